@@ -1,0 +1,44 @@
+# One library per source folder. A library exposes only its own folder, under its path from the
+# source root, so "#include "util/kv_strings.h"" compiles only where util is linked: an include
+# that points up the layers fails to compile.
+
+set(QVN_INCLUDE_STAGE "${CMAKE_BINARY_DIR}/qvn_include")
+
+# qvn_add_library(<target> <folder relative to the source root>
+#                 [PUBLIC_DEPS targets...]   lower layers whose types appear in this library's headers
+#                 [PRIVATE_DEPS targets...]) lower layers used only inside
+function(qvn_add_library target folder)
+  cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    set(scope PUBLIC)
+  else()
+    add_library(${target} INTERFACE)  # a layer of headers only, so far
+    set(scope INTERFACE)
+  endif()
+
+  set(stage "${QVN_INCLUDE_STAGE}/${target}")
+  get_filename_component(link_parent "${stage}/${folder}" DIRECTORY)
+  file(MAKE_DIRECTORY "${link_parent}")
+  if(NOT EXISTS "${stage}/${folder}")
+    file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${folder}" "${stage}/${folder}" SYMBOLIC)
+  endif()
+  target_include_directories(${target} ${scope} "${stage}")
+  if(sources)
+    target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  else()
+    target_link_libraries(${target} INTERFACE ${ARG_PUBLIC_DEPS})
+  endif()
+endfunction()
+
+# qvn_add_test(<target> <test folder relative to the source root> LIBS targets...)
+# Every *_test.cpp of the folder goes into one GoogleTest binary.
+function(qvn_add_test target folder)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}/${folder}" "${CMAKE_SOURCE_DIR}/tests")
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 600)
+endfunction()

@@ -1,0 +1,14 @@
+// The process environment, in Windows-1252 text.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace os {
+
+// Nothing when the variable is not set (an empty value is set).
+std::optional<std::string> GetEnvironmentVariable(const std::string& name);
+bool SetEnvironmentVariable(const std::string& name, const std::string& value);
+bool UnsetEnvironmentVariable(const std::string& name);
+
+}  // namespace os

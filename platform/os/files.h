@@ -1,0 +1,55 @@
+// Files and folders of the local file system. Paths are Windows-1252 text with '/' between
+// names; they are converted to the UTF-8 file names on disk here and nowhere else.
+// Calls that fail return false (or nothing) and leave the reason in os::LastErrorCode().
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace os {
+
+using FileTime = std::chrono::system_clock::time_point;
+
+// Windows-1252 path <-> the bytes of a file name on disk.
+std::string ToNativePath(std::string_view path);
+std::string FromNativePath(std::string_view native_path);
+
+struct FileStatus {
+  bool is_directory = false;
+  bool read_only = false;  // no write permission for the owner
+  bool hidden = false;     // the name begins with a dot
+  std::int64_t size_bytes = 0;
+  FileTime modified;
+  FileTime created;  // the birth time where the file system keeps one, else the change time
+};
+
+// What the file system knows of a path (links followed); nothing when it does not exist.
+std::optional<FileStatus> QueryFile(const std::string& path);
+
+bool IsFile(const std::string& path);
+bool IsDirectory(const std::string& path);
+
+bool CopyFile(const std::string& from, const std::string& to, bool fail_if_exists);
+bool DeleteFile(const std::string& path);  // files only, not folders
+bool RenameFile(const std::string& from, const std::string& to);
+bool CreateDirectory(const std::string& path);
+bool CreateDirectories(const std::string& path);  // with every missing parent
+bool RemoveDirectory(const std::string& path);    // empty folders only
+bool SetReadOnly(const std::string& path, bool read_only);
+
+struct DirectoryEntry {
+  std::string name;  // without the folder
+  bool is_directory = false;
+};
+
+// The entries of a folder, without "." and ".."; nothing when it cannot be read.
+std::optional<std::vector<DirectoryEntry>> ListDirectory(const std::string& path);
+
+std::string CurrentDirectory();
+bool SetCurrentDirectory(const std::string& path);
+
+}  // namespace os

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the program in Release and runs it.
+set -euo pipefail
+QVN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$QVN_ROOT/tools/common.sh"
+
+bash "$QVN_ROOT/tools/setup.sh"
+qvn_build "$QVN_ROOT/build/release" Release -DQVN_BUILD_TESTS=OFF -DQVN_BUILD_BENCH=OFF
+exec "$QVN_ROOT/build/release/quillvane" "$@"
