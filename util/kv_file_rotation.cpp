@@ -4,7 +4,7 @@
 
 #include "platform/os/file_mask.h"
 #include "platform/os/files.h"
-#include "util/path_delimiter.h"
+#include "util/kv_trailing_delimiter.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ void Kvb_DeleteOldestFiles(const std::string& folder, const std::string& mask, i
   // An empty folder names no folder (not the root).
   if (folder.empty()) return;
   std::string prefix = folder;
-  if (!util::IsPathDelimiter(prefix.back())) prefix += util::kPathDelimiter;
+  KV_AddTrailingBackslash(prefix);
   for (;;) {
     // A fresh listing each round: the folder may change meanwhile.
     const auto files = ListMatchingFiles(prefix, mask);
