@@ -1,0 +1,7 @@
+#include "util/kv_trailing_delimiter.h"
+
+#include "util/path_delimiter.h"
+
+void KV_RemoveTrailingSlash(std::string& text) {
+  if (text.size() >= 2 && util::IsPathDelimiter(text.back())) text.pop_back();
+}
