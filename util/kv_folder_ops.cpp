@@ -12,20 +12,17 @@ namespace {
 
 constexpr char kProbeFileName[] = "testing_configdir_writability.dat";
 
-bool BeginsWithDrive(const std::string &path) {
-  return path.size() >= 2 && path[1] == ':' &&
-         std::isalpha(static_cast<unsigned char>(path[0]));
+bool BeginsWithDrive(const std::string& path) {
+  return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
 }
 
-} // namespace
+}  // namespace
 
-bool KV_CreateFolderPath(const std::string &path) {
+bool KV_CreateFolderPath(const std::string& path) {
   std::string rest = path;
   std::string built;
-  // No level of a foreign path exists here, and making one would make a local
-  // folder instead.
-  if (KV_IsUncPath(path.c_str()) || BeginsWithDrive(path))
-    return false;
+  // No level of a foreign path exists here, and making one would make a local folder instead.
+  if (KV_IsUncPath(path.c_str()) || BeginsWithDrive(path)) return false;
   if (!rest.empty() && rest[0] == util::kPathDelimiter) {
     built = rest.substr(0, 1);
     rest.erase(0, 1);
@@ -33,29 +30,25 @@ bool KV_CreateFolderPath(const std::string &path) {
   while (!rest.empty()) {
     std::string level;
     KV_SplitAtChar(rest, level, util::kPathDelimiter);
-    if (level.empty())
-      return true;
+    if (level.empty()) return true;
     built += level;
     built += util::kPathDelimiter;
-    if (!KV_FolderExists(built.c_str()) && !os::CreateDirectory(built))
-      return false;
+    if (!KV_FolderExists(built.c_str()) && !os::CreateDirectory(built)) return false;
   }
   return true;
 }
 
-bool KV_IsFolderWritable(const std::string &folder) {
+bool KV_IsFolderWritable(const std::string& folder) {
   std::string probe = folder;
-  if (!probe.empty() && !util::IsPathDelimiter(probe.back()))
-    probe += util::kPathDelimiter;
+  if (!probe.empty() && !util::IsPathDelimiter(probe.back())) probe += util::kPathDelimiter;
   probe += kProbeFileName;
-  if (!os::CreateEmptyFile(probe, os::IfFileExists::kTruncate))
-    return false;
+  if (!os::CreateEmptyFile(probe, os::IfFileExists::kTruncate)) return false;
   KV_DeleteFile(probe);
   return true;
 }
 
-bool KV_CopyFile(const std::string &source, const std::string &dest) {
+bool KV_CopyFile(const std::string& source, const std::string& dest) {
   return os::CopyFile(source, dest, /*fail_if_exists=*/false);
 }
 
-bool KV_DeleteFile(const std::string &path) { return os::DeleteFile(path); }
+bool KV_DeleteFile(const std::string& path) { return os::DeleteFile(path); }

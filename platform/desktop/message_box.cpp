@@ -6,11 +6,11 @@ namespace desktop {
 namespace {
 
 // The one presenter; owned by whoever installed it.
-MessageBoxPresenter *g_presenter = nullptr;
+MessageBoxPresenter* g_presenter = nullptr;
 
-} // namespace
+}  // namespace
 
-void ShowMessageBox(const std::string &text, const std::string &caption,
+void ShowMessageBox(const std::string& text, const std::string& caption,
                     MessageBoxButtons buttons) {
   if (g_presenter != nullptr) {
     g_presenter->Show(text, caption, buttons);
@@ -19,14 +19,11 @@ void ShowMessageBox(const std::string &text, const std::string &caption,
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }
 
-ScopedMessageBoxPresenter::ScopedMessageBoxPresenter(
-    MessageBoxPresenter &presenter)
+ScopedMessageBoxPresenter::ScopedMessageBoxPresenter(MessageBoxPresenter& presenter)
     : previous_(g_presenter) {
   g_presenter = &presenter;
 }
 
-ScopedMessageBoxPresenter::~ScopedMessageBoxPresenter() {
-  g_presenter = previous_;
-}
+ScopedMessageBoxPresenter::~ScopedMessageBoxPresenter() { g_presenter = previous_; }
 
-} // namespace desktop
+}  // namespace desktop

@@ -19,8 +19,7 @@ class MessageBoxPresenter {
 
 // Shows through the installed presenter; without one, the message goes to standard error so
 // it is not lost.
-void ShowMessageBox(const std::string& text, const std::string& caption,
-                    MessageBoxButtons buttons);
+void ShowMessageBox(const std::string& text, const std::string& caption, MessageBoxButtons buttons);
 
 // Makes a presenter the one that ShowMessageBox uses, for its lifetime.
 class ScopedMessageBoxPresenter {

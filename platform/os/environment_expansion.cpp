@@ -4,20 +4,17 @@
 
 namespace os {
 
-std::string ExpandEnvironmentStrings(const std::string &text) {
+std::string ExpandEnvironmentStrings(const std::string& text) {
   std::string out;
   std::size_t pos = 0;
   while (pos < text.size()) {
     const std::size_t open = text.find('%', pos);
-    if (open == std::string::npos)
-      break;
+    if (open == std::string::npos) break;
     const std::size_t close = text.find('%', open + 1);
-    if (close == std::string::npos)
-      break;
+    if (close == std::string::npos) break;
     out.append(text, pos, open - pos);
     const std::string name = text.substr(open + 1, close - open - 1);
-    const auto value =
-        name.empty() ? std::nullopt : GetEnvironmentVariable(name);
+    const auto value = name.empty() ? std::nullopt : GetEnvironmentVariable(name);
     if (value) {
       out += *value;
       pos = close + 1;
@@ -30,4 +27,4 @@ std::string ExpandEnvironmentStrings(const std::string &text) {
   return out;
 }
 
-} // namespace os
+}  // namespace os

@@ -21,8 +21,9 @@ enum class UserFolder {
 std::string UserFolderPath(UserFolder folder);
 
 // The folder of one "XDG_<name>_DIR" entry of a user-dirs.dirs text (UTF-8), e.g. name
-// "DOCUMENTS", as Windows-1252 without a trailing '/'; empty when no valid entry exists. Values take the file's two forms only, "$HOME/..." and "/...", quoted;
-// they are never handed to a shell. When the name occurs twice, the later line wins.
+// "DOCUMENTS", as Windows-1252 without a trailing '/'; empty when no valid entry exists. Values
+// take the file's two forms only, "$HOME/..." and "/...", quoted; they are never handed to a shell.
+// When the name occurs twice, the later line wins.
 std::string UserDirsEntry(const std::string& user_dirs_text, const std::string& name,
                           const std::string& home);
 

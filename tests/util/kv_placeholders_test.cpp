@@ -70,8 +70,8 @@ TEST_F(PlaceholdersTest, FallbackFolderWhenTheFolderIsUnresolved) {
   EXPECT_EQ(text, "|%MyDocuments%");
 
   std::string local = "%L%";
-  EXPECT_TRUE(KV_ReplaceShellFolderPlaceholder(local, "%L%", util::kCsidlDrives,
-                                               util::kCsidlLocalAppData));
+  EXPECT_TRUE(
+      KV_ReplaceShellFolderPlaceholder(local, "%L%", util::kCsidlDrives, util::kCsidlLocalAppData));
   EXPECT_EQ(local, "/data");
   EXPECT_FALSE(KV_ReplaceShellFolderPlaceholder(local, "%L%", util::kCsidlDrives, -1));
 }
@@ -106,8 +106,7 @@ TEST_F(PlaceholdersTest, SpecialPlaceholders) {
 
 TEST_F(PlaceholdersTest, AllLayersTogether) {
   env_.Set("TMPDIR", "/scratch");
-  EXPECT_EQ(KV_ExpandAllPlaceholders("%TMPDIR%/%APPDIR%"),
-            "/scratch/" + AppDirWithoutDelimiter());
+  EXPECT_EQ(KV_ExpandAllPlaceholders("%TMPDIR%/%APPDIR%"), "/scratch/" + AppDirWithoutDelimiter());
   EXPECT_EQ(KV_ExpandAllPlaceholders("%APPDATA%/q"), Home() + "/.config/q");
   EXPECT_EQ(KV_ExpandAllPlaceholders("no placeholders\\"), "no placeholders\\");
   EXPECT_EQ(KV_ExpandAllPlaceholders("%QVN_UNSET%/x"), "%QVN_UNSET%/x");
