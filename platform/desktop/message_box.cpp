@@ -1,0 +1,29 @@
+#include "message_box.h"
+
+#include <cstdio>
+
+namespace desktop {
+namespace {
+
+// The one presenter; owned by whoever installed it.
+MessageBoxPresenter* g_presenter = nullptr;
+
+}  // namespace
+
+void ShowMessageBox(const std::string& text, const std::string& caption,
+                    MessageBoxButtons buttons) {
+  if (g_presenter != nullptr) {
+    g_presenter->Show(text, caption, buttons);
+    return;
+  }
+  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+}
+
+ScopedMessageBoxPresenter::ScopedMessageBoxPresenter(MessageBoxPresenter& presenter)
+    : previous_(g_presenter) {
+  g_presenter = &presenter;
+}
+
+ScopedMessageBoxPresenter::~ScopedMessageBoxPresenter() { g_presenter = previous_; }
+
+}  // namespace desktop

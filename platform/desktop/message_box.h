@@ -1,0 +1,36 @@
+// Modal message boxes without an owner window, for library code that must tell the user
+// something. The desktop backend installs the presenter that really shows them; tests install
+// their own. Used from the GUI thread only.
+#pragma once
+
+#include <string>
+
+namespace desktop {
+
+enum class MessageBoxButtons { kOk };
+
+class MessageBoxPresenter {
+ public:
+  virtual ~MessageBoxPresenter() = default;
+  // Texts are Windows-1252; returns once the user has closed the box.
+  virtual void Show(const std::string& text, const std::string& caption,
+                    MessageBoxButtons buttons) = 0;
+};
+
+// Shows through the installed presenter; without one, the message goes to standard error so
+// it is not lost.
+void ShowMessageBox(const std::string& text, const std::string& caption, MessageBoxButtons buttons);
+
+// Makes a presenter the one that ShowMessageBox uses, for its lifetime.
+class ScopedMessageBoxPresenter {
+ public:
+  explicit ScopedMessageBoxPresenter(MessageBoxPresenter& presenter);
+  ~ScopedMessageBoxPresenter();
+  ScopedMessageBoxPresenter(const ScopedMessageBoxPresenter&) = delete;
+  ScopedMessageBoxPresenter& operator=(const ScopedMessageBoxPresenter&) = delete;
+
+ private:
+  MessageBoxPresenter* previous_;
+};
+
+}  // namespace desktop

@@ -1,0 +1,218 @@
+#include "util/kv_config_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "platform/os/files.h"
+#include "support/scoped_environment.h"
+#include "support/temp_dir.h"
+#include "util/kv_config_seeding.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ScopedEnvironment;
+using testing_support::TempDir;
+
+constexpr char kProductName[] = "Quillvane";
+constexpr char kProductSubPath[] = "Fernhollow/Quillvane";
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(os::ToNativePath(path), std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(os::ToNativePath(path), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every path under a folder with its file content ("<dir>" for folders).
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    tree[entry.path().string()] = entry.is_directory() ? "<dir>" : ReadFile(entry.path().string());
+  }
+  return tree;
+}
+
+class ConfigDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env_.Set("HOME", home_.str());
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "APPDATA", "QVN_UNSET"}) {
+      env_.Unset(name);
+    }
+  }
+
+  std::string App() const { return app_.str() + "/"; }
+  std::string Home() const { return home_.str(); }
+  std::string Documents() const { return Home() + "/Documents/Fernhollow/Quillvane/"; }
+
+  bool Resolve(std::string& config_dir, bool& portable, bool create = true) {
+    return KV_GetConfigDirectory(App(), config_dir, create, kProductName, kProductSubPath,
+                                 portable);
+  }
+
+  // What the main window's start-up does after resolving the folder.
+  void PrepareConfigFolder(const std::string& config_dir) {
+    const std::string app = App();
+    KV_CopyFileToConfigDirIfMissing(app, "Quillvane.ini", config_dir, true);
+    KV_CopyFileToConfigDirIfMissing(app, "Quillvane_UserTools.ini", config_dir, true);
+    KV_EnsureConfigSubFolder("Backups", config_dir, app);
+    KV_EnsureConfigSubFolder("Database", config_dir, app);
+    KV_EnsureConfigSubFolder("Files", config_dir + "Database", app + "Database");
+    KV_EnsureConfigSubFolder("Temp", config_dir + "Database", app + "Database");
+    KV_EnsureConfigSubFolder("PresetViews", config_dir, app);
+    KV_EnsureConfigSubFolder("PresetFormats", config_dir, app);
+    KV_EnsureConfigSubFolder("Dictionaries", config_dir, "");
+  }
+
+  TempDir home_;
+  TempDir app_;
+  TempDir elsewhere_;
+  ScopedEnvironment env_;
+};
+
+TEST_F(ConfigDirectoryTest, FolderChoiceFileRows) {
+  env_.Set("QVN_BASE", elsewhere_ / "MyQuillvane");
+  const std::string other = elsewhere_.str();
+  struct Row {
+    const char* name;
+    std::string file_bytes;  // of ConfigDir.ini; empty: no file
+    std::string expected;
+    bool portable;
+  };
+  const Row rows[] = {
+      {"no file", "", Documents(), false},
+      {"portable key alone", "PORTABLE\r\n", App(), true},
+      {"portable False", "PORTABLE=False\n", App(), true},
+      {"portable empty value", "PORTABLE=\n", App(), true},
+      {"portable false", "PORTABLE=false\n", Documents(), false},
+      {"portable FALSE", "PORTABLE = FALSE\n", Documents(), false},
+      {"dot", "CONFIGDIR=.\n", App(), false},
+      {"empty value", "CONFIGDIR=\n", Documents(), false},
+      {"empty value portable", "PORTABLE=1\nCONFIGDIR=\n", App(), true},
+      {"dot backslash", "CONFIGDIR=.\\Data\\Cfg\n", App() + "Data/Cfg/", false},
+      {"dot slash", "CONFIGDIR=./Data\n", App() + "Data/", false},
+      {"exedir", "CONFIGDIR=%EXEDIR%Cfg\n", App() + "Cfg/", false},
+      {"appdir and name", "CONFIGDIR=%APPDIR%\\Cfg\n", App() + "Cfg/", false},
+      {"appdir alone", "CONFIGDIR=%APPDIR%\n", App(), false},
+      {"appdata base folder", "CONFIGDIR=%APPDATA%\n", Home() + "/.config/Fernhollow/Quillvane/",
+       false},
+      {"appdata and name", "CONFIGDIR=%APPDATA%\\Mine\n", Home() + "/.config/Mine/", false},
+      {"base holding the product name", "CONFIGDIR=%ENV:QVN_BASE%\n", other + "/MyQuillvane/",
+       false},
+      {"absolute", "CONFIGDIR=" + other + "/abs\n", other + "/abs/", false},
+      {"relative to the program", "CONFIGDIR=rel\n", App() + "rel/", false},
+      {"first line wins", "CONFIGDIR=./one\nCONFIGDIR=./two\n", App() + "one/", false},
+      {"comment", "//CONFIGDIR=./one\n", Documents(), false},
+      {"key case", "configdir=./one\n", Documents(), false},
+      {"last line without break", "X=1\nCONFIGDIR=" + other + "/Caf\xE9", other + "/Caf\xE9/",
+       false},
+      {"long line", "Z=" + std::string(2020, 'z') + "CONFIGDIR=./tail\n", App() + "tail/", false},
+      {"drive letter", "CONFIGDIR=C:\\nowhere\n", Documents(), false},
+      {"network path", "CONFIGDIR=\\\\server\\share\n", Documents(), false},
+      {"cannot be made", "CONFIGDIR=" + other + "/file.txt/sub\n", Documents(), false},
+  };
+  WriteFile(elsewhere_ / "file.txt", "x");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove(app_.path() / "ConfigDir.ini");
+    if (!row.file_bytes.empty()) WriteFile(App() + "ConfigDir.ini", row.file_bytes);
+
+    std::string config_dir = "stale";
+    bool portable = !row.portable;
+    EXPECT_TRUE(Resolve(config_dir, portable));
+    EXPECT_EQ(config_dir, row.expected);
+    EXPECT_EQ(portable, row.portable);
+    EXPECT_TRUE(os::IsDirectory(config_dir));
+  }
+  EXPECT_FALSE(os::IsDirectory(App() + "C:"));
+}
+
+TEST_F(ConfigDirectoryTest, DefaultChoiceFileOnlyWhenTheMainOneIsMissing) {
+  WriteFile(App() + "ConfigDir_Default.ini", "CONFIGDIR=./fromdefault\n");
+  std::string config_dir;
+  bool portable = false;
+  Resolve(config_dir, portable);
+  EXPECT_EQ(config_dir, App() + "fromdefault/");
+
+  WriteFile(App() + "ConfigDir.ini", "PORTABLE\n");
+  Resolve(config_dir, portable);
+  EXPECT_EQ(config_dir, App());
+  EXPECT_TRUE(portable);
+}
+
+TEST_F(ConfigDirectoryTest, WithoutCreatingAMissingFolderFallsBackToTheDocumentsLocation) {
+  WriteFile(App() + "ConfigDir.ini", "CONFIGDIR=./missing\n");
+  std::string config_dir;
+  bool portable = false;
+  // The documents location is not made here either, so it fails the probe too.
+  EXPECT_FALSE(Resolve(config_dir, portable, /*create=*/false));
+  EXPECT_EQ(config_dir, Documents());
+  EXPECT_FALSE(os::IsDirectory(App() + "missing"));
+
+  fs::create_directories(Documents());
+  EXPECT_TRUE(Resolve(config_dir, portable, /*create=*/false));
+  EXPECT_EQ(config_dir, Documents());
+}
+
+TEST_F(ConfigDirectoryTest, EmptyProgramFolderMeansTheRealOne) {
+  std::string config_dir;
+  bool portable = true;
+  KV_GetConfigDirectory("", config_dir, /*create=*/false, kProductName, kProductSubPath, portable);
+  EXPECT_FALSE(config_dir.empty());
+  EXPECT_EQ(config_dir.back(), '/');
+}
+
+TEST_F(ConfigDirectoryTest, FirstStartSeedsAndASecondStartCopiesAndCreatesNothing) {
+  WriteFile(App() + "Quillvane.ini", "[Main]\n");
+  WriteFile(App() + "Quillvane_UserTools.ini", "[Tools]\n");
+  fs::create_directories(app_.path() / "PresetViews");
+  WriteFile(App() + "PresetViews/view.ini", "v");
+  fs::create_directories(app_.path() / "Database/Files/nested");
+  WriteFile(App() + "Database/Files/nested/clip.bin", "b");
+  WriteFile(App() + "Database/Clips.dat", "d");
+
+  std::string config_dir;
+  bool portable = false;
+  ASSERT_TRUE(Resolve(config_dir, portable));
+  PrepareConfigFolder(config_dir);
+
+  EXPECT_EQ(ReadFile(config_dir + "Quillvane.ini"), "[Main]\n");
+  EXPECT_EQ(ReadFile(config_dir + "Quillvane_UserTools.ini"), "[Tools]\n");
+  EXPECT_EQ(ReadFile(config_dir + "PresetViews/view.ini"), "v");
+  EXPECT_EQ(ReadFile(config_dir + "Database/Clips.dat"), "d");
+  EXPECT_EQ(ReadFile(config_dir + "Database/Files/nested/clip.bin"), "b");
+  for (const char* sub : {"Backups", "Database/Temp", "PresetFormats", "Dictionaries"}) {
+    EXPECT_TRUE(os::IsDirectory(config_dir + sub)) << sub;
+  }
+
+  // The user's changes survive the next start.
+  WriteFile(config_dir + "Quillvane.ini", "[Main]\nchanged\n");
+  fs::remove(config_dir + "PresetViews/view.ini");
+  const auto before = Snapshot(Home());
+
+  std::string second_dir;
+  ASSERT_TRUE(Resolve(second_dir, portable));
+  EXPECT_EQ(second_dir, config_dir);
+  PrepareConfigFolder(second_dir);
+  EXPECT_EQ(Snapshot(Home()), before);
+}
+
+TEST_F(ConfigDirectoryTest, PortableRunCopiesNothing) {
+  WriteFile(App() + "ConfigDir.ini", "PORTABLE\n");
+  WriteFile(App() + "Quillvane.ini", "[Main]\n");
+  std::string config_dir;
+  bool portable = false;
+  ASSERT_TRUE(Resolve(config_dir, portable));
+  ASSERT_EQ(config_dir, App());
+  const auto before = Snapshot(app_.str());
+  EXPECT_TRUE(KV_CopyFileToConfigDirIfMissing(App(), "Quillvane.ini", config_dir, true));
+  EXPECT_EQ(Snapshot(app_.str()), before);
+}
+
+}  // namespace

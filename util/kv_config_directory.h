@@ -1,0 +1,16 @@
+// Deciding, once at start-up, which folder holds all of the program's state and whether the run is
+// portable, from the folder-choice file beside the program ("ConfigDir.ini", else
+// "ConfigDir_Default.ini"; keys PORTABLE and CONFIGDIR).
+#pragma once
+
+#include <string>
+
+// appDir is the program folder (empty: the real one, KV_GetAppDirectory). The folder left in
+// configDir always ends with '/'; create allows making it. productName is looked for by the
+// base-folder rule and productSubPath (e.g. "Fernhollow/Quillvane") is appended under a base folder
+// and under the documents folder. Returns true when configDir passed the writability probe; when
+// neither the chosen folder nor the documents location is writable, configDir holds the documents
+// location and the result is false. Never raises.
+bool KV_GetConfigDirectory(std::string appDir, std::string& configDir, bool create,
+                           const std::string& productName, const std::string& productSubPath,
+                           bool& portable);

@@ -1,0 +1,26 @@
+// Filling a configuration folder from the copies that ship in the program folder: single settings
+// files and whole sub-folders, each only where the configuration folder lacks it.
+#pragma once
+
+#include <string>
+
+// Copies sourceDir/fileName into configDir unless configDir already holds it, or is sourceDir
+// itself (a portable run). An empty sourceDir means the program folder. False only when configDir
+// is missing and could not be made (createFolder allows making it).
+bool KV_CopyFileToConfigDirIfMissing(std::string sourceDir, const std::string& fileName,
+                                     std::string configDir, bool createFolder);
+
+// Makes baseDir/subName when it is missing and then seeds it from seedBaseDir/subName (when
+// seedBaseDir is not empty and that folder exists). An existing sub-folder is left as it is, so
+// files the user deleted from it are not brought back. False when it could not be made.
+bool KV_EnsureConfigSubFolder(const std::string& subName, std::string baseDir,
+                              std::string seedBaseDir);
+
+// Copies the files of sourceDir that destDir lacks, and makes and seeds each of its sub-folders
+// that destDir lacks, recursively. Files already present are never overwritten; a copy that fails
+// is passed over.
+void KV_CopyFolderContents(const std::string& sourceDir, const std::string& destDir);
+
+// Deletes the per-user virtualised twin of a file under the program-files folder. This platform
+// keeps no such twins: always false.
+bool KV_DeleteVirtualStoreCopy(const std::string& path);
