@@ -1,9 +1,11 @@
 // The program entry: runs the start-up steps that exist so far.
 #include <cstdio>
 
-#include "platform/os/program.h"
+#include "util/kv_app_folder.h"
+#include "util/kv_system.h"
 
 int main() {
-  std::printf("Quillvane: program file %s\n", os::ProgramPath().c_str());
+  KV_InitCommonControls();
+  std::printf("Quillvane: program folder %s\n", KV_GetAppDirectory(nullptr).c_str());
   return 0;
 }

@@ -1,0 +1,121 @@
+#include "file_replace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "file_descriptor.h"
+#include "files.h"
+
+namespace os {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The file a name stands for: a symbolic link is replaced through, so the link stays.
+fs::path ReplacedFile(const std::string& path) {
+  fs::path native(ToNativePath(path));
+  std::error_code error;
+  if (fs::is_symlink(fs::symlink_status(native, error))) {
+    const fs::path target = fs::canonical(native, error);
+    if (!error) return target;
+  }
+  return native;
+}
+
+std::optional<mode_t> PermissionBits(const fs::path& native) {
+  struct stat info {};
+  if (stat(native.c_str(), &info) != 0) return std::nullopt;
+  return info.st_mode & 07777;
+}
+
+// A new file in the target's folder, created exclusively, and removed again unless it was
+// renamed over the target.
+class SiblingTempFile {
+ public:
+  SiblingTempFile(const fs::path& target, std::optional<mode_t> mode) : target_(target) {
+    fs::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    const std::string prefix = ".qvn-" + std::to_string(getpid()) + "-";
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+      fs::path candidate = folder / (prefix + std::to_string(attempt) + ".tmp");
+      FileDescriptor fd(open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+      if (fd.valid()) {
+        path_ = std::move(candidate);
+        fd_ = std::move(fd);
+        // The umask applied at creation; the old file's bits are taken whole.
+        if (mode && fchmod(fd_.get(), *mode) != 0) Discard();
+        return;
+      }
+      if (errno != EEXIST) return;
+    }
+  }
+  ~SiblingTempFile() { Discard(); }
+  SiblingTempFile(const SiblingTempFile&) = delete;
+  SiblingTempFile& operator=(const SiblingTempFile&) = delete;
+
+  bool valid() const { return fd_.valid(); }
+  int fd() const { return fd_.get(); }
+
+  // Flushes the contents to the disk and renames the file over the target.
+  bool Commit() {
+    if (fsync(fd_.get()) != 0 || !fd_.Close() || rename(path_.c_str(), target_.c_str()) != 0) {
+      return false;
+    }
+    path_.clear();
+    return true;
+  }
+
+ private:
+  void Discard() {
+    if (path_.empty()) return;
+    const int reason = errno;
+    fd_.Close();
+    unlink(path_.c_str());
+    path_.clear();
+    errno = reason;
+  }
+
+  fs::path target_;
+  fs::path path_;
+  FileDescriptor fd_;
+};
+
+}  // namespace
+
+bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
+  const fs::path target = ReplacedFile(path);
+  SiblingTempFile temp(target, PermissionBits(target));
+  return temp.valid() && WriteAll(temp.fd(), bytes) && temp.Commit();
+}
+
+bool CopyFileReplacing(const std::string& from, const std::string& to) {
+  FileDescriptor source(open(ToNativePath(from).c_str(), O_RDONLY | O_CLOEXEC));
+  if (!source.valid()) return false;
+  struct stat info {};
+  if (fstat(source.get(), &info) != 0) return false;
+  if (S_ISDIR(info.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  SiblingTempFile temp(ReplacedFile(to), info.st_mode & 07777);
+  if (!temp.valid()) return false;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(source.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) break;
+    if (!WriteAll(temp.fd(), std::string_view(buffer, static_cast<std::size_t>(got)))) return false;
+  }
+  return temp.Commit();
+}
+
+}  // namespace os
