@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "code_page.h"
-#include "wildcard.h"
+#include "file_mask.h"
 
 namespace os {
 namespace {
@@ -40,7 +40,7 @@ std::vector<FindData> FindFiles(const std::string& folder, const std::string& pa
   const auto entries = ListDirectory(folder);
   if (!entries) return found;
   for (const DirectoryEntry& entry : *entries) {
-    if (!MatchesWildcard(entry.name, pattern)) continue;
+    if (!MatchesFileMask(entry.name, pattern)) continue;
     FindData data;
     data.name = entry.name;
     data.is_directory = entry.is_directory;

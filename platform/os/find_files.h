@@ -23,7 +23,7 @@ struct FindData {
   WindowsFileTime last_write_time = 0;
 };
 
-// The entries of `folder` whose names match `pattern` (see wildcard.h), without "." and "..";
+// The entries of `folder` whose names match `pattern` (see file_mask.h), without "." and "..";
 // empty when the folder cannot be read.
 std::vector<FindData> FindFiles(const std::string& folder, const std::string& pattern);
 
