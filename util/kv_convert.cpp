@@ -50,3 +50,20 @@ std::string KV_IntToZeroPadded(std::int32_t value, std::int32_t width) {
 std::string KV_ULongToHex8(std::uint32_t value) { return Format("%08X", value); }
 
 std::string KV_ULongToHex4(std::uint32_t value) { return Format("%04X", value); }
+
+std::int32_t Kvb_StringToIntDefault(const std::string& text, std::int32_t fallback) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i == text.size()) return fallback;
+  std::int64_t magnitude = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return fallback;
+    magnitude = magnitude * 10 + (text[i] - '0');
+    if (magnitude > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) return fallback;
+  }
+  const std::int64_t value = negative ? -magnitude : magnitude;
+  if (value > std::numeric_limits<std::int32_t>::max()) return fallback;
+  return static_cast<std::int32_t>(value);
+}

@@ -16,3 +16,7 @@ std::string KV_ULongToStr(std::uint32_t value);                       // "%lu"
 std::string KV_IntToZeroPadded(std::int32_t value, std::int32_t width);  // "%0*d", width 0..79
 std::string KV_ULongToHex8(std::uint32_t value);                      // "%08lX"
 std::string KV_ULongToHex4(std::uint32_t value);                      // "%04lX"
+
+// The value of a decimal integer text (blanks may lead, a sign may follow them); the fallback
+// for an empty text, any other character, or a value beyond the 32-bit range.
+std::int32_t Kvb_StringToIntDefault(const std::string& text, std::int32_t fallback);

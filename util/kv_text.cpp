@@ -57,3 +57,15 @@ std::string TrimSpaceAndControls(std::string_view text) {
 }
 
 }  // namespace util
+
+std::string Kvb_FitToWidth(std::string text, std::int32_t width, char fill) {
+  if (width >= 0 && text.size() == static_cast<std::size_t>(width)) return text;
+  const auto fitted = static_cast<std::size_t>(std::max<std::int32_t>(width, 3));
+  if (text.size() > fitted) {
+    text.resize(fitted - 2);
+    text += "..";
+  } else {
+    text.resize(fitted, fill);
+  }
+  return text;
+}

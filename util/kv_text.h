@@ -33,3 +33,8 @@ namespace util {
 std::string TrimSpaceAndControls(std::string_view text);
 
 }  // namespace util
+
+// A text of exactly width characters: returned as it is when it has that length; otherwise a
+// width below 3 counts as 3, a longer text is cut to width - 2 characters and "..", and a
+// shorter one is padded at the end with fill.
+std::string Kvb_FitToWidth(std::string text, std::int32_t width, char fill);
