@@ -49,7 +49,9 @@ TEST(EngineStrings, SplitToStringsReplacesTheList) {
 }
 
 TEST(EngineStrings, CharSetsRoundTrip) {
-  const TCharSet set = StrToCharSet("cab\xE9" "a");
+  const TCharSet set = StrToCharSet(
+      "cab\xE9"
+      "a");
   EXPECT_EQ(set.count(), 4u);
   EXPECT_EQ(CharSetToStr(set), "abc\xE9");
   TCharSet with_zero;
