@@ -5,7 +5,7 @@
 namespace dbe {
 namespace {
 
-TEST(EngineStrings, PiecesOfText) {
+TEST(EngineStrings, PartsOfText) {
   EXPECT_EQ(PadLeftStr("7", 3, '0'), "007");
   EXPECT_EQ(PadLeftStr("1234", 3, '0'), "1234");
   EXPECT_EQ(HeadStr("abcdef", 2), "ab");
