@@ -1,22 +1,27 @@
 #include "dbengine/core/engine_locales.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
+#include "dbengine/core/locale_text.h"
 #include "platform/classlib/format_settings.h"
 
 namespace dbe {
 namespace {
 
-constexpr std::array<const char*, 12> kShortMonthNames = {
-    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr const char* kAnsiStandardName = "ANSI Standard";
+constexpr const char* kAnsiStandardAbbreviation = "ANSI";
+
+constexpr std::array<const char*, 12> kShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr std::array<const char*, 12> kLongMonthNames = {
     "January", "February", "March",     "April",   "May",      "June",
     "July",    "August",   "September", "October", "November", "December"};
 constexpr std::array<const char*, 7> kShortDayNames = {"Sun", "Mon", "Tue", "Wed",
                                                        "Thu", "Fri", "Sat"};
-constexpr std::array<const char*, 7> kLongDayNames = {
-    "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+constexpr std::array<const char*, 7> kLongDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                      "Thursday", "Friday", "Saturday"};
 
 void SetEnglishNames(TLocaleFormats& formats) {
   for (std::size_t i = 0; i < kShortMonthNames.size(); ++i) {
@@ -76,6 +81,56 @@ TLocaleFormats DefaultLocaleFormats() {
 }
 
 }  // namespace
+
+TEngineLocales::TEngineLocales(TDataEngine* engine)
+    : engine_(engine), unloaded_ansi_standard_(engine) {
+  unloaded_ansi_standard_.SetName(kAnsiStandardName);
+  unloaded_ansi_standard_.SetAbbreviation(kAnsiStandardAbbreviation);
+}
+
+// The operating system enumerates no locales here, so nothing follows locale 0 and no sort by
+// name is needed.
+void TEngineLocales::LoadLocales() {
+  FreeLocales();
+  auto ansi_standard = std::make_unique<TDataLocale>(engine_);
+  ansi_standard->SetLocaleId(0);
+  ansi_standard->SetName(kAnsiStandardName);
+  ansi_standard->SetAbbreviation(kAnsiStandardAbbreviation);
+  locales_.insert(locales_.begin(), std::move(ansi_standard));
+}
+
+void TEngineLocales::FreeLocales() {
+  while (!locales_.empty()) locales_.pop_back();
+}
+
+bool TEngineLocales::IsValidLocaleId(std::uint32_t locale_id) const {
+  return locale_id == 0 || IsInstalledLocale(locale_id);
+}
+
+bool TEngineLocales::IsLocaleName(std::string_view name) const {
+  return std::any_of(locales_.begin(), locales_.end(), [name](const auto& locale) {
+    return CompareIgnoreCase(locale->Name(), name) == 0;
+  });
+}
+
+std::uint32_t TEngineLocales::LocaleIdFromName(std::string_view name) const {
+  for (const auto& locale : locales_) {
+    if (CompareIgnoreCase(locale->Name(), name) == 0) return locale->LocaleId();
+  }
+  return 0;
+}
+
+TSortTable TEngineLocales::GetLocaleSortTable(std::uint32_t locale_id) {
+  TDataLocale* chosen = locales_.empty() ? &unloaded_ansi_standard_ : locales_.front().get();
+  for (const auto& locale : locales_) {
+    if (locale->LocaleId() == locale_id) {
+      chosen = locale.get();
+      break;
+    }
+  }
+  const std::lock_guard<std::mutex> hold(sort_table_lock_);
+  return chosen->GetSortTable();
+}
 
 TLocaleFormats TEngineLocales::GetLocaleFormats(std::uint32_t locale_id) const {
   return locale_id == 0 ? AnsiStandardFormats() : DefaultLocaleFormats();

@@ -10,7 +10,7 @@ class FormatSettingsTest : public testing::Test {
  protected:
   ~FormatSettingsTest() override { classlib::FormatSettings() = saved_; }
 
-  dbe::TEngineLocales locales_;
+  dbe::TEngineLocales locales_{nullptr};
 
  private:
   classlib::TFormatSettings saved_ = classlib::FormatSettings();
