@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <memory>
+#include <utility>
 
 #include "dbengine/core/locale_text.h"
 #include "platform/classlib/format_settings.h"
