@@ -27,6 +27,10 @@ class TDataEngine {
   std::atomic<std::uint32_t> LastOSError{0};
   std::atomic<std::int32_t> LastSocketError{0};
 
+  // LastOSError := the engine code of the calling thread's last operating-system error; returns
+  // it. The file objects call it when an operating-system call fails and return the code negated.
+  TErrorCode SetLastOSError();
+
   // Stores the code and names with the pending operating-system and socket errors as the error
   // context, clears the pending errors and raises ELEDRAEngineError, all under the error-context
   // lock, which is released as the exception leaves.

@@ -1,22 +1,23 @@
-#include "os_error_code.h"
+#include "dbengine/core/os_error_code.h"
 
 #include <cerrno>
 
+#include "dbengine/core/error_codes.h"
 #include "platform/os/last_error.h"
 
 namespace dbe {
 
-std::uint16_t OSErrorToEngineCode() { return OSErrorToEngineCode(os::LastErrorCode()); }
+TErrorCode OSErrorToEngineCode() { return OSErrorToEngineCode(os::LastErrorCode()); }
 
-std::uint16_t OSErrorToEngineCode(int os_error) {
+TErrorCode OSErrorToEngineCode(int os_error) {
   switch (os_error) {
     case ENOENT:
     case ENOTDIR:
     case ENAMETOOLONG:
-      return 11010;
+      return LEDRA_OSENOENT;
     case EMFILE:
     case ENFILE:
-      return 11012;
+      return LEDRA_OSEMFILE;
     case EACCES:
     case EPERM:
     case EROFS:
@@ -24,18 +25,18 @@ std::uint16_t OSErrorToEngineCode(int os_error) {
     case EWOULDBLOCK:
     case EEXIST:
     case EISDIR:
-      return 11013;
+      return LEDRA_OSEACCES;
     case EBADF:
-      return 11014;
+      return LEDRA_OSEBADF;
     case ENOMEM:
-      return 11016;
+      return LEDRA_OSENOMEM;
     case ENODEV:
     case ENXIO:
-      return 11023;
+      return LEDRA_OSENODEV;
     case EXDEV:
-      return 11025;
+      return LEDRA_OSENOTSAM;
     default:
-      return 11047;
+      return LEDRA_OSUNKNOWN;
   }
 }
 

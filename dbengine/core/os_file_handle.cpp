@@ -1,8 +1,8 @@
-#include "os_file_handle.h"
+#include "dbengine/core/os_file_handle.h"
 
 #include <utility>
 
-#include "process_region_locks.h"
+#include "dbengine/core/process_region_locks.h"
 
 namespace dbe {
 

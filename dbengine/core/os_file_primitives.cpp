@@ -1,4 +1,4 @@
-#include "os_file_primitives.h"
+#include "dbengine/core/os_file_primitives.h"
 
 #include <time.h>
 
@@ -8,20 +8,18 @@
 #include <limits>
 #include <utility>
 
+#include "dbengine/core/engine_paths.h"
+#include "dbengine/core/locale_text.h"
+#include "dbengine/core/process_region_locks.h"
 #include "platform/os/descriptor_io.h"
 #include "platform/os/file_move.h"
 #include "platform/os/files.h"
 #include "platform/os/last_error.h"
-#include "process_region_locks.h"
 
 namespace dbe {
 namespace {
 
-// Stored names may carry Windows delimiters.
-std::string OSPath(std::string name) {
-  std::replace(name.begin(), name.end(), '\\', '/');
-  return name;
-}
+std::string OSPath(const std::string& name) { return ForwardSlashesToBackslashes(name); }
 
 bool ValidRange(std::int64_t offset, std::int64_t length) {
   return offset >= 0 && length >= 1 &&
@@ -56,6 +54,28 @@ OSFileHandle Share(os::FileDescriptor descriptor, bool read_only, bool exclusive
     return OSFileHandle();
   }
   return OSFileHandle(std::move(descriptor), read_only);
+}
+
+// '*' matches any run, '?' any one character; ASCII letters match in either case.
+bool MatchFileMask(std::string_view name, std::string_view mask) {
+  auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+  std::size_t n = 0, m = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && (mask[m] == '?' || fold(mask[m]) == fold(name[n]))) {
+      ++n;
+      ++m;
+    } else if (m < mask.size() && mask[m] == '*') {
+      star = m++;
+      resume = n;
+    } else if (star != std::string_view::npos) {
+      m = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
 }
 
 }  // namespace
@@ -152,6 +172,25 @@ std::int32_t WriteFileHandle(OSFileHandle& handle, const void* buffer, std::int3
 bool TruncateFileHandle(OSFileHandle& handle) { return os::TruncateAtPosition(handle.Descriptor()); }
 
 bool FlushFileHandle(OSFileHandle& handle) { return os::SyncDescriptor(handle.Descriptor()); }
+
+void ListFileNames(std::vector<std::string>& list, const std::string& mask, bool keep_extensions) {
+  list.clear();
+  const std::string path = OSPath(mask);
+  const auto cut = path.rfind('/');
+  const std::string folder = cut == std::string::npos ? "." : (cut == 0 ? "/" : path.substr(0, cut));
+  std::string name_mask = cut == std::string::npos ? path : path.substr(cut + 1);
+  if (name_mask == "*.*") name_mask = "*";  // also the names without an extension
+  const auto entries = os::ListDirectory(folder);
+  if (!entries) return;
+  for (const auto& entry : *entries) {
+    // Folders and hidden files are not listed.
+    if (entry.is_directory || entry.name.empty() || entry.name[0] == '.') continue;
+    if (!MatchFileMask(entry.name, name_mask)) continue;
+    list.push_back(keep_extensions ? entry.name : RemoveFileExt(entry.name));
+  }
+  std::sort(list.begin(), list.end(),
+            [](const std::string& a, const std::string& b) { return CompareIgnoreCase(a, b) < 0; });
+}
 
 int GetOSError() { return os::LastErrorCode(); }
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "os_file_handle.h"
+#include "dbengine/core/os_file_handle.h"
 
 namespace dbe {
 

@@ -1,4 +1,4 @@
-#include "process_region_locks.h"
+#include "dbengine/core/process_region_locks.h"
 
 #include <iterator>
 
