@@ -17,10 +17,12 @@ std::int64_t TBaseFile::GetSize() {
 std::int32_t TBaseFile::CreateFile() {
   std::lock_guard guard(io_lock_);
   Size = 0;
-  return Open();
+  return AddHandle();
 }
 
-std::int32_t TBaseFile::Open() {
+std::int32_t TBaseFile::Open() { return AddHandle(); }
+
+std::int32_t TBaseFile::AddHandle() {
   std::lock_guard guard(io_lock_);
   const std::int32_t id = ++last_handle_id_;
   handles_.push_back({id, 0});

@@ -89,6 +89,8 @@ class TBaseFile {
     std::int64_t length;
   };
 
+  std::int32_t AddHandle();
+
   TDataEngine& engine_;
   TCriticalSection region_lock_;
   std::vector<Region> regions_;  // sorted by start, never overlapping
