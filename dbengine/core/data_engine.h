@@ -7,9 +7,9 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
-#include <mutex>
 #include <string>
 
+#include "dbengine/core/critical_section.h"
 #include "dbengine/core/error_codes.h"
 #include "dbengine/core/error_context.h"
 
@@ -47,7 +47,7 @@ class TDataEngine {
   // The code an engine exception carries; LEDRA_OSUNKNOWN for every other exception.
   static TErrorCode GetErrorCode(const std::exception& error);
 
-  // The error-context lock is recursive, so a holder may raise.
+  // The error-context lock may be entered again by its holder, so a holder may raise.
   void LockErrorContext();
   void UnlockErrorContext();
 
@@ -57,7 +57,7 @@ class TDataEngine {
   const TErrorContext& ErrorContext() const { return error_context_; }
 
  private:
-  std::recursive_mutex error_context_lock_;
+  TCriticalSection error_context_lock_;
   TErrorContext error_context_;
 };
 

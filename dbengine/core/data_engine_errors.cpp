@@ -31,9 +31,9 @@ TErrorCode TDataEngine::GetErrorCode(const std::exception& error) {
   return LEDRA_OSUNKNOWN;
 }
 
-void TDataEngine::LockErrorContext() { error_context_lock_.lock(); }
+void TDataEngine::LockErrorContext() { EnterSection(error_context_lock_); }
 
-void TDataEngine::UnlockErrorContext() { error_context_lock_.unlock(); }
+void TDataEngine::UnlockErrorContext() { LeaveSection(error_context_lock_); }
 
 void TDataEngine::SetErrorContext(TErrorCode code, std::int32_t os_code, std::int32_t socket_code,
                                   const TErrorNames& names) {

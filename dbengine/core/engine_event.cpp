@@ -5,10 +5,9 @@
 namespace dbe {
 
 void SignalEvent(TEvent& event) {
-  {
-    std::lock_guard<std::mutex> lock(event.mutex_);
-    event.signalled_ = true;
-  }
+  // Notified under the lock: the woken waiter may free the event as soon as it returns.
+  std::lock_guard<std::mutex> lock(event.mutex_);
+  event.signalled_ = true;
   event.signalled_changed_.notify_one();
 }
 

@@ -8,6 +8,8 @@ namespace {
 
 using A = TErrorArg;
 
+// 11303 and 11304 are filled with the user, procedure and server host that their raiser passes,
+// so their "for the database '%s'" shows the procedure name.
 constexpr std::array<TErrorTableEntry, 112> kErrorTable = {{
     {0, "LEDRA_NONE", "", {}},
     {8705, "LEDRA_BOF", "Beginning of table '%s' unexpectedly encountered", {A::kTableName}},

@@ -1,0 +1,58 @@
+// A bitmap of one bit per record: record n (1-based) is bit (n - 1) % 32 of 32-bit word
+// (n - 1) / 32. It grows on demand and never gives memory back; the bits beyond Count in the
+// last word are kept 0. Not thread-safe: its owner serialises access.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace dbe {
+
+class TDataBitmap {
+ public:
+  TDataBitmap() = default;
+
+  // Covers records 1..n; a shrink clears every bit above the new count.
+  void SetBitCount(std::int32_t n);
+
+  // Requires: 1 <= record <= Count().
+  bool IsSet(std::int32_t record) const;
+  void Include(std::int32_t record);
+  void Exclude(std::int32_t record);
+
+  std::int32_t CountSet() const;
+
+  // The k-th (k >= 1) set record after / before n (record 0 and Count + 1 are allowed starts).
+  // True and n := that record, or false with n unchanged when there is none within 1..Count.
+  bool FindNextNth(std::int32_t& n, std::int32_t k) const;
+  bool FindNext(std::int32_t& n) const { return FindNextNth(n, 1); }
+  bool FindPriorNth(std::int32_t& n, std::int32_t k) const;
+  bool FindPrior(std::int32_t& n) const { return FindPriorNth(n, 1); }
+
+  // Requires: the other bitmap has the same count (only the common words are combined).
+  void AndWith(const TDataBitmap& other);
+  void OrWith(const TDataBitmap& other);
+  void Invert();
+  void SetAll();
+  void ClearAll();
+
+  void AssignBitmap(const TDataBitmap& other);
+
+  std::int32_t Count() const { return count_; }
+  std::int32_t RoundedCount() const { return rounded_count_; }
+  std::int32_t Tail() const { return tail_; }
+  std::int32_t Words() const { return words_; }
+  std::int32_t Allocated() const { return static_cast<std::int32_t>(bits_.size() * 4); }
+
+ private:
+  // The bits of the last word that belong to records.
+  std::uint32_t LastWordMask() const;
+
+  std::vector<std::uint32_t> bits_;
+  std::int32_t count_ = 0;
+  std::int32_t rounded_count_ = 0;
+  std::int32_t tail_ = 0;
+  std::int32_t words_ = 0;
+};
+
+}  // namespace dbe
