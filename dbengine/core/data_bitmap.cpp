@@ -8,9 +8,13 @@ namespace {
 
 constexpr std::int32_t kBitsPerWord = 32;
 
-std::size_t WordOf(std::int32_t record) { return static_cast<std::size_t>(record - 1) / kBitsPerWord; }
+std::size_t WordOf(std::int32_t record) {
+  return static_cast<std::size_t>(record - 1) / kBitsPerWord;
+}
 
-std::uint32_t MaskOf(std::int32_t record) { return std::uint32_t{1} << ((record - 1) % kBitsPerWord); }
+std::uint32_t MaskOf(std::int32_t record) {
+  return std::uint32_t{1} << ((record - 1) % kBitsPerWord);
+}
 
 // Bits 0..bits-1 of a word (bits 1..32).
 std::uint32_t LowBits(std::int32_t bits) {
@@ -19,7 +23,9 @@ std::uint32_t LowBits(std::int32_t bits) {
 
 }  // namespace
 
-std::uint32_t TDataBitmap::LastWordMask() const { return tail_ == 0 ? ~std::uint32_t{0} : LowBits(tail_); }
+std::uint32_t TDataBitmap::LastWordMask() const {
+  return tail_ == 0 ? ~std::uint32_t{0} : LowBits(tail_);
+}
 
 void TDataBitmap::SetBitCount(std::int32_t n) {
   n = std::max(n, 0);
@@ -37,7 +43,9 @@ void TDataBitmap::SetBitCount(std::int32_t n) {
   }
 }
 
-bool TDataBitmap::IsSet(std::int32_t record) const { return (bits_[WordOf(record)] & MaskOf(record)) != 0; }
+bool TDataBitmap::IsSet(std::int32_t record) const {
+  return (bits_[WordOf(record)] & MaskOf(record)) != 0;
+}
 
 void TDataBitmap::Include(std::int32_t record) { bits_[WordOf(record)] |= MaskOf(record); }
 
@@ -78,8 +86,10 @@ bool TDataBitmap::FindPriorNth(std::int32_t& n, std::int32_t k) const {
     const std::int32_t in_word = std::popcount(word);
     if (in_word >= k) {
       std::uint32_t rest = word;
-      for (std::int32_t i = 1; i < k; ++i) rest &= ~(std::uint32_t{0x80000000} >> std::countl_zero(rest));
-      n = static_cast<std::int32_t>(w) * kBitsPerWord + (kBitsPerWord - 1 - std::countl_zero(rest)) + 1;
+      for (std::int32_t i = 1; i < k; ++i)
+        rest &= ~(std::uint32_t{0x80000000} >> std::countl_zero(rest));
+      n = static_cast<std::int32_t>(w) * kBitsPerWord +
+          (kBitsPerWord - 1 - std::countl_zero(rest)) + 1;
       return true;
     }
     k -= in_word;

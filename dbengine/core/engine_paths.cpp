@@ -27,9 +27,7 @@ std::string_view WithoutLeadingDelimiters(std::string_view text) {
   return text;
 }
 
-std::size_t LastDelimiter(std::string_view path) {
-  return path.find_last_of("/\\");
-}
+std::size_t LastDelimiter(std::string_view path) { return path.find_last_of("/\\"); }
 
 // Index of the extension's '.', or npos when the file name part has none.
 std::size_t ExtensionStart(std::string_view name) {

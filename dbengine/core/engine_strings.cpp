@@ -27,7 +27,8 @@ std::string TailStr(std::string_view text, std::int32_t n) {
 std::string CopyStr(std::string_view text, std::int32_t start, std::int32_t count) {
   if (start < 1) start = 1;
   if (count <= 0 || static_cast<std::size_t>(start) > text.size()) return {};
-  return std::string(text.substr(static_cast<std::size_t>(start) - 1, static_cast<std::size_t>(count)));
+  return std::string(
+      text.substr(static_cast<std::size_t>(start) - 1, static_cast<std::size_t>(count)));
 }
 
 std::int32_t PosStr(std::string_view sub, std::string_view text) {

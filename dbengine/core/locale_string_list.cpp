@@ -59,18 +59,22 @@ bool TLocaleStringList::FindWildcard(std::string_view text, std::int32_t& index)
   return Search(
       0,
       [&](const std::string& item) {
-        if (item.empty() || item.back() != '*') return CompareLocaleText(locale_, item, text, true, 0);
+        if (item.empty() || item.back() != '*')
+          return CompareLocaleText(locale_, item, text, true, 0);
         const std::string_view prefix(item.data(), item.size() - 1);
         if (prefix.empty()) return 0;  // a lone "*" equals every text
-        return CompareLocaleText(locale_, prefix, text, true, static_cast<std::int32_t>(prefix.size()));
+        return CompareLocaleText(locale_, prefix, text, true,
+                                 static_cast<std::int32_t>(prefix.size()));
       },
       index);
 }
 
-bool TLocaleStringList::FindPrefix(std::string_view text, std::int32_t& index, std::int32_t n) const {
+bool TLocaleStringList::FindPrefix(std::string_view text, std::int32_t& index,
+                                   std::int32_t n) const {
   return Search(
       std::max(index, 0),
-      [&](const std::string& item) { return CompareLocaleText(locale_, item, text, true, n); }, index);
+      [&](const std::string& item) { return CompareLocaleText(locale_, item, text, true, n); },
+      index);
 }
 
 void TLocaleStringList::Sort() {

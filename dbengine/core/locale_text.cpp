@@ -81,4 +81,3 @@ int CompareIgnoreCase(std::string_view s1, std::string_view s2) {
 bool IsInstalledLocale(std::uint32_t) { return false; }
 
 }  // namespace dbe
-

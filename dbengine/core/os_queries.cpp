@@ -63,8 +63,8 @@ std::int32_t GetOSPlatform() { return kNtPlatform; }
 std::uint32_t GetTicks() { return os::TickCountMs(); }
 
 double NowUTC() {
-  const auto since_epoch = std::chrono::duration_cast<std::chrono::milliseconds>(
-      os::Now().time_since_epoch());
+  const auto since_epoch =
+      std::chrono::duration_cast<std::chrono::milliseconds>(os::Now().time_since_epoch());
   return kUnixEpochDays + static_cast<double>(since_epoch.count()) / kMillisecondsPerDay;
 }
 

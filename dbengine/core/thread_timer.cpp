@@ -6,7 +6,12 @@ TTimerThread::TTimerThread(TThreadTimer& timer, std::int32_t interval_ms)
     : timer_(timer), interval_ms_(interval_ms) {}
 
 void TTimerThread::Start() {
-  thread_ = std::thread([self = shared_from_this()] { self->Execute(); });
+  // The new thread waits for thread_ to be set: its handler may stop the timer at once.
+  std::lock_guard<std::mutex> starting(start_mutex_);
+  thread_ = std::thread([self = shared_from_this()] {
+    { std::lock_guard<std::mutex> started(self->start_mutex_); }
+    self->Execute();
+  });
 }
 
 void TTimerThread::Execute() {

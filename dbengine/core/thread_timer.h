@@ -35,6 +35,7 @@ class TTimerThread : public std::enable_shared_from_this<TTimerThread> {
   TThreadTimer& timer_;
   const std::int32_t interval_ms_;
   TEvent event_;
+  std::mutex start_mutex_;
   std::thread thread_;
 };
 

@@ -5,7 +5,7 @@
 namespace dbe {
 namespace {
 
-TEST(EngineStrings, PiecesOfText) {
+TEST(EngineStrings, PartsOfText) {
   EXPECT_EQ(PadLeftStr("7", 3, '0'), "007");
   EXPECT_EQ(PadLeftStr("1234", 3, '0'), "1234");
   EXPECT_EQ(HeadStr("abcdef", 2), "ab");
@@ -49,7 +49,9 @@ TEST(EngineStrings, SplitToStringsReplacesTheList) {
 }
 
 TEST(EngineStrings, CharSetsRoundTrip) {
-  const TCharSet set = StrToCharSet("cab\xE9" "a");
+  const TCharSet set = StrToCharSet(
+      "cab\xE9"
+      "a");
   EXPECT_EQ(set.count(), 4u);
   EXPECT_EQ(CharSetToStr(set), "abc\xE9");
   TCharSet with_zero;

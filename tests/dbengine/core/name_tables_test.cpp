@@ -23,14 +23,29 @@ TEST(NameTables, SqlTypeNames) {
     const char* expected;
   };
   const Case cases[] = {
-      {1, 0, 31, 0, "VARCHAR(30)"},   {1, 31, 11, 0, "CHAR(10)"},     {1, 32, 21, 0, "WIDECHAR(20)"},
-      {1, 50, 39, 0, "GUID"},         {2, 0, 4, 0, "DATE"},           {3, 22, 0, 0, "MEMO"},
-      {3, 26, 0, 0, "GRAPHIC"},       {3, 0, 0, 0, "BLOB"},           {4, 0, 2, 0, "BOOLEAN"},
-      {5, 0, 2, 0, "SMALLINT"},       {6, 29, 4, 0, "AUTOINC"},       {6, 0, 4, 0, "INTEGER"},
-      {7, 21, 8, 0, "MONEY"},         {7, 0, 8, 0, "FLOAT"},          {8, 0, 34, 4, "DECIMAL(0,4)"},
-      {9, 0, 16, 0, "BYTES(16)"},     {10, 0, 4, 0, "TIME"},          {11, 0, 8, 0, "TIMESTAMP"},
-      {12, 0, 2, 0, "WORD"},          {15, 0, 100, 0, "VARBYTES(100)"}, {18, 0, 8, 0, "LARGEINT"},
-      {13, 0, 8, 0, ""},              {0, 0, 0, 0, ""},
+      {1, 0, 31, 0, "VARCHAR(30)"},
+      {1, 31, 11, 0, "CHAR(10)"},
+      {1, 32, 21, 0, "WIDECHAR(20)"},
+      {1, 50, 39, 0, "GUID"},
+      {2, 0, 4, 0, "DATE"},
+      {3, 22, 0, 0, "MEMO"},
+      {3, 26, 0, 0, "GRAPHIC"},
+      {3, 0, 0, 0, "BLOB"},
+      {4, 0, 2, 0, "BOOLEAN"},
+      {5, 0, 2, 0, "SMALLINT"},
+      {6, 29, 4, 0, "AUTOINC"},
+      {6, 0, 4, 0, "INTEGER"},
+      {7, 21, 8, 0, "MONEY"},
+      {7, 0, 8, 0, "FLOAT"},
+      {8, 0, 34, 4, "DECIMAL(0,4)"},
+      {9, 0, 16, 0, "BYTES(16)"},
+      {10, 0, 4, 0, "TIME"},
+      {11, 0, 8, 0, "TIMESTAMP"},
+      {12, 0, 2, 0, "WORD"},
+      {15, 0, 100, 0, "VARBYTES(100)"},
+      {18, 0, 8, 0, "LARGEINT"},
+      {13, 0, 8, 0, ""},
+      {0, 0, 0, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);

@@ -75,7 +75,8 @@ TEST(MatchWildcard, AgreesWithTheRulesOnRandomInputs) {
   const std::string pattern_chars = "aAb*%_\\";
   const auto draw = [&random](const std::string& alphabet, int max_length) {
     std::string s(std::uniform_int_distribution<int>(0, max_length)(random), ' ');
-    for (char& c : s) c = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
+    for (char& c : s)
+      c = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
     return s;
   };
   for (int i = 0; i < 20000; ++i) {
@@ -84,7 +85,8 @@ TEST(MatchWildcard, AgreesWithTheRulesOnRandomInputs) {
     const bool sql = i % 2 == 0;
     const bool cs = i % 3 == 0;
     const char escape = i % 5 < 2 ? '\\' : '\0';
-    ASSERT_EQ(MatchWildcard(text, pattern, sql, cs, escape), Reference(text, pattern, sql, cs, escape))
+    ASSERT_EQ(MatchWildcard(text, pattern, sql, cs, escape),
+              Reference(text, pattern, sql, cs, escape))
         << "text '" << text << "' pattern '" << pattern << "' sql " << sql << " cs " << cs
         << " escape " << (escape != '\0');
   }
