@@ -103,8 +103,9 @@ bool TBaseFile::LockRegion(std::int64_t offset, std::int64_t length) {
   if (length < 1 || offset > std::numeric_limits<std::int64_t>::max() - (length - 1)) return false;
   const std::int64_t end = offset + (length - 1);
   std::lock_guard guard(region_lock_);
-  const auto at = std::lower_bound(regions_.begin(), regions_.end(), offset,
-                                   [](const Region& r, std::int64_t start) { return r.start < start; });
+  const auto at =
+      std::lower_bound(regions_.begin(), regions_.end(), offset,
+                       [](const Region& r, std::int64_t start) { return r.start < start; });
   if (at != regions_.end() && at->start == offset) return false;
   if (at != regions_.begin() && std::prev(at)->end >= offset) return false;
   if (at != regions_.end() && end >= at->start) return false;
@@ -114,8 +115,9 @@ bool TBaseFile::LockRegion(std::int64_t offset, std::int64_t length) {
 
 bool TBaseFile::UnlockRegion(std::int64_t offset, std::int64_t /*length*/) {
   std::lock_guard guard(region_lock_);
-  const auto at = std::lower_bound(regions_.begin(), regions_.end(), offset,
-                                   [](const Region& r, std::int64_t start) { return r.start < start; });
+  const auto at =
+      std::lower_bound(regions_.begin(), regions_.end(), offset,
+                       [](const Region& r, std::int64_t start) { return r.start < start; });
   if (at == regions_.end() || at->start != offset) return false;
   regions_.erase(at);
   return true;

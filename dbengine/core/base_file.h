@@ -68,7 +68,7 @@ class TBaseFile {
   bool ReadOnlyByAttribute = false;  // the file carries the read-only attribute
   bool Temporary = false;
   bool Hidden = false;
-  std::string FileName;  // full path, or the memory file's name
+  std::string FileName;   // full path, or the memory file's name
   std::int64_t Size = 0;  // kept by this base for memory files
 
  protected:

@@ -59,7 +59,8 @@ class ProgressReporter {
   void Advance(std::int64_t done, std::int64_t total) {
     const std::int32_t percent =
         total > 0 ? static_cast<std::int32_t>(std::min<double>(
-                        100.0, std::round(static_cast<double>(done) / static_cast<double>(total) * 100.0)))
+                        100.0,
+                        std::round(static_cast<double>(done) / static_cast<double>(total) * 100.0)))
                   : 100;
     if (percent >= last_ + step_) Report(percent);
   }
@@ -73,7 +74,8 @@ class ProgressReporter {
 };
 
 bool WriteAll(TBaseFile& file, std::int32_t handle, const void* data, std::size_t count) {
-  return file.Write(handle, data, static_cast<std::int32_t>(count)) == static_cast<std::int32_t>(count);
+  return file.Write(handle, data, static_cast<std::int32_t>(count)) ==
+         static_cast<std::int32_t>(count);
 }
 
 // Writes the whole source at the destination's position, compressed when a level is given.
@@ -143,8 +145,8 @@ std::int32_t ReadCopy(TDataEngine& engine, TBaseFile& source, std::int32_t sourc
   }
   const std::int64_t start = source.Seek(source_handle, TBaseFile::kFromCurrent, 0);
   TMD5Digest head{};
-  const bool compressed = source.Read(source_handle, head.data(), 16) == 16 &&
-                          SameDigest(head, CompressedCopyMarker());
+  const bool compressed =
+      source.Read(source_handle, head.data(), 16) == 16 && SameDigest(head, CompressedCopyMarker());
   if (compressed) {
     std::uint8_t level = 0;
     source.Read(source_handle, &level, 1);
@@ -159,7 +161,7 @@ std::int32_t ReadCopy(TDataEngine& engine, TBaseFile& source, std::int32_t sourc
            WriteAll(*destination, destination_handle, data, static_cast<std::size_t>(count));
   };
   const bool limited = mode != ReadMode::kWhole;
-  std::int64_t done = 0;       // uncompressed bytes handed on
+  std::int64_t done = 0;        // uncompressed bytes handed on
   std::int64_t progressed = 0;  // what the progress counts
   if (compressed) {
     while (!limited || done < length) {
@@ -169,7 +171,8 @@ std::int32_t ReadCopy(TDataEngine& engine, TBaseFile& source, std::int32_t sourc
       if (got < 4) break;  // nothing left
       const auto chunk_bytes = static_cast<std::int32_t>(
           static_cast<std::uint32_t>(prefix[0]) | (static_cast<std::uint32_t>(prefix[1]) << 8) |
-          (static_cast<std::uint32_t>(prefix[2]) << 16) | (static_cast<std::uint32_t>(prefix[3]) << 24));
+          (static_cast<std::uint32_t>(prefix[2]) << 16) |
+          (static_cast<std::uint32_t>(prefix[3]) << 24));
       if (chunk_bytes == 0) break;
       // A chunk never holds more than the buffer: anything else is a damaged copy.
       if (chunk_bytes < 0 || chunk_bytes > kCopyReadBufferBytes) return -LEDRA_UNCOMPRESS;

@@ -17,7 +17,7 @@
 
 namespace dbe {
 
-inline constexpr std::int32_t kCopyChunkBytes = 65536;     // source bytes per chunk
+inline constexpr std::int32_t kCopyChunkBytes = 65536;        // source bytes per chunk
 inline constexpr std::int32_t kCopyReadBufferBytes = 131072;  // the largest stored chunk
 inline constexpr std::int32_t kCompressedCopyHeaderBytes = 17;
 

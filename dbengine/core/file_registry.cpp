@@ -19,9 +19,10 @@ namespace {
 template <typename Registry>
 bool FindIn(const Registry& registry, const std::string& name, std::int32_t& index) {
   const auto& files = registry.files;
-  const auto at = std::lower_bound(files.begin(), files.end(), name, [](const auto& file, const std::string& key) {
-    return CompareFileEntryName(file->FileName, key) < 0;
-  });
+  const auto at = std::lower_bound(files.begin(), files.end(), name,
+                                   [](const auto& file, const std::string& key) {
+                                     return CompareFileEntryName(file->FileName, key) < 0;
+                                   });
   index = static_cast<std::int32_t>(at - files.begin());
   return at != files.end() && CompareFileEntryName((*at)->FileName, name) == 0;
 }
@@ -92,7 +93,8 @@ std::int32_t OpenRegistered(Registry& registry, std::int32_t index, bool hidden,
 }
 
 template <typename Registry>
-std::int32_t CloseIn(Registry& registry, TBaseFile* file, std::int32_t handle_id, bool keep_closed) {
+std::int32_t CloseIn(Registry& registry, TBaseFile* file, std::int32_t handle_id,
+                     bool keep_closed) {
   std::lock_guard guard(registry.lock);
   const std::int32_t index = IndexOf(registry, file);
   if (index < 0 || file->OpenCount() == 0) return -LEDRA_OSENOENT;

@@ -169,7 +169,9 @@ std::int32_t WriteFileHandle(OSFileHandle& handle, const void* buffer, std::int3
   return static_cast<std::int32_t>(os::WriteFully(handle.Descriptor(), buffer, count));
 }
 
-bool TruncateFileHandle(OSFileHandle& handle) { return os::TruncateAtPosition(handle.Descriptor()); }
+bool TruncateFileHandle(OSFileHandle& handle) {
+  return os::TruncateAtPosition(handle.Descriptor());
+}
 
 bool FlushFileHandle(OSFileHandle& handle) { return os::SyncDescriptor(handle.Descriptor()); }
 
@@ -177,7 +179,8 @@ void ListFileNames(std::vector<std::string>& list, const std::string& mask, bool
   list.clear();
   const std::string path = OSPath(mask);
   const auto cut = path.rfind('/');
-  const std::string folder = cut == std::string::npos ? "." : (cut == 0 ? "/" : path.substr(0, cut));
+  const std::string folder =
+      cut == std::string::npos ? "." : (cut == 0 ? "/" : path.substr(0, cut));
   std::string name_mask = cut == std::string::npos ? path : path.substr(cut + 1);
   if (name_mask == "*.*") name_mask = "*";  // also the names without an extension
   const auto entries = os::ListDirectory(folder);

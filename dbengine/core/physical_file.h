@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "dbengine/core/base_file.h"
-#include "dbengine/core/os_file_handle.h"
 
 namespace dbe {
+
+class OSFileHandle;
 
 class TPhysicalFile : public TBaseFile {
  public:
@@ -42,7 +44,7 @@ class TPhysicalFile : public TBaseFile {
   // The negated engine code of the operating-system failure just seen.
   std::int32_t OSFailure();
 
-  OSFileHandle handle_;
+  std::unique_ptr<OSFileHandle> handle_;  // closed while no handle id is open
 };
 
 }  // namespace dbe

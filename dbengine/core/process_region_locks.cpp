@@ -13,7 +13,8 @@ void ProcessRegionLocks::ReleaseAll(const os::FileIdentity& file, std::uint64_t 
   std::lock_guard guard(mutex_);
   const auto file_it = ranges_.find(file);
   if (file_it == ranges_.end()) return;
-  std::erase_if(file_it->second, [owner](const auto& entry) { return entry.second.owner == owner; });
+  std::erase_if(file_it->second,
+                [owner](const auto& entry) { return entry.second.owner == owner; });
   if (file_it->second.empty()) ranges_.erase(file_it);
 }
 

@@ -11,7 +11,8 @@ namespace os {
 namespace {
 
 bool ValidRange(std::int64_t offset, std::int64_t length) {
-  return offset >= 0 && length >= 1 && offset <= std::numeric_limits<std::int64_t>::max() - (length - 1);
+  return offset >= 0 && length >= 1 &&
+         offset <= std::numeric_limits<std::int64_t>::max() - (length - 1);
 }
 
 struct flock RangeRecord(short type, std::int64_t offset, std::int64_t length) {

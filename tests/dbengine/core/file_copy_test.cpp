@@ -111,7 +111,8 @@ TEST_F(FileCopyTest, ACompressedCopyHasTheMarkerAndLevelAndRestoresExactly) {
     std::int32_t length;
     std::memcpy(&length, stored.data() + at, 4);  // the test machine is little-endian too
     at += 4;
-    const Bytes chunk = dbe::DecompressBuffer({stored.data() + at, static_cast<std::size_t>(length)}, 65536);
+    const Bytes chunk =
+        dbe::DecompressBuffer({stored.data() + at, static_cast<std::size_t>(length)}, 65536);
     inflated.insert(inflated.end(), chunk.begin(), chunk.end());
     at += static_cast<std::size_t>(length);
     ++chunks;
@@ -165,9 +166,11 @@ TEST_F(FileCopyTest, CopiesInsideAnotherFileAreReadAndSkippedByLength) {
   const std::int32_t target_id = MakeFile("target.dat", {}, target);
   archive->Seek(archive_id, TBaseFile::kFromBeginning, 3);
   ASSERT_EQ(engine_.CopyFromFile(*target, target_id, 5, nullptr, nullptr,
-                                 static_cast<std::int64_t>(first.size()), *archive, archive_id), 0);
+                                 static_cast<std::int64_t>(first.size()), *archive, archive_id),
+            0);
   EXPECT_EQ(Contents(*target, target_id), first);
-  ASSERT_EQ(engine_.CopyFromFile(*target, target_id, 5, nullptr, nullptr, 1000, *archive, archive_id), 0);
+  ASSERT_EQ(
+      engine_.CopyFromFile(*target, target_id, 5, nullptr, nullptr, 1000, *archive, archive_id), 0);
   const Bytes overwritten = Contents(*target, target_id);
   EXPECT_EQ(Bytes(overwritten.begin(), overwritten.begin() + 1000), Bytes(1000, 0x5A));
   EXPECT_EQ(overwritten[1000], first[1000]);  // written over from offset 0, not cut
@@ -198,7 +201,8 @@ TEST_F(FileCopyTest, DamagedCompressedCopiesAreRejected) {
       {"huge length", with_chunk(0x7FFFFFFF, packed)},
       {"cut short", with_chunk(static_cast<std::int32_t>(packed.size()) + 10, packed)},
       {"flipped byte", flipped},
-      {"inflates beyond a chunk", with_chunk(static_cast<std::int32_t>(too_large.size()), too_large)},
+      {"inflates beyond a chunk",
+       with_chunk(static_cast<std::int32_t>(too_large.size()), too_large)},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
@@ -208,7 +212,8 @@ TEST_F(FileCopyTest, DamagedCompressedCopiesAreRejected) {
     EXPECT_EQ(CopyBack(name, nullptr), -dbe::LEDRA_UNCOMPRESS);
     // The source was closed again: it opens exclusively once more.
     bool read_only = false, by_attribute = false;
-    const std::int32_t id = engine_.OpenFile(name, true, false, false, true, read_only, by_attribute, file);
+    const std::int32_t id =
+        engine_.OpenFile(name, true, false, false, true, read_only, by_attribute, file);
     EXPECT_GT(id, 0);
     engine_.CloseFile(file, true, id);
   }

@@ -41,7 +41,8 @@ std::string HelperProcess::Ask(const std::string& command) {
   const std::string line = command + "\n";
   std::size_t sent = 0;
   while (sent < line.size()) {
-    const ssize_t put = ::send(channel_.Get(), line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+    const ssize_t put =
+        ::send(channel_.Get(), line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return {};
     sent += static_cast<std::size_t>(put);

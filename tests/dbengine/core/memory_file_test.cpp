@@ -119,8 +119,8 @@ TEST_F(MemoryFileTest, RegionLocksRefuseEveryOverlap) {
     std::int64_t offset;
     std::int64_t length;
     bool granted;
-  } cases[] = {{"same start", 100, 1, false},   {"last byte", 109, 1, false},
-               {"first byte", 90, 11, false},   {"covering", 50, 100, false},
+  } cases[] = {{"same start", 100, 1, false},    {"last byte", 109, 1, false},
+               {"first byte", 90, 11, false},    {"covering", 50, 100, false},
                {"adjacent after", 110, 5, true}, {"adjacent before", 95, 5, true},
                {"empty", 200, 0, false},         {"wrapping", 300, INT64_MAX, false}};
   for (const auto& row : cases) {

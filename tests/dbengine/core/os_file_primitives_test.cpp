@@ -1,7 +1,7 @@
 #include "dbengine/core/os_file_primitives.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -39,7 +39,8 @@ TEST(OSFilePrimitivesTest, FileAgeIsTheLocalDosDateTime) {
   local.tm_sec = 31;
   local.tm_isdst = -1;
   SetModified(path, std::mktime(&local));
-  const std::uint32_t expected = (44u << 25) | (3u << 21) | (7u << 16) | (13u << 11) | (45u << 5) | 15u;
+  const std::uint32_t expected =
+      (44u << 25) | (3u << 21) | (7u << 16) | (13u << 11) | (45u << 5) | 15u;
   EXPECT_EQ(static_cast<std::uint32_t>(dbe::GetOSFileAge(path)), expected);
 
   SetModified(path, 0);  // before 1980: the earliest time a DOS date holds
@@ -87,9 +88,9 @@ TEST(OSErrorCodeTest, MapsSystemErrorsToEngineCodes) {
   struct Case {
     int error;
     dbe::TErrorCode code;
-  } cases[] = {{ENOENT, 11010}, {ENOTDIR, 11010}, {EMFILE, 11012}, {EACCES, 11013},
-               {EWOULDBLOCK, 11013}, {EEXIST, 11013}, {EROFS, 11013}, {EBADF, 11014},
-               {ENOMEM, 11016}, {ENODEV, 11023}, {EXDEV, 11025}, {EIO, 11047}};
+  } cases[] = {{ENOENT, 11010},      {ENOTDIR, 11010}, {EMFILE, 11012}, {EACCES, 11013},
+               {EWOULDBLOCK, 11013}, {EEXIST, 11013},  {EROFS, 11013},  {EBADF, 11014},
+               {ENOMEM, 11016},      {ENODEV, 11023},  {EXDEV, 11025},  {EIO, 11047}};
   for (const auto& row : cases) {
     SCOPED_TRACE(row.error);
     EXPECT_EQ(dbe::OSErrorToEngineCode(row.error), row.code);

@@ -61,7 +61,9 @@ TEST_F(RangeLockTest, InvalidRangesAreRefused) {
     const char* name;
     std::int64_t offset;
     std::int64_t length;
-  } cases[] = {{"negative offset", -1, 1}, {"empty", 0, 0}, {"negative length", 5, -1},
+  } cases[] = {{"negative offset", -1, 1},
+               {"empty", 0, 0},
+               {"negative length", 5, -1},
                {"past the top", kTop, 2}};
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);

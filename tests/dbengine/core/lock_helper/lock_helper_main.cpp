@@ -27,8 +27,9 @@ std::string Run(const std::string& line, dbe::OSFileHandle& handle) {
     if (command == "open") in >> exclusive >> read_only;
     std::string path;
     std::getline(in >> std::ws, path);
-    handle = command == "open" ? dbe::OpenFileHandle(path, read_only != 0, exclusive != 0, false, false)
-                               : dbe::CreateFileHandle(path, false, false);
+    handle = command == "open"
+                 ? dbe::OpenFileHandle(path, read_only != 0, exclusive != 0, false, false)
+                 : dbe::CreateFileHandle(path, false, false);
     return handle.IsOpen() ? "ok" : Failure();
   }
   if (command == "lock" || command == "unlock") {
