@@ -144,6 +144,22 @@ TEST_P(FileRegistryTest, ListsMatchingNames) {
   EXPECT_EQ(names, std::vector<std::string>{InMemory() ? Name("c.idx") : "c.idx"});
 }
 
+TEST_P(FileRegistryTest, FreeingTheRegistryDropsEveryFile) {
+  MakeFile(Name("gone.dat"));
+  TBaseFile* file = nullptr;
+  ASSERT_GT(Open(Name("gone.dat"), true, file), 0);
+  if (InMemory()) {
+    engine_.FreeMemoryFiles();
+  } else {
+    engine_.FreeDiskFiles();
+  }
+  std::int32_t index = 0;
+  EXPECT_FALSE(engine_.FindFile(Name("gone.dat"), InMemory(), index));
+  // Nothing holds the file any more: an exclusive open succeeds.
+  const std::int32_t id = Open(Name("gone.dat"), true, file);
+  EXPECT_EQ(id > 0, !InMemory());
+}
+
 INSTANTIATE_TEST_SUITE_P(DiskAndMemory, FileRegistryTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Memory" : "Disk"; });
 
