@@ -5,5 +5,5 @@ QVN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$QVN_ROOT/tools/common.sh"
 
 bash "$QVN_ROOT/tools/setup.sh"
-qvn_build "$QVN_ROOT/build/release" Release -DQVN_BUILD_TESTS=OFF -DQVN_BUILD_BENCH=OFF
+qvn_build "$QVN_ROOT/build/release" Release quillvane -DQVN_BUILD_TESTS=OFF -DQVN_BUILD_BENCH=OFF
 exec "$QVN_ROOT/build/release/quillvane" "$@"

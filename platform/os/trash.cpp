@@ -10,6 +10,7 @@
 
 #include "clock.h"
 #include "environment.h"
+#include "file_descriptor.h"
 #include "files.h"
 
 namespace os {
@@ -42,33 +43,6 @@ std::string DeletionDate() {
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", now.year, now.month, now.day,
                 now.hour, now.minute, now.second);
   return text;
-}
-
-// Owns a file descriptor.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
 }
 
 }  // namespace
@@ -111,7 +85,8 @@ bool MoveToTrash(const std::string& path) {
     }
     const std::string record = "[Trash Info]\nPath=" + EncodeInfoPath(source.native()) +
                                "\nDeletionDate=" + DeletionDate() + "\n";
-    if (!WriteAll(info.get(), record) || rename(source.c_str(), (trash / "files" / name).c_str()) != 0) {
+    if (!WriteAll(info.get(), record) || !info.Close() ||
+        rename(source.c_str(), (trash / "files" / name).c_str()) != 0) {
       const int reason = errno;
       unlink(info_path.c_str());
       errno = reason;

@@ -10,6 +10,7 @@
 #include "support/scoped_environment.h"
 #include "support/temp_dir.h"
 #include "util/kv_config_seeding.h"
+#include "util/kv_config_startup.h"
 
 namespace {
 
@@ -54,20 +55,6 @@ class ConfigDirectoryTest : public ::testing::Test {
   bool Resolve(std::string& config_dir, bool& portable, bool create = true) {
     return KV_GetConfigDirectory(App(), config_dir, create, kProductName, kProductSubPath,
                                  portable);
-  }
-
-  // What the main window's start-up does after resolving the folder.
-  void PrepareConfigFolder(const std::string& config_dir) {
-    const std::string app = App();
-    KV_CopyFileToConfigDirIfMissing(app, "Quillvane.ini", config_dir, true);
-    KV_CopyFileToConfigDirIfMissing(app, "Quillvane_UserTools.ini", config_dir, true);
-    KV_EnsureConfigSubFolder("Backups", config_dir, app);
-    KV_EnsureConfigSubFolder("Database", config_dir, app);
-    KV_EnsureConfigSubFolder("Files", config_dir + "Database", app + "Database");
-    KV_EnsureConfigSubFolder("Temp", config_dir + "Database", app + "Database");
-    KV_EnsureConfigSubFolder("PresetViews", config_dir, app);
-    KV_EnsureConfigSubFolder("PresetFormats", config_dir, app);
-    KV_EnsureConfigSubFolder("Dictionaries", config_dir, "");
   }
 
   TempDir home_;
@@ -177,10 +164,8 @@ TEST_F(ConfigDirectoryTest, FirstStartSeedsAndASecondStartCopiesAndCreatesNothin
   WriteFile(App() + "Database/Files/nested/clip.bin", "b");
   WriteFile(App() + "Database/Clips.dat", "d");
 
-  std::string config_dir;
-  bool portable = false;
-  ASSERT_TRUE(Resolve(config_dir, portable));
-  PrepareConfigFolder(config_dir);
+  const std::string config_dir = util::PrepareConfigurationFolder(App()).folder;
+  ASSERT_EQ(config_dir, Documents());
 
   EXPECT_EQ(ReadFile(config_dir + "Quillvane.ini"), "[Main]\n");
   EXPECT_EQ(ReadFile(config_dir + "Quillvane_UserTools.ini"), "[Tools]\n");
@@ -196,10 +181,7 @@ TEST_F(ConfigDirectoryTest, FirstStartSeedsAndASecondStartCopiesAndCreatesNothin
   fs::remove(config_dir + "PresetViews/view.ini");
   const auto before = Snapshot(Home());
 
-  std::string second_dir;
-  ASSERT_TRUE(Resolve(second_dir, portable));
-  EXPECT_EQ(second_dir, config_dir);
-  PrepareConfigFolder(second_dir);
+  EXPECT_EQ(util::PrepareConfigurationFolder(App()).folder, config_dir);
   EXPECT_EQ(Snapshot(Home()), before);
 }
 

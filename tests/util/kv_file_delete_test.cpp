@@ -9,6 +9,7 @@
 #include "platform/os/environment.h"
 #include "platform/os/files.h"
 #include "support/file_bytes.h"
+#include "support/scoped_environment.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -35,23 +36,13 @@ TEST(RemoveFile, DeletesFilesOnly) {
 // Points the Trash at a temporary folder for the test.
 class ShellDeleteTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = os::GetEnvironmentVariable("XDG_DATA_HOME");
-    os::SetEnvironmentVariable("XDG_DATA_HOME", data_home_.str());
-  }
-  void TearDown() override {
-    if (saved_) {
-      os::SetEnvironmentVariable("XDG_DATA_HOME", *saved_);
-    } else {
-      os::UnsetEnvironmentVariable("XDG_DATA_HOME");
-    }
-  }
+  void SetUp() override { environment_.Set("XDG_DATA_HOME", data_home_.str()); }
 
   std::string Trash(const std::string& name) const { return data_home_ / ("Trash/" + name); }
 
   TempDir data_home_;
   TempDir work_;
-  std::optional<std::string> saved_;
+  testing_support::ScopedEnvironment environment_;
 };
 
 TEST_F(ShellDeleteTest, RecyclingMovesTheFileIntoTheTrashWithItsInfo) {

@@ -8,6 +8,7 @@
 
 #include "platform/os/environment.h"
 #include "platform/os/files.h"
+#include "support/scoped_environment.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -21,21 +22,11 @@ std::string ReadAll(const std::string& path) {
 
 class TrashTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = os::GetEnvironmentVariable("XDG_DATA_HOME");
-    os::SetEnvironmentVariable("XDG_DATA_HOME", data_home_.str());
-  }
-  void TearDown() override {
-    if (saved_) {
-      os::SetEnvironmentVariable("XDG_DATA_HOME", *saved_);
-    } else {
-      os::UnsetEnvironmentVariable("XDG_DATA_HOME");
-    }
-  }
+  void SetUp() override { environment_.Set("XDG_DATA_HOME", data_home_.str()); }
 
   TempDir data_home_;
   TempDir work_;
-  std::optional<std::string> saved_;
+  testing_support::ScopedEnvironment environment_;
 };
 
 TEST_F(TrashTest, MovesTheFileAndWritesItsInfoRecord) {
