@@ -3,12 +3,15 @@
 // types.
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstring>
 
 #include "dbengine/core/engine_paths.h"
+#include "dbengine/core/sql_literals.h"
+#include "dbengine/core/value_text_checks.h"
+#include "dbengine/core/whole_number_text.h"
 #include "dbengine/core/locale_text.h"
 #include "dbengine/sql/custom_function_info.h"
+#include "platform/classlib/integer_text.h"
 #include "dbengine/sql/expression_parser.h"
 #include "dbengine/sql/expression_tree.h"
 
@@ -41,14 +44,6 @@ void StoreString(TExpToken& node, const std::string& text) {
   node.DataType = kDataTypeString;
   node.SetDataSize(static_cast<std::int32_t>(text.size()) + 1);
   std::memcpy(node.Value.data(), text.c_str(), text.size() + 1);
-}
-
-// Whole-text readings of a number token (digits, ".", exponent and its sign only).
-template <typename T>
-bool ReadWhole(const std::string& text, T& value) {
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  return error == std::errc() && stop == end && !text.empty();
 }
 
 // How a built-in word's parentheses and arguments are read.
@@ -347,10 +342,7 @@ std::unique_ptr<TExpToken> TExpressionParser::ParseCharacterConstant() {
   MarkStart();
   const std::string text = CurrentTokenText();
   std::int32_t code = -1;
-  const char* digits = text.data() + 1;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(digits, end, code);
-  if (digits == end || error != std::errc() || stop != end) code = -1;
+  if (!classlib::TryStrToInt(std::string_view(text).substr(1), code)) code = -1;
   if (code < 0 || code > 255) ErrorExpected("character constant", false);
   auto node = NewToken();
   StoreString(*node, std::string(1, static_cast<char>(code)));
@@ -364,15 +356,12 @@ std::unique_ptr<TExpToken> TExpressionParser::ParseNumberConstant() {
   MarkStart();
   const std::string text = CurrentTokenText();
   auto node = NewToken();
-  std::int32_t integer = 0;
-  std::int64_t large_integer = 0;
-  double number = 0;
-  if (TokenIs(kTokenInteger) && ReadWhole(text, integer)) {
-    StoreValue(*node, kDataTypeInteger, integer);
-  } else if (TokenIs(kTokenInteger) && ReadWhole(text, large_integer)) {
-    StoreValue(*node, kDataTypeLargeInt, large_integer);
-  } else if (ReadWhole(text, number)) {
-    StoreValue(*node, kDataTypeFloat, number);
+  if (TokenIs(kTokenInteger) && IsIntegerStr(text)) {
+    StoreValue(*node, kDataTypeInteger, StrToInteger(text));
+  } else if (TokenIs(kTokenInteger) && IsLargeIntegerStr(text)) {
+    StoreValue(*node, kDataTypeLargeInt, classlib::StrToInt64(text));
+  } else if (IsFloatStr(text)) {
+    StoreValue(*node, kDataTypeFloat, SQLStrToFloat(text));
   } else {
     ErrorExpected("numeric expression", false);
   }

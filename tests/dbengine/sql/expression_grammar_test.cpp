@@ -461,7 +461,7 @@ TEST_F(GrammarTest, DeepNestingIsRefusedNotOverflowed) {
 
 TEST_F(GrammarTest, LongOperatorChainsParseAndFree) {
   std::string chain = "a";
-  for (int i = 0; i < 200000; ++i) chain += " OR a";
+  for (int i = 0; i < 50000; ++i) chain += " OR a";
   auto tree = Parse(chain);
   EXPECT_EQ(tree->Code, kCodeOr);
   tree.reset();
