@@ -15,22 +15,31 @@ bool ParseDateTimeValue(std::span<std::uint8_t> buffer, TFieldDataType type) {
   const std::string text(ValueText(buffer));
   const std::size_t stored_size = type == kDataTypeTimestamp ? 8 : 4;
   if (buffer.size() < stored_size) return false;
-  // Everything is computed before the first byte is written: a failure keeps the text.
-  try {
+  // A literal that does not parse stores date-time 0; callers that try another type next work
+  // on a copy of the text.
+  auto store = [&](classlib::TDateTime value) {
     switch (type) {
       case kDataTypeDate:
-        WriteInt32LE(DateToDayNumber(SQLStrToDate(text)), buffer);
+        WriteInt32LE(DateToDayNumber(value), buffer);
         break;
       case kDataTypeTime:
-        WriteInt32LE(TimeToMilliseconds(SQLStrToTime(text)), buffer);
+        WriteInt32LE(TimeToMilliseconds(value), buffer);
         break;
       default:
-        WriteDoubleLE(DateTimeToTimestampMs(SQLStrToDateTime(text)), buffer);
+        WriteDoubleLE(DateTimeToTimestampMs(value), buffer);
         break;
     }
+  };
+  classlib::TDateTime value = 0;
+  try {
+    value = type == kDataTypeDate   ? SQLStrToDate(text)
+            : type == kDataTypeTime ? SQLStrToTime(text)
+                                    : SQLStrToDateTime(text);
   } catch (const classlib::EConvertError&) {
+    store(0);
     return false;
   }
+  store(value);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dbengine/core/stored_date_time.h"
 #include "dbengine/core/value_bytes.h"
 #include "dbengine/core/value_text.h"
 
@@ -32,22 +33,19 @@ TEST(ParseDateTimeValue, StoresTheEngineForm) {
   EXPECT_EQ(ReadDoubleLE(stamp), 738945.0 * 86400000 + 1000);
 }
 
-TEST(ParseDateTimeValue, FailureKeepsTheTextForTheNextType) {
-  // EXTRACT tries date, time and timestamp in turn on the same text.
-  auto buffer = Buffer("10:30");
-  const auto before = buffer;
-  EXPECT_FALSE(ParseDateTimeValue(buffer, kDataTypeDate));
-  EXPECT_EQ(buffer, before);
-  EXPECT_TRUE(ParseDateTimeValue(buffer, kDataTypeTime));
-  EXPECT_EQ(ReadInt32LE(buffer), (10 * 60 + 30) * 60000);
+TEST(ParseDateTimeValue, FailureStoresDateTimeZero) {
+  const std::int32_t day_zero = DateToDayNumber(0.0);
+  auto date = Buffer("2024-02-30");
+  EXPECT_FALSE(ParseDateTimeValue(date, kDataTypeDate));
+  EXPECT_EQ(ReadInt32LE(date), day_zero);
 
-  for (TFieldDataType type : {kDataTypeDate, kDataTypeTime, kDataTypeTimestamp}) {
-    SCOPED_TRACE(int{type});
-    auto bad = Buffer("2024-02-30");
-    const auto text_before = bad;
-    EXPECT_FALSE(ParseDateTimeValue(bad, type));
-    EXPECT_EQ(bad, text_before);
-  }
+  auto time = Buffer("25:99");
+  EXPECT_FALSE(ParseDateTimeValue(time, kDataTypeTime));
+  EXPECT_EQ(ReadInt32LE(time), 0);
+
+  auto stamp = Buffer("not a stamp");
+  EXPECT_FALSE(ParseDateTimeValue(stamp, kDataTypeTimestamp));
+  EXPECT_EQ(ReadDoubleLE(stamp), DateTimeToTimestampMs(0.0));
 }
 
 TEST(ParseDateTimeValue, OtherTypesAndShortBuffers) {
