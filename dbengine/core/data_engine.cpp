@@ -51,6 +51,9 @@ void TDataEngine::Startup(const std::string& lock_file_name) {
 void TDataEngine::Shutdown() {
   FreeAllSessions();
   ClearFunctionList();
+  FreeDiskFiles();
+  // The in-memory database is lost.
+  FreeMemoryFiles();
   Active = false;
 }
 

@@ -1,20 +1,31 @@
 #include "file_descriptor.h"
 
-#include <cerrno>
-#include <cstddef>
+#include <unistd.h>
 
 namespace os {
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+FileDescriptor::~FileDescriptor() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.Release();
   }
-  return true;
+  return *this;
+}
+
+int FileDescriptor::Release() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+bool FileDescriptor::Close() {
+  if (fd_ < 0) return true;
+  // Linux releases the descriptor even when close reports an error: never retry.
+  return ::close(Release()) == 0;
 }
 
 }  // namespace os

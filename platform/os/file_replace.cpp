@@ -9,6 +9,7 @@
 #include <optional>
 #include <system_error>
 
+#include "descriptor_io.h"
 #include "file_descriptor.h"
 #include "files.h"
 
@@ -45,11 +46,11 @@ class SiblingTempFile {
     for (int attempt = 0; attempt < 1000; ++attempt) {
       fs::path candidate = folder / (prefix + std::to_string(attempt) + ".tmp");
       FileDescriptor fd(open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-      if (fd.valid()) {
+      if (fd.IsOpen()) {
         path_ = std::move(candidate);
         fd_ = std::move(fd);
         // The umask applied at creation; the old file's bits are taken whole.
-        if (mode && fchmod(fd_.get(), *mode) != 0) Discard();
+        if (mode && fchmod(fd_.Get(), *mode) != 0) Discard();
         return;
       }
       if (errno != EEXIST) return;
@@ -59,12 +60,12 @@ class SiblingTempFile {
   SiblingTempFile(const SiblingTempFile&) = delete;
   SiblingTempFile& operator=(const SiblingTempFile&) = delete;
 
-  bool valid() const { return fd_.valid(); }
-  int fd() const { return fd_.get(); }
+  bool valid() const { return fd_.IsOpen(); }
+  int fd() const { return fd_.Get(); }
 
   // Flushes the contents to the disk and renames the file over the target.
   bool Commit() {
-    if (fsync(fd_.get()) != 0 || !fd_.Close() || rename(path_.c_str(), target_.c_str()) != 0) {
+    if (fsync(fd_.Get()) != 0 || !fd_.Close() || rename(path_.c_str(), target_.c_str()) != 0) {
       return false;
     }
     path_.clear();
@@ -91,14 +92,14 @@ class SiblingTempFile {
 bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
   const fs::path target = ReplacedFile(path);
   SiblingTempFile temp(target, PermissionBits(target));
-  return temp.valid() && WriteAll(temp.fd(), bytes) && temp.Commit();
+  return temp.valid() && WriteBytes(temp.fd(), bytes) && temp.Commit();
 }
 
 bool CopyFileReplacing(const std::string& from, const std::string& to) {
   FileDescriptor source(open(ToNativePath(from).c_str(), O_RDONLY | O_CLOEXEC));
-  if (!source.valid()) return false;
+  if (!source.IsOpen()) return false;
   struct stat info {};
-  if (fstat(source.get(), &info) != 0) return false;
+  if (fstat(source.Get(), &info) != 0) return false;
   if (S_ISDIR(info.st_mode)) {
     errno = EISDIR;
     return false;
@@ -107,13 +108,13 @@ bool CopyFileReplacing(const std::string& from, const std::string& to) {
   if (!temp.valid()) return false;
   char buffer[65536];
   for (;;) {
-    const ssize_t got = read(source.get(), buffer, sizeof buffer);
+    const ssize_t got = read(source.Get(), buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
       return false;
     }
     if (got == 0) break;
-    if (!WriteAll(temp.fd(), std::string_view(buffer, static_cast<std::size_t>(got)))) return false;
+    if (!WriteBytes(temp.fd(), std::string_view(buffer, static_cast<std::size_t>(got)))) return false;
   }
   return temp.Commit();
 }

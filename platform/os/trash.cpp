@@ -10,6 +10,7 @@
 
 #include "clock.h"
 #include "environment.h"
+#include "descriptor_io.h"
 #include "file_descriptor.h"
 #include "files.h"
 
@@ -75,7 +76,7 @@ bool MoveToTrash(const std::string& path) {
     const std::string name = attempt == 1 ? base : base + "." + std::to_string(attempt);
     const fs::path info_path = trash / "info" / (name + ".trashinfo");
     FileDescriptor info(open(info_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (info.get() < 0) {
+    if (info.Get() < 0) {
       if (errno == EEXIST) continue;
       return false;
     }
@@ -85,7 +86,7 @@ bool MoveToTrash(const std::string& path) {
     }
     const std::string record = "[Trash Info]\nPath=" + EncodeInfoPath(source.native()) +
                                "\nDeletionDate=" + DeletionDate() + "\n";
-    if (!WriteAll(info.get(), record) || !info.Close() ||
+    if (!WriteBytes(info.Get(), record) || !info.Close() ||
         rename(source.c_str(), (trash / "files" / name).c_str()) != 0) {
       const int reason = errno;
       unlink(info_path.c_str());

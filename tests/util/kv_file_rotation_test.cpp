@@ -100,16 +100,16 @@ class ImmutableFile {
  public:
   explicit ImmutableFile(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
     int flags = 0;
-    if (fd_.valid() && ioctl(fd_.get(), FS_IOC_GETFLAGS, &flags) == 0) {
+    if (fd_.IsOpen() && ioctl(fd_.Get(), FS_IOC_GETFLAGS, &flags) == 0) {
       flags |= FS_IMMUTABLE_FL;
-      set_ = ioctl(fd_.get(), FS_IOC_SETFLAGS, &flags) == 0;
+      set_ = ioctl(fd_.Get(), FS_IOC_SETFLAGS, &flags) == 0;
     }
   }
   ~ImmutableFile() {
     int flags = 0;
-    if (set_ && ioctl(fd_.get(), FS_IOC_GETFLAGS, &flags) == 0) {
+    if (set_ && ioctl(fd_.Get(), FS_IOC_GETFLAGS, &flags) == 0) {
       flags &= ~FS_IMMUTABLE_FL;
-      ioctl(fd_.get(), FS_IOC_SETFLAGS, &flags);
+      ioctl(fd_.Get(), FS_IOC_SETFLAGS, &flags);
     }
   }
   ImmutableFile(const ImmutableFile&) = delete;

@@ -1,0 +1,77 @@
+// The byte ranges that this process holds locked on operating-system files, per file (device and
+// inode), whatever name or open they were taken through.
+//
+// The kernel's open-file-description locks refuse ranges to other opens only; this table adds
+// what the engine's exclusive byte-range locks also demand inside one process: a range that
+// overlaps one held through the same open is refused too, and only the exact range that was
+// locked, by the open that locked it, can be unlocked. There is one table per process, as there
+// is one kernel lock table per machine. Thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+
+#include "platform/os/range_lock.h"
+
+namespace dbe {
+
+class ProcessRegionLocks {
+ public:
+  static ProcessRegionLocks& Instance();
+
+  ProcessRegionLocks() = default;
+  ProcessRegionLocks(const ProcessRegionLocks&) = delete;
+  ProcessRegionLocks& operator=(const ProcessRegionLocks&) = delete;
+
+  // Records [offset, offset + length) for the owner when no held range of the file overlaps it
+  // and take_kernel_lock() succeeds. Requires: offset >= 0, length >= 1, no overflow.
+  template <typename KernelLock>
+  bool Acquire(const os::FileIdentity& file, std::uint64_t owner, std::int64_t offset,
+               std::int64_t length, KernelLock take_kernel_lock) {
+    std::lock_guard guard(mutex_);
+    if (Overlaps(file, offset, offset + (length - 1))) return false;
+    if (!take_kernel_lock()) return false;
+    ranges_[file].emplace(offset, Range{offset + (length - 1), owner});
+    return true;
+  }
+
+  // Forgets the owner's range when it was locked with exactly this offset and length and
+  // release_kernel_lock() succeeds.
+  template <typename KernelUnlock>
+  bool Release(const os::FileIdentity& file, std::uint64_t owner, std::int64_t offset,
+               std::int64_t length, KernelUnlock release_kernel_lock) {
+    std::lock_guard guard(mutex_);
+    const auto file_it = ranges_.find(file);
+    if (file_it == ranges_.end()) return false;
+    const auto it = file_it->second.find(offset);
+    if (it == file_it->second.end() || it->second.owner != owner ||
+        it->second.last != offset + (length - 1)) {
+      return false;
+    }
+    if (!release_kernel_lock()) return false;
+    file_it->second.erase(it);
+    if (file_it->second.empty()) ranges_.erase(file_it);
+    return true;
+  }
+
+  // Forgets every range of the owner: its open is being closed, which frees them in the kernel.
+  void ReleaseAll(const os::FileIdentity& file, std::uint64_t owner);
+
+  // A number that no other open of this process uses.
+  std::uint64_t NewOwner();
+
+ private:
+  struct Range {
+    std::int64_t last;  // inclusive
+    std::uint64_t owner;
+  };
+
+  bool Overlaps(const os::FileIdentity& file, std::int64_t first, std::int64_t last) const;
+
+  std::mutex mutex_;
+  std::map<os::FileIdentity, std::map<std::int64_t, Range>> ranges_;  // by first byte
+  std::uint64_t last_owner_ = 0;
+};
+
+}  // namespace dbe

@@ -1,0 +1,19 @@
+#include <stdexcept>
+
+#include "dbengine/sql/expression_parser.h"
+
+namespace dbe {
+
+const TCustomFunctionInfo* TExpressionParserOwner::FindFunctionName(std::string_view) const {
+  return nullptr;
+}
+
+void TExpressionParserOwner::AddParameter(TExpToken&) {}
+
+void* TExpressionParserOwner::CreateNestedQuery(void*) { return nullptr; }
+
+std::string TExpressionParserOwner::ParseNestedSelect(TExpressionParser&) {
+  throw std::logic_error("this parser owner parses no SELECT statements");
+}
+
+}  // namespace dbe
