@@ -24,6 +24,7 @@ void TDataEngine::SetSignature(std::string text) {
 }
 
 void TDataEngine::Startup(const std::string& lock_file_name) {
+  locales_.LoadLocales();
   {
     std::lock_guard lock(random_lock_);
     random_.seed(static_cast<std::minstd_rand::result_type>(
@@ -54,6 +55,7 @@ void TDataEngine::Shutdown() {
   FreeDiskFiles();
   // The in-memory database is lost.
   FreeMemoryFiles();
+  locales_.FreeLocales();
   Active = false;
 }
 
