@@ -1,9 +1,10 @@
 // Construction, settings, start-up and shut-down of TDataEngine.
+#include "dbengine/core/data_engine.h"
+
 #include <array>
 #include <chrono>
 #include <mutex>
 
-#include "dbengine/core/data_engine.h"
 #include "dbengine/core/data_session.h"
 #include "dbengine/core/os_queries.h"
 
@@ -30,8 +31,7 @@ void TDataEngine::Startup(const std::string& lock_file_name) {
     random_.seed(static_cast<std::minstd_rand::result_type>(
         std::chrono::steady_clock::now().time_since_epoch().count()));
   }
-  IsWindows95 =
-      GetOSVersionNumber() == kWindows95Version && GetOSPlatform() == kWindows9xPlatform;
+  IsWindows95 = GetOSVersionNumber() == kWindows95Version && GetOSPlatform() == kWindows9xPlatform;
   LockFileName = lock_file_name;
   if (LargeFileSupport) {
     MaxTableFileSize = 128'000'000'000;

@@ -131,11 +131,11 @@ class TDataEngine {
   }
 
   // --- Life cycle ----------------------------------------------------------------------------
-  // Loads the locales, seeds the random draw, sets IsWindows95, LockFileName := lock_file_name, the limits, loads
-  // the custom function list; Active := true.
+  // Loads the locales, seeds the random draw, sets IsWindows95, LockFileName := lock_file_name, the
+  // limits, loads the custom function list; Active := true.
   void Startup(const std::string& lock_file_name);
-  // Frees every session, the function list, every file object and the locales; Active := false. The engine
-  // may be started again.
+  // Frees every session, the function list, every file object and the locales; Active := false. The
+  // engine may be started again.
   void Shutdown();
 
   // The engine lock: held around the switch of the process-wide format settings.
@@ -209,13 +209,12 @@ class TDataEngine {
   // With a trigger hook: calls it with the session marked as in a local call; the mark returns
   // to what it was, also when the hook throws. Without one: nothing.
   void CallTrigger(std::int32_t kind, TDataSession& session, std::uint8_t* new_record,
-                   const std::uint8_t* old_record, std::int32_t record_number,
-                   TDataCursor* cursor, TDataDirectory* directory);
+                   const std::uint8_t* old_record, std::int32_t record_number, TDataCursor* cursor,
+                   TDataDirectory* directory);
   // As CallTrigger with the trigger-error hook; action holds what the hook leaves.
   void CallTriggerError(std::int32_t kind, TDataSession& session, std::int32_t& action,
                         const std::exception& error, std::uint8_t* record,
-                        std::int32_t record_number, TDataCursor* cursor,
-                        TDataDirectory* directory);
+                        std::int32_t record_number, TDataCursor* cursor, TDataDirectory* directory);
 
   // Engine code of the last operating-system failure (unsigned 16-bit held in 32 bits) and the
   // last socket error of a remote session; the next RaiseError takes both over and clears them.

@@ -17,9 +17,11 @@ void TDataEngine::SetCryptoResetHook(void* user_data, TCryptoResetCallback* call
 }
 void TDataEngine::SetTextIndexFilterHook(void* user_data, TTextIndexFilterCallback* callback) {
   if (callback == nullptr) return text_index_words_.SetTextIndexFilterHook({});
-  text_index_words_.SetTextIndexFilterHook(
-      [user_data, callback](const std::string& table_name, const std::string& field_name,
-                            std::string& text) { callback(user_data, table_name, field_name, text); });
+  text_index_words_.SetTextIndexFilterHook([user_data, callback](const std::string& table_name,
+                                                                 const std::string& field_name,
+                                                                 std::string& text) {
+    callback(user_data, table_name, field_name, text);
+  });
 }
 void TDataEngine::SetTextIndexTokenFilterHook(void* user_data,
                                               TTextIndexTokenFilterCallback* callback) {

@@ -53,8 +53,7 @@ struct TCustomFunctionResult {
 // (param_capacity slots), described by param_descriptors.
 using TCustomFunctionCallback = void(void* user_data, const std::string& function_name,
                                      std::int32_t param_count, TCustomFunctionResult& result,
-                                     const std::uint8_t* param_buffer,
-                                     std::int32_t param_capacity,
+                                     const std::uint8_t* param_buffer, std::int32_t param_capacity,
                                      const TFieldDescriptor* param_descriptors);
 // Appends at most capacity names.
 using TFunctionListCallback = void(void* user_data, std::vector<std::string>& names,
@@ -65,8 +64,8 @@ using TTextIndexFilterCallback = void(void* user_data, const std::string& table_
                                       const std::string& field_name, std::string& text);
 // May clear include to keep one word out of the index.
 using TTextIndexTokenFilterCallback = void(void* user_data, const std::string& table_name,
-                                           const std::string& field_name,
-                                           const std::string& word, bool& include);
+                                           const std::string& field_name, const std::string& word,
+                                           bool& include);
 
 // Trigger kinds: 0 before insert, 1 after insert, 2 before update, 3 after update, 4 before
 // delete, 5 after delete. record_number is -1 before an insert.

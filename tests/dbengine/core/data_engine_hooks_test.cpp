@@ -60,7 +60,9 @@ TEST_F(DataEngineHooksTest, HookFailuresBecomeTheCompressionErrors) {
   engine().SetDecompressHook(nullptr, &Doubled);
   EXPECT_EQ(CodeOf([](dbe::TDataEngine& e) { e.Decompress(Bytes{1, 2}, 4); }), 0);
   // A result longer than the stored length is a damaged one.
-  EXPECT_EQ(CodeOf([](dbe::TDataEngine& e) { e.Decompress(Bytes{1, 2}, 3); }),
+  EXPECT_EQ(CodeOf([](dbe::TDataEngine& e) {
+              e.Decompress(Bytes{1, 2}, 3);
+            }),
             dbe::LEDRA_UNCOMPRESS);
 }
 

@@ -227,8 +227,9 @@ TEST(DataEngineTest, FunctionListIsLoadedAtStartupAndFoundIgnoringCase) {
   EXPECT_EQ(engine.FunctionNames().size(), 1023u);
 }
 
-void AnswerFortyTwo(void*, const std::string& name, std::int32_t, dbe::TCustomFunctionResult& result,
-                    const std::uint8_t*, std::int32_t, const dbe::TFieldDescriptor*) {
+void AnswerFortyTwo(void*, const std::string& name, std::int32_t,
+                    dbe::TCustomFunctionResult& result, const std::uint8_t*, std::int32_t,
+                    const dbe::TFieldDescriptor*) {
   if (name == "ANSWER") result.Block = std::vector<std::uint8_t>{42};
 }
 
