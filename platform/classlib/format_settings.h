@@ -24,6 +24,9 @@ struct TFormatSettings {
   std::string TimePMString = "PM";
   std::string ShortTimeFormat = "h:mm AMPM";
   std::string LongTimeFormat = "h:mm:ss AMPM";
+  // A two-digit year y is read as the year nearest after (current year - window), 0 = in the
+  // current century.
+  int TwoDigitYearCenturyWindow = 50;
   std::array<std::string, 12> ShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   std::array<std::string, 12> LongMonthNames = {
