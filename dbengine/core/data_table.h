@@ -6,7 +6,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
+
+#include "dbengine/core/data_password.h"
 
 namespace dbe {
 
@@ -31,6 +35,12 @@ class TDataTable {
   std::string DisplayName;  // empty: Name
   bool InTransaction = false;  // takes part in the directory's transaction
   bool Written = false;        // a header or buffer was written since the files were opened
+  TDataPassword Password{nullptr};  // the password in force for an encrypted table
+
+  // The engine's block cipher with Password's context, in place; lengths are multiples of 8.
+  // Raise 10498 while no password is in force.
+  void Encrypt(std::span<std::uint8_t> buffer);
+  void Decrypt(std::span<std::uint8_t> buffer);
 
  private:
   TDataDirectory* directory_;

@@ -1,0 +1,33 @@
+// Block encryption of an encrypted table's headers, definitions, pages and blocks.
+#include "dbengine/core/data_directory.h"
+#include "dbengine/core/data_engine.h"
+#include "dbengine/core/data_session.h"
+#include "dbengine/core/data_table.h"
+
+namespace dbe {
+
+namespace {
+
+TCryptoContext& ContextOf(TDataTable& table) {
+  TCryptoContext* context = table.Password.Context();
+  if (context == nullptr) {
+    table.Directory().Session().DataEngine().RaiseError(
+        LEDRA_NOTSUFFTABLERIGHTS,
+        {.DatabaseName = table.GetDatabaseName(), .TableName = table.GetTableName()});
+  }
+  return *context;
+}
+
+}  // namespace
+
+void TDataTable::Encrypt(std::span<std::uint8_t> buffer) {
+  TCryptoContext& context = ContextOf(*this);
+  Directory().Session().DataEngine().EncryptBuffer(context, buffer);
+}
+
+void TDataTable::Decrypt(std::span<std::uint8_t> buffer) {
+  TCryptoContext& context = ContextOf(*this);
+  Directory().Session().DataEngine().DecryptBuffer(context, buffer);
+}
+
+}  // namespace dbe

@@ -1,0 +1,119 @@
+// The byte layout of one B-tree page of the index file: its stored form (a 13-byte header and
+// the packed entries, leaves optionally key-compressed) and the expanded form a page keeps in
+// memory, where every entry has the same size so that searches index it directly.
+//
+// Stored page (P bytes, little-endian):
+//   offset  size    field
+//   0       1       type: 0 root with children, 1 inner, 2 leaf, 3 root that is a leaf,
+//                   4 text-index parameter page
+//   1       2       entry count, unsigned 16-bit
+//   3       4       previous page of the level, signed 32-bit (0 = none)
+//   7       4       next page of the level (free pages: next free; parameter pages: next one)
+//   11      2       compressed size: bytes of the packed entries of a compressed leaf, else 0
+//   13      P - 13  entries packed one after another (a parameter page: raw data)
+//
+// Stored entries, L = key length, reference = record slot (leaf) or child page (inner):
+//   inner              key[L] reference[4] subtree-count[4] (count left out without statistics)
+//   leaf, none         key[L] reference[4]
+//   leaf, leading      c key[c..L) reference                       L - c + 5 bytes
+//   leaf, trailing     t kept-bytes reference                      L - t + 5 bytes
+//   leaf, both         c t kept-bytes reference                    L - c - t + 6 bytes
+// c: leading bytes shared with the previous key (0 in a page's first entry); t: trailing zero
+// bytes cut off. In an index that is not unique the last 4 key bytes (the appended RecordID)
+// are never cut: the kept bytes are key[c..L-t-4) followed by key[L-4..L) whenever L - c >= 5.
+//
+// Expanded entry (L + 10 bytes): key[L] reference[4] subtree-count[4] c[1] t[1].
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace dbe {
+
+inline constexpr std::int32_t kPageHeaderBytes = 13;
+
+inline constexpr std::uint8_t kRootPage = 0;
+inline constexpr std::uint8_t kInnerPage = 1;
+inline constexpr std::uint8_t kLeafPage = 2;
+inline constexpr std::uint8_t kRootLeafPage = 3;
+inline constexpr std::uint8_t kParameterPage = 4;
+
+struct TPageHeader {
+  std::uint8_t Type = kRootPage;
+  std::uint16_t EntryCount = 0;
+  std::int32_t PrevPage = 0;
+  std::int32_t NextPage = 0;
+  std::uint16_t CompressedSize = 0;
+
+  bool operator==(const TPageHeader&) const = default;
+};
+
+void EncodePageHeader(const TPageHeader& header, std::span<std::uint8_t, kPageHeaderBytes> bytes);
+TPageHeader DecodePageHeader(std::span<const std::uint8_t, kPageHeaderBytes> bytes);
+
+// What a page's layout depends on: the page size and its index's settings.
+struct TPageFormat {
+  std::int32_t PageSize = 0;
+  std::uint16_t KeyLength = 0;
+  bool Unique = false;
+  std::uint8_t Compression = 0;
+  bool NoKeyStatistics = false;
+};
+
+constexpr bool IsInnerPageType(std::uint8_t type) { return type == kRootPage || type == kInnerPage; }
+constexpr bool IsLeafPageType(std::uint8_t type) { return type == kLeafPage || type == kRootLeafPage; }
+
+// A leaf whose entries are stored compressed.
+bool IsCompressedLeaf(const TPageFormat& format, std::uint8_t type);
+
+// Bytes of one expanded entry: L + 10.
+constexpr std::int32_t ExpandedEntryBytes(const TPageFormat& format) {
+  return format.KeyLength + 10;
+}
+
+// Offsets inside an expanded entry.
+constexpr std::int32_t ReferenceOffset(const TPageFormat& format) { return format.KeyLength; }
+constexpr std::int32_t SubtreeCountOffset(const TPageFormat& format) {
+  return format.KeyLength + 4;
+}
+constexpr std::int32_t LeadingCountOffset(const TPageFormat& format) {
+  return format.KeyLength + 8;
+}
+constexpr std::int32_t TrailingCountOffset(const TPageFormat& format) {
+  return format.KeyLength + 9;
+}
+
+// The stored size of one entry of a page of the type with the counts c and t.
+std::int32_t StoredEntryBytes(const TPageFormat& format, std::uint8_t type, std::int32_t leading,
+                              std::int32_t trailing);
+
+struct TEntryCounts {
+  std::int32_t Leading = 0;
+  std::int32_t Trailing = 0;
+};
+
+// The counts of a leaf key under the index's compression; previous_key is null for a page's
+// first entry. Both count at most 254, and t never reaches into the c shared bytes nor, when
+// the index is not unique, into the appended RecordID.
+TEntryCounts ComputeEntryCounts(const TPageFormat& format, const std::uint8_t* previous_key,
+                                const std::uint8_t* key);
+
+// The expanded data size of a page with this stored header, or -1 when the header cannot
+// belong to such a page: an unknown type, a key that leaves no room for three entries, an
+// entry count whose entries cannot fit, or a compressed size beyond the page.
+std::int32_t ExpandedDataBytes(const TPageFormat& format, const TPageHeader& header);
+
+// Expands the stored entries of the P-byte image into data (at least ExpandedDataBytes).
+// False when an entry runs past the page or the compressed size, a count exceeds what its key
+// can hold, or the entries do not add up to the compressed size: the page is corrupt.
+bool ExpandPageEntries(const TPageFormat& format, std::span<const std::uint8_t> image,
+                       const TPageHeader& header, std::span<std::uint8_t> data);
+
+// Writes the header and the entries of the expanded data into the P-byte image (zero-filled
+// after the last entry). The counts of a compressed leaf are worked out again from its keys,
+// and the compressed size written is the packed size, so the image always reads back. False
+// when the packed entries do not fit the page.
+bool PackPageImage(const TPageFormat& format, const TPageHeader& header,
+                   std::span<const std::uint8_t> data, std::span<std::uint8_t> image);
+
+}  // namespace dbe

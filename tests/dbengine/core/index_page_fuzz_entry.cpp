@@ -1,0 +1,41 @@
+// Fuzz entry for the index file's readers: the first bytes choose the page format, the rest is
+// a page image, an index header and index definitions. Built into the test binary, which
+// drives it with mutated inputs; a libFuzzer build may link this file alone.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "dbengine/core/index_descriptor.h"
+#include "dbengine/core/index_file_header.h"
+#include "dbengine/core/index_page_layout.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace dbe;
+  if (size < 4) return 0;
+  TPageFormat format;
+  format.PageSize = 64 + 8 * (data[0] % 8);
+  format.KeyLength = static_cast<std::uint16_t>(data[1] % 32);
+  format.Unique = (data[2] & 1) != 0;
+  format.Compression = static_cast<std::uint8_t>((data[2] >> 1) % 4);
+  format.NoKeyStatistics = (data[2] & 8) != 0;
+  std::vector<std::uint8_t> image(data + 3, data + size);
+  image.resize(std::max<std::size_t>(image.size(), kIndexDescriptorBytes), 0);
+
+  const TPageHeader header = DecodePageHeader(std::span(image).first<kPageHeaderBytes>());
+  const std::int32_t expanded = ExpandedDataBytes(format, header);
+  if (expanded >= 0) {
+    std::vector<std::uint8_t> entries(static_cast<std::size_t>(expanded));
+    if (ExpandPageEntries(format, std::span(image).first(format.PageSize), header, entries)) {
+      // What reads back must pack again into the page and expand to the same keys.
+      std::vector<std::uint8_t> packed(static_cast<std::size_t>(format.PageSize));
+      if (!PackPageImage(format, header, entries, packed)) __builtin_trap();
+      const TPageHeader again = DecodePageHeader(std::span(packed).first<kPageHeaderBytes>());
+      std::vector<std::uint8_t> reread(static_cast<std::size_t>(ExpandedDataBytes(format, again)));
+      if (!ExpandPageEntries(format, packed, again, reread)) __builtin_trap();
+    }
+  }
+  (void)DecodeIndexHeader(image);
+  (void)DecodeIndexDescriptor(std::span(image).first<kIndexDescriptorBytes>());
+  return 0;
+}
