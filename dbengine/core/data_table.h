@@ -1,7 +1,7 @@
 // The shared state of one table inside an open database directory: what every cursor of the
 // session on that table has in common. This declaration carries what the buffered files ask of
-// their table: its names for messages, whether it takes part in a transaction, and whether any
-// of its files has been written since it was opened.
+// their table: its names for messages, whether it takes part in a transaction, whether any of
+// its files has been written since it was opened, and the password of an encrypted table.
 // Used from one thread at a time, as its directory.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "dbengine/core/data_password.h"
+#include "dbengine/core/md5.h"
 
 namespace dbe {
 
@@ -36,6 +37,11 @@ class TDataTable {
   bool InTransaction = false;  // takes part in the directory's transaction
   bool Written = false;        // a header or buffer was written since the files were opened
   TDataPassword Password{nullptr};  // the password in force for an encrypted table
+
+  // Puts into force the first session password whose cipher opens the 16-byte check value of
+  // an encrypted table's data header. While none does, the session's password callback is asked
+  // and the search repeated; when the callback declines, raises 10498.
+  void AcquirePassword(const TMD5Digest& check_value);
 
   // The engine's block cipher with Password's context, in place; lengths are multiples of 8.
   // Raise 10498 while no password is in force.

@@ -1,4 +1,5 @@
-// Block encryption of an encrypted table's headers, definitions, pages and blocks.
+// The password of an encrypted table and the block encryption of its headers, definitions,
+// pages and blocks.
 #include "dbengine/core/data_directory.h"
 #include "dbengine/core/data_engine.h"
 #include "dbengine/core/data_session.h"
@@ -19,6 +20,21 @@ TCryptoContext& ContextOf(TDataTable& table) {
 }
 
 }  // namespace
+
+void TDataTable::AcquirePassword(const TMD5Digest& check_value) {
+  TDataSession& session = Directory().Session();
+  for (;;) {
+    if (const TDataPassword* found = session.FindPasswordByDigest(check_value)) {
+      Password.Assign(*found);
+      return;
+    }
+    if (!session.CallPasswordCallback()) {
+      session.DataEngine().RaiseError(
+          LEDRA_NOTSUFFTABLERIGHTS,
+          {.DatabaseName = GetDatabaseName(), .TableName = GetTableName()});
+    }
+  }
+}
 
 void TDataTable::Encrypt(std::span<std::uint8_t> buffer) {
   TCryptoContext& context = ContextOf(*this);
