@@ -67,6 +67,13 @@ class DataFileTest : public TableFileHarness {
     return *static_cast<TRecord*>(buffer);
   }
 
+  void Free(std::int32_t number, bool query_result) {
+    TBuffer* buffer = nullptr;
+    ASSERT_TRUE(file_->GetBuffer(nullptr, 0, number, false, 0, buffer));
+    file_->FreeRecord(*static_cast<TRecord*>(buffer), query_result);
+    file_->ReleaseBuffer(buffer);
+  }
+
   std::string FieldText(TRecord& record) {
     return std::string(reinterpret_cast<const char*>(record.Data() + 26));
   }
@@ -296,8 +303,10 @@ TEST_F(DataFileTest, AnEncryptedTableNeedsItsPassword) {
 TEST_F(DataFileTest, FreedSlotsAreReusedLastFreedFirst) {
   Create(OneFieldTableFields());
   AppendRecords(10, "r");
-  file_->FreeRecord(Read(4), false);
-  file_->FreeRecord(Read(9), false);
+  Free(4, false);
+  Free(9, false);
+  file_->FlushBuffers();
+  file_->ClearBuffers();
   EXPECT_EQ(file_->State().Header().FirstFreeRecord, 9);
   EXPECT_EQ(Read(9).PrefixValue(), 4);
   EXPECT_EQ(Read(4).PrefixValue(), 0);
@@ -314,7 +323,7 @@ TEST_F(DataFileTest, FreedSlotsAreReusedLastFreedFirst) {
   }
   EXPECT_EQ(file_->State().Header().FirstFreeRecord, 0);
 
-  file_->FreeRecord(Read(2), true);
+  Free(2, true);
   EXPECT_EQ(file_->State().Header().FirstFreeRecord, 0) << "a query result's slot is not reused";
 }
 
