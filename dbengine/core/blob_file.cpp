@@ -69,6 +69,11 @@ std::int32_t TBlobFile::GetMaxBuffers() {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(count, 1, most));
 }
 
+std::int32_t TBlobFile::GetLastBufferNumber() {
+  if (header_.NextBlock < 1) RaiseCorrupt();
+  return header_.NextBlock - 1;
+}
+
 std::int32_t TBlobFile::GetChangeCount() {
   return static_cast<std::int32_t>(header_.Common.ChangeCount);
 }
@@ -163,7 +168,7 @@ void TBlobFile::SetFreeBlock(std::int32_t block) {
 }
 
 bool TBlobFile::IsValidFreeBlock(std::int32_t block) const {
-  return dbe::IsValidFreeBlock(block, header_.NextBlock - 1);
+  return dbe::IsValidFreeBlock(block, header_.NextBlock > 0 ? header_.NextBlock - 1 : 0);
 }
 
 bool TBlobFile::TakeBlock(TDataCursor* cursor, TBlock*& block) {

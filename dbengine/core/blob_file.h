@@ -42,7 +42,8 @@ class TBlobFile : public TBufferedFile {
   std::int32_t GetBufferSize() override { return BlockSize; }
   std::int32_t GetBufferDataSize() override { return BlockSize - kBlockHeaderSize; }
   std::int64_t GetDataOffset() override { return kTableFileHeaderSize; }
-  std::int32_t GetLastBufferNumber() override { return header_.NextBlock - 1; }
+  // A damaged block count below 0 raises 8963: no block of such a file can be reached.
+  std::int32_t GetLastBufferNumber() override;
   std::int32_t GetChangeCount() override;
   std::int32_t GetSearchDepth() override { return 4; }
   std::int32_t GetGrowBy() override { return 32; }

@@ -77,6 +77,11 @@ std::int32_t TDataFile::GetMaxBuffers() {
 
 std::int32_t TDataFile::GetReserveCount() { return std::max(1, BufferCapacity() / 4); }
 
+std::int32_t TDataFile::GetLastBufferNumber() {
+  if (header_.Header().NextRecord < 1) RaiseCorrupt();
+  return header_.LastRecordNumber();
+}
+
 std::int32_t TDataFile::GetChangeCount() { return static_cast<std::int32_t>(header_.ChangeCount()); }
 
 std::int32_t TDataFile::GetReadAheadCount(TDataCursor*, std::uint8_t) { return 1; }

@@ -49,7 +49,8 @@ class TDataFile : public TBufferedFile {
   std::int32_t GetBufferSize() override { return header_.Header().RecordSize; }
   std::int32_t GetBufferDataSize() override { return header_.Header().RecordSize; }
   std::int64_t GetDataOffset() override { return header_.DataOffset(); }
-  std::int32_t GetLastBufferNumber() override { return header_.LastRecordNumber(); }
+  // A damaged slot count below 0 raises 8962: no buffer of such a file can be reached.
+  std::int32_t GetLastBufferNumber() override;
   std::int32_t GetChangeCount() override;
   std::int32_t GetSearchDepth() override { return 4; }
   std::int32_t GetGrowBy() override { return 64; }

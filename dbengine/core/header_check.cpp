@@ -268,8 +268,9 @@ THeaderRepairResult RepairDataHeader(TDataHeader& header, std::vector<TFieldDesc
 }
 
 TErrorCode VerifyBlobHeader(const TBlobHeader& header) {
-  return IsValidFreeBlock(header.FirstFreeBlock, header.NextBlock - 1) ? LEDRA_NONE
-                                                                        : LEDRA_HEADERCORRUPT;
+  // A damaged count below 1 holds no blocks (and must not overflow).
+  const std::int32_t blocks = header.NextBlock > 0 ? header.NextBlock - 1 : 0;
+  return IsValidFreeBlock(header.FirstFreeBlock, blocks) ? LEDRA_NONE : LEDRA_HEADERCORRUPT;
 }
 
 THeaderRepairResult RepairBlobHeader(TBlobHeader& header, std::int32_t block_size,

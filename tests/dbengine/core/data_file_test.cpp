@@ -206,6 +206,23 @@ TEST_F(DataFileTest, VerifyAndRepairMendDamagedFiles) {
   }
 }
 
+TEST_F(DataFileTest, ANegativeSlotCountIsRefusedUntilRepaired) {
+  Create(OneFieldTableFields());
+  AppendRecords(2, "r");
+  file_->Close();
+  Bytes disk = DiskBytes(PathOf(".dat"));
+  disk[32] = 0x80;  // next record slot -2147483646
+  WriteDisk(PathOf(".dat"), disk);
+  file_->Open();
+  TBuffer* buffer = nullptr;
+  EXPECT_EQ(CodeOf([&] { file_->GetBuffer(nullptr, 0, 1, false, 0, buffer); }), 8962);
+  TRecord* record = nullptr;
+  EXPECT_EQ(CodeOf([&] { file_->TakeFreeRecord(nullptr, record); }), 8962);
+  EXPECT_FALSE(file_->RepairHeader(false, nullptr));
+  EXPECT_EQ(file_->GetLastBufferNumber(), 2);
+  EXPECT_EQ(FieldText(Read(2)), "r2");
+}
+
 TEST_F(DataFileTest, RepairPutsBackTheFormatOfAReReadHeader) {
   Create(OneFieldTableFields());
   Bytes disk = DiskBytes(PathOf(".dat"));
