@@ -134,7 +134,7 @@ bool TBlobFile::VerifyHeader(TDataCursor*) {
   return true;
 }
 
-bool TBlobFile::RepairHeader(TDataCursor*) { return RepairHeader(false, nullptr); }
+bool TBlobFile::RepairHeader(TDataCursor*) { return RepairHeader(true, nullptr); }
 
 bool TBlobFile::RepairHeader(bool verify_only, const THeaderLog& log) {
   CheckBlockSize();
@@ -171,7 +171,7 @@ bool TBlobFile::IsValidFreeBlock(std::int32_t block) const {
   return dbe::IsValidFreeBlock(block, header_.NextBlock > 0 ? header_.NextBlock - 1 : 0);
 }
 
-bool TBlobFile::TakeBlock(TDataCursor* cursor, TBlock*& block) {
+bool TBlobFile::TakeFreeBlock(TDataCursor* cursor, TBlock*& block) {
   block = nullptr;
   const std::int32_t number = GetFreeBlock();
   const std::int32_t last = GetLastBufferNumber();

@@ -56,7 +56,8 @@ class TBlobFile : public TBufferedFile {
   void Empty() override;
   // Raises 8961 when the free-block head is not a block of the file; true otherwise.
   bool VerifyHeader(TDataCursor* cursor) override;
-  // Without a cursor there is no log and nothing says "verify only": repairs silently.
+  // The cursor that carries the repair mode and the log is not asked yet: only verifies,
+  // silently, and mends nothing.
   bool RepairHeader(TDataCursor* cursor) override;
   // Reports every fault through log and, unless verify_only, mends the header in memory and
   // cuts a partial block off the end of the file. True when nothing was wrong. The caller
@@ -76,7 +77,7 @@ class TBlobFile : public TBufferedFile {
   // The block comes back pinned and zeroed, and the list's head moves on to its next. A head
   // that is not a block of the file raises 8963. False (block nullptr) when the cursor's change
   // test finds the table changed.
-  bool TakeBlock(TDataCursor* cursor, TBlock*& block);
+  bool TakeFreeBlock(TDataCursor* cursor, TBlock*& block);
 
   // The code with the table's names, for the blocks' transfers.
   [[noreturn]] void RaiseError(TErrorCode code);

@@ -133,7 +133,7 @@ bool TDataFile::VerifyHeader(TDataCursor*) {
   return true;
 }
 
-bool TDataFile::RepairHeader(TDataCursor*) { return RepairHeader(false, nullptr); }
+bool TDataFile::RepairHeader(TDataCursor*) { return RepairHeader(true, nullptr); }
 
 bool TDataFile::RepairHeader(bool verify_only, const THeaderLog& log) {
   const THeaderRepairResult result = header_.Repair(GetSize(), verify_only, log);
@@ -210,7 +210,7 @@ bool TDataFile::TakeFreeRecord(TDataCursor* cursor, TRecord*& record) {
   return true;
 }
 
-void TDataFile::FreeRecord(TRecord& record, bool query_result) {
+void TDataFile::PutFreeRecord(TRecord& record, bool query_result) {
   record.SetStatus(kRecordDeleted);
   if (query_result) return;
   record.SetPrefixValue(header_.Header().FirstFreeRecord);

@@ -65,7 +65,8 @@ class TDataFile : public TBufferedFile {
   // Raises 15878 or 8961 at the first fault of the header and definitions against the file's
   // size; true otherwise.
   bool VerifyHeader(TDataCursor* cursor) override;
-  // Without a cursor there is no log and nothing says "verify only": repairs silently.
+  // The cursor that carries the repair mode and the log is not asked yet: only verifies,
+  // silently, and mends nothing.
   bool RepairHeader(TDataCursor* cursor) override;
   // Reports every fault through log and, unless verify_only, mends the image in memory and cuts
   // a partial record off the end of the file. True when nothing was wrong. The caller writes the
@@ -94,7 +95,7 @@ class TDataFile : public TBufferedFile {
   bool TakeFreeRecord(TDataCursor* cursor, TRecord*& record);
   // Marks the slot deleted and, unless it belongs to a query result (never reused), puts it at
   // the head of the chain.
-  void FreeRecord(TRecord& record, bool query_result);
+  void PutFreeRecord(TRecord& record, bool query_result);
 
   // The code with the table's names.
   [[noreturn]] void RaiseError(TErrorCode code);

@@ -46,7 +46,7 @@ class BlobFileTest : public TableFileHarness {
     const std::int32_t room = file_.GetBufferDataSize();
     for (std::size_t at = 0; at < value.size() || blocks.empty(); at += static_cast<std::size_t>(room)) {
       TBlock* block = nullptr;
-      EXPECT_TRUE(file_.TakeBlock(nullptr, block));
+      EXPECT_TRUE(file_.TakeFreeBlock(nullptr, block));
       const auto count = static_cast<std::int32_t>(std::min<std::size_t>(room, value.size() - at));
       block->WriteData(0, count, value.data() + at);
       if (!blocks.empty()) {
@@ -181,7 +181,7 @@ TEST_F(BlobFileTest, ValuesRoundTripAsChainsPlainAndEncrypted) {
 TEST_F(BlobFileTest, TransfersBeyondTheRoomRaise10029) {
   Create(512);
   TBlock* block = nullptr;
-  ASSERT_TRUE(file_.TakeBlock(nullptr, block));
+  ASSERT_TRUE(file_.TakeFreeBlock(nullptr, block));
   std::vector<char> bytes(600, 'x');
   struct Row {
     const char* name;
@@ -291,7 +291,7 @@ TEST_F(BlobFileTest, AListFoundInTheFileIsConsumedBeforeTheFileGrows) {
   const std::int32_t expected[] = {3, 1, 5};
   for (std::int32_t number : expected) {
     TBlock* block = nullptr;
-    ASSERT_TRUE(file_.TakeBlock(nullptr, block));
+    ASSERT_TRUE(file_.TakeFreeBlock(nullptr, block));
     EXPECT_EQ(block->Number, number);
     EXPECT_EQ(block->Next(), 0) << "a taken block is zeroed";
     EXPECT_EQ(block->Used(), 0);
@@ -301,7 +301,7 @@ TEST_F(BlobFileTest, AListFoundInTheFileIsConsumedBeforeTheFileGrows) {
 
   file_.SetFreeBlock(9);
   TBlock* block = nullptr;
-  EXPECT_EQ(CodeOf([&] { file_.TakeBlock(nullptr, block); }), 8963);
+  EXPECT_EQ(CodeOf([&] { file_.TakeFreeBlock(nullptr, block); }), 8963);
 }
 
 }  // namespace

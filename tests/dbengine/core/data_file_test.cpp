@@ -70,7 +70,7 @@ class DataFileTest : public TableFileHarness {
   void Free(std::int32_t number, bool query_result) {
     TBuffer* buffer = nullptr;
     ASSERT_TRUE(file_->GetBuffer(nullptr, 0, number, false, 0, buffer));
-    file_->FreeRecord(*static_cast<TRecord*>(buffer), query_result);
+    file_->PutFreeRecord(*static_cast<TRecord*>(buffer), query_result);
     file_->ReleaseBuffer(buffer);
   }
 
@@ -187,6 +187,7 @@ TEST_F(DataFileTest, VerifyAndRepairMendDamagedFiles) {
     const THeaderLog collect = [&](const std::string& line) { log.push_back(line); };
     EXPECT_FALSE(file_->RepairHeader(true, collect));
     EXPECT_EQ(log, row.lines);
+    EXPECT_FALSE(file_->RepairHeader(static_cast<TDataCursor*>(nullptr))) << "verifies only";
     EXPECT_EQ(DiskSize(PathOf(".dat")), sound_size + row.size_change) << "verifying cuts nothing";
 
     log.clear();

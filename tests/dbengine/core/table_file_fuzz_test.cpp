@@ -212,7 +212,7 @@ TEST_F(TableFileFuzzOnDisk, MutatedBlobFilesOpenReadAndRepairSafely) {
     const std::string value(200, 'v');
     for (std::size_t at = 0; at < value.size(); at += 46) {
       TBlock* block = nullptr;
-      ASSERT_TRUE(file.TakeBlock(nullptr, block));
+      ASSERT_TRUE(file.TakeFreeBlock(nullptr, block));
       const auto count = static_cast<std::int32_t>(std::min<std::size_t>(46, value.size() - at));
       block->WriteData(0, count, value.data() + at);
       block->SetNext(block->Number + 1);
@@ -249,7 +249,7 @@ TEST_F(TableFileFuzzOnDisk, MutatedBlobFilesOpenReadAndRepairSafely) {
     }
     Survives([&] {
       TBlock* block = nullptr;
-      if (file.TakeBlock(nullptr, block)) file.ReleaseBuffer(block);
+      if (file.TakeFreeBlock(nullptr, block)) file.ReleaseBuffer(block);
     });
     Survives([&] { file.RepairHeader(round % 2 == 0, nullptr); });
     EXPECT_LE(DiskSize(path), static_cast<std::int64_t>(bytes.size()));
