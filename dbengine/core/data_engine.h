@@ -1,7 +1,8 @@
 // The one engine object of the process: engine-wide settings, sessions, file registries, locales,
 // hooks and the error context of the error being raised. Reached through Engine().
-// Thread safety: the error context is written only under the error-context lock; the pending
-// operating-system and socket errors are atomic.
+// Thread safety: settings, limits and hooks are written before Startup and only read afterwards,
+// without a lock. The session list, the error context and the random draw each have their own
+// lock; the pending operating-system and socket errors are atomic.
 #pragma once
 
 #include <atomic>
@@ -9,17 +10,28 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <mutex>
+#include <random>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dbengine/core/critical_section.h"
+#include "dbengine/core/crypto_context.h"
+#include "dbengine/core/engine_hooks.h"
 #include "dbengine/core/error_codes.h"
 #include "dbengine/core/error_context.h"
+#include "dbengine/core/md5.h"
 #include "dbengine/core/memory_file.h"
 #include "dbengine/core/physical_file.h"
 
 namespace dbe {
+
+class TDataSession;
+
+// The engine's own signature text; its digest marks every file, backup, stream and message.
+inline constexpr std::string_view kDefaultEngineSignature = "QVN Engine";
 
 // Progress of a file copy: the caller's user data, the source file's name and a whole
 // percentage.
@@ -28,10 +40,161 @@ using TCopyProgressCallback = void (*)(void* user_data, const std::string& file_
 
 class TDataEngine {
  public:
-  TDataEngine() = default;
-  ~TDataEngine() = default;
+  // Every setting at its default, inactive.
+  TDataEngine();
+  // Shuts down first.
+  ~TDataEngine();
   TDataEngine(const TDataEngine&) = delete;
   TDataEngine& operator=(const TDataEngine&) = delete;
+
+  // --- State ---------------------------------------------------------------------------------
+  bool Active = false;
+  // A database-server engine; never one in this system.
+  bool IsServer = false;
+  // The operating system is version 4.0 of the Windows 9x platform; set at start-up.
+  bool IsWindows95 = false;
+
+  // --- Settings (written before Startup) -----------------------------------------------------
+  bool LargeFileSupport = false;
+  // Name of the lock file in every database directory.
+  std::string LockFileName = "ledra.lck";
+  std::string DataExtension = ".dat";
+  std::string IndexExtension = ".idx";
+  std::string BlobExtension = ".blb";
+  // A table's previous files when they are replaced.
+  std::string DataBackupExtension = ".dbk";
+  std::string IndexBackupExtension = ".ibk";
+  std::string BlobBackupExtension = ".bbk";
+  // A table's files of an older version, kept by the format upgrade.
+  std::string DataUpgradeExtension = ".dup";
+  std::string IndexUpgradeExtension = ".iup";
+  std::string BlobUpgradeExtension = ".bup";
+  // Temporary tables.
+  std::string DataTempExtension = ".dat";
+  std::string IndexTempExtension = ".idx";
+  std::string BlobTempExtension = ".blb";
+  // Temporary tables go to the database directory instead of the session's private one.
+  bool CreateTempTablesInDatabase = false;
+  // Bytes and counts of the buffer caches per data, index and BLOB file.
+  std::int32_t MaxDataBufferSize = 32768;
+  std::int32_t MaxDataBufferCount = 8192;
+  std::int32_t MaxIndexBufferSize = 65536;
+  std::int32_t MaxIndexBufferCount = 8192;
+  std::int32_t MaxBlobBufferSize = 32768;
+  std::int32_t MaxBlobBufferCount = 8192;
+  // Percent of the table up to which an optimised filter's records are collected in index order.
+  std::uint8_t FilterIndexThreshold = 1;
+  // Milliseconds between attempts, and attempts after the first, for each kind of table lock.
+  std::uint16_t ReadLockWaitTime = 3;
+  std::uint16_t ReadLockRetryCount = 32768;
+  std::uint16_t WriteLockWaitTime = 3;
+  std::uint16_t WriteLockRetryCount = 32768;
+  std::uint16_t TransLockWaitTime = 3;
+  std::uint16_t TransLockRetryCount = 32768;
+  // A scan over n records re-takes the read lock every max(1, n / MaxReadLockCount) records.
+  std::uint16_t MaxReadLockCount = 100;
+
+  const std::string& Signature() const { return signature_; }
+  const TMD5Digest& SignatureDigest() const { return signature_digest_; }
+  // Signature := text; SignatureDigest := its MD5 digest.
+  void SetSignature(std::string text);
+
+  // --- Limits (set by Startup from LargeFileSupport; the small values until then) ------------
+  // Largest size of any table file.
+  std::int64_t MaxTableFileSize = 4'000'000'000;
+  // Most records of a data file, also as a 64-bit value for offset arithmetic.
+  std::int32_t MaxRecords = 200'000'000;
+  std::int64_t MaxRecords64 = 200'000'000;
+  // Byte offsets below which every lock of the lock file and of the data files is placed.
+  std::int64_t LockFileLockTop = 0xFFFFFFFF;
+  std::int64_t DataFileLockTop = 0xFFFFFFFF;
+  // Highest semaphore number of a table.
+  std::int32_t MaxSemaphores = 1024;
+
+  // --- Life cycle ----------------------------------------------------------------------------
+  // Seeds the random draw, sets IsWindows95, LockFileName := lock_file_name, the limits, loads
+  // the custom function list; Active := true.
+  void Startup(const std::string& lock_file_name);
+  // Frees every session, the function list and every file object; Active := false. The engine
+  // may be started again.
+  void Shutdown();
+
+  // The engine lock: held around the switch of the process-wide format settings.
+  void Lock();
+  void Unlock();
+
+  // Version codes 0-6 of the table files.
+  static bool IsValidTableVersion(std::uint8_t version);
+  // "1.00" ... "4.00"; empty for any other code.
+  static std::string GetTableVersionName(std::uint8_t version);
+
+  // A pseudo-random number in 0 .. range - 1 (0 for a range below 1), from the generator seeded
+  // at start-up.
+  std::int32_t Random(std::int32_t range);
+
+  // --- Sessions (each under the session-list lock) -------------------------------------------
+  // The engine owns the session; free it only through FreeSession.
+  TDataSession* CreateSession();
+  // Frees the session when it is in the list; otherwise nothing.
+  void FreeSession(TDataSession* session);
+  // From the last to the first.
+  void FreeAllSessions();
+  std::int32_t SessionCount();
+  void LockSessions();
+  void UnlockSessions();
+
+  // --- Hooks (nullptr restores the engine's own behaviour) -----------------------------------
+  void SetCryptoInitHook(void* user_data, TCryptoInitCallback* callback);
+  void SetEncryptBlockHook(void* user_data, TCryptoBlockCallback* callback);
+  void SetDecryptBlockHook(void* user_data, TCryptoBlockCallback* callback);
+  void SetCryptoResetHook(void* user_data, TCryptoResetCallback* callback);
+  void SetCompressHook(void* user_data, TCompressCallback* callback);
+  void SetDecompressHook(void* user_data, TDecompressCallback* callback);
+  void SetCustomFunctionHook(void* user_data, TCustomFunctionCallback* callback);
+  void SetFunctionListHook(void* user_data, TFunctionListCallback* callback);
+  void SetTriggerHook(void* user_data, TTriggerCallback* callback);
+  void SetTriggerErrorHook(void* user_data, TTriggerErrorCallback* callback);
+
+  // --- Encryption (hook exceptions pass on unchanged) ----------------------------------------
+  // Default: a zero-filled 4184-byte Blowfish context keyed with the key, zero initialisation
+  // vector. The caller owns the context.
+  TCryptoContext CryptoInit(std::span<const std::uint8_t> key);
+  // Default: Blowfish (CBC) of one block in place.
+  void EncryptBlock(TCryptoContext& context, std::span<std::uint8_t, 8> block);
+  void DecryptBlock(TCryptoContext& context, std::span<std::uint8_t, 8> block);
+  // Default: the chain starts again from the initialisation vector.
+  void CryptoReset(TCryptoContext& context);
+  // Every whole 8-byte block of the buffer in order with the one context; a tail shorter than
+  // a block stays as it is. CryptoReset follows, also when a block operation throws.
+  void EncryptBuffer(TCryptoContext& context, std::span<std::uint8_t> buffer);
+  void DecryptBuffer(TCryptoContext& context, std::span<std::uint8_t> buffer);
+
+  // --- Custom SQL functions ------------------------------------------------------------------
+  static constexpr std::int32_t kMaxFunctionNames = 1023;
+  // With a function-list hook: the hook fills the list (at most kMaxFunctionNames names).
+  void LoadFunctionList();
+  void ClearFunctionList();
+  const std::vector<std::string>& FunctionNames() const { return function_names_; }
+  // The first stored name equal to name ignoring letter case; nullptr when none is.
+  const std::string* FindFunctionName(const std::string& name) const;
+  // No result without a hook; else whatever the hook leaves.
+  TCustomFunctionResult CallCustomFunction(const std::string& function_name,
+                                           std::int32_t param_count,
+                                           const std::uint8_t* param_buffer,
+                                           std::int32_t param_capacity,
+                                           const TFieldDescriptor* param_descriptors);
+
+  // --- Triggers ------------------------------------------------------------------------------
+  // With a trigger hook: calls it with the session marked as in a local call; the mark returns
+  // to what it was, also when the hook throws. Without one: nothing.
+  void CallTrigger(std::int32_t kind, TDataSession& session, std::uint8_t* new_record,
+                   const std::uint8_t* old_record, std::int32_t record_number,
+                   TDataCursor* cursor, TDataDirectory* directory);
+  // As CallTrigger with the trigger-error hook; action holds what the hook leaves.
+  void CallTriggerError(std::int32_t kind, TDataSession& session, std::int32_t& action,
+                        const std::exception& error, std::uint8_t* record,
+                        std::int32_t record_number, TDataCursor* cursor,
+                        TDataDirectory* directory);
 
   // Engine code of the last operating-system failure (unsigned 16-bit held in 32 bits) and the
   // last socket error of a remote session; the next RaiseError takes both over and clears them.
@@ -143,6 +306,26 @@ class TDataEngine {
   std::int32_t SkipCopy(TBaseFile& file, std::int32_t handle, std::int64_t length);
 
  private:
+  std::string signature_;
+  TMD5Digest signature_digest_{};
+  TCriticalSection engine_lock_;
+  std::mutex random_lock_;
+  std::minstd_rand random_;
+  TCriticalSection session_list_lock_;
+  std::vector<std::unique_ptr<TDataSession>> sessions_;
+  std::vector<std::string> function_names_;
+
+  THook<TCryptoInitCallback> crypto_init_hook_;
+  THook<TCryptoBlockCallback> encrypt_block_hook_;
+  THook<TCryptoBlockCallback> decrypt_block_hook_;
+  THook<TCryptoResetCallback> crypto_reset_hook_;
+  THook<TCompressCallback> compress_hook_;
+  THook<TDecompressCallback> decompress_hook_;
+  THook<TCustomFunctionCallback> custom_function_hook_;
+  THook<TFunctionListCallback> function_list_hook_;
+  THook<TTriggerCallback> trigger_hook_;
+  THook<TTriggerErrorCallback> trigger_error_hook_;
+
   TCriticalSection error_context_lock_;
   TErrorContext error_context_;
 
