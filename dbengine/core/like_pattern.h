@@ -1,0 +1,18 @@
+// The SQL LIKE match: "%" matches any run of characters, "_" exactly one, an escape character
+// makes the next pattern character literal, and characters compare case-sensitively under the
+// locale.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace dbe {
+
+// Linear-memory and O(text x pattern) time, whatever the pattern. escape '\0' means none.
+// Kept rules of the engine's LIKE: a pattern whose rest is exactly "%" matches at once, but
+// text that is used up matches only an empty rest or a lone "%" (so "a%%" matches "ab" but
+// not "a"); a pattern that ends with an unpaired escape character matches nothing.
+bool MatchLikePattern(std::uint32_t locale, std::string_view text, std::string_view pattern,
+                      char escape);
+
+}  // namespace dbe

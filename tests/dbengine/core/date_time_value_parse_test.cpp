@@ -1,0 +1,67 @@
+#include "dbengine/core/date_time_value_parse.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dbengine/core/value_bytes.h"
+#include "dbengine/core/value_text.h"
+
+namespace dbe {
+namespace {
+
+std::vector<std::uint8_t> Buffer(const std::string& text) {
+  std::vector<std::uint8_t> buffer(std::max<std::size_t>(text.size() + 1, 16), 0);
+  std::memcpy(buffer.data(), text.c_str(), text.size() + 1);
+  return buffer;
+}
+
+TEST(ParseDateTimeValue, StoresTheEngineForm) {
+  auto date = Buffer("2024-02-29");
+  ASSERT_TRUE(ParseDateTimeValue(date, kDataTypeDate));
+  EXPECT_EQ(ReadInt32LE(date), 738945);  // 0001-01-01 is day 1
+
+  auto time = Buffer("1:02:03.4 PM");
+  ASSERT_TRUE(ParseDateTimeValue(time, kDataTypeTime));
+  EXPECT_EQ(ReadInt32LE(time), ((13 * 60 + 2) * 60 + 3) * 1000 + 4);
+
+  auto stamp = Buffer("2024-02-29 00:00:01");
+  ASSERT_TRUE(ParseDateTimeValue(stamp, kDataTypeTimestamp));
+  EXPECT_EQ(ReadDoubleLE(stamp), 738945.0 * 86400000 + 1000);
+}
+
+TEST(ParseDateTimeValue, FailureKeepsTheTextForTheNextType) {
+  // EXTRACT tries date, time and timestamp in turn on the same text.
+  auto buffer = Buffer("10:30");
+  const auto before = buffer;
+  EXPECT_FALSE(ParseDateTimeValue(buffer, kDataTypeDate));
+  EXPECT_EQ(buffer, before);
+  EXPECT_TRUE(ParseDateTimeValue(buffer, kDataTypeTime));
+  EXPECT_EQ(ReadInt32LE(buffer), (10 * 60 + 30) * 60000);
+
+  for (TFieldDataType type : {kDataTypeDate, kDataTypeTime, kDataTypeTimestamp}) {
+    SCOPED_TRACE(int{type});
+    auto bad = Buffer("2024-02-30");
+    const auto text_before = bad;
+    EXPECT_FALSE(ParseDateTimeValue(bad, type));
+    EXPECT_EQ(bad, text_before);
+  }
+}
+
+TEST(ParseDateTimeValue, OtherTypesAndShortBuffers) {
+  auto buffer = Buffer("2024-01-01");
+  const auto before = buffer;
+  EXPECT_TRUE(ParseDateTimeValue(buffer, kDataTypeString));
+  EXPECT_TRUE(ParseDateTimeValue(buffer, kDataTypeInteger));
+  EXPECT_EQ(buffer, before);
+  // An unterminated text is read to the buffer's end; a buffer that cannot hold the stored
+  // form is left alone.
+  std::vector<std::uint8_t> short_buffer = {'1', ':', '2'};
+  EXPECT_FALSE(ParseDateTimeValue(short_buffer, kDataTypeTime));
+  EXPECT_EQ(std::string(ValueText(short_buffer)), "1:2");
+}
+
+}  // namespace
+}  // namespace dbe
