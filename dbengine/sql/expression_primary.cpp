@@ -599,6 +599,8 @@ void TExpressionParser::ParseCase(TExpToken& node, TParseFlags flags) {
       equal->Line = condition->Line;
       equal->Column = condition->Column;
       equal->Left = CopyExpressionTree(selector.get());
+      // Messages about a copy point at the selector as written.
+      CopyTreePositions(*selector, *equal->Left);
       equal->Right = std::move(condition);
       condition = std::move(equal);
     }

@@ -30,6 +30,14 @@ bool IsOperator(const TExpToken& node) {
 
 bool IsText(TFieldDataType type) { return type == kDataTypeString || type == kDataTypeBlob; }
 
+// The operand that the parser gives IS [NOT] NULL: a NULL constant without text. It is the
+// predicate's own, never a NULL operand of the user's, so it passes even where NULL operands
+// are refused.
+bool IsNullTestOperand(const TExpToken& node) {
+  return node.Kind == kKindConstant && node.IsNull != 0 && node.DataType == kDataTypeUnknown &&
+         node.Text.empty();
+}
+
 }  // namespace
 
 void TExpressionVerifier::Verify(TExpToken& node, bool rewrite_booleans, bool null_allowed) {
@@ -92,7 +100,7 @@ void TExpressionVerifier::FinishOperator(TExpToken& node, Flags flags) {
   TExpToken& right = *node.Right;
   CoerceStringConstant(left, right);
   CoerceStringConstant(right, left);
-  CheckBinaryOperands(node.Code, left, flags.null_allowed, right);
+  CheckBinaryOperands(node.Code, left, flags.null_allowed || IsNullTestOperand(right), right);
   node.DataType = BinaryResultType(node.Code, left.DataType, right.DataType);
   node.SubType =
       BinaryResultSubType(node.Code, left.DataType, right.SubType, right.DataType, left.SubType);

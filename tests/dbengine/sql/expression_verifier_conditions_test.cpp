@@ -67,6 +67,21 @@ TEST_F(ConditionTest, WithoutTheRewriteOperandsStayAndStringsAreNeverRewritten) 
   EXPECT_EQ(tree->Parent, nullptr);
 }
 
+TEST_F(ConditionTest, NullOperandsAreRefusedWhereNotAllowedButIsNullStillWorks) {
+  std::unique_ptr<TExpToken> tree = Parse("Name IS NULL AND a IS NOT NULL");
+  EXPECT_NO_THROW(verifier_.Verify(*tree, true, false));
+  tree = Parse("Name = NULL");
+  try {
+    verifier_.Verify(*tree, true, false);
+    FAIL() << "no error";
+  } catch (const ELEDRAEngineError& error) {
+    EXPECT_EQ(error.ErrorMessage(),
+              "Expected NULL, FixedChar, GUID, String, Memo, or BLOB expression but instead "
+              "found NULL in filter expression");
+    EXPECT_EQ(error.ErrorColumn(), 8);
+  }
+}
+
 TEST_F(ConditionTest, ColumnsStayUnboundWithoutACallback) {
   verifier_.SetColumnCallback(nullptr, nullptr);
   std::unique_ptr<TExpToken> tree = Verified("Unknown", true);

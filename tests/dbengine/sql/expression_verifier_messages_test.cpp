@@ -19,6 +19,8 @@ struct MessageCase {
 
 const MessageCase kMessageCases[] = {
     {"Unknown = 1", "Expected column name but instead found Unknown in filter expression", 1, 1},
+    {"CASE Unknown WHEN 1 THEN 2 END = 1",
+     "Expected column name but instead found Unknown in filter expression", 1, 6},
     {"Stamp > 'tomorrow'",
      "Expected NULL, Date, Time, or Timestamp expression but instead found 'tomorrow' in filter "
      "expression",
