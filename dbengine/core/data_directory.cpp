@@ -1,5 +1,7 @@
 #include "dbengine/core/data_directory.h"
 
+#include "dbengine/core/data_directory_locks.h"
+#include "dbengine/core/data_engine.h"
 #include "dbengine/core/data_session.h"
 #include "dbengine/core/engine_paths.h"
 #include "dbengine/core/locale_text.h"
@@ -7,13 +9,24 @@
 namespace dbe {
 
 TDataDirectory::TDataDirectory(TDataSession& session, std::string path, const std::string& name)
-    : session_(&session), name_(name.substr(0, kMaxNameLength)), path_(std::move(path)) {}
+    : session_(&session), name_(name.substr(0, kMaxNameLength)), path_(std::move(path)) {
+  if (session_->IsRemote()) return;
+  locks_ = std::make_unique<TDataDirectoryLocks>(*this);
+  locks_->Open();
+  ReadOnly = locks_->NoLocking;
+}
 
 TDataDirectory::~TDataDirectory() = default;
 
 std::string TDataDirectory::GetPath() const {
   if (session_->IsRemote() || session_->IsServerSession()) return name_;
   return RemoveTrailingBackslash(path_);
+}
+
+void TDataDirectory::GetTableNames(std::vector<std::string>& list) const {
+  list.clear();
+  TDataEngine& engine = session_->DataEngine();
+  engine.ListFiles(IsMemory(), path_ + "*" + engine.DataExtension, list, false, false);
 }
 
 bool TDataDirectory::IsMemory() const { return CompareIgnoreCase(name_, "Memory") == 0; }

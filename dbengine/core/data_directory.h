@@ -5,12 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "dbengine/core/safe_object.h"
 
 namespace dbe {
 
+class TDataDirectoryLocks;
 class TDataSession;
 
 class TDataDirectory : public TSafeObject {
@@ -30,10 +33,15 @@ class TDataDirectory : public TSafeObject {
   std::string GetPath() const;
   // Name is "Memory", in any letter case.
   bool IsMemory() const;
+  // The names of the tables present (their data files), without extension or folder.
+  void GetTableNames(std::vector<std::string>& list) const;
+  // The lock file of a local session's directory; nullptr for a remote one.
+  TDataDirectoryLocks* Locks() const { return locks_.get(); }
 
   // The directory's handle on the server (remote sessions).
   std::uint32_t RemoteHandle = 0;
-  // Tables can be read but not created, renamed or deleted: locking is impossible.
+  // Tables can be read but not created, renamed or deleted: locking is impossible (the lock
+  // file could not be created or opened, or is read-only).
   bool ReadOnly = false;
   // Table files stay open after their last cursor closes (the session's open option byte).
   bool KeepTablesOpen = false;
@@ -44,6 +52,7 @@ class TDataDirectory : public TSafeObject {
   TDataSession* session_;
   std::string name_;
   std::string path_;
+  std::unique_ptr<TDataDirectoryLocks> locks_;
 };
 
 }  // namespace dbe

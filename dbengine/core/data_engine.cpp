@@ -1,9 +1,10 @@
 // Construction, settings, start-up and shut-down of TDataEngine.
+#include "dbengine/core/data_engine.h"
+
 #include <array>
 #include <chrono>
 #include <mutex>
 
-#include "dbengine/core/data_engine.h"
 #include "dbengine/core/data_session.h"
 #include "dbengine/core/os_queries.h"
 
@@ -24,13 +25,13 @@ void TDataEngine::SetSignature(std::string text) {
 }
 
 void TDataEngine::Startup(const std::string& lock_file_name) {
+  locales_.LoadLocales();
   {
     std::lock_guard lock(random_lock_);
     random_.seed(static_cast<std::minstd_rand::result_type>(
         std::chrono::steady_clock::now().time_since_epoch().count()));
   }
-  IsWindows95 =
-      GetOSVersionNumber() == kWindows95Version && GetOSPlatform() == kWindows9xPlatform;
+  IsWindows95 = GetOSVersionNumber() == kWindows95Version && GetOSPlatform() == kWindows9xPlatform;
   LockFileName = lock_file_name;
   if (LargeFileSupport) {
     MaxTableFileSize = 128'000'000'000;
@@ -51,6 +52,10 @@ void TDataEngine::Startup(const std::string& lock_file_name) {
 void TDataEngine::Shutdown() {
   FreeAllSessions();
   ClearFunctionList();
+  FreeDiskFiles();
+  // The in-memory database is lost.
+  FreeMemoryFiles();
+  locales_.FreeLocales();
   Active = false;
 }
 

@@ -20,11 +20,13 @@
 #include "dbengine/core/critical_section.h"
 #include "dbengine/core/crypto_context.h"
 #include "dbengine/core/engine_hooks.h"
+#include "dbengine/core/engine_locales.h"
 #include "dbengine/core/error_codes.h"
 #include "dbengine/core/error_context.h"
 #include "dbengine/core/md5.h"
 #include "dbengine/core/memory_file.h"
 #include "dbengine/core/physical_file.h"
+#include "dbengine/core/text_index_words.h"
 
 namespace dbe {
 
@@ -111,12 +113,29 @@ class TDataEngine {
   // Highest semaphore number of a table.
   std::int32_t MaxSemaphores = 1024;
 
+  // --- Locales and full-text words -----------------------------------------------------------
+  // The installed locales: loaded at start-up, emptied at shut-down.
+  TEngineLocales& Locales() { return locales_; }
+  // The word rules of full-text indexes, with the two text-index hooks.
+  TTextIndexWords& TextIndexWords() { return text_index_words_; }
+  const TTextIndexWords& TextIndexWords() const { return text_index_words_; }
+  // Without a text-index filter hook the text as it is.
+  std::string FilterText(const std::string& table_name, const std::string& field_name,
+                         std::string_view text) const {
+    return text_index_words_.FilterText(table_name, field_name, text);
+  }
+  // Without a token filter hook every word is indexed.
+  bool FilterTextToken(const std::string& table_name, const std::string& field_name,
+                       const std::string& word) const {
+    return text_index_words_.FilterTextToken(table_name, field_name, word);
+  }
+
   // --- Life cycle ----------------------------------------------------------------------------
-  // Seeds the random draw, sets IsWindows95, LockFileName := lock_file_name, the limits, loads
-  // the custom function list; Active := true.
+  // Loads the locales, seeds the random draw, sets IsWindows95, LockFileName := lock_file_name, the
+  // limits, loads the custom function list; Active := true.
   void Startup(const std::string& lock_file_name);
-  // Frees every session, the function list and every file object; Active := false. The engine
-  // may be started again.
+  // Frees every session, the function list, every file object and the locales; Active := false. The
+  // engine may be started again.
   void Shutdown();
 
   // The engine lock: held around the switch of the process-wide format settings.
@@ -150,6 +169,8 @@ class TDataEngine {
   void SetCryptoResetHook(void* user_data, TCryptoResetCallback* callback);
   void SetCompressHook(void* user_data, TCompressCallback* callback);
   void SetDecompressHook(void* user_data, TDecompressCallback* callback);
+  void SetTextIndexFilterHook(void* user_data, TTextIndexFilterCallback* callback);
+  void SetTextIndexTokenFilterHook(void* user_data, TTextIndexTokenFilterCallback* callback);
   void SetCustomFunctionHook(void* user_data, TCustomFunctionCallback* callback);
   void SetFunctionListHook(void* user_data, TFunctionListCallback* callback);
   void SetTriggerHook(void* user_data, TTriggerCallback* callback);
@@ -188,13 +209,12 @@ class TDataEngine {
   // With a trigger hook: calls it with the session marked as in a local call; the mark returns
   // to what it was, also when the hook throws. Without one: nothing.
   void CallTrigger(std::int32_t kind, TDataSession& session, std::uint8_t* new_record,
-                   const std::uint8_t* old_record, std::int32_t record_number,
-                   TDataCursor* cursor, TDataDirectory* directory);
+                   const std::uint8_t* old_record, std::int32_t record_number, TDataCursor* cursor,
+                   TDataDirectory* directory);
   // As CallTrigger with the trigger-error hook; action holds what the hook leaves.
   void CallTriggerError(std::int32_t kind, TDataSession& session, std::int32_t& action,
                         const std::exception& error, std::uint8_t* record,
-                        std::int32_t record_number, TDataCursor* cursor,
-                        TDataDirectory* directory);
+                        std::int32_t record_number, TDataCursor* cursor, TDataDirectory* directory);
 
   // Engine code of the last operating-system failure (unsigned 16-bit held in 32 bits) and the
   // last socket error of a remote session; the next RaiseError takes both over and clears them.
@@ -230,7 +250,8 @@ class TDataEngine {
   void ClearErrorContext();
   const TErrorContext& ErrorContext() const { return error_context_; }
 
-  // Compression with the engine's default at the level (1-9); any failure raises 15001.
+  // Compression through the compress hook, or the engine's zlib default, at the level (1-9);
+  // any failure raises 15001.
   std::vector<std::uint8_t> Compress(std::span<const std::uint8_t> source, std::uint8_t level);
   // Decompression of data that inflates to at most max_output_bytes; any failure (also a larger
   // result) raises 15002.
@@ -314,6 +335,8 @@ class TDataEngine {
   TCriticalSection session_list_lock_;
   std::vector<std::unique_ptr<TDataSession>> sessions_;
   std::vector<TCustomFunctionInfo> function_list_;
+  TEngineLocales locales_{this};
+  TTextIndexWords text_index_words_;
 
   THook<TCryptoInitCallback> crypto_init_hook_;
   THook<TCryptoBlockCallback> encrypt_block_hook_;

@@ -66,14 +66,14 @@ void TDataEngine::CallTrigger(std::int32_t kind, TDataSession& session, std::uin
                          record_number, cursor, directory);
 }
 
-void TDataEngine::CallTriggerError(std::int32_t kind, TDataSession& session,
-                                   std::int32_t& action, const std::exception& error,
-                                   std::uint8_t* record, std::int32_t record_number,
-                                   TDataCursor* cursor, TDataDirectory* directory) {
+void TDataEngine::CallTriggerError(std::int32_t kind, TDataSession& session, std::int32_t& action,
+                                   const std::exception& error, std::uint8_t* record,
+                                   std::int32_t record_number, TDataCursor* cursor,
+                                   TDataDirectory* directory) {
   if (!trigger_error_hook_.Installed()) return;
   LocalCallScope local_call(session);
-  trigger_error_hook_.Function(trigger_error_hook_.UserData, kind, session, action, error,
-                               record, record_number, cursor, directory);
+  trigger_error_hook_.Function(trigger_error_hook_.UserData, kind, session, action, error, record,
+                               record_number, cursor, directory);
 }
 
 }  // namespace dbe

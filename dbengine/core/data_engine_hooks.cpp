@@ -15,6 +15,23 @@ void TDataEngine::SetDecryptBlockHook(void* user_data, TCryptoBlockCallback* cal
 void TDataEngine::SetCryptoResetHook(void* user_data, TCryptoResetCallback* callback) {
   crypto_reset_hook_ = {user_data, callback};
 }
+void TDataEngine::SetTextIndexFilterHook(void* user_data, TTextIndexFilterCallback* callback) {
+  if (callback == nullptr) return text_index_words_.SetTextIndexFilterHook({});
+  text_index_words_.SetTextIndexFilterHook([user_data, callback](const std::string& table_name,
+                                                                 const std::string& field_name,
+                                                                 std::string& text) {
+    callback(user_data, table_name, field_name, text);
+  });
+}
+void TDataEngine::SetTextIndexTokenFilterHook(void* user_data,
+                                              TTextIndexTokenFilterCallback* callback) {
+  if (callback == nullptr) return text_index_words_.SetTextIndexTokenFilterHook({});
+  text_index_words_.SetTextIndexTokenFilterHook(
+      [user_data, callback](const std::string& table_name, const std::string& field_name,
+                            const std::string& word, bool& include) {
+        callback(user_data, table_name, field_name, word, include);
+      });
+}
 void TDataEngine::SetCustomFunctionHook(void* user_data, TCustomFunctionCallback* callback) {
   custom_function_hook_ = {user_data, callback};
 }

@@ -35,12 +35,8 @@ void TDataSession::StoreSetting(Value& setting, Value value) {
 
 void TDataSession::SetProgressSteps(std::uint16_t steps) { StoreSetting(progress_steps_, steps); }
 void TDataSession::SetForceBufferFlush(bool on) { StoreSetting(force_buffer_flush_, on); }
-void TDataSession::SetStrictChangeDetection(bool on) {
-  StoreSetting(strict_change_detection_, on);
-}
-void TDataSession::SetLockRetryCount(std::uint8_t count) {
-  StoreSetting(lock_retry_count_, count);
-}
+void TDataSession::SetStrictChangeDetection(bool on) { StoreSetting(strict_change_detection_, on); }
+void TDataSession::SetLockRetryCount(std::uint8_t count) { StoreSetting(lock_retry_count_, count); }
 void TDataSession::SetLockWaitTime(std::uint16_t wait_ms) {
   StoreSetting(lock_wait_time_, wait_ms);
 }
@@ -92,9 +88,8 @@ TDataDirectory* TDataSession::OpenDirectory(const std::string& database_name,
 }
 
 void TDataSession::CloseDirectory(TDataDirectory* directory, bool keep_on_server) {
-  const auto it =
-      std::find_if(directories_.begin(), directories_.end(),
-                   [directory](const auto& entry) { return entry.get() == directory; });
+  const auto it = std::find_if(directories_.begin(), directories_.end(),
+                               [directory](const auto& entry) { return entry.get() == directory; });
   if (it == directories_.end()) return;
   if (--directory->UseCount > 0) return;
   std::unique_ptr<TDataDirectory> closing = std::move(*it);

@@ -72,9 +72,7 @@ class TDataSession {
   // Drops one reference; frees the directory at the last one.
   void CloseDirectory(TDataDirectory* directory, bool keep_on_server);
   void FreeDirectories();
-  const std::vector<std::unique_ptr<TDataDirectory>>& Directories() const {
-    return directories_;
-  }
+  const std::vector<std::unique_ptr<TDataDirectory>>& Directories() const { return directories_; }
 
   // --- Passwords (compared case-sensitively) -------------------------------------------------
   // Nothing for the empty text or one already in force; a removed password of the text comes

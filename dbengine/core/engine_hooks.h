@@ -54,12 +54,19 @@ struct TCustomFunctionResult {
 // (param_capacity slots), described by param_descriptors.
 using TCustomFunctionCallback = void(void* user_data, const std::string& function_name,
                                      std::int32_t param_count, TCustomFunctionResult& result,
-                                     const std::uint8_t* param_buffer,
-                                     std::int32_t param_capacity,
+                                     const std::uint8_t* param_buffer, std::int32_t param_capacity,
                                      const TFieldDescriptor* param_descriptors);
 // Appends at most capacity function descriptions.
 using TFunctionListCallback = void(void* user_data, std::vector<TCustomFunctionInfo>& functions,
                                    std::int32_t capacity);
+
+// May replace the text before it is split into index words.
+using TTextIndexFilterCallback = void(void* user_data, const std::string& table_name,
+                                      const std::string& field_name, std::string& text);
+// May clear include to keep one word out of the index.
+using TTextIndexTokenFilterCallback = void(void* user_data, const std::string& table_name,
+                                           const std::string& field_name, const std::string& word,
+                                           bool& include);
 
 // Trigger kinds: 0 before insert, 1 after insert, 2 before update, 3 after update, 4 before
 // delete, 5 after delete. record_number is -1 before an insert.

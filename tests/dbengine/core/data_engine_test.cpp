@@ -125,6 +125,43 @@ TEST(DataEngineTest, ShutdownFreesSessionsAndTheEngineStartsAgain) {
   EXPECT_TRUE(engine.Active);
 }
 
+TEST(DataEngineTest, StartupLoadsTheLocalesAndShutdownFreesThem) {
+  TDataEngine engine;
+  EXPECT_EQ(engine.Locales().Count(), 0);
+  engine.Startup("ledra.lck");
+  ASSERT_GE(engine.Locales().Count(), 1);
+  EXPECT_EQ(engine.Locales().Locale(0).Name(), "ANSI Standard");
+  engine.Shutdown();
+  EXPECT_EQ(engine.Locales().Count(), 0);
+}
+
+void UpperText(void* user_data, const std::string&, const std::string& field_name,
+               std::string& text) {
+  *static_cast<std::string*>(user_data) = field_name;
+  text = "REPLACED";
+}
+void DropStopWord(void*, const std::string&, const std::string&, const std::string& word,
+                  bool& include) {
+  include = word != "the";
+}
+
+TEST(DataEngineTest, TextIndexHooksReplaceTheDefaultsUntilRemoved) {
+  TDataEngine engine;
+  EXPECT_EQ(engine.FilterText("Clips", "Text", "as it is"), "as it is");
+  EXPECT_TRUE(engine.FilterTextToken("Clips", "Text", "the"));
+  std::string field_seen;
+  engine.SetTextIndexFilterHook(&field_seen, &UpperText);
+  engine.SetTextIndexTokenFilterHook(nullptr, &DropStopWord);
+  EXPECT_EQ(engine.FilterText("Clips", "Text", "as it is"), "REPLACED");
+  EXPECT_EQ(field_seen, "Text");
+  EXPECT_FALSE(engine.FilterTextToken("Clips", "Text", "the"));
+  EXPECT_TRUE(engine.FilterTextToken("Clips", "Text", "clip"));
+  engine.SetTextIndexFilterHook(nullptr, nullptr);
+  engine.SetTextIndexTokenFilterHook(nullptr, nullptr);
+  EXPECT_EQ(engine.FilterText("Clips", "Text", "as it is"), "as it is");
+  EXPECT_TRUE(engine.FilterTextToken("Clips", "Text", "the"));
+}
+
 TEST(DataEngineTest, FreeSessionIgnoresASessionNotInTheList) {
   TDataEngine engine;
   TDataSession* first = engine.CreateSession();
@@ -197,8 +234,9 @@ TEST(DataEngineTest, FunctionListIsLoadedAtStartupAndFoundIgnoringCase) {
   EXPECT_EQ(engine.FunctionList().size(), 1023u);
 }
 
-void AnswerFortyTwo(void*, const std::string& name, std::int32_t, dbe::TCustomFunctionResult& result,
-                    const std::uint8_t*, std::int32_t, const dbe::TFieldDescriptor*) {
+void AnswerFortyTwo(void*, const std::string& name, std::int32_t,
+                    dbe::TCustomFunctionResult& result, const std::uint8_t*, std::int32_t,
+                    const dbe::TFieldDescriptor*) {
   if (name == "ANSWER") result.Block = std::vector<std::uint8_t>{42};
 }
 

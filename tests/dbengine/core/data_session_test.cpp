@@ -179,6 +179,14 @@ TEST_F(DataSessionTest, OpensOfOnePathShareADirectoryUntilTheLastClose) {
 }
 
 TEST_F(DataSessionTest, DirectoryPathDefaults) {
+  // A folder opened without a path is the current one, and opening it makes its lock file.
+  testing_support::TempDir folder;
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  struct Restore {
+    std::filesystem::path path;
+    ~Restore() { std::filesystem::current_path(path); }
+  } restore{previous};
   dbe::TDataDirectory* memory = session().OpenDirectory("memory", "", 0, false, false);
   EXPECT_EQ(memory->Path(), "");
   EXPECT_TRUE(memory->IsMemory());

@@ -5,6 +5,7 @@
 //   lock <offset> <length>                       -> "1" | "0"
 //   unlock <offset> <length>                     -> "1" | "0"
 //   close                                        -> "ok"
+// and the table-lock commands of table_lock_commands.h.
 // End of input ends it; its handle closes with the process.
 #include <cstdint>
 #include <iostream>
@@ -13,6 +14,7 @@
 
 #include "dbengine/core/os_error_code.h"
 #include "dbengine/core/os_file_primitives.h"
+#include "table_lock_commands.h"
 
 namespace {
 
@@ -39,6 +41,7 @@ std::string Run(const std::string& line, dbe::OSFileHandle& handle) {
                                         : dbe::UnlockFileRegion(handle, offset, length);
     return done ? "1" : "0";
   }
+  if (auto answer = testing_support::RunTableLockCommand(command, in)) return *answer;
   if (command == "close") {
     dbe::CloseFileHandle(handle);
     return "ok";

@@ -1,0 +1,63 @@
+// One cached unit of a table file (a record slot, an index page or a BLOB block) with its
+// number, data and state flags. Its owner, a TBufferedFile, keeps it in a sorted list and in a
+// most-recently-used chain; descendants add encryption and page headers to loading and saving.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace dbe {
+
+class TBufferedFile;
+
+class TBuffer {
+ public:
+  // DataSize := the owner's GetBufferDataSize; the data is zero-filled.
+  explicit TBuffer(TBufferedFile& owner);
+  virtual ~TBuffer() = default;
+  TBuffer(const TBuffer&) = delete;
+  TBuffer& operator=(const TBuffer&) = delete;
+
+  // Modified, Number and the common part of the data of another buffer.
+  virtual void Assign(const TBuffer& other);
+  // DataSize bytes in; the buffer becomes Modified.
+  virtual void SetData(const void* source);
+  virtual void GetData(void* destination) const;
+  // Zeroes every allocated byte and clears Queued, Keep and Modified. For index pages the
+  // argument is the index number.
+  virtual void Clear(std::uint8_t init_arg);
+  // The owner's GetBufferDataSize bytes in, unless the buffer is pinned, Modified or Keep (a
+  // set Keep is then cleared). Clears Modified.
+  virtual void LoadFrom(const std::uint8_t* source);
+  // The owner's GetBufferDataSize bytes out; clears Queued and Modified.
+  virtual void SaveTo(std::uint8_t* destination);
+  bool SameAs(const TBuffer& other) const;
+  bool SameAsData(const void* data) const;
+
+  void Pin() { ++PinCount; }
+  void Unpin() {
+    if (PinCount > 0) --PinCount;
+  }
+  void SetNumber(std::int32_t number) { Number = number; }
+  // Grows Data to size bytes (zero-filled); never shrinks.
+  void SetDataSize(std::int32_t size);
+
+  std::uint8_t* Data() { return data_.data(); }
+  const std::uint8_t* Data() const { return data_.data(); }
+  std::int32_t Allocated() const { return static_cast<std::int32_t>(data_.size()); }
+
+  TBufferedFile& Owner;
+  bool Modified = false;
+  bool Queued = false;  // in the owner's dirty list
+  bool Keep = false;    // skip the next LoadFrom: the read area holds older bytes than this
+  std::uint16_t PinCount = 0;  // a pinned buffer is never evicted, reloaded or reused
+  std::int32_t Number = 0;     // 1-based number in the file
+  std::int32_t DataSize = 0;
+  TBuffer* Next = nullptr;  // towards the least recently used
+  TBuffer* Prev = nullptr;
+
+ private:
+  std::vector<std::uint8_t> data_;
+};
+
+}  // namespace dbe

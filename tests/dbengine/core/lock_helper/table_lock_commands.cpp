@@ -1,0 +1,72 @@
+#include "table_lock_commands.h"
+
+#include <memory>
+
+#include "dbengine/core/data_directory.h"
+#include "dbengine/core/data_directory_locks.h"
+#include "dbengine/core/data_engine.h"
+#include "dbengine/core/data_session.h"
+#include "dbengine/core/data_table_locks.h"
+#include "dbengine/core/engine_error.h"
+#include "dbengine/core/engine_instance.h"
+
+namespace testing_support {
+namespace {
+
+struct Database {
+  dbe::TEngineInstance instance;
+  std::unique_ptr<dbe::TDataDirectory> directory;
+};
+
+Database& TheDatabase() {
+  static Database database;
+  return database;
+}
+
+template <typename Action>
+std::string Answer(Action action) {
+  try {
+    return action();
+  } catch (const dbe::ELEDRAEngineError& error) {
+    return "fail " + std::to_string(error.ErrorCode());
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> RunTableLockCommand(const std::string& command, std::istream& in) {
+  Database& db = TheDatabase();
+  dbe::TDataEngine& engine = db.instance.DataEngine();
+  if (command == "dir") {
+    std::string path;
+    std::getline(in >> std::ws, path);
+    db.directory = std::make_unique<dbe::TDataDirectory>(*engine.CreateSession(), path, "db");
+    return std::string("ok ") + (db.directory->Locks()->NoLocking ? "1" : "0");
+  }
+  if (command == "retries") {
+    std::uint16_t count = 0;
+    in >> count;
+    engine.ReadLockRetryCount = engine.WriteLockRetryCount = engine.TransLockRetryCount = count;
+    engine.ReadLockWaitTime = engine.WriteLockWaitTime = engine.TransLockWaitTime = 0;
+    return std::string("ok");
+  }
+  if (command != "tread" && command != "twrite" && command != "ttrans" && command != "tunlock") {
+    return std::nullopt;
+  }
+  std::string table;
+  int with_trans = 0;
+  in >> table >> with_trans;
+  if (!db.directory) return std::string("no directory");
+  return Answer([&]() -> std::string {
+    dbe::TDataTableLocks& entry = db.directory->Locks()->GetTableLocks(table);
+    if (command == "tread") return entry.ReadLock() ? "1" : "0";
+    if (command == "twrite") return entry.WriteLock(with_trans != 0) ? "1" : "0";
+    if (command == "ttrans") return entry.TransLock() ? "1" : "0";
+    entry.ReadUnlock();
+    entry.WriteUnlock(true);
+    entry.TransUnlock();
+    return "ok";
+  });
+}
+
+}  // namespace testing_support
