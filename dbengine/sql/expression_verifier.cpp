@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dbengine/sql/verifier_type_sets.h"
+#include "dbengine/sql/verifier_values.h"
 
 namespace dbe {
 
@@ -105,7 +106,7 @@ void TExpressionVerifier::FinishOperator(TExpToken& node, Flags flags) {
   node.SubType =
       BinaryResultSubType(node.Code, left.DataType, right.SubType, right.DataType, left.SubType);
   if (node.Code == kCodeAdd && IsText(left.DataType) && IsText(right.DataType)) {
-    node.SetDataSize(left.DataSize + right.DataSize - 1);
+    node.SetDataSize(ConcatenatedSize(left, right));
     node.Scale = 0;
     return;
   }

@@ -277,7 +277,7 @@ void TExpressionVerifier::VerifyStringFunction(TExpToken& node, Flags flags) {
       node.DataType = BinaryResultType(kCodeAdd, a0.DataType, a1.DataType);
       node.SubType =
           BinaryResultSubType(kCodeAdd, a0.DataType, a1.SubType, a1.DataType, a0.SubType);
-      node.SetDataSize(a0.DataSize + a1.DataSize - 1);
+      node.SetDataSize(ConcatenatedSize(a0, a1));
       node.Scale = 0;
       break;
     }

@@ -32,7 +32,9 @@ void TExpressionVerifier::SetTypeSize(TExpToken& node) {
     CheckIntegerOperand(argument, false);
     return WholeNumberValue(argument);
   };
-  const auto size_of_value = [argument0]() { return argument0 != nullptr ? argument0->DataSize : 10; };
+  const auto size_of_value = [argument0]() {
+    return argument0 != nullptr ? argument0->DataSize : 10;
+  };
   switch (node.DataType) {
     case kDataTypeString: {
       if (node.SubType == kSubTypeGuid) {

@@ -34,6 +34,10 @@ std::int64_t WholeNumberValue(const TExpToken& node) {
   }
 }
 
+std::int32_t ConcatenatedSize(const TExpToken& left, const TExpToken& right) {
+  return std::max(left.DataSize + right.DataSize - 1, 1);
+}
+
 bool ConvertDateTimeText(TExpToken& node, TFieldDataType type) {
   // The parse writes the stored form over the start of its buffer; a copy keeps the node's
   // text intact for the next type tried on it. The copy always ends in a terminator.

@@ -1,6 +1,6 @@
-// Fuzz target for the expression scanner and parser. Built with clang and -fsanitize=fuzzer,
-// this file alone (with the libraries) is the fuzzer; in the test binary the GoogleTest
-// expression_fuzz_test.cpp feeds it instead.
+// Fuzz target for the expression scanner, parser and verifier. Built with clang and
+// -fsanitize=fuzzer, this file alone (with the libraries) is the fuzzer; in the test binary the
+// GoogleTest expression_fuzz_test.cpp feeds it instead.
 #include "expression_fuzz.h"
 
 #include <optional>

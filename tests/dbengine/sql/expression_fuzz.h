@@ -1,5 +1,5 @@
-// One fuzz step over the expression scanner, parser and verifier, shared by the libFuzzer entry point and
-// the deterministic GoogleTest run.
+// One fuzz step over the expression scanner, parser and verifier, shared by the libFuzzer entry
+// point and the deterministic GoogleTest run.
 #pragma once
 
 #include <cstddef>

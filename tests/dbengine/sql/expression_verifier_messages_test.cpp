@@ -93,6 +93,22 @@ const MessageCase kMessageCases[] = {
      "Expected NULL, Date, Time, or Timestamp expression but instead found 'soon' in filter "
      "expression",
      1, 19},
+    {"CAST(a AS DATE) = D1",
+     "Expected NULL, FixedChar, String, Bytes, VarBytes, Date, or Timestamp expression but "
+     "instead found a in filter expression",
+     1, 6},
+    {"CASE WHEN Name THEN 1 END = 1",
+     "Expected NULL, Boolean, SmallInt, Word, AutoInc, Integer, or LargeInt expression but "
+     "instead found Name in filter expression",
+     1, 11},
+    {"Ratio MOD 2 = 1",
+     "Expected NULL, SmallInt, Word, AutoInc, Integer, or LargeInt expression but instead found "
+     "Ratio in filter expression",
+     1, 1},
+    {"IsOdd(Notes)",
+     "Expected NULL, Boolean, SmallInt, Word, AutoInc, Integer, LargeInt, Currency, Float, or "
+     "BCD expression but instead found Notes in filter expression",
+     1, 7},
     {"D1 = Tm", "Expected NULL, Date, or Timestamp expression but instead found Tm in filter "
      "expression", 1, 6},
     {"Data = Data",

@@ -123,6 +123,7 @@ const TypeCase kFunctionCases[] = {
     {"STDDEV(a)", 7, 0, 8},
     {"LIST(Name)", 3, 22, 0},
     {"LIST(Name, '; ')", 3, 22, 0},
+    {"LIST(Name) + LIST(Name)", 3, 22, 1},
     // Strings.
     {"UPPER(Name)", 1, 0, 21},
     {"UCASE(Fixed)", 1, 31, 11},
