@@ -97,6 +97,12 @@ const MessageCase kMessageCases[] = {
      "Expected NULL, FixedChar, String, Bytes, VarBytes, Date, or Timestamp expression but "
      "instead found a in filter expression",
      1, 6},
+    // The cast target's own check leaves wide characters out: only NULL casts to them.
+    {"CAST(Name AS WIDECHAR(10)) = 'a'",
+     "Expected NULL, FixedChar, GUID, String, Bytes, VarBytes, Boolean, SmallInt, Word, AutoInc, "
+     "Integer, LargeInt, Currency, Float, BCD, Date, Time, Timestamp, Memo, Graphic, or BLOB "
+     "expression but instead found CAST in filter expression",
+     1, 1},
     {"CASE WHEN Name THEN 1 END = 1",
      "Expected NULL, Boolean, SmallInt, Word, AutoInc, Integer, or LargeInt expression but "
      "instead found Name in filter expression",
