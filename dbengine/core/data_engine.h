@@ -192,12 +192,12 @@ class TDataEngine {
 
   // --- Custom SQL functions ------------------------------------------------------------------
   static constexpr std::int32_t kMaxFunctionNames = 1023;
-  // With a function-list hook: the hook fills the list (at most kMaxFunctionNames names).
+  // With a function-list hook: the hook fills the list (at most kMaxFunctionNames functions).
   void LoadFunctionList();
   void ClearFunctionList();
-  const std::vector<std::string>& FunctionNames() const { return function_names_; }
-  // The first stored name equal to name ignoring letter case; nullptr when none is.
-  const std::string* FindFunctionName(const std::string& name) const;
+  const std::vector<TCustomFunctionInfo>& FunctionList() const { return function_list_; }
+  // The first function whose name equals name ignoring letter case; nullptr when none does.
+  const TCustomFunctionInfo* FindFunctionName(std::string_view name) const;
   // No result without a hook; else whatever the hook leaves.
   TCustomFunctionResult CallCustomFunction(const std::string& function_name,
                                            std::int32_t param_count,
@@ -334,7 +334,7 @@ class TDataEngine {
   std::minstd_rand random_;
   TCriticalSection session_list_lock_;
   std::vector<std::unique_ptr<TDataSession>> sessions_;
-  std::vector<std::string> function_names_;
+  std::vector<TCustomFunctionInfo> function_list_;
   TEngineLocales locales_{this};
   TTextIndexWords text_index_words_;
 

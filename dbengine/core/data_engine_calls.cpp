@@ -28,18 +28,18 @@ class LocalCallScope {
 
 void TDataEngine::LoadFunctionList() {
   if (!function_list_hook_.Installed()) return;
-  function_list_hook_.Function(function_list_hook_.UserData, function_names_, kMaxFunctionNames);
-  // The list holds a 16-bit count of at most this many names, whatever the hook appended.
-  if (function_names_.size() > static_cast<std::size_t>(kMaxFunctionNames)) {
-    function_names_.resize(kMaxFunctionNames);
+  function_list_hook_.Function(function_list_hook_.UserData, function_list_, kMaxFunctionNames);
+  // The list holds a 16-bit count of at most this many functions, whatever the hook appended.
+  if (function_list_.size() > static_cast<std::size_t>(kMaxFunctionNames)) {
+    function_list_.resize(kMaxFunctionNames);
   }
 }
 
-void TDataEngine::ClearFunctionList() { function_names_.clear(); }
+void TDataEngine::ClearFunctionList() { function_list_.clear(); }
 
-const std::string* TDataEngine::FindFunctionName(const std::string& name) const {
-  for (const std::string& stored : function_names_) {
-    if (CompareIgnoreCase(stored, name) == 0) return &stored;
+const TCustomFunctionInfo* TDataEngine::FindFunctionName(std::string_view name) const {
+  for (const TCustomFunctionInfo& stored : function_list_) {
+    if (CompareIgnoreCase(stored.Name, name) == 0) return &stored;
   }
   return nullptr;
 }

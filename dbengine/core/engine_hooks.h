@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dbengine/core/crypto_context.h"
+#include "dbengine/core/custom_function_info.h"
 
 namespace dbe {
 
@@ -55,8 +56,8 @@ using TCustomFunctionCallback = void(void* user_data, const std::string& functio
                                      std::int32_t param_count, TCustomFunctionResult& result,
                                      const std::uint8_t* param_buffer, std::int32_t param_capacity,
                                      const TFieldDescriptor* param_descriptors);
-// Appends at most capacity names.
-using TFunctionListCallback = void(void* user_data, std::vector<std::string>& names,
+// Appends at most capacity function descriptions.
+using TFunctionListCallback = void(void* user_data, std::vector<TCustomFunctionInfo>& functions,
                                    std::int32_t capacity);
 
 // May replace the text before it is split into index words.

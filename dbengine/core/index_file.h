@@ -7,13 +7,20 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "dbengine/core/buffered_file.h"
+#include "dbengine/core/field_descriptor.h"
+#include "dbengine/core/header_check.h"
 #include "dbengine/core/index_descriptor.h"
 #include "dbengine/core/index_file_header.h"
+#include "dbengine/core/index_header_check.h"
 
 namespace dbe {
+
+class TPage;
 
 class TIndexFile : public TBufferedFile {
  public:
@@ -53,11 +60,20 @@ class TIndexFile : public TBufferedFile {
   void MarkHeaderChanged() override;
   // Cuts the file back to its definitions and forgets every page; the definitions stay.
   void Empty() override;
-  // Raises 8961 at the first fault of the links and definitions it can check on its own.
+  // Both check against *FieldDefinitions (none while it is unset); the cursor that carries
+  // the repair mode and the log is not asked yet, so RepairHeader only verifies, silently.
   bool VerifyHeader(TDataCursor* cursor) override;
-  // True when VerifyHeader finds nothing. Mends nothing yet: the log lines and mends need the
-  // cursor and the field definitions.
   bool RepairHeader(TDataCursor* cursor) override;
+  // Raises 8961 at the first fault of the free-page head, a definition (its key fields looked
+  // up in fields, the data file's definitions) or a root page. True otherwise.
+  bool VerifyHeader(std::span<const TFieldDescriptor> fields);
+  // Reports every fault through log and, unless verify_only, mends the definitions, deletes the
+  // indexes whose key cannot be mended, sets the current format and marks the header and the
+  // definitions changed (the caller writes them). Page pointers are left for the table's
+  // repair, which rebuilds the indexes. Raises nothing for what it checks; true when nothing
+  // was wrong.
+  bool RepairHeader(std::span<const TFieldDescriptor> fields, bool verify_only,
+                    const THeaderLog& log);
   bool HeaderChanged() override;
   // No cursor test exists at this level: a change is never reported here.
   bool CursorTableChanged(TDataCursor* cursor) override;
@@ -91,21 +107,31 @@ class TIndexFile : public TBufferedFile {
   void ReadIndexDescriptors();
   bool WriteIndexDescriptors(bool force);
 
+  // Takes the head of the free-page list, or a new zero-filled page at the end of the file,
+  // pinned and cleared for the index (index: its number, or kTextIndexEntry for a text-index
+  // parameter page); the list's head moves to the page's link. False (page nullptr) as
+  // GetBuffer: the table changed under the cursor. A link that names no page raises 8965.
+  bool TakeFreePage(TDataCursor* cursor, std::uint8_t index, TPage*& page);
+  // Puts the page, held by the caller, at the head of the free-page list with no entries:
+  // pages are reused last freed, first taken.
+  void PutFreePage(TPage& page);
+
   const TIndexHeader& Header() const { return header_; }
 
   // Set by the table from its data header before Open or CreateFile.
   std::int32_t PageSize = 4096;
   bool Encrypted = false;
+  // The data file's field definitions, for the header checks through the cursor interface;
+  // set by the table, which owns both files. Not owned.
+  const std::vector<TFieldDescriptor>* FieldDefinitions = nullptr;
 
  private:
   [[noreturn]] void Raise(TErrorCode code, const std::string& index_name = {});
   void CheckPageSize();
-  // 0 or an existing page.
-  bool IsValidPage(std::int32_t page) const;
   void Changed() { header_changed_ = true; }
 
   TIndexHeader header_;
-  std::array<TIndexDescriptor, kIndexEntryCount> descriptors_{};
+  TIndexDefinitions descriptors_{};
   bool header_changed_ = false;
   bool definitions_changed_ = false;
 };

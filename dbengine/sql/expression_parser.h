@@ -23,7 +23,7 @@ class TExpressionParserOwner {
  public:
   virtual ~TExpressionParserOwner() = default;
 
-  // The custom SQL function of that name (any letter case), or null.
+  // The custom SQL function of that name (any letter case), or null; by default the engine's.
   virtual const TCustomFunctionInfo* FindFunctionName(std::string_view name) const;
   // A "?" marker was parsed; the tree owns the node, the statement fills its value later.
   virtual void AddParameter(TExpToken& marker);

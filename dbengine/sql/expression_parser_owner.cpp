@@ -1,11 +1,12 @@
 #include <stdexcept>
 
+#include "dbengine/sql/engine_functions.h"
 #include "dbengine/sql/expression_parser.h"
 
 namespace dbe {
 
-const TCustomFunctionInfo* TExpressionParserOwner::FindFunctionName(std::string_view) const {
-  return nullptr;
+const TCustomFunctionInfo* TExpressionParserOwner::FindFunctionName(std::string_view name) const {
+  return FindEngineFunction(name);
 }
 
 void TExpressionParserOwner::AddParameter(TExpToken&) {}

@@ -10,8 +10,9 @@
 #include "dbengine/core/value_text_checks.h"
 #include "dbengine/core/whole_number_text.h"
 #include "dbengine/core/locale_text.h"
-#include "dbengine/sql/custom_function_info.h"
+#include "dbengine/core/custom_function_info.h"
 #include "platform/classlib/integer_text.h"
+#include "dbengine/sql/engine_functions.h"
 #include "dbengine/sql/expression_parser.h"
 #include "dbengine/sql/expression_tree.h"
 
@@ -293,11 +294,9 @@ std::unique_ptr<TExpToken> TExpressionParser::ParseWord(TParseFlags flags) {
     return ParseAggregate(code, flags);
   }
   if (std::unique_ptr<TExpToken> node = ParseBuiltinFunction(flags)) return node;
-  if (Owner != nullptr) {
-    if (const TCustomFunctionInfo* info = Owner->FindFunctionName(word)) {
-      return ParseCustomFunction(*info, flags);
-    }
-  }
+  const TCustomFunctionInfo* info =
+      Owner != nullptr ? Owner->FindFunctionName(word) : FindEngineFunction(word);
+  if (info != nullptr) return ParseCustomFunction(*info, flags);
   return ParseColumnReference(flags);
 }
 
@@ -600,6 +599,8 @@ void TExpressionParser::ParseCase(TExpToken& node, TParseFlags flags) {
       equal->Line = condition->Line;
       equal->Column = condition->Column;
       equal->Left = CopyExpressionTree(selector.get());
+      // Messages about a copy point at the selector as written.
+      CopyTreePositions(*selector, *equal->Left);
       equal->Right = std::move(condition);
       condition = std::move(equal);
     }

@@ -1,5 +1,6 @@
 #include "dbengine/sql/expression_tree.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -46,6 +47,24 @@ bool PositionAtOrAfter(const TExpToken& a, const TExpToken& b) {
 }
 
 }  // namespace
+
+void CopyTreePositions(const TExpToken& source, TExpToken& copy) {
+  std::vector<std::pair<const TExpToken*, TExpToken*>> pending{{&source, &copy}};
+  while (!pending.empty()) {
+    const auto [from, to] = pending.back();
+    pending.pop_back();
+    to->Line = from->Line;
+    to->Column = from->Column;
+    if (from->Left && to->Left) pending.emplace_back(from->Left.get(), to->Left.get());
+    if (from->Right && to->Right) pending.emplace_back(from->Right.get(), to->Right.get());
+    const std::size_t count = std::min(from->Arguments.size(), to->Arguments.size());
+    for (std::size_t i = 0; i < count; ++i) {
+      if (from->Arguments[i] && to->Arguments[i]) {
+        pending.emplace_back(from->Arguments[i].get(), to->Arguments[i].get());
+      }
+    }
+  }
+}
 
 TExpToken* RightmostToken(TExpToken* node) {
   if (node == nullptr) return nullptr;

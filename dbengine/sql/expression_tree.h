@@ -18,6 +18,10 @@ void FreeExpressionTree(std::unique_ptr<TExpToken>& node);
 // their index. Null for null.
 std::unique_ptr<TExpToken> CopyExpressionTree(const TExpToken* node);
 
+// Gives every node of the copy the line and column of its counterpart in the source, which must
+// have the same shape (a copy made by CopyExpressionTree, which carries no positions).
+void CopyTreePositions(const TExpToken& source, TExpToken& copy);
+
 // The node at which a message about an operator expression is placed: through unary operands
 // and both sides of binary and compare operators, the leaf with the greatest position (line,
 // then column), the later one on a tie. Any other kind is itself; null for null.

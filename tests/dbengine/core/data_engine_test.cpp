@@ -203,28 +203,35 @@ TEST(DataEngineTest, RandomStaysInItsRange) {
   EXPECT_EQ(engine.Random(0), 0);
 }
 
-void FillFunctions(void* user_data, std::vector<std::string>& names, std::int32_t capacity) {
+void FillFunctions(void* user_data, std::vector<dbe::TCustomFunctionInfo>& functions,
+                   std::int32_t capacity) {
   const int count = *static_cast<int*>(user_data);
   EXPECT_EQ(capacity, 1023);
-  for (int i = 0; i < count; ++i) names.push_back("Fn" + std::to_string(i));
+  for (int i = 0; i < count; ++i) {
+    functions.push_back({.Name = "Fn" + std::to_string(i),
+                         .ResultType = dbe::kDataTypeInteger,
+                         .Arguments = {{dbe::kDataTypeString, dbe::kSubTypeNone}}});
+  }
 }
 
 TEST(DataEngineTest, FunctionListIsLoadedAtStartupAndFoundIgnoringCase) {
   TDataEngine engine;
   int count = 3;
   engine.Startup("ledra.lck");
-  EXPECT_TRUE(engine.FunctionNames().empty()) << "no hook, no names";
+  EXPECT_TRUE(engine.FunctionList().empty()) << "no hook, no functions";
   engine.Shutdown();
   engine.SetFunctionListHook(&count, &FillFunctions);
   engine.Startup("ledra.lck");
   ASSERT_NE(engine.FindFunctionName("FN1"), nullptr);
-  EXPECT_EQ(*engine.FindFunctionName("FN1"), "Fn1");
+  EXPECT_EQ(engine.FindFunctionName("FN1")->Name, "Fn1");
+  EXPECT_EQ(engine.FindFunctionName("fn1")->ResultType, dbe::kDataTypeInteger);
+  EXPECT_EQ(engine.FindFunctionName("fn1")->Arguments.size(), 1u);
   EXPECT_EQ(engine.FindFunctionName("Fn3"), nullptr);
   engine.Shutdown();
-  EXPECT_TRUE(engine.FunctionNames().empty());
+  EXPECT_TRUE(engine.FunctionList().empty());
   count = 1100;  // a hook that ignores the capacity
   engine.Startup("ledra.lck");
-  EXPECT_EQ(engine.FunctionNames().size(), 1023u);
+  EXPECT_EQ(engine.FunctionList().size(), 1023u);
 }
 
 void AnswerFortyTwo(void*, const std::string& name, std::int32_t,

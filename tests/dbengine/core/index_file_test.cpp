@@ -146,7 +146,15 @@ TEST_F(IndexFileTest, CreationSequenceWritesGoldenBytes) {
     }
     EXPECT_EQ(file_.GetIndexDescriptor(kTextIndexEntry), TextIndex());
     EXPECT_TRUE(file_.IndexNameExists(" byparentid ") || row.indexes.size() == 1);
+    // The clip table's key fields: timestamps 15, 16 and 25, integers elsewhere.
+    std::vector<TFieldDescriptor> fields(30);
+    for (int number : {15, 16, 25}) fields[number - 1].DataType = kDataTypeTimestamp;
+    for (TFieldDescriptor& field : fields) {
+      if (field.DataType == kDataTypeUnknown) field.DataType = kDataTypeInteger;
+    }
+    file_.FieldDefinitions = &fields;
     EXPECT_TRUE(file_.VerifyHeader(nullptr));
+    file_.FieldDefinitions = nullptr;
     file_.Close();
   }
 }

@@ -1,6 +1,6 @@
-// Fuzz target for the expression scanner and parser. Built with clang and -fsanitize=fuzzer,
-// this file alone (with the libraries) is the fuzzer; in the test binary the GoogleTest
-// expression_fuzz_test.cpp feeds it instead.
+// Fuzz target for the expression scanner, parser and verifier. Built with clang and
+// -fsanitize=fuzzer, this file alone (with the libraries) is the fuzzer; in the test binary the
+// GoogleTest expression_fuzz_test.cpp feeds it instead.
 #include "expression_fuzz.h"
 
 #include <optional>
@@ -8,8 +8,10 @@
 
 #include "dbengine/core/engine_error.h"
 #include "dbengine/core/engine_instance.h"
+#include "dbengine/sql/column_field_list.h"
 #include "dbengine/sql/expression_parser.h"
 #include "dbengine/sql/expression_tree.h"
+#include "dbengine/sql/expression_verifier.h"
 
 namespace dbe::testing {
 namespace {
@@ -42,6 +44,28 @@ class FuzzOwner : public TExpressionParserOwner {
   int nested_ = 0;
 };
 
+// A field of each kind the verifier tells apart, named as the seeds name their columns.
+const TColumnFieldList& FuzzFields() {
+  static const TColumnFieldList fields = [] {
+    TColumnFieldList list;
+    list.Add("a", classlib::ftInteger);
+    list.Add("b", classlib::ftString, 20);
+    list.Add("c", classlib::ftBoolean);
+    list.Add("d", classlib::ftDate);
+    list.Add("e", classlib::ftDateTime);
+    list.Add("f", classlib::ftCurrency);
+    list.Add("x", classlib::ftLargeint);
+    list.Add("y", classlib::ftMemo);
+    list.Add("s", classlib::ftFixedChar, 8);
+    list.Add("Name", classlib::ftString, 40);
+    list.Add("t", classlib::ftTime);
+    list.Add("u", classlib::ftBlob);
+    list.Add("q", classlib::ftBCD);
+    return list;
+  }();
+  return fields;
+}
+
 }  // namespace
 
 bool FuzzExpressionOnce(const std::uint8_t* data, std::size_t size) {
@@ -68,6 +92,16 @@ bool FuzzExpressionOnce(const std::uint8_t* data, std::size_t size) {
     if (tree == nullptr) return false;
     std::unique_ptr<TExpToken> copy = CopyExpressionTree(tree.get());
     if (RightmostToken(tree.get()) == nullptr) return false;
+    TExpressionVerifier verifier;
+    verifier.ErrorCode = LEDRA_SQLPARSE;
+    verifier.SourceName = "SQL statement";
+    FuzzFields().Install(verifier);
+    const bool rewrite = (data[0] & 0x40) != 0;
+    const bool null_allowed = (data[0] & 0x80) != 0;
+    verifier.Verify(*tree, rewrite, null_allowed);
+    if (tree->Parent != nullptr) return false;
+    // A verified tree verifies again unchanged.
+    verifier.Verify(*tree, rewrite, null_allowed);
     FreeExpressionTree(tree);
   } catch (const ELEDRAEngineError& error) {
     if (error.ErrorCode() != LEDRA_SQLPARSE) return false;

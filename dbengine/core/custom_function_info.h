@@ -1,5 +1,5 @@
 // The description of a custom SQL function as the engine's function list holds it: what the
-// parser needs to type the call and read its arguments.
+// parser and the verifier need to type the call and check its arguments.
 #pragma once
 
 #include <string>

@@ -1,0 +1,14 @@
+#include "dbengine/sql/engine_functions.h"
+
+#include "dbengine/core/data_engine.h"
+#include "dbengine/core/engine_instance.h"
+
+namespace dbe {
+
+const TCustomFunctionInfo* FindEngineFunction(std::string_view name) {
+  const TEngineInstance* instance = GetEngineInstance();
+  if (instance == nullptr) return nullptr;
+  return instance->DataEngine().FindFunctionName(name);
+}
+
+}  // namespace dbe

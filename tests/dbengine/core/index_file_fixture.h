@@ -1,0 +1,97 @@
+// An index file on disk in a temporary folder, with the field definitions of a small table:
+// 1 Title VARCHAR(20), 2 Count INTEGER, 3 Notes MEMO, 4 Picture GRAPHIC, 6 Long VARCHAR(340)
+// (5 is a DECIMAL).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "dbengine/core/data_directory.h"
+#include "dbengine/core/data_engine.h"
+#include "dbengine/core/data_session.h"
+#include "dbengine/core/data_table.h"
+#include "dbengine/core/engine_error.h"
+#include "dbengine/core/engine_instance.h"
+#include "dbengine/core/index_file.h"
+#include "support/temp_dir.h"
+
+namespace dbe {
+
+class IndexFileOnDisk : public ::testing::Test {
+ protected:
+  IndexFileOnDisk() {
+    file_.FileName = dir_ / "Clips.idx";
+    file_.PageSize = 1024;
+    const std::pair<TFieldDataType, TFieldSubType> types[] = {
+        {kDataTypeString, kSubTypeNone}, {kDataTypeInteger, kSubTypeNone},
+        {kDataTypeBlob, kSubTypeMemo},   {kDataTypeBlob, kSubTypeGraphic},
+        {kDataTypeBcd, kSubTypeNone},    {kDataTypeString, kSubTypeNone}};
+    for (const auto& [type, sub_type] : types) {
+      TFieldDescriptor& field = fields_.emplace_back();
+      field.FieldNumber = static_cast<std::uint16_t>(fields_.size());
+      field.DataType = type;
+      field.SubType = sub_type;
+    }
+    fields_[0].Size = 20;
+    fields_[5].Size = 340;
+  }
+  ~IndexFileOnDisk() override {
+    if (file_.Opened) file_.Close();
+  }
+
+  static TIndexDescriptor Index(const std::string& name, std::vector<std::uint16_t> numbers,
+                                std::uint16_t key_size, bool unique) {
+    TIndexDescriptor index;
+    index.Name = name;
+    index.FieldCount = static_cast<std::uint8_t>(numbers.size());
+    std::copy(numbers.begin(), numbers.end(), index.FieldNumbers.begin());
+    index.KeySize = key_size;
+    index.Unique = unique;
+    return index;
+  }
+
+  // The creation sequence of a new table's index file; the text index covers Title and Notes.
+  void Create(const TIndexDescriptor& primary, const std::vector<TIndexDescriptor>& secondary) {
+    file_.CreateFile();
+    file_.SetPrimaryIndex(primary);
+    for (const TIndexDescriptor& index : secondary) file_.AddSecondaryIndex(index);
+    TIndexDescriptor text = Index(kTextIndexName, {1, 3}, kTextIndexKeySize, false);
+    text.Compression = kFullCompression;
+    text.NoKeyStatistics = true;
+    file_.SetIndexDescriptor(kTextIndexEntry, text);
+    WriteAll();
+  }
+
+  void WriteAll() {
+    file_.FlushBuffers();
+    file_.WriteHeader(true);
+    file_.WriteIndexDescriptors(true);
+  }
+
+  void Reopen() {
+    file_.ClearBuffers();
+    file_.Close();
+    file_.Open();
+  }
+
+  static TErrorCode CodeOf(auto&& action) {
+    try {
+      action();
+    } catch (const ELEDRAEngineError& error) {
+      return error.ErrorCode();
+    }
+    return 0;
+  }
+
+  testing_support::TempDir dir_;
+  std::vector<TFieldDescriptor> fields_;
+  TEngineInstance instance_;
+  TDataEngine& engine_ = instance_.DataEngine();
+  TDataSession& session_ = *engine_.CreateSession();
+  TDataDirectory directory_{session_, dir_.str(), "Clips"};
+  TDataTable table_{directory_, "Clips"};
+  TIndexFile file_{engine_, table_};
+};
+
+}  // namespace dbe
