@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need; skips what dpkg already has.
+# Installs the Debian packages that building and testing need, plus any named on the command
+# line; skips what dpkg already has.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev nettle-dev libpng-dev libjpeg-dev libopenjp2-7-dev libpcre2-dev
+  "$@"
 )
 
 missing=()

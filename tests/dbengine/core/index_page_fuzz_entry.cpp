@@ -1,6 +1,5 @@
-// Fuzz entry for the index file's readers: the first bytes choose the page format, the rest is
-// a page image, an index header and index definitions. Built into the test binary, which
-// drives it with mutated inputs; a libFuzzer build may link this file alone.
+#include "index_page_fuzz_entry.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -10,9 +9,10 @@
 #include "dbengine/core/index_file_header.h"
 #include "dbengine/core/index_page_layout.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace dbe;
-  if (size < 4) return 0;
+namespace dbe::testing {
+
+bool FuzzIndexPageOnce(const std::uint8_t* data, std::size_t size) {
+  if (size < 4) return true;
   TPageFormat format;
   format.PageSize = 64 + 8 * (data[0] % 8);
   format.KeyLength = static_cast<std::uint16_t>(data[1] % 32);
@@ -29,13 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (ExpandPageEntries(format, std::span(image).first(format.PageSize), header, entries)) {
       // What reads back must pack again into the page and expand to the same keys.
       std::vector<std::uint8_t> packed(static_cast<std::size_t>(format.PageSize));
-      if (!PackPageImage(format, header, entries, packed)) __builtin_trap();
+      if (!PackPageImage(format, header, entries, packed)) return false;
       const TPageHeader again = DecodePageHeader(std::span(packed).first<kPageHeaderBytes>());
       std::vector<std::uint8_t> reread(static_cast<std::size_t>(ExpandedDataBytes(format, again)));
-      if (!ExpandPageEntries(format, packed, again, reread)) __builtin_trap();
+      if (!ExpandPageEntries(format, packed, again, reread)) return false;
     }
   }
   (void)DecodeIndexHeader(image);
   (void)DecodeIndexDescriptor(std::span(image).first<kIndexDescriptorBytes>());
-  return 0;
+  return true;
 }
+
+}  // namespace dbe::testing

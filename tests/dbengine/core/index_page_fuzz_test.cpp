@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "dbengine/core/index_page_layout.h"
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+#include "index_page_fuzz_entry.h"
 
 namespace dbe {
 namespace {
@@ -42,7 +41,7 @@ TEST(IndexPageFuzzTest, MutatedInputsNeverCrashTheReaders) {
       input[at] = static_cast<std::uint8_t>(random());
     }
     if (round % 7 == 0) input.resize(random() % input.size());
-    EXPECT_EQ(LLVMFuzzerTestOneInput(input.data(), input.size()), 0);
+    EXPECT_TRUE(testing::FuzzIndexPageOnce(input.data(), input.size()));
   }
 }
 

@@ -14,6 +14,7 @@
 #include "dbengine/core/data_file_header.h"
 #include "dbengine/core/data_record.h"
 #include "dbengine/core/record_prefix.h"
+#include "data_file_fuzz_entry.h"
 #include "table_file_harness.h"
 #include "table_fixtures.h"
 
@@ -59,25 +60,20 @@ void Mutate(std::vector<std::uint8_t>& bytes, std::mt19937& random) {
 TEST(TableFileFuzzTest, DataFileReadersSurviveMutations) {
   std::mt19937 random(20261212);
   const std::vector<std::uint8_t> sound = SoundDataFile();
-  const TMD5Digest signature = MD5DigestString("QVN Engine");
   int opened = 0;
   for (int round = 0; round < 4000; ++round) {
     std::vector<std::uint8_t> bytes = sound;
     Mutate(bytes, random);
-    TDataFileHeader file;
-    file.DecodeHeader(bytes);
-    if (file.CheckOpened(signature, signature) != LEDRA_NONE) continue;
-    const std::span<const std::uint8_t> area = std::span(bytes).subspan(kTableFileHeaderSize);
-    if (area.size() < static_cast<std::size_t>(file.DefinitionsSize())) continue;
-    file.DecodeDefinitions(area);
-    ++opened;
-    const std::int64_t file_size = static_cast<std::int64_t>(random() % 100000) - 100;
-    (void)file.Verify(file_size);
-    const THeaderRepairResult result = file.Repair(file_size, round % 2 == 0, nullptr);
-    EXPECT_GE(result.SurplusBytes, 0);
-    EXPECT_LT(result.SurplusBytes, 65536);
-    (void)file.EncodeHeader();
-    (void)file.EncodeDefinitions();
+    const auto file_size = static_cast<std::uint32_t>(static_cast<std::int32_t>(random() % 100000) - 100);
+    std::vector<std::uint8_t> input = {
+        static_cast<std::uint8_t>(file_size), static_cast<std::uint8_t>(file_size >> 8),
+        static_cast<std::uint8_t>(file_size >> 16), static_cast<std::uint8_t>(file_size >> 24),
+        static_cast<std::uint8_t>(round % 2 == 0)};
+    input.insert(input.end(), bytes.begin(), bytes.end());
+    const testing::TDataFileFuzzResult result =
+        testing::FuzzDataFileHeaderOnce(input.data(), input.size());
+    EXPECT_TRUE(result.Sound);
+    if (result.ReachedChecks) ++opened;
   }
   EXPECT_GT(opened, 100) << "mutations must also reach the checks";
 }

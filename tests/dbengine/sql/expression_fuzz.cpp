@@ -3,11 +3,9 @@
 // GoogleTest expression_fuzz_test.cpp feeds it instead.
 #include "expression_fuzz.h"
 
-#include <optional>
 #include <string>
 
 #include "dbengine/core/engine_error.h"
-#include "dbengine/core/engine_instance.h"
 #include "dbengine/sql/column_field_list.h"
 #include "dbengine/sql/expression_parser.h"
 #include "dbengine/sql/expression_tree.h"
@@ -111,11 +109,3 @@ bool FuzzExpressionOnce(const std::uint8_t* data, std::size_t size) {
 }
 
 }  // namespace dbe::testing
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // The parser raises through the process's engine; make one for the step when none exists.
-  std::optional<dbe::TEngineInstance> engine;
-  if (dbe::GetEngineInstance() == nullptr) engine.emplace();
-  if (!dbe::testing::FuzzExpressionOnce(data, size)) __builtin_trap();
-  return 0;
-}

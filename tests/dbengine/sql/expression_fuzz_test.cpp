@@ -10,8 +10,6 @@
 #include "dbengine/core/engine_instance.h"
 #include "expression_fuzz.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
-
 namespace dbe::testing {
 namespace {
 
@@ -95,14 +93,6 @@ TEST(ExpressionFuzzTest, RandomAndMutatedInputsKeepTheInvariants) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
     ASSERT_TRUE(FuzzExpressionOnce(data, text.size())) << "input " << i << ": " << text;
   }
-}
-
-TEST(ExpressionFuzzTest, EntryPointMakesItsOwnEngine) {
-  const std::string input = "\x2F" "a = (b";
-  EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.data()),
-                                   input.size()),
-            0);
-  EXPECT_EQ(GetEngineInstance(), nullptr);
 }
 
 }  // namespace

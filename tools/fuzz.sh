@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs the libFuzzer programs by hand, longer than the test suites do.
+# Usage: bash tools/fuzz.sh [seconds per fuzzer, default 60] [fuzzer names...]
+set -euo pipefail
+QVN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$QVN_ROOT/tools/common.sh"
+
+seconds=${1:-60}
+shift || true
+fuzzers=("$@")
+if ((${#fuzzers[@]} == 0)); then
+  fuzzers=(index_page_fuzzer data_file_fuzzer expression_fuzzer)
+fi
+
+bash "$QVN_ROOT/tools/setup.sh" clang libclang-rt-14-dev
+for fuzzer in "${fuzzers[@]}"; do
+  qvn_build "$QVN_ROOT/build/fuzz" RelWithDebInfo "$fuzzer" -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_COMPILER=clang -DQVN_BUILD_FUZZERS=ON -DQVN_BUILD_TESTS=OFF -DQVN_BUILD_BENCH=OFF
+done
+for fuzzer in "${fuzzers[@]}"; do
+  corpus="$QVN_ROOT/build/fuzz/corpus/$fuzzer"
+  mkdir -p "$corpus"
+  echo "== $fuzzer for ${seconds}s"
+  "$QVN_ROOT/build/fuzz/tests/fuzz/$fuzzer" -max_total_time="$seconds" "$corpus"
+done
