@@ -13,21 +13,6 @@ namespace dbe {
 
 namespace {
 
-std::string TrimBlanks(const std::string& text) {
-  auto is_blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  const auto first = std::find_if_not(text.begin(), text.end(), is_blank);
-  const auto last = std::find_if_not(text.rbegin(), text.rend(), is_blank).base();
-  return first < last ? std::string(first, last) : std::string();
-}
-
-// A name starts with a letter, "_" or a character from 128 to 254; letter case is folded for
-// ASCII letters only, as everywhere names are compared.
-bool HasValidFirstCharacter(const std::string& name) {
-  if (name.empty()) return false;
-  const auto c = static_cast<unsigned char>(name[0]);
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 128 && c <= 254);
-}
-
 bool IsSizedType(TFieldDataType type) {
   return type == kDataTypeString || type == kDataTypeBytes || type == kDataTypeVarBytes;
 }
