@@ -14,6 +14,7 @@
 #include "dbengine/core/engine_error.h"
 #include "dbengine/core/engine_instance.h"
 #include "dbengine/core/index_file.h"
+#include "error_code_of.h"
 #include "support/temp_dir.h"
 
 namespace dbe {
@@ -73,15 +74,6 @@ class IndexFileOnDisk : public ::testing::Test {
     file_.ClearBuffers();
     file_.Close();
     file_.Open();
-  }
-
-  static TErrorCode CodeOf(auto&& action) {
-    try {
-      action();
-    } catch (const ELEDRAEngineError& error) {
-      return error.ErrorCode();
-    }
-    return 0;
   }
 
   testing_support::TempDir dir_;
