@@ -15,6 +15,7 @@
 #include "dbengine/core/engine_instance.h"
 #include "dbengine/core/index_file.h"
 #include "error_code_of.h"
+#include "index_descriptor_builder.h"
 #include "support/temp_dir.h"
 
 namespace dbe {
@@ -39,17 +40,6 @@ class IndexFileOnDisk : public ::testing::Test {
   }
   ~IndexFileOnDisk() override {
     if (file_.Opened) file_.Close();
-  }
-
-  static TIndexDescriptor Index(const std::string& name, std::vector<std::uint16_t> numbers,
-                                std::uint16_t key_size, bool unique) {
-    TIndexDescriptor index;
-    index.Name = name;
-    index.FieldCount = static_cast<std::uint8_t>(numbers.size());
-    std::copy(numbers.begin(), numbers.end(), index.FieldNumbers.begin());
-    index.KeySize = key_size;
-    index.Unique = unique;
-    return index;
   }
 
   // The creation sequence of a new table's index file; the text index covers Title and Notes.
