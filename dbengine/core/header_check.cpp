@@ -76,6 +76,21 @@ class TRepairReport {
   bool sound_ = true;
 };
 
+// The whole slots after the header. Bytes past the last whole slot are reported with the text,
+// and a repair cuts them off (SurplusBytes) before counting.
+std::int64_t CountWholeSlots(std::int64_t file_size, std::int64_t data_offset,
+                             std::int32_t slot_size, const std::string& misaligned_text,
+                             TRepairReport& report, THeaderRepairResult& result) {
+  if (file_size > data_offset && (file_size - data_offset) % slot_size != 0) {
+    report.Fixed(misaligned_text);
+    if (report.Repairing()) {
+      result.SurplusBytes = (file_size - data_offset) % slot_size;
+      file_size -= result.SurplusBytes;
+    }
+  }
+  return SlotsOf(file_size, data_offset, slot_size);
+}
+
 void RepairField(std::vector<TFieldDescriptor>& fields, std::size_t index,
                  std::int32_t& running_offset, TRepairReport& report) {
   TFieldDescriptor& field = fields[index];
@@ -219,14 +234,10 @@ THeaderRepairResult RepairDataHeader(TDataHeader& header, std::vector<TFieldDesc
   const std::int32_t record_size = size_fits ? computed_size : header.RecordSize;
   if (record_size > 0) {
     const std::int64_t data_offset = DataOffsetOf(static_cast<std::int32_t>(fields.size()));
-    if (file_size > data_offset && (file_size - data_offset) % record_size != 0) {
-      report.Fixed("Physical records not aligned on even record size boundaries");
-      if (report.Repairing()) {
-        result.SurplusBytes = (file_size - data_offset) % record_size;
-        file_size -= result.SurplusBytes;
-      }
-    }
-    const std::int64_t slots = SlotsOf(file_size, data_offset, record_size);
+    const std::int64_t slots =
+        CountWholeSlots(file_size, data_offset, record_size,
+                        "Physical records not aligned on even record size boundaries", report,
+                        result);
     if (header.NextRecord != slots + 1) {
       report.Fixed("Physical record count not correct");
       if (report.Repairing()) header.NextRecord = ClampToInt32(slots + 1);
@@ -262,14 +273,9 @@ THeaderRepairResult RepairBlobHeader(TBlobHeader& header, std::int32_t block_siz
                                      const THeaderLog& log) {
   TRepairReport report(verify_only, log);
   THeaderRepairResult result;
-  if (file_size > kTableFileHeaderSize && (file_size - kTableFileHeaderSize) % block_size != 0) {
-    report.Fixed("BLOB blocks not aligned on even block size boundaries");
-    if (report.Repairing()) {
-      result.SurplusBytes = (file_size - kTableFileHeaderSize) % block_size;
-      file_size -= result.SurplusBytes;
-    }
-  }
-  const std::int64_t blocks = SlotsOf(file_size, kTableFileHeaderSize, block_size);
+  const std::int64_t blocks =
+      CountWholeSlots(file_size, kTableFileHeaderSize, block_size,
+                      "BLOB blocks not aligned on even block size boundaries", report, result);
   if (header.NextBlock != blocks + 1) {
     report.Fixed("Physical BLOB block count not correct");
     if (report.Repairing()) header.NextBlock = ClampToInt32(blocks + 1);
