@@ -12,8 +12,9 @@ namespace dbe {
 // The buffer's null-terminated text (or all of it, without a terminator) read with
 // SQLStrToDate, SQLStrToTime or SQLStrToDateTime for the type: date (2) stores the day number
 // (int32), time (10) the milliseconds of the day (int32), timestamp (11) the milliseconds as a
-// double; true. Text that does not read as the type leaves the buffer as it was and gives
-// false, so a caller can try the next type on the same text. Other types: true, untouched.
+// double; true. Text that does not read as the type stores date-time 0 in the type's form and
+// gives false (a caller that tries the next type keeps a copy of the text); a buffer too short
+// for the stored form gives false, untouched. Other types: true, untouched.
 bool ParseDateTimeValue(std::span<std::uint8_t> buffer, TFieldDataType type);
 
 }  // namespace dbe

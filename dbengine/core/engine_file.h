@@ -10,6 +10,7 @@
 
 #include "dbengine/core/data_engine.h"
 #include "dbengine/core/error_codes.h"
+#include "dbengine/core/file_io_guard.h"
 
 namespace dbe {
 
@@ -87,19 +88,6 @@ class TEngineFile {
 
  private:
   TDataEngine& engine_;
-};
-
-// Holds a file's I/O lock for a scope: a seek and the transfer after it must not interleave
-// with another user's, as the users of one physical file share its position.
-class TFileIOGuard {
- public:
-  explicit TFileIOGuard(TEngineFile& file) : file_(file) { file_.LockIO(); }
-  ~TFileIOGuard() { file_.UnlockIO(); }
-  TFileIOGuard(const TFileIOGuard&) = delete;
-  TFileIOGuard& operator=(const TFileIOGuard&) = delete;
-
- private:
-  TEngineFile& file_;
 };
 
 }  // namespace dbe

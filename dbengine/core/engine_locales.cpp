@@ -1,8 +1,6 @@
 #include "dbengine/core/engine_locales.h"
 
 #include <algorithm>
-#include <array>
-#include <cstddef>
 #include <memory>
 #include <utility>
 
@@ -15,70 +13,44 @@ namespace {
 constexpr const char* kAnsiStandardName = "ANSI Standard";
 constexpr const char* kAnsiStandardAbbreviation = "ANSI";
 
-constexpr std::array<const char*, 12> kShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr std::array<const char*, 12> kLongMonthNames = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
-constexpr std::array<const char*, 7> kShortDayNames = {"Sun", "Mon", "Tue", "Wed",
-                                                       "Thu", "Fri", "Sat"};
-constexpr std::array<const char*, 7> kLongDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                                      "Thursday", "Friday", "Saturday"};
-
-void SetEnglishNames(TLocaleFormats& formats) {
-  for (std::size_t i = 0; i < kShortMonthNames.size(); ++i) {
-    formats.ShortMonthNames[i] = kShortMonthNames[i];
-    formats.LongMonthNames[i] = kLongMonthNames[i];
-  }
-  for (std::size_t i = 0; i < kShortDayNames.size(); ++i) {
-    formats.ShortDayNames[i] = kShortDayNames[i];
-    formats.LongDayNames[i] = kLongDayNames[i];
-  }
-}
-
-// Locale 0 has no operating-system locale behind it: its formats are fixed, ISO-like dates and
-// a 24-hour clock.
-TLocaleFormats AnsiStandardFormats() {
+// Every field but the two-digit-year window, which belongs to the process, not to a locale.
+TLocaleFormats FormatsOf(const classlib::TFormatSettings& settings) {
   TLocaleFormats formats;
-  formats.CurrencyString = "";
-  formats.CurrencyFormat = 0;
-  formats.NegCurrFormat = 0;
-  formats.ThousandSeparator = ',';
-  formats.DecimalSeparator = '.';
-  formats.CurrencyDecimals = 2;
-  formats.DateSeparator = '-';
-  formats.ShortDateFormat = "yyyy-mm-dd";
-  formats.LongDateFormat = "dddd, mmmm dd, yyyy";
-  formats.TimeSeparator = ':';
-  formats.TimeAMString = "AM";
-  formats.TimePMString = "PM";
-  formats.ShortTimeFormat = "hh:mm";
-  formats.LongTimeFormat = "hh:mm:ss";
-  SetEnglishNames(formats);
+  formats.CurrencyString = settings.CurrencyString;
+  formats.CurrencyFormat = settings.CurrencyFormat;
+  formats.NegCurrFormat = settings.NegCurrFormat;
+  formats.ThousandSeparator = settings.ThousandSeparator;
+  formats.DecimalSeparator = settings.DecimalSeparator;
+  formats.CurrencyDecimals = settings.CurrencyDecimals;
+  formats.DateSeparator = settings.DateSeparator;
+  formats.ShortDateFormat = settings.ShortDateFormat;
+  formats.LongDateFormat = settings.LongDateFormat;
+  formats.TimeSeparator = settings.TimeSeparator;
+  formats.TimeAMString = settings.TimeAMString;
+  formats.TimePMString = settings.TimePMString;
+  formats.ShortTimeFormat = settings.ShortTimeFormat;
+  formats.LongTimeFormat = settings.LongTimeFormat;
+  formats.ShortMonthNames = settings.ShortMonthNames;
+  formats.LongMonthNames = settings.LongMonthNames;
+  formats.ShortDayNames = settings.ShortDayNames;
+  formats.LongDayNames = settings.LongDayNames;
   return formats;
 }
 
-// What a locale gives when the system reports none of its values: every field falls back to its
-// default, the clock to 12 hours without a leading zero.
-TLocaleFormats DefaultLocaleFormats() {
-  TLocaleFormats formats;
-  formats.CurrencyString = "$";
-  formats.CurrencyFormat = 0;
-  formats.NegCurrFormat = 0;
-  formats.ThousandSeparator = ',';
-  formats.DecimalSeparator = '.';
-  formats.CurrencyDecimals = 2;
-  formats.DateSeparator = '/';
-  formats.ShortDateFormat = "M/d/yyyy";
-  formats.LongDateFormat = "dddd, MMMM dd, yyyy";
-  formats.TimeSeparator = ':';
-  formats.TimeAMString = "AM";
-  formats.TimePMString = "PM";
-  const std::string hour_part = "h";
-  const std::string suffix = " AMPM";
-  formats.ShortTimeFormat = hour_part + ":mm" + suffix;
-  formats.LongTimeFormat = hour_part + ":mm:ss" + suffix;
-  SetEnglishNames(formats);
+// What a locale gives when the system reports none of its values: the class library's starting
+// settings (English names, a 12-hour clock without a leading zero).
+TLocaleFormats DefaultLocaleFormats() { return FormatsOf(classlib::TFormatSettings{}); }
+
+// Locale 0 has no operating-system locale behind it: its formats are fixed, the defaults with
+// ISO-like dates, a 24-hour clock and no currency sign.
+TLocaleFormats AnsiStandardFormats() {
+  TLocaleFormats formats = DefaultLocaleFormats();
+  formats.CurrencyString = "";
+  formats.DateSeparator = '-';
+  formats.ShortDateFormat = "yyyy-mm-dd";
+  formats.LongDateFormat = "dddd, mmmm dd, yyyy";
+  formats.ShortTimeFormat = "hh:mm";
+  formats.LongTimeFormat = "hh:mm:ss";
   return formats;
 }
 
@@ -139,27 +111,7 @@ TLocaleFormats TEngineLocales::GetLocaleFormats(std::uint32_t locale_id) const {
 }
 
 TLocaleFormats TEngineLocales::SaveFormatSettings() {
-  const classlib::TFormatSettings& settings = classlib::FormatSettings();
-  TLocaleFormats formats;
-  formats.CurrencyString = settings.CurrencyString;
-  formats.CurrencyFormat = settings.CurrencyFormat;
-  formats.NegCurrFormat = settings.NegCurrFormat;
-  formats.ThousandSeparator = settings.ThousandSeparator;
-  formats.DecimalSeparator = settings.DecimalSeparator;
-  formats.CurrencyDecimals = settings.CurrencyDecimals;
-  formats.DateSeparator = settings.DateSeparator;
-  formats.ShortDateFormat = settings.ShortDateFormat;
-  formats.LongDateFormat = settings.LongDateFormat;
-  formats.TimeSeparator = settings.TimeSeparator;
-  formats.TimeAMString = settings.TimeAMString;
-  formats.TimePMString = settings.TimePMString;
-  formats.ShortTimeFormat = settings.ShortTimeFormat;
-  formats.LongTimeFormat = settings.LongTimeFormat;
-  formats.ShortMonthNames = settings.ShortMonthNames;
-  formats.LongMonthNames = settings.LongMonthNames;
-  formats.ShortDayNames = settings.ShortDayNames;
-  formats.LongDayNames = settings.LongDayNames;
-  return formats;
+  return FormatsOf(classlib::FormatSettings());
 }
 
 void TEngineLocales::RestoreFormatSettings(const TLocaleFormats& formats) {

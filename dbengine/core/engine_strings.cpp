@@ -77,6 +77,20 @@ std::string CharSetToStr(const TCharSet& set) {
   return text;
 }
 
+std::string TrimBlanks(std::string_view text) {
+  std::size_t first = 0;
+  std::size_t last = text.size();
+  while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
+  while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
+  return std::string(text.substr(first, last - first));
+}
+
+bool HasValidFirstCharacter(std::string_view name) {
+  if (name.empty()) return false;
+  const auto c = static_cast<unsigned char>(name[0]);
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 128 && c <= 254);
+}
+
 void TrimTrailingChars(char* text, char c) {
   if (text == nullptr || c == '\0') return;
   std::size_t length = std::strlen(text);

@@ -40,6 +40,13 @@ TCharSet StrToCharSet(std::string_view text);
 // The characters 1..255 of the set in ascending order (character 0 cannot be in a text).
 std::string CharSetToStr(const TCharSet& set);
 
+// Blanks (every character up to the space) removed from both ends.
+std::string TrimBlanks(std::string_view text);
+
+// A name of a field or index starts with a letter, "_" or a character from 128 to 254; letter
+// case is folded for ASCII letters only, as everywhere names are compared.
+bool HasValidFirstCharacter(std::string_view name);
+
 // Remove every occurrence of the character from the end / start of a null-terminated text,
 // in place.
 void TrimTrailingChars(char* text, char c);

@@ -1,5 +1,6 @@
 #include "dbengine/core/field_data_type.h"
 
+#include "platform/classlib/bcd.h"
 #include "platform/classlib/database_error.h"
 
 namespace dbe {
@@ -102,16 +103,8 @@ constexpr std::array<TFieldSubType, kFieldTypeCount> FieldTypeToSubType = [] {
   return table;
 }();
 
-int ValueBufferSize(TFieldDataType data_type, TFieldSubType sub_type) {
+int FixedValueSize(TFieldDataType data_type) {
   switch (data_type) {
-    case kDataTypeString:
-      if (sub_type == kSubTypeWideChar) return 256;
-      if (sub_type == kSubTypeGuid) return 39;
-      return 513;
-    case kDataTypeBlob:
-    case kDataTypeBytes:
-    case kDataTypeVarBytes:
-      return 513;
     case kDataTypeDate:
     case kDataTypeInteger:
     case kDataTypeTime:
@@ -125,9 +118,24 @@ int ValueBufferSize(TFieldDataType data_type, TFieldSubType sub_type) {
     case kDataTypeLargeInt:
       return 8;
     case kDataTypeBcd:
-      return 34;
+      return classlib::kBcdSize;
     default:
       return 0;
+  }
+}
+
+int ValueBufferSize(TFieldDataType data_type, TFieldSubType sub_type) {
+  switch (data_type) {
+    case kDataTypeString:
+      if (sub_type == kSubTypeWideChar) return 256;
+      if (sub_type == kSubTypeGuid) return 39;
+      return 513;
+    case kDataTypeBlob:
+    case kDataTypeBytes:
+    case kDataTypeVarBytes:
+      return 513;
+    default:
+      return FixedValueSize(data_type);
   }
 }
 

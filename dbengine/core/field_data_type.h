@@ -67,6 +67,10 @@ extern const std::array<classlib::TFieldType, kLastBlobSubType + 1> BlobSubTypeT
 extern const std::array<TFieldDataType, classlib::kFieldTypeCount> FieldTypeToDataType;
 extern const std::array<TFieldSubType, classlib::kFieldTypeCount> FieldTypeToSubType;
 
+// Bytes of one value of a fixed-width type (date, time, timestamp, the numbers, boolean, BCD);
+// 0 for the sized types (string, bytes, BLOB) and the types tables do not store.
+int FixedValueSize(TFieldDataType data_type);
+
 // Bytes of a value buffer for one value of the type; 0 for types tables do not store.
 int ValueBufferSize(TFieldDataType data_type, TFieldSubType sub_type);
 

@@ -63,23 +63,10 @@ std::uint16_t PhysicalSizeOf(TFieldDataType data_type, TFieldSubType sub_type,
     case kDataTypeBytes:
     case kDataTypeVarBytes:
       return size;
-    case kDataTypeDate:
-    case kDataTypeInteger:
-    case kDataTypeTime:
-      return 4;
     case kDataTypeBlob:
-    case kDataTypeFloat:
-    case kDataTypeTimestamp:
-    case kDataTypeLargeInt:
-      return 8;
-    case kDataTypeBoolean:
-    case kDataTypeSmallInt:
-    case kDataTypeWord:
-      return 2;
-    case kDataTypeBcd:
-      return 34;
+      return 8;  // the reference into the BLOB file
     default:
-      return 0;
+      return static_cast<std::uint16_t>(FixedValueSize(data_type));
   }
 }
 

@@ -10,23 +10,12 @@
 #include <vector>
 
 #include "dbengine/core/data_engine.h"
+#include "dbengine/core/file_io_guard.h"
 
 namespace dbe {
 namespace {
 
 constexpr std::string_view kMarkerText{"LEDRA_COMP\0", 11};
-
-// Holds a file's I/O lock for a scope.
-class IOLockGuard {
- public:
-  explicit IOLockGuard(TBaseFile& file) : file_(file) { file_.LockIO(); }
-  ~IOLockGuard() { file_.UnlockIO(); }
-  IOLockGuard(const IOLockGuard&) = delete;
-  IOLockGuard& operator=(const IOLockGuard&) = delete;
-
- private:
-  TBaseFile& file_;
-};
 
 // Closes a handle id of a registered file when the scope ends, also when an exception passes.
 class RegisteredHandle {
@@ -82,8 +71,8 @@ bool WriteAll(TBaseFile& file, std::int32_t handle, const void* data, std::size_
 std::int32_t WriteCopy(TDataEngine& engine, TBaseFile& source, std::int32_t source_handle,
                        std::uint8_t level, TBaseFile& destination, std::int32_t destination_handle,
                        ProgressReporter& progress) {
-  IOLockGuard source_lock(source);
-  IOLockGuard destination_lock(destination);
+  TFileIOGuard source_lock(source);
+  TFileIOGuard destination_lock(destination);
   std::vector<std::uint8_t> buffer(kCopyChunkBytes);
   progress.Report(0);
   const std::int64_t total = source.Seek(source_handle, TBaseFile::kFromEnd, 0);
@@ -132,8 +121,8 @@ enum class ReadMode { kWhole, kLength, kSkip };
 std::int32_t ReadCopy(TDataEngine& engine, TBaseFile& source, std::int32_t source_handle,
                       TBaseFile* destination, std::int32_t destination_handle, ReadMode mode,
                       std::int64_t length, ProgressReporter* progress) {
-  IOLockGuard source_lock(source);
-  std::optional<IOLockGuard> destination_lock;
+  TFileIOGuard source_lock(source);
+  std::optional<TFileIOGuard<TBaseFile>> destination_lock;
   if (destination != nullptr) destination_lock.emplace(*destination);
   std::vector<std::uint8_t> buffer(kCopyReadBufferBytes);
   if (progress != nullptr) progress->Report(0);

@@ -9,6 +9,7 @@
 #include "dbengine/core/separator_numbers.h"
 #include "dbengine/core/stored_date_time.h"
 #include "dbengine/core/value_bytes.h"
+#include "dbengine/core/value_text.h"
 #include "platform/classlib/date_time_format.h"
 #include "platform/classlib/time_stamp.h"
 
@@ -22,11 +23,6 @@ namespace {
 constexpr std::int32_t kFirstDayNumber = 1;
 constexpr std::int32_t kLastDayNumber = 3652059;
 
-std::string BufferText(std::span<const std::uint8_t> buffer) {
-  const auto end = std::find(buffer.begin(), buffer.end(), std::uint8_t{0});
-  return std::string(buffer.begin(), end);
-}
-
 // False, leaving an empty text where one fits, when the text and its terminator do not fit.
 bool WriteText(std::span<std::uint8_t> buffer, const std::string& text) {
   if (text.size() + 1 > buffer.size()) {
@@ -36,20 +32,6 @@ bool WriteText(std::span<std::uint8_t> buffer, const std::string& text) {
   std::copy(text.begin(), text.end(), buffer.begin());
   buffer[text.size()] = 0;
   return true;
-}
-
-void StoreDateTime(std::span<std::uint8_t> buffer, TFieldDataType data_type, TDateTime value) {
-  switch (data_type) {
-    case kDataTypeDate:
-      WriteInt32LE(DateToDayNumber(value), buffer);
-      break;
-    case kDataTypeTime:
-      WriteInt32LE(TimeToMilliseconds(value), buffer);
-      break;
-    default:
-      WriteDoubleLE(DateTimeToTimestampMs(value), buffer);
-      break;
-  }
 }
 
 void CheckDayNumber(std::int32_t day_number) {
@@ -83,27 +65,22 @@ std::string DateTimeText(std::span<const std::uint8_t> buffer, TFieldDataType da
   }
 }
 
-bool IsDateTimeType(TFieldDataType data_type) {
-  return data_type == kDataTypeDate || data_type == kDataTypeTime ||
-         data_type == kDataTypeTimestamp;
-}
-
 }  // namespace
 
 bool ParseFormattedDateTime(std::span<std::uint8_t> buffer, TFieldDataType data_type,
                             std::string_view date_format, std::string_view time_format) {
   if (!IsDateTimeType(data_type)) return true;
   try {
-    const std::string text = BufferText(buffer);
+    const std::string text(ValueText(buffer));
     TDateTime value = 0;
     if (data_type == kDataTypeDate) value = ParseDateByFormat(text, date_format);
     else if (data_type == kDataTypeTime) value = ParseTimeByFormat(text, time_format);
     else value = ParseDateTimeByFormat(text, date_format, time_format);
-    StoreDateTime(buffer, data_type, value);
+    StoreDateTimeValue(buffer, data_type, value);
     return true;
   } catch (const std::exception&) {
     try {
-      StoreDateTime(buffer, data_type, 0.0);
+      StoreDateTimeValue(buffer, data_type, 0.0);
     } catch (const std::exception&) {
       // A buffer too short for the stored form keeps what it holds.
     }
@@ -126,7 +103,7 @@ bool ParseFormattedNumber(std::span<std::uint8_t> buffer, TFieldDataType data_ty
                           char decimal_char) {
   if (data_type != kDataTypeFloat && data_type != kDataTypeBcd) return true;
   try {
-    const std::string text = BufferText(buffer);
+    const std::string text(ValueText(buffer));
     if (data_type == kDataTypeFloat) {
       WriteDoubleLE(StrToFloatSep(text, decimal_char), buffer);
     } else {

@@ -13,21 +13,6 @@ namespace dbe {
 
 namespace {
 
-std::string TrimBlanks(const std::string& text) {
-  auto is_blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  const auto first = std::find_if_not(text.begin(), text.end(), is_blank);
-  const auto last = std::find_if_not(text.rbegin(), text.rend(), is_blank).base();
-  return first < last ? std::string(first, last) : std::string();
-}
-
-// A name starts with a letter, "_" or a character from 128 to 254; letter case is folded for
-// ASCII letters only, as everywhere names are compared.
-bool HasValidFirstCharacter(const std::string& name) {
-  if (name.empty()) return false;
-  const auto c = static_cast<unsigned char>(name[0]);
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 128 && c <= 254);
-}
-
 bool IsSizedType(TFieldDataType type) {
   return type == kDataTypeString || type == kDataTypeBytes || type == kDataTypeVarBytes;
 }
@@ -90,6 +75,21 @@ class TRepairReport {
   const THeaderLog& log_;
   bool sound_ = true;
 };
+
+// The whole slots after the header. Bytes past the last whole slot are reported with the text,
+// and a repair cuts them off (SurplusBytes) before counting.
+std::int64_t CountWholeSlots(std::int64_t file_size, std::int64_t data_offset,
+                             std::int32_t slot_size, const std::string& misaligned_text,
+                             TRepairReport& report, THeaderRepairResult& result) {
+  if (file_size > data_offset && (file_size - data_offset) % slot_size != 0) {
+    report.Fixed(misaligned_text);
+    if (report.Repairing()) {
+      result.SurplusBytes = (file_size - data_offset) % slot_size;
+      file_size -= result.SurplusBytes;
+    }
+  }
+  return SlotsOf(file_size, data_offset, slot_size);
+}
 
 void RepairField(std::vector<TFieldDescriptor>& fields, std::size_t index,
                  std::int32_t& running_offset, TRepairReport& report) {
@@ -234,14 +234,10 @@ THeaderRepairResult RepairDataHeader(TDataHeader& header, std::vector<TFieldDesc
   const std::int32_t record_size = size_fits ? computed_size : header.RecordSize;
   if (record_size > 0) {
     const std::int64_t data_offset = DataOffsetOf(static_cast<std::int32_t>(fields.size()));
-    if (file_size > data_offset && (file_size - data_offset) % record_size != 0) {
-      report.Fixed("Physical records not aligned on even record size boundaries");
-      if (report.Repairing()) {
-        result.SurplusBytes = (file_size - data_offset) % record_size;
-        file_size -= result.SurplusBytes;
-      }
-    }
-    const std::int64_t slots = SlotsOf(file_size, data_offset, record_size);
+    const std::int64_t slots =
+        CountWholeSlots(file_size, data_offset, record_size,
+                        "Physical records not aligned on even record size boundaries", report,
+                        result);
     if (header.NextRecord != slots + 1) {
       report.Fixed("Physical record count not correct");
       if (report.Repairing()) header.NextRecord = ClampToInt32(slots + 1);
@@ -278,14 +274,9 @@ THeaderRepairResult RepairBlobHeader(TBlobHeader& header, std::int32_t block_siz
                                      const THeaderLog& log) {
   TRepairReport report(verify_only, log);
   THeaderRepairResult result;
-  if (file_size > kTableFileHeaderSize && (file_size - kTableFileHeaderSize) % block_size != 0) {
-    report.Fixed("BLOB blocks not aligned on even block size boundaries");
-    if (report.Repairing()) {
-      result.SurplusBytes = (file_size - kTableFileHeaderSize) % block_size;
-      file_size -= result.SurplusBytes;
-    }
-  }
-  const std::int64_t blocks = SlotsOf(file_size, kTableFileHeaderSize, block_size);
+  const std::int64_t blocks =
+      CountWholeSlots(file_size, kTableFileHeaderSize, block_size,
+                      "BLOB blocks not aligned on even block size boundaries", report, result);
   if (header.NextBlock != blocks + 1) {
     report.Fixed("Physical BLOB block count not correct");
     if (report.Repairing()) header.NextBlock = ClampToInt32(blocks + 1);

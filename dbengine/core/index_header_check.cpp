@@ -21,20 +21,6 @@ constexpr char kErrorFixed[] = ", error fixed";
 constexpr char kFieldRemoved[] = ", error fixed and field removed from index";
 constexpr char kIndexRemoved[] = ", error fixed and index removed";
 
-std::string TrimBlanks(const std::string& text) {
-  auto is_blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  const auto first = std::find_if_not(text.begin(), text.end(), is_blank);
-  const auto last = std::find_if_not(text.rbegin(), text.rend(), is_blank).base();
-  return first < last ? std::string(first, last) : std::string();
-}
-
-// A letter, "_" or a character from 128 to 254.
-bool HasValidFirstCharacter(const std::string& name) {
-  if (name.empty()) return false;
-  const auto c = static_cast<unsigned char>(name[0]);
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 128 && c <= 254);
-}
-
 bool IsTextIndexField(const TFieldDescriptor& field) {
   return field.DataType == kDataTypeString ||
          (field.DataType == kDataTypeBlob && field.SubType == kSubTypeMemo);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <stdexcept>
 
 #include "dbengine/core/bcd_currency.h"
@@ -73,22 +72,10 @@ std::uint16_t ComputePhysicalSize(TFieldDataType data_type, TFieldSubType sub_ty
   switch (data_type) {
     case kDataTypeString:
       return static_cast<std::uint16_t>(sub_type == kSubTypeWideChar ? 2 * size + 1 : size + 1);
-    case kDataTypeDate:
-    case kDataTypeInteger:
-    case kDataTypeTime:
-      return 4;
-    case kDataTypeFloat:
-    case kDataTypeTimestamp:
-    case kDataTypeLargeInt:
-      return 8;
-    case kDataTypeBoolean:
-    case kDataTypeSmallInt:
-    case kDataTypeWord:
-      return 2;
-    case kDataTypeBcd:
-      return classlib::kBcdSize;
-    default:
-      return size;
+    default: {
+      const int fixed_size = FixedValueSize(data_type);
+      return fixed_size != 0 ? static_cast<std::uint16_t>(fixed_size) : size;
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include "dbengine/core/locale_text.h"
 #include "dbengine/core/process_region_locks.h"
 #include "platform/os/descriptor_io.h"
+#include "platform/os/file_mask.h"
 #include "platform/os/file_move.h"
 #include "platform/os/files.h"
 #include "platform/os/last_error.h"
@@ -24,6 +25,20 @@ std::string OSPath(const std::string& name) { return ForwardSlashesToBackslashes
 bool ValidRange(std::int64_t offset, std::int64_t length) {
   return offset >= 0 && length >= 1 &&
          offset <= std::numeric_limits<std::int64_t>::max() - (length - 1);
+}
+
+// False with errno set for a closed handle or a range that is empty or runs past the largest
+// offset.
+bool CheckRegion(const OSFileHandle& handle, std::int64_t offset, std::int64_t length) {
+  if (!handle.IsOpen()) {
+    errno = EBADF;
+    return false;
+  }
+  if (!ValidRange(offset, length)) {
+    errno = EINVAL;
+    return false;
+  }
+  return true;
 }
 
 // Bits 31-25 year - 1980, 24-21 month, 20-16 day, 15-11 hour, 10-5 minute, 4-0 seconds / 2.
@@ -54,28 +69,6 @@ OSFileHandle Share(os::FileDescriptor descriptor, bool read_only, bool exclusive
     return OSFileHandle();
   }
   return OSFileHandle(std::move(descriptor), read_only);
-}
-
-// '*' matches any run, '?' any one character; ASCII letters match in either case.
-bool MatchFileMask(std::string_view name, std::string_view mask) {
-  auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
-  std::size_t n = 0, m = 0, star = std::string_view::npos, resume = 0;
-  while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == '?' || fold(mask[m]) == fold(name[n]))) {
-      ++n;
-      ++m;
-    } else if (m < mask.size() && mask[m] == '*') {
-      star = m++;
-      resume = n;
-    } else if (star != std::string_view::npos) {
-      m = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (m < mask.size() && mask[m] == '*') ++m;
-  return m == mask.size();
 }
 
 }  // namespace
@@ -123,14 +116,7 @@ bool RenameFileByName(const std::string& old_name, const std::string& new_name) 
 }
 
 bool LockFileRegion(OSFileHandle& handle, std::int64_t offset, std::int64_t length) {
-  if (!handle.IsOpen()) {
-    errno = EBADF;
-    return false;
-  }
-  if (!ValidRange(offset, length)) {
-    errno = EINVAL;
-    return false;
-  }
+  if (!CheckRegion(handle, offset, length)) return false;
   const auto kind = handle.ReadOnly() ? os::RangeLockKind::kShared : os::RangeLockKind::kExclusive;
   errno = EWOULDBLOCK;  // what a refusal by this process's own table reports
   return ProcessRegionLocks::Instance().Acquire(
@@ -139,14 +125,7 @@ bool LockFileRegion(OSFileHandle& handle, std::int64_t offset, std::int64_t leng
 }
 
 bool UnlockFileRegion(OSFileHandle& handle, std::int64_t offset, std::int64_t length) {
-  if (!handle.IsOpen()) {
-    errno = EBADF;
-    return false;
-  }
-  if (!ValidRange(offset, length)) {
-    errno = EINVAL;
-    return false;
-  }
+  if (!CheckRegion(handle, offset, length)) return false;
   errno = ENOLCK;  // no range of this handle was locked exactly so
   return ProcessRegionLocks::Instance().Release(
       handle.Identity(), handle.LockOwner(), offset, length,
@@ -181,14 +160,14 @@ void ListFileNames(std::vector<std::string>& list, const std::string& mask, bool
   const auto cut = path.rfind('/');
   const std::string folder =
       cut == std::string::npos ? "." : (cut == 0 ? "/" : path.substr(0, cut));
-  std::string name_mask = cut == std::string::npos ? path : path.substr(cut + 1);
-  if (name_mask == "*.*") name_mask = "*";  // also the names without an extension
+  // "*.*" matches the names without an extension too.
+  const std::string name_mask = cut == std::string::npos ? path : path.substr(cut + 1);
   const auto entries = os::ListDirectory(folder);
   if (!entries) return;
   for (const auto& entry : *entries) {
     // Folders and hidden files are not listed.
     if (entry.is_directory || entry.name.empty() || entry.name[0] == '.') continue;
-    if (!MatchFileMask(entry.name, name_mask)) continue;
+    if (!os::MatchesFileMask(entry.name, name_mask)) continue;
     list.push_back(keep_extensions ? entry.name : RemoveFileExt(entry.name));
   }
   std::sort(list.begin(), list.end(),

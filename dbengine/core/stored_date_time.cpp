@@ -1,5 +1,6 @@
 #include "dbengine/core/stored_date_time.h"
 
+#include "dbengine/core/value_bytes.h"
 #include "platform/classlib/time_stamp.h"
 
 namespace dbe {
@@ -27,6 +28,26 @@ TDateTime MillisecondsToTime(std::int32_t milliseconds) {
 
 TDateTime TimestampMsToDateTime(double timestamp_ms) {
   return classlib::TimeStampToDateTime(classlib::MSecsToTimeStamp(timestamp_ms));
+}
+
+bool IsDateTimeType(TFieldDataType data_type) {
+  return data_type == kDataTypeDate || data_type == kDataTypeTime ||
+         data_type == kDataTypeTimestamp;
+}
+
+void StoreDateTimeValue(std::span<std::uint8_t> buffer, TFieldDataType data_type,
+                        TDateTime value) {
+  switch (data_type) {
+    case kDataTypeDate:
+      WriteInt32LE(DateToDayNumber(value), buffer);
+      break;
+    case kDataTypeTime:
+      WriteInt32LE(TimeToMilliseconds(value), buffer);
+      break;
+    default:
+      WriteDoubleLE(DateTimeToTimestampMs(value), buffer);
+      break;
+  }
 }
 
 }  // namespace dbe

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
+#include "dbengine/core/field_data_type.h"
 #include "platform/classlib/date_time.h"
 
 namespace dbe {
@@ -21,5 +23,14 @@ classlib::TDateTime DayNumberToDate(std::int32_t day_number);
 classlib::TDateTime MillisecondsToTime(std::int32_t milliseconds);
 // Raises classlib::EConvertError for a count that is not positive or not finite.
 classlib::TDateTime TimestampMsToDateTime(double timestamp_ms);
+
+// True for the date, time and timestamp types.
+bool IsDateTimeType(TFieldDataType data_type);
+
+// The value in the stored form of a date, time or timestamp (any other type is taken as
+// timestamp) over the buffer's start. Raises classlib::EConvertError as the conversions above,
+// std::out_of_range for a buffer too short for the form.
+void StoreDateTimeValue(std::span<std::uint8_t> buffer, TFieldDataType data_type,
+                        classlib::TDateTime value);
 
 }  // namespace dbe

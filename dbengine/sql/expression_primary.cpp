@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dbengine/core/engine_paths.h"
+#include "dbengine/core/engine_strings.h"
 #include "dbengine/core/sql_literals.h"
 #include "dbengine/core/value_text_checks.h"
 #include "dbengine/core/whole_number_text.h"
@@ -21,15 +22,6 @@ namespace {
 
 constexpr TParseFlags WithoutStar(TParseFlags flags) {
   return static_cast<TParseFlags>(flags & ~kAllowStar);
-}
-
-// Blanks (every character up to the space) removed from both ends.
-std::string TrimBlanks(const std::string& text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
-  while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
-  return text.substr(first, last - first);
 }
 
 template <typename T>

@@ -114,28 +114,17 @@ void TExpressionVerifier::FinishOperator(TExpToken& node, Flags flags) {
     case kDataTypeString:
       node.SetDataSize(std::max(left.DataSize, right.DataSize));
       break;
-    case kDataTypeDate:
-    case kDataTypeInteger:
-    case kDataTypeTime:
-      node.SetDataSize(4);
-      break;
     case kDataTypeBlob:
-    case kDataTypeFloat:
-    case kDataTypeTimestamp:
-    case kDataTypeLargeInt:
       node.SetDataSize(8);
       break;
-    case kDataTypeBoolean:
-    case kDataTypeSmallInt:
-    case kDataTypeWord:
-      node.SetDataSize(2);
-      break;
     case kDataTypeBcd:
-      node.SetDataSize(34);
+      node.SetDataSize(FixedValueSize(kDataTypeBcd));
       node.Scale = std::max(left.Scale, right.Scale);
       return;
     default:
-      return;  // no result type: size and scale stay
+      if (FixedValueSize(node.DataType) == 0) return;  // no result type: size and scale stay
+      node.SetDataSize(FixedValueSize(node.DataType));
+      break;
   }
   node.Scale = 0;
 }

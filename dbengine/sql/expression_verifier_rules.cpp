@@ -63,7 +63,7 @@ void TExpressionVerifier::SetTypeSize(TExpToken& node) {
       if (argument0 != nullptr) node.SetDataSize(argument0->DataSize);
       break;
     case kDataTypeBcd:
-      node.SetDataSize(34);
+      node.SetDataSize(FixedValueSize(kDataTypeBcd));
       if (argument1 != nullptr && argument2 != nullptr) {
         // The whole value must be in range: read as a byte, 260 would pass as 4.
         const std::int64_t scale = length_of(*argument2);
@@ -71,22 +71,8 @@ void TExpressionVerifier::SetTypeSize(TExpToken& node) {
         node.Scale = static_cast<std::uint8_t>(scale);
       }
       break;
-    case kDataTypeDate:
-    case kDataTypeInteger:
-    case kDataTypeTime:
-      node.SetDataSize(4);
-      break;
-    case kDataTypeBoolean:
-    case kDataTypeSmallInt:
-    case kDataTypeWord:
-      node.SetDataSize(2);
-      break;
-    case kDataTypeFloat:
-    case kDataTypeTimestamp:
-    case kDataTypeLargeInt:
-      node.SetDataSize(8);
-      break;
     default:
+      if (FixedValueSize(node.DataType) != 0) node.SetDataSize(FixedValueSize(node.DataType));
       break;
   }
 }

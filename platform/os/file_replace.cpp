@@ -96,7 +96,7 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
 }
 
 bool CopyFileReplacing(const std::string& from, const std::string& to) {
-  FileDescriptor source(open(ToNativePath(from).c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor source = OpenExistingFile(from, FileAccess::kRead);
   if (!source.IsOpen()) return false;
   struct stat info {};
   if (fstat(source.Get(), &info) != 0) return false;
@@ -108,11 +108,8 @@ bool CopyFileReplacing(const std::string& from, const std::string& to) {
   if (!temp.valid()) return false;
   char buffer[65536];
   for (;;) {
-    const ssize_t got = read(source.Get(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
+    const std::int64_t got = ReadFully(source.Get(), buffer, sizeof buffer);
+    if (got < 0) return false;
     if (got == 0) break;
     if (!WriteBytes(temp.fd(), std::string_view(buffer, static_cast<std::size_t>(got)))) return false;
   }

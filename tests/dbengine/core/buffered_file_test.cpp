@@ -8,13 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "dbengine/core/data_directory.h"
-#include "dbengine/core/data_engine.h"
-#include "dbengine/core/data_session.h"
-#include "dbengine/core/data_table.h"
 #include "dbengine/core/engine_error.h"
-#include "dbengine/core/engine_instance.h"
 #include "dbengine/core/memory_file.h"
+#include "error_code_of.h"
+#include "memory_table_fixture.h"
 
 namespace dbe {
 namespace {
@@ -95,7 +92,7 @@ class TestFile : public TBufferedFile {
   int change_tests = 0;
 };
 
-class BufferedFileTest : public ::testing::Test {
+class BufferedFileTest : public MemoryTableTest {
  protected:
   BufferedFileTest() {
     // Buffer n holds the byte n throughout on disk.
@@ -138,20 +135,6 @@ class BufferedFileTest : public ::testing::Test {
     return numbers;
   }
   static std::int64_t Position(std::int32_t n) { return kOffset + (n - 1) * kSize; }
-  TErrorCode CodeOf(auto&& action) {
-    try {
-      action();
-    } catch (const ELEDRAEngineError& error) {
-      return error.ErrorCode();
-    }
-    return 0;
-  }
-
-  TEngineInstance instance_;
-  TDataEngine& engine_ = instance_.DataEngine();
-  TDataSession& session_ = *engine_.CreateSession();
-  TDataDirectory directory_{session_, "", "Memory"};
-  TDataTable table_{directory_, "Clips"};
   CountingFile disk_{engine_};
   TestFile file_{engine_, table_};
 };

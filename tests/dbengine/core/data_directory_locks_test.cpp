@@ -18,6 +18,7 @@
 #include "dbengine/core/engine_error.h"
 #include "dbengine/core/engine_file.h"
 #include "dbengine/core/engine_instance.h"
+#include "error_code_of.h"
 #include "helper_process.h"
 #include "platform/os/files.h"
 #include "support/temp_dir.h"
@@ -51,14 +52,6 @@ class DataDirectoryLocksTest : public ::testing::Test {
     return Bytes(std::istreambuf_iterator<char>(in), {});
   }
   void Touch(const std::string& name) const { std::ofstream(dir_ / name).put('x'); }
-  TErrorCode CodeOf(auto&& action) {
-    try {
-      action();
-    } catch (const ELEDRAEngineError& error) {
-      return error.ErrorCode();
-    }
-    return 0;
-  }
 
   TempDir dir_;
   std::string folder_ = dir_ / "";

@@ -71,6 +71,25 @@ TEST(EngineStrings, TrimCharsInPlace) {
   EXPECT_STREQ(all, "");
 }
 
+TEST(EngineStrings, TrimBlanksCutsControlsAndSpacesAtBothEnds) {
+  EXPECT_EQ(TrimBlanks("\t Name \r\n"), "Name");
+  EXPECT_EQ(TrimBlanks("two  words"), "two  words");
+  EXPECT_EQ(TrimBlanks(" \x01 "), "");
+  EXPECT_EQ(TrimBlanks("\xA0x\xA0"), "\xA0x\xA0");
+}
+
+TEST(EngineStrings, NamesStartWithALetterUnderscoreOrHighCharacter) {
+  struct Case {
+    const char* name;
+    bool valid;
+  } cases[] = {{"Field", true}, {"_x", true}, {"\x80x", true}, {"\xFEx", true},
+               {"\xFFx", false}, {"1x", false}, {" x", false}, {"", false}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(HasValidFirstCharacter(row.name), row.valid);
+  }
+}
+
 TEST(EngineStrings, BitsOfA32BitSet) {
   std::uint32_t set = 0;
   SetBit(set, 0, true);

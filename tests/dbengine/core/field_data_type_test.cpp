@@ -97,6 +97,9 @@ TEST(FieldDataType, ValueWidths) {
   for (const auto& row : cases) {
     SCOPED_TRACE(testing::Message() << int(row.data_type) << "/" << int(row.sub_type));
     EXPECT_EQ(dbe::ValueBufferSize(row.data_type, row.sub_type), row.width);
+    // Strings, bytes and BLOBs are sized per field: no fixed width.
+    const bool sized = row.data_type == dbe::kDataTypeString || row.width == 513;
+    EXPECT_EQ(dbe::FixedValueSize(row.data_type), sized ? 0 : row.width);
   }
 }
 

@@ -14,6 +14,8 @@
 #include "dbengine/core/engine_error.h"
 #include "dbengine/core/engine_instance.h"
 #include "dbengine/core/index_file.h"
+#include "error_code_of.h"
+#include "index_descriptor_builder.h"
 #include "support/temp_dir.h"
 
 namespace dbe {
@@ -40,17 +42,6 @@ class IndexFileOnDisk : public ::testing::Test {
     if (file_.Opened) file_.Close();
   }
 
-  static TIndexDescriptor Index(const std::string& name, std::vector<std::uint16_t> numbers,
-                                std::uint16_t key_size, bool unique) {
-    TIndexDescriptor index;
-    index.Name = name;
-    index.FieldCount = static_cast<std::uint8_t>(numbers.size());
-    std::copy(numbers.begin(), numbers.end(), index.FieldNumbers.begin());
-    index.KeySize = key_size;
-    index.Unique = unique;
-    return index;
-  }
-
   // The creation sequence of a new table's index file; the text index covers Title and Notes.
   void Create(const TIndexDescriptor& primary, const std::vector<TIndexDescriptor>& secondary) {
     file_.CreateFile();
@@ -73,15 +64,6 @@ class IndexFileOnDisk : public ::testing::Test {
     file_.ClearBuffers();
     file_.Close();
     file_.Open();
-  }
-
-  static TErrorCode CodeOf(auto&& action) {
-    try {
-      action();
-    } catch (const ELEDRAEngineError& error) {
-      return error.ErrorCode();
-    }
-    return 0;
   }
 
   testing_support::TempDir dir_;

@@ -7,13 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "dbengine/core/data_directory.h"
-#include "dbengine/core/data_engine.h"
-#include "dbengine/core/data_session.h"
-#include "dbengine/core/data_table.h"
 #include "dbengine/core/engine_error.h"
-#include "dbengine/core/engine_instance.h"
 #include "dbengine/core/index_page.h"
+#include "error_code_of.h"
+#include "memory_table_fixture.h"
 
 namespace dbe {
 namespace {
@@ -50,7 +47,7 @@ void PutName(Bytes& bytes, std::size_t at, const std::string& name) {
   std::memcpy(&bytes[at + 1], name.data(), name.size());
 }
 
-class IndexFileTest : public ::testing::Test {
+class IndexFileTest : public MemoryTableTest {
  protected:
   IndexFileTest() {
     file_.InMemory = true;
@@ -103,20 +100,6 @@ class IndexFileTest : public ::testing::Test {
     file_.ResetBuffers();
   }
 
-  TErrorCode CodeOf(auto&& action) {
-    try {
-      action();
-    } catch (const ELEDRAEngineError& error) {
-      return error.ErrorCode();
-    }
-    return 0;
-  }
-
-  TEngineInstance instance_;
-  TDataEngine& engine_ = instance_.DataEngine();
-  TDataSession& session_ = *engine_.CreateSession();
-  TDataDirectory directory_{session_, "", "Memory"};
-  TDataTable table_{directory_, "Clips"};
   TIndexFile file_{engine_, table_};
 };
 

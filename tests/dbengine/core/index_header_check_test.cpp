@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "index_descriptor_builder.h"
+
 namespace dbe {
 namespace {
 
@@ -27,17 +29,6 @@ const std::vector<TFieldDescriptor> kFields = {
     Field(kDataTypeString, kSubTypeNone, 20), Field(kDataTypeInteger, kSubTypeNone, 0),
     Field(kDataTypeBlob, kSubTypeMemo, 0),    Field(kDataTypeBlob, kSubTypeGraphic, 0),
     Field(kDataTypeBcd, kSubTypeNone, 0),     Field(kDataTypeString, kSubTypeNone, 340)};
-
-TIndexDescriptor Index(const std::string& name, std::vector<std::uint16_t> numbers,
-                       std::uint16_t key_size, bool unique) {
-  TIndexDescriptor index;
-  index.Name = name;
-  index.FieldCount = static_cast<std::uint8_t>(numbers.size());
-  std::copy(numbers.begin(), numbers.end(), index.FieldNumbers.begin());
-  index.KeySize = key_size;
-  index.Unique = unique;
-  return index;
-}
 
 // A sound header of 4 pages, page 3 free: primary on Count (1 + 4), ByTitle not unique
 // (1 + 21 + 4), ByAmount on Amount (BCD keyed in 8 bytes) and Count, the text index on Title

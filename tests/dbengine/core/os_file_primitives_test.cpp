@@ -84,6 +84,15 @@ TEST(OSFilePrimitivesTest, ListsFilesOnlyByMask) {
   EXPECT_TRUE(names.empty());
 }
 
+// A star in a name is an ordinary character that a mask's star also covers.
+TEST(OSFilePrimitivesTest, MaskStarsMatchStarsInNames) {
+  TempDir dir;
+  Touch(dir / "*x");
+  std::vector<std::string> names;
+  dbe::ListFileNames(names, dir / "*", true);
+  EXPECT_EQ(names, std::vector<std::string>{"*x"});
+}
+
 TEST(OSErrorCodeTest, MapsSystemErrorsToEngineCodes) {
   struct Case {
     int error;
