@@ -269,7 +269,9 @@ bool TKVtlog::TruncateFile(const std::string& file_name, std::int32_t cut, bool 
     if (!source) return false;
     std::fseek(source.get(), 0, SEEK_END);
     const std::int64_t source_bytes = std::ftell(source.get());
-    os::CFile kept = os::OpenCFile(kept_name, "wb");
+    // The name is ours alone: a leftover (or a planted link) is removed, never written through.
+    os::DeleteFile(kept_name);
+    os::CFile kept = os::OpenCFile(kept_name, "wxb");
     if (!kept) return false;
     archive_bytes = source_bytes;
     if (cut != kNoCut) {

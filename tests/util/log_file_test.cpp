@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -144,6 +145,19 @@ TEST_F(LogFileTest, ScriptedRunsTruncateIntoTheArchive) {
             run1 + kept + Stamped("after") + About(kept.size() + Stamped("after").size()));
   log.Shutdown();
   EXPECT_EQ(ReadFileBytes(LogPath()), EndBanner());
+}
+
+TEST_F(LogFileTest, TruncationNeverWritesThroughALinkAtItsTemporaryName) {
+  const std::string victim = dir_ / "victim.txt";
+  WriteFileBytes(victim, "kept");
+  std::filesystem::create_symlink(victim, LogPath() + ".tmpnew");
+  TKVtlog log;
+  ASSERT_TRUE(log.Open(LogPath(), true));
+  log.WriteLine("line", true, false);
+  EXPECT_TRUE(log.ArchiveAll());
+  EXPECT_EQ(ReadFileBytes(victim), "kept");
+  EXPECT_EQ(ReadFileBytes(LogPath()), "");
+  EXPECT_FALSE(std::filesystem::is_symlink(LogPath() + ".tmpnew"));
 }
 
 // One file of three sessions, cut in every mode. Offsets: A at 0, B at 54, C at 198; the
