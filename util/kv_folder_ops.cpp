@@ -1,6 +1,7 @@
 #include "util/kv_folder_ops.h"
 
 #include <cctype>
+#include <cerrno>
 
 #include "platform/os/empty_file.h"
 #include "platform/os/files.h"
@@ -42,7 +43,14 @@ bool KV_IsFolderWritable(const std::string& folder) {
   std::string probe = folder;
   if (!probe.empty() && !util::IsPathDelimiter(probe.back())) probe += util::kPathDelimiter;
   probe += kProbeFileName;
-  if (!os::CreateEmptyFile(probe, os::IfFileExists::kTruncate)) return false;
+  // Created exclusively: a file or link already under the name is removed, never truncated
+  // through.
+  if (!os::CreateEmptyFile(probe, os::IfFileExists::kFail)) {
+    if (errno != EEXIST || !KV_DeleteFile(probe) ||
+        !os::CreateEmptyFile(probe, os::IfFileExists::kFail)) {
+      return false;
+    }
+  }
   KV_DeleteFile(probe);
   return true;
 }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/os/files.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 #include "util/kv_folder_ops.h"
 
@@ -68,6 +70,16 @@ TEST(IsFolderWritableTest, ProbeLeavesNothingBehind) {
   EXPECT_TRUE(KV_IsFolderWritable(dir.str()));
   EXPECT_FALSE(os::IsFile(dir / "testing_configdir_writability.dat"));
   EXPECT_FALSE(KV_IsFolderWritable(dir / "missing"));
+}
+
+TEST(IsFolderWritableTest, ProbeNeverWritesThroughALinkUnderItsName) {
+  TempDir dir;
+  const std::string victim = dir / "victim.txt";
+  testing_support::WriteFileBytes(victim, "kept");
+  std::filesystem::create_symlink(victim, dir.path() / "testing_configdir_writability.dat");
+  EXPECT_TRUE(KV_IsFolderWritable(dir.str()));
+  EXPECT_EQ(testing_support::ReadFileBytes(victim), "kept");
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.path() / "testing_configdir_writability.dat"));
 }
 
 }  // namespace
