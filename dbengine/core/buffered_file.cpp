@@ -321,14 +321,20 @@ bool TBufferedFile::FlushBuffers() {
   }
   const bool any = !dirty_.empty();
   std::vector<std::uint8_t> area;
-  ScopeExit reset([this] { dirty_.clear(); });
   std::size_t first = 0;
-  while (first < dirty_.size()) {
-    std::size_t end = first + 1;
-    while (end < dirty_.size() && dirty_[end]->Number == dirty_[end - 1]->Number + 1) ++end;
-    WriteRun(first, end, area);
-    first = end;
+  try {
+    while (first < dirty_.size()) {
+      std::size_t end = first + 1;
+      while (end < dirty_.size() && dirty_[end]->Number == dirty_[end - 1]->Number + 1) ++end;
+      WriteRun(first, end, area);
+      first = end;
+    }
+  } catch (...) {
+    // The failed run and those after it stay queued: a shared file finds them nowhere else.
+    dirty_.erase(dirty_.begin(), dirty_.begin() + static_cast<std::ptrdiff_t>(first));
+    throw;
   }
+  dirty_.clear();
   return any;
 }
 

@@ -48,7 +48,14 @@ std::int32_t TMemoryFile::Write(std::int32_t handle_id, const void* buffer, std:
   const std::int32_t result = TBaseFile::Write(handle_id, buffer, count);
   if (result < 0) return result;
   if (count == 0) {
-    GrowBlocks(from);  // truncating keeps the blocks (and their bytes); to 0 frees them
+    GrowBlocks(from);  // truncating keeps the blocks; to 0 frees them
+    // The cut-off bytes read as zeros should the file grow over them again.
+    for (std::int64_t at = from; at < allocated_size_;) {
+      const std::int64_t in_block = at % kBlockSize;
+      std::memset(blocks_[static_cast<std::size_t>(at / kBlockSize)].get() + in_block, 0,
+                  static_cast<std::size_t>(kBlockSize - in_block));
+      at += kBlockSize - in_block;
+    }
     return result;
   }
   if (old_size < from + count) GrowBlocks(from + count);

@@ -42,6 +42,7 @@ class CountingFile : public TMemoryFile {
   }
   std::int32_t Write(std::int32_t handle_id, const void* buffer, std::int32_t count) override {
     writes.push_back({position, count});
+    if (fail_writes) return -1;
     const std::int32_t put = TMemoryFile::Write(handle_id, buffer, count);
     position += put;
     return put;
@@ -50,6 +51,7 @@ class CountingFile : public TMemoryFile {
   std::int64_t position = 0;
   std::vector<Transfer> reads;
   std::vector<Transfer> writes;
+  bool fail_writes = false;
 };
 
 // A table file with 16-byte buffers after an 8-byte header; its geometry is set by the test.
@@ -239,6 +241,27 @@ TEST_F(BufferedFileTest, DirtyBuffersAreWrittenInRunsOfConsecutiveNumbers) {
   disk_.Seek(file_.Handle, 0, Position(12));
   disk_.Read(file_.Handle, &byte, 1);
   EXPECT_EQ(byte, 0x80 + 12);
+}
+
+TEST_F(BufferedFileTest, AFailedFlushKeepsTheUnwrittenBuffersQueuedForTheNext) {
+  file_.Exclusive = false;
+  file_.max_buffers = 8;
+  file_.ResetBuffers();
+  Modify(7, 0x87);
+  Modify(12, 0x8C);
+  disk_.fail_writes = true;
+  EXPECT_EQ(CodeOf([&] { file_.FlushBuffers(); }), LEDRA_WRITEERR);
+  EXPECT_EQ(file_.DirtyCount(), 2);
+  disk_.fail_writes = false;
+  disk_.writes.clear();
+  EXPECT_TRUE(file_.FlushBuffers());
+  const std::vector<Transfer> expected{{Position(7), kSize}, {Position(12), kSize}};
+  EXPECT_EQ(disk_.writes, expected);
+  EXPECT_EQ(file_.DirtyCount(), 0);
+  for (std::int32_t n : {7, 12}) {
+    TBuffer* b = file_.FindCached(n);
+    EXPECT_FALSE(b->Modified || b->Queued);
+  }
 }
 
 TEST_F(BufferedFileTest, ReleasingTwiceQueuesOnce) {

@@ -56,6 +56,11 @@ TEST_F(MemoryFileTest, WritingNothingTruncatesAndOnlyZeroFreesTheBlocks) {
   EXPECT_EQ(file_.GetSize(), 5);
   EXPECT_EQ(file_.AllocatedSize(), 2 * TMemoryFile::kBlockSize);
   EXPECT_EQ(ReadAt(id_, 3, 10), "qq");
+  // Growing again over the cut-off bytes shows zeros, not what was there before.
+  file_.Seek(id_, TBaseFile::kFromBeginning, TMemoryFile::kBlockSize + 5);
+  ASSERT_EQ(file_.Write(id_, "z", 1), 1);
+  EXPECT_EQ(ReadAt(id_, 3, 4), std::string("qq\0\0", 4));
+  EXPECT_EQ(ReadAt(id_, TMemoryFile::kBlockSize + 3, 3), std::string("\0\0z", 3));
 
   file_.Seek(id_, TBaseFile::kFromBeginning, 0);
   EXPECT_EQ(file_.Write(id_, nullptr, 0), 0);
