@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -80,8 +81,17 @@ class TDataFileHeader {
   // --- Counters (each setter marks the header changed only when the value differs) ---------
   std::int32_t RecordCount() const { return header_.RecordCount; }
   void SetRecordCount(std::int32_t count);
-  void IncRecordCount() { SetRecordCount(header_.RecordCount + 1); }
-  void DecRecordCount() { SetRecordCount(header_.RecordCount - 1); }
+  // A count read from a damaged header may sit at either end of the range: it stays there.
+  void IncRecordCount() {
+    if (header_.RecordCount < std::numeric_limits<std::int32_t>::max()) {
+      SetRecordCount(header_.RecordCount + 1);
+    }
+  }
+  void DecRecordCount() {
+    if (header_.RecordCount > std::numeric_limits<std::int32_t>::min()) {
+      SetRecordCount(header_.RecordCount - 1);
+    }
+  }
   std::int32_t LastRecordID() const { return header_.LastRecordID; }
   void SetLastRecordID(std::int32_t id);
   // 2147483647 advances to 1. Returns the new value.

@@ -1,6 +1,7 @@
 #include "dbengine/core/index_page.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <span>
 
@@ -143,16 +144,23 @@ void TPage::SetCount(std::int32_t n, std::int32_t value) {
   Changed();
 }
 
-void TPage::IncCount(std::int32_t n) { SetCount(n, GetCount(n) + 1); }
-void TPage::DecCount(std::int32_t n) { SetCount(n, GetCount(n) - 1); }
+// Subtree counts come from the file: a damaged one at either end of the range stays there.
+void TPage::IncCount(std::int32_t n) {
+  const std::int32_t count = GetCount(n);
+  if (count < INT32_MAX) SetCount(n, count + 1);
+}
+void TPage::DecCount(std::int32_t n) {
+  const std::int32_t count = GetCount(n);
+  if (count > INT32_MIN) SetCount(n, count - 1);
+}
 
 std::int32_t TPage::TotalKeys() const { return KeysBefore(header_.EntryCount + 1); }
 
 std::int32_t TPage::KeysBefore(std::int32_t n) const {
   if (!IsInnerPageType(header_.Type)) return n - 1;
-  std::int32_t keys = 0;
+  std::int64_t keys = 0;
   for (std::int32_t i = 1; i < n; ++i) keys += GetCount(i);
-  return keys;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(keys, INT32_MIN, INT32_MAX));
 }
 
 void TPage::InsertEntry(const std::uint8_t* key, std::int32_t& position) {

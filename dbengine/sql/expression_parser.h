@@ -61,6 +61,9 @@ class TExpressionParser {
   // Nesting of parentheses, function arguments and CASE parts beyond this is refused as an
   // invalid expression instead of exhausting the stack.
   static constexpr int kMaxNestingDepth = 256;
+  // CASE copies its selector into every WHEN, and a selector may hold a CASE of its own: the
+  // nodes copied for one text beyond this are refused as an invalid expression.
+  static constexpr std::int64_t kMaxCopiedNodes = 100000;
 
   explicit TExpressionParser(TExpressionParserOwner* owner = nullptr);
   TExpressionParser(const TExpressionParser&) = delete;
@@ -200,6 +203,7 @@ class TExpressionParser {
   std::int32_t line_start_ = 0;
   std::int32_t column_base_ = 1;
   int nesting_depth_ = 0;
+  std::int64_t copied_nodes_ = 0;
 };
 
 }  // namespace dbe

@@ -579,9 +579,12 @@ void TExpressionParser::ParseCase(TExpToken& node, TParseFlags flags) {
   then_list->Code = kCodeThenList;
   std::unique_ptr<TExpToken> selector;
   if (!IsKeyword("WHEN")) selector = ParseExpression(f2);
+  const std::int64_t selector_nodes = CountExpressionNodes(selector.get());
   ExpectKeyword("WHEN");
   NextToken();
   for (;;) {
+    copied_nodes_ += selector_nodes;
+    if (copied_nodes_ > kMaxCopiedNodes) ErrorInvalid(false);
     std::unique_ptr<TExpToken> condition = ParseExpression(f2);
     if (selector) {
       auto equal = MakeToken();

@@ -50,6 +50,7 @@ void TExpressionParser::Clear() {
   line_start_ = 0;
   line_no_ = 1;
   nesting_depth_ = 0;
+  copied_nodes_ = 0;
 }
 
 void TExpressionParser::SetExpression(std::string_view text, std::int32_t line,

@@ -36,6 +36,23 @@ std::unique_ptr<TExpToken> CopyExpressionTree(const TExpToken* node) {
   return root;
 }
 
+std::int64_t CountExpressionNodes(const TExpToken* node) {
+  std::int64_t count = 0;
+  std::vector<const TExpToken*> pending;
+  if (node != nullptr) pending.push_back(node);
+  while (!pending.empty()) {
+    const TExpToken* current = pending.back();
+    pending.pop_back();
+    ++count;
+    if (current->Left) pending.push_back(current->Left.get());
+    if (current->Right) pending.push_back(current->Right.get());
+    for (const std::unique_ptr<TExpToken>& argument : current->Arguments) {
+      if (argument) pending.push_back(argument.get());
+    }
+  }
+  return count;
+}
+
 namespace {
 
 bool IsOperatorKind(TExpKind kind) {

@@ -18,6 +18,9 @@ void FreeExpressionTree(std::unique_ptr<TExpToken>& node);
 // their index. Null for null.
 std::unique_ptr<TExpToken> CopyExpressionTree(const TExpToken* node);
 
+// The nodes of the tree (operands and non-null argument entries); 0 for null.
+std::int64_t CountExpressionNodes(const TExpToken* node);
+
 // Gives every node of the copy the line and column of its counterpart in the source, which must
 // have the same shape (a copy made by CopyExpressionTree, which carries no positions).
 void CopyTreePositions(const TExpToken& source, TExpToken& copy);

@@ -117,6 +117,13 @@ TEST(DataFileHeaderTest, CountersWrapAndMarkChangesOnlyWhenTheyDiffer) {
   file.IncRecordCount();
   EXPECT_TRUE(file.HeaderChanged());
   EXPECT_EQ(file.RecordCount(), 1);
+  // A damaged count at either end of the range does not overflow.
+  file.SetRecordCount(std::numeric_limits<std::int32_t>::max());
+  file.IncRecordCount();
+  EXPECT_EQ(file.RecordCount(), std::numeric_limits<std::int32_t>::max());
+  file.SetRecordCount(std::numeric_limits<std::int32_t>::min());
+  file.DecRecordCount();
+  EXPECT_EQ(file.RecordCount(), std::numeric_limits<std::int32_t>::min());
   file.SetLastRecordID(std::numeric_limits<std::int32_t>::max());
   EXPECT_EQ(file.AdvanceRecordID(), 1);
   EXPECT_EQ(file.AdvanceRecordID(), 2);

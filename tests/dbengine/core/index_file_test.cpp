@@ -177,6 +177,28 @@ TEST_F(IndexFileTest, DeletingAnIndexMovesTheLaterOnesDown) {
   EXPECT_EQ(file_.GetIndexDescriptor(1).Name, "A");
 }
 
+// Subtree counts read from a damaged page may be anything: sums and steps stay in range.
+TEST_F(IndexFileTest, SubtreeCountsAtTheEndOfTheRangeDoNotOverflow) {
+  Create({DefaultPrimaryIndexDescriptor()});
+  TBuffer* buffer = nullptr;
+  ASSERT_TRUE(file_.GetBuffer(nullptr, 0, file_.GetFreePage(), false, 0, buffer));
+  auto* page = static_cast<TPage*>(buffer);
+  page->SetPageType(kRootPage);
+  const std::uint8_t key[5] = {1, 0, 0, 0, 1};
+  for (std::int32_t i = 0; i < 2; ++i) {
+    std::int32_t position = i;
+    page->InsertEntry(key, position);
+    page->SetCount(position, INT32_MAX);
+  }
+  EXPECT_EQ(page->TotalKeys(), INT32_MAX);
+  page->IncCount(1);
+  EXPECT_EQ(page->GetCount(1), INT32_MAX);
+  page->SetCount(2, INT32_MIN);
+  page->DecCount(2);
+  EXPECT_EQ(page->GetCount(2), INT32_MIN);
+  file_.ReleaseBuffer(page);
+}
+
 TEST_F(IndexFileTest, PagesRoundTripThroughTheCacheAndTheFreeList) {
   TIndexDescriptor index = Index("ByTitle", 10, 4, true);
   index.Compression = kLeadingCompression;

@@ -459,6 +459,28 @@ TEST_F(GrammarTest, DeepNestingIsRefusedNotOverflowed) {
   EXPECT_EQ(TreeOf(ok), "1");
 }
 
+// Each WHEN gets its own copy of the selector, so a CASE nested in a selector multiplies: ten
+// levels of ten WHENs would make ten billion nodes from a few kilobytes of text; five make half
+// a million.
+TEST_F(GrammarTest, SelectorCopiesAreBounded) {
+  std::string nested = "x";
+  for (int level = 0; level < 5; ++level) {
+    std::string outer = "CASE " + nested;
+    for (int when = 0; when < 10; ++when) outer += " WHEN 1 THEN 2";
+    nested = outer + " END";
+  }
+  const ParseFailure failure = ParseError(nested);
+  EXPECT_EQ(failure.code, LEDRA_INVALIDFILTER);
+  EXPECT_EQ(failure.message.rfind("Invalid expression ", 0), 0u) << failure.message;
+
+  // A plain CASE with many WHENs still parses.
+  std::string wide = "CASE x + 1";
+  for (int when = 0; when < 1000; ++when) wide += " WHEN " + std::to_string(when) + " THEN 'a'";
+  const auto tree = Parse(wide + " END");
+  ASSERT_EQ(tree->ArgumentCount(), 2);
+  EXPECT_EQ(tree->GetArgument(0)->ArgumentCount(), 1000);
+}
+
 TEST_F(GrammarTest, LongOperatorChainsParseAndFree) {
   std::string chain = "a";
   for (int i = 0; i < 50000; ++i) chain += " OR a";
