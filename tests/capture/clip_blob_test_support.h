@@ -45,10 +45,12 @@ class BlobFixture {
  public:
   BlobFixture() : blob(registry) {}
 
-  // Appends chunks with positions 0, 1, 2 ... as a capture would number them.
+  // Appends chunks with positions 0, 1, 2 ... as a capture would number them. A capture meets
+  // each format by name too, so the blob's table learns registered names.
   void Capture(std::vector<KvClipFormatChunk> chunks) {
     for (KvClipFormatChunk& chunk : chunks) {
       chunk.setPosition(static_cast<std::int32_t>(blob.getChunkCount()));
+      blob.getFormatName(chunk.getFormatId());
       blob.appendChunk(std::move(chunk));
     }
   }
