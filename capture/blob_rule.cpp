@@ -91,6 +91,9 @@ std::string BlobRule::joinCommaList(const std::vector<std::string>& list) {
     if (i > 0) joined += ",";
     joined += list[i];
   }
+  // A trailing comma adds nothing when read, so an empty last item (which covers every
+  // application or format) needs one more comma to read back as itself.
+  if (!list.empty() && list.back().empty()) joined += ",";
   return joined;
 }
 

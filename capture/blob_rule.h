@@ -53,6 +53,7 @@ class BlobRule {
 
   std::string getAppsString() const { return joinCommaList(apps_); }
   std::string getFormatsString() const { return joinCommaList(format_names_); }
+  const std::vector<std::string>& getFormatNames() const { return format_names_; }
   const std::vector<std::int32_t>& getFormatIds() const { return format_ids_; }
   std::uint32_t getSizeMin() const { return size_min_; }
   std::uint32_t getSizeMax() const { return size_max_; }
@@ -67,7 +68,8 @@ class BlobRule {
   void resolveFormatIds(const KvClipBlob& blob);
 
   // Cut at "," outside double quotes, pieces trimmed; empty pieces stay, a trailing comma
-  // adds nothing; lower lowers A..Z.
+  // adds nothing; lower lowers A..Z. Joining writes an empty last item as a second trailing
+  // comma, so a joined list reads back as itself.
   static void parseCommaList(std::vector<std::string>& list, const std::string& text, bool lower);
   static std::string joinCommaList(const std::vector<std::string>& list);
 

@@ -38,7 +38,7 @@ TEST(BlobRuleText, RoundTripsIncludingSizesAboveTheSignedRange) {
   a.setValues(f.blob, "WORD.exe,,*", "CF_TEXT, Custom Format ,*", 10, 2000, kBlobRuleReject);
   b.setValues(f.blob, "", "Unknown Name", 0x80000000u, 0xFFFFFFFFu, kBlobRuleStoreNoHash);
   c.setEnabled(false);
-  c.setValues(f.blob, "x.exe", "", 0, 0, kBlobRuleDefault);
+  c.setValues(f.blob, "x.exe,,", "", 0, 0, kBlobRuleDefault);  // an empty last item
   for (const BlobRule* rule : {&a, &b, &c}) set.addRule(*rule);
   const std::string text = set.saveToString();
   EXPECT_NE(text.find("sizemin:-2147483648|||sizemax:-1|||"), std::string::npos);
@@ -93,6 +93,8 @@ TEST(BlobRuleText, OddInputs) {
        0},
       {"a trailing comma adds nothing", "apps:a,b,|||", 1, true, "a,b", "", 0, 0, 0},
       {"two commas keep an empty item", "apps:a,,b|||", 1, true, "a,,b", "", 0, 0, 0},
+      // An empty last item is written with one more comma, so it survives the next read.
+      {"an empty last item", "apps:a,,|||formats:,|||", 1, true, "a,,", ",", 0, 0, 0},
       {"CR LF lines and a blank line", "action:1|||\r\n\r\naction:3|||\r\n", 2, true, "", "", 0, 0,
        1},
       {"a leading line feed adds no rule", "\naction:3|||", 1, true, "", "", 0, 0, 3},
