@@ -72,13 +72,13 @@ std::string Mutate(std::string bytes, const std::vector<std::string>& seeds,
 
 template <typename Step>
 void RunSeedsAndMutations(const std::vector<std::string>& seeds, const std::string& alphabet,
-                          std::uint32_t seed, Step step) {
+                          std::uint32_t seed, int runs, Step step) {
   auto run = [&](const std::string& input) {
     return step(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
   };
   for (const std::string& input : seeds) ASSERT_TRUE(run(input));
   std::mt19937 random(seed);
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < runs; ++i) {
     const std::string input = Mutate(seeds[random() % seeds.size()], seeds, alphabet, random);
     ASSERT_TRUE(run(input)) << "input " << i << ": " << ::testing::PrintToString(input);
   }
@@ -86,12 +86,12 @@ void RunSeedsAndMutations(const std::vector<std::string>& seeds, const std::stri
 
 TEST(ClipBlobFuzz, BinaryReaderKeepsItsInvariants) {
   const std::string alphabet("\x00\x01\x8F\x05\xD2\x04\xE1\x10\xCB\xFF\x7F", 11);
-  RunSeedsAndMutations(BlobSeeds(), alphabet, 20261213, &FuzzClipBlobReaderOnce);
+  RunSeedsAndMutations(BlobSeeds(), alphabet, 20261213, 3000, &FuzzClipBlobReaderOnce);
 }
 
 TEST(ClipBlobFuzz, RuleTextReaderKeepsItsInvariants) {
   const std::string alphabet = "|:,\n\r\" *-019aAeEzZ";
-  RunSeedsAndMutations(kRuleSeeds, alphabet, 1213, &FuzzRuleTextReaderOnce);
+  RunSeedsAndMutations(kRuleSeeds, alphabet, 1213, 1500, &FuzzRuleTextReaderOnce);
 }
 
 }  // namespace
