@@ -1,4 +1,8 @@
 // The clip blob's binary form (layout in clip_blob.h): writer and hardened reader.
+#include <cstdint>
+#include <limits>
+#include <new>
+
 #include "capture/blob_byte_cursor.h"
 #include "capture/clip_blob.h"
 #include "platform/classlib/exception.h"
@@ -24,11 +28,16 @@ void KvClipFormatChunk::loadChunkFromBinaryBlob(KvClipBlob& blob, BlobByteReader
   data_.clear();
   if (external_) return;
   const std::uint32_t length = reader.ReadUInt32();
-  // Lengths are signed 32-bit in memory; the reader checks the rest against what is left.
-  if (length > static_cast<std::uint32_t>(INT32_MAX)) {
+  // Lengths are signed 32-bit in memory; the reader checks the rest against what is left, so
+  // no allocation is larger than the blob itself.
+  if (length > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) {
     throw classlib::Exception(kLoadDiscrepancyMessage);
   }
-  data_ = reader.ReadBytes(length);
+  try {
+    data_ = reader.ReadBytes(length);
+  } catch (const std::bad_alloc&) {
+    throw classlib::Exception("In KvClipFormatChunk::loadChunkFromBinaryBlob 5 failed to allocate");
+  }
 }
 
 std::size_t KvClipBlob::calcSaveInternalClipboardDataAsBlobSizeInBytes() const {
