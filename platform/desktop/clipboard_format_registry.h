@@ -3,6 +3,7 @@
 // numbers, and names get ids from kFirstRegisteredFormat up. Used from the GUI thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
