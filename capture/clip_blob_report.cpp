@@ -61,7 +61,9 @@ std::string KvClipFormatChunk::getNotes(const KvClipBlob& blob) const {
     notes += " * This data would not normally be saved to database (because it's redundant or "
              "ignored).\n";
   }
-  if (!hash_flag_) notes += " * This data would not normally be included in the unique hash signature.\n";
+  if (!hash_flag_) {
+    notes += " * This data would not normally be included in the unique hash signature.\n";
+  }
   if (!error_text_.empty()) {
     notes += " * Error retrieving this data: " + error_text_ + "\n";
   } else if (data_.empty()) {

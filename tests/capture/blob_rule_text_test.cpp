@@ -125,7 +125,8 @@ TEST(BlobRuleText, ReadingALineStartsFromANewRule) {
   rule.setValues(f.blob, "a.exe", "CF_TEXT", 5, 6, kBlobRuleReject);
   rule.loadFromString(f.blob, "action:3");
   BlobRule expected;
-  expected.loadFromString(f.blob, "enabled:1|||apps:|||formats:|||sizemin:0|||sizemax:0|||action:3");
+  expected.loadFromString(f.blob,
+                          "enabled:1|||apps:|||formats:|||sizemin:0|||sizemax:0|||action:3");
   EXPECT_EQ(rule, expected);
   EXPECT_TRUE(rule.parseField(f.blob, "sizemin:4"));
   EXPECT_FALSE(rule.parseField(f.blob, "size:4"));

@@ -116,8 +116,9 @@ TEST(ClipBlobCodec, WriterRefusesABufferOfAnotherSize) {
       f.blob.saveInternalClipboardDataIntoBinaryBlobMemory(buffer);
       ADD_FAILURE() << "no error for a buffer of " << wrong;
     } catch (const classlib::Exception& error) {
-      EXPECT_STREQ(error.what(),
-                   "In KvClipBlob::saveInternalClipboardDataIntoBinaryBlobMemory DISCREPENCY ERROR");
+      EXPECT_STREQ(
+          error.what(),
+          "In KvClipBlob::saveInternalClipboardDataIntoBinaryBlobMemory DISCREPENCY ERROR");
     }
   }
 }

@@ -54,7 +54,8 @@ std::vector<RedundancyCase> Cases(const Named& n) {
   const std::string image = "BM..";
   return {
       {"text, OEM and Unicode of the same letters keep only CF_TEXT", kNoOption,
-       {MakeChunk(kCfText, abc0), MakeChunk(kCfOemText, abc0), MakeChunk(kCfUnicodeText, wide_abc0)},
+       {MakeChunk(kCfText, abc0), MakeChunk(kCfOemText, abc0),
+        MakeChunk(kCfUnicodeText, wide_abc0)},
        {true, false, false}},
       {"OEM one byte shorter than the text is redundant", kNoOption,
        {MakeChunk(kCfText, abc0), MakeChunk(kCfOemText, "abc")}, {true, false}},

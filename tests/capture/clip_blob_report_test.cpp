@@ -20,7 +20,8 @@ std::string Le32(std::uint32_t value) {
 // Hello copied from an editor: the OEM and Unicode forms repeat CF_TEXT.
 void FillTextClip(BlobFixture& f) {
   const std::string hello("Hello\0", 6);
-  f.Capture({MakeChunk(kCfText, hello, 2), MakeChunk(kCfLocale, std::string("\x09\x04\x00\x00", 4), 1),
+  f.Capture({MakeChunk(kCfText, hello, 2),
+             MakeChunk(kCfLocale, std::string("\x09\x04\x00\x00", 4), 1),
              MakeChunk(kCfOemText, hello, 0),
              MakeChunk(kCfUnicodeText, std::string("H\0e\0l\0l\0o\0\0\0", 12), 1)});
   f.blob.setScanTime(4);
