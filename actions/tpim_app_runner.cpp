@@ -13,7 +13,7 @@ constexpr int kPumpStepMs = 10;
 constexpr char kMessageCaption[] = "Error";
 
 struct WindowStateRow {
-  TPAR_WindowState state;
+  TPAR_WindowState member;
   std::int32_t raw;
 };
 // Show commands of the original platform; "paneled" started the child minimised and docked it.
@@ -24,7 +24,7 @@ constexpr WindowStateRow kWindowStates[] = {
 };
 
 struct PriorityRow {
-  TPAR_Priority priority;
+  TPAR_Priority member;
   std::uint32_t raw;
 };
 constexpr PriorityRow kPriorities[] = {
@@ -33,6 +33,23 @@ constexpr PriorityRow kPriorities[] = {
     {TPAR_Priority::ProcessPriority_High, PimAppRunner::kPriorityHigh},
     {TPAR_Priority::ProcessPriority_Realtime, PimAppRunner::kPriorityRealtime},
 };
+
+// The tables map members to raw values; anything a table lacks maps to its first row.
+template <typename Row, std::size_t N>
+auto RawOfMember(const Row (&table)[N], decltype(Row::member) member) {
+  for (const auto& row : table) {
+    if (row.member == member) return row.raw;
+  }
+  return table[0].raw;
+}
+
+template <typename Row, std::size_t N>
+auto MemberOfRaw(const Row (&table)[N], decltype(Row::raw) raw) {
+  for (const auto& row : table) {
+    if (row.raw == raw) return row.member;
+  }
+  return table[0].member;
+}
 
 double SecondsSince(std::int64_t moment_seconds) {
   if (moment_seconds == 0) return 0;
@@ -43,32 +60,16 @@ double SecondsSince(std::int64_t moment_seconds) {
 }  // namespace
 
 std::int32_t RawWindowShowStateOf(TPAR_WindowState state) {
-  for (const auto& row : kWindowStates) {
-    if (row.state == state) return row.raw;
-  }
-  return kWindowStates[0].raw;
+  return RawOfMember(kWindowStates, state);
 }
 
 TPAR_WindowState WindowShowStateOfRaw(std::int32_t raw) {
-  for (const auto& row : kWindowStates) {
-    if (row.raw == raw) return row.state;
-  }
-  return kWindowStates[0].state;
+  return MemberOfRaw(kWindowStates, raw);
 }
 
-std::uint32_t RawPriorityOf(TPAR_Priority priority) {
-  for (const auto& row : kPriorities) {
-    if (row.priority == priority) return row.raw;
-  }
-  return kPriorities[0].raw;
-}
+std::uint32_t RawPriorityOf(TPAR_Priority priority) { return RawOfMember(kPriorities, priority); }
 
-TPAR_Priority PriorityOfRaw(std::uint32_t raw) {
-  for (const auto& row : kPriorities) {
-    if (row.raw == raw) return row.priority;
-  }
-  return kPriorities[0].priority;
-}
+TPAR_Priority PriorityOfRaw(std::uint32_t raw) { return MemberOfRaw(kPriorities, raw); }
 
 TPimAppRunner::TPimAppRunner(classlib::MessageLoop& loop)
     : loop_(loop), worker_(std::make_unique<PimAppRunnerThreadWrapper>(loop)) {}

@@ -4,13 +4,12 @@
 
 #include <chrono>
 #include <ctime>
-#include <optional>
 #include <string>
 
 #include "actions/strftime_date.h"
 #include "platform/classlib/date_time.h"
 #include "platform/os/clock.h"
-#include "platform/os/environment.h"
+#include "support/scoped_time_zone.h"
 
 namespace {
 
@@ -28,23 +27,9 @@ class FixedClock final : public os::ClockSource {
 // The fixed clock, read in UTC.
 class TextPlaceholdersTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_tz_ = os::GetEnvironmentVariable("TZ");
-    os::SetEnvironmentVariable("TZ", "UTC");
-    tzset();
-  }
-  void TearDown() override {
-    if (saved_tz_) {
-      os::SetEnvironmentVariable("TZ", *saved_tz_);
-    } else {
-      os::UnsetEnvironmentVariable("TZ");
-    }
-    tzset();
-  }
-
+  testing_support::ScopedTimeZone utc_{"UTC"};
   FixedClock clock_;
   os::ScopedClockOverride use_clock_{clock_};
-  std::optional<std::string> saved_tz_;
 };
 
 TEST(ReplaceAllOccurrencesTest, CountsHitsAndNeverSearchesAReplacementAgain) {

@@ -70,12 +70,17 @@ TEST(MessageLoopTest, RunReturnsAfterTerminate) {
   EXPECT_EQ(ran, 1);
 }
 
-TEST(TimerTest, FiresEveryIntervalAndKeepsCountingWhenEnabledAgain) {
+// A timer on a loop of its own, counted on a clock the test moves.
+class TimerTest : public ::testing::Test {
+ protected:
   ManualClock clock;
-  os::ScopedClockOverride use_clock(clock);
+  os::ScopedClockOverride use_clock{clock};
   classlib::MessageLoop loop;
-  classlib::TTimer timer(loop);
+  classlib::TTimer timer{loop};
   int fired = 0;
+};
+
+TEST_F(TimerTest, FiresEveryIntervalAndKeepsCountingWhenEnabledAgain) {
   timer.SetInterval(100);
   timer.SetOnTimer([&] { ++fired; });
 
@@ -100,12 +105,7 @@ TEST(TimerTest, FiresEveryIntervalAndKeepsCountingWhenEnabledAgain) {
   EXPECT_EQ(fired, 2);
 }
 
-TEST(TimerTest, ACallbackMayKillTheTimer) {
-  ManualClock clock;
-  os::ScopedClockOverride use_clock(clock);
-  classlib::MessageLoop loop;
-  classlib::TTimer timer(loop);
-  int fired = 0;
+TEST_F(TimerTest, ACallbackMayKillTheTimer) {
   timer.SetInterval(10);
   timer.SetOnTimer([&] {
     ++fired;
