@@ -24,6 +24,9 @@ TEST(LaunchPlanTest, ExecutablesRunDirectlyAndDocumentsOpenThroughTheOpener) {
   MakeFile(dir / "notes.txt", false);
   MakeFile(dir / "noext", true);
 
+  std::string quoted_program_and_argument = "\"";  // "<dir>/noext" z
+  quoted_program_and_argument.append(dir / "noext").append("\" z");
+
   struct Case {
     const char* name;
     actions::LaunchSettings settings;
@@ -44,7 +47,7 @@ TEST(LaunchPlanTest, ExecutablesRunDirectlyAndDocumentsOpenThroughTheOpener) {
        {dir / "noext"}, false, true},
       {"bare name is looked up on PATH", {"cat", "-", "", dir.str(), true}, {"cat", "-"}, true,
        true},
-      {"no program: the first argument is it", {"", "\"" + dir / "noext" + "\" z", "", "", true},
+      {"no program: the first argument is it", {"", quoted_program_and_argument, "", "", true},
        {dir / "noext", "z"}, false, true},
       {"nothing at all", {"", "", "", "", true}, {}, false, true},
       {"missing path stays a path", {dir / "gone.exe", "", "", "", false}, {dir / "gone.exe"},
