@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <chrono>
 #include <system_error>
-#include <thread>
 
 #include "actions/child_process.h"
 #include "actions/launch_plan.h"
@@ -133,7 +132,8 @@ bool PimAppRunner::Poll() {
   const int wait_ms = ended ? 0 : sleep_time_ms_.load();
   if (fds[0].fd < 0 && fds[1].fd < 0) {
     if (ended) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+    // Nothing to read or write: the child's end is what can happen next.
+    if (child_->WaitForExit(wait_ms)) exit_code_ = child_->ExitCode();
   } else if (poll(fds, 2, wait_ms) < 0 && errno != EINTR) {
     AddError("Poll error:");
     AddSystemError(errno);

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
 
 #include <string>
 #include <vector>
 
 #include "runner_test_support.h"
+#include "platform/os/environment.h"
+#include "support/scoped_environment.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -182,6 +188,34 @@ TEST(PimAppRunnerTest, EnvironmentAndWorkingFolderReachTheChild) {
   runner.lines.clear();
   ASSERT_TRUE(runner.RunChild("pwd"));
   EXPECT_EQ(runner.lines, std::vector<std::string>{dir.path().string()});
+}
+
+TEST(PimAppRunnerTest, TheIdlePriorityClassRunsTheChildAtTheLowestNiceValue) {
+  RecordingRunner runner;
+  runner.SetPriority(actions::PimAppRunner::kPriorityIdle);
+  ASSERT_TRUE(runner.RunChild("nice"));
+  EXPECT_EQ(runner.lines, std::vector<std::string>{"19"});
+}
+
+TEST(PimAppRunnerTest, ADocumentOpensThroughTheDesktopsOpener) {
+  testing_support::TempDir dir;
+  const std::string record = dir / "opened.txt";
+  const std::string opener = dir / "xdg-open";
+  std::ofstream(opener) << "#!/bin/sh\nprintf '%s' \"$1\" > \"" << record << "\"\n";
+  chmod(opener.c_str(), 0755);
+  const std::string document = dir / "notes.txt";
+  std::ofstream(document) << "text";
+  testing_support::ScopedEnvironment environment;
+  environment.Set("PATH", dir.str() + ":" + os::GetEnvironmentVariable("PATH").value_or("/bin"));
+
+  RecordingRunner runner;
+  runner.SetProgram(document);
+  ASSERT_TRUE(runner.Start("ignored"));
+  runner.RunLoop();
+  runner.Stop(true, -1);
+  EXPECT_EQ(runner.ExitCode(), 0u);
+  std::ifstream opened(record);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(opened), {}), document);
 }
 
 TEST(PimAppRunnerTest, TheErrorTextStaysBelowItsCapacity) {

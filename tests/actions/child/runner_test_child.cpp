@@ -8,9 +8,11 @@
 //   ignore-term         ignores SIGTERM, prints "ready" and waits to be killed
 //   env                 prints its environment, one entry per line
 //   pwd                 prints its working folder
+//   nice                prints its nice value
 //   exit CODE           ends with CODE without reading its input
 #include <dirent.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -93,6 +95,8 @@ int main(int argc, char** argv) {
   } else if (mode == "pwd") {
     char folder[4096];
     if (getcwd(folder, sizeof folder) != nullptr) WriteAll(std::string(folder) + "\n");
+  } else if (mode == "nice") {
+    WriteAll(std::to_string(getpriority(PRIO_PROCESS, 0)) + "\n");
   } else if (mode == "exit" && argc == 3) {
     return std::atoi(argv[2]);
   } else {
