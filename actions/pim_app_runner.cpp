@@ -267,6 +267,7 @@ void PimAppRunner::FlushInput() {
           result.status == PipeWriteStatus::kFailed) {
         // The child no longer reads: the rest of the input has nowhere to go.
         input_pipe_.Close();
+        input_written_ = input_queue_.size();
         break;
       }
       if (result.status == PipeWriteStatus::kPipeFull) break;

@@ -151,6 +151,7 @@ TEST(PimAppRunnerTest, AChildThatReadsNoInputEndsTheInputWithoutHarm) {
   for (int i = 0; i < 5; ++i) runner.QueueInput(big);
   runner.CloseInput();
   runner.RunLoop();
+  EXPECT_FALSE(runner.HasPendingIo());  // the refused input was dropped
   runner.Stop(true, -1);
   EXPECT_EQ(runner.ExitCode(), 3u);
   EXPECT_FALSE(runner.HasPendingIo());
