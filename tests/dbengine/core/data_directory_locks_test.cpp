@@ -193,6 +193,19 @@ TEST_F(DataDirectoryLocksTest, TwoProcessesShareReadLocksAndRefuseAWriter) {
   EXPECT_EQ(helper.Ask("twrite Clips 1"), "1");
 }
 
+// The helper's engine lives in static storage, so its files close during exit, after the
+// process's table of held ranges would have gone with the other statics.
+TEST_F(DataDirectoryLocksTest, AProcessExitsCleanlyWhileHoldingTableLocks) {
+  auto directory = OpenDirectory();
+  TDataTableLocks& mine = directory->Locks()->GetTableLocks("Clips");
+  HelperProcess helper;
+  ASSERT_EQ(helper.Ask("dir " + folder_), "ok 0");
+  ASSERT_EQ(helper.Ask("twrite Clips 1"), "1");
+  ASSERT_EQ(helper.Ask("tread Notes"), "1");
+  helper.Quit();  // fails the test on a sanitizer report or an unclean exit status
+  EXPECT_TRUE(mine.WriteLock(true)) << "the helper's locks went with it";
+}
+
 TEST_F(DataDirectoryLocksTest, RecordRangesTakenInOneProcessAreRefusedInTheOther) {
   Touch("Clips.dat");
   const TLockLayout data_layout(engine_.DataFileLockTop);
