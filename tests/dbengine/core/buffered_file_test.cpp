@@ -48,10 +48,13 @@ class CountingFile : public TMemoryFile {
     return put;
   }
 
+  bool Flush(std::int32_t) override { return !fail_flush; }
+
   std::int64_t position = 0;
   std::vector<Transfer> reads;
   std::vector<Transfer> writes;
   bool fail_writes = false;
+  bool fail_flush = false;
 };
 
 // Units that fail their own checks, as a damaged page does when loaded and a page that cannot
@@ -450,6 +453,12 @@ TEST_F(BufferedFileTest, ASaveThatRaisesInARunLeavesEveryBufferOfTheRunQueued) {
   disk_.Seek(file_.Handle, 0, Position(7));
   disk_.Read(file_.Handle, &on_disk, 1);
   EXPECT_EQ(on_disk, 0x87);
+}
+
+TEST_F(BufferedFileTest, BytesThatDoNotReachTheDiskAreAWriteError) {
+  file_.FlushOS();
+  disk_.fail_flush = true;
+  EXPECT_EQ(CodeOf([&] { file_.FlushOS(); }), LEDRA_WRITEERR);
 }
 
 TEST_F(BufferedFileTest, TrimFreesDownToTheBudget) {

@@ -71,15 +71,23 @@ HelperProcess::HelperProcess() {
 HelperProcess::~HelperProcess() { Quit(); }
 
 std::string HelperProcess::Ask(const std::string& command) {
+  Send(command);
+  return Receive();
+}
+
+void HelperProcess::Send(const std::string& command) {
   const std::string line = command + "\n";
   std::size_t sent = 0;
   while (sent < line.size()) {
     const ssize_t put =
         ::send(channel_.Get(), line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return {};
+    if (put <= 0) return;  // gone: Receive answers with an empty line
     sent += static_cast<std::size_t>(put);
   }
+}
+
+std::string HelperProcess::Receive() {
   for (;;) {
     const auto end = pending_.find('\n');
     if (end != std::string::npos) {
@@ -95,9 +103,13 @@ std::string HelperProcess::Ask(const std::string& command) {
   }
 }
 
+void HelperProcess::EndInput() {
+  if (pid_ >= 0) ::shutdown(channel_.Get(), SHUT_WR);  // end of input ends the helper
+}
+
 void HelperProcess::Quit() {
   if (pid_ < 0) return;
-  ::shutdown(channel_.Get(), SHUT_WR);  // end of input ends the helper
+  EndInput();
   int status = 0;
   while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }

@@ -21,7 +21,12 @@ class HelperProcess {
 
   // Sends one command and returns its answer line (empty when the helper is gone).
   std::string Ask(const std::string& command);
+  // The two halves of Ask, for commands that several helpers run at once.
+  void Send(const std::string& command);
+  std::string Receive();
 
+  // Lets the helper end without waiting for it (Quit still checks how it ended).
+  void EndInput();
   // Ends the helper and waits until it has exited: its files are closed by then. A helper
   // that did not exit cleanly adds a test failure showing its status and standard error.
   void Quit();
