@@ -213,14 +213,14 @@ TEST_F(DataDirectoryLocksTest, TwoProcessesShareReadLocksAndRefuseAWriter) {
 // The helper's engine lives in static storage, so its files close during exit, after the
 // process's table of held ranges would have gone with the other statics.
 TEST_F(DataDirectoryLocksTest, AProcessExitsCleanlyWhileHoldingTableLocks) {
-  auto directory = OpenDirectory();
-  TDataTableLocks& mine = directory->Locks()->GetTableLocks("Clips");
   HelperProcess helper;
   ASSERT_EQ(helper.Ask("dir " + folder_), "ok 0");
-  ASSERT_EQ(helper.Ask("twrite Clips 1"), "1");
-  ASSERT_EQ(helper.Ask("tread Notes"), "1");
+  for (const char* command : {"twrite Clips 1", "tread Notes"}) {
+    ASSERT_EQ(helper.Ask(command), "1") << command;
+  }
   helper.Quit();  // fails the test on a sanitizer report or an unclean exit status
-  EXPECT_TRUE(mine.WriteLock(true)) << "the helper's locks went with it";
+  EXPECT_TRUE(OpenDirectory()->Locks()->GetTableLocks("Clips").WriteLock(true))
+      << "the helper's locks went with it";
 }
 
 // Eight processes open each of many new folders at the same moment: whoever creates the lock
