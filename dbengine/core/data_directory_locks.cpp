@@ -73,8 +73,8 @@ void TDataDirectoryLocks::CreateLockFile() {
     if (!PublishNewFile(LockFile.FileName, bytes) && GetOSError() != EEXIST) NoLocking = true;
     return;
   }
-  // The sessions of this process meet the in-memory file only through the registry, and the
-  // file is written before any of them reads it.
+  // An in-memory lock file is held exclusively until it is written and closed: another
+  // session's open is refused meanwhile and tried again.
   try {
     LockFile.Exclusive = true;
     LockFile.CreateFile();
