@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/classlib/byte_view.h"
 #include "platform/os/code_page.h"
 #include "platform/os/files.h"
 
@@ -16,25 +17,6 @@ constexpr std::uint32_t kResourceDirectoryIndex = 2;
 constexpr std::uint32_t kMaxVersionBlockBytes = 1u << 20;
 constexpr std::int64_t kMaxProgramFileBytes = std::int64_t{512} << 20;
 
-class Bytes {
- public:
-  explicit Bytes(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-  bool Has(std::uint64_t offset, std::uint64_t count) const {
-    return offset <= bytes_.size() && count <= bytes_.size() - offset;
-  }
-  // Requires: Has(offset, 2) / Has(offset, 4).
-  std::uint32_t U16(std::uint64_t offset) const {
-    return bytes_[offset] | static_cast<std::uint32_t>(bytes_[offset + 1]) << 8;
-  }
-  std::uint32_t U32(std::uint64_t offset) const { return U16(offset) | U16(offset + 2) << 16; }
-  std::span<const std::uint8_t> Slice(std::uint64_t offset, std::uint64_t count) const {
-    return bytes_.subspan(offset, count);
-  }
-  std::uint64_t size() const { return bytes_.size(); }
-
- private:
-  std::span<const std::uint8_t> bytes_;
-};
 
 struct Section {
   std::uint32_t virtual_address;
@@ -55,7 +37,7 @@ std::optional<std::uint64_t> FileOffsetOf(const std::vector<Section>& sections, 
 
 // The offset field of a directory's entry: the one with the id, or the first entry when id is
 // empty. Offsets are relative to the resources' start.
-std::optional<std::uint32_t> DirectoryEntry(const Bytes& in, std::uint64_t resources,
+std::optional<std::uint32_t> DirectoryEntry(const classlib::ByteView& in, std::uint64_t resources,
                                             std::uint32_t directory,
                                             std::optional<std::uint32_t> id) {
   const std::uint64_t at = resources + directory;
@@ -79,7 +61,7 @@ struct Node {
   std::uint64_t end = 0;
 };
 
-std::optional<Node> ParseNode(const Bytes& in, std::uint64_t offset, std::uint64_t limit) {
+std::optional<Node> ParseNode(const classlib::ByteView& in, std::uint64_t offset, std::uint64_t limit) {
   if (!in.Has(offset, 6) || offset + 6 > limit) return std::nullopt;
   const std::uint32_t length = in.U16(offset);
   if (length < 6 || offset + length > limit) return std::nullopt;
@@ -115,7 +97,7 @@ bool SameKey(const std::u16string& key, std::string_view name) {
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> ExtractVersionResource(std::span<const std::uint8_t> image) {
-  const Bytes in(image);
+  const classlib::ByteView in(image);
   if (!in.Has(0, 0x40) || image[0] != 'M' || image[1] != 'Z') return std::nullopt;
   const std::uint64_t pe = in.U32(0x3C);
   if (!in.Has(pe, 24) || in.U32(pe) != 0x00004550) return std::nullopt;
@@ -178,7 +160,7 @@ std::optional<std::vector<std::uint8_t>> ReadVersionResourceOfFile(const std::st
 
 std::optional<VersionValue> QueryVersionValue(std::span<const std::uint8_t> block,
                                               std::string_view subBlock) {
-  const Bytes in(block);
+  const classlib::ByteView in(block);
   auto node = ParseNode(in, 0, in.size());
   while (node && !subBlock.empty()) {
     const std::size_t slash = subBlock.find('\\');
@@ -203,7 +185,7 @@ std::optional<VersionValue> QueryVersionValue(std::span<const std::uint8_t> bloc
 
 std::string VersionText(const VersionValue& value) {
   std::string text;
-  const Bytes in(value.bytes);
+  const classlib::ByteView in(value.bytes);
   for (std::uint64_t at = 0; at + 2 <= in.size(); at += 2) {
     char32_t unit = in.U16(at);
     if (unit == 0) break;

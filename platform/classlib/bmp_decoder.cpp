@@ -11,6 +11,7 @@
 #include <array>
 #include <bit>
 
+#include "byte_view.h"
 #include "image_decoders.h"
 
 namespace classlib {
@@ -22,22 +23,6 @@ constexpr std::uint32_t kInfoHeaderBytes = 40;
 constexpr std::uint32_t kCompressionNone = 0;
 constexpr std::uint32_t kCompressionBitFields = 3;
 
-class ByteReader {
- public:
-  explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-  bool Has(std::uint64_t offset, std::uint64_t count) const {
-    return offset <= bytes_.size() && count <= bytes_.size() - offset;
-  }
-  // Requires: Has(offset, 2) or Has(offset, 4).
-  std::uint32_t U16(std::uint64_t offset) const {
-    return bytes_[offset] | static_cast<std::uint32_t>(bytes_[offset + 1]) << 8;
-  }
-  std::uint32_t U32(std::uint64_t offset) const { return U16(offset) | U16(offset + 2) << 16; }
-  std::uint8_t Byte(std::uint64_t offset) const { return bytes_[offset]; }
-
- private:
-  std::span<const std::uint8_t> bytes_;
-};
 
 // One colour channel held in a bit-field mask.
 struct Channel {
@@ -67,7 +52,7 @@ struct Header {
   std::array<std::uint32_t, 4> masks{};  // red, green, blue, alpha
 };
 
-bool ReadHeader(const ByteReader& in, Header& header) {
+bool ReadHeader(const ByteView& in, Header& header) {
   if (!in.Has(0, kFileHeaderBytes + 4)) return false;
   const std::uint32_t info_size = in.U32(kFileHeaderBytes);
   if (info_size < kCoreHeaderBytes || !in.Has(kFileHeaderBytes, info_size)) return false;
@@ -125,17 +110,17 @@ bool ReadHeader(const ByteReader& in, Header& header) {
   return in.Has(header.palette_offset, header.palette_count * header.palette_entry_bytes);
 }
 
-TPixel PaletteColour(const ByteReader& in, const Header& header, std::uint32_t index) {
+TPixel PaletteColour(const ByteView& in, const Header& header, std::uint32_t index) {
   // An index past the palette draws black, as the desktop does.
   if (index >= header.palette_count) return {0, 0, 0, 255};
   const std::uint64_t at = header.palette_offset + index * header.palette_entry_bytes;
-  return {in.Byte(at + 2), in.Byte(at + 1), in.Byte(at), 255};
+  return {in.U8(at + 2), in.U8(at + 1), in.U8(at), 255};
 }
 
 }  // namespace
 
 std::optional<TBitmap> DecodeBmp(std::span<const std::uint8_t> bytes) {
-  const ByteReader in(bytes);
+  const ByteView in(bytes);
   Header header;
   if (!ReadHeader(in, header)) return std::nullopt;
   const std::uint64_t data_offset = in.U32(10);
@@ -155,14 +140,14 @@ std::optional<TBitmap> DecodeBmp(std::span<const std::uint8_t> bytes) {
       switch (header.bits) {
         case 1: case 4: case 8: {
           const std::uint64_t bit = static_cast<std::uint64_t>(x) * header.bits;
-          const std::uint32_t byte = in.Byte(line + bit / 8);
+          const std::uint32_t byte = in.U8(line + bit / 8);
           const std::uint32_t shift = 8 - header.bits - static_cast<std::uint32_t>(bit % 8);
           pixel = PaletteColour(in, header, (byte >> shift) & ((1u << header.bits) - 1));
           break;
         }
         case 24: {
           const std::uint64_t at = line + static_cast<std::uint64_t>(x) * 3;
-          pixel = {in.Byte(at + 2), in.Byte(at + 1), in.Byte(at), 255};
+          pixel = {in.U8(at + 2), in.U8(at + 1), in.U8(at), 255};
           break;
         }
         default: {  // 16 and 32 bits through the masks

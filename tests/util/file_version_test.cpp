@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "support/mutated_inputs.h"
 #include "support/temp_dir.h"
 #include "util/version_resource.h"
 #include "version_resource_fuzz.h"
@@ -163,14 +163,9 @@ TEST(VersionResource, SubBlockPaths) {
 
 TEST(VersionResource, FuzzStepOnMutatedSeeds) {
   const std::vector<Bytes> seeds = {ProgramImage(VersionBlock()), VersionBlock()};
-  std::mt19937 random(1213);
-  for (int round = 0; round < 1500; ++round) {
-    Bytes input = seeds[round % seeds.size()];
-    const int flips = 1 + static_cast<int>(random() % 6);
-    for (int i = 0; i < flips; ++i) input[random() % input.size()] = static_cast<std::uint8_t>(random());
-    if (random() % 5 == 0) input.resize(random() % input.size());
-    ASSERT_TRUE(util::testing::FuzzVersionResourceOnce(input.data(), input.size())) << round;
-  }
+  EXPECT_EQ(testing_support::FirstFailingMutation(seeds, 1500, 1213,
+                                                 util::testing::FuzzVersionResourceOnce),
+            -1);
 }
 
 }  // namespace

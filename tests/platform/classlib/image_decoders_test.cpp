@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "image_decode_fuzz.h"
 #include "support/image_files.h"
+#include "support/mutated_inputs.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -141,14 +143,9 @@ TEST(ImageDecoders, FuzzStepOnMutatedSeeds) {
     std::ifstream in(dir / name, std::ios::binary);
     seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  std::mt19937 random(20261213);
-  for (int round = 0; round < 600; ++round) {
-    Bytes input = seeds[round % seeds.size()];
-    const int flips = 1 + static_cast<int>(random() % 4);
-    for (int i = 0; i < flips; ++i) input[random() % input.size()] = static_cast<std::uint8_t>(random());
-    if (random() % 4 == 0) input.resize(random() % input.size());
-    ASSERT_TRUE(classlib::testing::FuzzImageDecodeOnce(input.data(), input.size())) << round;
-  }
+  EXPECT_EQ(testing_support::FirstFailingMutation(seeds, 600, 20261213,
+                                                 classlib::testing::FuzzImageDecodeOnce),
+            -1);
 }
 
 }  // namespace
