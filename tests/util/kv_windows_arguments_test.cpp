@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "support/mutated_inputs.h"
+#include "windows_arguments_fuzz.h"
+
 namespace {
 
 struct SplitCase {
@@ -33,6 +36,18 @@ TEST(KvWindowsArguments, SplitsAsAWindowsProgramDoes) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(KV_SplitWindowsArguments(row.text), row.arguments);
   }
+}
+
+TEST(KvWindowsArguments, FuzzStepOnMutatedSeeds) {
+  const auto bytes = [](std::string_view text) {
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+  };
+  const std::vector<std::vector<std::uint8_t>> seeds = {
+      bytes("/usr/bin/x --a \"$$1 b\" c\\\\\\\" \"\"d\"\""), bytes("a\tb  c"),
+      bytes("\"\" \\\\\"x")};
+  EXPECT_EQ(testing_support::FirstFailingMutation(seeds, 2000, 42,
+                                                 util::testing::FuzzWindowsArgumentsOnce),
+            -1);
 }
 
 }  // namespace
