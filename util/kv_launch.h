@@ -18,9 +18,10 @@ bool Kvb_ShellOpen(const std::string& text);
 // template: it is taken apart into arguments first and then every "$$1" in each of them is
 // replaced by arguments, so the argument text always stays inside the one argument it was put
 // in; when the template's program part then reads as an address ("://" in its first 9
-// characters), that address is opened instead. Otherwise arguments is handed over as one argument when it is longer than one character,
-// holds a blank and does not begin with a double quote, and taken apart by Windows rules
-// otherwise. Always true: what the started program does is its own outcome.
+// characters), that address is opened instead. Otherwise arguments is handed over as one
+// argument when it is longer than one character, holds a blank and does not begin with a
+// double quote, and taken apart by Windows rules otherwise. Always true: what the started
+// program does is its own outcome.
 bool Kvb_LaunchCommand(const std::string& program, const std::string& arguments);
 
 // Takes a complete command line apart and opens its program part with its arguments. A command
