@@ -49,6 +49,12 @@ TEST_F(X11Desktop, BringingAWindowToTheFrontWithoutAWindowManager) {
   Kvb_BringFormToFront(desk.windows(), first, false);
   EXPECT_EQ(desk.windows().ForegroundWindow(), first);
   EXPECT_EQ(desk.windows().TopLevelWindows().front(), first);
+
+  // A window that is not shown cannot take the focus: refused, and nothing changes.
+  const Window hidden = XCreateSimpleWindow(display(), root(), 0, 0, 10, 10, 0, 0, 0);
+  XSync(display(), False);
+  EXPECT_FALSE(desk.windows().SetForegroundWindow(hidden));
+  EXPECT_EQ(desk.windows().ForegroundWindow(), first);
 }
 
 // Plays the part of an EWMH window manager on the test's connection: it owns the root's
