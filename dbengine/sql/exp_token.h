@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,14 @@ class TExpToken {
   TFieldDataType GetValueType() const;
   TFieldSubType GetValueSubType() const;
   std::int32_t GetValueSize() const;
+  // Writes GetValueSize bytes. A long string or BLOB is written as a reference: 4 bytes of
+  // length (DataSize - 1 for a memo, else DataSize), then 4 bytes giving the position at which
+  // the caller places the value's bytes in the same parameter buffer (a position rather than
+  // the address, which does not fit 4 bytes here). Every other value is copied.
+  // Requires: destination holds GetValueSize bytes.
+  void GetValue(std::span<std::uint8_t> destination, std::uint32_t data_position) const;
+  // The bytes a reference written by GetValue stands for (empty for a copied value).
+  std::span<const std::uint8_t> ReferencedBytes() const;
 
   // Source text as written: operator, function word, literal, column with qualifier.
   std::string Text;
