@@ -149,7 +149,7 @@ void EvaluateRepeat(TExpToken& node, const TEvaluationContext& context) {
   const std::int64_t length = count * static_cast<std::int64_t>(text.size());
   CheckResultLength(length);
   ReserveValue(node, static_cast<std::int32_t>(length + 1));
-  for (std::int64_t i = 0; i < count; ++i) {
+  for (std::int64_t i = 0; i < count && !text.empty(); ++i) {
     std::memcpy(node.Value.data() + i * static_cast<std::int64_t>(text.size()), text.data(),
                 text.size());
   }

@@ -327,8 +327,8 @@ void Concatenate(const TExpToken& left, const TExpToken& right, TExpToken& resul
   const std::string_view b =
       right.DataType == kDataTypeUnknown ? std::string_view{} : NodeText(right);
   ReserveValue(result, static_cast<std::int32_t>(a.size() + b.size() + 1));
-  std::memcpy(result.Value.data(), a.data(), a.size());
-  std::memcpy(result.Value.data() + a.size(), b.data(), b.size());
+  if (!a.empty()) std::memcpy(result.Value.data(), a.data(), a.size());
+  if (!b.empty()) std::memcpy(result.Value.data() + a.size(), b.data(), b.size());
   result.Value[a.size() + b.size()] = 0;
   result.Scale = 0;
 }

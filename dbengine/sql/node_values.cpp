@@ -63,7 +63,7 @@ void ReserveValue(TExpToken& node, std::int32_t size) {
 void SetNodeText(TExpToken& node, std::string_view text) {
   ReserveValue(node, static_cast<std::int32_t>(text.size() + 1));
   // The text may live in this node's own buffer (a function taking over its argument).
-  std::memmove(node.Value.data(), text.data(), text.size());
+  if (!text.empty()) std::memmove(node.Value.data(), text.data(), text.size());
   node.Value[text.size()] = 0;
 }
 
