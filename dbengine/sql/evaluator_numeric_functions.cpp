@@ -14,6 +14,7 @@
 #include "dbengine/sql/math_error.h"
 #include "dbengine/sql/node_values.h"
 #include "dbengine/sql/value_conversion.h"
+#include "platform/classlib/bcd.h"
 
 namespace dbe {
 namespace {
@@ -83,7 +84,13 @@ void EvaluateRounding(TExpToken& node, const TExpToken& a0, const TEvaluationCon
     case kDataTypeBcd: {
       const classlib::Currency c = ReadCurrency(a0);
       if (round) {
-        WriteCurrency(node, RoundCurrency(decimals, c), node.Scale);
+        classlib::Currency rounded = 0;
+        try {
+          rounded = RoundCurrency(decimals, c);
+        } catch (const classlib::EBcdOverflowException&) {
+          throw EOverflow();
+        }
+        WriteCurrency(node, rounded, node.Scale);
       } else {
         WriteCurrency(node, TruncateCurrency(decimals, c), a0.Scale);
       }
