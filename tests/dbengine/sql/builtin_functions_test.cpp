@@ -11,22 +11,10 @@
 namespace dbe::testing {
 namespace {
 
-struct Case {
-  const char* text;
-  const char* expected;
-};
-
 using FunctionTest = EvaluatorTest;
 
-void ExpectValues(EvaluatorTest& test, std::initializer_list<Case> cases) {
-  for (const Case& row : cases) {
-    SCOPED_TRACE(row.text);
-    EXPECT_EQ(test.Value(row.text), row.expected);
-  }
-}
-
 TEST_F(FunctionTest, StringFunctions) {
-  ExpectValues(*this, {
+  ExpectValues({
       {"SUBSTRING('abcdef' FROM 0 FOR 2)", "ab"},
       {"SUBSTRING('abc' FROM 5)", "NULL"},
       {"SUBSTRING('abcdef' FROM 3)", "cdef"},
@@ -62,7 +50,7 @@ TEST_F(FunctionTest, StringFunctions) {
 }
 
 TEST_F(FunctionTest, NumericFunctions) {
-  ExpectValues(*this, {
+  ExpectValues({
       {"ROUND(2.5)", "3"},
       {"ROUND(-2.5)", "-3"},
       {"ROUND(2.675, 2)", "2.68"},
@@ -111,7 +99,7 @@ TEST_F(FunctionTest, RandStaysInItsRange) {
 }
 
 TEST_F(FunctionTest, DateAndTimeFunctions) {
-  ExpectValues(*this, {
+  ExpectValues({
       {"EXTRACT(YEAR FROM D1)", "2021"},
       {"EXTRACT(WEEK FROM D1)", "53"},
       {"EXTRACT(DAYOFWEEK FROM CAST('2021-01-03' AS DATE))", "7"},
@@ -128,7 +116,7 @@ TEST_F(FunctionTest, DateAndTimeFunctions) {
 }
 
 TEST_F(FunctionTest, ConditionalsEvaluateOnlyTheBranchTheyNeed) {
-  ExpectValues(*this, {
+  ExpectValues({
       {"COALESCE(x, x)", "NULL"},
       {"COALESCE(x, 5, SQRT(-1))", "5"},
       {"IF(c THEN 1 ELSE 2)", "2"},
@@ -147,7 +135,7 @@ TEST_F(FunctionTest, ConditionalsEvaluateOnlyTheBranchTheyNeed) {
 }
 
 TEST_F(FunctionTest, EngineBoundFunctionsWithoutBindingGiveZero) {
-  ExpectValues(*this, {
+  ExpectValues({
       {"LASTAUTOINC('Clips')", "0"},
       {"IDENT_CURRENT('Clips')", "0"},
       {"TEXTSEARCH('smith' IN Name)", "FALSE"},

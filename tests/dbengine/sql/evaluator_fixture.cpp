@@ -73,6 +73,13 @@ EvaluatorTest::EvaluatorTest() {
   record_.SetWhole(Field("Bin"), 0x0102030405060708, 8);
 }
 
+void EvaluatorTest::ExpectValues(std::initializer_list<ValueCase> cases) {
+  for (const ValueCase& row : cases) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(Value(row.text), row.expected);
+  }
+}
+
 TExpToken& EvaluatorTest::Evaluate(std::string_view text, bool rewrite) {
   tree_ = Verified(text, rewrite);
   EvaluateExpression(*tree_, &record_, nullptr, &TColumnRecord::FillColumn, 0);

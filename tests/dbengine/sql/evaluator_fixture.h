@@ -19,6 +19,12 @@ std::string ValueText(const TExpToken& node);
 // The day number of a calendar date.
 std::int32_t DayNumber(int year, int month, int day);
 
+// One row of a value table: an expression and the ValueText of its result.
+struct ValueCase {
+  const char* text;
+  const char* expected;
+};
+
 class EvaluatorTest : public SampleTableTest {
  public:
   EvaluatorTest();
@@ -29,6 +35,8 @@ class EvaluatorTest : public SampleTableTest {
     return ValueText(Evaluate(text, rewrite));
   }
   std::int16_t Field(std::string_view name) const { return fields_.FindField(name); }
+  // Evaluates every row, each under its own trace.
+  void ExpectValues(std::initializer_list<ValueCase> cases);
 
  protected:
 

@@ -9,22 +9,10 @@
 namespace dbe::testing {
 namespace {
 
-struct Case {
-  const char* text;
-  const char* expected;
-};
-
-void ExpectValues(EvaluatorTest& test, std::initializer_list<Case> cases) {
-  for (const Case& row : cases) {
-    SCOPED_TRACE(row.text);
-    EXPECT_EQ(test.Value(row.text), row.expected);
-  }
-}
-
 using OperatorTest = EvaluatorTest;
 
 TEST_F(OperatorTest, ComparisonsByTypePair) {
-  ExpectValues(*this, {
+  ExpectValues({
       {"'abc' = 'ABC'", "FALSE"},
       {"UPPER('abc') = 'ABC'", "TRUE"},
       {"'abc ' = 'abc'", "FALSE"},
@@ -55,7 +43,7 @@ TEST_F(OperatorTest, ComparisonsByTypePair) {
 }
 
 TEST_F(OperatorTest, NullRulesOfComparisons) {
-  ExpectValues(*this, {
+  ExpectValues({
       {"x = x", "TRUE"},
       {"x <> x", "FALSE"},
       {"x < x", "FALSE"},
@@ -77,7 +65,7 @@ TEST_F(OperatorTest, NullRulesOfComparisons) {
 }
 
 TEST_F(OperatorTest, LogicalOperatorsReadNullAsFalse) {
-  ExpectValues(*this, {
+  ExpectValues({
       {"NOT c", "TRUE"},
       {"c OR Active", "TRUE"},
       {"c AND Active", "FALSE"},
@@ -87,7 +75,7 @@ TEST_F(OperatorTest, LogicalOperatorsReadNullAsFalse) {
 }
 
 TEST_F(OperatorTest, ArithmeticByTypePair) {
-  ExpectValues(*this, {
+  ExpectValues({
       {"x + 1", "NULL"},
       {"Name + Fixed", "Smith"},
       {"Name || '-' || Notes", "Smith-note text"},
@@ -129,7 +117,7 @@ TEST_F(OperatorTest, TimestampMinusTimeIsMilliseconds) {
 }
 
 TEST_F(OperatorTest, SignOperators) {
-  ExpectValues(*this, {
+  ExpectValues({
       {"-SmallIntColumn", "7"},
       {"-IntegerColumn", "-2147483647"},
       {"-Big", "-9223372036854775807"},
@@ -142,7 +130,7 @@ TEST_F(OperatorTest, SignOperators) {
 }
 
 TEST_F(OperatorTest, Predicates) {
-  ExpectValues(*this, {
+  ExpectValues({
       {"Name LIKE 'Sm%'", "TRUE"},
       {"Name LIKE 'sm%'", "FALSE"},
       {"Name LIKE 'S_ith'", "TRUE"},
