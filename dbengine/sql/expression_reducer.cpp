@@ -14,6 +14,28 @@ namespace {
 
 bool IsComparisonCode(TExpCode code) { return code >= kCodeEqual && code <= kCodeLessEqual; }
 
+// The children that ReferencesColumn descends into.
+template <typename Visit>
+void ForEachSearchedChild(const TExpToken& node, Visit visit) {
+  switch (node.Kind) {
+    case kKindUnary:
+      if (node.Left) visit(node.Left.get());
+      break;
+    case kKindBinary:
+    case kKindCompare:
+      if (node.Left) visit(node.Left.get());
+      if (node.Right) visit(node.Right.get());
+      break;
+    case kKindList:
+    case kKindFunction:
+      for (const auto& argument : node.Arguments) {
+        if (argument) visit(argument.get());
+      }
+      break;
+    default: break;
+  }
+}
+
 // The nodes of a tree below which a column occurs, found in one pass: asking ReferencesColumn
 // at every level of a long chain would take time quadratic in its length.
 class ColumnReferences {
@@ -29,14 +51,15 @@ class ColumnReferences {
       const Entry entry = pending.back();
       pending.pop_back();
       const TExpToken& node = *entry.node;
-      const std::vector<const TExpToken*> children = Children(node);
       if (!entry.children_done) {
         pending.push_back({&node, true});
-        for (const TExpToken* child : children) pending.push_back({child, false});
+        ForEachSearchedChild(node, [&pending](const TExpToken* child) {
+          pending.push_back({child, false});
+        });
         continue;
       }
       bool found = node.Kind == kKindColumn;
-      for (const TExpToken* child : children) found = found || Contains(child);
+      ForEachSearchedChild(node, [&](const TExpToken* child) { found = found || Contains(child); });
       if (found) referencing_.insert(&node);
     }
   }
@@ -44,29 +67,6 @@ class ColumnReferences {
   bool Contains(const TExpToken* node) const { return referencing_.count(node) != 0; }
 
  private:
-  // The children that ReferencesColumn descends into.
-  static std::vector<const TExpToken*> Children(const TExpToken& node) {
-    std::vector<const TExpToken*> children;
-    switch (node.Kind) {
-      case kKindUnary:
-        if (node.Left) children.push_back(node.Left.get());
-        break;
-      case kKindBinary:
-      case kKindCompare:
-        if (node.Left) children.push_back(node.Left.get());
-        if (node.Right) children.push_back(node.Right.get());
-        break;
-      case kKindList:
-      case kKindFunction:
-        for (const auto& argument : node.Arguments) {
-          if (argument) children.push_back(argument.get());
-        }
-        break;
-      default: break;
-    }
-    return children;
-  }
-
   std::unordered_set<const TExpToken*> referencing_;
 };
 

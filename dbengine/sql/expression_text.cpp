@@ -46,7 +46,8 @@ class Printer {
   }
 
   void Expand(const TExpToken& node) {
-    std::vector<Piece> parts;
+    std::vector<Piece>& parts = parts_;
+    parts.clear();
     const auto text = [&parts](std::string_view s) { parts.push_back({nullptr, s, {}}); };
     const auto owned = [&parts](std::string s) { parts.push_back({nullptr, {}, std::move(s)}); };
     const auto child = [&parts](const TExpToken* n) {
@@ -139,6 +140,7 @@ class Printer {
 
   std::string& out_;
   std::vector<Piece> pieces_;
+  std::vector<Piece> parts_;  // one node's pieces in order; reused from node to node
 };
 
 }  // namespace
