@@ -39,6 +39,11 @@ TEST_F(OperatorTest, ComparisonsByTypePair) {
       {"Stamp > D1", "TRUE"},
       {"Tm > '00:30'", "TRUE"},
       {"Bin = Bin", "TRUE"},
+      {"Big > Ratio", "TRUE"},
+      {"Active = Big", "TRUE"},
+      {"Hits <> Active", "TRUE"},
+      {"W > SmallIntColumn", "TRUE"},
+      {"Amount >= Amount", "TRUE"},
   });
 }
 
@@ -89,6 +94,14 @@ TEST_F(OperatorTest, ArithmeticByTypePair) {
       {"IntegerColumn + 1", "-2147483648"},
       {"Big + 1", "-9223372036854775808"},
       {"Big MOD 10", "7"},
+      {"Big * 2", "-2"},
+      {"W * 2", "131070"},
+      {"SmallIntColumn MOD 4", "-3"},
+      {"Tm - 1000", "t:3599000"},
+      {"Stamp - 1 - Stamp", "-1"},
+      {"Amount / Ratio", "4.936"},
+      {"Ratio / Amount < 0.2026", "TRUE"},
+      {"Ratio * Amount", "30.85"},
       {"SmallIntColumn * W", "-458745"},
       {"Ratio * 2", "5"},
       {"a - Ratio", "4.5"},
