@@ -37,7 +37,7 @@ class TMainDictionary {
 
   // Adds words that sound like `word` to result, unless the list holds them already (letter
   // case ignored); at most a little over 2500 words in all.
-  void PhoneticSuggestions(const std::string& word, TPhoneticsMap& map,
+  void PhoneticSuggestions(const std::string& word, const TPhoneticsMap& map,
                            std::vector<std::string>& result);
 
   const std::string& FileName() const { return file_name_; }

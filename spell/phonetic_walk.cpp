@@ -31,11 +31,11 @@ bool ListHolds(const std::vector<std::string>& list, const std::string& word) {
 }  // namespace
 
 struct TMainDictionary::WalkState {
-  WalkState(TPhoneticsMap& phonetics, std::vector<std::string>& list)
+  WalkState(const TPhoneticsMap& phonetics, std::vector<std::string>& list)
       : map(phonetics), result(list) {}
   // The prefix, extended in place by the walk; a NUL follows every byte written.
   std::array<char, adm::kMaxWordBytes + 1> buffer{};
-  TPhoneticsMap& map;
+  const TPhoneticsMap& map;
   std::vector<std::string>& result;
   std::string asked;
   std::string target_code;
@@ -45,7 +45,7 @@ struct TMainDictionary::WalkState {
   std::uint64_t visits_left = 0;
 };
 
-void TMainDictionary::PhoneticSuggestions(const std::string& word, TPhoneticsMap& map,
+void TMainDictionary::PhoneticSuggestions(const std::string& word, const TPhoneticsMap& map,
                                           std::vector<std::string>& result) {
   WalkState walk(map, result);
   walk.asked = word;
