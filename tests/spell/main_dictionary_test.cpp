@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/os/code_page.h"
@@ -15,6 +14,7 @@
 #include "spell_test_support.h"
 #include "support/temp_dir.h"
 #include "tools/dictionary_compiler/adm_writer.h"
+#include "tools/dictionary_compiler/word_list.h"
 
 namespace spell {
 namespace {
@@ -226,21 +226,8 @@ TEST_F(MainDictionaryTest, CountsFoundWords) {
 
 #if defined(QVN_AMERICAN_ADM) && defined(QVN_WORD_LIST)
 
-std::vector<std::string> ReadWordList() {
-  std::vector<std::string> words;
-  std::string text = ReadFileBytes(QVN_WORD_LIST);
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    if (end > start) words.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return words;
-}
-
 TEST(AmericanDictionaryTest, FindsEveryListedWordAndNoNearMiss) {
-  const std::vector<std::string> utf8_words = ReadWordList();
+  const std::vector<std::string> utf8_words = adm_build::ReadUtf8WordList(QVN_WORD_LIST);
   ASSERT_GT(utf8_words.size(), 90000u);
   TMainDictionary dictionary;
   dictionary.Open(QVN_AMERICAN_ADM);
@@ -253,28 +240,10 @@ TEST(AmericanDictionaryTest, FindsEveryListedWordAndNoNearMiss) {
   for (const std::string& word : ansi_words) missing += dictionary.IsWord(word) ? 0 : 1;
   EXPECT_EQ(missing, 0u);
 
-  // One letter changed, inserted or dropped, keeping only what the list does not hold.
-  const std::unordered_set<std::string> listed(ansi_words.begin(), ansi_words.end());
-  std::size_t generated = 0, found = 0;
-  for (std::size_t i = 0; i < ansi_words.size(); ++i) {
-    std::string word = ansi_words[i];
-    const std::size_t at = (i * 7) % (word.size() + 1);
-    const char letter = static_cast<char>('a' + (i * 11) % 26);
-    switch (i % 3) {
-      case 0:
-        if (at < word.size()) word[at] = letter;
-        break;
-      case 1:
-        word.insert(at, 1, letter);
-        break;
-      default:
-        if (at < word.size()) word.erase(at, 1);
-        break;
-    }
-    if (word.empty() || listed.count(word) != 0) continue;
-    ++generated;
-    found += dictionary.IsWord(word) ? 1 : 0;
-  }
+  const std::vector<std::string> misses = adm_build::NearMisses(ansi_words);
+  std::size_t found = 0;
+  for (const std::string& word : misses) found += dictionary.IsWord(word) ? 1 : 0;
+  const std::size_t generated = misses.size();
   EXPECT_GE(generated, 50000u);
   EXPECT_EQ(found, 0u);
 }

@@ -4,11 +4,8 @@
 //   qvn_build_dictionary [--ansi] [--title TEXT] [--language LCID] WORD_LIST OUTPUT
 //
 // --ansi writes format 4.0 with Windows-1252 words instead of 4.1 with UTF-8.
-#include <cstdio>
 #include <exception>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +13,7 @@
 #include "platform/os/file_replace.h"
 #include "platform/os/files.h"
 #include "tools/dictionary_compiler/adm_writer.h"
+#include "tools/dictionary_compiler/word_list.h"
 
 namespace {
 
@@ -25,15 +23,9 @@ int Usage() {
   return 2;
 }
 
-std::vector<std::string> ReadWordList(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read the word list " + path);
-  std::vector<std::string> words;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) words.push_back(os::Utf8ToCp1252(line));
-  }
+std::vector<std::string> AnsiWords(const std::string& path) {
+  std::vector<std::string> words = adm_build::ReadUtf8WordList(path);
+  for (std::string& word : words) word = os::Utf8ToCp1252(word);
   return words;
 }
 
@@ -65,7 +57,7 @@ int main(int argc, char** argv) {
   if (paths.size() != 2) return Usage();
   try {
     adm_build::AdmStatistics statistics;
-    const std::string file = adm_build::BuildAdm(ReadWordList(paths[0]), options, &statistics);
+    const std::string file = adm_build::BuildAdm(AnsiWords(paths[0]), options, &statistics);
     const std::string output = os::FromNativePath(paths[1]);
     if (const std::string folder = ParentFolder(output); !folder.empty()) {
       os::CreateDirectories(folder);
