@@ -36,17 +36,23 @@ const WordSets& Words() {
   return sets;
 }
 
-void LookUpInAdm(benchmark::State& state, bool misses) {
-  const std::vector<std::string>& words = misses ? Words().misses_ansi : Words().words_ansi;
-  spell::TMainDictionary dictionary;
-  dictionary.Open(QVN_AMERICAN_ADM);
+// Runs `is_word` over every word, reporting words per second and how many were found.
+template <typename IsWord>
+void LookUpAll(benchmark::State& state, const std::vector<std::string>& words, IsWord is_word) {
   std::size_t found = 0;
   for (auto _ : state) {
-    for (const std::string& word : words) found += dictionary.IsWord(word) ? 1 : 0;
+    for (const std::string& word : words) found += is_word(word) ? 1 : 0;
   }
   benchmark::DoNotOptimize(found);
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(words.size()));
   state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+}
+
+void LookUpInAdm(benchmark::State& state, bool misses) {
+  spell::TMainDictionary dictionary;
+  dictionary.Open(QVN_AMERICAN_ADM);
+  LookUpAll(state, misses ? Words().misses_ansi : Words().words_ansi,
+            [&dictionary](const std::string& word) { return dictionary.IsWord(word); });
 }
 
 void BM_AdmWords(benchmark::State& state) { LookUpInAdm(state, false); }
@@ -56,17 +62,13 @@ BENCHMARK(BM_AdmNearMisses)->Unit(benchmark::kMillisecond);
 
 #if QVN_HAVE_HUNSPELL
 void CheckWithHunspell(benchmark::State& state, bool misses) {
-  const std::vector<std::string>& words = misses ? Words().misses_utf8 : Words().words_utf8;
   const std::unique_ptr<Hunhandle, decltype(&Hunspell_destroy)> checker(
       Hunspell_create("/usr/share/hunspell/en_US.aff", "/usr/share/hunspell/en_US.dic"),
       &Hunspell_destroy);
-  std::size_t found = 0;
-  for (auto _ : state) {
-    for (const std::string& word : words) found += Hunspell_spell(checker.get(), word.c_str()) != 0 ? 1 : 0;
-  }
-  benchmark::DoNotOptimize(found);
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(words.size()));
-  state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+  LookUpAll(state, misses ? Words().misses_utf8 : Words().words_utf8,
+            [&checker](const std::string& word) {
+              return Hunspell_spell(checker.get(), word.c_str()) != 0;
+            });
 }
 
 void BM_HunspellWords(benchmark::State& state) { CheckWithHunspell(state, false); }

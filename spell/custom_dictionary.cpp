@@ -179,23 +179,24 @@ void TCustomDictionary::IndexTypeLists() {
   type_lists_current_ = true;
 }
 
+std::vector<std::string>& TCustomDictionary::ChangeList(char type, bool added) {
+  switch (type) {
+    case kIgnoreEntry:
+      return added ? changes_.added_ignore : changes_.removed_ignore;
+    case kExcludeEntry:
+      return added ? changes_.added_exclude : changes_.removed_exclude;
+    default:
+      return added ? changes_.added_auto_correct : changes_.removed_auto_correct;
+  }
+}
+
 bool TCustomDictionary::AddTracked(char type, const std::string& word,
                                    const std::string& replacement) {
   EnsureLoaded();
   if (!AddEntry(type, word, replacement)) return false;
   if (tracking_) {
-    switch (type) {
-      case kIgnoreEntry:
-        changes_.added_ignore.push_back(word);
-        break;
-      case kExcludeEntry:
-        changes_.added_exclude.push_back(word);
-        break;
-      default:
-        changes_.added_auto_correct.push_back(word);
-        changes_.added_replacements.push_back(replacement);
-        break;
-    }
+    ChangeList(type, true).push_back(word);
+    if (type == kAutoCorrectEntry) changes_.added_replacements.push_back(replacement);
   }
   modified_ = true;
   ++CountOf(type);
@@ -205,19 +206,7 @@ bool TCustomDictionary::AddTracked(char type, const std::string& word,
 bool TCustomDictionary::RemoveTracked(char type, const std::string& word) {
   EnsureLoaded();
   if (!RemoveEntry(type, word)) return false;
-  if (tracking_) {
-    switch (type) {
-      case kIgnoreEntry:
-        changes_.removed_ignore.push_back(word);
-        break;
-      case kExcludeEntry:
-        changes_.removed_exclude.push_back(word);
-        break;
-      default:
-        changes_.removed_auto_correct.push_back(word);
-        break;
-    }
-  }
+  if (tracking_) ChangeList(type, false).push_back(word);
   modified_ = true;
   --CountOf(type);
   return true;

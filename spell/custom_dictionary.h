@@ -147,6 +147,8 @@ class TCustomDictionary {
   void ReplayChanges(TCustomDictionary& target) const;
   std::string ListedText(char type, int index, std::string* replacement);
   int& CountOf(char type);
+  // The recorded additions or removals of one type.
+  std::vector<std::string>& ChangeList(char type, bool added);
   std::vector<std::int32_t>* TypeList(char type);
 
   std::string file_name_;

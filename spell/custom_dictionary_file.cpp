@@ -15,7 +15,6 @@ namespace spell {
 namespace {
 
 constexpr char kBannerEnd = 0x1A;
-constexpr std::size_t kCountsBytes = 5 * 4;
 
 class CorruptDictionary : public std::runtime_error {
  public:

@@ -1,5 +1,7 @@
 #include "macros.h"
 
+#include <initializer_list>
+
 #include "platform/os/environment.h"
 #include "platform/os/environment_expansion.h"
 #include "platform/os/program.h"
@@ -54,35 +56,50 @@ std::string ReplaceMacro(const std::string& macro, const std::string& value,
   return result;
 }
 
-std::string ExpandNameMacros(const std::string& text, const MacroValues& values) {
+namespace {
+
+// One macro and how its value is found. Whether a macro is present is decided on the text as
+// it was given; unconditional ones are replaced whenever they occur.
+struct MacroRule {
+  const char* macro;
+  bool only_when_present;
+  std::string (*value)(const MacroValues& values);
+};
+
+std::string ApplyMacroRules(const std::string& text, const MacroValues& values,
+                            std::initializer_list<MacroRule> rules) {
   std::string result = text;
-  if (Contains(text, "%ModuleName%")) result = ReplaceMacro("%ModuleName%", values.module_name, result);
-  result = ReplaceMacro("%AppName%", values.app_name, result);
-  if (Contains(text, "%UserName%")) {
-    result = ReplaceMacro("%UserName%", values.user_name.empty() ? "default" : values.user_name,
-                          result);
+  for (const MacroRule& rule : rules) {
+    if (rule.only_when_present && !Contains(text, rule.macro)) continue;
+    result = ReplaceMacro(rule.macro, rule.value(values), result);
   }
   return result;
 }
 
+}  // namespace
+
+std::string ExpandNameMacros(const std::string& text, const MacroValues& values) {
+  return ApplyMacroRules(
+      text, values,
+      {{"%ModuleName%", true, [](const MacroValues& v) { return v.module_name; }},
+       {"%AppName%", false, [](const MacroValues& v) { return v.app_name; }},
+       {"%UserName%", true, [](const MacroValues& v) {
+          return v.user_name.empty() ? std::string("default") : v.user_name;
+        }}});
+}
+
 std::string ExpandFolderMacros(const std::string& text, const MacroValues& values) {
-  std::string result = text;
-  if (Contains(text, "%ModuleDir%")) result = ReplaceMacro("%ModuleDir%", values.module_dir, result);
-  result = ReplaceMacro("%AppDir%", values.app_dir, result);
-  if (Contains(text, "%AppData%")) {
-    result = ReplaceMacro("%AppData%", FolderOr(values, kFolderAppData, values.app_dir), result);
-  }
-  if (Contains(text, "%CommonDocuments%")) {
-    result = ReplaceMacro("%CommonDocuments%", FolderOr(values, kFolderCommonDocuments, ""),
-                          result);
-  }
-  if (Contains(text, "%CommonAppData%")) {
-    result = ReplaceMacro("%CommonAppData%",
-                          FolderOr(values, kFolderCommonAppData, values.app_dir), result);
-  }
-  if (Contains(text, "%MyDocuments%")) {
-    result = ReplaceMacro("%MyDocuments%", FolderOr(values, kFolderMyDocuments, ""), result);
-  }
+  const std::string result = ApplyMacroRules(
+      text, values,
+      {{"%ModuleDir%", true, [](const MacroValues& v) { return v.module_dir; }},
+       {"%AppDir%", false, [](const MacroValues& v) { return v.app_dir; }},
+       {"%AppData%", true, [](const MacroValues& v) { return FolderOr(v, kFolderAppData, v.app_dir); }},
+       {"%CommonDocuments%", true,
+        [](const MacroValues& v) { return FolderOr(v, kFolderCommonDocuments, ""); }},
+       {"%CommonAppData%", true,
+        [](const MacroValues& v) { return FolderOr(v, kFolderCommonAppData, v.app_dir); }},
+       {"%MyDocuments%", true,
+        [](const MacroValues& v) { return FolderOr(v, kFolderMyDocuments, ""); }}});
   return values.expand_environment ? values.expand_environment(result) : result;
 }
 

@@ -16,7 +16,12 @@
 namespace spell {
 namespace {
 
-std::vector<std::uint8_t> ToBytes(const std::string& text) { return {text.begin(), text.end()}; }
+// A whole file as fuzz input: a first byte of 0 takes the rest as it is.
+std::vector<std::uint8_t> ToBytes(const std::string& text) {
+  std::vector<std::uint8_t> bytes = {0};
+  bytes.insert(bytes.end(), text.begin(), text.end());
+  return bytes;
+}
 
 // Flips a few bytes past the header block (or past the banner) and sometimes cuts the end.
 std::vector<std::uint8_t> Mutate(std::vector<std::uint8_t> input, std::size_t first,
@@ -41,7 +46,7 @@ TEST(DictionaryFuzzTest, MutatedMainDictionariesNeverCrashTheReader) {
   std::mt19937 random(20261213);
   for (int round = 0; round < 1200; ++round) {
     const auto& seed = seeds[static_cast<std::size_t>(round) % seeds.size()];
-    const std::vector<std::uint8_t> input = Mutate(seed, 1024, random);
+    const std::vector<std::uint8_t> input = Mutate(seed, 1 + 1024, random);
     ASSERT_TRUE(testing::FuzzMainDictionaryOnce(input.data(), input.size())) << round;
   }
 }
@@ -59,7 +64,7 @@ TEST(DictionaryFuzzTest, MutatedCustomDictionariesNeverCrashTheReader) {
   const std::vector<std::uint8_t> seed = ToBytes(testing::ReadFileBytes(dir / "seed.adu"));
   std::mt19937 random(1213);
   for (int round = 0; round < 1200; ++round) {
-    const std::vector<std::uint8_t> input = Mutate(seed, 139, random);
+    const std::vector<std::uint8_t> input = Mutate(seed, 1 + 139, random);
     ASSERT_TRUE(testing::FuzzCustomDictionaryOnce(input.data(), input.size())) << round;
   }
 }
