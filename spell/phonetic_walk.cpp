@@ -3,6 +3,7 @@
 // enough become suggestions.
 #include <algorithm>
 
+#include "ansi_text.h"
 #include "code_page_text.h"
 #include "edit_distance.h"
 #include "main_dictionary.h"
@@ -15,17 +16,9 @@ namespace {
 // The result list stops taking words once it holds more than this many.
 constexpr std::size_t kMaxSuggestionList = 2500;
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return os::Cp1252ToUpper(static_cast<unsigned char>(x)) ==
-                  os::Cp1252ToUpper(static_cast<unsigned char>(y));
-         });
-}
-
 bool ListHolds(const std::vector<std::string>& list, const std::string& word) {
   return std::any_of(list.begin(), list.end(),
-                     [&word](const std::string& held) { return SameIgnoringCase(held, word); });
+                     [&word](const std::string& held) { return SameTextIgnoringCase(held, word); });
 }
 
 }  // namespace
@@ -55,8 +48,7 @@ void TMainDictionary::PhoneticSuggestions(const std::string& word, const TPhonet
   StartPhoneticWalk(word, walk);
 
   if (word.empty()) return;
-  std::string lower = word;
-  for (char& ch : lower) ch = static_cast<char>(os::Cp1252ToLower(static_cast<unsigned char>(ch)));
+  const std::string lower = AnsiLower(word);
   const auto first = static_cast<unsigned char>(word[0]);
   const auto upper_first = static_cast<char>(os::Cp1252ToUpper(first));
   if (word == lower && upper_first != word[0]) {

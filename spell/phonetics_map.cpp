@@ -3,18 +3,12 @@
 #include <algorithm>
 
 #include "phonetic_rules.h"
-#include "platform/os/code_page.h"
+#include "ansi_text.h"
 
 namespace spell {
 namespace {
 
 constexpr std::int32_t kPrimaryEnglish = 9;
-
-std::string AnsiLower(const std::string& text) {
-  std::string lower = text;
-  for (char& ch : lower) ch = static_cast<char>(os::Cp1252ToLower(static_cast<unsigned char>(ch)));
-  return lower;
-}
 
 }  // namespace
 
