@@ -114,8 +114,17 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
   } else {
     lines_.insert(lines_.begin() + SectionEnd(header), line);
   }
-  if (!os::ReplaceFileContents(file_name_, Contents())) {
+  if (!write_through_) return;
+  try {
+    UpdateFile();
+  } catch (...) {
     lines_ = std::move(previous);
+    throw;
+  }
+}
+
+void TIniFile::UpdateFile() const {
+  if (!os::ReplaceFileContents(file_name_, Contents())) {
     throw std::system_error(os::LastErrorCode(), std::generic_category(), "cannot write " + file_name_);
   }
 }

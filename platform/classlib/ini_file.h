@@ -26,6 +26,10 @@ class TIniFile {
   // The file's contents as written.
   std::string Contents() const;
 
+  void SetWriteThrough(bool write_through) { write_through_ = write_through; }
+  // Writes the contents to the file; throws std::system_error when it cannot be written.
+  void UpdateFile() const;
+
  private:
   // The line index of the section header, -1 when missing.
   int FindSection(const std::string& section) const;
@@ -36,6 +40,7 @@ class TIniFile {
 
   std::string file_name_;
   std::vector<std::string> lines_;
+  bool write_through_ = true;
 };
 
 }  // namespace classlib

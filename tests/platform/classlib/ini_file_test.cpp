@@ -59,5 +59,16 @@ TEST(IniFileTest, AFailedWriteThrowsAndKeepsTheContents) {
   EXPECT_EQ(ini.Contents(), "");
 }
 
+TEST(IniFileTest, WithoutWriteThroughUpdateFileWritesTogether) {
+  testing_support::TempDir dir;
+  TIniFile ini(dir / "d.ini");
+  ini.SetWriteThrough(false);
+  ini.WriteString("S", "a", "1");
+  ini.WriteString("S", "b", "2");
+  EXPECT_EQ(ReadBytes(dir / "d.ini"), "");
+  ini.UpdateFile();
+  EXPECT_EQ(ReadBytes(dir / "d.ini"), "[S]\r\na=1\r\nb=2\r\n");
+}
+
 }  // namespace
 }  // namespace classlib
