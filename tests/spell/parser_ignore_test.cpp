@@ -10,6 +10,7 @@
 
 #include "spell/parsing_engine.h"
 #include "spell/string_parser.h"
+#include "spell_test_support.h"
 
 namespace spell {
 namespace {
@@ -27,12 +28,7 @@ List WordsWith(TParserIgnore& rule, std::string text) {
   };
   TStringParser parser;
   parser.Initialize(text);
-  List words;
-  for (std::string word = engine.NextWord(parser); !word.empty(); word = engine.NextWord(parser)) {
-    words.push_back(word);
-    if (words.size() > 100) break;
-  }
-  return words;
+  return testing::CollectWords(engine, parser);
 }
 
 TEST(HtmlIgnoreTest, SkipsTagsCommentsAndBlocks) {

@@ -6,8 +6,23 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "spell/control_parser.h"
+#include "spell/parsing_engine.h"
 
 namespace spell::testing {
+
+// Every word the cutter gives from where the parser stands (at most 100, so that a cutter
+// that stopped moving fails the test instead of hanging it).
+inline std::vector<std::string> CollectWords(TParsingEngine& engine, TControlParser& parser) {
+  std::vector<std::string> words;
+  for (std::string word = engine.NextWord(parser); !word.empty() && words.size() <= 100;
+       word = engine.NextWord(parser)) {
+    words.push_back(word);
+  }
+  return words;
+}
 
 inline std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -9,6 +9,7 @@
 
 #include "platform/classlib/edit_control.h"
 #include "spell/parsing_engine.h"
+#include "spell_test_support.h"
 
 namespace spell {
 namespace {
@@ -17,12 +18,7 @@ using List = std::vector<std::string>;
 
 List Words(TMainParsingEngine& engine, TWinAPIControlParser& parser, TSpellCheckMode mode) {
   engine.PrepareCheck(&parser, mode);
-  List words;
-  for (std::string word = engine.NextWord(parser); !word.empty(); word = engine.NextWord(parser)) {
-    words.push_back(word);
-    if (words.size() > 100) break;
-  }
-  return words;
+  return testing::CollectWords(engine, parser);
 }
 
 TEST(WindowParserTest, ReadsWordsAcrossLines) {

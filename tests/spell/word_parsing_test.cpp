@@ -7,6 +7,7 @@
 
 #include "spell/parsing_engine.h"
 #include "spell/string_parser.h"
+#include "spell_test_support.h"
 
 namespace spell {
 namespace {
@@ -15,12 +16,7 @@ std::vector<std::string> Words(TMainParsingEngine& engine, std::string text) {
   TStringParser parser;
   parser.Initialize(text);
   engine.PrepareCheck(&parser, scmWholeText);
-  std::vector<std::string> words;
-  for (std::string word = engine.NextWord(parser); !word.empty(); word = engine.NextWord(parser)) {
-    words.push_back(word);
-    if (words.size() > 100) break;  // a cutter that stopped moving
-  }
-  return words;
+  return testing::CollectWords(engine, parser);
 }
 
 using List = std::vector<std::string>;
