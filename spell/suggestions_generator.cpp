@@ -13,10 +13,29 @@ constexpr std::int32_t kLcidPolish = 1045;
 constexpr std::int32_t kLcidSwedish = 1053;
 constexpr std::int32_t kPrimaryFrench = 12;
 
-std::string Range(int first, int last) {
-  std::string bytes;
+// Bytes appended piece by piece: ranges of byte values and literal runs.
+void AppendRange(std::string& bytes, int first, int last) {
   for (int byte = first; byte <= last; ++byte) bytes += static_cast<char>(byte);
-  return bytes;
+}
+
+// The apostrophe, a-z, then the lower-case letters of the code pages.
+std::string DefaultUsageLetters() {
+  std::string letters = "'";
+  AppendRange(letters, 'a', 'z');
+  letters += "\xD7\xDE\xDF";
+  AppendRange(letters, 0xE0, 0xFF);
+  letters += "\xB8\xA8\xB9\xB3\xBF";
+  return letters;
+}
+
+// The apostrophe, a-z, A-Z, then the letters of both cases of the code pages.
+std::string DefaultStartLetters() {
+  std::string letters = "'";
+  AppendRange(letters, 'a', 'z');
+  AppendRange(letters, 'A', 'Z');
+  AppendRange(letters, 0xC0, 0xFF);
+  letters += "\xB8\xA8\xB9\xB3\xBF";
+  return letters;
 }
 
 // Letters of other code pages each language adds to both letter strings.
@@ -39,9 +58,7 @@ bool IsUpperCase(const std::string& text) { return text == AnsiUpper(text); }
 }  // namespace
 
 TSuggestionsGenerator::TSuggestionsGenerator()
-    : usage_letters_("'" + Range('a', 'z') + "\xD7\xDE\xDF" + Range(0xE0, 0xFF) + "\xB8\xA8\xB9\xB3\xBF"),
-      start_letters_("'" + Range('a', 'z') + Range('A', 'Z') + Range(0xC0, 0xFF) +
-                     "\xB8\xA8\xB9\xB3\xBF") {}
+    : usage_letters_(DefaultUsageLetters()), start_letters_(DefaultStartLetters()) {}
 
 void TSuggestionsGenerator::SetLanguage(std::int32_t lcid) {
   if (lcid == language_) return;
