@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "spell/ignore_chain.h"
 #include "spell/parsing_engine.h"
 #include "spell/string_parser.h"
 #include "spell_test_support.h"
@@ -118,6 +119,42 @@ TEST(MatchParserTextTest, StandsOnTheLastMatchOrWhereItStarted) {
   EXPECT_TRUE(MatchParserText("!--", parser));
   parser.GetPosition(x, y);
   EXPECT_EQ(x, 4);
+}
+
+}  // namespace
+}  // namespace spell
+
+namespace spell {
+namespace {
+
+TEST(IgnoreChainTest, BuildsTheRulesOfTheOptionsAndAsksThemInOrder) {
+  TIgnoreChain chain;
+  chain.BuildFromOptions(OptionBit(soInternet) | OptionBit(soAbbreviations) | OptionBit(soQuoted) |
+                             OptionBit(soLiveSpelling),
+                         "|");
+  EXPECT_EQ(chain.Count(), 3);
+  EXPECT_TRUE(chain.PostCheckIgnore("www.example", nullptr));
+  EXPECT_TRUE(chain.PostCheckIgnore("e.g.", nullptr));
+  EXPECT_FALSE(chain.PostCheckIgnore("NASA", nullptr));  // no upper-case rule
+  EXPECT_TRUE(chain.LineIgnore("| quoted"));
+  EXPECT_FALSE(chain.LineIgnore("> not with these quote characters"));
+
+  TMainParsingEngine engine;
+  engine.inline_ignore = [&chain](char c, TControlParser& parser, bool& skip) {
+    skip = chain.InlineIgnore(c, parser);
+  };
+  engine.pre_check_ignore = [&chain](const std::string& word, TControlParser& parser, bool& skip) {
+    skip = chain.PreCheckIgnore(word, parser);
+  };
+  std::string text = "see http://x.org now <b>bold</b>";
+  TStringParser parser;
+  parser.Initialize(text);
+  EXPECT_EQ(testing::CollectWords(engine, parser), (List{"see", "now", "b", "bold", "b"}));
+  chain.BuildFromOptions(OptionBit(soHTML), ">");
+  parser.Initialize(text);
+  EXPECT_EQ(testing::CollectWords(engine, parser), (List{"see", "http", "x.org", "now", "bold"}));
+  chain.ClearIgnoreRules();
+  EXPECT_FALSE(chain.LineIgnore("> x"));
 }
 
 }  // namespace
