@@ -4,17 +4,9 @@
 #include "util/kv_app_folder.h"
 #include "util/kv_existence.h"
 #include "util/kv_folder_ops.h"
+#include "util/kv_paths.h"
 #include "util/kv_trailing_delimiter.h"
 #include "util/path_delimiter.h"
-
-namespace {
-
-std::string Join(std::string folder, const std::string& name) {
-  KV_AddTrailingBackslash(folder);
-  return folder + name;
-}
-
-}  // namespace
 
 bool KV_CopyFileToConfigDirIfMissing(std::string sourceDir, const std::string& fileName,
                                      std::string configDir, bool createFolder) {
@@ -36,12 +28,12 @@ bool KV_CopyFileToConfigDirIfMissing(std::string sourceDir, const std::string& f
 
 bool KV_EnsureConfigSubFolder(const std::string& subName, std::string baseDir,
                               std::string seedBaseDir) {
-  const std::string target = Join(baseDir, subName);
+  const std::string target = util::JoinPath(baseDir, subName);
   if (KV_FolderExists(target.c_str())) return true;
   KV_CreateFolderPath(target);
   if (!KV_FolderExists(target.c_str())) return false;
   if (!seedBaseDir.empty()) {
-    const std::string seed = Join(seedBaseDir, subName);
+    const std::string seed = util::JoinPath(seedBaseDir, subName);
     if (KV_FolderExists(seed.c_str())) KV_CopyFolderContents(seed, target);
   }
   return true;
@@ -51,8 +43,8 @@ void KV_CopyFolderContents(const std::string& sourceDir, const std::string& dest
   const auto entries = os::ListDirectory(sourceDir);
   if (!entries) return;
   for (const auto& entry : *entries) {
-    const std::string source = Join(sourceDir, entry.name);
-    const std::string dest = Join(destDir, entry.name);
+    const std::string source = util::JoinPath(sourceDir, entry.name);
+    const std::string dest = util::JoinPath(destDir, entry.name);
     if (entry.is_directory) {
       KV_EnsureConfigSubFolder("", dest, source);
     } else if (!KV_FileExists(dest.c_str())) {

@@ -34,7 +34,9 @@ FileTime FromTimespec(std::int64_t seconds, std::uint32_t nanoseconds) {
 
 std::string ToNativePath(std::string_view path) { return Cp1252ToUtf8(path); }
 
-std::string FromNativePath(std::string_view native_path) { return Utf8ToCp1252(native_path); }
+std::string FromNativePath(std::string_view native_path) {
+  return Utf8ToCp1252Lossless(native_path);
+}
 
 std::optional<FileStatus> QueryFile(const std::string& path) {
   struct statx info {};

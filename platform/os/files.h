@@ -14,7 +14,8 @@ namespace os {
 
 using FileTime = std::chrono::system_clock::time_point;
 
-// Windows-1252 path <-> the bytes of a file name on disk.
+// Windows-1252 path <-> the bytes of a file name on disk. Every name on disk round-trips
+// (see code_page.h for the escape that carries what the code page lacks).
 std::string ToNativePath(std::string_view path);
 std::string FromNativePath(std::string_view native_path);
 
