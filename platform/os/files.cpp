@@ -71,6 +71,11 @@ bool IsDirectory(const std::string& path) {
   return status && status->is_directory;
 }
 
+bool IsSameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return fs::equivalent(Native(a), Native(b), error) && !error;
+}
+
 bool CopyFile(const std::string& from, const std::string& to, bool fail_if_exists) {
   std::error_code error;
   const auto options =
@@ -120,8 +125,9 @@ std::optional<std::vector<DirectoryEntry>> ListDirectory(const std::string& path
   for (; it != fs::directory_iterator(); it.increment(error)) {
     if (error) break;
     std::error_code type_error;
-    entries.push_back({FromNativePath(it->path().filename().native()),
-                       it->is_directory(type_error)});
+    const bool is_directory = it->is_directory(type_error);
+    const bool is_symlink = it->is_symlink(type_error);
+    entries.push_back({FromNativePath(it->path().filename().native()), is_directory, is_symlink});
   }
   if (!Report(error)) return std::nullopt;
   return entries;

@@ -34,6 +34,10 @@ std::optional<FileStatus> QueryFile(const std::string& path);
 bool IsFile(const std::string& path);
 bool IsDirectory(const std::string& path);
 
+// True when both paths reach one and the same file or folder (links followed); false when
+// either does not exist.
+bool IsSameFile(const std::string& a, const std::string& b);
+
 bool CopyFile(const std::string& from, const std::string& to, bool fail_if_exists);
 bool DeleteFile(const std::string& path);  // files only, not folders
 bool RenameFile(const std::string& from, const std::string& to);
@@ -44,7 +48,8 @@ bool SetReadOnly(const std::string& path, bool read_only);
 
 struct DirectoryEntry {
   std::string name;  // without the folder
-  bool is_directory = false;
+  bool is_directory = false;  // a folder, or a link to one
+  bool is_symlink = false;    // the entry itself is a symbolic link
 };
 
 // The entries of a folder, without "." and ".."; nothing when it cannot be read.

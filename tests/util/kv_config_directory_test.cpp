@@ -197,4 +197,37 @@ TEST_F(ConfigDirectoryTest, PortableRunCopiesNothing) {
   EXPECT_EQ(Snapshot(app_.str()), before);
 }
 
+TEST_F(ConfigDirectoryTest, SeedingNeverCopiesAFolderIntoItself) {
+  WriteFile(App() + "ConfigDir.ini", "CONFIGDIR=./Database\n");
+  fs::create_directories(app_.path() / "Database/Files");
+  fs::create_directories(app_.path() / "Database/Temp");
+  WriteFile(App() + "Database/Files/clip.bin", "b");
+  WriteFile(App() + "Database/Clips.dat", "d");
+
+  const std::string config_dir = util::PrepareConfigurationFolder(App()).folder;
+  ASSERT_EQ(config_dir, App() + "Database/");
+
+  EXPECT_EQ(ReadFile(config_dir + "Database/Clips.dat"), "d");
+  EXPECT_EQ(ReadFile(config_dir + "Database/Files/clip.bin"), "b");
+  EXPECT_TRUE(os::IsDirectory(config_dir + "Database/Temp"));
+  EXPECT_FALSE(fs::exists(config_dir + "Database/Database"));
+}
+
+TEST_F(ConfigDirectoryTest, SeedingDoesNotFollowLinksToFolders) {
+  fs::create_directories(app_.path() / "PresetViews");
+  WriteFile(App() + "PresetViews/view.ini", "v");
+  WriteFile(App() + "shared.ini", "s");
+  fs::create_directory_symlink("..", app_.path() / "PresetViews/up");
+  fs::create_symlink("../shared.ini", app_.path() / "PresetViews/linked.ini");
+
+  const std::string config_dir = util::PrepareConfigurationFolder(App()).folder;
+  ASSERT_EQ(config_dir, Documents());
+
+  EXPECT_EQ(ReadFile(config_dir + "PresetViews/view.ini"), "v");
+  // A link to a file brings the file's contents; a link to a folder is left out.
+  EXPECT_EQ(ReadFile(config_dir + "PresetViews/linked.ini"), "s");
+  EXPECT_FALSE(fs::is_symlink(config_dir + "PresetViews/linked.ini"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(config_dir + "PresetViews/up")));
+}
+
 }  // namespace
