@@ -50,6 +50,7 @@ std::optional<FileStatus> QueryFile(const std::string& path) {
   }
   FileStatus status;
   status.is_directory = S_ISDIR(info.stx_mode);
+  status.is_regular = S_ISREG(info.stx_mode);
   status.read_only = (info.stx_mode & S_IWUSR) == 0;
   const auto name = fs::path(native).filename().native();
   status.hidden = !name.empty() && name[0] == '.' && name != "." && name != "..";
@@ -63,7 +64,7 @@ std::optional<FileStatus> QueryFile(const std::string& path) {
 
 bool IsFile(const std::string& path) {
   const auto status = QueryFile(path);
-  return status && !status->is_directory;
+  return status && status->is_regular;
 }
 
 bool IsDirectory(const std::string& path) {

@@ -21,6 +21,7 @@ std::string FromNativePath(std::string_view native_path);
 
 struct FileStatus {
   bool is_directory = false;
+  bool is_regular = false;  // a plain file, neither a folder nor a device, FIFO or socket
   bool read_only = false;  // no write permission for the owner
   bool hidden = false;     // the name begins with a dot
   std::int64_t size_bytes = 0;
@@ -31,6 +32,8 @@ struct FileStatus {
 // What the file system knows of a path (links followed); nothing when it does not exist.
 std::optional<FileStatus> QueryFile(const std::string& path);
 
+// A regular file (links followed): FIFOs, devices and sockets are no files the program can
+// read or write as a whole, so they never count.
 bool IsFile(const std::string& path);
 bool IsDirectory(const std::string& path);
 

@@ -1,11 +1,11 @@
 #include "user_folders.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <optional>
 #include <sstream>
 #include <string_view>
 
+#include "c_file.h"
 #include "environment.h"
 #include "files.h"
 
@@ -13,7 +13,7 @@ namespace os {
 namespace {
 
 // user-dirs.dirs is a few lines; anything longer is not that file.
-constexpr std::streamsize kMaxUserDirsBytes = 64 * 1024;
+constexpr std::size_t kMaxUserDirsBytes = 64 * 1024;
 
 std::string WithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -45,11 +45,10 @@ std::string ConfigHome() {
 std::string ReadUserDirsFile() {
   const std::string config = ConfigHome();
   if (config.empty()) return {};
-  std::ifstream in(ToNativePath(config + "/user-dirs.dirs"), std::ios::binary);
+  const CFile in = OpenCFile(config + "/user-dirs.dirs", "rb");
   if (!in) return {};
-  std::string text(static_cast<std::size_t>(kMaxUserDirsBytes), '\0');
-  in.read(text.data(), kMaxUserDirsBytes);
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  std::string text(kMaxUserDirsBytes, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), in.get()));
   return text;
 }
 
