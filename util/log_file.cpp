@@ -7,6 +7,7 @@
 
 #include "platform/os/clock.h"
 #include "platform/os/files.h"
+#include "platform/os/link_target.h"
 #include "util/kv_convert.h"
 #include "util/kv_file_ops.h"
 #include "util/log_line_reader.h"
@@ -262,7 +263,9 @@ bool TKVtlog::TruncateFile(const std::string& file_name, std::int32_t cut, bool 
                            bool seek_session_start) {
   if (file_name.empty()) return false;
   Close();
-  const std::string kept_name = file_name + ".tmpnew";
+  // A log kept elsewhere through a link is replaced in its target's folder, so the link stays.
+  const std::string real_name = os::FinalLinkTarget(file_name);
+  const std::string kept_name = real_name + ".tmpnew";
   std::int64_t archive_bytes = 0;
   {
     os::CFile source = os::OpenCFile(file_name, "rb");
@@ -292,7 +295,7 @@ bool TKVtlog::TruncateFile(const std::string& file_name, std::int32_t cut, bool 
     os::DeleteFile(kept_name);
     return false;
   }
-  if (!os::RenameFile(kept_name, file_name)) {
+  if (!os::RenameFile(kept_name, real_name)) {
     os::DeleteFile(kept_name);
     return false;
   }

@@ -160,6 +160,26 @@ TEST_F(LogFileTest, TruncationNeverWritesThroughALinkAtItsTemporaryName) {
   EXPECT_FALSE(std::filesystem::is_symlink(LogPath() + ".tmpnew"));
 }
 
+TEST_F(LogFileTest, ALinkedLogStaysALinkAfterTruncation) {
+  TempDir elsewhere;
+  const std::string real = elsewhere / "real-log.txt";
+  WriteFileBytes(real, Stamped("old"));
+  // A relative link, read from the link's own folder.
+  std::filesystem::create_symlink(std::filesystem::relative(real, dir_.path()), LogPath());
+  TKVtlog log;
+  ASSERT_TRUE(log.Open(LogPath(), true));
+  log.WriteLine("new", true, false);
+  ASSERT_TRUE(log.ArchiveAll());
+  log.WriteLine("after", true, false);
+
+  EXPECT_TRUE(std::filesystem::is_symlink(LogPath()));
+  EXPECT_EQ(ReadFileBytes(real), "after\r\n");
+  EXPECT_EQ(ReadFileBytes(ArchivePath()),
+            Stamped("old") + "new\r\n" + About(Stamped("old").size() + 5));
+  EXPECT_FALSE(std::filesystem::exists(real + ".tmpnew"));
+  EXPECT_FALSE(std::filesystem::exists(LogPath() + ".tmpnew"));
+}
+
 // One file of three sessions, cut in every mode. Offsets: A at 0, B at 54, C at 198; the
 // forced check adds its own line, after which the middle (164) lies in B's third line.
 TEST_F(LogFileTest, EachModeCutsWhereItsRuleSays) {
