@@ -60,6 +60,13 @@ TEST_F(PlaceholdersTest, FolderPlaceholders) {
   }
 }
 
+TEST_F(PlaceholdersTest, TheRootAsAFolderDoesNotDoubleTheDelimiter) {
+  env_.Set("HOME", "/");
+  std::string text = "%PROFILE%/a|%PROFILE%\\b|%PROFILE%";
+  EXPECT_TRUE(KV_ReplaceShellFolderPlaceholder(text, "%PROFILE%", util::kCsidlProfile, -1));
+  EXPECT_EQ(text, "/a|/b|/");
+}
+
 TEST_F(PlaceholdersTest, FallbackFolderWhenTheFolderIsUnresolved) {
   env_.Set("XDG_DATA_HOME", "/data");
   std::string text = "%D%|%MyDocuments%";
