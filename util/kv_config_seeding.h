@@ -18,7 +18,8 @@ bool KV_EnsureConfigSubFolder(const std::string& subName, std::string baseDir,
 
 // Copies the files of sourceDir that destDir lacks, and makes and seeds each of its sub-folders
 // that destDir lacks, recursively. Files already present are never overwritten; a copy that fails
-// is passed over.
+// is passed over. The copy never descends into destDir itself (which may lie inside sourceDir),
+// and links to folders are left out, never followed; a link to a file brings the file's contents.
 void KV_CopyFolderContents(const std::string& sourceDir, const std::string& destDir);
 
 // Deletes the per-user virtualised twin of a file under the program-files folder. This platform

@@ -6,14 +6,14 @@
 #include <cstdint>
 #include <string>
 
-// The size of a file in bytes; 0 when it cannot be opened (a folder included), -1 for a file of
-// 2 GB or more, whose size a signed 32-bit count cannot hold.
-std::int32_t KV_GetFileSize(const char* path);
+// The size of a regular file in bytes (64-bit, so files past 2 GiB included); 0 when it cannot be
+// opened (a folder or special file included).
+std::int64_t KV_GetFileSize(const char* path);
 
 // Appends the first `count` bytes of the source file to the end of the target, which is
 // created when missing; the whole source when count is 0 or less or beyond its size. True when
-// every byte to copy was written.
-bool KV_AppendFileHead(const char* source, const char* target, std::int32_t count);
+// every byte to copy was written. Holes of a sparse source stay holes in the target.
+bool KV_AppendFileHead(const char* source, const char* target, std::int64_t count);
 
 // Copies a file. With failIfExists an existing target is an error and the target is created
 // exclusively; without it an existing target is replaced as a whole.

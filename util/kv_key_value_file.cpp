@@ -1,8 +1,8 @@
 #include "util/kv_key_value_file.h"
 
-#include <fstream>
+#include <cstdio>
 
-#include "platform/os/files.h"
+#include "platform/os/c_file.h"
 #include "util/kv_split.h"
 
 namespace {
@@ -13,11 +13,12 @@ constexpr std::size_t kMinLineLength = 3;
 
 // The next piece of a line as a fixed line buffer reads it: up to and including '\n', or
 // kMaxLinePieceBytes bytes. False at the end of the file or on a read error.
-bool ReadLinePiece(std::istream& in, std::string& piece) {
+bool ReadLinePiece(std::FILE* in, std::string& piece) {
   piece.clear();
-  char c = 0;
-  while (piece.size() < kMaxLinePieceBytes && in.get(c)) {
-    piece += c;
+  while (piece.size() < kMaxLinePieceBytes) {
+    const int c = std::getc(in);
+    if (c == EOF) break;
+    piece += static_cast<char>(c);
     if (c == '\n') break;
   }
   return !piece.empty();
@@ -39,9 +40,10 @@ void CutTrailingControls(std::string& line) {
 bool KV_ReadKeyValueFromFile(const std::string& fileName, const std::string& key,
                              std::string& value) {
   value.clear();
-  std::ifstream in(os::ToNativePath(fileName), std::ios::binary);
+  // Only a regular file is read: a FIFO or device under the name has no keys.
+  const os::CFile in = os::OpenCFile(fileName, "rb");
   if (!in) return false;
-  for (std::string line; ReadLinePiece(in, line);) {
+  for (std::string line; ReadLinePiece(in.get(), line);) {
     CutTrailingControls(line);
     if (line.size() < kMinLineLength || line.compare(0, 2, "//") == 0) continue;
     std::string line_key;

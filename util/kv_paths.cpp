@@ -63,3 +63,14 @@ std::string Kvb_ExtractFileBaseName(const std::string& path) {
   Kvb_SplitAtLast(name, extension, ".", false);
   return name.empty() ? extension : name;
 }
+
+namespace util {
+
+std::string JoinPath(std::string folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  while (!name.empty() && IsPathDelimiter(name.front())) name.remove_prefix(1);
+  if (!IsPathDelimiter(folder.back())) folder += kPathDelimiter;
+  return folder.append(name);
+}
+
+}  // namespace util

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // folder := the part before the last delimiter outside quotes, name := the part after it
 // without its extension, extension := the part after the name's last dot. A name without a
@@ -29,3 +30,12 @@ bool KV_PathInList(const std::string& list, const std::string& path);
 // The file name of a path without its last extension; a name without a dot comes back whole,
 // and one whose only dot is its first character gives the part after that dot.
 std::string Kvb_ExtractFileBaseName(const std::string& path);
+
+namespace util {
+
+// folder and name with one delimiter between them, never two: "/" and "Documents" give
+// "/Documents" (a doubled delimiter would read as a network name). An empty folder gives the
+// name unchanged.
+std::string JoinPath(std::string folder, std::string_view name);
+
+}  // namespace util

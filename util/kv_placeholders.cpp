@@ -6,6 +6,7 @@
 #include "util/kv_shell_folders.h"
 #include "util/kv_text.h"
 #include "util/kv_trailing_delimiter.h"
+#include "util/path_delimiter.h"
 
 namespace {
 
@@ -98,6 +99,12 @@ bool KV_ReplaceShellFolderPlaceholder(std::string& text, const std::string& plac
   if (placeholder.empty() || text.find(placeholder) == std::string::npos) return false;
   std::string folder = util::ShellFolderPath(folderId);
   if (folder.empty() && fallbackId != -1) folder = util::ShellFolderPath(fallbackId);
+  // The root already ends with the delimiter that follows the placeholder; "//x" would be a
+  // network name.
+  if (folder.size() == 1 && util::IsPathDelimiter(folder[0])) {
+    KV_ReplaceAll(text, placeholder + util::kPathDelimiter, folder, false);
+    KV_ReplaceAll(text, placeholder + util::kForeignPathDelimiter, folder, false);
+  }
   KV_ReplaceAll(text, placeholder, folder, false);
   return true;
 }

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <limits>
 
 #include "platform/os/clock.h"
 #include "platform/os/files.h"
-#include "util/kv_convert.h"
+#include "platform/os/link_target.h"
 #include "util/kv_file_ops.h"
 #include "util/log_line_reader.h"
 
@@ -19,25 +18,20 @@ constexpr char kSessionStartPrefix[] = "::: [ Starting ";
 
 bool BeginsSession(const std::string& line) { return line.starts_with(kSessionStartPrefix); }
 
-std::int32_t ClampToInt32(std::int64_t value) {
-  return static_cast<std::int32_t>(
-      std::min<std::int64_t>(value, std::numeric_limits<std::int32_t>::max()));
-}
-
 bool WriteBytes(std::FILE* file, const std::string& bytes) {
   return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
 }
 
 // Where a truncation cuts, and how the lines from the cut on are sifted.
 struct CutChoice {
-  std::int32_t cut = TKVtlog::kNoCut;
+  std::int64_t cut = TKVtlog::kNoCut;
   bool drop_first_line = false;
   bool seek_session_start = false;
 };
 
 // Modes fall through to the next one when their condition fails: 1 -> 3 -> 4 -> 5 -> 2.
 // An unknown offset (-1) never satisfies a test.
-CutChoice ChooseCut(std::int8_t mode, std::int32_t half, const TKVtlog::SessionStarts& starts) {
+CutChoice ChooseCut(std::int8_t mode, std::int64_t half, const TKVtlog::SessionStarts& starts) {
   const CutChoice at_half_dropping{half, true, false};
   switch (mode) {
     case 0:
@@ -111,19 +105,19 @@ bool TKVtlog::Rescan() {
   ResetStats();
   BeginEcho();
   std::FILE* file = file_.get();
-  std::fseek(file, 0, SEEK_SET);
+  fseeko(file, 0, SEEK_SET);
   util::LogLineReader reader(file, 0);
   std::string line;
   std::string last_line;
   while (reader.Next(&line)) {
     AddToSize(line.size());
     util::StripLineEnd(&line);
-    OnLineRead(line, ClampToInt32(reader.piece_offset()));
+    OnLineRead(line, reader.piece_offset());
     EchoLine(line, false);
     last_line = line;
   }
   std::clearerr(file);
-  std::fseek(file, 0, SEEK_END);
+  fseeko(file, 0, SEEK_END);
   EndEcho();
   last_line_ = last_line;
   TruncateIfNeeded(false, truncation_mode_);
@@ -146,8 +140,15 @@ void TKVtlog::WriteEndBanner() {
 
 void TKVtlog::WriteLine(const std::string& text, bool flush, bool date_prefix) {
   if (!file_) return;
-  const std::string line = date_prefix ? "[" + DateText() + "] " + text : text;
-  WriteBytes(file_.get(), line + kLineEnd);
+  std::string line;
+  if (date_prefix) {
+    const std::string date = DateText();
+    line.reserve(date.size() + text.size() + 3);
+    line.append("[").append(date).append("] ");
+  }
+  line.append(text);
+  WriteBytes(file_.get(), line);
+  WriteBytes(file_.get(), kLineEnd);
   AddToSize(line.size() + kLineEndBytes);
   if (flush) std::fflush(file_.get());
   EchoLine(line, flush);
@@ -182,11 +183,11 @@ void TKVtlog::ClearEcho() {}
 
 void TKVtlog::DetachEcho() {}
 
-void TKVtlog::OnLineRead(const std::string& line, std::int32_t offset) {
+void TKVtlog::OnLineRead(const std::string& line, std::int64_t offset) {
   if (BeginsSession(line)) NoteSessionStart(offset);
 }
 
-void TKVtlog::NoteSessionStart(std::int32_t offset) {
+void TKVtlog::NoteSessionStart(std::int64_t offset) {
   session_starts_.previous = session_starts_.latest;
   session_starts_.latest = offset;
   if (session_starts_.second == -1 && session_starts_.first != -1) session_starts_.second = offset;
@@ -209,23 +210,19 @@ std::string TKVtlog::DateText() {
   return text;
 }
 
-void TKVtlog::AddToSize(std::size_t bytes) {
-  size_bytes_ = ClampToInt32(static_cast<std::int64_t>(size_bytes_) +
-                             static_cast<std::int64_t>(std::min<std::size_t>(
-                                 bytes, std::numeric_limits<std::int32_t>::max())));
-}
+void TKVtlog::AddToSize(std::size_t bytes) { size_bytes_ += static_cast<std::int64_t>(bytes); }
 
 bool TKVtlog::TruncateIfNeeded(bool force, std::int8_t mode) {
   if (!file_ || size_bytes_ == 0) return false;
   if (!force && size_bytes_ < size_limit_bytes_) return false;
   if (running_truncation_size_ >= 0 && size_bytes_ >= running_truncation_size_) return false;
-  const std::int32_t started_at = size_bytes_;
+  const std::int64_t started_at = size_bytes_;
   // This line belongs to the text that is about to be cut.
-  WriteLine("About to check for truncate with curfilesize = " + KV_IntToStr(size_bytes_),
+  WriteLine("About to check for truncate with curfilesize = " + std::to_string(size_bytes_),
             false, true);
   Close();
   const CutChoice choice = ChooseCut(mode, size_bytes_ / 2, session_starts_);
-  const std::int32_t outer = running_truncation_size_;
+  const std::int64_t outer = running_truncation_size_;
   running_truncation_size_ = started_at;
   const bool truncated =
       TruncateFile(file_name_, choice.cut, choice.drop_first_line, choice.seek_session_start);
@@ -233,9 +230,9 @@ bool TKVtlog::TruncateIfNeeded(bool force, std::int8_t mode) {
   return truncated;
 }
 
-std::int64_t TKVtlog::CopyKeptText(std::FILE* source, std::FILE* target, std::int32_t cut,
+std::int64_t TKVtlog::CopyKeptText(std::FILE* source, std::FILE* target, std::int64_t cut,
                                    bool drop_first_line, bool seek_session_start) const {
-  std::fseek(source, cut, SEEK_SET);
+  fseeko(source, cut, SEEK_SET);
   util::LogLineReader reader(source, cut);
   std::int64_t first_kept_offset = -1;
   std::string line;
@@ -258,17 +255,19 @@ std::int64_t TKVtlog::CopyKeptText(std::FILE* source, std::FILE* target, std::in
 // The log itself stays whole until its shortened text, written under a temporary name, is
 // renamed into place; the head goes to the archive before that, so a failure at any step
 // loses nothing (at worst the archive repeats text the log still holds).
-bool TKVtlog::TruncateFile(const std::string& file_name, std::int32_t cut, bool drop_first_line,
+bool TKVtlog::TruncateFile(const std::string& file_name, std::int64_t cut, bool drop_first_line,
                            bool seek_session_start) {
   if (file_name.empty()) return false;
   Close();
-  const std::string kept_name = file_name + ".tmpnew";
+  // A log kept elsewhere through a link is replaced in its target's folder, so the link stays.
+  const std::string real_name = os::FinalLinkTarget(file_name);
+  const std::string kept_name = real_name + ".tmpnew";
   std::int64_t archive_bytes = 0;
   {
     os::CFile source = os::OpenCFile(file_name, "rb");
     if (!source) return false;
-    std::fseek(source.get(), 0, SEEK_END);
-    const std::int64_t source_bytes = std::ftell(source.get());
+    fseeko(source.get(), 0, SEEK_END);
+    const std::int64_t source_bytes = ftello(source.get());
     // The name is ours alone: a leftover (or a planted link) is removed, never written through.
     os::DeleteFile(kept_name);
     os::CFile kept = os::OpenCFile(kept_name, "wxb");
@@ -288,11 +287,11 @@ bool TKVtlog::TruncateFile(const std::string& file_name, std::int32_t cut, bool 
   }
   if (archive_bytes > 0 &&
       !KV_AppendFileHead(file_name.c_str(), (file_name + ".old").c_str(),
-                         ClampToInt32(archive_bytes))) {
+                         archive_bytes)) {
     os::DeleteFile(kept_name);
     return false;
   }
-  if (!os::RenameFile(kept_name, file_name)) {
+  if (!os::RenameFile(kept_name, real_name)) {
     os::DeleteFile(kept_name);
     return false;
   }

@@ -14,14 +14,15 @@ class TKVtlog {
   static constexpr std::int32_t kDefaultSizeLimit = 100000;
   static constexpr std::int8_t kDefaultTruncationMode = 3;
   // The cut given to TruncateFile when the whole text is archived.
-  static constexpr std::int32_t kNoCut = -1;
+  static constexpr std::int64_t kNoCut = -1;
 
-  // Byte offsets of lines that begin a session ("::: [ Starting "); -1 while unknown.
+  // Byte offsets of lines that begin a session ("::: [ Starting "); -1 while unknown. Sizes
+  // and offsets are 64-bit: a log past 2 GiB must truncate without losing text.
   struct SessionStarts {
-    std::int32_t first = -1;
-    std::int32_t second = -1;
-    std::int32_t latest = -1;
-    std::int32_t previous = -1;  // the latest before the current latest
+    std::int64_t first = -1;
+    std::int64_t second = -1;
+    std::int64_t latest = -1;
+    std::int64_t previous = -1;  // the latest before the current latest
   };
 
   TKVtlog();
@@ -59,8 +60,8 @@ class TKVtlog {
   virtual void ClearEcho();
   virtual void DetachEcho();
 
-  virtual void OnLineRead(const std::string& line, std::int32_t offset);
-  virtual void NoteSessionStart(std::int32_t offset);
+  virtual void OnLineRead(const std::string& line, std::int64_t offset);
+  virtual void NoteSessionStart(std::int64_t offset);
 
   void ResetStats();
   // Local time as "Saturday December 12, 2026 at 03:50:06 AM".
@@ -69,14 +70,14 @@ class TKVtlog {
   bool TruncateIfNeeded(bool force, std::int8_t mode);
   // Keeps the text from `cut` on (kNoCut keeps nothing) and archives what lies before the first
   // kept line; see the .cpp for the dropping rules. False (log closed) on failure.
-  bool TruncateFile(const std::string& file_name, std::int32_t cut, bool drop_first_line,
+  bool TruncateFile(const std::string& file_name, std::int64_t cut, bool drop_first_line,
                     bool seek_session_start);
   std::string GetLastLine() const { return last_line_; }
 
   bool IsOpen() const { return file_ != nullptr; }
   bool IsShutDown() const { return shut_down_; }
   // Bytes read by the latest rescan plus every byte written since: the file's size by count.
-  std::int32_t SizeBytes() const { return size_bytes_; }
+  std::int64_t SizeBytes() const { return size_bytes_; }
   std::int32_t SizeLimitBytes() const { return size_limit_bytes_; }
   std::int8_t TruncationMode() const { return truncation_mode_; }
   const SessionStarts& GetSessionStarts() const { return session_starts_; }
@@ -86,7 +87,7 @@ class TKVtlog {
   bool OpenStream(const char* mode);
   void AddToSize(std::size_t bytes);
   // Writes the kept lines of `source` from `cut` on into `target`; returns the archive length.
-  std::int64_t CopyKeptText(std::FILE* source, std::FILE* target, std::int32_t cut,
+  std::int64_t CopyKeptText(std::FILE* source, std::FILE* target, std::int64_t cut,
                             bool drop_first_line, bool seek_session_start) const;
 
   os::CFile file_;
@@ -94,12 +95,12 @@ class TKVtlog {
   std::string last_line_;
   bool append_ = false;
   std::string file_name_;
-  std::int32_t size_bytes_ = 0;
+  std::int64_t size_bytes_ = 0;
   SessionStarts session_starts_;
   std::int8_t truncation_mode_ = kDefaultTruncationMode;
   bool shut_down_ = false;
   // While a truncation reopens the shortened file, a further truncation runs only when the file
   // has shrunk below the size this one began at; otherwise a limit smaller than the lines a
   // truncation itself writes would truncate forever.
-  std::int32_t running_truncation_size_ = -1;
+  std::int64_t running_truncation_size_ = -1;
 };

@@ -1,6 +1,7 @@
 #include "platform/classlib/date_time.h"
 
 #include <cmath>
+#include <limits>
 
 #include "platform/classlib/convert_error.h"
 #include "platform/os/clock.h"
@@ -102,7 +103,16 @@ TDateTime ComposeDateTime(TDateTime date, TDateTime time) {
   return date < 0 ? date - time : date + time;
 }
 
+void CheckDateTimeRange(TDateTime value) {
+  const double day_number = std::trunc(value) + kDateDelta;
+  if (!std::isfinite(value) || day_number < 0.0 ||
+      day_number >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
+    throw EConvertError("Invalid date-time value");
+  }
+}
+
 int DayOfWeek(TDateTime date) {
+  CheckDateTimeRange(date);
   // 1899-12-30 was a Saturday.
   const std::int64_t day = static_cast<std::int64_t>(std::trunc(date));
   return static_cast<int>(((day + 6) % 7 + 7) % 7) + 1;

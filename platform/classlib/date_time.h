@@ -37,7 +37,12 @@ void DecodeTime(TDateTime time, int& hour, int& minute, int& second, int& millis
 // (where the plain sum would count it backwards).
 TDateTime ComposeDateTime(TDateTime date, TDateTime time);
 
-// 1 = Sunday .. 7 = Saturday.
+// The class library's range of date-time values: finite, with a day number (days since
+// 0001-01-01, plus 1) that fits in 32 bits. Values outside it are refused, never clamped:
+// raises EConvertError "Invalid date-time value".
+void CheckDateTimeRange(TDateTime value);
+
+// 1 = Sunday .. 7 = Saturday. Raises EConvertError for a value outside the range above.
 int DayOfWeek(TDateTime date);
 
 // The local clock (os clock, so tests may replace it).

@@ -190,6 +190,7 @@ class TFormatter {
 }  // namespace
 
 std::string FormatDateTime(std::string_view format, TDateTime value) {
+  CheckDateTimeRange(value);
   TFormatter formatter(value);
   formatter.Append(format, 0);
   return std::move(formatter).Text();

@@ -13,7 +13,8 @@ namespace classlib {
 // d dd ddd dddd ddddd dddddd, m mm mmm mmmm (m and mm right after h or hh are minutes),
 // yy yyyy, h hh (12-hour when the format holds an AM/PM specifier), n nn, s ss, z zzz, t tt,
 // am/pm a/p ampm, / (date separator), : (time separator); text in single or double quotes is
-// copied without its quotes; any other character is copied.
+// copied without its quotes; any other character is copied. A value outside the class library's
+// range (NaN, infinities, huge values; see CheckDateTimeRange) is refused with EConvertError.
 std::string FormatDateTime(std::string_view format, TDateTime value);
 
 }  // namespace classlib

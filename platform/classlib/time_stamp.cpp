@@ -8,12 +8,8 @@
 namespace classlib {
 
 TTimeStamp DateTimeToTimeStamp(TDateTime value) {
+  CheckDateTimeRange(value);
   const double whole = std::trunc(value);
-  if (!std::isfinite(value) ||
-      whole + kDateDelta < 0.0 ||
-      whole + kDateDelta >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
-    throw EConvertError("Invalid date-time value");
-  }
   TTimeStamp stamp;
   stamp.Date = static_cast<std::int32_t>(whole) + kDateDelta;
   std::int64_t ms = std::llround(std::fabs(value - whole) * kMSecsPerDay);

@@ -1,6 +1,9 @@
 #include "code_page.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <vector>
 
 namespace os {
 namespace {
@@ -13,24 +16,85 @@ constexpr std::array<char32_t, 32> kHighControlBlock = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+constexpr char32_t kLargestCodePoint = 0x10FFFF;
+// Escape values from here on carry one raw byte: kRawByteBase + byte.
+constexpr char32_t kRawByteBase = 0x110000;
+constexpr char32_t kEscapeRadix = 36;
+constexpr char kEscapeDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+bool IsSurrogate(char32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
+
+bool HasCp1252Byte(char32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return true;
+  return std::find(kHighControlBlock.begin(), kHighControlBlock.end(), cp) !=
+         kHighControlBlock.end();
+}
+
+// Only what the encoder writes counts as an escape, so ordinary text that happens to hold
+// 0x81 and four letters reads as itself.
+bool IsEscapeValue(char32_t value) {
+  if (value >= kRawByteBase + 0x80 && value <= kRawByteBase + 0xFF) return true;
+  if (value > kLargestCodePoint || IsSurrogate(value)) return false;
+  return value == kCp1252EscapeByte || !HasCp1252Byte(value);
+}
+
+std::optional<char32_t> EscapeDigitValue(char c) {
+  if (c >= '0' && c <= '9') return static_cast<char32_t>(c - '0');
+  if (c >= 'A' && c <= 'Z') return static_cast<char32_t>(c - 'A' + 10);
+  if (c >= 'a' && c <= 'z') return static_cast<char32_t>(c - 'a' + 10);
+  return std::nullopt;
+}
+
+// The value of the escape that begins at text[pos], if one does.
+std::optional<char32_t> EscapeAt(std::string_view text, std::size_t pos) {
+  if (pos + kCp1252EscapeBytes > text.size() ||
+      static_cast<unsigned char>(text[pos]) != kCp1252EscapeByte) {
+    return std::nullopt;
+  }
+  char32_t value = 0;
+  for (std::size_t i = 1; i < kCp1252EscapeBytes; ++i) {
+    const auto digit = EscapeDigitValue(text[pos + i]);
+    if (!digit) return std::nullopt;
+    value = value * kEscapeRadix + *digit;
+  }
+  if (!IsEscapeValue(value)) return std::nullopt;
+  return value;
+}
+
+void AppendEscape(std::string& out, char32_t value) {
+  char digits[kCp1252EscapeBytes - 1];
+  for (std::size_t i = sizeof digits; i-- > 0;) {
+    digits[i] = kEscapeDigits[value % kEscapeRadix];
+    value /= kEscapeRadix;
+  }
+  out += static_cast<char>(kCp1252EscapeByte);
+  out.append(digits, sizeof digits);
+}
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
     out += static_cast<char>(0xC0 | (cp >> 6));
     out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
+  } else if (cp < 0x10000) {
     out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
 
-// Decodes one UTF-8 sequence at text[pos]; returns the code point and advances pos,
-// or returns U+FFFD and advances one byte for a malformed sequence.
-char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
+// Decodes one well-formed UTF-8 sequence at text[pos] and advances pos past it; nothing (pos
+// unchanged) when the byte there does not begin one: a stray continuation byte, a cut or
+// overlong sequence, a surrogate or a value beyond U+10FFFF.
+std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& pos) {
   const auto lead = static_cast<unsigned char>(text[pos]);
-  int length = 0;
+  std::size_t length = 0;
   char32_t cp = 0;
   if (lead < 0x80) {
     ++pos;
@@ -45,28 +109,59 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
     length = 4;
     cp = lead & 0x07;
   } else {
-    ++pos;
-    return 0xFFFD;
+    return std::nullopt;
   }
-  if (pos + length > text.size()) {
-    ++pos;
-    return 0xFFFD;
-  }
-  for (int i = 1; i < length; ++i) {
+  if (pos + length > text.size()) return std::nullopt;
+  for (std::size_t i = 1; i < length; ++i) {
     const auto next = static_cast<unsigned char>(text[pos + i]);
-    if ((next & 0xC0) != 0x80) {
-      ++pos;
-      return 0xFFFD;
-    }
+    if ((next & 0xC0) != 0x80) return std::nullopt;
     cp = (cp << 6) | (next & 0x3F);
   }
   constexpr char32_t kSmallestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kSmallestOfLength[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++pos;
-    return 0xFFFD;
+  if (cp < kSmallestOfLength[length] || cp > kLargestCodePoint || IsSurrogate(cp)) {
+    return std::nullopt;
   }
   pos += length;
   return cp;
+}
+
+enum class Unmappable { kEscape, kQuestionMark };
+
+std::string ToCp1252(std::string_view text, Unmappable unmappable) {
+  std::string out;
+  out.reserve(text.size());
+  // Where U+0081 went in as a lone 0x81; escaped afterwards only where what follows it would
+  // make it read as an escape, so text without such a run keeps its bytes.
+  std::vector<std::size_t> lone_escape_bytes;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto cp = DecodeUtf8(text, pos);
+    if (!cp) {
+      if (unmappable == Unmappable::kEscape) {
+        AppendEscape(out, kRawByteBase + static_cast<unsigned char>(text[pos]));
+      } else {
+        out += '?';
+      }
+      ++pos;
+    } else if (*cp == kCp1252EscapeByte) {
+      lone_escape_bytes.push_back(out.size());
+      out += static_cast<char>(kCp1252EscapeByte);
+    } else if (HasCp1252Byte(*cp)) {
+      out += CodePointToCp1252(*cp);
+    } else if (unmappable == Unmappable::kEscape) {
+      AppendEscape(out, *cp);
+    } else {
+      out += '?';
+    }
+  }
+  // From the back, so earlier positions stay valid; an escape inserted behind a lone byte
+  // begins with 0x81, which is no digit, so it never changes that byte's reading.
+  for (auto it = lone_escape_bytes.rbegin(); it != lone_escape_bytes.rend(); ++it) {
+    if (!EscapeAt(out, *it)) continue;
+    std::string escape;
+    AppendEscape(escape, kCp1252EscapeByte);
+    out.replace(*it, 1, escape);
+  }
+  return out;
 }
 
 }  // namespace
@@ -89,17 +184,27 @@ char CodePointToCp1252(char32_t code_point) {
 std::string Cp1252ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) AppendUtf8(out, Cp1252ToCodePoint(static_cast<unsigned char>(c)));
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (const auto value = EscapeAt(text, pos)) {
+      if (*value >= kRawByteBase) {
+        out += static_cast<char>(*value - kRawByteBase);
+      } else {
+        AppendUtf8(out, *value);
+      }
+      pos += kCp1252EscapeBytes;
+    } else {
+      AppendUtf8(out, Cp1252ToCodePoint(static_cast<unsigned char>(text[pos])));
+      ++pos;
+    }
+  }
   return out;
 }
 
-std::string Utf8ToCp1252(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t pos = 0;
-  while (pos < text.size()) out += CodePointToCp1252(DecodeUtf8(text, pos));
-  return out;
+std::string Utf8ToCp1252Lossless(std::string_view text) {
+  return ToCp1252(text, Unmappable::kEscape);
 }
+
+std::string Utf8ToCp1252(std::string_view text) { return ToCp1252(text, Unmappable::kQuestionMark); }
 
 unsigned char Cp1252ToUpper(unsigned char byte) {
   if (byte >= 'a' && byte <= 'z') return byte - 0x20;

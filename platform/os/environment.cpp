@@ -9,7 +9,7 @@ namespace os {
 std::optional<std::string> GetEnvironmentVariable(const std::string& name) {
   const char* value = std::getenv(Cp1252ToUtf8(name).c_str());
   if (value == nullptr) return std::nullopt;
-  return Utf8ToCp1252(value);
+  return Utf8ToCp1252Lossless(value);
 }
 
 bool SetEnvironmentVariable(const std::string& name, const std::string& value) {

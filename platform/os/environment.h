@@ -1,4 +1,5 @@
-// The process environment, in Windows-1252 text.
+// The process environment, in Windows-1252 text; values round-trip through the code page
+// escape, so a path read from a variable names the same file.
 #pragma once
 
 #include <optional>

@@ -12,22 +12,16 @@
 #include "descriptor_io.h"
 #include "file_descriptor.h"
 #include "files.h"
+#include "link_target.h"
 
 namespace os {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The file a name stands for: a symbolic link is replaced through, so the link stays.
-fs::path ReplacedFile(const std::string& path) {
-  fs::path native(ToNativePath(path));
-  std::error_code error;
-  if (fs::is_symlink(fs::symlink_status(native, error))) {
-    const fs::path target = fs::canonical(native, error);
-    if (!error) return target;
-  }
-  return native;
-}
+// The file a name stands for: a symbolic link is replaced through, in its target's folder, so
+// the link stays (also a dangling one, whose target is created).
+fs::path ReplacedFile(const std::string& path) { return fs::path(ToNativePath(FinalLinkTarget(path))); }
 
 std::optional<mode_t> PermissionBits(const fs::path& native) {
   struct stat info {};

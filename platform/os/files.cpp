@@ -34,7 +34,9 @@ FileTime FromTimespec(std::int64_t seconds, std::uint32_t nanoseconds) {
 
 std::string ToNativePath(std::string_view path) { return Cp1252ToUtf8(path); }
 
-std::string FromNativePath(std::string_view native_path) { return Utf8ToCp1252(native_path); }
+std::string FromNativePath(std::string_view native_path) {
+  return Utf8ToCp1252Lossless(native_path);
+}
 
 std::optional<FileStatus> QueryFile(const std::string& path) {
   struct statx info {};
@@ -48,6 +50,7 @@ std::optional<FileStatus> QueryFile(const std::string& path) {
   }
   FileStatus status;
   status.is_directory = S_ISDIR(info.stx_mode);
+  status.is_regular = S_ISREG(info.stx_mode);
   status.read_only = (info.stx_mode & S_IWUSR) == 0;
   const auto name = fs::path(native).filename().native();
   status.hidden = !name.empty() && name[0] == '.' && name != "." && name != "..";
@@ -61,12 +64,17 @@ std::optional<FileStatus> QueryFile(const std::string& path) {
 
 bool IsFile(const std::string& path) {
   const auto status = QueryFile(path);
-  return status && !status->is_directory;
+  return status && status->is_regular;
 }
 
 bool IsDirectory(const std::string& path) {
   const auto status = QueryFile(path);
   return status && status->is_directory;
+}
+
+bool IsSameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return fs::equivalent(Native(a), Native(b), error) && !error;
 }
 
 bool CopyFile(const std::string& from, const std::string& to, bool fail_if_exists) {
@@ -118,8 +126,9 @@ std::optional<std::vector<DirectoryEntry>> ListDirectory(const std::string& path
   for (; it != fs::directory_iterator(); it.increment(error)) {
     if (error) break;
     std::error_code type_error;
-    entries.push_back({FromNativePath(it->path().filename().native()),
-                       it->is_directory(type_error)});
+    const bool is_directory = it->is_directory(type_error);
+    const bool is_symlink = it->is_symlink(type_error);
+    entries.push_back({FromNativePath(it->path().filename().native()), is_directory, is_symlink});
   }
   if (!Report(error)) return std::nullopt;
   return entries;

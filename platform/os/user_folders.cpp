@@ -1,11 +1,16 @@
 #include "user_folders.h"
 
-#include <fstream>
-#include <iterator>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <optional>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
+#include "c_file.h"
 #include "environment.h"
 #include "files.h"
 
@@ -13,7 +18,9 @@ namespace os {
 namespace {
 
 // user-dirs.dirs is a few lines; anything longer is not that file.
-constexpr std::streamsize kMaxUserDirsBytes = 64 * 1024;
+constexpr std::size_t kMaxUserDirsBytes = 64 * 1024;
+// A user database entry is a few hundred bytes; the buffer stops growing here.
+constexpr std::size_t kMaxUserDatabaseEntryBytes = 1024 * 1024;
 
 std::string WithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -27,14 +34,40 @@ std::optional<std::string> AbsoluteVariable(const char* name) {
   return WithoutTrailingSlashes(*value);
 }
 
+// A path below a folder that has no trailing '/' (the root is "/"); `rest` begins with '/' or
+// is empty. Joined without doubling the delimiter: "//x" would be a network name.
+std::string Below(const std::string& folder, std::string_view rest) {
+  if (folder == "/" && !rest.empty()) return std::string(rest);
+  return folder + std::string(rest);
+}
+
+// The home folder of the user database's entry for this user; empty when there is none.
+std::string UserDatabaseHome() {
+  long room = sysconf(_SC_GETPW_R_SIZE_MAX);
+  if (room <= 0) room = 16384;
+  std::vector<char> buffer(static_cast<std::size_t>(room));
+  passwd entry {};
+  passwd* found = nullptr;
+  int error = 0;
+  while ((error = getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+         buffer.size() < kMaxUserDatabaseEntryBytes) {
+    buffer.resize(buffer.size() * 2);
+  }
+  if (error != 0 || found == nullptr || entry.pw_dir == nullptr) return {};
+  return FromNativePath(entry.pw_dir);
+}
+
+// HOME, or the user database's home when HOME is unset or empty (as under some service
+// managers), so that home-based folders never turn relative to the current folder.
 std::string Home() {
-  const auto home = GetEnvironmentVariable("HOME");
-  return home ? WithoutTrailingSlashes(*home) : std::string();
+  auto home = GetEnvironmentVariable("HOME");
+  if (!home || home->empty()) home = UserDatabaseHome();
+  return WithoutTrailingSlashes(*home);
 }
 
 std::string UnderHome(std::string_view rest) {
   const std::string home = Home();
-  return home.empty() ? std::string() : home + std::string(rest);
+  return home.empty() ? std::string() : Below(home, rest);
 }
 
 std::string ConfigHome() {
@@ -45,11 +78,10 @@ std::string ConfigHome() {
 std::string ReadUserDirsFile() {
   const std::string config = ConfigHome();
   if (config.empty()) return {};
-  std::ifstream in(ToNativePath(config + "/user-dirs.dirs"), std::ios::binary);
+  const CFile in = OpenCFile(config + "/user-dirs.dirs", "rb");
   if (!in) return {};
-  std::string text(static_cast<std::size_t>(kMaxUserDirsBytes), '\0');
-  in.read(text.data(), kMaxUserDirsBytes);
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  std::string text(kMaxUserDirsBytes, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), in.get()));
   return text;
 }
 
@@ -57,7 +89,7 @@ std::string UserDir(const std::string& name, std::string_view fallback_under_hom
   const std::string home = Home();
   std::string folder = UserDirsEntry(ReadUserDirsFile(), name, home);
   if (!folder.empty()) return folder;
-  return home.empty() ? std::string() : home + std::string(fallback_under_home);
+  return home.empty() ? std::string() : Below(home, fallback_under_home);
 }
 
 void SkipBlanks(std::string_view line, std::size_t& pos) {
@@ -95,8 +127,8 @@ std::optional<std::string> ParseLine(std::string_view line, const std::string& k
   for (; pos < line.size(); ++pos) {
     const char c = line[pos];
     if (c == '"') {
-      return WithoutTrailingSlashes((under_home ? home : std::string()) +
-                                    FromNativePath(native_rest));
+      const std::string rest = FromNativePath(native_rest);
+      return WithoutTrailingSlashes(under_home ? Below(home, rest) : rest);
     }
     if (c == '\\' && pos + 1 < line.size()) ++pos;
     native_rest += line[pos];

@@ -12,12 +12,14 @@ enum class UserFolder {
   kApplicationData,        // $XDG_CONFIG_HOME, else $HOME/.config
   kLocalApplicationData,   // $XDG_DATA_HOME, else $HOME/.local/share
   kCommonApplicationData,  // /etc/xdg
-  kProfile,                // $HOME
+  kProfile,                // $HOME, else the user database's home
   kTemporary,              // $TMPDIR, else /tmp
 };
 
 // The folder's path without a trailing '/' (the root stays "/"); empty when it cannot be
-// resolved, such as a home-based folder while HOME is unset. The folder need not exist.
+// resolved. The home folder is $HOME, or the user database's entry when HOME is unset or
+// empty; folders below it never double the delimiter (HOME=/ gives "/Documents"). The folder
+// need not exist.
 std::string UserFolderPath(UserFolder folder);
 
 // The folder of one "XDG_<name>_DIR" entry of a user-dirs.dirs text (UTF-8), e.g. name

@@ -1,6 +1,7 @@
 #include "util/kv_config_directory.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "support/temp_dir.h"
 #include "util/kv_config_seeding.h"
 #include "util/kv_config_startup.h"
+#include "util/log_file.h"
 
 namespace {
 
@@ -195,6 +197,77 @@ TEST_F(ConfigDirectoryTest, PortableRunCopiesNothing) {
   const auto before = Snapshot(app_.str());
   EXPECT_TRUE(KV_CopyFileToConfigDirIfMissing(App(), "Quillvane.ini", config_dir, true));
   EXPECT_EQ(Snapshot(app_.str()), before);
+}
+
+TEST_F(ConfigDirectoryTest, SeedingNeverCopiesAFolderIntoItself) {
+  WriteFile(App() + "ConfigDir.ini", "CONFIGDIR=./Database\n");
+  fs::create_directories(app_.path() / "Database/Files");
+  fs::create_directories(app_.path() / "Database/Temp");
+  WriteFile(App() + "Database/Files/clip.bin", "b");
+  WriteFile(App() + "Database/Clips.dat", "d");
+
+  const std::string config_dir = util::PrepareConfigurationFolder(App()).folder;
+  ASSERT_EQ(config_dir, App() + "Database/");
+
+  EXPECT_EQ(ReadFile(config_dir + "Database/Clips.dat"), "d");
+  EXPECT_EQ(ReadFile(config_dir + "Database/Files/clip.bin"), "b");
+  EXPECT_TRUE(os::IsDirectory(config_dir + "Database/Temp"));
+  EXPECT_FALSE(fs::exists(config_dir + "Database/Database"));
+}
+
+TEST_F(ConfigDirectoryTest, SeedingDoesNotFollowLinksToFolders) {
+  fs::create_directories(app_.path() / "PresetViews");
+  WriteFile(App() + "PresetViews/view.ini", "v");
+  WriteFile(App() + "shared.ini", "s");
+  fs::create_directory_symlink("..", app_.path() / "PresetViews/up");
+  fs::create_symlink("../shared.ini", app_.path() / "PresetViews/linked.ini");
+
+  const std::string config_dir = util::PrepareConfigurationFolder(App()).folder;
+  ASSERT_EQ(config_dir, Documents());
+
+  EXPECT_EQ(ReadFile(config_dir + "PresetViews/view.ini"), "v");
+  // A link to a file brings the file's contents; a link to a folder is left out.
+  EXPECT_EQ(ReadFile(config_dir + "PresetViews/linked.ini"), "s");
+  EXPECT_FALSE(fs::is_symlink(config_dir + "PresetViews/linked.ini"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(config_dir + "PresetViews/up")));
+}
+
+TEST_F(ConfigDirectoryTest, SpecialFilesUnderTheNamesOfReadFilesDoNotHoldUpStartUp) {
+  struct Row {
+    const char* name;
+    const char* file;  // ConfigDir.ini beside the program, or the log in the documents location
+    bool is_fifo;      // else a link to /dev/zero
+  };
+  const Row rows[] = {
+      {"FIFO as folder-choice file", "ConfigDir.ini", true},
+      {"endless device as folder-choice file", "ConfigDir.ini", false},
+      {"FIFO as log", "OperationsLog.txt", true},
+      {"endless device as log", "OperationsLog.txt", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir app;
+    env_.Set("HOME", (home_ / row.name));
+    const bool is_log = std::string(row.file) == "OperationsLog.txt";
+    const fs::path folder = is_log ? fs::path(home_ / row.name) / "Documents/Fernhollow/Quillvane"
+                                   : app.path();
+    fs::create_directories(folder);
+    const fs::path special = folder / row.file;
+    if (row.is_fifo) {
+      ASSERT_EQ(mkfifo(special.c_str(), 0600), 0);
+    } else {
+      fs::create_symlink("/dev/zero", special);
+    }
+
+    const util::ConfigurationFolder config = util::PrepareConfigurationFolder(app.str() + "/");
+    EXPECT_EQ(config.folder, (home_ / row.name) + "/Documents/Fernhollow/Quillvane/");
+    TKVtlog log;
+    // A log that is no regular file cannot be opened; the log stays closed, as for any log
+    // file that cannot be opened.
+    EXPECT_EQ(log.Open(config.folder + "OperationsLog.txt", true), !is_log);
+    log.WriteStartBanner("Quillvane");
+    EXPECT_EQ(log.IsOpen(), !is_log);
+  }
 }
 
 }  // namespace

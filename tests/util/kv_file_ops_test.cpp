@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "platform/os/files.h"
 #include "support/file_bytes.h"
+#include "support/sparse_file.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -28,7 +31,7 @@ TEST(GetFileSize, SizeOrZero) {
 TEST(AppendFileHead, AppendsTheHeadOfTheSource) {
   struct Case {
     const char* name;
-    std::int32_t count;
+    std::int64_t count;
     std::string appended;
   } cases[] = {
       {"count 0: whole source", 0, "abcdef"},
@@ -54,6 +57,33 @@ TEST(AppendFileHead, CreatesAMissingTargetAndCopiesManyBlocks) {
   WriteFileBytes(dir / "source", source);
   EXPECT_TRUE(KV_AppendFileHead((dir / "source").c_str(), (dir / "new").c_str(), 0));
   EXPECT_EQ(ReadFileBytes(dir / "new"), source);
+}
+
+TEST(AppendFileHead, SparseSourcePastTwoGibibytesIsCopiedWhole) {
+  constexpr std::int64_t k2GiB = std::int64_t{1} << 31;
+  constexpr std::int64_t kSize = 2'300'000'000;
+  TempDir dir;
+  const std::string source = dir / "source";
+  testing_support::MakeSparseFile(
+      source, kSize, {{0, "head"}, {k2GiB - 2, "across"}, {kSize - 4, "tail"}});
+  EXPECT_EQ(KV_GetFileSize(source.c_str()), kSize);
+
+  const std::string head = dir / "head";
+  WriteFileBytes(head, "xy");
+  ASSERT_TRUE(KV_AppendFileHead(source.c_str(), head.c_str(), k2GiB + 1));
+  EXPECT_EQ(KV_GetFileSize(head.c_str()), 2 + k2GiB + 1);
+  EXPECT_EQ(testing_support::ReadFileRange(head, 0, 6), "xyhead");
+  EXPECT_EQ(testing_support::ReadFileRange(head, 2 + k2GiB - 2, 10), "acr");
+
+  const std::string whole = dir / "whole";
+  ASSERT_TRUE(KV_AppendFileHead(source.c_str(), whole.c_str(), 0));
+  EXPECT_EQ(KV_GetFileSize(whole.c_str()), kSize);
+  EXPECT_EQ(testing_support::ReadFileRange(whole, k2GiB - 2, 6), "across");
+  EXPECT_EQ(testing_support::ReadFileRange(whole, kSize - 4, 10), "tail");
+  // The holes stayed holes: the copy took no room of its own.
+  struct stat info {};
+  ASSERT_EQ(stat(whole.c_str(), &info), 0);
+  EXPECT_LT(info.st_blocks * 512, 1 << 20);
 }
 
 TEST(AppendFileHead, FailsWithoutASourceAndCreatesNothing) {

@@ -139,8 +139,8 @@ TEST(DeleteOldestFiles, StopsAtAFileItCannotDelete) {
   EXPECT_EQ(Names(dir.str()), (std::vector<std::string>{"a.bak", "b.bak", "c.bak"}));
 }
 
-TEST(DeleteOldestFiles, PassesOverANameTheProgramCannotSpell) {
-  // A name that is not UTF-8 has no Windows-1252 form to reach the file by; it is not counted.
+TEST(DeleteOldestFiles, ReachesANameThatIsNotUtf8) {
+  // The code page escape carries the stray byte, so the oldest file is found and deleted.
   TempDir dir;
   TempDir scratch;
   AgedFiles files(scratch);
@@ -150,7 +150,7 @@ TEST(DeleteOldestFiles, PassesOverANameTheProgramCannotSpell) {
 
   Kvb_DeleteOldestFiles(dir.str(), "*.bak", 1);
 
-  EXPECT_TRUE(std::filesystem::exists(dir.path() / "\xff-oldest.bak"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "\xff-oldest.bak"));
   EXPECT_FALSE(os::IsFile(dir / "b.bak"));
   EXPECT_TRUE(os::IsFile(dir / "c.bak"));
 }

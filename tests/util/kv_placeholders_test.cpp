@@ -60,13 +60,19 @@ TEST_F(PlaceholdersTest, FolderPlaceholders) {
   }
 }
 
+TEST_F(PlaceholdersTest, TheRootAsAFolderDoesNotDoubleTheDelimiter) {
+  env_.Set("HOME", "/");
+  std::string text = "%PROFILE%/a|%PROFILE%\\b|%PROFILE%";
+  EXPECT_TRUE(KV_ReplaceShellFolderPlaceholder(text, "%PROFILE%", util::kCsidlProfile, -1));
+  EXPECT_EQ(text, "/a|/b|/");
+}
+
 TEST_F(PlaceholdersTest, FallbackFolderWhenTheFolderIsUnresolved) {
   env_.Set("XDG_DATA_HOME", "/data");
-  env_.Unset("HOME");
-  std::string text = "%APPDATA%|%MyDocuments%";
-  // Without a home neither the folder nor its documents fallback resolves.
-  EXPECT_TRUE(KV_ReplaceShellFolderPlaceholder(text, "%APPDATA%", util::kCsidlAppData,
-                                               util::kCsidlPersonal));
+  std::string text = "%D%|%MyDocuments%";
+  // Neither the folder nor its fallback has a folder here.
+  EXPECT_TRUE(KV_ReplaceShellFolderPlaceholder(text, "%D%", util::kCsidlDrives,
+                                               util::kCsidlStartMenu));
   EXPECT_EQ(text, "|%MyDocuments%");
 
   std::string local = "%L%";

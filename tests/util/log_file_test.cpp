@@ -13,6 +13,7 @@
 #include "platform/os/environment.h"
 #include "platform/os/files.h"
 #include "support/file_bytes.h"
+#include "support/sparse_file.h"
 #include "support/temp_dir.h"
 #include "util/log_file_memo.h"
 
@@ -123,7 +124,7 @@ TEST_F(LogFileTest, ScriptedRunsTruncateIntoTheArchive) {
   log.SetSizeLimit(5300);
   log.SetTruncationMode(1);
   ASSERT_TRUE(log.Open(LogPath(), true));
-  EXPECT_EQ(log.SizeBytes(), static_cast<std::int32_t>(run1.size()));
+  EXPECT_EQ(log.SizeBytes(), static_cast<std::int64_t>(run1.size()));
   EXPECT_EQ(log.GetLastLine(), "");
   log.WriteStartBanner("Quillvane v.1.0");
   log.WriteLine(Xs(4998), true, false);  // 5000 bytes with its line end
@@ -133,7 +134,7 @@ TEST_F(LogFileTest, ScriptedRunsTruncateIntoTheArchive) {
                            Xs(954) + "\r\n" + About(size_at_check) + kTruncationEnd;
   EXPECT_EQ(ReadFileBytes(LogPath()), kept);
   EXPECT_EQ(ReadFileBytes(ArchivePath()), run1);
-  EXPECT_EQ(log.SizeBytes(), static_cast<std::int32_t>(kept.size()));
+  EXPECT_EQ(log.SizeBytes(), static_cast<std::int64_t>(kept.size()));
   EXPECT_EQ(log.GetSessionStarts().first, 0);
   EXPECT_EQ(log.GetSessionStarts().second, -1);
   EXPECT_FALSE(os::IsFile(LogPath() + ".tmpnew"));
@@ -158,6 +159,46 @@ TEST_F(LogFileTest, TruncationNeverWritesThroughALinkAtItsTemporaryName) {
   EXPECT_EQ(ReadFileBytes(victim), "kept");
   EXPECT_EQ(ReadFileBytes(LogPath()), "");
   EXPECT_FALSE(std::filesystem::is_symlink(LogPath() + ".tmpnew"));
+}
+
+TEST_F(LogFileTest, ALinkedLogStaysALinkAfterTruncation) {
+  TempDir elsewhere;
+  const std::string real = elsewhere / "real-log.txt";
+  WriteFileBytes(real, Stamped("old"));
+  // A relative link, read from the link's own folder.
+  std::filesystem::create_symlink(std::filesystem::relative(real, dir_.path()), LogPath());
+  TKVtlog log;
+  ASSERT_TRUE(log.Open(LogPath(), true));
+  log.WriteLine("new", true, false);
+  ASSERT_TRUE(log.ArchiveAll());
+  log.WriteLine("after", true, false);
+
+  EXPECT_TRUE(std::filesystem::is_symlink(LogPath()));
+  EXPECT_EQ(ReadFileBytes(real), "after\r\n");
+  EXPECT_EQ(ReadFileBytes(ArchivePath()),
+            Stamped("old") + "new\r\n" + About(Stamped("old").size() + 5));
+  EXPECT_FALSE(std::filesystem::exists(real + ".tmpnew"));
+  EXPECT_FALSE(std::filesystem::exists(LogPath() + ".tmpnew"));
+}
+
+// A log of 2.3 GB (sparse: holes but for its last lines) cut at its last session: every byte
+// before the cut goes to the archive and every byte from it on stays in the log.
+TEST_F(LogFileTest, TruncatingALogPastTwoGibibytesKeepsOrArchivesEveryByte) {
+  constexpr std::int64_t kOldTextEnd = 2'300'000'000;
+  const std::string last_old_line = "last line of the old session\r\n";
+  const std::string kept_text = Banner("Quillvane v.2") + Stamped("newest");
+  const std::int64_t cut = kOldTextEnd + static_cast<std::int64_t>(last_old_line.size());
+  testing_support::MakeSparseFile(LogPath(), cut + static_cast<std::int64_t>(kept_text.size()),
+                                  {{kOldTextEnd, last_old_line}, {cut, kept_text}});
+
+  // Called directly: opening the log first would read all of its 2.3 GB.
+  TKVtlog log;
+  ASSERT_TRUE(log.TruncateFile(LogPath(), cut, false, true));
+
+  EXPECT_EQ(ReadFileBytes(LogPath()), kept_text + kTruncationEnd);
+  const std::string archive = ArchivePath();
+  EXPECT_EQ(std::filesystem::file_size(archive), static_cast<std::uintmax_t>(cut));
+  EXPECT_EQ(testing_support::ReadFileRange(archive, kOldTextEnd, 100), last_old_line);
 }
 
 // One file of three sessions, cut in every mode. Offsets: A at 0, B at 54, C at 198; the
@@ -209,16 +250,16 @@ TEST_F(LogFileTest, FileAtTheLimitIsTruncatedWhenOpened) {
   const std::string content = Banner("old") + Stamped("one") + Stamped("two");
   WriteFileBytes(LogPath(), content);
   TKVtlog log;
-  log.SetSizeLimit(static_cast<std::int32_t>(content.size()));
+  log.SetSizeLimit(static_cast<std::int64_t>(content.size()));
   ASSERT_TRUE(log.Open(LogPath(), true));
   EXPECT_TRUE(os::IsFile(ArchivePath()));
-  EXPECT_LT(log.SizeBytes(), static_cast<std::int32_t>(content.size()));
+  EXPECT_LT(log.SizeBytes(), static_cast<std::int64_t>(content.size()));
 
   TKVtlog below;
   WriteFileBytes(LogPath(), content);
-  below.SetSizeLimit(static_cast<std::int32_t>(content.size()) + 1);
+  below.SetSizeLimit(static_cast<std::int64_t>(content.size()) + 1);
   ASSERT_TRUE(below.Open(LogPath(), true));
-  EXPECT_EQ(below.SizeBytes(), static_cast<std::int32_t>(content.size()));
+  EXPECT_EQ(below.SizeBytes(), static_cast<std::int64_t>(content.size()));
 }
 
 TEST_F(LogFileTest, UnflushedLinesNeverCheckTheLimit) {
@@ -260,7 +301,7 @@ TEST_F(LogFileTest, RescanFindsSessionStartsAndSplitsLongLines) {
     EXPECT_EQ(log.GetSessionStarts().latest, row.starts.latest);
     EXPECT_EQ(log.GetSessionStarts().previous, row.starts.previous);
     EXPECT_EQ(log.GetLastLine(), row.last_line);
-    EXPECT_EQ(log.SizeBytes(), static_cast<std::int32_t>(row.content.size()));
+    EXPECT_EQ(log.SizeBytes(), static_cast<std::int64_t>(row.content.size()));
   }
 }
 

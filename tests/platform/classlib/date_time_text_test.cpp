@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/classlib/convert_error.h"
 #include "platform/classlib/date_time_format.h"
 #include "platform/classlib/date_time_text.h"
@@ -112,6 +114,29 @@ TEST_F(DateTimeText, FormatsBySpecifiers) {
   }
   EXPECT_EQ(FormatDateTime("hh:nn AMPM", EncodeTime(0, 30, 0, 0)), "12:30 AM");
   EXPECT_EQ(FormatDateTime("c", EncodeDate(2024, 1, 3)), "1.3.2024");
+}
+
+TEST_F(DateTimeText, ValuesOutsideTheRangeAreRefused) {
+  struct Row {
+    const char* name;
+    TDateTime value;
+  } const rows[] = {
+      {"NaN", std::numeric_limits<double>::quiet_NaN()},
+      {"huge", 1e300},
+      {"hugely negative", -1e300},
+      {"infinity", std::numeric_limits<double>::infinity()},
+      {"day before 0001-01-01", -693595.0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const char* format : {"dddd", "c", "yyyy-mm-dd hh:nn:ss.zzz", "x"}) {
+      EXPECT_THROW(FormatDateTime(format, row.value), EConvertError) << format;
+    }
+    EXPECT_THROW(DayOfWeek(row.value), EConvertError);
+  }
+  // The ends of the calendar still format.
+  EXPECT_EQ(FormatDateTime("dddd yyyy-mm-dd", EncodeDate(1, 1, 1)), "Monday 0001-01-01");
+  EXPECT_EQ(FormatDateTime("dddd yyyy-mm-dd", EncodeDate(9999, 12, 31)), "Friday 9999-12-31");
 }
 
 }  // namespace

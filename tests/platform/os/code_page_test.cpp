@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "support/random_outside_text.h"
+
 namespace {
+
+constexpr char kEscape = '\x81';
 
 TEST(CodePage, EveryByteSurvivesTheRoundTripThroughUtf8) {
   std::string all_bytes;
@@ -50,6 +56,63 @@ TEST(CodePage, CaseMappingCoversTheCodePagesLetters) {
     EXPECT_EQ(os::Cp1252ToUpper(unchanged), unchanged) << int(unchanged);
     EXPECT_EQ(os::Cp1252ToLower(unchanged), unchanged) << int(unchanged);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CodePageEscape, CarriesWhatTheCodePageLacks) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+    std::string cp1252;
+  } cases[] = {
+      {"Cyrillic letter", "\xD0\x94", std::string(1, kEscape) + "00T0"},
+      {"CJK ideograph", "\xE4\xB8\xAD", std::string(1, kEscape) + "0FFX"},
+      {"outside the BMP", "\xF0\x9F\x98\x80!", std::string(1, kEscape) + "2R5S!"},
+      {"invalid byte", "a\xFF", "a" + std::string(1, kEscape) + "NVUN"},
+      {"cut sequence", "\xC3", std::string(1, kEscape) + "NVSZ"},
+      {"lone U+0081 stays one byte", "\xC2\x81x", "\x81x"},
+      {"U+0081 before digits is escaped", "\xC2\x81" "00T0",
+       std::string(1, kEscape) + "003L" + "00T0"},
+      {"code page letters stay", "Caf\xC3\xA9 \xE2\x82\xAC", "Caf\xE9 \x80"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(os::Utf8ToCp1252Lossless(row.utf8), row.cp1252);
+    EXPECT_EQ(os::Cp1252ToUtf8(row.cp1252), row.utf8);
+  }
+}
+
+TEST(CodePageEscape, DigitsDecodeInEitherCaseAndNonEscapesStayText) {
+  EXPECT_EQ(os::Cp1252ToUtf8(std::string(1, kEscape) + "00t0"), "\xD0\x94");
+  // A value the encoder never writes (a letter the code page holds) is no escape.
+  EXPECT_EQ(os::Cp1252ToUtf8(std::string(1, kEscape) + "001T"), "\xC2\x81" "001T");
+  EXPECT_EQ(os::Cp1252ToUtf8(std::string(1, kEscape) + "00T"), "\xC2\x81" "00T");
+  EXPECT_EQ(os::Cp1252ToUtf8(std::string(1, kEscape) + "ZZZZ"), "\xC2\x81" "ZZZZ");
+}
+
+TEST(CodePageEscape, RandomOutsideTextRoundTrips) {
+  std::mt19937 random(20261213);
+  for (int i = 0; i < 3000; ++i) {
+    const std::string text = testing_support::RandomOutsideText(random);
+    const std::string carried = os::Utf8ToCp1252Lossless(text);
+    ASSERT_EQ(os::Cp1252ToUtf8(carried), text) << "case " << i;
+    // The carried form is stable: a second trip changes nothing.
+    ASSERT_EQ(os::Utf8ToCp1252Lossless(os::Cp1252ToUtf8(carried)), carried) << "case " << i;
+  }
+}
+
+TEST(CodePageEscape, CaseMappingLeavesEscapesIntact) {
+  const std::string text = "\xD0\x94\xE4\xB8\xAD\xFF\xF0\x9F\x98\x80\xC2\x81" "0";
+  const std::string carried = os::Utf8ToCp1252Lossless(text);
+  std::string upper = carried;
+  std::string lower = carried;
+  for (char& c : upper) c = static_cast<char>(os::Cp1252ToUpper(static_cast<unsigned char>(c)));
+  for (char& c : lower) c = static_cast<char>(os::Cp1252ToLower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(os::Cp1252ToUtf8(upper), text);
+  EXPECT_EQ(os::Cp1252ToUtf8(lower), text);
 }
 
 }  // namespace

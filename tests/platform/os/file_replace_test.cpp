@@ -58,6 +58,17 @@ TEST(ReplaceFileContents, WritesThroughASymbolicLink) {
   EXPECT_EQ(ReadFileBytes(dir / "real.txt"), "new");
 }
 
+TEST(ReplaceFileContents, ADanglingOrChainedLinkStaysALink) {
+  TempDir dir;
+  TempDir elsewhere;
+  std::filesystem::create_symlink(elsewhere / "made.txt", dir / "dangling.txt");
+  std::filesystem::create_symlink("dangling.txt", dir / "chained.txt");
+  ASSERT_TRUE(os::ReplaceFileContents(dir / "chained.txt", "new"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "chained.txt"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling.txt"));
+  EXPECT_EQ(ReadFileBytes(elsewhere / "made.txt"), "new");
+}
+
 TEST(ReplaceFileContents, FailsInAMissingFolder) {
   TempDir dir;
   EXPECT_FALSE(os::ReplaceFileContents(dir / "none/file.txt", "x"));

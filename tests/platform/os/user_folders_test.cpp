@@ -1,6 +1,8 @@
 #include "platform/os/user_folders.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -91,12 +93,40 @@ TEST_F(UserFoldersTest, RelativeVariablesAreIgnored) {
   EXPECT_EQ(os::UserFolderPath(UserFolder::kTemporary), "/tmp");
 }
 
-TEST_F(UserFoldersTest, WithoutHomeTheHomeFoldersAreUnresolved) {
-  env_.Unset("HOME");
-  EXPECT_EQ(os::UserFolderPath(UserFolder::kDocuments), "");
-  EXPECT_EQ(os::UserFolderPath(UserFolder::kProfile), "");
-  EXPECT_EQ(os::UserFolderPath(UserFolder::kApplicationData), "");
-  EXPECT_EQ(os::UserFolderPath(UserFolder::kCommonApplicationData), "/etc/xdg");
+// The home folder as the user database names it, without trailing slashes.
+std::string UserDatabaseHome() {
+  const passwd* entry = getpwuid(getuid());
+  std::string home = entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
+  while (home.size() > 1 && home.back() == '/') home.pop_back();
+  return home;
+}
+
+TEST_F(UserFoldersTest, UnsetOrEmptyHomeComesFromTheUserDatabase) {
+  const std::string home = UserDatabaseHome();
+  ASSERT_FALSE(home.empty());
+  TempDir config;
+  env_.Set("XDG_CONFIG_HOME", config.str());  // keeps the real user-dirs.dirs out
+  for (const bool unset : {true, false}) {
+    SCOPED_TRACE(unset ? "unset" : "empty");
+    if (unset) {
+      env_.Unset("HOME");
+    } else {
+      env_.Set("HOME", "");
+    }
+    EXPECT_EQ(os::UserFolderPath(UserFolder::kProfile), home);
+    EXPECT_EQ(os::UserFolderPath(UserFolder::kDocuments),
+              home == "/" ? "/Documents" : home + "/Documents");
+  }
+}
+
+TEST_F(UserFoldersTest, RootAsHomeDoesNotDoubleTheDelimiter) {
+  env_.Set("HOME", "/");
+  EXPECT_EQ(os::UserFolderPath(UserFolder::kProfile), "/");
+  EXPECT_EQ(os::UserFolderPath(UserFolder::kDocuments), "/Documents");
+  EXPECT_EQ(os::UserFolderPath(UserFolder::kApplicationData), "/.config");
+  EXPECT_EQ(os::UserFolderPath(UserFolder::kLocalApplicationData), "/.local/share");
+  EXPECT_EQ(os::UserDirsEntry("XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n", "DOCUMENTS", "/"), "/Docs");
+  EXPECT_EQ(os::UserDirsEntry("XDG_DOCUMENTS_DIR=\"$HOME\"\n", "DOCUMENTS", "/"), "/");
 }
 
 }  // namespace
