@@ -5,17 +5,17 @@
 #include <array>
 #include <cstring>
 
-#include "dbengine/core/engine_paths.h"
-#include "dbengine/core/engine_strings.h"
-#include "dbengine/core/sql_literals.h"
-#include "dbengine/core/value_text_checks.h"
-#include "dbengine/core/whole_number_text.h"
-#include "dbengine/core/locale_text.h"
-#include "dbengine/core/custom_function_info.h"
-#include "platform/classlib/integer_text.h"
+#include "dbengine/core/base/engine_strings.h"
+#include "dbengine/core/base/locale_text.h"
+#include "dbengine/core/engine/custom_function_info.h"
+#include "dbengine/core/files/engine_paths.h"
+#include "dbengine/core/values/sql_literals.h"
+#include "dbengine/core/values/value_text_checks.h"
+#include "dbengine/core/values/whole_number_text.h"
 #include "dbengine/sql/engine_functions.h"
 #include "dbengine/sql/expression_parser.h"
 #include "dbengine/sql/expression_tree.h"
+#include "platform/classlib/integer_text.h"
 
 namespace dbe {
 namespace {

@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "dbengine/core/data_directory.h"
-#include "dbengine/core/data_directory_locks.h"
-#include "dbengine/core/data_engine.h"
-#include "dbengine/core/data_session.h"
-#include "dbengine/core/data_table_locks.h"
-#include "dbengine/core/engine_error.h"
-#include "dbengine/core/engine_instance.h"
+#include "dbengine/core/engine/data_directory.h"
+#include "dbengine/core/engine/data_directory_locks.h"
+#include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/data_session.h"
+#include "dbengine/core/engine/data_table_locks.h"
+#include "dbengine/core/engine/engine_error.h"
+#include "dbengine/core/engine/engine_instance.h"
 
 namespace testing_support {
 namespace {

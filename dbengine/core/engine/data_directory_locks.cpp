@@ -1,0 +1,280 @@
+#include "dbengine/core/engine/data_directory_locks.h"
+
+#include <chrono>
+#include <thread>
+
+#include "dbengine/core/base/locale_text.h"
+#include "dbengine/core/engine/data_directory.h"
+#include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/data_session.h"
+#include "dbengine/core/engine/data_table_locks.h"
+#include "dbengine/core/files/base_file.h"
+
+namespace dbe {
+namespace {
+
+constexpr int kOpenAttempts = 11;
+constexpr auto kOpenRetryPause = std::chrono::milliseconds(100);
+
+void Pause(std::uint16_t wait_ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+}
+
+TDataEngine& EngineOf(const TDataDirectory& directory) {
+  return directory.Session().DataEngine();
+}
+
+}  // namespace
+
+TDataDirectoryLocks::TDataDirectoryLocks(TDataDirectory& directory)
+    : LockFile(EngineOf(directory)), directory_(&directory) {}
+
+TDataDirectoryLocks::~TDataDirectoryLocks() = default;
+
+TLockLayout TDataDirectoryLocks::Layout() const {
+  return TLockLayout(EngineOf(*directory_).LockFileLockTop);
+}
+
+std::string TDataDirectoryLocks::DatabaseName() const {
+  return directory_->Name().empty() ? directory_->GetPath() : directory_->Name();
+}
+
+void TDataDirectoryLocks::Raise(std::uint16_t code) const {
+  EngineOf(*directory_).RaiseError(code, {.DatabaseName = DatabaseName()});
+}
+
+// --- Opening ---------------------------------------------------------------------------------
+
+void TDataDirectoryLocks::Open() {
+  LockFile.FileName = directory_->Path() + EngineOf(*directory_).LockFileName;
+  LockFile.InMemory = directory_->IsMemory();
+  LockFile.Hidden = true;
+  if (!LockFile.Exists()) CreateLockFile();
+  LockFile.Exclusive = false;
+  if (LockFile.Exists()) OpenExisting();
+  if (!LockFile.Opened) NoLocking = true;
+}
+
+void TDataDirectoryLocks::CreateLockFile() {
+  try {
+    LockFile.Exclusive = true;
+    LockFile.CreateFile();
+    ChangeCount = 0;
+    std::vector<std::string> names;
+    directory_->GetTableNames(names);
+    for (const auto& name : names) AppendEntry(name);
+    WriteLockFile();
+    LockFile.Close();
+  } catch (...) {
+    // Read-only media, a folder that refuses the file, or another opener got there first: the
+    // file is used below if it exists by then.
+    LockFile.Close();
+    NoLocking = true;
+  }
+}
+
+void TDataDirectoryLocks::OpenExisting() {
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    try {
+      LockFile.Open();
+      NoLocking = LockFile.ReadOnlyByAttribute;
+      if (tables_.empty()) {
+        ReadLockLockFile();
+        try {
+          ReadLockFile();
+        } catch (...) {
+          ReadUnlockLockFile();
+          throw;
+        }
+        ReadUnlockLockFile();
+      }
+      return;
+    } catch (...) {
+      LockFile.Close();
+      std::this_thread::sleep_for(kOpenRetryPause);
+    }
+  }
+}
+
+// --- The name list ---------------------------------------------------------------------------
+
+void TDataDirectoryLocks::AppendEntry(const std::string& name) {
+  const auto id = static_cast<std::int32_t>(tables_.size()) + 1;
+  tables_.push_back(std::make_unique<TDataTableLocks>(*this, id, name));
+}
+
+void TDataDirectoryLocks::ReadLockFile() {
+  if (NoLocking) return;
+  TFileIOGuard io(LockFile);
+  std::uint8_t head[kLockFileHeaderBytes];
+  LockFile.Seek(TBaseFile::kFromBeginning, 0);
+  LockFile.ReadBuffer(head, 4, false);
+  const std::int32_t count = DecodeLockFileInt(std::span(head).first<4>());
+  if (count == ChangeCount) return;
+  LockFile.ReadBuffer(head + 4, 4, false);
+  const std::int64_t list_bytes =
+      std::int64_t{DecodeLockFileInt(std::span(head).subspan<4, 4>())} - 4;
+  // A damaged length is a read of bytes the file does not have.
+  if (list_bytes < 0 || list_bytes > kMaxLockFileListBytes) {
+    EngineOf(*directory_).RaiseError(LEDRA_READERR, {.TableName = LockFile.GetFileName()});
+  }
+  std::vector<std::uint8_t> list(static_cast<std::size_t>(list_bytes));
+  LockFile.ReadBuffer(list.data(), static_cast<std::int32_t>(list_bytes), false);
+  std::vector<std::string> names;
+  if (!DecodeLockFileNames(list, names)) {
+    EngineOf(*directory_).RaiseError(LEDRA_READERR, {.TableName = LockFile.GetFileName()});
+  }
+  for (std::size_t k = tables_.size(); k < names.size(); ++k) AppendEntry(names[k]);
+  ChangeCount = count;
+}
+
+void TDataDirectoryLocks::WriteLockFile() {
+  if (NoLocking) return;
+  std::vector<std::string> names;
+  names.reserve(tables_.size());
+  for (const auto& entry : tables_) names.push_back(entry->TableName());
+  const std::int32_t next = NextLockFileChangeCount(ChangeCount);
+  const std::vector<std::uint8_t> bytes = EncodeLockFile(next, names);
+  {
+    TFileIOGuard io(LockFile);
+    LockFile.Seek(TBaseFile::kFromBeginning, 0);
+    LockFile.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  }
+  ChangeCount = next;
+  LockFile.FlushOS();
+}
+
+TDataTableLocks& TDataDirectoryLocks::GetTableLocks(const std::string& table_name) {
+  WriteLockLockFile();
+  TDataTableLocks* found = nullptr;
+  try {
+    ReadLockFile();
+    for (const auto& entry : tables_) {
+      if (CompareIgnoreCase(entry->TableName(), table_name) == 0) {
+        found = entry.get();
+        break;
+      }
+    }
+    if (found == nullptr) {
+      if (tables_.size() >= static_cast<std::size_t>(kMaxLockFileTables)) {
+        Raise(LEDRA_DATABASEFULL);
+      }
+      AppendEntry(table_name);
+      try {
+        WriteLockFile();
+      } catch (...) {
+        tables_.pop_back();  // not in the file, so not an entry either
+        throw;
+      }
+      found = tables_.back().get();
+    }
+  } catch (...) {
+    try {
+      WriteUnlockLockFile();
+    } catch (...) {
+      // The first failure is the one to report.
+    }
+    throw;
+  }
+  WriteUnlockLockFile();
+  return *found;
+}
+
+// --- Contents locks --------------------------------------------------------------------------
+
+void TDataDirectoryLocks::ReadLockLockFile() {
+  if (!LockSlot(ReadSlot, kContentsRetryCount, kContentsWaitMs, Layout().ContentsReadSlotBase())) {
+    Raise(LEDRA_LOCKREADLOCK);
+  }
+}
+
+void TDataDirectoryLocks::ReadUnlockLockFile() {
+  if (!UnlockSlot(ReadSlot, Layout().ContentsReadSlotBase())) Raise(LEDRA_LOCKREADUNLOCK);
+}
+
+void TDataDirectoryLocks::WriteLockLockFile() {
+  const TLockRange range = Layout().ContentsWriteRange();
+  if (!LockRange(kContentsRetryCount, kContentsWaitMs, range.Length, range.Offset)) {
+    Raise(LEDRA_LOCKWRITELOCK);
+  }
+}
+
+void TDataDirectoryLocks::WriteUnlockLockFile() {
+  const TLockRange range = Layout().ContentsWriteRange();
+  if (!UnlockRange(range.Length, range.Offset)) Raise(LEDRA_LOCKWRITEUNLOCK);
+}
+
+// --- All tables ------------------------------------------------------------------------------
+
+void TDataDirectoryLocks::TransLockAll() {
+  const TDataEngine& engine = EngineOf(*directory_);
+  const TLockRange range = Layout().TransAll();
+  if (!LockRange(engine.TransLockRetryCount, engine.TransLockWaitTime, range.Length,
+                 range.Offset)) {
+    Raise(LEDRA_TRANSLOCK);
+  }
+  for (const auto& entry : tables_) entry->Flags |= TDataTableLocks::kTransLocked;
+}
+
+void TDataDirectoryLocks::TransUnlockAll() {
+  const TLockRange range = Layout().TransAll();
+  if (!UnlockRange(range.Length, range.Offset)) Raise(LEDRA_TRANSUNLOCK);
+  for (const auto& entry : tables_) entry->Flags &= ~TDataTableLocks::kTransLocked;
+}
+
+void TDataDirectoryLocks::WriteLockAll() {
+  const TDataEngine& engine = EngineOf(*directory_);
+  const TLockRange range = Layout().WriteAll();
+  if (!LockRange(engine.WriteLockRetryCount, engine.WriteLockWaitTime, range.Length,
+                 range.Offset)) {
+    Raise(LEDRA_TRANSLOCK);
+  }
+  for (const auto& entry : tables_) entry->Flags |= TDataTableLocks::kWriteLocked;
+}
+
+void TDataDirectoryLocks::WriteUnlockAll() {
+  const TLockRange range = Layout().WriteAll();
+  if (!UnlockRange(range.Length, range.Offset)) Raise(LEDRA_TRANSUNLOCK);
+  for (const auto& entry : tables_) entry->Flags &= ~TDataTableLocks::kWriteLocked;
+}
+
+// --- Ranges and slots ------------------------------------------------------------------------
+
+std::uint16_t TDataDirectoryLocks::DrawSlot() const {
+  const auto slot = static_cast<std::uint16_t>(EngineOf(*directory_).Random(kMaxLockSlot + 1));
+  return slot == 0 ? 1 : slot;
+}
+
+bool TDataDirectoryLocks::LockSlot(std::uint16_t& slot, std::uint32_t retry_count,
+                                   std::uint16_t wait_ms, std::int64_t base) {
+  if (NoLocking) return true;
+  slot = DrawSlot();
+  for (std::uint32_t failures = 0;;) {
+    if (LockFile.SetRegionLock(true, base + slot - 1, 1)) return true;
+    if (++failures > retry_count) return false;
+    slot = DrawSlot();
+    Pause(wait_ms);
+  }
+}
+
+bool TDataDirectoryLocks::UnlockSlot(std::uint16_t slot, std::int64_t base) {
+  if (NoLocking) return true;
+  return LockFile.SetRegionLock(false, base + slot - 1, 1);
+}
+
+bool TDataDirectoryLocks::LockRange(std::uint32_t retry_count, std::uint16_t wait_ms,
+                                    std::int64_t length, std::int64_t first) {
+  if (NoLocking) return true;
+  for (std::uint32_t failures = 0;;) {
+    if (LockFile.SetRegionLock(true, first, length)) return true;
+    if (++failures > retry_count) return false;
+    Pause(wait_ms);
+  }
+}
+
+bool TDataDirectoryLocks::UnlockRange(std::int64_t length, std::int64_t first) {
+  if (NoLocking) return true;
+  return LockFile.SetRegionLock(false, first, length);
+}
+
+}  // namespace dbe

@@ -1,0 +1,39 @@
+#include "dbengine/core/files/process_region_locks.h"
+
+#include <iterator>
+
+namespace dbe {
+
+ProcessRegionLocks& ProcessRegionLocks::Instance() {
+  static ProcessRegionLocks instance;
+  return instance;
+}
+
+void ProcessRegionLocks::ReleaseAll(const os::FileIdentity& file, std::uint64_t owner) {
+  std::lock_guard guard(mutex_);
+  const auto file_it = ranges_.find(file);
+  if (file_it == ranges_.end()) return;
+  std::erase_if(file_it->second,
+                [owner](const auto& entry) { return entry.second.owner == owner; });
+  if (file_it->second.empty()) ranges_.erase(file_it);
+}
+
+std::uint64_t ProcessRegionLocks::NewOwner() {
+  std::lock_guard guard(mutex_);
+  return ++last_owner_;
+}
+
+bool ProcessRegionLocks::Overlaps(const os::FileIdentity& file, std::int64_t first,
+                                  std::int64_t last) const {
+  const auto file_it = ranges_.find(file);
+  if (file_it == ranges_.end()) return false;
+  const auto& held = file_it->second;
+  // Held ranges never overlap each other, so only the last one starting at or before `last`
+  // can reach into [first, last].
+  auto it = held.upper_bound(last);
+  if (it == held.begin()) return false;
+  --it;
+  return it->second.last >= first;
+}
+
+}  // namespace dbe
