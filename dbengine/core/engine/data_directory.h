@@ -47,6 +47,9 @@ class TDataDirectory : public TSafeObject {
   bool KeepTablesOpen = false;
   // References from the session's open calls.
   std::int16_t UseCount = 0;
+  // A transaction is active; LimitedTransaction: it covers only listed tables.
+  bool InTransaction = false;
+  bool LimitedTransaction = false;
 
  private:
   TDataSession* session_;
