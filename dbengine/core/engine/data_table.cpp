@@ -40,9 +40,7 @@ TDataEngine& TDataTable::Engine() const { return directory_->Session().DataEngin
 
 void TDataTable::SetName(const std::string& name) { name_ = name.substr(0, kMaxNameLength); }
 
-std::string TDataTable::GetTableName() const {
-  return DisplayName.empty() ? name_ : DisplayName;
-}
+std::string TDataTable::GetTableName() const { return DisplayName.empty() ? name_ : DisplayName; }
 
 std::string TDataTable::GetDatabaseName() const {
   return directory_->Name().empty() ? directory_->GetPath() : directory_->Name();
@@ -58,9 +56,7 @@ bool TDataTable::IsRemote() const { return directory_->Session().IsRemote(); }
 
 bool TDataTable::LimitedTransaction() const { return directory_->LimitedTransaction; }
 
-bool TDataTable::HasBlobFields() const {
-  return data_file_->State().Header().BlobFieldCount > 0;
-}
+bool TDataTable::HasBlobFields() const { return data_file_->State().Header().BlobFieldCount > 0; }
 
 bool TDataTable::IsEncrypted() const { return data_file_->IsEncrypted(); }
 

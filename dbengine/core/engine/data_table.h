@@ -193,8 +193,8 @@ class TDataTable final : public TTableFileOwner {
   void MakeIndexFileAnew();
   // A record, table or semaphore byte range with the session's retries; read_lock_between
   // gives up the table read lock while waiting (record locks). changed: a reread on any pass.
-  bool TryWithRetries(bool read_lock_between, bool& changed, bool (TDataTable::*attempt)(std::int32_t),
-                      std::int32_t number);
+  bool TryWithRetries(bool read_lock_between, bool& changed,
+                      bool (TDataTable::*attempt)(std::int32_t), std::int32_t number);
   bool AttemptRecord(std::int32_t number);
   bool AttemptTable(std::int32_t number);
   bool AttemptSemaphore(std::int32_t number);

@@ -47,8 +47,7 @@ void TDataTable::CreateTable(const TTableDefinition& definition, bool temporary)
     TDataFileHeader& state = data_file_->State();
     state.SetHeaderInfo(definition.LocaleId, definition.UserMajorVersion,
                         definition.UserMinorVersion, definition.Encrypted, check,
-                        definition.Description, definition.BlobBlockSize,
-                        definition.IndexPageSize,
+                        definition.Description, definition.BlobBlockSize, definition.IndexPageSize,
                         definition.LastAutoInc == -1 ? 0 : definition.LastAutoInc);
     data_file_->SetFieldDescriptors(definition.Fields);
     data_file_->WriteHeader(true);
@@ -85,9 +84,9 @@ void TDataTable::CreateTable(const TTableDefinition& definition, bool temporary)
     OpenCount = 0;
     CloseFiles();
     OpenCount = count > 0 ? count - 1 : 0;
-    for (TBufferedFile* file :
-         {static_cast<TBufferedFile*>(data_file_.get()), static_cast<TBufferedFile*>(index_file_.get()),
-          static_cast<TBufferedFile*>(blob_file_.get())}) {
+    for (TBufferedFile* file : {static_cast<TBufferedFile*>(data_file_.get()),
+                                static_cast<TBufferedFile*>(index_file_.get()),
+                                static_cast<TBufferedFile*>(blob_file_.get())}) {
       if (file->Exists()) Engine().DeleteFile(file->FileName, file->InMemory);
     }
     throw;
@@ -127,9 +126,9 @@ void TDataTable::RenameTable(TDataDirectory& target, const std::string& new_name
 }
 
 void TDataTable::EmptyTable() {
-  for (TBufferedFile* file :
-       {static_cast<TBufferedFile*>(data_file_.get()), static_cast<TBufferedFile*>(index_file_.get()),
-        static_cast<TBufferedFile*>(blob_file_.get())}) {
+  for (TBufferedFile* file : {static_cast<TBufferedFile*>(data_file_.get()),
+                              static_cast<TBufferedFile*>(index_file_.get()),
+                              static_cast<TBufferedFile*>(blob_file_.get())}) {
     if (file->Opened) file->Empty();
   }
   DiscardBuffers(true, false, false);

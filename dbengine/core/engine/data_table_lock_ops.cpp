@@ -47,9 +47,7 @@ void TDataTable::EndWrite() {
   TableLocks->WriteUnlock(!InTransaction);
 }
 
-bool TDataTable::AttemptRecord(std::int32_t number) {
-  return data_file_->LockRecordRegion(number);
-}
+bool TDataTable::AttemptRecord(std::int32_t number) { return data_file_->LockRecordRegion(number); }
 
 bool TDataTable::AttemptTable(std::int32_t) { return data_file_->LockTableRegion(); }
 

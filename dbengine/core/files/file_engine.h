@@ -26,6 +26,10 @@ inline constexpr std::string_view kDefaultEngineSignature = "QVN Engine";
 using TCopyProgressCallback = void (*)(void* user_data, const std::string& file_name,
                                        std::int32_t percent);
 
+// Asked before every write of an engine file; true makes the write fail as a full or failing
+// disk would (9218). Tests reach the write-failure paths through it.
+using TWriteFaultCallback = bool (*)(void* user_data, const std::string& file_name);
+
 class TFileEngine {
  public:
   TFileEngine() = default;
@@ -57,6 +61,16 @@ class TFileEngine {
   std::atomic<std::uint32_t> LastOSError{0};
   std::atomic<std::int32_t> LastSocketError{0};
 
+  // nullptr callback: writes fail only when the operating system's do.
+  void SetWriteFaultHook(void* user_data, TWriteFaultCallback callback) {
+    write_fault_user_data_ = user_data;
+    write_fault_callback_ = callback;
+  }
+  bool WriteFails(const std::string& file_name) const {
+    return write_fault_callback_ != nullptr &&
+           write_fault_callback_(write_fault_user_data_, file_name);
+  }
+
   // The MD5 digest of the engine's signature text.
   virtual const TMD5Digest& SignatureDigest() const = 0;
 
@@ -82,15 +96,14 @@ class TFileEngine {
                                   const std::string& new_name) = 0;
   virtual std::int32_t DeleteFile(const std::string& name, bool in_memory) = 0;
   virtual std::int32_t CopyOut(TBaseFile& source, std::int32_t source_handle, std::int32_t step,
-                               TCopyProgressCallback progress, void* user_data,
-                               std::uint8_t level, const std::string& destination_name,
-                               bool destination_in_memory) = 0;
+                               TCopyProgressCallback progress, void* user_data, std::uint8_t level,
+                               const std::string& destination_name, bool destination_in_memory) = 0;
   virtual std::int32_t CopyIn(TBaseFile& destination, std::int32_t destination_handle,
                               std::int32_t step, TCopyProgressCallback progress, void* user_data,
                               const std::string& source_name, bool source_in_memory) = 0;
-  virtual std::int32_t CopyToFile(TBaseFile& source, std::int32_t source_handle,
-                                  std::int32_t step, TCopyProgressCallback progress,
-                                  void* user_data, std::uint8_t level, TBaseFile& destination,
+  virtual std::int32_t CopyToFile(TBaseFile& source, std::int32_t source_handle, std::int32_t step,
+                                  TCopyProgressCallback progress, void* user_data,
+                                  std::uint8_t level, TBaseFile& destination,
                                   std::int32_t destination_handle) = 0;
   virtual std::int32_t CopyFromFile(TBaseFile& destination, std::int32_t destination_handle,
                                     std::int32_t step, TCopyProgressCallback progress,
@@ -102,6 +115,10 @@ class TFileEngine {
   ~TFileEngine() = default;
   // Stores the error context and throws; never returns. (A virtual call loses [[noreturn]].)
   virtual void Raise(TErrorCode code, const TErrorNames& names) = 0;
+
+ private:
+  void* write_fault_user_data_ = nullptr;
+  TWriteFaultCallback write_fault_callback_ = nullptr;
 };
 
 }  // namespace dbe

@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "disk_directory_fixture.h"
-#include "error_code_of.h"
 #include "dbengine/core/engine/data_table_locks.h"
 #include "dbengine/core/format/data_file.h"
+#include "disk_directory_fixture.h"
+#include "error_code_of.h"
 #include "platform/os/files.h"
 
 namespace dbe {
