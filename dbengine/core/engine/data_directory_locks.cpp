@@ -20,7 +20,9 @@ void Pause(std::uint16_t wait_ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
 }
 
-TDataEngine& EngineOf(const TDataDirectory& directory) { return directory.Session().DataEngine(); }
+TDataEngine& EngineOf(const TDataDirectory& directory) {
+  return directory.Session().DataEngine();
+}
 
 }  // namespace
 

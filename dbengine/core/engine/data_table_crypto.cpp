@@ -29,8 +29,9 @@ void TDataTable::AcquirePassword(const TMD5Digest& check_value) {
       return;
     }
     if (!session.CallPasswordCallback()) {
-      session.DataEngine().RaiseError(LEDRA_NOTSUFFTABLERIGHTS, {.DatabaseName = GetDatabaseName(),
-                                                                 .TableName = GetTableName()});
+      session.DataEngine().RaiseError(
+          LEDRA_NOTSUFFTABLERIGHTS,
+          {.DatabaseName = GetDatabaseName(), .TableName = GetTableName()});
     }
   }
 }

@@ -18,7 +18,9 @@ const TDataEngine& EngineOf(const TDataDirectoryLocks& locks) {
 
 TDataTableLocks::TDataTableLocks(TDataDirectoryLocks& directory_locks, std::int32_t table_id,
                                  std::string table_name)
-    : directory_locks_(&directory_locks), table_id_(table_id), table_name_(std::move(table_name)) {}
+    : directory_locks_(&directory_locks),
+      table_id_(table_id),
+      table_name_(std::move(table_name)) {}
 
 void TDataTableLocks::Raise(std::uint16_t code, bool with_table) const {
   TErrorNames names{.DatabaseName = directory_locks_->DatabaseName()};

@@ -72,8 +72,8 @@ void TEngineFile::CopyOut(const std::string& destination_name, bool destination_
                               destination_in_memory));
 }
 
-void TEngineFile::CopyIn(const std::string& source_name, bool source_in_memory, std::int32_t step,
-                         TCopyProgressCallback progress, void* user_data) {
+void TEngineFile::CopyIn(const std::string& source_name, bool source_in_memory,
+                         std::int32_t step, TCopyProgressCallback progress, void* user_data) {
   if (File == nullptr) RaiseFileError(LEDRA_WRITEERR);
   CheckResult(
       engine_.CopyIn(*File, Handle, step, progress, user_data, source_name, source_in_memory));
@@ -83,16 +83,16 @@ void TEngineFile::CopyToFile(TEngineFile& destination, std::uint8_t level, std::
                              TCopyProgressCallback progress, void* user_data) {
   if (File == nullptr) RaiseFileError(LEDRA_READERR);
   if (destination.File == nullptr) RaiseFileError(LEDRA_WRITEERR);
-  CheckResult(engine_.CopyToFile(*File, Handle, step, progress, user_data, level, *destination.File,
-                                 destination.Handle));
+  CheckResult(engine_.CopyToFile(*File, Handle, step, progress, user_data, level,
+                                 *destination.File, destination.Handle));
 }
 
 void TEngineFile::CopyFromFile(TEngineFile& source, std::int64_t length, std::int32_t step,
                                TCopyProgressCallback progress, void* user_data) {
   if (File == nullptr) RaiseFileError(LEDRA_WRITEERR);
   if (source.File == nullptr) RaiseFileError(LEDRA_READERR);
-  CheckResult(engine_.CopyFromFile(*File, Handle, step, progress, user_data, length, *source.File,
-                                   source.Handle));
+  CheckResult(engine_.CopyFromFile(*File, Handle, step, progress, user_data, length,
+                                   *source.File, source.Handle));
 }
 
 void TEngineFile::SkipCopy(TEngineFile& source, std::int64_t length) {

@@ -242,8 +242,8 @@ TEST_F(DataDirectoryLocksTest, AReadOnlyLockFileMeansNoLocking) {
 }
 
 TEST_F(DataDirectoryLocksTest, AFolderWithoutALockFileWorksWithoutLocking) {
-  auto directory =
-      std::make_unique<TDataDirectory>(*engine_.CreateSession(), dir_ / "missing/", "db");
+  auto directory = std::make_unique<TDataDirectory>(*engine_.CreateSession(),
+                                                    dir_ / "missing/", "db");
   EXPECT_TRUE(directory->Locks()->NoLocking);
   EXPECT_TRUE(directory->ReadOnly);
   EXPECT_TRUE(directory->Locks()->GetTableLocks("Clips").ReadLock());
@@ -256,7 +256,8 @@ TEST_F(DataDirectoryLocksTest, TheInMemoryDatabaseLocksBetweenItsSessions) {
   EXPECT_EQ(second->Locks()->GetTableLocks("Clips").TableId(), 1);
   EXPECT_EQ(first->Locks()->GetTableLocks("Clips").TableId(), 1);
   EXPECT_TRUE(first->Locks()->GetTableLocks("Clips").WriteLock(true));
-  EXPECT_EQ(CodeOf([&] { second->Locks()->GetTableLocks("Clips").ReadLock(); }), LEDRA_READLOCK);
+  EXPECT_EQ(CodeOf([&] { second->Locks()->GetTableLocks("Clips").ReadLock(); }),
+            LEDRA_READLOCK);
 }
 
 }  // namespace
