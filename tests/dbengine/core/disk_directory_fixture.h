@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -12,7 +13,10 @@
 #include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/engine/engine_instance.h"
+#include "dbengine/core/format/data_file.h"
+#include "dbengine/core/format/data_record.h"
 #include "dbengine/core/format/index_descriptor.h"
+#include "dbengine/core/format/record_prefix.h"
 #include "support/temp_dir.h"
 #include "table_fixtures.h"
 
@@ -31,6 +35,18 @@ inline TTableDefinition TestTableDefinition(bool with_blobs = false) {
   }
   definition.PrimaryIndex = DefaultPrimaryIndexDescriptor();
   return definition;
+}
+
+// A new record slot holding the text, as the cursor's insert leaves it in the cache, then the
+// table's flush (which inside a transaction only marks the headers).
+inline void AddTestRecord(TDataTable& table, const std::string& text) {
+  TRecord* record = nullptr;
+  ASSERT_TRUE(table.DataFile().TakeFreeRecord(nullptr, record));
+  std::memcpy(record->Data() + kRecordPrefixSize + 1, text.data(), text.size());
+  record->Modified = true;
+  table.DataFile().ReleaseBuffer(record);
+  table.DataFile().State().IncRecordCount();
+  table.FlushBuffers(false, false, false, false, false);
 }
 
 class DiskDirectoryTest : public ::testing::Test {

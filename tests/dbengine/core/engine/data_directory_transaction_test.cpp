@@ -3,15 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "dbengine/core/format/data_file.h"
-#include "dbengine/core/format/data_record.h"
-#include "dbengine/core/format/record_prefix.h"
 #include "disk_directory_fixture.h"
 #include "error_code_of.h"
 
@@ -43,17 +39,6 @@ class DataDirectoryTransactionTest : public DiskDirectoryTest {
     return {FileBytes("Clips.dat"), FileBytes("Clips.idx"), FileBytes("Clips.blb")};
   }
 
-  // A new record slot holding the text, as the cursor's insert leaves it in the cache.
-  static void AddRecord(TDataTable& table, const std::string& text) {
-    TRecord* record = nullptr;
-    ASSERT_TRUE(table.DataFile().TakeFreeRecord(nullptr, record));
-    std::memcpy(record->Data() + kRecordPrefixSize + 1, text.data(), text.size());
-    record->Modified = true;
-    table.DataFile().ReleaseBuffer(record);
-    table.DataFile().State().IncRecordCount();
-    table.FlushBuffers(false, false, false, false, false);
-  }
-
   // The table as another directory of the session reads it from disk.
   std::int32_t RecordCountOnDisk() {
     TDataDirectory reader(session_, dir_.str() + "/", "db");
@@ -68,8 +53,8 @@ TEST_F(DataDirectoryTransactionTest, ARolledBackTransactionLeavesTheFilesAsTheyW
   directory_.StartTransaction(false);
   directory_.StartTransaction(false);  // a second start does nothing
   ASSERT_TRUE(table.InTransaction);
-  AddRecord(table, "first");
-  AddRecord(table, "second");
+  AddTestRecord(table, "first");
+  AddTestRecord(table, "second");
   table.LockRecord(1);
   table.UnlockRecord(1);
   EXPECT_TRUE(table.IsRecordLockKept(1));
@@ -95,12 +80,12 @@ TEST_F(DataDirectoryTransactionTest, ACommitWritesHeadersThatVerify) {
     SCOPED_TRACE(c.name);
     TDataTable& table = OpenShared();
     directory_.StartTransaction(false, c.tables);
-    AddRecord(table, "kept");
+    AddTestRecord(table, "kept");
     directory_.CommitTransaction(true, false, false);  // written, the transaction goes on
     EXPECT_TRUE(directory_.InTransaction);
     EXPECT_TRUE(table.InTransaction);
     EXPECT_EQ(RecordCountOnDisk(), ++expected);
-    AddRecord(table, "more");
+    AddTestRecord(table, "more");
     directory_.CommitTransaction(true, true, false);
     EXPECT_FALSE(directory_.InTransaction);
     EXPECT_FALSE(table.InTransaction);
@@ -112,7 +97,7 @@ TEST_F(DataDirectoryTransactionTest, ACommitWritesHeadersThatVerify) {
 TEST_F(DataDirectoryTransactionTest, AFailedCommitKeepsTheTransactionAndASecondOneWritesIt) {
   TDataTable& table = OpenShared();
   directory_.StartTransaction(false, {"Clips"});
-  AddRecord(table, "survives");
+  AddTestRecord(table, "survives");
   table.LockRecord(1);
   table.UnlockRecord(1);
 

@@ -6,6 +6,7 @@
 #include "dbengine/core/engine/data_directory_locks.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
+#include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/engine/data_table_locks.h"
 #include "dbengine/core/engine/engine_error.h"
 #include "dbengine/core/engine/engine_instance.h"
@@ -16,6 +17,7 @@ namespace {
 struct Database {
   dbe::TEngineInstance instance;
   std::unique_ptr<dbe::TDataDirectory> directory;
+  dbe::TDataTable* table = nullptr;
 };
 
 Database& TheDatabase() {
@@ -32,14 +34,57 @@ std::string Answer(Action action) {
   }
 }
 
+std::optional<std::string> RunTableStateCommand(Database& db, const std::string& command,
+                                                std::istream& in) {
+  if (command == "topen") {
+    std::string name;
+    in >> name;
+    return Answer([&]() -> std::string {
+      db.table = &db.directory->OpenTable(name, {}, false, false, nullptr, nullptr, false, true);
+      return "ok";
+    });
+  }
+  if (command == "tretries") {
+    int count = 0;
+    in >> count;
+    db.directory->Session().SetLockRetryCount(static_cast<std::uint8_t>(count));
+    db.directory->Session().SetLockWaitTime(0);
+    return std::string("ok");
+  }
+  if (command != "tlockrec" && command != "tunlockrec" && command != "tlocktable" &&
+      command != "tunlocktable" && command != "tchanged") {
+    return std::nullopt;
+  }
+  std::int32_t number = 0;
+  in >> number;
+  if (db.table == nullptr) return std::string("no table");
+  dbe::TDataTable& table = *db.table;
+  return Answer([&]() -> std::string {
+    if (command == "tchanged") {
+      const bool changed = table.BeginRead();
+      table.EndRead();
+      return changed ? "1" : "0";
+    }
+    if (command == "tlockrec") table.LockRecord(number);
+    if (command == "tunlockrec") table.UnlockRecord(number);
+    if (command == "tlocktable") table.LockTable();
+    if (command == "tunlocktable") table.UnlockTable();
+    return "ok";
+  });
+}
+
 }  // namespace
 
 std::optional<std::string> RunTableLockCommand(const std::string& command, std::istream& in) {
   Database& db = TheDatabase();
+  if (db.directory) {
+    if (auto answer = RunTableStateCommand(db, command, in)) return answer;
+  }
   dbe::TDataEngine& engine = db.instance.DataEngine();
   if (command == "dir") {
     std::string path;
     std::getline(in >> std::ws, path);
+    db.table = nullptr;
     db.directory = std::make_unique<dbe::TDataDirectory>(*engine.CreateSession(), path, "db");
     return std::string("ok ") + (db.directory->Locks()->NoLocking ? "1" : "0");
   }
