@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "dbengine/core/engine_instance.h"
-#include "dbengine/core/error_codes.h"
+#include "dbengine/core/engine/engine_instance.h"
+#include "dbengine/core/base/error_codes.h"
 #include "dbengine/sql/column_field_list.h"
 #include "dbengine/sql/column_record.h"
 #include "dbengine/sql/expression_evaluator.h"

@@ -6,10 +6,15 @@ set(QVN_INCLUDE_STAGE "${CMAKE_BINARY_DIR}/qvn_include")
 
 # qvn_add_library(<target> <folder relative to the source root>
 #                 [PUBLIC_DEPS targets...]   lower layers whose types appear in this library's headers
-#                 [PRIVATE_DEPS targets...]) lower layers used only inside
+#                 [PRIVATE_DEPS targets...]  lower layers used only inside
+#                 [RECURSE])                 take the sources of the folder's sub-folders too
 function(qvn_add_library target folder)
-  cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
+  cmake_parse_arguments(ARG "RECURSE" "" "PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  set(glob GLOB)
+  if(ARG_RECURSE)
+    set(glob GLOB_RECURSE)
+  endif()
+  file(${glob} sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
   if(sources)
     add_library(${target} STATIC ${sources})
     set(scope PUBLIC)
@@ -32,11 +37,16 @@ function(qvn_add_library target folder)
   endif()
 endfunction()
 
-# qvn_add_test(<target> <test folder relative to the source root> LIBS targets...)
-# Every *_test.cpp of the folder goes into one GoogleTest binary.
+# qvn_add_test(<target> <test folder relative to the source root> LIBS targets...
+#              [SUBDIRS folders...])
+# Every *.cpp of the folder and of the named sub-folders goes into one GoogleTest binary.
 function(qvn_add_test target folder)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
+  cmake_parse_arguments(ARG "" "" "LIBS;SUBDIRS" ${ARGN})
+  set(patterns "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
+  foreach(subdir IN LISTS ARG_SUBDIRS)
+    list(APPEND patterns "${CMAKE_SOURCE_DIR}/${folder}/${subdir}/*.cpp")
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   if(NOT sources)
     return()
   endif()

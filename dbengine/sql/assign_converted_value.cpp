@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "dbengine/core/value_bytes.h"
+#include "dbengine/core/values/value_bytes.h"
 #include "dbengine/sql/value_conversion.h"
 
 namespace dbe {

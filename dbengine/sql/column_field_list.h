@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dbengine/core/field_data_type.h"
+#include "dbengine/core/values/field_data_type.h"
 #include "dbengine/sql/exp_token.h"
 #include "platform/classlib/field_type.h"
 

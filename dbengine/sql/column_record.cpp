@@ -4,7 +4,7 @@
 #include <bit>
 #include <stdexcept>
 
-#include "dbengine/core/bcd_currency.h"
+#include "dbengine/core/values/bcd_currency.h"
 #include "platform/classlib/bcd.h"
 
 namespace dbe {

@@ -4,8 +4,8 @@
 #include <limits>
 #include <optional>
 
-#include "dbengine/core/bcd_currency.h"
-#include "dbengine/core/value_bytes.h"
+#include "dbengine/core/values/bcd_currency.h"
+#include "dbengine/core/values/value_bytes.h"
 #include "dbengine/sql/currency_arithmetic.h"
 #include "platform/classlib/bcd.h"
 #include "platform/classlib/exception.h"

@@ -1,7 +1,7 @@
 #include "dbengine/sql/engine_functions.h"
 
-#include "dbengine/core/data_engine.h"
-#include "dbengine/core/engine_instance.h"
+#include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/engine_instance.h"
 
 namespace dbe {
 

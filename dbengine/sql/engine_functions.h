@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "dbengine/core/custom_function_info.h"
+#include "dbengine/core/engine/custom_function_info.h"
 
 namespace dbe {
 

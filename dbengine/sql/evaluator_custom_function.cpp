@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "dbengine/core/data_engine.h"
-#include "dbengine/core/engine_hooks.h"
-#include "dbengine/core/engine_instance.h"
-#include "dbengine/core/field_descriptor.h"
-#include "dbengine/core/locale_text.h"
+#include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/engine_hooks.h"
+#include "dbengine/core/engine/engine_instance.h"
+#include "dbengine/core/format/field_descriptor.h"
+#include "dbengine/core/base/locale_text.h"
 #include "dbengine/sql/engine_functions.h"
 #include "dbengine/sql/evaluator_functions.h"
 #include "dbengine/sql/node_values.h"

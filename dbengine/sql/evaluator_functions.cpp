@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "dbengine/core/os_queries.h"
-#include "dbengine/core/sql_date_parts.h"
+#include "dbengine/core/files/os_queries.h"
+#include "dbengine/core/values/sql_date_parts.h"
 #include "dbengine/sql/assign_converted_value.h"
 #include "dbengine/sql/expression_host.h"
 #include "dbengine/sql/expression_operators.h"

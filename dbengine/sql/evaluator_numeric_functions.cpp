@@ -6,8 +6,8 @@
 #include <numbers>
 #include <random>
 
-#include "dbengine/core/sql_date_parts.h"
-#include "dbengine/core/sql_rounding.h"
+#include "dbengine/core/values/sql_date_parts.h"
+#include "dbengine/core/values/sql_rounding.h"
 #include "dbengine/sql/currency_arithmetic.h"
 #include "dbengine/sql/evaluator_functions.h"
 #include "dbengine/sql/expression_operators.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "dbengine/core/locale_text.h"
-#include "dbengine/core/sql_string_functions.h"
+#include "dbengine/core/base/locale_text.h"
+#include "dbengine/core/values/sql_string_functions.h"
 #include "dbengine/sql/evaluator_functions.h"
 #include "dbengine/sql/expression_operators.h"
 #include "dbengine/sql/node_values.h"

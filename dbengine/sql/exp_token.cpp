@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dbengine/core/byte_functions.h"
-#include "dbengine/core/locale_text.h"
+#include "dbengine/core/base/byte_functions.h"
+#include "dbengine/core/base/locale_text.h"
 
 namespace dbe {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dbengine/core/field_data_type.h"
+#include "dbengine/core/values/field_data_type.h"
 #include "dbengine/sql/exp_token_codes.h"
 
 namespace dbe {

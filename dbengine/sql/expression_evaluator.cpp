@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "dbengine/core/data_engine.h"
-#include "dbengine/core/engine_instance.h"
-#include "dbengine/core/error_codes.h"
-#include "dbengine/core/like_pattern.h"
-#include "dbengine/core/locale_text.h"
+#include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/engine_instance.h"
+#include "dbengine/core/base/error_codes.h"
+#include "dbengine/core/values/like_pattern.h"
+#include "dbengine/core/base/locale_text.h"
 #include "dbengine/sql/evaluator_functions.h"
 #include "dbengine/sql/expression_host.h"
 #include "dbengine/sql/expression_operators.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <limits>
 
-#include "dbengine/core/byte_functions.h"
-#include "dbengine/core/locale_text.h"
+#include "dbengine/core/base/byte_functions.h"
+#include "dbengine/core/base/locale_text.h"
 #include "dbengine/sql/currency_arithmetic.h"
 #include "dbengine/sql/math_error.h"
 #include "dbengine/sql/node_values.h"

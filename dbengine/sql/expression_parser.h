@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "dbengine/core/error_codes.h"
+#include "dbengine/core/base/error_codes.h"
 #include "dbengine/sql/exp_token.h"
 
 namespace dbe {

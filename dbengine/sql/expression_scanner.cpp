@@ -1,10 +1,10 @@
 // The scanning half of TExpressionParser: text, tokens, positions, marks and syntax errors.
 #include <stdexcept>
 
-#include "dbengine/core/char_classes.h"
-#include "dbengine/core/data_engine.h"
-#include "dbengine/core/engine_instance.h"
-#include "dbengine/core/locale_text.h"
+#include "dbengine/core/base/char_classes.h"
+#include "dbengine/core/base/locale_text.h"
+#include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/engine_instance.h"
 #include "dbengine/sql/expression_parser.h"
 
 namespace dbe {

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dbengine/core/name_tables.h"
+#include "dbengine/core/base/name_tables.h"
 
 namespace dbe {
 namespace {

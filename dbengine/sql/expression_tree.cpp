@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "dbengine/core/locale_text.h"
+#include "dbengine/core/base/locale_text.h"
 
 namespace dbe {
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dbengine/core/data_engine.h"
-#include "dbengine/core/engine_instance.h"
+#include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/engine_instance.h"
 #include "dbengine/sql/expression_tree.h"
 #include "dbengine/sql/expression_verifier.h"
 

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "dbengine/core/bcd_currency.h"
+#include "dbengine/core/values/bcd_currency.h"
 #include "dbengine/sql/math_error.h"
 #include "platform/classlib/bcd.h"
 

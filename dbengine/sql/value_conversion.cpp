@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "dbengine/core/bcd_currency.h"
-#include "dbengine/core/sql_literals.h"
-#include "dbengine/core/stored_date_time.h"
-#include "dbengine/core/value_bytes.h"
-#include "dbengine/core/value_text.h"
-#include "dbengine/core/whole_number_text.h"
+#include "dbengine/core/values/bcd_currency.h"
+#include "dbengine/core/values/sql_literals.h"
+#include "dbengine/core/values/stored_date_time.h"
+#include "dbengine/core/values/value_bytes.h"
+#include "dbengine/core/values/value_text.h"
+#include "dbengine/core/values/whole_number_text.h"
 #include "dbengine/sql/currency_arithmetic.h"
 #include "platform/classlib/bcd.h"
 #include "platform/classlib/currency_format.h"

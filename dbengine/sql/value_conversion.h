@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <span>
 
-#include "dbengine/core/field_data_type.h"
+#include "dbengine/core/values/field_data_type.h"
 
 namespace dbe {
 

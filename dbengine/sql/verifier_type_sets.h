@@ -1,7 +1,7 @@
 // The sets of data types and subtypes that the verifier's checks name.
 #pragma once
 
-#include "dbengine/core/field_data_type.h"
+#include "dbengine/core/values/field_data_type.h"
 #include "dbengine/sql/type_set.h"
 
 namespace dbe::verifier_sets {

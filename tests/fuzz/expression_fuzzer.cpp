@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dbengine/core/engine_instance.h"
+#include "dbengine/core/engine/engine_instance.h"
 #include "expression_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,7 +1,7 @@
 // The code of the engine error an action raises, for tests that expect engine errors.
 #pragma once
 
-#include "dbengine/core/engine_error.h"
+#include "dbengine/core/engine/engine_error.h"
 
 namespace dbe {
 

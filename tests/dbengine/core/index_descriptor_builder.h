@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dbengine/core/index_descriptor.h"
+#include "dbengine/core/format/index_descriptor.h"
 
 namespace dbe {
 

@@ -7,13 +7,13 @@
 
 #include <vector>
 
-#include "dbengine/core/data_directory.h"
-#include "dbengine/core/data_engine.h"
-#include "dbengine/core/data_session.h"
-#include "dbengine/core/data_table.h"
-#include "dbengine/core/engine_error.h"
-#include "dbengine/core/engine_instance.h"
-#include "dbengine/core/index_file.h"
+#include "dbengine/core/engine/data_directory.h"
+#include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/data_session.h"
+#include "dbengine/core/engine/data_table.h"
+#include "dbengine/core/engine/engine_error.h"
+#include "dbengine/core/engine/engine_instance.h"
+#include "dbengine/core/format/index_file.h"
 #include "error_code_of.h"
 #include "index_descriptor_builder.h"
 #include "support/temp_dir.h"

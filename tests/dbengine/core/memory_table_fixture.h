@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "dbengine/core/data_directory.h"
-#include "dbengine/core/data_engine.h"
-#include "dbengine/core/data_session.h"
-#include "dbengine/core/data_table.h"
-#include "dbengine/core/engine_instance.h"
+#include "dbengine/core/engine/data_directory.h"
+#include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/data_session.h"
+#include "dbengine/core/engine/data_table.h"
+#include "dbengine/core/engine/engine_instance.h"
 
 namespace dbe {
 

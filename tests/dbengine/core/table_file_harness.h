@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "dbengine/core/data_directory.h"
-#include "dbengine/core/data_engine.h"
-#include "dbengine/core/data_password.h"
-#include "dbengine/core/data_session.h"
-#include "dbengine/core/data_table.h"
-#include "dbengine/core/engine_error.h"
-#include "dbengine/core/engine_instance.h"
+#include "dbengine/core/engine/data_directory.h"
+#include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/data_password.h"
+#include "dbengine/core/engine/data_session.h"
+#include "dbengine/core/engine/data_table.h"
+#include "dbengine/core/engine/engine_error.h"
+#include "dbengine/core/engine/engine_instance.h"
 #include "platform/os/clock.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dbengine/core/field_data_type.h"
+#include "dbengine/core/values/field_data_type.h"
 
 namespace dbe::table_fixtures {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "dbengine/core/data_file_header.h"
-#include "dbengine/core/field_descriptor.h"
-#include "dbengine/core/md5.h"
+#include "dbengine/core/base/md5.h"
+#include "dbengine/core/format/data_file_header.h"
+#include "dbengine/core/format/field_descriptor.h"
 #include "platform/classlib/field_type.h"
 
 namespace dbe::table_fixtures {

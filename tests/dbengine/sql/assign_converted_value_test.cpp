@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "dbengine/core/value_bytes.h"
-#include "dbengine/core/value_text.h"
+#include "dbengine/core/values/value_bytes.h"
+#include "dbengine/core/values/value_text.h"
 
 namespace dbe {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "dbengine/core/engine_hooks.h"
-#include "dbengine/core/field_descriptor.h"
+#include "dbengine/core/engine/engine_hooks.h"
+#include "dbengine/core/format/field_descriptor.h"
 #include "dbengine/sql/math_error.h"
 #include "evaluator_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dbengine/core/sql_literals.h"
+#include "dbengine/core/values/sql_literals.h"
 #include "dbengine/sql/column_field_list.h"
 #include "dbengine/sql/column_record.h"
 #include "dbengine/sql/expression_reducer.h"

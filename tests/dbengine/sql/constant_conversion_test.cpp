@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "dbengine/core/bcd_currency.h"
-#include "dbengine/core/value_bytes.h"
+#include "dbengine/core/values/bcd_currency.h"
+#include "dbengine/core/values/value_bytes.h"
 #include "dbengine/sql/value_conversion.h"
 #include "platform/classlib/bcd.h"
 

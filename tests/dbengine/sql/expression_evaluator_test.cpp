@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "dbengine/core/error_codes.h"
+#include "dbengine/core/base/error_codes.h"
 #include "dbengine/sql/expression_tree.h"
 #include "dbengine/sql/node_values.h"
 #include "evaluator_fixture.h"

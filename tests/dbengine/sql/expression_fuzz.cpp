@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "dbengine/core/engine_error.h"
+#include "dbengine/core/engine/engine_error.h"
 #include "dbengine/sql/column_field_list.h"
 #include "dbengine/sql/expression_parser.h"
 #include "dbengine/sql/expression_tree.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "dbengine/core/data_engine.h"
-#include "dbengine/core/engine_instance.h"
+#include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/engine_instance.h"
 #include "expression_fuzz.h"
 
 namespace dbe::testing {

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "dbengine/core/custom_function_info.h"
+#include "dbengine/core/engine/custom_function_info.h"
 #include "parser_fixture.h"
 
 namespace dbe::testing {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "dbengine/core/sql_literals.h"
+#include "dbengine/core/values/sql_literals.h"
 #include "dbengine/sql/expression_tree.h"
 #include "sample_table.h"
 

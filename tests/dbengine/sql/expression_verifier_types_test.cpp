@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "dbengine/core/date_time_value_parse.h"
+#include "dbengine/core/values/date_time_value_parse.h"
 #include "sample_table.h"
 
 namespace dbe::testing {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "dbengine/core/engine_error.h"
-#include "dbengine/core/engine_instance.h"
+#include "dbengine/core/engine/engine_error.h"
+#include "dbengine/core/engine/engine_instance.h"
 #include "dbengine/sql/expression_parser.h"
 
 namespace dbe::testing {

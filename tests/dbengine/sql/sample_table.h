@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "dbengine/core/data_engine.h"
+#include "dbengine/core/engine/data_engine.h"
 #include "verifier_fixture.h"
 
 namespace dbe::testing {

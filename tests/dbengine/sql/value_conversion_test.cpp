@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "dbengine/core/bcd_currency.h"
-#include "dbengine/core/value_bytes.h"
-#include "dbengine/core/value_text.h"
+#include "dbengine/core/values/bcd_currency.h"
+#include "dbengine/core/values/value_bytes.h"
+#include "dbengine/core/values/value_text.h"
 #include "platform/classlib/bcd.h"
 #include "support/scoped_format_settings.h"
 

@@ -28,8 +28,8 @@
 #include <sstream>
 #include <string>
 
-#include "dbengine/core/os_error_code.h"
-#include "dbengine/core/os_file_primitives.h"
+#include "dbengine/core/base/os_error_code.h"
+#include "dbengine/core/files/os_file_primitives.h"
 #include "table_lock_commands.h"
 
 namespace {

@@ -7,6 +7,13 @@
 //   twrite <table> <with-trans 0|1> -> "1" | "0" | "fail <engine code>"
 //   ttrans <table>                  -> "1" | "0" | "fail <engine code>"
 //   tunlock <table>                 -> "ok" | "fail <engine code>"   releases all three
+// and on one table state of the directory (record locks retry with the session's settings):
+//   topen <table>                   -> "ok" | "fail <engine code>"   opens it shared
+//   tretries <count>                -> "ok"   the session's record-lock retries; waits of 0 ms
+//   tlockrec <n> / tunlockrec <n>   -> "ok" | "fail <engine code>"
+//   tlocktable / tunlocktable       -> "ok" | "fail <engine code>"
+//   tchanged                        -> "1" | "0"   whether a read lock finds the table changed
+//   taddrec                         -> "ok" | "fail <engine code>"   adds a record and flushes
 #pragma once
 
 #include <istream>

@@ -1,0 +1,132 @@
+#include "dbengine/core/base/data_bitmap.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace dbe {
+namespace {
+
+constexpr std::int32_t kBitsPerWord = 32;
+
+std::size_t WordOf(std::int32_t record) {
+  return static_cast<std::size_t>(record - 1) / kBitsPerWord;
+}
+
+std::uint32_t MaskOf(std::int32_t record) {
+  return std::uint32_t{1} << ((record - 1) % kBitsPerWord);
+}
+
+// Bits 0..bits-1 of a word (bits 1..32).
+std::uint32_t LowBits(std::int32_t bits) {
+  return bits >= kBitsPerWord ? ~std::uint32_t{0} : (std::uint32_t{1} << bits) - 1;
+}
+
+}  // namespace
+
+std::uint32_t TDataBitmap::LastWordMask() const {
+  return tail_ == 0 ? ~std::uint32_t{0} : LowBits(tail_);
+}
+
+void TDataBitmap::SetBitCount(std::int32_t n) {
+  n = std::max(n, 0);
+  if (n == count_) return;
+  const std::int32_t old_count = count_;
+  const std::int32_t old_words = words_;
+  count_ = n;
+  tail_ = n % kBitsPerWord;
+  rounded_count_ = (n + kBitsPerWord - 1) / kBitsPerWord * kBitsPerWord;
+  words_ = rounded_count_ / kBitsPerWord;
+  if (bits_.size() < static_cast<std::size_t>(words_)) bits_.resize(words_, 0);
+  if (n < old_count) {
+    std::fill(bits_.begin() + words_, bits_.begin() + old_words, 0);
+    if (words_ > 0) bits_[words_ - 1] &= LastWordMask();
+  }
+}
+
+bool TDataBitmap::IsSet(std::int32_t record) const {
+  return (bits_[WordOf(record)] & MaskOf(record)) != 0;
+}
+
+void TDataBitmap::Include(std::int32_t record) { bits_[WordOf(record)] |= MaskOf(record); }
+
+void TDataBitmap::Exclude(std::int32_t record) { bits_[WordOf(record)] &= ~MaskOf(record); }
+
+std::int32_t TDataBitmap::CountSet() const {
+  std::int32_t set = 0;
+  for (std::int32_t w = 0; w < words_; ++w) set += std::popcount(bits_[w]);
+  return set;
+}
+
+bool TDataBitmap::FindNextNth(std::int32_t& n, std::int32_t k) const {
+  if (k < 1 || n >= count_) return false;
+  std::int32_t record = std::max(n, 0) + 1;  // the first record to look at
+  while (record <= count_) {
+    const std::size_t w = WordOf(record);
+    // The bits of this word from record onwards.
+    std::uint32_t word = bits_[w] & ~LowBits((record - 1) % kBitsPerWord);
+    const std::int32_t in_word = std::popcount(word);
+    if (in_word >= k) {
+      for (std::int32_t i = 1; i < k; ++i) word &= word - 1;  // drop the lowest set bits
+      n = static_cast<std::int32_t>(w) * kBitsPerWord + std::countr_zero(word) + 1;
+      return true;
+    }
+    k -= in_word;
+    record = static_cast<std::int32_t>(w + 1) * kBitsPerWord + 1;
+  }
+  return false;
+}
+
+bool TDataBitmap::FindPriorNth(std::int32_t& n, std::int32_t k) const {
+  if (k < 1 || n <= 1) return false;
+  std::int32_t record = std::min(n - 1, count_);  // the last record to look at
+  while (record >= 1) {
+    const std::size_t w = WordOf(record);
+    // The bits of this word up to record.
+    const std::uint32_t word = bits_[w] & LowBits((record - 1) % kBitsPerWord + 1);
+    const std::int32_t in_word = std::popcount(word);
+    if (in_word >= k) {
+      std::uint32_t rest = word;
+      for (std::int32_t i = 1; i < k; ++i)
+        rest &= ~(std::uint32_t{0x80000000} >> std::countl_zero(rest));
+      n = static_cast<std::int32_t>(w) * kBitsPerWord +
+          (kBitsPerWord - 1 - std::countl_zero(rest)) + 1;
+      return true;
+    }
+    k -= in_word;
+    record = static_cast<std::int32_t>(w) * kBitsPerWord;
+  }
+  return false;
+}
+
+void TDataBitmap::AndWith(const TDataBitmap& other) {
+  const std::int32_t words = std::min(words_, other.words_);
+  for (std::int32_t w = 0; w < words; ++w) bits_[w] &= other.bits_[w];
+  if (words_ > 0) bits_[words_ - 1] &= LastWordMask();
+}
+
+void TDataBitmap::OrWith(const TDataBitmap& other) {
+  const std::int32_t words = std::min(words_, other.words_);
+  for (std::int32_t w = 0; w < words; ++w) bits_[w] |= other.bits_[w];
+  if (words_ > 0) bits_[words_ - 1] &= LastWordMask();
+}
+
+void TDataBitmap::Invert() {
+  for (std::int32_t w = 0; w < words_; ++w) bits_[w] = ~bits_[w];
+  if (words_ > 0) bits_[words_ - 1] &= LastWordMask();
+}
+
+void TDataBitmap::SetAll() {
+  std::fill(bits_.begin(), bits_.begin() + words_, ~std::uint32_t{0});
+  if (words_ > 0) bits_[words_ - 1] &= LastWordMask();
+}
+
+void TDataBitmap::ClearAll() { std::fill(bits_.begin(), bits_.end(), 0); }
+
+void TDataBitmap::AssignBitmap(const TDataBitmap& other) {
+  SetBitCount(other.count_);
+  const std::size_t words = std::min(bits_.size(), other.bits_.size());
+  std::copy(other.bits_.begin(), other.bits_.begin() + words, bits_.begin());
+  if (words_ > 0) bits_[words_ - 1] &= LastWordMask();
+}
+
+}  // namespace dbe

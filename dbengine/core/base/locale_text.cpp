@@ -1,0 +1,83 @@
+#include "dbengine/core/base/locale_text.h"
+
+#include <algorithm>
+
+#include "platform/os/code_page.h"
+
+namespace dbe {
+namespace {
+
+std::string_view UpToTerminator(std::string_view text) {
+  return text.substr(0, std::min(text.find('\0'), text.size()));
+}
+
+int Sign(int value) { return (value > 0) - (value < 0); }
+
+unsigned char FoldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+template <typename Map>
+int CompareMapped(std::string_view s1, std::string_view s2, std::size_t limit, Map map) {
+  // Each text ends in its terminator, which sorts below every other byte.
+  for (std::size_t i = 0; i < limit; ++i) {
+    const unsigned char c1 = i < s1.size() ? map(static_cast<unsigned char>(s1[i])) : 0;
+    const unsigned char c2 = i < s2.size() ? map(static_cast<unsigned char>(s2[i])) : 0;
+    if (c1 != c2) return c1 < c2 ? -1 : 1;
+    if (c1 == 0) return 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int CompareLocaleText(std::uint32_t, std::string_view s1, std::string_view s2, bool ignore_case,
+                      std::int32_t n) {
+  s1 = UpToTerminator(s1);
+  s2 = UpToTerminator(s2);
+  const std::size_t limit = n > 0 ? static_cast<std::size_t>(n) : s1.size() + 1;
+  if (ignore_case) return CompareMapped(s1, s2, limit, os::Cp1252ToUpper);
+  return CompareMapped(s1, s2, limit, [](unsigned char c) { return c; });
+}
+
+int CompareLocaleChar(std::uint32_t, char c1, char c2) {
+  return Sign(static_cast<unsigned char>(c1) - static_cast<unsigned char>(c2));
+}
+
+int CompareLocaleCharsMB(std::uint32_t locale, const char* p1, const char* p2) {
+  return CompareLocaleChar(locale, *p1, *p2);
+}
+
+void NextChar(bool, const char*& p) { ++p; }
+
+void UpperCaseLocale(std::uint32_t, char* text) {
+  for (; text != nullptr && *text != '\0'; ++text) {
+    *text = static_cast<char>(os::Cp1252ToUpper(static_cast<unsigned char>(*text)));
+  }
+}
+
+void LowerCaseLocale(std::uint32_t, char* text) {
+  for (; text != nullptr && *text != '\0'; ++text) {
+    *text = static_cast<char>(os::Cp1252ToLower(static_cast<unsigned char>(*text)));
+  }
+}
+
+void UpperCaseLocale(std::uint32_t, std::string& text) {
+  for (char& c : text) c = static_cast<char>(os::Cp1252ToUpper(static_cast<unsigned char>(c)));
+}
+
+void LowerCaseLocale(std::uint32_t, std::string& text) {
+  for (char& c : text) c = static_cast<char>(os::Cp1252ToLower(static_cast<unsigned char>(c)));
+}
+
+int CompareIgnoreCase(std::string_view s1, std::string_view s2) {
+  const std::size_t common = std::min(s1.size(), s2.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const unsigned char c1 = FoldAscii(static_cast<unsigned char>(s1[i]));
+    const unsigned char c2 = FoldAscii(static_cast<unsigned char>(s2[i]));
+    if (c1 != c2) return c1 < c2 ? -1 : 1;
+  }
+  return Sign(static_cast<int>(s1.size() > s2.size()) - static_cast<int>(s1.size() < s2.size()));
+}
+
+bool IsInstalledLocale(std::uint32_t) { return false; }
+
+}  // namespace dbe

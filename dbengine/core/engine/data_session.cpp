@@ -1,0 +1,217 @@
+#include "dbengine/core/engine/data_session.h"
+
+#include <algorithm>
+
+#include "dbengine/core/base/list_comparisons.h"
+#include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/files/engine_paths.h"
+#include "dbengine/core/files/os_queries.h"
+
+namespace dbe {
+
+TDataSession::TDataSession(TDataEngine& engine)
+    : engine_(&engine), private_dir_(GetTempDirectory()) {}
+
+TDataSession::~TDataSession() {
+  if (!is_remote_) {
+    while (!passwords_.empty()) {
+      removed_passwords_.push_back(std::move(passwords_.back()));
+      passwords_.pop_back();
+    }
+  }
+  FreeDirectories();
+  // The password lists go after the directories (member order cannot say it: this does).
+  passwords_.clear();
+  removed_passwords_.clear();
+}
+
+template <typename Value>
+void TDataSession::StoreSetting(Value& setting, Value value) {
+  if (setting == value) return;
+  setting = value;
+  // A logged-in remote session would send the six values to the server again; no session logs
+  // in before the remote protocol exists.
+}
+
+void TDataSession::SetProgressSteps(std::uint16_t steps) { StoreSetting(progress_steps_, steps); }
+void TDataSession::SetForceBufferFlush(bool on) { StoreSetting(force_buffer_flush_, on); }
+void TDataSession::SetStrictChangeDetection(bool on) { StoreSetting(strict_change_detection_, on); }
+void TDataSession::SetLockRetryCount(std::uint8_t count) { StoreSetting(lock_retry_count_, count); }
+void TDataSession::SetLockWaitTime(std::uint16_t wait_ms) {
+  StoreSetting(lock_wait_time_, wait_ms);
+}
+void TDataSession::SetLockProtocol(TLockProtocol protocol) {
+  StoreSetting(lock_protocol_, protocol);
+}
+
+std::int32_t TDataSession::GetProgressStepPercent() const {
+  return progress_steps_ == 0 ? 100 : 100 / progress_steps_;
+}
+
+void TDataSession::SetPrivateDirectory(const std::string& path) {
+  const std::string value = path.empty() ? std::string() : AddTrailingBackslash(path);
+  if (value != private_dir_) private_dir_ = value;
+}
+
+std::string TDataSession::GetPrivateDirectory() const {
+  if (!private_dir_.empty()) return private_dir_;
+  return AddTrailingBackslash(GetCurrentDirectoryStr());
+}
+
+TDataDirectory* TDataSession::OpenDirectory(const std::string& database_name,
+                                            const std::string& path, std::uint8_t open_option,
+                                            bool server_side, bool match_by_name) {
+  // A remote session not on the server side asks the server to open the database first.
+  if (is_remote_ && !server_side) RemoteRequest();
+  const bool by_name_only = is_remote_ && server_side;
+  std::string directory_path;
+  if (!by_name_only) {
+    const bool memory = IsMemoryDirectory(database_name);
+    directory_path = !path.empty() || memory ? AddTrailingBackslash(path)
+                                             : AddTrailingBackslash(GetCurrentDirectoryStr());
+  }
+  for (const auto& directory : directories_) {
+    const bool path_matches =
+        by_name_only || CompareFileEntryName(directory->Path(), directory_path) == 0;
+    const bool name_matches = !(match_by_name || by_name_only) ||
+                              CompareFileEntryName(directory->Name(), database_name) == 0;
+    if (path_matches && name_matches) {
+      ++directory->UseCount;
+      return directory.get();
+    }
+  }
+  auto directory = std::make_unique<TDataDirectory>(*this, directory_path, database_name);
+  directory->UseCount = 1;
+  directory->KeepTablesOpen = open_option != 0;
+  directories_.push_back(std::move(directory));
+  return directories_.back().get();
+}
+
+void TDataSession::CloseDirectory(TDataDirectory* directory, bool keep_on_server) {
+  const auto it = std::find_if(directories_.begin(), directories_.end(),
+                               [directory](const auto& entry) { return entry.get() == directory; });
+  if (it == directories_.end()) return;
+  if (--directory->UseCount > 0) return;
+  std::unique_ptr<TDataDirectory> closing = std::move(*it);
+  directories_.erase(it);
+  if (is_remote_ && !keep_on_server) {
+    try {
+      RemoteRequest();
+    } catch (...) {
+      // The server forgets the directory with the connection anyway.
+    }
+  }
+}
+
+void TDataSession::FreeDirectories() {
+  while (!directories_.empty()) directories_.pop_back();
+}
+
+std::unique_ptr<TDataPassword> TDataSession::TakeRemovedPassword(const std::string& text) {
+  const auto it = std::find_if(removed_passwords_.begin(), removed_passwords_.end(),
+                               [&text](const auto& entry) { return entry->MatchesText(text); });
+  if (it == removed_passwords_.end()) return nullptr;
+  std::unique_ptr<TDataPassword> password = std::move(*it);
+  removed_passwords_.erase(it);
+  return password;
+}
+
+void TDataSession::AddPassword(const std::string& text) {
+  if (is_remote_) return RemoteRequest();
+  if (text.empty() || PasswordExists(text)) return;
+  std::unique_ptr<TDataPassword> password = TakeRemovedPassword(text);
+  if (password == nullptr) {
+    password = std::make_unique<TDataPassword>(this);
+    password->SetPassword(text);
+  }
+  passwords_.push_back(std::move(password));
+}
+
+void TDataSession::RemovePassword(const std::string& text) {
+  if (is_remote_) return RemoteRequest();
+  const auto it = std::find_if(passwords_.begin(), passwords_.end(),
+                               [&text](const auto& entry) { return entry->MatchesText(text); });
+  if (it == passwords_.end()) return;
+  removed_passwords_.push_back(std::move(*it));
+  passwords_.erase(it);
+}
+
+void TDataSession::RemoveAllPasswords() {
+  if (is_remote_) return RemoteRequest();
+  while (!passwords_.empty()) {
+    removed_passwords_.push_back(std::move(passwords_.back()));
+    passwords_.pop_back();
+  }
+}
+
+bool TDataSession::PasswordExists(const std::string& text) const {
+  return FindPassword(text) != nullptr;
+}
+
+TDataPassword* TDataSession::FindPassword(const std::string& text) const {
+  for (const auto& password : passwords_) {
+    if (password->MatchesText(text)) return password.get();
+  }
+  return nullptr;
+}
+
+TDataPassword* TDataSession::FindPasswordByDigest(const TMD5Digest& check_value) const {
+  for (const auto& password : passwords_) {
+    if (password->MatchesDigest(check_value)) return password.get();
+  }
+  return nullptr;
+}
+
+void TDataSession::FreeRemovedPasswords() { removed_passwords_.clear(); }
+
+void TDataSession::SetPasswordCallback(void* user_data, TPasswordCallback* callback) {
+  password_callback_ = {user_data, callback};
+}
+
+bool TDataSession::CallPasswordCallback() {
+  if (!password_callback_.Installed()) return false;
+  return password_callback_.Function(password_callback_.UserData);
+}
+
+void TDataSession::SetLocalCall(bool on) {
+  if (on == local_call_) return;
+  local_call_ = on;
+  if (on) {
+    saved_password_callback_ = password_callback_;
+  } else {
+    password_callback_ = saved_password_callback_;
+    saved_password_callback_ = {};
+  }
+}
+
+bool TDataSession::IsServerSession() const { return engine_->IsServer && !local_call_; }
+
+void TDataSession::SetRemote(bool on) {
+  if (!connected_) is_remote_ = on;
+}
+
+void TDataSession::SetRemoteEncryption(bool on) {
+  if (!connected_) remote_encryption_ = on;
+}
+
+void TDataSession::SetRemoteEncryptionPassword(const std::string& password) {
+  if (!connected_) remote_encryption_password_ = password;
+}
+
+std::string TDataSession::GetRemoteHostName() const {
+  if (!is_remote_) return std::string();
+  return RemoteHost.empty() ? RemoteAddress : RemoteHost;
+}
+
+void TDataSession::Connect() {
+  if (connected_) return;
+  engine_->RaiseError(LEDRA_REMOTECONNECT, {.RemoteHost = GetRemoteHostName()});
+}
+
+// Every request of a remote session needs the connection first.
+void TDataSession::RemoteRequest() {
+  std::lock_guard lock(request_lock_);
+  Connect();
+}
+
+}  // namespace dbe

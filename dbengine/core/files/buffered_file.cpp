@@ -1,0 +1,377 @@
+#include "dbengine/core/files/buffered_file.h"
+
+#include <algorithm>
+
+#include "dbengine/core/files/base_file.h"
+#include "dbengine/core/files/table_file_owner.h"
+
+namespace dbe {
+namespace {
+
+// Frees a scratch area and resets what describes it, also when an error leaves the scope.
+template <typename Reset>
+class ScopeExit {
+ public:
+  explicit ScopeExit(Reset reset) : reset_(reset) {}
+  ~ScopeExit() { reset_(); }
+  ScopeExit(const ScopeExit&) = delete;
+  ScopeExit& operator=(const ScopeExit&) = delete;
+
+ private:
+  Reset reset_;
+};
+
+}  // namespace
+
+TBufferedFile::TBufferedFile(TFileEngine& engine, TTableFileOwner& table)
+    : TEngineFile(engine), Table(table) {}
+
+TBufferedFile::~TBufferedFile() {
+  // Descendants close in their own destructors; this only catches a file left open.
+  if (Opened) {
+    ClearBuffers();
+    try {
+      TEngineFile::Close();
+    } catch (...) {
+    }
+  }
+}
+
+void TBufferedFile::RaiseFileError(TErrorCode code) {
+  Engine().RaiseError(code, {.DatabaseName = GetDatabaseName(), .TableName = GetTableName()});
+}
+
+std::string TBufferedFile::GetTableName() const { return Table.GetTableName(); }
+std::string TBufferedFile::GetDatabaseName() const { return Table.GetDatabaseName(); }
+
+void TBufferedFile::Open() {
+  if (!Opened) TEngineFile::Open();
+}
+
+void TBufferedFile::Close() {
+  if (!Opened) return;
+  ClearBuffers();
+  TEngineFile::Close();
+}
+
+std::int64_t TBufferedFile::EndOffset() {
+  return GetDataOffset() + std::int64_t{GetLastBufferNumber()} * GetBufferSize();
+}
+
+void TBufferedFile::ResetBuffers() {
+  capacity_ = GetMaxBuffers();
+  reserve_ = GetReserveCount();
+}
+
+void TBufferedFile::Empty() {
+  {
+    TFileIOGuard io(*this);
+    Seek(TBaseFile::kFromBeginning, GetDataOffset());
+    WriteBuffer(nullptr, 0);
+  }
+  if (Table.ForceBufferFlush()) FlushOS();
+  Table.Written = true;
+}
+
+// --- The recency chain and the sorted list ---------------------------------------------------
+
+std::size_t TBufferedFile::LowerBound(std::int32_t number) const {
+  const auto at = std::lower_bound(
+      buffers_.begin(), buffers_.end(), number,
+      [](const std::unique_ptr<TBuffer>& buffer, std::int32_t n) { return buffer->Number < n; });
+  return static_cast<std::size_t>(at - buffers_.begin());
+}
+
+TBuffer* TBufferedFile::FindCached(std::int32_t number) const {
+  const std::size_t at = LowerBound(number);
+  return at < buffers_.size() && buffers_[at]->Number == number ? buffers_[at].get() : nullptr;
+}
+
+void TBufferedFile::LinkAtHead(TBuffer* buffer) {
+  buffer->Prev = nullptr;
+  buffer->Next = head_;
+  if (head_ != nullptr) head_->Prev = buffer;
+  head_ = buffer;
+  if (tail_ == nullptr) tail_ = buffer;
+}
+
+void TBufferedFile::Unlink(TBuffer* buffer) {
+  (buffer->Prev != nullptr ? buffer->Prev->Next : head_) = buffer->Next;
+  (buffer->Next != nullptr ? buffer->Next->Prev : tail_) = buffer->Prev;
+  buffer->Next = buffer->Prev = nullptr;
+}
+
+void TBufferedFile::MoveToHead(TBuffer* buffer) {
+  if (buffer == head_) return;
+  Unlink(buffer);
+  LinkAtHead(buffer);
+}
+
+void TBufferedFile::Insert(std::unique_ptr<TBuffer> buffer) {
+  const std::size_t at = LowerBound(buffer->Number);
+  buffers_.insert(buffers_.begin() + static_cast<std::ptrdiff_t>(at), std::move(buffer));
+}
+
+// --- Finding room ----------------------------------------------------------------------------
+
+TBuffer* TBufferedFile::FirstClean() const {
+  // A queued buffer is also skipped: the dirty list still points at it. So is one marked Keep:
+  // it was written during the read-ahead under way, whose area holds its older bytes, and
+  // reusing it would let that read-ahead load them as a fresh copy.
+  for (TBuffer* b = tail_; b != nullptr; b = b->Prev) {
+    if (!b->Modified && !b->Queued && !b->Keep && b->PinCount == 0) return b;
+  }
+  return nullptr;
+}
+
+TBuffer* TBufferedFile::ChooseVictim() {
+  if (Exclusive) {
+    if (NoEvict) return nullptr;
+    TBuffer* victim = FirstClean();
+    if (victim == nullptr && FlushBuffers()) victim = FirstClean();
+    return victim;
+  }
+  // A shared file never writes to make room: it keeps Reserve clean buffers beyond the dirty.
+  if (buffers_.size() > dirty_.size() + static_cast<std::size_t>(std::max(reserve_, 0))) {
+    return FirstClean();
+  }
+  return nullptr;
+}
+
+std::unique_ptr<TBuffer> TBufferedFile::FreshBuffer(std::uint8_t init_arg,
+                                                    std::int32_t number) {
+  std::unique_ptr<TBuffer> buffer = NewBuffer();
+  buffer->Clear(init_arg);
+  buffer->SetNumber(number);
+  LinkAtHead(buffer.get());
+  return buffer;
+}
+
+std::unique_ptr<TBuffer> TBufferedFile::ObtainBuffer(std::uint8_t init_arg,
+                                                     std::int32_t number) {
+  if (BufferCount() < capacity_) return FreshBuffer(init_arg, number);
+  TBuffer* victim = ChooseVictim();
+  if (victim == nullptr) {
+    capacity_ += GetGrowBy();
+    return FreshBuffer(init_arg, number);
+  }
+  const std::size_t at = LowerBound(victim->Number);
+  if (at == buffers_.size() || buffers_[at].get() != victim) RaiseCorrupt();
+  std::unique_ptr<TBuffer> reused = std::move(buffers_[at]);
+  buffers_.erase(buffers_.begin() + static_cast<std::ptrdiff_t>(at));
+  MoveToHead(victim);
+  victim->Clear(init_arg);
+  victim->SetNumber(number);
+  return reused;
+}
+
+// --- Getting and releasing -------------------------------------------------------------------
+
+bool TBufferedFile::GetBuffer(TDataCursor* cursor, std::uint8_t init_arg, std::int32_t number,
+                              bool read_ahead, std::uint8_t direction, TBuffer*& buffer) {
+  buffer = nullptr;
+  if (number <= 0) RaiseCorrupt();
+  const std::int32_t last = GetLastBufferNumber();
+  if (number == last + 1) {
+    CheckGrowth();
+    std::unique_ptr<TBuffer> added = ObtainBuffer(init_arg, number);
+    added->Pin();
+    buffer = added.get();
+    Insert(std::move(added));
+    CountNewBuffer();
+    return true;
+  }
+
+  TBuffer* found = nullptr;
+  std::int32_t depth = GetSearchDepth();
+  for (TBuffer* b = head_; b != nullptr && depth > 0; b = b->Next, --depth) {
+    if (b->Number == number) {
+      found = b;
+      break;
+    }
+  }
+  if (found == nullptr) found = FindCached(number);
+  if (found != nullptr) {
+    MoveToHead(found);
+  } else {
+    if (!Table.StrictChangeDetection() && CursorTableChanged(cursor)) return false;
+    std::int32_t count = 1;
+    if (read_ahead && direction != kNoDirection) {
+      count = std::min(GetReadAheadCount(cursor, direction), last - number + 1);
+    }
+    ReadAhead(init_arg, number, count, direction);
+    found = head_;
+  }
+  if (found == nullptr || found->Number != number) RaiseCorrupt();
+  found->Pin();
+  buffer = found;
+  return true;
+}
+
+void TBufferedFile::ReleaseBuffer(TBuffer* buffer) {
+  if (buffer == nullptr) return;
+  buffer->Unpin();
+  if (buffer->Modified && !buffer->Queued) {
+    buffer->Queued = true;
+    dirty_.push_back(buffer);
+  }
+}
+
+// --- Reading ahead ---------------------------------------------------------------------------
+
+void TBufferedFile::LoadReadBuffer(std::uint8_t init_arg, std::int32_t number,
+                                   const std::uint8_t* source) {
+  if (TBuffer* cached = FindCached(number)) {
+    cached->LoadFrom(source);  // skips pinned, modified and Keep buffers
+    return;
+  }
+  std::unique_ptr<TBuffer> buffer = ObtainBuffer(init_arg, number);
+  try {
+    buffer->LoadFrom(source);  // a damaged unit raises here
+    Insert(std::move(buffer));
+  } catch (...) {
+    // The buffer is already linked at Head: unlink it before it is freed.
+    Unlink(buffer.get());
+    throw;
+  }
+}
+
+void TBufferedFile::ReadAhead(std::uint8_t init_arg, std::int32_t number, std::int32_t count,
+                              std::uint8_t direction) {
+  const bool forward = direction == kNoDirection || direction == kForward;
+  // Never before buffer 1, and at least the asked buffer.
+  count = std::max(1, forward ? count : std::min(count, number));
+  const std::int64_t size = GetBufferSize();
+  if (size <= 0 || count > INT32_MAX / size) RaiseCorrupt();
+  const std::int32_t first = forward ? number : number - count + 1;
+
+  ScopeExit reset([this, first, count] {
+    // A Keep that no load consumed (a buffer past a short read, or an error) must not skip a
+    // later read-ahead.
+    for (std::size_t at = LowerBound(first);
+         at < buffers_.size() && buffers_[at]->Number - first < count; ++at) {
+      buffers_[at]->Keep = false;
+    }
+    read_area_.clear();
+    read_area_.shrink_to_fit();
+    read_bytes_ = 0;
+    read_pos_ = 0;
+  });
+  read_bytes_ = static_cast<std::int32_t>(count * size);
+  read_pos_ = GetDataOffset() + (first - 1) * size;
+  read_area_.assign(static_cast<std::size_t>(read_bytes_), 0);
+
+  // A file of an exclusive or transaction table that has been written may be shorter than
+  // its cache, so a short read is accepted there; elsewhere it is an error.
+  const bool accept_short = (Exclusive || Table.InTransaction) && Table.Written;
+  std::int32_t got = 0;
+  {
+    TFileIOGuard io(*this);
+    Seek(TBaseFile::kFromBeginning, read_pos_);
+    got = ReadBuffer(read_area_.data(), read_bytes_, accept_short);
+  }
+  if (got < 0) RaiseFileError(LEDRA_READERR);
+  // A partial buffer at the tail is damage, never data.
+  if (got % size != 0) RaiseCorrupt();
+  const auto whole = static_cast<std::int32_t>(got / size);
+
+  if (forward) {
+    // From the last received down to the asked one, which ends at Head.
+    for (std::int32_t n = first + whole - 1; n >= number; --n) {
+      LoadReadBuffer(init_arg, n, read_area_.data() + (n - first) * size);
+    }
+  } else {
+    // The received buffers are the first ones of the range, up to the asked one.
+    const std::int32_t received_last = std::min(number, first + whole - 1);
+    for (std::int32_t n = first; n <= received_last; ++n) {
+      LoadReadBuffer(init_arg, n, read_area_.data() + (n - first) * size);
+    }
+  }
+}
+
+// --- Writing back ----------------------------------------------------------------------------
+
+void TBufferedFile::WriteRun(std::size_t first, std::size_t end,
+                             std::vector<std::uint8_t>& area) {
+  const std::int64_t size = GetBufferSize();
+  for (std::size_t i = first; i < end; ++i) {
+    if (dirty_[i]->PinCount > 0) RaiseCorrupt();
+  }
+  const std::int64_t run_bytes = static_cast<std::int64_t>(end - first) * size;
+  if (run_bytes > INT32_MAX) RaiseCorrupt();
+  area.assign(static_cast<std::size_t>(run_bytes), 0);
+  const std::int64_t start = GetDataOffset() + (dirty_[first]->Number - 1) * size;
+  try {
+    for (std::size_t i = first; i < end; ++i) {
+      TBuffer* buffer = dirty_[i];
+      const std::int64_t position = start + static_cast<std::int64_t>(i - first) * size;
+      // The read-ahead being processed must not overwrite it with the older bytes it read.
+      if (read_bytes_ > 0 && position >= read_pos_ && position < read_pos_ + read_bytes_) {
+        buffer->Keep = true;
+      }
+      buffer->SaveTo(area.data() + (i - first) * size);  // a unit failing its check raises
+    }
+    TFileIOGuard io(*this);
+    Seek(TBaseFile::kFromBeginning, start);
+    WriteBuffer(area.data(), static_cast<std::int32_t>(run_bytes));
+  } catch (...) {
+    // Nothing of the run reached the file, though SaveTo marked its first buffers clean: all
+    // of them stay modified and queued.
+    for (std::size_t i = first; i < end; ++i) dirty_[i]->Modified = dirty_[i]->Queued = true;
+    throw;
+  }
+  Table.Written = true;
+}
+
+bool TBufferedFile::FlushBuffers() {
+  if (Exclusive) {
+    dirty_.clear();
+    for (const auto& buffer : buffers_) {
+      if (buffer->Queued && buffer->PinCount == 0) dirty_.push_back(buffer.get());
+    }
+  }
+  const bool any = !dirty_.empty();
+  std::vector<std::uint8_t> area;
+  std::size_t first = 0;
+  try {
+    while (first < dirty_.size()) {
+      std::size_t end = first + 1;
+      while (end < dirty_.size() && dirty_[end]->Number == dirty_[end - 1]->Number + 1) ++end;
+      WriteRun(first, end, area);
+      first = end;
+    }
+  } catch (...) {
+    // The failed run and those after it stay queued: a shared file finds them nowhere else.
+    dirty_.erase(dirty_.begin(), dirty_.begin() + static_cast<std::ptrdiff_t>(first));
+    throw;
+  }
+  dirty_.clear();
+  return any;
+}
+
+// --- Freeing ---------------------------------------------------------------------------------
+
+void TBufferedFile::ClearBuffers() {
+  dirty_.clear();
+  head_ = tail_ = nullptr;
+  buffers_.clear();
+}
+
+bool TBufferedFile::FreeOneBuffer() {
+  TBuffer* victim = ChooseVictim();
+  if (victim == nullptr) return false;
+  const std::size_t at = LowerBound(victim->Number);
+  if (at == buffers_.size() || buffers_[at].get() != victim) RaiseCorrupt();
+  Unlink(victim);
+  buffers_.erase(buffers_.begin() + static_cast<std::ptrdiff_t>(at));
+  return true;
+}
+
+void TBufferedFile::TrimBuffers() {
+  const std::int32_t max_buffers = GetMaxBuffers();
+  while (BufferCount() > max_buffers && FreeOneBuffer()) {
+  }
+  capacity_ = std::max(BufferCount(), max_buffers);
+}
+
+}  // namespace dbe

@@ -1,0 +1,138 @@
+// The buffer cache of one table file: buffers found by number (first among the most recently
+// used, then by binary search), read ahead in runs on a miss, written back in runs of
+// consecutive numbers, and evicted from the least recently used end. Descendants give the
+// file's geometry and its header (data, index and BLOB files).
+// Buffer n of the file starts at GetDataOffset() + (n - 1) * GetBufferSize().
+// Ownership: the cache owns its buffers; the table (not owned) decides when to flush, trim and
+// clear. Used by the cursors of one session under the table's locks; takes no lock of its own
+// beyond the file's I/O lock around each seek-and-transfer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbengine/core/files/buffer.h"
+#include "dbengine/core/files/engine_file.h"
+
+namespace dbe {
+
+class TDataCursor;
+class TTableFileOwner;
+
+class TBufferedFile : public TEngineFile {
+ public:
+  // Directions of a move.
+  static constexpr std::uint8_t kNoDirection = 0;
+  static constexpr std::uint8_t kForward = 1;
+  static constexpr std::uint8_t kBackward = 2;  // any other value too
+
+  TBufferedFile(TFileEngine& engine, TTableFileOwner& table);
+  ~TBufferedFile() override;
+
+  // Nothing when already open.
+  void Open() override;
+  // Nothing unless open; drops every buffer first.
+  void Close() override;
+
+  // Buffer number, pinned. False (and buffer nullptr) only when, on a miss, the cursor's change
+  // test finds the table changed by someone else: the caller restarts on the changed table.
+  // Number GetLastBufferNumber() + 1 makes a new zero-filled buffer at the end of the file.
+  bool GetBuffer(TDataCursor* cursor, std::uint8_t init_arg, std::int32_t number,
+                 bool read_ahead, std::uint8_t direction, TBuffer*& buffer);
+  // Unpins; a Modified buffer not yet queued joins the dirty list.
+  void ReleaseBuffer(TBuffer* buffer);
+  // Writes the queued buffers in runs of consecutive numbers; true when any were queued.
+  bool FlushBuffers();
+  // Frees every buffer; modified ones are dropped unwritten.
+  void ClearBuffers();
+  // Frees buffers down to GetMaxBuffers() where it can.
+  void TrimBuffers();
+  std::int64_t EndOffset();
+  std::string GetTableName() const;
+  std::string GetDatabaseName() const;
+
+  virtual std::unique_ptr<TBuffer> NewBuffer() = 0;
+  [[noreturn]] virtual void RaiseCorrupt() = 0;
+  // Raises 9479 when the file may not grow by another buffer.
+  virtual void CheckGrowth() = 0;
+  virtual void CountNewBuffer() = 0;
+  virtual std::int32_t GetMaxBuffers() = 0;
+  virtual std::int32_t GetReserveCount() = 0;
+  virtual std::int32_t GetBufferSize() = 0;
+  virtual std::int32_t GetBufferDataSize() = 0;
+  virtual std::int64_t GetDataOffset() = 0;
+  virtual std::int32_t GetLastBufferNumber() = 0;
+  virtual std::int32_t GetChangeCount() = 0;
+  virtual std::int32_t GetSearchDepth() = 0;
+  virtual std::int32_t GetGrowBy() = 0;
+  // Buffers worth reading for the cursor's move, the asked one included; at most Reserve.
+  virtual std::int32_t GetReadAheadCount(TDataCursor* cursor, std::uint8_t direction) = 0;
+  // Capacity := GetMaxBuffers(), Reserve := GetReserveCount().
+  virtual void ResetBuffers();
+  virtual void ReadHeader() = 0;
+  // Writes the header when forced or changed; true when written.
+  virtual bool WriteHeader(bool force) = 0;
+  virtual void MarkHeaderChanged() = 0;
+  // Cuts the file back to its header; marks the table written.
+  virtual void Empty();
+  virtual bool VerifyHeader(TDataCursor* cursor) = 0;
+  virtual bool RepairHeader(TDataCursor* cursor) = 0;
+  // Rereads the header; true when its change counter moved.
+  virtual bool HeaderChanged() = 0;
+  // The cursor's test for changes by other users, asked on a miss without strict change
+  // detection; true when the table changed (its caches are discarded by then).
+  virtual bool CursorTableChanged(TDataCursor* cursor) = 0;
+
+  // State, for the table and the descendants.
+  std::int32_t BufferCount() const { return static_cast<std::int32_t>(buffers_.size()); }
+  std::int32_t BufferCapacity() const { return capacity_; }
+  std::int32_t DirtyCount() const { return static_cast<std::int32_t>(dirty_.size()); }
+  std::int32_t Reserve() const { return reserve_; }
+  TBuffer* Head() const { return head_; }
+  TBuffer* Tail() const { return tail_; }
+  // The cached buffer of the number, or nullptr; does not touch the recency order.
+  TBuffer* FindCached(std::int32_t number) const;
+  std::int32_t ReadBytes() const { return read_bytes_; }
+  std::int64_t ReadPos() const { return read_pos_; }
+
+  TTableFileOwner& Table;
+  // A full cache grows instead of flushing to make room.
+  bool NoEvict = false;
+
+ protected:
+  [[noreturn]] void RaiseFileError(TErrorCode code) override;
+
+ private:
+  // Index in buffers_ of the number, or where it would go.
+  std::size_t LowerBound(std::int32_t number) const;
+  void LinkAtHead(TBuffer* buffer);
+  void Unlink(TBuffer* buffer);
+  void MoveToHead(TBuffer* buffer);
+  // The least recently used buffer that may be reused, or nullptr; an exclusive file flushes
+  // once to make one.
+  TBuffer* ChooseVictim();
+  TBuffer* FirstClean() const;
+  // A buffer for the number at Head, taken out of buffers_ when reused; the caller inserts it.
+  std::unique_ptr<TBuffer> ObtainBuffer(std::uint8_t init_arg, std::int32_t number);
+  std::unique_ptr<TBuffer> FreshBuffer(std::uint8_t init_arg, std::int32_t number);
+  void Insert(std::unique_ptr<TBuffer> buffer);
+  void ReadAhead(std::uint8_t init_arg, std::int32_t number, std::int32_t count,
+                 std::uint8_t direction);
+  void LoadReadBuffer(std::uint8_t init_arg, std::int32_t number, const std::uint8_t* source);
+  void WriteRun(std::size_t first, std::size_t end, std::vector<std::uint8_t>& area);
+  bool FreeOneBuffer();
+
+  std::vector<std::uint8_t> read_area_;
+  std::int32_t read_bytes_ = 0;
+  std::int64_t read_pos_ = 0;
+  TBuffer* head_ = nullptr;
+  TBuffer* tail_ = nullptr;
+  std::vector<std::unique_ptr<TBuffer>> buffers_;  // sorted by Number, no two alike
+  std::vector<TBuffer*> dirty_;                     // waiting to be written
+  std::int32_t capacity_ = 0;                       // buffers before eviction or growth
+  std::int32_t reserve_ = 0;
+};
+
+}  // namespace dbe

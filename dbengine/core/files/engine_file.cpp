@@ -1,0 +1,165 @@
+#include "dbengine/core/files/engine_file.h"
+
+#include <algorithm>
+
+#include "dbengine/core/files/base_file.h"
+
+namespace dbe {
+
+TEngineFile::TEngineFile(TFileEngine& engine) : engine_(engine) {}
+
+TEngineFile::~TEngineFile() {
+  if (!Opened) return;
+  try {
+    TEngineFile::Close();
+  } catch (...) {
+    // A destructor never throws; closing a handle id reports nothing worth raising.
+  }
+}
+
+std::string TEngineFile::GetFileName() const { return FileName; }
+
+void TEngineFile::RaiseFileError(TErrorCode code) {
+  engine_.RaiseError(code, {.TableName = GetFileName()});
+}
+
+void TEngineFile::CheckResult(std::int32_t result) {
+  if (result < 0) RaiseFileError(static_cast<TErrorCode>(-result));
+}
+
+void TEngineFile::Open() {
+  if (!Exists()) RaiseFileError(LEDRA_OSENOENT);
+  ReadOnlyByAttribute = false;
+  TBaseFile* file = nullptr;
+  const std::int32_t result = engine_.OpenFile(FileName, InMemory, Hidden, Temporary, Exclusive,
+                                               ReadOnly, ReadOnlyByAttribute, file);
+  CheckResult(result);
+  File = file;
+  Handle = result;
+  Opened = true;
+}
+
+void TEngineFile::Close() {
+  if (Handle > 0 && File != nullptr) {
+    engine_.CloseFile(File, InMemory, Handle);
+    File = nullptr;
+    Handle = 0;
+  }
+  Opened = false;
+}
+
+void TEngineFile::CreateFile() {
+  TBaseFile* file = nullptr;
+  const std::int32_t result = engine_.CreateFile(FileName, InMemory, Hidden, Temporary, file);
+  CheckResult(result);
+  File = file;
+  Handle = result;
+  Opened = true;
+}
+
+void TEngineFile::Delete() { CheckResult(engine_.DeleteFile(FileName, InMemory)); }
+
+void TEngineFile::Rename(const std::string& new_name) {
+  CheckResult(engine_.RenameFile(FileName, InMemory, new_name));
+  FileName = new_name;
+}
+
+void TEngineFile::CopyOut(const std::string& destination_name, bool destination_in_memory,
+                          std::uint8_t level, std::int32_t step, TCopyProgressCallback progress,
+                          void* user_data) {
+  if (File == nullptr) RaiseFileError(LEDRA_READERR);
+  CheckResult(engine_.CopyOut(*File, Handle, step, progress, user_data, level, destination_name,
+                              destination_in_memory));
+}
+
+void TEngineFile::CopyIn(const std::string& source_name, bool source_in_memory,
+                         std::int32_t step, TCopyProgressCallback progress, void* user_data) {
+  if (File == nullptr) RaiseFileError(LEDRA_WRITEERR);
+  CheckResult(
+      engine_.CopyIn(*File, Handle, step, progress, user_data, source_name, source_in_memory));
+}
+
+void TEngineFile::CopyToFile(TEngineFile& destination, std::uint8_t level, std::int32_t step,
+                             TCopyProgressCallback progress, void* user_data) {
+  if (File == nullptr) RaiseFileError(LEDRA_READERR);
+  if (destination.File == nullptr) RaiseFileError(LEDRA_WRITEERR);
+  CheckResult(engine_.CopyToFile(*File, Handle, step, progress, user_data, level,
+                                 *destination.File, destination.Handle));
+}
+
+void TEngineFile::CopyFromFile(TEngineFile& source, std::int64_t length, std::int32_t step,
+                               TCopyProgressCallback progress, void* user_data) {
+  if (File == nullptr) RaiseFileError(LEDRA_WRITEERR);
+  if (source.File == nullptr) RaiseFileError(LEDRA_READERR);
+  CheckResult(engine_.CopyFromFile(*File, Handle, step, progress, user_data, length,
+                                   *source.File, source.Handle));
+}
+
+void TEngineFile::SkipCopy(TEngineFile& source, std::int64_t length) {
+  if (source.File == nullptr) RaiseFileError(LEDRA_READERR);
+  CheckResult(engine_.SkipCopy(*source.File, source.Handle, length));
+}
+
+std::int32_t TEngineFile::ReadBuffer(void* buffer, std::int32_t count, bool no_raise) {
+  if (File == nullptr) RaiseFileError(LEDRA_READERR);
+  const std::int32_t got = File->Read(Handle, buffer, count);
+  if (got != count && !no_raise) RaiseFileError(LEDRA_READERR);
+  return got;
+}
+
+std::string TEngineFile::ReadString(bool no_raise) {
+  std::uint8_t length = 0;
+  ReadBuffer(&length, 1, false);
+  std::string text(length, '\0');
+  const std::int32_t got = ReadBuffer(text.data(), length, no_raise);
+  text.resize(static_cast<std::size_t>(std::clamp<std::int32_t>(got, 0, length)));
+  return text;
+}
+
+void TEngineFile::WriteBuffer(const void* buffer, std::int32_t count) {
+  if (File == nullptr || engine_.WriteFails(FileName) ||
+      File->Write(Handle, buffer, count) != count) {
+    RaiseFileError(LEDRA_WRITEERR);
+  }
+}
+
+void TEngineFile::FlushOS() {
+  // Bytes that did not reach the disk are not written, whatever the earlier writes reported.
+  if (File != nullptr && !File->Flush(Handle)) RaiseFileError(LEDRA_WRITEERR);
+}
+
+void TEngineFile::WriteString(const std::string& text) {
+  const auto length = static_cast<std::uint8_t>(std::min<std::size_t>(text.size(), 255));
+  WriteBuffer(&length, 1);
+  WriteBuffer(text.data(), length);
+}
+
+std::int64_t TEngineFile::Seek(std::uint16_t origin, std::int64_t offset) {
+  return File == nullptr ? 0 : File->Seek(Handle, origin, offset);
+}
+
+std::int64_t TEngineFile::GetSize() {
+  if (File == nullptr) return 0;
+  TFileIOGuard io(*this);
+  const std::int64_t position = File->Seek(Handle, TBaseFile::kFromCurrent, 0);
+  const std::int64_t end = File->Seek(Handle, TBaseFile::kFromEnd, 0);
+  File->Seek(Handle, TBaseFile::kFromBeginning, position);
+  return end;
+}
+
+bool TEngineFile::Exists() { return engine_.FileExists(FileName, InMemory); }
+
+bool TEngineFile::SetRegionLock(bool lock, std::int64_t offset, std::int64_t length) {
+  if (File == nullptr) return false;
+  return lock ? File->LockRegion(offset, length) : File->UnlockRegion(offset, length);
+}
+
+void TEngineFile::LockIO() {
+  if (File != nullptr) File->LockIO();
+}
+
+void TEngineFile::UnlockIO() {
+  if (File != nullptr) File->UnlockIO();
+}
+
+}  // namespace dbe

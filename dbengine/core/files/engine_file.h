@@ -1,0 +1,94 @@
+// One user's view of an engine file: its name and open options, a handle id on the engine's
+// shared file object, and checked transfers, seeks and region locks that raise engine errors
+// where the file object only reports a result.
+// Ownership: the file object belongs to the engine's registry; this view holds a handle id on
+// it while open and closes it when destroyed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dbengine/core/base/error_codes.h"
+#include "dbengine/core/files/file_engine.h"
+#include "dbengine/core/files/file_io_guard.h"
+
+namespace dbe {
+
+class TBaseFile;
+
+class TEngineFile {
+ public:
+  explicit TEngineFile(TFileEngine& engine);
+  virtual ~TEngineFile();
+  TEngineFile(const TEngineFile&) = delete;
+  TEngineFile& operator=(const TEngineFile&) = delete;
+
+  // The name that errors about this file carry.
+  virtual std::string GetFileName() const;
+  // Raises 11010 when the file does not exist, else the registry's code on failure. ReadOnly is
+  // the request going in and the file's actual state coming out.
+  virtual void Open();
+  virtual void Close();
+  virtual void CreateFile();
+  virtual void Delete();
+  virtual void Rename(const std::string& new_name);
+
+  // The engine's whole-file copies with this file as one side; level 0 copies plainly.
+  virtual void CopyOut(const std::string& destination_name, bool destination_in_memory,
+                       std::uint8_t level, std::int32_t step, TCopyProgressCallback progress,
+                       void* user_data);
+  virtual void CopyIn(const std::string& source_name, bool source_in_memory, std::int32_t step,
+                      TCopyProgressCallback progress, void* user_data);
+  virtual void CopyToFile(TEngineFile& destination, std::uint8_t level, std::int32_t step,
+                          TCopyProgressCallback progress, void* user_data);
+  virtual void CopyFromFile(TEngineFile& source, std::int64_t length, std::int32_t step,
+                            TCopyProgressCallback progress, void* user_data);
+  virtual void SkipCopy(TEngineFile& source, std::int64_t length);
+
+  // Bytes read at the position. Fewer than asked raise 9217 unless no_raise; a closed file
+  // always raises.
+  virtual std::int32_t ReadBuffer(void* buffer, std::int32_t count, bool no_raise);
+  // A length byte and that many characters.
+  virtual std::string ReadString(bool no_raise);
+  // Anything but the whole count written raises 9218; a count of 0 ends the file here.
+  virtual void WriteBuffer(const void* buffer, std::int32_t count);
+  // Hands the file's written bytes to the disk; a failure raises 9218 like a failed write.
+  virtual void FlushOS();
+
+  // A length byte of min(255, length) and that many characters.
+  void WriteString(const std::string& text);
+  // Origins as TBaseFile's; 0 while closed.
+  std::int64_t Seek(std::uint16_t origin, std::int64_t offset);
+  // The file's size; the position is put back. 0 while closed.
+  std::int64_t GetSize();
+  bool Exists();
+  // Locks or unlocks [offset, offset + length); false while closed.
+  bool SetRegionLock(bool lock, std::int64_t offset, std::int64_t length);
+  void LockIO();
+  void UnlockIO();
+
+  TFileEngine& Engine() const { return engine_; }
+
+  // Options, set by the owner before Open or CreateFile.
+  bool InMemory = false;
+  TBaseFile* File = nullptr;  // the registry's object; nullptr while closed
+  std::string FileName;
+  std::int32_t Handle = 0;  // handle id on File; 0 while closed
+  bool Exclusive = false;
+  bool ReadOnly = false;
+  bool ReadOnlyByAttribute = false;
+  bool Opened = false;
+  bool Temporary = false;
+  bool Hidden = false;
+
+ protected:
+  // Raises the code about this file; descendants add the names of their table.
+  [[noreturn]] virtual void RaiseFileError(TErrorCode code);
+  // Raises the absolute value of a registry or copy result when it is negative.
+  void CheckResult(std::int32_t result);
+
+ private:
+  TFileEngine& engine_;
+};
+
+}  // namespace dbe

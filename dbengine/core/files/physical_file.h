@@ -1,0 +1,50 @@
+// An engine file that is a file of the operating system. All handle ids of one object share its
+// one operating-system handle and so its one file position; the handle is opened by the first
+// Open (with the access and sharing of that open) and closed by the last Close. Byte-range locks
+// go straight to the operating system (see os_file_primitives.h), not to the base's list.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "dbengine/core/files/base_file.h"
+
+namespace dbe {
+
+class OSFileHandle;
+
+class TPhysicalFile : public TBaseFile {
+ public:
+  explicit TPhysicalFile(TFileEngine& engine);
+  ~TPhysicalFile() override;
+
+  // The end position; leaves the shared position at the end.
+  std::int64_t GetSize() override;
+  // Creates or empties the file, always exclusively.
+  std::int32_t CreateFile() override;
+  // The first open checks the read-only attribute (then opens read-only) and falls back to
+  // read-only when write access is refused, setting ReadOnly.
+  std::int32_t Open() override;
+  void Close(std::int32_t handle_id) override;
+  // Refused (access denied) when the new name exists.
+  std::int32_t Rename(const std::string& new_name) override;
+  std::int32_t Delete() override;
+  // At the shared position; -1 on failure.
+  std::int32_t Read(std::int32_t handle_id, void* buffer, std::int32_t count) override;
+  // At the shared position; a count of 0 ends the file there. -1 on failure.
+  std::int32_t Write(std::int32_t handle_id, const void* buffer, std::int32_t count) override;
+  bool Flush(std::int32_t handle_id) override;
+  // Moves the shared position; -1 on failure (e.g. before the start).
+  std::int64_t Seek(std::int32_t handle_id, std::uint16_t origin, std::int64_t offset) override;
+  bool LockRegion(std::int64_t offset, std::int64_t length) override;
+  bool UnlockRegion(std::int64_t offset, std::int64_t length) override;
+
+ private:
+  // The negated engine code of the operating-system failure just seen.
+  std::int32_t OSFailure();
+
+  std::unique_ptr<OSFileHandle> handle_;  // closed while no handle id is open
+};
+
+}  // namespace dbe

@@ -1,0 +1,98 @@
+// The BLOB file of a table: its 512-byte header (encrypted as a whole in an encrypted table),
+// the free-block list and the cache of its blocks (TBlock), which hold the values of the
+// table's BLOB and memo fields as chains. Layout in blob_file_header.h.
+// Owned by the table (TTableFileOwner), which sets BlockSize and Encrypted from its data header
+// before opening or creating the file, and uses it only when the table has BLOB fields.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "dbengine/core/files/buffered_file.h"
+#include "dbengine/core/format/blob_file_header.h"
+#include "dbengine/core/format/header_check.h"
+
+namespace dbe {
+
+class TBlock;
+
+class TBlobFile : public TBufferedFile {
+ public:
+  TBlobFile(TFileEngine& engine, TTableFileOwner& table);
+  ~TBlobFile() override;
+
+  // The table's name, as every message about it.
+  std::string GetFileName() const override;
+  // Raises 8961 for a block size a table cannot have, 9217 for a short header, 12035 or 12036
+  // for another format or a foreign signature.
+  void Open() override;
+  // A new file: format 6, the engine's signature, no blocks; nothing is written yet. Raises
+  // 8961 for a block size a table cannot have.
+  void CreateFile() override;
+
+  std::unique_ptr<TBuffer> NewBuffer() override;
+  // 8963.
+  [[noreturn]] void RaiseCorrupt() override;
+  // 9479 when one more block would pass the engine's largest table file.
+  void CheckGrowth() override;
+  void CountNewBuffer() override;
+  std::int32_t GetMaxBuffers() override;
+  std::int32_t GetReserveCount() override { return 1; }
+  std::int32_t GetBufferSize() override { return BlockSize; }
+  std::int32_t GetBufferDataSize() override { return BlockSize - kBlockHeaderSize; }
+  std::int64_t GetDataOffset() override { return kTableFileHeaderSize; }
+  // A damaged block count below 0 raises 8963: no block of such a file can be reached.
+  std::int32_t GetLastBufferNumber() override;
+  std::int32_t GetChangeCount() override;
+  std::int32_t GetSearchDepth() override { return 4; }
+  std::int32_t GetGrowBy() override { return 32; }
+  // No cursor count exists at this level: one block.
+  std::int32_t GetReadAheadCount(TDataCursor* cursor, std::uint8_t direction) override;
+  void ReadHeader() override;
+  bool WriteHeader(bool force) override;
+  void MarkHeaderChanged() override;
+  // Cuts the file back to its header; no blocks, an empty free list.
+  void Empty() override;
+  // Raises 8961 when the free-block head is not a block of the file; true otherwise.
+  bool VerifyHeader(TDataCursor* cursor) override;
+  // The cursor that carries the repair mode and the log is not asked yet: only verifies,
+  // silently, and mends nothing.
+  bool RepairHeader(TDataCursor* cursor) override;
+  // Reports every fault through log and, unless verify_only, mends the header in memory and
+  // cuts a partial block off the end of the file. True when nothing was wrong. The caller
+  // writes the mended header.
+  bool RepairHeader(bool verify_only, const THeaderLog& log);
+  bool HeaderChanged() override;
+  // No cursor test exists at this level: a change is never reported here.
+  bool CursorTableChanged(TDataCursor* cursor) override;
+
+  // The head of the free-block list, or the next block number when the list is empty.
+  std::int32_t GetFreeBlock() const;
+  // Marks the header changed when the head differs.
+  void SetFreeBlock(std::int32_t block);
+  // 0, or a block of the file.
+  bool IsValidFreeBlock(std::int32_t block) const;
+  // A block for a chain: the list's head, or a new block at the end when the list is empty.
+  // The block comes back pinned and zeroed, and the list's head moves on to its next. A head
+  // that is not a block of the file raises 8963. False (block nullptr) when the cursor's change
+  // test finds the table changed.
+  bool TakeFreeBlock(TDataCursor* cursor, TBlock*& block);
+
+  // The code with the table's names, for the blocks' transfers.
+  [[noreturn]] void RaiseError(TErrorCode code);
+
+  const TBlobHeader& Header() const { return header_; }
+
+  // Set by the table from its data header before Open or CreateFile.
+  std::int32_t BlockSize = 512;
+  bool Encrypted = false;
+
+ private:
+  void CheckBlockSize();
+  void CutSurplus(std::int64_t surplus_bytes);
+
+  TBlobHeader header_;
+};
+
+}  // namespace dbe

@@ -1,0 +1,75 @@
+#include "dbengine/core/format/blob_file_header.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "dbengine/core/values/value_bytes.h"
+
+namespace dbe {
+
+namespace {
+
+constexpr std::size_t kFirstFreeBlockAt = 25;
+constexpr std::size_t kNextBlockAt = 29;
+constexpr std::size_t kHeaderChangedAt = 33;
+
+constexpr std::size_t kPreviousAt = 0;
+constexpr std::size_t kNextAt = 4;
+constexpr std::size_t kUsedAt = 8;
+constexpr std::size_t kRevisionTagAt = 10;
+constexpr std::size_t kTotalLengthAt = 14;
+
+void Need(std::size_t have, std::int32_t need) {
+  if (have < static_cast<std::size_t>(need)) throw std::out_of_range("BLOB header too short");
+}
+
+}  // namespace
+
+void EncodeBlobHeader(const TBlobHeader& header, std::span<std::uint8_t> out) {
+  Need(out.size(), kTableFileHeaderSize);
+  std::fill_n(out.begin(), kTableFileHeaderSize, std::uint8_t{0});
+  EncodeCommonHeader(header.Common, out);
+  WriteInt32LE(header.FirstFreeBlock, out.subspan(kFirstFreeBlockAt));
+  WriteInt32LE(header.NextBlock, out.subspan(kNextBlockAt));
+  out[kHeaderChangedAt] = header.HeaderChanged ? 1 : 0;
+}
+
+TBlobHeader DecodeBlobHeader(std::span<const std::uint8_t> in) {
+  Need(in.size(), kTableFileHeaderSize);
+  TBlobHeader header;
+  header.Common = DecodeCommonHeader(in);
+  header.FirstFreeBlock = ReadInt32LE(in.subspan(kFirstFreeBlockAt));
+  header.NextBlock = ReadInt32LE(in.subspan(kNextBlockAt));
+  return header;
+}
+
+void EncodeBlockHeader(const TBlockHeader& block, std::span<std::uint8_t> out) {
+  Need(out.size(), kBlockHeaderSize);
+  WriteInt32LE(block.Previous, out.subspan(kPreviousAt));
+  WriteInt32LE(block.Next, out.subspan(kNextAt));
+  WriteUInt16LE(block.Used, out.subspan(kUsedAt));
+  WriteInt32LE(block.RevisionTag, out.subspan(kRevisionTagAt));
+  WriteInt32LE(block.TotalLength, out.subspan(kTotalLengthAt));
+}
+
+TBlockHeader DecodeBlockHeader(std::span<const std::uint8_t> in) {
+  Need(in.size(), kBlockHeaderSize);
+  TBlockHeader block;
+  block.Previous = ReadInt32LE(in.subspan(kPreviousAt));
+  block.Next = ReadInt32LE(in.subspan(kNextAt));
+  block.Used = ReadUInt16LE(in.subspan(kUsedAt));
+  block.RevisionTag = ReadInt32LE(in.subspan(kRevisionTagAt));
+  block.TotalLength = ReadInt32LE(in.subspan(kTotalLengthAt));
+  return block;
+}
+
+bool IsValidBlobBlockSize(std::int32_t block_size) {
+  return block_size >= kMinBlobBlockSize && block_size <= kMaxBlobBlockSize &&
+         block_size % 8 == 0;
+}
+
+bool IsValidFreeBlock(std::int32_t block, std::int32_t block_count) {
+  return block == 0 || (block >= 1 && block <= block_count);
+}
+
+}  // namespace dbe

@@ -1,0 +1,264 @@
+// The data file's life cycle, header and definition transfers, slot geometry, the free-slot
+// chain and the lock regions.
+#include "dbengine/core/format/data_file.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "dbengine/core/base/md5.h"
+#include "dbengine/core/files/base_file.h"
+#include "dbengine/core/files/file_engine.h"
+#include "dbengine/core/files/table_file_owner.h"
+#include "dbengine/core/format/data_record.h"
+#include "dbengine/core/format/lock_file_layout.h"
+#include "dbengine/core/format/record_prefix.h"
+#include "platform/classlib/date_time.h"
+
+namespace dbe {
+
+TDataFile::TDataFile(TFileEngine& engine, TTableFileOwner& table) : TBufferedFile(engine, table) {}
+
+TDataFile::~TDataFile() = default;
+
+std::string TDataFile::GetFileName() const { return Table.GetTableName(); }
+
+void TDataFile::RaiseError(TErrorCode code) {
+  Engine().RaiseError(code, {.DatabaseName = GetDatabaseName(), .TableName = GetTableName()});
+}
+
+void TDataFile::Open() {
+  TBufferedFile::Open();
+  header_ = TDataFileHeader{};
+  ReadHeader();
+  const TErrorCode fault = header_.CheckOpened(Engine().SignatureDigest(),
+                                               MD5DigestString(kDefaultEngineSignature));
+  if (fault != LEDRA_NONE) RaiseError(fault);
+  if (IsEncrypted()) Table.AcquirePassword(header_.Header().PasswordCheck);
+  ReadFieldDescriptors();
+  ResetBuffers();
+}
+
+void TDataFile::Close() {
+  header_ = TDataFileHeader{};
+  TBufferedFile::Close();
+}
+
+void TDataFile::CreateFile() {
+  TBufferedFile::CreateFile();
+  header_.CreateNew(Engine().SignatureDigest());
+}
+
+std::unique_ptr<TBuffer> TDataFile::NewBuffer() { return std::make_unique<TRecord>(*this); }
+
+void TDataFile::RaiseCorrupt() { RaiseError(LEDRA_FILECORRUPT); }
+
+void TDataFile::CheckGrowth() {
+  if (GetLastBufferNumber() >= Engine().MaxRecords ||
+      EndOffset() + GetBufferSize() > Engine().MaxTableFileSize) {
+    RaiseError(LEDRA_TABLEFULL);
+  }
+}
+
+void TDataFile::CountNewBuffer() {
+  header_.CountNewRecord();
+  MarkHeaderChanged();
+}
+
+std::int32_t TDataFile::GetMaxBuffers() {
+  const std::int64_t most = std::max(1, Engine().MaxDataBufferCount);
+  const std::int64_t data_size = GetBufferDataSize();
+  if (data_size == 0) return static_cast<std::int32_t>(most);
+  const std::int64_t count =
+      Engine().MaxDataBufferSize / (data_size + static_cast<std::int64_t>(sizeof(TRecord)));
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(count, 1, most));
+}
+
+std::int32_t TDataFile::GetReserveCount() { return std::max(1, BufferCapacity() / 4); }
+
+std::int32_t TDataFile::GetLastBufferNumber() {
+  if (header_.Header().NextRecord < 1) RaiseCorrupt();
+  return header_.LastRecordNumber();
+}
+
+std::int32_t TDataFile::GetChangeCount() { return static_cast<std::int32_t>(header_.ChangeCount()); }
+
+std::int32_t TDataFile::GetReadAheadCount(TDataCursor*, std::uint8_t) { return 1; }
+
+void TDataFile::ReadHeader() {
+  std::array<std::uint8_t, kTableFileHeaderSize> image{};
+  {
+    TFileIOGuard io(*this);
+    Seek(TBaseFile::kFromBeginning, 0);
+    ReadBuffer(image.data(), kTableFileHeaderSize, false);
+  }
+  header_.DecodeHeader(image);
+}
+
+bool TDataFile::WriteHeader(bool force) {
+  if (!force && !header_.HeaderChanged()) return false;
+  header_.PrepareHeaderWrite(classlib::Now());
+  // The data header stays plain: it carries the password check value.
+  const auto image = header_.EncodeHeader();
+  {
+    TFileIOGuard io(*this);
+    Seek(TBaseFile::kFromBeginning, 0);
+    WriteBuffer(image.data(), kTableFileHeaderSize);
+  }
+  Table.Written = true;
+  header_.ClearHeaderChanged();
+  return true;
+}
+
+void TDataFile::MarkHeaderChanged() {
+  header_.MarkHeaderChanged();
+  Table.Written = true;
+}
+
+bool TDataFile::HeaderChanged() {
+  const std::uint32_t before = header_.ChangeCount();
+  ReadHeader();
+  return header_.ChangeCount() != before;
+}
+
+void TDataFile::Empty() {
+  TBufferedFile::Empty();
+  header_.Empty();
+}
+
+bool TDataFile::VerifyHeader(TDataCursor*) {
+  const TErrorCode fault = header_.Verify(GetSize());
+  if (fault != LEDRA_NONE) RaiseError(fault);
+  return true;
+}
+
+bool TDataFile::RepairHeader(TDataCursor*) { return RepairHeader(true, nullptr); }
+
+bool TDataFile::RepairHeader(bool verify_only, const THeaderLog& log) {
+  const THeaderRepairResult result = header_.Repair(GetSize(), verify_only, log);
+  if (result.SurplusBytes > 0) CutSurplus(result.SurplusBytes);
+  return result.Sound;
+}
+
+void TDataFile::CutSurplus(std::int64_t surplus_bytes) {
+  {
+    TFileIOGuard io(*this);
+    Seek(TBaseFile::kFromEnd, -surplus_bytes);
+    WriteBuffer(nullptr, 0);
+  }
+  if (Table.ForceBufferFlush()) FlushOS();
+}
+
+bool TDataFile::CursorTableChanged(TDataCursor*) { return false; }
+
+// --- Definitions -----------------------------------------------------------------------------
+
+void TDataFile::SetFieldDescriptors(std::span<const TFieldDescriptor> fields) {
+  const TErrorCode fault = header_.SetFieldDescriptors(fields);
+  if (fault != LEDRA_NONE) RaiseError(fault);
+}
+
+void TDataFile::ReadFieldDescriptors() {
+  // The count bounds the area: never more than 1024 definitions are read.
+  if (header_.Header().FieldCount > kMaxFieldCount) RaiseError(LEDRA_HEADERCORRUPT);
+  std::vector<std::uint8_t> area(static_cast<std::size_t>(header_.DefinitionsSize()));
+  if (!area.empty()) {
+    TFileIOGuard io(*this);
+    Seek(TBaseFile::kFromBeginning, kTableFileHeaderSize);
+    ReadBuffer(area.data(), static_cast<std::int32_t>(area.size()), false);
+  }
+  if (IsEncrypted()) Table.Decrypt(area);
+  header_.DecodeDefinitions(area);
+}
+
+bool TDataFile::WriteFieldDescriptors() {
+  if (!header_.DefinitionsChanged()) return false;
+  std::vector<std::uint8_t> area = header_.EncodeDefinitions();
+  if (IsEncrypted()) Table.Encrypt(area);
+  // A write of 0 bytes would cut the file: a table without definitions writes nothing.
+  if (!area.empty()) {
+    TFileIOGuard io(*this);
+    Seek(TBaseFile::kFromBeginning, kTableFileHeaderSize);
+    WriteBuffer(area.data(), static_cast<std::int32_t>(area.size()));
+  }
+  if (Table.ForceBufferFlush()) FlushOS();
+  header_.ClearDefinitionsChanged();
+  return true;
+}
+
+// --- Free record slots -----------------------------------------------------------------------
+
+bool TDataFile::TakeFreeRecord(TDataCursor* cursor, TRecord*& record) {
+  record = nullptr;
+  const std::int32_t slot = header_.GetFreeRecord();
+  const bool from_chain = header_.Header().FirstFreeRecord != 0;
+  // A chain head must be a slot of the file; an empty chain gives the slot after the last.
+  const std::int32_t last = GetLastBufferNumber();
+  if (from_chain ? slot < 1 || slot > last : slot != last + 1) RaiseCorrupt();
+  TBuffer* buffer = nullptr;
+  if (!GetBuffer(cursor, 0, slot, false, kNoDirection, buffer)) return false;
+  auto* taken = static_cast<TRecord*>(buffer);
+  // A chain that leads to a live record is damage: taking the slot would overwrite the record.
+  if (from_chain && taken->Status() != kRecordDeleted) {
+    ReleaseBuffer(taken);
+    RaiseCorrupt();
+  }
+  header_.SetFreeRecord(taken->Status() == kRecordDeleted ? taken->PrefixValue() : 0);
+  taken->SetPrefixValue(slot);
+  record = taken;
+  return true;
+}
+
+void TDataFile::PutFreeRecord(TRecord& record, bool query_result) {
+  record.SetStatus(kRecordDeleted);
+  if (query_result) return;
+  record.SetPrefixValue(header_.Header().FirstFreeRecord);
+  header_.SetFreeRecord(record.Number);
+}
+
+// --- Lock regions ----------------------------------------------------------------------------
+// Every lock lies below the engine's lock top, beyond any real data: record n at top - n, the
+// whole table as every record byte at once, semaphores below the records.
+
+bool TDataFile::SetLockRange(bool lock, const TLockRange& range) {
+  return SetRegionLock(lock, range.Offset, range.Length);
+}
+
+bool TDataFile::LockRecordRegion(std::int32_t record_number) {
+  if (record_number < 1 || record_number > Engine().MaxRecords64) return false;
+  const TLockRange range = TLockLayout(Engine().LockFileLockTop).RecordLock(record_number);
+  return SetLockRange(true, range);
+}
+
+bool TDataFile::UnlockRecordRegion(std::int32_t record_number) {
+  if (record_number < 1 || record_number > Engine().MaxRecords64) return false;
+  const TLockRange range = TLockLayout(Engine().LockFileLockTop).RecordLock(record_number);
+  return SetLockRange(false, range);
+}
+
+bool TDataFile::LockTableRegion() {
+  const TLockRange range = TLockLayout(Engine().LockFileLockTop).AllRecords(Engine().MaxRecords64);
+  return SetLockRange(true, range);
+}
+
+bool TDataFile::UnlockTableRegion() {
+  const TLockRange range = TLockLayout(Engine().LockFileLockTop).AllRecords(Engine().MaxRecords64);
+  return SetLockRange(false, range);
+}
+
+bool TDataFile::SemaphoreRegion(bool lock, std::int32_t semaphore) {
+  if (semaphore < 1 || semaphore > Engine().MaxSemaphores) return false;
+  const TLockRange range =
+      TLockLayout(Engine().LockFileLockTop).Semaphore(Engine().MaxRecords64, semaphore);
+  return SetLockRange(lock, range);
+}
+
+bool TDataFile::LockSemaphoreRegion(std::int32_t semaphore) {
+  return SemaphoreRegion(true, semaphore);
+}
+
+bool TDataFile::UnlockSemaphoreRegion(std::int32_t semaphore) {
+  return SemaphoreRegion(false, semaphore);
+}
+
+}  // namespace dbe

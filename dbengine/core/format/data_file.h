@@ -1,0 +1,120 @@
+// The data file of a table: its plain 512-byte header, the field definitions after it (encrypted
+// as one block in an encrypted table) and the cache of its record slots (TRecord). The header and
+// definition state lives in TDataFileHeader; this class moves it to and from the file, checks
+// what it reads, walks the free-slot chain through the cache, and places the record, table and
+// semaphore locks as byte ranges far beyond the file's data.
+// Owned by the table (TTableFileOwner), which names the file and sets its options first.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "dbengine/core/files/buffered_file.h"
+#include "dbengine/core/format/data_file_header.h"
+#include "dbengine/core/format/header_check.h"
+
+namespace dbe {
+
+class TRecord;
+struct TLockRange;
+
+class TDataFile : public TBufferedFile {
+ public:
+  TDataFile(TFileEngine& engine, TTableFileOwner& table);
+  ~TDataFile() override;
+
+  // The table's name, as every message about it.
+  std::string GetFileName() const override;
+  // Reads and checks the header: 9217 for a short file, 12035 or 12036 for another format or a
+  // foreign signature, 8961 for more than 1024 fields; finds the password of an encrypted table
+  // (10498 when none is given); reads the definitions.
+  void Open() override;
+  // Forgets the definitions, then closes.
+  void Close() override;
+  // A new file: a fresh header (format 6, the engine's signature, next slot 1) and no
+  // definitions; nothing is written yet.
+  void CreateFile() override;
+
+  std::unique_ptr<TBuffer> NewBuffer() override;
+  // 8962.
+  [[noreturn]] void RaiseCorrupt() override;
+  // 9479 when the slots reach the engine's record limit or one more would pass its largest file.
+  void CheckGrowth() override;
+  void CountNewBuffer() override;
+  std::int32_t GetMaxBuffers() override;
+  // A quarter of the cache, at least 1.
+  std::int32_t GetReserveCount() override;
+  std::int32_t GetBufferSize() override { return header_.Header().RecordSize; }
+  std::int32_t GetBufferDataSize() override { return header_.Header().RecordSize; }
+  std::int64_t GetDataOffset() override { return header_.DataOffset(); }
+  // A damaged slot count below 0 raises 8962: no buffer of such a file can be reached.
+  std::int32_t GetLastBufferNumber() override;
+  std::int32_t GetChangeCount() override;
+  std::int32_t GetSearchDepth() override { return 4; }
+  std::int32_t GetGrowBy() override { return 64; }
+  // No cursor count exists at this level: one record.
+  std::int32_t GetReadAheadCount(TDataCursor* cursor, std::uint8_t direction) override;
+  void ReadHeader() override;
+  // Counts the write and stamps the last update (local time) before writing the plain image.
+  bool WriteHeader(bool force) override;
+  void MarkHeaderChanged() override;
+  // Cuts the file back to its definitions; counters and the free chain start again.
+  void Empty() override;
+  // Raises 15878 or 8961 at the first fault of the header and definitions against the file's
+  // size; true otherwise.
+  bool VerifyHeader(TDataCursor* cursor) override;
+  // The cursor that carries the repair mode and the log is not asked yet: only verifies,
+  // silently, and mends nothing.
+  bool RepairHeader(TDataCursor* cursor) override;
+  // Reports every fault through log and, unless verify_only, mends the image in memory and cuts
+  // a partial record off the end of the file. True when nothing was wrong. The caller writes the
+  // mended header and definitions.
+  bool RepairHeader(bool verify_only, const THeaderLog& log);
+  bool HeaderChanged() override;
+  // No cursor test exists at this level: a change is never reported here.
+  bool CursorTableChanged(TDataCursor* cursor) override;
+
+  // The header and definitions in memory: counters, settings and field lookups.
+  TDataFileHeader& State() { return header_; }
+  const TDataFileHeader& State() const { return header_; }
+  bool IsEncrypted() const { return header_.Header().Encrypted; }
+
+  // Raises 9498, 9477 or 8961 for a set the file cannot hold.
+  void SetFieldDescriptors(std::span<const TFieldDescriptor> fields);
+  // Decrypted as one block in an encrypted table.
+  void ReadFieldDescriptors();
+  // Nothing unless the definitions changed; true when written.
+  bool WriteFieldDescriptors();
+
+  // The free-slot chain. Taking: the chain head, or a new zero-filled slot at the end when the
+  // chain is empty; the slot comes back pinned, its prefix value its own number, and the chain
+  // head moves on. A head that is not a slot of the file raises 8962. False (record nullptr)
+  // when the cursor's change test finds the table changed.
+  bool TakeFreeRecord(TDataCursor* cursor, TRecord*& record);
+  // Marks the slot deleted and, unless it belongs to a query result (never reused), puts it at
+  // the head of the chain.
+  void PutFreeRecord(TRecord& record, bool query_result);
+
+  // The code with the table's names.
+  [[noreturn]] void RaiseError(TErrorCode code);
+
+  // Single non-blocking attempts; true when taken (or released).
+  bool LockRecordRegion(std::int32_t record_number);
+  bool UnlockRecordRegion(std::int32_t record_number);
+  bool LockTableRegion();
+  bool UnlockTableRegion();
+  // semaphore: 1..the engine's semaphore count; false for any other number.
+  bool LockSemaphoreRegion(std::int32_t semaphore);
+  bool UnlockSemaphoreRegion(std::int32_t semaphore);
+
+ private:
+  bool SetLockRange(bool lock, const TLockRange& range);
+  bool SemaphoreRegion(bool lock, std::int32_t semaphore);
+  void CutSurplus(std::int64_t surplus_bytes);
+
+  TDataFileHeader header_;
+};
+
+}  // namespace dbe

@@ -1,0 +1,104 @@
+#include "dbengine/core/format/data_record.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+#include "dbengine/core/files/table_file_owner.h"
+#include "dbengine/core/format/data_file.h"
+#include "dbengine/core/format/record_prefix.h"
+#include "dbengine/core/values/value_bytes.h"
+
+namespace dbe {
+
+namespace {
+
+constexpr std::size_t kStatusAt = 0;
+constexpr std::size_t kPrefixValueAt = 1;
+constexpr std::size_t kRecordIDAt = 5;
+constexpr std::size_t kRecordHashAt = 9;
+
+}  // namespace
+
+TRecord::TRecord(TDataFile& owner) : TBuffer(owner) {}
+
+TDataFile& TRecord::File() const { return static_cast<TDataFile&>(Owner); }
+
+void TRecord::CheckPrefix() const {
+  if (DataSize < kRecordPrefixSize || Allocated() < kRecordPrefixSize) File().RaiseCorrupt();
+}
+
+void TRecord::LoadFrom(const std::uint8_t* source) {
+  if (PinCount > 0 || Modified || Keep) {
+    Keep = false;
+    return;
+  }
+  const std::int32_t size = std::min(File().GetBufferDataSize(), Allocated());
+  if (size > 0) std::memcpy(Data(), source, static_cast<std::size_t>(size));
+  if (File().IsEncrypted() && size > 0) {
+    File().Table.Decrypt(std::span(Data(), static_cast<std::size_t>(size)));
+  }
+  Modified = false;
+}
+
+void TRecord::SaveTo(std::uint8_t* destination) {
+  const std::int32_t size = std::min(File().GetBufferDataSize(), Allocated());
+  if (size > 0) {
+    std::memcpy(destination, Data(), static_cast<std::size_t>(size));
+    if (File().IsEncrypted()) {
+      File().Table.Encrypt(std::span(destination, static_cast<std::size_t>(size)));
+    }
+  }
+  Queued = false;
+  Modified = false;
+}
+
+std::uint8_t TRecord::Status() const {
+  CheckPrefix();
+  return Data()[kStatusAt];
+}
+
+void TRecord::SetStatus(std::uint8_t status) {
+  CheckPrefix();
+  Data()[kStatusAt] = status;
+  Modified = true;
+}
+
+std::int32_t TRecord::PrefixValue() const {
+  CheckPrefix();
+  return ReadInt32LE(std::span(Data() + kPrefixValueAt, 4));
+}
+
+void TRecord::SetPrefixValue(std::int32_t value) {
+  StampPrefixValue(value);
+  Modified = true;
+}
+
+void TRecord::StampPrefixValue(std::int32_t value) {
+  CheckPrefix();
+  WriteInt32LE(value, std::span(Data() + kPrefixValueAt, 4));
+}
+
+std::int32_t TRecord::RecordID() const {
+  CheckPrefix();
+  return ReadInt32LE(std::span(Data() + kRecordIDAt, 4));
+}
+
+void TRecord::SetRecordID(std::int32_t id) {
+  CheckPrefix();
+  WriteInt32LE(id, std::span(Data() + kRecordIDAt, 4));
+}
+
+TMD5Digest TRecord::RecordHash() const {
+  CheckPrefix();
+  TMD5Digest hash{};
+  std::memcpy(hash.data(), Data() + kRecordHashAt, hash.size());
+  return hash;
+}
+
+void TRecord::SetRecordHash(const TMD5Digest& hash) {
+  CheckPrefix();
+  std::memcpy(Data() + kRecordHashAt, hash.data(), hash.size());
+}
+
+}  // namespace dbe

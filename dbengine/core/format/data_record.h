@@ -1,0 +1,45 @@
+// One record slot of a data file held in the cache: the R-byte record with its 25-byte prefix
+// (layout in record_prefix.h). An encrypted table's slots are decrypted as they are loaded and
+// encrypted as they are saved; in the cache a record is always plain.
+#pragma once
+
+#include <cstdint>
+
+#include "dbengine/core/base/md5.h"
+#include "dbengine/core/files/buffer.h"
+
+namespace dbe {
+
+class TDataFile;
+
+class TRecord : public TBuffer {
+ public:
+  explicit TRecord(TDataFile& owner);
+
+  // Assign and Clear are the buffer's own: a record has nothing apart from its data.
+  // Unless pinned, Modified or Keep: the slot image in, decrypted when the table is encrypted.
+  void LoadFrom(const std::uint8_t* source) override;
+  // The record out, encrypted there when the table is encrypted.
+  void SaveTo(std::uint8_t* destination) override;
+
+  // The prefix. Each accessor raises the file's 8962 when the record size cannot hold it.
+  std::uint8_t Status() const;
+  // Marks the record modified.
+  void SetStatus(std::uint8_t status);
+  std::int32_t PrefixValue() const;
+  // Marks the record modified.
+  void SetPrefixValue(std::int32_t value);
+  // The cursor's stamp of the slot number after a read: the record stays unmodified.
+  void StampPrefixValue(std::int32_t value);
+  std::int32_t RecordID() const;
+  void SetRecordID(std::int32_t id);
+  TMD5Digest RecordHash() const;
+  void SetRecordHash(const TMD5Digest& hash);
+
+ private:
+  TDataFile& File() const;
+  // Raises 8962 when the record is shorter than its prefix (a damaged record size).
+  void CheckPrefix() const;
+};
+
+}  // namespace dbe

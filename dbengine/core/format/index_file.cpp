@@ -1,0 +1,181 @@
+// The index file's life cycle, header transfers and page geometry.
+#include "dbengine/core/format/index_file.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "dbengine/core/base/md5.h"
+#include "dbengine/core/files/base_file.h"
+#include "dbengine/core/files/file_engine.h"
+#include "dbengine/core/files/table_file_owner.h"
+#include "dbengine/core/format/index_page.h"
+
+namespace dbe {
+
+TIndexFile::TIndexFile(TFileEngine& engine, TTableFileOwner& table) : TBufferedFile(engine, table) {}
+
+TIndexFile::~TIndexFile() = default;
+
+void TIndexFile::Raise(TErrorCode code, const std::string& index_name) {
+  Engine().RaiseError(code, {.DatabaseName = GetDatabaseName(),
+                             .TableName = GetTableName(),
+                             .IndexName = index_name});
+}
+
+void TIndexFile::CheckPageSize() {
+  if (PageSize < kMinPageSize || PageSize > kMaxPageSize || PageSize % 8 != 0) {
+    Raise(LEDRA_HEADERCORRUPT);
+  }
+}
+
+void TIndexFile::Open() {
+  CheckPageSize();
+  TBufferedFile::Open();
+  header_ = TIndexHeader{};
+  descriptors_.fill(TIndexDescriptor{});
+  ReadHeader();
+  const TErrorCode fault =
+      CheckCommonHeader(header_.Common, Engine().SignatureDigest(),
+                        MD5DigestString(kDefaultEngineSignature));
+  if (fault != LEDRA_NONE) Raise(fault);
+  if (header_.IndexCount > kMaxSecondaryIndexes) Raise(LEDRA_HEADERCORRUPT);
+  ReadIndexDescriptors();
+  ResetBuffers();
+}
+
+void TIndexFile::Close() {
+  descriptors_.fill(TIndexDescriptor{});
+  TBufferedFile::Close();
+}
+
+void TIndexFile::CreateFile() {
+  CheckPageSize();
+  TBufferedFile::CreateFile();
+  header_ = TIndexHeader{};
+  header_.Common = NewCommonHeader(Engine().SignatureDigest());
+  header_.NextPage = 1;
+  descriptors_.fill(TIndexDescriptor{});
+  Changed();
+}
+
+std::unique_ptr<TBuffer> TIndexFile::NewBuffer() { return std::make_unique<TPage>(*this); }
+
+void TIndexFile::RaiseCorrupt() { Raise(LEDRA_INDEXCORRUPT); }
+
+void TIndexFile::CheckGrowth() {
+  if (EndOffset() + GetBufferSize() > Engine().MaxTableFileSize) Raise(LEDRA_TABLEFULL);
+}
+
+void TIndexFile::CountNewBuffer() {
+  ++header_.NextPage;
+  MarkHeaderChanged();
+}
+
+std::int32_t TIndexFile::GetMaxBuffers() {
+  const std::int64_t per_buffer = GetBufferDataSize() + static_cast<std::int64_t>(sizeof(TPage));
+  const std::int64_t count = Engine().MaxIndexBufferSize / per_buffer;
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(count, 1, std::max(1, Engine().MaxIndexBufferCount)));
+}
+
+std::int32_t TIndexFile::GetChangeCount() {
+  return static_cast<std::int32_t>(header_.Common.ChangeCount);
+}
+
+void TIndexFile::ReadHeader() {
+  std::array<std::uint8_t, kTableFileHeaderSize> image{};
+  {
+    TFileIOGuard io(*this);
+    Seek(TBaseFile::kFromBeginning, 0);
+    ReadBuffer(image.data(), kTableFileHeaderSize, false);
+  }
+  if (Encrypted) Table.Decrypt(image);
+  header_ = DecodeIndexHeader(image);
+  header_changed_ = false;
+}
+
+bool TIndexFile::HeaderChanged() {
+  const std::uint32_t before = header_.Common.ChangeCount;
+  ReadHeader();
+  return header_.Common.ChangeCount != before;
+}
+
+bool TIndexFile::WriteHeader(bool force) {
+  if (!force && !header_changed_) return false;
+  ++header_.Common.ChangeCount;
+  std::array<std::uint8_t, kTableFileHeaderSize> image{};
+  EncodeIndexHeader(header_, image);
+  if (Encrypted) Table.Encrypt(image);
+  {
+    TFileIOGuard io(*this);
+    Seek(TBaseFile::kFromBeginning, 0);
+    WriteBuffer(image.data(), kTableFileHeaderSize);
+  }
+  Table.Written = true;
+  header_changed_ = false;
+  return true;
+}
+
+void TIndexFile::MarkHeaderChanged() {
+  ++header_.Common.ChangeCount;
+  Changed();
+  Table.Written = true;
+}
+
+void TIndexFile::Empty() {
+  TBufferedFile::Empty();
+  header_.Common.Format = kTableFileFormat;
+  header_.Common.ChangeCount = 0;
+  header_.NextPage = 1;
+  header_.FirstFreePage = 0;
+  header_.RootPages.fill(0);
+  header_.DataRootPages.fill(0);
+  Changed();
+}
+
+void TIndexFile::ReadIndexDescriptors() {
+  std::vector<std::uint8_t> area(kIndexDefinitionsSize);
+  {
+    TFileIOGuard io(*this);
+    Seek(TBaseFile::kFromBeginning, kIndexDefinitionsOffset);
+    ReadBuffer(area.data(), kIndexDefinitionsSize, false);
+  }
+  if (Encrypted) Table.Decrypt(area);
+  descriptors_.fill(TIndexDescriptor{});
+  const auto entry = [&](std::int32_t index) {
+    return std::span<const std::uint8_t, kIndexDescriptorBytes>(
+        area.data() + static_cast<std::ptrdiff_t>(index) * kIndexDescriptorBytes,
+        kIndexDescriptorBytes);
+  };
+  const std::int32_t count = std::min<std::int32_t>(header_.IndexCount, kMaxSecondaryIndexes);
+  for (std::int32_t i = 0; i <= count; ++i) descriptors_[i] = DecodeIndexDescriptor(entry(i));
+  descriptors_[kTextIndexEntry] = DecodeIndexDescriptor(entry(kTextIndexEntry));
+  definitions_changed_ = false;
+}
+
+bool TIndexFile::WriteIndexDescriptors(bool force) {
+  if (!force && !definitions_changed_) return false;
+  std::vector<std::uint8_t> area(kIndexDefinitionsSize, 0);
+  const auto entry = [&](std::int32_t index) {
+    return std::span<std::uint8_t, kIndexDescriptorBytes>(
+        area.data() + static_cast<std::ptrdiff_t>(index) * kIndexDescriptorBytes,
+        kIndexDescriptorBytes);
+  };
+  const std::int32_t count = std::min<std::int32_t>(header_.IndexCount, kMaxSecondaryIndexes);
+  for (std::int32_t i = 0; i <= count; ++i) EncodeIndexDescriptor(descriptors_[i], entry(i));
+  EncodeIndexDescriptor(descriptors_[kTextIndexEntry], entry(kTextIndexEntry));
+  if (Encrypted) Table.Encrypt(area);
+  {
+    TFileIOGuard io(*this);
+    Seek(TBaseFile::kFromBeginning, kIndexDefinitionsOffset);
+    WriteBuffer(area.data(), kIndexDefinitionsSize);
+  }
+  if (Table.ForceBufferFlush()) FlushOS();
+  definitions_changed_ = false;
+  return true;
+}
+
+bool TIndexFile::CursorTableChanged(TDataCursor*) { return false; }
+
+}  // namespace dbe

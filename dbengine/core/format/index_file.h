@@ -1,0 +1,139 @@
+// The index file of a table: its header (free pages, page count, root pages), the 32 index
+// definitions and the cache of its B-tree pages (TPage). Layout in index_file_header.h and
+// index_page_layout.h. Owned by the table (TTableFileOwner), which sets PageSize and Encrypted from
+// its data header before opening or creating the file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "dbengine/core/files/buffered_file.h"
+#include "dbengine/core/format/field_descriptor.h"
+#include "dbengine/core/format/header_check.h"
+#include "dbengine/core/format/index_descriptor.h"
+#include "dbengine/core/format/index_file_header.h"
+#include "dbengine/core/format/index_header_check.h"
+
+namespace dbe {
+
+class TPage;
+
+class TIndexFile : public TBufferedFile {
+ public:
+  // Page sizes a table may have.
+  static constexpr std::int32_t kMinPageSize = 1024;
+  static constexpr std::int32_t kMaxPageSize = 16384;
+
+  TIndexFile(TFileEngine& engine, TTableFileOwner& table);
+  ~TIndexFile() override;
+
+  // Raises 12035 or 12036 for a foreign or outdated header, 8961 for a bad page size or more
+  // than 30 secondary indexes.
+  void Open() override;
+  // Zeroes the definitions, then closes.
+  void Close() override;
+  // A new file: zeroed definitions, format 6, the engine's signature, no pages.
+  void CreateFile() override;
+
+  std::unique_ptr<TBuffer> NewBuffer() override;
+  // 8965.
+  [[noreturn]] void RaiseCorrupt() override;
+  // 9479 when one more page would pass the engine's largest table file.
+  void CheckGrowth() override;
+  void CountNewBuffer() override;
+  std::int32_t GetMaxBuffers() override;
+  std::int32_t GetReserveCount() override { return 1; }
+  std::int32_t GetBufferSize() override { return PageSize; }
+  std::int32_t GetBufferDataSize() override { return PageSize - 13; }
+  std::int64_t GetDataOffset() override { return kIndexPagesOffset; }
+  std::int32_t GetLastBufferNumber() override { return header_.NextPage - 1; }
+  std::int32_t GetChangeCount() override;
+  std::int32_t GetSearchDepth() override { return 2; }
+  std::int32_t GetGrowBy() override { return 4; }
+  std::int32_t GetReadAheadCount(TDataCursor*, std::uint8_t) override { return 1; }
+  void ReadHeader() override;
+  bool WriteHeader(bool force) override;
+  void MarkHeaderChanged() override;
+  // Cuts the file back to its definitions and forgets every page; the definitions stay.
+  void Empty() override;
+  // Both check against *FieldDefinitions (none while it is unset); the cursor that carries
+  // the repair mode and the log is not asked yet, so RepairHeader only verifies, silently.
+  bool VerifyHeader(TDataCursor* cursor) override;
+  bool RepairHeader(TDataCursor* cursor) override;
+  // Raises 8961 at the first fault of the free-page head, a definition (its key fields looked
+  // up in fields, the data file's definitions) or a root page. True otherwise.
+  bool VerifyHeader(std::span<const TFieldDescriptor> fields);
+  // Reports every fault through log and, unless verify_only, mends the definitions, deletes the
+  // indexes whose key cannot be mended, sets the current format and marks the header and the
+  // definitions changed (the caller writes them). Page pointers are left for the table's
+  // repair, which rebuilds the indexes. Raises nothing for what it checks; true when nothing
+  // was wrong.
+  bool RepairHeader(std::span<const TFieldDescriptor> fields, bool verify_only,
+                    const THeaderLog& log);
+  bool HeaderChanged() override;
+  // No cursor test exists at this level: a change is never reported here.
+  bool CursorTableChanged(TDataCursor* cursor) override;
+
+  // index: 0..31 for every accessor below.
+  std::int32_t GetRootPage(std::int32_t index) const;
+  void SetRootPage(std::int32_t index, std::int32_t page);
+  std::int32_t GetDataRootPage(std::int32_t index) const;
+  void SetDataRootPage(std::int32_t index, std::int32_t page);
+  // The head of the free-page list, or the next page number when the list is empty.
+  std::int32_t GetFreePage() const;
+  void SetFreePage(std::int32_t page);
+  std::int32_t GetIndexCount() const { return header_.IndexCount; }
+  void SetIndexCount(std::int32_t count);
+  bool HasDefaultPrimaryIndex() const;
+  const TIndexDescriptor& GetIndexDescriptor(std::int32_t index) const;
+  // Takes the whole definition (marks cleared, the index to be rebuilt). The text index and
+  // resets use it.
+  void SetIndexDescriptor(std::int32_t index, const TIndexDescriptor& definition);
+  // Takes only the name, the descending fields and the field numbers (fields renumbered).
+  void UpdateIndexDescriptor(std::int32_t index, const TIndexDescriptor& definition);
+  // Raises 9993, 9487 or 12292 (field_is_blob tells which key fields are BLOBs).
+  void SetPrimaryIndex(const TIndexDescriptor& definition,
+                       const std::array<bool, kMaxIndexFields>& field_is_blob = {});
+  // Raises 9487, 10010, 10022, 10027 or 12292.
+  void AddSecondaryIndex(const TIndexDescriptor& definition,
+                         const std::array<bool, kMaxIndexFields>& field_is_blob = {});
+  void DeleteIndex(std::int32_t index, bool remove);
+  // The primary or a secondary definition bears the name (letter case ignored).
+  bool IndexNameExists(const std::string& name) const;
+  void ReadIndexDescriptors();
+  bool WriteIndexDescriptors(bool force);
+
+  // Takes the head of the free-page list, or a new zero-filled page at the end of the file,
+  // pinned and cleared for the index (index: its number, or kTextIndexEntry for a text-index
+  // parameter page); the list's head moves to the page's link. False (page nullptr) as
+  // GetBuffer: the table changed under the cursor. A link that names no page raises 8965.
+  bool TakeFreePage(TDataCursor* cursor, std::uint8_t index, TPage*& page);
+  // Puts the page, held by the caller, at the head of the free-page list with no entries:
+  // pages are reused last freed, first taken.
+  void PutFreePage(TPage& page);
+
+  const TIndexHeader& Header() const { return header_; }
+
+  // Set by the table from its data header before Open or CreateFile.
+  std::int32_t PageSize = 4096;
+  bool Encrypted = false;
+  // The data file's field definitions, for the header checks through the cursor interface;
+  // set by the table, which owns both files. Not owned.
+  const std::vector<TFieldDescriptor>* FieldDefinitions = nullptr;
+
+ private:
+  [[noreturn]] void Raise(TErrorCode code, const std::string& index_name = {});
+  void CheckPageSize();
+  void Changed() { header_changed_ = true; }
+
+  TIndexHeader header_;
+  TIndexDefinitions descriptors_{};
+  bool header_changed_ = false;
+  bool definitions_changed_ = false;
+};
+
+}  // namespace dbe

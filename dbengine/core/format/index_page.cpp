@@ -1,0 +1,256 @@
+#include "dbengine/core/format/index_page.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+#include "dbengine/core/files/table_file_owner.h"
+#include "dbengine/core/format/index_file.h"
+#include "dbengine/core/values/value_bytes.h"
+
+namespace dbe {
+
+TPage::TPage(TIndexFile& owner) : TBuffer(owner) { format_.PageSize = owner.GetBufferSize(); }
+
+TIndexFile& TPage::File() const { return static_cast<TIndexFile&>(Owner); }
+
+void TPage::Assign(const TBuffer& other) {
+  const auto* page = dynamic_cast<const TPage*>(&other);
+  if (page != nullptr) {
+    header_ = page->header_;
+    format_ = page->format_;
+    SetDataSize(page->DataSize);
+    DataSize = page->DataSize;
+  }
+  TBuffer::Assign(other);
+}
+
+void TPage::Clear(std::uint8_t init_arg) {
+  TBuffer::Clear(init_arg);
+  header_ = TPageHeader{};
+  format_ = TPageFormat{};
+  format_.PageSize = File().GetBufferSize();
+  if (init_arg < kIndexEntryCount) {
+    const TIndexDescriptor& index = File().GetIndexDescriptor(init_arg);
+    format_.KeyLength = index.KeySize;
+    format_.Unique = index.Unique;
+    format_.Compression = index.Compression;
+    format_.NoKeyStatistics = index.NoKeyStatistics;
+  }
+  DataSize = 0;
+}
+
+void TPage::LoadFrom(const std::uint8_t* source) {
+  if (PinCount > 0 || Modified || Keep) {
+    Keep = false;
+    return;
+  }
+  // The read area is scratch: the image is decrypted where it lies.
+  const std::span<std::uint8_t> image(const_cast<std::uint8_t*>(source),
+                                      static_cast<std::size_t>(format_.PageSize));
+  if (File().Encrypted) File().Table.Decrypt(image);
+  const TPageHeader header = DecodePageHeader(image.first<kPageHeaderBytes>());
+  const std::int32_t size = ExpandedDataBytes(format_, header);
+  if (size < 0) File().RaiseCorrupt();
+  SetDataSize(size);
+  if (!ExpandPageEntries(format_, image, header, std::span(Data(), static_cast<std::size_t>(size)))) {
+    File().RaiseCorrupt();
+  }
+  header_ = header;
+  DataSize = size;
+  Modified = false;
+}
+
+void TPage::SaveTo(std::uint8_t* destination) {
+  const std::span<std::uint8_t> image(destination, static_cast<std::size_t>(format_.PageSize));
+  if (!PackPageImage(format_, header_, std::span(Data(), static_cast<std::size_t>(DataSize)),
+                     image)) {
+    File().RaiseCorrupt();
+  }
+  if (File().Encrypted) File().Table.Encrypt(image);
+  Queued = false;
+  Modified = false;
+}
+
+void TPage::SetPageType(std::uint8_t type) {
+  header_.Type = type;
+  if (type == kParameterPage) {
+    DataSize = format_.PageSize - kPageHeaderBytes;
+    SetDataSize(DataSize);
+  }
+  Changed();
+}
+
+void TPage::SetEntryCount(std::uint16_t count) {
+  header_.EntryCount = count;
+  if (header_.Type != kParameterPage) {
+    DataSize = count * ExpandedEntryBytes(format_);
+    SetDataSize(DataSize);
+  }
+  Changed();
+}
+
+void TPage::SetPrevPage(std::int32_t page) {
+  header_.PrevPage = page;
+  Changed();
+}
+
+void TPage::SetNextPage(std::int32_t page) {
+  header_.NextPage = page;
+  Changed();
+}
+
+void TPage::SetCompressedSize(std::uint16_t size) {
+  header_.CompressedSize = size;
+  Changed();
+}
+
+std::uint8_t* TPage::Entry(std::int32_t n) {
+  return Data() + static_cast<std::ptrdiff_t>(n - 1) * ExpandedEntryBytes(format_);
+}
+
+const std::uint8_t* TPage::Entry(std::int32_t n) const {
+  return Data() + static_cast<std::ptrdiff_t>(n - 1) * ExpandedEntryBytes(format_);
+}
+
+std::uint8_t* TPage::GetEntryKey(std::int32_t n) { return Entry(n); }
+
+void TPage::SetEntryKey(std::int32_t n, const std::uint8_t* key) {
+  std::memcpy(Entry(n), key, format_.KeyLength);
+  Changed();
+}
+
+std::int32_t TPage::GetReference(std::int32_t n) const {
+  if (header_.EntryCount == 0) return 0;
+  return ReadInt32LE(std::span(Entry(n) + ReferenceOffset(format_), 4));
+}
+
+void TPage::SetReference(std::int32_t n, std::int32_t value) {
+  if (header_.EntryCount == 0) return;
+  WriteInt32LE(value, std::span(Entry(n) + ReferenceOffset(format_), 4));
+  Changed();
+}
+
+std::int32_t TPage::GetCount(std::int32_t n) const {
+  if (header_.EntryCount == 0) return 0;
+  if (!IsInnerPageType(header_.Type)) return 1;
+  return ReadInt32LE(std::span(Entry(n) + SubtreeCountOffset(format_), 4));
+}
+
+void TPage::SetCount(std::int32_t n, std::int32_t value) {
+  if (header_.EntryCount == 0 || !KeepsCounts()) return;
+  WriteInt32LE(value, std::span(Entry(n) + SubtreeCountOffset(format_), 4));
+  Changed();
+}
+
+// Subtree counts come from the file: a damaged one at either end of the range stays there.
+void TPage::IncCount(std::int32_t n) {
+  const std::int32_t count = GetCount(n);
+  if (count < INT32_MAX) SetCount(n, count + 1);
+}
+void TPage::DecCount(std::int32_t n) {
+  const std::int32_t count = GetCount(n);
+  if (count > INT32_MIN) SetCount(n, count - 1);
+}
+
+std::int32_t TPage::TotalKeys() const { return KeysBefore(header_.EntryCount + 1); }
+
+std::int32_t TPage::KeysBefore(std::int32_t n) const {
+  if (!IsInnerPageType(header_.Type)) return n - 1;
+  std::int64_t keys = 0;
+  for (std::int32_t i = 1; i < n; ++i) keys += GetCount(i);
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(keys, INT32_MIN, INT32_MAX));
+}
+
+void TPage::InsertEntry(const std::uint8_t* key, std::int32_t& position) {
+  const std::int32_t slot = ExpandedEntryBytes(format_);
+  const std::int32_t old_count = header_.EntryCount;
+  SetEntryCount(static_cast<std::uint16_t>(old_count + 1));
+  std::uint8_t* at = Data() + static_cast<std::ptrdiff_t>(position) * slot;
+  std::memmove(at + slot, at, static_cast<std::size_t>(old_count - position) * slot);
+  std::memset(at, 0, static_cast<std::size_t>(slot));
+  std::memcpy(at, key, format_.KeyLength);
+  ++position;
+}
+
+void TPage::DeleteEntry(std::int32_t& position) {
+  const std::int32_t slot = ExpandedEntryBytes(format_);
+  const std::int32_t count = header_.EntryCount;
+  std::uint8_t* at = Entry(position);
+  std::memmove(at, at + slot, static_cast<std::size_t>(count - position) * slot);
+  SetEntryCount(static_cast<std::uint16_t>(count - 1));
+  position = std::min(position, count - 1);
+}
+
+std::int32_t TPage::Capacity() const {
+  const std::int32_t usable = format_.PageSize - kPageHeaderBytes;
+  return usable / (format_.KeyLength + (KeepsCounts() ? 8 : 4));
+}
+
+bool TPage::IsOverfull() const {
+  if (IsCompressed()) return header_.CompressedSize > format_.PageSize - kPageHeaderBytes;
+  return header_.EntryCount > Capacity();
+}
+
+std::int32_t TPage::StoredSize(std::int32_t n) const {
+  const std::uint8_t* entry = Entry(n);
+  return StoredEntryBytes(format_, header_.Type, entry[LeadingCountOffset(format_)],
+                          entry[TrailingCountOffset(format_)]);
+}
+
+void TPage::ComputeCounts(std::int32_t n, const std::uint8_t* previous_key) {
+  std::uint8_t* entry = Entry(n);
+  const TEntryCounts counts = ComputeEntryCounts(format_, previous_key, entry);
+  entry[LeadingCountOffset(format_)] = static_cast<std::uint8_t>(counts.Leading);
+  entry[TrailingCountOffset(format_)] = static_cast<std::uint8_t>(counts.Trailing);
+}
+
+void TPage::AddToCompressedSize(std::int32_t delta) {
+  header_.CompressedSize =
+      static_cast<std::uint16_t>(std::clamp(header_.CompressedSize + delta, 0, 0xFFFF));
+}
+
+void TPage::UpdateCompression(std::int32_t n, bool inserted, bool no_size_change) {
+  if (!IsCompressed()) {
+    header_.CompressedSize = 0;
+    Changed();
+    return;
+  }
+  const bool leading = format_.Compression == kLeadingCompression ||
+                       format_.Compression == kFullCompression;
+  std::int32_t delta = 0;
+  const bool has_next = n + 1 <= header_.EntryCount;
+  if (inserted) {
+    ComputeCounts(n, n > 1 ? Entry(n - 1) : nullptr);
+    delta += StoredSize(n);
+    if (leading && has_next) {
+      delta -= StoredSize(n + 1);
+      ComputeCounts(n + 1, Entry(n));
+      delta += StoredSize(n + 1);
+    }
+  } else {
+    delta -= StoredSize(n);
+    if (leading && has_next) {
+      delta -= StoredSize(n + 1);
+      ComputeCounts(n + 1, n > 1 ? Entry(n - 1) : nullptr);
+      delta += StoredSize(n + 1);
+    }
+  }
+  if (!no_size_change) AddToCompressedSize(delta);
+  Changed();
+}
+
+void TPage::ComputeCompressedSize() {
+  std::int32_t total = 0;
+  if (IsCompressed()) {
+    for (std::int32_t n = 1; n <= header_.EntryCount; ++n) {
+      ComputeCounts(n, n > 1 ? Entry(n - 1) : nullptr);
+      total += StoredSize(n);
+    }
+  }
+  header_.CompressedSize = static_cast<std::uint16_t>(std::min(total, 0xFFFF));
+  Changed();
+}
+
+}  // namespace dbe

@@ -1,0 +1,89 @@
+// One B-tree page of the index file held in the cache: its 13-byte header apart, its entries
+// expanded to fixed-size slots (layout in index_page_layout.h) so that searches index them
+// directly, and the settings of the index it belongs to. Entry numbers are 1-based.
+#pragma once
+
+#include <cstdint>
+
+#include "dbengine/core/files/buffer.h"
+#include "dbengine/core/format/index_page_layout.h"
+
+namespace dbe {
+
+class TIndexFile;
+
+class TPage : public TBuffer {
+ public:
+  explicit TPage(TIndexFile& owner);
+
+  // Also the page header and the index settings.
+  void Assign(const TBuffer& other) override;
+  // init_arg: the index number whose settings the page takes; 128, 255 and other numbers
+  // beyond the definitions leave them zero.
+  void Clear(std::uint8_t init_arg) override;
+  // Unless pinned, Modified or Keep: decrypts the P-byte image in place when the table is
+  // encrypted and expands it; a page that cannot be right raises the file's 8965.
+  void LoadFrom(const std::uint8_t* source) override;
+  // Writes the P-byte image, encrypted when the table is.
+  void SaveTo(std::uint8_t* destination) override;
+
+  std::uint8_t PageType() const { return header_.Type; }
+  void SetPageType(std::uint8_t type);
+  std::uint16_t EntryCount() const { return header_.EntryCount; }
+  // Sizes the data for the count (a parameter page keeps its raw P - 13 bytes).
+  void SetEntryCount(std::uint16_t count);
+  std::int32_t PrevPage() const { return header_.PrevPage; }
+  void SetPrevPage(std::int32_t page);
+  std::int32_t NextPage() const { return header_.NextPage; }
+  void SetNextPage(std::int32_t page);
+  std::uint16_t CompressedSize() const { return header_.CompressedSize; }
+  void SetCompressedSize(std::uint16_t size);
+  const TPageFormat& Format() const { return format_; }
+
+  // Requires for the entry operations: 1 <= n <= EntryCount().
+  std::uint8_t* GetEntryKey(std::int32_t n);
+  void SetEntryKey(std::int32_t n, const std::uint8_t* key);
+  // 0 on an empty page; setting does nothing there.
+  std::int32_t GetReference(std::int32_t n) const;
+  void SetReference(std::int32_t n, std::int32_t value);
+  // The subtree key count of an inner entry; 1 in a leaf, 0 on an empty page. The setters act
+  // only on a non-empty inner page that keeps counts.
+  std::int32_t GetCount(std::int32_t n) const;
+  void SetCount(std::int32_t n, std::int32_t value);
+  void IncCount(std::int32_t n);
+  void DecCount(std::int32_t n);
+  // Keys below the page: its entries in a leaf, the sum of the counts in an inner page.
+  std::int32_t TotalKeys() const;
+  // Keys of the entries before entry n.
+  std::int32_t KeysBefore(std::int32_t n) const;
+
+  // Puts the key in a new entry at the 0-based position, which then becomes its 1-based number.
+  void InsertEntry(const std::uint8_t* key, std::int32_t& position);
+  // Takes out the entry numbered position; position is cut to the new count.
+  void DeleteEntry(std::int32_t& position);
+
+  // Entries an inner page or an uncompressed leaf holds.
+  std::int32_t Capacity() const;
+  bool IsOverfull() const;
+  // Keeps the counts and the compressed size of a compressed leaf in step: called after entry
+  // n was inserted, or before it is removed. Elsewhere it only zeroes the compressed size.
+  void UpdateCompression(std::int32_t n, bool inserted, bool no_size_change);
+  // Works out every entry's counts and the compressed size from scratch.
+  void ComputeCompressedSize();
+
+ private:
+  TIndexFile& File() const;
+  std::uint8_t* Entry(std::int32_t n);
+  const std::uint8_t* Entry(std::int32_t n) const;
+  bool IsCompressed() const { return IsCompressedLeaf(format_, header_.Type); }
+  bool KeepsCounts() const { return IsInnerPageType(header_.Type) && !format_.NoKeyStatistics; }
+  std::int32_t StoredSize(std::int32_t n) const;
+  void ComputeCounts(std::int32_t n, const std::uint8_t* previous_key);
+  void AddToCompressedSize(std::int32_t delta);
+  void Changed() { Modified = true; }
+
+  TPageHeader header_;
+  TPageFormat format_;
+};
+
+}  // namespace dbe

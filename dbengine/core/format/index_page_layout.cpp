@@ -1,0 +1,277 @@
+#include "dbengine/core/format/index_page_layout.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "dbengine/core/base/byte_functions.h"
+#include "dbengine/core/format/index_descriptor.h"
+#include "dbengine/core/values/value_bytes.h"
+
+namespace dbe {
+
+namespace {
+
+constexpr std::int32_t kReferenceBytes = 4;
+constexpr std::int32_t kRecordIdBytes = 4;
+// The least a compressed entry takes: a count byte and the reference.
+constexpr std::int32_t kMinCompressedEntryBytes = 5;
+
+bool HasLeading(const TPageFormat& format) {
+  return format.Compression == kLeadingCompression || format.Compression == kFullCompression;
+}
+bool HasTrailing(const TPageFormat& format) {
+  return format.Compression == kTrailingCompression || format.Compression == kFullCompression;
+}
+
+// The RecordID suffix stays whole: the kept bytes end before it and it follows them.
+bool KeepsRecordIdApart(const TPageFormat& format, std::int32_t leading) {
+  return HasTrailing(format) && !format.Unique && format.KeyLength - leading >= 5;
+}
+
+// Key bytes stored between the counts and the RecordID suffix (or the reference); negative
+// when c and t overlap what the key holds.
+std::int32_t KeptKeyBytes(const TPageFormat& format, std::int32_t leading,
+                          std::int32_t trailing) {
+  const std::int32_t kept = format.KeyLength - leading - trailing;
+  return KeepsRecordIdApart(format, leading) ? kept - kRecordIdBytes : kept;
+}
+
+std::int32_t UsableBytes(const TPageFormat& format) {
+  return format.PageSize - kPageHeaderBytes;
+}
+
+// Reads forward through a page image; every read is checked against the end given.
+class ImageReader {
+ public:
+  ImageReader(std::span<const std::uint8_t> image, std::size_t start, std::size_t end)
+      : image_(image), pos_(start), end_(std::min(end, image.size())) {}
+
+  bool Byte(std::int32_t& value) {
+    if (pos_ >= end_) return false;
+    value = image_[pos_++];
+    return true;
+  }
+  bool Copy(std::uint8_t* destination, std::int32_t count) {
+    if (count < 0 || static_cast<std::size_t>(count) > end_ - pos_) return false;
+    std::memcpy(destination, image_.data() + pos_, static_cast<std::size_t>(count));
+    pos_ += static_cast<std::size_t>(count);
+    return true;
+  }
+  std::size_t Position() const { return pos_; }
+
+ private:
+  std::span<const std::uint8_t> image_;
+  std::size_t pos_;
+  std::size_t end_;
+};
+
+class ImageWriter {
+ public:
+  ImageWriter(std::span<std::uint8_t> image, std::size_t start) : image_(image), pos_(start) {}
+
+  bool Byte(std::int32_t value) {
+    if (pos_ >= image_.size()) return false;
+    image_[pos_++] = static_cast<std::uint8_t>(value);
+    return true;
+  }
+  bool Copy(const std::uint8_t* source, std::int32_t count) {
+    if (count < 0 || static_cast<std::size_t>(count) > image_.size() - pos_) return false;
+    std::memcpy(image_.data() + pos_, source, static_cast<std::size_t>(count));
+    pos_ += static_cast<std::size_t>(count);
+    return true;
+  }
+  std::size_t Position() const { return pos_; }
+
+ private:
+  std::span<std::uint8_t> image_;
+  std::size_t pos_;
+};
+
+bool ExpandCompressedLeaf(const TPageFormat& format, std::span<const std::uint8_t> image,
+                          const TPageHeader& header, std::span<std::uint8_t> data) {
+  const std::int32_t key_length = format.KeyLength;
+  const std::int32_t slot = ExpandedEntryBytes(format);
+  ImageReader reader(image, kPageHeaderBytes,
+                     static_cast<std::size_t>(kPageHeaderBytes) + header.CompressedSize);
+  for (std::int32_t i = 0; i < header.EntryCount; ++i) {
+    std::uint8_t* entry = data.data() + static_cast<std::ptrdiff_t>(i) * slot;
+    std::int32_t leading = 0;
+    std::int32_t trailing = 0;
+    if (HasLeading(format) && !reader.Byte(leading)) return false;
+    if (HasTrailing(format) && !reader.Byte(trailing)) return false;
+    if (i == 0) leading = 0;  // the first entry has nothing to share with
+    if (leading > key_length || trailing > key_length || leading + trailing > key_length) {
+      return false;
+    }
+    const std::int32_t kept = KeptKeyBytes(format, leading, trailing);
+    if (kept < 0) return false;
+    if (leading > 0) std::memcpy(entry, entry - slot, static_cast<std::size_t>(leading));
+    if (!reader.Copy(entry + leading, kept)) return false;
+    std::memset(entry + leading + kept, 0, static_cast<std::size_t>(trailing));
+    if (KeepsRecordIdApart(format, leading) &&
+        !reader.Copy(entry + key_length - kRecordIdBytes, kRecordIdBytes)) {
+      return false;
+    }
+    if (!reader.Copy(entry + ReferenceOffset(format), kReferenceBytes)) return false;
+    std::memset(entry + SubtreeCountOffset(format), 0, 4);
+    entry[LeadingCountOffset(format)] = static_cast<std::uint8_t>(leading);
+    entry[TrailingCountOffset(format)] = static_cast<std::uint8_t>(trailing);
+  }
+  return reader.Position() == static_cast<std::size_t>(kPageHeaderBytes) + header.CompressedSize;
+}
+
+}  // namespace
+
+void EncodePageHeader(const TPageHeader& header,
+                      std::span<std::uint8_t, kPageHeaderBytes> bytes) {
+  bytes[0] = header.Type;
+  WriteUInt16LE(header.EntryCount, bytes.subspan(1, 2));
+  WriteInt32LE(header.PrevPage, bytes.subspan(3, 4));
+  WriteInt32LE(header.NextPage, bytes.subspan(7, 4));
+  WriteUInt16LE(header.CompressedSize, bytes.subspan(11, 2));
+}
+
+TPageHeader DecodePageHeader(std::span<const std::uint8_t, kPageHeaderBytes> bytes) {
+  TPageHeader header;
+  header.Type = bytes[0];
+  header.EntryCount = ReadUInt16LE(bytes.subspan(1, 2));
+  header.PrevPage = ReadInt32LE(bytes.subspan(3, 4));
+  header.NextPage = ReadInt32LE(bytes.subspan(7, 4));
+  header.CompressedSize = ReadUInt16LE(bytes.subspan(11, 2));
+  return header;
+}
+
+bool IsCompressedLeaf(const TPageFormat& format, std::uint8_t type) {
+  return IsLeafPageType(type) && format.Compression >= kLeadingCompression &&
+         format.Compression <= kFullCompression;
+}
+
+std::int32_t StoredEntryBytes(const TPageFormat& format, std::uint8_t type,
+                              std::int32_t leading, std::int32_t trailing) {
+  const std::int32_t key_length = format.KeyLength;
+  if (IsInnerPageType(type)) return key_length + (format.NoKeyStatistics ? 4 : 8);
+  switch (IsCompressedLeaf(format, type) ? format.Compression : kNoCompression) {
+    case kLeadingCompression:
+      return key_length - leading + 5;
+    case kTrailingCompression:
+      return key_length - trailing + 5;
+    case kFullCompression:
+      return key_length - leading - trailing + 6;
+    default:
+      return key_length + 4;
+  }
+}
+
+TEntryCounts ComputeEntryCounts(const TPageFormat& format, const std::uint8_t* previous_key,
+                                const std::uint8_t* key) {
+  TEntryCounts counts;
+  const std::int32_t key_length = format.KeyLength;
+  if (HasLeading(format) && previous_key != nullptr) {
+    counts.Leading = CommonPrefixLength(previous_key, key, key_length);
+  }
+  if (HasTrailing(format)) {
+    if (format.Unique) {
+      counts.Trailing = CountTrailingZeros(key + key_length, key_length - counts.Leading);
+    } else {
+      const std::int32_t limit = key_length - kRecordIdBytes - counts.Leading;
+      if (limit > 0) counts.Trailing = CountTrailingZeros(key + key_length - kRecordIdBytes, limit);
+    }
+  }
+  return counts;
+}
+
+std::int32_t ExpandedDataBytes(const TPageFormat& format, const TPageHeader& header) {
+  const std::int32_t usable = UsableBytes(format);
+  if (usable <= 0) return -1;
+  if (header.Type == kParameterPage) return usable;
+  if (header.Type > kParameterPage) return -1;
+  const std::int64_t count = header.EntryCount;
+  if (count == 0) return 0;
+  // The engine refuses keys longer than a third of the usable bytes (plus the RecordID suffix).
+  if (format.KeyLength > usable / 3 + kRecordIdBytes) return -1;
+  if (IsCompressedLeaf(format, header.Type)) {
+    if (header.CompressedSize > usable) return -1;
+    if (count * kMinCompressedEntryBytes > header.CompressedSize) return -1;
+  } else if (count * StoredEntryBytes(format, header.Type, 0, 0) > usable) {
+    return -1;
+  }
+  const std::int64_t bytes = count * ExpandedEntryBytes(format);
+  return bytes > INT32_MAX ? -1 : static_cast<std::int32_t>(bytes);
+}
+
+bool ExpandPageEntries(const TPageFormat& format, std::span<const std::uint8_t> image,
+                       const TPageHeader& header, std::span<std::uint8_t> data) {
+  const std::int32_t needed = ExpandedDataBytes(format, header);
+  if (needed < 0 || data.size() < static_cast<std::size_t>(needed)) return false;
+  if (image.size() < static_cast<std::size_t>(format.PageSize)) return false;
+  if (header.Type == kParameterPage) {
+    std::memcpy(data.data(), image.data() + kPageHeaderBytes, static_cast<std::size_t>(needed));
+    return true;
+  }
+  if (IsCompressedLeaf(format, header.Type)) {
+    return ExpandCompressedLeaf(format, image, header, data);
+  }
+  const std::int32_t stored = StoredEntryBytes(format, header.Type, 0, 0);
+  const std::int32_t slot = ExpandedEntryBytes(format);
+  for (std::int32_t i = 0; i < header.EntryCount; ++i) {
+    std::uint8_t* entry = data.data() + static_cast<std::ptrdiff_t>(i) * slot;
+    std::memset(entry, 0, static_cast<std::size_t>(slot));
+    std::memcpy(entry, image.data() + kPageHeaderBytes + static_cast<std::ptrdiff_t>(i) * stored,
+                static_cast<std::size_t>(stored));
+  }
+  return true;
+}
+
+bool PackPageImage(const TPageFormat& format, const TPageHeader& header,
+                   std::span<const std::uint8_t> data, std::span<std::uint8_t> image) {
+  if (format.PageSize <= kPageHeaderBytes ||
+      image.size() < static_cast<std::size_t>(format.PageSize)) {
+    return false;
+  }
+  image = image.first(static_cast<std::size_t>(format.PageSize));
+  std::fill(image.begin(), image.end(), std::uint8_t{0});
+  TPageHeader stored_header = header;
+  const std::int32_t usable = UsableBytes(format);
+
+  if (header.Type == kParameterPage) {
+    if (data.size() < static_cast<std::size_t>(usable)) return false;
+    std::memcpy(image.data() + kPageHeaderBytes, data.data(), static_cast<std::size_t>(usable));
+    EncodePageHeader(stored_header, image.first<kPageHeaderBytes>());
+    return true;
+  }
+
+  const std::int32_t slot = ExpandedEntryBytes(format);
+  if (data.size() < static_cast<std::size_t>(header.EntryCount) * static_cast<std::size_t>(slot)) {
+    return false;
+  }
+  const std::int32_t key_length = format.KeyLength;
+  const bool compressed = IsCompressedLeaf(format, header.Type);
+  ImageWriter writer(image, kPageHeaderBytes);
+  for (std::int32_t i = 0; i < header.EntryCount; ++i) {
+    const std::uint8_t* entry = data.data() + static_cast<std::ptrdiff_t>(i) * slot;
+    if (!compressed) {
+      if (!writer.Copy(entry, StoredEntryBytes(format, header.Type, 0, 0))) return false;
+      continue;
+    }
+    const TEntryCounts counts =
+        ComputeEntryCounts(format, i == 0 ? nullptr : entry - slot, entry);
+    if (HasLeading(format) && !writer.Byte(counts.Leading)) return false;
+    if (HasTrailing(format) && !writer.Byte(counts.Trailing)) return false;
+    if (!writer.Copy(entry + counts.Leading, KeptKeyBytes(format, counts.Leading, counts.Trailing))) {
+      return false;
+    }
+    if (KeepsRecordIdApart(format, counts.Leading) &&
+        !writer.Copy(entry + key_length - kRecordIdBytes, kRecordIdBytes)) {
+      return false;
+    }
+    if (!writer.Copy(entry + ReferenceOffset(format), kReferenceBytes)) return false;
+  }
+  const std::int32_t packed = static_cast<std::int32_t>(writer.Position()) - kPageHeaderBytes;
+  if (packed > usable) return false;
+  stored_header.CompressedSize = compressed ? static_cast<std::uint16_t>(packed) : 0;
+  EncodePageHeader(stored_header, image.first<kPageHeaderBytes>());
+  return true;
+}
+
+}  // namespace dbe

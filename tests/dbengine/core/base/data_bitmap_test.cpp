@@ -1,0 +1,135 @@
+#include "dbengine/core/base/data_bitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace dbe {
+namespace {
+
+TDataBitmap BitmapOf(std::int32_t count, const std::vector<std::int32_t>& records) {
+  TDataBitmap bitmap;
+  bitmap.SetBitCount(count);
+  for (const std::int32_t record : records) bitmap.Include(record);
+  return bitmap;
+}
+
+std::vector<std::int32_t> SetRecords(const TDataBitmap& bitmap) {
+  std::vector<std::int32_t> records;
+  for (std::int32_t n = 1; n <= bitmap.Count(); ++n) {
+    if (bitmap.IsSet(n)) records.push_back(n);
+  }
+  return records;
+}
+
+TEST(DataBitmap, Geometry) {
+  TDataBitmap bitmap;
+  bitmap.SetBitCount(33);
+  EXPECT_EQ(bitmap.Count(), 33);
+  EXPECT_EQ(bitmap.Tail(), 1);
+  EXPECT_EQ(bitmap.RoundedCount(), 64);
+  EXPECT_EQ(bitmap.Words(), 2);
+  EXPECT_EQ(bitmap.Allocated(), 8);
+  bitmap.SetBitCount(20);
+  EXPECT_EQ(bitmap.Tail(), 20);
+  EXPECT_EQ(bitmap.Words(), 1);
+  EXPECT_EQ(bitmap.Allocated(), 8);  // memory only grows
+  bitmap.SetBitCount(64);
+  EXPECT_EQ(bitmap.Tail(), 0);
+}
+
+TEST(DataBitmap, RecordNIsBitNMinusOne) {
+  TDataBitmap bitmap = BitmapOf(64, {1, 32, 33, 64});
+  EXPECT_EQ(SetRecords(bitmap), (std::vector<std::int32_t>{1, 32, 33, 64}));
+  bitmap.Exclude(32);
+  EXPECT_FALSE(bitmap.IsSet(32));
+  EXPECT_TRUE(bitmap.IsSet(33));
+}
+
+TEST(DataBitmap, GrowingShowsNewRecordsClear) {
+  TDataBitmap bitmap = BitmapOf(40, {});
+  bitmap.SetAll();
+  bitmap.SetBitCount(100);
+  for (std::int32_t n = 41; n <= 100; ++n) ASSERT_FALSE(bitmap.IsSet(n)) << n;
+  EXPECT_EQ(bitmap.CountSet(), 40);
+}
+
+TEST(DataBitmap, ShrinkingClearsTheRecordsAboveTheNewCount) {
+  TDataBitmap bitmap = BitmapOf(100, {});
+  bitmap.SetAll();
+  bitmap.SetBitCount(60);
+  bitmap.SetBitCount(100);
+  for (std::int32_t n = 61; n <= 100; ++n) ASSERT_FALSE(bitmap.IsSet(n)) << n;
+  EXPECT_TRUE(bitmap.IsSet(50));
+  EXPECT_EQ(bitmap.CountSet(), 60);
+}
+
+TEST(DataBitmap, SetAllInvertAndClearKeepTheTailClean) {
+  TDataBitmap bitmap = BitmapOf(33, {});
+  bitmap.SetAll();
+  EXPECT_EQ(bitmap.CountSet(), 33);
+  bitmap.Exclude(2);
+  bitmap.Invert();
+  EXPECT_EQ(SetRecords(bitmap), (std::vector<std::int32_t>{2}));
+  EXPECT_EQ(bitmap.CountSet(), 1);
+  bitmap.ClearAll();
+  EXPECT_EQ(bitmap.CountSet(), 0);
+}
+
+TEST(DataBitmap, FindNextAndPrior) {
+  const TDataBitmap bitmap = BitmapOf(100, {1, 5, 40, 64, 65, 100});
+  struct Case {
+    const char* name;
+    bool forward;
+    std::int32_t from, k;
+    bool found;
+    std::int32_t result;
+  };
+  const Case cases[] = {
+      {"next from 0", true, 0, 1, true, 1},
+      {"next from 1", true, 1, 1, true, 5},
+      {"next across words", true, 5, 1, true, 40},
+      {"third next", true, 1, 3, true, 64},
+      {"next to the last", true, 65, 1, true, 100},
+      {"next from Count", true, 100, 1, false, 100},
+      {"too many next", true, 40, 4, false, 40},
+      {"prior from 1", false, 1, 1, false, 1},
+      {"prior from 2", false, 2, 1, true, 1},
+      {"prior across words", false, 64, 1, true, 40},
+      {"second prior", false, 65, 2, true, 40},
+      {"prior from past the end", false, 101, 1, true, 100},
+      {"too many prior", false, 40, 3, false, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::int32_t n = c.from;
+    const bool found = c.forward ? bitmap.FindNextNth(n, c.k) : bitmap.FindPriorNth(n, c.k);
+    EXPECT_EQ(found, c.found);
+    EXPECT_EQ(n, c.result);
+  }
+  std::int32_t n = 0;
+  EXPECT_FALSE(BitmapOf(10, {}).FindNext(n));
+  n = 11;
+  EXPECT_FALSE(BitmapOf(10, {}).FindPrior(n));
+}
+
+TEST(DataBitmap, AndOrAndAssign) {
+  TDataBitmap a = BitmapOf(70, {1, 33, 70});
+  const TDataBitmap b = BitmapOf(70, {33, 34, 70});
+  TDataBitmap both;
+  both.AssignBitmap(a);
+  both.AndWith(b);
+  EXPECT_EQ(SetRecords(both), (std::vector<std::int32_t>{33, 70}));
+  a.OrWith(b);
+  EXPECT_EQ(SetRecords(a), (std::vector<std::int32_t>{1, 33, 34, 70}));
+
+  TDataBitmap copy = BitmapOf(200, {150});
+  copy.AssignBitmap(b);
+  EXPECT_EQ(copy.Count(), 70);
+  EXPECT_EQ(SetRecords(copy), (std::vector<std::int32_t>{33, 34, 70}));
+  copy.SetBitCount(200);
+  EXPECT_FALSE(copy.IsSet(150));
+}
+
+}  // namespace
+}  // namespace dbe

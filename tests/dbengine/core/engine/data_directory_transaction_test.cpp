@@ -1,0 +1,129 @@
+// Transactions of a directory over a shared table: what a rollback leaves, what a commit writes,
+// and a commit that fails at the file layer.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "disk_directory_fixture.h"
+#include "error_code_of.h"
+
+namespace dbe {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Refuses every write to a data file.
+bool FailDataFileWrites(void*, const std::string& file_name) { return file_name.ends_with(".dat"); }
+
+class DataDirectoryTransactionTest : public DiskDirectoryTest {
+ protected:
+  DataDirectoryTransactionTest() {
+    TDataTable& created = directory_.CreateTable("Clips", TestTableDefinition(true), false);
+    directory_.ReleaseTable(created, false, false, nullptr, nullptr);
+  }
+
+  TDataTable& OpenShared() {
+    return directory_.OpenTable("Clips", {}, false, false, nullptr, nullptr, false, true);
+  }
+
+  Bytes FileBytes(const std::string& file_name) const {
+    std::ifstream in(PathOf(file_name), std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  std::vector<Bytes> TableBytes() const {
+    return {FileBytes("Clips.dat"), FileBytes("Clips.idx"), FileBytes("Clips.blb")};
+  }
+
+  // The table as another directory of the session reads it from disk.
+  std::int32_t RecordCountOnDisk() {
+    TDataDirectory reader(session_, dir_.str() + "/", "db");
+    TDataTable& table = reader.OpenTable("Clips", {}, false, false, nullptr, nullptr, false, true);
+    return table.DataFile().State().RecordCount();
+  }
+};
+
+TEST_F(DataDirectoryTransactionTest, ARolledBackTransactionLeavesTheFilesAsTheyWere) {
+  TDataTable& table = OpenShared();
+  const std::vector<Bytes> before = TableBytes();
+  directory_.StartTransaction(false);
+  directory_.StartTransaction(false);  // a second start does nothing
+  ASSERT_TRUE(table.InTransaction);
+  AddTestRecord(table, "first");
+  AddTestRecord(table, "second");
+  table.LockRecord(1);
+  table.UnlockRecord(1);
+  EXPECT_TRUE(table.IsRecordLockKept(1));
+  EXPECT_EQ(TableBytes(), before);
+  directory_.RollbackTransaction(false);
+  EXPECT_FALSE(directory_.InTransaction);
+  EXPECT_FALSE(table.InTransaction);
+  EXPECT_FALSE(table.IsRecordLockKept(1));
+  EXPECT_EQ(table.DataFile().State().RecordCount(), 0);
+  EXPECT_EQ(TableBytes(), before);
+  directory_.RollbackTransaction(false);  // without a transaction: nothing
+  directory_.CommitTransaction(true, true, false);
+}
+
+TEST_F(DataDirectoryTransactionTest, ACommitWritesHeadersThatVerify) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> tables;
+  };
+  const Case cases[] = {{"over all tables", {}}, {"limited", {"Clips.dat"}}};
+  std::int32_t expected = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDataTable& table = OpenShared();
+    directory_.StartTransaction(false, c.tables);
+    AddTestRecord(table, "kept");
+    directory_.CommitTransaction(true, false, false);  // written, the transaction goes on
+    EXPECT_TRUE(directory_.InTransaction);
+    EXPECT_TRUE(table.InTransaction);
+    EXPECT_EQ(RecordCountOnDisk(), ++expected);
+    AddTestRecord(table, "more");
+    directory_.CommitTransaction(true, true, false);
+    EXPECT_FALSE(directory_.InTransaction);
+    EXPECT_FALSE(table.InTransaction);
+    EXPECT_EQ(RecordCountOnDisk(), ++expected);
+    directory_.ReleaseTable(table, false, false, nullptr, nullptr);
+  }
+}
+
+TEST_F(DataDirectoryTransactionTest, AFailedCommitKeepsTheTransactionAndASecondOneWritesIt) {
+  TDataTable& table = OpenShared();
+  directory_.StartTransaction(false, {"Clips"});
+  AddTestRecord(table, "survives");
+  table.LockRecord(1);
+  table.UnlockRecord(1);
+
+  engine_.SetWriteFaultHook(nullptr, FailDataFileWrites);
+  EXPECT_EQ(CodeOf([&] { directory_.CommitTransaction(true, true, false); }), LEDRA_WRITEERR);
+  EXPECT_TRUE(directory_.InTransaction);
+  EXPECT_TRUE(table.InTransaction);
+  EXPECT_TRUE(table.IsRecordLockKept(1));
+  EXPECT_EQ(RecordCountOnDisk(), 0);
+
+  engine_.SetWriteFaultHook(nullptr, nullptr);
+  directory_.CommitTransaction(true, true, false);
+  EXPECT_FALSE(directory_.InTransaction);
+  EXPECT_FALSE(table.IsRecordLockKept(1));
+  EXPECT_EQ(RecordCountOnDisk(), 1);
+}
+
+TEST_F(DataDirectoryTransactionTest, ALimitedTransactionOpensItsTableAndClosesItAtTheEnd) {
+  directory_.StartTransaction(false, {"Clips"});
+  TDataTable* table = directory_.FindTable("Clips");
+  ASSERT_NE(table, nullptr);
+  EXPECT_TRUE(table->InTransaction);
+  EXPECT_EQ(table->OpenCount, 0);
+  directory_.CommitTransaction(true, true, false);
+  EXPECT_EQ(directory_.FindTable("Clips"), nullptr);
+}
+
+}  // namespace
+}  // namespace dbe

@@ -1,0 +1,254 @@
+#include "dbengine/core/engine/data_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <string>
+
+#include "dbengine/core/base/md5.h"
+#include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/engine_error.h"
+#include "dbengine/core/engine/engine_instance.h"
+#include "dbengine/core/files/os_queries.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using dbe::TDataPassword;
+using dbe::TDataSession;
+
+class DataSessionTest : public ::testing::Test {
+ protected:
+  dbe::TDataEngine& engine() { return instance_.DataEngine(); }
+  TDataSession& session() { return *session_; }
+
+  // The process's engine: raising reads its error context back.
+  dbe::TEngineInstance instance_;
+  TDataSession* session_ = engine().CreateSession();
+};
+
+TEST_F(DataSessionTest, SettingsStartAtTheirDefaults) {
+  EXPECT_EQ(session().ProgressSteps(), 20);
+  EXPECT_FALSE(session().ForceBufferFlush());
+  EXPECT_FALSE(session().StrictChangeDetection());
+  EXPECT_EQ(session().LockRetryCount(), 15);
+  EXPECT_EQ(session().LockWaitTime(), 100);
+  EXPECT_EQ(session().LockProtocol(), dbe::lpPessimistic);
+  EXPECT_FALSE(session().IsRemote());
+  EXPECT_FALSE(session().LocalCall());
+  EXPECT_FALSE(session().IsServerSession());
+  EXPECT_EQ(session().PrivateDir(), dbe::GetTempDirectory());
+  EXPECT_TRUE(session().Passwords().empty());
+  EXPECT_TRUE(session().Directories().empty());
+  EXPECT_EQ(session().RemoteEncryptionPassword(), "tambourelix");
+  EXPECT_EQ(session().RemoteAddress, "127.0.0.1");
+  EXPECT_EQ(session().RemotePort, 12005);
+  EXPECT_EQ(session().RemoteCompression, 0);
+}
+
+TEST_F(DataSessionTest, SettersStoreTheirValues) {
+  session().SetProgressSteps(0);
+  session().SetForceBufferFlush(true);
+  session().SetStrictChangeDetection(true);
+  session().SetLockRetryCount(3);
+  session().SetLockWaitTime(7);
+  session().SetLockProtocol(dbe::lpOptimistic);
+  EXPECT_EQ(session().ProgressSteps(), 0);
+  EXPECT_TRUE(session().ForceBufferFlush());
+  EXPECT_TRUE(session().StrictChangeDetection());
+  EXPECT_EQ(session().LockRetryCount(), 3);
+  EXPECT_EQ(session().LockWaitTime(), 7);
+  EXPECT_EQ(session().LockProtocol(), dbe::lpOptimistic);
+}
+
+TEST_F(DataSessionTest, ProgressStepPercent) {
+  struct Case {
+    std::uint16_t steps;
+    std::int32_t percent;
+  };
+  for (const Case& row : {Case{20, 5}, Case{0, 100}, Case{1, 100}, Case{3, 33}, Case{200, 0}}) {
+    SCOPED_TRACE(row.steps);
+    session().SetProgressSteps(row.steps);
+    EXPECT_EQ(session().GetProgressStepPercent(), row.percent);
+  }
+}
+
+TEST_F(DataSessionTest, PrivateDirectoryIsTrimmedWithATrailingDelimiter) {
+  testing_support::TempDir folder;
+  session().SetPrivateDirectory("  " + folder.str() + " ");
+  EXPECT_EQ(session().PrivateDir(), folder.str() + "/");
+  EXPECT_EQ(session().GetPrivateDirectory(), folder.str() + "/");
+  session().SetPrivateDirectory(folder.str() + "/");
+  EXPECT_EQ(session().PrivateDir(), folder.str() + "/");
+}
+
+TEST_F(DataSessionTest, ClearedPrivateDirectoryIsTheCurrentDirectory) {
+  session().SetPrivateDirectory("");
+  EXPECT_EQ(session().PrivateDir(), "");
+  EXPECT_EQ(session().GetPrivateDirectory(), std::filesystem::current_path().string() + "/");
+}
+
+TEST_F(DataSessionTest, AddingTwiceOrEmptyKeepsOneEntry) {
+  session().AddPassword("Secret");
+  session().AddPassword("Secret");
+  session().AddPassword("");
+  ASSERT_EQ(session().Passwords().size(), 1u);
+  const TDataPassword& password = *session().Passwords()[0];
+  EXPECT_EQ(password.Text(), "Secret");
+  EXPECT_EQ(password.Digest(), dbe::MD5DigestString("Secret"));
+  EXPECT_EQ(password.ContextSize(), 4184);
+  EXPECT_EQ(password.Session(), &session());
+}
+
+TEST_F(DataSessionTest, PasswordsDifferingInCaseAreTwo) {
+  session().AddPassword("secret");
+  session().AddPassword("SECRET");
+  EXPECT_EQ(session().Passwords().size(), 2u);
+  EXPECT_TRUE(session().PasswordExists("SECRET"));
+  EXPECT_FALSE(session().PasswordExists("Secret"));
+}
+
+TEST_F(DataSessionTest, RemovedPasswordComesBackAsTheSameObject) {
+  session().AddPassword("one");
+  session().AddPassword("two");
+  const TDataPassword* one = session().FindPassword("one");
+  session().RemovePassword("one");
+  EXPECT_FALSE(session().PasswordExists("one"));
+  ASSERT_EQ(session().RemovedPasswords().size(), 1u);
+  EXPECT_EQ(session().RemovedPasswords()[0].get(), one);
+  session().AddPassword("one");
+  EXPECT_EQ(session().FindPassword("one"), one);
+  EXPECT_TRUE(session().RemovedPasswords().empty());
+
+  session().RemoveAllPasswords();
+  EXPECT_TRUE(session().Passwords().empty());
+  ASSERT_EQ(session().RemovedPasswords().size(), 2u);
+  session().FreeRemovedPasswords();
+  EXPECT_TRUE(session().RemovedPasswords().empty());
+}
+
+// The check value an encrypted table keeps: the digest encrypted with the password's context.
+dbe::TMD5Digest CheckValueOf(dbe::TDataEngine& engine, const std::string& text) {
+  TDataPassword password(nullptr);
+  password.SetPassword(text);
+  dbe::TMD5Digest value = password.Digest();
+  engine.EncryptBuffer(*password.Context(), value);
+  return value;
+}
+
+TEST_F(DataSessionTest, PasswordIsFoundByTheTablesCheckValue) {
+  session().AddPassword("alpha");
+  session().AddPassword("beta");
+  const dbe::TMD5Digest check = CheckValueOf(engine(), "beta");
+  EXPECT_NE(check, dbe::MD5DigestString("beta"));
+  EXPECT_EQ(session().FindPasswordByDigest(check), session().FindPassword("beta"));
+  EXPECT_EQ(session().FindPasswordByDigest(CheckValueOf(engine(), "gamma")), nullptr);
+}
+
+TEST_F(DataSessionTest, CopyBorrowsTheContext) {
+  session().AddPassword("beta");
+  TDataPassword copy(nullptr);
+  copy.Assign(*session().FindPassword("beta"));
+  EXPECT_EQ(copy.Text(), "beta");
+  EXPECT_EQ(copy.Context(), session().FindPassword("beta")->Context());
+  EXPECT_EQ(copy.ContextSize(), 0);
+  EXPECT_TRUE(copy.MatchesDigest(CheckValueOf(engine(), "beta")));
+}
+
+TEST_F(DataSessionTest, OpensOfOnePathShareADirectoryUntilTheLastClose) {
+  testing_support::TempDir folder;
+  std::string upper = folder.str();
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  dbe::TDataDirectory* first = session().OpenDirectory("Clips", folder.str(), 1, false, false);
+  dbe::TDataDirectory* second = session().OpenDirectory("Clips", upper + "/ ", 0, false, false);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(first->Path(), folder.str() + "/");
+  EXPECT_EQ(first->GetPath(), folder.str());
+  EXPECT_TRUE(first->KeepTablesOpen);
+  EXPECT_EQ(first->UseCount, 2);
+  EXPECT_TRUE(dbe::IsValid(first));
+
+  EXPECT_NE(session().OpenDirectory("Other", folder.str(), 0, false, true), first)
+      << "matching by name tells them apart";
+  session().CloseDirectory(first, false);
+  EXPECT_TRUE(dbe::IsValid(first));
+  session().CloseDirectory(first, false);
+  EXPECT_FALSE(dbe::IsValid(first));
+  EXPECT_EQ(session().Directories().size(), 1u);
+}
+
+TEST_F(DataSessionTest, DirectoryPathDefaults) {
+  // A folder opened without a path is the current one, and opening it makes its lock file.
+  testing_support::TempDir folder;
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  struct Restore {
+    std::filesystem::path path;
+    ~Restore() { std::filesystem::current_path(path); }
+  } restore{previous};
+  dbe::TDataDirectory* memory = session().OpenDirectory("memory", "", 0, false, false);
+  EXPECT_EQ(memory->Path(), "");
+  EXPECT_TRUE(memory->IsMemory());
+  dbe::TDataDirectory* here = session().OpenDirectory("Clips", "", 0, false, false);
+  EXPECT_EQ(here->Path(), std::filesystem::current_path().string() + "/");
+  EXPECT_FALSE(here->IsMemory());
+  const std::string long_name(80, 'n');
+  EXPECT_EQ(session().OpenDirectory(long_name, "/x", 0, false, false)->Name(),
+            std::string(60, 'n'));
+}
+
+bool AnswerYes(void* user_data) {
+  ++*static_cast<int*>(user_data);
+  return true;
+}
+
+TEST_F(DataSessionTest, LocalCallSavesAndRestoresThePasswordCallback) {
+  EXPECT_FALSE(session().CallPasswordCallback());
+  int asked = 0;
+  session().SetPasswordCallback(&asked, &AnswerYes);
+  session().SetLocalCall(true);
+  session().SetPasswordCallback(nullptr, nullptr);
+  EXPECT_FALSE(session().CallPasswordCallback());
+  session().SetLocalCall(false);
+  EXPECT_TRUE(session().CallPasswordCallback());
+  EXPECT_EQ(asked, 1);
+}
+
+TEST_F(DataSessionTest, RemoteSessionCannotConnectAndNamesTheHost) {
+  struct Case {
+    const char* name;
+    const char* host;
+    const char* expected_host;
+  };
+  const Case cases[] = {{"host", "db.example.net", "db.example.net"},
+                        {"address when no host", "", "127.0.0.1"}};
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    session().SetRemote(true);
+    session().RemoteHost = row.host;
+    EXPECT_EQ(session().GetRemoteHostName(), row.expected_host);
+    try {
+      session().Connect();
+      FAIL() << "connected";
+    } catch (const dbe::ELEDRAEngineError& error) {
+      EXPECT_EQ(error.ErrorCode(), dbe::LEDRA_REMOTECONNECT);
+      EXPECT_NE(std::string(error.what()).find(row.expected_host), std::string::npos)
+          << error.what();
+    }
+    EXPECT_FALSE(session().Connected());
+  }
+  EXPECT_THROW(session().OpenDirectory("Clips", "", 0, false, false), dbe::ELEDRAEngineError);
+  EXPECT_THROW(session().AddPassword("x"), dbe::ELEDRAEngineError);
+  EXPECT_TRUE(session().Directories().empty());
+  EXPECT_TRUE(session().Passwords().empty());
+}
+
+TEST_F(DataSessionTest, RemoteSettingsApplyWhileNotConnected) {
+  session().SetRemoteEncryption(true);
+  session().SetRemoteEncryptionPassword("other");
+  EXPECT_TRUE(session().RemoteEncryption());
+  EXPECT_EQ(session().RemoteEncryptionPassword(), "other");
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// One table shared with a second process: change detection through the data file's change
+// counter, record and table locks refused with the engine's codes, and a record lock released
+// inside a transaction that stays held until the transaction ends.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "disk_directory_fixture.h"
+#include "error_code_of.h"
+#include "helper_process.h"
+
+namespace dbe {
+namespace {
+
+using testing_support::HelperProcess;
+
+class DataTableSharingTest : public DiskDirectoryTest {
+ protected:
+  DataTableSharingTest() {
+    directory_.ReleaseTable(directory_.CreateTable("Clips", TestTableDefinition(), false), false,
+                            false, nullptr, nullptr);
+    session_.SetLockRetryCount(0);
+    EXPECT_EQ(helper_.Ask("dir " + dir_.str() + "/"), "ok 0");
+    EXPECT_EQ(helper_.Ask("tretries 0"), "ok");
+    EXPECT_EQ(helper_.Ask("topen Clips"), "ok");
+  }
+
+  TDataTable& OpenShared() {
+    return directory_.OpenTable("Clips", {}, false, false, nullptr, nullptr, false, true);
+  }
+
+  HelperProcess helper_;
+};
+
+TEST_F(DataTableSharingTest, EachSideSeesTheOthersChangesThroughTheChangeCounter) {
+  TDataTable& table = OpenShared();
+  EXPECT_EQ(helper_.Ask("tchanged"), "0");
+  table.BeginWrite();
+  AddTestRecord(table, "written");
+  table.EndWrite();
+  EXPECT_EQ(helper_.Ask("tchanged"), "1");
+  EXPECT_EQ(helper_.Ask("tchanged"), "0");
+
+  EXPECT_FALSE(table.BeginRead());
+  table.EndRead();
+  ASSERT_EQ(helper_.Ask("taddrec"), "ok");
+  EXPECT_TRUE(table.BeginRead());
+  table.EndRead();
+  EXPECT_EQ(table.DataFile().State().RecordCount(), 2);
+  // A table lock and its release flush nothing: the counter stays.
+  ASSERT_EQ(helper_.Ask("tlocktable"), "ok");
+  ASSERT_EQ(helper_.Ask("tunlocktable"), "ok");
+  EXPECT_FALSE(table.BeginRead());
+  table.EndRead();
+}
+
+TEST_F(DataTableSharingTest, RecordAndTableLocksAreRefusedToTheOtherProcess) {
+  TDataTable& table = OpenShared();
+  table.LockRecord(3);
+  EXPECT_EQ(helper_.Ask("tlockrec 3"), "fail 10258");
+  EXPECT_EQ(helper_.Ask("tlocktable"), "fail 10241");
+  ASSERT_EQ(helper_.Ask("tlockrec 4"), "ok");
+  EXPECT_EQ(CodeOf([&] { table.LockRecord(4); }), LEDRA_RECLOCKFAILED);
+  EXPECT_EQ(CodeOf([&] { table.LockTable(); }), LEDRA_LOCKED);
+  ASSERT_EQ(helper_.Ask("tunlockrec 4"), "ok");
+  table.UnlockRecord(3);
+  ASSERT_EQ(helper_.Ask("tlocktable"), "ok");
+  EXPECT_EQ(CodeOf([&] { table.LockRecord(5); }), LEDRA_RECLOCKFAILED);
+  ASSERT_EQ(helper_.Ask("tunlocktable"), "ok");
+  table.LockTable();
+  EXPECT_EQ(helper_.Ask("tlockrec 5"), "fail 10258");
+}
+
+TEST_F(DataTableSharingTest, ALockReleasedInATransactionStaysHeldUntilItEnds) {
+  TDataTable& table = OpenShared();
+  directory_.StartTransaction(false, {"Clips"});
+  table.LockRecord(3);
+  table.UnlockRecord(3);
+  EXPECT_EQ(helper_.Ask("tlockrec 3"), "fail 10258");
+  directory_.CommitTransaction(true, true, false);
+  EXPECT_EQ(helper_.Ask("tlockrec 3"), "ok");
+  ASSERT_EQ(helper_.Ask("tunlockrec 3"), "ok");
+
+  directory_.StartTransaction(false);
+  table.LockTable();
+  table.UnlockTable();
+  EXPECT_TRUE(table.TableLockKept);
+  EXPECT_EQ(helper_.Ask("tlocktable"), "fail 10241");
+  directory_.RollbackTransaction(false);
+  EXPECT_FALSE(table.TableLockKept);
+  EXPECT_EQ(helper_.Ask("tlocktable"), "ok");
+}
+
+}  // namespace
+}  // namespace dbe

@@ -1,0 +1,224 @@
+#include "dbengine/core/engine/data_table.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dbengine/core/engine/data_table_locks.h"
+#include "dbengine/core/format/data_file.h"
+#include "disk_directory_fixture.h"
+#include "error_code_of.h"
+#include "platform/os/files.h"
+
+namespace dbe {
+namespace {
+
+class DataTableTest : public DiskDirectoryTest {
+ protected:
+  // A new table "Clips", closed again.
+  void CreateClosed(bool with_blobs = false) {
+    TDataTable table(directory_, "Clips");
+    table.CreateTable(TestTableDefinition(with_blobs), false);
+    table.Close(false, false);
+  }
+};
+
+TEST_F(DataTableTest, CreateMakesTheFilesAndOpensCount) {
+  {
+    TDataTable table(directory_, "Clips");
+    table.CreateTable(TestTableDefinition(), false);
+    EXPECT_TRUE(table.IsOpen);
+    EXPECT_EQ(table.OpenCount, 1);
+    table.Close(false, false);
+    EXPECT_FALSE(table.IsOpen);
+  }
+  EXPECT_TRUE(Exists("Clips.dat"));
+  EXPECT_TRUE(Exists("Clips.idx"));
+  EXPECT_FALSE(Exists("Clips.blb"));
+
+  TDataTable table(directory_, "Clips");
+  table.Open(false, true);
+  table.Open(false, true);
+  EXPECT_EQ(table.OpenCount, 2);
+  EXPECT_FALSE(table.IndexRebuilt);
+  EXPECT_NE(table.TableLocks, nullptr);
+  table.Close(false, false);
+  EXPECT_TRUE(table.IsOpen);
+  table.Close(false, false);
+  EXPECT_FALSE(table.IsOpen);
+  EXPECT_EQ(table.TableLocks, nullptr);
+}
+
+TEST_F(DataTableTest, BlobFieldsMakeTheBlobFile) {
+  CreateClosed(true);
+  EXPECT_TRUE(Exists("Clips.blb"));
+  TDataTable table(directory_, "Clips");
+  table.Open(false, true);
+  EXPECT_TRUE(table.HasBlobFields());
+}
+
+TEST_F(DataTableTest, AMissingIndexFileIsMadeAnewAtOpen) {
+  CreateClosed();
+  std::filesystem::remove(PathOf("Clips.idx"));
+  TDataTable table(directory_, "Clips");
+  table.Open(false, true);
+  EXPECT_TRUE(table.IndexRebuilt);
+  EXPECT_TRUE(Exists("Clips.idx"));
+  table.Close(false, false);
+  EXPECT_FALSE(table.IndexRebuilt);
+}
+
+TEST_F(DataTableTest, AFailedOpenRemovesTheIndexFileItMade) {
+  CreateClosed(true);
+  std::filesystem::remove(PathOf("Clips.idx"));
+  std::filesystem::remove(PathOf("Clips.blb"));
+  TDataTable table(directory_, "Clips");
+  EXPECT_EQ(CodeOf([&] { table.Open(false, true); }), LEDRA_OSENOENT);
+  EXPECT_FALSE(table.IsOpen);
+  EXPECT_EQ(table.OpenCount, 0);
+  EXPECT_FALSE(Exists("Clips.idx"));
+}
+
+TEST_F(DataTableTest, AReadOnlyFileMakesTheTableReadOnly) {
+  CreateClosed();
+  ASSERT_TRUE(os::SetReadOnly(PathOf("Clips.dat"), true));
+  TDataTable table(directory_, "Clips");
+  table.Open(false, true);
+  EXPECT_TRUE(table.ReadOnly);
+  EXPECT_TRUE(table.ReadOnlyByAttribute);
+  EXPECT_EQ(table.TableLocks, nullptr);
+}
+
+TEST_F(DataTableTest, RecordAndTableLockRules) {
+  CreateClosed();
+  TDataTable table(directory_, "Clips");
+  table.Open(false, true);
+  EXPECT_EQ(CodeOf([&] { table.LockRecord(0); }), LEDRA_RECLOCKFAILED);
+  EXPECT_EQ(CodeOf([&] { table.UnlockRecord(5); }), LEDRA_UNLOCKFAILED);
+  table.LockRecord(5);
+  EXPECT_TRUE(table.IsRecordLocked(5));
+  EXPECT_EQ(CodeOf([&] { table.LockRecord(5); }), LEDRA_RECLOCKFAILED);
+  EXPECT_EQ(CodeOf([&] { table.LockTable(); }), LEDRA_LOCKED);
+  table.UnlockRecord(5);
+  EXPECT_FALSE(table.IsRecordLocked(5));
+
+  table.LockTable();
+  EXPECT_FALSE(table.LockRecord(7));
+  EXPECT_FALSE(table.IsRecordLocked(7));
+  table.UnlockRecord(7);  // covered by the table lock: nothing to do
+  table.UnlockTable();
+  EXPECT_EQ(CodeOf([&] { table.UnlockTable(); }), LEDRA_UNLOCKFAILED);
+  // A record far beyond the bitmaps' first size.
+  table.LockRecord(100000);
+  EXPECT_TRUE(table.IsRecordLocked(100000));
+  table.UnlockAllRecords(false);
+  EXPECT_FALSE(table.IsRecordLocked(100000));
+}
+
+TEST_F(DataTableTest, SemaphoresOutOfRangeAreRefused) {
+  CreateClosed();
+  TDataTable table(directory_, "Clips");
+  table.Open(false, true);
+  EXPECT_FALSE(table.LockSemaphore(0));
+  EXPECT_FALSE(table.LockSemaphore(1025));
+  EXPECT_TRUE(table.LockSemaphore(1024));
+  EXPECT_TRUE(table.UnlockSemaphore(1024));
+  EXPECT_FALSE(table.UnlockSemaphore(-1));
+}
+
+// Two sessions of one process share the file objects, so the locks of one refuse the other.
+TEST_F(DataTableTest, AnotherSessionIsRefusedAndAKeptLockHoldsUntilTheTransactionEnds) {
+  CreateClosed();
+  TDataSession& other_session = *engine_.CreateSession();
+  other_session.SetLockRetryCount(0);
+  session_.SetLockRetryCount(0);
+  TDataDirectory other_directory(other_session, dir_.str() + "/", "db");
+  TDataTable mine(directory_, "Clips");
+  TDataTable theirs(other_directory, "Clips");
+  mine.Open(false, true);
+  theirs.Open(false, true);
+
+  mine.LockRecord(3);
+  EXPECT_EQ(CodeOf([&] { theirs.LockRecord(3); }), LEDRA_RECLOCKFAILED);
+  EXPECT_EQ(CodeOf([&] { theirs.LockTable(); }), LEDRA_LOCKED);
+
+  directory_.InTransaction = true;
+  mine.StartTransaction();
+  mine.UnlockRecord(3);
+  EXPECT_FALSE(mine.IsRecordLocked(3));
+  EXPECT_TRUE(mine.IsRecordLockKept(3));
+  EXPECT_EQ(CodeOf([&] { theirs.LockRecord(3); }), LEDRA_RECLOCKFAILED);
+  mine.LockRecord(3);  // taken again from the kept lock, without touching the file
+  mine.UnlockRecord(3);
+  mine.CommitTransaction(false, true);
+  directory_.InTransaction = false;
+  EXPECT_FALSE(mine.IsRecordLockKept(3));
+  theirs.LockRecord(3);
+  EXPECT_TRUE(theirs.IsRecordLocked(3));
+}
+
+TEST_F(DataTableTest, EmptyDeleteAndRename) {
+  CreateClosed(true);
+  {
+    TDataTable table(directory_, "Clips");
+    table.Open(false, true);
+    table.EmptyTable();
+    table.Close(false, false);
+    table.RenameTable(directory_, "Renamed", false);
+  }
+  EXPECT_FALSE(Exists("Clips.dat"));
+  EXPECT_TRUE(Exists("Renamed.dat"));
+  EXPECT_TRUE(Exists("Renamed.idx"));
+  EXPECT_TRUE(Exists("Renamed.blb"));
+  TDataTable renamed(directory_, "Renamed");
+  renamed.DeleteTable();
+  EXPECT_FALSE(Exists("Renamed.dat"));
+  EXPECT_FALSE(Exists("Renamed.idx"));
+  EXPECT_FALSE(Exists("Renamed.blb"));
+}
+
+TEST_F(DataTableTest, AnEncryptedTableOpensOnlyWithItsPassword) {
+  TTableDefinition definition = TestTableDefinition(true);
+  definition.Encrypted = true;
+  definition.Password = "secret";
+  {
+    TDataTable refused(directory_, "Clips");
+    EXPECT_EQ(CodeOf([&] { refused.CreateTable(definition, false); }), LEDRA_NOTSUFFTABLERIGHTS);
+    EXPECT_FALSE(Exists("Clips.dat"));
+  }
+  session_.AddPassword("secret");
+  {
+    TDataTable table(directory_, "Clips");
+    table.CreateTable(definition, false);
+    table.Close(false, false);
+  }
+  TDataTable table(directory_, "Clips");
+  table.Open(false, true);
+  EXPECT_TRUE(table.IsEncrypted());
+  EXPECT_EQ(table.GetPassword(), "secret");
+  table.Close(false, false);
+
+  TDataSession& stranger = *engine_.CreateSession();
+  TDataDirectory other(stranger, dir_.str() + "/", "db");
+  TDataTable locked_out(other, "Clips");
+  EXPECT_EQ(CodeOf([&] { locked_out.Open(false, true); }), LEDRA_NOTSUFFTABLERIGHTS);
+  EXPECT_FALSE(locked_out.IsOpen);
+}
+
+TEST_F(DataTableTest, ASoundTableRepairsToNothing) {
+  CreateClosed(true);
+  TDataTable table(directory_, "Clips");
+  table.Open(false, true);
+  std::vector<std::string> lines;
+  const TTableHeaderCheck check =
+      table.RepairHeaders(true, [&](const std::string& line) { lines.push_back(line); });
+  EXPECT_TRUE(check.Data);
+  EXPECT_TRUE(check.Index);
+  EXPECT_TRUE(check.Blob);
+  EXPECT_TRUE(lines.empty());
+}
+
+}  // namespace
+}  // namespace dbe

@@ -1,0 +1,477 @@
+// The buffer cache over a memory file that counts and records every read and write.
+#include "dbengine/core/files/buffered_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "dbengine/core/engine/engine_error.h"
+#include "dbengine/core/files/memory_file.h"
+#include "error_code_of.h"
+#include "memory_table_fixture.h"
+
+namespace dbe {
+namespace {
+
+constexpr std::int32_t kSize = 16;   // bytes per buffer
+constexpr std::int64_t kOffset = 8;  // header bytes before buffer 1
+
+struct Transfer {
+  std::int64_t position;
+  std::int32_t count;
+  friend bool operator==(const Transfer&, const Transfer&) = default;
+};
+
+// A memory file that records where each read and write happened.
+class CountingFile : public TMemoryFile {
+ public:
+  using TMemoryFile::TMemoryFile;
+
+  std::int64_t Seek(std::int32_t handle_id, std::uint16_t origin, std::int64_t offset) override {
+    position = TMemoryFile::Seek(handle_id, origin, offset);
+    return position;
+  }
+  std::int32_t Read(std::int32_t handle_id, void* buffer, std::int32_t count) override {
+    reads.push_back({position, count});
+    const std::int32_t got = TMemoryFile::Read(handle_id, buffer, count);
+    position += got;
+    return got;
+  }
+  std::int32_t Write(std::int32_t handle_id, const void* buffer, std::int32_t count) override {
+    writes.push_back({position, count});
+    if (fail_writes) return -1;
+    const std::int32_t put = TMemoryFile::Write(handle_id, buffer, count);
+    position += put;
+    return put;
+  }
+
+  bool Flush(std::int32_t) override { return !fail_flush; }
+
+  std::int64_t position = 0;
+  std::vector<Transfer> reads;
+  std::vector<Transfer> writes;
+  bool fail_writes = false;
+  bool fail_flush = false;
+};
+
+// Units that fail their own checks, as a damaged page does when loaded and a page that cannot
+// be encoded does when saved.
+constexpr std::uint8_t kDamagedByte = 0xBD;  // on disk: loading raises
+constexpr std::uint8_t kUnsavableByte = 0xDE;  // in the cache: saving raises
+
+class CheckedBuffer : public TBuffer {
+ public:
+  using TBuffer::TBuffer;
+
+  void LoadFrom(const std::uint8_t* source) override {
+    if (source[0] == kDamagedByte && PinCount == 0 && !Modified && !Keep) Owner.RaiseCorrupt();
+    TBuffer::LoadFrom(source);
+  }
+  void SaveTo(std::uint8_t* destination) override {
+    if (Data()[0] == kUnsavableByte) Owner.RaiseCorrupt();
+    TBuffer::SaveTo(destination);
+  }
+};
+
+// A table file with 16-byte buffers after an 8-byte header; its geometry is set by the test.
+class TestFile : public TBufferedFile {
+ public:
+  using TBufferedFile::TBufferedFile;
+
+  std::unique_ptr<TBuffer> NewBuffer() override { return std::make_unique<CheckedBuffer>(*this); }
+  [[noreturn]] void RaiseCorrupt() override {
+    Engine().RaiseError(LEDRA_FILECORRUPT, {.TableName = GetTableName()});
+  }
+  void CheckGrowth() override {}
+  void CountNewBuffer() override { ++last_buffer; }
+  std::int32_t GetMaxBuffers() override { return max_buffers; }
+  std::int32_t GetReserveCount() override { return reserve; }
+  std::int32_t GetBufferSize() override { return kSize; }
+  std::int32_t GetBufferDataSize() override { return kSize; }
+  std::int64_t GetDataOffset() override { return kOffset; }
+  std::int32_t GetLastBufferNumber() override { return last_buffer; }
+  std::int32_t GetChangeCount() override { return 0; }
+  std::int32_t GetSearchDepth() override { return 2; }
+  std::int32_t GetGrowBy() override { return 4; }
+  std::int32_t GetReadAheadCount(TDataCursor*, std::uint8_t) override { return read_ahead; }
+  void ReadHeader() override {}
+  bool WriteHeader(bool) override { return false; }
+  void MarkHeaderChanged() override {}
+  bool VerifyHeader(TDataCursor*) override { return true; }
+  bool RepairHeader(TDataCursor*) override { return true; }
+  bool HeaderChanged() override { return false; }
+  bool CursorTableChanged(TDataCursor*) override {
+    ++change_tests;
+    return table_changed;
+  }
+
+  std::int32_t max_buffers = 3;
+  std::int32_t reserve = 1;
+  std::int32_t last_buffer = 0;
+  std::int32_t read_ahead = 1;
+  bool table_changed = false;
+  int change_tests = 0;
+};
+
+class BufferedFileTest : public MemoryTableTest {
+ protected:
+  BufferedFileTest() {
+    // Buffer n holds the byte n throughout on disk.
+    const std::int32_t handle = disk_.CreateFile();
+    std::vector<std::uint8_t> bytes(kOffset + 20 * kSize, 0xEE);
+    for (int n = 1; n <= 20; ++n) std::memset(&bytes[kOffset + (n - 1) * kSize], n, kSize);
+    disk_.Write(handle, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    disk_.reads.clear();
+    disk_.writes.clear();
+    file_.File = &disk_;
+    file_.Handle = handle;
+    file_.Opened = true;
+    file_.last_buffer = 20;
+    file_.ResetBuffers();
+  }
+  ~BufferedFileTest() override {
+    // The fake is not in the engine's registry: detach it instead of closing it there.
+    file_.ClearBuffers();
+    file_.File = nullptr;
+    file_.Handle = 0;
+    file_.Opened = false;
+  }
+
+  TBuffer* Get(std::int32_t n, bool read_ahead = false, std::uint8_t direction = 0) {
+    TBuffer* buffer = nullptr;
+    EXPECT_TRUE(file_.GetBuffer(nullptr, 0, n, read_ahead, direction, buffer));
+    return buffer;
+  }
+  // Takes, reads and releases buffer n.
+  void Touch(std::int32_t n) { file_.ReleaseBuffer(Get(n)); }
+  void Modify(std::int32_t n, std::uint8_t value) {
+    TBuffer* buffer = Get(n);
+    std::vector<std::uint8_t> data(kSize, value);
+    buffer->SetData(data.data());
+    file_.ReleaseBuffer(buffer);
+  }
+  std::vector<std::int32_t> Recency() const {
+    std::vector<std::int32_t> numbers;
+    for (TBuffer* b = file_.Head(); b != nullptr; b = b->Next) numbers.push_back(b->Number);
+    return numbers;
+  }
+  static std::int64_t Position(std::int32_t n) { return kOffset + (n - 1) * kSize; }
+  CountingFile disk_{engine_};
+  TestFile file_{engine_, table_};
+};
+
+TEST_F(BufferedFileTest, HitsAreServedFromTheCacheAndMoveToHead) {
+  Touch(1);
+  Touch(2);
+  Touch(3);
+  EXPECT_EQ(Recency(), (std::vector<std::int32_t>{3, 2, 1}));
+  Touch(1);  // beyond the search depth of 2: found by the binary search
+  Touch(2);
+  EXPECT_EQ(Recency(), (std::vector<std::int32_t>{2, 1, 3}));
+  EXPECT_EQ(disk_.reads, (std::vector<Transfer>{{Position(1), kSize}, {Position(2), kSize},
+                                                {Position(3), kSize}}));
+  EXPECT_EQ(file_.change_tests, 3);
+  EXPECT_EQ(Get(3)->Data()[0], 3);
+}
+
+TEST_F(BufferedFileTest, ASharedFileEvictsTheLeastRecentlyUsedCleanBuffer) {
+  Touch(1);
+  Touch(2);
+  Touch(3);
+  Touch(1);
+  Touch(4);  // full: 2 is the least recently used
+  EXPECT_EQ(Recency(), (std::vector<std::int32_t>{4, 1, 3}));
+  Modify(3, 0x33);
+  Touch(5);  // 3 is older but modified: 1 goes
+  EXPECT_EQ(Recency(), (std::vector<std::int32_t>{5, 3, 4}));
+  EXPECT_EQ(file_.FindCached(1), nullptr);
+  EXPECT_EQ(file_.BufferCapacity(), 3);
+
+  // Only Reserve clean buffers beyond the dirty ones may go: with 3 dirty the cache grows.
+  Modify(4, 0x44);
+  Modify(5, 0x55);
+  Touch(6);
+  EXPECT_EQ(file_.BufferCapacity(), 3 + 4);
+  EXPECT_EQ(file_.BufferCount(), 4);
+  EXPECT_TRUE(disk_.writes.empty()) << "a shared file never writes to make room";
+}
+
+TEST_F(BufferedFileTest, AFullExclusiveFileFlushesThenReusesUnlessToldNotToEvict) {
+  file_.Exclusive = true;
+  Modify(1, 0x11);
+  Modify(2, 0x22);
+  Modify(3, 0x33);
+  Touch(4);
+  EXPECT_EQ(disk_.writes, (std::vector<Transfer>{{Position(1), 3 * kSize}}));
+  EXPECT_EQ(file_.BufferCapacity(), 3);
+  EXPECT_EQ(file_.FindCached(1), nullptr);
+
+  file_.ClearBuffers();
+  disk_.writes.clear();
+  file_.NoEvict = true;
+  Modify(1, 0x11);
+  Modify(2, 0x22);
+  Modify(3, 0x33);
+  Touch(4);
+  EXPECT_TRUE(disk_.writes.empty());
+  EXPECT_EQ(file_.BufferCapacity(), 3 + 4);
+}
+
+TEST_F(BufferedFileTest, AllBuffersPinnedGrowTheCache) {
+  TBuffer* pinned[] = {Get(1), Get(2), Get(3)};
+  TBuffer* fourth = Get(4);
+  EXPECT_EQ(fourth->Number, 4);
+  EXPECT_EQ(file_.BufferCapacity(), 7);
+  for (TBuffer* b : pinned) EXPECT_EQ(b->PinCount, 1);
+}
+
+TEST_F(BufferedFileTest, DirtyBuffersAreWrittenInRunsOfConsecutiveNumbers) {
+  struct Case {
+    const char* name;
+    bool exclusive;
+    std::vector<std::int32_t> release_order;
+    std::vector<Transfer> writes;
+  } cases[] = {
+      {"exclusive: number order", true, {9, 12, 7, 8},
+       {{Position(7), 3 * kSize}, {Position(12), kSize}}},
+      {"shared: release order", false, {7, 8, 9, 12},
+       {{Position(7), 3 * kSize}, {Position(12), kSize}}},
+      {"shared: broken runs", false, {9, 7, 8, 12},
+       {{Position(9), kSize}, {Position(7), 2 * kSize}, {Position(12), kSize}}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    file_.ClearBuffers();
+    file_.Exclusive = row.exclusive;
+    file_.max_buffers = 8;
+    file_.ResetBuffers();
+    for (std::int32_t n : row.release_order) Modify(n, static_cast<std::uint8_t>(0x80 + n));
+    disk_.writes.clear();
+    table_.Written = false;
+    EXPECT_TRUE(file_.FlushBuffers());
+    EXPECT_EQ(disk_.writes, row.writes);
+    EXPECT_TRUE(table_.Written);
+    EXPECT_EQ(file_.DirtyCount(), 0);
+    EXPECT_FALSE(file_.FlushBuffers());
+    TBuffer* b = file_.FindCached(8);
+    EXPECT_FALSE(b->Modified || b->Queued);
+  }
+  std::uint8_t byte = 0;
+  disk_.Seek(file_.Handle, 0, Position(12));
+  disk_.Read(file_.Handle, &byte, 1);
+  EXPECT_EQ(byte, 0x80 + 12);
+}
+
+TEST_F(BufferedFileTest, AFailedFlushKeepsTheUnwrittenBuffersQueuedForTheNext) {
+  file_.Exclusive = false;
+  file_.max_buffers = 8;
+  file_.ResetBuffers();
+  Modify(7, 0x87);
+  Modify(12, 0x8C);
+  disk_.fail_writes = true;
+  EXPECT_EQ(CodeOf([&] { file_.FlushBuffers(); }), LEDRA_WRITEERR);
+  EXPECT_EQ(file_.DirtyCount(), 2);
+  disk_.fail_writes = false;
+  disk_.writes.clear();
+  EXPECT_TRUE(file_.FlushBuffers());
+  const std::vector<Transfer> expected{{Position(7), kSize}, {Position(12), kSize}};
+  EXPECT_EQ(disk_.writes, expected);
+  EXPECT_EQ(file_.DirtyCount(), 0);
+  for (std::int32_t n : {7, 12}) {
+    TBuffer* b = file_.FindCached(n);
+    EXPECT_FALSE(b->Modified || b->Queued);
+  }
+}
+
+TEST_F(BufferedFileTest, ReleasingTwiceQueuesOnce) {
+  TBuffer* b = Get(5);
+  b->Modified = true;
+  file_.ReleaseBuffer(b);
+  file_.ReleaseBuffer(b);
+  file_.ReleaseBuffer(nullptr);
+  EXPECT_EQ(file_.DirtyCount(), 1);
+  EXPECT_EQ(b->PinCount, 0);
+}
+
+TEST_F(BufferedFileTest, OnePastTheLastIsANewZeroBufferAndZeroIsCorrupt) {
+  TBuffer* added = Get(21);
+  EXPECT_EQ(added->PinCount, 1);
+  EXPECT_EQ(added->Data()[0], 0);
+  EXPECT_EQ(file_.last_buffer, 21);
+  EXPECT_TRUE(disk_.reads.empty());
+  EXPECT_EQ(CodeOf([&] { Get(0); }), LEDRA_FILECORRUPT);
+}
+
+TEST_F(BufferedFileTest, AMissReadsAheadInOneReadAndSparesModifiedBuffers) {
+  file_.max_buffers = 8;
+  file_.ResetBuffers();
+  file_.read_ahead = 4;
+  Modify(7, 0x77);
+  disk_.reads.clear();
+  TBuffer* b = Get(5, true, TBufferedFile::kForward);
+  EXPECT_EQ(b->Number, 5);
+  EXPECT_EQ(disk_.reads, (std::vector<Transfer>{{Position(5), 4 * kSize}}));
+  EXPECT_EQ(Recency(), (std::vector<std::int32_t>{5, 6, 8, 7}));
+  EXPECT_EQ(file_.FindCached(7)->Data()[0], 0x77);
+  EXPECT_EQ(file_.FindCached(8)->Data()[0], 8);
+
+  file_.ReleaseBuffer(b);
+  disk_.reads.clear();
+  b = Get(12, true, TBufferedFile::kBackward);  // buffers 9..12
+  EXPECT_EQ(disk_.reads, (std::vector<Transfer>{{Position(9), 4 * kSize}}));
+  EXPECT_EQ(Recency().front(), 12);
+  EXPECT_EQ(file_.FindCached(9)->Data()[0], 9);
+  EXPECT_EQ(file_.ReadBytes(), 0);
+}
+
+TEST_F(BufferedFileTest, AChangedTableEndsTheMissWithoutReading) {
+  file_.table_changed = true;
+  TBuffer* buffer = nullptr;
+  EXPECT_FALSE(file_.GetBuffer(nullptr, 0, 3, false, 0, buffer));
+  EXPECT_EQ(buffer, nullptr);
+  EXPECT_TRUE(disk_.reads.empty());
+
+  session_.SetStrictChangeDetection(true);
+  EXPECT_TRUE(file_.GetBuffer(nullptr, 0, 3, false, 0, buffer));
+}
+
+TEST_F(BufferedFileTest, ShortReadsAreAcceptedOnlyWhereTheFileMayLagTheCache) {
+  file_.max_buffers = 8;
+  file_.ResetBuffers();
+  file_.read_ahead = 4;
+  file_.last_buffer = 24;  // four buffers appended in the cache, not yet on disk
+  EXPECT_EQ(CodeOf([&] { Get(19, true, TBufferedFile::kForward); }), LEDRA_READERR);
+
+  file_.Exclusive = true;
+  table_.Written = true;
+  TBuffer* b = Get(19, true, TBufferedFile::kForward);
+  EXPECT_EQ(b->Data()[0], 19);
+  EXPECT_NE(file_.FindCached(20), nullptr);
+  EXPECT_EQ(file_.FindCached(21), nullptr);
+
+  // Beyond the end nothing comes back, so the asked buffer is missing.
+  EXPECT_EQ(CodeOf([&] { Get(22); }), LEDRA_FILECORRUPT);
+}
+
+TEST_F(BufferedFileTest, APartialTailBufferIsCorruptionEvenWhenShortReadsAreAccepted) {
+  disk_.Seek(file_.Handle, 0, Position(20) + kSize / 2);
+  disk_.Write(file_.Handle, nullptr, 0);  // cut buffer 20 in half
+  file_.Exclusive = true;
+  table_.Written = true;
+  file_.read_ahead = 2;
+  EXPECT_EQ(CodeOf([&] { Get(19, true, TBufferedFile::kForward); }), LEDRA_FILECORRUPT);
+  EXPECT_EQ(file_.FindCached(19), nullptr);
+  EXPECT_EQ(file_.ReadBytes(), 0);
+}
+
+TEST_F(BufferedFileTest, ABufferWrittenDuringAReadAheadKeepsItsNewerBytes) {
+  file_.Exclusive = true;
+  Modify(9, 0x99);
+  Modify(5, 0x55);
+  Modify(2, 0x22);  // a full cache of modified buffers, 2 the most recent
+  file_.read_ahead = 3;
+  disk_.writes.clear();
+  // The read of 1..3 comes before the flush that makes room for 3, so it holds 2's old bytes.
+  TBuffer* b = Get(1, true, TBufferedFile::kForward);
+  EXPECT_EQ(b->Data()[0], 1);
+  EXPECT_EQ(disk_.writes, (std::vector<Transfer>{{Position(2), kSize}, {Position(5), kSize},
+                                                 {Position(9), kSize}}));
+  ASSERT_NE(file_.FindCached(2), nullptr);
+  EXPECT_EQ(file_.FindCached(2)->Data()[0], 0x22);
+  EXPECT_FALSE(file_.FindCached(2)->Keep);
+  EXPECT_EQ(Recency(), (std::vector<std::int32_t>{1, 3, 2}));
+}
+
+TEST_F(BufferedFileTest, AReadAheadNeverReloadsABufferItsFlushWrote) {
+  file_.Exclusive = true;
+  Modify(5, 0x55);
+  Modify(1, 0x11);
+  Modify(2, 0x22);  // a full cache of three modified buffers, 5 the least recently used
+  file_.read_ahead = 3;
+  // Buffers 4..6 are read before the flush that makes room writes 5's new bytes.
+  TBuffer* b = Get(4, true, TBufferedFile::kForward);
+  EXPECT_EQ(b->Data()[0], 4);
+  file_.ReleaseBuffer(b);
+  std::uint8_t on_disk = 0;
+  disk_.Seek(file_.Handle, 0, Position(5));
+  disk_.Read(file_.Handle, &on_disk, 1);
+  EXPECT_EQ(on_disk, 0x55);
+  if (TBuffer* five = file_.FindCached(5)) {
+    EXPECT_EQ(five->Data()[0], 0x55);
+  }
+  EXPECT_EQ(Get(5)->Data()[0], 0x55);
+  for (std::int32_t n = 1; n <= 6; ++n) {
+    if (TBuffer* cached = file_.FindCached(n)) {
+      EXPECT_FALSE(cached->Keep) << n;
+    }
+  }
+}
+
+TEST_F(BufferedFileTest, AUnitThatFailsToLoadLeavesTheCacheConsistent) {
+  std::uint8_t damaged = kDamagedByte;
+  disk_.Seek(file_.Handle, 0, Position(3));
+  disk_.Write(file_.Handle, &damaged, 1);
+  for (bool full : {false, true}) {  // a new buffer, then a reused one
+    SCOPED_TRACE(full ? "reused buffer" : "new buffer");
+    if (full) {
+      Touch(6);
+      Touch(7);
+    }
+    EXPECT_EQ(CodeOf([&] { Get(3); }), LEDRA_FILECORRUPT);
+    EXPECT_EQ(file_.FindCached(3), nullptr);
+    EXPECT_EQ(Recency().size(), static_cast<std::size_t>(file_.BufferCount()));
+    EXPECT_EQ(Get(4)->Data()[0], 4);  // walks the chain from Head
+    file_.ReleaseBuffer(file_.FindCached(4));
+    EXPECT_EQ(Recency().front(), 4);
+  }
+}
+
+TEST_F(BufferedFileTest, ASaveThatRaisesInARunLeavesEveryBufferOfTheRunQueued) {
+  file_.max_buffers = 8;
+  file_.ResetBuffers();
+  Modify(7, 0x87);
+  Modify(8, kUnsavableByte);
+  Modify(9, 0x89);
+  EXPECT_EQ(CodeOf([&] { file_.FlushBuffers(); }), LEDRA_FILECORRUPT);
+  EXPECT_TRUE(disk_.writes.empty());
+  EXPECT_EQ(file_.DirtyCount(), 3);
+  for (std::int32_t n : {7, 8, 9}) {
+    const TBuffer* b = file_.FindCached(n);
+    EXPECT_TRUE(b->Modified && b->Queued) << n;
+  }
+  // Being modified, none of them makes room for others.
+  for (std::int32_t n = 10; n <= 16; ++n) Touch(n);
+  for (std::int32_t n : {7, 8, 9}) EXPECT_NE(file_.FindCached(n), nullptr) << n;
+
+  Modify(8, 0x88);
+  EXPECT_TRUE(file_.FlushBuffers());
+  EXPECT_EQ(disk_.writes, (std::vector<Transfer>{{Position(7), 3 * kSize}}));
+  std::uint8_t on_disk = 0;
+  disk_.Seek(file_.Handle, 0, Position(7));
+  disk_.Read(file_.Handle, &on_disk, 1);
+  EXPECT_EQ(on_disk, 0x87);
+}
+
+TEST_F(BufferedFileTest, BytesThatDoNotReachTheDiskAreAWriteError) {
+  file_.FlushOS();
+  disk_.fail_flush = true;
+  EXPECT_EQ(CodeOf([&] { file_.FlushOS(); }), LEDRA_WRITEERR);
+}
+
+TEST_F(BufferedFileTest, TrimFreesDownToTheBudget) {
+  file_.max_buffers = 8;
+  file_.ResetBuffers();
+  for (std::int32_t n = 1; n <= 6; ++n) Touch(n);
+  Modify(2, 0x22);
+  file_.max_buffers = 2;
+  file_.TrimBuffers();
+  EXPECT_EQ(file_.BufferCount(), 2);
+  EXPECT_NE(file_.FindCached(2), nullptr) << "a modified buffer is not freed";
+  EXPECT_EQ(file_.BufferCapacity(), 2);
+}
+
+}  // namespace
+}  // namespace dbe

@@ -1,0 +1,124 @@
+#include "dbengine/core/files/physical_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "dbengine/core/base/error_codes.h"
+#include "dbengine/core/engine/data_engine.h"
+#include "platform/os/files.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using dbe::TBaseFile;
+using dbe::TPhysicalFile;
+using testing_support::TempDir;
+
+class PhysicalFileTest : public ::testing::Test {
+ protected:
+  TPhysicalFile& NewFile(const std::string& name) {
+    files_.push_back(std::make_unique<TPhysicalFile>(engine_));
+    files_.back()->FileName = dir_ / name;
+    return *files_.back();
+  }
+
+  TempDir dir_;
+  dbe::TDataEngine engine_;
+  std::vector<std::unique_ptr<TPhysicalFile>> files_;
+};
+
+TEST_F(PhysicalFileTest, HandlesShareOnePosition) {
+  TPhysicalFile& file = NewFile("a.dat");
+  const std::int32_t first = file.CreateFile();
+  ASSERT_EQ(first, 1);
+  const std::int32_t second = file.Open();
+  ASSERT_EQ(second, 2);
+  ASSERT_EQ(file.Write(first, "0123456789", 10), 10);
+  EXPECT_EQ(file.Seek(second, TBaseFile::kFromCurrent, 0), 10);
+  EXPECT_EQ(file.Seek(second, TBaseFile::kFromEnd, -4), 6);
+  char bytes[8] = {};
+  EXPECT_EQ(file.Read(first, bytes, 8), 4);  // short at the end, no error
+  EXPECT_EQ(std::string(bytes, 4), "6789");
+  EXPECT_EQ(file.GetSize(), 10);
+  file.Seek(first, TBaseFile::kFromBeginning, 3);
+  EXPECT_EQ(file.Write(second, nullptr, 0), 0);
+  EXPECT_EQ(file.GetSize(), 3);
+  EXPECT_TRUE(file.Flush(first));
+}
+
+TEST_F(PhysicalFileTest, TheLastCloseClosesTheSystemFile) {
+  TPhysicalFile& file = NewFile("a.dat");
+  const std::int32_t first = file.CreateFile();
+  const std::int32_t second = file.Open();
+  file.Close(first);
+  EXPECT_EQ(file.Write(second, "x", 1), 1);
+  file.Close(second);
+  EXPECT_EQ(file.OpenCount(), 0);
+  EXPECT_EQ(file.Write(second, "x", 1), -1);
+  char byte = 0;
+  EXPECT_EQ(file.Read(second, &byte, 1), -1);
+}
+
+TEST_F(PhysicalFileTest, OpeningAMissingFileGivesNotFound) {
+  TPhysicalFile& file = NewFile("missing.dat");
+  EXPECT_EQ(file.Open(), -dbe::LEDRA_OSENOENT);
+  EXPECT_EQ(engine_.LastOSError, dbe::LEDRA_OSENOENT);
+  EXPECT_EQ(file.OpenCount(), 0);
+}
+
+TEST_F(PhysicalFileTest, AReadOnlyFileOpensReadOnly) {
+  TPhysicalFile& writer = NewFile("ro.dat");
+  writer.Close(writer.CreateFile());
+  ASSERT_TRUE(os::SetReadOnly(writer.FileName, true));
+
+  TPhysicalFile& file = NewFile("ro.dat");
+  const std::int32_t id = file.Open();
+  ASSERT_GT(id, 0);
+  EXPECT_TRUE(file.ReadOnly);
+  EXPECT_TRUE(file.ReadOnlyByAttribute);
+  EXPECT_EQ(file.Write(id, "x", 1), -1);
+}
+
+TEST_F(PhysicalFileTest, AnExclusiveFileRefusesAnotherObject) {
+  TPhysicalFile& first = NewFile("x.dat");
+  ASSERT_GT(first.CreateFile(), 0);
+  TPhysicalFile& second = NewFile("x.dat");
+  EXPECT_EQ(second.Open(), -dbe::LEDRA_OSEACCES);
+  EXPECT_EQ(second.CreateFile(), -dbe::LEDRA_OSEACCES);
+}
+
+TEST_F(PhysicalFileTest, RegionLocksAreTheSystemsAndExclusiveWithinTheObject) {
+  TPhysicalFile& file = NewFile("l.dat");
+  file.Close(file.CreateFile());
+  const std::int32_t id = file.Open();
+  ASSERT_GT(id, 0);
+  TPhysicalFile& other = NewFile("l.dat");
+  ASSERT_GT(other.Open(), 0);
+  ASSERT_TRUE(file.LockRegion(1000, 10));
+  EXPECT_FALSE(file.LockRegion(1005, 1));
+  EXPECT_FALSE(other.LockRegion(1009, 1));
+  EXPECT_TRUE(other.LockRegion(1010, 1));
+  EXPECT_FALSE(file.UnlockRegion(1000, 9));
+  EXPECT_TRUE(file.UnlockRegion(1000, 10));
+  EXPECT_TRUE(other.LockRegion(1000, 10));
+}
+
+TEST_F(PhysicalFileTest, RenameAndDelete) {
+  TPhysicalFile& file = NewFile("old.dat");
+  file.Close(file.CreateFile());
+  TPhysicalFile& taken = NewFile("taken.dat");
+  taken.Close(taken.CreateFile());
+
+  EXPECT_EQ(file.Rename(dir_ / "taken.dat"), -dbe::LEDRA_OSEACCES);
+  EXPECT_EQ(file.FileName, dir_ / "old.dat");
+  EXPECT_EQ(file.Rename(dir_ / "new.dat"), 0);
+  EXPECT_EQ(file.FileName, dir_ / "new.dat");
+  EXPECT_TRUE(os::IsFile(dir_ / "new.dat"));
+  EXPECT_EQ(file.Delete(), 0);
+  EXPECT_FALSE(os::IsFile(dir_ / "new.dat"));
+  EXPECT_EQ(file.Delete(), -dbe::LEDRA_OSENOENT);
+}
+
+}  // namespace

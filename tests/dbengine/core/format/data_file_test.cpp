@@ -1,0 +1,399 @@
+// The data file on disk: the creation sequence byte for byte, the checks at open, verification
+// and repair of damaged files, records through the cache (plain and encrypted), the free-slot
+// chain and the lock regions.
+#include "dbengine/core/format/data_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbengine/core/format/data_record.h"
+#include "dbengine/core/format/record_prefix.h"
+#include "table_file_harness.h"
+#include "table_fixtures.h"
+
+namespace dbe {
+namespace {
+
+using namespace table_fixtures;
+
+class DataFileTest : public TableFileHarness {
+ protected:
+  DataFileTest() { file_->FileName = PathOf(".dat"); }
+  ~DataFileTest() override {
+    if (file_->Opened) file_->Close();
+  }
+
+  // The table's creation sequence for the data file.
+  void Create(const std::vector<TFieldDescriptor>& fields, const TDataPassword* password = nullptr) {
+    file_->CreateFile();
+    ApplyTestHeaderInfo(file_->State());
+    if (password != nullptr) {
+      table_.Password.Assign(*password);
+      file_->State().SetHeaderInfo(0, 1, 2, true, PasswordCheck(*password), "Clips", 512, 4096, 0);
+    }
+    file_->SetFieldDescriptors(fields);
+    file_->WriteHeader(true);
+    file_->WriteFieldDescriptors();
+    file_->ResetBuffers();
+  }
+
+  // Takes count slots and writes "<text><n>" into the first field of each.
+  void AppendRecords(int count, const std::string& text) {
+    for (int n = 0; n < count; ++n) {
+      TRecord* record = nullptr;
+      ASSERT_TRUE(file_->TakeFreeRecord(nullptr, record));
+      record->SetStatus(kRecordActive);
+      record->SetRecordID(file_->State().AdvanceRecordID());
+      const std::string value = text + std::to_string(record->Number);
+      record->Data()[25] = 1;
+      std::memcpy(record->Data() + 26, value.data(), value.size());
+      file_->State().IncRecordCount();
+      file_->ReleaseBuffer(record);
+    }
+    file_->FlushBuffers();
+    file_->WriteHeader(false);
+  }
+
+  TRecord& Read(std::int32_t number) {
+    TBuffer* buffer = nullptr;
+    EXPECT_TRUE(file_->GetBuffer(nullptr, 0, number, false, 0, buffer));
+    file_->ReleaseBuffer(buffer);
+    return *static_cast<TRecord*>(buffer);
+  }
+
+  void Free(std::int32_t number, bool query_result) {
+    TBuffer* buffer = nullptr;
+    ASSERT_TRUE(file_->GetBuffer(nullptr, 0, number, false, 0, buffer));
+    file_->PutFreeRecord(*static_cast<TRecord*>(buffer), query_result);
+    file_->ReleaseBuffer(buffer);
+  }
+
+  std::string FieldText(TRecord& record) {
+    return std::string(reinterpret_cast<const char*>(record.Data() + 26));
+  }
+
+  void Reopen() {
+    file_->Close();
+    file_->Open();
+  }
+
+  std::unique_ptr<TDataFile> file_ = std::make_unique<TDataFile>(engine_, table_);
+};
+
+TEST_F(DataFileTest, CreationWritesGoldenBytes) {
+  struct Row {
+    const char* name;
+    std::vector<TFieldDescriptor> fields;
+  } rows[] = {{"one-field table", OneFieldTableFields()}, {"clip table", ClipTableFields()}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Create(row.fields);
+    const Bytes disk = DiskBytes(PathOf(".dat"));
+    TDataFileHeader pure;
+    EXPECT_EQ(disk, PureDataFileBytes(pure, row.fields, engine_.SignatureDigest()));
+    if (row.fields.size() == 1) {
+      ExpectGoldenBytes(disk, OneFieldTableGoldenBytes(engine_.SignatureDigest()));
+    } else {
+      ExpectClipTableBytes(disk);
+    }
+    EXPECT_DOUBLE_EQ(file_->State().LastUpdate(), kNoon20261212);
+    Reopen();
+    EXPECT_EQ(file_->State().Fields(), row.fields);
+    EXPECT_EQ(file_->GetDataOffset(), 512 + 768 * static_cast<std::int64_t>(row.fields.size()));
+    EXPECT_TRUE(file_->VerifyHeader(nullptr));
+    file_->Close();
+  }
+}
+
+TEST_F(DataFileTest, OpenRefusesForeignAndShortFilesNamingTheTable) {
+  Create(OneFieldTableFields());
+  file_->Close();
+  const Bytes sound = DiskBytes(PathOf(".dat"));
+  struct Row {
+    const char* name;
+    std::size_t offset;  // the byte changed, or the size the file is cut to
+    std::uint8_t value;
+    bool cut;
+    TErrorCode code;
+    const char* message;
+  } rows[] = {
+      {"older format", 8, 5, false, 12035, "The table 'Clips' is not the correct version"},
+      {"newer format", 8, 7, false, 12036, "The table or backup file 'Clips' is not valid"},
+      {"foreign signature", 9, 0x00, false, 12036, nullptr},
+      {"1025 fields", 48, 0x04, false, 8961, "Header information corrupt in the table 'Clips'"},
+      {"header cut short", 100, 0, true, 9217, nullptr},
+      {"definitions cut short", 600, 0, true, 9217, nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Bytes damaged = sound;
+    if (row.cut) {
+      damaged.resize(row.offset);
+    } else {
+      damaged[row.offset] = row.offset == 9 ? static_cast<std::uint8_t>(~sound[9]) : row.value;
+    }
+    WriteDisk(PathOf(".dat"), damaged);
+    const ELEDRAEngineError error = ErrorOf([&] { file_->Open(); });
+    EXPECT_EQ(error.ErrorCode(), row.code);
+    EXPECT_EQ(error.ErrorTableName(), "Clips");
+    if (row.message != nullptr) {
+      EXPECT_THAT(error.what(), ::testing::HasSubstr(row.message));
+    }
+    file_->Close();  // a refused open leaves the file for its table to close
+  }
+}
+
+TEST_F(DataFileTest, VerifyAndRepairMendDamagedFiles) {
+  struct Row {
+    const char* name;
+    std::int64_t size_change;  // bytes added (stray tail) or cut (truncation) on disk
+    std::int32_t next_record;  // stored next record slot, 0 = as written
+    std::int32_t free_head;
+    std::vector<std::string> lines;
+    std::int32_t slots_after;
+  } rows[] = {
+      {"stray tail bytes", 3, 0, 0,
+       {"Physical records not aligned on even record size boundaries"}, 4},
+      {"truncated in the last record", -10, 0, 0,
+       {"Physical records not aligned on even record size boundaries",
+        "Physical record count not correct"}, 3},
+      {"record count beyond the file", 0, 9, 0, {"Physical record count not correct"}, 4},
+      {"free head beyond the file", 0, 0, 7, {"Invalid next free record pointer"}, 4},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Create(OneFieldTableFields());
+    AppendRecords(4, "r");
+    if (row.next_record != 0 || row.free_head != 0) {
+      // Another writer's damaged header, seen at the next read of the header.
+      Bytes disk = DiskBytes(PathOf(".dat"));
+      if (row.next_record != 0) disk[29] = static_cast<std::uint8_t>(row.next_record);
+      if (row.free_head != 0) disk[25] = static_cast<std::uint8_t>(row.free_head);
+      WriteDisk(PathOf(".dat"), disk);
+    }
+    const std::int64_t sound_size = 512 + 768 + 4 * 40;
+    std::filesystem::resize_file(PathOf(".dat"), static_cast<std::uintmax_t>(sound_size + row.size_change));
+    file_->ClearBuffers();
+    file_->ReadHeader();
+    EXPECT_EQ(CodeOf([&] { file_->VerifyHeader(nullptr); }), 8961);
+
+    std::vector<std::string> log;
+    const THeaderLog collect = [&](const std::string& line) { log.push_back(line); };
+    EXPECT_FALSE(file_->RepairHeader(true, collect));
+    EXPECT_EQ(log, row.lines);
+    EXPECT_FALSE(file_->RepairHeader(static_cast<TDataCursor*>(nullptr))) << "verifies only";
+    EXPECT_EQ(DiskSize(PathOf(".dat")), sound_size + row.size_change) << "verifying cuts nothing";
+
+    log.clear();
+    EXPECT_FALSE(file_->RepairHeader(false, collect));
+    std::vector<std::string> fixed;
+    for (const std::string& line : row.lines) fixed.push_back(line + ", error fixed");
+    EXPECT_EQ(log, fixed);
+    const std::int64_t mended_size = 512 + 768 + std::int64_t{row.slots_after} * 40;
+    EXPECT_EQ(DiskSize(PathOf(".dat")), mended_size);
+    EXPECT_TRUE(file_->WriteHeader(false));
+    EXPECT_TRUE(file_->WriteFieldDescriptors());
+    Reopen();
+    EXPECT_TRUE(file_->VerifyHeader(nullptr));
+    EXPECT_EQ(file_->GetLastBufferNumber(), row.slots_after);
+    EXPECT_EQ(FieldText(Read(row.slots_after)), "r" + std::to_string(row.slots_after));
+    file_->Close();
+  }
+}
+
+TEST_F(DataFileTest, ANegativeSlotCountIsRefusedUntilRepaired) {
+  Create(OneFieldTableFields());
+  AppendRecords(2, "r");
+  file_->Close();
+  Bytes disk = DiskBytes(PathOf(".dat"));
+  disk[32] = 0x80;  // next record slot -2147483646
+  WriteDisk(PathOf(".dat"), disk);
+  file_->Open();
+  TBuffer* buffer = nullptr;
+  EXPECT_EQ(CodeOf([&] { file_->GetBuffer(nullptr, 0, 1, false, 0, buffer); }), 8962);
+  TRecord* record = nullptr;
+  EXPECT_EQ(CodeOf([&] { file_->TakeFreeRecord(nullptr, record); }), 8962);
+  EXPECT_FALSE(file_->RepairHeader(false, nullptr));
+  EXPECT_EQ(file_->GetLastBufferNumber(), 2);
+  EXPECT_EQ(FieldText(Read(2)), "r2");
+}
+
+TEST_F(DataFileTest, RepairPutsBackTheFormatOfAReReadHeader) {
+  Create(OneFieldTableFields());
+  Bytes disk = DiskBytes(PathOf(".dat"));
+  disk[8] = 5;
+  WriteDisk(PathOf(".dat"), disk);
+  file_->ReadHeader();
+  EXPECT_TRUE(file_->RepairHeader(false, nullptr)) << "the format byte is no reported fault";
+  file_->WriteHeader(false);
+  file_->Close();
+  EXPECT_EQ(CodeOf([&] { file_->Open(); }), 0);
+}
+
+TEST_F(DataFileTest, RecordsRoundTripThroughTheCache) {
+  session_.AddPassword("Secret");
+  const TDataPassword* password = session_.FindPassword("Secret");
+  struct Row {
+    const char* name;
+    const TDataPassword* password;
+  } rows[] = {{"plain", nullptr}, {"encrypted", password}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Create(OneFieldTableFields(), row.password);
+    AppendRecords(3, "value");
+    file_->ClearBuffers();
+    for (std::int32_t n = 1; n <= 3; ++n) {
+      TRecord& record = Read(n);
+      EXPECT_EQ(FieldText(record), "value" + std::to_string(n));
+      EXPECT_EQ(record.RecordID(), n);
+      EXPECT_EQ(record.PrefixValue(), n) << "an allocated slot carries its own number";
+      EXPECT_FALSE(record.Modified);
+    }
+
+    const Bytes disk = DiskBytes(PathOf(".dat"));
+    ASSERT_EQ(disk.size(), 512u + 768u + 3u * 40u);
+    const auto has = [&](std::size_t from, std::size_t to, const std::string& text) {
+      return std::search(disk.begin() + from, disk.begin() + to, text.begin(), text.end()) !=
+             disk.begin() + to;
+    };
+    const bool plain = row.password == nullptr;
+    EXPECT_TRUE(has(0, 512, "Clips")) << "the data header is never encrypted";
+    EXPECT_EQ(disk[172], plain ? 0 : 1);
+    EXPECT_EQ(has(512, 1280, "Name"), plain);
+    EXPECT_EQ(has(1280, disk.size(), "value2"), plain);
+
+    // Another table state of the session finds the password itself.
+    file_->Close();
+    TDataTable other(directory_, "Clips");
+    TDataFile reopened(engine_, other);
+    reopened.FileName = PathOf(".dat");
+    reopened.Open();
+    EXPECT_EQ(reopened.State().Fields(), OneFieldTableFields());
+    TBuffer* buffer = nullptr;
+    ASSERT_TRUE(reopened.GetBuffer(nullptr, 0, 2, false, 0, buffer));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer->Data() + 26)), "value2");
+    reopened.ReleaseBuffer(buffer);
+    reopened.Close();
+  }
+}
+
+struct PasswordAsker {
+  TDataSession* session;
+  int asked = 0;
+  static bool Ask(void* user_data) {
+    auto* asker = static_cast<PasswordAsker*>(user_data);
+    if (++asker->asked > 1) return false;
+    asker->session->AddPassword("Secret");
+    return true;
+  }
+};
+
+TEST_F(DataFileTest, AnEncryptedTableNeedsItsPassword) {
+  session_.AddPassword("Secret");
+  Create(OneFieldTableFields(), session_.FindPassword("Secret"));
+  file_->Close();
+  session_.RemovePassword("Secret");
+
+  TDataTable other(directory_, "Clips");
+  TDataFile reopened(engine_, other);
+  reopened.FileName = PathOf(".dat");
+  const ELEDRAEngineError refused = ErrorOf([&] { reopened.Open(); });
+  EXPECT_EQ(refused.ErrorCode(), 10498);
+  EXPECT_THAT(refused.what(),
+              ::testing::HasSubstr(
+                  "Insufficient rights to the table 'Clips', a password is required"));
+  reopened.Close();
+
+  PasswordAsker asker{&session_};
+  session_.SetPasswordCallback(&asker, &PasswordAsker::Ask);
+  reopened.Open();
+  EXPECT_EQ(asker.asked, 1);
+  EXPECT_EQ(reopened.State().Fields(), OneFieldTableFields());
+  reopened.Close();
+}
+
+TEST_F(DataFileTest, FreedSlotsAreReusedLastFreedFirst) {
+  Create(OneFieldTableFields());
+  AppendRecords(10, "r");
+  Free(4, false);
+  Free(9, false);
+  file_->FlushBuffers();
+  file_->ClearBuffers();
+  EXPECT_EQ(file_->State().Header().FirstFreeRecord, 9);
+  EXPECT_EQ(Read(9).PrefixValue(), 4);
+  EXPECT_EQ(Read(4).PrefixValue(), 0);
+  EXPECT_EQ(Read(4).Status(), kRecordDeleted);
+
+  const std::int32_t expected[] = {9, 4, 11};
+  for (std::int32_t slot : expected) {
+    TRecord* record = nullptr;
+    ASSERT_TRUE(file_->TakeFreeRecord(nullptr, record));
+    EXPECT_EQ(record->Number, slot);
+    EXPECT_EQ(record->PrefixValue(), slot);
+    record->SetStatus(kRecordActive);
+    file_->ReleaseBuffer(record);
+  }
+  EXPECT_EQ(file_->State().Header().FirstFreeRecord, 0);
+
+  Free(2, true);
+  EXPECT_EQ(file_->State().Header().FirstFreeRecord, 0) << "a query result's slot is not reused";
+}
+
+TEST_F(DataFileTest, ADamagedChainIsRefusedWith8962) {
+  Create(OneFieldTableFields());
+  AppendRecords(3, "r");
+  struct Row {
+    const char* name;
+    std::int32_t head;
+  } rows[] = {{"head at a live record", 2}, {"head beyond the file", 4}, {"negative head", -1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    file_->State().SetFreeRecord(row.head);
+    TRecord* record = nullptr;
+    EXPECT_EQ(CodeOf([&] { file_->TakeFreeRecord(nullptr, record); }), 8962);
+    EXPECT_EQ(record, nullptr);
+  }
+  EXPECT_EQ(FieldText(Read(2)), "r2") << "the live record is untouched";
+}
+
+TEST_F(DataFileTest, LockRegionsLieBeyondTheDataAndExcludeEachOther) {
+  Create(OneFieldTableFields());
+  EXPECT_TRUE(file_->LockRecordRegion(5));
+  EXPECT_FALSE(file_->LockRecordRegion(5));
+  EXPECT_FALSE(file_->LockTableRegion()) << "the table lock covers every record byte";
+  EXPECT_TRUE(file_->LockSemaphoreRegion(1));
+  EXPECT_FALSE(file_->LockSemaphoreRegion(1));
+  EXPECT_FALSE(file_->LockSemaphoreRegion(0));
+  EXPECT_FALSE(file_->LockSemaphoreRegion(1025));
+  EXPECT_FALSE(file_->LockRecordRegion(0));
+  EXPECT_TRUE(file_->UnlockRecordRegion(5));
+  EXPECT_TRUE(file_->LockTableRegion());
+  EXPECT_FALSE(file_->LockRecordRegion(7));
+  EXPECT_TRUE(file_->UnlockTableRegion());
+  EXPECT_TRUE(file_->UnlockSemaphoreRegion(1));
+  EXPECT_EQ(DiskSize(PathOf(".dat")), 512 + 768) << "locks never grow the file";
+}
+
+TEST_F(DataFileTest, EmptyCutsBackToTheDefinitions) {
+  Create(OneFieldTableFields());
+  AppendRecords(3, "r");
+  file_->State().SetLastAutoInc(5);
+  file_->ClearBuffers();
+  file_->Empty();
+  file_->WriteHeader(false);
+  EXPECT_EQ(DiskSize(PathOf(".dat")), 512 + 768);
+  Reopen();
+  EXPECT_EQ(file_->GetLastBufferNumber(), 0);
+  EXPECT_EQ(file_->State().RecordCount(), 0);
+  EXPECT_EQ(file_->State().LastAutoInc(), 0);
+  EXPECT_EQ(file_->State().GetFreeRecord(), 1);
+}
+
+}  // namespace
+}  // namespace dbe
