@@ -146,7 +146,10 @@ void TKVtlog::WriteEndBanner() {
 
 void TKVtlog::WriteLine(const std::string& text, bool flush, bool date_prefix) {
   if (!file_) return;
-  const std::string line = date_prefix ? "[" + DateText() + "] " + text : text;
+  // Built by appending: GCC 12 misreads the inlined prepend of "[" + ... as overlapping copies.
+  std::string line;
+  if (date_prefix) line.append("[").append(DateText()).append("] ");
+  line.append(text);
   WriteBytes(file_.get(), line + kLineEnd);
   AddToSize(line.size() + kLineEndBytes);
   if (flush) std::fflush(file_.get());

@@ -74,10 +74,14 @@ bool TDataTable::LockRecord(std::int32_t record_number) {
   bool changed = false;
   if (!Holds(KeptRecordLocks, record_number) && !IsRemote()) {
     const bool read_lock = !StrictChangeDetection();
+    const bool read_locked_before =
+        TableLocks != nullptr && (TableLocks->Flags & TDataTableLocks::kReadLocked) != 0;
     if (read_lock) changed = BeginRead();
     if (!TryWithRetries(read_lock, changed, &TDataTable::AttemptRecord, record_number)) {
       Raise(LEDRA_RECLOCKFAILED);
     }
+    // A read lock taken only for the change test is not left behind for the caller.
+    if (read_lock && !read_locked_before) EndRead();
   }
   Grow(RecordLocks, record_number);
   Grow(KeptRecordLocks, record_number);

@@ -51,7 +51,8 @@ void TBlock::LoadFrom(const std::uint8_t* source) {
 
 void TBlock::SaveTo(std::uint8_t* destination) {
   const std::int32_t room = Room();
-  if (room < 0) File().RaiseCorrupt();
+  // The non-virtual raise: the compiler then knows that room is not negative below.
+  if (room < 0) File().RaiseError(LEDRA_MEMOCORRUPT);
   const std::span<std::uint8_t> image(destination,
                                       static_cast<std::size_t>(kBlockHeaderSize + room));
   EncodeBlockHeader(header_, image);

@@ -43,7 +43,11 @@ TEST_F(DataTableSharingTest, EachSideSeesTheOthersChangesThroughTheChangeCounter
 
   EXPECT_FALSE(table.BeginRead());
   table.EndRead();
-  // The helper's table lock flushes nothing, so the counter stays where this side left it.
+  ASSERT_EQ(helper_.Ask("taddrec"), "ok");
+  EXPECT_TRUE(table.BeginRead());
+  table.EndRead();
+  EXPECT_EQ(table.DataFile().State().RecordCount(), 2);
+  // A table lock and its release flush nothing: the counter stays.
   ASSERT_EQ(helper_.Ask("tlocktable"), "ok");
   ASSERT_EQ(helper_.Ask("tunlocktable"), "ok");
   EXPECT_FALSE(table.BeginRead());

@@ -10,6 +10,8 @@
 #include "dbengine/core/engine/data_table_locks.h"
 #include "dbengine/core/engine/engine_error.h"
 #include "dbengine/core/engine/engine_instance.h"
+#include "dbengine/core/format/data_file.h"
+#include "dbengine/core/format/data_record.h"
 
 namespace testing_support {
 namespace {
@@ -52,7 +54,7 @@ std::optional<std::string> RunTableStateCommand(Database& db, const std::string&
     return std::string("ok");
   }
   if (command != "tlockrec" && command != "tunlockrec" && command != "tlocktable" &&
-      command != "tunlocktable" && command != "tchanged") {
+      command != "tunlocktable" && command != "tchanged" && command != "taddrec") {
     return std::nullopt;
   }
   std::int32_t number = 0;
@@ -64,6 +66,17 @@ std::optional<std::string> RunTableStateCommand(Database& db, const std::string&
       const bool changed = table.BeginRead();
       table.EndRead();
       return changed ? "1" : "0";
+    }
+    if (command == "taddrec") {
+      table.BeginWrite();
+      dbe::TRecord* record = nullptr;
+      if (table.DataFile().TakeFreeRecord(nullptr, record)) {
+        record->Modified = true;
+        table.DataFile().ReleaseBuffer(record);
+        table.DataFile().State().IncRecordCount();
+      }
+      table.FlushBuffers(false, false, false, false, false);
+      table.EndWrite();
     }
     if (command == "tlockrec") table.LockRecord(number);
     if (command == "tunlockrec") table.UnlockRecord(number);

@@ -13,6 +13,7 @@
 //   tlockrec <n> / tunlockrec <n>   -> "ok" | "fail <engine code>"
 //   tlocktable / tunlocktable       -> "ok" | "fail <engine code>"
 //   tchanged                        -> "1" | "0"   whether a read lock finds the table changed
+//   taddrec                         -> "ok" | "fail <engine code>"   adds a record and flushes
 #pragma once
 
 #include <istream>
