@@ -70,6 +70,9 @@ void TDataCursor::OpenCursor() {
     StoreChangeCounts();
     fields_.Build(state.Fields(), state.Header().RecordSize, true, table_name_,
                   directory_->GetPath());
+    current_record_.assign(static_cast<std::size_t>(fields_.RecordSize()), 0);
+    if (table_->IndexRebuilt) RebuildIndexes();
+    if (!OpeningForRepair) SetIndexNumber(0);
   } catch (...) {
     CloseCursor(true);
     throw;
@@ -79,6 +82,11 @@ void TDataCursor::OpenCursor() {
 void TDataCursor::CloseCursor(bool release) {
   if (!Active()) return;
   TDataTable& table = *table_;
+  navigator_.reset();
+  key_layout_.reset();
+  active_index_ = kNoIndex;
+  active_index_name_.clear();
+  current_record_.clear();
   table_ = nullptr;
   locale_ = 0;
   fields_.Clear();
@@ -88,6 +96,9 @@ void TDataCursor::CloseCursor(bool release) {
 }
 
 void TDataCursor::DetachDirectory() {
+  navigator_.reset();
+  key_layout_.reset();
+  active_index_ = kNoIndex;
   table_ = nullptr;
   fields_.Clear();
   callbacks_ = {};

@@ -8,13 +8,17 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "dbengine/core/base/error_codes.h"
 #include "dbengine/core/cursor/cursor_callbacks.h"
 #include "dbengine/core/cursor/field_list.h"
+#include "dbengine/core/cursor/index_navigator.h"
+#include "dbengine/core/cursor/key_layout.h"
 #include "dbengine/core/engine/directory_client.h"
 #include "dbengine/core/format/index_descriptor.h"
 
@@ -125,6 +129,97 @@ class TDataCursor final : public TDirectoryClient {
   void DoDataLost(std::int32_t cause, const std::string& context, bool& keep_going,
                   bool& stop_asking) const;
 
+  // --- Index selection ------------------------------------------------------------------------
+  static constexpr std::int32_t kNoIndex = 255;
+  // Makes the index active (0 primary, 1..30 secondary, 31 text) with no range and no position:
+  // callers position afterwards. 8961 for an index the definitions do not hold or cannot key.
+  void SelectIndex(std::int32_t index_number);
+  // SelectIndex, then to the beginning.
+  void SetIndexNumber(std::int32_t index_number);
+  // The primary index for an empty name; 9985 naming an index no definition bears.
+  void SetIndexName(const std::string& name);
+  std::int32_t ActiveIndex() const { return active_index_; }
+  const std::string& ActiveIndexName() const { return active_index_name_; }
+  // Empties every index (the text index excepted) and inserts the keys of every record again;
+  // the record count becomes the number of records found.
+  void RebuildIndexes();
+
+  // --- Keys of the active index --------------------------------------------------------------
+  // The key length of the active index; 4 with none.
+  std::int32_t GetKeySize() const;
+  int CompareKeys(const std::uint8_t* a, const std::uint8_t* b, std::int32_t length) const;
+  void BuildKey(std::span<const std::uint8_t> record, std::span<std::uint8_t> key) const;
+  // The key behind its first length bytes: the lowest (highest) values in each field's sort
+  // direction, so that it sorts before (after) every key with that start.
+  void FillKeyLowest(std::span<std::uint8_t> key, std::int32_t length) const;
+  void FillKeyHighest(std::span<std::uint8_t> key, std::int32_t length) const;
+  bool KeyExists(const std::uint8_t* key);
+  void InsertKey(const std::uint8_t* key, std::int32_t record_number);
+  void DeleteKey(const std::uint8_t* key);
+  void ReplaceKey(const std::uint8_t* old_key, const std::uint8_t* new_key,
+                  std::int32_t record_number);
+  bool VerifyKeyEntry(const std::uint8_t* key, std::int32_t record_number);
+  bool VerifyIndexPage(std::int32_t page_number, const std::uint8_t* first_key,
+                       std::int32_t expected_count);
+
+  // --- Navigation ----------------------------------------------------------------------------
+  // Record operations return these instead of raising.
+  static constexpr TErrorCode kAtBeginning = 8705;
+  static constexpr TErrorCode kAtEnd = 8706;
+  void SetToBegin();
+  void SetToEnd();
+  // The record is copied into record when given (cleared at either end).
+  TErrorCode GetNextRecord(std::span<std::uint8_t> record = {});
+  TErrorCode GetPriorRecord(std::span<std::uint8_t> record = {});
+  // Moves n records on (back when negative); past either end EOF (BOF) is set.
+  void MoveBy(std::int32_t n);
+  // True when the cursor then stands on the 1-based number within the range.
+  bool SetToRecordNumber(std::int32_t number);
+  std::int32_t GetRecordCount() const;
+  std::int32_t GetRecordNumber() const;
+  std::int32_t GetPhysicalRecordNumber() const;
+  std::int32_t GetTableRecordCount() const;
+  bool Bof() const;
+  bool Eof() const;
+  // The current record as last read (record size bytes; zeros without one).
+  const std::vector<std::uint8_t>& CurrentRecord() const { return current_record_; }
+  // The key of the current entry (GetKeySize bytes).
+  std::vector<std::uint8_t> GetCurrentKey() const;
+
+  // A bookmark is the current key (GetKeySize bytes; zeros without records).
+  void GetBookmark(std::span<std::uint8_t> bookmark) const;
+  // True (or always, with ignore_result) when the cursor stands on the bookmarked record;
+  // otherwise it stands on the nearest one.
+  bool SetToBookmark(std::span<const std::uint8_t> bookmark, bool ignore_result);
+  int CompareBookmarks(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) const;
+
+  // Each bound is none (empty), a ready key (keys_given) or a record whose key is built. A field
+  // count below the index's, or any count on an index that is not unique, bounds by the first
+  // fields only (0: all fields, RecordID open).
+  void SetRange(bool keys_given, std::span<const std::uint8_t> start, std::int32_t start_count,
+                std::span<const std::uint8_t> end, std::int32_t end_count);
+  void ResetRange();
+  // Takes note of changes by other writers: counters, range bounds and position by key.
+  void ResetState();
+  void Resync();
+
+  // --- Key search ----------------------------------------------------------------------------
+  // True when the full key is present; with nearest the cursor otherwise stands on the next key
+  // (EOF past the end). keep_crack keeps a BOF or EOF the cursor had.
+  bool SeekKey(const std::uint8_t* key, bool nearest, bool keep_crack);
+  // The key as given (raw_key) or built from the record; field_count and partial_length search
+  // by a start of the key. The found record is copied to output when given.
+  bool FindKey(bool raw_key, std::span<const std::uint8_t> key_or_record,
+               std::int32_t field_count, bool nearest, std::int32_t partial_length,
+               std::span<std::uint8_t> output = {});
+  // Every record passes while the cursor has no filters; the filters connect their test here.
+  bool RecordPassesFilters(std::span<const std::uint8_t> record) const;
+
+  // Every read runs between these: the table's read lock, and a refresh when other writers
+  // changed the table. Exclusive tables take no lock.
+  void BeginRead();
+  void ReadUnlockTable();
+
   // Raises the code for this cursor's table with the context as the field name; 0 raises
   // nothing.
   void RaiseError(TErrorCode code, const std::string& context = {}) const;
@@ -134,6 +229,17 @@ class TDataCursor final : public TDirectoryClient {
   void DetachDirectory() override;
   // The field lies inside the cursor's record and the buffer given (8961 otherwise).
   void CheckFieldPlacement(const TFieldDescriptor& field, std::size_t buffer_size) const;
+  // The navigator of the active index; 8961 while none is active.
+  TIndexNavigator& Navigator() const;
+  // Reads the current entry's record into the current-record buffer.
+  void LoadCurrentRecord();
+  void CopyCurrentRecord(std::span<std::uint8_t> record) const;
+  // The key of a bound: copied (key_given) or built, then filled behind its first fields.
+  std::vector<std::uint8_t> RangeKey(bool key_given, std::span<const std::uint8_t> source,
+                                     std::int32_t field_count, bool lowest) const;
+  // Bytes of the key's first field_count fields.
+  std::int32_t KeyFieldsLength(std::int32_t field_count) const;
+  void FillKey(std::span<std::uint8_t> key, std::int32_t length, bool lowest) const;
   // Field numbers name positions unless the cursor restructures a table.
   bool FieldNumbersArePositions() const { return !OpeningForAlter; }
 
@@ -145,6 +251,11 @@ class TDataCursor final : public TDirectoryClient {
   std::uint32_t locale_ = 0;
   TFieldList fields_;
   TCursorCallbacks callbacks_;
+  std::int32_t active_index_ = kNoIndex;
+  std::string active_index_name_;
+  std::optional<TKeyLayout> key_layout_;
+  std::unique_ptr<TIndexNavigator> navigator_;
+  std::vector<std::uint8_t> current_record_;
 };
 
 }  // namespace dbe
