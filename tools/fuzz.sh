@@ -9,7 +9,8 @@ seconds=${1:-60}
 shift || true
 fuzzers=("$@")
 if ((${#fuzzers[@]} == 0)); then
-  fuzzers=(index_page_fuzzer data_file_fuzzer expression_fuzzer)
+  fuzzers=(index_page_fuzzer data_file_fuzzer expression_fuzzer clip_blob_fuzzer
+           blob_rule_text_fuzzer tool_text_fuzzer)
 fi
 
 bash "$QVN_ROOT/tools/setup.sh" clang libclang-rt-14-dev

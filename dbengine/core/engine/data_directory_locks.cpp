@@ -1,5 +1,6 @@
 #include "dbengine/core/engine/data_directory_locks.h"
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -9,6 +10,7 @@
 #include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/engine/data_table_locks.h"
 #include "dbengine/core/files/base_file.h"
+#include "dbengine/core/files/os_file_primitives.h"
 
 namespace dbe {
 namespace {
@@ -56,18 +58,29 @@ void TDataDirectoryLocks::Open() {
 }
 
 void TDataDirectoryLocks::CreateLockFile() {
+  std::vector<std::string> names;
+  try {
+    directory_->GetTableNames(names);
+  } catch (...) {
+    NoLocking = true;
+    return;
+  }
+  const std::vector<std::uint8_t> bytes = EncodeLockFile(NextLockFileChangeCount(0), names);
+  if (!LockFile.InMemory) {
+    // Whole or not at all: an opener never meets a lock file without its list. When another
+    // opener got there first, its file wins and is read below. Read-only media or a folder
+    // that refuses the file leave none, and the directory goes without locking.
+    if (!PublishNewFile(LockFile.FileName, bytes) && GetOSError() != EEXIST) NoLocking = true;
+    return;
+  }
+  // An in-memory lock file is held exclusively until it is written and closed: another
+  // session's open is refused meanwhile and tried again.
   try {
     LockFile.Exclusive = true;
     LockFile.CreateFile();
-    ChangeCount = 0;
-    std::vector<std::string> names;
-    directory_->GetTableNames(names);
-    for (const auto& name : names) AppendEntry(name);
-    WriteLockFile();
+    LockFile.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
     LockFile.Close();
   } catch (...) {
-    // Read-only media, a folder that refuses the file, or another opener got there first: the
-    // file is used below if it exists by then.
     LockFile.Close();
     NoLocking = true;
   }
@@ -77,8 +90,13 @@ void TDataDirectoryLocks::OpenExisting() {
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     try {
       LockFile.Open();
-      NoLocking = LockFile.ReadOnlyByAttribute;
+      // A lock file this process may not write (read-only attribute, permissions, medium)
+      // would only take shared ranges, which other such processes share: no locking at all,
+      // and the directory is read-only.
+      NoLocking = LockFile.ReadOnlyByAttribute || LockFile.ReadOnly;
       if (tables_.empty()) {
+        // An empty or short file (a creator's write that failed) raises 9217 here and is
+        // waited for like a busy one.
         ReadLockLockFile();
         try {
           ReadLockFile();
@@ -135,13 +153,19 @@ void TDataDirectoryLocks::WriteLockFile() {
   for (const auto& entry : tables_) names.push_back(entry->TableName());
   const std::int32_t next = NextLockFileChangeCount(ChangeCount);
   const std::vector<std::uint8_t> bytes = EncodeLockFile(next, names);
-  {
-    TFileIOGuard io(LockFile);
-    LockFile.Seek(TBaseFile::kFromBeginning, 0);
-    LockFile.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  // The list first, the header that vouches for it last: a write that fails part-way (a full
+  // disk) leaves the header of the previous list, whose bytes the new list starts with.
+  TFileIOGuard io(LockFile);
+  const auto list_bytes = static_cast<std::int32_t>(bytes.size()) - kLockFileHeaderBytes;
+  if (list_bytes > 0) {  // writing nothing would cut the file
+    LockFile.Seek(TBaseFile::kFromBeginning, kLockFileHeaderBytes);
+    LockFile.WriteBuffer(bytes.data() + kLockFileHeaderBytes, list_bytes);
+    LockFile.FlushOS();
   }
-  ChangeCount = next;
+  LockFile.Seek(TBaseFile::kFromBeginning, 0);
+  LockFile.WriteBuffer(bytes.data(), kLockFileHeaderBytes);
   LockFile.FlushOS();
+  ChangeCount = next;
 }
 
 TDataTableLocks& TDataDirectoryLocks::GetTableLocks(const std::string& table_name) {

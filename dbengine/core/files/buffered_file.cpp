@@ -115,9 +115,11 @@ void TBufferedFile::Insert(std::unique_ptr<TBuffer> buffer) {
 // --- Finding room ----------------------------------------------------------------------------
 
 TBuffer* TBufferedFile::FirstClean() const {
-  // A queued buffer is also skipped: the dirty list still points at it.
+  // A queued buffer is also skipped: the dirty list still points at it. So is one marked Keep:
+  // it was written during the read-ahead under way, whose area holds its older bytes, and
+  // reusing it would let that read-ahead load them as a fresh copy.
   for (TBuffer* b = tail_; b != nullptr; b = b->Prev) {
-    if (!b->Modified && !b->Queued && b->PinCount == 0) return b;
+    if (!b->Modified && !b->Queued && !b->Keep && b->PinCount == 0) return b;
   }
   return nullptr;
 }
@@ -224,8 +226,14 @@ void TBufferedFile::LoadReadBuffer(std::uint8_t init_arg, std::int32_t number,
     return;
   }
   std::unique_ptr<TBuffer> buffer = ObtainBuffer(init_arg, number);
-  buffer->LoadFrom(source);
-  Insert(std::move(buffer));
+  try {
+    buffer->LoadFrom(source);  // a damaged unit raises here
+    Insert(std::move(buffer));
+  } catch (...) {
+    // The buffer is already linked at Head: unlink it before it is freed.
+    Unlink(buffer.get());
+    throw;
+  }
 }
 
 void TBufferedFile::ReadAhead(std::uint8_t init_arg, std::int32_t number, std::int32_t count,
@@ -237,7 +245,13 @@ void TBufferedFile::ReadAhead(std::uint8_t init_arg, std::int32_t number, std::i
   if (size <= 0 || count > INT32_MAX / size) RaiseCorrupt();
   const std::int32_t first = forward ? number : number - count + 1;
 
-  ScopeExit reset([this] {
+  ScopeExit reset([this, first, count] {
+    // A Keep that no load consumed (a buffer past a short read, or an error) must not skip a
+    // later read-ahead.
+    for (std::size_t at = LowerBound(first);
+         at < buffers_.size() && buffers_[at]->Number - first < count; ++at) {
+      buffers_[at]->Keep = false;
+    }
     read_area_.clear();
     read_area_.shrink_to_fit();
     read_bytes_ = 0;
@@ -287,21 +301,22 @@ void TBufferedFile::WriteRun(std::size_t first, std::size_t end,
   if (run_bytes > INT32_MAX) RaiseCorrupt();
   area.assign(static_cast<std::size_t>(run_bytes), 0);
   const std::int64_t start = GetDataOffset() + (dirty_[first]->Number - 1) * size;
-  for (std::size_t i = first; i < end; ++i) {
-    TBuffer* buffer = dirty_[i];
-    const std::int64_t position = start + static_cast<std::int64_t>(i - first) * size;
-    // The read-ahead being processed must not overwrite it with the older bytes it read.
-    if (read_bytes_ > 0 && position >= read_pos_ && position < read_pos_ + read_bytes_) {
-      buffer->Keep = true;
-    }
-    buffer->SaveTo(area.data() + (i - first) * size);
-  }
   try {
+    for (std::size_t i = first; i < end; ++i) {
+      TBuffer* buffer = dirty_[i];
+      const std::int64_t position = start + static_cast<std::int64_t>(i - first) * size;
+      // The read-ahead being processed must not overwrite it with the older bytes it read.
+      if (read_bytes_ > 0 && position >= read_pos_ && position < read_pos_ + read_bytes_) {
+        buffer->Keep = true;
+      }
+      buffer->SaveTo(area.data() + (i - first) * size);  // a unit failing its check raises
+    }
     TFileIOGuard io(*this);
     Seek(TBaseFile::kFromBeginning, start);
     WriteBuffer(area.data(), static_cast<std::int32_t>(run_bytes));
   } catch (...) {
-    // Not written: the run's buffers stay modified and queued.
+    // Nothing of the run reached the file, though SaveTo marked its first buffers clean: all
+    // of them stay modified and queued.
     for (std::size_t i = first; i < end; ++i) dirty_[i]->Modified = dirty_[i]->Queued = true;
     throw;
   }

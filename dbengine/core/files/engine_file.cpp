@@ -124,7 +124,8 @@ void TEngineFile::WriteBuffer(const void* buffer, std::int32_t count) {
 }
 
 void TEngineFile::FlushOS() {
-  if (File != nullptr) File->Flush(Handle);
+  // Bytes that did not reach the disk are not written, whatever the earlier writes reported.
+  if (File != nullptr && !File->Flush(Handle)) RaiseFileError(LEDRA_WRITEERR);
 }
 
 void TEngineFile::WriteString(const std::string& text) {

@@ -52,6 +52,7 @@ class TEngineFile {
   virtual std::string ReadString(bool no_raise);
   // Anything but the whole count written raises 9218; a count of 0 ends the file here.
   virtual void WriteBuffer(const void* buffer, std::int32_t count);
+  // Hands the file's written bytes to the disk; a failure raises 9218 like a failed write.
   virtual void FlushOS();
 
   // A length byte of min(255, length) and that many characters.

@@ -1,6 +1,7 @@
 #include "dbengine/core/files/os_file_primitives.h"
 
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -71,7 +72,52 @@ OSFileHandle Share(os::FileDescriptor descriptor, bool read_only, bool exclusive
   return OSFileHandle(std::move(descriptor), read_only);
 }
 
+// Runs the operation on the named file while holding its share lock exclusively, so that no
+// open of it, here or in another process, is cut off from its name. A file that cannot be
+// opened to claim it (missing, unreadable) is left to the operation to report on.
+template <typename Operation>
+bool WithExclusiveClaim(const std::string& name, Operation operation) {
+  os::FileDescriptor claim = os::OpenExistingFile(OSPath(name), os::FileAccess::kRead);
+  if (claim.IsOpen() && !os::TryShareLock(claim.Get(), os::RangeLockKind::kExclusive)) {
+    return false;  // errno EWOULDBLOCK: someone holds the file open
+  }
+  return operation();
+}
+
+// Keeps errno across the clean-up of a failed step.
+template <typename CleanUp>
+bool FailWith(CleanUp clean_up) {
+  const int error = errno;
+  clean_up();
+  errno = error;
+  return false;
+}
+
 }  // namespace
+
+bool PublishNewFile(const std::string& name, std::span<const std::uint8_t> bytes) {
+  // A hidden name beside the target, unique to this thread among the living ones.
+  const auto cut = name.find_last_of("/\\");
+  const std::string folder = cut == std::string::npos ? std::string() : name.substr(0, cut + 1);
+  const std::string base = cut == std::string::npos ? name : name.substr(cut + 1);
+  const std::string stem = folder + "." + base + "." + std::to_string(::gettid()) + ".";
+  std::string temporary;
+  os::FileDescriptor file;
+  for (int attempt = 0; !file.IsOpen(); ++attempt) {
+    temporary = stem + std::to_string(attempt) + ".tmp";
+    file = os::CreateNewFile(OSPath(temporary));
+    if (!file.IsOpen() && (errno != EEXIST || attempt == 99)) return false;  // a leftover
+  }
+  const auto remove = [&] {
+    file.Close();
+    os::DeleteFile(OSPath(temporary));
+  };
+  const auto size = static_cast<std::int64_t>(bytes.size());
+  if (os::WriteFully(file.Get(), bytes.data(), size) != size) return FailWith(remove);
+  if (!os::MoveFileNoReplace(OSPath(temporary), OSPath(name))) return FailWith(remove);
+  // Only the file that won goes to the disk: racing creators pay for one sync, not one each.
+  return os::SyncDescriptor(file.Get()) && file.Close();
+}
 
 int GetFileReadOnly(const std::string& name) {
   const auto status = os::QueryFile(OSPath(name));
@@ -109,10 +155,13 @@ OSFileHandle CreateFileHandle(const std::string& name, bool /*temporary*/, bool 
 
 bool CloseFileHandle(OSFileHandle& handle) { return handle.Close(); }
 
-bool DeleteFileByName(const std::string& name) { return os::DeleteFile(OSPath(name)); }
+bool DeleteFileByName(const std::string& name) {
+  return WithExclusiveClaim(name, [&] { return os::DeleteFile(OSPath(name)); });
+}
 
 bool RenameFileByName(const std::string& old_name, const std::string& new_name) {
-  return os::MoveFileNoReplace(OSPath(old_name), OSPath(new_name));
+  return WithExclusiveClaim(
+      old_name, [&] { return os::MoveFileNoReplace(OSPath(old_name), OSPath(new_name)); });
 }
 
 bool LockFileRegion(OSFileHandle& handle, std::int64_t offset, std::int64_t length) {

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,14 @@ OSFileHandle OpenFileHandle(const std::string& name, bool read_only, bool exclus
 // file that someone else holds open is refused and left as it was.
 OSFileHandle CreateFileHandle(const std::string& name, bool temporary, bool hidden);
 
+// Makes a new file of that name holding the bytes, in one step that no other opener sees
+// half-done: the bytes go to a new file beside it, which is renamed into place unless the name
+// is taken by then (EEXIST: the existing file wins and is left as it was), and then synced.
+bool PublishNewFile(const std::string& name, std::span<const std::uint8_t> bytes);
+
 bool CloseFileHandle(OSFileHandle& handle);
+// Delete and rename refuse (EWOULDBLOCK, access denied) a file that any open holds, in this
+// process or another: they claim the file's share lock exclusively across the operation.
 bool DeleteFileByName(const std::string& name);
 // Never replaces an existing file: a taken new name fails with EEXIST.
 bool RenameFileByName(const std::string& old_name, const std::string& new_name);

@@ -5,8 +5,15 @@
 namespace dbe {
 
 ProcessRegionLocks& ProcessRegionLocks::Instance() {
-  static ProcessRegionLocks instance;
-  return instance;
+  // Never destroyed: engine objects in static storage close their files (and so forget their
+  // ranges here) during exit, in an order no static of this file could be sure to outlive.
+  union Storage {
+    Storage() : table() {}
+    ~Storage() {}
+    ProcessRegionLocks table;
+  };
+  static Storage storage;
+  return storage.table;
 }
 
 void ProcessRegionLocks::ReleaseAll(const os::FileIdentity& file, std::uint64_t owner) {

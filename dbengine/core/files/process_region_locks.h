@@ -18,6 +18,7 @@ namespace dbe {
 
 class ProcessRegionLocks {
  public:
+  // The one table of the process; it lives until the process ends.
   static ProcessRegionLocks& Instance();
 
   ProcessRegionLocks() = default;

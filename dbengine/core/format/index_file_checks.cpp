@@ -22,9 +22,8 @@ bool TIndexFile::RepairHeader(TDataCursor*) {
 }
 
 bool TIndexFile::VerifyHeader(std::span<const TFieldDescriptor> fields) {
-  if (VerifyIndexHeader(header_, descriptors_, fields, PageSize) != LEDRA_NONE) {
-    Raise(LEDRA_HEADERCORRUPT);
-  }
+  const TErrorCode fault = VerifyIndexHeader(header_, descriptors_, fields, PageSize);
+  if (fault != LEDRA_NONE) Raise(fault);
   return true;
 }
 
@@ -33,6 +32,8 @@ bool TIndexFile::RepairHeader(std::span<const TFieldDescriptor> fields, bool ver
   const bool sound =
       RepairIndexDefinitions(header_, descriptors_, fields, PageSize, verify_only, log);
   if (verify_only) return sound;
+  // The pages of a list whose head cannot be trusted are lost to reuse, not taken while live.
+  if (header_.NextPage >= 1 && !IsSoundFreePageHead(header_)) header_.FirstFreePage = 0;
   // From the highest entry down, so that the entries still to delete keep their places.
   for (std::int32_t i = header_.IndexCount; i >= kPrimaryIndexEntry; --i) {
     if (descriptors_[i].RemoveMark) DeleteIndex(i, true);

@@ -44,8 +44,12 @@ class TIndexHeaderChecker {
         log_(log) {}
 
   bool Run() {
-    if (header_.NextPage < 1 || !IsValidPage(header_.FirstFreePage)) {
-      Report("Invalid free index page pointer", kErrorFixed);
+    if (!IsSoundFreePageHead(header_)) {
+      // A head on a live page is the index file's corruption, as a free record slot that is
+      // in use is the data file's: taking that page would clear it.
+      const bool in_range = header_.NextPage >= 1 && IsValidPage(header_.FirstFreePage);
+      Report("Invalid free index page pointer", kErrorFixed,
+             in_range ? LEDRA_INDEXCORRUPT : LEDRA_HEADERCORRUPT);
     }
     if (header_.IndexCount > kMaxSecondaryIndexes) Fail();
     const std::int32_t count = std::min<std::int32_t>(header_.IndexCount, kMaxSecondaryIndexes);
@@ -54,15 +58,22 @@ class TIndexHeaderChecker {
     return sound_;
   }
 
+  // The code of the first fault; LEDRA_NONE when there was none.
+  TErrorCode FirstFault() const { return first_fault_; }
+
  private:
   bool Repairing() const { return mode_ == TCheckMode::kRepair; }
 
-  void Report(const std::string& text, const char* repair_suffix) {
-    sound_ = false;
+  void Report(const std::string& text, const char* repair_suffix,
+              TErrorCode code = LEDRA_HEADERCORRUPT) {
+    Fail(code);
     if (log_) log_(Repairing() ? text + repair_suffix : text);
   }
   // A fault that only the open check looks for: the file's own open refuses it first.
-  void Fail() { sound_ = false; }
+  void Fail(TErrorCode code = LEDRA_HEADERCORRUPT) {
+    sound_ = false;
+    if (first_fault_ == LEDRA_NONE) first_fault_ = code;
+  }
 
   // 0 or a page of the file.
   bool IsValidPage(std::int32_t page) const {
@@ -214,6 +225,15 @@ class TIndexHeaderChecker {
     }
   }
 
+  // Leaves of an unknown compression would be read as uncompressed: garbage, not an error.
+  void CheckCompression(TIndexDescriptor& index) {
+    if (index.Compression <= kFullCompression) return;
+    Report("Invalid compression " + std::to_string(index.Compression) + " for index " +
+               index.Name,
+           kErrorFixed, LEDRA_INDEXCORRUPT);
+    if (Repairing()) index.Compression = kNoCompression;
+  }
+
   void CheckIndex(std::int32_t i) {
     TIndexDescriptor& index = definitions_[i];
     if (Repairing()) index.RemoveMark = false;
@@ -222,6 +242,7 @@ class TIndexHeaderChecker {
     } else {
       CheckSecondaryName(i);
     }
+    CheckCompression(index);
     std::int32_t kept = 0;
     const std::int32_t key_length = CheckKeyFields(index, false, kept);
     CheckKeySize(index, key_length);
@@ -257,9 +278,24 @@ class TIndexHeaderChecker {
   TCheckMode mode_;
   const THeaderLog& log_;
   bool sound_ = true;
+  TErrorCode first_fault_ = LEDRA_NONE;
 };
 
 }  // namespace
+
+bool IsSoundFreePageHead(const TIndexHeader& header) {
+  const std::int32_t head = header.FirstFreePage;
+  if (header.NextPage < 1 || head < 0 || head > header.NextPage - 1) return false;
+  if (head == 0) return true;
+  const std::int32_t count = std::min<std::int32_t>(header.IndexCount, kMaxSecondaryIndexes);
+  const auto is_root_of = [&](std::int32_t entry) {
+    return header.RootPages[entry] == head || header.DataRootPages[entry] == head;
+  };
+  for (std::int32_t entry = 0; entry <= count; ++entry) {
+    if (is_root_of(entry)) return false;
+  }
+  return !is_root_of(kTextIndexEntry);
+}
 
 std::int32_t MaxIndexKeyLength(std::int32_t page_size) {
   return std::min(kMaxKeyLength, (page_size - 13) / 3);
@@ -270,7 +306,8 @@ TErrorCode VerifyIndexHeader(const TIndexHeader& header, const TIndexDefinitions
   TIndexDefinitions copy = definitions;
   const THeaderLog no_log;
   TIndexHeaderChecker checker(header, copy, fields, page_size, TCheckMode::kOpen, no_log);
-  return checker.Run() ? LEDRA_NONE : LEDRA_HEADERCORRUPT;
+  checker.Run();
+  return checker.FirstFault();
 }
 
 bool RepairIndexDefinitions(const TIndexHeader& header, TIndexDefinitions& definitions,

@@ -1,5 +1,7 @@
 // Starts the lock helper program as a second process and talks to it line by line through
-// a socket pair, so that tests synchronise on its answers instead of on time.
+// a socket pair, so that tests synchronise on its answers instead of on time. The helper's
+// standard error is kept: a helper that exits other than cleanly (a status other than 0, or a
+// sanitizer report) fails the test that ran it.
 #pragma once
 
 #include <sys/types.h>
@@ -19,13 +21,20 @@ class HelperProcess {
 
   // Sends one command and returns its answer line (empty when the helper is gone).
   std::string Ask(const std::string& command);
+  // The two halves of Ask, for commands that several helpers run at once.
+  void Send(const std::string& command);
+  std::string Receive();
 
-  // Ends the helper and waits until it has exited: its files are closed by then.
+  // Lets the helper end without waiting for it (Quit still checks how it ended).
+  void EndInput();
+  // Ends the helper and waits until it has exited: its files are closed by then. A helper
+  // that did not exit cleanly adds a test failure showing its status and standard error.
   void Quit();
 
  private:
   pid_t pid_ = -1;
   os::FileDescriptor channel_;
+  os::FileDescriptor errors_;  // the helper's standard error, read back after it exits
   std::string pending_;
 };
 

@@ -3,8 +3,13 @@
 #include "dbengine/core/engine/data_directory_locks.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -29,6 +34,18 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using testing_support::HelperProcess;
 using testing_support::TempDir;
+
+std::int64_t MonotonicNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+// Entries of the folder, hidden ones (a creator's temporary file) included.
+std::size_t FileCount(const std::string& folder) {
+  const auto entries = std::filesystem::directory_iterator(folder);
+  return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
+}
 
 std::string Range(const char* command, const TLockRange& range) {
   return std::string(command) + " " + std::to_string(range.Offset) + " " +
@@ -191,6 +208,97 @@ TEST_F(DataDirectoryLocksTest, TwoProcessesShareReadLocksAndRefuseAWriter) {
   EXPECT_EQ(helper.Ask("twrite Clips 1"), "fail 10227");
   mine.WriteUnlock(true);
   EXPECT_EQ(helper.Ask("twrite Clips 1"), "1");
+}
+
+// The helper's engine lives in static storage, so its files close during exit, after the
+// process's table of held ranges would have gone with the other statics.
+TEST_F(DataDirectoryLocksTest, AProcessExitsCleanlyWhileHoldingTableLocks) {
+  HelperProcess helper;
+  ASSERT_EQ(helper.Ask("dir " + folder_), "ok 0");
+  for (const char* command : {"twrite Clips 1", "tread Notes"}) {
+    ASSERT_EQ(helper.Ask(command), "1") << command;
+  }
+  helper.Quit();  // fails the test on a sanitizer report or an unclean exit status
+  EXPECT_TRUE(OpenDirectory()->Locks()->GetTableLocks("Clips").WriteLock(true))
+      << "the helper's locks went with it";
+}
+
+// Eight processes open each of many new folders at the same moment: whoever creates the lock
+// file, every opener finds it whole and locks through it, and nothing else is left behind.
+TEST_F(DataDirectoryLocksTest, OpenersRacingToCreateTheLockFileAllFindItWhole) {
+  constexpr int kProcesses = 8;
+  constexpr int kRounds = 200;
+  std::vector<std::unique_ptr<HelperProcess>> helpers;
+  for (int i = 0; i < kProcesses; ++i) helpers.push_back(std::make_unique<HelperProcess>());
+  int unlocked_opens = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string folder = dir_ / ("r" + std::to_string(round));
+    ASSERT_TRUE(os::CreateDirectory(folder));
+    const std::string start = "at " + std::to_string(MonotonicNs() + 1'000'000) + " ";
+    for (auto& helper : helpers) helper->Send(start + "dir " + folder + "/");
+    for (auto& helper : helpers) unlocked_opens += helper->Receive() != "ok 0";
+    std::ifstream in(folder + "/ledra.lck", std::ios::binary);
+    ASSERT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), (Bytes{1, 0, 0, 0, 4, 0, 0, 0}))
+        << "round " << round;
+    ASSERT_EQ(FileCount(folder), 1u) << "round " << round;
+  }
+  EXPECT_EQ(unlocked_opens, 0);
+  for (auto& helper : helpers) helper->EndInput();  // they exit side by side
+}
+
+// A creator whose first write fails (here: a file size limit) leaves no lock file, so the next
+// opener creates a sound one instead of finding a short one for good.
+TEST_F(DataDirectoryLocksTest, AFailedFirstWriteLeavesNoLockFileBehind) {
+  HelperProcess helper;
+  EXPECT_EQ(helper.Ask("fsize 6 dir " + folder_), "ok 1");
+  EXPECT_EQ(FileCount(dir_.str()), 0u);
+  auto directory = OpenDirectory();
+  EXPECT_FALSE(directory->Locks()->NoLocking);
+  EXPECT_EQ(LockFileBytes(), (Bytes{1, 0, 0, 0, 4, 0, 0, 0}));
+}
+
+// An append that fails part-way leaves the previous list, which the next opener reads and
+// extends.
+TEST_F(DataDirectoryLocksTest, AFailedAppendLeavesThePreviousListValid) {
+  OpenDirectory()->Locks()->GetTableLocks("Clips");
+  const std::size_t size = LockFileBytes().size();
+  HelperProcess helper;
+  ASSERT_EQ(helper.Ask("dir " + folder_), "ok 0");
+  EXPECT_EQ(helper.Ask("fsize " + std::to_string(size + 3) + " twrite Notes 0"),
+            "fail " + std::to_string(LEDRA_WRITEERR));
+  EXPECT_EQ(helper.Ask("twrite Clips 1"), "1") << "the helper's list stayed as it was";
+
+  auto directory = OpenDirectory();
+  EXPECT_FALSE(directory->Locks()->NoLocking);
+  EXPECT_EQ(directory->Locks()->GetTableLocks("Notes").TableId(), 2);
+  const Bytes expected = EncodeLockFile(3, {"Clips", "Notes"});
+  const Bytes after = LockFileBytes();
+  ASSERT_GE(after.size(), expected.size());
+  EXPECT_EQ(Bytes(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+            expected);
+}
+
+// Permission bits bind every user but root, so the opener runs as another user.
+TEST_F(DataDirectoryLocksTest, ALockFileThisUserCannotWriteMeansNoLocking) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a helper as another user";
+  const passwd* nobody = ::getpwnam("nobody");
+  const uid_t uid = nobody != nullptr ? nobody->pw_uid : 65534;
+  const gid_t gid = nobody != nullptr ? nobody->pw_gid : 65534;
+  OpenDirectory()->Locks()->GetTableLocks("Clips");
+  const Bytes before = LockFileBytes();
+  ASSERT_EQ(::chmod(dir_.str().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(lock_path_.c_str(), 0644), 0);  // not the read-only attribute: owner writes
+  HelperProcess first;
+  HelperProcess second;
+  for (HelperProcess* helper : {&first, &second}) {
+    ASSERT_EQ(helper->Ask("user " + std::to_string(uid) + " " + std::to_string(gid)), "ok");
+    EXPECT_EQ(helper->Ask("dir " + folder_), "ok 1");
+    EXPECT_EQ(helper->Ask("tread Clips"), "1");
+  }
+  EXPECT_EQ(LockFileBytes(), before);
+  auto directory = OpenDirectory();
+  EXPECT_TRUE(directory->Locks()->GetTableLocks("Clips").WriteLock(true))
+      << "the readers took no range";
 }
 
 TEST_F(DataDirectoryLocksTest, RecordRangesTakenInOneProcessAreRefusedInTheOther) {

@@ -202,6 +202,26 @@ TEST_F(DiskRegistryTest, AReadOnlyFileIsReportedToTheOpener) {
   engine_.CloseFile(file, false, id);
 }
 
+// The holder would go on writing into a file that no longer has its name.
+TEST_F(DiskRegistryTest, AFileAnotherProcessHoldsOpenIsNeitherDeletedNorRenamed) {
+  const std::string name = dir_ / "held.dat";
+  const std::string new_name = dir_ / "moved.dat";
+  TBaseFile* file = nullptr;
+  engine_.CloseFile(file, false, engine_.CreateFile(name, false, false, false, file));
+  for (const char* read_only : {"0", "1"}) {
+    SCOPED_TRACE(std::string("held read-only: ") + read_only);
+    testing_support::HelperProcess helper;
+    ASSERT_EQ(helper.Ask(std::string("open 0 ") + read_only + " " + name), "ok");
+    EXPECT_EQ(engine_.DeleteFile(name, false), -dbe::LEDRA_OSEACCES);
+    EXPECT_EQ(engine_.RenameFile(name, false, new_name), -dbe::LEDRA_OSEACCES);
+    EXPECT_TRUE(engine_.FileExists(name, false));
+    EXPECT_FALSE(engine_.FileExists(new_name, false));
+  }
+  EXPECT_EQ(engine_.RenameFile(name, false, new_name), 0);
+  EXPECT_EQ(engine_.DeleteFile(new_name, false), 0);
+  EXPECT_FALSE(engine_.FileExists(new_name, false));
+}
+
 TEST_F(DiskRegistryTest, AnExclusiveOpenInAnotherProcessIsRefused) {
   const std::string name = dir_ / "shared.dat";
   TBaseFile* file = nullptr;

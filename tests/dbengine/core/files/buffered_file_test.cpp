@@ -48,10 +48,32 @@ class CountingFile : public TMemoryFile {
     return put;
   }
 
+  bool Flush(std::int32_t) override { return !fail_flush; }
+
   std::int64_t position = 0;
   std::vector<Transfer> reads;
   std::vector<Transfer> writes;
   bool fail_writes = false;
+  bool fail_flush = false;
+};
+
+// Units that fail their own checks, as a damaged page does when loaded and a page that cannot
+// be encoded does when saved.
+constexpr std::uint8_t kDamagedByte = 0xBD;  // on disk: loading raises
+constexpr std::uint8_t kUnsavableByte = 0xDE;  // in the cache: saving raises
+
+class CheckedBuffer : public TBuffer {
+ public:
+  using TBuffer::TBuffer;
+
+  void LoadFrom(const std::uint8_t* source) override {
+    if (source[0] == kDamagedByte && PinCount == 0 && !Modified && !Keep) Owner.RaiseCorrupt();
+    TBuffer::LoadFrom(source);
+  }
+  void SaveTo(std::uint8_t* destination) override {
+    if (Data()[0] == kUnsavableByte) Owner.RaiseCorrupt();
+    TBuffer::SaveTo(destination);
+  }
 };
 
 // A table file with 16-byte buffers after an 8-byte header; its geometry is set by the test.
@@ -59,7 +81,7 @@ class TestFile : public TBufferedFile {
  public:
   using TBufferedFile::TBufferedFile;
 
-  std::unique_ptr<TBuffer> NewBuffer() override { return std::make_unique<TBuffer>(*this); }
+  std::unique_ptr<TBuffer> NewBuffer() override { return std::make_unique<CheckedBuffer>(*this); }
   [[noreturn]] void RaiseCorrupt() override {
     Engine().RaiseError(LEDRA_FILECORRUPT, {.TableName = GetTableName()});
   }
@@ -361,6 +383,82 @@ TEST_F(BufferedFileTest, ABufferWrittenDuringAReadAheadKeepsItsNewerBytes) {
   EXPECT_EQ(file_.FindCached(2)->Data()[0], 0x22);
   EXPECT_FALSE(file_.FindCached(2)->Keep);
   EXPECT_EQ(Recency(), (std::vector<std::int32_t>{1, 3, 2}));
+}
+
+TEST_F(BufferedFileTest, AReadAheadNeverReloadsABufferItsFlushWrote) {
+  file_.Exclusive = true;
+  Modify(5, 0x55);
+  Modify(1, 0x11);
+  Modify(2, 0x22);  // a full cache of three modified buffers, 5 the least recently used
+  file_.read_ahead = 3;
+  // Buffers 4..6 are read before the flush that makes room writes 5's new bytes.
+  TBuffer* b = Get(4, true, TBufferedFile::kForward);
+  EXPECT_EQ(b->Data()[0], 4);
+  file_.ReleaseBuffer(b);
+  std::uint8_t on_disk = 0;
+  disk_.Seek(file_.Handle, 0, Position(5));
+  disk_.Read(file_.Handle, &on_disk, 1);
+  EXPECT_EQ(on_disk, 0x55);
+  if (TBuffer* five = file_.FindCached(5)) {
+    EXPECT_EQ(five->Data()[0], 0x55);
+  }
+  EXPECT_EQ(Get(5)->Data()[0], 0x55);
+  for (std::int32_t n = 1; n <= 6; ++n) {
+    if (TBuffer* cached = file_.FindCached(n)) {
+      EXPECT_FALSE(cached->Keep) << n;
+    }
+  }
+}
+
+TEST_F(BufferedFileTest, AUnitThatFailsToLoadLeavesTheCacheConsistent) {
+  std::uint8_t damaged = kDamagedByte;
+  disk_.Seek(file_.Handle, 0, Position(3));
+  disk_.Write(file_.Handle, &damaged, 1);
+  for (bool full : {false, true}) {  // a new buffer, then a reused one
+    SCOPED_TRACE(full ? "reused buffer" : "new buffer");
+    if (full) {
+      Touch(6);
+      Touch(7);
+    }
+    EXPECT_EQ(CodeOf([&] { Get(3); }), LEDRA_FILECORRUPT);
+    EXPECT_EQ(file_.FindCached(3), nullptr);
+    EXPECT_EQ(Recency().size(), static_cast<std::size_t>(file_.BufferCount()));
+    EXPECT_EQ(Get(4)->Data()[0], 4);  // walks the chain from Head
+    file_.ReleaseBuffer(file_.FindCached(4));
+    EXPECT_EQ(Recency().front(), 4);
+  }
+}
+
+TEST_F(BufferedFileTest, ASaveThatRaisesInARunLeavesEveryBufferOfTheRunQueued) {
+  file_.max_buffers = 8;
+  file_.ResetBuffers();
+  Modify(7, 0x87);
+  Modify(8, kUnsavableByte);
+  Modify(9, 0x89);
+  EXPECT_EQ(CodeOf([&] { file_.FlushBuffers(); }), LEDRA_FILECORRUPT);
+  EXPECT_TRUE(disk_.writes.empty());
+  EXPECT_EQ(file_.DirtyCount(), 3);
+  for (std::int32_t n : {7, 8, 9}) {
+    const TBuffer* b = file_.FindCached(n);
+    EXPECT_TRUE(b->Modified && b->Queued) << n;
+  }
+  // Being modified, none of them makes room for others.
+  for (std::int32_t n = 10; n <= 16; ++n) Touch(n);
+  for (std::int32_t n : {7, 8, 9}) EXPECT_NE(file_.FindCached(n), nullptr) << n;
+
+  Modify(8, 0x88);
+  EXPECT_TRUE(file_.FlushBuffers());
+  EXPECT_EQ(disk_.writes, (std::vector<Transfer>{{Position(7), 3 * kSize}}));
+  std::uint8_t on_disk = 0;
+  disk_.Seek(file_.Handle, 0, Position(7));
+  disk_.Read(file_.Handle, &on_disk, 1);
+  EXPECT_EQ(on_disk, 0x87);
+}
+
+TEST_F(BufferedFileTest, BytesThatDoNotReachTheDiskAreAWriteError) {
+  file_.FlushOS();
+  disk_.fail_flush = true;
+  EXPECT_EQ(CodeOf([&] { file_.FlushOS(); }), LEDRA_WRITEERR);
 }
 
 TEST_F(BufferedFileTest, TrimFreesDownToTheBudget) {

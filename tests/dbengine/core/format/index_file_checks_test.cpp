@@ -2,9 +2,11 @@
 // and the written result opens and verifies clean.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "dbengine/core/format/index_page.h"
 #include "index_file_fixture.h"
 
 namespace dbe {
@@ -57,6 +59,51 @@ TEST_F(IndexFileChecksTest, RepairDeletesWhatItCannotMendAndTheResultVerifiesCle
   bool logged = false;
   EXPECT_TRUE(file_.RepairHeader(fields_, true, [&](const std::string&) { logged = true; }));
   EXPECT_FALSE(logged);
+}
+
+// Either damage would make later reads wrong (garbage references) or destroy a live page.
+TEST_F(IndexFileChecksTest, AnUnknownCompressionOrAFreeHeadOnARootIsRefusedAndMended) {
+  struct Case {
+    const char* name;
+    std::function<void(TIndexFile&)> damage;
+    std::string line;
+    std::int32_t root_after;  // a new definition drops its root for the rebuild
+  } cases[] = {
+      {"compression 7",
+       [](TIndexFile& file) {
+         TIndexDescriptor by_title = file.GetIndexDescriptor(1);
+         by_title.Compression = 7;
+         file.SetIndexDescriptor(1, by_title);
+       },
+       "Invalid compression 7 for index ByTitle", 0},
+      {"free-page head on the root",
+       [](TIndexFile& file) { file.SetFreePage(file.Header().RootPages[1]); },
+       "Invalid free index page pointer", 1},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    Create(DefaultPrimaryIndexDescriptor(), {Index("ByTitle", {1}, 26, false)});
+    TPage* root = nullptr;
+    ASSERT_TRUE(file_.TakeFreePage(nullptr, 1, root));
+    file_.SetRootPage(1, root->Number);
+    file_.ReleaseBuffer(root);
+    row.damage(file_);
+    WriteAll();
+    Reopen();
+    EXPECT_EQ(CodeOf([&] { file_.VerifyHeader(fields_); }), LEDRA_INDEXCORRUPT);
+
+    Lines lines;
+    EXPECT_FALSE(file_.RepairHeader(fields_, false,
+                                    [&](const std::string& line) { lines.push_back(line); }));
+    EXPECT_EQ(lines, Lines{row.line + ", error fixed"});
+    WriteAll();
+    Reopen();
+    EXPECT_TRUE(file_.VerifyHeader(fields_));
+    EXPECT_EQ(file_.Header().RootPages[1], row.root_after);
+    EXPECT_EQ(file_.Header().FirstFreePage, 0);
+    EXPECT_LE(file_.GetIndexDescriptor(1).Compression, kFullCompression);
+    file_.Close();
+  }
 }
 
 TEST_F(IndexFileChecksTest, TheCursorInterfaceChecksAgainstTheTablesFields) {

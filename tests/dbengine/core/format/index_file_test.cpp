@@ -261,8 +261,9 @@ TEST_F(IndexFileTest, ADamagedPageIsRefusedWith8965) {
     SCOPED_TRACE(row.name);
     file_.Seek(TBaseFile::kFromBeginning, kIndexPagesOffset);
     file_.WriteBuffer(row.header.data(), static_cast<std::int32_t>(row.header.size()));
-    file_.ClearBuffers();
+    // The refused page is not cached: the next try reads it again from the file.
     EXPECT_EQ(CodeOf([&] { file_.GetBuffer(nullptr, 0, 1, false, 0, buffer); }), 8965);
+    EXPECT_EQ(file_.Head(), nullptr);
   }
 }
 

@@ -86,7 +86,32 @@ TEST(IndexHeaderCheckTest, EachFaultIsReportedAndMended) {
     // -2: the page pointers stay bad for the table's rebuild.
     int outcome = -1;
     std::function<void(const TSample&)> expect_repaired = nullptr;
+    TErrorCode open_code = LEDRA_HEADERCORRUPT;  // when refused at open
   } rows[] = {
+      {"free-page head on the root of an index",
+       [](TSample& s) { s.header.FirstFreePage = 2; },
+       true,
+       {"Invalid free index page pointer"},
+       {"Invalid free index page pointer, error fixed"},
+       -2,
+       nullptr,
+       LEDRA_INDEXCORRUPT},
+      {"free-page head on the text index's data root",
+       [](TSample& s) { s.header.DataRootPages[31] = 3; },
+       true,
+       {"Invalid free index page pointer"},
+       {"Invalid free index page pointer, error fixed"},
+       -2,
+       nullptr,
+       LEDRA_INDEXCORRUPT},
+      {"compression beyond both",
+       [](TSample& s) { s.definitions[1].Compression = 7; },
+       true,
+       {"Invalid compression 7 for index ByTitle"},
+       {"Invalid compression 7 for index ByTitle, error fixed"},
+       -1,
+       [](const TSample& s) { EXPECT_EQ(s.definitions[1].Compression, kNoCompression); },
+       LEDRA_INDEXCORRUPT},
       {"free-page head past the last page",
        [](TSample& s) { s.header.FirstFreePage = 5; },
        true,
@@ -244,7 +269,7 @@ TEST(IndexHeaderCheckTest, EachFaultIsReportedAndMended) {
     TSample sample;
     row.damage(sample);
     EXPECT_EQ(VerifyIndexHeader(sample.header, sample.definitions, kFields, sample.page_size),
-              row.refused_at_open ? LEDRA_HEADERCORRUPT : LEDRA_NONE);
+              row.refused_at_open ? row.open_code : LEDRA_NONE);
 
     const TIndexDefinitions damaged = sample.definitions;
     EXPECT_EQ(Check(sample, true), row.verify_lines);
@@ -256,7 +281,7 @@ TEST(IndexHeaderCheckTest, EachFaultIsReportedAndMended) {
       EXPECT_TRUE(sample.definitions[row.outcome].RemoveMark);
     } else {
       EXPECT_EQ(VerifyIndexHeader(sample.header, sample.definitions, kFields, sample.page_size),
-                row.outcome == -2 ? LEDRA_HEADERCORRUPT : LEDRA_NONE);
+                row.outcome == -2 ? row.open_code : LEDRA_NONE);
       EXPECT_EQ(Check(sample, true).size(), row.outcome == -2 ? 1u : 0u);
     }
   }

@@ -1,0 +1,170 @@
+#include "platform/classlib/message_loop.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/os/clock.h"
+
+namespace classlib {
+namespace {
+
+// Run looks at the clock at least this often, so a timer on a replaced clock still fires.
+constexpr std::uint32_t kMaxIdleWaitMs = 50;
+
+// Shared by a waiting worker and the message that serves it. The message's last copy going away
+// marks the call finished, whether it ran or was dropped with the loop.
+struct SyncCall {
+  std::mutex mutex;
+  std::condition_variable done_signal;
+  bool done = false;
+  bool ran = false;
+};
+
+class SyncTicket {
+ public:
+  explicit SyncTicket(std::shared_ptr<SyncCall> call) : call_(std::move(call)) {}
+  ~SyncTicket() {
+    std::lock_guard lock(call_->mutex);
+    call_->done = true;
+    call_->done_signal.notify_all();
+  }
+  SyncTicket(const SyncTicket&) = delete;
+  SyncTicket& operator=(const SyncTicket&) = delete;
+
+  void MarkRan() {
+    std::lock_guard lock(call_->mutex);
+    call_->ran = true;
+  }
+
+ private:
+  std::shared_ptr<SyncCall> call_;
+};
+
+}  // namespace
+
+MessageLoop::MessageLoop() : loop_thread_(std::this_thread::get_id()) {}
+
+MessageLoop::~MessageLoop() {
+  std::deque<Message> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    dropped.swap(queue_);
+  }
+  // Destroying the messages outside the lock releases any waiting worker.
+}
+
+void MessageLoop::Post(Message message) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(message));
+  }
+  wake_.notify_all();
+}
+
+bool MessageLoop::Synchronize(const Message& call) {
+  if (IsLoopThread()) {
+    call();
+    return true;
+  }
+  auto state = std::make_shared<SyncCall>();
+  {
+    auto ticket = std::make_shared<SyncTicket>(state);
+    Post([ticket, &call] {
+      call();
+      ticket->MarkRan();
+    });
+  }
+  std::unique_lock lock(state->mutex);
+  state->done_signal.wait(lock, [&] { return state->done; });
+  return state->ran;
+}
+
+bool MessageLoop::ProcessMessages() {
+  std::deque<Message> batch;
+  {
+    std::lock_guard lock(mutex_);
+    batch.swap(queue_);
+  }
+  bool dispatched = !batch.empty();
+  while (!batch.empty()) {
+    Message message = std::move(batch.front());
+    batch.pop_front();
+    message();
+  }
+  if (DispatchDueTimers()) dispatched = true;
+  return dispatched;
+}
+
+void MessageLoop::Run() {
+  while (true) {
+    {
+      std::lock_guard lock(mutex_);
+      if (terminated_) {
+        terminated_ = false;
+        return;
+      }
+    }
+    if (ProcessMessages()) continue;
+    const std::uint32_t wait_ms = MsUntilNextTimer(kMaxIdleWaitMs);
+    std::unique_lock lock(mutex_);
+    wake_.wait_for(lock, std::chrono::milliseconds(wait_ms),
+                   [&] { return terminated_ || !queue_.empty(); });
+  }
+}
+
+bool MessageLoop::HasPendingMessages() const {
+  std::lock_guard lock(mutex_);
+  return !queue_.empty();
+}
+
+void MessageLoop::Terminate() {
+  {
+    std::lock_guard lock(mutex_);
+    terminated_ = true;
+  }
+  wake_.notify_all();
+}
+
+MessageLoop::TimerId MessageLoop::SetTimer(std::uint32_t interval_ms, Message callback) {
+  const TimerId id = next_timer_id_++;
+  timers_[id] = Timer{std::max<std::uint32_t>(interval_ms, 1), os::TickCountMs(),
+                      std::make_shared<Message>(std::move(callback))};
+  return id;
+}
+
+void MessageLoop::KillTimer(TimerId id) { timers_.erase(id); }
+
+std::uint32_t MessageLoop::MsUntilNextTimer(std::uint32_t max_ms) const {
+  const std::uint32_t now = os::TickCountMs();
+  std::uint32_t wait_ms = max_ms;
+  for (const auto& [id, timer] : timers_) {
+    const std::uint32_t elapsed = now - timer.last_fired_ms;
+    wait_ms = std::min(wait_ms, elapsed >= timer.interval_ms ? 0 : timer.interval_ms - elapsed);
+  }
+  return wait_ms;
+}
+
+bool MessageLoop::DispatchDueTimers() {
+  // Collected first: a callback may set or kill timers.
+  std::vector<TimerId> due;
+  const std::uint32_t now = os::TickCountMs();
+  for (const auto& [id, timer] : timers_) {
+    if (now - timer.last_fired_ms >= timer.interval_ms) due.push_back(id);
+  }
+  for (const TimerId id : due) {
+    const auto found = timers_.find(id);
+    if (found == timers_.end()) continue;  // killed by an earlier callback
+    found->second.last_fired_ms = now;
+    const std::shared_ptr<Message> callback = found->second.callback;
+    (*callback)();
+  }
+  return !due.empty();
+}
+
+MessageLoop& MainLoop() {
+  static MessageLoop loop;
+  return loop;
+}
+
+}  // namespace classlib

@@ -1,0 +1,78 @@
+// The GUI thread's message loop: messages posted from any thread, calls synchronised from a
+// worker onto the loop's thread, and timers. Only ProcessMessages and Run dispatch, and only on
+// the loop's thread (the thread that made the loop). Timers count on the process tick clock
+// (os::TickCountMs), so a virtual clock drives them under test.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace classlib {
+
+class MessageLoop {
+ public:
+  using Message = std::function<void()>;
+  using TimerId = std::uint32_t;
+
+  MessageLoop();
+  // Messages still queued are dropped; a worker waiting in Synchronize is released.
+  ~MessageLoop();
+  MessageLoop(const MessageLoop&) = delete;
+  MessageLoop& operator=(const MessageLoop&) = delete;
+
+  // Any thread: queues the message for the loop's thread, in order of posting.
+  void Post(Message message);
+
+  // Any thread: runs the call on the loop's thread and waits until it has run; on the loop's
+  // thread it runs at once. False when the loop was destroyed before running it.
+  bool Synchronize(const Message& call);
+
+  // Loop thread: dispatches the messages queued so far and the timers that are due, each once.
+  // True when anything was dispatched.
+  bool ProcessMessages();
+
+  // Loop thread: dispatches until Terminate, sleeping while there is nothing to do.
+  void Run();
+  // Any thread: makes Run return after the current message.
+  void Terminate();
+
+  // Any thread: whether posted messages wait to be dispatched.
+  bool HasPendingMessages() const;
+
+  bool IsLoopThread() const { return std::this_thread::get_id() == loop_thread_; }
+
+  // Loop thread: calls callback every interval_ms (at least 1) from now on, until KillTimer.
+  TimerId SetTimer(std::uint32_t interval_ms, Message callback);
+  void KillTimer(TimerId id);
+
+ private:
+  struct Timer {
+    std::uint32_t interval_ms;
+    std::uint32_t last_fired_ms;
+    std::shared_ptr<Message> callback;  // shared with a dispatch under way, so it can be killed
+  };
+
+  // The time until the next timer is due, at most max_ms.
+  std::uint32_t MsUntilNextTimer(std::uint32_t max_ms) const;
+  bool DispatchDueTimers();
+
+  const std::thread::id loop_thread_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Message> queue_;
+  bool terminated_ = false;
+  // Timers live on the loop's thread only.
+  std::map<TimerId, Timer> timers_;
+  TimerId next_timer_id_ = 1;
+};
+
+// The program's one GUI message loop, made by the first call (on the GUI thread).
+MessageLoop& MainLoop();
+
+}  // namespace classlib

@@ -1,0 +1,10 @@
+// libFuzzer entry: the clip blob's binary reader.
+#include <cstddef>
+#include <cstdint>
+
+#include "clip_blob_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (!capture::testing::FuzzClipBlobReaderOnce(data, size)) __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,121 @@
+#include "platform/classlib/message_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/classlib/timer.h"
+#include "platform/os/clock.h"
+
+namespace {
+
+class ManualClock final : public os::ClockSource {
+ public:
+  std::chrono::system_clock::time_point Now() const override { return {}; }
+  std::uint32_t TickCountMs() const override { return tick_ms; }
+  std::uint32_t tick_ms = 0xFFFFFF00u;  // close to the wrap, which timers must survive
+};
+
+TEST(MessageLoopTest, PostedMessagesRunOnlyWhenProcessedAndInOrder) {
+  classlib::MessageLoop loop;
+  std::vector<int> seen;
+  loop.Post([&] { seen.push_back(1); });
+  std::thread poster([&] { loop.Post([&] { seen.push_back(2); }); });
+  poster.join();
+  EXPECT_TRUE(seen.empty());
+  EXPECT_TRUE(loop.ProcessMessages());
+  EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+  EXPECT_FALSE(loop.ProcessMessages());
+}
+
+TEST(MessageLoopTest, SynchronizeRunsOnTheLoopThreadAndWaits) {
+  classlib::MessageLoop loop;
+  std::atomic<bool> returned{false};
+  bool ran_on_loop_thread = false;
+  std::thread worker([&] {
+    EXPECT_TRUE(loop.Synchronize([&] { ran_on_loop_thread = loop.IsLoopThread(); }));
+    returned = true;
+  });
+  while (!returned) loop.ProcessMessages();
+  worker.join();
+  EXPECT_TRUE(ran_on_loop_thread);
+  bool direct = false;
+  EXPECT_TRUE(loop.Synchronize([&] { direct = true; }));  // on the loop thread: at once
+  EXPECT_TRUE(direct);
+}
+
+TEST(MessageLoopTest, DestroyingTheLoopReleasesAWaitingWorker) {
+  auto loop = std::make_unique<classlib::MessageLoop>();
+  std::atomic<int> result{-1};
+  std::thread worker([&] { result = loop->Synchronize([] {}) ? 1 : 0; });
+  while (!loop->HasPendingMessages()) std::this_thread::yield();
+  loop.reset();
+  worker.join();
+  EXPECT_EQ(result, 0);
+}
+
+TEST(MessageLoopTest, RunReturnsAfterTerminate) {
+  classlib::MessageLoop loop;
+  int ran = 0;
+  std::thread stopper([&] {
+    loop.Post([&] { ++ran; });
+    loop.Terminate();
+  });
+  loop.Run();
+  stopper.join();
+  loop.ProcessMessages();
+  EXPECT_EQ(ran, 1);
+}
+
+// A timer on a loop of its own, counted on a clock the test moves.
+class TimerTest : public ::testing::Test {
+ protected:
+  ManualClock clock;
+  os::ScopedClockOverride use_clock{clock};
+  classlib::MessageLoop loop;
+  classlib::TTimer timer{loop};
+  int fired = 0;
+};
+
+TEST_F(TimerTest, FiresEveryIntervalAndKeepsCountingWhenEnabledAgain) {
+  timer.SetInterval(100);
+  timer.SetOnTimer([&] { ++fired; });
+
+  clock.tick_ms += 60;
+  timer.SetEnabled(true);  // unchanged interval: the count goes on
+  clock.tick_ms += 40;
+  loop.ProcessMessages();
+  EXPECT_EQ(fired, 1);
+
+  clock.tick_ms += 60;
+  timer.SetInterval(50);  // a new interval starts a new count
+  clock.tick_ms += 40;
+  loop.ProcessMessages();
+  EXPECT_EQ(fired, 1);
+  clock.tick_ms += 10;
+  loop.ProcessMessages();
+  EXPECT_EQ(fired, 2);
+
+  timer.SetEnabled(false);
+  clock.tick_ms += 500;
+  loop.ProcessMessages();
+  EXPECT_EQ(fired, 2);
+}
+
+TEST_F(TimerTest, ACallbackMayKillTheTimer) {
+  timer.SetInterval(10);
+  timer.SetOnTimer([&] {
+    ++fired;
+    timer.SetEnabled(false);
+  });
+  clock.tick_ms += 10;
+  loop.ProcessMessages();
+  clock.tick_ms += 10;
+  loop.ProcessMessages();
+  EXPECT_EQ(fired, 1);
+}
+
+}  // namespace
