@@ -63,6 +63,10 @@ void TDataCursor::OpenCursor() {
   const bool check_headers = !OpeningForRepair && !OpeningForAlter;
   table_ = &directory_->OpenTable(table_name_, display_name_, Exclusive, TemporaryTable, nullptr,
                                   nullptr, false, check_headers);
+  OpenOnTable();
+}
+
+void TDataCursor::OpenOnTable() {
   try {
     if (table_->ReadOnly) ReadOnly = true;
     const TDataFileHeader& state = table_->DataFile().State();

@@ -19,6 +19,7 @@
 #include "dbengine/core/cursor/field_list.h"
 #include "dbengine/core/cursor/index_navigator.h"
 #include "dbengine/core/cursor/key_layout.h"
+#include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/engine/directory_client.h"
 #include "dbengine/core/format/index_descriptor.h"
 
@@ -27,6 +28,8 @@ namespace dbe {
 class TDataDirectory;
 class TDataSession;
 class TDataTable;
+struct TDefinitionFault;
+struct TTableDefinition;
 
 class TDataCursor final : public TDirectoryClient {
  public:
@@ -69,6 +72,20 @@ class TDataCursor final : public TDirectoryClient {
   bool OpeningForAlter = false;
   // Set by query statements: CheckForChanges skips its test.
   bool ChangeChecksOff = false;
+
+  // --- Create table --------------------------------------------------------------------------
+  // Checks every definition (nothing is made when one fails), completes offsets and key sizes,
+  // adds the RecordID primary index when none has fields and the text index's settings, and
+  // makes the table's files under the cursor's table name. Requires a closed (10031),
+  // exclusive (10253), writable (11013) cursor; an existing table gives 13060 unless
+  // replace_existing. Leaves the cursor open on the new table when open_afterwards.
+  void CreateTable(TTableDefinition definition, bool replace_existing, bool open_afterwards);
+  // Checks and completes the definition as CreateTable does; raises the first fault.
+  void CheckTableDefinition(TTableDefinition& definition) const;
+  bool IndexExists(const std::string& name) const;
+  void CheckClosed() const;
+  void CheckExclusive() const;
+  void CheckWritable() const;
 
   // --- Change detection ----------------------------------------------------------------------
   void StoreChangeCounts();
@@ -229,6 +246,9 @@ class TDataCursor final : public TDirectoryClient {
   void DetachDirectory() override;
   // The field lies inside the cursor's record and the buffer given (8961 otherwise).
   void CheckFieldPlacement(const TFieldDescriptor& field, std::size_t buffer_size) const;
+  [[noreturn]] void RaiseFault(const TDefinitionFault& fault) const;
+  // The rest of an open once the table state is the cursor's.
+  void OpenOnTable();
   // The navigator of the active index; 8961 while none is active.
   TIndexNavigator& Navigator() const;
   // Reads the current entry's record into the current-record buffer.
