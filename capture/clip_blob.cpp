@@ -55,7 +55,10 @@ std::string KvClipBlob::getFormatName(std::uint32_t format_id) const {
 }
 
 std::string KvClipBlob::describeFormat(std::uint32_t format_id) const {
-  return "\"" + getFormatName(format_id) + "\" [" + KV_ULongToHex4(format_id) + "]";
+  // Appended piece by piece: GCC 12 misreads the inlined string sums as overlapping copies.
+  std::string text(1, '"');
+  text.append(getFormatName(format_id)).append("\" [").append(KV_ULongToHex4(format_id));
+  return text.append("]");
 }
 
 std::int32_t KvClipBlob::getFormatIdFromName(const std::string& name) const {

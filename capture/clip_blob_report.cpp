@@ -23,7 +23,10 @@ std::string KvClipBlob::getReport(bool verbose) const {
     report = std::to_string(chunks_.size()) + " format chunks.\n";
   }
   if (verbose) {
-    for (const KvClipFormatChunk& chunk : chunks_) report += "\n" + chunk.describe(*this);
+    // Appended, not summed: GCC 12 misreads the inlined string sum as overlapping copies.
+    for (const KvClipFormatChunk& chunk : chunks_) {
+      report.append("\n").append(chunk.describe(*this));
+    }
     report += "\n-----\n\n";
   }
   report += "Extended (non-redundant) data save size: " +

@@ -98,7 +98,8 @@ std::string KV_ResolveRelativePath(std::string path, std::string baseFolder) {
       std::string last_level;
       KV_SplitAtLastChar(baseFolder, last_level, base_separator);
       // Going up from a level under the root ends at the root, not at nothing.
-      if (baseFolder.empty() && base_is_root_based) baseFolder = "/";
+      // Appended, not assigned: GCC 12 misreads the char-pointer assignment as overlapping.
+      if (baseFolder.empty() && base_is_root_based) baseFolder.push_back('/');
       path = rest;
       continue;
     }

@@ -258,7 +258,7 @@ std::unique_ptr<TExpToken> TExpressionParser::ParsePrimary(TParseFlags flags) {
       if ((flags & kAllowStar) == 0) ErrorInvalid(false);
       auto node = NewToken();
       node->Kind = kKindColumn;
-      node->ColumnName = "*";
+      node->ColumnName = std::string("*");  // GCC 12 misreads a char-pointer assignment
       NextToken();
       return node;
     }
@@ -306,7 +306,7 @@ std::unique_ptr<TExpToken> TExpressionParser::ParseColumnReference(TParseFlags f
     column_name = TrimBlanks(TokenString());
   } else if (TokenIs('*')) {
     if ((flags & kAllowStar) == 0) ErrorInvalid(false);
-    column_name = "*";
+    column_name = std::string("*");  // GCC 12 misreads a char-pointer assignment
   } else {
     ErrorExpected("identifier", false);
   }
@@ -498,7 +498,7 @@ std::unique_ptr<TExpToken> TExpressionParser::ParseBuiltinFunction(TParseFlags f
     }
     case F::kTrimBlanks: {
       auto blank = MakeToken();
-      blank->Text = " ";
+      blank->Text = std::string(" ");  // GCC 12 misreads a char-pointer assignment
       blank->Line = node->Line;
       blank->Column = node->Column;
       StoreString(*blank, " ");
@@ -588,7 +588,7 @@ void TExpressionParser::ParseCase(TExpToken& node, TParseFlags flags) {
     std::unique_ptr<TExpToken> condition = ParseExpression(f2);
     if (selector) {
       auto equal = MakeToken();
-      equal->Text = "=";
+      equal->Text = std::string("=");  // GCC 12 misreads a char-pointer assignment
       equal->Kind = kKindBinary;
       equal->Code = kCodeEqual;
       equal->Line = condition->Line;

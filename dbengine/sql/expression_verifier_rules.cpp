@@ -154,7 +154,7 @@ void TExpressionVerifier::RewriteBooleanOperand(TExpToken& node, bool rewrite_bo
   true_constant->Column = node.Column;
   true_constant->Parent = &node;
 
-  node.Text = "=";
+  node.Text = std::string("=");  // GCC 12 misreads a char-pointer assignment
   node.Kind = kKindBinary;
   node.Code = kCodeEqual;
   node.DataType = kDataTypeBoolean;

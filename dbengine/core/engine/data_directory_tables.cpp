@@ -18,6 +18,7 @@ TDataTable& TDataDirectory::CreateTable(const std::string& name, const TTableDef
   if (IsRemote()) session_->Connect();
   if (TDataTable* existing = FindTable(name)) {
     if (InUse(*existing)) Raise(LEDRA_OSEACCES, existing->GetTableName());
+    CloseKeptFiles(*existing);
     existing->Exclusive = true;
     existing->CreateTable(definition, temporary);
     return *existing;

@@ -91,6 +91,12 @@ TEST_F(DataDirectoryTest, KeptFilesStayOpenUntilRenamedOrDeleted) {
   ASSERT_EQ(directory_.FindTable("Clips"), &table);
   EXPECT_TRUE(table.IsOpen);
   EXPECT_EQ(table.OpenCount, 0);
+  directory_.ReleaseTable(directory_.CreateTable("Clips", TestTableDefinition(true), false),
+                         false, false, nullptr, nullptr);
+  EXPECT_TRUE(Exists("Clips.blb"));  // made anew over the kept files
+  TDataTable& kept = Open("Clips");
+  directory_.ReleaseTable(kept, false, false, nullptr, nullptr);
+  EXPECT_TRUE(kept.IsOpen);
   directory_.DeleteTable("Clips");
   EXPECT_EQ(directory_.FindTable("Clips"), nullptr);
   EXPECT_FALSE(Exists("Clips.dat"));
