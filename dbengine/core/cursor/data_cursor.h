@@ -235,7 +235,38 @@ class TDataCursor final : public TDirectoryClient {
   // Every read runs between these: the table's read lock, and a refresh when other writers
   // changed the table. Exclusive tables take no lock.
   void BeginRead();
+
+  // --- Locks, flushing and size --------------------------------------------------------------
+  // Each lock that can reveal another session's change refreshes the cursor (ResetState).
+  // Nothing happens for an exclusive table, whose locks live only in this cursor's process.
+  void ReadLockTable();
+  // The read lock without the refresh; true when the table changed.
+  bool ReadLockTableUnchecked();
   void ReadUnlockTable();
+  void WriteLockTable();
+  void WriteUnlockTable();
+  // record_number 0: the current record. 10258 when another session holds it.
+  void LockRecord(std::int32_t record_number);
+  // 10242 when the lock is not held.
+  void UnlockRecord(std::int32_t record_number);
+  // 10241 when another session holds the table or a record of it.
+  void LockTable();
+  void UnlockTable();
+  // False when the semaphore cannot be had (or released).
+  bool LockSemaphore(std::int32_t semaphore);
+  bool UnlockSemaphore(std::int32_t semaphore);
+  // Writes the changed buffers and headers now when forced or shared; an exclusive cursor
+  // without force only marks the headers. The cursor then takes the new counters as its own.
+  void FlushBuffers(bool force, bool trim, bool data_changed, bool index_changed,
+                    bool blob_changed);
+  void FlushOSBuffers();
+  // Bytes of the three files; 0 while closed.
+  std::int64_t GetTableSize() const;
+  std::int32_t GetRecordSlotCount() const;
+  std::int32_t GetIndexPageCount() const;
+  std::int32_t GetBlobBlockCount() const;
+  // Takes the table's view again: refresh of the headers, then of the cursor.
+  void Refresh();
 
   // Raises the code for this cursor's table with the context as the field name; 0 raises
   // nothing.

@@ -31,14 +31,11 @@ class TReadScope {
 
 }  // namespace
 
+// Reads always hold the table's read lock, so that no reader sees a tree another process is
+// halfway through changing; the lock also rereads the headers that the change test compares.
 void TDataCursor::BeginRead() {
   if (!Active()) RaiseError(LEDRA_HEADERCORRUPT);
-  table_->BeginRead();
-  if (!ChangeChecksOff && HasTableChanged()) ResetState();
-}
-
-void TDataCursor::ReadUnlockTable() {
-  if (Active()) table_->EndRead();
+  ReadLockTable();
 }
 
 void TDataCursor::ResetState() {
