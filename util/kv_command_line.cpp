@@ -72,6 +72,15 @@ void KvExtractFilenamePiecesEx(bool wholeIsFile, const std::string& command, std
   SplitNameAndExtension(name, extension);
 }
 
+bool KvFindProgramFile(const std::string& command, std::string& file, std::string& arguments) {
+  arguments.clear();
+  file = command;
+  PeelArguments(file, arguments);
+  file = Kvb_Unquote(file);
+  if (file.empty()) arguments.clear();
+  return !file.empty();
+}
+
 void KvExtractFilenamePieces(bool wholeIsFile, const std::string& command, std::string& folder,
                              std::string& name, std::string& extension, std::string& arguments) {
   KvExtractFilenamePiecesEx(wholeIsFile, command, folder, name, extension, arguments, false);

@@ -19,6 +19,11 @@ void KvExtractFilenamePiecesEx(bool wholeIsFile, const std::string& command, std
                                std::string& name, std::string& extension,
                                std::string& arguments, bool isAddress);
 
+// file := the longest beginning of command (quoted or not) that names an existing file,
+// arguments := the words after it (quotes kept, one blank between words). False, with both
+// emptied, when no beginning names a file.
+bool KvFindProgramFile(const std::string& command, std::string& file, std::string& arguments);
+
 // The extension of the program file a command line names.
 std::string Kvb_ExtractFileExtension(const std::string& command);
 

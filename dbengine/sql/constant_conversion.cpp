@@ -6,6 +6,7 @@
 
 #include "dbengine/core/values/bcd_currency.h"
 #include "dbengine/core/values/value_bytes.h"
+#include "dbengine/sql/currency_arithmetic.h"
 #include "platform/classlib/bcd.h"
 #include "platform/classlib/exception.h"
 #include "platform/classlib/time_stamp.h"
@@ -93,17 +94,11 @@ Currency ToCurrency(const Number& number, bool& overflow) {
     }
     return number.integer * classlib::kCurrencyScale;
   }
-  // Rounded to nearest, ties to even, like every rounding of the engine.
-  const long double scaled = std::nearbyint(number.real * classlib::kCurrencyScale);
-  if (scaled >= 9223372036854775808.0L) {
-    overflow = true;
-    return kMax;
-  }
-  if (scaled < -9223372036854775808.0L) {
-    overflow = true;
-    return kMin;
-  }
-  return static_cast<Currency>(scaled);
+  // The exact value rounded to nearest, ties to even (the routine field conversion uses).
+  Currency currency = 0;
+  if (FloatToCurrency(static_cast<double>(number.real), currency)) return currency;
+  overflow = true;
+  return number.real < 0 ? kMin : kMax;
 }
 
 bool IsNumericSource(TFieldDataType type) {

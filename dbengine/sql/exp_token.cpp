@@ -155,6 +155,31 @@ std::int32_t TExpToken::GetValueSize() const {
   return IsLongString() || DataType == kDataTypeBlob ? kBlobReferenceSize : DataSize;
 }
 
+std::span<const std::uint8_t> TExpToken::ReferencedBytes() const {
+  if (!IsLongString() && DataType != kDataTypeBlob) return {};
+  const std::int32_t length = SubType == kSubTypeMemo ? DataSize - 1 : DataSize;
+  const std::size_t count =
+      std::min(static_cast<std::size_t>(std::max(length, 0)), Value.size());
+  return std::span<const std::uint8_t>(Value.data(), count);
+}
+
+void TExpToken::GetValue(std::span<std::uint8_t> destination,
+                         std::uint32_t data_position) const {
+  if (IsLongString() || DataType == kDataTypeBlob) {
+    const auto length = static_cast<std::uint32_t>(ReferencedBytes().size());
+    for (std::size_t i = 0; i < 4; ++i) {
+      destination[i] = static_cast<std::uint8_t>(length >> (8 * i));
+      destination[4 + i] = static_cast<std::uint8_t>(data_position >> (8 * i));
+    }
+    return;
+  }
+  const std::size_t count = static_cast<std::size_t>(std::max(DataSize, 0));
+  const std::size_t copied = std::min(count, Value.size());
+  std::copy_n(Value.begin(), copied, destination.begin());
+  std::fill_n(destination.begin() + static_cast<std::ptrdiff_t>(copied), count - copied,
+              std::uint8_t{0});
+}
+
 bool IsCaseFunction(const TExpToken* node) {
   return node != nullptr && node->Kind == kKindFunction &&
          (node->Code == kCodeUpper || node->Code == kCodeLower);

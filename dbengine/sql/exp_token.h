@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,12 @@
 namespace dbe {
 
 class TSourceTable;
+
+// A written tree or node record that does not hold what its lengths and counts say.
+class EExpressionBufferCorrupt : public std::runtime_error {
+ public:
+  EExpressionBufferCorrupt() : std::runtime_error("Corrupt expression tree buffer") {}
+};
 struct TCustomFunctionInfo;
 
 class TExpToken {
@@ -68,6 +76,29 @@ class TExpToken {
   TFieldDataType GetValueType() const;
   TFieldSubType GetValueSubType() const;
   std::int32_t GetValueSize() const;
+  // Writes GetValueSize bytes. A long string or BLOB is written as a reference: 4 bytes of
+  // length (DataSize - 1 for a memo, else DataSize), then 4 bytes giving the position at which
+  // the caller places the value's bytes in the same parameter buffer (a position rather than
+  // the address, which does not fit 4 bytes here). Every other value is copied.
+  // Requires: destination holds GetValueSize bytes.
+  void GetValue(std::span<std::uint8_t> destination, std::uint32_t data_position) const;
+  // The bytes a reference written by GetValue stands for (empty for a copied value).
+  std::span<const std::uint8_t> ReferencedBytes() const;
+
+  // The node as one record of a written tree: 19 items, each a 4-byte little-endian length and
+  // that many bytes: Text, Kind, Code, OptimizeLevel, ColumnName, FieldNo (2), DataSize (4),
+  // the value (DataSize bytes), IsNull, PartialLength (4), CaseInsensitive, the reserved byte,
+  // DataType, SubType, Scale, LeftOffset (4), RightOffset (4), the argument count (4),
+  // ArgumentsOffset (4). One-byte items are 1 byte long. Nothing else of the node travels.
+  static constexpr std::int64_t kRecordOverhead = 111;
+  std::int64_t GetRecordSize() const;
+  // Appends the record at position, growing the buffer (zero-filled) as needed; returns the
+  // position after it. Raises std::length_error past the 32-bit positions of the format.
+  std::int32_t WriteRecord(std::vector<std::uint8_t>& buffer, std::int32_t position);
+  // Reads the record at position into this node (the argument entries become that many null
+  // entries); returns the position after it. Every length and count is checked against the
+  // buffer: a damaged record raises EExpressionBufferCorrupt and leaves the node partly read.
+  std::int32_t ReadRecord(std::span<const std::uint8_t> buffer, std::int32_t position);
 
   // Source text as written: operator, function word, literal, column with qualifier.
   std::string Text;

@@ -106,7 +106,9 @@ void TExpressionVerifier::FinishOperator(TExpToken& node, Flags flags) {
   node.SubType =
       BinaryResultSubType(node.Code, left.DataType, right.SubType, right.DataType, left.SubType);
   if (node.Code == kCodeAdd && IsText(left.DataType) && IsText(right.DataType)) {
-    node.SetDataSize(ConcatenatedSize(left, right));
+    // The size as a result type only: reserving it would make a chain of joins reserve memory
+    // quadratic in its length; the buffer follows the value at evaluation.
+    node.DataSize = ConcatenatedSize(left, right);
     node.Scale = 0;
     return;
   }

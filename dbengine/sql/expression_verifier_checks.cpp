@@ -260,6 +260,12 @@ void TExpressionVerifier::CheckAssignable(const TExpToken& target, const TExpTok
 
 void TExpressionVerifier::CheckCast(const TExpToken& source, const TExpToken& cast_node,
                                     bool null_allowed) {
+  // Wide strings are no stored type of their own, but a string or a wide string casts to one.
+  if (cast_node.DataType == kDataTypeString && cast_node.SubType == kSubTypeWideChar) {
+    CheckType(source, TTypeSet{kDataTypeString}, null_allowed,
+              {kSubTypeNone, kSubTypeFixedChar, kSubTypeWideChar});
+    return;
+  }
   CheckType(cast_node, kStorableTypes, null_allowed, kStorableSubTypes);
   switch (cast_node.DataType) {
     case kDataTypeDate:

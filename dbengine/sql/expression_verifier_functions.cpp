@@ -119,12 +119,15 @@ void TExpressionVerifier::VerifyFunction(TExpToken& node, Flags flags) {
       VerifyArgument(node, 1, flags);
       // A work node from an earlier verification is not one of the alternatives.
       while (node.ArgumentCount() > 2) node.Arguments.pop_back();
-      VerifyResultList("NULLIF", 0, null_allowed, flags.rewrite_booleans, node);
+      VerifyResultList("NULLIF", 0, null_allowed, false, node);
+      // The work node belongs to NULLIF itself: it is attached before a condition-level NULLIF
+      // is rewritten into a comparison, which then takes it over with the other arguments.
       auto work = std::make_unique<TExpToken>();
       work->DataType = kDataTypeBoolean;
       work->SetDataSize(2);
       work->Parent = &node;
       node.SetArgument(2, std::move(work));
+      RewriteBooleanOperand(node, flags.rewrite_booleans);
       return;
     }
     case kCodeCase: case kCodeWhenList: case kCodeThenList:
@@ -265,8 +268,11 @@ void TExpressionVerifier::VerifyStringFunction(TExpToken& node, Flags flags) {
       if (node.Code == kCodeRepeat && count.Kind == kKindConstant) {
         // A negative count repeats nothing, as evaluation reads it.
         const std::int64_t times = std::max<std::int64_t>(WholeNumberValue(count), 0);
-        const std::int64_t size = (std::int64_t{a0.DataSize} - 1) * times + 1;
-        if (size >= 1 && size <= kMaxRepeatSize) node.SetDataSize(static_cast<std::int32_t>(size));
+        const std::int64_t length = std::max<std::int64_t>(std::int64_t{a0.DataSize} - 1, 0);
+        // Compared by division first: the product of a huge count would overflow.
+        if (length == 0 || times <= (kMaxRepeatSize - 1) / length) {
+          node.SetDataSize(static_cast<std::int32_t>(length * times + 1));
+        }
       }
       break;
     }
@@ -277,7 +283,8 @@ void TExpressionVerifier::VerifyStringFunction(TExpToken& node, Flags flags) {
       node.DataType = BinaryResultType(kCodeAdd, a0.DataType, a1.DataType);
       node.SubType =
           BinaryResultSubType(kCodeAdd, a0.DataType, a1.SubType, a1.DataType, a0.SubType);
-      node.SetDataSize(ConcatenatedSize(a0, a1));
+      // The size as a result type only: the buffer follows the value at evaluation.
+      node.DataSize = ConcatenatedSize(a0, a1);
       node.Scale = 0;
       break;
     }

@@ -46,8 +46,10 @@ void TExpressionVerifier::SetTypeSize(TExpToken& node) {
         break;
       }
       const std::int64_t length = length_of(*argument1);
+      // The range test comes first, so that doubling a wide length cannot overflow.
+      if (length < 1 || length > kMaxDeclaredLength) ErrorAt(node, kLengthMessage);
       const std::int64_t bytes = node.SubType == kSubTypeWideChar ? length * 2 : length;
-      if (bytes < 1 || bytes > kMaxDeclaredLength) ErrorAt(node, kLengthMessage);
+      if (bytes > kMaxDeclaredLength) ErrorAt(node, kLengthMessage);
       node.SetDataSize(static_cast<std::int32_t>(length + 1));
       break;
     }

@@ -13,6 +13,7 @@
 #include "dbengine/core/values/value_bytes.h"
 #include "dbengine/core/values/value_text.h"
 #include "dbengine/core/values/whole_number_text.h"
+#include "dbengine/sql/currency_arithmetic.h"
 #include "platform/classlib/bcd.h"
 #include "platform/classlib/currency_format.h"
 #include "platform/classlib/currency_text.h"
@@ -85,13 +86,11 @@ Currency CheckedTimes10000(std::int64_t value) {
   return value * classlib::kCurrencyScale;
 }
 
-// Rounded to nearest, ties to even, as the engine's floating-point unit does.
-Currency FloatToCurrency(double value) {
-  const double scaled = std::nearbyint(value * static_cast<double>(classlib::kCurrencyScale));
-  if (!(scaled >= -9223372036854775808.0 && scaled < 9223372036854775808.0)) {
-    throw ValueOutOfRange();
-  }
-  return static_cast<Currency>(scaled);
+// The exact value x 10,000 rounded to nearest, ties to even (the routine constant folding uses).
+Currency ScaledFloat(double value) {
+  Currency currency = 0;
+  if (!FloatToCurrency(value, currency)) throw ValueOutOfRange();
+  return currency;
 }
 
 std::int64_t TruncateToInt64(double value) {
@@ -159,7 +158,7 @@ std::optional<Converted> FromFloat(double value, TFieldDataType dest_type,
     case kDataTypeWord:
     case kDataTypeInteger:
     case kDataTypeLargeInt: return FromWhole(TruncateToInt64(value), dest_type, dest_scale);
-    case kDataTypeBcd: return BcdValue(FloatToCurrency(value), dest_scale);
+    case kDataTypeBcd: return BcdValue(ScaledFloat(value), dest_scale);
     default: return std::nullopt;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -35,7 +36,9 @@ std::int64_t WholeNumberValue(const TExpToken& node) {
 }
 
 std::int32_t ConcatenatedSize(const TExpToken& left, const TExpToken& right) {
-  return std::max(left.DataSize + right.DataSize - 1, 1);
+  const std::int64_t size = std::int64_t{left.DataSize} + right.DataSize - 1;
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(size, 1, std::numeric_limits<std::int32_t>::max()));
 }
 
 bool ConvertDateTimeText(TExpToken& node, TFieldDataType type) {

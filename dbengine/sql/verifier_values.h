@@ -12,7 +12,8 @@ namespace dbe {
 std::int64_t WholeNumberValue(const TExpToken& node);
 
 // The size of the two texts joined: both without the first one's terminator, never below the
-// size of an empty text (also for operands whose size is not known yet: a LIST has size 0).
+// size of an empty text (also for operands whose size is not known yet: a LIST has size 0)
+// and never beyond the 32-bit range.
 std::int32_t ConcatenatedSize(const TExpToken& left, const TExpToken& right);
 
 // Reads the node's text as a date (2), time (10) or timestamp (11) on a copy of the text; when

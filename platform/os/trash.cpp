@@ -1,11 +1,13 @@
 #include "trash.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "clock.h"
@@ -46,6 +48,70 @@ std::string DeletionDate() {
   return text;
 }
 
+std::optional<dev_t> DeviceOf(const fs::path& path) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0) return std::nullopt;
+  return status.st_dev;
+}
+
+// The top folder of the file system that holds path: the highest folder above it on the same
+// device.
+fs::path TopDirectoryOf(const fs::path& path, dev_t device) {
+  fs::path top = path;
+  while (top.has_parent_path() && top.parent_path() != top) {
+    const auto parent_device = DeviceOf(top.parent_path());
+    if (!parent_device || *parent_device != device) break;
+    top = top.parent_path();
+  }
+  return top;
+}
+
+// "$topdir/.Trash" may hold per-user Trash folders only when the administrator made it a
+// sticky folder; a link there could lead anywhere and is never followed.
+bool IsSharedTrashUsable(const fs::path& shared) {
+  struct stat status {};
+  return lstat(shared.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+         (status.st_mode & S_ISVTX) != 0;
+}
+
+// Makes a user's Trash folder under topdir if needed and checks it is a real folder of the
+// user's own.
+bool EnsurePrivateFolder(const fs::path& folder) {
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat status {};
+  return lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+         status.st_uid == getuid();
+}
+
+struct TrashPlace {
+  fs::path directory;
+  fs::path info_base;  // recorded paths are relative to it; empty: absolute
+};
+
+std::optional<TrashPlace> TrashPlaceFor(const fs::path& source) {
+  const fs::path home_trash(ToNativePath(HomeTrashDirectory()));
+  const auto source_device = DeviceOf(source.parent_path());
+  if (!source_device) return std::nullopt;
+  // The home Trash's device is that of its nearest existing folder.
+  fs::path home_probe = home_trash;
+  std::optional<dev_t> home_device;
+  while (!(home_device = DeviceOf(home_probe)) && home_probe.has_parent_path() &&
+         home_probe.parent_path() != home_probe) {
+    home_probe = home_probe.parent_path();
+  }
+  if (home_device && *home_device == *source_device) return TrashPlace{home_trash, {}};
+
+  const fs::path top = TopDirectoryOf(source.parent_path(), *source_device);
+  const std::string uid = std::to_string(getuid());
+  const fs::path shared = top / ".Trash";
+  if (IsSharedTrashUsable(shared) && EnsurePrivateFolder(shared / uid)) {
+    return TrashPlace{shared / uid, top};
+  }
+  const fs::path own = top / (".Trash-" + uid);
+  if (EnsurePrivateFolder(own)) return TrashPlace{own, top};
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string HomeTrashDirectory() {
@@ -62,7 +128,14 @@ bool MoveToTrash(const std::string& path) {
     errno = error ? error.value() : ENOENT;
     return false;
   }
-  const fs::path trash(ToNativePath(HomeTrashDirectory()));
+  const auto place = TrashPlaceFor(source);
+  if (!place) {
+    errno = EXDEV;
+    return false;
+  }
+  const fs::path& trash = place->directory;
+  const std::string recorded =
+      place->info_base.empty() ? source.native() : source.lexically_relative(place->info_base).native();
   fs::create_directories(trash / "files", error);
   if (!error) fs::create_directories(trash / "info", error);
   if (error) {
@@ -84,7 +157,7 @@ bool MoveToTrash(const std::string& path) {
       unlink(info_path.c_str());
       continue;
     }
-    const std::string record = "[Trash Info]\nPath=" + EncodeInfoPath(source.native()) +
+    const std::string record = "[Trash Info]\nPath=" + EncodeInfoPath(recorded) +
                                "\nDeletionDate=" + DeletionDate() + "\n";
     if (!WriteBytes(info.Get(), record) || !info.Close() ||
         rename(source.c_str(), (trash / "files" / name).c_str()) != 0) {

@@ -11,7 +11,12 @@ constexpr int kBcdFieldPrecision = 32;
 }  // namespace
 
 classlib::TBcd CurrencyToBcd(int scale, classlib::Currency value) {
-  return classlib::CurrToBCD(value, kBcdFieldPrecision, scale);
+  classlib::TBcd bcd = classlib::CurrToBCD(value, kBcdFieldPrecision, scale);
+  // Rounding to fewer decimals can carry the value past the currency range (922337203685477.5807
+  // at scale 0): a record that BcdToCurrency would refuse is not made.
+  classlib::Currency check = 0;
+  if (!classlib::BCDToCurr(bcd, check)) throw classlib::EBcdOverflowException("BCD overflow");
+  return bcd;
 }
 
 classlib::Currency BcdToCurrency(const classlib::TBcd& bcd) {

@@ -8,7 +8,8 @@
 namespace dbe {
 
 // A zeroed record filled by CurrToBCD with precision 32 and the scale; raises
-// classlib::EBcdOverflowException for a scale outside 0..32.
+// classlib::EBcdOverflowException for a scale outside 0..32 and for a value that rounding to the
+// scale carries beyond the currency range.
 classlib::TBcd CurrencyToBcd(int scale, classlib::Currency value);
 
 // The record's value rounded to four decimals; a record of precision 0 gives 0. Raises

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/classlib/bcd.h"
 #include "platform/classlib/float_text.h"
 
 namespace dbe {
@@ -107,7 +108,10 @@ classlib::Currency RoundCurrency(std::int32_t decimals, classlib::Currency c) {
   if (-rest >= unit + rest && rest < 0) --units;
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
   constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-  if (units > kMax / unit || units < kMin / unit) units = whole;
+  // The currency's own limits round beyond its range: refused, as CurrencyToBcd refuses them.
+  if (units > kMax / unit || units < kMin / unit) {
+    throw classlib::EBcdOverflowException("Currency overflow");
+  }
   return units * unit;
 }
 

@@ -18,7 +18,7 @@ double TruncateFloat(std::int32_t decimals, double x);
 double RoundFloat(std::int32_t decimals, double x);
 
 // Decimals above 4 count as 4 and below 0 as 0 (whole units). Rounding halves away from zero;
-// a rounded value beyond the currency range rounds toward zero instead.
+// a rounded value beyond the currency range raises classlib::EBcdOverflowException.
 classlib::Currency TruncateCurrency(std::int32_t decimals, classlib::Currency c);
 classlib::Currency RoundCurrency(std::int32_t decimals, classlib::Currency c);
 

@@ -7,6 +7,7 @@
 
 #include "dbengine/core/values/bcd_currency.h"
 #include "dbengine/core/values/value_bytes.h"
+#include "dbengine/sql/value_conversion.h"
 #include "platform/classlib/bcd.h"
 
 namespace dbe {
@@ -110,6 +111,30 @@ TEST(ConvertConstantValue, UnlistedPairsLeaveDestUntouched) {
     ConvertConstantValue(c.src, value, c.dest, overflow, dest, 0);
     EXPECT_EQ(dest, Bytes(34, 0xAB));
     EXPECT_FALSE(overflow);
+  }
+}
+
+}  // namespace
+}  // namespace dbe
+
+namespace dbe {
+namespace {
+
+// Field conversion and constant folding round a float to currency through one routine: they
+// agree on every value near a half of the fourth decimal.
+TEST(ConvertConstantValue, AgreesWithFieldConversionOnHalves) {
+  for (int n = 0; n < 2000; ++n) {
+    const double x = (n + 0.5) / 10000.0;
+    SCOPED_TRACE(x);
+    for (std::uint8_t scale : {std::uint8_t{2}, std::uint8_t{4}}) {
+      Bytes field = Value(kDataTypeFloat, x);
+      ASSERT_TRUE(ConvertFieldValue(kDataTypeFloat, 8, 0, kDataTypeBcd, 34, scale, field));
+      Bytes constant(34, 0);
+      bool overflow = false;
+      ConvertConstantValue(kDataTypeFloat, Value(kDataTypeFloat, x), kDataTypeBcd, overflow,
+                           constant, scale);
+      EXPECT_EQ(Read(kDataTypeBcd, constant), Read(kDataTypeBcd, field));
+    }
   }
 }
 

@@ -155,6 +155,32 @@ TEST(ExpTokenTest, LongStringsTravelAsMemoReferences) {
   EXPECT_EQ(number.GetValueSize(), 4);
 }
 
+TEST(ExpTokenTest, GetValueWritesReferencesOrCopies) {
+  const auto read32 = [](const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24;
+  };
+  TExpToken text;
+  text.DataType = kDataTypeString;
+  text.SetDataSize(601);
+  std::vector<std::uint8_t> reference(8, 0xEE);
+  text.GetValue(reference, 40);
+  EXPECT_EQ(read32(reference, 0), 601);  // a string's length counts its size
+  EXPECT_EQ(read32(reference, 4), 40);    // where the caller puts the bytes
+  EXPECT_EQ(text.ReferencedBytes().size(), 601u);
+  text.SubType = kSubTypeMemo;
+  text.GetValue(reference, 40);
+  EXPECT_EQ(read32(reference, 0), 600);  // a memo's does not count the terminator
+
+  TExpToken number;
+  number.DataType = kDataTypeInteger;
+  number.SetDataSize(4);
+  number.Value[0] = 7;
+  std::vector<std::uint8_t> copy(4, 0xEE);
+  number.GetValue(copy, 0);
+  EXPECT_EQ(copy, (std::vector<std::uint8_t>{7, 0, 0, 0}));
+  EXPECT_TRUE(number.ReferencedBytes().empty());
+}
+
 TEST(ExpTokenTest, CaseAndTextSearchTests) {
   TExpToken upper;
   upper.Kind = kKindFunction;

@@ -220,13 +220,25 @@ TEST(ConvertFieldValue, NumericPairs) {
 }
 
 TEST(ConvertFieldValue, CurrencyRoundingAndOverflow) {
-  // Both scale to an exact half: ties go to the even neighbour.
-  Scratch buffer = DoubleBuffer(0.00025);
-  ASSERT_TRUE(ConvertFieldValue(kDataTypeFloat, 8, 0, kDataTypeBcd, 34, 4, buffer));
-  EXPECT_EQ(BcdOf(buffer), 2);
-  buffer = DoubleBuffer(0.00035);
-  ASSERT_TRUE(ConvertFieldValue(kDataTypeFloat, 8, 0, kDataTypeBcd, 34, 4, buffer));
-  EXPECT_EQ(BcdOf(buffer), 4);
+  // The exact binary value decides: 0.00025 lies just above the half and 0.00035, 0.01495 and
+  // 0.00005 (scale 4: above) on either side; an exact half goes to the even neighbour.
+  struct Rounding {
+    double value;
+    std::uint8_t scale;
+    classlib::Currency currency;
+  };
+  const Rounding roundings[] = {
+      {0.00025, 4, 3}, {0.00035, 4, 3},  {0.01495, 2, 100}, {0.01495, 4, 149},
+      {0.00005, 4, 1}, {0.000125, 4, 1}, {0.000375, 4, 4},  {-0.00025, 4, -3},
+      {0.03125, 4, 312}, {0.09375, 4, 938}, {-0.03125, 4, -312},
+  };
+  Scratch buffer;
+  for (const Rounding& row : roundings) {
+    SCOPED_TRACE(row.value);
+    buffer = DoubleBuffer(row.value);
+    ASSERT_TRUE(ConvertFieldValue(kDataTypeFloat, 8, 0, kDataTypeBcd, 34, row.scale, buffer));
+    EXPECT_EQ(BcdOf(buffer), row.currency);
+  }
 
   buffer = Scratch(513, 0);
   WriteInt64LE(std::numeric_limits<std::int64_t>::max() / 10000 + 1, buffer);

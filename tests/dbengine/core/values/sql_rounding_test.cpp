@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include "dbengine/core/values/bcd_currency.h"
+#include "platform/classlib/bcd.h"
+
 namespace dbe {
 namespace {
 
@@ -70,18 +73,27 @@ TEST(SqlRounding, Currency) {
       {"negative decimals count as 0", -2, 25000, 30000, 20000},
       {"four decimals change nothing", 4, 12345, 12345, 12345},
       {"six decimals count as four", 6, 12345, 12345, 12345},
-      {"top of the range rounds toward zero", 0, std::numeric_limits<std::int64_t>::max(),
-       std::numeric_limits<std::int64_t>::max() / 10000 * 10000,
-       std::numeric_limits<std::int64_t>::max() / 10000 * 10000},
-      {"bottom of the range", 0, std::numeric_limits<std::int64_t>::min(),
-       std::numeric_limits<std::int64_t>::min() / 10000 * 10000,
-       std::numeric_limits<std::int64_t>::min() / 10000 * 10000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(RoundCurrency(c.decimals, c.c), c.rounded);
     EXPECT_EQ(TruncateCurrency(c.decimals, c.c), c.truncated);
   }
+}
+
+TEST(SqlRounding, CurrencyRoundedBeyondItsRangeIsRefused) {
+  constexpr classlib::Currency kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr classlib::Currency kMin = std::numeric_limits<std::int64_t>::min();
+  EXPECT_THROW(RoundCurrency(0, kMax), classlib::EBcdOverflowException);
+  EXPECT_THROW(RoundCurrency(0, kMin), classlib::EBcdOverflowException);
+  EXPECT_EQ(RoundCurrency(3, kMax - 7), kMax - 7 - 0);  // ...5800 stays
+  EXPECT_EQ(TruncateCurrency(0, kMax), kMax / 10000 * 10000);
+  EXPECT_EQ(TruncateCurrency(0, kMin), kMin / 10000 * 10000);
+  // CurrencyToBcd refuses the same values, so every record it makes reads back.
+  EXPECT_THROW(CurrencyToBcd(0, kMax), classlib::EBcdOverflowException);
+  EXPECT_THROW(CurrencyToBcd(0, kMin), classlib::EBcdOverflowException);
+  EXPECT_EQ(BcdToCurrency(CurrencyToBcd(4, kMax)), kMax);
+  EXPECT_EQ(BcdToCurrency(CurrencyToBcd(0, kMax - 5000)), kMax - 5807);
 }
 
 TEST(SqlRounding, ExtendedToStrIsTheGeneralText) {

@@ -1,0 +1,51 @@
+// Windows for tests: a tree of windows the test makes, with titles, class names and process
+// ids, and a front window that follows SetForegroundWindow (unless the test makes the desktop
+// refuse). Every SetForegroundWindow call is counted.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/window_system.h"
+
+namespace sim {
+
+struct SimWindow {
+  std::string text;
+  std::string class_name;
+  std::optional<std::int32_t> process_id;
+  desktop::WindowHandle parent = desktop::kNoWindow;  // kNoWindow: a top-level window
+};
+
+class SimWindowSystem : public desktop::WindowSystem {
+ public:
+  desktop::WindowHandle ForegroundWindow() const override { return foreground_; }
+  bool SetForegroundWindow(desktop::WindowHandle window) override;
+  std::vector<desktop::WindowHandle> TopLevelWindows() const override;
+  std::string WindowText(desktop::WindowHandle window) const override;
+  std::optional<std::int32_t> WindowProcessId(desktop::WindowHandle window) const override;
+  desktop::WindowHandle FindChildWindow(desktop::WindowHandle parent,
+                                        const std::string& class_name) const override;
+  desktop::WindowHandle FirstChildWindow(desktop::WindowHandle parent) const override;
+  desktop::WindowHandle NextSiblingWindow(desktop::WindowHandle window) const override;
+
+  // Children keep the order they were made in. Returns the new window's handle.
+  desktop::WindowHandle AddWindow(SimWindow window);
+  void RefuseForeground(bool refuse) { refuse_foreground_ = refuse; }
+  int ForegroundRequests() const { return foreground_requests_; }
+
+ private:
+  std::vector<desktop::WindowHandle> ChildrenOf(desktop::WindowHandle parent) const;
+  const SimWindow* Find(desktop::WindowHandle window) const;
+
+  std::map<desktop::WindowHandle, SimWindow> windows_;
+  desktop::WindowHandle next_handle_ = 0x100;
+  desktop::WindowHandle foreground_ = desktop::kNoWindow;
+  bool refuse_foreground_ = false;
+  int foreground_requests_ = 0;
+};
+
+}  // namespace sim

@@ -1,0 +1,91 @@
+#include "x11_connection.h"
+
+#include <X11/Xatom.h>
+
+#include <atomic>
+#include <stdexcept>
+
+namespace x11 {
+namespace {
+
+// The error code the trap's handler saw last; Xlib's handler is a process-wide C callback.
+std::atomic<int> g_trapped_error{Success};
+
+int RecordError(Display*, XErrorEvent* event) {
+  g_trapped_error = event->error_code;
+  return 0;
+}
+
+// Frees what XGetWindowProperty returned, on every path.
+struct PropertyData {
+  unsigned char* bytes = nullptr;
+  ~PropertyData() {
+    if (bytes != nullptr) XFree(bytes);
+  }
+};
+
+// Up to this many 32-bit units of one property are read (4 MiB): far above any real one.
+constexpr long kMaxPropertyUnits = 1L << 20;
+
+// Reads a whole property of the given type and item size; false when the window lacks it,
+// has it in another form, or is gone.
+bool GetProperty(Display* display, Window window, Atom property, Atom type, int format,
+                 PropertyData& data, unsigned long& count) {
+  ErrorTrap trap(display);
+  Atom actual_type = None;
+  int actual_format = 0;
+  unsigned long remaining = 0;
+  const int status = XGetWindowProperty(display, window, property, 0, kMaxPropertyUnits, False,
+                                        type, &actual_type, &actual_format, &count, &remaining,
+                                        &data.bytes);
+  return !trap.Failed() && status == Success && actual_type == type && actual_format == format &&
+         data.bytes != nullptr;
+}
+
+}  // namespace
+
+Connection::Connection(const std::string& display_name)
+    : display_(XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str())) {
+  if (!display_) {
+    throw std::runtime_error("Cannot open the X display \"" +
+                             (display_name.empty() ? std::string("$DISPLAY") : display_name) +
+                             "\"");
+  }
+}
+
+std::optional<std::vector<std::uint64_t>> Connection::ReadLongs(Window window, Atom property,
+                                                                Atom type) const {
+  PropertyData data;
+  unsigned long count = 0;
+  if (!GetProperty(display(), window, property, type, 32, data, count)) return std::nullopt;
+  // Xlib hands 32-bit items over as longs.
+  const auto* items = reinterpret_cast<const unsigned long*>(data.bytes);
+  std::vector<std::uint64_t> values(count);
+  for (unsigned long i = 0; i < count; ++i) values[i] = items[i] & 0xFFFFFFFFul;
+  return values;
+}
+
+std::optional<std::string> Connection::ReadBytes(Window window, Atom property, Atom type) const {
+  PropertyData data;
+  unsigned long count = 0;
+  if (!GetProperty(display(), window, property, type, 8, data, count)) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(data.bytes), count);
+}
+
+ErrorTrap::ErrorTrap(Display* display) : display_(display) {
+  XSync(display_, False);
+  g_trapped_error = Success;
+  previous_ = XSetErrorHandler(RecordError);
+}
+
+ErrorTrap::~ErrorTrap() {
+  XSync(display_, False);
+  XSetErrorHandler(previous_);
+}
+
+bool ErrorTrap::Failed() {
+  XSync(display_, False);
+  return g_trapped_error != Success;
+}
+
+}  // namespace x11

@@ -1,0 +1,16 @@
+// Case mapping and character classes of the spelling units' ANSI (Windows-1252) text, by the
+// code page's own rules.
+#pragma once
+
+#include <string>
+
+namespace spell {
+
+std::string AnsiLower(const std::string& text);
+std::string AnsiUpper(const std::string& text);
+bool SameTextIgnoringCase(const std::string& a, const std::string& b);
+
+// A digit or a letter of the code page (accented letters, ß, ÿ, ƒ, ª, º and µ included).
+bool IsAnsiAlphaNumeric(unsigned char byte);
+
+}  // namespace spell

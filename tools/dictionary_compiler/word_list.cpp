@@ -1,0 +1,44 @@
+#include "word_list.h"
+
+#include <fstream>
+#include <stdexcept>
+#include <unordered_set>
+
+namespace adm_build {
+
+std::vector<std::string> ReadUtf8WordList(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read the word list " + path);
+  std::vector<std::string> words;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) words.push_back(line);
+  }
+  return words;
+}
+
+std::vector<std::string> NearMisses(const std::vector<std::string>& words) {
+  const std::unordered_set<std::string> listed(words.begin(), words.end());
+  std::vector<std::string> misses;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    std::string word = words[i];
+    const std::size_t at = (i * 7) % (word.size() + 1);
+    const char letter = static_cast<char>('a' + (i * 11) % 26);
+    switch (i % 3) {
+      case 0:
+        if (at < word.size()) word[at] = letter;
+        break;
+      case 1:
+        word.insert(at, 1, letter);
+        break;
+      default:
+        if (at < word.size()) word.erase(at, 1);
+        break;
+    }
+    if (!word.empty() && listed.count(word) == 0) misses.push_back(std::move(word));
+  }
+  return misses;
+}
+
+}  // namespace adm_build
