@@ -111,10 +111,14 @@ void TIndexNavigator::SetToNothing() {
 
 void TIndexNavigator::StandOn(std::int32_t page, std::int32_t entry, std::int32_t rank) {
   TIndexPageHandle leaf = ReadPage(page);
+  StandOn(leaf, entry, rank);
+}
+
+void TIndexNavigator::StandOn(TIndexPageHandle& leaf, std::int32_t entry, std::int32_t rank) {
   if (entry < 1 || entry > leaf->EntryCount() || !IsLeafPageType(leaf->PageType())) {
     file_.RaiseCorrupt();
   }
-  page_ = page;
+  page_ = leaf.Number();
   entry_ = entry;
   logical_ = rank;
   reference_ = leaf->GetReference(entry);
@@ -165,20 +169,19 @@ bool TIndexNavigator::MoveToLast() {
   return true;
 }
 
-bool TIndexNavigator::Step(bool forward) {
-  TIndexPageHandle page = ReadPage(page_);
+bool TIndexNavigator::Step(TIndexPageHandle& page, bool forward) {
   if (forward && entry_ < page->EntryCount()) {
-    StandOn(page_, entry_ + 1, logical_ + 1);
+    StandOn(page, entry_ + 1, logical_ + 1);
     return true;
   }
   if (!forward && entry_ > 1) {
-    StandOn(page_, entry_ - 1, logical_ - 1);
+    StandOn(page, entry_ - 1, logical_ - 1);
     return true;
   }
   const std::int32_t sibling = forward ? page->NextPage() : page->PrevPage();
   if (sibling == 0) return false;
   TIndexPageHandle next = ReadPage(sibling);
-  StandOn(sibling, forward ? 1 : next->EntryCount(), logical_ + (forward ? 1 : -1));
+  StandOn(next, forward ? 1 : next->EntryCount(), logical_ + (forward ? 1 : -1));
   return true;
 }
 
@@ -209,7 +212,7 @@ void TIndexNavigator::MoveBy(std::int32_t n) {
     TIndexPageHandle page(file_, static_cast<std::uint8_t>(layout_.IndexNumber()), page_);
     if (IsLeafPageType(page->PageType()) && entry_ <= page->EntryCount() &&
         std::memcmp(page->GetEntryKey(entry_), current_key_.data(), current_key_.size()) == 0 &&
-        Step(n > 0)) {
+        Step(page, n > 0)) {
       return;
     }
   }

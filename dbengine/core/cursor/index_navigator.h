@@ -74,8 +74,10 @@ class TIndexNavigator {
   TIndexPageHandle ReadPage(std::int32_t number);
   // Takes the leaf entry as the current key.
   void StandOn(std::int32_t page, std::int32_t entry, std::int32_t rank);
-  // One key forward or back along the leaf links; false at the end of the index.
-  bool Step(bool forward);
+  void StandOn(TIndexPageHandle& leaf, std::int32_t entry, std::int32_t rank);
+  // One key forward or back from the current entry of its page along the leaf links; false at
+  // the end of the index.
+  bool Step(TIndexPageHandle& page, bool forward);
 
   TIndexFile& file_;
   const TKeyLayout& layout_;
