@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <numeric>
 #include <random>
 #include <stdexcept>
@@ -24,6 +23,7 @@
 #include "dbengine/core/format/data_record.h"
 #include "dbengine/core/values/key_encoding.h"
 #include "dbengine/core/values/value_bytes.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -42,23 +42,6 @@ std::vector<std::int32_t> ShuffledKeys() {
   std::shuffle(keys.begin(), keys.end(), std::mt19937(1000000));
   return keys;
 }
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qvn-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // One table "Keys" with an integer field "Key" and a unique index on it, opened exclusively.
 class EngineTable {
@@ -129,17 +112,17 @@ class EngineTable {
   }
 
  private:
-  TempFolder folder_;
+  testing_support::TempDir folder_;
   dbe::TEngineInstance instance_;
   dbe::TDataSession& session_ = *instance_.DataEngine().CreateSession();
-  dbe::TDataDirectory directory_{session_, folder_.Path() + "/", "Bench"};
+  dbe::TDataDirectory directory_{session_, folder_.str() + "/", "Bench"};
   dbe::TDataCursor cursor_{directory_};
 };
 
 class SqliteTable {
  public:
   SqliteTable() {
-    if (sqlite3_open((folder_.Path() + "/keys.db").c_str(), &db_) != SQLITE_OK) {
+    if (sqlite3_open((folder_.str() + "/keys.db").c_str(), &db_) != SQLITE_OK) {
       throw std::runtime_error("sqlite3_open failed");
     }
     Exec("CREATE TABLE keys (id INTEGER PRIMARY KEY, key INTEGER NOT NULL)");
@@ -194,7 +177,7 @@ class SqliteTable {
     return statement;
   }
 
-  TempFolder folder_;
+  testing_support::TempDir folder_;
   sqlite3* db_ = nullptr;
 };
 

@@ -23,25 +23,6 @@ TIndexDescriptor KeyOn(const std::string& name, std::uint16_t field, bool unique
   return index;
 }
 
-std::vector<TFieldDescriptor> GroupTableFields() {
-  using namespace classlib;
-  using table_fixtures::Field;
-  std::vector<TFieldDescriptor> fields = {
-      Field("Index", ftAutoInc, 0, true),       Field("ParentId", ftInteger, 0),
-      Field("ParentGroup", ftString, 80),       Field("ImageIndex", ftInteger, 0),
-      Field("StateIndex", ftInteger, 0),        Field("Title", ftString, 160),
-      Field("Description", ftMemo, 0),          Field("ChildrenProper", ftInteger, 0),
-      Field("ChildrenAll", ftInteger, 0),       Field("Protected", ftBoolean, 0),
-      Field("CreationDateTime", ftDateTime, 0, true),
-      Field("ModificationDateTime", ftDateTime, 0, true),
-      Field("IsVirtual", ftBoolean, 0),         Field("VirtualOrderString", ftString, 100),
-      Field("VirtualFilterString", ftString, 500), Field("VirtualFilterStringM", ftMemo, 0),
-      Field("ColumnCustomization", ftString, 500), Field("VirtualOrderLimit", ftInteger, 0),
-      Field("Ordering", ftFloat, 0),            Field("HotkeyId", ftInteger, 0)};
-  table_fixtures::Number(fields);
-  return fields;
-}
-
 TTableDefinition Definition(std::vector<TFieldDescriptor> fields) {
   TTableDefinition definition;
   definition.LastAutoInc = -1;
@@ -80,7 +61,7 @@ TEST_F(DataCursorCreateTest, TheClipAndGroupTablesOpenAgainWithTheirSizes) {
        {KeyOn("ByParentId", 4, false), KeyOn("ByModificationDateTime", 16, false),
         KeyOn("ByOrdering", 25, false), KeyOn("ByCreationDateTime", 15, false)},
        1896, {5, 9, 13, 13, 13}},
-      {"GroupTable", GroupTableFields(), {KeyOn("ByParentId", 1, false)}, 1472, {5, 9}},
+      {"GroupTable", table_fixtures::GroupTableFields(), {KeyOn("ByParentId", 1, false)}, 1472, {5, 9}},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
