@@ -5,7 +5,9 @@
 #include "dbengine/core/engine/data_directory.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
+#include "dbengine/core/base/locale_string_list.h"
 #include "dbengine/core/engine/data_table.h"
+#include "dbengine/core/engine/text_index_words.h"
 #include "dbengine/core/files/engine_paths.h"
 #include "dbengine/core/format/blob_file.h"
 #include "dbengine/core/format/data_file.h"
@@ -85,6 +87,9 @@ void TDataCursor::OpenOnTable() {
 
 void TDataCursor::CloseCursor(bool release) {
   if (!Active()) return;
+  StoreTextIndexParams();
+  text_params_.reset();
+  text_params_changed_ = false;
   TDataTable& table = *table_;
   navigator_.reset();
   key_layout_.reset();
@@ -96,7 +101,42 @@ void TDataCursor::CloseCursor(bool release) {
   fields_.Clear();
   callbacks_ = {};
   change_counts_ = {};
-  if (directory_ != nullptr) directory_->ReleaseTable(table, !release, false, nullptr, nullptr);
+  // Every cursor of this layer is counted; the release flag matters to statement cursors.
+  static_cast<void>(release);
+  if (directory_ != nullptr) directory_->ReleaseTable(table, false, false, nullptr, nullptr);
+}
+
+void TDataCursor::LoadTextIndexParams() {
+  if (text_params_ || !Active()) return;
+  text_params_ = ReadTextIndexParams(table_->IndexFile());
+  if (!text_params_) {
+    TLocaleStringList stop_words(locale_);
+    TTextIndexParams defaults;
+    TTextIndexWords::GetTextIndexDefaults(stop_words, defaults.SpaceChars, defaults.IncludeChars);
+    for (std::int32_t i = 0; i < stop_words.Count(); ++i) {
+      defaults.StopWords.push_back(stop_words.Strings(i));
+    }
+    text_params_ = std::move(defaults);
+  }
+  text_params_changed_ = false;
+}
+
+const TTextIndexParams& TDataCursor::GetTextIndexParams() {
+  LoadTextIndexParams();
+  if (!text_params_) RaiseError(LEDRA_TABLEOPEN);  // closed: there is no table to read
+  return *text_params_;
+}
+
+void TDataCursor::SetTextIndexParams(const TTextIndexParams& params) {
+  text_params_ = params;
+  text_params_changed_ = true;
+}
+
+void TDataCursor::StoreTextIndexParams() {
+  if (!Active() || !text_params_changed_ || !text_params_) return;
+  WriteTextIndexParams(table_->IndexFile(), *text_params_);
+  text_params_changed_ = false;
+  table_->FlushBuffers(false, false, true, false, false);
 }
 
 void TDataCursor::DetachDirectory() {

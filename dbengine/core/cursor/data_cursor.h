@@ -19,6 +19,7 @@
 #include "dbengine/core/cursor/field_list.h"
 #include "dbengine/core/cursor/index_navigator.h"
 #include "dbengine/core/cursor/key_layout.h"
+#include "dbengine/core/cursor/text_index_params.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/engine/directory_client.h"
 #include "dbengine/core/format/index_descriptor.h"
@@ -79,13 +80,24 @@ class TDataCursor final : public TDirectoryClient {
   // makes the table's files under the cursor's table name. Requires a closed (10031),
   // exclusive (10253), writable (11013) cursor; an existing table gives 13060 unless
   // replace_existing. Leaves the cursor open on the new table when open_afterwards.
-  void CreateTable(TTableDefinition definition, bool replace_existing, bool open_afterwards);
+  // text_params: the text index's stop words and character sets; none: the engine's defaults.
+  void CreateTable(TTableDefinition definition, bool replace_existing, bool open_afterwards,
+                   const std::optional<TTextIndexParams>& text_params = std::nullopt);
   // Checks and completes the definition as CreateTable does; raises the first fault.
   void CheckTableDefinition(TTableDefinition& definition) const;
   bool IndexExists(const std::string& name) const;
   void CheckClosed() const;
   void CheckExclusive() const;
   void CheckWritable() const;
+
+  // --- Text-index parameters -----------------------------------------------------------------
+  // Read once per open from the index file, or the engine's defaults when it has none.
+  void LoadTextIndexParams();
+  const TTextIndexParams& GetTextIndexParams();
+  // Marks them changed: closing writes them into the index file.
+  void SetTextIndexParams(const TTextIndexParams& params);
+  // Writes them when changed.
+  void StoreTextIndexParams();
 
   // --- Change detection ----------------------------------------------------------------------
   void StoreChangeCounts();
@@ -307,6 +319,8 @@ class TDataCursor final : public TDirectoryClient {
   std::optional<TKeyLayout> key_layout_;
   std::unique_ptr<TIndexNavigator> navigator_;
   std::vector<std::uint8_t> current_record_;
+  std::optional<TTextIndexParams> text_params_;
+  bool text_params_changed_ = false;
 };
 
 }  // namespace dbe

@@ -63,7 +63,8 @@ void TDataCursor::CheckTableDefinition(TTableDefinition& definition) const {
 }
 
 void TDataCursor::CreateTable(TTableDefinition definition, bool replace_existing,
-                              bool open_afterwards) {
+                              bool open_afterwards,
+                              const std::optional<TTextIndexParams>& text_params) {
   directory_->CommitBeforeMaintenance();
   CheckClosed();
   CheckExclusive();
@@ -75,13 +76,20 @@ void TDataCursor::CreateTable(TTableDefinition definition, bool replace_existing
     if (!replace_existing) RaiseError(LEDRA_TABLEEXISTS);
     directory_->DeleteTable(table_name_);
   }
-  TDataTable& created = directory_->CreateTable(table_name_, definition, TemporaryTable);
-  if (!open_afterwards) {
-    directory_->ReleaseTable(created, true, false, nullptr, nullptr);
-    return;
+  table_ = &directory_->CreateTable(table_name_, definition, TemporaryTable);
+  try {
+    LoadTextIndexParams();
+    if (text_params) SetTextIndexParams(*text_params);
+    text_params_changed_ = true;
+    if (open_afterwards) {
+      OpenOnTable();
+    } else {
+      CloseCursor(false);
+    }
+  } catch (...) {
+    CloseCursor(false);
+    throw;
   }
-  table_ = &created;
-  OpenOnTable();
 }
 
 }  // namespace dbe
