@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -211,6 +212,24 @@ TEST_F(DataCursorNavigationTest, ABookmarkSurvivesOthersChangesOrReportsItsRecor
   remove(marked);
   EXPECT_FALSE(cursor_.SetToBookmark(bookmark, false));
   EXPECT_EQ(Current(), expected_[1234]);  // its successor
+}
+
+TEST_F(DataCursorNavigationTest, AMissingIndexFileIsRebuiltFromTheRecordsAtOpen) {
+  Fill(500);
+  cursor_.Close();
+  ASSERT_TRUE(std::filesystem::remove(PathOf("Clips.idx")));
+  cursor_.Open("Clips", false);
+  // The index file came back with the primary index only, its keys made from the records.
+  EXPECT_EQ(cursor_.ActiveIndex(), 0);
+  EXPECT_EQ(cursor_.Table()->IndexFile().GetIndexCount(), 0);
+  EXPECT_EQ(cursor_.GetRecordCount(), 500);
+  EXPECT_EQ(cursor_.GetTableRecordCount(), 500);
+  EXPECT_TRUE(cursor_.VerifyIndexPage(cursor_.Table()->IndexFile().GetRootPage(0), nullptr, 500));
+  cursor_.SetToBegin();
+  ASSERT_EQ(cursor_.GetNextRecord(), 0);
+  EXPECT_EQ(std::get<2>(Current()), 1);  // RecordID order
+  EXPECT_TRUE(cursor_.SetToRecordNumber(500));
+  EXPECT_EQ(std::get<2>(Current()), 500);
 }
 
 }  // namespace
