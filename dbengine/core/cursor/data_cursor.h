@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dbengine/core/base/error_codes.h"
+#include "dbengine/core/cursor/computed_field_evaluator.h"
 #include "dbengine/core/cursor/cursor_callbacks.h"
 #include "dbengine/core/cursor/field_list.h"
 #include "dbengine/core/cursor/index_navigator.h"
@@ -116,10 +117,20 @@ class TDataCursor final : public TDirectoryClient {
   // value nullopt writes NULL. A computed field is written only with computed_write.
   void PutField(std::int32_t field_number, std::span<std::uint8_t> record,
                 std::optional<std::span<const std::uint8_t>> value, bool computed_write = false,
-                bool blob_empty = false) const;
+                bool blob_empty = false);
   void PutTableField(std::int32_t field_number, std::span<std::uint8_t> record,
                      std::optional<std::span<const std::uint8_t>> value,
                      bool blob_empty = false) const;
+
+  // --- Field list and computed fields -------------------------------------------------------
+  // Checks (computed fields allowed, offsets kept) and installs a query result's fields with
+  // their computed fields behind the stored record. Raises the check's code.
+  void SetFieldDefs(std::vector<TFieldDescriptor> fields);
+  // Writes every computed field of the record from the connected evaluator; 10000 naming the
+  // field when a computed field has an expression and no evaluator is connected.
+  void ComputeFields(std::span<std::uint8_t> record);
+  // Not owned; the query language connects its evaluator here.
+  TComputedFieldEvaluator* ComputedFieldEvaluator = nullptr;
 
   // --- Field and index lookup ----------------------------------------------------------------
   // 9985 naming the number when there is none.
@@ -321,6 +332,7 @@ class TDataCursor final : public TDirectoryClient {
   std::vector<std::uint8_t> current_record_;
   std::optional<TTextIndexParams> text_params_;
   bool text_params_changed_ = false;
+  bool computing_ = false;  // ComputeFields is running: a nested call does nothing
 };
 
 }  // namespace dbe

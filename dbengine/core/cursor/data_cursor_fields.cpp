@@ -4,6 +4,7 @@
 #include "dbengine/core/base/locale_text.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/cursor/field_access.h"
+#include "dbengine/core/cursor/table_definition_checks.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/index_file.h"
@@ -33,11 +34,43 @@ bool TDataCursor::GetTableField(std::int32_t field_number, std::span<const std::
 
 void TDataCursor::PutField(std::int32_t field_number, std::span<std::uint8_t> record,
                            std::optional<std::span<const std::uint8_t>> value,
-                           bool computed_write, bool blob_empty) const {
+                           bool computed_write, bool blob_empty) {
   const TFieldDescriptor& field = GetFieldDesc(field_number);
   if (field.Computed && !computed_write) return;
   CheckFieldPlacement(field, record.size());
   WriteFieldValue(field, record, value, blob_empty, locale_);
+  if (!field.Computed) ComputeFields(record);
+}
+
+void TDataCursor::SetFieldDefs(std::vector<TFieldDescriptor> fields) {
+  if (auto fault = CheckFieldDefinitions(fields, false, true)) RaiseFault(*fault);
+  const std::int32_t stored_size =
+      Active() ? table_->DataFile().State().Header().RecordSize : fields_.RecordSize();
+  fields_.Install(std::move(fields), stored_size);
+  current_record_.assign(static_cast<std::size_t>(fields_.RecordSize()), 0);
+}
+
+void TDataCursor::ComputeFields(std::span<std::uint8_t> record) {
+  if (!fields_.HasComputedFields || computing_) return;
+  computing_ = true;
+  try {
+    for (std::int32_t position = 1; position <= fields_.Count(); ++position) {
+      const TFieldDescriptor& field = *fields_.ByPosition(position);
+      if (!field.Computed || field.Expression == nullptr) continue;
+      if (ComputedFieldEvaluator == nullptr) RaiseError(LEDRA_INVALIDFLDTYPE, field.Name);
+      CheckFieldPlacement(field, record.size());
+      const auto value = ComputedFieldEvaluator->Evaluate(*this, field, record, locale_);
+      if (value) {
+        WriteFieldValue(field, record, std::span<const std::uint8_t>(*value), false, locale_);
+      } else {
+        WriteFieldValue(field, record, std::nullopt, false, locale_);
+      }
+    }
+  } catch (...) {
+    computing_ = false;
+    throw;
+  }
+  computing_ = false;
 }
 
 void TDataCursor::PutTableField(std::int32_t field_number, std::span<std::uint8_t> record,

@@ -62,10 +62,13 @@ void TDataCursor::LoadCurrentRecord() {
   current_record_.assign(static_cast<std::size_t>(GetRecordSize()), 0);
   const std::int32_t slot = navigator_ == nullptr ? 0 : navigator_->CurrentReference();
   if (slot == 0) return;
-  const TRecordHandle record(table_->DataFile(), slot);
-  const std::span<const std::uint8_t> bytes = record.Bytes();
-  std::copy_n(bytes.begin(), std::min(bytes.size(), current_record_.size()),
-              current_record_.begin());
+  {
+    const TRecordHandle record(table_->DataFile(), slot);
+    const std::span<const std::uint8_t> bytes = record.Bytes();
+    std::copy_n(bytes.begin(), std::min(bytes.size(), current_record_.size()),
+                current_record_.begin());
+  }
+  ComputeFields(current_record_);
 }
 
 void TDataCursor::CopyCurrentRecord(std::span<std::uint8_t> record) const {

@@ -27,6 +27,18 @@ void TFieldList::Build(std::span<const TFieldDescriptor> table_fields, std::int3
   }
 }
 
+void TFieldList::Install(std::vector<TFieldDescriptor> fields, std::int32_t record_size) {
+  Clear();
+  fields_ = std::move(fields);
+  record_size_ = record_size;
+  for (TFieldDescriptor& field : fields_) {
+    if (!field.Computed) continue;
+    HasComputedFields = true;
+    field.Offset = static_cast<std::uint16_t>(record_size_);
+    record_size_ += field.PhysicalSize + 1;
+  }
+}
+
 void TFieldList::Clear() {
   fields_.clear();
   record_size_ = 0;

@@ -23,6 +23,9 @@ class TFieldList {
   void Build(std::span<const TFieldDescriptor> table_fields, std::int32_t record_size,
              bool stamp, const std::string& table_name, const std::string& origin_database);
   void Clear();
+  // Installs a query result's fields: stored ones keep their offsets, computed ones are placed
+  // behind the stored record (which is record_size bytes), each taking its width + 1.
+  void Install(std::vector<TFieldDescriptor> fields, std::int32_t record_size);
 
   std::int32_t Count() const { return static_cast<std::int32_t>(fields_.size()); }
   std::int32_t RecordSize() const { return record_size_; }

@@ -213,3 +213,59 @@ TEST_F(DataCursorFieldsTest, AnExclusiveCursorNeverReportsAChange) {
 
 }  // namespace
 }  // namespace dbe
+
+namespace dbe {
+namespace {
+
+// Doubles the Count field (number 5) into the computed field.
+class DoubleCount final : public TComputedFieldEvaluator {
+ public:
+  std::optional<std::vector<std::uint8_t>> Evaluate(const TDataCursor& cursor,
+                                                    const TFieldDescriptor&,
+                                                    std::span<const std::uint8_t> record,
+                                                    std::uint32_t) override {
+    ++calls;
+    std::vector<std::uint8_t> count(4);
+    if (cursor.GetField(5, record, count)) return std::nullopt;
+    WriteInt32LE(ReadInt32LE(count) * 2, count);
+    return count;
+  }
+  int calls = 0;
+};
+
+TEST_F(DataCursorFieldsTest, ComputedFieldsSitBehindTheRecordAndFollowTheirSources) {
+  std::vector<TFieldDescriptor> fields = cursor_.Fields().Fields();
+  const std::int32_t stored_size = cursor_.GetRecordSize();
+  TFieldDescriptor twice;
+  twice.FieldNumber = 14;
+  twice.Name = "Twice";
+  twice.DataType = kDataTypeInteger;
+  twice.Computed = true;
+  static const int kExpression = 0;
+  twice.Expression = &kExpression;
+  fields.push_back(twice);
+  cursor_.SetFieldDefs(fields);
+  EXPECT_EQ(cursor_.GetRecordSize(), stored_size + 5);
+  EXPECT_EQ(cursor_.GetFieldDesc(14).Offset, stored_size);
+
+  Bytes record(static_cast<std::size_t>(cursor_.GetRecordSize()), 0);
+  EXPECT_EQ(CodeOf([&] { cursor_.PutField(5, record, std::span<const std::uint8_t>(Bytes(4, 1))); }),
+            LEDRA_INVALIDFLDTYPE);
+  DoubleCount evaluator;
+  cursor_.ComputedFieldEvaluator = &evaluator;
+  Bytes value(4);
+  WriteInt32LE(21, value);
+  cursor_.PutField(5, record, std::span<const std::uint8_t>(value));
+  Bytes twice_value(4);
+  EXPECT_FALSE(cursor_.GetField(14, record, twice_value));
+  EXPECT_EQ(ReadInt32LE(twice_value), 42);
+  // A computed field is written only by the computing itself.
+  cursor_.PutField(14, record, std::nullopt);
+  EXPECT_FALSE(cursor_.GetField(14, record, {}));
+  cursor_.PutField(5, record, std::nullopt);
+  EXPECT_TRUE(cursor_.GetField(14, record, {}));
+  EXPECT_EQ(evaluator.calls, 2);
+}
+
+}  // namespace
+}  // namespace dbe
