@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dbengine/core/base/safe_object.h"
+#include "dbengine/core/engine/engine_hooks.h"
 
 namespace dbe {
 
@@ -22,6 +23,11 @@ class TDataSession;
 class TDataTable;
 class TDirectoryClient;
 struct TTableDefinition;
+
+// Backup and restore report their progress (a text and a whole percentage) and log lines.
+using TDirectoryProgressCallback = void(void* user_data, const std::string& text,
+                                        std::int32_t percent);
+using TDirectoryLogCallback = void(void* user_data, const std::string& text);
 
 class TDataDirectory : public TSafeObject {
  public:
@@ -96,6 +102,23 @@ class TDataDirectory : public TSafeObject {
   // Commits (flush to disk, end) an active transaction.
   void CommitBeforeMaintenance();
 
+  // --- Callbacks of backup and restore (nullptr removes one) ---------------------------------
+  void SetProgressCallback(void* user_data, TDirectoryProgressCallback* callback) {
+    progress_callback_ = {user_data, callback};
+  }
+  void SetLogCallback(void* user_data, TDirectoryLogCallback* callback) {
+    log_callback_ = {user_data, callback};
+  }
+  // Nothing without a callback.
+  void ReportProgress(const std::string& text, std::int32_t percent) const {
+    if (progress_callback_.Installed()) {
+      progress_callback_.Function(progress_callback_.UserData, text, percent);
+    }
+  }
+  void ReportLog(const std::string& text) const {
+    if (log_callback_.Installed()) log_callback_.Function(log_callback_.UserData, text);
+  }
+
   // The directory's handle on the server (remote sessions).
   std::uint32_t RemoteHandle = 0;
   // Tables can be read but not created, renamed or deleted: locking is impossible (the lock
@@ -135,6 +158,8 @@ class TDataDirectory : public TSafeObject {
   std::vector<TDirectoryClient*> cursors_;
   std::vector<TDirectoryClient*> statements_;
   bool freeing_ = false;
+  THook<TDirectoryProgressCallback> progress_callback_;
+  THook<TDirectoryLogCallback> log_callback_;
 };
 
 }  // namespace dbe

@@ -22,6 +22,7 @@
 #include "dbengine/core/engine/data_password.h"
 #include "dbengine/core/files/table_file_owner.h"
 #include "dbengine/core/format/field_descriptor.h"
+#include "dbengine/core/format/header_check.h"
 #include "dbengine/core/format/index_descriptor.h"
 
 namespace dbe {
@@ -51,6 +52,13 @@ struct TTableDefinition {
   std::vector<TIndexDescriptor> SecondaryIndexes;
   // The text index's fields; its name, key size and compression are the format's own.
   TIndexDescriptor TextIndex;
+};
+
+// What a header check found sound, per file; the BLOB file counts as sound without BLOB fields.
+struct TTableHeaderCheck {
+  bool Data = true;
+  bool Index = true;
+  bool Blob = true;
 };
 
 class TDataTable final : public TTableFileOwner {
@@ -172,6 +180,15 @@ class TDataTable final : public TTableFileOwner {
   void ReadHeaders();
   // Raises at the first fault of a header; the index file's check is skipped when rebuilt.
   void VerifyHeaders();
+  // Reports every fault through the log and, unless verify_only, mends the headers and writes
+  // them (forced).
+  TTableHeaderCheck RepairHeaders(bool verify_only, const THeaderLog& log);
+  // The data header's settings, as TDataFileHeader::SetHeaderInfo; an encrypted table's
+  // password (found by its text, asking the session's callback) makes the check value.
+  void SetHeaderInfo(std::uint32_t locale_id, std::uint16_t user_major, std::uint16_t user_minor,
+                     const std::string& description, std::int32_t index_page_size,
+                     std::int32_t blob_block_size, std::int32_t last_auto_inc, bool encrypted,
+                     const std::string& password);
 
   // --- Encryption (TTableFileOwner) ----------------------------------------------------------
   void AcquirePassword(const TMD5Digest& check_value) override;
@@ -183,6 +200,9 @@ class TDataTable final : public TTableFileOwner {
 
  private:
   [[noreturn]] void Raise(std::uint16_t code) const;
+  // The 16-byte check value of the data header: the password's digest encrypted with its own
+  // cipher (Password is put into force), or zeros for a plain table.
+  TMD5Digest MakePasswordCheck(bool encrypted, const std::string& password);
   // Sets each file's name and options from the state.
   void NameFiles();
   std::string FilePath(const TDataDirectory& directory, const std::string& name,

@@ -31,6 +31,46 @@ void TDataTable::AcquirePasswordByText(const std::string& text) {
   }
 }
 
+TMD5Digest TDataTable::MakePasswordCheck(bool encrypted, const std::string& password) {
+  TMD5Digest check{};
+  if (!encrypted) return check;
+  AcquirePasswordByText(password);
+  check = Password.Digest();
+  Encrypt(check);
+  return check;
+}
+
+void TDataTable::SetHeaderInfo(std::uint32_t locale_id, std::uint16_t user_major,
+                               std::uint16_t user_minor, const std::string& description,
+                               std::int32_t index_page_size, std::int32_t blob_block_size,
+                               std::int32_t last_auto_inc, bool encrypted,
+                               const std::string& password) {
+  const TMD5Digest check = MakePasswordCheck(encrypted, password);
+  data_file_->State().SetHeaderInfo(locale_id, user_major, user_minor, encrypted, check,
+                                    description, blob_block_size, index_page_size,
+                                    last_auto_inc == -1 ? 0 : last_auto_inc);
+}
+
+TTableHeaderCheck TDataTable::RepairHeaders(bool verify_only, const THeaderLog& log) {
+  TTableHeaderCheck check;
+  check.Data = data_file_->RepairHeader(verify_only, log);
+  if (index_file_->Opened) {
+    check.Index = index_file_->RepairHeader(data_file_->State().Fields(), verify_only, log);
+  }
+  if (HasBlobFields() && blob_file_->Opened)
+    check.Blob = blob_file_->RepairHeader(verify_only, log);
+  if (!verify_only && !ReadOnly) {
+    data_file_->WriteHeader(true);
+    data_file_->WriteFieldDescriptors();
+    if (index_file_->Opened) {
+      index_file_->WriteHeader(true);
+      index_file_->WriteIndexDescriptors(true);
+    }
+    if (HasBlobFields() && blob_file_->Opened) blob_file_->WriteHeader(true);
+  }
+  return check;
+}
+
 void TDataTable::CreateTable(const TTableDefinition& definition, bool temporary) {
   ++OpenCount;
   IsOpen = true;
@@ -38,17 +78,10 @@ void TDataTable::CreateTable(const TTableDefinition& definition, bool temporary)
   NameFiles();
   try {
     data_file_->CreateFile();
-    TMD5Digest check{};
-    if (definition.Encrypted) {
-      AcquirePasswordByText(definition.Password);
-      check = Password.Digest();
-      Encrypt(check);
-    }
+    SetHeaderInfo(definition.LocaleId, definition.UserMajorVersion, definition.UserMinorVersion,
+                  definition.Description, definition.IndexPageSize, definition.BlobBlockSize,
+                  definition.LastAutoInc, definition.Encrypted, definition.Password);
     TDataFileHeader& state = data_file_->State();
-    state.SetHeaderInfo(definition.LocaleId, definition.UserMajorVersion,
-                        definition.UserMinorVersion, definition.Encrypted, check,
-                        definition.Description, definition.BlobBlockSize, definition.IndexPageSize,
-                        definition.LastAutoInc == -1 ? 0 : definition.LastAutoInc);
     data_file_->SetFieldDescriptors(definition.Fields);
     data_file_->WriteHeader(true);
     data_file_->WriteFieldDescriptors();

@@ -91,8 +91,8 @@ TEST_F(DataDirectoryTest, KeptFilesStayOpenUntilRenamedOrDeleted) {
   ASSERT_EQ(directory_.FindTable("Clips"), &table);
   EXPECT_TRUE(table.IsOpen);
   EXPECT_EQ(table.OpenCount, 0);
-  directory_.ReleaseTable(directory_.CreateTable("Clips", TestTableDefinition(true), false),
-                         false, false, nullptr, nullptr);
+  directory_.ReleaseTable(directory_.CreateTable("Clips", TestTableDefinition(true), false), false,
+                          false, nullptr, nullptr);
   EXPECT_TRUE(Exists("Clips.blb"));  // made anew over the kept files
   TDataTable& kept = Open("Clips");
   directory_.ReleaseTable(kept, false, false, nullptr, nullptr);
@@ -137,6 +137,23 @@ TEST_F(DataDirectoryTest, TemporaryTableNamesCountUpFromTheThreadDigits) {
   directory_.CreateTable(base, TestTableDefinition(), true);
   const std::string second = directory_.GetTempTableName();
   EXPECT_EQ(second, base.substr(0, base.size() - 1) + "1.dat");
+}
+
+TEST_F(DataDirectoryTest, ProgressAndLogReachTheirCallbacksOnlyWhenSet) {
+  std::vector<std::string> seen;
+  directory_.ReportProgress("ignored", 50);
+  directory_.ReportLog("ignored");
+  directory_.SetProgressCallback(
+      &seen, [](void* user_data, const std::string& text, std::int32_t percent) {
+        static_cast<std::vector<std::string>*>(user_data)->push_back(text + " " +
+                                                                     std::to_string(percent));
+      });
+  directory_.SetLogCallback(&seen, [](void* user_data, const std::string& text) {
+    static_cast<std::vector<std::string>*>(user_data)->push_back(text);
+  });
+  directory_.ReportProgress("Backing up", 40);
+  directory_.ReportLog("Clips copied");
+  EXPECT_EQ(seen, (std::vector<std::string>{"Backing up 40", "Clips copied"}));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "dbengine/core/engine/data_table_locks.h"
 #include "dbengine/core/format/data_file.h"
@@ -175,6 +177,47 @@ TEST_F(DataTableTest, EmptyDeleteAndRename) {
   EXPECT_FALSE(Exists("Renamed.dat"));
   EXPECT_FALSE(Exists("Renamed.idx"));
   EXPECT_FALSE(Exists("Renamed.blb"));
+}
+
+TEST_F(DataTableTest, AnEncryptedTableOpensOnlyWithItsPassword) {
+  TTableDefinition definition = TestTableDefinition(true);
+  definition.Encrypted = true;
+  definition.Password = "secret";
+  {
+    TDataTable refused(directory_, "Clips");
+    EXPECT_EQ(CodeOf([&] { refused.CreateTable(definition, false); }), LEDRA_NOTSUFFTABLERIGHTS);
+    EXPECT_FALSE(Exists("Clips.dat"));
+  }
+  session_.AddPassword("secret");
+  {
+    TDataTable table(directory_, "Clips");
+    table.CreateTable(definition, false);
+    table.Close(false, false);
+  }
+  TDataTable table(directory_, "Clips");
+  table.Open(false, true);
+  EXPECT_TRUE(table.IsEncrypted());
+  EXPECT_EQ(table.GetPassword(), "secret");
+  table.Close(false, false);
+
+  TDataSession& stranger = *engine_.CreateSession();
+  TDataDirectory other(stranger, dir_.str() + "/", "db");
+  TDataTable locked_out(other, "Clips");
+  EXPECT_EQ(CodeOf([&] { locked_out.Open(false, true); }), LEDRA_NOTSUFFTABLERIGHTS);
+  EXPECT_FALSE(locked_out.IsOpen);
+}
+
+TEST_F(DataTableTest, ASoundTableRepairsToNothing) {
+  CreateClosed(true);
+  TDataTable table(directory_, "Clips");
+  table.Open(false, true);
+  std::vector<std::string> lines;
+  const TTableHeaderCheck check =
+      table.RepairHeaders(true, [&](const std::string& line) { lines.push_back(line); });
+  EXPECT_TRUE(check.Data);
+  EXPECT_TRUE(check.Index);
+  EXPECT_TRUE(check.Blob);
+  EXPECT_TRUE(lines.empty());
 }
 
 }  // namespace
