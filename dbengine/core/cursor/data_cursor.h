@@ -244,6 +244,9 @@ class TDataCursor final : public TDirectoryClient {
   void Resync();
 
   // --- Key search ----------------------------------------------------------------------------
+  // Stands on the current record of another cursor of the same table; 8710 when this cursor's
+  // view does not hold it.
+  void SetToCursor(const TDataCursor& other);
   // True when the full key is present; with nearest the cursor otherwise stands on the next key
   // (EOF past the end). keep_crack keeps a BOF or EOF the cursor had.
   bool SeekKey(const std::uint8_t* key, bool nearest, bool keep_crack);

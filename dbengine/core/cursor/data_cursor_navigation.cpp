@@ -265,6 +265,18 @@ bool TDataCursor::SeekKey(const std::uint8_t* key, bool nearest, bool keep_crack
   return found;
 }
 
+void TDataCursor::SetToCursor(const TDataCursor& other) {
+  TReadScope read(*this);
+  std::vector<std::uint8_t> key(static_cast<std::size_t>(GetKeySize()), 0);
+  BuildKey(other.CurrentRecord(), key);
+  const std::int32_t wanted = other.GetPhysicalRecordNumber();
+  if (wanted == 0 || !Navigator().Seek(key.data(), GetKeySize(), false) ||
+      Navigator().CurrentReference() != wanted) {
+    RaiseError(LEDRA_RECNOTFOUND);
+  }
+  LoadCurrentRecord();
+}
+
 bool TDataCursor::FindKey(bool raw_key, std::span<const std::uint8_t> key_or_record,
                           std::int32_t field_count, bool nearest, std::int32_t partial_length,
                           std::span<std::uint8_t> output) {

@@ -205,3 +205,53 @@ TEST(TableDefinitionChecksTest, PageSizeFollowsTheLargestKey) {
 
 }  // namespace
 }  // namespace dbe
+
+namespace dbe {
+namespace {
+
+TEST(TableDefinitionChecksTest, DifferencesThatForceARebuild) {
+  using table_fixtures::Field;
+  std::vector<TFieldDescriptor> old_fields = {Field("A", classlib::ftString, 20),
+                                              Field("B", classlib::ftInteger, 0)};
+  table_fixtures::Number(old_fields);
+  struct Case {
+    const char* name;
+    std::function<void(TFieldDescriptor&)> change;
+    bool differ;
+  } cases[] = {
+      {"nothing", [](TFieldDescriptor&) {}, false},
+      {"description only", [](TFieldDescriptor& f) { f.Description = "x"; }, false},
+      {"default in other case", [](TFieldDescriptor& f) { f.DefaultValue = "5"; }, true},
+      {"required", [](TFieldDescriptor& f) { f.Required = true; }, true},
+      {"becomes auto-increment", [](TFieldDescriptor& f) { f.SubType = kSubTypeAutoInc; }, true},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    TFieldDescriptor changed = old_fields[1];
+    row.change(changed);
+    EXPECT_EQ(FieldDefsDiffer(old_fields[1], changed), row.differ);
+  }
+
+  TIndexDescriptor index = KeyOn("ByB", 2, false);
+  index.FieldCount = 1;
+  index.KeySize = 9;
+  std::vector<TFieldDescriptor> new_fields = old_fields;
+  bool differ = true;
+  EXPECT_FALSE(IndexDefsDiffer(index, index, old_fields, new_fields, differ).has_value());
+  EXPECT_FALSE(differ);
+  TIndexDescriptor descending = index;
+  descending.DescendingFields[0] = true;
+  IndexDefsDiffer(index, descending, old_fields, new_fields, differ);
+  EXPECT_TRUE(differ);
+  new_fields[1].Required = true;  // the key field itself changed
+  IndexDefsDiffer(index, index, old_fields, new_fields, differ);
+  EXPECT_TRUE(differ);
+  new_fields.pop_back();  // the key field is gone
+  const auto fault = IndexDefsDiffer(index, index, old_fields, new_fields, differ);
+  ASSERT_TRUE(fault.has_value());
+  EXPECT_EQ(fault->Code, LEDRA_OUTOFRANGE);
+  EXPECT_EQ(fault->FieldName, "2");
+}
+
+}  // namespace
+}  // namespace dbe

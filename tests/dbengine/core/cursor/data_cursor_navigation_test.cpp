@@ -214,6 +214,20 @@ TEST_F(DataCursorNavigationTest, ABookmarkSurvivesOthersChangesOrReportsItsRecor
   EXPECT_EQ(Current(), expected_[1234]);  // its successor
 }
 
+TEST_F(DataCursorNavigationTest, ACursorStandsOnAnotherCursorsRecord) {
+  Fill(300);
+  TDataCursor other(directory_);
+  other.Open("Clips", false);  // on the primary index
+  ASSERT_TRUE(other.SetToRecordNumber(77));
+  cursor_.SetToCursor(other);
+  EXPECT_EQ(std::get<2>(Current()), 77);
+  EXPECT_EQ(cursor_.GetPhysicalRecordNumber(), 77);
+  // Outside this cursor's range the record is not found.
+  const Bytes group = Values(77 % kGroups == 0 ? 1 : 0, 0);
+  cursor_.SetRange(false, group, 1, group, 1);
+  EXPECT_EQ(CodeOf([&] { cursor_.SetToCursor(other); }), LEDRA_RECNOTFOUND);
+}
+
 TEST_F(DataCursorNavigationTest, AMissingIndexFileIsRebuiltFromTheRecordsAtOpen) {
   Fill(500);
   cursor_.Close();
