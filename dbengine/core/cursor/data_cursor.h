@@ -255,6 +255,22 @@ class TDataCursor final : public TDirectoryClient {
   bool FindKey(bool raw_key, std::span<const std::uint8_t> key_or_record,
                std::int32_t field_count, bool nearest, std::int32_t partial_length,
                std::span<std::uint8_t> output = {});
+  // The first record in view whose fields (numbers in key order) equal those of values; the
+  // last field compared over partial_length characters when given. An index whose first fields
+  // are these serves when the cursor has no range on another index; otherwise the records in
+  // view are read in order. The record is copied to output when given.
+  bool Locate(std::int32_t field_count, std::span<const std::uint16_t> field_numbers,
+              std::span<const std::uint8_t> values, bool case_insensitive,
+              std::int32_t partial_length, std::span<std::uint8_t> output = {});
+  bool LocateWithIndex(std::int32_t index_number, std::span<const std::uint8_t> values,
+                       std::int32_t field_count, bool nearest, std::int32_t partial_length,
+                       std::span<std::uint8_t> output = {});
+  // The first index (primary first) that serves the fields; false when none does.
+  bool FindIndexForFields(std::int32_t field_count, std::span<const std::uint16_t> field_numbers,
+                          bool case_insensitive, bool compare_directions,
+                          std::int32_t& index_number) const;
+  bool IndexMatchesFields(const TIndexDescriptor& wanted, const TIndexDescriptor& candidate,
+                          bool allow_prefix, bool compare_directions) const;
   // Every record passes while the cursor has no filters; the filters connect their test here.
   bool RecordPassesFilters(std::span<const std::uint8_t> record) const;
 
@@ -311,6 +327,12 @@ class TDataCursor final : public TDirectoryClient {
   // Reads the current entry's record into the current-record buffer.
   void LoadCurrentRecord();
   void CopyCurrentRecord(std::span<std::uint8_t> record) const;
+  // FindKey's search once the key is built: a start of the key when partial.
+  bool SearchBuiltKey(std::vector<std::uint8_t>& key, std::int32_t field_count, bool nearest,
+                      std::int32_t partial_length, std::int32_t& compared);
+  bool LocateByScan(std::int32_t field_count, std::span<const std::uint16_t> field_numbers,
+                    std::span<const std::uint8_t> values, bool case_insensitive,
+                    std::int32_t partial_length);
   // The key of a bound: copied (key_given) or built, then filled behind its first fields.
   std::vector<std::uint8_t> RangeKey(bool key_given, std::span<const std::uint8_t> source,
                                      std::int32_t field_count, bool lowest) const;

@@ -277,20 +277,13 @@ void TDataCursor::SetToCursor(const TDataCursor& other) {
   LoadCurrentRecord();
 }
 
-bool TDataCursor::FindKey(bool raw_key, std::span<const std::uint8_t> key_or_record,
-                          std::int32_t field_count, bool nearest, std::int32_t partial_length,
-                          std::span<std::uint8_t> output) {
-  TReadScope read(*this);
+bool TDataCursor::SearchBuiltKey(std::vector<std::uint8_t>& key, std::int32_t field_count,
+                                 bool nearest, std::int32_t partial_length,
+                                 std::int32_t& compared) {
   TIndexNavigator& navigator = Navigator();
-  std::vector<std::uint8_t> key(static_cast<std::size_t>(GetKeySize()), 0);
-  if (raw_key) {
-    std::copy_n(key_or_record.begin(), std::min(key_or_record.size(), key.size()), key.begin());
-  } else {
-    BuildKey(key_or_record, key);
-  }
   const std::int32_t fields = static_cast<std::int32_t>(key_layout_->Fields().size());
+  compared = GetKeySize();
   bool found = false;
-  std::int32_t compared = GetKeySize();
   const bool partial = (field_count > 0 && field_count < fields) || !key_layout_->Unique() ||
                        (field_count == 0 && partial_length > 0);
   if (partial) {
@@ -306,6 +299,21 @@ bool TDataCursor::FindKey(bool raw_key, std::span<const std::uint8_t> key_or_rec
   }
   if (navigator.Eof() && navigator.VisibleCount() > 0) navigator.MoveToLast();
   LoadCurrentRecord();
+  return found;
+}
+
+bool TDataCursor::FindKey(bool raw_key, std::span<const std::uint8_t> key_or_record,
+                          std::int32_t field_count, bool nearest, std::int32_t partial_length,
+                          std::span<std::uint8_t> output) {
+  TReadScope read(*this);
+  std::vector<std::uint8_t> key(static_cast<std::size_t>(GetKeySize()), 0);
+  if (raw_key) {
+    std::copy_n(key_or_record.begin(), std::min(key_or_record.size(), key.size()), key.begin());
+  } else {
+    BuildKey(key_or_record, key);
+  }
+  std::int32_t compared = 0;
+  bool found = SearchBuiltKey(key, field_count, nearest, partial_length, compared);
   if (found && !nearest) {
     std::vector<std::uint8_t> current(key.size(), 0);
     key_layout_->BuildKey(current_record_, current);

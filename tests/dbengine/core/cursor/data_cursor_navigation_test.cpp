@@ -228,6 +228,40 @@ TEST_F(DataCursorNavigationTest, ACursorStandsOnAnotherCursorsRecord) {
   EXPECT_EQ(CodeOf([&] { cursor_.SetToCursor(other); }), LEDRA_RECNOTFOUND);
 }
 
+TEST_F(DataCursorNavigationTest, LocateUsesAnIndexOnTheFieldsOrReadsTheView) {
+  Fill(1000);
+  cursor_.SetIndexNumber(0);
+  const auto& wanted = expected_[321];
+  const Bytes values = Values(std::get<0>(wanted), std::get<1>(wanted));
+  const std::uint16_t group_rank[] = {1, 2};
+  const std::uint16_t rank_only[] = {2};
+  Bytes found(static_cast<std::size_t>(cursor_.GetRecordSize()));
+  std::int32_t index = -1;
+  ASSERT_TRUE(cursor_.FindIndexForFields(2, group_rank, false, false, index));
+  EXPECT_EQ(index, kByGroupRank);
+  EXPECT_FALSE(cursor_.FindIndexForFields(1, rank_only, false, false, index));
+
+  // Through ByGroupRank; the cursor stays on its own (primary) index.
+  EXPECT_TRUE(cursor_.Locate(2, group_rank, values, false, 0, found));
+  EXPECT_EQ(cursor_.ActiveIndex(), 0);
+  EXPECT_EQ(std::get<2>(Current()), std::get<2>(wanted));
+  EXPECT_EQ(ReadInt32LE(std::span(found).subspan(5, 4)), std::get<2>(wanted));
+  // By reading the records: the rank alone names one record too.
+  cursor_.SetToBegin();
+  EXPECT_TRUE(cursor_.Locate(1, rank_only, values, false, 0));
+  EXPECT_EQ(std::get<2>(Current()), std::get<2>(wanted));
+  // Nobody has this rank: the cursor keeps its place.
+  EXPECT_FALSE(cursor_.Locate(1, rank_only, Values(0, -50), false, 0));
+  EXPECT_EQ(std::get<2>(Current()), std::get<2>(wanted));
+  // The group alone: its first record in ByGroupRank order.
+  const std::uint16_t group_only[] = {1};
+  cursor_.SetIndexNumber(kByGroupRank);
+  EXPECT_TRUE(cursor_.Locate(1, group_only, Values(5, 0), false, 0));
+  const auto first = std::find_if(expected_.begin(), expected_.end(),
+                                  [](const auto& row) { return std::get<0>(row) == 5; });
+  EXPECT_EQ(Current(), *first);
+}
+
 TEST_F(DataCursorNavigationTest, AMissingIndexFileIsRebuiltFromTheRecordsAtOpen) {
   Fill(500);
   cursor_.Close();
