@@ -9,6 +9,7 @@ packages=(
   zlib1g-dev nettle-dev libpng-dev libjpeg-dev libopenjp2-7-dev libpcre2-dev
   xvfb libx11-dev libxtst-dev libxrandr-dev libxfixes-dev
   wamerican hunspell libhunspell-dev hunspell-en-us
+  libsqlite3-dev
   "$@"
 )
 

@@ -3,7 +3,15 @@
 #include <exception>
 
 #include "dbengine/core/engine/data_directory.h"
+#include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/data_session.h"
+#include "dbengine/core/base/locale_string_list.h"
 #include "dbengine/core/engine/data_table.h"
+#include "dbengine/core/engine/text_index_words.h"
+#include "dbengine/core/files/engine_paths.h"
+#include "dbengine/core/format/blob_file.h"
+#include "dbengine/core/format/data_file.h"
+#include "dbengine/core/format/index_file.h"
 
 namespace dbe {
 
@@ -13,28 +21,186 @@ TDataCursor::TDataCursor(TDataDirectory& directory) : directory_(&directory) {
 
 TDataCursor::~TDataCursor() {
   try {
-    Close();
+    CloseCursor(true);
   } catch (const std::exception&) {
     // A destructor cannot report; the directory frees the table state when it goes.
   }
   if (directory_ != nullptr) directory_->RemoveCursor(this);
 }
 
-void TDataCursor::Open(const std::string& table_name, bool exclusive) {
-  if (table_ != nullptr || directory_ == nullptr) return;
-  table_ = &directory_->OpenTable(table_name, {}, exclusive, false, nullptr, nullptr, false, true);
+TDataSession& TDataCursor::GetSession() const { return directory_->Session(); }
+
+// --- Names ------------------------------------------------------------------------------------
+
+void TDataCursor::SetTableName(const std::string& name) {
+  if (Active()) RaiseError(LEDRA_TABLEOPEN);
+  const std::string& extension = GetSession().DataEngine().DataExtension;
+  table_name_ = ExtractFileBaseName(name, extension).substr(0, TDataTable::kMaxNameLength);
 }
 
-void TDataCursor::Close() {
-  if (table_ == nullptr) return;
+std::string TDataCursor::GetTableName() const {
+  return display_name_.empty() ? table_name_ : display_name_;
+}
+
+void TDataCursor::RaiseError(TErrorCode code, const std::string& context) const {
+  if (code == 0) return;
+  std::string database;
+  if (directory_ != nullptr) database = directory_->GetPath();
+  GetSession().DataEngine().RaiseError(
+      code, {.DatabaseName = database, .TableName = GetTableName(), .FieldName = context});
+}
+
+// --- Life cycle -------------------------------------------------------------------------------
+
+void TDataCursor::Open(const std::string& table_name, bool exclusive) {
+  if (Active()) return;
+  SetTableName(table_name);
+  Exclusive = exclusive;
+  OpenCursor();
+}
+
+void TDataCursor::OpenCursor() {
+  if (Active() || directory_ == nullptr) return;
+  fields_.Clear();
+  const bool check_headers = !OpeningForRepair && !OpeningForAlter;
+  table_ = &directory_->OpenTable(table_name_, display_name_, Exclusive, TemporaryTable, nullptr,
+                                  nullptr, false, check_headers);
+  OpenOnTable();
+}
+
+void TDataCursor::OpenOnTable() {
+  try {
+    if (table_->ReadOnly) ReadOnly = true;
+    const TDataFileHeader& state = table_->DataFile().State();
+    locale_ = state.Header().LocaleId;
+    StoreChangeCounts();
+    fields_.Build(state.Fields(), state.Header().RecordSize, true, table_name_,
+                  directory_->GetPath());
+    current_record_.assign(static_cast<std::size_t>(fields_.RecordSize()), 0);
+    if (table_->IndexRebuilt) RebuildIndexes();
+    if (!OpeningForRepair) SetIndexNumber(0);
+  } catch (...) {
+    CloseCursor(true);
+    throw;
+  }
+}
+
+void TDataCursor::CloseCursor(bool release) {
+  if (!Active()) return;
+  StoreTextIndexParams();
+  text_params_.reset();
+  text_params_changed_ = false;
   TDataTable& table = *table_;
+  navigator_.reset();
+  key_layout_.reset();
+  active_index_ = kNoIndex;
+  active_index_name_.clear();
+  current_record_.clear();
   table_ = nullptr;
+  locale_ = 0;
+  fields_.Clear();
+  callbacks_ = {};
+  change_counts_ = {};
+  // Every cursor of this layer is counted; the release flag matters to statement cursors.
+  static_cast<void>(release);
   if (directory_ != nullptr) directory_->ReleaseTable(table, false, false, nullptr, nullptr);
 }
 
+void TDataCursor::LoadTextIndexParams() {
+  if (text_params_ || !Active()) return;
+  text_params_ = ReadTextIndexParams(table_->IndexFile());
+  if (!text_params_) {
+    TLocaleStringList stop_words(locale_);
+    TTextIndexParams defaults;
+    TTextIndexWords::GetTextIndexDefaults(stop_words, defaults.SpaceChars, defaults.IncludeChars);
+    for (std::int32_t i = 0; i < stop_words.Count(); ++i) {
+      defaults.StopWords.push_back(stop_words.Strings(i));
+    }
+    text_params_ = std::move(defaults);
+  }
+  text_params_changed_ = false;
+}
+
+const TTextIndexParams& TDataCursor::GetTextIndexParams() {
+  LoadTextIndexParams();
+  if (!text_params_) RaiseError(LEDRA_TABLEOPEN);  // closed: there is no table to read
+  return *text_params_;
+}
+
+void TDataCursor::SetTextIndexParams(const TTextIndexParams& params) {
+  text_params_ = params;
+  text_params_changed_ = true;
+}
+
+void TDataCursor::StoreTextIndexParams() {
+  if (!Active() || !text_params_changed_ || !text_params_) return;
+  WriteTextIndexParams(table_->IndexFile(), *text_params_);
+  text_params_changed_ = false;
+  table_->FlushBuffers(false, false, true, false, false);
+}
+
 void TDataCursor::DetachDirectory() {
+  navigator_.reset();
+  key_layout_.reset();
+  active_index_ = kNoIndex;
   table_ = nullptr;
+  fields_.Clear();
+  callbacks_ = {};
   directory_ = nullptr;
+}
+
+// --- Change detection -------------------------------------------------------------------------
+
+void TDataCursor::StoreChangeCounts() {
+  if (!Active()) return;
+  change_counts_[0] = table_->DataFile().GetChangeCount();
+  change_counts_[1] = table_->IndexFile().GetChangeCount();
+  change_counts_[2] = table_->HasBlobFields() ? table_->BlobFile().GetChangeCount() : 0;
+}
+
+bool TDataCursor::HasTableChanged() const {
+  if (!Active() || table_->Exclusive) return false;
+  return change_counts_[0] != table_->DataFile().GetChangeCount() ||
+         change_counts_[1] != table_->IndexFile().GetChangeCount() ||
+         (table_->HasBlobFields() && change_counts_[2] != table_->BlobFile().GetChangeCount());
+}
+
+bool TDataCursor::CheckForChanges() {
+  if (ChangeChecksOff || !HasTableChanged()) return false;
+  StoreChangeCounts();
+  return true;
+}
+
+// --- Callbacks --------------------------------------------------------------------------------
+
+void TDataCursor::SetStepProgressCallback(void* user_data, TStepProgressCallback callback) {
+  callbacks_.StepProgress = {callback, user_data};
+}
+void TDataCursor::SetLogCallback(void* user_data, TLogCallback callback) {
+  callbacks_.Log = {callback, user_data};
+}
+void TDataCursor::SetProgressCallback(void* user_data, TProgressCallback callback) {
+  callbacks_.Progress = {callback, user_data};
+}
+void TDataCursor::SetDataLostCallback(void* user_data, TDataLostCallback callback) {
+  callbacks_.DataLost = {callback, user_data};
+}
+
+void TDataCursor::DoStepProgress(const std::string& text, std::int32_t percent) const {
+  if (callbacks_.StepProgress) callbacks_.StepProgress.Function(callbacks_.StepProgress.UserData, text, percent);
+}
+void TDataCursor::DoLog(const std::string& line) const {
+  if (callbacks_.Log) callbacks_.Log.Function(callbacks_.Log.UserData, line);
+}
+void TDataCursor::DoProgress(std::int32_t percent) const {
+  if (callbacks_.Progress) callbacks_.Progress.Function(callbacks_.Progress.UserData, percent);
+}
+void TDataCursor::DoDataLost(std::int32_t cause, const std::string& context, bool& keep_going,
+                             bool& stop_asking) const {
+  if (callbacks_.DataLost) {
+    callbacks_.DataLost.Function(callbacks_.DataLost.UserData, cause, context, keep_going,
+                                 stop_asking);
+  }
 }
 
 }  // namespace dbe

@@ -1,18 +1,37 @@
-// A cursor on one table of a database directory. It registers with its directory when made and
-// unregisters when freed; the directory closes it when the directory goes first. This far it
-// opens and closes its table through the directory; navigation, record changes, field access
-// and the rest of its operations come with the cursor's own layer.
+// A cursor on one table of a database directory: one user's view of a table whose files,
+// buffers and locks live in the shared table state. It registers with its directory when made
+// and unregisters when freed; the directory closes it when the directory goes first. It owns
+// its name, flags, field list and callbacks; it reads and writes field values in record
+// buffers through them and notices other writers by the files' change counters.
 // Used from one thread at a time, as its directory.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "dbengine/core/base/error_codes.h"
+#include "dbengine/core/cursor/computed_field_evaluator.h"
+#include "dbengine/core/cursor/cursor_callbacks.h"
+#include "dbengine/core/cursor/field_list.h"
+#include "dbengine/core/cursor/index_navigator.h"
+#include "dbengine/core/cursor/key_layout.h"
+#include "dbengine/core/cursor/text_index_params.h"
+#include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/engine/directory_client.h"
+#include "dbengine/core/format/index_descriptor.h"
 
 namespace dbe {
 
 class TDataDirectory;
+class TDataSession;
 class TDataTable;
+struct TDefinitionFault;
+struct TTableDefinition;
 
 class TDataCursor final : public TDirectoryClient {
  public:
@@ -20,22 +39,325 @@ class TDataCursor final : public TDirectoryClient {
   // Closes (errors are not passed on from here) and unregisters.
   ~TDataCursor();
 
-  // The directory's state of the table, opened counted with a reference. Nothing while open.
+  // --- Names ---------------------------------------------------------------------------------
+  // The name loses its folder and the data extension; 60 characters stay. 10031 while open.
+  void SetTableName(const std::string& name);
+  // Any time, unchecked: messages name the table by it when it is set.
+  void SetDisplayName(const std::string& name) { display_name_ = name; }
+  // The display name when set, else the table name.
+  std::string GetTableName() const;
+  const std::string& TableName() const { return table_name_; }
+
+  // --- Life cycle ----------------------------------------------------------------------------
+  // Opens the named table through the directory and builds the field list; nothing while open.
+  // A failure closes again and is passed on.
+  void OpenCursor();
+  // Releases the table through the directory and forgets the fields and callbacks; nothing
+  // while closed.
+  void CloseCursor(bool release = true);
+  // SetTableName, the exclusive flag, then OpenCursor.
   void Open(const std::string& table_name, bool exclusive);
-  // Releases the table through the directory; nothing while closed or after the directory
-  // went.
-  void Close();
+  void Close() { CloseCursor(true); }
 
   bool Active() const { return table_ != nullptr; }
   TDataTable* Table() const { return table_; }
   TDataDirectory* Directory() const { return directory_; }
+  TDataSession& GetSession() const;
+
+  // Set by the caller while closed. ReadOnly is forced on by a read-only table.
+  bool Exclusive = false;
+  bool ReadOnly = false;
+  bool TemporaryTable = false;
+  // Opened without the header checks (alter) or for repair: field access then checks each
+  // field against the record size.
+  bool OpeningForRepair = false;
+  bool OpeningForAlter = false;
+  // Set by query statements: CheckForChanges skips its test.
+  bool ChangeChecksOff = false;
+
+  // --- Create table --------------------------------------------------------------------------
+  // Checks every definition (nothing is made when one fails), completes offsets and key sizes,
+  // adds the RecordID primary index when none has fields and the text index's settings, and
+  // makes the table's files under the cursor's table name. Requires a closed (10031),
+  // exclusive (10253), writable (11013) cursor; an existing table gives 13060 unless
+  // replace_existing. Leaves the cursor open on the new table when open_afterwards.
+  // text_params: the text index's stop words and character sets; none: the engine's defaults.
+  void CreateTable(TTableDefinition definition, bool replace_existing, bool open_afterwards,
+                   const std::optional<TTextIndexParams>& text_params = std::nullopt);
+  // Checks and completes the definition as CreateTable does; raises the first fault.
+  void CheckTableDefinition(TTableDefinition& definition) const;
+  bool IndexExists(const std::string& name) const;
+  void CheckClosed() const;
+  void CheckExclusive() const;
+  void CheckWritable() const;
+
+  // --- Text-index parameters -----------------------------------------------------------------
+  // Read once per open from the index file, or the engine's defaults when it has none.
+  void LoadTextIndexParams();
+  const TTextIndexParams& GetTextIndexParams();
+  // Marks them changed: closing writes them into the index file.
+  void SetTextIndexParams(const TTextIndexParams& params);
+  // Writes them when changed.
+  void StoreTextIndexParams();
+
+  // --- Change detection ----------------------------------------------------------------------
+  void StoreChangeCounts();
+  // False for an exclusive table; else whether a file's change counter moved since stored.
+  bool HasTableChanged() const;
+  // Takes note of a change: stores the counters. True when there was one.
+  bool CheckForChanges();
+
+  // --- Field access --------------------------------------------------------------------------
+  // Both return the NULL state and copy the value into value when it is not empty. 9985 for a
+  // field number with no field, 8961 for a field that does not lie inside the record.
+  bool GetField(std::int32_t field_number, std::span<const std::uint8_t> record,
+                std::span<std::uint8_t> value) const;
+  bool GetTableField(std::int32_t field_number, std::span<const std::uint8_t> record,
+                     std::span<std::uint8_t> value) const;
+  // value nullopt writes NULL. A computed field is written only with computed_write.
+  void PutField(std::int32_t field_number, std::span<std::uint8_t> record,
+                std::optional<std::span<const std::uint8_t>> value, bool computed_write = false,
+                bool blob_empty = false);
+  void PutTableField(std::int32_t field_number, std::span<std::uint8_t> record,
+                     std::optional<std::span<const std::uint8_t>> value,
+                     bool blob_empty = false) const;
+
+  // --- Field list and computed fields -------------------------------------------------------
+  // Checks (computed fields allowed, offsets kept) and installs a query result's fields with
+  // their computed fields behind the stored record. Raises the check's code.
+  void SetFieldDefs(std::vector<TFieldDescriptor> fields);
+  // Writes every computed field of the record from the connected evaluator; 10000 naming the
+  // field when a computed field has an expression and no evaluator is connected.
+  void ComputeFields(std::span<std::uint8_t> record);
+  // Not owned; the query language connects its evaluator here.
+  TComputedFieldEvaluator* ComputedFieldEvaluator = nullptr;
+
+  // --- Field and index lookup ----------------------------------------------------------------
+  // 9985 naming the number when there is none.
+  const TFieldDescriptor& GetFieldDesc(std::int32_t field_number) const;
+  const TFieldDescriptor& GetFieldDescByIndex(std::int32_t position) const;
+  const TFieldDescriptor& FindFieldDescByNumber(std::int32_t field_number) const;
+  // The table's definition (RecordID and RecordHash by their numbers); 9985 when none.
+  const TFieldDescriptor& GetTableFieldDesc(std::int32_t field_number) const;
+  // 9985 naming the name when no cursor field has it (letter case ignored).
+  const TFieldDescriptor& FindField(const std::string& name) const;
+  // "RecordID" and "RecordHash" give the system fields; nothing when no field has the name.
+  std::optional<TFieldDescriptor> FindTableField(const std::string& name) const;
+  // 9985 when no table field has the name.
+  std::int32_t GetTableFieldNumber(const std::string& name) const;
+  // The table field the named cursor field comes from; nothing when it has no source.
+  std::optional<TFieldDescriptor> GetSourceField(const std::string& name) const;
+  bool FieldExists(const std::string& name) const;
+  std::int32_t GetFieldCount() const { return fields_.Count(); }
+  std::int32_t GetRecordSize() const { return fields_.RecordSize(); }
+  std::int32_t GetBlobFieldCount() const;
+  const TFieldList& Fields() const { return fields_; }
+  // 0 the primary index, 1..30 the secondary indexes, 31 the text index.
+  const TIndexDescriptor& GetIndexDesc(std::int32_t index_number) const;
+  std::uint32_t Locale() const { return locale_; }
+
+  // --- Callbacks -----------------------------------------------------------------------------
+  // A null function switches the report off. Closing clears all four.
+  void SetStepProgressCallback(void* user_data, TStepProgressCallback callback);
+  void SetLogCallback(void* user_data, TLogCallback callback);
+  void SetProgressCallback(void* user_data, TProgressCallback callback);
+  void SetDataLostCallback(void* user_data, TDataLostCallback callback);
+  void DoStepProgress(const std::string& text, std::int32_t percent) const;
+  void DoLog(const std::string& line) const;
+  void DoProgress(std::int32_t percent) const;
+  // keep_going and stop_asking stay as they are without a callback.
+  void DoDataLost(std::int32_t cause, const std::string& context, bool& keep_going,
+                  bool& stop_asking) const;
+
+  // --- Index selection ------------------------------------------------------------------------
+  static constexpr std::int32_t kNoIndex = 255;
+  // Makes the index active (0 primary, 1..30 secondary, 31 text) with no range and no position:
+  // callers position afterwards. 8961 for an index the definitions do not hold or cannot key.
+  void SelectIndex(std::int32_t index_number);
+  // SelectIndex, then to the beginning.
+  void SetIndexNumber(std::int32_t index_number);
+  // The primary index for an empty name; 9985 naming an index no definition bears.
+  void SetIndexName(const std::string& name);
+  std::int32_t ActiveIndex() const { return active_index_; }
+  const std::string& ActiveIndexName() const { return active_index_name_; }
+  // Empties every index (the text index excepted) and inserts the keys of every record again;
+  // the record count becomes the number of records found.
+  void RebuildIndexes();
+
+  // --- Keys of the active index --------------------------------------------------------------
+  // The key length of the active index; 4 with none.
+  std::int32_t GetKeySize() const;
+  int CompareKeys(const std::uint8_t* a, const std::uint8_t* b, std::int32_t length) const;
+  void BuildKey(std::span<const std::uint8_t> record, std::span<std::uint8_t> key) const;
+  // The key behind its first length bytes: the lowest (highest) values in each field's sort
+  // direction, so that it sorts before (after) every key with that start.
+  void FillKeyLowest(std::span<std::uint8_t> key, std::int32_t length) const;
+  void FillKeyHighest(std::span<std::uint8_t> key, std::int32_t length) const;
+  bool KeyExists(const std::uint8_t* key);
+  void InsertKey(const std::uint8_t* key, std::int32_t record_number);
+  void DeleteKey(const std::uint8_t* key);
+  void ReplaceKey(const std::uint8_t* old_key, const std::uint8_t* new_key,
+                  std::int32_t record_number);
+  bool VerifyKeyEntry(const std::uint8_t* key, std::int32_t record_number);
+  bool VerifyIndexPage(std::int32_t page_number, const std::uint8_t* first_key,
+                       std::int32_t expected_count);
+
+  // --- Navigation ----------------------------------------------------------------------------
+  // Record operations return these instead of raising.
+  static constexpr TErrorCode kAtBeginning = 8705;
+  static constexpr TErrorCode kAtEnd = 8706;
+  void SetToBegin();
+  void SetToEnd();
+  // The record is copied into record when given (cleared at either end).
+  TErrorCode GetNextRecord(std::span<std::uint8_t> record = {});
+  TErrorCode GetPriorRecord(std::span<std::uint8_t> record = {});
+  // Moves n records on (back when negative); past either end EOF (BOF) is set.
+  void MoveBy(std::int32_t n);
+  // True when the cursor then stands on the 1-based number within the range.
+  bool SetToRecordNumber(std::int32_t number);
+  std::int32_t GetRecordCount() const;
+  std::int32_t GetRecordNumber() const;
+  std::int32_t GetPhysicalRecordNumber() const;
+  std::int32_t GetTableRecordCount() const;
+  bool Bof() const;
+  bool Eof() const;
+  // The current record as last read (record size bytes; zeros without one).
+  const std::vector<std::uint8_t>& CurrentRecord() const { return current_record_; }
+  // The key of the current entry (GetKeySize bytes).
+  std::vector<std::uint8_t> GetCurrentKey() const;
+
+  // A bookmark is the current key (GetKeySize bytes; zeros without records).
+  void GetBookmark(std::span<std::uint8_t> bookmark) const;
+  // True (or always, with ignore_result) when the cursor stands on the bookmarked record;
+  // otherwise it stands on the nearest one.
+  bool SetToBookmark(std::span<const std::uint8_t> bookmark, bool ignore_result);
+  int CompareBookmarks(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) const;
+
+  // Each bound is none (empty), a ready key (keys_given) or a record whose key is built. A field
+  // count below the index's, or any count on an index that is not unique, bounds by the first
+  // fields only (0: all fields, RecordID open).
+  void SetRange(bool keys_given, std::span<const std::uint8_t> start, std::int32_t start_count,
+                std::span<const std::uint8_t> end, std::int32_t end_count);
+  void ResetRange();
+  // Takes note of changes by other writers: counters, range bounds and position by key.
+  void ResetState();
+  void Resync();
+
+  // --- Key search ----------------------------------------------------------------------------
+  // Stands on the current record of another cursor of the same table; 8710 when this cursor's
+  // view does not hold it.
+  void SetToCursor(const TDataCursor& other);
+  // True when the full key is present; with nearest the cursor otherwise stands on the next key
+  // (EOF past the end). keep_crack keeps a BOF or EOF the cursor had.
+  bool SeekKey(const std::uint8_t* key, bool nearest, bool keep_crack);
+  // The key as given (raw_key) or built from the record; field_count and partial_length search
+  // by a start of the key. The found record is copied to output when given.
+  bool FindKey(bool raw_key, std::span<const std::uint8_t> key_or_record,
+               std::int32_t field_count, bool nearest, std::int32_t partial_length,
+               std::span<std::uint8_t> output = {});
+  // The first record in view whose fields (numbers in key order) equal those of values; the
+  // last field compared over partial_length characters when given. An index whose first fields
+  // are these serves when the cursor has no range on another index; otherwise the records in
+  // view are read in order. The record is copied to output when given.
+  bool Locate(std::int32_t field_count, std::span<const std::uint16_t> field_numbers,
+              std::span<const std::uint8_t> values, bool case_insensitive,
+              std::int32_t partial_length, std::span<std::uint8_t> output = {});
+  bool LocateWithIndex(std::int32_t index_number, std::span<const std::uint8_t> values,
+                       std::int32_t field_count, bool nearest, std::int32_t partial_length,
+                       std::span<std::uint8_t> output = {});
+  // The first index (primary first) that serves the fields; false when none does.
+  bool FindIndexForFields(std::int32_t field_count, std::span<const std::uint16_t> field_numbers,
+                          bool case_insensitive, bool compare_directions,
+                          std::int32_t& index_number) const;
+  bool IndexMatchesFields(const TIndexDescriptor& wanted, const TIndexDescriptor& candidate,
+                          bool allow_prefix, bool compare_directions) const;
+  // Every record passes while the cursor has no filters; the filters connect their test here.
+  bool RecordPassesFilters(std::span<const std::uint8_t> record) const;
+
+  // Every read runs between these: the table's read lock, and a refresh when other writers
+  // changed the table. Exclusive tables take no lock.
+  void BeginRead();
+
+  // --- Locks, flushing and size --------------------------------------------------------------
+  // Each lock that can reveal another session's change refreshes the cursor (ResetState).
+  // Nothing happens for an exclusive table, whose locks live only in this cursor's process.
+  void ReadLockTable();
+  // The read lock without the refresh; true when the table changed.
+  bool ReadLockTableUnchecked();
+  void ReadUnlockTable();
+  void WriteLockTable();
+  void WriteUnlockTable();
+  // record_number 0: the current record. 10258 when another session holds it.
+  void LockRecord(std::int32_t record_number);
+  // 10242 when the lock is not held.
+  void UnlockRecord(std::int32_t record_number);
+  // 10241 when another session holds the table or a record of it.
+  void LockTable();
+  void UnlockTable();
+  // False when the semaphore cannot be had (or released).
+  bool LockSemaphore(std::int32_t semaphore);
+  bool UnlockSemaphore(std::int32_t semaphore);
+  // Writes the changed buffers and headers now when forced or shared; an exclusive cursor
+  // without force only marks the headers. The cursor then takes the new counters as its own.
+  void FlushBuffers(bool force, bool trim, bool data_changed, bool index_changed,
+                    bool blob_changed);
+  void FlushOSBuffers();
+  // Bytes of the three files; 0 while closed.
+  std::int64_t GetTableSize() const;
+  std::int32_t GetRecordSlotCount() const;
+  std::int32_t GetIndexPageCount() const;
+  std::int32_t GetBlobBlockCount() const;
+  // Takes the table's view again: refresh of the headers, then of the cursor.
+  void Refresh();
+
+  // Raises the code for this cursor's table with the context as the field name; 0 raises
+  // nothing.
+  void RaiseError(TErrorCode code, const std::string& context = {}) const;
 
  private:
   void CloseForDirectory() override { Close(); }
   void DetachDirectory() override;
+  // The field lies inside the cursor's record and the buffer given (8961 otherwise).
+  void CheckFieldPlacement(const TFieldDescriptor& field, std::size_t buffer_size) const;
+  [[noreturn]] void RaiseFault(const TDefinitionFault& fault) const;
+  // The rest of an open once the table state is the cursor's.
+  void OpenOnTable();
+  // The navigator of the active index; 8961 while none is active.
+  TIndexNavigator& Navigator() const;
+  // Reads the current entry's record into the current-record buffer.
+  void LoadCurrentRecord();
+  void CopyCurrentRecord(std::span<std::uint8_t> record) const;
+  // FindKey's search once the key is built: a start of the key when partial.
+  bool SearchBuiltKey(std::vector<std::uint8_t>& key, std::int32_t field_count, bool nearest,
+                      std::int32_t partial_length, std::int32_t& compared);
+  bool LocateByScan(std::int32_t field_count, std::span<const std::uint16_t> field_numbers,
+                    std::span<const std::uint8_t> values, bool case_insensitive,
+                    std::int32_t partial_length);
+  // The key of a bound: copied (key_given) or built, then filled behind its first fields.
+  std::vector<std::uint8_t> RangeKey(bool key_given, std::span<const std::uint8_t> source,
+                                     std::int32_t field_count, bool lowest) const;
+  // Bytes of the key's first field_count fields.
+  std::int32_t KeyFieldsLength(std::int32_t field_count) const;
+  void FillKey(std::span<std::uint8_t> key, std::int32_t length, bool lowest) const;
+  // Field numbers name positions unless the cursor restructures a table.
+  bool FieldNumbersArePositions() const { return !OpeningForAlter; }
 
   TDataDirectory* directory_;
   TDataTable* table_ = nullptr;
+  std::string table_name_;
+  std::string display_name_;
+  std::array<std::int32_t, 3> change_counts_{};  // data, index, BLOB
+  std::uint32_t locale_ = 0;
+  TFieldList fields_;
+  TCursorCallbacks callbacks_;
+  std::int32_t active_index_ = kNoIndex;
+  std::string active_index_name_;
+  std::optional<TKeyLayout> key_layout_;
+  std::unique_ptr<TIndexNavigator> navigator_;
+  std::vector<std::uint8_t> current_record_;
+  std::optional<TTextIndexParams> text_params_;
+  bool text_params_changed_ = false;
+  bool computing_ = false;  // ComputeFields is running: a nested call does nothing
 };
 
 }  // namespace dbe

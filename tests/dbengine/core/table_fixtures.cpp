@@ -58,6 +58,24 @@ std::vector<TFieldDescriptor> ClipTableFields() {
   return fields;
 }
 
+std::vector<TFieldDescriptor> GroupTableFields() {
+  using namespace classlib;
+  std::vector<TFieldDescriptor> fields = {
+      Field("Index", ftAutoInc, 0, true),       Field("ParentId", ftInteger, 0),
+      Field("ParentGroup", ftString, 80),       Field("ImageIndex", ftInteger, 0),
+      Field("StateIndex", ftInteger, 0),        Field("Title", ftString, 160),
+      Field("Description", ftMemo, 0),          Field("ChildrenProper", ftInteger, 0),
+      Field("ChildrenAll", ftInteger, 0),       Field("Protected", ftBoolean, 0),
+      Field("CreationDateTime", ftDateTime, 0, true),
+      Field("ModificationDateTime", ftDateTime, 0, true),
+      Field("IsVirtual", ftBoolean, 0),         Field("VirtualOrderString", ftString, 100),
+      Field("VirtualFilterString", ftString, 500), Field("VirtualFilterStringM", ftMemo, 0),
+      Field("ColumnCustomization", ftString, 500), Field("VirtualOrderLimit", ftInteger, 0),
+      Field("Ordering", ftFloat, 0),            Field("HotkeyId", ftInteger, 0)};
+  Number(fields);
+  return fields;
+}
+
 void ApplyTestHeaderInfo(TDataFileHeader& file) {
   file.SetHeaderInfo(0, 1, 2, false, TMD5Digest{}, "Clips", 512, 4096, 0);
 }

@@ -1,5 +1,5 @@
-// Tables and expected bytes shared by the tests of the table files: the one-field table and the
-// clip table's definitions, the settings every test table is created with, and the golden bytes
+// Tables and expected bytes shared by the tests of the table files: the one-field table, the
+// clip and group tables' definitions, the settings every test table is created with, and the golden bytes
 // of new data and BLOB files.
 #pragma once
 
@@ -31,6 +31,7 @@ void Number(std::vector<TFieldDescriptor>& fields);
 // One string field "Name" of 10 characters.
 std::vector<TFieldDescriptor> OneFieldTableFields();
 std::vector<TFieldDescriptor> ClipTableFields();
+std::vector<TFieldDescriptor> GroupTableFields();
 
 // The settings of every test table: locale 0, user version 1.2, not encrypted, description
 // "Clips", BLOB blocks of 512 bytes, index pages of 4096 bytes.

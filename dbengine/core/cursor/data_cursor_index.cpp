@@ -1,0 +1,182 @@
+// The cursor's active index: selecting it, its keys, and the B-tree operations on it.
+#include "dbengine/core/base/engine_strings.h"
+#include "dbengine/core/base/locale_text.h"
+#include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/cursor/index_tree.h"
+#include "dbengine/core/cursor/record_handle.h"
+#include "dbengine/core/engine/data_table.h"
+#include "dbengine/core/format/data_file.h"
+#include "dbengine/core/format/index_file.h"
+#include "dbengine/core/format/record_prefix.h"
+
+namespace dbe {
+
+void TDataCursor::SelectIndex(std::int32_t index_number) {
+  navigator_.reset();
+  key_layout_.reset();
+  active_index_ = kNoIndex;
+  active_index_name_.clear();
+  if (!Active()) return;
+  TIndexFile& index_file = table_->IndexFile();
+  const bool defined = (index_number >= 0 && index_number <= index_file.GetIndexCount()) ||
+                       index_number == kTextIndexEntry;
+  if (!defined) RaiseError(LEDRA_OUTOFRANGE, std::to_string(index_number));
+  const TIndexDescriptor& index = index_file.GetIndexDescriptor(index_number);
+  key_layout_ = TKeyLayout::Make(index_number, index, table_->DataFile().State().Fields(),
+                                 table_->DataFile().State().Header().RecordSize, locale_);
+  if (!key_layout_) RaiseError(LEDRA_HEADERCORRUPT);
+  active_index_ = index_number;
+  active_index_name_ = index.Name;
+  navigator_ = std::make_unique<TIndexNavigator>(index_file, *key_layout_);
+}
+
+void TDataCursor::SetIndexNumber(std::int32_t index_number) {
+  SelectIndex(index_number);
+  SetToBegin();
+}
+
+void TDataCursor::SetIndexName(const std::string& name) {
+  if (!Active()) return;
+  TIndexFile& index_file = table_->IndexFile();
+  const std::string trimmed = TrimBlanks(name);
+  for (std::int32_t index = 0; index <= index_file.GetIndexCount(); ++index) {
+    if (CompareIgnoreCase(index_file.GetIndexDescriptor(index).Name, trimmed) == 0) {
+      SetIndexNumber(index);
+      return;
+    }
+  }
+  RaiseError(LEDRA_OUTOFRANGE, name);
+}
+
+TIndexNavigator& TDataCursor::Navigator() const {
+  if (navigator_ == nullptr) RaiseError(LEDRA_HEADERCORRUPT);
+  return *navigator_;
+}
+
+std::int32_t TDataCursor::GetKeySize() const {
+  return key_layout_ ? key_layout_->KeySize() : 4;
+}
+
+int TDataCursor::CompareKeys(const std::uint8_t* a, const std::uint8_t* b,
+                             std::int32_t length) const {
+  Navigator();
+  return key_layout_->CompareKeys(a, b, length);
+}
+
+void TDataCursor::BuildKey(std::span<const std::uint8_t> record,
+                           std::span<std::uint8_t> key) const {
+  Navigator();
+  if (record.size() < static_cast<std::size_t>(table_->DataFile().State().Header().RecordSize)) {
+    RaiseError(LEDRA_HEADERCORRUPT);
+  }
+  key_layout_->BuildKey(record, key);
+}
+
+void TDataCursor::FillKey(std::span<std::uint8_t> key, std::int32_t length, bool lowest) const {
+  Navigator();
+  const std::int32_t size = std::min<std::int32_t>(GetKeySize(), static_cast<std::int32_t>(key.size()));
+  std::int32_t field_start = 0;
+  std::size_t field = 0;
+  const auto& fields = key_layout_->Fields();
+  for (std::int32_t at = 0; at < size; ++at) {
+    while (field < fields.size() && at >= field_start + fields[field].KeyWidth + 1) {
+      field_start += fields[field].KeyWidth + 1;
+      ++field;
+    }
+    if (at < length) continue;
+    // The RecordID suffix ascends; each key field follows its own direction.
+    const bool descending = field < fields.size() && fields[field].Descending;
+    key[static_cast<std::size_t>(at)] = (lowest != descending) ? 0x00 : 0xFF;
+  }
+}
+
+void TDataCursor::FillKeyLowest(std::span<std::uint8_t> key, std::int32_t length) const {
+  FillKey(key, length, true);
+}
+
+void TDataCursor::FillKeyHighest(std::span<std::uint8_t> key, std::int32_t length) const {
+  FillKey(key, length, false);
+}
+
+std::int32_t TDataCursor::KeyFieldsLength(std::int32_t field_count) const {
+  std::int32_t length = 0;
+  const auto& fields = key_layout_->Fields();
+  for (std::int32_t i = 0; i < field_count && i < static_cast<std::int32_t>(fields.size()); ++i) {
+    length += fields[static_cast<std::size_t>(i)].KeyWidth + 1;
+  }
+  return length;
+}
+
+bool TDataCursor::KeyExists(const std::uint8_t* key) {
+  Navigator();
+  return TIndexTree(table_->IndexFile(), *key_layout_).KeyExists(key);
+}
+
+void TDataCursor::InsertKey(const std::uint8_t* key, std::int32_t record_number) {
+  Navigator();
+  TIndexTree(table_->IndexFile(), *key_layout_).InsertKey(key, record_number);
+}
+
+void TDataCursor::DeleteKey(const std::uint8_t* key) {
+  Navigator();
+  TIndexTree(table_->IndexFile(), *key_layout_).DeleteKey(key);
+}
+
+void TDataCursor::ReplaceKey(const std::uint8_t* old_key, const std::uint8_t* new_key,
+                             std::int32_t record_number) {
+  Navigator();
+  TIndexTree(table_->IndexFile(), *key_layout_).ReplaceKey(old_key, new_key, record_number);
+}
+
+bool TDataCursor::VerifyKeyEntry(const std::uint8_t* key, std::int32_t record_number) {
+  Navigator();
+  return TIndexTree(table_->IndexFile(), *key_layout_).VerifyKeyEntry(key, record_number);
+}
+
+bool TDataCursor::VerifyIndexPage(std::int32_t page_number, const std::uint8_t* first_key,
+                                  std::int32_t expected_count) {
+  Navigator();
+  return TIndexTree(table_->IndexFile(), *key_layout_)
+      .VerifyIndexPage(page_number, first_key, expected_count,
+                       table_->DataFile().State().LastRecordNumber());
+}
+
+void TDataCursor::RebuildIndexes() {
+  if (!Active()) return;
+  TIndexFile& index_file = table_->IndexFile();
+  TDataFile& data_file = table_->DataFile();
+  index_file.Empty();
+  if (index_file.GetIndexDescriptor(0).KeySize == 0) {
+    index_file.SetIndexDescriptor(0, DefaultPrimaryIndexDescriptor());
+  }
+  TIndexDescriptor text = index_file.GetIndexDescriptor(kTextIndexEntry);
+  if (text.KeySize != kTextIndexKeySize) {
+    text = {};
+    text.Name = kTextIndexName;
+    text.KeySize = kTextIndexKeySize;
+    text.Compression = kFullCompression;
+    text.NoKeyStatistics = true;
+    index_file.SetIndexDescriptor(kTextIndexEntry, text);
+  }
+  const std::int32_t saved_index = active_index_;
+  std::vector<std::uint8_t> key;
+  std::int32_t records = 0;
+  for (std::int32_t index = 0; index <= index_file.GetIndexCount(); ++index) {
+    SelectIndex(index);
+    key.assign(static_cast<std::size_t>(GetKeySize()), 0);
+    TIndexTree tree(index_file, *key_layout_);
+    records = 0;
+    for (std::int32_t slot = 1; slot <= data_file.State().LastRecordNumber(); ++slot) {
+      const TRecordHandle record(data_file, slot);
+      if (record->Status() != kRecordActive) continue;
+      key_layout_->BuildKey(record.Bytes(), key);
+      tree.InsertKey(key.data(), slot);
+      ++records;
+    }
+  }
+  data_file.State().SetRecordCount(records);
+  table_->IndexRebuilt = false;
+  if (saved_index != kNoIndex) SelectIndex(saved_index);
+}
+
+}  // namespace dbe

@@ -1,0 +1,107 @@
+// The cursor's locks over the table state's, with the refresh each one that can reveal another
+// session's change makes; flushing and the table's size.
+#include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/engine/data_table.h"
+#include "dbengine/core/format/blob_file.h"
+#include "dbengine/core/format/data_file.h"
+#include "dbengine/core/format/index_file.h"
+
+namespace dbe {
+namespace {
+
+// Refreshes when the lock reread changed headers or the stored counters differ.
+void RefreshWhen(TDataCursor& cursor, bool changed) {
+  if (changed || (!cursor.ChangeChecksOff && cursor.HasTableChanged())) cursor.ResetState();
+}
+
+}  // namespace
+
+void TDataCursor::ReadLockTable() {
+  if (!Active()) return;
+  RefreshWhen(*this, table_->BeginRead());
+}
+
+bool TDataCursor::ReadLockTableUnchecked() { return Active() && table_->BeginRead(); }
+
+void TDataCursor::ReadUnlockTable() {
+  if (Active()) table_->EndRead();
+}
+
+void TDataCursor::WriteLockTable() {
+  if (!Active()) return;
+  RefreshWhen(*this, table_->BeginWrite());
+}
+
+void TDataCursor::WriteUnlockTable() {
+  if (Active()) table_->EndWrite();
+}
+
+void TDataCursor::LockRecord(std::int32_t record_number) {
+  if (!Active() || table_->Exclusive) return;
+  if (record_number == 0) record_number = GetPhysicalRecordNumber();
+  RefreshWhen(*this, table_->LockRecord(record_number));
+}
+
+void TDataCursor::UnlockRecord(std::int32_t record_number) {
+  if (!Active() || table_->Exclusive) return;
+  if (record_number == 0) record_number = GetPhysicalRecordNumber();
+  table_->UnlockRecord(record_number);
+}
+
+void TDataCursor::LockTable() {
+  if (!Active() || table_->Exclusive) return;
+  RefreshWhen(*this, table_->LockTable());
+}
+
+void TDataCursor::UnlockTable() {
+  if (!Active() || table_->Exclusive) return;
+  table_->UnlockTable();
+}
+
+bool TDataCursor::LockSemaphore(std::int32_t semaphore) {
+  return Active() && table_->LockSemaphore(semaphore);
+}
+
+bool TDataCursor::UnlockSemaphore(std::int32_t semaphore) {
+  return Active() && table_->UnlockSemaphore(semaphore);
+}
+
+void TDataCursor::FlushBuffers(bool force, bool trim, bool data_changed, bool index_changed,
+                               bool blob_changed) {
+  if (!Active()) return;
+  if (force || !table_->Exclusive) {
+    table_->FlushBuffers(trim, data_changed, index_changed, blob_changed, false);
+  } else {
+    table_->MarkHeadersChanged(data_changed, index_changed, blob_changed);
+  }
+  StoreChangeCounts();
+}
+
+void TDataCursor::FlushOSBuffers() {
+  if (!Active() || table_->ForceBufferFlush()) return;
+  table_->FlushOSBuffers();
+}
+
+std::int64_t TDataCursor::GetTableSize() const {
+  if (!Active()) return 0;
+  std::int64_t size = table_->DataFile().GetSize() + table_->IndexFile().GetSize();
+  if (table_->HasBlobFields()) size += table_->BlobFile().GetSize();
+  return size;
+}
+
+std::int32_t TDataCursor::GetRecordSlotCount() const {
+  return Active() ? table_->DataFile().GetLastBufferNumber() : 0;
+}
+std::int32_t TDataCursor::GetIndexPageCount() const {
+  return Active() ? table_->IndexFile().GetLastBufferNumber() : 0;
+}
+std::int32_t TDataCursor::GetBlobBlockCount() const {
+  return Active() && table_->HasBlobFields() ? table_->BlobFile().GetLastBufferNumber() : 0;
+}
+
+void TDataCursor::Refresh() {
+  ReadLockTable();
+  ReadUnlockTable();
+}
+
+}  // namespace dbe

@@ -1,0 +1,326 @@
+// The cursor's moves over its active index: the cracks, record numbers from the subtree
+// counts, bookmarks, ranges, and the searches by key.
+#include <algorithm>
+#include <cstring>
+
+#include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/cursor/record_handle.h"
+#include "dbengine/core/engine/data_table.h"
+#include "dbengine/core/format/data_file.h"
+
+namespace dbe {
+namespace {
+
+// Holds the cursor's read for one operation.
+class TReadScope {
+ public:
+  explicit TReadScope(TDataCursor& cursor) : cursor_(cursor) { cursor_.BeginRead(); }
+  ~TReadScope() {
+    try {
+      cursor_.ReadUnlockTable();
+    } catch (...) {
+      // Releasing a held read lock cannot fail in a way a caller could act on.
+    }
+  }
+  TReadScope(const TReadScope&) = delete;
+  TReadScope& operator=(const TReadScope&) = delete;
+
+ private:
+  TDataCursor& cursor_;
+};
+
+}  // namespace
+
+// Reads always hold the table's read lock, so that no reader sees a tree another process is
+// halfway through changing; the lock also rereads the headers that the change test compares.
+void TDataCursor::BeginRead() {
+  if (!Active()) RaiseError(LEDRA_HEADERCORRUPT);
+  ReadLockTable();
+}
+
+void TDataCursor::ResetState() {
+  StoreChangeCounts();
+  if (navigator_ == nullptr) return;
+  navigator_->ComputeRangeBounds();
+  Resync();
+}
+
+void TDataCursor::Resync() {
+  TIndexNavigator& navigator = Navigator();
+  if (navigator.HasCurrent()) {
+    const std::vector<std::uint8_t> key = navigator.CurrentKey();
+    SeekKey(key.data(), true, true);
+  } else if (navigator.VisibleCount() == 0) {
+    navigator.SetToNothing();
+  }
+  LoadCurrentRecord();
+}
+
+bool TDataCursor::RecordPassesFilters(std::span<const std::uint8_t>) const { return true; }
+
+void TDataCursor::LoadCurrentRecord() {
+  current_record_.assign(static_cast<std::size_t>(GetRecordSize()), 0);
+  const std::int32_t slot = navigator_ == nullptr ? 0 : navigator_->CurrentReference();
+  if (slot == 0) return;
+  {
+    const TRecordHandle record(table_->DataFile(), slot);
+    const std::span<const std::uint8_t> bytes = record.Bytes();
+    std::copy_n(bytes.begin(), std::min(bytes.size(), current_record_.size()),
+                current_record_.begin());
+  }
+  ComputeFields(current_record_);
+}
+
+void TDataCursor::CopyCurrentRecord(std::span<std::uint8_t> record) const {
+  if (record.empty()) return;
+  std::fill(record.begin(), record.end(), std::uint8_t{0});
+  std::copy_n(current_record_.begin(), std::min(record.size(), current_record_.size()),
+              record.begin());
+}
+
+// --- Moves --------------------------------------------------------------------------------------
+
+void TDataCursor::SetToBegin() {
+  TReadScope read(*this);
+  TIndexNavigator& navigator = Navigator();
+  navigator.ComputeRangeBounds();
+  navigator.MoveToFirst();
+  navigator.SetBof(true);
+  LoadCurrentRecord();
+}
+
+void TDataCursor::SetToEnd() {
+  TReadScope read(*this);
+  TIndexNavigator& navigator = Navigator();
+  navigator.ComputeRangeBounds();
+  navigator.MoveToLast();
+  navigator.SetEof(true);
+  LoadCurrentRecord();
+}
+
+TErrorCode TDataCursor::GetNextRecord(std::span<std::uint8_t> record) {
+  TReadScope read(*this);
+  TIndexNavigator& navigator = Navigator();
+  if (navigator.Bof()) {
+    navigator.MoveToFirst();
+  } else {
+    navigator.MoveBy(1);
+  }
+  LoadCurrentRecord();
+  if (navigator.Eof()) {
+    CopyCurrentRecord(record);
+    if (!record.empty()) std::fill(record.begin(), record.end(), std::uint8_t{0});
+    return kAtEnd;
+  }
+  CopyCurrentRecord(record);
+  return 0;
+}
+
+TErrorCode TDataCursor::GetPriorRecord(std::span<std::uint8_t> record) {
+  TReadScope read(*this);
+  TIndexNavigator& navigator = Navigator();
+  if (navigator.Eof() && navigator.HasCurrent()) {
+    navigator.MoveToLast();
+  } else {
+    navigator.MoveBy(-1);
+  }
+  LoadCurrentRecord();
+  if (navigator.Bof()) {
+    if (!record.empty()) std::fill(record.begin(), record.end(), std::uint8_t{0});
+    return kAtBeginning;
+  }
+  CopyCurrentRecord(record);
+  return 0;
+}
+
+void TDataCursor::MoveBy(std::int32_t n) {
+  TReadScope read(*this);
+  Navigator().MoveBy(n);
+  LoadCurrentRecord();
+}
+
+bool TDataCursor::SetToRecordNumber(std::int32_t number) {
+  TReadScope read(*this);
+  TIndexNavigator& navigator = Navigator();
+  const std::int64_t rank = std::int64_t{navigator.RangeFirst()} + number - 1;
+  if (navigator.VisibleCount() == 0) {
+    navigator.SetToNothing();
+  } else if (number < 1) {
+    navigator.MoveToFirst();
+    navigator.SetBof(true);
+  } else if (rank > navigator.RangeLast()) {
+    navigator.MoveToLast();
+    navigator.SetEof(true);
+  } else {
+    navigator.MoveToRank(static_cast<std::int32_t>(rank));
+    navigator.SetBof(false);
+    navigator.SetEof(false);
+  }
+  LoadCurrentRecord();
+  return GetRecordNumber() == number;
+}
+
+std::int32_t TDataCursor::GetRecordCount() const { return Navigator().VisibleCount(); }
+
+std::int32_t TDataCursor::GetRecordNumber() const { return Navigator().RecordNumber(); }
+
+std::int32_t TDataCursor::GetPhysicalRecordNumber() const {
+  return Navigator().CurrentReference();
+}
+
+std::int32_t TDataCursor::GetTableRecordCount() const {
+  if (!Active()) return 0;
+  return table_->DataFile().State().RecordCount();
+}
+
+bool TDataCursor::Bof() const { return Navigator().Bof(); }
+bool TDataCursor::Eof() const { return Navigator().Eof(); }
+
+std::vector<std::uint8_t> TDataCursor::GetCurrentKey() const { return Navigator().CurrentKey(); }
+
+// --- Bookmarks ----------------------------------------------------------------------------------
+
+void TDataCursor::GetBookmark(std::span<std::uint8_t> bookmark) const {
+  const std::vector<std::uint8_t>& key = Navigator().CurrentKey();
+  std::fill(bookmark.begin(), bookmark.end(), std::uint8_t{0});
+  if (Navigator().VisibleCount() == 0) return;
+  std::copy_n(key.begin(), std::min(bookmark.size(), key.size()), bookmark.begin());
+}
+
+bool TDataCursor::SetToBookmark(std::span<const std::uint8_t> bookmark, bool ignore_result) {
+  TReadScope read(*this);
+  if (bookmark.size() < static_cast<std::size_t>(GetKeySize())) RaiseError(LEDRA_HEADERCORRUPT);
+  SeekKey(bookmark.data(), true, ignore_result);
+  LoadCurrentRecord();
+  if (ignore_result) return true;
+  const TIndexNavigator& navigator = Navigator();
+  return navigator.HasCurrent() && !navigator.Eof() && !navigator.Bof() &&
+         CompareBookmarks(navigator.CurrentKey(), bookmark) == 0;
+}
+
+int TDataCursor::CompareBookmarks(std::span<const std::uint8_t> a,
+                                  std::span<const std::uint8_t> b) const {
+  const std::int32_t size = GetKeySize();
+  if (a.size() < static_cast<std::size_t>(size) || b.size() < static_cast<std::size_t>(size)) {
+    RaiseError(LEDRA_HEADERCORRUPT);
+  }
+  return CompareKeys(a.data(), b.data(), size);
+}
+
+// --- Ranges -------------------------------------------------------------------------------------
+
+std::vector<std::uint8_t> TDataCursor::RangeKey(bool key_given,
+                                                std::span<const std::uint8_t> source,
+                                                std::int32_t field_count, bool lowest) const {
+  std::vector<std::uint8_t> key(static_cast<std::size_t>(GetKeySize()), 0);
+  if (key_given) {
+    std::copy_n(source.begin(), std::min(source.size(), key.size()), key.begin());
+  } else {
+    BuildKey(source, key);
+  }
+  const std::int32_t fields = static_cast<std::int32_t>(key_layout_->Fields().size());
+  if ((field_count > 0 && field_count < fields) || !key_layout_->Unique()) {
+    const std::int32_t length = KeyFieldsLength(field_count > 0 ? field_count : fields);
+    FillKey(key, length, lowest);
+  }
+  return key;
+}
+
+void TDataCursor::SetRange(bool keys_given, std::span<const std::uint8_t> start,
+                           std::int32_t start_count, std::span<const std::uint8_t> end,
+                           std::int32_t end_count) {
+  TReadScope read(*this);
+  TIndexNavigator& navigator = Navigator();
+  std::vector<std::uint8_t> start_key;
+  std::vector<std::uint8_t> end_key;
+  if (!start.empty()) start_key = RangeKey(keys_given, start, start_count, true);
+  if (!end.empty()) end_key = RangeKey(keys_given, end, end_count, false);
+  navigator.SetRange(start_key.empty() ? nullptr : start_key.data(),
+                     end_key.empty() ? nullptr : end_key.data());
+  Resync();
+}
+
+void TDataCursor::ResetRange() {
+  TReadScope read(*this);
+  Navigator().ResetRange();
+  Resync();
+}
+
+// --- Key search ---------------------------------------------------------------------------------
+
+bool TDataCursor::SeekKey(const std::uint8_t* key, bool nearest, bool keep_crack) {
+  TIndexNavigator& navigator = Navigator();
+  const bool had_bof = navigator.Bof() && navigator.HasCurrent();
+  const bool had_eof = navigator.Eof() && navigator.HasCurrent();
+  const bool found = navigator.Seek(key, GetKeySize(), nearest);
+  if (keep_crack && navigator.HasCurrent()) {
+    if (had_bof) {
+      navigator.MoveBy(-1);
+      if (!navigator.Bof()) navigator.MoveBy(1);
+    } else if (had_eof) {
+      navigator.MoveBy(1);
+      if (!navigator.Eof()) navigator.MoveBy(-1);
+    }
+  }
+  return found;
+}
+
+void TDataCursor::SetToCursor(const TDataCursor& other) {
+  TReadScope read(*this);
+  std::vector<std::uint8_t> key(static_cast<std::size_t>(GetKeySize()), 0);
+  BuildKey(other.CurrentRecord(), key);
+  const std::int32_t wanted = other.GetPhysicalRecordNumber();
+  if (wanted == 0 || !Navigator().Seek(key.data(), GetKeySize(), false) ||
+      Navigator().CurrentReference() != wanted) {
+    RaiseError(LEDRA_RECNOTFOUND);
+  }
+  LoadCurrentRecord();
+}
+
+bool TDataCursor::SearchBuiltKey(std::vector<std::uint8_t>& key, std::int32_t field_count,
+                                 bool nearest, std::int32_t partial_length,
+                                 std::int32_t& compared) {
+  TIndexNavigator& navigator = Navigator();
+  const std::int32_t fields = static_cast<std::int32_t>(key_layout_->Fields().size());
+  compared = GetKeySize();
+  bool found = false;
+  const bool partial = (field_count > 0 && field_count < fields) || !key_layout_->Unique() ||
+                       (field_count == 0 && partial_length > 0);
+  if (partial) {
+    if (!key_layout_->Unique() && field_count == 0 && partial_length == 0) field_count = fields;
+    compared = (partial_length > 0 ? partial_length + 1 : 0) + KeyFieldsLength(field_count);
+    compared = std::min(compared, GetKeySize());
+    FillKey(key, compared, true);
+    navigator.Seek(key.data(), compared, true);
+    found = navigator.HasCurrent() && !navigator.Eof() &&
+            CompareKeys(navigator.CurrentKey().data(), key.data(), compared) == 0;
+  } else {
+    found = navigator.Seek(key.data(), compared, nearest);
+  }
+  if (navigator.Eof() && navigator.VisibleCount() > 0) navigator.MoveToLast();
+  LoadCurrentRecord();
+  return found;
+}
+
+bool TDataCursor::FindKey(bool raw_key, std::span<const std::uint8_t> key_or_record,
+                          std::int32_t field_count, bool nearest, std::int32_t partial_length,
+                          std::span<std::uint8_t> output) {
+  TReadScope read(*this);
+  std::vector<std::uint8_t> key(static_cast<std::size_t>(GetKeySize()), 0);
+  if (raw_key) {
+    std::copy_n(key_or_record.begin(), std::min(key_or_record.size(), key.size()), key.begin());
+  } else {
+    BuildKey(key_or_record, key);
+  }
+  std::int32_t compared = 0;
+  bool found = SearchBuiltKey(key, field_count, nearest, partial_length, compared);
+  if (found && !nearest) {
+    std::vector<std::uint8_t> current(key.size(), 0);
+    key_layout_->BuildKey(current_record_, current);
+    found = CompareKeys(current.data(), key.data(), compared) == 0;
+  }
+  if (!output.empty()) CopyCurrentRecord(output);
+  return found;
+}
+
+}  // namespace dbe

@@ -1,0 +1,36 @@
+// Reading and writing one field's value and NULL state in a record buffer. A field sits at its
+// offset: a presence byte (1 value, 0 NULL) and its value bytes; RecordID and RecordHash have no
+// presence byte and are never NULL. Writes normalise strings (an empty string is NULL) and
+// booleans (0 or 1).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "dbengine/core/format/field_descriptor.h"
+
+namespace dbe {
+
+// RecordID or RecordHash.
+bool IsSystemField(const TFieldDescriptor& field);
+// Bytes a read copies out (and a non-string write takes): 4 for a BLOB reference, else the
+// field's stored width.
+std::int32_t FieldValueBytes(const TFieldDescriptor& field);
+// The field's presence byte and value lie inside a record of the size. Definitions read from a
+// damaged header, or taken without the header checks, can place a field anywhere.
+bool FieldFitsRecord(const TFieldDescriptor& field, std::int32_t record_size);
+
+// Requires for both: FieldFitsRecord(field, record.size()).
+// The NULL state; the value is copied into value when one is given (FieldValueBytes bytes).
+bool ReadFieldValue(const TFieldDescriptor& field, std::span<const std::uint8_t> record,
+                    std::span<std::uint8_t> value);
+// Writes the value, or NULL when there is none. A string value ends at its first zero byte or
+// its end; any other value holds at least FieldValueBytes bytes (std::out_of_range otherwise).
+// blob_empty: an open BLOB (negative reference) holds no data, so the field reads NULL.
+// locale: the table's, for the field's character case. System fields are never written.
+void WriteFieldValue(const TFieldDescriptor& field, std::span<std::uint8_t> record,
+                     std::optional<std::span<const std::uint8_t>> value, bool blob_empty,
+                     std::uint32_t locale);
+
+}  // namespace dbe

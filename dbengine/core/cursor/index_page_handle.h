@@ -1,0 +1,37 @@
+// A pinned page of the index file, released when the handle goes. Page numbers read from other
+// pages are checked against the file's page count first, so a damaged reference gives the
+// file's corruption error (8965) instead of reading past the file.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "dbengine/core/format/index_file.h"
+#include "dbengine/core/format/index_page.h"
+
+namespace dbe {
+
+class TIndexPageHandle {
+ public:
+  // Reads page number of the index; 8965 when the number names no page.
+  TIndexPageHandle(TIndexFile& file, std::uint8_t index, std::int32_t number);
+  // A page taken from the free-page list (or added at the end), cleared for the index.
+  static TIndexPageHandle Take(TIndexFile& file, std::uint8_t index);
+  TIndexPageHandle(TIndexPageHandle&& other) noexcept
+      : file_(other.file_), page_(std::exchange(other.page_, nullptr)) {}
+  TIndexPageHandle& operator=(TIndexPageHandle&&) = delete;
+  TIndexPageHandle(const TIndexPageHandle&) = delete;
+  ~TIndexPageHandle();
+
+  TPage& operator*() const { return *page_; }
+  TPage* operator->() const { return page_; }
+  std::int32_t Number() const { return page_->Number; }
+
+ private:
+  TIndexPageHandle(TIndexFile& file, TPage* page) : file_(&file), page_(page) {}
+
+  TIndexFile* file_;
+  TPage* page_;
+};
+
+}  // namespace dbe

@@ -1,0 +1,67 @@
+// The key layout of one index as a cursor sees it while that index is active: which record
+// bytes make each key field, how wide its image is, which way it sorts, and how two keys
+// compare under the table's locale. Index maintenance, key searches and ranges all compare
+// keys through it, so that one rule orders every key of the index.
+//
+// Key of a record (KeySize bytes):
+//   per key field, in index order: presence byte (1 value, 0 NULL: NULLs sort first),
+//                                  then the field's key image (key_encoding.h)
+//   index that is not unique:      the RecordID, 4 bytes big-endian with the top bit inverted
+// The text index (entry 31) keys are 3 bytes, a 61-byte word and 4 bytes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "dbengine/core/format/field_descriptor.h"
+#include "dbengine/core/format/index_descriptor.h"
+
+namespace dbe {
+
+struct TKeyField {
+  TFieldDescriptor Field;  // a copy: the record offset and type of the value
+  std::int32_t KeyWidth = 0;  // bytes of the key image, without the presence byte
+  bool Descending = false;
+  bool IsString = false;
+  bool IsSystem = false;  // RecordID or RecordHash: no NULL byte in the record
+};
+
+class TKeyLayout {
+ public:
+  // fields: the table's definitions, field n at position n - 1; record_size: the bytes of a
+  // record buffer. Nothing when the definition cannot be used: a key field number naming no
+  // field or a BLOB, a field reaching past the record, or key widths that do not add up to
+  // the stored key size. The caller raises its corruption code then.
+  static std::optional<TKeyLayout> Make(std::int32_t index_number, const TIndexDescriptor& index,
+                                        std::span<const TFieldDescriptor> fields,
+                                        std::int32_t record_size, std::uint32_t locale);
+
+  std::int32_t IndexNumber() const { return index_number_; }
+  std::int32_t KeySize() const { return key_size_; }
+  bool Unique() const { return unique_; }
+  bool IsTextIndex() const;
+  const std::vector<TKeyField>& Fields() const { return fields_; }
+  std::uint32_t Locale() const { return locale_; }
+
+  // -1, 0 or 1 over the first length bytes (at most KeySize).
+  int CompareKeys(const std::uint8_t* a, const std::uint8_t* b, std::int32_t length) const;
+  // The record's key. Requires: record holds the record size given to Make, key KeySize()
+  // bytes, and this is not the text index (its keys are words, not records).
+  void BuildKey(std::span<const std::uint8_t> record, std::span<std::uint8_t> key) const;
+
+ private:
+  TKeyLayout() = default;
+  int CompareTextIndexKeys(const std::uint8_t* a, const std::uint8_t* b,
+                           std::int32_t length) const;
+
+  std::int32_t index_number_ = 0;
+  std::int32_t key_size_ = 0;
+  bool unique_ = true;
+  bool case_insensitive_ = false;
+  std::uint32_t locale_ = 0;
+  std::vector<TKeyField> fields_;
+};
+
+}  // namespace dbe

@@ -1,0 +1,32 @@
+// A pinned record slot of the data file, released when the handle goes. The slot number is
+// checked against the file's slots first: a reference from a damaged index page gives 8962
+// (the data file's corruption error) instead of reading past the file.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "dbengine/core/format/data_file.h"
+#include "dbengine/core/format/data_record.h"
+
+namespace dbe {
+
+class TRecordHandle {
+ public:
+  TRecordHandle(TDataFile& file, std::int32_t slot);
+  TRecordHandle(const TRecordHandle&) = delete;
+  TRecordHandle& operator=(const TRecordHandle&) = delete;
+  ~TRecordHandle() { file_.ReleaseBuffer(record_); }
+
+  TRecord& operator*() const { return *record_; }
+  TRecord* operator->() const { return record_; }
+  std::span<const std::uint8_t> Bytes() const {
+    return {record_->Data(), static_cast<std::size_t>(record_->DataSize)};
+  }
+
+ private:
+  TDataFile& file_;
+  TRecord* record_ = nullptr;
+};
+
+}  // namespace dbe
