@@ -55,7 +55,7 @@ std::string KvClipBlob::getFormatName(std::uint32_t format_id) const {
 }
 
 std::string KvClipBlob::describeFormat(std::uint32_t format_id) const {
-  return "\"" + getFormatName(format_id) + "\" [" + KV_ULongToHex4(format_id) + "]";
+  return '"' + getFormatName(format_id) + "\" [" + KV_ULongToHex4(format_id) + "]";
 }
 
 std::int32_t KvClipBlob::getFormatIdFromName(const std::string& name) const {

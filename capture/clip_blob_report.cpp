@@ -23,7 +23,7 @@ std::string KvClipBlob::getReport(bool verbose) const {
     report = std::to_string(chunks_.size()) + " format chunks.\n";
   }
   if (verbose) {
-    for (const KvClipFormatChunk& chunk : chunks_) report += "\n" + chunk.describe(*this);
+    for (const KvClipFormatChunk& chunk : chunks_) report += '\n' + chunk.describe(*this);
     report += "\n-----\n\n";
   }
   report += "Extended (non-redundant) data save size: " +

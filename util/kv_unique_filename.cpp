@@ -98,7 +98,7 @@ std::string KV_ResolveRelativePath(std::string path, std::string baseFolder) {
       std::string last_level;
       KV_SplitAtLastChar(baseFolder, last_level, base_separator);
       // Going up from a level under the root ends at the root, not at nothing.
-      if (baseFolder.empty() && base_is_root_based) baseFolder = "/";
+      if (baseFolder.empty() && base_is_root_based) baseFolder = util::kPathDelimiter;
       path = rest;
       continue;
     }

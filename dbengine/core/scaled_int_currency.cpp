@@ -26,7 +26,7 @@ classlib::Currency ScaledIntToCurrency(std::int64_t value) {
       const std::string whole = point == 0 ? "0" : digits.substr(0, point);
       digits = whole + classlib::FormatSettings().DecimalSeparator + digits.substr(point);
     } else if (digits.empty()) {
-      digits = "0";
+      digits = '0';
     }
     return classlib::StrToCurr(sign + digits);
   } catch (const std::exception&) {

@@ -117,8 +117,8 @@ std::string TimeToSQLStr(TDateTime time, bool use_24_hour) {
   }
   std::string text = Padded(shown_hour, 2) + ":" + Padded(minute, 2);
   if (second != 0) {
-    text += ":" + Padded(second, 2);
-    if (millisecond != 0) text += "." + classlib::IntToStr(millisecond);
+    text += ':' + Padded(second, 2);
+    if (millisecond != 0) text += '.' + classlib::IntToStr(millisecond);
   }
   if (!use_24_hour) text += pm ? " PM" : " AM";
   return text;

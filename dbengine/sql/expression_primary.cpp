@@ -258,7 +258,7 @@ std::unique_ptr<TExpToken> TExpressionParser::ParsePrimary(TParseFlags flags) {
       if ((flags & kAllowStar) == 0) ErrorInvalid(false);
       auto node = NewToken();
       node->Kind = kKindColumn;
-      node->ColumnName = "*";
+      node->ColumnName = '*';
       NextToken();
       return node;
     }
@@ -306,7 +306,7 @@ std::unique_ptr<TExpToken> TExpressionParser::ParseColumnReference(TParseFlags f
     column_name = TrimBlanks(TokenString());
   } else if (TokenIs('*')) {
     if ((flags & kAllowStar) == 0) ErrorInvalid(false);
-    column_name = "*";
+    column_name = '*';
   } else {
     ErrorExpected("identifier", false);
   }
@@ -498,7 +498,7 @@ std::unique_ptr<TExpToken> TExpressionParser::ParseBuiltinFunction(TParseFlags f
     }
     case F::kTrimBlanks: {
       auto blank = MakeToken();
-      blank->Text = " ";
+      blank->Text = ' ';
       blank->Line = node->Line;
       blank->Column = node->Column;
       StoreString(*blank, " ");
@@ -588,7 +588,7 @@ void TExpressionParser::ParseCase(TExpToken& node, TParseFlags flags) {
     std::unique_ptr<TExpToken> condition = ParseExpression(f2);
     if (selector) {
       auto equal = MakeToken();
-      equal->Text = "=";
+      equal->Text = '=';
       equal->Kind = kKindBinary;
       equal->Code = kCodeEqual;
       equal->Line = condition->Line;

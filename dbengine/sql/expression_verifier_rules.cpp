@@ -156,7 +156,7 @@ void TExpressionVerifier::RewriteBooleanOperand(TExpToken& node, bool rewrite_bo
   true_constant->Column = node.Column;
   true_constant->Parent = &node;
 
-  node.Text = "=";
+  node.Text = '=';
   node.Kind = kKindBinary;
   node.Code = kCodeEqual;
   node.DataType = kDataTypeBoolean;
