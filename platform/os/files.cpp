@@ -69,6 +69,10 @@ bool IsDirectory(const std::string& path) {
   return status && status->is_directory;
 }
 
+bool IsDocumentFile(const std::string& path) {
+  return IsFile(path) && access(ToNativePath(path).c_str(), X_OK) != 0;
+}
+
 bool CopyFile(const std::string& from, const std::string& to, bool fail_if_exists) {
   std::error_code error;
   const auto options =

@@ -32,6 +32,9 @@ std::optional<FileStatus> QueryFile(const std::string& path);
 
 bool IsFile(const std::string& path);
 bool IsDirectory(const std::string& path);
+// A file that is opened in its application rather than run: it exists, is not a folder, and
+// the user may not execute it.
+bool IsDocumentFile(const std::string& path);
 
 bool CopyFile(const std::string& from, const std::string& to, bool fail_if_exists);
 bool DeleteFile(const std::string& path);  // files only, not folders
