@@ -1,11 +1,11 @@
 #include "actions/launch_plan.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "actions/command_line_arguments.h"
 #include "actions/environment_block.h"
 #include "platform/os/code_page.h"
+#include "platform/os/files.h"
 
 namespace actions {
 namespace {
@@ -33,7 +33,7 @@ std::vector<std::string> ToNative(const std::vector<std::string>& texts) {
 
 bool IsDocument(const std::string& native_path, const std::string& native_working_folder) {
   const std::string path = FromWorkingFolder(native_path, native_working_folder);
-  return IsExistingFile(path) && access(path.c_str(), X_OK) != 0;
+  return os::IsDocumentFile(os::FromNativePath(path));
 }
 
 SpawnRequest PlanLaunch(const LaunchSettings& settings) {

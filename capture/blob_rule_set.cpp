@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "capture/clip_blob.h"
-#include "capture/clipboard_format_ids.h"
+#include "platform/desktop/clipboard_formats.h"
 #include "util/kv_split.h"
 
 namespace capture {
+using desktop::kCfText;
 
 void BlobRuleSet::deleteRule(std::size_t n) {
   rules_.erase(rules_.begin() + static_cast<std::ptrdiff_t>(n));

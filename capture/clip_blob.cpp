@@ -1,7 +1,6 @@
 #include "capture/clip_blob.h"
 
 #include "capture/clip_blob_error.h"
-#include "capture/clipboard_format_ids.h"
 #include "capture/format_names.h"
 #include "platform/desktop/clipboard_format_registry.h"
 #include "util/kv_convert.h"

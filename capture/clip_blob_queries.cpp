@@ -1,9 +1,11 @@
 // Read-only questions about the formats a clip blob holds.
 #include "capture/clip_blob.h"
-#include "capture/clipboard_format_ids.h"
 #include "capture/format_names.h"
+#include "platform/desktop/clipboard_formats.h"
 
 namespace capture {
+using desktop::kCfText;
+
 namespace {
 
 // A chunk with data: it has bytes, or they are kept outside the blob.

@@ -4,11 +4,21 @@
 #include <array>
 
 #include "capture/clip_blob.h"
-#include "capture/clipboard_format_ids.h"
 #include "capture/fast_crc.h"
 #include "capture/format_names.h"
+#include "platform/desktop/clipboard_formats.h"
 
 namespace capture {
+using desktop::kCfBitmap;
+using desktop::kCfDib;
+using desktop::kCfDibV5;
+using desktop::kCfEnhMetafile;
+using desktop::kCfLocale;
+using desktop::kCfMetafilePict;
+using desktop::kCfOemText;
+using desktop::kCfText;
+using desktop::kCfTiff;
+using desktop::kCfUnicodeText;
 
 KvClipFormatChunk::KvClipFormatChunk(std::uint32_t format_id, const void* data,
                                      std::int32_t length, std::string error_text)

@@ -1,7 +1,5 @@
 #include "util/kv_launch.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 
@@ -29,10 +27,6 @@ std::string AbsolutePath(const std::string& path) {
   return os::CurrentDirectory() + util::kPathDelimiter + path;
 }
 
-bool IsExecutable(const std::string& path) {
-  return access(os::ToNativePath(path).c_str(), X_OK) == 0;
-}
-
 bool StartOpener(const std::string& target) { return os::SpawnDetached({"xdg-open", target}); }
 
 bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
@@ -49,7 +43,8 @@ bool OpenWithArguments(const std::string& file, const std::vector<std::string>& 
   if (file.empty()) return false;
   if (KV_FileExists(file.c_str())) {
     const std::string absolute = AbsolutePath(file);
-    return IsExecutable(absolute) ? StartProgram(absolute, arguments) : StartOpener(absolute);
+    if (os::IsDocumentFile(absolute)) return StartOpener(absolute);
+    return StartProgram(absolute, arguments);
   }
   if (KV_FolderExists(file.c_str())) return StartOpener(AbsolutePath(file));
   if (!util::AddressScheme(file).empty()) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dbengine/core/base/byte_functions.h"
 #include "dbengine/core/base/locale_text.h"
 
 namespace dbe {
@@ -50,12 +49,11 @@ TExpToken::~TExpToken() {
 
 void TExpToken::SetBufferSize(std::int32_t size) {
   if (size <= 0) {
-    ResizeBuffer(0, Value, true);
-  } else if (size <= kSmallBufferSize) {
-    ResizeBuffer(kSmallBufferSize, Value, true);
-  } else {
-    ResizeBuffer(size, Value, false);
+    Value.Release();
+    return;
   }
+  const auto wanted = static_cast<std::size_t>(std::max(size, kSmallBufferSize));
+  if (wanted > Value.size()) Value.Resize(wanted);
 }
 
 void TExpToken::SetDataSize(std::int32_t size) {

@@ -14,6 +14,7 @@
 
 #include "dbengine/core/values/field_data_type.h"
 #include "dbengine/sql/exp_token_codes.h"
+#include "dbengine/sql/value_buffer.h"
 
 namespace dbe {
 
@@ -28,9 +29,9 @@ struct TCustomFunctionInfo;
 
 class TExpToken {
  public:
-  // Every value up to this size shares one buffer of exactly this size, so the verifier and the
-  // evaluator can change DataSize repeatedly without reallocating.
-  static constexpr std::int32_t kSmallBufferSize = 1024;
+  // Every value up to this size is held in the node's own bytes.
+  static constexpr std::int32_t kSmallBufferSize =
+      static_cast<std::int32_t>(TValueBuffer::kInlineBytes);
 
   // A node with every field zero or empty and a zeroed buffer of kSmallBufferSize bytes.
   TExpToken();
@@ -41,8 +42,9 @@ class TExpToken {
   // Bytes currently allocated for Value.
   std::int32_t BufferSize() const { return static_cast<std::int32_t>(Value.size()); }
 
-  // 1..1024 gives exactly 1024 bytes (growing or shrinking); 0 or less frees the buffer; a
-  // larger size grows a smaller buffer and never shrinks one. Growth zero-fills.
+  // 1..kSmallBufferSize gives at least kSmallBufferSize bytes; a larger size grows a smaller
+  // buffer. The buffer never shrinks (so the verifier and the evaluator can change DataSize
+  // repeatedly without reallocating); 0 or less frees it. Growth zero-fills.
   void SetBufferSize(std::int32_t size);
   // Resizes the buffer for the size (SetBufferSize) and stores it, when it differs from DataSize.
   void SetDataSize(std::int32_t size);
@@ -119,7 +121,7 @@ class TExpToken {
   // the column of an IN (SELECT ...) the nested query, which its parent query owns.
   void* OwnerQuery = nullptr;
   // Value buffer; its size is BufferSize.
-  std::vector<std::uint8_t> Value;
+  TValueBuffer Value;
   std::uint8_t IsNull = 0;
   std::uint8_t ValueConverted = 0;
   std::int32_t PartialLength = 0;  // leading characters compared; 0 = whole value

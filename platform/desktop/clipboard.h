@@ -5,14 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/desktop/clipboard_formats.h"
 #include "platform/desktop/window_system.h"
 
 namespace desktop {
-
-using ClipboardFormat = std::uint32_t;
-
-inline constexpr ClipboardFormat kCfText = 1;
-inline constexpr ClipboardFormat kCfHdrop = 15;  // a list of files, as DROPFILES
 
 class Clipboard {
  public:

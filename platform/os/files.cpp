@@ -77,6 +77,10 @@ bool IsSameFile(const std::string& a, const std::string& b) {
   return fs::equivalent(Native(a), Native(b), error) && !error;
 }
 
+bool IsDocumentFile(const std::string& path) {
+  return IsFile(path) && access(ToNativePath(path).c_str(), X_OK) != 0;
+}
+
 bool CopyFile(const std::string& from, const std::string& to, bool fail_if_exists) {
   std::error_code error;
   const auto options =

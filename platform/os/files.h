@@ -36,6 +36,9 @@ std::optional<FileStatus> QueryFile(const std::string& path);
 // read or write as a whole, so they never count.
 bool IsFile(const std::string& path);
 bool IsDirectory(const std::string& path);
+// A file that is opened in its application rather than run: it exists, is not a folder, and
+// the user may not execute it.
+bool IsDocumentFile(const std::string& path);
 
 // True when both paths reach one and the same file or folder (links followed); false when
 // either does not exist.

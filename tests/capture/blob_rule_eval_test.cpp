@@ -5,10 +5,14 @@
 
 #include "capture/blob_rule_set.h"
 #include "capture/clip_blob.h"
-#include "capture/clipboard_format_ids.h"
 #include "clip_blob_test_support.h"
+#include "platform/desktop/clipboard_formats.h"
 
 namespace capture::testing {
+using desktop::kCfLocale;
+using desktop::kCfText;
+using desktop::kCfUnicodeText;
+
 namespace {
 
 struct EvalCase {

@@ -7,11 +7,16 @@
 
 #include "capture/clip_blob.h"
 #include "capture/clip_blob_error.h"
-#include "capture/clipboard_format_ids.h"
 #include "clip_blob_test_support.h"
 #include "platform/classlib/exception.h"
+#include "platform/desktop/clipboard_formats.h"
 
 namespace capture::testing {
+using desktop::kCfLocale;
+using desktop::kCfOemText;
+using desktop::kCfText;
+using desktop::kCfUnicodeText;
+
 namespace {
 
 struct GoldenCase {

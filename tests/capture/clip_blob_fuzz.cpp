@@ -9,11 +9,14 @@
 #include "capture/blob_byte_cursor.h"
 #include "capture/clip_blob.h"
 #include "capture/clip_blob_error.h"
-#include "capture/clipboard_format_ids.h"
 #include "platform/classlib/exception.h"
+#include "platform/desktop/clipboard_formats.h"
 #include "platform/sim/clipboard_format_registry_sim.h"
 
 namespace capture::testing {
+using desktop::kCfText;
+using desktop::kCfUnicodeText;
+
 namespace {
 
 // Formats the inputs may name, so names and image, rich-text and HTML tests take both paths.

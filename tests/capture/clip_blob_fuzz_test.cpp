@@ -7,11 +7,16 @@
 #include <vector>
 
 #include "capture/clip_blob.h"
-#include "capture/clipboard_format_ids.h"
 #include "clip_blob_fuzz.h"
 #include "clip_blob_test_support.h"
+#include "platform/desktop/clipboard_formats.h"
 
 namespace capture::testing {
+using desktop::kCfLocale;
+using desktop::kCfOemText;
+using desktop::kCfText;
+using desktop::kCfUnicodeText;
+
 namespace {
 
 std::string AsText(const std::vector<std::uint8_t>& bytes) {

@@ -4,11 +4,15 @@
 #include <string>
 
 #include "capture/clip_blob.h"
-#include "capture/clipboard_format_ids.h"
 #include "capture/fast_crc.h"
 #include "clip_blob_test_support.h"
+#include "platform/desktop/clipboard_formats.h"
 
 namespace capture::testing {
+using desktop::kCfLocale;
+using desktop::kCfText;
+using desktop::kCfUnicodeText;
+
 namespace {
 
 std::uint32_t Crc(const std::string& bytes) { return UpdateFastCrc(0, bytes.data(), bytes.size()); }

@@ -6,11 +6,19 @@
 #include "capture/clip_blob.h"
 #include "capture/clip_blob_bcb.h"
 #include "capture/clip_blob_error.h"
-#include "capture/clipboard_format_ids.h"
 #include "clip_blob_test_support.h"
+#include "platform/desktop/clipboard_formats.h"
 #include "platform/os/last_error.h"
 
 namespace capture::testing {
+using desktop::kCfBitmap;
+using desktop::kCfDib;
+using desktop::kCfLocale;
+using desktop::kCfOemText;
+using desktop::kCfText;
+using desktop::kCfTiff;
+using desktop::kCfUnicodeText;
+
 namespace {
 
 TEST(ClipBlobNames, StandardRegisteredAndUnknownIds) {

@@ -6,10 +6,21 @@
 #include <vector>
 
 #include "capture/clip_blob.h"
-#include "capture/clipboard_format_ids.h"
 #include "clip_blob_test_support.h"
+#include "platform/desktop/clipboard_formats.h"
 
 namespace capture::testing {
+using desktop::kCfBitmap;
+using desktop::kCfDib;
+using desktop::kCfDibV5;
+using desktop::kCfEnhMetafile;
+using desktop::kCfHdrop;
+using desktop::kCfLocale;
+using desktop::kCfMetafilePict;
+using desktop::kCfOemText;
+using desktop::kCfText;
+using desktop::kCfUnicodeText;
+
 namespace {
 
 enum Option : unsigned {

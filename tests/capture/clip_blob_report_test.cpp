@@ -5,10 +5,19 @@
 #include <string>
 
 #include "capture/clip_blob.h"
-#include "capture/clipboard_format_ids.h"
 #include "clip_blob_test_support.h"
+#include "platform/desktop/clipboard_formats.h"
 
 namespace capture::testing {
+using desktop::kCfBitmap;
+using desktop::kCfDib;
+using desktop::kCfDibV5;
+using desktop::kCfHdrop;
+using desktop::kCfLocale;
+using desktop::kCfOemText;
+using desktop::kCfText;
+using desktop::kCfUnicodeText;
+
 namespace {
 
 std::string Le32(std::uint32_t value) {

@@ -56,9 +56,11 @@ void TBlock::SaveTo(std::uint8_t* destination) {
   const std::span<std::uint8_t> image(destination,
                                       static_cast<std::size_t>(kBlockHeaderSize + room));
   EncodeBlockHeader(header_, image);
-  const std::int32_t held = std::min(room, Allocated());
-  std::fill(image.begin() + kBlockHeaderSize, image.end(), std::uint8_t{0});
-  if (held > 0) std::memcpy(image.data() + kBlockHeaderSize, Data(), static_cast<std::size_t>(held));
+  const std::span<std::uint8_t> data = image.subspan(kBlockHeaderSize);
+  const auto allocated = static_cast<std::size_t>(std::max(Allocated(), 0));
+  const std::size_t held = std::min(allocated, data.size());
+  const auto copied_end = std::copy_n(Data(), held, data.begin());
+  std::fill(copied_end, data.end(), std::uint8_t{0});
   if (File().Encrypted) File().Table.Encrypt(image);
   Queued = false;
   Modified = false;

@@ -122,7 +122,7 @@ class ClipConditionsTest : public ParserTest {
 
   // A date-time variable's replacement: the quoted SQL text of now minus the days.
   std::string DateTimeText(double days_before) const {
-    return "'" + DateTimeToSQLStr(now_ - days_before, false) + "'";
+    return '\'' + DateTimeToSQLStr(now_ - days_before, false) + '\'';
   }
 
   TColumnFieldList fields_;

@@ -26,7 +26,7 @@ std::unique_ptr<TExpToken> FloatConstant(const char* text, double value) {
 
 TEST(ExpTokenTest, NewNodeHasAZeroedSmallBuffer) {
   const TExpToken node;
-  EXPECT_EQ(node.BufferSize(), 1024);
+  EXPECT_EQ(node.BufferSize(), TExpToken::kSmallBufferSize);
   EXPECT_EQ(node.DataSize, 0);
   EXPECT_EQ(node.Kind, kKindNone);
   EXPECT_EQ(node.ArgumentCount(), 0);
@@ -34,11 +34,12 @@ TEST(ExpTokenTest, NewNodeHasAZeroedSmallBuffer) {
 }
 
 TEST(ExpTokenTest, BufferKeepsOneSmallSizeAndGrowsOnlyBeyondIt) {
+  static_assert(TExpToken::kSmallBufferSize >= 39, "every fixed-width value and a GUID fit");
   TExpToken node;
   struct Step {
     std::int32_t data_size;
     std::int32_t buffer_size;
-  } steps[] = {{600, 1024}, {5000, 5000}, {3000, 5000}, {700, 1024}, {0, 0}, {1, 1024}};
+  } steps[] = {{4, 40}, {600, 600}, {5000, 5000}, {3000, 5000}, {8, 5000}, {0, 0}, {1, 40}};
   for (const Step& step : steps) {
     SCOPED_TRACE(step.data_size);
     node.SetDataSize(step.data_size);
@@ -49,10 +50,22 @@ TEST(ExpTokenTest, BufferKeepsOneSmallSizeAndGrowsOnlyBeyondIt) {
 
 TEST(ExpTokenTest, GrowthKeepsBytesAndZeroFills) {
   TExpToken node;
-  node.Value[1023] = 7;
+  node.Value[39] = 7;
   node.SetBufferSize(2048);
-  EXPECT_EQ(node.Value[1023], 7);
+  EXPECT_EQ(node.Value[39], 7);
   EXPECT_EQ(node.Value[2047], 0);
+}
+
+// Re-evaluating a node with values of changing sizes must not reallocate its buffer.
+TEST(ExpTokenTest, SmallerValuesReuseTheBufferInPlace) {
+  TExpToken node;
+  node.SetDataSize(5000);
+  const std::uint8_t* storage = node.Value.data();
+  for (const std::int32_t size : {4, 700, 5000, 1, 4999}) {
+    SCOPED_TRACE(size);
+    node.SetDataSize(size);
+    EXPECT_EQ(node.Value.data(), storage);
+  }
 }
 
 TEST(ExpTokenTest, SetArgumentGrowsWithNullEntriesAndHandsBackTheOldOne) {

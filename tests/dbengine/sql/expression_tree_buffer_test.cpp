@@ -17,8 +17,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 TEST(ExpTokenRecord, GoldenBytes) {
   TExpToken node;
-  node.Text = "A";
-  node.ColumnName = "A";
+  node.Text = 'A';
+  node.ColumnName = 'A';
   node.Kind = kKindColumn;
   node.Code = 0;
   node.FieldNo = 0x0102;
@@ -130,7 +130,7 @@ TEST_F(TreeBufferTest, LongChainsNeedNoRecursion) {
   column.Assign(*tree_->Left);
   for (int i = 1; i < 100000; ++i) {
     auto sum = std::make_unique<TExpToken>();
-    sum->Text = "+";
+    sum->Text = '+';
     sum->Kind = kKindBinary;
     sum->Code = kCodeAdd;
     sum->DataType = kDataTypeInteger;

@@ -108,7 +108,7 @@ TEST_F(ConditionTest, VeryLongOperatorChainsVerifyWithoutRecursion) {
     node->Code = kCodeAnd;
     node->Left = std::make_unique<TExpToken>();
     node->Left->Kind = kKindColumn;
-    node->Left->ColumnName = "c";
+    node->Left->ColumnName = 'c';
     node->Right = std::make_unique<TExpToken>();
     node = node->Right.get();
   }

@@ -23,7 +23,7 @@ std::string OperatorSymbol(const TExpToken& node) {
     case kCodeMultiply: return "*";
     case kCodeDivide: return "/";
     case kCodeMod: return "MOD";
-    default: return "?" + std::to_string(node.Code);
+    default: return '?' + std::to_string(node.Code);
   }
 }
 
@@ -33,15 +33,15 @@ std::string TreeText(const TExpToken* node) {
   if (node == nullptr) return "nil";
   switch (node->Kind) {
     case kKindUnary:
-      return "(" + OperatorSymbol(*node) + " " + TreeText(node->Left.get()) + ")";
+      return '(' + OperatorSymbol(*node) + ' ' + TreeText(node->Left.get()) + ')';
     case kKindBinary:
     case kKindCompare:
-      return "(" + OperatorSymbol(*node) + " " + TreeText(node->Left.get()) + " " +
+      return '(' + OperatorSymbol(*node) + ' ' + TreeText(node->Left.get()) + ' ' +
              TreeText(node->Right.get()) + ")";
     case kKindList:
     case kKindFunction: {
       std::string text = "(" + node->Text + "#" + std::to_string(node->Code);
-      for (const auto& argument : node->Arguments) text += " " + TreeText(argument.get());
+      for (const auto& argument : node->Arguments) text += ' ' + TreeText(argument.get());
       return text + ")";
     }
     case kKindColumn:

@@ -30,7 +30,7 @@ TEST(ClipboardFormatRegistrySim, EmptyNamesFailAndLongNamesAreCut) {
 TEST(ClipboardFormatRegistrySim, IdsRunOutAtFFFF) {
   sim::ClipboardFormatRegistrySim registry;
   for (std::uint32_t i = 0xC000; i <= 0xFFFF; ++i) {
-    ASSERT_EQ(registry.RegisterFormat("f" + std::to_string(i)), i);
+    ASSERT_EQ(registry.RegisterFormat('f' + std::to_string(i)), i);
   }
   EXPECT_EQ(registry.RegisterFormat("one too many"), 0u);
   EXPECT_EQ(registry.RegisterFormat("f49152"), 0xC000u);  // known names still answer

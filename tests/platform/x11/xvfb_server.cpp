@@ -84,7 +84,7 @@ XvfbServer::XvfbServer(const std::string& program) {
   if (number.find('\n') == std::string::npos) {
     throw std::runtime_error("Xvfb did not report its display");
   }
-  display_name_ = ":" + number.substr(0, number.find('\n'));
+  display_name_ = ':' + number.substr(0, number.find('\n'));
 }
 
 XvfbServer::~XvfbServer() {

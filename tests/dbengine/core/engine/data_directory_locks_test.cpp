@@ -111,7 +111,7 @@ TEST_F(DataDirectoryLocksTest, TheTablesPresentAreListedAtCreationAndIdsOutliveT
 
 TEST_F(DataDirectoryLocksTest, TheDirectoryHoldsAtMost4096Tables) {
   std::vector<std::string> names;
-  for (int i = 1; i <= 4096; ++i) names.push_back("t" + std::to_string(i));
+  for (int i = 1; i <= 4096; ++i) names.push_back('t' + std::to_string(i));
   const Bytes full = EncodeLockFile(5, names);
   std::ofstream(lock_path_, std::ios::binary)
       .write(reinterpret_cast<const char*>(full.data()), static_cast<std::streamsize>(full.size()));
@@ -232,7 +232,7 @@ TEST_F(DataDirectoryLocksTest, OpenersRacingToCreateTheLockFileAllFindItWhole) {
   for (int i = 0; i < kProcesses; ++i) helpers.push_back(std::make_unique<HelperProcess>());
   int unlocked_opens = 0;
   for (int round = 0; round < kRounds; ++round) {
-    const std::string folder = dir_ / ("r" + std::to_string(round));
+    const std::string folder = dir_ / ('r' + std::to_string(round));
     ASSERT_TRUE(os::CreateDirectory(folder));
     const std::string start = "at " + std::to_string(MonotonicNs() + 1'000'000) + " ";
     for (auto& helper : helpers) helper->Send(start + "dir " + folder + "/");

@@ -202,7 +202,7 @@ TEST_F(DataFileTest, VerifyAndRepairMendDamagedFiles) {
     Reopen();
     EXPECT_TRUE(file_->VerifyHeader(nullptr));
     EXPECT_EQ(file_->GetLastBufferNumber(), row.slots_after);
-    EXPECT_EQ(FieldText(Read(row.slots_after)), "r" + std::to_string(row.slots_after));
+    EXPECT_EQ(FieldText(Read(row.slots_after)), 'r' + std::to_string(row.slots_after));
     file_->Close();
   }
 }

@@ -60,9 +60,9 @@ TEST(FieldDefConversionTest, CopiesTheOtherValues) {
   descriptor.DataType = kDataTypeString;
   descriptor.Size = 10;
   descriptor.Required = true;
-  descriptor.DefaultValue = "d";
-  descriptor.MinValue = "a";
-  descriptor.MaxValue = "z";
+  descriptor.DefaultValue = 'd';
+  descriptor.MinValue = 'a';
+  descriptor.MaxValue = 'z';
   descriptor.Description = "text";
   descriptor.CharCase = 2;
   descriptor.Compression = 6;

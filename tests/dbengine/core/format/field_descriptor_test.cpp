@@ -24,8 +24,8 @@ TFieldDescriptor SampleField() {
   field.Required = true;
   field.CharCase = kCharCaseUpper;
   field.MinValue = "A";
-  field.MaxValue = "Z";
-  field.DefaultValue = "M";
+  field.MaxValue = 'Z';
+  field.DefaultValue = 'M';
   field.Compression = 9;
   field.Computed = true;
   field.Hidden = true;

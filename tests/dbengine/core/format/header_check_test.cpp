@@ -255,7 +255,7 @@ TEST(HeaderCheckTest, RecordSizeBeyondTheHeaderIsReportedNotMended) {
   std::vector<TFieldDescriptor> fields;
   std::uint16_t offset = 25;
   for (std::uint16_t i = 1; i <= 127; ++i) {
-    fields.push_back(Field(i, "F" + std::to_string(i), kDataTypeString, 512, offset));
+    fields.push_back(Field(i, 'F' + std::to_string(i), kDataTypeString, 512, offset));
     offset = static_cast<std::uint16_t>(offset + 514);
   }
   fields.push_back(Field(128, "Last", kDataTypeBytes, 300, offset));  // ends at 65604

@@ -153,7 +153,7 @@ TEST_F(IndexFileTest, DefinitionsAreRefusedAsTheEngineDoes) {
   blob[0] = true;
   EXPECT_EQ(CodeOf([&] { file_.AddSecondaryIndex(Index("ByBlob", 32, 8, false), blob); }), 12292);
   for (int i = file_.GetIndexCount(); i < kMaxSecondaryIndexes; ++i) {
-    file_.AddSecondaryIndex(Index("X" + std::to_string(i), 4, 4, false));
+    file_.AddSecondaryIndex(Index('X' + std::to_string(i), 4, 4, false));
   }
   EXPECT_EQ(CodeOf([&] { file_.AddSecondaryIndex(Index("Y", 4, 4, false)); }), 9487);
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,16 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 }
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// A whole small page: the encoded header, then the body, zero-filled to the page size.
+Bytes PageImage(const TPageHeader& header, const Bytes& body) {
+  Bytes image(kSmallPage, 0);
+  EncodePageHeader(header,
+                   std::span<std::uint8_t, kPageHeaderBytes>(image.data(), kPageHeaderBytes));
+  const std::size_t room = image.size() - kPageHeaderBytes;
+  std::copy_n(body.begin(), std::min(body.size(), room), image.begin() + kPageHeaderBytes);
+  return image;
+}
 
 Bytes ExpandedData(const TPageFormat& format, const std::vector<Entry>& entries) {
   const std::int32_t slot = ExpandedEntryBytes(format);
@@ -142,12 +154,7 @@ TEST(IndexPageLayoutTest, PagesRoundTripThroughEveryForm) {
 
     TPageHeader stored = header;
     stored.CompressedSize = row.compressed_size;
-    std::array<std::uint8_t, kPageHeaderBytes> header_bytes{};
-    EncodePageHeader(stored, header_bytes);
-    Bytes expected(header_bytes.begin(), header_bytes.end());
-    expected.insert(expected.end(), row.packed.begin(), row.packed.end());
-    expected.resize(kSmallPage, 0);
-    EXPECT_EQ(image, expected);
+    EXPECT_EQ(image, PageImage(stored, row.packed));
 
     TPageHeader read_header;
     Bytes read_data;
@@ -212,12 +219,7 @@ TEST(IndexPageLayoutTest, PagesThatCannotBeRightAreRejected) {
   const TPageFormat trailing_not_unique{kSmallPage, 8, false, kTrailingCompression, false};
   const TPageFormat plain{kSmallPage, 5, true, kNoCompression, false};
   auto page = [](std::uint8_t type, std::uint16_t count, std::uint16_t size, const Bytes& body) {
-    std::array<std::uint8_t, kPageHeaderBytes> header_bytes{};
-    EncodePageHeader({type, count, 0, 0, size}, header_bytes);
-    Bytes image(header_bytes.begin(), header_bytes.end());
-    image.insert(image.end(), body.begin(), body.end());
-    image.resize(kSmallPage, 0);
-    return image;
+    return PageImage({type, count, 0, 0, size}, body);
   };
   struct Row {
     const char* name;
