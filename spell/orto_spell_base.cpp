@@ -8,6 +8,7 @@ TOrtoSpellBase::TOrtoSpellBase()
     : macro_values_(SystemMacroValues()),
       internal_dictionary_(std::make_unique<TCustomDictionary>()),
       suggestions_generator_(std::make_unique<TSuggestionsGenerator>()),
+      phonetics_map_(std::make_unique<TPhoneticsMap>()),
       parsing_engine_(std::make_unique<TMainParsingEngine>()),
       config_(std::make_unique<TOrtoConfig>()) {
   parsing_engine_->inline_ignore = [this](char c, TControlParser& parser, bool& skip) {

@@ -16,6 +16,7 @@
 #include "main_dictionary.h"
 #include "orto_config.h"
 #include "parsing_engine.h"
+#include "phonetics_map.h"
 #include "spell_options.h"
 #include "suggestions_generator.h"
 
@@ -23,6 +24,13 @@ namespace spell {
 
 enum TWordCheckType { wcAccepted, wcExcluded, wcCorrected, wcDenied, wcRepeated };
 enum TCaseModification { cmNone, cmInitialCaps, cmInitialCapsOrUpcase, cmAnyCase, cmCustom };
+
+// A suggestion and its score (lower is better).
+struct TScoredSuggestion {
+  std::string word;
+  int score = 0;
+  bool operator==(const TScoredSuggestion&) const = default;
+};
 
 class TOrtoSpellBase : public TOrtoConfigOwner {
  public:
@@ -83,6 +91,11 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   void SetUseExcludeWords(bool on) { use_exclude_words_ = on; }
   void SetUseAutoCorrectFirst(bool on) { use_auto_correct_first_ = on; }
   void SetAllowedCases(TCaseModification cases) { allowed_cases_ = cases; }
+  void SetMaxSuggestions(int max) { max_suggestions_ = max; }
+  void SetPhoneticSuggestions(bool on) { phonetic_suggestions_ = on; }
+  void SetPhoneticMaxDistance(int distance) { phonetics_map_->SetDistanceMaximum(distance); }
+  void SetPhoneticDivisor(int divisor) { phonetics_map_->SetDistanceDivisor(divisor); }
+  void SetPhoneticDepth(int depth) { phonetics_map_->SetStartDepth(depth); }
 
   const std::vector<std::string>& ConfigDictionaryDir() const { return config_dictionary_dir_; }
   bool KeepDictionariesActive() const { return keep_dictionaries_active_; }
@@ -146,11 +159,21 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   bool CheckWord(TControlParser* control, const std::string& word, std::string& replacement);
   void LearnReplacement(const std::string& word, const std::string& replacement);
 
+  // Suggestions: the mapping dictionary's answer alone, or the edit candidates and the
+  // phonetic matches ordered by edit distance and by what the user chose before. A max of -1
+  // means no limit.
+  void GetSuggestionsMax(const std::string& word, int max, std::vector<TScoredSuggestion>& results);
+  // With MaxSuggestions as the limit.
+  std::vector<std::string> GetSuggestions(const std::string& word);
+  // Whether a candidate counts as a word for the suggestions.
+  bool SuggestionAcceptable(const std::string& candidate);
+
   NotifyEvent OnConfigChanged;
   NotifyEvent OnConfigLoaded;
   NotifyEvent OnConfigSaved;
   NotifyEvent OnDictionariesChanged;
   NotifyEvent OnAddCustomIgnore;
+  NotifyEvent OnAdjustPhoneticsMap;
   WordCheckEvent OnWordCheck;
   CaseModificationEvent OnCaseModification;
   CreateCustomDictionaryEvent OnCreateCustomDictionary;
@@ -164,6 +187,8 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   bool CustomListed(const std::string& name) const;
   void DoDictionariesChanged();
   void DoConfigChanged();
+  void SwitchPhoneticsMap(std::int32_t lcid);
+  void AddPhoneticSuggestions(const std::string& word, std::vector<std::string>& list);
 
   MacroValues macro_values_;
   TConfigStorage config_storage_ = csRegistry;
@@ -189,6 +214,8 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   bool use_exclude_words_ = true;
   bool use_auto_correct_first_ = true;
   TCaseModification allowed_cases_ = cmInitialCapsOrUpcase;
+  int max_suggestions_ = -1;
+  bool phonetic_suggestions_ = true;
 
   // State derived from the options last applied.
   bool options_applied_ = false;
@@ -204,6 +231,7 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
 
   std::unique_ptr<TCustomDictionary> internal_dictionary_;
   std::unique_ptr<TSuggestionsGenerator> suggestions_generator_;
+  std::unique_ptr<TPhoneticsMap> phonetics_map_;
   std::unique_ptr<TMainParsingEngine> parsing_engine_;
   std::vector<std::unique_ptr<TMainDictionary>> main_;
   std::vector<std::unique_ptr<TCustomDictionary>> custom_;
