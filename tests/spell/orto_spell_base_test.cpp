@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/os/files.h"
+#include "tools/dictionary_compiler/adm_writer.h"
 #include "spell/string_parser.h"
 #include "spell_test_support.h"
 #include "support/temp_dir.h"
@@ -108,6 +109,41 @@ TEST_F(OrtoSpellBaseTest, NewUseAndRenameOfCustomDictionaries) {
   EXPECT_EQ(spell_.Config().GetActiveCustom(), spell_.Config().GetCustomDictionaries().front());
   spell_.SetCustomDictionaryUsed("Taken.adu", true);
   EXPECT_TRUE(Holds(spell_.Config().GetCustomDictionaries(), "Taken.adu"));
+}
+
+TEST_F(OrtoSpellBaseTest, TheMostUsedMainDictionaryMovesFirst) {
+  os::CreateDirectories(First());
+  adm_build::AdmOptions french;
+  french.language = 0x040C;
+  testing::WriteFileBytes(First() + "/One.adm", adm_build::BuildAdm({"alpha"}, french));
+  testing::WriteFileBytes(First() + "/Two.adm", adm_build::BuildAdm({"beta", "gamma"}, {}));
+  Configure({"One.adm", "Two.adm", "Missing.adm"});
+  spell_.OpenDictionaries();
+  ASSERT_EQ(spell_.MainDictionaries().size(), 2u);
+  EXPECT_EQ(spell_.GetMainLanguage(), 0x040Cu);
+  EXPECT_FALSE(spell_.IsPossessiveWord("alpha's"));  // no English dictionary holds it
+  EXPECT_TRUE(spell_.WordAcceptable("alpha"));
+  EXPECT_TRUE(spell_.WordAcceptable("beta"));
+  EXPECT_TRUE(spell_.WordAcceptable("gamma"));
+  EXPECT_TRUE(spell_.WordAcceptable("beta's"));  // an English dictionary is open
+  spell_.OptimizeDictionaries();
+  EXPECT_EQ(spell_.MainDictionaries()[0]->FileName(), First() + "/Two.adm");
+  EXPECT_EQ(spell_.GetMainLanguage(), 0x0409u);
+}
+
+TEST_F(OrtoSpellBaseTest, OptionsBuildTheIgnoreRules) {
+  Configure();
+  spell_.Config().EnsureLoaded();  // loading applies the default options
+  EXPECT_TRUE(spell_.LiveSpelling());
+  spell_.Config().SetOptions(OptionBit(soNumbers) | OptionBit(soQuoted));
+  spell_.ApplyOptions(false);
+  EXPECT_TRUE(spell_.WordAcceptable("abc123"));
+  EXPECT_TRUE(spell_.LineIgnore("> quoted"));
+  EXPECT_FALSE(spell_.LineIgnore("| quoted"));
+  // New quote characters apply at once, though the option set did not change.
+  spell_.SetQuoteChars("|");
+  EXPECT_TRUE(spell_.LineIgnore("| quoted"));
+  EXPECT_FALSE(spell_.LiveSpelling());
 }
 
 #if defined(QVN_AMERICAN_ADM)
