@@ -72,6 +72,22 @@ TEST_F(OrtoSpellBaseTest, TheFirstFolderProvidesAName) {
   EXPECT_EQ(spell_.ActiveCustomDictionary()->FileName(), First() + "/Ann.adu");
 }
 
+TEST_F(OrtoSpellBaseTest, ReleasingWritesChangesAndLookupsLoadAgain) {
+  Configure();
+  spell_.OpenDictionaries();
+  ASSERT_NE(spell_.ActiveCustomDictionary(), nullptr);
+  spell_.ActiveCustomDictionary()->AddIgnore("zeta");
+  spell_.SetKeepDictionariesActive(true);
+  spell_.ReleaseDictionaries();
+  EXPECT_FALSE(os::IsFile(First() + "/Ann.adu"));  // kept active: nothing written yet
+  spell_.SetKeepDictionariesActive(false);         // releases at once
+  EXPECT_FALSE(spell_.ActiveCustomDictionary()->Loaded());
+  TCustomDictionary written;
+  written.SetFilename(First() + "/Ann.adu");
+  EXPECT_TRUE(written.IsIgnored("zeta"));
+  EXPECT_TRUE(spell_.WordExists("zeta"));
+}
+
 TEST_F(OrtoSpellBaseTest, OpeningByNameCreatesTheMissingFolders) {
   Configure();
   spell_.SetConfigDictionaryDir({dir_ / "a/b", dir_ / "c/d"});
