@@ -92,6 +92,7 @@ class TCustomDictionary {
   const std::string& FileName() const { return file_name_; }
   bool Loaded() const { return loaded_; }
   bool Modified() const { return modified_; }
+  bool Damaged() const { return damaged_; }
   void SetModified(bool modified) { modified_ = modified; }
   int CodePage() const { return code_page_; }
   int WordCount() const { return word_count_; }
@@ -115,7 +116,8 @@ class TCustomDictionary {
   // code_page receives the encoding the banner names.
   virtual bool CheckFile(const std::string& file_name, bool keep_open, os::FileDescriptor& handle,
                          int& code_page);
-  // Reads counts, slots and pool; a damaged file leaves an empty dictionary.
+  // Reads counts, slots and pool; a damaged file leaves an empty dictionary, and the file is
+  // moved aside before the next save rather than overwritten (see SetDamagedFileAside).
   virtual void ReadFromHandle(int handle);
   virtual void SaveToFile(const std::string& file_name);
   virtual void AddToTypeList(char type, std::int32_t slot_value);
@@ -145,6 +147,9 @@ class TCustomDictionary {
   bool AddTracked(char type, const std::string& word, const std::string& replacement);
   bool RemoveTracked(char type, const std::string& word);
   void ReplayChanges(TCustomDictionary& target) const;
+  // Moves the damaged file to a new name "<file>.damaged<n>" (never replacing a file) so
+  // that the words it may still hold survive the next save; false when it could not be moved.
+  bool SetDamagedFileAside() const;
   std::string ListedText(char type, int index, std::string* replacement);
   int& CountOf(char type);
   // The recorded additions or removals of one type.
@@ -155,6 +160,7 @@ class TCustomDictionary {
   bool loaded_ = false;
   bool modified_ = false;
   bool tracking_ = false;
+  bool damaged_ = false;  // the file failed to load; it must not be overwritten
   int ignore_count_ = 0;
   int exclude_count_ = 0;
   int auto_correct_count_ = 0;

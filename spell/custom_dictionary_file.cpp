@@ -1,5 +1,6 @@
 // The file side of a custom dictionary: the banner check, reading, writing, loading and the
 // flush that merges into a file another writer changed.
+#include <cerrno>
 #include <stdexcept>
 #include <string_view>
 
@@ -9,7 +10,10 @@
 #include "hash_table_math.h"
 #include "little_endian.h"
 #include "platform/os/descriptor_io.h"
+#include "platform/os/file_move.h"
 #include "platform/os/file_replace.h"
+#include "platform/os/files.h"
+#include "platform/os/last_error.h"
 
 namespace spell {
 namespace {
@@ -159,7 +163,19 @@ void TCustomDictionary::ReadFromHandle(int handle) {
   } catch (const std::exception&) {
     ResetContents();
     code_page_ = kUtf8CodePage;
+    damaged_ = true;
   }
+}
+
+bool TCustomDictionary::SetDamagedFileAside() const {
+  constexpr int kMaxAsideNames = 1000;
+  for (int number = 1; number <= kMaxAsideNames; ++number) {
+    if (os::MoveFileNoReplace(file_name_, file_name_ + ".damaged" + std::to_string(number))) {
+      return true;
+    }
+    if (os::LastErrorCode() != EEXIST) return !os::IsFile(file_name_);
+  }
+  return false;
 }
 
 std::string TCustomDictionary::EncodeFile() const {
@@ -217,6 +233,7 @@ void TCustomDictionary::SetLoaded(bool loaded) {
   if (!loaded_) return;
   if (modified_) Flush();
   ResetContents();
+  damaged_ = false;
   code_page_ = kUtf8CodePage;
   loaded_ = false;
 }
@@ -241,8 +258,13 @@ void TCustomDictionary::Flush() {
       // another writer within the same tick for unchanged and overwrite its words.
       const std::optional<FileStamp> current =
           handle.IsOpen() ? StampOfDescriptor(handle.Get()) : loaded_stamp_;
+      const bool handle_was_open = handle.IsOpen();
       handle = os::FileDescriptor();
       if (current == loaded_stamp_) {
+        // A damaged file is kept under a new name; when that fails nothing is written and
+        // the changes stay pending.
+        if (damaged_ && handle_was_open && !SetDamagedFileAside()) return;
+        damaged_ = false;
         SaveToFile(file_name_);
       } else {
         std::unique_ptr<TCustomDictionary> newer = CreateEmpty();

@@ -245,6 +245,32 @@ TEST_F(CustomDictionaryTest, DamagedFilesLeaveAnEmptyDictionary) {
   }
 }
 
+TEST_F(CustomDictionaryTest, ADamagedFileIsKeptAsideWhenWordsAreAdded) {
+  HandFile file;
+  file.slots.assign(251, 0);
+  file.Add('I', "cat");
+  const std::string sound = file.Bytes();
+  const std::string damaged = sound.substr(0, sound.size() - 3);
+  WriteFileBytes(Path(), damaged);
+  WriteFileBytes(Path("user.adu.damaged1"), "taken");
+  {
+    TCustomDictionary dictionary;
+    dictionary.SetFilename(Path());
+    EXPECT_FALSE(dictionary.IsIgnored("cat"));
+    EXPECT_TRUE(dictionary.Damaged());
+    ASSERT_TRUE(dictionary.AddIgnore("dog"));
+    dictionary.Flush();
+    EXPECT_FALSE(dictionary.Damaged());
+  }
+  // The existing aside name is left alone; the damaged bytes go to the next free one.
+  EXPECT_EQ(ReadFileBytes(Path("user.adu.damaged1")), "taken");
+  EXPECT_EQ(ReadFileBytes(Path("user.adu.damaged2")), damaged);
+  TCustomDictionary reread;
+  reread.SetFilename(Path());
+  EXPECT_TRUE(reread.IsIgnored("dog"));
+  EXPECT_FALSE(reread.Damaged());
+}
+
 TEST_F(CustomDictionaryTest, ASlotPointingOutsideThePoolIsDamage) {
   HandFile file;
   file.slots.assign(251, 0);

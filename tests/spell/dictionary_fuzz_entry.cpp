@@ -92,8 +92,9 @@ bool FuzzCustomDictionaryOnce(const std::uint8_t* data, std::size_t size) {
     (void)dictionary.IsExcluded("cat");
     if (dictionary.AddIgnore("fuzzed")) sound = sound && dictionary.IsIgnored("fuzzed");
     if (dictionary.RemoveIgnore("cat")) sound = sound && !dictionary.IsIgnored("cat");
-  }  // flushed here
+  }  // flushed here; a damaged file was first moved aside
   std::filesystem::remove(path);
+  std::filesystem::remove(path + ".damaged1");
   return sound;
 }
 

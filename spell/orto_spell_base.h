@@ -1,0 +1,252 @@
+// The spelling engine component: it owns the configuration, the open dictionaries, the ignore
+// rules and the suggestion machinery, and answers whether a word is acceptable and how it is
+// corrected automatically. Dictionaries open on demand from the configuration and are released
+// between checks. GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "custom_dictionary.h"
+#include "ignore_chain.h"
+#include "macros.h"
+#include "main_dictionary.h"
+#include "orto_config.h"
+#include "parsing_engine.h"
+#include "phonetics_map.h"
+#include "spell_options.h"
+#include "suggestions_generator.h"
+
+namespace spell {
+
+enum TWordCheckType { wcAccepted, wcExcluded, wcCorrected, wcDenied, wcRepeated };
+enum TCaseModification { cmNone, cmInitialCaps, cmInitialCapsOrUpcase, cmAnyCase, cmCustom };
+
+// A suggestion and its score (lower is better).
+struct TScoredSuggestion {
+  std::string word;
+  int score = 0;
+  bool operator==(const TScoredSuggestion&) const = default;
+};
+
+class TOrtoSpellBase : public TOrtoConfigOwner {
+ public:
+  using NotifyEvent = std::function<void()>;
+  using WordCheckEvent = std::function<void(TControlParser* sender, const std::string& word,
+                                            TWordCheckType& check_type, std::string& replacement)>;
+  using CaseModificationEvent = std::function<void(std::string& word)>;
+  using CreateCustomDictionaryEvent = std::function<std::unique_ptr<TCustomDictionary>()>;
+
+  TOrtoSpellBase();
+  ~TOrtoSpellBase() override;
+  TOrtoSpellBase(const TOrtoSpellBase&) = delete;
+  TOrtoSpellBase& operator=(const TOrtoSpellBase&) = delete;
+
+  // The values of the path macros; the system's unless a caller (a test) gives its own.
+  void SetMacroValues(MacroValues values) { macro_values_ = std::move(values); }
+
+  // TOrtoConfigOwner.
+  TConfigStorage ConfigStorage() const override { return config_storage_; }
+  std::string ConfigID() const override { return config_id_; }
+  std::string ConfigFilename() const override { return config_filename_; }
+  std::string ConfigRegistryKey() const override { return config_registry_key_; }
+  std::string ExpandPath(const std::string& path) const override;
+  std::string ExpandConfigID(const std::string& text) const override;
+  std::vector<std::string> ConfigDefaultMain() const override { return default_main_; }
+  std::vector<std::string> ConfigDefaultCustom() const override { return default_custom_; }
+  std::string ConfigDefaultActiveCustom() const override { return default_active_custom_; }
+  TSpellOptions ConfigDefaultOptions() const override { return default_options_; }
+  bool ConfigUseMSWordCustom() const override { return use_msword_custom_; }
+  bool ConfigDefaultUseMSWordCustom() const override { return default_use_msword_custom_; }
+  std::vector<std::string> GetConfigAvailableMSWord() const override;
+  std::string QuoteChars() const override { return quote_chars_; }
+  void DoConfigBeforeLoad(bool first_run) override;
+  void DoConfigLoaded() override;
+  void DoConfigSaved() override;
+  void DoConfigReadString(const std::string& section, const std::string& key, std::string& value,
+                          const std::string& default_value) override;
+  void DoConfigWriteString(const std::string& section, const std::string& key,
+                           const std::string& value) override;
+  void RefreshDictionaryDirs(bool reopen) override;
+
+  // Property writers; the configuration's identity reloads it.
+  void SetConfigStorage(TConfigStorage storage);
+  void SetConfigID(const std::string& id);
+  void SetConfigFilename(const std::string& file_name);
+  void SetConfigDictionaryDir(std::vector<std::string> folders);
+  void SetConfigDefaultMain(std::vector<std::string> names) { default_main_ = std::move(names); }
+  void SetConfigDefaultCustom(std::vector<std::string> names) { default_custom_ = std::move(names); }
+  void SetConfigDefaultActiveCustom(const std::string& name) { default_active_custom_ = name; }
+  void SetConfigDefaultOptions(TSpellOptions options) { default_options_ = options; }
+  void SetQuoteChars(const std::string& quote_chars);
+  void SetKeepDictionariesActive(bool keep);
+  void SetMappingDictionaryName(const std::string& name);
+  void SetSuggestionsLearning(bool learning);
+  void SetSuggestionsLearningDict(const std::string& file_name);
+  void SetSuggestionsAutoReplace(bool on) { suggestions_auto_replace_ = on; }
+  void SetMappingAutoReplace(bool on) { mapping_auto_replace_ = on; }
+  void SetUseExcludeWords(bool on) { use_exclude_words_ = on; }
+  void SetUseAutoCorrectFirst(bool on) { use_auto_correct_first_ = on; }
+  void SetAllowedCases(TCaseModification cases) { allowed_cases_ = cases; }
+  void SetMaxSuggestions(int max) { max_suggestions_ = max; }
+  void SetPhoneticSuggestions(bool on) { phonetic_suggestions_ = on; }
+  void SetPhoneticMaxDistance(int distance) { phonetics_map_->SetDistanceMaximum(distance); }
+  void SetPhoneticDivisor(int divisor) { phonetics_map_->SetDistanceDivisor(divisor); }
+  void SetPhoneticDepth(int depth) { phonetics_map_->SetStartDepth(depth); }
+
+  const std::vector<std::string>& ConfigDictionaryDir() const { return config_dictionary_dir_; }
+  bool KeepDictionariesActive() const { return keep_dictionaries_active_; }
+  const std::string& MappingDictionaryName() const { return mapping_dictionary_name_; }
+  bool SuggestionsLearning() const { return suggestions_learning_; }
+  const std::string& SuggestionsLearningDict() const { return suggestions_learning_dict_; }
+  bool UseExcludeWords() const { return use_exclude_words_; }
+  TCaseModification AllowedCases() const { return allowed_cases_; }
+  bool LiveSpelling() const { return live_spelling_; }
+  bool LiveCorrect() const { return live_correct_; }
+
+  TOrtoConfig& Config() { return *config_; }
+  TCustomDictionary& InternalDictionary() { return *internal_dictionary_; }
+  TMainParsingEngine& ParsingEngine() { return *parsing_engine_; }
+  TSuggestionsGenerator& SuggestionsGenerator() { return *suggestions_generator_; }
+
+  // Options and ignore rules.
+  void ApplyOptions(bool force);
+  void AddIgnoreRule(std::unique_ptr<TParserIgnore> rule);
+  void ClearIgnoreRules();
+  bool InlineIgnore(char c, TControlParser& parser) const;
+  bool PreCheckIgnore(const std::string& word, TControlParser& parser) const;
+  bool PostCheckIgnore(const std::string& word, TControlParser* parser) const;
+  bool LineIgnore(const std::string& line) const;
+
+  // The dictionary set.
+  void FindDictionaryFiles(const std::string& extension, std::vector<std::string>& list);
+  const std::vector<std::string>& GetConfigAvailableMain();
+  const std::vector<std::string>& GetConfigAvailableCustom();
+  void OpenDictionaries();
+  std::unique_ptr<TMainDictionary> OpenMainDictionary(const std::string& name);
+  std::unique_ptr<TCustomDictionary> OpenCustomDictionary(const std::string& name);
+  std::unique_ptr<TCustomDictionary> OpenMSWordDictionary(const std::string& path);
+  void OptimizeDictionaries();
+  void DictionaryDirChanged();
+  void ReleaseDictionaries();
+  void DictionariesEdited();
+  void SetCustomDictionaryUsed(const std::string& name, bool used);
+  void SetMSWordDictionaryUsed(const std::string& path, bool used);
+  void DeleteCustomDictionary(const std::string& name, bool confirm);
+  void NewCustomDictionary(const std::string& name);
+  bool RenameCustomDictionary(const std::string& old_name, const std::string& new_name);
+  std::uint32_t GetMainLanguage();
+
+  const std::vector<std::unique_ptr<TMainDictionary>>& MainDictionaries() const { return main_; }
+  const std::vector<std::unique_ptr<TCustomDictionary>>& CustomDictionaries() const {
+    return custom_;
+  }
+  TCustomDictionary* ActiveCustomDictionary() const { return active_custom_.get(); }
+  const std::vector<std::string>& MergedDictionaryDirs() const { return merged_dirs_; }
+
+  // Word checking.
+  std::string ModifyCase(const std::string& word) const;
+  bool WordInMainDictionaries(const std::string& word);
+  bool WordExists(const std::string& word);
+  bool WordExcluded(const std::string& word);
+  bool WordAcceptable(const std::string& word);
+  bool IsPossessiveWord(const std::string& word);
+  bool FindReplacement(const std::string& word, std::string& replacement);
+  // True when the word is accepted; the replacement is left only for a corrected word.
+  bool CheckWord(TControlParser* control, const std::string& word, std::string& replacement);
+  void LearnReplacement(const std::string& word, const std::string& replacement);
+
+  // Suggestions: the mapping dictionary's answer alone, or the edit candidates and the
+  // phonetic matches ordered by edit distance and by what the user chose before. A max of -1
+  // means no limit.
+  void GetSuggestionsMax(const std::string& word, int max, std::vector<TScoredSuggestion>& results);
+  // With MaxSuggestions as the limit.
+  std::vector<std::string> GetSuggestions(const std::string& word);
+  // Whether a candidate counts as a word for the suggestions.
+  bool SuggestionAcceptable(const std::string& candidate);
+
+  NotifyEvent OnConfigChanged;
+  NotifyEvent OnConfigLoaded;
+  NotifyEvent OnConfigSaved;
+  NotifyEvent OnDictionariesChanged;
+  NotifyEvent OnAddCustomIgnore;
+  NotifyEvent OnAdjustPhoneticsMap;
+  WordCheckEvent OnWordCheck;
+  CaseModificationEvent OnCaseModification;
+  CreateCustomDictionaryEvent OnCreateCustomDictionary;
+
+ private:
+  // Folder and name joined with one '/'.
+  static std::string JoinPath(const std::string& folder, const std::string& name);
+  void RebuildMergedDirs();
+  void ClearFileCaches();
+  void EnsureConfigLoaded() { config_->EnsureLoaded(); }
+  bool CustomListed(const std::string& name) const;
+  void DoDictionariesChanged();
+  void DoConfigChanged();
+  void SwitchPhoneticsMap(std::int32_t lcid);
+  void AddPhoneticSuggestions(const std::string& word, std::vector<std::string>& list);
+
+  MacroValues macro_values_;
+  TConfigStorage config_storage_ = csRegistry;
+  std::string config_id_ = "%UserName%";
+  std::string config_filename_ = "%AppDir%/Spell.cfg";
+  std::string config_registry_key_ = "Software/Quillvane Spelling/%AppName%";
+  std::vector<std::string> config_dictionary_dir_{"%AppDir%"};
+  std::vector<std::string> default_main_{"American.adm"};
+  std::vector<std::string> default_custom_{"Autocorrect.adu"};
+  std::string default_active_custom_ = "%ConfigID%.adu";
+  TSpellOptions default_options_ = OptionBit(soLiveSpelling) | OptionBit(soLiveCorrect) |
+                                   OptionBit(soInternet) | OptionBit(soAbbreviations) |
+                                   OptionBit(soRepeated) | OptionBit(soDUalCaps);
+  bool use_msword_custom_ = true;
+  bool default_use_msword_custom_ = false;
+  std::string quote_chars_ = ">";
+  bool keep_dictionaries_active_ = false;
+  std::string mapping_dictionary_name_;
+  bool mapping_auto_replace_ = true;
+  bool suggestions_learning_ = true;
+  std::string suggestions_learning_dict_ = "%AppDir%/%UserName%_sp.adl";
+  bool suggestions_auto_replace_ = false;
+  bool use_exclude_words_ = true;
+  bool use_auto_correct_first_ = true;
+  TCaseModification allowed_cases_ = cmInitialCapsOrUpcase;
+  int max_suggestions_ = -1;
+  bool phonetic_suggestions_ = true;
+
+  // State derived from the options last applied.
+  bool options_applied_ = false;
+  TSpellOptions applied_options_ = 0;
+  bool primary_only_ = false;
+  bool repeated_ = true;
+  bool dual_caps_ = true;
+  bool live_spelling_ = true;
+  bool live_correct_ = true;
+  bool possessive_ = false;
+  bool check_running_ = false;
+  int optimize_countdown_ = 100;
+
+  std::unique_ptr<TCustomDictionary> internal_dictionary_;
+  std::unique_ptr<TSuggestionsGenerator> suggestions_generator_;
+  std::unique_ptr<TPhoneticsMap> phonetics_map_;
+  std::unique_ptr<TMainParsingEngine> parsing_engine_;
+  std::vector<std::unique_ptr<TMainDictionary>> main_;
+  std::vector<std::unique_ptr<TCustomDictionary>> custom_;
+  std::vector<std::unique_ptr<TCustomDictionary>> msword_;
+  std::unique_ptr<TCustomDictionary> active_custom_;
+  std::unique_ptr<TCustomDictionary> mapping_;
+  std::unique_ptr<TCustomDictionary> learning_;
+  TIgnoreChain ignore_chain_;
+  std::unique_ptr<TOrtoConfig> config_;
+
+  std::vector<std::string> merged_dirs_;
+  bool available_main_filled_ = false;
+  bool available_custom_filled_ = false;
+  std::vector<std::string> available_main_;
+  std::vector<std::string> available_custom_;
+};
+
+}  // namespace spell
