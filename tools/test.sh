@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer,
-# runs every test, builds the benchmarks in Release, and runs the process runner's tests under
-# ThreadSanitizer.
+# runs every test, and runs the process runner's tests under ThreadSanitizer. The benchmarks
+# are built in the same tree so that they keep compiling; tools/bench.sh runs them in Release.
 set -euo pipefail
 QVN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$QVN_ROOT/tools/common.sh"
 
 bash "$QVN_ROOT/tools/setup.sh"
-qvn_build "$QVN_ROOT/build/test" Debug all -DQVN_SANITIZE=ON -DQVN_BUILD_TESTS=ON -DQVN_BUILD_BENCH=OFF
+qvn_build "$QVN_ROOT/build/test" Debug all -DQVN_SANITIZE=ON -DQVN_BUILD_TESTS=ON -DQVN_BUILD_BENCH=ON
 ctest --test-dir "$QVN_ROOT/build/test" --output-on-failure --parallel "$(nproc)"
-qvn_build "$QVN_ROOT/build/bench" Release benchmarks -DQVN_BUILD_TESTS=OFF -DQVN_BUILD_BENCH=ON
 # The process runner's tests once more under ThreadSanitizer, in a build tree of their own.
 qvn_build "$QVN_ROOT/build/tsan" Debug actions_tests -DQVN_TSAN=ON -DQVN_BUILD_TESTS=ON -DQVN_BUILD_BENCH=OFF
 TSAN_OPTIONS=halt_on_error=1 "$QVN_ROOT/build/tsan/tests/actions_tests" --gtest_brief=1
