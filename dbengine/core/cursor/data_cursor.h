@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dbengine/core/base/error_codes.h"
+#include "dbengine/core/base/md5.h"
 #include "dbengine/core/cursor/computed_field_evaluator.h"
 #include "dbengine/core/cursor/cursor_callbacks.h"
 #include "dbengine/core/cursor/field_list.h"
@@ -310,6 +311,35 @@ class TDataCursor final : public TDirectoryClient {
   // Takes the table's view again: refresh of the headers, then of the cursor.
   void Refresh();
 
+  // --- Record changes ------------------------------------------------------------------------
+  // Set by the caller: query results store their records as written by a query (never reused),
+  // copies keep the RecordIDs they are given.
+  bool KeepRecordIDs = false;
+  bool ResultSetRecords = false;
+  // Fills the record size with zeros.
+  void ClearRecordBuffer(std::span<std::uint8_t> record) const;
+  // A new record: every field NULL, then each field's default text converted by its type.
+  void InitRecord(std::span<std::uint8_t> record);
+  // The current record, or 8705, 8706 or 8709 (buffer cleared) returned. for_edit takes the
+  // before image; under the pessimistic protocol it locks the record first. A record another
+  // writer changed raises 8708.
+  TErrorCode GetCurrentRecord(std::span<std::uint8_t> record, bool for_edit);
+  // The current record's values as the start of a new record (auto-increment fields stay NULL);
+  // 8709 without a current record.
+  TErrorCode CloneCurrentRecord(std::span<std::uint8_t> record);
+  // Drops the edit: the record lock of the pessimistic protocol and the before image.
+  void CancelRecord();
+  // Each write keeps every index in step and flushes; 11013 read-only, 9729 naming the index
+  // of a duplicate key (nothing is stored then).
+  void AppendRecord(std::span<std::uint8_t> record, bool reposition, bool compute_hash,
+                    bool skip_unique_check, bool keep_auto_increment, bool keep_prefix_value);
+  void ModifyRecord(std::span<std::uint8_t> record, bool unlock_after, bool reposition,
+                    bool skip_unique_check);
+  // 8709 without a current record; 8708 when another writer changed or deleted it.
+  void DeleteRecord(std::span<std::uint8_t> record, bool reposition);
+  // MD5 of the stored fields (BLOB references and hidden fields count as zeros).
+  TMD5Digest ComputeRecordHash(std::span<const std::uint8_t> record);
+
   // Raises the code for this cursor's table with the context as the field name; 0 raises
   // nothing.
   void RaiseError(TErrorCode code, const std::string& context = {}) const;
@@ -342,6 +372,16 @@ class TDataCursor final : public TDirectoryClient {
   // Field numbers name positions unless the cursor restructures a table.
   bool FieldNumbersArePositions() const { return !OpeningForAlter; }
 
+  // Record changes.
+  std::int32_t StoredRecordSize() const;
+  bool RecordChanged(std::span<const std::uint8_t> record);
+  void RaiseDuplicateKeys(std::span<const std::uint8_t> after,
+                          std::span<const std::uint8_t> before);
+  void BeginWrite();
+  void EndWrite();
+  void Reposition(bool reposition);
+  std::vector<TKeyLayout> IndexLayouts() const;
+
   TDataDirectory* directory_;
   TDataTable* table_ = nullptr;
   std::string table_name_;
@@ -355,6 +395,9 @@ class TDataCursor final : public TDirectoryClient {
   std::optional<TKeyLayout> key_layout_;
   std::unique_ptr<TIndexNavigator> navigator_;
   std::vector<std::uint8_t> current_record_;
+  std::vector<std::uint8_t> before_image_;  // the record as it was when the edit began
+  std::int32_t edit_lock_slot_ = 0;         // the record an edit holds locked (pessimistic)
+  std::vector<std::uint8_t> scratch_;       // the hash's copy of the stored fields
   std::optional<TTextIndexParams> text_params_;
   bool text_params_changed_ = false;
   bool computing_ = false;  // ComputeFields is running: a nested call does nothing

@@ -1,0 +1,290 @@
+// Appending, modifying and deleting records through a cursor on a table with a unique primary
+// index on a name and two secondary indexes: every index verifies and walks in the expected
+// order afterwards, refused writes change nothing, and the system values follow their rules.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/engine/engine_error.h"
+#include "dbengine/core/format/data_file.h"
+#include "dbengine/core/format/index_file.h"
+#include "dbengine/core/values/value_bytes.h"
+#include "disk_directory_fixture.h"
+#include "error_code_of.h"
+
+namespace dbe {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::int32_t kId = 1;
+constexpr std::int32_t kName = 2;
+constexpr std::int32_t kRank = 3;
+constexpr std::int32_t kNote = 4;
+constexpr std::int32_t kByRank = 1;
+constexpr std::int32_t kById = 2;
+
+TIndexDescriptor KeyOn(const std::string& name, std::uint16_t field, bool unique) {
+  TIndexDescriptor index;
+  index.Name = name;
+  index.FieldNumbers[0] = field;
+  index.Unique = unique;
+  return index;
+}
+
+class RecordChangesTest : public DiskDirectoryTest {
+ protected:
+  RecordChangesTest() {
+    TTableDefinition definition;
+    definition.LastAutoInc = -1;
+    definition.Fields = {table_fixtures::Field("Id", classlib::ftAutoInc, 0),
+                         table_fixtures::Field("Name", classlib::ftString, 10),
+                         table_fixtures::Field("Rank", classlib::ftInteger, 0),
+                         table_fixtures::Field("Note", classlib::ftString, 10)};
+    definition.Fields[2].DefaultValue = "7";
+    definition.Fields[3].DefaultValue = "none";
+    table_fixtures::Number(definition.Fields);
+    definition.PrimaryIndex = KeyOn("", kName, true);
+    definition.SecondaryIndexes = {KeyOn("ByRank", kRank, false), KeyOn("ById", kId, true)};
+    TDataCursor creator(directory_);
+    creator.SetTableName("Clips");
+    creator.Exclusive = true;
+    creator.CreateTable(definition, false, false);
+    cursor_.Open("Clips", false);
+  }
+
+  Bytes NewRecord(const std::string& name, std::int32_t rank) {
+    Bytes record(static_cast<std::size_t>(cursor_.GetRecordSize()), 0xAA);
+    cursor_.InitRecord(record);
+    SetName(record, name);
+    SetInt(record, kRank, rank);
+    return record;
+  }
+  void SetName(Bytes& record, const std::string& name) {
+    cursor_.PutField(kName, record,
+                     std::span(reinterpret_cast<const std::uint8_t*>(name.c_str()), name.size() + 1));
+  }
+  void SetInt(Bytes& record, std::int32_t field, std::int32_t value) {
+    Bytes bytes(4);
+    WriteInt32LE(value, bytes);
+    cursor_.PutField(field, record, std::span<const std::uint8_t>(bytes));
+  }
+  std::string Name(const Bytes& record) {
+    Bytes value(11, 0);
+    if (cursor_.GetField(kName, record, value)) return "<null>";
+    return reinterpret_cast<const char*>(value.data());
+  }
+  std::int32_t Int(const Bytes& record, std::int32_t field) {
+    Bytes value(4, 0);
+    return cursor_.GetField(field, record, value) ? -1 : ReadInt32LE(value);  // -1: NULL
+  }
+  void Append(Bytes record) { cursor_.AppendRecord(record, true, true, false, false, false); }
+
+  // Stands on the record with the name (primary index active afterwards).
+  void GoTo(const std::string& name) {
+    cursor_.SetIndexNumber(0);
+    Bytes record(static_cast<std::size_t>(cursor_.GetRecordSize()));
+    while (cursor_.GetNextRecord(record) == 0) {
+      if (Name(record) == name) return;
+    }
+    FAIL() << "no record " << name;
+  }
+
+  // The names in the order of the index, after the index verified whole.
+  std::vector<std::string> NamesBy(std::int32_t index) {
+    cursor_.SetIndexNumber(index);
+    TIndexFile& index_file = cursor_.Table()->IndexFile();
+    const std::int32_t count = cursor_.GetTableRecordCount();
+    if (count > 0) {
+      EXPECT_TRUE(cursor_.VerifyIndexPage(index_file.GetRootPage(index), nullptr, count));
+    }
+    std::vector<std::string> names;
+    Bytes record(static_cast<std::size_t>(cursor_.GetRecordSize()));
+    Bytes key(static_cast<std::size_t>(cursor_.GetKeySize()));
+    while (cursor_.GetNextRecord(record) == 0) {
+      cursor_.BuildKey(record, key);
+      EXPECT_TRUE(cursor_.VerifyKeyEntry(key.data(), cursor_.GetPhysicalRecordNumber()));
+      names.push_back(Name(record));
+    }
+    return names;
+  }
+
+  void ExpectOrders(const std::vector<std::string>& by_name,
+                    const std::vector<std::string>& by_rank,
+                    const std::vector<std::string>& by_id) {
+    EXPECT_EQ(NamesBy(0), by_name);
+    EXPECT_EQ(NamesBy(kByRank), by_rank);
+    EXPECT_EQ(NamesBy(kById), by_id);
+    EXPECT_EQ(cursor_.GetTableRecordCount(), static_cast<std::int32_t>(by_name.size()));
+  }
+
+  // Names and ranks e3 b1 d3 a2 c5 get the ids 1 to 5.
+  void AppendFive() {
+    const std::pair<const char*, std::int32_t> rows[] = {
+        {"e", 3}, {"b", 1}, {"d", 3}, {"a", 2}, {"c", 5}};
+    for (const auto& [name, rank] : rows) Append(NewRecord(name, rank));
+  }
+
+  TDataCursor cursor_{directory_};
+};
+
+TEST_F(RecordChangesTest, AppendModifyAndDeleteKeepEveryIndexInStep) {
+  AppendFive();
+  ExpectOrders({"a", "b", "c", "d", "e"}, {"b", "a", "e", "d", "c"}, {"e", "b", "d", "a", "c"});
+
+  GoTo("d");
+  Bytes record = cursor_.CurrentRecord();
+  ASSERT_EQ(cursor_.GetCurrentRecord(record, true), 0);
+  const std::int32_t record_id = ReadInt32LE(std::span(record).subspan(5, 4));
+  SetName(record, "f");
+  SetInt(record, kRank, 0);
+  cursor_.ModifyRecord(record, true, true, false);
+  EXPECT_EQ(Name(cursor_.CurrentRecord()), "f");
+  EXPECT_EQ(ReadInt32LE(std::span(cursor_.CurrentRecord()).subspan(5, 4)), record_id);
+
+  GoTo("b");
+  ASSERT_EQ(cursor_.GetCurrentRecord(record, false), 0);
+  cursor_.DeleteRecord(record, true);
+  EXPECT_EQ(Name(cursor_.CurrentRecord()), "c");  // the neighbour after the deleted key
+  ExpectOrders({"a", "c", "e", "f"}, {"f", "a", "e", "c"}, {"e", "f", "a", "c"});
+
+  // The freed slot serves the next append; everything is on disk for a new cursor.
+  const std::int32_t slots = cursor_.GetRecordSlotCount();
+  Append(NewRecord("g", 4));
+  EXPECT_EQ(cursor_.GetRecordSlotCount(), slots);
+  EXPECT_EQ(Int(cursor_.CurrentRecord(), kId), 6);
+  cursor_.Close();
+  cursor_.Open("Clips", false);
+  ExpectOrders({"a", "c", "e", "f", "g"}, {"f", "a", "e", "g", "c"}, {"e", "f", "a", "c", "g"});
+}
+
+TEST_F(RecordChangesTest, ADuplicateKeyNamesItsIndexAndChangesNothing) {
+  AppendFive();
+  TDataFileHeader& state = cursor_.Table()->DataFile().State();
+  const std::int32_t last_id = state.LastRecordID();
+  const std::int32_t last_auto_inc = state.LastAutoInc();
+  const std::int32_t slots = cursor_.GetRecordSlotCount();
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+    const char* index_name;
+  } cases[] = {
+      {"append, same name", [&] { Append(NewRecord("c", 9)); }, "Primary"},
+      {"append, same id",
+       [&] {
+         Bytes record = NewRecord("z", 9);
+         SetInt(record, kId, 2);
+         Append(record);
+       },
+       "ById"},
+      {"modify to a taken name",
+       [&] {
+         GoTo("a");
+         Bytes record = cursor_.CurrentRecord();
+         ASSERT_EQ(cursor_.GetCurrentRecord(record, true), 0);
+         SetName(record, "e");
+         cursor_.ModifyRecord(record, true, true, false);
+       },
+       "Primary"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.write();
+      ADD_FAILURE() << "no error";
+    } catch (const ELEDRAEngineError& error) {
+      EXPECT_EQ(error.ErrorCode(), LEDRA_KEYVIOL);
+      EXPECT_NE(std::string(error.what()).find(std::string("'") + c.index_name + "'"),
+                std::string::npos)
+          << error.what();
+    }
+    EXPECT_EQ(state.LastRecordID(), last_id);
+    EXPECT_EQ(state.LastAutoInc(), last_auto_inc);
+    EXPECT_EQ(cursor_.GetRecordSlotCount(), slots);
+    ExpectOrders({"a", "b", "c", "d", "e"}, {"b", "a", "e", "d", "c"}, {"e", "b", "d", "a", "c"});
+  }
+  cursor_.CancelRecord();
+}
+
+TEST_F(RecordChangesTest, DefaultsAutoIncrementAndRecordIDsFollowTheirRules) {
+  // Exclusive: the header values set below are not read back from the file by the writes.
+  cursor_.Close();
+  cursor_.Open("Clips", true);
+  Bytes record(static_cast<std::size_t>(cursor_.GetRecordSize()), 0xAA);
+  cursor_.InitRecord(record);
+  EXPECT_EQ(Int(record, kRank), 7);
+  EXPECT_EQ(Int(record, kId), -1);  // NULL until the append
+  Bytes note(11, 0);
+  ASSERT_FALSE(cursor_.GetField(kNote, record, note));
+  EXPECT_STREQ(reinterpret_cast<const char*>(note.data()), "none");
+
+  Bytes given = NewRecord("given", 1);
+  SetInt(given, kId, 100);
+  Append(given);
+  EXPECT_EQ(Int(cursor_.CurrentRecord(), kId), 100);
+  Append(NewRecord("next", 1));
+  EXPECT_EQ(Int(cursor_.CurrentRecord(), kId), 101);
+  EXPECT_EQ(session_.LastAutoInc, 101);
+
+  TDataFileHeader& state = cursor_.Table()->DataFile().State();
+  state.SetLastAutoInc(2147483647);
+  state.SetLastRecordID(2147483647);
+  Append(NewRecord("wrapped", 1));
+  EXPECT_EQ(Int(cursor_.CurrentRecord(), kId), 1);
+  EXPECT_EQ(ReadInt32LE(std::span(cursor_.CurrentRecord()).subspan(5, 4)), 1);
+  // The header follows the wrap, so the next values are 2 and not 1 again.
+  EXPECT_EQ(state.LastAutoInc(), 1);
+  EXPECT_EQ(state.LastRecordID(), 1);
+
+  // A clone keeps the values but leaves the auto-increment field to the append.
+  Bytes clone(static_cast<std::size_t>(cursor_.GetRecordSize()));
+  ASSERT_EQ(cursor_.CloneCurrentRecord(clone), 0);
+  EXPECT_EQ(Name(clone), "wrapped");
+  EXPECT_EQ(Int(clone, kId), -1);
+}
+
+TEST_F(RecordChangesTest, EditsOfAMissingOrChangedRecordAreRefused) {
+  Bytes record(static_cast<std::size_t>(cursor_.GetRecordSize()), 0xAA);
+  EXPECT_EQ(cursor_.GetCurrentRecord(record, false), LEDRA_NOCURRREC);
+  EXPECT_EQ(record, Bytes(record.size(), 0));
+  EXPECT_EQ(cursor_.CloneCurrentRecord(record), LEDRA_NOCURRREC);
+  EXPECT_EQ(CodeOf([&] { cursor_.DeleteRecord(record, true); }), LEDRA_NOCURRREC);
+
+  AppendFive();
+  session_.SetLockProtocol(lpOptimistic);
+  TDataCursor other(directory_);
+  other.Open("Clips", false);
+  GoTo("c");
+  record = cursor_.CurrentRecord();
+  ASSERT_EQ(cursor_.GetCurrentRecord(record, true), 0);
+  // Another cursor changes the record meanwhile: the optimistic edit fails at its modify.
+  Bytes changed(record.size());
+  other.SetIndexNumber(0);
+  other.SetToEnd();
+  ASSERT_EQ(other.GetPriorRecord(changed), 0);  // "e"
+  other.MoveBy(-2);                             // "c"
+  changed = other.CurrentRecord();
+  ASSERT_EQ(other.GetCurrentRecord(changed, true), 0);
+  ASSERT_EQ(Name(changed), "c");
+  SetInt(changed, kRank, 42);
+  other.ModifyRecord(changed, true, true, false);
+  SetInt(record, kRank, 43);
+  EXPECT_EQ(CodeOf([&] { cursor_.ModifyRecord(record, true, true, false); }),
+            LEDRA_KEYORRECDELETED);
+  EXPECT_EQ(CodeOf([&] { cursor_.DeleteRecord(record, true); }), LEDRA_KEYORRECDELETED);
+  cursor_.CancelRecord();
+  GoTo("c");
+  EXPECT_EQ(Int(cursor_.CurrentRecord(), kRank), 42);
+
+  cursor_.Close();
+  cursor_.ReadOnly = true;
+  cursor_.Open("Clips", false);
+  EXPECT_EQ(CodeOf([&] { Append(NewRecord("x", 1)); }), LEDRA_OSEACCES);
+}
+
+}  // namespace
+}  // namespace dbe
