@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -316,6 +317,8 @@ class TDataCursor final : public TDirectoryClient {
   // copies keep the RecordIDs they are given.
   bool KeepRecordIDs = false;
   bool ResultSetRecords = false;
+  // The engine's trigger and trigger-error hooks are not called.
+  bool NoTriggers = false;
   // Fills the record size with zeros.
   void ClearRecordBuffer(std::span<std::uint8_t> record) const;
   // A new record: every field NULL, then each field's default text converted by its type.
@@ -378,6 +381,17 @@ class TDataCursor final : public TDirectoryClient {
   void RaiseDuplicateKeys(std::span<const std::uint8_t> after,
                           std::span<const std::uint8_t> before);
   void BeginWrite();
+  // Runs a write until it succeeds; a failure of the class library's family goes to the
+  // trigger-error hook (kind: 0 insert, 1 update, 3 delete), which fails, aborts or retries it.
+  void RunWrite(std::int32_t error_kind, std::span<std::uint8_t> record, bool keep_before_image,
+                const std::function<void()>& write);
+  void CallTrigger(std::int32_t kind, std::uint8_t* new_record, const std::uint8_t* old_record,
+                   std::int32_t record_number);
+  void DoAppend(std::span<std::uint8_t> record, bool reposition, bool compute_hash,
+                bool skip_unique_check, bool keep_auto_increment, bool keep_prefix_value);
+  void DoModify(std::span<std::uint8_t> record, bool unlock_after, bool reposition,
+                bool skip_unique_check);
+  void DoDelete(std::span<std::uint8_t> record, bool reposition);
   void EndWrite();
   void Reposition(bool reposition);
   std::vector<TKeyLayout> IndexLayouts() const;
@@ -396,6 +410,7 @@ class TDataCursor final : public TDirectoryClient {
   std::unique_ptr<TIndexNavigator> navigator_;
   std::vector<std::uint8_t> current_record_;
   std::vector<std::uint8_t> before_image_;  // the record as it was when the edit began
+  std::int32_t before_slot_ = 0;            // the before image's record number
   std::int32_t edit_lock_slot_ = 0;         // the record an edit holds locked (pessimistic)
   std::vector<std::uint8_t> scratch_;       // the hash's copy of the stored fields
   std::optional<TTextIndexParams> text_params_;

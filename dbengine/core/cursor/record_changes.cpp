@@ -19,6 +19,7 @@
 #include "dbengine/core/format/record_prefix.h"
 #include "dbengine/core/values/field_data_type.h"
 #include "dbengine/core/values/value_bytes.h"
+#include "platform/classlib/abort_exception.h"
 
 namespace dbe {
 namespace {
@@ -161,6 +162,7 @@ TErrorCode TDataCursor::GetCurrentRecord(std::span<std::uint8_t> record, bool fo
     const std::int32_t slot = GetPhysicalRecordNumber();
     if (for_edit && slot != 0) {
       before_image_ = current_record_;
+      before_slot_ = slot;
       const bool pessimistic = GetSession().LockProtocol() == lpPessimistic;
       if (pessimistic && edit_lock_slot_ != slot) {
         if (edit_lock_slot_ != 0) CancelRecord();  // a new edit ends the one before
@@ -225,11 +227,60 @@ void TDataCursor::CancelRecord() {
 void TDataCursor::AppendRecord(std::span<std::uint8_t> record, bool reposition,
                                bool compute_hash, bool skip_unique_check,
                                bool keep_auto_increment, bool keep_prefix_value) {
+  RunWrite(0, record, false, [&] {
+    DoAppend(record, reposition, compute_hash, skip_unique_check, keep_auto_increment,
+             keep_prefix_value);
+  });
+}
+
+void TDataCursor::ModifyRecord(std::span<std::uint8_t> record, bool unlock_after,
+                               bool reposition, bool skip_unique_check) {
+  // The before image survives a failure: a retry compares against it again.
+  RunWrite(1, record, true,
+           [&] { DoModify(record, unlock_after, reposition, skip_unique_check); });
+}
+
+void TDataCursor::DeleteRecord(std::span<std::uint8_t> record, bool reposition) {
+  RunWrite(3, record, false, [&] { DoDelete(record, reposition); });
+}
+
+void TDataCursor::RunWrite(std::int32_t error_kind, std::span<std::uint8_t> record,
+                           bool keep_before_image, const std::function<void()>& write) {
+  for (;;) {
+    try {
+      write();
+      return;
+    } catch (const classlib::Exception& error) {
+      if (!keep_before_image) before_image_.clear();
+      if (NoTriggers || !Active()) throw;
+      std::int32_t action = 0;
+      const std::int32_t record_number = error_kind == 0 ? -1 : before_slot_;
+      GetSession().DataEngine().CallTriggerError(error_kind, GetSession(), action, error,
+                                                 record.data(), record_number, this, directory_);
+      if (action == 1) throw classlib::EAbort();
+      if (action != 2) throw;
+    }
+  }
+}
+
+void TDataCursor::CallTrigger(std::int32_t kind, std::uint8_t* new_record,
+                              const std::uint8_t* old_record, std::int32_t record_number) {
+  if (NoTriggers) return;
+  GetSession().DataEngine().CallTrigger(kind, GetSession(), new_record, old_record,
+                                        record_number, this, directory_);
+}
+
+void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool compute_hash,
+                           bool skip_unique_check, bool keep_auto_increment,
+                           bool keep_prefix_value) {
   if (!Active()) RaiseError(LEDRA_HEADERCORRUPT);
   if (ReadOnly) RaiseError(LEDRA_OSEACCES, GetTableName());
-  before_image_.clear();
   const auto size = static_cast<std::size_t>(StoredRecordSize());
   if (record.size() < size) RaiseError(LEDRA_HEADERCORRUPT);
+  // A new record has nothing before it: the triggers see a cleared image.
+  before_image_.assign(static_cast<std::size_t>(GetRecordSize()), 0);
+  before_slot_ = 0;
+  CallTrigger(0, record.data(), before_image_.data(), -1);
   TDataFile& data_file = table_->DataFile();
   TDataFileHeader& state = data_file.State();
   BeginWrite();
@@ -301,13 +352,19 @@ void TDataCursor::AppendRecord(std::span<std::uint8_t> record, bool reposition,
     throw;
   }
   EndWrite();
+  CallTrigger(1, current_record_.data(), before_image_.data(), slot);
   before_image_.clear();
 }
 
-void TDataCursor::ModifyRecord(std::span<std::uint8_t> record, bool unlock_after,
-                               bool reposition, bool skip_unique_check) {
+void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bool reposition,
+                           bool skip_unique_check) {
   if (!Active()) RaiseError(LEDRA_HEADERCORRUPT);
   if (ReadOnly) RaiseError(LEDRA_OSEACCES, GetTableName());
+  if (before_image_.empty()) {  // no edit began: the record as the cursor holds it
+    before_image_ = current_record_;
+    before_slot_ = GetPhysicalRecordNumber();
+  }
+  CallTrigger(2, record.data(), before_image_.data(), GetPhysicalRecordNumber());
   const auto size = static_cast<std::size_t>(StoredRecordSize());
   if (record.size() < size) RaiseError(LEDRA_HEADERCORRUPT);
   const bool optimistic = GetSession().LockProtocol() == lpOptimistic;
@@ -374,13 +431,16 @@ void TDataCursor::ModifyRecord(std::span<std::uint8_t> record, bool unlock_after
     throw;
   }
   EndWrite();
+  CallTrigger(3, current_record_.data(), before_image_.data(), slot);
   before_image_.clear();
 }
 
-void TDataCursor::DeleteRecord(std::span<std::uint8_t> record, bool reposition) {
+void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
   if (!Active()) RaiseError(LEDRA_HEADERCORRUPT);
   if (ReadOnly) RaiseError(LEDRA_OSEACCES, GetTableName());
   before_image_ = current_record_;
+  before_slot_ = GetPhysicalRecordNumber();
+  CallTrigger(4, current_record_.data(), before_image_.data(), before_slot_);
   TDataFile& data_file = table_->DataFile();
   BeginWrite();
   const std::int32_t slot = GetPhysicalRecordNumber();
@@ -422,6 +482,8 @@ void TDataCursor::DeleteRecord(std::span<std::uint8_t> record, bool reposition) 
     throw;
   }
   EndWrite();
+  std::vector<std::uint8_t> cleared(static_cast<std::size_t>(GetRecordSize()), 0);
+  CallTrigger(5, cleared.data(), before_image_.data(), slot);
   before_image_.clear();
 }
 

@@ -13,6 +13,7 @@
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/index_file.h"
 #include "dbengine/core/values/value_bytes.h"
+#include "platform/classlib/abort_exception.h"
 #include "disk_directory_fixture.h"
 #include "error_code_of.h"
 
@@ -284,6 +285,83 @@ TEST_F(RecordChangesTest, EditsOfAMissingOrChangedRecordAreRefused) {
   cursor_.ReadOnly = true;
   cursor_.Open("Clips", false);
   EXPECT_EQ(CodeOf([&] { Append(NewRecord("x", 1)); }), LEDRA_OSEACCES);
+}
+
+
+// What the hooks saw, and how the trigger-error hook answers.
+struct TTriggerLog {
+  std::vector<std::pair<std::int32_t, std::int32_t>> triggers;  // kind, record number
+  std::vector<std::int32_t> error_kinds;
+  std::int32_t before_insert_failures = 0;
+  std::int32_t action = 0;
+};
+
+void LogTrigger(void* user_data, std::int32_t kind, TDataSession&, std::uint8_t*,
+                const std::uint8_t*, std::int32_t record_number, TDataCursor*, TDataDirectory*) {
+  auto& log = *static_cast<TTriggerLog*>(user_data);
+  log.triggers.emplace_back(kind, record_number);
+  if (kind == 0 && log.before_insert_failures > 0) {
+    --log.before_insert_failures;
+    throw classlib::Exception("refused by the trigger");
+  }
+}
+
+void AnswerTriggerError(void* user_data, std::int32_t kind, TDataSession&, std::int32_t& action,
+                        const std::exception&, std::uint8_t*, std::int32_t, TDataCursor*,
+                        TDataDirectory*) {
+  auto& log = *static_cast<TTriggerLog*>(user_data);
+  log.error_kinds.push_back(kind);
+  action = log.action;
+}
+
+TEST_F(RecordChangesTest, TriggersSeeEveryWriteAndTheirErrorHookFailsAbortsOrRetries) {
+  TTriggerLog log;
+  engine_.SetTriggerHook(&log, &LogTrigger);
+  engine_.SetTriggerErrorHook(&log, &AnswerTriggerError);
+  using Triggers = std::vector<std::pair<std::int32_t, std::int32_t>>;
+
+  log.before_insert_failures = 1;
+  log.action = 2;  // retry: the whole append runs again, its first trigger included
+  Append(NewRecord("a", 1));
+  EXPECT_EQ(log.triggers, (Triggers{{0, -1}, {0, -1}, {1, 1}}));
+  EXPECT_EQ(log.error_kinds, std::vector<std::int32_t>{0});
+
+  struct Case {
+    const char* what;
+    std::int32_t action;
+    bool aborted;
+  } cases[] = {{"fail", 0, false}, {"abort", 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log = {};
+    log.before_insert_failures = 1;
+    log.action = c.action;
+    try {
+      Append(NewRecord("b", 2));
+      ADD_FAILURE() << "no error";
+    } catch (const classlib::EAbort&) {
+      EXPECT_TRUE(c.aborted);
+    } catch (const classlib::Exception& error) {
+      EXPECT_FALSE(c.aborted);
+      EXPECT_STREQ(error.what(), "refused by the trigger");
+    }
+    EXPECT_EQ(log.error_kinds, std::vector<std::int32_t>{0});
+    EXPECT_EQ(cursor_.GetTableRecordCount(), 1);
+  }
+
+  log = {};
+  Bytes record = cursor_.CurrentRecord();
+  ASSERT_EQ(cursor_.GetCurrentRecord(record, true), 0);
+  SetInt(record, kRank, 5);
+  cursor_.ModifyRecord(record, true, true, false);
+  record = cursor_.CurrentRecord();
+  cursor_.DeleteRecord(record, true);
+  EXPECT_EQ(log.triggers, (Triggers{{2, 1}, {3, 1}, {4, 1}, {5, 1}}));
+
+  log = {};
+  cursor_.NoTriggers = true;
+  Append(NewRecord("c", 3));
+  EXPECT_TRUE(log.triggers.empty());
 }
 
 }  // namespace
