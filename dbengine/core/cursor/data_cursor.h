@@ -35,6 +35,9 @@ class TDataTable;
 struct TDefinitionFault;
 struct TTableDefinition;
 
+// The whole text as a decimal integer; classlib::EConvertError otherwise.
+std::int64_t DecimalIntegerText(const std::string& text);
+
 class TDataCursor final : public TDirectoryClient {
  public:
   explicit TDataCursor(TDataDirectory& directory);
@@ -340,6 +343,9 @@ class TDataCursor final : public TDirectoryClient {
                     bool skip_unique_check);
   // 8709 without a current record; 8708 when another writer changed or deleted it.
   void DeleteRecord(std::span<std::uint8_t> record, bool reposition);
+  // 9732 for a required field that is NULL, 9730 and 9731 for a value outside its field's
+  // inclusive minimum or maximum.
+  void CheckConstraints(std::span<const std::uint8_t> record) const;
   // MD5 of the stored fields (BLOB references and hidden fields count as zeros).
   TMD5Digest ComputeRecordHash(std::span<const std::uint8_t> record);
 

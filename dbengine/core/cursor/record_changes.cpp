@@ -306,6 +306,7 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
         last_auto_inc = std::max(last_auto_inc, ReadInt32LE(value));
       }
     }
+    if (fields_.HasConstraints) CheckConstraints(after);
     const std::int32_t record_id =
         KeepRecordIDs ? StoredRecordID(after) : NextCounter(state.LastRecordID());
     WriteInt32LE(record_id, std::span(after).subspan(kRecordIDOffset, 4));
@@ -384,6 +385,7 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
     std::vector<std::uint8_t> after(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(size));
     const std::vector<std::uint8_t> old(current_record_.begin(),
                                         current_record_.begin() + static_cast<std::ptrdiff_t>(size));
+    if (fields_.HasConstraints) CheckConstraints(after);
     if (!KeepRecordIDs) {
       std::copy_n(old.begin() + kRecordIDOffset, 4, after.begin() + kRecordIDOffset);
     }

@@ -12,19 +12,13 @@
 #include "dbengine/core/values/sql_literals.h"
 #include "dbengine/core/values/stored_date_time.h"
 #include "dbengine/core/values/value_bytes.h"
+#include "platform/classlib/convert_error.h"
 #include "platform/classlib/date_time.h"
 
 namespace dbe {
 namespace {
 
 bool Is(const std::string& text, const char* word) { return CompareIgnoreCase(text, word) == 0; }
-
-std::int64_t WholeNumber(const std::string& text) {
-  std::size_t used = 0;
-  const std::int64_t value = std::stoll(text, &used, 10);
-  if (used != text.size()) throw std::invalid_argument("not a whole number: " + text);
-  return value;
-}
 
 classlib::TDateTime DefaultDateTime(const TFieldDescriptor& field) {
   const std::string& text = field.DefaultValue;
@@ -67,16 +61,16 @@ std::vector<std::uint8_t> DefaultValueBytes(const TFieldDescriptor& field) {
       WriteUInt16LE(SQLStrToBoolean(text) ? 1 : 0, value);
       break;
     case kDataTypeSmallInt:
-      WriteInt16LE(static_cast<std::int16_t>(WholeNumber(text)), value);
+      WriteInt16LE(static_cast<std::int16_t>(DecimalIntegerText(text)), value);
       break;
     case kDataTypeWord:
-      WriteUInt16LE(static_cast<std::uint16_t>(WholeNumber(text)), value);
+      WriteUInt16LE(static_cast<std::uint16_t>(DecimalIntegerText(text)), value);
       break;
     case kDataTypeInteger:
-      WriteInt32LE(static_cast<std::int32_t>(WholeNumber(text)), value);
+      WriteInt32LE(static_cast<std::int32_t>(DecimalIntegerText(text)), value);
       break;
     case kDataTypeLargeInt:
-      WriteInt64LE(WholeNumber(text), value);
+      WriteInt64LE(DecimalIntegerText(text), value);
       break;
     case kDataTypeFloat:
       WriteDoubleLE(SQLStrToFloat(text), value);
@@ -88,6 +82,20 @@ std::vector<std::uint8_t> DefaultValueBytes(const TFieldDescriptor& field) {
 }
 
 }  // namespace
+
+std::int64_t DecimalIntegerText(const std::string& text) {
+  std::size_t used = 0;
+  std::int64_t value = 0;
+  try {
+    value = std::stoll(text, &used, 10);
+  } catch (const std::logic_error&) {
+    used = 0;
+  }
+  if (used == 0 || used != text.size()) {
+    throw classlib::EConvertError("'" + text + "' is not a valid integer value");
+  }
+  return value;
+}
 
 void TDataCursor::ClearRecordBuffer(std::span<std::uint8_t> record) const {
   const std::size_t size = std::min(record.size(), static_cast<std::size_t>(GetRecordSize()));

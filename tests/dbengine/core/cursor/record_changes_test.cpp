@@ -48,6 +48,10 @@ class RecordChangesTest : public DiskDirectoryTest {
                          table_fixtures::Field("Note", classlib::ftString, 10)};
     definition.Fields[2].DefaultValue = "7";
     definition.Fields[3].DefaultValue = "none";
+    definition.Fields[1].Required = true;
+    definition.Fields[2].MinValue = "0";
+    definition.Fields[2].MaxValue = "100";
+    definition.Fields[3].MinValue = "b";  // also refuses an empty note
     table_fixtures::Number(definition.Fields);
     definition.PrimaryIndex = KeyOn("", kName, true);
     definition.SecondaryIndexes = {KeyOn("ByRank", kRank, false), KeyOn("ById", kId, true)};
@@ -287,6 +291,36 @@ TEST_F(RecordChangesTest, EditsOfAMissingOrChangedRecordAreRefused) {
   EXPECT_EQ(CodeOf([&] { Append(NewRecord("x", 1)); }), LEDRA_OSEACCES);
 }
 
+
+TEST_F(RecordChangesTest, ConstraintsRefuseAValueOutsideItsLimitsAndChangeNothing) {
+  Append(NewRecord("a", 100));  // the limits are inclusive
+  Append(NewRecord("b", 0));
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> change;
+    TErrorCode code;
+  } cases[] = {
+      {"rank below", [&](Bytes& r) { SetInt(r, kRank, -1); }, LEDRA_MINVALERR},
+      {"rank above", [&](Bytes& r) { SetInt(r, kRank, 101); }, LEDRA_MAXVALERR},
+      {"no name", [&](Bytes& r) { cursor_.PutField(kName, r, std::nullopt); }, LEDRA_REQDERR},
+      {"empty note", [&](Bytes& r) { cursor_.PutField(kNote, r, std::nullopt); }, LEDRA_MINVALERR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes record = NewRecord("c", 1);
+    c.change(record);
+    EXPECT_EQ(CodeOf([&] { Append(record); }), c.code);
+    GoTo("a");
+    record = cursor_.CurrentRecord();
+    ASSERT_EQ(cursor_.GetCurrentRecord(record, true), 0);
+    c.change(record);
+    EXPECT_EQ(CodeOf([&] { cursor_.ModifyRecord(record, true, true, false); }), c.code);
+    cursor_.CancelRecord();
+    ExpectOrders({"a", "b"}, {"b", "a"}, {"a", "b"});
+    GoTo("a");
+    EXPECT_EQ(Int(cursor_.CurrentRecord(), kRank), 100);
+  }
+}
 
 // What the hooks saw, and how the trigger-error hook answers.
 struct TTriggerLog {
