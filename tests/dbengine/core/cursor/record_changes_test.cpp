@@ -16,6 +16,7 @@
 #include "platform/classlib/abort_exception.h"
 #include "disk_directory_fixture.h"
 #include "error_code_of.h"
+#include "index_descriptor_builder.h"
 
 namespace dbe {
 namespace {
@@ -29,12 +30,9 @@ constexpr std::int32_t kNote = 4;
 constexpr std::int32_t kByRank = 1;
 constexpr std::int32_t kById = 2;
 
+// One key field; the table's creation completes the key size.
 TIndexDescriptor KeyOn(const std::string& name, std::uint16_t field, bool unique) {
-  TIndexDescriptor index;
-  index.Name = name;
-  index.FieldNumbers[0] = field;
-  index.Unique = unique;
-  return index;
+  return Index(name, {field}, 0, unique);
 }
 
 class RecordChangesTest : public DiskDirectoryTest {
