@@ -16,6 +16,7 @@
 #include "platform/classlib/abort_exception.h"
 #include "disk_directory_fixture.h"
 #include "error_code_of.h"
+#include "helper_process.h"
 #include "index_descriptor_builder.h"
 
 namespace dbe {
@@ -318,6 +319,46 @@ TEST_F(RecordChangesTest, ConstraintsRefuseAValueOutsideItsLimitsAndChangeNothin
     GoTo("a");
     EXPECT_EQ(Int(cursor_.CurrentRecord(), kRank), 100);
   }
+}
+
+TEST_F(RecordChangesTest, APessimisticEditHoldsItsRecordAgainstAnotherProcess) {
+  AppendFive();  // "e" is in slot 1
+  session_.SetLockRetryCount(0);
+  testing_support::HelperProcess helper;
+  ASSERT_EQ(helper.Ask("dir " + dir_.str() + "/"), "ok 0");
+  ASSERT_EQ(helper.Ask("tretries 0"), "ok");
+  ASSERT_EQ(helper.Ask("topen Clips"), "ok");
+
+  GoTo("e");
+  Bytes record = cursor_.CurrentRecord();
+  ASSERT_EQ(helper.Ask("tlockrec 1"), "ok");
+  EXPECT_EQ(CodeOf([&] { cursor_.GetCurrentRecord(record, true); }), LEDRA_RECLOCKFAILED);
+  EXPECT_EQ(CodeOf([&] { cursor_.DeleteRecord(record, false); }), LEDRA_RECLOCKFAILED);
+  Append(NewRecord("f", 1));  // other records stay free to write
+  ASSERT_EQ(helper.Ask("tunlockrec 1"), "ok");
+
+  GoTo("e");
+  record = cursor_.CurrentRecord();
+  ASSERT_EQ(cursor_.GetCurrentRecord(record, true), 0);
+  EXPECT_EQ(helper.Ask("tlockrec 1"), "fail 10258");  // held from the edit's start
+  SetInt(record, kRank, 9);
+  cursor_.ModifyRecord(record, true, true, false);
+  ASSERT_EQ(helper.Ask("tlockrec 1"), "ok");
+  ASSERT_EQ(helper.Ask("tunlockrec 1"), "ok");
+
+  // Optimistic: the record is locked only inside the write.
+  session_.SetLockProtocol(lpOptimistic);
+  record = cursor_.CurrentRecord();
+  ASSERT_EQ(cursor_.GetCurrentRecord(record, true), 0);
+  ASSERT_EQ(helper.Ask("tlockrec 1"), "ok");
+  SetInt(record, kRank, 10);
+  EXPECT_EQ(CodeOf([&] { cursor_.ModifyRecord(record, true, true, false); }),
+            LEDRA_RECLOCKFAILED);
+  ASSERT_EQ(helper.Ask("tunlockrec 1"), "ok");
+  cursor_.ModifyRecord(record, true, true, false);
+  EXPECT_EQ(Int(cursor_.CurrentRecord(), kRank), 10);
+  ExpectOrders({"a", "b", "c", "d", "e", "f"}, {"b", "f", "a", "d", "c", "e"},
+               {"e", "b", "d", "a", "c", "f"});
 }
 
 // What the hooks saw, and how the trigger-error hook answers.
