@@ -141,6 +141,19 @@ void TDataCursor::EndWrite() {
   if (!table_->InTransaction) WriteUnlockTable();
 }
 
+void TDataCursor::AbandonWrite(std::int32_t locked_slot, bool keep_before_image) {
+  if (!keep_before_image) before_image_.clear();
+  // A failure while giving the locks back must not hide the one being reported.
+  try {
+    if (locked_slot != 0) UnlockRecord(locked_slot);
+  } catch (const std::exception&) {
+  }
+  try {
+    EndWrite();
+  } catch (const std::exception&) {
+  }
+}
+
 // After a write the tree under the navigator changed: it stands again on the key of the current
 // record (the written one with reposition, else the one it stood on).
 void TDataCursor::Reposition(bool reposition) {
@@ -347,9 +360,7 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
     locked = false;
     Reposition(reposition);
   } catch (...) {
-    if (locked) UnlockRecord(slot);
-    before_image_.clear();
-    EndWrite();
+    AbandonWrite(locked ? slot : 0, false);
     throw;
   }
   EndWrite();
@@ -428,8 +439,7 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
     Reposition(reposition);
   } catch (...) {
     // The before image stays: a retry of the modify still compares against it.
-    if (optimistic_lock) UnlockRecord(slot);
-    EndWrite();
+    AbandonWrite(optimistic_lock ? slot : 0, true);
     throw;
   }
   EndWrite();
@@ -478,9 +488,7 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
     locked = false;
     Reposition(reposition);
   } catch (...) {
-    if (locked) UnlockRecord(slot);
-    before_image_.clear();
-    EndWrite();
+    AbandonWrite(locked ? slot : 0, false);
     throw;
   }
   EndWrite();
