@@ -383,6 +383,8 @@ class TDataCursor final : public TDirectoryClient {
 
   // Record changes.
   std::int32_t StoredRecordSize() const;
+  std::vector<std::uint8_t> AfterImage(std::span<const std::uint8_t> record,
+                                       std::size_t size) const;
   bool RecordChanged(std::span<const std::uint8_t> record);
   void RaiseDuplicateKeys(std::span<const std::uint8_t> after,
                           std::span<const std::uint8_t> before);

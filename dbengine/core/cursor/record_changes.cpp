@@ -55,6 +55,15 @@ class TPinnedRecord {
 
 }  // namespace
 
+// The caller's record as it will be stored: the status byte is the store's own, whatever the
+// caller's buffer held there.
+std::vector<std::uint8_t> TDataCursor::AfterImage(std::span<const std::uint8_t> record,
+                                                  std::size_t size) const {
+  std::vector<std::uint8_t> after(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(size));
+  after[0] = ResultSetRecords ? kRecordQueryWritten : kRecordActive;
+  return after;
+}
+
 std::int32_t TDataCursor::StoredRecordSize() const {
   return table_->DataFile().State().Header().RecordSize;
 }
@@ -302,7 +311,7 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
   try {
     LockRecord(slot);
     locked = true;
-    std::vector<std::uint8_t> after(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(size));
+    std::vector<std::uint8_t> after = AfterImage(record, size);
     if (!keep_prefix_value) WriteInt32LE(0, std::span(after).subspan(1, 4));
     std::int32_t last_auto_inc = state.LastAutoInc();
     bool has_auto_inc = false;
@@ -393,7 +402,7 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
       LockRecord(slot);
       optimistic_lock = true;
     }
-    std::vector<std::uint8_t> after(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(size));
+    std::vector<std::uint8_t> after = AfterImage(record, size);
     const std::vector<std::uint8_t> old(current_record_.begin(),
                                         current_record_.begin() + static_cast<std::ptrdiff_t>(size));
     if (fields_.HasConstraints) CheckConstraints(after);

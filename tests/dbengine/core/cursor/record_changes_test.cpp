@@ -228,8 +228,10 @@ TEST_F(RecordChangesTest, DefaultsAutoIncrementAndRecordIDsFollowTheirRules) {
 
   Bytes given = NewRecord("given", 1);
   SetInt(given, kId, 100);
+  given[0] = 1;  // a status byte the caller left behind does not delete the stored record
   Append(given);
   EXPECT_EQ(Int(cursor_.CurrentRecord(), kId), 100);
+  EXPECT_EQ(cursor_.CurrentRecord()[0], kRecordActive);
   Append(NewRecord("next", 1));
   EXPECT_EQ(Int(cursor_.CurrentRecord(), kId), 101);
   EXPECT_EQ(session_.LastAutoInc, 101);
