@@ -8,6 +8,7 @@
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/files/os_queries.h"
+#include "dbengine/core/values/bcd_currency.h"
 #include "dbengine/core/values/field_data_type.h"
 #include "dbengine/core/values/sql_literals.h"
 #include "dbengine/core/values/stored_date_time.h"
@@ -75,6 +76,15 @@ std::vector<std::uint8_t> DefaultValueBytes(const TFieldDescriptor& field) {
     case kDataTypeFloat:
       WriteDoubleLE(SQLStrToFloat(text), value);
       break;
+    case kDataTypeBcd: {
+      // The record as the class library lays it out: precision, sign and places, digits.
+      const classlib::TBcd bcd = CurrencyToBcd(field.Scale, SQLStrToCurrency(text));
+      if (value.size() < 2 + bcd.Fraction.size()) throw std::out_of_range("BCD field too small");
+      value[0] = bcd.Precision;
+      value[1] = bcd.SignSpecialPlaces;
+      std::copy(bcd.Fraction.begin(), bcd.Fraction.end(), value.begin() + 2);
+      break;
+    }
     default:
       break;
   }

@@ -12,6 +12,7 @@
 #include "dbengine/core/engine/engine_error.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/index_file.h"
+#include "dbengine/core/values/bcd_currency.h"
 #include "dbengine/core/values/value_bytes.h"
 #include "platform/classlib/abort_exception.h"
 #include "disk_directory_fixture.h"
@@ -28,6 +29,7 @@ constexpr std::int32_t kId = 1;
 constexpr std::int32_t kName = 2;
 constexpr std::int32_t kRank = 3;
 constexpr std::int32_t kNote = 4;
+constexpr std::int32_t kPrice = 5;
 constexpr std::int32_t kByRank = 1;
 constexpr std::int32_t kById = 2;
 
@@ -44,7 +46,10 @@ class RecordChangesTest : public DiskDirectoryTest {
     definition.Fields = {table_fixtures::Field("Id", classlib::ftAutoInc, 0),
                          table_fixtures::Field("Name", classlib::ftString, 10),
                          table_fixtures::Field("Rank", classlib::ftInteger, 0),
-                         table_fixtures::Field("Note", classlib::ftString, 10)};
+                         table_fixtures::Field("Note", classlib::ftString, 10),
+                         table_fixtures::Field("Price", classlib::ftBCD, 0)};
+    definition.Fields[4].Scale = 2;
+    definition.Fields[4].DefaultValue = "12.5";
     definition.Fields[2].DefaultValue = "7";
     definition.Fields[3].DefaultValue = "none";
     definition.Fields[1].Required = true;
@@ -225,6 +230,13 @@ TEST_F(RecordChangesTest, DefaultsAutoIncrementAndRecordIDsFollowTheirRules) {
   Bytes note(11, 0);
   ASSERT_FALSE(cursor_.GetField(kNote, record, note));
   EXPECT_STREQ(reinterpret_cast<const char*>(note.data()), "none");
+  Bytes price(34, 0);
+  ASSERT_FALSE(cursor_.GetField(kPrice, record, price));
+  classlib::TBcd bcd;
+  bcd.Precision = price[0];
+  bcd.SignSpecialPlaces = price[1];
+  std::copy(price.begin() + 2, price.end(), bcd.Fraction.begin());
+  EXPECT_EQ(BcdToCurrency(bcd), classlib::Currency{125000});
 
   Bytes given = NewRecord("given", 1);
   SetInt(given, kId, 100);
