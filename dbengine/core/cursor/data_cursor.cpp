@@ -87,6 +87,7 @@ void TDataCursor::OpenOnTable() {
 
 void TDataCursor::CloseCursor(bool release) {
   if (!Active()) return;
+  if (edit_lock_slot_ != 0) CancelRecord();  // an edit left open ends with the cursor
   StoreTextIndexParams();
   text_params_.reset();
   text_params_changed_ = false;

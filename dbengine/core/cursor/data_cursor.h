@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "dbengine/core/base/error_codes.h"
+#include "dbengine/core/base/md5.h"
 #include "dbengine/core/cursor/computed_field_evaluator.h"
 #include "dbengine/core/cursor/cursor_callbacks.h"
 #include "dbengine/core/cursor/field_list.h"
@@ -32,6 +34,9 @@ class TDataSession;
 class TDataTable;
 struct TDefinitionFault;
 struct TTableDefinition;
+
+// The whole text as a decimal integer; classlib::EConvertError otherwise.
+std::int64_t DecimalIntegerText(const std::string& text);
 
 class TDataCursor final : public TDirectoryClient {
  public:
@@ -310,6 +315,40 @@ class TDataCursor final : public TDirectoryClient {
   // Takes the table's view again: refresh of the headers, then of the cursor.
   void Refresh();
 
+  // --- Record changes ------------------------------------------------------------------------
+  // Set by the caller: query results store their records as written by a query (never reused),
+  // copies keep the RecordIDs they are given.
+  bool KeepRecordIDs = false;
+  bool ResultSetRecords = false;
+  // The engine's trigger and trigger-error hooks are not called.
+  bool NoTriggers = false;
+  // Fills the record size with zeros.
+  void ClearRecordBuffer(std::span<std::uint8_t> record) const;
+  // A new record: every field NULL, then each field's default text converted by its type.
+  void InitRecord(std::span<std::uint8_t> record);
+  // The current record, or 8705, 8706 or 8709 (buffer cleared) returned. for_edit takes the
+  // before image; under the pessimistic protocol it locks the record first. A record another
+  // writer changed raises 8708.
+  TErrorCode GetCurrentRecord(std::span<std::uint8_t> record, bool for_edit);
+  // The current record's values as the start of a new record (auto-increment fields stay NULL);
+  // 8709 without a current record.
+  TErrorCode CloneCurrentRecord(std::span<std::uint8_t> record);
+  // Drops the edit: the record lock of the pessimistic protocol and the before image.
+  void CancelRecord();
+  // Each write keeps every index in step and flushes; 11013 read-only, 9729 naming the index
+  // of a duplicate key (nothing is stored then).
+  void AppendRecord(std::span<std::uint8_t> record, bool reposition, bool compute_hash,
+                    bool skip_unique_check, bool keep_auto_increment, bool keep_prefix_value);
+  void ModifyRecord(std::span<std::uint8_t> record, bool unlock_after, bool reposition,
+                    bool skip_unique_check);
+  // 8709 without a current record; 8708 when another writer changed or deleted it.
+  void DeleteRecord(std::span<std::uint8_t> record, bool reposition);
+  // 9732 for a required field that is NULL, 9730 and 9731 for a value outside its field's
+  // inclusive minimum or maximum.
+  void CheckConstraints(std::span<const std::uint8_t> record) const;
+  // MD5 of the stored fields (BLOB references and hidden fields count as zeros).
+  TMD5Digest ComputeRecordHash(std::span<const std::uint8_t> record);
+
   // Raises the code for this cursor's table with the context as the field name; 0 raises
   // nothing.
   void RaiseError(TErrorCode code, const std::string& context = {}) const;
@@ -342,6 +381,31 @@ class TDataCursor final : public TDirectoryClient {
   // Field numbers name positions unless the cursor restructures a table.
   bool FieldNumbersArePositions() const { return !OpeningForAlter; }
 
+  // Record changes.
+  std::int32_t StoredRecordSize() const;
+  std::vector<std::uint8_t> AfterImage(std::span<const std::uint8_t> record,
+                                       std::size_t size) const;
+  bool RecordChanged(std::span<const std::uint8_t> record);
+  void RaiseDuplicateKeys(std::span<const std::uint8_t> after,
+                          std::span<const std::uint8_t> before);
+  void BeginWrite();
+  // Runs a write until it succeeds; a failure of the class library's family goes to the
+  // trigger-error hook (kind: 0 insert, 1 update, 3 delete), which fails, aborts or retries it.
+  void RunWrite(std::int32_t error_kind, std::span<std::uint8_t> record, bool keep_before_image,
+                const std::function<void()>& write);
+  void CallTrigger(std::int32_t kind, std::uint8_t* new_record, const std::uint8_t* old_record,
+                   std::int32_t record_number);
+  void DoAppend(std::span<std::uint8_t> record, bool reposition, bool compute_hash,
+                bool skip_unique_check, bool keep_auto_increment, bool keep_prefix_value);
+  void DoModify(std::span<std::uint8_t> record, bool unlock_after, bool reposition,
+                bool skip_unique_check);
+  void DoDelete(std::span<std::uint8_t> record, bool reposition);
+  void EndWrite();
+  // After a failed write: releases the record lock it took (0: none) and the write lock.
+  void AbandonWrite(std::int32_t locked_slot, bool keep_before_image);
+  void Reposition(bool reposition);
+  std::vector<TKeyLayout> IndexLayouts() const;
+
   TDataDirectory* directory_;
   TDataTable* table_ = nullptr;
   std::string table_name_;
@@ -355,6 +419,10 @@ class TDataCursor final : public TDirectoryClient {
   std::optional<TKeyLayout> key_layout_;
   std::unique_ptr<TIndexNavigator> navigator_;
   std::vector<std::uint8_t> current_record_;
+  std::vector<std::uint8_t> before_image_;  // the record as it was when the edit began
+  std::int32_t before_slot_ = 0;            // the before image's record number
+  std::int32_t edit_lock_slot_ = 0;         // the record an edit holds locked (pessimistic)
+  std::vector<std::uint8_t> scratch_;       // the hash's copy of the stored fields
   std::optional<TTextIndexParams> text_params_;
   bool text_params_changed_ = false;
   bool computing_ = false;  // ComputeFields is running: a nested call does nothing

@@ -53,6 +53,8 @@ class TDataSession {
   void SetLockRetryCount(std::uint8_t count);
   void SetLockWaitTime(std::uint16_t wait_ms);
   void SetLockProtocol(TLockProtocol protocol);
+  // The auto-increment value the session's last append stored (read by LASTAUTOINC).
+  std::int32_t LastAutoInc = 0;
   // The percentage between two progress reports: 100 / ProgressSteps, 100 for 0 steps.
   std::int32_t GetProgressStepPercent() const;
 

@@ -1,0 +1,509 @@
+// The cursor's record changes: handing the current record out for editing, and appending,
+// modifying and deleting records with every index kept in step, the system values (RecordID,
+// RecordHash, auto-increment) assigned and duplicate keys refused before anything is stored.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/cursor/index_tree.h"
+#include "dbengine/core/cursor/record_handle.h"
+#include "dbengine/core/engine/data_directory.h"
+#include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/data_session.h"
+#include "dbengine/core/engine/data_table.h"
+#include "dbengine/core/format/data_file.h"
+#include "dbengine/core/format/data_record.h"
+#include "dbengine/core/format/index_file.h"
+#include "dbengine/core/format/record_prefix.h"
+#include "dbengine/core/values/field_data_type.h"
+#include "dbengine/core/values/value_bytes.h"
+#include "platform/classlib/abort_exception.h"
+
+namespace dbe {
+namespace {
+
+constexpr std::size_t kRecordIDOffset = 5;
+
+// The value after last: 2147483647 is followed by 1, never by 0 or a negative value.
+std::int32_t NextCounter(std::int32_t last) {
+  return last >= std::numeric_limits<std::int32_t>::max() || last < 0 ? 1 : last + 1;
+}
+
+bool IsAutoIncrement(const TFieldDescriptor& field) {
+  return field.DataType == kDataTypeInteger && field.SubType == kSubTypeAutoInc;
+}
+
+std::int32_t StoredRecordID(std::span<const std::uint8_t> record) {
+  return ReadInt32LE(record.subspan(kRecordIDOffset, 4));
+}
+
+// Releases the pinned slot however the write ends.
+class TPinnedRecord {
+ public:
+  TPinnedRecord(TDataFile& file, TRecord* record) : file_(file), record_(record) {}
+  TPinnedRecord(const TPinnedRecord&) = delete;
+  TPinnedRecord& operator=(const TPinnedRecord&) = delete;
+  ~TPinnedRecord() { file_.ReleaseBuffer(record_); }
+  TRecord& operator*() const { return *record_; }
+
+ private:
+  TDataFile& file_;
+  TRecord* record_;
+};
+
+}  // namespace
+
+// The caller's record as it will be stored: the status byte is the store's own, whatever the
+// caller's buffer held there.
+std::vector<std::uint8_t> TDataCursor::AfterImage(std::span<const std::uint8_t> record,
+                                                  std::size_t size) const {
+  std::vector<std::uint8_t> after(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(size));
+  after[0] = ResultSetRecords ? kRecordQueryWritten : kRecordActive;
+  return after;
+}
+
+std::int32_t TDataCursor::StoredRecordSize() const {
+  return table_->DataFile().State().Header().RecordSize;
+}
+
+std::vector<TKeyLayout> TDataCursor::IndexLayouts() const {
+  const TIndexFile& index_file = table_->IndexFile();
+  const TDataFileHeader& state = table_->DataFile().State();
+  std::vector<TKeyLayout> layouts;
+  for (std::int32_t index = 0; index <= index_file.GetIndexCount(); ++index) {
+    auto layout = TKeyLayout::Make(index, index_file.GetIndexDescriptor(index), state.Fields(),
+                                   state.Header().RecordSize, locale_);
+    if (!layout) RaiseError(LEDRA_HEADERCORRUPT);
+    layouts.push_back(std::move(*layout));
+  }
+  return layouts;
+}
+
+TMD5Digest TDataCursor::ComputeRecordHash(std::span<const std::uint8_t> record) {
+  const auto size = static_cast<std::size_t>(StoredRecordSize());
+  if (record.size() < size) RaiseError(LEDRA_HEADERCORRUPT);
+  if (!table_->HasBlobFields()) {
+    return MD5DigestBuffer(record.subspan(kRecordPrefixSize, size - kRecordPrefixSize));
+  }
+  // BLOB references change with every write of the BLOB data: they count as zeros.
+  scratch_.assign(size, 0);
+  for (const TFieldDescriptor& field : table_->DataFile().State().Fields()) {
+    if (field.DataType == kDataTypeBlob || field.Hidden || field.Computed) continue;
+    const std::size_t start = field.Offset;
+    const std::size_t end = std::min(size, start + 1 + field.PhysicalSize);
+    if (start >= end) continue;
+    std::copy(record.begin() + static_cast<std::ptrdiff_t>(start),
+              record.begin() + static_cast<std::ptrdiff_t>(end),
+              scratch_.begin() + static_cast<std::ptrdiff_t>(start));
+  }
+  return MD5DigestBuffer(std::span(scratch_).subspan(kRecordPrefixSize));
+}
+
+bool TDataCursor::RecordChanged(std::span<const std::uint8_t> record) {
+  if (table_->Exclusive) return false;
+  const std::int32_t slot = GetPhysicalRecordNumber();
+  if (slot == 0) return false;
+  const TRecordHandle stored(table_->DataFile(), slot);
+  return stored->Status() == kRecordDeleted ||
+         DecodeRecordPrefix(record).RecordHash != stored->RecordHash();
+}
+
+// Raises 9729 naming the first unique index that already holds the key of after. With before,
+// an index whose key the change leaves as it is is not tested (the key is the record's own).
+void TDataCursor::RaiseDuplicateKeys(std::span<const std::uint8_t> after,
+                                     std::span<const std::uint8_t> before) {
+  TIndexFile& index_file = table_->IndexFile();
+  std::vector<std::uint8_t> key;
+  std::vector<std::uint8_t> old_key;
+  const std::vector<TKeyLayout> layouts = IndexLayouts();
+  for (std::size_t index = 0; index < layouts.size(); ++index) {
+    const TIndexDescriptor& descriptor =
+        index_file.GetIndexDescriptor(static_cast<std::int32_t>(index));
+    if (index != 0 && !descriptor.Unique) continue;
+    const TKeyLayout& layout = layouts[index];
+    key.assign(static_cast<std::size_t>(layout.KeySize()), 0);
+    layout.BuildKey(after, key);
+    if (!before.empty()) {
+      old_key.assign(key.size(), 0);
+      layout.BuildKey(before, old_key);
+      if (layout.CompareKeys(key.data(), old_key.data(), layout.KeySize()) == 0) continue;
+    }
+    if (!TIndexTree(index_file, layout).KeyExists(key.data())) continue;
+    const std::string name = descriptor.Name.empty() ? "Primary" : descriptor.Name;
+    GetSession().DataEngine().RaiseError(
+        LEDRA_KEYVIOL,
+        {.DatabaseName = directory_->GetPath(), .TableName = GetTableName(), .IndexName = name});
+  }
+}
+
+void TDataCursor::BeginWrite() {
+  if (table_->InTransaction) {
+    if (CheckForChanges()) ResetState();
+  } else {
+    WriteLockTable();
+  }
+}
+
+void TDataCursor::EndWrite() {
+  if (!table_->InTransaction) WriteUnlockTable();
+}
+
+void TDataCursor::AbandonWrite(std::int32_t locked_slot, bool keep_before_image) {
+  if (!keep_before_image) before_image_.clear();
+  // A failure while giving the locks back must not hide the one being reported.
+  try {
+    if (locked_slot != 0) UnlockRecord(locked_slot);
+  } catch (const std::exception&) {
+  }
+  try {
+    EndWrite();
+  } catch (const std::exception&) {
+  }
+}
+
+// After a write the tree under the navigator changed: it stands again on the key of the current
+// record (the written one with reposition, else the one it stood on).
+void TDataCursor::Reposition(bool reposition) {
+  if (navigator_ == nullptr) return;
+  navigator_->ComputeRangeBounds();
+  if (!reposition) {
+    Resync();
+    return;
+  }
+  std::vector<std::uint8_t> key(static_cast<std::size_t>(GetKeySize()), 0);
+  key_layout_->BuildKey(current_record_, key);
+  SeekKey(key.data(), true, false);
+  LoadCurrentRecord();
+}
+
+TErrorCode TDataCursor::GetCurrentRecord(std::span<std::uint8_t> record, bool for_edit) {
+  BeginRead();
+  try {
+    const std::int32_t slot = GetPhysicalRecordNumber();
+    if (for_edit && slot != 0) {
+      before_image_ = current_record_;
+      before_slot_ = slot;
+      const bool pessimistic = GetSession().LockProtocol() == lpPessimistic;
+      if (pessimistic && edit_lock_slot_ != slot) {
+        if (edit_lock_slot_ != 0) CancelRecord();  // a new edit ends the one before
+        LockRecord(slot);
+        edit_lock_slot_ = slot;
+      }
+      if (RecordChanged(record)) {
+        CancelRecord();
+        RaiseError(LEDRA_KEYORRECDELETED);
+      }
+    }
+    TErrorCode result = 0;
+    if (Bof() && Eof()) {
+      result = LEDRA_NOCURRREC;
+    } else if (Bof()) {
+      result = kAtBeginning;
+    } else if (Eof()) {
+      result = kAtEnd;
+    }
+    if (result != 0) {
+      ClearRecordBuffer(record);
+    } else {
+      CopyCurrentRecord(record);
+    }
+    ReadUnlockTable();
+    return result;
+  } catch (...) {
+    ReadUnlockTable();
+    throw;
+  }
+}
+
+TErrorCode TDataCursor::CloneCurrentRecord(std::span<std::uint8_t> record) {
+  BeginRead();
+  TErrorCode result = 0;
+  if (Bof() || Eof() || GetPhysicalRecordNumber() == 0) {
+    result = LEDRA_NOCURRREC;
+  } else {
+    LoadCurrentRecord();
+  }
+  ReadUnlockTable();
+  if (result != 0 || record.empty()) return result;
+  ClearRecordBuffer(record);
+  std::vector<std::uint8_t> value;
+  for (const TFieldDescriptor& field : table_->DataFile().State().Fields()) {
+    // New auto-increment values come from the append; BLOB data is not shared between records.
+    if (IsAutoIncrement(field) || field.DataType == kDataTypeBlob) continue;
+    value.assign(static_cast<std::size_t>(field.PhysicalSize) + 1, 0);
+    if (GetTableField(field.FieldNumber, current_record_, value)) continue;  // NULL
+    PutTableField(field.FieldNumber, record, std::span<const std::uint8_t>(value));
+  }
+  return 0;
+}
+
+void TDataCursor::CancelRecord() {
+  const std::int32_t slot = edit_lock_slot_;
+  edit_lock_slot_ = 0;
+  before_image_.clear();
+  if (Active() && slot != 0) UnlockRecord(slot);
+}
+
+void TDataCursor::AppendRecord(std::span<std::uint8_t> record, bool reposition,
+                               bool compute_hash, bool skip_unique_check,
+                               bool keep_auto_increment, bool keep_prefix_value) {
+  RunWrite(0, record, false, [&] {
+    DoAppend(record, reposition, compute_hash, skip_unique_check, keep_auto_increment,
+             keep_prefix_value);
+  });
+}
+
+void TDataCursor::ModifyRecord(std::span<std::uint8_t> record, bool unlock_after,
+                               bool reposition, bool skip_unique_check) {
+  // The before image survives a failure: a retry compares against it again.
+  RunWrite(1, record, true,
+           [&] { DoModify(record, unlock_after, reposition, skip_unique_check); });
+}
+
+void TDataCursor::DeleteRecord(std::span<std::uint8_t> record, bool reposition) {
+  RunWrite(3, record, false, [&] { DoDelete(record, reposition); });
+}
+
+void TDataCursor::RunWrite(std::int32_t error_kind, std::span<std::uint8_t> record,
+                           bool keep_before_image, const std::function<void()>& write) {
+  for (;;) {
+    try {
+      write();
+      return;
+    } catch (const classlib::Exception& error) {
+      if (!keep_before_image) before_image_.clear();
+      if (NoTriggers || !Active()) throw;
+      std::int32_t action = 0;
+      const std::int32_t record_number = error_kind == 0 ? -1 : before_slot_;
+      GetSession().DataEngine().CallTriggerError(error_kind, GetSession(), action, error,
+                                                 record.data(), record_number, this, directory_);
+      if (action == 1) throw classlib::EAbort();
+      if (action != 2) throw;
+    }
+  }
+}
+
+void TDataCursor::CallTrigger(std::int32_t kind, std::uint8_t* new_record,
+                              const std::uint8_t* old_record, std::int32_t record_number) {
+  if (NoTriggers) return;
+  GetSession().DataEngine().CallTrigger(kind, GetSession(), new_record, old_record,
+                                        record_number, this, directory_);
+}
+
+void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool compute_hash,
+                           bool skip_unique_check, bool keep_auto_increment,
+                           bool keep_prefix_value) {
+  if (!Active()) RaiseError(LEDRA_HEADERCORRUPT);
+  if (ReadOnly) RaiseError(LEDRA_OSEACCES, GetTableName());
+  const auto size = static_cast<std::size_t>(StoredRecordSize());
+  if (record.size() < size) RaiseError(LEDRA_HEADERCORRUPT);
+  // A new record has nothing before it: the triggers see a cleared image.
+  before_image_.assign(static_cast<std::size_t>(GetRecordSize()), 0);
+  before_slot_ = 0;
+  CallTrigger(0, record.data(), before_image_.data(), -1);
+  TDataFile& data_file = table_->DataFile();
+  TDataFileHeader& state = data_file.State();
+  BeginWrite();
+  const std::int32_t slot = state.GetFreeRecord();
+  bool locked = false;
+  try {
+    LockRecord(slot);
+    locked = true;
+    std::vector<std::uint8_t> after = AfterImage(record, size);
+    if (!keep_prefix_value) WriteInt32LE(0, std::span(after).subspan(1, 4));
+    std::int32_t last_auto_inc = state.LastAutoInc();
+    bool has_auto_inc = false;
+    std::vector<std::uint8_t> value(4);
+    for (const TFieldDescriptor& field : state.Fields()) {
+      if (!IsAutoIncrement(field)) continue;
+      has_auto_inc = true;
+      if (!keep_auto_increment && GetTableField(field.FieldNumber, after, value)) {  // NULL
+        last_auto_inc = NextCounter(last_auto_inc);
+        WriteInt32LE(last_auto_inc, value);
+        PutTableField(field.FieldNumber, after, std::span<const std::uint8_t>(value));
+      }
+      if (!GetTableField(field.FieldNumber, after, value)) {
+        last_auto_inc = std::max(last_auto_inc, ReadInt32LE(value));
+      }
+    }
+    if (fields_.HasConstraints) CheckConstraints(after);
+    const std::int32_t record_id =
+        KeepRecordIDs ? StoredRecordID(after) : NextCounter(state.LastRecordID());
+    WriteInt32LE(record_id, std::span(after).subspan(kRecordIDOffset, 4));
+    if (compute_hash) {
+      const TMD5Digest hash = ComputeRecordHash(after);
+      std::copy(hash.begin(), hash.end(), after.begin() + 9);
+    }
+    if (!skip_unique_check) RaiseDuplicateKeys(after, {});
+    // Nothing is stored before here: a refused record leaves the table as it was.
+    TRecord* taken = nullptr;
+    if (!data_file.TakeFreeRecord(nullptr, taken)) RaiseError(LEDRA_HEADERCORRUPT);
+    {
+      const TPinnedRecord stored(data_file, taken);
+      std::copy(after.begin(), after.end(), (*stored).Data());
+      (*stored).SetStatus(ResultSetRecords ? kRecordQueryWritten : kRecordActive);
+      (*stored).SetPrefixValue(ReadInt32LE(std::span(after).subspan(1, 4)));
+    }
+    state.IncRecordCount();
+    if (has_auto_inc) {
+      state.SetLastAutoInc(last_auto_inc);
+      GetSession().LastAutoInc = last_auto_inc;
+    }
+    // An assigned RecordID is the new last one even past the wrap; a kept one only raises it.
+    if (!KeepRecordIDs || record_id > state.LastRecordID()) state.SetLastRecordID(record_id);
+    TIndexFile& index_file = table_->IndexFile();
+    std::vector<std::uint8_t> key;
+    for (const TKeyLayout& layout : IndexLayouts()) {
+      key.assign(static_cast<std::size_t>(layout.KeySize()), 0);
+      layout.BuildKey(after, key);
+      TIndexTree(index_file, layout).InsertKey(key.data(), slot);
+    }
+    current_record_.assign(after.begin(), after.end());
+    current_record_.resize(static_cast<std::size_t>(GetRecordSize()), 0);
+    ComputeFields(current_record_);
+    WriteInt32LE(slot, record.subspan(1, 4));
+    FlushBuffers(false, false, true, true, false);
+    UnlockRecord(slot);
+    locked = false;
+    Reposition(reposition);
+  } catch (...) {
+    AbandonWrite(locked ? slot : 0, false);
+    throw;
+  }
+  EndWrite();
+  CallTrigger(1, current_record_.data(), before_image_.data(), slot);
+  before_image_.clear();
+}
+
+void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bool reposition,
+                           bool skip_unique_check) {
+  if (!Active()) RaiseError(LEDRA_HEADERCORRUPT);
+  if (ReadOnly) RaiseError(LEDRA_OSEACCES, GetTableName());
+  if (before_image_.empty()) {  // no edit began: the record as the cursor holds it
+    before_image_ = current_record_;
+    before_slot_ = GetPhysicalRecordNumber();
+  }
+  CallTrigger(2, record.data(), before_image_.data(), GetPhysicalRecordNumber());
+  const auto size = static_cast<std::size_t>(StoredRecordSize());
+  if (record.size() < size) RaiseError(LEDRA_HEADERCORRUPT);
+  const bool optimistic = GetSession().LockProtocol() == lpOptimistic;
+  TDataFile& data_file = table_->DataFile();
+  BeginWrite();
+  const std::int32_t slot = GetPhysicalRecordNumber();
+  bool optimistic_lock = false;
+  try {
+    if (slot == 0) RaiseError(LEDRA_NOCURRREC);
+    if (optimistic) {
+      const std::span<const std::uint8_t> edited =
+          before_image_.empty() ? std::span<const std::uint8_t>(record) : before_image_;
+      if (RecordChanged(edited)) RaiseError(LEDRA_KEYORRECDELETED);
+      LockRecord(slot);
+      optimistic_lock = true;
+    }
+    std::vector<std::uint8_t> after = AfterImage(record, size);
+    const std::vector<std::uint8_t> old(current_record_.begin(),
+                                        current_record_.begin() + static_cast<std::ptrdiff_t>(size));
+    if (fields_.HasConstraints) CheckConstraints(after);
+    if (!KeepRecordIDs) {
+      std::copy_n(old.begin() + kRecordIDOffset, 4, after.begin() + kRecordIDOffset);
+    }
+    if (!ResultSetRecords) {
+      const TMD5Digest hash = ComputeRecordHash(after);
+      std::copy(hash.begin(), hash.end(), after.begin() + 9);
+    }
+    if (!skip_unique_check) RaiseDuplicateKeys(after, old);
+    {
+      const TRecordHandle stored(data_file, slot);
+      std::copy(after.begin(), after.end(), stored->Data());
+      stored->SetStatus(ResultSetRecords ? kRecordQueryWritten : kRecordActive);
+      stored->SetPrefixValue(ReadInt32LE(std::span(after).subspan(1, 4)));
+    }
+    TDataFileHeader& state = data_file.State();
+    if (StoredRecordID(after) > state.LastRecordID()) state.SetLastRecordID(StoredRecordID(after));
+    TIndexFile& index_file = table_->IndexFile();
+    bool index_changed = false;
+    std::vector<std::uint8_t> old_key;
+    std::vector<std::uint8_t> new_key;
+    for (const TKeyLayout& layout : IndexLayouts()) {
+      old_key.assign(static_cast<std::size_t>(layout.KeySize()), 0);
+      new_key.assign(old_key.size(), 0);
+      layout.BuildKey(old, old_key);
+      layout.BuildKey(after, new_key);
+      if (layout.CompareKeys(old_key.data(), new_key.data(), layout.KeySize()) == 0) continue;
+      TIndexTree(index_file, layout).ReplaceKey(old_key.data(), new_key.data(), slot);
+      index_changed = true;
+    }
+    current_record_.assign(after.begin(), after.end());
+    current_record_.resize(static_cast<std::size_t>(GetRecordSize()), 0);
+    ComputeFields(current_record_);
+    FlushBuffers(false, false, true, index_changed, false);
+    if (!optimistic && unlock_after && edit_lock_slot_ != 0) {
+      edit_lock_slot_ = 0;
+      UnlockRecord(slot);
+    }
+    if (optimistic_lock) UnlockRecord(slot);
+    optimistic_lock = false;
+    Reposition(reposition);
+  } catch (...) {
+    // The before image stays: a retry of the modify still compares against it.
+    AbandonWrite(optimistic_lock ? slot : 0, true);
+    throw;
+  }
+  EndWrite();
+  CallTrigger(3, current_record_.data(), before_image_.data(), slot);
+  before_image_.clear();
+}
+
+void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
+  if (!Active()) RaiseError(LEDRA_HEADERCORRUPT);
+  if (ReadOnly) RaiseError(LEDRA_OSEACCES, GetTableName());
+  before_image_ = current_record_;
+  before_slot_ = GetPhysicalRecordNumber();
+  CallTrigger(4, current_record_.data(), before_image_.data(), before_slot_);
+  TDataFile& data_file = table_->DataFile();
+  BeginWrite();
+  const std::int32_t slot = GetPhysicalRecordNumber();
+  bool locked = false;
+  try {
+    if (slot == 0 || (Bof() && Eof())) {
+      ClearRecordBuffer(record);
+      RaiseError(LEDRA_NOCURRREC);
+    }
+    LockRecord(slot);
+    locked = true;
+    if (!record.empty() && RecordChanged(record)) RaiseError(LEDRA_KEYORRECDELETED);
+    const auto size = static_cast<std::size_t>(StoredRecordSize());
+    const std::vector<std::uint8_t> old(current_record_.begin(),
+                                        current_record_.begin() + static_cast<std::ptrdiff_t>(size));
+    TIndexFile& index_file = table_->IndexFile();
+    std::vector<std::uint8_t> key;
+    for (const TKeyLayout& layout : IndexLayouts()) {
+      key.assign(static_cast<std::size_t>(layout.KeySize()), 0);
+      layout.BuildKey(old, key);
+      TIndexTree(index_file, layout).DeleteKey(key.data());
+    }
+    data_file.State().DecRecordCount();
+    {
+      const TRecordHandle stored(data_file, slot);
+      data_file.PutFreeRecord(*stored, ResultSetRecords);
+      const std::span<const std::uint8_t> bytes = stored.Bytes();
+      std::copy_n(bytes.begin(), std::min(bytes.size(), current_record_.size()),
+                  current_record_.begin());
+    }
+    FlushBuffers(false, false, true, true, false);
+    UnlockRecord(slot);
+    locked = false;
+    Reposition(reposition);
+  } catch (...) {
+    AbandonWrite(locked ? slot : 0, false);
+    throw;
+  }
+  EndWrite();
+  std::vector<std::uint8_t> cleared(static_cast<std::size_t>(GetRecordSize()), 0);
+  CallTrigger(5, cleared.data(), before_image_.data(), slot);
+  before_image_.clear();
+}
+
+}  // namespace dbe

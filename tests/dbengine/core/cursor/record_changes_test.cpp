@@ -1,0 +1,455 @@
+// Appending, modifying and deleting records through a cursor on a table with a unique primary
+// index on a name and two secondary indexes: every index verifies and walks in the expected
+// order afterwards, refused writes change nothing, and the system values follow their rules.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/engine/engine_error.h"
+#include "dbengine/core/format/data_file.h"
+#include "dbengine/core/format/index_file.h"
+#include "dbengine/core/values/bcd_currency.h"
+#include "dbengine/core/values/value_bytes.h"
+#include "platform/classlib/abort_exception.h"
+#include "disk_directory_fixture.h"
+#include "error_code_of.h"
+#include "helper_process.h"
+#include "index_descriptor_builder.h"
+
+namespace dbe {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::int32_t kId = 1;
+constexpr std::int32_t kName = 2;
+constexpr std::int32_t kRank = 3;
+constexpr std::int32_t kNote = 4;
+constexpr std::int32_t kPrice = 5;
+constexpr std::int32_t kByRank = 1;
+constexpr std::int32_t kById = 2;
+
+// One key field; the table's creation completes the key size.
+TIndexDescriptor KeyOn(const std::string& name, std::uint16_t field, bool unique) {
+  return Index(name, {field}, 0, unique);
+}
+
+class RecordChangesTest : public DiskDirectoryTest {
+ protected:
+  RecordChangesTest() {
+    TTableDefinition definition;
+    definition.LastAutoInc = -1;
+    definition.Fields = {table_fixtures::Field("Id", classlib::ftAutoInc, 0),
+                         table_fixtures::Field("Name", classlib::ftString, 10),
+                         table_fixtures::Field("Rank", classlib::ftInteger, 0),
+                         table_fixtures::Field("Note", classlib::ftString, 10),
+                         table_fixtures::Field("Price", classlib::ftBCD, 0)};
+    definition.Fields[4].Scale = 2;
+    definition.Fields[4].DefaultValue = "12.5";
+    definition.Fields[2].DefaultValue = "7";
+    definition.Fields[3].DefaultValue = "none";
+    definition.Fields[1].Required = true;
+    definition.Fields[2].MinValue = "0";
+    definition.Fields[2].MaxValue = "100";
+    definition.Fields[3].MinValue = "b";  // also refuses an empty note
+    table_fixtures::Number(definition.Fields);
+    definition.PrimaryIndex = KeyOn("", kName, true);
+    definition.SecondaryIndexes = {KeyOn("ByRank", kRank, false), KeyOn("ById", kId, true)};
+    TDataCursor creator(directory_);
+    creator.SetTableName("Clips");
+    creator.Exclusive = true;
+    creator.CreateTable(definition, false, false);
+    cursor_.Open("Clips", false);
+  }
+
+  Bytes NewRecord(const std::string& name, std::int32_t rank) {
+    Bytes record(static_cast<std::size_t>(cursor_.GetRecordSize()), 0xAA);
+    cursor_.InitRecord(record);
+    SetName(record, name);
+    SetInt(record, kRank, rank);
+    return record;
+  }
+  void SetName(Bytes& record, const std::string& name) {
+    cursor_.PutField(kName, record,
+                     std::span(reinterpret_cast<const std::uint8_t*>(name.c_str()), name.size() + 1));
+  }
+  void SetInt(Bytes& record, std::int32_t field, std::int32_t value) {
+    Bytes bytes(4);
+    WriteInt32LE(value, bytes);
+    cursor_.PutField(field, record, std::span<const std::uint8_t>(bytes));
+  }
+  std::string Name(const Bytes& record) {
+    Bytes value(11, 0);
+    if (cursor_.GetField(kName, record, value)) return "<null>";
+    return reinterpret_cast<const char*>(value.data());
+  }
+  std::int32_t Int(const Bytes& record, std::int32_t field) {
+    Bytes value(4, 0);
+    return cursor_.GetField(field, record, value) ? -1 : ReadInt32LE(value);  // -1: NULL
+  }
+  void Append(Bytes record) { cursor_.AppendRecord(record, true, true, false, false, false); }
+
+  // Stands on the record with the name (primary index active afterwards).
+  void GoTo(const std::string& name) {
+    cursor_.SetIndexNumber(0);
+    Bytes record(static_cast<std::size_t>(cursor_.GetRecordSize()));
+    while (cursor_.GetNextRecord(record) == 0) {
+      if (Name(record) == name) return;
+    }
+    FAIL() << "no record " << name;
+  }
+
+  // The names in the order of the index, after the index verified whole.
+  std::vector<std::string> NamesBy(std::int32_t index) {
+    cursor_.SetIndexNumber(index);
+    TIndexFile& index_file = cursor_.Table()->IndexFile();
+    const std::int32_t count = cursor_.GetTableRecordCount();
+    if (count > 0) {
+      EXPECT_TRUE(cursor_.VerifyIndexPage(index_file.GetRootPage(index), nullptr, count));
+    }
+    std::vector<std::string> names;
+    Bytes record(static_cast<std::size_t>(cursor_.GetRecordSize()));
+    Bytes key(static_cast<std::size_t>(cursor_.GetKeySize()));
+    while (cursor_.GetNextRecord(record) == 0) {
+      cursor_.BuildKey(record, key);
+      EXPECT_TRUE(cursor_.VerifyKeyEntry(key.data(), cursor_.GetPhysicalRecordNumber()));
+      names.push_back(Name(record));
+    }
+    return names;
+  }
+
+  void ExpectOrders(const std::vector<std::string>& by_name,
+                    const std::vector<std::string>& by_rank,
+                    const std::vector<std::string>& by_id) {
+    EXPECT_EQ(NamesBy(0), by_name);
+    EXPECT_EQ(NamesBy(kByRank), by_rank);
+    EXPECT_EQ(NamesBy(kById), by_id);
+    EXPECT_EQ(cursor_.GetTableRecordCount(), static_cast<std::int32_t>(by_name.size()));
+  }
+
+  // Names and ranks e3 b1 d3 a2 c5 get the ids 1 to 5.
+  void AppendFive() {
+    const std::pair<const char*, std::int32_t> rows[] = {
+        {"e", 3}, {"b", 1}, {"d", 3}, {"a", 2}, {"c", 5}};
+    for (const auto& [name, rank] : rows) Append(NewRecord(name, rank));
+  }
+
+  TDataCursor cursor_{directory_};
+};
+
+TEST_F(RecordChangesTest, AppendModifyAndDeleteKeepEveryIndexInStep) {
+  AppendFive();
+  ExpectOrders({"a", "b", "c", "d", "e"}, {"b", "a", "e", "d", "c"}, {"e", "b", "d", "a", "c"});
+
+  GoTo("d");
+  Bytes record = cursor_.CurrentRecord();
+  ASSERT_EQ(cursor_.GetCurrentRecord(record, true), 0);
+  const std::int32_t record_id = ReadInt32LE(std::span(record).subspan(5, 4));
+  SetName(record, "f");
+  SetInt(record, kRank, 0);
+  cursor_.ModifyRecord(record, true, true, false);
+  EXPECT_EQ(Name(cursor_.CurrentRecord()), "f");
+  EXPECT_EQ(ReadInt32LE(std::span(cursor_.CurrentRecord()).subspan(5, 4)), record_id);
+
+  GoTo("b");
+  ASSERT_EQ(cursor_.GetCurrentRecord(record, false), 0);
+  cursor_.DeleteRecord(record, true);
+  EXPECT_EQ(Name(cursor_.CurrentRecord()), "c");  // the neighbour after the deleted key
+  ExpectOrders({"a", "c", "e", "f"}, {"f", "a", "e", "c"}, {"e", "f", "a", "c"});
+
+  // The freed slot serves the next append; everything is on disk for a new cursor.
+  const std::int32_t slots = cursor_.GetRecordSlotCount();
+  Append(NewRecord("g", 4));
+  EXPECT_EQ(cursor_.GetRecordSlotCount(), slots);
+  EXPECT_EQ(Int(cursor_.CurrentRecord(), kId), 6);
+  cursor_.Close();
+  cursor_.Open("Clips", false);
+  ExpectOrders({"a", "c", "e", "f", "g"}, {"f", "a", "e", "g", "c"}, {"e", "f", "a", "c", "g"});
+}
+
+TEST_F(RecordChangesTest, ADuplicateKeyNamesItsIndexAndChangesNothing) {
+  AppendFive();
+  TDataFileHeader& state = cursor_.Table()->DataFile().State();
+  const std::int32_t last_id = state.LastRecordID();
+  const std::int32_t last_auto_inc = state.LastAutoInc();
+  const std::int32_t slots = cursor_.GetRecordSlotCount();
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+    const char* index_name;
+  } cases[] = {
+      {"append, same name", [&] { Append(NewRecord("c", 9)); }, "Primary"},
+      {"append, same id",
+       [&] {
+         Bytes record = NewRecord("z", 9);
+         SetInt(record, kId, 2);
+         Append(record);
+       },
+       "ById"},
+      {"modify to a taken name",
+       [&] {
+         GoTo("a");
+         Bytes record = cursor_.CurrentRecord();
+         ASSERT_EQ(cursor_.GetCurrentRecord(record, true), 0);
+         SetName(record, "e");
+         cursor_.ModifyRecord(record, true, true, false);
+       },
+       "Primary"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.write();
+      ADD_FAILURE() << "no error";
+    } catch (const ELEDRAEngineError& error) {
+      EXPECT_EQ(error.ErrorCode(), LEDRA_KEYVIOL);
+      EXPECT_NE(std::string(error.what()).find(std::string("'") + c.index_name + "'"),
+                std::string::npos)
+          << error.what();
+    }
+    EXPECT_EQ(state.LastRecordID(), last_id);
+    EXPECT_EQ(state.LastAutoInc(), last_auto_inc);
+    EXPECT_EQ(cursor_.GetRecordSlotCount(), slots);
+    ExpectOrders({"a", "b", "c", "d", "e"}, {"b", "a", "e", "d", "c"}, {"e", "b", "d", "a", "c"});
+  }
+  cursor_.CancelRecord();
+}
+
+TEST_F(RecordChangesTest, DefaultsAutoIncrementAndRecordIDsFollowTheirRules) {
+  // Exclusive: the header values set below are not read back from the file by the writes.
+  cursor_.Close();
+  cursor_.Open("Clips", true);
+  Bytes record(static_cast<std::size_t>(cursor_.GetRecordSize()), 0xAA);
+  cursor_.InitRecord(record);
+  EXPECT_EQ(Int(record, kRank), 7);
+  EXPECT_EQ(Int(record, kId), -1);  // NULL until the append
+  Bytes note(11, 0);
+  ASSERT_FALSE(cursor_.GetField(kNote, record, note));
+  EXPECT_STREQ(reinterpret_cast<const char*>(note.data()), "none");
+  Bytes price(34, 0);
+  ASSERT_FALSE(cursor_.GetField(kPrice, record, price));
+  classlib::TBcd bcd;
+  bcd.Precision = price[0];
+  bcd.SignSpecialPlaces = price[1];
+  std::copy(price.begin() + 2, price.end(), bcd.Fraction.begin());
+  EXPECT_EQ(BcdToCurrency(bcd), classlib::Currency{125000});
+
+  Bytes given = NewRecord("given", 1);
+  SetInt(given, kId, 100);
+  given[0] = 1;  // a status byte the caller left behind does not delete the stored record
+  Append(given);
+  EXPECT_EQ(Int(cursor_.CurrentRecord(), kId), 100);
+  EXPECT_EQ(cursor_.CurrentRecord()[0], kRecordActive);
+  Append(NewRecord("next", 1));
+  EXPECT_EQ(Int(cursor_.CurrentRecord(), kId), 101);
+  EXPECT_EQ(session_.LastAutoInc, 101);
+
+  TDataFileHeader& state = cursor_.Table()->DataFile().State();
+  state.SetLastAutoInc(2147483647);
+  state.SetLastRecordID(2147483647);
+  Append(NewRecord("wrapped", 1));
+  EXPECT_EQ(Int(cursor_.CurrentRecord(), kId), 1);
+  EXPECT_EQ(ReadInt32LE(std::span(cursor_.CurrentRecord()).subspan(5, 4)), 1);
+  // The header follows the wrap, so the next values are 2 and not 1 again.
+  EXPECT_EQ(state.LastAutoInc(), 1);
+  EXPECT_EQ(state.LastRecordID(), 1);
+
+  // A clone keeps the values but leaves the auto-increment field to the append.
+  Bytes clone(static_cast<std::size_t>(cursor_.GetRecordSize()));
+  ASSERT_EQ(cursor_.CloneCurrentRecord(clone), 0);
+  EXPECT_EQ(Name(clone), "wrapped");
+  EXPECT_EQ(Int(clone, kId), -1);
+}
+
+TEST_F(RecordChangesTest, EditsOfAMissingOrChangedRecordAreRefused) {
+  Bytes record(static_cast<std::size_t>(cursor_.GetRecordSize()), 0xAA);
+  EXPECT_EQ(cursor_.GetCurrentRecord(record, false), LEDRA_NOCURRREC);
+  EXPECT_EQ(record, Bytes(record.size(), 0));
+  EXPECT_EQ(cursor_.CloneCurrentRecord(record), LEDRA_NOCURRREC);
+  EXPECT_EQ(CodeOf([&] { cursor_.DeleteRecord(record, true); }), LEDRA_NOCURRREC);
+
+  AppendFive();
+  session_.SetLockProtocol(lpOptimistic);
+  TDataCursor other(directory_);
+  other.Open("Clips", false);
+  GoTo("c");
+  record = cursor_.CurrentRecord();
+  ASSERT_EQ(cursor_.GetCurrentRecord(record, true), 0);
+  // Another cursor changes the record meanwhile: the optimistic edit fails at its modify.
+  Bytes changed(record.size());
+  other.SetIndexNumber(0);
+  other.SetToEnd();
+  ASSERT_EQ(other.GetPriorRecord(changed), 0);  // "e"
+  other.MoveBy(-2);                             // "c"
+  changed = other.CurrentRecord();
+  ASSERT_EQ(other.GetCurrentRecord(changed, true), 0);
+  ASSERT_EQ(Name(changed), "c");
+  SetInt(changed, kRank, 42);
+  other.ModifyRecord(changed, true, true, false);
+  SetInt(record, kRank, 43);
+  EXPECT_EQ(CodeOf([&] { cursor_.ModifyRecord(record, true, true, false); }),
+            LEDRA_KEYORRECDELETED);
+  EXPECT_EQ(CodeOf([&] { cursor_.DeleteRecord(record, true); }), LEDRA_KEYORRECDELETED);
+  cursor_.CancelRecord();
+  GoTo("c");
+  EXPECT_EQ(Int(cursor_.CurrentRecord(), kRank), 42);
+
+  cursor_.Close();
+  cursor_.ReadOnly = true;
+  cursor_.Open("Clips", false);
+  EXPECT_EQ(CodeOf([&] { Append(NewRecord("x", 1)); }), LEDRA_OSEACCES);
+}
+
+
+TEST_F(RecordChangesTest, ConstraintsRefuseAValueOutsideItsLimitsAndChangeNothing) {
+  Append(NewRecord("a", 100));  // the limits are inclusive
+  Append(NewRecord("b", 0));
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> change;
+    TErrorCode code;
+  } cases[] = {
+      {"rank below", [&](Bytes& r) { SetInt(r, kRank, -1); }, LEDRA_MINVALERR},
+      {"rank above", [&](Bytes& r) { SetInt(r, kRank, 101); }, LEDRA_MAXVALERR},
+      {"no name", [&](Bytes& r) { cursor_.PutField(kName, r, std::nullopt); }, LEDRA_REQDERR},
+      {"empty note", [&](Bytes& r) { cursor_.PutField(kNote, r, std::nullopt); }, LEDRA_MINVALERR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes record = NewRecord("c", 1);
+    c.change(record);
+    EXPECT_EQ(CodeOf([&] { Append(record); }), c.code);
+    GoTo("a");
+    record = cursor_.CurrentRecord();
+    ASSERT_EQ(cursor_.GetCurrentRecord(record, true), 0);
+    c.change(record);
+    EXPECT_EQ(CodeOf([&] { cursor_.ModifyRecord(record, true, true, false); }), c.code);
+    cursor_.CancelRecord();
+    ExpectOrders({"a", "b"}, {"b", "a"}, {"a", "b"});
+    GoTo("a");
+    EXPECT_EQ(Int(cursor_.CurrentRecord(), kRank), 100);
+  }
+}
+
+TEST_F(RecordChangesTest, APessimisticEditHoldsItsRecordAgainstAnotherProcess) {
+  AppendFive();  // "e" is in slot 1
+  session_.SetLockRetryCount(0);
+  testing_support::HelperProcess helper;
+  ASSERT_EQ(helper.Ask("dir " + dir_.str() + "/"), "ok 0");
+  ASSERT_EQ(helper.Ask("tretries 0"), "ok");
+  ASSERT_EQ(helper.Ask("topen Clips"), "ok");
+
+  GoTo("e");
+  Bytes record = cursor_.CurrentRecord();
+  ASSERT_EQ(helper.Ask("tlockrec 1"), "ok");
+  EXPECT_EQ(CodeOf([&] { cursor_.GetCurrentRecord(record, true); }), LEDRA_RECLOCKFAILED);
+  EXPECT_EQ(CodeOf([&] { cursor_.DeleteRecord(record, false); }), LEDRA_RECLOCKFAILED);
+  Append(NewRecord("f", 1));  // other records stay free to write
+  ASSERT_EQ(helper.Ask("tunlockrec 1"), "ok");
+
+  GoTo("e");
+  record = cursor_.CurrentRecord();
+  ASSERT_EQ(cursor_.GetCurrentRecord(record, true), 0);
+  EXPECT_EQ(helper.Ask("tlockrec 1"), "fail 10258");  // held from the edit's start
+  SetInt(record, kRank, 9);
+  cursor_.ModifyRecord(record, true, true, false);
+  ASSERT_EQ(helper.Ask("tlockrec 1"), "ok");
+  ASSERT_EQ(helper.Ask("tunlockrec 1"), "ok");
+
+  // Optimistic: the record is locked only inside the write.
+  session_.SetLockProtocol(lpOptimistic);
+  record = cursor_.CurrentRecord();
+  ASSERT_EQ(cursor_.GetCurrentRecord(record, true), 0);
+  ASSERT_EQ(helper.Ask("tlockrec 1"), "ok");
+  SetInt(record, kRank, 10);
+  EXPECT_EQ(CodeOf([&] { cursor_.ModifyRecord(record, true, true, false); }),
+            LEDRA_RECLOCKFAILED);
+  ASSERT_EQ(helper.Ask("tunlockrec 1"), "ok");
+  cursor_.ModifyRecord(record, true, true, false);
+  EXPECT_EQ(Int(cursor_.CurrentRecord(), kRank), 10);
+  ExpectOrders({"a", "b", "c", "d", "e", "f"}, {"b", "f", "a", "d", "c", "e"},
+               {"e", "b", "d", "a", "c", "f"});
+}
+
+// What the hooks saw, and how the trigger-error hook answers.
+struct TTriggerLog {
+  std::vector<std::pair<std::int32_t, std::int32_t>> triggers;  // kind, record number
+  std::vector<std::int32_t> error_kinds;
+  std::int32_t before_insert_failures = 0;
+  std::int32_t action = 0;
+};
+
+void LogTrigger(void* user_data, std::int32_t kind, TDataSession&, std::uint8_t*,
+                const std::uint8_t*, std::int32_t record_number, TDataCursor*, TDataDirectory*) {
+  auto& log = *static_cast<TTriggerLog*>(user_data);
+  log.triggers.emplace_back(kind, record_number);
+  if (kind == 0 && log.before_insert_failures > 0) {
+    --log.before_insert_failures;
+    throw classlib::Exception("refused by the trigger");
+  }
+}
+
+void AnswerTriggerError(void* user_data, std::int32_t kind, TDataSession&, std::int32_t& action,
+                        const std::exception&, std::uint8_t*, std::int32_t, TDataCursor*,
+                        TDataDirectory*) {
+  auto& log = *static_cast<TTriggerLog*>(user_data);
+  log.error_kinds.push_back(kind);
+  action = log.action;
+}
+
+TEST_F(RecordChangesTest, TriggersSeeEveryWriteAndTheirErrorHookFailsAbortsOrRetries) {
+  TTriggerLog log;
+  engine_.SetTriggerHook(&log, &LogTrigger);
+  engine_.SetTriggerErrorHook(&log, &AnswerTriggerError);
+  using Triggers = std::vector<std::pair<std::int32_t, std::int32_t>>;
+
+  log.before_insert_failures = 1;
+  log.action = 2;  // retry: the whole append runs again, its first trigger included
+  Append(NewRecord("a", 1));
+  EXPECT_EQ(log.triggers, (Triggers{{0, -1}, {0, -1}, {1, 1}}));
+  EXPECT_EQ(log.error_kinds, std::vector<std::int32_t>{0});
+
+  struct Case {
+    const char* what;
+    std::int32_t action;
+    bool aborted;
+  } cases[] = {{"fail", 0, false}, {"abort", 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log = {};
+    log.before_insert_failures = 1;
+    log.action = c.action;
+    try {
+      Append(NewRecord("b", 2));
+      ADD_FAILURE() << "no error";
+    } catch (const classlib::EAbort&) {
+      EXPECT_TRUE(c.aborted);
+    } catch (const classlib::Exception& error) {
+      EXPECT_FALSE(c.aborted);
+      EXPECT_STREQ(error.what(), "refused by the trigger");
+    }
+    EXPECT_EQ(log.error_kinds, std::vector<std::int32_t>{0});
+    EXPECT_EQ(cursor_.GetTableRecordCount(), 1);
+  }
+
+  log = {};
+  Bytes record = cursor_.CurrentRecord();
+  ASSERT_EQ(cursor_.GetCurrentRecord(record, true), 0);
+  SetInt(record, kRank, 5);
+  cursor_.ModifyRecord(record, true, true, false);
+  record = cursor_.CurrentRecord();
+  cursor_.DeleteRecord(record, true);
+  EXPECT_EQ(log.triggers, (Triggers{{2, 1}, {3, 1}, {4, 1}, {5, 1}}));
+
+  log = {};
+  cursor_.NoTriggers = true;
+  Append(NewRecord("c", 3));
+  EXPECT_TRUE(log.triggers.empty());
+}
+
+}  // namespace
+}  // namespace dbe
