@@ -18,8 +18,8 @@ namespace {
 
 // A whole file as fuzz input: a first byte of 0 takes the rest as it is.
 std::vector<std::uint8_t> ToBytes(const std::string& text) {
-  std::vector<std::uint8_t> bytes = {0};
-  bytes.insert(bytes.end(), text.begin(), text.end());
+  std::vector<std::uint8_t> bytes(text.size() + 1, 0);
+  std::copy(text.begin(), text.end(), bytes.begin() + 1);
   return bytes;
 }
 

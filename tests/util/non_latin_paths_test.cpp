@@ -45,8 +45,9 @@ TEST(NonLatinPathsTest, PathHelpersKeepEscapedNamesIntact) {
   std::mt19937 random(1212);
   for (int i = 0; i < 200; ++i) {
     SCOPED_TRACE(i);
-    const std::string native_folder =
-        "/" + RandomNameComponent(random) + "/" + RandomNameComponent(random);
+    std::string native_folder(1, '/');
+    native_folder.append(RandomNameComponent(random)).append(1, '/');
+    native_folder.append(RandomNameComponent(random));
     const std::string native_name = RandomNameComponent(random);
     const std::string native_extension = RandomNameComponent(random);
     const std::string native_path = native_folder + "/" + native_name + "." + native_extension;

@@ -71,7 +71,7 @@ TEST(CodePageEscape, CarriesWhatTheCodePageLacks) {
       {"Cyrillic letter", "\xD0\x94", std::string(1, kEscape) + "00T0"},
       {"CJK ideograph", "\xE4\xB8\xAD", std::string(1, kEscape) + "0FFX"},
       {"outside the BMP", "\xF0\x9F\x98\x80!", std::string(1, kEscape) + "2R5S!"},
-      {"invalid byte", "a\xFF", "a" + std::string(1, kEscape) + "NVUN"},
+      {"invalid byte", "a\xFF", std::string("a").append(1, kEscape).append("NVUN")},
       {"cut sequence", "\xC3", std::string(1, kEscape) + "NVSZ"},
       {"lone U+0081 stays one byte", "\xC2\x81x", "\x81x"},
       {"U+0081 before digits is escaped", "\xC2\x81" "00T0",

@@ -111,7 +111,9 @@ TEST_F(DataCursorCreateTest, RefusedDefinitionsGiveTheirCodesAndLeaveNoFile) {
       {"1025 fields",
        [&] {
          std::vector<TFieldDescriptor> many;
-         for (int i = 0; i < 1025; ++i) many.push_back(Field("F" + std::to_string(i), ftString, 1));
+         for (int i = 0; i < 1025; ++i) {
+           many.push_back(Field(std::to_string(i).insert(0, 1, 'F'), ftString, 1));
+         }
          return fields(many);
        },
        LEDRA_FLDLIMIT},
@@ -119,7 +121,8 @@ TEST_F(DataCursorCreateTest, RefusedDefinitionsGiveTheirCodesAndLeaveNoFile) {
        [&] {
          TTableDefinition definition = fields({Field("Title", ftString, 10)});
          for (int i = 0; i < 31; ++i) {
-           definition.SecondaryIndexes.push_back(KeyOn("I" + std::to_string(i), 1, false));
+           definition.SecondaryIndexes.push_back(
+               KeyOn(std::to_string(i).insert(0, 1, 'I'), 1, false));
          }
          return definition;
        },
