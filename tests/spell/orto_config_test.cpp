@@ -61,14 +61,11 @@ class FakeOwner : public TOrtoConfigOwner {
   std::string file_;
 };
 
-constexpr char kFirstSave[] =
-    "[Ann]\r\n_FirstRun=+\r\n_Main_count=1\r\n_Main_0=American.adm\r\n_Custom_count=2\r\n"
-    "_Custom_0=Autocorrect.adu\r\n_Custom_1=Ann.adu\r\n_MSWordCustom_count=0\r\n"
-    "_ActiveCustom=Ann.adu\r\n_soUpcase=-\r\n_soNumbers=-\r\n_soHTML=-\r\n_soInternet=+\r\n"
-    "_soQuoted=-\r\n_soAbbreviations=+\r\n_soPrimaryOnly=-\r\n_soRepeated=+\r\n_soDUalCaps=+\r\n"
-    "_soLiveSpelling=+\r\n_soLiveCorrect=+\r\n_soUser1=-\r\n_soUser2=-\r\n_soUser3=-\r\n"
-    "_soUser4=-\r\n_DialogX=-1\r\n_DialogY=-1\r\n_NewPaths_count=0\r\n_QuoteChars=>\r\n"
-    "_UserData_count=0\r\n";
+// The section the first save writes with the program's settings, kept as a file beside this
+// test so its bytes (CR LF line ends included) can be read as they are.
+std::string FirstSaveGolden() {
+  return testing::ReadFileBytes(std::string(QVN_SPELL_GOLDEN_DIR) + "/Spell_first_save.cfg");
+}
 
 class OrtoConfigTest : public ::testing::Test {
  protected:
@@ -85,7 +82,9 @@ TEST_F(OrtoConfigTest, TheFirstSaveWritesTheWholeSection) {
     EXPECT_TRUE(config.Modified());  // loading alone marks it
     EXPECT_EQ(owner.first_runs, 1);
   }  // saved when destroyed
-  EXPECT_EQ(testing::ReadFileBytes(File()), kFirstSave);
+  const std::string golden = FirstSaveGolden();
+  ASSERT_FALSE(golden.empty()) << "the golden file is missing";
+  EXPECT_EQ(testing::ReadFileBytes(File()), golden);
   EXPECT_EQ(owner.saves, 1);
 
   TOrtoConfig reread;
