@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -76,38 +75,14 @@ TEST_F(SuggestionsTest, MappingLearningAndTheLimit) {
   EXPECT_EQ(Suggest("colour"), std::vector<std::string>{"color"});
 }
 
-// Misspellings made from dictionary words by one edit each.
-std::vector<std::pair<std::string, std::string>> SingleEditMisspellings(TMainDictionary& dictionary,
-                                                                        std::size_t count) {
-  const std::vector<std::string> words = adm_build::ReadUtf8WordList(QVN_WORD_LIST);
-  std::mt19937 random(2412);
-  std::vector<std::pair<std::string, std::string>> pairs;
-  const std::string letters = "abcdefghijklmnopqrstuvwxyz";
-  for (std::size_t i = 0; pairs.size() < count && i < words.size() * 4; ++i) {
-    const std::string& word = words[random() % words.size()];
-    if (word.size() < 4 || word.size() > 10 ||
-        !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
-      continue;
-    }
-    std::string wrong = word;
-    const std::size_t at = random() % (word.size() - 1);
-    switch (pairs.size() % 4) {
-      case 0: std::swap(wrong[at], wrong[at + 1]); break;
-      case 1: wrong.erase(at, 1); break;
-      case 2: wrong[at] = letters[random() % 26]; break;
-      default: wrong.insert(at, 1, letters[random() % 26]); break;
-    }
-    if (wrong != word && !dictionary.IsWord(wrong)) pairs.emplace_back(wrong, word);
-  }
-  return pairs;
-}
-
 TEST_F(SuggestionsTest, RateOfTheRightWordOverSingleEditMisspellings) {
   // Kept small: each word walks the dictionary phonetically (slow under the sanitizers).
   constexpr std::size_t kCount = 100;
   TMainDictionary dictionary;
   dictionary.Open(QVN_AMERICAN_ADM);
-  const auto pairs = SingleEditMisspellings(dictionary, kCount);
+  const auto pairs = adm_build::SingleEditMisspellings(
+      adm_build::ReadUtf8WordList(QVN_WORD_LIST),
+      [&dictionary](const std::string& word) { return dictionary.IsWord(word); }, kCount, 2412);
   ASSERT_EQ(pairs.size(), kCount);
   spell_.SetSuggestionsLearning(false);
   std::size_t first = 0, top_five = 0;
