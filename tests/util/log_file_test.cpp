@@ -1,18 +1,16 @@
 #include "util/log_file.h"
 
 #include <gtest/gtest.h>
-#include <time.h>
 
 #include <chrono>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/os/clock.h"
-#include "platform/os/environment.h"
 #include "platform/os/files.h"
 #include "support/file_bytes.h"
+#include "support/scoped_time_zone.h"
 #include "support/sparse_file.h"
 #include "support/temp_dir.h"
 #include "util/log_file_memo.h"
@@ -61,27 +59,13 @@ std::string Xs(std::size_t count) { return std::string(count, 'x'); }
 
 class LogFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_tz_ = os::GetEnvironmentVariable("TZ");
-    os::SetEnvironmentVariable("TZ", "UTC");
-    tzset();
-  }
-  void TearDown() override {
-    if (saved_tz_) {
-      os::SetEnvironmentVariable("TZ", *saved_tz_);
-    } else {
-      os::UnsetEnvironmentVariable("TZ");
-    }
-    tzset();
-  }
-
   std::string LogPath() const { return dir_ / "OperationsLog.txt"; }
   std::string ArchivePath() const { return LogPath() + ".old"; }
 
   FixedClock clock_;
   os::ScopedClockOverride clock_override_{clock_};
   TempDir dir_;
-  std::optional<std::string> saved_tz_;
+  testing_support::ScopedTimeZone utc_{"UTC"};
 };
 
 TEST_F(LogFileTest, DateTextUsesTwelveHourEnglishForm) {
