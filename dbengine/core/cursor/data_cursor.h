@@ -401,6 +401,7 @@ class TDataCursor final : public TDirectoryClient {
                 bool skip_unique_check);
   void DoDelete(std::span<std::uint8_t> record, bool reposition);
   void EndWrite();
+  void TakeWrittenRecord(std::span<const std::uint8_t> after);
   // After a failed write: releases the record lock it took (0: none) and the write lock.
   void AbandonWrite(std::int32_t locked_slot, bool keep_before_image);
   void Reposition(bool reposition);

@@ -146,6 +146,13 @@ void TDataCursor::BeginWrite() {
   }
 }
 
+// The written record becomes the current one, with room for and values of its computed fields.
+void TDataCursor::TakeWrittenRecord(std::span<const std::uint8_t> after) {
+  current_record_.assign(after.begin(), after.end());
+  current_record_.resize(static_cast<std::size_t>(GetRecordSize()), 0);
+  ComputeFields(current_record_);
+}
+
 void TDataCursor::EndWrite() {
   if (!table_->InTransaction) WriteUnlockTable();
 }
@@ -360,9 +367,7 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
       layout.BuildKey(after, key);
       TIndexTree(index_file, layout).InsertKey(key.data(), slot);
     }
-    current_record_.assign(after.begin(), after.end());
-    current_record_.resize(static_cast<std::size_t>(GetRecordSize()), 0);
-    ComputeFields(current_record_);
+    TakeWrittenRecord(after);
     WriteInt32LE(slot, record.subspan(1, 4));
     FlushBuffers(false, false, true, true, false);
     UnlockRecord(slot);
@@ -435,9 +440,7 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
       TIndexTree(index_file, layout).ReplaceKey(old_key.data(), new_key.data(), slot);
       index_changed = true;
     }
-    current_record_.assign(after.begin(), after.end());
-    current_record_.resize(static_cast<std::size_t>(GetRecordSize()), 0);
-    ComputeFields(current_record_);
+    TakeWrittenRecord(after);
     FlushBuffers(false, false, true, index_changed, false);
     if (!optimistic && unlock_after && edit_lock_slot_ != 0) {
       edit_lock_slot_ = 0;
