@@ -21,6 +21,7 @@
 #include "phonetics_map.h"
 #include "spell_dialog_host.h"
 #include "spell_options.h"
+#include "spell_popup_menu.h"
 #include "spell_texts.h"
 #include "suggestions_generator.h"
 
@@ -54,6 +55,11 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   using IgnoreWordEvent = std::function<void(bool before, int state)>;
   using UndoLastEvent = std::function<void(int undo_state, TSpellAction action, int data)>;
   using GetStringEvent = std::function<void(TSpellLanguageString number, std::string& text)>;
+  // Shows the entries at (x, y) and returns the chosen item's tag and caption (action 0: none).
+  using PopupDoMenuEvent = std::function<void(const std::vector<TSpellPopupEntry>& entries, int x,
+                                              int y, int& action, std::string& chosen)>;
+  using PopupResultEvent = std::function<void(const std::string& original, std::string& word,
+                                              TSpellPopupOption& result)>;
 
   TOrtoSpellBase();
   ~TOrtoSpellBase() override;
@@ -266,6 +272,12 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   void ShowEndMessage();
   std::string GetString(TSpellLanguageString number) const;
 
+  // The suggestion popup menu of a flagged word. The result says what the caller does: replace
+  // the word by `word` (Replace, Change All, Auto Correct), nothing more (Ignore, Ignore All,
+  // Add) or open the dialog; dictionaries are already updated. Cancel while a popup shows.
+  std::vector<TSpellPopupEntry> PopupEntries(const std::string& word, TSpellPopupOptions options);
+  TSpellPopupOption ShowPopupMenu(TSpellPopupOptions options, std::string& word, int x, int y);
+
   NotifyEvent OnConfigChanged;
   NotifyEvent OnConfigLoaded;
   NotifyEvent OnConfigSaved;
@@ -285,6 +297,10 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   IgnoreWordEvent OnParserIgnoreWord;
   UndoLastEvent OnParserUndoLast;
   GetStringEvent OnGetString;
+  PopupDoMenuEvent OnPopupDoMenu;
+  PopupResultEvent OnPopupResult;
+  // Told the result of every popup.
+  TPopupResultEventList popup_result_listeners;
   // Told around every step over a word; before and state are set first.
   TParserIgnoreWordEventList ignore_word_listeners;
 
@@ -384,6 +400,7 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   bool dialog_shown_ = false;
   bool dialog_was_shown_ = false;  // during the check or sequence, for emNoDialog
   bool resume_from_last_position_ = true;
+  bool popup_showing_ = false;
   std::vector<TOrtoUndo> undo_;
 
   std::unique_ptr<TCustomDictionary> internal_dictionary_;

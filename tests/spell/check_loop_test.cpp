@@ -13,9 +13,9 @@
 #include "platform/classlib/message_loop.h"
 #include "spell/orto_spell_base.h"
 #include "spell/string_parser.h"
+#include "small_engine.h"
 #include "spell_test_support.h"
 #include "support/temp_dir.h"
-#include "tools/dictionary_compiler/adm_writer.h"
 
 namespace spell {
 namespace {
@@ -86,16 +86,7 @@ std::string EndMessage(int words) {
 class CheckLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::WriteFileBytes(
-        dir_ / "Small.adm",
-        adm_build::BuildAdm({"and", "brown", "dog", "fox", "jumps", "lazy", "over", "quick", "the"},
-                            {}));
-    spell_.SetConfigStorage(csNone);
-    spell_.SetConfigID("Ann");
-    spell_.SetConfigDefaultMain({"Small.adm"});
-    spell_.SetConfigDefaultCustom({});
-    spell_.SetSuggestionsLearningDict(dir_ / "learning.adl");
-    spell_.SetConfigDictionaryDir({dir_.str()});
+    testing::ConfigureSmallEngine(spell_, dir_.str());
     spell_.SetUIType(suiDialog);
     spell_.SetEndMessageWordCount(true);
     spell_.SetDialogHost(&dialog_);
@@ -192,12 +183,7 @@ TEST_F(CheckLoopTest, ScriptedChecksOfAString) {
     SCOPED_TRACE(row.name);
     TempDir dir;
     TOrtoSpellBase spell;  // fresh: Ignore All and Change All outlive a check
-    spell.SetConfigStorage(csNone);
-    spell.SetConfigID("Ann");
-    spell.SetConfigDefaultMain({"Small.adm"});
-    spell.SetConfigDefaultCustom({});
-    spell.SetSuggestionsLearningDict(dir / "learning.adl");
-    spell.SetConfigDictionaryDir({dir.str(), dir_.str()});
+    testing::ConfigureSmallEngine(spell, dir.str());
     spell.SetUIType(suiDialog);
     spell.SetEndMessageWordCount(true);
     spell.SetMaxUndo(row.max_undo);
