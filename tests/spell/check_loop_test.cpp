@@ -250,6 +250,37 @@ TEST_F(CheckLoopTest, CommandsReportTheirTextChangeStates) {
   EXPECT_EQ(dialog_.end_messages.size(), 1u);  // stopped, not canceled
 }
 
+TEST_F(CheckLoopTest, ResumingChecksWhatTheUserChangedMeanwhile) {
+  spell_.SetSynchronousCheck(false);
+  dialog_.drives_check = false;
+  for (const bool from_last_position : {true, false}) {
+    SCOPED_TRACE(from_last_position);
+    spell_.SetResumeFromLastPosition(from_last_position);
+    classlib::TEditControl control;
+    control.SetText("fox dgo qq");
+    spell_.CheckWindowControl(control, scmWholeText);
+    ASSERT_EQ(spell_.CurrentWord(), "dgo");
+    spell_.Ignore();
+    spell_.Undo();
+    ASSERT_TRUE(spell_.CanUndo() == false && spell_.CurrentWord() == "dgo");
+    spell_.Ignore();
+    ASSERT_EQ(spell_.CurrentWord(), "qq");
+    // The user corrects "dgo" by hand and comes back to the dialog.
+    control.SetSel(4, 7);
+    control.ReplaceSel("dog", true);
+    spell_.ResumeCheck();
+    EXPECT_EQ(spell_.CurrentWord(), "qq");
+    EXPECT_FALSE(spell_.CanUndo());  // positions may no longer fit
+    // fox, dgo, qq, dgo again after the undo, qq; then from the last position "dog" and qq
+    // are checked again, from the caret only qq.
+    EXPECT_EQ(spell_.WordsChecked(), from_last_position ? 7 : 6);
+    spell_.Cancel();
+    EXPECT_FALSE(spell_.CheckRunning());
+    spell_.Ignore();  // no check: nothing happens
+    EXPECT_EQ(control.Text(), "fox dog qq");
+  }
+}
+
 TEST_F(CheckLoopTest, SmartCheckOfAnEditControl) {
   struct Row {
     const char* name;
