@@ -318,6 +318,8 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   void StartCheck(TControlParser& parser, std::unique_ptr<TControlParser> owner,
                   TSpellCheckMode mode);
   void CheckSmart(TControlParser& parser);
+  // The smart check's passes inside its sequence.
+  void CheckSmartPasses(TControlParser& parser);
   TWordCheckType ClassifyWord(const std::string& word, std::string& replacement);
   // Whether an accepted word repeats the previous accepted one; it becomes the previous one.
   bool RepeatsPreviousWord(const std::string& word, TControlParser& parser);

@@ -113,6 +113,20 @@ void TOrtoSpellBase::CheckSmart(TControlParser& parser) {
   const bool synchronous = synchronous_check_;
   synchronous_check_ = true;
   StartSequence();
+  try {
+    CheckSmartPasses(parser);
+  } catch (...) {
+    // The error goes to the caller; the broken-off sequence ends as a canceled one.
+    canceled_ = true;
+    StopSequence();
+    synchronous_check_ = synchronous;
+    throw;
+  }
+  StopSequence();
+  synchronous_check_ = synchronous;
+}
+
+void TOrtoSpellBase::CheckSmartPasses(TControlParser& parser) {
   int start_x = 0, start_y = 0, end_x = 0, end_y = 0;
   parser.GetSelection(start_x, start_y, end_x, end_y);
   if (start_x == end_x && start_y == end_y) {
@@ -138,8 +152,6 @@ void TOrtoSpellBase::CheckSmart(TControlParser& parser) {
       }
     }
   }
-  StopSequence();
-  synchronous_check_ = synchronous;
 }
 
 void TOrtoSpellBase::StartSequence() {

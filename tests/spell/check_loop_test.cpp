@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,27 @@ TEST_F(CheckLoopTest, ResumingChecksWhatTheUserChangedMeanwhile) {
     EXPECT_FALSE(spell_.CheckRunning());
     spell_.Ignore();  // no check: nothing happens
     EXPECT_EQ(control.Text(), "fox dog qq");
+  }
+}
+
+TEST_F(CheckLoopTest, AnErrorBreaksTheCheckOffAndTheNextOneRuns) {
+  for (const TSpellCheckMode mode : {scmWholeText, scmSmart}) {
+    SCOPED_TRACE(mode);
+    classlib::TEditControl control;
+    control.SetText("dgo fox");
+    dialog_.drives_check = false;
+    spell_.OnPromptWord = [](TControlParser*, const std::string&, bool) {
+      throw std::runtime_error("the dialog failed");
+    };
+    EXPECT_THROW(spell_.CheckWindowControl(control, mode), std::runtime_error);
+    EXPECT_FALSE(spell_.CheckRunning());
+
+    spell_.OnPromptWord = nullptr;
+    dialog_.drives_check = true;
+    dialog_.script = {Call(&TOrtoSpellBase::Ignore)};
+    dialog_.end_messages.clear();
+    spell_.CheckWindowControl(control, mode);
+    EXPECT_EQ(dialog_.end_messages, std::vector<std::string>{EndMessage(2)});
   }
 }
 
