@@ -121,6 +121,8 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   void SetRecheckReplacedWords(bool on) { recheck_replaced_words_ = on; }
   void SetSynchronousCheck(bool on) { synchronous_check_ = on; }
   void SetDialogShowImmediate(bool on) { dialog_show_immediate_ = on; }
+  void SetDialogInitialPos(TSpellDialogInitialPos position) { dialog_initial_pos_ = position; }
+  void SetDialogSelectionAvoid(TSpellDialogAvoidPos avoid) { dialog_selection_avoid_ = avoid; }
   void SetEndMessage(TSpellEndMessage when) { end_message_ = when; }
   void SetEndCursorPosition(TSpellEndPosition position) { end_cursor_position_ = position; }
   void SetEndMessageWordCount(bool on) { end_message_word_count_ = on; }
@@ -141,6 +143,9 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   bool LiveCorrect() const { return live_correct_; }
   bool SynchronousCheck() const { return synchronous_check_; }
   TSpellEndMessage EndMessage() const { return end_message_; }
+  TSpellDialogInitialPos DialogInitialPos() const { return dialog_initial_pos_; }
+  TSpellDialogAvoidPos DialogSelectionAvoid() const { return dialog_selection_avoid_; }
+  TSpellUI UIType() const { return ui_type_; }
   TSpellDialogHost* DialogHost() const { return dialog_host_; }
 
   TOrtoConfig& Config() { return *config_; }
@@ -376,6 +381,8 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   bool recheck_replaced_words_ = true;
   bool synchronous_check_ = true;
   bool dialog_show_immediate_ = false;
+  TSpellDialogInitialPos dialog_initial_pos_ = ipLastUserPos;
+  TSpellDialogAvoidPos dialog_selection_avoid_ = saAvoid;
   TSpellEndMessage end_message_ = emExceptCancel;
   TSpellEndPosition end_cursor_position_ = epOriginal;
   bool end_message_word_count_ = false;

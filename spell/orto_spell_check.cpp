@@ -46,11 +46,14 @@ void TOrtoSpellBase::CheckWindowHandle(classlib::TEditControl* window, TSpellChe
 
 void TOrtoSpellBase::CheckWindowSelection(classlib::TEditControl& control) {
   const TSpellEndMessage end_message = end_message_;
+  const TSpellDialogInitialPos initial_pos = dialog_initial_pos_;
   const bool incomplete_allowed = parsing_engine_->incomplete_last_word_allowed;
   end_message_ = emNever;
+  dialog_initial_pos_ = ipUnderSelection;
   parsing_engine_->incomplete_last_word_allowed = true;
   CheckParser(ParserOver(&control, true), scmSelection);
   end_message_ = end_message;
+  dialog_initial_pos_ = initial_pos;
   parsing_engine_->incomplete_last_word_allowed = incomplete_allowed;
 }
 

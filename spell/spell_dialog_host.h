@@ -11,12 +11,23 @@ namespace spell {
 enum TSpellUI { suiDialog, suiSilent };
 enum TSpellEndMessage { emNever, emAlways, emExceptCancel, emNoDialog };
 enum TSpellEndPosition { epHome, epOriginal, epNoModify };
+enum TSpellDialogInitialPos {
+  ipScreenCenter,
+  ipUnderSelection,
+  ipAvoidControl,
+  ipUserDefined,
+  ipLastUserPos,
+  ipIgnore,
+  ipDesktopCenter,
+};
+enum TSpellDialogAvoidPos { saNone, saAvoid, saAvoidUpDown, saMove, saMoveUpDown };
 
 class TSpellDialogHost {
  public:
   virtual ~TSpellDialogHost() = default;
 
-  // Creates the dialog when none exists, places it off the selected word and shows it.
+  // Creates the dialog when none exists, places it by the engine's DialogInitialPos, moves it
+  // off the selected word by DialogSelectionAvoid and shows it.
   virtual void ShowSpellDialog() = 0;
   // Remembers the dialog's position; with close it also hides and releases the dialog (inside
   // a sequence the dialog stays open between passes).

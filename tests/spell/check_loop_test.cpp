@@ -349,6 +349,23 @@ TEST_F(CheckLoopTest, SmartCheckOfAnEditControl) {
   }
 }
 
+TEST_F(CheckLoopTest, CheckOfASelectionOnly) {
+  classlib::TEditControl control;
+  control.SetText("dgo fox ovr qq");
+  control.SetSel(4, 11);  // "fox ovr"
+  std::vector<TSpellDialogInitialPos> placements;
+  spell_.OnPromptWord = [&](TControlParser*, const std::string&, bool) {
+    placements.push_back(spell_.DialogInitialPos());
+  };
+  dialog_.script = {Call(&TOrtoSpellBase::Ignore)};
+  spell_.CheckWindowSelection(control);
+  EXPECT_EQ(dialog_.prompts, std::vector<std::string>{"ovr"});
+  EXPECT_EQ(placements, std::vector<TSpellDialogInitialPos>{ipUnderSelection});
+  EXPECT_TRUE(dialog_.end_messages.empty());
+  EXPECT_EQ(spell_.DialogInitialPos(), ipLastUserPos);
+  EXPECT_EQ(spell_.EndMessage(), emExceptCancel);
+}
+
 TEST_F(CheckLoopTest, WordCounts) {
   struct Row {
     const char* text;
