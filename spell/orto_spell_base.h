@@ -1,7 +1,8 @@
 // The spelling engine component: it owns the configuration, the open dictionaries, the ignore
 // rules and the suggestion machinery, and answers whether a word is acceptable and how it is
-// corrected automatically. Dictionaries open on demand from the configuration and are released
-// between checks. GUI thread only.
+// corrected automatically. It runs the one check that may be under way, driven by the dialog
+// commands, with its undo list. Dictionaries open on demand from the configuration and are
+// released between checks. GUI thread only.
 #pragma once
 
 #include <cstdint>
