@@ -1,6 +1,7 @@
 // The directory's backup: every listed table's data, index and BLOB file copied into one
 // backup file while no session writes to the directory; and the description of a backup file.
 #include <exception>
+#include <memory>
 #include <vector>
 
 #include "dbengine/core/engine/data_directory.h"
@@ -64,11 +65,14 @@ void BackUpFile(TDataDirectory& directory, TEngineFile& backup, TEngineFile& sou
                     TBackupCopyProgress::Callback(), progress.UserData());
 }
 
+// The opened state is handed to the caller to release: a state closed while the transaction
+// bytes of all tables are held would give up its own byte of that range (its lock entry marks it
+// as held), which cannot be released on its own.
 void BackUpTable(TDataDirectory& directory, TEngineFile& backup, const std::string& table_name,
-                 std::uint8_t level) {
+                 std::uint8_t level, std::vector<std::unique_ptr<TOpenedTable>>& opened) {
   directory.ReportLog("Starting backup of table " + table_name);
-  const TOpenedTable opened(directory, table_name);
-  TDataTable& table = opened.Table();
+  opened.push_back(std::make_unique<TOpenedTable>(directory, table_name));
+  TDataTable& table = opened.back()->Table();
   const std::int32_t blob_fields = table.DataFile().State().Header().BlobFieldCount;
   BackUpFile(directory, backup, table.DataFile(), table_name, "data", true, blob_fields, level);
   BackUpFile(directory, backup, table.IndexFile(), table_name, "index", false, 0, level);
@@ -96,6 +100,8 @@ bool TDataDirectory::Backup(const std::string& backup_file_name, const std::stri
   backup.FileName = backup_file_name;
   bool created = false;
   try {
+    // Released after the transaction bytes (see BackUpTable).
+    std::vector<std::unique_ptr<TOpenedTable>> opened;
     CommitBeforeMaintenance();
     ReportLog("Backup of database " + path + " started at " + BackupLogTime());
     TDirectoryRangeLock transactions(*locks_, TDirectoryRangeLock::Kind::kTransactions);
@@ -113,7 +119,7 @@ bool TDataDirectory::Backup(const std::string& backup_file_name, const std::stri
     }
     WriteBytes(backup, EncodeBackupHeader(header));
     for (const std::string& name : header.TableNames) {
-      BackUpTable(*this, backup, name, compression_level);
+      BackUpTable(*this, backup, name, compression_level, opened);
     }
     backup.Close();
     transactions.Release();

@@ -119,16 +119,17 @@ class TSectionRestorer {
     engine_.RaiseError(LEDRA_BADSIGNATURE, {.TableName = reader_.File().GetFileName()});
   }
 
-  // The table's file of the extension for a stored name: the stored name must be a plain name
-  // of the table with that extension of the engine; anything else refuses the backup. The
-  // file takes the requested table name, which is the name the table is opened by.
-  std::string CheckedFileName(const std::string& stored_name, const std::string& table_name,
+  // The file name for a stored one: the stored name must be a plain name with the given
+  // extension of the engine and, for the index and BLOB files, of the table whose data file the
+  // section restores (letter case ignored); anything else refuses the backup.
+  std::string CheckedFileName(const std::string& stored_name, const std::string& table_base,
                               const std::string& extension) const {
-    if (!IsPlainFileName(stored_name) || !IsPlainFileName(table_name) ||
-        CompareIgnoreCase(TableNameOfFile(stored_name, extension), table_name) != 0) {
+    const std::string base = TableNameOfFile(stored_name, extension);
+    if (!IsPlainFileName(stored_name) || !IsPlainFileName(base) ||
+        (!table_base.empty() && CompareIgnoreCase(base, table_base) != 0)) {
       RaiseInvalidBackup();
     }
-    return table_name + extension;
+    return (table_base.empty() ? base : table_base) + extension;
   }
 
   void RestoreTable(const std::string& table_name, const TBackupFileEntry& data) {
@@ -139,15 +140,17 @@ class TSectionRestorer {
                          {.DatabaseName = directory_.GetPath(), .TableName = table_name});
     }
     TRestoredFiles files(engine_, directory_.IsMemory());
-    RestoreFile(files, table_name, data,
-                CheckedFileName(data.FileName, table_name, engine_.DataExtension), "data");
+    // The files keep the stored table name's letter case: it is the one the files had.
+    const std::string data_name = CheckedFileName(data.FileName, {}, engine_.DataExtension);
+    const std::string base = TableNameOfFile(data_name, engine_.DataExtension);
+    RestoreFile(files, table_name, data, data_name, "data");
     const TBackupFileEntry index = ReadEntry(false);
     RestoreFile(files, table_name, index,
-                CheckedFileName(index.FileName, table_name, engine_.IndexExtension), "indexes");
+                CheckedFileName(index.FileName, base, engine_.IndexExtension), "indexes");
     if (data.BlobFieldCount > 0) {
       const TBackupFileEntry blobs = ReadEntry(false);
       RestoreFile(files, table_name, blobs,
-                  CheckedFileName(blobs.FileName, table_name, engine_.BlobExtension), "BLOBs");
+                  CheckedFileName(blobs.FileName, base, engine_.BlobExtension), "BLOBs");
     }
     files.PutInPlace();
     directory_.ReportLog("Restore of table " + table_name + " completed");
