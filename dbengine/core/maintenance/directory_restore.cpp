@@ -211,6 +211,10 @@ bool TDataDirectory::Restore(const std::string& backup_file_name,
     for (std::size_t section = 0; section < header.TableNames.size(); ++section) {
       restorer.RestoreNextSection();
     }
+    // A backup ends with its last section: more bytes mean a damaged count or length.
+    if (reader.Remaining() != 0) {
+      engine.RaiseError(LEDRA_BADSIGNATURE, {.TableName = backup_file_name});
+    }
     writes.Release();
     backup.Close();
     transactions.Release();
