@@ -92,6 +92,18 @@ TEST_F(BackupRestoreTest, RestoringOnlyTheSecondTableReadsPastTheFirst) {
   }
 }
 
+TEST_F(BackupRestoreTest, ATableRestoresIntoTheInMemoryDatabase) {
+  ASSERT_TRUE(BackUpBoth(6));
+  TDataDirectory memory(session_, "", "Memory");
+  ASSERT_TRUE(memory.Restore(BackupPath(), {kGroups}, false, false));
+  TDataCursor cursor(memory);
+  cursor.Open(kGroups, false);
+  EXPECT_EQ(cursor.GetTableRecordCount(), 5);
+  std::vector<std::string> left;
+  engine_.ListFiles(true, "*.rst", left, true, false);
+  EXPECT_TRUE(left.empty());  // no temporary file stays behind
+}
+
 TEST_F(BackupRestoreTest, BackupInformationListsTheDescriptionAndTables) {
   const double before = classlib::Now();
   ASSERT_TRUE(directory_.Backup(BackupPath(), "Daily backup", {"ClipTable.dat", kGroups}, 6,
