@@ -105,6 +105,31 @@ class TDataCursor final : public TDirectoryClient {
   // Writes them when changed.
   void StoreTextIndexParams();
 
+  // --- Header information (defined in the maintenance layer) ---------------------------------
+  // The table's 512-byte data header, open or closed (closed: read from the data file each
+  // call; older formats laid out as a current header), and the password that opens an
+  // encrypted table. 12036 for a file that is not a table of this engine, 10498 when the
+  // password is missing.
+  void GetDataHeader(std::span<std::uint8_t, 512> header, std::string& password);
+  // Each from the table state when open, else from GetDataHeader.
+  std::int32_t GetLastAutoIncValue();
+  std::int32_t GetBlobBlockSize();
+  std::int32_t GetBlobDataSize();  // the block size less the block header
+  std::int32_t GetIndexPageSize();
+  std::int32_t GetIndexPageDataSize();  // the page size less the page header
+  std::uint32_t GetLocaleID();
+  std::uint16_t GetUserMajorVersion();
+  std::uint16_t GetUserMinorVersion();
+  // The open table's index / BLOB file header (512 bytes); false when closed or, for the BLOB
+  // header, without BLOB fields.
+  bool GetIndexHeader(std::span<std::uint8_t, 512> header) const;
+  bool GetBlobHeader(std::span<std::uint8_t, 512> header) const;
+  // Writes the settings into the open table's data header (nothing while closed); an encrypted
+  // table's check value comes from the password.
+  void WriteHeaderSettings(std::uint32_t locale_id, std::uint16_t user_major,
+                           std::uint16_t user_minor, const std::string& description,
+                           bool encrypted, const std::string& password);
+
   // --- Change detection ----------------------------------------------------------------------
   void StoreChangeCounts();
   // False for an exclusive table; else whether a file's change counter moved since stored.
