@@ -70,7 +70,6 @@ TPageSearch SearchPageLowerBound(TPage& page, const TKeyLayout& layout, const st
     hit.KeysBefore = below;
     return hit;
   }
-  // A separator below the key may still lead to keys not below it; one equal to it cannot.
   hit.Entry = std::max(1, below);
   hit.KeysBefore = page.KeysBefore(hit.Entry);
   return hit;

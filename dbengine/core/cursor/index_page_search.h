@@ -35,8 +35,9 @@ TPageSearch SearchPageExact(TPage& page, const TKeyLayout& layout, const std::ui
 // that finds no equal entry moves to the first entry not below the key (Eof past the last).
 TPageSearch SearchPageCounted(TPage& page, const TKeyLayout& layout, const std::uint8_t* key,
                               std::int32_t length, bool nearest);
-// Leaf: the first entry not below the key (n + 1 and Eof when there is none). Inner: the child
-// whose subtree holds that entry. KeysBefore counts the keys before the entry chosen.
+// Leaf: the first entry not below the key (n + 1 and Eof when there is none). Inner: the last
+// child whose first key is below the key (at least 1): every key below the key lies in it or
+// before it, so the KeysBefore of the levels add up to the keys below the key.
 TPageSearch SearchPageLowerBound(TPage& page, const TKeyLayout& layout, const std::uint8_t* key,
                                  std::int32_t length);
 // Leaf: the last entry not above the key (0 when none is). Inner: the child that holds it
@@ -45,7 +46,8 @@ TPageSearch SearchPageUpperBound(TPage& page, const TKeyLayout& layout, const st
                                  std::int32_t length);
 // A scan from entry 1 that stops at the first entry above end_key: the entry equal to the key
 // (Found), else the first entry not below it, else the last entry before the stop (Eof when the
-// stop came before any entry not below the key). KeysBefore counts the entries passed.
+// stop came before any entry not below the key). KeysBefore counts the keys before the entry
+// chosen.
 TPageSearch SearchPageInRange(TPage& page, const TKeyLayout& layout, const std::uint8_t* key,
                               const std::uint8_t* end_key, std::int32_t length);
 // The entry holding the position-th key below the page (1-based), adding up the entries'
