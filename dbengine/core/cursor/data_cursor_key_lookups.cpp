@@ -2,6 +2,7 @@
 // that marks the records of a key range in a bitmap.
 #include <vector>
 
+#include "dbengine/core/cursor/cursor_read_scope.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/cursor/index_page_handle.h"
 #include "dbengine/core/engine/data_table.h"
@@ -11,17 +12,13 @@ namespace dbe {
 
 bool TDataCursor::FindRecordByKey(std::span<const std::uint8_t> values,
                                   std::span<std::uint8_t> output) {
-  BeginRead();
-  struct TEndRead {
-    TDataCursor& cursor;
-    ~TEndRead() { cursor.ReadUnlockTable(); }
-  } end_read{*this};
+  TReadScope read(*this);
   std::vector<std::uint8_t> key(static_cast<std::size_t>(GetKeySize()), 0);
   BuildKey(values, key);
   // The values carry no RecordID of their own: an index that is not unique is searched by its
   // field values, landing on the first record that has them.
-  const std::int32_t length = key_layout_->Unique() ? GetKeySize() : KeyFieldsLength(
-                                                                          static_cast<std::int32_t>(key_layout_->Fields().size()));
+  const auto fields = static_cast<std::int32_t>(key_layout_->Fields().size());
+  const std::int32_t length = key_layout_->Unique() ? GetKeySize() : KeyFieldsLength(fields);
   if (!Navigator().Seek(key.data(), length, false)) return false;
   LoadCurrentRecord();
   CopyCurrentRecord(output);
@@ -29,11 +26,7 @@ bool TDataCursor::FindRecordByKey(std::span<const std::uint8_t> values,
 }
 
 void TDataCursor::FindKeyPartial(std::span<const std::uint8_t> values, std::int32_t field_count) {
-  BeginRead();
-  struct TEndRead {
-    TDataCursor& cursor;
-    ~TEndRead() { cursor.ReadUnlockTable(); }
-  } end_read{*this};
+  TReadScope read(*this);
   TIndexNavigator& navigator = Navigator();
   std::vector<std::uint8_t> key(static_cast<std::size_t>(GetKeySize()), 0);
   BuildKey(values, key);
@@ -67,7 +60,8 @@ bool TDataCursor::MarkRecordsUpToKey(std::int32_t page, std::int32_t entry, TDat
   std::int32_t number = page;
   for (std::int32_t pages = 0; number != 0; ++pages) {
     if (pages >= page_limit) index_file.RaiseCorrupt();
-    std::optional<TIndexPageHandle> leaf = TIndexPageHandle::TryRead(index_file, this, index, number);
+    std::optional<TIndexPageHandle> leaf =
+        TIndexPageHandle::TryRead(index_file, this, index, number);
     if (!leaf) return false;
     TPage& current = **leaf;
     if (current.EntryCount() == 0 || !IsLeafPageType(current.PageType())) {

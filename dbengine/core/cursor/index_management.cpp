@@ -282,22 +282,23 @@ void TDataCursor::DeleteAllIndexes() {
 void TDataCursor::DropIndex(std::int32_t index_number, bool rebuild) {
   TIndexFile& index_file = table_->IndexFile();
   const bool user_primary = index_number == 0 && !index_file.HasDefaultPrimaryIndex();
+  const std::int32_t previous = active_index_;
   if (index_number != 0 || user_primary) {
-    const std::int32_t previous = active_index_;
     SelectIndex(index_number);
     TIndexTree(index_file, *key_layout_).FreeAllPages();
-    // The numbers above a dropped secondary index move down by one.
-    if (previous != kNoIndex && previous != index_number) {
-      SelectIndex(previous > index_number && index_number != 0 ? previous - 1 : previous);
-    } else {
-      SelectIndex(0);
-    }
     index_file.DeleteIndex(index_number, index_number != 0);
   }
-  if (user_primary) {
-    SelectIndex(0);  // the RecordID index's copy
-    if (rebuild) RebuildPrimaryKeys();
+  if (user_primary && rebuild) RebuildPrimaryKeys();
+  // The cursor's copy is made again from the definitions as they now are: the secondary
+  // indexes above a dropped one moved down by one.
+  std::int32_t select = previous;
+  if (previous == index_number) {
+    select = 0;
+  } else if (index_number != 0 && previous != kTextIndexEntry && previous != kNoIndex &&
+             previous > index_number) {
+    select = previous - 1;
   }
+  if (select != kNoIndex) SelectIndex(select);
 }
 
 void TDataCursor::RebuildPrimaryKeys() {

@@ -287,6 +287,21 @@ TEST_F(IndexManagementTest, DeletingIndexesRenumbersTheRestAndKeepsThemSound) {
   cursor_.AddSecondaryIndex(Index("ByRank", {kRank}, 0, false), false);
   cursor_.AddPrimaryIndex(Index("", {kRank, kName}, 0, true), false);
   cursor_.SetIndexName("byrank");
+  cursor_.SetToRecordNumber(3);
+  cursor_.SetIndexName("BYRANK");  // the active index already: the position stays
+  EXPECT_EQ(cursor_.GetRecordNumber(), 3);
+
+  // Dropping an index below the active one keeps that one active under its new number.
+  cursor_.AddSecondaryIndex(Index("Spare", {kName}, 0, false), false);
+  cursor_.SetIndexName("Spare");
+  cursor_.DropIndex(2, true);
+  EXPECT_EQ(cursor_.ActiveIndex(), 2);
+  EXPECT_EQ(cursor_.ActiveIndexName(), "Spare");
+  cursor_.SetIndexName("ByName");
+  cursor_.DropIndex(2, true);  // Spare, above the active one
+  EXPECT_EQ(cursor_.ActiveIndexName(), "ByName");
+  cursor_.AddSecondaryIndex(Index("ByRank", {kRank}, 0, false), false);
+  ExpectIndexesSound();
 
   cursor_.DeleteIndex(" BYNAME ");
   EXPECT_EQ(cursor_.GetIndexCount(), 1);
