@@ -198,9 +198,9 @@ class TDataCursor final : public TDirectoryClient {
   // Add an index to an exclusive (10253), writable (11013) table and build its keys from every
   // live record. A record whose key a unique index already holds is deleted: with
   // drop_duplicates without asking, else when the data-lost callback (cause 1, the index name)
-  // leaves keep_going set; without a callback it is deleted. Another error of one record asks
-  // with cause 0 and skips the record. A cleared keep_going stops the build: the index file is
-  // as it was, less the keys of records already deleted. Progress goes to the progress
+  // leaves keep_going set; without a callback it is deleted. A cleared keep_going stops the
+  // build: the index file is as it was, less the keys of records already deleted. Any other
+  // failure ends the build the same way and is passed on. Progress goes to the progress
   // callback. 10026 for a key out of bounds; the index file's refusals (9993, 9487, 10010,
   // 10022, 10027, 12292) change nothing.
   friend class TIndexBuild;

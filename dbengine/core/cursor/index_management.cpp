@@ -20,13 +20,11 @@
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/index_file.h"
 #include "dbengine/core/format/record_prefix.h"
-#include "platform/classlib/exception.h"
 
 namespace dbe {
 namespace {
 
-// Data-lost causes.
-constexpr std::int32_t kLostOtherError = 0;
+// The data-lost cause of a record deleted for its duplicate key.
 constexpr std::int32_t kLostDuplicateKey = 1;
 
 bool IsLiveRecord(std::uint8_t status) {
@@ -139,16 +137,15 @@ class TIndexBuild {
             RaiseDuplicate();
           }
         }
-      } catch (const classlib::Exception& error) {
-        const auto* engine_error = dynamic_cast<const ELEDRAEngineError*>(&error);
-        const bool duplicate =
-            engine_error != nullptr && engine_error->ErrorCode() == LEDRA_KEYVIOL;
+      } catch (const ELEDRAEngineError& error) {
+        // Any other failure may have left a page of the new tree half-changed, and passing it
+        // over would report an index without the record's key as built: the build ends and
+        // the failure is passed on, with the index file put back.
+        if (error.ErrorCode() != LEDRA_KEYVIOL) throw;
         if (!stop_asking) {
-          cursor_.DoDataLost(duplicate ? kLostDuplicateKey : kLostOtherError,
-                             duplicate ? engine_error->ErrorIndexName() : std::string(),
-                             keep_going, stop_asking);
+          cursor_.DoDataLost(kLostDuplicateKey, error.ErrorIndexName(), keep_going, stop_asking);
         }
-        if (duplicate && keep_going) Remove(slot, image);
+        if (keep_going) Remove(slot, image);
       }
       progress.Report(slot);
     }

@@ -380,6 +380,28 @@ TEST_F(IndexManagementTest, RefusedDefinitionsAndCursorsChangeNothing) {
   EXPECT_EQ(CodeOf([&] { cursor_.SetIndexName("nosuch"); }), LEDRA_INVALIDINDEXNAME);
 }
 
+TEST_F(IndexManagementTest, AFailureInTheMiddleOfABuildPutsTheIndexFileBackAndIsPassedOn) {
+  CreateTable("Items");
+  for (std::int32_t i = 0; i < 300; ++i) Append("f" + std::to_string(i), i);
+  cursor_.AddSecondaryIndex(Index("ByName", {kName}, 0, true), false);
+  const std::set<std::string> files = Files();
+  TDataLostScript script;  // would go on: a failure that is not a duplicate is not asked about
+  cursor_.SetDataLostCallback(&script, ScriptedDataLost);
+  // Room for two more index pages: the new tree runs out in the middle of its splits.
+  const std::int64_t limit = engine_.MaxTableFileSize;
+  engine_.MaxTableFileSize = cursor_.Table()->IndexFile().GetSize() + 2 * 1024;
+  const TErrorCode code =
+      CodeOf([&] { cursor_.AddSecondaryIndex(Index("ByRank", {kRank}, 0, false), false); });
+  engine_.MaxTableFileSize = limit;
+  EXPECT_EQ(code, LEDRA_TABLEFULL);
+  EXPECT_TRUE(script.calls.empty());
+  EXPECT_EQ(cursor_.GetIndexCount(), 1);
+  EXPECT_FALSE(cursor_.IndexExists("ByRank"));
+  EXPECT_EQ(cursor_.GetTableRecordCount(), 300);
+  EXPECT_EQ(Files(), files);
+  ExpectSoundNowAndAfterReopen();
+}
+
 TEST_F(IndexManagementTest, TheBuildReportsProgressInStepsEndingWith100) {
   CreateTable("Items");
   for (std::int32_t i = 0; i < 200; ++i) Append("p" + std::to_string(i), i);
