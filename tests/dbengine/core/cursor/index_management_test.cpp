@@ -207,6 +207,7 @@ TEST_F(IndexManagementTest, SecondaryIndexesGetTheKeysOfExistingLiveRecords) {
 TEST_F(IndexManagementTest, DuplicatesOfAUniqueIndexGoAsTheDataLostCallbackDecides) {
   struct Case {
     const char* name;
+    bool primary;
     bool with_callback;
     bool drop_duplicates;
     TDataLostScript script;
@@ -214,13 +215,18 @@ TEST_F(IndexManagementTest, DuplicatesOfAUniqueIndexGoAsTheDataLostCallbackDecid
     bool index_added;
     std::size_t calls;
   } cases[] = {
-      {"no callback: each later duplicate is deleted", false, false, {}, {"a", "b", "d"}, true, 0},
-      {"drop duplicates: deleted without asking", true, true, {}, {"a", "b", "d"}, true, 0},
-      {"callback goes on: asked for each", true, false, {}, {"a", "b", "d"}, true, 2},
-      {"stop asking after the first", true, false, {{}, 1, {}}, {"a", "b", "d"}, true, 1},
-      {"stopped at the first: nothing changes", true, false, {{false}, 0, {}},
+      {"no callback: each later duplicate is deleted", false, false, false, {}, {"a", "b", "d"},
+       true, 0},
+      {"drop duplicates: deleted without asking", false, true, true, {}, {"a", "b", "d"}, true, 0},
+      {"callback goes on: asked for each", false, true, false, {}, {"a", "b", "d"}, true, 2},
+      {"stop asking after the first", false, true, false, {{}, 1, {}}, {"a", "b", "d"}, true, 1},
+      {"stopped at the first: nothing changes", false, true, false, {{false}, 0, {}},
        {"a", "b", "c", "d", "e"}, false, 1},
-      {"stopped at the second: the first stays deleted", true, false, {{true, false}, 0, {}},
+      {"stopped at the second: the first stays deleted", false, true, false,
+       {{true, false}, 0, {}}, {"a", "b", "d", "e"}, false, 2},
+      {"primary index: duplicates leave the secondary index too", true, false, false, {},
+       {"a", "b", "d"}, true, 0},
+      {"primary index stopped at the second", true, true, false, {{true, false}, 0, {}},
        {"a", "b", "d", "e"}, false, 2},
   };
   std::int32_t table = 0;
@@ -231,14 +237,19 @@ TEST_F(IndexManagementTest, DuplicatesOfAUniqueIndexGoAsTheDataLostCallbackDecid
     cursor_.AddSecondaryIndex(Index("ByName", {kName}, 0, true), false);
     const std::set<std::string> files = Files();
     if (row.with_callback) cursor_.SetDataLostCallback(&row.script, ScriptedDataLost);
-    cursor_.AddSecondaryIndex(Index("ByRank", {kRank}, 0, true), row.drop_duplicates);
+    if (row.primary) {
+      cursor_.AddPrimaryIndex(Index("", {kRank}, 0, true), row.drop_duplicates);
+      EXPECT_EQ(cursor_.HasDefaultPrimaryIndex(), !row.index_added);
+    } else {
+      cursor_.AddSecondaryIndex(Index("ByRank", {kRank}, 0, true), row.drop_duplicates);
+      EXPECT_EQ(cursor_.IndexExists("ByRank"), row.index_added);
+      EXPECT_EQ(cursor_.GetIndexCount(), row.index_added ? 2 : 1);
+    }
     EXPECT_EQ(Files(), files);  // the index file's copy is gone
-    EXPECT_EQ(cursor_.IndexExists("ByRank"), row.index_added);
-    EXPECT_EQ(cursor_.GetIndexCount(), row.index_added ? 2 : 1);
     ASSERT_EQ(row.script.calls.size(), row.calls);
     for (const auto& [cause, context] : row.script.calls) {
       EXPECT_EQ(cause, 1);
-      EXPECT_EQ(context, "ByRank");
+      EXPECT_EQ(context, row.primary ? "Primary" : "ByRank");
     }
     std::vector<std::string> names;
     for (const auto& [slot, record] : LiveRecords()) names.push_back(Name(record));
