@@ -14,7 +14,8 @@ TCursorProgress::TCursorProgress(const TDataCursor& cursor, std::int64_t total)
 
 void TCursorProgress::Report(std::int64_t done) {
   if (total_ <= 0) return;
-  const auto percent = static_cast<std::int32_t>(std::clamp<std::int64_t>(done * 100 / total_, 0, 100));
+  const auto percent =
+      static_cast<std::int32_t>(std::clamp<std::int64_t>(done * 100 / total_, 0, 100));
   if (percent - last_percent_ < step_percent_) return;
   last_percent_ = percent;
   cursor_.DoProgress(percent);

@@ -79,8 +79,8 @@ class IndexManagementTest : public DiskDirectoryTest {
   void Append(const std::string& name, std::int32_t rank) {
     Bytes record(static_cast<std::size_t>(cursor_.GetRecordSize()), 0);
     cursor_.InitRecord(record);
-    cursor_.PutField(kName, record,
-                     std::span(reinterpret_cast<const std::uint8_t*>(name.c_str()), name.size() + 1));
+    const auto* text = reinterpret_cast<const std::uint8_t*>(name.c_str());
+    cursor_.PutField(kName, record, std::span(text, name.size() + 1));
     Bytes value(4);
     WriteInt32LE(rank, value);
     cursor_.PutField(kRank, record, std::span<const std::uint8_t>(value));
@@ -117,8 +117,9 @@ class IndexManagementTest : public DiskDirectoryTest {
         EXPECT_EQ(root, 0);
         continue;
       }
-      EXPECT_TRUE(cursor_.VerifyIndexPage(root, nullptr, static_cast<std::int32_t>(records.size())));
-      EXPECT_EQ(cursor_.GetRecordCount(), static_cast<std::int32_t>(records.size()));
+      const auto count = static_cast<std::int32_t>(records.size());
+      EXPECT_TRUE(cursor_.VerifyIndexPage(root, nullptr, count));
+      EXPECT_EQ(cursor_.GetRecordCount(), count);
       Bytes key(static_cast<std::size_t>(cursor_.GetKeySize()));
       for (const auto& [slot, record] : records) {
         cursor_.BuildKey(record, key);

@@ -52,8 +52,8 @@ class KeyLookupsTest : public DiskDirectoryTest {
     Bytes value(4);
     WriteInt32LE(group, value);
     cursor_.PutField(kGroup, record, std::span<const std::uint8_t>(value));
-    cursor_.PutField(kName, record,
-                     std::span(reinterpret_cast<const std::uint8_t*>(name.c_str()), name.size() + 1));
+    const auto* text = reinterpret_cast<const std::uint8_t*>(name.c_str());
+    cursor_.PutField(kName, record, std::span(text, name.size() + 1));
     return record;
   }
   void Append(std::int32_t group, const std::string& name) {

@@ -52,8 +52,8 @@ class TableStateUpkeepTest : public DiskDirectoryTest {
   void Append(const std::string& name, std::int32_t rank) {
     Bytes record(static_cast<std::size_t>(cursor_.GetRecordSize()), 0);
     cursor_.InitRecord(record);
-    cursor_.PutField(kName, record,
-                     std::span(reinterpret_cast<const std::uint8_t*>(name.c_str()), name.size() + 1));
+    const auto* text = reinterpret_cast<const std::uint8_t*>(name.c_str());
+    cursor_.PutField(kName, record, std::span(text, name.size() + 1));
     Bytes value(4);
     WriteInt32LE(rank, value);
     cursor_.PutField(kRank, record, std::span<const std::uint8_t>(value));
@@ -130,7 +130,8 @@ TEST_F(TableStateUpkeepTest, AStoredDefinitionStartsAnEmptyTreeOnTheFreedPages) 
   // new pages.
   std::array<std::uint8_t, kIndexDescriptorBytes> image{};
   EncodeIndexDescriptor(descending, image);
-  cursor_.StoreIndexDefinition(kByRank, std::span<const std::uint8_t, kIndexDescriptorBytes>(image));
+  cursor_.StoreIndexDefinition(kByRank,
+                               std::span<const std::uint8_t, kIndexDescriptorBytes>(image));
   EXPECT_EQ(IndexFile().GetIndexDescriptor(kByRank).Name, "ByRankDown");
   EXPECT_TRUE(IndexFile().GetIndexDescriptor(kByRank).DescendingFields[0]);
   std::vector<std::pair<std::int32_t, Bytes>> records;
