@@ -195,7 +195,9 @@ class TDataCursor final : public TDirectoryClient {
   std::int32_t GetIndexCount() const;
   bool HasDefaultPrimaryIndex() const;
   bool IsIndexUnique(std::int32_t index_number) const;
-  // Add an index to an exclusive (10253), writable (11013) table and build its keys from every
+  // The build of an added index works on the cursor's table and active index.
+  friend class TIndexBuild;
+  // Adds an index to an exclusive (10253), writable (11013) table and build its keys from every
   // live record. A record whose key a unique index already holds is deleted: with
   // drop_duplicates without asking, else when the data-lost callback (cause 1, the index name)
   // leaves keep_going set; without a callback it is deleted. A cleared keep_going stops the
@@ -203,7 +205,6 @@ class TDataCursor final : public TDirectoryClient {
   // failure ends the build the same way and is passed on. Progress goes to the progress
   // callback. 10026 for a key out of bounds; the index file's refusals (9993, 9487, 10010,
   // 10022, 10027, 12292) change nothing.
-  friend class TIndexBuild;
   void AddPrimaryIndex(TIndexDescriptor definition, bool drop_duplicates);
   void AddSecondaryIndex(TIndexDescriptor definition, bool drop_duplicates);
   // Drops the named index (outer blanks and letter case ignored; empty: the primary index) of an
@@ -234,8 +235,9 @@ class TDataCursor final : public TDirectoryClient {
   // The record whose key under the active index equals that of values (over the field values
   // for an index that is not unique): the cursor stands on it and it is copied to output.
   bool FindRecordByKey(std::span<const std::uint8_t> values, std::span<std::uint8_t> output);
-  // Stands on the first key not below that of values over its first field_count fields (all:
-  // the exact key), skipping filtered records; past the end on the last record in view.
+  // Stands on the first key not below that of values over its first field_count fields (0 or
+  // all of them: the whole key), skipping filtered records; past the end on the last record in
+  // view.
   void FindKeyPartial(std::span<const std::uint8_t> values, std::int32_t field_count);
   // Includes in bitmap the record of every leaf entry from the entry of the page on, along the
   // leaf links, up to the last key not above end_key over end_length bytes. False when a next
