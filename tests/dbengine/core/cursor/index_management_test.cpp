@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -419,7 +420,14 @@ TEST_F(IndexManagementTest, TheBuildReportsProgressInStepsEndingWith100) {
   for (std::int32_t i = 0; i < 200; ++i) Append("p" + std::to_string(i), i);
   std::vector<std::int32_t> percents;
   cursor_.SetProgressCallback(&percents, RecordPercent);
+  // A copy left behind by a build that never ended is replaced.
+  const std::set<std::string> files = Files();
+  std::FILE* stale = std::fopen(PathOf("Items" + engine_.IndexUpgradeExtension).c_str(), "wb");
+  ASSERT_NE(stale, nullptr);
+  std::fputs("stale", stale);
+  std::fclose(stale);
   cursor_.AddSecondaryIndex(Index("ByRank", {kRank}, 0, false), false);
+  EXPECT_EQ(Files(), files);
   std::vector<std::int32_t> expected;
   for (std::int32_t p = 5; p <= 100; p += 5) expected.push_back(p);
   EXPECT_EQ(percents, expected);  // 20 progress steps: every 5 percent
