@@ -15,7 +15,7 @@
 #include "dbengine/core/engine/engine_error.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/index_file.h"
-#include "dbengine/core/values/value_bytes.h"
+#include "cursor_record_values.h"
 #include "disk_directory_fixture.h"
 #include "error_code_of.h"
 #include "index_descriptor_builder.h"
@@ -78,21 +78,10 @@ class IndexManagementTest : public DiskDirectoryTest {
   }
 
   void Append(const std::string& name, std::int32_t rank) {
-    Bytes record(static_cast<std::size_t>(cursor_.GetRecordSize()), 0);
-    cursor_.InitRecord(record);
-    const auto* text = reinterpret_cast<const std::uint8_t*>(name.c_str());
-    cursor_.PutField(kName, record, std::span(text, name.size() + 1));
-    Bytes value(4);
-    WriteInt32LE(rank, value);
-    cursor_.PutField(kRank, record, std::span<const std::uint8_t>(value));
+    Bytes record = NameAndNumberRecord(cursor_, kName, name, kRank, rank);
     cursor_.AppendRecord(record, false, true, false, false, false);
   }
-
-  std::string Name(const Bytes& record) {
-    Bytes value(11, 0);
-    if (cursor_.GetField(kName, record, value)) return "<null>";
-    return reinterpret_cast<const char*>(value.data());
-  }
+  std::string Name(const Bytes& record) { return GetText(cursor_, record, kName, 10); }
 
   // The live records by physical number, read along the primary index.
   std::vector<std::pair<std::int32_t, Bytes>> LiveRecords() {
@@ -182,9 +171,7 @@ TEST_F(IndexManagementTest, SecondaryIndexesGetTheKeysOfExistingLiveRecords) {
     cursor_.DeleteRecord(record, false);
   }
   for (const auto& [slot, record] : LiveRecords()) {
-    Bytes rank(4);
-    cursor_.GetField(kRank, record, rank);
-    expected.emplace_back(ReadInt32LE(rank), Name(record));
+    expected.emplace_back(GetInt(cursor_, record, kRank), Name(record));
   }
   std::sort(expected.begin(), expected.end());
 

@@ -10,7 +10,7 @@
 #include "dbengine/core/cursor/index_page_handle.h"
 #include "dbengine/core/format/index_file.h"
 #include "dbengine/core/format/index_page.h"
-#include "dbengine/core/values/value_bytes.h"
+#include "cursor_record_values.h"
 #include "disk_directory_fixture.h"
 #include "error_code_of.h"
 #include "index_descriptor_builder.h"
@@ -47,29 +47,14 @@ class KeyLookupsTest : public DiskDirectoryTest {
   }
 
   Bytes Values(std::int32_t group, const std::string& name) {
-    Bytes record(static_cast<std::size_t>(cursor_.GetRecordSize()), 0);
-    cursor_.InitRecord(record);
-    Bytes value(4);
-    WriteInt32LE(group, value);
-    cursor_.PutField(kGroup, record, std::span<const std::uint8_t>(value));
-    const auto* text = reinterpret_cast<const std::uint8_t*>(name.c_str());
-    cursor_.PutField(kName, record, std::span(text, name.size() + 1));
-    return record;
+    return NameAndNumberRecord(cursor_, kName, name, kGroup, group);
   }
   void Append(std::int32_t group, const std::string& name) {
     Bytes record = Values(group, name);
     cursor_.AppendRecord(record, false, true, false, false, false);
   }
-  std::string Name(const Bytes& record) {
-    Bytes value(11, 0);
-    if (cursor_.GetField(kName, record, value)) return "<null>";
-    return reinterpret_cast<const char*>(value.data());
-  }
-  std::int32_t Group(const Bytes& record) {
-    Bytes value(4, 0);
-    cursor_.GetField(kGroup, record, value);
-    return ReadInt32LE(value);
-  }
+  std::string Name(const Bytes& record) { return GetText(cursor_, record, kName, 10); }
+  std::int32_t Group(const Bytes& record) { return GetInt(cursor_, record, kGroup); }
   std::int32_t LeftmostLeaf(std::int32_t index) {
     TIndexFile& file = cursor_.Table()->IndexFile();
     std::int32_t number = file.GetRootPage(index);

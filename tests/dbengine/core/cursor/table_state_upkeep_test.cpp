@@ -12,7 +12,7 @@
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/index_file.h"
 #include "dbengine/core/format/index_page.h"
-#include "dbengine/core/values/value_bytes.h"
+#include "cursor_record_values.h"
 #include "disk_directory_fixture.h"
 #include "error_code_of.h"
 #include "index_descriptor_builder.h"
@@ -50,20 +50,10 @@ class TableStateUpkeepTest : public DiskDirectoryTest {
     cursor_.Open("Items", true);
   }
   void Append(const std::string& name, std::int32_t rank) {
-    Bytes record(static_cast<std::size_t>(cursor_.GetRecordSize()), 0);
-    cursor_.InitRecord(record);
-    const auto* text = reinterpret_cast<const std::uint8_t*>(name.c_str());
-    cursor_.PutField(kName, record, std::span(text, name.size() + 1));
-    Bytes value(4);
-    WriteInt32LE(rank, value);
-    cursor_.PutField(kRank, record, std::span<const std::uint8_t>(value));
+    Bytes record = NameAndNumberRecord(cursor_, kName, name, kRank, rank);
     cursor_.AppendRecord(record, false, true, false, false, false);
   }
-  std::string Name(const Bytes& record) {
-    Bytes value(11, 0);
-    if (cursor_.GetField(kName, record, value)) return "<null>";
-    return reinterpret_cast<const char*>(value.data());
-  }
+  std::string Name(const Bytes& record) { return GetText(cursor_, record, kName, 10); }
   TIndexFile& IndexFile() { return cursor_.Table()->IndexFile(); }
 
   void ExpectIndexSound(std::int32_t index) {
@@ -149,9 +139,7 @@ TEST_F(TableStateUpkeepTest, AStoredDefinitionStartsAnEmptyTreeOnTheFreedPages) 
   EXPECT_EQ(cursor_.GetIndexPageCount(), pages);
   ExpectIndexSound(kByRank);
   cursor_.SetToRecordNumber(1);
-  Bytes value(4);
-  cursor_.GetField(kRank, cursor_.CurrentRecord(), value);
-  EXPECT_EQ(ReadInt32LE(value), 8);  // the highest rank first
+  EXPECT_EQ(GetInt(cursor_, cursor_.CurrentRecord(), kRank), 8);  // the highest rank first
 
   EXPECT_EQ(CodeOf([&] { cursor_.StoreIndexDefinition(2, descending); }), LEDRA_OUTOFRANGE);
 }
