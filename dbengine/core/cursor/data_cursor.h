@@ -13,8 +13,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "dbengine/core/base/data_bitmap.h"
 #include "dbengine/core/base/error_codes.h"
 #include "dbengine/core/base/md5.h"
 #include "dbengine/core/cursor/computed_field_evaluator.h"
@@ -104,6 +106,36 @@ class TDataCursor final : public TDirectoryClient {
   void SetTextIndexParams(const TTextIndexParams& params);
   // Writes them when changed.
   void StoreTextIndexParams();
+
+  // --- Full-text index ----------------------------------------------------------------------
+  // The upkeep record changes call (write lock held): the keys of the words of every indexed
+  // string field of the record. Memo fields take the text-level calls below.
+  void AddRecordTextWords(std::span<const std::uint8_t> record, std::int32_t record_slot);
+  // True when any key changed.
+  bool UpdateRecordTextWords(std::span<const std::uint8_t> old_record,
+                             std::span<const std::uint8_t> new_record, std::int32_t record_slot);
+  void DeleteRecordTextWords(std::span<const std::uint8_t> record);
+  // The same for one field's text (a memo's contents, from its BLOB buffers).
+  void AddFieldTextWords(std::uint16_t field_number, std::int32_t record_slot,
+                         std::int32_t record_id, std::string_view text);
+  void RemoveFieldTextWords(std::uint16_t field_number, std::int32_t record_id,
+                            std::string_view text);
+  bool UpdateFieldTextWords(std::uint16_t field_number, std::int32_t record_slot,
+                            std::int32_t old_record_id, std::string_view old_text,
+                            std::int32_t new_record_id, std::string_view new_text);
+  // False as soon as a word of an indexed string field has no key pointing at the record.
+  bool CheckRecordTextWords(std::span<const std::uint8_t> record, std::int32_t record_slot);
+  // TEXTSEARCH and TEXTOCCURS on one record's field text.
+  bool TextSearch(const std::string& field_name, std::string_view text,
+                  std::string_view search_text);
+  std::int32_t TextOccurs(const std::string& field_name, std::string_view text,
+                          std::string_view search_text);
+  // TEXTSEARCH answered from the index under a read lock: records gets one bit per record
+  // slot, set for each record whose field holds every word of the search text.
+  void TextSearchRecords(std::uint16_t field_number, std::string_view search_text,
+                         TDataBitmap& records);
+  // The optimizer's estimate of the records a text search passes.
+  std::int32_t EstimateTextSearchCount(std::uint16_t field_number, std::string_view search_text);
 
   // --- Change detection ----------------------------------------------------------------------
   void StoreChangeCounts();
@@ -406,6 +438,9 @@ class TDataCursor final : public TDirectoryClient {
   void AbandonWrite(std::int32_t locked_slot, bool keep_before_image);
   void Reposition(bool reposition);
   std::vector<TKeyLayout> IndexLayouts() const;
+  // Runs work with the table's full-text index and word rules; work(index, rules).
+  template <typename Work>
+  auto WithTextIndex(Work work);
 
   TDataDirectory* directory_;
   TDataTable* table_ = nullptr;
