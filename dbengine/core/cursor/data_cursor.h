@@ -123,6 +123,9 @@ class TDataCursor final : public TDirectoryClient {
   bool UpdateFieldTextWords(std::uint16_t field_number, std::int32_t record_slot,
                             std::int32_t old_record_id, std::string_view old_text,
                             std::int32_t new_record_id, std::string_view new_text);
+  // After the index file was emptied: the words of every record again, and the parameters
+  // marked for writing back.
+  void RebuildTextIndexWords();
   // False as soon as a word of an indexed string field has no key pointing at the record.
   bool CheckRecordTextWords(std::span<const std::uint8_t> record, std::int32_t record_slot);
   // TEXTSEARCH and TEXTOCCURS on one record's field text.
@@ -217,7 +220,7 @@ class TDataCursor final : public TDirectoryClient {
   void SetIndexName(const std::string& name);
   std::int32_t ActiveIndex() const { return active_index_; }
   const std::string& ActiveIndexName() const { return active_index_name_; }
-  // Empties every index (the text index excepted) and inserts the keys of every record again;
+  // Empties every index and inserts the keys (and text-index words) of every record again;
   // the record count becomes the number of records found.
   void RebuildIndexes();
 

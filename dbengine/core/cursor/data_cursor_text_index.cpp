@@ -136,6 +136,21 @@ void TDataCursor::DeleteRecordTextWords(std::span<const std::uint8_t> record) {
   });
 }
 
+void TDataCursor::RebuildTextIndexWords() {
+  if (text_params_) text_params_changed_ = true;
+  if (IndexesNoField(GetIndexDesc(kTextIndexEntry))) return;
+  TDataFile& data_file = table_->DataFile();
+  std::vector<std::uint8_t> record;
+  for (std::int32_t slot = 1; slot <= data_file.State().LastRecordNumber(); ++slot) {
+    {
+      const TRecordHandle stored(data_file, slot);
+      if (stored->Status() != kRecordActive) continue;
+      record.assign(stored.Bytes().begin(), stored.Bytes().end());
+    }
+    AddRecordTextWords(record, slot);
+  }
+}
+
 bool TDataCursor::CheckRecordTextWords(std::span<const std::uint8_t> record,
                                        std::int32_t record_slot) {
   if (IndexesNoField(GetIndexDesc(kTextIndexEntry))) return true;

@@ -261,6 +261,22 @@ TEST_F(FullTextIndexTest, AStopWordSearchPassesEveryRecordLeft) {
   EXPECT_EQ(cursor_.TextOccurs("Title", "the fox", "the"), 0);
 }
 
+TEST_F(FullTextIndexTest, RebuildingTheIndexesKeepsTheWordsAndTheirSettings) {
+  TTextIndexParams params = cursor_.GetTextIndexParams();
+  params.StopWords = {"HEN"};
+  cursor_.SetTextIndexParams(params);
+  Append({"fox hen", "the river"});
+  Append({"owl", "rivers"});
+  cursor_.RebuildIndexes();
+  cursor_.Close();
+  cursor_.Open("Texts", false);
+  EXPECT_EQ(cursor_.GetTextIndexParams().StopWords, std::vector<std::string>{"HEN"});
+  EXPECT_EQ(IndexSearch(kTitle, "fox"), BruteForce(kTitle, "fox"));
+  EXPECT_EQ(IndexSearch(kBody, "river*").size(), 2u);
+  EXPECT_EQ(IndexSearch(kBody, "the").size(), 1u);  // no longer a stop word
+  EXPECT_EQ(IndexSearch(kTitle, "hen").size(), 2u);  // now one: every record passes
+}
+
 class MemoTextIndexTest : public DiskDirectoryTest {};
 
 TEST_F(MemoTextIndexTest, MemoTextsAreKeptThroughTheTextLevelCalls) {
