@@ -93,6 +93,9 @@ class TDataCursor final : public TDirectoryClient {
                    const std::optional<TTextIndexParams>& text_params = std::nullopt);
   // Checks and completes the definition as CreateTable does; raises the first fault.
   void CheckTableDefinition(TTableDefinition& definition) const;
+  // Converts a table of an older format (0 to 5) to the current one; a current table only gets
+  // its log line. Same preconditions as CreateTable; 10498 for an old encrypted table.
+  void UpgradeTable();
   bool IndexExists(const std::string& name) const;
   void CheckClosed() const;
   void CheckExclusive() const;

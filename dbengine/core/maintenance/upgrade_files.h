@@ -1,0 +1,34 @@
+// Whole-file access for the upgrade of older tables, through the engine's file registry so
+// that the in-memory database works as a folder does. Failures raise the engine's codes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace dbe {
+
+class TDataEngine;
+
+class TUpgradeFiles {
+ public:
+  TUpgradeFiles(TDataEngine& engine, bool in_memory) : engine_(engine), in_memory_(in_memory) {}
+
+  bool Exists(const std::string& name) const;
+  // The file's bytes; nothing when it does not exist.
+  std::optional<std::vector<std::uint8_t>> ReadWhole(const std::string& name) const;
+  // Replaces the contents of an existing file.
+  void Rewrite(const std::string& name, std::span<const std::uint8_t> bytes) const;
+  // The file steps aside under backup_name (an older one of that name goes first), and the
+  // replacement takes its name.
+  void Swap(const std::string& name, const std::string& backup_name,
+            const std::string& replacement) const;
+
+ private:
+  TDataEngine& engine_;
+  bool in_memory_;
+};
+
+}  // namespace dbe
