@@ -81,6 +81,17 @@ TIndexDescriptor CurrentIndex(TIndexDescriptor index) {
   return index;
 }
 
+// Older versions kept BCD values as 8-byte floats; one no currency can hold is damage.
+classlib::TBcd OldBcdValue(const TFieldDescriptor& field, std::span<const std::uint8_t> bytes) {
+  const double scaled = ReadDoubleLE(bytes) * static_cast<double>(classlib::kCurrencyScale);
+  if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2e18) throw EOldTableCorrupt(LEDRA_FILECORRUPT);
+  try {
+    return CurrencyToBcd(field.Scale, static_cast<classlib::Currency>(std::llround(scaled)));
+  } catch (const classlib::Exception&) {
+    throw EOldTableCorrupt(LEDRA_FILECORRUPT);
+  }
+}
+
 }  // namespace
 
 TTextIndexParams DecodeOldTextIndexParams(const std::vector<std::vector<std::uint8_t>>& pages) {
@@ -145,24 +156,16 @@ class TUpgradeRun {
     std::optional<TTextIndexParams> text_params;
     if (index_bytes) text_params = AddIndexes(definition, *index_bytes);
     const std::string temp_name = TempTableName();
-    {
-      TDataCursor temp(directory_);
-      temp.SetTableName(temp_name);
-      temp.Exclusive = true;
-      temp.CreateTable(definition, false, true, text_params);
-      cursor_.DoLog("Field definitions of " + name_ + " upgraded to latest table version " +
-                    version_text_);
-      CopyRecords(temp);
-      TStepReport report(cursor_, "Upgrading index definitions for " + name_, step_percent_);
-      temp.RebuildIndexes();
-      report.Done();
-      cursor_.DoLog("Index definitions of " + name_ + " upgraded to latest table version " +
-                    version_text_);
-      temp.FlushBuffers(true, false, true, true, true);
-      temp.Close();
+    try {
+      BuildNewTable(temp_name, definition, text_params);
+      SetBlobRevision(temp_name);
+      if (blob_bytes) CopyBlobFile(temp_name, *blob_bytes);
+    } catch (...) {
+      files_.DeleteQuietly({FileOf(temp_name, engine_.DataExtension),
+                            FileOf(temp_name, engine_.IndexExtension),
+                            FileOf(temp_name, engine_.BlobExtension)});
+      throw;
     }
-    SetBlobRevision(temp_name);
-    if (blob_bytes) CopyBlobFile(temp_name, *blob_bytes);
     files_.Swap(FileOf(name_, engine_.DataExtension), FileOf(name_, engine_.DataUpgradeExtension),
                 FileOf(temp_name, engine_.DataExtension));
     files_.Swap(FileOf(name_, engine_.IndexExtension),
@@ -177,6 +180,24 @@ class TUpgradeRun {
  private:
   std::string FileOf(const std::string& table, const std::string& extension) const {
     return directory_.Path() + table + extension;
+  }
+
+  void BuildNewTable(const std::string& temp_name, const TTableDefinition& definition,
+                     const std::optional<TTextIndexParams>& text_params) {
+    TDataCursor temp(directory_);
+    temp.SetTableName(temp_name);
+    temp.Exclusive = true;
+    temp.CreateTable(definition, false, true, text_params);
+    cursor_.DoLog("Field definitions of " + name_ + " upgraded to latest table version " +
+                  version_text_);
+    CopyRecords(temp);
+    TStepReport report(cursor_, "Upgrading index definitions for " + name_, step_percent_);
+    temp.RebuildIndexes();
+    report.Done();
+    cursor_.DoLog("Index definitions of " + name_ + " upgraded to latest table version " +
+                  version_text_);
+    temp.FlushBuffers(true, false, true, true, true);
+    temp.Close();
   }
 
   std::string TempTableName() const {
@@ -298,12 +319,7 @@ class TUpgradeRun {
         WriteInt32LE(tag, to.subspan(5, 4));
       } else if (field.DataType == kDataTypeBcd && version <= 4) {
         to[0] = from[0];
-        if (from[0] != 0) {
-          const double value = ReadDoubleLE(from.subspan(1, 8));
-          const auto currency = static_cast<classlib::Currency>(
-              std::llround(value * static_cast<double>(classlib::kCurrencyScale)));
-          classlib::WriteBcd(CurrencyToBcd(field.Scale, currency), to.subspan(1));
-        }
+        if (from[0] != 0) classlib::WriteBcd(OldBcdValue(field, from.subspan(1, 8)), to.subspan(1));
       } else if (field.DataType == kDataTypeInteger && field.SubType == kSubTypeAutoInc) {
         to[0] = 1;
         std::copy_n(from.begin() + 1, 4, to.begin() + 1);
@@ -316,16 +332,16 @@ class TUpgradeRun {
   // The new data header's BLOB revision counter continues the old one.
   void SetBlobRevision(const std::string& temp_name) {
     const std::string file = FileOf(temp_name, engine_.DataExtension);
-    std::optional<std::vector<std::uint8_t>> bytes = files_.ReadWhole(file);
-    if (!bytes || bytes->size() < static_cast<std::size_t>(kTableFileHeaderSize)) {
+    std::vector<std::uint8_t> bytes = files_.ReadHead(file, kTableFileHeaderSize);
+    if (bytes.size() < static_cast<std::size_t>(kTableFileHeaderSize)) {
       engine_.RaiseError(LEDRA_READERR, {.TableName = file});
     }
-    TDataHeader header = DecodeDataHeader(*bytes);
+    TDataHeader header = DecodeDataHeader(bytes);
     header.BlobRevision = old_.Header.Version >= 4
                               ? old_.Header.BlobRevision
                               : old_.Header.BlobFieldCount * old_.RecordSlots;
-    EncodeDataHeader(header, std::span(*bytes).first(kTableFileHeaderSize));
-    files_.Rewrite(file, *bytes);
+    EncodeDataHeader(header, bytes);
+    files_.Rewrite(file, bytes, false);
   }
 
   void CopyBlobFile(const std::string& temp_name, std::span<const std::uint8_t> old_bytes) {

@@ -1,5 +1,7 @@
 #include "dbengine/core/maintenance/upgrade_files.h"
 
+#include <algorithm>
+
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/files/base_file.h"
 
@@ -58,7 +60,18 @@ std::optional<std::vector<std::uint8_t>> TUpgradeFiles::ReadWhole(const std::str
   return bytes;
 }
 
-void TUpgradeFiles::Rewrite(const std::string& name, std::span<const std::uint8_t> bytes) const {
+std::vector<std::uint8_t> TUpgradeFiles::ReadHead(const std::string& name,
+                                                  std::int32_t count) const {
+  const TOpenHandle handle(engine_, name, in_memory_, true);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(count, 0)));
+  handle.File().Seek(handle.Id(), TBaseFile::kFromBeginning, 0);
+  const std::int32_t read = handle.File().Read(handle.Id(), bytes.data(), count);
+  bytes.resize(static_cast<std::size_t>(std::max(read, 0)));
+  return bytes;
+}
+
+void TUpgradeFiles::Rewrite(const std::string& name, std::span<const std::uint8_t> bytes,
+                            bool truncate) const {
   const TOpenHandle handle(engine_, name, in_memory_, false);
   handle.File().Seek(handle.Id(), TBaseFile::kFromBeginning, 0);
   for (std::size_t done = 0; done < bytes.size();) {
@@ -69,8 +82,17 @@ void TUpgradeFiles::Rewrite(const std::string& name, std::span<const std::uint8_
     }
     done += static_cast<std::size_t>(count);
   }
-  handle.File().Write(handle.Id(), nullptr, 0);  // the file ends here
+  if (truncate) handle.File().Write(handle.Id(), nullptr, 0);  // the file ends here
   handle.File().Flush(handle.Id());
+}
+
+void TUpgradeFiles::DeleteQuietly(const std::vector<std::string>& names) const noexcept {
+  for (const std::string& name : names) {
+    try {
+      if (Exists(name)) engine_.DeleteFile(name, in_memory_);
+    } catch (...) {  // the failure being reported matters more than a leftover file
+    }
+  }
 }
 
 void TUpgradeFiles::Swap(const std::string& name, const std::string& backup_name,

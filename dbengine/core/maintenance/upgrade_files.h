@@ -19,8 +19,13 @@ class TUpgradeFiles {
   bool Exists(const std::string& name) const;
   // The file's bytes; nothing when it does not exist.
   std::optional<std::vector<std::uint8_t>> ReadWhole(const std::string& name) const;
-  // Replaces the contents of an existing file.
-  void Rewrite(const std::string& name, std::span<const std::uint8_t> bytes) const;
+  // The first count bytes of an existing file (fewer when it is shorter).
+  std::vector<std::uint8_t> ReadHead(const std::string& name, std::int32_t count) const;
+  // Writes the bytes at the start of an existing file; with truncate the file ends after them.
+  void Rewrite(const std::string& name, std::span<const std::uint8_t> bytes,
+               bool truncate = true) const;
+  // Removes what exists of the files, quietly: used while a failure is on its way out.
+  void DeleteQuietly(const std::vector<std::string>& names) const noexcept;
   // The file steps aside under backup_name (an older one of that name goes first), and the
   // replacement takes its name.
   void Swap(const std::string& name, const std::string& backup_name,

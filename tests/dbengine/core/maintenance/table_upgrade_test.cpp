@@ -168,11 +168,13 @@ TEST_F(TableUpgradeTest, RefusalsLeaveTheOldFilesAlone) {
     const char* name;
     old_tables::TOldTableOptions options;
     std::size_t cut_data_to;  // 0: whole
+    std::size_t cut_blob_to;
     TErrorCode code;
   } cases[] = {
-      {"encrypted", {.Version = 4, .Encrypted = true}, 0, LEDRA_NOTSUFFTABLERIGHTS},
-      {"header cut short", {.Version = 3}, 100, LEDRA_HEADERCORRUPT},
-      {"records cut short", {.Version = 3}, 127 + 4 * 768 + 10, LEDRA_FILECORRUPT},
+      {"encrypted", {.Version = 4, .Encrypted = true}, 0, 0, LEDRA_NOTSUFFTABLERIGHTS},
+      {"header cut short", {.Version = 3}, 100, 0, LEDRA_HEADERCORRUPT},
+      {"records cut short", {.Version = 3}, 127 + 4 * 768 + 10, 0, LEDRA_FILECORRUPT},
+      {"BLOB blocks cut short", {.Version = 2}, 0, 560, LEDRA_MEMOCORRUPT},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
@@ -180,12 +182,20 @@ TEST_F(TableUpgradeTest, RefusalsLeaveTheOldFilesAlone) {
     Bytes data = old_tables::BuildOldTable(row.options).Data;
     if (row.cut_data_to != 0) data.resize(row.cut_data_to);
     WriteFile("Old.dat", data);
+    if (row.cut_blob_to != 0) {
+      Bytes blob = old_tables::BuildOldTable(row.options).Blob;
+      blob.resize(row.cut_blob_to);
+      WriteFile("Old.blb", blob);
+    }
     TDataCursor cursor(directory_);
     cursor.SetTableName("Old");
     cursor.Exclusive = true;
     EXPECT_EQ(CodeOf([&] { cursor.UpgradeTable(); }), row.code);
     EXPECT_EQ(ReadFile("Old.dat"), data);
     EXPECT_FALSE(Exists("Old.dup"));
+    std::vector<std::string> tables;
+    directory_.GetTableNames(tables);
+    EXPECT_EQ(tables, std::vector<std::string>{"Old"});  // no half-made table is left
   }
   TDataCursor shared(directory_);
   shared.SetTableName("Old");
