@@ -170,8 +170,8 @@ bool TDataCursor::CheckRecordTextWords(std::span<const std::uint8_t> record,
 void TDataCursor::AddFieldTextWords(std::uint16_t field_number, std::int32_t record_slot,
                                     std::int32_t record_id, std::string_view text) {
   WithTextIndex([&](TFullTextIndex& index, const TTextWordRules&) {
-    index.AddTextWords(field_number, GetTableFieldDesc(field_number).Name, record_slot,
-                       record_id, text);
+    index.AddTextWords(field_number, GetTableFieldDesc(field_number).Name, record_slot, record_id,
+                       text);
   });
 }
 
@@ -186,8 +186,8 @@ bool TDataCursor::UpdateFieldTextWords(std::uint16_t field_number, std::int32_t 
                                        std::int32_t old_record_id, std::string_view old_text,
                                        std::int32_t new_record_id, std::string_view new_text) {
   return WithTextIndex([&](TFullTextIndex& index, const TTextWordRules&) {
-    return index.UpdateTextWords(field_number, GetTableFieldDesc(field_number).Name,
-                                 record_slot, old_record_id, old_text, new_record_id, new_text);
+    return index.UpdateTextWords(field_number, GetTableFieldDesc(field_number).Name, record_slot,
+                                 old_record_id, old_text, new_record_id, new_text);
   });
 }
 

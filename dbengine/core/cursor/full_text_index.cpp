@@ -106,11 +106,10 @@ void TFullTextIndex::MarkWordRecords(std::uint16_t field_number, const std::stri
   const std::string_view compared =
       prefix ? std::string_view(word).substr(0, word.size() - 1) : std::string_view(word);
   const TTextKeyRange range = MakeTextKeyRange(field_number, compared, prefix, rules_.Locale());
-  ScanKeyRange(file_, layout_, range.Low.data(), range.High.data(),
-               [&records](std::int32_t slot) {
-                 // A reference outside the table is damage the verification reports.
-                 if (slot >= 1 && slot <= records.Count()) records.Include(slot);
-               });
+  ScanKeyRange(file_, layout_, range.Low.data(), range.High.data(), [&records](std::int32_t slot) {
+    // A reference outside the table is damage the verification reports.
+    if (slot >= 1 && slot <= records.Count()) records.Include(slot);
+  });
 }
 
 std::int32_t TFullTextIndex::CountWordKeys(std::uint16_t field_number, const std::string& word) {
@@ -121,10 +120,9 @@ std::int32_t TFullTextIndex::CountWordKeys(std::uint16_t field_number, const std
   return CountKeyRange(file_, layout_, range.Low.data(), range.High.data());
 }
 
-bool TFullTextIndex::SearchIndexedWords(std::uint16_t field_number,
-                                        const std::string& field_name,
-                                        std::string_view search_text,
-                                        std::int32_t record_slots, TDataBitmap& records) {
+bool TFullTextIndex::SearchIndexedWords(std::uint16_t field_number, const std::string& field_name,
+                                        std::string_view search_text, std::int32_t record_slots,
+                                        TDataBitmap& records) {
   records.SetBitCount(record_slots);
   records.ClearAll();
   const std::vector<std::string> words = SearchWords(field_name, search_text);

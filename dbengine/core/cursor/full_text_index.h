@@ -46,16 +46,15 @@ class TFullTextIndex {
   // whose slot is_active reports passes, as the record-by-record test has it.
   template <typename IsActive>
   void SearchRecords(std::uint16_t field_number, const std::string& field_name,
-                     std::string_view search_text, std::int32_t record_slots,
-                     TDataBitmap& records, IsActive is_active);
+                     std::string_view search_text, std::int32_t record_slots, TDataBitmap& records,
+                     IsActive is_active);
   // The smallest number of keys any searched word has; 0 without such a word.
   std::int32_t EstimateSearchCount(std::uint16_t field_number, const std::string& field_name,
                                    std::string_view search_text);
 
  private:
   // Marks the slots of the keys of one search word; false when the text holds no such word.
-  void MarkWordRecords(std::uint16_t field_number, const std::string& word,
-                       TDataBitmap& records);
+  void MarkWordRecords(std::uint16_t field_number, const std::string& word, TDataBitmap& records);
   std::int32_t CountWordKeys(std::uint16_t field_number, const std::string& word);
   // The searched words of a search text: its words without the stop words.
   std::vector<std::string> SearchWords(const std::string& field_name,
@@ -64,10 +63,9 @@ class TFullTextIndex {
   bool SearchIndexedWords(std::uint16_t field_number, const std::string& field_name,
                           std::string_view search_text, std::int32_t record_slots,
                           TDataBitmap& records);
-  void InsertWordKey(std::uint16_t field_number, const std::string& word,
-                     std::int32_t record_slot, std::int32_t record_id);
-  bool DeleteWordKey(std::uint16_t field_number, const std::string& word,
+  void InsertWordKey(std::uint16_t field_number, const std::string& word, std::int32_t record_slot,
                      std::int32_t record_id);
+  bool DeleteWordKey(std::uint16_t field_number, const std::string& word, std::int32_t record_id);
 
   TIndexFile& file_;
   const TKeyLayout& layout_;

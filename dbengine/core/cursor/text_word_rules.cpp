@@ -7,9 +7,8 @@ namespace dbe {
 
 bool IsPrefixSearchWord(std::string_view word) { return !word.empty() && word.back() == '*'; }
 
-TTextWordRules::TTextWordRules(const TTextIndexParams& params,
-                               const TTextIndexWords& engine_words, std::uint32_t locale,
-                               std::string table_name)
+TTextWordRules::TTextWordRules(const TTextIndexParams& params, const TTextIndexWords& engine_words,
+                               std::uint32_t locale, std::string table_name)
     : params_(params),
       engine_words_(engine_words),
       locale_(locale),

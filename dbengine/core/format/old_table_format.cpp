@@ -34,8 +34,7 @@ std::int32_t I32(std::span<const std::uint8_t> bytes, std::size_t at) {
 
 // A text stored with its length byte first; a length past the area's end reads no further
 // than the bytes given, and at most max_length characters are kept.
-std::string ShortText(std::span<const std::uint8_t> bytes, std::size_t at,
-                      std::size_t max_length) {
+std::string ShortText(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t max_length) {
   if (at >= bytes.size()) return {};
   const std::size_t available = bytes.size() - at - 1;
   const std::size_t length = std::min({std::size_t{bytes[at]}, max_length, available});
@@ -104,8 +103,8 @@ std::uint8_t ReadTableFormatVersion(std::span<const std::uint8_t> file) {
 }
 
 TOldDataHeader DecodeOldDataHeader(std::span<const std::uint8_t> file) {
-  const std::span<const std::uint8_t> bytes = Slice(file, 0, kOldDataHeaderSize,
-                                                    LEDRA_HEADERCORRUPT);
+  const std::span<const std::uint8_t> bytes =
+      Slice(file, 0, kOldDataHeaderSize, LEDRA_HEADERCORRUPT);
   TOldDataHeader header;
   header.ChangeCount = static_cast<std::uint32_t>(I32(bytes, 0));
   header.BlobBlockSize = I32(bytes, 4);
@@ -144,9 +143,8 @@ TOldDataFile DecodeOldDataFile(std::span<const std::uint8_t> file) {
   std::int32_t blob_fields = 0;
   for (std::size_t i = 0; i < header.FieldCount; ++i) {
     TOldField field = DecodeOldField(
-        header.Version,
-        definitions.subspan(i * static_cast<std::size_t>(definition_bytes),
-                            static_cast<std::size_t>(definition_bytes)));
+        header.Version, definitions.subspan(i * static_cast<std::size_t>(definition_bytes),
+                                            static_cast<std::size_t>(definition_bytes)));
     if (field.OldOffset < kOldRecordPrefixSize ||
         std::int64_t{field.OldOffset} + 1 + field.OldValueSize > header.RecordSize) {
       Corrupt(LEDRA_FILECORRUPT);
@@ -208,8 +206,8 @@ std::vector<std::vector<std::uint8_t>> ReadOldParameterPages(std::span<const std
     if (number < 1 || static_cast<std::int64_t>(pages.size()) >= page_count) {
       Corrupt(LEDRA_INDEXCORRUPT);
     }
-    const std::span<const std::uint8_t> page = Slice(
-        file, std::int64_t{number} * kOldIndexPageSize, kOldIndexPageSize, LEDRA_INDEXCORRUPT);
+    const std::span<const std::uint8_t> page = Slice(file, std::int64_t{number} * kOldIndexPageSize,
+                                                     kOldIndexPageSize, LEDRA_INDEXCORRUPT);
     pages.emplace_back(page.begin() + 13, page.end());
     number = I32(page, 7);
   }
@@ -217,13 +215,11 @@ std::vector<std::vector<std::uint8_t>> ReadOldParameterPages(std::span<const std
 }
 
 TOldBlobHeader DecodeOldBlobHeader(std::span<const std::uint8_t> file) {
-  const std::span<const std::uint8_t> bytes = Slice(file, 0, kOldBlobHeaderSize,
-                                                    LEDRA_MEMOCORRUPT);
+  const std::span<const std::uint8_t> bytes = Slice(file, 0, kOldBlobHeaderSize, LEDRA_MEMOCORRUPT);
   return {static_cast<std::uint32_t>(I32(bytes, 0)), I32(bytes, 9), I32(bytes, 13)};
 }
 
-std::int32_t OldBlockNumber(std::uint8_t version, std::int32_t position,
-                            std::int32_t block_size) {
+std::int32_t OldBlockNumber(std::uint8_t version, std::int32_t position, std::int32_t block_size) {
   if (version >= kLastOldFormat || position == 0) return position;
   if (position < kOldBlobHeaderSize || block_size < 1) Corrupt(LEDRA_MEMOCORRUPT);
   return (position - kOldBlobHeaderSize) / block_size + 1;

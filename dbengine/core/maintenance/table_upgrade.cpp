@@ -84,7 +84,8 @@ TIndexDescriptor CurrentIndex(TIndexDescriptor index) {
 // Older versions kept BCD values as 8-byte floats; one no currency can hold is damage.
 classlib::TBcd OldBcdValue(const TFieldDescriptor& field, std::span<const std::uint8_t> bytes) {
   const double scaled = ReadDoubleLE(bytes) * static_cast<double>(classlib::kCurrencyScale);
-  if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2e18) throw EOldTableCorrupt(LEDRA_FILECORRUPT);
+  if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2e18)
+    throw EOldTableCorrupt(LEDRA_FILECORRUPT);
   try {
     return CurrencyToBcd(field.Scale, static_cast<classlib::Currency>(std::llround(scaled)));
   } catch (const classlib::Exception&) {
@@ -148,10 +149,11 @@ class TUpgradeRun {
         data_bytes_(data_bytes) {}
 
   void Run() {
-    const std::optional<std::vector<std::uint8_t>> index_bytes = files_.ReadWhole(FileOf(
-        name_, engine_.IndexExtension));
+    const std::optional<std::vector<std::uint8_t>> index_bytes =
+        files_.ReadWhole(FileOf(name_, engine_.IndexExtension));
     std::optional<std::vector<std::uint8_t>> blob_bytes;
-    if (old_.Header.BlobFieldCount > 0) blob_bytes = files_.ReadWhole(FileOf(name_, engine_.BlobExtension));
+    if (old_.Header.BlobFieldCount > 0)
+      blob_bytes = files_.ReadWhole(FileOf(name_, engine_.BlobExtension));
     TTableDefinition definition = Definition();
     std::optional<TTextIndexParams> text_params;
     if (index_bytes) text_params = AddIndexes(definition, *index_bytes);
@@ -168,8 +170,7 @@ class TUpgradeRun {
     }
     files_.Swap(FileOf(name_, engine_.DataExtension), FileOf(name_, engine_.DataUpgradeExtension),
                 FileOf(temp_name, engine_.DataExtension));
-    files_.Swap(FileOf(name_, engine_.IndexExtension),
-                FileOf(name_, engine_.IndexUpgradeExtension),
+    files_.Swap(FileOf(name_, engine_.IndexExtension), FileOf(name_, engine_.IndexUpgradeExtension),
                 FileOf(temp_name, engine_.IndexExtension));
     if (old_.Header.BlobFieldCount > 0) {
       files_.Swap(FileOf(name_, engine_.BlobExtension), FileOf(name_, engine_.BlobUpgradeExtension),
@@ -250,7 +251,8 @@ class TUpgradeRun {
     definition.TextIndex.FieldCount = old_index.Text.FieldCount;
     definition.TextIndex.FieldNumbers = old_index.Text.FieldNumbers;
     if (old_index.FirstParameterPage == 0) return std::nullopt;
-    return DecodeOldTextIndexParams(ReadOldParameterPages(index_bytes, old_index.FirstParameterPage));
+    return DecodeOldTextIndexParams(
+        ReadOldParameterPages(index_bytes, old_index.FirstParameterPage));
   }
 
   // Fills the new table's slots with the old records, every one of them active.
@@ -263,7 +265,8 @@ class TUpgradeRun {
     std::set<std::int32_t> record_ids;
     std::int32_t last_record_id = 0;
     for (std::int32_t slot = 1; slot <= old_.RecordSlots; ++slot) {
-      const std::int32_t id = ReadInt32LE(OldRecord(old_, data_bytes_, slot).subspan(kRecordIDOffset, 4));
+      const std::int32_t id =
+          ReadInt32LE(OldRecord(old_, data_bytes_, slot).subspan(kRecordIDOffset, 4));
       last_record_id = std::max(last_record_id, id);
     }
     std::vector<std::uint8_t> record(record_size);
@@ -273,7 +276,8 @@ class TUpgradeRun {
       std::copy_n(old_record.begin(), kOldRecordPrefixSize, record.begin());
       record[0] = kRecordActive;
       // A RecordID the table cannot tell apart gets a new one.
-      std::int32_t id = ReadInt32LE(std::span<const std::uint8_t>(record).subspan(kRecordIDOffset, 4));
+      std::int32_t id =
+          ReadInt32LE(std::span<const std::uint8_t>(record).subspan(kRecordIDOffset, 4));
       if (id <= 0 || !record_ids.insert(id).second) {
         id = last_record_id = last_record_id >= 2147483647 ? 1 : last_record_id + 1;
         record_ids.insert(id);
@@ -297,25 +301,26 @@ class TUpgradeRun {
   }
 
   void ConvertFields(std::int32_t slot, std::span<const std::uint8_t> old_record,
-                     const std::vector<TFieldDescriptor>& fields, std::vector<std::uint8_t>& record) {
+                     const std::vector<TFieldDescriptor>& fields,
+                     std::vector<std::uint8_t>& record) {
     const std::uint8_t version = old_.Header.Version;
     std::int32_t blob_position = 0;
     for (std::size_t i = 0; i < old_.Fields.size() && i < fields.size(); ++i) {
       const TOldField& old_field = old_.Fields[i];
       const TFieldDescriptor& field = fields[i];
-      const std::span<const std::uint8_t> from =
-          old_record.subspan(old_field.OldOffset, 1 + static_cast<std::size_t>(old_field.OldValueSize));
+      const std::span<const std::uint8_t> from = old_record.subspan(
+          old_field.OldOffset, 1 + static_cast<std::size_t>(old_field.OldValueSize));
       const std::span<std::uint8_t> to =
           std::span(record).subspan(field.Offset, 1 + static_cast<std::size_t>(field.PhysicalSize));
       if (field.DataType == kDataTypeBlob) {
         ++blob_position;
         to[0] = from[0];
-        const std::int32_t block = OldBlockNumber(version, ReadInt32LE(from.subspan(1, 4)),
-                                                  old_.Header.BlobBlockSize);
+        const std::int32_t block =
+            OldBlockNumber(version, ReadInt32LE(from.subspan(1, 4)), old_.Header.BlobBlockSize);
         WriteInt32LE(block, to.subspan(1, 4));
-        const std::int32_t tag =
-            version >= 4 ? ReadInt32LE(from.subspan(5, 4))
-                         : (slot - 1) * old_.Header.BlobFieldCount + blob_position;
+        const std::int32_t tag = version >= 4
+                                     ? ReadInt32LE(from.subspan(5, 4))
+                                     : (slot - 1) * old_.Header.BlobFieldCount + blob_position;
         WriteInt32LE(tag, to.subspan(5, 4));
       } else if (field.DataType == kDataTypeBcd && version <= 4) {
         to[0] = from[0];
@@ -337,9 +342,8 @@ class TUpgradeRun {
       engine_.RaiseError(LEDRA_READERR, {.TableName = file});
     }
     TDataHeader header = DecodeDataHeader(bytes);
-    header.BlobRevision = old_.Header.Version >= 4
-                              ? old_.Header.BlobRevision
-                              : old_.Header.BlobFieldCount * old_.RecordSlots;
+    header.BlobRevision = old_.Header.Version >= 4 ? old_.Header.BlobRevision
+                                                   : old_.Header.BlobFieldCount * old_.RecordSlots;
     EncodeDataHeader(header, bytes);
     files_.Rewrite(file, bytes, false);
   }
@@ -362,15 +366,18 @@ class TUpgradeRun {
         blocks > (static_cast<std::int64_t>(old_bytes.size()) - kOldBlobHeaderSize) / old_size) {
       throw EOldTableCorrupt(LEDRA_MEMOCORRUPT);
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kTableFileHeaderSize + blocks * new_size));
+    std::vector<std::uint8_t> bytes(
+        static_cast<std::size_t>(kTableFileHeaderSize + blocks * new_size));
     EncodeBlobHeader(header, std::span(bytes).first(kTableFileHeaderSize));
     TStepReport report(cursor_, "Upgrading BLOB blocks for " + name_, step_percent_);
     cursor_.DoLog("BLOB header of " + name_ + " upgraded to latest table version " + version_text_);
     for (std::int64_t n = 0; n < blocks; ++n) {
-      const auto from = old_bytes.subspan(static_cast<std::size_t>(kOldBlobHeaderSize + n * old_size),
-                                          static_cast<std::size_t>(old_size));
-      const auto to = std::span(bytes).subspan(static_cast<std::size_t>(kTableFileHeaderSize + n * new_size),
-                                               static_cast<std::size_t>(new_size));
+      const auto from =
+          old_bytes.subspan(static_cast<std::size_t>(kOldBlobHeaderSize + n * old_size),
+                            static_cast<std::size_t>(old_size));
+      const auto to =
+          std::span(bytes).subspan(static_cast<std::size_t>(kTableFileHeaderSize + n * new_size),
+                                   static_cast<std::size_t>(new_size));
       std::copy(from.begin(), from.end(), to.begin());
       for (std::size_t link = 0; link < 8; link += 4) {  // previous and next block
         WriteInt32LE(OldBlockNumber(version, ReadInt32LE(from.subspan(link, 4)), old_size),

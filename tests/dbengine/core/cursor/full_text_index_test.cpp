@@ -25,9 +25,9 @@ constexpr std::uint16_t kTitle = 1;
 constexpr std::uint16_t kBody = 2;
 
 const std::vector<std::string> kVocabulary = {
-    "Fox",   "fox",    "foxglove", "hen",  "Hound", "house", "the",   "and",   "a",
-    "river", "rivers", "ROUTE",    "tea",  "team",  "tear",  "Don't", "dont",  "zebra",
-    "Alpha", "alphabet", "beta",   "gamma", "delta", "x",    "xylophone"};
+    "Fox",   "fox",      "foxglove", "hen",   "Hound", "house", "the",      "and",  "a",
+    "river", "rivers",   "ROUTE",    "tea",   "team",  "tear",  "Don't",    "dont", "zebra",
+    "Alpha", "alphabet", "beta",     "gamma", "delta", "x",     "xylophone"};
 
 // The record's words as a plain split sees them: runs of letters, digits and the characters
 // the words keep (the apostrophe is dropped inside a word), upper-cased.
@@ -45,9 +45,9 @@ std::set<std::string> SplitWords(const std::string& text) {
   return words;
 }
 
-const std::set<std::string> kStopWords = {"A",  "AN", "AND", "BE", "FOR",  "HOW",  "IN",   "IS",
-                                          "IT", "OF", "ON",  "OR", "THAT", "THE",  "THIS", "TO",
-                                          "WAS", "WHAT", "WHEN", "WHICH", "WHY", "WILL"};
+const std::set<std::string> kStopWords = {
+    "A",  "AN",   "AND", "BE",   "FOR", "HOW", "IN",   "IS",   "IT",    "OF",  "ON",
+    "OR", "THAT", "THE", "THIS", "TO",  "WAS", "WHAT", "WHEN", "WHICH", "WHY", "WILL"};
 
 // Every word of the search (a trailing '*' as a word start of a word that is no stop word) is
 // among the text's words.
@@ -178,9 +178,9 @@ class FullTextIndexTest : public DiskDirectoryTest {
 
   void ExpectSearchesAgree(const std::string& stage) {
     SCOPED_TRACE(stage);
-    const char* searches[] = {"fox",       "FOX hen", "fox*",   "tea*",      "al* beta",
-                              "the",       "river",   "rivers", "dont",      "x*",
-                              "zebra fox*", "route",  "nothing", "gamma delta beta", "*"};
+    const char* searches[] = {"fox",     "FOX hen",          "fox*", "tea*", "al* beta",   "the",
+                              "river",   "rivers",           "dont", "x*",   "zebra fox*", "route",
+                              "nothing", "gamma delta beta", "*"};
     for (const std::uint16_t field : {kTitle, kBody}) {
       for (const char* search : searches) {
         SCOPED_TRACE(search);
@@ -273,7 +273,7 @@ TEST_F(FullTextIndexTest, RebuildingTheIndexesKeepsTheWordsAndTheirSettings) {
   EXPECT_EQ(cursor_.GetTextIndexParams().StopWords, std::vector<std::string>{"HEN"});
   EXPECT_EQ(IndexSearch(kTitle, "fox"), BruteForce(kTitle, "fox"));
   EXPECT_EQ(IndexSearch(kBody, "river*").size(), 2u);
-  EXPECT_EQ(IndexSearch(kBody, "the").size(), 1u);  // no longer a stop word
+  EXPECT_EQ(IndexSearch(kBody, "the").size(), 1u);   // no longer a stop word
   EXPECT_EQ(IndexSearch(kTitle, "hen").size(), 2u);  // now one: every record passes
 }
 

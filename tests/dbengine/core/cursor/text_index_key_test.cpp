@@ -17,7 +17,7 @@ TEST(TextIndexKeyTest, KeyBytesAreFieldWordAndRecordID) {
   expected[4] = 'A';
   expected[5] = 'F';
   expected[6] = static_cast<std::uint8_t>('\xC9');  // the code page's own upper case
-  expected[64] = 0x80;  // RecordID 5, big-endian, top bit inverted
+  expected[64] = 0x80;                              // RecordID 5, big-endian, top bit inverted
   expected[67] = 0x05;
   EXPECT_EQ(key, expected);
 }

@@ -57,10 +57,9 @@ TEST_F(TextWordRulesTest, SearchAndOccurrencesOnOneText) {
 TEST_F(TextWordRulesTest, TheEngineHooksShapeTheWords) {
   engine_words_.SetTextIndexFilterHook(
       [](const std::string&, const std::string&, std::string& text) { text += " extra"; });
-  engine_words_.SetTextIndexTokenFilterHook(
-      [](const std::string&, const std::string&, const std::string& word, bool& include) {
-        include = word != "secret";
-      });
+  engine_words_.SetTextIndexTokenFilterHook([](const std::string&, const std::string&,
+                                               const std::string& word,
+                                               bool& include) { include = word != "secret"; });
   const TTextWordRules rules(params_, engine_words_, 0, "Clips");
   EXPECT_TRUE(rules.TextSearch("Text", "fox", "extra"));
   // Both texts gain "extra" and lose "secret": fox and extra count once each.

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "dbengine/core/engine/text_index_words.h"
 #include "dbengine/core/cursor/text_index_params.h"
+#include "dbengine/core/engine/text_index_words.h"
 #include "dbengine/core/values/bcd_currency.h"
 #include "platform/classlib/bcd.h"
 
@@ -115,8 +115,7 @@ Bytes DataFile(const TOldTableOptions& options) {
         PutF64(bytes, value, row.Price);
       } else {
         const auto currency = static_cast<classlib::Currency>(row.Price * 10000);
-        classlib::WriteBcd(CurrencyToBcd(2, currency),
-                           std::span(bytes).subspan(value, 34));
+        classlib::WriteBcd(CurrencyToBcd(2, currency), std::span(bytes).subspan(value, 34));
       }
     }
     if (row.HasNote) {

@@ -26,7 +26,7 @@ struct TOldTableFiles {
 
 inline constexpr std::int32_t kOldBlockSize = 100;  // the upgrade rounds it to 104
 inline constexpr std::int32_t kOldBlobRevision = 9;
-inline constexpr std::int32_t kFirstNoteTag = 7;    // versions 4 and 5 store it
+inline constexpr std::int32_t kFirstNoteTag = 7;  // versions 4 and 5 store it
 
 TOldTableFiles BuildOldTable(const TOldTableOptions& options);
 

@@ -34,7 +34,8 @@ class TableUpgradeTest : public DiskDirectoryTest {
  protected:
   void WriteFile(const std::string& name, const Bytes& bytes) {
     std::ofstream(PathOf(name), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   void WriteOldTable(const old_tables::TOldTableOptions& options) {
     const old_tables::TOldTableFiles files = old_tables::BuildOldTable(options);
@@ -98,9 +99,9 @@ TEST_F(TableUpgradeTest, EveryOlderFormatBecomesTheCurrentOne) {
     ASSERT_GE(log.size(), 6u);
     EXPECT_TRUE(StartsWith(log.front(), "Upgrade of table Old to version 4.00 started at "));
     EXPECT_TRUE(StartsWith(log.back(), "Upgrade of table Old to version 4.00 completed at "));
-    EXPECT_NE(std::find(log.begin(), log.end(),
-                        "3 records of Old upgraded to latest table version 4.00"),
-              log.end());
+    EXPECT_NE(
+        std::find(log.begin(), log.end(), "3 records of Old upgraded to latest table version 4.00"),
+        log.end());
     EXPECT_NE(std::find(log.begin(), log.end(),
                         "1 BLOB blocks of Old upgraded to latest table version 4.00"),
               log.end());
@@ -144,9 +145,9 @@ TEST_F(TableUpgradeTest, ACurrentTableOnlyGetsItsLine) {
   creator.Exclusive = true;
   creator.CreateTable(TestTableDefinition(), false, false);
   const Bytes before = ReadFile("Now.dat");
-  EXPECT_EQ(Upgrade("Now"), std::vector<std::string>{
-                                "Now is already at the highest table version of 4.00, upgrade "
-                                "aborted"});
+  EXPECT_EQ(Upgrade("Now"),
+            std::vector<std::string>{"Now is already at the highest table version of 4.00, upgrade "
+                                     "aborted"});
   EXPECT_EQ(ReadFile("Now.dat"), before);
   EXPECT_FALSE(Exists("Now.dup"));
 }
