@@ -100,12 +100,16 @@ std::vector<std::string> TFullTextIndex::SearchWords(const std::string& field_na
   return searched;
 }
 
-void TFullTextIndex::MarkWordRecords(std::uint16_t field_number, const std::string& word,
-                                     TDataBitmap& records) {
+TTextKeyRange TFullTextIndex::WordRange(std::uint16_t field_number, const std::string& word) const {
   const bool prefix = IsPrefixSearchWord(word);
   const std::string_view compared =
       prefix ? std::string_view(word).substr(0, word.size() - 1) : std::string_view(word);
-  const TTextKeyRange range = MakeTextKeyRange(field_number, compared, prefix, rules_.Locale());
+  return MakeTextKeyRange(field_number, compared, prefix, rules_.Locale());
+}
+
+void TFullTextIndex::MarkWordRecords(std::uint16_t field_number, const std::string& word,
+                                     TDataBitmap& records) {
+  const TTextKeyRange range = WordRange(field_number, word);
   ScanKeyRange(file_, layout_, range.Low.data(), range.High.data(), [&records](std::int32_t slot) {
     // A reference outside the table is damage the verification reports.
     if (slot >= 1 && slot <= records.Count()) records.Include(slot);
@@ -113,10 +117,7 @@ void TFullTextIndex::MarkWordRecords(std::uint16_t field_number, const std::stri
 }
 
 std::int32_t TFullTextIndex::CountWordKeys(std::uint16_t field_number, const std::string& word) {
-  const bool prefix = IsPrefixSearchWord(word);
-  const std::string_view compared =
-      prefix ? std::string_view(word).substr(0, word.size() - 1) : std::string_view(word);
-  const TTextKeyRange range = MakeTextKeyRange(field_number, compared, prefix, rules_.Locale());
+  const TTextKeyRange range = WordRange(field_number, word);
   return CountKeyRange(file_, layout_, range.Low.data(), range.High.data());
 }
 

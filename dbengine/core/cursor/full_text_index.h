@@ -14,6 +14,7 @@
 
 #include "dbengine/core/base/data_bitmap.h"
 #include "dbengine/core/cursor/key_layout.h"
+#include "dbengine/core/cursor/text_index_key.h"
 #include "dbengine/core/cursor/text_word_rules.h"
 
 namespace dbe {
@@ -53,7 +54,9 @@ class TFullTextIndex {
                                    std::string_view search_text);
 
  private:
-  // Marks the slots of the keys of one search word; false when the text holds no such word.
+  // The keys of one search word: the word itself, or every word it starts ('*' at its end).
+  TTextKeyRange WordRange(std::uint16_t field_number, const std::string& word) const;
+  // Marks the slots of the keys of one search word.
   void MarkWordRecords(std::uint16_t field_number, const std::string& word, TDataBitmap& records);
   std::int32_t CountWordKeys(std::uint16_t field_number, const std::string& word);
   // The searched words of a search text: its words without the stop words.
