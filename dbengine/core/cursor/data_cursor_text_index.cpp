@@ -8,6 +8,8 @@
 #include "dbengine/core/cursor/record_handle.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
+#include "dbengine/core/engine/data_table.h"
+#include "dbengine/core/engine/data_table_locks.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/index_file.h"
 #include "dbengine/core/format/record_prefix.h"
@@ -23,13 +25,23 @@ std::int32_t RecordIDOf(std::span<const std::uint8_t> record) {
   return ReadInt32LE(record.subspan(kRecordIDOffset, 4));
 }
 
-// Releases the table's read lock however the search ends.
+// The table's read lock for a search, released however it ends. A caller that already holds
+// a lock of the table (a filter's scan, a write) keeps it: the locks do not nest.
 class TReadLockScope {
  public:
-  explicit TReadLockScope(TDataCursor& cursor) : cursor_(cursor) { cursor_.ReadLockTable(); }
+  explicit TReadLockScope(TDataCursor& cursor) : cursor_(cursor) {
+    if (!cursor.Active()) return;
+    const TDataTableLocks* locks = cursor.Table()->TableLocks;
+    constexpr std::uint8_t kHeld = TDataTableLocks::kReadLocked | TDataTableLocks::kWriteLocked |
+                                   TDataTableLocks::kTransLocked;
+    if (locks != nullptr && (locks->Flags & kHeld) != 0) return;
+    cursor_.ReadLockTable();
+    locked_ = true;
+  }
   TReadLockScope(const TReadLockScope&) = delete;
   TReadLockScope& operator=(const TReadLockScope&) = delete;
   ~TReadLockScope() {
+    if (!locked_) return;
     try {
       cursor_.ReadUnlockTable();
     } catch (...) {  // a destructor passes nothing on; the search's own error matters more
@@ -38,6 +50,7 @@ class TReadLockScope {
 
  private:
   TDataCursor& cursor_;
+  bool locked_ = false;
 };
 
 // One indexed string field of a record: its text, or nothing when NULL.

@@ -434,10 +434,10 @@ void TTableUpgrade::Run() {
       return;
     }
     const TOldDataFile old_data = DecodeOldDataFile(*data_bytes);
-    // The scrambling of old encrypted tables is unknown here: such a table cannot be read.
-    if (old_data.Header.Encrypted) cursor_.RaiseError(LEDRA_NOTSUFFTABLERIGHTS);
     cursor_.DoLog("Upgrade of table " + name + " to version " + version_text + " started at " +
                   Now());
+    // The scrambling of old encrypted tables is unknown here: such a table cannot be read.
+    if (old_data.Header.Encrypted) cursor_.RaiseError(LEDRA_NOTSUFFTABLERIGHTS);
     TUpgradeRun(cursor_, old_data, *data_bytes).Run();
   } catch (const EOldTableCorrupt& error) {
     cursor_.RaiseError(error.Code());

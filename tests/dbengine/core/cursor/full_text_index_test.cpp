@@ -13,6 +13,7 @@
 
 #include "dbengine/core/base/data_bitmap.h"
 #include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/engine/data_table_locks.h"
 #include "dbengine/core/values/value_bytes.h"
 #include "disk_directory_fixture.h"
 
@@ -275,6 +276,17 @@ TEST_F(FullTextIndexTest, RebuildingTheIndexesKeepsTheWordsAndTheirSettings) {
   EXPECT_EQ(IndexSearch(kBody, "river*").size(), 2u);
   EXPECT_EQ(IndexSearch(kBody, "the").size(), 1u);   // no longer a stop word
   EXPECT_EQ(IndexSearch(kTitle, "hen").size(), 2u);  // now one: every record passes
+}
+
+TEST_F(FullTextIndexTest, ASearchInsideTheCallersReadLockLeavesItHeld) {
+  Append({"fox", "hen"});
+  const TDataTableLocks& locks = *cursor_.Table()->TableLocks;
+  cursor_.ReadLockTable();
+  EXPECT_EQ(IndexSearch(kTitle, "fox").size(), 1u);
+  EXPECT_NE(locks.Flags & TDataTableLocks::kReadLocked, 0);
+  cursor_.ReadUnlockTable();
+  EXPECT_EQ(IndexSearch(kTitle, "fox").size(), 1u);  // takes and gives back its own
+  EXPECT_EQ(locks.Flags & TDataTableLocks::kReadLocked, 0);
 }
 
 class MemoTextIndexTest : public DiskDirectoryTest {};
