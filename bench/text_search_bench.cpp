@@ -1,6 +1,7 @@
 // TEXTSEARCH answered from the full-text index over 100,000 rows whose title holds 12 words
 // from a vocabulary of 5,000: one word, two words and a prefix, each search building the
-// bitmap of the records that pass. The table is filled once, outside the timings.
+// bitmap of the records that pass. The table is filled once, outside the timings (about a
+// minute).
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -53,6 +54,8 @@ class TextTable {
   }
 
   dbe::TDataCursor& Cursor() { return cursor_; }
+  // The first row's first two words: a pair that surely occurs together.
+  const std::string& FirstWords() const { return first_words_; }
 
  private:
   void Fill() {
@@ -64,6 +67,7 @@ class TextTable {
       for (std::int32_t i = 0; i < kWordsPerRow; ++i) {
         if (i > 0) title += ' ';
         title += Word(static_cast<std::int32_t>(random() % kVocabulary));
+        if (row == 1 && i == 1) first_words_ = title;
       }
       dbe::TRecord* record = nullptr;
       data_file.TakeFreeRecord(nullptr, record);
@@ -84,6 +88,7 @@ class TextTable {
   dbe::TDataSession& session_ = *instance_.DataEngine().CreateSession();
   dbe::TDataDirectory directory_{session_, dir_.str() + "/", "db"};
   dbe::TDataCursor cursor_{directory_};
+  std::string first_words_;
 };
 
 TextTable& Table() {
@@ -102,7 +107,7 @@ void Search(benchmark::State& state, const std::string& search_text) {
 }
 
 void BM_TextSearchOneWord(benchmark::State& state) { Search(state, Word(17)); }
-void BM_TextSearchTwoWords(benchmark::State& state) { Search(state, Word(17) + " " + Word(42)); }
+void BM_TextSearchTwoWords(benchmark::State& state) { Search(state, Table().FirstWords()); }
 void BM_TextSearchPrefix(benchmark::State& state) { Search(state, Word(17).substr(0, 3) + "*"); }
 
 BENCHMARK(BM_TextSearchOneWord)->Unit(benchmark::kMillisecond);
