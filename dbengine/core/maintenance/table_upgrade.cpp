@@ -19,6 +19,7 @@
 #include "dbengine/core/format/index_file_header.h"
 #include "dbengine/core/format/old_table_format.h"
 #include "dbengine/core/format/record_prefix.h"
+#include "dbengine/core/maintenance/old_value_texts.h"
 #include "dbengine/core/maintenance/upgrade_files.h"
 #include "dbengine/core/values/bcd_currency.h"
 #include "dbengine/core/values/field_data_type.h"
@@ -54,24 +55,6 @@ class TStepReport {
   std::int32_t step_;
   std::int32_t last_ = 0;
 };
-
-// Older versions kept keywords where the current one keeps the SQL names.
-void RewriteKeywords(TFieldDescriptor& field) {
-  const auto rewrite = [&field](std::string& text) {
-    std::string upper = text;
-    UpperCaseLocale(0, upper);
-    if (field.DataType == kDataTypeDate && upper == "DATE") text = "CURRENT_DATE";
-    if (field.DataType == kDataTypeTime && upper == "TIME") text = "CURRENT_TIME";
-    if (field.DataType == kDataTypeTimestamp) {
-      if (upper == "NOW") text = "CURRENT_TIMESTAMP";
-      if (upper == "DATE") text = "CURRENT_DATE";
-      if (upper == "TIME") text = "CURRENT_TIME";
-    }
-  };
-  rewrite(field.MinValue);
-  rewrite(field.MaxValue);
-  rewrite(field.DefaultValue);
-}
 
 // An old index definition in the current form: the key size is the table creation's to work
 // out, as the key images of the current format differ.
@@ -225,7 +208,6 @@ class TUpgradeRun {
           field.SubType != kSubTypeGraphic) {
         field.SubType = 0;
       }
-      if (header.Version < kLastOldFormat) RewriteKeywords(field);
       if (CompareIgnoreCase(field.Name, "RecordID") == 0 ||
           CompareIgnoreCase(field.Name, "RecordHash") == 0) {
         const std::string renamed = ("_" + field.Name).substr(0, 60);
@@ -236,6 +218,9 @@ class TUpgradeRun {
       field.Compression = 0;
       definition.Fields.push_back(std::move(field));
       report.Progress(++done, static_cast<std::int64_t>(old_.Fields.size()));
+    }
+    if (header.Version < kLastOldFormat) {
+      RewriteOldValueTexts(engine_, definition.LocaleId, definition.Fields);
     }
     report.Done();
     return definition;
