@@ -349,6 +349,7 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
     if (!data_file.TakeFreeRecord(nullptr, taken)) RaiseError(LEDRA_HEADERCORRUPT);
     {
       const TPinnedRecord stored(data_file, taken);
+      CopyBlobReferences(std::span((*stored).Data(), after.size()), after, true);
       std::copy(after.begin(), after.end(), (*stored).Data());
       (*stored).SetStatus(ResultSetRecords ? kRecordQueryWritten : kRecordActive);
       (*stored).SetPrefixValue(ReadInt32LE(std::span(after).subspan(1, 4)));
@@ -367,9 +368,10 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
       layout.BuildKey(after, key);
       TIndexTree(index_file, layout).InsertKey(key.data(), slot);
     }
+    const bool blobs_written = StoreRecordBlobs(record, after, slot, after);
     TakeWrittenRecord(after);
     WriteInt32LE(slot, record.subspan(1, 4));
-    FlushBuffers(false, false, true, true, false);
+    FlushBuffers(false, false, true, true, blobs_written);
     UnlockRecord(slot);
     locked = false;
     Reposition(reposition);
@@ -440,8 +442,9 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
       TIndexTree(index_file, layout).ReplaceKey(old_key.data(), new_key.data(), slot);
       index_changed = true;
     }
+    const bool blobs_written = StoreRecordBlobs(record, after, slot, old);
     TakeWrittenRecord(after);
-    FlushBuffers(false, false, true, index_changed, false);
+    FlushBuffers(false, false, true, index_changed, blobs_written);
     if (!optimistic && unlock_after && edit_lock_slot_ != 0) {
       edit_lock_slot_ = 0;
       UnlockRecord(slot);
@@ -488,6 +491,7 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
       TIndexTree(index_file, layout).DeleteKey(key.data());
     }
     data_file.State().DecRecordCount();
+    const bool blobs_emptied = EmptyStoredBlobs(slot);
     {
       const TRecordHandle stored(data_file, slot);
       data_file.PutFreeRecord(*stored, ResultSetRecords);
@@ -495,7 +499,7 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
       std::copy_n(bytes.begin(), std::min(bytes.size(), current_record_.size()),
                   current_record_.begin());
     }
-    FlushBuffers(false, false, true, true, false);
+    FlushBuffers(false, false, true, true, blobs_emptied);
     UnlockRecord(slot);
     locked = false;
     Reposition(reposition);
