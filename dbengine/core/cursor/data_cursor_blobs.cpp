@@ -238,7 +238,7 @@ void TDataCursor::FreeRecordBlobs(std::span<std::uint8_t> record) {
 }
 
 void TDataCursor::OpenAllBlobs(std::span<std::uint8_t> record, bool table_numbering) {
-  const std::vector<TFieldDescriptor> fields =
+  const std::vector<TFieldDescriptor>& fields =
       table_numbering ? table_->DataFile().State().Fields() : fields_.Fields();
   for (const TFieldDescriptor& field : fields) {
     if (field.DataType != kDataTypeBlob) continue;
@@ -256,7 +256,7 @@ void TDataCursor::ClearRecordBlobs(std::span<std::uint8_t> record) {
 
 void TDataCursor::CopyBlobReferences(std::span<const std::uint8_t> source,
                                      std::span<std::uint8_t> dest, bool table_numbering) {
-  const std::vector<TFieldDescriptor> fields =
+  const std::vector<TFieldDescriptor>& fields =
       table_numbering ? table_->DataFile().State().Fields() : fields_.Fields();
   for (const TFieldDescriptor& field : fields) {
     if (field.DataType != kDataTypeBlob) continue;
@@ -270,7 +270,7 @@ void TDataCursor::CopyBlobReferences(std::span<const std::uint8_t> source,
 }
 
 void TDataCursor::ReleaseBlobHandles(std::span<std::uint8_t> record, bool table_numbering) {
-  const std::vector<TFieldDescriptor> fields =
+  const std::vector<TFieldDescriptor>& fields =
       table_numbering ? table_->DataFile().State().Fields() : fields_.Fields();
   for (const TFieldDescriptor& field : fields) {
     if (field.DataType != kDataTypeBlob || field.Offset + 1 + kReferenceBytes > record.size()) {
