@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "dbengine/core/format/blob_block.h"
 #include "dbengine/core/format/blob_file.h"
+#include "blob_chain_fuzz_entry.h"
 #include "table_file_harness.h"
 
 namespace dbe {
@@ -151,6 +153,33 @@ TEST_F(BlobChainTest, DamagedChainsGiveCorruptionCodes) {
   EXPECT_EQ(CodeOf([&] { ReadBlobChain(file_, nullptr, 7, 1, value); }), LEDRA_MEMOCORRUPT);
   EXPECT_EQ(CodeOf([&] { WriteBlobChain(file_, nullptr, 7, 1, Pattern(10, 1)); }),
             LEDRA_MEMOCORRUPT);
+}
+
+// Random blocks, and sound chains with a few bytes changed, through the fuzz step.
+TEST(BlobChainFuzzTest, ReadersAndWritersSurviveArbitraryBlocks) {
+  testing::TBlobChainFuzzer fuzzer;
+  std::mt19937 random(20261213);
+  int read_whole = 0;
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::uint8_t> input(8 + static_cast<std::size_t>(random() % (17 * 512)));
+    for (auto& byte : input) byte = static_cast<std::uint8_t>(random());
+    if (round % 2 == 0) {
+      // Small links, lengths and used counts, so that chains are followed.
+      for (std::size_t at = 8; at + 18 <= input.size(); at += 64) {
+        for (std::size_t i = 0; i < 18; ++i) input[at + i] = 0;
+        input[at + 4] = static_cast<std::uint8_t>(random() % 18);
+        input[at + 8] = static_cast<std::uint8_t>(random() % 50);
+        input[at + 14] = static_cast<std::uint8_t>(random() % 200);
+      }
+      input[0] = 0;
+      input[1] = 1;
+      for (std::size_t i = 2; i < 6; ++i) input[i] = 0;
+    }
+    const testing::TBlobChainFuzzResult result = fuzzer.RunOnce(input.data(), input.size());
+    EXPECT_TRUE(result.Sound) << round;
+    if (result.ReadWhole) ++read_whole;
+  }
+  EXPECT_GT(read_whole, 10) << "inputs must also reach whole chains";
 }
 
 }  // namespace
