@@ -22,6 +22,7 @@
 #include "dbengine/core/engine/engine_instance.h"
 #include "dbengine/core/values/field_data_type.h"
 #include "dbengine/core/values/value_bytes.h"
+#include "sqlite_database.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -207,23 +208,19 @@ class EngineClips {
 class SqliteClips {
  public:
   explicit SqliteClips(bool synchronous_full) {
-    if (sqlite3_open((folder_.str() + "/clips.db").c_str(), &db_) != SQLITE_OK) {
-      throw std::runtime_error("sqlite3_open failed");
-    }
-    Exec(synchronous_full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
-    Exec("CREATE TABLE clips (idx INTEGER PRIMARY KEY AUTOINCREMENT, parent_group TEXT, "
+    db_.Exec(synchronous_full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
+    db_.Exec("CREATE TABLE clips (idx INTEGER PRIMARY KEY AUTOINCREMENT, parent_group TEXT, "
          "title TEXT, created INTEGER, clip_text TEXT, clip_blob BLOB)");
-    Exec("CREATE INDEX by_group ON clips (parent_group)");
-    Exec("CREATE INDEX by_created ON clips (created)");
+    db_.Exec("CREATE INDEX by_group ON clips (parent_group)");
+    db_.Exec("CREATE INDEX by_created ON clips (created)");
   }
-  ~SqliteClips() { sqlite3_close(db_); }
 
   void Append() {
-    sqlite3_stmt* insert = Prepare(
+    sqlite3_stmt* insert = db_.Prepare(
         "INSERT INTO clips (parent_group, title, created, clip_text, clip_blob) "
         "VALUES (?, ?, ?, ?, ?)");
     for (std::int32_t row = 1; row <= kRows; ++row) {
-      if (row % kRowsPerTransaction == 1) Exec("BEGIN");
+      if (row % kRowsPerTransaction == 1) db_.Exec("BEGIN");
       const std::string group = "Group " + std::to_string(row % 50);
       const std::string title = "Clip " + std::to_string(row);
       const Bytes text = ClipText(row);
@@ -239,15 +236,15 @@ class SqliteClips {
       } else {
         sqlite3_bind_null(insert, 5);
       }
-      if (sqlite3_step(insert) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+      if (sqlite3_step(insert) != SQLITE_DONE) db_.Fail();
       sqlite3_reset(insert);
-      if (row % kRowsPerTransaction == 0) Exec("COMMIT");
+      if (row % kRowsPerTransaction == 0) db_.Exec("COMMIT");
     }
     sqlite3_finalize(insert);
   }
 
   std::int64_t Lookup(const std::vector<std::int32_t>& keys) {
-    sqlite3_stmt* lookup = Prepare("SELECT title, clip_text FROM clips WHERE idx = ?");
+    sqlite3_stmt* lookup = db_.Prepare("SELECT title, clip_text FROM clips WHERE idx = ?");
     std::int64_t bytes = 0;
     for (std::int32_t id : keys) {
       sqlite3_bind_int(lookup, 1, id);
@@ -259,7 +256,7 @@ class SqliteClips {
   }
 
   std::int64_t Scan() {
-    sqlite3_stmt* scan = Prepare("SELECT clip_text FROM clips ORDER BY idx");
+    sqlite3_stmt* scan = db_.Prepare("SELECT clip_text FROM clips ORDER BY idx");
     std::int64_t bytes = 0;
     while (sqlite3_step(scan) == SQLITE_ROW) {
       sqlite3_column_text(scan, 0);
@@ -270,21 +267,8 @@ class SqliteClips {
   }
 
  private:
-  void Exec(const char* sql) {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-      throw std::runtime_error(sqlite3_errmsg(db_));
-    }
-  }
-  sqlite3_stmt* Prepare(const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) {
-      throw std::runtime_error(sqlite3_errmsg(db_));
-    }
-    return statement;
-  }
-
   testing_support::TempDir folder_;
-  sqlite3* db_ = nullptr;
+  SqliteDatabase db_{folder_.str() + "/clips.db"};
 };
 
 // One side from an empty table to the end of its scan; false when a read missed text.

@@ -391,6 +391,9 @@ class TDataCursor final : public TDirectoryClient {
                           bool table_numbering);
   // Drops one open of each handle the record holds, as FreeBlob does.
   void ReleaseBlobHandles(std::span<std::uint8_t> record, bool table_numbering);
+  // Each BLOB of source with a value is read and put into a new BLOB of dest (opened for writing,
+  // auto-free), so that a copied record shares no chain with its original.
+  void CopyBlobValues(std::span<const std::uint8_t> source, std::span<std::uint8_t> dest);
   std::int32_t OpenBlobCount() const { return static_cast<std::int32_t>(blob_buffers_.size()); }
   // Record writes, once the record is in its slot: the buffers whose handles the caller's record
   // holds are written into chains (a new value into the chain the slot's previous reference in

@@ -283,6 +283,24 @@ void TDataCursor::ReleaseBlobHandles(std::span<std::uint8_t> record, bool table_
   }
 }
 
+void TDataCursor::CopyBlobValues(std::span<const std::uint8_t> source,
+                                 std::span<std::uint8_t> dest) {
+  // Opening writes a handle into the record: the source is read through a copy.
+  std::vector<std::uint8_t> reader(source.begin(), source.end());
+  std::vector<std::uint8_t> value;
+  for (const TFieldDescriptor& field : table_->DataFile().State().Fields()) {
+    if (field.DataType != kDataTypeBlob) continue;
+    BlobField(field.FieldNumber, true, std::min(reader.size(), dest.size()));
+    if (reader[field.Offset] == 0) continue;  // NULL
+    const std::int32_t size = OpenBlob(field.FieldNumber, reader, kBlobRead, true, false);
+    value.resize(static_cast<std::size_t>(size));
+    GetBlob(field.FieldNumber, reader, 0, value.data(), size, true);
+    FreeBlob(field.FieldNumber, reader, true);
+    OpenBlob(field.FieldNumber, dest, kBlobReadWrite, true, true);
+    PutBlob(field.FieldNumber, dest, 0, value.data(), size, true);
+  }
+}
+
 // --- Reading and changing -----------------------------------------------------------------------
 
 std::int32_t TDataCursor::GetBlob(std::int32_t field_number,

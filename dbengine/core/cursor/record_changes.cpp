@@ -243,6 +243,7 @@ TErrorCode TDataCursor::CloneCurrentRecord(std::span<std::uint8_t> record) {
     if (GetTableField(field.FieldNumber, current_record_, value)) continue;  // NULL
     PutTableField(field.FieldNumber, record, std::span<const std::uint8_t>(value));
   }
+  CopyBlobValues(current_record_, record);
   return 0;
 }
 
@@ -459,6 +460,7 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
   }
   EndWrite();
   CallTrigger(3, current_record_.data(), before_image_.data(), slot);
+  if (!NoTriggers) ReleaseBlobHandles(before_image_, true);
   before_image_.clear();
 }
 
@@ -510,6 +512,7 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
   EndWrite();
   std::vector<std::uint8_t> cleared(static_cast<std::size_t>(GetRecordSize()), 0);
   CallTrigger(5, cleared.data(), before_image_.data(), slot);
+  if (!NoTriggers) ReleaseBlobHandles(before_image_, true);
   before_image_.clear();
 }
 

@@ -235,6 +235,26 @@ TEST_F(BlobAccessTest, ChainsStayWithTheirSlotThroughModifyDeleteAndTheNextAppen
   cursor_.CancelRecord();
 }
 
+TEST_F(BlobAccessTest, ACloneCarriesCopiesOfTheValuesInChainsOfItsOwn) {
+  Append("a", Text(1200), Text(5000, 'P'));
+  const std::int32_t blocks = cursor_.GetBlobBlockCount();
+  Find(cursor_, "a");
+  Bytes copy(static_cast<std::size_t>(cursor_.GetRecordSize()));
+  ASSERT_EQ(cursor_.CloneCurrentRecord(copy), 0);
+  const std::string name = "b";
+  cursor_.PutField(kName, copy,
+                   std::span(reinterpret_cast<const std::uint8_t*>(name.c_str()), name.size() + 1));
+  cursor_.AppendRecord(copy, true, true, false, false, false);
+  EXPECT_EQ(cursor_.GetBlobBlockCount(), 2 * blocks);
+
+  Bytes a = Edit(cursor_, "a");
+  SetBlob(cursor_, a, kNotes, Text(10, 'x'));
+  cursor_.ModifyRecord(a, true, true, false);
+  Bytes b = Find(cursor_, "b");
+  EXPECT_EQ(ReadBlob(cursor_, b, kNotes), Text(1200));
+  EXPECT_EQ(ReadBlob(cursor_, b, kPacked), Text(5000, 'P'));
+}
+
 TEST_F(BlobAccessTest, AValueRewrittenMeanwhileIsReadFromTheRecordAgain) {
   Append("a", Text(700), {});
   TDataCursor other(directory_);
