@@ -363,61 +363,93 @@ bool TDataCursor::StoreRecordBlobs(std::span<std::uint8_t> caller_record,
     const TFieldDescriptor* Field;
     TBlobBuffer* Buffer;  // nullptr: the field keeps the previous reference
     std::int32_t Handle;  // the buffer may be freed before the caller's record is updated
+    // The buffer as it was, for a failure part-way.
+    std::int32_t FirstBlock;
+    std::int32_t RevisionTag;
+    bool Modified;
   };
-  std::vector<TFieldBuffer> bound;
-  const TBlobBuffer* first_written = nullptr;
-  for (const TFieldDescriptor& field : table_->DataFile().State().Fields()) {
-    if (field.DataType != kDataTypeBlob) continue;
-    const std::size_t end = field.Offset + 1 + kReferenceBytes;
-    if (end > caller_record.size() || end > after.size() || end > previous.size()) {
-      RaiseError(LEDRA_HEADERCORRUPT);
-    }
-    TBlobBuffer* buffer = nullptr;
-    if (ReadReference(field, caller_record).Block < 0) {
-      buffer = &ResolveBlobHandle(field, caller_record);
-      if (buffer->Mode == kBlobTriggerView) buffer = nullptr;
-    }
-    if (buffer != nullptr && buffer->Modified) {
-      // Values of two records cannot be written as one.
-      if (first_written != nullptr && buffer->RecordNumber != first_written->RecordNumber) {
-        RaiseError(LEDRA_MEMOCORRUPT);
-      }
-      first_written = buffer;
-    }
-    bound.push_back({&field, buffer, buffer != nullptr ? buffer->Handle() : 0});
-  }
-
   TDataFile& data_file = table_->DataFile();
   TBlobFile& blob_file = table_->BlobFile();
   TDataEngine& engine = GetSession().DataEngine();
-  bool written = false;
+  const std::vector<TFieldDescriptor>& fields = data_file.State().Fields();
+  for (const TFieldDescriptor& field : fields) {
+    const std::size_t end = field.Offset + 1 + kReferenceBytes;
+    if (field.DataType == kDataTypeBlob &&
+        (end > caller_record.size() || end > after.size() || end > previous.size())) {
+      RaiseError(LEDRA_HEADERCORRUPT);
+    }
+  }
   const TRecordHandle stored(data_file, slot);
   const std::span<std::uint8_t> slot_bytes(stored->Data(), static_cast<std::size_t>(stored->DataSize));
-  for (const auto& [field, buffer, handle] : bound) {
-    TBlobReference reference = ReadReference(*field, previous);
-    if (reference.Block < 0) reference = {};
-    if (buffer != nullptr && buffer->Modified) {
-      // A new value goes into the chain the slot already has.
-      if (buffer->FirstBlock == 0) buffer->FirstBlock = reference.Block;
-      buffer->RevisionTag = data_file.State().AdvanceBlobRevision();
-      buffer->FirstBlock = WriteBlobChain(blob_file, this, buffer->FirstBlock,
-                                          buffer->RevisionTag, buffer->StoredForm(engine));
-      buffer->Modified = false;
-      written = true;
+  std::vector<TFieldBuffer> bound;
+  bool written = false;
+  try {
+    const TBlobBuffer* first_written = nullptr;
+    for (const TFieldDescriptor& field : fields) {
+      if (field.DataType != kDataTypeBlob) continue;
+      TBlobBuffer* buffer = nullptr;
+      if (ReadReference(field, caller_record).Block < 0) {
+        buffer = &ResolveBlobHandle(field, caller_record);
+        if (buffer->Mode == kBlobTriggerView) buffer = nullptr;
+      }
+      if (buffer != nullptr && buffer->Modified) {
+        // Values of two records cannot be written as one.
+        if (first_written != nullptr && buffer->RecordNumber != first_written->RecordNumber) {
+          RaiseError(LEDRA_MEMOCORRUPT);
+        }
+        first_written = buffer;
+      }
+      bound.push_back(buffer != nullptr ? TFieldBuffer{&field, buffer, buffer->Handle(),
+                                                       buffer->FirstBlock, buffer->RevisionTag,
+                                                       buffer->Modified}
+                                        : TFieldBuffer{&field, nullptr, 0, 0, 0, false});
     }
-    if (buffer != nullptr && (buffer->FirstBlock != 0 || reference.Block == 0)) {
-      reference = ChainReference(*buffer);
+    for (const TFieldBuffer& entry : bound) {
+      TBlobReference reference = ReadReference(*entry.Field, previous);
+      if (reference.Block < 0) reference = {};
+      TBlobBuffer* buffer = entry.Buffer;
+      if (buffer != nullptr && buffer->Modified) {
+        // A new value goes into the chain the slot already has.
+        if (buffer->FirstBlock == 0) buffer->FirstBlock = reference.Block;
+        buffer->RevisionTag = data_file.State().AdvanceBlobRevision();
+        buffer->FirstBlock = WriteBlobChain(blob_file, this, buffer->FirstBlock,
+                                            buffer->RevisionTag, buffer->StoredForm(engine));
+        buffer->Modified = false;
+        written = true;
+      }
+      if (buffer != nullptr && (buffer->FirstBlock != 0 || reference.Block == 0)) {
+        reference = ChainReference(*buffer);
+      }
+      WriteReference(*entry.Field, slot_bytes, reference);
     }
-    if (buffer != nullptr) buffer->RecordNumber = slot;
-    WriteReference(*field, slot_bytes, reference);
-    WriteReference(*field, after, reference);
+  } catch (...) {
+    // The slot keeps its previous references and every buffer is as it was, so that a retry
+    // writes the values again.
+    for (const TFieldDescriptor& field : fields) {
+      if (field.DataType != kDataTypeBlob) continue;
+      TBlobReference reference = ReadReference(field, previous);
+      if (reference.Block < 0) reference = {};
+      WriteReference(field, slot_bytes, reference);
+    }
+    for (const TFieldBuffer& entry : bound) {
+      if (entry.Buffer == nullptr) continue;
+      entry.Buffer->FirstBlock = entry.FirstBlock;
+      entry.Buffer->RevisionTag = entry.RevisionTag;
+      entry.Buffer->Modified = entry.Modified;
+    }
+    stored->Modified = true;
+    throw;
+  }
+  for (const TFieldBuffer& entry : bound) {
+    if (entry.Buffer != nullptr) entry.Buffer->RecordNumber = slot;
+    WriteReference(*entry.Field, after, ReadReference(*entry.Field, slot_bytes));
   }
   stored->Modified = true;
   FreeAllBlobs(false);
   // The caller's record keeps the handles of the buffers still open, else the references.
-  for (const auto& [field, buffer, handle] : bound) {
-    if (handle != 0 && FindBlobBuffer(handle) != nullptr) continue;
-    WriteReference(*field, caller_record, ReadReference(*field, after));
+  for (const TFieldBuffer& entry : bound) {
+    if (entry.Handle != 0 && FindBlobBuffer(entry.Handle) != nullptr) continue;
+    WriteReference(*entry.Field, caller_record, ReadReference(*entry.Field, after));
   }
   return written;
 }

@@ -4,6 +4,7 @@
 // their record slot across modify, delete and the next append, and damaged chains.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -288,6 +289,35 @@ TEST_F(BlobAccessTest, ADamagedChainGivesTheCorruptionCode) {
   // The record can still be deleted; its damaged chain is left alone.
   cursor_.DeleteRecord(record, true);
   EXPECT_EQ(cursor_.GetTableRecordCount(), 0);
+}
+
+TEST_F(BlobAccessTest, AModifyStoppedByADamagedChainLeavesTheRecordAsItWas) {
+  Append("a", Text(2000), {});
+  Bytes before = Find(cursor_, "a");
+  Bytes record = Edit(cursor_, "a");
+  SetBlob(cursor_, record, kNotes, Text(3000, 'n'));
+  TBlobFile& blobs = cursor_.Table()->BlobFile();
+  TBuffer* buffer = nullptr;
+  ASSERT_TRUE(blobs.GetBuffer(nullptr, 0, 2, false, 0, buffer));
+  static_cast<TBlock*>(buffer)->SetNext(99);
+  blobs.ReleaseBuffer(buffer);
+
+  EXPECT_EQ(CodeOf([&] { cursor_.ModifyRecord(record, true, true, false); }), LEDRA_MEMOCORRUPT);
+  cursor_.CancelRecord();
+  Bytes stored = Find(cursor_, "a");
+  EXPECT_EQ(Reference(stored, kNotes), Reference(before, kNotes));
+  // The value is still open and changed: mended, the same write goes through.
+  ASSERT_TRUE(blobs.GetBuffer(nullptr, 0, 2, false, 0, buffer));
+  static_cast<TBlock*>(buffer)->SetNext(3);
+  blobs.ReleaseBuffer(buffer);
+  Bytes fresh = Find(cursor_, "a");
+  ASSERT_EQ(cursor_.GetCurrentRecord(fresh, true), 0);
+  const std::size_t at = cursor_.GetFieldDesc(kNotes).Offset;
+  std::copy_n(record.begin() + static_cast<std::ptrdiff_t>(at), 9,
+              fresh.begin() + static_cast<std::ptrdiff_t>(at));
+  cursor_.ModifyRecord(fresh, true, true, false);
+  Bytes mended = Find(cursor_, "a");
+  EXPECT_EQ(ReadBlob(cursor_, mended, kNotes), Text(3000, 'n'));
 }
 
 }  // namespace
