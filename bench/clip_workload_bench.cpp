@@ -244,14 +244,9 @@ class SqliteClips {
   }
 
   std::int64_t Lookup(const std::vector<std::int32_t>& keys) {
-    sqlite3_stmt* lookup = db_.Prepare("SELECT title, clip_text FROM clips WHERE idx = ?");
     std::int64_t bytes = 0;
-    for (std::int32_t id : keys) {
-      sqlite3_bind_int(lookup, 1, id);
-      if (sqlite3_step(lookup) == SQLITE_ROW) bytes += sqlite3_column_bytes(lookup, 1);
-      sqlite3_reset(lookup);
-    }
-    sqlite3_finalize(lookup);
+    db_.QueryEachKey("SELECT title, clip_text FROM clips WHERE idx = ?", keys,
+                     [&](sqlite3_stmt* row) { bytes += sqlite3_column_bytes(row, 1); });
     return bytes;
   }
 

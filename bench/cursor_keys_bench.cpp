@@ -141,14 +141,9 @@ class SqliteTable {
   }
 
   std::int64_t Seek(const std::vector<std::int32_t>& keys) {
-    sqlite3_stmt* seek = db_.Prepare("SELECT id FROM keys WHERE key = ?");
     std::int64_t found = 0;
-    for (std::int32_t i = 0; i < kSeeks; ++i) {
-      sqlite3_bind_int(seek, 1, keys[static_cast<std::size_t>(i)]);
-      if (sqlite3_step(seek) == SQLITE_ROW) ++found;
-      sqlite3_reset(seek);
-    }
-    sqlite3_finalize(seek);
+    db_.QueryEachKey("SELECT id FROM keys WHERE key = ?", std::span(keys).first(kSeeks),
+                     [&](sqlite3_stmt*) { ++found; });
     return found;
   }
 

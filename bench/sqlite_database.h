@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -27,6 +29,17 @@ class SqliteDatabase {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) Fail();
     return statement;
+  }
+  // Runs the query with one integer parameter once per key; on_row sees each row found.
+  template <typename OnRow>
+  void QueryEachKey(const char* sql, std::span<const std::int32_t> keys, OnRow&& on_row) {
+    sqlite3_stmt* query = Prepare(sql);
+    for (std::int32_t key : keys) {
+      sqlite3_bind_int(query, 1, key);
+      if (sqlite3_step(query) == SQLITE_ROW) on_row(query);
+      sqlite3_reset(query);
+    }
+    sqlite3_finalize(query);
   }
   [[noreturn]] void Fail() const { throw std::runtime_error(sqlite3_errmsg(db_)); }
 
