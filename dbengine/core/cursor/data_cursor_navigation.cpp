@@ -8,6 +8,7 @@
 #include "dbengine/core/cursor/record_handle.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/data_file.h"
+#include "dbengine/core/values/value_bytes.h"
 
 namespace dbe {
 
@@ -48,6 +49,7 @@ void TDataCursor::LoadCurrentRecord() {
     std::copy_n(bytes.begin(), std::min(bytes.size(), current_record_.size()),
                 current_record_.begin());
   }
+  WriteInt32LE(slot, std::span(current_record_).subspan(1, 4));  // the record's own number
   ComputeFields(current_record_);
 }
 
