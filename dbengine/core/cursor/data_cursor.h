@@ -19,6 +19,7 @@
 #include "dbengine/core/base/md5.h"
 #include "dbengine/core/cursor/computed_field_evaluator.h"
 #include "dbengine/core/cursor/cursor_callbacks.h"
+#include "dbengine/core/cursor/cursor_filter_hooks.h"
 #include "dbengine/core/cursor/field_list.h"
 #include "dbengine/core/cursor/index_navigator.h"
 #include "dbengine/core/cursor/key_layout.h"
@@ -32,6 +33,7 @@ namespace dbe {
 class TDataDirectory;
 class TDataSession;
 class TDataTable;
+class TTextSearchEstimator;
 struct TDefinitionFault;
 struct TTableDefinition;
 
@@ -279,6 +281,15 @@ class TDataCursor final : public TDirectoryClient {
   // Every record passes while the cursor has no filters; the filters connect their test here.
   bool RecordPassesFilters(std::span<const std::uint8_t> record) const;
 
+  // --- Filters -------------------------------------------------------------------------------
+  // The filter layer installs its hooks with the first filter; closing the cursor frees them.
+  void SetFilterHooks(std::unique_ptr<TCursorFilterHooks> hooks);
+  TCursorFilterHooks* FilterHooks() const { return filter_hooks_.get(); }
+  // The key range of the active index as set (an empty bound is open); false without a range.
+  bool GetRangeKeys(std::vector<std::uint8_t>& start, std::vector<std::uint8_t>& end) const;
+  // Not owned: the full-text index's estimates of word searches for the filter optimizer.
+  TTextSearchEstimator* TextSearchEstimator = nullptr;
+
   // Every read runs between these: the table's read lock, and a refresh when other writers
   // changed the table. Exclusive tables take no lock.
   void BeginRead();
@@ -406,6 +417,9 @@ class TDataCursor final : public TDirectoryClient {
   void AbandonWrite(std::int32_t locked_slot, bool keep_before_image);
   void Reposition(bool reposition);
   std::vector<TKeyLayout> IndexLayouts() const;
+  // The filters' bits and visible keys after this cursor wrote the slot.
+  void KeepFiltersInStep(std::int32_t slot, std::span<const std::uint8_t> old_record,
+                         bool deleted);
 
   TDataDirectory* directory_;
   TDataTable* table_ = nullptr;
@@ -427,6 +441,7 @@ class TDataCursor final : public TDirectoryClient {
   std::optional<TTextIndexParams> text_params_;
   bool text_params_changed_ = false;
   bool computing_ = false;  // ComputeFields is running: a nested call does nothing
+  std::unique_ptr<TCursorFilterHooks> filter_hooks_;
 };
 
 }  // namespace dbe

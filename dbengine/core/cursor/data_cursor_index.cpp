@@ -50,6 +50,7 @@ void TDataCursor::SetIndexName(const std::string& name) {
 
 TIndexNavigator& TDataCursor::Navigator() const {
   if (navigator_ == nullptr) RaiseError(LEDRA_HEADERCORRUPT);
+  navigator_->SetVisibleKeys(filter_hooks_ ? filter_hooks_->VisibleKeys(active_index_) : nullptr);
   return *navigator_;
 }
 

@@ -372,6 +372,7 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
     FlushBuffers(false, false, true, true, false);
     UnlockRecord(slot);
     locked = false;
+    KeepFiltersInStep(slot, {}, false);
     Reposition(reposition);
   } catch (...) {
     AbandonWrite(locked ? slot : 0, false);
@@ -448,6 +449,7 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
     }
     if (optimistic_lock) UnlockRecord(slot);
     optimistic_lock = false;
+    KeepFiltersInStep(slot, old, false);
     Reposition(reposition);
   } catch (...) {
     // The before image stays: a retry of the modify still compares against it.
@@ -498,6 +500,7 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
     FlushBuffers(false, false, true, true, false);
     UnlockRecord(slot);
     locked = false;
+    KeepFiltersInStep(slot, old, true);
     Reposition(reposition);
   } catch (...) {
     AbandonWrite(locked ? slot : 0, false);
