@@ -104,17 +104,18 @@ void TCursorFilters::RecomputeFiltered() {
 }
 
 void TCursorFilters::DropFilter(TFilter* filter) {
+  std::size_t position = 0;
   bool found = true;
   if (filter == nullptr) {
     filters_.clear();
   } else {
-    const std::size_t position = PositionOf(filter);
+    position = PositionOf(filter);
     found = position < filters_.size();
     if (found) filters_.erase(filters_.begin() + static_cast<std::ptrdiff_t>(position));
   }
   RecomputeFiltered();
   if (!found) cursor_.RaiseError(LEDRA_NOSUCHFILTER);
-  Apply(nullptr, false);
+  Apply(nullptr, false, position);
 }
 
 void TCursorFilters::ActivateFilter(TFilter* filter) {
@@ -127,20 +128,21 @@ void TCursorFilters::ActivateFilter(TFilter* filter) {
   }
   RecomputeFiltered();
   if (!found) cursor_.RaiseError(LEDRA_NOSUCHFILTER);
-  Apply(filter, filter == nullptr);
+  Apply(filter, filter == nullptr, kNone);
 }
 
 void TCursorFilters::DeactivateFilter(TFilter* filter) {
+  const std::size_t position = PositionOf(filter);
   bool found = true;
   if (filter == nullptr) {
     for (const auto& held : filters_) held->Deactivate();
   } else {
-    found = PositionOf(filter) < filters_.size();
+    found = position < filters_.size();
     if (found) filter->Deactivate();
   }
   RecomputeFiltered();
   if (!found) cursor_.RaiseError(LEDRA_NOSUCHFILTER);
-  Apply(nullptr, false);
+  Apply(nullptr, false, position);
 }
 
 void TCursorFilters::ModifyFilter(TFilter& filter, const TEvaluationContext& outer) {
@@ -149,7 +151,7 @@ void TCursorFilters::ModifyFilter(TFilter& filter, const TEvaluationContext& out
     const TTableRead read(cursor_);
     filter.RefreshOuterValues(outer);
   }
-  Apply(&filter, false);
+  Apply(&filter, false, kNone);
 }
 
 bool TCursorFilters::HasActiveCallbackFilter() const {
@@ -160,20 +162,26 @@ bool TCursorFilters::HasActiveCallbackFilter() const {
 
 // --- Bitmaps ----------------------------------------------------------------------------------
 
-void TCursorFilters::Apply(TFilter* rebuild, bool rebuild_all) {
+void TCursorFilters::Apply(TFilter* rebuild, bool rebuild_all, std::size_t left_from) {
   {
     const TTableRead read(cursor_);
-    Rebuild(rebuild, rebuild_all);
+    Rebuild(rebuild, rebuild_all, left_from);
   }
   if (cursor_.ActiveIndex() != TDataCursor::kNoIndex) cursor_.SetToBegin();
 }
 
-void TCursorFilters::Rebuild(TFilter* rebuild, bool rebuild_all) {
+void TCursorFilters::Rebuild(TFilter* rebuild, bool rebuild_all, std::size_t left_from) {
   const TBuildFlag building(building_);
   BuildRangeBitmap();
   const auto start = std::chrono::steady_clock::now();
-  for (const auto& filter : filters_) {
-    if (filter->Active() && (rebuild_all || filter.get() == rebuild)) BuildFilterBitmap(*filter);
+  for (std::size_t position = 0; position < filters_.size(); ++position) {
+    TFilter& filter = *filters_[position];
+    // A filter that only tested the records of the filters before it must look again when
+    // one of those left the combination.
+    const bool narrowed = position >= left_from && filter.EvaluateLast() && filter.Level() != 2;
+    if (filter.Active() && (rebuild_all || &filter == rebuild || narrowed)) {
+      BuildFilterBitmap(filter);
+    }
   }
   duration_seconds_ =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -288,7 +296,7 @@ void TCursorFilters::BuildKeyList(std::int32_t index_number) {
 const TVisibleKeys* TCursorFilters::VisibleKeys(std::int32_t index_number) {
   if (!filtered_ || building_ || index_number == TDataCursor::kNoIndex) return nullptr;
   if (stale_ || !RangeMatchesBuild()) {
-    Rebuild(nullptr, true);
+    Rebuild(nullptr, true, kNone);
   } else if (visible_.IndexNumber() != index_number) {
     BuildKeyList(index_number);
   }

@@ -91,12 +91,15 @@ class TCursorFilters final : public TCursorFilterHooks {
   void TableChanged() override { stale_ = filtered_; }
 
  private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
   std::size_t PositionOf(const TFilter* filter) const;  // the count when not held
   void RecomputeFiltered();
-  // The activation's work inside one table read: range, bitmaps (all active ones, or one),
+  // The activation's work inside one table read: range, bitmaps (all active ones, or one, and
+  // those after position left_from that only tested the records of the filters before them),
   // combination, key list, position.
-  void Apply(TFilter* rebuild, bool rebuild_all);
-  void Rebuild(TFilter* rebuild, bool rebuild_all);
+  void Apply(TFilter* rebuild, bool rebuild_all, std::size_t left_from);
+  void Rebuild(TFilter* rebuild, bool rebuild_all, std::size_t left_from);
   void BuildRangeBitmap();
   void BuildFilterBitmap(TFilter& filter);
   void CombineBitmaps();

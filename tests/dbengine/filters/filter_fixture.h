@@ -23,7 +23,7 @@ using clip_rows::ClipRow;
 
 // A table of clip rows with a cursor on it (exclusive: the tests are its only user).
 struct ClipTable {
-  explicit ClipTable(std::int32_t row_count) {
+  explicit ClipTable(std::int32_t row_count, bool exclusive = true) {
     TDataCursor creator(directory);
     creator.SetTableName("Clips");
     creator.Exclusive = true;
@@ -31,7 +31,7 @@ struct ClipTable {
     definition.TextIndex.FieldCount = 1;
     definition.TextIndex.FieldNumbers[0] = clip_rows::kClipText;
     creator.CreateTable(definition, false, false);
-    cursor.Open("Clips", true);
+    cursor.Open("Clips", exclusive);
     rows = clip_rows::MakeRows(row_count, 120, 20261213);
     for (const ClipRow& row : rows) clip_rows::Append(cursor, row);
   }
@@ -88,6 +88,8 @@ class FilterTest : public ::testing::Test {
           return a->title != b->title ? a->title < b->title : a->id < b->id;
         case clip_rows::kBySizeDescending:
           return a->size != b->size ? a->size > b->size : a->id < b->id;
+        case clip_rows::kByParent:
+          return a->parent != b->parent ? a->parent < b->parent : a->id < b->id;
         case clip_rows::kByRating:
           return a->rating != b->rating ? a->rating < b->rating : a->id < b->id;
         default: return a->id < b->id;
@@ -125,7 +127,7 @@ class SharedTableTest : public FilterTest {
 
 // Tests that change records get a small table of their own.
 struct OwnedClipTable {
-  std::unique_ptr<ClipTable> owned = std::make_unique<ClipTable>(150);
+  std::unique_ptr<ClipTable> owned = std::make_unique<ClipTable>(150, false);
 };
 
 class OwnTableTest : private OwnedClipTable, public FilterTest {
