@@ -29,6 +29,7 @@ inline constexpr std::int32_t kIsFavorite = 6;
 inline constexpr std::int32_t kDataSize = 7;
 inline constexpr std::int32_t kRating = 8;
 inline constexpr std::int32_t kWeight = 9;
+inline constexpr std::int32_t kDescription = 10;
 
 // Index numbers: 0 is the primary index on Index.
 inline constexpr std::int32_t kByParent = 1;
@@ -51,6 +52,7 @@ struct ClipRow {
   std::int32_t size = 0;
   std::optional<std::int32_t> rating;
   std::int32_t weight = 0;
+  std::string description;
 };
 
 inline TFieldDescriptor Field(const std::string& name, classlib::TFieldType type,
@@ -78,8 +80,9 @@ inline TIndexDescriptor Index(const std::string& name, std::vector<std::uint16_t
   return index;
 }
 
-// text_size: characters of ClipText (a string field standing in for the clip's text).
-inline TTableDefinition Definition(std::uint16_t text_size) {
+// text_size and description_size: characters of ClipText and Description (string fields
+// standing in for the clip's text and note, of at most 512 characters each).
+inline TTableDefinition Definition(std::uint16_t text_size, std::uint16_t description_size) {
   TTableDefinition definition;
   definition.Description = "Clips";
   definition.LastAutoInc = -1;
@@ -91,7 +94,8 @@ inline TTableDefinition Definition(std::uint16_t text_size) {
                        Field("IsFavorite", classlib::ftBoolean, 0),
                        Field("DataSize", classlib::ftInteger, 0),
                        Field("Rating", classlib::ftInteger, 0),
-                       Field("Weight", classlib::ftInteger, 0)};
+                       Field("Weight", classlib::ftInteger, 0),
+                       Field("Description", classlib::ftString, description_size)};
   std::uint16_t offset = 25;
   for (std::size_t i = 0; i < definition.Fields.size(); ++i) {
     definition.Fields[i].FieldNumber = static_cast<std::uint16_t>(i + 1);
@@ -130,7 +134,7 @@ inline std::string RandomWords(std::mt19937& random, std::size_t min_length,
 
 // Ids 1..count, as the table's auto-increment gives them.
 inline std::vector<ClipRow> MakeRows(std::int32_t count, std::size_t text_size,
-                                     std::uint32_t seed) {
+                                     std::size_t description_size, std::uint32_t seed) {
   static const char* const kApplications[] = {"firefox", "editor", "mail", "shell", "word"};
   std::mt19937 random(seed);
   std::vector<ClipRow> rows(static_cast<std::size_t>(count));
@@ -140,11 +144,12 @@ inline std::vector<ClipRow> MakeRows(std::int32_t count, std::size_t text_size,
     row.parent = 1 + static_cast<std::int32_t>(random() % kGroups);
     row.title = RandomWords(random, 4, 30);
     row.application = kApplications[random() % 5];
-    row.text = RandomWords(random, text_size / 2, text_size);
+    row.text = RandomWords(random, text_size * 9 / 10, text_size);
     row.favorite = random() % 5 == 0;
     row.size = static_cast<std::int32_t>(random() % 100000);
     if (random() % 10 >= 3) row.rating = 1 + static_cast<std::int32_t>(random() % 5);
     row.weight = static_cast<std::int32_t>(random() % 10);
+    row.description = RandomWords(random, description_size * 9 / 10, description_size);
   }
   return rows;
 }
@@ -180,6 +185,7 @@ inline std::vector<std::uint8_t> RecordOf(TDataCursor& cursor, const ClipRow& ro
   PutInt(cursor, record, kDataSize, row.size);
   PutInt(cursor, record, kRating, row.rating);
   PutInt(cursor, record, kWeight, row.weight);
+  PutText(cursor, record, kDescription, row.description);
   return record;
 }
 

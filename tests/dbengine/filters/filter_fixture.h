@@ -27,12 +27,12 @@ struct ClipTable {
     TDataCursor creator(directory);
     creator.SetTableName("Clips");
     creator.Exclusive = true;
-    TTableDefinition definition = clip_rows::Definition(120);
+    TTableDefinition definition = clip_rows::Definition(120, 40);
     definition.TextIndex.FieldCount = 1;
     definition.TextIndex.FieldNumbers[0] = clip_rows::kClipText;
     creator.CreateTable(definition, false, false);
     cursor.Open("Clips", exclusive);
-    rows = clip_rows::MakeRows(row_count, 120, 20261213);
+    rows = clip_rows::MakeRows(row_count, 120, 40, 20261213);
     for (const ClipRow& row : rows) clip_rows::Append(cursor, row);
   }
 
