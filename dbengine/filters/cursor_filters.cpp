@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "dbengine/core/cursor/cursor_read_scope.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/cursor/index_navigator.h"
 #include "dbengine/core/cursor/record_handle.h"
@@ -18,24 +19,6 @@
 
 namespace dbe {
 namespace {
-
-// Holds the table read of one filter operation.
-class TTableRead {
- public:
-  explicit TTableRead(TDataCursor& cursor) : cursor_(cursor) { cursor_.BeginRead(); }
-  ~TTableRead() {
-    try {
-      cursor_.ReadUnlockTable();
-    } catch (...) {
-      // Giving a held read lock back cannot fail in a way a caller could act on.
-    }
-  }
-  TTableRead(const TTableRead&) = delete;
-  TTableRead& operator=(const TTableRead&) = delete;
-
- private:
-  TDataCursor& cursor_;
-};
 
 // Marks a build as running for its duration, also when it fails.
 class TBuildFlag {
@@ -75,7 +58,7 @@ TFilter& TCursorFilters::AddFilter(void* user_data, std::string_view text,
   if (!text.empty() || tree != nullptr) {
     std::unique_ptr<TExpToken> reduced = PrepareFilterExpression(
         cursor_, columns_, text, std::move(tree), case_insensitive, no_partial_compare);
-    const TTableRead read(cursor_);
+    const TReadScope read(cursor_);
     filter = std::make_unique<TFilter>(*this, std::move(reduced), std::string(text), estimate,
                                        evaluate_last, OptimizeFilters);
   } else if (callback != nullptr) {
@@ -148,7 +131,7 @@ void TCursorFilters::DeactivateFilter(TFilter* filter) {
 void TCursorFilters::ModifyFilter(TFilter& filter, const TEvaluationContext& outer) {
   if (PositionOf(&filter) >= filters_.size()) cursor_.RaiseError(LEDRA_NOSUCHFILTER);
   {
-    const TTableRead read(cursor_);
+    const TReadScope read(cursor_);
     filter.RefreshOuterValues(outer);
   }
   Apply(&filter, false, kNone);
@@ -164,7 +147,7 @@ bool TCursorFilters::HasActiveCallbackFilter() const {
 
 void TCursorFilters::Apply(TFilter* rebuild, bool rebuild_all, std::size_t left_from) {
   {
-    const TTableRead read(cursor_);
+    const TReadScope read(cursor_);
     Rebuild(rebuild, rebuild_all, left_from);
   }
   if (cursor_.ActiveIndex() != TDataCursor::kNoIndex) cursor_.SetToBegin();

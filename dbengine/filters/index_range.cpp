@@ -105,19 +105,7 @@ std::int32_t TIndexRange::ComparedBytes(bool value_is_null, std::int32_t compare
 }
 
 void TIndexRange::Fill(TKey& key, std::int32_t from, bool lowest) const {
-  std::int32_t field_start = 0;
-  std::size_t field = 0;
-  const std::vector<TKeyField>& fields = layout_.Fields();
-  for (std::int32_t at = 0; at < KeySize(); ++at) {
-    while (field < fields.size() && at >= field_start + fields[field].KeyWidth + 1) {
-      field_start += fields[field].KeyWidth + 1;
-      ++field;
-    }
-    if (at < from) continue;
-    // The RecordID suffix ascends; each key field follows its own direction.
-    const bool descending = field < fields.size() && fields[field].Descending;
-    key[static_cast<std::size_t>(at)] = (lowest != descending) ? 0x00 : 0xFF;
-  }
+  layout_.FillKey(key, from, lowest);
 }
 
 bool TIndexRange::Step(TKey& key, std::int32_t length, bool up) const {

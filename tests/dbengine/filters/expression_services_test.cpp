@@ -112,7 +112,9 @@ TEST_F(ExpressionServicesTest, ComputedFieldsComeFromTheEvaluator) {
       const auto value = evaluator.Evaluate(cursor_, field, record, 0);
       const std::optional<std::int32_t> expected = row.value(clip);
       ASSERT_EQ(value.has_value(), expected.has_value());
-      if (value) EXPECT_EQ(ReadInt32LE(*value), *expected);
+      if (value) {
+        EXPECT_EQ(ReadInt32LE(*value), *expected);
+      }
     }
   }
 }

@@ -241,7 +241,9 @@ TEST_F(FilterRulesTest, LocateFindsOnlyRecordsInView) {
     const auto passes = [parent](const ClipRow& r) { return r.parent == parent && r.weight < 3; };
     const std::vector<std::int32_t> expected = Expected(passes, clip_rows::kByParent);
     ASSERT_EQ(cursor_.Locate(1, fields, values, false, 0, found), !expected.empty());
-    if (!expected.empty()) EXPECT_EQ(clip_rows::IdOf(cursor_, found), expected.front());
+    if (!expected.empty()) {
+      EXPECT_EQ(clip_rows::IdOf(cursor_, found), expected.front());
+    }
   }
 }
 

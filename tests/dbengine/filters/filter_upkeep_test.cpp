@@ -28,6 +28,16 @@ class FilterUpkeepTest : public OwnTableTest {
     cursor_.ModifyRecord(record, true, false, false);
   }
 
+  // A new row of the group in rows_, appended through the cursor.
+  void AppendRow(TDataCursor& cursor, const std::string& title) {
+    ClipRow added = rows_.front();
+    added.id = static_cast<std::int32_t>(rows_.size()) + 1;
+    added.parent = 3;
+    added.title = title;
+    clip_rows::Append(cursor, added);
+    rows_.push_back(added);
+  }
+
   void ExpectView(const char* step) {
     SCOPED_TRACE(step);
     const auto passes = [](const ClipRow& r) { return r.parent == 3 || r.title.starts_with("zz"); };
@@ -43,12 +53,7 @@ TEST_F(FilterUpkeepTest, OwnChangesKeepTheViewExact) {
   AddActive("ParentId = 3 OR Title LIKE 'zz%'");
   ExpectView("activated");
 
-  ClipRow added = rows_.front();
-  added.id = static_cast<std::int32_t>(rows_.size()) + 1;
-  added.parent = 3;
-  added.title = "middle";
-  clip_rows::Append(cursor_, added);
-  rows_.push_back(added);
+  AppendRow(cursor_, "middle");
   ExpectView("appended into the view");
 
   const std::int32_t leaving = Shown().at(1);
@@ -78,12 +83,7 @@ TEST_F(FilterUpkeepTest, ChangesByAnotherCursorAreSeen) {
   AddActive("ParentId = 3 OR Title LIKE 'zz%'");
   TDataCursor other(table_.directory);
   other.Open("Clips", false);
-  ClipRow added = rows_.front();
-  added.id = static_cast<std::int32_t>(rows_.size()) + 1;
-  added.parent = 3;
-  added.title = "from elsewhere";
-  clip_rows::Append(other, added);
-  rows_.push_back(added);
+  AppendRow(other, "from elsewhere");
   ExpectView("appended by another cursor");
 
   std::vector<std::uint8_t> record(static_cast<std::size_t>(other.GetRecordSize()));
