@@ -79,9 +79,11 @@ bool GlobMatch(std::string_view text, const std::vector<Token>& tokens, bool cas
 std::string_view EnclosedLiteral(std::string_view pattern, bool sql_style, char escape) {
   const char wildcard = sql_style ? '%' : '*';
   if (pattern.size() < 3 || pattern.front() != wildcard || pattern.back() != wildcard) return {};
+  // An escape character anywhere (even one that is the wildcard itself) changes the tokens.
+  if (escape != '\0' && pattern.find(escape) != std::string_view::npos) return {};
   const std::string_view literal = pattern.substr(1, pattern.size() - 2);
   const bool plain = std::none_of(literal.begin(), literal.end(), [&](char c) {
-    return c == wildcard || (sql_style && c == '_') || (escape != '\0' && c == escape);
+    return c == wildcard || (sql_style && c == '_');
   });
   return plain ? literal : std::string_view{};
 }

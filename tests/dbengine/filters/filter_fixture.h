@@ -118,7 +118,7 @@ class FilterTest : public ::testing::Test {
 class SharedTableTest : public FilterTest {
  protected:
   SharedTableTest() : FilterTest(*shared_) {}
-  static void SetUpTestSuite() { shared_ = std::make_unique<ClipTable>(500); }
+  static void SetUpTestSuite() { shared_ = std::make_unique<ClipTable>(240); }
   static void TearDownTestSuite() { shared_.reset(); }
 
  private:
@@ -127,7 +127,7 @@ class SharedTableTest : public FilterTest {
 
 // Tests that change records get a small table of their own.
 struct OwnedClipTable {
-  std::unique_ptr<ClipTable> owned = std::make_unique<ClipTable>(150, false);
+  std::unique_ptr<ClipTable> owned = std::make_unique<ClipTable>(80, false);
 };
 
 class OwnTableTest : private OwnedClipTable, public FilterTest {

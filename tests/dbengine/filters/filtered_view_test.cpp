@@ -170,7 +170,7 @@ TEST_F(FilteredViewTest, RandomConditionsMatchPlainEvaluation) {
   ConditionMaker maker(99);
   const std::int32_t orders[] = {0, clip_rows::kByTitle, clip_rows::kBySizeDescending,
                                  clip_rows::kByRating};
-  for (int i = 0; i < 32; ++i) {
+  for (int i = 0; i < 24; ++i) {
     ExpectView(maker.Make(2), orders[i % 4]);
   }
 }

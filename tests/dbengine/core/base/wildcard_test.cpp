@@ -67,6 +67,7 @@ TEST(MatchWildcard, Examples) {
       {"x", "%x%", true, false, 0, true},
       {"abc", "%b_%", true, false, 0, true},
       {"ab%", "%b\\%%", true, false, '\\', true},
+      {"bb%%!a", "%!%", true, true, '%', false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " ~ " + c.pattern);
