@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dbengine/core/engine/engine_error.h"
+#include "dbengine/core/error_code_of.h"
 #include "dbengine/filters/filter_optimizer.h"
 #include "dbengine/filters/index_range.h"
 #include "filter_fixture.h"
@@ -22,14 +23,14 @@ class FilterRulesTest : public SharedTableTest {
   }
 };
 
-TErrorCode CodeOf(const std::function<void()>& action, std::string* message = nullptr) {
+// The message of the engine error the action raises; empty when it raises none.
+std::string MessageOf(const std::function<void()>& action) {
   try {
     action();
   } catch (const ELEDRAEngineError& error) {
-    if (message != nullptr) *message = error.what();
-    return error.ErrorCode();
+    return error.what();
   }
-  return 0;
+  return {};
 }
 
 TEST_F(FilterRulesTest, OptimizerLevels) {
@@ -163,8 +164,8 @@ TEST_F(FilterRulesTest, TooManyFiltersAndBadExpressions) {
   EXPECT_EQ(CodeOf([&] { Add("ParentId > 0"); }), 0);
   Filters().DropFilter(nullptr);
 
-  std::string message;
-  EXPECT_EQ(CodeOf([&] { Add("ParentId + 1"); }, &message), LEDRA_INVALIDFILTER);
+  EXPECT_EQ(CodeOf([&] { Add("ParentId + 1"); }), LEDRA_INVALIDFILTER);
+  const std::string message = MessageOf([&] { Add("ParentId + 1"); });
   EXPECT_NE(message.find("filter expression must be a boolean expression"), std::string::npos)
       << message;
   EXPECT_EQ(CodeOf([&] { Add("ParentId = "); }), LEDRA_INVALIDFILTER);
