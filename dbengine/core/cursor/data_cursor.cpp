@@ -93,6 +93,7 @@ void TDataCursor::CloseCursor(bool release) {
   text_params_.reset();
   text_params_changed_ = false;
   TDataTable& table = *table_;
+  filter_hooks_.reset();
   navigator_.reset();
   key_layout_.reset();
   active_index_ = kNoIndex;

@@ -22,6 +22,7 @@
 #include "dbengine/core/cursor/blob_buffer.h"
 #include "dbengine/core/cursor/computed_field_evaluator.h"
 #include "dbengine/core/cursor/cursor_callbacks.h"
+#include "dbengine/core/cursor/cursor_filter_hooks.h"
 #include "dbengine/core/cursor/field_list.h"
 #include "dbengine/core/cursor/index_navigator.h"
 #include "dbengine/core/cursor/key_layout.h"
@@ -35,6 +36,7 @@ namespace dbe {
 class TDataDirectory;
 class TDataSession;
 class TDataTable;
+class TTextSearchEstimator;
 struct TDefinitionFault;
 struct TTableDefinition;
 
@@ -398,6 +400,15 @@ class TDataCursor final : public TDirectoryClient {
   // Every record passes while the cursor has no filters; the filters connect their test here.
   bool RecordPassesFilters(std::span<const std::uint8_t> record) const;
 
+  // --- Filters -------------------------------------------------------------------------------
+  // The filter layer installs its hooks with the first filter; closing the cursor frees them.
+  void SetFilterHooks(std::unique_ptr<TCursorFilterHooks> hooks);
+  TCursorFilterHooks* FilterHooks() const { return filter_hooks_.get(); }
+  // The key range of the active index as set (an empty bound is open); false without a range.
+  bool GetRangeKeys(std::vector<std::uint8_t>& start, std::vector<std::uint8_t>& end) const;
+  // Not owned: the full-text index's estimates of word searches for the filter optimizer.
+  TTextSearchEstimator* TextSearchEstimator = nullptr;
+
   // Every read runs between these: the table's read lock, and a refresh when other writers
   // changed the table. Exclusive tables take no lock.
   void BeginRead();
@@ -594,6 +605,9 @@ class TDataCursor final : public TDirectoryClient {
   void LoadBlobChain(TBlobBuffer& buffer, std::span<std::uint8_t> record);
   void DiscardBlobBuffer(const TBlobBuffer& buffer);
   std::int32_t NextBlobHandle();
+  // The filters' bits and visible keys after this cursor wrote the slot.
+  void KeepFiltersInStep(std::int32_t slot, std::span<const std::uint8_t> old_record,
+                         bool deleted);
 
   TDataDirectory* directory_;
   TDataTable* table_ = nullptr;
@@ -617,6 +631,7 @@ class TDataCursor final : public TDirectoryClient {
   bool computing_ = false;  // ComputeFields is running: a nested call does nothing
   std::vector<std::unique_ptr<TBlobBuffer>> blob_buffers_;  // in opening order
   std::int32_t last_blob_handle_ = 0;
+  std::unique_ptr<TCursorFilterHooks> filter_hooks_;
 };
 
 }  // namespace dbe

@@ -21,6 +21,7 @@ void TDataCursor::BeginRead() {
 
 void TDataCursor::ResetState() {
   StoreChangeCounts();
+  if (filter_hooks_ != nullptr) filter_hooks_->TableChanged();
   if (navigator_ == nullptr) return;
   navigator_->ComputeRangeBounds();
   Resync();
@@ -36,8 +37,6 @@ void TDataCursor::Resync() {
   }
   LoadCurrentRecord();
 }
-
-bool TDataCursor::RecordPassesFilters(std::span<const std::uint8_t>) const { return true; }
 
 void TDataCursor::LoadCurrentRecord() {
   current_record_.assign(static_cast<std::size_t>(GetRecordSize()), 0);

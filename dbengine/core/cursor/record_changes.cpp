@@ -376,6 +376,7 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
     FlushBuffers(false, false, true, true, blobs_written);
     UnlockRecord(slot);
     locked = false;
+    KeepFiltersInStep(slot, {}, false);
     Reposition(reposition);
   } catch (...) {
     AbandonWrite(locked ? slot : 0, false);
@@ -454,6 +455,7 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
     }
     if (optimistic_lock) UnlockRecord(slot);
     optimistic_lock = false;
+    KeepFiltersInStep(slot, old, false);
     Reposition(reposition);
   } catch (...) {
     // The before image stays: a retry of the modify still compares against it.
@@ -507,6 +509,7 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
     FlushBuffers(false, false, true, true, blobs_emptied);
     UnlockRecord(slot);
     locked = false;
+    KeepFiltersInStep(slot, old, true);
     Reposition(reposition);
   } catch (...) {
     AbandonWrite(locked ? slot : 0, false);
