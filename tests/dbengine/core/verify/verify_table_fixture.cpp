@@ -3,12 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "dbengine/core/cursor/record_handle.h"
-#include "dbengine/core/format/blob_block.h"
-#include "dbengine/core/format/blob_file.h"
+#include "blob_chain_writer.h"
 #include "dbengine/core/format/data_file.h"
-#include "dbengine/core/values/value_bytes.h"
 #include "dbengine/core/index_descriptor_builder.h"
+#include "dbengine/core/values/value_bytes.h"
 
 namespace dbe::verify_test {
 namespace {
@@ -18,32 +16,6 @@ using Bytes = std::vector<std::uint8_t>;
 void PutText(TDataCursor& cursor, Bytes& record, std::int32_t field, const std::string& text) {
   cursor.PutField(field, record,
                   std::span(reinterpret_cast<const std::uint8_t*>(text.c_str()), text.size() + 1));
-}
-
-// Writes a value of the size as a chain of new blocks and returns them in chain order.
-std::vector<std::int32_t> WriteChain(TBlobFile& file, std::int32_t size, std::int32_t tag) {
-  const std::int32_t room = kBlobBlockSize - kBlockHeaderSize;
-  std::vector<TBlock*> blocks;
-  for (std::int32_t left = size; left > 0 || blocks.empty(); left -= room) {
-    TBlock* block = nullptr;
-    EXPECT_TRUE(file.TakeFreeBlock(nullptr, block));
-    const Bytes data(static_cast<std::size_t>(std::min(left, room)), 0x5A);
-    block->WriteData(0, static_cast<std::int32_t>(data.size()), data.data());
-    blocks.push_back(block);
-  }
-  std::vector<std::int32_t> numbers;
-  for (std::size_t i = 0; i < blocks.size(); ++i) {
-    if (i == 0) {
-      blocks[i]->SetRevisionTag(tag);
-      blocks[i]->SetTotalLength(size);
-    } else {
-      blocks[i]->SetPrevious(blocks[i - 1]->Number);
-    }
-    if (i + 1 < blocks.size()) blocks[i]->SetNext(blocks[i + 1]->Number);
-    numbers.push_back(blocks[i]->Number);
-  }
-  for (TBlock* block : blocks) file.ReleaseBuffer(block);
-  return numbers;
 }
 
 }  // namespace
@@ -83,16 +55,8 @@ void VerifyTableTest::CreateClipTable(const std::string& name, std::int32_t rows
     layout_.FieldOffsets[field.FieldNumber] = field.Offset;
   }
   for (const auto& [slot, size] : blob_bytes) {
-    const std::int32_t tag = data_file.State().AdvanceBlobRevision();
-    layout_.Chains[slot] = WriteChain(table.BlobFile(), size, tag);
-    const TRecordHandle stored(data_file, slot);
-    const std::span<std::uint8_t> value(stored->Data() + layout_.FieldOffsets[kClipBlobField], 9);
-    value[0] = 1;
-    WriteInt32LE(layout_.Chains[slot].front(), value.subspan(1, 4));
-    WriteInt32LE(tag, value.subspan(5, 4));
-    stored->Modified = true;
+    layout_.Chains[slot] = StoreBlobValue(table, slot, layout_.FieldOffsets[kClipBlobField], size);
   }
-  table.MarkHeadersChanged(true, false, true);
   cursor.Close();
 }
 

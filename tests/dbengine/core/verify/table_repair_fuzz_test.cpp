@@ -1,0 +1,38 @@
+// Whole small tables with random byte patches in their data, index and BLOB files go through
+// verify and repair: no crash, hang or unbounded allocation (the sanitizers watch), and a
+// repaired table opens and verifies with nothing new to report.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "table_repair_fuzz_entry.h"
+
+namespace dbe {
+namespace {
+
+TEST(TableRepairFuzzTest, PatchedTablesRepairToTablesThatVerify) {
+  std::mt19937 random(20261213);
+  int repaired = 0;
+  for (int round = 0; round < 60; ++round) {
+    std::vector<std::uint8_t> input;
+    const int patches = 1 + static_cast<int>(random() % 4);
+    for (int p = 0; p < patches; ++p) {
+      const std::uint32_t offset = random();
+      const std::uint8_t length = static_cast<std::uint8_t>(1 + random() % 8);
+      input.insert(input.end(), {static_cast<std::uint8_t>(random() % 3),
+                                 static_cast<std::uint8_t>(offset),
+                                 static_cast<std::uint8_t>(offset >> 8),
+                                 static_cast<std::uint8_t>(offset >> 16), length});
+      for (int i = 0; i < length; ++i) input.push_back(static_cast<std::uint8_t>(random()));
+    }
+    const testing::TTableRepairFuzzResult result =
+        testing::FuzzTableRepairOnce(input.data(), input.size());
+    EXPECT_TRUE(result.Sound) << "round " << round << ": " << result.Problem;
+    if (result.Repaired) ++repaired;
+  }
+  EXPECT_GT(repaired, 20) << "patches must also leave tables that open for repair";
+}
+
+}  // namespace
+}  // namespace dbe
