@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -52,6 +54,15 @@ class RepairTableTest : public VerifyTableTest {
   }
   std::int32_t Block(std::int32_t position) const {
     return layout_.Chains.at(kChainSlot).at(static_cast<std::size_t>(position));
+  }
+  // The copy's three files; empty for a missing one.
+  std::vector<std::vector<std::uint8_t>> CopyFiles() const {
+    std::vector<std::vector<std::uint8_t>> files;
+    for (const char* extension : {".dat", ".idx", ".blb"}) {
+      std::ifstream in(PathOf(std::string("Copy") + extension), std::ios::binary);
+      files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return files;
   }
   std::vector<std::string> StepTexts(const TRunReport& report) const {
     std::vector<std::string> texts;
@@ -197,8 +208,10 @@ TEST_F(RepairTableTest, EachDamageGivesItsLinesAndRepairKeepsTheRows) {
       CopyTable("Clips", "Copy");
       row.damage(*this);
       if (!verify_only) {
-        // Verify leaves the copy as it found it: the repair sees the same damage.
+        // Verify leaves the copy as it found it, byte for byte: the repair sees the same damage.
+        const std::vector<std::vector<std::uint8_t>> damaged = CopyFiles();
         EXPECT_EQ(Run("Copy", true).Lines, row.verify_lines);
+        EXPECT_EQ(CopyFiles(), damaged);
       }
       const TRunReport report = Run("Copy", verify_only);
       EXPECT_FALSE(report.Result);
