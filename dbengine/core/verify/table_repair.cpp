@@ -162,7 +162,7 @@ void TTableRepair::CheckRecord(std::int32_t slot, std::int32_t& record_id) {
       CheckBlobFields(record, slot, write);
     }
   } else {
-    CheckRecordHash(record, slot, *stored);
+    CheckRecordHash(record, slot, write);
     ++active_records_;
     if (!options_.ForceIndexRebuild && indexes_valid_) CheckIndexKeys(record, slot);
     NoteAutoIncValues(record);
@@ -182,13 +182,17 @@ void TTableRepair::CheckRecordID(std::span<std::uint8_t> record, std::int32_t sl
   std::int32_t kept = id;
   if (id == 0 || std::binary_search(record_ids_seen_.begin(), record_ids_seen_.end(), id)) {
     Log(repair_text::InvalidRecordID(id, slot, options_.VerifyOnly));
-    if (options_.VerifyOnly) {
-      running_record_id_ = IncrementWrapped(running_record_id_);
-      kept = running_record_id_;
-    } else {
-      kept = data_file_.State().AdvanceRecordID();
-      write = true;
-    }
+    // A number handed out must not be one another slot already holds: the header's counter
+    // can stand behind the RecordIDs of a damaged table.
+    do {
+      if (options_.VerifyOnly) {
+        running_record_id_ = IncrementWrapped(running_record_id_);
+        kept = running_record_id_;
+      } else {
+        kept = data_file_.State().AdvanceRecordID();
+      }
+    } while (std::binary_search(record_ids_seen_.begin(), record_ids_seen_.end(), kept));
+    write = !options_.VerifyOnly;
     WriteInt32LE(kept, record.subspan(kRecordIDAt, 4));
     result_ = false;
   }
@@ -198,14 +202,14 @@ void TTableRepair::CheckRecordID(std::span<std::uint8_t> record, std::int32_t sl
 }
 
 void TTableRepair::CheckRecordHash(std::span<std::uint8_t> record, std::int32_t slot,
-                                   TRecord& stored) {
+                                   bool& write) {
   const TMD5Digest hash = cursor_.ComputeRecordHash(record);
   if (std::equal(hash.begin(), hash.end(), record.begin() + kRecordHashAt)) return;
   Log(repair_text::InvalidChecksum(slot, ReadInt32LE(record.subspan(kRecordIDAt, 4)),
                                    options_.VerifyOnly));
   if (!options_.VerifyOnly) {
     std::copy(hash.begin(), hash.end(), record.begin() + kRecordHashAt);
-    stored.SetRecordHash(hash);
+    write = true;
   }
   result_ = false;
 }

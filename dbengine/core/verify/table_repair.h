@@ -44,7 +44,7 @@ class TTableRepair {
   // One slot; raises for the caller's per-record handler.
   void CheckRecord(std::int32_t slot, std::int32_t& record_id);
   void CheckRecordID(std::span<std::uint8_t> record, std::int32_t slot, bool& write);
-  void CheckRecordHash(std::span<std::uint8_t> record, std::int32_t slot, TRecord& stored);
+  void CheckRecordHash(std::span<std::uint8_t> record, std::int32_t slot, bool& write);
   void CheckIndexKeys(std::span<const std::uint8_t> record, std::int32_t slot);
   void NoteAutoIncValues(std::span<const std::uint8_t> record);
   void CheckBlobFields(std::span<std::uint8_t> record, std::int32_t slot, bool& write);

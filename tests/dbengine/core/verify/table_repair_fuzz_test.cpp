@@ -34,5 +34,17 @@ TEST(TableRepairFuzzTest, PatchedTablesRepairToTablesThatVerify) {
   EXPECT_GT(repaired, 20) << "patches must also leave tables that open for repair";
 }
 
+// Inputs the fuzzer found once.
+TEST(TableRepairFuzzTest, FoundInputsStaySound) {
+  const std::vector<std::vector<std::uint8_t>> inputs = {
+      {0xFF, 0x2F, 0x00, 0x00, 0x60, 0x00},  // the data header's field count becomes 0
+  };
+  for (const std::vector<std::uint8_t>& input : inputs) {
+    const testing::TTableRepairFuzzResult result =
+        testing::FuzzTableRepairOnce(input.data(), input.size());
+    EXPECT_TRUE(result.Sound) << result.Problem;
+  }
+}
+
 }  // namespace
 }  // namespace dbe
