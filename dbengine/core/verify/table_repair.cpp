@@ -11,6 +11,7 @@
 #include "dbengine/core/cursor/record_handle.h"
 #include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/engine/data_table.h"
+#include "dbengine/core/engine/engine_error.h"
 #include "dbengine/core/format/blob_file.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/index_file.h"
@@ -69,6 +70,7 @@ void TTableRepair::CheckHeaders() {
   const TTableHeaderCheck check =
       table.RepairHeaders(options_.VerifyOnly, [this](const std::string& line) { Log(line); });
   if (!check.Data || !check.Index || !check.Blob) result_ = false;
+  if (!options_.VerifyOnly) OpenBlobFileOfMendedHeader();
   // An index file made anew at open holds no keys for the records.
   indexes_valid_ = check.Index && !table.IndexRebuilt;
   if (!options_.VerifyOnly) data_file_.State().SetFreeRecord(0);
@@ -76,6 +78,25 @@ void TTableRepair::CheckHeaders() {
   blob_blocks_ = BlobBlocks();
   running_record_id_ = data_file_.State().LastRecordID();
   header_record_id_at_start_ = running_record_id_;
+}
+
+// A BLOB field count the header repair brought back from 0 finds the BLOB file closed: the open
+// went by the damaged count. The file is opened (made anew when missing) and checked now.
+void TTableRepair::OpenBlobFileOfMendedHeader() {
+  TDataTable& table = *cursor_.Table();
+  TBlobFile& blob_file = table.BlobFile();
+  if (!table.HasBlobFields() || blob_file.Opened) return;
+  const TDataHeader& header = data_file_.State().Header();
+  blob_file.BlockSize = header.BlobBlockSize;
+  blob_file.Encrypted = header.Encrypted;
+  try {
+    blob_file.Open();
+  } catch (const ELEDRAEngineError& error) {
+    if (error.ErrorCode() != LEDRA_OSENOENT) throw;
+    blob_file.CreateFile();
+  }
+  blob_file.RepairHeader(false, [this](const std::string& line) { Log(line); });
+  blob_file.WriteHeader(true);
 }
 
 void TTableRepair::CheckTextIndexParams() {

@@ -39,6 +39,7 @@ class TTableRepair {
  private:
   void Log(const std::string& line) const;
   void CheckHeaders();
+  void OpenBlobFileOfMendedHeader();
   void CheckTextIndexParams();
   void RecordPass();
   // One slot; raises for the caller's per-record handler.
