@@ -19,6 +19,7 @@
 #include "dbengine/core/format/index_file.h"
 #include "disk_directory_fixture.h"
 #include "error_code_of.h"
+#include "helper_process.h"
 #include "write_test_table.h"
 
 namespace dbe {
@@ -68,6 +69,7 @@ struct TTableImage {
 
 Bytes FileBytesAfterHeader(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in.is_open()) << path;
   Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   // The header's change counter and time of the last update move with every header write.
   bytes.erase(bytes.begin(), bytes.begin() + std::min<std::size_t>(bytes.size(), 512));
@@ -149,7 +151,8 @@ class RecordWriteFailureTest : public DiskDirectoryTest {
   ~RecordWriteFailureTest() override { engine_.SetWriteFaultHook(nullptr, nullptr); }
 
   static std::string FilePath(const TDataDirectory& directory, const std::string& extension) {
-    return directory.GetPath() + write_test::kTableName + extension;
+    return (std::filesystem::path(directory.GetPath()) / (write_test::kTableName + extension))
+        .string();
   }
 };
 
@@ -246,6 +249,63 @@ TEST_F(RecordWriteFailureTest, AFailedWriteLeavesTheTableExactlyAsBefore) {
     write_test::Append(reopened, "after", {1, "after text"});
     expected["after"] = {1, "after text"};
     EXPECT_EQ(Image(reopened).rows, expected);
+  }
+}
+
+// A real operating-system refusal: the helper process writes with its files limited in size
+// (RLIMIT_FSIZE), so a write past the limit is cut short or refused (EFBIG).
+TEST_F(RecordWriteFailureTest, AWriteCutShortByTheFileSizeLimitLeavesTheTableAsBefore) {
+  struct Case {
+    const char* name;
+    const char* command;
+    int appended_before;     // rows appended first: the free slots are used up
+    std::int64_t over_data;  // the limit: the data file's size plus this
+  } cases[] = {
+      {"append at the end, its record cut short", "wappend new 3 new text", 2, 10},
+      {"append into a free slot, index pages refused", "wappend new 3 new text", 0, 0},
+      {"modify, index pages refused", "wmodify name_1050 moved 6 moved text", 0, 0},
+      {"delete, index pages refused", "wdelete name_1050", 0, 0},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::unique_ptr<TDataDirectory> directory =
+        PopulatedDirectory("limit" + std::to_string(++number));
+    TRows expected = PopulatedRows();
+    TTableImage before;
+    {
+      TDataCursor cursor(*directory);
+      cursor.Open(write_test::kTableName, false);
+      // A name without blanks for the helper's commands.
+      write_test::Modify(cursor, Name(50), "name_1050", Row(50));
+      expected.erase(Name(50));
+      expected["name_1050"] = Row(50);
+      for (int i = 0; i < c.appended_before; ++i) {
+        write_test::Append(cursor, Name(200 + i), Row(200 + i));
+        expected[Name(200 + i)] = Row(200 + i);
+      }
+      before = Image(cursor);
+      ASSERT_EQ(before.rows, expected);
+    }
+    const Bytes data_before = FileBytesAfterHeader(FilePath(*directory, ".dat"));
+    const Bytes index_before = FileBytesAfterHeader(FilePath(*directory, ".idx"));
+    const auto limit =
+        static_cast<std::int64_t>(std::filesystem::file_size(FilePath(*directory, ".dat"))) +
+        c.over_data;
+
+    testing_support::HelperProcess helper;
+    ASSERT_EQ(helper.Ask("wdir " + directory->GetPath() + "/"), "ok");
+    ASSERT_EQ(helper.Ask("wopen 0"), "ok");
+    EXPECT_EQ(helper.Ask("fsize " + std::to_string(limit) + " " + c.command), "fail 9218");
+    // The limit is lifted: what the rollback could not write back goes with the close.
+    EXPECT_EQ(helper.Ask("wclose"), "ok");
+    helper.Quit();
+
+    EXPECT_EQ(FileBytesAfterHeader(FilePath(*directory, ".dat")), data_before);
+    EXPECT_EQ(FileBytesAfterHeader(FilePath(*directory, ".idx")), index_before);
+    TDataCursor cursor(*directory);
+    cursor.Open(write_test::kTableName, false);
+    EXPECT_EQ(Image(cursor), before);
   }
 }
 
