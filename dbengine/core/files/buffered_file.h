@@ -93,7 +93,7 @@ class TBufferedFile : public TEngineFile {
   virtual std::any SaveHeaderState() const { return {}; }
   virtual void RestoreHeaderState(const std::any& /*state*/) {}
 
-  // A write past the operation's first one notes what it changes on disk (see BeginPreImages).
+  // While a write operation runs, a write also notes what it changes on disk (BeginPreImages).
   void WriteBuffer(const void* buffer, std::int32_t count) override;
 
   // --- Pre-images (buffered_file_pre_images.cpp) ---------------------------------------------
