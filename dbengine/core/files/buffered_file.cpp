@@ -340,8 +340,7 @@ bool TBufferedFile::FlushBuffers() {
   std::size_t first = 0;
   try {
     while (first < dirty_.size()) {
-      std::size_t end = first + 1;
-      while (end < dirty_.size() && dirty_[end]->Number == dirty_[end - 1]->Number + 1) ++end;
+      const std::size_t end = RunEnd(dirty_, first);
       WriteRun(std::span(dirty_).subspan(first, end - first), area);
       first = end;
     }
@@ -352,6 +351,12 @@ bool TBufferedFile::FlushBuffers() {
   }
   dirty_.clear();
   return any;
+}
+
+std::size_t TBufferedFile::RunEnd(std::span<TBuffer* const> buffers, std::size_t first) {
+  std::size_t end = first + 1;
+  while (end < buffers.size() && buffers[end]->Number == buffers[end - 1]->Number + 1) ++end;
+  return end;
 }
 
 void TBufferedFile::SetQueued(TBuffer* buffer, bool queued) {

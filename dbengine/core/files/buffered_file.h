@@ -150,6 +150,8 @@ class TBufferedFile : public TEngineFile {
   // Writes the buffers, consecutive numbers, in one write; on failure they stay modified and
   // queued.
   void WriteRun(std::span<TBuffer* const> run, std::vector<std::uint8_t>& area);
+  // Where the run of consecutive numbers that starts at first ends (one past its last).
+  static std::size_t RunEnd(std::span<TBuffer* const> buffers, std::size_t first);
   bool FreeOneBuffer();
   // Puts the buffer into the dirty list or takes it out, Queued following.
   void SetQueued(TBuffer* buffer, bool queued);

@@ -115,8 +115,7 @@ void TBufferedFile::WriteBackPreImages(TPreImageLog& log) {
   std::vector<std::uint8_t> area;
   std::size_t first = 0;
   while (first < written.size()) {
-    std::size_t end = first + 1;
-    while (end < written.size() && written[end]->Number == written[end - 1]->Number + 1) ++end;
+    const std::size_t end = RunEnd(written, first);
     const std::span<TBuffer* const> run = std::span(written).subspan(first, end - first);
     std::vector<bool> was_modified;
     for (TBuffer* buffer : run) {
