@@ -151,5 +151,31 @@ TEST_F(RecordCrashTest, RowsCommittedBeforeAKillSurviveIt) {
   RecordProperty("header_repairs", header_repairs);
 }
 
+// The window the crash test may hit: a kill after a commit wrote its record slots (the last
+// one in part) and before it wrote the data header. The open refuses the table; after the
+// header repair it opens with the committed rows.
+TEST_F(RecordCrashTest, ACommitCutOffBeforeItsDataHeaderOpensAfterTheHeaderRepair) {
+  write_test::CreateTable(directory_);
+  {
+    TDataCursor cursor(directory_);
+    cursor.Open(write_test::kTableName, false);
+    write_test::Append(cursor, "kept", {1, "kept text"});
+  }
+  {
+    const std::string path = PathOf(std::string(write_test::kTableName) + ".dat");
+    const auto size = std::filesystem::file_size(path);
+    TDataCursor cursor(directory_);
+    cursor.Open(write_test::kTableName, false);
+    const auto record_size = static_cast<std::uintmax_t>(cursor.GetRecordSize());
+    cursor.Close();
+    std::filesystem::resize_file(path, size + record_size + record_size / 2);
+  }
+  TDataDirectory directory(session_, dir_.str() + "/", "after the kill");
+  TDataCursor cursor(directory);
+  EXPECT_TRUE(OpenOrRepair(directory, cursor));
+  const TRows rows = RowsInSlots(cursor);
+  EXPECT_EQ(rows.at("kept"), (write_test::TRow{1, "kept text"}));
+}
+
 }  // namespace
 }  // namespace dbe
