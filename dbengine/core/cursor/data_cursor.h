@@ -33,6 +33,7 @@ class TDataDirectory;
 class TDataSession;
 class TDataTable;
 struct TDefinitionFault;
+struct TDelimitedTextFormats;
 struct TTableDefinition;
 
 // The whole text as a decimal integer; classlib::EConvertError otherwise.
@@ -348,6 +349,27 @@ class TDataCursor final : public TDirectoryClient {
   void CheckConstraints(std::span<const std::uint8_t> record) const;
   // MD5 of the stored fields (BLOB references and hidden fields count as zeros).
   TMD5Digest ComputeRecordHash(std::span<const std::uint8_t> record);
+
+  // --- Delimited text and streams ------------------------------------------------------------
+  // Writes the visible records to a new file, one line each with the fields (looked up by
+  // name) in list order; the number written. 11310 for an empty list or a value that cannot be
+  // written. report_progress only matters to a server: the progress callback hears it anyway.
+  std::int32_t ExportTable(const std::string& file_name, char delimiter,
+                           std::span<const TFieldDescriptor> fields,
+                           const TDelimitedTextFormats& formats, bool with_headers,
+                           bool report_progress);
+  // Appends the file's records; the number appended. With headers the file's first line names
+  // the columns and fields is empty. 11309 for malformed text, 9985 for a header name the
+  // cursor does not have; records appended before an error stay.
+  std::int32_t ImportTable(const std::string& file_name, char delimiter,
+                           std::span<const TFieldDescriptor> fields,
+                           const TDelimitedTextFormats& formats, bool with_headers,
+                           bool report_progress);
+  // Modes: 0 plain records, 1 records with their headers, 2 changed record slots only.
+  std::vector<std::uint8_t> SaveToStream(std::uint8_t mode, bool report_progress);
+  // 11312 for a stream that does not hold what it claims; 9985 for a field the table lacks.
+  void LoadFromStream(std::span<const std::uint8_t> stream, std::uint8_t mode,
+                      bool report_progress, bool server_flag);
 
   // Raises the code for this cursor's table with the context as the field name; 0 raises
   // nothing.
