@@ -22,6 +22,7 @@
 #include "dbengine/core/cursor/field_list.h"
 #include "dbengine/core/cursor/index_navigator.h"
 #include "dbengine/core/cursor/key_layout.h"
+#include "dbengine/core/cursor/stream_error_callback.h"
 #include "dbengine/core/cursor/text_index_params.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/engine/directory_client.h"
@@ -370,6 +371,11 @@ class TDataCursor final : public TDirectoryClient {
   // 11312 for a stream that does not hold what it claims; 9985 for a field the table lacks.
   void LoadFromStream(std::span<const std::uint8_t> stream, std::uint8_t mode,
                       bool report_progress, bool server_flag);
+  // Asked how a load of changes goes on after a change failed; without one it fails.
+  void SetErrorCallback(void* user_data, TStreamErrorCallback callback) {
+    error_callback_ = {callback, user_data};
+  }
+  const TCursorCallback<TStreamErrorCallback>& ErrorCallback() const { return error_callback_; }
 
   // Raises the code for this cursor's table with the context as the field name; 0 raises
   // nothing.
@@ -449,6 +455,7 @@ class TDataCursor final : public TDirectoryClient {
   std::optional<TTextIndexParams> text_params_;
   bool text_params_changed_ = false;
   bool computing_ = false;  // ComputeFields is running: a nested call does nothing
+  TCursorCallback<TStreamErrorCallback> error_callback_;  // stream loads of changes
 };
 
 }  // namespace dbe
