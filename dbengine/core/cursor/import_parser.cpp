@@ -23,6 +23,7 @@ void TImportParser::SetSource(std::string_view text, std::int32_t first_line) {
   const std::size_t zero = text.find('\0');
   text_ = zero == std::string_view::npos ? text : text.substr(0, zero);
   scan_pos_ = token_start_ = quoted_end_ = line_start_ = 0;
+  quoted_ = false;
   token_type_ = kImportEnd;
   line_no_ = first_line;
 }
@@ -30,6 +31,7 @@ void TImportParser::SetSource(std::string_view text, std::int32_t first_line) {
 int TImportParser::NextToken() {
   while (At(scan_pos_) == ' ') ++scan_pos_;
   token_start_ = scan_pos_;
+  quoted_ = false;
   const char first = At(scan_pos_);
   if (first == '\'') {
     ScanQuoted(first, kImportSingleQuoted);
@@ -47,6 +49,7 @@ int TImportParser::NextToken() {
 
 void TImportParser::ScanQuoted(char quote, int type) {
   token_type_ = type;
+  quoted_ = true;
   std::size_t pos = scan_pos_ + 1;
   for (;;) {
     const char c = At(pos);
@@ -74,7 +77,8 @@ std::string TImportParser::TokenText() const {
 }
 
 std::string TImportParser::GetTokenString() const {
-  if (token_type_ == kImportSingleQuoted || token_type_ == kImportDoubleQuoted) {
+  // A delimiter whose code is a quoted type's is no quoted value.
+  if (quoted_) {
     const std::string_view inner = text_.substr(token_start_ + 1, quoted_end_ - token_start_ - 2);
     return RemoveDoubledQuotes(token_type_ == kImportSingleQuoted ? '\'' : '"', inner);
   }

@@ -75,6 +75,7 @@ class TImportParser {
   std::size_t quoted_end_ = 0;
   std::size_t line_start_ = 0;
   int token_type_ = kImportEnd;
+  bool quoted_ = false;  // the current token is a complete quoted value
   std::int32_t line_no_ = 0;
 };
 

@@ -18,6 +18,7 @@ TEST(ImportParserFuzzTest, SeedsAndMutationsKeepTheInvariants) {
       ";a;b\r\n  c ; 'd\r\n",
       "\t\"open\nx",
       ",\r\r\n\n'',\"\",x''y",
+      "\x04\x04U2",  // a delimiter with the code of a quoted value's type
   };
   std::vector<std::vector<std::uint8_t>> seeds;
   for (const std::string& text : texts) seeds.emplace_back(text.begin(), text.end());
