@@ -4,32 +4,12 @@
 #include <cstring>
 
 #include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/cursor/read_scope.h"
 #include "dbengine/core/cursor/record_handle.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/data_file.h"
 
 namespace dbe {
-namespace {
-
-// Holds the cursor's read for one operation.
-class TReadScope {
- public:
-  explicit TReadScope(TDataCursor& cursor) : cursor_(cursor) { cursor_.BeginRead(); }
-  ~TReadScope() {
-    try {
-      cursor_.ReadUnlockTable();
-    } catch (...) {
-      // Releasing a held read lock cannot fail in a way a caller could act on.
-    }
-  }
-  TReadScope(const TReadScope&) = delete;
-  TReadScope& operator=(const TReadScope&) = delete;
-
- private:
-  TDataCursor& cursor_;
-};
-
-}  // namespace
 
 // Reads always hold the table's read lock, so that no reader sees a tree another process is
 // halfway through changing; the lock also rereads the headers that the change test compares.

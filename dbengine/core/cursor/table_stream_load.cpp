@@ -13,6 +13,7 @@
 #include "dbengine/core/cursor/cursor_message_error.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/cursor/record_handle.h"
+#include "dbengine/core/cursor/read_scope.h"
 #include "dbengine/core/cursor/step_progress.h"
 #include "dbengine/core/cursor/table_stream_format.h"
 #include "dbengine/core/engine/data_engine.h"
@@ -208,16 +209,12 @@ class TStreamLoader {
   // The slot's bytes as stored; empty for a slot the file does not have.
   std::vector<std::uint8_t> StoredRecord(std::int32_t slot) {
     if (slot < 1 || slot > cursor_.GetRecordSlotCount()) return {};
-    cursor_.ReadLockTable();
     std::vector<std::uint8_t> bytes;
-    try {
+    {
+      const TReadScope lock(cursor_);
       const TRecordHandle stored(cursor_.Table()->DataFile(), slot);
       bytes.assign(stored.Bytes().begin(), stored.Bytes().end());
-    } catch (...) {
-      cursor_.ReadUnlockTable();
-      throw;
     }
-    cursor_.ReadUnlockTable();
     bytes.resize(std::max(bytes.size(), record_.size()), 0);
     return bytes;
   }

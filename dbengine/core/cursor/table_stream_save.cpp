@@ -8,6 +8,7 @@
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/cursor/field_access.h"
 #include "dbengine/core/cursor/record_handle.h"
+#include "dbengine/core/cursor/read_scope.h"
 #include "dbengine/core/cursor/step_progress.h"
 #include "dbengine/core/cursor/table_stream_format.h"
 #include "dbengine/core/engine/data_engine.h"
@@ -18,24 +19,6 @@
 
 namespace dbe {
 namespace {
-
-// Holds the table's read lock while the record slots are read.
-class TTableReadLock {
- public:
-  explicit TTableReadLock(TDataCursor& cursor) : cursor_(cursor) { cursor_.ReadLockTable(); }
-  ~TTableReadLock() {
-    try {
-      cursor_.ReadUnlockTable();
-    } catch (...) {
-      // Releasing never fails in a way the save could mend.
-    }
-  }
-  TTableReadLock(const TTableReadLock&) = delete;
-  TTableReadLock& operator=(const TTableReadLock&) = delete;
-
- private:
-  TDataCursor& cursor_;
-};
 
 class TStreamSaver {
  public:
@@ -78,7 +61,7 @@ class TStreamSaver {
   // Every slot in physical order, whatever the cursor's index, range or filters.
   void SaveChangedSlots(TStepProgress& progress) {
     TDataFile& data_file = cursor_.Table()->DataFile();
-    const TTableReadLock lock(cursor_);
+    const TReadScope lock(cursor_);
     const std::int32_t slots = cursor_.GetRecordSlotCount();
     std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor_.GetRecordSize()), 0);
     for (std::int32_t slot = 1; slot <= slots; ++slot) {
