@@ -1,19 +1,22 @@
 // The cursor's export of its visible records as delimited text: one line per record ended by
-// CR LF, the fields in the order of the caller's list, gathered in a 64 KB output buffer.
+// CR LF, the fields in the order of the caller's list, gathered in a 64 KB output buffer. The
+// file is written beside its place and renamed into it at the end, so an existing file is
+// replaced whole or, when the export fails, kept as it was.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dbengine/core/base/os_error_code.h"
 #include "dbengine/core/cursor/cursor_message_error.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/cursor/delimited_text_values.h"
 #include "dbengine/core/cursor/field_access.h"
 #include "dbengine/core/cursor/step_progress.h"
-#include "dbengine/core/cursor/text_file_handle.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
+#include "platform/os/file_replace.h"
 
 namespace dbe {
 namespace {
@@ -22,30 +25,46 @@ constexpr std::size_t kOutputBufferBytes = 65536;
 constexpr std::string_view kLineEnd = "\r\n";
 
 // Bytes gathered for the file: written out before an item would make them reach 64 KB.
+// Failures raise the engine's code of the operating-system error, naming the file.
 class TExportBuffer {
  public:
-  explicit TExportBuffer(TTextFileHandle& file) : file_(file) {
+  TExportBuffer(TDataEngine& engine, const std::string& file_name)
+      : engine_(engine), file_name_(file_name), file_(file_name) {
+    if (!file_.IsOpen()) RaiseFileError();
     bytes_.reserve(kOutputBufferBytes);
   }
 
   void Append(std::string_view item) {
     if (bytes_.size() + item.size() >= kOutputBufferBytes) Flush();
-    const auto* data = reinterpret_cast<const std::uint8_t*>(item.data());
     if (item.size() >= kOutputBufferBytes) {
-      file_.Write({data, item.size()});
+      Write(item);
       return;
     }
-    bytes_.insert(bytes_.end(), data, data + item.size());
+    bytes_.append(item);
   }
 
-  void Flush() {
-    file_.Write(bytes_);
-    bytes_.clear();
+  // Writes what is left and puts the file in its place.
+  void Finish() {
+    Flush();
+    if (!file_.Commit()) RaiseFileError();
   }
 
  private:
-  TTextFileHandle& file_;
-  std::vector<std::uint8_t> bytes_;
+  void Flush() {
+    Write(bytes_);
+    bytes_.clear();
+  }
+  void Write(std::string_view bytes) {
+    if (!file_.Write(bytes)) RaiseFileError();
+  }
+  [[noreturn]] void RaiseFileError() {
+    engine_.RaiseError(OSErrorToEngineCode(), {.TableName = file_name_});
+  }
+
+  TDataEngine& engine_;
+  const std::string& file_name_;
+  os::FileReplacement file_;
+  std::string bytes_;
 };
 
 }  // namespace
@@ -60,8 +79,7 @@ std::int32_t TDataCursor::ExportTable(const std::string& file_name, char delimit
   // The cursor's own definitions: the caller's list only names the fields.
   std::vector<TFieldDescriptor> columns;
   for (const TFieldDescriptor& field : fields) columns.push_back(FindField(field.Name));
-  TTextFileHandle file(GetSession().DataEngine(), file_name, TTextFileHandle::TMode::kCreate);
-  TExportBuffer output(file);
+  TExportBuffer output(GetSession().DataEngine(), file_name);
   const std::string separator(1, delimiter);
   SetToBegin();
   if (with_headers) {
@@ -92,7 +110,7 @@ std::int32_t TDataCursor::ExportTable(const std::string& file_name, char delimit
     ++written;
     progress.Advance(written, total);
   }
-  output.Flush();
+  output.Finish();
   progress.Finish();
   return written;
 }

@@ -29,7 +29,7 @@ class TTextImport {
               std::span<const TFieldDescriptor> fields, const TDelimitedTextFormats& formats,
               bool with_headers)
       : cursor_(cursor),
-        file_(cursor.GetSession().DataEngine(), file_name, TTextFileHandle::TMode::kRead),
+        file_(cursor.GetSession().DataEngine(), file_name),
         formats_(formats),
         on_header_(with_headers),
         parser_(&cursor),

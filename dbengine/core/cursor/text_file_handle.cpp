@@ -6,29 +6,17 @@
 
 namespace dbe {
 
-TTextFileHandle::TTextFileHandle(TDataEngine& engine, std::string name, TMode mode)
+TTextFileHandle::TTextFileHandle(TDataEngine& engine, std::string name)
     : engine_(engine), name_(std::move(name)) {
-  std::int32_t handle = 0;
-  if (mode == TMode::kCreate) {
-    handle = engine_.CreateFile(name_, false, false, false, file_);
-  } else {
-    bool read_only = true;
-    bool read_only_by_attribute = false;
-    handle = engine_.OpenFile(name_, false, false, false, false, read_only,
-                              read_only_by_attribute, file_);
-  }
+  bool read_only = true;
+  bool read_only_by_attribute = false;
+  const std::int32_t handle = engine_.OpenFile(name_, false, false, false, false, read_only,
+                                               read_only_by_attribute, file_);
   if (handle < 0) Raise(handle);
   handle_ = handle;
 }
 
 TTextFileHandle::~TTextFileHandle() { engine_.CloseFile(file_, false, handle_); }
-
-void TTextFileHandle::Write(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty()) return;  // a count of 0 would end the file here
-  TFileIOGuard guard(*file_);
-  const auto count = static_cast<std::int32_t>(bytes.size());
-  if (file_->Write(handle_, bytes.data(), count) != count) Raise(-engine_.SetLastOSError());
-}
 
 std::size_t TTextFileHandle::Read(std::span<std::uint8_t> bytes) {
   TFileIOGuard guard(*file_);

@@ -1,6 +1,6 @@
-// TTextFileHandle: one handle on an outside file (an export or import text file) opened through
-// the engine's file registry, closed when it goes. Failures raise the engine's file errors
-// naming the file.
+// TTextFileHandle: an outside file (an import text file) opened for reading through the
+// engine's file registry, closed when it goes. Failures raise the engine's file errors naming
+// the file.
 #pragma once
 
 #include <cstdint>
@@ -14,14 +14,11 @@ class TDataEngine;
 
 class TTextFileHandle {
  public:
-  enum class TMode { kCreate, kRead };
-  TTextFileHandle(TDataEngine& engine, std::string name, TMode mode);
+  TTextFileHandle(TDataEngine& engine, std::string name);
   ~TTextFileHandle();
   TTextFileHandle(const TTextFileHandle&) = delete;
   TTextFileHandle& operator=(const TTextFileHandle&) = delete;
 
-  // Writes all the bytes at the current position.
-  void Write(std::span<const std::uint8_t> bytes);
   // Up to bytes.size() bytes from the current position; how many were read.
   std::size_t Read(std::span<std::uint8_t> bytes);
   // The file's size; the position goes back to the start.

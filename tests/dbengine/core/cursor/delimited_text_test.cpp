@@ -196,6 +196,31 @@ TEST_F(DelimitedTextTest, LinesCutByChunkEndsImportWhole) {
   }
 }
 
+TEST_F(DelimitedTextTest, AnExportReplacesAFileWholeOrNotAtAll) {
+  const std::string out = dir_ / "out.txt";
+  WriteFile(out, "old");
+  Append(notes_, {{kCount, Int32Bytes(5)}});
+  const std::vector<TFieldDescriptor> count = {notes_.GetFieldDesc(kCount)};
+  EXPECT_EQ(notes_.ExportTable(out, ';', count, kFormats, false, false), 1);
+  EXPECT_EQ(ReadFile(out), "5\r\n");
+  // A timestamp before the first day has no text: the export fails and the file stays.
+  Append(notes_, {{kStamp, DoubleBytes(-5)}});
+  try {
+    notes_.ExportTable(out, ';', AllFields(), kFormats, false, false);
+    FAIL() << "exported";
+  } catch (const ELEDRAEngineError& error) {
+    EXPECT_EQ(error.ErrorCode(), LEDRA_EXPORTERROR);
+    EXPECT_EQ(error.ErrorMessage(), "Error exporting data value");
+    EXPECT_EQ(error.ErrorFieldName(), "Stamp");
+  }
+  EXPECT_EQ(ReadFile(out), "5\r\n");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    if (entry.path().extension() == ".tmp") names.push_back(entry.path().filename());
+  }
+  EXPECT_TRUE(names.empty()) << names.front();
+}
+
 TEST_F(DelimitedTextTest, ExportWithoutFieldsIsRefused) {
   try {
     notes_.ExportTable(dir_ / "out.txt", ';', {}, kFormats, true, false);
