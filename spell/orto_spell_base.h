@@ -1,7 +1,8 @@
 // The spelling engine component: it owns the configuration, the open dictionaries, the ignore
 // rules and the suggestion machinery, and answers whether a word is acceptable and how it is
-// corrected automatically. Dictionaries open on demand from the configuration and are released
-// between checks. GUI thread only.
+// corrected automatically. It runs the one check that may be under way, driven by the dialog
+// commands, with its undo list. Dictionaries open on demand from the configuration and are
+// released between checks. GUI thread only.
 #pragma once
 
 #include <cstdint>
@@ -11,14 +12,23 @@
 #include <vector>
 
 #include "custom_dictionary.h"
+#include "event_list.h"
 #include "ignore_chain.h"
 #include "macros.h"
 #include "main_dictionary.h"
 #include "orto_config.h"
+#include "orto_undo.h"
 #include "parsing_engine.h"
 #include "phonetics_map.h"
+#include "spell_dialog_host.h"
 #include "spell_options.h"
+#include "spell_popup_menu.h"
+#include "spell_texts.h"
 #include "suggestions_generator.h"
+
+namespace classlib {
+class TEditControl;
+}
 
 namespace spell {
 
@@ -39,6 +49,18 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
                                             TWordCheckType& check_type, std::string& replacement)>;
   using CaseModificationEvent = std::function<void(std::string& word)>;
   using CreateCustomDictionaryEvent = std::function<std::unique_ptr<TCustomDictionary>()>;
+  using WordPromptEvent =
+      std::function<void(TControlParser* sender, const std::string& word, bool repeated)>;
+  using ReplaceWordEvent =
+      std::function<void(bool before, const std::string& replacement, int state)>;
+  using IgnoreWordEvent = std::function<void(bool before, int state)>;
+  using UndoLastEvent = std::function<void(int undo_state, TSpellAction action, int data)>;
+  using GetStringEvent = std::function<void(TSpellLanguageString number, std::string& text)>;
+  // Shows the entries at (x, y) and returns the chosen item's tag and caption (action 0: none).
+  using PopupDoMenuEvent = std::function<void(const std::vector<TSpellPopupEntry>& entries, int x,
+                                              int y, int& action, std::string& chosen)>;
+  using PopupResultEvent = std::function<void(const std::string& original, std::string& word,
+                                              TSpellPopupOption& result)>;
 
   TOrtoSpellBase();
   ~TOrtoSpellBase() override;
@@ -96,6 +118,20 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   void SetPhoneticMaxDistance(int distance) { phonetics_map_->SetDistanceMaximum(distance); }
   void SetPhoneticDivisor(int divisor) { phonetics_map_->SetDistanceDivisor(divisor); }
   void SetPhoneticDepth(int depth) { phonetics_map_->SetStartDepth(depth); }
+  void SetMaxUndo(int max_undo) { max_undo_ = max_undo; }
+  void SetRecheckReplacedWords(bool on) { recheck_replaced_words_ = on; }
+  void SetSynchronousCheck(bool on) { synchronous_check_ = on; }
+  void SetDialogShowImmediate(bool on) { dialog_show_immediate_ = on; }
+  void SetDialogInitialPos(TSpellDialogInitialPos position) { dialog_initial_pos_ = position; }
+  void SetDialogSelectionAvoid(TSpellDialogAvoidPos avoid) { dialog_selection_avoid_ = avoid; }
+  void SetEndMessage(TSpellEndMessage when) { end_message_ = when; }
+  void SetEndCursorPosition(TSpellEndPosition position) { end_cursor_position_ = position; }
+  void SetEndMessageWordCount(bool on) { end_message_word_count_ = on; }
+  void SetUIType(TSpellUI ui) { ui_type_ = ui; }
+  void SetUILanguage(TSpellLanguageType language) { ui_language_ = language; }
+  void SetResumeFromLastPosition(bool on) { resume_from_last_position_ = on; }
+  // The host of the spelling dialog (not owned; none: no dialog and no message boxes).
+  void SetDialogHost(TSpellDialogHost* host) { dialog_host_ = host; }
 
   const std::vector<std::string>& ConfigDictionaryDir() const { return config_dictionary_dir_; }
   bool KeepDictionariesActive() const { return keep_dictionaries_active_; }
@@ -106,6 +142,12 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   TCaseModification AllowedCases() const { return allowed_cases_; }
   bool LiveSpelling() const { return live_spelling_; }
   bool LiveCorrect() const { return live_correct_; }
+  bool SynchronousCheck() const { return synchronous_check_; }
+  TSpellEndMessage EndMessage() const { return end_message_; }
+  TSpellDialogInitialPos DialogInitialPos() const { return dialog_initial_pos_; }
+  TSpellDialogAvoidPos DialogSelectionAvoid() const { return dialog_selection_avoid_; }
+  TSpellUI UIType() const { return ui_type_; }
+  TSpellDialogHost* DialogHost() const { return dialog_host_; }
 
   TOrtoConfig& Config() { return *config_; }
   TCustomDictionary& InternalDictionary() { return *internal_dictionary_; }
@@ -168,6 +210,80 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   // Whether a candidate counts as a word for the suggestions.
   bool SuggestionAcceptable(const std::string& candidate);
 
+  // Check entries. A check stops at each problem word and waits for a dialog command; with
+  // SynchronousCheck the entry returns only when the check has ended, handling the GUI
+  // thread's messages meanwhile. A check asked for while one runs is dropped.
+  // The string is checked and changed in place; it must outlive the check.
+  void CheckString(std::string& text);
+  void CheckWindowControl(classlib::TEditControl& control, TSpellCheckMode mode);
+  // The window's text, or its first child's when it has no lines of its own.
+  void CheckWindowHandle(classlib::TEditControl* window, TSpellCheckMode mode);
+  // The selection only, placed under the selection, without an end message.
+  void CheckWindowSelection(classlib::TEditControl& control);
+  // The engine frees the parser when the check ends.
+  void CheckParser(std::unique_ptr<TControlParser> parser, TSpellCheckMode mode);
+  // Requires: the parser outlives the check.
+  void CheckParser(TControlParser& parser, TSpellCheckMode mode);
+  void StartSequence();
+  void StopSequence();
+  void StopCheck(bool canceled);
+  void CheckNextWord();
+  void CompleteCheck();
+  bool CheckRunning() const { return check_running_; }
+  bool Canceled() const { return canceled_; }
+  int WordsChecked() const { return words_checked_; }
+  const std::string& CurrentWord() const { return current_word_; }
+  bool CurrentWordRepeated() const { return current_repeated_; }
+  TControlParser* CurrentParser() const { return parser_; }
+
+  // Word counts of the selection (mode 0) or the whole text (mode 2); other modes count 0.
+  int WordCountOfString(const std::string& text);
+  int WordCountOfControl(classlib::TEditControl& control, TSpellCheckMode mode);
+  int WordCountOfParser(TControlParser& parser, TSpellCheckMode mode);
+  // With check_words, words that are not acceptable and repeated words count as errors.
+  void CountWords(TControlParser& parser, TSpellCheckMode mode, bool check_words,
+                  bool stop_at_first_error, bool& has_errors, int& errors, int& words);
+
+  // Dialog commands; each does nothing unless a check runs and searches on afterwards.
+  void Ignore();
+  void IgnoreAll();
+  void Change(const std::string& replacement);
+  void ChangeAll(const std::string& replacement);
+  void Add();
+  void AutoCorrect(const std::string& replacement);
+  void Undo();
+  void IgnoreRepeated();
+  void DeleteRepeated();
+  void Cancel();
+  // The user edited the line around the word; edited differs from the current line.
+  void ChangeEdited(const std::string& edited);
+
+  // Changing the checked text, and undo.
+  bool IsRepeatedWord(const std::string& word, TControlParser& parser);
+  void ReplaceWord(const std::string& replacement, int state);
+  void IgnoreWord(int state);
+  void UndoParserAction(int undo_state, TSpellAction action, int& data);
+  void AddUndo(TSpellAction action, const std::string& replacement, bool edited, bool automatic);
+  void UndoLast();
+  void ClearUndo() { undo_.clear(); }
+  bool CanUndo() const { return !undo_.empty(); }
+  const std::vector<TOrtoUndo>& UndoList() const { return undo_; }
+
+  // Hosting of the spelling dialog.
+  void ShowSpellDialog();
+  void HideSpellDialog();
+  void CloseSpellDialog() { HideSpellDialog(); }
+  void PromptWord();
+  void ResumeCheck();
+  void ShowEndMessage();
+  std::string GetString(TSpellLanguageString number) const;
+
+  // The suggestion popup menu of a flagged word. The result says what the caller does: replace
+  // the word by `word` (Replace, Change All, Auto Correct), nothing more (Ignore, Ignore All,
+  // Add) or open the dialog; dictionaries are already updated. Cancel while a popup shows.
+  std::vector<TSpellPopupEntry> PopupEntries(const std::string& word, TSpellPopupOptions options);
+  TSpellPopupOption ShowPopupMenu(TSpellPopupOptions options, std::string& word, int x, int y);
+
   NotifyEvent OnConfigChanged;
   NotifyEvent OnConfigLoaded;
   NotifyEvent OnConfigSaved;
@@ -177,6 +293,22 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   WordCheckEvent OnWordCheck;
   CaseModificationEvent OnCaseModification;
   CreateCustomDictionaryEvent OnCreateCustomDictionary;
+  WordPromptEvent OnPromptWord;
+  NotifyEvent OnCompleteCheck;
+  NotifyEvent OnBeforeChange;
+  NotifyEvent OnShowEndMessage;
+  NotifyEvent OnSpellDialogShow;
+  NotifyEvent OnSpellDialogHide;
+  ReplaceWordEvent OnParserReplaceWord;
+  IgnoreWordEvent OnParserIgnoreWord;
+  UndoLastEvent OnParserUndoLast;
+  GetStringEvent OnGetString;
+  PopupDoMenuEvent OnPopupDoMenu;
+  PopupResultEvent OnPopupResult;
+  // Told the result of every popup.
+  TPopupResultEventList popup_result_listeners;
+  // Told around every step over a word; before and state are set first.
+  TParserIgnoreWordEventList ignore_word_listeners;
 
  private:
   // Folder and name joined with one '/'.
@@ -189,6 +321,24 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   void DoConfigChanged();
   void SwitchPhoneticsMap(std::int32_t lcid);
   void AddPhoneticSuggestions(const std::string& word, std::vector<std::string>& list);
+  void StartCheck(TControlParser& parser, std::unique_ptr<TControlParser> owner,
+                  TSpellCheckMode mode);
+  void CheckSmart(TControlParser& parser);
+  // The smart check's passes inside its sequence.
+  void CheckSmartPasses(TControlParser& parser);
+  TWordCheckType ClassifyWord(const std::string& word, std::string& replacement);
+  // Whether an accepted word repeats the previous accepted one; it becomes the previous one.
+  bool RepeatsPreviousWord(const std::string& word, TControlParser& parser);
+  void StopAtProblemWord(const std::string& word, bool repeated);
+  // Places the caret by EndCursorPosition and collapses the selection there.
+  void PlaceCaretAtEnd(TControlParser& parser, int start_x, int start_y);
+  // Forgets a check that an exception broke off.
+  void AbandonCheck();
+  // Dialog commands run only while a check waits at a word, and most not at a repeated one.
+  bool CommandAllowed(bool at_repeated_word) const;
+  // Selects the replacement an entry put in and puts the entry's word back.
+  void RevertReplacement(const TOrtoUndo& entry, int state);
+  void UndoEntry(const TOrtoUndo& entry);
 
   MacroValues macro_values_;
   TConfigStorage config_storage_ = csRegistry;
@@ -226,8 +376,42 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   bool live_spelling_ = true;
   bool live_correct_ = true;
   bool possessive_ = false;
-  bool check_running_ = false;
   int optimize_countdown_ = 100;
+
+  int max_undo_ = -1;
+  bool recheck_replaced_words_ = true;
+  bool synchronous_check_ = true;
+  bool dialog_show_immediate_ = false;
+  TSpellDialogInitialPos dialog_initial_pos_ = ipLastUserPos;
+  TSpellDialogAvoidPos dialog_selection_avoid_ = saAvoid;
+  TSpellEndMessage end_message_ = emExceptCancel;
+  TSpellEndPosition end_cursor_position_ = epOriginal;
+  bool end_message_word_count_ = false;
+  TSpellUI ui_type_ = suiSilent;
+  TSpellLanguageType ui_language_ = ltEnglish;
+  TSpellDialogHost* dialog_host_ = nullptr;
+
+  // The check.
+  bool check_running_ = false;
+  bool canceled_ = false;
+  bool before_change_fired_ = false;
+  TControlParser* parser_ = nullptr;
+  std::unique_ptr<TControlParser> parser_owner_;  // set when the engine frees the parser
+  std::string current_word_;
+  std::string previous_word_;  // the previous accepted word, for repeated words
+  bool current_repeated_ = false;
+  int start_x_ = 0;  // the caret when the check started
+  int start_y_ = 0;
+  int words_checked_ = 0;
+  int sequence_depth_ = 0;
+  bool close_dialog_at_end_ = true;
+  bool saved_close_dialog_at_end_ = true;
+  bool saved_keep_dictionaries_active_ = false;
+  bool dialog_shown_ = false;
+  bool dialog_was_shown_ = false;  // during the check or sequence, for emNoDialog
+  bool resume_from_last_position_ = true;
+  bool popup_showing_ = false;
+  std::vector<TOrtoUndo> undo_;
 
   std::unique_ptr<TCustomDictionary> internal_dictionary_;
   std::unique_ptr<TSuggestionsGenerator> suggestions_generator_;

@@ -130,6 +130,7 @@ void TOrtoSpellBase::OpenDictionaries() {
     if (auto dictionary = OpenMSWordDictionary(path)) msword_.push_back(std::move(dictionary));
   }
   active_custom_.reset();
+  ClearUndo();  // entries may refer to the active dictionary that was
   if (!active_name.empty()) active_custom_ = OpenCustomDictionary(active_name);
   if (!mapping_ && !mapping_dictionary_name_.empty()) {
     mapping_ = OpenCustomDictionary(mapping_dictionary_name_);

@@ -52,7 +52,8 @@ void TStringParser::SelectWord(int length) {
 void TStringParser::ReplaceWord(const std::string& text) {
   if (!source_) return;
   const int new_length = static_cast<int>(text.size());
-  if (end_limit_) end_column_ += new_length - selected_length_;
+  // A limit beyond the text (the smart check's "to the very end") stays where it is.
+  if (end_limit_ && end_column_ <= Length() + 1) end_column_ += new_length - selected_length_;
   const auto at = std::min(static_cast<std::size_t>(x_ - 1), source_->size());
   source_->replace(at, static_cast<std::size_t>(std::max(0, selected_length_)), text);
   x_ += new_length;

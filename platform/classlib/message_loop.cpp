@@ -113,6 +113,16 @@ void MessageLoop::Run() {
   }
 }
 
+void MessageLoop::HandleMessage() {
+  if (ProcessMessages()) return;
+  const std::uint32_t wait_ms = MsUntilNextTimer(kMaxIdleWaitMs);
+  {
+    std::unique_lock lock(mutex_);
+    wake_.wait_for(lock, std::chrono::milliseconds(wait_ms), [&] { return !queue_.empty(); });
+  }
+  ProcessMessages();
+}
+
 bool MessageLoop::HasPendingMessages() const {
   std::lock_guard lock(mutex_);
   return !queue_.empty();

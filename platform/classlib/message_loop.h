@@ -39,6 +39,9 @@ class MessageLoop {
 
   // Loop thread: dispatches until Terminate, sleeping while there is nothing to do.
   void Run();
+  // Loop thread: dispatches what is due; when nothing was, first waits until a message is
+  // posted or a timer falls due. For loops nested in a call that must not return yet.
+  void HandleMessage();
   // Any thread: makes Run return after the current message.
   void Terminate();
 

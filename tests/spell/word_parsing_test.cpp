@@ -2,6 +2,7 @@
 // the language's letters, selection checks and replacements.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,15 @@ TEST(NextWordTest, AReplacementMovesTheEndLimitByItsGrowth) {
   EXPECT_EQ(text, "thee cat sat");
   EXPECT_EQ(engine.NextWord(parser), "cat");
   EXPECT_EQ(engine.NextWord(parser), "");
+
+  // A limit beyond the text (the smart check's "to the very end") does not move.
+  parser.Initialize(text);
+  parser.SetPosition(INT_MAX, 0, kSetEndLimit);
+  ASSERT_EQ(engine.NextWord(parser), "thee");
+  parser.SelectWord(4);
+  parser.ReplaceWord("theee");
+  EXPECT_EQ(engine.NextWord(parser), "cat");
+  EXPECT_EQ(engine.NextWord(parser), "sat");
 }
 
 TEST(NextWordTest, MoveToWordStartEndsBeforeTheWord) {

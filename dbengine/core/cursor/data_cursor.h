@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "dbengine/core/base/data_bitmap.h"
 #include "dbengine/core/base/error_codes.h"
 #include "dbengine/core/base/md5.h"
 #include "dbengine/core/cursor/computed_field_evaluator.h"
@@ -107,6 +108,31 @@ class TDataCursor final : public TDirectoryClient {
   // Writes them when changed.
   void StoreTextIndexParams();
 
+  // --- Header information (defined in the maintenance layer) ---------------------------------
+  // The table's 512-byte data header, open or closed (closed: read from the data file each
+  // call; older formats laid out as a current header), and the password that opens an
+  // encrypted table. 12036 for a file that is not a table of this engine, 10498 when the
+  // password is missing.
+  void GetDataHeader(std::span<std::uint8_t, 512> header, std::string& password);
+  // Each from the table state when open, else from GetDataHeader.
+  std::int32_t GetLastAutoIncValue();
+  std::int32_t GetBlobBlockSize();
+  std::int32_t GetBlobDataSize();  // the block size less the block header
+  std::int32_t GetIndexPageSize();
+  std::int32_t GetIndexPageDataSize();  // the page size less the page header
+  std::uint32_t GetLocaleID();
+  std::uint16_t GetUserMajorVersion();
+  std::uint16_t GetUserMinorVersion();
+  // The open table's index / BLOB file header (512 bytes); false when closed or, for the BLOB
+  // header, without BLOB fields.
+  bool GetIndexHeader(std::span<std::uint8_t, 512> header) const;
+  bool GetBlobHeader(std::span<std::uint8_t, 512> header) const;
+  // Writes the settings into the open table's data header (nothing while closed); an encrypted
+  // table's check value comes from the password.
+  void WriteHeaderSettings(std::uint32_t locale_id, std::uint16_t user_major,
+                           std::uint16_t user_minor, const std::string& description,
+                           bool encrypted, const std::string& password);
+
   // --- Change detection ----------------------------------------------------------------------
   void StoreChangeCounts();
   // False for an exclusive table; else whether a file's change counter moved since stored.
@@ -183,13 +209,69 @@ class TDataCursor final : public TDirectoryClient {
   void SelectIndex(std::int32_t index_number);
   // SelectIndex, then to the beginning.
   void SetIndexNumber(std::int32_t index_number);
-  // The primary index for an empty name; 9985 naming an index no definition bears.
+  // The primary index for an empty name; nothing when the name is the active index's; 10022
+  // naming an index no definition bears.
   void SetIndexName(const std::string& name);
   std::int32_t ActiveIndex() const { return active_index_; }
   const std::string& ActiveIndexName() const { return active_index_name_; }
   // Empties every index (the text index excepted) and inserts the keys of every record again;
   // the record count becomes the number of records found.
   void RebuildIndexes();
+
+  // --- Index management, lookups by key and the table's cached state -------------------------
+  std::int32_t GetIndexCount() const;
+  bool HasDefaultPrimaryIndex() const;
+  bool IsIndexUnique(std::int32_t index_number) const;
+  // The build of an added index works on the cursor's table and active index.
+  friend class TIndexBuild;
+  // Adds an index to an exclusive (10253), writable (11013) table and build its keys from every
+  // live record. A record whose key a unique index already holds is deleted: with
+  // drop_duplicates without asking, else when the data-lost callback (cause 1, the index name)
+  // leaves keep_going set; without a callback it is deleted. A cleared keep_going stops the
+  // build: the index file is as it was, less the keys of records already deleted. Any other
+  // failure ends the build the same way and is passed on. Progress goes to the progress
+  // callback. 10026 for a key out of bounds; the index file's refusals (9993, 9487, 10010,
+  // 10022, 10027, 12292) change nothing.
+  void AddPrimaryIndex(TIndexDescriptor definition, bool drop_duplicates);
+  void AddSecondaryIndex(TIndexDescriptor definition, bool drop_duplicates);
+  // Drops the named index (outer blanks and letter case ignored; empty: the primary index) of an
+  // exclusive, writable table, 10022 when none bears the name; the cursor then stands before
+  // the first record of the primary index.
+  void DeleteIndex(const std::string& name);
+  void DeleteAllIndexes();
+  // Frees the index's pages and removes its definition; a user-defined primary index reverts to
+  // the RecordID index, whose keys are built again with rebuild.
+  void DropIndex(std::int32_t index_number, bool rebuild);
+  // The record count and the primary index's keys made anew from the live records.
+  void RebuildPrimaryKeys();
+  // Takes a live record out of the table while index built_index is built: its keys leave
+  // every other index, the record count drops and its slot is freed.
+  void RemoveRecordForRebuild(std::int32_t slot, std::span<const std::uint8_t> record,
+                              std::int32_t built_index);
+  // The index file takes the definition (as a record or its stored image); the cursor's copy
+  // follows when it is the active index.
+  void StoreIndexDefinition(std::int32_t index_number, const TIndexDescriptor& definition);
+  void StoreIndexDefinition(std::int32_t index_number,
+                            std::span<const std::uint8_t, kIndexDescriptorBytes> image);
+  // After fields were removed: every index definition names its fields by their positions, and
+  // each field's number becomes its position.
+  void RenumberFields();
+  // Drops the table's cached buffers (released with trim), rereading the headers and the index
+  // definitions when asked; the cursor then takes the table's view again.
+  void ReloadTableState(bool trim, bool reread_headers, bool reread_index_definitions);
+  // The record whose key under the active index equals that of values (over the field values
+  // for an index that is not unique): the cursor stands on it and it is copied to output.
+  bool FindRecordByKey(std::span<const std::uint8_t> values, std::span<std::uint8_t> output);
+  // Stands on the first key not below that of values over its first field_count fields (0 or
+  // all of them: the whole key), skipping filtered records; past the end on the last record in
+  // view.
+  void FindKeyPartial(std::span<const std::uint8_t> values, std::int32_t field_count);
+  // Includes in bitmap the record of every leaf entry from the entry of the page on, along the
+  // leaf links, up to the last key not above end_key over end_length bytes. False when a next
+  // page could not be had because the table changed (the caller restarts); a damaged link
+  // gives 8965, bounded by the index file's page count.
+  bool MarkRecordsUpToKey(std::int32_t page, std::int32_t entry, TDataBitmap& bitmap,
+                          const std::uint8_t* end_key, std::int32_t end_length);
 
   // --- Keys of the active index --------------------------------------------------------------
   // The key length of the active index; 4 with none.

@@ -4,6 +4,9 @@
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/cursor/index_tree.h"
 #include "dbengine/core/cursor/record_handle.h"
+#include "dbengine/core/engine/data_directory.h"
+#include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/index_file.h"
@@ -39,13 +42,16 @@ void TDataCursor::SetIndexName(const std::string& name) {
   if (!Active()) return;
   TIndexFile& index_file = table_->IndexFile();
   const std::string trimmed = TrimBlanks(name);
+  if (active_index_ != kNoIndex && CompareIgnoreCase(active_index_name_, trimmed) == 0) return;
   for (std::int32_t index = 0; index <= index_file.GetIndexCount(); ++index) {
     if (CompareIgnoreCase(index_file.GetIndexDescriptor(index).Name, trimmed) == 0) {
       SetIndexNumber(index);
       return;
     }
   }
-  RaiseError(LEDRA_OUTOFRANGE, name);
+  GetSession().DataEngine().RaiseError(
+      LEDRA_INVALIDINDEXNAME,
+      {.DatabaseName = directory_->GetPath(), .TableName = GetTableName(), .IndexName = name});
 }
 
 TIndexNavigator& TDataCursor::Navigator() const {

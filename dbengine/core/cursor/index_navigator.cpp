@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dbengine/core/cursor/index_page_handle.h"
+#include "dbengine/core/cursor/index_page_search.h"
 #include "dbengine/core/cursor/index_tree.h"
 #include "dbengine/core/format/index_file.h"
 
@@ -29,27 +30,11 @@ std::int32_t TIndexNavigator::CountKeysBelow(const std::uint8_t* key, std::int32
                                             bool inclusive) {
   std::int32_t number = file_.GetRootPage(layout_.IndexNumber());
   if (number == 0) return 0;
-  const auto counts = [&](const std::uint8_t* entry_key) {
-    const int result = layout_.CompareKeys(entry_key, key, length);
-    return inclusive ? result <= 0 : result < 0;
-  };
   std::int64_t below = 0;
   for (std::int32_t level = 0;; ++level) {
     if (level == kMaxTreeDepth) file_.RaiseCorrupt();
     TIndexPageHandle page = ReadPage(number);
-    // Entries ascend: the counted ones form a prefix of the page.
-    std::int32_t low = 1;
-    std::int32_t high = page->EntryCount();
-    std::int32_t last_counted = 0;
-    while (low <= high) {
-      const std::int32_t middle = (low + high) / 2;
-      if (counts(page->GetEntryKey(middle))) {
-        last_counted = middle;
-        low = middle + 1;
-      } else {
-        high = middle - 1;
-      }
-    }
+    const std::int32_t last_counted = CountEntriesBelow(*page, layout_, key, length, inclusive);
     if (IsLeafPageType(page->PageType())) return static_cast<std::int32_t>(below + last_counted);
     // Children before the last counted separator lie wholly below; that child only in part.
     if (last_counted == 0) return static_cast<std::int32_t>(below);
@@ -136,15 +121,9 @@ void TIndexNavigator::MoveToRank(std::int32_t rank) {
       StandOn(number, left, rank);
       return;
     }
-    std::int32_t chosen = page->EntryCount();
-    for (std::int32_t n = 1; n <= page->EntryCount(); ++n) {
-      const std::int32_t count = page->GetCount(n);
-      if (left <= count || n == page->EntryCount()) {
-        chosen = n;
-        break;
-      }
-      left -= count;
-    }
+    const TPageSearch hit = SearchPageByPosition(*page, left);
+    left -= hit.KeysBefore;
+    const std::int32_t chosen = hit.Entry;
     number = page->GetReference(chosen);
   }
 }

@@ -19,6 +19,17 @@ TIndexPageHandle TIndexPageHandle::Take(TIndexFile& file, std::uint8_t index) {
   return TIndexPageHandle(file, page);
 }
 
+std::optional<TIndexPageHandle> TIndexPageHandle::TryRead(TIndexFile& file, TDataCursor* cursor,
+                                                          std::uint8_t index,
+                                                          std::int32_t number) {
+  if (number < 1 || number > file.GetLastBufferNumber()) file.RaiseCorrupt();
+  TBuffer* buffer = nullptr;
+  if (!file.GetBuffer(cursor, index, number, false, TBufferedFile::kNoDirection, buffer)) {
+    return std::nullopt;
+  }
+  return TIndexPageHandle(file, static_cast<TPage*>(buffer));
+}
+
 TIndexPageHandle::~TIndexPageHandle() {
   if (page_ != nullptr) file_->ReleaseBuffer(page_);
 }

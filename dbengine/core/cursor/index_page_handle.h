@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "dbengine/core/format/index_file.h"
@@ -11,12 +12,18 @@
 
 namespace dbe {
 
+class TDataCursor;
+
 class TIndexPageHandle {
  public:
   // Reads page number of the index; 8965 when the number names no page.
   TIndexPageHandle(TIndexFile& file, std::uint8_t index, std::int32_t number);
   // A page taken from the free-page list (or added at the end), cleared for the index.
   static TIndexPageHandle Take(TIndexFile& file, std::uint8_t index);
+  // As the constructor, but nothing when the cursor's change test finds the table changed by
+  // another session before the page could be read (the caller restarts).
+  static std::optional<TIndexPageHandle> TryRead(TIndexFile& file, TDataCursor* cursor,
+                                                 std::uint8_t index, std::int32_t number);
   TIndexPageHandle(TIndexPageHandle&& other) noexcept
       : file_(other.file_), page_(std::exchange(other.page_, nullptr)) {}
   TIndexPageHandle& operator=(TIndexPageHandle&&) = delete;

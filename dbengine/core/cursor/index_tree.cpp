@@ -5,6 +5,7 @@
 #include "dbengine/core/base/error_codes.h"
 #include "dbengine/core/cursor/index_page_entries.h"
 #include "dbengine/core/cursor/index_page_handle.h"
+#include "dbengine/core/cursor/index_page_search.h"
 #include "dbengine/core/format/index_file.h"
 
 namespace dbe {
@@ -34,41 +35,13 @@ std::int32_t TIndexTree::TotalKeys() {
 // --- Searches inside one page -----------------------------------------------------------------
 
 std::int32_t TIndexTree::SearchInner(TPage& page, const std::uint8_t* key) const {
-  std::int32_t low = 1;
-  std::int32_t high = page.EntryCount();
-  std::int32_t found = 1;
-  while (low <= high) {
-    const std::int32_t middle = (low + high) / 2;
-    if (Compare(page.GetEntryKey(middle), key) <= 0) {
-      found = middle;
-      low = middle + 1;
-    } else {
-      high = middle - 1;
-    }
-  }
-  return found;
+  return SearchPageExact(page, layout_, key, KeyLength()).Entry;
 }
 
 std::int32_t TIndexTree::SearchLeaf(TPage& page, const std::uint8_t* key, bool& exact) const {
-  std::int32_t low = 1;
-  std::int32_t high = page.EntryCount();
-  std::int32_t found = 0;
-  exact = false;
-  while (low <= high) {
-    const std::int32_t middle = (low + high) / 2;
-    const int result = Compare(page.GetEntryKey(middle), key);
-    if (result == 0) {
-      exact = true;
-      return middle;
-    }
-    if (result < 0) {
-      found = middle;
-      low = middle + 1;
-    } else {
-      high = middle - 1;
-    }
-  }
-  return found;
+  const TPageSearch hit = SearchPageExact(page, layout_, key, KeyLength());
+  exact = hit.Found;
+  return hit.Entry;
 }
 
 std::int32_t TIndexTree::Descend(const std::uint8_t* key, TCountChange change) {

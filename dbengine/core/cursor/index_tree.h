@@ -54,6 +54,10 @@ class TIndexTree {
   bool VerifyIndexPage(std::int32_t page_number, const std::uint8_t* first_key,
                        std::int32_t expected_count, std::int32_t record_slots);
 
+  // Puts every page of the tree on the free-page list, children before their parent, and
+  // empties the index. A page met twice or a descent past kMaxTreeDepth gives 8965.
+  void FreeAllPages();
+
   std::int32_t RootPage() const;
   // Keys in the index, from the root's counts (0 when empty). Requires: the index keeps counts.
   std::int32_t TotalKeys();
@@ -94,6 +98,7 @@ class TIndexTree {
   void Unlink(TPage& page);
   void SetSeparator(std::int32_t level, std::int32_t position, TPage& child);
 
+  void FreeSubtree(std::int32_t page_number, std::int32_t depth, std::vector<bool>& visited);
   bool VerifySubtree(std::int32_t page_number, const std::uint8_t* first_key,
                      std::int32_t expected_count, std::int32_t record_slots, std::int32_t depth,
                      std::vector<bool>& visited, std::vector<std::uint8_t>& last_key,

@@ -102,6 +102,8 @@ std::optional<TDefinitionFault> SumKeyLength(TIndexDescriptor& index, const std:
   return std::nullopt;
 }
 
+}  // namespace
+
 std::optional<TDefinitionFault> CompleteIndex(TIndexDescriptor& index, const std::string& name,
                                               std::int32_t page_size,
                                               std::span<const TFieldDescriptor> fields) {
@@ -113,6 +115,8 @@ std::optional<TDefinitionFault> CompleteIndex(TIndexDescriptor& index, const std
   index.KeySize = static_cast<std::uint16_t>(index.Unique ? length : length + 4);
   return std::nullopt;
 }
+
+namespace {
 
 std::int32_t KeyBytesOf(const TIndexDescriptor& index, std::span<const TFieldDescriptor> fields) {
   std::int32_t length = 0;

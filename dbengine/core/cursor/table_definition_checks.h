@@ -45,6 +45,12 @@ std::optional<TDefinitionFault> CheckIndexDefinitions(std::int32_t index_page_si
                                                       TIndexDescriptor& text,
                                                       std::span<const TFieldDescriptor> fields);
 
+// Counts the index's fields and sets its key size (RecordID suffix added unless unique); the
+// fault names the index as name.
+std::optional<TDefinitionFault> CompleteIndex(TIndexDescriptor& index, const std::string& name,
+                                              std::int32_t page_size,
+                                              std::span<const TFieldDescriptor> fields);
+
 // 4096 when every key is at most 256 bytes, 16384 when one passes 512, else 8192.
 std::int32_t ChooseIndexPageSize(std::span<const TFieldDescriptor> fields,
                                  const TIndexDescriptor& primary,

@@ -119,6 +119,22 @@ class TDataDirectory : public TSafeObject {
     if (log_callback_.Installed()) log_callback_.Function(log_callback_.UserData, text);
   }
 
+  // --- Backup and restore (defined in the maintenance layer) ----------------------------------
+  // Copies the tables' files into one backup file (compression level 0-9). Every failure is
+  // logged and gives false; a failed backup leaves no backup file.
+  bool Backup(const std::string& backup_file_name, const std::string& description,
+              const std::vector<std::string>& table_names, std::uint8_t compression_level,
+              bool progress_wanted, bool log_wanted);
+  // Describes a backup file without restoring it; any failure gives false.
+  bool GetBackupInfo(const std::string& backup_file_name, std::string& description,
+                     double& backup_date_time, std::vector<std::string>& table_names);
+  // Restores the listed tables that the backup holds. Every failure is logged and gives false;
+  // tables restored before it stay restored.
+  bool Restore(const std::string& backup_file_name, const std::vector<std::string>& table_names,
+               bool progress_wanted, bool log_wanted);
+  // The progress of copying one table file, as a step text for the progress callback.
+  void ReportBackupProgress(const std::string& file_name, std::int32_t percent) const;
+
   // The directory's handle on the server (remote sessions).
   std::uint32_t RemoteHandle = 0;
   // Tables can be read but not created, renamed or deleted: locking is impossible (the lock

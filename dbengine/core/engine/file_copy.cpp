@@ -192,6 +192,9 @@ std::int32_t ReadCopy(TDataEngine& engine, TBaseFile& source, std::int32_t sourc
       if (limited ? got == 0 : got < kCopyChunkBytes) break;
     }
   }
+  // A stored copy that ends before its stated length is cut short: reading on would take the
+  // bytes that follow it for the copy's.
+  if (limited && done < length) return compressed ? -LEDRA_UNCOMPRESS : -LEDRA_READERR;
   if (progress != nullptr) progress->Report(100);
   return 0;
 }

@@ -70,6 +70,18 @@ TEST(MessageLoopTest, RunReturnsAfterTerminate) {
   EXPECT_EQ(ran, 1);
 }
 
+TEST(MessageLoopTest, HandleMessageWaitsForAMessageFromAnotherThread) {
+  classlib::MessageLoop loop;
+  int ran = 0;
+  loop.Post([&] { ++ran; });
+  loop.HandleMessage();  // queued: dispatched without waiting
+  EXPECT_EQ(ran, 1);
+  std::thread poster([&] { loop.Post([&] { ++ran; }); });
+  while (ran < 2) loop.HandleMessage();
+  poster.join();
+  EXPECT_EQ(ran, 2);
+}
+
 // A timer on a loop of its own, counted on a clock the test moves.
 class TimerTest : public ::testing::Test {
  protected:

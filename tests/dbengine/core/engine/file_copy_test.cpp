@@ -181,6 +181,29 @@ TEST_F(FileCopyTest, CopiesInsideAnotherFileAreReadAndSkippedByLength) {
   EXPECT_EQ(archive->Seek(archive_id, TBaseFile::kFromCurrent, 0), end);
 }
 
+TEST_F(FileCopyTest, CopiesThatEndBeforeTheirLengthAreRejected) {
+  const Bytes data = SampleData();
+  for (const std::uint8_t level : {std::uint8_t{0}, std::uint8_t{6}}) {
+    SCOPED_TRACE(static_cast<int>(level));
+    TBaseFile *source = nullptr, *archive = nullptr, *target = nullptr;
+    const std::string suffix = std::to_string(level);
+    const std::int32_t source_id = MakeFile("short-source" + suffix, data, source);
+    const std::int32_t archive_id = MakeFile("short-archive" + suffix, {}, archive);
+    ASSERT_EQ(engine_.CopyToFile(*source, source_id, 5, nullptr, nullptr, level, *archive,
+                                 archive_id),
+              0);
+    const std::int32_t target_id = MakeFile("short-target" + suffix, {}, target);
+    const auto longer = static_cast<std::int64_t>(data.size()) + 1;
+    const std::int32_t expected = level == 0 ? -dbe::LEDRA_READERR : -dbe::LEDRA_UNCOMPRESS;
+    archive->Seek(archive_id, TBaseFile::kFromBeginning, 0);
+    EXPECT_EQ(engine_.CopyFromFile(*target, target_id, 5, nullptr, nullptr, longer, *archive,
+                                   archive_id),
+              expected);
+    archive->Seek(archive_id, TBaseFile::kFromBeginning, 0);
+    EXPECT_EQ(engine_.SkipCopy(*archive, archive_id, longer), expected);
+  }
+}
+
 TEST_F(FileCopyTest, DamagedCompressedCopiesAreRejected) {
   const Bytes packed = dbe::CompressBuffer(Bytes(1000, 'x'), 6);
   const Bytes too_large = dbe::CompressBuffer(Bytes(65537, 'y'), 6);
