@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "dbengine/core/cursor/blob_field_bytes.h"
+#include "dbengine/core/cursor/cursor_read_scope.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/cursor/field_access.h"
 #include "dbengine/core/cursor/record_handle.h"
-#include "dbengine/core/cursor/read_scope.h"
 #include "dbengine/core/cursor/step_progress.h"
 #include "dbengine/core/cursor/table_stream_format.h"
 #include "dbengine/core/engine/data_engine.h"
