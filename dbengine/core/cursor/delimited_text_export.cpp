@@ -10,10 +10,10 @@
 
 #include "dbengine/core/base/os_error_code.h"
 #include "dbengine/core/cursor/cursor_message_error.h"
+#include "dbengine/core/cursor/cursor_progress.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/cursor/delimited_text_values.h"
 #include "dbengine/core/cursor/field_access.h"
-#include "dbengine/core/cursor/step_progress.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
 #include "platform/os/file_replace.h"
@@ -88,8 +88,7 @@ std::int32_t TDataCursor::ExportTable(const std::string& file_name, char delimit
       output.Append(i + 1 < columns.size() ? std::string_view(separator) : kLineEnd);
     }
   }
-  TStepProgress progress(*this);
-  const std::int32_t total = GetRecordCount();
+  TCursorProgress progress(*this, GetRecordCount());
   std::vector<std::uint8_t> record(static_cast<std::size_t>(GetRecordSize()));
   std::vector<std::uint8_t> value;
   std::int32_t written = 0;
@@ -108,7 +107,7 @@ std::int32_t TDataCursor::ExportTable(const std::string& file_name, char delimit
       output.Append(i + 1 < columns.size() ? std::string_view(separator) : kLineEnd);
     }
     ++written;
-    progress.Advance(written, total);
+    progress.Report(written);
   }
   output.Finish();
   progress.Finish();

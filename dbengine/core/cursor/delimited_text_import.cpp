@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "dbengine/core/cursor/cursor_progress.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/cursor/delimited_text_values.h"
 #include "dbengine/core/cursor/import_parser.h"
-#include "dbengine/core/cursor/step_progress.h"
 #include "dbengine/core/cursor/text_file_handle.h"
 #include "dbengine/core/engine/data_directory.h"
 #include "dbengine/core/engine/data_engine.h"
@@ -32,8 +32,7 @@ class TTextImport {
         file_(cursor.GetSession().DataEngine(), file_name),
         formats_(formats),
         on_header_(with_headers),
-        parser_(&cursor),
-        progress_(cursor) {
+        parser_(&cursor) {
     parser_.Delimiter = delimiter;
     parser_.ErrorCode = LEDRA_IMPORTERROR;
     parser_.TableName = cursor.GetTableName();
@@ -49,6 +48,7 @@ class TTextImport {
 
   std::int32_t Run() {
     file_size_ = file_.Size();
+    TCursorProgress progress(cursor_, file_size_);
     record_.assign(static_cast<std::size_t>(cursor_.GetRecordSize()), 0);
     cursor_.InitRecord(record_);
     std::size_t kept = 0;
@@ -58,14 +58,14 @@ class TTextImport {
       parser_.SetSource(std::string_view(buffer_.data(), size), line_no);
       if (first && columns_.empty() && !on_header_) parser_.Error("No fields specified");
       const std::optional<std::size_t> rest = TokenizeChunk(size);
-      progress_.Advance(bytes_read_, file_size_);
+      progress.Report(bytes_read_);
       if (!rest) break;
       kept = size - *rest;
       std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(*rest),
                 buffer_.begin() + static_cast<std::ptrdiff_t>(size), buffer_.begin());
       line_no = parser_.LineNo();
     }
-    progress_.Finish();
+    progress.Finish();
     return appended_;
   }
 
@@ -149,7 +149,6 @@ class TTextImport {
   const TDelimitedTextFormats& formats_;
   bool on_header_;
   TImportParser parser_;
-  TStepProgress progress_;
   std::vector<std::optional<TFieldDescriptor>> columns_;
   std::vector<char> buffer_ = std::vector<char>(kChunkBytes + 1, '\0');
   std::vector<std::uint8_t> record_;

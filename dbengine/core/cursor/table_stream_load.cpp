@@ -11,10 +11,10 @@
 
 #include "dbengine/core/cursor/blob_field_bytes.h"
 #include "dbengine/core/cursor/cursor_message_error.h"
+#include "dbengine/core/cursor/cursor_progress.h"
 #include "dbengine/core/cursor/cursor_read_scope.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/cursor/record_handle.h"
-#include "dbengine/core/cursor/step_progress.h"
 #include "dbengine/core/cursor/table_stream_format.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
@@ -62,7 +62,8 @@ class TFlagScope {
 class TStreamLoader {
  public:
   TStreamLoader(TDataCursor& cursor, std::span<const std::uint8_t> stream, std::uint8_t mode)
-      : cursor_(cursor), stream_(stream), reader_(stream), mode_(mode), progress_(cursor) {}
+      : cursor_(cursor), stream_(stream), reader_(stream), mode_(mode),
+        progress_(cursor, static_cast<std::int64_t>(stream.size())) {}
 
   void Load() {
     if (stream_.empty()) {
@@ -77,8 +78,7 @@ class TStreamLoader {
     for (const TStreamField& field : header.Fields) {
       columns_.push_back({field, cursor_.FindField(field.Name)});
     }
-    progress_.Advance(static_cast<std::int64_t>(reader_.Position()),
-                      static_cast<std::int64_t>(stream_.size()));
+    progress_.Report(static_cast<std::int64_t>(reader_.Position()));
     const TFlagScope keep_ids(cursor_.KeepRecordIDs,
                               mode_ == kStreamWithHeaders || cursor_.KeepRecordIDs);
     record_.assign(static_cast<std::size_t>(cursor_.GetRecordSize()), 0);
@@ -96,8 +96,7 @@ class TStreamLoader {
       } else {
         ApplyChange(reader_.RecordHeader(version_));
       }
-      progress_.Advance(static_cast<std::int64_t>(reader_.Position()),
-                        static_cast<std::int64_t>(stream_.size()));
+      progress_.Report(static_cast<std::int64_t>(reader_.Position()));
     }
     progress_.Finish();
   }
@@ -252,7 +251,7 @@ class TStreamLoader {
   std::span<const std::uint8_t> stream_;
   TStreamReader reader_;
   std::uint8_t mode_;
-  TStepProgress progress_;
+  TCursorProgress progress_;
   std::int64_t version_ = 0;
   std::vector<TStreamColumn> columns_;
   std::vector<std::uint8_t> record_;

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "dbengine/core/cursor/blob_field_bytes.h"
+#include "dbengine/core/cursor/cursor_progress.h"
 #include "dbengine/core/cursor/cursor_read_scope.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/cursor/field_access.h"
 #include "dbengine/core/cursor/record_handle.h"
-#include "dbengine/core/cursor/step_progress.h"
 #include "dbengine/core/cursor/table_stream_format.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
@@ -34,19 +34,17 @@ class TStreamSaver {
       descriptions.push_back({field.DataType, field.PhysicalSize, field.Scale, field.Name});
     }
     writer_.Header(cursor_.GetSession().DataEngine().SignatureDigest(), descriptions);
-    TStepProgress progress(cursor_);
     if (mode_ == kStreamChanges) {
-      SaveChangedSlots(progress);
+      SaveChangedSlots();
     } else {
-      SaveVisibleRecords(progress);
+      SaveVisibleRecords();
     }
-    progress.Finish();
     return std::move(writer_.Output());
   }
 
  private:
-  void SaveVisibleRecords(TStepProgress& progress) {
-    const std::int32_t total = cursor_.GetRecordCount();
+  void SaveVisibleRecords() {
+    TCursorProgress progress(cursor_, cursor_.GetRecordCount());
     std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor_.GetRecordSize()));
     std::int32_t done = 0;
     cursor_.SetToBegin();
@@ -54,15 +52,17 @@ class TStreamSaver {
       WriteInt32LE(cursor_.GetPhysicalRecordNumber(), std::span(record).subspan(1, 4));
       if (mode_ == kStreamWithHeaders) WriteHeader(record);
       WriteFields(record);
-      progress.Advance(++done, total);
+      progress.Report(++done);
     }
+    progress.Finish();
   }
 
   // Every slot in physical order, whatever the cursor's index, range or filters.
-  void SaveChangedSlots(TStepProgress& progress) {
+  void SaveChangedSlots() {
     TDataFile& data_file = cursor_.Table()->DataFile();
     const TReadScope lock(cursor_);
     const std::int32_t slots = cursor_.GetRecordSlotCount();
+    TCursorProgress progress(cursor_, slots);
     std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor_.GetRecordSize()), 0);
     for (std::int32_t slot = 1; slot <= slots; ++slot) {
       {
@@ -76,8 +76,9 @@ class TStreamSaver {
         WriteHeader(record);
         WriteFields(record);
       }
-      progress.Advance(slot, slots);
+      progress.Report(slot);
     }
+    progress.Finish();
   }
 
   void WriteHeader(std::span<const std::uint8_t> record) {
