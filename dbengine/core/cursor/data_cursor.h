@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dbengine/core/base/data_bitmap.h"
@@ -94,6 +95,9 @@ class TDataCursor final : public TDirectoryClient {
                    const std::optional<TTextIndexParams>& text_params = std::nullopt);
   // Checks and completes the definition as CreateTable does; raises the first fault.
   void CheckTableDefinition(TTableDefinition& definition) const;
+  // Converts a table of an older format (0 to 5) to the current one; a current table only gets
+  // its log line. Same preconditions as CreateTable; 10498 for an old encrypted table.
+  void UpgradeTable();
   bool IndexExists(const std::string& name) const;
   void CheckClosed() const;
   void CheckExclusive() const;
@@ -132,6 +136,38 @@ class TDataCursor final : public TDirectoryClient {
   void WriteHeaderSettings(std::uint32_t locale_id, std::uint16_t user_major,
                            std::uint16_t user_minor, const std::string& description,
                            bool encrypted, const std::string& password);
+  // --- Full-text index ----------------------------------------------------------------------
+  // The upkeep record changes call (write lock held): the keys of the words of every indexed
+  // string field of the record. Memo fields take the text-level calls below.
+  void AddRecordTextWords(std::span<const std::uint8_t> record, std::int32_t record_slot);
+  // True when any key changed.
+  bool UpdateRecordTextWords(std::span<const std::uint8_t> old_record,
+                             std::span<const std::uint8_t> new_record, std::int32_t record_slot);
+  void DeleteRecordTextWords(std::span<const std::uint8_t> record);
+  // The same for one field's text (a memo's contents, from its BLOB buffers).
+  void AddFieldTextWords(std::uint16_t field_number, std::int32_t record_slot,
+                         std::int32_t record_id, std::string_view text);
+  void RemoveFieldTextWords(std::uint16_t field_number, std::int32_t record_id,
+                            std::string_view text);
+  bool UpdateFieldTextWords(std::uint16_t field_number, std::int32_t record_slot,
+                            std::int32_t old_record_id, std::string_view old_text,
+                            std::int32_t new_record_id, std::string_view new_text);
+  // After the index file was emptied: the words of every record again, and the parameters
+  // marked for writing back.
+  void RebuildTextIndexWords();
+  // False as soon as a word of an indexed string field has no key pointing at the record.
+  bool CheckRecordTextWords(std::span<const std::uint8_t> record, std::int32_t record_slot);
+  // TEXTSEARCH and TEXTOCCURS on one record's field text.
+  bool TextSearch(const std::string& field_name, std::string_view text,
+                  std::string_view search_text);
+  std::int32_t TextOccurs(const std::string& field_name, std::string_view text,
+                          std::string_view search_text);
+  // TEXTSEARCH answered from the index under a read lock: records gets one bit per record
+  // slot, set for each record whose field holds every word of the search text.
+  void TextSearchRecords(std::uint16_t field_number, std::string_view search_text,
+                         TDataBitmap& records);
+  // The optimizer's estimate of the records a text search passes.
+  std::int32_t EstimateTextSearchCount(std::uint16_t field_number, std::string_view search_text);
 
   // --- Change detection ----------------------------------------------------------------------
   void StoreChangeCounts();
@@ -214,7 +250,7 @@ class TDataCursor final : public TDirectoryClient {
   void SetIndexName(const std::string& name);
   std::int32_t ActiveIndex() const { return active_index_; }
   const std::string& ActiveIndexName() const { return active_index_name_; }
-  // Empties every index (the text index excepted) and inserts the keys of every record again;
+  // Empties every index and inserts the keys (and text-index words) of every record again;
   // the record count becomes the number of records found.
   void RebuildIndexes();
 
@@ -516,6 +552,9 @@ class TDataCursor final : public TDirectoryClient {
   void AbandonWrite(std::int32_t locked_slot, bool keep_before_image);
   void Reposition(bool reposition);
   std::vector<TKeyLayout> IndexLayouts() const;
+  // Runs work with the table's full-text index and word rules; work(index, rules).
+  template <typename Work>
+  auto WithTextIndex(Work work);
 
   TDataDirectory* directory_;
   TDataTable* table_ = nullptr;

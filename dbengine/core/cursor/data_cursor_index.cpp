@@ -151,6 +151,7 @@ void TDataCursor::RebuildIndexes() {
   if (!Active()) return;
   TIndexFile& index_file = table_->IndexFile();
   TDataFile& data_file = table_->DataFile();
+  LoadTextIndexParams();  // their pages go with the rest: the rebuild writes them back
   index_file.Empty();
   if (index_file.GetIndexDescriptor(0).KeySize == 0) {
     index_file.SetIndexDescriptor(0, DefaultPrimaryIndexDescriptor());
@@ -181,6 +182,7 @@ void TDataCursor::RebuildIndexes() {
     }
   }
   data_file.State().SetRecordCount(records);
+  RebuildTextIndexWords();
   table_->IndexRebuilt = false;
   if (saved_index != kNoIndex) SelectIndex(saved_index);
 }

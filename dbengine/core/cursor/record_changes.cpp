@@ -367,6 +367,7 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
       layout.BuildKey(after, key);
       TIndexTree(index_file, layout).InsertKey(key.data(), slot);
     }
+    AddRecordTextWords(after, slot);
     TakeWrittenRecord(after);
     WriteInt32LE(slot, record.subspan(1, 4));
     FlushBuffers(false, false, true, true, false);
@@ -440,6 +441,7 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
       TIndexTree(index_file, layout).ReplaceKey(old_key.data(), new_key.data(), slot);
       index_changed = true;
     }
+    if (UpdateRecordTextWords(old, after, slot)) index_changed = true;
     TakeWrittenRecord(after);
     FlushBuffers(false, false, true, index_changed, false);
     if (!optimistic && unlock_after && edit_lock_slot_ != 0) {
@@ -487,6 +489,7 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
       layout.BuildKey(old, key);
       TIndexTree(index_file, layout).DeleteKey(key.data());
     }
+    DeleteRecordTextWords(old);
     data_file.State().DecRecordCount();
     {
       const TRecordHandle stored(data_file, slot);
