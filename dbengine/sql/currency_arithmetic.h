@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "dbengine/core/values/float_currency.h"
 #include "platform/classlib/currency.h"
 
 namespace dbe {
@@ -20,10 +21,5 @@ classlib::Currency CheckedCurrency(__int128 value);
 // numerator / denominator rounded to nearest, ties to even; raises EOverflow beyond the
 // currency range. Requires: denominator != 0.
 classlib::Currency DivideRounded(__int128 numerator, __int128 denominator);
-
-// The exact binary value of x times 10,000, rounded to nearest with ties to even (so 0.01495,
-// which is slightly below the half as a double, gives 149). False for NaN, infinities and values
-// beyond the currency range.
-bool FloatToCurrency(double x, classlib::Currency& currency);
 
 }  // namespace dbe

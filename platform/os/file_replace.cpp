@@ -83,10 +83,29 @@ class SiblingTempFile {
 
 }  // namespace
 
-bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
+class FileReplacement::Temp : public SiblingTempFile {
+ public:
+  using SiblingTempFile::SiblingTempFile;
+};
+
+FileReplacement::FileReplacement(const std::string& path) {
   const fs::path target = ReplacedFile(path);
-  SiblingTempFile temp(target, PermissionBits(target));
-  return temp.valid() && WriteBytes(temp.fd(), bytes) && temp.Commit();
+  temp_ = std::make_unique<Temp>(target, PermissionBits(target));
+}
+
+FileReplacement::~FileReplacement() = default;
+
+bool FileReplacement::IsOpen() const { return temp_->valid(); }
+
+bool FileReplacement::Write(std::string_view bytes) {
+  return temp_->valid() && WriteBytes(temp_->fd(), bytes);
+}
+
+bool FileReplacement::Commit() { return temp_->valid() && temp_->Commit(); }
+
+bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
+  FileReplacement replacement(path);
+  return replacement.Write(bytes) && replacement.Commit();
 }
 
 bool CopyFileReplacing(const std::string& from, const std::string& to) {

@@ -3,10 +3,32 @@
 // Failures return false, leave the old file as it was and keep the reason in LastErrorCode().
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace os {
+
+// A file's new contents written piece by piece, for writers that stream: the pieces go to a
+// fresh file beside it and Commit renames that over the old one (an existing file's permission
+// bits carry over). Without Commit the fresh file is removed and the old file stays as it was.
+class FileReplacement {
+ public:
+  // IsOpen() tells whether the fresh file could be made.
+  explicit FileReplacement(const std::string& path);
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  bool IsOpen() const;
+  bool Write(std::string_view bytes);
+  // Flushes the contents to the disk and renames them into place.
+  bool Commit();
+
+ private:
+  class Temp;
+  std::unique_ptr<Temp> temp_;
+};
 
 // Writes the bytes as the whole new contents of `path`, created when missing. An existing
 // file's permission bits carry over.

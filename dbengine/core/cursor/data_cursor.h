@@ -26,6 +26,7 @@
 #include "dbengine/core/cursor/field_list.h"
 #include "dbengine/core/cursor/index_navigator.h"
 #include "dbengine/core/cursor/key_layout.h"
+#include "dbengine/core/cursor/stream_error_callback.h"
 #include "dbengine/core/cursor/text_index_params.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/engine/directory_client.h"
@@ -38,6 +39,7 @@ class TDataSession;
 class TDataTable;
 class TTextSearchEstimator;
 struct TDefinitionFault;
+struct TDelimitedTextFormats;
 struct TTableDefinition;
 
 // The whole text as a decimal integer; classlib::EConvertError otherwise.
@@ -545,6 +547,31 @@ class TDataCursor final : public TDirectoryClient {
   bool VerifyBlobChain(bool verify_only, std::int32_t& first_block, bool adopt_revision_tags,
                        std::int32_t record_id, std::int32_t record_number,
                        std::int32_t revision_tag);
+  // --- Delimited text and streams ------------------------------------------------------------
+  // Writes the visible records to a new file, one line each with the fields (looked up by
+  // name) in list order; the number written. 11310 for an empty list or a value that cannot be
+  // written. report_progress only matters to a server: the progress callback hears it anyway.
+  std::int32_t ExportTable(const std::string& file_name, char delimiter,
+                           std::span<const TFieldDescriptor> fields,
+                           const TDelimitedTextFormats& formats, bool with_headers,
+                           bool report_progress);
+  // Appends the file's records; the number appended. With headers the file's first line names
+  // the columns and fields is empty. 11309 for malformed text, 9985 for a header name the
+  // cursor does not have; records appended before an error stay.
+  std::int32_t ImportTable(const std::string& file_name, char delimiter,
+                           std::span<const TFieldDescriptor> fields,
+                           const TDelimitedTextFormats& formats, bool with_headers,
+                           bool report_progress);
+  // Modes: 0 plain records, 1 records with their headers, 2 changed record slots only.
+  std::vector<std::uint8_t> SaveToStream(std::uint8_t mode, bool report_progress);
+  // 11312 for a stream that does not hold what it claims; 9985 for a field the table lacks.
+  void LoadFromStream(std::span<const std::uint8_t> stream, std::uint8_t mode,
+                      bool report_progress, bool server_flag);
+  // Asked how a load of changes goes on after a change failed; without one it fails.
+  void SetErrorCallback(void* user_data, TStreamErrorCallback callback) {
+    error_callback_ = {callback, user_data};
+  }
+  const TCursorCallback<TStreamErrorCallback>& ErrorCallback() const { return error_callback_; }
 
   // Raises the code for this cursor's table with the context as the field name; 0 raises
   // nothing.
@@ -647,6 +674,7 @@ class TDataCursor final : public TDirectoryClient {
   std::vector<std::unique_ptr<TBlobBuffer>> blob_buffers_;  // in opening order
   std::int32_t last_blob_handle_ = 0;
   std::unique_ptr<TCursorFilterHooks> filter_hooks_;
+  TCursorCallback<TStreamErrorCallback> error_callback_;  // stream loads of changes
 };
 
 }  // namespace dbe

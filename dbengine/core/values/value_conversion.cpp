@@ -1,4 +1,4 @@
-#include "dbengine/sql/value_conversion.h"
+#include "dbengine/core/values/value_conversion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "dbengine/core/values/bcd_currency.h"
+#include "dbengine/core/values/float_currency.h"
 #include "dbengine/core/values/sql_literals.h"
 #include "dbengine/core/values/stored_date_time.h"
 #include "dbengine/core/values/value_bytes.h"
 #include "dbengine/core/values/value_text.h"
 #include "dbengine/core/values/whole_number_text.h"
-#include "dbengine/sql/currency_arithmetic.h"
 #include "platform/classlib/bcd.h"
 #include "platform/classlib/currency_format.h"
 #include "platform/classlib/currency_text.h"

@@ -1,4 +1,4 @@
-#include "dbengine/sql/value_conversion.h"
+#include "dbengine/core/values/value_conversion.h"
 
 #include <gtest/gtest.h>
 
