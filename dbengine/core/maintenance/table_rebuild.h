@@ -1,0 +1,60 @@
+// What the operations that rebuild a table through a second one share: the open table's
+// definition, a fresh name for the second table, the carried BLOB file and the exchange of the
+// files once the second table is complete.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "dbengine/core/cursor/text_index_params.h"
+#include "dbengine/core/engine/data_table.h"
+
+namespace dbe {
+
+class TDataCursor;
+class TDataDirectory;
+
+// The open table's settings, stored fields and index definitions (key sizes left to the
+// table creation), and its text-index parameters.
+struct TOpenTableDefinition {
+  TTableDefinition Definition;
+  TTextIndexParams TextParams;
+  std::int32_t LastRecordID = 0;
+  std::int32_t BlobRevision = 0;
+  bool HasBlobFields = false;
+};
+TOpenTableDefinition DefinitionOfOpenTable(TDataCursor& cursor);
+
+// A table name with no data file in the directory yet; prefix says what made it.
+std::string FreshTableName(TDataDirectory& directory, const std::string& prefix);
+
+// The files of one table of a directory, by name and extension kind.
+class TTableFiles {
+ public:
+  TTableFiles(TDataDirectory& directory, std::string table_name);
+
+  std::string Data() const;
+  std::string Index() const;
+  std::string Blob() const;
+  // The three files under the backup extensions, replacing older backups.
+  void RenameToBackup() const;
+  void Delete() const;
+  // Removes what exists of the three files; used while a failure is on its way out.
+  void DeleteQuietly() const noexcept;
+  // Each existing file takes the other table's name (whose files must be gone).
+  void MoveTo(const TTableFiles& target) const;
+  // Until BLOB contents are copied value by value, a copied record keeps its BLOB references:
+  // the target's BLOB file becomes the source's, and its revision counter continues the
+  // source's.
+  // Requires: the source is open and this table closed.
+  void CarryBlobFile(TDataTable& source, std::int32_t blob_revision) const;
+
+ private:
+  std::string PathOf(const std::string& extension) const;
+
+  TDataDirectory& directory_;
+  std::string table_name_;
+};
+
+}  // namespace dbe
