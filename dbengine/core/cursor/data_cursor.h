@@ -157,6 +157,16 @@ class TDataCursor final : public TDirectoryClient {
   // A copy of the open table's index file in the directory, and its return.
   void BeginIndexBackup(TDataDirectory& target);
   void EndIndexBackup(TDataDirectory& target, bool skip_restore, bool remove);
+  // Gives the closed (10031), exclusive (10253), writable (11013) table a new structure: the
+  // header only, the changed indexes, or every record copied into a new table that takes the
+  // old one's place. Each new field carries as its number the old field whose values it
+  // receives (a number no old field has: a new field); index definitions name fields by these
+  // numbers. LastAutoInc -1 keeps the table's. text_params: none keeps the table's, an empty
+  // character set keeps that set. Values and records that cannot be carried over go to the
+  // data-lost callback (causes 0 other, 1 duplicate key, 2 constraint, 3 dropped field,
+  // 4 conversion), whose keep_going false stops: the table then stays as it was.
+  void AlterTable(TTableDefinition definition, const std::optional<TTextIndexParams>& text_params,
+                  bool no_backup);
 
   // --- Full-text index ----------------------------------------------------------------------
   // The upkeep record changes call (write lock held): the keys of the words of every indexed

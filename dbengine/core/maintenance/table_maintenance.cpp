@@ -18,23 +18,6 @@
 namespace dbe {
 namespace {
 
-// Closes the cursor on every way out of an operation that opened it.
-class TCloseOnExit {
- public:
-  explicit TCloseOnExit(TDataCursor& cursor) : cursor_(cursor) {}
-  ~TCloseOnExit() {
-    try {
-      cursor_.Close();
-    } catch (...) {  // the failure on its way out matters more
-    }
-  }
-  TCloseOnExit(const TCloseOnExit&) = delete;
-  TCloseOnExit& operator=(const TCloseOnExit&) = delete;
-
- private:
-  TDataCursor& cursor_;
-};
-
 // A directory the session opened for a copy's destination, closed again at the end.
 class TOpenedDirectory {
  public:
@@ -50,21 +33,6 @@ class TOpenedDirectory {
   TDataSession& session_;
   TDataDirectory* directory_;
 };
-
-// Removes a half-built table while a failure is on its way out. A cursor whose close failed
-// (its last writes did not fit) leaves the table state counted open: it is discarded here.
-void DeleteQuietly(TDataDirectory& directory, const std::string& table_name) noexcept {
-  try {
-    // The last release frees the state: it is looked up again each time.
-    for (TDataTable* state = directory.FindTable(table_name);
-         state != nullptr && state->OpenCount > 0; state = directory.FindTable(table_name)) {
-      directory.ReleaseTable(*state, true, false, nullptr, nullptr);
-    }
-    directory.DeleteTable(table_name);
-  } catch (...) {  // the failure being reported matters more than a leftover file
-  }
-  TTableFiles(directory, table_name).DeleteQuietly();
-}
 
 bool IsDelimiter(char c) { return c == '\\' || c == '/'; }
 
@@ -103,7 +71,7 @@ void TDataCursor::OptimizeTable(const std::string& index_name, bool no_backup) {
       target.Close();
       temp_files.CarryBlobFile(*table_, source.BlobRevision);
     } catch (...) {
-      DeleteQuietly(*directory_, temp_name);
+      DeleteTableQuietly(*directory_, temp_name);
       throw;
     }
   }
@@ -158,7 +126,7 @@ void TDataCursor::CopyTable(const std::string& destination, const std::string& t
     target_files.CarryBlobFile(*table_, source.BlobRevision);
   } catch (...) {
     target.Close();
-    DeleteQuietly(*target_directory, target.TableName());
+    DeleteTableQuietly(*target_directory, target.TableName());
     throw;
   }
 }

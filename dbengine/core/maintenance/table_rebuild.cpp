@@ -58,6 +58,26 @@ TOpenTableDefinition DefinitionOfOpenTable(TDataCursor& cursor) {
   return result;
 }
 
+TCloseOnExit::~TCloseOnExit() {
+  try {
+    cursor_.Close();
+  } catch (...) {  // the failure on its way out matters more
+  }
+}
+
+void DeleteTableQuietly(TDataDirectory& directory, const std::string& table_name) noexcept {
+  try {
+    // The last release frees the state: it is looked up again each time.
+    for (TDataTable* state = directory.FindTable(table_name);
+         state != nullptr && state->OpenCount > 0; state = directory.FindTable(table_name)) {
+      directory.ReleaseTable(*state, true, false, nullptr, nullptr);
+    }
+    directory.DeleteTable(table_name);
+  } catch (...) {  // the failure being reported matters more than a leftover file
+  }
+  TTableFiles(directory, table_name).DeleteQuietly();
+}
+
 std::string FreshTableName(TDataDirectory& directory, const std::string& prefix) {
   TDataEngine& engine = EngineOf(directory);
   const TUpgradeFiles files(engine, directory.IsMemory());

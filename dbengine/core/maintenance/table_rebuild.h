@@ -26,6 +26,22 @@ struct TOpenTableDefinition {
 };
 TOpenTableDefinition DefinitionOfOpenTable(TDataCursor& cursor);
 
+// Closes the cursor on every way out of an operation that opened it.
+class TCloseOnExit {
+ public:
+  explicit TCloseOnExit(TDataCursor& cursor) : cursor_(cursor) {}
+  ~TCloseOnExit();
+  TCloseOnExit(const TCloseOnExit&) = delete;
+  TCloseOnExit& operator=(const TCloseOnExit&) = delete;
+
+ private:
+  TDataCursor& cursor_;
+};
+
+// Removes a half-built table while a failure is on its way out. A cursor whose close failed
+// (its last writes did not fit) leaves the table state counted open: it is discarded here.
+void DeleteTableQuietly(TDataDirectory& directory, const std::string& table_name) noexcept;
+
 // A table name with no data file in the directory yet; prefix says what made it.
 std::string FreshTableName(TDataDirectory& directory, const std::string& prefix);
 

@@ -33,7 +33,8 @@ class TableMaintenanceTest : public DiskDirectoryTest {
   // Name, rank and RecordHash of each live record by RecordID.
   using TSnapshot = std::map<std::int32_t, std::tuple<std::string, std::int32_t, Bytes>>;
 
-  void CreateItems(std::int32_t rows, std::int32_t delete_every = 0) {
+  // The definition "Items" is created with.
+  static TTableDefinition ItemsDefinition() {
     TTableDefinition definition;
     definition.IndexPageSize = 1024;
     definition.Description = "Items";
@@ -44,6 +45,11 @@ class TableMaintenanceTest : public DiskDirectoryTest {
     definition.PrimaryIndex = DefaultPrimaryIndexDescriptor();
     definition.SecondaryIndexes = {Index("ByName", {kName}, 0, true),
                                    Index("ByRank", {kRank}, 0, false)};
+    return definition;
+  }
+
+  void CreateItems(std::int32_t rows, std::int32_t delete_every = 0) {
+    const TTableDefinition definition = ItemsDefinition();
     TDataCursor creator(directory_);
     creator.SetTableName(kTable);
     creator.Exclusive = true;
