@@ -23,6 +23,7 @@
 #include "dbengine/core/format/data_record.h"
 #include "dbengine/core/values/key_encoding.h"
 #include "dbengine/core/values/value_bytes.h"
+#include "sqlite_database.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -122,17 +123,13 @@ class EngineTable {
 class SqliteTable {
  public:
   SqliteTable() {
-    if (sqlite3_open((folder_.str() + "/keys.db").c_str(), &db_) != SQLITE_OK) {
-      throw std::runtime_error("sqlite3_open failed");
-    }
-    Exec("CREATE TABLE keys (id INTEGER PRIMARY KEY, key INTEGER NOT NULL)");
-    Exec("CREATE UNIQUE INDEX by_key ON keys (key)");
+    db_.Exec("CREATE TABLE keys (id INTEGER PRIMARY KEY, key INTEGER NOT NULL)");
+    db_.Exec("CREATE UNIQUE INDEX by_key ON keys (key)");
   }
-  ~SqliteTable() { sqlite3_close(db_); }
 
   void Insert(const std::vector<std::int32_t>& keys) {
-    Exec("BEGIN");
-    sqlite3_stmt* insert = Prepare("INSERT INTO keys (id, key) VALUES (?, ?)");
+    db_.Exec("BEGIN");
+    sqlite3_stmt* insert = db_.Prepare("INSERT INTO keys (id, key) VALUES (?, ?)");
     for (std::size_t i = 0; i < keys.size(); ++i) {
       sqlite3_bind_int(insert, 1, static_cast<int>(i + 1));
       sqlite3_bind_int(insert, 2, keys[i]);
@@ -140,23 +137,18 @@ class SqliteTable {
       sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
-    Exec("COMMIT");
+    db_.Exec("COMMIT");
   }
 
   std::int64_t Seek(const std::vector<std::int32_t>& keys) {
-    sqlite3_stmt* seek = Prepare("SELECT id FROM keys WHERE key = ?");
     std::int64_t found = 0;
-    for (std::int32_t i = 0; i < kSeeks; ++i) {
-      sqlite3_bind_int(seek, 1, keys[static_cast<std::size_t>(i)]);
-      if (sqlite3_step(seek) == SQLITE_ROW) ++found;
-      sqlite3_reset(seek);
-    }
-    sqlite3_finalize(seek);
+    db_.QueryEachKey("SELECT id FROM keys WHERE key = ?", std::span(keys).first(kSeeks),
+                     [&](sqlite3_stmt*) { ++found; });
     return found;
   }
 
   std::int64_t Scan() {
-    sqlite3_stmt* scan = Prepare("SELECT id, key FROM keys ORDER BY key");
+    sqlite3_stmt* scan = db_.Prepare("SELECT id, key FROM keys ORDER BY key");
     std::int64_t rows = 0;
     while (sqlite3_step(scan) == SQLITE_ROW) ++rows;
     sqlite3_finalize(scan);
@@ -164,21 +156,8 @@ class SqliteTable {
   }
 
  private:
-  void Exec(const char* sql) {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-      throw std::runtime_error(sqlite3_errmsg(db_));
-    }
-  }
-  sqlite3_stmt* Prepare(const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) {
-      throw std::runtime_error(sqlite3_errmsg(db_));
-    }
-    return statement;
-  }
-
   testing_support::TempDir folder_;
-  sqlite3* db_ = nullptr;
+  SqliteDatabase db_{folder_.str() + "/keys.db"};
 };
 
 void Report(benchmark::State& state, double engine_ms, double sqlite_ms) {

@@ -1,5 +1,6 @@
 #include "dbengine/core/base/wildcard.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace dbe {
@@ -73,10 +74,31 @@ bool GlobMatch(std::string_view text, const std::vector<Token>& tokens, bool cas
   return p == tokens.size();
 }
 
+// The literal of a pattern that is one wildcard, plain characters and one wildcard ("%abc%",
+// the usual search pattern); empty for any other shape.
+std::string_view EnclosedLiteral(std::string_view pattern, bool sql_style, char escape) {
+  const char wildcard = sql_style ? '%' : '*';
+  if (pattern.size() < 3 || pattern.front() != wildcard || pattern.back() != wildcard) return {};
+  // An escape character anywhere (even one that is the wildcard itself) changes the tokens.
+  if (escape != '\0' && pattern.find(escape) != std::string_view::npos) return {};
+  const std::string_view literal = pattern.substr(1, pattern.size() - 2);
+  const bool plain = std::none_of(literal.begin(), literal.end(), [&](char c) {
+    return c == wildcard || (sql_style && c == '_');
+  });
+  return plain ? literal : std::string_view{};
+}
+
 }  // namespace
 
 bool MatchWildcard(std::string_view text, std::string_view pattern, bool sql_style,
                    bool case_sensitive, char escape) {
+  // Searches for a word need no pattern machine: the text contains the literal or not.
+  if (const std::string_view literal = EnclosedLiteral(pattern, sql_style, escape);
+      !literal.empty()) {
+    if (case_sensitive) return text.find(literal) != std::string_view::npos;
+    return std::search(text.begin(), text.end(), literal.begin(), literal.end(),
+                       [](char a, char b) { return Fold(a) == Fold(b); }) != text.end();
+  }
   std::vector<Token> tokens = Tokenize(pattern, sql_style, escape);
   std::size_t trailing_runs = 0;
   while (trailing_runs < tokens.size() &&

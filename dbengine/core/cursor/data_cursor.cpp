@@ -88,10 +88,12 @@ void TDataCursor::OpenOnTable() {
 void TDataCursor::CloseCursor(bool release) {
   if (!Active()) return;
   if (edit_lock_slot_ != 0) CancelRecord();  // an edit left open ends with the cursor
+  blob_buffers_.clear();
   StoreTextIndexParams();
   text_params_.reset();
   text_params_changed_ = false;
   TDataTable& table = *table_;
+  filter_hooks_.reset();
   navigator_.reset();
   key_layout_.reset();
   active_index_ = kNoIndex;

@@ -19,8 +19,10 @@
 #include "dbengine/core/base/data_bitmap.h"
 #include "dbengine/core/base/error_codes.h"
 #include "dbengine/core/base/md5.h"
+#include "dbengine/core/cursor/blob_buffer.h"
 #include "dbengine/core/cursor/computed_field_evaluator.h"
 #include "dbengine/core/cursor/cursor_callbacks.h"
+#include "dbengine/core/cursor/cursor_filter_hooks.h"
 #include "dbengine/core/cursor/field_list.h"
 #include "dbengine/core/cursor/index_navigator.h"
 #include "dbengine/core/cursor/key_layout.h"
@@ -34,6 +36,7 @@ namespace dbe {
 class TDataDirectory;
 class TDataSession;
 class TDataTable;
+class TTextSearchEstimator;
 struct TDefinitionFault;
 struct TTableDefinition;
 
@@ -431,6 +434,15 @@ class TDataCursor final : public TDirectoryClient {
   // Every record passes while the cursor has no filters; the filters connect their test here.
   bool RecordPassesFilters(std::span<const std::uint8_t> record) const;
 
+  // --- Filters -------------------------------------------------------------------------------
+  // The filter layer installs its hooks with the first filter; closing the cursor frees them.
+  void SetFilterHooks(std::unique_ptr<TCursorFilterHooks> hooks);
+  TCursorFilterHooks* FilterHooks() const { return filter_hooks_.get(); }
+  // The key range of the active index as set (an empty bound is open); false without a range.
+  bool GetRangeKeys(std::vector<std::uint8_t>& start, std::vector<std::uint8_t>& end) const;
+  // Not owned: the full-text index's estimates of word searches for the filter optimizer.
+  TTextSearchEstimator* TextSearchEstimator = nullptr;
+
   // Every read runs between these: the table's read lock, and a refresh when other writers
   // changed the table. Exclusive tables take no lock.
   void BeginRead();
@@ -501,6 +513,61 @@ class TDataCursor final : public TDirectoryClient {
   // MD5 of the stored fields (BLOB references and hidden fields count as zeros).
   TMD5Digest ComputeRecordHash(std::span<const std::uint8_t> record);
 
+  // --- BLOB access ---------------------------------------------------------------------------
+  // A BLOB field's value in a record buffer is the first block of its chain (0 none) and a
+  // revision tag; while the BLOB is open in this cursor it is the negated handle of its buffer.
+  // field_number counts table fields with table_numbering, else the cursor's fields. Changes
+  // reach the file only when the record holding the handle is appended or modified.
+  static constexpr std::size_t kMaxOpenBlobs = 128;
+  // Opens the field's value (or shares the buffer already open for it) and returns its size;
+  // the field then holds the handle. 9998 for a handle not open here, 9494 for a 129th buffer,
+  // 8708 when the record was deleted or re-used meanwhile, 8963 for a chain that stays stale.
+  std::int32_t OpenBlob(std::int32_t field_number, std::span<std::uint8_t> record,
+                        TBlobOpenMode mode, bool table_numbering, bool auto_free,
+                        bool skip_server = false);
+  // Drops one open; the last puts the chain's reference back into the field and discards any
+  // change not written with its record. 10030 (as every call below) for a field without a
+  // handle open here.
+  void FreeBlob(std::int32_t field_number, std::span<std::uint8_t> record, bool table_numbering,
+                bool server_flag = false);
+  // Copies up to length bytes from offset; returns the count (0 at or past the end).
+  std::int32_t GetBlob(std::int32_t field_number, std::span<const std::uint8_t> record,
+                       std::int32_t offset, void* destination, std::int32_t length,
+                       bool table_numbering);
+  // Both change nothing on a buffer not opened for writing; growing adds zeros.
+  void PutBlob(std::int32_t field_number, std::span<std::uint8_t> record, std::int32_t offset,
+               const void* source, std::int32_t length, bool table_numbering);
+  void TruncateBlob(std::int32_t field_number, std::span<std::uint8_t> record,
+                    std::int32_t new_size, bool table_numbering);
+  std::int32_t GetBlobSize(std::int32_t field_number, std::span<const std::uint8_t> record,
+                           bool table_numbering);
+  // Every buffer (all), or only the auto-free ones.
+  void FreeAllBlobs(bool all, bool skip_server = false);
+  // Frees the record's buffers that are unchanged or auto-free.
+  void FreeRecordBlobs(std::span<std::uint8_t> record);
+  // Opens every BLOB field as a read view for the trigger hooks.
+  void OpenAllBlobs(std::span<std::uint8_t> record, bool table_numbering);
+  // Opens every BLOB field of the table for writing, auto-free, and empties it.
+  void ClearRecordBlobs(std::span<std::uint8_t> record);
+  // Each BLOB field's reference (block and tag) from one record to the other; NULL flags stay.
+  void CopyBlobReferences(std::span<const std::uint8_t> source, std::span<std::uint8_t> dest,
+                          bool table_numbering);
+  // Drops one open of each handle the record holds, as FreeBlob does.
+  void ReleaseBlobHandles(std::span<std::uint8_t> record, bool table_numbering);
+  // Each BLOB of source with a value is read and put into a new BLOB of dest (opened for writing,
+  // auto-free), so that a copied record shares no chain with its original.
+  void CopyBlobValues(std::span<const std::uint8_t> source, std::span<std::uint8_t> dest);
+  std::int32_t OpenBlobCount() const { return static_cast<std::int32_t>(blob_buffers_.size()); }
+  // Record writes, once the record is in its slot: the buffers whose handles the caller's record
+  // holds are written into chains (a new value into the chain the slot's previous reference in
+  // previous names), the slot and after get the final references and after its record number,
+  // and auto-free buffers go. True when a chain was written.
+  bool StoreRecordBlobs(std::span<std::uint8_t> caller_record, std::span<std::uint8_t> after,
+                        std::int32_t slot, std::span<const std::uint8_t> previous);
+  // Before a delete: every chain of the slot's record holds an empty value under a fresh tag,
+  // kept with the slot for the next record there. True when a block changed.
+  bool EmptyStoredBlobs(std::int32_t slot);
+
   // Raises the code for this cursor's table with the context as the field name; 0 raises
   // nothing.
   void RaiseError(TErrorCode code, const std::string& context = {}) const;
@@ -562,6 +629,20 @@ class TDataCursor final : public TDirectoryClient {
   template <typename Work>
   auto WithTextIndex(Work work);
 
+  // BLOB access.
+  const TFieldDescriptor& BlobField(std::int32_t field_number, bool table_numbering,
+                                    std::size_t record_size) const;
+  TBlobBuffer* FindBlobBuffer(std::int32_t handle) const;
+  // The buffer whose handle the field holds; 10030 otherwise.
+  TBlobBuffer& ResolveBlobHandle(const TFieldDescriptor& field,
+                                 std::span<const std::uint8_t> record) const;
+  void LoadBlobChain(TBlobBuffer& buffer, std::span<std::uint8_t> record);
+  void DiscardBlobBuffer(const TBlobBuffer& buffer);
+  std::int32_t NextBlobHandle();
+  // The filters' bits and visible keys after this cursor wrote the slot.
+  void KeepFiltersInStep(std::int32_t slot, std::span<const std::uint8_t> old_record,
+                         bool deleted);
+
   TDataDirectory* directory_;
   TDataTable* table_ = nullptr;
   std::string table_name_;
@@ -582,6 +663,9 @@ class TDataCursor final : public TDirectoryClient {
   std::optional<TTextIndexParams> text_params_;
   bool text_params_changed_ = false;
   bool computing_ = false;  // ComputeFields is running: a nested call does nothing
+  std::vector<std::unique_ptr<TBlobBuffer>> blob_buffers_;  // in opening order
+  std::int32_t last_blob_handle_ = 0;
+  std::unique_ptr<TCursorFilterHooks> filter_hooks_;
 };
 
 }  // namespace dbe

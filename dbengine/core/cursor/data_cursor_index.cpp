@@ -56,6 +56,7 @@ void TDataCursor::SetIndexName(const std::string& name) {
 
 TIndexNavigator& TDataCursor::Navigator() const {
   if (navigator_ == nullptr) RaiseError(LEDRA_HEADERCORRUPT);
+  navigator_->SetVisibleKeys(filter_hooks_ ? filter_hooks_->VisibleKeys(active_index_) : nullptr);
   return *navigator_;
 }
 
@@ -80,20 +81,7 @@ void TDataCursor::BuildKey(std::span<const std::uint8_t> record,
 
 void TDataCursor::FillKey(std::span<std::uint8_t> key, std::int32_t length, bool lowest) const {
   Navigator();
-  const std::int32_t size = std::min<std::int32_t>(GetKeySize(), static_cast<std::int32_t>(key.size()));
-  std::int32_t field_start = 0;
-  std::size_t field = 0;
-  const auto& fields = key_layout_->Fields();
-  for (std::int32_t at = 0; at < size; ++at) {
-    while (field < fields.size() && at >= field_start + fields[field].KeyWidth + 1) {
-      field_start += fields[field].KeyWidth + 1;
-      ++field;
-    }
-    if (at < length) continue;
-    // The RecordID suffix ascends; each key field follows its own direction.
-    const bool descending = field < fields.size() && fields[field].Descending;
-    key[static_cast<std::size_t>(at)] = (lowest != descending) ? 0x00 : 0xFF;
-  }
+  key_layout_->FillKey(key, length, lowest);
 }
 
 void TDataCursor::FillKeyLowest(std::span<std::uint8_t> key, std::int32_t length) const {

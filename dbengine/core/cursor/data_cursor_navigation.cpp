@@ -8,6 +8,7 @@
 #include "dbengine/core/cursor/record_handle.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/data_file.h"
+#include "dbengine/core/values/value_bytes.h"
 
 namespace dbe {
 
@@ -20,6 +21,7 @@ void TDataCursor::BeginRead() {
 
 void TDataCursor::ResetState() {
   StoreChangeCounts();
+  if (filter_hooks_ != nullptr) filter_hooks_->TableChanged();
   if (navigator_ == nullptr) return;
   navigator_->ComputeRangeBounds();
   Resync();
@@ -36,8 +38,6 @@ void TDataCursor::Resync() {
   LoadCurrentRecord();
 }
 
-bool TDataCursor::RecordPassesFilters(std::span<const std::uint8_t>) const { return true; }
-
 void TDataCursor::LoadCurrentRecord() {
   current_record_.assign(static_cast<std::size_t>(GetRecordSize()), 0);
   const std::int32_t slot = navigator_ == nullptr ? 0 : navigator_->CurrentReference();
@@ -48,6 +48,7 @@ void TDataCursor::LoadCurrentRecord() {
     std::copy_n(bytes.begin(), std::min(bytes.size(), current_record_.size()),
                 current_record_.begin());
   }
+  WriteInt32LE(slot, std::span(current_record_).subspan(1, 4));  // the record's own number
   ComputeFields(current_record_);
 }
 

@@ -60,7 +60,21 @@ void TIndexNavigator::ResetRange() {
   ComputeRangeBounds();
 }
 
+void TIndexNavigator::SetVisibleKeys(const TVisibleKeys* keys) {
+  const bool changed = keys != visible_ ||
+                       (keys != nullptr && keys->Generation() != visible_generation_);
+  visible_ = keys;
+  visible_generation_ = keys == nullptr ? 0 : keys->Generation();
+  if (changed) ComputeRangeBounds();
+}
+
 void TIndexNavigator::ComputeRangeBounds() {
+  if (visible_ != nullptr) {
+    visible_generation_ = visible_->Generation();
+    range_last_ = visible_->Count();
+    range_first_ = range_last_ > 0 ? 1 : 0;
+    return;
+  }
   const std::int32_t total = TotalKeys();
   const std::int32_t size = layout_.KeySize();
   range_first_ = total > 0 ? 1 : 0;
@@ -83,7 +97,65 @@ std::int32_t TIndexNavigator::VisibleCount() const {
 
 std::int32_t TIndexNavigator::RecordNumber() const {
   if (VisibleCount() == 0 || logical_ <= 0) return 0;
+  if (visible_ != nullptr) {
+    bool exact = false;
+    return std::min(VisiblePosition(exact), range_last_);
+  }
   return logical_ - range_first_ + 1;
+}
+
+std::int32_t TIndexNavigator::VisiblePosition(bool& exact) const {
+  const std::int32_t position =
+      visible_->LowerBound(layout_, current_key_.data(), layout_.KeySize());
+  exact = position <= visible_->Count() &&
+          layout_.CompareKeys(visible_->Key(position), current_key_.data(), layout_.KeySize()) == 0;
+  return position;
+}
+
+void TIndexNavigator::StandOnVisible(std::int32_t position) {
+  // A list that went out of step with the tree (until its owner rebuilds it) leaves the
+  // position on the nearest key instead.
+  const std::int32_t total = TotalKeys();
+  if (total == 0) {
+    SetToNothing();
+    return;
+  }
+  const std::int32_t rank =
+      CountKeysBelow(visible_->Key(position), layout_.KeySize(), false) + 1;
+  DescendToRank(std::min(rank, total));
+}
+
+void TIndexNavigator::MoveVisibleBy(std::int32_t n) {
+  bool exact = false;
+  const std::int32_t position = VisiblePosition(exact);
+  // Off the list (the record left the view), the next key counts as the first step forward.
+  const std::int64_t target =
+      std::int64_t{position} + n - (!exact && n > 0 ? 1 : 0);
+  if (target > range_last_) {
+    MoveToLast();
+    eof_ = true;
+  } else if (target < range_first_) {
+    MoveToFirst();
+    bof_ = true;
+  } else {
+    StandOnVisible(static_cast<std::int32_t>(target));
+    bof_ = eof_ = false;
+  }
+}
+
+bool TIndexNavigator::SeekVisible(const std::uint8_t* key, std::int32_t length, bool nearest) {
+  const std::int32_t position = visible_->LowerBound(layout_, key, length);
+  const bool found = position <= visible_->Count() &&
+                     layout_.CompareKeys(visible_->Key(position), key, length) == 0;
+  if (!found && !nearest) return false;
+  if (position > visible_->Count()) {
+    MoveToLast();
+    eof_ = true;
+    return false;
+  }
+  StandOnVisible(position);
+  bof_ = eof_ = false;
+  return found;
 }
 
 // --- Moves --------------------------------------------------------------------------------------
@@ -111,6 +183,14 @@ void TIndexNavigator::StandOn(TIndexPageHandle& leaf, std::int32_t entry, std::i
 }
 
 void TIndexNavigator::MoveToRank(std::int32_t rank) {
+  if (visible_ != nullptr) {
+    StandOnVisible(rank);
+  } else {
+    DescendToRank(rank);
+  }
+}
+
+void TIndexNavigator::DescendToRank(std::int32_t rank) {
   std::int32_t number = file_.GetRootPage(layout_.IndexNumber());
   if (number == 0) file_.RaiseCorrupt();
   std::int32_t left = rank;  // keys still to pass
@@ -174,6 +254,10 @@ void TIndexNavigator::MoveBy(std::int32_t n) {
     if (n > 0) MoveToFirst(); else MoveToLast();
     return;
   }
+  if (visible_ != nullptr) {
+    MoveVisibleBy(n);
+    return;
+  }
   const std::int64_t target = std::int64_t{logical_} + n;
   if (target > range_last_) {
     MoveToLast();
@@ -195,7 +279,7 @@ void TIndexNavigator::MoveBy(std::int32_t n) {
       return;
     }
   }
-  MoveToRank(static_cast<std::int32_t>(target));
+  DescendToRank(static_cast<std::int32_t>(target));
 }
 
 bool TIndexNavigator::Seek(const std::uint8_t* key, std::int32_t length, bool nearest) {
@@ -203,6 +287,7 @@ bool TIndexNavigator::Seek(const std::uint8_t* key, std::int32_t length, bool ne
     SetToNothing();
     return false;
   }
+  if (visible_ != nullptr) return SeekVisible(key, length, nearest);
   const std::int32_t rank = CountKeysBelow(key, length, false) + 1;
   if (rank < range_first_) {
     if (nearest) MoveToFirst();
@@ -218,7 +303,7 @@ bool TIndexNavigator::Seek(const std::uint8_t* key, std::int32_t length, bool ne
   const std::int32_t saved_page = page_, saved_entry = entry_, saved_logical = logical_;
   const std::vector<std::uint8_t> saved_key = current_key_;
   const std::int32_t saved_reference = reference_;
-  MoveToRank(rank);
+  DescendToRank(rank);
   const bool found = layout_.CompareKeys(current_key_.data(), key, length) == 0;
   if (found || nearest) {
     bof_ = eof_ = false;

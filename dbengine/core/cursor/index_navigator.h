@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dbengine/core/cursor/key_layout.h"
+#include "dbengine/core/cursor/visible_keys.h"
 
 namespace dbe {
 
@@ -24,12 +25,22 @@ class TIndexNavigator {
  public:
   TIndexNavigator(TIndexFile& file, const TKeyLayout& layout);
 
+  // --- Filtered view -------------------------------------------------------------------------
+  // With a list, only its keys are in view and ranks within the view are list positions
+  // (RangeFirst 1, RangeLast its count); the key range is then the list builder's to apply.
+  // The list outlives its use here; a new list or generation recomputes the bounds.
+  void SetVisibleKeys(const TVisibleKeys* keys);
+  const TVisibleKeys* VisibleKeys() const { return visible_; }
+
   // --- Range ---------------------------------------------------------------------------------
   // Bounds the view to the keys from start to end (full keys, already filled behind their given
   // part); either may be absent. Recomputes the bounds; the position is the caller's to set.
   void SetRange(const std::uint8_t* start_key, const std::uint8_t* end_key);
   void ResetRange();
   bool RangeActive() const { return range_active_; }
+  // The bounds as set (empty: none).
+  const std::vector<std::uint8_t>& RangeStartKey() const { return range_start_; }
+  const std::vector<std::uint8_t>& RangeEndKey() const { return range_end_; }
   // Ranks of the first and last key in view (first 0 when none are).
   void ComputeRangeBounds();
   std::int32_t RangeFirst() const { return range_first_; }
@@ -44,7 +55,8 @@ class TIndexNavigator {
   // n keys on; past either end the position stays on the last (first) key in view with EOF
   // (BOF) set.
   void MoveBy(std::int32_t n);
-  // Stands on the rank within the whole index; requires RangeFirst() <= rank <= RangeLast().
+  // Stands on the rank within the whole index (the position within the visible list when one
+  // is set); requires RangeFirst() <= rank <= RangeLast().
   void MoveToRank(std::int32_t rank);
   // The key compared over length (a prefix of the key when shorter): true when a key equal over
   // that length is in view, and the position stands on the first such key. Otherwise, with
@@ -72,6 +84,13 @@ class TIndexNavigator {
 
  private:
   TIndexPageHandle ReadPage(std::int32_t number);
+  void DescendToRank(std::int32_t rank);
+  // Stands on the key of the list position, found in the tree.
+  void StandOnVisible(std::int32_t position);
+  // The list position of the current key, or of the first visible key above it (not exact).
+  std::int32_t VisiblePosition(bool& exact) const;
+  void MoveVisibleBy(std::int32_t n);
+  bool SeekVisible(const std::uint8_t* key, std::int32_t length, bool nearest);
   // Takes the leaf entry as the current key.
   void StandOn(std::int32_t page, std::int32_t entry, std::int32_t rank);
   void StandOn(TIndexPageHandle& leaf, std::int32_t entry, std::int32_t rank);
@@ -93,6 +112,8 @@ class TIndexNavigator {
   std::int32_t range_first_ = 0;
   std::int32_t range_last_ = 0;
   std::vector<std::uint8_t> current_key_;
+  const TVisibleKeys* visible_ = nullptr;
+  std::uint64_t visible_generation_ = 0;
 };
 
 }  // namespace dbe

@@ -141,4 +141,20 @@ void TKeyLayout::BuildKey(std::span<const std::uint8_t> record, std::span<std::u
   }
 }
 
+void TKeyLayout::FillKey(std::span<std::uint8_t> key, std::int32_t from, bool lowest) const {
+  const std::int32_t size = std::min<std::int32_t>(key_size_, static_cast<std::int32_t>(key.size()));
+  std::int32_t field_start = 0;
+  std::size_t field = 0;
+  for (std::int32_t at = 0; at < size; ++at) {
+    while (field < fields_.size() && at >= field_start + fields_[field].KeyWidth + 1) {
+      field_start += fields_[field].KeyWidth + 1;
+      ++field;
+    }
+    if (at < from) continue;
+    // The RecordID suffix ascends; each key field follows its own direction.
+    const bool descending = field < fields_.size() && fields_[field].Descending;
+    key[static_cast<std::size_t>(at)] = (lowest != descending) ? 0x00 : 0xFF;
+  }
+}
+
 }  // namespace dbe

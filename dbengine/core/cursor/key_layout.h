@@ -50,6 +50,9 @@ class TKeyLayout {
   // The record's key. Requires: record holds the record size given to Make, key KeySize()
   // bytes, and this is not the text index (its keys are words, not records).
   void BuildKey(std::span<const std::uint8_t> record, std::span<std::uint8_t> key) const;
+  // Bytes from..KeySize (at most the key's size) become the lowest (highest) values in each
+  // field's sort direction, so that the key sorts before (after) every key with that start.
+  void FillKey(std::span<std::uint8_t> key, std::int32_t from, bool lowest) const;
 
  private:
   TKeyLayout() = default;

@@ -243,6 +243,7 @@ TErrorCode TDataCursor::CloneCurrentRecord(std::span<std::uint8_t> record) {
     if (GetTableField(field.FieldNumber, current_record_, value)) continue;  // NULL
     PutTableField(field.FieldNumber, record, std::span<const std::uint8_t>(value));
   }
+  CopyBlobValues(current_record_, record);
   return 0;
 }
 
@@ -349,6 +350,7 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
     if (!data_file.TakeFreeRecord(nullptr, taken)) RaiseError(LEDRA_HEADERCORRUPT);
     {
       const TPinnedRecord stored(data_file, taken);
+      CopyBlobReferences(std::span((*stored).Data(), after.size()), after, true);
       std::copy(after.begin(), after.end(), (*stored).Data());
       (*stored).SetStatus(ResultSetRecords ? kRecordQueryWritten : kRecordActive);
       (*stored).SetPrefixValue(ReadInt32LE(std::span(after).subspan(1, 4)));
@@ -368,11 +370,13 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
       TIndexTree(index_file, layout).InsertKey(key.data(), slot);
     }
     AddRecordTextWords(after, slot);
+    const bool blobs_written = StoreRecordBlobs(record, after, slot, after);
     TakeWrittenRecord(after);
     WriteInt32LE(slot, record.subspan(1, 4));
-    FlushBuffers(false, false, true, true, false);
+    FlushBuffers(false, false, true, true, blobs_written);
     UnlockRecord(slot);
     locked = false;
+    KeepFiltersInStep(slot, {}, false);
     Reposition(reposition);
   } catch (...) {
     AbandonWrite(locked ? slot : 0, false);
@@ -442,14 +446,16 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
       index_changed = true;
     }
     if (UpdateRecordTextWords(old, after, slot)) index_changed = true;
+    const bool blobs_written = StoreRecordBlobs(record, after, slot, old);
     TakeWrittenRecord(after);
-    FlushBuffers(false, false, true, index_changed, false);
+    FlushBuffers(false, false, true, index_changed, blobs_written);
     if (!optimistic && unlock_after && edit_lock_slot_ != 0) {
       edit_lock_slot_ = 0;
       UnlockRecord(slot);
     }
     if (optimistic_lock) UnlockRecord(slot);
     optimistic_lock = false;
+    KeepFiltersInStep(slot, old, false);
     Reposition(reposition);
   } catch (...) {
     // The before image stays: a retry of the modify still compares against it.
@@ -458,6 +464,7 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
   }
   EndWrite();
   CallTrigger(3, current_record_.data(), before_image_.data(), slot);
+  if (!NoTriggers) ReleaseBlobHandles(before_image_, true);
   before_image_.clear();
 }
 
@@ -491,6 +498,7 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
     }
     DeleteRecordTextWords(old);
     data_file.State().DecRecordCount();
+    const bool blobs_emptied = EmptyStoredBlobs(slot);
     {
       const TRecordHandle stored(data_file, slot);
       data_file.PutFreeRecord(*stored, ResultSetRecords);
@@ -498,9 +506,10 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
       std::copy_n(bytes.begin(), std::min(bytes.size(), current_record_.size()),
                   current_record_.begin());
     }
-    FlushBuffers(false, false, true, true, false);
+    FlushBuffers(false, false, true, true, blobs_emptied);
     UnlockRecord(slot);
     locked = false;
+    KeepFiltersInStep(slot, old, true);
     Reposition(reposition);
   } catch (...) {
     AbandonWrite(locked ? slot : 0, false);
@@ -509,6 +518,7 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
   EndWrite();
   std::vector<std::uint8_t> cleared(static_cast<std::size_t>(GetRecordSize()), 0);
   CallTrigger(5, cleared.data(), before_image_.data(), slot);
+  if (!NoTriggers) ReleaseBlobHandles(before_image_, true);
   before_image_.clear();
 }
 

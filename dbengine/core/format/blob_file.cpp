@@ -77,7 +77,9 @@ std::int32_t TBlobFile::GetChangeCount() {
   return static_cast<std::int32_t>(header_.Common.ChangeCount);
 }
 
-std::int32_t TBlobFile::GetReadAheadCount(TDataCursor*, std::uint8_t) { return 1; }
+std::int32_t TBlobFile::GetReadAheadCount(TDataCursor*, std::uint8_t) {
+  return std::max(1, ReadAheadBlocks);
+}
 
 void TBlobFile::ReadHeader() {
   std::array<std::uint8_t, kTableFileHeaderSize> image{};

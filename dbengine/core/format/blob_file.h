@@ -47,7 +47,7 @@ class TBlobFile : public TBufferedFile {
   std::int32_t GetChangeCount() override;
   std::int32_t GetSearchDepth() override { return 4; }
   std::int32_t GetGrowBy() override { return 32; }
-  // No cursor count exists at this level: one block.
+  // ReadAheadBlocks, at least 1.
   std::int32_t GetReadAheadCount(TDataCursor* cursor, std::uint8_t direction) override;
   void ReadHeader() override;
   bool WriteHeader(bool force) override;
@@ -87,6 +87,9 @@ class TBlobFile : public TBufferedFile {
   // Set by the table from its data header before Open or CreateFile.
   std::int32_t BlockSize = 512;
   bool Encrypted = false;
+  // Set by the reader of a chain before each fetch: the blocks it still needs, so that a run of
+  // consecutive blocks comes in one transfer.
+  std::int32_t ReadAheadBlocks = 1;
 
  private:
   void CheckBlockSize();

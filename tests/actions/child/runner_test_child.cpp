@@ -88,6 +88,9 @@ int main(int argc, char** argv) {
     WriteAll(input);
   } else if (mode == "ignore-term") {
     signal(SIGTERM, SIG_IGN);
+    // A runner left behind may close the pipe before "ready" is written; the child must
+    // still be there to be found.
+    signal(SIGPIPE, SIG_IGN);
     WriteAll("ready\n");
     for (;;) pause();
   } else if (mode == "env") {

@@ -61,6 +61,13 @@ TEST(MatchWildcard, Examples) {
       {"ab", "a\\", false, false, '\\', false},
       {"a\\", "a\\", false, false, '\\', true},
       {"\xE9t\xE9", "\xC9*", false, false, 0, false},
+      {"see the HTTP link", "%http%", true, false, 0, true},
+      {"see the HTTP link", "%http%", true, true, 0, false},
+      {"see the http link", "%ttp l%", true, true, 0, true},
+      {"x", "%x%", true, false, 0, true},
+      {"abc", "%b_%", true, false, 0, true},
+      {"ab%", "%b\\%%", true, false, '\\', true},
+      {"bb%%!a", "%!%", true, true, '%', false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " ~ " + c.pattern);

@@ -1,0 +1,483 @@
+// The cursor's BLOB access: open BLOB buffers found by the negated handle in a record's field,
+// reads and changes by offset in memory, and the write-back of changed values with the record
+// that holds them (append and modify), or their emptying when it is deleted.
+// A record slot keeps its chains: a record that later takes the slot writes into them.
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/cursor/record_handle.h"
+#include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/data_session.h"
+#include "dbengine/core/engine/data_table.h"
+#include "dbengine/core/format/blob_chain.h"
+#include "dbengine/core/format/blob_file.h"
+#include "dbengine/core/format/data_file.h"
+#include "dbengine/core/format/data_record.h"
+#include "dbengine/core/format/index_file.h"
+#include "dbengine/core/format/record_prefix.h"
+#include "dbengine/core/values/field_data_type.h"
+#include "dbengine/core/values/value_bytes.h"
+
+namespace dbe {
+namespace {
+
+// Behind a BLOB field's presence byte: the 32-bit reference, then the 32-bit revision tag.
+constexpr std::size_t kReferenceBytes = 8;
+constexpr std::size_t kRecordNumberOffset = 1;
+constexpr std::size_t kRecordIDOffset = 5;
+constexpr std::int32_t kTextIndexNumber = 31;
+
+struct TBlobReference {
+  std::int32_t Block = 0;  // negative: the negated handle of an open buffer
+  std::int32_t Tag = 0;
+};
+
+std::span<const std::uint8_t> ReferenceBytes(const TFieldDescriptor& field,
+                                             std::span<const std::uint8_t> record) {
+  return record.subspan(field.Offset + 1, kReferenceBytes);
+}
+
+TBlobReference ReadReference(const TFieldDescriptor& field, std::span<const std::uint8_t> record) {
+  const std::span<const std::uint8_t> bytes = ReferenceBytes(field, record);
+  return {ReadInt32LE(bytes.first(4)), ReadInt32LE(bytes.subspan(4, 4))};
+}
+
+// The NULL flag is left as it is.
+void WriteReference(const TFieldDescriptor& field, std::span<std::uint8_t> record,
+                    TBlobReference reference) {
+  const std::span<std::uint8_t> bytes = record.subspan(field.Offset + 1, kReferenceBytes);
+  WriteInt32LE(reference.Block, bytes.first(4));
+  WriteInt32LE(reference.Tag, bytes.subspan(4, 4));
+}
+
+// An open BLOB: the field has a value exactly when the BLOB is not empty.
+void WriteHandle(const TBlobBuffer& buffer, std::span<std::uint8_t> record) {
+  WriteInt32LE(-buffer.Handle(), record.subspan(buffer.Field.Offset + 1, 4));
+  record[buffer.Field.Offset] = buffer.Size() != 0 ? 1 : 0;
+}
+
+// The buffer's chain, as the record is to refer to it once the buffer is gone.
+TBlobReference ChainReference(const TBlobBuffer& buffer) {
+  return {buffer.FirstBlock, buffer.RevisionTag};
+}
+
+std::int32_t RecordNumberOf(std::span<const std::uint8_t> record) {
+  return ReadInt32LE(record.subspan(kRecordNumberOffset, 4));
+}
+
+std::int32_t RecordIDOf(std::span<const std::uint8_t> record) {
+  return ReadInt32LE(record.subspan(kRecordIDOffset, 4));
+}
+
+// Offset and length of a transfer: 9998 for an offset, 10029 for a length out of range.
+void CheckTransfer(const TDataCursor& cursor, std::int32_t offset, std::int32_t length) {
+  if (offset < 0) cursor.RaiseError(LEDRA_INVALIDBLOBOFFSET);
+  if (length < 0 || length > std::numeric_limits<std::int32_t>::max() - offset) {
+    cursor.RaiseError(LEDRA_INVALIDBLOBLEN);
+  }
+}
+
+}  // namespace
+
+// --- Lookups ------------------------------------------------------------------------------------
+
+const TFieldDescriptor& TDataCursor::BlobField(std::int32_t field_number, bool table_numbering,
+                                               std::size_t record_size) const {
+  if (!Active()) RaiseError(LEDRA_HEADERCORRUPT);
+  const TFieldDescriptor& field =
+      table_numbering ? GetTableFieldDesc(field_number) : GetFieldDesc(field_number);
+  if (field.DataType != kDataTypeBlob) RaiseError(LEDRA_NOTABLOB, field.Name);
+  if (field.Offset + 1 + kReferenceBytes > record_size) RaiseError(LEDRA_HEADERCORRUPT);
+  return field;
+}
+
+TBlobBuffer* TDataCursor::FindBlobBuffer(std::int32_t handle) const {
+  for (const auto& buffer : blob_buffers_) {
+    if (buffer->Handle() == handle) return buffer.get();
+  }
+  return nullptr;
+}
+
+TBlobBuffer& TDataCursor::ResolveBlobHandle(const TFieldDescriptor& field,
+                                            std::span<const std::uint8_t> record) const {
+  const std::int32_t value = ReadReference(field, record).Block;
+  TBlobBuffer* buffer = value < 0 && value != std::numeric_limits<std::int32_t>::min()
+                            ? FindBlobBuffer(-value)
+                            : nullptr;
+  if (buffer == nullptr) RaiseError(LEDRA_INVALIDBLOBHANDLE);
+  return *buffer;
+}
+
+std::int32_t TDataCursor::NextBlobHandle() {
+  do {
+    last_blob_handle_ =
+        last_blob_handle_ >= std::numeric_limits<std::int32_t>::max() ? 1 : last_blob_handle_ + 1;
+  } while (FindBlobBuffer(last_blob_handle_) != nullptr);
+  return last_blob_handle_;
+}
+
+void TDataCursor::DiscardBlobBuffer(const TBlobBuffer& buffer) {
+  std::erase_if(blob_buffers_, [&](const auto& open) { return open.get() == &buffer; });
+}
+
+// --- Open and free ------------------------------------------------------------------------------
+
+std::int32_t TDataCursor::OpenBlob(std::int32_t field_number, std::span<std::uint8_t> record,
+                                   TBlobOpenMode mode, bool table_numbering, bool auto_free,
+                                   bool /*skip_server*/) {
+  const TFieldDescriptor& field = BlobField(field_number, table_numbering, record.size());
+  BeginRead();
+  try {
+    const TBlobReference reference = ReadReference(field, record);
+    std::int32_t size = 0;
+    if (reference.Block < 0) {
+      TBlobBuffer* open = reference.Block != std::numeric_limits<std::int32_t>::min()
+                              ? FindBlobBuffer(-reference.Block)
+                              : nullptr;
+      if (open == nullptr) RaiseError(LEDRA_INVALIDBLOBOFFSET);
+      if (mode == kBlobReadWrite && open->AutoFree && !auto_free) {
+        open->AutoFree = false;
+      } else {
+        open->AddOpen();
+      }
+      size = open->Size();
+    } else {
+      if (blob_buffers_.size() >= kMaxOpenBlobs) RaiseError(LEDRA_OPENBLOBLIMIT);
+      auto buffer = std::make_unique<TBlobBuffer>(field, NextBlobHandle());
+      buffer->FirstBlock = reference.Block;
+      buffer->RevisionTag = reference.Tag;
+      buffer->RecordNumber = RecordNumberOf(record);
+      buffer->Mode = mode;
+      buffer->AutoFree = auto_free;
+      LoadBlobChain(*buffer, record);
+      buffer->OpenCount = 1;
+      const TIndexDescriptor& text_index =
+          table_->IndexFile().GetIndexDescriptor(kTextIndexNumber);
+      const auto text_fields = std::span(text_index.FieldNumbers).first(
+          std::min<std::size_t>(text_index.FieldCount, text_index.FieldNumbers.size()));
+      if (std::ranges::find(text_fields, field.FieldNumber) != text_fields.end()) {
+        buffer->SaveBeforeImage();
+      }
+      size = buffer->Size();
+      WriteHandle(*buffer, record);
+      blob_buffers_.push_back(std::move(buffer));
+    }
+    ReadUnlockTable();
+    return size;
+  } catch (...) {
+    ReadUnlockTable();
+    throw;
+  }
+}
+
+// A stale chain (another writer rewrote the value) is read once more from the record's current
+// reference, when the record in the slot is still the caller's.
+void TDataCursor::LoadBlobChain(TBlobBuffer& buffer, std::span<std::uint8_t> record) {
+  TBlobFile& blob_file = table_->BlobFile();
+  for (int attempt = 0;; ++attempt) {
+    if (ReadBlobChain(blob_file, this, buffer.FirstBlock, buffer.RevisionTag, buffer.Data) ==
+        TChainRead::kDone) {
+      break;
+    }
+    if (attempt > 0) RaiseError(LEDRA_MEMOCORRUPT);
+    TDataFile& data_file = table_->DataFile();
+    const std::int32_t slot = buffer.RecordNumber;
+    if (slot < 1 || slot > data_file.GetLastBufferNumber()) RaiseError(LEDRA_KEYORRECDELETED);
+    const TRecordHandle stored(data_file, slot);
+    const std::span<const std::uint8_t> bytes = stored.Bytes();
+    if (stored->Status() == kRecordDeleted || bytes.size() < record.size() ||
+        RecordIDOf(bytes) != RecordIDOf(record)) {
+      RaiseError(LEDRA_KEYORRECDELETED);
+    }
+    const TBlobReference current = ReadReference(buffer.Field, bytes);
+    WriteReference(buffer.Field, record, current);
+    record[buffer.Field.Offset] = 1;
+    buffer.FirstBlock = std::max(0, current.Block);
+    buffer.RevisionTag = current.Tag;
+  }
+  buffer.Modified = false;
+  buffer.Decompress(GetSession().DataEngine());
+}
+
+void TDataCursor::FreeBlob(std::int32_t field_number, std::span<std::uint8_t> record,
+                           bool table_numbering, bool /*server_flag*/) {
+  const TFieldDescriptor& field = BlobField(field_number, table_numbering, record.size());
+  TBlobBuffer& buffer = ResolveBlobHandle(field, record);
+  buffer.RemoveOpen();
+  if (buffer.OpenCount > 0) {
+    WriteHandle(buffer, record);
+    return;
+  }
+  WriteReference(field, record, ChainReference(buffer));
+  DiscardBlobBuffer(buffer);
+}
+
+void TDataCursor::FreeAllBlobs(bool all, bool /*skip_server*/) {
+  for (auto at = blob_buffers_.size(); at > 0; --at) {
+    if (all || blob_buffers_[at - 1]->AutoFree) {
+      blob_buffers_.erase(blob_buffers_.begin() + static_cast<std::ptrdiff_t>(at - 1));
+    }
+  }
+}
+
+void TDataCursor::FreeRecordBlobs(std::span<std::uint8_t> record) {
+  for (const TFieldDescriptor& field : fields_.Fields()) {
+    if (field.DataType != kDataTypeBlob || field.Offset + 1 + kReferenceBytes > record.size()) {
+      continue;
+    }
+    if (record[field.Offset] == 0) continue;  // NULL
+    const std::int32_t value = ReadReference(field, record).Block;
+    if (value >= 0 || value == std::numeric_limits<std::int32_t>::min()) continue;
+    const TBlobBuffer* buffer = FindBlobBuffer(-value);
+    if (buffer == nullptr || (buffer->Modified && !buffer->AutoFree)) continue;
+    FreeBlob(field.FieldNumber, record, false);
+  }
+}
+
+void TDataCursor::OpenAllBlobs(std::span<std::uint8_t> record, bool table_numbering) {
+  const std::vector<TFieldDescriptor>& fields =
+      table_numbering ? table_->DataFile().State().Fields() : fields_.Fields();
+  for (const TFieldDescriptor& field : fields) {
+    if (field.DataType != kDataTypeBlob) continue;
+    OpenBlob(field.FieldNumber, record, kBlobTriggerView, table_numbering, false, true);
+  }
+}
+
+void TDataCursor::ClearRecordBlobs(std::span<std::uint8_t> record) {
+  for (const TFieldDescriptor& field : table_->DataFile().State().Fields()) {
+    if (field.DataType != kDataTypeBlob) continue;
+    OpenBlob(field.FieldNumber, record, kBlobReadWrite, true, true);
+    TruncateBlob(field.FieldNumber, record, 0, true);
+  }
+}
+
+void TDataCursor::CopyBlobReferences(std::span<const std::uint8_t> source,
+                                     std::span<std::uint8_t> dest, bool table_numbering) {
+  const std::vector<TFieldDescriptor>& fields =
+      table_numbering ? table_->DataFile().State().Fields() : fields_.Fields();
+  for (const TFieldDescriptor& field : fields) {
+    if (field.DataType != kDataTypeBlob) continue;
+    const std::size_t end = field.Offset + 1 + kReferenceBytes;
+    if (end > source.size() || end > dest.size()) RaiseError(LEDRA_HEADERCORRUPT);
+    TBlobReference reference = ReadReference(field, source);
+    // A handle means nothing outside the cursor that opened it; a stored one is damage.
+    if (reference.Block < 0) reference = {};
+    WriteReference(field, dest, reference);
+  }
+}
+
+void TDataCursor::ReleaseBlobHandles(std::span<std::uint8_t> record, bool table_numbering) {
+  const std::vector<TFieldDescriptor>& fields =
+      table_numbering ? table_->DataFile().State().Fields() : fields_.Fields();
+  for (const TFieldDescriptor& field : fields) {
+    if (field.DataType != kDataTypeBlob || field.Offset + 1 + kReferenceBytes > record.size()) {
+      continue;
+    }
+    const std::int32_t value = ReadReference(field, record).Block;
+    if (value >= 0 || value == std::numeric_limits<std::int32_t>::min()) continue;
+    if (FindBlobBuffer(-value) == nullptr) continue;
+    FreeBlob(field.FieldNumber, record, table_numbering);
+  }
+}
+
+void TDataCursor::CopyBlobValues(std::span<const std::uint8_t> source,
+                                 std::span<std::uint8_t> dest) {
+  // Opening writes a handle into the record: the source is read through a copy.
+  std::vector<std::uint8_t> reader(source.begin(), source.end());
+  std::vector<std::uint8_t> value;
+  for (const TFieldDescriptor& field : table_->DataFile().State().Fields()) {
+    if (field.DataType != kDataTypeBlob) continue;
+    BlobField(field.FieldNumber, true, std::min(reader.size(), dest.size()));
+    if (reader[field.Offset] == 0) continue;  // NULL
+    const std::int32_t size = OpenBlob(field.FieldNumber, reader, kBlobRead, true, false);
+    value.resize(static_cast<std::size_t>(size));
+    GetBlob(field.FieldNumber, reader, 0, value.data(), size, true);
+    FreeBlob(field.FieldNumber, reader, true);
+    OpenBlob(field.FieldNumber, dest, kBlobReadWrite, true, true);
+    PutBlob(field.FieldNumber, dest, 0, value.data(), size, true);
+  }
+}
+
+// --- Reading and changing -----------------------------------------------------------------------
+
+std::int32_t TDataCursor::GetBlob(std::int32_t field_number,
+                                  std::span<const std::uint8_t> record, std::int32_t offset,
+                                  void* destination, std::int32_t length, bool table_numbering) {
+  const TFieldDescriptor& field = BlobField(field_number, table_numbering, record.size());
+  const TBlobBuffer& buffer = ResolveBlobHandle(field, record);
+  CheckTransfer(*this, offset, length);
+  const std::int32_t size = buffer.Size();
+  std::int32_t count = 0;
+  if (offset + length <= size) {
+    count = length;
+  } else if (size > offset) {
+    count = size - offset;
+  }
+  if (count > 0) std::memcpy(destination, buffer.Data.data() + offset, static_cast<std::size_t>(count));
+  return count;
+}
+
+void TDataCursor::PutBlob(std::int32_t field_number, std::span<std::uint8_t> record,
+                          std::int32_t offset, const void* source, std::int32_t length,
+                          bool table_numbering) {
+  const TFieldDescriptor& field = BlobField(field_number, table_numbering, record.size());
+  TBlobBuffer& buffer = ResolveBlobHandle(field, record);
+  if (buffer.Mode != kBlobReadWrite) return;
+  CheckTransfer(*this, offset, length);
+  buffer.Modified = true;
+  if (offset + length > buffer.Size()) buffer.SetSize(offset + length);
+  if (length > 0) std::memcpy(buffer.Data.data() + offset, source, static_cast<std::size_t>(length));
+  WriteHandle(buffer, record);
+}
+
+void TDataCursor::TruncateBlob(std::int32_t field_number, std::span<std::uint8_t> record,
+                               std::int32_t new_size, bool table_numbering) {
+  const TFieldDescriptor& field = BlobField(field_number, table_numbering, record.size());
+  TBlobBuffer& buffer = ResolveBlobHandle(field, record);
+  if (buffer.Mode != kBlobReadWrite) return;
+  if (new_size < 0) RaiseError(LEDRA_INVALIDBLOBLEN);
+  buffer.Modified = true;
+  buffer.SetSize(new_size);
+  buffer.Data.shrink_to_fit();
+  WriteHandle(buffer, record);
+}
+
+std::int32_t TDataCursor::GetBlobSize(std::int32_t field_number,
+                                      std::span<const std::uint8_t> record, bool table_numbering) {
+  const TFieldDescriptor& field = BlobField(field_number, table_numbering, record.size());
+  return ResolveBlobHandle(field, record).Size();
+}
+
+// --- Writing back with the record ---------------------------------------------------------------
+
+bool TDataCursor::StoreRecordBlobs(std::span<std::uint8_t> caller_record,
+                                   std::span<std::uint8_t> after, std::int32_t slot,
+                                   std::span<const std::uint8_t> previous) {
+  // The written image carries its record number, as every record the cursor reads does.
+  WriteInt32LE(slot, after.subspan(kRecordNumberOffset, 4));
+  if (!table_->HasBlobFields()) return false;
+  struct TFieldBuffer {
+    const TFieldDescriptor* Field;
+    TBlobBuffer* Buffer;  // nullptr: the field keeps the previous reference
+    std::int32_t Handle;  // the buffer may be freed before the caller's record is updated
+    // The buffer as it was, for a failure part-way.
+    std::int32_t FirstBlock;
+    std::int32_t RevisionTag;
+    bool Modified;
+  };
+  TDataFile& data_file = table_->DataFile();
+  TBlobFile& blob_file = table_->BlobFile();
+  TDataEngine& engine = GetSession().DataEngine();
+  const std::vector<TFieldDescriptor>& fields = data_file.State().Fields();
+  for (const TFieldDescriptor& field : fields) {
+    const std::size_t end = field.Offset + 1 + kReferenceBytes;
+    if (field.DataType == kDataTypeBlob &&
+        (end > caller_record.size() || end > after.size() || end > previous.size())) {
+      RaiseError(LEDRA_HEADERCORRUPT);
+    }
+  }
+  const TRecordHandle stored(data_file, slot);
+  const std::span<std::uint8_t> slot_bytes(stored->Data(), static_cast<std::size_t>(stored->DataSize));
+  std::vector<TFieldBuffer> bound;
+  bool written = false;
+  try {
+    const TBlobBuffer* first_written = nullptr;
+    for (const TFieldDescriptor& field : fields) {
+      if (field.DataType != kDataTypeBlob) continue;
+      TBlobBuffer* buffer = nullptr;
+      if (ReadReference(field, caller_record).Block < 0) {
+        buffer = &ResolveBlobHandle(field, caller_record);
+        if (buffer->Mode == kBlobTriggerView) buffer = nullptr;
+      }
+      if (buffer != nullptr && buffer->Modified) {
+        // Values of two records cannot be written as one.
+        if (first_written != nullptr && buffer->RecordNumber != first_written->RecordNumber) {
+          RaiseError(LEDRA_MEMOCORRUPT);
+        }
+        first_written = buffer;
+      }
+      bound.push_back(buffer != nullptr ? TFieldBuffer{&field, buffer, buffer->Handle(),
+                                                       buffer->FirstBlock, buffer->RevisionTag,
+                                                       buffer->Modified}
+                                        : TFieldBuffer{&field, nullptr, 0, 0, 0, false});
+    }
+    for (const TFieldBuffer& entry : bound) {
+      TBlobReference reference = ReadReference(*entry.Field, previous);
+      if (reference.Block < 0) reference = {};
+      TBlobBuffer* buffer = entry.Buffer;
+      if (buffer != nullptr && buffer->Modified) {
+        // A new value goes into the chain the slot already has.
+        if (buffer->FirstBlock == 0) buffer->FirstBlock = reference.Block;
+        buffer->RevisionTag = data_file.State().AdvanceBlobRevision();
+        buffer->FirstBlock = WriteBlobChain(blob_file, this, buffer->FirstBlock,
+                                            buffer->RevisionTag, buffer->StoredForm(engine));
+        buffer->Modified = false;
+        written = true;
+      }
+      if (buffer != nullptr && (buffer->FirstBlock != 0 || reference.Block == 0)) {
+        reference = ChainReference(*buffer);
+      }
+      WriteReference(*entry.Field, slot_bytes, reference);
+    }
+  } catch (...) {
+    // The slot keeps its previous references and every buffer is as it was, so that a retry
+    // writes the values again.
+    for (const TFieldDescriptor& field : fields) {
+      if (field.DataType != kDataTypeBlob) continue;
+      TBlobReference reference = ReadReference(field, previous);
+      if (reference.Block < 0) reference = {};
+      WriteReference(field, slot_bytes, reference);
+    }
+    for (const TFieldBuffer& entry : bound) {
+      if (entry.Buffer == nullptr) continue;
+      entry.Buffer->FirstBlock = entry.FirstBlock;
+      entry.Buffer->RevisionTag = entry.RevisionTag;
+      entry.Buffer->Modified = entry.Modified;
+    }
+    stored->Modified = true;
+    throw;
+  }
+  for (const TFieldBuffer& entry : bound) {
+    if (entry.Buffer != nullptr) entry.Buffer->RecordNumber = slot;
+    WriteReference(*entry.Field, after, ReadReference(*entry.Field, slot_bytes));
+  }
+  stored->Modified = true;
+  FreeAllBlobs(false);
+  // The caller's record keeps the handles of the buffers still open, else the references.
+  for (const TFieldBuffer& entry : bound) {
+    if (entry.Handle != 0 && FindBlobBuffer(entry.Handle) != nullptr) continue;
+    WriteReference(*entry.Field, caller_record, ReadReference(*entry.Field, after));
+  }
+  return written;
+}
+
+bool TDataCursor::EmptyStoredBlobs(std::int32_t slot) {
+  if (!table_->HasBlobFields()) return false;
+  TDataFile& data_file = table_->DataFile();
+  const TRecordHandle stored(data_file, slot);
+  const std::span<std::uint8_t> bytes(stored->Data(), static_cast<std::size_t>(stored->DataSize));
+  bool changed = false;
+  for (const TFieldDescriptor& field : data_file.State().Fields()) {
+    if (field.DataType != kDataTypeBlob) continue;
+    if (field.Offset + 1 + kReferenceBytes > bytes.size()) RaiseError(LEDRA_HEADERCORRUPT);
+    TBlobReference reference = ReadReference(field, bytes);
+    if (reference.Block == 0) continue;
+    const std::int32_t tag = data_file.State().AdvanceBlobRevision();
+    if (reference.Block > 0 &&
+        EmptyBlobChain(table_->BlobFile(), this, reference.Block, reference.Tag, tag)) {
+      reference.Tag = tag;
+      changed = true;
+    } else {
+      // A reference that leads to no chain of this record is dropped, not followed.
+      reference = {};
+    }
+    WriteReference(field, bytes, reference);
+    stored->Modified = true;
+  }
+  return changed;
+}
+
+}  // namespace dbe

@@ -1,0 +1,41 @@
+// Reading and writing one BLOB value as a chain of blocks of the BLOB file: the first block
+// carries the value's revision tag and total length, each block links to the next, and a chain
+// is never shortened (blocks behind the value's end stay linked and are reused when it grows).
+// Every block number read from the file is checked before it is fetched: a damaged chain gives
+// 8963, 8711 or 10029, never a crash or an allocation beyond what the file can hold.
+// Blocks go through the file's buffer cache only. Requires: the caller holds the table's locks.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace dbe {
+
+class TBlobFile;
+class TDataCursor;
+
+enum class TChainRead {
+  kDone,
+  // The first block carries another tag (someone rewrote the value) or the cache found the
+  // table changed: the caller rereads the record's reference and tries once more.
+  kStale,
+};
+
+// The value whose chain starts at first_block (0: none, an empty value) into data.
+TChainRead ReadBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t first_block,
+                         std::int32_t revision_tag, std::vector<std::uint8_t>& data);
+
+// Writes data into the chain at first_block, or a new chain when it is 0, stamping the tag and
+// the total length into the first block. Returns the first block (0 for an empty value without
+// a chain).
+std::int32_t WriteBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t first_block,
+                            std::int32_t revision_tag, std::span<const std::uint8_t> data);
+
+// The value of the chain becomes empty under the new tag; its blocks stay linked for reuse.
+// False, touching nothing, when first_block is no block of the file or its first block carries
+// another tag than expected_tag (the chain is not the one the record refers to).
+bool EmptyBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t first_block,
+                    std::int32_t expected_tag, std::int32_t new_tag);
+
+}  // namespace dbe

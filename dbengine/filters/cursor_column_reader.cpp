@@ -1,0 +1,94 @@
+#include "dbengine/filters/cursor_column_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dbengine/core/base/error_codes.h"
+#include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/cursor/field_access.h"
+#include "dbengine/sql/node_values.h"
+
+namespace dbe {
+namespace {
+
+std::int32_t BoundValueSize(const TFieldDescriptor& field) {
+  switch (field.DataType) {
+    case kDataTypeString: return field.Size + 1;
+    case kDataTypeBytes:
+    case kDataTypeVarBytes: return field.Size;
+    case kDataTypeBlob: return 0;
+    default: return std::max<std::int32_t>(ValueBufferSize(field.DataType, field.SubType),
+                                           field.PhysicalSize);
+  }
+}
+
+void PutBytes(TExpToken& column, std::span<const std::uint8_t> bytes, std::int32_t data_size) {
+  ReserveValue(column, std::max<std::int32_t>(data_size, static_cast<std::int32_t>(bytes.size())));
+  std::copy(bytes.begin(), bytes.end(), column.Value.begin());
+  std::fill(column.Value.begin() + static_cast<std::ptrdiff_t>(bytes.size()),
+            column.Value.begin() + std::max<std::ptrdiff_t>(data_size, std::ssize(bytes)),
+            std::uint8_t{0});
+  column.DataSize = data_size;
+}
+
+}  // namespace
+
+TEvaluationContext TCursorColumnReader::Context(const std::span<const std::uint8_t>& record,
+                                                TExpressionHost* host) {
+  return TEvaluationContext{&record, this, &FillColumn, cursor_.Locale(), host};
+}
+
+bool TCursorColumnReader::BindFilterColumn(void* user_data, TExpToken& column) {
+  const auto& cursor = *static_cast<const TDataCursor*>(user_data);
+  const std::optional<TFieldDescriptor> field = cursor.FindTableField(column.ColumnName);
+  if (!field || field->FieldNumber == 0) return false;
+  column.FieldNo = static_cast<std::int16_t>(field->FieldNumber);
+  column.DataType = field->DataType;
+  column.SubType = field->SubType;
+  column.SetDataSize(BoundValueSize(*field));
+  column.Scale = field->Scale;
+  column.TableQualifier.clear();
+  return true;
+}
+
+void TCursorColumnReader::FillColumn(void* owner, const void* record, TExpToken& column) {
+  static_cast<TCursorColumnReader*>(owner)->GetFilterColumnValue(
+      *static_cast<const std::span<const std::uint8_t>*>(record), column);
+}
+
+void TCursorColumnReader::GetFilterColumnValue(std::span<const std::uint8_t> record,
+                                               TExpToken& column) {
+  const TFieldDescriptor& field =
+      cursor_.GetTableFieldDesc(static_cast<std::uint16_t>(column.FieldNo));
+  if (!FieldFitsRecord(field, static_cast<std::int32_t>(record.size()))) {
+    cursor_.RaiseError(LEDRA_HEADERCORRUPT, field.Name);
+  }
+  const bool is_null = !IsSystemField(field) && record[field.Offset] == 0;
+  column.IsNull = is_null ? 1 : 0;
+  if (field.DataType == kDataTypeBlob) {
+    if (!ReadBlobValue) cursor_.RaiseError(LEDRA_INVALIDFLDTYPE, field.Name);
+    const std::vector<std::uint8_t> value =
+        is_null ? std::vector<std::uint8_t>() : ReadBlobValue(field, record);
+    const bool memo = field.SubType == kSubTypeMemo;
+    if (memo) {
+      // A memo reads as text: up to its first zero byte, with a terminator; NULL is empty.
+      const auto end = std::find(value.begin(), value.end(), std::uint8_t{0});
+      const auto length = static_cast<std::int32_t>(end - value.begin());
+      PutBytes(column, std::span(value.data(), static_cast<std::size_t>(length)), length + 1);
+    } else {
+      PutBytes(column, value, static_cast<std::int32_t>(value.size()));
+    }
+    return;
+  }
+  const std::size_t offset = field.Offset + (IsSystemField(field) ? 0u : 1u);
+  const std::span<const std::uint8_t> stored = record.subspan(offset, field.PhysicalSize);
+  if (field.DataType == kDataTypeString) {
+    const auto end = std::find(stored.begin(), stored.end(), std::uint8_t{0});
+    const auto length = static_cast<std::size_t>(end - stored.begin());
+    PutBytes(column, stored.first(length), static_cast<std::int32_t>(length) + 1);
+    return;
+  }
+  PutBytes(column, stored, std::max<std::int32_t>(column.DataSize, field.PhysicalSize));
+}
+
+}  // namespace dbe

@@ -1,0 +1,47 @@
+// Column values of a cursor's record for the expression evaluator: filters and computed fields
+// read their columns through it. A column token is bound to a table field by its name; its
+// value comes from the record buffer by that field's number.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "dbengine/core/format/field_descriptor.h"
+#include "dbengine/sql/expression_evaluator.h"
+
+namespace dbe {
+
+class TDataCursor;
+
+// The whole content of a BLOB or memo field of the record (the record holds only a reference).
+using TBlobValueReader = std::function<std::vector<std::uint8_t>(
+    const TFieldDescriptor& field, std::span<const std::uint8_t> record)>;
+
+class TCursorColumnReader {
+ public:
+  explicit TCursorColumnReader(TDataCursor& cursor) : cursor_(cursor) {}
+
+  // Reads BLOB and memo columns; without one such a column raises 10000 naming the field.
+  TBlobValueReader ReadBlobValue;
+
+  // The context that evaluates a tree over the record; the record must outlive the
+  // evaluation. host may be null.
+  TEvaluationContext Context(const std::span<const std::uint8_t>& record, TExpressionHost* host);
+
+  // The verifier's column callback (user_data: the cursor): binds the name to a table field,
+  // RecordID and RecordHash included; false for a name no field has.
+  static bool BindFilterColumn(void* user_data, TExpToken& column);
+
+  // The column's NULL flag and value from the record: a string up to its terminator plus one
+  // byte, a memo as text with a terminator (NULL: an empty text), a BLOB whole.
+  void GetFilterColumnValue(std::span<const std::uint8_t> record, TExpToken& column);
+
+ private:
+  static void FillColumn(void* owner, const void* record, TExpToken& column);
+
+  TDataCursor& cursor_;
+};
+
+}  // namespace dbe

@@ -1,0 +1,351 @@
+#include "dbengine/filters/cursor_filters.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "dbengine/core/cursor/cursor_read_scope.h"
+#include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/cursor/index_navigator.h"
+#include "dbengine/core/cursor/record_handle.h"
+#include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/data_session.h"
+#include "dbengine/core/engine/data_table.h"
+#include "dbengine/core/format/data_file.h"
+#include "dbengine/core/format/index_file.h"
+#include "dbengine/core/format/index_file_header.h"
+#include "dbengine/core/format/record_prefix.h"
+#include "dbengine/filters/filter_expression.h"
+#include "dbengine/filters/index_range.h"
+
+namespace dbe {
+namespace {
+
+// Marks a build as running for its duration, also when it fails.
+class TBuildFlag {
+ public:
+  explicit TBuildFlag(bool& flag) : flag_(flag) { flag_ = true; }
+  ~TBuildFlag() { flag_ = false; }
+  TBuildFlag(const TBuildFlag&) = delete;
+  TBuildFlag& operator=(const TBuildFlag&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+TCursorFilters::TCursorFilters(TDataCursor& cursor) : cursor_(cursor), columns_(cursor) {}
+
+TCursorFilters& TCursorFilters::Of(TDataCursor& cursor) {
+  if (auto* filters = dynamic_cast<TCursorFilters*>(cursor.FilterHooks())) return *filters;
+  auto filters = std::make_unique<TCursorFilters>(cursor);
+  TCursorFilters& installed = *filters;
+  cursor.SetFilterHooks(std::move(filters));
+  return installed;
+}
+
+std::int32_t TCursorFilters::SlotCount() const { return cursor_.GetRecordSlotCount(); }
+
+// --- The filter list ------------------------------------------------------------------------
+
+TFilter& TCursorFilters::AddFilter(void* user_data, std::string_view text,
+                                   std::unique_ptr<TExpToken> tree,
+                                   TFilterRecordCallback callback, bool evaluate_last,
+                                   bool estimate, bool case_insensitive,
+                                   bool no_partial_compare) {
+  if (filters_.size() >= kMaxFilters) cursor_.RaiseError(LEDRA_INTERNALLIMIT);
+  std::unique_ptr<TFilter> filter;
+  if (!text.empty() || tree != nullptr) {
+    std::unique_ptr<TExpToken> reduced = PrepareFilterExpression(
+        cursor_, columns_, text, std::move(tree), case_insensitive, no_partial_compare);
+    const TReadScope read(cursor_);
+    filter = std::make_unique<TFilter>(*this, std::move(reduced), std::string(text), estimate,
+                                       evaluate_last, OptimizeFilters);
+  } else if (callback != nullptr) {
+    filter = std::make_unique<TFilter>(*this, callback, user_data, evaluate_last);
+  } else {
+    RaiseInvalidFilter(cursor_, "invalid filter specified", nullptr);
+  }
+  // Expression filters go before the first evaluate-last (callback and SQL) filter.
+  auto place = filters_.end();
+  if (!evaluate_last) {
+    place = std::find_if(filters_.begin(), filters_.end(),
+                         [](const std::unique_ptr<TFilter>& f) { return f->EvaluateLast(); });
+  }
+  return **filters_.insert(place, std::move(filter));
+}
+
+std::size_t TCursorFilters::PositionOf(const TFilter* filter) const {
+  const auto found = std::find_if(filters_.begin(), filters_.end(),
+                                  [filter](const auto& held) { return held.get() == filter; });
+  return static_cast<std::size_t>(found - filters_.begin());
+}
+
+void TCursorFilters::RecomputeFiltered() {
+  filtered_ = std::any_of(filters_.begin(), filters_.end(),
+                          [](const auto& filter) { return filter->Active(); });
+}
+
+void TCursorFilters::DropFilter(TFilter* filter) {
+  std::size_t position = 0;
+  bool found = true;
+  if (filter == nullptr) {
+    filters_.clear();
+  } else {
+    position = PositionOf(filter);
+    found = position < filters_.size();
+    if (found) filters_.erase(filters_.begin() + static_cast<std::ptrdiff_t>(position));
+  }
+  RecomputeFiltered();
+  if (!found) cursor_.RaiseError(LEDRA_NOSUCHFILTER);
+  Apply(nullptr, false, position);
+}
+
+void TCursorFilters::ActivateFilter(TFilter* filter) {
+  bool found = true;
+  if (filter == nullptr) {
+    for (const auto& held : filters_) held->Activate();
+  } else {
+    found = PositionOf(filter) < filters_.size();
+    if (found) filter->Activate();
+  }
+  RecomputeFiltered();
+  if (!found) cursor_.RaiseError(LEDRA_NOSUCHFILTER);
+  Apply(filter, filter == nullptr, kNone);
+}
+
+void TCursorFilters::DeactivateFilter(TFilter* filter) {
+  const std::size_t position = PositionOf(filter);
+  bool found = true;
+  if (filter == nullptr) {
+    for (const auto& held : filters_) held->Deactivate();
+  } else {
+    found = position < filters_.size();
+    if (found) filter->Deactivate();
+  }
+  RecomputeFiltered();
+  if (!found) cursor_.RaiseError(LEDRA_NOSUCHFILTER);
+  Apply(nullptr, false, position);
+}
+
+void TCursorFilters::ModifyFilter(TFilter& filter, const TEvaluationContext& outer) {
+  if (PositionOf(&filter) >= filters_.size()) cursor_.RaiseError(LEDRA_NOSUCHFILTER);
+  {
+    const TReadScope read(cursor_);
+    filter.RefreshOuterValues(outer);
+  }
+  Apply(&filter, false, kNone);
+}
+
+bool TCursorFilters::HasActiveCallbackFilter() const {
+  return std::any_of(filters_.begin(), filters_.end(), [](const auto& filter) {
+    return filter->Active() && filter->IsCallback();
+  });
+}
+
+// --- Bitmaps ----------------------------------------------------------------------------------
+
+void TCursorFilters::Apply(TFilter* rebuild, bool rebuild_all, std::size_t left_from) {
+  {
+    const TReadScope read(cursor_);
+    Rebuild(rebuild, rebuild_all, left_from);
+  }
+  if (cursor_.ActiveIndex() != TDataCursor::kNoIndex) cursor_.SetToBegin();
+}
+
+void TCursorFilters::Rebuild(TFilter* rebuild, bool rebuild_all, std::size_t left_from) {
+  const TBuildFlag building(building_);
+  BuildRangeBitmap();
+  const auto start = std::chrono::steady_clock::now();
+  for (std::size_t position = 0; position < filters_.size(); ++position) {
+    TFilter& filter = *filters_[position];
+    // A filter that only tested the records of the filters before it must look again when
+    // one of those left the combination.
+    const bool narrowed = position >= left_from && filter.EvaluateLast() && filter.Level() != 2;
+    if (filter.Active() && (rebuild_all || &filter == rebuild || narrowed)) {
+      BuildFilterBitmap(filter);
+    }
+  }
+  duration_seconds_ =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  CombineBitmaps();
+  stale_ = false;
+  BuildKeyList(cursor_.ActiveIndex());
+}
+
+void TCursorFilters::BuildRangeBitmap() {
+  range_active_ = cursor_.GetRangeKeys(range_start_, range_end_);
+  range_index_ = cursor_.ActiveIndex();
+  const std::int32_t slots = SlotCount();
+  range_bitmap_.SetBitCount(slots);
+  if (!range_active_ || slots == 0) return;
+  TIndexRange range(cursor_, range_index_);
+  range.MarkKeysInRange(range_start_.empty() ? range.LowestKey() : range_start_,
+                        range_end_.empty() ? range.HighestKey() : range_end_, range_bitmap_);
+}
+
+bool TCursorFilters::RangeMatchesBuild() const {
+  std::vector<std::uint8_t> start;
+  std::vector<std::uint8_t> end;
+  const bool active = cursor_.GetRangeKeys(start, end);
+  if (active != range_active_) return false;
+  return !active || (cursor_.ActiveIndex() == range_index_ && start == range_start_ &&
+                     end == range_end_);
+}
+
+void TCursorFilters::BuildFilterBitmap(TFilter& filter) {
+  const std::int32_t slots = SlotCount();
+  if (!filter.Active() || slots == 0) return;
+  cursor_bitmap_.SetBitCount(slots);
+  TDataBitmap& bitmap = filter.Bitmap();
+  bitmap.SetBitCount(slots);
+  std::int32_t mode = kFilterFullMode;
+  if (range_active_) {
+    bitmap.AssignBitmap(range_bitmap_);
+    mode = kFilterTestMode;
+  } else {
+    bitmap.SetAll();
+  }
+  // Expensive filters only test the records that passed the cheaper ones before them.
+  if (filter.Level() != 2 && filter.EvaluateLast()) {
+    for (const auto& before : filters_) {
+      if (before.get() == &filter) break;
+      if (!before->Active()) continue;
+      before->Bitmap().SetBitCount(slots);
+      bitmap.AndWith(before->Bitmap());
+      mode = kFilterTestMode;
+    }
+  }
+  filter.BuildBitmap(mode);
+}
+
+void TCursorFilters::CombineBitmaps() {
+  const std::int32_t slots = SlotCount();
+  cursor_bitmap_.SetBitCount(slots);
+  if (slots == 0) {
+    filtered_count_ = 0;
+    return;
+  }
+  if (range_active_) {
+    cursor_bitmap_.AssignBitmap(range_bitmap_);
+  } else {
+    cursor_bitmap_.SetAll();
+  }
+  for (const auto& filter : filters_) {
+    if (!filter->Active()) continue;
+    filter->Bitmap().SetBitCount(slots);
+    cursor_bitmap_.AndWith(filter->Bitmap());
+  }
+  filtered_count_ = cursor_bitmap_.CountSet();
+  if (range_active_) filtered_count_ = std::min(filtered_count_, cursor_.GetTableRecordCount());
+}
+
+void TCursorFilters::BuildKeyList(std::int32_t index_number) {
+  visible_layout_.reset();
+  const bool keyed = filtered_ && index_number != TDataCursor::kNoIndex &&
+                     index_number != kTextIndexEntry;
+  visible_.Reset(index_number, keyed ? cursor_.GetIndexDesc(index_number).KeySize : 0);
+  if (!keyed) return;
+  visible_layout_ = IndexKeyLayout(cursor_, index_number);
+  const TKeyLayout& layout = *visible_layout_;
+  const std::int32_t slots = SlotCount();
+  if (filtered_count_ == 0 || slots == 0) return;
+  const std::int64_t percent = std::int64_t{filtered_count_} * 100 / slots;
+  const std::int64_t threshold = cursor_.GetSession().DataEngine().FilterIndexThreshold;
+  if (percent <= threshold) {
+    // Few records pass: their keys, sorted, cost less than a walk over the whole index.
+    std::vector<std::uint8_t> key(static_cast<std::size_t>(layout.KeySize()), 0);
+    for (std::int32_t slot = 0; cursor_bitmap_.FindNext(slot);) {
+      const TRecordHandle record(cursor_.Table()->DataFile(), slot);
+      if (record->Status() == kRecordDeleted) continue;
+      layout.BuildKey(record.Bytes(), key);
+      visible_.Append(key.data(), slot);
+    }
+    visible_.Sort(layout);
+    return;
+  }
+  // Many pass: the index already holds them in order.
+  TIndexNavigator navigator(cursor_.Table()->IndexFile(), layout);
+  for (bool more = navigator.MoveToFirst(); more && !navigator.Eof(); navigator.MoveBy(1)) {
+    const std::int32_t slot = navigator.CurrentReference();
+    if (slot >= 1 && slot <= cursor_bitmap_.Count() && cursor_bitmap_.IsSet(slot)) {
+      visible_.Append(navigator.CurrentKey().data(), slot);
+    }
+  }
+}
+
+// --- The cursor's hooks -----------------------------------------------------------------------
+
+const TVisibleKeys* TCursorFilters::VisibleKeys(std::int32_t index_number) {
+  if (!filtered_ || building_ || index_number == TDataCursor::kNoIndex) return nullptr;
+  if (stale_ || !RangeMatchesBuild()) {
+    Rebuild(nullptr, true, kNone);
+  } else if (visible_.IndexNumber() != index_number) {
+    BuildKeyList(index_number);
+  }
+  return visible_layout_ ? &visible_ : nullptr;
+}
+
+bool TCursorFilters::InRange(std::span<const std::uint8_t> record) const {
+  if (!range_active_) return true;
+  const TKeyLayout layout = IndexKeyLayout(cursor_, range_index_);
+  std::vector<std::uint8_t> key(static_cast<std::size_t>(layout.KeySize()), 0);
+  layout.BuildKey(record, key);
+  const std::int32_t size = layout.KeySize();
+  return (range_start_.empty() || layout.CompareKeys(key.data(), range_start_.data(), size) >= 0) &&
+         (range_end_.empty() || layout.CompareKeys(key.data(), range_end_.data(), size) <= 0);
+}
+
+bool TCursorFilters::RecordPasses(std::int32_t record_number,
+                                  std::span<const std::uint8_t> record) {
+  const std::int32_t slots = SlotCount();
+  if (slots == 0 || record_number < 1 || record_number > slots) return false;
+  cursor_bitmap_.SetBitCount(std::max(cursor_bitmap_.Count(), slots));
+  range_bitmap_.SetBitCount(std::max(range_bitmap_.Count(), slots));
+  const bool deleted = record.empty() || record[0] == kRecordDeleted;
+  bool passes = !deleted;
+  if (deleted) {
+    range_bitmap_.Exclude(record_number);
+    for (const auto& filter : filters_) {
+      if (filter->Active()) filter->RemoveRecord(record_number);
+    }
+  } else {
+    if (range_active_) {
+      passes = InRange(record);
+      if (passes) {
+        range_bitmap_.Include(record_number);
+      } else {
+        range_bitmap_.Exclude(record_number);
+      }
+    }
+    // Every active filter tests the record, so that each keeps its own bit current.
+    for (const auto& filter : filters_) {
+      if (filter->Active() && !filter->TestRecord(record_number, record)) passes = false;
+    }
+  }
+  if (passes) {
+    cursor_bitmap_.Include(record_number);
+  } else {
+    cursor_bitmap_.Exclude(record_number);
+  }
+  return passes;
+}
+
+void TCursorFilters::RecordWritten(std::int32_t record_number,
+                                   std::span<const std::uint8_t> new_record,
+                                   std::span<const std::uint8_t> old_record) {
+  static_cast<void>(old_record);  // the list finds the old key by its record
+  if (!filtered_) return;
+  const bool was_visible = record_number >= 1 && record_number <= cursor_bitmap_.Count() &&
+                           cursor_bitmap_.IsSet(record_number);
+  const bool visible = RecordPasses(record_number, new_record);
+  filtered_count_ += (visible ? 1 : 0) - (was_visible ? 1 : 0);
+  if (!visible_layout_) return;
+  visible_.RemoveRecord(record_number);
+  if (!visible) return;
+  std::vector<std::uint8_t> key(static_cast<std::size_t>(visible_layout_->KeySize()), 0);
+  visible_layout_->BuildKey(new_record, key);
+  visible_.Insert(*visible_layout_, key.data(), record_number);
+}
+
+}  // namespace dbe

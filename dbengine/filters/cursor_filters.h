@@ -1,0 +1,134 @@
+// The filters of one cursor: at most 64 filter objects (expression filters before record-callback
+// and SQL filters), the bitmap of the key range, their combination (the records the cursor
+// shows) and the visible keys in the active index's order through which the cursor navigates.
+// Installed on the cursor (which owns it) by the first AddFilter; closing the cursor frees it
+// with its filters. Used from the cursor's thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "dbengine/core/base/data_bitmap.h"
+#include "dbengine/core/cursor/cursor_filter_hooks.h"
+#include "dbengine/filters/cursor_column_reader.h"
+#include "dbengine/filters/filter.h"
+
+namespace dbe {
+
+class TDataCursor;
+class TExpressionHost;
+
+class TCursorFilters final : public TCursorFilterHooks {
+ public:
+  static constexpr std::size_t kMaxFilters = 64;
+
+  explicit TCursorFilters(TDataCursor& cursor);
+  // The cursor's filters, installed when it has none yet. Requires: an open cursor.
+  static TCursorFilters& Of(TDataCursor& cursor);
+
+  TDataCursor& Cursor() const { return cursor_; }
+  TCursorColumnReader& Columns() { return columns_; }
+  // Not owned: answers TEXTSEARCH and TEXTOCCURS during record tests; null answers none.
+  TExpressionHost* Host = nullptr;
+  // Off: filters added afterwards test every record instead of using indexes (a check of the
+  // optimizer's answers against plain evaluation).
+  bool OptimizeFilters = true;
+
+  // --- The filter list -----------------------------------------------------------------------
+  // A filter from the text (parsed), an already parsed tree, or a record callback, inserted
+  // inactive: evaluate-last filters at the end, the others before the first evaluate-last one.
+  // 9482 past 64 filters; 10051 for parse and verification errors, a non-boolean expression
+  // and a filter with neither text, tree nor callback.
+  TFilter& AddFilter(void* user_data, std::string_view text, std::unique_ptr<TExpToken> tree,
+                     TFilterRecordCallback callback, bool evaluate_last, bool estimate,
+                     bool case_insensitive, bool no_partial_compare);
+  // null: every filter. 10050 for a filter not in the list (after the flags are recomputed).
+  void DropFilter(TFilter* filter);
+  // Activating builds the filter's bitmap (every active one's for null) and applies the
+  // combination; deactivating leaves the bitmap out of it. Both reposition before the first
+  // record.
+  void ActivateFilter(TFilter* filter);
+  void DeactivateFilter(TFilter* filter);
+  // Evaluates the outer values of the filter's tree again through the context, rebuilds its
+  // bitmap and the combination and repositions.
+  void ModifyFilter(TFilter& filter, const TEvaluationContext& outer);
+  bool HasActiveCallbackFilter() const;
+  std::int32_t FilterCount() const { return static_cast<std::int32_t>(filters_.size()); }
+  TFilter& FilterAt(std::int32_t position) { return *filters_.at(static_cast<std::size_t>(position)); }
+
+  // At least one filter is active.
+  bool Filtered() const { return filtered_; }
+  // Records that pass the range and every active filter.
+  std::int32_t FilteredCount() const { return filtered_count_; }
+  // Seconds the last activation's bitmap builds took.
+  double FilterDuration() const { return duration_seconds_; }
+  const TDataBitmap& CursorBitmap() const { return cursor_bitmap_; }
+
+  // --- Services of the filter objects ---------------------------------------------------------
+  // Reads the records (every one in full mode, after setting every bit; only those whose bit
+  // is set in kFilterTestMode) and clears the bits of deleted records and of records that fail
+  // the tree or the callback. A record changed meanwhile (8708) drops out. The table read is
+  // given up every max(1, n / MaxReadLockCount) records so that writers get in.
+  void ScanFilterRecords(TDataBitmap& bitmap, TExpToken* tree, TFilterRecordCallback callback,
+                         void* user_data, std::int32_t mode);
+  // Clears the bits of deleted records, with the same lock cycling.
+  void RemoveDeletedFromBitmap(TDataBitmap& bitmap);
+  // Whether the record passes the callback or the tree.
+  bool EvaluateRecordFilter(std::span<const std::uint8_t> record, std::int32_t record_number,
+                            TFilterRecordCallback callback, void* user_data, TExpToken* tree);
+  // The context that folds a column-free node.
+  TEvaluationContext ConstantContext();
+  std::int32_t SlotCount() const;
+
+  // --- The cursor's hooks --------------------------------------------------------------------
+  const TVisibleKeys* VisibleKeys(std::int32_t index_number) override;
+  bool RecordPasses(std::int32_t record_number, std::span<const std::uint8_t> record) override;
+  void RecordWritten(std::int32_t record_number, std::span<const std::uint8_t> new_record,
+                     std::span<const std::uint8_t> old_record) override;
+  void TableChanged() override { stale_ = filtered_; }
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  std::size_t PositionOf(const TFilter* filter) const;  // the count when not held
+  void RecomputeFiltered();
+  // The activation's work inside one table read: range, bitmaps (all active ones, or one, and
+  // those after position left_from that only tested the records of the filters before them),
+  // combination, key list, position.
+  void Apply(TFilter* rebuild, bool rebuild_all, std::size_t left_from);
+  void Rebuild(TFilter* rebuild, bool rebuild_all, std::size_t left_from);
+  void BuildRangeBitmap();
+  void BuildFilterBitmap(TFilter& filter);
+  void CombineBitmaps();
+  void BuildKeyList(std::int32_t index_number);
+  bool RangeMatchesBuild() const;
+  // The record's key in the range of the active index.
+  bool InRange(std::span<const std::uint8_t> record) const;
+  // Reads the record of the slot into record (the cursor's record size, computed fields
+  // included); false for a deleted record.
+  bool ReadRecord(std::int32_t slot, std::vector<std::uint8_t>& record);
+  // Gives the table read up and takes it again (no refresh: the scan handles changes itself).
+  void CycleReadLock();
+
+  TDataCursor& cursor_;
+  TCursorColumnReader columns_;
+  std::vector<std::unique_ptr<TFilter>> filters_;
+  bool filtered_ = false;
+  TDataBitmap cursor_bitmap_;
+  TDataBitmap range_bitmap_;
+  bool range_active_ = false;
+  std::vector<std::uint8_t> range_start_;  // the range the bitmaps were built for
+  std::vector<std::uint8_t> range_end_;
+  std::int32_t range_index_ = -1;
+  std::int32_t filtered_count_ = 0;
+  TVisibleKeys visible_;
+  std::optional<TKeyLayout> visible_layout_;
+  bool stale_ = false;     // another session changed the table since the build
+  bool building_ = false;  // a build is running: navigation keeps the last list meanwhile
+  double duration_seconds_ = 0;
+};
+
+}  // namespace dbe

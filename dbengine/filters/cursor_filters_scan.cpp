@@ -1,0 +1,96 @@
+// Record scans of the filter objects: reading records in slot order under the table read, with
+// the read given up at intervals so that writers get in.
+#include <algorithm>
+
+#include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/cursor/record_handle.h"
+#include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/data_session.h"
+#include "dbengine/core/engine/data_table.h"
+#include "dbengine/core/engine/engine_error.h"
+#include "dbengine/core/format/record_prefix.h"
+#include "dbengine/filters/cursor_filters.h"
+#include "dbengine/sql/node_values.h"
+#include "dbengine/sql/value_conversion.h"
+
+namespace dbe {
+
+TEvaluationContext TCursorFilters::ConstantContext() {
+  return TEvaluationContext{nullptr, nullptr, nullptr, cursor_.Locale(), Host};
+}
+
+void TCursorFilters::CycleReadLock() {
+  cursor_.ReadUnlockTable();
+  cursor_.ReadLockTableUnchecked();
+}
+
+bool TCursorFilters::ReadRecord(std::int32_t slot, std::vector<std::uint8_t>& record) {
+  const auto size = static_cast<std::size_t>(cursor_.GetRecordSize());
+  record.resize(size);
+  {
+    const TRecordHandle stored(cursor_.Table()->DataFile(), slot);
+    if (stored->Status() == kRecordDeleted) return false;
+    const std::span<const std::uint8_t> bytes = stored.Bytes();
+    const std::size_t copied = std::min(bytes.size(), size);
+    std::copy_n(bytes.begin(), copied, record.begin());
+    std::fill(record.begin() + static_cast<std::ptrdiff_t>(copied), record.end(),
+              std::uint8_t{0});
+  }
+  cursor_.ComputeFields(record);
+  return true;
+}
+
+bool TCursorFilters::EvaluateRecordFilter(std::span<const std::uint8_t> record,
+                                          std::int32_t record_number,
+                                          TFilterRecordCallback callback, void* user_data,
+                                          TExpToken* tree) {
+  if (callback != nullptr) {
+    return callback(user_data, static_cast<std::int32_t>(record.size()), record.data(),
+                    record_number);
+  }
+  if (tree == nullptr) return true;
+  EvaluateExpression(*tree, columns_.Context(record, Host));
+  return tree->IsNull == 0 && NormalizeBoolean(ReadWord(*tree)) != 0;
+}
+
+void TCursorFilters::ScanFilterRecords(TDataBitmap& bitmap, TExpToken* tree,
+                                       TFilterRecordCallback callback, void* user_data,
+                                       std::int32_t mode) {
+  const std::int32_t total = mode == kFilterTestMode ? bitmap.CountSet() : bitmap.Count();
+  if (mode != kFilterTestMode) bitmap.SetAll();
+  const std::int32_t lock_count =
+      std::max<std::int32_t>(1, cursor_.GetSession().DataEngine().MaxReadLockCount);
+  const std::int32_t interval = std::max(1, total / lock_count);
+  std::vector<std::uint8_t> record;
+  std::int32_t done = 0;
+  for (std::int32_t slot = 0; bitmap.FindNext(slot);) {
+    bool passes = false;
+    try {
+      passes = ReadRecord(slot, record) &&
+               EvaluateRecordFilter(record, slot, callback, user_data, tree);
+    } catch (const ELEDRAEngineError& error) {
+      // A record another session changed under the scan drops out of the result.
+      if (error.ErrorCode() != LEDRA_KEYORRECDELETED) throw;
+    }
+    if (!passes) bitmap.Exclude(slot);
+    if (++done % interval == 0) CycleReadLock();
+  }
+}
+
+void TCursorFilters::RemoveDeletedFromBitmap(TDataBitmap& bitmap) {
+  const std::int32_t lock_count =
+      std::max<std::int32_t>(1, cursor_.GetSession().DataEngine().MaxReadLockCount);
+  const std::int32_t interval = std::max(1, bitmap.CountSet() / lock_count);
+  std::int32_t done = 0;
+  for (std::int32_t slot = 0; bitmap.FindNext(slot);) {
+    bool deleted = false;
+    {
+      const TRecordHandle stored(cursor_.Table()->DataFile(), slot);
+      deleted = stored->Status() == kRecordDeleted;
+    }
+    if (deleted) bitmap.Exclude(slot);
+    if (++done % interval == 0) CycleReadLock();
+  }
+}
+
+}  // namespace dbe

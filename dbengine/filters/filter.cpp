@@ -1,0 +1,192 @@
+#include "dbengine/filters/filter.h"
+
+#include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/filters/cursor_filters.h"
+#include "dbengine/filters/filter_optimizer.h"
+#include "dbengine/filters/index_range.h"
+#include "dbengine/sql/expression_reducer.h"
+#include "dbengine/sql/expression_tree_search.h"
+#include "dbengine/sql/node_values.h"
+#include "dbengine/sql/value_conversion.h"
+
+namespace dbe {
+namespace {
+
+bool IsComparisonCode(TExpCode code) { return code >= kCodeEqual && code <= kCodeLessEqual; }
+
+// A copy of the bitmap to evaluate an operand into.
+TDataBitmap CopyOf(const TDataBitmap& bitmap) {
+  TDataBitmap copy;
+  copy.AssignBitmap(bitmap);
+  return copy;
+}
+
+}  // namespace
+
+TFilter::TFilter(TCursorFilters& owner, std::unique_ptr<TExpToken> tree, std::string text,
+                 bool estimate, bool evaluate_last, bool optimize)
+    : owner_(owner), tree_(std::move(tree)), text_(std::move(text)),
+      evaluate_last_(evaluate_last) {
+  if (!optimize) return;
+  TFilterOptimizer optimizer(owner_.Cursor(), estimate);
+  level_ = optimizer.OptimizeFilterExpression(*tree_);
+  reordered_ = optimizer.ReorderAndConditions(*tree_);
+  if (reordered_) level_ = optimizer.OptimizeFilterExpression(*tree_);
+}
+
+TFilter::TFilter(TCursorFilters& owner, TFilterRecordCallback callback, void* user_data,
+                 bool evaluate_last)
+    : owner_(owner), callback_(callback), user_data_(user_data), evaluate_last_(evaluate_last) {}
+
+void TFilter::BuildBitmap(std::int32_t mode) {
+  if (IsCallback()) {
+    owner_.ScanFilterRecords(bitmap_, nullptr, callback_, user_data_, mode);
+  } else {
+    EvaluateNode(*tree_, bitmap_, mode);
+  }
+}
+
+bool TFilter::TestRecord(std::int32_t record_number, std::span<const std::uint8_t> record) {
+  bitmap_.SetBitCount(std::max(bitmap_.Count(), owner_.SlotCount()));
+  if (record_number < 1 || record_number > bitmap_.Count()) return false;
+  bitmap_.Include(record_number);
+  const bool passes =
+      owner_.EvaluateRecordFilter(record, record_number, callback_, user_data_, tree_.get());
+  if (!passes) bitmap_.Exclude(record_number);
+  return passes;
+}
+
+void TFilter::RemoveRecord(std::int32_t record_number) {
+  if (record_number >= 1 && record_number <= bitmap_.Count()) bitmap_.Exclude(record_number);
+}
+
+void TFilter::RefreshOuterValues(const TEvaluationContext& context) {
+  if (tree_ == nullptr) return;
+  std::vector<TExpToken*> pending{tree_.get()};
+  while (!pending.empty()) {
+    TExpToken* node = pending.back();
+    pending.pop_back();
+    if (node->Kind == kKindConstant && node->SourceExpression != nullptr) {
+      const std::unique_ptr<TExpToken> value =
+          EvaluateToConstant(*node, *node->SourceExpression, context);
+      node->AssignValue(*value);
+    }
+    for (TExpToken* operand : {node->Left.get(), node->Right.get()}) {
+      if (operand != nullptr) pending.push_back(operand);
+    }
+    for (const std::unique_ptr<TExpToken>& argument : node->Arguments) {
+      if (argument != nullptr) pending.push_back(argument.get());
+    }
+  }
+}
+
+TIndexRange TFilter::RangeFor(const TExpToken* side, bool case_insensitive) {
+  const std::int32_t field = ConditionField(side, true);
+  const std::optional<std::int32_t> index =
+      FindIndexForField(owner_.Cursor(), field, case_insensitive || IsCaseFunctionOfColumn(side),
+                        false);
+  // The optimizer labelled the node from this very search.
+  if (!index) owner_.Cursor().RaiseError(LEDRA_HEADERCORRUPT);
+  return TIndexRange(owner_.Cursor(), *index);
+}
+
+void TFilter::EvaluateNode(TExpToken& node, TDataBitmap& bitmap, std::int32_t mode) {
+  if (bitmap.Count() == 0) return;
+  if (!ReferencesColumn(&node)) {
+    EvaluateExpression(node, owner_.ConstantContext());
+    const bool truth = node.IsNull == 0 && NormalizeBoolean(ReadWord(node)) != 0;
+    if (!truth) {
+      bitmap.ClearAll();
+    } else if (mode != kFilterTestMode) {
+      bitmap.SetAll();
+      owner_.RemoveDeletedFromBitmap(bitmap);
+    }
+    return;
+  }
+  const bool like = node.Kind == kKindList && (node.Code == kCodeLike || node.Code == kCodeNotLike);
+  if (node.OptimizeLevel == kUnOptimized || like) {
+    owner_.ScanFilterRecords(bitmap, &node, nullptr, nullptr, mode);
+    return;
+  }
+  switch (node.Kind) {
+    case kKindUnary: {
+      if (node.Code != kCodeNot && node.Code != kCodeMinusSign && node.Code != kCodePlusSign) {
+        return;
+      }
+      TDataBitmap operand = CopyOf(bitmap);
+      EvaluateNode(*node.Left, operand, node.Code);
+      bitmap.AssignBitmap(operand);
+      if (node.Code == kCodeNot) {
+        bitmap.Invert();
+        owner_.RemoveDeletedFromBitmap(bitmap);
+      }
+      return;
+    }
+    case kKindBinary:
+      if (node.Code == kCodeAnd) {
+        TDataBitmap left = CopyOf(bitmap);
+        EvaluateNode(*node.Left, left, kFilterTestMode);
+        left.AndWith(bitmap);
+        TDataBitmap right = CopyOf(left);
+        EvaluateNode(*node.Right, right, kFilterTestMode);
+        right.AndWith(left);
+        bitmap.AssignBitmap(right);
+      } else if (node.Code == kCodeOr) {
+        TDataBitmap left = CopyOf(bitmap);
+        EvaluateNode(*node.Left, left, kCodeOr);
+        TDataBitmap right = CopyOf(left);
+        right.SetAll();
+        EvaluateNode(*node.Right, right, kCodeOr);
+        right.OrWith(left);
+        bitmap.AssignBitmap(right);
+      } else if (IsComparisonCode(node.Code)) {
+        if (IsTextSearchCall(node.Left.get())) {
+          // Word searches are answered by the expression host record by record.
+          owner_.ScanFilterRecords(bitmap, &node, nullptr, nullptr, mode);
+        } else {
+          EvaluateRange(node, bitmap);
+        }
+      }
+      return;
+    case kKindCompare: EvaluateRange(node, bitmap); return;
+    case kKindList: EvaluateList(node, bitmap); return;
+    default: return;  // a bare column or a function call: the bitmap stays
+  }
+}
+
+void TFilter::EvaluateRange(TExpToken& node, TDataBitmap& bitmap) {
+  TIndexRange range =
+      RangeFor(node.Left.get(), node.Kind == kKindCompare && node.CaseInsensitive != 0);
+  const std::int32_t compare_length = node.Kind == kKindCompare ? node.PartialLength : 0;
+  range.MarkCondition(node.Code, node.Right.get(), compare_length, bitmap);
+  const bool inverted = node.Code == kCodeNotEqual &&
+                        (compare_length > 0 || node.Right == nullptr || node.Right->IsNull != 0);
+  if (inverted) owner_.RemoveDeletedFromBitmap(bitmap);
+}
+
+void TFilter::EvaluateList(TExpToken& node, TDataBitmap& bitmap) {
+  TIndexRange range = RangeFor(node.GetArgument(0), false);
+  if (node.Code == kCodeBetween || node.Code == kCodeNotBetween) {
+    range.MarkBetween(node.GetArgument(1), node.GetArgument(2), node.Code == kCodeNotBetween,
+                      bitmap);
+    return;
+  }
+  if (node.Code != kCodeInList && node.Code != kCodeNotInList) return;
+  const bool in = node.Code == kCodeInList;
+  TDataBitmap item_bits;
+  item_bits.SetBitCount(bitmap.Count());
+  for (std::int32_t i = 1; i < node.ArgumentCount(); ++i) {
+    const TExpToken* item = node.GetArgument(i);
+    range.MarkCondition(in ? kCodeEqual : kCodeNotEqual, item, 0, item_bits);
+    if (!in && (item == nullptr || item->IsNull != 0)) owner_.RemoveDeletedFromBitmap(item_bits);
+    if (i == 1) {
+      bitmap.AssignBitmap(item_bits);
+    } else if (in) {
+      bitmap.OrWith(item_bits);
+    } else {
+      bitmap.AndWith(item_bits);
+    }
+  }
+}
+
+}  // namespace dbe

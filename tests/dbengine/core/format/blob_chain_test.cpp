@@ -1,0 +1,186 @@
+// Values as chains of BLOB blocks: the block layout of a written chain (golden bytes), chains
+// reused in place when a value shrinks and grows again, emptied values, and damaged chains that
+// give the engine's corruption codes instead of a crash or a huge allocation.
+#include "dbengine/core/format/blob_chain.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dbengine/core/format/blob_block.h"
+#include "dbengine/core/format/blob_file.h"
+#include "blob_chain_fuzz_entry.h"
+#include "table_file_harness.h"
+
+namespace dbe {
+namespace {
+
+using namespace table_fixtures;
+
+Bytes Pattern(std::size_t size, std::uint8_t seed) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(seed + i * 7);
+  return bytes;
+}
+
+class BlobChainTest : public TableFileHarness {
+ protected:
+  BlobChainTest() {
+    file_.FileName = PathOf(".blb");
+    file_.BlockSize = 512;
+    file_.CreateFile();
+    file_.WriteHeader(true);
+    file_.ResetBuffers();
+  }
+  ~BlobChainTest() override {
+    if (file_.Opened) file_.Close();
+  }
+
+  std::int32_t Write(std::int32_t first, std::int32_t tag, const Bytes& value) {
+    const std::int32_t block = WriteBlobChain(file_, nullptr, first, tag, value);
+    file_.FlushBuffers();
+    file_.WriteHeader(false);
+    return block;
+  }
+  Bytes Read(std::int32_t first, std::int32_t tag) {
+    Bytes value;
+    EXPECT_EQ(ReadBlobChain(file_, nullptr, first, tag, value), TChainRead::kDone);
+    return value;
+  }
+  // A block changed in the cache, as damage read from the file would be.
+  void Damage(std::int32_t number, const std::function<void(TBlock&)>& change) {
+    TBuffer* buffer = nullptr;
+    ASSERT_TRUE(file_.GetBuffer(nullptr, 0, number, false, 0, buffer));
+    change(*static_cast<TBlock*>(buffer));
+    file_.ReleaseBuffer(buffer);
+  }
+  TBlockHeader HeaderOf(std::int32_t number) {
+    TBlockHeader header;
+    Damage(number, [&](TBlock& block) {
+      header = {block.Previous(), block.Next(), block.Used(), block.RevisionTag(),
+                block.TotalLength()};
+    });
+    return header;
+  }
+
+  TBlobFile file_{engine_, table_};
+};
+
+TEST_F(BlobChainTest, ThousandBytesTakeThreeLinkedBlocks) {
+  const Bytes value = Pattern(1000, 3);
+  ASSERT_EQ(Write(0, 7, value), 1);
+  EXPECT_EQ(HeaderOf(1), (TBlockHeader{0, 2, 494, 7, 1000}));
+  EXPECT_EQ(HeaderOf(2), (TBlockHeader{1, 3, 494, 0, 0}));
+  EXPECT_EQ(HeaderOf(3), (TBlockHeader{2, 0, 12, 0, 0}));
+
+  // The first block on disk, little-endian: previous 0, next 2, used 494, tag 7, length 1000.
+  const Bytes disk = DiskBytes(PathOf(".blb"));
+  ASSERT_EQ(disk.size(), 512u + 3 * 512);
+  const Bytes header(disk.begin() + 512, disk.begin() + 512 + 18);
+  EXPECT_EQ(header, (Bytes{0, 0, 0, 0, 2, 0, 0, 0, 0xEE, 1, 7, 0, 0, 0, 0xE8, 3, 0, 0}));
+  EXPECT_EQ(Bytes(disk.begin() + 530, disk.begin() + 530 + 494), Bytes(value.begin(), value.begin() + 494));
+
+  file_.Close();
+  file_.Open();
+  EXPECT_EQ(Read(1, 7), value);
+}
+
+TEST_F(BlobChainTest, ChainsAreRewrittenInPlaceAndNeverShortened) {
+  ASSERT_EQ(Write(0, 1, Pattern(1000, 1)), 1);
+  ASSERT_EQ(Write(1, 2, Pattern(100, 2)), 1);
+  EXPECT_EQ(HeaderOf(1), (TBlockHeader{0, 2, 100, 2, 100}));  // blocks 2 and 3 stay linked
+  EXPECT_EQ(Read(1, 2), Pattern(100, 2));
+  ASSERT_EQ(Write(1, 3, Pattern(1500, 3)), 1);
+  EXPECT_EQ(file_.GetLastBufferNumber(), 4);  // one block added behind the old three
+  EXPECT_EQ(HeaderOf(4).Previous, 3);
+  EXPECT_EQ(Read(1, 3), Pattern(1500, 3));
+
+  ASSERT_EQ(Write(1, 4, {}), 1);  // empty, the chain kept
+  EXPECT_EQ(HeaderOf(1), (TBlockHeader{0, 2, 494, 4, 0}));
+  EXPECT_TRUE(Read(1, 4).empty());
+  EXPECT_EQ(Write(0, 5, {}), 0);  // an empty value needs no chain
+  EXPECT_TRUE(Read(0, 5).empty());
+}
+
+TEST_F(BlobChainTest, EmptyingKeepsTheChainUnderANewTag) {
+  ASSERT_EQ(Write(0, 9, Pattern(700, 9)), 1);
+  EXPECT_FALSE(EmptyBlobChain(file_, nullptr, 1, 8, 10));  // another value's tag
+  EXPECT_FALSE(EmptyBlobChain(file_, nullptr, 5, 9, 10));  // no such block
+  EXPECT_TRUE(EmptyBlobChain(file_, nullptr, 1, 9, 10));
+  EXPECT_EQ(HeaderOf(1), (TBlockHeader{0, 2, 494, 10, 0}));
+  Bytes value;
+  EXPECT_EQ(ReadBlobChain(file_, nullptr, 1, 9, value), TChainRead::kStale);
+  EXPECT_TRUE(Read(1, 10).empty());
+}
+
+TEST_F(BlobChainTest, DamagedChainsGiveCorruptionCodes) {
+  struct Case {
+    const char* name;
+    std::int32_t block;
+    std::function<void(TBlock&)> damage;
+    TErrorCode code;
+  };
+  const Case cases[] = {
+      {"next beyond the file", 2, [](TBlock& b) { b.SetNext(99); }, LEDRA_MEMOCORRUPT},
+      {"next negative", 1, [](TBlock& b) { b.SetNext(-4); }, LEDRA_MEMOCORRUPT},
+      {"block links to itself", 2, [](TBlock& b) { b.SetNext(2); }, LEDRA_MEMOCORRUPT},
+      {"chain loops back", 2, [](TBlock& b) { b.SetNext(1); }, LEDRA_MEMOCORRUPT},
+      {"chain ends early", 2, [](TBlock& b) { b.SetNext(0); }, LEDRA_ENDOFBLOB},
+      {"block holds less", 2, [](TBlock& b) { b.SetUsed(10); }, LEDRA_ENDOFBLOB},
+      {"length beyond the file", 1, [](TBlock& b) { b.SetTotalLength(2000000000); },
+       LEDRA_ENDOFBLOB},
+      {"negative length", 1, [](TBlock& b) { b.SetTotalLength(-5); }, LEDRA_MEMOCORRUPT},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(Write(0, 1, Pattern(1400, 1)), 1);
+    Damage(row.block, row.damage);
+    Bytes value;
+    EXPECT_EQ(CodeOf([&] { ReadBlobChain(file_, nullptr, 1, 1, value); }), row.code);
+    // Writing follows the same links and stops at the same damage.
+    if (row.code == LEDRA_MEMOCORRUPT && row.block != 1) {
+      EXPECT_EQ(CodeOf([&] { WriteBlobChain(file_, nullptr, 1, 2, Pattern(1400, 2)); }),
+                row.code);
+    }
+    file_.ClearBuffers();
+    file_.Empty();
+    file_.WriteHeader(true);
+  }
+  Bytes value;
+  EXPECT_EQ(CodeOf([&] { ReadBlobChain(file_, nullptr, 7, 1, value); }), LEDRA_MEMOCORRUPT);
+  EXPECT_EQ(CodeOf([&] { WriteBlobChain(file_, nullptr, 7, 1, Pattern(10, 1)); }),
+            LEDRA_MEMOCORRUPT);
+}
+
+// Random blocks, and sound chains with a few bytes changed, through the fuzz step.
+TEST(BlobChainFuzzTest, ReadersAndWritersSurviveArbitraryBlocks) {
+  testing::TBlobChainFuzzer fuzzer;
+  std::mt19937 random(20261213);
+  int read_whole = 0;
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::uint8_t> input(8 + static_cast<std::size_t>(random() % (17 * 512)));
+    for (auto& byte : input) byte = static_cast<std::uint8_t>(random());
+    if (round % 2 == 0) {
+      // Small links, lengths and used counts, so that chains are followed.
+      for (std::size_t at = 8; at + 18 <= input.size(); at += 64) {
+        for (std::size_t i = 0; i < 18; ++i) input[at + i] = 0;
+        input[at + 4] = static_cast<std::uint8_t>(random() % 18);
+        input[at + 8] = static_cast<std::uint8_t>(random() % 50);
+        input[at + 14] = static_cast<std::uint8_t>(random() % 200);
+      }
+      input[0] = 0;
+      input[1] = 1;
+      for (std::size_t i = 2; i < 6; ++i) input[i] = 0;
+    }
+    const testing::TBlobChainFuzzResult result = fuzzer.RunOnce(input.data(), input.size());
+    EXPECT_TRUE(result.Sound) << round;
+    if (result.ReadWhole) ++read_whole;
+  }
+  EXPECT_GT(read_whole, 10) << "inputs must also reach whole chains";
+}
+
+}  // namespace
+}  // namespace dbe
