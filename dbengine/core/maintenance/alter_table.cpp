@@ -18,11 +18,13 @@
 #include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/engine/engine_error.h"
 #include "dbengine/core/format/blob_file.h"
+#include "dbengine/core/values/field_data_type.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/index_file.h"
 #include "dbengine/core/format/record_prefix.h"
 #include "dbengine/core/maintenance/alter_value_conversion.h"
 #include "dbengine/core/maintenance/table_rebuild.h"
+#include "dbengine/core/maintenance/table_record_copy.h"
 #include "dbengine/core/maintenance/upgrade_files.h"
 
 namespace dbe {
@@ -230,7 +232,6 @@ class TAlterRun {
   void CopyAll() {
     TDataDirectory& directory = *cursor_.Directory();
     const std::string temp_name = FreshTableName(directory, "_alter");
-    const TTableFiles temp_files(directory, temp_name);
     TDataSession& session = cursor_.GetSession();
     const std::string& password = next_.Definition.Password;
     const bool add_password = next_.Definition.Encrypted && !session.PasswordExists(password);
@@ -244,9 +245,6 @@ class TAlterRun {
         target.CreateTable(next_.Definition, true, true, next_.TextParams);
         CopyRecords(target);
         target.Close();
-      }
-      if (questions_.KeepGoing() && HasBlobFields(next_.Definition)) {
-        temp_files.CarryBlobFile(*cursor_.Table(), old_.BlobRevision);
       }
     } catch (...) {
       DeleteTableQuietly(directory, temp_name);
@@ -275,11 +273,6 @@ class TAlterRun {
   }
 
  private:
-  static bool HasBlobFields(const TTableDefinition& definition) {
-    return std::any_of(definition.Fields.begin(), definition.Fields.end(),
-                       [](const TFieldDescriptor& field) { return field.DataType == kDataTypeBlob; });
-  }
-
   // Only what a header-only change can differ in: the secondary indexes' names. The rest of
   // each stored definition (its place in the index file) stays.
   void StoreIndexNames() {
@@ -357,6 +350,12 @@ class TAlterRun {
           continue;
         }
         const TFieldDescriptor& new_field = new_fields[found->second - 1u];
+        const bool old_blob = old_field.DataType == kDataTypeBlob;
+        if (old_blob && new_field.DataType == kDataTypeBlob) {
+          CopyBlobValue(cursor_, old_field.FieldNumber, old_record, target, new_field.FieldNumber,
+                        new_record);
+          continue;
+        }
         value.assign(old_field.PhysicalSize, 0);
         if (cursor_.GetTableField(old_field.FieldNumber, old_record, value)) {
           target.PutTableField(new_field.FieldNumber, new_record, std::nullopt);
@@ -370,6 +369,7 @@ class TAlterRun {
       }
       if (!questions_.KeepGoing()) break;
       Append(target, new_record);
+      cursor_.FreeAllBlobs(false);
       progress.Report(slot);
     }
     if (!questions_.KeepGoing()) return;
@@ -396,6 +396,7 @@ class TAlterRun {
     try {
       target.AppendRecord(record, false, true, false, true, false);
     } catch (const ELEDRAEngineError& error) {
+      target.FreeAllBlobs(false);
       switch (error.ErrorCode()) {
         case LEDRA_KEYVIOL:
           questions_.Ask(kLostDuplicateKey, error.ErrorIndexName());
@@ -406,6 +407,9 @@ class TAlterRun {
           questions_.Ask(kLostConstraint, error.ErrorFieldName());
           break;
         default:
+          // Only a refusal of this record costs this record; a file that cannot take more
+          // (full, unwritable) ends the alteration with the table as it was.
+          if ((error.ErrorCode() >> 8) != (LEDRA_KEYVIOL >> 8)) throw;
           questions_.Ask(kLostOther, error.what());
       }
     }

@@ -83,11 +83,8 @@ bool WriteText(const std::string& text, const TFieldDescriptor& to, std::span<st
 bool ConvertFieldValue(const TFieldDescriptor& from, std::span<const std::uint8_t> value,
                        const TFieldDescriptor& to, std::vector<std::uint8_t>& out) {
   out.assign(to.PhysicalSize, 0);
-  if (from.DataType == kDataTypeBlob || to.DataType == kDataTypeBlob) {
-    if (from.DataType != to.DataType || value.size() != out.size()) return false;
-    std::copy(value.begin(), value.end(), out.begin());
-    return true;
-  }
+  // BLOB contents are copied by the caller; a BLOB becomes nothing else.
+  if (from.DataType == kDataTypeBlob || to.DataType == kDataTypeBlob) return false;
   if (from.DataType == kDataTypeString) {
     const auto length = static_cast<std::size_t>(
         std::find(value.begin(), value.end(), std::uint8_t{0}) - value.begin());

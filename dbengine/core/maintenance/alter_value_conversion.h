@@ -1,7 +1,7 @@
 // The conversion of one stored field value from an old field definition to a new one, when a
 // table is given a new structure: same types copy, texts and whole numbers convert between
-// their sizes and each other while the value fits, and BLOB references carry over. Anything
-// else, or a value the new field cannot hold, cannot be converted.
+// their sizes and each other while the value fits. Anything else (BLOBs included: their
+// contents are copied, not converted), or a value the new field cannot hold, cannot be converted.
 #pragma once
 
 #include <cstdint>

@@ -69,7 +69,6 @@ void TDataCursor::OptimizeTable(const std::string& index_name, bool no_backup) {
       target.CreateTable(source.Definition, true, true, source.TextParams);
       CopyRecordsInto(*this, target, source);
       target.Close();
-      temp_files.CarryBlobFile(*table_, source.BlobRevision);
     } catch (...) {
       DeleteTableQuietly(*directory_, temp_name);
       throw;
@@ -119,11 +118,9 @@ void TDataCursor::CopyTable(const std::string& destination, const std::string& t
   target.Exclusive = true;
   target.CreateTable(definition, true, true, copy_indexes ? std::optional(source.TextParams)
                                                           : std::nullopt);
-  const TTableFiles target_files(*target_directory, target.TableName());
   try {
     CopyRecordsInto(*this, target, source);
     target.Close();
-    target_files.CarryBlobFile(*table_, source.BlobRevision);
   } catch (...) {
     target.Close();
     DeleteTableQuietly(*target_directory, target.TableName());

@@ -5,7 +5,6 @@
 #include "dbengine/core/engine/data_directory.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
-#include "dbengine/core/format/blob_file.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/data_header.h"
 #include "dbengine/core/format/index_file.h"
@@ -53,8 +52,6 @@ TOpenTableDefinition DefinitionOfOpenTable(TDataCursor& cursor) {
   definition.TextIndex = WithoutKeySize(cursor.GetIndexDesc(kTextIndexNumber));
   result.TextParams = cursor.GetTextIndexParams();
   result.LastRecordID = header.LastRecordID;
-  result.BlobRevision = header.BlobRevision;
-  result.HasBlobFields = header.BlobFieldCount > 0;
   return result;
 }
 
@@ -135,22 +132,6 @@ void TTableFiles::MoveTo(const TTableFiles& target) const {
   for (const auto& [name, destination] : moves) {
     if (files.Exists(name)) files.Replace(name, destination);
   }
-}
-
-void TTableFiles::CarryBlobFile(TDataTable& source, std::int32_t blob_revision) const {
-  TDataEngine& engine = EngineOf(directory_);
-  const TUpgradeFiles files(engine, directory_.IsMemory());
-  if (!source.HasBlobFields() || !files.Exists(Blob())) return;
-  source.FlushBuffers(false, false, false, false, true);
-  source.BlobFile().CopyOut(Blob(), directory_.IsMemory(), 0, 0, nullptr, nullptr);
-  std::vector<std::uint8_t> head = files.ReadHead(Data(), kTableFileHeaderSize);
-  if (head.size() < static_cast<std::size_t>(kTableFileHeaderSize)) {
-    engine.RaiseError(LEDRA_READERR, {.TableName = Data()});
-  }
-  TDataHeader header = DecodeDataHeader(head);
-  header.BlobRevision = std::max(header.BlobRevision, blob_revision);
-  EncodeDataHeader(header, head);
-  files.Rewrite(Data(), head, false);
 }
 
 }  // namespace dbe

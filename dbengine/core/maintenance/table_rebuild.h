@@ -21,8 +21,6 @@ struct TOpenTableDefinition {
   TTableDefinition Definition;
   TTextIndexParams TextParams;
   std::int32_t LastRecordID = 0;
-  std::int32_t BlobRevision = 0;
-  bool HasBlobFields = false;
 };
 TOpenTableDefinition DefinitionOfOpenTable(TDataCursor& cursor);
 
@@ -60,11 +58,6 @@ class TTableFiles {
   void DeleteQuietly() const noexcept;
   // Each existing file takes the other table's name (whose files must be gone).
   void MoveTo(const TTableFiles& target) const;
-  // Until BLOB contents are copied value by value, a copied record keeps its BLOB references:
-  // the target's BLOB file becomes the source's, and its revision counter continues the
-  // source's.
-  // Requires: the source is open and this table closed.
-  void CarryBlobFile(TDataTable& source, std::int32_t blob_revision) const;
 
  private:
   std::string PathOf(const std::string& extension) const;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "dbengine/core/engine/data_table.h"
 
@@ -15,6 +16,13 @@ struct TOpenTableDefinition;
 // holds under the same names. Progress goes to the source's progress callback. Afterwards the
 // target carries the source's last auto-increment value and last RecordID.
 void CopyRecordsInto(TDataCursor& source, TDataCursor& target, const TOpenTableDefinition& from);
+
+// The contents of a BLOB field of the source record put into a new BLOB of the target record's
+// field (auto-free: written with the target record). Fields are numbered as the tables number
+// them; a NULL source value leaves the target's NULL.
+void CopyBlobValue(TDataCursor& source, std::int32_t source_field,
+                   std::span<std::uint8_t> source_record, TDataCursor& target,
+                   std::int32_t target_field, std::span<std::uint8_t> target_record);
 
 // The indexes a copy keeps: without copy_indexes only the RecordID index; with it, in order
 // from the primary index, each index whose fields lie within the field count (the first kept

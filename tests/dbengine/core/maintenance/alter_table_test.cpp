@@ -200,7 +200,7 @@ TEST_F(AlterTableTest, AFullCopyAddsDropsRetypesAndResizesFieldsAsTheCallbackDec
     while (cursor.GetNextRecord(record) == 0) {
       const std::int32_t id = ReadInt32LE(std::span<const std::uint8_t>(record).subspan(5, 4));
       ASSERT_TRUE(before.contains(id));
-      const auto& [name, old_rank, hash] = before.at(id);
+      const auto& [name, old_rank, hash, notes] = before.at(id);
       const std::string kept = GetText(cursor, record, 1, 2);
       EXPECT_EQ(kept, name.size() <= 2 ? name : "<null>");
       ASSERT_FALSE(cursor.GetField(2, record, rank));
@@ -212,8 +212,12 @@ TEST_F(AlterTableTest, AFullCopyAddsDropsRetypesAndResizesFieldsAsTheCallbackDec
     // RecordIDs go on where they were.
     Bytes added = NameAndNumberRecord(cursor, 1, "z", 3, 1);
     cursor.AppendRecord(added, false, true, false, false, false);
-    cursor.Close();
-    EXPECT_EQ(SnapshotOf().rbegin()->first, 13);
+    std::int32_t last_id = 0;
+    cursor.SetIndexNumber(0);
+    while (cursor.GetNextRecord(record) == 0) {
+      last_id = std::max(last_id, ReadInt32LE(std::span<const std::uint8_t>(record).subspan(5, 4)));
+    }
+    EXPECT_EQ(last_id, 13);
   }
 }
 
@@ -227,13 +231,16 @@ TEST_F(AlterTableTest, ARecordThatBreaksANewConstraintIsReportedAndLeftOut) {
     PutText(cursor, record, kName, "norank");
     cursor.AppendRecord(record, false, true, false, false, false);
   }
+  TSnapshot before = SnapshotOf();
   TTableDefinition definition = ItemsDefinition();
   definition.Fields[1].Required = true;
   TDataLostScript script;
   ASSERT_EQ(Alter(definition, script, true), 0);
   ASSERT_EQ(script.calls.size(), 1u);
   EXPECT_EQ(script.calls[0], std::make_pair(2, std::string("Rank")));
-  EXPECT_EQ(SnapshotOf().size(), 4u);
+  // The others, BLOBs included, came through the copy unchanged.
+  before.erase(5);
+  EXPECT_EQ(SnapshotOf(), before);
   ExpectIndexesSound();
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cursor/cursor_record_values.h"
+#include "dbengine/core/cursor/blob_buffer.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/format/index_file.h"
@@ -28,10 +29,28 @@ class TableMaintenanceTest : public DiskDirectoryTest {
  protected:
   static constexpr std::uint16_t kName = 1;
   static constexpr std::uint16_t kRank = 2;
+  static constexpr std::uint16_t kNotes = 3;
   static constexpr const char* kTable = "Items";
 
-  // Name, rank and RecordHash of each live record by RecordID.
-  using TSnapshot = std::map<std::int32_t, std::tuple<std::string, std::int32_t, Bytes>>;
+  // Name, rank, RecordHash and notes of each live record by RecordID.
+  using TSnapshot = std::map<std::int32_t, std::tuple<std::string, std::int32_t, Bytes, Bytes>>;
+
+  // Every third row has no notes; the others' span one to several BLOB blocks.
+  static Bytes NotesOf(std::int32_t row) {
+    Bytes notes(static_cast<std::size_t>(row % 3 == 0 ? 0 : 100 + row * 97));
+    for (std::size_t i = 0; i < notes.size(); ++i) notes[i] = static_cast<std::uint8_t>(row + i);
+    return notes;
+  }
+
+  static Bytes ReadNotes(TDataCursor& cursor, Bytes& record) {
+    Bytes reference(9);
+    if (cursor.GetField(kNotes, record, reference)) return {};
+    const std::int32_t size = cursor.OpenBlob(kNotes, record, kBlobRead, false, false);
+    Bytes notes(static_cast<std::size_t>(size));
+    EXPECT_EQ(cursor.GetBlob(kNotes, record, 0, notes.data(), size, false), size);
+    cursor.FreeBlob(kNotes, record, false);
+    return notes;
+  }
 
   // The definition "Items" is created with.
   static TTableDefinition ItemsDefinition() {
@@ -58,6 +77,12 @@ class TableMaintenanceTest : public DiskDirectoryTest {
       // Ranks run backwards, so the rank order differs from the order of insertion.
       Bytes record = NameAndNumberRecord(creator, kName, "n" + std::to_string(row), kRank,
                                          rows - row);
+      const Bytes notes = NotesOf(row);
+      if (!notes.empty()) {
+        creator.OpenBlob(kNotes, record, kBlobReadWrite, false, true);
+        creator.PutBlob(kNotes, record, 0, notes.data(), static_cast<std::int32_t>(notes.size()),
+                        false);
+      }
       creator.AppendRecord(record, false, true, false, false, false);
     }
     if (delete_every > 0) {
@@ -82,7 +107,7 @@ class TableMaintenanceTest : public DiskDirectoryTest {
     while (cursor.GetNextRecord(record) == 0) {
       snapshot[ReadInt32LE(std::span<const std::uint8_t>(record).subspan(5, 4))] = {
           GetText(cursor, record, kName, 10), GetInt(cursor, record, kRank),
-          Bytes(record.begin() + 9, record.begin() + 25)};
+          Bytes(record.begin() + 9, record.begin() + 25), ReadNotes(cursor, record)};
     }
     return snapshot;
   }

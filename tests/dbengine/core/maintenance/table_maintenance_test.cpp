@@ -49,8 +49,8 @@ TEST_F(TableMaintenanceTest, OptimizeDropsDeletedSlotsKeepsRecordsAndFollowsTheI
     while (cursor.GetNextRecord() == 0) EXPECT_EQ(cursor.GetPhysicalRecordNumber(), ++expected_slot);
     EXPECT_EQ(expected_slot, live);
     ExpectIndexesSound(cursor);
-    // Until BLOB contents are copied value by value, the BLOB file travels whole.
-    EXPECT_EQ(ReadWholeFile(PathOf("Items.blb")), old_files[2]);
+    // Deleted records' BLOBs stay behind: the new BLOB file is smaller.
+    EXPECT_LT(ReadWholeFile(PathOf("Items.blb")).size(), old_files[2].size());
     // RecordIDs go on after the last one the table ever gave out.
     Bytes record = NameAndNumberRecord(cursor, kName, "new", kRank, 99);
     cursor.AppendRecord(record, false, true, false, false, false);
