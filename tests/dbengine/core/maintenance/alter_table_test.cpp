@@ -10,26 +10,11 @@
 #include "dbengine/core/engine/engine_error.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/maintenance/alter_value_conversion.h"
+#include "data_lost_script.h"
 #include "table_maintenance_fixture.h"
 
 namespace dbe {
 namespace {
-
-// What the data-lost callback answers, call by call, and what it was asked.
-struct TDataLostScript {
-  std::vector<bool> keep_going;     // per call; true past the end
-  std::int32_t stop_asking_at = 0;  // 1-based call that sets stop_asking; 0 never
-  std::vector<std::pair<std::int32_t, std::string>> calls;  // cause, context
-};
-
-void ScriptedDataLost(void* user_data, std::int32_t cause, const std::string& context,
-                      bool& keep_going, bool& stop_asking) {
-  auto& script = *static_cast<TDataLostScript*>(user_data);
-  script.calls.emplace_back(cause, context);
-  const std::size_t call = script.calls.size();
-  if (call <= script.keep_going.size()) keep_going = script.keep_going[call - 1];
-  if (static_cast<std::int32_t>(call) == script.stop_asking_at) stop_asking = true;
-}
 
 class AlterTableTest : public TableMaintenanceTest {
  protected:
@@ -280,6 +265,84 @@ TEST_F(AlterTableTest, AFailurePartWayAndRefusalsLeaveTheTableAsItWas) {
   }
   EXPECT_EQ(ItemFiles(), old_files);
   ExpectIndexesSound();
+}
+
+TEST_F(AlterTableTest, TheClipTableGetsFieldsAddedDroppedRetypedAndRenamed) {
+  constexpr std::int32_t kRows = 400;
+  std::vector<TFieldDescriptor> fields = table_fixtures::ClipTableFields();
+  for (TFieldDescriptor& field : fields) field.Required = false;
+  {
+    TTableDefinition definition;
+    definition.Fields = fields;
+    definition.PrimaryIndex = Index("", {1}, 0, true);
+    definition.SecondaryIndexes = {Index("ByTitle", {10}, 0, false)};
+    TDataCursor cursor(directory_);
+    cursor.SetTableName("Clips");
+    cursor.Exclusive = true;
+    cursor.CreateTable(definition, false, true);
+    Bytes record(static_cast<std::size_t>(cursor.GetRecordSize()));
+    for (std::int32_t row = 1; row <= kRows; ++row) {
+      cursor.InitRecord(record);
+      PutText(cursor, record, 10, "clip " + std::to_string(row));
+      PutText(cursor, record, 23, "rated");
+      PutInt(cursor, record, 27, row * 1000);
+      const std::string text(static_cast<std::size_t>(row % 700), 'a' + static_cast<char>(row % 26));
+      cursor.OpenBlob(14, record, kBlobReadWrite, false, true);
+      cursor.PutBlob(14, record, 0, text.data(), static_cast<std::int32_t>(text.size()), false);
+      cursor.AppendRecord(record, false, true, false, false, false);
+    }
+  }
+  // Title becomes Caption, UserRating (23) goes, DataSize (27) becomes a large integer and
+  // Checksum is new; the title index follows its field.
+  TTableDefinition altered;
+  altered.Fields = fields;
+  altered.Fields[9].Name = "Caption";
+  altered.Fields[26] = table_fixtures::Field("DataSize", classlib::ftLargeint, 0);
+  altered.Fields[26].FieldNumber = 27;
+  altered.Fields.erase(altered.Fields.begin() + 22);
+  altered.Fields.push_back(table_fixtures::Field("Checksum", classlib::ftInteger, 0));
+  altered.Fields.back().FieldNumber = 999;
+  altered.PrimaryIndex = Index("", {1}, 0, true);
+  altered.SecondaryIndexes = {Index("ByCaption", {10}, 0, false)};
+  altered.LastAutoInc = -1;
+  TDataLostScript script;
+  script.stop_asking_at = 1;
+  TDataCursor cursor(directory_);
+  cursor.SetTableName("Clips");
+  cursor.Exclusive = true;
+  cursor.SetDataLostCallback(&script, ScriptedDataLost);
+  cursor.AlterTable(altered, std::nullopt, true);
+  ASSERT_EQ(script.calls.size(), 1u);
+  EXPECT_EQ(script.calls[0], std::make_pair(3, std::string("UserRating")));
+
+  OpenExclusive(cursor, "Clips");
+  EXPECT_EQ(cursor.GetTableRecordCount(), kRows);
+  EXPECT_EQ(cursor.GetLastAutoIncValue(), kRows);
+  EXPECT_FALSE(cursor.FieldExists("UserRating"));
+  const std::int32_t caption = cursor.GetTableFieldNumber("Caption");
+  const std::int32_t data_size = cursor.GetTableFieldNumber("DataSize");
+  const std::int32_t clip_text = cursor.GetTableFieldNumber("ClipText");
+  const std::int32_t checksum = cursor.GetTableFieldNumber("Checksum");
+  ExpectIndexesSound(cursor);
+  cursor.SetIndexNumber(0);
+  Bytes record(static_cast<std::size_t>(cursor.GetRecordSize()));
+  Bytes large(8);
+  Bytes unused(4);
+  std::int32_t row = 0;
+  while (cursor.GetNextRecord(record) == 0) {
+    ++row;
+    EXPECT_EQ(GetInt(cursor, record, 1), row);
+    EXPECT_EQ(GetText(cursor, record, caption, 160), "clip " + std::to_string(row));
+    ASSERT_FALSE(cursor.GetField(data_size, record, large));
+    EXPECT_EQ(ReadInt64LE(large), row * 1000);
+    EXPECT_TRUE(cursor.GetField(checksum, record, unused));
+    const std::int32_t size = cursor.OpenBlob(clip_text, record, kBlobRead, false, false);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    cursor.GetBlob(clip_text, record, 0, text.data(), size, false);
+    cursor.FreeBlob(clip_text, record, false);
+    EXPECT_EQ(text, std::string(static_cast<std::size_t>(row % 700), 'a' + static_cast<char>(row % 26)));
+  }
+  EXPECT_EQ(row, kRows);
 }
 
 TEST(AlterValueConversionTest, ValuesConvertWhileTheNewFieldCanHoldThem) {
