@@ -77,7 +77,8 @@ void TDataCursor::OpenOnTable() {
     fields_.Build(state.Fields(), state.Header().RecordSize, true, table_name_,
                   directory_->GetPath());
     current_record_.assign(static_cast<std::size_t>(fields_.RecordSize()), 0);
-    if (table_->IndexRebuilt) RebuildIndexes();
+    // A repair finds the remade index file empty and rebuilds it itself.
+    if (table_->IndexRebuilt && !OpeningForRepair) RebuildIndexes();
     if (!OpeningForRepair) SetIndexNumber(0);
   } catch (...) {
     CloseCursor(true);
@@ -112,15 +113,7 @@ void TDataCursor::CloseCursor(bool release) {
 void TDataCursor::LoadTextIndexParams() {
   if (text_params_ || !Active()) return;
   text_params_ = ReadTextIndexParams(table_->IndexFile());
-  if (!text_params_) {
-    TLocaleStringList stop_words(locale_);
-    TTextIndexParams defaults;
-    TTextIndexWords::GetTextIndexDefaults(stop_words, defaults.SpaceChars, defaults.IncludeChars);
-    for (std::int32_t i = 0; i < stop_words.Count(); ++i) {
-      defaults.StopWords.push_back(stop_words.Strings(i));
-    }
-    text_params_ = std::move(defaults);
-  }
+  if (!text_params_) text_params_ = DefaultTextIndexParams(locale_);
   text_params_changed_ = false;
 }
 

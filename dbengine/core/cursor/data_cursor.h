@@ -567,12 +567,27 @@ class TDataCursor final : public TDirectoryClient {
   // Before a delete: every chain of the slot's record holds an empty value under a fresh tag,
   // kept with the slot for the next record there. True when a block changed.
   bool EmptyStoredBlobs(std::int32_t slot);
+  // --- Verify and repair --------------------------------------------------------------------
+  // Reads the closed table end to end and reports every inconsistency through the log callback;
+  // unless verify_only, mends it. Requires a closed (10031), exclusive (10253) and, to repair,
+  // writable (11013) cursor. True when nothing was wrong. The two "assigned" flags matter only
+  // to a server; locally the callbacks set are called.
+  bool RepairTable(bool verify_only, bool adopt_revision_tags, bool progress_assigned,
+                   bool log_assigned, bool force_index_rebuild, bool undelete_records);
+  // Checks (and unless verify_only mends) the BLOB chain starting at first_block; repair may set
+  // first_block to 0. True when the chain was sound. Raises only the BLOB file's read errors.
+  bool VerifyBlobChain(bool verify_only, std::int32_t& first_block, bool adopt_revision_tags,
+                       std::int32_t record_id, std::int32_t record_number,
+                       std::int32_t revision_tag);
 
   // Raises the code for this cursor's table with the context as the field name; 0 raises
   // nothing.
   void RaiseError(TErrorCode code, const std::string& context = {}) const;
 
  private:
+  friend class TTableRepair;  // the verify and repair run works on the open table's state
+  // Empties every index; a remade index file gets its primary and text index definitions back.
+  void ResetIndexFile();
   void CloseForDirectory() override { Close(); }
   void DetachDirectory() override;
   // The field lies inside the cursor's record and the buffer given (8961 otherwise).

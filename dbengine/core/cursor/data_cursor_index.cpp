@@ -135,11 +135,8 @@ bool TDataCursor::VerifyIndexPage(std::int32_t page_number, const std::uint8_t* 
                        table_->DataFile().State().LastRecordNumber());
 }
 
-void TDataCursor::RebuildIndexes() {
-  if (!Active()) return;
+void TDataCursor::ResetIndexFile() {
   TIndexFile& index_file = table_->IndexFile();
-  TDataFile& data_file = table_->DataFile();
-  LoadTextIndexParams();  // their pages go with the rest: the rebuild writes them back
   index_file.Empty();
   if (index_file.GetIndexDescriptor(0).KeySize == 0) {
     index_file.SetIndexDescriptor(0, DefaultPrimaryIndexDescriptor());
@@ -153,6 +150,14 @@ void TDataCursor::RebuildIndexes() {
     text.NoKeyStatistics = true;
     index_file.SetIndexDescriptor(kTextIndexEntry, text);
   }
+}
+
+void TDataCursor::RebuildIndexes() {
+  if (!Active()) return;
+  TIndexFile& index_file = table_->IndexFile();
+  TDataFile& data_file = table_->DataFile();
+  LoadTextIndexParams();  // their pages go with the rest: the rebuild writes them back
+  ResetIndexFile();
   const std::int32_t saved_index = active_index_;
   std::vector<std::uint8_t> key;
   std::int32_t records = 0;

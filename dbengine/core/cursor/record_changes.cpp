@@ -9,6 +9,7 @@
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/cursor/index_tree.h"
 #include "dbengine/core/cursor/record_handle.h"
+#include "dbengine/core/cursor/record_write_guard.h"
 #include "dbengine/core/engine/data_directory.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
@@ -346,6 +347,7 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
     }
     if (!skip_unique_check) RaiseDuplicateKeys(after, {});
     // Nothing is stored before here: a refused record leaves the table as it was.
+    TRecordWriteGuard write_guard(*table_, current_record_);
     TRecord* taken = nullptr;
     if (!data_file.TakeFreeRecord(nullptr, taken)) RaiseError(LEDRA_HEADERCORRUPT);
     {
@@ -374,6 +376,7 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
     TakeWrittenRecord(after);
     WriteInt32LE(slot, record.subspan(1, 4));
     FlushBuffers(false, false, true, true, blobs_written);
+    write_guard.Commit();
     UnlockRecord(slot);
     locked = false;
     KeepFiltersInStep(slot, {}, false);
@@ -424,6 +427,7 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
       std::copy(hash.begin(), hash.end(), after.begin() + 9);
     }
     if (!skip_unique_check) RaiseDuplicateKeys(after, old);
+    TRecordWriteGuard write_guard(*table_, current_record_);
     {
       const TRecordHandle stored(data_file, slot);
       std::copy(after.begin(), after.end(), stored->Data());
@@ -449,6 +453,7 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
     const bool blobs_written = StoreRecordBlobs(record, after, slot, old);
     TakeWrittenRecord(after);
     FlushBuffers(false, false, true, index_changed, blobs_written);
+    write_guard.Commit();
     if (!optimistic && unlock_after && edit_lock_slot_ != 0) {
       edit_lock_slot_ = 0;
       UnlockRecord(slot);
@@ -489,6 +494,7 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
     const auto size = static_cast<std::size_t>(StoredRecordSize());
     const std::vector<std::uint8_t> old(current_record_.begin(),
                                         current_record_.begin() + static_cast<std::ptrdiff_t>(size));
+    TRecordWriteGuard write_guard(*table_, current_record_);
     TIndexFile& index_file = table_->IndexFile();
     std::vector<std::uint8_t> key;
     for (const TKeyLayout& layout : IndexLayouts()) {
@@ -507,6 +513,7 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
                   current_record_.begin());
     }
     FlushBuffers(false, false, true, true, blobs_emptied);
+    write_guard.Commit();
     UnlockRecord(slot);
     locked = false;
     KeepFiltersInStep(slot, old, true);

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <span>
 
+#include "dbengine/core/base/locale_string_list.h"
 #include "dbengine/core/cursor/index_page_handle.h"
+#include "dbengine/core/engine/text_index_words.h"
 #include "dbengine/core/format/index_file.h"
 #include "dbengine/core/format/index_file_header.h"
 #include "dbengine/core/values/value_bytes.h"
@@ -153,6 +155,16 @@ void WriteTextIndexParams(TIndexFile& file, const TTextIndexParams& params) {
     writer.WriteInt(kCharSetBytes);
     writer.Write(EncodeCharSet(*set));
   }
+}
+
+TTextIndexParams DefaultTextIndexParams(std::uint32_t locale) {
+  TLocaleStringList stop_words(locale);
+  TTextIndexParams defaults;
+  TTextIndexWords::GetTextIndexDefaults(stop_words, defaults.SpaceChars, defaults.IncludeChars);
+  for (std::int32_t i = 0; i < stop_words.Count(); ++i) {
+    defaults.StopWords.push_back(stop_words.Strings(i));
+  }
+  return defaults;
 }
 
 }  // namespace dbe

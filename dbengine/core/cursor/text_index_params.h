@@ -34,6 +34,9 @@ struct TTextIndexParams {
 std::array<std::uint8_t, kCharSetBytes> EncodeCharSet(const TCharSet& set);
 TCharSet DecodeCharSet(const std::uint8_t* bytes);
 
+// The engine's defaults: its stop words (compared under the locale) and character sets.
+TTextIndexParams DefaultTextIndexParams(std::uint32_t locale);
+
 // Nothing when the index has no chain. A chain that cannot be right raises 8965: a page that
 // is not a parameter page, a negative count or length, a length beyond a page, or more page
 // changes than the file has pages.

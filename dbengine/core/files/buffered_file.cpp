@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dbengine/core/files/base_file.h"
+#include "dbengine/core/files/pre_image_log.h"
 #include "dbengine/core/files/table_file_owner.h"
 
 namespace dbe {
@@ -174,6 +175,7 @@ bool TBufferedFile::GetBuffer(TDataCursor* cursor, std::uint8_t init_arg, std::i
   const std::int32_t last = GetLastBufferNumber();
   if (number == last + 1) {
     CheckGrowth();
+    KeepNewBufferNote(number);
     std::unique_ptr<TBuffer> added = ObtainBuffer(init_arg, number);
     added->Pin();
     buffer = added.get();
@@ -203,6 +205,7 @@ bool TBufferedFile::GetBuffer(TDataCursor* cursor, std::uint8_t init_arg, std::i
     found = head_;
   }
   if (found == nullptr || found->Number != number) RaiseCorrupt();
+  KeepPreImage(*found);
   found->Pin();
   buffer = found;
   return true;
@@ -291,35 +294,37 @@ void TBufferedFile::ReadAhead(std::uint8_t init_arg, std::int32_t number, std::i
 
 // --- Writing back ----------------------------------------------------------------------------
 
-void TBufferedFile::WriteRun(std::size_t first, std::size_t end,
-                             std::vector<std::uint8_t>& area) {
+void TBufferedFile::WriteRun(std::span<TBuffer* const> run, std::vector<std::uint8_t>& area) {
   const std::int64_t size = GetBufferSize();
-  for (std::size_t i = first; i < end; ++i) {
-    if (dirty_[i]->PinCount > 0) RaiseCorrupt();
+  for (TBuffer* buffer : run) {
+    if (buffer->PinCount > 0) RaiseCorrupt();
   }
-  const std::int64_t run_bytes = static_cast<std::int64_t>(end - first) * size;
+  const std::int64_t run_bytes = static_cast<std::int64_t>(run.size()) * size;
   if (run_bytes > INT32_MAX) RaiseCorrupt();
   area.assign(static_cast<std::size_t>(run_bytes), 0);
-  const std::int64_t start = GetDataOffset() + (dirty_[first]->Number - 1) * size;
+  const std::int64_t start = GetDataOffset() + (run.front()->Number - 1) * size;
   try {
-    for (std::size_t i = first; i < end; ++i) {
-      TBuffer* buffer = dirty_[i];
-      const std::int64_t position = start + static_cast<std::int64_t>(i - first) * size;
+    for (std::size_t i = 0; i < run.size(); ++i) {
+      TBuffer* buffer = run[i];
+      const std::int64_t position = start + static_cast<std::int64_t>(i) * size;
       // The read-ahead being processed must not overwrite it with the older bytes it read.
       if (read_bytes_ > 0 && position >= read_pos_ && position < read_pos_ + read_bytes_) {
         buffer->Keep = true;
       }
-      buffer->SaveTo(area.data() + (i - first) * size);  // a unit failing its check raises
+      buffer->SaveTo(area.data() + i * size);  // a unit failing its check raises
     }
+    NoteRunWrite(run);
     TFileIOGuard io(*this);
     Seek(TBaseFile::kFromBeginning, start);
     WriteBuffer(area.data(), static_cast<std::int32_t>(run_bytes));
   } catch (...) {
-    // Nothing of the run reached the file, though SaveTo marked its first buffers clean: all
-    // of them stay modified and queued.
-    for (std::size_t i = first; i < end; ++i) dirty_[i]->Modified = dirty_[i]->Queued = true;
+    // Nothing of the run is known to have reached the file, though SaveTo marked its first
+    // buffers clean: all of them stay modified and queued.
+    for (TBuffer* buffer : run) buffer->Modified = buffer->Queued = true;
+    if (pre_images_ != nullptr) pre_images_->WritingRun = false;
     throw;
   }
+  if (pre_images_ != nullptr) pre_images_->WritingRun = false;
   Table.Written = true;
 }
 
@@ -335,9 +340,8 @@ bool TBufferedFile::FlushBuffers() {
   std::size_t first = 0;
   try {
     while (first < dirty_.size()) {
-      std::size_t end = first + 1;
-      while (end < dirty_.size() && dirty_[end]->Number == dirty_[end - 1]->Number + 1) ++end;
-      WriteRun(first, end, area);
+      const std::size_t end = RunEnd(dirty_, first);
+      WriteRun(std::span(dirty_).subspan(first, end - first), area);
       first = end;
     }
   } catch (...) {
@@ -347,6 +351,21 @@ bool TBufferedFile::FlushBuffers() {
   }
   dirty_.clear();
   return any;
+}
+
+std::size_t TBufferedFile::RunEnd(std::span<TBuffer* const> buffers, std::size_t first) {
+  std::size_t end = first + 1;
+  while (end < buffers.size() && buffers[end]->Number == buffers[end - 1]->Number + 1) ++end;
+  return end;
+}
+
+void TBufferedFile::SetQueued(TBuffer* buffer, bool queued) {
+  if (queued && !buffer->Queued) {
+    dirty_.push_back(buffer);
+  } else if (!queued) {
+    std::erase(dirty_, buffer);
+  }
+  buffer->Queued = queued;
 }
 
 // --- Freeing ---------------------------------------------------------------------------------

@@ -8,8 +8,10 @@
 // beyond the file's I/O lock around each seek-and-transfer.
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,8 @@ namespace dbe {
 
 class TDataCursor;
 class TTableFileOwner;
+struct TPreImage;
+struct TPreImageLog;
 
 class TBufferedFile : public TEngineFile {
  public:
@@ -84,6 +88,28 @@ class TBufferedFile : public TEngineFile {
   // The cursor's test for changes by other users, asked on a miss without strict change
   // detection; true when the table changed (its caches are discarded by then).
   virtual bool CursorTableChanged(TDataCursor* cursor) = 0;
+  // The header fields in memory, changed flags included, and putting such a copy back. The
+  // base has no header: nothing to keep.
+  virtual std::any SaveHeaderState() const { return {}; }
+  virtual void RestoreHeaderState(const std::any& /*state*/) {}
+
+  // While a write operation runs, a write also notes what it changes on disk (BeginPreImages).
+  void WriteBuffer(const void* buffer, std::int32_t count) override;
+
+  // --- Pre-images (buffered_file_pre_images.cpp) ---------------------------------------------
+  // From here until CommitPreImages or RollbackPreImages the file keeps the pre-image of every
+  // buffer the operation gets (a copy as first handed out, or the note that it was new), its
+  // header fields, and what the operation wrote to disk. Requires: no operation is under way.
+  void BeginPreImages();
+  bool KeepingPreImages() const { return pre_images_ != nullptr; }
+  // The operation succeeded: the pre-images are dropped.
+  void CommitPreImages();
+  // The operation failed: every buffer and the header are put back as they were, in the cache
+  // and, where the operation wrote them (an exclusive cache's flush included), on disk; buffers
+  // it added leave the cache and the file. Changes the cache held before the operation (still
+  // unwritten ones included) survive. A write that fails here leaves the restored buffer
+  // modified and queued, so that a later flush writes it; nothing is thrown.
+  void RollbackPreImages() noexcept;
 
   // State, for the table and the descendants.
   std::int32_t BufferCount() const { return static_cast<std::int32_t>(buffers_.size()); }
@@ -121,8 +147,23 @@ class TBufferedFile : public TEngineFile {
   void ReadAhead(std::uint8_t init_arg, std::int32_t number, std::int32_t count,
                  std::uint8_t direction);
   void LoadReadBuffer(std::uint8_t init_arg, std::int32_t number, const std::uint8_t* source);
-  void WriteRun(std::size_t first, std::size_t end, std::vector<std::uint8_t>& area);
+  // Writes the buffers, consecutive numbers, in one write; on failure they stay modified and
+  // queued.
+  void WriteRun(std::span<TBuffer* const> run, std::vector<std::uint8_t>& area);
+  // Where the run of consecutive numbers that starts at first ends (one past its last).
+  static std::size_t RunEnd(std::span<TBuffer* const> buffers, std::size_t first);
   bool FreeOneBuffer();
+  // Puts the buffer into the dirty list or takes it out, Queued following.
+  void SetQueued(TBuffer* buffer, bool queued);
+  // Pre-images: the buffer's first copy, or the note that it is new.
+  void KeepPreImage(const TBuffer& buffer);
+  void KeepNewBufferNote(std::int32_t number);
+  void NoteRunWrite(std::span<TBuffer* const> run);
+  // Rollback steps.
+  void RestoreBuffer(std::int32_t number, TPreImage& pre_image);
+  void DropBuffer(std::int32_t number);
+  void TruncateAfterRollback(const TPreImageLog& log);
+  void WriteBackPreImages(TPreImageLog& log);
 
   std::vector<std::uint8_t> read_area_;
   std::int32_t read_bytes_ = 0;
@@ -133,6 +174,7 @@ class TBufferedFile : public TEngineFile {
   std::vector<TBuffer*> dirty_;                     // waiting to be written
   std::int32_t capacity_ = 0;                       // buffers before eviction or growth
   std::int32_t reserve_ = 0;
+  std::unique_ptr<TPreImageLog> pre_images_;  // while a write operation runs
 };
 
 }  // namespace dbe

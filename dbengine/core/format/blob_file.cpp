@@ -156,6 +156,12 @@ void TBlobFile::CutSurplus(std::int64_t surplus_bytes) {
 
 bool TBlobFile::CursorTableChanged(TDataCursor*) { return false; }
 
+std::any TBlobFile::SaveHeaderState() const { return header_; }
+
+void TBlobFile::RestoreHeaderState(const std::any& state) {
+  if (const auto* header = std::any_cast<TBlobHeader>(&state)) header_ = *header;
+}
+
 // --- Free-block list -------------------------------------------------------------------------
 
 std::int32_t TBlobFile::GetFreeBlock() const {

@@ -66,6 +66,8 @@ class TBlobFile : public TBufferedFile {
   bool HeaderChanged() override;
   // No cursor test exists at this level: a change is never reported here.
   bool CursorTableChanged(TDataCursor* cursor) override;
+  std::any SaveHeaderState() const override;
+  void RestoreHeaderState(const std::any& state) override;
 
   // The head of the free-block list, or the next block number when the list is empty.
   std::int32_t GetFreeBlock() const;

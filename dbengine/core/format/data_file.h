@@ -75,6 +75,8 @@ class TDataFile : public TBufferedFile {
   bool HeaderChanged() override;
   // No cursor test exists at this level: a change is never reported here.
   bool CursorTableChanged(TDataCursor* cursor) override;
+  std::any SaveHeaderState() const override;
+  void RestoreHeaderState(const std::any& state) override;
 
   // The header and definitions in memory: counters, settings and field lookups.
   TDataFileHeader& State() { return header_; }

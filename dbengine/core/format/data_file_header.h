@@ -25,6 +25,8 @@ class TDataFileHeader {
   void CreateNew(const TMD5Digest& signature);
 
   const TDataHeader& Header() const { return header_; }
+  // Puts back a header taken from Header(), its changed flag included.
+  void RestoreHeader(const TDataHeader& header) { header_ = header; }
   const std::vector<TFieldDescriptor>& Fields() const { return fields_; }
 
   // --- Byte images -------------------------------------------------------------------------

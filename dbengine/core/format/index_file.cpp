@@ -178,4 +178,24 @@ bool TIndexFile::WriteIndexDescriptors(bool force) {
 
 bool TIndexFile::CursorTableChanged(TDataCursor*) { return false; }
 
+namespace {
+
+struct TIndexHeaderState {
+  TIndexHeader Header;
+  bool Changed = false;
+};
+
+}  // namespace
+
+std::any TIndexFile::SaveHeaderState() const {
+  return TIndexHeaderState{header_, header_changed_};
+}
+
+void TIndexFile::RestoreHeaderState(const std::any& state) {
+  if (const auto* saved = std::any_cast<TIndexHeaderState>(&state)) {
+    header_ = saved->Header;
+    header_changed_ = saved->Changed;
+  }
+}
+
 }  // namespace dbe

@@ -77,6 +77,8 @@ class TIndexFile : public TBufferedFile {
   bool HeaderChanged() override;
   // No cursor test exists at this level: a change is never reported here.
   bool CursorTableChanged(TDataCursor* cursor) override;
+  std::any SaveHeaderState() const override;
+  void RestoreHeaderState(const std::any& state) override;
 
   // index: 0..31 for every accessor below.
   std::int32_t GetRootPage(std::int32_t index) const;

@@ -1,6 +1,7 @@
 #include "helper_process.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -105,6 +106,16 @@ std::string HelperProcess::Receive() {
 
 void HelperProcess::EndInput() {
   if (pid_ >= 0) ::shutdown(channel_.Get(), SHUT_WR);  // end of input ends the helper
+}
+
+void HelperProcess::Kill() {
+  if (pid_ < 0) return;
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+  errors_.Close();
 }
 
 void HelperProcess::Quit() {

@@ -27,6 +27,9 @@ class HelperProcess {
 
   // Lets the helper end without waiting for it (Quit still checks how it ended).
   void EndInput();
+  // Ends the helper at once with SIGKILL, as a crash would, and waits for it; what it wrote
+  // before can still be received.
+  void Kill();
   // Ends the helper and waits until it has exited: its files are closed by then. A helper
   // that did not exit cleanly adds a test failure showing its status and standard error.
   void Quit();

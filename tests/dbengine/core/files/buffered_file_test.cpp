@@ -107,6 +107,11 @@ class TestFile : public TBufferedFile {
     ++change_tests;
     return table_changed;
   }
+  // The buffer count stands for the header a write operation keeps.
+  std::any SaveHeaderState() const override { return last_buffer; }
+  void RestoreHeaderState(const std::any& state) override {
+    last_buffer = std::any_cast<std::int32_t>(state);
+  }
 
   std::int32_t max_buffers = 3;
   std::int32_t reserve = 1;
@@ -471,6 +476,56 @@ TEST_F(BufferedFileTest, TrimFreesDownToTheBudget) {
   EXPECT_EQ(file_.BufferCount(), 2);
   EXPECT_NE(file_.FindCached(2), nullptr) << "a modified buffer is not freed";
   EXPECT_EQ(file_.BufferCapacity(), 2);
+}
+
+// An exclusive file's operation that changes buffers 1 to 3 (1 held an earlier, unflushed
+// change), has them flushed by the full cache, adds buffer 21 and flushes it too, then rolls
+// back: the disk gets the old bytes back and its old size, the cache its old contents and
+// flags, and the earlier change to buffer 1 survives.
+TEST_F(BufferedFileTest, ARolledBackOperationPutsTheCacheAndTheDiskBack) {
+  file_.Exclusive = true;
+  Modify(1, 0x11);
+  const std::int32_t handle = file_.Handle;
+  const auto disk_bytes = [&] {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(disk_.GetSize()));
+    disk_.Seek(handle, TBaseFile::kFromBeginning, 0);
+    disk_.Read(handle, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    return bytes;
+  };
+  std::vector<std::uint8_t> expected_disk = disk_bytes();
+  std::memset(&expected_disk[Position(1)], 0x11, kSize);
+
+  file_.BeginPreImages();
+  Modify(1, 0x21);
+  Modify(2, 0x22);
+  Modify(3, 0x23);
+  Touch(4);  // no clean buffer left: the exclusive file flushes 1 to 3
+  EXPECT_EQ(disk_.writes, (std::vector<Transfer>{{Position(1), 3 * kSize}}));
+  Modify(21, 0x55);  // new at the end
+  EXPECT_EQ(file_.last_buffer, 21);
+  file_.FlushBuffers();
+  EXPECT_EQ(disk_.GetSize(), Position(22));
+  file_.RollbackPreImages();
+  EXPECT_FALSE(file_.KeepingPreImages());
+
+  EXPECT_EQ(file_.last_buffer, 20);
+  EXPECT_EQ(file_.FindCached(21), nullptr);
+  EXPECT_EQ(disk_bytes(), expected_disk);
+  for (const std::int32_t n : {1, 2, 3, 4}) {
+    SCOPED_TRACE(n);
+    const TBuffer* buffer = file_.FindCached(n);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->Data()[0], n == 1 ? 0x11 : n);
+    EXPECT_EQ(buffer->Modified, n == 1);
+    EXPECT_EQ(buffer->Queued, n == 1);
+  }
+
+  // A committed operation keeps what it did.
+  file_.BeginPreImages();
+  Modify(2, 0x32);
+  file_.CommitPreImages();
+  EXPECT_EQ(file_.FindCached(2)->Data()[0], 0x32);
+  EXPECT_TRUE(file_.FindCached(2)->Modified);
 }
 
 }  // namespace

@@ -13,7 +13,8 @@
 //                                                   overlong write fails with EFBIG)
 //   user <uid> <gid>                             -> "ok" | "fail <errno>": from now on this
 //                                                   process runs as that user (needs root)
-// and the table-lock commands of table_lock_commands.h.
+// and the table-lock commands of table_lock_commands.h, the record writes of
+// record_write_commands.h.
 // End of input ends it; its handle closes with the process.
 #include <grp.h>
 #include <signal.h>
@@ -30,6 +31,7 @@
 
 #include "dbengine/core/base/os_error_code.h"
 #include "dbengine/core/files/os_file_primitives.h"
+#include "record_write_commands.h"
 #include "table_lock_commands.h"
 
 namespace {
@@ -111,6 +113,7 @@ std::string Run(const std::string& line, dbe::OSFileHandle& handle) {
     return done ? "1" : "0";
   }
   if (auto answer = testing_support::RunTableLockCommand(command, in)) return *answer;
+  if (auto answer = testing_support::RunRecordWriteCommand(command, in)) return *answer;
   if (command == "close") {
     dbe::CloseFileHandle(handle);
     return "ok";

@@ -1,0 +1,35 @@
+// A record write of the cursor as one step: unless it commits, the table is put back as it was
+// before the write (TTableWriteOperation) and so is the cursor's current record, which the write
+// replaces with the stored image before it flushes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "dbengine/core/engine/table_write_operation.h"
+
+namespace dbe {
+
+class TRecordWriteGuard {
+ public:
+  TRecordWriteGuard(TDataTable& table, std::vector<std::uint8_t>& current_record)
+      : operation_(table), current_record_(current_record), saved_record_(current_record) {}
+  ~TRecordWriteGuard() {
+    if (!committed_) current_record_.swap(saved_record_);
+  }
+  TRecordWriteGuard(const TRecordWriteGuard&) = delete;
+  TRecordWriteGuard& operator=(const TRecordWriteGuard&) = delete;
+
+  void Commit() {
+    operation_.Commit();
+    committed_ = true;
+  }
+
+ private:
+  TTableWriteOperation operation_;
+  std::vector<std::uint8_t>& current_record_;
+  std::vector<std::uint8_t> saved_record_;
+  bool committed_ = false;
+};
+
+}  // namespace dbe

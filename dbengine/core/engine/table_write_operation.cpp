@@ -1,0 +1,33 @@
+#include "dbengine/core/engine/table_write_operation.h"
+
+#include "dbengine/core/engine/data_table.h"
+#include "dbengine/core/files/buffered_file.h"
+#include "dbengine/core/format/blob_file.h"
+#include "dbengine/core/format/data_file.h"
+#include "dbengine/core/format/index_file.h"
+
+namespace dbe {
+
+TTableWriteOperation::TTableWriteOperation(TDataTable& table) {
+  TBufferedFile* const files[] = {&table.DataFile(), &table.IndexFile(), &table.BlobFile()};
+  for (TBufferedFile* file : files) {
+    if (file->Opened && !file->KeepingPreImages()) files_.push_back(file);
+  }
+  try {
+    for (TBufferedFile* file : files_) file->BeginPreImages();
+  } catch (...) {
+    for (TBufferedFile* file : files_) file->RollbackPreImages();  // nothing changed yet
+    throw;
+  }
+}
+
+TTableWriteOperation::~TTableWriteOperation() {
+  for (TBufferedFile* file : files_) file->RollbackPreImages();
+}
+
+void TTableWriteOperation::Commit() {
+  for (TBufferedFile* file : files_) file->CommitPreImages();
+  files_.clear();
+}
+
+}  // namespace dbe

@@ -1,0 +1,180 @@
+// The buffered file's pre-images: what one write operation needs to undo itself when it fails
+// part-way (an operating-system error, a full disk). A buffer's pre-image is taken when the
+// operation first gets it, before the caller can change it, so the copy holds what the cache held
+// then (an exclusive cursor's earlier, still unwritten changes included). Writes of the operation
+// are noted: those buffers are written back with their pre-images, the file is cut back to its
+// size before the operation, and a header written meanwhile is written again.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "dbengine/core/files/base_file.h"
+#include "dbengine/core/files/buffered_file.h"
+#include "dbengine/core/files/pre_image_log.h"
+
+namespace dbe {
+namespace {
+
+// An exact copy: Assign brings the descendant's own fields (a page's header, a block's), and the
+// data goes whole, as far as it is allocated, whatever part of it the descendant has in use.
+void CopyBuffer(TBuffer& to, const TBuffer& from) {
+  to.SetDataSize(from.Allocated());
+  to.Assign(from);
+  if (from.Allocated() > 0) {
+    std::memcpy(to.Data(), from.Data(), static_cast<std::size_t>(from.Allocated()));
+  }
+  to.DataSize = from.DataSize;
+}
+
+}  // namespace
+
+void TBufferedFile::BeginPreImages() {
+  pre_images_ = std::make_unique<TPreImageLog>();
+  pre_images_->Header = SaveHeaderState();
+}
+
+void TBufferedFile::CommitPreImages() { pre_images_.reset(); }
+
+void TBufferedFile::KeepPreImage(const TBuffer& buffer) {
+  if (pre_images_ == nullptr || pre_images_->Buffers.contains(buffer.Number)) return;
+  std::unique_ptr<TBuffer> image = NewBuffer();
+  CopyBuffer(*image, buffer);
+  pre_images_->Buffers.emplace(buffer.Number, TPreImage{std::move(image), buffer.Queued, false});
+}
+
+void TBufferedFile::KeepNewBufferNote(std::int32_t number) {
+  if (pre_images_ != nullptr) pre_images_->Buffers.try_emplace(number);
+}
+
+void TBufferedFile::NoteRunWrite(std::span<TBuffer* const> run) {
+  if (pre_images_ == nullptr) return;
+  pre_images_->WritingRun = true;
+  const std::int64_t size = GetBufferSize();
+  for (TBuffer* buffer : run) {
+    const auto found = pre_images_->Buffers.find(buffer->Number);
+    if (found != pre_images_->Buffers.end()) found->second.ReachedDisk = true;
+    // A buffer the operation added goes again; every other one written stays on disk.
+    if (found == pre_images_->Buffers.end() || found->second.Image != nullptr) {
+      pre_images_->KeptEnd =
+          std::max(pre_images_->KeptEnd, GetDataOffset() + std::int64_t{buffer->Number} * size);
+    }
+  }
+}
+
+void TBufferedFile::WriteBuffer(const void* buffer, std::int32_t count) {
+  if (pre_images_ != nullptr) {
+    // Before anything of the operation lands: a short write may leave part of it behind.
+    if (pre_images_->SizeBefore < 0) pre_images_->SizeBefore = GetSize();
+    if (!pre_images_->WritingRun) pre_images_->HeaderWritten = true;
+  }
+  TEngineFile::WriteBuffer(buffer, count);
+}
+
+// --- Rollback --------------------------------------------------------------------------------
+
+void TBufferedFile::DropBuffer(std::int32_t number) {
+  const std::size_t at = LowerBound(number);
+  if (at == buffers_.size() || buffers_[at]->Number != number) return;
+  TBuffer* buffer = buffers_[at].get();
+  SetQueued(buffer, false);
+  Unlink(buffer);
+  buffers_.erase(buffers_.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+void TBufferedFile::RestoreBuffer(std::int32_t number, TPreImage& pre_image) {
+  TBuffer* buffer = FindCached(number);
+  if (buffer == nullptr) {
+    // Evicted since: it comes back, as the operation found it.
+    std::unique_ptr<TBuffer> fresh = NewBuffer();
+    CopyBuffer(*fresh, *pre_image.Image);
+    buffer = fresh.get();
+    Insert(std::move(fresh));
+    LinkAtHead(buffer);
+  } else {
+    CopyBuffer(*buffer, *pre_image.Image);
+  }
+  buffer->Keep = false;
+  SetQueued(buffer, pre_image.Queued && buffer->Modified);
+}
+
+void TBufferedFile::TruncateAfterRollback(const TPreImageLog& log) {
+  if (log.SizeBefore < 0) return;
+  const std::int64_t keep = std::max(log.SizeBefore, log.KeptEnd);
+  TFileIOGuard io(*this);
+  if (GetSize() <= keep) return;
+  Seek(TBaseFile::kFromBeginning, keep);
+  TEngineFile::WriteBuffer(nullptr, 0);
+}
+
+void TBufferedFile::WriteBackPreImages(TPreImageLog& log) {
+  std::vector<TBuffer*> written;  // in number order, as the log
+  for (auto& [number, pre_image] : log.Buffers) {
+    if (!pre_image.ReachedDisk || pre_image.Image == nullptr) continue;
+    if (TBuffer* buffer = FindCached(number)) written.push_back(buffer);
+  }
+  std::vector<std::uint8_t> area;
+  std::size_t first = 0;
+  while (first < written.size()) {
+    const std::size_t end = RunEnd(written, first);
+    const std::span<TBuffer* const> run = std::span(written).subspan(first, end - first);
+    std::vector<bool> was_modified;
+    for (TBuffer* buffer : run) {
+      was_modified.push_back(buffer->Modified);
+      SetQueued(buffer, false);
+    }
+    try {
+      WriteRun(run, area);
+      // On disk as before; what the cache had still to write stays to be written.
+      for (std::size_t i = 0; i < run.size(); ++i) {
+        run[i]->Modified = was_modified[i];
+        SetQueued(run[i], was_modified[i]);
+      }
+    } catch (...) {
+      // The file holds the failed operation's bytes there: a later flush puts them right.
+      for (TBuffer* buffer : run) {
+        buffer->Queued = false;  // WriteRun marked it without the dirty list
+        SetQueued(buffer, true);
+      }
+    }
+    first = end;
+  }
+}
+
+void TBufferedFile::RollbackPreImages() noexcept {
+  if (pre_images_ == nullptr) return;
+  // Taken out first: the rollback's own writes are not the operation's.
+  const std::unique_ptr<TPreImageLog> log = std::move(pre_images_);
+  try {
+    RestoreHeaderState(log->Header);
+    for (auto& [number, pre_image] : log->Buffers) {
+      if (pre_image.Image == nullptr) {
+        DropBuffer(number);
+      } else {
+        RestoreBuffer(number, pre_image);
+      }
+    }
+  } catch (...) {
+    // Only an allocation can fail above; what was put back stays.
+  }
+  try {
+    TruncateAfterRollback(*log);
+  } catch (...) {
+    // The file keeps a tail past its header's count until the next repair.
+  }
+  try {
+    WriteBackPreImages(*log);
+  } catch (...) {
+    // Only an allocation can fail outside the writes, which keep their buffers queued.
+  }
+  if (!log->HeaderWritten) return;
+  try {
+    WriteHeader(true);
+  } catch (...) {
+    try {
+      MarkHeaderChanged();  // the next flush writes it
+    } catch (...) {
+    }
+  }
+}
+
+}  // namespace dbe

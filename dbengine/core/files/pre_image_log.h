@@ -1,0 +1,34 @@
+// What one write operation on a buffered file has to put back when it fails: a copy of every
+// buffer as it was when the operation first got it (or the note that the buffer did not exist
+// yet), the header fields, and what of the file the operation changed on disk.
+// Owned by the buffered file while the operation runs.
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "dbengine/core/files/buffer.h"
+
+namespace dbe {
+
+struct TPreImage {
+  std::unique_ptr<TBuffer> Image;  // nullptr: the buffer was new at the end of the file
+  bool Queued = false;             // it was waiting in the dirty list
+  bool ReachedDisk = false;        // a write of it was attempted: the file holds other bytes
+};
+
+struct TPreImageLog {
+  std::map<std::int32_t, TPreImage> Buffers;  // by buffer number
+  std::any Header;                            // the file's SaveHeaderState
+  // The file's size before the operation's first write; -1 while nothing was written.
+  std::int64_t SizeBefore = -1;
+  // Where the furthest buffer written that a rollback keeps ends: an exclusive cache's flush
+  // also writes earlier, unrelated changes, which must stay on disk.
+  std::int64_t KeptEnd = 0;
+  bool HeaderWritten = false;  // a write outside the buffer runs (header or definitions)
+  bool WritingRun = false;
+};
+
+}  // namespace dbe
