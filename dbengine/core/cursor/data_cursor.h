@@ -139,6 +139,40 @@ class TDataCursor final : public TDirectoryClient {
   void WriteHeaderSettings(std::uint32_t locale_id, std::uint16_t user_major,
                            std::uint16_t user_minor, const std::string& description,
                            bool encrypted, const std::string& password);
+  // --- Table maintenance (defined in the maintenance layer) -----------------------------------
+  // Rewrites a closed (10031), exclusive (10253), writable (11013) table in the order of the
+  // named index (empty: the primary index) without the space of deleted records; RecordIDs and
+  // RecordHashes stay. The old files go under the backup extensions unless no_backup. A failure
+  // leaves the table as it was.
+  void OptimizeTable(const std::string& index_name, bool no_backup);
+  // Copies every record of the open table into a new table (replacing one of that name) of the
+  // destination: empty the table's own directory, "Memory" the in-memory database, else a
+  // folder. Hidden fields stay behind; without copy_indexes only the RecordID index is made.
+  void CopyTable(const std::string& destination, const std::string& table_name,
+                 bool copy_indexes);
+  // Removes every record and key of the open, exclusive, writable table.
+  void EmptyTable();
+  // The closed table's files (10031 while open; 12036 and 10498 from the data header).
+  void DeleteTable();
+  void RenameTable(const std::string& new_name);
+  // The closed table's files take the backup extensions, replacing older backups.
+  void RenameToBackup();
+  // The closed table's files move into the directory under the name.
+  void MoveTableTo(TDataDirectory& target, const std::string& name);
+  // A copy of the open table's index file in the directory, and its return.
+  void BeginIndexBackup(TDataDirectory& target);
+  void EndIndexBackup(TDataDirectory& target, bool skip_restore, bool remove);
+  // Gives the closed (10031), exclusive (10253), writable (11013) table a new structure: the
+  // header only, the changed indexes, or every record copied into a new table that takes the
+  // old one's place. Each new field carries as its number the old field whose values it
+  // receives (a number no old field has: a new field); index definitions name fields by these
+  // numbers. LastAutoInc -1 keeps the table's. text_params: none keeps the table's, an empty
+  // character set keeps that set. Values and records that cannot be carried over go to the
+  // data-lost callback (causes 0 other, 1 duplicate key, 2 constraint, 3 dropped field,
+  // 4 conversion), whose keep_going false stops: the table then stays as it was.
+  void AlterTable(TTableDefinition definition, const std::optional<TTextIndexParams>& text_params,
+                  bool no_backup);
+
   // --- Full-text index ----------------------------------------------------------------------
   // The upkeep record changes call (write lock held): the keys of the words of every indexed
   // string field of the record. Memo fields take the text-level calls below.

@@ -95,14 +95,18 @@ void TUpgradeFiles::DeleteQuietly(const std::vector<std::string>& names) const n
   }
 }
 
-void TUpgradeFiles::Swap(const std::string& name, const std::string& backup_name,
-                         const std::string& replacement) const {
+void TUpgradeFiles::Replace(const std::string& name, const std::string& new_name) const {
   const auto check = [&](std::int32_t result, const std::string& file) {
     if (result < 0) engine_.RaiseError(static_cast<TErrorCode>(-result), {.TableName = file});
   };
-  if (Exists(backup_name)) check(engine_.DeleteFile(backup_name, in_memory_), backup_name);
-  if (Exists(name)) check(engine_.RenameFile(name, in_memory_, backup_name), name);
-  check(engine_.RenameFile(replacement, in_memory_, name), replacement);
+  if (Exists(new_name)) check(engine_.DeleteFile(new_name, in_memory_), new_name);
+  check(engine_.RenameFile(name, in_memory_, new_name), name);
+}
+
+void TUpgradeFiles::Swap(const std::string& name, const std::string& backup_name,
+                         const std::string& replacement) const {
+  if (Exists(name)) Replace(name, backup_name);
+  Replace(replacement, name);
 }
 
 }  // namespace dbe

@@ -26,6 +26,8 @@ class TUpgradeFiles {
                bool truncate = true) const;
   // Removes what exists of the files, quietly: used while a failure is on its way out.
   void DeleteQuietly(const std::vector<std::string>& names) const noexcept;
+  // The file takes the new name; a file of that name goes first.
+  void Replace(const std::string& name, const std::string& new_name) const;
   // The file steps aside under backup_name (an older one of that name goes first), and the
   // replacement takes its name.
   void Swap(const std::string& name, const std::string& backup_name,

@@ -16,6 +16,7 @@
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/index_file.h"
 #include "cursor_record_values.h"
+#include "data_lost_script.h"
 #include "disk_directory_fixture.h"
 #include "error_code_of.h"
 #include "index_descriptor_builder.h"
@@ -29,22 +30,6 @@ constexpr std::uint16_t kName = 1;
 constexpr std::uint16_t kRank = 2;
 constexpr std::uint16_t kNotes = 3;
 constexpr std::uint16_t kWide = 4;
-
-// What the data-lost callback answers, call by call, and what it was asked.
-struct TDataLostScript {
-  std::vector<bool> keep_going;  // per call; true past the end
-  std::int32_t stop_asking_at = 0;  // 1-based call that sets stop_asking; 0 never
-  std::vector<std::pair<std::int32_t, std::string>> calls;  // cause, context
-};
-
-void ScriptedDataLost(void* user_data, std::int32_t cause, const std::string& context,
-                      bool& keep_going, bool& stop_asking) {
-  auto& script = *static_cast<TDataLostScript*>(user_data);
-  script.calls.emplace_back(cause, context);
-  const std::size_t call = script.calls.size();
-  if (call <= script.keep_going.size()) keep_going = script.keep_going[call - 1];
-  if (static_cast<std::int32_t>(call) == script.stop_asking_at) stop_asking = true;
-}
 
 void RecordPercent(void* user_data, std::int32_t percent) {
   static_cast<std::vector<std::int32_t>*>(user_data)->push_back(percent);

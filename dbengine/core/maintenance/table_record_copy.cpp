@@ -1,0 +1,116 @@
+#include "dbengine/core/maintenance/table_record_copy.h"
+
+#include <algorithm>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+#include "dbengine/core/cursor/blob_buffer.h"
+#include "dbengine/core/cursor/cursor_progress.h"
+#include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/format/data_file.h"
+#include "dbengine/core/maintenance/table_rebuild.h"
+#include "dbengine/core/values/field_data_type.h"
+
+namespace dbe {
+namespace {
+
+// RecordID (4 bytes) and RecordHash (16 bytes) follow the status byte and the prefix value.
+constexpr std::size_t kRecordIDOffset = 5;
+constexpr std::size_t kIdAndHashBytes = 20;
+constexpr std::uint16_t kRecordIDField = 0xFFFF;
+constexpr std::uint16_t kRecordHashField = 0xFFFE;
+
+bool FieldsWithin(const TIndexDescriptor& index, std::int32_t field_count) {
+  for (std::size_t k = 0; k < index.FieldCount && k < index.FieldNumbers.size(); ++k) {
+    const std::uint16_t number = index.FieldNumbers[k];
+    if (number != kRecordIDField && number != kRecordHashField && number > field_count) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void CopyBlobValue(TDataCursor& source, std::int32_t source_field,
+                   std::span<std::uint8_t> source_record, TDataCursor& target,
+                   std::int32_t target_field, std::span<std::uint8_t> target_record) {
+  std::vector<std::uint8_t> reference(source.GetTableFieldDesc(source_field).PhysicalSize);
+  if (source.GetTableField(source_field, source_record, reference)) {
+    target.PutTableField(target_field, target_record, std::nullopt);
+    return;
+  }
+  const std::int32_t size = source.OpenBlob(source_field, source_record, kBlobRead, true, true);
+  std::vector<std::uint8_t> contents(static_cast<std::size_t>(std::max(size, 0)));
+  const std::int32_t read =
+      source.GetBlob(source_field, source_record, 0, contents.data(), size, true);
+  contents.resize(static_cast<std::size_t>(std::max(read, 0)));
+  target.OpenBlob(target_field, target_record, kBlobReadWrite, true, true);
+  target.TruncateBlob(target_field, target_record, 0, true);
+  target.PutBlob(target_field, target_record, 0, contents.data(),
+                 static_cast<std::int32_t>(contents.size()), true);
+}
+
+void CopyRecordsInto(TDataCursor& source, TDataCursor& target, const TOpenTableDefinition& from) {
+  target.KeepRecordIDs = true;
+  target.NoTriggers = true;
+  // Source and target field numbers of each target field.
+  std::vector<std::tuple<std::int32_t, std::int32_t, bool>> field_pairs;  // and whether a BLOB
+  std::size_t widest = 0;
+  for (const TFieldDescriptor& field : target.Table()->DataFile().State().Fields()) {
+    const std::optional<TFieldDescriptor> found = source.FindTableField(field.Name);
+    if (!found) continue;
+    field_pairs.emplace_back(found->FieldNumber, field.FieldNumber,
+                             field.DataType == kDataTypeBlob);
+    widest = std::max<std::size_t>(widest, found->PhysicalSize);
+  }
+  std::vector<std::uint8_t> source_record(static_cast<std::size_t>(source.GetRecordSize()));
+  std::vector<std::uint8_t> target_record(static_cast<std::size_t>(target.GetRecordSize()));
+  std::vector<std::uint8_t> value(widest);
+  TCursorProgress progress(source, source.GetRecordCount());
+  std::int64_t done = 0;
+  source.SetToBegin();
+  while (source.GetNextRecord(source_record) == 0) {
+    target.ClearRecordBuffer(target_record);
+    std::copy_n(source_record.begin() + kRecordIDOffset, kIdAndHashBytes,
+                target_record.begin() + kRecordIDOffset);
+    for (const auto& [source_number, target_number, is_blob] : field_pairs) {
+      if (is_blob) {
+        CopyBlobValue(source, source_number, source_record, target, target_number, target_record);
+        continue;
+      }
+      const bool is_null = source.GetTableField(source_number, source_record, value);
+      target.PutTableField(target_number, target_record,
+                           is_null ? std::nullopt
+                                   : std::optional<std::span<const std::uint8_t>>(value));
+    }
+    target.AppendRecord(target_record, false, false, false, true, false);
+    source.FreeAllBlobs(false);
+    progress.Report(++done);
+  }
+  TDataFileHeader& state = target.Table()->DataFile().State();
+  state.SetLastAutoInc(from.Definition.LastAutoInc);
+  state.SetLastRecordID(from.LastRecordID);
+  target.FlushBuffers(true, false, true, true, true);
+  progress.Finish();
+}
+
+void KeepIndexesWithin(TTableDefinition& definition, std::int32_t field_count, bool copy_indexes) {
+  if (!copy_indexes) {
+    definition.PrimaryIndex = TIndexDescriptor{};
+    definition.SecondaryIndexes.clear();
+    definition.TextIndex = TIndexDescriptor{};
+    return;
+  }
+  std::vector<TIndexDescriptor> kept;
+  if (FieldsWithin(definition.PrimaryIndex, field_count)) kept.push_back(definition.PrimaryIndex);
+  for (const TIndexDescriptor& index : definition.SecondaryIndexes) {
+    if (FieldsWithin(index, field_count)) kept.push_back(index);
+  }
+  definition.PrimaryIndex = kept.empty() ? TIndexDescriptor{} : kept.front();
+  definition.SecondaryIndexes.assign(kept.begin() + (kept.empty() ? 0 : 1), kept.end());
+  if (!FieldsWithin(definition.TextIndex, field_count)) definition.TextIndex = TIndexDescriptor{};
+}
+
+}  // namespace dbe
