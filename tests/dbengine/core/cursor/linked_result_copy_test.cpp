@@ -1,6 +1,6 @@
 // The linked copy of a result: emptied and refilled with the source's rows (NULLs and memo
 // contents included) under their RecordIDs and hashes, with the source's last auto-increment
-// value; a copy that may not be emptied refuses with its code and keeps its rows.
+// value, progress reported by both; a copy that may not be emptied refuses with its code and keeps its rows.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -106,7 +106,19 @@ TEST_F(LinkedResultCopyTest, TheCopyHoldsTheSourceRowsAfterwards) {
       AppendWithMemo(copy, "stale", TBytes{'s', 't'});
     }
 
+    // The save reports on the source, the load on the copy.
+    std::vector<std::int32_t> saved;
+    std::vector<std::int32_t> loaded;
+    const TProgressCallback note = [](void* data, std::int32_t percent) {
+      static_cast<std::vector<std::int32_t>*>(data)->push_back(percent);
+    };
+    source.SetProgressCallback(&saved, note);
+    copy.SetProgressCallback(&loaded, note);
     source.CopyToLinkedCursor();
+    ASSERT_FALSE(saved.empty());
+    ASSERT_FALSE(loaded.empty());
+    EXPECT_EQ(saved.back(), 100);
+    EXPECT_EQ(loaded.back(), 100);
 
     EXPECT_EQ(ReadAll(copy), ReadAll(source));
     EXPECT_EQ(IdsAndMemos(copy), IdsAndMemos(source));
