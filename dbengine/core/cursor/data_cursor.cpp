@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "dbengine/core/cursor/linked_result.h"
 #include "dbengine/core/engine/data_directory.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
@@ -88,6 +89,7 @@ void TDataCursor::OpenOnTable() {
 
 void TDataCursor::CloseCursor(bool release) {
   if (!Active()) return;
+  FreeLinkedCursor();
   if (edit_lock_slot_ != 0) CancelRecord();  // an edit left open ends with the cursor
   blob_buffers_.clear();
   StoreTextIndexParams();

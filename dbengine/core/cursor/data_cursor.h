@@ -37,6 +37,7 @@ namespace dbe {
 class TDataDirectory;
 class TDataSession;
 class TDataTable;
+class TLinkedResult;
 class TTextSearchEstimator;
 struct TDefinitionFault;
 struct TDelimitedTextFormats;
@@ -607,6 +608,17 @@ class TDataCursor final : public TDirectoryClient {
   }
   const TCursorCallback<TStreamErrorCallback>& ErrorCallback() const { return error_callback_; }
 
+  // --- Linked result copy ----------------------------------------------------------------------
+  // A dataset component's private copy of this cursor's result; freed on close or when another
+  // is linked.
+  void SetLinkedResult(std::unique_ptr<TLinkedResult> linked);
+  TDataCursor* LinkedCursor() const;  // nullptr without one
+  // Empties the open linked cursor's table and refills it with this cursor's visible records,
+  // RecordIDs and hashes kept, and this table's last auto-increment value. 10253 or 11013 when
+  // the linked cursor is not exclusive or not writable.
+  void CopyToLinkedCursor();
+  void FreeLinkedCursor();
+
   // Raises the code for this cursor's table with the context as the field name; 0 raises
   // nothing.
   void RaiseError(TErrorCode code, const std::string& context = {}) const;
@@ -709,6 +721,7 @@ class TDataCursor final : public TDirectoryClient {
   std::int32_t last_blob_handle_ = 0;
   std::unique_ptr<TCursorFilterHooks> filter_hooks_;
   TCursorCallback<TStreamErrorCallback> error_callback_;  // stream loads of changes
+  std::unique_ptr<TLinkedResult> linked_result_;
 };
 
 }  // namespace dbe
