@@ -197,6 +197,7 @@ void TTableRepair::CheckRecord(std::int32_t slot, std::int32_t& record_id) {
     if (!options_.ForceIndexRebuild && indexes_valid_) CheckIndexKeys(record, slot);
     NoteAutoIncValues(record);
     CheckBlobFields(record, slot, write);
+    if (!options_.ForceIndexRebuild && indexes_valid_) CheckTextWords(record, slot);
   }
   if (write && !options_.VerifyOnly) {
     // The status goes through the record so that the slot's own bookkeeping sees it.
@@ -255,6 +256,14 @@ void TTableRepair::CheckIndexKeys(std::span<const std::uint8_t> record, std::int
         return;
       }
     }
+  } catch (const std::exception&) {
+    indexes_valid_ = false;
+  }
+}
+
+void TTableRepair::CheckTextWords(std::span<const std::uint8_t> record, std::int32_t slot) {
+  try {
+    if (!cursor_.CheckRecordTextWords(record, slot)) indexes_valid_ = false;
   } catch (const std::exception&) {
     indexes_valid_ = false;
   }
