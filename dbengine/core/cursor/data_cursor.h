@@ -625,6 +625,7 @@ class TDataCursor final : public TDirectoryClient {
 
  private:
   friend class TTableRepair;  // the verify and repair run works on the open table's state
+  friend class TTableUpgrade;  // keeps the callbacks across its closing repair
   // Empties every index; a remade index file gets its primary and text index definitions back.
   void ResetIndexFile();
   void CloseForDirectory() override { Close(); }

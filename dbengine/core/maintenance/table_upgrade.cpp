@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <span>
 
 #include "dbengine/core/base/byte_functions.h"
 #include "dbengine/core/base/locale_text.h"
+#include "dbengine/core/cursor/cursor_callbacks.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_directory.h"
 #include "dbengine/core/engine/data_engine.h"
@@ -175,8 +175,8 @@ class TUpgradeRun {
     cursor_.DoLog("Field definitions of " + name_ + " upgraded to latest table version " +
                   version_text_);
     CopyRecords(temp);
+    // The keys and text-index words come from the closing repair's rebuild.
     TStepReport report(cursor_, "Upgrading index definitions for " + name_, step_percent_);
-    temp.RebuildIndexes();
     report.Done();
     cursor_.DoLog("Index definitions of " + name_ + " upgraded to latest table version " +
                   version_text_);
@@ -247,7 +247,6 @@ class TUpgradeRun {
     const std::vector<TFieldDescriptor>& fields = state.Fields();
     const auto record_size = static_cast<std::size_t>(state.Header().RecordSize);
     TStepReport report(cursor_, "Upgrading records for " + name_, step_percent_);
-    std::set<std::int32_t> record_ids;
     std::int32_t last_record_id = 0;
     for (std::int32_t slot = 1; slot <= old_.RecordSlots; ++slot) {
       const std::int32_t id =
@@ -259,15 +258,8 @@ class TUpgradeRun {
       const std::span<const std::uint8_t> old_record = OldRecord(old_, data_bytes_, slot);
       std::fill(record.begin(), record.end(), std::uint8_t{0});
       std::copy_n(old_record.begin(), kOldRecordPrefixSize, record.begin());
+      // A RecordID of 0 or a duplicate is the closing repair's to mend.
       record[0] = kRecordActive;
-      // A RecordID the table cannot tell apart gets a new one.
-      std::int32_t id =
-          ReadInt32LE(std::span<const std::uint8_t>(record).subspan(kRecordIDOffset, 4));
-      if (id <= 0 || !record_ids.insert(id).second) {
-        id = last_record_id = last_record_id >= 2147483647 ? 1 : last_record_id + 1;
-        record_ids.insert(id);
-        WriteInt32LE(id, std::span(record).subspan(kRecordIDOffset, 4));
-      }
       ConvertFields(slot, old_record, fields, record);
       const TMD5Digest hash = temp.ComputeRecordHash(record);
       std::copy(hash.begin(), hash.end(), record.begin() + kRecordHashOffset);
@@ -427,6 +419,12 @@ void TTableUpgrade::Run() {
   } catch (const EOldTableCorrupt& error) {
     cursor_.RaiseError(error.Code());
   }
+  // The repair rebuilds every index and the text-index words, mends RecordIDs, the record count
+  // and the chain of free slots, and stamps each record's revision tag into its first BLOB
+  // blocks. Its close clears the callbacks, which the end line still needs.
+  const TCursorCallbacks callbacks = cursor_.callbacks_;
+  cursor_.RepairTable(false, true, true, true, false, true);
+  cursor_.callbacks_ = callbacks;
   cursor_.DoLog("Upgrade of table " + name + " to version " + version_text + " completed at " +
                 Now());
   cursor_.SetStepProgressCallback(nullptr, nullptr);

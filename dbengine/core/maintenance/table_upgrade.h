@@ -1,9 +1,9 @@
 // The upgrade of a closed table written in one of the engine's older formats (versions 0 to 5)
 // to the current one: the old files are read whole and checked, a table with the converted
 // definitions is made under a temporary name beside them and filled with the converted records
-// (deleted ones come back), its indexes and text-index words are built, the BLOB blocks are
-// copied, and only then the old files step aside under the upgrade extensions and the new ones
-// take the table's names. Old encrypted tables are refused: their scrambling seeds are unknown.
+// (deleted ones come back), the BLOB blocks are copied, and only then the old files step aside
+// under the upgrade extensions and the new ones take the table's names; a repair then builds
+// the indexes and text-index words and mends what the old table got wrong. Old encrypted tables are refused: their scrambling seeds are unknown.
 #pragma once
 
 #include <cstdint>

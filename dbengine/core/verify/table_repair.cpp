@@ -37,6 +37,10 @@ bool IsAutoIncField(const TFieldDescriptor& field) {
 
 std::string MessageOf(const std::exception& error) { return error.what(); }
 
+bool IsNeverWritten(std::span<const std::uint8_t> record) {
+  return std::all_of(record.begin(), record.end(), [](std::uint8_t byte) { return byte == 0; });
+}
+
 }  // namespace
 
 TTableRepair::TTableRepair(TDataCursor& cursor, const TRepairOptions& options)
@@ -168,13 +172,18 @@ void TTableRepair::CheckRecord(std::int32_t slot, std::int32_t& record_id) {
   std::vector<std::uint8_t> record(stored.Bytes().begin(), stored.Bytes().end());
   if (record.size() < static_cast<std::size_t>(kRecordPrefixSize)) data_file_.RaiseCorrupt();
   record_id = ReadInt32LE(std::span(record).subspan(kRecordIDAt, 4));
+  // A slot of zeros was never written (a commit cut off after growing the file, before its
+  // header): it holds no row. It goes as a deleted slot, so its RecordID of 0 is reported and
+  // mended, and repair puts it on the chain of free slots; undeleting leaves it free.
+  const bool never_written = IsNeverWritten(record);
+  if (never_written) record[0] = kRecordDeleted;
   bool write = false;
   CheckRecordID(record, slot, write);
   record_id = ReadInt32LE(std::span(record).subspan(kRecordIDAt, 4));
 
   bool free_again = false;
   if (record[0] != kRecordActive) {
-    if (options_.UndeleteRecords) {
+    if (options_.UndeleteRecords && !never_written) {
       record[0] = kRecordActive;
       ++active_records_;
       write = true;
@@ -188,6 +197,7 @@ void TTableRepair::CheckRecord(std::int32_t slot, std::int32_t& record_id) {
     if (!options_.ForceIndexRebuild && indexes_valid_) CheckIndexKeys(record, slot);
     NoteAutoIncValues(record);
     CheckBlobFields(record, slot, write);
+    if (!options_.ForceIndexRebuild && indexes_valid_) CheckTextWords(record, slot);
   }
   if (write && !options_.VerifyOnly) {
     // The status goes through the record so that the slot's own bookkeeping sees it.
@@ -246,6 +256,14 @@ void TTableRepair::CheckIndexKeys(std::span<const std::uint8_t> record, std::int
         return;
       }
     }
+  } catch (const std::exception&) {
+    indexes_valid_ = false;
+  }
+}
+
+void TTableRepair::CheckTextWords(std::span<const std::uint8_t> record, std::int32_t slot) {
+  try {
+    if (!cursor_.CheckRecordTextWords(record, slot)) indexes_valid_ = false;
   } catch (const std::exception&) {
     indexes_valid_ = false;
   }

@@ -47,11 +47,14 @@ class TTableRepair {
   void CheckRecordID(std::span<std::uint8_t> record, std::int32_t slot, bool& write);
   void CheckRecordHash(std::span<std::uint8_t> record, std::int32_t slot, bool& write);
   void CheckIndexKeys(std::span<const std::uint8_t> record, std::int32_t slot);
+  // A word of the record's indexed text missing from the text index invalidates the indexes.
+  void CheckTextWords(std::span<const std::uint8_t> record, std::int32_t slot);
   void NoteAutoIncValues(std::span<const std::uint8_t> record);
   void CheckBlobFields(std::span<std::uint8_t> record, std::int32_t slot, bool& write);
   void CheckIndexPages();
   void RebuildIndexes();
-  // Adds the slot's keys to every index; false (nothing added) on a duplicate unique key.
+  // Adds the slot's keys to every index and its words to the text index; false (nothing
+  // added) on a duplicate unique key.
   bool AddRecordKeys(std::span<const std::uint8_t> record, std::int32_t slot);
   void DropDuplicateRecord(std::int32_t slot);
   void CheckCounters();

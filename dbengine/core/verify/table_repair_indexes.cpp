@@ -88,6 +88,7 @@ bool TTableRepair::AddRecordKeys(std::span<const std::uint8_t> record, std::int3
   for (std::size_t index = 0; index < keys.size(); ++index) {
     TIndexTree(index_file_, (*layouts_)[index]).InsertKey(keys[index].data(), slot);
   }
+  cursor_.AddRecordTextWords(record, slot);
   return true;
 }
 

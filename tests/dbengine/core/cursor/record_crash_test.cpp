@@ -1,9 +1,10 @@
 // A writer killed with SIGKILL at a random moment: a helper process appends and modifies rows
 // in transactions and reports each commit on its output; the test kills it after a few
-// commits and a delay drawn from a fixed seed. The table then opens, and every row that a
-// reported commit stored, and that the interrupted transaction did not touch, is in its slot
-// as committed. There is no journal: the interrupted commit's own rows, and indexes it had
-// written in part, are the repair's business.
+// commits and a delay drawn from a fixed seed. Verify then checks the table and, where it finds
+// damage, repair mends it, after which it verifies clean; every row that a reported commit
+// stored, and that the interrupted transaction did not touch, is in its slot as committed and
+// is reached through every index. There is no journal: the interrupted commit's own rows, and
+// indexes it had written in part, are the repair's business.
 #include <gtest/gtest.h>
 #include <time.h>
 
@@ -71,20 +72,59 @@ class RecordCrashTest : public DiskDirectoryTest {
     return committed;
   }
 
-  // A kill between a commit's growth of the data file and its header write leaves more slots
-  // than the header counts, which the open refuses as header damage: the header repair mends
-  // the count. True when the repair was needed.
-  bool OpenOrRepair(TDataDirectory& directory, TDataCursor& cursor) {
-    if (CodeOf([&] { cursor.Open(write_test::kTableName, false); }) != LEDRA_HEADERCORRUPT) {
-      return false;
-    }
-    TDataCursor repairer(directory);
-    repairer.OpeningForRepair = true;
-    repairer.Open(write_test::kTableName, true);
-    repairer.Table()->RepairHeaders(false, [](const std::string&) {});
-    repairer.Close();
-    cursor.Open(write_test::kTableName, false);
+  // One verify or repair run of the table; the lines between its start and end lines.
+  static std::vector<std::string> RunRepair(TDataDirectory& directory, bool verify_only,
+                                            bool& result) {
+    std::vector<std::string> lines;
+    TDataCursor cursor(directory);
+    cursor.SetTableName(write_test::kTableName);
+    cursor.Exclusive = true;
+    cursor.SetLogCallback(&lines, [](void* data, const std::string& line) {
+      static_cast<std::vector<std::string>*>(data)->push_back(line);
+    });
+    result = cursor.RepairTable(verify_only, false, true, true, false, false);
+    EXPECT_GE(lines.size(), 2u);
+    if (lines.size() < 2) return lines;
+    return {lines.begin() + 1, lines.end() - 1};
+  }
+
+  // Every run ends with a verify and, where it reports damage, a repair; after which a second
+  // verify finds nothing. True when the repair was needed.
+  static bool VerifyAndRepair(TDataDirectory& directory) {
+    bool sound = false;
+    RunRepair(directory, true, sound);
+    if (sound) return false;
+    bool mended = false;
+    RunRepair(directory, false, mended);
+    bool clean = false;
+    const std::vector<std::string> lines = RunRepair(directory, true, clean);
+    EXPECT_TRUE(clean);
+    EXPECT_TRUE(lines.empty()) << lines.front();
     return true;
+  }
+
+  // The rows in the order of an index, read through it.
+  static TRows RowsAlongIndex(TDataCursor& cursor, std::int32_t index_number) {
+    TRows rows;
+    cursor.SetIndexNumber(index_number);
+    std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor.GetRecordSize()));
+    std::int32_t read = 0;
+    while (cursor.GetNextRecord(record) == 0) {
+      rows[write_test::NameOf(cursor, record)] = write_test::RowOf(cursor, record);
+      ++read;
+    }
+    EXPECT_EQ(read, static_cast<std::int32_t>(rows.size())) << "index " << index_number;
+    return rows;
+  }
+
+  // The rows in the slots; each index leads to exactly these.
+  static TRows CheckedRows(TDataCursor& cursor) {
+    const TRows in_slots = RowsInSlots(cursor);
+    EXPECT_EQ(cursor.GetTableRecordCount(), static_cast<std::int32_t>(in_slots.size()));
+    for (const std::int32_t index : {0, write_test::kByRank}) {
+      EXPECT_EQ(RowsAlongIndex(cursor, index), in_slots) << "index " << index;
+    }
+    return in_slots;
   }
 
   // The active rows as their slots hold them, without the indexes.
@@ -109,7 +149,7 @@ TEST_F(RecordCrashTest, RowsCommittedBeforeAKillSurviveIt) {
   }
   std::int32_t commits_seen = 0;
   std::int32_t rows_checked = 0;
-  int header_repairs = 0;
+  int repairs = 0;
   for (std::uint32_t seed = 1; seed <= kRuns; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const std::string folder = dir_ / ("run" + std::to_string(seed));
@@ -130,11 +170,12 @@ TEST_F(RecordCrashTest, RowsCommittedBeforeAKillSurviveIt) {
     }
 
     TDataDirectory directory(session_, folder + "/", "check" + std::to_string(seed));
-    TDataCursor cursor(directory);
     bool repaired = false;
-    ASSERT_NO_THROW(repaired = OpenOrRepair(directory, cursor));
-    header_repairs += repaired ? 1 : 0;
-    const TRows stored = RowsInSlots(cursor);
+    ASSERT_NO_THROW(repaired = VerifyAndRepair(directory));
+    repairs += repaired ? 1 : 0;
+    TDataCursor cursor(directory);
+    ASSERT_NO_THROW(cursor.Open(write_test::kTableName, false));
+    const TRows stored = CheckedRows(cursor);
     for (const auto& [name, row] : expected) {
       const auto found = stored.find(name);
       if (found == stored.end()) {
@@ -148,13 +189,14 @@ TEST_F(RecordCrashTest, RowsCommittedBeforeAKillSurviveIt) {
   // The kills did not all come before the first commit.
   EXPECT_GE(commits_seen, static_cast<std::int32_t>(kRuns));
   EXPECT_GT(rows_checked, 0);
-  RecordProperty("header_repairs", header_repairs);
+  RecordProperty("repairs", repairs);
 }
 
-// The window the crash test may hit: a kill after a commit wrote its record slots (the last
-// one in part) and before it wrote the data header. The open refuses the table; after the
-// header repair it opens with the committed rows.
-TEST_F(RecordCrashTest, ACommitCutOffBeforeItsDataHeaderOpensAfterTheHeaderRepair) {
+// The window the crash test may hit: a kill after a commit grew the data file (the slots still
+// zeros, the last one whole only in part) and before it wrote the data header. The open refuses
+// the table; verify reports it and repair frees the slots that were never written, so the table
+// verifies clean and holds only the committed row, along every index.
+TEST_F(RecordCrashTest, ACommitCutOffBeforeItsDataHeaderIsMendedByTheRepair) {
   write_test::CreateTable(directory_);
   {
     TDataCursor cursor(directory_);
@@ -168,13 +210,18 @@ TEST_F(RecordCrashTest, ACommitCutOffBeforeItsDataHeaderOpensAfterTheHeaderRepai
     cursor.Open(write_test::kTableName, false);
     const auto record_size = static_cast<std::uintmax_t>(cursor.GetRecordSize());
     cursor.Close();
-    std::filesystem::resize_file(path, size + record_size + record_size / 2);
+    std::filesystem::resize_file(path, size + 2 * record_size + record_size / 2);
   }
   TDataDirectory directory(session_, dir_.str() + "/", "after the kill");
+  {
+    TDataCursor cursor(directory);
+    EXPECT_EQ(CodeOf([&] { cursor.Open(write_test::kTableName, false); }), LEDRA_HEADERCORRUPT);
+  }
+  EXPECT_TRUE(VerifyAndRepair(directory));
   TDataCursor cursor(directory);
-  EXPECT_TRUE(OpenOrRepair(directory, cursor));
-  const TRows rows = RowsInSlots(cursor);
-  EXPECT_EQ(rows.at("kept"), (write_test::TRow{1, "kept text"}));
+  cursor.Open(write_test::kTableName, false);
+  const TRows rows = CheckedRows(cursor);
+  EXPECT_EQ(rows, (TRows{{"kept", write_test::TRow{1, "kept text"}}}));
 }
 
 }  // namespace

@@ -106,6 +106,18 @@ TEST_F(TableUpgradeTest, EveryOlderFormatBecomesTheCurrentOne) {
                         "1 BLOB blocks of Old upgraded to latest table version 4.00"),
               log.end());
     for (const char* kept : {"Old.dup", "Old.iup", "Old.bup"}) EXPECT_TRUE(Exists(kept)) << kept;
+    // The closing repair ran inside the upgrade, and left a table that verifies clean.
+    EXPECT_NE(std::find_if(log.begin(), log.end(),
+                           [](const std::string& line) {
+                             return StartsWith(line, "Repair of table Old started at ");
+                           }),
+              log.end());
+    {
+      TDataCursor verifier(directory_);
+      verifier.SetTableName("Old");
+      verifier.Exclusive = true;
+      EXPECT_TRUE(verifier.RepairTable(true, false, false, false, false, false));
+    }
 
     TDataCursor cursor(directory_);
     cursor.Open("Old", false);

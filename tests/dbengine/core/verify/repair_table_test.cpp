@@ -50,7 +50,8 @@ std::string ChainLine(const std::string& finding, bool verify_only) {
 class RepairTableTest : public VerifyTableTest {
  public:
   RepairTableTest() {
-    CreateClipTable("Clips", kRows, {{kChainSlot, kChainBytes}, {kOneBlockSlot, 100}});
+    CreateClipTable("Clips", kRows, {{kChainSlot, kChainBytes}, {kOneBlockSlot, 100}},
+                    {kTitleField});
   }
   std::int32_t Block(std::int32_t position) const {
     return layout_.Chains.at(kChainSlot).at(static_cast<std::size_t>(position));
@@ -177,6 +178,11 @@ TEST_F(RepairTableTest, EachDamageGivesItsLinesAndRepairKeepsTheRows) {
        [](RepairTableTest& t) {
          t.PatchFile("Copy.idx", kFirstIndexPageAt, std::vector<std::uint8_t>(64, 0xFF));
        },
+       {"Indexes do not match record data and are invalid"},
+       {"Indexes do not match record data and are invalid, starting to fix indexes",
+        "Invalid indexes fixed"}},
+      {"text-index key removed",
+       [](RepairTableTest& t) { t.RemoveTitleWords("Copy", 12); },
        {"Indexes do not match record data and are invalid"},
        {"Indexes do not match record data and are invalid, starting to fix indexes",
         "Invalid indexes fixed"}},

@@ -21,7 +21,8 @@ void PutText(TDataCursor& cursor, Bytes& record, std::int32_t field, const std::
 }  // namespace
 
 void VerifyTableTest::CreateClipTable(const std::string& name, std::int32_t rows,
-                                      const std::map<std::int32_t, std::int32_t>& blob_bytes) {
+                                      const std::map<std::int32_t, std::int32_t>& blob_bytes,
+                                      const std::vector<std::uint16_t>& text_fields) {
   TTableDefinition definition;
   definition.Description = "Clips";
   definition.LastAutoInc = -1;
@@ -29,6 +30,7 @@ void VerifyTableTest::CreateClipTable(const std::string& name, std::int32_t rows
   definition.Fields = table_fixtures::ClipTableFields();
   definition.PrimaryIndex = Index("", {kIndexField}, 0, true);
   definition.SecondaryIndexes = {Index("ByTitle", {kTitleField}, 0, false)};
+  definition.TextIndex = Index("", text_fields, 0, false);
   TDataCursor cursor(directory_);
   cursor.SetTableName(name);
   cursor.Exclusive = true;
@@ -57,6 +59,15 @@ void VerifyTableTest::CreateClipTable(const std::string& name, std::int32_t rows
   for (const auto& [slot, size] : blob_bytes) {
     layout_.Chains[slot] = StoreBlobValue(table, slot, layout_.FieldOffsets[kClipBlobField], size);
   }
+  cursor.Close();
+}
+
+void VerifyTableTest::RemoveTitleWords(const std::string& table, std::int32_t row) {
+  TDataCursor cursor(directory_);
+  cursor.Exclusive = true;
+  cursor.Open(table, false);
+  cursor.RemoveFieldTextWords(kTitleField, row, "Clip " + std::to_string(row));
+  cursor.FlushBuffers(true, false, false, true, false);
   cursor.Close();
 }
 

@@ -41,9 +41,13 @@ class VerifyTableTest : public DiskDirectoryTest {
  public:  // the damage cases reach the helpers from their table
   using DiskDirectoryTest::PathOf;
 
-  // rows records; slot s gets a ClipBlob of blob_bytes[s] bytes where given.
+  // rows records; slot s gets a ClipBlob of blob_bytes[s] bytes where given; the text index
+  // covers the fields of text_fields.
   void CreateClipTable(const std::string& name, std::int32_t rows,
-                       const std::map<std::int32_t, std::int32_t>& blob_bytes);
+                       const std::map<std::int32_t, std::int32_t>& blob_bytes,
+                       const std::vector<std::uint16_t>& text_fields = {});
+  // Takes the words of the row's "Title" out of the table's text index.
+  void RemoveTitleWords(const std::string& table, std::int32_t row);
   // Copies the three files of one table to another name.
   void CopyTable(const std::string& from, const std::string& to);
   TRunReport Run(const std::string& table, bool verify_only, bool force_rebuild = false,
