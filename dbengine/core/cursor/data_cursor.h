@@ -36,7 +36,7 @@ namespace dbe {
 class TDataDirectory;
 class TDataSession;
 class TDataTable;
-class TTextSearchEstimator;
+class TTextWordRules;
 struct TDefinitionFault;
 struct TTableDefinition;
 
@@ -406,8 +406,6 @@ class TDataCursor final : public TDirectoryClient {
   TCursorFilterHooks* FilterHooks() const { return filter_hooks_.get(); }
   // The key range of the active index as set (an empty bound is open); false without a range.
   bool GetRangeKeys(std::vector<std::uint8_t>& start, std::vector<std::uint8_t>& end) const;
-  // Not owned: the full-text index's estimates of word searches for the filter optimizer.
-  TTextSearchEstimator* TextSearchEstimator = nullptr;
 
   // Every read runs between these: the table's read lock, and a refresh when other writers
   // changed the table. Exclusive tables take no lock.
@@ -507,6 +505,11 @@ class TDataCursor final : public TDirectoryClient {
                     std::int32_t new_size, bool table_numbering);
   std::int32_t GetBlobSize(std::int32_t field_number, std::span<const std::uint8_t> record,
                            bool table_numbering);
+  // The whole value of a BLOB field of the record (table numbering) without opening it: from
+  // the buffer its handle names, else read from its chain. For callers that hold the table's
+  // read or write lock (filter scans, record writes).
+  std::vector<std::uint8_t> ReadBlobValue(std::int32_t field_number,
+                                          std::span<const std::uint8_t> record);
   // Every buffer (all), or only the auto-free ones.
   void FreeAllBlobs(bool all, bool skip_server = false);
   // Frees the record's buffers that are unchanged or auto-free.
@@ -609,6 +612,8 @@ class TDataCursor final : public TDirectoryClient {
   // Runs work with the table's full-text index and word rules; work(index, rules).
   template <typename Work>
   auto WithTextIndex(Work work);
+  // The word rules of the table's text index (its parameters and the engine's word lists).
+  TTextWordRules TextWordRules();
 
   // BLOB access.
   const TFieldDescriptor& BlobField(std::int32_t field_number, bool table_numbering,

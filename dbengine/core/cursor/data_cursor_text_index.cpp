@@ -87,6 +87,11 @@ bool IndexesNoField(const TIndexDescriptor& text_index) { return text_index.Fiel
 
 }  // namespace
 
+TTextWordRules TDataCursor::TextWordRules() {
+  return TTextWordRules(GetTextIndexParams(), GetSession().DataEngine().TextIndexWords(), locale_,
+                        table_name_);
+}
+
 template <typename Work>
 auto TDataCursor::WithTextIndex(Work work) {
   if (!Active()) RaiseError(LEDRA_HEADERCORRUPT);
@@ -95,8 +100,7 @@ auto TDataCursor::WithTextIndex(Work work) {
       TKeyLayout::Make(kTextIndexEntry, index_file.GetIndexDescriptor(kTextIndexEntry),
                        table_->DataFile().State().Fields(), StoredRecordSize(), locale_);
   if (!layout) RaiseError(LEDRA_HEADERCORRUPT);
-  const TTextWordRules rules(GetTextIndexParams(), GetSession().DataEngine().TextIndexWords(),
-                             locale_, table_name_);
+  const TTextWordRules rules = TextWordRules();
   TFullTextIndex index(index_file, *layout, rules);
   return work(index, rules);
 }
@@ -206,16 +210,13 @@ bool TDataCursor::UpdateFieldTextWords(std::uint16_t field_number, std::int32_t 
 
 bool TDataCursor::TextSearch(const std::string& field_name, std::string_view text,
                              std::string_view search_text) {
-  return WithTextIndex([&](TFullTextIndex&, const TTextWordRules& rules) {
-    return rules.TextSearch(field_name, text, search_text);
-  });
+  // The record's own text decides: a table without indexed fields searches the same way.
+  return TextWordRules().TextSearch(field_name, text, search_text);
 }
 
 std::int32_t TDataCursor::TextOccurs(const std::string& field_name, std::string_view text,
                                      std::string_view search_text) {
-  return WithTextIndex([&](TFullTextIndex&, const TTextWordRules& rules) {
-    return rules.TextOccurs(field_name, text, search_text);
-  });
+  return TextWordRules().TextOccurs(field_name, text, search_text);
 }
 
 void TDataCursor::TextSearchRecords(std::uint16_t field_number, std::string_view search_text,
