@@ -139,13 +139,17 @@ class TDataCursor final : public TDirectoryClient {
                            bool encrypted, const std::string& password);
   // --- Full-text index ----------------------------------------------------------------------
   // The upkeep record changes call (write lock held): the keys of the words of every indexed
-  // string field of the record. Memo fields take the text-level calls below.
-  void AddRecordTextWords(std::span<const std::uint8_t> record, std::int32_t record_slot);
+  // string and memo field of the record. A memo's value is read through the BLOB fields of
+  // blob_values when given (the caller's record, naming the open buffers about to be written),
+  // else of the record; either way before the chains are rewritten or emptied.
+  void AddRecordTextWords(std::span<const std::uint8_t> record, std::int32_t record_slot,
+                          std::span<const std::uint8_t> blob_values = {});
   // True when any key changed.
   bool UpdateRecordTextWords(std::span<const std::uint8_t> old_record,
-                             std::span<const std::uint8_t> new_record, std::int32_t record_slot);
+                             std::span<const std::uint8_t> new_record, std::int32_t record_slot,
+                             std::span<const std::uint8_t> new_blob_values = {});
   void DeleteRecordTextWords(std::span<const std::uint8_t> record);
-  // The same for one field's text (a memo's contents, from its BLOB buffers).
+  // The same for one field's text.
   void AddFieldTextWords(std::uint16_t field_number, std::int32_t record_slot,
                          std::int32_t record_id, std::string_view text);
   void RemoveFieldTextWords(std::uint16_t field_number, std::int32_t record_id,

@@ -371,7 +371,7 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
       layout.BuildKey(after, key);
       TIndexTree(index_file, layout).InsertKey(key.data(), slot);
     }
-    AddRecordTextWords(after, slot);
+    AddRecordTextWords(after, slot, record);
     const bool blobs_written = StoreRecordBlobs(record, after, slot, after);
     TakeWrittenRecord(after);
     WriteInt32LE(slot, record.subspan(1, 4));
@@ -449,7 +449,7 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
       TIndexTree(index_file, layout).ReplaceKey(old_key.data(), new_key.data(), slot);
       index_changed = true;
     }
-    if (UpdateRecordTextWords(old, after, slot)) index_changed = true;
+    if (UpdateRecordTextWords(old, after, slot, record)) index_changed = true;
     const bool blobs_written = StoreRecordBlobs(record, after, slot, old);
     TakeWrittenRecord(after);
     FlushBuffers(false, false, true, index_changed, blobs_written);
