@@ -607,6 +607,11 @@ class TDataCursor final : public TDirectoryClient {
   void DoModify(std::span<std::uint8_t> record, bool unlock_after, bool reposition,
                 bool skip_unique_check);
   void DoDelete(std::span<std::uint8_t> record, bool reposition);
+  // The steps of taking the live record of the slot out of the table (write lock held): its
+  // keys leave every index but kept_index (and the text index its words), the record count
+  // drops, its BLOB chains are emptied and the slot is freed. True when a BLOB block changed.
+  bool RemoveStoredRecord(std::int32_t slot, std::span<const std::uint8_t> record,
+                          std::int32_t kept_index);
   void EndWrite();
   void TakeWrittenRecord(std::span<const std::uint8_t> after);
   // After a failed write: releases the record lock it took (0: none) and the write lock.
