@@ -33,6 +33,12 @@ void PutBytes(TExpToken& column, std::span<const std::uint8_t> bytes, std::int32
 
 }  // namespace
 
+TCursorColumnReader::TCursorColumnReader(TDataCursor& cursor)
+    : ReadBlobValue([&cursor](const TFieldDescriptor& field, std::span<const std::uint8_t> record) {
+        return cursor.ReadBlobValue(field.FieldNumber, record);
+      }),
+      cursor_(cursor) {}
+
 TEvaluationContext TCursorColumnReader::Context(const std::span<const std::uint8_t>& record,
                                                 TExpressionHost* host) {
   return TEvaluationContext{&record, this, &FillColumn, cursor_.Locale(), host};

@@ -21,9 +21,10 @@ using TBlobValueReader = std::function<std::vector<std::uint8_t>(
 
 class TCursorColumnReader {
  public:
-  explicit TCursorColumnReader(TDataCursor& cursor) : cursor_(cursor) {}
+  explicit TCursorColumnReader(TDataCursor& cursor);
 
-  // Reads BLOB and memo columns; without one such a column raises 10000 naming the field.
+  // Reads BLOB and memo columns: the cursor's own BLOB access unless replaced; emptied, such a
+  // column raises 10000 naming the field.
   TBlobValueReader ReadBlobValue;
 
   // The context that evaluates a tree over the record; the record must outlive the

@@ -14,6 +14,7 @@
 #include "dbengine/core/base/data_bitmap.h"
 #include "dbengine/core/cursor/cursor_filter_hooks.h"
 #include "dbengine/filters/cursor_column_reader.h"
+#include "dbengine/filters/cursor_text_host.h"
 #include "dbengine/filters/filter.h"
 
 namespace dbe {
@@ -31,8 +32,9 @@ class TCursorFilters final : public TCursorFilterHooks {
 
   TDataCursor& Cursor() const { return cursor_; }
   TCursorColumnReader& Columns() { return columns_; }
-  // Not owned: answers TEXTSEARCH and TEXTOCCURS during record tests; null answers none.
-  TExpressionHost* Host = nullptr;
+  // Answers TEXTSEARCH and TEXTOCCURS during record tests: the cursor's word rules unless
+  // replaced (not owned); null answers none.
+  TExpressionHost* Host = &text_host_;
   // Off: filters added afterwards test every record instead of using indexes (a check of the
   // optimizer's answers against plain evaluation).
   bool OptimizeFilters = true;
@@ -115,6 +117,7 @@ class TCursorFilters final : public TCursorFilterHooks {
 
   TDataCursor& cursor_;
   TCursorColumnReader columns_;
+  TCursorTextHost text_host_{cursor_};
   std::vector<std::unique_ptr<TFilter>> filters_;
   bool filtered_ = false;
   TDataBitmap cursor_bitmap_;

@@ -141,8 +141,9 @@ void TFilter::EvaluateNode(TExpToken& node, TDataBitmap& bitmap, std::int32_t mo
         bitmap.AssignBitmap(right);
       } else if (IsComparisonCode(node.Code)) {
         if (IsTextSearchCall(node.Left.get())) {
-          // Word searches are answered by the expression host record by record.
-          owner_.ScanFilterRecords(bitmap, &node, nullptr, nullptr, mode);
+          if (!EvaluateTextSearch(node, bitmap)) {
+            owner_.ScanFilterRecords(bitmap, &node, nullptr, nullptr, mode);
+          }
         } else {
           EvaluateRange(node, bitmap);
         }
@@ -162,6 +163,26 @@ void TFilter::EvaluateRange(TExpToken& node, TDataBitmap& bitmap) {
   const bool inverted = node.Code == kCodeNotEqual &&
                         (compare_length > 0 || node.Right == nullptr || node.Right->IsNull != 0);
   if (inverted) owner_.RemoveDeletedFromBitmap(bitmap);
+}
+
+bool TFilter::EvaluateTextSearch(TExpToken& node, TDataBitmap& bitmap) {
+  const TExpToken* truth = node.Right.get();
+  if (node.Code != kCodeEqual && node.Code != kCodeNotEqual) return false;
+  if (truth == nullptr || truth->IsNull != 0) return false;
+  const TExpToken& search = *node.Left;
+  const TExpToken* words = search.GetArgument(0);
+  const std::int32_t field = ConditionField(search.GetArgument(1), false);
+  if (words == nullptr || field == 0) return false;
+  const bool wanted = (NormalizeBoolean(ReadWord(*truth)) != 0) == (node.Code == kCodeEqual);
+  TDataBitmap found;
+  owner_.Cursor().TextSearchRecords(static_cast<std::uint16_t>(field), NodeText(*words), found);
+  found.SetBitCount(bitmap.Count());
+  if (!wanted) {
+    found.Invert();
+    owner_.RemoveDeletedFromBitmap(found);
+  }
+  bitmap.AssignBitmap(found);
+  return true;
 }
 
 void TFilter::EvaluateList(TExpToken& node, TDataBitmap& bitmap) {

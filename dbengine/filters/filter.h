@@ -68,6 +68,9 @@ class TFilter {
  private:
   void EvaluateNode(TExpToken& node, TDataBitmap& bitmap, std::int32_t mode);
   void EvaluateRange(TExpToken& node, TDataBitmap& bitmap);
+  // A word search compared with TRUE or FALSE, answered from the full-text index; false (bitmap
+  // untouched) for any other comparison, which the records must answer.
+  bool EvaluateTextSearch(TExpToken& node, TDataBitmap& bitmap);
   void EvaluateList(TExpToken& node, TDataBitmap& bitmap);
   // The index that answers the condition on the side's column.
   TIndexRange RangeFor(const TExpToken* side, bool case_insensitive);

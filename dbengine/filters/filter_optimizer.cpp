@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "dbengine/core/cursor/data_cursor.h"
-#include "dbengine/core/cursor/text_search_estimator.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/index_file.h"
@@ -163,9 +162,9 @@ std::uint8_t TFilterOptimizer::OptimizeComparison(TExpToken& node) {
     const TExpToken* words = left->GetArgument(0);
     const std::int32_t field = ConditionField(left->GetArgument(1), false);
     if (!IsConstant(words) || field == 0 || !InTextIndex(cursor_, field)) return kUnOptimized;
-    if (estimate_ && cursor_.TextSearchEstimator != nullptr) {
+    if (estimate_) {
       node.RowEstimate =
-          cursor_.TextSearchEstimator->EstimateTextSearchCount(cursor_, field, NodeText(*words));
+          cursor_.EstimateTextSearchCount(static_cast<std::uint16_t>(field), NodeText(*words));
       node.CostEstimate = IndexCost(node.RowEstimate, kTextIndexEntry);
     }
     return kOptimized;

@@ -38,7 +38,7 @@ class TDataDirectory;
 class TDataSession;
 class TDataTable;
 class TLinkedResult;
-class TTextSearchEstimator;
+class TTextWordRules;
 struct TDefinitionFault;
 struct TDelimitedTextFormats;
 struct TTableDefinition;
@@ -176,13 +176,17 @@ class TDataCursor final : public TDirectoryClient {
 
   // --- Full-text index ----------------------------------------------------------------------
   // The upkeep record changes call (write lock held): the keys of the words of every indexed
-  // string field of the record. Memo fields take the text-level calls below.
-  void AddRecordTextWords(std::span<const std::uint8_t> record, std::int32_t record_slot);
+  // string and memo field of the record. A memo's value is read through the BLOB fields of
+  // blob_values when given (the caller's record, naming the open buffers about to be written),
+  // else of the record; either way before the chains are rewritten or emptied.
+  void AddRecordTextWords(std::span<const std::uint8_t> record, std::int32_t record_slot,
+                          std::span<const std::uint8_t> blob_values = {});
   // True when any key changed.
   bool UpdateRecordTextWords(std::span<const std::uint8_t> old_record,
-                             std::span<const std::uint8_t> new_record, std::int32_t record_slot);
+                             std::span<const std::uint8_t> new_record, std::int32_t record_slot,
+                             std::span<const std::uint8_t> new_blob_values = {});
   void DeleteRecordTextWords(std::span<const std::uint8_t> record);
-  // The same for one field's text (a memo's contents, from its BLOB buffers).
+  // The same for one field's text.
   void AddFieldTextWords(std::uint16_t field_number, std::int32_t record_slot,
                          std::int32_t record_id, std::string_view text);
   void RemoveFieldTextWords(std::uint16_t field_number, std::int32_t record_id,
@@ -443,8 +447,6 @@ class TDataCursor final : public TDirectoryClient {
   TCursorFilterHooks* FilterHooks() const { return filter_hooks_.get(); }
   // The key range of the active index as set (an empty bound is open); false without a range.
   bool GetRangeKeys(std::vector<std::uint8_t>& start, std::vector<std::uint8_t>& end) const;
-  // Not owned: the full-text index's estimates of word searches for the filter optimizer.
-  TTextSearchEstimator* TextSearchEstimator = nullptr;
 
   // Every read runs between these: the table's read lock, and a refresh when other writers
   // changed the table. Exclusive tables take no lock.
@@ -544,6 +546,11 @@ class TDataCursor final : public TDirectoryClient {
                     std::int32_t new_size, bool table_numbering);
   std::int32_t GetBlobSize(std::int32_t field_number, std::span<const std::uint8_t> record,
                            bool table_numbering);
+  // The whole value of a BLOB field of the record (table numbering) without opening it: from
+  // the buffer its handle names, else read from its chain. For callers that hold the table's
+  // read or write lock (filter scans, record writes).
+  std::vector<std::uint8_t> ReadBlobValue(std::int32_t field_number,
+                                          std::span<const std::uint8_t> record);
   // Every buffer (all), or only the auto-free ones.
   void FreeAllBlobs(bool all, bool skip_server = false);
   // Frees the record's buffers that are unchanged or auto-free.
@@ -674,6 +681,11 @@ class TDataCursor final : public TDirectoryClient {
   void DoModify(std::span<std::uint8_t> record, bool unlock_after, bool reposition,
                 bool skip_unique_check);
   void DoDelete(std::span<std::uint8_t> record, bool reposition);
+  // The steps of taking the live record of the slot out of the table (write lock held): its
+  // keys leave every index but kept_index (and the text index its words), the record count
+  // drops, its BLOB chains are emptied and the slot is freed. True when a BLOB block changed.
+  bool RemoveStoredRecord(std::int32_t slot, std::span<const std::uint8_t> record,
+                          std::int32_t kept_index);
   void EndWrite();
   void TakeWrittenRecord(std::span<const std::uint8_t> after);
   // After a failed write: releases the record lock it took (0: none) and the write lock.
@@ -683,6 +695,8 @@ class TDataCursor final : public TDirectoryClient {
   // Runs work with the table's full-text index and word rules; work(index, rules).
   template <typename Work>
   auto WithTextIndex(Work work);
+  // The word rules of the table's text index (its parameters and the engine's word lists).
+  TTextWordRules TextWordRules();
 
   // BLOB access.
   const TFieldDescriptor& BlobField(std::int32_t field_number, bool table_numbering,

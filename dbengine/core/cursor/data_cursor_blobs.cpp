@@ -202,6 +202,21 @@ void TDataCursor::LoadBlobChain(TBlobBuffer& buffer, std::span<std::uint8_t> rec
   buffer.Decompress(GetSession().DataEngine());
 }
 
+std::vector<std::uint8_t> TDataCursor::ReadBlobValue(std::int32_t field_number,
+                                                     std::span<const std::uint8_t> record) {
+  const TFieldDescriptor& field = BlobField(field_number, true, record.size());
+  const TBlobReference reference = ReadReference(field, record);
+  if (reference.Block < 0) return ResolveBlobHandle(field, record).Data;
+  if (record[field.Offset] == 0 || reference.Block == 0) return {};
+  TBlobBuffer buffer(field, 0);
+  buffer.FirstBlock = reference.Block;
+  buffer.RevisionTag = reference.Tag;
+  buffer.RecordNumber = RecordNumberOf(record);
+  std::vector<std::uint8_t> copy(record.begin(), record.end());  // a stale read rewrites it
+  LoadBlobChain(buffer, copy);
+  return std::move(buffer.Data);
+}
+
 void TDataCursor::FreeBlob(std::int32_t field_number, std::span<std::uint8_t> record,
                            bool table_numbering, bool /*server_flag*/) {
   const TFieldDescriptor& field = BlobField(field_number, table_numbering, record.size());

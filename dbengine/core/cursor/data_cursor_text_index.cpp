@@ -1,7 +1,10 @@
-// The cursor's side of the full-text index: the indexed string fields' texts taken from record
-// buffers for the upkeep of record changes, the per-record TEXTSEARCH and TEXTOCCURS, and the
-// index search and estimate the filters use.
+// The cursor's side of the full-text index: the indexed string and memo fields' texts taken
+// from record buffers and BLOB values for the upkeep of record changes, the per-record
+// TEXTSEARCH and TEXTOCCURS, and the index search and estimate the filters use.
+#include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/cursor/full_text_index.h"
@@ -53,23 +56,37 @@ class TReadLockScope {
   bool locked_ = false;
 };
 
-// One indexed string field of a record: its text, or nothing when NULL.
+// One indexed field of a record: its text, or nothing when NULL.
 struct TIndexedText {
   const TFieldDescriptor* Field = nullptr;
-  std::optional<std::string_view> Text;
+  std::optional<std::string> Text;
 };
 
-// The string fields of the text index with their texts in the record. Memo fields are kept
-// through their BLOB buffers; wide strings hold no 8-bit words; a field that does not lie
-// inside the record is left to the header checks.
-std::vector<TIndexedText> IndexedStrings(const TIndexDescriptor& text_index,
-                                         const std::vector<TFieldDescriptor>& fields,
-                                         std::span<const std::uint8_t> record) {
+bool IsMemo(const TFieldDescriptor& field) {
+  return field.DataType == kDataTypeBlob && field.SubType == kSubTypeMemo;
+}
+
+// The string and memo fields of the text index with their texts: strings from the record, memos
+// (up to their first zero byte) through read_memo, which the record's BLOB fields lead to. Wide
+// strings hold no 8-bit words; a field that does not lie inside the record is left to the
+// header checks.
+template <typename ReadMemo>
+std::vector<TIndexedText> IndexedTexts(const TIndexDescriptor& text_index,
+                                       const std::vector<TFieldDescriptor>& fields,
+                                       std::span<const std::uint8_t> record, ReadMemo read_memo) {
   std::vector<TIndexedText> texts;
   for (std::int32_t i = 0; i < text_index.FieldCount && i < kMaxIndexFields; ++i) {
     const std::uint16_t number = text_index.FieldNumbers[static_cast<std::size_t>(i)];
     if (number == 0 || number > fields.size()) continue;
     const TFieldDescriptor& field = fields[number - 1u];
+    if (IsMemo(field)) {
+      std::optional<std::vector<std::uint8_t>> value = read_memo(field);
+      TIndexedText& indexed = texts.emplace_back(TIndexedText{&field, std::nullopt});
+      if (!value) continue;
+      const auto end = std::ranges::find(*value, std::uint8_t{0});
+      indexed.Text = std::string(value->begin(), end);
+      continue;
+    }
     if (field.DataType != kDataTypeString || field.SubType == kSubTypeWideChar) continue;
     const std::size_t value = field.Offset + 1u;
     if (value + field.PhysicalSize > record.size()) continue;
@@ -77,15 +94,35 @@ std::vector<TIndexedText> IndexedStrings(const TIndexDescriptor& text_index,
     if (record[field.Offset] == 0) continue;  // NULL
     const std::string_view stored(reinterpret_cast<const char*>(record.data() + value),
                                   field.PhysicalSize);
-    indexed.Text = stored.substr(0, stored.find('\0'));
+    indexed.Text = std::string(stored.substr(0, stored.find('\0')));
   }
   return texts;
+}
+
+// The texts of a record being written: memo values come from the BLOB fields of blob_values
+// (the caller's record, whose fields may name open buffers) when given, else of the record.
+std::vector<TIndexedText> RecordTexts(TDataCursor& cursor, std::span<const std::uint8_t> record,
+                                      std::span<const std::uint8_t> blob_values = {}) {
+  const std::span<const std::uint8_t> memos = blob_values.empty() ? record : blob_values;
+  const auto read_memo =
+      [&cursor, memos](const TFieldDescriptor& field) -> std::optional<std::vector<std::uint8_t>> {
+    if (field.Offset + 1u + 8u > memos.size()) cursor.RaiseError(LEDRA_HEADERCORRUPT);
+    if (memos[field.Offset] == 0) return std::nullopt;  // NULL
+    return cursor.ReadBlobValue(field.FieldNumber, memos);
+  };
+  return IndexedTexts(cursor.GetIndexDesc(kTextIndexEntry),
+                      cursor.Table()->DataFile().State().Fields(), record, read_memo);
 }
 
 // Tables without indexed fields skip the index work (and any doubt about its definition).
 bool IndexesNoField(const TIndexDescriptor& text_index) { return text_index.FieldCount == 0; }
 
 }  // namespace
+
+TTextWordRules TDataCursor::TextWordRules() {
+  return TTextWordRules(GetTextIndexParams(), GetSession().DataEngine().TextIndexWords(), locale_,
+                        table_name_);
+}
 
 template <typename Work>
 auto TDataCursor::WithTextIndex(Work work) {
@@ -95,18 +132,17 @@ auto TDataCursor::WithTextIndex(Work work) {
       TKeyLayout::Make(kTextIndexEntry, index_file.GetIndexDescriptor(kTextIndexEntry),
                        table_->DataFile().State().Fields(), StoredRecordSize(), locale_);
   if (!layout) RaiseError(LEDRA_HEADERCORRUPT);
-  const TTextWordRules rules(GetTextIndexParams(), GetSession().DataEngine().TextIndexWords(),
-                             locale_, table_name_);
+  const TTextWordRules rules = TextWordRules();
   TFullTextIndex index(index_file, *layout, rules);
   return work(index, rules);
 }
 
 void TDataCursor::AddRecordTextWords(std::span<const std::uint8_t> record,
-                                     std::int32_t record_slot) {
+                                     std::int32_t record_slot,
+                                     std::span<const std::uint8_t> blob_values) {
   if (IndexesNoField(GetIndexDesc(kTextIndexEntry))) return;
   WithTextIndex([&](TFullTextIndex& index, const TTextWordRules&) {
-    for (const TIndexedText& field : IndexedStrings(GetIndexDesc(kTextIndexEntry),
-                                                    table_->DataFile().State().Fields(), record)) {
+    for (const TIndexedText& field : RecordTexts(*this, record, blob_values)) {
       if (!field.Text) continue;
       index.AddTextWords(field.Field->FieldNumber, field.Field->Name, record_slot,
                          RecordIDOf(record), *field.Text);
@@ -116,13 +152,12 @@ void TDataCursor::AddRecordTextWords(std::span<const std::uint8_t> record,
 
 bool TDataCursor::UpdateRecordTextWords(std::span<const std::uint8_t> old_record,
                                         std::span<const std::uint8_t> new_record,
-                                        std::int32_t record_slot) {
+                                        std::int32_t record_slot,
+                                        std::span<const std::uint8_t> new_blob_values) {
   if (IndexesNoField(GetIndexDesc(kTextIndexEntry))) return false;
   return WithTextIndex([&](TFullTextIndex& index, const TTextWordRules&) {
-    const TIndexDescriptor& text_index = GetIndexDesc(kTextIndexEntry);
-    const std::vector<TFieldDescriptor>& fields = table_->DataFile().State().Fields();
-    const std::vector<TIndexedText> old_texts = IndexedStrings(text_index, fields, old_record);
-    const std::vector<TIndexedText> new_texts = IndexedStrings(text_index, fields, new_record);
+    const std::vector<TIndexedText> old_texts = RecordTexts(*this, old_record);
+    const std::vector<TIndexedText> new_texts = RecordTexts(*this, new_record, new_blob_values);
     bool changed = false;
     for (std::size_t i = 0; i < old_texts.size() && i < new_texts.size(); ++i) {
       const TIndexedText& before = old_texts[i];
@@ -140,8 +175,7 @@ bool TDataCursor::UpdateRecordTextWords(std::span<const std::uint8_t> old_record
 void TDataCursor::DeleteRecordTextWords(std::span<const std::uint8_t> record) {
   if (IndexesNoField(GetIndexDesc(kTextIndexEntry))) return;
   WithTextIndex([&](TFullTextIndex& index, const TTextWordRules&) {
-    for (const TIndexedText& field : IndexedStrings(GetIndexDesc(kTextIndexEntry),
-                                                    table_->DataFile().State().Fields(), record)) {
+    for (const TIndexedText& field : RecordTexts(*this, record)) {
       if (!field.Text) continue;
       index.RemoveTextWords(field.Field->FieldNumber, field.Field->Name, RecordIDOf(record),
                             *field.Text);
@@ -168,8 +202,7 @@ bool TDataCursor::CheckRecordTextWords(std::span<const std::uint8_t> record,
                                        std::int32_t record_slot) {
   if (IndexesNoField(GetIndexDesc(kTextIndexEntry))) return true;
   return WithTextIndex([&](TFullTextIndex& index, const TTextWordRules&) {
-    for (const TIndexedText& field : IndexedStrings(GetIndexDesc(kTextIndexEntry),
-                                                    table_->DataFile().State().Fields(), record)) {
+    for (const TIndexedText& field : RecordTexts(*this, record)) {
       if (!field.Text) continue;
       if (!index.CheckTextWords(field.Field->FieldNumber, field.Field->Name, record_slot,
                                 RecordIDOf(record), *field.Text)) {
@@ -206,16 +239,13 @@ bool TDataCursor::UpdateFieldTextWords(std::uint16_t field_number, std::int32_t 
 
 bool TDataCursor::TextSearch(const std::string& field_name, std::string_view text,
                              std::string_view search_text) {
-  return WithTextIndex([&](TFullTextIndex&, const TTextWordRules& rules) {
-    return rules.TextSearch(field_name, text, search_text);
-  });
+  // The record's own text decides: a table without indexed fields searches the same way.
+  return TextWordRules().TextSearch(field_name, text, search_text);
 }
 
 std::int32_t TDataCursor::TextOccurs(const std::string& field_name, std::string_view text,
                                      std::string_view search_text) {
-  return WithTextIndex([&](TFullTextIndex&, const TTextWordRules& rules) {
-    return rules.TextOccurs(field_name, text, search_text);
-  });
+  return TextWordRules().TextOccurs(field_name, text, search_text);
 }
 
 void TDataCursor::TextSearchRecords(std::uint16_t field_number, std::string_view search_text,

@@ -223,19 +223,7 @@ void TDataCursor::AddSecondaryIndex(TIndexDescriptor definition, bool drop_dupli
 
 void TDataCursor::RemoveRecordForRebuild(std::int32_t slot, std::span<const std::uint8_t> record,
                                          std::int32_t built_index) {
-  TIndexFile& index_file = table_->IndexFile();
-  TDataFile& data_file = table_->DataFile();
-  const std::vector<TKeyLayout> layouts = IndexLayouts();
-  std::vector<std::uint8_t> key;
-  for (const TKeyLayout& layout : layouts) {
-    if (layout.IndexNumber() == built_index) continue;
-    key.assign(static_cast<std::size_t>(layout.KeySize()), 0);
-    layout.BuildKey(record, key);
-    TIndexTree(index_file, layout).DeleteKey(key.data());
-  }
-  data_file.State().DecRecordCount();
-  const TRecordHandle stored(data_file, slot);
-  data_file.PutFreeRecord(*stored, ResultSetRecords);
+  RemoveStoredRecord(slot, record, built_index);
 }
 
 void TDataCursor::DeleteIndex(const std::string& name) {

@@ -371,7 +371,7 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
       layout.BuildKey(after, key);
       TIndexTree(index_file, layout).InsertKey(key.data(), slot);
     }
-    AddRecordTextWords(after, slot);
+    AddRecordTextWords(after, slot, record);
     const bool blobs_written = StoreRecordBlobs(record, after, slot, after);
     TakeWrittenRecord(after);
     WriteInt32LE(slot, record.subspan(1, 4));
@@ -449,7 +449,7 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
       TIndexTree(index_file, layout).ReplaceKey(old_key.data(), new_key.data(), slot);
       index_changed = true;
     }
-    if (UpdateRecordTextWords(old, after, slot)) index_changed = true;
+    if (UpdateRecordTextWords(old, after, slot, record)) index_changed = true;
     const bool blobs_written = StoreRecordBlobs(record, after, slot, old);
     TakeWrittenRecord(after);
     FlushBuffers(false, false, true, index_changed, blobs_written);
@@ -471,6 +471,26 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
   CallTrigger(3, current_record_.data(), before_image_.data(), slot);
   if (!NoTriggers) ReleaseBlobHandles(before_image_, true);
   before_image_.clear();
+}
+
+bool TDataCursor::RemoveStoredRecord(std::int32_t slot, std::span<const std::uint8_t> record,
+                                     std::int32_t kept_index) {
+  TIndexFile& index_file = table_->IndexFile();
+  TDataFile& data_file = table_->DataFile();
+  std::vector<std::uint8_t> key;
+  for (const TKeyLayout& layout : IndexLayouts()) {
+    if (layout.IndexNumber() == kept_index) continue;
+    key.assign(static_cast<std::size_t>(layout.KeySize()), 0);
+    layout.BuildKey(record, key);
+    TIndexTree(index_file, layout).DeleteKey(key.data());
+  }
+  if (kept_index != kTextIndexEntry) DeleteRecordTextWords(record);
+  data_file.State().DecRecordCount();
+  // Read before the chains are emptied: the memo words above came from them.
+  const bool blobs_emptied = EmptyStoredBlobs(slot);
+  const TRecordHandle stored(data_file, slot);
+  data_file.PutFreeRecord(*stored, ResultSetRecords);
+  return blobs_emptied;
 }
 
 void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
@@ -495,19 +515,9 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
     const std::vector<std::uint8_t> old(current_record_.begin(),
                                         current_record_.begin() + static_cast<std::ptrdiff_t>(size));
     TRecordWriteGuard write_guard(*table_, current_record_);
-    TIndexFile& index_file = table_->IndexFile();
-    std::vector<std::uint8_t> key;
-    for (const TKeyLayout& layout : IndexLayouts()) {
-      key.assign(static_cast<std::size_t>(layout.KeySize()), 0);
-      layout.BuildKey(old, key);
-      TIndexTree(index_file, layout).DeleteKey(key.data());
-    }
-    DeleteRecordTextWords(old);
-    data_file.State().DecRecordCount();
-    const bool blobs_emptied = EmptyStoredBlobs(slot);
+    const bool blobs_emptied = RemoveStoredRecord(slot, old, -1);
     {
       const TRecordHandle stored(data_file, slot);
-      data_file.PutFreeRecord(*stored, ResultSetRecords);
       const std::span<const std::uint8_t> bytes = stored.Bytes();
       std::copy_n(bytes.begin(), std::min(bytes.size(), current_record_.size()),
                   current_record_.begin());

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <span>
 #include <string>
 #include <vector>
@@ -130,6 +132,27 @@ inline std::string RandomWords(std::mt19937& random, std::size_t min_length,
     text += Words()[random() % Words().size()];
   }
   return text.substr(0, max_length);
+}
+
+// Brute-force word search over a text of space-separated lower-case words: every search word
+// is one of the text's words, or starts one when it ends in '*'.
+inline bool HoldsEveryWord(const std::string& text, const std::string& search) {
+  const auto words_of = [](const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream stream(line);
+    for (std::string word; stream >> word;) words.push_back(word);
+    return words;
+  };
+  const std::vector<std::string> held = words_of(text);
+  for (const std::string& wanted : words_of(search)) {
+    const bool prefix = wanted.back() == '*';
+    const std::string stem = prefix ? wanted.substr(0, wanted.size() - 1) : wanted;
+    const bool found = std::ranges::any_of(held, [&](const std::string& word) {
+      return prefix ? word.starts_with(stem) : word == stem;
+    });
+    if (!found) return false;
+  }
+  return true;
 }
 
 // Ids 1..count, as the table's auto-increment gives them.

@@ -1,11 +1,10 @@
 // What filters and computed fields ask of the expression language through the cursor: word
-// searches answered by the expression host and estimated by the full-text index's estimator,
-// and computed fields evaluated over the cursor's record.
+// searches answered by an expression host and estimated by the cursor's full-text index, and
+// computed fields evaluated over the cursor's record.
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "dbengine/core/cursor/text_search_estimator.h"
 #include "dbengine/filters/expression_field_evaluator.h"
 #include "dbengine/filters/filter_optimizer.h"
 #include "dbengine/sql/expression_host.h"
@@ -33,23 +32,11 @@ class SubstringHost : public TExpressionHost {
   }
 };
 
-class FixedEstimate : public TTextSearchEstimator {
- public:
-  std::int32_t EstimateTextSearchCount(TDataCursor&, std::int32_t field_number,
-                                       std::string_view search_text) override {
-    field = field_number;
-    text = std::string(search_text);
-    return 42;
-  }
-  std::int32_t field = 0;
-  std::string text;
-};
-
 class ExpressionServicesTest : public SharedTableTest {
  protected:
+  void SetUp() override { default_host_ = Filters().Host; }
   void TearDown() override {
-    Filters().Host = nullptr;
-    cursor_.TextSearchEstimator = nullptr;
+    Filters().Host = default_host_;
     SharedTableTest::TearDown();
   }
 
@@ -65,25 +52,34 @@ class ExpressionServicesTest : public SharedTableTest {
     verifier.Verify(*tree, false, true);
     return tree;
   }
+
+  TExpressionHost* default_host_ = nullptr;
 };
 
-TEST_F(ExpressionServicesTest, WordSearchGoesThroughTheHostAndTheEstimator) {
+TEST_F(ExpressionServicesTest, WordSearchGoesThroughTheHostAndIsEstimatedFromTheIndex) {
   SubstringHost host;
-  FixedEstimate estimate;
   Filters().Host = &host;
-  cursor_.TextSearchEstimator = &estimate;
-  TFilter& filter = AddActive("TEXTSEARCH('http mail' IN ClipText) AND ParentId < 10");
-  EXPECT_EQ(estimate.field, clip_rows::kClipText);
-  EXPECT_EQ(estimate.text, "http mail");
-  const TExpToken& tree = *filter.Tree();
-  const TExpToken& search = IsTextSearchCall(tree.Left->Left.get()) ? *tree.Left : *tree.Right;
-  EXPECT_EQ(search.RowEstimate, 42);
+  Filters().OptimizeFilters = false;  // the host answers only record tests
+  TFilter& plain = AddActive("TEXTSEARCH('http mail' IN ClipText) AND ParentId < 10");
   EXPECT_EQ(Shown(), Expected([](const ClipRow& r) {
               return HasEveryWord(r.text, "http mail") && r.parent < 10;
             }, 0));
+  Filters().DropFilter(&plain);
+  Filters().OptimizeFilters = true;
+  TFilter& filter = AddActive("TEXTSEARCH('http mail' IN ClipText) AND ParentId < 10");
+  const TExpToken& tree = *filter.Tree();
+  const TExpToken& search = IsTextSearchCall(tree.Left->Left.get()) ? *tree.Left : *tree.Right;
+  // The estimate is the rarer word's key count: one key per record holding it.
+  const auto holding = [this](const char* word) {
+    return static_cast<std::int32_t>(std::ranges::count_if(
+        rows_, [word](const ClipRow& r) { return clip_rows::HoldsEveryWord(r.text, word); }));
+  };
+  EXPECT_EQ(search.RowEstimate, std::min(holding("http"), holding("mail")));
 }
 
 TEST_F(ExpressionServicesTest, WithoutAHostNoWordMatches) {
+  Filters().Host = nullptr;
+  Filters().OptimizeFilters = false;
   AddActive("TEXTSEARCH('http' IN ClipText)");
   EXPECT_TRUE(Shown().empty());
 }

@@ -39,7 +39,8 @@ class IndexManagementTest : public DiskDirectoryTest {
  protected:
   // Name VARCHAR(10), Rank INTEGER, Notes MEMO, Wide VARCHAR(400); index pages of 1024 bytes,
   // so that few records make trees of several levels and the wide field cannot be a key.
-  void CreateTable(const std::string& name) {
+  // with_text_index: the words of Notes are indexed.
+  void CreateTable(const std::string& name, bool with_text_index = false) {
     TTableDefinition definition;
     definition.IndexPageSize = 1024;
     definition.Fields = {table_fixtures::Field("Name", classlib::ftString, 10),
@@ -48,6 +49,10 @@ class IndexManagementTest : public DiskDirectoryTest {
                          table_fixtures::Field("Wide", classlib::ftString, 400)};
     table_fixtures::Number(definition.Fields);
     definition.PrimaryIndex = DefaultPrimaryIndexDescriptor();
+    if (with_text_index) {
+      definition.TextIndex.FieldCount = 1;
+      definition.TextIndex.FieldNumbers[0] = kNotes;
+    }
     TDataCursor creator(directory_);
     creator.SetTableName(name);
     creator.Exclusive = true;
@@ -64,6 +69,12 @@ class IndexManagementTest : public DiskDirectoryTest {
 
   void Append(const std::string& name, std::int32_t rank) {
     Bytes record = NameAndNumberRecord(cursor_, kName, name, kRank, rank);
+    cursor_.AppendRecord(record, false, true, false, false, false);
+  }
+  void Append(const std::string& name, std::int32_t rank, const std::string& notes) {
+    Bytes record = NameAndNumberRecord(cursor_, kName, name, kRank, rank);
+    cursor_.OpenBlob(kNotes, record, kBlobReadWrite, true, true);
+    cursor_.PutBlob(kNotes, record, 0, notes.data(), static_cast<std::int32_t>(notes.size()), true);
     cursor_.AppendRecord(record, false, true, false, false, false);
   }
   std::string Name(const Bytes& record) { return GetText(cursor_, record, kName, 10); }
@@ -230,6 +241,26 @@ TEST_F(IndexManagementTest, DuplicatesOfAUniqueIndexGoAsTheDataLostCallbackDecid
     EXPECT_EQ(names, row.remaining);
     ExpectSoundNowAndAfterReopen();
   }
+}
+
+TEST_F(IndexManagementTest, ADuplicateDroppedByABuildTakesItsWordsAndEmptiesItsBlobs) {
+  CreateTable("Words", true);
+  Append("a", 1, "apple pie");
+  Append("b", 2, "banana split");
+  Append("c", 1, "cherry tart and apple");
+  const Bytes dropped = LiveRecords().at(2).second;
+  EXPECT_EQ(cursor_.EstimateTextSearchCount(kNotes, "cherry"), 1);
+  EXPECT_EQ(cursor_.EstimateTextSearchCount(kNotes, "apple"), 2);
+  cursor_.AddSecondaryIndex(Index("ByRank", {kRank}, 0, true), true);
+  ASSERT_EQ(LiveRecords().size(), 2u);
+  EXPECT_EQ(cursor_.EstimateTextSearchCount(kNotes, "cherry"), 0);
+  EXPECT_EQ(cursor_.EstimateTextSearchCount(kNotes, "apple"), 1);
+  // The dropped record's chain no longer holds its value under the tag it had.
+  EXPECT_EQ(CodeOf([&] { cursor_.ReadBlobValue(kNotes, dropped); }), LEDRA_KEYORRECDELETED);
+  for (const auto& [slot, record] : LiveRecords()) {
+    EXPECT_TRUE(cursor_.CheckRecordTextWords(record, slot));
+  }
+  ExpectSoundNowAndAfterReopen();
 }
 
 TEST_F(IndexManagementTest, APrimaryIndexReplacesTheRecordIDIndexAndDeletingItBringsThatBack) {
