@@ -150,7 +150,7 @@ void TCursorFilters::Apply(TFilter* rebuild, bool rebuild_all, std::size_t left_
     const TReadScope read(cursor_);
     Rebuild(rebuild, rebuild_all, left_from);
   }
-  if (cursor_.ActiveIndex() != TDataCursor::kNoIndex) cursor_.SetToBegin();
+  cursor_.SetToBegin();
 }
 
 void TCursorFilters::Rebuild(TFilter* rebuild, bool rebuild_all, std::size_t left_from) {

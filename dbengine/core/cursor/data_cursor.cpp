@@ -98,6 +98,7 @@ void TDataCursor::CloseCursor(bool release) {
   TDataTable& table = *table_;
   filter_hooks_.reset();
   navigator_.reset();
+  natural_.reset();
   key_layout_.reset();
   active_index_ = kNoIndex;
   active_index_name_.clear();
@@ -139,6 +140,7 @@ void TDataCursor::StoreTextIndexParams() {
 
 void TDataCursor::DetachDirectory() {
   navigator_.reset();
+  natural_.reset();
   key_layout_.reset();
   active_index_ = kNoIndex;
   table_ = nullptr;

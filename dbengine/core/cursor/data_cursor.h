@@ -26,6 +26,7 @@
 #include "dbengine/core/cursor/field_list.h"
 #include "dbengine/core/cursor/index_navigator.h"
 #include "dbengine/core/cursor/key_layout.h"
+#include "dbengine/core/cursor/natural_navigator.h"
 #include "dbengine/core/cursor/stream_error_callback.h"
 #include "dbengine/core/cursor/text_index_params.h"
 #include "dbengine/core/engine/data_table.h"
@@ -282,9 +283,12 @@ class TDataCursor final : public TDirectoryClient {
 
   // --- Index selection ------------------------------------------------------------------------
   static constexpr std::int32_t kNoIndex = 255;
-  // Makes the index active (0 primary, 1..30 secondary, 31 text) with no range and no position:
-  // callers position afterwards. 8961 for an index the definitions do not hold or cannot key.
+  // Makes the index active (0 primary, 1..30 secondary, 31 text, kNoIndex natural order by
+  // physical record number) with no range and no position: callers position afterwards. 8961
+  // for an index the definitions do not hold or cannot key.
   void SelectIndex(std::int32_t index_number);
+  // Natural order is active: bookmarks are 4-byte physical record numbers and record numbers 0.
+  bool InNaturalOrder() const { return natural_ != nullptr; }
   // SelectIndex, then to the beginning.
   void SetIndexNumber(std::int32_t index_number);
   // The primary index for an empty name; nothing when the name is the active index's; 10022
@@ -646,6 +650,12 @@ class TDataCursor final : public TDirectoryClient {
   TIndexNavigator& Navigator() const;
   // Reads the current entry's record into the current-record buffer.
   void LoadCurrentRecord();
+  // Reads the slot's record, its number in bytes 1-4 and computed fields included.
+  void ReadSlotRecord(std::int32_t slot, std::vector<std::uint8_t>& record);
+  // Natural order: collects the live records the filters accept, in slot order.
+  void RebuildNaturalOrder();
+  void ResyncNaturalOrder();
+  bool SetToBookmarkInNaturalOrder(std::span<const std::uint8_t> bookmark, bool ignore_result);
   void CopyCurrentRecord(std::span<std::uint8_t> record) const;
   // FindKey's search once the key is built: a start of the key when partial.
   bool SearchBuiltKey(std::vector<std::uint8_t>& key, std::int32_t field_count, bool nearest,
@@ -724,6 +734,7 @@ class TDataCursor final : public TDirectoryClient {
   std::string active_index_name_;
   std::optional<TKeyLayout> key_layout_;
   std::unique_ptr<TIndexNavigator> navigator_;
+  std::unique_ptr<TNaturalNavigator> natural_;  // instead of navigator_ in natural order
   std::vector<std::uint8_t> current_record_;
   std::vector<std::uint8_t> before_image_;  // the record as it was when the edit began
   std::int32_t before_slot_ = 0;            // the before image's record number

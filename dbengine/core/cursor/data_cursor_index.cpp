@@ -16,10 +16,16 @@ namespace dbe {
 
 void TDataCursor::SelectIndex(std::int32_t index_number) {
   navigator_.reset();
+  natural_.reset();
   key_layout_.reset();
   active_index_ = kNoIndex;
   active_index_name_.clear();
   if (!Active()) return;
+  if (index_number == kNoIndex) {
+    natural_ = std::make_unique<TNaturalNavigator>();
+    RebuildNaturalOrder();
+    return;
+  }
   TIndexFile& index_file = table_->IndexFile();
   const bool defined = (index_number >= 0 && index_number <= index_file.GetIndexCount()) ||
                        index_number == kTextIndexEntry;
@@ -159,6 +165,7 @@ void TDataCursor::RebuildIndexes() {
   LoadTextIndexParams();  // their pages go with the rest: the rebuild writes them back
   ResetIndexFile();
   const std::int32_t saved_index = active_index_;
+  const bool natural = InNaturalOrder();
   std::vector<std::uint8_t> key;
   std::int32_t records = 0;
   for (std::int32_t index = 0; index <= index_file.GetIndexCount(); ++index) {
@@ -177,7 +184,7 @@ void TDataCursor::RebuildIndexes() {
   data_file.State().SetRecordCount(records);
   RebuildTextIndexWords();
   table_->IndexRebuilt = false;
-  if (saved_index != kNoIndex) SelectIndex(saved_index);
+  if (saved_index != kNoIndex || natural) SelectIndex(saved_index);
 }
 
 }  // namespace dbe

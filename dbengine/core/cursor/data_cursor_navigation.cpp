@@ -22,12 +22,21 @@ void TDataCursor::BeginRead() {
 void TDataCursor::ResetState() {
   StoreChangeCounts();
   if (filter_hooks_ != nullptr) filter_hooks_->TableChanged();
+  if (natural_ != nullptr) {
+    RebuildNaturalOrder();
+    ResyncNaturalOrder();
+    return;
+  }
   if (navigator_ == nullptr) return;
   navigator_->ComputeRangeBounds();
   Resync();
 }
 
 void TDataCursor::Resync() {
+  if (natural_ != nullptr) {
+    ResyncNaturalOrder();
+    return;
+  }
   TIndexNavigator& navigator = Navigator();
   if (navigator.HasCurrent()) {
     const std::vector<std::uint8_t> key = navigator.CurrentKey();
@@ -39,17 +48,19 @@ void TDataCursor::Resync() {
 }
 
 void TDataCursor::LoadCurrentRecord() {
-  current_record_.assign(static_cast<std::size_t>(GetRecordSize()), 0);
-  const std::int32_t slot = navigator_ == nullptr ? 0 : navigator_->CurrentReference();
+  ReadSlotRecord(GetPhysicalRecordNumber(), current_record_);
+}
+
+void TDataCursor::ReadSlotRecord(std::int32_t slot, std::vector<std::uint8_t>& record) {
+  record.assign(static_cast<std::size_t>(GetRecordSize()), 0);
   if (slot == 0) return;
   {
-    const TRecordHandle record(table_->DataFile(), slot);
-    const std::span<const std::uint8_t> bytes = record.Bytes();
-    std::copy_n(bytes.begin(), std::min(bytes.size(), current_record_.size()),
-                current_record_.begin());
+    const TRecordHandle stored(table_->DataFile(), slot);
+    const std::span<const std::uint8_t> bytes = stored.Bytes();
+    std::copy_n(bytes.begin(), std::min(bytes.size(), record.size()), record.begin());
   }
-  WriteInt32LE(slot, std::span(current_record_).subspan(1, 4));  // the record's own number
-  ComputeFields(current_record_);
+  WriteInt32LE(slot, std::span(record).subspan(1, 4));  // the record's own number
+  ComputeFields(record);
 }
 
 void TDataCursor::CopyCurrentRecord(std::span<std::uint8_t> record) const {
@@ -63,33 +74,47 @@ void TDataCursor::CopyCurrentRecord(std::span<std::uint8_t> record) const {
 
 void TDataCursor::SetToBegin() {
   TReadScope read(*this);
-  TIndexNavigator& navigator = Navigator();
-  navigator.ComputeRangeBounds();
-  navigator.MoveToFirst();
-  navigator.SetBof(true);
+  if (natural_ != nullptr) {
+    RebuildNaturalOrder();
+    natural_->MoveToFirst();
+    natural_->SetBof(true);
+  } else {
+    TIndexNavigator& navigator = Navigator();
+    navigator.ComputeRangeBounds();
+    navigator.MoveToFirst();
+    navigator.SetBof(true);
+  }
   LoadCurrentRecord();
 }
 
 void TDataCursor::SetToEnd() {
   TReadScope read(*this);
-  TIndexNavigator& navigator = Navigator();
-  navigator.ComputeRangeBounds();
-  navigator.MoveToLast();
-  navigator.SetEof(true);
+  if (natural_ != nullptr) {
+    RebuildNaturalOrder();
+    natural_->MoveToLast();
+    natural_->SetEof(true);
+  } else {
+    TIndexNavigator& navigator = Navigator();
+    navigator.ComputeRangeBounds();
+    navigator.MoveToLast();
+    navigator.SetEof(true);
+  }
   LoadCurrentRecord();
 }
 
 TErrorCode TDataCursor::GetNextRecord(std::span<std::uint8_t> record) {
   TReadScope read(*this);
-  TIndexNavigator& navigator = Navigator();
-  if (navigator.Bof()) {
-    navigator.MoveToFirst();
-  } else {
-    navigator.MoveBy(1);
-  }
-  LoadCurrentRecord();
-  if (navigator.Eof()) {
-    CopyCurrentRecord(record);
+  const auto step = [&](auto& navigator) {
+    if (navigator.Bof()) {
+      navigator.MoveToFirst();
+    } else {
+      navigator.MoveBy(1);
+    }
+    LoadCurrentRecord();
+    return navigator.Eof();
+  };
+  const bool at_end = natural_ != nullptr ? step(*natural_) : step(Navigator());
+  if (at_end) {
     if (!record.empty()) std::fill(record.begin(), record.end(), std::uint8_t{0});
     return kAtEnd;
   }
@@ -99,14 +124,17 @@ TErrorCode TDataCursor::GetNextRecord(std::span<std::uint8_t> record) {
 
 TErrorCode TDataCursor::GetPriorRecord(std::span<std::uint8_t> record) {
   TReadScope read(*this);
-  TIndexNavigator& navigator = Navigator();
-  if (navigator.Eof() && navigator.HasCurrent()) {
-    navigator.MoveToLast();
-  } else {
-    navigator.MoveBy(-1);
-  }
-  LoadCurrentRecord();
-  if (navigator.Bof()) {
+  const auto step = [&](auto& navigator) {
+    if (navigator.Eof() && navigator.HasCurrent()) {
+      navigator.MoveToLast();
+    } else {
+      navigator.MoveBy(-1);
+    }
+    LoadCurrentRecord();
+    return navigator.Bof();
+  };
+  const bool at_beginning = natural_ != nullptr ? step(*natural_) : step(Navigator());
+  if (at_beginning) {
     if (!record.empty()) std::fill(record.begin(), record.end(), std::uint8_t{0});
     return kAtBeginning;
   }
@@ -116,12 +144,22 @@ TErrorCode TDataCursor::GetPriorRecord(std::span<std::uint8_t> record) {
 
 void TDataCursor::MoveBy(std::int32_t n) {
   TReadScope read(*this);
-  Navigator().MoveBy(n);
+  if (natural_ != nullptr) {
+    natural_->MoveBy(n);
+  } else {
+    Navigator().MoveBy(n);
+  }
   LoadCurrentRecord();
 }
 
 bool TDataCursor::SetToRecordNumber(std::int32_t number) {
   TReadScope read(*this);
+  if (natural_ != nullptr) {
+    // Stands on the n-th record, yet the record number stays 0 in natural order.
+    natural_->MoveToNumber(number);
+    LoadCurrentRecord();
+    return GetRecordNumber() == number;
+  }
   TIndexNavigator& navigator = Navigator();
   const std::int64_t rank = std::int64_t{navigator.RangeFirst()} + number - 1;
   if (navigator.VisibleCount() == 0) {
@@ -141,12 +179,17 @@ bool TDataCursor::SetToRecordNumber(std::int32_t number) {
   return GetRecordNumber() == number;
 }
 
-std::int32_t TDataCursor::GetRecordCount() const { return Navigator().VisibleCount(); }
+std::int32_t TDataCursor::GetRecordCount() const {
+  return natural_ != nullptr ? natural_->VisibleCount() : Navigator().VisibleCount();
+}
 
-std::int32_t TDataCursor::GetRecordNumber() const { return Navigator().RecordNumber(); }
+std::int32_t TDataCursor::GetRecordNumber() const {
+  return natural_ != nullptr ? 0 : Navigator().RecordNumber();
+}
 
 std::int32_t TDataCursor::GetPhysicalRecordNumber() const {
-  return Navigator().CurrentReference();
+  if (natural_ != nullptr) return natural_->CurrentRecord();
+  return navigator_ == nullptr ? 0 : Navigator().CurrentReference();
 }
 
 std::int32_t TDataCursor::GetTableRecordCount() const {
@@ -154,14 +197,24 @@ std::int32_t TDataCursor::GetTableRecordCount() const {
   return table_->DataFile().State().RecordCount();
 }
 
-bool TDataCursor::Bof() const { return Navigator().Bof(); }
-bool TDataCursor::Eof() const { return Navigator().Eof(); }
+bool TDataCursor::Bof() const { return natural_ != nullptr ? natural_->Bof() : Navigator().Bof(); }
+bool TDataCursor::Eof() const { return natural_ != nullptr ? natural_->Eof() : Navigator().Eof(); }
 
-std::vector<std::uint8_t> TDataCursor::GetCurrentKey() const { return Navigator().CurrentKey(); }
+std::vector<std::uint8_t> TDataCursor::GetCurrentKey() const {
+  if (natural_ == nullptr) return Navigator().CurrentKey();
+  std::vector<std::uint8_t> key(4, 0);
+  WriteInt32LE(natural_->CurrentRecord(), key);
+  return key;
+}
 
 // --- Bookmarks ----------------------------------------------------------------------------------
 
 void TDataCursor::GetBookmark(std::span<std::uint8_t> bookmark) const {
+  if (natural_ != nullptr) {
+    std::fill(bookmark.begin(), bookmark.end(), std::uint8_t{0});
+    if (bookmark.size() >= 4) WriteInt32LE(natural_->CurrentRecord(), bookmark.first(4));
+    return;
+  }
   const std::vector<std::uint8_t>& key = Navigator().CurrentKey();
   std::fill(bookmark.begin(), bookmark.end(), std::uint8_t{0});
   if (Navigator().VisibleCount() == 0) return;
@@ -171,6 +224,7 @@ void TDataCursor::GetBookmark(std::span<std::uint8_t> bookmark) const {
 bool TDataCursor::SetToBookmark(std::span<const std::uint8_t> bookmark, bool ignore_result) {
   TReadScope read(*this);
   if (bookmark.size() < static_cast<std::size_t>(GetKeySize())) RaiseError(LEDRA_HEADERCORRUPT);
+  if (natural_ != nullptr) return SetToBookmarkInNaturalOrder(bookmark, ignore_result);
   SeekKey(bookmark.data(), true, ignore_result);
   LoadCurrentRecord();
   if (ignore_result) return true;
@@ -184,6 +238,11 @@ int TDataCursor::CompareBookmarks(std::span<const std::uint8_t> a,
   const std::int32_t size = GetKeySize();
   if (a.size() < static_cast<std::size_t>(size) || b.size() < static_cast<std::size_t>(size)) {
     RaiseError(LEDRA_HEADERCORRUPT);
+  }
+  if (natural_ != nullptr) {
+    const std::int32_t first = ReadInt32LE(a.first(4));
+    const std::int32_t second = ReadInt32LE(b.first(4));
+    return first > second ? 1 : (first < second ? -1 : 0);
   }
   return CompareKeys(a.data(), b.data(), size);
 }

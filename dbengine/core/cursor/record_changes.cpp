@@ -174,6 +174,12 @@ void TDataCursor::AbandonWrite(std::int32_t locked_slot, bool keep_before_image)
 // After a write the tree under the navigator changed: it stands again on the key of the current
 // record (the written one with reposition, else the one it stood on).
 void TDataCursor::Reposition(bool reposition) {
+  if (natural_ != nullptr) {
+    RebuildNaturalOrder();
+    if (reposition) natural_->Seek(ReadInt32LE(std::span(current_record_).subspan(1, 4)));
+    ResyncNaturalOrder();
+    return;
+  }
   if (navigator_ == nullptr) return;
   navigator_->ComputeRangeBounds();
   if (!reposition) {
