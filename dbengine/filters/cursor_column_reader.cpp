@@ -5,7 +5,7 @@
 
 #include "dbengine/core/base/error_codes.h"
 #include "dbengine/core/cursor/data_cursor.h"
-#include "dbengine/core/cursor/field_access.h"
+#include "dbengine/core/records/field_access.h"
 #include "dbengine/sql/node_values.h"
 
 namespace dbe {

@@ -5,8 +5,8 @@
 
 #include "dbengine/core/cursor/cursor_read_scope.h"
 #include "dbengine/core/cursor/data_cursor.h"
-#include "dbengine/core/cursor/index_navigator.h"
-#include "dbengine/core/cursor/record_handle.h"
+#include "dbengine/core/btree/index_navigator.h"
+#include "dbengine/core/records/record_handle.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/engine/data_table.h"

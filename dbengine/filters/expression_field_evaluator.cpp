@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "dbengine/core/cursor/data_cursor.h"
-#include "dbengine/core/cursor/field_access.h"
+#include "dbengine/core/records/field_access.h"
 #include "dbengine/sql/value_conversion.h"
 
 namespace dbe {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "dbengine/core/cursor/data_cursor.h"
-#include "dbengine/core/cursor/index_navigator.h"
+#include "dbengine/core/btree/index_navigator.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/index_file.h"

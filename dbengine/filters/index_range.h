@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dbengine/core/base/data_bitmap.h"
-#include "dbengine/core/cursor/key_layout.h"
+#include "dbengine/core/btree/key_layout.h"
 #include "dbengine/sql/exp_token.h"
 
 namespace dbe {

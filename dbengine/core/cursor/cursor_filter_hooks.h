@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "dbengine/core/cursor/visible_keys.h"
+#include "dbengine/core/btree/visible_keys.h"
 
 namespace dbe {
 

@@ -4,7 +4,7 @@
 
 #include "dbengine/core/cursor/cursor_read_scope.h"
 #include "dbengine/core/cursor/data_cursor.h"
-#include "dbengine/core/cursor/index_page_handle.h"
+#include "dbengine/core/btree/index_page_handle.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/index_file.h"
 

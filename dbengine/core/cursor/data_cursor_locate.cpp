@@ -5,7 +5,7 @@
 
 #include "dbengine/core/base/locale_text.h"
 #include "dbengine/core/cursor/data_cursor.h"
-#include "dbengine/core/cursor/field_access.h"
+#include "dbengine/core/records/field_access.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/index_file.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "dbengine/core/cursor/data_cursor.h"
-#include "dbengine/core/cursor/record_handle.h"
+#include "dbengine/core/records/record_handle.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/record_prefix.h"
 #include "dbengine/core/values/value_bytes.h"

@@ -5,7 +5,7 @@
 
 #include "dbengine/core/cursor/cursor_read_scope.h"
 #include "dbengine/core/cursor/data_cursor.h"
-#include "dbengine/core/cursor/record_handle.h"
+#include "dbengine/core/records/record_handle.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/values/value_bytes.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "dbengine/core/cursor/data_cursor.h"
-#include "dbengine/core/cursor/full_text_index.h"
-#include "dbengine/core/cursor/record_handle.h"
+#include "dbengine/core/textindex/full_text_index.h"
+#include "dbengine/core/records/record_handle.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/engine/data_table.h"

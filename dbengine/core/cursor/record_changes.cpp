@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "dbengine/core/cursor/data_cursor.h"
-#include "dbengine/core/cursor/index_tree.h"
-#include "dbengine/core/cursor/record_handle.h"
-#include "dbengine/core/cursor/record_write_guard.h"
+#include "dbengine/core/btree/index_tree.h"
+#include "dbengine/core/records/record_handle.h"
+#include "dbengine/core/records/record_write_guard.h"
 #include "dbengine/core/engine/data_directory.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "dbengine/core/cursor/data_cursor.h"
-#include "dbengine/core/cursor/index_tree.h"
+#include "dbengine/core/btree/index_tree.h"
 #include "dbengine/core/engine/data_directory.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/data_file.h"

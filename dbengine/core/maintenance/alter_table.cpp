@@ -11,7 +11,7 @@
 #include "dbengine/core/base/byte_functions.h"
 #include "dbengine/core/cursor/cursor_progress.h"
 #include "dbengine/core/cursor/data_cursor.h"
-#include "dbengine/core/cursor/record_handle.h"
+#include "dbengine/core/records/record_handle.h"
 #include "dbengine/core/cursor/table_definition_checks.h"
 #include "dbengine/core/engine/data_directory.h"
 #include "dbengine/core/engine/data_engine.h"

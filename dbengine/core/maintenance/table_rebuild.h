@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "dbengine/core/cursor/text_index_params.h"
+#include "dbengine/core/textindex/text_index_params.h"
 #include "dbengine/core/engine/data_table.h"
 
 namespace dbe {

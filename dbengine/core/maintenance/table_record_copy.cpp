@@ -5,7 +5,7 @@
 #include <tuple>
 #include <vector>
 
-#include "dbengine/core/cursor/blob_buffer.h"
+#include "dbengine/core/records/blob_buffer.h"
 #include "dbengine/core/cursor/cursor_progress.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/format/data_file.h"

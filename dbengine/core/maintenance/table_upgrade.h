@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dbengine/core/cursor/text_index_params.h"
+#include "dbengine/core/textindex/text_index_params.h"
 
 namespace dbe {
 

@@ -6,9 +6,9 @@
 
 #include "dbengine/core/base/engine_strings.h"
 #include "dbengine/core/cursor/data_cursor.h"
-#include "dbengine/core/cursor/field_access.h"
-#include "dbengine/core/cursor/index_tree.h"
-#include "dbengine/core/cursor/record_handle.h"
+#include "dbengine/core/records/field_access.h"
+#include "dbengine/core/btree/index_tree.h"
+#include "dbengine/core/records/record_handle.h"
 #include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/engine/engine_error.h"

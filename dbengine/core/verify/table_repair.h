@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dbengine/core/cursor/key_layout.h"
+#include "dbengine/core/btree/key_layout.h"
 #include "dbengine/core/verify/blob_chain_verifier.h"
 
 namespace dbe {

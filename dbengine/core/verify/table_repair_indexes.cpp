@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "dbengine/core/cursor/data_cursor.h"
-#include "dbengine/core/cursor/index_tree.h"
-#include "dbengine/core/cursor/record_handle.h"
+#include "dbengine/core/btree/index_tree.h"
+#include "dbengine/core/records/record_handle.h"
 #include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/data_file.h"

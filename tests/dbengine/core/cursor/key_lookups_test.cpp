@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dbengine/core/cursor/data_cursor.h"
-#include "dbengine/core/cursor/index_page_handle.h"
+#include "dbengine/core/btree/index_page_handle.h"
 #include "dbengine/core/format/index_file.h"
 #include "dbengine/core/format/index_page.h"
 #include "cursor_record_values.h"

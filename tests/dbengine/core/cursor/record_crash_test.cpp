@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dbengine/core/cursor/data_cursor.h"
-#include "dbengine/core/cursor/record_handle.h"
+#include "dbengine/core/records/record_handle.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/data_record.h"
 #include "disk_directory_fixture.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "dbengine/core/cursor/text_index_params.h"
+#include "dbengine/core/textindex/text_index_params.h"
 #include "dbengine/core/engine/text_index_words.h"
 #include "dbengine/core/values/bcd_currency.h"
 #include "platform/classlib/bcd.h"

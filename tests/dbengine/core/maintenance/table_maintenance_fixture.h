@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cursor/cursor_record_values.h"
-#include "dbengine/core/cursor/blob_buffer.h"
+#include "dbengine/core/records/blob_buffer.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/format/index_file.h"

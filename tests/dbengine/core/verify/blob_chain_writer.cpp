@@ -4,7 +4,7 @@
 #include <span>
 #include <stdexcept>
 
-#include "dbengine/core/cursor/record_handle.h"
+#include "dbengine/core/records/record_handle.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/blob_block.h"
 #include "dbengine/core/format/blob_file.h"

@@ -1,0 +1,320 @@
+#include "dbengine/core/btree/index_navigator.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dbengine/core/btree/index_page_handle.h"
+#include "dbengine/core/btree/index_page_search.h"
+#include "dbengine/core/btree/index_tree.h"
+#include "dbengine/core/format/index_file.h"
+
+namespace dbe {
+
+TIndexNavigator::TIndexNavigator(TIndexFile& file, const TKeyLayout& layout)
+    : file_(file), layout_(layout), current_key_(static_cast<std::size_t>(layout.KeySize()), 0) {
+  ComputeRangeBounds();
+}
+
+TIndexPageHandle TIndexNavigator::ReadPage(std::int32_t number) {
+  TIndexPageHandle page(file_, static_cast<std::uint8_t>(layout_.IndexNumber()), number);
+  if (page->EntryCount() == 0 || page->PageType() > kRootLeafPage) file_.RaiseCorrupt();
+  return page;
+}
+
+std::int32_t TIndexNavigator::TotalKeys() {
+  const std::int32_t root = file_.GetRootPage(layout_.IndexNumber());
+  return root == 0 ? 0 : ReadPage(root)->TotalKeys();
+}
+
+std::int32_t TIndexNavigator::CountKeysBelow(const std::uint8_t* key, std::int32_t length,
+                                            bool inclusive) {
+  std::int32_t number = file_.GetRootPage(layout_.IndexNumber());
+  if (number == 0) return 0;
+  std::int64_t below = 0;
+  for (std::int32_t level = 0;; ++level) {
+    if (level == kMaxTreeDepth) file_.RaiseCorrupt();
+    TIndexPageHandle page = ReadPage(number);
+    const std::int32_t last_counted = CountEntriesBelow(*page, layout_, key, length, inclusive);
+    if (IsLeafPageType(page->PageType())) return static_cast<std::int32_t>(below + last_counted);
+    // Children before the last counted separator lie wholly below; that child only in part.
+    if (last_counted == 0) return static_cast<std::int32_t>(below);
+    below += page->KeysBefore(last_counted);
+    number = page->GetReference(last_counted);
+  }
+}
+
+// --- Range --------------------------------------------------------------------------------------
+
+void TIndexNavigator::SetRange(const std::uint8_t* start_key, const std::uint8_t* end_key) {
+  const std::size_t size = static_cast<std::size_t>(layout_.KeySize());
+  range_start_.assign(start_key, start_key == nullptr ? start_key : start_key + size);
+  range_end_.assign(end_key, end_key == nullptr ? end_key : end_key + size);
+  range_active_ = true;
+  ComputeRangeBounds();
+}
+
+void TIndexNavigator::ResetRange() {
+  range_active_ = false;
+  range_start_.clear();
+  range_end_.clear();
+  ComputeRangeBounds();
+}
+
+void TIndexNavigator::SetVisibleKeys(const TVisibleKeys* keys) {
+  const bool changed = keys != visible_ ||
+                       (keys != nullptr && keys->Generation() != visible_generation_);
+  visible_ = keys;
+  visible_generation_ = keys == nullptr ? 0 : keys->Generation();
+  if (changed) ComputeRangeBounds();
+}
+
+void TIndexNavigator::ComputeRangeBounds() {
+  if (visible_ != nullptr) {
+    visible_generation_ = visible_->Generation();
+    range_last_ = visible_->Count();
+    range_first_ = range_last_ > 0 ? 1 : 0;
+    return;
+  }
+  const std::int32_t total = TotalKeys();
+  const std::int32_t size = layout_.KeySize();
+  range_first_ = total > 0 ? 1 : 0;
+  range_last_ = total;
+  if (!range_active_) return;
+  if (!range_start_.empty() && !range_end_.empty() &&
+      layout_.CompareKeys(range_start_.data(), range_end_.data(), size) > 0) {
+    range_first_ = range_last_ = 0;
+    return;
+  }
+  if (!range_start_.empty()) range_first_ = CountKeysBelow(range_start_.data(), size, false) + 1;
+  if (!range_end_.empty()) range_last_ = CountKeysBelow(range_end_.data(), size, true);
+  if (range_first_ > range_last_) range_first_ = range_last_ = 0;
+}
+
+std::int32_t TIndexNavigator::VisibleCount() const {
+  if (range_first_ <= 0 || range_last_ <= 0) return 0;
+  return range_last_ - range_first_ + 1;
+}
+
+std::int32_t TIndexNavigator::RecordNumber() const {
+  if (VisibleCount() == 0 || logical_ <= 0) return 0;
+  if (visible_ != nullptr) {
+    bool exact = false;
+    return std::min(VisiblePosition(exact), range_last_);
+  }
+  return logical_ - range_first_ + 1;
+}
+
+std::int32_t TIndexNavigator::VisiblePosition(bool& exact) const {
+  const std::int32_t position =
+      visible_->LowerBound(layout_, current_key_.data(), layout_.KeySize());
+  exact = position <= visible_->Count() &&
+          layout_.CompareKeys(visible_->Key(position), current_key_.data(), layout_.KeySize()) == 0;
+  return position;
+}
+
+void TIndexNavigator::StandOnVisible(std::int32_t position) {
+  // A list that went out of step with the tree (until its owner rebuilds it) leaves the
+  // position on the nearest key instead.
+  const std::int32_t total = TotalKeys();
+  if (total == 0) {
+    SetToNothing();
+    return;
+  }
+  const std::int32_t rank =
+      CountKeysBelow(visible_->Key(position), layout_.KeySize(), false) + 1;
+  DescendToRank(std::min(rank, total));
+}
+
+void TIndexNavigator::MoveVisibleBy(std::int32_t n) {
+  bool exact = false;
+  const std::int32_t position = VisiblePosition(exact);
+  // Off the list (the record left the view), the next key counts as the first step forward.
+  const std::int64_t target =
+      std::int64_t{position} + n - (!exact && n > 0 ? 1 : 0);
+  if (target > range_last_) {
+    MoveToLast();
+    eof_ = true;
+  } else if (target < range_first_) {
+    MoveToFirst();
+    bof_ = true;
+  } else {
+    StandOnVisible(static_cast<std::int32_t>(target));
+    bof_ = eof_ = false;
+  }
+}
+
+bool TIndexNavigator::SeekVisible(const std::uint8_t* key, std::int32_t length, bool nearest) {
+  const std::int32_t position = visible_->LowerBound(layout_, key, length);
+  const bool found = position <= visible_->Count() &&
+                     layout_.CompareKeys(visible_->Key(position), key, length) == 0;
+  if (!found && !nearest) return false;
+  if (position > visible_->Count()) {
+    MoveToLast();
+    eof_ = true;
+    return false;
+  }
+  StandOnVisible(position);
+  bof_ = eof_ = false;
+  return found;
+}
+
+// --- Moves --------------------------------------------------------------------------------------
+
+void TIndexNavigator::SetToNothing() {
+  page_ = entry_ = logical_ = reference_ = 0;
+  bof_ = eof_ = true;
+  std::fill(current_key_.begin(), current_key_.end(), std::uint8_t{0});
+}
+
+void TIndexNavigator::StandOn(std::int32_t page, std::int32_t entry, std::int32_t rank) {
+  TIndexPageHandle leaf = ReadPage(page);
+  StandOn(leaf, entry, rank);
+}
+
+void TIndexNavigator::StandOn(TIndexPageHandle& leaf, std::int32_t entry, std::int32_t rank) {
+  if (entry < 1 || entry > leaf->EntryCount() || !IsLeafPageType(leaf->PageType())) {
+    file_.RaiseCorrupt();
+  }
+  page_ = leaf.Number();
+  entry_ = entry;
+  logical_ = rank;
+  reference_ = leaf->GetReference(entry);
+  std::memcpy(current_key_.data(), leaf->GetEntryKey(entry), current_key_.size());
+}
+
+void TIndexNavigator::MoveToRank(std::int32_t rank) {
+  if (visible_ != nullptr) {
+    StandOnVisible(rank);
+  } else {
+    DescendToRank(rank);
+  }
+}
+
+void TIndexNavigator::DescendToRank(std::int32_t rank) {
+  std::int32_t number = file_.GetRootPage(layout_.IndexNumber());
+  if (number == 0) file_.RaiseCorrupt();
+  std::int32_t left = rank;  // keys still to pass
+  for (std::int32_t level = 0;; ++level) {
+    if (level == kMaxTreeDepth) file_.RaiseCorrupt();
+    TIndexPageHandle page = ReadPage(number);
+    if (IsLeafPageType(page->PageType())) {
+      StandOn(number, left, rank);
+      return;
+    }
+    const TPageSearch hit = SearchPageByPosition(*page, left);
+    left -= hit.KeysBefore;
+    const std::int32_t chosen = hit.Entry;
+    number = page->GetReference(chosen);
+  }
+}
+
+bool TIndexNavigator::MoveToFirst() {
+  if (VisibleCount() == 0) {
+    SetToNothing();
+    return false;
+  }
+  MoveToRank(range_first_);
+  bof_ = eof_ = false;
+  return true;
+}
+
+bool TIndexNavigator::MoveToLast() {
+  if (VisibleCount() == 0) {
+    SetToNothing();
+    return false;
+  }
+  MoveToRank(range_last_);
+  bof_ = eof_ = false;
+  return true;
+}
+
+bool TIndexNavigator::Step(TIndexPageHandle& page, bool forward) {
+  if (forward && entry_ < page->EntryCount()) {
+    StandOn(page, entry_ + 1, logical_ + 1);
+    return true;
+  }
+  if (!forward && entry_ > 1) {
+    StandOn(page, entry_ - 1, logical_ - 1);
+    return true;
+  }
+  const std::int32_t sibling = forward ? page->NextPage() : page->PrevPage();
+  if (sibling == 0) return false;
+  TIndexPageHandle next = ReadPage(sibling);
+  StandOn(next, forward ? 1 : next->EntryCount(), logical_ + (forward ? 1 : -1));
+  return true;
+}
+
+void TIndexNavigator::MoveBy(std::int32_t n) {
+  if (n == 0) return;
+  if (VisibleCount() == 0) {
+    SetToNothing();
+    return;
+  }
+  if (!HasCurrent()) {
+    if (n > 0) MoveToFirst(); else MoveToLast();
+    return;
+  }
+  if (visible_ != nullptr) {
+    MoveVisibleBy(n);
+    return;
+  }
+  const std::int64_t target = std::int64_t{logical_} + n;
+  if (target > range_last_) {
+    MoveToLast();
+    eof_ = true;
+    return;
+  }
+  if (target < range_first_) {
+    MoveToFirst();
+    bof_ = true;
+    return;
+  }
+  bof_ = eof_ = false;
+  // One step follows the leaf link; a stale page (the tree changed) falls back to a descent.
+  if ((n == 1 || n == -1) && page_ != 0) {
+    TIndexPageHandle page(file_, static_cast<std::uint8_t>(layout_.IndexNumber()), page_);
+    if (IsLeafPageType(page->PageType()) && entry_ <= page->EntryCount() &&
+        std::memcmp(page->GetEntryKey(entry_), current_key_.data(), current_key_.size()) == 0 &&
+        Step(page, n > 0)) {
+      return;
+    }
+  }
+  DescendToRank(static_cast<std::int32_t>(target));
+}
+
+bool TIndexNavigator::Seek(const std::uint8_t* key, std::int32_t length, bool nearest) {
+  if (VisibleCount() == 0) {
+    SetToNothing();
+    return false;
+  }
+  if (visible_ != nullptr) return SeekVisible(key, length, nearest);
+  const std::int32_t rank = CountKeysBelow(key, length, false) + 1;
+  if (rank < range_first_) {
+    if (nearest) MoveToFirst();
+    return false;
+  }
+  if (rank > range_last_) {
+    if (nearest) {
+      MoveToLast();
+      eof_ = true;
+    }
+    return false;
+  }
+  const std::int32_t saved_page = page_, saved_entry = entry_, saved_logical = logical_;
+  const std::vector<std::uint8_t> saved_key = current_key_;
+  const std::int32_t saved_reference = reference_;
+  DescendToRank(rank);
+  const bool found = layout_.CompareKeys(current_key_.data(), key, length) == 0;
+  if (found || nearest) {
+    bof_ = eof_ = false;
+    return found;
+  }
+  page_ = saved_page;
+  entry_ = saved_entry;
+  logical_ = saved_logical;
+  current_key_ = saved_key;
+  reference_ = saved_reference;
+  return false;
+}
+
+}  // namespace dbe

@@ -1,0 +1,119 @@
+// A position in the order of one index: the leaf page and entry of the current key, its rank
+// (logical position, 1-based) among all keys of the index, the BOF and EOF cracks, and an
+// optional key range whose bounds are ranks. Ranks come from the inner pages' subtree counts,
+// so moving to a record number, counting a range and finding a key's rank each take one
+// descent; single steps follow the leaf links.
+//
+// Cracks: with BOF set the position stands before the first key of the range (its page and
+// entry on that key), with EOF after the last; both set means there is no current key.
+// Requires for every operation: the caller holds the table's read lock, the index keeps
+// subtree counts, and the layout and file outlive the navigator.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "dbengine/core/btree/key_layout.h"
+#include "dbengine/core/btree/visible_keys.h"
+
+namespace dbe {
+
+class TIndexFile;
+class TIndexPageHandle;
+
+class TIndexNavigator {
+ public:
+  TIndexNavigator(TIndexFile& file, const TKeyLayout& layout);
+
+  // --- Filtered view -------------------------------------------------------------------------
+  // With a list, only its keys are in view and ranks within the view are list positions
+  // (RangeFirst 1, RangeLast its count); the key range is then the list builder's to apply.
+  // The list outlives its use here; a new list or generation recomputes the bounds.
+  void SetVisibleKeys(const TVisibleKeys* keys);
+  const TVisibleKeys* VisibleKeys() const { return visible_; }
+
+  // --- Range ---------------------------------------------------------------------------------
+  // Bounds the view to the keys from start to end (full keys, already filled behind their given
+  // part); either may be absent. Recomputes the bounds; the position is the caller's to set.
+  void SetRange(const std::uint8_t* start_key, const std::uint8_t* end_key);
+  void ResetRange();
+  bool RangeActive() const { return range_active_; }
+  // The bounds as set (empty: none).
+  const std::vector<std::uint8_t>& RangeStartKey() const { return range_start_; }
+  const std::vector<std::uint8_t>& RangeEndKey() const { return range_end_; }
+  // Ranks of the first and last key in view (first 0 when none are).
+  void ComputeRangeBounds();
+  std::int32_t RangeFirst() const { return range_first_; }
+  std::int32_t RangeLast() const { return range_last_; }
+  std::int32_t VisibleCount() const;
+
+  // --- Moves ---------------------------------------------------------------------------------
+  void SetToNothing();
+  // False (and no current key) when nothing is in view.
+  bool MoveToFirst();
+  bool MoveToLast();
+  // n keys on; past either end the position stays on the last (first) key in view with EOF
+  // (BOF) set.
+  void MoveBy(std::int32_t n);
+  // Stands on the rank within the whole index (the position within the visible list when one
+  // is set); requires RangeFirst() <= rank <= RangeLast().
+  void MoveToRank(std::int32_t rank);
+  // The key compared over length (a prefix of the key when shorter): true when a key equal over
+  // that length is in view, and the position stands on the first such key. Otherwise, with
+  // nearest, the position stands on the first key above it in view (the last key with EOF set
+  // when none is, the first key when the key lies below the range); without nearest it stays.
+  bool Seek(const std::uint8_t* key, std::int32_t length, bool nearest);
+
+  // --- The current key -----------------------------------------------------------------------
+  bool Bof() const { return bof_; }
+  bool Eof() const { return eof_; }
+  void SetBof(bool bof) { bof_ = bof; }
+  void SetEof(bool eof) { eof_ = eof; }
+  bool HasCurrent() const { return logical_ > 0; }
+  std::int32_t LogicalPosition() const { return logical_; }
+  // The rank within the range, 0 without a current key.
+  std::int32_t RecordNumber() const;
+  // The record number of the current leaf entry, 0 without one.
+  std::int32_t CurrentReference() const { return HasCurrent() ? reference_ : 0; }
+  // The current key (KeySize bytes); zeros without one.
+  const std::vector<std::uint8_t>& CurrentKey() const { return current_key_; }
+
+  // Keys of the index whose first length bytes are below (or, inclusive, not above) the key's.
+  std::int32_t CountKeysBelow(const std::uint8_t* key, std::int32_t length, bool inclusive);
+  std::int32_t TotalKeys();
+
+ private:
+  TIndexPageHandle ReadPage(std::int32_t number);
+  void DescendToRank(std::int32_t rank);
+  // Stands on the key of the list position, found in the tree.
+  void StandOnVisible(std::int32_t position);
+  // The list position of the current key, or of the first visible key above it (not exact).
+  std::int32_t VisiblePosition(bool& exact) const;
+  void MoveVisibleBy(std::int32_t n);
+  bool SeekVisible(const std::uint8_t* key, std::int32_t length, bool nearest);
+  // Takes the leaf entry as the current key.
+  void StandOn(std::int32_t page, std::int32_t entry, std::int32_t rank);
+  void StandOn(TIndexPageHandle& leaf, std::int32_t entry, std::int32_t rank);
+  // One key forward or back from the current entry of its page along the leaf links; false at
+  // the end of the index.
+  bool Step(TIndexPageHandle& page, bool forward);
+
+  TIndexFile& file_;
+  const TKeyLayout& layout_;
+  std::int32_t page_ = 0;
+  std::int32_t entry_ = 0;
+  std::int32_t logical_ = 0;
+  std::int32_t reference_ = 0;
+  bool bof_ = true;
+  bool eof_ = true;
+  bool range_active_ = false;
+  std::vector<std::uint8_t> range_start_;  // empty: no bound
+  std::vector<std::uint8_t> range_end_;
+  std::int32_t range_first_ = 0;
+  std::int32_t range_last_ = 0;
+  std::vector<std::uint8_t> current_key_;
+  const TVisibleKeys* visible_ = nullptr;
+  std::uint64_t visible_generation_ = 0;
+};
+
+}  // namespace dbe

@@ -1,0 +1,37 @@
+#include "dbengine/core/btree/index_page_handle.h"
+
+namespace dbe {
+
+TIndexPageHandle::TIndexPageHandle(TIndexFile& file, std::uint8_t index, std::int32_t number)
+    : file_(&file), page_(nullptr) {
+  if (number < 1 || number > file.GetLastBufferNumber()) file.RaiseCorrupt();
+  TBuffer* buffer = nullptr;
+  // Requires: the caller holds the table's lock and has refreshed, so no change test runs.
+  if (!file.GetBuffer(nullptr, index, number, false, TBufferedFile::kNoDirection, buffer)) {
+    file.RaiseCorrupt();
+  }
+  page_ = static_cast<TPage*>(buffer);
+}
+
+TIndexPageHandle TIndexPageHandle::Take(TIndexFile& file, std::uint8_t index) {
+  TPage* page = nullptr;
+  if (!file.TakeFreePage(nullptr, index, page)) file.RaiseCorrupt();
+  return TIndexPageHandle(file, page);
+}
+
+std::optional<TIndexPageHandle> TIndexPageHandle::TryRead(TIndexFile& file, TDataCursor* cursor,
+                                                          std::uint8_t index,
+                                                          std::int32_t number) {
+  if (number < 1 || number > file.GetLastBufferNumber()) file.RaiseCorrupt();
+  TBuffer* buffer = nullptr;
+  if (!file.GetBuffer(cursor, index, number, false, TBufferedFile::kNoDirection, buffer)) {
+    return std::nullopt;
+  }
+  return TIndexPageHandle(file, static_cast<TPage*>(buffer));
+}
+
+TIndexPageHandle::~TIndexPageHandle() {
+  if (page_ != nullptr) file_->ReleaseBuffer(page_);
+}
+
+}  // namespace dbe

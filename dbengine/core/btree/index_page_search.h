@@ -1,0 +1,58 @@
+// The searches inside one index page that the tree's descents, key searches, range bounds and
+// positioning by record number are built from. A page's entries 1..n ascend under the index's
+// key order; comparisons run over the first length bytes of the keys, so that a shorter length
+// searches by a start of the key. An inner entry holds the first key of its child and, unless
+// the index keeps no statistics, the number of keys below it.
+//
+// Every search raises the index file's corruption error (8965) on an empty page: a descent
+// cannot go on from one.
+#pragma once
+
+#include <cstdint>
+
+#include "dbengine/core/btree/key_layout.h"
+
+namespace dbe {
+
+class TPage;
+
+struct TPageSearch {
+  std::int32_t Entry = 0;  // the entry chosen; 0 or n + 1 where the search says so
+  bool Found = false;      // a leaf entry equal to the key over the compared length
+  std::int32_t KeysBefore = 0;  // keys of the entries left of Entry (counted searches)
+  bool Eof = false;        // the wanted key or position lies past the page's last entry
+};
+
+// The number of leading entries whose keys are below the key (inclusive: not above it).
+std::int32_t CountEntriesBelow(TPage& page, const TKeyLayout& layout, const std::uint8_t* key,
+                               std::int32_t length, bool inclusive);
+
+// Leaf: the entry equal to the key (Found), else the last entry below it (0: none).
+// Inner: the greatest entry not above the key, at least 1: the child to descend into.
+TPageSearch SearchPageExact(TPage& page, const TKeyLayout& layout, const std::uint8_t* key,
+                            std::int32_t length);
+// As exact, with KeysBefore for the running logical position. With nearest, a leaf search
+// that finds no equal entry moves to the first entry not below the key (Eof past the last).
+TPageSearch SearchPageCounted(TPage& page, const TKeyLayout& layout, const std::uint8_t* key,
+                              std::int32_t length, bool nearest);
+// Leaf: the first entry not below the key (n + 1 and Eof when there is none). Inner: the last
+// child whose first key is below the key (at least 1): every key below the key lies in it or
+// before it, so the KeysBefore of the levels add up to the keys below the key.
+TPageSearch SearchPageLowerBound(TPage& page, const TKeyLayout& layout, const std::uint8_t* key,
+                                 std::int32_t length);
+// Leaf: the last entry not above the key (0 when none is). Inner: the child that holds it
+// (at least 1). KeysBefore counts the keys before the entry chosen.
+TPageSearch SearchPageUpperBound(TPage& page, const TKeyLayout& layout, const std::uint8_t* key,
+                                 std::int32_t length);
+// A scan from entry 1 that stops at the first entry above end_key: the entry equal to the key
+// (Found), else the first entry not below it, else the last entry before the stop (Eof when the
+// stop came before any entry not below the key). KeysBefore counts the keys before the entry
+// chosen.
+TPageSearch SearchPageInRange(TPage& page, const TKeyLayout& layout, const std::uint8_t* key,
+                              const std::uint8_t* end_key, std::int32_t length);
+// The entry holding the position-th key below the page (1-based), adding up the entries'
+// counts; KeysBefore is the keys of the entries before it. A position past the page's keys
+// gives the last entry with Eof set.
+TPageSearch SearchPageByPosition(TPage& page, std::int32_t position);
+
+}  // namespace dbe

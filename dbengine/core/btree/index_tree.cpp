@@ -1,0 +1,200 @@
+#include "dbengine/core/btree/index_tree.h"
+
+#include <vector>
+
+#include "dbengine/core/base/error_codes.h"
+#include "dbengine/core/btree/index_page_entries.h"
+#include "dbengine/core/btree/index_page_handle.h"
+#include "dbengine/core/btree/index_page_search.h"
+#include "dbengine/core/format/index_file.h"
+
+namespace dbe {
+
+TIndexTree::TIndexTree(TIndexFile& file, const TKeyLayout& layout)
+    : file_(file), layout_(layout) {}
+
+std::uint8_t TIndexTree::Index() const {
+  return static_cast<std::uint8_t>(layout_.IndexNumber());
+}
+
+std::int32_t TIndexTree::RootPage() const { return file_.GetRootPage(layout_.IndexNumber()); }
+
+TIndexPageHandle TIndexTree::ReadPage(std::int32_t number) {
+  TIndexPageHandle page(file_, Index(), number);
+  // A search over an empty page, or a page of another kind, cannot go on.
+  if (page->EntryCount() == 0 || page->PageType() > kRootLeafPage) file_.RaiseCorrupt();
+  return page;
+}
+
+std::int32_t TIndexTree::TotalKeys() {
+  const std::int32_t root = RootPage();
+  if (root == 0) return 0;
+  return ReadPage(root)->TotalKeys();
+}
+
+// --- Searches inside one page -----------------------------------------------------------------
+
+std::int32_t TIndexTree::SearchInner(TPage& page, const std::uint8_t* key) const {
+  return SearchPageExact(page, layout_, key, KeyLength()).Entry;
+}
+
+std::int32_t TIndexTree::SearchLeaf(TPage& page, const std::uint8_t* key, bool& exact) const {
+  const TPageSearch hit = SearchPageExact(page, layout_, key, KeyLength());
+  exact = hit.Found;
+  return hit.Entry;
+}
+
+std::int32_t TIndexTree::Descend(const std::uint8_t* key, TCountChange change) {
+  std::int32_t number = RootPage();
+  if (number == 0) file_.RaiseCorrupt();
+  for (std::int32_t level = 0;; ++level) {
+    if (level == kMaxTreeDepth) file_.RaiseCorrupt();
+    TIndexPageHandle page = ReadPage(number);
+    const bool root = level == 0;
+    const std::uint8_t type = page->PageType();
+    // Roots only at the top, and nothing but roots there.
+    if (root != (type == kRootPage || type == kRootLeafPage)) file_.RaiseCorrupt();
+    if (IsLeafPageType(type)) {
+      path_[level] = {number, 0};
+      return level;
+    }
+    const std::int32_t position = SearchInner(*page, key);
+    path_[level] = {number, position};
+    if (change == TCountChange::kIncrement) page->IncCount(position);
+    if (change == TCountChange::kDecrement) page->DecCount(position);
+    number = page->GetReference(position);
+  }
+}
+
+bool TIndexTree::KeyExists(const std::uint8_t* key) {
+  if (RootPage() == 0) return false;
+  const std::int32_t level = Descend(key, TCountChange::kNone);
+  TIndexPageHandle leaf = ReadPage(path_[level].Page);
+  bool exact = false;
+  SearchLeaf(*leaf, key, exact);
+  return exact;
+}
+
+// --- Insertion --------------------------------------------------------------------------------
+
+void TIndexTree::InsertKey(const std::uint8_t* key, std::int32_t record_number) {
+  if (RootPage() == 0) {
+    TIndexPageHandle root = TIndexPageHandle::Take(file_, Index());
+    root->SetPageType(kRootLeafPage);
+    std::int32_t position = 0;
+    root->InsertEntry(key, position);
+    root->SetReference(position, record_number);
+    root->UpdateCompression(position, true, false);
+    file_.SetRootPage(layout_.IndexNumber(), root.Number());
+    return;
+  }
+  const std::int32_t level = Descend(key, TCountChange::kIncrement);
+  std::int32_t position = 0;
+  {
+    TIndexPageHandle leaf = ReadPage(path_[level].Page);
+    bool exact = false;
+    position = SearchLeaf(*leaf, key, exact);
+  }
+  InsertAt(level, position, key, record_number, 1);
+}
+
+void TIndexTree::InsertAt(std::int32_t level, std::int32_t position, const std::uint8_t* key,
+                          std::int32_t reference, std::int32_t count) {
+  TIndexPageHandle page = ReadPage(path_[level].Page);
+  page->InsertEntry(key, position);
+  page->SetReference(position, reference);
+  page->SetCount(position, count);
+  page->UpdateCompression(position, true, false);
+  path_[level].Position = position;
+  if (position == 1 && level > 0) UpdateSeparators(level, key);
+  if (page->IsOverfull()) Split(level, page);
+}
+
+void TIndexTree::UpdateSeparators(std::int32_t level, const std::uint8_t* first_key) {
+  const std::vector<std::uint8_t> key(first_key, first_key + KeyLength());
+  for (; level > 0; --level) {
+    const TPathStep& parent_step = path_[level - 1];
+    TIndexPageHandle parent = ReadPage(parent_step.Page);
+    parent->SetEntryKey(parent_step.Position, key.data());
+    if (parent_step.Position != 1) return;
+  }
+}
+
+void TIndexTree::Split(std::int32_t level, TIndexPageHandle& page) {
+  const std::int32_t total = page->EntryCount();
+  const std::int32_t keep = (total + 1) / 2;
+  const bool leaf = IsLeafPageType(page->PageType());
+  const bool was_root = page->PageType() == kRootPage || page->PageType() == kRootLeafPage;
+  if (was_root && level != 0) file_.RaiseCorrupt();
+
+  TIndexPageHandle added = TIndexPageHandle::Take(file_, Index());
+  added->SetPageType(leaf ? kLeafPage : kInnerPage);
+  page->SetPageType(leaf ? kLeafPage : kInnerPage);
+  SetPageEntries(*added, CopyPageEntries(*page, keep + 1, total - keep));
+  TruncatePageEntries(*page, keep);
+  if (leaf && IsCompressedLeaf(page->Format(), kLeafPage)) BalanceCompressedHalves(*page, *added);
+
+  const std::int32_t old_next = page->NextPage();
+  added->SetPrevPage(page.Number());
+  added->SetNextPage(old_next);
+  page->SetNextPage(added.Number());
+  if (old_next != 0) {
+    TIndexPageHandle next(file_, Index(), old_next);
+    next->SetPrevPage(added.Number());
+  }
+
+  if (was_root) {
+    GrowRoot(page, added);
+    return;
+  }
+  const TPathStep& parent_step = path_[level - 1];
+  {
+    TIndexPageHandle parent = ReadPage(parent_step.Page);
+    parent->SetCount(parent_step.Position, page->TotalKeys());
+  }
+  const std::vector<std::uint8_t> first_key = CopyPageEntries(*added, 1, 1);
+  InsertAt(level - 1, parent_step.Position, first_key.data(), added.Number(),
+           added->TotalKeys());
+}
+
+void TIndexTree::BalanceCompressedHalves(TPage& left, TPage& right) {
+  // Each move shifts one entry across; more moves than entries cannot help.
+  const std::int32_t limit = left.EntryCount() + right.EntryCount();
+  for (std::int32_t moves = 0; moves < limit; ++moves) {
+    if (left.IsOverfull() && !right.IsOverfull() && left.EntryCount() > 1) {
+      const std::int32_t last = left.EntryCount();
+      AddPageEntries(right, CopyPageEntries(left, last, 1), true);
+      TruncatePageEntries(left, last - 1);
+    } else if (right.IsOverfull() && !left.IsOverfull() && right.EntryCount() > 1) {
+      AddPageEntries(left, CopyPageEntries(right, 1, 1), false);
+      SetPageEntries(right, CopyPageEntries(right, 2, right.EntryCount() - 1));
+    } else {
+      break;
+    }
+  }
+  if (left.IsOverfull() || right.IsOverfull()) file_.RaiseCorrupt();
+}
+
+void TIndexTree::GrowRoot(TIndexPageHandle& left, TIndexPageHandle& right) {
+  TIndexPageHandle root = TIndexPageHandle::Take(file_, Index());
+  root->SetPageType(kRootPage);
+  const std::vector<std::uint8_t> left_key = CopyPageEntries(*left, 1, 1);
+  const std::vector<std::uint8_t> right_key = CopyPageEntries(*right, 1, 1);
+  std::int32_t position = 0;
+  root->InsertEntry(left_key.data(), position);
+  root->SetReference(position, left.Number());
+  root->SetCount(position, left->TotalKeys());
+  root->InsertEntry(right_key.data(), position);
+  root->SetReference(position, right.Number());
+  root->SetCount(position, right->TotalKeys());
+  root->UpdateCompression(position, true, false);
+  file_.SetRootPage(layout_.IndexNumber(), root.Number());
+}
+
+void TIndexTree::ReplaceKey(const std::uint8_t* old_key, const std::uint8_t* new_key,
+                            std::int32_t record_number) {
+  DeleteKey(old_key);
+  InsertKey(new_key, record_number);
+}
+
+}  // namespace dbe

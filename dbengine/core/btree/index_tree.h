@@ -1,0 +1,112 @@
+// The B+-tree of one index in the index file: exact lookup, insertion with page splits and new
+// roots, removal with merges, redistribution and shrinking roots, the separators and subtree
+// key counts that keep record numbers computable, and the consistency tests of verification.
+// Page layout: index_page_layout.h; keys and their order: key_layout.h.
+//
+// Every inner entry holds the first key of its child and, unless the index keeps no
+// statistics, the number of keys below it. Leaves are chained with their siblings of the same
+// level. A descent is at most kMaxTreeDepth levels deep; a deeper one means damaged pages.
+//
+// Requires for every operation: the caller holds the table's write (or, for the lookups and
+// tests, read) lock and the index file's definitions are loaded. Changed pages stay in the
+// file's cache until the table flushes; a failure leaves the pages changed so far there and
+// the caller's write fails as a whole.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "dbengine/core/btree/key_layout.h"
+
+namespace dbe {
+
+class TIndexFile;
+class TIndexPageHandle;
+class TPage;
+
+inline constexpr std::int32_t kMaxTreeDepth = 64;
+
+class TIndexTree {
+ public:
+  // The tree of the layout's index; both must outlive this object.
+  TIndexTree(TIndexFile& file, const TKeyLayout& layout);
+
+  // True when the exact key is in the index.
+  bool KeyExists(const std::uint8_t* key);
+  // The key with its record number.
+  void InsertKey(const std::uint8_t* key, std::int32_t record_number);
+  // 8965 when the key is not in the index.
+  void DeleteKey(const std::uint8_t* key);
+  // Removes a key known to be present (8965 when it is not, after counts changed on the way).
+  void RemoveKey(const std::uint8_t* key);
+  // 8965 when the old key is absent; else the old key goes and the new one comes.
+  void ReplaceKey(const std::uint8_t* old_key, const std::uint8_t* new_key,
+                  std::int32_t record_number);
+
+  // The key is present exactly, points at the record, and every separator on its way equals
+  // the first key of the child it leads to.
+  bool VerifyKeyEntry(const std::uint8_t* key, std::int32_t record_number);
+  // The subtree below the page is consistent: readable, non-empty pages, a first key equal to
+  // first_key when given, leaf references in 1..record_slots, separators equal to their
+  // children's first keys, keys in order, and (unless the index keeps no statistics) a key
+  // count equal to expected_count. A page met twice fails, so damaged links cannot loop.
+  bool VerifyIndexPage(std::int32_t page_number, const std::uint8_t* first_key,
+                       std::int32_t expected_count, std::int32_t record_slots);
+
+  // Puts every page of the tree on the free-page list, children before their parent, and
+  // empties the index. A page met twice or a descent past kMaxTreeDepth gives 8965.
+  void FreeAllPages();
+
+  std::int32_t RootPage() const;
+  // Keys in the index, from the root's counts (0 when empty). Requires: the index keeps counts.
+  std::int32_t TotalKeys();
+
+ private:
+  struct TPathStep {
+    std::int32_t Page = 0;
+    std::int32_t Position = 0;  // the entry taken at this level (1-based)
+  };
+  enum class TCountChange { kNone, kIncrement, kDecrement };
+
+  std::uint8_t Index() const;
+  std::int32_t KeyLength() const { return layout_.KeySize(); }
+  int Compare(const std::uint8_t* a, const std::uint8_t* b) const {
+    return layout_.CompareKeys(a, b, layout_.KeySize());
+  }
+  TIndexPageHandle ReadPage(std::int32_t number);
+  // Descends from the root to the leaf for the key, storing the path; returns the leaf's level.
+  std::int32_t Descend(const std::uint8_t* key, TCountChange change);
+  // The entry of an inner page whose key is the greatest not above the key (1 when all are).
+  std::int32_t SearchInner(TPage& page, const std::uint8_t* key) const;
+  // The last leaf entry not above the key, or 0; exact tells whether it equals the key.
+  std::int32_t SearchLeaf(TPage& page, const std::uint8_t* key, bool& exact) const;
+
+  // Puts an entry into the page of the level at the 0-based position and splits upwards.
+  void InsertAt(std::int32_t level, std::int32_t position, const std::uint8_t* key,
+                std::int32_t reference, std::int32_t count);
+  void Split(std::int32_t level, TIndexPageHandle& page);
+  void BalanceCompressedHalves(TPage& left, TPage& right);
+  void GrowRoot(TIndexPageHandle& left, TIndexPageHandle& right);
+  // The separators above the level take the key while it is the first entry of its page.
+  void UpdateSeparators(std::int32_t level, const std::uint8_t* first_key);
+
+  void RemoveAt(std::int32_t level, std::int32_t position);
+  void FreeEmptyPage(std::int32_t level, TIndexPageHandle& page);
+  void RebalanceInner(std::int32_t level, TIndexPageHandle& page);
+  void ShrinkRoot(TIndexPageHandle& root);
+  void Unlink(TPage& page);
+  void SetSeparator(std::int32_t level, std::int32_t position, TPage& child);
+
+  void FreeSubtree(std::int32_t page_number, std::int32_t depth, std::vector<bool>& visited);
+  bool VerifySubtree(std::int32_t page_number, const std::uint8_t* first_key,
+                     std::int32_t expected_count, std::int32_t record_slots, std::int32_t depth,
+                     std::vector<bool>& visited, std::vector<std::uint8_t>& last_key,
+                     bool& has_last_key);
+
+  TIndexFile& file_;
+  const TKeyLayout& layout_;
+  std::array<TPathStep, kMaxTreeDepth> path_{};
+};
+
+}  // namespace dbe

@@ -1,0 +1,134 @@
+// Removal from the B+-tree: a leaf keeps its entries until it is empty and then leaves the
+// tree; an inner page below half its capacity merges with, or takes entries from, the sibling
+// under the same parent; a root left with one child hands the root over to it.
+#include <vector>
+
+#include "dbengine/core/btree/index_page_entries.h"
+#include "dbengine/core/btree/index_page_handle.h"
+#include "dbengine/core/btree/index_tree.h"
+#include "dbengine/core/format/index_file.h"
+
+namespace dbe {
+
+void TIndexTree::DeleteKey(const std::uint8_t* key) {
+  if (!KeyExists(key)) file_.RaiseCorrupt();
+  RemoveKey(key);
+}
+
+void TIndexTree::RemoveKey(const std::uint8_t* key) {
+  const std::int32_t level = Descend(key, TCountChange::kDecrement);
+  std::int32_t position = 0;
+  {
+    TIndexPageHandle leaf = ReadPage(path_[level].Page);
+    bool exact = false;
+    position = SearchLeaf(*leaf, key, exact);
+    if (!exact) file_.RaiseCorrupt();
+  }
+  RemoveAt(level, position);
+}
+
+void TIndexTree::RemoveAt(std::int32_t level, std::int32_t position) {
+  TIndexPageHandle page = ReadPage(path_[level].Page);
+  page->UpdateCompression(position, false, false);
+  page->DeleteEntry(position);
+  path_[level].Position = position;
+  if (page->EntryCount() == 0) {
+    FreeEmptyPage(level, page);
+    return;
+  }
+  if (position == 1 && level > 0) {
+    const std::vector<std::uint8_t> first_key = CopyPageEntries(*page, 1, 1);
+    UpdateSeparators(level, first_key.data());
+  }
+  if (IsInnerPageType(page->PageType())) {
+    if (level == 0) {
+      if (page->EntryCount() == 1) ShrinkRoot(page);
+    } else if (page->EntryCount() * 2 < page->Capacity()) {
+      RebalanceInner(level, page);
+    }
+  }
+}
+
+void TIndexTree::Unlink(TPage& page) {
+  if (page.PrevPage() != 0) {
+    TIndexPageHandle prior(file_, Index(), page.PrevPage());
+    prior->SetNextPage(page.NextPage());
+  }
+  if (page.NextPage() != 0) {
+    TIndexPageHandle next(file_, Index(), page.NextPage());
+    next->SetPrevPage(page.PrevPage());
+  }
+}
+
+void TIndexTree::FreeEmptyPage(std::int32_t level, TIndexPageHandle& page) {
+  if (level == 0) {
+    file_.PutFreePage(*page);
+    file_.SetRootPage(layout_.IndexNumber(), 0);
+    return;
+  }
+  Unlink(*page);
+  file_.PutFreePage(*page);
+  RemoveAt(level - 1, path_[level - 1].Position);
+}
+
+void TIndexTree::ShrinkRoot(TIndexPageHandle& root) {
+  TIndexPageHandle child = ReadPage(root->GetReference(1));
+  child->SetPageType(IsLeafPageType(child->PageType()) ? kRootLeafPage : kRootPage);
+  child->SetPrevPage(0);
+  child->SetNextPage(0);
+  file_.SetRootPage(layout_.IndexNumber(), child.Number());
+  file_.PutFreePage(*root);
+}
+
+void TIndexTree::SetSeparator(std::int32_t level, std::int32_t position, TPage& child) {
+  TIndexPageHandle parent = ReadPage(path_[level].Page);
+  parent->SetEntryKey(position, child.GetEntryKey(1));
+  parent->SetCount(position, child.TotalKeys());
+}
+
+// The sibling is the neighbour under the same parent: the prior one unless the page is its
+// parent's first child. A page that is its parent's only child stays as it is.
+void TIndexTree::RebalanceInner(std::int32_t level, TIndexPageHandle& page) {
+  const std::int32_t parent_level = level - 1;
+  const std::int32_t position = path_[parent_level].Position;
+  std::int32_t sibling_position = 0;
+  std::int32_t sibling_number = 0;
+  {
+    TIndexPageHandle parent = ReadPage(path_[parent_level].Page);
+    if (parent->EntryCount() < 2) return;
+    sibling_position = position > 1 ? position - 1 : position + 1;
+    sibling_number = parent->GetReference(sibling_position);
+  }
+  const bool sibling_is_prior = sibling_position < position;
+  if (sibling_number != (sibling_is_prior ? page->PrevPage() : page->NextPage())) {
+    file_.RaiseCorrupt();
+  }
+  TIndexPageHandle sibling = ReadPage(sibling_number);
+  if (!IsInnerPageType(sibling->PageType())) file_.RaiseCorrupt();
+
+  const std::int32_t total = page->EntryCount() + sibling->EntryCount();
+  if (total < page->Capacity()) {
+    // Merge into the sibling; the emptied page leaves the level and the parent.
+    AddPageEntries(*sibling, CopyPageEntries(*page, 1, page->EntryCount()), !sibling_is_prior);
+    Unlink(*page);
+    file_.PutFreePage(*page);
+    SetSeparator(parent_level, sibling_position, *sibling);
+    RemoveAt(parent_level, position);
+    return;
+  }
+  // Share the entries: the sibling keeps the larger half.
+  TPage& left = sibling_is_prior ? *sibling : *page;
+  TPage& right = sibling_is_prior ? *page : *sibling;
+  std::vector<std::uint8_t> entries = CopyPageEntries(left, 1, left.EntryCount());
+  const std::vector<std::uint8_t> right_entries = CopyPageEntries(right, 1, right.EntryCount());
+  entries.insert(entries.end(), right_entries.begin(), right_entries.end());
+  const std::int32_t larger = (total + 1) / 2;
+  const std::int32_t left_count = sibling_is_prior ? larger : total - larger;
+  const std::size_t split = entries.size() / total * left_count;
+  SetPageEntries(left, std::vector<std::uint8_t>(entries.begin(), entries.begin() + split));
+  SetPageEntries(right, std::vector<std::uint8_t>(entries.begin() + split, entries.end()));
+  SetSeparator(parent_level, std::min(position, sibling_position), left);
+  SetSeparator(parent_level, std::max(position, sibling_position), right);
+}
+
+}  // namespace dbe

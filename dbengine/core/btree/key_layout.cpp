@@ -1,0 +1,160 @@
+#include "dbengine/core/btree/key_layout.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+
+#include "dbengine/core/base/byte_functions.h"
+#include "dbengine/core/base/locale_text.h"
+#include "dbengine/core/format/index_file_header.h"
+#include "dbengine/core/values/key_encoding.h"
+#include "dbengine/core/values/value_bytes.h"
+
+namespace dbe {
+namespace {
+
+// The text index's key: a 3-byte prefix, the word, the 4-byte reference part.
+constexpr std::int32_t kTextKeyPrefixBytes = 3;
+constexpr std::int32_t kTextKeyWordBytes = 61;
+
+std::optional<TFieldDescriptor> KeyFieldDefinition(std::uint16_t number,
+                                                   std::span<const TFieldDescriptor> fields) {
+  if (number == kRecordIDFieldNumber) return RecordIDDescriptor();
+  if (number == kRecordHashFieldNumber) return RecordHashDescriptor();
+  if (number == 0 || number > fields.size()) return std::nullopt;
+  return fields[number - 1];
+}
+
+int CompareText(std::uint32_t locale, const std::uint8_t* a, const std::uint8_t* b,
+                std::int32_t n) {
+  if (n <= 0) return 0;
+  const auto text = [n](const std::uint8_t* p) {
+    return std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
+  };
+  return CompareLocaleText(locale, text(a), text(b), false, n);
+}
+
+}  // namespace
+
+std::optional<TKeyLayout> TKeyLayout::Make(std::int32_t index_number,
+                                           const TIndexDescriptor& index,
+                                           std::span<const TFieldDescriptor> fields,
+                                           std::int32_t record_size, std::uint32_t locale) {
+  TKeyLayout layout;
+  layout.index_number_ = index_number;
+  layout.key_size_ = index.KeySize;
+  layout.unique_ = index.Unique;
+  layout.case_insensitive_ = index.CaseInsensitive;
+  layout.locale_ = locale;
+  if (layout.IsTextIndex()) {
+    if (index.KeySize != kTextIndexKeySize) return std::nullopt;
+    return layout;
+  }
+  std::int32_t width = 0;
+  for (std::int32_t i = 0; i < index.FieldCount && i < kMaxIndexFields; ++i) {
+    const std::optional<TFieldDescriptor> field = KeyFieldDefinition(index.FieldNumbers[i], fields);
+    if (!field || field->DataType == kDataTypeBlob) return std::nullopt;
+    TKeyField& key_field = layout.fields_.emplace_back();
+    key_field.Field = *field;
+    key_field.KeyWidth = GetKeySize(field->DataType, field->PhysicalSize);
+    key_field.Descending = index.DescendingFields[i];
+    key_field.IsString = field->DataType == kDataTypeString;
+    key_field.IsSystem = field->FieldNumber == kRecordIDFieldNumber ||
+                         field->FieldNumber == kRecordHashFieldNumber;
+    const std::int32_t value_offset = field->Offset + (key_field.IsSystem ? 0 : 1);
+    if (key_field.KeyWidth <= 0 || value_offset + field->PhysicalSize > record_size) {
+      return std::nullopt;
+    }
+    width += key_field.KeyWidth + 1;
+  }
+  if (!index.Unique) width += 4;
+  if (layout.fields_.empty() || width != index.KeySize) return std::nullopt;
+  return layout;
+}
+
+bool TKeyLayout::IsTextIndex() const { return index_number_ == kTextIndexEntry; }
+
+int TKeyLayout::CompareKeys(const std::uint8_t* a, const std::uint8_t* b,
+                            std::int32_t length) const {
+  length = std::min(length, key_size_);
+  if (IsTextIndex()) return CompareTextIndexKeys(a, b, length);
+  std::int32_t position = 0;
+  for (const TKeyField& field : fields_) {
+    if (position >= length) return 0;
+    const std::int32_t left = length - position;
+    int result = 0;
+    if (locale_ != 0 && field.IsString) {
+      // The presence byte follows the field's direction too, so that NULLs sit at the same
+      // end of a descending field whatever the table's locale.
+      result = CompareBytes(a + position, b + position, 1, field.Descending);
+      if (result == 0) {
+        result = CompareText(locale_, a + position + 1, b + position + 1,
+                             std::min(field.KeyWidth, left - 1));
+        if (field.Descending) result = -result;
+      }
+    } else {
+      result = CompareBytes(a + position, b + position, std::min(field.KeyWidth + 1, left),
+                            field.Descending);
+    }
+    if (result != 0) return result;
+    position += field.KeyWidth + 1;
+  }
+  // The RecordID suffix of an index that is not unique always ascends.
+  if (position < length) return CompareBytes(a + position, b + position, length - position, false);
+  return 0;
+}
+
+int TKeyLayout::CompareTextIndexKeys(const std::uint8_t* a, const std::uint8_t* b,
+                                     std::int32_t length) const {
+  int result = CompareBytes(a, b, std::min(length, kTextKeyPrefixBytes), false);
+  if (result != 0 || length <= kTextKeyPrefixBytes) return result;
+  result = CompareText(locale_, a + kTextKeyPrefixBytes, b + kTextKeyPrefixBytes,
+                       std::min(length - kTextKeyPrefixBytes, kTextKeyWordBytes));
+  constexpr std::int32_t kTailOffset = kTextKeyPrefixBytes + kTextKeyWordBytes;
+  if (result != 0 || length <= kTailOffset) return result;
+  return CompareBytes(a + kTailOffset, b + kTailOffset, length - kTailOffset, false);
+}
+
+void TKeyLayout::BuildKey(std::span<const std::uint8_t> record, std::span<std::uint8_t> key) const {
+  if (IsTextIndex() || key.size() < static_cast<std::size_t>(key_size_)) {
+    throw std::logic_error("BuildKey: no record key for this index");
+  }
+  std::fill(key.begin(), key.begin() + key_size_, std::uint8_t{0});
+  std::size_t position = 0;
+  for (const TKeyField& field : fields_) {
+    const TFieldDescriptor& definition = field.Field;
+    const std::size_t value_offset = definition.Offset + (field.IsSystem ? 0u : 1u);
+    const bool present = field.IsSystem || record[definition.Offset] != 0;
+    const std::span<std::uint8_t> destination = key.subspan(position, field.KeyWidth + 1u);
+    if (present) {
+      FieldValueToKey(definition.DataType, definition.PhysicalSize,
+                      record.subspan(value_offset, definition.PhysicalSize), destination,
+                      locale_, case_insensitive_);
+      destination[0] = 1;
+    }
+    position += field.KeyWidth + 1u;
+  }
+  if (!unique_) {
+    const std::int32_t record_id = ReadInt32LE(record.subspan(5, 4));
+    EncodeInt32Key(record_id, key.subspan(position, 4));
+  }
+}
+
+void TKeyLayout::FillKey(std::span<std::uint8_t> key, std::int32_t from, bool lowest) const {
+  const std::int32_t size = std::min<std::int32_t>(key_size_, static_cast<std::int32_t>(key.size()));
+  std::int32_t field_start = 0;
+  std::size_t field = 0;
+  for (std::int32_t at = 0; at < size; ++at) {
+    while (field < fields_.size() && at >= field_start + fields_[field].KeyWidth + 1) {
+      field_start += fields_[field].KeyWidth + 1;
+      ++field;
+    }
+    if (at < from) continue;
+    // The RecordID suffix ascends; each key field follows its own direction.
+    const bool descending = field < fields_.size() && fields_[field].Descending;
+    key[static_cast<std::size_t>(at)] = (lowest != descending) ? 0x00 : 0xFF;
+  }
+}
+
+}  // namespace dbe

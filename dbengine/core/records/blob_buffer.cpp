@@ -1,0 +1,29 @@
+#include "dbengine/core/records/blob_buffer.h"
+
+#include <limits>
+
+#include "dbengine/core/engine/data_engine.h"
+
+namespace dbe {
+
+TBlobBuffer::TBlobBuffer(const TFieldDescriptor& field, std::int32_t handle)
+    : Field(field), handle_(handle) {}
+
+void TBlobBuffer::SetSize(std::int32_t size) {
+  if (size == Size()) return;
+  Modified = true;
+  Data.resize(static_cast<std::size_t>(size < 0 ? 0 : size), 0);
+}
+
+std::vector<std::uint8_t> TBlobBuffer::StoredForm(TDataEngine& engine) const {
+  if (Field.Compression == 0 || Data.empty()) return Data;
+  return engine.Compress(Data, Field.Compression);
+}
+
+void TBlobBuffer::Decompress(TDataEngine& engine) {
+  if (Field.Compression == 0 || Data.empty()) return;
+  // Sizes are 32-bit: no value can inflate beyond that.
+  Data = engine.Decompress(Data, static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace dbe

@@ -1,0 +1,88 @@
+#include "dbengine/core/records/field_access.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "dbengine/core/base/locale_text.h"
+#include "dbengine/core/values/value_bytes.h"
+
+namespace dbe {
+
+bool IsSystemField(const TFieldDescriptor& field) {
+  return field.FieldNumber == kRecordIDFieldNumber || field.FieldNumber == kRecordHashFieldNumber;
+}
+
+std::int32_t FieldValueBytes(const TFieldDescriptor& field) {
+  return field.DataType == kDataTypeBlob ? 4 : field.PhysicalSize;
+}
+
+bool FieldFitsRecord(const TFieldDescriptor& field, std::int32_t record_size) {
+  const std::int32_t presence = IsSystemField(field) ? 0 : 1;
+  const std::int32_t stored = std::max<std::int32_t>(field.PhysicalSize, FieldValueBytes(field));
+  return std::int64_t{field.Offset} + presence + stored <= record_size;
+}
+
+bool ReadFieldValue(const TFieldDescriptor& field, std::span<const std::uint8_t> record,
+                    std::span<std::uint8_t> value) {
+  const bool system = IsSystemField(field);
+  const std::size_t value_offset = field.Offset + (system ? 0u : 1u);
+  const std::size_t size = static_cast<std::size_t>(FieldValueBytes(field));
+  if (!value.empty()) {
+    std::memcpy(value.data(), record.data() + value_offset, std::min(size, value.size()));
+  }
+  return !system && record[field.Offset] == 0;
+}
+
+namespace {
+
+void WriteString(const TFieldDescriptor& field, std::uint8_t* presence,
+                 std::span<const std::uint8_t> text, std::uint32_t locale) {
+  std::uint8_t* value = presence + 1;
+  std::memset(value, 0, field.PhysicalSize);
+  const std::size_t limit = std::min<std::size_t>(text.size(), field.PhysicalSize - 1u);
+  const auto end = std::find(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(limit),
+                             std::uint8_t{0});
+  std::string copy(text.begin(), end);
+  if (field.SubType != kSubTypeFixedChar) {
+    copy.erase(copy.find_last_not_of(' ') + 1);  // npos + 1 == 0 clears an all-blank text
+  }
+  if (field.CharCase == kCharCaseLower) LowerCaseLocale(locale, copy);
+  if (field.CharCase == kCharCaseUpper) UpperCaseLocale(locale, copy);
+  std::memcpy(value, copy.data(), copy.size());
+  *presence = value[0] != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+void WriteFieldValue(const TFieldDescriptor& field, std::span<std::uint8_t> record,
+                     std::optional<std::span<const std::uint8_t>> value, bool blob_empty,
+                     std::uint32_t locale) {
+  if (IsSystemField(field)) return;
+  std::uint8_t* presence = record.data() + field.Offset;
+  std::uint8_t* bytes = presence + 1;
+  if (!value) {
+    if (field.DataType != kDataTypeBlob) std::memset(bytes, 0, field.PhysicalSize);
+    *presence = 0;
+    return;
+  }
+  if (field.DataType == kDataTypeString) {
+    WriteString(field, presence, *value, locale);
+    return;
+  }
+  const std::size_t size = static_cast<std::size_t>(FieldValueBytes(field));
+  if (value->size() < size) throw std::out_of_range("WriteFieldValue: value shorter than field");
+  std::memcpy(bytes, value->data(), size);
+  if (field.DataType == kDataTypeBlob) {
+    if (ReadInt32LE(std::span<const std::uint8_t>(bytes, 4)) < 0) *presence = blob_empty ? 0 : 1;
+    return;
+  }
+  if (field.DataType == kDataTypeBoolean) {
+    const bool set = ReadUInt16LE(std::span<const std::uint8_t>(bytes, 2)) != 0;
+    WriteUInt16LE(set ? 1 : 0, std::span<std::uint8_t>(bytes, 2));
+  }
+  *presence = 1;
+}
+
+}  // namespace dbe

@@ -1,0 +1,16 @@
+#include "dbengine/core/records/record_handle.h"
+
+
+namespace dbe {
+
+TRecordHandle::TRecordHandle(TDataFile& file, std::int32_t slot) : file_(file) {
+  if (slot < 1 || slot > file.State().LastRecordNumber()) file.RaiseCorrupt();
+  TBuffer* buffer = nullptr;
+  // Requires: the caller holds the table's lock and has refreshed, so no change test runs.
+  if (!file.GetBuffer(nullptr, 0, slot, true, TBufferedFile::kForward, buffer)) {
+    file.RaiseCorrupt();
+  }
+  record_ = static_cast<TRecord*>(buffer);
+}
+
+}  // namespace dbe

@@ -1,0 +1,109 @@
+// The in-page searches on a leaf of known keys, on an inner page with subtree counts, and on an
+// empty page.
+#include <gtest/gtest.h>
+
+#include "dbengine/core/btree/index_page_search.h"
+#include "index_tree_fixture.h"
+
+namespace dbe {
+namespace {
+
+class IndexPageSearchTest : public IndexTreeTest {
+ protected:
+  // Unique titles k10, k20, ... : one leaf for five keys, several levels for many.
+  void InsertTens(std::int32_t count) {
+    MakeTree({.Unique = true});
+    for (std::int32_t i = 1; i <= count; ++i) tree_->InsertKey(Key({i * 10, 0}).data(), i);
+  }
+  std::int32_t Length() const { return layout_->KeySize(); }
+};
+
+TEST_F(IndexPageSearchTest, LeafSearchesFindEntriesBoundsAndTheirPositions) {
+  InsertTens(5);  // k10 k20 k30 k40 k50
+  TIndexPageHandle leaf(file_, kTitleIndex, tree_->RootPage());
+  ASSERT_TRUE(IsLeafPageType(leaf->PageType()));
+  const auto end = Key({35, 0});  // the range ends between k30 and k40
+  struct Case {
+    std::int32_t value;
+    TPageSearch exact, counted_nearest, lower, upper, in_range;
+  } cases[] = {
+      // value  exact          nearest           lower             upper         in range to k35
+      {5, {0, false, 0, false}, {1, false, 0, false}, {1, false, 0, false}, {0, false, 0, false},
+       {1, false, 0, false}},
+      {10, {1, true, 0, false}, {1, true, 0, false}, {1, false, 0, false}, {1, false, 0, false},
+       {1, true, 0, false}},
+      {25, {2, false, 1, false}, {3, false, 2, false}, {3, false, 2, false}, {2, false, 1, false},
+       {3, false, 2, false}},
+      {50, {5, true, 4, false}, {5, true, 4, false}, {5, false, 4, false}, {5, false, 4, false},
+       {3, false, 2, true}},
+      {55, {5, false, 4, false}, {6, false, 5, true}, {6, false, 5, true}, {5, false, 4, false},
+       {3, false, 2, true}},
+  };
+  const auto expect = [](const TPageSearch& got, const TPageSearch& want) {
+    EXPECT_EQ(got.Entry, want.Entry);
+    EXPECT_EQ(got.Found, want.Found);
+    EXPECT_EQ(got.KeysBefore, want.KeysBefore);
+    EXPECT_EQ(got.Eof, want.Eof);
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE("k" + std::to_string(row.value));
+    const auto key = Key({row.value, 0});
+    TPageSearch exact = SearchPageCounted(*leaf, *layout_, key.data(), Length(), false);
+    expect(exact, row.exact);
+    EXPECT_EQ(SearchPageExact(*leaf, *layout_, key.data(), Length()).Entry, row.exact.Entry);
+    expect(SearchPageCounted(*leaf, *layout_, key.data(), Length(), true), row.counted_nearest);
+    expect(SearchPageLowerBound(*leaf, *layout_, key.data(), Length()), row.lower);
+    expect(SearchPageUpperBound(*leaf, *layout_, key.data(), Length()), row.upper);
+    expect(SearchPageInRange(*leaf, *layout_, key.data(), end.data(), Length()), row.in_range);
+  }
+  // A shorter length compares a start of the key: over "k00000" every title is equal.
+  const auto key25 = Key({25, 0});
+  EXPECT_EQ(SearchPageLowerBound(*leaf, *layout_, key25.data(), 7).Entry, 1);
+  EXPECT_EQ(SearchPageUpperBound(*leaf, *layout_, key25.data(), 7).Entry, 5);
+  EXPECT_TRUE(SearchPageExact(*leaf, *layout_, key25.data(), 7).Found);
+}
+
+TEST_F(IndexPageSearchTest, InnerPagesChooseChildrenAndCountTheKeysBefore) {
+  InsertTens(400);
+  TIndexPageHandle root(file_, kTitleIndex, tree_->RootPage());
+  ASSERT_TRUE(IsInnerPageType(root->PageType()));
+  ASSERT_GE(root->EntryCount(), 2);
+  const std::int32_t first_of_second = root->GetCount(1) + 1;  // rank of the child's first key
+  const auto separator = Key({first_of_second * 10, 0});
+  const auto below_separator = Key({first_of_second * 10 - 5, 0});
+
+  EXPECT_EQ(SearchPageExact(*root, *layout_, separator.data(), Length()).Entry, 2);
+  EXPECT_EQ(SearchPageExact(*root, *layout_, below_separator.data(), Length()).Entry, 1);
+  const auto smallest = Key({1, 0});
+  EXPECT_EQ(SearchPageExact(*root, *layout_, smallest.data(), Length()).Entry, 1);
+  const TPageSearch counted = SearchPageCounted(*root, *layout_, separator.data(), Length(), true);
+  EXPECT_EQ(counted.Entry, 2);
+  EXPECT_EQ(counted.KeysBefore, root->GetCount(1));
+  // Keys below the separator all lie in the first child.
+  EXPECT_EQ(SearchPageLowerBound(*root, *layout_, separator.data(), Length()).Entry, 1);
+  EXPECT_EQ(SearchPageUpperBound(*root, *layout_, separator.data(), Length()).Entry, 2);
+
+  EXPECT_EQ(SearchPageByPosition(*root, 1).Entry, 1);
+  const TPageSearch second = SearchPageByPosition(*root, first_of_second);
+  EXPECT_EQ(second.Entry, 2);
+  EXPECT_EQ(second.KeysBefore, root->GetCount(1));
+  const TPageSearch last = SearchPageByPosition(*root, 400);
+  EXPECT_EQ(last.Entry, root->EntryCount());
+  EXPECT_FALSE(last.Eof);
+  EXPECT_TRUE(SearchPageByPosition(*root, 401).Eof);
+}
+
+TEST_F(IndexPageSearchTest, AnEmptyPageIsCorruption) {
+  InsertTens(1);
+  TIndexPageHandle empty = TIndexPageHandle::Take(file_, kTitleIndex);
+  empty->SetPageType(kLeafPage);
+  const auto key = Key({10, 0});
+  EXPECT_EQ(CodeOf([&] { SearchPageExact(*empty, *layout_, key.data(), Length()); }),
+            LEDRA_INDEXCORRUPT);
+  EXPECT_EQ(CodeOf([&] { SearchPageInRange(*empty, *layout_, key.data(), key.data(), Length()); }),
+            LEDRA_INDEXCORRUPT);
+  EXPECT_EQ(CodeOf([&] { SearchPageByPosition(*empty, 1); }), LEDRA_INDEXCORRUPT);
+}
+
+}  // namespace
+}  // namespace dbe

@@ -1,0 +1,105 @@
+// An index file on disk with one secondary index over Title VARCHAR(20) whose settings a test
+// chooses, its key layout and B-tree, and helpers that make keys from a number (the title
+// "k" + seven digits, or NULL) and read the keys of the leaf level back in order.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "dbengine/core/btree/index_page_handle.h"
+#include "dbengine/core/btree/index_tree.h"
+#include "dbengine/core/btree/key_layout.h"
+#include "dbengine/core/values/key_encoding.h"
+#include "index_file_fixture.h"
+
+namespace dbe {
+
+struct TTreeSettings {
+  bool Unique = false;
+  std::uint8_t Compression = kNoCompression;
+  bool Descending = false;
+};
+
+// A key as the test sees it: the title number (-1 for NULL) and the RecordID suffix.
+struct TTestKey {
+  std::int32_t Value = 0;
+  std::int32_t RecordID = 0;
+  bool operator==(const TTestKey&) const = default;
+};
+
+class IndexTreeTest : public IndexFileOnDisk {
+ protected:
+  static constexpr std::uint8_t kTitleIndex = 1;
+  static constexpr std::int32_t kRecordSize = 64;
+
+  void MakeTree(const TTreeSettings& settings) {
+    settings_ = settings;
+    fields_[0].Offset = 25;
+    fields_[0].PhysicalSize = 21;
+    fields_[1].Offset = 47;
+    fields_[1].PhysicalSize = 4;
+    TIndexDescriptor title = Index("ByTitle", {1}, settings.Unique ? 22 : 26, settings.Unique);
+    title.Compression = settings.Compression;
+    title.DescendingFields[0] = settings.Descending;
+    Create(DefaultPrimaryIndexDescriptor(), {title});
+    layout_ = TKeyLayout::Make(kTitleIndex, file_.GetIndexDescriptor(kTitleIndex), fields_,
+                               kRecordSize, 0);
+    ASSERT_TRUE(layout_.has_value());
+    tree_.emplace(file_, *layout_);
+  }
+
+  std::vector<std::uint8_t> Key(const TTestKey& key) const {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(layout_->KeySize()), 0);
+    if (key.Value >= 0) {
+      bytes[0] = 1;
+      std::snprintf(reinterpret_cast<char*>(bytes.data() + 1), 21, "k%07d", key.Value);
+    }
+    if (!settings_.Unique) EncodeInt32Key(key.RecordID, std::span(bytes).subspan(22, 4));
+    return bytes;
+  }
+
+  TTestKey Decode(const std::uint8_t* bytes) const {
+    TTestKey key{-1, 0};
+    if (bytes[0] != 0) key.Value = std::atoi(reinterpret_cast<const char*>(bytes + 2));
+    if (!settings_.Unique) {
+      const std::uint32_t raw = (std::uint32_t{bytes[22]} << 24) | (std::uint32_t{bytes[23]} << 16) |
+                                (std::uint32_t{bytes[24]} << 8) | bytes[25];
+      key.RecordID = static_cast<std::int32_t>(raw ^ 0x80000000u);
+    }
+    return key;
+  }
+
+  // The keys and references of the leaf level, walked from the leftmost leaf along the links.
+  std::vector<std::pair<TTestKey, std::int32_t>> LeafEntries() {
+    std::vector<std::pair<TTestKey, std::int32_t>> entries;
+    std::int32_t number = tree_->RootPage();
+    if (number == 0) return entries;
+    while (true) {
+      TIndexPageHandle page(file_, kTitleIndex, number);
+      if (IsLeafPageType(page->PageType())) break;
+      number = page->GetReference(1);
+    }
+    for (std::int32_t steps = 0; number != 0 && steps <= file_.GetLastBufferNumber(); ++steps) {
+      TIndexPageHandle page(file_, kTitleIndex, number);
+      for (std::int32_t n = 1; n <= page->EntryCount(); ++n) {
+        entries.emplace_back(Decode(page->GetEntryKey(n)), page->GetReference(n));
+      }
+      number = page->NextPage();
+    }
+    return entries;
+  }
+
+  bool VerifyRoot(std::int32_t expected_keys, std::int32_t record_slots) {
+    const std::int32_t root = tree_->RootPage();
+    if (root == 0) return expected_keys == 0;
+    return tree_->VerifyIndexPage(root, nullptr, expected_keys, record_slots);
+  }
+
+  TTreeSettings settings_;
+  std::optional<TKeyLayout> layout_;
+  std::optional<TIndexTree> tree_;
+};
+
+}  // namespace dbe

@@ -1,0 +1,234 @@
+// The B+-tree of one index: insertion, removal, separators, subtree counts and the
+// consistency tests, against std::multiset in a long randomized run with a fixed seed.
+#include "dbengine/core/btree/index_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+
+#include "index_tree_fixture.h"
+
+namespace dbe {
+namespace {
+
+// The expected order: by title (NULL first), reversed for a descending index; the RecordID
+// suffix always ascends.
+struct TExpectedOrder {
+  bool Descending = false;
+  bool operator()(const TTestKey& a, const TTestKey& b) const {
+    if (a.Value != b.Value) return Descending ? a.Value > b.Value : a.Value < b.Value;
+    return a.RecordID < b.RecordID;
+  }
+};
+
+struct TRandomRun {
+  const char* Name;
+  TTreeSettings Settings;
+};
+
+constexpr TRandomRun kRandomRuns[] = {
+    {"unique", {true, kNoCompression, false}},
+    {"unique, leading compression, descending", {true, kLeadingCompression, true}},
+    {"not unique", {false, kNoCompression, false}},
+    {"not unique, descending", {false, kNoCompression, true}},
+    {"not unique, trailing compression", {false, kTrailingCompression, false}},
+    {"not unique, both compressions, descending", {false, kFullCompression, true}},
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::int32_t kOperationsPerRun = 20000;  // sanitizers run the same paths slower
+#else
+constexpr std::int32_t kOperationsPerRun = 35000;  // 210,000 operations over the six runs
+#endif
+constexpr std::int32_t kCheckEvery = 5000;
+
+class IndexTreeRandomTest : public IndexTreeTest,
+                            public ::testing::WithParamInterface<TRandomRun> {};
+
+TEST_P(IndexTreeRandomTest, KeepsTheOrderAndCountsOfAMultiset) {
+  const TRandomRun& run = GetParam();
+  MakeTree(run.Settings);
+  std::mt19937 random(20261213);
+  std::multiset<TTestKey, TExpectedOrder> expected(TExpectedOrder{run.Settings.Descending});
+  std::vector<TTestKey> present;
+  std::set<std::int32_t> unique_values;
+  std::int32_t next_record_id = 1;
+  // Titles from a small range repeat in the non-unique index; NULL titles (-1) too.
+  const std::int32_t value_range = run.Settings.Unique ? 1000000 : 2000;
+
+  for (std::int32_t operation = 1; operation <= kOperationsPerRun; ++operation) {
+    // Grow for the first 60 % of the run, then shrink towards empty.
+    const bool growing = operation < kOperationsPerRun * 6 / 10;
+    const bool insert = present.empty() || (random() % 100) < (growing ? 65u : 30u);
+    if (insert) {
+      TTestKey key{static_cast<std::int32_t>(random() % value_range) - (run.Settings.Unique ? 0 : 1),
+                   next_record_id++};
+      if (run.Settings.Unique) {
+        if (!unique_values.insert(key.Value).second) continue;
+        key.RecordID = 0;
+      }
+      tree_->InsertKey(Key(key).data(), next_record_id - 1);
+      expected.insert(key);
+      present.push_back(key);
+    } else {
+      const std::size_t at = random() % present.size();
+      const TTestKey key = present[at];
+      present[at] = present.back();
+      present.pop_back();
+      tree_->DeleteKey(Key(key).data());
+      expected.erase(expected.find(key));
+      unique_values.erase(key.Value);
+    }
+    if (operation % kCheckEvery == 0) {
+      SCOPED_TRACE(run.Name + std::string(" after ") + std::to_string(operation));
+      ASSERT_TRUE(VerifyRoot(static_cast<std::int32_t>(expected.size()), next_record_id));
+      ASSERT_EQ(tree_->TotalKeys(), static_cast<std::int32_t>(expected.size()));
+    }
+  }
+  const auto entries = LeafEntries();
+  ASSERT_EQ(entries.size(), expected.size());
+  auto wanted = expected.begin();
+  for (const auto& [key, reference] : entries) {
+    ASSERT_EQ(key, *wanted) << run.Name;
+    ++wanted;
+  }
+  // Drained, the index is empty again and its pages are all free.
+  for (const TTestKey& key : present) tree_->DeleteKey(Key(key).data());
+  EXPECT_EQ(tree_->RootPage(), 0);
+  file_.FlushBuffers();
+  file_.WriteHeader(true);
+  Reopen();
+  file_.FieldDefinitions = &fields_;
+  EXPECT_TRUE(file_.VerifyHeader(nullptr));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, IndexTreeRandomTest, ::testing::ValuesIn(kRandomRuns));
+
+TEST_F(IndexTreeTest, TheFirstKeyMakesARootLeafAndTheLastOneFreesIt) {
+  MakeTree({});
+  const auto key = Key({7, 1});
+  tree_->InsertKey(key.data(), 1);
+  const std::int32_t root = tree_->RootPage();
+  ASSERT_NE(root, 0);
+  {
+    TIndexPageHandle page(file_, kTitleIndex, root);
+    EXPECT_EQ(page->PageType(), kRootLeafPage);
+    EXPECT_EQ(page->EntryCount(), 1);
+  }
+  EXPECT_TRUE(tree_->KeyExists(key.data()));
+  EXPECT_TRUE(tree_->VerifyKeyEntry(key.data(), 1));
+  EXPECT_FALSE(tree_->VerifyKeyEntry(key.data(), 2));
+  tree_->DeleteKey(key.data());
+  EXPECT_EQ(tree_->RootPage(), 0);
+  EXPECT_EQ(file_.GetFreePage(), root);
+  EXPECT_FALSE(tree_->KeyExists(key.data()));
+}
+
+TEST_F(IndexTreeTest, AscendingInsertsSplitLeavesInHalvesUnderANewRoot) {
+  MakeTree({});
+  // (1024 - 13) / (26 + 4) = 33 keys fill a leaf; the 34th splits it 17 / 17.
+  for (std::int32_t value = 0; value < 34; ++value) {
+    tree_->InsertKey(Key({value, value + 1}).data(), value + 1);
+  }
+  TIndexPageHandle root(file_, kTitleIndex, tree_->RootPage());
+  ASSERT_EQ(root->PageType(), kRootPage);
+  ASSERT_EQ(root->EntryCount(), 2);
+  EXPECT_EQ(root->GetCount(1), 17);
+  EXPECT_EQ(root->GetCount(2), 17);
+  EXPECT_EQ(Decode(root->GetEntryKey(2)), (TTestKey{17, 18}));
+  TIndexPageHandle left(file_, kTitleIndex, root->GetReference(1));
+  TIndexPageHandle right(file_, kTitleIndex, root->GetReference(2));
+  EXPECT_EQ(left->PageType(), kLeafPage);
+  EXPECT_EQ(left->NextPage(), right.Number());
+  EXPECT_EQ(right->PrevPage(), left.Number());
+  EXPECT_TRUE(VerifyRoot(34, 34));
+}
+
+TEST_F(IndexTreeTest, AKeyBelowAllOthersBecomesEverySeparatorOnItsPath) {
+  MakeTree({});
+  for (std::int32_t value = 10; value < 2000; ++value) {
+    tree_->InsertKey(Key({value, value}).data(), value);
+  }
+  const auto smallest = Key({-1, 5000});  // NULL sorts first
+  tree_->InsertKey(smallest.data(), 5000);
+  std::int32_t number = tree_->RootPage();
+  std::int32_t levels = 0;
+  while (true) {
+    TIndexPageHandle page(file_, kTitleIndex, number);
+    EXPECT_EQ(Decode(page->GetEntryKey(1)), (TTestKey{-1, 5000}));
+    ++levels;
+    if (IsLeafPageType(page->PageType())) break;
+    number = page->GetReference(1);
+  }
+  EXPECT_GE(levels, 3);
+  EXPECT_TRUE(tree_->VerifyKeyEntry(smallest.data(), 5000));
+  EXPECT_TRUE(VerifyRoot(1991, 5000));
+}
+
+TEST_F(IndexTreeTest, RemovingOrReplacingAnAbsentKeyIsCorruption) {
+  MakeTree({});
+  tree_->InsertKey(Key({1, 1}).data(), 1);
+  EXPECT_EQ(CodeOf([&] { tree_->DeleteKey(Key({2, 2}).data()); }), LEDRA_INDEXCORRUPT);
+  EXPECT_EQ(CodeOf([&] { tree_->ReplaceKey(Key({2, 2}).data(), Key({3, 3}).data(), 3); }),
+            LEDRA_INDEXCORRUPT);
+  tree_->ReplaceKey(Key({1, 1}).data(), Key({4, 1}).data(), 1);
+  EXPECT_FALSE(tree_->KeyExists(Key({1, 1}).data()));
+  EXPECT_TRUE(tree_->VerifyKeyEntry(Key({4, 1}).data(), 1));
+}
+
+TEST_F(IndexTreeTest, TwoEqualTitlesInANonUniqueIndexAreOrderedByRecordID) {
+  MakeTree({});
+  tree_->InsertKey(Key({5, 9}).data(), 2);
+  tree_->InsertKey(Key({5, -3}).data(), 1);
+  const auto entries = LeafEntries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].first, (TTestKey{5, -3}));
+  EXPECT_EQ(entries[1].first, (TTestKey{5, 9}));
+}
+
+TEST_F(IndexTreeTest, ALoopOfInnerPagesStopsAtTheDepthLimit) {
+  MakeTree({});
+  for (std::int32_t value = 0; value < 100; ++value) {
+    tree_->InsertKey(Key({value, value + 1}).data(), value + 1);
+  }
+  // The root's first child is turned into an inner page that leads to itself.
+  const std::int32_t root = tree_->RootPage();
+  std::int32_t child = 0;
+  {
+    TIndexPageHandle page(file_, kTitleIndex, root);
+    child = page->GetReference(1);
+  }
+  {
+    TIndexPageHandle page(file_, kTitleIndex, child);
+    page->SetPageType(kInnerPage);
+    for (std::int32_t n = 1; n <= page->EntryCount(); ++n) page->SetReference(n, child);
+  }
+  const auto key = Key({0, 1});
+  EXPECT_EQ(CodeOf([&] { tree_->KeyExists(key.data()); }), LEDRA_INDEXCORRUPT);
+  EXPECT_EQ(CodeOf([&] { tree_->InsertKey(key.data(), 1); }), LEDRA_INDEXCORRUPT);
+  EXPECT_FALSE(tree_->VerifyKeyEntry(key.data(), 1));
+  EXPECT_FALSE(VerifyRoot(100, 100));
+}
+
+TEST_F(IndexTreeTest, VerificationFindsAWrongCountReferenceOrSeparator) {
+  MakeTree({});
+  for (std::int32_t value = 0; value < 200; ++value) {
+    tree_->InsertKey(Key({value, value + 1}).data(), value + 1);
+  }
+  ASSERT_TRUE(VerifyRoot(200, 200));
+  EXPECT_FALSE(VerifyRoot(199, 200));  // the expected total
+  EXPECT_FALSE(VerifyRoot(200, 150));  // references beyond the record slots
+  TIndexPageHandle root(file_, kTitleIndex, tree_->RootPage());
+  root->IncCount(2);
+  EXPECT_FALSE(VerifyRoot(201, 200));
+  root->DecCount(2);
+  const auto wrong = Key({1000, 1});
+  root->SetEntryKey(2, wrong.data());
+  EXPECT_FALSE(VerifyRoot(200, 200));
+}
+
+}  // namespace
+}  // namespace dbe
