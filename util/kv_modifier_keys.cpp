@@ -3,58 +3,80 @@
 namespace {
 
 using desktop::KeyDirection;
+using util::ModifierWasDown;
 
-void Press(desktop::Keyboard& keyboard, desktop::VirtualKey key) {
-  keyboard.SendKey(key, KeyDirection::kDown);
+// A modifier by its two keys. Sending the generic key would press or release only the left
+// one, so every press and release names the key itself.
+struct Modifier {
+  desktop::VirtualKey left;
+  desktop::VirtualKey right;
+};
+
+constexpr Modifier kCtrl{desktop::kVkLeftControl, desktop::kVkRightControl};
+constexpr Modifier kAlt{desktop::kVkLeftMenu, desktop::kVkRightMenu};
+constexpr Modifier kShift{desktop::kVkLeftShift, desktop::kVkRightShift};
+
+ModifierWasDown Read(const desktop::Keyboard& keyboard, Modifier modifier) {
+  return {keyboard.IsKeyDown(modifier.left), keyboard.IsKeyDown(modifier.right)};
 }
 
-void Release(desktop::Keyboard& keyboard, desktop::VirtualKey key) {
-  keyboard.SendKey(key, KeyDirection::kUp);
+void ReleaseIfDown(desktop::Keyboard& keyboard, desktop::VirtualKey key) {
+  if (keyboard.IsKeyDown(key)) keyboard.SendKey(key, KeyDirection::kUp);
+}
+
+void ReleaseKeys(desktop::Keyboard& keyboard, Modifier modifier) {
+  ReleaseIfDown(keyboard, modifier.left);
+  ReleaseIfDown(keyboard, modifier.right);
 }
 
 void PressAgainIfUp(desktop::Keyboard& keyboard, desktop::VirtualKey key, bool wasDown) {
-  if (wasDown && !keyboard.IsKeyDown(key)) Press(keyboard, key);
+  if (wasDown && !keyboard.IsKeyDown(key)) keyboard.SendKey(key, KeyDirection::kDown);
+}
+
+void PressAgainIfUp(desktop::Keyboard& keyboard, Modifier modifier, ModifierWasDown wasDown) {
+  PressAgainIfUp(keyboard, modifier.left, wasDown.left);
+  PressAgainIfUp(keyboard, modifier.right, wasDown.right);
 }
 
 }  // namespace
 
-bool Kvb_ClearKeyStats_ForceControl(desktop::Keyboard& keyboard, bool& ctrlWasDown,
-                                    bool& altWasDown, bool& shiftWasDown) {
-  ctrlWasDown = keyboard.IsKeyDown(desktop::kVkControl);
-  altWasDown = keyboard.IsKeyDown(desktop::kVkMenu);
-  shiftWasDown = keyboard.IsKeyDown(desktop::kVkShift);
-  if (!ctrlWasDown) Press(keyboard, desktop::kVkControl);
-  if (altWasDown) Release(keyboard, desktop::kVkMenu);
-  if (shiftWasDown) Release(keyboard, desktop::kVkShift);
+bool Kvb_ClearKeyStats_ForceControl(desktop::Keyboard& keyboard, ModifierWasDown& ctrlWasDown,
+                                    ModifierWasDown& altWasDown, ModifierWasDown& shiftWasDown) {
+  ctrlWasDown = Read(keyboard, kCtrl);
+  altWasDown = Read(keyboard, kAlt);
+  shiftWasDown = Read(keyboard, kShift);
+  if (!ctrlWasDown) keyboard.SendKey(kCtrl.left, KeyDirection::kDown);
+  ReleaseKeys(keyboard, kAlt);
+  ReleaseKeys(keyboard, kShift);
   return keyboard.IsKeyDown(desktop::kVkControl);
 }
 
-void Kvb_RestoreKeyStats_UnForceControl(desktop::Keyboard& keyboard, bool ctrlWasDown,
-                                        bool altWasDown, bool shiftWasDown, bool releaseAll) {
-  if (releaseAll || (!ctrlWasDown && keyboard.IsKeyDown(desktop::kVkControl))) {
-    Release(keyboard, desktop::kVkControl);
-  }
+void Kvb_RestoreKeyStats_UnForceControl(desktop::Keyboard& keyboard, ModifierWasDown ctrlWasDown,
+                                        ModifierWasDown altWasDown, ModifierWasDown shiftWasDown,
+                                        bool releaseAll) {
+  if (releaseAll || !ctrlWasDown) ReleaseKeys(keyboard, kCtrl);
   if (releaseAll) return;
-  PressAgainIfUp(keyboard, desktop::kVkMenu, altWasDown);
-  PressAgainIfUp(keyboard, desktop::kVkShift, shiftWasDown);
+  PressAgainIfUp(keyboard, kAlt, altWasDown);
+  PressAgainIfUp(keyboard, kShift, shiftWasDown);
 }
 
-void Kvb_ReleaseModifierKeys(desktop::Keyboard& keyboard, bool& ctrlWasDown, bool& altWasDown,
-                             bool& shiftWasDown) {
-  ctrlWasDown = keyboard.IsKeyDown(desktop::kVkControl);
-  altWasDown = keyboard.IsKeyDown(desktop::kVkMenu);
-  shiftWasDown = keyboard.IsKeyDown(desktop::kVkShift);
-  if (ctrlWasDown) Release(keyboard, desktop::kVkControl);
-  if (altWasDown) Release(keyboard, desktop::kVkMenu);
-  if (shiftWasDown) Release(keyboard, desktop::kVkShift);
+void Kvb_ReleaseModifierKeys(desktop::Keyboard& keyboard, ModifierWasDown& ctrlWasDown,
+                             ModifierWasDown& altWasDown, ModifierWasDown& shiftWasDown) {
+  ctrlWasDown = Read(keyboard, kCtrl);
+  altWasDown = Read(keyboard, kAlt);
+  shiftWasDown = Read(keyboard, kShift);
+  ReleaseKeys(keyboard, kCtrl);
+  ReleaseKeys(keyboard, kAlt);
+  ReleaseKeys(keyboard, kShift);
 }
 
-void Kvb_RestoreModifierKeys(desktop::Keyboard& keyboard, bool ctrlWasDown, bool altWasDown,
-                             bool shiftWasDown, bool noAltShift) {
-  PressAgainIfUp(keyboard, desktop::kVkControl, ctrlWasDown);
+void Kvb_RestoreModifierKeys(desktop::Keyboard& keyboard, ModifierWasDown ctrlWasDown,
+                             ModifierWasDown altWasDown, ModifierWasDown shiftWasDown,
+                             bool noAltShift) {
+  PressAgainIfUp(keyboard, kCtrl, ctrlWasDown);
   if (noAltShift) return;
-  PressAgainIfUp(keyboard, desktop::kVkMenu, altWasDown);
-  PressAgainIfUp(keyboard, desktop::kVkShift, shiftWasDown);
+  PressAgainIfUp(keyboard, kAlt, altWasDown);
+  PressAgainIfUp(keyboard, kShift, shiftWasDown);
 }
 
 namespace util {

@@ -6,23 +6,40 @@
 
 #include "platform/desktop/keyboard.h"
 
-// Records the three keys; presses Ctrl when it was up, releases Alt and Shift when they were
-// down. Returns whether Ctrl is down now.
-bool Kvb_ClearKeyStats_ForceControl(desktop::Keyboard& keyboard, bool& ctrlWasDown,
-                                    bool& altWasDown, bool& shiftWasDown);
+namespace util {
+
+// Which of a modifier's two keys were down. Restoring presses exactly these again, so a held
+// right Shift comes back as the right Shift; as a flag it reads "the modifier was down".
+struct ModifierWasDown {
+  bool left = false;
+  bool right = false;
+  constexpr operator bool() const { return left || right; }  // NOLINT: a flag by design
+};
+
+}  // namespace util
+
+// Records the three modifiers; presses Ctrl when it was up, releases the Alt and Shift keys
+// that were down. Returns whether Ctrl is down now.
+bool Kvb_ClearKeyStats_ForceControl(desktop::Keyboard& keyboard, util::ModifierWasDown& ctrlWasDown,
+                                    util::ModifierWasDown& altWasDown,
+                                    util::ModifierWasDown& shiftWasDown);
 
 // Releases Ctrl when it is down now and was not before, or in any case with releaseAll.
-// Without releaseAll, presses Alt and Shift again when they were down before and are up now.
-void Kvb_RestoreKeyStats_UnForceControl(desktop::Keyboard& keyboard, bool ctrlWasDown,
-                                        bool altWasDown, bool shiftWasDown, bool releaseAll);
+// Without releaseAll, presses each Alt and Shift key again that was down before and is up now.
+void Kvb_RestoreKeyStats_UnForceControl(desktop::Keyboard& keyboard,
+                                        util::ModifierWasDown ctrlWasDown,
+                                        util::ModifierWasDown altWasDown,
+                                        util::ModifierWasDown shiftWasDown, bool releaseAll);
 
-// Records the three keys and releases each one that is down.
-void Kvb_ReleaseModifierKeys(desktop::Keyboard& keyboard, bool& ctrlWasDown, bool& altWasDown,
-                             bool& shiftWasDown);
+// Records the three modifiers and releases each of their keys that is down.
+void Kvb_ReleaseModifierKeys(desktop::Keyboard& keyboard, util::ModifierWasDown& ctrlWasDown,
+                             util::ModifierWasDown& altWasDown,
+                             util::ModifierWasDown& shiftWasDown);
 
 // Presses again each key that was down before and is up now; Alt and Shift not with noAltShift.
-void Kvb_RestoreModifierKeys(desktop::Keyboard& keyboard, bool ctrlWasDown, bool altWasDown,
-                             bool shiftWasDown, bool noAltShift);
+void Kvb_RestoreModifierKeys(desktop::Keyboard& keyboard, util::ModifierWasDown ctrlWasDown,
+                             util::ModifierWasDown altWasDown, util::ModifierWasDown shiftWasDown,
+                             bool noAltShift);
 
 namespace util {
 
@@ -39,9 +56,9 @@ class ScopedForcedControl {
  private:
   desktop::Keyboard& keyboard_;
   bool release_all_;
-  bool ctrl_was_down_ = false;
-  bool alt_was_down_ = false;
-  bool shift_was_down_ = false;
+  ModifierWasDown ctrl_was_down_;
+  ModifierWasDown alt_was_down_;
+  ModifierWasDown shift_was_down_;
   bool control_down_ = false;
 };
 
@@ -56,9 +73,9 @@ class ScopedReleasedModifiers {
  private:
   desktop::Keyboard& keyboard_;
   bool no_alt_shift_;
-  bool ctrl_was_down_ = false;
-  bool alt_was_down_ = false;
-  bool shift_was_down_ = false;
+  ModifierWasDown ctrl_was_down_;
+  ModifierWasDown alt_was_down_;
+  ModifierWasDown shift_was_down_;
 };
 
 }  // namespace util

@@ -1,5 +1,7 @@
 // A keyboard for tests: keys are down when the test or an injected press put them down, and
-// every injected press and release is recorded in order.
+// every injected press and release is recorded in order. Modifiers behave as on a real
+// desktop: a generic Shift, Ctrl or Alt stands for its left key and is down when either of
+// its two keys is.
 #pragma once
 
 #include <set>
@@ -17,7 +19,7 @@ struct KeyEvent {
 
 class SimKeyboard : public desktop::Keyboard {
  public:
-  bool IsKeyDown(desktop::VirtualKey key) const override { return down_.count(key) != 0; }
+  bool IsKeyDown(desktop::VirtualKey key) const override;
   void SendKey(desktop::VirtualKey key, desktop::KeyDirection direction) override;
 
   // The user holding or letting go of a key; not recorded as an injected event.
@@ -26,7 +28,7 @@ class SimKeyboard : public desktop::Keyboard {
   void ClearEvents() { events_.clear(); }
 
  private:
-  std::set<desktop::VirtualKey> down_;
+  std::set<desktop::VirtualKey> down_;  // physical keys: a modifier by its left or right key
   std::vector<KeyEvent> events_;
 };
 

@@ -29,9 +29,12 @@ constexpr KeyMapping kKeyMappings[] = {
     {0x27, XK_Right, NoSymbol},     {0x28, XK_Down, NoSymbol},
     {0x2D, XK_Insert, NoSymbol},    {0x2E, XK_Delete, NoSymbol},
     {desktop::kVkLeftWin, XK_Super_L, NoSymbol}, {0x5C, XK_Super_R, NoSymbol},
-    {0xA0, XK_Shift_L, NoSymbol},   {0xA1, XK_Shift_R, NoSymbol},
-    {0xA2, XK_Control_L, NoSymbol}, {0xA3, XK_Control_R, NoSymbol},
-    {0xA4, XK_Alt_L, NoSymbol},     {0xA5, XK_Alt_R, NoSymbol},
+    {desktop::kVkLeftShift, XK_Shift_L, NoSymbol},
+    {desktop::kVkRightShift, XK_Shift_R, NoSymbol},
+    {desktop::kVkLeftControl, XK_Control_L, NoSymbol},
+    {desktop::kVkRightControl, XK_Control_R, NoSymbol},
+    {desktop::kVkLeftMenu, XK_Alt_L, NoSymbol},
+    {desktop::kVkRightMenu, XK_Alt_R, NoSymbol},
 };
 
 constexpr desktop::VirtualKey kVkF1 = 0x70;

@@ -1,6 +1,7 @@
 // The keyboard of an X display: key state from the server's keymap, key presses injected
 // through the XTest extension. Windows virtual keys map to X key symbols (a generic modifier
-// such as Ctrl counts as down when either its left or right key is). Internal to the backend.
+// such as Ctrl counts as down when either its left or right key is, and sending it presses or
+// releases its left key). Internal to the backend.
 #pragma once
 
 #include <X11/Xlib.h>

@@ -14,6 +14,11 @@ using desktop::kVkControl;
 using desktop::kVkMenu;
 using desktop::kVkShift;
 using sim::KeyEvent;
+using util::ModifierWasDown;
+// The test's user holds the generic keys, which the desktop takes as the left ones.
+constexpr desktop::VirtualKey kLeftCtrl = desktop::kVkLeftControl;
+constexpr desktop::VirtualKey kLeftAlt = desktop::kVkLeftMenu;
+constexpr desktop::VirtualKey kLeftShift = desktop::kVkLeftShift;
 
 constexpr KeyDirection kDown = KeyDirection::kDown;
 constexpr KeyDirection kUp = KeyDirection::kUp;
@@ -41,33 +46,33 @@ class ModifierKeys : public ::testing::Test {
 
 TEST_F(ModifierKeys, ForcingWithShiftHeldThenRestoring) {
   Hold({false, false, true});
-  bool ctrl = true, alt = true, shift = false;
+  ModifierWasDown ctrl{true, true}, alt{true, true}, shift;
   EXPECT_TRUE(Kvb_ClearKeyStats_ForceControl(keyboard_, ctrl, alt, shift));
   EXPECT_FALSE(ctrl);
   EXPECT_FALSE(alt);
   EXPECT_TRUE(shift);
   EXPECT_EQ(keyboard_.InjectedEvents(),
-            (std::vector<KeyEvent>{{kVkControl, kDown}, {kVkShift, kUp}}));
+            (std::vector<KeyEvent>{{kLeftCtrl, kDown}, {kLeftShift, kUp}}));
 
   keyboard_.ClearEvents();
   Kvb_RestoreKeyStats_UnForceControl(keyboard_, ctrl, alt, shift, false);
   EXPECT_EQ(keyboard_.InjectedEvents(),
-            (std::vector<KeyEvent>{{kVkControl, kUp}, {kVkShift, kDown}}));
+            (std::vector<KeyEvent>{{kLeftCtrl, kUp}, {kLeftShift, kDown}}));
 }
 
 TEST_F(ModifierKeys, ReleaseAllReleasesAHeldCtrlAndPressesNothingAgain) {
   Hold({true, true, true});
-  bool ctrl, alt, shift;
+  ModifierWasDown ctrl, alt, shift;
   Kvb_ClearKeyStats_ForceControl(keyboard_, ctrl, alt, shift);
-  EXPECT_EQ(keyboard_.InjectedEvents(), (std::vector<KeyEvent>{{kVkMenu, kUp}, {kVkShift, kUp}}));
+  EXPECT_EQ(keyboard_.InjectedEvents(), (std::vector<KeyEvent>{{kLeftAlt, kUp}, {kLeftShift, kUp}}));
   keyboard_.ClearEvents();
   Kvb_RestoreKeyStats_UnForceControl(keyboard_, ctrl, alt, shift, true);
-  EXPECT_EQ(keyboard_.InjectedEvents(), (std::vector<KeyEvent>{{kVkControl, kUp}}));
+  EXPECT_EQ(keyboard_.InjectedEvents(), (std::vector<KeyEvent>{{kLeftCtrl, kUp}}));
 }
 
 TEST_F(ModifierKeys, RestoringLeavesAUserHeldCtrlDown) {
   Hold({true, false, false});
-  bool ctrl, alt, shift;
+  ModifierWasDown ctrl, alt, shift;
   Kvb_ClearKeyStats_ForceControl(keyboard_, ctrl, alt, shift);
   Kvb_RestoreKeyStats_UnForceControl(keyboard_, ctrl, alt, shift, false);
   EXPECT_TRUE(keyboard_.InjectedEvents().empty());
@@ -83,20 +88,20 @@ TEST_F(ModifierKeys, ReleaseAndRestore) {
   };
   const Case cases[] = {
       {"all held", {true, true, true}, false,
-       {{kVkControl, kDown}, {kVkMenu, kDown}, {kVkShift, kDown}}},
-      {"all held, no alt or shift again", {true, true, true}, true, {{kVkControl, kDown}}},
+       {{kLeftCtrl, kDown}, {kLeftAlt, kDown}, {kLeftShift, kDown}}},
+      {"all held, no alt or shift again", {true, true, true}, true, {{kLeftCtrl, kDown}}},
       {"none held", {}, false, {}},
-      {"alt held", {false, true, false}, false, {{kVkMenu, kDown}}},
+      {"alt held", {false, true, false}, false, {{kLeftAlt, kDown}}},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     Hold(row.held);
     keyboard_.ClearEvents();
-    bool ctrl, alt, shift;
+    ModifierWasDown ctrl, alt, shift;
     Kvb_ReleaseModifierKeys(keyboard_, ctrl, alt, shift);
-    EXPECT_EQ(ctrl, row.held.ctrl);
-    EXPECT_EQ(alt, row.held.alt);
-    EXPECT_EQ(shift, row.held.shift);
+    EXPECT_EQ(bool(ctrl), row.held.ctrl);
+    EXPECT_EQ(bool(alt), row.held.alt);
+    EXPECT_EQ(bool(shift), row.held.shift);
     EXPECT_FALSE(Now().ctrl || Now().alt || Now().shift);
     keyboard_.ClearEvents();
     Kvb_RestoreModifierKeys(keyboard_, ctrl, alt, shift, row.no_alt_shift);
@@ -124,6 +129,41 @@ TEST_F(ModifierKeys, TheScopedFormsRestoreWhenAnExceptionPasses) {
       },
       std::runtime_error);
   EXPECT_TRUE(!Now().ctrl && Now().alt && Now().shift);
+}
+
+TEST_F(ModifierKeys, AHeldRightHandKeyIsReleasedAndRestoredAsItself) {
+  struct Case {
+    const char* name;
+    desktop::VirtualKey held;
+  };
+  const Case cases[] = {
+      {"right Shift", desktop::kVkRightShift},
+      {"right Ctrl", desktop::kVkRightControl},
+      {"right Alt", desktop::kVkRightMenu},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    keyboard_.HoldKey(row.held, true);
+    {
+      util::ScopedForcedControl forced(keyboard_);
+      EXPECT_TRUE(forced.IsControlDown());
+      // Ctrl+V must arrive as exactly that: no Shift, no Alt.
+      EXPECT_TRUE(Now().ctrl);
+      EXPECT_FALSE(Now().alt);
+      EXPECT_FALSE(Now().shift);
+    }
+    EXPECT_TRUE(keyboard_.IsKeyDown(row.held));
+    EXPECT_FALSE(keyboard_.IsKeyDown(desktop::kVkLeftControl));
+    {
+      util::ScopedReleasedModifiers released(keyboard_);
+      EXPECT_FALSE(Now().ctrl || Now().alt || Now().shift);
+    }
+    EXPECT_TRUE(keyboard_.IsKeyDown(row.held));
+    EXPECT_FALSE(keyboard_.IsKeyDown(desktop::kVkLeftControl) ||
+                 keyboard_.IsKeyDown(desktop::kVkLeftMenu) ||
+                 keyboard_.IsKeyDown(desktop::kVkLeftShift));
+    keyboard_.HoldKey(row.held, false);
+  }
 }
 
 }  // namespace

@@ -38,6 +38,50 @@ TEST_F(X11Desktop, ForcedCtrlAndRestoredShiftAreSeenByTheServer) {
   EXPECT_FALSE(desk.keyboard().IsKeyDown(desktop::kVkShift));
 }
 
+// The server reports each side of a modifier on its own: a held right-hand key must be the key
+// that is released, and the one pressed again afterwards.
+TEST_F(X11Desktop, AHeldRightHandModifierIsReleasedAndRestoredAsItself) {
+  struct Case {
+    const char* name;
+    desktop::VirtualKey key;
+    KeySym symbol;
+  };
+  const Case cases[] = {
+      {"right Shift", desktop::kVkRightShift, XK_Shift_R},
+      {"right Ctrl", desktop::kVkRightControl, XK_Control_R},
+      {"right Alt", desktop::kVkRightMenu, XK_Alt_R},
+  };
+  x11::X11Desktop desk(display_name());
+  desktop::Keyboard& keyboard = desk.keyboard();
+  const auto any_down = [&](std::initializer_list<KeySym> symbols) {
+    for (KeySym symbol : symbols) {
+      if (ServerSaysKeyIsDown(symbol)) return true;
+    }
+    return false;
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    keyboard.SendKey(row.key, desktop::KeyDirection::kDown);
+    ASSERT_TRUE(ServerSaysKeyIsDown(row.symbol));
+    {
+      util::ScopedForcedControl forced(keyboard);
+      EXPECT_TRUE(any_down({XK_Control_L, XK_Control_R}));
+      EXPECT_FALSE(any_down({XK_Shift_L, XK_Shift_R, XK_Alt_L, XK_Alt_R}));
+    }
+    EXPECT_TRUE(ServerSaysKeyIsDown(row.symbol));
+    EXPECT_FALSE(ServerSaysKeyIsDown(XK_Control_L));
+    {
+      util::ScopedReleasedModifiers released(keyboard);
+      EXPECT_FALSE(any_down({XK_Control_L, XK_Control_R, XK_Shift_L, XK_Shift_R, XK_Alt_L,
+                             XK_Alt_R}));
+    }
+    EXPECT_TRUE(ServerSaysKeyIsDown(row.symbol));
+    keyboard.SendKey(row.key, desktop::KeyDirection::kUp);
+    EXPECT_FALSE(any_down({XK_Control_L, XK_Control_R, XK_Shift_L, XK_Shift_R, XK_Alt_L,
+                           XK_Alt_R}));
+  }
+}
+
 TEST_F(X11Desktop, BringingAWindowToTheFrontWithoutAWindowManager) {
   x11::X11Desktop desk(display_name());
   const Window first = MakeWindow(10, 10);
