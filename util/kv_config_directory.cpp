@@ -18,9 +18,12 @@ namespace {
 constexpr char kChoiceFileName[] = "ConfigDir.ini";
 constexpr char kDefaultChoiceFileName[] = "ConfigDir_Default.ini";
 
+// Empty when the user has no documents folder (no home folder at all): a stand-in would be
+// relative to whatever folder is current.
 std::string DocumentsLocation(const std::string& productSubPath) {
   std::string folder = "%MYDOCUMENTS%";
   KV_LaunchFileReplaceEnvVars(folder);
+  if (folder.empty() || folder[0] != util::kPathDelimiter) return {};
   KV_AddTrailingBackslash(folder);
   return folder + productSubPath + util::kPathDelimiter;
 }
@@ -104,15 +107,15 @@ bool KV_GetConfigDirectory(std::string appDir, std::string& configDir, bool crea
     }
   }
 
-  if (create && !KV_FolderExists(folder.c_str())) {
+  if (create && !folder.empty() && !KV_FolderExists(folder.c_str())) {
     KV_CreateFolderPath(folder);
     if (!KV_FolderExists(folder.c_str())) folder = default_folder;
   }
 
   KV_AddTrailingBackslash(folder);
   configDir = folder;
-  if (KV_IsFolderWritable(configDir)) return true;
+  if (!configDir.empty() && KV_IsFolderWritable(configDir)) return true;
 
   configDir = DocumentsLocation(productSubPath);
-  return KV_IsFolderWritable(configDir);
+  return !configDir.empty() && KV_IsFolderWritable(configDir);
 }

@@ -10,7 +10,9 @@
 // base-folder rule and productSubPath (e.g. "Fernhollow/Quillvane") is appended under a base folder
 // and under the documents folder. Returns true when configDir passed the writability probe; when
 // neither the chosen folder nor the documents location is writable, configDir holds the documents
-// location and the result is false. Never raises.
+// location and the result is false. When the documents location is needed and the user has no
+// documents folder (no home folder at all), configDir is empty and the result false. Never
+// raises.
 bool KV_GetConfigDirectory(std::string appDir, std::string& configDir, bool create,
                            const std::string& productName, const std::string& productSubPath,
                            bool& portable);

@@ -3,6 +3,42 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+namespace util {
+
+// One seeding of one configuration folder. It never copies the configuration folder (or the
+// folder being filled) into itself, also when that folder lies inside a seed folder, and notes
+// each copy that failed. A copy is whole under a temporary name before it takes its own, so a
+// failed one (a full disk) leaves no target and is tried again on the next start.
+class ConfigSeeding {
+ public:
+  explicit ConfigSeeding(std::string configDir);
+
+  // As KV_CopyFileToConfigDirIfMissing into this configuration folder.
+  bool CopyFileIfMissing(std::string sourceDir, const std::string& fileName, bool createFolder);
+  // As KV_EnsureConfigSubFolder.
+  bool EnsureSubFolder(const std::string& subName, const std::string& baseDir,
+                       const std::string& seedBaseDir);
+  // As KV_CopyFolderContents.
+  void CopyFolderContents(const std::string& sourceDir, const std::string& destDir);
+
+  // One line per failed copy, naming both files and the reason, for the operations log.
+  const std::vector<std::string>& FailedCopies() const { return failed_copies_; }
+
+ private:
+  void CopyFile(const std::string& source, const std::string& dest);
+  void CopyFolderInto(const std::string& sourceDir, const std::string& destDir,
+                      const std::string& filled);
+  bool EnsureFolderSeeded(const std::string& target, const std::string& seed,
+                          const std::string& filled);
+  bool IsConfigFolder(const std::string& folder) const;
+
+  std::string config_dir_;
+  std::vector<std::string> failed_copies_;
+};
+
+}  // namespace util
 
 // Copies sourceDir/fileName into configDir unless configDir already holds it, or is sourceDir
 // itself (a portable run). An empty sourceDir means the program folder. False only when configDir

@@ -11,16 +11,19 @@ ConfigurationFolder PrepareConfigurationFolder(const std::string& appDir) {
   KV_GetConfigDirectory(appDir, result.folder, /*create=*/true, "Quillvane", "Fernhollow/Quillvane",
                         result.portable);
   const std::string& config = result.folder;
-  KV_CopyFileToConfigDirIfMissing(appDir, "Quillvane.ini", config, true);
-  KV_CopyFileToConfigDirIfMissing(appDir, "Quillvane_UserTools.ini", config, true);
-  KV_EnsureConfigSubFolder("Backups", config, appDir);
+  if (config.empty()) return result;
+  ConfigSeeding seeding(config);
+  seeding.CopyFileIfMissing(appDir, "Quillvane.ini", true);
+  seeding.CopyFileIfMissing(appDir, "Quillvane_UserTools.ini", true);
+  seeding.EnsureSubFolder("Backups", config, appDir);
   // A new "Database" seeded from the program folder brings "Files" and "Temp" along already.
-  KV_EnsureConfigSubFolder("Database", config, appDir);
-  KV_EnsureConfigSubFolder("Files", config + "Database", appDir + "Database");
-  KV_EnsureConfigSubFolder("Temp", config + "Database", appDir + "Database");
-  KV_EnsureConfigSubFolder("PresetViews", config, appDir);
-  KV_EnsureConfigSubFolder("PresetFormats", config, appDir);
-  KV_EnsureConfigSubFolder("Dictionaries", config, "");
+  seeding.EnsureSubFolder("Database", config, appDir);
+  seeding.EnsureSubFolder("Files", config + "Database", appDir + "Database");
+  seeding.EnsureSubFolder("Temp", config + "Database", appDir + "Database");
+  seeding.EnsureSubFolder("PresetViews", config, appDir);
+  seeding.EnsureSubFolder("PresetFormats", config, appDir);
+  seeding.EnsureSubFolder("Dictionaries", config, "");
+  result.failed_copies = seeding.FailedCopies();
   return result;
 }
 

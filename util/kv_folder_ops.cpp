@@ -6,7 +6,6 @@
 #include "platform/os/empty_file.h"
 #include "platform/os/files.h"
 #include "util/kv_existence.h"
-#include "util/kv_split.h"
 #include "util/path_delimiter.h"
 
 namespace {
@@ -20,21 +19,18 @@ bool BeginsWithDrive(const std::string& path) {
 }  // namespace
 
 bool KV_CreateFolderPath(const std::string& path) {
-  std::string rest = path;
-  std::string built;
   // No level of a foreign path exists here, and making one would make a local folder instead.
   if (KV_IsUncPath(path.c_str()) || BeginsWithDrive(path)) return false;
-  if (!rest.empty() && rest[0] == util::kPathDelimiter) {
-    built = rest.substr(0, 1);
-    rest.erase(0, 1);
-  }
-  while (!rest.empty()) {
-    std::string level;
-    KV_SplitAtChar(rest, level, util::kPathDelimiter);
-    if (level.empty()) return true;
-    built += level;
-    built += util::kPathDelimiter;
+  // A path from the file system: split at '/' only and nothing trimmed, so names with blanks
+  // at either end or with double quotes are made as they are.
+  std::size_t level_start = !path.empty() && path[0] == util::kPathDelimiter ? 1 : 0;
+  while (level_start < path.size()) {
+    std::size_t level_end = path.find(util::kPathDelimiter, level_start);
+    if (level_end == std::string::npos) level_end = path.size();
+    if (level_end == level_start) return true;
+    const std::string built = path.substr(0, level_end) + util::kPathDelimiter;
     if (!KV_FolderExists(built.c_str()) && !os::CreateDirectory(built)) return false;
+    level_start = level_end + 1;
   }
   return true;
 }

@@ -4,9 +4,9 @@
 
 #include <string>
 
-// Walks the path level by level at '/' (outside double quotes), making each missing level. True
-// when every level exists afterwards or the walk reached an empty level ("a//b" stops after "a");
-// false when making a level failed. A path in a foreign form (a UNC name such as "//server/share"
+// Walks the path level by level at '/', making each missing level; names are taken as they are
+// (blanks at either end and double quotes included). True when every level exists afterwards
+// or the walk reached an empty level ("a//b" stops after "a"); false when making a level failed. A path in a foreign form (a UNC name such as "//server/share"
 // or a drive such as "C:/x") cannot be made here: false.
 bool KV_CreateFolderPath(const std::string& path);
 

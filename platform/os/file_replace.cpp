@@ -1,6 +1,7 @@
 #include "file_replace.h"
 
 #include <fcntl.h>
+#include <stdio.h>  // renameat2
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,11 +58,13 @@ class SiblingTempFile {
   bool valid() const { return fd_.IsOpen(); }
   int fd() const { return fd_.Get(); }
 
-  // Flushes the contents to the disk and renames the file over the target.
-  bool Commit() {
-    if (fsync(fd_.Get()) != 0 || !fd_.Close() || rename(path_.c_str(), target_.c_str()) != 0) {
-      return false;
-    }
+  // Flushes the contents to the disk and renames the file over the target; with kNew the
+  // target must not exist by then (EEXIST otherwise).
+  enum class Placing { kReplace, kNew };
+  bool Commit(Placing placing = Placing::kReplace) {
+    if (fsync(fd_.Get()) != 0 || !fd_.Close()) return false;
+    const unsigned flags = placing == Placing::kNew ? RENAME_NOREPLACE : 0;
+    if (renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_.c_str(), flags) != 0) return false;
     path_.clear();
     return true;
   }
@@ -108,7 +111,12 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
   return replacement.Write(bytes) && replacement.Commit();
 }
 
-bool CopyFileReplacing(const std::string& from, const std::string& to) {
+namespace {
+
+// The copy is whole under its temporary name before it takes the target's name, so a copy cut
+// short (a full disk) leaves no target behind.
+bool CopyThroughTemp(const std::string& from, const std::string& to,
+                     SiblingTempFile::Placing placing) {
   FileDescriptor source = OpenExistingFile(from, FileAccess::kRead);
   if (!source.IsOpen()) return false;
   struct stat info {};
@@ -117,7 +125,14 @@ bool CopyFileReplacing(const std::string& from, const std::string& to) {
     errno = EISDIR;
     return false;
   }
-  SiblingTempFile temp(ReplacedFile(to), info.st_mode & 07777);
+  const fs::path target =
+      placing == SiblingTempFile::Placing::kNew ? fs::path(ToNativePath(to)) : ReplacedFile(to);
+  // Refused at once rather than after a copy that cannot be placed.
+  if (placing == SiblingTempFile::Placing::kNew && access(target.c_str(), F_OK) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  SiblingTempFile temp(target, info.st_mode & 07777);
   if (!temp.valid()) return false;
   char buffer[65536];
   for (;;) {
@@ -126,7 +141,17 @@ bool CopyFileReplacing(const std::string& from, const std::string& to) {
     if (got == 0) break;
     if (!WriteBytes(temp.fd(), std::string_view(buffer, static_cast<std::size_t>(got)))) return false;
   }
-  return temp.Commit();
+  return temp.Commit(placing);
+}
+
+}  // namespace
+
+bool CopyFileReplacing(const std::string& from, const std::string& to) {
+  return CopyThroughTemp(from, to, SiblingTempFile::Placing::kReplace);
+}
+
+bool CopyFileAsNew(const std::string& from, const std::string& to) {
+  return CopyThroughTemp(from, to, SiblingTempFile::Placing::kNew);
 }
 
 }  // namespace os

@@ -37,4 +37,8 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes);
 // Copies `from` over `to` (created when missing), with the source's permission bits.
 bool CopyFileReplacing(const std::string& from, const std::string& to);
 
+// Copies `from` to the new file `to`, with the source's permission bits; fails with EEXIST
+// when `to` exists (a link included), also one that appears while copying.
+bool CopyFileAsNew(const std::string& from, const std::string& to);
+
 }  // namespace os

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "code_page.h"
+#include "file_replace.h"
 
 namespace os {
 namespace {
@@ -82,11 +83,7 @@ bool IsDocumentFile(const std::string& path) {
 }
 
 bool CopyFile(const std::string& from, const std::string& to, bool fail_if_exists) {
-  std::error_code error;
-  const auto options =
-      fail_if_exists ? fs::copy_options::none : fs::copy_options::overwrite_existing;
-  fs::copy_file(Native(from), Native(to), options, error);
-  return Report(error);
+  return fail_if_exists ? CopyFileAsNew(from, to) : CopyFileReplacing(from, to);
 }
 
 bool DeleteFile(const std::string& path) {

@@ -44,6 +44,8 @@ bool IsDocumentFile(const std::string& path);
 // either does not exist.
 bool IsSameFile(const std::string& a, const std::string& b);
 
+// The copy goes to a temporary name beside the target and is renamed into place when whole, so
+// a failed copy (a full disk) leaves the target as it was, or missing (file_replace.h).
 bool CopyFile(const std::string& from, const std::string& to, bool fail_if_exists);
 bool DeleteFile(const std::string& path);  // files only, not folders
 bool RenameFile(const std::string& from, const std::string& to);

@@ -9,9 +9,11 @@
 
 #include "platform/os/files.h"
 #include "support/scoped_environment.h"
+#include "support/scoped_file_size_limit.h"
 #include "support/temp_dir.h"
 #include "util/kv_config_seeding.h"
 #include "util/kv_config_startup.h"
+#include "util/kv_folder_ops.h"
 #include "util/log_file.h"
 
 namespace {
@@ -209,10 +211,92 @@ TEST_F(ConfigDirectoryTest, SeedingNeverCopiesAFolderIntoItself) {
   const std::string config_dir = util::PrepareConfigurationFolder(App()).folder;
   ASSERT_EQ(config_dir, App() + "Database/");
 
-  EXPECT_EQ(ReadFile(config_dir + "Database/Clips.dat"), "d");
-  EXPECT_EQ(ReadFile(config_dir + "Database/Files/clip.bin"), "b");
+  // The seed of "Database" is the configuration folder itself: its content (the backups
+  // folder made a moment ago included) is the configuration, not a seed.
+  EXPECT_TRUE(os::IsDirectory(config_dir + "Database/Files"));
   EXPECT_TRUE(os::IsDirectory(config_dir + "Database/Temp"));
   EXPECT_FALSE(fs::exists(config_dir + "Database/Database"));
+  EXPECT_FALSE(fs::exists(config_dir + "Database/Backups"));
+  EXPECT_FALSE(fs::exists(config_dir + "Database/Clips.dat"));
+}
+
+// A configuration folder inside a seed folder is passed over when that seed is copied.
+TEST_F(ConfigDirectoryTest, AConfigurationFolderInsideASeedIsNotCopiedIntoItself) {
+  struct Case {
+    const char* name;
+    const char* choice;
+    const char* seeded;  // the sub-folder whose seed holds the configuration folder
+  };
+  const Case cases[] = {
+      {"preset views", "CONFIGDIR=./PresetViews/cfg\n", "PresetViews"},
+      {"backups, two levels down", "CONFIGDIR=./Backups/a/cfg\n", "Backups"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    TempDir app;
+    const std::string app_dir = app.str() + "/";
+    WriteFile(app_dir + "ConfigDir.ini", row.choice);
+    WriteFile(app_dir + "Quillvane.ini", "[Main]\n");
+    fs::create_directories(app.path() / row.seeded);
+    WriteFile(app_dir + row.seeded + "/seed.ini", "s");
+
+    const std::string config_dir = util::PrepareConfigurationFolder(app_dir).folder;
+    EXPECT_EQ(ReadFile(config_dir + row.seeded + "/seed.ini"), "s");
+    // Nothing of the configuration folder (its settings file, its Database) came along.
+    for (const auto& entry : fs::recursive_directory_iterator(config_dir + row.seeded)) {
+      EXPECT_NE(entry.path().filename(), "Quillvane.ini") << entry.path();
+      EXPECT_NE(entry.path().filename(), "Database") << entry.path();
+    }
+  }
+}
+
+// A folder name with blanks at either end or with double quotes is made as it is.
+TEST_F(ConfigDirectoryTest, FolderNamesAreMadeAsTheyAre) {
+  const char* const names[] = {"Quill vane ", " Quill vane", "\"Quill\" vane", "a \" b"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const std::string folder = elsewhere_.str() + "/" + name;
+    ASSERT_TRUE(KV_CreateFolderPath(folder + "/sub " + "/x"));
+    EXPECT_TRUE(os::IsDirectory(folder + "/sub /x"));
+
+    // A portable program in such a folder makes its sub-folders there, nowhere else.
+    fs::create_directories(os::ToNativePath(folder + "/app"));
+    WriteFile(folder + "/app/ConfigDir.ini", "PORTABLE\n");
+    EXPECT_EQ(util::PrepareConfigurationFolder(folder + "/app/").folder, folder + "/app/");
+    EXPECT_TRUE(os::IsDirectory(folder + "/app/Database/Files"));
+  }
+  // Every name made exactly once, under its own spelling.
+  EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere_.path()), fs::directory_iterator()),
+            std::size(names));
+}
+
+// A settings or seed file that cannot be copied whole (a full disk) leaves no part behind, is
+// noted, and is copied on the next start.
+TEST_F(ConfigDirectoryTest, ACopyCutShortIsNotedAndCopiedOnTheNextStart) {
+  const std::string settings(20000, 's');
+  const std::string view(20000, 'v');
+  WriteFile(App() + "Quillvane.ini", settings);
+  fs::create_directories(app_.path() / "PresetViews");
+  WriteFile(App() + "PresetViews/view.ini", view);
+
+  util::ConfigurationFolder first;
+  {
+    testing_support::ScopedFileSizeLimit limit(1000);
+    first = util::PrepareConfigurationFolder(App());
+  }
+  ASSERT_EQ(first.folder, Documents());
+  EXPECT_FALSE(fs::exists(Documents() + "Quillvane.ini"));
+  EXPECT_FALSE(fs::exists(Documents() + "PresetViews/view.ini"));
+  ASSERT_EQ(first.failed_copies.size(), 2u);
+  EXPECT_NE(first.failed_copies[0].find(App() + "Quillvane.ini"), std::string::npos)
+      << first.failed_copies[0];
+  EXPECT_NE(first.failed_copies[1].find("PresetViews/view.ini"), std::string::npos)
+      << first.failed_copies[1];
+
+  // The preset folder exists now, so only the settings file comes on the next start.
+  const util::ConfigurationFolder second = util::PrepareConfigurationFolder(App());
+  EXPECT_TRUE(second.failed_copies.empty());
+  EXPECT_EQ(ReadFile(Documents() + "Quillvane.ini"), settings);
 }
 
 TEST_F(ConfigDirectoryTest, SeedingDoesNotFollowLinksToFolders) {

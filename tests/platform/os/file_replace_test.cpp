@@ -8,6 +8,7 @@
 
 #include "platform/os/files.h"
 #include "support/file_bytes.h"
+#include "support/scoped_file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -105,6 +106,55 @@ TEST(CopyFileReplacing, AMissingSourceLeavesTheTarget) {
   EXPECT_FALSE(os::CopyFileReplacing(dir / "missing", dir / "target.bin"));
   EXPECT_EQ(ReadFileBytes(dir / "target.bin"), "kept");
   ExpectOnly(dir, 1);
+}
+
+// A copy cut short (here by a file-size limit, as by a full disk) never leaves a part of the
+// file under the target's name: a new target stays missing, an old one stays whole.
+TEST(CopyFile, ACopyCutShortLeavesNoPartOfTheFile) {
+  struct Case {
+    const char* name;
+    bool fail_if_exists;
+    const char* old_target;  // nullptr: no target before
+  };
+  const Case cases[] = {
+      {"new file", true, nullptr},
+      {"over a missing file", false, nullptr},
+      {"over an old file", false, "old contents"},
+  };
+  const std::string bytes(64 * 1024, 'q');
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    WriteFileBytes(dir / "source.bin", bytes);
+    if (row.old_target != nullptr) WriteFileBytes(dir / "target.bin", row.old_target);
+    {
+      testing_support::ScopedFileSizeLimit limit(1000);
+      EXPECT_FALSE(os::CopyFile(dir / "source.bin", dir / "target.bin", row.fail_if_exists));
+    }
+    if (row.old_target != nullptr) {
+      EXPECT_EQ(ReadFileBytes(dir / "target.bin"), row.old_target);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(dir / "target.bin"));
+    }
+    ExpectOnly(dir, row.old_target != nullptr ? 2 : 1);
+
+    // Without the limit the same copy succeeds.
+    ASSERT_TRUE(os::CopyFile(dir / "source.bin", dir / "target.bin", false));
+    EXPECT_EQ(ReadFileBytes(dir / "target.bin"), bytes);
+    ExpectOnly(dir, 2);
+  }
+}
+
+TEST(CopyFile, FailIfExistsLeavesAnExistingTarget) {
+  TempDir dir;
+  WriteFileBytes(dir / "source.bin", "new");
+  WriteFileBytes(dir / "target.bin", "old");
+  EXPECT_FALSE(os::CopyFile(dir / "source.bin", dir / "target.bin", true));
+  EXPECT_EQ(ReadFileBytes(dir / "target.bin"), "old");
+  ExpectOnly(dir, 2);
+  ASSERT_TRUE(os::DeleteFile(dir / "target.bin"));
+  EXPECT_TRUE(os::CopyFile(dir / "source.bin", dir / "target.bin", true));
+  EXPECT_EQ(ReadFileBytes(dir / "target.bin"), "new");
 }
 
 }  // namespace
