@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 
 #include "platform/os/clock.h"
+#include "platform/os/file_replace.h"
 #include "platform/os/files.h"
-#include "platform/os/link_target.h"
+#include "platform/os/range_lock.h"
 #include "util/kv_file_ops.h"
 #include "util/log_line_reader.h"
 
@@ -17,6 +19,13 @@ constexpr std::size_t kLineEndBytes = 2;
 constexpr char kSessionStartPrefix[] = "::: [ Starting ";
 
 bool BeginsSession(const std::string& line) { return line.starts_with(kSessionStartPrefix); }
+
+// The file a name stands for now; nothing when it cannot be opened.
+std::optional<os::FileIdentity> IdentityOfName(const std::string& file_name) {
+  const os::CFile file = os::OpenCFile(file_name, "rb");
+  if (!file) return std::nullopt;
+  return os::IdentifyFile(fileno(file.get()));
+}
 
 bool WriteBytes(std::FILE* file, const std::string& bytes) {
   return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
@@ -95,6 +104,7 @@ bool TKVtlog::OpenStream(const char* mode) {
   Close();
   file_ = os::OpenCFile(file_name_, mode);
   if (!file_) return false;
+  scanned_identity_ = os::IdentifyFile(fileno(file_.get()));
   return Rescan();
 }
 
@@ -230,12 +240,16 @@ bool TKVtlog::TruncateIfNeeded(bool force, std::int8_t mode) {
   return truncated;
 }
 
-std::int64_t TKVtlog::CopyKeptText(std::FILE* source, std::FILE* target, std::int64_t cut,
-                                   bool drop_first_line, bool seek_session_start) const {
+std::int64_t TKVtlog::CopyKeptText(std::FILE* source, os::FileReplacement& target,
+                                   std::int64_t cut, bool drop_first_line,
+                                   bool seek_session_start) const {
+  constexpr std::size_t kWriteChunkBytes = 64 * 1024;
   fseeko(source, cut, SEEK_SET);
   util::LogLineReader reader(source, cut);
   std::int64_t first_kept_offset = -1;
   std::string line;
+  std::string pending;
+  bool written = true;
   while (reader.Next(&line)) {
     util::StripLineEnd(&line);
     if (seek_session_start) {
@@ -246,57 +260,63 @@ std::int64_t TKVtlog::CopyKeptText(std::FILE* source, std::FILE* target, std::in
       continue;
     }
     if (first_kept_offset < 0) first_kept_offset = reader.piece_offset();
-    if (!line.empty()) WriteBytes(target, line + kLineEnd);
+    if (!line.empty()) pending.append(line).append(kLineEnd);
+    if (pending.size() >= kWriteChunkBytes) {
+      written = written && target.Write(pending);
+      pending.clear();
+    }
   }
-  WriteBytes(target, std::string("Truncation ends here.") + kLineEnd);
-  return first_kept_offset;
+  pending.append("Truncation ends here.").append(kLineEnd);
+  written = written && target.Write(pending);
+  return written ? first_kept_offset : kCopyFailed;
 }
 
-// The log itself stays whole until its shortened text, written under a temporary name, is
-// renamed into place; the head goes to the archive before that, so a failure at any step
-// loses nothing (at worst the archive repeats text the log still holds).
+// The log itself stays whole until its shortened text, written under a fresh temporary name,
+// is renamed into place; the head goes to the archive before that, so a failure at any step
+// loses nothing (at worst the archive repeats text the log still holds). Another process may
+// cut the same log at the same moment: the log file's lock keeps the two apart, and the one
+// that comes second finds the log replaced and leaves it as the first one cut it, since its
+// offsets belong to the old file.
 bool TKVtlog::TruncateFile(const std::string& file_name, std::int64_t cut, bool drop_first_line,
                            bool seek_session_start) {
+  constexpr std::chrono::milliseconds kLockWait{5000};
   if (file_name.empty()) return false;
+  const std::optional<os::FileIdentity> scanned = scanned_identity_;
   Close();
-  // A log kept elsewhere through a link is replaced in its target's folder, so the link stays.
-  const std::string real_name = os::FinalLinkTarget(file_name);
-  const std::string kept_name = real_name + ".tmpnew";
   std::int64_t archive_bytes = 0;
-  {
-    os::CFile source = os::OpenCFile(file_name, "rb");
-    if (!source) return false;
-    fseeko(source.get(), 0, SEEK_END);
-    const std::int64_t source_bytes = ftello(source.get());
-    // The name is ours alone: a leftover (or a planted link) is removed, never written through.
-    os::DeleteFile(kept_name);
-    os::CFile kept = os::OpenCFile(kept_name, "wxb");
-    if (!kept) return false;
-    archive_bytes = source_bytes;
-    if (cut != kNoCut) {
-      const std::int64_t first_kept =
-          CopyKeptText(source.get(), kept.get(), cut, drop_first_line, seek_session_start);
-      // With no line kept, everything dropped goes to the archive rather than being lost.
-      if (first_kept >= 0) archive_bytes = first_kept;
-    }
-    const bool written = !std::ferror(kept.get()) && std::fclose(kept.release()) == 0;
-    if (!written) {
-      os::DeleteFile(kept_name);
-      return false;
-    }
+  os::CFile source = os::OpenCFile(file_name, "rb");
+  if (!source) return false;
+  if (!os::WaitForShareLock(fileno(source.get()), os::RangeLockKind::kExclusive, kLockWait)) {
+    return false;
+  }
+  const std::optional<os::FileIdentity> locked = os::IdentifyFile(fileno(source.get()));
+  if (locked != IdentityOfName(file_name) ||
+      (scanned && file_name == file_name_ && locked != scanned)) {
+    source.reset();
+    OpenStream("a+b");
+    return false;
+  }
+  fseeko(source.get(), 0, SEEK_END);
+  const std::int64_t source_bytes = ftello(source.get());
+  // A log kept elsewhere through a link is replaced in its target's folder, so the link stays.
+  os::FileReplacement kept(file_name);
+  if (!kept.IsOpen()) return false;
+  archive_bytes = source_bytes;
+  if (cut != kNoCut) {
+    const std::int64_t first_kept =
+        CopyKeptText(source.get(), kept, cut, drop_first_line, seek_session_start);
+    if (first_kept == kCopyFailed) return false;
+    // With no line kept, everything dropped goes to the archive rather than being lost.
+    if (first_kept >= 0) archive_bytes = first_kept;
   }
   if (archive_bytes > 0 &&
-      !KV_AppendFileHead(file_name.c_str(), (file_name + ".old").c_str(),
-                         archive_bytes)) {
-    os::DeleteFile(kept_name);
+      !KV_AppendFileHead(file_name.c_str(), (file_name + ".old").c_str(), archive_bytes)) {
     return false;
   }
-  if (!os::RenameFile(kept_name, real_name)) {
-    os::DeleteFile(kept_name);
-    return false;
-  }
-  // The kept text is appended to, whatever the last Open's mode: reopening "w+b" would
-  // empty the file that was just shortened.
+  if (!kept.Commit()) return false;
+  // The lock goes with the replaced file; the kept text is appended to, whatever the last
+  // Open's mode: reopening "w+b" would empty the file that was just shortened.
+  source.reset();
   OpenStream("a+b");
   return true;
 }

@@ -5,9 +5,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/os/c_file.h"
+#include "platform/os/range_lock.h"
+
+namespace os {
+class FileReplacement;
+}
 
 class TKVtlog {
  public:
@@ -86,11 +92,15 @@ class TKVtlog {
   // Opens the remembered file in `mode` and rescans it.
   bool OpenStream(const char* mode);
   void AddToSize(std::size_t bytes);
-  // Writes the kept lines of `source` from `cut` on into `target`; returns the archive length.
-  std::int64_t CopyKeptText(std::FILE* source, std::FILE* target, std::int64_t cut,
+  // Writes the kept lines of `source` from `cut` on into `target`; returns the offset of the
+  // first kept line (-1 when none was kept), or kCopyFailed.
+  static constexpr std::int64_t kCopyFailed = -2;
+  std::int64_t CopyKeptText(std::FILE* source, os::FileReplacement& target, std::int64_t cut,
                             bool drop_first_line, bool seek_session_start) const;
 
   os::CFile file_;
+  // The file the counts and session starts were read from.
+  std::optional<os::FileIdentity> scanned_identity_;
   std::int32_t size_limit_bytes_ = kDefaultSizeLimit;
   std::string last_line_;
   bool append_ = false;

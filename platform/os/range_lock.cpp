@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <limits>
+#include <thread>
 
 namespace os {
 namespace {
@@ -60,6 +61,16 @@ bool TryShareLock(int fd, RangeLockKind kind) {
     result = ::flock(fd, operation);
   } while (result != 0 && errno == EINTR);
   return result == 0;
+}
+
+bool WaitForShareLock(int fd, RangeLockKind kind, std::chrono::milliseconds timeout) {
+  constexpr std::chrono::milliseconds kPollInterval{2};
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (TryShareLock(fd, kind)) return true;
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kPollInterval);
+  }
 }
 
 std::optional<FileIdentity> IdentifyFile(int fd) {

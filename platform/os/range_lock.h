@@ -15,6 +15,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -33,6 +34,10 @@ bool UnlockRange(int fd, std::int64_t offset, std::int64_t length);
 // Takes the whole-file share lock of this open without waiting: shared opens coexist,
 // an exclusive one excludes every other open.
 bool TryShareLock(int fd, RangeLockKind kind);
+
+// As TryShareLock, waiting up to `timeout` while another open holds the file (EWOULDBLOCK when
+// it still does). For short exclusive work shared between processes, never for the engine.
+bool WaitForShareLock(int fd, RangeLockKind kind, std::chrono::milliseconds timeout);
 
 // Which file a descriptor refers to, whatever name it was opened by.
 struct FileIdentity {

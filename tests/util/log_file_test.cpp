@@ -1,6 +1,8 @@
 #include "util/log_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -142,7 +144,66 @@ TEST_F(LogFileTest, TruncationNeverWritesThroughALinkAtItsTemporaryName) {
   EXPECT_TRUE(log.ArchiveAll());
   EXPECT_EQ(ReadFileBytes(victim), "kept");
   EXPECT_EQ(ReadFileBytes(LogPath()), "");
-  EXPECT_FALSE(std::filesystem::is_symlink(LogPath() + ".tmpnew"));
+  // The temporary name is a fresh one: a link planted under any name is left alone.
+  EXPECT_TRUE(std::filesystem::is_symlink(LogPath() + ".tmpnew"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
+                          std::filesystem::directory_iterator()),
+            4);  // the log, its archive, the victim and the link
+}
+
+// Two processes that open one over-full log at the same moment both truncate it: one cuts it,
+// the other finds it replaced and leaves it so. No line is lost or doubled, and both banners
+// land in the shortened log.
+TEST_F(LogFileTest, TwoProcessesTruncatingOneLogAtOnce) {
+  constexpr int kRounds = 8;
+  constexpr int kLines = 100;
+  std::string original;
+  for (int i = 0; i < kLines; ++i) original += Stamped("line " + std::to_string(1000 + i));
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    WriteFileBytes(LogPath(), original);
+    std::filesystem::remove(ArchivePath());
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    pid_t children[2];
+    for (int n = 0; n < 2; ++n) {
+      children[n] = fork();
+      ASSERT_GE(children[n], 0);
+      if (children[n] == 0) {
+        close(start[1]);
+        char go;
+        // Both wait here until the parent closes the pipe.
+        const bool started = read(start[0], &go, 1) == 0;
+        TKVtlog log;
+        log.SetSizeLimit(static_cast<std::int32_t>(original.size() - 100));
+        log.SetTruncationMode(2);
+        log.Open(LogPath(), true);
+        log.WriteStartBanner("P" + std::to_string(n));
+        log.Close();
+        _exit(started ? 0 : 1);
+      }
+    }
+    close(start[0]);
+    close(start[1]);
+    for (pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string log = ReadFileBytes(LogPath());
+    const std::string both = ReadFileBytes(ArchivePath()) + log;
+    for (int n = 0; n < 2; ++n) {
+      const std::string banner = Banner("P" + std::to_string(n));
+      EXPECT_NE(log.find(banner), std::string::npos) << log;
+      EXPECT_EQ(both.find(banner), both.rfind(banner)) << both;
+    }
+    for (int i = 0; i < kLines; ++i) {
+      const std::string line = Stamped("line " + std::to_string(1000 + i));
+      const std::size_t first = both.find(line);
+      EXPECT_NE(first, std::string::npos) << line;
+      EXPECT_EQ(first, both.rfind(line)) << line;
+    }
+  }
 }
 
 TEST_F(LogFileTest, ALinkedLogStaysALinkAfterTruncation) {
