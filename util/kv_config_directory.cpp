@@ -43,16 +43,23 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-// The folder that a CONFIGDIR value names; empty when it names none. Relative folders are taken
-// from the program folder, which is the current folder while the program starts.
-std::string FolderOfValue(const std::string& raw_value, const std::string& appDir) {
+bool IsBaseFolderValue(const std::string& raw_value) {
+  return !raw_value.empty() && raw_value.back() == '%' && !Contains(raw_value, "%EXEDIR%") &&
+         !Contains(raw_value, "%APPDIR%");
+}
+
+}  // namespace
+
+namespace util {
+
+std::string FolderOfConfigDirValue(const std::string& raw_value, const std::string& appDir) {
   std::string folder = raw_value;
   // Stored text may still use the Windows delimiter.
   std::replace(folder.begin(), folder.end(), util::kForeignPathDelimiter, util::kPathDelimiter);
   // "%APPDIR%" names the given program folder, which the expansion below does not know of.
   std::string app_dir_without_delimiter = appDir;
   KV_RemoveTrailingSlash(app_dir_without_delimiter);
-  KV_ReplaceAll(folder, "%APPDIR%", app_dir_without_delimiter, false);
+  util::ReplaceFolderPlaceholder(folder, "%APPDIR%", app_dir_without_delimiter);
   if (Contains(folder, "%")) folder = KV_ExpandAllPlaceholders(folder);
   if (folder == ".") {
     folder = appDir;
@@ -70,12 +77,7 @@ std::string FolderOfValue(const std::string& raw_value, const std::string& appDi
   return folder;
 }
 
-bool IsBaseFolderValue(const std::string& raw_value) {
-  return !raw_value.empty() && raw_value.back() == '%' && !Contains(raw_value, "%EXEDIR%") &&
-         !Contains(raw_value, "%APPDIR%");
-}
-
-}  // namespace
+}  // namespace util
 
 bool KV_GetConfigDirectory(std::string appDir, std::string& configDir, bool create,
                            const std::string& productName, const std::string& productSubPath,
@@ -97,7 +99,7 @@ bool KV_GetConfigDirectory(std::string appDir, std::string& configDir, bool crea
   std::string folder = default_folder;
 
   if (KV_ReadKeyValueFromFile(choice_file, "CONFIGDIR", value)) {
-    std::string named = FolderOfValue(value, appDir);
+    std::string named = util::FolderOfConfigDirValue(value, appDir);
     if (!named.empty()) {
       folder = named;
       KV_AddTrailingBackslash(folder);

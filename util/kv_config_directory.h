@@ -16,3 +16,12 @@
 bool KV_GetConfigDirectory(std::string appDir, std::string& configDir, bool create,
                            const std::string& productName, const std::string& productSubPath,
                            bool& portable);
+
+namespace util {
+
+// The folder a CONFIGDIR value names, for the program folder appDir (ends with '/'); empty when
+// it names none. Relative folders are taken from the program folder, which is the current folder
+// while the program starts.
+std::string FolderOfConfigDirValue(const std::string& raw_value, const std::string& appDir);
+
+}  // namespace util

@@ -45,11 +45,11 @@ std::string ProgramFolderWithoutDelimiter() {
 }
 
 // The value of one special token (both '%' included); empty for a token that is not special.
-std::string SpecialValue(const std::string& token) {
-  if (token == "%APPDIR%") return ProgramFolderWithoutDelimiter();
+std::string SpecialValue(const std::string& token, const std::string& programFolder) {
+  if (token == "%APPDIR%") return programFolder;
   if (token == "%APPDRIVE%") {
     // A drive prefix such as "C:\"; folders here never have one, so the token stays.
-    const std::string folder = ProgramFolderWithoutDelimiter();
+    const std::string& folder = programFolder;
     return folder.size() >= 4 && folder[1] == ':' ? folder.substr(0, 3) : std::string();
   }
   if (token == "%COMPUTERNAME%") {
@@ -99,31 +99,52 @@ bool KV_ReplaceShellFolderPlaceholder(std::string& text, const std::string& plac
   if (placeholder.empty() || text.find(placeholder) == std::string::npos) return false;
   std::string folder = util::ShellFolderPath(folderId);
   if (folder.empty() && fallbackId != -1) folder = util::ShellFolderPath(fallbackId);
-  // The root already ends with the delimiter that follows the placeholder; "//x" would be a
-  // network name.
-  if (folder.size() == 1 && util::IsPathDelimiter(folder[0])) {
-    KV_ReplaceAll(text, placeholder + util::kPathDelimiter, folder, false);
-    KV_ReplaceAll(text, placeholder + util::kForeignPathDelimiter, folder, false);
-  }
-  KV_ReplaceAll(text, placeholder, folder, false);
+  util::ReplaceFolderPlaceholder(text, placeholder, folder);
   return true;
 }
 
 bool KV_LaunchFileReplace_Specials(std::string& text) {
+  return util::ReplaceSpecialPlaceholders(text, ProgramFolderWithoutDelimiter());
+}
+
+namespace util {
+
+namespace {
+
+bool IsRoot(const std::string& folder) { return folder.size() == 1 && IsPathDelimiter(folder[0]); }
+
+}  // namespace
+
+void ReplaceFolderPlaceholder(std::string& text, const std::string& placeholder,
+                              const std::string& folder) {
+  // The root already ends with the delimiter that follows the placeholder; "//x" would be a
+  // network name.
+  if (IsRoot(folder)) {
+    KV_ReplaceAll(text, placeholder + kPathDelimiter, folder, false);
+    KV_ReplaceAll(text, placeholder + kForeignPathDelimiter, folder, false);
+  }
+  KV_ReplaceAll(text, placeholder, folder, false);
+}
+
+bool ReplaceSpecialPlaceholders(std::string& text, const std::string& programFolder) {
   int replacements = 0;
   while (replacements < kMaxSpecialReplacements) {
     const std::size_t open = text.find('%');
     if (open == std::string::npos) break;
     const std::size_t close = text.find('%', open + 1);
     if (close == std::string::npos) break;
-    const std::string token = text.substr(open, close - open + 1);
-    const std::string value = SpecialValue(token);
+    std::size_t length = close - open + 1;
+    const std::string value = SpecialValue(text.substr(open, length), programFolder);
     if (value.empty()) break;
-    text.replace(open, token.size(), value);
+    // As for folder placeholders: the root and the delimiter after the token make one.
+    if (IsRoot(value) && close + 1 < text.size() && IsPathDelimiter(text[close + 1])) ++length;
+    text.replace(open, length, value);
     ++replacements;
   }
   return replacements > 0;
 }
+
+}  // namespace util
 
 std::string KV_GetEnvVar(std::string name, const std::string& defaultValue) {
   if (name.size() > 2 && name.front() == '%' && name.back() == '%') {

@@ -30,3 +30,17 @@ bool KV_LaunchFileReplace_Specials(std::string& text);
 
 // The variable's value; defaultValue when unset. "%NAME%" (more than 2 characters) names NAME.
 std::string KV_GetEnvVar(std::string name, const std::string& defaultValue);
+
+namespace util {
+
+// Replaces every occurrence of placeholder by folder (without a trailing delimiter; the root is
+// "/"). With the root, a delimiter after the placeholder merges with it: "//x" would be a
+// network name.
+void ReplaceFolderPlaceholder(std::string& text, const std::string& placeholder,
+                              const std::string& folder);
+
+// KV_LaunchFileReplace_Specials with the program folder given (without a trailing delimiter);
+// the root merges with a delimiter after its token as above.
+bool ReplaceSpecialPlaceholders(std::string& text, const std::string& programFolder);
+
+}  // namespace util

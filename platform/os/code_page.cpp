@@ -166,6 +166,10 @@ std::string ToCp1252(std::string_view text, Unmappable unmappable) {
 
 }  // namespace
 
+std::size_t Cp1252CharacterBytes(std::string_view text, std::size_t pos) {
+  return EscapeAt(text, pos) ? kCp1252EscapeBytes : 1;
+}
+
 char32_t Cp1252ToCodePoint(unsigned char byte) {
   if (byte >= 0x80 && byte <= 0x9F) return kHighControlBlock[byte - 0x80];
   return byte;

@@ -31,6 +31,10 @@ namespace os {
 inline constexpr unsigned char kCp1252EscapeByte = 0x81;
 inline constexpr std::size_t kCp1252EscapeBytes = 5;
 
+// The bytes of the one character that begins at `pos` of 8-bit text: kCp1252EscapeBytes for an
+// escape, else 1. Requires pos < text.size().
+std::size_t Cp1252CharacterBytes(std::string_view text, std::size_t pos);
+
 // The Unicode code point of one Windows-1252 byte.
 char32_t Cp1252ToCodePoint(unsigned char byte);
 

@@ -5,6 +5,7 @@
 #include "support/scoped_environment.h"
 #include "support/temp_dir.h"
 #include "util/kv_app_folder.h"
+#include "util/kv_config_directory.h"
 #include "util/kv_shell_folders.h"
 
 namespace {
@@ -108,6 +109,34 @@ TEST_F(PlaceholdersTest, SpecialPlaceholders) {
     EXPECT_EQ(KV_LaunchFileReplace_Specials(text), row.replaced);
     EXPECT_EQ(text, row.expected);
   }
+}
+
+// With the program in the root, "%APPDIR%" and the delimiter after it make one '/': "//x"
+// would name a network share.
+TEST_F(PlaceholdersTest, TheProgramFolderAtTheRootDoesNotDoubleTheDelimiter) {
+  struct Row {
+    const char* name;
+    const char* text;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"slash after", "%APPDIR%/Data", "/Data"},
+      {"backslash after", "%APPDIR%\\Data", "/Data"},
+      {"alone", "%APPDIR%", "/"},
+      {"twice", "%APPDIR%/a:%APPDIR%/b", "/a:/b"},
+      {"name after", "%APPDIR%x", "/x"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string text = row.text;
+    EXPECT_TRUE(util::ReplaceSpecialPlaceholders(text, "/"));
+    EXPECT_EQ(text, row.expected);
+    EXPECT_EQ(util::FolderOfConfigDirValue(row.text, "/"), row.expected);
+  }
+  // Any other folder keeps the delimiter that follows.
+  std::string text = "%APPDIR%/Data";
+  EXPECT_TRUE(util::ReplaceSpecialPlaceholders(text, "/opt/q"));
+  EXPECT_EQ(text, "/opt/q/Data");
 }
 
 TEST_F(PlaceholdersTest, AllLayersTogether) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/os/code_page.h"
+
 namespace {
 
 struct MaskCase {
@@ -29,6 +31,36 @@ TEST(FileMask, MatchesWildcards) {
   for (const auto& row : cases) {
     SCOPED_TRACE(std::string(row.name) + " ~ " + row.mask);
     EXPECT_EQ(os::MatchesFileMask(row.name, row.mask), row.matches);
+  }
+}
+
+// A character the code page lacks is one escaped character of five bytes in a name: '?' stands
+// for it whole, and '*' never stops inside it.
+TEST(FileMask, AQuestionMarkTakesOneEscapedCharacter) {
+  struct Case {
+    const char* name;  // UTF-8, as on disk
+    const char* mask;  // UTF-8
+    bool matches;
+  };
+  const Case cases[] = {
+      {"\xD0\x94.txt", "?.txt", true},                     // "Д.txt"
+      {"\xD0\x94.txt", "?????.txt", false},
+      {"\xD0\x94\xD0\x96.txt", "??.txt", true},          // "ДЖ.txt"
+      {"\xD0\x94\xD0\x96.txt", "???.txt", false},
+      {"a\xD0\x94" "b", "a?b", true},
+      {"\xD0\x94", "*??", false},
+      {"x\xD0\x94", "*??", true},
+      {"\xD0\x94", "*?", true},
+      {"\xD0\x94", "\xD0\x94", true},
+      {"\xD0\x94x", "*\xD0\x94?", true},
+      {"bad\xFF.bin", "bad?.bin", true},                   // a byte that is not UTF-8
+      {"bad\xFF.bin", "bad??.bin", false},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(std::string(row.name) + " ~ " + row.mask);
+    EXPECT_EQ(os::MatchesFileMask(os::Utf8ToCp1252Lossless(row.name),
+                                  os::Utf8ToCp1252Lossless(row.mask)),
+              row.matches);
   }
 }
 
