@@ -1,5 +1,7 @@
 #include "capture/blob_byte_cursor.h"
 
+#include <cstring>
+
 #include "platform/classlib/exception.h"
 
 namespace capture {
@@ -45,9 +47,11 @@ void BlobByteWriter::WriteUInt32(std::uint32_t value) {
   }
 }
 
-void BlobByteWriter::WriteBytes(const std::string& bytes) {
+void BlobByteWriter::WriteBytes(std::string_view bytes) {
   Need(bytes.size());
-  for (const char byte : bytes) bytes_[offset_++] = static_cast<std::uint8_t>(byte);
+  // One check and one copy: a chunk's data may be megabytes.
+  if (!bytes.empty()) std::memcpy(bytes_.data() + offset_, bytes.data(), bytes.size());
+  offset_ += bytes.size();
 }
 
 }  // namespace capture

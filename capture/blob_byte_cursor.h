@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace capture {
 
@@ -38,7 +39,7 @@ class BlobByteWriter {
   void WriteUInt8(std::uint8_t value);
   void WriteUInt32(std::uint32_t value);
   void WriteInt32(std::int32_t value) { WriteUInt32(static_cast<std::uint32_t>(value)); }
-  void WriteBytes(const std::string& bytes);
+  void WriteBytes(std::string_view bytes);
 
   std::size_t Written() const { return offset_; }
 
