@@ -132,7 +132,10 @@ ChildProcess::ChildProcess(const SpawnRequest& request) {
   sigaddset(&default_signals, SIGPIPE);
   posix_spawnattr_setsigmask(attributes.Get(), &no_signals);
   posix_spawnattr_setsigdefault(attributes.Get(), &default_signals);
-  posix_spawnattr_setflags(attributes.Get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  // A process group of its own, led by the child: a stop reaches the programs it started too.
+  posix_spawnattr_setpgroup(attributes.Get(), 0);
+  posix_spawnattr_setflags(attributes.Get(),
+                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
   std::vector<std::string> argv = request.argv;
   std::vector<char*> argv_pointers = PointersOf(argv);
@@ -199,13 +202,15 @@ bool ChildProcess::WaitForExit(int timeout_ms) {
   return true;
 }
 
+// The group is signalled only while its leader is not reaped: until then its id cannot pass to
+// another process.
 void ChildProcess::Signal(int signal_number) {
-  if (pid_ > 0 && !ended_) kill(pid_, signal_number);
+  if (pid_ > 0 && !ended_) kill(-pid_, signal_number);
 }
 
 void ChildProcess::KillAndReap() {
   if (pid_ <= 0 || ended_) return;
-  kill(pid_, SIGKILL);
+  kill(-pid_, SIGKILL);
   int status = 0;
   pid_t reaped;
   do {

@@ -1,6 +1,8 @@
 // One child program started with posix_spawn and an argv array (never a shell), optionally with
 // its standard input, output and error on pipes. Every pipe end is close-on-exec and all other
-// descriptors are closed in the child, so it inherits exactly its three standard streams.
+// descriptors are closed in the child, so it inherits exactly its three standard streams. The
+// child leads a process group of its own, and signals go to that group, so the programs it
+// started itself stop with it.
 // The object reaps its child on every path: the destructor kills and reaps a child still
 // running, and Abandon hands a child that must live on to a reaper of its own.
 // Not thread-safe; the process runner serialises its calls.
@@ -54,9 +56,9 @@ class ChildProcess {
   // The exit status of a child that ended, or 128 plus the signal that ended it.
   std::uint32_t ExitCode() const { return exit_code_; }
 
-  // Sends a signal to a child that has not been reaped.
+  // Sends a signal to the group of a child that has not been reaped.
   void Signal(int signal_number);
-  // Kills the child and waits for it.
+  // Kills the child's group and waits for the child.
   void KillAndReap();
 
   // Lets a running child live on: a detached reaper waits for it, so it leaves no zombie. The

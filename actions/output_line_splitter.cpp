@@ -7,14 +7,17 @@ void OutputLineSplitter::Split(std::string_view chunk, const LineSink& sink) {
   for (std::size_t i = 0; i < chunk.size(); ++i) {
     const char c = chunk[i];
     if (c != '\r' && c != '\n') {
-      line_ended_ = false;
+      after_cr_ = false;
       continue;
     }
     partial_.append(chunk.substr(run_start, i - run_start));
     run_start = i + 1;
-    // The flag stays set across skipped LFs: a run of LFs after a line end gives no lines.
-    if (c == '\n' && line_ended_) continue;
-    line_ended_ = true;
+    // The LF of a CR LF pair: its line was handed out at the CR.
+    if (c == '\n' && after_cr_) {
+      after_cr_ = false;
+      continue;
+    }
+    after_cr_ = c == '\r';
     sink(partial_);
     partial_.clear();
   }
@@ -28,7 +31,7 @@ void OutputLineSplitter::FlushPartialLine(const LineSink& sink) {
 
 void OutputLineSplitter::Reset() {
   partial_.clear();
-  line_ended_ = false;
+  after_cr_ = false;
 }
 
 }  // namespace actions

@@ -1,7 +1,7 @@
-// Cuts a child's output, as it arrives in chunks, into lines. CR LF is one line end, CR alone and
-// LF alone are one each, and a LF right after a line end gives none (so LF LF ends one line
-// while CR CR gives an empty one). The state survives between chunks, so a CR LF split across two
-// reads still counts once. A line may be of any length: it arrives whole.
+// Cuts a child's output, as it arrives in chunks, into lines. A CR LF pair is one line end, a lone
+// CR and a lone LF are one each (so LF LF and CR CR both end a line and give an empty one). The
+// state survives between chunks, so a CR LF split across two reads still counts once. A line may
+// be of any length: it arrives whole.
 // Not thread-safe; the runner calls it under its own lock.
 #pragma once
 
@@ -33,7 +33,7 @@ class OutputLineSplitter {
 
  private:
   std::string partial_;
-  bool line_ended_ = false;
+  bool after_cr_ = false;  // the last character was a CR: a LF now completes its pair
 };
 
 }  // namespace actions

@@ -13,6 +13,7 @@
 #include "actions/launch_plan.h"
 #include "actions/pipe_write.h"
 #include "platform/os/clock.h"
+#include "platform/os/code_page.h"
 #include "platform/os/last_error.h"
 
 namespace actions {
@@ -170,14 +171,20 @@ bool PimAppRunner::ReadWaitingOutput() {
   return read_any;
 }
 
+// The pipe carries the child's own text, UTF-8; lines are cut first (a line end never lies
+// inside a UTF-8 sequence, a read may) and each is handed out as the program's 8-bit text.
 void PimAppRunner::SplitOutput(std::string_view chunk) {
-  splitter_.Split(chunk, [this](const std::string& line) { OutputLineHook(line); });
+  splitter_.Split(chunk, [this](const std::string& line) { HandOutLine(line); });
   partial_line_waiting_ = splitter_.HasPartialLine();
 }
 
 void PimAppRunner::FlushPartialLine() {
-  splitter_.FlushPartialLine([this](const std::string& line) { OutputLineHook(line); });
+  splitter_.FlushPartialLine([this](const std::string& line) { HandOutLine(line); });
   partial_line_waiting_ = false;
+}
+
+void PimAppRunner::HandOutLine(const std::string& native_line) {
+  OutputLineHook(os::Utf8ToCp1252(native_line));
 }
 
 bool PimAppRunner::Stop(bool kill, int wait_ms) {
@@ -243,7 +250,8 @@ void PimAppRunner::QueueInput(std::string_view text) {
     } else if (!input_pipe_.IsOpen() || close_input_when_written_) {
       refusal = "attempt to send text to stdin but pipes not initialized.";
     } else {
-      input_queue_.append(text);
+      // The child reads UTF-8, as the output it writes.
+      input_queue_.append(os::Cp1252ToUtf8(text));
       input_queue_ += '\n';
     }
   }

@@ -62,7 +62,7 @@ class PimAppRunner {
   // per run that began. Returns true.
   bool Stop(bool kill, int wait_ms);
 
-  // Queues a text and a LF for the child's standard input. Any length is kept.
+  // Queues a text and a LF for the child's standard input, as UTF-8. Any length is kept.
   void QueueInput(std::string_view text);
   // Writes as much queued input as the pipe takes now, without blocking.
   void FlushInput();
@@ -125,7 +125,7 @@ class PimAppRunner {
   int SleepTimeMs() const { return sleep_time_ms_; }
 
  protected:
-  // The completed line; valid only during the call.
+  // The completed line, converted from the child's UTF-8; valid only during the call.
   virtual void OutputLineHook(const std::string& line) { (void)line; }
   virtual void ProcessBeginsHook() {}
   virtual void ProcessExitsHook() {}
@@ -139,6 +139,7 @@ class PimAppRunner {
   bool ReadWaitingOutput();
   void SplitOutput(std::string_view chunk);
   void FlushPartialLine();
+  void HandOutLine(const std::string& native_line);
   // Closes the pipes and forgets the child; reaps it or hands it to a reaper.
   void ReleaseChild(bool leave_running);
   void ApplyPriority();

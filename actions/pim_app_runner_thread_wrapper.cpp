@@ -13,12 +13,18 @@ constexpr char kMessageCaption[] = "Error";
 
 }  // namespace
 
-void PimAppRunnerWrapper::OutputLineHook(const std::string& line) { worker_.DeliverLine(line); }
+void PimAppRunnerWrapper::OutputLineHook(const std::string& line) { worker_.QueueLine(line); }
 void PimAppRunnerWrapper::ProcessBeginsHook() { worker_.FireBegins(); }
-void PimAppRunnerWrapper::ProcessExitsHook() { worker_.FireExits(); }
 void PimAppRunnerWrapper::ErrorHook() { worker_.FireError(); }
 
+void PimAppRunnerWrapper::ProcessExitsHook() {
+  worker_.DeliverQueuedLines();
+  worker_.FireExits();
+}
+
+// Runs after every poll round: the lines of the round reach the GUI thread together.
 void PimAppRunnerWrapper::TickHook() {
+  worker_.DeliverQueuedLines();
   if (worker_.TerminateRequested()) {
     if (worker_.KillThreadOnExit) {
       RequestKill();
@@ -27,7 +33,8 @@ void PimAppRunnerWrapper::TickHook() {
     }
   }
   if (AnyErrors()) {
-    worker_.DeliverLine(TakeErrors());
+    worker_.QueueLine(TakeErrors());
+    worker_.DeliverQueuedLines();
   } else if (IsRunning()) {
     worker_.FireTick();
   }
@@ -96,9 +103,12 @@ void PimAppRunnerThreadWrapper::Execute() {
     }
     last_start_result_ = core_->RunLoop();
     core_->Stop(true, stop_wait_ms_.exchange(-1));
+    DeliverQueuedLines();
     lock.lock();
     busy_ = false;
     changed_.notify_all();
+    // Wakes a GUI thread that waits for the run's end among its messages.
+    loop_.Post([] {});
   }
   finished_ = true;
   changed_.notify_all();
@@ -127,20 +137,35 @@ void PimAppRunnerThreadWrapper::Teardown() {
   core_.reset();
 }
 
-void PimAppRunnerThreadWrapper::DeliverLine(const std::string& line) {
+void PimAppRunnerThreadWrapper::QueueLine(const std::string& line) {
   if (terminate_requested_) return;
   {
     std::lock_guard lock(line_mutex_);
     current_line_ = line;
   }
   if (OnProcessLineV2) OnProcessLineV2(line);
-  if (OnProcessLine) {
-    loop_.Synchronize([this] {
+  if (OnProcessLine) queued_lines_.push_back(line);
+}
+
+// One hand-over to the GUI thread for all the lines a poll round read: a hand-over per line
+// would make each line wait for the GUI thread to wake.
+void PimAppRunnerThreadWrapper::DeliverQueuedLines() {
+  if (queued_lines_.empty()) return;
+  std::vector<std::string> lines;
+  lines.swap(queued_lines_);
+  if (terminate_requested_) return;
+  loop_.Synchronize([this, &lines] {
+    for (const std::string& line : lines) {
+      if (terminate_requested_) break;
+      {
+        std::lock_guard lock(line_mutex_);
+        current_line_ = line;
+      }
       in_line_event_ = true;
       OnProcessLine();
       in_line_event_ = false;
-    });
-  }
+    }
+  });
 }
 
 void PimAppRunnerThreadWrapper::FireTick() {

@@ -1,6 +1,7 @@
 // The runner component's worker: one thread per component that drives the runner core through
 // its runs, and turns the core's hooks into the component's events. Lines reach OnProcessLine on
-// the GUI thread through the message loop's synchronisation, while the worker waits; the other
+// the GUI thread through the message loop's synchronisation, while the worker waits, the lines
+// of one read round together; the other
 // events fire on the thread that raised them (OnProcessBegins on the thread that started the run,
 // OnTick, OnProcessLineV2 and OnProcessExits on the worker, OnError where the error was found).
 // Assign the events while no run is under way.
@@ -15,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "actions/pim_app_runner.h"
 #include "platform/classlib/message_loop.h"
@@ -60,7 +62,8 @@ class PimAppRunnerThreadWrapper {
   // GUI thread: starts the core's run (OnProcessBegins fires here). A run while one is under way
   // is refused with a message box.
   bool StartRun(std::string_view arguments);
-  // Hands the started run to the worker, starting the thread at the first run.
+  // Hands the started run to the worker, starting the thread at the first run. The end of the
+  // run posts an empty message to the loop, so a wait among the loop's messages sees it at once.
   void ResumeForRun();
   // A run is under way: started and not yet fully stopped.
   bool IsRunning() const;
@@ -72,7 +75,10 @@ class PimAppRunnerThreadWrapper {
   // The wait the worker's stop of the current run gives the child; -1 = the core's kill wait.
   void SetStopWaitMs(int wait_ms) { stop_wait_ms_ = wait_ms; }
 
-  void DeliverLine(const std::string& line);
+  // Worker: takes a line (OnProcessLineV2 fires at once), and hands the lines taken so far to
+  // OnProcessLine on the GUI thread, one event per line in order, while the worker waits.
+  void QueueLine(const std::string& line);
+  void DeliverQueuedLines();
   void FireTick();
   void FireBegins();
   void FireExits();
@@ -118,6 +124,7 @@ class PimAppRunnerThreadWrapper {
 
   mutable std::mutex line_mutex_;
   std::string current_line_;
+  std::vector<std::string> queued_lines_;  // worker only
   bool in_line_event_ = false;  // GUI thread only
 };
 

@@ -148,10 +148,15 @@ void TPimAppRunner::Stop() {
 }
 
 void TPimAppRunner::WaitWhileRunning() {
-  while (!worker_->WaitForIdle(kPumpStepMs)) {
-    if (loop_.IsLoopThread()) loop_.ProcessMessages();
+  if (!loop_.IsLoopThread()) {
+    while (!worker_->WaitForIdle(kPumpStepMs)) {
+    }
+    return;
   }
-  if (loop_.IsLoopThread()) loop_.ProcessMessages();
+  // Pumps without pause: every line the worker hands over is a message to this loop, and so is
+  // the end of the run, so the wait for the next message sleeps only while nothing happens.
+  while (worker_->IsRunning()) loop_.HandleMessage();
+  loop_.ProcessMessages();
 }
 
 }  // namespace actions

@@ -16,12 +16,17 @@ struct SplitCase {
 
 TEST(OutputLineSplitterTest, CutsChunksIntoLines) {
   const SplitCase cases[] = {
-      {"crlf, lf and lf lf", {"a\r\nb\n\nc"}, {"a", "b"}, "c"},
+      {"crlf, lf and lf lf", {"a\r\nb\n\nc"}, {"a", "b", ""}, "c"},
+      {"blank lines of a lf-only tool", {"one\n\n\ntwo\n"}, {"one", "", "", "two"}, ""},
+      {"crlf crlf gives one empty line", {"a\r\n\r\nb\r\n"}, {"a", "", "b"}, ""},
+      {"cr lf lf", {"a\r\n\n"}, {"a", ""}, ""},
+      {"lf cr", {"a\n\rb"}, {"a", ""}, "b"},
       {"cr cr gives an empty line", {"a\r\r"}, {"a", ""}, ""},
       {"lone cr and lone lf", {"a\rb\nc\r"}, {"a", "b", "c"}, ""},
       {"crlf split across reads", {"x\r", "\ny\n"}, {"x", "y"}, ""},
       {"a line in pieces", {"ab", "cd", "e\n"}, {"abcde"}, ""},
-      {"lf after a line end in the next read", {"a\n", "\n", "b"}, {"a"}, "b"},
+      {"lf after a lf in the next read", {"a\n", "\n", "b"}, {"a", ""}, "b"},
+      {"lf after a cr in the next read", {"a\r", "\n", "b"}, {"a"}, "b"},
       {"empty chunks", {"", "a", "", "\n"}, {"a"}, ""},
       {"leading cr", {"\rx\n"}, {"", "x"}, ""},
   };
@@ -59,8 +64,10 @@ TEST(OutputLineSplitterTest, ResetForgetsThePartialLineAndTheLineEnd) {
   const auto sink = [&](const std::string& line) { lines.push_back(line); };
   splitter.Split("old\nleft", sink);
   splitter.Reset();
-  splitter.Split("\nnew\n", sink);  // the LF is no longer "after a line end"
-  EXPECT_EQ(lines, (std::vector<std::string>{"old", "", "new"}));
+  splitter.Split("left\r", sink);
+  splitter.Reset();
+  splitter.Split("\nnew\n", sink);  // the LF no longer completes a CR LF pair
+  EXPECT_EQ(lines, (std::vector<std::string>{"old", "left", "", "new"}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runner_test_support.h"
+#include "platform/os/code_page.h"
 #include "platform/os/environment.h"
 #include "support/scoped_environment.h"
 #include "support/temp_dir.h"
@@ -49,7 +50,8 @@ TEST(PimAppRunnerTest, CutsOutputIntoLinesAndDeliversTheLastAtTheStop) {
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {"crlf, lf, lf lf, no final break", "print a\r\nb\n\nc", {"a", "b", "c"}},
+      {"crlf, lf, lf lf, no final break", "print a\r\nb\n\nc", {"a", "b", "", "c"}},
+      {"blank lines of a lf-only tool", "print one\n\n\ntwo\n", {"one", "", "", "two"}},
       {"cr cr gives an empty line", "print a\r\r", {"a", ""}},
       {"crlf split across reads", "split x\r \ny\n", {"x", "y"}},
       {"nothing", "print \"\"", {}},
@@ -58,6 +60,33 @@ TEST(PimAppRunnerTest, CutsOutputIntoLinesAndDeliversTheLastAtTheStop) {
     SCOPED_TRACE(row.name);
     RecordingRunner runner;
     ASSERT_TRUE(runner.RunChild(row.arguments));
+    EXPECT_EQ(runner.lines, row.lines);
+  }
+}
+
+// The child speaks UTF-8 on its pipes; the program's lines are Windows-1252.
+TEST(PimAppRunnerTest, OutputAndInputAreConvertedAtThePipe) {
+  struct Case {
+    const char* name;
+    std::string arguments;  // Windows-1252: they reach the child as UTF-8
+    std::string input;      // Windows-1252
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"output", "print \"caf\xE9 \x80 5\"", "", {"caf\xE9 \x80 5"}},
+      // The escape carries "Д" to the child; back it comes as the code page's '?'.
+      {"output the code page lacks", os::Utf8ToCp1252Lossless("print x\xD0\x94y"), "", {"x?y"}},
+      {"input", "hex", "caf\xE9", {"636166c3a90a"}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    RecordingRunner runner;
+    runner.SetProgram(kChild);
+    ASSERT_TRUE(runner.Start(row.arguments));
+    if (!row.input.empty()) runner.QueueInput(row.input);
+    runner.CloseInput();
+    runner.RunLoop();
+    runner.Stop(true, -1);
     EXPECT_EQ(runner.lines, row.lines);
   }
 }

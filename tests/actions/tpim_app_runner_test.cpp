@@ -4,7 +4,11 @@
 #include <signal.h>
 
 #include <atomic>
+#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/desktop/message_box.h"
@@ -16,6 +20,15 @@ using actions::TPAR_Priority;
 using actions::TPAR_WindowState;
 using runner_test::IsReaped;
 using runner_test::kChild;
+
+// Running or stopped, but neither gone nor a zombie.
+bool IsAlive(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t name_end = text.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < text.size() &&
+         text[name_end + 2] != 'Z' && text[name_end + 2] != 'X';
+}
 
 struct RecordingPresenter : desktop::MessageBoxPresenter {
   void Show(const std::string& text, const std::string&, desktop::MessageBoxButtons) override {
@@ -131,6 +144,24 @@ TEST_F(TPimAppRunnerTest, StopEndsAChildThatIgnoresThePoliteStopAfterItsGrace) {
   EXPECT_EQ(runner_.roExitCode(), 1u);
   EXPECT_EQ(exits_, 1);
   EXPECT_TRUE(IsReaped(pid));
+}
+
+// A stop reaches what the tool started itself: the tool leads a process group of its own.
+TEST_F(TPimAppRunnerTest, StopEndsTheProgramsTheToolStarted) {
+  runner_.SetAppName(kChild);
+  ASSERT_TRUE(runner_.Run("grandchild", true));
+  PumpUntil([&] { return !lines_.empty(); });
+  const pid_t sleeper = static_cast<pid_t>(std::stol(lines_.front()));
+  ASSERT_TRUE(IsAlive(sleeper));
+  runner_.Stop();
+  EXPECT_FALSE(runner_.roIsRunning());
+  // The orphan is reaped by whoever adopted it; until then it may linger as a zombie.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (IsAlive(sleeper) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(IsAlive(sleeper));
+  if (IsAlive(sleeper)) kill(sleeper, SIGKILL);
 }
 
 TEST_F(TPimAppRunnerTest, ErrorsDuringARunFireOnErrorAndArriveAsALine) {

@@ -10,6 +10,9 @@
 //   pwd                 prints its working folder
 //   nice                prints its nice value
 //   exit CODE           ends with CODE without reading its input
+//   hex                 reads all input and writes its bytes in hex and a LF
+//   lines N             writes N numbered lines ("line 0" ...), LF after each
+//   grandchild          starts "sleep 60", writes its process id and a LF, waits to be stopped
 #include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -102,6 +105,34 @@ int main(int argc, char** argv) {
     WriteAll(std::to_string(getpriority(PRIO_PROCESS, 0)) + "\n");
   } else if (mode == "exit" && argc == 3) {
     return std::atoi(argv[2]);
+  } else if (mode == "hex") {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char byte : ReadAllInput()) {
+      hex += kDigits[static_cast<unsigned char>(byte) >> 4];
+      hex += kDigits[static_cast<unsigned char>(byte) & 0xF];
+    }
+    WriteAll(hex + "\n");
+  } else if (mode == "lines" && argc == 3) {
+    const unsigned long count = std::strtoul(argv[2], nullptr, 10);
+    std::string text;
+    for (unsigned long i = 0; i < count; ++i) {
+      text += "line " + std::to_string(i) + "\n";
+      if (text.size() >= 65536) {
+        WriteAll(text);
+        text.clear();
+      }
+    }
+    WriteAll(text);
+  } else if (mode == "grandchild") {
+    const pid_t sleeper = fork();
+    if (sleeper == 0) {
+      execlp("sleep", "sleep", "60", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (sleeper < 0) return 1;
+    WriteAll(std::to_string(sleeper) + "\n");
+    for (;;) pause();
   } else {
     return 2;
   }
