@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "loopback_http_server.h"
+#include "platform/os/files.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 #include "update/check_for_updates.h"
@@ -213,6 +214,18 @@ TEST_F(BuiltInUpdateCheckTest, TheTitleDecidesAboutSilence) {
   EXPECT_EQ(Check(kMenuSwitches, "Mine"), 0);
   ASSERT_EQ(Dialogs().size(), 2u);
   EXPECT_EQ(Dialogs()[1].caption, "Mine");
+}
+
+TEST_F(BuiltInUpdateCheckTest, ASwitchTextInTheFolderNameCountsAsTheSwitch) {
+  Publish("1.2");
+  const std::string folder = folder_ / "q -nothingexit";
+  ASSERT_TRUE(os::CreateDirectory(folder));
+  testing_support::WriteFileBytes(folder + "/quillvane.fhupdate",
+                                  testing_support::ReadFileBytes(folder_ / "quillvane.fhupdate"));
+  EXPECT_EQ(KV_CheckForUpdates(fakes_.services, "Quillvane", folder, "", kMenuSwitches, "a", false),
+            0);
+  EXPECT_EQ(server_.RequestCount("/q/version.txt"), 1);
+  EXPECT_TRUE(boxes_.boxes.empty());
 }
 
 TEST(UpdateResultDialog, DoneEndsItEscapeDoesNotAndTheWebPageButtonOpensThePage) {

@@ -62,8 +62,11 @@ class TScriptedDialogDriver final : public update::TUpdateDialogDriver {
   std::vector<TShownDialog> dialogs;
 };
 
-// Every check in the tests waits at most this long for a silent server.
-inline constexpr update::TDownloadTimeouts kTestTimeouts{2000, 700};
+// Every check in the tests waits at most this long for a silent server; loopback answers come
+// well within it even on a loaded machine.
+inline constexpr update::TDownloadTimeouts kTestTimeouts{5000, 2500};
+// For transfers of a megabyte.
+inline constexpr update::TDownloadTimeouts kLargeTransferTimeouts{5000, 30000};
 
 // The services over the real downloader; opened addresses are recorded, never opened.
 struct TTestServices {

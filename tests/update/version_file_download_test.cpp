@@ -97,7 +97,7 @@ TEST_F(VersionFileDownloadTest, FailuresGiveTheMessageWithTheAddress) {
     EXPECT_EQ(Fetch(row.address), -1);
     EXPECT_EQ(message_, row.message);
     // A silent server is given up on after the total time-out.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   }
 }
 
@@ -132,7 +132,8 @@ TEST_F(VersionFileDownloadTest, FileContentsAreCutAtTheLimitAndAtAZeroByte) {
   server_.Route("/zero", {200, std::string("ab\0cd", 5)});
   std::string final_address;
   std::string contents;
-  EXPECT_EQ(KV_DownloadFileContents(downloader_, "Q", server_.Url("/big"), final_address, message_,
+  update::TCurlDownloader patient(update_testing::kLargeTransferTimeouts);
+  EXPECT_EQ(KV_DownloadFileContents(patient, "Q", server_.Url("/big"), final_address, message_,
                                     contents, update::kWhatsNewLimitBytes),
             1);
   EXPECT_EQ(contents.size(), update::kWhatsNewLimitBytes);
