@@ -10,6 +10,7 @@ packages=(
   xvfb libx11-dev libxtst-dev libxrandr-dev libxfixes-dev
   wamerican hunspell libhunspell-dev hunspell-en-us
   libsqlite3-dev
+  libcurl4-openssl-dev
   "$@"
 )
 
