@@ -1,7 +1,7 @@
 #include "ini_file.h"
 
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string_view>
 #include <system_error>
 
@@ -32,8 +32,9 @@ bool IsComment(std::string_view trimmed) {
 TIniFile::TIniFile(std::string file_name, TSectionLayout layout)
     : file_name_(std::move(file_name)), layout_(layout) {
   std::ifstream in(os::ToNativePath(file_name_), std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  Parse(text);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();  // in one piece: a damaged file may hold very long lines
+  Parse(std::move(text).str());
 }
 
 void TIniFile::Parse(const std::string& text) {

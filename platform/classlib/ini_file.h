@@ -46,6 +46,10 @@ class TIniFile {
   enum class TSectionLayout { kPacked, kBlankLineAfter };
 
   explicit TIniFile(std::string file_name, TSectionLayout layout = TSectionLayout::kPacked);
+  // Empty contents for the file, which is not read (the first UpdateFile replaces it).
+  struct TStartEmpty {};
+  TIniFile(std::string file_name, TSectionLayout layout, TStartEmpty)
+      : file_name_(std::move(file_name)), layout_(layout) {}
 
   const std::string& FileName() const { return file_name_; }
 

@@ -3,21 +3,23 @@
 namespace classlib {
 namespace {
 
-std::unique_ptr<TIniFile> OpenData(std::string file_name) {
-  auto data = std::make_unique<TIniFile>(std::move(file_name), TIniFile::TSectionLayout::kBlankLineAfter);
+constexpr auto kLayout = TIniFile::TSectionLayout::kBlankLineAfter;
+
+std::unique_ptr<TIniFile> WithoutWriteThrough(std::unique_ptr<TIniFile> data) {
   data->SetWriteThrough(false);
   return data;
 }
 
 }  // namespace
 
-TrsStorage::TrsStorage() : data_(OpenData("")) {}
+TrsStorage::TrsStorage()
+    : data_(WithoutWriteThrough(std::make_unique<TIniFile>("", kLayout, TIniFile::TStartEmpty{}))) {}
 
 void TrsStorage::SetFileName(std::string file_name) {
-  data_ = OpenData(std::move(file_name));
+  data_ = WithoutWriteThrough(std::make_unique<TIniFile>(std::move(file_name), kLayout, TIniFile::TStartEmpty{}));
 }
 
-void TrsStorage::Load() { data_ = OpenData(data_->FileName()); }
+void TrsStorage::Load() { data_ = WithoutWriteThrough(std::make_unique<TIniFile>(data_->FileName(), kLayout)); }
 
 void TrsStorage::Save() const { data_->UpdateFile(); }
 

@@ -14,7 +14,7 @@ class TrsStorage {
  public:
   TrsStorage();
 
-  // Points the storage at a file and reads it.
+  // Points the storage at a file; the data stay empty until Load.
   void SetFileName(std::string file_name);
   const std::string& FileName() const { return data_->FileName(); }
 
