@@ -95,6 +95,14 @@ void TDataSet::CloseCursor() {
   if (default_fields_) DestroyFields();
 }
 
+void TDataSet::RecordSizeChanged() {
+  const auto size = static_cast<std::size_t>(GetRecordSize());
+  active_buffer_.assign(size, 0);
+  temp_buffer_.assign(size, 0);
+  saved_buffer_.clear();
+  ClearBuffers();
+}
+
 void TDataSet::ClearBuffers() {
   record_valid_ = false;
   bof_ = eof_ = true;

@@ -192,6 +192,8 @@ class TDataSet : public TComponent {
   virtual void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) = 0;
   virtual void SetFieldData(TField& field, std::optional<std::span<const std::uint8_t>> value) = 0;
   virtual bool GetCanModify() const { return true; }
+  // The message of a field write or post outside the edit states.
+  virtual std::string NotEditingMessage() const { return "Dataset not in edit or insert mode"; }
 
   // --- Hooks a descendant may extend --------------------------------------------------------
   virtual void OpenCursor();
@@ -207,6 +209,9 @@ class TDataSet : public TComponent {
   // Makes the default fields from FieldDefs.
   void CreateFields();
   void DestroyFields();
+  // After GetRecordSize changed while open (another index): the buffers take the new size
+  // and the dataset stands before the first record.
+  void RecordSizeChanged();
   // Binds every field to its definition's number: "Field '%s' not found" for a data field
   // without one.
   void BindFields(bool binding);

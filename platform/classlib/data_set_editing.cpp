@@ -28,7 +28,7 @@ void TDataSet::CheckBrowseMode() {
 
 void TDataSet::UpdateRecord() {
   if (!IsEditState(state_) && state_ != dsSetKey) {
-    DatabaseError("Dataset not in edit or insert mode");
+    DatabaseError(NotEditingMessage());
   }
   DataEvent(deUpdateRecord);
 }
@@ -194,7 +194,7 @@ void TDataSet::WriteFieldData(TField& field, std::optional<std::span<const std::
     case dsEdit: case dsInsert: case dsSetKey: case dsFilter: case dsCalcFields: case dsNewValue:
       break;
     default:
-      DatabaseError("Dataset not in edit or insert mode");
+      DatabaseError(NotEditingMessage());
   }
   const bool user_edit = IsEditState(state_) || state_ == dsNewValue;
   if (user_edit && field.ReadOnly() && field.FieldKind() == fkData) {
