@@ -99,6 +99,13 @@ TEST_F(ComponentTest, StreamedActiveStartsTheEngineInLoaded) {
   EXPECT_TRUE(form_engine.Active());
 }
 
+TEST_F(ComponentTest, NoBuiltInServerPasswords) {
+  const auto& server = GetDefaultEngine()->Settings().ServerSettings();
+  EXPECT_TRUE(server.ServerEncryptionPassword.empty());
+  EXPECT_TRUE(server.ServerConfigPassword.empty());
+  EXPECT_EQ(server.ServerName, "DBSRVR");
+}
+
 TEST_F(ComponentTest, EngineVersionIsFixed) {
   TLEDRAEngine& engine = *GetDefaultEngine();
   engine.SetEngineVersion("1.0");
