@@ -80,22 +80,22 @@ void QueryDatabase::CreateTable(const std::string& name, const std::vector<Colum
 
 Cell FieldText(TDataCursor& cursor, std::int32_t field_no, std::span<const std::uint8_t> record) {
   const TFieldDescriptor& field = cursor.GetFieldDesc(field_no);
-  TCursorColumnReader reader(cursor);
   TExpToken value;
-  value.FieldNo = static_cast<std::int16_t>(field.FieldNumber);
   value.DataType = field.DataType;
   value.SubType = field.SubType;
   value.Scale = field.Scale;
-  if (field.Computed) {
-    std::vector<std::uint8_t> bytes(field.PhysicalSize + 8u);
-    if (cursor.GetField(field_no, record, bytes)) return std::nullopt;
-    value.SetDataSize(field.PhysicalSize + 1);
-    std::copy_n(bytes.begin(), field.PhysicalSize, value.Value.begin());
-  } else {
+  if (field.DataType == kDataTypeBlob) {
+    TCursorColumnReader reader(cursor);
+    value.FieldNo = static_cast<std::int16_t>(
+        field.SourceFieldNumber != 0 ? field.SourceFieldNumber : field.FieldNumber);
     reader.GetFilterColumnValue(record, value);
     if (value.IsNull != 0) return std::nullopt;
+    return std::string(NodeText(value));
   }
-  if (field.DataType == kDataTypeBlob) return std::string(NodeText(value));
+  std::vector<std::uint8_t> bytes(field.PhysicalSize + 8u);
+  if (cursor.GetField(field_no, record, bytes)) return std::nullopt;
+  value.SetDataSize(field.PhysicalSize + 1);
+  std::copy_n(bytes.begin(), field.PhysicalSize, value.Value.begin());
   TExpToken text;
   text.DataType = kDataTypeString;
   text.SetDataSize(600);
