@@ -1,0 +1,14 @@
+// One fuzz step over SQL statement text: parse, prepare and run against a small database.
+// Shared by the libFuzzer entry point and the fixed-seed GoogleTest run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dbe::testing {
+
+// Any outcome but a crash, a hang or an exception other than the engine's is fine. Returns
+// false when a foreign exception escapes.
+bool FuzzStatementOnce(const std::uint8_t* data, std::size_t size);
+
+}  // namespace dbe::testing
