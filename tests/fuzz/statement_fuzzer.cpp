@@ -2,9 +2,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "query_fixture.h"
 #include "statement_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (!dbe::testing::FuzzStatementOnce(data, size)) __builtin_trap();
+  static std::unique_ptr<dbe::testing::QueryDatabase> database =
+      dbe::testing::MakeFuzzDatabase();
+  if (!dbe::testing::FuzzStatementOnce(*database, data, size)) __builtin_trap();
   return 0;
 }

@@ -12,8 +12,9 @@ namespace {
 // Statements past this length say nothing new and slow the run.
 constexpr std::size_t kMaxText = 2048;
 
-QueryDatabase& Database() {
-  static std::unique_ptr<QueryDatabase> database = [] {
+}  // namespace
+
+std::unique_ptr<QueryDatabase> MakeFuzzDatabase() {
     auto made = std::make_unique<QueryDatabase>();
     made->CreateTable("t",
                       {{"a", classlib::ftInteger}, {"b", classlib::ftString, 10},
@@ -23,15 +24,10 @@ QueryDatabase& Database() {
     made->CreateTable("u", {{"a", classlib::ftInteger}, {"d", classlib::ftMemo}}, {},
                       {{"1", "memo"}, {"3", std::nullopt}});
     return made;
-  }();
-  return *database;
 }
 
-}  // namespace
-
-bool FuzzStatementOnce(const std::uint8_t* data, std::size_t size) {
+bool FuzzStatementOnce(QueryDatabase& database, const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), std::min(size, kMaxText));
-  QueryDatabase& database = Database();
   try {
     database.Select(text);
   } catch (const ELEDRAEngineError&) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "query_fixture.h"
 #include "statement_fuzz.h"
 
 namespace dbe::testing {
@@ -19,6 +20,7 @@ TEST(StatementFuzzTest, MutatedStatementsFailCleanly) {
       "SELECT a FROM t WHERE a IN (SELECT a FROM u) AND b LIKE 'x%'",
       "SELECT SUM(c) * 2, LIST(b, ';') FROM t",
   };
+  std::unique_ptr<QueryDatabase> database = MakeFuzzDatabase();
   std::mt19937 random(32);
   const std::string alphabet = "SELECT FROM WHERE()*,.;'\"[]0123456789abtu=<>+-";
   for (int round = 0; round < 300; ++round) {
@@ -32,7 +34,7 @@ TEST(StatementFuzzTest, MutatedStatementsFailCleanly) {
       }
     }
     SCOPED_TRACE(text);
-    EXPECT_TRUE(FuzzStatementOnce(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    EXPECT_TRUE(FuzzStatementOnce(*database, reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   }
 }
 
