@@ -52,17 +52,20 @@ bool PimAppRunnerThreadWrapper::StartRun(std::string_view arguments) {
                             kMessageCaption, desktop::MessageBoxButtons::kOk);
     return false;
   }
-  {
-    std::lock_guard lock(mutex_);
-    busy_ = true;
-  }
+  SetBusy(true);
   const bool started = core_->Start(arguments);
   last_start_result_ = started;
-  if (!started) {
-    std::lock_guard lock(mutex_);
-    busy_ = false;
-  }
+  if (!started) SetBusy(false);
   return started;
+}
+
+void PimAppRunnerThreadWrapper::SetBusy(bool busy) {
+  std::lock_guard lock(mutex_);
+  busy_ = busy;
+}
+
+void PimAppRunnerThreadWrapper::EnsureWorker() {
+  if (!thread_.joinable()) thread_ = std::thread([this] { Execute(); });
 }
 
 void PimAppRunnerThreadWrapper::ResumeForRun() {
@@ -70,7 +73,7 @@ void PimAppRunnerThreadWrapper::ResumeForRun() {
     std::lock_guard lock(mutex_);
     if (!busy_) return;
     run_pending_ = true;
-    if (!thread_.joinable()) thread_ = std::thread([this] { Execute(); });
+    EnsureWorker();
   }
   changed_.notify_all();
 }
@@ -161,11 +164,15 @@ void PimAppRunnerThreadWrapper::DeliverQueuedLines() {
         std::lock_guard lock(line_mutex_);
         current_line_ = line;
       }
-      in_line_event_ = true;
-      OnProcessLine();
-      in_line_event_ = false;
+      SyncLine();
     }
   });
+}
+
+void PimAppRunnerThreadWrapper::SyncLine() {
+  in_line_event_ = true;
+  OnProcessLine();
+  in_line_event_ = false;
 }
 
 void PimAppRunnerThreadWrapper::FireTick() {
