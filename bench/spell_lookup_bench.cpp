@@ -1,6 +1,7 @@
-// Looking up every word of the American word list, and as many near misses, in the built
-// American.adm, beside Hunspell's en_US check of the same words. Prints words per second of
-// each and the ratio.
+// Checking words as the spelling engine does for a text (TOrtoSpellBase::WordAcceptable over the
+// built American.adm: case forms, custom dictionaries, exclusions, possessives), beside
+// Hunspell's full check (Hunspell_spell, en_US) of the same words: the words of the American
+// word list that both accept. Prints words per second of each and the ratio.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,7 +11,8 @@
 #include <vector>
 
 #include "platform/os/code_page.h"
-#include "spell/main_dictionary.h"
+#include "spell/orto_spell_base.h"
+#include "support/temp_dir.h"
 #include "tools/dictionary_compiler/word_list.h"
 
 #if QVN_HAVE_HUNSPELL
@@ -19,62 +21,87 @@
 
 namespace {
 
-// The word list twice: UTF-8 for Hunspell, Windows-1252 for the dictionary's ANSI interface.
-struct WordSets {
-  std::vector<std::string> words_utf8, words_ansi, misses_utf8, misses_ansi;
+// The engine as the program configures it, over American.adm alone, with its files in a
+// folder of its own.
+class Engine {
+ public:
+  Engine() {
+    speller_.SetConfigStorage(spell::csNone);
+    speller_.SetConfigID("Bench");
+    speller_.SetConfigDefaultMain({QVN_AMERICAN_ADM});
+    speller_.SetSuggestionsLearningDict(dir_ / "learning.adl");
+    speller_.SetConfigDictionaryDir({dir_.str()});
+  }
+  bool Accepts(const std::string& ansi_word) { return speller_.WordAcceptable(ansi_word); }
+
+ private:
+  testing_support::TempDir dir_;
+  spell::TOrtoSpellBase speller_;
 };
 
-const WordSets& Words() {
-  static const WordSets sets = [] {
-    WordSets s;
-    s.words_utf8 = adm_build::ReadUtf8WordList(QVN_WORD_LIST);
-    for (const std::string& word : s.words_utf8) s.words_ansi.push_back(os::Utf8ToCp1252(word));
-    s.misses_ansi = adm_build::NearMisses(s.words_ansi);
-    for (const std::string& word : s.misses_ansi) s.misses_utf8.push_back(os::Cp1252ToUtf8(word));
-    return s;
+#if QVN_HAVE_HUNSPELL
+using Checker = std::unique_ptr<Hunhandle, decltype(&Hunspell_destroy)>;
+
+Checker MakeChecker() {
+  return Checker(Hunspell_create("/usr/share/hunspell/en_US.aff", "/usr/share/hunspell/en_US.dic"),
+                 &Hunspell_destroy);
+}
+#endif
+
+// The shared words twice: Windows-1252 for the engine, UTF-8 for Hunspell.
+struct SharedWords {
+  std::vector<std::string> ansi, utf8;
+};
+
+const SharedWords& Words() {
+  static const SharedWords words = [] {
+    SharedWords shared;
+    Engine engine;
+#if QVN_HAVE_HUNSPELL
+    const Checker checker = MakeChecker();
+#endif
+    for (const std::string& word : adm_build::ReadUtf8WordList(QVN_WORD_LIST)) {
+      const std::string ansi = os::Utf8ToCp1252(word);
+      if (!engine.Accepts(ansi)) continue;
+#if QVN_HAVE_HUNSPELL
+      if (Hunspell_spell(checker.get(), word.c_str()) == 0) continue;
+#endif
+      shared.ansi.push_back(ansi);
+      shared.utf8.push_back(word);
+    }
+    return shared;
   }();
-  return sets;
+  return words;
 }
 
-// Runs `is_word` over every word, reporting words per second and how many were found.
-template <typename IsWord>
-void LookUpAll(benchmark::State& state, const std::vector<std::string>& words, IsWord is_word) {
-  std::size_t found = 0;
+// Runs `accepts` over every word, reporting words per second and how many were accepted.
+template <typename Accepts>
+void CheckAll(benchmark::State& state, const std::vector<std::string>& words, Accepts accepts) {
+  std::size_t accepted = 0;
   for (auto _ : state) {
-    for (const std::string& word : words) found += is_word(word) ? 1 : 0;
+    for (const std::string& word : words) accepted += accepts(word) ? 1 : 0;
   }
-  benchmark::DoNotOptimize(found);
+  benchmark::DoNotOptimize(accepted);
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(words.size()));
-  state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+  state.counters["words"] = static_cast<double>(words.size());
+  state.counters["accepted"] =
+      static_cast<double>(accepted) / static_cast<double>(state.iterations());
 }
 
-void LookUpInAdm(benchmark::State& state, bool misses) {
-  spell::TMainDictionary dictionary;
-  dictionary.Open(QVN_AMERICAN_ADM);
-  LookUpAll(state, misses ? Words().misses_ansi : Words().words_ansi,
-            [&dictionary](const std::string& word) { return dictionary.IsWord(word); });
+void BM_EngineWords(benchmark::State& state) {
+  Engine engine;
+  CheckAll(state, Words().ansi, [&engine](const std::string& word) { return engine.Accepts(word); });
 }
-
-void BM_AdmWords(benchmark::State& state) { LookUpInAdm(state, false); }
-void BM_AdmNearMisses(benchmark::State& state) { LookUpInAdm(state, true); }
-BENCHMARK(BM_AdmWords)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AdmNearMisses)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineWords)->Unit(benchmark::kMillisecond);
 
 #if QVN_HAVE_HUNSPELL
-void CheckWithHunspell(benchmark::State& state, bool misses) {
-  const std::unique_ptr<Hunhandle, decltype(&Hunspell_destroy)> checker(
-      Hunspell_create("/usr/share/hunspell/en_US.aff", "/usr/share/hunspell/en_US.dic"),
-      &Hunspell_destroy);
-  LookUpAll(state, misses ? Words().misses_utf8 : Words().words_utf8,
-            [&checker](const std::string& word) {
-              return Hunspell_spell(checker.get(), word.c_str()) != 0;
-            });
+void BM_HunspellWords(benchmark::State& state) {
+  const Checker checker = MakeChecker();
+  CheckAll(state, Words().utf8, [&checker](const std::string& word) {
+    return Hunspell_spell(checker.get(), word.c_str()) != 0;
+  });
 }
-
-void BM_HunspellWords(benchmark::State& state) { CheckWithHunspell(state, false); }
-void BM_HunspellNearMisses(benchmark::State& state) { CheckWithHunspell(state, true); }
 BENCHMARK(BM_HunspellWords)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HunspellNearMisses)->Unit(benchmark::kMillisecond);
 #endif
 
 // The console report, keeping each run's words per second for the ratio printed at the end.
@@ -87,18 +114,16 @@ class RateReporter : public benchmark::ConsoleReporter {
       if (rate != run.counters.end()) rates_[run.benchmark_name()] = rate->second.value;
     }
   }
-  void PrintRatios() const {
-    for (const char* kind : {"Words", "NearMisses"}) {
-      const auto adm = rates_.find(std::string("BM_Adm") + kind);
-      const auto hunspell = rates_.find(std::string("BM_Hunspell") + kind);
-      if (adm == rates_.end()) continue;
-      std::printf("%-10s American.adm %12.0f words/s", kind, adm->second);
-      if (hunspell != rates_.end() && hunspell->second > 0) {
-        std::printf("   Hunspell en_US %12.0f words/s   ratio %.1f", hunspell->second,
-                    adm->second / hunspell->second);
-      }
-      std::printf("\n");
+  void PrintRatio() const {
+    const auto engine = rates_.find("BM_EngineWords");
+    const auto hunspell = rates_.find("BM_HunspellWords");
+    if (engine == rates_.end()) return;
+    std::printf("%zu shared words   engine %12.0f words/s", Words().ansi.size(), engine->second);
+    if (hunspell != rates_.end() && hunspell->second > 0) {
+      std::printf("   Hunspell en_US %12.0f words/s   ratio %.2f", hunspell->second,
+                  engine->second / hunspell->second);
     }
+    std::printf("\n");
   }
 
  private:
@@ -111,7 +136,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  reporter.PrintRatio();
   benchmark::Shutdown();
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "code_page_text.h"
 #include "custom_dictionary.h"
@@ -77,6 +78,51 @@ bool TextEndsInPool(std::string_view pool, std::size_t offset, std::size_t& next
   return true;
 }
 
+constexpr char kNoEntry = '\0';
+
+// The type of the entry whose text begins at each pool offset (a slot's value), kNoEntry at
+// every other offset. Entries follow one another from the pool's start, each a type byte and
+// its NUL-ended texts; a pool that is no such sequence is damaged.
+std::vector<char> EntryTypesOfPool(std::string_view pool) {
+  std::vector<char> types(pool.size() + 1, kNoEntry);
+  std::size_t at = 0;
+  while (at < pool.size()) {
+    const char type = pool[at];
+    if (type != kIgnoreEntry && type != kExcludeEntry && type != kAutoCorrectEntry) {
+      throw CorruptDictionary();
+    }
+    std::size_t next = 0;
+    if (!TextEndsInPool(pool, at + 1, next)) throw CorruptDictionary();
+    if (type == kAutoCorrectEntry && !TextEndsInPool(pool, next, next)) throw CorruptDictionary();
+    types[at + 1] = type;
+    at = next;
+  }
+  return types;
+}
+
+// Whether the lookup reaches every live entry: probing from the home slot of its text, it must
+// meet the entry's slot before an empty slot or another live entry of the same text.
+bool EveryEntryIsFoundByItsHash(const std::vector<std::int32_t>& slots, std::string_view pool,
+                                int code_page) {
+  const auto size = static_cast<std::int32_t>(slots.size());
+  const auto text_at = [&](std::int32_t value) {
+    return TextFromCodePage(code_page, pool.substr(static_cast<std::size_t>(value)));
+  };
+  for (std::int32_t own = 0; own < size; ++own) {
+    const std::int32_t value = slots[static_cast<std::size_t>(own)];
+    if (value <= 0) continue;
+    const std::string text = text_at(value);
+    std::int32_t i = HashText(text, size);
+    const std::int32_t step = HashStep(i);
+    for (std::int32_t probes = 0; i != own; ++probes) {
+      const std::int32_t other = slots[static_cast<std::size_t>(i)];
+      if (probes >= size || other == 0 || (other > 0 && text_at(other) == text)) return false;
+      i = (i + step) % size;
+    }
+  }
+  return true;
+}
+
 bool StartsWith(std::string_view bytes, std::string_view prefix) {
   return bytes.substr(0, prefix.size()) == prefix && bytes.size() >= prefix.size();
 }
@@ -127,18 +173,21 @@ void TCustomDictionary::ReadFromHandle(int handle) {
     const std::int32_t pool_size = reader.Count();
     const std::string_view pool = reader.Take(static_cast<std::size_t>(pool_size));
 
-    // Every slot must point at a whole entry, and the counts must be those of the slots.
+    // Every slot must point at the start of an entry, no two at the same one, every entry must
+    // be where the hash lookup finds it, and the counts must be those of the slots: otherwise
+    // a word would vanish or show twice, and the file is damaged.
+    const std::vector<char> entry_types = EntryTypesOfPool(pool);
     std::vector<std::int32_t> slots(static_cast<std::size_t>(hash_size));
+    std::vector<bool> taken(pool.size() + 1, false);
     std::int32_t live = 0, ignore = 0, exclude = 0, auto_correct = 0;
     for (std::size_t i = 0; i < slots.size(); ++i) {
       const auto value = static_cast<std::int32_t>(
           LoadU32(reinterpret_cast<const unsigned char*>(slot_bytes.data() + i * 4)));
       if (value < -1 || value > pool_size) throw CorruptDictionary();
       if (value > 0) {
-        const char type = pool[static_cast<std::size_t>(value - 1)];
-        std::size_t next = 0;
-        if (!TextEndsInPool(pool, static_cast<std::size_t>(value), next)) throw CorruptDictionary();
-        if (type == kAutoCorrectEntry && !TextEndsInPool(pool, next, next)) throw CorruptDictionary();
+        const char type = entry_types[static_cast<std::size_t>(value)];
+        if (type == kNoEntry || taken[static_cast<std::size_t>(value)]) throw CorruptDictionary();
+        taken[static_cast<std::size_t>(value)] = true;
         ++live;
         ignore += type == kIgnoreEntry;
         exclude += type == kExcludeEntry;
@@ -150,6 +199,7 @@ void TCustomDictionary::ReadFromHandle(int handle) {
         auto_correct != auto_correct_count) {
       throw CorruptDictionary();
     }
+    if (!EveryEntryIsFoundByItsHash(slots, pool, code_page_)) throw CorruptDictionary();
 
     ignore_count_ = ignore_count;
     exclude_count_ = exclude_count;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -282,6 +283,111 @@ TEST_F(CustomDictionaryTest, ASlotPointingOutsideThePoolIsDamage) {
   TCustomDictionary dictionary;
   dictionary.SetFilename(Path());
   EXPECT_FALSE(dictionary.IsIgnored("cat"));
+}
+
+// Slots that the counts agree with but that do not match the pool or the lookup: a word would
+// vanish or show twice, and the next save would overwrite the file instead of keeping it aside.
+TEST_F(CustomDictionaryTest, SlotsThatMissTheirEntriesAreDamage) {
+  const auto home = [](const std::string& word) {
+    return static_cast<std::size_t>(HashText(word, 251));
+  };
+  // The first free slot after `from`, for a slot the lookup of `word` never reaches.
+  const auto elsewhere = [&](const HandFile& file, const std::string& word) {
+    std::size_t at = (home(word) + 100) % 251;
+    while (file.slots[at] != 0) at = (at + 1) % 251;
+    return at;
+  };
+  struct Row {
+    const char* name;
+    HandFile file;
+  };
+  std::vector<Row> rows;
+  {
+    // "xIyz" holds an 'I' at offset 2: a slot there reads as the entry "yz".
+    HandFile file;
+    file.slots.assign(251, 0);
+    file.Add('I', "xIyz");
+    file.slots[home("yz")] = 3;
+    file.words = 2;
+    file.ignore = 2;
+    rows.push_back({"a slot into the middle of an entry", file});
+  }
+  {
+    HandFile file;
+    file.slots.assign(251, 0);
+    file.Add('I', "cat");
+    file.slots[elsewhere(file, "cat")] = file.slots[home("cat")];
+    file.words = 2;
+    file.ignore = 2;
+    rows.push_back({"two slots share one entry", file});
+  }
+  {
+    HandFile file;
+    file.slots.assign(251, 0);
+    file.Add('I', "cat");
+    const std::int32_t value = file.slots[home("cat")];
+    file.slots[home("cat")] = 0;
+    file.slots[elsewhere(file, "cat")] = value;
+    rows.push_back({"an entry the lookup cannot reach", file});
+  }
+  {
+    // Two live entries of one text: the lookup stops at the first.
+    HandFile file;
+    file.slots.assign(251, 0);
+    file.Add('I', "cat");
+    const std::size_t first = home("cat");
+    file.pool += std::string("Ecat") + '\0';
+    file.slots[(first + static_cast<std::size_t>(HashStep(static_cast<std::int32_t>(first)))) %
+               251] = 6;
+    file.words = 2;
+    file.exclude = 1;
+    rows.push_back({"a text twice among live entries", file});
+  }
+  {
+    HandFile file;
+    file.slots.assign(251, 0);
+    file.Add('I', "cat");
+    file.pool += std::string("Xdead") + '\0';
+    rows.push_back({"a pool that is no sequence of entries", file});
+  }
+  for (Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string bytes = row.file.Bytes();
+    WriteFileBytes(Path(), bytes);
+    {
+      TCustomDictionary dictionary;
+      dictionary.SetFilename(Path());
+      dictionary.SetLoaded(true);
+      EXPECT_TRUE(dictionary.Damaged());
+      EXPECT_EQ(dictionary.WordCount(), 0);
+      EXPECT_TRUE(dictionary.AddIgnore("dog"));
+      dictionary.Flush();
+    }
+    // Kept aside, not overwritten.
+    EXPECT_EQ(ReadFileBytes(Path("user.adu.damaged1")), bytes);
+    std::filesystem::remove(Path("user.adu.damaged1"));
+  }
+}
+
+// The checks pass every file the dictionary writes itself: probe chains, removed entries and
+// a grown table included.
+TEST_F(CustomDictionaryTest, AFileWithCollisionsAndRemovalsReadsBackSound) {
+  std::vector<std::string> words;
+  for (int i = 0; i < 400; ++i) words.push_back("w" + std::to_string(i * 7919));
+  {
+    TCustomDictionary dictionary;
+    dictionary.SetFilename(Path());
+    for (const std::string& word : words) ASSERT_TRUE(dictionary.AddIgnore(word));
+    for (std::size_t i = 0; i < words.size(); i += 3) ASSERT_TRUE(dictionary.RemoveIgnore(words[i]));
+    ASSERT_TRUE(dictionary.AddAutoCorrect("teh", "the"));
+  }
+  TCustomDictionary reread;
+  reread.SetFilename(Path());
+  reread.SetLoaded(true);
+  EXPECT_FALSE(reread.Damaged());
+  for (std::size_t i = 0; i < words.size(); ++i) EXPECT_EQ(reread.IsIgnored(words[i]), i % 3 != 0);
+  std::string replacement;
+  EXPECT_TRUE(reread.GetAutoCorrect("teh", replacement));
 }
 
 TEST_F(CustomDictionaryTest, TwoWritersOfOneFileKeepBothSidesWords) {
