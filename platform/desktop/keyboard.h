@@ -23,7 +23,6 @@ struct KeyStroke {
   bool shift = false;
   bool ctrl = false;
   bool alt = false;
-  std::uint8_t scan_code = 0;
   friend bool operator==(const KeyStroke&, const KeyStroke&) = default;
 };
 

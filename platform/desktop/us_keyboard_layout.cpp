@@ -46,7 +46,7 @@ constexpr std::uint8_t kLetterScanCodes[26] = {
     0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 
 KeyStroke Stroke(VirtualKey key, bool shift = false, bool ctrl = false) {
-  return KeyStroke{key, shift, ctrl, false, UsLayoutScanCode(key)};
+  return KeyStroke{key, shift, ctrl, false};
 }
 
 }  // namespace
