@@ -55,7 +55,7 @@ std::optional<KvClipFormatChunk> KvClipBlob::readFormat(std::uint32_t format_id,
       return std::nullopt;
     }
     desktop::ClipboardData data = clipboard_->GetData(format_id, kMaxClipboardBytes);
-    if (data.status == desktop::ClipboardData::Status::kUnavailable) {
+    if (data.outcome == desktop::ClipboardData::Outcome::kUnavailable) {
       addErrorWithSystemText("Failed to get clipboard data for format " + describeFormat(format_id),
                              false);
       return std::nullopt;
@@ -67,7 +67,7 @@ std::optional<KvClipFormatChunk> KvClipBlob::readFormat(std::uint32_t format_id,
         if (!skip_bitmap_) addError("skipping CfBitmap format", false);
         return std::nullopt;
       case desktop::kCfMetafilePict:
-        if (data.status != desktop::ClipboardData::Status::kOk ||
+        if (data.outcome != desktop::ClipboardData::Outcome::kOk ||
             bytes.size() < kMetaFilePictHeaderBytes) {
           addErrorWithSystemText("Failed to lock clipboard data for format " +
                                      describeFormat(format_id), false);
@@ -79,13 +79,13 @@ std::optional<KvClipFormatChunk> KvClipBlob::readFormat(std::uint32_t format_id,
         }
         break;
       case desktop::kCfEnhMetafile:
-        if (data.status != desktop::ClipboardData::Status::kOk || bytes.empty()) {
+        if (data.outcome != desktop::ClipboardData::Outcome::kOk || bytes.empty()) {
           addErrorWithSystemText("GetEnhMetaFileBits size is zero.", false);
           return std::nullopt;
         }
         break;
       default:
-        if (data.status == desktop::ClipboardData::Status::kTooLarge ||
+        if (data.outcome == desktop::ClipboardData::Outcome::kTooLarge ||
             bytes.size() > kMaxClipboardBytes) {
           addError("Chunk size too large.", false);
           return std::nullopt;

@@ -13,12 +13,12 @@ namespace desktop {
 
 // One format's data as the desktop gave it.
 struct ClipboardData {
-  enum class Status {
+  enum class Outcome {
     kOk,           // bytes hold the data (possibly none)
     kUnavailable,  // the holder gave nothing for the format
     kTooLarge,     // the announced size passed the caller's limit, so nothing was fetched
   };
-  Status status = Status::kUnavailable;
+  Outcome outcome = Outcome::kUnavailable;
   std::vector<std::uint8_t> bytes;
 };
 

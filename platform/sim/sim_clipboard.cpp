@@ -90,11 +90,11 @@ desktop::ClipboardData SimClipboard::GetData(desktop::ClipboardFormat format,
   const std::uint64_t size = announced != announced_sizes_.end() ? announced->second : data->size();
   if (size > max_bytes) {
     Record("get " + Hex4(format) + " too large");
-    result.status = desktop::ClipboardData::Status::kTooLarge;
+    result.outcome = desktop::ClipboardData::Outcome::kTooLarge;
     return result;
   }
   Record("get " + Hex4(format));
-  result.status = desktop::ClipboardData::Status::kOk;
+  result.outcome = desktop::ClipboardData::Outcome::kOk;
   result.bytes = *data;
   return result;
 }
