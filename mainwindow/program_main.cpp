@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "program_version.h"
+#include "mainwindow/form/program_version.h"
 #include "util/kv_app_folder.h"
 #include "util/kv_config_startup.h"
 #include "util/kv_system.h"

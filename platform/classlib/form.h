@@ -66,9 +66,9 @@ class TForm {
   void PostMessage(std::uint32_t msg, std::uint64_t wparam, std::int64_t lparam);
 
   // The parts a view shows; none by default.
-  virtual TMenuItem* MainMenu() { return nullptr; }
-  virtual TStatusBar* StatusBar() { return nullptr; }
-  virtual TTrayIcon* TrayIcon() { return nullptr; }
+  virtual TMenuItem* MainMenuPart() { return nullptr; }
+  virtual TStatusBar* StatusBarPart() { return nullptr; }
+  virtual TTrayIcon* TrayIconPart() { return nullptr; }
 
   std::function<void()> OnShow;
   std::function<void()> OnHide;

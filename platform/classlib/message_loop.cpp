@@ -94,11 +94,18 @@ bool MessageLoop::ProcessMessages() {
   }
   bool dispatched = !batch.empty();
   while (!batch.empty()) {
+    if (Terminated()) {
+      // A quit request ends dispatching: what is left waits for a later loop, in order.
+      std::lock_guard lock(mutex_);
+      queue_.insert(queue_.begin(), std::make_move_iterator(batch.begin()),
+                    std::make_move_iterator(batch.end()));
+      return true;
+    }
     Message message = std::move(batch.front());
     batch.pop_front();
     message();
   }
-  if (DispatchDueTimers()) dispatched = true;
+  if (!Terminated() && DispatchDueTimers()) dispatched = true;
   return dispatched;
 }
 
@@ -133,6 +140,11 @@ void MessageLoop::HandleMessage() {
     wake_.wait_for(lock, std::chrono::milliseconds(wait_ms), [&] { return !queue_.empty(); });
   }
   ProcessMessages();
+}
+
+bool MessageLoop::Terminated() const {
+  std::lock_guard lock(mutex_);
+  return terminated_;
 }
 
 bool MessageLoop::HasPendingMessages() const {

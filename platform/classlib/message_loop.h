@@ -57,8 +57,11 @@ class MessageLoop {
   // Loop thread: dispatches what is due; when nothing was, first waits until a message is
   // posted or a timer falls due. For loops nested in a call that must not return yet.
   void HandleMessage();
-  // Any thread: makes Run return after the current message.
+  // Any thread: makes Run return after the current message. Until Run returns, nothing more
+  // is dispatched (no timer fires after a quit request).
   void Terminate();
+  // Any thread: a quit request waits for Run to return.
+  bool Terminated() const;
 
   // Any thread: whether posted messages wait to be dispatched.
   bool HasPendingMessages() const;
