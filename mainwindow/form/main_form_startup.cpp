@@ -98,7 +98,8 @@ void TMainForm::Initialize() {
   FillViewPresetMenu();
   BuildFormattingPresetMenus();
   if (options_->CheckBoxRestoreLast.Checked()) ItemPreset_LastClick();
-  if (options_->CheckBoxStartMinimized.Checked()) {
+  // Without a notification area a window started minimised could never be reached again.
+  if (options_->CheckBoxStartMinimized.Checked() && platform_.HasTray()) {
     MinimizeToTray();
   } else {
     RestoreFromTray();

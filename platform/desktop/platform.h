@@ -23,6 +23,8 @@ class Platform {
   virtual ClipboardFormatRegistry& Formats() = 0;
   // What shows the forms; null on a desktop without views (the forms then run headless).
   virtual classlib::TViewFactory* Views() = 0;
+  // Whether the desktop has a notification area for tray icons.
+  virtual bool HasTray() const = 0;
   // The system's default sound.
   virtual void Beep() = 0;
   // Notes a step the program took, for a simulated desktop's trace; the real desktop drops it.
