@@ -4,6 +4,7 @@
 // client message "_QUILLVANE_MESSAGE": message, wParam, lParam) reach the form as window
 // messages.
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMainWindow>

@@ -28,6 +28,11 @@ void SendClientMessage(const Connection& connection, Window window, Atom type, l
   XSync(connection.display(), False);
 }
 
+// XDestroyImage is a macro.
+struct ImageDestroyer {
+  void operator()(XImage* image) const { XDestroyImage(image); }
+};
+
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -73,11 +78,10 @@ bool SaveScreenPng(const std::string& display_name, desktop::Rect rect, const st
   rect.right = std::min(rect.right, screen_width);
   rect.bottom = std::min(rect.bottom, screen_height);
   if (rect.Width() <= 0 || rect.Height() <= 0) return false;
-  std::unique_ptr<XImage, int (*)(XImage*)> image(
+  std::unique_ptr<XImage, ImageDestroyer> image(
       XGetImage(display, connection.root(), rect.left, rect.top,
                 static_cast<unsigned>(rect.Width()), static_cast<unsigned>(rect.Height()),
-                AllPlanes, ZPixmap),
-      XDestroyImage);
+                AllPlanes, ZPixmap));
   if (!image) return false;
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
   if (!file) return false;

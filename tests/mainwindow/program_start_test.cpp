@@ -1,8 +1,10 @@
-// The program started as a user starts it, from a program folder whose name Windows-1252
-// cannot hold: it must find itself, its folder-choice file and its configuration folder there.
+// The program started where there is no X display: it says so in one line, ends with a
+// non-zero status and writes nothing, not even its configuration folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,42 +19,39 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// "Программа" in UTF-8.
-constexpr char kProgramFolderName[] =
-    "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC\xD0\xBC\xD0\xB0";
+TEST(ProgramStart, WithoutADisplayItSaysSoAndWritesNothing) {
+  testing_support::TempDir root;
+  const fs::path program = root.path() / "quillvane";
+  fs::copy_file(QVN_PROGRAM_PATH, program);
+  std::ofstream(root.path() / "ConfigDir.ini") << "PORTABLE\r\n";
+  const std::string errors = root / "stderr.txt";
 
-// Runs the program with no arguments and waits for it; its exit status, -1 when it did not
-// run or end normally.
-int RunProgram(const fs::path& program) {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::string(*entry).rfind("DISPLAY=", 0) != 0) env.emplace_back(*entry);
+  }
+  std::vector<char*> envp;
+  for (std::string& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   const std::string path = program.string();
   std::vector<char*> argv = {const_cast<char*>(path.c_str()), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = 0;
-  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  ASSERT_EQ(posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 0);
 
-TEST(ProgramStart, PortableProgramFolderWithANonLatinName) {
-  testing_support::TempDir root;
-  const fs::path folder = root.path() / kProgramFolderName;
-  fs::create_directories(folder);
-  const fs::path program = folder / "quillvane";
-  fs::copy_file(QVN_PROGRAM_PATH, program);
-  std::ofstream(folder / "ConfigDir.ini") << "PORTABLE\r\n";
-
-  ASSERT_EQ(RunProgram(program), 0);
-
-  for (const char* sub : {"Backups", "Database/Files", "Database/Temp", "PresetViews",
-                          "PresetFormats", "Dictionaries"}) {
-    EXPECT_TRUE(fs::is_directory(folder / sub)) << sub;
-  }
-  std::ifstream log(folder / "OperationsLog.txt", std::ios::binary);
-  std::string first_line;
-  std::getline(log, first_line);
-  EXPECT_EQ(first_line.rfind("::: [ Starting Quillvane v.", 0), 0u) << first_line;
-  // Nothing was made beside the program folder under a mangled name.
-  EXPECT_EQ(std::distance(fs::directory_iterator(root.path()), fs::directory_iterator()), 1);
+  std::ifstream error_file(errors);
+  const std::string said(std::istreambuf_iterator<char>(error_file), {});
+  EXPECT_EQ(said, "no X display: set DISPLAY\n");
+  // Only what the test put there.
+  EXPECT_EQ(std::distance(fs::directory_iterator(root.path()), fs::directory_iterator()), 3);
 }
 
 }  // namespace

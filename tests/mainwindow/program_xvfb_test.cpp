@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint32_t kWmClose = 0x0010;
+// "Программа" in UTF-8: the program must find itself and its folders under any name.
+constexpr char kProgramFolderName[] =
+    "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC\xD0\xBC\xD0\xB0";
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -42,7 +46,7 @@ class ProgramOnXvfb : public ::testing::Test {
     const auto program = testing_support::XvfbServer::FindProgram();
     if (!program) GTEST_SKIP() << "Xvfb is not installed";
     server_ = std::make_unique<testing_support::XvfbServer>(*program);
-    folder_ = root_.path() / "Quillvane";
+    folder_ = root_.path() / kProgramFolderName;
     fs::create_directories(folder_);
     fs::copy_file(QVN_PROGRAM_PATH, folder_ / "quillvane");
     std::ofstream(folder_ / "ConfigDir.ini") << "PORTABLE\r\n";
@@ -61,11 +65,14 @@ class ProgramOnXvfb : public ::testing::Test {
 
   void StartProgram() {
     std::vector<std::string> env = {"DISPLAY=" + server_->display_name(),
+                                    // D-Bus keeps one allocation for the process's life.
+                                    "LSAN_OPTIONS=suppressions=" QVN_LSAN_QT_SUPPRESSIONS,
                                     "XDG_RUNTIME_DIR=" + runtime_.string(),
                                     "HOME=" + root_.str(), "QT_QPA_PLATFORM=xcb"};
     for (char** entry = environ; *entry != nullptr; ++entry) {
       const std::string text = *entry;
       if (text.rfind("DISPLAY=", 0) != 0 && text.rfind("XDG_RUNTIME_DIR=", 0) != 0 &&
+          text.rfind("LSAN_OPTIONS=", 0) != 0 &&
           text.rfind("HOME=", 0) != 0 && text.rfind("QT_QPA_PLATFORM=", 0) != 0) {
         env.push_back(text);
       }
@@ -76,6 +83,16 @@ class ProgramOnXvfb : public ::testing::Test {
     const std::string path = (folder_ / "quillvane").string();
     std::vector<char*> argv = {const_cast<char*>(path.c_str()), nullptr};
     ASSERT_EQ(posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+  }
+
+  // Every viewable top-level window of the title.
+  std::vector<desktop::WindowHandle> WindowsTitled(const std::string& title) {
+    x11::X11Desktop desktop(server_->display_name());
+    std::vector<desktop::WindowHandle> found;
+    for (const desktop::WindowHandle window : desktop.windows().TopLevelWindows()) {
+      if (desktop.windows().WindowText(window) == title) found.push_back(window);
+    }
+    return found;
   }
 
   // The viewable top-level window of the title, waiting up to timeout_ms.
@@ -153,17 +170,22 @@ TEST_F(ProgramOnXvfb, StartupMessagesPopUpAtTheWorkAreasCornerAndCloseByThemselv
   const desktop::WindowHandle toast = FindWindow("QVN: Quillvane", 5000);
   ASSERT_NE(toast, desktop::kNoWindow) << "no popup";
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const auto toast_rect = x11::WindowRect(server_->display_name(), toast);
-  ASSERT_TRUE(toast_rect.has_value());
-  // Xvfb has no panel: the bottom-right corner of the 1280 x 1024 screen.
-  EXPECT_EQ(toast_rect->right, 1280);
-  EXPECT_EQ(toast_rect->bottom, 1024 - 1);
+  // Xvfb has no panel: the popups stack up from the bottom-right corner of the 1280 x 1024
+  // screen, one pixel above its edge.
+  int lowest_bottom = 0;
+  for (const desktop::WindowHandle popup : WindowsTitled("QVN: Quillvane")) {
+    const auto rect = x11::WindowRect(server_->display_name(), popup);
+    ASSERT_TRUE(rect.has_value());
+    EXPECT_EQ(rect->right, 1280);
+    EXPECT_EQ(rect->Height(), 120);
+    lowest_bottom = std::max(lowest_bottom, rect->bottom);
+  }
+  EXPECT_EQ(lowest_bottom, 1024 - 1);
   Screenshot(desktop::Rect{1280 - 400, 1024 - 400, 1280, 1024}, "quillvane_toast.png");
   Screenshot(desktop::Rect{0, 0, 1280, 1024}, "quillvane_screen.png");
-  // 4 s at full size, then it slides out.
-  EXPECT_EQ(FindWindow("QVN: Quillvane", 0), toast);
-  std::this_thread::sleep_for(std::chrono::milliseconds(5000));
-  EXPECT_EQ(FindWindow("QVN: Quillvane", 0), desktop::kNoWindow) << "the popup stayed";
+  // 4 s at full size, then each slides out and closes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(6000));
+  EXPECT_TRUE(WindowsTitled("QVN: Quillvane").empty()) << "a popup stayed";
   x11::PostProgramMessage(server_->display_name(), window, kWmClose, 98, 99);
   EXPECT_EQ(WaitForExit(2000), 0);
 }
