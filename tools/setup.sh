@@ -7,9 +7,10 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev nettle-dev libpng-dev libjpeg-dev libopenjp2-7-dev libpcre2-dev
-  xvfb libx11-dev libxtst-dev libxrandr-dev libxfixes-dev
+  xvfb libx11-dev libxtst-dev libxrandr-dev libxfixes-dev xclip xdotool
   wamerican hunspell libhunspell-dev hunspell-en-us
   libsqlite3-dev
+  libcurl4-openssl-dev
   qt6-base-dev libxcb1-dev fonts-dejavu-core
   locales
   "$@"

@@ -5,7 +5,7 @@ namespace classlib {
 void TCheckBox::SetChecked(bool checked) {
   if (checked == checked_) return;
   checked_ = checked;
-  if (OnClick) OnClick();
+  if (OnClick) OnClick(*this);
 }
 
 std::optional<TPropertyValue> TCheckBox::GetPropertyValue(std::string_view path) const {

@@ -5,7 +5,7 @@ namespace classlib {
 void TColorPickCombo::SetActiveColor(TColor color) {
   if (color == color_) return;
   color_ = color;
-  if (OnChange) OnChange();
+  if (OnChange) OnChange(*this);
 }
 
 std::optional<TPropertyValue> TColorPickCombo::GetPropertyValue(std::string_view path) const {

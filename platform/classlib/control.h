@@ -10,8 +10,6 @@
 
 namespace classlib {
 
-using TNotifyEvent = std::function<void()>;
-
 class TControl : public TComponent {
  public:
   using TComponent::TComponent;

@@ -5,7 +5,7 @@ namespace classlib {
 void TEdit::SetText(std::string text) {
   if (text == text_) return;
   text_ = std::move(text);
-  if (OnChange) OnChange();
+  if (OnChange) OnChange(*this);
 }
 
 std::optional<TPropertyValue> TEdit::GetPropertyValue(std::string_view path) const {
@@ -23,7 +23,7 @@ bool TEdit::SetPropertyValue(std::string_view path, const TPropertyValue& value)
 void TMemo::SetLines(TStringLines lines) {
   if (lines == lines_) return;
   lines_ = std::move(lines);
-  if (OnChange) OnChange();
+  if (OnChange) OnChange(*this);
 }
 
 std::optional<TPropertyValue> TMemo::GetPropertyValue(std::string_view path) const {

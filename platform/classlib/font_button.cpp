@@ -45,7 +45,7 @@ std::optional<TFontStyles> StyleBits(const TSetValue& set) {
 void TFontButton::SetFont(TFont font) {
   if (font == font_) return;
   font_ = std::move(font);
-  if (OnChange) OnChange();
+  if (OnChange) OnChange(*this);
 }
 
 std::optional<TPropertyValue> TFontButton::GetPropertyValue(std::string_view path) const {

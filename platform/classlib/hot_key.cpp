@@ -5,7 +5,7 @@ namespace classlib {
 void THotKey::SetHotKey(TShortCut hot_key) {
   if (hot_key == hot_key_) return;
   hot_key_ = hot_key;
-  if (OnChange) OnChange();
+  if (OnChange) OnChange(*this);
 }
 
 std::optional<TPropertyValue> THotKey::GetPropertyValue(std::string_view path) const {

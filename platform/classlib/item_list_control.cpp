@@ -6,7 +6,7 @@ bool TItemListControl::SetItemIndex(int item_index) {
   if (item_index < -1 || item_index >= static_cast<int>(items_.size())) return false;
   if (item_index == item_index_) return true;
   item_index_ = item_index;
-  if (OnClick) OnClick();
+  if (OnClick) OnClick(*this);
   return true;
 }
 

@@ -6,7 +6,7 @@ bool TNumberEdit::SetValue(std::int64_t value) {
   if (value < min_value_ || value > max_value_) return false;
   if (value == value_) return true;
   value_ = value;
-  if (OnChange) OnChange();
+  if (OnChange) OnChange(*this);
   return true;
 }
 

@@ -37,10 +37,10 @@ TFhOptionsTree_Connector::~TFhOptionsTree_Connector() {
 }
 
 void TFhOptionsTree_Connector::SetExtTreeView(TTreeView* tree) {
-  if (tree_ != nullptr) RemoveFreeNotification(*tree_);
+  if (tree_ != nullptr) RemoveFreeNotification(tree_);
   tree_ = tree;
   if (tree == nullptr) return;
-  FreeNotification(*tree);
+  FreeNotification(tree);
   if (auto_tweak_) TweakTreeControlNodes();
   const TreeHandler* own = tree->OnChange.target<TreeHandler>();
   if (tree->OnChange && (own == nullptr || own->connector != this)) OnChange = tree->OnChange;
@@ -49,26 +49,28 @@ void TFhOptionsTree_Connector::SetExtTreeView(TTreeView* tree) {
 }
 
 void TFhOptionsTree_Connector::SetExtPageControl(TPageControl* pages) {
-  if (pages_ != nullptr) RemoveFreeNotification(*pages_);
+  if (pages_ != nullptr) RemoveFreeNotification(pages_);
   pages_ = pages;
   if (pages == nullptr) return;
-  FreeNotification(*pages);
+  FreeNotification(pages);
   if (!auto_tweak_) return;
   TweakPageControlPages();
-  pages->OnChange = [this] { OptionTree_PageControlChange(); };
+  pages->OnChange = [this](TComponent&) { OptionTree_PageControlChange(); };
   OptionTree_PageControlChange();
 }
 
 void TFhOptionsTree_Connector::SetMissingNodeTabSheet(TTabSheet* sheet) {
-  if (missing_sheet_ != nullptr) RemoveFreeNotification(*missing_sheet_);
+  if (missing_sheet_ != nullptr) RemoveFreeNotification(missing_sheet_);
   missing_sheet_ = sheet;
-  if (sheet != nullptr) FreeNotification(*sheet);
+  if (sheet != nullptr) FreeNotification(sheet);
 }
 
-void TFhOptionsTree_Connector::Notification(TComponent& component) {
-  if (&component == tree_) tree_ = nullptr;
-  if (&component == pages_) pages_ = nullptr;
-  if (&component == missing_sheet_) missing_sheet_ = nullptr;
+void TFhOptionsTree_Connector::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation != opRemove) return;
+  if (component == tree_) tree_ = nullptr;
+  if (component == pages_) pages_ = nullptr;
+  if (component == missing_sheet_) missing_sheet_ = nullptr;
 }
 
 bool TFhOptionsTree_Connector::AnyLoading() const {

@@ -70,7 +70,7 @@ class TFhOptionsTree_Connector : public TComponent {
   void DoOnTreeNodeChange(TTreeNode* node, TTreeView& tree, TPageControl& pages);
 
  protected:
-  void Notification(TComponent& component) override;
+  void Notification(TComponent* component, TOperation operation) override;
 
  private:
   // The handler the connector puts on a tree, told apart from the tree's own earlier handler.

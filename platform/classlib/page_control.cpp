@@ -18,7 +18,7 @@ void TPageControl::SetActivePage(TTabSheet* sheet) {
 
 void TPageControl::ClickTab(TTabSheet& sheet) {
   SetActivePage(&sheet);
-  if (active_page_ == &sheet && OnChange) OnChange();
+  if (active_page_ == &sheet && OnChange) OnChange(*this);
 }
 
 }  // namespace classlib

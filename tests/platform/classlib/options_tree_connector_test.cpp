@@ -148,7 +148,7 @@ TEST_F(ConnectorTest, PageChangesSelectTheNodeOnce) {
 
 TEST_F(ConnectorTest, NothingRunsWhileAControlIsLoading) {
   Bind(tnmError, false);
-  tree_.SetLoading(true);
+  tree_.BeginLoading();
   tree_.SetSelected(beta_node_);
   EXPECT_EQ(pages_.ActivePage(), &alpha_);
   EXPECT_TRUE(presenter_.texts.empty());

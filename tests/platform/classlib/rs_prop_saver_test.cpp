@@ -69,7 +69,7 @@ TEST_F(PropSaverTest, LoadsWhatDecodesAndLeavesTheRest) {
   TFormPlacement placement{1, 2, 3, 4, wsNormal};
   saver.SetPlacement(placement, ppSize | ppState);
   int clicks = 0;
-  check_.OnClick = [&clicks] { ++clicks; };
+  check_.OnClick = [&clicks](TComponent&) { ++clicks; };
   saver.Load();
   EXPECT_EQ(number_.Value(), 5);  // 11 is above the maximum
   EXPECT_FALSE(check_.Checked());
