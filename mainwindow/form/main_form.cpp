@@ -46,9 +46,9 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
       HideTimer(loop),
       MaintenanceTimer(loop),
       TimerFlushTableClipsBuffer(loop),
-      PasteBlob(platform.Formats(), *this),
-      CurrentClipBlob(platform.Formats(), *this),
-      CaptureBlob(platform.Formats(), *this),
+      PasteBlob(platform.Formats(), platform.ClipboardAccess(), *this),
+      CurrentClipBlob(platform.Formats(), platform.ClipboardAccess(), *this),
+      CaptureBlob(platform.Formats(), platform.ClipboardAccess(), *this),
       platform_(platform),
       AppDir(std::move(app_dir)) {
   ExitProcess = [](int status) { std::exit(status); };

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/desktop/clipboard.h"
 #include "platform/desktop/clipboard_format_registry.h"
 #include "platform/desktop/screen.h"
 #include "platform/desktop/window_system.h"
@@ -21,6 +22,7 @@ class Platform {
   virtual WindowSystem& Windows() = 0;
   virtual Screen& ScreenInfo() = 0;
   virtual ClipboardFormatRegistry& Formats() = 0;
+  virtual Clipboard& ClipboardAccess() = 0;
   // What shows the forms; null on a desktop without views (the forms then run headless).
   virtual classlib::TViewFactory* Views() = 0;
   // Whether the desktop has a notification area for tray icons.

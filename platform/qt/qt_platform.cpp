@@ -14,6 +14,7 @@
 #include "platform/qt/qt_loop_host.h"
 #include "platform/qt/qt_text.h"
 #include "platform/sim/clipboard_format_registry_sim.h"
+#include "platform/x11/x11_clipboard.h"
 #include "platform/x11/x11_desktop.h"
 
 namespace qtview {
@@ -74,8 +75,8 @@ QColor ToQtColor(std::int32_t color) {
 
 struct QtPlatform::Parts {
   Parts(int& argc, char** argv, classlib::MessageLoop& loop)
-      : desktop(OpenDisplay()), application(argc, argv), host(loop), views(host),
-        presenter(views) {}
+      : desktop(OpenDisplay()), clipboard("", formats, loop), application(argc, argv),
+        host(loop), views(host), presenter(views) {}
 
   static x11::X11Desktop OpenDisplay() {
     const char* display = std::getenv("DISPLAY");
@@ -88,12 +89,14 @@ struct QtPlatform::Parts {
   }
 
   x11::X11Desktop desktop;
+  // Registered clipboard format ids live in memory until the capture keeps their table in the
+  // configuration folder.
+  sim::ClipboardFormatRegistrySim formats;
+  x11::X11Clipboard clipboard;
   QApplication application;
   QtLoopHost host;
   QtViews views;
   desktop::ScopedMessageBoxPresenter presenter;
-  // Registered clipboard format ids live in memory until the X11 clipboard keeps its table.
-  sim::ClipboardFormatRegistrySim formats;
 };
 
 QtPlatform::QtPlatform(int& argc, char** argv, classlib::MessageLoop& loop)
@@ -107,6 +110,7 @@ QtPlatform::~QtPlatform() = default;
 desktop::WindowSystem& QtPlatform::Windows() { return parts_->desktop.windows(); }
 desktop::Screen& QtPlatform::ScreenInfo() { return parts_->desktop.screen(); }
 desktop::ClipboardFormatRegistry& QtPlatform::Formats() { return parts_->formats; }
+desktop::Clipboard& QtPlatform::ClipboardAccess() { return parts_->clipboard; }
 classlib::TViewFactory* QtPlatform::Views() { return &parts_->views; }
 bool QtPlatform::HasTray() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
 void QtPlatform::Beep() { QApplication::beep(); }

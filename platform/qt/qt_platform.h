@@ -29,6 +29,7 @@ class QtPlatform final : public desktop::Platform {
   desktop::WindowSystem& Windows() override;
   desktop::Screen& ScreenInfo() override;
   desktop::ClipboardFormatRegistry& Formats() override;
+  desktop::Clipboard& ClipboardAccess() override;
   classlib::TViewFactory* Views() override;
   bool HasTray() const override;
   void Beep() override;

@@ -1,7 +1,7 @@
 // A main window started headless on the simulated desktop: a program folder of its own
 // (portable, so the configuration folder is the program folder), a private runtime folder for
-// the single-instance lock, a manual clock driving the window's loop, and message boxes
-// recorded instead of shown.
+// the single-instance lock, the simulated desktop's virtual clock driving the window's loop,
+// and message boxes recorded instead of shown.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,16 +26,6 @@
 
 namespace testing_support {
 
-class ManualTickClock final : public os::ClockSource {
- public:
-  std::chrono::system_clock::time_point Now() const override {
-    return std::chrono::system_clock::time_point(std::chrono::seconds(1709294400)) +
-           std::chrono::milliseconds(tick_ms - 0x10000);
-  }
-  std::uint32_t TickCountMs() const override { return tick_ms; }
-  mutable std::uint32_t tick_ms = 0x10000;
-};
-
 struct RecordedBox {
   std::string text;
   std::string caption;
@@ -57,7 +47,7 @@ class RecordingBoxes final : public desktop::MessageBoxPresenter {
 
 // One program instance: its desktop, loop, main window and options dialog.
 struct ProgramInstance {
-  ProgramInstance(const std::string& app_dir) {
+  explicit ProgramInstance(const std::string& app_dir) {
     main = std::make_unique<mainwindow::TMainForm>(platform, app_dir, loop);
     main->SetMainForm(true);
     main->ExitProcess = [this](int status) { exit_status = status; };
@@ -68,13 +58,12 @@ struct ProgramInstance {
     options.reset();
     main.reset();
   }
-  bool Traced(const std::string& step) const {
-    const auto& lines = platform.TraceLines();
-    return std::find(lines.begin(), lines.end(), step) != lines.end();
-  }
+  bool Traced(const std::string& step) const { return platform.Traced(step); }
+  // Lets ms of virtual time pass with the loop dispatching (nothing after a quit request).
+  void RunFor(std::uint32_t ms) { platform.desktop().RunFor(ms); }
 
-  sim::SimPlatform platform;
   classlib::MessageLoop loop;
+  sim::SimPlatform platform{loop};
   std::unique_ptr<mainwindow::TMainForm> main;
   std::unique_ptr<mainwindow::TOptionsForm> options;
   int exit_status = 0;
@@ -94,14 +83,7 @@ class MainFormTest : public ::testing::Test {
     if (!cwd_.empty()) (void)chdir(cwd_.c_str());
   }
 
-  // Lets ms pass one millisecond at a time with the loop dispatching, until it is told to end.
-  void RunFor(ProgramInstance& program, std::uint32_t ms) {
-    program.loop.ProcessMessages();
-    for (std::uint32_t i = 0; i < ms && !program.loop.Terminated(); ++i) {
-      ++clock_.tick_ms;
-      program.loop.ProcessMessages();
-    }
-  }
+  void RunFor(ProgramInstance& program, std::uint32_t ms) { program.RunFor(ms); }
   // A started program: the window's delayed start-up has run.
   std::unique_ptr<ProgramInstance> Start() {
     auto program = std::make_unique<ProgramInstance>(app_dir_);
@@ -109,8 +91,6 @@ class MainFormTest : public ::testing::Test {
     return program;
   }
 
-  ManualTickClock clock_;
-  os::ScopedClockOverride clock_override_{clock_};
   TempDir app_;
   TempDir runtime_;
   ScopedEnvironment environment_;

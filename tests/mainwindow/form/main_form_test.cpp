@@ -50,10 +50,11 @@ TEST_F(MainFormTest, StartInAnEmptyFolderMakesTheFoldersWritesTheBannerAndOpensT
       "TMainForm::DoScheduledMaintenance", "TMainForm::RestoreGroupTreeState",
       "TMainForm::DoBackupMove", "TMainForm::RotateBackups", "TMainForm::FillViewPresetMenu",
       "TMainForm::ApplyOptions"};
-  const auto& lines = program->platform.TraceLines();
+  const auto& lines = program->platform.desktop().trace().Lines();
   auto at = lines.begin();
   for (const std::string& step : expected) {
-    at = std::find(at, lines.end(), step);
+    at = std::find_if(at, lines.end(),
+                      [&](const std::string& line) { return line.ends_with(" " + step); });
     EXPECT_NE(at, lines.end()) << step << " missing or out of order";
   }
   EXPECT_EQ(program->options->EditLastVersion.Text(), kProgramVersion);
@@ -61,7 +62,7 @@ TEST_F(MainFormTest, StartInAnEmptyFolderMakesTheFoldersWritesTheBannerAndOpensT
 
 TEST_F(MainFormTest, SecondInstanceEndsAtItsFirstLoopPassWithoutSignallingTheFirst) {
   auto first = Start();
-  first->platform.ClearTrace();
+  first->platform.desktop().trace().Clear();
   ProgramInstance second(app_dir_);
   EXPECT_TRUE(second.main->SingleInstanceRefused());
   EXPECT_FALSE(first->main->SingleInstanceRefused());
@@ -71,9 +72,9 @@ TEST_F(MainFormTest, SecondInstanceEndsAtItsFirstLoopPassWithoutSignallingTheFir
   EXPECT_FALSE(second.Traced("TMainForm::Initialize"));
   EXPECT_FALSE(second.main->DatabaseEngineActive());
   // The first was told nothing.
-  EXPECT_TRUE(first->platform.TraceLines().empty());
-  EXPECT_EQ(second.platform.windows().ForegroundRequests(), 0);
-  EXPECT_EQ(first->platform.windows().ForegroundRequests(), 0);
+  EXPECT_TRUE(first->platform.desktop().trace().Lines().empty());
+  EXPECT_EQ(second.platform.desktop().windows().ForegroundRequests(), 0);
+  EXPECT_EQ(first->platform.desktop().windows().ForegroundRequests(), 0);
 }
 
 TEST_F(MainFormTest, CloseMessagesQuitHideOrAreIgnored) {
@@ -125,7 +126,7 @@ TEST_F(MainFormTest, The499thDatabaseErrorOfABurstIsRetriedAndThe500thReported) 
   for (int i = 1; i <= 499; ++i) {
     main.HandleDbError(std::string(site.code), "Record locked", site.give_up, action);
     ASSERT_EQ(action, TDbErrorAction::kRetry) << i;
-    clock_.tick_ms += 1999;
+    program->platform.desktop().clock().Advance(1999);
   }
   EXPECT_TRUE(boxes_.boxes.empty());
   main.HandleDbError(std::string(site.code), "Record locked", site.give_up, action);
@@ -136,7 +137,7 @@ TEST_F(MainFormTest, The499thDatabaseErrorOfABurstIsRetriedAndThe500thReported) 
   EXPECT_EQ(main.DbErrorRetries(), 499u);
   EXPECT_EQ(main.DbErrorGiveUps(), 1u);
   // After a pause of 2 s the budget starts again; a query site gives up with abort.
-  clock_.tick_ms += 2000;
+  program->platform.desktop().clock().Advance(2000);
   main.HandleDbError("DB65", "x", TDbErrorAction::kAbort, action);
   EXPECT_EQ(action, TDbErrorAction::kRetry);
 }
@@ -172,13 +173,11 @@ TEST_F(MainFormTest, ErrorReportFlagsDecideBeepBoxAndCount) {
   TMainForm& main = *program->main;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    program->platform.ClearTrace();
+    program->platform.desktop().trace().Clear();
     boxes_.boxes.clear();
     const std::int32_t before = main.ErrorBoxes();
     main.ShowStatusMessageError("", row.show_box, row.fatal, row.quiet);
-    EXPECT_EQ(std::count(program->platform.TraceLines().begin(), program->platform.TraceLines().end(),
-                         "beep"),
-              row.beeps);
+    EXPECT_EQ(program->platform.Count("beep"), row.beeps);
     ASSERT_EQ(static_cast<int>(boxes_.boxes.size()), row.boxes);
     if (row.boxes > 0) {
       EXPECT_EQ(boxes_.boxes[0].caption, "Error..");
