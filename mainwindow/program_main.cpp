@@ -1,57 +1,41 @@
-// The program entry. Runs the start-up steps that exist so far: the program folder, the
-// configuration folder with its sub-folders, and the operations log with its banners.
+// The program entry: builds the real desktop (X11 with Qt views), creates the forms in their
+// order (the main window, then the options dialog) and runs the message loop until the main
+// window closes. Without a display it says so in one line and ends, writing nothing.
 #include <cstdio>
-#include <string>
+#include <exception>
+#include <memory>
 
-#include "platform/os/files.h"
-#include "program_version.h"
+#include "mainwindow/form/main_form.h"
+#include "mainwindow/settings/options_form.h"
+#include "platform/classlib/message_loop.h"
+#include "platform/qt/qt_platform.h"
 #include "util/kv_app_folder.h"
-#include "util/kv_config_startup.h"
 #include "util/kv_system.h"
-#include "util/log_file_memo.h"
 
-namespace {
-
-constexpr std::int32_t kLogSizeLimitBytes = 2000000;
-constexpr std::int8_t kLogTruncationMode = 3;
-
-// A path as the terminal shows it: the file system's own name, not the program's 8-bit form.
-std::string Printable(const std::string& path) { return os::ToNativePath(path); }
-
-}  // namespace
-
-int main() {
+int main(int argc, char** argv) {
   KV_InitCommonControls();
-  KV_SetCurrentDirToAppDir(nullptr);
-  const util::ConfigurationFolder config =
-      util::PrepareConfigurationFolder(KV_GetAppDirectory(nullptr));
-  if (config.folder.empty()) {
-    std::fprintf(stderr,
-                 "Quillvane: no configuration folder: this user has no home folder (HOME is not "
-                 "set and the user database names none); set HOME, or put a ConfigDir.ini with "
-                 "PORTABLE or CONFIGDIR beside the program\n");
+  classlib::MessageLoop& loop = classlib::MainLoop();
+  std::unique_ptr<qtview::QtPlatform> platform;
+  try {
+    platform = std::make_unique<qtview::QtPlatform>(argc, argv, loop);
+  } catch (const qtview::NoDisplay& error) {
+    std::fprintf(stderr, "%s\n", error.what());
     return 1;
   }
-
-  TKVtlog_Memo log;
-  log.SetSizeLimit(kLogSizeLimitBytes);
-  log.SetTruncationMode(kLogTruncationMode);
-  const std::string log_path = config.folder + "OperationsLog.txt";
-  if (!log.Open(log_path, /*append=*/true)) {
-    // Start-up goes on without a log file.
-    std::fprintf(stderr, "ATTN: ERROR CREATING LOG FILE %s\n", Printable(log_path).c_str());
+  try {
+    auto main_form =
+        std::make_unique<mainwindow::TMainForm>(*platform, KV_GetAppDirectory(nullptr), loop);
+    main_form->SetMainForm(true);
+    auto options =
+        std::make_unique<mainwindow::TOptionsForm>(main_form->rsStorage, main_form->CaptureBlob);
+    main_form->NoteOptionsFormCreated(*options);
+    if (!main_form->SingleInstanceRefused()) main_form->Show();
+    loop.Run();
+    options.reset();
+    main_form.reset();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "Quillvane: %s\n", error.what());
+    return 1;
   }
-  log.WriteStartBanner(std::string(mainwindow::kApplicationTitle) + " v." +
-                       mainwindow::kProgramVersion);
-  for (const std::string& failure : config.failed_copies) {
-    if (log.IsOpen()) {
-      log.WriteLine(failure, /*flush=*/true, /*date_prefix=*/true);
-    } else {
-      std::fprintf(stderr, "%s\n", Printable(failure).c_str());
-    }
-  }
-  std::printf("Quillvane: configuration folder %s%s\n", Printable(config.folder).c_str(),
-              config.portable ? " (portable)" : "");
-  log.Shutdown();
   return 0;
 }

@@ -11,6 +11,7 @@ packages=(
   wamerican hunspell libhunspell-dev hunspell-en-us
   libsqlite3-dev
   libcurl4-openssl-dev
+  qt6-base-dev libxcb1-dev fonts-dejavu-core
   locales
   xdg-utils
   "$@"

@@ -60,6 +60,11 @@ void MessageLoop::Post(Message message) {
     queue_.push_back(std::move(message));
   }
   wake_.notify_all();
+  WakeHost();
+}
+
+void MessageLoop::WakeHost() {
+  if (LoopHost* host = host_.load(); host != nullptr) host->Wake();
 }
 
 bool MessageLoop::Synchronize(const Message& call) {
@@ -81,6 +86,7 @@ bool MessageLoop::Synchronize(const Message& call) {
 }
 
 bool MessageLoop::ProcessMessages() {
+  if (LoopHost* host = host_.load(); host != nullptr) host->ProcessHostEvents();
   std::deque<Message> batch;
   {
     std::lock_guard lock(mutex_);
@@ -88,11 +94,18 @@ bool MessageLoop::ProcessMessages() {
   }
   bool dispatched = !batch.empty();
   while (!batch.empty()) {
+    if (Terminated()) {
+      // A quit request ends dispatching: what is left waits for a later loop, in order.
+      std::lock_guard lock(mutex_);
+      queue_.insert(queue_.begin(), std::make_move_iterator(batch.begin()),
+                    std::make_move_iterator(batch.end()));
+      return true;
+    }
     Message message = std::move(batch.front());
     batch.pop_front();
     message();
   }
-  if (DispatchDueTimers()) dispatched = true;
+  if (!Terminated() && DispatchDueTimers()) dispatched = true;
   return dispatched;
 }
 
@@ -107,6 +120,10 @@ void MessageLoop::Run() {
     }
     if (ProcessMessages()) continue;
     const std::uint32_t wait_ms = MsUntilNextTimer(kMaxIdleWaitMs);
+    if (LoopHost* host = host_.load(); host != nullptr) {
+      if (!HasPendingMessages()) host->WaitForEvents(wait_ms);
+      continue;
+    }
     std::unique_lock lock(mutex_);
     wake_.wait_for(lock, std::chrono::milliseconds(wait_ms),
                    [&] { return terminated_ || !queue_.empty(); });
@@ -116,11 +133,18 @@ void MessageLoop::Run() {
 void MessageLoop::HandleMessage() {
   if (ProcessMessages()) return;
   const std::uint32_t wait_ms = MsUntilNextTimer(kMaxIdleWaitMs);
-  {
+  if (LoopHost* host = host_.load(); host != nullptr) {
+    if (!HasPendingMessages()) host->WaitForEvents(wait_ms);
+  } else {
     std::unique_lock lock(mutex_);
     wake_.wait_for(lock, std::chrono::milliseconds(wait_ms), [&] { return !queue_.empty(); });
   }
   ProcessMessages();
+}
+
+bool MessageLoop::Terminated() const {
+  std::lock_guard lock(mutex_);
+  return terminated_;
 }
 
 bool MessageLoop::HasPendingMessages() const {
@@ -134,12 +158,14 @@ void MessageLoop::Terminate() {
     terminated_ = true;
   }
   wake_.notify_all();
+  WakeHost();
 }
 
 MessageLoop::TimerId MessageLoop::SetTimer(std::uint32_t interval_ms, Message callback) {
   const TimerId id = next_timer_id_++;
   timers_[id] = Timer{std::max<std::uint32_t>(interval_ms, 1), os::TickCountMs(),
                       std::make_shared<Message>(std::move(callback))};
+  WakeHost();
   return id;
 }
 

@@ -4,6 +4,7 @@
 // (os::TickCountMs), so a virtual clock drives them under test.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -14,6 +15,20 @@
 #include <thread>
 
 namespace classlib {
+
+// A toolkit's event loop that the message loop lives inside: Run waits in it, ProcessMessages
+// lets it dispatch its own pending events first, and it is woken when messages are posted, timers
+// change or Terminate is asked, so ProcessMessages runs in time.
+class LoopHost {
+ public:
+  virtual ~LoopHost() = default;
+  // Any thread: messages were posted, timers changed or the loop is to end.
+  virtual void Wake() = 0;
+  // Loop thread: dispatches the host's pending events once, without waiting.
+  virtual void ProcessHostEvents() = 0;
+  // Loop thread: dispatches host events until one arrives, a Wake, or max_ms pass.
+  virtual void WaitForEvents(std::uint32_t max_ms) = 0;
+};
 
 class MessageLoop {
  public:
@@ -42,13 +57,23 @@ class MessageLoop {
   // Loop thread: dispatches what is due; when nothing was, first waits until a message is
   // posted or a timer falls due. For loops nested in a call that must not return yet.
   void HandleMessage();
-  // Any thread: makes Run return after the current message.
+  // Any thread: makes Run return after the current message. Until Run returns, nothing more
+  // is dispatched (no timer fires after a quit request).
   void Terminate();
+  // Any thread: a quit request waits for Run to return.
+  bool Terminated() const;
 
   // Any thread: whether posted messages wait to be dispatched.
   bool HasPendingMessages() const;
 
   bool IsLoopThread() const { return std::this_thread::get_id() == loop_thread_; }
+
+  // Loop thread, before any other thread posts: the host to wait in (null for none). The host
+  // must outlive its installation.
+  void SetHost(LoopHost* host) { host_.store(host); }
+
+  // Loop thread: milliseconds until the next timer is due, at most max_ms.
+  std::uint32_t MsUntilNextTimer(std::uint32_t max_ms) const;
 
   // Loop thread: calls callback every interval_ms (at least 1) from now on, until KillTimer.
   TimerId SetTimer(std::uint32_t interval_ms, Message callback);
@@ -61,9 +86,8 @@ class MessageLoop {
     std::shared_ptr<Message> callback;  // shared with a dispatch under way, so it can be killed
   };
 
-  // The time until the next timer is due, at most max_ms.
-  std::uint32_t MsUntilNextTimer(std::uint32_t max_ms) const;
   bool DispatchDueTimers();
+  void WakeHost();
 
   const std::thread::id loop_thread_;
   mutable std::mutex mutex_;
@@ -73,6 +97,7 @@ class MessageLoop {
   // Timers live on the loop's thread only.
   std::map<TimerId, Timer> timers_;
   TimerId next_timer_id_ = 1;
+  std::atomic<LoopHost*> host_{nullptr};
 };
 
 // The program's one GUI message loop, made by the first call (on the GUI thread).

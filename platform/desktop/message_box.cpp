@@ -19,6 +19,15 @@ void ShowMessageBox(const std::string& text, const std::string& caption,
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }
 
+void ShowMessageBox(const std::string& text, const std::string& caption,
+                    MessageBoxButtons buttons, MessageBoxIcon icon) {
+  if (g_presenter != nullptr) {
+    g_presenter->ShowWithIcon(text, caption, buttons, icon);
+    return;
+  }
+  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+}
+
 ScopedMessageBoxPresenter::ScopedMessageBoxPresenter(MessageBoxPresenter& presenter)
     : previous_(g_presenter) {
   g_presenter = &presenter;

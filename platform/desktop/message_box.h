@@ -8,6 +8,7 @@
 namespace desktop {
 
 enum class MessageBoxButtons { kOk };
+enum class MessageBoxIcon { kNone, kInformation, kError };
 
 class MessageBoxPresenter {
  public:
@@ -15,11 +16,19 @@ class MessageBoxPresenter {
   // Texts are Windows-1252; returns once the user has closed the box.
   virtual void Show(const std::string& text, const std::string& caption,
                     MessageBoxButtons buttons) = 0;
+  // With an icon; presenters that draw none show the box plainly.
+  virtual void ShowWithIcon(const std::string& text, const std::string& caption,
+                            MessageBoxButtons buttons, MessageBoxIcon icon) {
+    (void)icon;
+    Show(text, caption, buttons);
+  }
 };
 
 // Shows through the installed presenter; without one, the message goes to standard error so
 // it is not lost.
 void ShowMessageBox(const std::string& text, const std::string& caption, MessageBoxButtons buttons);
+void ShowMessageBox(const std::string& text, const std::string& caption, MessageBoxButtons buttons,
+                    MessageBoxIcon icon);
 
 // Makes a presenter the one that ShowMessageBox uses, for its lifetime.
 class ScopedMessageBoxPresenter {

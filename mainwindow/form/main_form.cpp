@@ -1,0 +1,126 @@
+#include "mainwindow/form/main_form.h"
+
+#include "clipstore/clip_database.h"
+#include "mainwindow/form/program_version.h"
+#include "mainwindow/settings/options_form.h"
+#include "mainwindow/settings/settings_file.h"
+#include "platform/classlib/date_time.h"
+#include "platform/os/clock.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace mainwindow {
+namespace {
+
+constexpr std::uint32_t kHideTimerMs = 2;
+constexpr std::uint32_t kMaintenanceTimerMs = 60000;
+constexpr std::uint32_t kFlushTimerMs = 60000;
+
+// Panel 0 carries every status message; panel 1 the clipboard text's size.
+std::vector<classlib::TStatusPanel> StatusPanels() {
+  classlib::TStatusPanel message;
+  message.AutoSize = true;
+  message.MinWidth = 100;
+  classlib::TStatusPanel size;
+  size.Width = 80;
+  size.Alignment = classlib::TPanelAlignment::kRight;
+  return {message, size};
+}
+
+void ArmTimer(classlib::TTimer& timer, std::uint32_t interval_ms, bool enabled,
+              std::function<void()> handler) {
+  timer.SetEnabled(false);
+  timer.SetInterval(interval_ms);
+  timer.SetOnTimer(std::move(handler));
+  timer.SetEnabled(enabled);
+}
+
+}  // namespace
+
+TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
+                     classlib::MessageLoop& loop)
+    : TForm("MainForm", platform.Views(), loop),
+      StatusBar(StatusPanels()),
+      ToastPopUpInfo(platform.Views(), loop),
+      HideTimer(loop),
+      MaintenanceTimer(loop),
+      TimerFlushTableClipsBuffer(loop),
+      PasteBlob(platform.Formats(), platform.ClipboardAccess(), *this),
+      CurrentClipBlob(platform.Formats(), platform.ClipboardAccess(), *this),
+      CaptureBlob(platform.Formats(), platform.ClipboardAccess(), *this),
+      platform_(platform),
+      AppDir(std::move(app_dir)) {
+  ExitProcess = [](int status) { std::exit(status); };
+  // The form's design: centred on the screen, at least 332 x 200.
+  SetCaption(kApplicationTitle);
+  MinWidth = 332;
+  MinHeight = 200;
+  Placement = classlib::TFormPlacement{0, 0, 800, 560, classlib::wsNormal};
+  OnShow = [this] { FormShow(); };
+  OnCloseQuery = [this](bool& can_close) { FormCloseQuery(can_close); };
+  OnClose = [this](classlib::TCloseAction& action) { FormClose(action); };
+  ArmTimer(HideTimer, kHideTimerMs, false, [this] { HideTimerTimer(); });
+  ArmTimer(MaintenanceTimer, kMaintenanceTimerMs, true, [this] {
+    if (!Initialised || WantsQuit) return;
+    Trace("TMainForm::MaintenanceTimerTimer");
+  });
+  ArmTimer(TimerFlushTableClipsBuffer, kFlushTimerMs, false,
+           [this] { TimerFlushTableClipsBufferTimer(); });
+  BuildMenus();
+  SetupToast();
+
+  // The constructor's steps.
+  CaptureBusy = false;
+  MonitoringOn = true;
+  SetupTrayIcon();
+  UpdateTrayIconState();
+  acTrayIcon.SetVisible(true);
+  SetupConfigFolders();
+  TakeSingleInstanceLock();
+  ResetCaptureClocks();
+  const classlib::TDateTime now = GetCurrentDateTime();
+  LastRecycleMoveTime = LastBackupMoveTime = LastClipboardMoveTime = LastClipboardMoveTime2 = now;
+  HideTimer.SetEnabled(true);
+}
+
+TMainForm::~TMainForm() {
+  // The log goes last, writing its closing banner.
+  database_.reset();
+  OperationsLog.Shutdown();
+}
+
+void TMainForm::TakeSingleInstanceLock() {
+  // One instance per configuration folder. The second still finishes its construction and
+  // ends at its first pass through the loop, without telling the first.
+  // Without a runtime folder to hold the lock the program runs unguarded; the database's own
+  // lock file still keeps a second writer out.
+  const auto folder = os::UserRuntimeFolder();
+  if (!folder) return;
+  try {
+    instance_lock_ = os::InstanceLock::TryAcquire(*folder, ConfigDir);
+  } catch (const std::system_error&) {
+    return;
+  }
+  if (!instance_lock_) {
+    instance_refused_ = true;
+    Trace("single instance: another instance holds the configuration folder");
+    classlib::MessageLoop& loop = Loop();
+    loop.Post([&loop] { loop.Terminate(); });
+  }
+}
+
+void TMainForm::ResetCaptureClocks() {
+  CaptureResetPending = true;
+  const std::uint32_t now = os::TickCountMs();
+  CaptureResetClock = LastClipEventClock = LastClipboardEventClock = LastChainReestablishClock = now;
+}
+
+classlib::TDateTime TMainForm::GetCurrentDateTime() const { return classlib::Now(); }
+
+bool TMainForm::SetClipboardImageFromFile(const std::string&, bool) {
+  Trace("TMainForm::SetClipboardImageFromFile");
+  return false;
+}
+
+}  // namespace mainwindow

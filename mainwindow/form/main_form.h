@@ -1,0 +1,277 @@
+// TMainForm, the program's main window and root object, as a form model: its components,
+// member objects, program-wide state and timers, and its message map. Its methods are spread
+// over the subsystem folders by concern (start-up and shutdown, status and errors here; the
+// database's open and close in clipstore/). It runs headless on the simulated desktop and is
+// shown through the views of the platform it is given. GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "capture/clip_blob_bcb.h"
+#include "capture/clipboard_image_setter.h"
+#include "mainwindow/settings/main_form_settings_fields.h"
+#include "platform/classlib/date_time.h"
+#include "platform/classlib/form.h"
+#include "platform/classlib/menu.h"
+#include "platform/classlib/rs_prop_saver.h"
+#include "platform/classlib/rs_storage.h"
+#include "platform/classlib/status_bar.h"
+#include "platform/classlib/timer.h"
+#include "platform/classlib/toast_popup.h"
+#include "platform/classlib/tray_icon.h"
+#include "platform/desktop/platform.h"
+#include "platform/os/instance_lock.h"
+#include "util/log_file_memo.h"
+
+namespace clipstore {
+class ClipDatabase;
+}
+
+namespace mainwindow {
+
+class TOptionsForm;
+class TSettingsSavers;
+
+// The database components' error actions (what a failed edit, post, delete or query does next).
+enum class TDbErrorAction { kFail, kAbort, kRetry, kContinue };
+
+class TMainForm : public classlib::TForm,
+                  public MainFormSettingsFields,
+                  public capture::ClipboardImageSetter {
+ public:
+  // Steps of the constructor in order: the program folder (app_dir, ending with '/') becomes
+  // the current folder, the configuration folder is resolved and seeded, the single-instance
+  // lock is tried and the start-up timer armed. The platform outlives the window.
+  TMainForm(desktop::Platform& platform, std::string app_dir,
+            classlib::MessageLoop& loop = classlib::MainLoop());
+  ~TMainForm() override;
+
+  // --- Components ----------------------------------------------------------------------------
+  classlib::TMenu MainMenuToolbar{"MainMenuToolbar", ""};
+  classlib::TStatusBar StatusBar;
+  classlib::TTrayIcon acTrayIcon;
+  classlib::TToastPopUp ToastPopUpInfo;
+  classlib::TrsStorage rsStorage;
+  std::unique_ptr<classlib::TrsPropSaver> rsPropSaver1;
+  classlib::TTimer HideTimer;
+  classlib::TTimer MaintenanceTimer;
+  classlib::TTimer TimerFlushTableClipsBuffer;
+
+  // --- Member objects ------------------------------------------------------------------------
+  // The operations log; its destructor writes the closing banner.
+  TKVtlog_Memo OperationsLog;
+  capture::KvClipBlobBcb PasteBlob;
+  capture::KvClipBlobBcb CurrentClipBlob;
+  capture::KvClipBlobBcb CaptureBlob;
+  std::deque<std::int32_t> GroupIdList;
+  std::deque<std::int32_t> SelectedClipList;
+
+  // --- Start-up and shutdown -----------------------------------------------------------------
+  // The options dialog's constructor is done: part of the start-up timer rule.
+  void NoteOptionsFormCreated(TOptionsForm& options);
+  void FormShow();
+  void HideTimerTimer();
+  void Initialize();
+  std::string GetDatabaseTempDir() const;
+  void StartupOptimize();
+  void LoadSettings();
+  void SaveSettings();
+  void SaveAllSettings();
+  void FormCloseQuery(bool& can_close);
+  void FormClose(classlib::TCloseAction& action);
+  void shutdown();
+  void ExitItemClick();
+  void HelpItemClick();
+  void TBXItemVisitForumClick();
+  void TBXItemCheckUpdatesClick();
+  bool CheckForUpdates(const std::string& switches);
+  void RestartFlushTimer();
+  void TimerFlushTableClipsBufferTimer();
+  void FlushTableClipsBuffers();
+  void ResetCaptureClocks();
+
+  // The message map.
+  void Dispatch(classlib::TMessage& message) override;
+
+  // --- Status bar, error reports and notifications ------------------------------------------
+  void SetStatusPanelTextColor(std::size_t panel, const std::string& text, TColor color);
+  void SetStatusPanelText(std::size_t panel, const std::string& text);
+  void ShowStatusMessage(const std::string& text);
+  void ShowStatusMessageError(std::string text, bool showBox, bool fatal, bool quiet);
+  void WriteLogLine(const std::string& text);
+  void ShowInformationMessage(const std::string& caption, const std::string& text, int flag);
+  void ShowNotImplementedMessage();
+  static void ReplaceControlCharsWithDots(std::string& text);
+  void AppProcessMessages(const std::string& caller_tag);
+  void UpdateStatusBar();
+  void CreateOperationsLog();
+  void EndLogUpdate();
+  bool ShouldRetryDbError(const std::string& error_message);
+  // One database component's error event: the retry gate, then on give-up the tagged report
+  // ("Error <code>: <message>") and the site's give-up action.
+  void HandleDbError(const std::string& code, const std::string& error_message,
+                     TDbErrorAction give_up_action, TDbErrorAction& action);
+
+  // --- The clip database (clipstore/) --------------------------------------------------------
+  void DatabaseInitialize();
+  void DatabaseShutdown();
+  bool DatabaseEngineActive() const;
+
+  // --- Steps that later parts of the program fill in -----------------------------------------
+  void MinimizeToTray();
+  void RestoreFromTray();
+  void UpdateTrayIconState();
+  void ItemFilterClearClick();
+  void RefreshGroupTree();
+  void DoScheduledMaintenance(bool skip_backup, bool force_aging);
+  void CheckBoxItemBandBoxViewClick();
+  void RefreshCurrentGroup();
+  void RestoreGroupTreeState();
+  void SaveGroupTreeState();
+  void DoBackupMove();
+  void RotateBackups();
+  void FormDeactivate();
+  void FillViewPresetMenu();
+  void BuildFormattingPresetMenus();
+  void ItemPreset_LastClick();
+  void SelectPrinterByName(const std::string& name);
+  void TrimWorkingSetIfHidden();
+  void ApplyOptions();
+  void SaveLastViewPreset();
+  void UnregisterHotkeys();
+  void PostTableClips();
+  void StampLastOptimizationDate();
+  void OptimizeTables();
+  bool SetClipboardImageFromFile(const std::string& file_name, bool empty_clipboard_first) override;
+
+  // --- Accessors -----------------------------------------------------------------------------
+  bool GetInitialized() const { return Initialised; }
+  classlib::TDateTime GetCurrentDateTime() const;
+  bool Terminating() const { return WantsQuit; }
+  const std::string& AppDirectory() const { return AppDir; }
+  const std::string& ConfigDirectory() const { return ConfigDir; }
+  bool SingleInstanceRefused() const { return instance_refused_; }
+  std::int32_t ErrorBoxes() const { return ErrorBoxCount; }
+  std::uint32_t DbErrorRetries() const { return DbErrorRetryCount; }
+  std::uint32_t DbErrorGiveUps() const { return DbErrorGiveUpCount; }
+  bool WantsToQuit() const { return WantsQuit; }
+  bool IsSessionEnding() const { return SessionEnding; }
+  bool IsStartupComplete() const { return StartupComplete; }
+  desktop::Platform& Platform() const { return platform_; }
+
+  // The process's end at once with a status (the database that cannot be opened); tests
+  // replace it.
+  std::function<void(int status)> ExitProcess;
+
+  // MainFormSettingsFields.
+  classlib::TDateTime& LastRecycleMoveTimeField() override { return LastRecycleMoveTime; }
+  classlib::TDateTime& LastBackupMoveTimeField() override { return LastBackupMoveTime; }
+  classlib::TDateTime& LastClipboardMoveTimeField() override { return LastClipboardMoveTime; }
+  classlib::TDateTime& LastClipboardMoveTime2Field() override { return LastClipboardMoveTime2; }
+  std::string& LastPrinterNameField() override { return LastPrinterName; }
+  std::uint32_t& ClipsAddedTotalField() override { return ClipsAddedTotal; }
+  std::uint32_t& ClipsAddedBytesTotalField() override { return ClipsAddedBytesTotal; }
+  std::uint32_t& ImagesStoredTotalField() override { return ImagesStoredTotal; }
+  std::uint32_t& ImagesStoredBytesTotalField() override { return ImagesStoredBytesTotal; }
+  std::uint32_t& ClipEventsTriggeredTotalField() override { return ClipEventsTriggeredTotal; }
+  std::uint32_t& PasteCountTotalField() override { return PasteCountTotal; }
+  std::int32_t& LastNoteGroupIdField() override { return LastNoteGroupId; }
+
+  // The view's parts.
+  classlib::TMenuItem* MainMenuPart() override { return &MainMenuToolbar; }
+  classlib::TStatusBar* StatusBarPart() override { return &StatusBar; }
+  classlib::TTrayIcon* TrayIconPart() override { return &acTrayIcon; }
+
+ private:
+  void SetupConfigFolders();
+  void SetIniFileLocation();
+  void TakeSingleInstanceLock();
+  void BuildMenus();
+  void SetupTrayIcon();
+  void SetupToast();
+  void WMClose(classlib::TMessage& message);
+  void WMUser(classlib::TMessage& message);
+  void WMQueryEndSession(classlib::TMessage& message);
+  void WMEndSession(classlib::TMessage& message);
+  // "message" of the start-up: an information message only with CheckBoxShowStartupMessages.
+  void StartupMessage(const std::string& text);
+  // Notes a step for the simulated desktop's trace.
+  void Trace(const std::string& step) const { platform_.Trace(step); }
+
+  desktop::Platform& platform_;
+  TOptionsForm* options_ = nullptr;  // the options dialog, made after the main window
+  // The components the main window's saver names (none of them is built yet), and the
+  // quick-note form's saver until that form exists.
+  classlib::TComponents main_components_;
+  classlib::TFormPlacement quick_note_placement_;
+  std::unique_ptr<classlib::TrsPropSaver> quick_note_saver_;
+  std::unique_ptr<TSettingsSavers> savers_;
+  std::optional<os::InstanceLock> instance_lock_;
+  bool instance_refused_ = false;
+  std::unique_ptr<clipstore::ClipDatabase> database_;
+
+  // --- Program-wide state --------------------------------------------------------------------
+  bool Initialised = false;
+  bool StartupComplete = false;
+  bool StartupPending = true;
+  bool OptionsFormReady = false;
+  bool WantsQuit = false;
+  bool SessionEnding = false;
+  bool MonitoringOn = true;
+  bool IgnoreCapture = false;
+  bool CaptureBusy = false;
+  bool InModalSpellCheck = false;
+  bool PortableMode = false;
+  std::string AppDir;
+  std::string ConfigDir;
+  // Settings and seed files that could not be copied in; logged once the log is open.
+  std::vector<std::string> FailedConfigCopies;
+  std::string ToolsDir;
+  std::string DatabaseTempDir;
+  std::int32_t ErrorBoxCount = 0;
+  std::uint32_t CaptureResetClock = 0;
+  std::uint32_t LastClipEventClock = 0;
+  std::uint32_t LastClipboardEventClock = 0;
+  std::uint32_t LastChainReestablishClock = 0;
+  bool CaptureResetPending = false;
+  std::int32_t MaxExcerptSize = 100;
+  std::int32_t ReestablishPeriodMinutes = 1;
+  classlib::TDateTime LastRecycleMoveTime;
+  classlib::TDateTime LastBackupMoveTime;
+  classlib::TDateTime LastClipboardMoveTime;
+  classlib::TDateTime LastClipboardMoveTime2;
+  std::uint32_t ClipEventsTriggeredCount = 0, ClipEventsProcessedCount = 0,
+                ClipEventsDuplicateCount = 0, ClipEventsIgnoreCount = 0,
+                ClipEventsTooBigCount = 0, ClipEventsExceptionCount = 0, ClipsAddedCount = 0,
+                ClipsAddedBytes = 0, ImagesStoredCount = 0, ImagesStoredBytes = 0,
+                PasteCount = 0, DbErrorRetryCount = 0, DbErrorGiveUpCount = 0;
+  std::uint32_t ClipsAddedTotal = 0, ClipsAddedBytesTotal = 0, ImagesStoredTotal = 0,
+                ImagesStoredBytesTotal = 0, ClipEventsTriggeredTotal = 0, PasteCountTotal = 0;
+  bool TrayIconUpdatePending = false;
+  std::uint32_t TrayClickTick = 0;
+  std::int32_t TrayClickDelay = 300;
+  std::int32_t TrayDoubleClickWindow = 500;
+  std::int32_t StackMarker = -1;
+  std::int32_t LastClipIndex = -1;
+  std::int32_t currentClipIndex = 0;
+  std::int32_t LastNoteGroupId = -1;
+  std::int32_t CurrentGroupId = 0;
+  std::string LastPrinterName;
+  std::string CurrentClipCaption;
+  std::string CurrentGroupTitle;
+  // The database error gate.
+  std::uint32_t LastDbErrorTick = 0;
+  std::uint32_t DbErrorBurstCount = 0;
+  // The update check's record.
+  classlib::TDateTime LastUpdateCheckStarted;
+  classlib::TDateTime LastUpdateHandOver;
+  bool LastUpdateCheckWasBuiltIn = false;
+};
+
+}  // namespace mainwindow

@@ -1,0 +1,89 @@
+// TMainForm's menus, tray icon and popup notifier as the form's design sets them up, and the
+// help and forum commands.
+#include "mainwindow/form/main_form.h"
+
+#include "platform/desktop/screen.h"
+#include "util/kv_launch.h"
+
+namespace mainwindow {
+namespace {
+
+constexpr char kForumAddress[] = "https://forum.fernhollow.example/quillvane";
+
+// The taskbar's rectangle from the primary monitor's work area: the strip the work area
+// leaves out. Nothing when it leaves nothing out (no panel).
+std::optional<classlib::TRect> TaskbarOf(const desktop::Monitor& monitor) {
+  const desktop::Rect& b = monitor.bounds;
+  const desktop::Rect& w = monitor.work_area;
+  if (w.bottom < b.bottom) return classlib::TRect{b.left, w.bottom, b.right, b.bottom};
+  if (w.top > b.top) return classlib::TRect{b.left, b.top, b.right, w.top};
+  if (w.left > b.left) return classlib::TRect{b.left, b.top, w.left, b.bottom};
+  if (w.right < b.right) return classlib::TRect{w.right, b.top, b.right, b.bottom};
+  return std::nullopt;
+}
+
+}  // namespace
+
+void TMainForm::BuildMenus() {
+  classlib::TMenuItem& file = MainMenuToolbar.Add("FileMenu", "&File");
+  file.Add("ExitItem", "E&xit", [this] { ExitItemClick(); });
+  classlib::TMenuItem& help = MainMenuToolbar.Add("HelpMenu", "&Help");
+  help.Add("HelpItem", "&Contents", [this] { HelpItemClick(); });
+  help.Add("TBXItemVisitForum", "Visit the Forum to discuss this program",
+           [this] { TBXItemVisitForumClick(); });
+  help.Add("TBXItemCheckUpdates", "Check for Updates", [this] { TBXItemCheckUpdatesClick(); });
+
+  classlib::TMenu& tray = acTrayIcon.PopupMenu;
+  tray.Add("TrayShowItem", "Show Quillvane", [this] { RestoreFromTray(); });
+  tray.Add("TrayHelpItem", "Help", [this] { HelpItemClick(); });
+  tray.Add("TrayExitItem", "Exit", [this] { ExitItemClick(); });
+}
+
+void TMainForm::SetupTrayIcon() {
+  acTrayIcon.SetHint(
+      "Quillvane\r\n  Left-click for Clips\r\n  Right-click for Menu\r\n  Double-left for Main "
+      "Window\r\n  Double-right to Toggle");
+  acTrayIcon.OnClick = [this](classlib::TTrayButton button, bool double_click) {
+    if (button == classlib::TTrayButton::kLeft && double_click) RestoreFromTray();
+  };
+}
+
+void TMainForm::SetupToast() {
+  classlib::TToastPopUp& toast = ToastPopUpInfo;
+  toast.Title = "Quillvane";
+  toast.TimeOut = 4;
+  toast.Width = 280;
+  toast.Height = 120;
+  toast.GradientColor1 = 16764057;
+  toast.GradientColor2 = clWhite;
+  toast.ScrollSpeed = 100;
+  toast.Options = classlib::popCascadePopups;
+  toast.TextAlignment = classlib::taCenter;
+  toast.PopupMarge = 0;
+  toast.PopupStartX = 0;
+  toast.PopupStartY = 1;
+  toast.Font = TFont{"Microsoft Sans Serif", 8, fpDefault, 0, clWindowText};
+  toast.HoverFont = TFont{"Microsoft Sans Serif", 8, fpDefault, fsUnderline, 0xFF0000};
+  toast.TitleFont = TFont{"Microsoft Sans Serif", 8, fpDefault, fsBold, clWindowText};
+  toast.OpenURL = [](const std::string& url) { Kvb_ShellOpen(url); };
+  toast.Desktop = [this] {
+    const desktop::Screen& screen = platform_.ScreenInfo();
+    classlib::TToastDesktop result;
+    result.PixelsPerInch = screen.PixelsPerInch();
+    for (const desktop::Monitor& monitor : screen.Monitors()) {
+      if (!monitor.primary && result.WorkArea.Width() > 0) continue;
+      const desktop::Rect& w = monitor.work_area;
+      result.WorkArea = classlib::TRect{w.left, w.top, w.right, w.bottom};
+      result.Taskbar = TaskbarOf(monitor);
+    }
+    return result;
+  };
+}
+
+void TMainForm::HelpItemClick() { Kvb_ShellOpen(AppDir + "Quillvane.chm"); }
+
+void TMainForm::TBXItemVisitForumClick() { Kvb_ShellOpen(kForumAddress); }
+
+void TMainForm::TBXItemCheckUpdatesClick() { CheckForUpdates("-show"); }
+
+}  // namespace mainwindow

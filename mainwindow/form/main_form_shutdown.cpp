@@ -1,0 +1,84 @@
+// TMainForm's message map, its close paths and the shutdown sequence: closing the window only
+// hides it to the tray unless an exit flag is set; the exit paths set one and close it.
+#include "mainwindow/form/main_form.h"
+
+#include "clipstore/clip_database.h"
+
+namespace mainwindow {
+namespace {
+
+// The private close and quit requests other programs (and the program's own helpers) send.
+constexpr std::uint64_t kQuitWParam = 98;
+constexpr std::int64_t kQuitLParam = 99;
+constexpr std::uint64_t kFocusSearchWParam = 445;
+
+}  // namespace
+
+void TMainForm::Dispatch(classlib::TMessage& message) {
+  switch (message.Msg) {
+    case classlib::WM_CLOSE: WMClose(message); break;
+    case classlib::WM_QUERYENDSESSION: WMQueryEndSession(message); break;
+    case classlib::WM_ENDSESSION: WMEndSession(message); break;
+    case classlib::WM_USER: WMUser(message); break;
+    default: TForm::Dispatch(message); break;
+  }
+}
+
+void TMainForm::WMClose(classlib::TMessage& message) {
+  if (message.WParam == kQuitWParam) {
+    if (message.LParam == kQuitLParam) {
+      WantsQuit = true;
+      Close();
+    }
+    return;  // 98 with any other lParam is not a request at all
+  }
+  TForm::Dispatch(message);  // an ordinary close request: hides to the tray
+}
+
+void TMainForm::WMUser(classlib::TMessage& message) {
+  if (message.WParam == kQuitWParam && message.LParam == kQuitLParam) {
+    WantsQuit = true;
+    Close();
+  } else if (message.WParam == kFocusSearchWParam) {
+    Trace("TMainForm::DoSetFocusToSearchField");
+  }
+}
+
+void TMainForm::WMQueryEndSession(classlib::TMessage& message) {
+  WantsQuit = true;
+  SessionEnding = true;
+  message.Result = 1;
+}
+
+void TMainForm::WMEndSession(classlib::TMessage&) {
+  WantsQuit = true;
+  SessionEnding = true;
+}
+
+void TMainForm::FormCloseQuery(bool& can_close) {
+  can_close = WantsQuit || SessionEnding;
+  if (!can_close) MinimizeToTray();
+}
+
+void TMainForm::FormClose(classlib::TCloseAction&) { shutdown(); }
+
+void TMainForm::ExitItemClick() {
+  WantsQuit = true;
+  Close();
+}
+
+void TMainForm::shutdown() {
+  Trace("TMainForm::shutdown");
+  ToastPopUpInfo.ClosePopUps();
+  SaveAllSettings();
+  UnregisterHotkeys();
+  DatabaseShutdown();
+  EndLogUpdate();
+}
+
+void TMainForm::FlushTableClipsBuffers() {
+  if (WantsQuit || !database_) return;
+  database_->FlushClipTable();
+}
+
+}  // namespace mainwindow

@@ -1,0 +1,181 @@
+// TMainForm's start-up: the configuration folders, the start-up timer rule, the delayed
+// Initialize with its steps in order, the settings file and the start-up optimisation.
+#include "mainwindow/form/main_form.h"
+
+#include <ctime>
+#include <stdexcept>
+
+#include "mainwindow/form/program_version.h"
+#include "mainwindow/settings/options_form.h"
+#include "mainwindow/settings/settings_file.h"
+#include "platform/os/user_folders.h"
+#include "util/kv_app_folder.h"
+#include "util/kv_config_startup.h"
+#include "util/kv_existence.h"
+
+namespace mainwindow {
+namespace {
+
+constexpr std::int64_t kSecondsPerDay = 86400;
+
+}  // namespace
+
+void TMainForm::SetupConfigFolders() {
+  KV_SetCurrentDirToAppDir(nullptr);
+  const util::ConfigurationFolder config = util::PrepareConfigurationFolder(AppDir);
+  if (config.folder.empty()) {
+    throw std::runtime_error(
+        "no configuration folder: this user has no home folder (HOME is not set and the user "
+        "database names none); set HOME, or put a ConfigDir.ini with PORTABLE or CONFIGDIR "
+        "beside the program");
+  }
+  ConfigDir = config.folder;
+  FailedConfigCopies = config.failed_copies;
+  PortableMode = config.portable;
+  ToolsDir = AppDir + "Tools";
+  SetIniFileLocation();
+}
+
+void TMainForm::SetIniFileLocation() { rsStorage.SetFileName(SettingsFilePath(ConfigDir)); }
+
+void TMainForm::NoteOptionsFormCreated(TOptionsForm& options) {
+  options_ = &options;
+  rsPropSaver1 = MakeMainFormSaver(rsStorage, main_components_, Placement, *this);
+  quick_note_saver_ =
+      MakeQuickNoteSaver(rsStorage, main_components_, quick_note_placement_, *this);
+  savers_ = std::make_unique<TSettingsSavers>(rsStorage, *rsPropSaver1, options.rsPropSaver1,
+                                              *quick_note_saver_);
+  if (!OptionsFormReady && !StartupPending && !Initialised) HideTimer.SetEnabled(true);
+  OptionsFormReady = true;
+}
+
+void TMainForm::FormShow() {
+  if (StartupPending && OptionsFormReady) HideTimer.SetEnabled(true);
+  StartupPending = false;
+}
+
+void TMainForm::HideTimerTimer() {
+  HideTimer.SetEnabled(false);
+  // Initialize needs the options dialog; its constructor arms the timer again.
+  if (!OptionsFormReady || Initialised) return;
+  Initialize();
+}
+
+void TMainForm::StartupMessage(const std::string& text) {
+  if (options_->CheckBoxShowStartupMessages.Checked()) {
+    ShowInformationMessage(kApplicationTitle, text, 1);
+  }
+}
+
+void TMainForm::Initialize() {
+  Trace("TMainForm::Initialize");
+  StartupPending = false;
+  CreateOperationsLog();
+  LoadSettings();
+  MinimizeToTray();
+  DatabaseTempDir = GetDatabaseTempDir();
+  StartupMessage("Starting up database, please wait..");
+  DatabaseInitialize();
+  ItemFilterClearClick();
+  Initialised = true;
+  Trace("Initialised");
+  StartupOptimize();
+  RefreshGroupTree();
+  DoScheduledMaintenance(/*skip_backup=*/true, /*force_aging=*/true);
+  CheckBoxItemBandBoxViewClick();
+  RefreshCurrentGroup();
+  AppProcessMessages("Initialize");
+  RestoreGroupTreeState();
+  if (ErrorBoxCount == 0) {
+    std::string backup_message;
+    if (options_->CheckBoxBackupOnStart.Checked()) {
+      backup_message = "Perfoming database backup at startup..";
+    } else if (options_->EditLastVersion.Text() != kProgramVersion) {
+      backup_message = "Perfoming database backup for new version..";
+    }
+    if (!backup_message.empty()) {
+      StartupMessage(backup_message);
+      DoBackupMove();
+      RotateBackups();
+    }
+  }
+  options_->EditLastVersion.SetText(kProgramVersion);
+  // The window is hidden to the tray since step 5, so it is not the front window here: the
+  // previous front window is tracked.
+  FormDeactivate();
+  FillViewPresetMenu();
+  BuildFormattingPresetMenus();
+  if (options_->CheckBoxRestoreLast.Checked()) ItemPreset_LastClick();
+  // Without a notification area a window started minimised could never be reached again.
+  if (options_->CheckBoxStartMinimized.Checked() && platform_.HasTray()) {
+    MinimizeToTray();
+  } else {
+    RestoreFromTray();
+  }
+  SelectPrinterByName(LastPrinterName);
+  TrimWorkingSetIfHidden();
+  StartupComplete = true;
+  ApplyOptions();
+  if (options_->CheckBoxCheckForUpdatesOnStartup.Checked()) {
+    StartupMessage("Checking for updates...");
+    CheckForUpdates("-shownew -nothingexit -dontofferfhupdaterpage -silenterror");
+  }
+  StartupMessage("Ready and activated.");
+}
+
+std::string TMainForm::GetDatabaseTempDir() const {
+  const std::string own = ConfigDir + "Database/Temp";
+  const std::string system = os::UserFolderPath(os::UserFolder::kTemporary);
+  switch (options_->ComboBoxWhereTempFiles.ItemIndex()) {
+    case 0: return own;
+    case 1: return KV_FolderExists(system.c_str()) ? system : own;
+    case 2: return system;
+    default: return {};
+  }
+}
+
+void TMainForm::StartupOptimize() {
+  if (options_->CheckBoxRepairOnStart.Checked()) {
+    const std::int64_t last = options_->acNumberEditLastOptimizationDate.Value();
+    const std::int64_t every_days = options_->acNumberEditOptimizeDays.Value();
+    const std::int64_t days = (static_cast<std::int64_t>(std::time(nullptr)) - last) / kSecondsPerDay;
+    if (days >= every_days || days < 0 || last == 0 || every_days == 0) {
+      StartupMessage("Optimizing database, please wait..");
+      OptimizeTables();
+      StampLastOptimizationDate();
+    }
+  }
+}
+
+void TMainForm::LoadSettings() {
+  savers_->Load();
+  if (StartupComplete) ApplyOptions();
+}
+
+void TMainForm::SaveSettings() {
+  SaveGroupTreeState();
+  try {
+    savers_->Save();
+  } catch (const std::system_error& error) {
+    ShowStatusMessageError("Error saving settings: " + std::string(error.what()), false, false,
+                           false);
+  }
+}
+
+void TMainForm::SaveAllSettings() {
+  if (!DatabaseEngineActive()) return;
+  SaveSettings();
+  if (ErrorBoxCount == 0) SaveLastViewPreset();
+}
+
+void TMainForm::RestartFlushTimer() {
+  TimerFlushTableClipsBuffer.SetEnabled(false);
+  TimerFlushTableClipsBuffer.SetEnabled(true);
+}
+
+void TMainForm::TimerFlushTableClipsBufferTimer() {
+  TimerFlushTableClipsBuffer.SetEnabled(false);
+  FlushTableClipsBuffers();
+}
+
+}  // namespace mainwindow

@@ -1,0 +1,84 @@
+#include "platform/classlib/form.h"
+
+namespace classlib {
+
+TForm::TForm(std::string name, TViewFactory* views, MessageLoop& loop)
+    : name_(std::move(name)), views_(views), loop_(loop), self_(std::make_shared<TForm*>(this)) {}
+
+TForm::~TForm() {
+  *self_ = nullptr;
+  view_.reset();  // the view goes before the parts it shows
+}
+
+void TForm::SetCaption(std::string caption) {
+  caption_ = std::move(caption);
+  Changed();
+}
+
+void TForm::SetStayOnTop(bool on) {
+  stay_on_top_ = on;
+  Changed();
+}
+
+void TForm::EnsureView() {
+  if (!view_ && views_ != nullptr) views_->AttachView(*this);
+}
+
+void TForm::Show() {
+  EnsureView();
+  const bool was_visible = visible_;
+  visible_ = true;
+  Changed();
+  if (!was_visible && OnShow) OnShow();
+}
+
+void TForm::Hide() {
+  const bool was_visible = visible_;
+  visible_ = false;
+  Changed();
+  if (was_visible && OnHide) OnHide();
+}
+
+bool TForm::Close() {
+  bool can_close = true;
+  if (OnCloseQuery) OnCloseQuery(can_close);
+  if (!can_close) return false;
+  TCloseAction action = caHide;
+  if (OnClose) OnClose(action);
+  if (action == caNone) return false;
+  if (main_form_) {
+    loop_.Terminate();
+  } else {
+    Hide();
+  }
+  return true;
+}
+
+TModalResult TForm::ShowModal() {
+  ModalResult = mrNone;
+  if (views_ == nullptr) return mrCancel;
+  EnsureView();
+  return views_->RunModal(*this);
+}
+
+void TForm::Dispatch(TMessage& message) {
+  if (message.Msg == WM_CLOSE) Close();
+}
+
+std::int64_t TForm::SendMessage(std::uint32_t msg, std::uint64_t wparam, std::int64_t lparam) {
+  TMessage message{msg, wparam, lparam, 0};
+  Dispatch(message);
+  return message.Result;
+}
+
+void TForm::PostMessage(std::uint32_t msg, std::uint64_t wparam, std::int64_t lparam) {
+  loop_.Post([self = self_, msg, wparam, lparam] {
+    if (*self != nullptr) (*self)->SendMessage(msg, wparam, lparam);
+  });
+}
+
+void TForm::Changed() {
+  if (view_) view_->Refresh();
+}
+
+}  // namespace classlib

@@ -1,0 +1,102 @@
+// TForm, a top-level window as a model: caption, placement, visibility and stay-on-top, its
+// close sequence (OnCloseQuery, then OnClose; closing the main form ends the message loop),
+// its window-message handler (Dispatch; the desktop's close request arrives as WM_CLOSE), and
+// its optional parts that a view shows: menu, status bar, tray icon. The view is made by the
+// factory the form was given, at the first show; without a factory the form runs headless.
+// GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/classlib/form_placement.h"
+#include "platform/classlib/message_loop.h"
+#include "platform/classlib/view.h"
+#include "platform/classlib/view_factory.h"
+#include "platform/classlib/window_message.h"
+
+namespace classlib {
+
+class TMenuItem;
+class TStatusBar;
+class TTrayIcon;
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+class TForm {
+ public:
+  // The factory, when given, must outlive the form.
+  TForm(std::string name, TViewFactory* views, MessageLoop& loop = MainLoop());
+  virtual ~TForm();
+  TForm(const TForm&) = delete;
+  TForm& operator=(const TForm&) = delete;
+
+  const std::string& Name() const { return name_; }
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string caption);
+
+  TFormPlacement Placement;
+  std::int32_t MinWidth = 0;
+  std::int32_t MinHeight = 0;
+  bool StayOnTop() const { return stay_on_top_; }
+  void SetStayOnTop(bool on);
+
+  bool Visible() const { return visible_; }
+  void Show();
+  void Hide();
+  void SetVisible(bool visible) { visible ? Show() : Hide(); }
+  // Asks OnCloseQuery, then runs OnClose; by its action hides the form, or, for the main form,
+  // ends the message loop. True when the form closed.
+  bool Close();
+  // Shows the form modally through the factory's driver; mrCancel headless without a factory.
+  TModalResult ShowModal();
+  TModalResult ModalResult = mrNone;
+
+  // The main form's close ends the loop.
+  bool IsMainForm() const { return main_form_; }
+  void SetMainForm(bool main_form) { main_form_ = main_form; }
+
+  // The window's message handler. The base handles WM_CLOSE as a close request.
+  virtual void Dispatch(TMessage& message);
+  // Handled at once; the handler's result.
+  std::int64_t SendMessage(std::uint32_t msg, std::uint64_t wparam, std::int64_t lparam);
+  // Queued on the form's loop; dropped when the form is gone by then.
+  void PostMessage(std::uint32_t msg, std::uint64_t wparam, std::int64_t lparam);
+
+  // The parts a view shows; none by default.
+  virtual TMenuItem* MainMenuPart() { return nullptr; }
+  virtual TStatusBar* StatusBarPart() { return nullptr; }
+  virtual TTrayIcon* TrayIconPart() { return nullptr; }
+
+  std::function<void()> OnShow;
+  std::function<void()> OnHide;
+  std::function<void(bool& can_close)> OnCloseQuery;
+  std::function<void(TCloseAction& action)> OnClose;
+
+  void SetView(std::unique_ptr<TView> view) { view_ = std::move(view); }
+  TView* View() const { return view_.get(); }
+  TViewFactory* Views() const { return views_; }
+  MessageLoop& Loop() const { return loop_; }
+
+ protected:
+  // Tells the view to show the state anew.
+  void Changed();
+
+ private:
+  void EnsureView();
+
+  std::string name_;
+  TViewFactory* views_;
+  MessageLoop& loop_;
+  std::string caption_;
+  bool visible_ = false;
+  bool stay_on_top_ = false;
+  bool main_form_ = false;
+  std::unique_ptr<TView> view_;
+  // Shared with posted messages, which test it before dispatching to a form that may be gone.
+  std::shared_ptr<TForm*> self_;
+};
+
+}  // namespace classlib

@@ -1,0 +1,47 @@
+// Menu models: TMenuItem with its caption, state, click event and sub-items, and TMenu, the
+// root of a main menu or a popup menu. Views build their menus from the tree and call Click.
+// GUI thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace classlib {
+
+class TMenuItem {
+ public:
+  TMenuItem(std::string name, std::string caption)
+      : name_(std::move(name)), caption_(std::move(caption)) {}
+  TMenuItem(const TMenuItem&) = delete;
+  TMenuItem& operator=(const TMenuItem&) = delete;
+
+  const std::string& Name() const { return name_; }
+  // "-" is a separator line.
+  const std::string& Caption() const { return caption_; }
+  bool Enabled = true;
+  bool Visible = true;
+  bool Checked = false;
+  std::function<void()> OnClick;
+
+  // Appends a sub-item; the item owns it.
+  TMenuItem& Add(std::string name, std::string caption, std::function<void()> on_click = {});
+  const std::vector<std::unique_ptr<TMenuItem>>& Items() const { return items_; }
+  // The item of the name in this tree (this item included), or null.
+  TMenuItem* Find(const std::string& name);
+
+  // What a user's choice does: runs OnClick of an enabled item.
+  void Click() {
+    if (Enabled && OnClick) OnClick();
+  }
+
+ private:
+  std::string name_;
+  std::string caption_;
+  std::vector<std::unique_ptr<TMenuItem>> items_;
+};
+
+using TMenu = TMenuItem;
+
+}  // namespace classlib

@@ -1,0 +1,36 @@
+// The desktop a program runs on, as its main window receives it from the program entry: the
+// real one (X11 with Qt views) or the simulated one of the tests. GUI thread.
+#pragma once
+
+#include <string>
+
+#include "platform/desktop/clipboard.h"
+#include "platform/desktop/clipboard_format_registry.h"
+#include "platform/desktop/screen.h"
+#include "platform/desktop/window_system.h"
+
+namespace classlib {
+class TViewFactory;
+}
+
+namespace desktop {
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  virtual WindowSystem& Windows() = 0;
+  virtual Screen& ScreenInfo() = 0;
+  virtual ClipboardFormatRegistry& Formats() = 0;
+  virtual Clipboard& ClipboardAccess() = 0;
+  // What shows the forms; null on a desktop without views (the forms then run headless).
+  virtual classlib::TViewFactory* Views() = 0;
+  // Whether the desktop has a notification area for tray icons.
+  virtual bool HasTray() const = 0;
+  // The system's default sound.
+  virtual void Beep() = 0;
+  // Notes a step the program took, for a simulated desktop's trace; the real desktop drops it.
+  virtual void Trace(const std::string& event) { (void)event; }
+};
+
+}  // namespace desktop

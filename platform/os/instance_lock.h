@@ -1,0 +1,34 @@
+// One running instance per key: a lock file in the user's runtime folder, held for the
+// lifetime of the lock object and released by the kernel when the process ends, however it
+// ends. A second holder of the same key, in this process or another, is refused.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/os/file_descriptor.h"
+
+namespace os {
+
+// $XDG_RUNTIME_DIR when it names a folder of this user that only they may enter; otherwise
+// "/tmp/quillvane-<uid>", made private to the user when missing. Nothing when neither is usable
+// (the fallback is someone else's, or not a folder).
+std::optional<std::string> UserRuntimeFolder();
+
+class InstanceLock {
+ public:
+  // Takes the lock named after the key (any text; the file name is a hash of it) in the
+  // folder. Nothing when another holder has it. Throws std::system_error when the lock file
+  // cannot be made or opened.
+  static std::optional<InstanceLock> TryAcquire(const std::string& folder, const std::string& key);
+
+  const std::string& path() const { return path_; }
+
+ private:
+  InstanceLock(FileDescriptor fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
+
+  FileDescriptor fd_;
+  std::string path_;
+};
+
+}  // namespace os

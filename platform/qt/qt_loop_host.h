@@ -1,0 +1,39 @@
+// Runs the program's message loop inside Qt's: the loop waits in Qt's event dispatcher, lets
+// Qt dispatch its pending events on every pass, and is woken by posts from any thread. While a
+// modal Qt loop (exec) runs, a short timer keeps the program's messages and timers going.
+// Internal to platform/qt; GUI thread.
+#pragma once
+
+#include <QTimer>
+
+#include <cstdint>
+
+#include "platform/classlib/message_loop.h"
+
+class QThread;
+
+namespace qtview {
+
+class QtLoopHost final : public classlib::LoopHost {
+ public:
+  explicit QtLoopHost(classlib::MessageLoop& loop);
+  ~QtLoopHost() override;
+
+  void Wake() override;
+  void ProcessHostEvents() override;
+  void WaitForEvents(std::uint32_t max_ms) override;
+
+  // Around a nested exec(): the program's loop keeps dispatching from Qt's timer.
+  void BeginModal();
+  void EndModal();
+
+ private:
+  classlib::MessageLoop& loop_;
+  QThread* gui_thread_;
+  QTimer wait_timer_;
+  QTimer modal_pump_;
+  int modal_depth_ = 0;
+  bool dispatching_ = false;
+};
+
+}  // namespace qtview

@@ -1,0 +1,225 @@
+// The main window's widgets: a QMainWindow with the form's menu, a central area of the three
+// panels ("Tree", "Grid", "Clip Text/Data"), the two-panel status bar and the tray icon. The
+// window manager's close box and the private quit messages that other programs send (an X
+// client message "_QUILLVANE_MESSAGE": message, wParam, lParam) reach the form as window
+// messages.
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+#include <xcb/xcb.h>
+
+#include "platform/classlib/menu.h"
+#include "platform/classlib/status_bar.h"
+#include "platform/classlib/tray_icon.h"
+#include "platform/qt/qt_form_views.h"
+#include "platform/qt/qt_text.h"
+
+namespace qtview {
+namespace {
+
+void FillMenu(QMenu& menu, classlib::TMenuItem& item) {
+  for (const auto& child : item.Items()) {
+    if (!child->Visible) continue;
+    if (child->Caption() == "-") {
+      menu.addSeparator();
+    } else if (!child->Items().empty()) {
+      FillMenu(*menu.addMenu(ToQt(child->Caption())), *child);
+    } else {
+      QAction* action = menu.addAction(ToQt(child->Caption()));
+      action->setEnabled(child->Enabled);
+      classlib::TMenuItem* target = child.get();
+      QObject::connect(action, &QAction::triggered, [target] { target->Click(); });
+    }
+  }
+}
+
+class MainWindowWidget final : public QMainWindow {
+ public:
+  explicit MainWindowWidget(classlib::TForm& form) : form_(form) {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    // The form decides: an ordinary close request hides it to the tray.
+    event->ignore();
+    form_.PostMessage(classlib::WM_CLOSE, 0, 0);
+  }
+
+  bool nativeEvent(const QByteArray& type, void* message, qintptr* result) override {
+    if (type == "xcb_generic_event_t") {
+      auto* event = static_cast<xcb_generic_event_t*>(message);
+      if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+        auto* client = reinterpret_cast<xcb_client_message_event_t*>(event);
+        if (client->format == 32 && client->type == MessageAtom()) {
+          form_.PostMessage(client->data.data32[0], client->data.data32[1],
+                            static_cast<std::int32_t>(client->data.data32[2]));
+          return true;
+        }
+      }
+    }
+    return QMainWindow::nativeEvent(type, message, result);
+  }
+
+ private:
+  xcb_atom_t MessageAtom() {
+    if (atom_ != XCB_ATOM_NONE) return atom_;
+    auto* native = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (native == nullptr) return XCB_ATOM_NONE;
+    xcb_connection_t* connection = native->connection();
+    static constexpr char kName[] = "_QUILLVANE_MESSAGE";
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, sizeof kName - 1, kName), nullptr);
+    if (reply != nullptr) {
+      atom_ = reply->atom;
+      free(reply);
+    }
+    return atom_;
+  }
+
+  classlib::TForm& form_;
+  xcb_atom_t atom_ = XCB_ATOM_NONE;
+};
+
+class StatusBarView final : public classlib::TView {
+ public:
+  StatusBarView(classlib::TStatusBar& model, QStatusBar& bar) : model_(model) {
+    for (std::size_t i = 0; i < model.PanelCount(); ++i) {
+      const classlib::TStatusPanel& panel = model.Panel(i);
+      auto* label = new QLabel(&bar);
+      if (panel.AutoSize) {
+        label->setMinimumWidth(panel.MinWidth);
+        bar.addWidget(label, 1);
+      } else {
+        label->setFixedWidth(panel.Width);
+        bar.addPermanentWidget(label);
+      }
+      if (panel.Alignment == classlib::TPanelAlignment::kRight) {
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      }
+      labels_.push_back(label);
+    }
+    Refresh();
+  }
+
+  void Refresh() override {
+    for (std::size_t i = 0; i < labels_.size(); ++i) {
+      const classlib::TStatusPanel& panel = model_.Panel(i);
+      labels_[i]->setText(ToQt(panel.Text));
+      QPalette palette = labels_[i]->palette();
+      palette.setColor(QPalette::WindowText, ToQtColor(panel.TextColor));
+      labels_[i]->setPalette(palette);
+    }
+  }
+
+ private:
+  classlib::TStatusBar& model_;
+  std::vector<QLabel*> labels_;  // owned by the bar
+};
+
+class TrayIconView final : public classlib::TView {
+ public:
+  explicit TrayIconView(classlib::TTrayIcon& model) : model_(model) {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(QColor(0x99, 0xCC, 0xFF));
+    icon_.setIcon(QIcon(pixmap));
+    FillMenu(menu_, model.PopupMenu);
+    icon_.setContextMenu(&menu_);
+    QObject::connect(&icon_, &QSystemTrayIcon::activated,
+                     [this](QSystemTrayIcon::ActivationReason reason) {
+                       if (!model_.OnClick) return;
+                       if (reason == QSystemTrayIcon::DoubleClick) {
+                         model_.OnClick(classlib::TTrayButton::kLeft, true);
+                       } else if (reason == QSystemTrayIcon::Trigger) {
+                         model_.OnClick(classlib::TTrayButton::kLeft, false);
+                       }
+                     });
+    Refresh();
+  }
+
+  void Refresh() override {
+    icon_.setToolTip(ToQt(model_.Hint()));
+    icon_.setVisible(model_.Visible() && QSystemTrayIcon::isSystemTrayAvailable());
+    if (model_.BalloonCount() != balloons_shown_) {
+      balloons_shown_ = model_.BalloonCount();
+      const classlib::TTrayBalloon& balloon = model_.LastBalloon();
+      icon_.showMessage(ToQt(balloon.Title), ToQt(balloon.Text), QSystemTrayIcon::Information,
+                        static_cast<int>(balloon.TimeoutMs));
+    }
+  }
+
+ private:
+  classlib::TTrayIcon& model_;
+  QSystemTrayIcon icon_;
+  QMenu menu_;
+  std::uint32_t balloons_shown_ = 0;
+};
+
+class MainFormView final : public classlib::TView {
+ public:
+  explicit MainFormView(classlib::TForm& form) : form_(form), window_(form) {
+    window_.setObjectName(ToQt(form.Name()));
+    if (classlib::TMenuItem* menu = form.MainMenuPart()) {
+      for (const auto& top : menu->Items()) {
+        FillMenu(*window_.menuBar()->addMenu(ToQt(top->Caption())), *top);
+      }
+    }
+    auto* splitter = new QSplitter(&window_);
+    for (const char* caption : {"Tree", "Grid", "Clip Text/Data"}) {
+      auto* panel = new QGroupBox(caption, splitter);
+      new QVBoxLayout(panel);
+      splitter->addWidget(panel);
+    }
+    splitter->setSizes({180, 360, 260});
+    window_.setCentralWidget(splitter);
+    if (classlib::TStatusBar* bar = form.StatusBarPart()) {
+      bar->SetView(std::make_unique<StatusBarView>(*bar, *window_.statusBar()));
+    }
+    if (classlib::TTrayIcon* tray = form.TrayIconPart()) {
+      tray->SetView(std::make_unique<TrayIconView>(*tray));
+    }
+    window_.setMinimumSize(form.MinWidth, form.MinHeight);
+    const classlib::TFormPlacement& at = form.Placement;
+    window_.resize(at.Width, at.Height);
+    if (QScreen* screen = window_.screen()) {
+      // Created centred on the screen.
+      const QRect area = screen->availableGeometry();
+      window_.move(area.center() - QPoint(at.Width / 2, at.Height / 2));
+    }
+  }
+
+  ~MainFormView() override {
+    // The parts' views refer to this window's widgets.
+    if (classlib::TStatusBar* bar = form_.StatusBarPart()) bar->SetView(nullptr);
+    if (classlib::TTrayIcon* tray = form_.TrayIconPart()) tray->SetView(nullptr);
+  }
+
+  void Refresh() override {
+    window_.setWindowTitle(ToQt(form_.Caption()));
+    // Changing a window flag hides the window: only on a real change.
+    if (window_.windowFlags().testFlag(Qt::WindowStaysOnTopHint) != form_.StayOnTop()) {
+      window_.setWindowFlag(Qt::WindowStaysOnTopHint, form_.StayOnTop());
+    }
+    if (window_.isVisible() != form_.Visible()) window_.setVisible(form_.Visible());
+  }
+
+ private:
+  classlib::TForm& form_;
+  MainWindowWidget window_;
+};
+
+}  // namespace
+
+std::unique_ptr<classlib::TView> MakeMainFormView(classlib::TForm& form) {
+  return std::make_unique<MainFormView>(form);
+}
+
+}  // namespace qtview

@@ -1,0 +1,118 @@
+#include "platform/qt/qt_platform.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QSystemTrayIcon>
+
+#include <cstdlib>
+
+#include "platform/classlib/toast_window.h"
+#include "platform/classlib/view_factory.h"
+#include "platform/desktop/message_box.h"
+#include "platform/qt/qt_form_views.h"
+#include "platform/qt/qt_loop_host.h"
+#include "platform/qt/qt_text.h"
+#include "platform/sim/clipboard_format_registry_sim.h"
+#include "platform/x11/x11_clipboard.h"
+#include "platform/x11/x11_desktop.h"
+
+namespace qtview {
+namespace {
+
+// The one driver of modal shows: modal forms and message boxes run Qt's exec(), with the
+// program's messages and timers kept going meanwhile.
+class QtViews final : public classlib::TViewFactory, public desktop::MessageBoxPresenter {
+ public:
+  explicit QtViews(QtLoopHost& host) : host_(host) {}
+
+  void AttachView(classlib::TForm& form) override {
+    if (auto* toast = dynamic_cast<classlib::TfrmToastPopUp*>(&form)) {
+      form.SetView(MakeToastView(*toast));
+    } else {
+      form.SetView(MakeMainFormView(form));
+    }
+  }
+
+  classlib::TModalResult RunModal(classlib::TForm& form) override {
+    QDialog dialog;
+    dialog.setWindowTitle(ToQt(form.Caption()));
+    dialog.resize(form.Placement.Width, form.Placement.Height);
+    host_.BeginModal();
+    const int answer = dialog.exec();
+    host_.EndModal();
+    if (form.ModalResult != classlib::mrNone) return form.ModalResult;
+    return answer == QDialog::Accepted ? classlib::mrOk : classlib::mrCancel;
+  }
+
+  void Show(const std::string& text, const std::string& caption,
+            desktop::MessageBoxButtons buttons) override {
+    ShowWithIcon(text, caption, buttons, desktop::MessageBoxIcon::kNone);
+  }
+
+  void ShowWithIcon(const std::string& text, const std::string& caption,
+                    desktop::MessageBoxButtons, desktop::MessageBoxIcon icon) override {
+    QMessageBox box(icon == desktop::MessageBoxIcon::kError         ? QMessageBox::Critical
+                    : icon == desktop::MessageBoxIcon::kInformation ? QMessageBox::Information
+                                                                    : QMessageBox::NoIcon,
+                    ToQt(caption), ToQt(text), QMessageBox::Ok);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    host_.BeginModal();
+    box.exec();
+    host_.EndModal();
+  }
+
+ private:
+  QtLoopHost& host_;
+};
+
+}  // namespace
+
+QColor ToQtColor(std::int32_t color) {
+  const std::uint32_t rgb = classlib::ColorToRGB(color);
+  return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+struct QtPlatform::Parts {
+  Parts(int& argc, char** argv, classlib::MessageLoop& loop)
+      : desktop(OpenDisplay()), clipboard("", formats, loop), application(argc, argv),
+        host(loop), views(host), presenter(views) {}
+
+  static x11::X11Desktop OpenDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0') throw NoDisplay("no X display: set DISPLAY");
+    try {
+      return x11::X11Desktop();
+    } catch (const std::runtime_error&) {
+      throw NoDisplay("no X display: set DISPLAY");
+    }
+  }
+
+  x11::X11Desktop desktop;
+  // Registered clipboard format ids live in memory until the capture keeps their table in the
+  // configuration folder.
+  sim::ClipboardFormatRegistrySim formats;
+  x11::X11Clipboard clipboard;
+  QApplication application;
+  QtLoopHost host;
+  QtViews views;
+  desktop::ScopedMessageBoxPresenter presenter;
+};
+
+QtPlatform::QtPlatform(int& argc, char** argv, classlib::MessageLoop& loop)
+    : parts_(std::make_unique<Parts>(argc, argv, loop)) {
+  QApplication::setApplicationName("Quillvane");
+  QApplication::setQuitOnLastWindowClosed(false);
+}
+
+QtPlatform::~QtPlatform() = default;
+
+desktop::WindowSystem& QtPlatform::Windows() { return parts_->desktop.windows(); }
+desktop::Screen& QtPlatform::ScreenInfo() { return parts_->desktop.screen(); }
+desktop::ClipboardFormatRegistry& QtPlatform::Formats() { return parts_->formats; }
+desktop::Clipboard& QtPlatform::ClipboardAccess() { return parts_->clipboard; }
+classlib::TViewFactory* QtPlatform::Views() { return &parts_->views; }
+bool QtPlatform::HasTray() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+void QtPlatform::Beep() { QApplication::beep(); }
+
+}  // namespace qtview

@@ -1,0 +1,42 @@
+// The real desktop for the program: X11 (windows, screen) with Qt 6 Widgets views over the
+// form models, Qt's tray icon and beep, and one modal driver that runs exec() for modal forms
+// and message boxes. The program's message loop runs inside Qt's. This header keeps Qt and
+// Xlib out of the program. GUI thread.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+
+#include "platform/classlib/message_loop.h"
+#include "platform/desktop/platform.h"
+
+namespace qtview {
+
+// No X display to talk to (DISPLAY unset, or the server refused).
+class NoDisplay : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class QtPlatform final : public desktop::Platform {
+ public:
+  // Opens the display and starts Qt on it; the loop then runs inside Qt's. Throws NoDisplay.
+  QtPlatform(int& argc, char** argv, classlib::MessageLoop& loop);
+  ~QtPlatform() override;
+  QtPlatform(const QtPlatform&) = delete;
+  QtPlatform& operator=(const QtPlatform&) = delete;
+
+  desktop::WindowSystem& Windows() override;
+  desktop::Screen& ScreenInfo() override;
+  desktop::ClipboardFormatRegistry& Formats() override;
+  desktop::Clipboard& ClipboardAccess() override;
+  classlib::TViewFactory* Views() override;
+  bool HasTray() const override;
+  void Beep() override;
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace qtview

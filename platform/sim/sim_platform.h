@@ -1,0 +1,46 @@
+// The simulated desktop as the platform a main window runs on: its windows, screen, clipboard
+// and format registry, no views (forms run headless), a tray, and beeps and program steps
+// written to the desktop's trace.
+#pragma once
+
+#include <algorithm>
+#include <string>
+
+#include "platform/desktop/platform.h"
+#include "platform/sim/sim_desktop.h"
+
+namespace sim {
+
+class SimPlatform : public desktop::Platform {
+ public:
+  explicit SimPlatform(classlib::MessageLoop& loop) : desktop_(loop) {}
+
+  desktop::WindowSystem& Windows() override { return desktop_.windows(); }
+  desktop::Screen& ScreenInfo() override { return desktop_.screen(); }
+  desktop::ClipboardFormatRegistry& Formats() override { return desktop_.formats(); }
+  desktop::Clipboard& ClipboardAccess() override { return desktop_.clipboard(); }
+  classlib::TViewFactory* Views() override { return nullptr; }
+  bool HasTray() const override { return has_tray_; }
+  void SetHasTray(bool has_tray) { has_tray_ = has_tray; }
+  void Beep() override { Trace("beep"); }
+  void Trace(const std::string& event) override { desktop_.trace().Add(event); }
+
+  SimDesktop& desktop() { return desktop_; }
+  // Whether the trace holds the event (its lines are "<ms> <event>").
+  bool Traced(const std::string& event) const { return Count(event) > 0; }
+  std::ptrdiff_t Count(const std::string& event) const {
+    const auto& lines = desktop_trace().Lines();
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.size() > event.size() && line.ends_with(" " + event) &&
+             line.find(' ') == line.size() - event.size() - 1;
+    });
+  }
+
+ private:
+  const SimTrace& desktop_trace() const { return const_cast<SimDesktop&>(desktop_).trace(); }
+
+  SimDesktop desktop_;
+  bool has_tray_ = true;
+};
+
+}  // namespace sim

@@ -1,0 +1,224 @@
+// The main window headless on the simulated desktop: a start in an empty folder, the second
+// instance, the close and quit messages, the database error gate, error reports and what an
+// error box changes at exit, and the information display's choices.
+#include "mainwindow/form/main_form.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "main_form_fixture.h"
+#include "mainwindow/form/db_error_sites.h"
+#include "mainwindow/form/program_version.h"
+#include "platform/classlib/toast_window.h"
+
+namespace mainwindow {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::MainFormTest;
+using testing_support::ProgramInstance;
+
+std::string FirstLine(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::string line;
+  std::getline(file, line);
+  return line;
+}
+
+TEST_F(MainFormTest, StartInAnEmptyFolderMakesTheFoldersWritesTheBannerAndOpensTheDatabase) {
+  auto program = Start();
+  TMainForm& main = *program->main;
+  EXPECT_TRUE(main.GetInitialized());
+  EXPECT_TRUE(main.IsStartupComplete());
+  EXPECT_EQ(main.ConfigDirectory(), app_dir_);
+  for (const char* sub : {"Backups", "Database", "Database/Files", "Database/Temp", "PresetViews",
+                          "PresetFormats", "Dictionaries"}) {
+    EXPECT_TRUE(fs::is_directory(app_dir_ + sub)) << sub;
+  }
+  EXPECT_EQ(FirstLine(app_dir_ + "OperationsLog.txt").rfind("::: [ Starting Quillvane v.", 0), 0u);
+  EXPECT_TRUE(main.DatabaseEngineActive());
+  EXPECT_TRUE(fs::exists(app_dir_ + "Database/KPUVcixmkwqAgbpIwul.keg"));
+  // The design starts minimised: hidden to the tray at step 5 and again at the end.
+  EXPECT_FALSE(main.Visible());
+  EXPECT_TRUE(main.acTrayIcon.Visible());
+  // The steps ran in their order.
+  const std::vector<std::string> expected = {
+      "TMainForm::Initialize", "TMainForm::MinimizeToTray", "TMainForm::DatabaseInitialize",
+      "TMainForm::ItemFilterClearClick", "Initialised", "TMainForm::RefreshGroupTree",
+      "TMainForm::DoScheduledMaintenance", "TMainForm::RestoreGroupTreeState",
+      "TMainForm::DoBackupMove", "TMainForm::RotateBackups", "TMainForm::FillViewPresetMenu",
+      "TMainForm::ApplyOptions"};
+  const auto& lines = program->platform.desktop().trace().Lines();
+  auto at = lines.begin();
+  for (const std::string& step : expected) {
+    at = std::find_if(at, lines.end(),
+                      [&](const std::string& line) { return line.ends_with(" " + step); });
+    EXPECT_NE(at, lines.end()) << step << " missing or out of order";
+  }
+  EXPECT_EQ(program->options->EditLastVersion.Text(), kProgramVersion);
+}
+
+TEST_F(MainFormTest, SecondInstanceEndsAtItsFirstLoopPassWithoutSignallingTheFirst) {
+  auto first = Start();
+  first->platform.desktop().trace().Clear();
+  ProgramInstance second(app_dir_);
+  EXPECT_TRUE(second.main->SingleInstanceRefused());
+  EXPECT_FALSE(first->main->SingleInstanceRefused());
+  second.loop.ProcessMessages();
+  EXPECT_TRUE(second.loop.Terminated());
+  RunFor(second, 50);
+  EXPECT_FALSE(second.Traced("TMainForm::Initialize"));
+  EXPECT_FALSE(second.main->DatabaseEngineActive());
+  // The first was told nothing.
+  EXPECT_TRUE(first->platform.desktop().trace().Lines().empty());
+  EXPECT_EQ(second.platform.desktop().windows().ForegroundRequests(), 0);
+  EXPECT_EQ(first->platform.desktop().windows().ForegroundRequests(), 0);
+}
+
+TEST_F(MainFormTest, CloseMessagesQuitHideOrAreIgnored) {
+  struct Row {
+    const char* name;
+    std::uint32_t msg;
+    std::uint64_t wparam;
+    std::int64_t lparam;
+    bool quits;
+    bool stays_visible;  // a quit leaves the window to go with the program
+  };
+  const Row rows[] = {
+      {"WM_CLOSE 98,99 quits", classlib::WM_CLOSE, 98, 99, true, true},
+      {"WM_USER 98,99 quits", classlib::WM_USER, 98, 99, true, true},
+      {"WM_CLOSE 98,0 is ignored", classlib::WM_CLOSE, 98, 0, false, true},
+      {"WM_USER 98,97 is ignored", classlib::WM_USER, 98, 97, false, true},
+      {"WM_CLOSE 0,0 hides", classlib::WM_CLOSE, 0, 0, false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove(app_dir_ + "Quillvane.ini");
+    {
+      auto program = Start();
+      program->main->RestoreFromTray();
+      ASSERT_TRUE(program->main->Visible());
+      program->main->PostMessage(row.msg, row.wparam, row.lparam);
+      RunFor(*program, 5);
+      EXPECT_EQ(program->loop.Terminated(), row.quits);
+      EXPECT_EQ(program->main->Visible(), row.stays_visible);
+      EXPECT_EQ(program->Traced("TMainForm::shutdown"), row.quits);
+      EXPECT_EQ(fs::exists(app_dir_ + "Quillvane.ini"), row.quits);
+      EXPECT_EQ(program->main->DatabaseEngineActive(), !row.quits);
+    }
+  }
+}
+
+TEST_F(MainFormTest, SessionEndSetsBothExitFlagsAndAnswersYes) {
+  auto program = Start();
+  EXPECT_EQ(program->main->SendMessage(classlib::WM_QUERYENDSESSION, 0, 0), 1);
+  EXPECT_TRUE(program->main->WantsToQuit());
+  EXPECT_TRUE(program->main->IsSessionEnding());
+}
+
+TEST_F(MainFormTest, The499thDatabaseErrorOfABurstIsRetriedAndThe500thReported) {
+  auto program = Start();
+  TMainForm& main = *program->main;
+  const DbErrorSite& site = kDbErrorSites[0];  // TableClips OnEditError, DB44
+  TDbErrorAction action = TDbErrorAction::kFail;
+  for (int i = 1; i <= 499; ++i) {
+    main.HandleDbError(std::string(site.code), "Record locked", site.give_up, action);
+    ASSERT_EQ(action, TDbErrorAction::kRetry) << i;
+    program->platform.desktop().clock().Advance(1999);
+  }
+  EXPECT_TRUE(boxes_.boxes.empty());
+  main.HandleDbError(std::string(site.code), "Record locked", site.give_up, action);
+  EXPECT_EQ(action, TDbErrorAction::kFail);
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(boxes_.boxes[0].text.rfind("Error DB44: Record locked\r\n\r\nIf problem persists", 0), 0u);
+  EXPECT_EQ(main.StatusBar.Panel(0).Text, "Error DB44: Record locked");
+  EXPECT_EQ(main.DbErrorRetries(), 499u);
+  EXPECT_EQ(main.DbErrorGiveUps(), 1u);
+  // After a pause of 2 s the budget starts again; a query site gives up with abort.
+  program->platform.desktop().clock().Advance(2000);
+  main.HandleDbError("DB65", "x", TDbErrorAction::kAbort, action);
+  EXPECT_EQ(action, TDbErrorAction::kRetry);
+}
+
+TEST_F(MainFormTest, AnErrorShownInABoxMakesTheExitSkipSavingTheLastLayout) {
+  for (const bool error_shown : {false, true}) {
+    SCOPED_TRACE(error_shown);
+    auto program = Start();
+    if (error_shown) program->main->ShowStatusMessageError("Error EX1: broken", true, false, false);
+    program->main->ExitItemClick();
+    EXPECT_TRUE(program->loop.Terminated());
+    EXPECT_TRUE(program->Traced("TMainForm::SaveGroupTreeState"));  // settings saved either way
+    EXPECT_EQ(program->Traced("TMainForm::SaveLastViewPreset"), !error_shown);
+  }
+}
+
+TEST_F(MainFormTest, ErrorReportFlagsDecideBeepBoxAndCount) {
+  struct Row {
+    const char* name;
+    bool show_box, fatal, quiet;
+    int beeps, boxes, count;
+    const char* box_tail;
+  };
+  const Row rows[] = {
+      {"nothing", false, false, false, 0, 0, 0, ""},
+      {"quiet alone", false, false, true, 0, 0, 0, ""},
+      {"showBox", true, false, false, 1, 1, 1, "see Options dialog, Backup/Maintenance tab."},
+      {"showBox quiet", true, false, true, 1, 0, 1, ""},
+      {"fatal", false, true, false, 0, 1, 1, "Please exit and restart.."},
+      {"showBox fatal", true, true, false, 0, 1, 1, "Please exit and restart.."},
+  };
+  auto program = Start();
+  TMainForm& main = *program->main;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    program->platform.desktop().trace().Clear();
+    boxes_.boxes.clear();
+    const std::int32_t before = main.ErrorBoxes();
+    main.ShowStatusMessageError("", row.show_box, row.fatal, row.quiet);
+    EXPECT_EQ(program->platform.Count("beep"), row.beeps);
+    ASSERT_EQ(static_cast<int>(boxes_.boxes.size()), row.boxes);
+    if (row.boxes > 0) {
+      EXPECT_EQ(boxes_.boxes[0].caption, "Error..");
+      EXPECT_TRUE(boxes_.boxes[0].text.ends_with(row.box_tail));
+    }
+    EXPECT_EQ(main.ErrorBoxes() - before, row.count);
+    EXPECT_EQ(main.StatusBar.Panel(0).TextColor, 0x0000FF);
+  }
+}
+
+TEST_F(MainFormTest, InformationMessagesGoWhereTheUserChose) {
+  auto program = Start();
+  TMainForm& main = *program->main;
+  const std::uint32_t balloons = main.acTrayIcon.BalloonCount();
+  main.ShowInformationMessage("Copied", "12 characters", 0);
+  EXPECT_EQ(main.acTrayIcon.BalloonCount(), balloons + 1);
+  EXPECT_EQ(main.acTrayIcon.LastBalloon().Title, "Copied");
+
+  program->options->InfoDisplayRadioGroup.SetItemIndex(1);
+  main.ShowInformationMessage("Copied", "12 characters", 0);
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(boxes_.boxes[0].icon, desktop::MessageBoxIcon::kInformation);
+
+  program->options->InfoDisplayRadioGroup.SetItemIndex(2);
+  main.ShowInformationMessage("Copied", "12 characters", 0);
+  const auto windows = main.ToastPopUpInfo.Windows();
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_EQ(windows[0]->Title(), "QVN: Copied");
+  EXPECT_EQ(windows[0]->Text(), "12 characters");
+  // The work area's corner above the sim's bottom panel, 4 s, then gone.
+  EXPECT_EQ(windows[0]->Placement.Left, 1920 - 280);
+  EXPECT_EQ(windows[0]->Placement.Top, 1040 - 1 - 120);
+  RunFor(*program, 4100);
+  EXPECT_TRUE(main.ToastPopUpInfo.Windows().empty());
+}
+
+TEST(MainFormStatics, ControlCharactersBecomeDotsOfTheSameCount) {
+  std::string text = "a\r\nb\tc\x0e";
+  TMainForm::ReplaceControlCharsWithDots(text);
+  EXPECT_EQ(text, "a..b.c\x0e");
+}
+
+}  // namespace
+}  // namespace mainwindow

@@ -1,0 +1,193 @@
+// The program as a person starts it, on a virtual display of the test's own: its main window
+// is found by title, a close through the window manager only hides it, the quit message ends
+// the process within 2 s with its settings written and its database closed; with the alert box
+// chosen for information messages its start-up messages pop up at the work area's corner and
+// close by themselves. Screenshots go to the build's artifacts folder.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../platform/x11/xvfb_server.h"
+#include "platform/x11/x11_desktop.h"
+#include "platform/x11/x11_program_window.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint32_t kWmClose = 0x0010;
+// "Программа" in UTF-8: the program must find itself and its folders under any name.
+constexpr char kProgramFolderName[] =
+    "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC\xD0\xBC\xD0\xB0";
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+class ProgramOnXvfb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto program = testing_support::XvfbServer::FindProgram();
+    if (!program) GTEST_SKIP() << "Xvfb is not installed";
+    server_ = std::make_unique<testing_support::XvfbServer>(*program);
+    folder_ = root_.path() / kProgramFolderName;
+    fs::create_directories(folder_);
+    fs::copy_file(QVN_PROGRAM_PATH, folder_ / "quillvane");
+    std::ofstream(folder_ / "ConfigDir.ini") << "PORTABLE\r\n";
+    runtime_ = root_.path() / "runtime";
+    fs::create_directories(runtime_);
+    chmod(runtime_.c_str(), 0700);
+    fs::create_directories(QVN_ARTIFACTS_DIR);
+  }
+
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  void StartProgram() {
+    std::vector<std::string> env = {"DISPLAY=" + server_->display_name(),
+                                    // D-Bus keeps one allocation for the process's life.
+                                    "LSAN_OPTIONS=suppressions=" QVN_LSAN_QT_SUPPRESSIONS,
+                                    "XDG_RUNTIME_DIR=" + runtime_.string(),
+                                    "HOME=" + root_.str(), "QT_QPA_PLATFORM=xcb"};
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string text = *entry;
+      if (text.rfind("DISPLAY=", 0) != 0 && text.rfind("XDG_RUNTIME_DIR=", 0) != 0 &&
+          text.rfind("LSAN_OPTIONS=", 0) != 0 &&
+          text.rfind("HOME=", 0) != 0 && text.rfind("QT_QPA_PLATFORM=", 0) != 0) {
+        env.push_back(text);
+      }
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const std::string path = (folder_ / "quillvane").string();
+    std::vector<char*> argv = {const_cast<char*>(path.c_str()), nullptr};
+    ASSERT_EQ(posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+  }
+
+  // Every viewable top-level window of the title.
+  std::vector<desktop::WindowHandle> WindowsTitled(const std::string& title) {
+    x11::X11Desktop desktop(server_->display_name());
+    std::vector<desktop::WindowHandle> found;
+    for (const desktop::WindowHandle window : desktop.windows().TopLevelWindows()) {
+      if (desktop.windows().WindowText(window) == title) found.push_back(window);
+    }
+    return found;
+  }
+
+  // The viewable top-level window of the title, waiting up to timeout_ms.
+  desktop::WindowHandle FindWindow(const std::string& title, int timeout_ms) {
+    x11::X11Desktop desktop(server_->display_name());
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    do {
+      for (const desktop::WindowHandle window : desktop.windows().TopLevelWindows()) {
+        if (desktop.windows().WindowText(window) == title) return window;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (Clock::now() < deadline);
+    return desktop::kNoWindow;
+  }
+
+  // The program's exit status once it ended within timeout_ms; -1 otherwise.
+  int WaitForExit(int timeout_ms) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    do {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (Clock::now() < deadline);
+    return -1;
+  }
+
+  void Screenshot(desktop::Rect rect, const std::string& name) {
+    const std::string path = std::string(QVN_ARTIFACTS_DIR) + "/" + name;
+    EXPECT_TRUE(x11::SaveScreenPng(server_->display_name(), rect, path)) << path;
+  }
+
+  std::unique_ptr<testing_support::XvfbServer> server_;
+  testing_support::TempDir root_;
+  fs::path folder_;
+  fs::path runtime_;
+  pid_t pid_ = -1;
+};
+
+TEST_F(ProgramOnXvfb, ShowsItsWindowHidesOnCloseAndQuitsOnTheExitMessage) {
+  StartProgram();
+  const desktop::WindowHandle window = FindWindow("Quillvane", 20000);
+  ASSERT_NE(window, desktop::kNoWindow) << "no window titled Quillvane";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let it paint
+  const auto rect = x11::WindowRect(server_->display_name(), window);
+  ASSERT_TRUE(rect.has_value());
+  Screenshot(*rect, "quillvane_main_window.png");
+
+  x11::RequestWindowClose(server_->display_name(), window);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(FindWindow("Quillvane", 0), desktop::kNoWindow) << "the close box did not hide it";
+  EXPECT_EQ(WaitForExit(0), -1) << "the close box ended the program";
+
+  const auto asked = Clock::now();
+  x11::PostProgramMessage(server_->display_name(), window, kWmClose, 98, 99);
+  EXPECT_EQ(WaitForExit(2000), 0);
+  EXPECT_LT(Clock::now() - asked, std::chrono::seconds(2));
+  const std::string settings = ReadAll(folder_ / "Quillvane.ini");
+  EXPECT_NE(settings.find("[MainForm.rsPropSaver1]"), std::string::npos);
+  EXPECT_NE(settings.find("[OptionsForm.rsPropSaver1]"), std::string::npos);
+  // The log ends with the closing banner: the window went its whole way down.
+  const std::string log = ReadAll(folder_ / "OperationsLog.txt");
+  EXPECT_NE(log.find("::: [ Starting Quillvane v."), std::string::npos);
+  EXPECT_NE(log.find("::: [ Program ends on "), std::string::npos) << log;
+}
+
+TEST_F(ProgramOnXvfb, StartupMessagesPopUpAtTheWorkAreasCornerAndCloseByThemselves) {
+  std::ofstream(folder_ / "Quillvane.ini")
+      << "[OptionsForm.rsPropSaver1]\r\nInfoDisplayRadioGroup.ItemIndex=2\r\n";
+  StartProgram();
+  const desktop::WindowHandle window = FindWindow("Quillvane", 20000);
+  ASSERT_NE(window, desktop::kNoWindow);
+  const desktop::WindowHandle toast = FindWindow("QVN: Quillvane", 5000);
+  ASSERT_NE(toast, desktop::kNoWindow) << "no popup";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Xvfb has no panel: the popups stack up from the bottom-right corner of the 1280 x 1024
+  // screen, one pixel above its edge.
+  int lowest_bottom = 0;
+  for (const desktop::WindowHandle popup : WindowsTitled("QVN: Quillvane")) {
+    const auto rect = x11::WindowRect(server_->display_name(), popup);
+    ASSERT_TRUE(rect.has_value());
+    EXPECT_EQ(rect->right, 1280);
+    EXPECT_EQ(rect->Height(), 120);
+    lowest_bottom = std::max(lowest_bottom, rect->bottom);
+  }
+  EXPECT_EQ(lowest_bottom, 1024 - 1);
+  Screenshot(desktop::Rect{1280 - 400, 1024 - 400, 1280, 1024}, "quillvane_toast.png");
+  Screenshot(desktop::Rect{0, 0, 1280, 1024}, "quillvane_screen.png");
+  // 4 s at full size, then each slides out and closes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(6000));
+  EXPECT_TRUE(WindowsTitled("QVN: Quillvane").empty()) << "a popup stayed";
+  x11::PostProgramMessage(server_->display_name(), window, kWmClose, 98, 99);
+  EXPECT_EQ(WaitForExit(2000), 0);
+}
+
+}  // namespace
