@@ -290,7 +290,9 @@ bool TDataChangeExecution::ChangeRows(bool remove) {
     }
     PendingRow& row = rows[static_cast<std::size_t>(done)];
     if (!cursor_.SetToBookmark(row.bookmark, false)) continue;
-    if (cursor_.GetCurrentRecord(target_.RecordBuffer, !remove) != 0) continue;
+    // The row as it is now; an edit then checks it against the stored one.
+    if (cursor_.GetCurrentRecord(target_.RecordBuffer, false) != 0) continue;
+    if (!remove && cursor_.GetCurrentRecord(target_.RecordBuffer, true) != 0) continue;
     target_.NullRow = false;
     if (remove) {
       cursor_.DeleteRecord(target_.RecordBuffer, false);

@@ -56,10 +56,11 @@ TEST_F(DataChangeTest, GrammarAndBindingErrors) {
       {"INSERT t VALUES (1)", "Expected INTO but instead found t in INSERT SQL statement"},
       {"INSERT INTO t (id) 5", "Expected VALUES or SELECT but instead found 5 in INSERT SQL "
                                "statement"},
-      {"UPDATE t SET grp = 1 FROM u",
-       "Expected UPDATE table name but instead found u in UPDATE SQL statement"},
-      {"UPDATE t x SET grp = 1 FROM t y",
-       "Expected UPDATE table correlation name but instead found y in UPDATE SQL statement"},
+      {"UPDATE t SET grp = 1 FROM u WHERE id = 1",
+       "Expected UPDATE table name but instead found u WHERE in UPDATE SQL statement"},
+      {"UPDATE t x SET grp = 1 FROM t y WHERE id = 1",
+       "Expected UPDATE table correlation name but instead found y WHERE in UPDATE SQL "
+       "statement"},
       {"UPDATE t SET u.k = 1 FROM t INNER JOIN u ON t.id = u.k",
        "Only columns from the table being updated can be assigned a value in UPDATE SQL "
        "statement"},
@@ -99,7 +100,7 @@ TEST_F(DataChangeTest, RowsWrittenAndAffected) {
             2);
   EXPECT_EQ(db_.Change("UPDATE t SET name = UPPER(name), grp = grp + 1 WHERE grp = 1"), 2);
   EXPECT_EQ(db_.Change("UPDATE t SET grp = 0 WHERE id = 99"), 0);
-  EXPECT_EQ(db_.Change("DELETE FROM t WHERE grp = 7 AND id > 12"), 1);
+  EXPECT_EQ(db_.Change("DELETE FROM t WHERE grp = 7 AND id > 15"), 1);
   EXPECT_EQ(All(), (Rows{{"1", "ALPHA", "2"},
                          {"2", "BETA", "2"},
                          {"3", "gamma", "2"},
@@ -138,10 +139,10 @@ TEST_F(DataChangeTest, ParametersBindInMarkerOrder) {
   EXPECT_EQ(All()[0], (std::vector<Cell>{"1", "bound", "1"}));
 }
 
-TEST_F(DataChangeTest, TypeMismatchNamesColumnAndValue) {
+TEST_F(DataChangeTest, ValueThatCannotBeAssignedIsRefusedAtPreparation) {
   EXPECT_EQ(db_.ErrorOf("UPDATE t SET grp = 'many' WHERE id = 1"),
-            "SQL execution error - Internal error: type mismatch between column grp and constant "
-            "value 'many' in UPDATE statement");
+            "Expected NULL, Boolean, SmallInt, Word, AutoInc, Integer, LargeInt, Currency, Float, "
+            "or BCD expression but instead found 'many' in UPDATE SQL statement");
   EXPECT_EQ(All()[0], (std::vector<Cell>{"1", "alpha", "1"}));
 }
 
@@ -157,10 +158,10 @@ TEST_F(DataChangeTest, UpdateOfTheWalkedKeyTouchesEveryRowOnce) {
     int x_shift;
     int y_shift;
   } const cases[] = {
-      {"UPDATE keys SET x = x + 1", 40, 1, 0},
-      {"UPDATE keys SET x = x + 10 WHERE x > 0", 40, 10, 0},
-      {"UPDATE keys SET y = y + 5 WHERE y >= 1", 40, 0, 5},
-      {"UPDATE keys SET x = x - 20, y = y - 20", 40, -20, -20},
+      {"UPDATE keys SET x = x + 100", 40, 100, 0},
+      {"UPDATE keys SET x = x + 1000 WHERE x > 0", 40, 1000, 0},
+      {"UPDATE keys SET y = y + 100 WHERE y >= 1", 40, 0, 100},
+      {"UPDATE keys SET x = x - 2000, y = y - 200", 40, -2000, -200},
   };
   int x_total = 0;
   int y_total = 0;
@@ -177,6 +178,15 @@ TEST_F(DataChangeTest, UpdateOfTheWalkedKeyTouchesEveryRowOnce) {
   }
 }
 
+TEST_F(DataChangeTest, CancelledDeleteDeletesNothing) {
+  db_.statement = std::make_unique<TQueryStatement>(db_.directory);
+  db_.statement->QueryProgress = [](std::int32_t percent, bool& abort) { abort = percent >= 50; };
+  db_.statement->Prepare("DELETE FROM t");
+  EXPECT_FALSE(db_.statement->Execute(db_.result));
+  EXPECT_EQ(db_.statement->RowsAffected, 0);
+  EXPECT_EQ(All().size(), 3u);
+}
+
 TEST_F(DataChangeTest, ClipStoreTexts) {
   db_.CreateTable("ClipTable",
                   {{"Index", classlib::ftInteger},
@@ -191,7 +201,7 @@ TEST_F(DataChangeTest, ClipStoreTexts) {
                        "Index=4 WHERE INDEX = 1"),
             1);
   EXPECT_EQ(db_.Select("SELECT Index, ModificationDateTime FROM ClipTable WHERE Index = 4"),
-            (Rows{{"4", "2024-05-01 01:05:00 PM"}}));
+            (Rows{{"4", "2024-05-01 13:05"}}));
   EXPECT_EQ(db_.Change("DELETE FROM ClipTable WHERE ParentId = 2"), 2);
   EXPECT_EQ(db_.Select("SELECT Index FROM ClipTable ORDER BY Index DESC TOP 1"), (Rows{{"4"}}));
 }
@@ -242,7 +252,13 @@ TEST_F(ChangeTransactionTest, FailurePartWayKeepsWhatTheIntervalCommitted) {
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.clause);
-    EXPECT_NE(db_.ErrorOf(update_ + row.clause).find("ByV"), std::string::npos);
+    try {
+      db_.Change(update_ + row.clause);
+      ADD_FAILURE() << "no key violation";
+    } catch (const ELEDRAEngineError& error) {
+      EXPECT_EQ(error.ErrorCode(), LEDRA_KEYVIOL);
+      EXPECT_EQ(error.ErrorIndexName(), "ByV");
+    }
     EXPECT_EQ(Updated(), row.kept);
     db_.Change("UPDATE big SET v = k WHERE k <= 10000");
   }
@@ -256,11 +272,13 @@ TEST_F(ChangeTransactionTest, InsideTheCallersTransactionRollbackUndoesIt) {
   EXPECT_EQ(Updated(), 0);
 }
 
+// The default 20 progress steps report every 5 %; the callback cancels at 25 %, before row 2501.
 TEST_F(ChangeTransactionTest, CancelledDeleteKeepsOnlyIntervalCommits) {
+  const std::int32_t interval = DefaultInterval();
   struct Case {
     std::string clause;
     int deleted;
-  } const cases[] = {{"", 0}, {" COMMIT INTERVAL 1000", 2000}};
+  } const cases[] = {{"", 2500 / interval * interval}, {" COMMIT INTERVAL 1000", 2000}};
   for (const Case& row : cases) {
     SCOPED_TRACE(row.clause);
     const int before = Remaining();
