@@ -103,7 +103,6 @@ void TLEDRAQuery::UnPrepare() {
 
 void TLEDRAQuery::Prepare() {
   if (statement_ != nullptr) return;
-  CheckInactive();
   if (processed_sql_.find_first_not_of(" \t\r\n") == std::string::npos) {
     classlib::DatabaseError("No SQL statement available");
   }
