@@ -1,5 +1,9 @@
 #include "dbengine/components/database_component.h"
 
+#include <memory>
+
+#include "dbengine/components/query_component.h"
+
 #include <algorithm>
 
 #include "dbengine/components/component_unit.h"
@@ -315,6 +319,23 @@ bool TLEDRADatabase::Restore(const std::string& backup_file_name,
   return directory_handle_->Restore(backup_file_name, table_names,
                                     static_cast<bool>(OnRestoreProgress),
                                     static_cast<bool>(OnRestoreLog));
+}
+
+std::int32_t TLEDRADatabase::Execute(const std::string& sql, const TLEDRAParams* params,
+                                     TLEDRAQuery* query) {
+  Open();
+  std::unique_ptr<TLEDRAQuery> own;
+  if (query == nullptr) {
+    own = std::make_unique<TLEDRAQuery>();
+    query = own.get();
+  }
+  query->Close();
+  query->SetSessionName(session_name_);
+  query->SetDatabaseName(database_name_);
+  query->SQL().SetText(sql);
+  if (params != nullptr) query->Params().AssignValues(*params);
+  query->ExecSQL();
+  return query->RowsAffected();
 }
 
 }  // namespace dbc

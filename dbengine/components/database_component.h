@@ -17,6 +17,8 @@ class TDataDirectory;
 
 namespace dbc {
 
+class TLEDRAParams;
+class TLEDRAQuery;
 class TLEDRASession;
 
 using TSteppedProgressEvent =
@@ -70,6 +72,12 @@ class TLEDRADatabase : public classlib::TCustomConnection {
   bool Backup(const std::string& backup_file_name, const std::string& description,
               std::uint8_t compression_level, const std::vector<std::string>& table_names);
   bool Restore(const std::string& backup_file_name, const std::vector<std::string>& table_names);
+
+  // --- SQL ----------------------------------------------------------------------------------
+  // Connects and runs the SQL text through the given query component (or one of its own),
+  // with the parameters' values when given; the rows it affected.
+  std::int32_t Execute(const std::string& sql, const TLEDRAParams* params = nullptr,
+                       TLEDRAQuery* query = nullptr);
 
   void CheckConnected() const;
   void CheckDisconnected() const;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -84,9 +85,11 @@ class TDataQuery final : public TExpressionHost {
   void Prepare();
 
   // --- Execution (query_execute.cpp) --------------------------------------------------------
-  // Produces the result; result is the result cursor (owned by the query). False when
-  // cancelled.
+  // Produces the result; result is the result cursor (owned by the query; null for the data
+  // changes). False when cancelled.
   bool Execute(TDataCursor*& result);
+  // Type-checks again what holds parameter markers, once their values are bound.
+  void VerifyParameters();
 
   // --- Name lookup (query_columns.cpp) -------------------------------------------------------
   // The first table for an empty name; null when no table has the correlation name.
@@ -166,6 +169,13 @@ class TDataQuery final : public TExpressionHost {
   std::vector<std::unique_ptr<TSourceTable>> SourceTables;
   std::vector<std::unique_ptr<TJoinExpression>> JoinExpressions;
   std::vector<std::unique_ptr<TResultField>> ResultFields;
+  // INSERT and UPDATE: the assigned columns and their values, in the same order.
+  std::vector<std::unique_ptr<TUpdateField>> UpdateFields;
+  std::vector<std::unique_ptr<TUpdateValue>> UpdateValues;
+  // COMMIT INTERVAL n [FLUSH] | COMMIT FLUSH of the data changes.
+  std::int32_t CommitInterval = 0;
+  bool HasCommitInterval = false;
+  bool CommitFlush = false;
   std::vector<TResultField*> HiddenAggregates;  // owned through ResultFields once appended
   std::unique_ptr<TExpToken> Where;
   std::unique_ptr<TExpToken> Having;
@@ -193,10 +203,16 @@ class TDataQuery final : public TExpressionHost {
   friend class TResultColumns;
   friend class TSelectExecution;
   friend class TResultTable;
+  friend class TDataChangeGrammar;
+  friend class TDataChangeExecution;
 
   // Grammar pieces shared with the other statements' grammars.
   void ParseTableName(TSourceTable& table);
-  void ParseTableList(std::uint16_t& table_counter);
+  // A FROM list. update_target: the UPDATE's target, which the first entry must name again.
+  void ParseTableList(std::uint16_t& table_counter, std::span<const char* const> stop_words,
+                      TSourceTable* update_target = nullptr);
+  void ParseTableEntry(TSourceTable& table, std::span<const char* const> stop_words);
+  void ParseCommitClause();
   void ParseJoins(std::uint16_t& table_counter, std::int32_t& parentheses);
   void ParseWhere();
   void ParseTrailingClauses();
@@ -205,6 +221,16 @@ class TDataQuery final : public TExpressionHost {
   TSourceTable& AddSourceTable(std::uint16_t& table_counter);
 
   void PrepareSelect();
+  // INSERT, UPDATE and DELETE (dml_prepare.cpp).
+  void PrepareInsert();
+  void PrepareUpdate();
+  void PrepareDelete();
+  void PrepareUpdateFields(bool allow_star);
+  void VerifyUpdateValues();
+  void BindInsertSelectValues();
+  void PrepareChangeConditions();
+  // Runs INSERT, UPDATE or DELETE (dml_execute.cpp); false when cancelled.
+  bool ExecuteDataChange();
   void PrepareLive();
   void PrepareCanned();
   void CheckOrderBy();

@@ -167,6 +167,15 @@ void TJoinPlan::Prepare() {
   }
 }
 
+void TJoinPlan::VerifyConditions() {
+  for (const std::vector<Conjunct>* list : {&table_conditions_, &cross_, &scan_}) {
+    for (const Conjunct& conjunct : *list) query_.VerifyCondition(*conjunct.tree);
+  }
+  for (const auto& [table, condition] : outer_conditions_) {
+    if (condition != nullptr) query_.VerifyCondition(*condition);
+  }
+}
+
 void TJoinPlan::Start(bool keep_driver) {
   root_.reset();
   for (const auto& table : query_.SourceTables) table->DropFilters();

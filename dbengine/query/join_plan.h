@@ -29,6 +29,8 @@ class TJoinPlan {
 
   // Preparation: takes the WHERE and JOIN conditions (already verified) apart.
   void Prepare();
+  // Type-checks the conditions again (their parameter markers got values).
+  void VerifyConditions();
   // Execution: drops the filters of an earlier run, installs the single-table filters, orders
   // the tables and builds the tree. keep_driver leaves the first table first.
   void Start(bool keep_driver);

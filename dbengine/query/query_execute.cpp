@@ -356,6 +356,14 @@ bool TDataQuery::Execute(TDataCursor*& result) {
     if (!member->Execute(ignored)) return false;
   }
   result = nullptr;
+  if (StatementType >= kStatementInsert && StatementType <= kStatementDelete) {
+    const bool finished = ExecuteDataChange();
+    Executed = true;
+    ExecutionTime =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    WritePlanFooter(*this);
+    return finished;
+  }
   if (IdentityQuery) {
     ResultCursor->EmptyTable();
     std::vector<std::uint8_t> record(static_cast<std::size_t>(ResultCursor->GetRecordSize()));

@@ -9,6 +9,7 @@
 #include "dbengine/core/engine/engine_locales.h"
 #include "dbengine/query/data_query.h"
 #include "dbengine/query/query_statement.h"
+#include "dbengine/query/dml_grammar.h"
 #include "dbengine/query/select_grammar.h"
 #include "dbengine/sql/expression_tree.h"
 
@@ -120,9 +121,15 @@ void TDataQuery::Parse(TDataQuery* parent) {
   }
   if (StatementType == kStatementSelect) {
     TSelectGrammar(*this).ParseSelect();
+  } else if (StatementType == kStatementInsert) {
+    TDataChangeGrammar(*this).ParseInsert();
+  } else if (StatementType == kStatementUpdate) {
+    TDataChangeGrammar(*this).ParseUpdate();
+  } else if (StatementType == kStatementDelete) {
+    TDataChangeGrammar(*this).ParseDelete();
   } else {
-    // The other statements' grammars come with their own work; until then they are refused
-    // where their clauses begin.
+    // The table and transaction statements' grammars come with their own work; until then
+    // they are refused where their clauses begin.
     parser.ErrorInvalid(false);
   }
   const std::int32_t end = std::max(parser.PrevTokenEnd(), statement_start_);
@@ -162,40 +169,86 @@ void TDataQuery::CheckDuplicateName(const std::string& name, TSourceTable& table
   }
 }
 
-void TDataQuery::ParseTableList(std::uint16_t& table_counter) {
+void TDataQuery::ParseTableEntry(TSourceTable& table, std::span<const char* const> stop_words) {
   TExpressionParser& parser = Statement->Parser;
-  static const char* const kStopWords[] = {
-      "EXCLUSIVE", "LEFT",   "RIGHT",     "INNER",  "JOIN",      "WHERE",
-      "ORDER",     "GROUP",  "HAVING",    "TOP",    "RANGE",     "ENCRYPTED",
-      "LOCALE",    "NOJOINOPTIMIZE", "UNION", "INTERSECT", "EXCEPT"};
-  for (;;) {
-    std::int32_t parentheses = 0;
-    while (parser.SkipChar('(')) ++parentheses;
-    TSourceTable& table = AddSourceTable(table_counter);
-    ParseTableName(table);
-    if (parser.IsKeyword("AS")) {
-      parser.NextToken();
-      if (!IsNameToken(parser)) parser.ErrorExpected("table correlation name", false);
+  if (parser.IsKeyword("AS")) {
+    parser.NextToken();
+    if (!IsNameToken(parser)) parser.ErrorExpected("table correlation name", false);
+    table.SetCorrelationName(parser.TokenString());
+    parser.NextToken();
+  } else if (IsNameToken(parser)) {
+    const bool stop = std::ranges::any_of(stop_words, [&](const char* word) {
+      return parser.IsKeyword(word);
+    }) || (Role == kRoleInsertSource && parser.IsKeyword("COMMIT"));
+    if (!stop) {
       table.SetCorrelationName(parser.TokenString());
       parser.NextToken();
-    } else if (IsNameToken(parser)) {
-      const bool stop = std::ranges::any_of(kStopWords, [&](const char* word) {
-        return parser.IsKeyword(word);
-      }) || (Role == kRoleInsertSource && parser.IsKeyword("COMMIT"));
-      if (!stop) {
-        table.SetCorrelationName(parser.TokenString());
-        parser.NextToken();
+    }
+  }
+  if (parser.IsKeyword("EXCLUSIVE")) {
+    table.Exclusive = true;
+    parser.NextToken();
+  }
+}
+
+void TDataQuery::ParseTableList(std::uint16_t& table_counter,
+                                std::span<const char* const> stop_words,
+                                TSourceTable* update_target) {
+  TExpressionParser& parser = Statement->Parser;
+  for (bool first = true;; first = false) {
+    std::int32_t parentheses = 0;
+    while (parser.SkipChar('(')) ++parentheses;
+    TSourceTable* table = nullptr;
+    if (first && update_target != nullptr) {
+      // The UPDATE's FROM list starts with its target again, under the same names.
+      table = update_target;
+      parser.MarkStart();
+      TSourceTable named(*this);
+      ParseTableName(named);
+      if (CompareIgnoreCase(named.TableName, table->TableName) != 0) {
+        parser.ErrorExpected("UPDATE table name", true);
       }
+      TSourceTable again(*this);
+      again.SetCorrelationName(table->CorrelationName);
+      parser.MarkStart();
+      ParseTableEntry(again, stop_words);
+      if (CompareIgnoreCase(again.CorrelationName, table->CorrelationName) != 0) {
+        parser.ErrorExpected("UPDATE table correlation name", true);
+      }
+      table->Exclusive = table->Exclusive || again.Exclusive;
+    } else {
+      table = &AddSourceTable(table_counter);
+      ParseTableName(*table);
+      ParseTableEntry(*table, stop_words);
     }
-    if (parser.IsKeyword("EXCLUSIVE")) {
-      table.Exclusive = true;
-      parser.NextToken();
-    }
-    CheckDuplicateName(table.CorrelationName, table);
+    CheckDuplicateName(table->CorrelationName, *table);
     ParseJoins(table_counter, parentheses);
     if (!parser.SkipChar(',')) break;
     HasJoins = true;
   }
+}
+
+void TDataQuery::ParseCommitClause() {
+  TExpressionParser& parser = Statement->Parser;
+  if (!parser.IsKeyword("COMMIT")) return;
+  parser.NextToken();
+  if (parser.IsKeyword("INTERVAL")) {
+    parser.NextToken();
+    if (!parser.TokenIs(kTokenInteger)) parser.ErrorExpected("Integer", false);
+    const std::string digits = parser.CurrentTokenText();
+    // An interval past the 32-bit range never commits before the end.
+    CommitInterval = digits.size() > 9 ? 2147483647 : std::stoi(digits);
+    HasCommitInterval = true;
+    parser.NextToken();
+    if (parser.IsKeyword("FLUSH")) {
+      CommitFlush = true;
+      parser.NextToken();
+    }
+    return;
+  }
+  if (!parser.IsKeyword("FLUSH")) parser.ErrorExpected("INTERVAL and/or FLUSH", false);
+  CommitFlush = true;
+  parser.NextToken();
 }
 
 void TDataQuery::ParseJoins(std::uint16_t& table_counter, std::int32_t& parentheses) {

@@ -50,15 +50,24 @@ TDataQuery::~TDataQuery() {
 void TDataQuery::Prepare() {
   for (const auto& sub : SubQueries) sub->Prepare();
   for (const auto& member : SetQueries) member->Prepare();
-  if (StatementType == kStatementSelect) PrepareSelect();
+  switch (StatementType) {
+    case kStatementSelect: PrepareSelect(); break;
+    case kStatementInsert: PrepareInsert(); break;
+    case kStatementUpdate: PrepareUpdate(); break;
+    case kStatementDelete: PrepareDelete(); break;
+    default: break;
+  }
 }
 
 void TDataQuery::OpenSourceTables() {
   std::uint16_t level = 1;
+  // A data change writes its first table (the target) and reads the others.
+  const bool changes = StatementType >= kStatementInsert && StatementType <= kStatementDelete;
   for (const auto& table : SourceTables) {
     table->JoinLevel = level++;
-    table->Open(RequestLive && Role == kRoleStatement && SourceTables.size() == 1 &&
-                TargetTableName.empty());
+    const bool live_select = RequestLive && Role == kRoleStatement && SourceTables.size() == 1 &&
+                             TargetTableName.empty();
+    table->Open(changes ? table == SourceTables.front() : live_select);
   }
   if (!HasLocale && !SourceTables.empty()) LocaleID = SourceTables.front()->Cursor->GetLocaleID();
 }

@@ -1,10 +1,13 @@
 #include "dbengine/query/query_statement.h"
 
+#include <algorithm>
+
 #include "dbengine/core/base/error_codes.h"
 #include "dbengine/core/engine/data_directory.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
 #include "dbengine/query/data_query.h"
+#include "dbengine/query/source_table.h"
 
 namespace dbe {
 
@@ -26,27 +29,65 @@ void TQueryStatement::SetSourceName(const std::string& name) {
   Verifier.SourceName = name;
 }
 
-void TQueryStatement::Prepare(std::string_view text) {
+void TQueryStatement::Prepare(std::string_view text, std::int32_t line, std::int32_t column) {
   query_.reset();
+  Params.clear();
+  TableName.clear();
+  StatementType = kStatementNone;
   SetSourceName("SQL statement");
   auto query = std::make_unique<TDataQuery>(*this);
   query->RequestLive = true;
   Parser.Query = query.get();
-  Parser.SetExpression(text, 1, 1);
+  Parser.SetExpression(text, line, column);
   Parser.NextToken();
-  query->Parse(nullptr);
-  query->MaxRowCount = MaxRowCount;
-  query->Prepare();
+  try {
+    query->Parse(nullptr);
+    StatementType = query->StatementType;
+    // Only a SELECT's result can be editable or limited; the changes walk the live table.
+    const bool select = StatementType == kStatementSelect;
+    query->RequestLive = select ? RequestLive && query->RequestLive : true;
+    query->MaxRowCount = select ? MaxRowCount : -1;
+    query->Prepare();
+  } catch (...) {
+    // The markers belong to the trees that go with the query.
+    Params.clear();
+    throw;
+  }
+  LiveResult = query->LiveResult;
+  SelectAll = query->SelectAll;
+  if (StatementType >= kStatementInsert && StatementType <= kStatementDelete) {
+    TableName = query->SourceTables.front()->TableName;
+  }
   query_ = std::move(query);
 }
 
-bool TQueryStatement::Execute(TDataCursor*& result) {
+bool TQueryStatement::Execute(TDataCursor*& result,
+                              const std::vector<std::unique_ptr<TExpToken>>& parameters) {
   result = nullptr;
   if (query_ == nullptr) RaiseExecutionError("No SQL statement has been prepared");
   PlanLines.clear();
-  query_->MaxRowCount = MaxRowCount;
-  return query_->Execute(result);
+  RowsAffected = 0;
+  ExecutionTime = 0;
+  if (StatementType == kStatementSelect) query_->MaxRowCount = MaxRowCount;
+  const std::size_t bound = std::min(parameters.size(), Params.size());
+  for (std::size_t i = 0; i < bound; ++i) {
+    Params[i]->AssignValue(*parameters[i]);
+    Params[i]->ValueConverted = 0;
+  }
+  if (bound > 0) query_->VerifyParameters();
+  const bool finished = query_->Execute(result);
+  RowsAffected = query_->RowsAffected;
+  ExecutionTime = query_->ExecutionTime;
+  return finished;
 }
+
+bool TQueryStatement::DoQueryProgress(std::int32_t percent) {
+  bool abort = false;
+  if (QueryProgress) QueryProgress(percent, abort);
+  return abort;
+}
+
+void TQueryStatement::AddParameter(TExpToken& marker) { Params.push_back(&marker); }
 
 std::string TQueryStatement::Plan() const {
   std::string text;

@@ -1,10 +1,13 @@
-// TQueryStatement: what every query of one SQL statement shares: the database directory, the
-// parser and verifier with their error settings, the plan lines and the row limit. It owns the
-// statement's query and creates the nested queries the expression grammar asks for. Used from
-// one thread at a time.
+// TQueryStatement: the handle through which SQL text runs: one statement, parsed and prepared
+// once, executed as often as its user likes. It holds what every query of the statement shares:
+// the database directory, the parser and verifier with their error settings, the parameter
+// markers, the plan lines, the row limit and the progress callback. It owns the statement's
+// query and creates the nested queries the expression grammar asks for. Used from one thread at
+// a time.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,12 +31,15 @@ class TQueryStatement final : public TExpressionParserOwner {
   TQueryStatement(const TQueryStatement&) = delete;
   TQueryStatement& operator=(const TQueryStatement&) = delete;
 
-  // Parses and prepares the text; the previous query goes first. Raises 11949 for grammar
-  // and validation errors, 11950 for execution errors, and the engine's own codes.
-  void Prepare(std::string_view text);
-  // Runs the prepared query; the result cursor belongs to the query (null for none). False
-  // when a progress callback cancelled.
-  bool Execute(TDataCursor*& result);
+  // Parses and prepares the text, which starts at the line and column of its source (messages
+  // point there); the previous query goes first. Raises 11949 for grammar and validation
+  // errors, 11950 for execution errors, and the engine's own codes.
+  void Prepare(std::string_view text, std::int32_t line = 1, std::int32_t column = 1);
+  // Runs the prepared query; the result cursor belongs to the query (null for none). The
+  // parameter values bind the markers in order (fewer values leave the rest as they were).
+  // False when the progress callback cancelled.
+  bool Execute(TDataCursor*& result,
+               const std::vector<std::unique_ptr<TExpToken>>& parameters = {});
   TDataQuery& Query() const { return *query_; }
   bool Prepared() const { return query_ != nullptr; }
 
@@ -46,6 +52,26 @@ class TQueryStatement final : public TExpressionParserOwner {
   std::string Plan() const;
   // Result rows at most; -1 for no limit.
   std::int32_t MaxRowCount = -1;
+  // The caller asks for an editable SELECT result (before Prepare); INTO or the query's own
+  // shape can still make it canned.
+  bool RequestLive = true;
+
+  // What Prepare found: the statement kind, the "?" markers in order of appearance (nodes of
+  // the query's trees), and the table an INSERT, UPDATE or DELETE changes.
+  std::uint8_t StatementType = 0;
+  std::vector<TExpToken*> Params;
+  std::size_t ParamCount() const { return Params.size(); }
+  std::string TableName;
+  bool LiveResult = false;
+  bool SelectAll = false;
+  // What the last Execute did: rows affected (SELECT: result rows) and seconds taken.
+  std::int32_t RowsAffected = 0;
+  double ExecutionTime = 0;
+
+  // Progress of SELECT, INSERT, UPDATE and DELETE in percent; setting abort cancels.
+  std::function<void(std::int32_t percent, bool& abort)> QueryProgress;
+  // Calls QueryProgress when set; true when it asked to cancel.
+  bool DoQueryProgress(std::int32_t percent);
 
   TExpressionParser Parser{this};
   TExpressionVerifier Verifier;
@@ -59,6 +85,7 @@ class TQueryStatement final : public TExpressionParserOwner {
 
   // --- TExpressionParserOwner --------------------------------------------------------------
   void* CreateNestedQuery(void* parent_query) override;
+  void AddParameter(TExpToken& marker) override;
   std::string ParseNestedSelect(TExpressionParser& parser) override;
 
  private:

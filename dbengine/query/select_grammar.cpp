@@ -66,7 +66,11 @@ void TSelectGrammar::ParseSelect() {
   parser_.ExpectKeyword("FROM");
   parser_.NextToken();
   std::uint16_t table_counter = 1;
-  query_.ParseTableList(table_counter);
+  static constexpr const char* kStopWords[] = {
+      "EXCLUSIVE", "LEFT",  "RIGHT",  "INNER",  "JOIN",   "WHERE",          "ORDER", "GROUP",
+      "HAVING",    "TOP",   "RANGE",  "ENCRYPTED", "LOCALE", "NOJOINOPTIMIZE", "UNION",
+      "INTERSECT", "EXCEPT"};
+  query_.ParseTableList(table_counter, kStopWords);
   query_.ParseWhere();
   if (parser_.IsKeyword("GROUP")) ParseGroupBy();
   if (parser_.IsKeyword("HAVING")) ParseHaving();

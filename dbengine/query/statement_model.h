@@ -69,6 +69,32 @@ struct TJoinExpression {
   std::unique_ptr<TExpToken> Condition;
 };
 
+// One target column of INSERT or UPDATE. The grammar sets the names and the reference;
+// preparation binds it to a field of the target table ("*" stands for every visible field).
+struct TUpdateField {
+  explicit TUpdateField(TDataQuery& query) : Query(&query) {}
+  TDataQuery* Query;
+  TSourceTable* SourceTable = nullptr;
+  std::string FieldName;
+  std::int16_t FieldNo = 0;
+  std::string TableName;
+  TFieldDataType DataType = kDataTypeUnknown;
+  TFieldSubType SubType = kSubTypeNone;
+  std::int16_t Size = 0;
+  std::uint8_t Scale = 0;
+  std::string SourceText;  // as written; preparation puts the bound field's name here
+  std::unique_ptr<TExpToken> Column;
+};
+
+// One value of INSERT ... VALUES or of an UPDATE assignment (for INSERT ... SELECT, a reference
+// to the source's result column).
+struct TUpdateValue {
+  explicit TUpdateValue(TDataQuery& query) : Query(&query) {}
+  TDataQuery* Query;
+  std::string SourceText;
+  std::unique_ptr<TExpToken> Expression;
+};
+
 // One select-list column. The grammar sets the names, texts and trees; preparation binds it to
 // its source and gives it its result types.
 struct TResultField {

@@ -129,6 +129,13 @@ Rows QueryDatabase::Select(const std::string& sql) {
   return ReadRows(*result);
 }
 
+std::int32_t QueryDatabase::Change(const std::string& sql) {
+  statement = std::make_unique<TQueryStatement>(directory);
+  statement->Prepare(sql);
+  statement->Execute(result);
+  return statement->RowsAffected;
+}
+
 std::string QueryDatabase::ErrorOf(const std::string& sql) {
   try {
     Select(sql);

@@ -50,6 +50,8 @@ class QueryDatabase {
   // Prepares and runs the statement; the rows in the result's order, every visible column as
   // text (NULL as nullopt).
   Rows Select(const std::string& sql);
+  // Prepares and runs an INSERT, UPDATE or DELETE; its rows affected.
+  std::int32_t Change(const std::string& sql);
   // The error message of preparing (or running) the statement; fails the test without one.
   std::string ErrorOf(const std::string& sql);
   std::vector<std::string> ColumnNames();

@@ -1,5 +1,6 @@
 // Generated SELECTs run by the engine and by SQLite over the same rows: results compared as
-// multisets, or as sequences under ORDER BY. The engine's NULL rules (NULL = NULL holds, an
+// multisets, or as sequences under ORDER BY; generated INSERTs, UPDATEs and DELETEs compared by
+// their row counts and the tables they leave. The engine's NULL rules (NULL = NULL holds, an
 // ordering comparison with NULL fails, a NULL text orders as the empty text) are written into
 // the SQLite side; the engine's side is the statement as the program would write it.
 // QVN_SQL_DIFF_QUERIES sets the number of queries for a longer run by hand.
@@ -103,6 +104,32 @@ class Generator {
     Sql text;
     bool ordered = false;
   };
+
+  // An INSERT, UPDATE or DELETE over one of the tables.
+  Sql Change() {
+    const std::string table = Table();
+    switch (Pick(5)) {
+      case 0: {
+        const std::string values = std::to_string(Pick(6)) + ", " + std::to_string(Pick(11) - 5) +
+                                   ", " + (Chance(30) ? "NULL" : "'b'") + ", " +
+                                   std::to_string(Pick(7)) + ", " + std::to_string(Pick(50));
+        return Same("INSERT INTO " + table + " (k, x, s, w, l) VALUES (" + values + ")");
+      }
+      case 1: {
+        const std::string other = table == "t1" ? "t2" : "t1";
+        return Same("INSERT INTO " + table + " (k, x, s, w, l) SELECT k, x, s, w, l FROM " +
+                    other + " WHERE ") + Predicate("", 1);
+      }
+      case 2:
+      case 3: {
+        Sql text = Same("UPDATE " + table + " SET x = ") + Number("");
+        if (Chance(40)) text = text + Same(", k = k + 1");
+        if (Chance(30)) text = text + Same(", s = 'ca'");
+        return text + Same(" WHERE ") + Predicate("", 0);
+      }
+      default: return Same("DELETE FROM " + table + " WHERE ") + Predicate("", 1);
+    }
+  }
 
   Query Make() {
     switch (Pick(6)) {
@@ -281,6 +308,43 @@ TEST_P(SqliteDifferentialTest, GeneratedSelectsAgree) {
       ++failures;
       ADD_FAILURE() << "differs from SQLite: " << query.text.sqlite << " (engine "
                     << engine_rows.size() << " rows, SQLite " << sqlite_rows.size() << ")";
+    }
+  }
+}
+
+// Generated data changes: rows affected against changes(), then both tables compared.
+TEST_P(SqliteDifferentialTest, GeneratedChangesAgree) {
+  const char* count_text = std::getenv("QVN_SQL_DIFF_QUERIES");
+  const int count = count_text != nullptr ? std::atoi(count_text) : 40;
+  Generator generator(GetParam() ? 17 : 19);
+  int failures = 0;
+  for (int i = 0; i < count && failures < 5; ++i) {
+    const Sql change = generator.Change();
+    SCOPED_TRACE(change.engine);
+    std::int32_t affected = 0;
+    try {
+      affected = db_.Change(change.engine);
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << error.what();
+      ++failures;
+      continue;
+    }
+    char* message = nullptr;
+    if (sqlite3_exec(sqlite_, change.sqlite.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+      ADD_FAILURE() << message;
+      sqlite3_free(message);
+    }
+    EXPECT_EQ(affected, sqlite3_changes(sqlite_));
+    for (const char* table : {"t1", "t2"}) {
+      const std::string select = std::string("SELECT k, x, s, w, l FROM ") + table;
+      Rows engine_rows = db_.Select(select);
+      Rows sqlite_rows = SqliteRows(sqlite_, select);
+      std::ranges::sort(engine_rows);
+      std::ranges::sort(sqlite_rows);
+      if (engine_rows != sqlite_rows) {
+        ++failures;
+        ADD_FAILURE() << table << " differs from SQLite after: " << change.sqlite;
+      }
     }
   }
 }

@@ -1,0 +1,261 @@
+#include "dbengine/components/query_component.h"
+
+#include "dbengine/components/database_component.h"
+#include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/query/data_query.h"
+#include "dbengine/query/query_statement.h"
+#include "platform/classlib/abort_exception.h"
+#include "platform/classlib/message_text.h"
+
+namespace dbc {
+
+// --- SQL lines --------------------------------------------------------------------------------
+
+void TSqlLines::Clear() {
+  lines_.clear();
+  changed_();
+}
+
+void TSqlLines::Add(const std::string& line) {
+  lines_.push_back(line);
+  changed_();
+}
+
+void TSqlLines::SetText(const std::string& text) {
+  if (text == Text()) return;
+  lines_.clear();
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    lines_.push_back(text.substr(start, end - start));
+    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
+    start = end + 1;
+  }
+  changed_();
+}
+
+std::string TSqlLines::Text() const {
+  std::string text;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (i > 0) text += "\r\n";
+    text += lines_[i];
+  }
+  return text;
+}
+
+// --- The query --------------------------------------------------------------------------------
+
+TLEDRAQuery::TLEDRAQuery(classlib::TComponent* owner)
+    : TLEDRADBDataSet(owner), sql_([this] { QueryChanged(); }) {}
+
+TLEDRAQuery::~TLEDRAQuery() {
+  Destroying();
+  try {
+    Close();
+  } catch (...) {
+    // The statement goes whatever the engine reports.
+  }
+  statement_.reset();
+}
+
+void TLEDRAQuery::SetMaxRowCount(std::int32_t count) {
+  max_row_count_ = count;
+  if (statement_ != nullptr) statement_->MaxRowCount = count;
+}
+
+void TLEDRAQuery::SetReadOnly(bool on) {
+  CheckInactive();
+  read_only_ = on;
+}
+
+bool TLEDRAQuery::GetCanModify() const { return !read_only_ && TLEDRADBDataSet::GetCanModify(); }
+
+void TLEDRAQuery::QueryChanged() {
+  position_ = {};
+  if (Loading()) {
+    ParseParams(false);
+    return;
+  }
+  Close();
+  UnPrepare();
+  ParseParams(ParamCheck);
+  DataEvent(classlib::dePropertyChange);
+}
+
+void TLEDRAQuery::ParseParams(bool create) {
+  saved_position_ = position_;
+  const std::string text = sql_.Text();
+  if (!create) {
+    processed_sql_ = ParseSQL(text, position_, nullptr);
+    return;
+  }
+  TLEDRAParams fresh;
+  processed_sql_ = ParseSQL(text, position_, &fresh);
+  fresh.AssignValues(params_);
+  params_ = std::move(fresh);
+}
+
+void TLEDRAQuery::UnPrepare() {
+  held_result_ = nullptr;
+  statement_.reset();
+}
+
+void TLEDRAQuery::Prepare() {
+  if (statement_ != nullptr) return;
+  if (processed_sql_.find_first_not_of(" \t\r\n") == std::string::npos) {
+    classlib::DatabaseError("No SQL statement available");
+  }
+  auto statement = std::make_unique<dbe::TQueryStatement>(*Database()->Handle());
+  statement->RequestLive = RequestLive;
+  statement->MaxRowCount = max_row_count_;
+  statement->Prepare(processed_sql_, position_.StatementLine, position_.StatementColumn);
+  statement_ = std::move(statement);
+}
+
+void TLEDRAQuery::RollBackScript(bool script_transaction) {
+  TLEDRADatabase* database = Database();
+  if (script_transaction && database != nullptr && database->InTransaction()) {
+    database->Rollback();
+  }
+}
+
+bool TLEDRAQuery::HandleStatementError(const std::exception& error, TAbortAction& action,
+                                       bool script_transaction) {
+  if (!OnQueryError || HasState(classlib::csDesigning)) {
+    RollBackScript(script_transaction);
+    return false;
+  }
+  OnQueryError(*this, error, action);
+  if (action == aaAbort) {
+    RollBackScript(script_transaction);
+    throw classlib::EAbort();
+  }
+  if (action == aaRetry) position_ = saved_position_;
+  return true;
+}
+
+void TLEDRAQuery::ExecuteStatement(dbe::TDataCursor*& result, bool& script_transaction) {
+  dbe::TQueryStatement& statement = *statement_;
+  const std::uint8_t kind = statement.StatementType;
+  if (kind >= dbe::kStatementSelect && kind <= dbe::kStatementDelete) {
+    if (OnQueryProgress) {
+      statement.QueryProgress = [this](std::int32_t percent, bool& abort) {
+        OnQueryProgress(*this, static_cast<std::uint16_t>(percent), abort);
+      };
+    }
+    if (params_.Count() > 0 && OnGetParams) OnGetParams(*this);
+  } else if (kind == dbe::kStatementStartTransaction) {
+    script_transaction = true;
+  } else if (kind == dbe::kStatementRollback || kind == dbe::kStatementCommit) {
+    script_transaction = false;
+  }
+  if (BeforeExecute) BeforeExecute(*this);
+  plan_.clear();
+  statement.GeneratePlan = GeneratePlan;
+  statement.MaxRowCount = max_row_count_;
+  try {
+    statement.Execute(result, params_.ToEngine());
+  } catch (...) {
+    statement.QueryProgress = nullptr;
+    throw;
+  }
+  statement.QueryProgress = nullptr;
+  rows_affected_ += statement.RowsAffected;
+  execution_time_ += statement.ExecutionTime;
+  plan_ = statement.Plan();
+  if (AfterExecute) AfterExecute(*this);
+}
+
+dbe::TDataCursor* TLEDRAQuery::ExecuteSQL() {
+  const std::string text = sql_.Text();
+  if (statement_ != nullptr && position_.Position <= text.size()) UnPrepare();
+  rows_affected_ = 0;
+  execution_time_ = 0;
+  TAbortAction action = aaContinue;
+  bool reparse = false;
+  bool script_transaction = false;
+  dbe::TDataCursor* result = nullptr;
+  const auto reparse_whole = [&] {
+    if (!reparse) return;
+    position_ = {};
+    ParseParams(ParamCheck);
+  };
+  try {
+    for (;;) {
+      Prepare();
+      if (position_.Position <= text.size()) reparse = true;
+      try {
+        ExecuteStatement(result, script_transaction);
+      } catch (const classlib::Exception& error) {
+        result = nullptr;
+        if (!HandleStatementError(error, action, script_transaction)) throw;
+      }
+      if (position_.Position > text.size()) break;
+      ParseParams(ParamCheck);
+      if (processed_sql_.find_first_not_of(" \t\r\n") == std::string::npos) break;
+      UnPrepare();
+    }
+  } catch (...) {
+    UnPrepare();
+    reparse_whole();
+    throw;
+  }
+  if (result != nullptr && (result->ReadOnly || !statement_->LiveResult)) read_only_ = true;
+  reparse_whole();
+  return result;
+}
+
+void TLEDRAQuery::ExecSQL() {
+  CheckInactive();
+  SetConnectionFlag(kFlagCursor, true);
+  try {
+    if (sql_.Count() == 0) classlib::DatabaseError("No SQL statement available");
+    held_result_ = ExecuteSQL();
+    if (statement_ != nullptr && statement_->StatementType == dbe::kStatementSelect &&
+        held_result_ != nullptr) {
+      exec_opening_ = true;
+      try {
+        Open();
+      } catch (...) {
+        exec_opening_ = false;
+        throw;
+      }
+      exec_opening_ = false;
+      return;
+    }
+    held_result_ = nullptr;
+    UnPrepare();
+    SetConnectionFlag(kFlagCursor, false);
+  } catch (...) {
+    held_result_ = nullptr;
+    UnPrepare();
+    SetConnectionFlag(kFlagCursor, false);
+    throw;
+  }
+}
+
+std::unique_ptr<dbe::TDataCursor> TLEDRAQuery::CreateCursor() {
+  dbe::TDataCursor* result = nullptr;
+  if (exec_opening_) {
+    result = held_result_;
+  } else {
+    if (sql_.Count() == 0) classlib::DatabaseError("No SQL statement available");
+    result = ExecuteSQL();
+    // No result: the open fails and the statement goes with the database.
+    if (result == nullptr) UnPrepare();
+  }
+  // The statement owns its result cursor: DestroyCursor hands it back without deleting it.
+  return std::unique_ptr<dbe::TDataCursor>(result);
+}
+
+void TLEDRAQuery::DestroyCursor() { (void)cursor_.release(); }
+
+void TLEDRAQuery::CloseCursor() {
+  // The statement goes before the database can: it works in the database's folder.
+  TLEDRADataSet::CloseCursor();
+  UnPrepare();
+  SetConnectionFlag(kFlagCursor, false);
+}
+
+}  // namespace dbc

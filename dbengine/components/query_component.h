@@ -1,0 +1,119 @@
+// The query component: runs its SQL text, a script of one or more statements separated by ";",
+// against its database and, when the last statement is a SELECT, shows the result as a
+// dataset (editable in place when RequestLive was asked for and the result is live). Each
+// statement is prepared through a statement handle with the parameters its ":name" references
+// stand for; row counts and times add up over the script. GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbengine/components/db_data_set.h"
+#include "dbengine/components/query_params.h"
+
+namespace dbe {
+class TQueryStatement;
+}
+
+namespace dbc {
+
+class TLEDRAQuery;
+
+enum TAbortAction : std::uint8_t { aaContinue, aaRetry, aaAbort };
+
+using TAbortProgressEvent =
+    std::function<void(TLEDRAQuery& sender, std::uint16_t percent, bool& abort)>;
+using TAbortErrorEvent =
+    std::function<void(TLEDRAQuery& sender, const std::exception& error, TAbortAction& action)>;
+
+// The SQL text as lines; every change tells the query.
+class TSqlLines {
+ public:
+  explicit TSqlLines(std::function<void()> changed) : changed_(std::move(changed)) {}
+  void Clear();
+  void Add(const std::string& line);
+  // Replaces the lines when the text differs.
+  void SetText(const std::string& text);
+  // The lines joined with CR LF.
+  std::string Text() const;
+  std::size_t Count() const { return lines_.size(); }
+
+ private:
+  std::vector<std::string> lines_;
+  std::function<void()> changed_;
+};
+
+class TLEDRAQuery : public TLEDRADBDataSet {
+ public:
+  explicit TLEDRAQuery(classlib::TComponent* owner = nullptr);
+  ~TLEDRAQuery() override;
+
+  std::string EngineVersion() const { return "4.30 Build 7"; }
+  TSqlLines& SQL() { return sql_; }
+  TLEDRAParams& Params() { return params_; }
+  bool ParamCheck = true;
+  bool RequestLive = false;
+  std::int32_t MaxRowCount() const { return max_row_count_; }
+  // Takes effect on the next run, prepared or not.
+  void SetMaxRowCount(std::int32_t count);
+  bool ReadOnly() const { return read_only_; }
+  // Refused while open.
+  void SetReadOnly(bool on);
+
+  // Runs the whole script; the dataset opens when the last statement is a SELECT. "No SQL
+  // statement available" without text.
+  void ExecSQL();
+  bool Prepared() const { return statement_ != nullptr; }
+  void UnPrepare();
+
+  // What the last run did, summed over its statements; Plan: the last statement's plan text,
+  // written while GeneratePlan is set.
+  std::int32_t RowsAffected() const { return rows_affected_; }
+  double ExecutionTime() const { return execution_time_; }
+  const std::string& Plan() const { return plan_; }
+  bool GeneratePlan = false;
+
+  TAbortProgressEvent OnQueryProgress;
+  classlib::TNotifyEvent OnGetParams;
+  classlib::TNotifyEvent BeforeExecute;
+  classlib::TNotifyEvent AfterExecute;
+  TAbortErrorEvent OnQueryError;
+
+ protected:
+  std::unique_ptr<dbe::TDataCursor> CreateCursor() override;
+  void DestroyCursor() override;
+  bool GetCanModify() const override;
+  void CloseCursor() override;
+
+ private:
+  void QueryChanged();
+  void ParseParams(bool create);
+  void Prepare();
+  // Runs the script; the last statement's result cursor (owned by its statement) or null.
+  dbe::TDataCursor* ExecuteSQL();
+  void ExecuteStatement(dbe::TDataCursor*& result, bool& script_transaction);
+  // A failed statement: the error event decides; true to go on with the script.
+  bool HandleStatementError(const std::exception& error, TAbortAction& action,
+                            bool script_transaction);
+  void RollBackScript(bool script_transaction);
+
+  TSqlLines sql_;
+  TLEDRAParams params_;
+  std::unique_ptr<dbe::TQueryStatement> statement_;
+  std::string processed_sql_;
+  TScriptPosition position_;
+  TScriptPosition saved_position_;
+  std::int32_t max_row_count_ = -1;
+  bool read_only_ = false;
+  std::int32_t rows_affected_ = 0;
+  double execution_time_ = 0;
+  std::string plan_;
+  // ExecSQL opens the dataset on the result it already has.
+  bool exec_opening_ = false;
+  dbe::TDataCursor* held_result_ = nullptr;
+};
+
+}  // namespace dbc

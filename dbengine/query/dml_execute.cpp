@@ -1,0 +1,337 @@
+// Execution of INSERT, UPDATE and DELETE. UPDATE and DELETE first walk the qualifying rows
+// (through the join plan, the target kept as the driving table) and note each target row's
+// bookmark, then change the noted rows: a row that an update moves within the index the walk
+// follows is neither met twice nor skipped. INSERT ... SELECT, UPDATE and DELETE run in a
+// transaction of their own over the target table when none is open, committed at every
+// multiple of the commit interval; rows affected counts what is committed (or, inside the
+// caller's transaction, what is written).
+#include <algorithm>
+#include <span>
+
+#include "dbengine/core/base/error_codes.h"
+#include "dbengine/core/base/locale_text.h"
+#include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/engine/data_directory.h"
+#include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/data_session.h"
+#include "dbengine/core/engine/engine_error.h"
+#include "dbengine/filters/cursor_column_reader.h"
+#include "dbengine/query/data_query.h"
+#include "dbengine/query/join_plan.h"
+#include "dbengine/query/query_plan.h"
+#include "dbengine/query/query_statement.h"
+#include "dbengine/query/result_row.h"
+#include "dbengine/sql/expression_evaluator.h"
+#include "dbengine/sql/node_values.h"
+
+namespace dbe {
+namespace {
+
+// The statement's own transaction over its target table, when the caller has none open: it
+// commits at every multiple of the interval and at Finish, and rolls back what is not
+// committed when it ends otherwise (an error or a cancel).
+class TStatementTransaction {
+ public:
+  TStatementTransaction(TDataQuery& query, TSourceTable& target)
+      : directory_(*target.Directory), cursor_(*target.Cursor), flush_(query.CommitFlush) {
+    own_ = !directory_.InTransaction;
+    interval_ = query.HasCommitInterval ? query.CommitInterval : 0;
+    if (own_ && !query.HasCommitInterval) {
+      const TDataEngine& engine = directory_.Session().DataEngine();
+      const std::int32_t record_size = std::max(cursor_.GetRecordSize(), 1);
+      interval_ = std::min(engine.MaxDataBufferSize * 2 / record_size, engine.MaxDataBufferCount);
+    }
+    if (own_) {
+      directory_.StartTransaction(false, {target.TableName});
+      open_ = true;
+    }
+  }
+  ~TStatementTransaction() {
+    if (!open_) return;
+    try {
+      directory_.RollbackTransaction(false);
+    } catch (...) {
+      // The error that ended the statement is the one to report.
+    }
+  }
+  TStatementTransaction(const TStatementTransaction&) = delete;
+  TStatementTransaction& operator=(const TStatementTransaction&) = delete;
+
+  // One more row written; returns the rows affected so far.
+  std::int32_t RowWritten() {
+    ++count_;
+    const bool at_interval = interval_ > 0 && count_ % interval_ == 0;
+    if (own_) {
+      if (at_interval) {
+        directory_.CommitTransaction(flush_, false, false);
+        cursor_.StoreChangeCounts();
+        committed_ = count_;
+      }
+      return committed_;
+    }
+    if (at_interval) {
+      directory_.CommitTransaction(flush_, false, false);
+      cursor_.StoreChangeCounts();
+    }
+    return count_;
+  }
+  // Commits and ends an own transaction; returns the rows affected.
+  std::int32_t Finish() {
+    if (own_) {
+      directory_.CommitTransaction(flush_, true, false);
+      open_ = false;
+    }
+    committed_ = count_;
+    return count_;
+  }
+  // Rows kept when the statement is cancelled: those committed at intervals (own
+  // transaction), else those written.
+  std::int32_t Cancel() {
+    if (own_) {
+      directory_.RollbackTransaction(false);
+      open_ = false;
+      return committed_;
+    }
+    return count_;
+  }
+
+ private:
+  TDataDirectory& directory_;
+  TDataCursor& cursor_;
+  bool flush_;
+  bool own_ = false;
+  bool open_ = false;
+  std::int32_t interval_ = 0;
+  std::int32_t count_ = 0;
+  std::int32_t committed_ = 0;
+};
+
+// While the statement writes its target, the cursors of its source tables on that table take
+// no notice of the change counters its own writes move.
+class TChangeChecksOff {
+ public:
+  explicit TChangeChecksOff(TDataQuery& query) {
+    const TSourceTable& target = *query.SourceTables.front();
+    for (const auto& table : query.SourceTables) {
+      if (table->Directory != target.Directory ||
+          CompareIgnoreCase(table->TableName, target.TableName) != 0) {
+        continue;
+      }
+      cursors_.emplace_back(table->Cursor.get(), table->Cursor->ChangeChecksOff);
+      table->Cursor->ChangeChecksOff = true;
+    }
+  }
+  ~TChangeChecksOff() {
+    for (auto& [cursor, before] : cursors_) cursor->ChangeChecksOff = before;
+  }
+  TChangeChecksOff(const TChangeChecksOff&) = delete;
+  TChangeChecksOff& operator=(const TChangeChecksOff&) = delete;
+
+ private:
+  std::vector<std::pair<TDataCursor*, bool>> cursors_;
+};
+
+}  // namespace
+
+class TDataChangeExecution {
+ public:
+  explicit TDataChangeExecution(TDataQuery& query)
+      : query_(query), target_(*query.SourceTables.front()), cursor_(*target_.Cursor) {}
+
+  // False when cancelled.
+  bool Run();
+
+ private:
+  // One target row to change: its bookmark and, with joins, the values for it.
+  struct PendingRow {
+    std::vector<std::uint8_t> bookmark;
+    std::vector<std::unique_ptr<TExpToken>> values;
+  };
+
+  bool InsertValues();
+  bool InsertSelect();
+  bool ChangeRows(bool remove);
+  std::vector<PendingRow> CollectRows(bool remove);
+  void EvaluateValues();
+  void WriteValue(std::size_t index, const TExpToken& value, bool update);
+  // Reports progress at each step; true when the callback cancelled.
+  bool Progress(std::int64_t done, std::int64_t total);
+
+  TDataQuery& query_;
+  TSourceTable& target_;
+  TDataCursor& cursor_;
+  std::int32_t next_percent_ = 0;
+};
+
+bool TDataChangeExecution::Progress(std::int64_t done, std::int64_t total) {
+  if (!query_.Statement->QueryProgress || total <= 0) return false;
+  const auto percent = static_cast<std::int32_t>(done * 100 / total);
+  if (percent < next_percent_) return false;
+  next_percent_ = percent + std::max(cursor_.GetProgressStep(), 1);
+  return query_.Statement->DoQueryProgress(percent);
+}
+
+void TDataChangeExecution::EvaluateValues() {
+  for (const auto& value : query_.UpdateValues) {
+    EvaluateExpression(*value->Expression, query_.SourceContext());
+  }
+}
+
+void TDataChangeExecution::WriteValue(std::size_t index, const TExpToken& value, bool update) {
+  const TUpdateField& field = *query_.UpdateFields[index];
+  std::span<std::uint8_t> record(target_.RecordBuffer);
+  if (field.DataType == kDataTypeBlob) {
+    if (update) {
+      // The new value replaces the old one whole.
+      cursor_.OpenBlob(field.FieldNo, record, kBlobReadWrite, true, true);
+      cursor_.TruncateBlob(field.FieldNo, record, 0, true);
+      if (value.IsNull != 0) {
+        cursor_.PutTableField(field.FieldNo, record, std::nullopt);
+        return;
+      }
+    }
+    PutNodeValue(cursor_, field.FieldNo, record, value);
+    return;
+  }
+  try {
+    PutNodeValue(cursor_, field.FieldNo, record, value);
+  } catch (const ELEDRAEngineError& error) {
+    if (error.ErrorCode() != LEDRA_INVALIDFLDTYPE) throw;
+    query_.Statement->RaiseExecutionError(
+        "Internal error: type mismatch between column " + field.FieldName +
+        " and constant value " + query_.UpdateValues[index]->SourceText + " in " +
+        (update ? "UPDATE" : "INSERT") + " statement");
+  }
+}
+
+bool TDataChangeExecution::InsertValues() {
+  query_.RowsAffected = 0;
+  cursor_.InitRecord(target_.RecordBuffer);
+  EvaluateValues();
+  for (std::size_t i = 0; i < query_.UpdateValues.size(); ++i) {
+    WriteValue(i, *query_.UpdateValues[i]->Expression, false);
+  }
+  cursor_.AppendRecord(target_.RecordBuffer, false, true, false, false, false);
+  query_.RowsAffected = 1;
+  return true;
+}
+
+bool TDataChangeExecution::InsertSelect() {
+  TDataQuery* source = nullptr;
+  for (const auto& sub : query_.SubQueries) {
+    if (sub->Role == kRoleInsertSource) source = sub.get();
+  }
+  TDataCursor& rows = *source->ResultCursor;
+  TCursorColumnReader reader(rows);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(rows.GetRecordSize()));
+  const std::int64_t total = rows.GetRecordCount();
+  std::int64_t done = 0;
+  TStatementTransaction transaction(query_, target_);
+  query_.RowsAffected = 0;
+  rows.SetToBegin();
+  while (rows.GetNextRecord(row) == 0) {
+    if (Progress(done, total)) {
+      query_.RowsAffected = transaction.Cancel();
+      return false;
+    }
+    cursor_.InitRecord(target_.RecordBuffer);
+    for (std::size_t i = 0; i < query_.UpdateValues.size(); ++i) {
+      TExpToken& value = *query_.UpdateValues[i]->Expression;
+      reader.GetFilterColumnValue(row, value);
+      WriteValue(i, value, false);
+    }
+    cursor_.AppendRecord(target_.RecordBuffer, false, true, false, false, false);
+    query_.RowsAffected = transaction.RowWritten();
+    ++done;
+  }
+  query_.RowsAffected = transaction.Finish();
+  Progress(total, total);
+  return true;
+}
+
+std::vector<TDataChangeExecution::PendingRow> TDataChangeExecution::CollectRows(bool remove) {
+  std::vector<PendingRow> rows;
+  TJoinPlan& plan = *query_.join_plan_;
+  const bool keep_values = !remove && query_.SourceTables.size() > 1;
+  const auto key_size = static_cast<std::size_t>(cursor_.GetKeySize());
+  for (bool found = plan.First(); found; found = plan.Next()) {
+    PendingRow row;
+    row.bookmark.resize(key_size);
+    cursor_.GetBookmark(row.bookmark);
+    if (keep_values) {
+      // The values come from this row combination, which is gone once the walk moves on.
+      EvaluateValues();
+      for (const auto& value : query_.UpdateValues) {
+        auto copy = std::make_unique<TExpToken>();
+        copy->AssignValue(*value->Expression);
+        row.values.push_back(std::move(copy));
+      }
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+bool TDataChangeExecution::ChangeRows(bool remove) {
+  const TChangeChecksOff checks_off(query_);
+  TJoinPlan& plan = *query_.join_plan_;
+  plan.Start(true);
+  plan.WritePlan();
+  std::vector<PendingRow> rows = CollectRows(remove);
+  // The walk's filters would hide rows the changes move; the bookmarks find them.
+  for (const auto& table : query_.SourceTables) table->DropFilters();
+  TStatementTransaction transaction(query_, target_);
+  query_.RowsAffected = 0;
+  const auto total = static_cast<std::int64_t>(rows.size());
+  for (std::int64_t done = 0; done < total; ++done) {
+    if (Progress(done, total)) {
+      query_.RowsAffected = transaction.Cancel();
+      return false;
+    }
+    PendingRow& row = rows[static_cast<std::size_t>(done)];
+    if (!cursor_.SetToBookmark(row.bookmark, false)) continue;
+    // The row as it is now; an edit then checks it against the stored one.
+    if (cursor_.GetCurrentRecord(target_.RecordBuffer, false) != 0) continue;
+    if (!remove && cursor_.GetCurrentRecord(target_.RecordBuffer, true) != 0) continue;
+    target_.NullRow = false;
+    if (remove) {
+      cursor_.DeleteRecord(target_.RecordBuffer, false);
+    } else {
+      try {
+        if (row.values.empty()) EvaluateValues();
+        for (std::size_t i = 0; i < query_.UpdateValues.size(); ++i) {
+          const TExpToken& value =
+              row.values.empty() ? *query_.UpdateValues[i]->Expression : *row.values[i];
+          WriteValue(i, value, true);
+        }
+        cursor_.ModifyRecord(target_.RecordBuffer, true, false, false);
+      } catch (...) {
+        cursor_.CancelRecord();
+        throw;
+      }
+    }
+    query_.RowsAffected = transaction.RowWritten();
+  }
+  query_.RowsAffected = transaction.Finish();
+  Progress(total, total);
+  return true;
+}
+
+bool TDataChangeExecution::Run() {
+  next_percent_ = 0;
+  if (query_.StatementType == kStatementInsert) {
+    const bool from_select = std::ranges::any_of(
+        query_.SubQueries, [](const auto& sub) { return sub->Role == kRoleInsertSource; });
+    if (!from_select) return InsertValues();
+    for (const auto& table : query_.SourceTables) table->Cursor->Refresh();
+    WriteTablesInvolved(query_);
+    return InsertSelect();
+  }
+  for (const auto& table : query_.SourceTables) table->Cursor->Refresh();
+  WriteTablesInvolved(query_);
+  return ChangeRows(query_.StatementType == kStatementDelete);
+}
+
+bool TDataQuery::ExecuteDataChange() { return TDataChangeExecution(*this).Run(); }
+
+}  // namespace dbe

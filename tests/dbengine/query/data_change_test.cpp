@@ -1,0 +1,295 @@
+// INSERT, UPDATE and DELETE through the statement handle: what preparation finds, the grammar
+// and binding errors, rows written and affected, parameters, updates of the walked index, the
+// statement's own transaction with its commit interval, failures part-way and cancels.
+#include "dbengine/sql/node_values.h"
+#include "query_fixture.h"
+
+namespace dbe::testing {
+namespace {
+
+class DataChangeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db_.CreateTable("t",
+                    {{"id", classlib::ftInteger}, {"name", classlib::ftString, 20},
+                     {"grp", classlib::ftInteger}},
+                    {{"", {1}, true}, {"ByGrp", {3}}},
+                    {{"1", "alpha", "1"}, {"2", "beta", "1"}, {"3", "gamma", "2"}});
+    db_.CreateTable("u", {{"k", classlib::ftInteger}, {"label", classlib::ftString, 20}}, {},
+                    {{"1", "one"}, {"3", "three"}, {"9", "nine"}});
+  }
+  Rows All() { return db_.Select("SELECT id, name, grp FROM t ORDER BY id"); }
+  QueryDatabase db_;
+};
+
+TEST_F(DataChangeTest, PreparationNamesKindTableAndMarkers) {
+  struct Case {
+    const char* sql;
+    std::uint8_t type;
+    std::size_t markers;
+  } const cases[] = {
+      {"INSERT INTO t VALUES (1, 'x', 2)", kStatementInsert, 0},
+      {"INSERT INTO t (id, name) VALUES (?, ?)", kStatementInsert, 2},
+      {"UPDATE t SET grp = ? WHERE id = ? OR name = ?", kStatementUpdate, 3},
+      {"DELETE FROM t WHERE grp = ?", kStatementDelete, 1},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.sql);
+    TQueryStatement statement(db_.directory);
+    statement.Prepare(row.sql);
+    EXPECT_EQ(statement.StatementType, row.type);
+    EXPECT_EQ(statement.ParamCount(), row.markers);
+    EXPECT_EQ(statement.TableName, "t");
+  }
+}
+
+TEST_F(DataChangeTest, GrammarAndBindingErrors) {
+  struct Case {
+    const char* sql;
+    const char* message;
+  } const cases[] = {
+      {"INSERT INTO t VALUES (1, 'x')",
+       "The number of columns must match match the number of values in INSERT SQL statement"},
+      {"INSERT INTO t (id, u.k) VALUES (1, 2)",
+       "Only columns from the table being updated can be assigned a value in INSERT SQL "
+       "statement"},
+      {"INSERT t VALUES (1)", "Expected INTO but instead found t in INSERT SQL statement"},
+      {"INSERT INTO t (id) 5", "Expected VALUES or SELECT but instead found 5 in INSERT SQL "
+                               "statement"},
+      {"UPDATE t SET grp = 1 FROM u WHERE id = 1",
+       "Expected UPDATE table name but instead found u WHERE in UPDATE SQL statement"},
+      {"UPDATE t x SET grp = 1 FROM t y WHERE id = 1",
+       "Expected UPDATE table correlation name but instead found y WHERE in UPDATE SQL "
+       "statement"},
+      {"UPDATE t SET u.k = 1 FROM t INNER JOIN u ON t.id = u.k",
+       "Only columns from the table being updated can be assigned a value in UPDATE SQL "
+       "statement"},
+      {"DELETE FROM t t2, u t2", "Duplicate table or table correlation name t2 in DELETE SQL "
+                                 "statement"},
+      {"DELETE t", "Expected FROM but instead found t in DELETE SQL statement"},
+      {"DELETE FROM t COMMIT SOON",
+       "Expected INTERVAL and/or FLUSH but instead found SOON in DELETE SQL statement"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.sql);
+    EXPECT_EQ(db_.ErrorOf(row.sql), row.message);
+  }
+  EXPECT_EQ(All().size(), 3u);
+}
+
+TEST_F(DataChangeTest, CommitClausesAndInsertSource) {
+  TQueryStatement statement(db_.directory);
+  statement.Prepare("INSERT INTO t (id, name) SELECT k + 10, label FROM u COMMIT INTERVAL 100");
+  TDataQuery& query = statement.Query();
+  ASSERT_EQ(query.SubQueries.size(), 1u);
+  EXPECT_EQ(query.SubQueries.front()->Role, kRoleInsertSource);
+  EXPECT_EQ(query.CommitInterval, 100);
+  EXPECT_TRUE(query.HasCommitInterval);
+  statement.Prepare("DELETE FROM t COMMIT FLUSH");
+  EXPECT_TRUE(statement.Query().CommitFlush);
+  EXPECT_FALSE(statement.Query().HasCommitInterval);
+  statement.Prepare("UPDATE t SET grp = 1 FROM t INNER JOIN u ON t.id = u.k WHERE u.k = 3");
+  EXPECT_EQ(statement.Query().SourceTables.size(), 2u);
+  EXPECT_EQ(statement.Query().JoinExpressions.size(), 1u);
+}
+
+TEST_F(DataChangeTest, RowsWrittenAndAffected) {
+  EXPECT_EQ(db_.Change("INSERT INTO t VALUES (4, 'delta', 3)"), 1);
+  EXPECT_EQ(db_.Change("INSERT INTO t (name, id) VALUES ('eps' + 'ilon', 5)"), 1);
+  EXPECT_EQ(db_.Change("INSERT INTO t (id, name, grp) SELECT k + 10, label, 7 FROM u WHERE k > 1"),
+            2);
+  EXPECT_EQ(db_.Change("UPDATE t SET name = UPPER(name), grp = grp + 1 WHERE grp = 1"), 2);
+  EXPECT_EQ(db_.Change("UPDATE t SET grp = 0 WHERE id = 99"), 0);
+  EXPECT_EQ(db_.Change("DELETE FROM t WHERE grp = 7 AND id > 15"), 1);
+  EXPECT_EQ(All(), (Rows{{"1", "ALPHA", "2"},
+                         {"2", "BETA", "2"},
+                         {"3", "gamma", "2"},
+                         {"4", "delta", "3"},
+                         {"5", "epsilon", std::nullopt},
+                         {"13", "three", "7"}}));
+  EXPECT_EQ(db_.Change("DELETE FROM t"), 6);
+  EXPECT_TRUE(All().empty());
+}
+
+TEST_F(DataChangeTest, UpdateAndDeleteThroughJoins) {
+  EXPECT_EQ(db_.Change("UPDATE t SET name = u.label FROM t INNER JOIN u ON t.id = u.k"), 2);
+  EXPECT_EQ(db_.Change("DELETE FROM t INNER JOIN u ON t.id = u.k WHERE u.label = 'three'"), 1);
+  EXPECT_EQ(All(), (Rows{{"1", "one", "1"}, {"2", "beta", "1"}}));
+}
+
+TEST_F(DataChangeTest, ParametersBindInMarkerOrder) {
+  TQueryStatement statement(db_.directory);
+  statement.Prepare("UPDATE t SET name = ? WHERE id = ? OR grp = ?");
+  ASSERT_EQ(statement.ParamCount(), 3u);
+  std::vector<std::unique_ptr<TExpToken>> values;
+  values.push_back(std::make_unique<TExpToken>());
+  values.back()->DataType = kDataTypeString;
+  SetNodeText(*values.back(), "bound");
+  values.push_back(std::make_unique<TExpToken>());
+  values.back()->DataType = kDataTypeInteger;
+  values.back()->SetDataSize(4);
+  WriteInteger(*values.back(), 3);
+  TDataCursor* none = nullptr;
+  // Only two values: the third marker stays NULL and matches nothing.
+  ASSERT_TRUE(statement.Execute(none, values));
+  EXPECT_EQ(statement.RowsAffected, 1);
+  EXPECT_EQ(All()[2], (std::vector<Cell>{"3", "bound", "2"}));
+  WriteInteger(*values.back(), 1);
+  ASSERT_TRUE(statement.Execute(none, values));
+  EXPECT_EQ(All()[0], (std::vector<Cell>{"1", "bound", "1"}));
+}
+
+TEST_F(DataChangeTest, ValueThatCannotBeAssignedIsRefusedAtPreparation) {
+  EXPECT_EQ(db_.ErrorOf("UPDATE t SET grp = 'many' WHERE id = 1"),
+            "Expected NULL, Boolean, SmallInt, Word, AutoInc, Integer, LargeInt, Currency, Float, "
+            "or BCD expression but instead found 'many' in UPDATE SQL statement");
+  EXPECT_EQ(All()[0], (std::vector<Cell>{"1", "alpha", "1"}));
+}
+
+// Keys of the index the walk follows move past rows not yet visited and back before them.
+TEST_F(DataChangeTest, UpdateOfTheWalkedKeyTouchesEveryRowOnce) {
+  Rows rows;
+  for (int i = 1; i <= 40; ++i) rows.push_back({std::to_string(i), std::to_string(i)});
+  db_.CreateTable("keys", {{"x", classlib::ftInteger}, {"y", classlib::ftInteger}},
+                  {{"", {1}, true}, {"ByY", {2}, true}}, rows);
+  struct Case {
+    const char* sql;
+    std::int32_t affected;
+    int x_shift;
+    int y_shift;
+  } const cases[] = {
+      {"UPDATE keys SET x = x + 100", 40, 100, 0},
+      {"UPDATE keys SET x = x + 1000 WHERE x > 0", 40, 1000, 0},
+      {"UPDATE keys SET y = y + 100 WHERE y >= 1", 40, 0, 100},
+      {"UPDATE keys SET x = x - 2000, y = y - 200", 40, -2000, -200},
+  };
+  int x_total = 0;
+  int y_total = 0;
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.sql);
+    EXPECT_EQ(db_.Change(row.sql), row.affected);
+    x_total += row.x_shift;
+    y_total += row.y_shift;
+    Rows expected;
+    for (int i = 1; i <= 40; ++i) {
+      expected.push_back({std::to_string(i + x_total), std::to_string(i + y_total)});
+    }
+    EXPECT_EQ(db_.Select("SELECT x, y FROM keys ORDER BY x"), expected);
+  }
+}
+
+TEST_F(DataChangeTest, CancelledDeleteDeletesNothing) {
+  db_.statement = std::make_unique<TQueryStatement>(db_.directory);
+  db_.statement->QueryProgress = [](std::int32_t percent, bool& abort) { abort = percent >= 50; };
+  db_.statement->Prepare("DELETE FROM t");
+  EXPECT_FALSE(db_.statement->Execute(db_.result));
+  EXPECT_EQ(db_.statement->RowsAffected, 0);
+  EXPECT_EQ(All().size(), 3u);
+}
+
+TEST_F(DataChangeTest, ClipStoreTexts) {
+  db_.CreateTable("ClipTable",
+                  {{"Index", classlib::ftInteger},
+                   {"ParentId", classlib::ftInteger},
+                   {"ModificationDateTime", classlib::ftDateTime},
+                   {"Title", classlib::ftString, 40}},
+                  {{"", {1}, true}, {"ByParent", {2}}},
+                  {{"1", "1", std::nullopt, "a"},
+                   {"2", "2", std::nullopt, "b"},
+                   {"3", "2", std::nullopt, "c"}});
+  EXPECT_EQ(db_.Change("UPDATE ClipTable SET ModificationDateTime='2024-05-01 01:05 PM',"
+                       "Index=4 WHERE INDEX = 1"),
+            1);
+  EXPECT_EQ(db_.Select("SELECT Index, ModificationDateTime FROM ClipTable WHERE Index = 4"),
+            (Rows{{"4", "2024-05-01 13:05"}}));
+  EXPECT_EQ(db_.Change("DELETE FROM ClipTable WHERE ParentId = 2"), 2);
+  EXPECT_EQ(db_.Select("SELECT Index FROM ClipTable ORDER BY Index DESC TOP 1"), (Rows{{"4"}}));
+}
+
+// --- The statement's own transaction ----------------------------------------------------------
+
+class ChangeTransactionTest : public ::testing::Test {
+ protected:
+  static constexpr int kRows = 10000;
+  static constexpr int kFailingRow = 5000;
+
+  void SetUp() override {
+    // v is unique: the update of row kFailingRow collides with the extra row's value.
+    Rows rows;
+    for (int i = 1; i <= kRows; ++i) rows.push_back({std::to_string(i), std::to_string(i)});
+    rows.push_back({std::to_string(kRows + 1), std::to_string(kFailingRow + kShift)});
+    db_.CreateTable("big", {{"k", classlib::ftInteger}, {"v", classlib::ftInteger}},
+                    {{"", {1}, true}, {"ByV", {2}, true}}, rows);
+  }
+  // Rows whose v the update changed.
+  int Updated() {
+    return std::stoi(
+        *db_.Select("SELECT COUNT(*) FROM big WHERE v > " + std::to_string(kShift) +
+                    " AND k <= " + std::to_string(kRows))[0][0]);
+  }
+  int Remaining() { return std::stoi(*db_.Select("SELECT COUNT(*) FROM big")[0][0]); }
+  std::int32_t DefaultInterval() {
+    TDataCursor cursor(db_.directory);
+    cursor.Open("big", false);
+    const std::int32_t size = cursor.GetRecordSize();
+    cursor.Close();
+    return std::min(db_.engine.MaxDataBufferSize * 2 / size, db_.engine.MaxDataBufferCount);
+  }
+  static constexpr int kShift = 100000;
+  const std::string update_ = "UPDATE big SET v = v + 100000 WHERE k <= 10000";
+  QueryDatabase db_;
+};
+
+TEST_F(ChangeTransactionTest, FailurePartWayKeepsWhatTheIntervalCommitted) {
+  const std::int32_t interval = DefaultInterval();
+  struct Case {
+    std::string clause;
+    int kept;
+  } const cases[] = {
+      {"", (kFailingRow - 1) / interval * interval},
+      {" COMMIT INTERVAL 1000", 4000},
+      {" COMMIT INTERVAL 20000", 0},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.clause);
+    try {
+      db_.Change(update_ + row.clause);
+      ADD_FAILURE() << "no key violation";
+    } catch (const ELEDRAEngineError& error) {
+      EXPECT_EQ(error.ErrorCode(), LEDRA_KEYVIOL);
+      EXPECT_EQ(error.ErrorIndexName(), "ByV");
+    }
+    EXPECT_EQ(Updated(), row.kept);
+    db_.Change("UPDATE big SET v = k WHERE k <= 10000");
+  }
+}
+
+TEST_F(ChangeTransactionTest, InsideTheCallersTransactionRollbackUndoesIt) {
+  db_.directory.StartTransaction(false);
+  EXPECT_EQ(db_.Change("UPDATE big SET v = v + 100000 WHERE k <= 3000"), 3000);
+  EXPECT_EQ(Updated(), 3000);
+  db_.directory.RollbackTransaction(false);
+  EXPECT_EQ(Updated(), 0);
+}
+
+// The default 20 progress steps report every 5 %; the callback cancels at 25 %, before row 2501.
+TEST_F(ChangeTransactionTest, CancelledDeleteKeepsOnlyIntervalCommits) {
+  const std::int32_t interval = DefaultInterval();
+  struct Case {
+    std::string clause;
+    int deleted;
+  } const cases[] = {{"", 2500 / interval * interval}, {" COMMIT INTERVAL 1000", 2000}};
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.clause);
+    const int before = Remaining();
+    db_.statement = std::make_unique<TQueryStatement>(db_.directory);
+    db_.statement->QueryProgress = [](std::int32_t percent, bool& abort) { abort = percent >= 25; };
+    db_.statement->Prepare("DELETE FROM big WHERE k <= 10000" + row.clause);
+    EXPECT_FALSE(db_.statement->Execute(db_.result));
+    EXPECT_EQ(db_.statement->RowsAffected, row.deleted);
+    EXPECT_EQ(Remaining(), before - row.deleted);
+  }
+}
+
+}  // namespace
+}  // namespace dbe::testing
