@@ -21,7 +21,7 @@ void TTableRepair::CheckIndexPages() {
   if (!layouts_) return;
   const std::int32_t secondary = index_file_.GetIndexCount();
   TStepProgress progress(cursor_, repair_text::IndexDataStep(options_.VerifyOnly),
-                         cursor_.GetSession().GetProgressStepPercent());
+                         cursor_.GetProgressStep());
   for (std::int32_t index = 0; index <= secondary && index < static_cast<std::int32_t>(layouts_->size()); ++index) {
     if (indexes_valid_ && active_records_ > 0) {
       try {
@@ -53,13 +53,13 @@ void TTableRepair::RebuildIndexes() {
   layouts_ = cursor_.IndexLayouts();
 
   TStepProgress progress(cursor_, repair_text::RebuildStep(forced),
-                         cursor_.GetSession().GetProgressStepPercent());
+                         cursor_.GetProgressStep());
   for (std::int32_t slot = 1; slot <= record_slots_; ++slot) {
     std::int32_t record_id = 0;
     try {
       const TRecordHandle stored(data_file_, slot);
-      record_id = stored->RecordID();
-      if (stored->Status() != kRecordDeleted && !AddRecordKeys(stored.Bytes(), slot)) {
+      record_id = stored->GetRecordID();
+      if (stored->GetRecordStatus() != kRecordDeleted && !AddRecordKeys(stored.Bytes(), slot)) {
         Log(repair_text::DuplicateKeyOnRebuild(slot, record_id));
         DropDuplicateRecord(slot);
         result_ = false;
