@@ -88,10 +88,7 @@ void TLEDRASession::Start() {
     engine_session_->SetPasswordCallback(this, &TLEDRASession::PasswordThunk);
     engine_session_->SetLocalCall(true);
     if (session_type_ == stRemote) {
-      engine_session_->RemoteAddress = remote_address_;
-      engine_session_->RemotePort = remote_port_;
-      engine_session_->SetRemote(true);
-      engine_session_->Connect();
+      StartRemote(*engine_session_);
     } else {
       engine_session_->SetRemote(false);
     }
@@ -113,6 +110,7 @@ void TLEDRASession::Stop() {
   }
   dbe::TDataSession* engine_session = engine_session_;
   engine_session_ = nullptr;
+  if (engine_session->IsRemote()) StopRemote(*engine_session);
   if (registry_ != nullptr) registry_->DataEngine().FreeSession(engine_session);
   if (OnShutdown) OnShutdown(*this);
 }
@@ -275,6 +273,28 @@ void TLEDRASession::SetRemoteAddress(const std::string& address) {
   StoreRemote(remote_address_, address);
 }
 void TLEDRASession::SetRemotePort(std::int32_t port) { StoreRemote(remote_port_, port); }
+void TLEDRASession::SetRemoteHost(const std::string& host) { StoreRemote(remote_host_, host); }
+void TLEDRASession::SetRemoteService(const std::string& service) {
+  StoreRemote(remote_service_, service);
+}
+void TLEDRASession::SetRemoteUser(const std::string& user) { StoreRemote(remote_user_, user); }
+void TLEDRASession::SetRemotePassword(const std::string& password) {
+  StoreRemote(remote_password_, password);
+}
+void TLEDRASession::SetRemoteEncryption(bool on) { StoreRemote(remote_encryption_, on); }
+void TLEDRASession::SetRemoteEncryptionPassword(const std::string& password) {
+  StoreRemote(remote_encryption_password_, std::optional<std::string>(password));
+}
+void TLEDRASession::SetRemoteCompression(std::uint8_t level) {
+  const std::uint8_t value = std::min<std::uint8_t>(level, 9);
+  StoreLocal(remote_compression_, value, [value](dbe::TDataSession& s) { s.RemoteCompression = value; });
+}
+void TLEDRASession::SetRemoteTrace(bool on) {
+  StoreLocal(remote_trace_, on, [on](dbe::TDataSession& s) { s.RemoteTrace = on; });
+}
+void TLEDRASession::SetRemotePing(bool on) {
+  StoreLocal(remote_ping_, on, [on](dbe::TDataSession& s) { s.SetRemotePing(on); });
+}
 
 void TLEDRASession::SetRemoteTimeout(std::uint16_t seconds) {
   remote_timeout_s_ = std::max<std::uint16_t>(seconds, 60);

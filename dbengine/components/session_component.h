@@ -1,13 +1,15 @@
 // The session component: owns one engine session (locking protocol, retry and wait settings,
 // private folder, table passwords) while active, keeps the database components that work
 // through it, opens temporary databases by name, and registers itself engine-wide by its
-// SessionName. The remote settings are kept; a remote session cannot connect in this engine.
+// SessionName. A remote session connects, logs in and sends its settings when it starts, and
+// logs out when it stops (session_component_remote.cpp).
 // GUI thread only.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,43 @@ class TLEDRASession : public classlib::TComponent {
   void SetRemoteTimeout(std::uint16_t seconds);
   std::uint16_t RemotePingInterval() const { return remote_ping_interval_s_; }
   void SetRemotePingInterval(std::uint16_t seconds);
+  const std::string& RemoteHost() const { return remote_host_; }
+  void SetRemoteHost(const std::string& host);
+  const std::string& RemoteService() const { return remote_service_; }
+  void SetRemoteService(const std::string& service);
+  const std::string& RemoteUser() const { return remote_user_; }
+  void SetRemoteUser(const std::string& user);
+  const std::string& RemotePassword() const { return remote_password_; }
+  void SetRemotePassword(const std::string& password);
+  bool RemoteEncryption() const { return remote_encryption_; }
+  void SetRemoteEncryption(bool on);
+  // Unset: the engine's DefaultRemoteEncryptionPassword, a key every copy of the engine shares.
+  const std::optional<std::string>& RemoteEncryptionPassword() const {
+    return remote_encryption_password_;
+  }
+  void SetRemoteEncryptionPassword(const std::string& password);
+  // Local settings of a remote session: passed on at once while active.
+  std::uint8_t RemoteCompression() const { return remote_compression_; }
+  void SetRemoteCompression(std::uint8_t level);
+  bool RemoteTrace() const { return remote_trace_; }
+  void SetRemoteTrace(bool on);
+  bool RemotePing() const { return remote_ping_; }
+  void SetRemotePing(bool on);
+
+  // Remote events; each is installed while a remote session is active (the login event only
+  // during its start).
+  std::function<void(TLEDRASession&, std::string& user, std::string& password, bool& keep_going)>
+      OnRemoteLogin;
+  std::function<void(TLEDRASession&, bool& stay_connected)> OnRemoteTimeout;
+  std::function<void(TLEDRASession&, std::int32_t bytes, std::int32_t percent)>
+      OnRemoteSendProgress;
+  std::function<void(TLEDRASession&, std::int32_t bytes, std::int32_t percent)>
+      OnRemoteReceiveProgress;
+  std::function<void(TLEDRASession&, const dbe::TRemoteTraceRecord&)> OnRemoteTrace;
+  std::function<void(TLEDRASession&, bool& keep_going, bool& stop_asking)> OnRemoteReconnect;
+  std::function<void(TLEDRASession&, const std::string& status, std::int32_t percent,
+                     bool& abort)>
+      OnRemoteProcedureProgress;
 
   // Asked when an encrypted table needs a password; Continue says to look again.
   std::function<void(TLEDRASession&, bool& keep_going)> OnPassword;
@@ -119,6 +158,10 @@ class TLEDRASession : public classlib::TComponent {
   void RenameAutomatically();
   void PropagateSessionName();
   static bool PasswordThunk(void* user_data);
+  // The remote part of Start and Stop.
+  void StartRemote(dbe::TDataSession& session);
+  void StopRemote(dbe::TDataSession& session);
+  void InstallRemoteCallbacks(dbe::TDataSession& session, bool install);
   template <typename Value, typename Apply>
   void StoreLocal(Value& setting, Value value, Apply apply);
   template <typename Value>
@@ -143,6 +186,15 @@ class TLEDRASession : public classlib::TComponent {
   std::int32_t remote_port_ = 12005;
   std::uint16_t remote_timeout_s_ = 300;
   std::uint16_t remote_ping_interval_s_ = 60;
+  std::string remote_host_;
+  std::string remote_service_;
+  std::string remote_user_;
+  std::string remote_password_;
+  bool remote_encryption_ = false;
+  std::optional<std::string> remote_encryption_password_;
+  std::uint8_t remote_compression_ = 0;
+  bool remote_trace_ = false;
+  bool remote_ping_ = false;
   std::vector<TLEDRADatabase*> databases_;
   std::vector<std::unique_ptr<TLEDRADatabase>> temporaries_;
 };

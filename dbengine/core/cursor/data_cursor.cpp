@@ -64,6 +64,11 @@ void TDataCursor::Open(const std::string& table_name, bool exclusive) {
 
 void TDataCursor::OpenCursor() {
   if (Active() || directory_ == nullptr) return;
+  // The cursor's remote requests are not built yet: a remote table is not opened as a local one.
+  if (GetSession().IsRemote()) {
+    GetSession().DataEngine().RaiseError(LEDRA_REMOTECONNECT,
+                                         {.RemoteHost = GetSession().GetRemoteHostName()});
+  }
   fields_.FreeFieldDefs();
   const bool check_headers = !OpeningForRepair && !OpeningForAlter;
   table_ = &directory_->OpenTable(table_name_, display_name_, Exclusive, TemporaryTable, nullptr,

@@ -10,6 +10,7 @@
 #include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/engine/directory_client.h"
+#include "dbengine/core/engine/remote_call.h"
 #include "dbengine/core/files/engine_paths.h"
 #include "dbengine/core/files/os_queries.h"
 
@@ -88,9 +89,23 @@ std::string TDataDirectory::GetPath() const {
 
 void TDataDirectory::GetTableNames(std::vector<std::string>& list) const {
   list.clear();
-  if (IsRemote()) session_->Connect();
+  if (IsRemote()) {
+    TRemoteCall call(*session_, REQUEST_GETTABLENAMES);
+    call.Write(RemoteHandle);
+    TReplyReader& reply = call.Execute();
+    const auto count = reply.ReadValue<std::int32_t>();
+    // Each name takes at least its 4-byte length: a count the reply cannot hold is damage.
+    if (count < 0 || count > reply.BytesLeft() / 4) session_->DataEngine().RaiseError(LEDRA_UNCOMPRESS);
+    for (std::int32_t i = 0; i < count; ++i) list.push_back(reply.ReadString());
+    return;
+  }
   TDataEngine& engine = session_->DataEngine();
   engine.ListFiles(IsMemory(), path_ + "*" + engine.DataExtension, list, false, false);
+}
+
+void TDataDirectory::RefuseTableFiles() const {
+  session_->DataEngine().RaiseError(LEDRA_REMOTECONNECT,
+                                    {.RemoteHost = session_->GetRemoteHostName()});
 }
 
 bool TDataDirectory::IsMemory() const { return CompareIgnoreCase(name_, "Memory") == 0; }
@@ -150,7 +165,11 @@ bool TDataDirectory::TableExists(const std::string& name, bool open_only, bool t
   const std::string base = CutName(RemoveFileExt(name, extension));
   if (FindTable(base) != nullptr) return true;
   if (open_only) return false;
-  if (IsRemote()) session_->Connect();
+  if (IsRemote()) {
+    TRemoteCall call(*session_, REQUEST_TABLEEXISTS);
+    call.Write(RemoteHandle).WriteString(base);
+    return call.Execute().ReadValue<bool>();
+  }
   return session_->DataEngine().FileExists(path_ + base + extension, IsMemory());
 }
 

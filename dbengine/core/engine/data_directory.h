@@ -3,8 +3,8 @@
 // (sorted by name, letter case ignored) and the lock file, registers the cursors and statements
 // that work in it, creates, opens, releases, renames and deletes tables, and runs transactions
 // over all its tables or over a list of them. The session counts its open calls in UseCount and
-// frees the directory at the last close. Remote sessions cannot connect yet: their branches
-// raise 11280 through the session.
+// frees the directory at the last close. A remote session's directory sends its table list,
+// table test and transactions to the server; its tables' files are the server's.
 // Used from one thread at a time.
 #pragma once
 
@@ -153,6 +153,9 @@ class TDataDirectory : public TSafeObject {
  private:
   [[noreturn]] void Raise(std::uint16_t code, const std::string& table_name) const;
   bool IsRemote() const;
+  // The files of a remote database's tables are made, renamed and deleted by the server through
+  // the cursor's requests, never here: 11280.
+  [[noreturn]] void RefuseTableFiles() const;
   // Index in tables_ of the name, or where it would go.
   std::size_t LowerBound(const std::string& name) const;
   std::size_t PositionOf(const TDataTable& table) const;

@@ -15,7 +15,7 @@ bool InUse(const TDataTable& table) { return table.OpenCount > 0 || table.InTran
 TDataTable& TDataDirectory::CreateTable(const std::string& name, const TTableDefinition& definition,
                                         bool temporary) {
   if (ReadOnly) Raise(LEDRA_OSEACCES, name);
-  if (IsRemote()) session_->Connect();
+  if (IsRemote()) RefuseTableFiles();
   if (TDataTable* existing = FindTable(name)) {
     if (InUse(*existing)) Raise(LEDRA_OSEACCES, existing->GetTableName());
     CloseKeptFiles(*existing);
@@ -104,7 +104,7 @@ void TDataDirectory::CloseKeptFiles(TDataTable& table) {
 void TDataDirectory::RenameTable(const std::string& old_name, TDataDirectory& target,
                                  bool to_upgrade_names, const std::string& new_name) {
   if (ReadOnly) Raise(LEDRA_OSEACCES, old_name);
-  if (IsRemote()) session_->Connect();
+  if (IsRemote()) RefuseTableFiles();
   if (TDataTable* existing = FindTable(old_name)) {
     CloseKeptFiles(*existing);
     existing->RenameTable(target, new_name, to_upgrade_names);
@@ -121,7 +121,7 @@ void TDataDirectory::RenameTable(const std::string& old_name, TDataDirectory& ta
 
 void TDataDirectory::DeleteTable(const std::string& name) {
   if (ReadOnly) Raise(LEDRA_OSEACCES, name);
-  if (IsRemote()) session_->Connect();
+  if (IsRemote()) RefuseTableFiles();
   if (TDataTable* existing = FindTable(name)) {
     CloseKeptFiles(*existing);
     existing->DeleteTable();

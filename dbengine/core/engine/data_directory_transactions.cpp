@@ -12,6 +12,7 @@
 #include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/engine/data_table_locks.h"
+#include "dbengine/core/engine/remote_call.h"
 #include "dbengine/core/files/engine_paths.h"
 
 namespace dbe {
@@ -39,7 +40,21 @@ void RollBackAll(const Tables& tables) {
 
 void TDataDirectory::StartTransaction(bool skip_server, const std::vector<std::string>& names) {
   if (ReadOnly || InTransaction) return;
-  if (IsRemote() && !skip_server) session_->Connect();
+  if (IsRemote()) {
+    // The server runs the transaction; this side keeps only its state.
+    if (!skip_server) {
+      TRemoteCall call(*session_, REQUEST_STARTTRANS);
+      call.Write(RemoteHandle);
+      if (session_->ServerVersion >= 40600) {
+        call.Write(static_cast<std::int32_t>(names.size()));
+        for (const std::string& name : names) call.WriteString(name);
+      }
+      call.Execute();
+    }
+    LimitedTransaction = !names.empty();
+    InTransaction = true;
+    return;
+  }
   if (!names.empty()) {
     StartLimitedTransaction(names);
   } else {
@@ -92,8 +107,13 @@ void TDataDirectory::StartFullTransaction() {
 
 void TDataDirectory::CommitTransaction(bool flush_to_disk, bool end, bool skip_server) {
   if (ReadOnly || !InTransaction) return;
-  if (IsRemote() && !skip_server) session_->Connect();
-  if (LimitedTransaction) {
+  if (IsRemote()) {
+    if (!skip_server) {
+      TRemoteCall call(*session_, REQUEST_COMMITTRANS);
+      call.Write(RemoteHandle).Write(end).Write(flush_to_disk);
+      call.Execute();
+    }
+  } else if (LimitedTransaction) {
     for (auto it = TransactionTables.rbegin(); it != TransactionTables.rend(); ++it) {
       (*it)->CommitTransaction(flush_to_disk, end);
     }
@@ -120,8 +140,13 @@ void TDataDirectory::CommitTransaction(bool flush_to_disk, bool end, bool skip_s
 
 void TDataDirectory::RollbackTransaction(bool skip_server) {
   if (ReadOnly || !InTransaction) return;
-  if (IsRemote() && !skip_server) session_->Connect();
-  if (LimitedTransaction) {
+  if (IsRemote()) {
+    if (!skip_server) {
+      TRemoteCall call(*session_, REQUEST_ROLLBACKTRANS);
+      call.Write(RemoteHandle);
+      call.Execute();
+    }
+  } else if (LimitedTransaction) {
     for (auto it = TransactionTables.rbegin(); it != TransactionTables.rend(); ++it) {
       (*it)->RollbackTransaction();
     }

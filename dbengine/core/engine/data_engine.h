@@ -53,6 +53,10 @@ class TDataEngine final : public TFileEngine {
   bool LargeFileSupport = false;
   // Name of the lock file in every database directory.
   std::string LockFileName = "ledra.lck";
+  // The key text new sessions encrypt remote traffic and login data with. Built in and the same
+  // in every copy of the engine, so it protects nothing on an untrusted network: a deployment
+  // sets its own here (or per session) on both ends.
+  std::string DefaultRemoteEncryptionPassword = "tambourelix";
   std::string DataExtension = ".dat";
   std::string IndexExtension = ".idx";
   std::string BlobExtension = ".blb";
@@ -211,6 +215,8 @@ class TDataEngine final : public TFileEngine {
 
   // The code's symbolic name; empty for a code without one.
   static std::string GetErrorName(TErrorCode code);
+  // The remote request code's name; empty for a code the protocol does not have.
+  static std::string GetRequestName(std::uint16_t code);
 
   // The code an engine exception carries; LEDRA_OSUNKNOWN for every other exception.
   static TErrorCode GetErrorCode(const std::exception& error);

@@ -4,6 +4,7 @@
 #include "dbengine/core/base/error_table.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/engine_error.h"
+#include "dbengine/core/remote/request_codes.h"
 
 namespace dbe {
 
@@ -23,6 +24,8 @@ std::string TDataEngine::GetErrorName(TErrorCode code) {
   const TErrorTableEntry* entry = FindErrorEntry(code);
   return entry == nullptr ? std::string() : std::string(entry->Name);
 }
+
+std::string TDataEngine::GetRequestName(std::uint16_t code) { return RequestCodeName(code); }
 
 TErrorCode TDataEngine::GetErrorCode(const std::exception& error) {
   if (const auto* engine_error = dynamic_cast<const ELEDRAEngineError*>(&error)) {

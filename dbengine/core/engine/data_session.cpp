@@ -3,16 +3,24 @@
 #include <algorithm>
 
 #include "dbengine/core/base/list_comparisons.h"
+#include "dbengine/core/base/thread_timer.h"
 #include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/remote_call.h"
+#include "dbengine/core/engine/remote_ping_thread.h"
+#include "dbengine/core/remote/data_socket.h"
 #include "dbengine/core/files/engine_paths.h"
 #include "dbengine/core/files/os_queries.h"
 
 namespace dbe {
 
 TDataSession::TDataSession(TDataEngine& engine)
-    : engine_(&engine), private_dir_(GetTempDirectory()) {}
+    : engine_(&engine),
+      private_dir_(GetTempDirectory()),
+      remote_encryption_password_(engine.DefaultRemoteEncryptionPassword) {}
 
 TDataSession::~TDataSession() {
+  StopPing();
+  Disconnect();
   if (!is_remote_) {
     while (!passwords_.empty()) {
       removed_passwords_.push_back(std::move(passwords_.back()));
@@ -29,8 +37,7 @@ template <typename Value>
 void TDataSession::StoreSetting(Value& setting, Value value) {
   if (setting == value) return;
   setting = value;
-  // A logged-in remote session would send the six values to the server again; no session logs
-  // in before the remote protocol exists.
+  if (is_remote_ && logged_in_) SendSessionParams();
 }
 
 void TDataSession::SetProgressSteps(std::uint16_t steps) { StoreSetting(progress_steps_, steps); }
@@ -61,9 +68,18 @@ std::string TDataSession::GetPrivateDirectory() const {
 TDataDirectory* TDataSession::OpenDirectory(const std::string& database_name,
                                             const std::string& path, std::uint8_t open_option,
                                             bool server_side, bool match_by_name) {
-  // A remote session not on the server side asks the server to open the database first.
-  if (is_remote_ && !server_side) RemoteRequest();
-  const bool by_name_only = is_remote_ && server_side;
+  // A remote session not on the server side asks the server to open the database first; the
+  // directory is then found by its name only.
+  std::optional<std::pair<std::uint32_t, bool>> server_values;
+  if (is_remote_ && !server_side) {
+    TRemoteCall call(*this, REQUEST_OPENDATADIR);
+    call.WriteString(database_name);
+    if (ServerVersion >= 41700) call.Write(open_option);
+    TReplyReader& reply = call.Execute();
+    const auto handle = reply.ReadValue<std::uint32_t>();
+    server_values.emplace(handle, reply.ReadValue<bool>());
+  }
+  const bool by_name_only = is_remote_;
   std::string directory_path;
   if (!by_name_only) {
     const bool memory = IsMemoryDirectory(database_name);
@@ -81,6 +97,10 @@ TDataDirectory* TDataSession::OpenDirectory(const std::string& database_name,
     }
   }
   auto directory = std::make_unique<TDataDirectory>(*this, directory_path, database_name);
+  if (server_values) {
+    directory->RemoteHandle = server_values->first;
+    directory->ReadOnly = server_values->second;
+  }
   directory->UseCount = 1;
   directory->KeepTablesOpen = open_option != 0;
   directories_.push_back(std::move(directory));
@@ -96,7 +116,8 @@ void TDataSession::CloseDirectory(TDataDirectory* directory, bool keep_on_server
   directories_.erase(it);
   if (is_remote_ && !keep_on_server) {
     try {
-      RemoteRequest();
+      SessionRequest(REQUEST_CLOSEDATADIR,
+                     [&](TRemoteCall& call) { call.Write(closing->RemoteHandle); });
     } catch (...) {
       // The server forgets the directory with the connection anyway.
     }
@@ -117,7 +138,9 @@ std::unique_ptr<TDataPassword> TDataSession::TakeRemovedPassword(const std::stri
 }
 
 void TDataSession::AddPassword(const std::string& text) {
-  if (is_remote_) return RemoteRequest();
+  if (is_remote_) {
+    return SessionRequest(REQUEST_ADDPASSWORD, [&](TRemoteCall& call) { call.WriteString(text); });
+  }
   if (text.empty() || PasswordExists(text)) return;
   std::unique_ptr<TDataPassword> password = TakeRemovedPassword(text);
   if (password == nullptr) {
@@ -128,7 +151,9 @@ void TDataSession::AddPassword(const std::string& text) {
 }
 
 void TDataSession::RemovePassword(const std::string& text) {
-  if (is_remote_) return RemoteRequest();
+  if (is_remote_) {
+    return SessionRequest(REQUEST_DELPASSWORD, [&](TRemoteCall& call) { call.WriteString(text); });
+  }
   const auto it = std::find_if(passwords_.begin(), passwords_.end(),
                                [&text](const auto& entry) { return entry->MatchesText(text); });
   if (it == passwords_.end()) return;
@@ -137,7 +162,7 @@ void TDataSession::RemovePassword(const std::string& text) {
 }
 
 void TDataSession::RemoveAllPasswords() {
-  if (is_remote_) return RemoteRequest();
+  if (is_remote_) return SessionRequest(REQUEST_DELALLPASSWORDS, [](TRemoteCall&) {});
   while (!passwords_.empty()) {
     removed_passwords_.push_back(std::move(passwords_.back()));
     passwords_.pop_back();
@@ -203,15 +228,35 @@ std::string TDataSession::GetRemoteHostName() const {
   return RemoteHost.empty() ? RemoteAddress : RemoteHost;
 }
 
-void TDataSession::Connect() {
-  if (connected_) return;
-  engine_->RaiseError(LEDRA_REMOTECONNECT, {.RemoteHost = GetRemoteHostName()});
+template <typename WriteItems>
+void TDataSession::SessionRequest(TRequestCode code, WriteItems write_items) {
+  TRemoteCall call(*this, code);
+  write_items(call);
+  call.Execute();
 }
 
-// Every request of a remote session needs the connection first.
-void TDataSession::RemoteRequest() {
-  std::lock_guard lock(request_lock_);
-  Connect();
+void TDataSession::SetLoginCallback(void* user_data, TRemoteLoginCallback* callback) {
+  login_callback_ = {user_data, callback};
+}
+void TDataSession::SetTimeoutCallback(void* user_data, TRemoteTimeoutCallback* callback) {
+  timeout_callback_ = {user_data, callback};
+}
+void TDataSession::SetSendProgressCallback(void* user_data, TRemoteProgressCallback* callback) {
+  send_progress_callback_ = {user_data, callback};
+}
+void TDataSession::SetReceiveProgressCallback(void* user_data,
+                                              TRemoteProgressCallback* callback) {
+  receive_progress_callback_ = {user_data, callback};
+}
+void TDataSession::SetTraceCallback(void* user_data, TRemoteTraceCallback* callback) {
+  trace_callback_ = {user_data, callback};
+}
+void TDataSession::SetReconnectCallback(void* user_data, TRemoteReconnectCallback* callback) {
+  reconnect_callback_ = {user_data, callback};
+}
+void TDataSession::SetProcedureProgressCallback(void* user_data,
+                                                TProcedureProgressCallback* callback) {
+  procedure_progress_callback_ = {user_data, callback};
 }
 
 }  // namespace dbe

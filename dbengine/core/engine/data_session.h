@@ -1,13 +1,19 @@
 // One user's context inside the engine: lock settings, the private folder for temporary tables,
 // the passwords known for encrypted tables and the open database directories. Created and freed
-// only through TDataEngine::CreateSession / FreeSession. The remote connection settings are kept
-// here; a remote session cannot connect yet and refuses with LEDRA_REMOTECONNECT.
-// Local-session operations take no lock; a session is used from one thread at a time.
+// only through TDataEngine::CreateSession / FreeSession. A remote session sends every request to a
+// database server over one connection (its frames, login, pings and reconnects are defined in
+// data_session_remote*.cpp).
+// Local-session operations take no lock; a session is used from one thread at a time. Remote
+// requests are built, sent and answered under the request lock, which the ping thread shares.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dbengine/core/base/critical_section.h"
@@ -15,10 +21,17 @@
 #include "dbengine/core/engine/data_directory.h"
 #include "dbengine/core/engine/data_password.h"
 #include "dbengine/core/engine/engine_hooks.h"
+#include "dbengine/core/engine/remote_callbacks.h"
+#include "dbengine/core/remote/frame_header.h"
+#include "dbengine/core/remote/reply_reader.h"
+#include "dbengine/core/remote/request_buffer.h"
 
 namespace dbe {
 
 class TDataEngine;
+class TDataSocket;
+class TPingThread;
+class TThreadTimer;
 
 // When a record being edited is locked.
 enum TLockProtocol : std::uint8_t { lpPessimistic = 0, lpOptimistic = 1 };
@@ -113,6 +126,7 @@ class TDataSession {
   void SetRemoteEncryption(bool on);
   void SetRemoteEncryptionPassword(const std::string& password);
   bool RemoteEncryption() const { return remote_encryption_; }
+  // The engine's DefaultRemoteEncryptionPassword until set.
   const std::string& RemoteEncryptionPassword() const { return remote_encryption_password_; }
   bool Connected() const { return connected_; }
   bool LoggedIn() const { return logged_in_; }
@@ -124,16 +138,144 @@ class TDataSession {
   std::string RemoteService;
   std::string RemoteUser;
   std::string RemotePassword;
+  // Seconds to wait for reply data (also the bound of a connect).
+  std::uint16_t RemoteTimeout = 300;
+  bool RemoteTrace = false;
+  // Handed out by the server at connect, sent back at reconnect.
+  std::int32_t ServerSessionId = 0;
+  // The server's engine version number (4.30 is 43000) and the value servers of 4.23 and later
+  // send at connect.
+  std::int64_t ServerVersion = 0;
+  std::int32_t ServerExtraValue = 0;
   // RemoteHost, or RemoteAddress when RemoteHost is empty; empty for a local session.
   std::string GetRemoteHostName() const;
-  // Nothing when connected. This client has no connection to offer yet: raises
-  // LEDRA_REMOTECONNECT with the host name.
+  // Opens the connection and exchanges the connect parameters; nothing when connected. 11280
+  // when the server cannot be reached; the server's code when it refuses.
   void Connect();
+  // Logs in with RemoteUser and RemotePassword, then with what the login callback gives; 11287
+  // after the third refusal or without login data. Starts pinging when RemotePing is set.
+  void Login();
+  // Logs out and disconnects; errors are not passed on.
+  void Logout();
+  // Closes the socket; nothing when not connected.
+  void Disconnect();
+  // Asks the reconnect callback, then ReconnectSocket; a refused or abandoned reconnect raises
+  // 11280.
+  void Reconnect();
+  // Opens the socket again and resumes the session under ServerSessionId.
+  void ReconnectSocket();
+  // Sends the six lock and flush settings.
+  void SendSessionParams();
+  // The start of every request: nothing while connected; a lost connection of a logged-in
+  // session is re-established (asking the reconnect callback); otherwise Connect, Login and
+  // SendSessionParams.
+  void EnsureRemoteSession();
+  bool RemotePing() const { return remote_ping_; }
+  void SetRemotePing(bool on);
+  std::uint16_t RemotePingInterval() const { return remote_ping_interval_; }
+  void SetRemotePingInterval(std::uint16_t seconds);
+  // Sends one ping (the ping thread's work): the request lock, the connection checked without
+  // asking, REQUEST_PING without a reply, one reconnect and resend when sending fails.
+  void SendPing();
+
+  // --- Building and reading messages (between Lock and Unlock) -------------------------------
+  void Lock();
+  // Shrinks both buffers back to one step and leaves the request lock.
+  void Unlock();
+  // Nothing when connected; else a reconnect (asking the reconnect callback when prompt).
+  void CheckConnection(bool prompt);
+  void SetRequestCode(TRequestCode code) { request_code_ = code; }
+  TRequestCode GetRequestCode() const { return request_code_; }
+  void BeginRequest() { request_.Begin(); }
+  std::int32_t WriteRequestData(std::span<const std::uint8_t> bytes) {
+    return request_.WriteData(bytes);
+  }
+  std::int32_t WriteRequestString(std::string_view text) { return request_.WriteString(text); }
+  template <typename Value>
+  void WriteRequestValue(Value value) {
+    request_.WriteValue(value);
+  }
+  // Compresses, heads and encrypts the request frame.
+  void PackRequest();
+  // Sends the packed frame and receives the reply, answering the server's password and
+  // procedure-progress callbacks. A frame that could not be sent is sent once more after a
+  // reconnect; a request that went out is never sent twice, so a lost reply is 11276.
+  void ExecuteRequest();
+  // The values of the last reply, each read bounded by the frame end (15002 past it).
+  TReplyReader& Reply();
+  std::int32_t ReadReplyData(std::span<std::uint8_t> destination) {
+    return Reply().ReadData(destination);
+  }
+  std::string ReadReplyString() { return Reply().ReadString(); }
+  template <typename Value>
+  Value ReadReplyValue() {
+    return Reply().template ReadValue<Value>();
+  }
+  std::uint16_t GetReplyCode() const { return reply_header_.Code; }
+  // The whole last reply: header and payload up to its end.
+  std::span<const std::uint8_t> ReplyFrame() const {
+    return std::span(reply_).first(static_cast<std::size_t>(reply_end_));
+  }
+  // RaiseReplyError when the reply's code is not 0.
+  void CheckReplyError();
+  // Reads the reply's error context and raises its code with the host name.
+  [[noreturn]] void RaiseReplyError();
+  // Receives the next reply, answering the password (kind 0) and procedure-progress (kind 7)
+  // callbacks itself. A reply of code 11284 that it returns is a callback of another kind:
+  // CallbackKind names it and the reply's values follow.
+  void ReceiveReply();
+  std::uint16_t CallbackKind() const { return callback_kind_; }
+  // Sends REQUEST_CALLBACKRESPONSE with the values written by write_answer, then receives the
+  // next reply.
+  template <typename WriteAnswer>
+  void SendCallbackResponse(WriteAnswer write_answer) {
+    SetRequestCode(REQUEST_CALLBACKRESPONSE);
+    BeginRequest();
+    write_answer(*this);
+    PackRequest();
+    TransmitOrLose();
+    ReceiveReply();
+  }
+
+  // --- Remote callbacks (nullptr removes one) ------------------------------------------------
+  void SetLoginCallback(void* user_data, TRemoteLoginCallback* callback);
+  void SetTimeoutCallback(void* user_data, TRemoteTimeoutCallback* callback);
+  void SetSendProgressCallback(void* user_data, TRemoteProgressCallback* callback);
+  void SetReceiveProgressCallback(void* user_data, TRemoteProgressCallback* callback);
+  void SetTraceCallback(void* user_data, TRemoteTraceCallback* callback);
+  void SetReconnectCallback(void* user_data, TRemoteReconnectCallback* callback);
+  void SetProcedureProgressCallback(void* user_data, TProcedureProgressCallback* callback);
 
  private:
   template <typename Value>
   void StoreSetting(Value& setting, Value value);
-  void RemoteRequest();
+  // A directory or password request of this session, answered and checked.
+  template <typename WriteItems>
+  void SessionRequest(TRequestCode code, WriteItems write_items);
+
+  // Remote protocol steps (data_session_remote*.cpp).
+  void OpenSocket(TRemoteTraceEvent event);
+  void SendConnectParams();
+  void SendReconnect();
+  void WriteClientIdentity();
+  bool TransmitRequest();
+  // TransmitRequest, or disconnect and 11276.
+  void TransmitOrLose();
+  // 1 complete, 0 time-out, 2 failure.
+  int ReceiveMessage();
+  void UnpackReply();
+  // Reads exactly the buffer's bytes, each piece after a wait of RemoteTimeout; 1, 0 or 2 as
+  // ReceiveMessage.
+  int ReceiveExactly(std::span<std::uint8_t> buffer, bool report_progress, std::int32_t total);
+  [[noreturn]] void RaiseLost();
+  void Trace(TRemoteTraceEvent event, std::uint32_t duration_ms);
+  void ReportProgress(bool sending, std::int32_t bytes, std::int32_t total,
+                      std::int32_t& last_percent);
+  void StartPing();
+  void StopPing();
+  TCryptoContext* FrameEncryption();
+  // Both buffers back to one step.
+  void ShrinkBuffers();
   std::unique_ptr<TDataPassword> TakeRemovedPassword(const std::string& text);
 
   TDataEngine* engine_;
@@ -153,9 +295,37 @@ class TDataSession {
   TCriticalSection request_lock_;
 
   bool remote_encryption_ = false;
-  std::string remote_encryption_password_ = "tambourelix";
+  std::string remote_encryption_password_;
   bool connected_ = false;
   bool logged_in_ = false;
+  bool abort_pending_ = false;
+  bool remote_ping_ = false;
+  std::uint16_t remote_ping_interval_ = 60;
+  std::atomic<bool> ping_pending_{false};
+  bool pinging_ = false;  // a ping is being sent: no progress reports
+  std::uint16_t callback_kind_ = 0;
+  // While set, frames go unencrypted (the connect and reconnect exchanges).
+  bool plain_mode_ = false;
+  std::unique_ptr<TThreadTimer> ping_timer_;
+  std::unique_ptr<TPingThread> ping_thread_;
+  std::unique_ptr<TDataSocket> socket_;
+  std::optional<TCryptoContext> encryption_;
+  TRequestCode request_code_ = 0;
+  TRequestBuffer request_;
+  TFrameHeader request_header_;
+  std::vector<std::uint8_t> reply_;
+  std::int32_t reply_end_ = kFrameHeaderSize;
+  TFrameHeader reply_header_;
+  std::optional<TReplyReader> reply_reader_;
+  std::uint32_t request_started_ms_ = 0;
+
+  THook<TRemoteLoginCallback> login_callback_;
+  THook<TRemoteTimeoutCallback> timeout_callback_;
+  THook<TRemoteProgressCallback> send_progress_callback_;
+  THook<TRemoteProgressCallback> receive_progress_callback_;
+  THook<TRemoteTraceCallback> trace_callback_;
+  THook<TRemoteReconnectCallback> reconnect_callback_;
+  THook<TProcedureProgressCallback> procedure_progress_callback_;
 
   THook<TPasswordCallback> password_callback_;
   THook<TPasswordCallback> saved_password_callback_;

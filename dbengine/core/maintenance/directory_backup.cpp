@@ -18,6 +18,7 @@
 #include "dbengine/core/maintenance/backup_names.h"
 #include "dbengine/core/maintenance/backup_progress.h"
 #include "dbengine/core/maintenance/directory_range_lock.h"
+#include "dbengine/core/maintenance/remote_backup_requests.h"
 #include "platform/classlib/date_time.h"
 
 namespace dbe {
@@ -86,13 +87,12 @@ void BackUpTable(TDataDirectory& directory, TEngineFile& backup, const std::stri
 
 bool TDataDirectory::Backup(const std::string& backup_file_name, const std::string& description,
                             const std::vector<std::string>& table_names,
-                            std::uint8_t compression_level, bool /*progress_wanted*/,
-                            bool /*log_wanted*/) {
-  // The two flags only tell a server what to send back. Remote sessions cannot connect yet:
-  // Connect raises.
+                            std::uint8_t compression_level, bool progress_wanted,
+                            bool log_wanted) {
+  // The two flags only tell a server what to send back.
   if (IsRemote()) {
-    session_->Connect();
-    return false;
+    return RemoteBackup(*this, backup_file_name, description, table_names, compression_level,
+                        progress_wanted, log_wanted);
   }
   TDataEngine& engine = session_->DataEngine();
   const std::string path = GetPath();
@@ -143,11 +143,11 @@ bool TDataDirectory::GetBackupInfo(const std::string& backup_file_name, std::str
                                    double& backup_date_time,
                                    std::vector<std::string>& table_names) {
   table_names.clear();
+  if (IsRemote()) {
+    return RemoteGetBackupInfo(*this, backup_file_name, description, backup_date_time,
+                               table_names);
+  }
   try {
-    if (IsRemote()) {
-      session_->Connect();
-      return false;
-    }
     TDataEngine& engine = session_->DataEngine();
     TEngineFile backup(engine);
     backup.FileName = backup_file_name;

@@ -16,6 +16,7 @@
 #include "dbengine/core/maintenance/backup_names.h"
 #include "dbengine/core/maintenance/backup_progress.h"
 #include "dbengine/core/maintenance/directory_range_lock.h"
+#include "dbengine/core/maintenance/remote_backup_requests.h"
 
 namespace dbe {
 namespace {
@@ -183,12 +184,10 @@ class TSectionRestorer {
 
 bool TDataDirectory::Restore(const std::string& backup_file_name,
                              const std::vector<std::string>& table_names,
-                             bool /*progress_wanted*/, bool /*log_wanted*/) {
-  // The two flags only tell a server what to send back. Remote sessions cannot connect yet:
-  // Connect raises.
+                             bool progress_wanted, bool log_wanted) {
+  // The two flags only tell a server what to send back.
   if (IsRemote()) {
-    session_->Connect();
-    return false;
+    return RemoteRestore(*this, backup_file_name, table_names, progress_wanted, log_wanted);
   }
   TDataEngine& engine = session_->DataEngine();
   const std::string path = GetPath();

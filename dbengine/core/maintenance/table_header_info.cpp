@@ -61,7 +61,11 @@ void TDataCursor::GetDataHeader(std::span<std::uint8_t, 512> header, std::string
     }
     return;
   }
-  if (session.IsRemote()) session.Connect();
+  // The cursor's remote requests are not built yet: a remote table's header is not read here.
+  if (session.IsRemote()) {
+    session.DataEngine().RaiseError(LEDRA_REMOTECONNECT,
+                                    {.RemoteHost = session.GetRemoteHostName()});
+  }
 
   TDataEngine& engine = session.DataEngine();
   THeaderImage image{};

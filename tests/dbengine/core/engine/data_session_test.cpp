@@ -215,17 +215,19 @@ TEST_F(DataSessionTest, LocalCallSavesAndRestoresThePasswordCallback) {
   EXPECT_EQ(asked, 1);
 }
 
-TEST_F(DataSessionTest, RemoteSessionCannotConnectAndNamesTheHost) {
+// No server listens on the port: the refusal names the host.
+TEST_F(DataSessionTest, RemoteSessionWithoutAServerCannotConnectAndNamesTheHost) {
   struct Case {
     const char* name;
     const char* host;
     const char* expected_host;
   };
-  const Case cases[] = {{"host", "db.example.net", "db.example.net"},
+  const Case cases[] = {{"host", "localhost", "localhost"},
                         {"address when no host", "", "127.0.0.1"}};
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     session().SetRemote(true);
+    session().RemotePort = 1;
     session().RemoteHost = row.host;
     EXPECT_EQ(session().GetRemoteHostName(), row.expected_host);
     try {

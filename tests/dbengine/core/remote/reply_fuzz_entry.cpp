@@ -1,0 +1,95 @@
+#include "reply_fuzz_entry.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "dbengine/core/base/md5.h"
+#include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/engine_error.h"
+#include "dbengine/core/engine/remote_frames.h"
+#include "dbengine/core/remote/reply_reader.h"
+#include "dbengine/core/remote/request_buffer.h"
+
+namespace dbe {
+namespace {
+
+// The reply shapes the client reads: the connect reply, the error context, a list of names.
+void ReadAsTheClientDoes(TReplyReader& reader, std::uint16_t code) {
+  if (code != 0) {
+    for (int i = 0; i < 8; ++i) reader.ReadString();
+    reader.ReadValue<std::int32_t>();
+    reader.ReadValue<std::int32_t>();
+    return;
+  }
+  reader.ReadValue<std::int32_t>();
+  const auto count = reader.ReadValue<std::int32_t>();
+  for (std::int32_t i = 0; i < count && reader.BytesLeft() > 0; ++i) {
+    std::uint8_t record[64];
+    reader.ReadData(record);
+  }
+  while (reader.BytesLeft() > 0) reader.ReadBytes();
+}
+
+std::vector<std::uint8_t> Frame(TDataEngine& engine, std::uint16_t code,
+                                const std::function<void(TRequestBuffer&)>& write,
+                                std::uint8_t level) {
+  TRequestBuffer buffer;
+  buffer.Begin();
+  write(buffer);
+  const TFrameHeader header = PackFrame(engine, buffer.Bytes(), buffer.PayloadLength(),
+                                        {.Code = code, .SessionCompression = level});
+  return {buffer.Bytes().begin(), buffer.Bytes().begin() + header.FrameLength};
+}
+
+}  // namespace
+
+bool RunReplyFrameStep(TDataEngine& engine, const std::uint8_t* data, std::size_t size) {
+  if (size > 1 << 20) return true;
+  static TCryptoContext key =
+      engine.CryptoInit(MD5DigestString(engine.DefaultRemoteEncryptionPassword));
+  for (TCryptoContext* encryption : {static_cast<TCryptoContext*>(nullptr), &key}) {
+    try {
+      std::vector<std::uint8_t> frame(data, data + size);
+      if (frame.size() < static_cast<std::size_t>(kFrameHeaderSize)) continue;
+      const TFrameHeader header = UnpackFrame(engine, frame, encryption);
+      TReplyReader reader(engine, frame, kFrameHeaderSize + header.PayloadLength);
+      ReadAsTheClientDoes(reader, header.Code);
+    } catch (const ELEDRAEngineError&) {
+    } catch (...) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<std::vector<std::uint8_t>> ReplyFrameSeeds(TDataEngine& engine) {
+  return {
+      Frame(engine, 0,
+            [](TRequestBuffer& out) {
+              out.WriteValue(std::int32_t{7});
+              out.WriteValue(std::int32_t{2});
+              out.WriteString("Clips");
+              out.WriteString("Groups");
+            },
+            0),
+      Frame(engine, LEDRA_KEYVIOL,
+            [](TRequestBuffer& out) {
+              for (const char* name : {"u", "db", "Clips", "Name", "ByName", "m", "", ""}) {
+                out.WriteString(name);
+              }
+              out.WriteValue(std::int32_t{1});
+              out.WriteValue(std::int32_t{2});
+            },
+            0),
+      Frame(engine, 0,
+            [](TRequestBuffer& out) {
+              out.WriteValue(std::int32_t{1});
+              out.WriteValue(std::int32_t{1});
+              out.WriteString(std::string(600, 'q'));
+            },
+            6),
+  };
+}
+
+}  // namespace dbe

@@ -1,0 +1,20 @@
+// One fuzz step over a received reply frame: unpacking (plain or decrypted with the default key,
+// decompressed by its compression byte) and reading it as the client reads its replies. Only
+// the engine's errors may come out of it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace dbe {
+
+class TDataEngine;
+
+// false when anything but an engine error escaped.
+bool RunReplyFrameStep(TDataEngine& engine, const std::uint8_t* data, std::size_t size);
+
+// Sound frames to start from: a connect reply, an error reply, a compressed table-name list.
+std::vector<std::vector<std::uint8_t>> ReplyFrameSeeds(TDataEngine& engine);
+
+}  // namespace dbe

@@ -1,0 +1,26 @@
+// The reply-frame fuzz step, run briefly with fixed seeds.
+#include <gtest/gtest.h>
+
+#include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/engine_instance.h"
+#include "reply_fuzz_entry.h"
+#include "support/mutated_inputs.h"
+
+namespace dbe {
+namespace {
+
+TEST(ReplyFuzzTest, MutatedReplyFramesOnlyEverGiveEngineErrors) {
+  TEngineInstance instance;
+  TDataEngine& engine = instance.DataEngine();
+  const auto seeds = ReplyFrameSeeds(engine);
+  for (const auto& seed : seeds) ASSERT_TRUE(RunReplyFrameStep(engine, seed.data(), seed.size()));
+  EXPECT_EQ(testing_support::FirstFailingMutation(
+                seeds, 3000, 52,
+                [&](const std::uint8_t* data, std::size_t size) {
+                  return RunReplyFrameStep(engine, data, size);
+                }),
+            -1);
+}
+
+}  // namespace
+}  // namespace dbe
