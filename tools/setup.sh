@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config mold ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev nettle-dev libpng-dev libjpeg-dev libopenjp2-7-dev libpcre2-dev
   xvfb libx11-dev libxtst-dev libxrandr-dev libxfixes-dev xclip xdotool
