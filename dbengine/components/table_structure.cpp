@@ -12,7 +12,7 @@
 #include "dbengine/core/format/index_descriptor.h"
 #include "dbengine/core/values/field_data_type.h"
 #include "platform/classlib/message_text.h"
-#include "platform/classlib/text_compare.h"
+#include "platform/os/code_page.h"
 
 namespace dbc {
 namespace {
@@ -153,9 +153,9 @@ dbe::TIndexDescriptor BuildIndexDescriptor(const TLEDRAIndexDef& def,
   for (const std::string& name : SplitNames(def.Fields())) {
     if (index.FieldCount >= dbe::kMaxIndexFields) break;
     std::uint16_t number;
-    if (classlib::AnsiSameText(name, "RecordID")) {
+    if (os::Cp1252SameText(name, "RecordID")) {
       number = kRecordIdNumber;
-    } else if (classlib::AnsiSameText(name, "RecordHash")) {
+    } else if (os::Cp1252SameText(name, "RecordHash")) {
       number = kRecordHashNumber;
     } else {
       number = static_cast<std::uint16_t>(fields.Find(name).FieldNo);

@@ -5,7 +5,7 @@
 #include "platform/classlib/data_source.h"
 #include "platform/classlib/field_kinds.h"
 #include "platform/classlib/message_text.h"
-#include "platform/classlib/text_compare.h"
+#include "platform/os/code_page.h"
 
 namespace classlib {
 
@@ -160,7 +160,7 @@ void TDataSet::CheckInactive() const {
 
 TField* TDataSet::FindField(const std::string& name) const {
   for (TField* field : fields_) {
-    if (AnsiSameText(field->FieldName(), name)) return field;
+    if (os::Cp1252SameText(field->FieldName(), name)) return field;
   }
   return nullptr;
 }
