@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "dbengine/components/params.h"
-#include "dbengine/core/format/field_def_conversion.h"
 #include "dbengine/core/values/field_data_type.h"
 #include "platform/classlib/message_text.h"
 
@@ -90,16 +89,7 @@ void TLEDRAParams::EngineToParams(const TEngineParams& params) {
   Clear();
   try {
     for (const dbe::TFieldDescriptor& descriptor : params.Descriptors) {
-      std::int32_t field_no = 0;
-      std::string name, default_value, min_value, max_value, description;
-      classlib::TFieldType type = classlib::ftUnknown;
-      std::uint16_t size = 0;
-      bool required = false;
-      dbe::TFieldCharCase char_case = dbe::fcNoChange;
-      std::uint8_t compression = 0;
-      dbe::FieldDescriptorToFieldDef(descriptor, field_no, name, type, size, required,
-                                     default_value, min_value, max_value, description, char_case,
-                                     compression);
+      const classlib::TFieldType type = dbe::FieldTypeOf(descriptor.DataType, descriptor.SubType);
       TLEDRAParam& param = CreateParam(descriptor.Name, type);
       const bool is_blob = descriptor.DataType == dbe::kDataTypeBlob;
       const std::size_t width = is_blob ? kBlobSlotSize : descriptor.Size;

@@ -63,6 +63,17 @@ TEST(ParamsTest, ScriptsComeOneStatementPerCall) {
   EXPECT_EQ(position.Position, static_cast<int>(sql.size()) + 1);
 }
 
+TEST(ParamsTest, StatementsOnOneLineKeepTheRunningColumn) {
+  const std::string sql = "select :a; select :b";
+  TLEDRAParams params;
+  TScriptPosition position;
+  EXPECT_EQ(params.ParseSQL(sql, position, true), "select ? ");
+  EXPECT_EQ(position.Column, 12);
+  EXPECT_EQ(params.ParseSQL(sql, position, true), "select ?");
+  EXPECT_EQ(position.StatementLine, 1);
+  EXPECT_EQ(position.StatementColumn, 12);  // where "select :b" begins on the line
+}
+
 TEST(ParamsTest, ReferencesOfOneNameShareTheValue) {
   TLEDRAParams params;
   TScriptPosition position;
@@ -163,6 +174,17 @@ TEST(ParamsTest, ParamsTravelInTheEnginesForm) {
   TEngineParams damaged = engine;
   damaged.Descriptors[0].Offset = static_cast<std::uint16_t>(damaged.Values.size());
   EXPECT_THROW(back.EngineToParams(damaged), classlib::EDatabaseError);
+
+  TLEDRAParams many;  // slots past the engine's 16-bit offsets
+  for (int i = 0; i < 130; ++i) {
+    many.CreateParam("p" + std::to_string(i)).SetAsString(std::string(512, 'x'));
+  }
+  try {
+    many.ParamsToEngine();
+    ADD_FAILURE() << "no error";
+  } catch (const classlib::EDatabaseError& error) {
+    EXPECT_EQ(error.Message(), "Parameter values too large");
+  }
 
   TLEDRAParams untyped;
   untyped.CreateParam("x");
