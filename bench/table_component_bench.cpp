@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kRows = 100000;
 constexpr int kScrolled = 50;
-constexpr int kRounds = 20;
+constexpr int kRounds = 50;
 
 using Clock = std::chrono::steady_clock;
 
@@ -133,12 +133,17 @@ void BM_OpenAndScrollFirst50(benchmark::State& state) {
       state.SkipWithError("the component and the cursor read different rows");
       return;
     }
-    auto start = Clock::now();
-    for (int i = 0; i < kRounds; ++i) benchmark::DoNotOptimize(ScrollComponent(clips.Database()));
-    const double component_ms = MillisecondsSince(start) / kRounds;
-    start = Clock::now();
-    for (int i = 0; i < kRounds; ++i) benchmark::DoNotOptimize(ScrollCursor(clips.Database()));
-    const double cursor_ms = MillisecondsSince(start) / kRounds;
+    // Rounds alternate, so that the machine's load falls on both alike.
+    double component_ms = 0;
+    double cursor_ms = 0;
+    for (int i = 0; i < kRounds; ++i) {
+      auto start = Clock::now();
+      benchmark::DoNotOptimize(ScrollComponent(clips.Database()));
+      component_ms += MillisecondsSince(start) / kRounds;
+      start = Clock::now();
+      benchmark::DoNotOptimize(ScrollCursor(clips.Database()));
+      cursor_ms += MillisecondsSince(start) / kRounds;
+    }
     state.counters["component_ms"] = component_ms;
     state.counters["cursor_ms"] = cursor_ms;
     state.counters["ratio"] = component_ms / cursor_ms;
