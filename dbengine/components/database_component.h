@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dbengine/components/progress_events.h"
 #include "platform/classlib/custom_connection.h"
 
 namespace dbe {
@@ -20,10 +21,6 @@ namespace dbc {
 class TLEDRAParams;
 class TLEDRAQuery;
 class TLEDRASession;
-
-using TSteppedProgressEvent =
-    std::function<void(classlib::TComponent&, const std::string& step, std::uint16_t percent)>;
-using TLogEvent = std::function<void(classlib::TComponent&, const std::string& message)>;
 
 class TLEDRADatabase : public classlib::TCustomConnection {
  public:

@@ -70,6 +70,7 @@ void TLEDRADataSet::InternalInitFieldDefs() {
 
 void TLEDRADataSet::UpdateBufferLayout() {
   record_size_ = static_cast<std::size_t>(cursor_->GetRecordSize());
+  rec_info_offset_ = record_size_ + static_cast<std::size_t>(CalcFieldsSize());
   key_size_ = static_cast<std::size_t>(cursor_->GetKeySize());
 }
 
@@ -77,9 +78,12 @@ void TLEDRADataSet::InternalOpen() {
   if (cursor_ == nullptr) return;
   UpdateBufferLayout();
   can_modify_ = !cursor_->ReadOnly;
+  GetIndexInfo();
   old_value_buffer_.assign(static_cast<std::size_t>(GetRecordSize()), 0);
+  AllocKeyBuffers();
   SetupIndexAndRange();
   UpdateBufferLayout();
+  old_value_buffer_.assign(static_cast<std::size_t>(GetRecordSize()), 0);
   if (Filtered()) ActivateFilters();
   cursor_->SetToBegin();
 }
@@ -88,6 +92,9 @@ void TLEDRADataSet::InternalClose() {
   expression_filter_ = nullptr;
   callback_filter_ = nullptr;
   old_value_buffer_.clear();
+  for (TKeyBuffer& key : key_buffers_) key = {};
+  key_buffer_ = nullptr;
+  index_field_numbers_.clear();
   can_modify_ = false;
 }
 
@@ -100,13 +107,16 @@ void TLEDRADataSet::DoBeforeClose() {
 }
 
 int TLEDRADataSet::GetRecordSize() const {
-  return static_cast<int>(record_size_ + 5 + key_size_);
+  return static_cast<int>(rec_info_offset_ + 5 + key_size_);
 }
 
 // --- Record buffers --------------------------------------------------------------------------
 
 TRecordBuffer TLEDRADataSet::GetActiveRecordBuffer() {
   switch (State()) {
+    case classlib::dsSetKey:
+      if (key_buffer_ != nullptr) return key_buffer_->Record;
+      return {};
     case classlib::dsOldValue: return old_value_buffer_;
     case classlib::dsFilter:
       if (!filter_buffer_.empty()) return filter_buffer_;
@@ -121,6 +131,7 @@ TRecordBuffer TLEDRADataSet::GetActiveRecordBuffer() {
 }
 
 bool TLEDRADataSet::GetFieldData(const classlib::TField& field, std::span<std::uint8_t> buffer) {
+  if (field.IsCalculated()) return GetCalcFieldData(field, buffer);
   TRecordBuffer record = GetActiveRecordBuffer();
   if (record.empty() || cursor_ == nullptr || field.FieldNo() < 1) return false;
   // The engine copies a whole value; a caller that only asks for the NULL state (BLOB fields)
@@ -137,6 +148,14 @@ bool TLEDRADataSet::GetFieldData(const classlib::TField& field, std::span<std::u
 
 void TLEDRADataSet::SetFieldData(classlib::TField& field,
                                  std::optional<std::span<const std::uint8_t>> value) {
+  if (State() == classlib::dsSetKey &&
+      (field.FieldNo() < 0 || (IndexFieldCount() > 0 && !IsIndexField(field)))) {
+    classlib::DatabaseError("Field '%s' is not in the current index", {field.DisplayName()});
+  }
+  if (field.IsCalculated()) {
+    SetCalcFieldData(field, value);
+    return;
+  }
   if (State() == classlib::dsCalcFields) classlib::DatabaseError(NotEditingMessage());
   TRecordBuffer record = GetActiveRecordBuffer();
   if (record.empty()) classlib::DatabaseError(NotEditingMessage());
@@ -169,11 +188,12 @@ classlib::TGetResult TLEDRADataSet::GetRecord(TRecordBuffer buffer, classlib::TG
     code = dbe::TDataEngine::GetErrorCode(error);
   }
   const std::int32_t record_number = cursor_->GetRecordNumber();
-  std::memcpy(buffer.data() + record_size_, &record_number, 4);
+  std::memcpy(buffer.data() + rec_info_offset_, &record_number, 4);
   switch (code) {
     case 0:
-      buffer[record_size_ + 4] = classlib::bfCurrent;
-      cursor_->GetBookmark(buffer.subspan(record_size_ + 5, key_size_));
+      buffer[rec_info_offset_ + 4] = classlib::bfCurrent;
+      GetCalcFields(buffer);
+      cursor_->GetBookmark(buffer.subspan(rec_info_offset_ + 5, key_size_));
       return classlib::grOK;
     case dbe::TDataCursor::kAtBeginning: return classlib::grBOF;
     case dbe::TDataCursor::kAtEnd: return classlib::grEOF;
@@ -192,8 +212,43 @@ void TLEDRADataSet::InternalInitRecord(TRecordBuffer buffer) {
 
 void TLEDRADataSet::InitRecord(TRecordBuffer buffer) {
   TLEDRABaseDataSet::InitRecord(buffer);
-  std::memset(buffer.data() + record_size_, 0, 4);
-  buffer[record_size_ + 4] = classlib::bfInserted;
+  std::memset(buffer.data() + rec_info_offset_, 0, 4);
+  buffer[rec_info_offset_ + 4] = classlib::bfInserted;
+}
+
+void TLEDRADataSet::ClearCalcFields(TRecordBuffer buffer) {
+  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(record_size_),
+            buffer.begin() + static_cast<std::ptrdiff_t>(rec_info_offset_), 0);
+}
+
+// A calculated field keeps a flag byte (set: has a value) and its value in the calculated area.
+bool TLEDRADataSet::GetCalcFieldData(const classlib::TField& field,
+                                     std::span<std::uint8_t> buffer) {
+  switch (State()) {
+    case classlib::dsBrowse: case classlib::dsEdit: case classlib::dsInsert:
+    case classlib::dsCalcFields: case classlib::dsBlockRead:
+      break;
+    default:
+      return true;
+  }
+  TRecordBuffer record = GetActiveRecordBuffer();
+  if (record.empty()) return false;
+  const std::size_t start = record_size_ + static_cast<std::size_t>(field.Offset());
+  if (record[start] == 0) return false;
+  const std::size_t size = std::min(buffer.size(), static_cast<std::size_t>(field.DataSize()));
+  std::memcpy(buffer.data(), record.data() + start + 1, size);
+  return true;
+}
+
+void TLEDRADataSet::SetCalcFieldData(const classlib::TField& field,
+                                     std::optional<std::span<const std::uint8_t>> value) {
+  TRecordBuffer record = GetActiveRecordBuffer();
+  if (record.empty()) classlib::DatabaseError(NotEditingMessage());
+  const std::size_t start = record_size_ + static_cast<std::size_t>(field.Offset());
+  const auto size = static_cast<std::size_t>(field.DataSize());
+  record[start] = value ? 1 : 0;
+  std::fill_n(record.begin() + static_cast<std::ptrdiff_t>(start + 1), size, 0);
+  if (value) std::memcpy(record.data() + start + 1, value->data(), std::min(size, value->size()));
 }
 
 void TLEDRADataSet::DoOnNewRecord() {
@@ -252,7 +307,7 @@ void TLEDRADataSet::InternalRefresh() { cursor_->Refresh(); }
 // --- Positions and bookmarks -----------------------------------------------------------------
 
 void TLEDRADataSet::InternalSetToRecord(TRecordBuffer buffer) {
-  cursor_->SetToBookmark(buffer.subspan(record_size_ + 5, key_size_), false);
+  cursor_->SetToBookmark(buffer.subspan(rec_info_offset_ + 5, key_size_), false);
 }
 
 void TLEDRADataSet::InternalGotoBookmark(const classlib::TBookmark& bookmark) {
@@ -260,16 +315,16 @@ void TLEDRADataSet::InternalGotoBookmark(const classlib::TBookmark& bookmark) {
 }
 
 classlib::TBookmark TLEDRADataSet::GetBookmarkData(TRecordBuffer buffer) {
-  const auto start = buffer.begin() + static_cast<std::ptrdiff_t>(record_size_ + 5);
+  const auto start = buffer.begin() + static_cast<std::ptrdiff_t>(rec_info_offset_ + 5);
   return classlib::TBookmark(start, start + static_cast<std::ptrdiff_t>(key_size_));
 }
 
 classlib::TBookmarkFlag TLEDRADataSet::GetBookmarkFlag(TRecordBuffer buffer) {
-  return static_cast<classlib::TBookmarkFlag>(buffer[record_size_ + 4]);
+  return static_cast<classlib::TBookmarkFlag>(buffer[rec_info_offset_ + 4]);
 }
 
 void TLEDRADataSet::SetBookmarkFlag(TRecordBuffer buffer, classlib::TBookmarkFlag flag) {
-  buffer[record_size_ + 4] = flag;
+  buffer[rec_info_offset_ + 4] = flag;
 }
 
 bool TLEDRADataSet::BookmarkValid(const classlib::TBookmark& bookmark) {
@@ -307,7 +362,7 @@ int TLEDRADataSet::RecNo() {
   TRecordBuffer active = ActiveBuffer();
   if (IsEmpty() || State() == classlib::dsInsert) return 0;
   std::int32_t number;
-  std::memcpy(&number, active.data() + record_size_, 4);
+  std::memcpy(&number, active.data() + rec_info_offset_, 4);
   return number;
 }
 

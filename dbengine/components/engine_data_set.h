@@ -1,15 +1,18 @@
 // The dataset over an engine cursor: record buffers holding the engine's record image, the
-// record number and the bookmark (the cursor's key of the active index), navigation, posting
-// with the engine's locking, bookmarks, RecordCount, BLOB access, filters and Locate through
-// the cursor. Abstract: a descendant supplies the cursor (CreateCursor).
+// calculated fields, the record number and the bookmark (the cursor's key of the active index),
+// navigation, posting with the engine's locking, bookmarks, RecordCount, BLOB access, filters,
+// Locate and Lookup through the cursor, the key buffers of ranges, and the events of the
+// maintenance operations. Abstract: a descendant supplies the cursor (CreateCursor).
 // Record buffer layout (native byte order):
 //   0 .. RecordSize-1                    the engine record image
-//   RecordSize      4 bytes  int32       record number in the active range (1-based)
-//   RecordSize + 4  1 byte               bookmark flag
-//   RecordSize + 5  KeySize bytes        the bookmark
+//   RecordSize      CalcFieldsSize       calculated fields: per field a flag byte, the value
+//   RecInfoOffset   4 bytes  int32       record number in the active range (1-based)
+//   RecInfoOffset+4 1 byte               bookmark flag
+//   RecInfoOffset+5 KeySize bytes        the bookmark
 // GUI thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "dbengine/components/progress_events.h"
 #include "platform/classlib/data_set.h"
 
 namespace dbe {
@@ -60,6 +64,13 @@ class TLEDRADataSet : public TLEDRABaseDataSet {
   int CompareBookmarks(const classlib::TBookmark& a, const classlib::TBookmark& b) override;
   bool Locate(const std::string& key_fields, const classlib::TVariant& key_values,
               classlib::TLocateOptions options) override;
+  // Found through the cursor; the dataset's current record stays (the cursor moved, and the
+  // next navigation stands on the current record again).
+  classlib::TVariant Lookup(const std::string& key_fields, const classlib::TVariant& key_values,
+                            const std::string& result_fields) override;
+  // Ends a key edit (dsSetKey) keeping or dropping the values typed into the key buffer.
+  void Post() override;
+  void Cancel() override;
 
   // Filters applied through the cursor. A filter text the engine refuses leaves the old
   // filter, text and options in place.
@@ -75,6 +86,20 @@ class TLEDRADataSet : public TLEDRABaseDataSet {
 
   // Called by the BLOB stream: the field was written in this edit.
   void MarkBlobModified(classlib::TField& field);
+
+  // --- Events of the maintenance operations and transfers (fired by the descendants) ------
+  TSteppedProgressEvent OnVerifyProgress, OnRepairProgress, OnUpgradeProgress;
+  TLogEvent OnVerifyLog, OnRepairLog, OnUpgradeLog;
+  TProgressEvent OnIndexProgress, OnCopyProgress, OnOptimizeProgress, OnAlterProgress;
+  TProgressEvent OnImportProgress, OnExportProgress;
+  TProgressEvent OnLoadFromStreamProgress, OnSaveToStreamProgress;
+  TDataLostEvent OnDataLost;
+
+  // --- Key editing ----------------------------------------------------------------------------
+  // The number of leading index fields a key edited now takes part with (0: all of them).
+  // Only in dsSetKey.
+  void SetKeyFieldCount(int count);
+  int KeyFieldCount() const;
 
  protected:
   // An opened cursor, or nullptr ("Error creating table handle").
@@ -96,6 +121,7 @@ class TLEDRADataSet : public TLEDRABaseDataSet {
   int GetRecordSize() const override;
   void InternalInitRecord(classlib::TRecordBuffer buffer) override;
   void InitRecord(classlib::TRecordBuffer buffer) override;
+  void ClearCalcFields(classlib::TRecordBuffer buffer) override;
   void InternalEdit() override;
   void InternalPost() override;
   void InternalCancel() override;
@@ -122,7 +148,44 @@ class TLEDRADataSet : public TLEDRABaseDataSet {
   // Recomputes the buffer layout after the active index changed.
   void UpdateBufferLayout();
 
+  // --- Key buffers, ranges and the active index (engine_data_set_keys.cpp) ----------------
+  enum TKeyIndex : std::uint8_t {
+    kiLookup,
+    kiRangeStart,
+    kiRangeEnd,
+    kiCurRangeStart,
+    kiCurRangeEnd,
+    kiSave,
+  };
+  // Starts editing a key buffer (dsSetKey), emptied first when asked.
+  void SetKeyBuffer(TKeyIndex index, bool clear);
+  // Ends the key edit: commit keeps the values, else the buffer is as before.
+  void PostKeyBuffer(bool commit);
+  // Sets the cursor's range from the range-start and range-end buffers; false when the range
+  // is the one already applied.
+  bool ApplyKeyRange();
+  // False when the cursor had no range.
+  bool ResetKeyRange();
+  // A single-key range: index field i takes master field i.
+  void SetLinkRanges(const std::vector<classlib::TField*>& master_fields);
+  // The dataset field of the active index's field i: "Field index out of range", "Cannot
+  // access index field '%s'".
+  classlib::TField& GetIndexField(int index);
+  int IndexFieldCount() const { return static_cast<int>(index_field_numbers_.size()); }
+  // Makes the named index active; the range ends and the dataset stands before the first
+  // record of the new order.
+  void SwitchToIndex(const std::string& name);
+  // Reads the active index's field numbers (none in natural order).
+  void GetIndexInfo();
+
  private:
+  struct TKeyBuffer {
+    bool Modified = false;
+    std::int32_t FieldCount = 0;
+    std::vector<std::uint8_t> Record;
+    bool operator==(const TKeyBuffer&) const = default;
+  };
+
   void ActivateFilters();
   void DeactivateFilters();
   void InstallFilter(dbe::TFilter*& handle, dbe::TFilter* filter);
@@ -130,8 +193,18 @@ class TLEDRADataSet : public TLEDRABaseDataSet {
   dbe::TFilter* CreateCallbackFilter();
   static bool FilterRecordThunk(void* user_data, std::int32_t record_size,
                                 const std::uint8_t* record, std::int32_t record_number);
+  // Finds the record through the cursor; its image goes to found when found.
+  bool LocateRecord(const std::string& key_fields, const classlib::TVariant& key_values,
+                    classlib::TLocateOptions options, classlib::TRecordBuffer found);
+  void InitKeyBuffer(TKeyBuffer& key);
+  void AllocKeyBuffers();
+  bool IsIndexField(const classlib::TField& field) const;
+  void SetCalcFieldData(const classlib::TField& field,
+                        std::optional<std::span<const std::uint8_t>> value);
+  bool GetCalcFieldData(const classlib::TField& field, std::span<std::uint8_t> buffer);
 
   std::size_t record_size_ = 0;
+  std::size_t rec_info_offset_ = 0;
   std::size_t key_size_ = 4;
   std::vector<std::uint8_t> old_value_buffer_;
   std::vector<std::uint8_t> field_scratch_;
@@ -139,7 +212,9 @@ class TLEDRADataSet : public TLEDRABaseDataSet {
   bool can_modify_ = false;
   dbe::TFilter* expression_filter_ = nullptr;  // owned by the cursor's filters
   dbe::TFilter* callback_filter_ = nullptr;
-  std::vector<classlib::TField*> modified_blobs_;
+  std::array<TKeyBuffer, 6> key_buffers_;
+  TKeyBuffer* key_buffer_ = nullptr;  // the one being edited in dsSetKey
+  std::vector<std::uint16_t> index_field_numbers_;
 };
 
 }  // namespace dbc

@@ -1,7 +1,6 @@
-// TLEDRADataSet: filters applied through the cursor, Locate answered by the cursor, and the
-// field change of a BLOB stream.
+// TLEDRADataSet: filters applied through the cursor, Locate and Lookup answered by the cursor,
+// and the field change of a BLOB stream.
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 #include "dbengine/components/engine_data_set.h"
@@ -130,12 +129,12 @@ void TLEDRADataSet::SetOnFilterRecord(classlib::TFilterRecordEvent handler) {
   First();
 }
 
-// --- Locate ----------------------------------------------------------------------------------
+// --- Locate and Lookup -----------------------------------------------------------------------
 
-bool TLEDRADataSet::Locate(const std::string& key_fields, const classlib::TVariant& key_values,
-                           classlib::TLocateOptions options) {
+bool TLEDRADataSet::LocateRecord(const std::string& key_fields,
+                                 const classlib::TVariant& key_values,
+                                 classlib::TLocateOptions options, TRecordBuffer found) {
   CheckBrowseMode();
-  DoBeforeScroll();
   CursorPosChanged();
   const std::vector<classlib::TField*> fields = GetFieldList(key_fields);
   if (fields.size() > 128) classlib::DatabaseError("Too many fields for locate");
@@ -145,8 +144,7 @@ bool TLEDRADataSet::Locate(const std::string& key_fields, const classlib::TVaria
   const classlib::TDataSetState saved = SetTempState(classlib::dsFilter, values);
   filter_buffer_ = values;
   std::vector<std::uint16_t> numbers;
-  std::int32_t partial_length = 0;
-  bool found = false;
+  bool result = false;
   try {
     for (std::size_t i = 0; i < fields.size(); ++i) {
       classlib::TField& field = *fields[i];
@@ -161,13 +159,14 @@ bool TLEDRADataSet::Locate(const std::string& key_fields, const classlib::TVaria
       if (!source) classlib::DatabaseError("Field '%s' not found", {field.FieldName()});
       numbers.push_back(source->FieldNumber);
     }
+    std::int32_t partial_length = 0;
     classlib::TField& last = *fields.back();
     if ((options & classlib::loPartialKey) != 0 && last.DataType() == classlib::ftString) {
       partial_length = static_cast<std::int32_t>(last.AsString().size());
     }
-    found = cursor_->Locate(static_cast<std::int32_t>(numbers.size()), numbers,
-                            RecordPart(values), (options & classlib::loCaseInsensitive) != 0,
-                            partial_length);
+    result = cursor_->Locate(static_cast<std::int32_t>(numbers.size()), numbers,
+                             RecordPart(values), (options & classlib::loCaseInsensitive) != 0,
+                             partial_length, RecordPart(found));
   } catch (...) {
     filter_buffer_ = {};
     RestoreState(saved);
@@ -175,10 +174,37 @@ bool TLEDRADataSet::Locate(const std::string& key_fields, const classlib::TVaria
   }
   filter_buffer_ = {};
   RestoreState(saved);
-  if (!found) return false;
+  return result;
+}
+
+bool TLEDRADataSet::Locate(const std::string& key_fields, const classlib::TVariant& key_values,
+                           classlib::TLocateOptions options) {
+  DoBeforeScroll();
+  std::vector<std::uint8_t> found(static_cast<std::size_t>(GetRecordSize()), 0);
+  if (!LocateRecord(key_fields, key_values, options, found)) return false;
   Resync(classlib::rmExact | classlib::rmCenter);
   DoAfterScroll();
   return true;
+}
+
+classlib::TVariant TLEDRADataSet::Lookup(const std::string& key_fields,
+                                         const classlib::TVariant& key_values,
+                                         const std::string& result_fields) {
+  std::vector<std::uint8_t> found(static_cast<std::size_t>(GetRecordSize()), 0);
+  if (!LocateRecord(key_fields, key_values, 0, found)) return classlib::TVariant::Null();
+  const std::vector<classlib::TField*> results = GetFieldList(result_fields);
+  GetCalcFields(found);
+  std::vector<classlib::TVariant> values;
+  const classlib::TDataSetState saved = SetTempState(classlib::dsCalcFields, found);
+  try {
+    for (classlib::TField* field : results) values.push_back(field->Value());
+  } catch (...) {
+    RestoreState(saved);
+    throw;
+  }
+  RestoreState(saved);
+  if (values.size() == 1) return values.front();
+  return classlib::TVariant(std::move(values));
 }
 
 }  // namespace dbc

@@ -7,7 +7,7 @@
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/files/file_engine.h"
 #include "platform/classlib/message_text.h"
-#include "platform/classlib/text_compare.h"
+#include "platform/os/code_page.h"
 
 namespace dbc {
 namespace {
@@ -277,7 +277,7 @@ TLEDRASession* TLEDRAEngineInstance::FindSession(const std::string& name) {
   if (name.empty()) return GetDefaultSession();
   std::lock_guard lock(session_list_lock_);
   for (TLEDRASession* session : sessions_) {
-    if (classlib::AnsiSameText(session->SessionName(), name)) return session;
+    if (os::Cp1252SameText(session->SessionName(), name)) return session;
   }
   return nullptr;
 }

@@ -114,7 +114,7 @@ class TLEDRAEngineInstance final : public dbe::TEngineInstance {
   void SetTableMaxReadLockCount(std::uint16_t count);
 
   // The database-server settings are kept for the forms that stream them; this engine never
-  // runs as a server. The two passwords have no built-in default.
+  // runs as a server. The two passwords are settings whose default is the engine's own.
   struct TServerSettings {
     std::string ServerName = "DBSRVR";
     std::string ServerDescription = "LEDRA Database Server";
@@ -125,9 +125,9 @@ class TLEDRAEngineInstance final : public dbe::TEngineInstance {
     std::int32_t ServerAdminPort = 12006;
     std::int32_t ServerAdminThreadCacheSize = 1;
     bool ServerEncryptedOnly = false;
-    std::string ServerEncryptionPassword;
+    std::string ServerEncryptionPassword = "tambourelix";
     std::string ServerConfigFileName = "dbsrvr.scf";
-    std::string ServerConfigPassword;
+    std::string ServerConfigPassword = "tambourelix";
     bool operator==(const TServerSettings&) const = default;
   };
   const TServerSettings& ServerSettings() const { return server_; }

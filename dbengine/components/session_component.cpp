@@ -11,7 +11,7 @@
 #include "dbengine/core/files/os_queries.h"
 #include "platform/classlib/integer_text.h"
 #include "platform/classlib/message_text.h"
-#include "platform/classlib/text_compare.h"
+#include "platform/os/code_page.h"
 
 namespace dbc {
 namespace {
@@ -150,7 +150,7 @@ void TLEDRASession::SetSessionName(const std::string& name) {
   CheckInactive();
   if (!name.empty() && registry_ != nullptr) {
     for (TLEDRASession* other : registry_->Sessions()) {
-      if (other != this && classlib::AnsiSameText(other->session_name_, name)) {
+      if (other != this && os::Cp1252SameText(other->session_name_, name)) {
         classlib::DatabaseError("Session name '%s' already exists", {name});
       }
     }
@@ -204,7 +204,7 @@ void TLEDRASession::PropagateSessionName() {
   if (Owner() == nullptr) return;
   for (classlib::TComponent* component : Owner()->Components()) {
     auto* database = dynamic_cast<TLEDRADatabase*>(component);
-    if (database != nullptr && !classlib::AnsiSameText(database->SessionName(), session_name_)) {
+    if (database != nullptr && !os::Cp1252SameText(database->SessionName(), session_name_)) {
       database->SetSessionName(session_name_);
     }
   }
@@ -348,7 +348,7 @@ bool NamesPath(const std::string& name) {
 }
 
 bool SameDatabaseName(const std::string& a, const std::string& b) {
-  return NamesPath(b) ? dbe::CompareIgnoreCase(a, b) == 0 : classlib::AnsiSameText(a, b);
+  return NamesPath(b) ? dbe::CompareIgnoreCase(a, b) == 0 : os::Cp1252SameText(a, b);
 }
 
 }  // namespace

@@ -2,14 +2,20 @@
 
 #include "dbengine/components/database_component.h"
 #include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/engine/data_directory.h"
+#include "platform/classlib/data_source.h"
 #include "platform/classlib/message_text.h"
 
 namespace dbc {
 
-TLEDRATable::TLEDRATable(classlib::TComponent* owner) : TLEDRADBDataSet(owner) {}
+TLEDRATable::TLEDRATable(classlib::TComponent* owner) : TLEDRADBDataSet(owner) {
+  master_link_.OnMasterChange = [this] { MasterChanged(); };
+  master_link_.OnMasterDisable = [this] { MasterDisabled(); };
+}
 
 TLEDRATable::~TLEDRATable() {
   Destroying();
+  master_link_.SetDataSource(nullptr);
   try {
     Close();
   } catch (...) {
@@ -30,10 +36,9 @@ void TLEDRATable::SetIndexName(const std::string& name) {
     return;
   }
   CheckBrowseMode();
-  cursor_->SetIndexName(name);
+  SwitchToIndex(name);
   index_name_ = name;
-  UpdateBufferLayout();
-  RecordSizeChanged();
+  CheckMasterRange();
   First();
 }
 
@@ -50,7 +55,7 @@ void TLEDRATable::SetReadOnly(bool on) {
 bool TLEDRATable::GetCanModify() const { return !read_only_ && TLEDRADBDataSet::GetCanModify(); }
 
 std::unique_ptr<dbe::TDataCursor> TLEDRATable::CreateCursor() {
-  if (table_name_.empty()) classlib::DatabaseError("Table name is missing");
+  if (table_name_.empty()) classlib::DatabaseError("Missing table name");
   auto cursor = std::make_unique<dbe::TDataCursor>(*Database()->Handle());
   cursor->ReadOnly = read_only_;
   cursor->Open(table_name_, exclusive_);
@@ -58,22 +63,108 @@ std::unique_ptr<dbe::TDataCursor> TLEDRATable::CreateCursor() {
 }
 
 void TLEDRATable::SetupIndexAndRange() {
-  if (!index_name_.empty()) cursor_->SetIndexName(index_name_);
+  if (!index_name_.empty()) {
+    cursor_->SetIndexName(index_name_);
+    UpdateBufferLayout();
+    GetIndexInfo();
+  }
+  CheckMasterRange();
 }
 
-std::int32_t TLEDRATable::GetLastAutoIncValue() {
-  if (cursor_ != nullptr) return cursor_->GetLastAutoIncValue();
+// Runs the operation on the open table's cursor, else on a temporary one.
+void TLEDRATable::WithWorkingCursor(bool open,
+                                    const std::function<void(dbe::TDataCursor&)>& operation) {
+  if (cursor_ != nullptr) {
+    operation(*cursor_);
+    return;
+  }
   const bool held = SetConnectionFlag(kFlagTableOperation, true);
   try {
     dbe::TDataCursor cursor(*Database()->Handle());
-    cursor.SetTableName(table_name_);
-    const std::int32_t value = cursor.GetLastAutoIncValue();
-    if (!held) SetConnectionFlag(kFlagTableOperation, false);
-    return value;
+    cursor.ReadOnly = read_only_;
+    if (open) {
+      cursor.Open(table_name_, false);
+    } else {
+      cursor.SetTableName(table_name_);
+    }
+    operation(cursor);
   } catch (...) {
     if (!held) SetConnectionFlag(kFlagTableOperation, false);
     throw;
   }
+  if (!held) SetConnectionFlag(kFlagTableOperation, false);
+}
+
+std::int32_t TLEDRATable::GetLastAutoIncValue() {
+  std::int32_t value = 0;
+  WithWorkingCursor(false, [&](dbe::TDataCursor& cursor) { value = cursor.GetLastAutoIncValue(); });
+  return value;
+}
+
+bool TLEDRATable::Exists() {
+  if (Active()) return true;
+  if (table_name_.empty()) return false;
+  const bool held = SetConnectionFlag(kFlagTableOperation, true);
+  bool exists = false;
+  try {
+    dbe::TDataDirectory* directory = Database()->Handle();
+    exists = directory != nullptr && directory->TableExists(table_name_, false, false);
+  } catch (...) {
+    if (!held) SetConnectionFlag(kFlagTableOperation, false);
+    throw;
+  }
+  if (!held) SetConnectionFlag(kFlagTableOperation, false);
+  return exists;
+}
+
+// --- Ranges ----------------------------------------------------------------------------------
+
+void TLEDRATable::SetRangeStart() { SetKeyBuffer(kiRangeStart, true); }
+void TLEDRATable::SetRangeEnd() { SetKeyBuffer(kiRangeEnd, true); }
+
+void TLEDRATable::ApplyRange() {
+  CheckBrowseMode();
+  if (ApplyKeyRange()) First();
+}
+
+void TLEDRATable::CancelRange() {
+  CheckBrowseMode();
+  UpdateCursorPos();
+  if (ResetKeyRange()) Resync(0);
+}
+
+// --- Master-detail ---------------------------------------------------------------------------
+
+void TLEDRATable::SetMasterSource(classlib::TDataSource* source) {
+  if (source == MasterSource()) return;
+  if (IsLinkedTo(source)) classlib::DatabaseError("Circular data links are not allowed");
+  master_link_.SetDataSource(source);
+}
+
+void TLEDRATable::SetMasterFields(const std::string& names) { master_link_.SetFieldNames(names); }
+
+void TLEDRATable::CheckMasterRange() {
+  if (!master_link_.Active() || master_link_.Fields().empty()) return;
+  SetLinkRanges(master_link_.Fields());
+  ApplyKeyRange();
+}
+
+void TLEDRATable::MasterChanged() {
+  CheckBrowseMode();
+  SetLinkRanges(master_link_.Fields());
+  ApplyRange();
+}
+
+void TLEDRATable::MasterDisabled() { CancelRange(); }
+
+void TLEDRATable::DoOnNewRecord() {
+  if (master_link_.Active() && !master_link_.Fields().empty()) {
+    const std::vector<classlib::TField*>& masters = master_link_.Fields();
+    for (std::size_t i = 0; i < masters.size() && static_cast<int>(i) < IndexFieldCount(); ++i) {
+      GetIndexField(static_cast<int>(i)).SetValue(masters[i]->Value());
+    }
+  }
+  TLEDRADBDataSet::DoOnNewRecord();
 }
 
 }  // namespace dbc

@@ -1,5 +1,6 @@
 // The table component: a database-bound dataset over one table opened by name, with its
-// active index, exclusive and read-only opening, and the table's last auto-increment value.
+// active index, key ranges, a master it follows (master-detail), exclusive and read-only
+// opening, the table's last auto-increment value, and imports, exports and stream transfers.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,12 @@
 
 #include "dbengine/components/db_data_set.h"
 #include "dbengine/components/table_defs.h"
+#include "platform/classlib/master_data_link.h"
+
+namespace classlib {
+class TDataSource;
+class TStream;
+}  // namespace classlib
 
 namespace dbc {
 
@@ -32,6 +39,13 @@ struct TCreateTableOptions {
   std::string TextIndexIncludeChars;
 };
 
+// The formats of dates, times and the decimal separator in delimited text.
+struct TTransferFormats {
+  std::string DateFormat = "yyyy-mm-dd";
+  std::string TimeFormat = "hh:mm:ss";
+  char DecSeparator = '.';
+};
+
 class TLEDRATable : public TLEDRADBDataSet {
  public:
   explicit TLEDRATable(classlib::TComponent* owner = nullptr);
@@ -50,6 +64,37 @@ class TLEDRATable : public TLEDRADBDataSet {
 
   // The table's last auto-increment value, open or closed.
   std::int32_t GetLastAutoIncValue();
+  // True when open; false without a name; else whether the database holds the table.
+  bool Exists();
+
+  // --- Ranges ---------------------------------------------------------------------------------
+  // Start editing the lower (upper) bound of a range over the active index, emptied: assign
+  // index fields, then Post (or ApplyRange). SetKeyFieldCount bounds by leading fields only.
+  void SetRangeStart();
+  void SetRangeEnd();
+  // Moves to the first record when the range changed.
+  void ApplyRange();
+  void CancelRange();
+
+  // --- Master-detail ----------------------------------------------------------------------------
+  classlib::TDataSource* MasterSource() const { return master_link_.DataSource(); }
+  // "Circular data links are not allowed" when the source already follows this table.
+  void SetMasterSource(classlib::TDataSource* source);
+  const std::string& MasterFields() const { return master_link_.FieldNames(); }
+  // The master's fields whose values the leading fields of the active index must equal.
+  void SetMasterFields(const std::string& names);
+  classlib::TDataSource* GetDataSource() const override { return MasterSource(); }
+
+  // --- Transfers (on the open table or a cursor of their own) -----------------------------------
+  // Fields empty: every field in order (export), or the file's columns in order (import).
+  void ImportTable(const std::string& file_name, char delimiter, bool read_headers,
+                   const std::vector<std::string>& fields = {},
+                   const TTransferFormats& formats = {});
+  void ExportTable(const std::string& file_name, char delimiter, bool write_headers,
+                   const std::vector<std::string>& fields = {},
+                   const TTransferFormats& formats = {});
+  void LoadFromStream(classlib::TStream& stream);
+  void SaveToStream(classlib::TStream& stream);
 
   // --- Structure (table_structure.cpp) -------------------------------------------------------
   // The definitions a create or alter uses; UpdateDefinitions reads them from the table.
@@ -71,21 +116,28 @@ class TLEDRATable : public TLEDRADBDataSet {
   bool VerifyTable();
   bool RepairTable(bool force_index_rebuild = false);
   void UpgradeTable();
-  // Lines the verify, repair and upgrade runs report.
-  std::function<void(TLEDRATable&, const std::string& line)> OnMaintenanceLog;
 
  protected:
   std::unique_ptr<dbe::TDataCursor> CreateCursor() override;
   void SetupIndexAndRange() override;
   bool GetCanModify() const override;
+  void DoOnNewRecord() override;
 
  private:
+  void CheckMasterRange();
+  void MasterChanged();
+  void MasterDisabled();
+  // Runs the operation on the open table's cursor, or on a temporary one (opened when asked)
+  // while holding the table-operation flag.
+  void WithWorkingCursor(bool open, const std::function<void(dbe::TDataCursor&)>& operation);
+
   std::string table_name_;
   std::string index_name_;
   bool exclusive_ = false;
   bool read_only_ = false;
   TLEDRAFieldDefs field_defs_;
   TLEDRAIndexDefs index_defs_;
+  classlib::TMasterDataLink master_link_{*this};
 };
 
 }  // namespace dbc

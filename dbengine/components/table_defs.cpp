@@ -2,7 +2,7 @@
 
 #include "dbengine/core/values/field_data_type.h"
 #include "platform/classlib/message_text.h"
-#include "platform/classlib/text_compare.h"
+#include "platform/os/code_page.h"
 
 namespace dbc {
 
@@ -50,7 +50,7 @@ TLEDRAFieldDef& TLEDRAFieldDefs::Add(const std::string& name, classlib::TFieldTy
 
 TLEDRAFieldDef* TLEDRAFieldDefs::FindDef(const std::string& name) const {
   for (int i = 0; i < Count(); ++i) {
-    if (classlib::AnsiSameText((*this)[i].Name, name)) return &(*this)[i];
+    if (os::Cp1252SameText((*this)[i].Name, name)) return &(*this)[i];
   }
   return nullptr;
 }
@@ -102,7 +102,7 @@ TLEDRAIndexDef& TLEDRAIndexDefs::Add(const std::string& name, const std::string&
 
 TLEDRAIndexDef* TLEDRAIndexDefs::FindDef(const std::string& name) const {
   for (int i = 0; i < Count(); ++i) {
-    if (classlib::AnsiSameText((*this)[i].Name, name)) return &(*this)[i];
+    if (os::Cp1252SameText((*this)[i].Name, name)) return &(*this)[i];
   }
   return nullptr;
 }
@@ -121,13 +121,13 @@ TLEDRAIndexDef* TLEDRAIndexDefs::GetIndexForFields(const std::string& fields,
   };
   for (int i = 0; i < Count(); ++i) {
     TLEDRAIndexDef& def = (*this)[i];
-    if (usable(def) && classlib::AnsiSameText(def.Fields(), fields)) return &def;
+    if (usable(def) && os::Cp1252SameText(def.Fields(), fields)) return &def;
   }
   for (int i = 0; i < Count(); ++i) {
     TLEDRAIndexDef& def = (*this)[i];
     const std::string& own = def.Fields();
     if (!usable(def) || own.size() <= fields.size() || own[fields.size()] != ';') continue;
-    if (classlib::AnsiSameText(own.substr(0, fields.size()), fields)) return &def;
+    if (os::Cp1252SameText(own.substr(0, fields.size()), fields)) return &def;
   }
   return nullptr;
 }

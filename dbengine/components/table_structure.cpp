@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "dbengine/components/cursor_events.h"
 #include "dbengine/components/database_component.h"
 #include "dbengine/components/table_component.h"
 #include "dbengine/core/base/engine_strings.h"
@@ -12,7 +13,7 @@
 #include "dbengine/core/format/index_descriptor.h"
 #include "dbengine/core/values/field_data_type.h"
 #include "platform/classlib/message_text.h"
-#include "platform/classlib/text_compare.h"
+#include "platform/os/code_page.h"
 
 namespace dbc {
 namespace {
@@ -153,9 +154,9 @@ dbe::TIndexDescriptor BuildIndexDescriptor(const TLEDRAIndexDef& def,
   for (const std::string& name : SplitNames(def.Fields())) {
     if (index.FieldCount >= dbe::kMaxIndexFields) break;
     std::uint16_t number;
-    if (classlib::AnsiSameText(name, "RecordID")) {
+    if (os::Cp1252SameText(name, "RecordID")) {
       number = kRecordIdNumber;
-    } else if (classlib::AnsiSameText(name, "RecordHash")) {
+    } else if (os::Cp1252SameText(name, "RecordHash")) {
       number = kRecordHashNumber;
     } else {
       number = static_cast<std::uint16_t>(fields.Find(name).FieldNo);
@@ -252,6 +253,7 @@ void TLEDRATable::AlterTable(const TCreateTableOptions& options, bool suppress_b
   dbe::TDataCursor cursor(*Database()->Handle());
   cursor.SetTableName(table_name_);
   cursor.Exclusive = true;
+  TCursorEventScope events(cursor, *this, {.Progress = &OnAlterProgress, .DataLost = &OnDataLost});
   cursor.AlterTable(definition, TextParams(options), suppress_backups);
 }
 
@@ -278,25 +280,13 @@ void TLEDRATable::AddIndex(const std::string& name, const std::string& fields,
     own->Open(table_name_, true);
     cursor = own.get();
   }
+  TCursorEventScope events(*cursor, *this, {.Progress = &OnIndexProgress, .DataLost = &OnDataLost});
   if ((options & ixPrimary) != 0) {
     cursor->AddPrimaryIndex(descriptor, false);
   } else {
     cursor->AddSecondaryIndex(descriptor, false);
   }
 }
-
-namespace {
-
-// The maintenance run's log lines go to the table's event.
-void InstallLog(dbe::TDataCursor& cursor, TLEDRATable& table) {
-  if (!table.OnMaintenanceLog) return;
-  cursor.SetLogCallback(&table, [](void* user_data, const std::string& line) {
-    auto& self = *static_cast<TLEDRATable*>(user_data);
-    self.OnMaintenanceLog(self, line);
-  });
-}
-
-}  // namespace
 
 void TLEDRATable::DeleteTable() {
   CheckInactive();
@@ -313,6 +303,7 @@ void TLEDRATable::OptimizeTable(const std::string& index_name, bool suppress_bac
   dbe::TDataCursor cursor(*Database()->Handle());
   cursor.SetTableName(table_name_);
   cursor.Exclusive = true;
+  TCursorEventScope events(cursor, *this, {.Progress = &OnOptimizeProgress});
   cursor.OptimizeTable(index_name, suppress_backups);
 }
 
@@ -322,8 +313,9 @@ bool TLEDRATable::VerifyTable() {
   dbe::TDataCursor cursor(*Database()->Handle());
   cursor.SetTableName(table_name_);
   cursor.Exclusive = true;
-  InstallLog(cursor, *this);
-  return cursor.RepairTable(true, false, false, static_cast<bool>(OnMaintenanceLog), false, false);
+  TCursorEventScope events(cursor, *this,
+                           {.StepProgress = &OnVerifyProgress, .Log = &OnVerifyLog});
+  return cursor.RepairTable(true, false, events.HasStepProgress(), events.HasLog(), false, false);
 }
 
 bool TLEDRATable::RepairTable(bool force_index_rebuild) {
@@ -332,8 +324,9 @@ bool TLEDRATable::RepairTable(bool force_index_rebuild) {
   dbe::TDataCursor cursor(*Database()->Handle());
   cursor.SetTableName(table_name_);
   cursor.Exclusive = true;
-  InstallLog(cursor, *this);
-  return cursor.RepairTable(false, false, false, static_cast<bool>(OnMaintenanceLog),
+  TCursorEventScope events(cursor, *this,
+                           {.StepProgress = &OnRepairProgress, .Log = &OnRepairLog});
+  return cursor.RepairTable(false, false, events.HasStepProgress(), events.HasLog(),
                             force_index_rebuild, false);
 }
 
@@ -343,7 +336,8 @@ void TLEDRATable::UpgradeTable() {
   dbe::TDataCursor cursor(*Database()->Handle());
   cursor.SetTableName(table_name_);
   cursor.Exclusive = true;
-  InstallLog(cursor, *this);
+  TCursorEventScope events(cursor, *this,
+                           {.StepProgress = &OnUpgradeProgress, .Log = &OnUpgradeLog});
   cursor.UpgradeTable();
 }
 

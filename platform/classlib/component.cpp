@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/classlib/text_compare.h"
 #include "platform/os/code_page.h"
 
 namespace classlib {
@@ -51,7 +50,7 @@ void TComponent::Destroying() {
 TComponent* TComponent::FindComponent(const std::string& name) const {
   if (name.empty()) return nullptr;
   for (TComponent* child : components_) {
-    if (AnsiSameText(child->name_, name)) return child;
+    if (os::Cp1252SameText(child->name_, name)) return child;
   }
   return nullptr;
 }

@@ -5,7 +5,7 @@
 #include "platform/classlib/data_source.h"
 #include "platform/classlib/field_kinds.h"
 #include "platform/classlib/message_text.h"
-#include "platform/classlib/text_compare.h"
+#include "platform/os/code_page.h"
 
 namespace classlib {
 
@@ -160,7 +160,7 @@ void TDataSet::CheckInactive() const {
 
 TField* TDataSet::FindField(const std::string& name) const {
   for (TField* field : fields_) {
-    if (AnsiSameText(field->FieldName(), name)) return field;
+    if (os::Cp1252SameText(field->FieldName(), name)) return field;
   }
   return nullptr;
 }
@@ -215,7 +215,13 @@ void TDataSet::DestroyFields() {
 }
 
 void TDataSet::BindFields(bool binding) {
+  calc_fields_size_ = 0;
   for (TField* field : fields_) {
+    if (field->IsCalculated()) {
+      field->offset_ = binding ? calc_fields_size_ : 0;
+      if (binding) calc_fields_size_ += 1 + std::max(field->DataSize(), 0);
+      continue;
+    }
     if (field->FieldKind() != fkData) continue;
     if (!binding) {
       field->SetFieldNo(0);
@@ -225,6 +231,19 @@ void TDataSet::BindFields(bool binding) {
     if (def == nullptr) DatabaseError("Field '%s' not found", {field->FieldName()});
     field->SetFieldNo(def->FieldNo());
   }
+}
+
+void TDataSet::GetCalcFields(TRecordBuffer buffer) {
+  if (calc_fields_size_ == 0) return;
+  const TDataSetState saved = SetTempState(dsCalcFields, buffer);
+  try {
+    ClearCalcFields(buffer);
+    Fire(OnCalcFields);
+  } catch (...) {
+    RestoreState(saved);
+    throw;
+  }
+  RestoreState(saved);
 }
 
 std::unique_ptr<TStream> TDataSet::CreateBlobStream(TField& field, TBlobStreamMode) {

@@ -158,6 +158,10 @@ class TDataSet : public TComponent {
   TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
   TDataSetNotifyEvent BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
   TDataSetNotifyEvent BeforeRefresh, AfterRefresh, OnNewRecord;
+  // Fills the calculated fields of a record (the dataset is then in dsCalcFields).
+  TDataSetNotifyEvent OnCalcFields;
+  // Calculated fields are computed again after each data field change of an edit.
+  bool AutoCalcFields = true;
   TDataSetErrorEvent OnPostError, OnEditError, OnDeleteError;
 
  protected:
@@ -213,8 +217,15 @@ class TDataSet : public TComponent {
   // and the dataset stands before the first record.
   void RecordSizeChanged();
   // Binds every field to its definition's number: "Field '%s' not found" for a data field
-  // without one.
+  // without one. Calculated fields get their places in the calculated area.
   void BindFields(bool binding);
+  // Bytes of the calculated area of a record buffer (each calculated field: a flag byte and
+  // its value); known once the fields are bound.
+  int CalcFieldsSize() const { return calc_fields_size_; }
+  // Computes the calculated fields of the buffer through OnCalcFields.
+  void GetCalcFields(TRecordBuffer buffer);
+  // Empties the buffer's calculated area before they are computed.
+  virtual void ClearCalcFields(TRecordBuffer /*buffer*/) {}
 
   // --- Services for descendants -------------------------------------------------------------
   TRecordBuffer ActiveBuffer() { return active_buffer_; }
@@ -262,6 +273,7 @@ class TDataSet : public TComponent {
   bool modified_ = false;
   bool cursor_moved_ = false;
   bool default_fields_ = false;
+  int calc_fields_size_ = 0;
   bool filtered_ = false;
   std::string filter_text_;
   TFilterOptions filter_options_ = 0;

@@ -203,6 +203,7 @@ void TDataSet::WriteFieldData(TField& field, std::optional<std::span<const std::
   SetFieldData(field, value);
   if (!user_edit && state_ != dsSetKey) return;
   modified_ = true;
+  if (user_edit && AutoCalcFields && field.FieldKind() == fkData) GetCalcFields(active_buffer_);
   DataEvent(deFieldChange, {.field = &field});
   if (field.OnChange) field.OnChange(field);
 }

@@ -1,7 +1,7 @@
 // TDataSet: Locate and Lookup by scanning the records in the dataset's order.
 #include "platform/classlib/data_set.h"
 #include "platform/classlib/message_text.h"
-#include "platform/classlib/text_compare.h"
+#include "platform/os/code_page.h"
 
 namespace classlib {
 namespace {
@@ -35,7 +35,8 @@ bool ValueMatches(const TField& field, const TVariant& key, bool last, TLocateOp
     if (last && (options & loPartialKey) != 0 && value.size() > wanted.size()) {
       value.resize(wanted.size());
     }
-    return (options & loCaseInsensitive) != 0 ? AnsiSameText(value, wanted) : value == wanted;
+    return (options & loCaseInsensitive) != 0 ? os::Cp1252SameText(value, wanted)
+                                              : value == wanted;
   }
   if (type == ftBoolean) return field.AsBoolean() == key.AsBoolean();
   if (type == ftDate || type == ftTime || type == ftDateTime) {

@@ -56,6 +56,10 @@ class TField : public TComponent {
   void SetOrigin(const std::string& origin) { origin_ = origin; }
   // Position in the dataset's field list; -1 outside one.
   int Index() const;
+  // A calculated field's place in its dataset's calculated area (a flag byte, then the value);
+  // set when the dataset binds its fields.
+  int Offset() const { return offset_; }
+  bool IsCalculated() const { return field_kind_ == fkCalculated || field_kind_ == fkLookup; }
 
   // Bytes of one value in the native layout; 0 for BLOB fields, whose data the dataset keeps.
   virtual int DataSize() const = 0;
@@ -103,6 +107,7 @@ class TField : public TComponent {
   TDataSet* data_set_ = nullptr;
   std::string field_name_;
   int field_no_ = 0;
+  int offset_ = 0;
   TFieldType data_type_;
   TFieldKind field_kind_ = fkData;
   int size_ = 0;

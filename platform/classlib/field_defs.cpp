@@ -1,7 +1,7 @@
 #include "platform/classlib/field_defs.h"
 
 #include "platform/classlib/message_text.h"
-#include "platform/classlib/text_compare.h"
+#include "platform/os/code_page.h"
 
 namespace classlib {
 
@@ -12,7 +12,7 @@ TFieldDef& TFieldDefs::AddFieldDef(const std::string& name, TFieldType type, int
 
 int TFieldDefs::IndexOf(const std::string& name) const {
   for (int i = 0; i < Count(); ++i) {
-    if (AnsiSameText((*this)[i].Name(), name)) return i;
+    if (os::Cp1252SameText((*this)[i].Name(), name)) return i;
   }
   return -1;
 }

@@ -8,7 +8,7 @@
 #include "platform/classlib/date_time_text.h"
 #include "platform/classlib/float_text.h"
 #include "platform/classlib/integer_text.h"
-#include "platform/classlib/text_compare.h"
+#include "platform/os/code_page.h"
 
 namespace classlib {
 
@@ -58,8 +58,8 @@ bool TVariant::AsBoolean() const {
     case varBoolean: return std::get<bool>(value_);
     case varString: {
       const std::string& text = std::get<std::string>(value_);
-      if (AnsiSameText(text, "True")) return true;
-      if (AnsiSameText(text, "False")) return false;
+      if (os::Cp1252SameText(text, "True")) return true;
+      if (os::Cp1252SameText(text, "False")) return false;
       return StrToFloat(text) != 0;
     }
     default:

@@ -99,11 +99,19 @@ TEST_F(ComponentTest, StreamedActiveStartsTheEngineInLoaded) {
   EXPECT_TRUE(form_engine.Active());
 }
 
-TEST_F(ComponentTest, NoBuiltInServerPasswords) {
-  const auto& server = GetDefaultEngine()->Settings().ServerSettings();
-  EXPECT_TRUE(server.ServerEncryptionPassword.empty());
-  EXPECT_TRUE(server.ServerConfigPassword.empty());
-  EXPECT_EQ(server.ServerName, "DBSRVR");
+TEST_F(ComponentTest, ServerPasswordsAreSettingsWithTheEnginesDefault) {
+  TLEDRAEngineInstance& settings = GetDefaultEngine()->Settings();
+  const TLEDRAEngineInstance::TServerSettings defaults = settings.ServerSettings();
+  EXPECT_EQ(defaults.ServerEncryptionPassword, "tambourelix");
+  EXPECT_EQ(defaults.ServerConfigPassword, "tambourelix");
+  EXPECT_EQ(defaults.ServerName, "DBSRVR");
+  TLEDRAEngineInstance::TServerSettings changed = defaults;
+  changed.ServerEncryptionPassword = "wyvern-37";
+  changed.ServerConfigPassword = "heron-12";
+  settings.SetServerSettings(changed);
+  EXPECT_EQ(settings.ServerSettings().ServerEncryptionPassword, "wyvern-37");
+  EXPECT_EQ(settings.ServerSettings().ServerConfigPassword, "heron-12");
+  settings.SetServerSettings(defaults);
 }
 
 TEST_F(ComponentTest, EngineVersionIsFixed) {

@@ -180,7 +180,7 @@ TEST_F(TableTest, FiltersThroughTheCursor) {
 
 TEST_F(TableTest, BlobStreamReadsAndWritesInPlace) {
   table_.Open();
-  const int rows = 40;
+  const int rows = 1000;
   for (int i = 0; i < rows; ++i) {
     table_.Append();
     table_.FieldByName("Title").SetAsString("blob " + std::to_string(i));

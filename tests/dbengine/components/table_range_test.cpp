@@ -1,0 +1,260 @@
+// The table component's key ranges (ascending and descending indexes, leading fields only),
+// master-detail through MasterSource, Lookup through the cursor and calculated fields.
+#include <string>
+#include <vector>
+
+#include "component_fixture.h"
+#include "dbengine/components/table_component.h"
+#include "platform/classlib/data_source.h"
+#include "platform/classlib/field_kinds.h"
+
+namespace dbc {
+namespace {
+
+using classlib::TVariant;
+
+class RangeTest : public ComponentTest {
+ protected:
+  RangeTest() {
+    database_.SetDatabaseName("Clips");
+    database_.SetDirectory(folder_.str());
+    database_.Open();
+  }
+
+  // Index (primary), ParentId, Title, Hits; ByParent (ParentId;Title), ByHitsDown (Hits,
+  // descending). Row i has ParentId i % 3 + 1, Title "Note i" and Hits i.
+  void CreateNotes(TLEDRATable& table, const std::string& name, int rows) {
+    table.SetDatabaseName("Clips");
+    table.SetTableName(name);
+    table.TableFieldDefs().Add("Index", classlib::ftAutoInc);
+    table.TableFieldDefs().Add("ParentId", classlib::ftInteger);
+    table.TableFieldDefs().Add("Title", classlib::ftString, 40);
+    table.TableFieldDefs().Add("Hits", classlib::ftInteger);
+    table.IndexDefs().Add("", "Index", ixPrimary | ixUnique);
+    table.IndexDefs().Add("ByParent", "ParentId;Title", 0);
+    table.IndexDefs().Add("ByHitsDown", "Hits", ixDescending);
+    table.CreateTable();
+    table.Open();
+    for (int i = 1; i <= rows; ++i) {
+      table.Append();
+      table.FieldByName("ParentId").SetAsInteger(i % 3 + 1);
+      table.FieldByName("Title").SetAsString("Note " + std::to_string(i));
+      table.FieldByName("Hits").SetAsInteger(i);
+      table.Post();
+    }
+  }
+
+  static std::vector<int> Column(TLEDRATable& table, const std::string& field) {
+    std::vector<int> values;
+    for (table.First(); !table.Eof(); table.Next()) {
+      values.push_back(table.FieldByName(field).AsInteger());
+    }
+    return values;
+  }
+
+  TLEDRADatabase database_;
+  TLEDRATable notes_;
+};
+
+TEST_F(RangeTest, RangeOverADescendingIndex) {
+  CreateNotes(notes_, "Notes", 20);
+  notes_.SetIndexName("ByHitsDown");
+  EXPECT_EQ(Column(notes_, "Hits").front(), 20);
+  // In a descending order the start bound is the higher value.
+  notes_.SetRangeStart();
+  notes_.FieldByName("Hits").SetAsInteger(15);
+  notes_.SetRangeEnd();
+  notes_.FieldByName("Hits").SetAsInteger(11);
+  notes_.ApplyRange();
+  EXPECT_EQ(notes_.FieldByName("Hits").AsInteger(), 15);  // on the first record
+  EXPECT_EQ(Column(notes_, "Hits"), (std::vector<int>{15, 14, 13, 12, 11}));
+  EXPECT_EQ(notes_.RecordCount(), 5);
+  notes_.Last();
+  EXPECT_EQ(notes_.FieldByName("Hits").AsInteger(), 11);
+  notes_.CancelRange();
+  EXPECT_EQ(notes_.RecordCount(), 20);
+}
+
+TEST_F(RangeTest, RangeOverLeadingFieldsOfAnAscendingIndex) {
+  CreateNotes(notes_, "Notes", 12);
+  notes_.SetIndexName("ByParent");
+  notes_.SetRangeStart();
+  notes_.SetKeyFieldCount(1);
+  notes_.FieldByName("ParentId").SetAsInteger(2);
+  notes_.SetRangeEnd();
+  notes_.SetKeyFieldCount(1);
+  notes_.FieldByName("ParentId").SetAsInteger(2);
+  notes_.ApplyRange();
+  // ParentId 2: rows 1, 4, 7, 10 in title order.
+  EXPECT_EQ(Column(notes_, "Index"), (std::vector<int>{1, 10, 4, 7}));
+  try {
+    notes_.SetRangeStart();
+    notes_.FieldByName("Hits").SetAsInteger(3);
+    ADD_FAILURE() << "no error";
+  } catch (const classlib::EDatabaseError& error) {
+    EXPECT_EQ(error.Message(), "Field 'Hits' is not in the current index");
+  }
+  notes_.Cancel();  // the key edit ends, the range stays
+  EXPECT_EQ(notes_.State(), classlib::dsBrowse);
+  EXPECT_EQ(notes_.RecordCount(), 4);
+  notes_.SetIndexName("");  // switching the index ends the range
+  EXPECT_EQ(notes_.RecordCount(), 12);
+}
+
+TEST_F(RangeTest, TheSameRangeTwiceLeavesThePositionAlone) {
+  CreateNotes(notes_, "Notes", 10);
+  notes_.SetIndexName("ByHitsDown");
+  notes_.SetRangeStart();
+  notes_.FieldByName("Hits").SetAsInteger(8);
+  notes_.SetRangeEnd();
+  notes_.FieldByName("Hits").SetAsInteger(3);
+  notes_.ApplyRange();
+  notes_.Next();
+  notes_.Next();
+  EXPECT_EQ(notes_.FieldByName("Hits").AsInteger(), 6);
+  notes_.SetRangeStart();
+  notes_.FieldByName("Hits").SetAsInteger(8);
+  notes_.SetRangeEnd();
+  notes_.FieldByName("Hits").SetAsInteger(3);
+  notes_.ApplyRange();  // unchanged: no move to the first record
+  EXPECT_EQ(notes_.FieldByName("Hits").AsInteger(), 6);
+}
+
+TEST_F(RangeTest, DetailFollowsItsMasterThroughEveryNavigation) {
+  TLEDRATable groups;
+  groups.SetDatabaseName("Clips");
+  groups.SetTableName("Groups");
+  groups.TableFieldDefs().Add("Index", classlib::ftAutoInc);
+  groups.TableFieldDefs().Add("Title", classlib::ftString, 20);
+  groups.IndexDefs().Add("", "Index", ixPrimary | ixUnique);
+  groups.CreateTable();
+  groups.Open();
+  for (const char* title : {"one", "two", "three", "four"}) {
+    groups.Append();
+    groups.FieldByName("Title").SetAsString(title);
+    groups.Post();
+  }
+  CreateNotes(notes_, "Notes", 12);
+  classlib::TDataSource groups_source;
+  groups_source.SetDataSet(&groups);
+  notes_.Close();
+  notes_.SetIndexName("ByParent");
+  notes_.SetMasterFields("Index");
+  notes_.SetMasterSource(&groups_source);
+  notes_.Open();
+
+  // Rows with ParentId p are those with i % 3 + 1 == p, in title order.
+  auto expected = [](int parent) {
+    std::vector<int> rows;
+    for (int i = 1; i <= 12; ++i) {
+      if (i % 3 + 1 == parent) rows.push_back(i);
+    }
+    std::sort(rows.begin(), rows.end(), [](int a, int b) {
+      return "Note " + std::to_string(a) < "Note " + std::to_string(b);
+    });
+    return rows;
+  };
+  groups.First();
+  EXPECT_EQ(notes_.FieldByName("ParentId").AsInteger(), 1);
+  EXPECT_EQ(Column(notes_, "Index"), expected(1));
+  groups.Next();
+  EXPECT_EQ(notes_.FieldByName("Index").AsInteger(), expected(2).front());
+  EXPECT_EQ(Column(notes_, "Index"), expected(2));
+  groups.Last();
+  EXPECT_TRUE(notes_.IsEmpty());  // group 4 has no notes
+  EXPECT_TRUE(groups.Locate("Index", TVariant("3"), 0));
+  EXPECT_EQ(Column(notes_, "Index"), expected(3));
+  groups.Prior();
+  EXPECT_EQ(Column(notes_, "Index"), expected(2));
+
+  // A new detail record takes the master's key.
+  notes_.Append();
+  EXPECT_EQ(notes_.FieldByName("ParentId").AsInteger(), 2);
+  notes_.FieldByName("Title").SetAsString("Added");
+  notes_.Post();
+  EXPECT_EQ(notes_.RecordCount(), 5);
+
+  // Closing the master lifts the range.
+  groups.Close();
+  EXPECT_EQ(notes_.RecordCount(), 13);
+}
+
+TEST_F(RangeTest, CircularMasterSourceIsRefused) {
+  CreateNotes(notes_, "Notes", 3);
+  TLEDRATable other;
+  CreateNotes(other, "Other", 3);
+  classlib::TDataSource notes_source;
+  classlib::TDataSource other_source;
+  notes_source.SetDataSet(&notes_);
+  other_source.SetDataSet(&other);
+  other.SetMasterSource(&notes_source);
+  for (classlib::TDataSource* source : {&other_source, &notes_source}) {
+    try {
+      notes_.SetMasterSource(source);
+      ADD_FAILURE() << "no error";
+    } catch (const classlib::EDatabaseError& error) {
+      EXPECT_EQ(error.Message(), "Circular data links are not allowed");
+    }
+  }
+  EXPECT_EQ(notes_.MasterSource(), nullptr);
+}
+
+TEST_F(RangeTest, LookupThroughTheCursorKeepsTheCurrentRecord) {
+  CreateNotes(notes_, "Notes", 30);
+  notes_.First();
+  notes_.Next();
+  EXPECT_EQ(notes_.Lookup("Title", TVariant("Note 17"), "Hits"), TVariant(17));
+  const TVariant both = notes_.Lookup("ParentId;Hits", TVariant(std::vector<TVariant>{
+                                                           TVariant(3), TVariant(20)}),
+                                      "Index;Title");
+  ASSERT_TRUE(both.IsArray());
+  EXPECT_EQ(both.Elements()[0].AsInteger(), 20);
+  EXPECT_EQ(both.Elements()[1].AsString(), "Note 20");
+  EXPECT_TRUE(notes_.Lookup("Title", TVariant("Note 99"), "Hits").IsNull());
+  EXPECT_EQ(notes_.FieldByName("Index").AsInteger(), 2);
+  notes_.Next();
+  EXPECT_EQ(notes_.FieldByName("Index").AsInteger(), 3);
+}
+
+TEST_F(RangeTest, CalculatedFieldsAreComputedPerRecord) {
+  CreateNotes(notes_, "Notes", 5);
+  notes_.Close();
+  // Persistent fields: the data fields read and the calculated one.
+  classlib::TIntegerField index(nullptr);
+  index.SetFieldName("Index");
+  classlib::TIntegerField hits(nullptr);
+  hits.SetFieldName("Hits");
+  classlib::TStringField label(nullptr);
+  label.SetFieldName("Label");
+  label.SetSize(30);
+  label.SetFieldKind(classlib::fkCalculated);
+  for (classlib::TField* field : std::vector<classlib::TField*>{&index, &hits, &label}) {
+    field->SetDataSet(&notes_);
+  }
+  int calculations = 0;
+  notes_.OnCalcFields = [&](classlib::TDataSet& data_set) {
+    ++calculations;
+    data_set.FieldByName("Label").SetAsString(
+        "#" + std::to_string(data_set.FieldByName("Hits").AsInteger() * 10));
+  };
+  notes_.Open();
+  std::vector<std::string> labels;
+  for (notes_.First(); !notes_.Eof(); notes_.Next()) labels.push_back(label.AsString());
+  EXPECT_EQ(labels, (std::vector<std::string>{"#10", "#20", "#30", "#40", "#50"}));
+  EXPECT_GE(calculations, 5);
+  EXPECT_EQ(notes_.Lookup("Index", TVariant(4), "Label"), TVariant("#40"));
+  notes_.First();
+  notes_.Edit();
+  hits.SetAsInteger(7);
+  EXPECT_EQ(label.AsString(), "#70");  // recomputed after the data field changed
+  notes_.Post();
+  EXPECT_EQ(label.AsString(), "#70");
+  EXPECT_THROW(label.SetAsString("x"), classlib::EDatabaseError);  // browse: read-only
+  notes_.Close();
+  for (classlib::TField* field : std::vector<classlib::TField*>{&index, &hits, &label}) {
+    field->SetDataSet(nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace dbc
