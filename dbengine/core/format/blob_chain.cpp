@@ -57,11 +57,32 @@ class TChainBlock {
 
 std::int32_t BlockCount(TBlobFile& file) { return file.GetLastBufferNumber(); }
 
-// A link read from the file: a block of the file, and not one this chain passed already.
-void CheckLink(TBlobFile& file, std::int32_t number, std::unordered_set<std::int32_t>& seen) {
-  if (number < 1 || number > BlockCount(file) || !seen.insert(number).second) {
-    file.RaiseCorrupt();
+// The blocks a chain has passed. Chains mostly run to ever higher numbers, which cannot repeat
+// one: only once a link goes back are the numbers hashed.
+class TVisitedBlocks {
+ public:
+  // False when the number was passed already.
+  bool Add(std::int32_t number) {
+    if (hashed_.empty()) {
+      if (number > highest_) {
+        highest_ = number;
+        passed_.push_back(number);
+        return true;
+      }
+      hashed_.insert(passed_.begin(), passed_.end());
+    }
+    return hashed_.insert(number).second;
   }
+
+ private:
+  std::int32_t highest_ = 0;
+  std::vector<std::int32_t> passed_;  // in rising order while nothing is hashed
+  std::unordered_set<std::int32_t> hashed_;
+};
+
+// A link read from the file: a block of the file, and not one this chain passed already.
+void CheckLink(TBlobFile& file, std::int32_t number, TVisitedBlocks& seen) {
+  if (number < 1 || number > BlockCount(file) || !seen.Add(number)) file.RaiseCorrupt();
 }
 
 std::int32_t BlocksFor(std::int64_t bytes, std::int32_t room) {
@@ -78,7 +99,7 @@ TChainRead ReadBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t firs
   if (first_block == 0) return TChainRead::kDone;
   const std::int32_t room = file.GetBufferDataSize();
   if (room <= 0) file.RaiseCorrupt();
-  std::unordered_set<std::int32_t> seen;
+  TVisitedBlocks seen;
   CheckLink(file, first_block, seen);
   TChainBlock current(file);
   if (!current.Fetch(cursor, first_block, 1)) return TChainRead::kStale;
@@ -116,7 +137,7 @@ std::int32_t WriteBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t f
   const auto size = static_cast<std::int32_t>(data.size());
   const std::int32_t room = file.GetBufferDataSize();
   if (room <= 0) file.RaiseCorrupt();
-  std::unordered_set<std::int32_t> seen;
+  TVisitedBlocks seen;
   TChainBlock current(file);
   std::int32_t old_total = 0;
   if (first_block != 0) {
@@ -127,7 +148,7 @@ std::int32_t WriteBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t f
     if (size == 0) return 0;  // an empty value needs no chain
     current.TakeNew(cursor);
     first_block = current->Number;
-    seen.insert(first_block);
+    seen.Add(first_block);
   }
   current->SetRevisionTag(revision_tag);
   current->SetTotalLength(size);
@@ -145,7 +166,7 @@ std::int32_t WriteBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t f
       }
     } else {
       following.TakeNew(cursor);
-      seen.insert(following->Number);
+      seen.Add(following->Number);
       current->SetNext(following->Number);
     }
     // Blocks behind the first carry neither tag nor length.
