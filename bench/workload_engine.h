@@ -1,12 +1,13 @@
 // The engine's side of the clip workload: the clip table through the cursor, each phase from
 // opening the table to closing it. The buffer settings are the clip store's; flushes are forced
-// (each commit reaches the disk).
+// (each commit reaches the disk); loops of reads run as read batches, as a list's fetch does.
 #pragma once
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "dbengine/core/cursor/cursor_read_scope.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_directory.h"
 #include "dbengine/core/engine/data_engine.h"
@@ -139,6 +140,7 @@ class Side {
     Bytes record(key.size());
     std::int64_t bytes = 0;
     found = 0;
+    const dbe::TReadBatch batch(cursor);
     for (std::int32_t id : keys) {
       cursor.InitRecord(key);
       PutInt(cursor, key, kIndex, id);
@@ -158,6 +160,7 @@ class Side {
     Bytes record(static_cast<std::size_t>(cursor.GetRecordSize()));
     std::int64_t bytes = 0;
     rows = 0;
+    const dbe::TReadBatch batch(cursor);
     while (cursor.GetNextRecord(record) == 0) {
       ++rows;
       bytes += TitleBytes(cursor, record) + ReadBlob(cursor, record, kClipText);

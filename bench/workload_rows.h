@@ -43,6 +43,7 @@ inline std::string Words(std::uint32_t seed, std::size_t size, bool marked) {
     text += ' ';
   }
   text.resize(size);
+  if (!text.empty()) text.back() = '.';  // a text field drops trailing blanks
   return text;
 }
 

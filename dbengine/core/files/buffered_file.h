@@ -75,6 +75,9 @@ class TBufferedFile : public TEngineFile {
   virtual std::int32_t GetGrowBy() = 0;
   // Buffers worth reading for the cursor's move, the asked one included; at most Reserve.
   virtual std::int32_t GetReadAheadCount(TDataCursor* cursor, std::uint8_t direction) = 0;
+  // Most buffers one read takes when forward misses follow each other on consecutive numbers
+  // (a scan): the run doubles from the read-ahead count up to this. 1: no such growth.
+  virtual std::int32_t GetSequentialReadAhead() { return 1; }
   // Capacity := GetMaxBuffers(), Reserve := GetReserveCount().
   virtual void ResetBuffers();
   virtual void ReadHeader() = 0;
@@ -177,6 +180,8 @@ class TBufferedFile : public TEngineFile {
   TBufferIndex buffers_;                            // by Number
   std::vector<TBuffer*> dirty_;                     // waiting to be written
   std::int32_t capacity_ = 0;                       // buffers before eviction or growth
+  std::int32_t sequential_next_ = 0;   // the number after the last forward read-ahead
+  std::int32_t sequential_count_ = 1;  // buffers the last forward read-ahead took
   std::int32_t reserve_ = 0;
   std::unique_ptr<TPreImageLog> pre_images_;  // while a write operation runs
 };

@@ -55,6 +55,9 @@ class TChainBlock {
   TBlock* block_ = nullptr;
 };
 
+// Blocks read with a value's first block, before its length is known.
+constexpr std::int32_t kFirstReadBlocks = 8;
+
 std::int32_t BlockCount(TBlobFile& file) { return file.GetLastBufferNumber(); }
 
 // The blocks a chain has passed. Chains mostly run to ever higher numbers, which cannot repeat
@@ -102,7 +105,9 @@ TChainRead ReadBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t firs
   TVisitedBlocks seen;
   CheckLink(file, first_block, seen);
   TChainBlock current(file);
-  if (!current.Fetch(cursor, first_block, 1)) return TChainRead::kStale;
+  // The length is not known before the first block: a few blocks come with it, which is
+  // the whole of most values.
+  if (!current.Fetch(cursor, first_block, kFirstReadBlocks)) return TChainRead::kStale;
   if (current->RevisionTag() != revision_tag) return TChainRead::kStale;
   const std::int32_t total = current->TotalLength();
   // No chain of this file can hold more than all of its blocks.
