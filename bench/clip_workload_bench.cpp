@@ -1,325 +1,220 @@
-// The clip workload through the engine's cursor and on SQLite with the same columns and indexes:
-// 100,000 clip rows appended in transactions of 1,000, each with a 1 KB text BLOB and every 20th
-// with a 50 KB binary BLOB; 10,000 random lookups by primary key reading the row's text; and a
-// full scan in key order reading every row's text. Run once without forced flushes against
-// SQLite's synchronous=OFF, and once with ForceBufferFlush against synchronous=FULL. Each side
-// reports its times and its peak resident memory (the peak is reset before each side).
+// The clip workload on the engine and on SQLite, each side and phase in a process of its own:
+// rows of 30 fields with a 200-character title, a 2 KB memo and a 20 KB BLOB, appended in
+// transactions of 100 with every commit on disk (the engine with forced flushes, SQLite in WAL
+// mode with synchronous=FULL, and SQLite again with the BLOBs in a table of their own); then
+// 10,000 random key lookups reading title, memo and BLOB; a full scan in creation-date order
+// reading title and memo; and a LIKE '%word%' over title and memo, timed warm. Every phase
+// checks its counts and bytes; each side reports its time, its ratio to SQLite's and its peak
+// resident size. A second benchmark prints appends and lookups as a series over the table size.
+// QVN_CLIP_ROWS sets the first benchmark's row count (100,000 unless given).
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <random>
-#include <stdexcept>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <type_traits>
 #include <string>
 #include <vector>
 
-#include "dbengine/core/cursor/data_cursor.h"
-#include "dbengine/core/engine/data_directory.h"
-#include "dbengine/core/engine/data_engine.h"
-#include "dbengine/core/engine/data_session.h"
-#include "dbengine/core/engine/data_table.h"
-#include "dbengine/core/engine/engine_instance.h"
-#include "dbengine/core/values/field_data_type.h"
-#include "dbengine/core/values/value_bytes.h"
-#include "sqlite_database.h"
+#include "child_run.h"
 #include "support/temp_dir.h"
+#include "workload_engine.h"
+#include "workload_sqlite.h"
+#include "workload_rows.h"
 
 namespace {
 
-constexpr std::int32_t kRows = 100000;
-constexpr std::int32_t kRowsPerTransaction = 1000;
-constexpr std::size_t kTextBytes = 1024;
-constexpr std::size_t kBinaryBytes = 50 * 1024;
-constexpr std::int32_t kBinaryEvery = 20;
+namespace wr = workload_rows;
+using Clock = std::chrono::steady_clock;
+
 constexpr std::int32_t kLookups = 10000;
 
-using Clock = std::chrono::steady_clock;
-using Bytes = std::vector<std::uint8_t>;
+// --- One phase in a child process --------------------------------------------------------------
+
+struct PhaseOutcome {
+  double ms = 0;
+  std::int64_t count = 0;
+  std::int64_t bytes = 0;
+};
 
 double MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Writing 5 to clear_refs resets the process's peak resident size (Linux 4.0 and later).
-void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-double PeakMemoryMB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+template <typename Side, typename... Args>
+PhaseOutcome RunPhaseOn(const std::string& phase, const wr::Shape& shape, Args&&... args) {
+  PhaseOutcome outcome;
+  if (phase == "like") {
+    // Warm: the same search once before the timed one.
+    Side side(args...);
+    if constexpr (std::is_same_v<Side, workload_engine::Side>) {
+      dbe::TDataCursor cursor(side.Directory());
+      cursor.Open(workload_engine::kTable, false);
+      side.Like(cursor);
+      const auto start = Clock::now();
+      outcome.count = side.Like(cursor);
+      outcome.ms = MillisecondsSince(start);
+    } else {
+      side.Like();
+      const auto start = Clock::now();
+      outcome.count = side.Like();
+      outcome.ms = MillisecondsSince(start);
+    }
+    return outcome;
   }
-  return 0;
-}
-
-// Texts of plain words; binaries of random bytes, which no compression shrinks.
-Bytes ClipText(std::int32_t row) {
-  static constexpr char kWords[] = "copied text of a clip pasted into another window ";
-  Bytes text(kTextBytes);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    text[i] = static_cast<std::uint8_t>(kWords[(i + static_cast<std::size_t>(row)) % (sizeof(kWords) - 1)]);
+  const auto start = Clock::now();
+  {
+    Side side(args...);
+    std::int32_t count = shape.rows;
+    if (phase == "append") {
+      outcome.bytes = side.Append(shape);
+    } else if (phase == "lookup") {
+      outcome.bytes = side.Lookup(wr::LookupKeys(shape.rows, kLookups), count);
+    } else {
+      outcome.bytes = side.Scan(count);
+    }
+    outcome.count = count;
   }
-  return text;
+  outcome.ms = MillisecondsSince(start);
+  return outcome;
 }
 
-Bytes ClipBinary(std::int32_t row) {
-  std::mt19937 random(static_cast<std::uint32_t>(row));
-  Bytes bytes(kBinaryBytes);
-  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
-  return bytes;
+// argv: --child <side> <phase> <folder> <rows> <memo bytes> <BLOB bytes>
+int RunChild(char** argv) {
+  const std::string side = argv[2];
+  const std::string phase = argv[3];
+  const std::string folder = argv[4];
+  const wr::Shape shape{std::stoi(argv[5]), std::stoul(argv[6]), std::stoul(argv[7])};
+  try {
+    const PhaseOutcome outcome =
+        side == "engine" ? RunPhaseOn<workload_engine::Side>(phase, shape, folder)
+                         : RunPhaseOn<workload_sqlite::Side>(phase, shape, folder, side == "split");
+    std::cout << outcome.ms << ' ' << outcome.count << ' ' << outcome.bytes << std::endl;
+    return 0;
+  } catch (const std::exception& error) {
+    std::cerr << side << ' ' << phase << ": " << error.what() << std::endl;
+    return 1;
+  }
 }
 
-std::vector<std::int32_t> LookupKeys() {
-  std::mt19937 random(2026);
-  std::uniform_int_distribution<std::int32_t> pick(1, kRows);
-  std::vector<std::int32_t> keys(kLookups);
-  for (auto& key : keys) key = pick(random);
-  return keys;
-}
+// --- The driver ---------------------------------------------------------------------------------
 
-struct Times {
-  double append_ms = 0;
-  double lookup_ms = 0;
-  double scan_ms = 0;
+struct Measured {
+  PhaseOutcome outcome;
   double peak_mb = 0;
 };
 
-// Index (auto-increment, primary), ParentGroup (indexed), Title, CreationDateTime (indexed),
-// ClipText (memo), ClipBlob (binary).
-constexpr std::int32_t kIndex = 1;
-constexpr std::int32_t kParentGroup = 2;
-constexpr std::int32_t kTitle = 3;
-constexpr std::int32_t kCreated = 4;
-constexpr std::int32_t kText = 5;
-constexpr std::int32_t kBlob = 6;
-
-dbe::TFieldDescriptor Field(std::uint16_t number, const char* name, dbe::TFieldDataType type,
-                            dbe::TFieldSubType sub_type, std::uint16_t size) {
-  dbe::TFieldDescriptor field;
-  field.FieldNumber = number;
-  field.Name = name;
-  field.DataType = type;
-  field.SubType = sub_type;
-  field.Size = size;
-  dbe::ComputePhysicalSize(field);
-  return field;
+Measured RunChildPhase(const std::string& side, const std::string& phase,
+                       const std::string& folder, const wr::Shape& shape) {
+  const bench_support::ChildResult child = bench_support::RunSelf(
+      {"--child", side, phase, folder, std::to_string(shape.rows),
+       std::to_string(shape.memo_bytes), std::to_string(shape.blob_bytes)});
+  Measured measured;
+  std::istringstream line(child.output);
+  line >> measured.outcome.ms >> measured.outcome.count >> measured.outcome.bytes;
+  measured.peak_mb = child.peak_mb;
+  return measured;
 }
 
-dbe::TIndexDescriptor IndexOn(const char* name, std::uint16_t field, bool unique) {
-  dbe::TIndexDescriptor index;
-  index.Name = name;
-  index.FieldCount = 1;
-  index.FieldNumbers[0] = field;
-  index.Unique = unique;
-  return index;
-}
-
-class EngineClips {
- public:
-  explicit EngineClips(bool force_flush) {
-    session_.SetForceBufferFlush(force_flush);
-    dbe::TTableDefinition definition;
-    definition.LastAutoInc = -1;
-    definition.Fields = {
-        Field(kIndex, "Index", dbe::kDataTypeInteger, dbe::kSubTypeAutoInc, 0),
-        Field(kParentGroup, "ParentGroup", dbe::kDataTypeString, 0, 80),
-        Field(kTitle, "Title", dbe::kDataTypeString, 0, 160),
-        Field(kCreated, "CreationDateTime", dbe::kDataTypeTimestamp, 0, 0),
-        Field(kText, "ClipText", dbe::kDataTypeBlob, dbe::kSubTypeMemo, 0),
-        Field(kBlob, "ClipBlob", dbe::kDataTypeBlob, 0, 0)};
-    definition.PrimaryIndex = IndexOn("", kIndex, true);
-    definition.SecondaryIndexes = {IndexOn("ByGroup", kParentGroup, false),
-                                   IndexOn("ByCreated", kCreated, false)};
-    dbe::TDataCursor creator(directory_);
-    creator.SetTableName("ClipTable");
-    creator.Exclusive = true;
-    creator.CreateTable(definition, false, false);
-    cursor_.Open("ClipTable", false);
+// The counts and bytes every side must report.
+PhaseOutcome Expected(const std::string& phase, const wr::Shape& shape) {
+  const auto row_bytes = static_cast<std::int64_t>(wr::kTitleBytes + shape.memo_bytes);
+  if (phase == "append") {
+    return {0, shape.rows,
+            static_cast<std::int64_t>(shape.rows) *
+                static_cast<std::int64_t>(shape.memo_bytes + shape.blob_bytes)};
   }
+  if (phase == "lookup") {
+    return {0, kLookups, kLookups * (row_bytes + static_cast<std::int64_t>(shape.blob_bytes))};
+  }
+  if (phase == "scan") return {0, shape.rows, shape.rows * row_bytes};
+  return {0, wr::MarkedRows(shape.rows), 0};
+}
 
-  void Append() {
-    Bytes record(static_cast<std::size_t>(cursor_.GetRecordSize()));
-    for (std::int32_t row = 1; row <= kRows; ++row) {
-      if (row % kRowsPerTransaction == 1) directory_.StartTransaction(false);
-      cursor_.InitRecord(record);
-      PutText(record, kParentGroup, "Group " + std::to_string(row % 50));
-      PutText(record, kTitle, "Clip " + std::to_string(row));
-      Bytes created(8);
-      dbe::WriteInt64LE(static_cast<std::int64_t>(row), created);
-      cursor_.PutField(kCreated, record, std::span<const std::uint8_t>(created));
-      PutBlob(record, kText, ClipText(row));
-      if (row % kBinaryEvery == 0) PutBlob(record, kBlob, ClipBinary(row));
-      cursor_.AppendRecord(record, true, true, false, false, false);
-      if (row % kRowsPerTransaction == 0) {
-        directory_.CommitTransaction(session_.ForceBufferFlush(), true, false);
+// Runs the phases on each side, in order, on a fresh folder per side; sets the counters
+// <phase>_<side>_ms, <phase>_<side>_ratio (against SQLite with its BLOBs inline) and
+// peak_<side>_MB. False when a phase reported other counts or bytes than expected.
+bool RunSides(benchmark::State& state, const std::vector<std::string>& sides,
+              const std::vector<std::string>& phases, const wr::Shape& shape) {
+  std::map<std::string, double> ms;
+  bool sound = true;
+  for (const std::string& side : sides) {
+    testing_support::TempDir folder;
+    double peak = 0;
+    for (const std::string& phase : phases) {
+      const Measured measured = RunChildPhase(side, phase, folder.str(), shape);
+      const PhaseOutcome expected = Expected(phase, shape);
+      if (measured.outcome.count != expected.count || measured.outcome.bytes != expected.bytes) {
+        std::cerr << side << ' ' << phase << ": " << measured.outcome.count << " rows, "
+                  << measured.outcome.bytes << " bytes; expected " << expected.count << ", "
+                  << expected.bytes << std::endl;
+        sound = false;
+      }
+      ms[phase + "_" + side] = measured.outcome.ms;
+      peak = std::max(peak, measured.peak_mb);
+    }
+    state.counters["peak_" + side + "_MB"] = peak;
+  }
+  for (const std::string& phase : phases) {
+    for (const std::string& side : sides) {
+      state.counters[phase + "_" + side + "_ms"] = ms[phase + "_" + side];
+      if (side != "sqlite") {
+        state.counters[phase + "_" + side + "_ratio"] =
+            ms[phase + "_" + side] / ms[phase + "_sqlite"];
       }
     }
   }
-
-  std::int64_t Lookup(const std::vector<std::int32_t>& keys) {
-    cursor_.SetIndexNumber(0);
-    Bytes key(static_cast<std::size_t>(cursor_.GetRecordSize()));
-    Bytes value(4);
-    std::int64_t bytes = 0;
-    for (std::int32_t id : keys) {
-      dbe::WriteInt32LE(id, value);
-      cursor_.PutField(kIndex, key, std::span<const std::uint8_t>(value));
-      if (!cursor_.FindKey(false, key, 0, false, 0)) continue;
-      Bytes record = cursor_.CurrentRecord();
-      bytes += ReadText(record);
-    }
-    return bytes;
-  }
-
-  std::int64_t Scan() {
-    cursor_.SetIndexNumber(0);
-    Bytes record(static_cast<std::size_t>(cursor_.GetRecordSize()));
-    std::int64_t bytes = 0;
-    while (cursor_.GetNextRecord(record) == 0) bytes += ReadText(record);
-    return bytes;
-  }
-
- private:
-  void PutText(Bytes& record, std::int32_t field, const std::string& text) {
-    cursor_.PutField(field, record,
-                     std::span(reinterpret_cast<const std::uint8_t*>(text.c_str()), text.size() + 1));
-  }
-  void PutBlob(Bytes& record, std::int32_t field, const Bytes& value) {
-    cursor_.OpenBlob(field, record, dbe::kBlobReadWrite, false, true);
-    cursor_.PutBlob(field, record, 0, value.data(), static_cast<std::int32_t>(value.size()), false);
-  }
-  std::int64_t ReadText(Bytes& record) {
-    const std::int32_t size = cursor_.OpenBlob(kText, record, dbe::kBlobRead, false, false);
-    text_.resize(static_cast<std::size_t>(size));
-    const std::int32_t read = cursor_.GetBlob(kText, record, 0, text_.data(), size, false);
-    cursor_.FreeBlob(kText, record, false);
-    return read;
-  }
-
-  testing_support::TempDir folder_;
-  dbe::TEngineInstance instance_;
-  dbe::TDataSession& session_ = *instance_.DataEngine().CreateSession();
-  dbe::TDataDirectory directory_{session_, folder_.str() + "/", "Bench"};
-  dbe::TDataCursor cursor_{directory_};
-  Bytes text_;
-};
-
-class SqliteClips {
- public:
-  explicit SqliteClips(bool synchronous_full) {
-    db_.Exec(synchronous_full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
-    db_.Exec("CREATE TABLE clips (idx INTEGER PRIMARY KEY AUTOINCREMENT, parent_group TEXT, "
-         "title TEXT, created INTEGER, clip_text TEXT, clip_blob BLOB)");
-    db_.Exec("CREATE INDEX by_group ON clips (parent_group)");
-    db_.Exec("CREATE INDEX by_created ON clips (created)");
-  }
-
-  void Append() {
-    sqlite3_stmt* insert = db_.Prepare(
-        "INSERT INTO clips (parent_group, title, created, clip_text, clip_blob) "
-        "VALUES (?, ?, ?, ?, ?)");
-    for (std::int32_t row = 1; row <= kRows; ++row) {
-      if (row % kRowsPerTransaction == 1) db_.Exec("BEGIN");
-      const std::string group = "Group " + std::to_string(row % 50);
-      const std::string title = "Clip " + std::to_string(row);
-      const Bytes text = ClipText(row);
-      sqlite3_bind_text(insert, 1, group.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(insert, 2, title.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_int64(insert, 3, row);
-      sqlite3_bind_text(insert, 4, reinterpret_cast<const char*>(text.data()),
-                        static_cast<int>(text.size()), SQLITE_TRANSIENT);
-      if (row % kBinaryEvery == 0) {
-        const Bytes binary = ClipBinary(row);
-        sqlite3_bind_blob(insert, 5, binary.data(), static_cast<int>(binary.size()),
-                          SQLITE_TRANSIENT);
-      } else {
-        sqlite3_bind_null(insert, 5);
-      }
-      if (sqlite3_step(insert) != SQLITE_DONE) db_.Fail();
-      sqlite3_reset(insert);
-      if (row % kRowsPerTransaction == 0) db_.Exec("COMMIT");
-    }
-    sqlite3_finalize(insert);
-  }
-
-  std::int64_t Lookup(const std::vector<std::int32_t>& keys) {
-    std::int64_t bytes = 0;
-    db_.QueryEachKey("SELECT title, clip_text FROM clips WHERE idx = ?", keys,
-                     [&](sqlite3_stmt* row) { bytes += sqlite3_column_bytes(row, 1); });
-    return bytes;
-  }
-
-  std::int64_t Scan() {
-    sqlite3_stmt* scan = db_.Prepare("SELECT clip_text FROM clips ORDER BY idx");
-    std::int64_t bytes = 0;
-    while (sqlite3_step(scan) == SQLITE_ROW) {
-      sqlite3_column_text(scan, 0);
-      bytes += sqlite3_column_bytes(scan, 0);
-    }
-    sqlite3_finalize(scan);
-    return bytes;
-  }
-
- private:
-  testing_support::TempDir folder_;
-  SqliteDatabase db_{folder_.str() + "/clips.db"};
-};
-
-// One side from an empty table to the end of its scan; false when a read missed text.
-template <typename Side>
-bool RunSide(Side& side, Times& times) {
-  const std::vector<std::int32_t> keys = LookupKeys();
-  auto start = Clock::now();
-  side.Append();
-  times.append_ms = MillisecondsSince(start);
-  start = Clock::now();
-  const std::int64_t looked_up = side.Lookup(keys);
-  times.lookup_ms = MillisecondsSince(start);
-  start = Clock::now();
-  const std::int64_t scanned = side.Scan();
-  times.scan_ms = MillisecondsSince(start);
-  return looked_up == static_cast<std::int64_t>(kLookups) * kTextBytes &&
-         scanned == static_cast<std::int64_t>(kRows) * kTextBytes;
+  return sound;
 }
 
-void RunWorkload(benchmark::State& state, bool durable) {
+std::int32_t WorkloadRows() {
+  const char* rows = std::getenv("QVN_CLIP_ROWS");
+  return rows != nullptr ? std::max(100, std::atoi(rows)) : 100000;
+}
+
+// Sides: engine, SQLite with BLOBs inline, SQLite with BLOBs in their own table.
+void BM_ClipWorkload(benchmark::State& state) {
+  const wr::Shape shape{WorkloadRows(), 2048, 20 * 1024};
   for (auto _ : state) {
-    Times engine;
-    Times sqlite;
-    bool complete = true;
-    ResetPeakMemory();
-    {
-      EngineClips side(durable);
-      complete = RunSide(side, engine) && complete;
+    if (!RunSides(state, {"engine", "sqlite", "split"}, {"append", "lookup", "scan", "like"},
+                  shape)) {
+      state.SkipWithError("a phase read other counts or bytes than it wrote");
     }
-    engine.peak_mb = PeakMemoryMB();
-    ResetPeakMemory();
-    {
-      SqliteClips side(durable);
-      complete = RunSide(side, sqlite) && complete;
-    }
-    sqlite.peak_mb = PeakMemoryMB();
-    if (!complete) state.SkipWithError("a lookup or the scan missed text");
-    const std::pair<const char*, double Times::*> phases[] = {
-        {"append", &Times::append_ms}, {"lookup", &Times::lookup_ms}, {"scan", &Times::scan_ms}};
-    for (const auto& [name, member] : phases) {
-      const std::string prefix = name;
-      state.counters[prefix + "_engine_ms"] = engine.*member;
-      state.counters[prefix + "_sqlite_ms"] = sqlite.*member;
-      state.counters[prefix + "_ratio"] = engine.*member / sqlite.*member;
-    }
-    state.counters["peak_engine_MB"] = engine.peak_mb;
-    state.counters["peak_sqlite_MB"] = sqlite.peak_mb;
   }
+  state.counters["rows"] = shape.rows;
 }
 
-// The engine without forced flushes against synchronous=OFF.
-void BM_ClipWorkloadNoSync(benchmark::State& state) { RunWorkload(state, false); }
-// The engine with ForceBufferFlush against synchronous=FULL.
-void BM_ClipWorkloadFullSync(benchmark::State& state) { RunWorkload(state, true); }
+// Appends and lookups as the table grows; 512-byte BLOBs at a million rows.
+void BM_ClipSeries(benchmark::State& state) {
+  const auto rows = static_cast<std::int32_t>(state.range(0));
+  const wr::Shape shape{rows, 2048, rows >= 1000000 ? 512u : 20u * 1024u};
+  for (auto _ : state) {
+    if (!RunSides(state, {"engine", "sqlite"}, {"append", "lookup"}, shape)) {
+      state.SkipWithError("a phase read other counts or bytes than it wrote");
+    }
+  }
+  state.counters["rows"] = rows;
+}
 
 }  // namespace
 
-BENCHMARK(BM_ClipWorkloadNoSync)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClipWorkloadFullSync)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClipWorkload)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClipSeries)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  if (argc >= 8 && std::string(argv[1]) == "--child") return RunChild(argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

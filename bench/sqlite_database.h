@@ -41,6 +41,7 @@ class SqliteDatabase {
     }
     sqlite3_finalize(query);
   }
+  sqlite3* Handle() const { return db_; }
   [[noreturn]] void Fail() const { throw std::runtime_error(sqlite3_errmsg(db_)); }
 
  private:

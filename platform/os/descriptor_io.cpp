@@ -74,6 +74,45 @@ std::int64_t WriteFully(int fd, const void* buffer, std::int64_t count) {
   return done;
 }
 
+std::int64_t ReadFullyAt(int fd, void* buffer, std::int64_t count, std::int64_t offset) {
+  if (count < 0 || offset < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  auto* bytes = static_cast<char*>(buffer);
+  std::int64_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::pread(fd, bytes + done, static_cast<size_t>(count - done),
+                                static_cast<off_t>(offset + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;  // end of file
+    done += got;
+  }
+  return done;
+}
+
+std::int64_t WriteFullyAt(int fd, const void* buffer, std::int64_t count, std::int64_t offset) {
+  if (count < 0 || offset < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  const auto* bytes = static_cast<const char*>(buffer);
+  std::int64_t done = 0;
+  while (done < count) {
+    const ssize_t put = ::pwrite(fd, bytes + done, static_cast<size_t>(count - done),
+                                 static_cast<off_t>(offset + done));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    done += put;
+  }
+  return done;
+}
+
 std::int64_t SeekDescriptor(int fd, SeekOrigin origin, std::int64_t offset) {
   int whence = SEEK_SET;
   if (origin == SeekOrigin::kCurrent) whence = SEEK_CUR;

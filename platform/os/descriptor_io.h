@@ -27,6 +27,10 @@ std::int64_t ReadFully(int fd, void* buffer, std::int64_t count);
 // Writes all count bytes; count on success, -1 on failure.
 std::int64_t WriteFully(int fd, const void* buffer, std::int64_t count);
 
+// As the two above, at the offset, leaving the descriptor's position where it was.
+std::int64_t ReadFullyAt(int fd, void* buffer, std::int64_t count, std::int64_t offset);
+std::int64_t WriteFullyAt(int fd, const void* buffer, std::int64_t count, std::int64_t offset);
+
 // Writes a whole byte string; false on failure.
 inline bool WriteBytes(int fd, std::string_view bytes) {
   const auto size = static_cast<std::int64_t>(bytes.size());

@@ -1,5 +1,5 @@
 // Holds a cursor's read (its begin-read and the matching release of the table's read lock) for
-// one operation, however the operation ends.
+// one operation, and a batch of reads for a caller's loop, however either ends.
 #pragma once
 
 #include "dbengine/core/cursor/data_cursor.h"
@@ -18,6 +18,24 @@ class TReadScope {
   }
   TReadScope(const TReadScope&) = delete;
   TReadScope& operator=(const TReadScope&) = delete;
+
+ private:
+  TDataCursor& cursor_;
+};
+
+// Reads of the cursor in this scope form one batch (TDataCursor::BeginReadBatch).
+class TReadBatch {
+ public:
+  explicit TReadBatch(TDataCursor& cursor) : cursor_(cursor) { cursor_.BeginReadBatch(); }
+  ~TReadBatch() {
+    try {
+      cursor_.EndReadBatch();
+    } catch (...) {
+      // As above: giving up a held read lock leaves the caller nothing to act on.
+    }
+  }
+  TReadBatch(const TReadBatch&) = delete;
+  TReadBatch& operator=(const TReadBatch&) = delete;
 
  private:
   TDataCursor& cursor_;

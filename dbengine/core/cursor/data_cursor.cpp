@@ -103,6 +103,9 @@ void TDataCursor::CloseCursor(bool release) {
   text_params_.reset();
   text_params_changed_ = false;
   TDataTable& table = *table_;
+  if (batch_holds_read_lock_) table.EndRead();
+  batch_holds_read_lock_ = false;
+  read_batches_ = 0;
   filter_hooks_.reset();
   navigator_.reset();
   natural_.reset();

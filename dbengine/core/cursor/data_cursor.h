@@ -468,6 +468,13 @@ class TDataCursor final : public TDirectoryClient {
   // The read lock without the refresh; true when the table changed.
   bool ReadLockTableUnchecked();
   void ReadUnlockTable();
+  // A batch of reads (nested batches are one): a read keeps the table's read lock for the next
+  // instead of giving it up, and the lock is given up after every max(1, n / MaxReadLockCount)
+  // reads of a table of n records so that writers get in. The headers are reread, and the cursor
+  // refreshed, only when the lock is taken again. A write lock gives up the held read lock
+  // first. Requires: the caller ends the batch before it waits on anything outside the engine.
+  void BeginReadBatch();
+  void EndReadBatch();
   void WriteLockTable();
   void WriteUnlockTable();
   // record_number 0: the current record. 10258 when another session holds it.
@@ -742,6 +749,9 @@ class TDataCursor final : public TDirectoryClient {
   std::string table_name_;
   std::string display_name_;
   std::array<std::int32_t, 3> change_counts_{};  // data, index, BLOB
+  std::int32_t read_batches_ = 0;           // open BeginReadBatch calls
+  std::int32_t batch_reads_left_ = 0;       // before the held read lock is given up
+  bool batch_holds_read_lock_ = false;
   std::uint32_t locale_ = 0;
   TFieldList fields_;
   TCursorCallbacks callbacks_;

@@ -1,6 +1,10 @@
 // The cursor's locks over the table state's, with the refresh each one that can reveal another
 // session's change makes; flushing and the table's size.
+#include <algorithm>
+
 #include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/blob_file.h"
 #include "dbengine/core/format/data_file.h"
@@ -18,17 +22,49 @@ void RefreshWhen(TDataCursor& cursor, bool changed) {
 
 void TDataCursor::ReadLockTable() {
   if (!Active()) return;
+  if (batch_holds_read_lock_ && table_->HoldsReadLock()) {
+    // No other process wrote while the lock was held; a cursor of this process may have.
+    RefreshWhen(*this, false);
+    return;
+  }
+  batch_holds_read_lock_ = false;
   RefreshWhen(*this, table_->BeginRead());
+  if (read_batches_ > 0 && table_->HoldsReadLock()) {
+    const std::int32_t per_lock = std::max<std::int32_t>(1, GetSession().DataEngine().MaxReadLockCount);
+    batch_reads_left_ = std::max(1, table_->DataFile().State().RecordCount() / per_lock);
+    batch_holds_read_lock_ = true;
+  }
 }
 
-bool TDataCursor::ReadLockTableUnchecked() { return Active() && table_->BeginRead(); }
+bool TDataCursor::ReadLockTableUnchecked() {
+  if (!Active()) return false;
+  if (batch_holds_read_lock_ && table_->HoldsReadLock()) return false;
+  batch_holds_read_lock_ = false;
+  return table_->BeginRead();
+}
 
 void TDataCursor::ReadUnlockTable() {
+  if (!Active()) return;
+  if (batch_holds_read_lock_ && --batch_reads_left_ > 0) return;
+  batch_holds_read_lock_ = false;
+  table_->EndRead();
+}
+
+void TDataCursor::BeginReadBatch() { ++read_batches_; }
+
+void TDataCursor::EndReadBatch() {
+  if (read_batches_ == 0 || --read_batches_ > 0) return;
+  if (!batch_holds_read_lock_) return;
+  batch_holds_read_lock_ = false;
   if (Active()) table_->EndRead();
 }
 
 void TDataCursor::WriteLockTable() {
   if (!Active()) return;
+  if (batch_holds_read_lock_) {
+    batch_holds_read_lock_ = false;
+    table_->EndRead();
+  }
   RefreshWhen(*this, table_->BeginWrite());
 }
 

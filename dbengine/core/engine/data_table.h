@@ -146,6 +146,8 @@ class TDataTable final : public TTableFileOwner {
   // --- Locks (true: the headers changed and were reread) -------------------------------------
   bool BeginRead();
   void EndRead();
+  // The table's read lock is held in the lock file (never for an exclusive table).
+  bool HoldsReadLock() const;
   bool BeginWrite();
   void EndWrite();
   bool LockRecord(std::int32_t record_number);

@@ -22,6 +22,9 @@ class ScopeExit {
   Reset reset_;
 };
 
+// Bytes of read area kept for the next read-ahead; a larger one is freed after its read.
+constexpr std::size_t kKeptReadAreaBytes = 1 << 20;
+
 }  // namespace
 
 TBufferedFile::TBufferedFile(TFileEngine& engine, TTableFileOwner& table)
@@ -74,18 +77,11 @@ void TBufferedFile::Empty() {
   Table.Written = true;
 }
 
-// --- The recency chain and the sorted list ---------------------------------------------------
-
-std::size_t TBufferedFile::LowerBound(std::int32_t number) const {
-  const auto at = std::lower_bound(
-      buffers_.begin(), buffers_.end(), number,
-      [](const std::unique_ptr<TBuffer>& buffer, std::int32_t n) { return buffer->Number < n; });
-  return static_cast<std::size_t>(at - buffers_.begin());
-}
+// --- The recency chain and the index ---------------------------------------------------------
 
 TBuffer* TBufferedFile::FindCached(std::int32_t number) const {
-  const std::size_t at = LowerBound(number);
-  return at < buffers_.size() && buffers_[at]->Number == number ? buffers_[at].get() : nullptr;
+  const auto found = buffers_.find(number);
+  return found != buffers_.end() ? found->second.get() : nullptr;
 }
 
 void TBufferedFile::LinkAtHead(TBuffer* buffer) {
@@ -108,9 +104,11 @@ void TBufferedFile::MoveToHead(TBuffer* buffer) {
   LinkAtHead(buffer);
 }
 
-void TBufferedFile::Insert(std::unique_ptr<TBuffer> buffer) {
-  const std::size_t at = LowerBound(buffer->Number);
-  buffers_.insert(buffers_.begin() + static_cast<std::ptrdiff_t>(at), std::move(buffer));
+void TBufferedFile::Remove(TBuffer* buffer) {
+  const auto found = buffers_.find(buffer->Number);
+  if (found == buffers_.end() || found->second.get() != buffer) RaiseCorrupt();
+  Unlink(buffer);
+  buffers_.erase(found);
 }
 
 // --- Finding room ----------------------------------------------------------------------------
@@ -139,31 +137,33 @@ TBuffer* TBufferedFile::ChooseVictim() {
   return nullptr;
 }
 
-std::unique_ptr<TBuffer> TBufferedFile::FreshBuffer(std::uint8_t init_arg,
-                                                    std::int32_t number) {
+TBuffer* TBufferedFile::FreshBuffer(std::uint8_t init_arg, std::int32_t number) {
   std::unique_ptr<TBuffer> buffer = NewBuffer();
   buffer->Clear(init_arg);
   buffer->SetNumber(number);
-  LinkAtHead(buffer.get());
-  return buffer;
+  TBuffer* added = buffer.get();
+  if (!buffers_.try_emplace(number, std::move(buffer)).second) RaiseCorrupt();
+  LinkAtHead(added);
+  return added;
 }
 
-std::unique_ptr<TBuffer> TBufferedFile::ObtainBuffer(std::uint8_t init_arg,
-                                                     std::int32_t number) {
+TBuffer* TBufferedFile::ObtainBuffer(std::uint8_t init_arg, std::int32_t number) {
   if (BufferCount() < capacity_) return FreshBuffer(init_arg, number);
   TBuffer* victim = ChooseVictim();
   if (victim == nullptr) {
     capacity_ += GetGrowBy();
     return FreshBuffer(init_arg, number);
   }
-  const std::size_t at = LowerBound(victim->Number);
-  if (at == buffers_.size() || buffers_[at].get() != victim) RaiseCorrupt();
-  std::unique_ptr<TBuffer> reused = std::move(buffers_[at]);
-  buffers_.erase(buffers_.begin() + static_cast<std::ptrdiff_t>(at));
+  if (buffers_.contains(number)) RaiseCorrupt();
+  // The victim's index node moves to the new number: no allocation.
+  TBufferIndex::node_type node = buffers_.extract(victim->Number);
+  if (node.empty() || node.mapped().get() != victim) RaiseCorrupt();
+  node.key() = number;
+  buffers_.insert(std::move(node));
   MoveToHead(victim);
   victim->Clear(init_arg);
   victim->SetNumber(number);
-  return reused;
+  return victim;
 }
 
 // --- Getting and releasing -------------------------------------------------------------------
@@ -176,32 +176,39 @@ bool TBufferedFile::GetBuffer(TDataCursor* cursor, std::uint8_t init_arg, std::i
   if (number == last + 1) {
     CheckGrowth();
     KeepNewBufferNote(number);
-    std::unique_ptr<TBuffer> added = ObtainBuffer(init_arg, number);
+    // A copy of the number left from before the file was cut back is no buffer of the file.
+    if (TBuffer* stale = FindCached(number)) {
+      if (stale->PinCount > 0) RaiseCorrupt();
+      SetQueued(stale, false);
+      Remove(stale);
+    }
+    TBuffer* added = ObtainBuffer(init_arg, number);
     added->Pin();
-    buffer = added.get();
-    Insert(std::move(added));
+    buffer = added;
     CountNewBuffer();
     return true;
   }
 
-  TBuffer* found = nullptr;
-  std::int32_t depth = GetSearchDepth();
-  for (TBuffer* b = head_; b != nullptr && depth > 0; b = b->Next, --depth) {
-    if (b->Number == number) {
-      found = b;
-      break;
-    }
-  }
-  if (found == nullptr) found = FindCached(number);
+  // The hash index answers at once: the recency chain needs no search (GetSearchDepth).
+  TBuffer* found = FindCached(number);
   if (found != nullptr) {
     MoveToHead(found);
   } else {
     if (!Table.StrictChangeDetection() && CursorTableChanged(cursor)) return false;
     std::int32_t count = 1;
     if (read_ahead && direction != kNoDirection) {
-      count = std::min(GetReadAheadCount(cursor, direction), last - number + 1);
+      count = GetReadAheadCount(cursor, direction);
+      if (direction == kForward && number == sequential_next_) {
+        count = std::max(count, std::min(2 * sequential_count_, GetSequentialReadAhead()));
+      }
+      // Never more than the cache holds: a longer run would evict its own first buffers
+      // before they are used, and the next miss would read them again.
+      count = std::min({count, last - number + 1, std::max(1, capacity_)});
     }
     ReadAhead(init_arg, number, count, direction);
+    const bool forward_run = read_ahead && direction == kForward;
+    sequential_count_ = forward_run ? count : 1;
+    sequential_next_ = forward_run ? number + count : 0;
     found = head_;
   }
   if (found == nullptr || found->Number != number) RaiseCorrupt();
@@ -228,13 +235,12 @@ void TBufferedFile::LoadReadBuffer(std::uint8_t init_arg, std::int32_t number,
     cached->LoadFrom(source);  // skips pinned, modified and Keep buffers
     return;
   }
-  std::unique_ptr<TBuffer> buffer = ObtainBuffer(init_arg, number);
+  TBuffer* buffer = ObtainBuffer(init_arg, number);
   try {
     buffer->LoadFrom(source);  // a damaged unit raises here
-    Insert(std::move(buffer));
   } catch (...) {
-    // The buffer is already linked at Head: unlink it before it is freed.
-    Unlink(buffer.get());
+    // Its bytes are not the file's: it leaves the cache.
+    Remove(buffer);
     throw;
   }
 }
@@ -251,18 +257,21 @@ void TBufferedFile::ReadAhead(std::uint8_t init_arg, std::int32_t number, std::i
   ScopeExit reset([this, first, count] {
     // A Keep that no load consumed (a buffer past a short read, or an error) must not skip a
     // later read-ahead.
-    for (std::size_t at = LowerBound(first);
-         at < buffers_.size() && buffers_[at]->Number - first < count; ++at) {
-      buffers_[at]->Keep = false;
+    for (std::int32_t n = first; n - first < count; ++n) {
+      if (TBuffer* cached = FindCached(n)) cached->Keep = false;
     }
-    read_area_.clear();
-    read_area_.shrink_to_fit();
+    if (read_area_.size() > kKeptReadAreaBytes) {
+      read_area_.clear();
+      read_area_.shrink_to_fit();
+    }
     read_bytes_ = 0;
     read_pos_ = 0;
   });
   read_bytes_ = static_cast<std::int32_t>(count * size);
   read_pos_ = GetDataOffset() + (first - 1) * size;
-  read_area_.assign(static_cast<std::size_t>(read_bytes_), 0);
+  if (read_area_.size() < static_cast<std::size_t>(read_bytes_)) {
+    read_area_.resize(static_cast<std::size_t>(read_bytes_));
+  }
 
   // A file of an exclusive or transaction table that has been written may be shorter than
   // its cache, so a short read is accepted there; elsewhere it is an error.
@@ -329,11 +338,19 @@ void TBufferedFile::WriteRun(std::span<TBuffer* const> run, std::vector<std::uin
 }
 
 bool TBufferedFile::FlushBuffers() {
+  // An exclusive file writes in number order, for the longest runs; a pinned buffer waits
+  // for the next flush.
+  std::vector<TBuffer*> pinned;
   if (Exclusive) {
-    dirty_.clear();
-    for (const auto& buffer : buffers_) {
-      if (buffer->Queued && buffer->PinCount == 0) dirty_.push_back(buffer.get());
-    }
+    std::erase_if(dirty_, [&pinned](TBuffer* buffer) {
+      if (!buffer->Queued) return true;
+      if (buffer->PinCount == 0) return false;
+      pinned.push_back(buffer);
+      return true;
+    });
+    std::sort(dirty_.begin(), dirty_.end(),
+              [](const TBuffer* a, const TBuffer* b) { return a->Number < b->Number; });
+    dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
   }
   const bool any = !dirty_.empty();
   std::vector<std::uint8_t> area;
@@ -345,11 +362,12 @@ bool TBufferedFile::FlushBuffers() {
       first = end;
     }
   } catch (...) {
-    // The failed run and those after it stay queued: a shared file finds them nowhere else.
+    // The failed run and those after it stay queued: the dirty list is their only record.
     dirty_.erase(dirty_.begin(), dirty_.begin() + static_cast<std::ptrdiff_t>(first));
+    dirty_.insert(dirty_.end(), pinned.begin(), pinned.end());
     throw;
   }
-  dirty_.clear();
+  dirty_ = std::move(pinned);
   return any;
 }
 
@@ -379,10 +397,7 @@ void TBufferedFile::ClearBuffers() {
 bool TBufferedFile::FreeOneBuffer() {
   TBuffer* victim = ChooseVictim();
   if (victim == nullptr) return false;
-  const std::size_t at = LowerBound(victim->Number);
-  if (at == buffers_.size() || buffers_[at].get() != victim) RaiseCorrupt();
-  Unlink(victim);
-  buffers_.erase(buffers_.begin() + static_cast<std::ptrdiff_t>(at));
+  Remove(victim);
   return true;
 }
 

@@ -1,7 +1,8 @@
-// The buffer cache of one table file: buffers found by number (first among the most recently
-// used, then by binary search), read ahead in runs on a miss, written back in runs of
-// consecutive numbers, and evicted from the least recently used end. Descendants give the
-// file's geometry and its header (data, index and BLOB files).
+// The buffer cache of one table file: buffers found by number through a hash index, read ahead
+// in runs on a miss (never more than the cache holds), written back in runs of consecutive
+// numbers, and evicted from the least recently used end. An evicted buffer is reused in place,
+// its index entry with it, so a warm cache allocates nothing. Descendants give the file's
+// geometry and its header (data, index and BLOB files).
 // Buffer n of the file starts at GetDataOffset() + (n - 1) * GetBufferSize().
 // Ownership: the cache owns its buffers; the table (not owned) decides when to flush, trim and
 // clear. Used by the cursors of one session under the table's locks; takes no lock of its own
@@ -13,6 +14,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dbengine/core/files/buffer.h"
@@ -73,6 +75,9 @@ class TBufferedFile : public TEngineFile {
   virtual std::int32_t GetGrowBy() = 0;
   // Buffers worth reading for the cursor's move, the asked one included; at most Reserve.
   virtual std::int32_t GetReadAheadCount(TDataCursor* cursor, std::uint8_t direction) = 0;
+  // Most buffers one read takes when forward misses follow each other on consecutive numbers
+  // (a scan): the run doubles from the read-ahead count up to this. 1: no such growth.
+  virtual std::int32_t GetSequentialReadAhead() { return 1; }
   // Capacity := GetMaxBuffers(), Reserve := GetReserveCount().
   virtual void ResetBuffers();
   virtual void ReadHeader() = 0;
@@ -131,8 +136,6 @@ class TBufferedFile : public TEngineFile {
   [[noreturn]] void RaiseFileError(TErrorCode code) override;
 
  private:
-  // Index in buffers_ of the number, or where it would go.
-  std::size_t LowerBound(std::int32_t number) const;
   void LinkAtHead(TBuffer* buffer);
   void Unlink(TBuffer* buffer);
   void MoveToHead(TBuffer* buffer);
@@ -140,10 +143,12 @@ class TBufferedFile : public TEngineFile {
   // once to make one.
   TBuffer* ChooseVictim();
   TBuffer* FirstClean() const;
-  // A buffer for the number at Head, taken out of buffers_ when reused; the caller inserts it.
-  std::unique_ptr<TBuffer> ObtainBuffer(std::uint8_t init_arg, std::int32_t number);
-  std::unique_ptr<TBuffer> FreshBuffer(std::uint8_t init_arg, std::int32_t number);
-  void Insert(std::unique_ptr<TBuffer> buffer);
+  // A buffer for the number at Head, indexed under it: a reused victim keeps its index node.
+  // Requires: the number is not cached.
+  TBuffer* ObtainBuffer(std::uint8_t init_arg, std::int32_t number);
+  TBuffer* FreshBuffer(std::uint8_t init_arg, std::int32_t number);
+  // Takes the buffer out of the index and the recency chain; it is freed.
+  void Remove(TBuffer* buffer);
   void ReadAhead(std::uint8_t init_arg, std::int32_t number, std::int32_t count,
                  std::uint8_t direction);
   void LoadReadBuffer(std::uint8_t init_arg, std::int32_t number, const std::uint8_t* source);
@@ -165,14 +170,18 @@ class TBufferedFile : public TEngineFile {
   void TruncateAfterRollback(const TPreImageLog& log);
   void WriteBackPreImages(TPreImageLog& log);
 
-  std::vector<std::uint8_t> read_area_;
+  using TBufferIndex = std::unordered_map<std::int32_t, std::unique_ptr<TBuffer>>;
+
+  std::vector<std::uint8_t> read_area_;  // kept between reads up to a bound
   std::int32_t read_bytes_ = 0;
   std::int64_t read_pos_ = 0;
   TBuffer* head_ = nullptr;
   TBuffer* tail_ = nullptr;
-  std::vector<std::unique_ptr<TBuffer>> buffers_;  // sorted by Number, no two alike
+  TBufferIndex buffers_;                            // by Number
   std::vector<TBuffer*> dirty_;                     // waiting to be written
   std::int32_t capacity_ = 0;                       // buffers before eviction or growth
+  std::int32_t sequential_next_ = 0;   // the number after the last forward read-ahead
+  std::int32_t sequential_count_ = 1;  // buffers the last forward read-ahead took
   std::int32_t reserve_ = 0;
   std::unique_ptr<TPreImageLog> pre_images_;  // while a write operation runs
 };

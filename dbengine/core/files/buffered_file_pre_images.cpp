@@ -73,12 +73,10 @@ void TBufferedFile::WriteBuffer(const void* buffer, std::int32_t count) {
 // --- Rollback --------------------------------------------------------------------------------
 
 void TBufferedFile::DropBuffer(std::int32_t number) {
-  const std::size_t at = LowerBound(number);
-  if (at == buffers_.size() || buffers_[at]->Number != number) return;
-  TBuffer* buffer = buffers_[at].get();
+  TBuffer* buffer = FindCached(number);
+  if (buffer == nullptr) return;
   SetQueued(buffer, false);
-  Unlink(buffer);
-  buffers_.erase(buffers_.begin() + static_cast<std::ptrdiff_t>(at));
+  Remove(buffer);
 }
 
 void TBufferedFile::RestoreBuffer(std::int32_t number, TPreImage& pre_image) {
@@ -88,7 +86,7 @@ void TBufferedFile::RestoreBuffer(std::int32_t number, TPreImage& pre_image) {
     std::unique_ptr<TBuffer> fresh = NewBuffer();
     CopyBuffer(*fresh, *pre_image.Image);
     buffer = fresh.get();
-    Insert(std::move(fresh));
+    buffers_.emplace(number, std::move(fresh));
     LinkAtHead(buffer);
   } else {
     CopyBuffer(*buffer, *pre_image.Image);

@@ -197,6 +197,16 @@ std::int32_t WriteFileHandle(OSFileHandle& handle, const void* buffer, std::int3
   return static_cast<std::int32_t>(os::WriteFully(handle.Descriptor(), buffer, count));
 }
 
+std::int32_t ReadFileHandleAt(OSFileHandle& handle, void* buffer, std::int32_t count,
+                              std::int64_t offset) {
+  return static_cast<std::int32_t>(os::ReadFullyAt(handle.Descriptor(), buffer, count, offset));
+}
+
+std::int32_t WriteFileHandleAt(OSFileHandle& handle, const void* buffer, std::int32_t count,
+                               std::int64_t offset) {
+  return static_cast<std::int32_t>(os::WriteFullyAt(handle.Descriptor(), buffer, count, offset));
+}
+
 bool TruncateFileHandle(OSFileHandle& handle) {
   return os::TruncateAtPosition(handle.Descriptor());
 }

@@ -68,6 +68,11 @@ std::int64_t SeekFileHandle(OSFileHandle& handle, std::uint16_t origin, std::int
 // Bytes transferred at the handle's position; -1 on failure (also for a negative count).
 std::int32_t ReadFileHandle(OSFileHandle& handle, void* buffer, std::int32_t count);
 std::int32_t WriteFileHandle(OSFileHandle& handle, const void* buffer, std::int32_t count);
+// As the two above at the offset; the handle's position does not move.
+std::int32_t ReadFileHandleAt(OSFileHandle& handle, void* buffer, std::int32_t count,
+                              std::int64_t offset);
+std::int32_t WriteFileHandleAt(OSFileHandle& handle, const void* buffer, std::int32_t count,
+                               std::int64_t offset);
 // Ends the file at the handle's position.
 bool TruncateFileHandle(OSFileHandle& handle);
 bool FlushFileHandle(OSFileHandle& handle);

@@ -15,7 +15,13 @@ TPhysicalFile::~TPhysicalFile() = default;
 
 std::int64_t TPhysicalFile::GetSize() {
   std::lock_guard guard(io_lock_);
-  return SeekFileHandle(*handle_, kFromEnd, 0);
+  position_ = SeekFileHandle(*handle_, kFromEnd, 0);
+  return position_;
+}
+
+void TPhysicalFile::ForgetPosition() {
+  if (position_ >= 0) SeekFileHandle(*handle_, kFromBeginning, position_);
+  position_ = -1;
 }
 
 std::int32_t TPhysicalFile::CreateFile() {
@@ -23,6 +29,7 @@ std::int32_t TPhysicalFile::CreateFile() {
   OSFileHandle created = CreateFileHandle(FileName, Temporary, Hidden);
   if (!created.IsOpen()) return OSFailure();
   *handle_ = std::move(created);
+  position_ = -1;
   return TBaseFile::CreateFile();
 }
 
@@ -44,6 +51,7 @@ std::int32_t TPhysicalFile::Open() {
       ReadOnly = true;  // used read-only from now on
     }
     *handle_ = std::move(opened);
+    position_ = -1;
   }
   return TBaseFile::Open();
 }
@@ -51,7 +59,10 @@ std::int32_t TPhysicalFile::Open() {
 void TPhysicalFile::Close(std::int32_t handle_id) {
   std::lock_guard guard(io_lock_);
   TBaseFile::Close(handle_id);
-  if (OpenCount() == 0) CloseFileHandle(*handle_);
+  if (OpenCount() == 0) {
+    CloseFileHandle(*handle_);
+    position_ = -1;
+  }
 }
 
 std::int32_t TPhysicalFile::Rename(const std::string& new_name) {
@@ -67,14 +78,31 @@ std::int32_t TPhysicalFile::Delete() {
 
 std::int32_t TPhysicalFile::Read(std::int32_t /*handle_id*/, void* buffer, std::int32_t count) {
   std::lock_guard guard(io_lock_);
-  return ReadFileHandle(*handle_, buffer, count);
+  if (position_ < 0) return ReadFileHandle(*handle_, buffer, count);
+  const std::int32_t got = ReadFileHandleAt(*handle_, buffer, count, position_);
+  if (got < 0) {
+    ForgetPosition();
+    return got;
+  }
+  position_ += got;
+  return got;
 }
 
 std::int32_t TPhysicalFile::Write(std::int32_t /*handle_id*/, const void* buffer,
                                   std::int32_t count) {
   std::lock_guard guard(io_lock_);
-  if (count == 0) return TruncateFileHandle(*handle_) ? 0 : -1;
-  return WriteFileHandle(*handle_, buffer, count);
+  if (count == 0) {
+    ForgetPosition();
+    return TruncateFileHandle(*handle_) ? 0 : -1;
+  }
+  if (position_ < 0) return WriteFileHandle(*handle_, buffer, count);
+  const std::int32_t put = WriteFileHandleAt(*handle_, buffer, count, position_);
+  if (put < 0) {
+    ForgetPosition();
+    return put;
+  }
+  position_ += put;
+  return put;
 }
 
 bool TPhysicalFile::Flush(std::int32_t /*handle_id*/) {
@@ -85,6 +113,14 @@ bool TPhysicalFile::Flush(std::int32_t /*handle_id*/) {
 std::int64_t TPhysicalFile::Seek(std::int32_t /*handle_id*/, std::uint16_t origin,
                                  std::int64_t offset) {
   std::lock_guard guard(io_lock_);
+  // From the start, or from a known position, nothing needs the operating system yet.
+  if (handle_->IsOpen()) {
+    if (origin == kFromBeginning && offset >= 0) return position_ = offset;
+    if (origin == kFromCurrent && position_ >= 0 && position_ + offset >= 0) {
+      return position_ += offset;
+    }
+  }
+  ForgetPosition();
   return SeekFileHandle(*handle_, origin, offset);
 }
 

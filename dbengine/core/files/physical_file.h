@@ -2,6 +2,8 @@
 // one operating-system handle and so its one file position; the handle is opened by the first
 // Open (with the access and sharing of that open) and closed by the last Close. Byte-range locks
 // go straight to the operating system (see os_file_primitives.h), not to the base's list.
+// The shared position is kept here where it is known, so that a seek costs no system call and
+// the transfer after it is one positioned read or write.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +46,11 @@ class TPhysicalFile : public TBaseFile {
   // The negated engine code of the operating-system failure just seen.
   std::int32_t OSFailure();
 
+  // The operating system's position of the handle is made position_ again; position_ unknown.
+  void ForgetPosition();
+
   std::unique_ptr<OSFileHandle> handle_;  // closed while no handle id is open
+  std::int64_t position_ = -1;            // the shared position; -1: the handle's own
 };
 
 }  // namespace dbe

@@ -55,13 +55,37 @@ class TChainBlock {
   TBlock* block_ = nullptr;
 };
 
+// Blocks read with a value's first block, before its length is known.
+constexpr std::int32_t kFirstReadBlocks = 8;
+
 std::int32_t BlockCount(TBlobFile& file) { return file.GetLastBufferNumber(); }
 
-// A link read from the file: a block of the file, and not one this chain passed already.
-void CheckLink(TBlobFile& file, std::int32_t number, std::unordered_set<std::int32_t>& seen) {
-  if (number < 1 || number > BlockCount(file) || !seen.insert(number).second) {
-    file.RaiseCorrupt();
+// The blocks a chain has passed. Chains mostly run to ever higher numbers, which cannot repeat
+// one: only once a link goes back are the numbers hashed.
+class TVisitedBlocks {
+ public:
+  // False when the number was passed already.
+  bool Add(std::int32_t number) {
+    if (hashed_.empty()) {
+      if (number > highest_) {
+        highest_ = number;
+        passed_.push_back(number);
+        return true;
+      }
+      hashed_.insert(passed_.begin(), passed_.end());
+    }
+    return hashed_.insert(number).second;
   }
+
+ private:
+  std::int32_t highest_ = 0;
+  std::vector<std::int32_t> passed_;  // in rising order while nothing is hashed
+  std::unordered_set<std::int32_t> hashed_;
+};
+
+// A link read from the file: a block of the file, and not one this chain passed already.
+void CheckLink(TBlobFile& file, std::int32_t number, TVisitedBlocks& seen) {
+  if (number < 1 || number > BlockCount(file) || !seen.Add(number)) file.RaiseCorrupt();
 }
 
 std::int32_t BlocksFor(std::int64_t bytes, std::int32_t room) {
@@ -78,10 +102,12 @@ TChainRead ReadBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t firs
   if (first_block == 0) return TChainRead::kDone;
   const std::int32_t room = file.GetBufferDataSize();
   if (room <= 0) file.RaiseCorrupt();
-  std::unordered_set<std::int32_t> seen;
+  TVisitedBlocks seen;
   CheckLink(file, first_block, seen);
   TChainBlock current(file);
-  if (!current.Fetch(cursor, first_block, 1)) return TChainRead::kStale;
+  // The length is not known before the first block: a few blocks come with it, which is
+  // the whole of most values.
+  if (!current.Fetch(cursor, first_block, kFirstReadBlocks)) return TChainRead::kStale;
   if (current->RevisionTag() != revision_tag) return TChainRead::kStale;
   const std::int32_t total = current->TotalLength();
   // No chain of this file can hold more than all of its blocks.
@@ -116,7 +142,7 @@ std::int32_t WriteBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t f
   const auto size = static_cast<std::int32_t>(data.size());
   const std::int32_t room = file.GetBufferDataSize();
   if (room <= 0) file.RaiseCorrupt();
-  std::unordered_set<std::int32_t> seen;
+  TVisitedBlocks seen;
   TChainBlock current(file);
   std::int32_t old_total = 0;
   if (first_block != 0) {
@@ -127,7 +153,7 @@ std::int32_t WriteBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t f
     if (size == 0) return 0;  // an empty value needs no chain
     current.TakeNew(cursor);
     first_block = current->Number;
-    seen.insert(first_block);
+    seen.Add(first_block);
   }
   current->SetRevisionTag(revision_tag);
   current->SetTotalLength(size);
@@ -145,7 +171,7 @@ std::int32_t WriteBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t f
       }
     } else {
       following.TakeNew(cursor);
-      seen.insert(following->Number);
+      seen.Add(following->Number);
       current->SetNext(following->Number);
     }
     // Blocks behind the first carry neither tag nor length.

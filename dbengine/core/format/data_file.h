@@ -56,6 +56,8 @@ class TDataFile : public TBufferedFile {
   std::int32_t GetGrowBy() override { return 64; }
   // No cursor count exists at this level: one record.
   std::int32_t GetReadAheadCount(TDataCursor* cursor, std::uint8_t direction) override;
+  // A scan over records in file order reads up to 32 of them at once.
+  std::int32_t GetSequentialReadAhead() override { return 32; }
   void ReadHeader() override;
   // Counts the write and stamps the last update (local time) before writing the plain image.
   bool WriteHeader(bool force) override;

@@ -1,6 +1,7 @@
 // Values as chains of BLOB blocks: the block layout of a written chain (golden bytes), chains
-// reused in place when a value shrinks and grows again, emptied values, and damaged chains that
-// give the engine's corruption codes instead of a crash or a huge allocation.
+// reused in place when a value shrinks and grows again, emptied values, damaged chains that
+// give the engine's corruption codes instead of a crash or a huge allocation, and a large value
+// read back with each block read from the file once.
 #include "dbengine/core/format/blob_chain.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,19 @@ Bytes Pattern(std::size_t size, std::uint8_t seed) {
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(seed + i * 7);
   return bytes;
 }
+
+// A BLOB file that counts what it reads from the disk.
+class CountingBlobFile : public TBlobFile {
+ public:
+  using TBlobFile::TBlobFile;
+  std::int32_t ReadBuffer(void* buffer, std::int32_t count, bool no_raise) override {
+    ++reads;
+    bytes_read += count;
+    return TBlobFile::ReadBuffer(buffer, count, no_raise);
+  }
+  std::int64_t reads = 0;
+  std::int64_t bytes_read = 0;
+};
 
 class BlobChainTest : public TableFileHarness {
  protected:
@@ -66,7 +80,7 @@ class BlobChainTest : public TableFileHarness {
     return header;
   }
 
-  TBlobFile file_{engine_, table_};
+  CountingBlobFile file_{engine_, table_};
 };
 
 TEST_F(BlobChainTest, ThousandBytesTakeThreeLinkedBlocks) {
@@ -153,6 +167,22 @@ TEST_F(BlobChainTest, DamagedChainsGiveCorruptionCodes) {
   EXPECT_EQ(CodeOf([&] { ReadBlobChain(file_, nullptr, 7, 1, value); }), LEDRA_MEMOCORRUPT);
   EXPECT_EQ(CodeOf([&] { WriteBlobChain(file_, nullptr, 7, 1, Pattern(10, 1)); }),
             LEDRA_MEMOCORRUPT);
+}
+
+TEST_F(BlobChainTest, ALargeValueIsReadOnceInRunsAsLongAsTheCacheHolds) {
+  // 1.5 MB in 512-byte blocks behind a cache of a few dozen blocks: each block comes from the
+  // disk once, in reads of about the cache's size.
+  const Bytes value = Pattern(1'500'000, 5);
+  ASSERT_EQ(Write(0, 3, value), 1);
+  file_.Close();
+  file_.Open();
+  const std::int64_t blocks = file_.GetLastBufferNumber();
+  const std::int64_t cache = file_.BufferCapacity();
+  ASSERT_LT(cache * 10, blocks) << "the value must be far larger than the cache";
+  file_.reads = file_.bytes_read = 0;
+  EXPECT_EQ(Read(1, 3), value);
+  EXPECT_LE(file_.bytes_read, (blocks + cache + 1) * 512);  // the header once at most
+  EXPECT_LE(file_.reads, 2 * blocks / cache + 2);
 }
 
 // Random blocks, and sound chains with a few bytes changed, through the fuzz step.

@@ -14,7 +14,7 @@
 //   user <uid> <gid>                             -> "ok" | "fail <errno>": from now on this
 //                                                   process runs as that user (needs root)
 // and the table-lock commands of table_lock_commands.h, the record writes of
-// record_write_commands.h.
+// record_write_commands.h, the shared reads of shared_read_commands.h.
 // End of input ends it; its handle closes with the process.
 #include <grp.h>
 #include <signal.h>
@@ -32,6 +32,7 @@
 #include "dbengine/core/base/os_error_code.h"
 #include "dbengine/core/files/os_file_primitives.h"
 #include "record_write_commands.h"
+#include "shared_read_commands.h"
 #include "table_lock_commands.h"
 
 namespace {
@@ -114,6 +115,7 @@ std::string Run(const std::string& line, dbe::OSFileHandle& handle) {
   }
   if (auto answer = testing_support::RunTableLockCommand(command, in)) return *answer;
   if (auto answer = testing_support::RunRecordWriteCommand(command, in)) return *answer;
+  if (auto answer = testing_support::RunSharedReadCommand(command, in)) return *answer;
   if (command == "close") {
     dbe::CloseFileHandle(handle);
     return "ok";

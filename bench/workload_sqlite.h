@@ -1,0 +1,156 @@
+// SQLite's side of the clip workload: the same columns and indexes, in WAL mode with
+// synchronous=FULL (each commit reaches the disk); with split_blobs the binary BLOB lives in a
+// table of its own, as a careful SQLite user would store it.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "sqlite_database.h"
+#include "workload_rows.h"
+
+namespace workload_sqlite {
+
+namespace wr = workload_rows;
+
+class Side {
+ public:
+  Side(const std::string& folder, bool split_blobs)
+      : db_(folder + "/clips.db"), split_(split_blobs) {
+    db_.Exec("PRAGMA journal_mode=WAL");
+    db_.Exec("PRAGMA synchronous=FULL");
+  }
+
+  std::int64_t Append(const wr::Shape& shape) {
+    std::string columns = "idx INTEGER PRIMARY KEY AUTOINCREMENT, parent_id INTEGER, title TEXT, "
+                          "created INTEGER, clip_text TEXT";
+    if (!split_) columns += ", clip_data BLOB";
+    std::string names = "parent_id, title, created, clip_text";
+    std::string places = "?, ?, ?, ?";
+    if (!split_) {
+      names += ", clip_data";
+      places += ", ?";
+    }
+    for (std::int32_t i = 0; i < wr::kExtraFields; ++i) {
+      static constexpr const char* kTypes[] = {"INTEGER", "TEXT", "INTEGER", "REAL"};
+      const std::string name = "extra" + std::to_string(i + 1);
+      columns += ", " + name + " " + kTypes[static_cast<int>(wr::ExtraTypeOf(i))];
+      names += ", " + name;
+      places += ", ?";
+    }
+    db_.Exec(("CREATE TABLE clips (" + columns + ")").c_str());
+    db_.Exec("CREATE INDEX by_parent ON clips (parent_id)");
+    db_.Exec("CREATE INDEX by_created ON clips (created)");
+    if (split_) db_.Exec("CREATE TABLE clip_data (idx INTEGER PRIMARY KEY, data BLOB)");
+    sqlite3_stmt* insert =
+        db_.Prepare(("INSERT INTO clips (" + names + ") VALUES (" + places + ")").c_str());
+    sqlite3_stmt* insert_data =
+        split_ ? db_.Prepare("INSERT INTO clip_data (idx, data) VALUES (?, ?)") : nullptr;
+    std::vector<std::uint8_t> blob;
+    std::int64_t bytes = 0;
+    for (std::int32_t row = 1; row <= shape.rows; ++row) {
+      if (row % 100 == 1) db_.Exec("BEGIN");
+      const std::string title = wr::Title(row);
+      const std::string memo = wr::Memo(row, shape.memo_bytes);
+      wr::Blob(row, shape.blob_bytes, blob);
+      int at = 1;
+      sqlite3_bind_int(insert, at++, row % wr::kGroups);
+      sqlite3_bind_text(insert, at++, title.data(), static_cast<int>(title.size()), SQLITE_STATIC);
+      sqlite3_bind_int64(insert, at++, wr::CreatedMs(row));
+      sqlite3_bind_text(insert, at++, memo.data(), static_cast<int>(memo.size()), SQLITE_STATIC);
+      if (!split_) {
+        sqlite3_bind_blob(insert, at++, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC);
+      }
+      std::vector<std::string> texts;
+      texts.reserve(wr::kExtraFields);
+      for (std::int32_t i = 0; i < wr::kExtraFields; ++i, ++at) {
+        switch (wr::ExtraTypeOf(i)) {
+          case wr::ExtraType::kInteger:
+            sqlite3_bind_int(insert, at, wr::ExtraInteger(row, i));
+            break;
+          case wr::ExtraType::kText:
+            texts.push_back(wr::ExtraText(row, i));
+            sqlite3_bind_text(insert, at, texts.back().c_str(), -1, SQLITE_STATIC);
+            break;
+          case wr::ExtraType::kBoolean:
+            sqlite3_bind_int(insert, at, wr::ExtraBoolean(row, i) ? 1 : 0);
+            break;
+          case wr::ExtraType::kFloat:
+            sqlite3_bind_double(insert, at, wr::ExtraFloat(row, i));
+            break;
+        }
+      }
+      Step(insert, SQLITE_DONE);
+      if (split_) {
+        sqlite3_bind_int64(insert_data, 1, sqlite3_last_insert_rowid(db_.Handle()));
+        sqlite3_bind_blob(insert_data, 2, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC);
+        Step(insert_data, SQLITE_DONE);
+      }
+      bytes += static_cast<std::int64_t>(memo.size() + blob.size());
+      if (row % 100 == 0 || row == shape.rows) db_.Exec("COMMIT");
+    }
+    sqlite3_finalize(insert);
+    if (insert_data != nullptr) sqlite3_finalize(insert_data);
+    return bytes;
+  }
+
+  std::int64_t Lookup(const std::vector<std::int32_t>& keys, std::int32_t& found) {
+    sqlite3_stmt* query = db_.Prepare(
+        split_ ? "SELECT c.title, c.clip_text, d.data FROM clips c "
+                 "LEFT JOIN clip_data d ON d.idx = c.idx WHERE c.idx = ?"
+               : "SELECT title, clip_text, clip_data FROM clips WHERE idx = ?");
+    std::int64_t bytes = 0;
+    found = 0;
+    for (std::int32_t key : keys) {
+      sqlite3_bind_int(query, 1, key);
+      if (sqlite3_step(query) == SQLITE_ROW) {
+        ++found;
+        sqlite3_column_text(query, 0);
+        sqlite3_column_text(query, 1);
+        sqlite3_column_blob(query, 2);
+        bytes += sqlite3_column_bytes(query, 0) + sqlite3_column_bytes(query, 1) +
+                 sqlite3_column_bytes(query, 2);
+      }
+      sqlite3_reset(query);
+    }
+    sqlite3_finalize(query);
+    return bytes;
+  }
+
+  std::int64_t Scan(std::int32_t& rows) {
+    sqlite3_stmt* scan = db_.Prepare("SELECT title, clip_text FROM clips ORDER BY created");
+    std::int64_t bytes = 0;
+    rows = 0;
+    while (sqlite3_step(scan) == SQLITE_ROW) {
+      ++rows;
+      sqlite3_column_text(scan, 0);
+      sqlite3_column_text(scan, 1);
+      bytes += sqlite3_column_bytes(scan, 0) + sqlite3_column_bytes(scan, 1);
+    }
+    sqlite3_finalize(scan);
+    return bytes;
+  }
+
+  std::int32_t Like() {
+    const std::string pattern = std::string("'%") + wr::kMarker + "%'";
+    sqlite3_stmt* count = db_.Prepare(("SELECT count(*) FROM clips WHERE title LIKE " + pattern +
+                                       " OR clip_text LIKE " + pattern).c_str());
+    if (sqlite3_step(count) != SQLITE_ROW) db_.Fail();
+    const std::int32_t shown = sqlite3_column_int(count, 0);
+    sqlite3_finalize(count);
+    return shown;
+  }
+
+ private:
+  void Step(sqlite3_stmt* statement, int expected) {
+    if (sqlite3_step(statement) != expected) db_.Fail();
+    sqlite3_reset(statement);
+  }
+
+  SqliteDatabase db_;
+  bool split_;
+};
+
+}  // namespace workload_sqlite

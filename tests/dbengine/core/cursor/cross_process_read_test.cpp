@@ -1,0 +1,116 @@
+// A second process keeps a shared cursor open, its caches warm, while this process changes and
+// commits a row: the second process's next read sees the change, whether it reached the
+// record, the BLOB file or an index order. A batch of reads keeps the table's read lock only
+// for its share of reads, so that a writer in another process gets in between.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "dbengine/core/cursor/cursor_read_scope.h"
+#include "dbengine/core/cursor/data_cursor.h"
+#include "disk_directory_fixture.h"
+#include "helper_process.h"
+#include "shared_read_table.h"
+
+namespace dbe {
+namespace {
+
+namespace sr = shared_read;
+
+class CrossProcessReadTest : public DiskDirectoryTest {
+ protected:
+  CrossProcessReadTest() {
+    sr::CreateTable(directory_);
+    cursor_.Open(sr::kTableName, false);
+    for (std::int32_t id = 1; id <= 3; ++id) {
+      rows_[id] = {id * 10, "note" + std::to_string(id),
+                   sr::Body(3000 + 500 * static_cast<std::size_t>(id), static_cast<std::uint8_t>(id))};
+      sr::Append(cursor_, id, rows_[id]);
+    }
+  }
+
+  void Commit(std::int32_t id, const sr::TRow& row) {
+    directory_.StartTransaction(false, {sr::kTableName});
+    sr::Modify(cursor_, id, row);
+    directory_.CommitTransaction(false, true, false);
+    rows_[id] = row;
+  }
+  std::string ExpectedOrder() const {
+    std::multimap<std::int32_t, std::int32_t> by_rank;
+    for (const auto& [id, row] : rows_) by_rank.emplace(row.Rank, id);
+    std::string order;
+    for (const auto& [rank, id] : by_rank) order += (order.empty() ? "" : " ") + std::to_string(id);
+    return order;
+  }
+  // What the helper reads of every row, and its order.
+  void ExpectHelperSeesRows(testing_support::HelperProcess& helper) {
+    for (const auto& [id, row] : rows_) {
+      EXPECT_EQ(helper.Ask("srow " + std::to_string(id)), sr::Describe(row)) << "row " << id;
+    }
+    EXPECT_EQ(helper.Ask("sorder"), ExpectedOrder());
+  }
+
+  TDataCursor cursor_{directory_};
+  std::map<std::int32_t, sr::TRow> rows_;
+};
+
+TEST_F(CrossProcessReadTest, AReaderWithWarmCachesSeesEveryCommittedChange) {
+  testing_support::HelperProcess helper;
+  ASSERT_EQ(helper.Ask("dir " + dir_.str() + "/"), "ok 0");
+  ASSERT_EQ(helper.Ask("sopen " + dir_.str() + "/"), "ok");
+  ExpectHelperSeesRows(helper);  // its caches now hold every file's blocks
+
+  const struct {
+    const char* name;
+    std::int32_t id;
+    std::function<void(sr::TRow&)> change;
+  } cases[] = {
+      {"the record", 2, [](sr::TRow& row) { row.Note = "changed"; }},
+      {"the BLOB, same size", 1, [](sr::TRow& row) { row.Body = sr::Body(row.Body.size(), 77); }},
+      {"the BLOB, longer", 3, [](sr::TRow& row) { row.Body = sr::Body(9000, 78); }},
+      {"the index order", 3, [](sr::TRow& row) { row.Rank = 1; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sr::TRow row = rows_[c.id];
+    c.change(row);
+    Commit(c.id, row);
+    ExpectHelperSeesRows(helper);
+  }
+  helper.Quit();
+}
+
+TEST_F(CrossProcessReadTest, AReadBatchHoldsTheReadLockForItsShareOfReadsOnly) {
+  engine_.MaxReadLockCount = 1;  // three records: the lock goes after every third read
+  cursor_.SetIndexNumber(0);
+  testing_support::HelperProcess helper;
+  ASSERT_EQ(helper.Ask("dir " + dir_.str() + "/"), "ok 0");
+  ASSERT_EQ(helper.Ask("retries 0"), "ok");
+  // The helper's write lock (without the transaction byte) is refused while a read lock is held.
+  const auto writer_refused = [&] {
+    const std::string answer = helper.Ask(std::string("twrite ") + sr::kTableName + " 0");
+    if (answer.starts_with("fail")) return true;
+    EXPECT_EQ(helper.Ask(std::string("tunlock ") + sr::kTableName), "ok");
+    return false;
+  };
+  cursor_.SetToBegin();
+  EXPECT_FALSE(writer_refused()) << "a read outside a batch keeps no lock";
+  {
+    TReadBatch batch(cursor_);
+    cursor_.SetToBegin();
+    EXPECT_TRUE(writer_refused()) << "first read";
+    ASSERT_EQ(cursor_.GetNextRecord(), 0);
+    EXPECT_TRUE(writer_refused()) << "second read";
+    ASSERT_EQ(cursor_.GetNextRecord(), 0);
+    EXPECT_FALSE(writer_refused()) << "the third read gives the lock up";
+    ASSERT_EQ(cursor_.GetNextRecord(), 0);
+    EXPECT_TRUE(writer_refused()) << "the fourth takes it again";
+  }
+  EXPECT_FALSE(writer_refused()) << "the batch's end gives it up";
+  helper.Quit();
+}
+
+}  // namespace
+}  // namespace dbe
