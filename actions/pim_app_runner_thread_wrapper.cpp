@@ -45,17 +45,20 @@ bool PimAppRunnerThreadWrapper::StartRun(std::string_view arguments) {
                             kMessageCaption, desktop::MessageBoxButtons::kOk);
     return false;
   }
-  {
-    std::lock_guard lock(mutex_);
-    busy_ = true;
-  }
+  SetBusy(true);
   const bool started = core_->Start(arguments);
   last_start_result_ = started;
-  if (!started) {
-    std::lock_guard lock(mutex_);
-    busy_ = false;
-  }
+  if (!started) SetBusy(false);
   return started;
+}
+
+void PimAppRunnerThreadWrapper::SetBusy(bool busy) {
+  std::lock_guard lock(mutex_);
+  busy_ = busy;
+}
+
+void PimAppRunnerThreadWrapper::EnsureWorker() {
+  if (!thread_.joinable()) thread_ = std::thread([this] { Execute(); });
 }
 
 void PimAppRunnerThreadWrapper::ResumeForRun() {
@@ -63,7 +66,7 @@ void PimAppRunnerThreadWrapper::ResumeForRun() {
     std::lock_guard lock(mutex_);
     if (!busy_) return;
     run_pending_ = true;
-    if (!thread_.joinable()) thread_ = std::thread([this] { Execute(); });
+    EnsureWorker();
   }
   changed_.notify_all();
 }
@@ -134,13 +137,13 @@ void PimAppRunnerThreadWrapper::DeliverLine(const std::string& line) {
     current_line_ = line;
   }
   if (OnProcessLineV2) OnProcessLineV2(line);
-  if (OnProcessLine) {
-    loop_.Synchronize([this] {
-      in_line_event_ = true;
-      OnProcessLine();
-      in_line_event_ = false;
-    });
-  }
+  if (OnProcessLine) loop_.Synchronize([this] { SyncLine(); });
+}
+
+void PimAppRunnerThreadWrapper::SyncLine() {
+  in_line_event_ = true;
+  OnProcessLine();
+  in_line_event_ = false;
 }
 
 void PimAppRunnerThreadWrapper::FireTick() {

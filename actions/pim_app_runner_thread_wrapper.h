@@ -102,6 +102,11 @@ class PimAppRunnerThreadWrapper {
  private:
   void Execute();
   void Teardown();
+  void SetBusy(bool busy);
+  // Starts the worker's thread at the first run. Requires: mutex_ held.
+  void EnsureWorker();
+  // GUI thread: fires OnProcessLine for the line being delivered.
+  void SyncLine();
 
   classlib::MessageLoop& loop_;
   std::unique_ptr<PimAppRunnerWrapper> core_;

@@ -9,6 +9,11 @@
 
 namespace capture {
 
+KvClipBlob::KvClipBlob(desktop::ClipboardFormatRegistry& registry, desktop::Clipboard& clipboard)
+    : KvClipBlob(registry) {
+  clipboard_ = &clipboard;
+}
+
 KvClipBlob::KvClipBlob(desktop::ClipboardFormatRegistry& registry) : registry_(registry) {
   viewer_ignore_format_id_ = registry_.RegisterFormat(kViewerIgnoreFormatName);
   placed_format_id_ = registry_.RegisterFormat(kPlacedFormatName);

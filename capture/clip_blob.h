@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +34,7 @@
 #include "capture/clip_format_chunk.h"
 
 namespace desktop {
+class Clipboard;
 class ClipboardFormatRegistry;
 }
 
@@ -49,6 +51,9 @@ inline constexpr std::size_t kChunkRecordHeaderSize = 17;
 // Each chunk gives at most this many data bytes to the hash in short-hash mode.
 inline constexpr std::size_t kShortHashBytes = 80;
 
+// No single format, and no sum of the formats read from one clipboard, may pass this size.
+inline constexpr std::uint64_t kMaxClipboardBytes = 2000000000;
+
 inline constexpr const char* kViewerIgnoreFormatName = "Clipboard Viewer Ignore";
 inline constexpr const char* kPlacedFormatName = "QVN Placed Clipboard";
 
@@ -61,7 +66,10 @@ inline std::int32_t StoredHashValue(std::uint32_t hash) { return static_cast<std
 
 class KvClipBlob {
  public:
-  // Registers the two private format names with the registry, which must outlive the blob.
+  // Registers the two private format names with the registry; the blob reads and restores
+  // the given clipboard. Both must outlive the blob.
+  KvClipBlob(desktop::ClipboardFormatRegistry& registry, desktop::Clipboard& clipboard);
+  // A blob that never reaches a clipboard (a stored clip's): opening the clipboard fails.
   explicit KvClipBlob(desktop::ClipboardFormatRegistry& registry);
   virtual ~KvClipBlob() = default;
   KvClipBlob(const KvClipBlob&) = delete;
@@ -179,6 +187,34 @@ class KvClipBlob {
   // The SourceURL of the HTML chunk's header, empty when there is none.
   std::string getHtmlSourceUrl() const;
 
+  // Reading the clipboard: every format in the desktop's order, one chunk each (a placeholder
+  // carrying the error when a format could not be read), then the drop-all test. False when
+  // the clipboard could not be opened or closed, a format failed or the total size limit
+  // stopped the reading; the chunks read are kept in every case. skip_early_test fetches
+  // formats that the options or rules would reject unseen.
+  bool storeClipboardContents(bool skip_early_test);
+  // Up to five tries, 100 + 20 x try milliseconds apart; a no-op when this blob holds it open.
+  bool openClipboard();
+  bool closeClipboard();
+  // Whether a format is refused before its data is fetched (redundant, or rejected by a rule
+  // on format and application alone).
+  bool isEarlyRejected(std::uint32_t format_id);
+
+  // Restoring: empties the clipboard and puts the chunks (all, or only the one at only_chunk)
+  // back, then the placed marker. An external text chunk gets forced_text (with its NUL) when
+  // that is not null; an external image chunk the file forced_file names, when not empty.
+  // True when any chunk was put and the clipboard closed; an empty blob is true untouched.
+  bool restoreClipboardContents(const char* forced_text, std::string forced_file,
+                                std::int32_t only_chunk);
+  bool restoreSingleChunk(std::int32_t index) {
+    return restoreClipboardContents("", std::string(), index);
+  }
+  // Requires: the caller holds the clipboard open. The marker's two bytes 01 00.
+  bool putQvnPlacedClipboardFormatOnClipboard();
+  bool markClipboardAsPlaced();
+  // Requires: this blob holds the clipboard open. Puts bytes as one format.
+  bool putOnClipboard(std::uint32_t format_id, const void* data, std::int32_t length);
+
   // Texts for the user.
   std::string getSummary() const;
   std::string getReport(bool verbose) const;
@@ -196,7 +232,10 @@ class KvClipBlob {
                                                              const KvClipFormatChunk&)) const;
   std::string dataOfFirstChunkNamed(bool (*name_matches)(std::string_view)) const;
 
+  std::optional<KvClipFormatChunk> readFormat(std::uint32_t format_id, bool skip_early_test);
+
   desktop::ClipboardFormatRegistry& registry_;
+  desktop::Clipboard* clipboard_ = nullptr;  // none for a blob that never reaches one
   BlobRuleSet rule_set_;
   std::int32_t clip_index_ = -1;
   bool clipboard_open_ = false;

@@ -60,6 +60,13 @@ class KvClipFormatChunk {
     return save_flag_ && !isRedundantInBlob(blob);
   }
 
+  // Putting the chunk back on the clipboard the blob holds open, by its format.
+  bool putChunkOnClipboard(KvClipBlob& blob) const;
+  bool restoreClipboardChunkContents(KvClipBlob& blob, const void* data,
+                                     std::int32_t length) const;
+  bool restoreEnhMetaFileContents(KvClipBlob& blob) const;
+  bool restoreMetaFilePictContents(KvClipBlob& blob) const;
+
   // The running CRC extended by the format id (4 bytes, little-endian) and, with the hash flag
   // set, the data (at most its first 80 bytes when short).
   std::uint32_t updateHash(std::uint32_t running, bool short_hash) const;

@@ -133,6 +133,15 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   // The host of the spelling dialog (not owned; none: no dialog and no message boxes).
   void SetDialogHost(TSpellDialogHost* host) { dialog_host_ = host; }
 
+  bool SuggestionsAutoReplace() const { return suggestions_auto_replace_; }
+  bool MappingAutoReplace() const { return mapping_auto_replace_; }
+  bool UseAutoCorrectFirst() const { return use_auto_correct_first_; }
+  int PhoneticMaxDistance() const { return phonetics_map_->DistanceMaximum(); }
+  int PhoneticDivisor() const { return phonetics_map_->DistanceDivisor(); }
+  int PhoneticDepth() const { return phonetics_map_->StartDepth(); }
+  int MaxUndo() const { return max_undo_; }
+  bool RecheckReplacedWords() const { return recheck_replaced_words_; }
+  bool EndMessageWordCount() const { return end_message_word_count_; }
   const std::vector<std::string>& ConfigDictionaryDir() const { return config_dictionary_dir_; }
   bool KeepDictionariesActive() const { return keep_dictionaries_active_; }
   const std::string& MappingDictionaryName() const { return mapping_dictionary_name_; }
@@ -260,6 +269,10 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
 
   // Changing the checked text, and undo.
   bool IsRepeatedWord(const std::string& word, TControlParser& parser);
+  // Fire the events of the same names.
+  void DoBeforeChange();
+  void DoWordCheck(TControlParser* sender, const std::string& word, TWordCheckType& check_type,
+                   std::string& replacement);
   void ReplaceWord(const std::string& replacement, int state);
   void IgnoreWord(int state);
   void UndoParserAction(int undo_state, TSpellAction action, int& data);

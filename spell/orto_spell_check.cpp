@@ -214,7 +214,7 @@ void TOrtoSpellBase::CheckNextWord() {
     current_word_ = word;
     std::string replacement;
     TWordCheckType check_type = ClassifyWord(word, replacement);
-    if (OnWordCheck) OnWordCheck(parser_, word, check_type, replacement);
+    DoWordCheck(parser_, word, check_type, replacement);
     switch (check_type) {
       case wcCorrected:
         parser_->SelectWord(static_cast<int>(word.size()));

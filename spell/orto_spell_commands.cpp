@@ -152,11 +152,20 @@ bool TOrtoSpellBase::IsRepeatedWord(const std::string& word, TControlParser& par
   return repeated;
 }
 
+void TOrtoSpellBase::DoBeforeChange() {
+  if (OnBeforeChange) OnBeforeChange();
+}
+
+void TOrtoSpellBase::DoWordCheck(TControlParser* sender, const std::string& word,
+                                 TWordCheckType& check_type, std::string& replacement) {
+  if (OnWordCheck) OnWordCheck(sender, word, check_type, replacement);
+}
+
 void TOrtoSpellBase::ReplaceWord(const std::string& replacement, int state) {
   if (!parser_) return;
   if (!before_change_fired_) {
     before_change_fired_ = true;
-    if (OnBeforeChange) OnBeforeChange();
+    DoBeforeChange();
   }
   if (OnParserReplaceWord) OnParserReplaceWord(true, replacement, state);
   parser_->ReplaceWord(replacement);

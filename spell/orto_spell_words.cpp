@@ -144,7 +144,7 @@ bool TOrtoSpellBase::CheckWord(TControlParser* control, const std::string& word,
       FindReplacement(word, replacement)) {
     check_type = wcCorrected;
   }
-  if (OnWordCheck) OnWordCheck(control, word, check_type, replacement);
+  DoWordCheck(control, word, check_type, replacement);
   if (check_type != wcCorrected) replacement.clear();
   return check_type == wcAccepted;
 }

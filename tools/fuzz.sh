@@ -13,7 +13,8 @@ if ((${#fuzzers[@]} == 0)); then
            blob_rule_text_fuzzer tool_text_fuzzer image_decode_fuzzer version_resource_fuzzer
            windows_arguments_fuzzer expression_buffer_fuzzer main_dictionary_fuzzer
            custom_dictionary_fuzzer backup_file_fuzzer blob_chain_fuzzer table_repair_fuzzer
-           import_parser_fuzzer table_stream_fuzzer old_table_fuzzer)
+           import_parser_fuzzer table_stream_fuzzer old_table_fuzzer update_text_fuzzer
+           key_script_fuzzer statement_fuzzer)
 fi
 
 bash "$QVN_ROOT/tools/setup.sh" clang libclang-rt-14-dev

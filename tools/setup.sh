@@ -7,11 +7,26 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev nettle-dev libpng-dev libjpeg-dev libopenjp2-7-dev libpcre2-dev
-  xvfb libx11-dev libxtst-dev libxrandr-dev libxfixes-dev
+  xvfb libx11-dev libxtst-dev libxrandr-dev libxfixes-dev xclip xdotool
   wamerican hunspell libhunspell-dev hunspell-en-us
   libsqlite3-dev
+  libcurl4-openssl-dev
+  locales
   "$@"
 )
+
+# The settings tests run one case under a locale whose decimal separator is a comma.
+ensure_comma_locale() {
+  if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    echo "Generating the de_DE.UTF-8 locale"
+    "${sudo_prefix[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
+  fi
+}
+
+sudo_prefix=()
+if [[ $(id -u) -ne 0 ]]; then
+  sudo_prefix=(sudo)
+fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -21,13 +36,11 @@ for package in "${packages[@]}"; do
 done
 
 if ((${#missing[@]} == 0)); then
+  ensure_comma_locale
   exit 0
 fi
 
-sudo_prefix=()
-if [[ $(id -u) -ne 0 ]]; then
-  sudo_prefix=(sudo)
-fi
 echo "Installing: ${missing[*]}"
 "${sudo_prefix[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo_prefix[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+ensure_comma_locale

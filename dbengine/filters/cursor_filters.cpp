@@ -257,7 +257,7 @@ void TCursorFilters::BuildKeyList(std::int32_t index_number) {
     std::vector<std::uint8_t> key(static_cast<std::size_t>(layout.KeySize()), 0);
     for (std::int32_t slot = 0; cursor_bitmap_.FindNext(slot);) {
       const TRecordHandle record(cursor_.Table()->DataFile(), slot);
-      if (record->Status() == kRecordDeleted) continue;
+      if (record->GetRecordStatus() == kRecordDeleted) continue;
       layout.BuildKey(record.Bytes(), key);
       visible_.Append(key.data(), slot);
     }
@@ -331,18 +331,33 @@ bool TCursorFilters::RecordPasses(std::int32_t record_number,
   return passes;
 }
 
-void TCursorFilters::RecordWritten(std::int32_t record_number,
-                                   std::span<const std::uint8_t> new_record,
-                                   std::span<const std::uint8_t> old_record) {
-  static_cast<void>(old_record);  // the list finds the old key by its record
+bool TCursorFilters::InView(std::int32_t record_number) const {
+  return record_number >= 1 && record_number <= cursor_bitmap_.Count() &&
+         cursor_bitmap_.IsSet(record_number);
+}
+
+void TCursorFilters::UpdateFilterBitsForRecord(std::int32_t record_number,
+                                               std::span<const std::uint8_t> record) {
   if (!filtered_) return;
-  const bool was_visible = record_number >= 1 && record_number <= cursor_bitmap_.Count() &&
-                           cursor_bitmap_.IsSet(record_number);
-  const bool visible = RecordPasses(record_number, new_record);
+  const bool was_visible = InView(record_number);
+  const bool visible = RecordPasses(record_number, record);
   filtered_count_ += (visible ? 1 : 0) - (was_visible ? 1 : 0);
-  if (!visible_layout_) return;
+}
+
+void TCursorFilters::RemoveRecordFromFilters(std::int32_t record_number) {
+  if (!filtered_) return;
+  const bool was_visible = InView(record_number);
+  RecordPasses(record_number, {});
+  if (was_visible) --filtered_count_;
+}
+
+void TCursorFilters::UpdateFilteredKeyList(std::int32_t record_number,
+                                           std::span<const std::uint8_t> new_record,
+                                           std::span<const std::uint8_t> old_record) {
+  static_cast<void>(old_record);  // the list finds the old key by its record
+  if (!filtered_ || !visible_layout_) return;
   visible_.RemoveRecord(record_number);
-  if (!visible) return;
+  if (!InView(record_number)) return;
   std::vector<std::uint8_t> key(static_cast<std::size_t>(visible_layout_->KeySize()), 0);
   visible_layout_->BuildKey(new_record, key);
   visible_.Insert(*visible_layout_, key.data(), record_number);

@@ -88,14 +88,19 @@ class TCursorFilters final : public TCursorFilterHooks {
   // --- The cursor's hooks --------------------------------------------------------------------
   const TVisibleKeys* VisibleKeys(std::int32_t index_number) override;
   bool RecordPasses(std::int32_t record_number, std::span<const std::uint8_t> record) override;
-  void RecordWritten(std::int32_t record_number, std::span<const std::uint8_t> new_record,
-                     std::span<const std::uint8_t> old_record) override;
+  void UpdateFilterBitsForRecord(std::int32_t record_number,
+                                 std::span<const std::uint8_t> record) override;
+  void RemoveRecordFromFilters(std::int32_t record_number) override;
+  void UpdateFilteredKeyList(std::int32_t record_number, std::span<const std::uint8_t> new_record,
+                             std::span<const std::uint8_t> old_record) override;
   void TableChanged() override { stale_ = filtered_; }
 
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
   std::size_t PositionOf(const TFilter* filter) const;  // the count when not held
+  // The record's bit in the combined bitmap: it is in the filtered view.
+  bool InView(std::int32_t record_number) const;
   void RecomputeFiltered();
   // The activation's work inside one table read: range, bitmaps (all active ones, or one, and
   // those after position left_from that only tested the records of the filters before them),

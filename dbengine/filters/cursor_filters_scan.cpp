@@ -29,7 +29,7 @@ bool TCursorFilters::ReadRecord(std::int32_t slot, std::vector<std::uint8_t>& re
   record.resize(size);
   {
     const TRecordHandle stored(cursor_.Table()->DataFile(), slot);
-    if (stored->Status() == kRecordDeleted) return false;
+    if (stored->GetRecordStatus() == kRecordDeleted) return false;
     const std::span<const std::uint8_t> bytes = stored.Bytes();
     const std::size_t copied = std::min(bytes.size(), size);
     std::copy_n(bytes.begin(), copied, record.begin());
@@ -86,7 +86,7 @@ void TCursorFilters::RemoveDeletedFromBitmap(TDataBitmap& bitmap) {
     bool deleted = false;
     {
       const TRecordHandle stored(cursor_.Table()->DataFile(), slot);
-      deleted = stored->Status() == kRecordDeleted;
+      deleted = stored->GetRecordStatus() == kRecordDeleted;
     }
     if (deleted) bitmap.Exclude(slot);
     if (++done % interval == 0) CycleReadLock();

@@ -8,6 +8,25 @@
 
 namespace dbe {
 
+std::optional<std::vector<std::uint8_t>> StoredFieldValue(const TDataCursor& cursor,
+                                                          const TFieldDescriptor& field,
+                                                          const TExpToken& node) {
+  if (node.IsNull != 0) return std::nullopt;
+  const auto stored_size = static_cast<std::size_t>(FieldValueBytes(field));
+  const std::int32_t given = std::clamp(node.DataSize, 0, node.BufferSize());
+  std::vector<std::uint8_t> value(
+      std::max<std::size_t>({stored_size, static_cast<std::size_t>(given), 64}) + 8, 0);
+  std::copy_n(node.Value.begin(), given, value.begin());
+  if (node.DataType != field.DataType || field.DataType == kDataTypeString) {
+    if (!ConvertFieldValue(node.DataType, static_cast<std::uint16_t>(std::min(given, 65535)),
+                           node.Scale, field.DataType, field.PhysicalSize, field.Scale, value)) {
+      cursor.RaiseError(LEDRA_INVALIDFLDTYPE, field.Name);
+    }
+  }
+  value.resize(stored_size);
+  return value;
+}
+
 std::optional<std::vector<std::uint8_t>> TExpressionFieldEvaluator::Evaluate(
     const TDataCursor& cursor, const TFieldDescriptor& field,
     std::span<const std::uint8_t> record, std::uint32_t locale) {
@@ -17,20 +36,7 @@ std::optional<std::vector<std::uint8_t>> TExpressionFieldEvaluator::Evaluate(
   TEvaluationContext context = columns_.Context(record, host_);
   context.Locale = locale;
   EvaluateExpression(tree, context);
-  if (tree.IsNull != 0) return std::nullopt;
-  const auto stored_size = static_cast<std::size_t>(FieldValueBytes(field));
-  const std::int32_t given = std::clamp(tree.DataSize, 0, tree.BufferSize());
-  std::vector<std::uint8_t> value(
-      std::max<std::size_t>({stored_size, static_cast<std::size_t>(given), 64}) + 8, 0);
-  std::copy_n(tree.Value.begin(), given, value.begin());
-  if (tree.DataType != field.DataType || field.DataType == kDataTypeString) {
-    if (!ConvertFieldValue(tree.DataType, static_cast<std::uint16_t>(std::min(given, 65535)),
-                           tree.Scale, field.DataType, field.PhysicalSize, field.Scale, value)) {
-      cursor.RaiseError(LEDRA_INVALIDFLDTYPE, field.Name);
-    }
-  }
-  value.resize(stored_size);
-  return value;
+  return StoredFieldValue(cursor, field, tree);
 }
 
 }  // namespace dbe

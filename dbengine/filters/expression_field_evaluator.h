@@ -11,6 +11,12 @@ namespace dbe {
 
 class TExpressionHost;
 
+// The node's value in the field's stored form (FieldValueBytes long); nothing for NULL. 10000
+// naming the field when the value cannot be given the field's type.
+std::optional<std::vector<std::uint8_t>> StoredFieldValue(const TDataCursor& cursor,
+                                                          const TFieldDescriptor& field,
+                                                          const TExpToken& node);
+
 class TExpressionFieldEvaluator final : public TComputedFieldEvaluator {
  public:
   explicit TExpressionFieldEvaluator(TDataCursor& cursor, TExpressionHost* host = nullptr)

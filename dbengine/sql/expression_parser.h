@@ -120,6 +120,12 @@ class TExpressionParser {
   std::int32_t ScanPos() const { return scan_pos_; }
   std::int32_t PrevTokenEnd() const { return prev_token_end_; }
   std::int32_t QuotedEnd() const { return quoted_end_; }
+  std::int32_t Mark() const { return mark_; }
+  std::int32_t StatementMark() const { return statement_mark_; }
+  std::int32_t ItemMark() const { return item_mark_; }
+  // Offset of the current line's first character, and that character's column.
+  std::int32_t LineStart() const { return line_start_; }
+  std::int32_t ColumnBase() const { return column_base_; }
   // A node with the marked text and position and the current query.
   std::unique_ptr<TExpToken> NewToken() const;
 

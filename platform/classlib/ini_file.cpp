@@ -1,7 +1,8 @@
 #include "ini_file.h"
 
 #include <fstream>
-#include <iterator>
+#include <sstream>
+#include <string_view>
 #include <system_error>
 
 #include "platform/os/code_page.h"
@@ -12,54 +13,63 @@
 namespace classlib {
 namespace {
 
-std::string Trim(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  const std::size_t last = text.find_last_not_of(" \t");
+constexpr std::string_view kBlanks = " \t";
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view Trim(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(kBlanks);
   return text.substr(first, last - first + 1);
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (os::Cp1252ToUpper(static_cast<unsigned char>(a[i])) !=
-        os::Cp1252ToUpper(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool IsSectionHeader(const std::string& line) {
-  const std::string trimmed = Trim(line);
-  return !trimmed.empty() && trimmed[0] == '[';
-}
-
-std::string SectionName(const std::string& line) {
-  const std::string trimmed = Trim(line);
-  const std::size_t close = trimmed.find(']');
-  return Trim(trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+bool IsComment(std::string_view trimmed) {
+  return !trimmed.empty() && (trimmed[0] == ';' || trimmed[0] == '#');
 }
 
 }  // namespace
 
-TIniFile::TIniFile(std::string file_name) : file_name_(std::move(file_name)) {
+TIniFile::TIniFile(std::string file_name, TSectionLayout layout)
+    : file_name_(std::move(file_name)), layout_(layout) {
   std::ifstream in(os::ToNativePath(file_name_), std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::size_t start = 0;
+  std::ostringstream text;
+  if (in) text << in.rdbuf();  // in one piece: a damaged file may hold very long lines
+  Parse(std::move(text).str());
+}
+
+void TIniFile::Parse(const std::string& text) {
+  std::size_t start = text.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines_.push_back(std::move(line));
+    std::string_view line(text.data() + start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     start = end + 1;
+
+    const std::string_view trimmed = Trim(line);
+    TLine parsed;
+    if (!trimmed.empty() && trimmed[0] == '[') {
+      const std::size_t close = trimmed.find(']');
+      parsed.kind = TLineKind::kSection;
+      parsed.name = Trim(trimmed.substr(1, close == std::string_view::npos ? close : close - 1));
+      parsed.text = close == std::string_view::npos ? "[" + parsed.name + "]" : std::string(line);
+    } else if (trimmed.empty() || IsComment(trimmed)) {
+      parsed.text = line;
+    } else {
+      const std::size_t equals = line.find('=');
+      if (equals == std::string_view::npos) continue;  // damaged: no key
+      parsed.name = Trim(line.substr(0, equals));
+      if (parsed.name.empty()) continue;
+      parsed.kind = TLineKind::kKey;
+      parsed.text = line;
+    }
+    lines_.push_back(std::move(parsed));
   }
 }
 
 int TIniFile::FindSection(const std::string& section) const {
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    if (IsSectionHeader(lines_[i]) && SameName(SectionName(lines_[i]), section)) {
+    if (lines_[i].kind == TLineKind::kSection && os::Cp1252SameText(lines_[i].name, section)) {
       return static_cast<int>(i);
     }
   }
@@ -68,9 +78,8 @@ int TIniFile::FindSection(const std::string& section) const {
 
 int TIniFile::FindKey(int header, const std::string& key) const {
   for (std::size_t i = static_cast<std::size_t>(header) + 1; i < lines_.size(); ++i) {
-    if (IsSectionHeader(lines_[i])) break;
-    const std::size_t equals = lines_[i].find('=');
-    if (equals != std::string::npos && SameName(Trim(lines_[i].substr(0, equals)), key)) {
+    if (lines_[i].kind == TLineKind::kSection) break;
+    if (lines_[i].kind == TLineKind::kKey && os::Cp1252SameText(lines_[i].name, key)) {
       return static_cast<int>(i);
     }
   }
@@ -80,39 +89,51 @@ int TIniFile::FindKey(int header, const std::string& key) const {
 int TIniFile::SectionEnd(int header) const {
   int end = header + 1;
   for (std::size_t i = static_cast<std::size_t>(header) + 1; i < lines_.size(); ++i) {
-    if (IsSectionHeader(lines_[i])) break;
-    if (!Trim(lines_[i]).empty()) end = static_cast<int>(i) + 1;
+    if (lines_[i].kind == TLineKind::kSection) break;
+    if (!Trim(lines_[i].text).empty()) end = static_cast<int>(i) + 1;
   }
   return end;
 }
 
+std::optional<std::string> TIniFile::ReadRawValue(const std::string& section,
+                                                  const std::string& key) const {
+  const int header = FindSection(section);
+  if (header < 0) return std::nullopt;
+  const int line = FindKey(header, key);
+  if (line < 0) return std::nullopt;
+  const std::string& text = lines_[static_cast<std::size_t>(line)].text;
+  return std::string(Trim(std::string_view(text).substr(text.find('=') + 1)));
+}
+
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& default_value) const {
-  const int header = FindSection(section);
-  if (header < 0) return default_value;
-  const int line = FindKey(header, key);
-  if (line < 0) return default_value;
-  const std::string& text = lines_[static_cast<std::size_t>(line)];
-  std::string value = Trim(text.substr(text.find('=') + 1));
-  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-      value.back() == value.front()) {
-    value = value.substr(1, value.size() - 2);
+  std::optional<std::string> value = ReadRawValue(section, key);
+  if (!value) return default_value;
+  if (value->size() >= 2 && (value->front() == '"' || value->front() == '\'') &&
+      value->back() == value->front()) {
+    return value->substr(1, value->size() - 2);
   }
-  return value;
+  return *value;
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
-  std::vector<std::string> previous = lines_;
-  const std::string line = key + "=" + value;
-  int header = FindSection(section);
+  std::vector<TLine> previous = lines_;
+  TLine line{key + "=" + value, TLineKind::kKey, std::string(Trim(key))};
+  const int header = FindSection(section);
   if (header < 0) {
-    lines_.push_back("[" + section + "]");
-    lines_.push_back(line);
+    // A new section after an earlier one without its closing empty line gets one first.
+    if (layout_ == TSectionLayout::kBlankLineAfter && !lines_.empty() &&
+        !Trim(lines_.back().text).empty()) {
+      lines_.push_back(TLine{});
+    }
+    lines_.push_back(TLine{"[" + section + "]", TLineKind::kSection, section});
+    lines_.push_back(std::move(line));
+    if (layout_ == TSectionLayout::kBlankLineAfter) lines_.push_back(TLine{});
   } else if (const int existing = FindKey(header, key); existing >= 0) {
-    lines_[static_cast<std::size_t>(existing)] = line;
+    lines_[static_cast<std::size_t>(existing)] = std::move(line);
   } else {
-    lines_.insert(lines_.begin() + SectionEnd(header), line);
+    lines_.insert(lines_.begin() + SectionEnd(header), std::move(line));
   }
   if (!write_through_) return;
   try {
@@ -131,7 +152,7 @@ void TIniFile::UpdateFile() const {
 
 std::string TIniFile::Contents() const {
   std::string text;
-  for (const std::string& line : lines_) text += line + "\r\n";
+  for (const TLine& line : lines_) text += line.text + "\r\n";
   return text;
 }
 

@@ -1,5 +1,6 @@
-// Writing the clipboard: open it, empty it, put data in formats named by their Windows ids,
-// close it. Only the one who opened it may write, and it must be closed again. GUI thread.
+// The clipboard: open it, read the formats it holds in the desktop's order, or empty it and put
+// data in formats named by their Windows ids, then close it. Only the one who opened it may
+// read or write, and it must be closed again. GUI thread.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,17 @@
 
 namespace desktop {
 
+// One format's data as the desktop gave it.
+struct ClipboardData {
+  enum class Outcome {
+    kOk,           // bytes hold the data (possibly none)
+    kUnavailable,  // the holder gave nothing for the format
+    kTooLarge,     // the announced size passed the caller's limit, so nothing was fetched
+  };
+  Outcome outcome = Outcome::kUnavailable;
+  std::vector<std::uint8_t> bytes;
+};
+
 class Clipboard {
  public:
   virtual ~Clipboard() = default;
@@ -19,7 +31,13 @@ class Clipboard {
   virtual bool Empty() = 0;
   // Requires: open. False when the data was refused; the clipboard then keeps nothing of it.
   virtual bool SetData(ClipboardFormat format, std::vector<std::uint8_t> data) = 0;
-  virtual void Close() = 0;
+  // Requires: open. Every format the clipboard offers, in the desktop's order, each once.
+  virtual std::vector<ClipboardFormat> EnumFormats() = 0;
+  // Requires: open. The data of one format; one whose size is known to pass max_bytes before
+  // it is fetched comes back kTooLarge without its bytes.
+  virtual ClipboardData GetData(ClipboardFormat format, std::uint64_t max_bytes) = 0;
+  // False when the desktop refused; the clipboard counts as closed either way.
+  virtual bool Close() = 0;
 };
 
 // Keeps the clipboard open for one scope: closed again on every path out.

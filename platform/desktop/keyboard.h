@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace desktop {
 
@@ -16,6 +17,15 @@ inline constexpr VirtualKey kVkLeftWin = 0x5B;
 
 enum class KeyDirection { kDown, kUp };
 
+// How the keyboard layout types one character: the key and the modifiers it needs.
+struct KeyStroke {
+  VirtualKey key = 0;
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+  friend bool operator==(const KeyStroke&, const KeyStroke&) = default;
+};
+
 class Keyboard {
  public:
   virtual ~Keyboard() = default;
@@ -23,6 +33,19 @@ class Keyboard {
   virtual bool IsKeyDown(VirtualKey key) const = 0;
   // Presses or releases the key as if the user did; the focused window gets it.
   virtual void SendKey(VirtualKey key, KeyDirection direction) = 0;
+  // The same with the hardware scan code the event claims; a desktop that has no use for scan
+  // codes sends the key alone.
+  virtual void SendKeyWithScanCode(VirtualKey key, std::uint8_t scan_code,
+                                   KeyDirection direction);
+
+  // The key and modifiers that type a Windows-1252 character; nothing when the layout cannot
+  // type it. The default is the US layout, which is what an X server starts with.
+  virtual std::optional<KeyStroke> KeyForCharacter(unsigned char character) const;
+  // The scan code of a key; 0 when it has none. The default is the US layout's.
+  virtual std::uint8_t ScanCodeOfKey(VirtualKey key) const;
+  // The key repeat rate as a speed from 0 (about 2.5 a second) to 31 (about 30 a second).
+  // The default, for a desktop that cannot say, is the usual setting, 31.
+  virtual int RepeatSpeed() const;
 };
 
 }  // namespace desktop

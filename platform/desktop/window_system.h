@@ -22,6 +22,8 @@ class WindowSystem {
   // Asks for the window to become the front window; false when the desktop refused.
   virtual bool SetForegroundWindow(WindowHandle window) = 0;
 
+  // Whether the handle names a window that exists now.
+  virtual bool IsWindow(WindowHandle window) const = 0;
   // The top-level windows, front to back where the desktop knows the order.
   virtual std::vector<WindowHandle> TopLevelWindows() const = 0;
   // Windows-1252 text; empty for a window without a title or one that no longer exists.

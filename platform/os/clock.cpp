@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <thread>
+
 namespace os {
 namespace {
 
@@ -27,6 +29,12 @@ const ClockSource* active_clock = &kSystemClock;
 std::chrono::system_clock::time_point Now() { return active_clock->Now(); }
 
 std::uint32_t TickCountMs() { return active_clock->TickCountMs(); }
+
+void ClockSource::SleepMs(std::uint32_t ms) const {
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void SleepMs(std::uint32_t ms) { active_clock->SleepMs(ms); }
 
 LocalDateTime LocalNow() { return ToLocalDateTime(Now()); }
 

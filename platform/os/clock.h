@@ -26,10 +26,15 @@ class ClockSource {
   virtual std::chrono::system_clock::time_point Now() const = 0;
   // Milliseconds since an arbitrary start, monotonic; wraps as a 32-bit count.
   virtual std::uint32_t TickCountMs() const = 0;
+  // Waits that many milliseconds without dispatching anything. A virtual clock advances
+  // itself instead of waiting.
+  virtual void SleepMs(std::uint32_t ms) const;
 };
 
 std::chrono::system_clock::time_point Now();
 std::uint32_t TickCountMs();
+// Sleeps on the process clock: real time, or virtual time under a simulation.
+void SleepMs(std::uint32_t ms);
 LocalDateTime LocalNow();
 LocalDateTime ToLocalDateTime(std::chrono::system_clock::time_point moment);
 

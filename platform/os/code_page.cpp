@@ -232,4 +232,15 @@ unsigned char Cp1252ToLower(unsigned char byte) {
   return byte;
 }
 
+bool Cp1252SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Cp1252ToUpper(static_cast<unsigned char>(a[i])) !=
+        Cp1252ToUpper(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace os

@@ -54,5 +54,7 @@ std::string Utf8ToCp1252(std::string_view text);
 // (ß and µ have no upper-case form in the code page and stay).
 unsigned char Cp1252ToUpper(unsigned char byte);
 unsigned char Cp1252ToLower(unsigned char byte);
+// Whether two texts are equal but for the letter case of the code page's letters.
+bool Cp1252SameText(std::string_view a, std::string_view b);
 
 }  // namespace os

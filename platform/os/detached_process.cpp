@@ -20,7 +20,9 @@ constexpr int kIntermediateFailedExit = 126;
 
 }  // namespace
 
-bool SpawnDetached(const std::vector<std::string>& argv) {
+bool SpawnDetached(const std::vector<std::string>& argv) { return SpawnDetached(argv, {}); }
+
+bool SpawnDetached(const std::vector<std::string>& argv, const std::string& working_folder) {
   if (argv.empty() || argv.front().empty()) {
     errno = EINVAL;
     return false;
@@ -34,6 +36,7 @@ bool SpawnDetached(const std::vector<std::string>& argv) {
   pointers.reserve(native.size() + 1);
   for (auto& argument : native) pointers.push_back(argument.data());
   pointers.push_back(nullptr);
+  const std::string native_folder = Cp1252ToUtf8(working_folder);
 
   posix_spawnattr_t attributes;
   if (int error = posix_spawnattr_init(&attributes); error != 0) {
@@ -56,8 +59,11 @@ bool SpawnDetached(const std::vector<std::string>& argv) {
   if (intermediate == 0) {
     close(report[0]);
     pid_t program = 0;
+    // chdir is safe after fork; the program inherits the folder.
     const int error =
-        posix_spawnp(&program, pointers[0], nullptr, &attributes, pointers.data(), environ);
+        !native_folder.empty() && chdir(native_folder.c_str()) != 0
+            ? errno
+            : posix_spawnp(&program, pointers[0], nullptr, &attributes, pointers.data(), environ);
     if (error == 0) _exit(kSpawnedExit);
     [[maybe_unused]] const ssize_t written = write(report[1], &error, sizeof error);
     _exit(kIntermediateFailedExit);

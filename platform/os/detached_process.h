@@ -13,4 +13,8 @@ namespace os {
 // False, with the reason in LastErrorCode(), when it could not be started.
 bool SpawnDetached(const std::vector<std::string>& argv);
 
+// As above, started in working_folder (Windows-1252; empty keeps the caller's folder). A folder
+// that cannot be entered fails the start with its reason.
+bool SpawnDetached(const std::vector<std::string>& argv, const std::string& working_folder);
+
 }  // namespace os

@@ -1,27 +1,143 @@
-#include "sim_clipboard.h"
+#include "platform/sim/sim_clipboard.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
+#include "platform/sim/sim_trace.h"
+
 namespace sim {
+namespace {
+
+std::string Hex4(desktop::ClipboardFormat format) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(format));
+  return text;
+}
+
+}  // namespace
+
+SimClipboard::SimClipboard(classlib::MessageLoop& loop) : loop_(loop) {}
+
+SimClipboard::~SimClipboard() {
+  for (const auto id : pending_notifications_) loop_.KillTimer(id);
+}
+
+void SimClipboard::Record(const std::string& event) {
+  if (trace_ != nullptr) trace_->Add("clipboard " + event);
+}
+
+void SimClipboard::RequireOpen(const char* what) const {
+  if (!open_) throw std::logic_error(std::string("clipboard ") + what + " while not open");
+}
 
 bool SimClipboard::Open(desktop::WindowHandle) {
-  if (refuse_open_ || open_) return false;
+  ++open_attempts_;
+  if (refuse_open_ || open_) {
+    Record("open refused");
+    return false;
+  }
+  Record("open");
   open_ = true;
+  changed_while_open_ = false;
   ++open_count_;
   return true;
 }
 
 bool SimClipboard::Empty() {
-  if (!open_) throw std::logic_error("clipboard emptied while not open");
+  RequireOpen("emptied");
+  Record("empty");
   formats_.clear();
+  changed_while_open_ = true;
   return true;
 }
 
-bool SimClipboard::SetData(desktop::ClipboardFormat format, std::vector<std::uint8_t> data) {
-  if (!open_) throw std::logic_error("clipboard written while not open");
-  if (refuse_data_) return false;
-  formats_[format] = std::move(data);
+bool SimClipboard::SetData(desktop::ClipboardFormat format, Bytes data) {
+  RequireOpen("written");
+  if (refuse_data_) {
+    Record("set " + Hex4(format) + " refused");
+    return false;
+  }
+  Record("set " + Hex4(format) + " " + std::to_string(data.size()) + " bytes");
+  const auto found = std::find_if(formats_.begin(), formats_.end(),
+                                  [&](const Entry& entry) { return entry.first == format; });
+  if (found != formats_.end()) {
+    found->second = std::move(data);
+  } else {
+    formats_.emplace_back(format, std::move(data));
+  }
+  changed_while_open_ = true;
   return true;
+}
+
+std::vector<desktop::ClipboardFormat> SimClipboard::EnumFormats() {
+  RequireOpen("enumerated");
+  std::vector<desktop::ClipboardFormat> ids;
+  for (const Entry& entry : formats_) ids.push_back(entry.first);
+  return ids;
+}
+
+desktop::ClipboardData SimClipboard::GetData(desktop::ClipboardFormat format,
+                                             std::uint64_t max_bytes) {
+  RequireOpen("read");
+  desktop::ClipboardData result;
+  const Bytes* data = Find(format);
+  if (data == nullptr || failing_.count(format) != 0) {
+    Record("get " + Hex4(format) + " unavailable");
+    return result;
+  }
+  const auto announced = announced_sizes_.find(format);
+  const std::uint64_t size = announced != announced_sizes_.end() ? announced->second : data->size();
+  if (size > max_bytes) {
+    Record("get " + Hex4(format) + " too large");
+    result.outcome = desktop::ClipboardData::Outcome::kTooLarge;
+    return result;
+  }
+  Record("get " + Hex4(format));
+  result.outcome = desktop::ClipboardData::Outcome::kOk;
+  result.bytes = *data;
+  return result;
+}
+
+bool SimClipboard::Close() {
+  RequireOpen("closed");
+  open_ = false;
+  if (changed_while_open_) ScheduleNotification();
+  changed_while_open_ = false;
+  if (refuse_close_) {
+    Record("close refused");
+    return false;
+  }
+  Record("close");
+  return true;
+}
+
+void SimClipboard::SetChangeHandler(std::function<void()> handler) { on_change_ = std::move(handler); }
+
+const SimClipboard::Bytes* SimClipboard::Find(desktop::ClipboardFormat format) const {
+  for (const Entry& entry : formats_) {
+    if (entry.first == format) return &entry.second;
+  }
+  return nullptr;
+}
+
+void SimClipboard::PutFromOtherProgram(std::vector<Entry> formats) {
+  Record("copied by another program");
+  formats_ = std::move(formats);
+  ScheduleNotification();
+}
+
+void SimClipboard::ScheduleNotification() {
+  ++change_count_;
+  // A one-shot timer: the loop's timers repeat, so the first call kills it.
+  auto id = std::make_shared<classlib::MessageLoop::TimerId>(0);
+  *id = loop_.SetTimer(notify_delay_ms_, [this, id] {
+    loop_.KillTimer(*id);
+    pending_notifications_.erase(*id);
+    Record("change notified");
+    if (on_change_) on_change_();
+  });
+  pending_notifications_.insert(*id);
 }
 
 }  // namespace sim

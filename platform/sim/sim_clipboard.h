@@ -1,36 +1,90 @@
-// A clipboard for tests: keeps the formats written to it and records how it was used; the
-// test can make it refuse to open (another program holds it) or refuse data.
+// A clipboard for tests: keeps its formats in the order they were put, so enumeration follows
+// that order, and records how it was used. The test plays the other programs: it can copy
+// into it, hold it open, make it refuse data or a close, and make single formats fail or
+// announce a huge size. A change is notified through the message loop a few virtual
+// milliseconds later, once per change. GUI thread.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
+#include "platform/classlib/message_loop.h"
 #include "platform/desktop/clipboard.h"
+#include "platform/desktop/clipboard_watch.h"
 
 namespace sim {
 
-class SimClipboard : public desktop::Clipboard {
+class SimTrace;
+
+class SimClipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
  public:
+  using Bytes = std::vector<std::uint8_t>;
+  using Entry = std::pair<desktop::ClipboardFormat, Bytes>;
+
+  static constexpr std::uint32_t kDefaultNotifyDelayMs = 10;
+
+  explicit SimClipboard(classlib::MessageLoop& loop = classlib::MainLoop());
+  ~SimClipboard() override;
+  SimClipboard(const SimClipboard&) = delete;
+  SimClipboard& operator=(const SimClipboard&) = delete;
+
   bool Open(desktop::WindowHandle owner) override;
   bool Empty() override;
-  bool SetData(desktop::ClipboardFormat format, std::vector<std::uint8_t> data) override;
-  void Close() override { open_ = false; }
+  bool SetData(desktop::ClipboardFormat format, Bytes data) override;
+  std::vector<desktop::ClipboardFormat> EnumFormats() override;
+  desktop::ClipboardData GetData(desktop::ClipboardFormat format, std::uint64_t max_bytes) override;
+  bool Close() override;
+  void SetChangeHandler(std::function<void()> handler) override;
 
+  // The test's side.
+  void SetTrace(SimTrace* trace) { trace_ = trace; }
   bool IsOpen() const { return open_; }
-  int OpenCount() const { return open_count_; }
-  // What the clipboard holds, by format.
-  const std::map<desktop::ClipboardFormat, std::vector<std::uint8_t>>& Formats() const {
-    return formats_;
-  }
+  int OpenCount() const { return open_count_; }        // opens that succeeded
+  int OpenAttempts() const { return open_attempts_; }  // refused ones included
+  // What the clipboard holds, in enumeration order.
+  const std::vector<Entry>& Formats() const { return formats_; }
+  // The data of one format; null when the clipboard lacks it.
+  const Bytes* Find(desktop::ClipboardFormat format) const;
+  // Another program holds the clipboard open: every Open fails while this is set.
   void RefuseOpen(bool refuse) { refuse_open_ = refuse; }
   void RefuseData(bool refuse) { refuse_data_ = refuse; }
+  void RefuseClose(bool refuse) { refuse_close_ = refuse; }
+  // Another program copies: the clipboard holds exactly these formats, in this order.
+  void PutFromOtherProgram(std::vector<Entry> formats);
+  // GetData of the format gives nothing, as when the holder fails to render it.
+  void FailFormat(desktop::ClipboardFormat format) { failing_.insert(format); }
+  // The format claims this size before its data is fetched.
+  void AnnounceSize(desktop::ClipboardFormat format, std::uint64_t size_bytes) {
+    announced_sizes_[format] = size_bytes;
+  }
+  void SetNotifyDelay(std::uint32_t delay_ms) { notify_delay_ms_ = delay_ms; }
+  int ChangeCount() const { return change_count_; }
 
  private:
-  std::map<desktop::ClipboardFormat, std::vector<std::uint8_t>> formats_;
+  void Record(const std::string& event);
+  void RequireOpen(const char* what) const;
+  void ScheduleNotification();
+
+  classlib::MessageLoop& loop_;
+  SimTrace* trace_ = nullptr;
+  std::vector<Entry> formats_;
+  std::set<desktop::ClipboardFormat> failing_;
+  std::map<desktop::ClipboardFormat, std::uint64_t> announced_sizes_;
+  std::function<void()> on_change_;
+  std::set<classlib::MessageLoop::TimerId> pending_notifications_;
+  std::uint32_t notify_delay_ms_ = kDefaultNotifyDelayMs;
   bool open_ = false;
+  bool changed_while_open_ = false;
   int open_count_ = 0;
+  int open_attempts_ = 0;
+  int change_count_ = 0;
   bool refuse_open_ = false;
   bool refuse_data_ = false;
+  bool refuse_close_ = false;
 };
 
 }  // namespace sim

@@ -11,6 +11,11 @@ bool SimWindowSystem::SetForegroundWindow(desktop::WindowHandle window) {
   return true;
 }
 
+void SimWindowSystem::RemoveWindow(desktop::WindowHandle window) {
+  windows_.erase(window);
+  if (foreground_ == window) foreground_ = desktop::kNoWindow;
+}
+
 std::vector<desktop::WindowHandle> SimWindowSystem::TopLevelWindows() const {
   std::vector<desktop::WindowHandle> windows = ChildrenOf(desktop::kNoWindow);
   // The front window comes first.

@@ -24,6 +24,7 @@ class SimWindowSystem : public desktop::WindowSystem {
  public:
   desktop::WindowHandle ForegroundWindow() const override { return foreground_; }
   bool SetForegroundWindow(desktop::WindowHandle window) override;
+  bool IsWindow(desktop::WindowHandle window) const override { return Find(window) != nullptr; }
   std::vector<desktop::WindowHandle> TopLevelWindows() const override;
   std::string WindowText(desktop::WindowHandle window) const override;
   std::optional<std::int32_t> WindowProcessId(desktop::WindowHandle window) const override;
@@ -34,6 +35,8 @@ class SimWindowSystem : public desktop::WindowSystem {
 
   // Children keep the order they were made in. Returns the new window's handle.
   desktop::WindowHandle AddWindow(SimWindow window);
+  // The window is gone; it stops being the front window.
+  void RemoveWindow(desktop::WindowHandle window);
   void RefuseForeground(bool refuse) { refuse_foreground_ = refuse; }
   int ForegroundRequests() const { return foreground_requests_; }
 

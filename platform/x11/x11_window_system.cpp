@@ -47,6 +47,10 @@ TreeNode QueryTree(Display* display, Window window) {
 
 }  // namespace
 
+bool X11WindowSystem::IsWindow(desktop::WindowHandle window) const {
+  return window != desktop::kNoWindow && QueryTree(connection_.display(), window).exists;
+}
+
 bool X11WindowSystem::HasWindowManager() const {
   const Atom check = connection_.Intern("_NET_SUPPORTING_WM_CHECK");
   const auto root_check = connection_.ReadLongs(connection_.root(), check, XA_WINDOW);

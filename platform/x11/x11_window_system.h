@@ -18,6 +18,7 @@ class X11WindowSystem : public desktop::WindowSystem {
 
   desktop::WindowHandle ForegroundWindow() const override;
   bool SetForegroundWindow(desktop::WindowHandle window) override;
+  bool IsWindow(desktop::WindowHandle window) const override;
   std::vector<desktop::WindowHandle> TopLevelWindows() const override;
   std::string WindowText(desktop::WindowHandle window) const override;
   std::optional<std::int32_t> WindowProcessId(desktop::WindowHandle window) const override;

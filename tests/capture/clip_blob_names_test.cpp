@@ -9,6 +9,7 @@
 #include "clip_blob_test_support.h"
 #include "platform/desktop/clipboard_formats.h"
 #include "platform/os/last_error.h"
+#include "platform/sim/sim_clipboard.h"
 
 namespace capture::testing {
 using desktop::kCfBitmap;
@@ -160,7 +161,8 @@ class RecordingImageSetter : public ClipboardImageSetter {
 TEST(KvClipBlobBcb, RestoresExternalFilesThroughTheMainWindow) {
   sim::ClipboardFormatRegistrySim registry;
   RecordingImageSetter setter;
-  KvClipBlobBcb blob(registry, setter);
+  sim::SimClipboard clipboard;
+  KvClipBlobBcb blob(registry, clipboard, setter);
   KvClipBlob& as_blob = blob;
   EXPECT_TRUE(as_blob.restoreExternalDataFile("/tmp/clip.png"));
   setter.answer = false;

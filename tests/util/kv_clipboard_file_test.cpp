@@ -26,7 +26,8 @@ TEST(KvClipboardFile, PutsTheFileAsTheOnlyFormatAndCloses) {
   EXPECT_TRUE(Kvb_SetClipboardFile(clipboard, "/tmp/clip \xE9.png"));
   EXPECT_FALSE(clipboard.IsOpen());
   ASSERT_EQ(clipboard.Formats().size(), 1u);
-  EXPECT_EQ(clipboard.Formats().at(desktop::kCfHdrop),
+  ASSERT_NE(clipboard.Find(desktop::kCfHdrop), nullptr);
+  EXPECT_EQ(*clipboard.Find(desktop::kCfHdrop),
             util::EncodeFileDropList("/tmp/clip \xE9.png"));
 }
 

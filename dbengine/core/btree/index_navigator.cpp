@@ -12,7 +12,7 @@ namespace dbe {
 
 TIndexNavigator::TIndexNavigator(TIndexFile& file, const TKeyLayout& layout)
     : file_(file), layout_(layout), current_key_(static_cast<std::size_t>(layout.KeySize()), 0) {
-  ComputeRangeBounds();
+  RecalcRange();
 }
 
 TIndexPageHandle TIndexNavigator::ReadPage(std::int32_t number) {
@@ -50,14 +50,14 @@ void TIndexNavigator::SetRange(const std::uint8_t* start_key, const std::uint8_t
   range_start_.assign(start_key, start_key == nullptr ? start_key : start_key + size);
   range_end_.assign(end_key, end_key == nullptr ? end_key : end_key + size);
   range_active_ = true;
-  ComputeRangeBounds();
+  RecalcRange();
 }
 
 void TIndexNavigator::ResetRange() {
   range_active_ = false;
   range_start_.clear();
   range_end_.clear();
-  ComputeRangeBounds();
+  RecalcRange();
 }
 
 void TIndexNavigator::SetVisibleKeys(const TVisibleKeys* keys) {
@@ -65,10 +65,10 @@ void TIndexNavigator::SetVisibleKeys(const TVisibleKeys* keys) {
                        (keys != nullptr && keys->Generation() != visible_generation_);
   visible_ = keys;
   visible_generation_ = keys == nullptr ? 0 : keys->Generation();
-  if (changed) ComputeRangeBounds();
+  if (changed) RecalcRange();
 }
 
-void TIndexNavigator::ComputeRangeBounds() {
+void TIndexNavigator::RecalcRange() {
   if (visible_ != nullptr) {
     visible_generation_ = visible_->Generation();
     range_last_ = visible_->Count();
@@ -228,19 +228,25 @@ bool TIndexNavigator::MoveToLast() {
   return true;
 }
 
-bool TIndexNavigator::Step(TIndexPageHandle& page, bool forward) {
-  if (forward && entry_ < page->EntryCount()) {
+bool TIndexNavigator::StepNext(TIndexPageHandle& page) {
+  if (entry_ < page->EntryCount()) {
     StandOn(page, entry_ + 1, logical_ + 1);
     return true;
   }
-  if (!forward && entry_ > 1) {
+  if (page->NextPage() == 0) return false;
+  TIndexPageHandle next = ReadPage(page->NextPage());
+  StandOn(next, 1, logical_ + 1);
+  return true;
+}
+
+bool TIndexNavigator::StepPrior(TIndexPageHandle& page) {
+  if (entry_ > 1) {
     StandOn(page, entry_ - 1, logical_ - 1);
     return true;
   }
-  const std::int32_t sibling = forward ? page->NextPage() : page->PrevPage();
-  if (sibling == 0) return false;
-  TIndexPageHandle next = ReadPage(sibling);
-  StandOn(next, forward ? 1 : next->EntryCount(), logical_ + (forward ? 1 : -1));
+  if (page->PrevPage() == 0) return false;
+  TIndexPageHandle prior = ReadPage(page->PrevPage());
+  StandOn(prior, prior->EntryCount(), logical_ - 1);
   return true;
 }
 
@@ -275,7 +281,7 @@ void TIndexNavigator::MoveBy(std::int32_t n) {
     TIndexPageHandle page(file_, static_cast<std::uint8_t>(layout_.IndexNumber()), page_);
     if (IsLeafPageType(page->PageType()) && entry_ <= page->EntryCount() &&
         std::memcmp(page->GetEntryKey(entry_), current_key_.data(), current_key_.size()) == 0 &&
-        Step(page, n > 0)) {
+        (n > 0 ? StepNext(page) : StepPrior(page))) {
       return;
     }
   }

@@ -42,7 +42,7 @@ class TIndexNavigator {
   const std::vector<std::uint8_t>& RangeStartKey() const { return range_start_; }
   const std::vector<std::uint8_t>& RangeEndKey() const { return range_end_; }
   // Ranks of the first and last key in view (first 0 when none are).
-  void ComputeRangeBounds();
+  void RecalcRange();
   std::int32_t RangeFirst() const { return range_first_; }
   std::int32_t RangeLast() const { return range_last_; }
   std::int32_t VisibleCount() const;
@@ -94,9 +94,10 @@ class TIndexNavigator {
   // Takes the leaf entry as the current key.
   void StandOn(std::int32_t page, std::int32_t entry, std::int32_t rank);
   void StandOn(TIndexPageHandle& leaf, std::int32_t entry, std::int32_t rank);
-  // One key forward or back from the current entry of its page along the leaf links; false at
-  // the end of the index.
-  bool Step(TIndexPageHandle& page, bool forward);
+  // One key forward (back) from the current entry of its page along the leaf links; false at
+  // the end (start) of the index.
+  bool StepNext(TIndexPageHandle& page);
+  bool StepPrior(TIndexPageHandle& page);
 
   TIndexFile& file_;
   const TKeyLayout& layout_;

@@ -22,10 +22,17 @@ class TCursorFilterHooks {
   // Brings the record's bits up to date and tells whether it passes the range and every active
   // filter. A deleted record never passes.
   virtual bool RecordPasses(std::int32_t record_number, std::span<const std::uint8_t> record) = 0;
-  // After the cursor wrote the record: new_record is empty for a delete, old_record for an
-  // append.
-  virtual void RecordWritten(std::int32_t record_number, std::span<const std::uint8_t> new_record,
-                             std::span<const std::uint8_t> old_record) = 0;
+  // After the cursor appended or modified the record: its bits and the count of visible records
+  // follow its new contents.
+  virtual void UpdateFilterBitsForRecord(std::int32_t record_number,
+                                         std::span<const std::uint8_t> record) = 0;
+  // After the cursor deleted the record: its bits are cleared and it leaves the count.
+  virtual void RemoveRecordFromFilters(std::int32_t record_number) = 0;
+  // After either: the visible-key list drops the record's old key and, when the record is in
+  // view, takes its new one. new_record is empty for a delete, old_record for an append.
+  virtual void UpdateFilteredKeyList(std::int32_t record_number,
+                                     std::span<const std::uint8_t> new_record,
+                                     std::span<const std::uint8_t> old_record) = 0;
   // Another session changed the table: every active filter is evaluated again before the view
   // is used next.
   virtual void TableChanged() = 0;

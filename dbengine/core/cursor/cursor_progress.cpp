@@ -10,7 +10,7 @@ namespace dbe {
 TCursorProgress::TCursorProgress(const TDataCursor& cursor, std::int64_t total)
     : cursor_(cursor),
       total_(total),
-      step_percent_(std::max(1, cursor.GetSession().GetProgressStepPercent())) {}
+      step_percent_(std::max(1, cursor.GetProgressStep())) {}
 
 void TCursorProgress::Report(std::int64_t done) {
   if (total_ <= 0) return;

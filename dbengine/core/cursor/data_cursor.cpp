@@ -31,6 +31,8 @@ TDataCursor::~TDataCursor() {
 
 TDataSession& TDataCursor::GetSession() const { return directory_->Session(); }
 
+std::int32_t TDataCursor::GetProgressStep() const { return GetSession().GetProgressStepPercent(); }
+
 // --- Names ------------------------------------------------------------------------------------
 
 void TDataCursor::SetTableName(const std::string& name) {
@@ -62,7 +64,7 @@ void TDataCursor::Open(const std::string& table_name, bool exclusive) {
 
 void TDataCursor::OpenCursor() {
   if (Active() || directory_ == nullptr) return;
-  fields_.Clear();
+  fields_.FreeFieldDefs();
   const bool check_headers = !OpeningForRepair && !OpeningForAlter;
   table_ = &directory_->OpenTable(table_name_, display_name_, Exclusive, TemporaryTable, nullptr,
                                   nullptr, false, check_headers);
@@ -75,7 +77,7 @@ void TDataCursor::OpenOnTable() {
     const TDataFileHeader& state = table_->DataFile().State();
     locale_ = state.Header().LocaleId;
     StoreChangeCounts();
-    fields_.Build(state.Fields(), state.Header().RecordSize, true, table_name_,
+    fields_.BuildFieldList(state.Fields(), state.Header().RecordSize, true, table_name_,
                   directory_->GetPath());
     current_record_.assign(static_cast<std::size_t>(fields_.RecordSize()), 0);
     // A repair finds the remade index file empty and rebuilds it itself.
@@ -117,7 +119,7 @@ void TDataCursor::CloseCursor(bool release) {
   current_record_.clear();
   table_ = nullptr;
   locale_ = 0;
-  fields_.Clear();
+  fields_.FreeFieldDefs();
   callbacks_ = {};
   change_counts_ = {};
   // Every cursor of this layer is counted; the release flag matters to statement cursors.
@@ -159,7 +161,7 @@ void TDataCursor::DetachDirectory() {
   key_layout_.reset();
   active_index_ = kNoIndex;
   table_ = nullptr;
-  fields_.Clear();
+  fields_.FreeFieldDefs();
   callbacks_ = {};
   directory_ = nullptr;
 }

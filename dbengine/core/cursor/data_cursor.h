@@ -78,6 +78,8 @@ class TDataCursor final : public TDirectoryClient {
   TDataTable* Table() const { return table_; }
   TDataDirectory* Directory() const { return directory_; }
   TDataSession& GetSession() const;
+  // The session's percentage between two progress reports.
+  std::int32_t GetProgressStep() const;
 
   // Set by the caller while closed. ReadOnly is forced on by a read-only table.
   bool Exclusive = false;
@@ -133,6 +135,9 @@ class TDataCursor final : public TDirectoryClient {
   std::uint32_t GetLocaleID();
   std::uint16_t GetUserMajorVersion();
   std::uint16_t GetUserMinorVersion();
+  std::string GetDescription();
+  // The last update as a date-time value (days since 1899-12-30).
+  double GetLastUpdated();
   // The open table's index / BLOB file header (512 bytes); false when closed or, for the BLOB
   // header, without BLOB fields.
   bool GetIndexHeader(std::span<std::uint8_t, 512> header) const;
@@ -659,9 +664,19 @@ class TDataCursor final : public TDirectoryClient {
   bool SetToBookmarkInNaturalOrder(std::span<const std::uint8_t> bookmark, bool ignore_result);
   void CopyCurrentRecord(std::span<std::uint8_t> record) const;
   // FindKey's search once the key is built: a start of the key when partial.
+  // The full key: true when found, the position standing on it.
+  bool SetToKey(const std::uint8_t* key);
+  // A key built from field values: true when a key equal over those values was found, the
+  // position standing on the first such.
+  bool SeekExactKey(const std::uint8_t* key);
+  // The current key equals key over its first length bytes (false without a current key).
+  bool CurrentRecordMatchesKey(const std::uint8_t* key, std::int32_t length) const;
+  // Moves forward to the first record the filters pass; at the end, back to the last one.
+  void SkipFilteredRecords();
+  static void ClearBookmark(std::span<std::uint8_t> bookmark);
   bool SearchBuiltKey(std::vector<std::uint8_t>& key, std::int32_t field_count, bool nearest,
                       std::int32_t partial_length, std::int32_t& compared);
-  bool LocateByScan(std::int32_t field_count, std::span<const std::uint16_t> field_numbers,
+  bool LocateWithFilter(std::int32_t field_count, std::span<const std::uint16_t> field_numbers,
                     std::span<const std::uint8_t> values, bool case_insensitive,
                     std::int32_t partial_length);
   // The key of a bound: copied (key_given) or built, then filled behind its first fields.

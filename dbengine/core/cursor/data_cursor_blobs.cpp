@@ -188,7 +188,7 @@ void TDataCursor::LoadBlobChain(TBlobBuffer& buffer, std::span<std::uint8_t> rec
     if (slot < 1 || slot > data_file.GetLastBufferNumber()) RaiseError(LEDRA_KEYORRECDELETED);
     const TRecordHandle stored(data_file, slot);
     const std::span<const std::uint8_t> bytes = stored.Bytes();
-    if (stored->Status() == kRecordDeleted || bytes.size() < record.size() ||
+    if (stored->GetRecordStatus() == kRecordDeleted || bytes.size() < record.size() ||
         RecordIDOf(bytes) != RecordIDOf(record)) {
       RaiseError(LEDRA_KEYORRECDELETED);
     }

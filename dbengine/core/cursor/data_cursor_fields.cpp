@@ -46,7 +46,7 @@ void TDataCursor::SetFieldDefs(std::vector<TFieldDescriptor> fields) {
   if (auto fault = CheckFieldDefinitions(fields, false, true)) RaiseFault(*fault);
   const std::int32_t stored_size =
       Active() ? table_->DataFile().State().Header().RecordSize : fields_.RecordSize();
-  fields_.Install(std::move(fields), stored_size);
+  fields_.PrepareFieldLayout(std::move(fields), stored_size);
   current_record_.assign(static_cast<std::size_t>(fields_.RecordSize()), 0);
 }
 

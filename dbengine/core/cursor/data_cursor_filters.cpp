@@ -29,7 +29,12 @@ void TDataCursor::KeepFiltersInStep(std::int32_t slot, std::span<const std::uint
   if (filter_hooks_ == nullptr) return;
   const std::span<const std::uint8_t> written =
       deleted ? std::span<const std::uint8_t>() : std::span<const std::uint8_t>(current_record_);
-  filter_hooks_->RecordWritten(slot, written, old_record);
+  if (deleted) {
+    filter_hooks_->RemoveRecordFromFilters(slot);
+  } else {
+    filter_hooks_->UpdateFilterBitsForRecord(slot, written);
+  }
+  filter_hooks_->UpdateFilteredKeyList(slot, written, old_record);
 }
 
 }  // namespace dbe

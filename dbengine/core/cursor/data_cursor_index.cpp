@@ -176,7 +176,7 @@ void TDataCursor::RebuildIndexes() {
     records = 0;
     for (std::int32_t slot = 1; slot <= data_file.State().LastRecordNumber(); ++slot) {
       const TRecordHandle record(data_file, slot);
-      if (record->Status() != kRecordActive) continue;
+      if (record->GetRecordStatus() != kRecordActive) continue;
       key_layout_->BuildKey(record.Bytes(), key);
       tree.InsertKey(key.data(), slot);
       ++records;

@@ -15,19 +15,22 @@ bool TDataCursor::FindRecordByKey(std::span<const std::uint8_t> values,
   TReadScope read(*this);
   std::vector<std::uint8_t> key(static_cast<std::size_t>(GetKeySize()), 0);
   BuildKey(values, key);
-  // The values carry no RecordID of their own: an index that is not unique is searched by its
-  // field values, landing on the first record that has them.
-  const auto fields = static_cast<std::int32_t>(key_layout_->Fields().size());
-  const std::int32_t length = key_layout_->Unique() ? GetKeySize() : KeyFieldsLength(fields);
-  if (!Navigator().Seek(key.data(), length, false)) return false;
+  if (!SeekExactKey(key.data())) return false;
   LoadCurrentRecord();
   CopyCurrentRecord(output);
   return true;
 }
 
+bool TDataCursor::SeekExactKey(const std::uint8_t* key) {
+  // A key built from values carries no RecordID of its own: an index that is not unique is
+  // searched by its field values, landing on the first record that has them.
+  const auto fields = static_cast<std::int32_t>(key_layout_->Fields().size());
+  const std::int32_t length = key_layout_->Unique() ? GetKeySize() : KeyFieldsLength(fields);
+  return Navigator().Seek(key, length, false);
+}
+
 void TDataCursor::FindKeyPartial(std::span<const std::uint8_t> values, std::int32_t field_count) {
   TReadScope read(*this);
-  TIndexNavigator& navigator = Navigator();
   std::vector<std::uint8_t> key(static_cast<std::size_t>(GetKeySize()), 0);
   BuildKey(values, key);
   const auto fields = static_cast<std::int32_t>(key_layout_->Fields().size());
@@ -36,6 +39,11 @@ void TDataCursor::FindKeyPartial(std::span<const std::uint8_t> values, std::int3
   // these values stands, also when none is there yet.
   SeekKey(key.data(), true, false);
   LoadCurrentRecord();
+  SkipFilteredRecords();
+}
+
+void TDataCursor::SkipFilteredRecords() {
+  TIndexNavigator& navigator = Navigator();
   while (navigator.HasCurrent() && !navigator.Eof() && !RecordPassesFilters(current_record_)) {
     navigator.MoveBy(1);
     LoadCurrentRecord();

@@ -76,7 +76,7 @@ bool TDataCursor::LocateWithIndex(std::int32_t index_number, std::span<const std
     std::vector<std::uint8_t> back(static_cast<std::size_t>(GetKeySize()), 0);
     if (Navigator().TotalKeys() > 0 && found) {
       BuildKey(record, back);
-      Navigator().ComputeRangeBounds();
+      Navigator().RecalcRange();
       SeekKey(back.data(), true, false);
       LoadCurrentRecord();
     } else {
@@ -88,7 +88,7 @@ bool TDataCursor::LocateWithIndex(std::int32_t index_number, std::span<const std
   return found;
 }
 
-bool TDataCursor::LocateByScan(std::int32_t field_count,
+bool TDataCursor::LocateWithFilter(std::int32_t field_count,
                                std::span<const std::uint16_t> field_numbers,
                                std::span<const std::uint8_t> values, bool case_insensitive,
                                std::int32_t partial_length) {
@@ -158,7 +158,7 @@ bool TDataCursor::Locate(std::int32_t field_count, std::span<const std::uint16_t
       found = LocateWithIndex(index, values, field_count, false, 0);
     }
   } else {
-    found = LocateByScan(field_count, field_numbers, values, case_insensitive, partial_length);
+    found = LocateWithFilter(field_count, field_numbers, values, case_insensitive, partial_length);
   }
   if (found && !output.empty()) CopyCurrentRecord(output);
   return found;

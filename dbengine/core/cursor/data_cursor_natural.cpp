@@ -18,7 +18,7 @@ void TDataCursor::RebuildNaturalOrder() {
   for (std::int32_t slot = 1; slot <= slots; ++slot) {
     {
       const TRecordHandle stored(table_->DataFile(), slot);
-      if (stored->Status() != kRecordActive) continue;
+      if (stored->GetRecordStatus() != kRecordActive) continue;
     }
     if (filter_hooks_ != nullptr) {
       // The filters test the record as the cursor shows it, computed fields included.

@@ -28,7 +28,7 @@ void TDataCursor::ResetState() {
     return;
   }
   if (navigator_ == nullptr) return;
-  navigator_->ComputeRangeBounds();
+  navigator_->RecalcRange();
   Resync();
 }
 
@@ -80,7 +80,7 @@ void TDataCursor::SetToBegin() {
     natural_->SetBof(true);
   } else {
     TIndexNavigator& navigator = Navigator();
-    navigator.ComputeRangeBounds();
+    navigator.RecalcRange();
     navigator.MoveToFirst();
     navigator.SetBof(true);
   }
@@ -95,7 +95,7 @@ void TDataCursor::SetToEnd() {
     natural_->SetEof(true);
   } else {
     TIndexNavigator& navigator = Navigator();
-    navigator.ComputeRangeBounds();
+    navigator.RecalcRange();
     navigator.MoveToLast();
     navigator.SetEof(true);
   }
@@ -209,14 +209,18 @@ std::vector<std::uint8_t> TDataCursor::GetCurrentKey() const {
 
 // --- Bookmarks ----------------------------------------------------------------------------------
 
+void TDataCursor::ClearBookmark(std::span<std::uint8_t> bookmark) {
+  std::fill(bookmark.begin(), bookmark.end(), std::uint8_t{0});
+}
+
 void TDataCursor::GetBookmark(std::span<std::uint8_t> bookmark) const {
   if (natural_ != nullptr) {
-    std::fill(bookmark.begin(), bookmark.end(), std::uint8_t{0});
+    ClearBookmark(bookmark);
     if (bookmark.size() >= 4) WriteInt32LE(natural_->CurrentRecord(), bookmark.first(4));
     return;
   }
   const std::vector<std::uint8_t>& key = Navigator().CurrentKey();
-  std::fill(bookmark.begin(), bookmark.end(), std::uint8_t{0});
+  ClearBookmark(bookmark);
   if (Navigator().VisibleCount() == 0) return;
   std::copy_n(key.begin(), std::min(bookmark.size(), key.size()), bookmark.begin());
 }
@@ -310,11 +314,21 @@ void TDataCursor::SetToCursor(const TDataCursor& other) {
   std::vector<std::uint8_t> key(static_cast<std::size_t>(GetKeySize()), 0);
   BuildKey(other.CurrentRecord(), key);
   const std::int32_t wanted = other.GetPhysicalRecordNumber();
-  if (wanted == 0 || !Navigator().Seek(key.data(), GetKeySize(), false) ||
+  if (wanted == 0 || !SetToKey(key.data()) ||
       Navigator().CurrentReference() != wanted) {
     RaiseError(LEDRA_RECNOTFOUND);
   }
   LoadCurrentRecord();
+}
+
+bool TDataCursor::SetToKey(const std::uint8_t* key) {
+  return Navigator().Seek(key, GetKeySize(), false);
+}
+
+bool TDataCursor::CurrentRecordMatchesKey(const std::uint8_t* key, std::int32_t length) const {
+  const TIndexNavigator& navigator = Navigator();
+  return navigator.HasCurrent() && !navigator.Eof() &&
+         CompareKeys(navigator.CurrentKey().data(), key, length) == 0;
 }
 
 bool TDataCursor::SearchBuiltKey(std::vector<std::uint8_t>& key, std::int32_t field_count,
@@ -332,8 +346,7 @@ bool TDataCursor::SearchBuiltKey(std::vector<std::uint8_t>& key, std::int32_t fi
     compared = std::min(compared, GetKeySize());
     FillKey(key, compared, true);
     navigator.Seek(key.data(), compared, true);
-    found = navigator.HasCurrent() && !navigator.Eof() &&
-            CompareKeys(navigator.CurrentKey().data(), key.data(), compared) == 0;
+    found = CurrentRecordMatchesKey(key.data(), compared);
   } else {
     found = navigator.Seek(key.data(), compared, nearest);
   }

@@ -191,7 +191,7 @@ void TDataCursor::RebuildTextIndexWords() {
   for (std::int32_t slot = 1; slot <= data_file.State().LastRecordNumber(); ++slot) {
     {
       const TRecordHandle stored(data_file, slot);
-      if (stored->Status() != kRecordActive) continue;
+      if (stored->GetRecordStatus() != kRecordActive) continue;
       record.assign(stored.Bytes().begin(), stored.Bytes().end());
     }
     AddRecordTextWords(record, slot);
@@ -255,7 +255,7 @@ void TDataCursor::TextSearchRecords(std::uint16_t field_number, std::string_view
     TDataFile& data_file = table_->DataFile();
     const auto is_active = [&data_file](std::int32_t slot) {
       const TRecordHandle record(data_file, slot);
-      return record->Status() != kRecordDeleted;
+      return record->GetRecordStatus() != kRecordDeleted;
     };
     index.SearchRecords(field_number, GetTableFieldDesc(field_number).Name, search_text,
                         data_file.State().LastRecordNumber(), records, is_active);

@@ -155,7 +155,7 @@ class TIndexBuild {
 
   bool ReadLiveRecord(std::int32_t slot, std::vector<std::uint8_t>& image) {
     const TRecordHandle record(cursor_.table_->DataFile(), slot);
-    if (!IsLiveRecord(record->Status())) return false;
+    if (!IsLiveRecord(record->GetRecordStatus())) return false;
     image.assign(record.Bytes().begin(), record.Bytes().end());
     return true;
   }
@@ -297,7 +297,7 @@ void TDataCursor::RebuildPrimaryKeys() {
   data_file.State().SetRecordCount(0);
   for (std::int32_t slot = 1; slot <= data_file.GetLastBufferNumber(); ++slot) {
     const TRecordHandle record(data_file, slot);
-    if (!IsLiveRecord(record->Status())) continue;
+    if (!IsLiveRecord(record->GetRecordStatus())) continue;
     ++records;
     key_layout_->BuildKey(record.Bytes(), key);
     tree.InsertKey(key.data(), slot);

@@ -107,7 +107,7 @@ bool TDataCursor::RecordChanged(std::span<const std::uint8_t> record) {
   const std::int32_t slot = GetPhysicalRecordNumber();
   if (slot == 0) return false;
   const TRecordHandle stored(table_->DataFile(), slot);
-  return stored->Status() == kRecordDeleted ||
+  return stored->GetRecordStatus() == kRecordDeleted ||
          DecodeRecordPrefix(record).RecordHash != stored->RecordHash();
 }
 
@@ -181,7 +181,7 @@ void TDataCursor::Reposition(bool reposition) {
     return;
   }
   if (navigator_ == nullptr) return;
-  navigator_->ComputeRangeBounds();
+  navigator_->RecalcRange();
   if (!reposition) {
     Resync();
     return;

@@ -81,7 +81,7 @@ void TDataCursor::RenumberFields() {
     renumbered.FieldNumber = position;
     state.UpdateFieldDescriptor(position, renumbered);
   }
-  fields_.Build(state.Fields(), state.Header().RecordSize, true, table_name_,
+  fields_.BuildFieldList(state.Fields(), state.Header().RecordSize, true, table_name_,
                 directory_->GetPath());
   current_record_.resize(static_cast<std::size_t>(fields_.RecordSize()), 0);
   FlushBuffers(false, false, true, true, false);

@@ -205,11 +205,11 @@ bool TDataFile::TakeFreeRecord(TDataCursor* cursor, TRecord*& record) {
   if (!GetBuffer(cursor, 0, slot, false, kNoDirection, buffer)) return false;
   auto* taken = static_cast<TRecord*>(buffer);
   // A chain that leads to a live record is damage: taking the slot would overwrite the record.
-  if (from_chain && taken->Status() != kRecordDeleted) {
+  if (from_chain && taken->GetRecordStatus() != kRecordDeleted) {
     ReleaseBuffer(taken);
     RaiseCorrupt();
   }
-  header_.SetFreeRecord(taken->Status() == kRecordDeleted ? taken->PrefixValue() : 0);
+  header_.SetFreeRecord(taken->GetRecordStatus() == kRecordDeleted ? taken->PrefixValue() : 0);
   taken->SetPrefixValue(slot);
   record = taken;
   return true;

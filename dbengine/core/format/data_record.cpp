@@ -53,7 +53,7 @@ void TRecord::SaveTo(std::uint8_t* destination) {
   Modified = false;
 }
 
-std::uint8_t TRecord::Status() const {
+std::uint8_t TRecord::GetRecordStatus() const {
   CheckPrefix();
   return Data()[kStatusAt];
 }
@@ -79,7 +79,7 @@ void TRecord::StampPrefixValue(std::int32_t value) {
   WriteInt32LE(value, std::span(Data() + kPrefixValueAt, 4));
 }
 
-std::int32_t TRecord::RecordID() const {
+std::int32_t TRecord::GetRecordID() const {
   CheckPrefix();
   return ReadInt32LE(std::span(Data() + kRecordIDAt, 4));
 }

@@ -23,7 +23,7 @@ class TRecord : public TBuffer {
   void SaveTo(std::uint8_t* destination) override;
 
   // The prefix. Each accessor raises the file's 8962 when the record size cannot hold it.
-  std::uint8_t Status() const;
+  std::uint8_t GetRecordStatus() const;
   // Marks the record modified.
   void SetStatus(std::uint8_t status);
   std::int32_t PrefixValue() const;
@@ -31,7 +31,7 @@ class TRecord : public TBuffer {
   void SetPrefixValue(std::int32_t value);
   // The cursor's stamp of the slot number after a read: the record stays unmodified.
   void StampPrefixValue(std::int32_t value);
-  std::int32_t RecordID() const;
+  std::int32_t GetRecordID() const;
   void SetRecordID(std::int32_t id);
   TMD5Digest RecordHash() const;
   void SetRecordHash(const TMD5Digest& hash);

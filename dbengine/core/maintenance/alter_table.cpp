@@ -391,7 +391,7 @@ class TAlterRun {
   static bool ReadLiveRecord(TDataFile& data_file, std::int32_t slot,
                              std::vector<std::uint8_t>& record) {
     const TRecordHandle stored(data_file, slot);
-    if (stored->Status() != kRecordActive && stored->Status() != kRecordQueryWritten) return false;
+    if (stored->GetRecordStatus() != kRecordActive && stored->GetRecordStatus() != kRecordQueryWritten) return false;
     std::fill(record.begin(), record.end(), std::uint8_t{0});
     std::copy_n(stored.Bytes().begin(), std::min(record.size(), stored.Bytes().size()),
                 record.begin());

@@ -123,6 +123,10 @@ std::uint16_t TDataCursor::GetUserMajorVersion() { return HeaderOf(*this).UserMa
 
 std::uint16_t TDataCursor::GetUserMinorVersion() { return HeaderOf(*this).UserMinorVersion; }
 
+std::string TDataCursor::GetDescription() { return HeaderOf(*this).Description; }
+
+double TDataCursor::GetLastUpdated() { return HeaderOf(*this).LastUpdate + kLastUpdateBias; }
+
 bool TDataCursor::GetIndexHeader(std::span<std::uint8_t, 512> header) const {
   if (!Active()) return false;
   EncodeIndexHeader(Table()->IndexFile().Header(), header);

@@ -127,7 +127,7 @@ class TUpgradeRun {
         files_(engine_, directory_.IsMemory()),
         name_(cursor.TableName()),
         version_text_(TDataEngine::GetTableVersionName(kTableFileFormat)),
-        step_percent_(cursor.GetSession().GetProgressStepPercent()),
+        step_percent_(cursor.GetProgressStep()),
         old_(old_data),
         data_bytes_(data_bytes) {}
 

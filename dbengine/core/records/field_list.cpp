@@ -4,10 +4,10 @@
 
 namespace dbe {
 
-void TFieldList::Build(std::span<const TFieldDescriptor> table_fields, std::int32_t record_size,
+void TFieldList::BuildFieldList(std::span<const TFieldDescriptor> table_fields, std::int32_t record_size,
                        bool stamp, const std::string& table_name,
                        const std::string& origin_database) {
-  Clear();
+  FreeFieldDefs();
   record_size_ = record_size;
   fields_.assign(table_fields.begin(), table_fields.end());
   for (std::size_t i = 0; i < fields_.size(); ++i) {
@@ -27,8 +27,8 @@ void TFieldList::Build(std::span<const TFieldDescriptor> table_fields, std::int3
   }
 }
 
-void TFieldList::Install(std::vector<TFieldDescriptor> fields, std::int32_t record_size) {
-  Clear();
+void TFieldList::PrepareFieldLayout(std::vector<TFieldDescriptor> fields, std::int32_t record_size) {
+  FreeFieldDefs();
   fields_ = std::move(fields);
   record_size_ = record_size;
   for (TFieldDescriptor& field : fields_) {
@@ -39,7 +39,7 @@ void TFieldList::Install(std::vector<TFieldDescriptor> fields, std::int32_t reco
   }
 }
 
-void TFieldList::Clear() {
+void TFieldList::FreeFieldDefs() {
   fields_.clear();
   record_size_ = 0;
   HasConstraints = HasDefaults = HasComputedFields = HasAutoIncrement = false;

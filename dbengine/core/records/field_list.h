@@ -20,12 +20,12 @@ class TFieldList {
   // Copies the table's definitions. With stamp, every field's origin becomes table_name + "." +
   // its name and its origin database origin_database (each cut to 100 characters); the source
   // field number is always the field's own number.
-  void Build(std::span<const TFieldDescriptor> table_fields, std::int32_t record_size,
+  void BuildFieldList(std::span<const TFieldDescriptor> table_fields, std::int32_t record_size,
              bool stamp, const std::string& table_name, const std::string& origin_database);
-  void Clear();
+  void FreeFieldDefs();
   // Installs a query result's fields: stored ones keep their offsets, computed ones are placed
   // behind the stored record (which is record_size bytes), each taking its width + 1.
-  void Install(std::vector<TFieldDescriptor> fields, std::int32_t record_size);
+  void PrepareFieldLayout(std::vector<TFieldDescriptor> fields, std::int32_t record_size);
 
   std::int32_t Count() const { return static_cast<std::int32_t>(fields_.size()); }
   std::int32_t RecordSize() const { return record_size_; }

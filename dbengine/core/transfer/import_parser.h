@@ -55,6 +55,9 @@ class TImportParser {
   std::size_t ScanPos() const { return scan_pos_; }
   // Offset of the current token's first character.
   std::size_t TokenStart() const { return token_start_; }
+  // The text being tokenised, and the offset of its current line's first character.
+  std::string_view TextStart() const { return text_; }
+  std::size_t LineStart() const { return line_start_; }
 
   // "Missing c in <source>" when the token starts at the end, a CR or an LF; else
   // "Expected c but instead found <token text> in <source>".

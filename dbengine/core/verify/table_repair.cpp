@@ -154,7 +154,7 @@ void TTableRepair::RecordPass() {
     }
   }
   TStepProgress progress(cursor_, repair_text::RecordsStep(verify_only),
-                         cursor_.GetSession().GetProgressStepPercent());
+                         cursor_.GetProgressStep());
   for (std::int32_t slot = 1; slot <= record_slots_; ++slot) {
     std::int32_t record_id = 0;
     try {

@@ -29,7 +29,7 @@ void TTableRepair::CheckIndexPages() {
   if (!layouts_) return;
   const std::int32_t secondary = index_file_.GetIndexCount();
   TStepProgress progress(cursor_, repair_text::IndexDataStep(options_.VerifyOnly),
-                         cursor_.GetSession().GetProgressStepPercent());
+                         cursor_.GetProgressStep());
   for (std::int32_t index = 0; index <= secondary && index < static_cast<std::int32_t>(layouts_->size()); ++index) {
     if (indexes_valid_ && active_records_ > 0) {
       try {
@@ -58,7 +58,7 @@ void TTableRepair::RebuildIndexes() {
   if (!cursor_.text_params_) cursor_.text_params_ = DefaultTextIndexParams(cursor_.Locale());
   cursor_.text_params_changed_ = true;
   TStepProgress progress(cursor_, repair_text::RebuildStep(forced),
-                         cursor_.GetSession().GetProgressStepPercent());
+                         cursor_.GetProgressStep());
   // Each mend leaves one unique index fewer, one index fewer, or the default primary index,
   // which keys every record: the builds come to an end.
   while (!BuildEveryIndex(progress)) {
@@ -109,8 +109,8 @@ std::optional<TTableRepair::TKeyProblem> TTableRepair::BuildRecordKeys(std::int3
   std::int32_t record_id = 0;
   try {
     const TRecordHandle stored(data_file_, slot);
-    record_id = stored->RecordID();
-    if (stored->Status() == kRecordDeleted) return std::nullopt;
+    record_id = stored->GetRecordID();
+    if (stored->GetRecordStatus() == kRecordDeleted) return std::nullopt;
     return AddRecordKeys(stored.Bytes(), slot);
   } catch (const std::exception& error) {
     Log(repair_text::UnexpectedRebuildError(error.what(), slot, record_id));
@@ -120,7 +120,7 @@ std::optional<TTableRepair::TKeyProblem> TTableRepair::BuildRecordKeys(std::int3
 }
 
 std::int32_t TTableRepair::RecordIDOf(std::int32_t slot) const {
-  return TRecordHandle(data_file_, slot)->RecordID();
+  return TRecordHandle(data_file_, slot)->GetRecordID();
 }
 
 bool TTableRepair::MendIndexDefinition(const TKeyProblem& problem) {

@@ -70,5 +70,35 @@ TEST(IniFileTest, WithoutWriteThroughUpdateFileWritesTogether) {
   EXPECT_EQ(ReadBytes(dir / "d.ini"), "[S]\r\na=1\r\nb=2\r\n");
 }
 
+TEST(IniFileTest, ADamagedFileKeepsWhatItCanAndIsRewrittenSound) {
+  testing_support::TempDir dir;
+  const std::string junk(10 * 1024 * 1024, 'x');  // a 10 MB line without a key
+  {
+    std::ofstream out(dir / "e.ini", std::ios::binary);
+    out << "\xEF\xBB\xBF[S]\r\n" << junk << "\r\nno equals here\r\n=no key\r\n; kept\r\nk=1\r\n"
+        << "k=second\r\nodd=\x81\x8D\x8F\x90\x9D\r\n[Open\nx = 2 \n";
+  }
+  TIniFile ini(dir / "e.ini");
+  EXPECT_EQ(ini.ReadString("S", "k", "-"), "1");  // the first of two wins
+  EXPECT_EQ(ini.ReadString("S", "odd", "-"), "\x81\x8D\x8F\x90\x9D");
+  EXPECT_EQ(ini.ReadString("Open", "x", "-"), "2");
+  EXPECT_EQ(ini.ReadRawValue("S", "no equals here"), std::nullopt);
+  ini.WriteString("S", "k", "3");
+  EXPECT_EQ(ReadBytes(dir / "e.ini"),
+            "[S]\r\n; kept\r\nk=3\r\nk=second\r\nodd=\x81\x8D\x8F\x90\x9D\r\n[Open]\r\nx = 2 \r\n");
+}
+
+TEST(IniFileTest, TheStorageLayoutClosesEachSectionWithAnEmptyLine) {
+  testing_support::TempDir dir;
+  TIniFile ini(dir / "f.ini", TIniFile::TSectionLayout::kBlankLineAfter);
+  ini.SetWriteThrough(false);
+  ini.WriteString("A", "a", "1");
+  ini.WriteString("B", "b", "2");
+  ini.WriteString("A", "c", "3");
+  EXPECT_EQ(ini.Contents(), "[A]\r\na=1\r\nc=3\r\n\r\n[B]\r\nb=2\r\n\r\n");
+  EXPECT_EQ(ini.ReadRawValue("A", "c"), "3");
+  EXPECT_TRUE(ini.SectionExists("b"));
+}
+
 }  // namespace
 }  // namespace classlib

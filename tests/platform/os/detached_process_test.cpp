@@ -50,4 +50,20 @@ TEST(SpawnDetached, ReportsAProgramThatCannotStart) {
   EXPECT_FALSE(HasChildren());
 }
 
+TEST(SpawnDetachedIn, StartsTheProgramInTheWorkingFolder) {
+  testing_support::TempDir dir;
+  const std::string folder = dir / "work \xE9";
+  ASSERT_TRUE(os::CreateDirectory(folder));
+  // A relative name lands in the folder the program was started in.
+  ASSERT_TRUE(os::SpawnDetached({"touch", "marker"}, folder));
+  EXPECT_TRUE(AppearsSoon(folder + "/marker"));
+}
+
+TEST(SpawnDetachedIn, ReportsAFolderThatCannotBeEntered) {
+  testing_support::TempDir dir;
+  EXPECT_FALSE(os::SpawnDetached({"touch", "marker"}, dir / "missing"));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_FALSE(HasChildren());
+}
+
 }  // namespace

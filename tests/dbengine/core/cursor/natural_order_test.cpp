@@ -29,8 +29,10 @@ class PredicateHooks : public TCursorFilterHooks {
   bool RecordPasses(std::int32_t, std::span<const std::uint8_t> record) override {
     return !record.empty() && record[0] == 0 && accepts_(record);
   }
-  void RecordWritten(std::int32_t, std::span<const std::uint8_t>,
-                     std::span<const std::uint8_t>) override {}
+  void UpdateFilterBitsForRecord(std::int32_t, std::span<const std::uint8_t>) override {}
+  void RemoveRecordFromFilters(std::int32_t) override {}
+  void UpdateFilteredKeyList(std::int32_t, std::span<const std::uint8_t>,
+                             std::span<const std::uint8_t>) override {}
   void TableChanged() override {}
 
  private:

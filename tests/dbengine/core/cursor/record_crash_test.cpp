@@ -133,7 +133,7 @@ class RecordCrashTest : public DiskDirectoryTest {
     TDataFile& data_file = cursor.Table()->DataFile();
     for (std::int32_t slot = 1; slot <= data_file.GetLastBufferNumber(); ++slot) {
       const TRecordHandle record(data_file, slot);
-      if (record->Status() != kRecordActive) continue;
+      if (record->GetRecordStatus() != kRecordActive) continue;
       const std::vector<std::uint8_t> bytes(record.Bytes().begin(), record.Bytes().end());
       rows[write_test::NameOf(cursor, bytes)] = write_test::RowOf(cursor, bytes);
     }

@@ -251,7 +251,7 @@ TEST_F(DataFileTest, RecordsRoundTripThroughTheCache) {
     for (std::int32_t n = 1; n <= 3; ++n) {
       TRecord& record = Read(n);
       EXPECT_EQ(FieldText(record), "value" + std::to_string(n));
-      EXPECT_EQ(record.RecordID(), n);
+      EXPECT_EQ(record.GetRecordID(), n);
       EXPECT_EQ(record.PrefixValue(), n) << "an allocated slot carries its own number";
       EXPECT_FALSE(record.Modified);
     }
@@ -328,7 +328,7 @@ TEST_F(DataFileTest, FreedSlotsAreReusedLastFreedFirst) {
   EXPECT_EQ(file_->State().Header().FirstFreeRecord, 9);
   EXPECT_EQ(Read(9).PrefixValue(), 4);
   EXPECT_EQ(Read(4).PrefixValue(), 0);
-  EXPECT_EQ(Read(4).Status(), kRecordDeleted);
+  EXPECT_EQ(Read(4).GetRecordStatus(), kRecordDeleted);
 
   const std::int32_t expected[] = {9, 4, 11};
   for (std::int32_t slot : expected) {

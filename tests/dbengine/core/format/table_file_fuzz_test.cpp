@@ -179,7 +179,7 @@ TEST_F(TableFileFuzzOnDisk, MutatedDataFilesOpenReadAndRepairSafely) {
         TBuffer* buffer = nullptr;
         file.GetBuffer(nullptr, 0, n, true, TBufferedFile::kForward, buffer);
         auto* record = static_cast<TRecord*>(buffer);
-        (void)record->Status();
+        (void)record->GetRecordStatus();
         (void)record->PrefixValue();
         file.ReleaseBuffer(buffer);
       });

@@ -49,6 +49,9 @@ TEST_F(TableHeaderInfoTest, AClosedTableIsReadFromItsDataFileWithoutOpening) {
   EXPECT_EQ(closed.GetLocaleID(), 0u);
   EXPECT_EQ(closed.GetUserMajorVersion(), 3);
   EXPECT_EQ(closed.GetUserMinorVersion(), 4);
+  EXPECT_EQ(closed.GetDescription(), DecodeDataHeader(header).Description);
+  EXPECT_DOUBLE_EQ(closed.GetLastUpdated(), DecodeDataHeader(header).LastUpdate + 693594.0);
+  EXPECT_GT(closed.GetLastUpdated(), 40000.0);  // a date of this century, not the stored form
   EXPECT_TRUE(directory_.Tables().empty());  // nothing was opened
   THeaderImage other{};
   EXPECT_FALSE(closed.GetIndexHeader(other));

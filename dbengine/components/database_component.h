@@ -1,0 +1,107 @@
+// The database component: one database folder (Directory) under a name (DatabaseName) inside a
+// session. Connecting opens the folder through the session's engine session; disconnecting
+// closes the datasets that use it first. It runs transactions over all tables or a list of
+// them, and backs several tables up into one file and restores them. GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/classlib/custom_connection.h"
+
+namespace dbe {
+class TDataDirectory;
+}
+
+namespace dbc {
+
+class TLEDRASession;
+
+using TSteppedProgressEvent =
+    std::function<void(classlib::TComponent&, const std::string& step, std::uint16_t percent)>;
+using TLogEvent = std::function<void(classlib::TComponent&, const std::string& message)>;
+
+class TLEDRADatabase : public classlib::TCustomConnection {
+ public:
+  // The session is the owner when the owner is a session component, else the default session.
+  explicit TLEDRADatabase(classlib::TComponent* owner = nullptr);
+  ~TLEDRADatabase() override;
+
+  std::string EngineVersion() const;
+  const std::string& DatabaseName() const { return database_name_; }
+  // "Database name '%s' is not valid" for a name with a folder path on a database that is not
+  // temporary; "Database name '%s' already exists" in the same session.
+  void SetDatabaseName(const std::string& name);
+  const std::string& Directory() const { return directory_; }
+  // Backslashes are folder delimiters; trailing delimiters are dropped outside form loading.
+  void SetDirectory(const std::string& folder);
+  bool KeepConnection() const { return keep_connection_; }
+  // Off with no uses left closes the database.
+  void SetKeepConnection(bool on);
+  bool KeepTablesOpen() const { return keep_tables_open_; }
+  void SetKeepTablesOpen(bool on);
+  const std::string& SessionName() const { return session_name_; }
+  void SetSessionName(const std::string& name);
+  TLEDRASession* Session() const { return session_; }
+  void Loaded() override;
+
+  // Made by a session's OpenDatabase; lives while in use unless the session keeps connections.
+  bool Temporary() const { return temporary_; }
+  void MarkTemporary() { temporary_ = true; }
+  std::int32_t UseCount() const { return use_count_; }
+  void AddUse() { ++use_count_; }
+  void ReleaseUse() {
+    if (use_count_ > 0) --use_count_;
+  }
+  // The open folder while connected.
+  dbe::TDataDirectory* Handle() const { return directory_handle_; }
+
+  // --- Transactions -------------------------------------------------------------------------
+  // No table names: every table, those opened later too.
+  virtual void StartTransaction(const std::vector<std::string>& table_names = {});
+  virtual void Commit(bool flush = true);
+  virtual void Rollback();
+  bool InTransaction() const;
+
+  // --- Backup and restore -------------------------------------------------------------------
+  // Compression 0-9. True on success; failures are reported through the log event.
+  bool Backup(const std::string& backup_file_name, const std::string& description,
+              std::uint8_t compression_level, const std::vector<std::string>& table_names);
+  bool Restore(const std::string& backup_file_name, const std::vector<std::string>& table_names);
+
+  void CheckConnected() const;
+  void CheckDisconnected() const;
+  void CheckDatabaseName() const;
+
+  TSteppedProgressEvent OnBackupProgress, OnRestoreProgress;
+  TLogEvent OnBackupLog, OnRestoreLog;
+  classlib::TNotifyEvent OnStartTransaction, OnCommit, OnRollback;
+
+  // The session went first.
+  void SessionGone(TLEDRASession& session);
+
+ protected:
+  void DoConnect() override;
+  void DoDisconnect() override;
+  bool GetConnected() override { return directory_handle_ != nullptr; }
+  void Notification(classlib::TComponent* component, classlib::TOperation operation) override;
+
+ private:
+  void ResolveSession(bool activating);
+  void CheckDatabaseNameUnique(const std::string& name);
+  void JoinSession(TLEDRASession* session);
+
+  std::string database_name_;
+  std::string directory_;
+  bool keep_connection_ = true;
+  bool keep_tables_open_ = false;
+  std::string session_name_;
+  TLEDRASession* session_ = nullptr;
+  bool temporary_ = false;
+  std::int32_t use_count_ = 0;
+  dbe::TDataDirectory* directory_handle_ = nullptr;  // owned by the engine session
+};
+
+}  // namespace dbc

@@ -1,0 +1,184 @@
+// TLEDRADataSet: filters applied through the cursor, Locate answered by the cursor, and the
+// field change of a BLOB stream.
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "dbengine/components/engine_data_set.h"
+#include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/filters/cursor_filters.h"
+#include "platform/classlib/field_kinds.h"
+#include "platform/classlib/message_text.h"
+
+namespace dbc {
+
+using classlib::TRecordBuffer;
+
+void TLEDRADataSet::MarkBlobModified(classlib::TField& field) {
+  SetModified(true);
+  DataEvent(classlib::deFieldChange, {.field = &field});
+}
+
+// --- Filters ---------------------------------------------------------------------------------
+
+dbe::TFilter* TLEDRADataSet::CreateExpressionFilter(const std::string& text,
+                                                    classlib::TFilterOptions options) {
+  if (cursor_ == nullptr || text.empty()) return nullptr;
+  return &dbe::TCursorFilters::Of(*cursor_).AddFilter(
+      nullptr, text, nullptr, nullptr, false, true,
+      (options & classlib::foCaseInsensitive) != 0, (options & classlib::foNoPartialCompare) != 0);
+}
+
+dbe::TFilter* TLEDRADataSet::CreateCallbackFilter() {
+  if (cursor_ == nullptr || !OnFilterRecord()) return nullptr;
+  return &dbe::TCursorFilters::Of(*cursor_).AddFilter(this, {}, nullptr, &FilterRecordThunk,
+                                                      true, true, false, false);
+}
+
+bool TLEDRADataSet::FilterRecordThunk(void* user_data, std::int32_t record_size,
+                                      const std::uint8_t* record, std::int32_t) {
+  auto* self = static_cast<TLEDRADataSet*>(user_data);
+  // The handler reads the candidate through the fields in the filter state; the engine's
+  // buffer is copied so that the dataset never writes into it.
+  std::vector<std::uint8_t> copy(static_cast<std::size_t>(self->GetRecordSize()), 0);
+  std::memcpy(copy.data(), record,
+              std::min<std::size_t>(static_cast<std::size_t>(record_size), copy.size()));
+  const classlib::TDataSetState saved = self->SetTempState(classlib::dsFilter, copy);
+  self->filter_buffer_ = copy;
+  bool accept = true;
+  try {
+    self->OnFilterRecord()(*self, accept);
+  } catch (const std::exception& error) {
+    if (self->OnHandleException) self->OnHandleException(error);
+  }
+  self->filter_buffer_ = {};
+  self->RestoreState(saved);
+  return accept;
+}
+
+void TLEDRADataSet::InstallFilter(dbe::TFilter*& handle, dbe::TFilter* filter) {
+  dbe::TCursorFilters* filters = cursor_ == nullptr
+                                     ? nullptr
+                                     : dynamic_cast<dbe::TCursorFilters*>(cursor_->FilterHooks());
+  if (Filtered()) CursorPosChanged();
+  if (handle != nullptr && filters != nullptr) filters->DropFilter(handle);
+  handle = filter;
+  if (handle != nullptr && Filtered()) dbe::TCursorFilters::Of(*cursor_).ActivateFilter(handle);
+}
+
+void TLEDRADataSet::ActivateFilters() {
+  if (cursor_ == nullptr) return;
+  InstallFilter(expression_filter_, CreateExpressionFilter(Filter(), FilterOptions()));
+  InstallFilter(callback_filter_, CreateCallbackFilter());
+}
+
+void TLEDRADataSet::DeactivateFilters() {
+  if (cursor_ == nullptr) return;
+  auto* filters = dynamic_cast<dbe::TCursorFilters*>(cursor_->FilterHooks());
+  if (filters == nullptr) return;
+  if (callback_filter_ != nullptr) filters->DeactivateFilter(callback_filter_);
+  if (expression_filter_ != nullptr) filters->DeactivateFilter(expression_filter_);
+}
+
+void TLEDRADataSet::SetFiltered(bool on) {
+  if (!Active()) {
+    TLEDRABaseDataSet::SetFiltered(on);
+    return;
+  }
+  CheckBrowseMode();
+  if (on != Filtered()) {
+    TLEDRABaseDataSet::SetFiltered(on);
+    if (on) {
+      ActivateFilters();
+    } else {
+      DeactivateFilters();
+    }
+  }
+  First();
+}
+
+void TLEDRADataSet::SetFilterText(const std::string& text) {
+  const bool live = Active() && Filtered();
+  if (live) {
+    CheckBrowseMode();
+    if (text != Filter()) InstallFilter(expression_filter_, CreateExpressionFilter(text, FilterOptions()));
+  }
+  TLEDRABaseDataSet::SetFilterText(text);
+  if (live) First();
+}
+
+void TLEDRADataSet::SetFilterOptions(classlib::TFilterOptions options) {
+  const bool live = Active() && Filtered();
+  if (live) {
+    CheckBrowseMode();
+    if (options != FilterOptions()) {
+      InstallFilter(expression_filter_, CreateExpressionFilter(Filter(), options));
+    }
+  }
+  TLEDRABaseDataSet::SetFilterOptions(options);
+  if (live) First();
+}
+
+void TLEDRADataSet::SetOnFilterRecord(classlib::TFilterRecordEvent handler) {
+  if (!Active() || !Filtered()) {
+    TLEDRABaseDataSet::SetOnFilterRecord(std::move(handler));
+    return;
+  }
+  CheckBrowseMode();
+  TLEDRABaseDataSet::SetOnFilterRecord(std::move(handler));
+  InstallFilter(callback_filter_, CreateCallbackFilter());
+  First();
+}
+
+// --- Locate ----------------------------------------------------------------------------------
+
+bool TLEDRADataSet::Locate(const std::string& key_fields, const classlib::TVariant& key_values,
+                           classlib::TLocateOptions options) {
+  CheckBrowseMode();
+  DoBeforeScroll();
+  CursorPosChanged();
+  const std::vector<classlib::TField*> fields = GetFieldList(key_fields);
+  if (fields.size() > 128) classlib::DatabaseError("Too many fields for locate");
+  if (fields.empty()) classlib::DatabaseError("No fields specified for locate");
+  std::vector<std::uint8_t> values(static_cast<std::size_t>(GetRecordSize()), 0);
+  cursor_->ClearRecordBuffer(RecordPart(values));
+  const classlib::TDataSetState saved = SetTempState(classlib::dsFilter, values);
+  filter_buffer_ = values;
+  std::vector<std::uint16_t> numbers;
+  std::int32_t partial_length = 0;
+  bool found = false;
+  try {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      classlib::TField& field = *fields[i];
+      if (field.IsBlob()) {
+        classlib::DatabaseError("Blob field '%s' not allowed in locate or lookup",
+                                {field.DisplayName()});
+      }
+      const classlib::TVariant value =
+          key_values.IsArray() ? key_values.Elements().at(i) : key_values;
+      field.SetValue(value);
+      const std::optional<dbe::TFieldDescriptor> source = cursor_->GetSourceField(field.FieldName());
+      if (!source) classlib::DatabaseError("Field '%s' not found", {field.FieldName()});
+      numbers.push_back(source->FieldNumber);
+    }
+    classlib::TField& last = *fields.back();
+    if ((options & classlib::loPartialKey) != 0 && last.DataType() == classlib::ftString) {
+      partial_length = static_cast<std::int32_t>(last.AsString().size());
+    }
+    found = cursor_->Locate(static_cast<std::int32_t>(numbers.size()), numbers,
+                            RecordPart(values), (options & classlib::loCaseInsensitive) != 0,
+                            partial_length);
+  } catch (...) {
+    filter_buffer_ = {};
+    RestoreState(saved);
+    throw;
+  }
+  filter_buffer_ = {};
+  RestoreState(saved);
+  if (!found) return false;
+  Resync(classlib::rmExact | classlib::rmCenter);
+  DoAfterScroll();
+  return true;
+}
+
+}  // namespace dbc

@@ -1,0 +1,91 @@
+// The table component: a database-bound dataset over one table opened by name, with its
+// active index, exclusive and read-only opening, and the table's last auto-increment value.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+#include <memory>
+#include <string>
+
+#include "dbengine/components/db_data_set.h"
+#include "dbengine/components/table_defs.h"
+
+namespace dbc {
+
+// How a table is created or altered: the table header's settings and the full-text index.
+struct TCreateTableOptions {
+  std::uint32_t LocaleID = 0;
+  std::uint16_t UserMajorVersion = 1;
+  std::uint16_t UserMinorVersion = 0;
+  bool Encrypted = false;
+  std::string Password;
+  std::string Description;
+  std::int32_t IndexPageSize = 4096;
+  std::int32_t BlobBlockSize = 512;
+  std::int32_t LastAutoIncValue = -1;
+  // Field names separated by ';'.
+  std::string TextIndexFields;
+  // None of the three: the engine's defaults.
+  std::vector<std::string> TextIndexStopWords;
+  std::string TextIndexSpaceChars;
+  std::string TextIndexIncludeChars;
+};
+
+class TLEDRATable : public TLEDRADBDataSet {
+ public:
+  explicit TLEDRATable(classlib::TComponent* owner = nullptr);
+  ~TLEDRATable() override;
+
+  const std::string& TableName() const { return table_name_; }
+  // Refused while open.
+  void SetTableName(const std::string& name);
+  const std::string& IndexName() const { return index_name_; }
+  // While open the dataset moves to the first record of the new order.
+  void SetIndexName(const std::string& name);
+  bool Exclusive() const { return exclusive_; }
+  void SetExclusive(bool on);
+  bool ReadOnly() const { return read_only_; }
+  void SetReadOnly(bool on);
+
+  // The table's last auto-increment value, open or closed.
+  std::int32_t GetLastAutoIncValue();
+
+  // --- Structure (table_structure.cpp) -------------------------------------------------------
+  // The definitions a create or alter uses; UpdateDefinitions reads them from the table.
+  TLEDRAFieldDefs& TableFieldDefs() { return field_defs_; }
+  TLEDRAIndexDefs& IndexDefs() { return index_defs_; }
+  void UpdateDefinitions();
+  // Each refuses an open table ("Cannot perform this operation on an open dataset").
+  // An existing table gives engine error 13060; "Only one primary index allowed per table".
+  void CreateTable(const TCreateTableOptions& options = {});
+  // Definitions without a field number are new fields; the others keep their values.
+  void AlterTable(const TCreateTableOptions& options, bool suppress_backups = false);
+  // On the open table, or on a closed one through an exclusive cursor of its own.
+  void AddIndex(const std::string& name, const std::string& fields, TIndexOptions options,
+                const std::string& desc_fields = {}, TIndexCompression compression = icNone,
+                bool no_key_statistics = false);
+  void DeleteTable();
+  void OptimizeTable(const std::string& index_name = {}, bool suppress_backups = false);
+  // True when the table is sound.
+  bool VerifyTable();
+  bool RepairTable(bool force_index_rebuild = false);
+  void UpgradeTable();
+  // Lines the verify, repair and upgrade runs report.
+  std::function<void(TLEDRATable&, const std::string& line)> OnMaintenanceLog;
+
+ protected:
+  std::unique_ptr<dbe::TDataCursor> CreateCursor() override;
+  void SetupIndexAndRange() override;
+  bool GetCanModify() const override;
+
+ private:
+  std::string table_name_;
+  std::string index_name_;
+  bool exclusive_ = false;
+  bool read_only_ = false;
+  TLEDRAFieldDefs field_defs_;
+  TLEDRAIndexDefs index_defs_;
+};
+
+}  // namespace dbc

@@ -1,0 +1,104 @@
+// The field and index definitions a table component creates and alters its table from: the
+// class library's definitions plus what the engine stores per field (default, minimum and
+// maximum texts, description, letter case, compression) and per index (compression, key
+// statistics).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dbengine/core/format/field_def_conversion.h"
+#include "platform/classlib/collection.h"
+#include "platform/classlib/field_type.h"
+
+namespace dbc {
+
+using dbe::TFieldCharCase;
+
+class TLEDRAFieldDef : public classlib::TCollectionItem {
+ public:
+  std::string DisplayName() const override { return Name; }
+  std::string Name;
+  // 0 for a field added since the table was read.
+  std::int32_t FieldNo = 0;
+  classlib::TFieldType DataType() const { return data_type_; }
+  // The type's default size comes with it.
+  void SetDataType(classlib::TFieldType type);
+  std::int32_t Size() const { return size_; }
+  // Stored, then checked ("Invalid field size") unless the type is unknown or the size 0.
+  void SetSize(std::int32_t size);
+  bool Required = false;
+  std::string DefaultValue;
+  std::string MinValue;
+  std::string MaxValue;
+  std::string Description;
+  TFieldCharCase CharCase = dbe::fcNoChange;
+  std::uint8_t Compression = 0;
+
+ private:
+  classlib::TFieldType data_type_ = classlib::ftUnknown;
+  std::int32_t size_ = 0;
+};
+
+class TLEDRAFieldDefs : public classlib::TCollection<TLEDRAFieldDef> {
+ public:
+  // "Field name missing" for an empty name; a failed step adds nothing.
+  TLEDRAFieldDef& Add(const std::string& name, classlib::TFieldType type, std::int32_t size = 0,
+                      bool required = false, const std::string& default_value = {},
+                      const std::string& min_value = {}, const std::string& max_value = {},
+                      const std::string& description = {},
+                      TFieldCharCase char_case = dbe::fcNoChange, std::uint8_t compression = 0,
+                      std::int32_t field_no = 0);
+  TLEDRAFieldDef* FindDef(const std::string& name) const;
+  // "Field '%s' not found".
+  TLEDRAFieldDef& Find(const std::string& name) const;
+};
+
+enum TIndexOption : std::uint8_t {
+  ixPrimary = 1,
+  ixUnique = 2,
+  ixDescending = 4,
+  ixCaseInsensitive = 8,
+  ixExpression = 16,
+  ixNonMaintained = 32,
+};
+using TIndexOptions = std::uint8_t;
+enum TIndexCompression : std::uint8_t { icNone, icDuplicateByte, icTrailingByte, icFull };
+
+class TLEDRAIndexDef : public classlib::TCollectionItem {
+ public:
+  // "<Primary>" for an unnamed primary index.
+  std::string DisplayName() const override;
+  std::string Name;
+  const std::string& Fields() const { return fields_; }
+  void SetFields(const std::string& fields);
+  const std::string& DescFields() const { return desc_fields_; }
+  // A non-empty text makes the index descending.
+  void SetDescFields(const std::string& fields);
+  TIndexOptions Options() const { return options_; }
+  // Descending without descending fields makes every field descending.
+  void SetOptions(TIndexOptions options);
+  TIndexCompression Compression = icNone;
+  bool NoKeyStatistics = false;
+
+ private:
+  std::string fields_;
+  std::string desc_fields_;
+  TIndexOptions options_ = 0;
+};
+
+class TLEDRAIndexDefs : public classlib::TCollection<TLEDRAIndexDef> {
+ public:
+  // "Duplicate index name '%s'".
+  TLEDRAIndexDef& Add(const std::string& name, const std::string& fields, TIndexOptions options,
+                      const std::string& desc_fields = {}, TIndexCompression compression = icNone,
+                      bool no_key_statistics = false);
+  TLEDRAIndexDef* FindDef(const std::string& name) const;
+  // "Index '%s' not found".
+  TLEDRAIndexDef& Find(const std::string& name) const;
+  // The index over exactly these fields, else one that begins with them; descending and
+  // expression indexes never serve, nor (when asked) indexes that heed letter case.
+  TLEDRAIndexDef* GetIndexForFields(const std::string& fields, bool case_insensitive) const;
+};
+
+}  // namespace dbc

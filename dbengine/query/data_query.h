@@ -1,0 +1,241 @@
+// TDataQuery: one SQL statement, or one nested query of it (a set-operation member or an IN
+// sub-query), in parsed, prepared and executed form. The grammar fills its lists from the
+// statement text; preparation binds every column and decides how the result is made (a live
+// view of the source table or a canned result table); execution produces the rows and, on
+// request, the plan text. It owns its nested queries, source tables and result cursor.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbengine/query/source_table.h"
+#include "dbengine/query/statement_model.h"
+#include "dbengine/sql/expression_host.h"
+
+namespace dbe {
+
+class TDataCursor;
+class TDataDirectory;
+class TFilter;
+class TJoinPlan;
+class TQueryStatement;
+class TExpressionFieldEvaluator;
+class TSubQueryValues;
+
+// Statement kinds, as the first keywords give them.
+enum TStatementType : std::uint8_t {
+  kStatementNone = 0,
+  kStatementSelect = 1,
+  kStatementInsert = 2,
+  kStatementUpdate = 3,
+  kStatementDelete = 4,
+  kStatementCreateTable = 5,
+  kStatementAlterTable = 6,
+  kStatementEmptyTable = 7,
+  kStatementOptimizeTable = 8,
+  kStatementExportTable = 9,
+  kStatementImportTable = 10,
+  kStatementVerifyTable = 11,
+  kStatementRepairTable = 12,
+  kStatementUpgradeTable = 13,
+  kStatementDropTable = 14,
+  kStatementRenameTable = 15,
+  kStatementCreateIndex = 16,
+  kStatementDropIndex = 17,
+  kStatementStartTransaction = 18,
+  kStatementRollback = 19,
+  kStatementCommit = 20,
+  kStatementBackup = 21,
+  kStatementRestore = 22,
+};
+
+// How a query joins the one before it.
+enum TSetOperation : std::uint8_t {
+  kSetNone = 0,
+  kSetUnion = 1,
+  kSetUnionAll = 2,
+  kSetIntersect = 3,
+  kSetIntersectAll = 4,
+  kSetExcept = 5,
+  kSetExceptAll = 6,
+};
+
+// Role of a query in its statement.
+enum TQueryRole : std::uint8_t { kRoleStatement = 0, kRoleInsertSource = 1, kRoleSubQuery = 2 };
+
+class TDataQuery final : public TExpressionHost {
+ public:
+  explicit TDataQuery(TQueryStatement& statement);
+  ~TDataQuery() override;
+  TDataQuery(const TDataQuery&) = delete;
+  TDataQuery& operator=(const TDataQuery&) = delete;
+
+  static std::string GetStatementTypeName(std::uint8_t type);
+
+  // --- Grammar (query_grammar.cpp, select_grammar.cpp) ---------------------------------------
+  // Reads the statement from the parser's current token; parent is null for the statement's
+  // own query.
+  void Parse(TDataQuery* parent);
+
+  // --- Preparation (query_prepare.cpp, result_columns.cpp) -----------------------------------
+  // Prepares the sub-queries, the set-operation members, then this query.
+  void Prepare();
+
+  // --- Execution (query_execute.cpp) --------------------------------------------------------
+  // Produces the result; result is the result cursor (owned by the query). False when
+  // cancelled.
+  bool Execute(TDataCursor*& result);
+
+  // --- Name lookup (query_columns.cpp) -------------------------------------------------------
+  // The first table for an empty name; null when no table has the correlation name.
+  TSourceTable* FindSourceTable(const std::string& correlation_name) const;
+  // The table whose field the column names; field_no 0 when none.
+  TSourceTable* FindSourceTableForColumn(const std::string& correlation_name,
+                                         const std::string& column, std::int32_t& field_no) const;
+  // The 1-based result column with that name (field name or result name); 0 when none.
+  std::int32_t FindResultColumn(bool aggregates, const std::string& name,
+                                const std::string& correlation_name) const;
+  // The verifier's column callbacks (user_data: the query).
+  static bool ResolveSourceColumn(void* user_data, TExpToken& column);
+  static bool ResolveResultColumn(void* user_data, TExpToken& column);
+  // Evaluator callbacks: source columns from the tables' current records, result columns from
+  // the result row given as the record.
+  static void ReadSourceColumn(void* owner, const void* record, TExpToken& column);
+  static void ReadResultColumn(void* owner, const void* record, TExpToken& column);
+  // Type-checks a condition over the source columns; it must be boolean.
+  void VerifyCondition(TExpToken& condition);
+  TEvaluationContext SourceContext();
+  // Evaluates a boolean condition over the current source rows.
+  bool ConditionHolds(TExpToken& condition);
+
+  // --- Plan (query_plan.cpp) -----------------------------------------------------------------
+  bool PlanRequested() const;
+  // Wraps at 80 columns; an empty text is a blank line.
+  void AddPlanLine(const std::string& text);
+
+  // --- TExpressionHost -----------------------------------------------------------------------
+  bool SubQueryHasRows(TExpToken& predicate) override;
+  std::int64_t LastAutoIncValue(const TExpToken& call) override;
+
+  // --- The statement model -------------------------------------------------------------------
+  TQueryStatement* Statement;
+  TDataQuery* ParentQuery = nullptr;
+  std::vector<std::unique_ptr<TDataQuery>> SubQueries;
+  std::vector<std::unique_ptr<TDataQuery>> SetQueries;
+  bool Executed = false;
+  std::uint8_t StatementType = kStatementNone;
+  bool IndexNoCase = false;
+  bool IndexUnique = false;
+  bool Parenthesized = false;
+  double ExecutionTime = 0;
+  bool RequestLive = false;
+  std::int32_t RowsAffected = 0;
+  std::int32_t MaxRowCount = -1;
+  bool Distinct = false;
+  bool HasPostAggregates = false;
+  bool HasAvg = false;
+  bool HasStdDev = false;
+  bool HasRunSum = false;
+  bool HasComputedColumns = false;
+  bool HasComputedBlob = false;
+  bool HasJoins = false;
+  bool NoJoinOptimize = false;
+  bool JoinOptimizeCosts = false;
+  bool HasWhere = false;
+  bool HasHaving = false;
+  bool HasOrderBy = false;
+  bool ImplicitOrderBy = false;
+  bool OrderByIndexed = false;
+  std::uint8_t OrderByIndexNo = 0;
+  bool OrderByOnComputed = false;
+  std::vector<std::unique_ptr<TOrderByField>> OrderByFields;
+  bool OrderByNoCase = false;
+  bool HasGroupBy = false;
+  std::vector<std::unique_ptr<TGroupByField>> GroupByFields;
+  bool SingleGroup = false;
+  bool IndexAggregate = false;
+  std::uint8_t IndexAggregateIndex = 0;
+  bool HavingGiven = false;
+  bool LiveResult = false;
+  std::uint8_t Role = kRoleStatement;
+  std::uint8_t SetOperation = kSetNone;
+  std::string TargetTableName;
+  bool HasBlobColumns = false;
+  std::vector<std::unique_ptr<TSourceTable>> SourceTables;
+  std::vector<std::unique_ptr<TJoinExpression>> JoinExpressions;
+  std::vector<std::unique_ptr<TResultField>> ResultFields;
+  std::vector<TResultField*> HiddenAggregates;  // owned through ResultFields once appended
+  std::unique_ptr<TExpToken> Where;
+  std::unique_ptr<TExpToken> Having;
+  std::unique_ptr<TExpToken> ScanExpression;  // per candidate row (cross-table, sub-queries)
+  std::uint32_t LocaleID = 0;
+  bool HasLocale = false;
+  std::string Password;
+  bool Encrypted = false;
+  bool HasEncryption = false;
+  std::int32_t TopCount = -1;
+  bool SelectAll = false;
+  std::string StatementText;
+  bool IdentityQuery = false;
+  bool NonAggregateSeen = false;
+  bool AggregateSeen = false;
+  // Owned: the canned result's table cursor (its directory is the statement's); a live
+  // result is the driver's own cursor.
+  std::unique_ptr<TDataCursor> ResultCursor;
+  // Hidden column positions of the canned result: every column after this count is hidden.
+  std::int32_t VisibleColumnCount = 0;
+
+ private:
+  friend class TJoinPlan;
+  friend class TSelectGrammar;
+  friend class TResultColumns;
+  friend class TSelectExecution;
+  friend class TResultTable;
+
+  // Grammar pieces shared with the other statements' grammars.
+  void ParseTableName(TSourceTable& table);
+  void ParseTableList(std::uint16_t& table_counter);
+  void ParseJoins(std::uint16_t& table_counter, std::int32_t& parentheses);
+  void ParseWhere();
+  void ParseTrailingClauses();
+  void ParseEndOfStatement();
+  void CheckDuplicateName(const std::string& name, TSourceTable& table);
+  TSourceTable& AddSourceTable(std::uint16_t& table_counter);
+
+  void PrepareSelect();
+  void PrepareLive();
+  void PrepareCanned();
+  void CheckOrderBy();
+  void CheckGroupBy();
+  void CheckDistinct();
+  void FindOrderByIndex();
+  bool CanBeLive() const;
+  bool HasAggregates() const;
+
+  TJoinPlan& Plan() { return *join_plan_; }
+
+  void OpenSourceTables();
+  void PrepareResultColumns();
+  void ExpandStars();
+  void ClassifyColumn(TResultField& field);
+  void ExtractAggregates(TResultField& field);
+  void ResolveHavingAggregates();
+  std::string MakeColumnName(const TResultField& field, std::size_t position) const;
+  void CheckSetColumns();
+
+  std::unique_ptr<TJoinPlan> join_plan_;
+  // Column tokens that stand for hidden aggregate columns in post-aggregate expressions.
+  std::vector<std::pair<TExpToken*, TResultField*>> aggregate_refs_;
+  std::unique_ptr<TCursorColumnReader> result_reader_;
+  TDataDirectory* result_directory_ = nullptr;
+  std::unique_ptr<TSubQueryValues> sub_query_values_;
+  std::unique_ptr<TExpressionFieldEvaluator> live_evaluator_;
+  std::vector<TFilter*> live_filters_;
+  std::int32_t statement_start_ = 0;
+  std::int32_t order_line_ = 0;
+  std::int32_t order_column_ = 0;
+};
+
+}  // namespace dbe

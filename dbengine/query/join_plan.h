@@ -1,0 +1,76 @@
+// TJoinPlan: how a query walks its source rows. WHERE and ON conditions are split into
+// conjuncts: a conjunct on one table becomes a filter of that table's cursor, one that links
+// tables becomes the filter of the later table, recomputed from the earlier tables' current
+// values for each of their rows (so an index on the key answers it), and the rest is evaluated
+// per row combination. Tables are walked as nested loops over a join tree; an outer join's
+// inner side without a match yields one row of NULLs. Inner joins start from the table with
+// the fewest rows unless NOJOINOPTIMIZE was given.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbengine/sql/exp_token.h"
+
+namespace dbe {
+
+class TDataQuery;
+class TFilter;
+class TSourceTable;
+
+class TJoinPlan {
+ public:
+  explicit TJoinPlan(TDataQuery& query);
+  ~TJoinPlan();
+  TJoinPlan(const TJoinPlan&) = delete;
+  TJoinPlan& operator=(const TJoinPlan&) = delete;
+
+  // Preparation: takes the WHERE and JOIN conditions (already verified) apart.
+  void Prepare();
+  // Execution: drops the filters of an earlier run, installs the single-table filters, orders
+  // the tables and builds the tree. keep_driver leaves the first table first.
+  void Start(bool keep_driver);
+  // A live result: every condition becomes a filter of the one source table.
+  void StartLive();
+  // Row combinations that pass every condition; false when there are no more.
+  bool First();
+  bool Next();
+  // The driving table of the current order.
+  TSourceTable& Driver() const;
+  // A condition needs evaluation per row combination.
+  bool HasScanExpression() const { return !scan_.empty(); }
+  // Plan text pieces.
+  std::string DescribeJoins() const;
+  void WritePlan();
+
+  struct Node;
+
+ private:
+  struct Conjunct {
+    std::unique_ptr<TExpToken> tree;
+    std::vector<TSourceTable*> tables;
+    bool sub_query = false;
+  };
+
+  void SplitConjuncts(std::unique_ptr<TExpToken> tree, std::vector<Conjunct>& into);
+  void Classify(Conjunct conjunct);
+  std::unique_ptr<Node> BuildDeclaredTree();
+  std::unique_ptr<Node> BuildOrderedTree(bool keep_driver);
+  void AttachCrossConjuncts(Node& root);
+  bool ScanHolds();
+
+  TDataQuery& query_;
+  bool outer_joins_ = false;
+  std::vector<Conjunct> table_conditions_;  // one table each
+  std::vector<Conjunct> cross_;             // several tables, inner joins only
+  std::vector<Conjunct> scan_;              // per row combination
+  // ON conditions of outer joins stay with their join, by target table.
+  std::vector<std::pair<TSourceTable*, std::unique_ptr<TExpToken>>> outer_conditions_;
+  std::unique_ptr<Node> root_;
+  std::vector<TSourceTable*> order_;
+  bool reordered_ = false;
+};
+
+}  // namespace dbe

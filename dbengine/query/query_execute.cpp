@@ -1,0 +1,410 @@
+// SELECT execution: the live result's filters, or the canned result's rows in plain, DISTINCT
+// or grouped mode, the set operations and TOP.
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/engine/data_session.h"
+#include "dbengine/filters/cursor_filters.h"
+#include "dbengine/filters/expression_field_evaluator.h"
+#include "dbengine/query/aggregate_state.h"
+#include "dbengine/query/data_query.h"
+#include "dbengine/query/join_plan.h"
+#include "dbengine/query/query_plan.h"
+#include "dbengine/query/query_statement.h"
+#include "dbengine/query/result_row.h"
+#include "dbengine/query/sub_query_values.h"
+#include "dbengine/sql/assign_converted_value.h"
+#include "dbengine/sql/expression_evaluator.h"
+#include "dbengine/sql/node_values.h"
+
+namespace dbe {
+
+// The canned result's row generation for one execution.
+class TSelectExecution {
+ public:
+  explicit TSelectExecution(TDataQuery& query)
+      : query_(query),
+        cursor_(*query.ResultCursor),
+        record_(static_cast<std::size_t>(cursor_.GetRecordSize())) {}
+
+  void Run();
+
+ private:
+  using Row = std::vector<std::unique_ptr<TExpToken>>;
+
+  // Non-aggregate columns of the current source rows.
+  void BuildRow(std::vector<std::uint8_t>& record);
+  void Append(std::vector<std::uint8_t>& record);
+  bool RowLimitReached(std::int32_t count) const;
+  void ExecutePlain();
+  void ExecuteDistinct();
+  void ExecuteGrouped();
+  void MergeSetOperations();
+  void TrimToTop();
+  TEvaluationContext ResultContext(std::span<const std::uint8_t>& row);
+  Row ReadRow(TDataCursor& cursor, TCursorColumnReader& reader,
+              std::span<const std::uint8_t> record);
+  std::string RowKey(const Row& row);
+  bool TopAppliedWhileGenerating() const;
+
+  TDataQuery& query_;
+  TDataCursor& cursor_;
+  std::vector<std::uint8_t> record_;
+};
+
+void TSelectExecution::BuildRow(std::vector<std::uint8_t>& record) {
+  cursor_.InitRecord(record);
+  for (const auto& field : query_.ResultFields) {
+    if (field->AggregateKind != kAggregateNone || field->PostAggregate) continue;
+    if (!field->Computed && field->SourceTable != nullptr) {
+      TSourceTable& table = *field->SourceTable;
+      if (table.NullRow) {
+        cursor_.PutTableField(field->ResultFieldNo, record, std::nullopt);
+      } else {
+        CopyFieldValue(*table.Cursor, field->SourceFieldNo, table.RecordBuffer, cursor_,
+                       field->ResultFieldNo, record);
+      }
+      continue;
+    }
+    EvaluateExpression(*field->Expression, query_.SourceContext());
+    PutNodeValue(cursor_, field->ResultFieldNo, record, *field->Expression);
+  }
+}
+
+void TSelectExecution::Append(std::vector<std::uint8_t>& record) {
+  cursor_.AppendRecord(record, false, false, true, true, false);
+}
+
+bool TSelectExecution::TopAppliedWhileGenerating() const {
+  return query_.TopCount >= 0 && query_.SetQueries.empty() && query_.Having == nullptr &&
+         !query_.HasGroupBy && !query_.Distinct &&
+         (!query_.HasOrderBy || query_.OrderByIndexed);
+}
+
+bool TSelectExecution::RowLimitReached(std::int32_t count) const {
+  if (query_.MaxRowCount >= 0 && count >= query_.MaxRowCount) return true;
+  return TopAppliedWhileGenerating() && count >= query_.TopCount;
+}
+
+void TSelectExecution::ExecutePlain() {
+  std::int32_t count = 0;
+  TJoinPlan& plan = *query_.join_plan_;
+  for (bool found = plan.First(); found && !RowLimitReached(count); found = plan.Next()) {
+    BuildRow(record_);
+    Append(record_);
+    ++count;
+  }
+}
+
+void TSelectExecution::ExecuteDistinct() {
+  std::unordered_set<std::string> seen;
+  std::int32_t count = 0;
+  TJoinPlan& plan = *query_.join_plan_;
+  for (bool found = plan.First(); found && !RowLimitReached(count); found = plan.Next()) {
+    BuildRow(record_);
+    ++count;
+    std::string key;
+    for (std::int32_t i = 1; i <= query_.VisibleColumnCount; ++i) {
+      AppendFieldKey(cursor_, i, record_, key);
+    }
+    if (seen.insert(std::move(key)).second) Append(record_);
+  }
+}
+
+TEvaluationContext TSelectExecution::ResultContext(std::span<const std::uint8_t>& row) {
+  return TEvaluationContext{&row, &query_, &TDataQuery::ReadResultColumn, query_.LocaleID,
+                            &query_};
+}
+
+void TSelectExecution::ExecuteGrouped() {
+  struct Group {
+    std::vector<std::uint8_t> record;
+    std::vector<TAggregateState> states;
+  };
+  std::vector<TResultField*> aggregates;
+  for (const auto& field : query_.ResultFields) {
+    if (field->AggregateKind != kAggregateNone) aggregates.push_back(field.get());
+  }
+  std::vector<Group> groups;
+  std::unordered_map<std::string, std::size_t> by_key;
+  std::int32_t count = 0;
+  TJoinPlan& plan = *query_.join_plan_;
+  for (bool found = plan.First(); found; found = plan.Next()) {
+    if (query_.MaxRowCount >= 0 && count >= query_.MaxRowCount) break;
+    ++count;
+    BuildRow(record_);
+    std::string key;
+    for (const auto& item : query_.GroupByFields) {
+      AppendFieldKey(cursor_, item->ColumnNumber, record_, key);
+    }
+    auto [at, added] = by_key.try_emplace(std::move(key), groups.size());
+    if (added) {
+      Group group;
+      group.record = record_;
+      for (TResultField* field : aggregates) group.states.emplace_back(*field);
+      groups.push_back(std::move(group));
+    }
+    Group& group = groups[at->second];
+    for (std::size_t i = 0; i < aggregates.size(); ++i) {
+      TExpToken* argument = aggregates[i]->Expression->GetArgument(0);
+      if (argument != nullptr && !aggregates[i]->CountStar) {
+        EvaluateExpression(*argument, query_.SourceContext());
+      }
+      group.states[i].Add(aggregates[i]->CountStar ? nullptr : argument, query_.LocaleID);
+    }
+  }
+  if (groups.empty() && query_.SingleGroup) {
+    Group group;
+    group.record.resize(record_.size());
+    cursor_.InitRecord(group.record);
+    for (TResultField* field : aggregates) group.states.emplace_back(*field);
+    groups.push_back(std::move(group));
+  }
+  for (Group& group : groups) {
+    for (std::size_t i = 0; i < aggregates.size(); ++i) {
+      PutNodeValue(cursor_, aggregates[i]->ResultFieldNo, group.record, group.states[i].Finish());
+    }
+    std::span<const std::uint8_t> row(group.record);
+    for (const auto& field : query_.ResultFields) {
+      if (!field->PostAggregate) continue;
+      EvaluateExpression(*field->Expression, ResultContext(row));
+      PutNodeValue(cursor_, field->ResultFieldNo, group.record, *field->Expression);
+    }
+    if (query_.Having != nullptr) {
+      EvaluateExpression(*query_.Having, ResultContext(row));
+      if (query_.Having->IsNull != 0 || ReadWord(*query_.Having) == 0) continue;
+    }
+    Append(group.record);
+  }
+}
+
+TSelectExecution::Row TSelectExecution::ReadRow(TDataCursor& cursor, TCursorColumnReader& reader,
+                                                std::span<const std::uint8_t> record) {
+  Row row;
+  for (std::int32_t i = 1; i <= query_.VisibleColumnCount; ++i) {
+    const TFieldDescriptor& source = cursor.GetTableFieldDesc(i);
+    TExpToken value;
+    value.FieldNo = static_cast<std::int16_t>(i);
+    value.DataType = source.DataType;
+    value.SubType = source.SubType;
+    value.Scale = source.Scale;
+    reader.GetFilterColumnValue(record, value);
+    const TFieldDescriptor& mine = cursor_.GetTableFieldDesc(i);
+    auto converted = std::make_unique<TExpToken>();
+    converted->Kind = kKindConstant;
+    converted->DataType = mine.DataType;
+    converted->SubType = mine.SubType;
+    converted->Scale = mine.Scale;
+    converted->SetDataSize(std::max<std::int32_t>(value.DataSize, 8));
+    if (mine.DataType == source.DataType && mine.SubType == source.SubType) {
+      converted->AssignValue(value);
+    } else {
+      AssignConvertedValue(*converted, value);
+      if (value.IsNull == 0 && converted->IsNull != 0) {
+        query_.Statement->RaiseExecutionError(
+            "Internal error: type mismatch between columns in UNION, INTERSECT, or EXCEPT "
+            "operation");
+      }
+    }
+    row.push_back(std::move(converted));
+  }
+  return row;
+}
+
+std::string TSelectExecution::RowKey(const Row& row) {
+  std::string key;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    const TExpToken& value = *row[i];
+    key.push_back(value.IsNull != 0 ? '\0' : '\1');
+    if (value.IsNull != 0) continue;
+    const TFieldDescriptor& field = cursor_.GetTableFieldDesc(static_cast<std::int32_t>(i + 1));
+    if (field.DataType == kDataTypeBlob) {
+      const std::int32_t size = std::clamp(value.DataSize, 0, value.BufferSize());
+      key.append(reinterpret_cast<const char*>(&size), sizeof size);
+      key.append(reinterpret_cast<const char*>(value.Value.data()), static_cast<std::size_t>(size));
+      continue;
+    }
+    const auto stored = StoredFieldValue(cursor_, field, value);
+    std::vector<std::uint8_t> bytes = *stored;
+    if (field.DataType == kDataTypeString) {
+      const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
+      std::fill(end, bytes.end(), std::uint8_t{0});
+    }
+    key.append(bytes.begin(), bytes.end());
+  }
+  return key;
+}
+
+void TSelectExecution::MergeSetOperations() {
+  if (query_.SetQueries.empty()) return;
+  std::vector<std::pair<std::string, Row>> rows;
+  TCursorColumnReader own_reader(cursor_);
+  cursor_.SetIndexNumber(0);
+  while (cursor_.GetNextRecord(record_) == 0) {
+    Row row = ReadRow(cursor_, own_reader, record_);
+    std::string key = RowKey(row);
+    rows.emplace_back(std::move(key), std::move(row));
+  }
+  const auto distinct = [](std::vector<std::pair<std::string, Row>>& list) {
+    std::unordered_set<std::string> seen;
+    std::erase_if(list, [&](const auto& entry) { return !seen.insert(entry.first).second; });
+  };
+  for (const auto& member : query_.SetQueries) {
+    TDataCursor& other = *member->ResultCursor;
+    TCursorColumnReader reader(other);
+    std::vector<std::uint8_t> other_record(static_cast<std::size_t>(other.GetRecordSize()));
+    std::vector<std::pair<std::string, Row>> theirs;
+    other.SetIndexNumber(0);
+    while (other.GetNextRecord(other_record) == 0) {
+      Row row = ReadRow(other, reader, other_record);
+      std::string key = RowKey(row);
+      theirs.emplace_back(std::move(key), std::move(row));
+    }
+    std::unordered_map<std::string, std::int64_t> counts;
+    for (const auto& entry : theirs) ++counts[entry.first];
+    switch (member->SetOperation) {
+      case kSetUnion:
+        for (auto& entry : theirs) rows.push_back(std::move(entry));
+        distinct(rows);
+        break;
+      case kSetUnionAll:
+        for (auto& entry : theirs) rows.push_back(std::move(entry));
+        break;
+      case kSetIntersect:
+        distinct(rows);
+        std::erase_if(rows, [&](const auto& entry) { return !counts.contains(entry.first); });
+        break;
+      case kSetIntersectAll:
+        std::erase_if(rows, [&](const auto& entry) {
+          auto at = counts.find(entry.first);
+          if (at == counts.end() || at->second == 0) return true;
+          --at->second;
+          return false;
+        });
+        break;
+      case kSetExcept:
+        distinct(rows);
+        std::erase_if(rows, [&](const auto& entry) { return counts.contains(entry.first); });
+        break;
+      case kSetExceptAll:
+        std::erase_if(rows, [&](const auto& entry) {
+          auto at = counts.find(entry.first);
+          if (at == counts.end() || at->second == 0) return false;
+          --at->second;
+          return true;
+        });
+        break;
+      default:
+        break;
+    }
+  }
+  cursor_.EmptyTable();
+  for (const auto& [key, row] : rows) {
+    cursor_.InitRecord(record_);
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      PutNodeValue(cursor_, static_cast<std::int32_t>(i + 1), record_, *row[i]);
+    }
+    Append(record_);
+  }
+}
+
+void TSelectExecution::TrimToTop() {
+  if (query_.TopCount < 0) return;
+  cursor_.SetIndexNumber(0);
+  while (cursor_.GetRecordCount() > query_.TopCount) {
+    cursor_.SetToEnd();
+    if (cursor_.GetPriorRecord(record_) != 0) break;
+    cursor_.DeleteRecord(record_, false);
+  }
+}
+
+void TSelectExecution::Run() {
+  if (cursor_.FilterHooks() != nullptr) TCursorFilters::Of(cursor_).DropFilter(nullptr);
+  cursor_.EmptyTable();
+  WriteResultGeneration(query_);
+  TJoinPlan& plan = *query_.join_plan_;
+  plan.Start(query_.OrderByIndexed);
+  if (query_.OrderByIndexed) plan.Driver().Cursor->SelectIndex(query_.OrderByIndexNo);
+  plan.WritePlan();
+  if (query_.HasGroupBy) {
+    ExecuteGrouped();
+  } else if (query_.Distinct) {
+    ExecuteDistinct();
+  } else {
+    ExecutePlain();
+  }
+  MergeSetOperations();
+  if (!TopAppliedWhileGenerating()) TrimToTop();
+  cursor_.ResetState();
+  cursor_.SetIndexNumber(0);
+}
+
+bool TDataQuery::Execute(TDataCursor*& result) {
+  const auto started = std::chrono::steady_clock::now();
+  WritePlanHeader(*this);
+  for (const auto& sub : SubQueries) {
+    TDataCursor* ignored = nullptr;
+    if (!sub->Execute(ignored)) return false;
+    sub->sub_query_values_.reset();
+  }
+  for (const auto& member : SetQueries) {
+    TDataCursor* ignored = nullptr;
+    if (!member->Execute(ignored)) return false;
+  }
+  result = nullptr;
+  if (IdentityQuery) {
+    ResultCursor->EmptyTable();
+    std::vector<std::uint8_t> record(static_cast<std::size_t>(ResultCursor->GetRecordSize()));
+    ResultCursor->InitRecord(record);
+    TExpToken value;
+    value.DataType = kDataTypeInteger;
+    value.SetDataSize(4);
+    WriteInteger(value, Statement->Session().LastAutoInc);
+    PutNodeValue(*ResultCursor, 1, record, value);
+    ResultCursor->AppendRecord(record, false, false, true, true, false);
+    ResultCursor->SetIndexNumber(0);
+    result = ResultCursor.get();
+  } else if (LiveResult) {
+    TSourceTable& table = *SourceTables.front();
+    WriteTablesInvolved(*this);
+    WriteResultGeneration(*this);
+    table.Cursor->SetIndexNumber(OrderByIndexNo);
+    join_plan_->StartLive();
+    join_plan_->WritePlan();
+    table.Cursor->SetToBegin();
+    result = table.Cursor.get();
+  } else {
+    for (const auto& table : SourceTables) table->Cursor->Refresh();
+    WriteTablesInvolved(*this);
+    TSelectExecution(*this).Run();
+    result = ResultCursor.get();
+  }
+  RowsAffected = result->GetRecordCount();
+  Executed = true;
+  ExecutionTime = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  WritePlanFooter(*this);
+  return true;
+}
+
+bool TDataQuery::SubQueryHasRows(TExpToken& predicate) {
+  TExpToken* value = predicate.GetArgument(0);
+  TExpToken* column = predicate.GetArgument(1);
+  if (value == nullptr || column == nullptr) return false;
+  auto* sub = static_cast<TDataQuery*>(column->OwnerQuery);
+  if (sub == nullptr || sub->ResultCursor == nullptr) return false;
+  if (sub->sub_query_values_ == nullptr) {
+    sub->sub_query_values_ = std::make_unique<TSubQueryValues>(*sub->ResultCursor, LocaleID);
+  }
+  EvaluateExpression(*value, SourceContext());
+  return sub->sub_query_values_->Contains(*value);
+}
+
+std::int64_t TDataQuery::LastAutoIncValue(const TExpToken& /*call*/) {
+  return Statement->Session().LastAutoInc;
+}
+
+}  // namespace dbe

@@ -1,0 +1,94 @@
+#include "dbengine/query/result_row.h"
+
+#include <algorithm>
+
+#include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/records/field_access.h"
+#include "dbengine/filters/expression_field_evaluator.h"
+#include "dbengine/sql/node_values.h"
+#include "dbengine/sql/value_conversion.h"
+
+namespace dbe {
+
+namespace {
+
+void PutBlobBytes(TDataCursor& cursor, std::int32_t field_no, std::span<std::uint8_t> record,
+                  std::span<const std::uint8_t> bytes) {
+  cursor.OpenBlob(field_no, record, kBlobReadWrite, true, true);
+  if (!bytes.empty()) {
+    cursor.PutBlob(field_no, record, 0, bytes.data(), static_cast<std::int32_t>(bytes.size()),
+                   true);
+  }
+}
+
+}  // namespace
+
+void PutNodeValue(TDataCursor& cursor, std::int32_t field_no, std::span<std::uint8_t> record,
+                  const TExpToken& node) {
+  const TFieldDescriptor& field = cursor.GetTableFieldDesc(field_no);
+  if (field.DataType == kDataTypeBlob) {
+    if (node.IsNull != 0) {
+      cursor.PutTableField(field_no, record, std::nullopt);
+      return;
+    }
+    std::span<const std::uint8_t> bytes(node.Value.data(),
+                                        static_cast<std::size_t>(std::clamp(
+                                            node.DataSize, 0, node.BufferSize())));
+    if (IsTextual(node) || node.DataType == kDataTypeString) {
+      const std::string_view text = NodeText(node);
+      bytes = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                            text.size());
+    }
+    PutBlobBytes(cursor, field_no, record, bytes);
+    return;
+  }
+  const std::optional<std::vector<std::uint8_t>> value = StoredFieldValue(cursor, field, node);
+  if (value) {
+    cursor.PutTableField(field_no, record, std::span<const std::uint8_t>(*value));
+  } else {
+    cursor.PutTableField(field_no, record, std::nullopt);
+  }
+}
+
+void CopyFieldValue(TDataCursor& source, std::int32_t source_field_no,
+                    std::span<const std::uint8_t> source_record, TDataCursor& target,
+                    std::int32_t target_field_no, std::span<std::uint8_t> target_record) {
+  const TFieldDescriptor& field = source.GetTableFieldDesc(source_field_no);
+  std::vector<std::uint8_t> value(static_cast<std::size_t>(FieldValueBytes(field)) + 8, 0);
+  const bool is_null = source.GetTableField(source_field_no, source_record, value);
+  if (is_null) {
+    target.PutTableField(target_field_no, target_record, std::nullopt);
+    return;
+  }
+  if (field.DataType == kDataTypeBlob) {
+    const std::vector<std::uint8_t> bytes = source.ReadBlobValue(source_field_no, source_record);
+    PutBlobBytes(target, target_field_no, target_record, bytes);
+    return;
+  }
+  target.PutTableField(target_field_no, target_record, std::span<const std::uint8_t>(value));
+}
+
+void AppendFieldKey(TDataCursor& cursor, std::int32_t field_no,
+                    std::span<const std::uint8_t> record, std::string& key) {
+  const TFieldDescriptor& field = cursor.GetTableFieldDesc(field_no);
+  std::vector<std::uint8_t> value(static_cast<std::size_t>(FieldValueBytes(field)) + 8, 0);
+  const bool is_null = cursor.GetTableField(field_no, record, value);
+  key.push_back(is_null ? '\0' : '\1');
+  if (is_null) return;
+  if (field.DataType == kDataTypeBlob) {
+    const std::vector<std::uint8_t> bytes = cursor.ReadBlobValue(field_no, record);
+    const std::uint32_t size = static_cast<std::uint32_t>(bytes.size());
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
+    key.append(bytes.begin(), bytes.end());
+    return;
+  }
+  value.resize(static_cast<std::size_t>(FieldValueBytes(field)));
+  if (field.DataType == kDataTypeString) {
+    // Bytes after the terminator carry no meaning.
+    const auto end = std::find(value.begin(), value.end(), std::uint8_t{0});
+    std::fill(end, value.end(), std::uint8_t{0});
+  }
+  key.append(value.begin(), value.end());
+}
+
+}  // namespace dbe

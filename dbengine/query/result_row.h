@@ -1,0 +1,34 @@
+// Moving values between expression nodes and the fields of record buffers: a node's value into
+// a result field (converted to the field's type), a source field copied into a result field
+// (BLOBs by their bytes), and a field's value read into a node.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "dbengine/core/format/field_descriptor.h"
+#include "dbengine/sql/exp_token.h"
+
+namespace dbe {
+
+class TDataCursor;
+
+// Writes the node's value into the field (table numbering) of the record: BLOB fields get the
+// value's bytes (texts without their terminator) through a new auto-free BLOB buffer.
+void PutNodeValue(TDataCursor& cursor, std::int32_t field_no, std::span<std::uint8_t> record,
+                  const TExpToken& node);
+
+// Copies the source field of the source record into the target field of the target record.
+void CopyFieldValue(TDataCursor& source, std::int32_t source_field_no,
+                    std::span<const std::uint8_t> source_record, TDataCursor& target,
+                    std::int32_t target_field_no, std::span<std::uint8_t> target_record);
+
+// The bytes that identify the field's value: its NULL flag and stored bytes (BLOBs: their
+// content), for grouping and duplicate tests.
+void AppendFieldKey(TDataCursor& cursor, std::int32_t field_no,
+                    std::span<const std::uint8_t> record, std::string& key);
+
+}  // namespace dbe

@@ -1,0 +1,153 @@
+#include "dbengine/query/result_table.h"
+
+#include <algorithm>
+
+#include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/engine/data_directory.h"
+#include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/data_session.h"
+#include "dbengine/core/engine/data_table.h"
+#include "dbengine/core/format/index_descriptor.h"
+#include "dbengine/query/data_query.h"
+#include "dbengine/query/query_statement.h"
+
+namespace dbe {
+namespace {
+
+constexpr std::size_t kMaxKeyItems = 127;
+
+// A computed or aggregate column's field: the result type and its size rules.
+TFieldDescriptor ComputedField(const TResultField& column) {
+  TFieldDescriptor field;
+  field.DataType = column.ResultType;
+  field.SubType = column.ResultSubType == kSubTypeAutoInc ? kSubTypeNone : column.ResultSubType;
+  if (column.ResultType == kDataTypeString) {
+    field.Size = static_cast<std::uint16_t>(std::clamp<std::int32_t>(column.ResultSize - 1, 1, 512));
+  } else if (column.ResultType == kDataTypeBytes || column.ResultType == kDataTypeVarBytes) {
+    field.Size = static_cast<std::uint16_t>(std::clamp<std::int32_t>(column.ResultSize, 1, 512));
+  } else if (column.ResultType == kDataTypeBcd) {
+    field.Scale = column.ResultScale;
+    field.Size = 32;
+  }
+  return field;
+}
+
+}  // namespace
+
+void TResultTable::Create() {
+  TQueryStatement& statement = *query_.Statement;
+  TDataSession& session = statement.Session();
+  TTableDefinition definition;
+  definition.LocaleId = query_.LocaleID;
+  definition.Password = query_.Password;
+  definition.Encrypted = query_.Encrypted;
+  definition.LastAutoInc = 0;
+  if (query_.IdentityQuery) {
+    TFieldDescriptor field;
+    field.Name = "Identity";
+    field.DataType = kDataTypeInteger;
+    definition.Fields.push_back(field);
+  } else {
+    for (const auto& column_ptr : query_.ResultFields) {
+      const TResultField& column = *column_ptr;
+      TFieldDescriptor field;
+      const bool plain = !column.Computed && column.AggregateKind == kAggregateNone &&
+                         column.SourceTable != nullptr && column.SourceFieldNo > 0;
+      if (plain) {
+        field = column.SourceTable->Cursor->GetTableFieldDesc(column.SourceFieldNo);
+        if (field.SubType == kSubTypeAutoInc) field.SubType = kSubTypeNone;
+      } else {
+        field = ComputedField(column);
+      }
+      field.FieldNumber = static_cast<std::uint16_t>(column.ResultFieldNo);
+      field.Name = column.ResultName;
+      field.Computed = false;
+      field.Expression = nullptr;
+      field.Required = false;
+      field.Compression = 0;
+      field.DefaultValue.clear();
+      field.MinValue.clear();
+      field.MaxValue.clear();
+      field.CharCase = kCharCaseNone;
+      field.Hidden = column.Hidden;
+      field.Offset = 0;
+      if (!column.Computed && column.SourceTable != nullptr) {
+        field.Origin = (column.SourceTable->CorrelationName + "." + column.FieldName).substr(0, 100);
+        field.OriginDatabase = column.SourceTable->Directory->GetPath().substr(0, 100);
+      }
+      ComputePhysicalSize(field);
+      definition.Fields.push_back(field);
+    }
+  }
+  std::uint16_t offset = 25;
+  for (TFieldDescriptor& field : definition.Fields) {
+    field.Offset = offset;
+    offset = static_cast<std::uint16_t>(offset + field.PhysicalSize + 1);
+  }
+  TIndexDescriptor& primary = definition.PrimaryIndex;
+  primary.Unique = true;
+  primary.Compression = kFullCompression;
+  const auto add_key = [&primary](std::uint16_t field_no, bool descending) {
+    primary.FieldNumbers[primary.FieldCount] = field_no;
+    primary.DescendingFields[primary.FieldCount] = descending;
+    ++primary.FieldCount;
+  };
+  if (query_.HasOrderBy && !query_.IdentityQuery) {
+    bool all_descending = true;
+    for (std::size_t i = 0; i < query_.OrderByFields.size() && i < kMaxKeyItems; ++i) {
+      const TOrderByField& item = *query_.OrderByFields[i];
+      add_key(item.ColumnNumber, item.Descending);
+      all_descending = all_descending && item.Descending;
+    }
+    primary.Descending = all_descending;
+    primary.CaseInsensitive = query_.OrderByNoCase;
+  } else if (query_.HasGroupBy && !query_.SingleGroup) {
+    for (std::size_t i = 0; i < query_.GroupByFields.size() && i < kMaxKeyItems; ++i) {
+      add_key(query_.GroupByFields[i]->ColumnNumber, false);
+    }
+  }
+  add_key(kRecordIDFieldNumber, primary.FieldCount > 0 && primary.Descending);
+  // The result lives in the session's private folder as a temporary table.
+  query_.result_directory_ =
+      session.OpenDirectory("", session.GetPrivateDirectory(), 0, false, false);
+  auto cursor = std::make_unique<TDataCursor>(*query_.result_directory_);
+  std::string name = query_.result_directory_->GetTempTableName();
+  const std::string extension = session.DataEngine().DataExtension;
+  if (name.size() > extension.size()) name.resize(name.size() - extension.size());
+  cursor->SetTableName(name);
+  cursor->SetDisplayName("query (" + name + ")");
+  cursor->Exclusive = true;
+  cursor->TemporaryTable = true;
+  cursor->ResultSetRecords = true;
+  cursor->KeepRecordIDs = false;
+  cursor->NoTriggers = true;
+  cursor->CreateTable(definition, true, true);
+  query_.ResultCursor = std::move(cursor);
+  query_.result_reader_ = std::make_unique<TCursorColumnReader>(*query_.ResultCursor);
+}
+
+void TResultTable::DefineLiveColumns() {
+  TSourceTable& table = *query_.SourceTables.front();
+  TDataCursor& cursor = *table.Cursor;
+  if (query_.SelectAll) return;
+  std::vector<TFieldDescriptor> fields;
+  for (const auto& column : query_.ResultFields) {
+    TFieldDescriptor field;
+    if (column->Computed) {
+      field = ComputedField(*column);
+      field.Computed = true;
+      field.Expression = column->Expression.get();
+      ComputePhysicalSize(field);
+    } else {
+      field = cursor.GetTableFieldDesc(column->SourceFieldNo);
+      field.Origin = (table.CorrelationName + "." + column->FieldName).substr(0, 100);
+      field.SourceFieldNumber = static_cast<std::uint16_t>(column->SourceFieldNo);
+    }
+    field.FieldNumber = static_cast<std::uint16_t>(column->ResultFieldNo);
+    field.Name = column->ResultName;
+    fields.push_back(field);
+  }
+  cursor.SetFieldDefs(std::move(fields));
+}
+
+}  // namespace dbe

@@ -1,0 +1,119 @@
+#include "dbengine/query/source_table.h"
+
+#include <algorithm>
+
+#include "dbengine/core/base/locale_text.h"
+#include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/engine/data_directory.h"
+#include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/data_session.h"
+#include "dbengine/filters/cursor_filters.h"
+#include "dbengine/query/data_query.h"
+#include "dbengine/query/query_statement.h"
+#include "dbengine/sql/node_values.h"
+
+namespace dbe {
+
+TSourceTable::TSourceTable(TDataQuery& query) : Query(&query) {}
+
+TSourceTable::~TSourceTable() {
+  if (Cursor != nullptr) {
+    try {
+      Cursor->CloseCursor();
+    } catch (...) {
+      // Closing a read cursor has nothing to lose; the destructor must not throw.
+    }
+    Cursor.reset();
+  }
+  if (owned_directory_ && Directory != nullptr) {
+    Directory->Session().CloseDirectory(Directory, false);
+  }
+}
+
+void TSourceTable::SetTableName(const std::string& name) {
+  if (Cursor != nullptr) return;
+  std::string path = name;
+  std::ranges::replace(path, '/', '\\');
+  const std::size_t split = path.find_last_of('\\');
+  std::string base = split == std::string::npos ? path : path.substr(split + 1);
+  const std::string extension = Query->Statement->Session().DataEngine().DataExtension;
+  if (base.size() > extension.size() &&
+      CompareIgnoreCase(base.substr(base.size() - extension.size()), extension) == 0) {
+    base.resize(base.size() - extension.size());
+  }
+  DatabaseName.clear();
+  if (split != std::string::npos) {
+    DatabaseName = path.substr(0, split);
+    while (DatabaseName.size() > 1 && DatabaseName.back() == '\\') DatabaseName.pop_back();
+  }
+  TableName = base;
+  if (CorrelationName.empty()) CorrelationName = TableName;
+}
+
+void TSourceTable::SetCorrelationName(const std::string& name) {
+  if (Cursor == nullptr) CorrelationName = name;
+}
+
+void TSourceTable::Open(bool writable) {
+  if (Cursor != nullptr) return;
+  TQueryStatement& statement = *Query->Statement;
+  if (DatabaseName.empty()) {
+    Directory = &statement.Directory();
+  } else if (CompareIgnoreCase(DatabaseName, "Memory") == 0) {
+    Directory = statement.Session().OpenDirectory("Memory", "", 0, false, true);
+    owned_directory_ = true;
+  } else {
+    std::string folder = DatabaseName;
+    std::ranges::replace(folder, '\\', '/');
+    Directory = statement.Session().OpenDirectory("", folder + "/", 0, false, false);
+    owned_directory_ = true;
+  }
+  auto cursor = std::make_unique<TDataCursor>(*Directory);
+  cursor->SetTableName(TableName);
+  cursor->ReadOnly = !writable;
+  cursor->Exclusive = Exclusive;
+  cursor->OpenCursor();
+  Cursor = std::move(cursor);
+  RecordBuffer.assign(static_cast<std::size_t>(Cursor->GetRecordSize()), 0);
+  columns_ = std::make_unique<TCursorColumnReader>(*Cursor);
+}
+
+void TSourceTable::ReadColumn(TExpToken& column) {
+  if (NullRow || columns_ == nullptr) {
+    SetNull(column);
+    if (IsTextual(column)) SetNodeText(column, "");
+    column.IsNull = 1;
+    return;
+  }
+  columns_->GetFilterColumnValue(RecordBuffer, column);
+}
+
+TFilter& TSourceTable::AddTableFilter(std::unique_ptr<TExpToken> condition) {
+  TCursorFilters& filters = TCursorFilters::Of(*Cursor);
+  TFilter& filter = filters.AddFilter(nullptr, "", std::move(condition), nullptr, false, true,
+                                      false, false);
+  filters.ActivateFilter(&filter);
+  return filter;
+}
+
+void TSourceTable::DropFilters() {
+  if (Cursor != nullptr && Cursor->FilterHooks() != nullptr) {
+    TCursorFilters::Of(*Cursor).DropFilter(nullptr);
+  }
+}
+
+bool TSourceTable::FirstRow() {
+  Cursor->SetToBegin();
+  return NextRow();
+}
+
+bool TSourceTable::NextRow() {
+  NullRow = false;
+  if (Cursor->GetNextRecord(RecordBuffer) == 0) return true;
+  NullRow = true;
+  return false;
+}
+
+std::int32_t TSourceTable::FilteredRowCount() { return Cursor->GetRecordCount(); }
+
+}  // namespace dbe

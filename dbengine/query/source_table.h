@@ -1,0 +1,68 @@
+// TSourceTable: one table a query reads (a FROM entry or a JOIN target): its names, its own
+// read cursor, the buffer of its current record and the filters that restrict it. The query
+// owns it; the cursor belongs to it and closes with it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "dbengine/filters/cursor_column_reader.h"
+#include "dbengine/query/statement_model.h"
+
+namespace dbe {
+
+class TDataCursor;
+class TDataDirectory;
+class TFilter;
+
+class TSourceTable {
+ public:
+  explicit TSourceTable(TDataQuery& query);
+  ~TSourceTable();
+  TSourceTable(const TSourceTable&) = delete;
+  TSourceTable& operator=(const TSourceTable&) = delete;
+
+  // Takes the name as written (forward slashes become backslashes): a name with a folder
+  // selects that folder's database; "Memory\t" the in-memory one. The correlation name follows
+  // the table name while none was given. Nothing while the cursor is open.
+  void SetTableName(const std::string& name);
+  void SetCorrelationName(const std::string& name);
+
+  // Opens the table's cursor read-only (or writable) in its database and sizes the buffer.
+  void Open(bool writable);
+  bool IsOpen() const { return Cursor != nullptr; }
+  // Reads a column bound to this table from the current record; NULL while the table stands
+  // on no row of an outer join.
+  void ReadColumn(TExpToken& column);
+  // A condition on this table alone becomes a filter of its cursor; returns the filter.
+  TFilter& AddTableFilter(std::unique_ptr<TExpToken> condition);
+  void DropFilters();
+  // Steps through the records the filters pass, into RecordBuffer; false at either end.
+  bool FirstRow();
+  bool NextRow();
+  std::int32_t FilteredRowCount();
+
+  TDataQuery* Query;
+  TDataDirectory* Directory = nullptr;  // not owned unless owned_directory_
+  std::unique_ptr<TDataCursor> Cursor;
+  std::uint16_t JoinLevel = 0;
+  std::uint16_t TableNumber = 0;
+  std::string DatabaseName;  // empty: the statement's database
+  std::string TableName;
+  std::string CorrelationName;
+  bool Exclusive = false;
+  std::vector<std::uint8_t> RecordBuffer;
+  // The table stands on no record: an outer join found no match, or the rows ended.
+  bool NullRow = false;
+  std::int32_t Line = 0;
+  std::int32_t Column = 0;
+
+ private:
+  std::unique_ptr<TCursorColumnReader> columns_;
+  bool owned_directory_ = false;
+};
+
+}  // namespace dbe

@@ -1,0 +1,57 @@
+// TOptionsForm, the options dialog, as a form model. Every option of the program is one of
+// its controls (generated from the option table), read at the moment of use; its property
+// saver keeps them in the settings storage's section "OptionsForm.rsPropSaver1", with the
+// capture blob's format rules as the user property "CustomAdvancedRules". The tree of page
+// names and the page control are bound by the options tree connector. The dialog's handlers
+// that act on the main window come with the main window. GUI thread only.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "mainwindow/settings/option_controls.h"
+#include "platform/classlib/form_placement.h"
+#include "platform/classlib/options_tree_connector.h"
+#include "platform/classlib/rs_prop_saver.h"
+#include "platform/classlib/tree_view.h"
+
+namespace capture {
+class KvClipBlob;
+}
+
+namespace mainwindow {
+
+class TOptionsForm : public TOptionsFormControls {
+ private:
+  classlib::TComponents components_;
+  capture::KvClipBlob& capture_blob_;
+
+ public:
+  // The storage is the main window's; the capture blob's rule set is the rules the dialog
+  // keeps. Both must outlive the dialog.
+  TOptionsForm(classlib::TrsStorage& storage, capture::KvClipBlob& capture_blob);
+
+  classlib::TTreeView OptionTreeTreeView{"OptionTreeTreeView"};
+  classlib::TFhOptionsTree_Connector FhOptionsTree_Connector1;
+  // Client area 676 x 512 inside a 3-pixel dialog border and a 23-pixel caption.
+  classlib::TFormPlacement Placement{0, 0, 682, 541, classlib::wsNormal};
+  classlib::TrsPropSaver rsPropSaver1;
+
+  // "CustomAdvancedRules": the rule set's text; nothing for any other name.
+  std::optional<classlib::TPropertyValue> rsPropSaver1GetUserProperty(const std::string& name);
+  // "CustomAdvancedRules": replaces the rule set by the stored text's rules; any other name,
+  // or a stored value that does not decode, changes nothing.
+  void rsPropSaver1SetUserProperty(const std::string& name, std::string_view stored);
+
+  // Every component of the dialog by name.
+  const classlib::TComponents& Components() const { return components_; }
+  // The sheet of the name; null for none.
+  classlib::TTabSheet* FindSheet(std::string_view name) const;
+
+ private:
+  void PlaceControls();
+  void BuildPageTree();
+};
+
+}  // namespace mainwindow

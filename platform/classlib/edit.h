@@ -1,0 +1,41 @@
+// Text controls of the form models: TEdit, one line of Text, and TMemo, a list of Lines.
+// A change runs OnChange.
+#pragma once
+
+#include "platform/classlib/control.h"
+
+namespace classlib {
+
+class TEdit : public TControl {
+ public:
+  TEdit(std::string name, std::string text) : TControl(std::move(name)), text_(std::move(text)) {}
+
+  const std::string& Text() const { return text_; }
+  void SetText(std::string text);
+
+  TNotifyEvent OnChange;
+
+  std::optional<TPropertyValue> GetPropertyValue(std::string_view path) const override;
+  bool SetPropertyValue(std::string_view path, const TPropertyValue& value) override;
+
+ private:
+  std::string text_;
+};
+
+class TMemo : public TControl {
+ public:
+  TMemo(std::string name, TStringLines lines) : TControl(std::move(name)), lines_(std::move(lines)) {}
+
+  const TStringLines& Lines() const { return lines_; }
+  void SetLines(TStringLines lines);
+
+  TNotifyEvent OnChange;
+
+  std::optional<TPropertyValue> GetPropertyValue(std::string_view path) const override;
+  bool SetPropertyValue(std::string_view path, const TPropertyValue& value) override;
+
+ private:
+  TStringLines lines_;
+};
+
+}  // namespace classlib

@@ -1,0 +1,49 @@
+// The CLIPBOARD selection of an X display as the program's clipboard. Reading asks the owner
+// for TARGETS and converts each target, large ones through INCR, after checking the announced
+// size; putting data back makes this client the owner, which serves every format it holds
+// (INCR for large ones) until another client takes the selection. XFixes reports every change
+// of owner. Its own connection; events are handled from the message loop (a short timer) and
+// while a read waits. GUI thread; this header keeps Xlib to the backend.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/classlib/message_loop.h"
+#include "platform/desktop/clipboard.h"
+#include "platform/desktop/clipboard_format_registry.h"
+#include "platform/desktop/clipboard_watch.h"
+
+namespace x11 {
+
+class X11Clipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
+ public:
+  // An empty name means $DISPLAY. The registry and the loop must outlive the clipboard.
+  // Throws std::runtime_error when the display cannot be opened or lacks XFixes.
+  X11Clipboard(const std::string& display_name, desktop::ClipboardFormatRegistry& registry,
+               classlib::MessageLoop& loop = classlib::MainLoop());
+  ~X11Clipboard() override;
+  X11Clipboard(const X11Clipboard&) = delete;
+  X11Clipboard& operator=(const X11Clipboard&) = delete;
+
+  bool Open(desktop::WindowHandle owner) override;
+  bool Empty() override;
+  bool SetData(desktop::ClipboardFormat format, std::vector<std::uint8_t> data) override;
+  std::vector<desktop::ClipboardFormat> EnumFormats() override;
+  desktop::ClipboardData GetData(desktop::ClipboardFormat format, std::uint64_t max_bytes) override;
+  bool Close() override;
+  void SetChangeHandler(std::function<void()> handler) override;
+
+  // Handles the events that wait: requests for what this client serves, and owner changes.
+  void ProcessEvents();
+  bool OwnsSelection() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace x11

@@ -1,0 +1,135 @@
+// Queries over a clip table: the maximum through ORDER BY ... TOP 1, a live result edited in
+// place, plan lines, and the two engine-only oracles (a cursor filter against SELECT ... WHERE,
+// a live result against its canned form).
+#include <algorithm>
+
+#include "dbengine/filters/cursor_filters.h"
+#include "query_fixture.h"
+
+namespace dbe::testing {
+namespace {
+
+class ClipQueryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Rows rows;
+    for (int i = 1; i <= 30; ++i) {
+      rows.push_back({std::to_string(i), std::to_string(i % 4), "title" + std::to_string(i % 7),
+                      i % 5 == 0 ? Cell() : Cell(std::to_string(i * 3 % 11))});
+    }
+    db_.CreateTable("ClipTable",
+                    {{"Index", classlib::ftInteger}, {"ParentId", classlib::ftInteger},
+                     {"Title", classlib::ftString, 40}, {"Rating", classlib::ftInteger}},
+                    {{"", {1}, true}, {"ByParent", {2}}}, rows);
+  }
+  QueryDatabase db_;
+};
+
+TEST_F(ClipQueryTest, MaximumThroughDescendingOrderAndTop) {
+  EXPECT_EQ(db_.Select("SELECT Index FROM ClipTable ORDER BY Index DESC TOP 1"),
+            (Rows{{Cell("30")}}));
+}
+
+TEST_F(ClipQueryTest, LiveResultIsEditedInPlace) {
+  db_.Select("SELECT Index, Title FROM ClipTable WHERE ParentId = 2 ORDER BY Index");
+  ASSERT_TRUE(db_.statement->Query().LiveResult);
+  TDataCursor& live = *db_.result;
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(live.GetRecordSize()));
+  live.SetToBegin();
+  ASSERT_EQ(live.GetNextRecord(record), 0);
+  ASSERT_EQ(live.GetCurrentRecord(record, true), 0);
+  const std::string title = "edited";
+  std::vector<std::uint8_t> value(title.begin(), title.end());
+  value.resize(41, 0);
+  live.PutField(2, record, std::span<const std::uint8_t>(value));
+  live.ModifyRecord(record, true, true, false);
+  EXPECT_EQ(db_.Select("SELECT Title FROM ClipTable WHERE Index = 2 TOP 5"),
+            (Rows{{Cell("edited")}}));
+}
+
+TEST_F(ClipQueryTest, PlanOfSingleTableQueries) {
+  db_.statement = std::make_unique<TQueryStatement>(db_.directory);
+  db_.statement->GeneratePlan = true;
+  db_.statement->Prepare("SELECT Title FROM ClipTable WHERE ParentId = 1 ORDER BY Title");
+  db_.statement->Execute(db_.result);
+  const std::vector<std::string>& lines = db_.statement->PlanLines;
+  const std::vector<std::string> expected = {
+      std::string(80, '='),
+      "SQL statement (Executed with 4.30 Build 7)",
+      std::string(80, '='),
+      "",
+      "SELECT Title FROM ClipTable WHERE ParentId = 1 ORDER BY Title",
+      "",
+      "Tables Involved",
+      "---------------",
+      "",
+      "ClipTable (ClipTable) table opened shared, has 30 rows",
+      "",
+      "Result Set Generation",
+      "---------------------",
+      "",
+      "Result set will be canned",
+      "",
+      "Result set will consist of one or more rows",
+      "",
+      "Result set will be ordered by the following column(s) using a case-sensitive\r\n"
+      "temporary index:",
+      "",
+      "Title ASC",
+      "",
+      "WHERE Clause Execution",
+      "----------------------",
+      "",
+      "The expression:",
+      "",
+      "ParentId = 1",
+      "",
+      "is OPTIMIZED and will be applied to the ClipTable table (ClipTable) before any\r\njoins",
+      ""};
+  ASSERT_GE(lines.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(lines[i], expected[i]);
+  }
+  EXPECT_EQ(lines[lines.size() - 2].substr(0, 25), ">>>>> 8 rows affected in ");
+}
+
+// Oracle 1: the rows a cursor filter shows are the rows SELECT * ... WHERE gives.
+TEST_F(ClipQueryTest, CursorFilterAgreesWithSelectWhere) {
+  const char* const conditions[] = {"ParentId = 2", "Rating > 4 OR Title = 'title3'",
+                                    "NOT (Rating IS NULL) AND Index BETWEEN 3 AND 20",
+                                    "Title LIKE 'title1%'"};
+  for (const char* condition : conditions) {
+    SCOPED_TRACE(condition);
+    TDataCursor cursor(db_.directory);
+    cursor.Open("ClipTable", false);
+    TCursorFilters& filters = TCursorFilters::Of(cursor);
+    TFilter& filter =
+        filters.AddFilter(nullptr, condition, nullptr, nullptr, false, true, false, false);
+    filters.ActivateFilter(&filter);
+    Rows filtered = ReadRows(cursor);
+    Rows selected = db_.Select(std::string("SELECT * FROM ClipTable WHERE ") + condition +
+                               " TOP 1000000");
+    EXPECT_FALSE(db_.statement->Query().LiveResult);
+    std::ranges::sort(filtered);
+    std::ranges::sort(selected);
+    EXPECT_EQ(filtered, selected);
+  }
+}
+
+// Oracle 2: a live result shows the rows of its canned form.
+TEST_F(ClipQueryTest, LiveResultAgreesWithCannedForm) {
+  const char* const queries[] = {"SELECT Index, Title, Rating + 1 AS r FROM ClipTable WHERE Rating < 6",
+                                 "SELECT * FROM ClipTable WHERE ParentId <> 3 ORDER BY Index"};
+  for (const char* query : queries) {
+    SCOPED_TRACE(query);
+    Rows live = db_.Select(query);
+    EXPECT_TRUE(db_.statement->Query().LiveResult);
+    Rows canned = db_.Select(std::string(query) + " TOP 1000000");
+    EXPECT_FALSE(db_.statement->Query().LiveResult);
+    EXPECT_EQ(live, canned);
+  }
+}
+
+}  // namespace
+}  // namespace dbe::testing

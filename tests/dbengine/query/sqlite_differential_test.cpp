@@ -1,0 +1,291 @@
+// Generated SELECTs run by the engine and by SQLite over the same rows: results compared as
+// multisets, or as sequences under ORDER BY. The engine's NULL rules (NULL = NULL holds, an
+// ordering comparison with NULL fails, a NULL text orders as the empty text) are written into
+// the SQLite side; the engine's side is the statement as the program would write it.
+// QVN_SQL_DIFF_QUERIES sets the number of queries for a longer run by hand.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+
+#include "query_fixture.h"
+
+namespace dbe::testing {
+namespace {
+
+struct Sql {
+  std::string engine;
+  std::string sqlite;
+};
+
+Sql operator+(const Sql& a, const Sql& b) { return {a.engine + b.engine, a.sqlite + b.sqlite}; }
+Sql Same(const std::string& text) { return {text, text}; }
+
+class Generator {
+ public:
+  explicit Generator(std::uint32_t seed) : random_(seed) {}
+
+  int Pick(int n) { return static_cast<int>(random_() % static_cast<std::uint32_t>(n)); }
+  bool Chance(int percent) { return Pick(100) < percent; }
+
+  std::string Table() { return Pick(2) == 0 ? "t1" : "t2"; }
+
+  // A numeric operand over the qualifier's columns.
+  Sql Number(const std::string& q) {
+    switch (Pick(5)) {
+      case 0: return Same(q + "x");
+      case 1: return Same(q + "k");
+      case 2: return Same(std::to_string(Pick(11) - 5));
+      case 3: return Same("(" + q + "x + " + q + "k)");
+      default: return Same("(" + q + "w * 2 - " + q + "l)");
+    }
+  }
+
+  Sql Compare(const Sql& a, const Sql& b, const std::string& op, bool text) {
+    const std::string l = a.sqlite;
+    const std::string r = b.sqlite;
+    if (op == "=") return {a.engine + " = " + b.engine, "(" + l + " IS " + r + ")"};
+    if (op == "<>") return {a.engine + " <> " + b.engine, "(" + l + " IS NOT " + r + ")"};
+    if (text) {
+      return {a.engine + " " + op + " " + b.engine,
+              "(COALESCE(" + l + ",'') " + op + " COALESCE(" + r + ",''))"};
+    }
+    if (op == "<" || op == ">") {
+      return {a.engine + " " + op + " " + b.engine, "COALESCE(" + l + " " + op + " " + r + ", 0)"};
+    }
+    return {a.engine + " " + op + " " + b.engine,
+            "(CASE WHEN " + l + " IS NULL OR " + r + " IS NULL THEN (" + l + " IS NULL AND " + r +
+                " IS NULL) ELSE " + l + " " + op + " " + r + " END)"};
+  }
+
+  Sql Predicate(const std::string& q, int depth) {
+    static const char* const kOps[] = {"=", "<>", "<", ">", "<=", ">="};
+    const int kind = depth > 1 ? Pick(5) : Pick(8);
+    switch (kind) {
+      case 0: return Compare(Number(q), Number(q), kOps[Pick(6)], false);
+      case 1: {
+        static const char* const kTexts[] = {"'ab'", "'b'", "'ca'", "'bb'", "'abc'"};
+        return Compare(Same(q + "s"), Same(kTexts[Pick(5)]), kOps[Pick(6)], true);
+      }
+      case 2: {
+        static const char* const kPatterns[] = {"'a%'", "'%b%'", "'_b'", "'c%'"};
+        const std::string pattern = kPatterns[Pick(4)];
+        return {q + "s LIKE " + pattern, "COALESCE(" + q + "s LIKE " + pattern + ", 0)"};
+      }
+      case 3: {
+        const std::string list = std::to_string(Pick(5) - 2) + ", " + std::to_string(Pick(5));
+        return {q + "x IN (" + list + ")", "COALESCE(" + q + "x IN (" + list + "), 0)"};
+      }
+      case 4: return Same(q + (Pick(2) == 0 ? "x IS NULL" : "s IS NOT NULL"));
+      case 5: return Same("(") + Predicate(q, depth + 1) + Same(" AND ") + Predicate(q, depth + 1) + Same(")");
+      case 6: return Same("(") + Predicate(q, depth + 1) + Same(" OR ") + Predicate(q, depth + 1) + Same(")");
+      default: return Same("NOT (") + Predicate(q, depth + 1) + Same(")");
+    }
+  }
+
+  Sql Column(const std::string& q) {
+    switch (Pick(6)) {
+      case 0: return Same(q + "x");
+      case 1: return Same(q + "s");
+      case 2: return Same(q + "k");
+      case 3: return Same("COALESCE(" + q + "x, " + q + "k, 0)");
+      case 4: {
+        const Sql condition = Predicate(q, 2);
+        return {"CASE WHEN " + condition.engine + " THEN 1 ELSE 0 END",
+                "CASE WHEN " + condition.sqlite + " THEN 1 ELSE 0 END"};
+      }
+      default: return Same("(" + q + "l - " + q + "w)");
+    }
+  }
+
+  struct Query {
+    Sql text;
+    bool ordered = false;
+  };
+
+  Query Make() {
+    switch (Pick(6)) {
+      case 0: return Plain(false);
+      case 1: return Plain(true);
+      case 2: return Grouped();
+      case 3: return SetOperation();
+      case 4: return Join(false);
+      default: return Join(true);
+    }
+  }
+
+ private:
+  Query Plain(bool distinct) {
+    const std::string table = Table();
+    Sql select = Same(distinct ? "SELECT DISTINCT " : "SELECT ");
+    std::vector<Sql> columns;
+    for (int i = 0, n = 1 + Pick(3); i < n; ++i) columns.push_back(Column(""));
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      select = select + Same(i > 0 ? ", " : "") + columns[i] + Same(" AS c" + std::to_string(i));
+    }
+    select = select + Same(" FROM " + table);
+    if (Chance(80)) select = select + Same(" WHERE ") + Predicate("", 0);
+    Query query{select};
+    if (Chance(40)) {
+      // Every column ordered, so that ties are equal rows and TOP takes the same rows.
+      std::string order;
+      for (std::size_t i = 0; i < columns.size(); ++i) {
+        order += (i > 0 ? ", " : "") + std::string("c") + std::to_string(i) +
+                 (Chance(50) ? " DESC" : "");
+      }
+      const int top = 1 + Pick(6);
+      query.text.engine += " ORDER BY " + order + " TOP " + std::to_string(top);
+      query.text.sqlite += " ORDER BY " + order + " LIMIT " + std::to_string(top);
+      query.ordered = true;
+    }
+    return query;
+  }
+
+  Query Grouped() {
+    const std::string table = Table();
+    Sql select = Same("SELECT k, COUNT(*) AS n, COUNT(x) AS cx, SUM(x) AS sx, MIN(s) AS ms, "
+                      "MAX(l) AS ml FROM " + table);
+    if (Chance(60)) select = select + Same(" WHERE ") + Predicate("", 1);
+    select = select + Same(" GROUP BY k");
+    if (Chance(40)) select = select + Same(" HAVING COUNT(*) > " + std::to_string(Pick(3)));
+    return {select};
+  }
+
+  Query SetOperation() {
+    static const char* const kOperations[] = {"UNION", "UNION ALL", "INTERSECT", "EXCEPT"};
+    const std::string operation = kOperations[Pick(4)];
+    Sql text = Same("SELECT x, s FROM t1 WHERE ") + Predicate("", 1) + Same(" " + operation + " ") +
+               Same("SELECT x, s FROM t2 WHERE ") + Predicate("", 1);
+    return {text};
+  }
+
+  Query Join(bool three) {
+    static const char* const kKinds[] = {"INNER JOIN", "LEFT OUTER JOIN", "RIGHT OUTER JOIN",
+                                         "JOIN"};
+    const std::string first = kKinds[Pick(3)];
+    Sql text = Same("SELECT t1.x, t2.s, t2.k") + Same(three ? ", t3.x" : "") +
+               Same(" FROM t1 " + first + " t2 ON ") +
+               Compare(Same("t1.k"), Same("t2.k"), "=", false);
+    if (three) {
+      const std::string second = kKinds[Pick(4)];
+      text = text + Same(" " + second + " t2 t3 ON ") +
+             Compare(Same("t3.x"), Same(Pick(2) == 0 ? "t2.x" : "t1.x"), "=", false);
+    }
+    if (Chance(50)) {
+      text = text + Same(" WHERE ") + Predicate(Pick(2) == 0 ? "t1." : "t2.", 1);
+    }
+    if (Chance(20)) {
+      text.engine = "SELECT t1.x, t2.s FROM t1, t2 WHERE t1.k = t2.k AND t1.x > t2.x";
+      text.sqlite = "SELECT t1.x, t2.s FROM t1, t2 WHERE (t1.k IS t2.k) AND COALESCE(t1.x > t2.x, 0)";
+    }
+    return {text};
+  }
+
+  std::mt19937 random_;
+};
+
+Rows SqliteRows(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << sqlite3_errmsg(db) << " in " << sql;
+    return {};
+  }
+  Rows rows;
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    std::vector<Cell> row;
+    for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+      if (sqlite3_column_type(statement, i) == SQLITE_NULL) {
+        row.emplace_back();
+      } else {
+        row.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)));
+      }
+    }
+    rows.push_back(std::move(row));
+  }
+  sqlite3_finalize(statement);
+  return rows;
+}
+
+class SqliteDifferentialTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(sqlite3_open(":memory:", &sqlite_), SQLITE_OK);
+    sqlite3_exec(sqlite_, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
+    std::mt19937 random(20261214);
+    const std::vector<std::string> texts = {"a", "ab", "abc", "b", "ba", "ca", "c", "bb"};
+    const auto maybe = [&](std::string value) -> Cell {
+      if (random() % 5 == 0) return std::nullopt;
+      return value;
+    };
+    for (const char* table : {"t1", "t2"}) {
+      Rows rows;
+      for (int i = 0; i < 40; ++i) {
+        rows.push_back({maybe(std::to_string(static_cast<int>(random() % 6))),
+                        maybe(std::to_string(static_cast<int>(random() % 11) - 5)),
+                        maybe(texts[random() % texts.size()]),
+                        maybe(std::to_string(static_cast<int>(random() % 7))),
+                        maybe(std::to_string(static_cast<long long>(random() % 2000) - 1000))});
+      }
+      std::vector<IndexSpec> indexes;
+      if (GetParam()) indexes = {{"ByK", {1}}, {"ByX", {2}}};
+      db_.CreateTable(table,
+                      {{"k", classlib::ftInteger}, {"x", classlib::ftInteger},
+                       {"s", classlib::ftString, 8}, {"w", classlib::ftSmallint},
+                       {"l", classlib::ftLargeint}},
+                      indexes, rows);
+      std::string create = std::string("CREATE TABLE ") + table + "(k INTEGER, x INTEGER, s TEXT, w INTEGER, l INTEGER)";
+      sqlite3_exec(sqlite_, create.c_str(), nullptr, nullptr, nullptr);
+      if (GetParam()) {
+        sqlite3_exec(sqlite_, (std::string("CREATE INDEX ") + table + "k ON " + table + "(k)").c_str(),
+                     nullptr, nullptr, nullptr);
+      }
+      for (const auto& row : rows) {
+        std::string insert = std::string("INSERT INTO ") + table + " VALUES(";
+        for (std::size_t i = 0; i < row.size(); ++i) {
+          if (i > 0) insert += ",";
+          insert += !row[i] ? "NULL" : i == 2 ? "'" + *row[i] + "'" : *row[i];
+        }
+        sqlite3_exec(sqlite_, (insert + ")").c_str(), nullptr, nullptr, nullptr);
+      }
+    }
+  }
+  void TearDown() override { sqlite3_close(sqlite_); }
+
+  QueryDatabase db_;
+  sqlite3* sqlite_ = nullptr;
+};
+
+TEST_P(SqliteDifferentialTest, GeneratedSelectsAgree) {
+  const char* count_text = std::getenv("QVN_SQL_DIFF_QUERIES");
+  const int count = count_text != nullptr ? std::atoi(count_text) : 60;
+  Generator generator(GetParam() ? 7 : 11);
+  int failures = 0;
+  for (int i = 0; i < count && failures < 5; ++i) {
+    const Generator::Query query = generator.Make();
+    SCOPED_TRACE(query.text.engine);
+    Rows engine_rows;
+    try {
+      engine_rows = db_.Select(query.text.engine);
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << error.what();
+      ++failures;
+      continue;
+    }
+    Rows sqlite_rows = SqliteRows(sqlite_, query.text.sqlite);
+    if (!query.ordered) {
+      std::ranges::sort(engine_rows);
+      std::ranges::sort(sqlite_rows);
+    }
+    if (engine_rows != sqlite_rows) {
+      ++failures;
+      ADD_FAILURE() << "differs from SQLite: " << query.text.sqlite << " (engine "
+                    << engine_rows.size() << " rows, SQLite " << sqlite_rows.size() << ")";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutKeyIndexes, SqliteDifferentialTest, ::testing::Bool());
+
+}  // namespace
+}  // namespace dbe::testing

@@ -1,0 +1,44 @@
+#include "statement_fuzz.h"
+
+#include <memory>
+#include <string>
+
+#include "dbengine/core/engine/engine_error.h"
+#include "query_fixture.h"
+
+namespace dbe::testing {
+namespace {
+
+// Statements past this length say nothing new and slow the run.
+constexpr std::size_t kMaxText = 2048;
+
+}  // namespace
+
+std::unique_ptr<QueryDatabase> MakeFuzzDatabase() {
+    auto made = std::make_unique<QueryDatabase>();
+    made->CreateTable("t",
+                      {{"a", classlib::ftInteger}, {"b", classlib::ftString, 10},
+                       {"c", classlib::ftFloat}},
+                      {{"ByA", {1}}},
+                      {{"1", "x", "1.5"}, {"2", std::nullopt, "2"}, {std::nullopt, "y", "3"}});
+    made->CreateTable("u", {{"a", classlib::ftInteger}, {"d", classlib::ftMemo}}, {},
+                      {{"1", "memo"}, {"3", std::nullopt}});
+    return made;
+}
+
+bool FuzzStatementOnce(QueryDatabase& database, const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), std::min(size, kMaxText));
+  try {
+    database.Select(text);
+  } catch (const ELEDRAEngineError&) {
+    // Refused statements are expected.
+  } catch (const classlib::EDatabaseError&) {
+  } catch (const std::exception&) {
+    database.statement.reset();
+    return false;
+  }
+  database.statement.reset();
+  return true;
+}
+
+}  // namespace dbe::testing

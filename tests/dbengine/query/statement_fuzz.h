@@ -1,0 +1,20 @@
+// One fuzz step over SQL statement text: parse, prepare and run against a small database.
+// Shared by the libFuzzer entry point and the fixed-seed GoogleTest run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace dbe::testing {
+
+class QueryDatabase;
+
+// A database with the two small tables the statements name (t and u).
+std::unique_ptr<QueryDatabase> MakeFuzzDatabase();
+
+// Any outcome but a crash, a hang or an exception other than the engine's is fine. Returns
+// false when a foreign exception escapes.
+bool FuzzStatementOnce(QueryDatabase& database, const std::uint8_t* data, std::size_t size);
+
+}  // namespace dbe::testing

@@ -1,0 +1,174 @@
+// The X11 clipboard against xclip on the suite's own Xvfb: formats another client copies are
+// read into clip blobs, and a blob put back is served byte for byte, INCR included.
+#include "x11_test_display.h"
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "capture/clip_blob.h"
+#include "platform/classlib/image_decoders.h"
+#include "platform/classlib/message_loop.h"
+#include "platform/desktop/clipboard_formats.h"
+#include "platform/x11/x11_clipboard.h"
+#include "platform/x11/x11_clipboard_formats.h"
+#include "platform/sim/clipboard_format_registry_sim.h"
+#include "xclip_runner.h"
+
+namespace {
+
+using testing_support::RunXclip;
+using Bytes = std::vector<std::uint8_t>;
+
+// A 3 x 2 picture as a PNG file, made through our own encoder from a DIB.
+Bytes SmallPngFile() {
+  Bytes dib(40 + 3 * 2 * 4, 0);
+  dib[0] = 40;
+  dib[4] = 3;
+  dib[8] = 2;
+  dib[12] = 1;
+  dib[14] = 32;
+  for (std::size_t i = 40; i < dib.size(); ++i) dib[i] = static_cast<std::uint8_t>(i * 7);
+  for (std::size_t i = 43; i < dib.size(); i += 4) dib[i] = 255;  // opaque
+  return *x11::PngFromDib(dib);
+}
+
+class X11ClipboardTest : public testing_support::X11TestDisplay {
+ protected:
+  void SetUp() override {
+    X11TestDisplay::SetUp();
+    if (IsSkipped()) return;
+    if (!testing_support::FindXclip()) GTEST_SKIP() << "xclip is not installed (tools/setup.sh)";
+    clipboard = std::make_unique<x11::X11Clipboard>(display_name(), registry, loop);
+    blob = std::make_unique<capture::KvClipBlob>(registry, *clipboard);
+  }
+
+  // xclip copies the bytes as one target and keeps serving them.
+  // xclip's server takes the selection after its first process ended: wait for the new owner.
+  void CopyWithXclip(const std::string& target, const std::string& bytes) {
+    const Atom selection = XInternAtom(display(), "CLIPBOARD", False);
+    const Window before = XGetSelectionOwner(display(), selection);
+    const auto result = RunXclip(display_name(), {"-selection", "clipboard", "-t", target, "-i"},
+                                 bytes, [] {});
+    ASSERT_EQ(result.exit_code, 0);
+    for (int i = 0; i < 200 && XGetSelectionOwner(display(), selection) == before; ++i) {
+      usleep(10000);
+    }
+    ASSERT_NE(XGetSelectionOwner(display(), selection), before);
+  }
+
+  std::string PasteWithXclip(const std::string& target) {
+    const auto result = RunXclip(display_name(), {"-selection", "clipboard", "-t", target, "-o"},
+                                 "", [this] { clipboard->ProcessEvents(); });
+    EXPECT_EQ(result.exit_code, 0) << target;
+    return result.output;
+  }
+
+  const capture::KvClipFormatChunk* Chunk(std::uint32_t format) { return blob->findChunk(format); }
+
+  classlib::MessageLoop loop;
+  sim::ClipboardFormatRegistrySim registry;
+  std::unique_ptr<x11::X11Clipboard> clipboard;
+  std::unique_ptr<capture::KvClipBlob> blob;
+};
+
+TEST_F(X11ClipboardTest, TextCopiedByXclipBecomesTextAndUnicodeChunks) {
+  CopyWithXclip("UTF8_STRING", "h\xC3\xA9llo \xE2\x82\xAC \xE4\xB8\xAD");
+  EXPECT_TRUE(blob->storeClipboardContents(false)) << blob->getLastError();
+  ASSERT_NE(Chunk(desktop::kCfText), nullptr);
+  EXPECT_EQ(Chunk(desktop::kCfText)->getData(), std::string("h\xE9llo \x80 ?\0", 10));
+  ASSERT_NE(Chunk(desktop::kCfUnicodeText), nullptr);
+  EXPECT_EQ(Chunk(desktop::kCfUnicodeText)->getData(),
+            std::string("h\0\xE9\0l\0l\0o\0 \0\xAC\x20 \0\x2D\x4E\0\0", 20));
+}
+
+TEST_F(X11ClipboardTest, FiveMegabytesOfTextArriveThroughIncr) {
+  std::string big(5 * 1000 * 1000, 'x');
+  for (std::size_t i = 0; i < big.size(); i += 997) big[i] = static_cast<char>('a' + i % 26);
+  CopyWithXclip("UTF8_STRING", big);
+  EXPECT_TRUE(blob->storeClipboardContents(false)) << blob->getLastError();
+  ASSERT_NE(Chunk(desktop::kCfText), nullptr);
+  EXPECT_EQ(Chunk(desktop::kCfText)->getData(), big + '\0');
+}
+
+TEST_F(X11ClipboardTest, APngBecomesADib) {
+  const Bytes png = SmallPngFile();
+  CopyWithXclip("image/png", std::string(png.begin(), png.end()));
+  EXPECT_TRUE(blob->storeClipboardContents(false)) << blob->getLastError();
+  const capture::KvClipFormatChunk* dib = Chunk(desktop::kCfDib);
+  ASSERT_NE(dib, nullptr);
+  const Bytes dib_bytes(dib->getData().begin(), dib->getData().end());
+  const auto from_dib = classlib::DecodeBmp(x11::BmpFileFromDib(dib_bytes));
+  const auto from_png = classlib::DecodePng(png);
+  ASSERT_TRUE(from_dib && from_png);
+  ASSERT_EQ(from_dib->Width(), 3);
+  ASSERT_EQ(from_dib->Height(), 2);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(from_dib->At(x, y), from_png->At(x, y));
+  }
+}
+
+TEST_F(X11ClipboardTest, AFileListBecomesADropList) {
+  CopyWithXclip("text/uri-list", "file:///tmp/a%20b.txt\r\nfile:///tmp/c\xC3\xA9\r\n");
+  EXPECT_TRUE(blob->storeClipboardContents(false)) << blob->getLastError();
+  const capture::KvClipFormatChunk* drop = Chunk(desktop::kCfHdrop);
+  ASSERT_NE(drop, nullptr);
+  const std::string expected_names =
+      std::string("/\0t\0m\0p\0/\0a\0 \0b\0.\0t\0x\0t\0\0\0/\0t\0m\0p\0/\0c\0\xE9\0\0\0\0\0", 44);
+  EXPECT_EQ(drop->getData().substr(20), expected_names);
+}
+
+TEST_F(X11ClipboardTest, ARestoredBlobIsServedByteForByteForEveryTarget) {
+  const std::uint32_t custom = registry.RegisterFormat("application/x-qvn-test");
+  std::string big(3 * 1000 * 1000, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 31 + i / 7);
+  const Bytes png = SmallPngFile();
+  const Bytes dib = *x11::DibFromPng(png);
+  blob->appendChunk(capture::KvClipFormatChunk(desktop::kCfText, "caf\xE9\0", 5, ""));
+  blob->appendChunk(capture::KvClipFormatChunk(custom, big.data(),
+                                               static_cast<std::int32_t>(big.size()), ""));
+  blob->appendChunk(capture::KvClipFormatChunk(desktop::kCfDib, dib.data(),
+                                               static_cast<std::int32_t>(dib.size()), ""));
+  ASSERT_TRUE(blob->restoreClipboardContents(nullptr, "", -1)) << blob->getLastError();
+  EXPECT_TRUE(clipboard->OwnsSelection());
+
+  const std::string targets = PasteWithXclip("TARGETS");
+  for (const char* name : {"UTF8_STRING", "STRING", "application/x-qvn-test", "image/png",
+                           "image/bmp", "QVN Placed Clipboard"}) {
+    EXPECT_NE(targets.find(name), std::string::npos) << name << " in " << targets;
+  }
+  EXPECT_EQ(PasteWithXclip("UTF8_STRING"), "caf\xC3\xA9");
+  EXPECT_EQ(PasteWithXclip("text/plain;charset=utf-8"), "caf\xC3\xA9");
+  EXPECT_EQ(PasteWithXclip("STRING"), "caf\xE9");
+  EXPECT_EQ(PasteWithXclip("application/x-qvn-test"), big);  // through INCR
+  const Bytes bmp = x11::BmpFileFromDib(dib);
+  EXPECT_EQ(PasteWithXclip("image/bmp"), std::string(bmp.begin(), bmp.end()));
+  const Bytes served_png = *x11::PngFromDib(dib);
+  EXPECT_EQ(PasteWithXclip("image/png"), std::string(served_png.begin(), served_png.end()));
+  EXPECT_EQ(PasteWithXclip("QVN Placed Clipboard"), std::string("\x01\x00", 2));
+
+  // Read back by ourselves, the clipboard holds the same chunks and the marker.
+  capture::KvClipBlob again(registry, *clipboard);
+  again.storeClipboardContents(false);
+  EXPECT_TRUE(again.getDropAll());
+}
+
+TEST_F(X11ClipboardTest, AnotherOwnerEndsOursAndEveryChangeIsNotified) {
+  int changes = 0;
+  clipboard->SetChangeHandler([&] { ++changes; });
+  blob->appendChunk(capture::KvClipFormatChunk(desktop::kCfText, "one\0", 4, ""));
+  ASSERT_TRUE(blob->restoreClipboardContents(nullptr, "", -1));
+  CopyWithXclip("UTF8_STRING", "two");
+  for (int i = 0; i < 50 && (clipboard->OwnsSelection() || changes < 2); ++i) {
+    clipboard->ProcessEvents();
+    loop.ProcessMessages();
+    usleep(10000);
+  }
+  EXPECT_FALSE(clipboard->OwnsSelection());
+  EXPECT_EQ(changes, 2);
+  EXPECT_TRUE(blob->storeClipboardContents(false));
+  EXPECT_EQ(Chunk(desktop::kCfText)->getData(), std::string("two\0", 4));
+}
+
+}  // namespace
