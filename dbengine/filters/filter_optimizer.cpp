@@ -66,6 +66,17 @@ std::vector<TChainLeaf> CollectAndLeaves(TExpToken& node) {
   return leaves;
 }
 
+// Whether UPPER or LOWER of a column may stand for the column, answered from the
+// case-insensitive index, whose keys are the upper-cased values: only in a case-insensitive
+// comparison (a case-sensitive one tells apart what the index holds as one key), and LOWER only
+// where order does not matter, since lower case sorts the bytes between the two cases
+// elsewhere.
+bool CaseFunctionAllowed(const TExpToken* side, bool case_insensitive, bool ordered) {
+  return case_insensitive && (!ordered || (side != nullptr && side->Code == kCodeUpper));
+}
+
+bool IsOrderedComparison(TExpCode code) { return code != kCodeEqual && code != kCodeNotEqual; }
+
 }  // namespace
 
 std::uint8_t CombineOptimizeLevels(std::uint8_t left, std::uint8_t right) {
@@ -170,7 +181,8 @@ std::uint8_t TFilterOptimizer::OptimizeComparison(TExpToken& node) {
     return kOptimized;
   }
   const bool case_function = IsCaseFunctionOfColumn(left);
-  const std::int32_t field = ConditionField(left, node.CaseInsensitive != 0 || case_function);
+  const std::int32_t field = ConditionField(
+      left, CaseFunctionAllowed(left, node.CaseInsensitive != 0, IsOrderedComparison(node.Code)));
   if (field == 0) return kUnOptimized;
   const std::optional<std::int32_t> index =
       FindIndexForField(cursor_, field, case_function, false);
@@ -190,7 +202,8 @@ std::uint8_t TFilterOptimizer::OptimizeCompare(TExpToken& node) {
   const TExpToken* left = node.Left.get();
   if (!IsConstant(node.Right.get())) return kUnOptimized;
   const bool case_function = IsCaseFunctionOfColumn(left);
-  const std::int32_t field = ConditionField(left, true);
+  const std::int32_t field =
+      ConditionField(left, CaseFunctionAllowed(left, node.CaseInsensitive != 0, false));
   if (field == 0) return kUnOptimized;
   const std::optional<std::int32_t> index =
       FindIndexForField(cursor_, field, node.CaseInsensitive != 0 || case_function, false);
@@ -214,7 +227,8 @@ std::uint8_t TFilterOptimizer::OptimizeList(TExpToken& node) {
   if (!in_list && !between) return kUnOptimized;
   const TExpToken* column = node.GetArgument(0);
   const bool case_function = IsCaseFunctionOfColumn(column);
-  const std::int32_t field = ConditionField(column, node.CaseInsensitive != 0);
+  const std::int32_t field =
+      ConditionField(column, CaseFunctionAllowed(column, node.CaseInsensitive != 0, between));
   if (field == 0 || node.ArgumentCount() < 2) return kUnOptimized;
   if (between && node.ArgumentCount() != 3) return kUnOptimized;
   const std::optional<std::int32_t> index =

@@ -117,6 +117,10 @@ class Reducer {
         case Task::kFold:
           *task.slot = EvaluateToConstant(*task.reference, *task.source, context_);
           (*task.slot)->Parent = task.parent;
+          // A constant recomputed from an outer expression stays so in the copy.
+          if (task.source->Kind == kKindConstant) {
+            (*task.slot)->SourceExpression = task.source->SourceExpression;
+          }
           break;
         case Task::kFinishComparison: FinishComparison(*task.parent); break;
         case Task::kFinishLike: FinishLike(*task.parent); break;

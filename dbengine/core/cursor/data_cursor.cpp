@@ -96,10 +96,22 @@ void TDataCursor::OpenOnTable() {
 
 void TDataCursor::CloseCursor(bool release) {
   if (!Active()) return;
-  FreeLinkedCursor();
-  if (edit_lock_slot_ != 0) CancelRecord();  // an edit left open ends with the cursor
+  // The table is released whatever fails on the way: a cursor that kept it would lock every
+  // later user out. The first failure is passed on once the table is released.
+  std::exception_ptr failure;
+  const auto attempt = [&failure](auto&& step) {
+    try {
+      step();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  };
+  attempt([this] { FreeLinkedCursor(); });
+  attempt([this] {
+    if (edit_lock_slot_ != 0) CancelRecord();  // an edit left open ends with the cursor
+  });
   blob_buffers_.clear();
-  StoreTextIndexParams();
+  attempt([this] { StoreTextIndexParams(); });
   text_params_.reset();
   text_params_changed_ = false;
   TDataTable& table = *table_;
@@ -120,7 +132,10 @@ void TDataCursor::CloseCursor(bool release) {
   change_counts_ = {};
   // Every cursor of this layer is counted; the release flag matters to statement cursors.
   static_cast<void>(release);
-  if (directory_ != nullptr) directory_->ReleaseTable(table, false, false, nullptr, nullptr);
+  if (directory_ != nullptr) {
+    attempt([this, &table] { directory_->ReleaseTable(table, false, false, nullptr, nullptr); });
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TDataCursor::LoadTextIndexParams() {

@@ -67,7 +67,8 @@ class TDataCursor final : public TDirectoryClient {
   // A failure closes again and is passed on.
   void OpenCursor();
   // Releases the table through the directory and forgets the fields and callbacks; nothing
-  // while closed.
+  // while closed. A failure on the way (a last write that does not fit) still releases the
+  // table, then is passed on.
   void CloseCursor(bool release = true);
   // SetTableName, the exclusive flag, then OpenCursor.
   void Open(const std::string& table_name, bool exclusive);

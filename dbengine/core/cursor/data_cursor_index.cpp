@@ -143,7 +143,8 @@ bool TDataCursor::VerifyIndexPage(std::int32_t page_number, const std::uint8_t* 
 
 void TDataCursor::ResetIndexFile() {
   TIndexFile& index_file = table_->IndexFile();
-  index_file.Empty();
+  // The cached pages go with the file's: the rebuild must not find pages that are no more.
+  table_->EmptyIndexFile();
   if (index_file.GetIndexDescriptor(0).KeySize == 0) {
     index_file.SetIndexDescriptor(0, DefaultPrimaryIndexDescriptor());
   }

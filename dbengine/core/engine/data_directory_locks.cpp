@@ -54,6 +54,7 @@ void TDataDirectoryLocks::Open() {
   if (!LockFile.Exists()) CreateLockFile();
   LockFile.Exclusive = false;
   if (LockFile.Exists()) OpenExisting();
+  if (!LockFile.Opened && LockFile.Exists()) RebuildLockFile();
   if (!LockFile.Opened) NoLocking = true;
 }
 
@@ -111,6 +112,45 @@ void TDataDirectoryLocks::OpenExisting() {
       LockFile.Close();
       std::this_thread::sleep_for(kOpenRetryPause);
     }
+  }
+}
+
+bool TDataDirectoryLocks::RebuildLockFile() {
+  // Every lock of the lock file lies below the top: holding all of [0, top) means no session of
+  // any process is reading, writing or locking under the damaged list.
+  const std::int64_t top = Layout().Top();
+  bool locked = false;
+  try {
+    LockFile.Open();
+    if (LockFile.ReadOnlyByAttribute || LockFile.ReadOnly) {
+      LockFile.Close();
+      return false;
+    }
+    locked = LockFile.SetRegionLock(true, 0, top);
+    if (!locked) {
+      LockFile.Close();
+      return false;
+    }
+    std::vector<std::string> names;
+    directory_->GetTableNames(names);
+    const std::vector<std::uint8_t> bytes = EncodeLockFile(NextLockFileChangeCount(0), names);
+    {
+      TFileIOGuard io(LockFile);
+      LockFile.Seek(TBaseFile::kFromBeginning, 0);
+      LockFile.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+      LockFile.FlushOS();
+    }
+    NoLocking = false;
+    tables_.clear();
+    ChangeCount = 0;
+    ReadLockFile();
+    LockFile.SetRegionLock(false, 0, top);
+    return true;
+  } catch (...) {
+    if (locked) LockFile.SetRegionLock(false, 0, top);
+    LockFile.Close();
+    tables_.clear();
+    return false;
   }
 }
 

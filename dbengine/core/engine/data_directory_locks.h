@@ -33,7 +33,9 @@ class TDataDirectoryLocks {
   TDataDirectoryLocks& operator=(const TDataDirectoryLocks&) = delete;
 
   // Creates the lock file when missing (listing the tables present), then opens it shared and
-  // reads the list. Raises nothing: a lock file that cannot be made or opened means NoLocking.
+  // reads the list. A lock file that stays unreadable (damaged from outside: empty, cut short)
+  // is written anew, listing the tables present, when no open anywhere holds a lock on it.
+  // Raises nothing: a lock file that cannot be made, mended or opened means NoLocking.
   void Open();
 
   // The entry of the name (letter case ignored), appended to the lock file when new. Raises
@@ -83,6 +85,9 @@ class TDataDirectoryLocks {
   [[noreturn]] void Raise(std::uint16_t code) const;
   void OpenExisting();
   void CreateLockFile();
+  // The damaged file's contents replaced in place under a lock of every range; false, with the
+  // file closed and untouched, when another open holds any lock or the file takes no write.
+  bool RebuildLockFile();
   void AppendEntry(const std::string& name);
   std::uint16_t DrawSlot() const;
 

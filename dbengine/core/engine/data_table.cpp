@@ -187,6 +187,20 @@ void TDataTable::Close(bool discard, bool not_counted) {
   CloseFiles();
 }
 
+void TDataTable::Abandon() {
+  OpenCount = 0;
+  InTransaction = false;
+  if (!IsOpen) return;
+  DiscardBuffers(false, false, false);
+  if (!IsRemote()) {
+    UnlockAllRecords(false);
+    UnlockAllSemaphores();
+    EndRead();
+    EndWrite();
+  }
+  CloseFiles();
+}
+
 void TDataTable::CloseFiles() {
   index_file_->Close();
   blob_file_->Close();

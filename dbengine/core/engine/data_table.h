@@ -129,6 +129,10 @@ class TDataTable final : public TTableFileOwner {
   // Closes the files when the last count goes and no transaction holds the table; with the
   // directory keeping tables open, a shared table's files stay open.
   void Close(bool discard, bool not_counted);
+  // Closes every count and the files without writing what the cache still holds, its locks
+  // given back: for a half-built table whose files are deleted next, which a full disk would
+  // otherwise keep open.
+  void Abandon();
   // Creates the three files (the BLOB file only with BLOB fields), counted and open. A failure
   // deletes what was created.
   void CreateTable(const TTableDefinition& definition, bool temporary);

@@ -62,9 +62,12 @@ class ProgressReporter {
   std::int32_t last_ = 0;
 };
 
-bool WriteAll(TBaseFile& file, std::int32_t handle, const void* data, std::size_t count) {
-  return file.Write(handle, data, static_cast<std::int32_t>(count)) ==
-         static_cast<std::int32_t>(count);
+// The engine's write-fault hook refuses copies' writes as it refuses the table files'.
+bool WriteAll(const TDataEngine& engine, TBaseFile& file, std::int32_t handle, const void* data,
+              std::size_t count) {
+  return !engine.WriteFails(file.FileName) &&
+         file.Write(handle, data, static_cast<std::int32_t>(count)) ==
+             static_cast<std::int32_t>(count);
 }
 
 // Writes the whole source at the destination's position, compressed when a level is given.
@@ -81,7 +84,7 @@ std::int32_t WriteCopy(TDataEngine& engine, TBaseFile& source, std::int32_t sour
     std::array<std::uint8_t, kCompressedCopyHeaderBytes> header{};
     std::memcpy(header.data(), CompressedCopyMarker().data(), 16);
     header[16] = level;
-    if (!WriteAll(destination, destination_handle, header.data(), header.size())) {
+    if (!WriteAll(engine, destination, destination_handle, header.data(), header.size())) {
       return -LEDRA_WRITEERR;
     }
   }
@@ -97,11 +100,11 @@ std::int32_t WriteCopy(TDataEngine& engine, TBaseFile& source, std::int32_t sour
         const std::array<std::uint8_t, 4> prefix = {
             static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
             static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 24)};
-        if (!WriteAll(destination, destination_handle, prefix.data(), prefix.size()) ||
-            !WriteAll(destination, destination_handle, packed.data(), packed.size())) {
+        if (!WriteAll(engine, destination, destination_handle, prefix.data(), prefix.size()) ||
+            !WriteAll(engine, destination, destination_handle, packed.data(), packed.size())) {
           return -LEDRA_WRITEERR;
         }
-      } else if (!WriteAll(destination, destination_handle, chunk.data(), chunk.size())) {
+      } else if (!WriteAll(engine, destination, destination_handle, chunk.data(), chunk.size())) {
         return -LEDRA_WRITEERR;
       }
       done += got;
@@ -147,7 +150,7 @@ std::int32_t ReadCopy(TDataEngine& engine, TBaseFile& source, std::int32_t sourc
 
   auto put = [&](const std::uint8_t* data, std::int64_t count) {
     return destination == nullptr ||
-           WriteAll(*destination, destination_handle, data, static_cast<std::size_t>(count));
+           WriteAll(engine, *destination, destination_handle, data, static_cast<std::size_t>(count));
   };
   const bool limited = mode != ReadMode::kWhole;
   std::int64_t done = 0;        // uncompressed bytes handed on
@@ -171,8 +174,12 @@ std::int32_t ReadCopy(TDataEngine& engine, TBaseFile& source, std::int32_t sourc
       const std::vector<std::uint8_t> data = engine.Decompress(
           std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(read)),
           kCopyChunkBytes);
-      auto count = static_cast<std::int64_t>(data.size());
-      if (limited) count = std::min(count, length - done);
+      const auto count = static_cast<std::int64_t>(data.size());
+      // Every chunk but the last holds a whole chunk of the source, and a stated length ends
+      // where a chunk ends: anything else means the length or the chunks are damaged.
+      if (limited && count != std::min<std::int64_t>(kCopyChunkBytes, length - done)) {
+        return -LEDRA_UNCOMPRESS;
+      }
       if (!put(data.data(), count)) return -LEDRA_WRITEERR;
       done += count;
       progressed += mode == ReadMode::kWhole ? read + 4 : count;

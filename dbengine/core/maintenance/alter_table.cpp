@@ -157,12 +157,18 @@ class TTablePreImage {
       : table_(table),
         directory_(directory),
         copy_(directory, FreshTableName(directory, "_alter")) {
-    table.FlushBuffers(false, false, false, false, true);
-    const bool in_memory = directory.IsMemory();
-    table.DataFile().CopyOut(copy_.Data(), in_memory, 0, 0, nullptr, nullptr);
-    table.IndexFile().CopyOut(copy_.Index(), in_memory, 0, 0, nullptr, nullptr);
-    if (table.HasBlobFields()) {
-      table.BlobFile().CopyOut(copy_.Blob(), in_memory, 0, 0, nullptr, nullptr);
+    try {
+      table.FlushBuffers(false, false, false, false, true);
+      const bool in_memory = directory.IsMemory();
+      table.DataFile().CopyOut(copy_.Data(), in_memory, 0, 0, nullptr, nullptr);
+      table.IndexFile().CopyOut(copy_.Index(), in_memory, 0, 0, nullptr, nullptr);
+      if (table.HasBlobFields()) {
+        table.BlobFile().CopyOut(copy_.Blob(), in_memory, 0, 0, nullptr, nullptr);
+      }
+    } catch (...) {
+      // No destructor runs for a copy left half made (a full disk).
+      copy_.DeleteQuietly();
+      throw;
     }
   }
   ~TTablePreImage() { copy_.DeleteQuietly(); }

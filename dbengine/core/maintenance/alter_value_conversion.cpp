@@ -1,81 +1,69 @@
 #include "dbengine/core/maintenance/alter_value_conversion.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cmath>
 #include <limits>
 #include <optional>
-#include <string>
 
 #include "dbengine/core/values/field_data_type.h"
 #include "dbengine/core/values/value_bytes.h"
+#include "dbengine/core/values/value_conversion.h"
 
 namespace dbe {
 namespace {
 
+// Room past the larger of the two values for the longest text a number or date converts to.
+constexpr std::size_t kConversionSlack = 64;
+
 bool IsWholeNumber(TFieldDataType type) {
   return type == kDataTypeSmallInt || type == kDataTypeInteger || type == kDataTypeWord ||
-         type == kDataTypeUInt32 || type == kDataTypeLargeInt;
+         type == kDataTypeLargeInt;
 }
 
-std::int64_t ReadWholeNumber(TFieldDataType type, std::span<const std::uint8_t> bytes) {
-  switch (type) {
-    case kDataTypeSmallInt: return ReadInt16LE(bytes);
-    case kDataTypeWord: return ReadUInt16LE(bytes);
-    case kDataTypeInteger: return ReadInt32LE(bytes);
-    case kDataTypeUInt32: return static_cast<std::uint32_t>(ReadInt32LE(bytes));
-    default: return ReadInt64LE(bytes);
+bool IsNumber(TFieldDataType type) {
+  return IsWholeNumber(type) || type == kDataTypeFloat || type == kDataTypeBcd;
+}
+
+bool IsBytes(TFieldDataType type) { return type == kDataTypeBytes || type == kDataTypeVarBytes; }
+
+std::size_t TextLength(std::span<const std::uint8_t> buffer) {
+  return static_cast<std::size_t>(std::find(buffer.begin(), buffer.end(), std::uint8_t{0}) -
+                                  buffer.begin());
+}
+
+template <typename T>
+bool Within(long double number) {
+  return number >= static_cast<long double>(std::numeric_limits<T>::min()) &&
+         number <= static_cast<long double>(std::numeric_limits<T>::max());
+}
+
+// The whole number a numeric or text value becomes, truncated as the conversion truncates;
+// nothing when the value is no number.
+std::optional<long double> WholeNumberOf(const TFieldDescriptor& from,
+                                         std::span<const std::uint8_t> value) {
+  if (IsNumber(from.DataType)) return std::trunc(NumericValueToFloat(from.DataType, value));
+  if (from.DataType != kDataTypeString) return std::nullopt;
+  std::vector<std::uint8_t> number(value.begin(), value.end());
+  number.resize(std::max<std::size_t>(number.size(), 8) + kConversionSlack, 0);
+  if (!ConvertFieldValue(kDataTypeString, static_cast<std::uint16_t>(value.size()), 0,
+                         kDataTypeLargeInt, 8, 0, number)) {
+    return std::nullopt;
   }
+  return static_cast<long double>(ReadInt64LE(number));
 }
 
-// False when the number does not fit the type.
-bool WriteWholeNumber(TFieldDataType type, std::int64_t number, std::span<std::uint8_t> out) {
-  const auto fits = [&](std::int64_t low, std::int64_t high) {
-    return number >= low && number <= high;
-  };
-  switch (type) {
-    case kDataTypeSmallInt:
-      if (!fits(std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()))
-        return false;
-      WriteInt16LE(static_cast<std::int16_t>(number), out);
-      return true;
-    case kDataTypeWord:
-      if (!fits(0, std::numeric_limits<std::uint16_t>::max())) return false;
-      WriteUInt16LE(static_cast<std::uint16_t>(number), out);
-      return true;
-    case kDataTypeInteger:
-      if (!fits(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()))
-        return false;
-      WriteInt32LE(static_cast<std::int32_t>(number), out);
-      return true;
-    case kDataTypeUInt32:
-      if (!fits(0, std::numeric_limits<std::uint32_t>::max())) return false;
-      WriteInt32LE(static_cast<std::int32_t>(static_cast<std::uint32_t>(number)), out);
-      return true;
-    default:
-      WriteInt64LE(number, out);
-      return true;
+// The engine's conversion wraps a whole number that its target cannot hold; alter refuses it.
+bool FitsWholeTarget(const TFieldDescriptor& from, std::span<const std::uint8_t> value,
+                     TFieldDataType to) {
+  if (!IsWholeNumber(to)) return true;
+  const std::optional<long double> number = WholeNumberOf(from, value);
+  if (!number) return true;  // booleans are 0 or 1; other sources the engine refuses itself
+  switch (to) {
+    case kDataTypeSmallInt: return Within<std::int16_t>(*number);
+    case kDataTypeWord: return Within<std::uint16_t>(*number);
+    case kDataTypeInteger: return Within<std::int32_t>(*number);
+    default: return Within<std::int64_t>(*number);
   }
-}
-
-std::optional<std::int64_t> ParseWholeNumber(const std::string& text) {
-  if (text.empty() || text.size() > 20) return std::nullopt;
-  std::size_t at = text[0] == '-' ? 1 : 0;
-  if (at == text.size()) return std::nullopt;
-  std::int64_t number = 0;
-  for (; at < text.size(); ++at) {
-    if (text[at] < '0' || text[at] > '9') return std::nullopt;
-    const int digit = text[at] - '0';
-    if (number > (std::numeric_limits<std::int64_t>::max() - digit) / 10) return std::nullopt;
-    number = number * 10 + digit;
-  }
-  return text[0] == '-' ? -number : number;
-}
-
-bool WriteText(const std::string& text, const TFieldDescriptor& to, std::span<std::uint8_t> out) {
-  if (text.size() > to.Size || text.size() >= out.size()) return false;
-  std::fill(out.begin(), out.end(), std::uint8_t{0});
-  std::copy(text.begin(), text.end(), out.begin());
-  return true;
 }
 
 }  // namespace
@@ -85,33 +73,25 @@ bool ConvertFieldValue(const TFieldDescriptor& from, std::span<const std::uint8_
   out.assign(to.PhysicalSize, 0);
   // BLOB contents are copied by the caller; a BLOB becomes nothing else.
   if (from.DataType == kDataTypeBlob || to.DataType == kDataTypeBlob) return false;
-  if (from.DataType == kDataTypeString) {
-    const auto length = static_cast<std::size_t>(
-        std::find(value.begin(), value.end(), std::uint8_t{0}) - value.begin());
-    const std::string text(value.begin(), value.begin() + static_cast<std::ptrdiff_t>(length));
-    if (to.DataType == kDataTypeString) return WriteText(text, to, out);
-    if (IsWholeNumber(to.DataType)) {
-      const std::optional<std::int64_t> number = ParseWholeNumber(text);
-      return number && WriteWholeNumber(to.DataType, *number, out);
-    }
+  // Raw bytes are carried as they are: a shorter field would lose their end.
+  if (IsBytes(to.DataType) && value.size() > to.PhysicalSize) return false;
+  if (!FitsWholeTarget(from, value, to.DataType)) return false;
+  std::vector<std::uint8_t> buffer(
+      std::max<std::size_t>(value.size(), to.PhysicalSize) + kConversionSlack, 0);
+  std::copy(value.begin(), value.end(), buffer.begin());
+  // Text is converted uncut, so that a value too long for the new field is refused below
+  // instead of losing its end.
+  const bool to_text = to.DataType == kDataTypeString;
+  const auto dest_size = static_cast<std::uint16_t>(to_text ? buffer.size() : to.PhysicalSize);
+  if (!ConvertFieldValue(from.DataType, static_cast<std::uint16_t>(value.size()), from.Scale,
+                         to.DataType, dest_size, to.Scale, buffer)) {
     return false;
   }
-  if (IsWholeNumber(from.DataType)) {
-    const std::int64_t number = ReadWholeNumber(from.DataType, value);
-    if (IsWholeNumber(to.DataType)) return WriteWholeNumber(to.DataType, number, out);
-    if (to.DataType == kDataTypeString) return WriteText(std::to_string(number), to, out);
-    if (to.DataType == kDataTypeFloat) {
-      WriteDoubleLE(static_cast<double>(number), out);
-      return true;
-    }
-    return false;
-  }
-  if (from.DataType == to.DataType && from.PhysicalSize == to.PhysicalSize &&
-      from.StoredScale == to.StoredScale) {
-    std::copy(value.begin(), value.end(), out.begin());
-    return true;
-  }
-  return false;
+  // A text ends at its terminator: the bytes after it still hold the source value's.
+  const std::size_t length = to_text ? TextLength(buffer) : to.PhysicalSize;
+  if (to_text && length >= to.PhysicalSize) return false;
+  std::copy_n(buffer.begin(), length, out.begin());
+  return true;
 }
 
 }  // namespace dbe

@@ -1,7 +1,7 @@
 // The conversion of one stored field value from an old field definition to a new one, when a
-// table is given a new structure: same types copy, texts and whole numbers convert between
-// their sizes and each other while the value fits. Anything else (BLOBs included: their
-// contents are copied, not converted), or a value the new field cannot hold, cannot be converted.
+// table is given a new structure: the engine's own value conversion between the two types,
+// sizes and scales, with no text cut short. BLOBs are copied, not converted: a BLOB becomes
+// nothing else, and nothing becomes a BLOB.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,8 @@
 namespace dbe {
 
 // value: the old field's stored bytes (not NULL). out receives the new field's bytes (its
-// physical size). False when the value cannot be carried over.
+// physical size). False when the value cannot be carried over: a pair the engine does not
+// convert, a value out of the new type's range, or a text longer than the new field.
 bool ConvertFieldValue(const TFieldDescriptor& from, std::span<const std::uint8_t> value,
                        const TFieldDescriptor& to, std::vector<std::uint8_t>& out);
 

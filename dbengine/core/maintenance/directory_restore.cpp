@@ -1,9 +1,12 @@
 // The directory's restore: the listed tables' files written back from a backup file while no
-// other session reads or writes the directory. Each table's files are first written under
-// temporary names and put in place only when all of them were read whole, so a damaged backup
-// leaves the table's current files as they were.
+// other session reads or writes the directory. Every wanted table's files are first written
+// under temporary names; only when the whole backup was read, each copy ending at its stated
+// size and nothing left after the last section, are they put in place, a table's files
+// together. A damaged backup leaves every table's current files as they were.
 #include <exception>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "dbengine/core/base/locale_text.h"
@@ -25,12 +28,12 @@ namespace {
 constexpr const char* kRestoreTempExtension = ".rst";
 
 // The files of one table written from the backup under temporary names. PutInPlace replaces
-// the table's files by them; until then, and for any left when an error passes, the
-// destructor deletes them.
+// the table's files by them, and deletes a file of the table that the backup does not hold;
+// until then, and for any left when an error passes, the destructor deletes them.
 class TRestoredFiles {
  public:
-  explicit TRestoredFiles(TDataEngine& engine, bool in_memory)
-      : engine_(engine), in_memory_(in_memory) {}
+  TRestoredFiles(TDataEngine& engine, bool in_memory, std::string table_name)
+      : engine_(engine), in_memory_(in_memory), table_name_(std::move(table_name)) {}
   ~TRestoredFiles() {
     for (const Entry& entry : entries_) engine_.DeleteFile(entry.temporary_name, in_memory_);
   }
@@ -43,8 +46,15 @@ class TRestoredFiles {
                         final_name});
     return entries_.back().temporary_name;
   }
+  // A file the table has now and the backup does not hold: it goes when the others come.
+  void AddStale(const std::string& final_name) { stale_.push_back(final_name); }
+  const std::string& TableName() const { return table_name_; }
 
   void PutInPlace() {
+    for (const std::string& name : stale_) {
+      if (engine_.FileExists(name, in_memory_)) Check(engine_.DeleteFile(name, in_memory_), name);
+    }
+    stale_.clear();
     while (!entries_.empty()) {
       const Entry& entry = entries_.front();
       if (engine_.FileExists(entry.final_name, in_memory_)) {
@@ -70,7 +80,9 @@ class TRestoredFiles {
 
   TDataEngine& engine_;
   bool in_memory_;
+  std::string table_name_;
   std::vector<Entry> entries_;
+  std::vector<std::string> stale_;
 };
 
 class TSectionRestorer {
@@ -82,7 +94,8 @@ class TSectionRestorer {
         reader_(reader),
         wanted_names_(wanted_names) {}
 
-  // Reads one table section: restores it when it is wanted, else reads past it.
+  // Reads one table section: writes its files under temporary names when it is wanted, else
+  // reads past it.
   void RestoreNextSection() {
     const TBackupFileEntry data = ReadEntry(true);
     const std::string* wanted = FindWanted(data.FileName);
@@ -93,6 +106,15 @@ class TSectionRestorer {
       return;
     }
     RestoreTable(RemoveFileExt(*wanted, engine_.DataExtension), data);
+  }
+
+  // Puts every restored table's files in place, in the order of the backup.
+  void PutAllInPlace() {
+    for (const std::unique_ptr<TRestoredFiles>& files : restored_) {
+      files->PutInPlace();
+      directory_.ReportLog("Restore of table " + files->TableName() + " completed");
+    }
+    restored_.clear();
   }
 
  private:
@@ -140,7 +162,8 @@ class TSectionRestorer {
       engine_.RaiseError(LEDRA_OSEACCES,
                          {.DatabaseName = directory_.GetPath(), .TableName = table_name});
     }
-    TRestoredFiles files(engine_, directory_.IsMemory());
+    TRestoredFiles& files = *restored_.emplace_back(
+        std::make_unique<TRestoredFiles>(engine_, directory_.IsMemory(), table_name));
     // The files keep the stored table name's letter case: it is the one the files had.
     const std::string data_name = CheckedFileName(data.FileName, {}, engine_.DataExtension);
     const std::string base = TableNameOfFile(data_name, engine_.DataExtension);
@@ -152,9 +175,9 @@ class TSectionRestorer {
       const TBackupFileEntry blobs = ReadEntry(false);
       RestoreFile(files, table_name, blobs,
                   CheckedFileName(blobs.FileName, base, engine_.BlobExtension), "BLOBs");
+    } else {
+      files.AddStale(directory_.Path() + base + engine_.BlobExtension);
     }
-    files.PutInPlace();
-    directory_.ReportLog("Restore of table " + table_name + " completed");
   }
 
   void RestoreFile(TRestoredFiles& files, const std::string& table_name,
@@ -178,6 +201,7 @@ class TSectionRestorer {
   TDataEngine& engine_;
   TBackupFileReader& reader_;
   const std::vector<std::string>& wanted_names_;
+  std::vector<std::unique_ptr<TRestoredFiles>> restored_;  // read whole, not yet in place
 };
 
 }  // namespace
@@ -214,6 +238,7 @@ bool TDataDirectory::Restore(const std::string& backup_file_name,
     if (reader.Remaining() != 0) {
       engine.RaiseError(LEDRA_BADSIGNATURE, {.TableName = backup_file_name});
     }
+    restorer.PutAllInPlace();
     writes.Release();
     backup.Close();
     transactions.Release();

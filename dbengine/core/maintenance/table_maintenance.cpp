@@ -116,14 +116,22 @@ void TDataCursor::CopyTable(const std::string& destination, const std::string& t
   target.SetTableName(table_name);
   target.SetDisplayName(table_name_);
   target.Exclusive = true;
-  target.CreateTable(definition, true, true, copy_indexes ? std::optional(source.TextParams)
-                                                          : std::nullopt);
+  // A table of the name that was there before is replaced only by a complete copy; one the
+  // create refused is left alone.
+  const bool existed = target_directory->TableExists(table_name, false, false);
+  bool created = false;
   try {
+    target.CreateTable(definition, true, true, copy_indexes ? std::optional(source.TextParams)
+                                                            : std::nullopt);
+    created = true;
     CopyRecordsInto(*this, target, source);
     target.Close();
   } catch (...) {
-    target.Close();
-    DeleteTableQuietly(*target_directory, target.TableName());
+    try {
+      target.Close();  // releases the table state even when its last writes fail
+    } catch (...) {
+    }
+    if (created || !existed) DeleteTableQuietly(*target_directory, target.TableName());
     throw;
   }
 }

@@ -64,10 +64,11 @@ TCloseOnExit::~TCloseOnExit() {
 
 void DeleteTableQuietly(TDataDirectory& directory, const std::string& table_name) noexcept {
   try {
-    // The last release frees the state: it is looked up again each time.
-    for (TDataTable* state = directory.FindTable(table_name);
-         state != nullptr && state->OpenCount > 0; state = directory.FindTable(table_name)) {
-      directory.ReleaseTable(*state, true, false, nullptr, nullptr);
+    // What the half-built table did not write yet is dropped, not written: a full disk would
+    // refuse it and keep the state, and with it the files, open.
+    if (TDataTable* state = directory.FindTable(table_name)) {
+      state->Abandon();
+      directory.ReleaseTable(*state, true, true, nullptr, nullptr);  // forgets the state
     }
     directory.DeleteTable(table_name);
   } catch (...) {  // the failure being reported matters more than a leftover file

@@ -85,7 +85,8 @@ TStreamReader::THeader TStreamReader::Header(std::span<const TMD5Digest> accepte
   THeader header;
   header.Version = Int64(kVersionFault);
   const std::uint16_t count = UInt16(kFieldCountFault);
-  if (count > kMaxStreamFields) throw TStreamFault(kFieldCountFault);
+  // Records of no fields take no bytes: a plain stream of them would never end.
+  if (count == 0 || count > kMaxStreamFields) throw TStreamFault(kFieldCountFault);
   const bool wide_sizes = header.Version >= kStreamWideSizeVersion;
   for (std::uint16_t i = 0; i < count; ++i) {
     TStreamField field;

@@ -32,6 +32,7 @@ constexpr char kNullByteFault[] = "Invalid NULL byte in stream data";
 constexpr char kValueFault[] = "Invalid data value in stream data";
 constexpr char kBlobSizeFault[] = "Invalid BLOB field size in stream data";
 constexpr char kBlobDataFault[] = "Invalid BLOB data value in stream data";
+constexpr char kFieldCountFault[] = "Invalid field count in stream data";
 
 // Change kinds the error callback hears.
 constexpr std::int32_t kKindAppend = 0;
@@ -83,6 +84,8 @@ class TStreamLoader {
                               mode_ == kStreamWithHeaders || cursor_.KeepRecordIDs);
     record_.assign(static_cast<std::size_t>(cursor_.GetRecordSize()), 0);
     while (reader_.Remaining() > 0 && !aborted_) {
+      // Every record takes bytes of the stream, so the records are bounded by the bytes left.
+      const std::size_t record_start = reader_.Position();
       if (mode_ == kStreamPlain) {
         cursor_.InitRecord(record_);
         ReadValues(false);
@@ -96,6 +99,7 @@ class TStreamLoader {
       } else {
         ApplyChange(reader_.RecordHeader(version_));
       }
+      if (reader_.Position() == record_start) throw TStreamFault(kFieldCountFault);
       progress_.Report(static_cast<std::int64_t>(reader_.Position()));
     }
     progress_.Finish();

@@ -52,7 +52,11 @@ bool TDataCursor::RepairTable(bool verify_only, bool adopt_revision_tags,
                              .UndeleteRecords = undelete_records});
     result = run.Run();
   } catch (...) {
-    CloseCursor(true);
+    // The run's failure is the one to report; the close releases the table in any case.
+    try {
+      CloseCursor(true);
+    } catch (...) {
+    }
     if (index_made_by_open) engine.DeleteFile(index_file_name, index_in_memory);
     throw;
   }

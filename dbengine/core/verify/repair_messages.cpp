@@ -73,6 +73,11 @@ std::string UnexpectedRebuildError(const std::string& message, std::int32_t reco
          RecordPart(record_number, record_id) + ", " + "continuing with repair";
 }
 
+std::string IndexDefinitionMended(const std::string& index_name, bool removed) {
+  return "Invalid index definition for index " + index_name +
+         (removed ? ", error fixed and index removed" : ", error fixed");
+}
+
 std::string InvalidNextRecordID(std::int32_t value, bool verify_only) {
   return "Invalid next available record ID of " + Number(value) + Fixed(verify_only);
 }

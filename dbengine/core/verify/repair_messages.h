@@ -24,6 +24,9 @@ std::string UnexpectedRecordError(const std::string& message, std::int32_t recor
 std::string DuplicateKeyOnRebuild(std::int32_t record_number, std::int32_t record_id);
 std::string UnexpectedRebuildError(const std::string& message, std::int32_t record_number,
                                    std::int32_t record_id);
+// A unique index whose definition the records show to be damaged, mended by the rebuild.
+inline constexpr const char* kPrimaryIndexMended = "Invalid primary index definition, error fixed";
+std::string IndexDefinitionMended(const std::string& index_name, bool removed);
 std::string InvalidNextRecordID(std::int32_t value, bool verify_only);
 std::string InvalidNextAutoInc(std::int32_t value, bool verify_only);
 std::string InvalidRecordCount(std::int32_t value, bool verify_only);

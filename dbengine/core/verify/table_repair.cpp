@@ -145,6 +145,7 @@ std::vector<const TFieldDescriptor*> TTableRepair::BlobFields() const {
 void TTableRepair::RecordPass() {
   const bool verify_only = options_.VerifyOnly;
   record_ids_seen_.reserve(static_cast<std::size_t>(record_slots_));
+  sound_.assign(static_cast<std::size_t>(record_slots_) + 1, false);
   if (!options_.ForceIndexRebuild && indexes_valid_) {
     try {
       layouts_ = cursor_.IndexLayouts();
@@ -178,7 +179,7 @@ void TTableRepair::CheckRecord(std::int32_t slot, std::int32_t& record_id) {
   const bool never_written = IsNeverWritten(record);
   if (never_written) record[0] = kRecordDeleted;
   bool write = false;
-  CheckRecordID(record, slot, write);
+  const bool id_sound = CheckRecordID(record, slot, write);
   record_id = ReadInt32LE(std::span(record).subspan(kRecordIDAt, 4));
 
   bool free_again = false;
@@ -192,7 +193,7 @@ void TTableRepair::CheckRecord(std::int32_t slot, std::int32_t& record_id) {
       CheckBlobFields(record, slot, write);
     }
   } else {
-    CheckRecordHash(record, slot, write);
+    sound_[static_cast<std::size_t>(slot)] = CheckRecordHash(record, slot, write) && id_sound;
     ++active_records_;
     if (!options_.ForceIndexRebuild && indexes_valid_) CheckIndexKeys(record, slot);
     NoteAutoIncValues(record);
@@ -208,10 +209,12 @@ void TTableRepair::CheckRecord(std::int32_t slot, std::int32_t& record_id) {
   if (free_again) data_file_.PutFreeRecord(*stored, false);
 }
 
-void TTableRepair::CheckRecordID(std::span<std::uint8_t> record, std::int32_t slot, bool& write) {
+bool TTableRepair::CheckRecordID(std::span<std::uint8_t> record, std::int32_t slot, bool& write) {
   const std::int32_t id = ReadInt32LE(record.subspan(kRecordIDAt, 4));
   std::int32_t kept = id;
-  if (id == 0 || std::binary_search(record_ids_seen_.begin(), record_ids_seen_.end(), id)) {
+  const bool sound =
+      id != 0 && !std::binary_search(record_ids_seen_.begin(), record_ids_seen_.end(), id);
+  if (!sound) {
     Log(repair_text::InvalidRecordID(id, slot, options_.VerifyOnly));
     // A number handed out must not be one another slot already holds: the header's counter
     // can stand behind the RecordIDs of a damaged table.
@@ -230,12 +233,13 @@ void TTableRepair::CheckRecordID(std::span<std::uint8_t> record, std::int32_t sl
   record_ids_seen_.insert(
       std::upper_bound(record_ids_seen_.begin(), record_ids_seen_.end(), kept), kept);
   largest_record_id_ = std::max(largest_record_id_, kept);
+  return sound;
 }
 
-void TTableRepair::CheckRecordHash(std::span<std::uint8_t> record, std::int32_t slot,
+bool TTableRepair::CheckRecordHash(std::span<std::uint8_t> record, std::int32_t slot,
                                    bool& write) {
   const TMD5Digest hash = cursor_.ComputeRecordHash(record);
-  if (std::equal(hash.begin(), hash.end(), record.begin() + kRecordHashAt)) return;
+  if (std::equal(hash.begin(), hash.end(), record.begin() + kRecordHashAt)) return true;
   Log(repair_text::InvalidChecksum(slot, ReadInt32LE(record.subspan(kRecordIDAt, 4)),
                                    options_.VerifyOnly));
   if (!options_.VerifyOnly) {
@@ -243,6 +247,7 @@ void TTableRepair::CheckRecordHash(std::span<std::uint8_t> record, std::int32_t 
     write = true;
   }
   result_ = false;
+  return false;
 }
 
 void TTableRepair::CheckIndexKeys(std::span<const std::uint8_t> record, std::int32_t slot) {

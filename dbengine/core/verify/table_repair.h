@@ -21,6 +21,7 @@ class TDataCursor;
 class TDataFile;
 class TIndexFile;
 class TRecord;
+class TStepProgress;
 struct TFieldDescriptor;
 
 struct TRepairOptions {
@@ -44,8 +45,9 @@ class TTableRepair {
   void RecordPass();
   // One slot; raises for the caller's per-record handler.
   void CheckRecord(std::int32_t slot, std::int32_t& record_id);
-  void CheckRecordID(std::span<std::uint8_t> record, std::int32_t slot, bool& write);
-  void CheckRecordHash(std::span<std::uint8_t> record, std::int32_t slot, bool& write);
+  // Each true when the record held a sound value.
+  bool CheckRecordID(std::span<std::uint8_t> record, std::int32_t slot, bool& write);
+  bool CheckRecordHash(std::span<std::uint8_t> record, std::int32_t slot, bool& write);
   void CheckIndexKeys(std::span<const std::uint8_t> record, std::int32_t slot);
   // A word of the record's indexed text missing from the text index invalidates the indexes.
   void CheckTextWords(std::span<const std::uint8_t> record, std::int32_t slot);
@@ -53,10 +55,33 @@ class TTableRepair {
   void CheckBlobFields(std::span<std::uint8_t> record, std::int32_t slot, bool& write);
   void CheckIndexPages();
   void RebuildIndexes();
-  // Adds the slot's keys to every index and its words to the text index; false (nothing
-  // added) on a duplicate unique key.
-  bool AddRecordKeys(std::span<const std::uint8_t> record, std::int32_t slot);
+  // Why a record's keys could not go in: its key of the index is taken (a collision in a
+  // unique index) or cannot be built from the record (the message says why).
+  struct TKeyProblem {
+    std::int32_t Index = 0;
+    bool Collision = false;
+    std::string Message;
+  };
+  // Empties the index file and builds every index from the records; false when a record found
+  // as written could not go in, and the index's definition was mended instead.
+  bool BuildEveryIndex(TStepProgress& progress);
+  // The slot's keys and words, unless deleted; what kept them out. Other failures are logged.
+  std::optional<TKeyProblem> BuildRecordKeys(std::int32_t slot);
+  // Adds the record's keys to every index and its words to the text index, or nothing and the
+  // first index that refused it.
+  std::optional<TKeyProblem> AddRecordKeys(std::span<const std::uint8_t> record,
+                                           std::int32_t slot);
+  // An index whose definition does not fit records found as written: the primary index
+  // becomes the default one; a unique secondary index keys by RecordID too, one that cannot
+  // key them is removed. False when there is nothing to mend (the default primary index).
+  bool MendIndexDefinition(const TKeyProblem& problem);
+  // Logs why the record has no keys and puts its slot on the free chain.
+  void DropUnkeyedRecord(std::int32_t slot, const TKeyProblem& problem);
   void DropDuplicateRecord(std::int32_t slot);
+  bool IsSoundRecord(std::int32_t slot) const {
+    return static_cast<std::size_t>(slot) < sound_.size() && sound_[static_cast<std::size_t>(slot)];
+  }
+  std::int32_t RecordIDOf(std::int32_t slot) const;
   void CheckCounters();
   // The slots the file really holds: a damaged count never drives the pass past the file.
   std::int32_t RecordSlots() const;
@@ -79,6 +104,7 @@ class TTableRepair {
   std::int32_t record_slots_ = 0;
   std::int32_t blob_blocks_ = 0;
   std::vector<std::int32_t> record_ids_seen_;  // sorted
+  std::vector<bool> sound_;  // by slot: an active record found as written (RecordID and hash)
   std::optional<std::vector<TKeyLayout>> layouts_;  // none: the definitions cannot key
   std::vector<std::uint8_t> key_;
 };

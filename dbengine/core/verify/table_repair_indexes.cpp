@@ -1,6 +1,8 @@
 // The index half of a verify or repair run: the pages and key counts of every index against
 // the active records, and the rebuild of all indexes from the records.
 #include <exception>
+#include <optional>
+#include <vector>
 
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/btree/index_tree.h"
@@ -16,6 +18,12 @@
 #include "dbengine/core/verify/table_repair.h"
 
 namespace dbe {
+namespace {
+
+// A non-unique index's keys end in the record's RecordID.
+constexpr std::uint16_t kRecordIDKeySuffix = 4;
+
+}  // namespace
 
 void TTableRepair::CheckIndexPages() {
   if (!layouts_) return;
@@ -49,26 +57,11 @@ void TTableRepair::RebuildIndexes() {
   if (!forced) Log(repair_text::kIndexesInvalidFixing);
   if (!cursor_.text_params_) cursor_.text_params_ = DefaultTextIndexParams(cursor_.Locale());
   cursor_.text_params_changed_ = true;
-  cursor_.ResetIndexFile();
-  layouts_ = cursor_.IndexLayouts();
-
   TStepProgress progress(cursor_, repair_text::RebuildStep(forced),
                          cursor_.GetProgressStep());
-  for (std::int32_t slot = 1; slot <= record_slots_; ++slot) {
-    std::int32_t record_id = 0;
-    try {
-      const TRecordHandle stored(data_file_, slot);
-      record_id = stored->GetRecordID();
-      if (stored->GetRecordStatus() != kRecordDeleted && !AddRecordKeys(stored.Bytes(), slot)) {
-        Log(repair_text::DuplicateKeyOnRebuild(slot, record_id));
-        DropDuplicateRecord(slot);
-        result_ = false;
-      }
-    } catch (const std::exception& error) {
-      Log(repair_text::UnexpectedRebuildError(error.what(), slot, record_id));
-      result_ = false;
-    }
-    progress.Report(slot, record_slots_);
+  // Each mend leaves one unique index fewer, one index fewer, or the default primary index,
+  // which keys every record: the builds come to an end.
+  while (!BuildEveryIndex(progress)) {
   }
   progress.Finish();
   if (!forced) {
@@ -77,19 +70,103 @@ void TTableRepair::RebuildIndexes() {
   }
 }
 
-bool TTableRepair::AddRecordKeys(std::span<const std::uint8_t> record, std::int32_t slot) {
+bool TTableRepair::BuildEveryIndex(TStepProgress& progress) {
+  cursor_.ResetIndexFile();
+  layouts_ = cursor_.IndexLayouts();
+  // Records the record pass had to mend come last: where one collides with a record found as
+  // written, the mended one goes.
+  std::vector<std::int32_t> mended;
+  for (std::int32_t slot = 1; slot <= record_slots_; ++slot) {
+    if (!IsSoundRecord(slot)) {
+      mended.push_back(slot);
+    } else if (const std::optional<TKeyProblem> problem = BuildRecordKeys(slot)) {
+      // A record as it was written always has keys, and two never share a unique one: the
+      // index's definition is what was damaged, and the rows stay.
+      if (MendIndexDefinition(*problem)) return false;
+      DropUnkeyedRecord(slot, *problem);
+    }
+    progress.Report(slot, record_slots_);
+  }
+  for (const std::int32_t slot : mended) {
+    if (const std::optional<TKeyProblem> problem = BuildRecordKeys(slot)) {
+      DropUnkeyedRecord(slot, *problem);
+    }
+  }
+  return true;
+}
+
+void TTableRepair::DropUnkeyedRecord(std::int32_t slot, const TKeyProblem& problem) {
+  const std::int32_t record_id = RecordIDOf(slot);
+  if (!problem.Collision) {
+    Log(repair_text::UnexpectedRebuildError(problem.Message, slot, record_id));
+  }
+  Log(repair_text::DuplicateKeyOnRebuild(slot, record_id));
+  DropDuplicateRecord(slot);
+  result_ = false;
+}
+
+std::optional<TTableRepair::TKeyProblem> TTableRepair::BuildRecordKeys(std::int32_t slot) {
+  std::int32_t record_id = 0;
+  try {
+    const TRecordHandle stored(data_file_, slot);
+    record_id = stored->GetRecordID();
+    if (stored->GetRecordStatus() == kRecordDeleted) return std::nullopt;
+    return AddRecordKeys(stored.Bytes(), slot);
+  } catch (const std::exception& error) {
+    Log(repair_text::UnexpectedRebuildError(error.what(), slot, record_id));
+    result_ = false;
+  }
+  return std::nullopt;
+}
+
+std::int32_t TTableRepair::RecordIDOf(std::int32_t slot) const {
+  return TRecordHandle(data_file_, slot)->GetRecordID();
+}
+
+bool TTableRepair::MendIndexDefinition(const TKeyProblem& problem) {
+  const std::int32_t index = problem.Index;
+  TIndexDescriptor definition = index_file_.GetIndexDescriptor(index);
+  if (index == kPrimaryIndexEntry && index_file_.HasDefaultPrimaryIndex()) return false;
+  if (index == kPrimaryIndexEntry) {
+    Log(repair_text::kPrimaryIndexMended);
+    index_file_.DeleteIndex(kPrimaryIndexEntry, true);
+  } else if (problem.Collision) {
+    Log(repair_text::IndexDefinitionMended(definition.Name, false));
+    definition.Unique = false;
+    definition.KeySize = static_cast<std::uint16_t>(definition.KeySize + kRecordIDKeySuffix);
+    index_file_.SetIndexDescriptor(index, definition);
+  } else {
+    Log(repair_text::IndexDefinitionMended(definition.Name, true));
+    index_file_.DeleteIndex(index, true);
+  }
+  index_file_.WriteIndexDescriptors(true);
+  result_ = false;
+  return true;
+}
+
+std::optional<TTableRepair::TKeyProblem> TTableRepair::AddRecordKeys(
+    std::span<const std::uint8_t> record, std::int32_t slot) {
   std::vector<std::vector<std::uint8_t>> keys;
-  for (const TKeyLayout& layout : *layouts_) {
+  for (std::size_t index = 0; index < layouts_->size(); ++index) {
+    const TKeyLayout& layout = (*layouts_)[index];
     std::vector<std::uint8_t>& key = keys.emplace_back(static_cast<std::size_t>(layout.KeySize()));
-    layout.BuildKey(record, key);
+    try {
+      layout.BuildKey(record, key);
+    } catch (const std::exception& error) {
+      return TKeyProblem{static_cast<std::int32_t>(index), false, error.what()};
+    }
+  }
+  for (std::size_t index = 0; index < keys.size(); ++index) {
     // A non-unique index keys by RecordID too, so only a unique one can collide.
-    if (TIndexTree(index_file_, layout).KeyExists(key.data())) return false;
+    if (TIndexTree(index_file_, (*layouts_)[index]).KeyExists(keys[index].data())) {
+      return TKeyProblem{static_cast<std::int32_t>(index), true, {}};
+    }
   }
   for (std::size_t index = 0; index < keys.size(); ++index) {
     TIndexTree(index_file_, (*layouts_)[index]).InsertKey(keys[index].data(), slot);
   }
   cursor_.AddRecordTextWords(record, slot);
-  return true;
+  return std::nullopt;
 }
 
 void TTableRepair::DropDuplicateRecord(std::int32_t slot) {

@@ -144,6 +144,48 @@ TEST_F(DataDirectoryLocksTest, ADamagedListIsAReadError) {
   }
 }
 
+// A lock file damaged from outside is written anew from the tables present once the opener's
+// attempts to read it are spent, unless another process holds a lock on it: that one still
+// works by the old list, and the opener goes without locking.
+TEST_F(DataDirectoryLocksTest, ADamagedLockFileIsRebuiltWhenNoOtherProcessHoldsIt) {
+  Touch("Clips.dat");
+  Touch("Notes.dat");
+  const auto damage = [&](const Bytes& file) {
+    std::ofstream(lock_path_, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  };
+  const struct {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      {"empty", {}},
+      {"a cut header", {5, 0, 0, 0, 4}},
+      {"a list longer than the file", {3, 0, 0, 0, 40, 0, 0, 0, 5, 'C', 'l'}},
+  };
+  const Bytes rebuilt = EncodeLockFile(1, {"Clips", "Notes"});
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    damage(row.file);
+    auto directory = OpenDirectory();
+    EXPECT_FALSE(directory->Locks()->NoLocking);
+    const Bytes after = LockFileBytes();
+    ASSERT_GE(after.size(), rebuilt.size());
+    EXPECT_EQ(Bytes(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(rebuilt.size())),
+              rebuilt);
+    EXPECT_EQ(directory->Locks()->GetTableLocks("Notes").TableId(), 2);
+    EXPECT_TRUE(directory->Locks()->GetTableLocks("Clips").WriteLock(true));
+  }
+
+  damage(EncodeLockFile(1, {"Clips"}));
+  HelperProcess helper;
+  ASSERT_EQ(helper.Ask("dir " + folder_), "ok 0");
+  ASSERT_EQ(helper.Ask("tread Clips"), "1");
+  damage({5, 0, 0, 0, 4});
+  auto directory = OpenDirectory();
+  EXPECT_TRUE(directory->Locks()->NoLocking);
+  EXPECT_EQ(LockFileBytes(), (Bytes{5, 0, 0, 0, 4}));
+}
+
 TEST_F(DataDirectoryLocksTest, SessionsOfOneProcessShareReadersAndRefuseWriters) {
   auto first = OpenDirectory();
   auto second = OpenDirectory();

@@ -204,6 +204,33 @@ TEST_F(FileCopyTest, CopiesThatEndBeforeTheirLengthAreRejected) {
   }
 }
 
+// A compressed copy ends where its chunks end: a stated size that stops inside a chunk would
+// leave the rest of the chunk unread and the file cut short.
+TEST_F(FileCopyTest, ACompressedCopyLongerThanItsStatedSizeIsRejected) {
+  const Bytes data = SampleData();
+  TBaseFile *source = nullptr, *archive = nullptr;
+  const std::int32_t source_id = MakeFile("long-source", data, source);
+  const std::int32_t archive_id = MakeFile("long-archive", {}, archive);
+  ASSERT_EQ(engine_.CopyToFile(*source, source_id, 5, nullptr, nullptr, 6, *archive, archive_id),
+            0);
+  const struct {
+    const char* name;
+    std::int64_t stated;
+  } cases[] = {{"inside the last chunk", static_cast<std::int64_t>(data.size()) - 1},
+               {"inside the first chunk", 1000}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    TBaseFile* target = nullptr;
+    const std::int32_t target_id = MakeFile(std::string("long-target ") + row.name, {}, target);
+    archive->Seek(archive_id, TBaseFile::kFromBeginning, 0);
+    EXPECT_EQ(engine_.CopyFromFile(*target, target_id, 5, nullptr, nullptr, row.stated, *archive,
+                                   archive_id),
+              -dbe::LEDRA_UNCOMPRESS);
+    archive->Seek(archive_id, TBaseFile::kFromBeginning, 0);
+    EXPECT_EQ(engine_.SkipCopy(*archive, archive_id, row.stated), -dbe::LEDRA_UNCOMPRESS);
+  }
+}
+
 TEST_F(FileCopyTest, DamagedCompressedCopiesAreRejected) {
   const Bytes packed = dbe::CompressBuffer(Bytes(1000, 'x'), 6);
   const Bytes too_large = dbe::CompressBuffer(Bytes(65537, 'y'), 6);

@@ -10,6 +10,7 @@
 #include "dbengine/core/engine/engine_error.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/maintenance/alter_value_conversion.h"
+#include "dbengine/core/values/value_bytes.h"
 #include "data_lost_script.h"
 #include "table_maintenance_fixture.h"
 
@@ -345,6 +346,68 @@ TEST_F(AlterTableTest, TheClipTableGetsFieldsAddedDroppedRetypedAndRenamed) {
   EXPECT_EQ(row, kRows);
 }
 
+// Float to text, date to date-time, boolean to text and date-time to text: every value goes
+// through the engine's conversion and none is reported lost.
+TEST_F(AlterTableTest, RetypedFieldsKeepEveryValueTheNewTypeCanHold) {
+  constexpr std::int32_t kDay = 738950;  // 2024-03-05, day 1 being 0001-01-01
+  constexpr double kStamp = kDay * 86400000.0 + 37230000.0;  // and 10:20:30
+  TTableDefinition definition;
+  definition.Fields = {table_fixtures::Field("Price", classlib::ftFloat, 0),
+                       table_fixtures::Field("Day", classlib::ftDate, 0),
+                       table_fixtures::Field("Flag", classlib::ftBoolean, 0),
+                       table_fixtures::Field("Stamp", classlib::ftDateTime, 0)};
+  table_fixtures::Number(definition.Fields);
+  definition.PrimaryIndex = DefaultPrimaryIndexDescriptor();
+  {
+    TDataCursor creator(directory_);
+    creator.SetTableName(kTable);
+    creator.Exclusive = true;
+    creator.CreateTable(definition, false, true);
+    Bytes record(static_cast<std::size_t>(creator.GetRecordSize()));
+    Bytes value(8);
+    for (std::int32_t row = 0; row < 3; ++row) {
+      creator.InitRecord(record);
+      WriteDoubleLE(2.5 + row, value);
+      creator.PutField(1, record, std::span<const std::uint8_t>(value));
+      WriteInt32LE(kDay + row, value);
+      creator.PutField(2, record, std::span<const std::uint8_t>(value).first(4));
+      WriteUInt16LE(row % 2 == 0 ? 1 : 0, value);
+      creator.PutField(3, record, std::span<const std::uint8_t>(value).first(2));
+      WriteDoubleLE(kStamp + row * 86400000.0, value);
+      creator.PutField(4, record, std::span<const std::uint8_t>(value));
+      creator.AppendRecord(record, false, true, false, false, false);
+    }
+  }
+  TTableDefinition retyped = definition;
+  retyped.Fields = {table_fixtures::Field("Price", classlib::ftString, 40),
+                    table_fixtures::Field("Day", classlib::ftDateTime, 0),
+                    table_fixtures::Field("Flag", classlib::ftString, 10),
+                    table_fixtures::Field("Stamp", classlib::ftString, 40)};
+  table_fixtures::Number(retyped.Fields);
+  retyped.LastAutoInc = -1;
+  TDataLostScript script;
+  ASSERT_EQ(Alter(retyped, script, true), 0);
+  EXPECT_TRUE(script.calls.empty()) << script.calls.front().second;
+
+  TDataCursor cursor(directory_);
+  OpenExclusive(cursor);
+  cursor.SetIndexNumber(0);
+  Bytes record(static_cast<std::size_t>(cursor.GetRecordSize()));
+  Bytes day(8);
+  std::int32_t row = 0;
+  while (cursor.GetNextRecord(record) == 0) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(GetText(cursor, record, 1, 40), row == 0 ? "2.5" : row == 1 ? "3.5" : "4.5");
+    ASSERT_FALSE(cursor.GetField(2, record, day));
+    EXPECT_EQ(ReadDoubleLE(day), (kDay + row) * 86400000.0);
+    EXPECT_EQ(GetText(cursor, record, 3, 10), row % 2 == 0 ? "True" : "False");
+    EXPECT_EQ(GetText(cursor, record, 4, 40),
+              "2024-03-0" + std::to_string(5 + row) + " 10:20:30");
+    ++row;
+  }
+  EXPECT_EQ(row, 3);
+}
+
 TEST(AlterValueConversionTest, ValuesConvertWhileTheNewFieldCanHoldThem) {
   using classlib::TFieldType;
   const auto field = [](TFieldType type, std::uint16_t size) {
@@ -362,6 +425,13 @@ TEST(AlterValueConversionTest, ValuesConvertWhileTheNewFieldCanHoldThem) {
     std::copy(value.begin(), value.end(), bytes.begin());
     return bytes;
   };
+  const auto double_bytes = [](double value) {
+    Bytes bytes(8);
+    WriteDoubleLE(value, bytes);
+    return bytes;
+  };
+  constexpr std::int32_t kMarch5th2024 = 738950;      // day 1 is 0001-01-01
+  constexpr double kTenTwentyThirty = 37230000.0;     // 10:20:30 in milliseconds
   struct Case {
     const char* name;
     TFieldDescriptor from;
@@ -389,6 +459,26 @@ TEST(AlterValueConversionTest, ValuesConvertWhileTheNewFieldCanHoldThem) {
        field(classlib::ftInteger, 0), false, {}},
       {"boolean to date", field(classlib::ftBoolean, 0), int_bytes(1, 2),
        field(classlib::ftDate, 0), false, {}},
+      {"float to text", field(classlib::ftFloat, 0), double_bytes(2.5),
+       field(classlib::ftString, 40), true, text("2.5", 41)},
+      {"float beyond integer", field(classlib::ftFloat, 0), double_bytes(3e9),
+       field(classlib::ftInteger, 0), false, {}},
+      {"float to integer", field(classlib::ftFloat, 0), double_bytes(-7.75),
+       field(classlib::ftInteger, 0), true, int_bytes(-7, 4)},
+      {"text beyond small int", field(classlib::ftString, 10), text("40000", 11),
+       field(classlib::ftSmallint, 0), false, {}},
+      {"date to date-time", field(classlib::ftDate, 0), int_bytes(kMarch5th2024, 4),
+       field(classlib::ftDateTime, 0), true, double_bytes(kMarch5th2024 * 86400000.0)},
+      {"boolean to text", field(classlib::ftBoolean, 0), int_bytes(1, 2),
+       field(classlib::ftString, 10), true, text("True", 11)},
+      {"date-time to text", field(classlib::ftDateTime, 0),
+       double_bytes(kMarch5th2024 * 86400000.0 + kTenTwentyThirty),
+       field(classlib::ftString, 40), true, text("2024-03-05 10:20:30", 41)},
+      {"date-time to a text too short", field(classlib::ftDateTime, 0),
+       double_bytes(kMarch5th2024 * 86400000.0 + kTenTwentyThirty),
+       field(classlib::ftString, 10), false, {}},
+      {"bytes to fewer bytes", field(classlib::ftBytes, 4), text("abc", 4),
+       field(classlib::ftBytes, 2), false, {}},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
