@@ -196,11 +196,8 @@ void FillIndexes(const TLEDRAIndexDefs& defs, const TLEDRAFieldDefs& fields,
   }
 }
 
-}  // namespace
-
-void TLEDRATable::CreateTable(const TCreateTableOptions& options) {
-  CheckInactive();
-  ScopedConnectionFlag flag(*this, kFlagTableOperation);
+// The table-wide settings of a definition; fields and indexes are the caller's to add.
+dbe::TTableDefinition DefinitionHeader(const TCreateTableOptions& options) {
   dbe::TTableDefinition definition;
   definition.LocaleId = options.LocaleID;
   definition.UserMajorVersion = options.UserMajorVersion;
@@ -211,6 +208,15 @@ void TLEDRATable::CreateTable(const TCreateTableOptions& options) {
   definition.IndexPageSize = options.IndexPageSize;
   definition.BlobBlockSize = options.BlobBlockSize;
   definition.LastAutoInc = options.LastAutoIncValue;
+  return definition;
+}
+
+}  // namespace
+
+void TLEDRATable::CreateTable(const TCreateTableOptions& options) {
+  CheckInactive();
+  ScopedConnectionFlag flag(*this, kFlagTableOperation);
+  dbe::TTableDefinition definition = DefinitionHeader(options);
   for (int i = 0; i < field_defs_.Count(); ++i) {
     field_defs_[i].FieldNo = i + 1;
     definition.Fields.push_back(DescriptorOf(field_defs_[i], static_cast<std::uint16_t>(i + 1)));
@@ -234,16 +240,7 @@ void TLEDRATable::AlterTable(const TCreateTableOptions& options, bool suppress_b
   ScopedConnectionFlag flag(*this, kFlagTableOperation);
   std::int32_t highest = 0;
   for (int i = 0; i < field_defs_.Count(); ++i) highest = std::max(highest, field_defs_[i].FieldNo);
-  dbe::TTableDefinition definition;
-  definition.LocaleId = options.LocaleID;
-  definition.UserMajorVersion = options.UserMajorVersion;
-  definition.UserMinorVersion = options.UserMinorVersion;
-  definition.Encrypted = options.Encrypted;
-  definition.Password = options.Password;
-  definition.Description = options.Description;
-  definition.IndexPageSize = options.IndexPageSize;
-  definition.BlobBlockSize = options.BlobBlockSize;
-  definition.LastAutoInc = options.LastAutoIncValue;
+  dbe::TTableDefinition definition = DefinitionHeader(options);
   for (int i = 0; i < field_defs_.Count(); ++i) {
     if (field_defs_[i].FieldNo == 0) field_defs_[i].FieldNo = ++highest;
     definition.Fields.push_back(
