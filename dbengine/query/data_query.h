@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "dbengine/core/base/engine_strings.h"
+#include "dbengine/core/engine/data_table.h"
+#include "dbengine/query/definition_model.h"
 #include "dbengine/query/source_table.h"
 #include "dbengine/query/statement_model.h"
 #include "dbengine/sql/expression_host.h"
@@ -24,6 +27,7 @@ class TJoinPlan;
 class TQueryStatement;
 class TExpressionFieldEvaluator;
 class TSubQueryValues;
+class TTargetTable;
 
 // Statement kinds, as the first keywords give them.
 enum TStatementType : std::uint8_t {
@@ -176,6 +180,50 @@ class TDataQuery final : public TExpressionHost {
   std::int32_t CommitInterval = 0;
   bool HasCommitInterval = false;
   bool CommitFlush = false;
+  // --- Table and index definition, table maintenance and transactions -----------------------
+  bool IfExists = false;
+  bool IfNotExists = false;
+  std::vector<std::unique_ptr<TCreateField>> CreateFields;
+  std::vector<std::unique_ptr<TCreateIndex>> CreateIndexes;
+  std::unique_ptr<TCreateIndex> TextIndex;
+  std::vector<std::string> StopWords;
+  bool HasStopWords = false;
+  TCharSet SpaceChars{};
+  bool HasSpaceChars = false;
+  TCharSet IncludeChars{};
+  bool HasIncludeChars = false;
+  std::string Description;
+  bool HasDescription = false;
+  std::int32_t IndexPageSize = 4096;
+  bool HasIndexPageSize = false;
+  std::int32_t BlobBlockSize = 512;
+  bool HasBlobBlockSize = false;
+  std::int32_t UserMajorVersion = 1;
+  bool HasUserMajorVersion = false;
+  std::int32_t UserMinorVersion = 0;
+  bool HasUserMinorVersion = false;
+  std::int32_t LastAutoInc = -1;  // -1: not given
+  // ALTER TABLE: something is to change (LAST AUTOINC sets it while parsing).
+  bool AlterChanged = false;
+  bool NoBackup = false;
+  bool ForceIndexRebuild = false;
+  std::string IndexName;  // OPTIMIZE ... ON, DROP INDEX t.name
+  std::string NewTableName;
+  // EXPORT and IMPORT: the path is used as written, never expanded.
+  bool TransferExclusive = false;
+  std::string FileName;
+  char Delimiter = ',';
+  bool WithHeaders = false;
+  std::vector<std::string> TransferColumns;
+  std::string DateFormat = "yyyy-mm-dd";
+  std::string TimeFormat = "hh:mm:ss.zzz ampm";
+  char DecimalSeparator = '.';
+  // START TRANSACTION WITH ...; empty: every table.
+  std::vector<std::string> TransactionTables;
+  // Preparation of CREATE TABLE, CREATE INDEX and ALTER TABLE: the engine's definitions.
+  TTableDefinition TableDefinition;
+  bool HasTextIndexClause() const { return TextIndex != nullptr; }
+  bool HasTextOptions() const { return HasStopWords || HasSpaceChars || HasIncludeChars; }
   std::vector<TResultField*> HiddenAggregates;  // owned through ResultFields once appended
   std::unique_ptr<TExpToken> Where;
   std::unique_ptr<TExpToken> Having;
@@ -205,9 +253,14 @@ class TDataQuery final : public TExpressionHost {
   friend class TResultTable;
   friend class TDataChangeGrammar;
   friend class TDataChangeExecution;
+  friend class TDefinitionGrammar;
+  friend class TTableStatementGrammar;
+  friend class TDefinitionPreparation;
 
   // Grammar pieces shared with the other statements' grammars.
   void ParseTableName(TSourceTable& table);
+  // A table name as written: a name, or a folder name, "\" and a name.
+  std::string ParseTableNameText();
   // A FROM list. update_target: the UPDATE's target, which the first entry must name again.
   void ParseTableList(std::uint16_t& table_counter, std::span<const char* const> stop_words,
                       TSourceTable* update_target = nullptr);
@@ -216,6 +269,8 @@ class TDataQuery final : public TExpressionHost {
   void ParseJoins(std::uint16_t& table_counter, std::int32_t& parentheses);
   void ParseWhere();
   void ParseTrailingClauses();
+  void ParseLocaleClause();
+  void ParseEncryptionClause();
   void ParseEndOfStatement();
   void CheckDuplicateName(const std::string& name, TSourceTable& table);
   TSourceTable& AddSourceTable(std::uint16_t& table_counter);
@@ -231,6 +286,12 @@ class TDataQuery final : public TExpressionHost {
   void PrepareChangeConditions();
   // Runs INSERT, UPDATE or DELETE (dml_execute.cpp); false when cancelled.
   bool ExecuteDataChange();
+  // The table and transaction statements (definition_prepare.cpp, table_statement_execute.cpp).
+  void PrepareTableStatement();
+  void ExecuteTableStatement();
+  void ExecuteTransactionStatement();
+  void ExecuteTransfer();
+  TTargetTable& Target();
   void PrepareLive();
   void PrepareCanned();
   void CheckOrderBy();
@@ -251,6 +312,7 @@ class TDataQuery final : public TExpressionHost {
   std::string MakeColumnName(const TResultField& field, std::size_t position) const;
   void CheckSetColumns();
 
+  std::unique_ptr<TTargetTable> target_;
   std::unique_ptr<TJoinPlan> join_plan_;
   // Column tokens that stand for hidden aggregate columns in post-aggregate expressions.
   std::vector<std::pair<TExpToken*, TResultField*>> aggregate_refs_;

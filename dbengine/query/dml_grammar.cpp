@@ -1,6 +1,7 @@
 #include "dbengine/query/dml_grammar.h"
 
 #include "dbengine/query/data_query.h"
+#include "dbengine/query/grammar_words.h"
 #include "dbengine/query/query_statement.h"
 
 namespace dbe {
@@ -8,33 +9,9 @@ namespace {
 
 constexpr const char* kChangeStopWords[] = {"EXCLUSIVE", "LEFT",  "RIGHT",  "INNER",
                                             "JOIN",      "WHERE", "COMMIT", "NOJOINOPTIMIZE"};
-
-bool IsNameToken(const TExpressionParser& parser) {
-  return parser.TokenIs(kTokenIdentifier) || parser.TokenIs(kTokenBracketName) ||
-         parser.TokenIs(kTokenQuotedName);
-}
-
-// The correlation name of a target: AS and a name, or a bare name that is none of the words.
-void ParseTargetAlias(TExpressionParser& parser, TSourceTable& table,
-                      std::initializer_list<const char*> stop_words) {
-  if (parser.IsKeyword("AS")) {
-    parser.NextToken();
-    if (!IsNameToken(parser)) parser.ErrorExpected("table correlation name", false);
-    table.SetCorrelationName(parser.TokenString());
-    parser.NextToken();
-  } else if (IsNameToken(parser)) {
-    bool stop = false;
-    for (const char* word : stop_words) stop = stop || parser.IsKeyword(word);
-    if (!stop) {
-      table.SetCorrelationName(parser.TokenString());
-      parser.NextToken();
-    }
-  }
-  if (parser.IsKeyword("EXCLUSIVE")) {
-    table.Exclusive = true;
-    parser.NextToken();
-  }
-}
+// Words that end an INSERT's or UPDATE's target instead of naming its correlation.
+constexpr const char* kInsertStopWords[] = {"EXCLUSIVE", "VALUES", "SELECT"};
+constexpr const char* kUpdateStopWords[] = {"EXCLUSIVE", "SET"};
 
 }  // namespace
 
@@ -73,7 +50,7 @@ void TDataChangeGrammar::ParseInsert() {
   std::uint16_t table_counter = 1;
   TSourceTable& target = query_.AddSourceTable(table_counter);
   query_.ParseTableName(target);
-  ParseTargetAlias(parser_, target, {"EXCLUSIVE", "VALUES", "SELECT"});
+  query_.ParseTableEntry(target, kInsertStopWords);
   bool source_in_parentheses = false;
   const auto add_star = [&] {
     parser_.MarkStart();
@@ -120,15 +97,8 @@ void TDataChangeGrammar::ParseInsertSource() {
   source->Role = kRoleInsertSource;
   TDataQuery& nested = *source;
   query_.SubQueries.push_back(std::move(source));
-  void* const outer = parser_.Query;
-  parser_.Query = &nested;
-  try {
-    nested.Parse(&query_);
-  } catch (...) {
-    parser_.Query = outer;
-    throw;
-  }
-  parser_.Query = outer;
+  TParserQueryScope scope(parser_, &nested);
+  nested.Parse(&query_);
 }
 
 void TDataChangeGrammar::ParseUpdate() {
@@ -137,7 +107,7 @@ void TDataChangeGrammar::ParseUpdate() {
   std::uint16_t table_counter = 1;
   TSourceTable& target = query_.AddSourceTable(table_counter);
   query_.ParseTableName(target);
-  ParseTargetAlias(parser_, target, {"EXCLUSIVE", "SET"});
+  query_.ParseTableEntry(target, kUpdateStopWords);
   parser_.ExpectKeyword("SET");
   parser_.NextToken();
   do {

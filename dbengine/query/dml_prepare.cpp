@@ -6,6 +6,7 @@
 #include "dbengine/query/data_query.h"
 #include "dbengine/query/join_plan.h"
 #include "dbengine/query/query_statement.h"
+#include "dbengine/sql/expression_tree_search.h"
 
 namespace dbe {
 namespace {
@@ -113,6 +114,10 @@ void TDataQuery::VerifyUpdateValues() {
     TExpToken& column = *UpdateFields[i]->Column;
     if (!from_select) {
       if (StatementType == kStatementInsert) {
+        // VALUES has no row to read a column from: a bare name is refused where it stands.
+        if (TExpToken* name = FindFirstColumn(&value)) {
+          verifier.ErrorExpectedKind(*name, {kKindConstant});
+        }
         verifier.SetColumnCallback(nullptr, nullptr);
       } else {
         verifier.SetColumnCallback(this, &ResolveSourceColumn);

@@ -356,8 +356,13 @@ bool TDataQuery::Execute(TDataCursor*& result) {
     if (!member->Execute(ignored)) return false;
   }
   result = nullptr;
-  if (StatementType >= kStatementInsert && StatementType <= kStatementDelete) {
-    const bool finished = ExecuteDataChange();
+  if (StatementType >= kStatementInsert) {
+    bool finished = true;
+    if (StatementType <= kStatementDelete) {
+      finished = ExecuteDataChange();
+    } else {
+      ExecuteTableStatement();
+    }
     Executed = true;
     ExecutionTime =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

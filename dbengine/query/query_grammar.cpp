@@ -9,8 +9,11 @@
 #include "dbengine/core/engine/engine_locales.h"
 #include "dbengine/query/data_query.h"
 #include "dbengine/query/query_statement.h"
+#include "dbengine/query/definition_grammar.h"
 #include "dbengine/query/dml_grammar.h"
+#include "dbengine/query/grammar_words.h"
 #include "dbengine/query/select_grammar.h"
+#include "dbengine/query/table_statement_grammar.h"
 #include "dbengine/sql/expression_tree.h"
 
 namespace dbe {
@@ -80,10 +83,8 @@ std::string UpperWithoutLineBreaks(std::string text) {
   return text;
 }
 
-bool IsNameToken(const TExpressionParser& parser) {
-  return parser.TokenIs(kTokenIdentifier) || parser.TokenIs(kTokenBracketName) ||
-         parser.TokenIs(kTokenQuotedName);
-}
+// Words that end a JOIN's table instead of naming its correlation.
+constexpr const char* kJoinStopWords[] = {"EXCLUSIVE", "ON"};
 
 }  // namespace
 
@@ -127,17 +128,23 @@ void TDataQuery::Parse(TDataQuery* parent) {
     TDataChangeGrammar(*this).ParseUpdate();
   } else if (StatementType == kStatementDelete) {
     TDataChangeGrammar(*this).ParseDelete();
+  } else if (StatementType == kStatementCreateTable) {
+    TDefinitionGrammar(*this).ParseCreateTable();
+  } else if (StatementType == kStatementCreateIndex) {
+    TDefinitionGrammar(*this).ParseCreateIndex();
+  } else if (StatementType == kStatementAlterTable) {
+    TDefinitionGrammar(*this).ParseAlterTable();
   } else {
-    // The table and transaction statements' grammars come with their own work; until then
-    // they are refused where their clauses begin.
-    parser.ErrorInvalid(false);
+    TTableStatementGrammar(*this).Parse();
   }
   const std::int32_t end = std::max(parser.PrevTokenEnd(), statement_start_);
   StatementText = parser.ExpressionText().substr(static_cast<std::size_t>(statement_start_),
                                                  static_cast<std::size_t>(end - statement_start_));
 }
 
-void TDataQuery::ParseTableName(TSourceTable& table) {
+void TDataQuery::ParseTableName(TSourceTable& table) { table.SetTableName(ParseTableNameText()); }
+
+std::string TDataQuery::ParseTableNameText() {
   TExpressionParser& parser = Statement->Parser;
   if (!IsNameToken(parser)) parser.ErrorExpected("table name", false);
   std::string name = parser.TokenString();
@@ -148,7 +155,7 @@ void TDataQuery::ParseTableName(TSourceTable& table) {
     name += "\\" + parser.TokenString();
     parser.NextToken();
   }
-  table.SetTableName(name);
+  return name;
 }
 
 TSourceTable& TDataQuery::AddSourceTable(std::uint16_t& table_counter) {
@@ -276,19 +283,7 @@ void TDataQuery::ParseJoins(std::uint16_t& table_counter, std::int32_t& parenthe
     HasJoins = true;
     TSourceTable& table = AddSourceTable(table_counter);
     ParseTableName(table);
-    if (parser.IsKeyword("AS")) {
-      parser.NextToken();
-      if (!IsNameToken(parser)) parser.ErrorExpected("table correlation name", false);
-      table.SetCorrelationName(parser.TokenString());
-      parser.NextToken();
-    } else if (IsNameToken(parser) && !parser.IsKeyword("EXCLUSIVE") && !parser.IsKeyword("ON")) {
-      table.SetCorrelationName(parser.TokenString());
-      parser.NextToken();
-    }
-    if (parser.IsKeyword("EXCLUSIVE")) {
-      table.Exclusive = true;
-      parser.NextToken();
-    }
+    ParseTableEntry(table, kJoinStopWords);
     CheckDuplicateName(table.CorrelationName, table);
     if (!parser.IsKeyword("ON")) parser.ErrorExpected("ON", false);
     parser.NextToken();
@@ -324,6 +319,20 @@ void TDataQuery::ParseTrailingClauses() {
     TopCount = digits.size() > 9 ? 2147483647 : std::stoi(digits);
     parser.NextToken();
   }
+  ParseLocaleClause();
+  ParseEncryptionClause();
+  if (parser.IsKeyword("NOJOINOPTIMIZE")) {
+    NoJoinOptimize = true;
+    parser.NextToken();
+  }
+  if (parser.IsKeyword("JOINOPTIMIZECOSTS")) {
+    JoinOptimizeCosts = true;
+    parser.NextToken();
+  }
+}
+
+void TDataQuery::ParseLocaleClause() {
+  TExpressionParser& parser = Statement->Parser;
   if (parser.IsKeyword("LOCALE")) {
     parser.NextToken();
     TEngineLocales& locales = Statement->Session().DataEngine().Locales();
@@ -345,6 +354,10 @@ void TDataQuery::ParseTrailingClauses() {
     HasLocale = true;
     parser.NextToken();
   }
+}
+
+void TDataQuery::ParseEncryptionClause() {
+  TExpressionParser& parser = Statement->Parser;
   if (parser.IsKeyword("ENCRYPTED")) {
     parser.NextToken();
     parser.ExpectKeyword("WITH");
@@ -353,14 +366,6 @@ void TDataQuery::ParseTrailingClauses() {
     Password = parser.TokenString();
     Encrypted = !Password.empty();
     HasEncryption = true;
-    parser.NextToken();
-  }
-  if (parser.IsKeyword("NOJOINOPTIMIZE")) {
-    NoJoinOptimize = true;
-    parser.NextToken();
-  }
-  if (parser.IsKeyword("JOINOPTIMIZECOSTS")) {
-    JoinOptimizeCosts = true;
     parser.NextToken();
   }
 }

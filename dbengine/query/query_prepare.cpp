@@ -11,6 +11,7 @@
 #include "dbengine/query/query_statement.h"
 #include "dbengine/query/result_table.h"
 #include "dbengine/query/sub_query_values.h"
+#include "dbengine/query/target_table.h"
 #include "dbengine/sql/expression_tree_search.h"
 
 namespace dbe {
@@ -55,7 +56,9 @@ void TDataQuery::Prepare() {
     case kStatementInsert: PrepareInsert(); break;
     case kStatementUpdate: PrepareUpdate(); break;
     case kStatementDelete: PrepareDelete(); break;
-    default: break;
+    default:
+      if (StatementType >= kStatementCreateTable) PrepareTableStatement();
+      break;
   }
 }
 

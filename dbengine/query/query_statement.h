@@ -72,6 +72,14 @@ class TQueryStatement final : public TExpressionParserOwner {
   std::function<void(std::int32_t percent, bool& abort)> QueryProgress;
   // Calls QueryProgress when set; true when it asked to cancel.
   bool DoQueryProgress(std::int32_t percent);
+  // Reports of the table statements' engine operations (ALTER, OPTIMIZE, EXPORT, IMPORT,
+  // VERIFY, REPAIR, UPGRADE, CREATE INDEX); their percentages go to QueryProgress. DataLost may
+  // clear keep_going (the operation stops and the table stays as it was) or set stop_asking.
+  std::function<void(const std::string& text, std::int32_t percent)> StepProgress;
+  std::function<void(const std::string& line)> Log;
+  std::function<void(std::int32_t cause, const std::string& context, bool& keep_going,
+                     bool& stop_asking)>
+      DataLost;
 
   TExpressionParser Parser{this};
   TExpressionVerifier Verifier;

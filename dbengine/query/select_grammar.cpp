@@ -1,6 +1,7 @@
 #include "dbengine/query/select_grammar.h"
 
 #include "dbengine/query/data_query.h"
+#include "dbengine/query/grammar_words.h"
 #include "dbengine/query/query_statement.h"
 #include "dbengine/sql/node_values.h"
 
@@ -9,11 +10,6 @@ namespace {
 
 constexpr TParseFlags kSelectItemFlags =
     kAllowAggregates | kAllowStar | kAllowPredicates | kAllowQualifiedNames;
-
-bool IsNameToken(const TExpressionParser& parser) {
-  return parser.TokenIs(kTokenIdentifier) || parser.TokenIs(kTokenBracketName) ||
-         parser.TokenIs(kTokenQuotedName);
-}
 
 // GROUP BY and ORDER BY items: a column, or the number of a result column.
 template <typename Item>
@@ -226,15 +222,8 @@ void TSelectGrammar::ParseSetOperations() {
     member->Role = query_.Role;
     TDataQuery& nested = *member;
     query_.SetQueries.push_back(std::move(member));
-    void* const outer = parser_.Query;
-    parser_.Query = &nested;
-    try {
-      nested.Parse(&query_);
-    } catch (...) {
-      parser_.Query = outer;
-      throw;
-    }
-    parser_.Query = outer;
+    TParserQueryScope scope(parser_, &nested);
+    nested.Parse(&query_);
   }
 }
 

@@ -54,8 +54,8 @@ void TSourceTable::SetCorrelationName(const std::string& name) {
   if (Cursor == nullptr) CorrelationName = name;
 }
 
-void TSourceTable::Open(bool writable) {
-  if (Cursor != nullptr) return;
+TDataDirectory& TSourceTable::OpenDirectory() {
+  if (Directory != nullptr) return *Directory;
   TQueryStatement& statement = *Query->Statement;
   if (DatabaseName.empty()) {
     Directory = &statement.Directory();
@@ -68,7 +68,12 @@ void TSourceTable::Open(bool writable) {
     Directory = statement.Session().OpenDirectory("", folder + "/", 0, false, false);
     owned_directory_ = true;
   }
-  auto cursor = std::make_unique<TDataCursor>(*Directory);
+  return *Directory;
+}
+
+void TSourceTable::Open(bool writable) {
+  if (Cursor != nullptr) return;
+  auto cursor = std::make_unique<TDataCursor>(OpenDirectory());
   cursor->SetTableName(TableName);
   cursor->ReadOnly = !writable;
   cursor->Exclusive = Exclusive;

@@ -31,6 +31,8 @@ class TSourceTable {
   void SetTableName(const std::string& name);
   void SetCorrelationName(const std::string& name);
 
+  // The table's database, opened on first use (a folder's or the in-memory one is owned).
+  TDataDirectory& OpenDirectory();
   // Opens the table's cursor read-only (or writable) in its database and sizes the buffer.
   void Open(bool writable);
   bool IsOpen() const { return Cursor != nullptr; }

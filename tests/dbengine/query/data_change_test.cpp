@@ -54,6 +54,11 @@ TEST_F(DataChangeTest, GrammarAndBindingErrors) {
        "Only columns from the table being updated can be assigned a value in INSERT SQL "
        "statement"},
       {"INSERT t VALUES (1)", "Expected INTO but instead found t in INSERT SQL statement"},
+      // VALUES has no row to read a column from.
+      {"INSERT INTO t VALUES (1, name, 2)",
+       "Expected constant value but instead found name in INSERT SQL statement"},
+      {"INSERT INTO t (id, grp) VALUES (?, grp + 1)",
+       "Expected constant value but instead found grp in INSERT SQL statement"},
       {"INSERT INTO t (id) 5", "Expected VALUES or SELECT but instead found 5 in INSERT SQL "
                                "statement"},
       {"UPDATE t SET grp = 1 FROM u WHERE id = 1",

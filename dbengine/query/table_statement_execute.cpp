@@ -1,0 +1,194 @@
+// Execution of the table statements (each a thin layer over one engine operation on the target's
+// cursor, after its IF EXISTS / IF NOT EXISTS test) and of START TRANSACTION, ROLLBACK and
+// COMMIT on the statement's database.
+#include <optional>
+
+#include "dbengine/core/base/locale_text.h"
+#include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/engine/data_directory.h"
+#include "dbengine/core/transfer/delimited_text_values.h"
+#include "dbengine/query/data_query.h"
+#include "dbengine/query/query_statement.h"
+#include "dbengine/query/target_table.h"
+
+namespace dbe {
+namespace {
+
+// The statement handle's reports, given to the target's cursor for one operation.
+class TForwardProgress {
+ public:
+  TForwardProgress(TDataCursor& cursor, TQueryStatement& statement)
+      : cursor_(cursor), statement_(statement) {
+    cursor_.SetProgressCallback(this, &Progress);
+    cursor_.SetStepProgressCallback(this, &StepProgress);
+    cursor_.SetLogCallback(this, &Log);
+    cursor_.SetDataLostCallback(this, &DataLost);
+  }
+  ~TForwardProgress() {
+    cursor_.SetProgressCallback(nullptr, nullptr);
+    cursor_.SetStepProgressCallback(nullptr, nullptr);
+    cursor_.SetLogCallback(nullptr, nullptr);
+    cursor_.SetDataLostCallback(nullptr, nullptr);
+  }
+  TForwardProgress(const TForwardProgress&) = delete;
+  TForwardProgress& operator=(const TForwardProgress&) = delete;
+
+  bool HasStepProgress() const { return static_cast<bool>(statement_.StepProgress); }
+  bool HasLog() const { return static_cast<bool>(statement_.Log); }
+
+ private:
+  static void Progress(void* self, std::int32_t percent) {
+    // These operations cannot be cancelled part-way; the answer is not asked for.
+    static_cast<TForwardProgress*>(self)->statement_.DoQueryProgress(percent);
+  }
+  static void StepProgress(void* self, const std::string& text, std::int32_t percent) {
+    const auto& report = static_cast<TForwardProgress*>(self)->statement_.StepProgress;
+    if (report) report(text, percent);
+  }
+  static void Log(void* self, const std::string& line) {
+    const auto& report = static_cast<TForwardProgress*>(self)->statement_.Log;
+    if (report) report(line);
+  }
+  static void DataLost(void* self, std::int32_t cause, const std::string& context,
+                       bool& keep_going, bool& stop_asking) {
+    const auto& report = static_cast<TForwardProgress*>(self)->statement_.DataLost;
+    if (report) report(cause, context, keep_going, stop_asking);
+  }
+
+  TDataCursor& cursor_;
+  TQueryStatement& statement_;
+};
+
+// The text-index settings a statement passes: none when it gave none; otherwise each one not
+// given is taken from base (the table's own, or the engine's defaults for a new table).
+std::optional<TTextIndexParams> TextParams(const TDataQuery& query, TTextIndexParams base) {
+  if (!query.HasTextOptions()) return std::nullopt;
+  if (query.HasStopWords) base.StopWords = query.StopWords;
+  if (query.HasSpaceChars) base.SpaceChars = query.SpaceChars;
+  if (query.HasIncludeChars) base.IncludeChars = query.IncludeChars;
+  return base;
+}
+
+}  // namespace
+
+void TDataQuery::ExecuteTableStatement() {
+  RowsAffected = 0;
+  if (StatementType >= kStatementStartTransaction) {
+    ExecuteTransactionStatement();
+    return;
+  }
+  TTargetTable& target = Target();
+  TDataCursor& cursor = target.Cursor();
+  const bool exists = target.Exists();
+  if (IfExists && !exists) return;
+  if (IfNotExists && exists && StatementType == kStatementCreateTable) return;
+  TTargetCloser closer(target);
+  cursor.CloseCursor();
+  cursor.Exclusive = true;
+  TForwardProgress reports(cursor, *Statement);
+  switch (StatementType) {
+    case kStatementCreateTable:
+      cursor.CreateTable(TableDefinition, false, false,
+                         TextParams(*this, DefaultTextIndexParams(TableDefinition.LocaleId)));
+      break;
+    case kStatementCreateIndex: {
+      target.Open(false);
+      const bool index_exists = cursor.IndexExists(CreateIndexes.front()->IndexName);
+      if (IfNotExists && index_exists) break;
+      target.Open(true);
+      TForwardProgress open_reports(cursor, *Statement);
+      cursor.AddSecondaryIndex(TableDefinition.SecondaryIndexes.front(), false);
+      break;
+    }
+    case kStatementAlterTable: {
+      if (!AlterChanged) break;
+      std::optional<TTextIndexParams> text;
+      if (HasTextOptions()) {
+        target.Open(true);
+        text = TextParams(*this, cursor.GetTextIndexParams());
+        target.Close();
+      }
+      TForwardProgress closed_reports(cursor, *Statement);
+      cursor.AlterTable(TableDefinition, text, NoBackup);
+      break;
+    }
+    case kStatementEmptyTable:
+      target.Open(true);
+      RowsAffected = cursor.GetRecordCount();
+      cursor.EmptyTable();
+      break;
+    case kStatementOptimizeTable: cursor.OptimizeTable(IndexName, NoBackup); break;
+    case kStatementExportTable:
+    case kStatementImportTable: ExecuteTransfer(); break;
+    case kStatementVerifyTable:
+    case kStatementRepairTable:
+      cursor.RepairTable(StatementType == kStatementVerifyTable, false,
+                         reports.HasStepProgress(), reports.HasLog(), ForceIndexRebuild, false);
+      break;
+    case kStatementUpgradeTable: cursor.UpgradeTable(); break;
+    case kStatementDropTable: cursor.DeleteTable(); break;
+    case kStatementRenameTable: cursor.RenameTable(NewTableName); break;
+    case kStatementDropIndex: {
+      target.Open(true);
+      const bool primary = CompareIgnoreCase(IndexName, "PRIMARY") == 0;
+      const std::string name = primary ? std::string() : IndexName;
+      const bool present = primary ? !cursor.HasDefaultPrimaryIndex() : cursor.IndexExists(name);
+      if (IfExists && !present) break;
+      cursor.DeleteIndex(name);
+      break;
+    }
+    default: break;
+  }
+  target.Close();
+}
+
+void TDataQuery::ExecuteTransfer() {
+  TTargetTable& target = Target();
+  TDataCursor& cursor = target.Cursor();
+  target.Open(TransferExclusive);
+  TForwardProgress reports(cursor, *Statement);
+  std::vector<TFieldDescriptor> fields;
+  if (TransferColumns.empty()) {
+    for (std::int32_t number = 1; number <= cursor.GetFieldCount(); ++number) {
+      fields.push_back(cursor.GetFieldDesc(number));
+    }
+  } else {
+    for (const std::string& name : TransferColumns) fields.push_back(cursor.FindField(name));
+  }
+  constexpr std::size_t kMaxTransferFields = 1023;
+  if (fields.size() > kMaxTransferFields) fields.resize(kMaxTransferFields);
+  const TDelimitedTextFormats formats{DateFormat, TimeFormat, DecimalSeparator};
+  // The file name is used exactly as written: no expansion of any kind.
+  RowsAffected = StatementType == kStatementExportTable
+                     ? cursor.ExportTable(FileName, Delimiter, fields, formats, WithHeaders, false)
+                     : cursor.ImportTable(FileName, Delimiter, fields, formats, WithHeaders, false);
+}
+
+void TDataQuery::ExecuteTransactionStatement() {
+  TDataDirectory& directory = Statement->Directory();
+  const std::string path = directory.GetPath();
+  switch (StatementType) {
+    case kStatementStartTransaction:
+      if (directory.InTransaction) {
+        Statement->RaiseExecutionError("Transaction already in progress for " + path +
+                                       " database");
+      }
+      directory.StartTransaction(false, TransactionTables);
+      break;
+    case kStatementRollback:
+      if (!directory.InTransaction) {
+        Statement->RaiseExecutionError("No transaction in progress for " + path + " database");
+      }
+      directory.RollbackTransaction(false);
+      break;
+    case kStatementCommit:
+      if (!directory.InTransaction) {
+        Statement->RaiseExecutionError("No transaction in progress for " + path + " database");
+      }
+      directory.CommitTransaction(CommitFlush, true, false);
+      break;
+    default: break;
+  }
+}
+
+}  // namespace dbe
