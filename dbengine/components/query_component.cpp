@@ -161,7 +161,12 @@ void TLEDRAQuery::ExecuteStatement(dbe::TDataCursor*& result, bool& script_trans
     throw;
   }
   statement.QueryProgress = nullptr;
-  rows_affected_ += statement.RowsAffected;
+  ++statements_run_;
+  if (kind == dbe::kStatementSelect) {
+    select_rows_ = statement.RowsAffected;
+  } else {
+    rows_affected_ += statement.RowsAffected;
+  }
   execution_time_ += statement.ExecutionTime;
   plan_ = statement.Plan();
   if (AfterExecute) AfterExecute(*this);
@@ -171,6 +176,8 @@ dbe::TDataCursor* TLEDRAQuery::ExecuteSQL() {
   const std::string text = sql_.Text();
   if (statement_ != nullptr && position_.Position <= text.size()) UnPrepare();
   rows_affected_ = 0;
+  statements_run_ = 0;
+  select_rows_ = -1;
   execution_time_ = 0;
   TAbortAction action = aaContinue;
   bool reparse = false;
@@ -202,6 +209,7 @@ dbe::TDataCursor* TLEDRAQuery::ExecuteSQL() {
     throw;
   }
   if (result != nullptr && (result->ReadOnly || !statement_->LiveResult)) read_only_ = true;
+  if (statements_run_ == 1 && select_rows_ >= 0) rows_affected_ = select_rows_;
   reparse_whole();
   return result;
 }

@@ -109,6 +109,10 @@ class TLEDRAQuery : public TLEDRADBDataSet {
   std::int32_t max_row_count_ = -1;
   bool read_only_ = false;
   std::int32_t rows_affected_ = 0;
+  // A run's statements so far, and the result rows of its last SELECT: a lone SELECT reports
+  // its result's rows, a script only the rows its statements changed.
+  std::int32_t statements_run_ = 0;
+  std::int32_t select_rows_ = -1;
   double execution_time_ = 0;
   std::string plan_;
   // ExecSQL opens the dataset on the result it already has.

@@ -47,6 +47,8 @@ TEST_F(QueryTest, ScriptSumsRowCountsAndSelectOpensTheDataset) {
   Run("UPDATE ClipTable SET Title = 'y' WHERE Index = 2; SELECT Index, Title FROM ClipTable "
       "WHERE Index >= 2 ORDER BY Index");
   ASSERT_TRUE(query_.Active());
+  // The SELECT's four result rows are no rows affected of the script.
+  EXPECT_EQ(query_.RowsAffected(), 1);
   EXPECT_NE(query_.Plan().find("SELECT Index, Title FROM ClipTable"), std::string::npos);
   std::vector<std::string> titles;
   for (query_.First(); !query_.Eof(); query_.Next()) {
@@ -60,6 +62,7 @@ TEST_F(QueryTest, LiveResultIsEditedThroughTheDataset) {
   query_.RequestLive = true;
   Run("SELECT * FROM ClipTable WHERE Index = 2");
   ASSERT_TRUE(query_.Active());
+  EXPECT_EQ(query_.RowsAffected(), 1);  // a lone SELECT reports its result's rows
   EXPECT_FALSE(query_.ReadOnly());
   query_.Edit();
   query_.FieldByName("Title").SetAsString("edited");
