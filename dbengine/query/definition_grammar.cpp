@@ -20,6 +20,29 @@ std::int32_t ReadIntegerToken(TExpressionParser& parser) {
   return value;
 }
 
+namespace {
+
+struct TKeywordValue {
+  const char* word;
+  std::uint8_t value;
+};
+
+constexpr TKeywordValue kCharCaseWords[] = {{"UPPER", 2}, {"LOWER", 1}, {"NOCHANGE", 0}};
+constexpr TKeywordValue kCompressionWords[] = {
+    {"FULL", 3}, {"DUPBYTE", 1}, {"TRAILBYTE", 2}, {"NONE", 0}};
+
+// The value of the keyword the current token is, read past; the expected-item error otherwise.
+template <std::size_t N>
+std::uint8_t ReadKeywordValue(TExpressionParser& parser, const TKeywordValue (&words)[N],
+                              std::string_view what) {
+  for (const TKeywordValue& entry : words) {
+    if (SkipKeyword(parser, entry.word)) return entry.value;
+  }
+  parser.ErrorExpected(what, false);
+}
+
+}  // namespace
+
 TDefinitionGrammar::TDefinitionGrammar(TDataQuery& query)
     : query_(query), parser_(query.Statement->Parser) {}
 
@@ -154,16 +177,7 @@ void TDefinitionGrammar::ParseColumnOptions(TCreateField& column) {
     column.HasMaximum = true;
   }
   if (SkipKeyword(parser_, "CHARCASE")) {
-    if (parser_.IsKeyword("UPPER")) {
-      column.CharCase = 2;
-    } else if (parser_.IsKeyword("LOWER")) {
-      column.CharCase = 1;
-    } else if (parser_.IsKeyword("NOCHANGE")) {
-      column.CharCase = 0;
-    } else {
-      parser_.ErrorExpected("UPPER, LOWER, or NOCHANGE", false);
-    }
-    parser_.NextToken();
+    column.CharCase = ReadKeywordValue(parser_, kCharCaseWords, "UPPER, LOWER, or NOCHANGE");
     column.HasCharCase = true;
   }
   if (SkipKeyword(parser_, "COMPRESS")) {
@@ -225,18 +239,8 @@ void TDefinitionGrammar::ParseIndexColumn(TCreateIndexField& column) {
 
 void TDefinitionGrammar::ParseIndexCompression(TCreateIndex& index) {
   if (!SkipKeyword(parser_, "COMPRESS")) return;
-  if (parser_.IsKeyword("FULL")) {
-    index.Compression = 3;
-  } else if (parser_.IsKeyword("DUPBYTE")) {
-    index.Compression = 1;
-  } else if (parser_.IsKeyword("TRAILBYTE")) {
-    index.Compression = 2;
-  } else if (parser_.IsKeyword("NONE")) {
-    index.Compression = 0;
-  } else {
-    parser_.ErrorExpected("FULL, DUPBYTE, TRAILBYTE, or NONE", false);
-  }
-  parser_.NextToken();
+  index.Compression =
+      ReadKeywordValue(parser_, kCompressionWords, "FULL, DUPBYTE, TRAILBYTE, or NONE");
 }
 
 void TDefinitionGrammar::ParseNoKeyStats(TCreateIndex& index) {

@@ -152,7 +152,8 @@ std::string TDataQuery::ParseTableNameText() {
   if (parser.TokenIs('\\')) {
     parser.NextToken();
     if (!IsNameToken(parser)) parser.ErrorExpected("table name", false);
-    name += "\\" + parser.TokenString();
+    name += '\\';
+    name += parser.TokenString();
     parser.NextToken();
   }
   return name;

@@ -8,6 +8,7 @@
 
 #include "definition_fuzz.h"
 #include "query_fixture.h"
+#include "statement_fuzz.h"
 
 namespace dbe::testing {
 namespace {
@@ -25,15 +26,9 @@ TEST(DefinitionFuzzTest, MutatedDefinitionsLeaveTheTableWhole) {
   std::mt19937 random(37);
   const std::string alphabet = "ADDROPTINEGR ()*,.;'\"[]0123456789abcdt=+-";
   for (int round = 0; round < 120; ++round) {
-    std::string text = seeds[random() % seeds.size()];
-    for (int edits = 1 + static_cast<int>(random() % 3); edits > 0; --edits) {
-      const std::size_t at = 6 + random() % (text.size() - 5);  // the leading word stays
-      switch (random() % 3) {
-        case 0: text.insert(at, 1, alphabet[random() % alphabet.size()]); break;
-        case 1: if (at < text.size()) text.erase(at, 1 + random() % 6); break;
-        default: if (at < text.size()) text[at] = alphabet[random() % alphabet.size()]; break;
-      }
-    }
+    // The leading word stays: the check after each step depends on it.
+    const std::string text =
+        MutateStatement(seeds[random() % seeds.size()], random, alphabet, 3, 6);
     SCOPED_TRACE(text);
     EXPECT_TRUE(FuzzDefinitionOnce(database, reinterpret_cast<const std::uint8_t*>(text.data()),
                                    text.size()));

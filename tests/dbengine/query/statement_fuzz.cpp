@@ -41,4 +41,18 @@ bool FuzzStatementOnce(QueryDatabase& database, const std::uint8_t* data, std::s
   return true;
 }
 
+std::string MutateStatement(std::string text, std::mt19937& random, const std::string& alphabet,
+                            int max_edits, std::size_t keep) {
+  for (int edits = 1 + static_cast<int>(random() % static_cast<unsigned>(max_edits)); edits > 0;
+       --edits) {
+    const std::size_t at = keep + random() % (text.size() + 1 - std::min(keep, text.size()));
+    switch (random() % 3) {
+      case 0: text.insert(std::min(at, text.size()), 1, alphabet[random() % alphabet.size()]); break;
+      case 1: if (at < text.size()) text.erase(at, 1 + random() % 6); break;
+      default: if (at < text.size()) text[at] = alphabet[random() % alphabet.size()]; break;
+    }
+  }
+  return text;
+}
+
 }  // namespace dbe::testing

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <random>
+#include <string>
 
 namespace dbe::testing {
 
@@ -16,5 +18,10 @@ std::unique_ptr<QueryDatabase> MakeFuzzDatabase();
 // Any outcome but a crash, a hang or an exception other than the engine's is fine. Returns
 // false when a foreign exception escapes.
 bool FuzzStatementOnce(QueryDatabase& database, const std::uint8_t* data, std::size_t size);
+
+// One to max_edits insertions, deletions or replacements from the alphabet; the first keep
+// characters stay as they are.
+std::string MutateStatement(std::string text, std::mt19937& random, const std::string& alphabet,
+                            int max_edits, std::size_t keep = 0);
 
 }  // namespace dbe::testing

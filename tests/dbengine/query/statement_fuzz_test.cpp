@@ -24,15 +24,7 @@ TEST(StatementFuzzTest, MutatedStatementsFailCleanly) {
   std::mt19937 random(32);
   const std::string alphabet = "SELECT FROM WHERE()*,.;'\"[]0123456789abtu=<>+-";
   for (int round = 0; round < 300; ++round) {
-    std::string text = seeds[random() % seeds.size()];
-    for (int edits = 1 + static_cast<int>(random() % 4); edits > 0; --edits) {
-      const std::size_t at = random() % (text.size() + 1);
-      switch (random() % 3) {
-        case 0: text.insert(at, 1, alphabet[random() % alphabet.size()]); break;
-        case 1: if (at < text.size()) text.erase(at, 1 + random() % 6); break;
-        default: if (at < text.size()) text[at] = alphabet[random() % alphabet.size()]; break;
-      }
-    }
+    const std::string text = MutateStatement(seeds[random() % seeds.size()], random, alphabet, 4);
     SCOPED_TRACE(text);
     EXPECT_TRUE(FuzzStatementOnce(*database, reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   }

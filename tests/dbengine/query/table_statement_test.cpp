@@ -137,6 +137,26 @@ TEST_F(TableStatementTest, AlterThatChangesNothingDoesNotRebuild) {
   EXPECT_FALSE(std::filesystem::exists(db_.dir.path() / "t.dbk"));
 }
 
+TEST_F(TableStatementTest, DataLostCallbackCanStopAnAlter) {
+  std::vector<std::int32_t> causes;
+  db_.statement = std::make_unique<TQueryStatement>(db_.directory);
+  db_.statement->DataLost = [&](std::int32_t cause, const std::string&, bool& keep_going, bool&) {
+    causes.push_back(cause);
+    keep_going = false;
+  };
+  // Two rows share grp 1: the new primary key would drop one of them.
+  db_.statement->Prepare("ALTER TABLE t DROP PRIMARY KEY, ADD PRIMARY KEY (grp)");
+  try {
+    db_.statement->Execute(db_.result);
+  } catch (const ELEDRAEngineError&) {
+    // Stopping may be reported as the key violation that would have dropped the row.
+  }
+  EXPECT_FALSE(causes.empty());
+  // The table is as it was: the primary key on id and every row.
+  EXPECT_EQ(IndexesOf("t"), " U(1)");
+  EXPECT_EQ(db_.Select("SELECT COUNT(*) FROM t"), (Rows{{"3"}}));
+}
+
 TEST_F(TableStatementTest, EmptyReportsTheRowsItRemoved) {
   EXPECT_EQ(Run("EMPTY TABLE t"), 3);
   EXPECT_TRUE(db_.Select("SELECT * FROM t").empty());
