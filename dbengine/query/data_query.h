@@ -222,7 +222,6 @@ class TDataQuery final : public TExpressionHost {
   std::vector<std::string> TransactionTables;
   // Preparation of CREATE TABLE, CREATE INDEX and ALTER TABLE: the engine's definitions.
   TTableDefinition TableDefinition;
-  bool HasTextIndexClause() const { return TextIndex != nullptr; }
   bool HasTextOptions() const { return HasStopWords || HasSpaceChars || HasIncludeChars; }
   std::vector<TResultField*> HiddenAggregates;  // owned through ResultFields once appended
   std::unique_ptr<TExpToken> Where;
