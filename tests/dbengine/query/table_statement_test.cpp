@@ -123,6 +123,10 @@ TEST_F(TableStatementTest, AlterKeepsTheRowsAndRefusesWhatItCannotDo) {
             "statement");
   EXPECT_EQ(db_.ErrorOf("ALTER TABLE t DROP missing").find("Expected column name"), 0u);
   EXPECT_EQ(db_.ErrorOf("CREATE INDEX i ON t (missing)").find("Expected column name"), 0u);
+  // An index holds at most 128 columns; the 129th is refused where it stands.
+  std::string columns = "id";
+  for (int i = 1; i < 129; ++i) columns += ", id";
+  EXPECT_EQ(db_.ErrorOf("CREATE INDEX wide ON t (" + columns + ")").find("Expected )"), 0u);
   // A failed statement leaves the table as it was.
   EXPECT_EQ(Structure("t"), "id 6/0, title 1/30, grp 6/0, note 1/10 default n");
   EXPECT_EQ(Run("ALTER TABLE IF EXISTS none ADD x INTEGER"), 0);
