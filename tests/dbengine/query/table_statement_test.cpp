@@ -189,11 +189,16 @@ TEST_F(TableStatementTest, ExportThenImportRoundTripsThroughDelimitedText) {
 
 TEST_F(TableStatementTest, VerifyRepairOptimizeUpgradeRenameAndDrop) {
   std::vector<std::string> log;
+  std::int32_t last_percent = -1;
   db_.statement = std::make_unique<TQueryStatement>(db_.directory);
   db_.statement->Log = [&](const std::string& line) { log.push_back(line); };
+  db_.statement->StepProgress = [&](const std::string&, std::int32_t percent) {
+    last_percent = percent;
+  };
   db_.statement->Prepare("VERIFY TABLE t");
   db_.statement->Execute(db_.result);
   EXPECT_FALSE(log.empty());
+  EXPECT_EQ(last_percent, 100);
   for (const char* sql : {"REPAIR TABLE t FORCEINDEXREBUILD", "OPTIMIZE TABLE t NOBACKUP",
                           "UPGRADE TABLE t", "RENAME TABLE t TO moved"}) {
     SCOPED_TRACE(sql);
@@ -201,7 +206,16 @@ TEST_F(TableStatementTest, VerifyRepairOptimizeUpgradeRenameAndDrop) {
   }
   EXPECT_FALSE(TableExists("t"));
   EXPECT_EQ(db_.Select("SELECT COUNT(*) FROM moved"), (Rows{{"3"}}));
-  Run("DROP TABLE moved");
+  // The plan of a table statement is its header and its footer.
+  db_.statement = std::make_unique<TQueryStatement>(db_.directory);
+  db_.statement->GeneratePlan = true;
+  db_.statement->Prepare("DROP TABLE moved");
+  db_.statement->Execute(db_.result);
+  const std::vector<std::string>& plan = db_.statement->PlanLines;
+  ASSERT_EQ(plan.size(), 9u);
+  EXPECT_EQ(plan[1], "SQL statement (Executed with 4.30 Build 7)");
+  EXPECT_EQ(plan[4], "DROP TABLE moved");
+  EXPECT_EQ(plan[7].rfind(">>>>> 0 rows affected in ", 0), 0u);
   EXPECT_FALSE(TableExists("moved"));
   EXPECT_EQ(Run("DROP TABLE IF EXISTS moved"), 0);
 }
