@@ -201,6 +201,8 @@ TEST_F(DefinitionGrammarTest, GrammarErrors) {
        "Expected MAJOR or MINOR but instead found OLD in ALTER TABLE SQL statement"},
       {"ALTER TABLE t ADD c INTEGER AT x",
        "Expected Integer but instead found x in ALTER TABLE SQL statement"},
+      {"ALTER TABLE t ADD c INTEGER AT 99999999999",
+       "Expected Integer but instead found 99999999999 in ALTER TABLE SQL statement"},
       {"EXPORT TABLE t TO 'C:\\out\\t.txt'",
        "Expected file name but instead found 'C:\\out\\t.txt' in EXPORT TABLE SQL statement"},
       {"RENAME TABLE a b", "Expected TO but instead found b in RENAME TABLE SQL statement"},

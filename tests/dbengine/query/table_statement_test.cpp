@@ -161,6 +161,29 @@ TEST_F(TableStatementTest, DataLostCallbackCanStopAnAlter) {
   EXPECT_EQ(db_.Select("SELECT COUNT(*) FROM t"), (Rows{{"3"}}));
 }
 
+// Text-index settings the statement leaves out are the engine's defaults for a new table and the
+// table's own for an altered one, never empty sets.
+TEST_F(TableStatementTest, TextIndexSettingsNotGivenKeepTheirValues) {
+  Run("CREATE TABLE n (a VARCHAR(20), TEXT INDEX (a) STOP WORDS 'x y')");
+  const auto params_of = [&] {
+    TDataCursor cursor(db_.directory);
+    cursor.Open("n", false);
+    TTextIndexParams params = cursor.GetTextIndexParams();
+    cursor.Close();
+    return params;
+  };
+  const TTextIndexParams defaults = DefaultTextIndexParams(0);
+  TTextIndexParams created = params_of();
+  EXPECT_EQ(created.StopWords, (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(created.SpaceChars, defaults.SpaceChars);
+  EXPECT_EQ(created.IncludeChars, defaults.IncludeChars);
+  Run("ALTER TABLE n TEXT INDEX (a) SPACE CHARS ' '");
+  TTextIndexParams altered = params_of();
+  EXPECT_EQ(altered.StopWords, created.StopWords);
+  EXPECT_EQ(altered.SpaceChars, StrToCharSet(" "));
+  EXPECT_EQ(altered.IncludeChars, defaults.IncludeChars);
+}
+
 TEST_F(TableStatementTest, EmptyReportsTheRowsItRemoved) {
   EXPECT_EQ(Run("EMPTY TABLE t"), 3);
   EXPECT_TRUE(db_.Select("SELECT * FROM t").empty());
