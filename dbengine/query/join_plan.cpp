@@ -272,6 +272,16 @@ std::unique_ptr<Node> TJoinPlan::BuildOrderedTree(bool keep_driver) {
     remaining.erase(pick);
   }
   reordered_ = order != declared;
+  declared_description_.clear();
+  if (reordered_ && query_.PlanRequested()) {
+    std::unique_ptr<Node> as_declared = ChainTree(declared);
+    AttachCrossConjuncts(*as_declared);
+    declared_description_ = DescribeJoins(*as_declared);
+  }
+  return ChainTree(order);
+}
+
+std::unique_ptr<TJoinPlan::Node> TJoinPlan::ChainTree(const std::vector<TSourceTable*>& order) {
   auto root = std::make_unique<Node>();
   root->table = order.front();
   for (std::size_t i = 1; i < order.size(); ++i) {
@@ -392,13 +402,15 @@ bool TJoinPlan::Next() {
 
 TSourceTable& TJoinPlan::Driver() const { return *order_.front(); }
 
-std::string TJoinPlan::DescribeJoins() const {
+std::string TJoinPlan::DescribeJoins(const Node& root) {
   const auto name = [](const TSourceTable* table) {
     return table->TableName + " table (" + table->CorrelationName + ")";
   };
-  std::string text = "The driver table is the " + name(order_.front());
+  std::vector<TSourceTable*> order;
+  TablesOf(root, order);
+  std::string text = "The driver table is the " + name(order.front());
   std::vector<const Node*> pending;
-  for (const Node* node = root_.get(); node != nullptr && node->table == nullptr;
+  for (const Node* node = &root; node != nullptr && node->table == nullptr;
        node = node->left.get()) {
     pending.insert(pending.begin(), node);
   }
@@ -444,9 +456,16 @@ void TJoinPlan::WritePlan() {
       query_.AddPlanLine("");
       query_.AddPlanLine(text);
       query_.AddPlanLine("");
-      query_.AddPlanLine("is " + std::string(kLevels[level]) + " and will be applied to the " +
-                         table.TableName + " table (" + table.CorrelationName +
-                         ") before any joins");
+      if (level == 0 && order_.size() == 1) {
+        // Without joins an unoptimized condition is a test of every row.
+        query_.AddPlanLine("is UN-OPTIMIZED and will be applied to each candidate row in the " +
+                           table.TableName + " table (" + table.CorrelationName +
+                           ") as the result set is generated");
+      } else {
+        query_.AddPlanLine("is " + std::string(kLevels[level]) + " and will be applied to the " +
+                           table.TableName + " table (" + table.CorrelationName +
+                           ") before any joins");
+      }
       query_.AddPlanLine("");
     }
   }
@@ -454,8 +473,16 @@ void TJoinPlan::WritePlan() {
     query_.AddPlanLine("Join Ordering");
     query_.AddPlanLine("-------------");
     query_.AddPlanLine("");
-    query_.AddPlanLine(DescribeJoins());
+    query_.AddPlanLine(reordered_ && !declared_description_.empty() ? declared_description_
+                                                                    : DescribeJoins());
     query_.AddPlanLine("");
+    if (!query_.NoJoinOptimize) {
+      query_.AddPlanLine("Optimizer will attempt to re-order the joins to a more optimal order");
+      query_.AddPlanLine(
+          "Use the NOJOINOPTIMIZE clause at the end of the SQL statement to force the optimizer "
+          "to leave the joins in their declared order");
+      query_.AddPlanLine("");
+    }
     if (query_.NoJoinOptimize) {
       query_.AddPlanLine(
           "The joins have not been attempted to be optimized due to the inclusion of the "
