@@ -102,10 +102,12 @@ TEST_F(EngineEventsTest, CustomFunctionRunsInSelectItemsAndConditions) {
 TEST_F(EngineEventsTest, BeforeInsertTriggerChangesTheStoredValue) {
   std::string seen_table;
   bool wrappers_attached = false;
+  std::vector<const TLEDRARecord*> records;
   Settings().BeforeInsertTrigger = [&](TLEDRAEngineInstance&, TLEDRASession& session,
                                        TLEDRADatabase& database, const std::string& table_name,
                                        TLEDRARecord& record) {
     seen_table = table_name;
+    records.push_back(&record);
     wrappers_attached = session.Attached() && database.Handle() == database_.Handle();
     classlib::TField& title = record.DataSet().FieldByName("Title");
     if (title.AsString() == "new") title.SetAsString("changed by trigger");
@@ -115,6 +117,8 @@ TEST_F(EngineEventsTest, BeforeInsertTriggerChangesTheStoredValue) {
   database_.Execute("INSERT INTO ClipTable (Title) VALUES ('kept')");
   EXPECT_EQ(seen_table, "ClipTable");
   EXPECT_TRUE(wrappers_attached);
+  ASSERT_EQ(records.size(), 7u);  // the five rows of the table, then the two statements
+  EXPECT_EQ(records[0], records[4]) << "the cursor that wrote the five rows kept its record";
   const std::vector<std::string> titles = ReadTitles(database_, "ClipTable");
   ASSERT_EQ(titles.size(), 7u);
   EXPECT_EQ(titles[5], "changed by trigger");
@@ -126,9 +130,16 @@ TEST_F(EngineEventsTest, AfterDeleteTriggerSeesTheOldRecord) {
   std::vector<bool> now_null;
   Settings().AfterDeleteTrigger = [&](TLEDRAEngineInstance&, TLEDRASession&, TLEDRADatabase&,
                                       const std::string&, TLEDRARecord& record) {
-    deleted.push_back(record.DataSet().OldValue("Title").AsString() + " #" +
-                      record.DataSet().OldValue("Index").AsString());
-    now_null.push_back(record.DataSet().FieldByName("Title").IsNull());
+    TLEDRARecordDataSet& data_set = record.DataSet();
+    deleted.push_back(data_set.OldValue("Title").AsString() + " #" +
+                      data_set.OldValue("Index").AsString());
+    now_null.push_back(data_set.FieldByName("Title").IsNull());
+    // One record: First stands on it, Next runs past it.
+    EXPECT_EQ(data_set.RecordCount(), 1);
+    data_set.First();
+    EXPECT_FALSE(data_set.Eof());
+    data_set.Next();
+    EXPECT_TRUE(data_set.Eof());
   };
   OpenWithClips();
   database_.Execute("DELETE FROM ClipTable WHERE Index = 3 OR Index = 5");
