@@ -19,6 +19,7 @@ struct TJoinPlan::Node {
   std::vector<TExpToken*> conditions;  // owned by the plan's lists
   bool right_null = false;
   TFilter* filter = nullptr;  // the join filter on a leaf right side
+  bool plan_written = false;  // the join's plan lines, written when its filter first exists
   std::vector<std::unique_ptr<TExpToken>> outer_values;  // what the filter was built for
 };
 
@@ -342,9 +343,31 @@ void RebuildJoinFilter(Node& node) {
   node.filter = &target.AddTableFilter(std::move(folded));
 }
 
+// The join's lines of the join execution section, once per execution.
+void WriteJoinFilterPlan(Node& node, TDataQuery& query) {
+  if (node.plan_written || node.filter == nullptr || !query.PlanRequested()) return;
+  node.plan_written = true;
+  static const char* const kLevels[] = {"UN-OPTIMIZED", "PARTIALLY-OPTIMIZED", "OPTIMIZED"};
+  std::string text;
+  for (std::size_t i = 0; i < node.conditions.size(); ++i) {
+    std::string condition;
+    ExpressionToText(node.conditions[i], condition);
+    text += (i > 0 ? " AND " : "") + condition;
+  }
+  query.AddPlanLine("The expression:");
+  query.AddPlanLine("");
+  query.AddPlanLine(text);
+  query.AddPlanLine("");
+  query.AddPlanLine("is " + std::string(kLevels[std::min<std::uint8_t>(node.filter->Level(), 2)]));
+  query.AddPlanLine("");
+}
+
 bool MatchRight(Node& node, TDataQuery& query, bool first) {
   if (node.right->table != nullptr && !node.conditions.empty()) {
-    if (first) RebuildJoinFilter(node);
+    if (first) {
+      RebuildJoinFilter(node);
+      WriteJoinFilterPlan(node, query);
+    }
     return first ? StepFirst(*node.right, query) : StepNext(*node.right, query);
   }
   bool found = first ? StepFirst(*node.right, query) : StepNext(*node.right, query);
@@ -514,6 +537,23 @@ void TJoinPlan::WritePlan() {
           "result set is generated");
       query_.AddPlanLine("");
     }
+  }
+  if (order_.size() > 1 && query_.StatementType == kStatementSelect) {
+    query_.AddPlanLine("Join Execution");
+    query_.AddPlanLine("--------------");
+    query_.AddPlanLine("");
+    if (query_.JoinOptimizeCosts) {
+      query_.AddPlanLine("Costs ARE being taken into account when executing this join");
+      query_.AddPlanLine(
+          "Remove the JOINOPTIMIZECOSTS clause at the end of the SQL statement to force the "
+          "optimizer to stop considering costs when optimizing this join");
+    } else {
+      query_.AddPlanLine("Costs ARE NOT being taken into account when executing this join");
+      query_.AddPlanLine(
+          "Use the JOINOPTIMIZECOSTS clause at the end of the SQL statement to force the "
+          "optimizer to consider costs when optimizing this join");
+    }
+    query_.AddPlanLine("");
   }
 }
 

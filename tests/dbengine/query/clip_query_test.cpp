@@ -179,12 +179,14 @@ TEST_F(ClipQueryTest, PlanOfAJoin) {
         "Optimized Join Ordering", "-----------------------", "",
         "The driver table is the GroupTable table (g)\r\n\r\nThe GroupTable table (g) is joined "
         "to the ClipTable table (c) with the INNER\r\nJOIN expression:\r\n\r\nc.ParentId = g.Id",
-        ""}});
-  // The join execution section that follows is not written yet: the lines up to it are pinned.
-  std::vector<std::string> lines = PlanOf(db_, sql);
-  ASSERT_GE(lines.size(), expected.size());
-  lines.resize(expected.size());
-  EXPECT_EQ(lines, expected);
+        "",
+        "Join Execution", "--------------", "",
+        "Costs ARE NOT being taken into account when executing this join",
+        "Use the JOINOPTIMIZECOSTS clause at the end of the SQL statement to force the\r\n"
+        "optimizer to consider costs when optimizing this join",
+        "",
+        "The expression:", "", "c.ParentId = g.Id", "", "is OPTIMIZED", ""}});
+  EXPECT_EQ(PlanOf(db_, sql), expected);
 }
 
 // Oracle 1: the rows a cursor filter shows are the rows SELECT * ... WHERE gives.
