@@ -145,8 +145,30 @@ TEST_F(EngineEventsTest, AfterDeleteTriggerSeesTheOldRecord) {
   database_.Execute("DELETE FROM ClipTable WHERE Index = 3 OR Index = 5");
   EXPECT_EQ(deleted, (std::vector<std::string>{"clip 3 #3", "clip 5 #5"}));
   EXPECT_EQ(now_null, (std::vector<bool>{true, true}));
+
   EXPECT_EQ(ReadTitles(database_, "ClipTable"),
             (std::vector<std::string>{"clip 1", "clip 2", "clip 4"}));
+}
+
+// The buffers an after-delete trigger sees live only inside the engine's call: a record object
+// kept past it must not read them.
+TEST_F(EngineEventsTest, ARecordKeptPastItsOperationShowsNoValues) {
+  OpenWithClips();
+  TLEDRARecord* kept = nullptr;
+  Settings().AfterDeleteTrigger = [&](TLEDRAEngineInstance&, TLEDRASession&, TLEDRADatabase&,
+                                      const std::string&, TLEDRARecord& record) {
+    kept = &record;
+  };
+  dbe::TDataCursor cursor(*database_.Handle());
+  cursor.Open("ClipTable", false);
+  Bytes record(static_cast<std::size_t>(cursor.GetRecordSize()));
+  cursor.SetToBegin();
+  ASSERT_EQ(cursor.GetNextRecord(record), 0);
+  cursor.DeleteRecord(record, true);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_TRUE(kept->DataSet().Record().empty());
+  EXPECT_TRUE(kept->DataSet().FieldByName("Title").IsNull());
+  EXPECT_EQ(kept->DataSet().OldValue("Title").AsString(), "clip 1");
 }
 
 TEST_F(EngineEventsTest, AFailingTriggerBecomesTheTriggerErrorNamingTheTable) {
