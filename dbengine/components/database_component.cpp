@@ -114,6 +114,7 @@ void TLEDRADatabase::JoinSession(TLEDRASession* session) {
 void TLEDRADatabase::SessionGone(TLEDRASession& session) {
   if (&session != session_) return;
   directory_handle_ = nullptr;  // the engine session freed it
+  attached_ = false;
   use_count_ = 0;
   session_ = nullptr;
 }
@@ -253,6 +254,14 @@ void TLEDRADatabase::DoConnect() {
                                                    false, false);
 }
 
+void TLEDRADatabase::AttachToDirectory(dbe::TDataDirectory& directory) {
+  CheckDisconnected();
+  directory_handle_ = &directory;
+  attached_ = true;
+  database_name_ = directory.Name();
+  directory_ = WithoutTrailingDelimiters(directory.Path());
+}
+
 void TLEDRADatabase::DoDisconnect() {
   if (directory_handle_ == nullptr) return;
   const std::vector<classlib::TDataSet*> data_sets = DataSets();
@@ -260,6 +269,10 @@ void TLEDRADatabase::DoDisconnect() {
   dbe::TDataDirectory* directory = directory_handle_;
   directory_handle_ = nullptr;
   use_count_ = 0;
+  if (attached_) {
+    attached_ = false;  // the directory is its opener's
+    return;
+  }
   if (session_ != nullptr && session_->EngineSession() != nullptr) {
     session_->EngineSession()->CloseDirectory(directory, false);
   }

@@ -56,6 +56,9 @@ class TLEDRADatabase : public classlib::TCustomConnection {
   }
   // The open folder while connected.
   dbe::TDataDirectory* Handle() const { return directory_handle_; }
+  // Makes this (disconnected) component the view of a directory the engine core opened (a
+  // trigger's): connected at once, named after the directory, which it never closes.
+  void AttachToDirectory(dbe::TDataDirectory& directory);
 
   // --- Transactions -------------------------------------------------------------------------
   // No table names: every table, those opened later too.
@@ -107,6 +110,7 @@ class TLEDRADatabase : public classlib::TCustomConnection {
   bool temporary_ = false;
   std::int32_t use_count_ = 0;
   dbe::TDataDirectory* directory_handle_ = nullptr;  // owned by the engine session
+  bool attached_ = false;
 };
 
 }  // namespace dbc

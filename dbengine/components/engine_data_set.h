@@ -34,7 +34,8 @@ namespace dbc {
 class TLEDRABaseDataSet : public classlib::TDataSet {
  public:
   using classlib::TDataSet::TDataSet;
-  dbe::TDataCursor* Cursor() const { return cursor_.get(); }
+  // The cursor the dataset reads through (a descendant may borrow one instead of owning it).
+  virtual dbe::TDataCursor* Cursor() const { return cursor_.get(); }
   // The buffer field reads and writes address in the current state; empty for none.
   virtual classlib::TRecordBuffer GetActiveRecordBuffer() = 0;
 

@@ -39,7 +39,10 @@ TLEDRAEngineInstance* GetLEDRAEngineInstance() {
   return dynamic_cast<TLEDRAEngineInstance*>(dbe::GetEngineInstance());
 }
 
-TLEDRAEngineInstance::TLEDRAEngineInstance() { ResetDefaults(); }
+TLEDRAEngineInstance::TLEDRAEngineInstance() {
+  InstallPermanentHooks();
+  ResetDefaults();
+}
 
 TLEDRAEngineInstance::~TLEDRAEngineInstance() {
   try {
@@ -88,6 +91,8 @@ void TLEDRAEngineInstance::ResetDefaults() {
   engine.TransLockRetryCount = 32768;
   engine.MaxReadLockCount = 100;
   server_ = TServerSettings{};
+  functions_.Clear();
+  ClearHookEvents();
 }
 
 bool TLEDRAEngineInstance::GetActive() const {
@@ -265,7 +270,11 @@ void TLEDRAEngineInstance::UnregisterSession(TLEDRASession& session) {
 void TLEDRAEngineInstance::CloseAllSessions() {
   std::lock_guard lock(session_list_lock_);
   const std::vector<TLEDRASession*> sessions = sessions_;
-  for (auto it = sessions.rbegin(); it != sessions.rend(); ++it) (*it)->SetActive(false);
+  for (auto it = sessions.rbegin(); it != sessions.rend(); ++it) {
+    // Stopping a session frees the wrappers the engine hooks made for its engine session.
+    if (std::find(sessions_.begin(), sessions_.end(), *it) == sessions_.end()) continue;
+    (*it)->SetActive(false);
+  }
 }
 
 std::vector<TLEDRASession*> TLEDRAEngineInstance::Sessions() const {

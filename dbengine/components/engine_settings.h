@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "dbengine/components/custom_functions.h"
+#include "dbengine/components/engine_events.h"
 #include "dbengine/core/engine/engine_instance.h"
 
 namespace dbc {
@@ -36,8 +38,9 @@ class TLEDRAEngineInstance final : public dbe::TEngineInstance {
   // Stops the engine (closing every session) and detaches the registered sessions.
   ~TLEDRAEngineInstance() override;
 
-  // Every setting to its default except CreateTempTablesInDatabase; OnStartup and OnShutdown
-  // keep their handlers.
+  // Every setting to its default except CreateTempTablesInDatabase, the custom functions
+  // emptied and every engine event cleared (with the hooks they installed); OnStartup and
+  // OnShutdown keep their handlers.
   void ResetDefaults();
 
   bool GetActive() const;
@@ -136,6 +139,45 @@ class TLEDRAEngineInstance final : public dbe::TEngineInstance {
   std::function<void(TLEDRAEngineInstance&)> OnStartup;
   std::function<void(TLEDRAEngineInstance&)> OnShutdown;
 
+  // --- Custom SQL functions, read when the engine starts -------------------------------------
+  const TLEDRAFunctions& Functions() const { return functions_; }
+  TLEDRAFunctions& Functions() { return functions_; }
+  // Copies the definitions; refused while the engine is active.
+  void SetFunctions(const TLEDRAFunctions& functions) { functions_.Assign(functions); }
+
+  // --- Engine events (engine_event_hooks.cpp) -------------------------------------------------
+  // Assigning one of these installs its hook in the engine core (the engine's own behaviour
+  // is replaced); clearing it removes the hook again.
+  void SetOnCryptoInit(TCryptoInitEvent handler);
+  void SetOnEncryptBlock(TCryptoBlockEvent handler);
+  void SetOnDecryptBlock(TCryptoBlockEvent handler);
+  void SetOnCryptoReset(TCryptoResetEvent handler);
+  void SetOnCompress(TCompressEvent handler);
+  void SetOnDecompress(TDecompressEvent handler);
+  void SetOnTextIndexFilter(TTextIndexFilterEvent handler);
+  void SetOnTextIndexTokenFilter(TTextIndexTokenFilterEvent handler);
+  void SetOnCustomFunction(TCustomFunctionEvent handler);
+  const TCryptoInitEvent& OnCryptoInit() const { return on_crypto_init_; }
+  const TCryptoBlockEvent& OnEncryptBlock() const { return on_encrypt_block_; }
+  const TCryptoBlockEvent& OnDecryptBlock() const { return on_decrypt_block_; }
+  const TCryptoResetEvent& OnCryptoReset() const { return on_crypto_reset_; }
+  const TCompressEvent& OnCompress() const { return on_compress_; }
+  const TDecompressEvent& OnDecompress() const { return on_decompress_; }
+  const TTextIndexFilterEvent& OnTextIndexFilter() const { return on_text_index_filter_; }
+  const TTextIndexTokenFilterEvent& OnTextIndexTokenFilter() const {
+    return on_text_index_token_filter_;
+  }
+  const TCustomFunctionEvent& OnCustomFunction() const { return on_custom_function_; }
+
+  // Read by the trigger and trigger-error hooks, which are always installed. The handlers get
+  // the record being written (TLEDRARecord): a before-trigger may change its values.
+  TTriggerEvent BeforeInsertTrigger, AfterInsertTrigger;
+  TTriggerErrorEvent OnInsertError;
+  TTriggerEvent BeforeUpdateTrigger, AfterUpdateTrigger;
+  TTriggerErrorEvent OnUpdateError;
+  TTriggerEvent BeforeDeleteTrigger, AfterDeleteTrigger;
+  TTriggerErrorEvent OnDeleteError;
+
   // --- Session registry (each under the session-list lock) ----------------------------------
   void RegisterSession(TLEDRASession& session);
   void UnregisterSession(TLEDRASession& session);
@@ -154,11 +196,26 @@ class TLEDRAEngineInstance final : public dbe::TEngineInstance {
  private:
   template <typename Value>
   void Store(Value& setting, Value value);
+  // The hooks that stay installed for the object's lifetime.
+  void InstallPermanentHooks();
+  // Every assignable event cleared; the hooks they installed go with them.
+  void ClearHookEvents();
 
   mutable std::recursive_mutex instance_lock_;
   mutable std::recursive_mutex session_list_lock_;
   std::vector<TLEDRASession*> sessions_;
   std::vector<bool> session_numbers_;
+
+  TLEDRAFunctions functions_;
+  TCryptoInitEvent on_crypto_init_;
+  TCryptoBlockEvent on_encrypt_block_;
+  TCryptoBlockEvent on_decrypt_block_;
+  TCryptoResetEvent on_crypto_reset_;
+  TCompressEvent on_compress_;
+  TDecompressEvent on_decompress_;
+  TTextIndexFilterEvent on_text_index_filter_;
+  TTextIndexTokenFilterEvent on_text_index_token_filter_;
+  TCustomFunctionEvent on_custom_function_;
 
   TEngineType engine_type_ = etClient;
   bool filter_record_counts_ = true;

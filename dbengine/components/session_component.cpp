@@ -98,8 +98,29 @@ void TLEDRASession::Start() {
   }
 }
 
+void TLEDRASession::AttachToEngineSession(dbe::TDataSession& session) {
+  CheckInactive();
+  engine_session_ = &session;
+  attached_ = true;
+  session_name_ = session.Name;
+  private_dir_ = session.PrivateDir();
+  strict_change_detection_ = session.StrictChangeDetection();
+  force_buffer_flush_ = session.ForceBufferFlush();
+  lock_retry_count_ = session.LockRetryCount();
+  lock_wait_time_ = session.LockWaitTime();
+  lock_protocol_ = session.LockProtocol();
+  progress_steps_ = session.ProgressSteps();
+}
+
 void TLEDRASession::Stop() {
   if (engine_session_ == nullptr) return;
+  if (attached_) {
+    // The engine session is its creator's: only the view ends.
+    for (TLEDRADatabase* database : std::vector<TLEDRADatabase*>(databases_)) database->Close();
+    engine_session_ = nullptr;
+    attached_ = false;
+    return;
+  }
   for (auto it = databases_.rbegin(); it != databases_.rend();) {
     TLEDRADatabase* database = *it++;
     if (database->Temporary()) {

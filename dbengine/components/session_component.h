@@ -144,6 +144,11 @@ class TLEDRASession : public classlib::TComponent {
   void CheckInactive() const;
   // The engine session while active.
   dbe::TDataSession* EngineSession() const { return engine_session_; }
+  // Makes this (inactive) component the view of an engine session the engine core made (a
+  // trigger's): active at once, its settings copied from the engine session, which it never
+  // frees.
+  void AttachToEngineSession(dbe::TDataSession& session);
+  bool Attached() const { return attached_; }
 
   // The settings object went before this session: nothing to unregister from any more.
   void RegistryGone() { registry_ = nullptr; }
@@ -169,6 +174,7 @@ class TLEDRASession : public classlib::TComponent {
 
   TLEDRAEngineInstance* registry_ = nullptr;
   dbe::TDataSession* engine_session_ = nullptr;  // owned by the engine core
+  bool attached_ = false;
   bool streamed_active_ = false;
   bool auto_session_name_ = false;
   bool auto_naming_ = false;

@@ -19,6 +19,7 @@ struct TJoinPlan::Node {
   std::vector<TExpToken*> conditions;  // owned by the plan's lists
   bool right_null = false;
   TFilter* filter = nullptr;  // the join filter on a leaf right side
+  bool plan_written = false;  // the join's plan lines, written when its filter first exists
   std::vector<std::unique_ptr<TExpToken>> outer_values;  // what the filter was built for
 };
 
@@ -272,6 +273,16 @@ std::unique_ptr<Node> TJoinPlan::BuildOrderedTree(bool keep_driver) {
     remaining.erase(pick);
   }
   reordered_ = order != declared;
+  declared_description_.clear();
+  if (reordered_ && query_.PlanRequested()) {
+    std::unique_ptr<Node> as_declared = ChainTree(declared);
+    AttachCrossConjuncts(*as_declared);
+    declared_description_ = DescribeJoins(*as_declared);
+  }
+  return ChainTree(order);
+}
+
+std::unique_ptr<TJoinPlan::Node> TJoinPlan::ChainTree(const std::vector<TSourceTable*>& order) {
   auto root = std::make_unique<Node>();
   root->table = order.front();
   for (std::size_t i = 1; i < order.size(); ++i) {
@@ -332,9 +343,31 @@ void RebuildJoinFilter(Node& node) {
   node.filter = &target.AddTableFilter(std::move(folded));
 }
 
+// The join's lines of the join execution section, once per execution.
+void WriteJoinFilterPlan(Node& node, TDataQuery& query) {
+  if (node.plan_written || node.filter == nullptr || !query.PlanRequested()) return;
+  node.plan_written = true;
+  static const char* const kLevels[] = {"UN-OPTIMIZED", "PARTIALLY-OPTIMIZED", "OPTIMIZED"};
+  std::string text;
+  for (std::size_t i = 0; i < node.conditions.size(); ++i) {
+    std::string condition;
+    ExpressionToText(node.conditions[i], condition);
+    text += (i > 0 ? " AND " : "") + condition;
+  }
+  query.AddPlanLine("The expression:");
+  query.AddPlanLine("");
+  query.AddPlanLine(text);
+  query.AddPlanLine("");
+  query.AddPlanLine("is " + std::string(kLevels[std::min<std::uint8_t>(node.filter->Level(), 2)]));
+  query.AddPlanLine("");
+}
+
 bool MatchRight(Node& node, TDataQuery& query, bool first) {
   if (node.right->table != nullptr && !node.conditions.empty()) {
-    if (first) RebuildJoinFilter(node);
+    if (first) {
+      RebuildJoinFilter(node);
+      WriteJoinFilterPlan(node, query);
+    }
     return first ? StepFirst(*node.right, query) : StepNext(*node.right, query);
   }
   bool found = first ? StepFirst(*node.right, query) : StepNext(*node.right, query);
@@ -392,13 +425,15 @@ bool TJoinPlan::Next() {
 
 TSourceTable& TJoinPlan::Driver() const { return *order_.front(); }
 
-std::string TJoinPlan::DescribeJoins() const {
+std::string TJoinPlan::DescribeJoins(const Node& root) {
   const auto name = [](const TSourceTable* table) {
     return table->TableName + " table (" + table->CorrelationName + ")";
   };
-  std::string text = "The driver table is the " + name(order_.front());
+  std::vector<TSourceTable*> order;
+  TablesOf(root, order);
+  std::string text = "The driver table is the " + name(order.front());
   std::vector<const Node*> pending;
-  for (const Node* node = root_.get(); node != nullptr && node->table == nullptr;
+  for (const Node* node = &root; node != nullptr && node->table == nullptr;
        node = node->left.get()) {
     pending.insert(pending.begin(), node);
   }
@@ -444,9 +479,16 @@ void TJoinPlan::WritePlan() {
       query_.AddPlanLine("");
       query_.AddPlanLine(text);
       query_.AddPlanLine("");
-      query_.AddPlanLine("is " + std::string(kLevels[level]) + " and will be applied to the " +
-                         table.TableName + " table (" + table.CorrelationName +
-                         ") before any joins");
+      if (level == 0 && order_.size() == 1) {
+        // Without joins an unoptimized condition is a test of every row.
+        query_.AddPlanLine("is UN-OPTIMIZED and will be applied to each candidate row in the " +
+                           table.TableName + " table (" + table.CorrelationName +
+                           ") as the result set is generated");
+      } else {
+        query_.AddPlanLine("is " + std::string(kLevels[level]) + " and will be applied to the " +
+                           table.TableName + " table (" + table.CorrelationName +
+                           ") before any joins");
+      }
       query_.AddPlanLine("");
     }
   }
@@ -454,8 +496,16 @@ void TJoinPlan::WritePlan() {
     query_.AddPlanLine("Join Ordering");
     query_.AddPlanLine("-------------");
     query_.AddPlanLine("");
-    query_.AddPlanLine(DescribeJoins());
+    query_.AddPlanLine(reordered_ && !declared_description_.empty() ? declared_description_
+                                                                    : DescribeJoins());
     query_.AddPlanLine("");
+    if (!query_.NoJoinOptimize) {
+      query_.AddPlanLine("Optimizer will attempt to re-order the joins to a more optimal order");
+      query_.AddPlanLine(
+          "Use the NOJOINOPTIMIZE clause at the end of the SQL statement to force the optimizer "
+          "to leave the joins in their declared order");
+      query_.AddPlanLine("");
+    }
     if (query_.NoJoinOptimize) {
       query_.AddPlanLine(
           "The joins have not been attempted to be optimized due to the inclusion of the "
@@ -487,6 +537,23 @@ void TJoinPlan::WritePlan() {
           "result set is generated");
       query_.AddPlanLine("");
     }
+  }
+  if (order_.size() > 1 && query_.StatementType == kStatementSelect) {
+    query_.AddPlanLine("Join Execution");
+    query_.AddPlanLine("--------------");
+    query_.AddPlanLine("");
+    if (query_.JoinOptimizeCosts) {
+      query_.AddPlanLine("Costs ARE being taken into account when executing this join");
+      query_.AddPlanLine(
+          "Remove the JOINOPTIMIZECOSTS clause at the end of the SQL statement to force the "
+          "optimizer to stop considering costs when optimizing this join");
+    } else {
+      query_.AddPlanLine("Costs ARE NOT being taken into account when executing this join");
+      query_.AddPlanLine(
+          "Use the JOINOPTIMIZECOSTS clause at the end of the SQL statement to force the "
+          "optimizer to consider costs when optimizing this join");
+    }
+    query_.AddPlanLine("");
   }
 }
 

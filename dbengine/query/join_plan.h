@@ -43,8 +43,8 @@ class TJoinPlan {
   TSourceTable& Driver() const;
   // A condition needs evaluation per row combination.
   bool HasScanExpression() const { return !scan_.empty(); }
-  // Plan text pieces.
-  std::string DescribeJoins() const;
+  // Plan text pieces: the joins of the current order.
+  std::string DescribeJoins() const { return DescribeJoins(*root_); }
   void WritePlan();
 
   struct Node;
@@ -60,6 +60,9 @@ class TJoinPlan {
   void Classify(Conjunct conjunct);
   std::unique_ptr<Node> BuildDeclaredTree();
   std::unique_ptr<Node> BuildOrderedTree(bool keep_driver);
+  // The inner joins of the tables in this order, conditions not yet attached.
+  static std::unique_ptr<Node> ChainTree(const std::vector<TSourceTable*>& order);
+  static std::string DescribeJoins(const Node& root);
   void AttachCrossConjuncts(Node& root);
   bool ScanHolds();
 
@@ -73,6 +76,8 @@ class TJoinPlan {
   std::unique_ptr<Node> root_;
   std::vector<TSourceTable*> order_;
   bool reordered_ = false;
+  // The joins in their declared order, as the plan shows them before the optimized order.
+  std::string declared_description_;
 };
 
 }  // namespace dbe

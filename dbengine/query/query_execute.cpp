@@ -8,6 +8,7 @@
 
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_session.h"
+#include "dbengine/filters/cursor_column_reader.h"
 #include "dbengine/filters/cursor_filters.h"
 #include "dbengine/filters/expression_field_evaluator.h"
 #include "dbengine/query/aggregate_state.h"
@@ -43,6 +44,9 @@ class TSelectExecution {
   void ExecutePlain();
   void ExecuteDistinct();
   void ExecuteGrouped();
+  // Post-aggregate columns of a finished group row, then HAVING: false drops the row.
+  bool FinishGroupRow(std::vector<std::uint8_t>& record);
+  void FinishRunningSums();
   void MergeSetOperations();
   void TrimToTop();
   TEvaluationContext ResultContext(std::span<const std::uint8_t>& row);
@@ -168,17 +172,60 @@ void TSelectExecution::ExecuteGrouped() {
     for (std::size_t i = 0; i < aggregates.size(); ++i) {
       PutNodeValue(cursor_, aggregates[i]->ResultFieldNo, group.record, group.states[i].Finish());
     }
-    std::span<const std::uint8_t> row(group.record);
-    for (const auto& field : query_.ResultFields) {
-      if (!field->PostAggregate) continue;
-      EvaluateExpression(*field->Expression, ResultContext(row));
-      PutNodeValue(cursor_, field->ResultFieldNo, group.record, *field->Expression);
+    // Running sums need every group in the result's order first.
+    if (query_.HasRunSum) {
+      Append(group.record);
+      continue;
     }
-    if (query_.Having != nullptr) {
-      EvaluateExpression(*query_.Having, ResultContext(row));
-      if (query_.Having->IsNull != 0 || ReadWord(*query_.Having) == 0) continue;
+    if (FinishGroupRow(group.record)) Append(group.record);
+  }
+  if (query_.HasRunSum) FinishRunningSums();
+}
+
+bool TSelectExecution::FinishGroupRow(std::vector<std::uint8_t>& record) {
+  std::span<const std::uint8_t> row(record);
+  for (const auto& field : query_.ResultFields) {
+    if (!field->PostAggregate) continue;
+    EvaluateExpression(*field->Expression, ResultContext(row));
+    PutNodeValue(cursor_, field->ResultFieldNo, record, *field->Expression);
+  }
+  if (query_.Having == nullptr) return true;
+  EvaluateExpression(*query_.Having, ResultContext(row));
+  return query_.Having->IsNull == 0 && ReadWord(*query_.Having) != 0;
+}
+
+// Each RUNSUM column of a group becomes the total of that column over the groups up to and
+// including it, in the result's primary order; the groups HAVING drops still count, as the
+// totals are taken before it. The rows are read in that order and written again.
+void TSelectExecution::FinishRunningSums() {
+  std::vector<TResultField*> columns;
+  std::vector<TAggregateState> totals;
+  for (const auto& field : query_.ResultFields) {
+    if (field->AggregateKind != kAggregateRunSum) continue;
+    columns.push_back(field.get());
+    totals.emplace_back(*field);
+  }
+  std::vector<std::vector<std::uint8_t>> rows;
+  cursor_.SetIndexNumber(0);
+  cursor_.SetToBegin();
+  while (cursor_.GetNextRecord(record_) == 0) rows.push_back(record_);
+  cursor_.EmptyTable();
+  TCursorColumnReader reader(cursor_);
+  for (std::vector<std::uint8_t>& row : rows) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const TFieldDescriptor& stored = cursor_.GetTableFieldDesc(columns[i]->ResultFieldNo);
+      TExpToken value;
+      value.FieldNo = static_cast<std::int16_t>(columns[i]->ResultFieldNo);
+      value.DataType = stored.DataType;
+      value.SubType = stored.SubType;
+      value.Scale = stored.Scale;
+      reader.GetFilterColumnValue(row, value);
+      totals[i].Add(&value, query_.LocaleID);
+      if (totals[i].HasValue()) {
+        PutNodeValue(cursor_, columns[i]->ResultFieldNo, row, totals[i].Value());
+      }
     }
-    Append(group.record);
+    if (FinishGroupRow(row)) Append(row);
   }
 }
 

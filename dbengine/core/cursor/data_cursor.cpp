@@ -21,6 +21,7 @@ TDataCursor::TDataCursor(TDataDirectory& directory) : directory_(&directory) {
 }
 
 TDataCursor::~TDataCursor() {
+  ComponentAttachment.reset();
   try {
     CloseCursor(true);
   } catch (const std::exception&) {

@@ -29,6 +29,7 @@
 #include "dbengine/core/btree/natural_navigator.h"
 #include "dbengine/core/cursor/stream_error_callback.h"
 #include "dbengine/core/textindex/text_index_params.h"
+#include "dbengine/core/engine/component_attachment.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/engine/directory_client.h"
 #include "dbengine/core/format/index_descriptor.h"
@@ -60,6 +61,9 @@ class TDataCursor final : public TDirectoryClient {
   void SetDisplayName(const std::string& name) { display_name_ = name; }
   // The display name when set, else the table name.
   std::string GetTableName() const;
+  // The component layer's wrapper of this cursor's records (the trigger hooks make it); freed
+  // first on destruction.
+  std::unique_ptr<TComponentAttachment> ComponentAttachment;
   const std::string& TableName() const { return table_name_; }
 
   // --- Life cycle ----------------------------------------------------------------------------
@@ -267,6 +271,8 @@ class TDataCursor final : public TDirectoryClient {
   std::optional<TFieldDescriptor> GetSourceField(const std::string& name) const;
   bool FieldExists(const std::string& name) const;
   std::int32_t GetFieldCount() const { return fields_.Count(); }
+  // The table's own field definitions, in order (none while closed).
+  std::span<const TFieldDescriptor> GetTableFieldDescs() const;
   std::int32_t GetRecordSize() const { return fields_.RecordSize(); }
   std::int32_t GetBlobFieldCount() const;
   const TFieldList& Fields() const { return fields_; }

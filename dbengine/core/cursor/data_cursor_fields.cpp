@@ -134,6 +134,11 @@ const TFieldDescriptor& TDataCursor::GetTableFieldDesc(std::int32_t field_number
   return RecordIDField();  // not reached: RaiseError raises for a code
 }
 
+std::span<const TFieldDescriptor> TDataCursor::GetTableFieldDescs() const {
+  if (!Active()) return {};
+  return table_->DataFile().State().Fields();
+}
+
 const TFieldDescriptor& TDataCursor::FindField(const std::string& name) const {
   const TFieldDescriptor* field = fields_.ByName(name);
   if (field == nullptr) RaiseError(LEDRA_OUTOFRANGE, name);

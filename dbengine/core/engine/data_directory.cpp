@@ -38,6 +38,7 @@ TDataDirectory::TDataDirectory(TDataSession& session, std::string path, const st
 }
 
 TDataDirectory::~TDataDirectory() {
+  ComponentAttachment.reset();
   if (!IsRemote()) {
     try {
       RollbackTransaction(true);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dbengine/core/base/safe_object.h"
+#include "dbengine/core/engine/component_attachment.h"
 #include "dbengine/core/engine/engine_hooks.h"
 
 namespace dbe {
@@ -43,6 +44,8 @@ class TDataDirectory : public TSafeObject {
 
   TDataSession& Session() const { return *session_; }
   const std::string& Name() const { return name_; }
+  // The component layer's wrapper of this directory (hooks make it); freed first on destruction.
+  std::unique_ptr<TComponentAttachment> ComponentAttachment;
   const std::string& Path() const { return path_; }
   // The name for a remote or server-side session; else Path without its trailing delimiter.
   std::string GetPath() const;

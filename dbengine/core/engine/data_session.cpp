@@ -19,6 +19,7 @@ TDataSession::TDataSession(TDataEngine& engine)
       remote_encryption_password_(engine.DefaultRemoteEncryptionPassword) {}
 
 TDataSession::~TDataSession() {
+  ComponentAttachment.reset();
   StopPing();
   Disconnect();
   if (!is_remote_) {

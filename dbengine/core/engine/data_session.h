@@ -18,6 +18,7 @@
 
 #include "dbengine/core/base/critical_section.h"
 #include "dbengine/core/base/md5.h"
+#include "dbengine/core/engine/component_attachment.h"
 #include "dbengine/core/engine/data_directory.h"
 #include "dbengine/core/engine/data_password.h"
 #include "dbengine/core/engine/engine_hooks.h"
@@ -52,6 +53,8 @@ class TDataSession {
 
   // The component's session name, "_" and a number.
   std::string Name;
+  // The component layer's wrapper of this session (hooks make it); freed first on destruction.
+  std::unique_ptr<TComponentAttachment> ComponentAttachment;
 
   // --- Settings: each setter stores only a changed value ------------------------------------
   std::uint16_t ProgressSteps() const { return progress_steps_; }

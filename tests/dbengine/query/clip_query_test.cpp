@@ -28,6 +28,8 @@ class ClipQueryTest : public ::testing::Test {
 TEST_F(ClipQueryTest, MaximumThroughDescendingOrderAndTop) {
   EXPECT_EQ(db_.Select("SELECT Index FROM ClipTable ORDER BY Index DESC TOP 1"),
             (Rows{{Cell("30")}}));
+  EXPECT_EQ(db_.Select("SELECT Index FROM ClipTable WHERE Index > 28 ORDER BY Index"),
+            (Rows{{Cell("29")}, {Cell("30")}}));
 }
 
 TEST_F(ClipQueryTest, LiveResultIsEditedInPlace) {
@@ -92,6 +94,99 @@ TEST_F(ClipQueryTest, PlanOfSingleTableQueries) {
     EXPECT_EQ(lines[i], expected[i]);
   }
   EXPECT_EQ(lines[lines.size() - 2].substr(0, 25), ">>>>> 8 rows affected in ");
+}
+
+// The plan of a statement, without its footer (the time varies).
+std::vector<std::string> PlanOf(QueryDatabase& db, const std::string& sql) {
+  db.statement = std::make_unique<TQueryStatement>(db.directory);
+  db.statement->GeneratePlan = true;
+  db.statement->Prepare(sql);
+  db.statement->Execute(db.result);
+  std::vector<std::string> lines = db.statement->PlanLines;
+  if (lines.size() >= 3) lines.resize(lines.size() - 3);
+  return lines;
+}
+
+std::vector<std::string> Header(const std::string& sql) {
+  return {std::string(80, '='), "SQL statement (Executed with 4.30 Build 7)",
+          std::string(80, '='), "", sql, ""};
+}
+
+std::vector<std::string> Join(std::vector<std::vector<std::string>> parts) {
+  std::vector<std::string> lines;
+  for (auto& part : parts) lines.insert(lines.end(), part.begin(), part.end());
+  return lines;
+}
+
+TEST_F(ClipQueryTest, PlanOfAQueryWithoutAnIndex) {
+  const std::string sql = "SELECT Title, Rating FROM ClipTable WHERE Rating = 3 ORDER BY Rating";
+  EXPECT_EQ(PlanOf(db_, sql),
+            Join({Header(sql),
+                  {"Tables Involved", "---------------", "",
+                   "ClipTable (ClipTable) table opened shared, has 30 rows", "",
+                   "Result Set Generation", "---------------------", "",
+                   "Result set will be canned", "",
+                   "Result set will consist of one or more rows", "",
+                   "Result set will be ordered by the following column(s) using a case-sensitive\r\n"
+                   "temporary index:",
+                   "", "Rating ASC", "",
+                   "WHERE Clause Execution", "----------------------", "",
+                   "The expression:", "", "Rating = 3", "",
+                   "is UN-OPTIMIZED and will be applied to each candidate row in the ClipTable "
+                   "table\r\n(ClipTable) as the result set is generated",
+                   ""}}));
+}
+
+TEST_F(ClipQueryTest, PlanOfAGroupedQuery) {
+  const std::string sql = "SELECT ParentId, COUNT(*) AS N FROM ClipTable GROUP BY ParentId";
+  EXPECT_EQ(PlanOf(db_, sql),
+            Join({Header(sql),
+                  {"Tables Involved", "---------------", "",
+                   "ClipTable (ClipTable) table opened shared, has 30 rows", "",
+                   "Result Set Generation", "---------------------", "",
+                   "Result set will be canned", "",
+                   "Result set will consist of one or more grouped rows", "",
+                   "Result set will be grouped by the following column(s) using a temporary index:",
+                   "", "ParentId", "",
+                   "Result set will be ordered by the temporary index created for the grouping",
+                   ""}}));
+}
+
+TEST_F(ClipQueryTest, PlanOfAJoin) {
+  db_.CreateTable("GroupTable", {{"Id", classlib::ftInteger}, {"Name", classlib::ftString, 20}},
+                  {{"", {1}, true}}, {{"1", "one"}, {"2", "two"}});
+  const std::string sql =
+      "SELECT c.Title, g.Name FROM ClipTable c INNER JOIN GroupTable g ON c.ParentId = g.Id";
+  const std::vector<std::string> expected = Join(
+      {{std::string(80, '='), "SQL statement (Executed with 4.30 Build 7)", std::string(80, '='),
+        "",
+        "SELECT c.Title, g.Name FROM ClipTable c INNER JOIN GroupTable g ON c.ParentId =\r\ng.Id",
+        ""},
+       {"Tables Involved", "---------------", "",
+        "ClipTable (c) table opened shared, has 30 rows",
+        "GroupTable (g) table opened shared, has 2 rows", "",
+        "Result Set Generation", "---------------------", "",
+        "Result set will be canned", "",
+        "Result set will consist of one or more rows", "",
+        "Join Ordering", "-------------", "",
+        "The driver table is the ClipTable table (c)\r\n\r\nThe ClipTable table (c) is joined to "
+        "the GroupTable table (g) with the INNER\r\nJOIN expression:\r\n\r\nc.ParentId = g.Id",
+        "",
+        "Optimizer will attempt to re-order the joins to a more optimal order",
+        "Use the NOJOINOPTIMIZE clause at the end of the SQL statement to force the\r\n"
+        "optimizer to leave the joins in their declared order",
+        "",
+        "Optimized Join Ordering", "-----------------------", "",
+        "The driver table is the GroupTable table (g)\r\n\r\nThe GroupTable table (g) is joined "
+        "to the ClipTable table (c) with the INNER\r\nJOIN expression:\r\n\r\nc.ParentId = g.Id",
+        "",
+        "Join Execution", "--------------", "",
+        "Costs ARE NOT being taken into account when executing this join",
+        "Use the JOINOPTIMIZECOSTS clause at the end of the SQL statement to force the\r\n"
+        "optimizer to consider costs when optimizing this join",
+        "",
+        "The expression:", "", "c.ParentId = g.Id", "", "is OPTIMIZED", ""}});
+  EXPECT_EQ(PlanOf(db_, sql), expected);
 }
 
 // Oracle 1: the rows a cursor filter shows are the rows SELECT * ... WHERE gives.

@@ -79,6 +79,22 @@ TEST_F(SelectTest, AggregatesAndGroups) {
             (Rows{{"alpha", "50", "32"}}));
 }
 
+TEST_F(SelectTest, RunningSumTotalsTheGroupsInResultOrder) {
+  EXPECT_EQ(db_.Select("SELECT grp, SUM(amount), RUNSUM(amount) FROM t GROUP BY grp"),
+            (Rows{{"1", "10", "10"}, {"2", "70", "80"}, {"3", "50", "130"}}));
+  EXPECT_EQ(db_.ColumnNames(),
+            (std::vector<std::string>{"grp", "Sum Of amount", "Running Sum Of amount"}));
+  EXPECT_EQ(db_.Select("SELECT grp, RUNSUM(amount) FROM t GROUP BY grp ORDER BY grp DESC"),
+            (Rows{{"3", "50"}, {"2", "120"}, {"1", "130"}}));
+  // The totals are taken before HAVING drops a group.
+  EXPECT_EQ(db_.Select("SELECT grp, SUM(amount), RUNSUM(amount) FROM t GROUP BY grp "
+                       "HAVING SUM(amount) > 20"),
+            (Rows{{"2", "70", "80"}, {"3", "50", "130"}}));
+  // A group without values keeps NULL until a total exists.
+  EXPECT_EQ(db_.Select("SELECT name, RUNSUM(amount) FROM t GROUP BY name ORDER BY name"),
+            (Rows{{Cell(), "40"}, {"alpha", "100"}, {"beta", "100"}, {"gamma", "130"}}));
+}
+
 TEST_F(SelectTest, ResultNamesAreMadeUnique) {
   db_.Select("SELECT name, name, name, id AS RecordID, COUNT(*) c FROM t GROUP BY name");
   EXPECT_EQ(db_.ColumnNames(),

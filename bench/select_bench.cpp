@@ -1,0 +1,261 @@
+// SELECT statements over 100,000 clip rows and 50 groups, beside SQLite on the same rows and
+// indexes (the clip key, an index on the clip's group, the group key): the newest 50 clips of
+// one group, a count per group, the distinct titles, 50 clips by key through an OR of 50
+// equalities, and clips joined with their group for one group. Each figure is the mean of a few
+// runs of the query with every result row read; the result sizes of both sides must agree.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/engine/data_directory.h"
+#include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/data_session.h"
+#include "dbengine/core/engine/engine_instance.h"
+#include "dbengine/core/format/field_descriptor.h"
+#include "dbengine/core/values/field_data_type.h"
+#include "dbengine/query/query_statement.h"
+#include "sqlite_database.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr std::int32_t kClips = 100000;
+constexpr std::int32_t kGroups = 50;
+constexpr std::int32_t kTitles = 997;  // distinct titles
+constexpr int kRuns = 5;
+using Clock = std::chrono::steady_clock;
+
+std::string TitleOf(std::int32_t clip) { return "clip title " + std::to_string(clip % kTitles); }
+
+// The 50 keys of the OR condition, spread over the table.
+std::vector<std::int32_t> ChosenKeys() {
+  std::vector<std::int32_t> keys;
+  for (std::int32_t i = 0; i < 50; ++i) keys.push_back(1 + (i * 1999) % kClips);
+  return keys;
+}
+
+std::string OrOfKeys(const std::string& column) {
+  std::string condition;
+  for (std::int32_t key : ChosenKeys()) {
+    if (!condition.empty()) condition += " OR ";
+    condition += column + "=" + std::to_string(key);
+  }
+  return condition;
+}
+
+struct Query {
+  const char* name;
+  std::string engine_sql;
+  std::string sqlite_sql;
+};
+
+std::vector<Query> Queries() {
+  return {
+      {"newest_of_group",
+       "SELECT Index, Title FROM ClipTable WHERE ParentId = 7 ORDER BY Index DESC TOP 50",
+       "SELECT \"Index\", Title FROM ClipTable WHERE ParentId = 7 ORDER BY \"Index\" DESC "
+       "LIMIT 50"},
+      {"count_per_group", "SELECT ParentId, COUNT(*) FROM ClipTable GROUP BY ParentId",
+       "SELECT ParentId, COUNT(*) FROM ClipTable GROUP BY ParentId"},
+      {"distinct_titles", "SELECT DISTINCT Title FROM ClipTable",
+       "SELECT DISTINCT Title FROM ClipTable"},
+      {"fifty_keys", "SELECT Index, Title FROM ClipTable WHERE " + OrOfKeys("Index"),
+       "SELECT \"Index\", Title FROM ClipTable WHERE " + OrOfKeys("\"Index\"")},
+      {"join_one_group",
+       "SELECT c.Index, g.Name FROM ClipTable c INNER JOIN GroupTable g ON c.ParentId = g.Id "
+       "WHERE g.Id = 7",
+       "SELECT c.\"Index\", g.Name FROM ClipTable c INNER JOIN GroupTable g ON c.ParentId = g.Id "
+       "WHERE g.Id = 7"},
+  };
+}
+
+double MeanMilliseconds(const std::function<std::int64_t()>& run, std::int64_t& rows) {
+  rows = run();  // warm: both sides read their files into their caches first
+  const auto start = Clock::now();
+  for (int i = 0; i < kRuns; ++i) {
+    if (run() != rows) throw std::runtime_error("a query gave different row counts");
+  }
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kRuns;
+}
+
+dbe::TFieldDescriptor Field(const char* name, dbe::TFieldDataType type, std::uint16_t size,
+                            std::uint16_t number, std::uint16_t offset) {
+  dbe::TFieldDescriptor descriptor;
+  descriptor.Name = name;
+  descriptor.DataType = type;
+  descriptor.Size = size;
+  descriptor.FieldNumber = number;
+  dbe::ComputePhysicalSize(descriptor);
+  descriptor.Offset = offset;
+  return descriptor;
+}
+
+void CreateEngineTables(dbe::TDataDirectory& directory) {
+  dbe::TTableDefinition clips;
+  clips.Fields = {Field("Index", dbe::kDataTypeInteger, 0, 1, 25),
+                  Field("ParentId", dbe::kDataTypeInteger, 0, 2, 30),
+                  Field("Title", dbe::kDataTypeString, 40, 3, 35)};
+  clips.PrimaryIndex.FieldCount = 1;
+  clips.PrimaryIndex.FieldNumbers[0] = 1;
+  clips.PrimaryIndex.Unique = true;
+  dbe::TIndexDescriptor by_parent;
+  by_parent.Name = "ByParent";
+  by_parent.FieldCount = 1;
+  by_parent.FieldNumbers[0] = 2;
+  clips.SecondaryIndexes.push_back(by_parent);
+  dbe::TTableDefinition groups;
+  groups.Fields = {Field("Id", dbe::kDataTypeInteger, 0, 1, 25),
+                   Field("Name", dbe::kDataTypeString, 40, 2, 30)};
+  groups.PrimaryIndex.FieldCount = 1;
+  groups.PrimaryIndex.FieldNumbers[0] = 1;
+  groups.PrimaryIndex.Unique = true;
+  for (auto& [name, definition] : {std::pair{"ClipTable", &clips}, {"GroupTable", &groups}}) {
+    dbe::TDataCursor creator(directory);
+    creator.SetTableName(name);
+    creator.Exclusive = true;
+    creator.CreateTable(*definition, false, false);
+  }
+}
+
+void FillEngineTable(dbe::TDataDirectory& directory, const char* table, std::int32_t rows,
+                     const std::function<void(dbe::TDataCursor&, std::vector<std::uint8_t>&,
+                                              std::int32_t)>& fill) {
+  dbe::TDataCursor cursor(directory);
+  cursor.Open(table, false);
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor.GetRecordSize()));
+  directory.StartTransaction(false);
+  for (std::int32_t row = 1; row <= rows; ++row) {
+    cursor.InitRecord(record);
+    fill(cursor, record, row);
+    cursor.AppendRecord(record, false, false, false, false, false);
+  }
+  directory.CommitTransaction(true, true, false);
+}
+
+void PutInteger(dbe::TDataCursor& cursor, std::vector<std::uint8_t>& record, std::int32_t field,
+                std::int32_t value) {
+  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value),
+                                 static_cast<std::uint8_t>(value >> 8),
+                                 static_cast<std::uint8_t>(value >> 16),
+                                 static_cast<std::uint8_t>(value >> 24)};
+  cursor.PutField(field, record, std::span<const std::uint8_t>(bytes));
+}
+
+void PutText(dbe::TDataCursor& cursor, std::vector<std::uint8_t>& record, std::int32_t field,
+             const std::string& text) {
+  cursor.PutField(field, record,
+                  std::span(reinterpret_cast<const std::uint8_t*>(text.c_str()), text.size() + 1));
+}
+
+struct Figure {
+  double engine_ms = 0;
+  double sqlite_ms = 0;
+};
+
+std::vector<Figure> Measure() {
+  const std::vector<Query> queries = Queries();
+  std::vector<Figure> figures(queries.size());
+  std::vector<std::int64_t> engine_rows(queries.size());
+  {
+    testing_support::TempDir folder;
+    dbe::TEngineInstance instance;
+    dbe::TDataSession& session = *instance.DataEngine().CreateSession();
+    session.SetPrivateDirectory(folder.str());
+    dbe::TDataDirectory directory(session, folder.str() + "/", "bench");
+    CreateEngineTables(directory);
+    FillEngineTable(directory, "ClipTable", kClips, [](auto& cursor, auto& record, auto row) {
+      PutInteger(cursor, record, 1, row);
+      PutInteger(cursor, record, 2, 1 + row % kGroups);
+      PutText(cursor, record, 3, TitleOf(row));
+    });
+    FillEngineTable(directory, "GroupTable", kGroups, [](auto& cursor, auto& record, auto row) {
+      PutInteger(cursor, record, 1, row);
+      PutText(cursor, record, 2, "group " + std::to_string(row));
+    });
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+      dbe::TQueryStatement statement(directory);
+      statement.Prepare(queries[i].engine_sql);
+      figures[i].engine_ms = MeanMilliseconds(
+          [&] {
+            dbe::TDataCursor* result = nullptr;
+            statement.Execute(result);
+            std::vector<std::uint8_t> record(static_cast<std::size_t>(result->GetRecordSize()));
+            std::int64_t rows = 0;
+            result->SetToBegin();
+            while (result->GetNextRecord(record) == 0) ++rows;
+            return rows;
+          },
+          engine_rows[i]);
+    }
+  }
+  testing_support::TempDir folder;
+  SqliteDatabase db(folder.str() + "/select.db");
+  db.Exec("PRAGMA synchronous=OFF");
+  db.Exec("CREATE TABLE ClipTable(\"Index\" INTEGER PRIMARY KEY, ParentId INTEGER, Title TEXT)");
+  db.Exec("CREATE INDEX ByParent ON ClipTable(ParentId)");
+  db.Exec("CREATE TABLE GroupTable(Id INTEGER PRIMARY KEY, Name TEXT)");
+  db.Exec("BEGIN");
+  sqlite3_stmt* insert = db.Prepare("INSERT INTO ClipTable VALUES (?, ?, ?)");
+  for (std::int32_t row = 1; row <= kClips; ++row) {
+    const std::string title = TitleOf(row);
+    sqlite3_bind_int(insert, 1, row);
+    sqlite3_bind_int(insert, 2, 1 + row % kGroups);
+    sqlite3_bind_text(insert, 3, title.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(insert) != SQLITE_DONE) db.Fail();
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  for (std::int32_t row = 1; row <= kGroups; ++row) {
+    db.Exec(("INSERT INTO GroupTable VALUES (" + std::to_string(row) + ", 'group " +
+             std::to_string(row) + "')").c_str());
+  }
+  db.Exec("COMMIT");
+  db.Exec("ANALYZE");
+  for (std::size_t i = 0; i < queries.size(); ++i) {
+    sqlite3_stmt* statement = db.Prepare(queries[i].sqlite_sql.c_str());
+    std::int64_t rows = 0;
+    figures[i].sqlite_ms = MeanMilliseconds(
+        [&] {
+          std::int64_t count = 0;
+          while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+              benchmark::DoNotOptimize(sqlite3_column_text(statement, column));
+            }
+            ++count;
+          }
+          sqlite3_reset(statement);
+          return count;
+        },
+        rows);
+    sqlite3_finalize(statement);
+    if (rows != engine_rows[i]) {
+      throw std::runtime_error(std::string(queries[i].name) + ": the engine gave " +
+                               std::to_string(engine_rows[i]) + " rows, SQLite " +
+                               std::to_string(rows));
+    }
+  }
+  return figures;
+}
+
+void BM_Select(benchmark::State& state) {
+  const std::vector<Query> queries = Queries();
+  for (auto _ : state) {
+    const std::vector<Figure> figures = Measure();
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+      const std::string name = queries[i].name;
+      state.counters[name + "_ms"] = figures[i].engine_ms;
+      state.counters[name + "_sqlite_ms"] = figures[i].sqlite_ms;
+      state.counters[name + "_ratio"] = figures[i].engine_ms / figures[i].sqlite_ms;
+    }
+  }
+}
+
+BENCHMARK(BM_Select)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
