@@ -98,29 +98,26 @@ void ClipStore::DeleteImageFilesForClipsMatchingSqlFilter(const std::string& con
     }
     LEDRAQueryClips.Close();
     const bool to_recycle_bin = host_.OptionChecked("CheckBoxExternalFileDeleteToRecycleBin");
-    // A later capture of the same image on the same day gets the same file name: a path is
-    // deleted only once, and only when no row outside the condition names it.
+    if (paths.empty()) return;
+    // A later capture of the same image on the same day gets the same file name: a file that
+    // a row outside the condition still names stays.
+    std::set<std::string> kept;
+    LEDRAQueryClipHelper.Close();
+    LEDRAQueryClipHelper.SQL().SetText("SELECT FileList FROM " + table.TableName() +
+                                       " WHERE (FileCount>0) AND NOT (" + condition + ")");
+    LEDRAQueryClipHelper.ExecSQL();
+    if (LEDRAQueryClipHelper.Active() && !LEDRAQueryClipHelper.IsEmpty()) {
+      LEDRAQueryClipHelper.First();
+      while (!LEDRAQueryClipHelper.Eof()) {
+        kept.insert(SplitFileListEntry(LEDRAQueryClipHelper.FieldByName("FileList").AsString()));
+        LEDRAQueryClipHelper.Next();
+      }
+    }
+    LEDRAQueryClipHelper.Close();
     std::set<std::string> done;
     for (const std::string& path : paths) {
-      if (path.empty() || !done.insert(path).second) continue;
-      LEDRAQueryClipHelper.Close();
-      LEDRAQueryClipHelper.SQL().SetText("SELECT FileList FROM " + table.TableName() +
-                                         " WHERE (FileCount>0) AND NOT (" + condition +
-                                         ") AND (FileList LIKE " +
-                                         QuoteSqlString(path + "%") + ")");
-      LEDRAQueryClipHelper.ExecSQL();
-      bool named_elsewhere = false;
-      if (LEDRAQueryClipHelper.Active() && !LEDRAQueryClipHelper.IsEmpty()) {
-        LEDRAQueryClipHelper.First();
-        while (!LEDRAQueryClipHelper.Eof() && !named_elsewhere) {
-          // LIKE matched the beginning (its wildcards too); the entry must name this very file.
-          named_elsewhere =
-              SplitFileListEntry(LEDRAQueryClipHelper.FieldByName("FileList").AsString()) == path;
-          LEDRAQueryClipHelper.Next();
-        }
-      }
-      LEDRAQueryClipHelper.Close();
-      if (!named_elsewhere) DeleteExternalImageFile(path, to_recycle_bin);
+      if (path.empty() || kept.count(path) != 0 || !done.insert(path).second) continue;
+      DeleteExternalImageFile(path, to_recycle_bin);
     }
   });
 }
