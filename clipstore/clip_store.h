@@ -111,6 +111,8 @@ class ClipStore {
   std::string GetGroupTitle(std::int32_t group_id);
 
   // --- Deletion and the recycle bin (recycle_bin.cpp) ----------------------------------------
+  // The clip commands' delete: asks as the options say, then DeleteSelectedClips.
+  void DeleteItemClick();
   void DeleteSelectedClips();
   void ItemDeleteGroupClick();
   bool DeleteAllGroupsWithParentIdIncludingId(std::int32_t group_id, const std::string& extra);

@@ -38,6 +38,36 @@ std::string NotModifiedSince(classlib::TDateTime moment) {
 
 }  // namespace
 
+void ClipStore::DeleteItemClick() {
+  const int selected = host_.SelectedClipCount();
+  if (selected == 0) {
+    host_.ShowBox("There are no clips currently selected", "Information", Icon::kInformation);
+    return;
+  }
+  const std::string count =
+      selected == 1 ? "1 selected clip" : std::to_string(selected) + " selected clips";
+  if (host_.OptionChecked("CheckBoxConfirmDeleteItems")) {
+    std::string question;
+    Icon icon = Icon::kWarning;
+    if (IsGroupInRecycleBin(CurrentGroupId)) {
+      question = "Really *PERMANENTLY* delete the " + count +
+                 "?\r\n\r\nDeletion is permanent since you are in a recycle bin group.";
+    } else if (CurrentGroupId == GroupIdAll && host_.OptionChecked("CheckBoxShowRecycleOnAll")) {
+      question = "Really delete the " + count +
+                 "?\r\n\r\nDeletion of any clips in the recycle bin is *PERMANENT*.";
+    } else if (CurrentGroupIsVirtual) {
+      question = "Really delete the " + count +
+                 "?\r\n\r\nYou are in a virtual folder; deleting virtual items will delete them "
+                 "from their true home group, not just from this view.";
+    } else if (!host_.OptionChecked("CheckBoxNoConfirmRecycle")) {
+      question = "Really delete the " + count + "?";
+      icon = Icon::kQuestion;
+    }
+    if (!question.empty() && !host_.Confirm(question, icon)) return;
+  }
+  DeleteSelectedClips();
+}
+
 void ClipStore::DeleteSelectedClips() {
   host_.RememberFocusedGridRow();
   SelectedClipIds.clear();

@@ -145,6 +145,52 @@ TEST_F(RecycleBinTest, DeletingTheGroupThatHoldsTheBinPutsTheBinBack) {
   EXPECT_TRUE(host_.errors.empty()) << host_.errors.front();
 }
 
+TEST_F(RecycleBinTest, DeleteCommandAsksAsTheOptionsSay) {
+  const std::int32_t virtual_group = Store().lookupGroupIdByTitle("Large Clips");
+  struct Case {
+    const char* name;
+    std::int32_t group;
+    bool confirm, no_confirm_recycle, answer;
+    std::string question;  // empty: none asked
+    bool deleted;
+  };
+  const Case cases[] = {
+      {"defaults, ordinary group", 4, true, true, true, "", true},
+      {"asks in an ordinary group", 4, true, false, false, "Really delete the 2 selected clips?",
+       false},
+      {"virtual group", virtual_group, true, true, true,
+       "Really delete the 2 selected clips?\r\n\r\nYou are in a virtual folder; deleting "
+       "virtual items will delete them from their true home group, not just from this view.",
+       true},
+      {"recycle bin", 8, true, true, true,
+       "Really *PERMANENTLY* delete the 2 selected clips?\r\n\r\nDeletion is permanent since "
+       "you are in a recycle bin group.",
+       true},
+      {"no confirmation at all", 8, false, false, true, "", true},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    host_.selection = {AddClip({.title = "a", .parent = 4}), AddClip({.title = "b", .parent = 4})};
+    host_.questions.clear();
+    host_.checks["CheckBoxConfirmDeleteItems"] = row.confirm;
+    host_.checks["CheckBoxNoConfirmRecycle"] = row.no_confirm_recycle;
+    host_.answer_yes = row.answer;
+    SelectGroup(row.group);
+    Store().DeleteItemClick();
+    EXPECT_EQ(host_.questions,
+              row.question.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.question});
+    EXPECT_EQ(ClipTitlesIn(4).empty(), row.deleted);
+    host_.selection = {};
+    Store().DeleteSelectedClips();  // nothing selected: the information box
+    Store().DeleteUnprotectedClipsOfGroup(4);
+    Store().DeleteUnprotectedClipsOfGroup(8);
+  }
+  host_.boxes.clear();
+  Store().DeleteItemClick();
+  EXPECT_EQ(host_.boxes,
+            std::vector<std::string>{"Information|There are no clips currently selected"});
+}
+
 TEST_F(RecycleBinTest, GroupContentsGoToTheBinExceptProtectedAndFavourites) {
   AddClip({.title = "goes", .parent = 3});
   AddClip({.title = "protected", .parent = 3, .is_protected = true});
