@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "clipstore/clip_store.h"
+#include "clipstore/error_reports.h"
 #include "platform/classlib/database_error.h"
 #include "platform/classlib/variant.h"
 
@@ -92,20 +93,14 @@ void ClipStore::CreateGroupRootIfNesc() {
   dbc::TLEDRATable& groups = TableGroups;
   if (groups.RecordCount() > 0) {
     // An early version stored this group's order with a misspelt field name.
-    try {
+    Reported(host_, "EXFG1", "EXFG2", "CreateGroupRootIfNesc", [&] {
       if (groups.Locate("Title", classlib::TVariant(std::string("Clips with Images")), 0) &&
           groups.FieldByName("VirtualOrderString").AsString() == "Ordering,ModificationateTime") {
         groups.Edit();
         groups.FieldByName("VirtualOrderString").SetAsString(kOrderingByModification);
         groups.Post();
       }
-    } catch (const classlib::EDatabaseError& error) {
-      host_.ShowStatusMessageError("Error EXFG1: " + error.Message(), true);
-    } catch (const classlib::Exception& error) {
-      host_.ShowStatusMessageError("Error EXFG2: " + error.Message(), true);
-    } catch (const std::exception&) {
-      host_.ShowStatusMessageError("Exception in CreateGroupRootIfNesc.", false);
-    }
+    });
     return;
   }
   // Each row's Index and Title as read back once posted: the parents of later rows.
@@ -152,7 +147,8 @@ bool ClipStore::AddOrFixTableGroup_Virtual(const std::string& old_title, const s
                                            const std::string& order_string,
                                            std::int32_t ordering) {
   dbc::TLEDRATable& groups = TableGroups;
-  try {
+  bool written = false;
+  Reported(host_, "EXFGVF1", "EXFGVF2", "AddOrFixTableGroup_Virtual", [&] {
     const std::int32_t parent_id = lookupGroupIdByTitle(parent_title);
     bool found = false;
     if (!old_title.empty()) found = groups.Locate("Title", classlib::TVariant(old_title), 0);
@@ -160,9 +156,9 @@ bool ClipStore::AddOrFixTableGroup_Virtual(const std::string& old_title, const s
     if (!found) {
       groups.Append();
     } else {
-      if (groups.FieldByName("Description").AsString() == description) return false;
+      if (groups.FieldByName("Description").AsString() == description) return;
       // A group the user made (not protected) under a built-in title keeps its own values.
-      if (!groups.FieldByName("Protected").AsBoolean()) return false;
+      if (!groups.FieldByName("Protected").AsBoolean()) return;
       groups.Edit();
     }
     groups.FieldByName("Title").SetAsString(title);
@@ -182,16 +178,10 @@ bool ClipStore::AddOrFixTableGroup_Virtual(const std::string& old_title, const s
     groups.FieldByName("VirtualOrderLimit").SetAsInteger(0);
     groups.FieldByName("Ordering").SetAsFloat(ordering);
     groups.Post();
-    return true;
-  } catch (const classlib::EDatabaseError& error) {
-    host_.ShowStatusMessageError("Error EXFGVF1: " + error.Message(), true);
-  } catch (const classlib::Exception& error) {
-    host_.ShowStatusMessageError("Error EXFGVF2: " + error.Message(), true);
-  } catch (const std::exception&) {
-    host_.ShowStatusMessageError("Exception in AddOrFixTableGroup_Virtual.", false);
-  }
+    written = true;
+  });
   if (groups.State() == classlib::dsEdit || groups.State() == classlib::dsInsert) groups.Cancel();
-  return false;
+  return written;
 }
 
 std::int32_t ClipStore::lookupGroupIdByTitle(const std::string& title) {
@@ -210,7 +200,7 @@ std::int32_t ClipStore::MakeNewGroup(std::string& title, std::int32_t parent_id)
   dbc::TLEDRATable& groups = TableGroups;
   host_.BeginGroupTreeUpdate();
   std::int32_t result = -1;
-  try {
+  Reported(host_, "EX20", "EX21", "MakeNewGroup", [&] {
     std::string parent_title;
     if (parent_id == -1 && groups.RecordCount() > 0) {
       parent_title = groups.FieldByName("Title").AsString();
@@ -240,13 +230,7 @@ std::int32_t ClipStore::MakeNewGroup(std::string& title, std::int32_t parent_id)
     groups.FieldByName("Ordering").SetAsFloat(1000);
     groups.Post();
     result = groups.GetLastAutoIncValue();
-  } catch (const classlib::EDatabaseError& error) {
-    host_.ShowStatusMessageError("Error EX20: " + error.Message(), true);
-  } catch (const classlib::Exception& error) {
-    host_.ShowStatusMessageError("Error EX21: " + error.Message(), true);
-  } catch (const std::exception&) {
-    host_.ShowStatusMessageError("Exception in MakeNewGroup.", false);
-  }
+  });
   if (result == -1 && (groups.State() == classlib::dsEdit || groups.State() == classlib::dsInsert)) {
     groups.Cancel();
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "clipstore/clip_store.h"
+#include "clipstore/error_reports.h"
 #include "platform/classlib/database_error.h"
 #include "platform/classlib/variant.h"
 
@@ -48,22 +49,15 @@ void ClipStore::CollectGroupSubtree(std::int32_t group_id, std::deque<std::int32
 }
 
 std::string ClipStore::BuildSqlForRecursiveGroupMembership(std::int32_t group_id) {
-  try {
+  std::string condition;
+  const bool built = Reported(host_, "EX26", "EX27", "BuildSqlForRecursiveGroupMembership", [&] {
     std::deque<std::int32_t> ids;
     CollectGroupSubtree(group_id, ids);
-    std::string condition;
     for (std::int32_t id : ids) {
       condition += (condition.empty() ? "ParentId = " : " OR ParentID = ") + std::to_string(id);
     }
-    return "(" + condition + ")";
-  } catch (const classlib::EDatabaseError& error) {
-    host_.ShowStatusMessageError("Error EX26: " + error.Message(), true);
-  } catch (const classlib::Exception& error) {
-    host_.ShowStatusMessageError("Error EX27: " + error.Message(), true);
-  } catch (const std::exception&) {
-    host_.ShowStatusMessageError("Exception in BuildSqlForRecursiveGroupMembership.", false);
-  }
-  return {};
+  });
+  return built ? "(" + condition + ")" : std::string();
 }
 
 std::string ClipStore::BuildIndexFilter(const std::deque<std::int32_t>& list) {
@@ -91,7 +85,7 @@ bool ClipStore::IsGroupInRecycleBin(std::int32_t group_id) const {
 }
 
 void ClipStore::UpdateCurrentGroup() {
-  try {
+  Reported(host_, "EX24", "EX25", "UpdateCurrentGroup", [&] {
     CurrentGroupTitle.clear();
     CurrentGroupId = TableGroups.FieldByName("Index").AsInteger();
     CurrentGroupTitle = TableGroups.FieldByName("Title").AsString();
@@ -134,13 +128,7 @@ void ClipStore::UpdateCurrentGroup() {
       CurrentGroupRowLimit = TableGroups.FieldByName("VirtualOrderLimit").AsInteger();
     }
     host_.UpdateStatusBar();
-  } catch (const classlib::EDatabaseError& error) {
-    host_.ShowStatusMessageError("Error EX24: " + error.Message(), true);
-  } catch (const classlib::Exception& error) {
-    host_.ShowStatusMessageError("Error EX25: " + error.Message(), true);
-  } catch (const std::exception&) {
-    host_.ShowStatusMessageError("Exception in UpdateCurrentGroup.", false);
-  }
+  });
 }
 
 void ClipStore::RefreshCurrentGroup() {
@@ -163,18 +151,13 @@ void ClipStore::Update_TreeSqlFilter() {
     TableGroups.SetFilterText("");
     TableGroups.SetFiltered(false);
   } else {
+    // A filter the table refuses is switched off before the report.
     try {
       TableGroups.SetFilterText(GroupTreeSqlFilter);
       TableGroups.SetFiltered(true);
-    } catch (const classlib::EDatabaseError& error) {
-      TableGroups.SetFiltered(false);
-      host_.ShowStatusMessageError("Error EX38: " + error.Message(), true);
-    } catch (const classlib::Exception& error) {
-      TableGroups.SetFiltered(false);
-      host_.ShowStatusMessageError("Error EX39: " + error.Message(), true);
     } catch (const std::exception&) {
       TableGroups.SetFiltered(false);
-      host_.ShowStatusMessageError("Exception in Update_TreeSqlFilter.", false);
+      Reported(host_, "EX38", "EX39", "Update_TreeSqlFilter", [] { throw; });
     }
   }
   TableGroups.Locate("Index", classlib::TVariant(std::to_string(current)), 0);

@@ -2,6 +2,7 @@
 // "Ungrouped", groups under "Recycle Bin"), inside it rows go for good with their image files.
 // Protected rows are never removed, and the aging moves between the clipboard groups.
 #include "clipstore/clip_store.h"
+#include "clipstore/error_reports.h"
 #include "platform/classlib/database_error.h"
 #include "platform/classlib/variant.h"
 
@@ -15,20 +16,6 @@ constexpr char kKeepProtected[] = " AND NOT (Protected=true)";
 constexpr char kKeepProtectedAndFavorites[] = " AND NOT (Protected=true) AND NOT (IsFavorite=true)";
 constexpr char kMoveRootOut[] =
     "You need to move the root group 'All' out of this group before you can delete it.";
-
-template <typename Work>
-void Reported(ClipStoreHost& host, const char* database_code, const char* other_code,
-              const char* name, Work work) {
-  try {
-    work();
-  } catch (const classlib::EDatabaseError& error) {
-    host.ShowStatusMessageError(std::string("Error ") + database_code + ": " + error.Message(), true);
-  } catch (const classlib::Exception& error) {
-    host.ShowStatusMessageError(std::string("Error ") + other_code + ": " + error.Message(), true);
-  } catch (const std::exception&) {
-    host.ShowStatusMessageError(std::string("Exception in ") + name + ".", false);
-  }
-}
 
 // " AND ( ModificationDateTime <=<the quoted moment>)".
 std::string NotModifiedSince(classlib::TDateTime moment) {

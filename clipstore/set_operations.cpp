@@ -5,6 +5,7 @@
 #include <set>
 
 #include "clipstore/clip_store.h"
+#include "clipstore/error_reports.h"
 #include "platform/classlib/database_error.h"
 #include "platform/os/files.h"
 #include "util/kv_file_delete.h"
@@ -14,21 +15,6 @@ namespace clipstore {
 namespace {
 
 constexpr int kIdsPerStatement = 50;
-
-// Reports a statement builder's failure with its two codes and its name.
-template <typename Work>
-void Reported(ClipStoreHost& host, const char* database_code, const char* other_code,
-              const char* name, Work work) {
-  try {
-    work();
-  } catch (const classlib::EDatabaseError& error) {
-    host.ShowStatusMessageError(std::string("Error ") + database_code + ": " + error.Message(), true);
-  } catch (const classlib::Exception& error) {
-    host.ShowStatusMessageError(std::string("Error ") + other_code + ": " + error.Message(), true);
-  } catch (const std::exception&) {
-    host.ShowStatusMessageError(std::string("Exception in ") + name + ".", false);
-  }
-}
 
 // The file path of a FileList entry: the text before the first '|', trimmed.
 std::string SplitFileListEntry(const std::string& entry) {
