@@ -98,6 +98,8 @@ void ClipStore::DatabaseInitialize(const std::string& config_dir) {
 
 void ClipStore::DatabaseShutdown() {
   if (!DatabaseEngineActive()) return;
+  // No control reads the tables while they close.
+  host_.SetGroupTreeEnabled(false);
   if (TableClips.Active() &&
       (TableClips.State() == classlib::dsEdit || TableClips.State() == classlib::dsInsert)) {
     TableClips.Post();

@@ -101,6 +101,18 @@ TEST_F(ClipSchemaTest, SecondStartKeepsRowsAndTheClipTableFiles) {
   }
 }
 
+TEST_F(ClipSchemaTest, ShutdownPostsTheClipBeingEdited) {
+  Store().DatabaseShutdown();  // never opened: nothing happens
+  EXPECT_FALSE(Store().DatabaseEngineActive());
+  Start();
+  AddClip({.title = "before"});
+  Store().TableClips.Edit();
+  Store().TableClips.FieldByName("Title").SetAsString("after");
+  Restart();
+  EXPECT_EQ(Column(Store().TableClips, "Title"), std::vector<std::string>{"after"});
+  EXPECT_TRUE(host_.errors.empty());
+}
+
 TEST_F(ClipSchemaTest, OldClipTableIsUpgradedWithItsRows) {
   // An early layout: no WindowTitle, a short excerpt, and nothing from FileList on.
   const std::vector<FieldSpec> old_layout =
