@@ -108,6 +108,16 @@ class ProgramOnXvfb : public ::testing::Test {
     return desktop::kNoWindow;
   }
 
+  // Whether no viewable top-level window of the title is left within timeout_ms.
+  bool WaitForNoWindow(const std::string& title, int timeout_ms) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!WindowsTitled(title).empty()) {
+      if (Clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+  }
+
   // The program's exit status once it ended within timeout_ms; -1 otherwise.
   int WaitForExit(int timeout_ms) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -143,9 +153,10 @@ TEST_F(ProgramOnXvfb, ShowsItsWindowHidesOnCloseAndQuitsOnTheExitMessage) {
   ASSERT_TRUE(rect.has_value());
   Screenshot(*rect, "quillvane_main_window.png");
 
+  // The first start creates the clip tables, which under a sanitizer and a busy machine may
+  // still run when the close arrives: the hide is waited for, not timed.
   x11::RequestWindowClose(server_->display_name(), window);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_EQ(FindWindow("Quillvane", 0), desktop::kNoWindow) << "the close box did not hide it";
+  EXPECT_TRUE(WaitForNoWindow("Quillvane", 15000)) << "the close box did not hide it";
   EXPECT_EQ(WaitForExit(0), -1) << "the close box ended the program";
 
   const auto asked = Clock::now();
