@@ -52,6 +52,7 @@ void TMainForm::NoteOptionsFormCreated(TOptionsForm& options) {
 void TMainForm::FormShow() {
   if (StartupPending && OptionsFormReady) HideTimer.SetEnabled(true);
   StartupPending = false;
+  if (GridRefreshPending) DoGridRefresh();
 }
 
 void TMainForm::HideTimerTimer() {

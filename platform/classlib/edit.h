@@ -2,7 +2,10 @@
 // A change runs OnChange.
 #pragma once
 
+#include <memory>
+
 #include "platform/classlib/control.h"
+#include "platform/classlib/view.h"
 
 namespace classlib {
 
@@ -18,8 +21,12 @@ class TEdit : public TControl {
   std::optional<TPropertyValue> GetPropertyValue(std::string_view path) const override;
   bool SetPropertyValue(std::string_view path, const TPropertyValue& value) override;
 
+  // A view shown while the form is; refreshed after each change of the text.
+  void SetView(std::unique_ptr<TView> view) { view_ = std::move(view); }
+
  private:
   std::string text_;
+  std::unique_ptr<TView> view_;
 };
 
 class TMemo : public TControl {
