@@ -15,9 +15,7 @@
 
 #include "capture/clip_blob_bcb.h"
 #include "capture/clipboard_image_setter.h"
-#include "dbengine/components/table_component.h"
 #include "mainwindow/settings/main_form_settings_fields.h"
-#include "platform/classlib/data_source.h"
 #include "platform/classlib/date_time.h"
 #include "platform/classlib/db_grid.h"
 #include "platform/classlib/edit.h"
@@ -35,7 +33,11 @@
 #include "util/log_file_memo.h"
 
 namespace clipstore {
-class ClipDatabase;
+class ClipStore;
+}
+
+namespace dbc {
+class TLEDRATable;
 }
 
 namespace mainwindow {
@@ -123,10 +125,13 @@ class TMainForm : public classlib::TForm,
   void HandleDbError(const std::string& code, const std::string& error_message,
                      TDbErrorAction give_up_action, TDbErrorAction& action);
 
-  // --- The clip database (clipstore/) --------------------------------------------------------
+  // --- The clip store (clipstore/mainform/) ----------------------------------------------------
   void DatabaseInitialize();
   void DatabaseShutdown();
   bool DatabaseEngineActive() const;
+  bool CreateOrUpgradeTables();
+  // The clip store (tables, queries, groups) from DatabaseInitialize on; null before it.
+  clipstore::ClipStore* Store() const { return clip_store_.get(); }
 
   // --- Steps that later parts of the program fill in -----------------------------------------
   void MinimizeToTray();
@@ -156,10 +161,8 @@ class TMainForm : public classlib::TForm,
   bool SetClipboardImageFromFile(const std::string& file_name, bool empty_clipboard_first) override;
 
   // --- Clip list and quick search (main_form_clip_list.cpp, main_form_clip_filter.cpp) ------
-  // The clip table the grid lists; the clip store names and opens it.
-  dbc::TLEDRATable TableClips;
-  classlib::TDataSource DataSourceClips;
-  // Item 0 is the hidden "Index" column, item 1 the hidden "ParentId".
+  // The grid lists the clip store's clip table (through its DataSourceClips). Item 0 is the
+  // hidden "Index" column, item 1 the hidden "ParentId".
   classlib::TDBGrid tvClips{"tvClips"};
   classlib::TEdit Item_QuickSearchEdit{"Item_QuickSearchEdit", ""};
   classlib::TTimer TimerFilterUpdate{Loop()};
@@ -168,14 +171,8 @@ class TMainForm : public classlib::TForm,
   classlib::TGridContentStyle cxStyleDefault;
   classlib::TGridContentStyle cxStyleChild{clGray, clDefault};
   classlib::TGridContentStyle cxStyleVirtual{0x804000, clDefault};
-  // The current group as the clip store's UpdateCurrentGroup sets it: its membership
-  // condition (for a virtual group joined with the group's own condition), that condition
-  // alone, and the group's order text.
+  // The current group's Index, as the clip store last reported it.
   std::int32_t CurrentGroupId = 0;
-  bool CurrentGroupIsVirtual = false;
-  std::string GroupFilterSql;
-  std::string GroupBasicFilterSql;
-  std::string GroupOrderSql;
   bool IsDeletingFlag = false;
   bool ColorRowsByOwner = true;
 
@@ -306,7 +303,10 @@ class TMainForm : public classlib::TForm,
   std::unique_ptr<TSettingsSavers> savers_;
   std::optional<os::InstanceLock> instance_lock_;
   bool instance_refused_ = false;
-  std::unique_ptr<clipstore::ClipDatabase> database_;
+  // The clip store and the main window's side of it (clipstore/mainform/).
+  class ClipStoreHostImpl;
+  std::unique_ptr<ClipStoreHostImpl> clip_store_host_;
+  std::unique_ptr<clipstore::ClipStore> clip_store_;
 
   // --- Program-wide state --------------------------------------------------------------------
   bool Initialised = false;
@@ -378,6 +378,11 @@ class TMainForm : public classlib::TForm,
   bool IgnoreMemoChange = false;
   std::string CurrentMemoText;
   void SetupClipList();
+  // The clip store's clip table, and the grid bound to it; null before the store exists.
+  dbc::TLEDRATable* ClipTable() const;
+  void BindClipGrid();
+  // The start-up's enabling of the clip and group data sources, which come with the store.
+  void EnableClipStoreDataSources();
   // The update check's record.
   classlib::TDateTime LastUpdateCheckStarted;
   classlib::TDateTime LastUpdateHandOver;

@@ -2,6 +2,8 @@
 // one place that applies the joined search and group condition to the clip table.
 #include <exception>
 
+#include "clipstore/clip_store.h"
+#include "dbengine/components/table_component.h"
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/form/quick_search_filter.h"
 #include "platform/classlib/exception.h"
@@ -36,34 +38,41 @@ bool TMainForm::UpdateFilteredView(bool keep_position) {
   PostTableClips();
   tvClips.BeginUpdate();
 
+  // The current group's condition (for a virtual group joined with its own) and its plain
+  // membership, as the clip store keeps them.
+  const std::string group_filter = clip_store_ ? clip_store_->CurrentGroupSqlFilter : "";
+  const std::string group_membership =
+      clip_store_ ? clip_store_->CurrentGroupMembershipFilter : "";
   FilterSql = QuickFilterText.empty() ? std::string() : BuildQuickSearchSqlFilter(QuickFilterText);
   QuickFilterSql = FilterSql;
   FallbackFilterSql = FilterSql;
-  if (!GroupFilterSql.empty()) FilterSql += (FilterSql.empty() ? "" : " AND ") + GroupFilterSql;
-  if (!GroupBasicFilterSql.empty()) {
-    FallbackFilterSql += (FallbackFilterSql.empty() ? "" : " AND ") + GroupBasicFilterSql;
+  if (!group_filter.empty()) FilterSql += (FilterSql.empty() ? "" : " AND ") + group_filter;
+  if (!group_membership.empty()) {
+    FallbackFilterSql += (FallbackFilterSql.empty() ? "" : " AND ") + group_membership;
   }
 
   std::string error_message;
-  try {
+  if (dbc::TLEDRATable* table = ClipTable()) {
     try {
-      if (FilterSql.empty()) {
-        TableClips.SetFiltered(false);
-      } else {
-        TableClips.SetFilterText(FilterSql);
-        TableClips.SetFiltered(true);
+      try {
+        if (FilterSql.empty()) {
+          table->SetFiltered(false);
+        } else {
+          table->SetFilterText(FilterSql);
+          table->SetFiltered(true);
+        }
+      } catch (const classlib::Exception& error) {
+        // Search terms are always quoted, so this is the group's own condition: the table
+        // falls back to the search and the plain membership.
+        error_message = error.what();
+        table->SetFilterText(FallbackFilterSql);
       }
-    } catch (const classlib::Exception& error) {
-      // Search terms are always quoted, so this is the group's own condition: the table falls
-      // back to the search and the plain membership.
-      error_message = error.what();
-      TableClips.SetFilterText(FallbackFilterSql);
+    } catch (const std::exception&) {
+      ShowStatusMessageError("Exception in UpdateFilteredView.", false, false, false);
     }
-  } catch (const std::exception&) {
-    ShowStatusMessageError("Exception in UpdateFilteredView.", false, false, false);
   }
 
-  if (tvClips.GridDataSource() != &DataSourceClips) tvClips.SetDataSource(&DataSourceClips);
+  BindClipGrid();
   // Rows may have changed under an unchanged filter (clips moved between groups).
   tvClips.Reload();
   tvClips.EndUpdate();
@@ -78,7 +87,7 @@ bool TMainForm::UpdateFilteredView(bool keep_position) {
   FilterUpdatePending = false;
 
   if (error_message.empty()) return true;
-  if (GroupFilterSql != GroupBasicFilterSql) error_message += " [Hint: check virtual group sql]";
+  if (group_filter != group_membership) error_message += " [Hint: check virtual group sql]";
   ShowStatusMessageError("Error X19: " + error_message, true, false, true);
   return false;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "clipstore/clip_store.h"
+#include "dbengine/components/table_component.h"
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/classlib/field.h"
@@ -29,14 +31,12 @@ std::int32_t IndexOf(const std::optional<std::string>& cell) {
 }  // namespace
 
 void TMainForm::SetupClipList() {
-  DataSourceClips.SetDataSet(&TableClips);
   tvClips.SetColumns({{"Index", "ID", false},
                       {"ParentId", "ParentId", false},
                       {"Title", "Title", true},
                       {"ClipText", "Clip Text", true},
                       {"Application", "Application", true},
                       {"CreationDateTime", "Created", true}});
-  tvClips.SetDataSource(&DataSourceClips);
   tvClips.OnSelectionChanged = [this](classlib::TDBGrid&) { tvClipsSelectionChanged(); };
   tvClips.OnGetContentStyle = [this](classlib::TDBGrid&, int row,
                                      classlib::TGridContentStyle& style) {
@@ -54,6 +54,22 @@ void TMainForm::SetupClipList() {
   TimerHighlightMemo.SetOnTimer([this] { TimerHighlightMemoTimer(); });
 }
 
+dbc::TLEDRATable* TMainForm::ClipTable() const {
+  return clip_store_ ? &clip_store_->TableClips : nullptr;
+}
+
+void TMainForm::BindClipGrid() {
+  classlib::TDataSource* source = clip_store_ ? &clip_store_->DataSourceClips : nullptr;
+  if (tvClips.GridDataSource() != source) tvClips.SetDataSource(source);
+}
+
+void TMainForm::EnableClipStoreDataSources() {
+  if (!clip_store_) return;
+  clip_store_->DataSourceClips.SetEnabled(true);
+  clip_store_->DataSourceGroups.SetEnabled(true);
+  BindClipGrid();
+}
+
 std::int32_t TMainForm::CollectSelectedClipIndexes() {
   SelectedClipIndexes.clear();
   for (const int row : tvClips.SelectedRows()) {
@@ -63,9 +79,10 @@ std::int32_t TMainForm::CollectSelectedClipIndexes() {
 }
 
 void TMainForm::TryToFixGridSelectionFocusing(std::int32_t clip_index, bool keep_position) {
-  const bool table_open = TableClips.Active();
+  dbc::TLEDRATable* table = ClipTable();
+  const bool table_open = table != nullptr && table->Active();
   if (clip_index >= 0 && table_open &&
-      TableClips.Locate("Index", classlib::TVariant(std::to_string(clip_index)), 0)) {
+      table->Locate("Index", classlib::TVariant(std::to_string(clip_index)), 0)) {
     const int focused = tvClips.FocusedRow();
     if (focused >= 0 && IndexOf(tvClips.CellValue(focused, 0)) == clip_index) {
       tvClips.ClearSelection();
@@ -88,7 +105,7 @@ void TMainForm::TryToFixGridSelectionFocusing(std::int32_t clip_index, bool keep
   }
   CollectSelectedClipIndexes();
   if (!SelectedClipIndexes.empty() && SelectedClipIndexes.front() == clip_index && table_open) {
-    TableClips.Locate("Index", classlib::TVariant(std::to_string(clip_index)), 0);
+    table->Locate("Index", classlib::TVariant(std::to_string(clip_index)), 0);
   } else if (SelectedClipIndexes.empty() && rows > 0) {
     tvClips.FocusRow(rows - 1);
     const bool go_bottom = options_ == nullptr || options_->CheckBoxNewGroupGoBottom.Checked();
@@ -179,16 +196,18 @@ void TMainForm::tvClipsStylesGetContentStyle(int row, classlib::TGridContentStyl
   if (IndexOf(parent) == CurrentGroupId) {
     style = cxStyleDefault;
   } else {
-    style = CurrentGroupIsVirtual ? cxStyleVirtual : cxStyleChild;
+    const bool group_is_virtual = clip_store_ && clip_store_->CurrentGroupIsVirtual;
+    style = group_is_virtual ? cxStyleVirtual : cxStyleChild;
   }
 }
 
 void TMainForm::ClipFocusChanged() {
   std::int32_t index = -1;
   std::string text;
-  if (TableClips.Active() && !TableClips.IsEmpty() && tvClips.SelectedRowCount() > 0) {
-    index = TableClips.FieldByName("Index").AsInteger();
-    text = TableClips.FieldByName("ClipText").AsString();
+  dbc::TLEDRATable* table = ClipTable();
+  if (table != nullptr && table->Active() && !table->IsEmpty() && tvClips.SelectedRowCount() > 0) {
+    index = table->FieldByName("Index").AsInteger();
+    text = table->FieldByName("ClipText").AsString();
   }
   currentClipIndex = index;
   SetOriginalMemoText(text);

@@ -77,6 +77,8 @@ void TMainForm::Initialize() {
   DatabaseTempDir = GetDatabaseTempDir();
   StartupMessage("Starting up database, please wait..");
   DatabaseInitialize();
+  // The data sources belong to the clip store, which DatabaseInitialize makes.
+  EnableClipStoreDataSources();
   ItemFilterClearClick();
   Initialised = true;
   Trace("Initialised");

@@ -1,6 +1,6 @@
-// A started main window whose clip grid lists a clip table of the engine's layout, made in a
-// database folder of the test's own through the components, with helpers that add clips and
-// read the listed rows back from the grid model.
+// A started main window whose clip grid lists the clip store's clip table, with helpers that
+// add clips, set the current group's conditions and read the listed rows back from the grid
+// model.
 #pragma once
 
 #include <cstdint>
@@ -9,35 +9,37 @@
 #include <vector>
 
 #include "clip_table_maker.h"
-#include "dbengine/components/component_unit.h"
-#include "dbengine/components/database_component.h"
+#include "clipstore/clip_store.h"
 #include "main_form_fixture.h"
 
 namespace testing_support {
 
 class ClipListTest : public MainFormTest {
  protected:
-  ClipListTest() {
-    database_.SetDatabaseName(kDatabase);
-    database_.SetDirectory(database_folder_.str());
-    database_.Open();
-    CreateClipTable(database_);
-  }
-
-  // A started program whose clip table is open with the rows (Index 1, 2, ... in order).
+  // A started program whose clip table holds the rows (Index 1, 2, ... in order).
   std::unique_ptr<ProgramInstance> StartWithClips(const std::vector<ClipRow>& rows) {
     auto program = Start();
-    dbc::TLEDRATable& table = program->main->TableClips;
-    table.SetDatabaseName(kDatabase);
-    table.SetTableName("ClipTable");
-    table.Open();
-    for (const ClipRow& row : rows) AddClip(*program, row);
+    dbc::TLEDRATable& table = Table(*program);
+    EXPECT_TRUE(table.Active());
+    for (const ClipRow& row : rows) AppendClip(table, row);
     table.First();
     return program;
   }
 
+  static clipstore::ClipStore& Store(ProgramInstance& program) { return *program.main->Store(); }
+  static dbc::TLEDRATable& Table(ProgramInstance& program) { return Store(program).TableClips; }
+
   static void AddClip(ProgramInstance& program, const ClipRow& row) {
-    AppendClip(program.main->TableClips, row);
+    AppendClip(Table(program), row);
+  }
+
+  // The current group's condition and its plain membership, as the clip store sets them.
+  static void SetGroup(ProgramInstance& program, const std::string& filter,
+                       const std::string& membership, bool is_virtual = false) {
+    clipstore::ClipStore& store = Store(program);
+    store.CurrentGroupSqlFilter = filter;
+    store.CurrentGroupMembershipFilter = membership;
+    store.CurrentGroupIsVirtual = is_virtual;
   }
 
   // The Index of every row the grid lists, in order.
@@ -63,11 +65,6 @@ class ClipListTest : public MainFormTest {
     grid.ClearSelection();
     grid.SelectRow(row, true);
   }
-
-  static constexpr char kDatabase[] = "ClipListTest";
-  dbc::TComponentUnit unit_;
-  TempDir database_folder_;
-  dbc::TLEDRADatabase database_;
 };
 
 }  // namespace testing_support

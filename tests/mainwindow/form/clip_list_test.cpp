@@ -31,7 +31,7 @@ TEST_F(ClipListTest, FilterTextJoinsTheSearchAndTheGroupCondition) {
   const struct {
     const char* name;
     std::string search;
-    std::string group;  // GroupFilterSql and GroupBasicFilterSql
+    std::string group;  // the condition and the membership alike
     std::string filter;
     std::vector<std::int32_t> listed;
   } cases[] = {
@@ -48,8 +48,7 @@ TEST_F(ClipListTest, FilterTextJoinsTheSearchAndTheGroupCondition) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
-    main.GroupFilterSql = row.group;
-    main.GroupBasicFilterSql = row.group;
+    SetGroup(*program, row.group, row.group);
     main.Item_QuickSearchEdit.SetText(row.search);
     EXPECT_TRUE(main.UpdateFilteredView(false));
     EXPECT_EQ(main.GetFilterSql(), row.filter);
@@ -61,12 +60,11 @@ TEST_F(ClipListTest, FilterTextJoinsTheSearchAndTheGroupCondition) {
 TEST_F(ClipListTest, VirtualGroupAddsItsOwnCondition) {
   auto program = StartWithClips(SmallSet());
   mainwindow::TMainForm& main = *program->main;
-  main.CurrentGroupIsVirtual = true;
-  main.GroupBasicFilterSql = "(ParentId = 3)";
-  main.GroupFilterSql = "( ((ParentId = 3)) OR (Application = 'Editor') )";
+  const std::string condition = "( ((ParentId = 3)) OR (Application = 'Editor') )";
+  SetGroup(*program, condition, "(ParentId = 3)", true);
   main.Item_QuickSearchEdit.SetText("ab");
   EXPECT_TRUE(main.UpdateFilteredView(false));
-  EXPECT_EQ(main.GetFilterSql(), Term("'%ab%'") + " AND " + main.GroupFilterSql);
+  EXPECT_EQ(main.GetFilterSql(), Term("'%ab%'") + " AND " + condition);
   EXPECT_EQ(main.GetFallbackFilterSql(), Term("'%ab%'") + " AND (ParentId = 3)");
   EXPECT_EQ(ListedIndexes(*program), (std::vector<std::int32_t>{1, 3, 5}));
 }
@@ -74,9 +72,7 @@ TEST_F(ClipListTest, VirtualGroupAddsItsOwnCondition) {
 TEST_F(ClipListTest, BrokenVirtualGroupFallsBackToMembershipAndReportsX19) {
   auto program = StartWithClips(SmallSet());
   mainwindow::TMainForm& main = *program->main;
-  main.CurrentGroupIsVirtual = true;
-  main.GroupBasicFilterSql = "(ParentId = 3)";
-  main.GroupFilterSql = "( ((ParentId = 3)) OR (NoSuchField = 1) )";
+  SetGroup(*program, "( ((ParentId = 3)) OR (NoSuchField = 1) )", "(ParentId = 3)", true);
   EXPECT_FALSE(main.UpdateFilteredView(false));
   EXPECT_EQ(ListedIndexes(*program), (std::vector<std::int32_t>{3, 4}));
   const std::string status = main.StatusBar.Panel(0).Text;
@@ -89,8 +85,7 @@ TEST_F(ClipListTest, BrokenVirtualGroupFallsBackToMembershipAndReportsX19) {
   EXPECT_TRUE(boxes_.boxes.empty()) << "quiet: no box";
 
   // Without a condition of its own the group gives no hint.
-  main.GroupFilterSql = "(NoSuchField = 1)";
-  main.GroupBasicFilterSql = main.GroupFilterSql;
+  SetGroup(*program, "(NoSuchField = 1)", "(NoSuchField = 1)", true);
   EXPECT_FALSE(main.UpdateFilteredView(false));
   EXPECT_EQ(main.StatusBar.Panel(0).Text.find("[Hint"), std::string::npos);
 }
@@ -190,7 +185,7 @@ TEST_F(ClipListTest, GroupChangeFocusesTheLastRowAndClearsTheSelectionOnce) {
   ClickRow(*program, 1);  // clip 2, group 12
 
   // The new group does not list clip 2.
-  main.GroupFilterSql = main.GroupBasicFilterSql = "(ParentId = 3)";
+  SetGroup(*program, "(ParentId = 3)", "(ParentId = 3)");
   main.SetClearSelectionAfterFilter(true);
   main.ForgetFocusedGridRow();
   main.RequestFilterUpdate(100, false);
@@ -201,7 +196,7 @@ TEST_F(ClipListTest, GroupChangeFocusesTheLastRowAndClearsTheSelectionOnce) {
 
   // A group that lists the first selected clip focuses it.
   ClickRow(*program, 0);  // clip 3
-  main.GroupFilterSql = main.GroupBasicFilterSql = "";
+  SetGroup(*program, "", "");
   main.RequestFilterUpdate(100, false);
   RunFor(*program, 150);
   EXPECT_EQ(FocusedIndex(*program), 3);
@@ -223,20 +218,21 @@ TEST_F(ClipListTest, AnEmptyResultClearsTheSelectionAndTheClipPanel) {
 TEST_F(ClipListTest, RowsAreColouredByTheirOwnerGroup) {
   auto program = StartWithClips({{12, "own", "a", ""}, {13, "child", "b", ""}});
   mainwindow::TMainForm& main = *program->main;
-  main.TableClips.Append();
-  main.TableClips.FieldByName("Title").SetAsString("no parent");
+  dbc::TLEDRATable& table = Table(*program);
+  table.Append();
+  table.FieldByName("Title").SetAsString("no parent");
   for (const char* date : {"CreationDateTime", "ModificationDateTime", "ViewDateTime",
                            "MarkDateTime", "DueDateTime"}) {
-    main.TableClips.FieldByName(date).SetAsDateTime(46368.5);
+    table.FieldByName(date).SetAsDateTime(46368.5);
   }
-  main.TableClips.Post();
+  table.Post();
   main.CurrentGroupId = 12;
   ASSERT_TRUE(main.UpdateFilteredView(false));
   classlib::TDBGrid& grid = main.tvClips;
   EXPECT_EQ(grid.ContentStyle(0), main.cxStyleDefault);
   EXPECT_EQ(grid.ContentStyle(1), main.cxStyleChild);
   EXPECT_EQ(grid.ContentStyle(2), classlib::TGridContentStyle{}) << "no owner: unset";
-  main.CurrentGroupIsVirtual = true;
+  Store(*program).CurrentGroupIsVirtual = true;
   EXPECT_EQ(grid.ContentStyle(1), main.cxStyleVirtual);
   main.ColorRowsByOwner = false;
   EXPECT_EQ(grid.ContentStyle(1), classlib::TGridContentStyle{});
@@ -245,7 +241,7 @@ TEST_F(ClipListTest, RowsAreColouredByTheirOwnerGroup) {
 TEST_F(ClipListTest, StatusBarCountsRowsAndSelection) {
   auto program = StartWithClips(SmallSet());
   mainwindow::TMainForm& main = *program->main;
-  main.GroupFilterSql = main.GroupBasicFilterSql = "(ParentId = 12)";
+  SetGroup(*program, "(ParentId = 12)", "(ParentId = 12)");
   ASSERT_TRUE(main.UpdateFilteredView(false));
   main.tvClips.ClearSelection();
   main.UpdateStatusBar();
@@ -274,11 +270,11 @@ TEST_F(ClipListTest, GridReadsOnlyThePagesShownAndTakesANewClipWithoutReopening)
   grid.FocusRow(10);
   EXPECT_EQ(grid.CellText(120, 2), "clip 121");
   EXPECT_EQ(grid.FocusedRow(), 10);
-  EXPECT_EQ(main.TableClips.FieldByName("Index").AsInteger(), 11);
+  EXPECT_EQ(Table(*program).FieldByName("Index").AsInteger(), 11);
 
   // A new clip: the open table lists it at once.
   AddClip(*program, {2, "newest", "new text", ""});
-  EXPECT_TRUE(main.TableClips.Active());
+  EXPECT_TRUE(Table(*program).Active());
   EXPECT_EQ(grid.RowCount(), 301);
   EXPECT_EQ(grid.CellText(300, 2), "newest");
 }

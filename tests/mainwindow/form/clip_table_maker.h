@@ -1,15 +1,11 @@
-// Clip tables for the clip list's tests: a clip table of the engine's layout made in an open
-// database component, and clip rows appended through a table component.
+// Clip rows for the clip list's tests, appended through a table component to the clip store's
+// clip table.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "dbengine/components/database_component.h"
 #include "dbengine/components/table_component.h"
-#include "dbengine/core/cursor/data_cursor.h"
-#include "dbengine/core/engine/data_table.h"
-#include "table_fixtures.h"
 
 namespace testing_support {
 
@@ -19,20 +15,6 @@ struct ClipRow {
   std::string text;
   std::string application;
 };
-
-// "ClipTable" with every clip field and the primary index on Index.
-inline void CreateClipTable(dbc::TLEDRADatabase& database) {
-  dbe::TTableDefinition definition;
-  definition.LastAutoInc = 0;
-  definition.Fields = dbe::table_fixtures::ClipTableFields();
-  definition.PrimaryIndex.FieldCount = 1;
-  definition.PrimaryIndex.FieldNumbers[0] = 1;
-  definition.PrimaryIndex.Unique = true;
-  dbe::TDataCursor creator(*database.Handle());
-  creator.SetTableName("ClipTable");
-  creator.Exclusive = true;
-  creator.CreateTable(definition, false, false);
-}
 
 inline void AppendClip(dbc::TLEDRATable& table, const ClipRow& row) {
   table.Append();

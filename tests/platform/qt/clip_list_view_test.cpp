@@ -23,7 +23,7 @@
 
 #include "../x11/xvfb_server.h"
 #include "clip_table_maker.h"
-#include "dbengine/components/component_unit.h"
+#include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/classlib/message_loop.h"
@@ -42,7 +42,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kClips = 1000;
-constexpr char kDatabase[] = "ClipListView";
 
 template <typename Widget>
 Widget* FindWidget(const char* name) {
@@ -86,10 +85,6 @@ class ClipListOnXvfb : public ::testing::Test {
     app_dir_ = app_.str() + "/";
     std::ofstream(app_dir_ + "ConfigDir.ini") << "PORTABLE\r\n";
     std::filesystem::create_directories(QVN_ARTIFACTS_DIR);
-    database_.SetDatabaseName(kDatabase);
-    database_.SetDirectory(database_folder_.str());
-    database_.Open();
-    testing_support::CreateClipTable(database_);
   }
 
   // Lets Qt and the program's loop run for the time, or until the condition holds.
@@ -106,10 +101,7 @@ class ClipListOnXvfb : public ::testing::Test {
   testing_support::ScopedEnvironment environment_;
   testing_support::TempDir app_;
   testing_support::TempDir runtime_;
-  testing_support::TempDir database_folder_;
   std::string app_dir_;
-  dbc::TComponentUnit unit_;
-  dbc::TLEDRADatabase database_;
   classlib::MessageLoop loop_;
 };
 
@@ -128,12 +120,12 @@ TEST_F(ClipListOnXvfb, TypingNarrowsTheListAndTheSelectedClipShowsItsMarks) {
   main->Show();
 
   const std::vector<testing_support::ClipRow> clips = GenerateClips();
-  main->TableClips.SetDatabaseName(kDatabase);
-  main->TableClips.SetTableName("ClipTable");
-  main->TableClips.Open();
-  main->TableClips.DisableControls();
-  for (const auto& clip : clips) testing_support::AppendClip(main->TableClips, clip);
-  main->TableClips.EnableControls();
+  // The clip store's table, filled while its controls wait.
+  dbc::TLEDRATable& clip_table = main->Store()->TableClips;
+  ASSERT_TRUE(clip_table.Active());
+  clip_table.DisableControls();
+  for (const auto& clip : clips) testing_support::AppendClip(clip_table, clip);
+  clip_table.EnableControls();
   ASSERT_TRUE(main->UpdateFilteredView(false));
   ASSERT_EQ(main->tvClips.RowCount(), kClips);
 
@@ -190,7 +182,6 @@ TEST_F(ClipListOnXvfb, TypingNarrowsTheListAndTheSelectedClipShowsItsMarks) {
                                                frame.bottom() + 1},
                                  path))
       << path;
-  main->TableClips.Close();
   options.reset();
   main.reset();
 }
