@@ -43,6 +43,9 @@ void TMainForm::SetupClipList() {
     tvClipsStylesGetContentStyle(row, style);
   };
   Item_QuickSearchEdit.OnChange = [this](classlib::TComponent&) { Item_QuickSearchEditChange(); };
+  Item_QuickSearchEdit.OnKeyPress = [this](classlib::TEdit&, char& key) {
+    Item_QuickSearchEditKeyPress(key);
+  };
   TBXEditItemMemoHighlight.OnChange = [this](classlib::TComponent&) {
     TBXEditItemMemoHighlightChange();
   };

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -158,6 +159,26 @@ class GridView final : public classlib::TView {
   bool syncing_ = false;
 };
 
+// Hands Tab and Escape in the search box to the edit model first; a swallowed key goes no
+// further.
+class SearchKeyFilter final : public QObject {
+ public:
+  SearchKeyFilter(classlib::TEdit& edit, QObject* parent) : QObject(parent), edit_(edit) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      char character = key == Qt::Key_Tab ? '\t' : key == Qt::Key_Escape ? '\x1b' : 0;
+      if (character != 0 && !edit_.KeyPress(character)) return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  classlib::TEdit& edit_;
+};
+
 class SearchBoxView final : public classlib::TView {
  public:
   SearchBoxView(classlib::TEdit& edit, QWidget& panel) : edit_(edit) {
@@ -176,6 +197,7 @@ class SearchBoxView final : public classlib::TView {
     line_->setPalette(palette);
     layout->addWidget(line_, 1);
     panel.layout()->addWidget(row);
+    line_->installEventFilter(new SearchKeyFilter(edit, line_));
     QObject::connect(line_, &QLineEdit::textEdited,
                      [this](const QString& text) { edit_.SetText(FromQt(text)); });
     Refresh();

@@ -279,6 +279,30 @@ TEST_F(ClipListTest, GridReadsOnlyThePagesShownAndTakesANewClipWithoutReopening)
   EXPECT_EQ(grid.CellText(300, 2), "newest");
 }
 
+TEST_F(ClipListTest, EscapeInTheSearchBoxEmptiesItAndRefilters) {
+  auto program = StartWithClips(SmallSet());
+  mainwindow::TMainForm& main = *program->main;
+  main.Item_QuickSearchEdit.SetText("cd");
+  RunFor(*program, 450);
+  EXPECT_EQ(ListedIndexes(*program), (std::vector<std::int32_t>{4, 5}));
+  EXPECT_EQ(main.TBXEditItemMemoHighlight.Text(), "cd");
+
+  const auto beeps = program->platform.Count("beep");
+  char key = '\x1b';
+  EXPECT_FALSE(main.Item_QuickSearchEdit.KeyPress(key)) << "swallowed";
+  EXPECT_EQ(program->platform.Count("beep"), beeps + 1);
+  EXPECT_EQ(main.Item_QuickSearchEdit.Text(), "");
+  EXPECT_EQ(main.GetQuickFilterText(), "");
+  EXPECT_EQ(main.TBXEditItemMemoHighlight.Text(), "");
+  RunFor(*program, 450);
+  EXPECT_EQ(ListedIndexes(*program).size(), 6u);
+
+  char tab = '\t';
+  EXPECT_FALSE(main.Item_QuickSearchEdit.KeyPress(tab));
+  char letter = 'a';
+  EXPECT_TRUE(main.Item_QuickSearchEdit.KeyPress(letter));
+}
+
 TEST_F(ClipListTest, AGridRefreshAskedWhileHiddenRunsAtTheNextShow) {
   auto program = StartWithClips(SmallSet());
   mainwindow::TMainForm& main = *program->main;

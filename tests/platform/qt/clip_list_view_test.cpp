@@ -182,6 +182,18 @@ TEST_F(ClipListOnXvfb, TypingNarrowsTheListAndTheSelectedClipShowsItsMarks) {
                                                frame.bottom() + 1},
                                  path))
       << path;
+
+  // Escape in the box empties it and lists every clip again.
+  box->setFocus();
+  Pump(std::chrono::milliseconds(200), [&] { return box->hasFocus(); });
+  desktop.keyboard().SendKey(0x1B, desktop::KeyDirection::kDown);
+  desktop.keyboard().SendKey(0x1B, desktop::KeyDirection::kUp);
+  Pump(std::chrono::seconds(3), [&] {
+    return box->text().isEmpty() && !main->IsFilterUpdatePending() &&
+           main->tvClips.RowCount() == kClips;
+  });
+  EXPECT_TRUE(box->text().isEmpty());
+  EXPECT_EQ(main->tvClips.RowCount(), kClips);
   options.reset();
   main.reset();
 }
