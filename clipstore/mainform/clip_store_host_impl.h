@@ -23,8 +23,13 @@ class TMainForm::ClipStoreHostImpl final : public clipstore::ClipStoreHost {
   void SetOptionChecked(const std::string& name, bool checked) override;
   classlib::TDateTime GetNewRecordDateTime() const override;
   classlib::TDateTime GetCurrentDateTime() const override;
+  void BeginClipGridUpdate() override { form_.tvClips.BeginUpdate(); }
+  void EndClipGridUpdate() override { form_.tvClips.EndUpdate(); }
   int SelectedClipCount() const override;
   void CollectSelectedClipIds(std::deque<std::int32_t>& ids) const override;
+  void RememberFocusedGridRow() override { form_.RememberFocusedGridRow(); }
+  void ForgetFocusedGridRow() override { form_.ForgetFocusedGridRow(); }
+  void SetClearSelectionAfterFilter(bool on) override { form_.SetClearSelectionAfterFilter(on); }
   void RequestFilterUpdate(int delay_ms, bool keep_position) override;
   void UpdateStatusBar() override;
   std::string ExternalImageRoot() const override;

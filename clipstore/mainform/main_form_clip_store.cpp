@@ -72,10 +72,18 @@ classlib::TDateTime TMainForm::ClipStoreHostImpl::GetCurrentDateTime() const {
   return form_.GetCurrentDateTime();
 }
 
-// The clip grid comes with the clip list: until then it has no selection.
-int TMainForm::ClipStoreHostImpl::SelectedClipCount() const { return 0; }
-void TMainForm::ClipStoreHostImpl::CollectSelectedClipIds(std::deque<std::int32_t>&) const {}
-void TMainForm::ClipStoreHostImpl::RequestFilterUpdate(int, bool) {}
+int TMainForm::ClipStoreHostImpl::SelectedClipCount() const {
+  return form_.tvClips.SelectedRowCount();
+}
+
+void TMainForm::ClipStoreHostImpl::CollectSelectedClipIds(std::deque<std::int32_t>& ids) const {
+  form_.CollectSelectedClipIndexes();
+  ids.insert(ids.end(), form_.SelectedClipIndexes.begin(), form_.SelectedClipIndexes.end());
+}
+
+void TMainForm::ClipStoreHostImpl::RequestFilterUpdate(int delay_ms, bool keep_position) {
+  form_.RequestFilterUpdate(delay_ms, keep_position);
+}
 
 void TMainForm::ClipStoreHostImpl::UpdateStatusBar() {
   form_.CurrentGroupTitle = form_.clip_store_->CurrentGroupTitle;

@@ -142,7 +142,7 @@ bool TLEDRADataSet::GetFieldData(const classlib::TField& field, std::span<std::u
   }
   field_scratch_.assign(std::max<std::size_t>(width, 1), 0);
   const bool is_null = cursor_->GetField(field.FieldNo(), RecordPart(record), field_scratch_);
-  if (!is_null) std::memcpy(buffer.data(), field_scratch_.data(), buffer.size());
+  if (!is_null && !buffer.empty()) std::memcpy(buffer.data(), field_scratch_.data(), buffer.size());
   return !is_null;
 }
 

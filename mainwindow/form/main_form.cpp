@@ -70,6 +70,7 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
            [this] { TimerFlushTableClipsBufferTimer(); });
   BuildMenus();
   SetupToast();
+  SetupClipList();
 
   // The constructor's steps.
   CaptureBusy = false;

@@ -17,8 +17,11 @@
 #include "capture/clipboard_image_setter.h"
 #include "mainwindow/settings/main_form_settings_fields.h"
 #include "platform/classlib/date_time.h"
+#include "platform/classlib/db_grid.h"
+#include "platform/classlib/edit.h"
 #include "platform/classlib/form.h"
 #include "platform/classlib/menu.h"
+#include "platform/classlib/rich_memo.h"
 #include "platform/classlib/rs_prop_saver.h"
 #include "platform/classlib/rs_storage.h"
 #include "platform/classlib/status_bar.h"
@@ -31,6 +34,10 @@
 
 namespace clipstore {
 class ClipStore;
+}
+
+namespace dbc {
+class TLEDRATable;
 }
 
 namespace mainwindow {
@@ -153,6 +160,82 @@ class TMainForm : public classlib::TForm,
   void OptimizeTables();
   bool SetClipboardImageFromFile(const std::string& file_name, bool empty_clipboard_first) override;
 
+  // --- Clip list and quick search (main_form_clip_list.cpp, main_form_clip_filter.cpp) ------
+  // The grid lists the clip store's clip table (through its DataSourceClips). Item 0 is the
+  // hidden "Index" column, item 1 the hidden "ParentId".
+  classlib::TDBGrid tvClips{"tvClips"};
+  classlib::TEdit Item_QuickSearchEdit{"Item_QuickSearchEdit", ""};
+  classlib::TTimer TimerFilterUpdate{Loop()};
+  // Row colours by owner group: the current group's own clips, clips of its child groups, and
+  // clips a virtual group adds.
+  classlib::TGridContentStyle cxStyleDefault;
+  classlib::TGridContentStyle cxStyleChild{clGray, clDefault};
+  classlib::TGridContentStyle cxStyleVirtual{0x804000, clDefault};
+  // The current group's Index, as the clip store last reported it.
+  std::int32_t CurrentGroupId = 0;
+  bool IsDeletingFlag = false;
+  bool ColorRowsByOwner = true;
+
+  void RequestFilterUpdate(int delay_ms, bool keep_position);
+  void StartFilterUpdateTimer(int delay_ms, bool keep_position);
+  void TimerFilterUpdateTimer();
+  // False when an error was reported.
+  bool UpdateFilteredView(bool keep_position);
+  void SetClearSelectionAfterFilter(bool on) { ClearSelectionAfterFilter = on; }
+  std::string BuildQuickSearchSqlFilter(const std::string& text);
+  // Refills SelectedClipIndexes; the first, or -1 when nothing is selected.
+  std::int32_t CollectSelectedClipIndexes();
+  void TryToFixGridSelectionFocusing(std::int32_t clip_index, bool keep_position);
+  void ClearGridSelection();
+  void DoClearFilter();
+  void RememberFocusedGridRow();
+  void ForgetFocusedGridRow() { RememberedGridRow = -1; }
+  void Item_QuickSearchEditChange();
+  // Tab and Escape; a handled key is set to 0.
+  void Item_QuickSearchEditKeyPress(char& key);
+  void tvClipsSelectionChanged();
+  void tvClipsStylesGetContentStyle(int row, classlib::TGridContentStyle& style);
+  void PostFocusSearchField();
+  // Now while the window is shown, else at its next show.
+  void RequestGridRefresh();
+  void DoGridRefresh();
+  // The current clip into the clip panel: its Index and its text in the memo.
+  void ClipFocusChanged();
+  const std::string& GetQuickFilterText() const { return QuickFilterText; }
+  const std::string& GetQuickFilterSql() const { return QuickFilterSql; }
+  const std::string& GetFilterSql() const { return FilterSql; }
+  const std::string& GetFallbackFilterSql() const { return FallbackFilterSql; }
+  bool IsFilterUpdatePending() const { return FilterUpdatePending; }
+  std::int32_t GetRememberedGridRow() const { return RememberedGridRow; }
+  const std::vector<std::int32_t>& GetSelectedClipIndexes() const { return SelectedClipIndexes; }
+  std::int32_t GetCurrentClipIndex() const { return currentClipIndex; }
+  // Filter updates run so far (for tests of the debounce).
+  std::uint32_t FilterUpdateCount() const { return FilterUpdateRuns; }
+
+  // --- Memo highlighting (main_form_memo_highlight.cpp) -------------------------------------
+  classlib::TRichMemo MemoRichEdit{"MemoRichEdit"};
+  classlib::TEdit TBXEditItemMemoHighlight{"TBXEditItemMemoHighlight", ""};
+  classlib::TTimer TimerHighlightMemo{Loop()};
+
+  void SetMemoHighlightText(const std::string& text);
+  void TBXEditItemMemoHighlightChange();
+  void DelayDoUpdateHighlightMemo();
+  void StartHighlightTimer();
+  void TimerHighlightMemoTimer();
+  void RunMemoHighlight();
+  void TBXItemClearMemoHighlightClick();
+  void SetOriginalMemoText(const std::string& text);
+  void HighlightFilterStringInMemo();
+  // Marks every occurrence, overlapping ones included, up to the limit past 100 marks; the
+  // number of marks made.
+  static int MarkAllWords(classlib::TRichMemo& memo, const std::string& word, TColor text_color,
+                          TColor back_color, bool bold);
+  static void MarkTextRange(classlib::TRichMemo& memo, int start, int length, TColor text_color,
+                            TColor back_color, bool bold);
+  void FindNextMemoHighlight();
+  const std::string& GetMemoHighlightText() const { return MemoHighlightText; }
+  bool HasMemoHighlightMarks() const { return MemoHasHighlightMarks; }
+
   // --- Accessors -----------------------------------------------------------------------------
   bool GetInitialized() const { return Initialised; }
   classlib::TDateTime GetCurrentDateTime() const;
@@ -190,6 +273,9 @@ class TMainForm : public classlib::TForm,
   classlib::TMenuItem* MainMenuPart() override { return &MainMenuToolbar; }
   classlib::TStatusBar* StatusBarPart() override { return &StatusBar; }
   classlib::TTrayIcon* TrayIconPart() override { return &acTrayIcon; }
+  classlib::TDBGrid* GridPart() override { return &tvClips; }
+  classlib::TEdit* SearchBoxPart() override { return &Item_QuickSearchEdit; }
+  classlib::TRichMemo* MemoPart() override { return &MemoRichEdit; }
 
  private:
   void SetupConfigFolders();
@@ -267,13 +353,36 @@ class TMainForm : public classlib::TForm,
   std::int32_t LastClipIndex = -1;
   std::int32_t currentClipIndex = 0;
   std::int32_t LastNoteGroupId = -1;
-  std::int32_t CurrentGroupId = 0;
   std::string LastPrinterName;
   std::string CurrentClipCaption;
   std::string CurrentGroupTitle;
   // The database error gate.
   std::uint32_t LastDbErrorTick = 0;
   std::uint32_t DbErrorBurstCount = 0;
+  // The clip list's filter state.
+  std::string QuickFilterText;
+  std::string QuickFilterSql;
+  std::string FilterSql;
+  std::string FallbackFilterSql;
+  bool FilterUpdatePending = false;
+  bool FilterUpdateKeepPosition = false;
+  bool ClearSelectionAfterFilter = false;
+  std::int32_t RememberedGridRow = -1;
+  bool GridRefreshPending = false;
+  std::vector<std::int32_t> SelectedClipIndexes;
+  std::uint32_t FilterUpdateRuns = 0;
+  bool ClipIsLoadingFlag = false;
+  // The memo's highlighting.
+  std::string MemoHighlightText;
+  bool MemoHasHighlightMarks = false;
+  bool IgnoreMemoChange = false;
+  std::string CurrentMemoText;
+  void SetupClipList();
+  // The clip store's clip table, and the grid bound to it; null before the store exists.
+  dbc::TLEDRATable* ClipTable() const;
+  void BindClipGrid();
+  // The start-up's enabling of the clip and group data sources, which come with the store.
+  void EnableClipStoreDataSources();
   // The update check's record.
   classlib::TDateTime LastUpdateCheckStarted;
   classlib::TDateTime LastUpdateHandOver;

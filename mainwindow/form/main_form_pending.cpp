@@ -18,7 +18,6 @@ void TMainForm::RestoreFromTray() {
 }
 
 void TMainForm::UpdateTrayIconState() { Trace("TMainForm::UpdateTrayIconState"); }
-void TMainForm::ItemFilterClearClick() { Trace("TMainForm::ItemFilterClearClick"); }
 void TMainForm::DoScheduledMaintenance(bool, bool) { Trace("TMainForm::DoScheduledMaintenance"); }
 void TMainForm::CheckBoxItemBandBoxViewClick() { Trace("TMainForm::CheckBoxItemBandBoxViewClick"); }
 void TMainForm::RefreshCurrentGroup() { Trace("TMainForm::RefreshCurrentGroup"); }

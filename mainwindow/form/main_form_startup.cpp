@@ -52,6 +52,7 @@ void TMainForm::NoteOptionsFormCreated(TOptionsForm& options) {
 void TMainForm::FormShow() {
   if (StartupPending && OptionsFormReady) HideTimer.SetEnabled(true);
   StartupPending = false;
+  if (GridRefreshPending) DoGridRefresh();
 }
 
 void TMainForm::HideTimerTimer() {
@@ -76,6 +77,8 @@ void TMainForm::Initialize() {
   DatabaseTempDir = GetDatabaseTempDir();
   StartupMessage("Starting up database, please wait..");
   DatabaseInitialize();
+  // The data sources belong to the clip store, which DatabaseInitialize makes.
+  EnableClipStoreDataSources();
   ItemFilterClearClick();
   Initialised = true;
   Trace("Initialised");

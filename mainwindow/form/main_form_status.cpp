@@ -98,9 +98,8 @@ void TMainForm::ReplaceControlCharsWithDots(std::string& text) {
 void TMainForm::AppProcessMessages(const std::string&) { Loop().ProcessMessages(); }
 
 void TMainForm::UpdateStatusBar() {
-  // The clip grid comes with the clip list; until then it has no rows and no selection.
-  const std::int64_t rows = 0;
-  const std::int64_t selected = 0;
+  const std::int64_t rows = tvClips.RowCount();
+  const std::int64_t selected = tvClips.SelectedRowCount();
   std::string text = selected > 0 ? "ClipTitle:  " + CurrentClipCaption
                                   : "Group:  " + CurrentGroupTitle;
   if (rows > 0) {

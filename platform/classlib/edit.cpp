@@ -5,6 +5,7 @@ namespace classlib {
 void TEdit::SetText(std::string text) {
   if (text == text_) return;
   text_ = std::move(text);
+  if (view_) view_->Refresh();
   if (OnChange) OnChange(*this);
 }
 

@@ -2,7 +2,11 @@
 // A change runs OnChange.
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include "platform/classlib/control.h"
+#include "platform/classlib/view.h"
 
 namespace classlib {
 
@@ -14,12 +18,24 @@ class TEdit : public TControl {
   void SetText(std::string text);
 
   TNotifyEvent OnChange;
+  // A character typed into the box (Tab and Escape included); a handler that sets it to 0
+  // swallows it.
+  std::function<void(TEdit&, char& key)> OnKeyPress;
+  // True when the key went through (no handler swallowed it).
+  bool KeyPress(char& key) {
+    if (OnKeyPress) OnKeyPress(*this, key);
+    return key != 0;
+  }
 
   std::optional<TPropertyValue> GetPropertyValue(std::string_view path) const override;
   bool SetPropertyValue(std::string_view path, const TPropertyValue& value) override;
 
+  // A view shown while the form is; refreshed after each change of the text.
+  void SetView(std::unique_ptr<TView> view) { view_ = std::move(view); }
+
  private:
   std::string text_;
+  std::unique_ptr<TView> view_;
 };
 
 class TMemo : public TControl {

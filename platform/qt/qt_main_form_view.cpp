@@ -16,6 +16,8 @@
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
+#include <vector>
+
 #include <xcb/xcb.h>
 
 #include "platform/classlib/menu.h"
@@ -173,13 +175,16 @@ class MainFormView final : public classlib::TView {
       }
     }
     auto* splitter = new QSplitter(&window_);
+    std::vector<QGroupBox*> panels;
     for (const char* caption : {"Tree", "Grid", "Clip Text/Data"}) {
       auto* panel = new QGroupBox(caption, splitter);
       new QVBoxLayout(panel);
       splitter->addWidget(panel);
+      panels.push_back(panel);
     }
     splitter->setSizes({180, 360, 260});
     window_.setCentralWidget(splitter);
+    AddClipListViews(form, *panels[1], *panels[2]);
     if (classlib::TStatusBar* bar = form.StatusBarPart()) {
       bar->SetView(std::make_unique<StatusBarView>(*bar, *window_.statusBar()));
     }
@@ -200,6 +205,7 @@ class MainFormView final : public classlib::TView {
     // The parts' views refer to this window's widgets.
     if (classlib::TStatusBar* bar = form_.StatusBarPart()) bar->SetView(nullptr);
     if (classlib::TTrayIcon* tray = form_.TrayIconPart()) tray->SetView(nullptr);
+    RemoveClipListViews(form_);
   }
 
   void Refresh() override {

@@ -1,0 +1,248 @@
+// The clip list with 100,000 clips: a refilter (the filter applied, the row count and the first
+// visible page read through the grid model) for one search term, for three terms with a
+// negation, for a group switch and for a virtual group; the time to the first visible page of
+// a freshly opened table; the resident memory the listing adds per row; and marking the
+// search term in a 200 KB clip text. Each figure is printed beside its goal and the ratio.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dbengine/components/component_unit.h"
+#include "dbengine/components/database_component.h"
+#include "dbengine/components/table_component.h"
+#include "mainwindow/form/main_form.h"
+#include "mainwindow/form/quick_search_filter.h"
+#include "platform/classlib/data_source.h"
+#include "platform/classlib/db_grid.h"
+#include "platform/classlib/rich_memo.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kVisibleRows = 30;
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double ResidentMegabytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+const std::vector<std::string>& Words() {
+  static const std::vector<std::string> words = {
+      "river", "stone", "amber", "cloud", "maple", "north", "quartz", "ember", "delta", "lemon",
+      "orbit", "pixel", "tango", "urban", "vivid", "woven", "yield", "zebra", "alpha", "bravo"};
+  return words;
+}
+
+std::string Sentence(std::mt19937& random, int words) {
+  std::uniform_int_distribution<std::size_t> pick(0, Words().size() - 1);
+  std::string text;
+  for (int i = 0; i < words; ++i) text += (i ? " " : "") + Words()[pick(random)];
+  return text;
+}
+
+// 100,000 clips in 50 groups, texts of 5 to 60 words, in a temporary database.
+class ClipTableFixture {
+ public:
+  ClipTableFixture() {
+    database_.SetDatabaseName("Bench");
+    database_.SetDirectory(folder_.str());
+    database_.Open();
+    dbc::TLEDRATable creator;
+    creator.SetDatabaseName("Bench");
+    creator.SetTableName("ClipTable");
+    dbc::TLEDRAFieldDefs& fields = creator.TableFieldDefs();
+    fields.Add("Index", classlib::ftAutoInc);
+    fields.Add("UserKeywords", classlib::ftString, 80);
+    fields.Add("ParentId", classlib::ftInteger);
+    fields.Add("Application", classlib::ftString, 128);
+    fields.Add("Title", classlib::ftString, 160);
+    fields.Add("Description", classlib::ftMemo);
+    fields.Add("ClipText", classlib::ftMemo);
+    fields.Add("CreationDateTime", classlib::ftDateTime);
+    creator.IndexDefs().Add("", "Index", dbc::ixPrimary | dbc::ixUnique);
+    creator.IndexDefs().Add("ByParent", "ParentId", 0);
+    creator.CreateTable();
+    dbc::TLEDRATable table;
+    table.SetDatabaseName("Bench");
+    table.SetTableName("ClipTable");
+    table.Open();
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> group(2, 51);
+    std::uniform_int_distribution<int> length(5, 60);
+    const char* applications[] = {"Editor", "Shell", "Browser", "Mail"};
+    for (int i = 0; i < kRows; ++i) {
+      table.Append();
+      table.FieldByName("ParentId").SetAsInteger(group(random));
+      table.FieldByName("Application").SetAsString(applications[i % 4]);
+      table.FieldByName("Title").SetAsString(Sentence(random, 3));
+      table.FieldByName("ClipText").SetAsString(Sentence(random, length(random)));
+      table.FieldByName("CreationDateTime").SetAsDateTime(46000.0 + i / 1000.0);
+      table.Post();
+    }
+  }
+
+ private:
+  dbc::TComponentUnit unit_;
+  testing_support::TempDir folder_;
+  dbc::TLEDRADatabase database_;
+};
+
+ClipTableFixture& Clips() {
+  static ClipTableFixture clips;
+  return clips;
+}
+
+// The clip table listed through the grid model, as the main window lists it.
+struct Listing {
+  Listing() {
+    Clips();
+    table.SetDatabaseName("Bench");
+    table.SetTableName("ClipTable");
+    source.SetDataSet(&table);
+    grid.SetColumns({{"Index", "ID", false},
+                     {"ParentId", "ParentId", false},
+                     {"Title", "Title", true},
+                     {"ClipText", "Clip Text", true},
+                     {"Application", "Application", true}});
+    grid.SetDataSource(&source);
+  }
+
+  // The filter applied, the rows counted and the first page read.
+  std::int64_t Refilter(const std::string& filter) {
+    if (filter.empty()) {
+      table.SetFiltered(false);
+    } else {
+      table.SetFilterText(filter);
+      table.SetFiltered(true);
+    }
+    std::int64_t sum = grid.RowCount();
+    for (int row = 0; row < kVisibleRows && row < grid.RowCount(); ++row) {
+      sum += static_cast<std::int64_t>(grid.CellText(row, 3).size());
+    }
+    return sum;
+  }
+
+  dbc::TLEDRATable table;
+  classlib::TDataSource source;
+  classlib::TDBGrid grid{"tvClips"};
+};
+
+void ReportAgainstGoal(benchmark::State& state, double ms, double goal_ms) {
+  state.counters["ours_ms"] = ms;
+  state.counters["goal_ms"] = goal_ms;
+  state.counters["ratio"] = ms / goal_ms;
+}
+
+void RunRefilters(benchmark::State& state, const std::string& filter, double goal_ms) {
+  Listing listing;
+  listing.table.Open();
+  listing.Refilter(filter);  // warm
+  double total_ms = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    listing.Refilter("");
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(listing.Refilter(filter));
+    total_ms += MillisecondsSince(start);
+    ++runs;
+  }
+  ReportAgainstGoal(state, total_ms / runs, goal_ms);
+  state.counters["rows"] = listing.grid.RowCount();
+}
+
+void BM_RefilterOneTerm(benchmark::State& state) {
+  RunRefilters(state, mainwindow::BuildQuickSearchCondition("amber"), 100);
+}
+BENCHMARK(BM_RefilterOneTerm)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_RefilterThreeTermsWithNegation(benchmark::State& state) {
+  RunRefilters(state, mainwindow::BuildQuickSearchCondition("amber river -zebra"), 100);
+}
+BENCHMARK(BM_RefilterThreeTermsWithNegation)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_GroupSwitch(benchmark::State& state) {
+  RunRefilters(state, "(ParentId = 17)", 10);
+}
+BENCHMARK(BM_GroupSwitch)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_VirtualGroup(benchmark::State& state) {
+  RunRefilters(state, "( ((ParentId = 17)) OR (Application = 'Mail') )", 100);
+}
+BENCHMARK(BM_VirtualGroup)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_FirstVisiblePage(benchmark::State& state) {
+  double total_ms = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    Listing listing;
+    const auto start = Clock::now();
+    listing.table.Open();
+    benchmark::DoNotOptimize(listing.Refilter(""));
+    total_ms += MillisecondsSince(start);
+    ++runs;
+  }
+  ReportAgainstGoal(state, total_ms / runs, 100);
+}
+BENCHMARK(BM_FirstVisiblePage)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// What listing 100,000 rows and scrolling through all of them adds to the process: the grid
+// keeps a bounded number of pages, so the figure per row stays small.
+void BM_ResidentMemoryPerRow(benchmark::State& state) {
+  Clips();
+  for (auto _ : state) {
+    const double before = ResidentMegabytes();
+    Listing listing;
+    listing.table.Open();
+    std::int64_t sum = 0;
+    for (int row = 0; row < listing.grid.RowCount(); row += 7) {
+      sum += static_cast<std::int64_t>(listing.grid.CellText(row, 2).size());
+    }
+    benchmark::DoNotOptimize(sum);
+    const double added = ResidentMegabytes() - before;
+    state.counters["added_mb"] = added;
+    state.counters["bytes_per_row"] = added * (1 << 20) / kRows;
+    state.counters["process_mb"] = ResidentMegabytes();
+    state.counters["goal_process_mb"] = 200;
+    state.counters["ratio"] = ResidentMegabytes() / 200;
+  }
+}
+BENCHMARK(BM_ResidentMemoryPerRow)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_HighlightIn200KbText(benchmark::State& state) {
+  std::mt19937 random(5);
+  std::string text;
+  while (text.size() < 200 * 1024) text += Sentence(random, 12) + "\r\n";
+  classlib::TRichMemo memo("MemoRichEdit");
+  memo.SetText(text);
+  double total_ms = 0;
+  int runs = 0;
+  int marks = 0;
+  for (auto _ : state) {
+    memo.FormatRange(0, memo.TextLength(), memo.FontColor, memo.Color, false);
+    const auto start = Clock::now();
+    marks = mainwindow::TMainForm::MarkAllWords(memo, "amber", clMaroon, clYellow, true);
+    total_ms += MillisecondsSince(start);
+    ++runs;
+  }
+  ReportAgainstGoal(state, total_ms / runs, 100);
+  state.counters["marks"] = marks;
+}
+BENCHMARK(BM_HighlightIn200KbText)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

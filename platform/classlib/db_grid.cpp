@@ -1,0 +1,234 @@
+#include "platform/classlib/db_grid.h"
+
+#include <algorithm>
+
+#include "platform/classlib/data_set.h"
+#include "platform/classlib/field.h"
+
+namespace classlib {
+
+TDBGrid::TDBGrid(std::string name) : TControl(std::move(name)) {}
+
+TDBGrid::~TDBGrid() = default;
+
+void TDBGrid::SetDataSource(TDataSource* source) {
+  TDataLink::SetDataSource(source);
+  RowsChanged();
+}
+
+void TDBGrid::SetColumns(std::vector<TGridColumn> columns) {
+  columns_ = std::move(columns);
+  RowsChanged();
+}
+
+int TDBGrid::RowCount() {
+  TDataSet* data_set = DataSet();
+  if (data_set == nullptr || !data_set->Active()) return 0;
+  if (listing_.count < 0) listing_ = CurrentListing();
+  return std::max(0, listing_.count);
+}
+
+TDBGrid::Listing TDBGrid::CurrentListing() const {
+  TDataSet* data_set = DataSet();
+  Listing listing;
+  if (data_set == nullptr || !data_set->Active()) return listing;
+  listing.active = true;
+  listing.filtered = data_set->Filtered();
+  listing.filter = data_set->Filter();
+  // Counted only while browsing: an open, an insert or an edit is half-way.
+  if (data_set->State() == dsBrowse) listing.count = std::max(0, data_set->RecordCount());
+  return listing;
+}
+
+std::optional<std::string> TDBGrid::CellValue(int row, int column) {
+  if (column < 0 || column >= static_cast<int>(columns_.size())) return std::nullopt;
+  const Page* page = PageOf(row);
+  if (page == nullptr) return std::nullopt;
+  const std::size_t in_page = static_cast<std::size_t>(row % kPageRows);
+  if (in_page >= page->rows.size()) return std::nullopt;
+  return page->rows[in_page][static_cast<std::size_t>(column)];
+}
+
+std::string TDBGrid::CellText(int row, int column) {
+  return CellValue(row, column).value_or(std::string());
+}
+
+const TDBGrid::Page* TDBGrid::PageOf(int row) {
+  if (row < 0 || row >= RowCount()) return nullptr;
+  const int page_no = row / kPageRows;
+  auto found = pages_.find(page_no);
+  if (found == pages_.end()) {
+    std::unique_ptr<Page> page = ReadPage(page_no);
+    if (page == nullptr) return nullptr;
+    if (pages_.size() >= kCachedPages) {
+      pages_.erase(page_use_.back());
+      page_use_.pop_back();
+    }
+    found = pages_.emplace(page_no, std::move(page)).first;
+    page_use_.push_front(page_no);
+  } else if (page_use_.front() != page_no) {
+    page_use_.remove(page_no);
+    page_use_.push_front(page_no);
+  }
+  return found->second.get();
+}
+
+std::unique_ptr<TDBGrid::Page> TDBGrid::ReadPage(int page_no) {
+  TDataSet& data_set = *DataSet();
+  // Moving the dataset would post a record being edited: such rows are read afterwards.
+  if (data_set.State() != dsBrowse) return nullptr;
+  std::vector<TField*> fields;
+  for (const TGridColumn& column : columns_) fields.push_back(data_set.FindField(column.FieldName));
+
+  auto page = std::make_unique<Page>();
+  reading_ = true;
+  const TBookmark current = data_set.GetBookmark();
+  data_set.DisableControls();
+  // Puts the dataset back where it stood, whether or not the read succeeded.
+  struct Restore {
+    TDataSet& data_set;
+    const TBookmark& bookmark;
+    bool& reading;
+    ~Restore() {
+      try {
+        if (!bookmark.empty()) data_set.GotoBookmark(bookmark);
+      } catch (const std::exception&) {
+        // The record went away meanwhile; the dataset stays where the read left it.
+      }
+      data_set.EnableControls();
+      reading = false;
+    }
+  } restore{data_set, current, reading_};
+
+  data_set.SetRecNo(page_no * kPageRows + 1);
+  for (int i = 0; i < kPageRows && !data_set.Eof() && !data_set.IsEmpty(); ++i) {
+    std::vector<std::optional<std::string>>& cells = page->rows.emplace_back();
+    for (TField* field : fields) {
+      if (field == nullptr || field->IsNull()) {
+        cells.emplace_back();
+        continue;
+      }
+      std::string text = field->AsString();
+      if (text.size() > kMaxCellChars) text.resize(kMaxCellChars);
+      cells.emplace_back(std::move(text));
+    }
+    data_set.Next();
+  }
+  ++pages_read_;
+  return page;
+}
+
+int TDBGrid::FocusedRow() {
+  TDataSet* data_set = DataSet();
+  if (data_set == nullptr || !data_set->Active() || data_set->IsEmpty()) return -1;
+  const int number = data_set->RecNo();
+  return number >= 1 ? number - 1 : -1;
+}
+
+void TDBGrid::FocusRow(int row) {
+  if (row < 0 || row >= RowCount()) return;
+  DataSet()->SetRecNo(row + 1);
+  Changed();
+}
+
+void TDBGrid::SelectRow(int row, bool selected) {
+  const bool changed = selected ? selected_.insert(row).second : selected_.erase(row) != 0;
+  if (!changed) return;
+  if (OnSelectionChanged) OnSelectionChanged(*this);
+  Changed();
+}
+
+void TDBGrid::SetSelection(std::set<int> rows) {
+  if (rows == selected_) return;
+  selected_ = std::move(rows);
+  if (OnSelectionChanged) OnSelectionChanged(*this);
+  Changed();
+}
+
+void TDBGrid::ClearSelection() {
+  if (selected_.empty()) return;
+  selected_.clear();
+  if (OnSelectionChanged) OnSelectionChanged(*this);
+  Changed();
+}
+
+void TDBGrid::SetVisibleRowCount(int rows) { visible_rows_ = std::max(1, rows); }
+
+void TDBGrid::SetTopRow(int row) {
+  top_row_ = std::clamp(row, 0, std::max(0, RowCount() - 1));
+}
+
+void TDBGrid::MakeVisible(int row) {
+  if (row < top_row_) {
+    SetTopRow(row);
+  } else if (row >= top_row_ + visible_rows_) {
+    SetTopRow(row - visible_rows_ + 1);
+  }
+  Changed();
+}
+
+TGridContentStyle TDBGrid::ContentStyle(int row) {
+  TGridContentStyle style;
+  if (OnGetContentStyle) OnGetContentStyle(*this, row, style);
+  return style;
+}
+
+void TDBGrid::EndUpdate() {
+  if (update_count_ == 0 || --update_count_ > 0) return;
+  if (change_pending_) Changed();
+}
+
+void TDBGrid::SetView(std::unique_ptr<TView> view) {
+  view_ = std::move(view);
+  if (view_) view_->Refresh();
+}
+
+void TDBGrid::DataSetChanged() {
+  if (reading_) return;
+  const Listing now = CurrentListing();
+  if (now.count >= 0 && now == listing_) {
+    Changed();
+    return;
+  }
+  RowsChanged();
+}
+
+void TDBGrid::DataSetScrolled(int) {
+  if (!reading_) Changed();
+}
+
+void TDBGrid::RecordChanged(TField*) {
+  // The current record's values changed (an edit, a post): its page is read again when shown.
+  if (reading_) return;
+  const int row = FocusedRow();
+  if (row >= 0) {
+    pages_.erase(row / kPageRows);
+    page_use_.remove(row / kPageRows);
+    ++rows_generation_;
+  }
+  Changed();
+}
+
+void TDBGrid::RowsChanged() {
+  listing_ = CurrentListing();
+  pages_.clear();
+  page_use_.clear();
+  const bool had_selection = !selected_.empty();
+  selected_.clear();
+  // The count is read when next asked: the dataset may be half-way through opening now.
+  top_row_ = 0;
+  ++rows_generation_;
+  if (had_selection && OnSelectionChanged) OnSelectionChanged(*this);
+  Changed();
+}
+
+void TDBGrid::Changed() {
+  if (update_count_ > 0) {
+    change_pending_ = true;
+    return;
+  }
+  change_pending_ = false;
+  if (view_) view_->Refresh();
+}
+
+}  // namespace classlib

@@ -1,0 +1,153 @@
+// TDBGrid, a data-aware grid as a model: one row per record of its data source's dataset, in
+// the dataset's order. Rows are read in pages of kPageRows only when asked for (a view asks for
+// the rows it shows), and a bounded number of pages stays cached, so a table of any size costs
+// the pages on screen. The focused row is the dataset's current record; the selection is a set
+// of row positions, emptied whenever the dataset's rows change (another filter, another row
+// count, a Reload).
+// A view shows the model through RowCount and CellText and reports what the user does through
+// FocusRow, SelectRow and the events. GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/classlib/color.h"
+#include "platform/classlib/control.h"
+#include "platform/classlib/data_set_types.h"
+#include "platform/classlib/data_source.h"
+#include "platform/classlib/view.h"
+
+namespace classlib {
+
+struct TGridColumn {
+  std::string FieldName;
+  std::string Caption;
+  bool Visible = true;
+};
+
+// A row's colours; clDefault leaves the grid's own.
+struct TGridContentStyle {
+  TColor TextColor = clDefault;
+  TColor Color = clDefault;
+  bool operator==(const TGridContentStyle&) const = default;
+};
+
+class TDBGrid : public TControl, private TDataLink {
+ public:
+  static constexpr int kPageRows = 64;
+  static constexpr std::size_t kCachedPages = 32;
+  // Longer cell texts are cut: a cell shows a few lines at most.
+  static constexpr std::size_t kMaxCellChars = 400;
+
+  explicit TDBGrid(std::string name);
+  ~TDBGrid() override;
+
+  void SetDataSource(TDataSource* source);
+  TDataSource* GridDataSource() const { return DataSource(); }
+  // The columns, item 0 first; set before rows are read.
+  void SetColumns(std::vector<TGridColumn> columns);
+  const std::vector<TGridColumn>& Columns() const { return columns_; }
+
+  // --- Rows -----------------------------------------------------------------------------------
+  // The dataset's record count; 0 while it is closed.
+  int RowCount();
+  // The display text of a cell ("" for NULL or a column without a field); reads the row's page.
+  std::string CellText(int row, int column);
+  // Nothing for NULL.
+  std::optional<std::string> CellValue(int row, int column);
+  // Pages read from the dataset since the grid was made.
+  std::uint64_t PagesRead() const { return pages_read_; }
+  std::size_t CachedPageCount() const { return pages_.size(); }
+  // Reads the rows again when next shown (another program changed the table).
+  void Reload() { RowsChanged(); }
+  // Counts changes of the rows (not of focus or selection), so a view knows when to reload.
+  std::uint64_t RowsGeneration() const { return rows_generation_; }
+
+  // --- Focus and selection -------------------------------------------------------------------
+  // The current record's row, -1 without one.
+  int FocusedRow();
+  // Moves the dataset to the row's record; an out-of-range row changes nothing.
+  void FocusRow(int row);
+  bool IsSelected(int row) const { return selected_.count(row) != 0; }
+  const std::set<int>& SelectedRows() const { return selected_; }
+  int SelectedRowCount() const { return static_cast<int>(selected_.size()); }
+  void SelectRow(int row, bool selected);
+  // The whole selection at once (a view's click or drag): one selection change.
+  void SetSelection(std::set<int> rows);
+  void ClearSelection();
+  // The first row shown and how many fit; a view reports the fit.
+  int TopRow() const { return top_row_; }
+  int VisibleRowCount() const { return visible_rows_; }
+  void SetVisibleRowCount(int rows);
+  void SetTopRow(int row);
+  // Scrolls so the row is shown.
+  void MakeVisible(int row);
+  bool IsRowVisible(int row) const { return row >= top_row_ && row < top_row_ + visible_rows_; }
+
+  // The row's colours through OnGetContentStyle.
+  TGridContentStyle ContentStyle(int row);
+
+  // Changes inside a batch reach the view once, at the outermost EndUpdate.
+  void BeginUpdate() { ++update_count_; }
+  void EndUpdate();
+
+  // Raised for a change of the selection, by the program or the user.
+  std::function<void(TDBGrid&)> OnSelectionChanged;
+  std::function<void(TDBGrid&, int row, TGridContentStyle&)> OnGetContentStyle;
+  std::function<void(TDBGrid&, int row, int column)> OnCellDblClick;
+
+  void SetView(std::unique_ptr<TView> view);
+
+ private:
+  // What the dataset lists: a data event that leaves it alone (a scroll, a resync, a post of
+  // an edited record) keeps the cached rows and the selection. Count -1: not known.
+  struct Listing {
+    bool active = false;
+    bool filtered = false;
+    std::string filter;
+    int count = -1;
+    bool operator==(const Listing&) const = default;
+  };
+
+  struct Page {
+    // Per row, per column; nothing for NULL.
+    std::vector<std::vector<std::optional<std::string>>> rows;
+  };
+
+  // TDataLink.
+  void ActiveChanged() override { RowsChanged(); }
+  void DataSetChanged() override;
+  void DataSetScrolled(int distance) override;
+  void RecordChanged(TField* field) override;
+  void LayoutChanged() override { RowsChanged(); }
+
+  void RowsChanged();
+  Listing CurrentListing() const;
+  const Page* PageOf(int row);
+  std::unique_ptr<Page> ReadPage(int page_no);
+  void Changed();
+
+  std::vector<TGridColumn> columns_;
+  Listing listing_;
+  // The cached pages by number, and their use order (most recent first).
+  std::map<int, std::unique_ptr<Page>> pages_;
+  std::list<int> page_use_;
+  bool reading_ = false;  // the grid itself moves the dataset
+  std::uint64_t pages_read_ = 0;
+  std::uint64_t rows_generation_ = 0;
+  std::set<int> selected_;
+  int top_row_ = 0;
+  int visible_rows_ = 20;
+  int update_count_ = 0;
+  bool change_pending_ = false;
+  std::unique_ptr<TView> view_;
+};
+
+}  // namespace classlib

@@ -1,0 +1,80 @@
+// TRichMemo, a multi-line text control as a model with character formats laid over the text:
+// marks (a range with text colour, background colour and bold) that a view draws on top of the
+// text without changing it, the selection, and case-blind find. Positions count the text's
+// characters, 0-based. GUI thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/classlib/color.h"
+#include "platform/classlib/control.h"
+#include "platform/classlib/view.h"
+
+namespace classlib {
+
+struct TTextMark {
+  int Start = 0;
+  int Length = 0;
+  TColor TextColor = clWindowText;
+  TColor BackColor = clWindow;
+  bool Bold = false;
+};
+
+class TRichMemo : public TControl {
+ public:
+  explicit TRichMemo(std::string name) : TControl(std::move(name)) {}
+
+  const std::string& Text() const { return text_; }
+  int TextLength() const { return static_cast<int>(text_.size()); }
+  // A new text drops the marks and puts the caret at the start; runs OnChange.
+  void SetText(std::string text);
+
+  // The memo's own font colour and background: a range formatted with these (not bold)
+  // carries no mark.
+  TColor FontColor = clWindowText;
+  TColor Color = clWindow;
+
+  int SelStart() const { return sel_start_; }
+  int SelLength() const { return sel_length_; }
+  // Kept within the text.
+  void SetSelStart(int start);
+  void SetSelLength(int length);
+  // The text shown; the view scrolls the caret into view at its next refresh.
+  void ScrollCaret() { Changed(); }
+
+  // The first occurrence of what from start within length characters, letter case ignored;
+  // -1 when none.
+  int FindText(const std::string& what, int start, int length) const;
+
+  // Formats the range: the plain format takes the range's marks away, any other adds a mark
+  // over it (later marks are drawn over earlier ones).
+  void FormatRange(int start, int length, TColor text_color, TColor back_color, bool bold);
+  const std::vector<TTextMark>& Marks() const { return marks_; }
+
+  // Changes inside a batch reach the view once, at the outermost EndUpdate.
+  void BeginUpdate() { ++update_count_; }
+  void EndUpdate() {
+    if (update_count_ > 0 && --update_count_ == 0) Changed();
+  }
+
+  std::function<void(TRichMemo&)> OnChange;
+
+  void SetView(std::unique_ptr<TView> view);
+
+ private:
+  void Changed() {
+    if (view_ && update_count_ == 0) view_->Refresh();
+  }
+
+  std::string text_;
+  int sel_start_ = 0;
+  int sel_length_ = 0;
+  std::vector<TTextMark> marks_;
+  int update_count_ = 0;
+  std::unique_ptr<TView> view_;
+};
+
+}  // namespace classlib

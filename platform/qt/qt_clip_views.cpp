@@ -1,0 +1,298 @@
+// The clip list and clip text widgets of the main window: a QTableView over the grid model
+// (Qt asks only for the rows on screen, and the model reads those pages), the quick search
+// line edit bound to its edit model, and a read-only text view that draws the memo's marks as
+// extra selections over the unchanged text.
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTextBlock>
+
+#include <vector>
+
+#include "platform/classlib/db_grid.h"
+#include "platform/classlib/edit.h"
+#include "platform/classlib/rich_memo.h"
+#include "platform/qt/qt_form_views.h"
+#include "platform/qt/qt_text.h"
+
+namespace qtview {
+namespace {
+
+// A cell shows a few lines of its text at most.
+constexpr int kCellLines = 5;
+
+QString CellDisplay(const std::string& text) {
+  QString shown = ToQt(text);
+  shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  const QStringList lines = shown.split(QLatin1Char('\n'));
+  if (lines.size() <= kCellLines) return shown;
+  return QStringList(lines.mid(0, kCellLines)).join(QLatin1Char('\n')) + QStringLiteral("\u2026");
+}
+
+class GridTableModel final : public QAbstractTableModel {
+ public:
+  explicit GridTableModel(classlib::TDBGrid& grid) : grid_(grid) { MapColumns(); }
+
+  int rowCount(const QModelIndex& parent) const override {
+    return parent.isValid() ? 0 : grid_.RowCount();
+  }
+  int columnCount(const QModelIndex& parent) const override {
+    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid()) return {};
+    const int column = shown_[static_cast<std::size_t>(index.column())];
+    switch (role) {
+      case Qt::DisplayRole:
+        return CellDisplay(grid_.CellText(index.row(), column));
+      case Qt::ForegroundRole: {
+        const classlib::TGridContentStyle style = grid_.ContentStyle(index.row());
+        if (style.TextColor != clDefault) return ToQtColor(style.TextColor);
+        return {};
+      }
+      case Qt::BackgroundRole: {
+        const classlib::TGridContentStyle style = grid_.ContentStyle(index.row());
+        if (style.Color != clDefault) return ToQtColor(style.Color);
+        return {};
+      }
+      default:
+        return {};
+    }
+  }
+
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    const int column = shown_[static_cast<std::size_t>(section)];
+    return ToQt(grid_.Columns()[static_cast<std::size_t>(column)].Caption);
+  }
+
+  void Reload() {
+    beginResetModel();
+    MapColumns();
+    endResetModel();
+  }
+
+ private:
+  void MapColumns() {
+    shown_.clear();
+    const auto& columns = grid_.Columns();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      if (columns[i].Visible) shown_.push_back(static_cast<int>(i));
+    }
+  }
+
+  classlib::TDBGrid& grid_;
+  std::vector<int> shown_;  // model columns by view column
+};
+
+class GridView final : public classlib::TView {
+ public:
+  GridView(classlib::TDBGrid& grid, QWidget& panel) : grid_(grid), model_(grid) {
+    table_ = new QTableView(&panel);
+    table_->setObjectName(ToQt(grid.Name()));
+    table_->setModel(&model_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setWordWrap(false);
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    panel.layout()->addWidget(table_);
+    QObject::connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged,
+                     [this] { SelectionFromView(); });
+    QObject::connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged,
+                     [this](const QModelIndex& current) {
+                       if (!syncing_ && current.isValid()) grid_.FocusRow(current.row());
+                     });
+    QObject::connect(table_, &QTableView::doubleClicked, [this](const QModelIndex& index) {
+      if (grid_.OnCellDblClick) grid_.OnCellDblClick(grid_, index.row(), index.column());
+    });
+  }
+
+  void Refresh() override {
+    if (syncing_) return;
+    syncing_ = true;
+    if (generation_ != grid_.RowsGeneration()) {
+      generation_ = grid_.RowsGeneration();
+      model_.Reload();
+    } else if (model_.rowCount({}) > 0) {
+      emit model_.dataChanged(model_.index(0, 0),
+                              model_.index(model_.rowCount({}) - 1, model_.columnCount({}) - 1));
+    }
+    QItemSelection selection;
+    const int last_column = std::max(0, model_.columnCount({}) - 1);
+    for (const int row : grid_.SelectedRows()) {
+      selection.select(model_.index(row, 0), model_.index(row, last_column));
+    }
+    QItemSelectionModel& selected = *table_->selectionModel();
+    selected.select(selection, QItemSelectionModel::ClearAndSelect);
+    const int focused = grid_.FocusedRow();
+    if (focused >= 0) {
+      selected.setCurrentIndex(model_.index(focused, 0), QItemSelectionModel::NoUpdate);
+      table_->scrollTo(model_.index(focused, 0));
+    }
+    syncing_ = false;
+  }
+
+ private:
+  void SelectionFromView() {
+    if (syncing_) return;
+    std::set<int> rows;
+    for (const QModelIndex& index : table_->selectionModel()->selectedRows()) rows.insert(index.row());
+    syncing_ = true;
+    grid_.SetSelection(std::move(rows));
+    syncing_ = false;
+  }
+
+  classlib::TDBGrid& grid_;
+  GridTableModel model_;
+  QTableView* table_;  // owned by the panel
+  std::uint64_t generation_ = 0;
+  bool syncing_ = false;
+};
+
+// Hands Tab and Escape in the search box to the edit model first; a swallowed key goes no
+// further.
+class SearchKeyFilter final : public QObject {
+ public:
+  SearchKeyFilter(classlib::TEdit& edit, QObject* parent) : QObject(parent), edit_(edit) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      char character = key == Qt::Key_Tab ? '\t' : key == Qt::Key_Escape ? '\x1b' : 0;
+      if (character != 0 && !edit_.KeyPress(character)) return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  classlib::TEdit& edit_;
+};
+
+class SearchBoxView final : public classlib::TView {
+ public:
+  SearchBoxView(classlib::TEdit& edit, QWidget& panel) : edit_(edit) {
+    auto* row = new QWidget(&panel);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(QStringLiteral(" Quick Search Filter (Ctrl+F):"), row));
+    line_ = new QLineEdit(row);
+    line_->setObjectName(ToQt(edit.Name()));
+    line_->setToolTip(QStringLiteral("filter clips using these strings"));
+    QFont font = line_->font();
+    font.setBold(true);
+    line_->setFont(font);
+    QPalette palette = line_->palette();
+    palette.setColor(QPalette::Text, Qt::red);
+    line_->setPalette(palette);
+    layout->addWidget(line_, 1);
+    panel.layout()->addWidget(row);
+    line_->installEventFilter(new SearchKeyFilter(edit, line_));
+    QObject::connect(line_, &QLineEdit::textEdited,
+                     [this](const QString& text) { edit_.SetText(FromQt(text)); });
+    Refresh();
+  }
+
+  void Refresh() override {
+    const QString text = ToQt(edit_.Text());
+    if (line_->text() != text) line_->setText(text);
+  }
+
+ private:
+  classlib::TEdit& edit_;
+  QLineEdit* line_;  // owned by the panel
+};
+
+class MemoView final : public classlib::TView {
+ public:
+  MemoView(classlib::TRichMemo& memo, QWidget& panel) : memo_(memo) {
+    edit_ = new QPlainTextEdit(&panel);
+    edit_->setObjectName(ToQt(memo.Name()));
+    edit_->setReadOnly(true);
+    panel.layout()->addWidget(edit_);
+  }
+
+  void Refresh() override {
+    if (shown_text_ != memo_.Text()) {
+      shown_text_ = memo_.Text();
+      MapPositions();
+      QString text = ToQt(shown_text_);
+      text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+      edit_->setPlainText(text);
+    }
+    QList<QTextEdit::ExtraSelection> marks;
+    for (const classlib::TTextMark& mark : memo_.Marks()) {
+      QTextEdit::ExtraSelection selection;
+      selection.cursor = QTextCursor(edit_->document());
+      selection.cursor.setPosition(Position(mark.Start));
+      selection.cursor.setPosition(Position(mark.Start + mark.Length), QTextCursor::KeepAnchor);
+      selection.format.setForeground(ToQtColor(mark.TextColor));
+      selection.format.setBackground(ToQtColor(mark.BackColor));
+      if (mark.Bold) selection.format.setFontWeight(QFont::Bold);
+      marks.push_back(selection);
+    }
+    edit_->setExtraSelections(marks);
+    QTextCursor cursor(edit_->document());
+    cursor.setPosition(Position(memo_.SelStart()));
+    cursor.setPosition(Position(memo_.SelStart() + memo_.SelLength()), QTextCursor::KeepAnchor);
+    edit_->setTextCursor(cursor);
+  }
+
+ private:
+  // The widget's position of each character of the memo's text: a CR LF is one line break
+  // there, and a character outside the code page one UTF-16 unit or two.
+  void MapPositions() {
+    positions_.assign(shown_text_.size() + 1, 0);
+    int position = 0;
+    for (std::size_t i = 0; i < shown_text_.size(); ++i) {
+      positions_[i] = position;
+      const bool cr_of_crlf = shown_text_[i] == '\r' && i + 1 < shown_text_.size() &&
+                              shown_text_[i + 1] == '\n';
+      if (!cr_of_crlf) position += static_cast<int>(ToQt(shown_text_.substr(i, 1)).size());
+    }
+    positions_.back() = position;
+  }
+
+  int Position(int index) const {
+    if (positions_.empty()) return 0;
+    const std::size_t at = std::min(positions_.size() - 1, static_cast<std::size_t>(std::max(0, index)));
+    return positions_[at];
+  }
+
+  classlib::TRichMemo& memo_;
+  QPlainTextEdit* edit_;  // owned by the panel
+  std::string shown_text_;
+  std::vector<int> positions_;
+};
+
+}  // namespace
+
+void AddClipListViews(classlib::TForm& form, QWidget& list_panel, QWidget& text_panel) {
+  if (classlib::TEdit* search = form.SearchBoxPart()) {
+    search->SetView(std::make_unique<SearchBoxView>(*search, list_panel));
+  }
+  if (classlib::TDBGrid* grid = form.GridPart()) {
+    grid->SetView(std::make_unique<GridView>(*grid, list_panel));
+  }
+  if (classlib::TRichMemo* memo = form.MemoPart()) {
+    memo->SetView(std::make_unique<MemoView>(*memo, text_panel));
+  }
+}
+
+void RemoveClipListViews(classlib::TForm& form) {
+  if (classlib::TEdit* search = form.SearchBoxPart()) search->SetView(nullptr);
+  if (classlib::TDBGrid* grid = form.GridPart()) grid->SetView(nullptr);
+  if (classlib::TRichMemo* memo = form.MemoPart()) memo->SetView(nullptr);
+}
+
+}  // namespace qtview

@@ -1,0 +1,201 @@
+// The main window's clip list through Qt on a virtual display of the test's own: 1,000 clips
+// listed in the QTableView, typing into the quick search box through XTest narrows the list
+// (read back from the grid model), and the selected clip's text shows in the text panel with
+// the search term marked. A screenshot of the filtered window goes to the artifacts folder.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QTableView>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../x11/xvfb_server.h"
+#include "clip_table_maker.h"
+#include "clipstore/clip_store.h"
+#include "mainwindow/form/main_form.h"
+#include "mainwindow/settings/options_form.h"
+#include "platform/classlib/message_loop.h"
+#include "platform/qt/qt_platform.h"
+#include "platform/x11/x11_desktop.h"
+#include "platform/x11/x11_program_window.h"
+#include "support/scoped_environment.h"
+#include "support/temp_dir.h"
+
+// Qt's D-Bus and font set-up keep allocations for the process's life.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libfontconfig.so\n";
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kClips = 1000;
+
+template <typename Widget>
+Widget* FindWidget(const char* name) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* found = top->findChild<Widget*>(QString::fromLatin1(name))) return found;
+  }
+  return nullptr;
+}
+
+// Texts of a few words; about one clip in eight holds "amber".
+std::vector<testing_support::ClipRow> GenerateClips() {
+  const std::vector<std::string> words = {"river", "stone", "Amber", "cloud", "maple",
+                                          "north", "quartz", "ember"};
+  std::mt19937 random(7);
+  std::uniform_int_distribution<std::size_t> word(0, words.size() - 1);
+  std::vector<testing_support::ClipRow> clips;
+  for (int i = 1; i <= kClips; ++i) {
+    std::string text;
+    for (int w = 0; w < 4; ++w) text += (w ? " " : "") + words[word(random)];
+    clips.push_back({2, "Clip " + std::to_string(i), text + "\r\nsecond line " + text, "Editor"});
+  }
+  return clips;
+}
+
+bool Contains(const std::string& text, const std::string& lower_term) {
+  std::string lower = text;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find(lower_term) != std::string::npos;
+}
+
+class ClipListOnXvfb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto program = testing_support::XvfbServer::FindProgram();
+    if (!program) GTEST_SKIP() << "Xvfb is not installed";
+    server_ = std::make_unique<testing_support::XvfbServer>(*program);
+    environment_.Set("DISPLAY", server_->display_name());
+    environment_.Set("QT_QPA_PLATFORM", "xcb");
+    chmod(runtime_.str().c_str(), 0700);
+    environment_.Set("XDG_RUNTIME_DIR", runtime_.str());
+    app_dir_ = app_.str() + "/";
+    std::ofstream(app_dir_ + "ConfigDir.ini") << "PORTABLE\r\n";
+    std::filesystem::create_directories(QVN_ARTIFACTS_DIR);
+  }
+
+  // Lets Qt and the program's loop run for the time, or until the condition holds.
+  void Pump(std::chrono::milliseconds time, const std::function<bool()>& until = nullptr) {
+    const auto deadline = Clock::now() + time;
+    while (Clock::now() < deadline) {
+      loop_.ProcessMessages();
+      if (until && until()) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+  std::unique_ptr<testing_support::XvfbServer> server_;
+  testing_support::ScopedEnvironment environment_;
+  testing_support::TempDir app_;
+  testing_support::TempDir runtime_;
+  std::string app_dir_;
+  classlib::MessageLoop loop_;
+};
+
+TEST_F(ClipListOnXvfb, TypingNarrowsTheListAndTheSelectedClipShowsItsMarks) {
+  int argc = 1;
+  char name[] = "clip_list_view_test";
+  char* argv[] = {name, nullptr};
+  qtview::QtPlatform platform(argc, argv, loop_);
+  auto main = std::make_unique<mainwindow::TMainForm>(platform, app_dir_, loop_);
+  main->SetMainForm(true);
+  auto options = std::make_unique<mainwindow::TOptionsForm>(main->rsStorage, main->CaptureBlob);
+  main->NoteOptionsFormCreated(*options);
+  main->Show();
+  Pump(std::chrono::seconds(10), [&] { return main->GetInitialized(); });
+  ASSERT_TRUE(main->GetInitialized());
+  main->Show();
+
+  const std::vector<testing_support::ClipRow> clips = GenerateClips();
+  // The clip store's table, filled while its controls wait.
+  dbc::TLEDRATable& clip_table = main->Store()->TableClips;
+  ASSERT_TRUE(clip_table.Active());
+  clip_table.DisableControls();
+  for (const auto& clip : clips) testing_support::AppendClip(clip_table, clip);
+  clip_table.EnableControls();
+  ASSERT_TRUE(main->UpdateFilteredView(false));
+  ASSERT_EQ(main->tvClips.RowCount(), kClips);
+
+  QLineEdit* box = FindWidget<QLineEdit>("Item_QuickSearchEdit");
+  QTableView* table = FindWidget<QTableView>("tvClips");
+  QPlainTextEdit* memo = FindWidget<QPlainTextEdit>("MemoRichEdit");
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(memo, nullptr);
+  box->window()->activateWindow();
+  box->setFocus();
+  Pump(std::chrono::milliseconds(300), [&] { return box->hasFocus(); });
+
+  x11::X11Desktop desktop(server_->display_name());
+  for (const char letter : std::string("AMBER")) {
+    desktop.keyboard().SendKey(static_cast<desktop::VirtualKey>(letter), desktop::KeyDirection::kDown);
+    desktop.keyboard().SendKey(static_cast<desktop::VirtualKey>(letter), desktop::KeyDirection::kUp);
+    Pump(std::chrono::milliseconds(60));
+  }
+  Pump(std::chrono::seconds(3), [&] {
+    return main->GetQuickFilterText() == "amber" && !main->IsFilterUpdatePending();
+  });
+  ASSERT_EQ(box->text().toStdString(), "amber");
+
+  std::vector<std::int32_t> expected;
+  for (int i = 0; i < kClips; ++i) {
+    if (Contains(clips[static_cast<std::size_t>(i)].text, "amber")) expected.push_back(i + 1);
+  }
+  ASSERT_FALSE(expected.empty());
+  ASSERT_LT(expected.size(), static_cast<std::size_t>(kClips));
+  std::vector<std::int32_t> listed;
+  for (int row = 0; row < main->tvClips.RowCount(); ++row) {
+    listed.push_back(std::stoi(main->tvClips.CellText(row, 0)));
+  }
+  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(table->model()->rowCount(), static_cast<int>(expected.size()));
+
+  table->selectRow(1);
+  Pump(std::chrono::milliseconds(600));
+  const std::string text = clips[static_cast<std::size_t>(expected[1] - 1)].text;
+  EXPECT_EQ(main->GetCurrentClipIndex(), expected[1]);
+  EXPECT_EQ(main->MemoRichEdit.Text(), text);
+  EXPECT_FALSE(main->MemoRichEdit.Marks().empty());
+  EXPECT_EQ(memo->extraSelections().size(), static_cast<qsizetype>(main->MemoRichEdit.Marks().size()));
+  for (const QTextEdit::ExtraSelection& mark : memo->extraSelections()) {
+    EXPECT_EQ(mark.cursor.selectedText().toLower().toStdString(), "amber");
+  }
+
+  Pump(std::chrono::milliseconds(300));
+  const QRect frame = box->window()->frameGeometry();
+  const std::string path = std::string(QVN_ARTIFACTS_DIR) + "/quillvane_clip_list_filtered.png";
+  EXPECT_TRUE(x11::SaveScreenPng(server_->display_name(),
+                                 desktop::Rect{frame.left(), frame.top(), frame.right() + 1,
+                                               frame.bottom() + 1},
+                                 path))
+      << path;
+
+  // Escape in the box empties it and lists every clip again.
+  box->setFocus();
+  Pump(std::chrono::milliseconds(200), [&] { return box->hasFocus(); });
+  desktop.keyboard().SendKey(0x1B, desktop::KeyDirection::kDown);
+  desktop.keyboard().SendKey(0x1B, desktop::KeyDirection::kUp);
+  Pump(std::chrono::seconds(3), [&] {
+    return box->text().isEmpty() && !main->IsFilterUpdatePending() &&
+           main->tvClips.RowCount() == kClips;
+  });
+  EXPECT_TRUE(box->text().isEmpty());
+  EXPECT_EQ(main->tvClips.RowCount(), kClips);
+  options.reset();
+  main.reset();
+}
+
+}  // namespace
