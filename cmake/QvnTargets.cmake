@@ -51,8 +51,12 @@ function(qvn_add_test target folder)
     return()
   endif()
   add_executable(${target} ${sources})
-  # GoogleTest's headers are the largest part of every test file: parse them once per program.
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  # The code under test carries UndefinedBehaviorSanitizer's checks; the test files themselves
+  # only AddressSanitizer's, which costs their compile a quarter less. (A precompiled
+  # GoogleTest header saved no compile time: reading the 130 MB file cost what parsing saved.)
+  if(QVN_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined,float-cast-overflow)
+  endif()
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}/${folder}" "${CMAKE_SOURCE_DIR}/tests")
   # A few shards per program rather than one process per test case: a sanitizer build's start-up

@@ -97,6 +97,8 @@ class TExpressionParser {
   bool IsIdentifierToken() const;
   bool IsStringToken() const { return token_type_ == kTokenString; }
   bool TokenIs(int type) const { return token_type_ == type; }
+  // Whether the token after the current one has the type; the scanner does not move.
+  bool NextTokenIs(int type);
   // A plain identifier (never a quoted or bracketed name) equal to the word ignoring case.
   bool IsKeyword(std::string_view word) const;
   void ExpectChar(char c);

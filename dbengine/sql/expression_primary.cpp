@@ -278,11 +278,13 @@ std::unique_ptr<TExpToken> TExpressionParser::ParsePrimary(TParseFlags flags) {
 }
 
 // Aggregates first, then the built-in words, then custom functions; anything else names a
-// column.
+// column. An aggregate's name without its parenthesis is a column, so a field may be named
+// Count or Sum.
 std::unique_ptr<TExpToken> TExpressionParser::ParseWord(TParseFlags flags) {
   MarkStart();
   const std::string word = CurrentTokenText();
-  if (const TExpCode code = AggregateFunctionCode(word); code != kCodeNone) {
+  if (const TExpCode code = AggregateFunctionCode(word);
+      code != kCodeNone && NextTokenIs('(')) {
     return ParseAggregate(code, flags);
   }
   if (std::unique_ptr<TExpToken> node = ParseBuiltinFunction(flags)) return node;

@@ -1,5 +1,6 @@
 // The scanning half of TExpressionParser: text, tokens, positions, marks and syntax errors.
 #include <stdexcept>
+#include <tuple>
 
 #include "dbengine/core/base/char_classes.h"
 #include "dbengine/core/base/locale_text.h"
@@ -203,6 +204,20 @@ int TExpressionParser::NextToken() {
     token_type_ = static_cast<unsigned char>(c);
   }
   return token_type_;
+}
+
+bool TExpressionParser::NextTokenIs(int type) {
+  const auto saved = std::tuple(scan_pos_, token_start_, token_type_, quoted_end_,
+                                prev_token_end_, line_no_, line_start_, column_base_);
+  bool matches = false;
+  try {
+    matches = NextToken() == type;
+  } catch (const std::exception&) {
+    // An unclosed comment or quote ahead is reported when the parser gets there.
+  }
+  std::tie(scan_pos_, token_start_, token_type_, quoted_end_, prev_token_end_, line_no_,
+           line_start_, column_base_) = saved;
+  return matches;
 }
 
 std::string TExpressionParser::CurrentTokenText() const {

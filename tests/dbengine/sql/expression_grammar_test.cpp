@@ -350,6 +350,15 @@ TEST_F(GrammarTest, AggregatesAndStarsNeedTheirFlags) {
   EXPECT_EQ(TreeOf("MIN(x) < MAX(x)", kSelectItem), "(< (MIN#24 x) (MAX#25 x))");
 }
 
+// An aggregate's name without its parenthesis names a column, even where aggregates are not
+// allowed (a filter on a field named Count).
+TEST_F(GrammarTest, AggregateNamesWithoutParenthesisAreColumns) {
+  EXPECT_EQ(TreeOf("Count > 2"), "(> Count 2)");
+  EXPECT_EQ(TreeOf("t.Sum = Max", kWhere), "(= t.Sum Max)");
+  EXPECT_EQ(TreeOf("COUNT /* x */\n (*)", kSelectItem), "(COUNT#23 *)");
+  EXPECT_EQ(TreeOf("Count + List(x)", kSelectItem), "(+ Count (List#109 x))");
+}
+
 TEST_F(GrammarTest, ParameterMarkersGoToTheStatement) {
   const auto tree = Parse("a = ? OR b = ?", kWhere);
   ASSERT_EQ(owner_.parameters.size(), 2u);
