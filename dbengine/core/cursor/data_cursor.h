@@ -804,6 +804,14 @@ class TDataCursor final : public TDirectoryClient {
   // its handle and the whole value.
   void OpenServerBlob(TBlobBuffer& buffer, std::int32_t field_number,
                       std::span<const std::uint8_t> record, bool table_numbering);
+  // A remote write sends the record with the server's handles in its BLOB fields, then its
+  // changed buffers: count, and each buffer's server handle, auto-free flag, size and data.
+  std::vector<std::uint8_t> ServerRecordImage(std::span<const std::uint8_t> record) const;
+  void WriteBlobUploads(TRemoteCall& call, std::span<const std::uint8_t> record) const;
+  // After a remote write: the returned record's BLOB fields in the client's terms; buffers the
+  // server let go are let go here too.
+  void TakeServerRecordBlobs(std::span<std::uint8_t> record,
+                             std::span<const std::uint8_t> returned);
   void DiscardBlobBuffer(const TBlobBuffer& buffer);
   std::int32_t NextBlobHandle();
   // The filters' bits and visible keys after this cursor wrote the slot.

@@ -248,6 +248,68 @@ void TDataCursor::FreeBlob(std::int32_t field_number, std::span<std::uint8_t> re
   DiscardBlobBuffer(buffer);
 }
 
+std::vector<std::uint8_t> TDataCursor::ServerRecordImage(
+    std::span<const std::uint8_t> record) const {
+  std::vector<std::uint8_t> image(record.begin(), record.end());
+  for (const TFieldDescriptor& field : fields_.Fields()) {
+    if (field.DataType != kDataTypeBlob || field.Offset + 1 + kReferenceBytes > image.size()) {
+      continue;
+    }
+    const TBlobReference reference = ReadReference(field, image);
+    if (reference.Block >= 0 || reference.Block == std::numeric_limits<std::int32_t>::min()) {
+      continue;
+    }
+    if (const TBlobBuffer* buffer = FindBlobBuffer(-reference.Block)) {
+      WriteReference(field, image, {-buffer->ServerHandle, reference.Tag});
+    }
+  }
+  return image;
+}
+
+void TDataCursor::WriteBlobUploads(TRemoteCall& call, std::span<const std::uint8_t> record) const {
+  std::vector<const TBlobBuffer*> changed;
+  for (const TFieldDescriptor& field : fields_.Fields()) {
+    if (field.DataType != kDataTypeBlob || field.Offset + 1 + kReferenceBytes > record.size()) {
+      continue;
+    }
+    const std::int32_t value = ReadReference(field, record).Block;
+    if (value >= 0 || value == std::numeric_limits<std::int32_t>::min()) continue;
+    const TBlobBuffer* buffer = FindBlobBuffer(-value);
+    if (buffer != nullptr && buffer->Modified && buffer->Mode != kBlobTriggerView &&
+        buffer->ServerHandle != 0) {
+      changed.push_back(buffer);
+    }
+  }
+  call.Write(static_cast<std::int32_t>(changed.size()));
+  for (const TBlobBuffer* buffer : changed) {
+    call.Write(buffer->ServerHandle).Write(buffer->AutoFree).Write(buffer->Size());
+    if (buffer->Size() > 0) call.WriteData(buffer->Data);
+  }
+}
+
+void TDataCursor::TakeServerRecordBlobs(std::span<std::uint8_t> record,
+                                        std::span<const std::uint8_t> returned) {
+  std::vector<std::uint8_t> taken(returned.begin(), returned.end());
+  for (const TFieldDescriptor& field : fields_.Fields()) {
+    if (field.DataType != kDataTypeBlob || field.Offset + 1 + kReferenceBytes > taken.size()) {
+      continue;
+    }
+    const std::int32_t sent = ReadReference(field, record).Block;
+    TBlobBuffer* mine = sent < 0 && sent != std::numeric_limits<std::int32_t>::min()
+                            ? FindBlobBuffer(-sent)
+                            : nullptr;
+    const TBlobReference reference = ReadReference(field, taken);
+    if (mine != nullptr && reference.Block == -mine->ServerHandle) {
+      // Still open on the server: the value is written, the buffer stays.
+      mine->Modified = false;
+      WriteReference(field, taken, {-mine->Handle(), reference.Tag});
+    } else if (mine != nullptr) {
+      DiscardBlobBuffer(*mine);
+    }
+  }
+  std::copy(taken.begin(), taken.end(), record.begin());
+}
+
 void TDataCursor::OpenServerBlob(TBlobBuffer& buffer, std::int32_t field_number,
                                  std::span<const std::uint8_t> record, bool table_numbering) {
   RemoteRequest(

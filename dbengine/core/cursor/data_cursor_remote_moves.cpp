@@ -72,15 +72,16 @@ void TDataCursor::RemoteWriteRecord(TRequestCode code, std::span<std::uint8_t> r
   RemoteRequest(
       code, true,
       [&](TRemoteCall& call) {
-        call.WriteData(record);
+        call.WriteData(ServerRecordImage(record));
         flags(call);
+        WriteBlobUploads(call, record);
       },
       [&](TReplyReader& reply) {
         ReadReplyPosition(reply);
         ReadReplyRecord(reply, {});
         const std::vector<std::uint8_t> written = reply.ReadBytes();
         if (written.size() != record.size()) reply.Damaged();
-        std::copy(written.begin(), written.end(), record.begin());
+        TakeServerRecordBlobs(record, written);
       });
 }
 

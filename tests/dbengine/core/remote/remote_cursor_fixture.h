@@ -16,12 +16,14 @@
 namespace dbe {
 
 class RemoteCursorTest : public RemoteSessionTest {
- protected:
+ public:
   using Bytes = std::vector<std::uint8_t>;
   static constexpr std::int32_t kName = 1;
   static constexpr std::int32_t kNumber = 2;
   static constexpr std::int32_t kMemo = 3;
   static constexpr std::int32_t kByName = 1;
+
+ protected:
 
   RemoteCursorTest() {
     local_session_ = engine_.CreateSession();

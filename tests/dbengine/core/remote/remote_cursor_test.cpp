@@ -174,6 +174,42 @@ TEST_F(RemoteCursorTest, EditsAndDeletesMatchALocalCursor) {
   });
 }
 
+// The whole value of the memo of the cursor's current record.
+std::string MemoOf(TDataCursor& cursor) {
+  std::vector<std::uint8_t> record = cursor.CurrentRecord();
+  const std::int32_t size = cursor.OpenBlob(RemoteCursorTest::kMemo, record, kBlobRead, false, false);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  cursor.GetBlob(RemoteCursorTest::kMemo, record, 0, text.data(), size, false);
+  cursor.FreeBlob(RemoteCursorTest::kMemo, record, false);
+  return text;
+}
+
+TEST_F(RemoteCursorTest, BlobsAreWrittenWithTheirRecordsAndReadBack) {
+  std::string long_memo(5000, 'x');
+  for (std::size_t i = 0; i < long_memo.size(); i += 7) long_memo[i] = static_cast<char>('a' + i % 26);
+  Both([&](TDataCursor& cursor) {
+    Bytes record = NewRecord(cursor, "memo", 1);
+    cursor.OpenBlob(kMemo, record, kBlobReadWrite, false, false);
+    cursor.PutBlob(kMemo, record, 0, long_memo.data(), static_cast<std::int32_t>(long_memo.size()),
+                   false);
+    cursor.AppendRecord(record, true, true, false, false, false);
+    cursor.FreeBlob(kMemo, record, false);
+    const std::string appended = MemoOf(cursor);
+    // A changed memo goes with the modified record; the record itself stays.
+    Bytes edit(static_cast<std::size_t>(cursor.GetRecordSize()), 0);
+    cursor.GetCurrentRecord(edit, false);
+    cursor.GetCurrentRecord(edit, true);
+    cursor.OpenBlob(kMemo, edit, kBlobReadWrite, false, true);
+    cursor.TruncateBlob(kMemo, edit, 12, false);
+    cursor.PutBlob(kMemo, edit, 12, "+tail", 5, false);
+    cursor.ModifyRecord(edit, true, true, false);
+    const std::string modified = MemoOf(cursor);
+    return std::make_tuple(appended, modified, cursor.OpenBlobCount(),
+                           GetText(cursor, cursor.CurrentRecord(), kName, 20));
+  });
+  EXPECT_EQ(MemoOf(*remote_cursor_), long_memo.substr(0, 12) + "+tail");
+}
+
 TEST_F(RemoteCursorTest, AnotherSessionsChangeIsSeenAfterARefresh) {
   AppendBoth("first", 1);
   TDataCursor other(*local_session_->OpenDirectory("Served", dir_.str() + "/", 0, false, false));

@@ -7,6 +7,8 @@
 #include "dbengine/core/cursor/remote_cursor_state.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_table.h"
+#include "dbengine/core/values/field_data_type.h"
+#include "dbengine/core/values/value_bytes.h"
 
 namespace dbe {
 namespace {
@@ -28,6 +30,29 @@ void SyncToClient(TDataCursor& cursor, TReplyReader& request) {
   std::vector<std::uint8_t> current(key.size(), 0);
   cursor.GetBookmark(current);
   if (cursor.Bof() || cursor.Eof() || current != key) cursor.SetToBookmark(key, false);
+}
+
+// The client's changed BLOB buffers into the server's buffers the record names.
+void TakeBlobUploads(TDataCursor& cursor, std::span<std::uint8_t> record, TReplyReader& request) {
+  const auto count = request.ReadValue<std::int32_t>();
+  if (count < 0 || count > cursor.GetFieldCount()) request.Damaged();
+  for (std::int32_t i = 0; i < count; ++i) {
+    const auto handle = request.ReadValue<std::int32_t>();
+    request.ReadValue<bool>();
+    const auto size = request.ReadValue<std::int32_t>();
+    std::vector<std::uint8_t> data;
+    if (size > 0) data = request.ReadBytes();
+    if (size < 0 || data.size() != static_cast<std::size_t>(size)) request.Damaged();
+    for (std::int32_t position = 1; position <= cursor.GetFieldCount(); ++position) {
+      const TFieldDescriptor& field = cursor.GetFieldDesc(position);
+      if (field.DataType != kDataTypeBlob) continue;
+      if (ReadInt32LE(std::span<const std::uint8_t>(record).subspan(field.Offset + 1, 4)) != -handle) {
+        continue;
+      }
+      cursor.TruncateBlob(position, record, 0, false);
+      cursor.PutBlob(position, record, 0, data.data(), size, false);
+    }
+  }
 }
 
 void WriteMove(TDataCursor& cursor, TRequestBuffer& reply) {
@@ -277,10 +302,12 @@ bool TServerCursors::Serve(TRequestCode code, TReplyReader& request, TRequestBuf
       if (code == REQUEST_APPENDRECORD) {
         bool flags[5];
         for (bool& flag : flags) flag = request.ReadValue<bool>();
+        TakeBlobUploads(cursor, record, request);
         cursor.AppendRecord(record, flags[0], flags[1], flags[2], flags[3], flags[4]);
       } else if (code == REQUEST_MODIFYRECORD) {
         bool flags[3];
         for (bool& flag : flags) flag = request.ReadValue<bool>();
+        TakeBlobUploads(cursor, record, request);
         cursor.ModifyRecord(record, flags[0], flags[1], flags[2]);
       } else {
         cursor.DeleteRecord(record, request.ReadValue<bool>());
