@@ -242,5 +242,25 @@ TEST_F(RemoteCursorTest, DamagedRepliesOfCursorRequestsGiveTheirErrorsAndWriteNo
   EXPECT_EQ(GetText(*remote_cursor_, remote_cursor_->CurrentRecord(), kName, 20), "one");
 }
 
+TEST_F(RemoteCursorTest, ACursorGoesOnAfterTheServerRestartsOrFallsSilent) {
+  for (int i = 0; i < 3; ++i) AppendBoth("s" + std::to_string(i), i);
+  const auto next = [](TDataCursor& cursor) {
+    const TErrorCode code = cursor.GetNextRecord();
+    return std::make_pair(code, PositionOf(cursor));
+  };
+  Both([](TDataCursor& cursor) {
+    cursor.SetToBegin();
+    return PositionOf(cursor);
+  });
+  Both(next);
+  server_->Restart();
+  Both(next);
+  session_.RemoteTimeout = 1;
+  server_->SetFault(REQUEST_GETNEXTRECORD, TReplyFault::kSilent);
+  EXPECT_EQ(CodeOf([&] { remote_cursor_->GetNextRecord(); }), LEDRA_REMOTECOMMLOST);
+  // The position stayed where the last answered request left it.
+  Both(next);
+}
+
 }  // namespace
 }  // namespace dbe
