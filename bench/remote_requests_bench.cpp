@@ -1,12 +1,16 @@
 // Request round trips of a remote session over loopback to the tests' server, beside the same
 // calls on a local folder: 10,000 table lookups (TableExists asks the server each time for a
-// table no cursor holds open). Remote cursors are not built yet, so key lookups and appends
-// cannot be measured over the protocol.
+// table no cursor holds open), and through a cursor 10,000 appends and 10,000 key lookups by
+// RecordID.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_directory.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
@@ -16,6 +20,7 @@
 #include "dbengine/core/format/field_descriptor.h"
 #include "dbengine/core/format/index_descriptor.h"
 #include "dbengine/core/values/field_data_type.h"
+#include "dbengine/core/values/value_bytes.h"
 #include "server/test_server.h"
 #include "support/temp_dir.h"
 
@@ -77,5 +82,81 @@ void BM_TableLookups(benchmark::State& state) {
 }
 
 BENCHMARK(BM_TableLookups)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+constexpr int kRecords = 10'000;
+constexpr std::size_t kRecordIDOffset = 5;
+
+double AppendsMs(dbe::TDataCursor& cursor) {
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor.GetRecordSize()), 0);
+  const auto start = Clock::now();
+  for (int i = 0; i < kRecords; ++i) {
+    cursor.InitRecord(record);
+    const std::string name = "n" + std::to_string(i);
+    cursor.PutField(1, record,
+                    std::span(reinterpret_cast<const std::uint8_t*>(name.c_str()), name.size() + 1));
+    cursor.AppendRecord(record, true, true, false, false, false);
+  }
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double KeyLookupsMs(dbe::TDataCursor& cursor) {
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor.GetRecordSize()), 0);
+  int found = 0;
+  const auto start = Clock::now();
+  for (int i = 0; i < kRecords; ++i) {
+    // RecordIDs 1..kRecords in a scattered order.
+    const std::int32_t id = static_cast<std::int32_t>((static_cast<std::int64_t>(i) * 7919) % kRecords) + 1;
+    dbe::WriteInt32LE(id, std::span(record).subspan(kRecordIDOffset, 4));
+    found += cursor.FindKey(false, record, 0, false, 0) ? 1 : 0;
+  }
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  if (found != kRecords) throw std::runtime_error("a key lookup missed");
+  return ms;
+}
+
+void BM_CursorAppendsAndKeyLookups(benchmark::State& state) {
+  testing_support::TempDir served;
+  testing_support::TempDir local_folder;
+  dbe::TEngineInstance instance;
+  dbe::TDataEngine& engine = instance.DataEngine();
+  dbe::TDataSession& local = *engine.CreateSession();
+  for (const testing_support::TempDir* folder : {&served, &local_folder}) {
+    dbe::TDataDirectory maker(local, folder->str() + "/", "Make");
+    dbe::TDataTable& table = maker.CreateTable("Clips", NameTable(), false);
+    maker.ReleaseTable(table, false, false, nullptr, nullptr);
+  }
+  dbe::TTestServer server(engine, {.Folder = served.str() + "/"});
+  dbe::TDataSession& remote = *engine.CreateSession();
+  remote.SetRemote(true);
+  remote.RemotePort = server.Port();
+  remote.RemoteUser = "user";
+  remote.RemotePassword = "secret";
+  dbe::TDataDirectory& local_directory =
+      *local.OpenDirectory("Local", local_folder.str() + "/", 0, false, false);
+  dbe::TDataDirectory& remote_directory = *remote.OpenDirectory("Remote", "", 0, false, false);
+  auto remote_cursor = std::make_unique<dbe::TDataCursor>(remote_directory);
+  auto local_cursor = std::make_unique<dbe::TDataCursor>(local_directory);
+  remote_cursor->Open("Clips", false);
+  local_cursor->Open("Clips", false);
+  double appends[2] = {0, 0};
+  double lookups[2] = {0, 0};
+  for (auto _ : state) {
+    appends[0] = AppendsMs(*remote_cursor);
+    appends[1] = AppendsMs(*local_cursor);
+    lookups[0] = KeyLookupsMs(*remote_cursor);
+    lookups[1] = KeyLookupsMs(*local_cursor);
+  }
+  state.counters["append_remote_ms"] = appends[0];
+  state.counters["append_local_ms"] = appends[1];
+  state.counters["append_ratio"] = appends[0] / appends[1];
+  state.counters["lookup_remote_ms"] = lookups[0];
+  state.counters["lookup_local_ms"] = lookups[1];
+  state.counters["lookup_ratio"] = lookups[0] / lookups[1];
+  remote_cursor.reset();
+  local_cursor.reset();
+  remote.Logout();
+}
+
+BENCHMARK(BM_CursorAppendsAndKeyLookups)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

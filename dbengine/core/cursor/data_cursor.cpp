@@ -17,6 +17,7 @@
 namespace dbe {
 
 TDataCursor::TDataCursor(TDataDirectory& directory) : directory_(&directory) {
+  if (directory.Session().IsRemote()) CreateRemoteCursor();
   directory_->AddCursor(this);
 }
 
@@ -27,6 +28,7 @@ TDataCursor::~TDataCursor() {
   } catch (const std::exception&) {
     // A destructor cannot report; the directory frees the table state when it goes.
   }
+  FreeRemoteCursor();
   if (directory_ != nullptr) directory_->RemoveCursor(this);
 }
 
@@ -65,11 +67,7 @@ void TDataCursor::Open(const std::string& table_name, bool exclusive) {
 
 void TDataCursor::OpenCursor() {
   if (Active() || directory_ == nullptr) return;
-  // The cursor's remote requests are not built yet: a remote table is not opened as a local one.
-  if (GetSession().IsRemote()) {
-    GetSession().DataEngine().RaiseError(LEDRA_REMOTECONNECT,
-                                         {.RemoteHost = GetSession().GetRemoteHostName()});
-  }
+  if (remote_) return OpenRemoteCursor();
   fields_.FreeFieldDefs();
   const bool check_headers = !OpeningForRepair && !OpeningForAlter;
   table_ = &directory_->OpenTable(table_name_, display_name_, Exclusive, TemporaryTable, nullptr,
@@ -108,6 +106,7 @@ void TDataCursor::CloseCursor(bool release) {
     }
   };
   attempt([this] { FreeLinkedCursor(); });
+  if (remote_) CloseRemoteCursor();
   attempt([this] {
     if (edit_lock_slot_ != 0) CancelRecord();  // an edit left open ends with the cursor
   });
@@ -178,14 +177,14 @@ void TDataCursor::DetachDirectory() {
 // --- Change detection -------------------------------------------------------------------------
 
 void TDataCursor::StoreChangeCounts() {
-  if (!Active()) return;
+  if (!Active() || remote_) return;
   change_counts_[0] = table_->DataFile().GetChangeCount();
   change_counts_[1] = table_->IndexFile().GetChangeCount();
   change_counts_[2] = table_->HasBlobFields() ? table_->BlobFile().GetChangeCount() : 0;
 }
 
 bool TDataCursor::HasTableChanged() const {
-  if (!Active() || table_->Exclusive) return false;
+  if (!Active() || table_->Exclusive || remote_) return false;
   return change_counts_[0] != table_->DataFile().GetChangeCount() ||
          change_counts_[1] != table_->IndexFile().GetChangeCount() ||
          (table_->HasBlobFields() && change_counts_[2] != table_->BlobFile().GetChangeCount());

@@ -28,6 +28,7 @@
 #include "dbengine/core/btree/key_layout.h"
 #include "dbengine/core/btree/natural_navigator.h"
 #include "dbengine/core/cursor/stream_error_callback.h"
+#include "dbengine/core/cursor/remote_cursor_state.h"
 #include "dbengine/core/textindex/text_index_params.h"
 #include "dbengine/core/engine/component_attachment.h"
 #include "dbengine/core/engine/data_table.h"
@@ -40,6 +41,7 @@ class TDataDirectory;
 class TDataSession;
 class TDataTable;
 class TLinkedResult;
+class TRemoteCall;
 class TTextWordRules;
 struct TDefinitionFault;
 struct TDelimitedTextFormats;
@@ -653,6 +655,65 @@ class TDataCursor final : public TDirectoryClient {
   // nothing.
   void RaiseError(TErrorCode code, const std::string& context = {}) const;
 
+  // --- Remote requests (a cursor of a remote session) ----------------------------------------
+  // Every operation below the navigation and record-change lists sends one request through the
+  // session and takes its position and result from the reply (data_cursor_remote*.cpp).
+  bool IsRemote() const { return remote_ != nullptr; }
+  std::uint32_t RemoteHandle() const { return remote_ ? remote_->Handle : 0; }
+  // The server's engine version times 10000 (4.19 is 41900).
+  std::int64_t GetServerVersion() const;
+  // Records one remote next or prior read fetches (at least 1); the further ones are kept and
+  // taken by the following reads in the same direction.
+  void SetRemoteReadCount(std::int32_t count);
+
+  // --- Record blocks ---------------------------------------------------------------------------
+  // Several records per call: records holds count x GetRecordSize() bytes, bookmarks count x
+  // GetKeySize(); count is how many are wanted in and how many were delivered out. The reads
+  // return 0, 8705 or 8706. Locally they run on this cursor; a remote cursor sends the block
+  // request and the server runs them on its own.
+  TErrorCode ReadFirstRecordBlock(std::int32_t& count, std::span<std::uint8_t> records,
+                                  std::span<std::uint8_t> bookmarks);
+  TErrorCode ReadNextRecordBlock(std::int32_t& count, std::span<std::uint8_t> records,
+                                 std::span<std::uint8_t> bookmarks);
+  TErrorCode ReadPriorRecordBlock(std::int32_t& count, std::span<std::uint8_t> records,
+                                  std::span<std::uint8_t> bookmarks);
+  TErrorCode ReadLastRecordBlock(std::int32_t& count, std::span<std::uint8_t> records,
+                                 std::span<std::uint8_t> bookmarks);
+  // The block starts at record number n.
+  TErrorCode ReadAbsoluteRecordBlock(std::int32_t n, std::int32_t& count,
+                                     std::span<std::uint8_t> records,
+                                     std::span<std::uint8_t> bookmarks);
+  // The block starts n records after the bookmarked one (n 1: the record after it); 8706 and
+  // count 0 when the bookmark is not found. return_to_bookmark sets the cursor back to the
+  // bookmark afterwards.
+  TErrorCode ReadBookmarkRecordBlock(std::int32_t n, std::span<const std::uint8_t> bookmark,
+                                     bool return_to_bookmark, std::int32_t& count,
+                                     std::span<std::uint8_t> records,
+                                     std::span<std::uint8_t> bookmarks);
+  // Re-reads the records of count bookmarks; each record's status byte tells: 0 done, 1 gone
+  // (its prefix value 8708), 2 failed (its prefix value the error code). The bookmarks become
+  // the records' new ones.
+  void RefreshRecordBlock(std::int32_t count, std::span<std::uint8_t> records,
+                          std::span<std::uint8_t> bookmarks);
+  // One record from a field-value block (cursor field order; per field its presence byte and
+  // its value of the field's size, a BLOB field 9 bytes: presence, length, and the offset of its
+  // bytes in blob_data). Appended, or written over the bookmarked record. record gets the
+  // stored record with its status, bookmark the new bookmark; count 1 when it was written.
+  void AddRecordBlock(std::int32_t& count, std::span<const std::uint8_t> values,
+                      std::span<const std::uint8_t> blob_data, std::span<std::uint8_t> record,
+                      std::span<std::uint8_t> bookmark);
+  void UpdateRecordBlock(std::int32_t& count, std::span<const std::uint8_t> values,
+                         std::span<const std::uint8_t> blob_data, std::span<std::uint8_t> record,
+                         std::span<std::uint8_t> bookmark);
+  // Deletes the records of n bookmarks; count gets the number deleted, each record slot its
+  // status as for a refresh.
+  void DeleteRecordBlock(std::int32_t n, std::int32_t& count, std::span<std::uint8_t> records,
+                         std::span<std::uint8_t> bookmarks);
+  // Bytes of one record's field-value block.
+  std::int32_t FieldValueBlockSize() const;
+  // The position fields as a reply carries them (the serving side writes them).
+  TRemotePosition GetRemotePosition() const;
+
  private:
   friend class TTableRepair;  // the verify and repair run works on the open table's state
   friend class TTableUpgrade;  // keeps the callbacks across its closing repair
@@ -745,6 +806,18 @@ class TDataCursor final : public TDirectoryClient {
   TBlobBuffer& ResolveBlobHandle(const TFieldDescriptor& field,
                                  std::span<const std::uint8_t> record) const;
   void LoadBlobChain(TBlobBuffer& buffer, std::span<std::uint8_t> record);
+  // A remote cursor's open: the server opens its own buffer for the record's field and sends
+  // its handle and the whole value.
+  void OpenServerBlob(TBlobBuffer& buffer, std::int32_t field_number,
+                      std::span<const std::uint8_t> record, bool table_numbering);
+  // A remote write sends the record with the server's handles in its BLOB fields, then its
+  // changed buffers: count, and each buffer's server handle, auto-free flag, size and data.
+  std::vector<std::uint8_t> ServerRecordImage(std::span<const std::uint8_t> record) const;
+  void WriteBlobUploads(TRemoteCall& call, std::span<const std::uint8_t> record) const;
+  // After a remote write: the returned record's BLOB fields in the client's terms; buffers the
+  // server let go are let go here too.
+  void TakeServerRecordBlobs(std::span<std::uint8_t> record,
+                             std::span<const std::uint8_t> returned);
   void DiscardBlobBuffer(const TBlobBuffer& buffer);
   std::int32_t NextBlobHandle();
   // The filters' bits and visible keys after this cursor wrote the slot.
@@ -780,6 +853,48 @@ class TDataCursor final : public TDirectoryClient {
   std::unique_ptr<TCursorFilterHooks> filter_hooks_;
   TCursorCallback<TStreamErrorCallback> error_callback_;  // stream loads of changes
   std::unique_ptr<TLinkedResult> linked_result_;
+
+  // --- Remote requests (data_cursor_remote*.cpp) ----------------------------------------------
+  using TRequestWriter = std::function<void(TRemoteCall&)>;
+  using TReplyHandler = std::function<void(TReplyReader&)>;
+  // One request: the handle, with with_position the client's position (current key, BOF, EOF),
+  // the items; the reply's error raised; then its items read. A kept read-ahead reply goes.
+  void RemoteRequest(TRequestCode code, bool with_position, const TRequestWriter& write,
+                     const TReplyHandler& read);
+  // Answers the server's callbacks during a request while the reply code is 11284.
+  bool HandleServerCallbacks(TDataSession& session, std::uint16_t kind);
+  void ReadReplyPosition(TReplyReader& reply);
+  void ReadReplyRecord(TReplyReader& reply, std::span<std::uint8_t> record);
+  void CreateRemoteCursor();
+  void FreeRemoteCursor();
+  void OpenRemoteCursor();
+  void CloseRemoteCursor();
+  // A move: the reply's position block and the record the cursor stands on (copied to record
+  // when given).
+  void RemoteMove(TRequestCode code, const TRequestWriter& write = {},
+                  std::span<std::uint8_t> record = {});
+  // A search: its result first, then as a move.
+  bool RemoteSearch(TRequestCode code, const TRequestWriter& write,
+                    std::span<std::uint8_t> output);
+  TErrorCode RemoteGetRecord(TRequestCode code, std::span<std::uint8_t> record);
+  TErrorCode RemoteBlockRead(TRequestCode code, const TRequestWriter& write, std::int32_t& count,
+                             std::span<std::uint8_t> records, std::span<std::uint8_t> bookmarks);
+  // Sends the record and the flags; the reply is a move and the caller's record as the server's
+  // write left it.
+  void RemoteWriteRecord(TRequestCode code, std::span<std::uint8_t> record,
+                         const TRequestWriter& flags);
+  // The result code, then as a move.
+  TErrorCode RemoteCurrentRecord(TRequestCode code, std::span<std::uint8_t> record,
+                                 bool for_edit);
+  // Record blocks on this cursor (the serving side's work).
+  TErrorCode ReadRecordsForward(std::int32_t first, std::int32_t& count,
+                                std::span<std::uint8_t> records,
+                                std::span<std::uint8_t> bookmarks);
+  TErrorCode ReadRecordsBackward(std::int32_t& count, std::span<std::uint8_t> records,
+                                 std::span<std::uint8_t> bookmarks, bool compact);
+  void WriteFieldValues(std::span<const std::uint8_t> values,
+                        std::span<const std::uint8_t> blob_data, std::span<std::uint8_t> record);
+  std::unique_ptr<TRemoteCursorState> remote_;
 };
 
 }  // namespace dbe

@@ -12,6 +12,7 @@
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/engine/data_table.h"
+#include "dbengine/core/engine/remote_call.h"
 #include "dbengine/core/format/blob_chain.h"
 #include "dbengine/core/format/blob_file.h"
 #include "dbengine/core/format/data_file.h"
@@ -127,7 +128,7 @@ void TDataCursor::DiscardBlobBuffer(const TBlobBuffer& buffer) {
 
 std::int32_t TDataCursor::OpenBlob(std::int32_t field_number, std::span<std::uint8_t> record,
                                    TBlobOpenMode mode, bool table_numbering, bool auto_free,
-                                   bool /*skip_server*/) {
+                                   bool skip_server) {
   const TFieldDescriptor& field = BlobField(field_number, table_numbering, record.size());
   BeginRead();
   try {
@@ -152,7 +153,11 @@ std::int32_t TDataCursor::OpenBlob(std::int32_t field_number, std::span<std::uin
       buffer->RecordNumber = RecordNumberOf(record);
       buffer->Mode = mode;
       buffer->AutoFree = auto_free;
-      LoadBlobChain(*buffer, record);
+      if (remote_ && !skip_server) {
+        OpenServerBlob(*buffer, field_number, record, table_numbering);
+      } else {
+        LoadBlobChain(*buffer, record);
+      }
       buffer->OpenCount = 1;
       const TIndexDescriptor& text_index =
           table_->IndexFile().GetIndexDescriptor(kTextIndexNumber);
@@ -218,7 +223,7 @@ std::vector<std::uint8_t> TDataCursor::ReadBlobValue(std::int32_t field_number,
 }
 
 void TDataCursor::FreeBlob(std::int32_t field_number, std::span<std::uint8_t> record,
-                           bool table_numbering, bool /*server_flag*/) {
+                           bool table_numbering, bool server_flag) {
   const TFieldDescriptor& field = BlobField(field_number, table_numbering, record.size());
   TBlobBuffer& buffer = ResolveBlobHandle(field, record);
   buffer.RemoveOpen();
@@ -226,8 +231,110 @@ void TDataCursor::FreeBlob(std::int32_t field_number, std::span<std::uint8_t> re
     WriteHandle(buffer, record);
     return;
   }
+  if (remote_ && buffer.ServerHandle != 0) {
+    // The server frees its buffer through a record whose field names the server's handle.
+    std::vector<std::uint8_t> server_record(record.begin(), record.end());
+    WriteReference(field, server_record, {-buffer.ServerHandle, buffer.RevisionTag});
+    RemoteRequest(REQUEST_FREEBLOB, false,
+                  [&](TRemoteCall& call) {
+                    call.Write(static_cast<std::uint16_t>(field_number))
+                        .WriteData(server_record)
+                        .Write(table_numbering)
+                        .Write(server_flag);
+                  },
+                  {});
+  }
   WriteReference(field, record, ChainReference(buffer));
   DiscardBlobBuffer(buffer);
+}
+
+std::vector<std::uint8_t> TDataCursor::ServerRecordImage(
+    std::span<const std::uint8_t> record) const {
+  std::vector<std::uint8_t> image(record.begin(), record.end());
+  for (const TFieldDescriptor& field : fields_.Fields()) {
+    if (field.DataType != kDataTypeBlob || field.Offset + 1 + kReferenceBytes > image.size()) {
+      continue;
+    }
+    const TBlobReference reference = ReadReference(field, image);
+    if (reference.Block >= 0 || reference.Block == std::numeric_limits<std::int32_t>::min()) {
+      continue;
+    }
+    if (const TBlobBuffer* buffer = FindBlobBuffer(-reference.Block)) {
+      WriteReference(field, image, {-buffer->ServerHandle, reference.Tag});
+    }
+  }
+  return image;
+}
+
+void TDataCursor::WriteBlobUploads(TRemoteCall& call, std::span<const std::uint8_t> record) const {
+  std::vector<const TBlobBuffer*> changed;
+  for (const TFieldDescriptor& field : fields_.Fields()) {
+    if (field.DataType != kDataTypeBlob || field.Offset + 1 + kReferenceBytes > record.size()) {
+      continue;
+    }
+    const std::int32_t value = ReadReference(field, record).Block;
+    if (value >= 0 || value == std::numeric_limits<std::int32_t>::min()) continue;
+    const TBlobBuffer* buffer = FindBlobBuffer(-value);
+    if (buffer != nullptr && buffer->Modified && buffer->Mode != kBlobTriggerView &&
+        buffer->ServerHandle != 0) {
+      changed.push_back(buffer);
+    }
+  }
+  call.Write(static_cast<std::int32_t>(changed.size()));
+  for (const TBlobBuffer* buffer : changed) {
+    call.Write(buffer->ServerHandle).Write(buffer->AutoFree).Write(buffer->Size());
+    if (buffer->Size() > 0) call.WriteData(buffer->Data);
+  }
+}
+
+void TDataCursor::TakeServerRecordBlobs(std::span<std::uint8_t> record,
+                                        std::span<const std::uint8_t> returned) {
+  std::vector<std::uint8_t> taken(returned.begin(), returned.end());
+  for (const TFieldDescriptor& field : fields_.Fields()) {
+    if (field.DataType != kDataTypeBlob || field.Offset + 1 + kReferenceBytes > taken.size()) {
+      continue;
+    }
+    const std::int32_t sent = ReadReference(field, record).Block;
+    TBlobBuffer* mine = sent < 0 && sent != std::numeric_limits<std::int32_t>::min()
+                            ? FindBlobBuffer(-sent)
+                            : nullptr;
+    const TBlobReference reference = ReadReference(field, taken);
+    if (mine != nullptr && reference.Block == -mine->ServerHandle) {
+      // Still open on the server: the value is written, the buffer stays.
+      mine->Modified = false;
+      WriteReference(field, taken, {-mine->Handle(), reference.Tag});
+    } else if (mine != nullptr) {
+      DiscardBlobBuffer(*mine);
+    }
+  }
+  std::copy(taken.begin(), taken.end(), record.begin());
+}
+
+void TDataCursor::OpenServerBlob(TBlobBuffer& buffer, std::int32_t field_number,
+                                 std::span<const std::uint8_t> record, bool table_numbering) {
+  RemoteRequest(
+      REQUEST_OPENBLOB, false,
+      [&](TRemoteCall& call) {
+        call.Write(static_cast<std::uint16_t>(field_number))
+            .WriteData(record)
+            .Write(static_cast<std::uint8_t>(buffer.Mode))
+            .Write(table_numbering)
+            .Write(buffer.AutoFree);
+      },
+      [&](TReplyReader& reply) {
+        const std::vector<std::uint8_t> returned = reply.ReadBytes();
+        if (returned.size() != record.size()) reply.Damaged();
+        const std::int32_t server_value = ReadReference(buffer.Field, returned).Block;
+        const auto size = reply.ReadValue<std::int32_t>();
+        std::vector<std::uint8_t> data = reply.ReadBytes();
+        if (server_value >= 0 || server_value == std::numeric_limits<std::int32_t>::min() ||
+            size < 0 || data.size() != static_cast<std::size_t>(size)) {
+          reply.Damaged();
+        }
+        buffer.ServerHandle = -server_value;
+        buffer.Data = std::move(data);
+        buffer.Modified = false;
+      });
 }
 
 void TDataCursor::FreeAllBlobs(bool all, bool /*skip_server*/) {

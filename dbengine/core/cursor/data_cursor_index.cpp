@@ -8,6 +8,7 @@
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/engine/data_table.h"
+#include "dbengine/core/engine/remote_call.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/index_file.h"
 #include "dbengine/core/format/record_prefix.h"
@@ -22,6 +23,7 @@ void TDataCursor::SelectIndex(std::int32_t index_number) {
   active_index_name_.clear();
   if (!Active()) return;
   if (index_number == kNoIndex) {
+    if (remote_) return;
     natural_ = std::make_unique<TNaturalNavigator>();
     RebuildNaturalOrder();
     return;
@@ -36,6 +38,8 @@ void TDataCursor::SelectIndex(std::int32_t index_number) {
   if (!key_layout_) RaiseError(LEDRA_HEADERCORRUPT);
   active_index_ = index_number;
   active_index_name_ = index.Name;
+  // A remote cursor's index lives on the server; the key layout serves its keys here.
+  if (remote_) return;
   navigator_ = std::make_unique<TIndexNavigator>(index_file, *key_layout_);
 }
 
@@ -46,6 +50,15 @@ void TDataCursor::SetIndexNumber(std::int32_t index_number) {
 
 void TDataCursor::SetIndexName(const std::string& name) {
   if (!Active()) return;
+  if (remote_) {
+    RemoteRequest(REQUEST_SETINDEXNAME, false, [&](TRemoteCall& call) { call.WriteString(name); },
+                  [&](TReplyReader& reply) {
+                    SelectIndex(reply.ReadValue<std::uint8_t>());
+                    ReadReplyPosition(reply);
+                    ReadReplyRecord(reply, {});
+                  });
+    return;
+  }
   TIndexFile& index_file = table_->IndexFile();
   const std::string trimmed = TrimBlanks(name);
   if (active_index_ != kNoIndex && CompareIgnoreCase(active_index_name_, trimmed) == 0) return;
@@ -72,13 +85,13 @@ std::int32_t TDataCursor::GetKeySize() const {
 
 int TDataCursor::CompareKeys(const std::uint8_t* a, const std::uint8_t* b,
                              std::int32_t length) const {
-  Navigator();
+  if (!key_layout_) RaiseError(LEDRA_HEADERCORRUPT);
   return key_layout_->CompareKeys(a, b, length);
 }
 
 void TDataCursor::BuildKey(std::span<const std::uint8_t> record,
                            std::span<std::uint8_t> key) const {
-  Navigator();
+  if (!key_layout_) RaiseError(LEDRA_HEADERCORRUPT);
   if (record.size() < static_cast<std::size_t>(table_->DataFile().State().Header().RecordSize)) {
     RaiseError(LEDRA_HEADERCORRUPT);
   }
@@ -86,7 +99,7 @@ void TDataCursor::BuildKey(std::span<const std::uint8_t> record,
 }
 
 void TDataCursor::FillKey(std::span<std::uint8_t> key, std::int32_t length, bool lowest) const {
-  Navigator();
+  if (!key_layout_) RaiseError(LEDRA_HEADERCORRUPT);
   key_layout_->FillKey(key, length, lowest);
 }
 

@@ -5,11 +5,19 @@
 
 #include "dbengine/core/base/locale_text.h"
 #include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/engine/remote_call.h"
 #include "dbengine/core/records/field_access.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/index_file.h"
 
 namespace dbe {
+
+namespace {
+
+// Field numbers a remote locate carries.
+constexpr std::int32_t kMaxLocateFields = 128;
+
+}  // namespace
 
 bool TDataCursor::IndexMatchesFields(const TIndexDescriptor& wanted,
                                      const TIndexDescriptor& candidate, bool allow_prefix,
@@ -142,6 +150,22 @@ bool TDataCursor::Locate(std::int32_t field_count, std::span<const std::uint16_t
   if (values.empty() || field_count <= 0 ||
       field_numbers.size() < static_cast<std::size_t>(field_count)) {
     return false;
+  }
+  if (remote_) {
+    // The numbers go as a block of 128 two-byte numbers, the values as a whole record.
+    std::vector<std::uint8_t> numbers(kMaxLocateFields * 2, 0);
+    for (std::int32_t i = 0; i < std::min(field_count, kMaxLocateFields); ++i) {
+      numbers[static_cast<std::size_t>(i) * 2] = static_cast<std::uint8_t>(field_numbers[static_cast<std::size_t>(i)]);
+      numbers[static_cast<std::size_t>(i) * 2 + 1] =
+          static_cast<std::uint8_t>(field_numbers[static_cast<std::size_t>(i)] >> 8);
+    }
+    return RemoteSearch(
+        REQUEST_LOCATE,
+        [&](TRemoteCall& call) {
+          call.Write(field_count).WriteData(numbers).WriteData(values).Write(case_insensitive)
+              .Write(partial_length).Write(!output.empty());
+        },
+        output);
   }
   BeginRead();
   struct TEndRead {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/engine/remote_call.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/engine/data_table.h"
@@ -21,7 +22,7 @@ void RefreshWhen(TDataCursor& cursor, bool changed) {
 }  // namespace
 
 void TDataCursor::ReadLockTable() {
-  if (!Active()) return;
+  if (!Active() || remote_) return;
   if (batch_holds_read_lock_ && table_->HoldsReadLock()) {
     // No other process wrote while the lock was held; a cursor of this process may have.
     RefreshWhen(*this, false);
@@ -37,14 +38,14 @@ void TDataCursor::ReadLockTable() {
 }
 
 bool TDataCursor::ReadLockTableUnchecked() {
-  if (!Active()) return false;
+  if (!Active() || remote_) return false;
   if (batch_holds_read_lock_ && table_->HoldsReadLock()) return false;
   batch_holds_read_lock_ = false;
   return table_->BeginRead();
 }
 
 void TDataCursor::ReadUnlockTable() {
-  if (!Active()) return;
+  if (!Active() || remote_) return;
   if (batch_holds_read_lock_ && --batch_reads_left_ > 0) return;
   batch_holds_read_lock_ = false;
   table_->EndRead();
@@ -105,6 +106,11 @@ bool TDataCursor::UnlockSemaphore(std::int32_t semaphore) {
 void TDataCursor::FlushBuffers(bool force, bool trim, bool data_changed, bool index_changed,
                                bool blob_changed) {
   if (!Active()) return;
+  if (remote_) {
+    return RemoteRequest(REQUEST_FLUSHBUFFERS, false, [&](TRemoteCall& call) {
+      call.Write(force).Write(trim).Write(data_changed).Write(index_changed).Write(blob_changed);
+    }, {});
+  }
   if (force || !table_->Exclusive) {
     table_->FlushBuffers(trim, data_changed, index_changed, blob_changed, false);
   } else {
@@ -114,6 +120,7 @@ void TDataCursor::FlushBuffers(bool force, bool trim, bool data_changed, bool in
 }
 
 void TDataCursor::FlushOSBuffers() {
+  if (remote_ && Active()) return RemoteRequest(REQUEST_FLUSHOSBUFFERS, false, {}, {});
   if (!Active() || table_->ForceBufferFlush()) return;
   table_->FlushOSBuffers();
 }
@@ -136,6 +143,7 @@ std::int32_t TDataCursor::GetBlobBlockCount() const {
 }
 
 void TDataCursor::Refresh() {
+  if (remote_) return RemoteMove(REQUEST_REFRESH);
   ReadLockTable();
   ReadUnlockTable();
 }

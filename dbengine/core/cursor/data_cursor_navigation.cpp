@@ -5,6 +5,7 @@
 
 #include "dbengine/core/cursor/cursor_read_scope.h"
 #include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/engine/remote_call.h"
 #include "dbengine/core/records/record_handle.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/data_file.h"
@@ -73,6 +74,7 @@ void TDataCursor::CopyCurrentRecord(std::span<std::uint8_t> record) const {
 // --- Moves --------------------------------------------------------------------------------------
 
 void TDataCursor::SetToBegin() {
+  if (remote_) return RemoteMove(REQUEST_SETTOBEGIN);
   TReadScope read(*this);
   if (natural_ != nullptr) {
     RebuildNaturalOrder();
@@ -88,6 +90,7 @@ void TDataCursor::SetToBegin() {
 }
 
 void TDataCursor::SetToEnd() {
+  if (remote_) return RemoteMove(REQUEST_SETTOEND);
   TReadScope read(*this);
   if (natural_ != nullptr) {
     RebuildNaturalOrder();
@@ -103,6 +106,7 @@ void TDataCursor::SetToEnd() {
 }
 
 TErrorCode TDataCursor::GetNextRecord(std::span<std::uint8_t> record) {
+  if (remote_) return RemoteGetRecord(REQUEST_GETNEXTRECORD, record);
   TReadScope read(*this);
   const auto step = [&](auto& navigator) {
     if (navigator.Bof()) {
@@ -123,6 +127,7 @@ TErrorCode TDataCursor::GetNextRecord(std::span<std::uint8_t> record) {
 }
 
 TErrorCode TDataCursor::GetPriorRecord(std::span<std::uint8_t> record) {
+  if (remote_) return RemoteGetRecord(REQUEST_GETPRIORRECORD, record);
   TReadScope read(*this);
   const auto step = [&](auto& navigator) {
     if (navigator.Eof() && navigator.HasCurrent()) {
@@ -153,6 +158,9 @@ void TDataCursor::MoveBy(std::int32_t n) {
 }
 
 bool TDataCursor::SetToRecordNumber(std::int32_t number) {
+  if (remote_) {
+    return RemoteSearch(REQUEST_SETTORECNO, [&](TRemoteCall& call) { call.Write(number); }, {});
+  }
   TReadScope read(*this);
   if (natural_ != nullptr) {
     // Stands on the n-th record, yet the record number stays 0 in natural order.
@@ -180,14 +188,17 @@ bool TDataCursor::SetToRecordNumber(std::int32_t number) {
 }
 
 std::int32_t TDataCursor::GetRecordCount() const {
+  if (remote_) return remote_->Position.RecordCount;
   return natural_ != nullptr ? natural_->VisibleCount() : Navigator().VisibleCount();
 }
 
 std::int32_t TDataCursor::GetRecordNumber() const {
+  if (remote_) return remote_->Position.RecordNumber;
   return natural_ != nullptr ? 0 : Navigator().RecordNumber();
 }
 
 std::int32_t TDataCursor::GetPhysicalRecordNumber() const {
+  if (remote_) return remote_->Position.PhysicalNumber;
   if (natural_ != nullptr) return natural_->CurrentRecord();
   return navigator_ == nullptr ? 0 : Navigator().CurrentReference();
 }
@@ -197,10 +208,15 @@ std::int32_t TDataCursor::GetTableRecordCount() const {
   return table_->DataFile().State().RecordCount();
 }
 
-bool TDataCursor::Bof() const { return natural_ != nullptr ? natural_->Bof() : Navigator().Bof(); }
-bool TDataCursor::Eof() const { return natural_ != nullptr ? natural_->Eof() : Navigator().Eof(); }
+bool TDataCursor::Bof() const {
+  if (remote_) return remote_->Position.Bof;
+  return natural_ != nullptr ? natural_->Bof() : Navigator().Bof(); }
+bool TDataCursor::Eof() const {
+  if (remote_) return remote_->Position.Eof;
+  return natural_ != nullptr ? natural_->Eof() : Navigator().Eof(); }
 
 std::vector<std::uint8_t> TDataCursor::GetCurrentKey() const {
+  if (remote_) return remote_->Position.Key;
   if (natural_ == nullptr) return Navigator().CurrentKey();
   std::vector<std::uint8_t> key(4, 0);
   WriteInt32LE(natural_->CurrentRecord(), key);
@@ -214,6 +230,13 @@ void TDataCursor::ClearBookmark(std::span<std::uint8_t> bookmark) {
 }
 
 void TDataCursor::GetBookmark(std::span<std::uint8_t> bookmark) const {
+  if (remote_) {
+    ClearBookmark(bookmark);
+    const std::vector<std::uint8_t>& key = remote_->Position.Key;
+    if (remote_->Position.RecordCount == 0) return;
+    std::copy_n(key.begin(), std::min(bookmark.size(), key.size()), bookmark.begin());
+    return;
+  }
   if (natural_ != nullptr) {
     ClearBookmark(bookmark);
     if (bookmark.size() >= 4) WriteInt32LE(natural_->CurrentRecord(), bookmark.first(4));
@@ -226,8 +249,17 @@ void TDataCursor::GetBookmark(std::span<std::uint8_t> bookmark) const {
 }
 
 bool TDataCursor::SetToBookmark(std::span<const std::uint8_t> bookmark, bool ignore_result) {
-  TReadScope read(*this);
   if (bookmark.size() < static_cast<std::size_t>(GetKeySize())) RaiseError(LEDRA_HEADERCORRUPT);
+  if (remote_) {
+    return RemoteSearch(
+        REQUEST_SETTOBOOKMARK,
+        [&](TRemoteCall& call) {
+          call.WriteData(bookmark.first(static_cast<std::size_t>(GetKeySize())))
+              .Write(ignore_result);
+        },
+        {});
+  }
+  TReadScope read(*this);
   if (natural_ != nullptr) return SetToBookmarkInNaturalOrder(bookmark, ignore_result);
   SeekKey(bookmark.data(), true, ignore_result);
   LoadCurrentRecord();
@@ -273,10 +305,16 @@ std::vector<std::uint8_t> TDataCursor::RangeKey(bool key_given,
 void TDataCursor::SetRange(bool keys_given, std::span<const std::uint8_t> start,
                            std::int32_t start_count, std::span<const std::uint8_t> end,
                            std::int32_t end_count) {
-  TReadScope read(*this);
-  TIndexNavigator& navigator = Navigator();
   std::vector<std::uint8_t> start_key;
   std::vector<std::uint8_t> end_key;
+  if (remote_) {
+    if (!start.empty()) start_key = RangeKey(keys_given, start, start_count, true);
+    if (!end.empty()) end_key = RangeKey(keys_given, end, end_count, false);
+    return RemoteMove(REQUEST_SETRANGE,
+                      [&](TRemoteCall& call) { call.WriteData(start_key).WriteData(end_key); });
+  }
+  TReadScope read(*this);
+  TIndexNavigator& navigator = Navigator();
   if (!start.empty()) start_key = RangeKey(keys_given, start, start_count, true);
   if (!end.empty()) end_key = RangeKey(keys_given, end, end_count, false);
   navigator.SetRange(start_key.empty() ? nullptr : start_key.data(),
@@ -285,6 +323,7 @@ void TDataCursor::SetRange(bool keys_given, std::span<const std::uint8_t> start,
 }
 
 void TDataCursor::ResetRange() {
+  if (remote_) return RemoteMove(REQUEST_RESETRANGE);
   TReadScope read(*this);
   Navigator().ResetRange();
   Resync();
@@ -358,8 +397,23 @@ bool TDataCursor::SearchBuiltKey(std::vector<std::uint8_t>& key, std::int32_t fi
 bool TDataCursor::FindKey(bool raw_key, std::span<const std::uint8_t> key_or_record,
                           std::int32_t field_count, bool nearest, std::int32_t partial_length,
                           std::span<std::uint8_t> output) {
-  TReadScope read(*this);
   std::vector<std::uint8_t> key(static_cast<std::size_t>(GetKeySize()), 0);
+  if (remote_) {
+    if (key_or_record.empty()) return false;
+    if (raw_key) {
+      std::copy_n(key_or_record.begin(), std::min(key_or_record.size(), key.size()), key.begin());
+    } else {
+      BuildKey(key_or_record, key);
+    }
+    return RemoteSearch(
+        REQUEST_FIND,
+        [&](TRemoteCall& call) {
+          call.WriteData(key).Write(field_count).Write(nearest)
+              .Write(static_cast<std::int16_t>(partial_length)).Write(!output.empty());
+        },
+        output);
+  }
+  TReadScope read(*this);
   if (raw_key) {
     std::copy_n(key_or_record.begin(), std::min(key_or_record.size(), key.size()), key.begin());
   } else {

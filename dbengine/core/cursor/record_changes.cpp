@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/engine/remote_call.h"
 #include "dbengine/core/btree/index_tree.h"
 #include "dbengine/core/records/record_handle.h"
 #include "dbengine/core/records/record_write_guard.h"
@@ -193,6 +194,7 @@ void TDataCursor::Reposition(bool reposition) {
 }
 
 TErrorCode TDataCursor::GetCurrentRecord(std::span<std::uint8_t> record, bool for_edit) {
+  if (remote_) return RemoteCurrentRecord(REQUEST_GETCURRECORD, record, for_edit);
   BeginRead();
   try {
     const std::int32_t slot = GetPhysicalRecordNumber();
@@ -232,6 +234,7 @@ TErrorCode TDataCursor::GetCurrentRecord(std::span<std::uint8_t> record, bool fo
 }
 
 TErrorCode TDataCursor::CloneCurrentRecord(std::span<std::uint8_t> record) {
+  if (remote_) return RemoteCurrentRecord(REQUEST_CLONECURRECORD, record, false);
   BeginRead();
   TErrorCode result = 0;
   if (Bof() || Eof() || GetPhysicalRecordNumber() == 0) {
@@ -255,6 +258,7 @@ TErrorCode TDataCursor::CloneCurrentRecord(std::span<std::uint8_t> record) {
 }
 
 void TDataCursor::CancelRecord() {
+  if (remote_) return RemoteRequest(REQUEST_CANCELRECORD, false, {}, {});
   const std::int32_t slot = edit_lock_slot_;
   edit_lock_slot_ = 0;
   before_image_.clear();
@@ -264,6 +268,12 @@ void TDataCursor::CancelRecord() {
 void TDataCursor::AppendRecord(std::span<std::uint8_t> record, bool reposition,
                                bool compute_hash, bool skip_unique_check,
                                bool keep_auto_increment, bool keep_prefix_value) {
+  if (remote_) {
+    return RemoteWriteRecord(REQUEST_APPENDRECORD, record, [&](TRemoteCall& call) {
+      call.Write(reposition).Write(compute_hash).Write(skip_unique_check)
+          .Write(keep_auto_increment).Write(keep_prefix_value);
+    });
+  }
   RunWrite(0, record, false, [&] {
     DoAppend(record, reposition, compute_hash, skip_unique_check, keep_auto_increment,
              keep_prefix_value);
@@ -272,12 +282,21 @@ void TDataCursor::AppendRecord(std::span<std::uint8_t> record, bool reposition,
 
 void TDataCursor::ModifyRecord(std::span<std::uint8_t> record, bool unlock_after,
                                bool reposition, bool skip_unique_check) {
+  if (remote_) {
+    return RemoteWriteRecord(REQUEST_MODIFYRECORD, record, [&](TRemoteCall& call) {
+      call.Write(unlock_after).Write(reposition).Write(skip_unique_check);
+    });
+  }
   // The before image survives a failure: a retry compares against it again.
   RunWrite(1, record, true,
            [&] { DoModify(record, unlock_after, reposition, skip_unique_check); });
 }
 
 void TDataCursor::DeleteRecord(std::span<std::uint8_t> record, bool reposition) {
+  if (remote_) {
+    return RemoteWriteRecord(REQUEST_DELETERECORD, record,
+                             [&](TRemoteCall& call) { call.Write(reposition); });
+  }
   RunWrite(3, record, false, [&] { DoDelete(record, reposition); });
 }
 

@@ -33,6 +33,8 @@ class TDataEngine;
 class TDataFile;
 class TDataSession;
 class TDataTableLocks;
+class TReplyReader;
+class TRequestBuffer;
 class TIndexFile;
 
 // What a new table is made of.
@@ -126,6 +128,11 @@ class TDataTable final : public TTableFileOwner {
   // Opens the files (counted unless not_counted). A missing or unreadable index file is made
   // anew (IndexRebuilt). Any failure closes again and passes the error on.
   void Open(bool not_counted, bool check_headers);
+  // A remote table: the read-only flags and the three files' header state (with the field and
+  // index definitions) from the server's reply; TDataTable::WriteRemoteInfo on the serving
+  // side writes them. Every value is checked against the frame (15002).
+  void ReadRemoteInfo(TReplyReader& reply);
+  void WriteRemoteInfo(TRequestBuffer& reply) const;
   // Closes the files when the last count goes and no transaction holds the table; with the
   // directory keeping tables open, a shared table's files stay open.
   void Close(bool discard, bool not_counted);

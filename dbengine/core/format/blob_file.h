@@ -50,6 +50,8 @@ class TBlobFile : public TBufferedFile {
   // ReadAheadBlocks, at least 1.
   std::int32_t GetReadAheadCount(TDataCursor* cursor, std::uint8_t direction) override;
   void ReadHeader() override;
+  // A remote table: the header image the server sent (no file is open).
+  void ReadRemoteHeader(std::span<const std::uint8_t> header);
   bool WriteHeader(bool force) override;
   void MarkHeaderChanged() override;
   // Cuts the file back to its header; no blocks, an empty free list.

@@ -84,6 +84,14 @@ class TDataFile : public TBufferedFile {
   TDataFileHeader& State() { return header_; }
   const TDataFileHeader& State() const { return header_; }
   bool IsEncrypted() const { return header_.Header().Encrypted; }
+  // A remote table: the header image and the definitions area as the server sent them (no file
+  // is open). 15002 when the area is shorter than the header's field count needs.
+  void ReadRemoteHeader(std::span<const std::uint8_t> header,
+                        std::span<const std::uint8_t> definitions);
+  // A remote table's counters from a server's reply: record slots, the last auto-increment
+  // value, the last update as a date-time and the record count.
+  void ReadRemoteCounts(std::int32_t slots, std::int32_t last_auto_inc, double last_update,
+                        std::int32_t record_count);
 
   // Raises 9498, 9477 or 8961 for a set the file cannot hold.
   void SetFieldDescriptors(std::span<const TFieldDescriptor> fields);

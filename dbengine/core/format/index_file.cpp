@@ -142,6 +142,10 @@ void TIndexFile::ReadIndexDescriptors() {
     ReadBuffer(area.data(), kIndexDefinitionsSize, false);
   }
   if (Encrypted) Table.Decrypt(area);
+  DecodeIndexDescriptors(area);
+}
+
+void TIndexFile::DecodeIndexDescriptors(std::span<const std::uint8_t> area) {
   descriptors_.fill(TIndexDescriptor{});
   const auto entry = [&](std::int32_t index) {
     return std::span<const std::uint8_t, kIndexDescriptorBytes>(
@@ -154,8 +158,7 @@ void TIndexFile::ReadIndexDescriptors() {
   definitions_changed_ = false;
 }
 
-bool TIndexFile::WriteIndexDescriptors(bool force) {
-  if (!force && !definitions_changed_) return false;
+std::vector<std::uint8_t> TIndexFile::EncodeIndexDescriptors() const {
   std::vector<std::uint8_t> area(kIndexDefinitionsSize, 0);
   const auto entry = [&](std::int32_t index) {
     return std::span<std::uint8_t, kIndexDescriptorBytes>(
@@ -165,6 +168,12 @@ bool TIndexFile::WriteIndexDescriptors(bool force) {
   const std::int32_t count = std::min<std::int32_t>(header_.IndexCount, kMaxSecondaryIndexes);
   for (std::int32_t i = 0; i <= count; ++i) EncodeIndexDescriptor(descriptors_[i], entry(i));
   EncodeIndexDescriptor(descriptors_[kTextIndexEntry], entry(kTextIndexEntry));
+  return area;
+}
+
+bool TIndexFile::WriteIndexDescriptors(bool force) {
+  if (!force && !definitions_changed_) return false;
+  std::vector<std::uint8_t> area = EncodeIndexDescriptors();
   if (Encrypted) Table.Encrypt(area);
   {
     TFileIOGuard io(*this);

@@ -108,6 +108,12 @@ class TIndexFile : public TBufferedFile {
   bool IndexNameExists(const std::string& name) const;
   void ReadIndexDescriptors();
   bool WriteIndexDescriptors(bool force);
+  // The 32 definitions as stored, unencrypted.
+  std::vector<std::uint8_t> EncodeIndexDescriptors() const;
+  // A remote table: the header image and the definitions area as the server sent them (no file
+  // is open). 15002 for an area of another size.
+  void ReadRemoteHeader(std::span<const std::uint8_t> header,
+                        std::span<const std::uint8_t> definitions);
 
   // Takes the head of the free-page list, or a new zero-filled page at the end of the file,
   // pinned and cleared for the index (index: its number, or kTextIndexEntry for a text-index
@@ -131,6 +137,7 @@ class TIndexFile : public TBufferedFile {
   [[noreturn]] void Raise(TErrorCode code, const std::string& index_name = {});
   void CheckPageSize();
   void Changed() { header_changed_ = true; }
+  void DecodeIndexDescriptors(std::span<const std::uint8_t> area);
 
   TIndexHeader header_;
   TIndexDefinitions descriptors_{};

@@ -40,11 +40,12 @@ class TReplyReader {
   void Skip() { NextValue(); }
   std::int32_t Position() const { return position_; }
   std::int32_t BytesLeft() const { return frame_end_ - position_; }
+  // 15002: a value that does not have the size its reader expects.
+  [[noreturn]] void Damaged() const;
 
  private:
   // The next value's bytes; the position moves past it.
   std::span<const std::uint8_t> NextValue();
-  [[noreturn]] void Damaged() const;
   template <typename Value>
   static Value LoadLittleEndian(std::span<const std::uint8_t> bytes) {
     std::uint8_t ordered[sizeof(Value)];

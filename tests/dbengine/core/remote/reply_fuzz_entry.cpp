@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dbengine/core/base/md5.h"
+#include "dbengine/core/cursor/remote_cursor_state.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/engine_error.h"
 #include "dbengine/core/engine/remote_frames.h"
@@ -31,6 +32,44 @@ void ReadAsTheClientDoes(TReplyReader& reader, std::uint16_t code) {
   while (reader.BytesLeft() > 0) reader.ReadBytes();
 }
 
+// The cursor's reply shapes: a record block with its position, and groups of next reads.
+constexpr std::int32_t kFuzzRecordSize = 24;
+constexpr std::int32_t kFuzzKeySize = 8;
+constexpr std::int32_t kFuzzWanted = 4;
+
+void ReadAsACursorDoes(TReplyReader& block, TReplyReader& groups) {
+  std::vector<std::uint8_t> records(kFuzzWanted * kFuzzRecordSize);
+  std::vector<std::uint8_t> bookmarks(kFuzzWanted * kFuzzKeySize);
+  try {
+    ReadRecordBlock(block, kFuzzWanted, kFuzzRecordSize, kFuzzKeySize, records, bookmarks);
+    ReadPositionBlock(block, kFuzzKeySize);
+  } catch (const ELEDRAEngineError&) {
+  }
+  const auto count = groups.ReadValue<std::int32_t>();
+  if (count < 1 || count > kFuzzWanted) groups.Damaged();
+  for (std::int32_t i = 0; i < count; ++i) {
+    groups.ReadValue<std::uint16_t>();
+    ReadPositionBlock(groups, i == 0 ? kAnyKeySize : kFuzzKeySize);
+    std::uint8_t record[kFuzzRecordSize];
+    if (groups.ReadData(record) != kFuzzRecordSize) groups.Damaged();
+  }
+}
+
+TRemotePosition FuzzPosition() {
+  TRemotePosition position;
+  position.RecordNumber = 2;
+  position.PhysicalNumber = 7;
+  position.RecordCount = 9;
+  position.Slots = 12;
+  position.LastAutoInc = 3;
+  position.LastUpdate = 46368.5;
+  position.TableRecordCount = 9;
+  position.Key.assign(kFuzzKeySize, 0x41);
+  position.Bof = false;
+  position.Eof = false;
+  return position;
+}
+
 std::vector<std::uint8_t> Frame(TDataEngine& engine, std::uint16_t code,
                                 const std::function<void(TRequestBuffer&)>& write,
                                 std::uint8_t level) {
@@ -55,6 +94,17 @@ bool RunReplyFrameStep(TDataEngine& engine, const std::uint8_t* data, std::size_
       const TFrameHeader header = UnpackFrame(engine, frame, encryption);
       TReplyReader reader(engine, frame, kFrameHeaderSize + header.PayloadLength);
       ReadAsTheClientDoes(reader, header.Code);
+    } catch (const ELEDRAEngineError&) {
+    } catch (...) {
+      return false;
+    }
+    try {
+      std::vector<std::uint8_t> frame(data, data + size);
+      if (frame.size() < static_cast<std::size_t>(kFrameHeaderSize)) continue;
+      const TFrameHeader header = UnpackFrame(engine, frame, encryption);
+      TReplyReader block(engine, frame, kFrameHeaderSize + header.PayloadLength);
+      TReplyReader groups(engine, frame, kFrameHeaderSize + header.PayloadLength);
+      ReadAsACursorDoes(block, groups);
     } catch (const ELEDRAEngineError&) {
     } catch (...) {
       return false;
@@ -89,6 +139,24 @@ std::vector<std::vector<std::uint8_t>> ReplyFrameSeeds(TDataEngine& engine) {
               out.WriteString(std::string(600, 'q'));
             },
             6),
+      Frame(engine, 0,
+            [](TRequestBuffer& out) {
+              std::vector<std::uint8_t> records(2 * kFuzzRecordSize, 0x52);
+              std::vector<std::uint8_t> bookmarks(2 * kFuzzKeySize, 0x42);
+              WriteRecordBlock(out, {8706, 2}, kFuzzRecordSize, kFuzzKeySize, records, bookmarks);
+              WritePositionBlock(out, FuzzPosition());
+            },
+            0),
+      Frame(engine, 0,
+            [](TRequestBuffer& out) {
+              out.WriteValue(std::int32_t{2});
+              for (std::uint16_t result : {0, 8706}) {
+                out.WriteValue(result);
+                WritePositionBlock(out, FuzzPosition());
+                out.WriteData(std::vector<std::uint8_t>(kFuzzRecordSize, 0x33));
+              }
+            },
+            0),
   };
 }
 

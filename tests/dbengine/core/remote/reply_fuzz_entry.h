@@ -1,6 +1,6 @@
 // One fuzz step over a received reply frame: unpacking (plain or decrypted with the default key,
-// decompressed by its compression byte) and reading it as the client reads its replies. Only
-// the engine's errors may come out of it.
+// decompressed by its compression byte) and reading it as the client reads its replies, a
+// cursor's record blocks and position blocks included. Only the engine's errors may come out.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +14,8 @@ class TDataEngine;
 // false when anything but an engine error escaped.
 bool RunReplyFrameStep(TDataEngine& engine, const std::uint8_t* data, std::size_t size);
 
-// Sound frames to start from: a connect reply, an error reply, a compressed table-name list.
+// Sound frames to start from: a connect reply, an error reply, a compressed table-name list,
+// a record block with its position block, and two groups of a next read.
 std::vector<std::vector<std::uint8_t>> ReplyFrameSeeds(TDataEngine& engine);
 
 }  // namespace dbe

@@ -22,5 +22,18 @@ TEST(ReplyFuzzTest, MutatedReplyFramesOnlyEverGiveEngineErrors) {
             -1);
 }
 
+TEST(ReplyFuzzTest, MutatedRecordBlockRepliesOnlyEverGiveEngineErrors) {
+  TEngineInstance instance;
+  TDataEngine& engine = instance.DataEngine();
+  const auto all = ReplyFrameSeeds(engine);
+  const std::vector<std::vector<std::uint8_t>> blocks(all.end() - 2, all.end());
+  EXPECT_EQ(testing_support::FirstFailingMutation(
+                blocks, 3000, 166,
+                [&](const std::uint8_t* data, std::size_t size) {
+                  return RunReplyFrameStep(engine, data, size);
+                }),
+            -1);
+}
+
 }  // namespace
 }  // namespace dbe

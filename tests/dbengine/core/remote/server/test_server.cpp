@@ -17,6 +17,7 @@
 #include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/engine/engine_error.h"
 #include "dbengine/core/remote/reply_reader.h"
+#include "server_cursors.h"
 #include "server_frames.h"
 
 namespace dbe {
@@ -24,7 +25,10 @@ namespace dbe {
 // One client session of the server: a local session of the engine with its open directories.
 struct TServerSessionState {
   TServerSessionState(TDataEngine& engine) : Engine(engine), Session(engine.CreateSession()) {}
-  ~TServerSessionState() { Engine.FreeSession(Session); }
+  ~TServerSessionState() {
+    Cursors.Clear();
+    Engine.FreeSession(Session);
+  }
   TServerSessionState(const TServerSessionState&) = delete;
   TServerSessionState& operator=(const TServerSessionState&) = delete;
 
@@ -34,6 +38,7 @@ struct TServerSessionState {
   bool Encrypted = false;
   std::map<std::uint32_t, TDataDirectory*> Directories;
   std::uint32_t NextHandle = 1;
+  TServerCursors Cursors;
 };
 
 namespace {
@@ -333,8 +338,15 @@ class TServerConnection {
         reply_.WriteValue(std::int32_t{done ? 1 : 0});
         return;
       }
-      default:
+      default: {
+        const auto directory = [this](std::uint32_t handle) -> TDataDirectory& {
+          const auto found = LoggedInState().Directories.find(handle);
+          if (found == state_->Directories.end()) Refuse(LEDRA_REMOTEUNKNOWN, "no such database");
+          return *found->second;
+        };
+        if (LoggedInState().Cursors.Serve(code, request, reply_, directory)) return;
         Refuse(LEDRA_REMOTEUNKNOWN, "request " + std::to_string(code) + " is not served");
+      }
     }
   }
 
