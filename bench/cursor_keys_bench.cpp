@@ -1,6 +1,7 @@
 // Key insert, exact seek and ordered scan over 1,000,000 keys through the engine's cursor, and
-// the same on SQLite (a table with an index in a temporary file). Each benchmark runs both once
-// and reports their times and the engine's time divided by SQLite's.
+// the same on SQLite (a table with an index in a temporary file). Inserts go through the
+// cursor's append, one transaction on each side; every SQLite step is checked. Each benchmark
+// runs both once and reports their times and the engine's time divided by SQLite's.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -17,10 +18,7 @@
 #include "dbengine/core/engine/data_directory.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
-#include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/engine/engine_instance.h"
-#include "dbengine/core/format/data_file.h"
-#include "dbengine/core/format/data_record.h"
 #include "dbengine/core/values/key_encoding.h"
 #include "dbengine/core/values/value_bytes.h"
 #include "sqlite_database.h"
@@ -64,33 +62,22 @@ class EngineTable {
     cursor_.CreateTable(definition, false, true);
   }
 
-  // The records and their primary keys, then the keys of the secondary index.
+  // The record count the table reports.
+  std::int64_t Count() { return cursor_.GetRecordCount(); }
+
+  // Each key as a new record through the cursor's append, which keeps the index in step; one
+  // transaction, as SQLite's side has.
   void Insert(const std::vector<std::int32_t>& keys) {
-    dbe::TDataFile& data_file = cursor_.Table()->DataFile();
-    std::vector<std::uint8_t> key(5);
+    std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor_.GetRecordSize()));
     std::vector<std::uint8_t> value(4);
-    cursor_.SelectIndex(0);
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      dbe::TRecord* record = nullptr;
-      data_file.TakeFreeRecord(nullptr, record);
-      const auto bytes = std::span(record->Data(), static_cast<std::size_t>(record->DataSize));
-      record->SetRecordID(static_cast<std::int32_t>(i + 1));
-      dbe::WriteInt32LE(keys[i], value);
-      cursor_.PutField(1, bytes, std::span<const std::uint8_t>(value));
-      record->Modified = true;
-      cursor_.BuildKey(bytes, key);
-      const std::int32_t slot = record->Number;
-      data_file.ReleaseBuffer(record);
-      data_file.State().IncRecordCount();
-      cursor_.InsertKey(key.data(), slot);
+    directory_.StartTransaction(false, {"Keys"});
+    for (const std::int32_t key : keys) {
+      cursor_.InitRecord(record);
+      dbe::WriteInt32LE(key, value);
+      cursor_.PutField(1, record, std::span<const std::uint8_t>(value));
+      cursor_.AppendRecord(record, false, true, false, false, false);
     }
-    cursor_.SelectIndex(1);
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      key[0] = 1;
-      dbe::EncodeInt32Key(keys[i], std::span(key).subspan(1));
-      cursor_.InsertKey(key.data(), static_cast<std::int32_t>(i + 1));
-    }
-    cursor_.FlushBuffers(true, false, true, true, false);
+    directory_.CommitTransaction(true, true, false);
   }
 
   std::int64_t Seek(const std::vector<std::int32_t>& keys) {
@@ -133,7 +120,7 @@ class SqliteTable {
     for (std::size_t i = 0; i < keys.size(); ++i) {
       sqlite3_bind_int(insert, 1, static_cast<int>(i + 1));
       sqlite3_bind_int(insert, 2, keys[i]);
-      sqlite3_step(insert);
+      if (sqlite3_step(insert) != SQLITE_DONE) db_.Fail();
       sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
@@ -150,7 +137,9 @@ class SqliteTable {
   std::int64_t Scan() {
     sqlite3_stmt* scan = db_.Prepare("SELECT id, key FROM keys ORDER BY key");
     std::int64_t rows = 0;
-    while (sqlite3_step(scan) == SQLITE_ROW) ++rows;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(scan)) == SQLITE_ROW) ++rows;
+    if (step != SQLITE_DONE) db_.Fail();
     sqlite3_finalize(scan);
     return rows;
   }
@@ -177,6 +166,9 @@ void BM_KeyInsert(benchmark::State& state) {
     start = Clock::now();
     sqlite.Insert(keys);
     Report(state, engine_ms, MillisecondsSince(start));
+    if (engine.Count() != kKeys || sqlite.Scan() != kKeys) {
+      state.SkipWithError("an insert was lost");
+    }
   }
 }
 

@@ -95,8 +95,10 @@ inline dbe::TTableDefinition Definition() {
 // One process's engine, session and directory on the folder.
 class Side {
  public:
-  explicit Side(const std::string& folder) : directory_(session_, folder + "/", "Bench") {
-    ApplyClipStoreBuffers(instance_.DataEngine());
+  // clip_store_buffers false: the engine's default caches.
+  explicit Side(const std::string& folder, bool clip_store_buffers = true)
+      : directory_(session_, folder + "/", "Bench") {
+    if (clip_store_buffers) ApplyClipStoreBuffers(instance_.DataEngine());
     session_.SetForceBufferFlush(true);
   }
 
@@ -171,10 +173,14 @@ class Side {
   // The rows whose title or memo holds the marker, through a filter; the cursor stays open.
   std::int32_t Like(dbe::TDataCursor& cursor) {
     const std::string pattern = std::string("'%") + wr::kMarker + "%'";
+    return Count(cursor, "Title LIKE " + pattern + " OR ClipText LIKE " + pattern);
+  }
+
+  // The rows a filter of the text shows: added, activated, counted and dropped.
+  static std::int32_t Count(dbe::TDataCursor& cursor, const std::string& filter_text) {
     dbe::TCursorFilters& filters = dbe::TCursorFilters::Of(cursor);
-    dbe::TFilter& filter = filters.AddFilter(
-        nullptr, "Title LIKE " + pattern + " OR ClipText LIKE " + pattern, nullptr, nullptr,
-        false, true, false, false);
+    dbe::TFilter& filter =
+        filters.AddFilter(nullptr, filter_text, nullptr, nullptr, false, true, false, false);
     filters.ActivateFilter(&filter);
     const std::int32_t shown = cursor.GetRecordCount();
     filters.DropFilter(&filter);

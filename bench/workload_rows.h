@@ -71,7 +71,9 @@ enum class ExtraType { kInteger, kText, kBoolean, kFloat };
 inline ExtraType ExtraTypeOf(std::int32_t i) { return static_cast<ExtraType>(i % 4); }
 inline std::int32_t ExtraInteger(std::int32_t row, std::int32_t i) { return row * 3 + i; }
 inline std::string ExtraText(std::int32_t row, std::int32_t i) {
-  return "v" + std::to_string(row + i);
+  std::string text = std::to_string(row + i);
+  text.insert(text.begin(), 'v');  // not "v" + ...: GCC 12 warns falsely on that (-Wrestrict)
+  return text;
 }
 inline bool ExtraBoolean(std::int32_t row, std::int32_t i) { return (row + i) % 2 == 0; }
 inline double ExtraFloat(std::int32_t row, std::int32_t i) { return row * 0.5 + i; }

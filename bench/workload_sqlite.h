@@ -135,8 +135,12 @@ class Side {
 
   std::int32_t Like() {
     const std::string pattern = std::string("'%") + wr::kMarker + "%'";
-    sqlite3_stmt* count = db_.Prepare(("SELECT count(*) FROM clips WHERE title LIKE " + pattern +
-                                       " OR clip_text LIKE " + pattern).c_str());
+    return Count("title LIKE " + pattern + " OR clip_text LIKE " + pattern);
+  }
+
+  // The rows of clips that the condition selects.
+  std::int32_t Count(const std::string& condition) {
+    sqlite3_stmt* count = db_.Prepare(("SELECT count(*) FROM clips WHERE " + condition).c_str());
     if (sqlite3_step(count) != SQLITE_ROW) db_.Fail();
     const std::int32_t shown = sqlite3_column_int(count, 0);
     sqlite3_finalize(count);

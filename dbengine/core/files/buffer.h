@@ -1,6 +1,7 @@
 // One cached unit of a table file (a record slot, an index page or a BLOB block) with its
-// number, data and state flags. Its owner, a TBufferedFile, keeps it in a sorted list and in a
-// most-recently-used chain; descendants add encryption and page headers to loading and saving.
+// number, data and state flags. Its owner, a TBufferedFile, keeps it in its index by number and
+// in a most-recently-used chain; descendants add encryption and page headers to loading and
+// saving.
 #pragma once
 
 #include <cstdint>

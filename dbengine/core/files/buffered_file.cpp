@@ -80,8 +80,7 @@ void TBufferedFile::Empty() {
 // --- The recency chain and the index ---------------------------------------------------------
 
 TBuffer* TBufferedFile::FindCached(std::int32_t number) const {
-  const auto found = buffers_.find(number);
-  return found != buffers_.end() ? found->second.get() : nullptr;
+  return buffers_.Find(number);
 }
 
 void TBufferedFile::LinkAtHead(TBuffer* buffer) {
@@ -105,10 +104,9 @@ void TBufferedFile::MoveToHead(TBuffer* buffer) {
 }
 
 void TBufferedFile::Remove(TBuffer* buffer) {
-  const auto found = buffers_.find(buffer->Number);
-  if (found == buffers_.end() || found->second.get() != buffer) RaiseCorrupt();
+  if (buffers_.Find(buffer->Number) != buffer) RaiseCorrupt();
   Unlink(buffer);
-  buffers_.erase(found);
+  buffers_.Extract(buffer->Number);
 }
 
 // --- Finding room ----------------------------------------------------------------------------
@@ -131,7 +129,7 @@ TBuffer* TBufferedFile::ChooseVictim() {
     return victim;
   }
   // A shared file never writes to make room: it keeps Reserve clean buffers beyond the dirty.
-  if (buffers_.size() > dirty_.size() + static_cast<std::size_t>(std::max(reserve_, 0))) {
+  if (buffers_.Size() > dirty_.size() + static_cast<std::size_t>(std::max(reserve_, 0))) {
     return FirstClean();
   }
   return nullptr;
@@ -142,7 +140,7 @@ TBuffer* TBufferedFile::FreshBuffer(std::uint8_t init_arg, std::int32_t number) 
   buffer->Clear(init_arg);
   buffer->SetNumber(number);
   TBuffer* added = buffer.get();
-  if (!buffers_.try_emplace(number, std::move(buffer)).second) RaiseCorrupt();
+  if (!buffers_.Insert(number, std::move(buffer))) RaiseCorrupt();
   LinkAtHead(added);
   return added;
 }
@@ -154,12 +152,10 @@ TBuffer* TBufferedFile::ObtainBuffer(std::uint8_t init_arg, std::int32_t number)
     capacity_ += GetGrowBy();
     return FreshBuffer(init_arg, number);
   }
-  if (buffers_.contains(number)) RaiseCorrupt();
-  // The victim's index node moves to the new number: no allocation.
-  TBufferIndex::node_type node = buffers_.extract(victim->Number);
-  if (node.empty() || node.mapped().get() != victim) RaiseCorrupt();
-  node.key() = number;
-  buffers_.insert(std::move(node));
+  // The victim moves to the new number in the index: no allocation.
+  if (buffers_.Find(victim->Number) != victim || !buffers_.Rekey(victim->Number, number)) {
+    RaiseCorrupt();
+  }
   MoveToHead(victim);
   victim->Clear(init_arg);
   victim->SetNumber(number);
@@ -256,10 +252,13 @@ void TBufferedFile::ReadAhead(std::uint8_t init_arg, std::int32_t number, std::i
 
   ScopeExit reset([this, first, count] {
     // A Keep that no load consumed (a buffer past a short read, or an error) must not skip a
-    // later read-ahead.
-    for (std::int32_t n = first; n - first < count; ++n) {
-      if (TBuffer* cached = FindCached(n)) cached->Keep = false;
+    // later read-ahead. Only a flush during this read sets one.
+    if (keeps_marked_) {
+      for (std::int32_t n = first; n - first < count; ++n) {
+        if (TBuffer* cached = FindCached(n)) cached->Keep = false;
+      }
     }
+    keeps_marked_ = false;
     if (read_area_.size() > kKeptReadAreaBytes) {
       read_area_.clear();
       read_area_.shrink_to_fit();
@@ -287,6 +286,7 @@ void TBufferedFile::ReadAhead(std::uint8_t init_arg, std::int32_t number, std::i
   if (got % size != 0) RaiseCorrupt();
   const auto whole = static_cast<std::int32_t>(got / size);
 
+  for (std::int32_t n = first; n - first < whole; ++n) buffers_.Prefetch(n);
   if (forward) {
     // From the last received down to the asked one, which ends at Head.
     for (std::int32_t n = first + whole - 1; n >= number; --n) {
@@ -319,6 +319,7 @@ void TBufferedFile::WriteRun(std::span<TBuffer* const> run, std::vector<std::uin
       // The read-ahead being processed must not overwrite it with the older bytes it read.
       if (read_bytes_ > 0 && position >= read_pos_ && position < read_pos_ + read_bytes_) {
         buffer->Keep = true;
+        keeps_marked_ = true;
       }
       buffer->SaveTo(area.data() + i * size);  // a unit failing its check raises
     }
@@ -391,7 +392,7 @@ void TBufferedFile::SetQueued(TBuffer* buffer, bool queued) {
 void TBufferedFile::ClearBuffers() {
   dirty_.clear();
   head_ = tail_ = nullptr;
-  buffers_.clear();
+  buffers_.Clear();
 }
 
 bool TBufferedFile::FreeOneBuffer() {

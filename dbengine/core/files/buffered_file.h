@@ -14,10 +14,10 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "dbengine/core/files/buffer.h"
+#include "dbengine/core/files/buffer_index.h"
 #include "dbengine/core/files/engine_file.h"
 
 namespace dbe {
@@ -117,7 +117,7 @@ class TBufferedFile : public TEngineFile {
   void RollbackPreImages() noexcept;
 
   // State, for the table and the descendants.
-  std::int32_t BufferCount() const { return static_cast<std::int32_t>(buffers_.size()); }
+  std::int32_t BufferCount() const { return static_cast<std::int32_t>(buffers_.Size()); }
   std::int32_t BufferCapacity() const { return capacity_; }
   std::int32_t DirtyCount() const { return static_cast<std::int32_t>(dirty_.size()); }
   std::int32_t Reserve() const { return reserve_; }
@@ -170,11 +170,10 @@ class TBufferedFile : public TEngineFile {
   void TruncateAfterRollback(const TPreImageLog& log);
   void WriteBackPreImages(TPreImageLog& log);
 
-  using TBufferIndex = std::unordered_map<std::int32_t, std::unique_ptr<TBuffer>>;
-
   std::vector<std::uint8_t> read_area_;  // kept between reads up to a bound
   std::int32_t read_bytes_ = 0;
   std::int64_t read_pos_ = 0;
+  bool keeps_marked_ = false;  // a flush marked buffers Keep during the read under way
   TBuffer* head_ = nullptr;
   TBuffer* tail_ = nullptr;
   TBufferIndex buffers_;                            // by Number

@@ -86,7 +86,7 @@ void TBufferedFile::RestoreBuffer(std::int32_t number, TPreImage& pre_image) {
     std::unique_ptr<TBuffer> fresh = NewBuffer();
     CopyBuffer(*fresh, *pre_image.Image);
     buffer = fresh.get();
-    buffers_.emplace(number, std::move(fresh));
+    buffers_.Insert(number, std::move(fresh));  // not cached: nothing is refused
     LinkAtHead(buffer);
   } else {
     CopyBuffer(*buffer, *pre_image.Image);

@@ -41,7 +41,9 @@ void TBlock::LoadFrom(const std::uint8_t* source) {
   }
   const std::int32_t room = Room();
   if (room < 0) File().RaiseCorrupt();
-  std::vector<std::uint8_t> image(source, source + kBlockHeaderSize + room);
+  // The read area is scratch: the image is decrypted where it lies, and no copy is made.
+  const std::span<std::uint8_t> image(const_cast<std::uint8_t*>(source),
+                                      static_cast<std::size_t>(kBlockHeaderSize + room));
   if (File().Encrypted) File().Table.Decrypt(image);
   header_ = DecodeBlockHeader(image);
   if (Allocated() < room) SetDataSize(room);

@@ -1,6 +1,7 @@
 #include "dbengine/core/format/blob_chain.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <unordered_set>
 
@@ -61,7 +62,8 @@ constexpr std::int32_t kFirstReadBlocks = 8;
 std::int32_t BlockCount(TBlobFile& file) { return file.GetLastBufferNumber(); }
 
 // The blocks a chain has passed. Chains mostly run to ever higher numbers, which cannot repeat
-// one: only once a link goes back are the numbers hashed.
+// one: only once a link goes back are the numbers hashed. The numbers of a short chain are kept
+// in place, so that reading a typical value allocates nothing for the check.
 class TVisitedBlocks {
  public:
   // False when the number was passed already.
@@ -69,17 +71,25 @@ class TVisitedBlocks {
     if (hashed_.empty()) {
       if (number > highest_) {
         highest_ = number;
-        passed_.push_back(number);
+        if (kept_ < first_.size()) {
+          first_[kept_++] = number;
+        } else {
+          more_.push_back(number);
+        }
         return true;
       }
-      hashed_.insert(passed_.begin(), passed_.end());
+      hashed_.insert(first_.begin(), first_.begin() + kept_);
+      hashed_.insert(more_.begin(), more_.end());
     }
     return hashed_.insert(number).second;
   }
 
  private:
   std::int32_t highest_ = 0;
-  std::vector<std::int32_t> passed_;  // in rising order while nothing is hashed
+  // In rising order while nothing is hashed: the first ones here, the rest in more_.
+  std::array<std::int32_t, 64> first_{};
+  std::size_t kept_ = 0;
+  std::vector<std::int32_t> more_;
   std::unordered_set<std::int32_t> hashed_;
 };
 
@@ -88,13 +98,13 @@ void CheckLink(TBlobFile& file, std::int32_t number, TVisitedBlocks& seen) {
   if (number < 1 || number > BlockCount(file) || !seen.Add(number)) file.RaiseCorrupt();
 }
 
-std::int32_t BlocksFor(std::int64_t bytes, std::int32_t room) {
-  if (bytes <= 0) return 1;
-  return static_cast<std::int32_t>(
-      std::min<std::int64_t>((bytes + room - 1) / room, std::numeric_limits<std::int32_t>::max()));
-}
-
 }  // namespace
+
+std::int32_t BlobBlocksNeeded(std::int64_t length, std::int64_t bytes_done, std::int32_t room) {
+  if (length <= 0 || length <= bytes_done || room <= 0) return 1;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(
+      (length - bytes_done + room - 1) / room, std::numeric_limits<std::int32_t>::max()));
+}
 
 TChainRead ReadBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t first_block,
                          std::int32_t revision_tag, std::vector<std::uint8_t>& data) {
@@ -127,7 +137,7 @@ TChainRead ReadBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t firs
     if (next == 0) break;
     CheckLink(file, next, seen);
     TChainBlock following(file);
-    if (!following.Fetch(cursor, next, BlocksFor(total - read, room))) return TChainRead::kStale;
+    if (!following.Fetch(cursor, next, BlobBlocksNeeded(total, read, room))) return TChainRead::kStale;
     current.TakeFrom(following);
   }
   if (read < total) file.RaiseError(LEDRA_ENDOFBLOB);
@@ -166,7 +176,7 @@ std::int32_t WriteBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t f
     const std::int32_t next = current->Next();
     if (next != 0) {
       CheckLink(file, next, seen);
-      if (!following.Fetch(cursor, next, BlocksFor(old_total - written, room))) {
+      if (!following.Fetch(cursor, next, BlobBlocksNeeded(old_total, written, room))) {
         file.RaiseCorrupt();
       }
     } else {

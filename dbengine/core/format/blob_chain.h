@@ -22,6 +22,11 @@ enum class TChainRead {
   kStale,
 };
 
+// Blocks of room data bytes each that the rest of a value of length bytes takes once bytes_done
+// of it are read: 1 when nothing is left (or the length is 0), the rest rounded up otherwise.
+// The reader asks the BLOB file for that many blocks in one transfer.
+std::int32_t BlobBlocksNeeded(std::int64_t length, std::int64_t bytes_done, std::int32_t room);
+
 // The value whose chain starts at first_block (0: none, an empty value) into data.
 TChainRead ReadBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t first_block,
                          std::int32_t revision_tag, std::vector<std::uint8_t>& data);

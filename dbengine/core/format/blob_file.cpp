@@ -78,7 +78,11 @@ std::int32_t TBlobFile::GetChangeCount() {
 }
 
 std::int32_t TBlobFile::GetReadAheadCount(TDataCursor*, std::uint8_t) {
-  return std::max(1, ReadAheadBlocks);
+  return GetBlobReadAhead();
+}
+
+std::int32_t TBlobFile::GetBlobReadAhead() const {
+  return std::clamp(ReadAheadBlocks, 1, std::max(1, BufferCapacity()));
 }
 
 void TBlobFile::ReadHeader() {

@@ -47,8 +47,10 @@ class TBlobFile : public TBufferedFile {
   std::int32_t GetChangeCount() override;
   std::int32_t GetSearchDepth() override { return 4; }
   std::int32_t GetGrowBy() override { return 32; }
-  // ReadAheadBlocks, at least 1.
+  // GetBlobReadAhead: a chain's reader sets how far to read.
   std::int32_t GetReadAheadCount(TDataCursor* cursor, std::uint8_t direction) override;
+  // ReadAheadBlocks, at least 1 and at most the blocks the cache holds.
+  std::int32_t GetBlobReadAhead() const;
   void ReadHeader() override;
   // A remote table: the header image the server sent (no file is open).
   void ReadRemoteHeader(std::span<const std::uint8_t> header);

@@ -169,6 +169,21 @@ TEST_F(BlobChainTest, DamagedChainsGiveCorruptionCodes) {
             LEDRA_MEMOCORRUPT);
 }
 
+TEST_F(BlobChainTest, ALongChainThatLoopsBackIsCorrupt) {
+  // 80 blocks: the loop check keeps the first numbers in place and the rest apart; a link back
+  // into either part is found.
+  for (const std::int32_t back_to : {3, 70}) {
+    SCOPED_TRACE(back_to);
+    ASSERT_EQ(Write(0, 1, Pattern(80 * 494, 1)), 1);
+    Damage(75, [back_to](TBlock& b) { b.SetNext(back_to); });
+    Bytes value;
+    EXPECT_EQ(CodeOf([&] { ReadBlobChain(file_, nullptr, 1, 1, value); }), LEDRA_MEMOCORRUPT);
+    file_.ClearBuffers();
+    file_.Empty();
+    file_.WriteHeader(true);
+  }
+}
+
 TEST_F(BlobChainTest, ALargeValueIsReadOnceInRunsAsLongAsTheCacheHolds) {
   // 1.5 MB in 512-byte blocks behind a cache of a few dozen blocks: each block comes from the
   // disk once, in reads of about the cache's size.
@@ -183,6 +198,21 @@ TEST_F(BlobChainTest, ALargeValueIsReadOnceInRunsAsLongAsTheCacheHolds) {
   EXPECT_EQ(Read(1, 3), value);
   EXPECT_LE(file_.bytes_read, (blocks + cache + 1) * 512);  // the header once at most
   EXPECT_LE(file_.reads, 2 * blocks / cache + 2);
+}
+
+TEST(BlobBlocksNeededTest, CountsTheBlocksOfWhatIsLeft) {
+  struct Row {
+    std::int64_t length, done;
+    std::int32_t room, blocks;
+  };
+  const Row rows[] = {{0, 0, 494, 1},      {1, 0, 494, 1},       {494, 0, 494, 1},
+                      {495, 0, 494, 2},    {2048, 0, 494, 5},    {2048, 494, 494, 4},
+                      {2048, 2048, 494, 1}, {2048, 3000, 494, 1}, {20480, 3952, 494, 34},
+                      {10, 0, 0, 1}};
+  for (const Row& row : rows) {
+    EXPECT_EQ(BlobBlocksNeeded(row.length, row.done, row.room), row.blocks)
+        << row.length << " " << row.done << " " << row.room;
+  }
 }
 
 // Random blocks, and sound chains with a few bytes changed, through the fuzz step.

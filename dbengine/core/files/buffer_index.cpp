@@ -1,0 +1,100 @@
+#include "dbengine/core/files/buffer_index.h"
+
+#include <bit>
+#include <utility>
+
+namespace dbe {
+namespace {
+
+constexpr std::size_t kFirstSlots = 64;
+
+}  // namespace
+
+std::size_t TBufferIndex::Home(std::int32_t number) const {
+  // Fibonacci hashing: consecutive numbers land far apart, and the top bits are the slot.
+  const std::uint64_t mixed =
+      static_cast<std::uint64_t>(static_cast<std::uint32_t>(number)) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(mixed >> shift_);
+}
+
+std::size_t TBufferIndex::Probe(std::int32_t number) const {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = Home(number);
+  while (slots_[at].Number != 0 && slots_[at].Number != number) at = (at + 1) & mask;
+  return at;
+}
+
+TBuffer* TBufferIndex::Find(std::int32_t number) const {
+  if (slots_.empty() || number == 0) return nullptr;
+  const Slot& slot = slots_[Probe(number)];
+  return slot.Number == number ? slot.Buffer.get() : nullptr;
+}
+
+void TBufferIndex::GrowForOneMore() {
+  if (!slots_.empty() && 2 * (size_ + 1) <= slots_.size()) return;
+  std::vector<Slot> old = std::exchange(slots_, {});
+  const std::size_t count = old.empty() ? kFirstSlots : 2 * old.size();
+  slots_.resize(count);
+  shift_ = 64 - std::countr_zero(count);
+  for (Slot& slot : old) {
+    if (slot.Number != 0) {
+      Slot& target = slots_[Probe(slot.Number)];
+      target.Number = slot.Number;
+      target.Buffer = std::move(slot.Buffer);
+    }
+  }
+}
+
+bool TBufferIndex::Insert(std::int32_t number, std::unique_ptr<TBuffer> buffer) {
+  if (Find(number) != nullptr) return false;
+  GrowForOneMore();
+  Slot& slot = slots_[Probe(number)];
+  slot.Number = number;
+  slot.Buffer = std::move(buffer);
+  ++size_;
+  return true;
+}
+
+void TBufferIndex::EraseAt(std::size_t at) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t gap = at;
+  for (std::size_t next = (gap + 1) & mask; slots_[next].Number != 0; next = (next + 1) & mask) {
+    // An entry may fill the gap when its home is not in (gap, next], cyclically: it then stays
+    // reachable from its home without passing an empty slot.
+    const std::size_t home = Home(slots_[next].Number);
+    const bool home_after_gap = gap <= next ? gap < home && home <= next
+                                            : gap < home || home <= next;
+    if (!home_after_gap) {
+      slots_[gap].Number = slots_[next].Number;
+      slots_[gap].Buffer = std::move(slots_[next].Buffer);
+      gap = next;
+    }
+  }
+  slots_[gap].Number = 0;
+  slots_[gap].Buffer.reset();
+  --size_;
+}
+
+std::unique_ptr<TBuffer> TBufferIndex::Extract(std::int32_t number) {
+  if (slots_.empty() || number == 0) return nullptr;
+  const std::size_t at = Probe(number);
+  if (slots_[at].Number != number) return nullptr;
+  std::unique_ptr<TBuffer> buffer = std::move(slots_[at].Buffer);
+  EraseAt(at);
+  return buffer;
+}
+
+bool TBufferIndex::Rekey(std::int32_t from, std::int32_t to) {
+  if (Find(to) != nullptr) return false;
+  std::unique_ptr<TBuffer> buffer = Extract(from);
+  if (buffer == nullptr) return false;
+  return Insert(to, std::move(buffer));
+}
+
+void TBufferIndex::Clear() {
+  slots_.clear();
+  size_ = 0;
+  shift_ = 64;
+}
+
+}  // namespace dbe

@@ -1,0 +1,52 @@
+// The buffers of one file's cache by number: open addressing with linear probing in one flat
+// array, so that a lookup mostly touches one cache line and moving a buffer to another number
+// allocates nothing. The index owns the buffers it holds.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "dbengine/core/files/buffer.h"
+
+namespace dbe {
+
+class TBufferIndex {
+ public:
+  TBuffer* Find(std::int32_t number) const;
+  // False, taking nothing, when the number is held already. Requires: number > 0.
+  bool Insert(std::int32_t number, std::unique_ptr<TBuffer> buffer);
+  // The buffer of the number, out of the index; nullptr when there is none.
+  std::unique_ptr<TBuffer> Extract(std::int32_t number);
+  // The buffer held under from is held under to. False, changing nothing, when from is not
+  // held or to is. Requires: to > 0.
+  bool Rekey(std::int32_t from, std::int32_t to);
+  // Frees every buffer.
+  void Clear();
+  std::size_t Size() const { return size_; }
+  // Starts loading the number's home slot into the processor's cache, so that the lookups of
+  // a run of numbers overlap their memory waits instead of taking them one after another.
+  void Prefetch(std::int32_t number) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[Home(number)]);
+  }
+
+ private:
+  struct Slot {
+    std::int32_t Number = 0;  // 0: empty
+    std::unique_ptr<TBuffer> Buffer;
+  };
+
+  std::size_t Home(std::int32_t number) const;
+  // The slot of the number, or of the empty slot where it would go.
+  std::size_t Probe(std::int32_t number) const;
+  // Doubles the array when another entry would fill it beyond half.
+  void GrowForOneMore();
+  // Empties the slot and moves later entries of its probe run back into the gap.
+  void EraseAt(std::size_t at);
+
+  std::vector<Slot> slots_;  // a power of two in size, or empty
+  std::size_t size_ = 0;
+  int shift_ = 64;  // 64 - log2(slots_.size())
+};
+
+}  // namespace dbe

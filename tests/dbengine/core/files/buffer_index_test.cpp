@@ -1,0 +1,113 @@
+// The flat buffer index against an ordered map doing the same inserts, extracts and renumberings.
+#include "dbengine/core/files/buffer_index.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "dbengine/core/format/blob_file.h"
+#include "memory_table_fixture.h"
+
+namespace dbe {
+namespace {
+
+struct Scenario {
+  const char* name;
+  std::uint32_t seed;
+  std::int32_t lowest;   // numbers drawn from lowest..lowest + span - 1
+  std::int32_t span;
+  int operations;
+};
+
+class BufferIndexTest : public MemoryTableTest, public ::testing::WithParamInterface<Scenario> {
+ protected:
+  std::unique_ptr<TBuffer> NewBuffer(std::int32_t number) {
+    auto buffer = std::make_unique<TBuffer>(table_.BlobFile());
+    buffer->SetNumber(number);
+    return buffer;
+  }
+  // Every number the model holds is found as the same buffer, and numbers of the range (all of
+  // a small one, an even spread of a large one) are found exactly when the model holds them.
+  void ExpectSameAs(const TBufferIndex& index, const std::map<std::int32_t, TBuffer*>& model,
+                    const Scenario& scenario) {
+    ASSERT_EQ(index.Size(), model.size());
+    for (const auto& [number, buffer] : model) ASSERT_EQ(index.Find(number), buffer) << number;
+    const std::int32_t stride = std::max(1, scenario.span / 4096);
+    for (std::int32_t n = scenario.lowest; n - scenario.lowest < scenario.span; n += stride) {
+      const auto found = model.find(n);
+      ASSERT_EQ(index.Find(n), found == model.end() ? nullptr : found->second) << n;
+    }
+  }
+};
+
+TEST_P(BufferIndexTest, AgreesWithAnOrderedMap) {
+  const Scenario scenario = GetParam();
+  std::mt19937 random(scenario.seed);
+  std::uniform_int_distribution<std::int32_t> pick(scenario.lowest,
+                                                   scenario.lowest + scenario.span - 1);
+  std::uniform_int_distribution<int> kind(0, 9);
+  TBufferIndex index;
+  std::map<std::int32_t, TBuffer*> model;
+  for (int step = 0; step < scenario.operations; ++step) {
+    const std::int32_t number = pick(random);
+    const int what = kind(random);
+    if (what < 5) {  // inserts outnumber removals: the array grows through several sizes
+      std::unique_ptr<TBuffer> buffer = NewBuffer(number);
+      TBuffer* raw = buffer.get();
+      const bool fresh = !model.contains(number);
+      ASSERT_EQ(index.Insert(number, std::move(buffer)), fresh);
+      if (fresh) model[number] = raw;
+    } else if (what < 8) {
+      std::unique_ptr<TBuffer> taken = index.Extract(number);
+      const auto found = model.find(number);
+      ASSERT_EQ(taken.get(), found == model.end() ? nullptr : found->second);
+      if (found != model.end()) model.erase(found);
+    } else {
+      const std::int32_t to = pick(random);
+      const bool possible = model.contains(number) && !model.contains(to);
+      ASSERT_EQ(index.Rekey(number, to), possible);
+      if (possible) {
+        model[to] = model[number];
+        model.erase(number);
+      }
+    }
+    if (step % 97 == 0) ExpectSameAs(index, model, scenario);
+  }
+  ExpectSameAs(index, model, scenario);
+  index.Clear();
+  EXPECT_EQ(index.Size(), 0u);
+  EXPECT_EQ(index.Find(scenario.lowest), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, BufferIndexTest,
+    ::testing::Values(Scenario{"dense_small", 1, 1, 40, 2000},
+                      Scenario{"dense_growing", 2, 1, 1500, 6000},
+                      Scenario{"near_the_top", 3, INT32_MAX - 700, 700, 4000},
+                      Scenario{"sparse", 4, 1, 1000000, 3000}),
+    [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
+
+class BufferIndexBasics : public MemoryTableTest {};
+
+TEST_F(BufferIndexBasics, AnEmptyIndexFindsNothingAndRefusesARenumbering) {
+  TBufferIndex index;
+  EXPECT_EQ(index.Find(1), nullptr);
+  EXPECT_EQ(index.Extract(1), nullptr);
+  EXPECT_FALSE(index.Rekey(1, 2));
+  auto buffer = std::make_unique<TBuffer>(table_.BlobFile());
+  TBuffer* raw = buffer.get();
+  ASSERT_TRUE(index.Insert(7, std::move(buffer)));
+  EXPECT_FALSE(index.Insert(7, std::make_unique<TBuffer>(table_.BlobFile())));
+  EXPECT_FALSE(index.Rekey(7, 7));
+  EXPECT_TRUE(index.Rekey(7, 9));
+  EXPECT_EQ(index.Find(7), nullptr);
+  EXPECT_EQ(index.Find(9), raw);
+}
+
+}  // namespace
+}  // namespace dbe
