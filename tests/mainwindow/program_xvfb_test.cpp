@@ -118,6 +118,16 @@ class ProgramOnXvfb : public ::testing::Test {
     return true;
   }
 
+  // Whether the operations log holds the text within timeout_ms.
+  bool WaitForLogText(const std::string& text, int timeout_ms) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (ReadAll(folder_ / "OperationsLog.txt").find(text) == std::string::npos) {
+      if (Clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
   // The program's exit status once it ended within timeout_ms; -1 otherwise.
   int WaitForExit(int timeout_ms) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -159,10 +169,11 @@ TEST_F(ProgramOnXvfb, ShowsItsWindowHidesOnCloseAndQuitsOnTheExitMessage) {
   EXPECT_TRUE(WaitForNoWindow("Quillvane", 15000)) << "the close box did not hide it";
   EXPECT_EQ(WaitForExit(0), -1) << "the close box ended the program";
 
-  const auto asked = Clock::now();
+  // The program's own way down (ending with the closing banner) takes under 2 s; the
+  // sanitizer's leak check at process exit comes after it and is not timed.
   x11::PostProgramMessage(server_->display_name(), window, kWmClose, 98, 99);
-  EXPECT_EQ(WaitForExit(2000), 0);
-  EXPECT_LT(Clock::now() - asked, std::chrono::seconds(2));
+  EXPECT_TRUE(WaitForLogText("::: [ Program ends on ", 2000)) << "no closing banner within 2 s";
+  EXPECT_EQ(WaitForExit(15000), 0);
   const std::string settings = ReadAll(folder_ / "Quillvane.ini");
   EXPECT_NE(settings.find("[MainForm.rsPropSaver1]"), std::string::npos);
   EXPECT_NE(settings.find("[OptionsForm.rsPropSaver1]"), std::string::npos);
@@ -198,7 +209,7 @@ TEST_F(ProgramOnXvfb, StartupMessagesPopUpAtTheWorkAreasCornerAndCloseByThemselv
   std::this_thread::sleep_for(std::chrono::milliseconds(6000));
   EXPECT_TRUE(WindowsTitled("QVN: Quillvane").empty()) << "a popup stayed";
   x11::PostProgramMessage(server_->display_name(), window, kWmClose, 98, 99);
-  EXPECT_EQ(WaitForExit(2000), 0);
+  EXPECT_EQ(WaitForExit(15000), 0);
 }
 
 }  // namespace
