@@ -10,12 +10,16 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "capture/clip_blob_bcb.h"
+#include "capture/clipboard_monitor.h"
+#include "capture/last_active_window.h"
 #include "capture/clipboard_image_setter.h"
 #include "mainwindow/settings/main_form_settings_fields.h"
+#include "platform/classlib/clip_panel.h"
 #include "platform/classlib/date_time.h"
 #include "platform/classlib/form.h"
 #include "platform/classlib/menu.h"
@@ -27,6 +31,7 @@
 #include "platform/classlib/tray_icon.h"
 #include "platform/desktop/platform.h"
 #include "platform/os/instance_lock.h"
+#include "util/process_names.h"
 #include "util/log_file_memo.h"
 
 namespace clipstore {
@@ -37,6 +42,9 @@ namespace mainwindow {
 
 class TOptionsForm;
 class TSettingsSavers;
+
+// The table of registered clipboard format ids in the configuration folder.
+inline constexpr char kFormatTableFileName[] = "ClipboardFormats.txt";
 
 // The database components' error actions (what a failed edit, post, delete or query does next).
 enum class TDbErrorAction { kFail, kAbort, kRetry, kContinue };
@@ -150,6 +158,88 @@ class TMainForm : public classlib::TForm,
   void OptimizeTables();
   bool SetClipboardImageFromFile(const std::string& file_name, bool empty_clipboard_first) override;
 
+  // --- Clipboard capture: the monitor, one change, the source window, duplicates and
+  // sounds (mainwindow/form/main_form_capture*.cpp) ----------------------------------------
+  std::unique_ptr<capture::TzqClipboardMonitor> zqClipboardMonitor;
+  classlib::TTimer TimerDelayedClipboardEvent;
+  classlib::TTimer TimerIgnoreCapture;
+  std::unique_ptr<desktop::SoundPlayer> icSwav_Capture;
+  std::unique_ptr<desktop::SoundPlayer> icSwavC_Utility;
+  CPSAPIT ProcessNames;
+  // The executable path of a process, as the process-name reader gives it (empty when it has
+  // none); tests replace it.
+  std::function<std::string(std::int32_t pid)> ProcessPathOf;
+
+  void SetClipboardMonitoring(bool on);
+  void DoReestablishClipChain(const std::string& reason, bool reset_clocks);
+  void ReestablishClipboardChainClick();
+  bool HandleSpecialReestablishApps(bool during_capture);
+  static bool IsSpecialReestablishApp(const std::string& lower_file_name);
+  static bool IsChainBreakingApp(const std::string& lower_file_name);
+  void zqClipboardMonitorChange();
+  void ScheduleDelayedClipboardEvent();
+  void TimerDelayedClipboardEventTimer();
+  void HandleDelayedClipboardEvent();
+  void HandleClipboardEvent(bool forced);
+  void doSaveClipBlob(capture::KvClipBlob& blob);
+  bool extractImageFromBlobAndSaveToExternalFile(capture::KvClipBlob& blob, std::int32_t& data_size,
+                                                 std::int32_t& clip_format_num,
+                                                 std::string& title, std::int32_t& file_count,
+                                                 std::string& file_list);
+  void RememberClipboardHash();
+  void BeginIgnoreCapture();
+  void EndIgnoreCaptureDelayed();
+  void EndIgnoreCapture();
+  void TimerIgnoreCaptureTimer();
+  std::string MakeTempExternalImageFileName(const std::string& extension,
+                                            const std::string& name_part);
+  static std::string FinalizeExternalImageFileName(const std::string& name, std::uint32_t hash);
+  void ShowImageTooBigTipOnce();
+  void TriggerStatsUpdate();
+  bool TrackActiveWindow(bool forced);
+  bool GrabActiveWindowInfo(desktop::WindowHandle window, bool forced);
+  bool IsOwnApplicationWindow(desktop::WindowHandle window) const;
+  bool IsExcludedByApplicationRules();
+  void BuildActiveWindowInfoText();
+  void ShowClipSizeInStatusBar(std::uint32_t bytes, std::uint32_t lines);
+  bool DoHandleDupeCheck(std::uint32_t hash);
+  void reselectCurrentClipIndexRow();
+  void PlayDuplicateSound();
+  void PlayPasteSound();
+  void PlayCaptureSound();
+  void PlayUtilitySound();
+
+  // What the capture counted this run, for the statistics and the tests.
+  struct CaptureCounts {
+    std::uint32_t triggered, triggered_total, duplicate, ignore, too_big, exception, processed,
+        clips_added, images_stored, images_stored_bytes;
+  };
+  CaptureCounts CaptureCounters() const;
+  std::uint32_t CaptureHashOfLastEvent() const { return LastCaptureHash; }
+  bool CaptureIgnored() const { return IgnoreCapture; }
+  bool MonitoringEngaged() const { return MonitoringOn; }
+  const std::string& LastActiveAppFileName() const { return SourceWindow.ActiveAppFileName; }
+  const std::string& LastActiveAppPath() const { return SourceWindow.ActiveAppPath; }
+  const std::string& LastActiveAppNiceName() const { return SourceWindow.ActiveAppNiceName; }
+  const std::string& LastActiveWindowTitle() const { return SourceWindow.ActiveWindowTitle; }
+  desktop::WindowHandle LastActiveWindowHandle() const { return LastActiveWindow; }
+  const std::string& LastCaptureKindText() const { return LastCaptureKind; }
+  // Steps of a clipboard change that the clip row's code takes over (AddClipAdvanced).
+  void AddClipAdvanced(std::string clip_text, bool append_to_last, std::uint32_t hash,
+                       std::int32_t data_size, std::int32_t clip_format_num, std::string title,
+                       std::int32_t file_count, std::string file_list, capture::KvClipBlob* blob);
+
+  // --- Clip panel: the current clip shown and edited (main_form_clip_panel*.cpp) ------------
+  classlib::TClipPanel ClipPanel;
+  classlib::TClipPanel* ClipPanelPart() override { return &ClipPanel; }
+  void SetClipViewModeText(const std::string& mode);
+  void FixupClipViewActiveTab();
+  bool LoadAnsSwitchViewClipExternalFile(const std::string& path);
+  std::string MakeExcerpt(const std::string& text) const;
+  std::string BuildClipTitle(bool note, const std::string& explicit_title,
+                             const std::string& clip_text, const std::string& title_template);
+  const std::string& ClipViewModeText() const { return ClipViewMode; }
+
   // --- Accessors -----------------------------------------------------------------------------
   bool GetInitialized() const { return Initialised; }
   classlib::TDateTime GetCurrentDateTime() const;
@@ -195,6 +285,11 @@ class TMainForm : public classlib::TForm,
   void BuildMenus();
   void SetupTrayIcon();
   void SetupToast();
+  // The capture's components in their design state: the monitor out of the chain, the two
+  // timers stopped, the sound players empty.
+  void SetupCapture();
+  // The clip panel's design: empty and disabled, on the text tab.
+  void SetupClipPanel();
   void WMClose(classlib::TMessage& message);
   void WMUser(classlib::TMessage& message);
   void WMQueryEndSession(classlib::TMessage& message);
@@ -265,6 +360,39 @@ class TMainForm : public classlib::TForm,
   std::string LastPrinterName;
   std::string CurrentClipCaption;
   std::string CurrentGroupTitle;
+  // --- Clipboard capture's state -------------------------------------------------------------
+  std::uint32_t LastCaptureHash = 0;
+  std::string LastCaptureKind;
+  std::string LastCaptureDescription;
+  std::set<desktop::WindowHandle> ReestablishedWindows;
+  std::string LoadedCaptureSoundFile;
+  std::string LoadedUtilitySoundFile;
+  // The source window's record: the last foreign window in front and its program.
+  capture::LastActiveWindowInfo SourceWindow;
+  desktop::WindowHandle LastActiveWindow = desktop::kNoWindow;
+  desktop::WindowHandle PreviousForegroundWindow = desktop::kNoWindow;
+  std::string PreviousAppFileName;
+  std::uint32_t AppChangeClock = 0;
+  std::string CopyActiveWindowHint;
+  std::string LastAppInfoText;
+  // --- The clip panel's state ----------------------------------------------------------------
+  bool ClipIsLoadingFlag = false;
+  bool ClipIsDirtyFlag = false;
+  bool ModificationStampedFlag = false;
+  bool SavingClipFlag = false;
+  bool ClipFocusChangePending = false;
+  bool IgnoreMemoChange = false;
+  bool AddingClipFlag = false;
+  bool ClipBlobNeedsLoad = false;
+  std::int32_t CurrentClipFormatNum = 0;
+  std::string CurrentClipBlobInfo;
+  std::string CurrentClipFormats;
+  std::string CurrentClipFileList;
+  std::string CurrentClipText;
+  std::string CurrentMemoText;
+  std::string CurrentClipImageFile;
+  std::string ClipViewMode = "text";
+  std::string LastAddedClipText;
   // The database error gate.
   std::uint32_t LastDbErrorTick = 0;
   std::uint32_t DbErrorBurstCount = 0;

@@ -106,6 +106,7 @@ void TMainForm::Initialize() {
   FillViewPresetMenu();
   BuildFormattingPresetMenus();
   if (options_->CheckBoxRestoreLast.Checked()) ItemPreset_LastClick();
+  SetClipboardMonitoring(options_->CheckBoxMonitorClipboard.Checked());
   // Without a notification area a window started minimised could never be reached again.
   if (options_->CheckBoxStartMinimized.Checked() && platform_.HasTray()) {
     MinimizeToTray();

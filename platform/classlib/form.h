@@ -19,6 +19,7 @@
 
 namespace classlib {
 
+class TClipPanel;
 class TMenuItem;
 class TStatusBar;
 class TTrayIcon;
@@ -69,6 +70,7 @@ class TForm {
   virtual TMenuItem* MainMenuPart() { return nullptr; }
   virtual TStatusBar* StatusBarPart() { return nullptr; }
   virtual TTrayIcon* TrayIconPart() { return nullptr; }
+  virtual TClipPanel* ClipPanelPart() { return nullptr; }
 
   std::function<void()> OnShow;
   std::function<void()> OnHide;

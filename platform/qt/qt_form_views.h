@@ -5,6 +5,9 @@
 
 #include <memory>
 
+class QWidget;
+
+#include "platform/classlib/clip_panel.h"
 #include "platform/classlib/form.h"
 #include "platform/classlib/toast_window.h"
 
@@ -14,5 +17,7 @@ class QtLoopHost;
 
 std::unique_ptr<classlib::TView> MakeMainFormView(classlib::TForm& form);
 std::unique_ptr<classlib::TView> MakeToastView(classlib::TfrmToastPopUp& window);
+// Builds the clip panel's widgets into the parent, which has no layout yet.
+std::unique_ptr<classlib::TView> MakeClipPanelView(classlib::TClipPanel& panel, QWidget& parent);
 
 }  // namespace qtview

@@ -173,10 +173,17 @@ class MainFormView final : public classlib::TView {
       }
     }
     auto* splitter = new QSplitter(&window_);
-    for (const char* caption : {"Tree", "Grid", "Clip Text/Data"}) {
+    for (const char* caption : {"Tree", "Grid"}) {
       auto* panel = new QGroupBox(caption, splitter);
       new QVBoxLayout(panel);
       splitter->addWidget(panel);
+    }
+    auto* clip_box = new QGroupBox("Clip Text/Data", splitter);
+    splitter->addWidget(clip_box);
+    if (classlib::TClipPanel* clip_panel = form.ClipPanelPart()) {
+      clip_panel->SetView(MakeClipPanelView(*clip_panel, *clip_box));
+    } else {
+      new QVBoxLayout(clip_box);
     }
     splitter->setSizes({180, 360, 260});
     window_.setCentralWidget(splitter);
@@ -200,6 +207,7 @@ class MainFormView final : public classlib::TView {
     // The parts' views refer to this window's widgets.
     if (classlib::TStatusBar* bar = form_.StatusBarPart()) bar->SetView(nullptr);
     if (classlib::TTrayIcon* tray = form_.TrayIconPart()) tray->SetView(nullptr);
+    if (classlib::TClipPanel* clip_panel = form_.ClipPanelPart()) clip_panel->SetView(nullptr);
   }
 
   void Refresh() override {
