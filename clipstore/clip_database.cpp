@@ -1,86 +1,112 @@
-#include "clipstore/clip_database.h"
+// Opening and closing the clip database, and the components' settings.
+#include "clipstore/clip_store.h"
 
-#include "dbengine/core/engine/data_directory.h"
-#include "dbengine/core/engine/data_engine.h"
-#include "dbengine/core/engine/data_session.h"
-#include "dbengine/core/engine/data_table.h"
-#include "dbengine/core/engine/engine_error.h"
-#include "dbengine/core/engine/engine_instance.h"
-#include "mainwindow/form/main_form.h"
-#include "platform/classlib/exception.h"
-#include "platform/desktop/message_box.h"
+#include "clipstore/connection_failed.h"
+#include "platform/classlib/database_error.h"
 
 namespace clipstore {
 
-ClipDatabase::ClipDatabase(const std::string& database_folder, const std::string& private_dir)
-    : engine_(std::make_unique<dbe::TEngineInstance>()) {
-  dbe::TDataEngine& engine = engine_->DataEngine();
-  engine.DataBackupExtension = ".dbk";
-  engine.IndexBackupExtension = ".ibk";
-  engine.BlobBackupExtension = ".bbk";
-  engine.DataTempExtension = ".dattemp";
-  engine.IndexTempExtension = ".idxtemp";
-  engine.BlobTempExtension = ".blbtemp";
-  engine.CreateTempTablesInDatabase = true;
-  engine.Startup(kLockFileName);
-  try {
-    session_ = engine.CreateSession();
-    session_->Name = std::string(kDatabaseName) + "_1";
-    session_->SetLockProtocol(dbe::lpOptimistic);
-    session_->SetPrivateDirectory(private_dir);
-    directory_ = session_->OpenDirectory(kDatabaseName, database_folder, 0, false, true);
-  } catch (...) {
-    engine.Shutdown();
-    throw;
-  }
+ClipStore::ClipStore(ClipStoreHost& host, const std::string& private_dir) : host_(host) {
+  SetUpComponents(private_dir);
+  InitBuiltinGroupIds();
 }
 
-ClipDatabase::~ClipDatabase() {
+ClipStore::~ClipStore() {
   try {
-    session_->CloseDirectory(directory_, false);
-    engine_->DataEngine().Shutdown();
+    LEDRAEngine.SetActive(false);
   } catch (const std::exception&) {
-    // The engine's files close with it either way.
+    // The engine's files close with the unit either way.
   }
 }
 
-void ClipDatabase::FlushClipTable() {
-  dbe::TDataTable* table = directory_->FindTable("ClipTable");
-  if (table != nullptr && table->IsOpen) table->FlushBuffers(false, false, false, false, true);
+void ClipStore::SetUpComponents(const std::string& private_dir) {
+  ApplyEngineSettings();
+  LEDRASession.SetSessionName(kDatabaseName);
+  LEDRASession.SetLockProtocol(dbc::lpOptimistic);
+  LEDRASession.SetPrivateDir(private_dir);
+  LEDRADatabase.SetSessionName(kDatabaseName);
+  LEDRADatabase.SetDatabaseName(kDatabaseName);
+  for (dbc::TLEDRATable* table : {&TableClips, &TableGroups}) {
+    table->SetDatabaseName(kDatabaseName);
+    table->SetSessionName(kDatabaseName);
+    // The one index definition the tables are created and restructured with; the named
+    // indexes are added afterwards.
+    table->IndexDefs().Add("LEDRATableClipsDBISA1", "RecordID", dbc::ixPrimary | dbc::ixUnique);
+  }
+  TableClips.SetTableName(kClipTableName);
+  TableGroups.SetTableName(kGroupTableName);
+  for (dbc::TLEDRAQuery* query : {&LEDRAQueryClips, &LEDRAQueryGroups, &LEDRAQueryClipHelper}) {
+    query->SetDatabaseName(kDatabaseName);
+    query->SetSessionName(kDatabaseName);
+  }
+  LEDRAQueryClips.RequestLive = true;
+  LEDRAQueryClips.SQL().SetText("select * From ClipTable;");
+  DataSourceClips.SetDataSet(&TableClips);
+  DataSourceGroups.SetDataSet(&TableGroups);
+  DataSourceQueryClips.SetDataSet(&LEDRAQueryClips);
+  for (classlib::TDataSource* source : {&DataSourceClips, &DataSourceGroups, &DataSourceQueryClips}) {
+    source->SetEnabled(false);
+  }
+}
+
+void ClipStore::ApplyEngineSettings() {
+  dbc::TLEDRAEngineInstance& engine = LEDRAEngine.Settings();
+  using dbc::TTableExtension;
+  engine.SetEngineType(dbc::etClient);
+  engine.SetLockFileName(kLockFileName);
+  static constexpr struct {
+    TTableExtension which;
+    const char* extension;
+  } kExtensions[] = {
+      {TTableExtension::Data, ".dat"},         {TTableExtension::Index, ".idx"},
+      {TTableExtension::Blob, ".blb"},         {TTableExtension::DataBackup, ".dbk"},
+      {TTableExtension::IndexBackup, ".ibk"},  {TTableExtension::BlobBackup, ".bbk"},
+      {TTableExtension::DataUpgrade, ".dup"},  {TTableExtension::IndexUpgrade, ".iup"},
+      {TTableExtension::BlobUpgrade, ".bup"},  {TTableExtension::DataTemp, ".dattemp"},
+      {TTableExtension::IndexTemp, ".idxtemp"}, {TTableExtension::BlobTemp, ".blbtemp"},
+  };
+  for (const auto& row : kExtensions) engine.SetTableExtension(row.which, row.extension);
+  engine.SetCreateTempTablesInDatabase(true);
+  engine.SetMaxTableDataBufferSize(kClipStoreBufferBytes);
+  engine.SetMaxTableIndexBufferSize(kClipStoreBufferBytes);
+  engine.SetMaxTableBlobBufferSize(kClipStoreBufferBytes);
+}
+
+void ClipStore::DatabaseInitialize(const std::string& config_dir) {
+  const std::string folder = config_dir + "Database";
+  try {
+    LEDRAEngine.SetActive(false);
+    ApplyEngineSettings();
+    LEDRADatabase.SetDirectory(folder);
+    LEDRADatabase.SetDatabaseName(kDatabaseName);
+    TableClips.SetActive(false);
+    TableGroups.SetActive(false);
+    if (!CreateOrUpgradeTables()) return;
+    LEDRADatabase.SetConnected(true);
+  } catch (const ConnectionFailed&) {
+    // Reported, and the process is ending.
+  } catch (const classlib::EDatabaseError& error) {
+    host_.ShowStatusMessageError("Error EX4 for db file " + folder + "/" + kDatabaseName +
+                                     " : " + error.Message(),
+                                 true);
+  } catch (const classlib::Exception& error) {
+    host_.ShowStatusMessageError("Error EX5: " + error.Message(), true);
+  } catch (const std::exception&) {
+    host_.ShowStatusMessageError("Exception in DatabaseInitialize.", false);
+  }
+}
+
+void ClipStore::DatabaseShutdown() {
+  if (!DatabaseEngineActive()) return;
+  if (TableClips.Active() &&
+      (TableClips.State() == classlib::dsEdit || TableClips.State() == classlib::dsInsert)) {
+    TableClips.Post();
+  }
+  LEDRAEngine.SetActive(false);
+}
+
+void ClipStore::FlushClipTable() {
+  if (TableClips.Active()) TableClips.FlushBuffers();
 }
 
 }  // namespace clipstore
-
-namespace mainwindow {
-
-bool TMainForm::DatabaseEngineActive() const { return database_ != nullptr; }
-
-void TMainForm::DatabaseInitialize() {
-  Trace("TMainForm::DatabaseInitialize");
-  database_.reset();
-  const std::string folder = ConfigDir + "Database";
-  try {
-    database_ = std::make_unique<clipstore::ClipDatabase>(folder, DatabaseTempDir);
-  } catch (const dbe::ELEDRAEngineError& error) {
-    // The connection itself failed (as when another program holds the folder): nothing of
-    // this run may go on.
-    desktop::ShowMessageBox(
-        "ERROR: Unable to connect to database - is program already running in the tray?\r\n\r\n"
-        "Exiting.",
-        "", desktop::MessageBoxButtons::kOk);
-    ExitProcess(-1);
-  } catch (const classlib::Exception& error) {
-    ShowStatusMessageError("Error EX5: " + std::string(error.what()), true, false, false);
-  } catch (const std::exception&) {
-    ShowStatusMessageError("Exception in DatabaseInitialize.", false, false, false);
-  }
-}
-
-void TMainForm::DatabaseShutdown() {
-  if (!DatabaseEngineActive()) return;
-  Trace("TMainForm::DatabaseShutdown");
-  PostTableClips();
-  database_.reset();
-}
-
-}  // namespace mainwindow

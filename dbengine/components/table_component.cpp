@@ -101,6 +101,12 @@ std::int32_t TLEDRATable::GetLastAutoIncValue() {
   return value;
 }
 
+std::uint32_t TLEDRATable::GetLocaleID() {
+  std::uint32_t value = 0;
+  WithWorkingCursor(false, [&](dbe::TDataCursor& cursor) { value = cursor.GetLocaleID(); });
+  return value;
+}
+
 bool TLEDRATable::Exists() {
   if (Active()) return true;
   if (table_name_.empty()) return false;

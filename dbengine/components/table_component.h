@@ -64,6 +64,8 @@ class TLEDRATable : public TLEDRADBDataSet {
 
   // The table's last auto-increment value, open or closed.
   std::int32_t GetLastAutoIncValue();
+  // The table's locale, open or closed.
+  std::uint32_t GetLocaleID();
   // True when open; false without a name; else whether the database holds the table.
   bool Exists();
 

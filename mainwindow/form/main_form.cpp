@@ -1,6 +1,7 @@
 #include "mainwindow/form/main_form.h"
 
-#include "clipstore/clip_database.h"
+#include "clipstore/clip_store.h"
+#include "clipstore/mainform/clip_store_host_impl.h"
 #include "mainwindow/form/program_version.h"
 #include "mainwindow/settings/options_form.h"
 #include "mainwindow/settings/settings_file.h"
@@ -91,7 +92,7 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
 
 TMainForm::~TMainForm() {
   // The log goes last, writing its closing banner.
-  database_.reset();
+  clip_store_.reset();
   OperationsLog.Shutdown();
 }
 

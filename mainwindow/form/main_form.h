@@ -35,7 +35,7 @@
 #include "util/log_file_memo.h"
 
 namespace clipstore {
-class ClipDatabase;
+class ClipStore;
 }
 
 namespace mainwindow {
@@ -126,10 +126,13 @@ class TMainForm : public classlib::TForm,
   void HandleDbError(const std::string& code, const std::string& error_message,
                      TDbErrorAction give_up_action, TDbErrorAction& action);
 
-  // --- The clip database (clipstore/) --------------------------------------------------------
+  // --- The clip store (clipstore/mainform/) ----------------------------------------------------
   void DatabaseInitialize();
   void DatabaseShutdown();
   bool DatabaseEngineActive() const;
+  bool CreateOrUpgradeTables();
+  // The clip store (tables, queries, groups) from DatabaseInitialize on; null before it.
+  clipstore::ClipStore* Store() const { return clip_store_.get(); }
 
   // --- Steps that later parts of the program fill in -----------------------------------------
   void MinimizeToTray();
@@ -309,7 +312,10 @@ class TMainForm : public classlib::TForm,
   std::unique_ptr<TSettingsSavers> savers_;
   std::optional<os::InstanceLock> instance_lock_;
   bool instance_refused_ = false;
-  std::unique_ptr<clipstore::ClipDatabase> database_;
+  // The clip store and the main window's side of it (clipstore/mainform/).
+  class ClipStoreHostImpl;
+  std::unique_ptr<ClipStoreHostImpl> clip_store_host_;
+  std::unique_ptr<clipstore::ClipStore> clip_store_;
 
   // --- Program-wide state --------------------------------------------------------------------
   bool Initialised = false;

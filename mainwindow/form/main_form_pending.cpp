@@ -19,7 +19,6 @@ void TMainForm::RestoreFromTray() {
 
 void TMainForm::UpdateTrayIconState() { Trace("TMainForm::UpdateTrayIconState"); }
 void TMainForm::ItemFilterClearClick() { Trace("TMainForm::ItemFilterClearClick"); }
-void TMainForm::RefreshGroupTree() { Trace("TMainForm::RefreshGroupTree"); }
 void TMainForm::DoScheduledMaintenance(bool, bool) { Trace("TMainForm::DoScheduledMaintenance"); }
 void TMainForm::CheckBoxItemBandBoxViewClick() { Trace("TMainForm::CheckBoxItemBandBoxViewClick"); }
 void TMainForm::RefreshCurrentGroup() { Trace("TMainForm::RefreshCurrentGroup"); }

@@ -2,7 +2,7 @@
 // hides it to the tray unless an exit flag is set; the exit paths set one and close it.
 #include "mainwindow/form/main_form.h"
 
-#include "clipstore/clip_database.h"
+#include "clipstore/clip_store.h"
 
 namespace mainwindow {
 namespace {
@@ -78,8 +78,8 @@ void TMainForm::shutdown() {
 }
 
 void TMainForm::FlushTableClipsBuffers() {
-  if (WantsQuit || !database_) return;
-  database_->FlushClipTable();
+  if (WantsQuit || !clip_store_) return;
+  clip_store_->FlushClipTable();
 }
 
 }  // namespace mainwindow

@@ -1,0 +1,196 @@
+// The clip store: the program's database of clips and groups and the components it is kept
+// through (engine, session, database, the clip and group tables and the three queries), with
+// the operations on them: opening, creating and upgrading the tables, the default and built-in
+// groups. The main window owns one and reaches the user through ClipStoreHost.
+// Methods live by concern: clip_database.cpp, clip_schema.cpp, builtin_groups.cpp,
+// group_membership.cpp, virtual_filters.cpp, set_operations.cpp and recycle_bin.cpp.
+// GUI thread only. The store holds the program's component unit (the default engine and
+// session), so only one store exists at a time.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "clipstore/clip_store_host.h"
+#include "dbengine/components/component_unit.h"
+#include "dbengine/components/database_component.h"
+#include "dbengine/components/engine_component.h"
+#include "dbengine/components/query_component.h"
+#include "dbengine/components/session_component.h"
+#include "dbengine/components/table_component.h"
+#include "platform/classlib/data_source.h"
+
+namespace clipstore {
+
+inline constexpr char kDatabaseName[] = "Quillvane";
+inline constexpr char kLockFileName[] = "KPUVcixmkwqAgbpIwul.keg";
+inline constexpr char kClipTableName[] = "ClipTable";
+inline constexpr char kGroupTableName[] = "GroupTable";
+// The engine's buffer cache per table file: the clip table's pages, keys and blobs of a day's
+// work stay in memory.
+inline constexpr std::int32_t kClipStoreBufferBytes = 16 << 20;
+
+class ClipStore {
+ public:
+  // The components as the main window's form sets them up; nothing is opened yet.
+  // private_dir: the session's private folder for temporary results.
+  ClipStore(ClipStoreHost& host, const std::string& private_dir);
+  ~ClipStore();
+  ClipStore(const ClipStore&) = delete;
+  ClipStore& operator=(const ClipStore&) = delete;
+
+  // --- Opening and closing (clip_database.cpp) ------------------------------------------------
+  // Opens config_dir + "Database" (config_dir ends with a delimiter), creates or upgrades the
+  // tables and leaves both open. Never raises: a failed connection shows its box and ends the
+  // process through the host; other failures are reported and leave the store as far as it got.
+  void DatabaseInitialize(const std::string& config_dir);
+  // Posts a pending clip edit and stops the engine; nothing when the engine is not active.
+  void DatabaseShutdown();
+  bool DatabaseEngineActive() const { return LEDRAEngine.Active(); }
+  // Writes the clip table's buffered changes to disk when the table is open.
+  void FlushClipTable();
+
+  // --- Schema (clip_schema.cpp) -------------------------------------------------------------
+  // Always true once it returns; false only after a failed connection (the process ends).
+  bool CreateOrUpgradeTables();
+
+  // --- Default and built-in groups (builtin_groups.cpp) ---------------------------------------
+  void InitBuiltinGroupIds();
+  void CreateGroupRootIfNesc();
+  bool AddOrFixBuiltinVirtualGroups();
+  bool AddOrFixTableGroup_Virtual(const std::string& old_title, const std::string& title,
+                                  const std::string& description, std::int32_t image_index,
+                                  const std::string& parent_title, const std::string& filter,
+                                  const std::string& order_string, std::int32_t ordering);
+  std::int32_t lookupGroupIdByTitle(const std::string& title);
+  // title in/out: empty becomes "New Group". parent_id -1: from the current group row.
+  std::int32_t MakeNewGroup(std::string& title, std::int32_t parent_id);
+
+  // --- Group membership and the current group (group_membership.cpp) -------------------------
+  static std::string QuoteSqlString(const std::string& text);
+  // Appends the group and every group below it, depth first; a group met twice (a damaged
+  // tree with a ParentId cycle) is not followed again.
+  void CollectGroupSubtree(std::int32_t group_id, std::deque<std::int32_t>& list);
+  std::string BuildSqlForRecursiveGroupMembership(std::int32_t group_id);
+  static std::string BuildIndexFilter(const std::deque<std::int32_t>& list);
+  bool IsGroupInSubtree(std::int32_t group_id, std::int32_t subtree_root_id);
+  void RefreshRecycleBinGroupIds();
+  bool IsGroupInRecycleBin(std::int32_t group_id) const;
+  void UpdateCurrentGroup();
+  void RefreshCurrentGroup();
+  void Update_TreeSqlFilter();
+  void RefreshRecycleBinSqlFilter();
+  void RefreshGroupTree();
+
+  // --- Virtual groups (virtual_filters.cpp) -------------------------------------------------
+  void ReplaceVirtualFilterVariables(std::string& text);
+  void RefreshClipboardGroupSqlFilters();
+  // Whether the text is one whole condition, so that "(" + text + ")" cannot close early.
+  static bool IsOneCondition(const std::string& text);
+
+  // --- Set operations (set_operations.cpp) ---------------------------------------------------
+  void DeleteUsingSqlFilter(const std::string& condition, dbc::TLEDRATable& table);
+  void DeleteImageFilesForClipsMatchingSqlFilter(const std::string& condition,
+                                                 dbc::TLEDRATable& table);
+  void MoveUsingSqlFilter(const std::string& condition, dbc::TLEDRATable& table,
+                          std::int32_t group_id, const std::string& group_title);
+  void SetUsingSqlFilter(const std::string& condition, dbc::TLEDRATable& table,
+                         const std::string& assignments);
+  void SelectClipsUsingSqlFilter(const std::string& condition, dbc::TLEDRATable& table,
+                                 std::int32_t row_limit);
+  static std::string TakeIndexFilterBatch(std::deque<std::int32_t>& list, int count);
+  // group_id -1: delete (for good inside the recycle bin, else a move to "Ungrouped").
+  void MoveSelectedClipsToGroup(std::int32_t group_id);
+  void SetSelectedClips(const std::string& assignments);
+  bool MoveSelectedClipsToGroupId(std::int32_t clip_id, std::int32_t group_id,
+                                  const std::string& assignments);
+  bool DeleteClipByIndex(std::int32_t clip_id);
+  bool DeleteUnprotectedClipsOfGroup(std::int32_t group_id);
+  // The title of the group, empty when there is none.
+  std::string GetGroupTitle(std::int32_t group_id);
+
+  // --- Deletion and the recycle bin (recycle_bin.cpp) ----------------------------------------
+  void DeleteSelectedClips();
+  void ItemDeleteGroupClick();
+  bool DeleteAllGroupsWithParentIdIncludingId(std::int32_t group_id, const std::string& extra);
+  void ItemGroupContentsDeleteClick();
+  bool EmptyRecycleBin(std::int32_t days, bool silent);
+  bool MoveAgedNewClipsToOld(std::int32_t hours);
+  bool MoveAgedOldClipsToRecycleBin(std::int32_t hours);
+
+  // --- Components -----------------------------------------------------------------------------
+  // The unit is declared first, so the components go before the default engine and session.
+ private:
+  dbc::TComponentUnit unit_;
+  ClipStoreHost& host_;
+
+ public:
+  dbc::TLEDRAEngine LEDRAEngine;
+  dbc::TLEDRASession LEDRASession;
+  dbc::TLEDRADatabase LEDRADatabase;
+  dbc::TLEDRATable TableClips;
+  dbc::TLEDRATable TableGroups;
+  dbc::TLEDRAQuery LEDRAQueryClips;
+  dbc::TLEDRAQuery LEDRAQueryGroups;
+  dbc::TLEDRAQuery LEDRAQueryClipHelper;
+  classlib::TDataSource DataSourceClips;
+  classlib::TDataSource DataSourceGroups;
+  classlib::TDataSource DataSourceQueryClips;
+
+  // --- Built-in group ids -------------------------------------------------------------------
+  std::int32_t GroupIdAll = 1;
+  std::int32_t GroupIdClipboard = 2;
+  std::int32_t GroupIdClipboardOld = 3;
+  std::int32_t GroupIdClipboardNew = 4;
+  std::int32_t GroupIdFavorites = 5;
+  std::int32_t GroupIdQuickPaste = 6;
+  std::int32_t GroupIdRecycleBin = 7;
+  std::int32_t GroupIdUngrouped = 8;
+  std::string BuiltinGroupsFilter;
+  // A new group asked for under a group titled "New Group" becomes its sibling.
+  bool AvoidNestedNewGroups = true;
+
+  // --- The current group and cached conditions -------------------------------------------------
+  std::int32_t CurrentGroupId = 0;
+  std::string CurrentGroupTitle;
+  bool CurrentGroupIsVirtual = false;
+  std::string CurrentGroupSqlFilter;
+  // False when the virtual group's condition is not one whole condition: the filter above then
+  // matches nothing and no statement acts on the group's clips.
+  bool CurrentGroupConditionValid = true;
+  std::string CurrentGroupMembershipFilter;
+  std::string CurrentGroupOrderBy;
+  std::int32_t CurrentGroupRowLimit = 0;
+  bool UpdatingCurrentGroup = false;
+  std::deque<std::int32_t> RecycleBinGroupIds;
+  std::string RecycleBinSqlFilter;
+  std::string GroupTreeSqlFilter;
+  bool ClipboardSqlFiltersStale = false;
+  std::string ClipboardSqlFilter;
+  std::string ClipboardNewSqlFilter;
+  std::string ClipboardOldSqlFilter;
+  // The clips a command works on, front to back.
+  std::deque<std::int32_t> SelectedClipIds;
+
+  ClipStoreHost& Host() const { return host_; }
+
+ private:
+  void SetUpComponents(const std::string& private_dir);
+  void ApplyEngineSettings();
+  // The clip table's and the group table's steps of CreateOrUpgradeTables.
+  void CreateOrUpgradeClipTable();
+  void CreateOrUpgradeGroupTable();
+  void AddMissingIndexes();
+  // Posts the clip table's pending edit, then runs the statement on LEDRAQueryClips.
+  void RunClipsStatement(const std::string& sql, bool post_first = true);
+  // Removes one external image file named by a clip row, when it lies in the image folder
+  // tree and no other row names it.
+  void DeleteExternalImageFile(const std::string& path, bool to_recycle_bin);
+  // Moves the clips filed directly in the source group that are neither protected nor
+  // favourites and were last changed at least the hours ago (all of them for 0).
+  void MoveAgedClips(std::int32_t source, std::int32_t target, const std::string& title,
+                     std::int32_t hours);
+};
+
+}  // namespace clipstore

@@ -1,0 +1,37 @@
+// The main window's side of the clip store: its message boxes, status reports, option
+// controls, clocks and group tree, as the store asks for them.
+#pragma once
+
+#include "clipstore/clip_store_host.h"
+#include "mainwindow/form/main_form.h"
+
+namespace mainwindow {
+
+class TMainForm::ClipStoreHostImpl final : public clipstore::ClipStoreHost {
+ public:
+  ClipStoreHostImpl(TMainForm& form, TOptionsForm* options) : form_(form), options_(options) {}
+
+  void ShowMessage(const std::string& text) override;
+  void ShowInformationMessage(const std::string& caption, const std::string& text) override;
+  void ShowStatusMessageError(const std::string& text, bool show) override;
+  void ExitProcess(int status) override;
+  void ShowBox(const std::string& text, const std::string& caption, BoxIcon icon) override;
+  bool Confirm(const std::string& text, BoxIcon icon) override;
+  std::int64_t OptionNumber(const std::string& name) const override;
+  void SetOptionNumber(const std::string& name, std::int64_t value) override;
+  bool OptionChecked(const std::string& name) const override;
+  void SetOptionChecked(const std::string& name, bool checked) override;
+  classlib::TDateTime GetNewRecordDateTime() const override;
+  classlib::TDateTime GetCurrentDateTime() const override;
+  int SelectedClipCount() const override;
+  void CollectSelectedClipIds(std::deque<std::int32_t>& ids) const override;
+  void RequestFilterUpdate(int delay_ms, bool keep_position) override;
+  void UpdateStatusBar() override;
+  std::string ExternalImageRoot() const override;
+
+ private:
+  TMainForm& form_;
+  TOptionsForm* options_;  // the options dialog, when made
+};
+
+}  // namespace mainwindow
