@@ -20,6 +20,7 @@
 #include "capture/clipboard_image_setter.h"
 #include "mainwindow/settings/main_form_settings_fields.h"
 #include "platform/classlib/clip_panel.h"
+#include "platform/classlib/data_set.h"
 #include "platform/classlib/date_time.h"
 #include "platform/classlib/form.h"
 #include "platform/classlib/menu.h"
@@ -36,6 +37,10 @@
 
 namespace clipstore {
 class ClipStore;
+}
+
+namespace dbc {
+class TLEDRATable;
 }
 
 namespace mainwindow {
@@ -156,7 +161,6 @@ class TMainForm : public classlib::TForm,
   void ApplyOptions();
   void SaveLastViewPreset();
   void UnregisterHotkeys();
-  void PostTableClips();
   void StampLastOptimizationDate();
   void OptimizeTables();
   bool SetClipboardImageFromFile(const std::string& file_name, bool empty_clipboard_first) override;
@@ -174,6 +178,8 @@ class TMainForm : public classlib::TForm,
   std::function<std::string(std::int32_t pid)> ProcessPathOf;
 
   void SetClipboardMonitoring(bool on);
+  // The options the capture and the clip panel copy ahead of use: the excerpt length.
+  void ApplyCaptureOptions();
   void DoReestablishClipChain(const std::string& reason, bool reset_clocks);
   void ReestablishClipboardChainClick();
   bool HandleSpecialReestablishApps(bool during_capture);
@@ -227,7 +233,41 @@ class TMainForm : public classlib::TForm,
   const std::string& LastActiveWindowTitle() const { return SourceWindow.ActiveWindowTitle; }
   desktop::WindowHandle LastActiveWindowHandle() const { return LastActiveWindow; }
   const std::string& LastCaptureKindText() const { return LastCaptureKind; }
-  // Steps of a clipboard change that the clip row's code takes over (AddClipAdvanced).
+  // Clip rows (main_form_clip_rows.cpp, main_form_clip_blob_row.cpp) and the clip panel over
+  // the clip table (main_form_clip_panel.cpp).
+  std::int32_t AppendNewClipRow();
+  std::int32_t GetCaptureGroupId() const;
+  std::string GetCaptureGroupName() const;
+  // The duplicate search's condition: empty when duplicates are not checked, else the capture
+  // group and every group below it.
+  std::string DuplicateScopeFilter();
+  bool storeClipbBlobInCurrentTableClip(capture::KvClipBlob* blob);
+  bool restoreClipBlobFromCurrentTableClip(capture::KvClipBlob* blob, classlib::TDataSet* data_set,
+                                           std::int32_t clip_index);
+  void GoToClipByIndex(std::int32_t index);
+  void ClipFocusChanged();
+  void DeferClipFocusChange();
+  void RunPendingClipFocusChange();
+  void MakeClipDirty(bool stamp_modification);
+  void UpdateViewDateIfAppropriate();
+  void CurrentClipChanges();
+  void UpdateExcerptText(const std::string& text);
+  void SetClipTitle(classlib::TDataSet* data_set, bool note, const std::string& explicit_title,
+                    const std::string& clip_text);
+  classlib::TDateTime GetNewRecordDateTime() const;
+  void TableAfterInsert();
+  void TableClipsAfterPost();
+  void TitleEditChange();
+  void MemoRichEditChange();
+  std::int32_t CurrentClipIndex() const { return currentClipIndex; }
+  // The clip grid's update bracket: the grid redraws once, at the end of the outermost one.
+  void BeginClipGridUpdate() { ++ClipGridUpdateDepth; }
+  void EndClipGridUpdate() { --ClipGridUpdateDepth; }
+  int OpenClipGridUpdates() const { return ClipGridUpdateDepth; }
+  void RequestGridRefresh();
+  void RestartTrayIconUpdater();
+  std::int32_t NewestClipIndex() const { return LastClipIndex; }
+  // A new clip row from a capture or a text (or the text appended to the newest clip).
   void AddClipAdvanced(std::string clip_text, bool append_to_last, std::uint32_t hash,
                        std::int32_t data_size, std::int32_t clip_format_num, std::string title,
                        std::int32_t file_count, std::string file_list, capture::KvClipBlob* blob);
@@ -242,6 +282,8 @@ class TMainForm : public classlib::TForm,
   std::string BuildClipTitle(bool note, const std::string& explicit_title,
                              const std::string& clip_text, const std::string& title_template);
   const std::string& ClipViewModeText() const { return ClipViewMode; }
+  // Writes a pending edit of the clip row; the clip panel's edits wait for it.
+  void PostTableClips();
 
   // --- Accessors -----------------------------------------------------------------------------
   bool GetInitialized() const { return Initialised; }
@@ -293,6 +335,10 @@ class TMainForm : public classlib::TForm,
   void SetupCapture();
   // The clip panel's design: empty and disabled, on the text tab.
   void SetupClipPanel();
+  // The clip table's events and the panel's change events, once the store is open.
+  void BindClipTableEvents();
+  // The clip table; null before the database is open.
+  dbc::TLEDRATable* ClipTableOrNull() const;
   void WMClose(classlib::TMessage& message);
   void WMUser(classlib::TMessage& message);
   void WMQueryEndSession(classlib::TMessage& message);
@@ -399,6 +445,7 @@ class TMainForm : public classlib::TForm,
   std::string CurrentClipImageFile;
   std::string ClipViewMode = "text";
   std::string LastAddedClipText;
+  int ClipGridUpdateDepth = 0;
   // The database error gate.
   std::uint32_t LastDbErrorTick = 0;
   std::uint32_t DbErrorBurstCount = 0;

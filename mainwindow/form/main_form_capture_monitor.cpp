@@ -3,6 +3,8 @@
 // clock resets that keep the join's own notice from becoming a clip.
 #include "mainwindow/form/main_form.h"
 
+#include <algorithm>
+
 #include "mainwindow/settings/options_form.h"
 #include "platform/os/clock.h"
 #include "util/kv_text.h"
@@ -31,6 +33,11 @@ void TMainForm::SetupCapture() {
     ProcessNames.GetProcessNameByPid(pid, path, 255, true);
     return path;
   };
+}
+
+void TMainForm::ApplyCaptureOptions() {
+  MaxExcerptSize = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(options_->acNumberEditMaximumExcerptSize.Value(), 20, 254));
 }
 
 void TMainForm::SetClipboardMonitoring(bool on) {

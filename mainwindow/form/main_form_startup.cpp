@@ -76,6 +76,7 @@ void TMainForm::Initialize() {
   DatabaseTempDir = GetDatabaseTempDir();
   StartupMessage("Starting up database, please wait..");
   DatabaseInitialize();
+  BindClipTableEvents();
   ItemFilterClearClick();
   Initialised = true;
   Trace("Initialised");

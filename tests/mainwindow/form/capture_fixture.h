@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "clipstore/clip_store.h"
 #include "main_form_fixture.h"
 #include "platform/desktop/clipboard_formats.h"
 
@@ -57,6 +58,14 @@ class CaptureTest : public MainFormTest {
     desk().clipboard().PutFromOtherProgram(std::move(formats));
   }
 
+  // Text with an HTML form of it, as a browser puts both.
+  std::vector<std::pair<desktop::ClipboardFormat, Bytes>> WithHtml(const std::string& text) {
+    const desktop::ClipboardFormat html = program_->platform.Formats().RegisterFormat("HTML Format");
+    Bytes ansi = B(text);
+    ansi.push_back(0);
+    return {{desktop::kCfText, ansi}, {html, B("<b>" + text + "</b>")}};
+  }
+
   // The virtual times at which a capture read the clipboard.
   std::vector<std::uint32_t> CaptureTimes() {
     std::vector<std::uint32_t> times;
@@ -66,6 +75,22 @@ class CaptureTest : public MainFormTest {
       }
     }
     return times;
+  }
+
+  // A field of the clip row of that Index as text; "(no row)" when there is none.
+  std::string Field(std::int32_t index, const char* name) {
+    main().PostTableClips();
+    dbc::TLEDRATable& clips = main().Store()->TableClips;
+    if (!clips.Locate("Index", classlib::TVariant(index), 0)) return "(no row)";
+    return clips.FieldByName(name).AsString();
+  }
+  std::string Newest(const char* name) { return Field(main().NewestClipIndex(), name); }
+  int RowCount() {
+    main().PostTableClips();
+    dbc::TLEDRATable& clips = main().Store()->TableClips;
+    int rows = 0;
+    for (clips.First(); !clips.Eof(); clips.Next()) ++rows;
+    return rows;
   }
 
   std::unique_ptr<ProgramInstance> program_;

@@ -193,7 +193,11 @@ TEST_F(CaptureTest, AHugePrivateFormatIsDroppedAndTheTextKept) {
   RunFor(300);
   EXPECT_EQ(main().CaptureCounters().too_big, 1u);
   EXPECT_EQ(main().CaptureCounters().clips_added, 1u);
-  EXPECT_TRUE(program_->platform.Traced("TMainForm::AddClipAdvanced 2 TXT kept"));
+  EXPECT_EQ(Newest("ClipText"), "kept");
+  // Only the text is left, and it lives in ClipText: no blob is stored.
+  EXPECT_EQ(Newest("Formats"), "");
+  EXPECT_EQ(Newest("ClipBlobInfo"), "");
+  EXPECT_EQ(Newest("ClipFormatNum"), "2");
 }
 
 TEST_F(CaptureTest, TheFirstCaptureFromAWindowRejoinsOnceAndTheJoinNoticeIsIgnored) {
@@ -272,7 +276,6 @@ TEST_F(CaptureTest, AnImageBecomesAPngFileNamedWithItsSizeAndHash) {
   FrontWindowOf("/usr/bin/gimp");
   Copy({{desktop::kCfDib, SolidDib(800, 600)}});
   RunFor(300);
-  EXPECT_TRUE(program_->platform.Traced("TMainForm::AddClipAdvanced 1 IMG "));
   const std::string hash = KV_ULongToHex8(main().CaptureHashOfLastEvent());
   const std::regex name(".*/Database/Files/[0-9]{4}/[0-9]{2}/[0-9]{2}_800x600_" + hash + "\\.png");
   std::vector<std::string> files;
@@ -283,6 +286,12 @@ TEST_F(CaptureTest, AnImageBecomesAPngFileNamedWithItsSizeAndHash) {
   EXPECT_TRUE(std::regex_match(files[0], name)) << files[0];
   EXPECT_EQ(main().CaptureCounters().images_stored, 1u);
   EXPECT_EQ(main().LastCaptureKindText(), "image");
+  const std::string size = std::to_string(fs::file_size(files[0]));
+  EXPECT_EQ(Newest("ClipFormatNum"), "1");
+  EXPECT_EQ(Newest("FileCount"), "1");
+  EXPECT_EQ(Newest("FileList").rfind(files[0] + " | 800x600  (", 0), 0u) << Newest("FileList");
+  EXPECT_EQ(Newest("Title").rfind("From gimp - 800x600  (", 0), 0u) << Newest("Title");
+  EXPECT_EQ(Newest("Formats"), "IMG") << "the picture lives in its file";
 }
 
 TEST_F(CaptureTest, AnImageAboveTheAreaLimitIsRefusedFromItsHeader) {
@@ -297,7 +306,8 @@ TEST_F(CaptureTest, AnImageAboveTheAreaLimitIsRefusedFromItsHeader) {
   RunFor(300);
   EXPECT_EQ(main().CaptureCounters().too_big, 1u);
   EXPECT_EQ(main().CaptureCounters().images_stored, 0u);
-  EXPECT_TRUE(program_->platform.Traced("TMainForm::AddClipAdvanced 2 TXT caption"));
+  EXPECT_EQ(Newest("ClipText"), "caption");
+  EXPECT_EQ(Newest("FileCount"), "0");
   EXPECT_TRUE(options().CheckBox_ShowedTip_ImageTooBig.Checked());
 }
 
