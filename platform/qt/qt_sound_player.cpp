@@ -15,19 +15,20 @@ class QtSoundPlayer final : public desktop::SoundPlayer {
     // The effect loads in the background; a missing file is refused here, a damaged one
     // stays silent.
     if (!os::IsFile(file_name)) return false;
-    effect_.setSource(QUrl::fromLocalFile(QString::fromStdString(os::ToNativePath(file_name))));
-    effect_.setLoopCount(1);
-    loaded_ = true;
+    // Made on first use: starting the audio backend costs time the program's start and end
+    // should not pay when no sound ever plays.
+    if (!effect_) effect_ = std::make_unique<QSoundEffect>();
+    effect_->setSource(QUrl::fromLocalFile(QString::fromStdString(os::ToNativePath(file_name))));
+    effect_->setLoopCount(1);
     return true;
   }
 
   void Play() override {
-    if (loaded_) effect_.play();
+    if (effect_) effect_->play();
   }
 
  private:
-  QSoundEffect effect_;
-  bool loaded_ = false;
+  std::unique_ptr<QSoundEffect> effect_;
 };
 
 }  // namespace
