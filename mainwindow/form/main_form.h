@@ -210,7 +210,7 @@ class TMainForm : public classlib::TForm,
   bool IsOwnApplicationWindow(desktop::WindowHandle window) const;
   bool IsExcludedByApplicationRules();
   void BuildActiveWindowInfoText();
-  void ShowClipSizeInStatusBar(std::uint32_t bytes, std::uint32_t lines);
+  void ShowClipSizeInStatusBar(std::uint32_t bytes, std::int32_t lines);
   bool DoHandleDupeCheck(std::uint32_t hash);
   void reselectCurrentClipIndexRow();
   void PlayDuplicateSound();

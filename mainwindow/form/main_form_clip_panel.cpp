@@ -154,7 +154,7 @@ void TMainForm::ClipFocusChanged() {
     const std::string text = clips->FieldByName("ClipText").AsString();
     CurrentClipFileList = clips->FieldByName("FileList").AsString();
     std::uint32_t size = static_cast<std::uint32_t>(text.size());
-    std::uint32_t lines = static_cast<std::uint32_t>(Kvb_CountLines(text));
+    std::int32_t lines = Kvb_CountLines(text);
     CurrentClipBlobInfo = clips->FieldByName("ClipBlobInfo").AsString();
     CurrentClipFormats = clips->FieldByName("Formats").AsString();
     CurrentClipImageFile.clear();
@@ -171,7 +171,8 @@ void TMainForm::ClipFocusChanged() {
       if (os::IsFile(path)) {
         if (LoadAnsSwitchViewClipExternalFile(path)) {
           size = static_cast<std::uint32_t>(KV_GetFileSize(path.c_str()));
-          lines = static_cast<std::uint32_t>(-1);
+          // A picture has no lines.
+          lines = -1;
         }
       } else {
         SetClipViewModeText("text");
@@ -259,7 +260,7 @@ void TMainForm::MemoRichEditChange() {
     CurrentMemoText = text;
     if (!AddingClipFlag) MakeClipDirty(true);
     ShowClipSizeInStatusBar(static_cast<std::uint32_t>(text.size()),
-                            static_cast<std::uint32_t>(Kvb_CountLines(text)));
+                            Kvb_CountLines(text));
     dbc::TLEDRATable* clips = ClipTableOrNull();
     if (!AddingClipFlag && clips != nullptr && Editing(*clips)) {
       clips->FieldByName("ClipText").SetAsString(text);

@@ -115,7 +115,7 @@ void TMainForm::BuildActiveWindowInfoText() {
       "copy clip to last active window if possible (" + SourceWindow.ActiveAppFileName + ")";
 }
 
-void TMainForm::ShowClipSizeInStatusBar(std::uint32_t bytes, std::uint32_t lines) {
+void TMainForm::ShowClipSizeInStatusBar(std::uint32_t bytes, std::int32_t lines) {
   std::string text = Kvb_FormatByteSize(bytes, false);
   if (lines > 1) text += " / " + std::to_string(lines) + "L";
   SetStatusPanelText(1, text);

@@ -242,6 +242,19 @@ TEST_F(ProgramOnXvfb, TextCopiedWithXclipBecomesOneClipShownInThePanel) {
   const auto rect = x11::WindowRect(server_->display_name(), window);
   ASSERT_TRUE(rect.has_value());
   Screenshot(*rect, "quillvane_captured_text.png");
+  // A picture: stored as a file named with its size, shown on the image tab.
+  const auto picture = testing_support::RunXclip(
+      server_->display_name(), {"-selection", "clipboard", "-t", "image/png", "-i"},
+      ReadAll(fs::path(QVN_SOURCE_DIR) / "tools/samples/sample_picture.png"), [] {});
+  ASSERT_EQ(picture.exit_code, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  Screenshot(*rect, "quillvane_captured_picture.png");
+  std::vector<std::string> pictures;
+  for (const auto& entry : fs::recursive_directory_iterator(folder_ / "Database" / "Files")) {
+    if (entry.is_regular_file()) pictures.push_back(entry.path().filename().string());
+  }
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_NE(pictures[0].find("_120x80_"), std::string::npos) << pictures[0];
   x11::PostProgramMessage(server_->display_name(), window, kWmClose, 98, 99);
   ASSERT_EQ(WaitForExit(5000), 0);
   // The clip table's memo file holds the text once: the second copy was a duplicate.

@@ -42,5 +42,19 @@ TEST_F(MainFormTest, ClipTitlesComeFromTheExplicitTitleTheNoteTitleOrTheTemplate
   EXPECT_EQ(main.BuildClipTitle(false, "", "x", "plain"), "plain");
 }
 
+TEST_F(MainFormTest, ClipSizeInTheStatusBarCountsLinesAboveOne) {
+  auto program = Start();
+  TMainForm& main = *program->main;
+  const struct {
+    std::int32_t lines;
+    const char* text;
+  } cases[] = {{1, "1.50kb"}, {3, "1.50kb / 3L"}, {-1, "1.50kb"}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.lines);
+    main.ShowClipSizeInStatusBar(1536, row.lines);
+    EXPECT_EQ(main.StatusBar.Panel(1).Text, row.text);
+  }
+}
+
 }  // namespace
 }  // namespace mainwindow
