@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program (with the sample tool and the American
 # dictionary beside it) in Release and runs it on the user's display.
-# Without a display (a server, CI) it starts a virtual one (Xvfb), runs the program there for a
-# few seconds (QVN_RUN_SECONDS, default 5), saves a screenshot of its window, asks it to quit
-# and prints the screenshot's path.
+# Without a display (a server, CI) it starts a virtual one (Xvfb), runs the program there, copies
+# a sample text and a picture with xclip, waits a few seconds (QVN_RUN_SECONDS, default 5),
+# saves a screenshot of its window, asks it to quit and prints the screenshot's path.
 set -euo pipefail
 QVN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$QVN_ROOT/tools/common.sh"
@@ -41,6 +41,11 @@ echo "No display: running Quillvane on the virtual display $DISPLAY"
 
 "$build/quillvane" "$@" &
 program_pid=$!
+# A sample text and a picture copied by another program, so the screenshot shows them captured.
+sleep 2
+printf 'Quillvane sample text\ncopied with xclip' | xclip -selection clipboard
+sleep 1
+xclip -selection clipboard -t image/png -i "$QVN_ROOT/tools/samples/sample_picture.png"
 sleep "${QVN_RUN_SECONDS:-5}"
 screenshot="$artifacts/quillvane_run.png"
 "$xwindow" screenshot "$screenshot" Quillvane

@@ -12,6 +12,7 @@ packages=(
   libsqlite3-dev
   libcurl4-openssl-dev
   qt6-base-dev libxcb1-dev fonts-dejavu-core
+  qt6-multimedia-dev
   locales
   xdg-utils
   "$@"

@@ -23,8 +23,8 @@ class TMainForm::ClipStoreHostImpl final : public clipstore::ClipStoreHost {
   void SetOptionChecked(const std::string& name, bool checked) override;
   classlib::TDateTime GetNewRecordDateTime() const override;
   classlib::TDateTime GetCurrentDateTime() const override;
-  void BeginClipGridUpdate() override { form_.tvClips.BeginUpdate(); }
-  void EndClipGridUpdate() override { form_.tvClips.EndUpdate(); }
+  void BeginClipGridUpdate() override { form_.BeginClipGridUpdate(); }
+  void EndClipGridUpdate() override { form_.EndClipGridUpdate(); }
   int SelectedClipCount() const override;
   void CollectSelectedClipIds(std::deque<std::int32_t>& ids) const override;
   void RememberFocusedGridRow() override { form_.RememberFocusedGridRow(); }

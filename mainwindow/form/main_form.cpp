@@ -50,6 +50,8 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
       PasteBlob(platform.Formats(), platform.ClipboardAccess(), *this),
       CurrentClipBlob(platform.Formats(), platform.ClipboardAccess(), *this),
       CaptureBlob(platform.Formats(), platform.ClipboardAccess(), *this),
+      TimerDelayedClipboardEvent(loop),
+      TimerIgnoreCapture(loop),
       platform_(platform),
       AppDir(std::move(app_dir)) {
   ExitProcess = [](int status) { std::exit(status); };
@@ -71,6 +73,8 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
   BuildMenus();
   SetupToast();
   SetupClipList();
+  SetupCapture();
+  SetupClipPanel();
 
   // The constructor's steps.
   CaptureBusy = false;
@@ -79,6 +83,7 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
   UpdateTrayIconState();
   acTrayIcon.SetVisible(true);
   SetupConfigFolders();
+  platform_.KeepFormatTableIn(ConfigDir + kFormatTableFileName);
   TakeSingleInstanceLock();
   ResetCaptureClocks();
   const classlib::TDateTime now = GetCurrentDateTime();

@@ -10,12 +10,17 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "capture/clip_blob_bcb.h"
+#include "capture/clipboard_monitor.h"
+#include "capture/last_active_window.h"
 #include "capture/clipboard_image_setter.h"
 #include "mainwindow/settings/main_form_settings_fields.h"
+#include "platform/classlib/clip_panel.h"
+#include "platform/classlib/data_set.h"
 #include "platform/classlib/date_time.h"
 #include "platform/classlib/db_grid.h"
 #include "platform/classlib/edit.h"
@@ -30,6 +35,7 @@
 #include "platform/classlib/tray_icon.h"
 #include "platform/desktop/platform.h"
 #include "platform/os/instance_lock.h"
+#include "util/process_names.h"
 #include "util/log_file_memo.h"
 
 namespace clipstore {
@@ -44,6 +50,9 @@ namespace mainwindow {
 
 class TOptionsForm;
 class TSettingsSavers;
+
+// The table of registered clipboard format ids in the configuration folder.
+inline constexpr char kFormatTableFileName[] = "ClipboardFormats.txt";
 
 // The database components' error actions (what a failed edit, post, delete or query does next).
 enum class TDbErrorAction { kFail, kAbort, kRetry, kContinue };
@@ -155,7 +164,6 @@ class TMainForm : public classlib::TForm,
   void ApplyOptions();
   void SaveLastViewPreset();
   void UnregisterHotkeys();
-  void PostTableClips();
   void StampLastOptimizationDate();
   void OptimizeTables();
   bool SetClipboardImageFromFile(const std::string& file_name, bool empty_clipboard_first) override;
@@ -199,8 +207,6 @@ class TMainForm : public classlib::TForm,
   // Now while the window is shown, else at its next show.
   void RequestGridRefresh();
   void DoGridRefresh();
-  // The current clip into the clip panel: its Index and its text in the memo.
-  void ClipFocusChanged();
   const std::string& GetQuickFilterText() const { return QuickFilterText; }
   const std::string& GetQuickFilterSql() const { return QuickFilterSql; }
   const std::string& GetFilterSql() const { return FilterSql; }
@@ -212,8 +218,7 @@ class TMainForm : public classlib::TForm,
   // Filter updates run so far (for tests of the debounce).
   std::uint32_t FilterUpdateCount() const { return FilterUpdateRuns; }
 
-  // --- Memo highlighting (main_form_memo_highlight.cpp) -------------------------------------
-  classlib::TRichMemo MemoRichEdit{"MemoRichEdit"};
+  // --- Memo highlighting (main_form_memo_highlight.cpp): marks in the clip panel's memo ---
   classlib::TEdit TBXEditItemMemoHighlight{"TBXEditItemMemoHighlight", ""};
   classlib::TTimer TimerHighlightMemo{Loop()};
 
@@ -235,6 +240,123 @@ class TMainForm : public classlib::TForm,
   void FindNextMemoHighlight();
   const std::string& GetMemoHighlightText() const { return MemoHighlightText; }
   bool HasMemoHighlightMarks() const { return MemoHasHighlightMarks; }
+  // --- Clipboard capture: the monitor, one change, the source window, duplicates and
+  // sounds (mainwindow/form/main_form_capture*.cpp) ----------------------------------------
+  std::unique_ptr<capture::TzqClipboardMonitor> zqClipboardMonitor;
+  classlib::TTimer TimerDelayedClipboardEvent;
+  classlib::TTimer TimerIgnoreCapture;
+  std::unique_ptr<desktop::SoundPlayer> icSwav_Capture;
+  std::unique_ptr<desktop::SoundPlayer> icSwavC_Utility;
+  CPSAPIT ProcessNames;
+  // The executable path of a process, as the process-name reader gives it (empty when it has
+  // none); tests replace it.
+  std::function<std::string(std::int32_t pid)> ProcessPathOf;
+
+  void SetClipboardMonitoring(bool on);
+  // The options the capture and the clip panel copy ahead of use: the excerpt length.
+  void ApplyCaptureOptions();
+  void DoReestablishClipChain(const std::string& reason, bool reset_clocks);
+  void ReestablishClipboardChainClick();
+  bool HandleSpecialReestablishApps(bool during_capture);
+  static bool IsSpecialReestablishApp(const std::string& lower_file_name);
+  static bool IsChainBreakingApp(const std::string& lower_file_name);
+  void zqClipboardMonitorChange();
+  void ScheduleDelayedClipboardEvent();
+  void TimerDelayedClipboardEventTimer();
+  void HandleDelayedClipboardEvent();
+  void HandleClipboardEvent(bool forced);
+  void doSaveClipBlob(capture::KvClipBlob& blob);
+  bool extractImageFromBlobAndSaveToExternalFile(capture::KvClipBlob& blob, std::int32_t& data_size,
+                                                 std::int32_t& clip_format_num,
+                                                 std::string& title, std::int32_t& file_count,
+                                                 std::string& file_list);
+  void RememberClipboardHash();
+  void BeginIgnoreCapture();
+  void EndIgnoreCaptureDelayed();
+  void EndIgnoreCapture();
+  void TimerIgnoreCaptureTimer();
+  std::string MakeTempExternalImageFileName(const std::string& extension,
+                                            const std::string& name_part);
+  static std::string FinalizeExternalImageFileName(const std::string& name, std::uint32_t hash);
+  void ShowImageTooBigTipOnce();
+  void TriggerStatsUpdate();
+  bool TrackActiveWindow(bool forced);
+  bool GrabActiveWindowInfo(desktop::WindowHandle window, bool forced);
+  bool IsOwnApplicationWindow(desktop::WindowHandle window) const;
+  bool IsExcludedByApplicationRules();
+  void BuildActiveWindowInfoText();
+  void ShowClipSizeInStatusBar(std::uint32_t bytes, std::int32_t lines);
+  bool DoHandleDupeCheck(std::uint32_t hash);
+  void reselectCurrentClipIndexRow();
+  void PlayDuplicateSound();
+  void PlayPasteSound();
+  void PlayCaptureSound();
+  void PlayUtilitySound();
+
+  // What the capture counted this run, for the statistics and the tests.
+  struct CaptureCounts {
+    std::uint32_t triggered, triggered_total, duplicate, ignore, too_big, exception, processed,
+        clips_added, images_stored, images_stored_bytes;
+  };
+  CaptureCounts CaptureCounters() const;
+  std::uint32_t CaptureHashOfLastEvent() const { return LastCaptureHash; }
+  bool CaptureIgnored() const { return IgnoreCapture; }
+  bool MonitoringEngaged() const { return MonitoringOn; }
+  const std::string& LastActiveAppFileName() const { return SourceWindow.ActiveAppFileName; }
+  const std::string& LastActiveAppPath() const { return SourceWindow.ActiveAppPath; }
+  const std::string& LastActiveAppNiceName() const { return SourceWindow.ActiveAppNiceName; }
+  const std::string& LastActiveWindowTitle() const { return SourceWindow.ActiveWindowTitle; }
+  desktop::WindowHandle LastActiveWindowHandle() const { return LastActiveWindow; }
+  const std::string& LastCaptureKindText() const { return LastCaptureKind; }
+  // Clip rows (main_form_clip_rows.cpp, main_form_clip_blob_row.cpp) and the clip panel over
+  // the clip table (main_form_clip_panel.cpp).
+  std::int32_t AppendNewClipRow();
+  std::int32_t GetCaptureGroupId() const;
+  std::string GetCaptureGroupName() const;
+  // The duplicate search's condition: empty when duplicates are not checked, else the capture
+  // group and every group below it.
+  std::string DuplicateScopeFilter();
+  bool storeClipbBlobInCurrentTableClip(capture::KvClipBlob* blob);
+  bool restoreClipBlobFromCurrentTableClip(capture::KvClipBlob* blob, classlib::TDataSet* data_set,
+                                           std::int32_t clip_index);
+  void GoToClipByIndex(std::int32_t index);
+  void ClipFocusChanged();
+  void DeferClipFocusChange();
+  void RunPendingClipFocusChange();
+  void MakeClipDirty(bool stamp_modification);
+  void UpdateViewDateIfAppropriate();
+  void CurrentClipChanges();
+  void UpdateExcerptText(const std::string& text);
+  void SetClipTitle(classlib::TDataSet* data_set, bool note, const std::string& explicit_title,
+                    const std::string& clip_text);
+  classlib::TDateTime GetNewRecordDateTime() const;
+  void TableAfterInsert();
+  void TableClipsAfterPost();
+  void TitleEditChange();
+  void MemoRichEditChange();
+  // The clip grid's update bracket: the grid redraws once, at the end of the outermost one.
+  void BeginClipGridUpdate() { tvClips.BeginUpdate(); }
+  void EndClipGridUpdate() { tvClips.EndUpdate(); }
+  int OpenClipGridUpdates() const { return tvClips.OpenUpdates(); }
+  void RestartTrayIconUpdater();
+  std::int32_t NewestClipIndex() const { return LastClipIndex; }
+  // A new clip row from a capture or a text (or the text appended to the newest clip).
+  void AddClipAdvanced(std::string clip_text, bool append_to_last, std::uint32_t hash,
+                       std::int32_t data_size, std::int32_t clip_format_num, std::string title,
+                       std::int32_t file_count, std::string file_list, capture::KvClipBlob* blob);
+
+  // --- Clip panel: the current clip shown and edited (main_form_clip_panel*.cpp) ------------
+  classlib::TClipPanel ClipPanel;
+  classlib::TClipPanel* ClipPanelPart() override { return &ClipPanel; }
+  void SetClipViewModeText(const std::string& mode);
+  void FixupClipViewActiveTab();
+  bool LoadAnsSwitchViewClipExternalFile(const std::string& path);
+  std::string MakeExcerpt(const std::string& text) const;
+  std::string BuildClipTitle(bool note, const std::string& explicit_title,
+                             const std::string& clip_text, const std::string& title_template);
+  const std::string& ClipViewModeText() const { return ClipViewMode; }
+  // Writes a pending edit of the clip row; the clip panel's edits wait for it.
+  void PostTableClips();
 
   // --- Accessors -----------------------------------------------------------------------------
   bool GetInitialized() const { return Initialised; }
@@ -275,7 +397,6 @@ class TMainForm : public classlib::TForm,
   classlib::TTrayIcon* TrayIconPart() override { return &acTrayIcon; }
   classlib::TDBGrid* GridPart() override { return &tvClips; }
   classlib::TEdit* SearchBoxPart() override { return &Item_QuickSearchEdit; }
-  classlib::TRichMemo* MemoPart() override { return &MemoRichEdit; }
 
  private:
   void SetupConfigFolders();
@@ -284,6 +405,13 @@ class TMainForm : public classlib::TForm,
   void BuildMenus();
   void SetupTrayIcon();
   void SetupToast();
+  // The capture's components in their design state: the monitor out of the chain, the two
+  // timers stopped, the sound players empty.
+  void SetupCapture();
+  // The clip panel's design: empty and disabled, on the text tab.
+  void SetupClipPanel();
+  // The clip table's events and the panel's change events, once the store is open.
+  void BindClipTableEvents();
   void WMClose(classlib::TMessage& message);
   void WMUser(classlib::TMessage& message);
   void WMQueryEndSession(classlib::TMessage& message);
@@ -356,6 +484,39 @@ class TMainForm : public classlib::TForm,
   std::string LastPrinterName;
   std::string CurrentClipCaption;
   std::string CurrentGroupTitle;
+  // --- Clipboard capture's state -------------------------------------------------------------
+  std::uint32_t LastCaptureHash = 0;
+  std::string LastCaptureKind;
+  std::string LastCaptureDescription;
+  std::set<desktop::WindowHandle> ReestablishedWindows;
+  std::string LoadedCaptureSoundFile;
+  std::string LoadedUtilitySoundFile;
+  // The source window's record: the last foreign window in front and its program.
+  capture::LastActiveWindowInfo SourceWindow;
+  desktop::WindowHandle LastActiveWindow = desktop::kNoWindow;
+  desktop::WindowHandle PreviousForegroundWindow = desktop::kNoWindow;
+  std::string PreviousAppFileName;
+  std::uint32_t AppChangeClock = 0;
+  std::string CopyActiveWindowHint;
+  std::string LastAppInfoText;
+  // --- The clip panel's state ----------------------------------------------------------------
+  bool ClipIsLoadingFlag = false;
+  bool ClipIsDirtyFlag = false;
+  bool ModificationStampedFlag = false;
+  bool SavingClipFlag = false;
+  bool ClipFocusChangePending = false;
+  bool IgnoreMemoChange = false;
+  bool AddingClipFlag = false;
+  bool ClipBlobNeedsLoad = false;
+  std::int32_t CurrentClipFormatNum = 0;
+  std::string CurrentClipBlobInfo;
+  std::string CurrentClipFormats;
+  std::string CurrentClipFileList;
+  std::string CurrentClipText;
+  std::string CurrentMemoText;
+  std::string CurrentClipImageFile;
+  std::string ClipViewMode = "text";
+  std::string LastAddedClipText;
   // The database error gate.
   std::uint32_t LastDbErrorTick = 0;
   std::uint32_t DbErrorBurstCount = 0;
@@ -371,12 +532,9 @@ class TMainForm : public classlib::TForm,
   bool GridRefreshPending = false;
   std::vector<std::int32_t> SelectedClipIndexes;
   std::uint32_t FilterUpdateRuns = 0;
-  bool ClipIsLoadingFlag = false;
   // The memo's highlighting.
   std::string MemoHighlightText;
   bool MemoHasHighlightMarks = false;
-  bool IgnoreMemoChange = false;
-  std::string CurrentMemoText;
   void SetupClipList();
   // The clip store's clip table, and the grid bound to it; null before the store exists.
   dbc::TLEDRATable* ClipTable() const;

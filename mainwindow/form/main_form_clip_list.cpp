@@ -1,5 +1,5 @@
 // TMainForm's clip grid: its columns and bindings, the quick search box's handlers, the
-// focus and selection after a refilter, row colours, and the current clip for the clip panel.
+// focus and selection after a refilter, and row colours.
 #include <algorithm>
 #include <string>
 
@@ -202,18 +202,6 @@ void TMainForm::tvClipsStylesGetContentStyle(int row, classlib::TGridContentStyl
     const bool group_is_virtual = clip_store_ && clip_store_->CurrentGroupIsVirtual;
     style = group_is_virtual ? cxStyleVirtual : cxStyleChild;
   }
-}
-
-void TMainForm::ClipFocusChanged() {
-  std::int32_t index = -1;
-  std::string text;
-  dbc::TLEDRATable* table = ClipTable();
-  if (table != nullptr && table->Active() && !table->IsEmpty() && tvClips.SelectedRowCount() > 0) {
-    index = table->FieldByName("Index").AsInteger();
-    text = table->FieldByName("ClipText").AsString();
-  }
-  currentClipIndex = index;
-  SetOriginalMemoText(text);
 }
 
 }  // namespace mainwindow

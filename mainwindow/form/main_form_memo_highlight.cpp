@@ -1,6 +1,6 @@
-// TMainForm's search-term marking in the clip memo: the highlight box and its delay, marking
-// every occurrence in bold maroon on yellow as marks laid over the text (the text itself never
-// changes), and stepping to the next occurrence.
+// TMainForm's search-term marking in the clip panel's memo: the highlight box and its delay,
+// marking every occurrence in bold maroon on yellow as marks laid over the text (the text itself
+// never changes), and stepping to the next occurrence.
 #include <string>
 
 #include "mainwindow/form/main_form.h"
@@ -46,29 +46,29 @@ void TMainForm::TBXItemClearMemoHighlightClick() { SetMemoHighlightText(""); }
 void TMainForm::SetOriginalMemoText(const std::string& text) {
   if (IgnoreMemoChange) return;
   CurrentMemoText = text;
-  MemoRichEdit.SetText(text);
+  ClipPanel.MemoRichEdit.SetText(text);
   MemoHasHighlightMarks = false;  // a new text carries no marks
   HighlightFilterStringInMemo();
 }
 
 void TMainForm::HighlightFilterStringInMemo() {
   if (IgnoreMemoChange) return;
-  const int sel_start = MemoRichEdit.SelStart();
-  const int sel_length = MemoRichEdit.SelLength();
+  classlib::TRichMemo& memo = ClipPanel.MemoRichEdit;
+  const int sel_start = memo.SelStart();
+  const int sel_length = memo.SelLength();
   IgnoreMemoChange = true;
-  MemoRichEdit.BeginUpdate();
+  memo.BeginUpdate();
   if (MemoHasHighlightMarks) {
-    MarkTextRange(MemoRichEdit, 0, MemoRichEdit.TextLength(), MemoRichEdit.FontColor,
-                  MemoRichEdit.Color, false);
+    MarkTextRange(memo, 0, memo.TextLength(), memo.FontColor, memo.Color, false);
     MemoHasHighlightMarks = false;
   }
   if (!MemoHighlightText.empty()) {
-    MarkAllWords(MemoRichEdit, MemoHighlightText, clMaroon, clYellow, true);
-    MemoRichEdit.SetSelStart(sel_start);
-    MemoRichEdit.SetSelLength(sel_length);
+    MarkAllWords(memo, MemoHighlightText, clMaroon, clYellow, true);
+    memo.SetSelStart(sel_start);
+    memo.SetSelLength(sel_length);
     MemoHasHighlightMarks = true;
   }
-  MemoRichEdit.EndUpdate();
+  memo.EndUpdate();
   IgnoreMemoChange = false;
 }
 
@@ -96,21 +96,22 @@ void TMainForm::MarkTextRange(classlib::TRichMemo& memo, int start, int length, 
 
 void TMainForm::FindNextMemoHighlight() {
   if (MemoHighlightText.empty()) return;
-  const int text_length = MemoRichEdit.TextLength();
-  int start = MemoRichEdit.SelStart() + MemoRichEdit.SelLength();
+  classlib::TRichMemo& memo = ClipPanel.MemoRichEdit;
+  const int text_length = memo.TextLength();
+  int start = memo.SelStart() + memo.SelLength();
   if (start == text_length - 1) start = 0;
-  int found = MemoRichEdit.FindText(MemoHighlightText, start, text_length - start);
+  int found = memo.FindText(MemoHighlightText, start, text_length - start);
   if (found < 0 && start > 0) {
     platform_.Beep();
-    found = MemoRichEdit.FindText(MemoHighlightText, 0, text_length);
+    found = memo.FindText(MemoHighlightText, 0, text_length);
   }
   if (found < 0) {
     platform_.Beep();
     return;
   }
-  MemoRichEdit.SetSelStart(found);
-  MemoRichEdit.SetSelLength(static_cast<int>(MemoHighlightText.size()));
-  MemoRichEdit.ScrollCaret();
+  memo.SetSelStart(found);
+  memo.SetSelLength(static_cast<int>(MemoHighlightText.size()));
+  memo.ScrollCaret();
 }
 
 }  // namespace mainwindow

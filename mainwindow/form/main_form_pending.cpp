@@ -31,11 +31,14 @@ void TMainForm::BuildFormattingPresetMenus() { Trace("TMainForm::BuildFormatting
 void TMainForm::ItemPreset_LastClick() { Trace("TMainForm::ItemPreset_LastClick"); }
 void TMainForm::SelectPrinterByName(const std::string&) { Trace("TMainForm::SelectPrinterByName"); }
 void TMainForm::TrimWorkingSetIfHidden() { Trace("TMainForm::TrimWorkingSetIfHidden"); }
-void TMainForm::ApplyOptions() { Trace("TMainForm::ApplyOptions"); }
+void TMainForm::ApplyOptions() {
+  Trace("TMainForm::ApplyOptions");
+  ApplyCaptureOptions();
+}
 void TMainForm::SaveLastViewPreset() { Trace("TMainForm::SaveLastViewPreset"); }
 void TMainForm::UnregisterHotkeys() { Trace("TMainForm::UnregisterHotkeys"); }
-void TMainForm::PostTableClips() { Trace("TMainForm::PostTableClips"); }
 void TMainForm::StampLastOptimizationDate() { Trace("TMainForm::StampLastOptimizationDate"); }
+void TMainForm::RestartTrayIconUpdater() { Trace("TMainForm::RestartTrayIconUpdater"); }
 void TMainForm::OptimizeTables() { Trace("TMainForm::OptimizeTables"); }
 
 bool TMainForm::CheckForUpdates(const std::string&) {

@@ -70,6 +70,7 @@ void TMainForm::ExitItemClick() {
 void TMainForm::shutdown() {
   Trace("TMainForm::shutdown");
   ToastPopUpInfo.ClosePopUps();
+  zqClipboardMonitor->SetEnabled(false);
   SaveAllSettings();
   UnregisterHotkeys();
   DatabaseShutdown();

@@ -79,6 +79,8 @@ void TMainForm::Initialize() {
   DatabaseInitialize();
   // The data sources belong to the clip store, which DatabaseInitialize makes.
   EnableClipStoreDataSources();
+  // The clip table's events come after them: what the events start reads the grid.
+  BindClipTableEvents();
   ItemFilterClearClick();
   Initialised = true;
   Trace("Initialised");
@@ -109,6 +111,7 @@ void TMainForm::Initialize() {
   FillViewPresetMenu();
   BuildFormattingPresetMenus();
   if (options_->CheckBoxRestoreLast.Checked()) ItemPreset_LastClick();
+  SetClipboardMonitoring(options_->CheckBoxMonitorClipboard.Checked());
   // Without a notification area a window started minimised could never be reached again.
   if (options_->CheckBoxStartMinimized.Checked() && platform_.HasTray()) {
     MinimizeToTray();

@@ -97,6 +97,7 @@ class TDBGrid : public TControl, private TDataLink {
   // Changes inside a batch reach the view once, at the outermost EndUpdate.
   void BeginUpdate() { ++update_count_; }
   void EndUpdate();
+  int OpenUpdates() const { return update_count_; }
 
   // Raised for a change of the selection, by the program or the user.
   std::function<void(TDBGrid&)> OnSelectionChanged;

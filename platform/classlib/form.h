@@ -19,10 +19,10 @@
 
 namespace classlib {
 
+class TClipPanel;
 class TDBGrid;
 class TEdit;
 class TMenuItem;
-class TRichMemo;
 class TStatusBar;
 class TTrayIcon;
 
@@ -72,10 +72,10 @@ class TForm {
   virtual TMenuItem* MainMenuPart() { return nullptr; }
   virtual TStatusBar* StatusBarPart() { return nullptr; }
   virtual TTrayIcon* TrayIconPart() { return nullptr; }
-  // The list panel's grid and search box, and the text panel's memo.
+  // The list panel's grid and search box, and the clip panel beside them.
   virtual TDBGrid* GridPart() { return nullptr; }
   virtual TEdit* SearchBoxPart() { return nullptr; }
-  virtual TRichMemo* MemoPart() { return nullptr; }
+  virtual TClipPanel* ClipPanelPart() { return nullptr; }
 
   std::function<void()> OnShow;
   std::function<void()> OnHide;

@@ -2,10 +2,13 @@
 // real one (X11 with Qt views) or the simulated one of the tests. GUI thread.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/desktop/clipboard.h"
 #include "platform/desktop/clipboard_format_registry.h"
+#include "platform/desktop/clipboard_watch.h"
+#include "platform/desktop/sound_player.h"
 #include "platform/desktop/screen.h"
 #include "platform/desktop/window_system.h"
 
@@ -23,6 +26,14 @@ class Platform {
   virtual Screen& ScreenInfo() = 0;
   virtual ClipboardFormatRegistry& Formats() = 0;
   virtual Clipboard& ClipboardAccess() = 0;
+  // Word of every change of the clipboard's content.
+  virtual ClipboardWatch& ClipboardChanges() = 0;
+  // A new player for one sound.
+  virtual std::unique_ptr<SoundPlayer> MakeSoundPlayer() = 0;
+  // Keeps the table of registered clipboard format ids in this file from now on, so that ids
+  // mean the same in every run; the configuration folder is known only after the desktop is
+  // made. Desktops whose ids live for one run ignore it.
+  virtual void KeepFormatTableIn(const std::string& path) { (void)path; }
   // What shows the forms; null on a desktop without views (the forms then run headless).
   virtual classlib::TViewFactory* Views() = 0;
   // Whether the desktop has a notification area for tray icons.

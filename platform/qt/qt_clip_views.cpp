@@ -1,7 +1,6 @@
-// The clip list and clip text widgets of the main window: a QTableView over the grid model
-// (Qt asks only for the rows on screen, and the model reads those pages), the quick search
-// line edit bound to its edit model, and a read-only text view that draws the memo's marks as
-// extra selections over the unchanged text.
+// The clip list widgets of the main window: a QTableView over the grid model (Qt asks only for
+// the rows on screen, and the model reads those pages) and the quick search line edit bound to
+// its edit model.
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -9,15 +8,12 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTableView>
-#include <QTextBlock>
 
 #include <vector>
 
 #include "platform/classlib/db_grid.h"
 #include "platform/classlib/edit.h"
-#include "platform/classlib/rich_memo.h"
 #include "platform/qt/qt_form_views.h"
 #include "platform/qt/qt_text.h"
 
@@ -213,86 +209,20 @@ class SearchBoxView final : public classlib::TView {
   QLineEdit* line_;  // owned by the panel
 };
 
-class MemoView final : public classlib::TView {
- public:
-  MemoView(classlib::TRichMemo& memo, QWidget& panel) : memo_(memo) {
-    edit_ = new QPlainTextEdit(&panel);
-    edit_->setObjectName(ToQt(memo.Name()));
-    edit_->setReadOnly(true);
-    panel.layout()->addWidget(edit_);
-  }
-
-  void Refresh() override {
-    if (shown_text_ != memo_.Text()) {
-      shown_text_ = memo_.Text();
-      MapPositions();
-      QString text = ToQt(shown_text_);
-      text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-      edit_->setPlainText(text);
-    }
-    QList<QTextEdit::ExtraSelection> marks;
-    for (const classlib::TTextMark& mark : memo_.Marks()) {
-      QTextEdit::ExtraSelection selection;
-      selection.cursor = QTextCursor(edit_->document());
-      selection.cursor.setPosition(Position(mark.Start));
-      selection.cursor.setPosition(Position(mark.Start + mark.Length), QTextCursor::KeepAnchor);
-      selection.format.setForeground(ToQtColor(mark.TextColor));
-      selection.format.setBackground(ToQtColor(mark.BackColor));
-      if (mark.Bold) selection.format.setFontWeight(QFont::Bold);
-      marks.push_back(selection);
-    }
-    edit_->setExtraSelections(marks);
-    QTextCursor cursor(edit_->document());
-    cursor.setPosition(Position(memo_.SelStart()));
-    cursor.setPosition(Position(memo_.SelStart() + memo_.SelLength()), QTextCursor::KeepAnchor);
-    edit_->setTextCursor(cursor);
-  }
-
- private:
-  // The widget's position of each character of the memo's text: a CR LF is one line break
-  // there, and a character outside the code page one UTF-16 unit or two.
-  void MapPositions() {
-    positions_.assign(shown_text_.size() + 1, 0);
-    int position = 0;
-    for (std::size_t i = 0; i < shown_text_.size(); ++i) {
-      positions_[i] = position;
-      const bool cr_of_crlf = shown_text_[i] == '\r' && i + 1 < shown_text_.size() &&
-                              shown_text_[i + 1] == '\n';
-      if (!cr_of_crlf) position += static_cast<int>(ToQt(shown_text_.substr(i, 1)).size());
-    }
-    positions_.back() = position;
-  }
-
-  int Position(int index) const {
-    if (positions_.empty()) return 0;
-    const std::size_t at = std::min(positions_.size() - 1, static_cast<std::size_t>(std::max(0, index)));
-    return positions_[at];
-  }
-
-  classlib::TRichMemo& memo_;
-  QPlainTextEdit* edit_;  // owned by the panel
-  std::string shown_text_;
-  std::vector<int> positions_;
-};
-
 }  // namespace
 
-void AddClipListViews(classlib::TForm& form, QWidget& list_panel, QWidget& text_panel) {
+void AddClipListViews(classlib::TForm& form, QWidget& list_panel) {
   if (classlib::TEdit* search = form.SearchBoxPart()) {
     search->SetView(std::make_unique<SearchBoxView>(*search, list_panel));
   }
   if (classlib::TDBGrid* grid = form.GridPart()) {
     grid->SetView(std::make_unique<GridView>(*grid, list_panel));
   }
-  if (classlib::TRichMemo* memo = form.MemoPart()) {
-    memo->SetView(std::make_unique<MemoView>(*memo, text_panel));
-  }
 }
 
 void RemoveClipListViews(classlib::TForm& form) {
   if (classlib::TEdit* search = form.SearchBoxPart()) search->SetView(nullptr);
   if (classlib::TDBGrid* grid = form.GridPart()) grid->SetView(nullptr);
-  if (classlib::TRichMemo* memo = form.MemoPart()) memo->SetView(nullptr);
 }
 
 }  // namespace qtview

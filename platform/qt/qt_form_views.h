@@ -5,9 +5,12 @@
 
 #include <memory>
 
+#include "platform/classlib/clip_panel.h"
 #include "platform/classlib/form.h"
+#include "platform/classlib/rich_memo.h"
 #include "platform/classlib/toast_window.h"
 
+class QPlainTextEdit;
 class QWidget;
 
 namespace qtview {
@@ -16,9 +19,14 @@ class QtLoopHost;
 
 std::unique_ptr<classlib::TView> MakeMainFormView(classlib::TForm& form);
 std::unique_ptr<classlib::TView> MakeToastView(classlib::TfrmToastPopUp& window);
-// The form's search box and clip grid into the list panel and its memo into the text panel
-// (each panel has a layout); the views stay with the form's parts until removed.
-void AddClipListViews(classlib::TForm& form, QWidget& list_panel, QWidget& text_panel);
+// The form's search box and clip grid into the list panel (which has a layout); the views stay
+// with the form's parts until removed.
+void AddClipListViews(classlib::TForm& form, QWidget& list_panel);
 void RemoveClipListViews(classlib::TForm& form);
+// Builds the clip panel's widgets into the parent, which has no layout yet.
+std::unique_ptr<classlib::TView> MakeClipPanelView(classlib::TClipPanel& panel, QWidget& parent);
+// The rich memo shown in an edit widget of the caller's: the text with the memo's marks drawn
+// over it as extra selections, and the selection; what the user types goes back to the memo.
+std::unique_ptr<classlib::TView> MakeRichMemoView(classlib::TRichMemo& memo, QPlainTextEdit& edit);
 
 }  // namespace qtview

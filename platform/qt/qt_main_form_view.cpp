@@ -175,16 +175,23 @@ class MainFormView final : public classlib::TView {
       }
     }
     auto* splitter = new QSplitter(&window_);
-    std::vector<QGroupBox*> panels;
-    for (const char* caption : {"Tree", "Grid", "Clip Text/Data"}) {
+    QGroupBox* list_panel = nullptr;
+    for (const char* caption : {"Tree", "Grid"}) {
       auto* panel = new QGroupBox(caption, splitter);
       new QVBoxLayout(panel);
       splitter->addWidget(panel);
-      panels.push_back(panel);
+      list_panel = panel;  // the grid's panel, the last, holds the clip list
+    }
+    auto* clip_box = new QGroupBox("Clip Text/Data", splitter);
+    splitter->addWidget(clip_box);
+    if (classlib::TClipPanel* clip_panel = form.ClipPanelPart()) {
+      clip_panel->SetView(MakeClipPanelView(*clip_panel, *clip_box));
+    } else {
+      new QVBoxLayout(clip_box);
     }
     splitter->setSizes({180, 360, 260});
     window_.setCentralWidget(splitter);
-    AddClipListViews(form, *panels[1], *panels[2]);
+    AddClipListViews(form, *list_panel);
     if (classlib::TStatusBar* bar = form.StatusBarPart()) {
       bar->SetView(std::make_unique<StatusBarView>(*bar, *window_.statusBar()));
     }
@@ -206,6 +213,7 @@ class MainFormView final : public classlib::TView {
     if (classlib::TStatusBar* bar = form_.StatusBarPart()) bar->SetView(nullptr);
     if (classlib::TTrayIcon* tray = form_.TrayIconPart()) tray->SetView(nullptr);
     RemoveClipListViews(form_);
+    if (classlib::TClipPanel* clip_panel = form_.ClipPanelPart()) clip_panel->SetView(nullptr);
   }
 
   void Refresh() override {

@@ -13,7 +13,8 @@
 #include "platform/qt/qt_form_views.h"
 #include "platform/qt/qt_loop_host.h"
 #include "platform/qt/qt_text.h"
-#include "platform/sim/clipboard_format_registry_sim.h"
+#include "platform/qt/qt_sound_player.h"
+#include "platform/qt/switchable_format_registry.h"
 #include "platform/x11/x11_clipboard.h"
 #include "platform/x11/x11_desktop.h"
 
@@ -89,9 +90,9 @@ struct QtPlatform::Parts {
   }
 
   x11::X11Desktop desktop;
-  // Registered clipboard format ids live in memory until the capture keeps their table in the
-  // configuration folder.
-  sim::ClipboardFormatRegistrySim formats;
+  // Registered clipboard format ids live in memory until the program names the table's file
+  // in its configuration folder.
+  SwitchableFormatRegistry formats;
   x11::X11Clipboard clipboard;
   QApplication application;
   QtLoopHost host;
@@ -111,6 +112,9 @@ desktop::WindowSystem& QtPlatform::Windows() { return parts_->desktop.windows();
 desktop::Screen& QtPlatform::ScreenInfo() { return parts_->desktop.screen(); }
 desktop::ClipboardFormatRegistry& QtPlatform::Formats() { return parts_->formats; }
 desktop::Clipboard& QtPlatform::ClipboardAccess() { return parts_->clipboard; }
+desktop::ClipboardWatch& QtPlatform::ClipboardChanges() { return parts_->clipboard; }
+std::unique_ptr<desktop::SoundPlayer> QtPlatform::MakeSoundPlayer() { return MakeQtSoundPlayer(); }
+void QtPlatform::KeepFormatTableIn(const std::string& path) { parts_->formats.KeepIn(path); }
 classlib::TViewFactory* QtPlatform::Views() { return &parts_->views; }
 bool QtPlatform::HasTray() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
 void QtPlatform::Beep() { QApplication::beep(); }

@@ -1,11 +1,12 @@
-// The real desktop for the program: X11 (windows, screen) with Qt 6 Widgets views over the
-// form models, Qt's tray icon and beep, and one modal driver that runs exec() for modal forms
+// The real desktop for the program: X11 (windows, screen, clipboard) with Qt 6 Widgets views
+// over the form models, Qt's tray icon, beep and sound effects, and one modal driver that runs exec() for modal forms
 // and message boxes. The program's message loop runs inside Qt's. This header keeps Qt and
 // Xlib out of the program. GUI thread.
 #pragma once
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "platform/classlib/message_loop.h"
 #include "platform/desktop/platform.h"
@@ -30,6 +31,9 @@ class QtPlatform final : public desktop::Platform {
   desktop::Screen& ScreenInfo() override;
   desktop::ClipboardFormatRegistry& Formats() override;
   desktop::Clipboard& ClipboardAccess() override;
+  desktop::ClipboardWatch& ClipboardChanges() override;
+  std::unique_ptr<desktop::SoundPlayer> MakeSoundPlayer() override;
+  void KeepFormatTableIn(const std::string& path) override;
   classlib::TViewFactory* Views() override;
   bool HasTray() const override;
   void Beep() override;

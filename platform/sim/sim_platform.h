@@ -4,10 +4,12 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "platform/desktop/platform.h"
 #include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_sound_player.h"
 
 namespace sim {
 
@@ -19,6 +21,10 @@ class SimPlatform : public desktop::Platform {
   desktop::Screen& ScreenInfo() override { return desktop_.screen(); }
   desktop::ClipboardFormatRegistry& Formats() override { return desktop_.formats(); }
   desktop::Clipboard& ClipboardAccess() override { return desktop_.clipboard(); }
+  desktop::ClipboardWatch& ClipboardChanges() override { return desktop_.clipboard(); }
+  std::unique_ptr<desktop::SoundPlayer> MakeSoundPlayer() override {
+    return std::make_unique<SimSoundPlayer>(desktop_.trace());
+  }
   classlib::TViewFactory* Views() override { return nullptr; }
   bool HasTray() const override { return has_tray_; }
   void SetHasTray(bool has_tray) { has_tray_ = has_tray; }

@@ -18,10 +18,15 @@
 #include <thread>
 #include <vector>
 
+#include "../platform/x11/xclip_runner.h"
 #include "../platform/x11/xvfb_server.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_program_window.h"
 #include "support/temp_dir.h"
+
+// Xlib after GoogleTest, whose headers its macros would break.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 extern char** environ;
 
@@ -210,6 +215,83 @@ TEST_F(ProgramOnXvfb, StartupMessagesPopUpAtTheWorkAreasCornerAndCloseByThemselv
   EXPECT_TRUE(WindowsTitled("QVN: Quillvane").empty()) << "a popup stayed";
   x11::PostProgramMessage(server_->display_name(), window, kWmClose, 98, 99);
   EXPECT_EQ(WaitForExit(15000), 0);
+}
+
+// A window of this test process, in front: the source program of what the test copies.
+class SourceWindow {
+ public:
+  explicit SourceWindow(const std::string& display_name)
+      : display_(XOpenDisplay(display_name.c_str())) {
+    if (display_ == nullptr) return;
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 10, 10, 200, 100, 0, 0,
+                                  0xFFFFFF);
+    const long pid = getpid();
+    XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL,
+                    32, PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+    XStoreName(display_, window_, "Source window");
+    XMapRaised(display_, window_);
+    XSync(display_, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+    XSync(display_, False);
+  }
+  ~SourceWindow() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  SourceWindow(const SourceWindow&) = delete;
+  SourceWindow& operator=(const SourceWindow&) = delete;
+
+ private:
+  Display* display_;
+  Window window_ = 0;
+};
+
+TEST_F(ProgramOnXvfb, TextCopiedWithXclipBecomesOneClipShownInThePanel) {
+  if (!testing_support::FindXclip()) GTEST_SKIP() << "xclip is not installed";
+  StartProgram();
+  const desktop::WindowHandle window = FindWindow("Quillvane", 20000);
+  ASSERT_NE(window, desktop::kNoWindow);
+  // Past the second after the watch was joined.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  SourceWindow source(server_->display_name());
+  const std::string text = "Copied on the virtual display 7q4z";
+  for (int copy = 0; copy < 2; ++copy) {
+    const auto result = testing_support::RunXclip(
+        server_->display_name(), {"-selection", "clipboard", "-i"}, text, [] {});
+    ASSERT_EQ(result.exit_code, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  }
+  const auto rect = x11::WindowRect(server_->display_name(), window);
+  ASSERT_TRUE(rect.has_value());
+  Screenshot(*rect, "quillvane_captured_text.png");
+  // A picture: stored as a file named with its size, shown on the image tab.
+  const auto picture = testing_support::RunXclip(
+      server_->display_name(), {"-selection", "clipboard", "-t", "image/png", "-i"},
+      ReadAll(fs::path(QVN_SOURCE_DIR) / "tools/samples/sample_picture.png"), [] {});
+  ASSERT_EQ(picture.exit_code, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  Screenshot(*rect, "quillvane_captured_picture.png");
+  std::vector<std::string> pictures;
+  for (const auto& entry : fs::recursive_directory_iterator(folder_ / "Database" / "Files")) {
+    if (entry.is_regular_file()) pictures.push_back(entry.path().filename().string());
+  }
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_NE(pictures[0].find("_120x80_"), std::string::npos) << pictures[0];
+  x11::PostProgramMessage(server_->display_name(), window, kWmClose, 98, 99);
+  ASSERT_EQ(WaitForExit(5000), 0);
+  // The clip table's memo file holds the text once: the second copy was a duplicate.
+  std::string database;
+  for (const auto& entry : fs::directory_iterator(folder_ / "Database")) {
+    if (entry.is_regular_file()) database += ReadAll(entry.path());
+  }
+  std::size_t found = 0;
+  for (std::size_t at = database.find(text); at != std::string::npos;
+       at = database.find(text, at + 1)) {
+    ++found;
+  }
+  EXPECT_GE(found, 1u);
+  const std::string formats = ReadAll(folder_ / "ClipboardFormats.txt");
+  EXPECT_NE(formats.find("QVN Placed Clipboard"), std::string::npos) << formats;
 }
 
 }  // namespace

@@ -211,8 +211,8 @@ TEST_F(ClipListTest, AnEmptyResultClearsTheSelectionAndTheClipPanel) {
   RunFor(*program, 450);
   EXPECT_EQ(main.tvClips.RowCount(), 0);
   EXPECT_EQ(main.tvClips.SelectedRowCount(), 0);
-  EXPECT_EQ(main.GetCurrentClipIndex(), -1);
-  EXPECT_EQ(main.MemoRichEdit.Text(), "");
+  EXPECT_EQ(main.GetCurrentClipIndex(), 0) << "the empty clip panel shows no clip";
+  EXPECT_EQ(main.ClipPanel.MemoRichEdit.Text(), "");
 }
 
 TEST_F(ClipListTest, RowsAreColouredByTheirOwnerGroup) {
@@ -220,6 +220,8 @@ TEST_F(ClipListTest, RowsAreColouredByTheirOwnerGroup) {
   mainwindow::TMainForm& main = *program->main;
   dbc::TLEDRATable& table = Table(*program);
   table.Append();
+  // A new row takes the current group as its owner; this one is to have none.
+  table.FieldByName("ParentId").Clear();
   table.FieldByName("Title").SetAsString("no parent");
   for (const char* date : {"CreationDateTime", "ModificationDateTime", "ViewDateTime",
                            "MarkDateTime", "DueDateTime"}) {

@@ -63,26 +63,26 @@ TEST_F(MainFormTest, SearchTextIsMarkedAfterTheDelayAndClearedAtOnce) {
   auto program = Start();
   mainwindow::TMainForm& main = *program->main;
   main.SetOriginalMemoText("The Cat and the cat");
-  main.MemoRichEdit.SetSelStart(4);
-  main.MemoRichEdit.SetSelLength(3);
+  main.ClipPanel.MemoRichEdit.SetSelStart(4);
+  main.ClipPanel.MemoRichEdit.SetSelLength(3);
 
   main.Item_QuickSearchEdit.SetText("cat");
   EXPECT_EQ(main.TBXEditItemMemoHighlight.Text(), "cat");
-  EXPECT_TRUE(main.MemoRichEdit.Marks().empty());
+  EXPECT_TRUE(main.ClipPanel.MemoRichEdit.Marks().empty());
   RunFor(*program, 260);
-  EXPECT_EQ(MarkStarts(main.MemoRichEdit), (std::vector<int>{4, 16}));
+  EXPECT_EQ(MarkStarts(main.ClipPanel.MemoRichEdit), (std::vector<int>{4, 16}));
   EXPECT_TRUE(main.HasMemoHighlightMarks());
-  EXPECT_EQ(main.MemoRichEdit.SelStart(), 4) << "the user's selection survives";
-  EXPECT_EQ(main.MemoRichEdit.SelLength(), 3);
+  EXPECT_EQ(main.ClipPanel.MemoRichEdit.SelStart(), 4) << "the user's selection survives";
+  EXPECT_EQ(main.ClipPanel.MemoRichEdit.SelLength(), 3);
 
   // A new clip is marked at once.
   main.SetOriginalMemoText("cat");
-  EXPECT_EQ(MarkStarts(main.MemoRichEdit), (std::vector<int>{0}));
+  EXPECT_EQ(MarkStarts(main.ClipPanel.MemoRichEdit), (std::vector<int>{0}));
 
   main.TBXItemClearMemoHighlightClick();
-  EXPECT_TRUE(main.MemoRichEdit.Marks().empty());
+  EXPECT_TRUE(main.ClipPanel.MemoRichEdit.Marks().empty());
   EXPECT_FALSE(main.HasMemoHighlightMarks());
-  EXPECT_EQ(main.MemoRichEdit.Text(), "cat");
+  EXPECT_EQ(main.ClipPanel.MemoRichEdit.Text(), "cat");
 }
 
 TEST_F(MainFormTest, F3StepsToTheNextOccurrenceAndWrapsOnceWithABeep) {
@@ -90,7 +90,7 @@ TEST_F(MainFormTest, F3StepsToTheNextOccurrenceAndWrapsOnceWithABeep) {
   mainwindow::TMainForm& main = *program->main;
   main.SetOriginalMemoText("ab xx ab xx");
   main.SetMemoHighlightText("ab");
-  classlib::TRichMemo& memo = main.MemoRichEdit;
+  classlib::TRichMemo& memo = main.ClipPanel.MemoRichEdit;
 
   main.FindNextMemoHighlight();
   EXPECT_EQ(memo.SelStart(), 0);

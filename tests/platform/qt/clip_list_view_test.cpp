@@ -167,9 +167,10 @@ TEST_F(ClipListOnXvfb, TypingNarrowsTheListAndTheSelectedClipShowsItsMarks) {
   Pump(std::chrono::milliseconds(600));
   const std::string text = clips[static_cast<std::size_t>(expected[1] - 1)].text;
   EXPECT_EQ(main->GetCurrentClipIndex(), expected[1]);
-  EXPECT_EQ(main->MemoRichEdit.Text(), text);
-  EXPECT_FALSE(main->MemoRichEdit.Marks().empty());
-  EXPECT_EQ(memo->extraSelections().size(), static_cast<qsizetype>(main->MemoRichEdit.Marks().size()));
+  const classlib::TRichMemo& memo_model = main->ClipPanel.MemoRichEdit;
+  EXPECT_EQ(memo_model.Text(), text);
+  EXPECT_FALSE(memo_model.Marks().empty());
+  EXPECT_EQ(memo->extraSelections().size(), static_cast<qsizetype>(memo_model.Marks().size()));
   for (const QTextEdit::ExtraSelection& mark : memo->extraSelections()) {
     EXPECT_EQ(mark.cursor.selectedText().toLower().toStdString(), "amber");
   }

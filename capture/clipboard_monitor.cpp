@@ -1,0 +1,44 @@
+#include "capture/clipboard_monitor.h"
+
+namespace capture {
+
+TzqClipboardMonitor::TzqClipboardMonitor(desktop::ClipboardWatch& watch,
+                                         classlib::MessageLoop& loop,
+                                         classlib::TComponent* owner)
+    : TComponent(owner), watch_(watch), loop_(loop), about_("TzqClipboardMonitor 1.0") {
+  AddToCbChain();
+}
+
+TzqClipboardMonitor::~TzqClipboardMonitor() { RemoveFromCbChain(); }
+
+void TzqClipboardMonitor::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  if (enabled) {
+    AddToCbChain();
+  } else {
+    RemoveFromCbChain();
+  }
+}
+
+void TzqClipboardMonitor::AddToCbChain() {
+  ++join_count_;
+  membership_ = std::make_shared<int>(join_count_);
+  watch_.SetChangeHandler([this] { DrawClipboard(); });
+  // A viewer that joins is told of the clipboard at once.
+  std::weak_ptr<int> joined = membership_;
+  loop_.Post([this, joined] {
+    if (!joined.expired()) DrawClipboard();
+  });
+}
+
+void TzqClipboardMonitor::RemoveFromCbChain() {
+  membership_.reset();
+  watch_.SetChangeHandler({});
+}
+
+void TzqClipboardMonitor::DrawClipboard() {
+  if (OnChange) OnChange(*this);
+}
+
+}  // namespace capture

@@ -1,0 +1,288 @@
+// TMainForm's clip panel over the clip table: loading the focused clip into the panel and the
+// "current clip" members, editing it (the row goes into edit mode, is stamped once and takes
+// each change at once) and posting it, and the defaults of a new row.
+#include "mainwindow/form/main_form.h"
+
+#include "clipstore/clip_store.h"
+#include "mainwindow/settings/options_form.h"
+#include "platform/classlib/database_error.h"
+#include "platform/classlib/exception.h"
+#include "platform/os/files.h"
+#include "util/kv_file_ops.h"
+#include "util/kv_line_ends.h"
+
+namespace mainwindow {
+namespace {
+
+constexpr char kMemoPlaceholder[] = "__INITALSTATE__\r\n";
+
+bool Editing(const classlib::TDataSet& table) {
+  return table.State() == classlib::dsEdit || table.State() == classlib::dsInsert;
+}
+
+}  // namespace
+
+void TMainForm::BindClipTableEvents() {
+  dbc::TLEDRATable* clips = ClipTable();
+  if (clips == nullptr) return;
+  clips->AfterInsert = [this](classlib::TDataSet&) { TableAfterInsert(); };
+  clips->AfterPost = [this](classlib::TDataSet&) { TableClipsAfterPost(); };
+  ClipPanel.TitleEdit.OnChange = [this](classlib::TComponent&) { TitleEditChange(); };
+  ClipPanel.MemoRichEdit.OnChange = [this](classlib::TRichMemo&) { MemoRichEditChange(); };
+}
+
+classlib::TDateTime TMainForm::GetNewRecordDateTime() const { return GetCurrentDateTime(); }
+
+void TMainForm::TableAfterInsert() {
+  dbc::TLEDRATable& clips = *ClipTable();
+  try {
+    MakeClipDirty(true);
+    for (const char* field : {"CreationDateTime", "ModificationDateTime", "ViewDateTime",
+                              "MarkDateTime", "DueDateTime"}) {
+      clips.FieldByName(field).SetAsDateTime(GetNewRecordDateTime());
+    }
+    clips.FieldByName("IsFavorite").SetAsBoolean(false);
+    clips.FieldByName("UserCheckbox").SetAsBoolean(false);
+    clips.FieldByName("ParentId").SetAsInteger(CurrentGroupId);
+    clips.FieldByName("ParentGroup").SetAsString(CurrentGroupTitle);
+    clips.FieldByName("ImageIndex").SetAsInteger(0);
+  } catch (const classlib::EDatabaseError& error) {
+    ShowStatusMessageError("Error EX6: " + std::string(error.what()), true, false, false);
+  } catch (const classlib::Exception& error) {
+    ShowStatusMessageError("Error EX7: " + std::string(error.what()), true, false, false);
+  } catch (const std::exception&) {
+    ShowStatusMessageError("Exception in TableAfterInsert.", false, false, false);
+  }
+}
+
+void TMainForm::TableClipsAfterPost() {
+  ClipIsDirtyFlag = false;
+  ModificationStampedFlag = false;
+}
+
+void TMainForm::MakeClipDirty(bool stamp_modification) {
+  dbc::TLEDRATable* clips = ClipTable();
+  if (clips == nullptr || !clips->Active()) return;
+  try {
+    if (!Editing(*clips)) clips->Edit();
+    if (stamp_modification && !ModificationStampedFlag) {
+      ModificationStampedFlag = true;
+      clips->FieldByName("ModificationDateTime").SetAsDateTime(GetCurrentDateTime());
+    }
+    if (!ClipIsDirtyFlag) clips->FieldByName("ViewDateTime").SetAsDateTime(GetCurrentDateTime());
+  } catch (const classlib::EDatabaseError& error) {
+    ShowStatusMessageError("Error EX59: " + std::string(error.what()), true, false, false);
+  } catch (const classlib::Exception& error) {
+    ShowStatusMessageError("Error EX60: " + std::string(error.what()), true, false, false);
+  } catch (const std::exception&) {
+    ShowStatusMessageError("Exception in MakeClipDirty.", false, false, false);
+  }
+  ClipIsDirtyFlag = true;
+}
+
+void TMainForm::UpdateViewDateIfAppropriate() {
+  if (options_->CheckBoxUpdateViewDate.Checked()) MakeClipDirty(false);
+}
+
+void TMainForm::PostTableClips() {
+  dbc::TLEDRATable* clips = ClipTable();
+  if (clips == nullptr || !clips->Active() || ClipIsLoadingFlag || SavingClipFlag ||
+      !Editing(*clips)) {
+    return;
+  }
+  SavingClipFlag = true;
+  try {
+    clips->Post();
+  } catch (const classlib::EDatabaseError& error) {
+    ShowStatusMessageError("Error EX62: " + std::string(error.what()), true, false, false);
+  } catch (const classlib::Exception& error) {
+    ShowStatusMessageError("Error EX63: " + std::string(error.what()), true, false, false);
+  } catch (const std::exception&) {
+    ShowStatusMessageError("Exception in PostTableClips.", false, false, false);
+  }
+  RestartFlushTimer();
+  SavingClipFlag = false;
+  RunPendingClipFocusChange();
+}
+
+void TMainForm::DeferClipFocusChange() { ClipFocusChangePending = true; }
+
+void TMainForm::RunPendingClipFocusChange() {
+  if (ClipFocusChangePending) ClipFocusChanged();
+}
+
+void TMainForm::ClipFocusChanged() {
+  if (WantsQuit || SessionEnding) return;
+  dbc::TLEDRATable* clips = ClipTable();
+  if (ClipIsLoadingFlag || (clips != nullptr && Editing(*clips))) {
+    DeferClipFocusChange();
+    return;
+  }
+  ClipFocusChangePending = false;
+  CurrentClipBlob.clear();
+  const bool empty = clips == nullptr || !clips->Active() || clips->IsEmpty();
+  ClipIsLoadingFlag = true;
+  classlib::TClipPanel& panel = ClipPanel;
+  if (empty) {
+    panel.MemoRichEdit.SetEnabled(false);
+    panel.TitleEdit.SetEnabled(false);
+    panel.MemoRichEdit.SetText("");
+    panel.TitleEdit.SetText("");
+    CurrentClipFileList.clear();
+    CurrentMemoText.clear();
+    CurrentClipBlobInfo.clear();
+    CurrentClipFormats.clear();
+    CurrentClipImageFile.clear();
+    CurrentClipText.clear();
+    CurrentClipFormatNum = 0;
+    currentClipIndex = 0;
+    SetClipViewModeText("text");
+    ClipBlobNeedsLoad = false;
+    ClipIsLoadingFlag = false;
+    return;
+  }
+  std::string missing_file_message;
+  try {
+    panel.MemoRichEdit.SetEnabled(true);
+    panel.TitleEdit.SetEnabled(true);
+    currentClipIndex = clips->FieldByName("Index").AsInteger();
+    panel.TitleEdit.SetText(clips->FieldByName("Title").AsString());
+    const std::string text = clips->FieldByName("ClipText").AsString();
+    CurrentClipFileList = clips->FieldByName("FileList").AsString();
+    std::uint32_t size = static_cast<std::uint32_t>(text.size());
+    std::int32_t lines = Kvb_CountLines(text);
+    CurrentClipBlobInfo = clips->FieldByName("ClipBlobInfo").AsString();
+    CurrentClipFormats = clips->FieldByName("Formats").AsString();
+    CurrentClipImageFile.clear();
+    CurrentClipText = text;
+    ClipBlobNeedsLoad = true;
+    CurrentClipFormatNum = clips->FieldByName("ClipFormatNum").AsInteger();
+    if (CurrentClipFormatNum != 1) {
+      SetClipViewModeText("text");
+    } else {
+      const std::size_t bar = CurrentClipFileList.find('|');
+      std::string path = CurrentClipFileList.substr(0, bar);
+      while (!path.empty() && path.back() == ' ') path.pop_back();
+      CurrentClipImageFile = path;
+      if (os::IsFile(path)) {
+        if (LoadAnsSwitchViewClipExternalFile(path)) {
+          size = static_cast<std::uint32_t>(KV_GetFileSize(path.c_str()));
+          // A picture has no lines.
+          lines = -1;
+        }
+      } else {
+        SetClipViewModeText("text");
+        missing_file_message = "External file '" + path + "' no longer exists.";
+      }
+    }
+    // The text with the search marks.
+    SetOriginalMemoText(text);
+    ShowClipSizeInStatusBar(size, lines);
+    CurrentClipChanges();
+  } catch (const classlib::Exception& error) {
+    ShowStatusMessageError(error.what(), false, false, true);
+    platform_.Beep();
+  } catch (const std::exception&) {
+  }
+  ClipIsLoadingFlag = false;
+  panel.Changed();
+  UpdateViewDateIfAppropriate();
+  if (!missing_file_message.empty()) {
+    ShowStatusMessageError(missing_file_message, false, false, true);
+  }
+}
+
+void TMainForm::CurrentClipChanges() {
+  CurrentClipCaption = ClipPanel.TitleEdit.Text();
+  if (dbc::TLEDRATable* clips = ClipTable()) {
+    std::string notes = clips->FieldByName("Description").AsString();
+    const std::size_t at = notes.find("://");
+    if (at != std::string::npos && at >= 1 && at <= 7) {
+      if (notes.size() > 40) notes = notes.substr(0, 40) + "...";
+      CurrentClipCaption += " (from " + notes + ").";
+    }
+  }
+  UpdateStatusBar();
+}
+
+void TMainForm::UpdateExcerptText(const std::string& text) {
+  ClipTable()->FieldByName("ExcerptText").SetAsString(MakeExcerpt(text));
+}
+
+void TMainForm::SetClipTitle(classlib::TDataSet* data_set, bool note,
+                             const std::string& explicit_title, const std::string& clip_text) {
+  if (data_set == nullptr) return;
+  try {
+    data_set->FieldByName("Title").SetAsString(
+        BuildClipTitle(note, explicit_title, clip_text, options_->EditClipName.Text()));
+  } catch (const classlib::EDatabaseError& error) {
+    ShowStatusMessageError("Error EX9: " + std::string(error.what()), true, false, false);
+  } catch (const classlib::Exception& error) {
+    ShowStatusMessageError("Error EX10: " + std::string(error.what()), true, false, false);
+  } catch (const std::exception&) {
+    ShowStatusMessageError("Exception in SetClipTitle.", false, false, false);
+  }
+}
+
+void TMainForm::TitleEditChange() {
+  if (!Initialised || ClipIsLoadingFlag) return;
+  std::string text = ClipPanel.TitleEdit.Text();
+  std::string cleaned;
+  for (const char c : text) {
+    if (c != '\n') cleaned += c;
+  }
+  if (cleaned != text) ClipPanel.TitleEdit.SetText(cleaned);
+  try {
+    MakeClipDirty(true);
+    dbc::TLEDRATable* clips = ClipTable();
+    if (clips != nullptr && Editing(*clips)) clips->FieldByName("Title").SetAsString(cleaned);
+  } catch (const classlib::EDatabaseError& error) {
+    ShowStatusMessageError("Error EX55: " + std::string(error.what()), true, false, false);
+  } catch (const classlib::Exception& error) {
+    ShowStatusMessageError("Error EX56: " + std::string(error.what()), true, false, false);
+  } catch (const std::exception&) {
+    ShowStatusMessageError("Exception in TitleEditChange.", false, false, false);
+  }
+}
+
+void TMainForm::MemoRichEditChange() {
+  if (!Initialised || ClipIsLoadingFlag || IgnoreMemoChange || SavingClipFlag ||
+      !StartupComplete || !Visible()) {
+    return;
+  }
+  const std::string text = ClipPanel.MemoRichEdit.Text();
+  if (text == kMemoPlaceholder) return;
+  try {
+    CurrentMemoText = text;
+    if (!AddingClipFlag) MakeClipDirty(true);
+    ShowClipSizeInStatusBar(static_cast<std::uint32_t>(text.size()),
+                            Kvb_CountLines(text));
+    dbc::TLEDRATable* clips = ClipTable();
+    if (!AddingClipFlag && clips != nullptr && Editing(*clips)) {
+      clips->FieldByName("ClipText").SetAsString(text);
+      UpdateExcerptText(text);
+      if (clips->FieldByName("ClipFormatNum").AsInteger() == 0) {
+        clips->FieldByName("DataSize").SetAsInteger(static_cast<std::int32_t>(text.size()));
+      }
+    }
+  } catch (const classlib::EDatabaseError& error) {
+    ShowStatusMessageError("Error EX57: " + std::string(error.what()), true, false, false);
+  } catch (const classlib::Exception& error) {
+    ShowStatusMessageError("Error EX58: " + std::string(error.what()), true, false, false);
+  } catch (const std::exception&) {
+    ShowStatusMessageError("Exception in MemoRichEditChange.", false, false, false);
+  }
+}
+
+void TMainForm::GoToClipByIndex(std::int32_t index) {
+  try {
+    PostTableClips();
+    ClipTable()->Locate("Index", classlib::TVariant(index), 0);
+    ClipFocusChanged();
+  } catch (const std::exception&) {
+    ShowStatusMessageError("Failure to GoToClipByIndex " + std::to_string(index), false, false,
+                           true);
+  }
+}
+
+}  // namespace mainwindow

@@ -1,0 +1,191 @@
+// TMainForm's clip rows: a captured clip becomes a new row of the clip table with its source,
+// sizes, hash, excerpt and blob; a stored duplicate moves to the top with a fresh Index and
+// dates instead. GUI thread.
+#include "mainwindow/form/main_form.h"
+
+#include "capture/clip_row_texts.h"
+#include "capture/fast_crc.h"
+#include "clipstore/clip_store.h"
+#include "dbengine/components/engine_component.h"
+#include "mainwindow/settings/options_form.h"
+#include "platform/classlib/database_error.h"
+#include "platform/classlib/exception.h"
+#include "platform/os/clock.h"
+
+namespace mainwindow {
+namespace {
+
+constexpr int kDontCheckDuplicates = 0;
+constexpr int kLeaveOriginal = 1;
+
+// The clip grid's update bracket, ended on every path, a failed statement included.
+class ClipGridUpdate {
+ public:
+  explicit ClipGridUpdate(TMainForm& form) : form_(form) { form_.BeginClipGridUpdate(); }
+  ~ClipGridUpdate() { form_.EndClipGridUpdate(); }
+  ClipGridUpdate(const ClipGridUpdate&) = delete;
+  ClipGridUpdate& operator=(const ClipGridUpdate&) = delete;
+
+ private:
+  TMainForm& form_;
+};
+
+}  // namespace
+
+std::string TMainForm::DuplicateScopeFilter() {
+  if (options_->ComboBoxWithDuplicateDo.ItemIndex() == kDontCheckDuplicates) return {};
+  return Store()->BuildSqlForRecursiveGroupMembership(GetCaptureGroupId());
+}
+
+std::int32_t TMainForm::GetCaptureGroupId() const { return Store()->GroupIdClipboardNew; }
+std::string TMainForm::GetCaptureGroupName() const { return "New"; }
+
+bool TMainForm::DoHandleDupeCheck(std::uint32_t hash) {
+  const std::string scope = DuplicateScopeFilter();
+  if (scope.empty()) return false;
+  if (options_->CheckBoxAllowDupesForStack.Checked() && StackMarker != -1) return false;
+  clipstore::ClipStore& store = *Store();
+  const std::int32_t old_last = LastClipIndex;
+  dbc::TLEDRAQuery& helper = store.LEDRAQueryClipHelper;
+  helper.Close();
+  helper.SQL().SetText(std::string("SELECT INDEX FROM ") + clipstore::kClipTableName +
+                       " WHERE (" + scope + ") AND (HashText = " +
+                       std::to_string(static_cast<std::int32_t>(hash)) +
+                       ") ORDER BY INDEX DESC TOP 1");
+  helper.Open();
+  if (helper.IsEmpty()) {
+    helper.Close();
+    return false;
+  }
+  if (options_->ComboBoxWithDuplicateDo.ItemIndex() == kLeaveOriginal) {
+    helper.Close();
+    return true;
+  }
+  const std::int32_t duplicate = helper.FieldByName("Index").AsInteger();
+  helper.Close();
+  const bool moving_current = currentClipIndex == duplicate;
+  {
+    ClipGridUpdate update(*this);
+    // The new Index: an empty row appended and deleted again leaves its auto-increment used.
+    dbc::TLEDRATable& clips = store.TableClips;
+    clips.Append();
+    clips.Post();
+    const std::int32_t new_index = clips.GetLastAutoIncValue();
+    LastClipIndex = new_index;
+    store.DeleteUsingSqlFilter("Index=" + std::to_string(new_index), clips);
+    const std::string now = clipstore::ClipStore::QuoteSqlString(
+        dbc::TLEDRAEngine::DateTimeToSQLStr(GetCurrentDateTime(), false));
+    helper.Close();
+    helper.SQL().SetText(std::string("UPDATE ") + clipstore::kClipTableName +
+                         " SET CreationDateTime=" + now + ",ModificationDateTime=" + now +
+                         ",Index=" + std::to_string(new_index) +
+                         " WHERE INDEX = " + std::to_string(duplicate));
+    helper.ExecSQL();
+    helper.Close();
+    if (moving_current) currentClipIndex = new_index;
+  }
+  RequestGridRefresh();
+  PostTableClips();
+  const bool keep = options_->CheckBox_KeepSelectedRow.Checked() &&
+                    currentClipIndex != old_last && currentClipIndex != LastClipIndex;
+  if (keep) {
+    reselectCurrentClipIndexRow();
+  } else {
+    GoToClipByIndex(LastClipIndex);
+  }
+  return true;
+}
+
+void TMainForm::reselectCurrentClipIndexRow() {
+  if (currentClipIndex != -1) GoToClipByIndex(currentClipIndex);
+}
+
+std::int32_t TMainForm::AppendNewClipRow() {
+  dbc::TLEDRATable& clips = Store()->TableClips;
+  clips.Append();
+  LastClipIndex = clips.GetLastAutoIncValue() + 1;
+  return LastClipIndex;
+}
+
+void TMainForm::AddClipAdvanced(std::string clip_text, bool append_to_last, std::uint32_t hash,
+                                std::int32_t data_size, std::int32_t clip_format_num,
+                                std::string title, std::int32_t file_count,
+                                std::string file_list, capture::KvClipBlob* blob) {
+  if (WantsQuit) return;
+  bool blob_stored = false;
+  {
+    ClipGridUpdate update(*this);
+    AddingClipFlag = true;
+    dbc::TLEDRATable& clips = Store()->TableClips;
+    bool appended = false;
+    if (append_to_last) {
+      // Appending to the newest clip comes with the guarded clipboard's commands.
+      platform_.Beep();
+      append_to_last = false;
+    }
+    try {
+      AppendNewClipRow();
+      appended = true;
+    } catch (const std::exception&) {
+      // One more try after a pause, inside the protected block.
+      os::SleepMs(500);
+    }
+    try {
+      if (!appended) AppendNewClipRow();
+      MakeClipDirty(true);
+      SetClipTitle(&clips, false, title, clip_text);
+      clips.FieldByName("ParentId").SetAsInteger(GetCaptureGroupId());
+      clips.FieldByName("ParentGroup").SetAsString(GetCaptureGroupName());
+      clips.FieldByName("Application").SetAsString(SourceWindow.ActiveAppNiceName);
+      clips.FieldByName("WindowTitle").SetAsString(SourceWindow.ActiveWindowTitle);
+      clips.FieldByName("FullApplicationPath").SetAsString(SourceWindow.ActiveAppPath);
+      clips.FieldByName("ClipFormatNum").SetAsInteger(clip_format_num);
+      clips.FieldByName("FileCount").SetAsInteger(file_count);
+      clips.FieldByName("FileList").SetAsString(file_list);
+      if (!SourceWindow.ActiveBrowserUrl.empty() && SourceWindow.ActiveBrowserUrl != clip_text) {
+        clips.FieldByName("Description").SetAsString(SourceWindow.ActiveBrowserUrl);
+      }
+      clips.FieldByName("ClipText").SetAsString(clip_text);
+      const auto text_length = static_cast<std::int32_t>(clip_text.size());
+      if (data_size == 0) data_size = text_length;
+      blob_stored = storeClipbBlobInCurrentTableClip(blob);
+      const auto blob_bytes = static_cast<std::int32_t>(
+          blob != nullptr ? blob->calcSaveInternalClipboardDataAsBlobSizeInBytes() : 0);
+      const std::uint32_t stat_bytes =
+          static_cast<std::uint32_t>(blob_bytes != 0 ? blob_bytes : text_length);
+      ++ClipEventsProcessedCount;
+      ++ClipsAddedCount;
+      ClipsAddedBytes += stat_bytes;
+      ++ClipsAddedTotal;
+      ClipsAddedBytesTotal += stat_bytes;
+      TriggerStatsUpdate();
+      clips.FieldByName("DataSize").SetAsInteger(data_size + blob_bytes);
+      clips.FieldByName("BlobSize").SetAsInteger(blob_bytes + text_length);
+      UpdateExcerptText(clip_text);
+      if (blob != nullptr) {
+        hash = blob->getHash();
+      } else if (hash == 0) {
+        hash = capture::UpdateFastCrc(0, clip_text.data(), clip_text.size());
+      }
+      clips.FieldByName("HashText").SetAsInteger(static_cast<std::int32_t>(hash));
+    } catch (const classlib::EDatabaseError& error) {
+      ShowStatusMessageError("Error EX11: " + std::string(error.what()), true, false, false);
+    } catch (const classlib::Exception& error) {
+      ShowStatusMessageError("Error EX12: " + std::string(error.what()), true, false, false);
+    } catch (const std::exception&) {
+      ShowStatusMessageError("Exception in AddClipAdvanced.", false, false, false);
+    }
+    PostTableClips();
+    if (blob_stored && blob != nullptr && clips.Active()) {
+      blob->setClipIndex(clips.FieldByName("Index").AsInteger());
+    }
+    LastAddedClipText = clip_text;
+    // An image capture keeps its kind, so the newest clip's caption can name the picture.
+    if (clip_format_num != 1) LastCaptureKind = "text";
+  }
+  RestartTrayIconUpdater();
+  ClipFocusChanged();
+  AddingClipFlag = false;
+}
+
+}  // namespace mainwindow

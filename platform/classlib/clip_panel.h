@@ -1,0 +1,49 @@
+// The clip panel of the main window as a form model: the title field, the clip text memo and
+// the page control whose tabs show the clip in its other formats, with the picture file the
+// image tab shows. The main window fills and reads it; a view shows it and hands the user's
+// typing back to the two text controls. GUI thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/classlib/edit.h"
+#include "platform/classlib/page_control.h"
+#include "platform/classlib/rich_memo.h"
+#include "platform/classlib/view.h"
+
+namespace classlib {
+
+class TClipPanel {
+ public:
+  TClipPanel() { MemoRichEdit.SetText("__INITALSTATE__\r\n"); }
+  TClipPanel(const TClipPanel&) = delete;
+  TClipPanel& operator=(const TClipPanel&) = delete;
+
+  TEdit TitleEdit{"TitleEdit", ""};
+  // The clip text whole, CR LF line ends kept: plain text with the search marks laid over it.
+  TRichMemo MemoRichEdit{"MemoRichEdit"};
+  TPageControl PageControlClipView{"PageControlClipView"};
+  // Tabs at the bottom, in this order.
+  TTabSheet TabSheetMemo{"TabSheetMemo", "Clip Text", PageControlClipView};
+  TTabSheet TabSheetImage{"TabSheetImage", "Clip Image", PageControlClipView};
+  TTabSheet TabSheetUnicode{"TabSheetUnicode", "Unicode Text", PageControlClipView};
+  TTabSheet TabSheetRichText{"TabSheetRichText", "Rich Text", PageControlClipView};
+  TTabSheet TabSheetHtmlSource{"TabSheetHtmlSource", "HTML Source", PageControlClipView};
+  TTabSheet TabSheetHtmlPreview{"TabSheetHtmlPreview", "HTML Preview", PageControlClipView};
+  TTabSheet TabSheetBlobInfo{"TabSheetBlobInfo", "Blob Info", PageControlClipView};
+  TTabSheet TabSheetDetails{"TabSheetDetails", "DB Details", PageControlClipView};
+  // The picture file the image tab shows; empty for none.
+  std::string ImageFile;
+
+  void SetView(std::unique_ptr<TView> view) { view_ = std::move(view); }
+  // Tells the view to show the panel anew.
+  void Changed() {
+    if (view_) view_->Refresh();
+  }
+
+ private:
+  std::unique_ptr<TView> view_;
+};
+
+}  // namespace classlib

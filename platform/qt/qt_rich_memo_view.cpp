@@ -1,0 +1,132 @@
+// The rich memo in a plain-text edit widget: the memo's marks drawn as extra selections over the
+// unchanged text, the memo's selection as the widget's, and the user's typing and caret moves
+// handed back to the memo. The memo keeps CR LF line ends; the widget works with LF.
+#include <QPlainTextEdit>
+#include <QTextBlock>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/classlib/rich_memo.h"
+#include "platform/qt/qt_form_views.h"
+#include "platform/qt/qt_text.h"
+
+namespace qtview {
+namespace {
+
+class RichMemoView final : public classlib::TView {
+ public:
+  RichMemoView(classlib::TRichMemo& memo, QPlainTextEdit& edit) : memo_(memo), edit_(edit) {
+    text_link_ = QObject::connect(&edit_, &QPlainTextEdit::textChanged, [this] { TextEdited(); });
+    caret_link_ =
+        QObject::connect(&edit_, &QPlainTextEdit::cursorPositionChanged, [this] { CaretMoved(); });
+  }
+  ~RichMemoView() override {
+    QObject::disconnect(text_link_);
+    QObject::disconnect(caret_link_);
+  }
+  RichMemoView(const RichMemoView&) = delete;
+  RichMemoView& operator=(const RichMemoView&) = delete;
+
+  void Refresh() override {
+    refreshing_ = true;
+    edit_.setEnabled(memo_.Enabled());
+    if (shown_text_ != memo_.Text()) {
+      shown_text_ = memo_.Text();
+      MapPositions();
+      QString text = ToQt(shown_text_);
+      text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+      edit_.setPlainText(text);
+    }
+    QList<QTextEdit::ExtraSelection> marks;
+    for (const classlib::TTextMark& mark : memo_.Marks()) {
+      QTextEdit::ExtraSelection selection;
+      selection.cursor = QTextCursor(edit_.document());
+      selection.cursor.setPosition(Position(mark.Start));
+      selection.cursor.setPosition(Position(mark.Start + mark.Length), QTextCursor::KeepAnchor);
+      selection.format.setForeground(ToQtColor(mark.TextColor));
+      selection.format.setBackground(ToQtColor(mark.BackColor));
+      if (mark.Bold) selection.format.setFontWeight(QFont::Bold);
+      marks.push_back(selection);
+    }
+    edit_.setExtraSelections(marks);
+    // While the user types, the widget's caret is the one that counts.
+    if (!typing_) {
+      QTextCursor cursor(edit_.document());
+      cursor.setPosition(Position(memo_.SelStart()));
+      cursor.setPosition(Position(memo_.SelStart() + memo_.SelLength()), QTextCursor::KeepAnchor);
+      edit_.setTextCursor(cursor);
+    }
+    refreshing_ = false;
+  }
+
+ private:
+  void TextEdited() {
+    if (refreshing_) return;
+    QString text = edit_.toPlainText();
+    text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+    shown_text_ = FromQt(text);
+    MapPositions();
+    typing_ = true;
+    memo_.SetText(shown_text_);
+    typing_ = false;
+    CaretMoved();
+  }
+
+  void CaretMoved() {
+    if (refreshing_ || typing_) return;
+    const QTextCursor cursor = edit_.textCursor();
+    const int start = Index(cursor.selectionStart());
+    const int end = Index(cursor.selectionEnd());
+    typing_ = true;
+    memo_.SetSelStart(start);
+    memo_.SetSelLength(end - start);
+    typing_ = false;
+  }
+
+  // The widget's position of each character of the memo's text: a CR LF is one line break
+  // there, and a character outside the code page one UTF-16 unit or two.
+  void MapPositions() {
+    positions_.assign(shown_text_.size() + 1, 0);
+    int position = 0;
+    for (std::size_t i = 0; i < shown_text_.size(); ++i) {
+      positions_[i] = position;
+      const bool cr_of_crlf = shown_text_[i] == '\r' && i + 1 < shown_text_.size() &&
+                              shown_text_[i + 1] == '\n';
+      if (!cr_of_crlf) position += static_cast<int>(ToQt(shown_text_.substr(i, 1)).size());
+    }
+    positions_.back() = position;
+  }
+
+  int Position(int index) const {
+    if (positions_.empty()) return 0;
+    const std::size_t at =
+        std::min(positions_.size() - 1, static_cast<std::size_t>(std::max(0, index)));
+    return positions_[at];
+  }
+
+  // The memo's index of a widget position: the first character shown there.
+  int Index(int position) const {
+    const auto at = std::lower_bound(positions_.begin(), positions_.end(), position);
+    const auto index = static_cast<std::size_t>(at - positions_.begin());
+    return static_cast<int>(std::min(index, shown_text_.size()));
+  }
+
+  classlib::TRichMemo& memo_;
+  QPlainTextEdit& edit_;  // the caller's, outliving this view
+  std::string shown_text_;
+  std::vector<int> positions_;
+  QMetaObject::Connection text_link_;
+  QMetaObject::Connection caret_link_;
+  bool refreshing_ = false;
+  bool typing_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<classlib::TView> MakeRichMemoView(classlib::TRichMemo& memo, QPlainTextEdit& edit) {
+  return std::make_unique<RichMemoView>(memo, edit);
+}
+
+}  // namespace qtview

@@ -1,0 +1,315 @@
+// The capture of clipboard changes on the simulated desktop: one capture per burst, the join
+// notice and the reset window, the program's own writes, the application lists, the size
+// limits and the external image file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "capture_fixture.h"
+#include "mainwindow/form/main_form.h"
+#include "mainwindow/settings/options_form.h"
+#include "util/kv_convert.h"
+
+namespace mainwindow {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::CaptureTest;
+
+TEST_F(CaptureTest, ABurstOfChangesGivesOneCaptureOneDelayAfterTheLast) {
+  FrontWindowOf("/usr/bin/gedit");
+  const auto before = main().CaptureCounters();
+  const std::uint32_t start = Now();
+  CopyText("one");
+  RunFor(50);
+  CopyText("two");
+  RunFor(50);
+  CopyText("three");
+  RunFor(400);
+  // Each notice arrives 10 ms after its copy; the last at +110, the capture 200 ms later.
+  EXPECT_EQ(CaptureTimes(), std::vector<std::uint32_t>{start + 310});
+  EXPECT_EQ(main().CaptureCounters().triggered - before.triggered, 3u);
+  EXPECT_EQ(main().CaptureCounters().clips_added - before.clips_added, 1u);
+}
+
+TEST_F(CaptureTest, TheDelayOptionIsClampedAndZeroMeans100) {
+  FrontWindowOf("/usr/bin/gedit");
+  const struct {
+    std::int64_t option;
+    std::uint32_t delay;
+  } cases[] = {{0, 100}, {500, 500}, {1000, 1000}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.option);
+    options().acNumberEditClipEventDelay.SetValue(row.option);
+    const std::size_t seen = CaptureTimes().size();
+    const std::uint32_t start = Now();
+    CopyText("text " + std::to_string(row.option));
+    RunFor(1500);
+    ASSERT_EQ(CaptureTimes().size(), seen + 1);
+    EXPECT_EQ(CaptureTimes().back(), start + 10 + row.delay);
+  }
+}
+
+TEST_F(CaptureTest, AChangeSoonAfterARejoinIsIgnoredALaterOneScheduled) {
+  FrontWindowOf("/usr/bin/gedit");
+  main().ReestablishClipboardChainClick();
+  // The join brings its own notice at once: counted as ignored.
+  auto counts = main().CaptureCounters();
+  RunFor(1);
+  EXPECT_EQ(main().CaptureCounters().ignore, counts.ignore + 1);
+  counts = main().CaptureCounters();
+  desk().clipboard().SetNotifyDelay(79);
+  CopyText("at 80 ms");
+  RunFor(100);
+  EXPECT_EQ(main().CaptureCounters().ignore, counts.ignore + 1);
+  EXPECT_EQ(main().CaptureCounters().triggered, counts.triggered);
+  desk().clipboard().SetNotifyDelay(19);
+  CopyText("at 120 ms");
+  RunFor(20);
+  EXPECT_EQ(main().CaptureCounters().triggered, counts.triggered + 1);
+}
+
+TEST_F(CaptureTest, TheReestablishCommandSkipsChangesForASecond) {
+  FrontWindowOf("/usr/bin/gedit");
+  main().ReestablishClipboardChainClick();
+  desk().clipboard().SetNotifyDelay(120);
+  const auto counts = main().CaptureCounters();
+  CopyText("within the second");
+  RunFor(600);
+  EXPECT_EQ(main().CaptureCounters().triggered, counts.triggered + 1);
+  EXPECT_TRUE(CaptureTimes().empty()) << "scheduled, then refused by the reset window";
+  RunFor(500);
+  CopyText("after the second");
+  RunFor(600);
+  EXPECT_EQ(CaptureTimes().size(), 1u);
+}
+
+TEST_F(CaptureTest, ProgramsOwnWriteCountsAsIgnored) {
+  FrontWindowOf("/usr/bin/gedit");
+  const auto counts = main().CaptureCounters();
+  main().BeginIgnoreCapture();
+  CopyText("pasted by us");
+  main().EndIgnoreCaptureDelayed();
+  RunFor(500);
+  EXPECT_TRUE(CaptureTimes().empty());
+  EXPECT_EQ(main().CaptureCounters().ignore, counts.ignore + 1);
+  RunFor(600);
+  EXPECT_FALSE(main().CaptureIgnored()) << "the suppression ends one timer interval later";
+}
+
+TEST_F(CaptureTest, OwnWindowStoresNothing) {
+  const desktop::WindowHandle own =
+      desk().windows().AddWindow({"Quillvane", "Main", static_cast<std::int32_t>(getpid())});
+  desk().windows().SetForegroundWindow(own);
+  CopyText("from our own window");
+  RunFor(300);
+  EXPECT_EQ(main().CaptureCounters().clips_added, 0u);
+}
+
+TEST_F(CaptureTest, SourceWindowIsRecordedAndTheShellRefused) {
+  const desktop::WindowHandle editor = FrontWindowOf("/usr/bin/gedit", false, std::string(300, 'T'));
+  CopyText("a");
+  RunFor(300);
+  EXPECT_EQ(main().LastActiveAppFileName(), "gedit");
+  EXPECT_EQ(main().LastActiveAppPath(), "/usr/bin/gedit");
+  EXPECT_EQ(main().LastActiveAppNiceName(), "gedit");
+  EXPECT_EQ(main().LastActiveWindowTitle(), std::string(253, 'T'));
+  FrontWindowOf("C:\\Windows\\explorer.exe");
+  CopyText("b");
+  RunFor(300);
+  EXPECT_EQ(main().LastActiveWindowHandle(), editor) << "the shell's record is refused";
+  EXPECT_EQ(main().CaptureCounters().clips_added, 2u);
+}
+
+TEST_F(CaptureTest, ExcludeAndOnlyListsDecide) {
+  options().MemoAppExcludes.SetLines({"  Notepad.EXE "});
+  FrontWindowOf("C:\\Windows\\notepad.exe", kWatched);
+  CopyText("excluded");
+  RunFor(1300);
+  EXPECT_EQ(main().CaptureCounters().clips_added, 0u);
+  options().MemoAppOnly.SetLines({"", "word.exe"});
+  FrontWindowOf("C:\\Office\\WORD.EXE", kWatched);
+  RunFor(300);
+  CopyText("from word");
+  RunFor(300);
+  EXPECT_EQ(main().CaptureCounters().clips_added, 1u);
+  FrontWindowOf("/usr/bin/gedit", kWatched);
+  RunFor(300);
+  CopyText("not on the only list");
+  RunFor(300);
+  EXPECT_EQ(main().CaptureCounters().clips_added, 1u);
+}
+
+TEST_F(CaptureTest, AProgramLeftWithin200MsStillCounts) {
+  options().MemoAppExcludes.SetLines({"word.exe"});
+  FrontWindowOf("word.exe", kWatched);
+  CopyText("copied in word");
+  RunFor(20);
+  // The user switches before the capture runs; the capture's own refresh makes word.exe the
+  // previous program, within 200 ms.
+  FrontWindowOf("notepad.exe");
+  RunFor(300);
+  EXPECT_EQ(CaptureTimes().size(), 1u);
+  EXPECT_EQ(main().CaptureCounters().clips_added, 0u);
+  RunFor(500);
+  CopyText("copied in notepad long after");
+  RunFor(300);
+  EXPECT_EQ(main().CaptureCounters().clips_added, 1u);
+}
+
+TEST_F(CaptureTest, TheSameTextTwiceIsADuplicateOfThePreviousEvent) {
+  FrontWindowOf("/usr/bin/gedit");
+  CopyText("same");
+  RunFor(2000);
+  const auto counts = main().CaptureCounters();
+  CopyText("same");
+  RunFor(300);
+  EXPECT_EQ(main().CaptureCounters().duplicate, counts.duplicate + 1);
+  EXPECT_EQ(main().CaptureCounters().ignore, counts.ignore + 1);
+  EXPECT_EQ(main().CaptureCounters().clips_added, counts.clips_added);
+}
+
+TEST_F(CaptureTest, APlainTextOverItsLimitStoresNothing) {
+  // No re-join for the new window, whose own notice would count as ignored.
+  options().CheckBoxRestablishNewApps.SetChecked(false);
+  FrontWindowOf("/usr/bin/gedit");
+  const auto counts = main().CaptureCounters();
+  CopyText(std::string(250000, 'x'));
+  RunFor(300);
+  EXPECT_EQ(main().CaptureCounters().clips_added, counts.clips_added);
+  EXPECT_EQ(main().CaptureCounters().too_big, counts.too_big + 1);
+  EXPECT_EQ(main().CaptureCounters().ignore, counts.ignore);
+}
+
+TEST_F(CaptureTest, AHugePrivateFormatIsDroppedAndTheTextKept) {
+  FrontWindowOf("/usr/bin/gedit");
+  const desktop::ClipboardFormat private_format =
+      program_->platform.Formats().RegisterFormat("Private Big Format");
+  Bytes text = B("kept");
+  text.push_back(0);
+  Copy({{desktop::kCfText, text}, {private_format, Bytes(10'000'000, 7)}});
+  RunFor(300);
+  EXPECT_EQ(main().CaptureCounters().too_big, 1u);
+  EXPECT_EQ(main().CaptureCounters().clips_added, 1u);
+  EXPECT_EQ(Newest("ClipText"), "kept");
+  // Only the text is left, and it lives in ClipText: no blob is stored.
+  EXPECT_EQ(Newest("Formats"), "");
+  EXPECT_EQ(Newest("ClipBlobInfo"), "");
+  EXPECT_EQ(Newest("ClipFormatNum"), "2");
+}
+
+TEST_F(CaptureTest, TheFirstCaptureFromAWindowRejoinsOnceAndTheJoinNoticeIsIgnored) {
+  const std::string rejoin = "TMainForm::DoReestablishClipChain HandleSpecialReestablishApps1";
+  FrontWindowOf("/usr/bin/gedit");
+  const auto counts = main().CaptureCounters();
+  CopyText("first");
+  RunFor(300);
+  EXPECT_EQ(program_->platform.Count(rejoin), 1);
+  EXPECT_EQ(main().CaptureCounters().ignore, counts.ignore + 1);
+  CopyText("second");
+  RunFor(300);
+  EXPECT_EQ(program_->platform.Count(rejoin), 1);
+  EXPECT_EQ(main().CaptureCounters().clips_added, 2u);
+}
+
+TEST_F(CaptureTest, ActivatingAnOfficeWindowRejoinsEvenWithoutACapture) {
+  const std::string rejoin = "TMainForm::DoReestablishClipChain HandleSpecialReestablishApps1";
+  FrontWindowOf("/usr/bin/gedit", kWatched);
+  EXPECT_EQ(program_->platform.Count(rejoin), 0);
+  FrontWindowOf("/opt/office/program/soffice.bin", kWatched);
+  EXPECT_EQ(program_->platform.Count(rejoin), 1);
+}
+
+}  // namespace
+}  // namespace mainwindow
+
+namespace mainwindow {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::CaptureTest;
+
+void PutLe(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value, int count) {
+  for (int i = 0; i < count; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// A 24-bit DIB of one colour.
+std::vector<std::uint8_t> SolidDib(std::uint32_t width, std::uint32_t height) {
+  const std::size_t stride = (width * 3 + 3) & ~3u;
+  std::vector<std::uint8_t> dib(40 + stride * height, 0x80);
+  std::fill(dib.begin(), dib.begin() + 40, 0);
+  PutLe(dib, 0, 40, 4);
+  PutLe(dib, 4, width, 4);
+  PutLe(dib, 8, height, 4);
+  PutLe(dib, 12, 1, 2);
+  PutLe(dib, 14, 24, 2);
+  return dib;
+}
+
+TEST_F(CaptureTest, SoundsPlayOnCaptureAndOnADuplicateOnlyWhenSpacedOut) {
+  fs::create_directories(app_dir_ + "Sounds");
+  std::ofstream(app_dir_ + "Sounds/BLURBSND.WAV") << "RIFF";
+  std::ofstream(app_dir_ + "Sounds/UTILITYSND.WAV") << "RIFF";
+  FrontWindowOf("/usr/bin/gedit");
+  const std::string capture_sound = app_dir_ + "Sounds/BLURBSND.WAV";
+  const std::string utility_sound = app_dir_ + "Sounds/UTILITYSND.WAV";
+  CopyText("sound");
+  RunFor(300);
+  EXPECT_EQ(program_->platform.Count("sound play " + capture_sound), 1);
+  // The relative name was found under the program's folder and kept as the full name.
+  EXPECT_EQ(options().EditSoundFile.Text(), app_dir_ + "Sounds\\BLURBSND.WAV");
+  RunFor(2000);
+  CopyText("sound");
+  RunFor(300);
+  EXPECT_EQ(program_->platform.Count("sound play " + utility_sound), 1);
+  CopyText("sound");
+  RunFor(300);
+  EXPECT_EQ(program_->platform.Count("sound play " + utility_sound), 1)
+      << "an identical event within 500 ms is dropped silently";
+  EXPECT_EQ(program_->platform.Count("sound load " + utility_sound), 1)
+      << "a sound file loads once";
+}
+
+TEST_F(CaptureTest, AnImageBecomesAPngFileNamedWithItsSizeAndHash) {
+  FrontWindowOf("/usr/bin/gimp");
+  Copy({{desktop::kCfDib, SolidDib(800, 600)}});
+  RunFor(300);
+  const std::string hash = KV_ULongToHex8(main().CaptureHashOfLastEvent());
+  const std::regex name(".*/Database/Files/[0-9]{4}/[0-9]{2}/[0-9]{2}_800x600_" + hash + "\\.png");
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(app_dir_ + "Database/Files")) {
+    if (entry.is_regular_file()) files.push_back(entry.path().string());
+  }
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_TRUE(std::regex_match(files[0], name)) << files[0];
+  EXPECT_EQ(main().CaptureCounters().images_stored, 1u);
+  EXPECT_EQ(main().LastCaptureKindText(), "image");
+  const std::string size = std::to_string(fs::file_size(files[0]));
+  EXPECT_EQ(Newest("ClipFormatNum"), "1");
+  EXPECT_EQ(Newest("FileCount"), "1");
+  EXPECT_EQ(Newest("FileList").rfind(files[0] + " | 800x600  (", 0), 0u) << Newest("FileList");
+  EXPECT_EQ(Newest("Title").rfind("From gimp - 800x600  (", 0), 0u) << Newest("Title");
+  EXPECT_EQ(Newest("Formats"), "IMG") << "the picture lives in its file";
+}
+
+TEST_F(CaptureTest, AnImageAboveTheAreaLimitIsRefusedFromItsHeader) {
+  FrontWindowOf("/usr/bin/gimp");
+  // The header claims 65536 x 65537 pixels over a few bytes: refused before any decoding.
+  std::vector<std::uint8_t> dib = SolidDib(4, 4);
+  PutLe(dib, 4, 65536, 4);
+  PutLe(dib, 8, 65537, 4);
+  Bytes text = B("caption");
+  text.push_back(0);
+  Copy({{desktop::kCfText, text}, {desktop::kCfDib, dib}});
+  RunFor(300);
+  EXPECT_EQ(main().CaptureCounters().too_big, 1u);
+  EXPECT_EQ(main().CaptureCounters().images_stored, 0u);
+  EXPECT_EQ(Newest("ClipText"), "caption");
+  EXPECT_EQ(Newest("FileCount"), "0");
+  EXPECT_TRUE(options().CheckBox_ShowedTip_ImageTooBig.Checked());
+}
+
+}  // namespace
+}  // namespace mainwindow
