@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <string>
 #include <system_error>
 
 #include "platform/os/code_page.h"
@@ -16,12 +17,24 @@ struct CurlEasyCleanup {
 };
 using CurlEasy = std::unique_ptr<CURL, CurlEasyCleanup>;
 
-// Appends the received bytes to the download file; a short write makes libcurl stop with a
-// write error.
-size_t WriteToFile(char* data, size_t size, size_t count, void* target) {
-  const auto* file = static_cast<const TDownloadedFile*>(target);
+struct DownloadTarget {
+  const TDownloadedFile* file;
+  std::int64_t written = 0;
+  bool too_large = false;
+};
+
+// Appends the received bytes to the download file; a short write, or a download past the size
+// limit, makes libcurl stop with a write error.
+size_t WriteToFile(char* data, size_t size, size_t count, void* target_pointer) {
+  auto* target = static_cast<DownloadTarget*>(target_pointer);
   const auto bytes = static_cast<std::int64_t>(size * count);
-  return os::WriteFully(file->WriteFd(), data, bytes) == bytes ? size * count : 0;
+  if (target->written + bytes > kMaxDownloadBytes) {
+    target->too_large = true;
+    return 0;
+  }
+  if (os::WriteFully(target->file->WriteFd(), data, bytes) != bytes) return 0;
+  target->written += bytes;
+  return size * count;
 }
 
 }  // namespace
@@ -61,8 +74,15 @@ TDownloadedFile TCurlDownloader::Download(const std::string& address, std::strin
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &WriteToFile);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &file);
+  DownloadTarget target{&file};
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &target);
+  // A server that states its size is refused before anything is written.
+  curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxDownloadBytes));
   const CURLcode result = curl_easy_perform(handle);
+  if (target.too_large || result == CURLE_FILESIZE_EXCEEDED) {
+    reason = "the download is larger than " + std::to_string(kMaxDownloadBytes) + " bytes";
+    return {};
+  }
   if (result != CURLE_OK) {
     reason = error_text[0] != '\0' ? error_text : curl_easy_strerror(result);
     return {};

@@ -3,9 +3,15 @@
 // whole transfer, since the check blocks the GUI thread while it waits.
 #pragma once
 
+#include <cstdint>
+
 #include "update/downloader.h"
 
 namespace update {
+
+// Version and what's-new files are a few kilobytes: a server sending more than this is refused,
+// so a fast one cannot fill the disk within the time-out.
+inline constexpr std::int64_t kMaxDownloadBytes = 16 * 1024 * 1024;
 
 struct TDownloadTimeouts {
   long connect_ms = 10'000;

@@ -146,4 +146,14 @@ TEST_F(VersionFileDownloadTest, FileContentsAreCutAtTheLimitAndAtAZeroByte) {
             -1);
 }
 
+TEST_F(VersionFileDownloadTest, ADownloadPastTheSizeLimitIsRefused) {
+  server_.Route("/limit", {200, std::string(update::kMaxDownloadBytes, 'v')});
+  server_.Route("/over", {200, std::string(update::kMaxDownloadBytes + 1, 'v')});
+  update::TCurlDownloader patient(update_testing::kLargeTransferTimeouts);
+  std::string reason;
+  EXPECT_TRUE(patient.Download(server_.Url("/limit"), reason).HoldsFile()) << reason;
+  EXPECT_FALSE(patient.Download(server_.Url("/over"), reason).HoldsFile());
+  EXPECT_EQ(reason, "the download is larger than 16777216 bytes");
+}
+
 }  // namespace
