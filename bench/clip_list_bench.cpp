@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_clip_table.h"
 #include "dbengine/components/component_unit.h"
 #include "dbengine/components/database_component.h"
 #include "dbengine/components/table_component.h"
@@ -63,21 +64,7 @@ class ClipTableFixture {
     database_.SetDatabaseName("Bench");
     database_.SetDirectory(folder_.str());
     database_.Open();
-    dbc::TLEDRATable creator;
-    creator.SetDatabaseName("Bench");
-    creator.SetTableName("ClipTable");
-    dbc::TLEDRAFieldDefs& fields = creator.TableFieldDefs();
-    fields.Add("Index", classlib::ftAutoInc);
-    fields.Add("UserKeywords", classlib::ftString, 80);
-    fields.Add("ParentId", classlib::ftInteger);
-    fields.Add("Application", classlib::ftString, 128);
-    fields.Add("Title", classlib::ftString, 160);
-    fields.Add("Description", classlib::ftMemo);
-    fields.Add("ClipText", classlib::ftMemo);
-    fields.Add("CreationDateTime", classlib::ftDateTime);
-    creator.IndexDefs().Add("", "Index", dbc::ixPrimary | dbc::ixUnique);
-    creator.IndexDefs().Add("ByParent", "ParentId", 0);
-    creator.CreateTable();
+    bench::CreateClipTable("Bench", "ByParent", "ParentId", 0);
     dbc::TLEDRATable table;
     table.SetDatabaseName("Bench");
     table.SetTableName("ClipTable");
@@ -92,7 +79,7 @@ class ClipTableFixture {
       table.FieldByName("Application").SetAsString(applications[i % 4]);
       table.FieldByName("Title").SetAsString(Sentence(random, 3));
       table.FieldByName("ClipText").SetAsString(Sentence(random, length(random)));
-      table.FieldByName("CreationDateTime").SetAsDateTime(46000.0 + i / 1000.0);
+      bench::SetRequiredDates(table, 46000.0 + i / 1000.0);
       table.Post();
     }
   }
