@@ -53,17 +53,39 @@ class QtViews final : public classlib::TViewFactory, public desktop::MessageBoxP
 
   void ShowWithIcon(const std::string& text, const std::string& caption,
                     desktop::MessageBoxButtons, desktop::MessageBoxIcon icon) override {
-    QMessageBox box(icon == desktop::MessageBoxIcon::kError         ? QMessageBox::Critical
-                    : icon == desktop::MessageBoxIcon::kInformation ? QMessageBox::Information
-                                                                    : QMessageBox::NoIcon,
-                    ToQt(caption), ToQt(text), QMessageBox::Ok);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    host_.BeginModal();
-    box.exec();
-    host_.EndModal();
+    QMessageBox box(ToQtIcon(icon), ToQt(caption), ToQt(text), QMessageBox::Ok);
+    RunBox(box);
+  }
+
+  bool AskYesNo(const std::string& text, const std::string& caption,
+                desktop::MessageBoxIcon icon) override {
+    QMessageBox box(ToQtIcon(icon), ToQt(caption), ToQt(text),
+                    QMessageBox::Yes | QMessageBox::No);
+    // Most questions lead to deleting or rewriting something: Enter alone must not agree.
+    box.setDefaultButton(QMessageBox::No);
+    return RunBox(box) == QMessageBox::Yes;
   }
 
  private:
+  static QMessageBox::Icon ToQtIcon(desktop::MessageBoxIcon icon) {
+    switch (icon) {
+      case desktop::MessageBoxIcon::kError: return QMessageBox::Critical;
+      case desktop::MessageBoxIcon::kInformation: return QMessageBox::Information;
+      case desktop::MessageBoxIcon::kWarning: return QMessageBox::Warning;
+      case desktop::MessageBoxIcon::kQuestion: return QMessageBox::Question;
+      case desktop::MessageBoxIcon::kNone: break;
+    }
+    return QMessageBox::NoIcon;
+  }
+
+  int RunBox(QMessageBox& box) {
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    host_.BeginModal();
+    const int button = box.exec();
+    host_.EndModal();
+    return button;
+  }
+
   QtLoopHost& host_;
 };
 
