@@ -2,7 +2,8 @@
 // is found by title, a close through the window manager only hides it, the quit message ends
 // the process within 2 s with its settings written and its database closed; with the alert box
 // chosen for information messages its start-up messages pop up at the work area's corner and
-// close by themselves. Screenshots go to the build's artifacts folder.
+// close by themselves. Killed outright after its captures, it has lost none of them. Screenshots
+// go to the build's artifacts folder.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -19,6 +20,9 @@
 #include <vector>
 
 #include "../platform/x11/xclip_runner.h"
+#include "dbengine/components/component_unit.h"
+#include "dbengine/components/database_component.h"
+#include "dbengine/components/table_component.h"
 #include "../platform/x11/xvfb_server.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_program_window.h"
@@ -292,6 +296,48 @@ TEST_F(ProgramOnXvfb, TextCopiedWithXclipBecomesOneClipShownInThePanel) {
   EXPECT_GE(found, 1u);
   const std::string formats = ReadAll(folder_ / "ClipboardFormats.txt");
   EXPECT_NE(formats.find("QVN Placed Clipboard"), std::string::npos) << formats;
+}
+
+TEST_F(ProgramOnXvfb, KilledOutrightAfterCapturesItLosesNoneOfThem) {
+  if (!testing_support::FindXclip()) GTEST_SKIP() << "xclip is not installed";
+  StartProgram();
+  const desktop::WindowHandle window = FindWindow("Quillvane", 20000);
+  ASSERT_NE(window, desktop::kNoWindow);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  SourceWindow source(server_->display_name());
+  std::vector<std::string> texts;
+  for (int copy = 0; copy < 4; ++copy) {
+    texts.push_back("Kept through a kill, clip " + std::to_string(copy) + " 3h8w");
+    const auto result = testing_support::RunXclip(
+        server_->display_name(), {"-selection", "clipboard", "-i"}, texts.back(), [] {});
+    ASSERT_EQ(result.exit_code, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  }
+  // Each capture was committed when its row was posted: a kill now may not lose one.
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+
+  dbc::TComponentUnit unit;
+  dbc::TLEDRADatabase database;
+  database.SetDatabaseName("AfterKill");
+  // The engine takes its folder in the program's 8-bit code page: reach it by a plain name.
+  const fs::path plain = root_.path() / "database";
+  fs::create_directory_symlink(folder_ / "Database", plain);
+  database.SetDirectory(plain.string());
+  database.Open();
+  dbc::TLEDRATable clips;
+  clips.SetDatabaseName("AfterKill");
+  clips.SetTableName("ClipTable");
+  EXPECT_TRUE(clips.VerifyTable()) << "the clip table needs repair after the kill";
+  clips.Open();
+  std::vector<std::string> stored;
+  for (clips.First(); !clips.Eof(); clips.Next()) {
+    stored.push_back(clips.FieldByName("ClipText").AsString());
+  }
+  for (const std::string& text : texts) {
+    EXPECT_NE(std::find(stored.begin(), stored.end(), text), stored.end()) << text;
+  }
 }
 
 }  // namespace
