@@ -6,9 +6,9 @@ set -euo pipefail
 QVN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$QVN_ROOT/tools/common.sh"
 
-# Unity builds (a batch of 16 sources per compiler run) and line tables instead of full debug
+# Unity builds (a batch of 32 sources per compiler run) and line tables instead of full debug
 # information: the sanitizers still report file:line, and a cold build fits 2 cores.
-fast_build=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16
+fast_build=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=32
             -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
 
 bash "$QVN_ROOT/tools/setup.sh"

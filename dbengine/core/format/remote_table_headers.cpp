@@ -47,7 +47,7 @@ void TIndexFile::ReadRemoteHeader(std::span<const std::uint8_t> header,
     Raise(LEDRA_UNCOMPRESS);
   }
   const TIndexHeader decoded = DecodeIndexHeader(header);
-  if (decoded.IndexCount < 0 || decoded.IndexCount > kMaxSecondaryIndexes) {
+  if (decoded.IndexCount > kMaxSecondaryIndexes) {
     Raise(LEDRA_UNCOMPRESS);
   }
   header_ = decoded;
