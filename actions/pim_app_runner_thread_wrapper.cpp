@@ -9,7 +9,6 @@ namespace {
 
 // How long the waits below block before they pump messages again.
 constexpr auto kPumpStep = std::chrono::milliseconds(10);
-constexpr char kMessageCaption[] = "Error";
 
 }  // namespace
 
@@ -49,7 +48,7 @@ bool PimAppRunnerThreadWrapper::StartRun(std::string_view arguments) {
   if (terminate_requested_) return false;
   if (IsRunning()) {
     desktop::ShowMessageBox("Not allowed to execute a new thread until current one is stopped.",
-                            kMessageCaption, desktop::MessageBoxButtons::kOk);
+                            kRunnerMessageCaption, desktop::MessageBoxButtons::kOk);
     return false;
   }
   SetBusy(true);

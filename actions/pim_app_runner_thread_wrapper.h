@@ -23,6 +23,9 @@
 
 namespace actions {
 
+// The caption of the runner's error message boxes.
+inline constexpr char kRunnerMessageCaption[] = "Error";
+
 class PimAppRunnerThreadWrapper;
 
 // The core as the worker drives it: its hooks forward to the worker.

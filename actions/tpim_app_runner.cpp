@@ -10,7 +10,6 @@ namespace {
 
 constexpr int kStopGraceMs = 100;
 constexpr int kPumpStepMs = 10;
-constexpr char kMessageCaption[] = "Error";
 
 struct WindowStateRow {
   TPAR_WindowState member;
@@ -117,14 +116,14 @@ bool TPimAppRunner::RunWithInput(std::string_view input, std::string_view argume
 void TPimAppRunner::SendInputLine(std::string_view text) {
   if (!worker_->IsRunning()) {
     desktop::ShowMessageBox("Cannot send input lines to process if it isn't running.",
-                            kMessageCaption, desktop::MessageBoxButtons::kOk);
+                            kRunnerMessageCaption, desktop::MessageBoxButtons::kOk);
     return;
   }
   if (!RedirectStdio()) {
     desktop::ShowMessageBox(
         "Cannot send input lines to process since redirection of io was not enabled for this "
         "process.",
-        kMessageCaption, desktop::MessageBoxButtons::kOk);
+        kRunnerMessageCaption, desktop::MessageBoxButtons::kOk);
     return;
   }
   Core().QueueInput(text);

@@ -48,6 +48,8 @@ inline constexpr std::size_t kBlobHeaderSize = 16;
 inline constexpr std::size_t kBlobTrailerSize = 4;
 inline constexpr std::size_t kExternalChunkRecordSize = 13;
 inline constexpr std::size_t kChunkRecordHeaderSize = 17;
+// A metafile picture's header: mapping mode, x extent, y extent, metafile handle.
+inline constexpr std::size_t kMetaFilePictHeaderBytes = 16;
 // Each chunk gives at most this many data bytes to the hash in short-hash mode.
 inline constexpr std::size_t kShortHashBytes = 80;
 

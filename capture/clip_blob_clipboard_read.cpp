@@ -12,8 +12,6 @@ namespace {
 constexpr int kOpenAttempts = 5;
 constexpr std::uint32_t kFirstOpenPauseMs = 100;
 constexpr std::uint32_t kOpenPauseStepMs = 20;
-// A metafile picture's header: mapping mode, x extent, y extent, metafile handle.
-constexpr std::size_t kMetaFilePictHeaderBytes = 16;
 
 }  // namespace
 

@@ -8,7 +8,6 @@
 namespace capture {
 namespace {
 
-constexpr std::size_t kMetaFilePictHeaderBytes = 16;
 // The marker's value: the 16-bit number 1, little-endian.
 constexpr std::uint8_t kPlacedMarker[2] = {0x01, 0x00};
 

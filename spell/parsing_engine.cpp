@@ -1,6 +1,7 @@
 #include "parsing_engine.h"
 
 #include "ansi_text.h"
+#include "language_ids.h"
 
 namespace spell {
 namespace {
@@ -21,10 +22,6 @@ std::string DefaultCharSet() {
 constexpr char kPeriod = '.';
 constexpr char kApostrophe = '\'';
 constexpr char kPolishL = '\xA3';
-constexpr std::int32_t kPrimaryFrench = 12;
-constexpr std::int32_t kLcidPolish = 1045;
-constexpr std::int32_t kLcidCzech = 1029;
-constexpr std::int32_t kLcidHungarian = 1038;
 
 bool Holds(const std::string& set, unsigned char c) {
   return set.find(static_cast<char>(c)) != std::string::npos;

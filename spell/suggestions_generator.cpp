@@ -3,15 +3,10 @@
 #include <algorithm>
 
 #include "ansi_text.h"
+#include "language_ids.h"
 
 namespace spell {
 namespace {
-
-constexpr std::int32_t kLcidCzech = 1029;
-constexpr std::int32_t kLcidRussian = 1049;
-constexpr std::int32_t kLcidPolish = 1045;
-constexpr std::int32_t kLcidSwedish = 1053;
-constexpr std::int32_t kPrimaryFrench = 12;
 
 // Bytes appended piece by piece: ranges of byte values and literal runs.
 void AppendRange(std::string& bytes, int first, int last) {

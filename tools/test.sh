@@ -6,9 +6,16 @@ set -euo pipefail
 QVN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$QVN_ROOT/tools/common.sh"
 
+# Unity builds (a batch of 32 sources per compiler run) and line tables instead of full debug
+# information: the sanitizers still report file:line, and a cold build fits 2 cores.
+fast_build=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=32
+            -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
+
 bash "$QVN_ROOT/tools/setup.sh"
-qvn_build "$QVN_ROOT/build/test" Debug all -DQVN_SANITIZE=ON -DQVN_BUILD_TESTS=ON -DQVN_BUILD_BENCH=ON
+qvn_build "$QVN_ROOT/build/test" Debug all -DQVN_SANITIZE=ON -DQVN_BUILD_TESTS=ON -DQVN_BUILD_BENCH=ON \
+  "${fast_build[@]}"
 ctest --test-dir "$QVN_ROOT/build/test" --output-on-failure --parallel "$(nproc)"
 # The process runner's tests once more under ThreadSanitizer, in a build tree of their own.
-qvn_build "$QVN_ROOT/build/tsan" Debug actions_tests -DQVN_TSAN=ON -DQVN_BUILD_TESTS=ON -DQVN_BUILD_BENCH=OFF
+qvn_build "$QVN_ROOT/build/tsan" Debug actions_tests -DQVN_TSAN=ON -DQVN_BUILD_TESTS=ON -DQVN_BUILD_BENCH=OFF \
+  "${fast_build[@]}"
 TSAN_OPTIONS=halt_on_error=1 "$QVN_ROOT/build/tsan/tests/actions_tests" --gtest_brief=1

@@ -39,13 +39,6 @@ std::vector<std::string> SplitList(std::string list) {
   return pieces;
 }
 
-bool ContainsAny(const std::string& text, const std::vector<std::string>& parts) {
-  for (const std::string& part : parts) {
-    if (text.find(part) != std::string::npos) return true;
-  }
-  return false;
-}
-
 // now - days, as a file-time bound; 0 (open) when no age is set. A bound before the start of
 // file time stays a closed bound at the earliest time.
 os::WindowsFileTime AgeBound(os::WindowsFileTime now, std::int32_t days) {
@@ -151,7 +144,7 @@ int KvConfigManager<Entry>::ScanSubFolder(const std::string& folder,
 template <class Entry>
 int KvConfigManager<Entry>::ScanFolder(std::string folder, const ScanSettings& settings,
                                        bool* ended) {
-  if (ContainsAny(folder, settings.excluded_parts)) return 0;
+  if (util::ContainsAnyPart(folder, settings.excluded_parts)) return 0;
   KV_RemoveTrailingSlash(folder);
   if (KV_FileExists(folder.c_str())) {
     addFoundFile("", folder, nullptr);

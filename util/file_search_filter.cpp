@@ -2,22 +2,11 @@
 
 #include "util/kv_text.h"
 
-namespace {
-
-bool ContainsAny(const std::string& text, const std::vector<std::string>& parts) {
-  for (const std::string& part : parts) {
-    if (text.find(part) != std::string::npos) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 bool KvFileSearchFilter::matches(const os::FindData& find_data) const {
   if (include_parts.empty() && exclude_parts.empty() && !time_test) return true;
   const std::string name = KV_ToLower(find_data.name);
-  if (ContainsAny(name, exclude_parts)) return false;
-  if (!include_parts.empty() && !ContainsAny(name, include_parts)) return false;
+  if (util::ContainsAnyPart(name, exclude_parts)) return false;
+  if (!include_parts.empty() && !util::ContainsAnyPart(name, include_parts)) return false;
   if (time_test) {
     if (from != 0 && find_data.last_write_time < from) return false;
     if (to != 0 && find_data.last_write_time > to) return false;

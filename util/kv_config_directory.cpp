@@ -1,7 +1,6 @@
 #include "util/kv_config_directory.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "util/kv_app_folder.h"
 #include "util/kv_existence.h"
@@ -32,11 +31,6 @@ std::string DefaultFolder(const std::string& appDir, bool portable,
                           const std::string& productSubPath) {
   if (portable || !KV_OSIsVistaOrLater()) return appDir;
   return DocumentsLocation(productSubPath);
-}
-
-// A Windows drive such as "C:/x": foreign here, so it is not taken as relative either.
-bool BeginsWithDrive(const std::string& path) {
-  return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
 }
 
 bool Contains(const std::string& text, const std::string& part) {
@@ -71,7 +65,7 @@ std::string FolderOfConfigDirValue(const std::string& raw_value, const std::stri
   KV_ReplaceAll(folder, "%EXEDIR%", appDir, false);
   KV_ReplaceAll(folder, "%APPDIR%", appDir, false);
   if (KV_ShouldSkipFileCheck(folder.c_str()) && !KV_IsUncPath(folder.c_str()) &&
-      !BeginsWithDrive(folder)) {
+      !KV_BeginsWithDrive(folder)) {
     folder = appDir + folder;
   }
   return folder;

@@ -1,5 +1,6 @@
 #include "util/kv_existence.h"
 
+#include <cctype>
 #include <string>
 
 #include "platform/os/files.h"
@@ -8,6 +9,10 @@
 bool KV_IsUncPath(const char* path) {
   if (path == nullptr) return false;
   return (path[0] == '\\' && path[1] == '\\') || (path[0] == '/' && path[1] == '/');
+}
+
+bool KV_BeginsWithDrive(const std::string& path) {
+  return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
 }
 
 bool KV_ShouldSkipFileCheck(const char* path) {

@@ -3,8 +3,14 @@
 // with '/') is never local here.
 #pragma once
 
+#include <string>
+
 // True for a UNC-form path: it begins with two backslashes or two slashes.
 bool KV_IsUncPath(const char* path);
+
+// True for a path that begins with a drive letter and a colon ("C:/x"): a foreign form, never
+// taken as relative.
+bool KV_BeginsWithDrive(const std::string& path);
 
 // True for a path in a form this platform does not look up by itself: a UNC-form path, or a
 // non-empty path that does not begin with '/'.

@@ -1,6 +1,5 @@
 #include "util/kv_folder_ops.h"
 
-#include <cctype>
 #include <cerrno>
 
 #include "platform/os/empty_file.h"
@@ -12,15 +11,11 @@ namespace {
 
 constexpr char kProbeFileName[] = "testing_configdir_writability.dat";
 
-bool BeginsWithDrive(const std::string& path) {
-  return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
-}
-
 }  // namespace
 
 bool KV_CreateFolderPath(const std::string& path) {
   // No level of a foreign path exists here, and making one would make a local folder instead.
-  if (KV_IsUncPath(path.c_str()) || BeginsWithDrive(path)) return false;
+  if (KV_IsUncPath(path.c_str()) || KV_BeginsWithDrive(path)) return false;
   // A path from the file system: split at '/' only and nothing trimmed, so names with blanks
   // at either end or with double quotes are made as they are.
   std::size_t level_start = !path.empty() && path[0] == util::kPathDelimiter ? 1 : 0;

@@ -56,6 +56,13 @@ std::string TrimSpaceAndControls(std::string_view text) {
   return std::string(TrimIf(text, IsSpaceOrControl));
 }
 
+bool ContainsAnyPart(const std::string& text, const std::vector<std::string>& parts) {
+  for (const std::string& part : parts) {
+    if (text.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace util
 
 std::string Kvb_FitToWidth(std::string text, std::int32_t width, char fill) {

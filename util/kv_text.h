@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Removes blanks, tabs, CR and LF (and no other character) at both ends.
 void KV_Trim(std::string& text);
@@ -31,6 +32,9 @@ namespace util {
 
 // The class library's trim: every byte with a code of 32 or less goes at both ends.
 std::string TrimSpaceAndControls(std::string_view text);
+
+// True when text holds any of the parts.
+bool ContainsAnyPart(const std::string& text, const std::vector<std::string>& parts);
 
 }  // namespace util
 

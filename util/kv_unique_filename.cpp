@@ -21,8 +21,6 @@ namespace {
 constexpr char kNumberMarker[] = "_NUM_";
 constexpr int kNumberTries = 999;  // none, then 001..998
 
-bool IsSeparator(char c) { return util::IsPathDelimiter(c); }
-
 void ReplaceNonEmpty(std::string& text, const std::string& token, const std::string& value) {
   if (!value.empty()) KV_ReplaceAll(text, token, value, false);
 }
@@ -74,10 +72,11 @@ char KV_DetectPathSeparator(const std::string& text, char defaultSeparator) {
 
 std::string KV_StripOuterSeparators(std::string text) {
   if (text.empty()) return text;
-  if (text[0] == util::kForeignPathDelimiter && (text.size() < 2 || !IsSeparator(text[1]))) {
+  if (text[0] == util::kForeignPathDelimiter &&
+      (text.size() < 2 || !util::IsPathDelimiter(text[1]))) {
     text.erase(0, 1);
   }
-  if (text.size() > 1 && IsSeparator(text.back())) text.pop_back();
+  if (text.size() > 1 && util::IsPathDelimiter(text.back())) text.pop_back();
   if (text.size() == 1 && text[0] == util::kForeignPathDelimiter) text.clear();
   return text;
 }

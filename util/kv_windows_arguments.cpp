@@ -2,7 +2,7 @@
 
 namespace {
 
-bool IsSeparator(char c) { return c == ' ' || c == '\t'; }
+bool IsArgumentBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
@@ -10,12 +10,12 @@ std::vector<std::string> KV_SplitWindowsArguments(std::string_view text) {
   std::vector<std::string> arguments;
   std::size_t at = 0;
   while (true) {
-    while (at < text.size() && IsSeparator(text[at])) ++at;
+    while (at < text.size() && IsArgumentBlank(text[at])) ++at;
     if (at >= text.size()) break;
 
     std::string argument;
     bool quoted = false;
-    while (at < text.size() && (quoted || !IsSeparator(text[at]))) {
+    while (at < text.size() && (quoted || !IsArgumentBlank(text[at]))) {
       if (text[at] == '\\') {
         std::size_t backslashes = 0;
         while (at < text.size() && text[at] == '\\') {

@@ -5,17 +5,11 @@
 
 #include "dbengine/components/engine_data_set.h"
 #include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/format/field_descriptor.h"
 #include "dbengine/core/format/index_descriptor.h"
 #include "platform/classlib/message_text.h"
 
 namespace dbc {
-
-namespace {
-
-constexpr std::uint16_t kRecordIdNumber = 0xFFFF;
-constexpr std::uint16_t kRecordHashNumber = 0xFFFE;
-
-}  // namespace
 
 void TLEDRADataSet::InitKeyBuffer(TKeyBuffer& key) {
   key.Modified = false;
@@ -52,9 +46,9 @@ classlib::TField& TLEDRADataSet::GetIndexField(int index) {
     if (field->FieldNo() == number) return *field;
   }
   std::string name;
-  if (number == kRecordIdNumber) {
+  if (number == dbe::kRecordIDFieldNumber) {
     name = "RecordID";
-  } else if (number == kRecordHashNumber) {
+  } else if (number == dbe::kRecordHashFieldNumber) {
     name = "RecordHash";
   } else if (number >= 1 && number <= FieldDefs().Count()) {
     name = FieldDefs()[number - 1].Name();

@@ -18,9 +18,6 @@
 namespace dbc {
 namespace {
 
-constexpr std::uint16_t kRecordIdNumber = 0xFFFF;
-constexpr std::uint16_t kRecordHashNumber = 0xFFFE;
-
 std::vector<std::string> SplitNames(const std::string& names) {
   std::vector<std::string> list;
   std::size_t start = 0;
@@ -116,8 +113,8 @@ void TLEDRATable::UpdateDefinitions() {
                     char_case, compression, field_no);
   }
   auto field_name = [&](std::uint16_t number) -> std::string {
-    if (number == kRecordIdNumber) return "RecordID";
-    if (number == kRecordHashNumber) return "RecordHash";
+    if (number == dbe::kRecordIDFieldNumber) return "RecordID";
+    if (number == dbe::kRecordHashFieldNumber) return "RecordHash";
     return cursor->FindFieldDescByNumber(number).Name;
   };
   index_defs_.Clear();
@@ -155,9 +152,9 @@ dbe::TIndexDescriptor BuildIndexDescriptor(const TLEDRAIndexDef& def,
     if (index.FieldCount >= dbe::kMaxIndexFields) break;
     std::uint16_t number;
     if (os::Cp1252SameText(name, "RecordID")) {
-      number = kRecordIdNumber;
+      number = dbe::kRecordIDFieldNumber;
     } else if (os::Cp1252SameText(name, "RecordHash")) {
-      number = kRecordHashNumber;
+      number = dbe::kRecordHashFieldNumber;
     } else {
       number = static_cast<std::uint16_t>(fields.Find(name).FieldNo);
     }

@@ -12,8 +12,6 @@
 namespace dbe {
 namespace {
 
-bool IsComparisonCode(TExpCode code) { return code >= kCodeEqual && code <= kCodeLessEqual; }
-
 // A copy of the bitmap to evaluate an operand into.
 TDataBitmap CopyOf(const TDataBitmap& bitmap) {
   TDataBitmap copy;

@@ -16,8 +16,6 @@
 namespace dbe {
 namespace {
 
-bool IsComparisonCode(TExpCode code) { return code >= kCodeEqual && code <= kCodeLessEqual; }
-
 bool IsConstant(const TExpToken* node) { return node != nullptr && node->Kind == kKindConstant; }
 
 bool IsAnd(const TExpToken& node) { return node.Kind == kKindBinary && node.Code == kCodeAnd; }

@@ -18,16 +18,16 @@ namespace {
 using classlib::Currency;
 
 // A source read as a number: whole values exactly, floats and BCD as well as the type allows.
-struct Number {
+struct ConstantNumber {
   bool whole = true;
   std::int64_t integer = 0;  // whole values; floats and BCD truncated toward zero
   long double real = 0;      // every value
 };
 
 // Sources are read exactly where they are integral; NaN and malformed BCD give nothing.
-std::optional<Number> ReadNumber(TFieldDataType type, std::span<const std::uint8_t> value) {
+std::optional<ConstantNumber> ReadConstantNumber(TFieldDataType type, std::span<const std::uint8_t> value) {
   const auto whole = [](std::int64_t n) {
-    return Number{true, n, static_cast<long double>(n)};
+    return ConstantNumber{true, n, static_cast<long double>(n)};
   };
   switch (type) {
     case kDataTypeBoolean: return whole(ReadUInt16LE(value) != 0 ? 1 : 0);
@@ -47,12 +47,12 @@ std::optional<Number> ReadNumber(TFieldDataType type, std::span<const std::uint8
       } else {
         n = static_cast<std::int64_t>(t);
       }
-      return Number{false, n, x};
+      return ConstantNumber{false, n, x};
     }
     case kDataTypeBcd: {
       try {
         const Currency c = BcdToCurrency(classlib::ReadBcd(value));
-        return Number{false, c / classlib::kCurrencyScale,
+        return ConstantNumber{false, c / classlib::kCurrencyScale,
                       static_cast<long double>(c) / classlib::kCurrencyScale};
       } catch (const classlib::Exception&) {
         return std::nullopt;
@@ -64,7 +64,7 @@ std::optional<Number> ReadNumber(TFieldDataType type, std::span<const std::uint8
 
 // The truncated value within [low, high], Overflow set when it was outside. A float beyond
 // the 64-bit range was already pinned to its bound, which lies outside every narrower range.
-std::int64_t Saturated(const Number& number, std::int64_t low, std::int64_t high,
+std::int64_t Saturated(const ConstantNumber& number, std::int64_t low, std::int64_t high,
                        bool& overflow) {
   const bool float_beyond =
       !number.whole && (number.real >= 9223372036854775808.0L ||
@@ -80,7 +80,7 @@ std::int64_t Saturated(const Number& number, std::int64_t low, std::int64_t high
   return number.integer;
 }
 
-Currency ToCurrency(const Number& number, bool& overflow) {
+Currency ToCurrency(const ConstantNumber& number, bool& overflow) {
   constexpr Currency kMax = std::numeric_limits<Currency>::max();
   constexpr Currency kMin = std::numeric_limits<Currency>::min();
   if (number.whole) {
@@ -138,7 +138,7 @@ void ConvertConstantValue(TFieldDataType src_type, std::span<const std::uint8_t>
     default: break;
   }
   if (!IsNumericSource(src_type)) return;
-  const std::optional<Number> number = ReadNumber(src_type, value);
+  const std::optional<ConstantNumber> number = ReadConstantNumber(src_type, value);
   if (!number) return;
   switch (dest_type) {
     case kDataTypeBoolean:

@@ -24,7 +24,7 @@ long double FloatArgument(const TExpToken& node) {
 }
 
 // A real result into the node (float), after the fault check of the function family.
-void StoreReal(TExpToken& node, long double value) {
+void StoreCheckedReal(TExpToken& node, long double value) {
   if (std::isnan(value)) throw EInvalidOp();
   if (std::isinf(value)) throw EOverflow();
   WriteFloat(node, static_cast<double>(value));
@@ -151,21 +151,21 @@ void EvaluateUnaryMath(TExpToken& node, const TExpToken& a0) {
   switch (node.Code) {
     case kCodeAcos: StoreRealOrNull(node, std::acos(x)); break;
     case kCodeAsin: StoreRealOrNull(node, std::asin(x)); break;
-    case kCodeAtan: StoreReal(node, std::atan(x)); break;
+    case kCodeAtan: StoreCheckedReal(node, std::atan(x)); break;
     case kCodeCeiling: WriteWholeAs(node, IntegralPart(x, true)); break;
     case kCodeFloor: WriteWholeAs(node, IntegralPart(x, false)); break;
-    case kCodeCos: StoreReal(node, std::cos(x)); break;
-    case kCodeSin: StoreReal(node, std::sin(x)); break;
-    case kCodeTan: StoreReal(node, std::tan(x)); break;
+    case kCodeCos: StoreCheckedReal(node, std::cos(x)); break;
+    case kCodeSin: StoreCheckedReal(node, std::sin(x)); break;
+    case kCodeTan: StoreCheckedReal(node, std::tan(x)); break;
     case kCodeCot: StoreRealOrNull(node, x == 0 ? std::numeric_limits<long double>::infinity()
                                                  : 1.0L / std::tan(x));
       break;
-    case kCodeDegrees: StoreReal(node, x * 180.0L / std::numbers::pi_v<long double>); break;
-    case kCodeRadians: StoreReal(node, x * std::numbers::pi_v<long double> / 180.0L); break;
+    case kCodeDegrees: StoreCheckedReal(node, x * 180.0L / std::numbers::pi_v<long double>); break;
+    case kCodeRadians: StoreCheckedReal(node, x * std::numbers::pi_v<long double> / 180.0L); break;
     case kCodeExp: StoreRealOrNull(node, std::exp(x)); break;
     case kCodeLog: StoreRealOrNull(node, std::log(x)); break;
     case kCodeLog10: StoreRealOrNull(node, std::log10(x)); break;
-    case kCodeSqrt: StoreReal(node, std::sqrt(x)); break;
+    case kCodeSqrt: StoreCheckedReal(node, std::sqrt(x)); break;
     case kCodeSign: WriteWholeAs(node, x < 0 ? -1 : (x > 0 ? 1 : 0)); break;
     default: WriteWholeAs(node, SplitMSecs(node.Code, WholeMSecs(x))); break;
   }
@@ -211,9 +211,9 @@ bool EvaluateNumericFunction(TExpToken& node, const TEvaluationContext& context)
     } else if (a0->IsNull != 0 || a1->IsNull != 0) {
       SetNull(node);
     } else if (code == kCodeAtan2) {
-      StoreReal(node, std::atan2(FloatArgument(*a0), FloatArgument(*a1)));
+      StoreCheckedReal(node, std::atan2(FloatArgument(*a0), FloatArgument(*a1)));
     } else {
-      StoreReal(node, std::pow(FloatArgument(*a0), FloatArgument(*a1)));
+      StoreCheckedReal(node, std::pow(FloatArgument(*a0), FloatArgument(*a1)));
     }
     return true;
   }

@@ -140,4 +140,9 @@ constexpr std::string_view KindMessageName(TExpKind kind) {
   }
 }
 
+// =, <>, >, >=, <, <=.
+constexpr bool IsComparisonCode(TExpCode code) {
+  return code >= kCodeEqual && code <= kCodeLessEqual;
+}
+
 }  // namespace dbe

@@ -6,10 +6,6 @@
 namespace dbe {
 namespace {
 
-constexpr TParseFlags WithoutStar(TParseFlags flags) {
-  return static_cast<TParseFlags>(flags & ~kAllowStar);
-}
-
 std::unique_ptr<TExpToken> MakeBinary(std::unique_ptr<TExpToken> node, TExpCode code,
                                       std::unique_ptr<TExpToken> left) {
   node->Kind = kKindBinary;

@@ -44,6 +44,11 @@ inline constexpr TParseFlags kAllowParameters = 8;
 inline constexpr TParseFlags kAllowSubQueries = 16;
 inline constexpr TParseFlags kAllowQualifiedNames = 32;
 
+// The flags without kAllowStar: "*" is allowed only where the caller says so.
+constexpr TParseFlags WithoutStar(TParseFlags flags) {
+  return static_cast<TParseFlags>(flags & ~kAllowStar);
+}
+
 // Token types of NextToken; any other value is the code of a one-character token.
 inline constexpr int kTokenEnd = 0;
 inline constexpr int kTokenIdentifier = 1;

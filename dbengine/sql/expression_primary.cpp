@@ -20,10 +20,6 @@
 namespace dbe {
 namespace {
 
-constexpr TParseFlags WithoutStar(TParseFlags flags) {
-  return static_cast<TParseFlags>(flags & ~kAllowStar);
-}
-
 template <typename T>
 void StoreValue(TExpToken& node, TFieldDataType type, const T& value) {
   node.Kind = kKindConstant;

@@ -12,8 +12,6 @@
 namespace dbe {
 namespace {
 
-bool IsComparisonCode(TExpCode code) { return code >= kCodeEqual && code <= kCodeLessEqual; }
-
 // The children that ReferencesColumn descends into.
 template <typename Visit>
 void ForEachSearchedChild(const TExpToken& node, Visit visit) {

@@ -8,7 +8,7 @@
 namespace dbe {
 namespace {
 
-constexpr std::string_view kExtractParts[] = {"YEAR",      "MONTH",     "WEEK", "DAY",
+constexpr std::string_view kExtractPartNames[] = {"YEAR",      "MONTH",     "WEEK", "DAY",
                                                "DAYOFWEEK", "DAYOFYEAR", "HOUR", "MINUTE",
                                                "SECOND",    "MSECOND"};
 
@@ -120,7 +120,7 @@ class Printer {
           text(",");
           owned(SQLTypeName(node.DataType, node.SubType, node.DataSize, node.Scale));
         } else if (node.Code >= kCodeExtractYear && node.Code <= kCodeExtractMSecond) {
-          text(kExtractParts[node.Code - kCodeExtractYear]);
+          text(kExtractPartNames[node.Code - kCodeExtractYear]);
           text(",");
           argument(0);
         } else {

@@ -1,5 +1,6 @@
 // The verifier's type and kind checks and the result types of operators.
 #include "dbengine/sql/expression_verifier.h"
+#include "dbengine/sql/node_values.h"
 #include "dbengine/sql/verifier_type_sets.h"
 
 namespace dbe {
@@ -10,11 +11,6 @@ namespace {
 
 bool IsMemo(const TExpToken& node) {
   return node.DataType == kDataTypeBlob && node.SubType == kSubTypeMemo;
-}
-
-// 5, 6 or 12: the integer types whose sums are integers.
-bool IsShortInteger(TFieldDataType type) {
-  return type == kDataTypeSmallInt || type == kDataTypeInteger || type == kDataTypeWord;
 }
 
 bool IsWholeNumber(TFieldDataType type) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/classlib/ini_value.h"
 #include "platform/os/code_page.h"
 #include "platform/os/file_replace.h"
 #include "platform/os/files.h"
@@ -13,15 +14,7 @@
 namespace classlib {
 namespace {
 
-constexpr std::string_view kBlanks = " \t";
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-
-std::string_view Trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(kBlanks);
-  return text.substr(first, last - first + 1);
-}
 
 bool IsComment(std::string_view trimmed) {
   return !trimmed.empty() && (trimmed[0] == ';' || trimmed[0] == '#');
@@ -46,19 +39,19 @@ void TIniFile::Parse(const std::string& text) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     start = end + 1;
 
-    const std::string_view trimmed = Trim(line);
+    const std::string_view trimmed = TrimIniBlanks(line);
     TLine parsed;
     if (!trimmed.empty() && trimmed[0] == '[') {
       const std::size_t close = trimmed.find(']');
       parsed.kind = TLineKind::kSection;
-      parsed.name = Trim(trimmed.substr(1, close == std::string_view::npos ? close : close - 1));
+      parsed.name = TrimIniBlanks(trimmed.substr(1, close == std::string_view::npos ? close : close - 1));
       parsed.text = close == std::string_view::npos ? "[" + parsed.name + "]" : std::string(line);
     } else if (trimmed.empty() || IsComment(trimmed)) {
       parsed.text = line;
     } else {
       const std::size_t equals = line.find('=');
       if (equals == std::string_view::npos) continue;  // damaged: no key
-      parsed.name = Trim(line.substr(0, equals));
+      parsed.name = TrimIniBlanks(line.substr(0, equals));
       if (parsed.name.empty()) continue;
       parsed.kind = TLineKind::kKey;
       parsed.text = line;
@@ -90,7 +83,7 @@ int TIniFile::SectionEnd(int header) const {
   int end = header + 1;
   for (std::size_t i = static_cast<std::size_t>(header) + 1; i < lines_.size(); ++i) {
     if (lines_[i].kind == TLineKind::kSection) break;
-    if (!Trim(lines_[i].text).empty()) end = static_cast<int>(i) + 1;
+    if (!TrimIniBlanks(lines_[i].text).empty()) end = static_cast<int>(i) + 1;
   }
   return end;
 }
@@ -102,7 +95,7 @@ std::optional<std::string> TIniFile::ReadRawValue(const std::string& section,
   const int line = FindKey(header, key);
   if (line < 0) return std::nullopt;
   const std::string& text = lines_[static_cast<std::size_t>(line)].text;
-  return std::string(Trim(std::string_view(text).substr(text.find('=') + 1)));
+  return std::string(TrimIniBlanks(std::string_view(text).substr(text.find('=') + 1)));
 }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
@@ -119,12 +112,12 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
 void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
   std::vector<TLine> previous = lines_;
-  TLine line{key + "=" + value, TLineKind::kKey, std::string(Trim(key))};
+  TLine line{key + "=" + value, TLineKind::kKey, std::string(TrimIniBlanks(key))};
   const int header = FindSection(section);
   if (header < 0) {
     // A new section after an earlier one without its closing empty line gets one first.
     if (layout_ == TSectionLayout::kBlankLineAfter && !lines_.empty() &&
-        !Trim(lines_.back().text).empty()) {
+        !TrimIniBlanks(lines_.back().text).empty()) {
       lines_.push_back(TLine{});
     }
     lines_.push_back(TLine{"[" + section + "]", TLineKind::kSection, section});

@@ -14,13 +14,6 @@ namespace {
 constexpr std::string_view kTextPrefix = "text:";
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-std::string_view Trim(std::string_view text) {
-  constexpr std::string_view kBlanks = " \t";
-  const std::size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
-
 // Profile reading: one pair of matching quotes comes off.
 std::string_view Unquote(std::string_view text) {
   if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
@@ -103,10 +96,10 @@ std::optional<TSetValue> DecodeSet(std::string_view text) {
   if (text.size() < 2 || text.front() != '[' || text.back() != ']') return std::nullopt;
   TSetValue set;
   std::string_view rest = text.substr(1, text.size() - 2);
-  if (Trim(rest).empty()) return set;
+  if (TrimIniBlanks(rest).empty()) return set;
   while (true) {
     const std::size_t comma = rest.find(',');
-    const std::string_view member = Trim(rest.substr(0, comma));
+    const std::string_view member = TrimIniBlanks(rest.substr(0, comma));
     if (!IsIdent(member)) return std::nullopt;
     set.members.emplace_back(member);
     if (comma == std::string_view::npos) return set;
@@ -136,11 +129,11 @@ struct Decoder {
     return std::nullopt;
   }
   std::optional<TPropertyValue> operator()(std::int64_t) const {
-    if (auto number = ParseNumber<std::int64_t>(Trim(Unquote(stored)))) return *number;
+    if (auto number = ParseNumber<std::int64_t>(TrimIniBlanks(Unquote(stored)))) return *number;
     return std::nullopt;
   }
   std::optional<TPropertyValue> operator()(double) const {
-    const auto number = ParseNumber<double>(Trim(Unquote(stored)));
+    const auto number = ParseNumber<double>(TrimIniBlanks(Unquote(stored)));
     if (!number || !std::isfinite(*number)) return std::nullopt;
     return *number;
   }
@@ -153,21 +146,28 @@ struct Decoder {
     return std::nullopt;
   }
   std::optional<TPropertyValue> operator()(const TColorValue&) const {
-    if (auto color = DecodeColor(Trim(Unquote(stored)))) return TColorValue{*color};
+    if (auto color = DecodeColor(TrimIniBlanks(Unquote(stored)))) return TColorValue{*color};
     return std::nullopt;
   }
   std::optional<TPropertyValue> operator()(const TIdentValue&) const {
-    const std::string_view name = Trim(Unquote(stored));
+    const std::string_view name = TrimIniBlanks(Unquote(stored));
     if (!IsIdent(name)) return std::nullopt;
     return TIdentValue{std::string(name)};
   }
   std::optional<TPropertyValue> operator()(const TSetValue&) const {
-    if (auto set = DecodeSet(Trim(Unquote(stored)))) return std::move(*set);
+    if (auto set = DecodeSet(TrimIniBlanks(Unquote(stored)))) return std::move(*set);
     return std::nullopt;
   }
 };
 
 }  // namespace
+
+std::string_view TrimIniBlanks(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t";
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
 
 std::string EncodeIniText(std::string_view text) {
   bool has_control = false;
@@ -215,7 +215,7 @@ std::optional<std::string> DecodeIniText(std::string_view stored) {
 std::string EncodeIniValue(const TPropertyValue& value) { return std::visit(Encoder{}, value); }
 
 std::optional<TPropertyValue> DecodeIniValue(std::string_view stored, const TPropertyValue& like) {
-  return std::visit(Decoder{Trim(stored)}, like);
+  return std::visit(Decoder{TrimIniBlanks(stored)}, like);
 }
 
 std::string JoinLines(const TStringLines& lines) {

@@ -15,6 +15,9 @@ std::string EncodeIniValue(const TPropertyValue& value);
 // `like` gives the kind expected (its own value does not matter).
 std::optional<TPropertyValue> DecodeIniValue(std::string_view stored, const TPropertyValue& like);
 
+// A line or value without its leading and trailing blanks and tabs.
+std::string_view TrimIniBlanks(std::string_view text);
+
 // The text rules alone.
 std::string EncodeIniText(std::string_view text);
 // Nothing for a text: form with a broken "$" escape.

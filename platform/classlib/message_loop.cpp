@@ -55,10 +55,10 @@ MessageLoop::~MessageLoop() {
 }
 
 void MessageLoop::Post(Message message) {
-  {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(message));
-  }
+  // Woken under the lock: the loop may be destroyed the moment the message is seen, and its
+  // destructor takes the lock first, so a worker never touches a destroyed loop.
+  std::lock_guard lock(mutex_);
+  queue_.push_back(std::move(message));
   wake_.notify_all();
   WakeHost();
 }
@@ -153,12 +153,16 @@ bool MessageLoop::HasPendingMessages() const {
 }
 
 void MessageLoop::Terminate() {
-  {
-    std::lock_guard lock(mutex_);
-    terminated_ = true;
-  }
+  std::lock_guard lock(mutex_);
+  terminated_ = true;
   wake_.notify_all();
   WakeHost();
+}
+
+void MessageLoop::SetHost(LoopHost* host) {
+  // Under the lock, so no worker still wakes a host that has just been taken away.
+  std::lock_guard lock(mutex_);
+  host_.store(host);
 }
 
 MessageLoop::TimerId MessageLoop::SetTimer(std::uint32_t interval_ms, Message callback) {

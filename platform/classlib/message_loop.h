@@ -70,7 +70,7 @@ class MessageLoop {
 
   // Loop thread, before any other thread posts: the host to wait in (null for none). The host
   // must outlive its installation.
-  void SetHost(LoopHost* host) { host_.store(host); }
+  void SetHost(LoopHost* host);
 
   // Loop thread: milliseconds until the next timer is due, at most max_ms.
   std::uint32_t MsUntilNextTimer(std::uint32_t max_ms) const;

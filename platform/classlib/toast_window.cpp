@@ -9,7 +9,7 @@ constexpr std::uint32_t kScrollStepMs = 10;
 // A time-out of this length or more keeps the window open until it is clicked.
 constexpr std::uint32_t kLongestTimeOutMs = 31999;
 
-std::int32_t Channel(std::uint32_t rgb, int shift) {
+std::int32_t ColorChannel(std::uint32_t rgb, int shift) {
   return static_cast<std::int32_t>((rgb >> shift) & 0xFF);
 }
 
@@ -36,8 +36,8 @@ TColor TfrmToastPopUp::CalcColorIndex(TColor c1, TColor c2, std::int32_t index,
   if (count <= 1) return static_cast<TColor>(rgb1);
   std::uint32_t result = 0;
   for (const int shift : {0, 8, 16}) {
-    const std::int32_t from = Channel(rgb1, shift);
-    const std::int32_t step = MulDiv(index - 1, Channel(rgb2, shift) - from, count - 1);
+    const std::int32_t from = ColorChannel(rgb1, shift);
+    const std::int32_t step = MulDiv(index - 1, ColorChannel(rgb2, shift) - from, count - 1);
     result |= static_cast<std::uint32_t>(std::clamp(from + step, 0, 255)) << shift;
   }
   return static_cast<TColor>(result);

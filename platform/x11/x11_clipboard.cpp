@@ -13,6 +13,7 @@
 #include "platform/desktop/clipboard_formats.h"
 #include "x11_clipboard_formats.h"
 #include "x11_connection.h"
+#include "x11_free.h"
 
 namespace x11 {
 namespace {
@@ -24,12 +25,6 @@ constexpr std::chrono::milliseconds kAnswerTimeout{3000};
 // The loop looks at the connection this often, so requests are served while the program idles.
 constexpr std::uint32_t kPumpIntervalMs = 10;
 constexpr std::size_t kMaxIncrChunkBytes = 1 << 20;
-
-struct XFreeDeleter {
-  void operator()(void* data) const {
-    if (data != nullptr) XFree(data);
-  }
-};
 
 bool IsTextFormat(desktop::ClipboardFormat format) {
   return format == desktop::kCfText || format == desktop::kCfUnicodeText;

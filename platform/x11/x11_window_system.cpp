@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/os/code_page.h"
+#include "platform/x11/x11_free.h"
 
 namespace x11 {
 namespace {
@@ -13,13 +14,6 @@ namespace {
 // _NET_ACTIVE_WINDOW's source indication for a pager: managers honour it without the
 // focus-stealing checks they apply to applications.
 constexpr long kSourcePager = 2;
-
-// Frees an Xlib allocation on every path.
-struct XFreeDeleter {
-  void operator()(void* data) const {
-    if (data != nullptr) XFree(data);
-  }
-};
 
 struct TreeNode {
   bool exists = false;

@@ -9,7 +9,7 @@
 #include "platform/sim/sim_desktop.h"
 
 namespace capture::testing {
-namespace {
+namespace clip_blob_clipboard_read_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -155,5 +155,5 @@ TEST_F(ClipboardReadTest, OurOwnPlacedClipboardIsAlwaysDropped) {
   EXPECT_EQ(blob.countChunksToSave(), 0u);
 }
 
-}  // namespace
+}  // namespace clip_blob_clipboard_read_test
 }  // namespace capture::testing

@@ -11,7 +11,7 @@
 #include "platform/sim/sim_desktop.h"
 
 namespace capture::testing {
-namespace {
+namespace clip_blob_clipboard_restore_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -167,5 +167,5 @@ TEST_F(ClipboardRestoreTest, MarkingPutsOnlyTheMarkerOnTheHeldContents) {
                                                            blob.getPlacedFormatId()}));
 }
 
-}  // namespace
+}  // namespace clip_blob_clipboard_restore_test
 }  // namespace capture::testing

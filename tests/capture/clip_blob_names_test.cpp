@@ -20,7 +20,7 @@ using desktop::kCfText;
 using desktop::kCfTiff;
 using desktop::kCfUnicodeText;
 
-namespace {
+namespace clip_blob_names_test {
 
 TEST(ClipBlobNames, StandardRegisteredAndUnknownIds) {
   BlobFixture f;
@@ -172,5 +172,5 @@ TEST(KvClipBlobBcb, RestoresExternalFilesThroughTheMainWindow) {
   EXPECT_FALSE(plain.restoreExternalDataFile("/tmp/clip.png"));
 }
 
-}  // namespace
+}  // namespace clip_blob_names_test
 }  // namespace capture::testing

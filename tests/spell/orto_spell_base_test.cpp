@@ -16,7 +16,7 @@
 #include "support/temp_dir.h"
 
 namespace spell {
-namespace {
+namespace orto_spell_base_test {
 
 using testing_support::TempDir;
 
@@ -239,5 +239,5 @@ TEST_F(WordCheckingTest, ATextFlagsExactlyItsMisspeltWords) {
 
 #endif
 
-}  // namespace
+}  // namespace orto_spell_base_test
 }  // namespace spell

@@ -14,7 +14,7 @@
 #include "spell_test_support.h"
 
 namespace spell {
-namespace {
+namespace parser_ignore_test {
 
 using List = std::vector<std::string>;
 
@@ -121,11 +121,11 @@ TEST(MatchParserTextTest, StandsOnTheLastMatchOrWhereItStarted) {
   EXPECT_EQ(x, 4);
 }
 
-}  // namespace
+}  // namespace parser_ignore_test
 }  // namespace spell
 
 namespace spell {
-namespace {
+namespace parser_ignore_test {
 
 TEST(IgnoreChainTest, BuildsTheRulesOfTheOptionsAndAsksThemInOrder) {
   TIgnoreChain chain;
@@ -157,5 +157,5 @@ TEST(IgnoreChainTest, BuildsTheRulesOfTheOptionsAndAsksThemInOrder) {
   EXPECT_FALSE(chain.LineIgnore("> x"));
 }
 
-}  // namespace
+}  // namespace parser_ignore_test
 }  // namespace spell

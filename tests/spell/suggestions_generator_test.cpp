@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace spell {
-namespace {
+namespace suggestions_generator_test {
 
 const std::set<std::string> kWords = {"the",  "their", "receive", "also", "known", "a",     "side",
                                       "as",   "end",   "Start",   "tea",  "ten",   "Hellos",
@@ -82,5 +82,5 @@ TEST(SuggestionsGeneratorTest, LanguagesAddLettersAndSwedishDoesNotSplit) {
   EXPECT_EQ(generator.SuggestionTypes(), TSuggestionsGenerator::kDeletion);
 }
 
-}  // namespace
+}  // namespace suggestions_generator_test
 }  // namespace spell

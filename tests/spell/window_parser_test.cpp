@@ -12,7 +12,7 @@
 #include "spell_test_support.h"
 
 namespace spell {
-namespace {
+namespace window_parser_test {
 
 using List = std::vector<std::string>;
 
@@ -138,5 +138,5 @@ TEST(WindowParserTest, ReportsScreenRectanglesAndCentresTheSelection) {
   EXPECT_EQ(start, line_start);
 }
 
-}  // namespace
+}  // namespace window_parser_test
 }  // namespace spell

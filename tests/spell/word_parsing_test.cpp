@@ -11,7 +11,7 @@
 #include "spell_test_support.h"
 
 namespace spell {
-namespace {
+namespace word_parsing_test {
 
 std::vector<std::string> Words(TMainParsingEngine& engine, std::string text) {
   TStringParser parser;
@@ -123,5 +123,5 @@ TEST(NextWordTest, MoveToWordStartEndsBeforeTheWord) {
   EXPECT_EQ(engine.NextWord(parser), "beta");
 }
 
-}  // namespace
+}  // namespace word_parsing_test
 }  // namespace spell

@@ -11,7 +11,7 @@
 #include "util/version_resource.h"
 #include "version_resource_fuzz.h"
 
-namespace {
+namespace file_version_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -168,4 +168,4 @@ TEST(VersionResource, FuzzStepOnMutatedSeeds) {
             -1);
 }
 
-}  // namespace
+}  // namespace file_version_test

@@ -6,7 +6,7 @@
 
 #include "platform/sim/sim_clipboard.h"
 
-namespace {
+namespace kv_clipboard_file_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -45,4 +45,4 @@ TEST(KvClipboardFile, FailuresAreReportedAndTheClipboardIsClosed) {
   EXPECT_TRUE(clipboard.Formats().empty());
 }
 
-}  // namespace
+}  // namespace kv_clipboard_file_test

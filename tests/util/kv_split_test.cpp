@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace {
+namespace kv_split_test {
 
 struct SplitCase {
   const char* name;
@@ -96,4 +96,4 @@ TEST(SplitAtLastDelimiter, AcceptsBothSeparatorForms) {
   }
 }
 
-}  // namespace
+}  // namespace kv_split_test

@@ -12,7 +12,7 @@
 #include "util/kv_random.h"
 #include "util/kv_text.h"
 
-namespace {
+namespace kv_text_forms_test {
 
 TEST(KvbLineEnds, Conversions) {
   const struct {
@@ -164,4 +164,4 @@ TEST(KvbNowAsText, Forms) {
   }
 }
 
-}  // namespace
+}  // namespace kv_text_forms_test

@@ -6,7 +6,7 @@
 
 #include "platform/os/clock.h"
 
-namespace {
+namespace kv_time_format_test {
 
 class FixedClock : public os::ClockSource {
  public:
@@ -58,4 +58,4 @@ TEST(ExpandTimeFormatTest, ALongResultIsNotCut) {
   EXPECT_EQ(KV_ExpandTimeFormat(pattern).size(), 2400u);
 }
 
-}  // namespace
+}  // namespace kv_time_format_test

@@ -8,7 +8,7 @@
 #include "support/mutated_inputs.h"
 #include "windows_arguments_fuzz.h"
 
-namespace {
+namespace kv_windows_arguments_test {
 
 struct SplitCase {
   const char* name;
@@ -50,4 +50,4 @@ TEST(KvWindowsArguments, FuzzStepOnMutatedSeeds) {
             -1);
 }
 
-}  // namespace
+}  // namespace kv_windows_arguments_test

@@ -17,7 +17,7 @@
 #include "support/temp_dir.h"
 #include "util/log_file_memo.h"
 
-namespace {
+namespace log_file_test {
 
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
@@ -419,4 +419,4 @@ TEST_F(LogFileTest, TinyLimitsLoseNothing) {
   }
 }
 
-}  // namespace
+}  // namespace log_file_test

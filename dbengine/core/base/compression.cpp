@@ -50,7 +50,7 @@ class InflateStream {
 };
 
 // zlib counts in 32-bit units; larger buffers are fed in slices.
-uInt Slice(std::size_t bytes) {
+uInt ZlibChunk(std::size_t bytes) {
   return static_cast<uInt>(std::min<std::size_t>(bytes, std::numeric_limits<uInt>::max()));
 }
 
@@ -68,12 +68,12 @@ std::vector<std::uint8_t> CompressBuffer(std::span<const std::uint8_t> input, in
   std::size_t produced = 0;
   while (true) {
     if (stream->avail_in == 0 && input_left > 0) {
-      stream->avail_in = Slice(input_left);
+      stream->avail_in = ZlibChunk(input_left);
       input_left -= stream->avail_in;
     }
     if (produced == output.size()) output.resize(output.size() + kCompressStep);
     stream->next_out = output.data() + produced;
-    stream->avail_out = Slice(output.size() - produced);
+    stream->avail_out = ZlibChunk(output.size() - produced);
     const uInt offered = stream->avail_out;
     const int result = deflate(stream, input_left == 0 ? Z_FINISH : Z_NO_FLUSH);
     produced += offered - stream->avail_out;
@@ -100,7 +100,7 @@ std::vector<std::uint8_t> DecompressBuffer(std::span<const std::uint8_t> input,
   std::size_t produced = 0;
   while (true) {
     if (stream->avail_in == 0 && input_left > 0) {
-      stream->avail_in = Slice(input_left);
+      stream->avail_in = ZlibChunk(input_left);
       input_left -= stream->avail_in;
     }
     if (produced == output.size()) {
@@ -108,7 +108,7 @@ std::vector<std::uint8_t> DecompressBuffer(std::span<const std::uint8_t> input,
       output.resize(std::min(output.size() + kDecompressStep, room));
     }
     stream->next_out = output.data() + produced;
-    stream->avail_out = Slice(output.size() - produced);
+    stream->avail_out = ZlibChunk(output.size() - produced);
     const uInt offered = stream->avail_out;
     const int result = inflate(stream, Z_NO_FLUSH);
     produced += offered - stream->avail_out;

@@ -1,5 +1,6 @@
 #include "dbengine/core/base/engine_strings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -77,12 +78,28 @@ std::string CharSetToStr(const TCharSet& set) {
   return text;
 }
 
-std::string TrimBlanks(std::string_view text) {
+std::string_view TrimmedBlanks(std::string_view text) {
   std::size_t first = 0;
   std::size_t last = text.size();
   while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
   while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
-  return std::string(text.substr(first, last - first));
+  return text.substr(first, last - first);
+}
+
+std::string TrimBlanks(std::string_view text) { return std::string(TrimmedBlanks(text)); }
+
+std::string ReplacedChar(std::string_view text, char from, char to) {
+  std::string result(text);
+  std::replace(result.begin(), result.end(), from, to);
+  return result;
+}
+
+std::string UpperAscii(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
 }
 
 bool HasValidFirstCharacter(std::string_view name) {

@@ -42,6 +42,13 @@ std::string CharSetToStr(const TCharSet& set);
 
 // Blanks (every character up to the space) removed from both ends.
 std::string TrimBlanks(std::string_view text);
+std::string_view TrimmedBlanks(std::string_view text);
+
+// A copy with every from character changed to to.
+std::string ReplacedChar(std::string_view text, char from, char to);
+
+// A copy with the ASCII letters a..z raised; every other byte stays.
+std::string UpperAscii(std::string_view text);
 
 // A name of a field or index starts with a letter, "_" or a character from 128 to 254; letter
 // case is folded for ASCII letters only, as everywhere names are compared.

@@ -1,5 +1,6 @@
 #include "dbengine/core/base/list_comparisons.h"
 
+#include "dbengine/core/base/engine_strings.h"
 #include "dbengine/core/base/locale_text.h"
 
 namespace dbe {
@@ -10,17 +11,10 @@ int Order(T a, T b) {
   return (a > b) - (a < b);
 }
 
-std::string_view Trimmed(std::string_view text) {
-  const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace
 
 int CompareFileEntryName(std::string_view entry_name, std::string_view name) {
-  return CompareIgnoreCase(Trimmed(entry_name), Trimmed(name));
+  return CompareIgnoreCase(TrimmedBlanks(entry_name), TrimmedBlanks(name));
 }
 
 int CompareRegionStart(std::int64_t region_start, std::int64_t offset) {
@@ -34,7 +28,7 @@ int CompareBufferNumber(std::int32_t buffer_number, std::int32_t number) {
 int CompareIntegers(std::int32_t a, std::int32_t b) { return Order(a, b); }
 
 int CompareTableEntryName(std::string_view entry_name, std::string_view name) {
-  return CompareIgnoreCase(Trimmed(entry_name), Trimmed(name));
+  return CompareIgnoreCase(TrimmedBlanks(entry_name), TrimmedBlanks(name));
 }
 
 int CompareTableLockOrder(std::optional<std::int32_t> lock_number1,

@@ -26,10 +26,8 @@ namespace dbe {
 namespace {
 
 // Behind a BLOB field's presence byte: the 32-bit reference, then the 32-bit revision tag.
-constexpr std::size_t kReferenceBytes = 8;
+constexpr std::size_t kBlobReferenceBytes = 8;
 constexpr std::size_t kRecordNumberOffset = 1;
-constexpr std::size_t kRecordIDOffset = 5;
-constexpr std::int32_t kTextIndexNumber = 31;
 
 struct TBlobReference {
   std::int32_t Block = 0;  // negative: the negated handle of an open buffer
@@ -38,7 +36,7 @@ struct TBlobReference {
 
 std::span<const std::uint8_t> ReferenceBytes(const TFieldDescriptor& field,
                                              std::span<const std::uint8_t> record) {
-  return record.subspan(field.Offset + 1, kReferenceBytes);
+  return record.subspan(field.Offset + 1, kBlobReferenceBytes);
 }
 
 TBlobReference ReadReference(const TFieldDescriptor& field, std::span<const std::uint8_t> record) {
@@ -49,7 +47,7 @@ TBlobReference ReadReference(const TFieldDescriptor& field, std::span<const std:
 // The NULL flag is left as it is.
 void WriteReference(const TFieldDescriptor& field, std::span<std::uint8_t> record,
                     TBlobReference reference) {
-  const std::span<std::uint8_t> bytes = record.subspan(field.Offset + 1, kReferenceBytes);
+  const std::span<std::uint8_t> bytes = record.subspan(field.Offset + 1, kBlobReferenceBytes);
   WriteInt32LE(reference.Block, bytes.first(4));
   WriteInt32LE(reference.Tag, bytes.subspan(4, 4));
 }
@@ -67,10 +65,6 @@ TBlobReference ChainReference(const TBlobBuffer& buffer) {
 
 std::int32_t RecordNumberOf(std::span<const std::uint8_t> record) {
   return ReadInt32LE(record.subspan(kRecordNumberOffset, 4));
-}
-
-std::int32_t RecordIDOf(std::span<const std::uint8_t> record) {
-  return ReadInt32LE(record.subspan(kRecordIDOffset, 4));
 }
 
 // Offset and length of a transfer: 9998 for an offset, 10029 for a length out of range.
@@ -91,7 +85,7 @@ const TFieldDescriptor& TDataCursor::BlobField(std::int32_t field_number, bool t
   const TFieldDescriptor& field =
       table_numbering ? GetTableFieldDesc(field_number) : GetFieldDesc(field_number);
   if (field.DataType != kDataTypeBlob) RaiseError(LEDRA_NOTABLOB, field.Name);
-  if (field.Offset + 1 + kReferenceBytes > record_size) RaiseError(LEDRA_HEADERCORRUPT);
+  if (field.Offset + 1 + kBlobReferenceBytes > record_size) RaiseError(LEDRA_HEADERCORRUPT);
   return field;
 }
 
@@ -160,7 +154,7 @@ std::int32_t TDataCursor::OpenBlob(std::int32_t field_number, std::span<std::uin
       }
       buffer->OpenCount = 1;
       const TIndexDescriptor& text_index =
-          table_->IndexFile().GetIndexDescriptor(kTextIndexNumber);
+          table_->IndexFile().GetIndexDescriptor(kTextIndexEntry);
       const auto text_fields = std::span(text_index.FieldNumbers).first(
           std::min<std::size_t>(text_index.FieldCount, text_index.FieldNumbers.size()));
       if (std::ranges::find(text_fields, field.FieldNumber) != text_fields.end()) {
@@ -252,7 +246,7 @@ std::vector<std::uint8_t> TDataCursor::ServerRecordImage(
     std::span<const std::uint8_t> record) const {
   std::vector<std::uint8_t> image(record.begin(), record.end());
   for (const TFieldDescriptor& field : fields_.Fields()) {
-    if (field.DataType != kDataTypeBlob || field.Offset + 1 + kReferenceBytes > image.size()) {
+    if (field.DataType != kDataTypeBlob || field.Offset + 1 + kBlobReferenceBytes > image.size()) {
       continue;
     }
     const TBlobReference reference = ReadReference(field, image);
@@ -269,7 +263,7 @@ std::vector<std::uint8_t> TDataCursor::ServerRecordImage(
 void TDataCursor::WriteBlobUploads(TRemoteCall& call, std::span<const std::uint8_t> record) const {
   std::vector<const TBlobBuffer*> changed;
   for (const TFieldDescriptor& field : fields_.Fields()) {
-    if (field.DataType != kDataTypeBlob || field.Offset + 1 + kReferenceBytes > record.size()) {
+    if (field.DataType != kDataTypeBlob || field.Offset + 1 + kBlobReferenceBytes > record.size()) {
       continue;
     }
     const std::int32_t value = ReadReference(field, record).Block;
@@ -291,7 +285,7 @@ void TDataCursor::TakeServerRecordBlobs(std::span<std::uint8_t> record,
                                         std::span<const std::uint8_t> returned) {
   std::vector<std::uint8_t> taken(returned.begin(), returned.end());
   for (const TFieldDescriptor& field : fields_.Fields()) {
-    if (field.DataType != kDataTypeBlob || field.Offset + 1 + kReferenceBytes > taken.size()) {
+    if (field.DataType != kDataTypeBlob || field.Offset + 1 + kBlobReferenceBytes > taken.size()) {
       continue;
     }
     const std::int32_t sent = ReadReference(field, record).Block;
@@ -347,7 +341,7 @@ void TDataCursor::FreeAllBlobs(bool all, bool /*skip_server*/) {
 
 void TDataCursor::FreeRecordBlobs(std::span<std::uint8_t> record) {
   for (const TFieldDescriptor& field : fields_.Fields()) {
-    if (field.DataType != kDataTypeBlob || field.Offset + 1 + kReferenceBytes > record.size()) {
+    if (field.DataType != kDataTypeBlob || field.Offset + 1 + kBlobReferenceBytes > record.size()) {
       continue;
     }
     if (record[field.Offset] == 0) continue;  // NULL
@@ -382,7 +376,7 @@ void TDataCursor::CopyBlobReferences(std::span<const std::uint8_t> source,
       table_numbering ? table_->DataFile().State().Fields() : fields_.Fields();
   for (const TFieldDescriptor& field : fields) {
     if (field.DataType != kDataTypeBlob) continue;
-    const std::size_t end = field.Offset + 1 + kReferenceBytes;
+    const std::size_t end = field.Offset + 1 + kBlobReferenceBytes;
     if (end > source.size() || end > dest.size()) RaiseError(LEDRA_HEADERCORRUPT);
     TBlobReference reference = ReadReference(field, source);
     // A handle means nothing outside the cursor that opened it; a stored one is damage.
@@ -395,7 +389,7 @@ void TDataCursor::ReleaseBlobHandles(std::span<std::uint8_t> record, bool table_
   const std::vector<TFieldDescriptor>& fields =
       table_numbering ? table_->DataFile().State().Fields() : fields_.Fields();
   for (const TFieldDescriptor& field : fields) {
-    if (field.DataType != kDataTypeBlob || field.Offset + 1 + kReferenceBytes > record.size()) {
+    if (field.DataType != kDataTypeBlob || field.Offset + 1 + kBlobReferenceBytes > record.size()) {
       continue;
     }
     const std::int32_t value = ReadReference(field, record).Block;
@@ -495,7 +489,7 @@ bool TDataCursor::StoreRecordBlobs(std::span<std::uint8_t> caller_record,
   TDataEngine& engine = GetSession().DataEngine();
   const std::vector<TFieldDescriptor>& fields = data_file.State().Fields();
   for (const TFieldDescriptor& field : fields) {
-    const std::size_t end = field.Offset + 1 + kReferenceBytes;
+    const std::size_t end = field.Offset + 1 + kBlobReferenceBytes;
     if (field.DataType == kDataTypeBlob &&
         (end > caller_record.size() || end > after.size() || end > previous.size())) {
       RaiseError(LEDRA_HEADERCORRUPT);
@@ -584,7 +578,7 @@ bool TDataCursor::EmptyStoredBlobs(std::int32_t slot) {
   bool changed = false;
   for (const TFieldDescriptor& field : data_file.State().Fields()) {
     if (field.DataType != kDataTypeBlob) continue;
-    if (field.Offset + 1 + kReferenceBytes > bytes.size()) RaiseError(LEDRA_HEADERCORRUPT);
+    if (field.Offset + 1 + kBlobReferenceBytes > bytes.size()) RaiseError(LEDRA_HEADERCORRUPT);
     TBlobReference reference = ReadReference(field, bytes);
     if (reference.Block == 0) continue;
     const std::int32_t tag = data_file.State().AdvanceBlobRevision();

@@ -22,12 +22,6 @@
 namespace dbe {
 namespace {
 
-constexpr std::size_t kRecordIDOffset = 5;
-
-std::int32_t RecordIDOf(std::span<const std::uint8_t> record) {
-  return ReadInt32LE(record.subspan(kRecordIDOffset, 4));
-}
-
 // The table's read lock for a search, released however it ends. A caller that already holds
 // a lock of the table (a filter's scan, a write) keeps it: the locks do not nest.
 class TReadLockScope {

@@ -26,8 +26,6 @@
 namespace dbe {
 namespace {
 
-constexpr std::size_t kRecordIDOffset = 5;
-
 // The value after last: 2147483647 is followed by 1, never by 0 or a negative value.
 std::int32_t NextCounter(std::int32_t last) {
   return last >= std::numeric_limits<std::int32_t>::max() || last < 0 ? 1 : last + 1;
@@ -35,10 +33,6 @@ std::int32_t NextCounter(std::int32_t last) {
 
 bool IsAutoIncrement(const TFieldDescriptor& field) {
   return field.DataType == kDataTypeInteger && field.SubType == kSubTypeAutoInc;
-}
-
-std::int32_t StoredRecordID(std::span<const std::uint8_t> record) {
-  return ReadInt32LE(record.subspan(kRecordIDOffset, 4));
 }
 
 // Releases the pinned slot however the write ends.
@@ -364,8 +358,8 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
     }
     if (fields_.HasConstraints) CheckConstraints(after);
     const std::int32_t record_id =
-        KeepRecordIDs ? StoredRecordID(after) : NextCounter(state.LastRecordID());
-    WriteInt32LE(record_id, std::span(after).subspan(kRecordIDOffset, 4));
+        KeepRecordIDs ? RecordIDOf(after) : NextCounter(state.LastRecordID());
+    WriteInt32LE(record_id, std::span(after).subspan(kRecordIDAt, 4));
     if (compute_hash) {
       const TMD5Digest hash = ComputeRecordHash(after);
       std::copy(hash.begin(), hash.end(), after.begin() + 9);
@@ -445,7 +439,7 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
                                         current_record_.begin() + static_cast<std::ptrdiff_t>(size));
     if (fields_.HasConstraints) CheckConstraints(after);
     if (!KeepRecordIDs) {
-      std::copy_n(old.begin() + kRecordIDOffset, 4, after.begin() + kRecordIDOffset);
+      std::copy_n(old.begin() + kRecordIDAt, 4, after.begin() + kRecordIDAt);
     }
     if (!ResultSetRecords) {
       const TMD5Digest hash = ComputeRecordHash(after);
@@ -460,7 +454,7 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
       stored->SetPrefixValue(ReadInt32LE(std::span(after).subspan(1, 4)));
     }
     TDataFileHeader& state = data_file.State();
-    if (StoredRecordID(after) > state.LastRecordID()) state.SetLastRecordID(StoredRecordID(after));
+    if (RecordIDOf(after) > state.LastRecordID()) state.SetLastRecordID(RecordIDOf(after));
     TIndexFile& index_file = table_->IndexFile();
     bool index_changed = false;
     std::vector<std::uint8_t> old_key;

@@ -17,7 +17,7 @@ namespace dbe {
 namespace {
 
 template <typename T>
-int Order(T a, T b) {
+int OrderOf(T a, T b) {
   return a < b ? -1 : (b < a ? 1 : 0);
 }
 
@@ -37,25 +37,25 @@ int CompareWithLimit(const TFieldDescriptor& field, std::span<const std::uint8_t
       StoreDateTimeValue(bound, field.DataType,
                          field.DataType == kDataTypeDate ? SQLStrToDate(limit)
                                                          : SQLStrToTime(limit));
-      return Order(ReadInt32LE(value), ReadInt32LE(bound));
+      return OrderOf(ReadInt32LE(value), ReadInt32LE(bound));
     case kDataTypeTimestamp:
       StoreDateTimeValue(bound, field.DataType, SQLStrToDateTime(limit));
-      return Order(ReadDoubleLE(value), ReadDoubleLE(bound));
+      return OrderOf(ReadDoubleLE(value), ReadDoubleLE(bound));
     case kDataTypeBoolean: {
       // TRUE orders below FALSE.
       const int rank = ReadUInt16LE(value) != 0 ? 0 : 1;
-      return Order(rank, SQLStrToBoolean(limit) ? 0 : 1);
+      return OrderOf(rank, SQLStrToBoolean(limit) ? 0 : 1);
     }
     case kDataTypeSmallInt:
-      return Order<std::int64_t>(ReadInt16LE(value), DecimalIntegerText(limit));
+      return OrderOf<std::int64_t>(ReadInt16LE(value), DecimalIntegerText(limit));
     case kDataTypeWord:
-      return Order<std::int64_t>(ReadUInt16LE(value), DecimalIntegerText(limit));
+      return OrderOf<std::int64_t>(ReadUInt16LE(value), DecimalIntegerText(limit));
     case kDataTypeInteger:
-      return Order<std::int64_t>(ReadInt32LE(value), DecimalIntegerText(limit));
+      return OrderOf<std::int64_t>(ReadInt32LE(value), DecimalIntegerText(limit));
     case kDataTypeLargeInt:
-      return Order<std::int64_t>(ReadInt64LE(value), DecimalIntegerText(limit));
+      return OrderOf<std::int64_t>(ReadInt64LE(value), DecimalIntegerText(limit));
     case kDataTypeFloat:
-      return Order(ReadDoubleLE(value), SQLStrToFloat(limit));
+      return OrderOf(ReadDoubleLE(value), SQLStrToFloat(limit));
     default:
       return 0;
   }

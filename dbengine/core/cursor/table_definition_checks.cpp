@@ -4,6 +4,7 @@
 
 #include "dbengine/core/base/engine_strings.h"
 #include "dbengine/core/base/locale_text.h"
+#include "dbengine/core/format/field_descriptor.h"
 #include "dbengine/core/format/index_file_header.h"
 #include "dbengine/core/values/key_encoding.h"
 #include "dbengine/core/values/value_text_checks.h"
@@ -14,10 +15,6 @@ namespace {
 constexpr std::int32_t kRecordIDKeyPart = 5;
 constexpr std::int32_t kRecordHashKeyPart = 17;
 constexpr std::int32_t kMaxCompressionLevel = 9;
-
-bool IsSizedType(TFieldDataType type) {
-  return type == kDataTypeString || type == kDataTypeBytes || type == kDataTypeVarBytes;
-}
 
 TDefinitionFault FieldFault(TErrorCode code, const std::string& name) {
   return {code, name, {}};

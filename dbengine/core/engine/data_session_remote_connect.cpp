@@ -17,12 +17,12 @@ namespace dbe {
 namespace {
 
 // Sets a flag for a scope; cleared however the scope ends.
-class TFlagScope {
+class TFlagSetScope {
  public:
-  explicit TFlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~TFlagScope() { flag_ = false; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
+  explicit TFlagSetScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~TFlagSetScope() { flag_ = false; }
+  TFlagSetScope(const TFlagSetScope&) = delete;
+  TFlagSetScope& operator=(const TFlagSetScope&) = delete;
 
  private:
   bool& flag_;
@@ -61,7 +61,7 @@ void TDataSession::Connect() {
     Disconnect();
     engine_->RaiseError(LEDRA_REMOTECONNECT, {.RemoteHost = GetRemoteHostName()});
   }
-  TFlagScope plain(plain_mode_);
+  TFlagSetScope plain(plain_mode_);
   SendConnectParams();
 }
 
@@ -106,7 +106,7 @@ void TDataSession::ReconnectSocket() {
   std::lock_guard lock(request_lock_);
   Disconnect();
   OpenSocket(TRemoteTraceEvent::Reconnect);
-  TFlagScope plain(plain_mode_);
+  TFlagSetScope plain(plain_mode_);
   SendReconnect();
 }
 
@@ -298,7 +298,7 @@ void TDataSession::StopPing() {
 void TDataSession::SendPing() {
   {
     std::lock_guard lock(request_lock_);
-    TFlagScope quiet(pinging_);
+    TFlagSetScope quiet(pinging_);
     try {
       CheckConnection(false);
       SetRequestCode(REQUEST_PING);

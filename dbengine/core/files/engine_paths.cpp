@@ -1,5 +1,6 @@
 #include "dbengine/core/files/engine_paths.h"
 
+#include "dbengine/core/base/engine_strings.h"
 #include "dbengine/core/base/locale_text.h"
 
 namespace dbe {
@@ -8,14 +9,6 @@ namespace {
 constexpr char kDelimiter = SlashStr[0];
 
 bool IsDelimiter(char c) { return c == SlashStr[0] || c == BackslashStr[0]; }
-
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 std::string_view WithoutTrailingDelimiters(std::string_view text) {
   while (!text.empty() && IsDelimiter(text.back())) text.remove_suffix(1);
@@ -49,33 +42,33 @@ std::string ForwardSlashesToBackslashes(std::string_view path) {
 }
 
 std::string AddTrailingBackslash(std::string_view path) {
-  std::string result(Trimmed(path));
+  std::string result(TrimmedBlanks(path));
   if (!result.empty() && !IsDelimiter(result.back())) result.push_back(kDelimiter);
   return result;
 }
 
 std::string RemoveTrailingBackslash(std::string_view path) {
-  std::string_view text = Trimmed(path);
+  std::string_view text = TrimmedBlanks(path);
   if (!text.empty() && IsDelimiter(text.back())) text.remove_suffix(1);
   return std::string(text);
 }
 
 std::string RemoveLeadingBackslash(std::string_view path) {
-  std::string_view text = Trimmed(path);
+  std::string_view text = TrimmedBlanks(path);
   if (!text.empty() && IsDelimiter(text.front())) text.remove_prefix(1);
   return std::string(text);
 }
 
 std::string RemoveTrailingBackslashes(std::string_view path) {
-  return std::string(WithoutTrailingDelimiters(Trimmed(path)));
+  return std::string(WithoutTrailingDelimiters(TrimmedBlanks(path)));
 }
 
 std::string RemoveLeadingBackslashes(std::string_view path) {
-  return std::string(WithoutLeadingDelimiters(Trimmed(path)));
+  return std::string(WithoutLeadingDelimiters(TrimmedBlanks(path)));
 }
 
 std::string StripBackslashes(std::string_view path) {
-  return std::string(WithoutLeadingDelimiters(WithoutTrailingDelimiters(Trimmed(path))));
+  return std::string(WithoutLeadingDelimiters(WithoutTrailingDelimiters(TrimmedBlanks(path))));
 }
 
 bool ContainsPath(std::string_view name) {
@@ -97,7 +90,7 @@ std::string RemoveFileExt(std::string_view name, std::string_view ext) {
 }
 
 std::string ForceFileExt(std::string_view name, std::string_view ext, std::string_view new_ext) {
-  std::string_view text = Trimmed(name);
+  std::string_view text = TrimmedBlanks(name);
   const std::size_t start = ExtensionStart(text);
   const std::string_view current =
       start == std::string_view::npos ? std::string_view() : text.substr(start);

@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::size_t kFirstFreeBlockAt = 25;
 constexpr std::size_t kNextBlockAt = 29;
-constexpr std::size_t kHeaderChangedAt = 33;
+constexpr std::size_t kBlobHeaderChangedAt = 33;
 
 constexpr std::size_t kPreviousAt = 0;
 constexpr std::size_t kNextAt = 4;
@@ -19,23 +19,23 @@ constexpr std::size_t kUsedAt = 8;
 constexpr std::size_t kRevisionTagAt = 10;
 constexpr std::size_t kTotalLengthAt = 14;
 
-void Need(std::size_t have, std::int32_t need) {
+void NeedBlobHeaderBytes(std::size_t have, std::int32_t need) {
   if (have < static_cast<std::size_t>(need)) throw std::out_of_range("BLOB header too short");
 }
 
 }  // namespace
 
 void EncodeBlobHeader(const TBlobHeader& header, std::span<std::uint8_t> out) {
-  Need(out.size(), kTableFileHeaderSize);
+  NeedBlobHeaderBytes(out.size(), kTableFileHeaderSize);
   std::fill_n(out.begin(), kTableFileHeaderSize, std::uint8_t{0});
   EncodeCommonHeader(header.Common, out);
   WriteInt32LE(header.FirstFreeBlock, out.subspan(kFirstFreeBlockAt));
   WriteInt32LE(header.NextBlock, out.subspan(kNextBlockAt));
-  out[kHeaderChangedAt] = header.HeaderChanged ? 1 : 0;
+  out[kBlobHeaderChangedAt] = header.HeaderChanged ? 1 : 0;
 }
 
 TBlobHeader DecodeBlobHeader(std::span<const std::uint8_t> in) {
-  Need(in.size(), kTableFileHeaderSize);
+  NeedBlobHeaderBytes(in.size(), kTableFileHeaderSize);
   TBlobHeader header;
   header.Common = DecodeCommonHeader(in);
   header.FirstFreeBlock = ReadInt32LE(in.subspan(kFirstFreeBlockAt));
@@ -44,7 +44,7 @@ TBlobHeader DecodeBlobHeader(std::span<const std::uint8_t> in) {
 }
 
 void EncodeBlockHeader(const TBlockHeader& block, std::span<std::uint8_t> out) {
-  Need(out.size(), kBlockHeaderSize);
+  NeedBlobHeaderBytes(out.size(), kBlockHeaderSize);
   WriteInt32LE(block.Previous, out.subspan(kPreviousAt));
   WriteInt32LE(block.Next, out.subspan(kNextAt));
   WriteUInt16LE(block.Used, out.subspan(kUsedAt));
@@ -53,7 +53,7 @@ void EncodeBlockHeader(const TBlockHeader& block, std::span<std::uint8_t> out) {
 }
 
 TBlockHeader DecodeBlockHeader(std::span<const std::uint8_t> in) {
-  Need(in.size(), kBlockHeaderSize);
+  NeedBlobHeaderBytes(in.size(), kBlockHeaderSize);
   TBlockHeader block;
   block.Previous = ReadInt32LE(in.subspan(kPreviousAt));
   block.Next = ReadInt32LE(in.subspan(kNextAt));

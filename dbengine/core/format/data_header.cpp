@@ -21,13 +21,13 @@ constexpr std::size_t kBlobBlockSizeAt = 51;
 constexpr std::size_t kBlobRevisionAt = 55;
 constexpr std::size_t kIndexPageSizeAt = 59;
 constexpr std::size_t kLastUpdateAt = 63;
-constexpr std::size_t kDescriptionAt = 71;
+constexpr std::size_t kTableDescriptionAt = 71;
 constexpr std::size_t kEncryptedAt = 172;
 constexpr std::size_t kPasswordCheckAt = 173;
 constexpr std::size_t kLocaleIdAt = 189;
 constexpr std::size_t kUserMajorAt = 193;
 constexpr std::size_t kUserMinorAt = 195;
-constexpr std::size_t kHeaderChangedAt = 197;
+constexpr std::size_t kDataHeaderChangedAt = 197;
 
 void NeedHeaderBytes(std::size_t size) {
   if (size < static_cast<std::size_t>(kTableFileHeaderSize)) {
@@ -55,15 +55,15 @@ void EncodeDataHeader(const TDataHeader& header, std::span<std::uint8_t> out) {
   WriteDoubleLE(header.LastUpdate, out.subspan(kLastUpdateAt));
   const std::size_t length =
       std::min<std::size_t>(header.Description.size(), kMaxTableDescriptionLength);
-  out[kDescriptionAt] = static_cast<std::uint8_t>(length);
-  std::copy_n(header.Description.begin(), length, out.begin() + kDescriptionAt + 1);
+  out[kTableDescriptionAt] = static_cast<std::uint8_t>(length);
+  std::copy_n(header.Description.begin(), length, out.begin() + kTableDescriptionAt + 1);
   out[kEncryptedAt] = header.Encrypted ? 1 : 0;
   std::copy(header.PasswordCheck.begin(), header.PasswordCheck.end(),
             out.begin() + kPasswordCheckAt);
   WriteInt32LE(static_cast<std::int32_t>(header.LocaleId), out.subspan(kLocaleIdAt));
   WriteUInt16LE(header.UserMajorVersion, out.subspan(kUserMajorAt));
   WriteUInt16LE(header.UserMinorVersion, out.subspan(kUserMinorAt));
-  out[kHeaderChangedAt] = header.HeaderChanged ? 1 : 0;
+  out[kDataHeaderChangedAt] = header.HeaderChanged ? 1 : 0;
 }
 
 TDataHeader DecodeDataHeader(std::span<const std::uint8_t> in) {
@@ -83,8 +83,8 @@ TDataHeader DecodeDataHeader(std::span<const std::uint8_t> in) {
   header.IndexPageSize = ReadInt32LE(in.subspan(kIndexPageSizeAt));
   header.LastUpdate = ReadDoubleLE(in.subspan(kLastUpdateAt));
   const std::size_t length =
-      std::min<std::size_t>(in[kDescriptionAt], kMaxTableDescriptionLength);
-  const auto first = in.begin() + kDescriptionAt + 1;
+      std::min<std::size_t>(in[kTableDescriptionAt], kMaxTableDescriptionLength);
+  const auto first = in.begin() + kTableDescriptionAt + 1;
   header.Description.assign(first, first + static_cast<std::ptrdiff_t>(length));
   header.Encrypted = in[kEncryptedAt] != 0;
   std::copy_n(in.begin() + kPasswordCheckAt, header.PasswordCheck.size(),

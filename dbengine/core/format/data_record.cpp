@@ -11,15 +11,6 @@
 
 namespace dbe {
 
-namespace {
-
-constexpr std::size_t kStatusAt = 0;
-constexpr std::size_t kPrefixValueAt = 1;
-constexpr std::size_t kRecordIDAt = 5;
-constexpr std::size_t kRecordHashAt = 9;
-
-}  // namespace
-
 TRecord::TRecord(TDataFile& owner) : TBuffer(owner) {}
 
 TDataFile& TRecord::File() const { return static_cast<TDataFile&>(Owner); }

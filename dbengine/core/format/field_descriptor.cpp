@@ -12,7 +12,7 @@ namespace {
 // Offsets of the stored definition.
 constexpr std::size_t kFieldNumberAt = 0;
 constexpr std::size_t kNameAt = 2;
-constexpr std::size_t kDescriptionAt = 63;
+constexpr std::size_t kFieldDescriptionAt = 63;
 constexpr std::size_t kDataTypeAt = 164;
 constexpr std::size_t kSubTypeAt = 165;
 constexpr std::size_t kSizeAt = 166;
@@ -70,6 +70,10 @@ std::uint16_t PhysicalSizeOf(TFieldDataType data_type, TFieldSubType sub_type,
   }
 }
 
+bool IsSizedType(TFieldDataType type) {
+  return type == kDataTypeString || type == kDataTypeBytes || type == kDataTypeVarBytes;
+}
+
 void ComputePhysicalSize(TFieldDescriptor& field) {
   switch (field.DataType) {
     case kDataTypeUInt32:
@@ -90,7 +94,7 @@ void EncodeFieldDescriptor(const TFieldDescriptor& field, std::span<std::uint8_t
   std::fill_n(out.begin(), kFieldDescriptorSize, std::uint8_t{0});
   WriteUInt16LE(field.FieldNumber, out.subspan(kFieldNumberAt));
   PutText(field.Name, kMaxFieldNameLength, out, kNameAt);
-  PutText(field.Description, kMaxFieldTextLength, out, kDescriptionAt);
+  PutText(field.Description, kMaxFieldTextLength, out, kFieldDescriptionAt);
   out[kDataTypeAt] = field.DataType;
   out[kSubTypeAt] = field.SubType;
   WriteUInt16LE(field.Size, out.subspan(kSizeAt));
@@ -123,7 +127,7 @@ TFieldDescriptor DecodeFieldDescriptor(std::span<const std::uint8_t> in) {
   TFieldDescriptor field;
   field.FieldNumber = ReadUInt16LE(in.subspan(kFieldNumberAt));
   field.Name = GetText(in, kNameAt);
-  field.Description = GetText(in, kDescriptionAt);
+  field.Description = GetText(in, kFieldDescriptionAt);
   field.DataType = in[kDataTypeAt];
   field.SubType = in[kSubTypeAt];
   field.Size = ReadUInt16LE(in.subspan(kSizeAt));

@@ -73,6 +73,9 @@ struct TFieldDescriptor {
 std::uint16_t PhysicalSizeOf(TFieldDataType data_type, TFieldSubType sub_type,
                              std::uint16_t size);
 
+// String, Bytes and VarBytes: the types whose definition carries a size.
+bool IsSizedType(TFieldDataType type);
+
 // PhysicalSize and StoredScale from DataType, SubType, Size and Scale; the reserved types get
 // Size 0.
 void ComputePhysicalSize(TFieldDescriptor& field);

@@ -1,3 +1,4 @@
+#include "dbengine/core/format/field_descriptor.h"
 #include "dbengine/core/format/header_check.h"
 
 #include <algorithm>
@@ -12,10 +13,6 @@
 namespace dbe {
 
 namespace {
-
-bool IsSizedType(TFieldDataType type) {
-  return type == kDataTypeString || type == kDataTypeBytes || type == kDataTypeVarBytes;
-}
 
 std::uint16_t SizeLimitOf(const TFieldDescriptor& field) {
   return field.SubType == kSubTypeWideChar ? 256 : 512;

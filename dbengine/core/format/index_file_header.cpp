@@ -14,9 +14,9 @@ constexpr std::size_t kNextPageAt = 29;
 constexpr std::size_t kIndexCountAt = 33;
 constexpr std::size_t kRootPagesAt = 34;
 constexpr std::size_t kDataRootPagesAt = 162;
-constexpr std::size_t kHeaderChangedAt = 290;
+constexpr std::size_t kIndexHeaderChangedAt = 290;
 
-void Need(std::size_t have) {
+void NeedIndexHeaderBytes(std::size_t have) {
   if (have < static_cast<std::size_t>(kTableFileHeaderSize)) {
     throw std::out_of_range("index header too short");
   }
@@ -25,7 +25,7 @@ void Need(std::size_t have) {
 }  // namespace
 
 void EncodeIndexHeader(const TIndexHeader& header, std::span<std::uint8_t> out) {
-  Need(out.size());
+  NeedIndexHeaderBytes(out.size());
   std::fill_n(out.begin(), kTableFileHeaderSize, std::uint8_t{0});
   EncodeCommonHeader(header.Common, out);
   WriteInt32LE(header.FirstFreePage, out.subspan(kFirstFreePageAt));
@@ -35,11 +35,11 @@ void EncodeIndexHeader(const TIndexHeader& header, std::span<std::uint8_t> out) 
     WriteInt32LE(header.RootPages[i], out.subspan(kRootPagesAt + 4 * i));
     WriteInt32LE(header.DataRootPages[i], out.subspan(kDataRootPagesAt + 4 * i));
   }
-  out[kHeaderChangedAt] = header.HeaderChanged ? 1 : 0;
+  out[kIndexHeaderChangedAt] = header.HeaderChanged ? 1 : 0;
 }
 
 TIndexHeader DecodeIndexHeader(std::span<const std::uint8_t> in) {
-  Need(in.size());
+  NeedIndexHeaderBytes(in.size());
   TIndexHeader header;
   header.Common = DecodeCommonHeader(in);
   header.FirstFreePage = ReadInt32LE(in.subspan(kFirstFreePageAt));

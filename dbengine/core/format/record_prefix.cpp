@@ -10,11 +10,6 @@ namespace dbe {
 
 namespace {
 
-constexpr std::size_t kStatusAt = 0;
-constexpr std::size_t kPrefixValueAt = 1;
-constexpr std::size_t kRecordIDAt = 5;
-constexpr std::size_t kRecordHashAt = 9;
-
 void NeedPrefixBytes(std::size_t size) {
   if (size < static_cast<std::size_t>(kRecordPrefixSize)) {
     throw std::out_of_range("record shorter than its prefix");
@@ -22,6 +17,10 @@ void NeedPrefixBytes(std::size_t size) {
 }
 
 }  // namespace
+
+std::int32_t RecordIDOf(std::span<const std::uint8_t> record) {
+  return ReadInt32LE(record.subspan(kRecordIDAt, 4));
+}
 
 void EncodeRecordPrefix(const TRecordPrefix& prefix, std::span<std::uint8_t> record) {
   NeedPrefixBytes(record.size());

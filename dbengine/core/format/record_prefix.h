@@ -10,6 +10,7 @@
 //   25     ...  per stored field a NULL byte (1 = has a value) and the value; zero padding
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -20,6 +21,11 @@ namespace dbe {
 
 inline constexpr std::int32_t kRecordPrefixSize = 25;
 inline constexpr std::int32_t kRecordAlignment = 8;
+// Where each prefix field starts in a record.
+inline constexpr std::size_t kStatusAt = 0;
+inline constexpr std::size_t kPrefixValueAt = 1;
+inline constexpr std::size_t kRecordIDAt = 5;
+inline constexpr std::size_t kRecordHashAt = 9;
 inline constexpr std::uint8_t kRecordActive = 0;
 inline constexpr std::uint8_t kRecordDeleted = 1;
 inline constexpr std::uint8_t kRecordQueryWritten = 3;
@@ -36,6 +42,9 @@ struct TRecordPrefix {
 // Throw std::out_of_range when the record is shorter than the prefix.
 void EncodeRecordPrefix(const TRecordPrefix& prefix, std::span<std::uint8_t> record);
 TRecordPrefix DecodeRecordPrefix(std::span<const std::uint8_t> record);
+
+// The RecordID stored in a record's prefix.
+std::int32_t RecordIDOf(std::span<const std::uint8_t> record);
 
 // 25 plus, for every field that is not Computed, its PhysicalSize and its NULL byte: where the
 // next field's NULL byte would go.

@@ -30,12 +30,6 @@
 namespace dbe {
 namespace {
 
-constexpr std::int32_t kTextIndexNumber = 31;
-constexpr std::uint16_t kRecordIDField = 0xFFFF;
-constexpr std::uint16_t kRecordHashField = 0xFFFE;
-// RecordID (4 bytes) follows the status byte and the prefix value.
-constexpr std::size_t kRecordIDOffset = 5;
-
 constexpr std::int32_t kLostOther = 0;
 constexpr std::int32_t kLostDuplicateKey = 1;
 constexpr std::int32_t kLostConstraint = 2;
@@ -72,7 +66,7 @@ void RenumberIndex(TIndexDescriptor& index, const std::map<std::uint16_t, std::u
                    const TDataCursor& cursor) {
   for (std::size_t k = 0; k < index.FieldCount && k < index.FieldNumbers.size(); ++k) {
     std::uint16_t& number = index.FieldNumbers[k];
-    if (number == kRecordIDField || number == kRecordHashField) continue;
+    if (number == kRecordIDFieldNumber || number == kRecordHashFieldNumber) continue;
     const auto found = positions.find(number);
     if (found == positions.end()) cursor.RaiseError(LEDRA_OUTOFRANGE, std::to_string(number));
     number = found->second;
@@ -133,7 +127,7 @@ TAlterWay ChooseWay(TDataCursor& cursor, const TOpenTableDefinition& old,
   }
   // The text index's words are made by the copy.
   if (old.TextParams != next.TextParams ||
-      IndexDiffers(cursor.GetIndexDesc(kTextIndexNumber), to.TextIndex, from.Fields, to.Fields)) {
+      IndexDiffers(cursor.GetIndexDesc(kTextIndexEntry), to.TextIndex, from.Fields, to.Fields)) {
     return TAlterWay::kCopy;
   }
   if (static_cast<std::size_t>(cursor.GetIndexCount()) != to.SecondaryIndexes.size() ||
@@ -348,7 +342,7 @@ class TAlterRun {
     for (std::int32_t slot = 1; slot <= slots && questions_.KeepGoing(); ++slot) {
       if (!ReadLiveRecord(data_file, slot, old_record)) continue;
       target.InitRecord(new_record);
-      std::copy_n(old_record.begin() + kRecordIDOffset, 4, new_record.begin() + kRecordIDOffset);
+      std::copy_n(old_record.begin() + kRecordIDAt, 4, new_record.begin() + kRecordIDAt);
       for (const TFieldDescriptor& old_field : old_fields) {
         const auto found = next_.PositionOfNumber.find(old_field.FieldNumber);
         if (found == next_.PositionOfNumber.end()) {

@@ -14,8 +14,6 @@
 namespace dbe {
 namespace {
 
-constexpr std::int32_t kTextIndexNumber = 31;
-
 TIndexDescriptor WithoutKeySize(TIndexDescriptor index) {
   index.KeySize = 0;
   return index;
@@ -49,7 +47,7 @@ TOpenTableDefinition DefinitionOfOpenTable(TDataCursor& cursor) {
   for (std::int32_t index = 1; index <= cursor.GetIndexCount(); ++index) {
     definition.SecondaryIndexes.push_back(WithoutKeySize(cursor.GetIndexDesc(index)));
   }
-  definition.TextIndex = WithoutKeySize(cursor.GetIndexDesc(kTextIndexNumber));
+  definition.TextIndex = WithoutKeySize(cursor.GetIndexDesc(kTextIndexEntry));
   result.TextParams = cursor.GetTextIndexParams();
   result.LastRecordID = header.LastRecordID;
   return result;

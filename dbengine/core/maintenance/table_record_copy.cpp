@@ -9,22 +9,20 @@
 #include "dbengine/core/cursor/cursor_progress.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/format/data_file.h"
+#include "dbengine/core/format/record_prefix.h"
 #include "dbengine/core/maintenance/table_rebuild.h"
 #include "dbengine/core/values/field_data_type.h"
 
 namespace dbe {
 namespace {
 
-// RecordID (4 bytes) and RecordHash (16 bytes) follow the status byte and the prefix value.
-constexpr std::size_t kRecordIDOffset = 5;
+// RecordID (4 bytes) and RecordHash (16 bytes), side by side after the prefix value.
 constexpr std::size_t kIdAndHashBytes = 20;
-constexpr std::uint16_t kRecordIDField = 0xFFFF;
-constexpr std::uint16_t kRecordHashField = 0xFFFE;
 
 bool FieldsWithin(const TIndexDescriptor& index, std::int32_t field_count) {
   for (std::size_t k = 0; k < index.FieldCount && k < index.FieldNumbers.size(); ++k) {
     const std::uint16_t number = index.FieldNumbers[k];
-    if (number != kRecordIDField && number != kRecordHashField && number > field_count) {
+    if (number != kRecordIDFieldNumber && number != kRecordHashFieldNumber && number > field_count) {
       return false;
     }
   }
@@ -73,8 +71,8 @@ void CopyRecordsInto(TDataCursor& source, TDataCursor& target, const TOpenTableD
   source.SetToBegin();
   while (source.GetNextRecord(source_record) == 0) {
     target.ClearRecordBuffer(target_record);
-    std::copy_n(source_record.begin() + kRecordIDOffset, kIdAndHashBytes,
-                target_record.begin() + kRecordIDOffset);
+    std::copy_n(source_record.begin() + kRecordIDAt, kIdAndHashBytes,
+                target_record.begin() + kRecordIDAt);
     for (const auto& [source_number, target_number, is_blob] : field_pairs) {
       if (is_blob) {
         CopyBlobValue(source, source_number, source_record, target, target_number, target_record);

@@ -31,7 +31,6 @@
 namespace dbe {
 namespace {
 
-constexpr std::size_t kRecordIDOffset = 5;
 constexpr std::size_t kRecordHashOffset = 9;
 
 std::string Now() { return classlib::FormatDateTime("c", classlib::Now()); }
@@ -250,7 +249,7 @@ class TUpgradeRun {
     std::int32_t last_record_id = 0;
     for (std::int32_t slot = 1; slot <= old_.RecordSlots; ++slot) {
       const std::int32_t id =
-          ReadInt32LE(OldRecord(old_, data_bytes_, slot).subspan(kRecordIDOffset, 4));
+          ReadInt32LE(OldRecord(old_, data_bytes_, slot).subspan(kRecordIDAt, 4));
       last_record_id = std::max(last_record_id, id);
     }
     std::vector<std::uint8_t> record(record_size);

@@ -9,7 +9,6 @@ namespace {
 
 constexpr char kSignatureFault[] = "Invalid signature in stream data";
 constexpr char kVersionFault[] = "Invalid engine version number in stream data";
-constexpr char kFieldCountFault[] = "Invalid field count in stream data";
 constexpr char kFieldFault[] = "Invalid field definitions in stream data";
 constexpr char kRecordHeaderFault[] = "Invalid record header in stream data";
 
@@ -84,9 +83,9 @@ TStreamReader::THeader TStreamReader::Header(std::span<const TMD5Digest> accepte
   if (!known) throw TStreamFault(kSignatureFault);
   THeader header;
   header.Version = Int64(kVersionFault);
-  const std::uint16_t count = UInt16(kFieldCountFault);
+  const std::uint16_t count = UInt16(kStreamFieldCountFault);
   // Records of no fields take no bytes: a plain stream of them would never end.
-  if (count == 0 || count > kMaxStreamFields) throw TStreamFault(kFieldCountFault);
+  if (count == 0 || count > kMaxStreamFields) throw TStreamFault(kStreamFieldCountFault);
   const bool wide_sizes = header.Version >= kStreamWideSizeVersion;
   for (std::uint16_t i = 0; i < count; ++i) {
     TStreamField field;

@@ -30,6 +30,8 @@ namespace dbe {
 inline constexpr std::int64_t kStreamVersion = 43000;
 inline constexpr std::int64_t kStreamWideSizeVersion = 40200;   // sizes take 2 bytes from here
 inline constexpr std::int64_t kStreamRecordHashVersion = 41800;  // headers carry the hash
+// The reader's and the loader's message for a field count out of range.
+inline constexpr char kStreamFieldCountFault[] = "Invalid field count in stream data";
 inline constexpr std::size_t kMaxStreamFields = 1024;
 
 inline constexpr std::uint8_t kStreamPlain = 0;

@@ -32,7 +32,6 @@ constexpr char kNullByteFault[] = "Invalid NULL byte in stream data";
 constexpr char kValueFault[] = "Invalid data value in stream data";
 constexpr char kBlobSizeFault[] = "Invalid BLOB field size in stream data";
 constexpr char kBlobDataFault[] = "Invalid BLOB data value in stream data";
-constexpr char kFieldCountFault[] = "Invalid field count in stream data";
 
 // Change kinds the error callback hears.
 constexpr std::int32_t kKindAppend = 0;
@@ -99,7 +98,7 @@ class TStreamLoader {
       } else {
         ApplyChange(reader_.RecordHeader(version_));
       }
-      if (reader_.Position() == record_start) throw TStreamFault(kFieldCountFault);
+      if (reader_.Position() == record_start) throw TStreamFault(kStreamFieldCountFault);
       progress_.Report(static_cast<std::int64_t>(reader_.Position()));
     }
     progress_.Finish();

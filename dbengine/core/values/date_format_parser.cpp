@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "dbengine/core/base/engine_strings.h"
 #include "dbengine/core/values/sql_literals.h"
 #include "platform/classlib/date_time_text.h"
 #include "platform/classlib/integer_text.h"
@@ -48,18 +49,6 @@ TFormatShape<N> ScanFormat(std::string_view format, std::string_view letters, bo
     }
   }
   return shape;
-}
-
-std::string UpperAscii(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = Upper(c);
-  return upper;
-}
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-  return text;
 }
 
 bool TryParseDate(std::string_view text, std::string_view format, TDateTime& value) {
@@ -112,7 +101,7 @@ bool TryParseTime(std::string_view text, std::string_view format, TDateTime& val
         pm_offset = 12;
         part.erase(marker, 2);
       }
-      part = std::string(Trimmed(part));
+      part = std::string(TrimmedBlanks(part));
     }
     std::int32_t number = 0;
     if (!classlib::TryStrToInt(part, number)) return false;

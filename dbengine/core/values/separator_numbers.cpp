@@ -1,3 +1,4 @@
+#include "dbengine/core/base/engine_strings.h"
 #include "dbengine/core/values/separator_numbers.h"
 
 #include <algorithm>
@@ -10,30 +11,24 @@ namespace dbe {
 
 namespace {
 
-std::string Replaced(std::string_view text, char from, char to) {
-  std::string result(text);
-  std::replace(result.begin(), result.end(), from, to);
-  return result;
-}
-
 char SettingsSeparator() { return classlib::FormatSettings().DecimalSeparator; }
 
 }  // namespace
 
 double StrToFloatSep(std::string_view text, char decimal_char) {
-  return classlib::StrToFloat(Replaced(text, decimal_char, SettingsSeparator()));
+  return classlib::StrToFloat(ReplacedChar(text, decimal_char, SettingsSeparator()));
 }
 
 classlib::Currency StrToCurrSep(std::string_view text, char decimal_char) {
-  return classlib::StrToCurr(Replaced(text, decimal_char, SettingsSeparator()));
+  return classlib::StrToCurr(ReplacedChar(text, decimal_char, SettingsSeparator()));
 }
 
 std::string FloatToStrSep(char decimal_char, double value) {
-  return Replaced(classlib::FloatToStr(value), SettingsSeparator(), decimal_char);
+  return ReplacedChar(classlib::FloatToStr(value), SettingsSeparator(), decimal_char);
 }
 
 std::string CurrToStrSep(char decimal_char, classlib::Currency value) {
-  return Replaced(classlib::CurrToStr(value), SettingsSeparator(), decimal_char);
+  return ReplacedChar(classlib::CurrToStr(value), SettingsSeparator(), decimal_char);
 }
 
 }  // namespace dbe

@@ -9,7 +9,7 @@ using classlib::TDateTime;
 namespace {
 
 constexpr std::int64_t kMSecsPerYear = 365LL * 86400000;
-constexpr std::int64_t kMSecsPerDay = 86400000;
+constexpr std::int64_t kWideMSecsPerDay = 86400000;
 constexpr std::int64_t kMSecsPerHour = 3600000;
 constexpr std::int64_t kMSecsPerMinute = 60000;
 constexpr std::int64_t kMSecsPerSecond = 1000;
@@ -84,9 +84,9 @@ int IsoWeekOfYear(TDateTime date) {
 
 std::int64_t YearsFromMSecs(std::int64_t ms) { return ms / kMSecsPerYear; }
 
-std::int64_t DaysFromMSecs(std::int64_t ms) { return ms % kMSecsPerYear / kMSecsPerDay; }
+std::int64_t DaysFromMSecs(std::int64_t ms) { return ms % kMSecsPerYear / kWideMSecsPerDay; }
 
-std::int64_t HoursFromMSecs(std::int64_t ms) { return ms % kMSecsPerDay / kMSecsPerHour; }
+std::int64_t HoursFromMSecs(std::int64_t ms) { return ms % kWideMSecsPerDay / kMSecsPerHour; }
 
 std::int64_t MinutesFromMSecs(std::int64_t ms) { return ms % kMSecsPerHour / kMSecsPerMinute; }
 

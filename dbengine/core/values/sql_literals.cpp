@@ -25,29 +25,11 @@ std::string Padded(int value, std::int32_t width) {
   return PadLeftStr(classlib::IntToStr(value), width, '0');
 }
 
-std::string UpperAscii(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
-}
-
-// Blanks and control characters off both ends.
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-  return text;
-}
-
 bool ReadInt(std::string_view text, int& value) {
   std::int32_t number = 0;
   if (!classlib::TryStrToInt(text, number)) return false;
   value = number;
   return true;
-}
-
-std::string Replaced(std::string text, char from, char to) {
-  std::replace(text.begin(), text.end(), from, to);
-  return text;
 }
 
 bool TryDate(std::string_view text, TDateTime& value) {
@@ -73,7 +55,7 @@ bool TryTime(std::string_view text, TDateTime& value) {
     pm = true;
     rest.erase(at, 2);
   }
-  const std::string_view body = Trimmed(rest);
+  const std::string_view body = TrimmedBlanks(rest);
   const std::size_t first = body.find(':');
   if (first == std::string_view::npos) return false;
   int hour = 0, minute = 0, second = 0, millisecond = 0;
@@ -132,11 +114,11 @@ std::string DateTimeToSQLStr(TDateTime value, bool use_24_hour) {
 std::string BooleanToSQLStr(bool value) { return value ? "True" : "False"; }
 
 std::string FloatToSQLStr(double value) {
-  return Replaced(classlib::FloatToStr(value), classlib::FormatSettings().DecimalSeparator, '.');
+  return ReplacedChar(classlib::FloatToStr(value), classlib::FormatSettings().DecimalSeparator, '.');
 }
 
 std::string CurrencyToSQLStr(classlib::Currency value) {
-  return Replaced(classlib::CurrToStr(value), classlib::FormatSettings().DecimalSeparator, '.');
+  return ReplacedChar(classlib::CurrToStr(value), classlib::FormatSettings().DecimalSeparator, '.');
 }
 
 TDateTime SQLStrToDate(std::string_view text) {
@@ -176,12 +158,12 @@ bool SQLStrToBoolean(std::string_view text) {
 
 double SQLStrToFloat(std::string_view text) {
   return classlib::StrToFloat(
-      Replaced(std::string(text), '.', classlib::FormatSettings().DecimalSeparator));
+      ReplacedChar(text, '.', classlib::FormatSettings().DecimalSeparator));
 }
 
 classlib::Currency SQLStrToCurrency(std::string_view text) {
   return classlib::StrToCurr(
-      Replaced(std::string(text), '.', classlib::FormatSettings().DecimalSeparator));
+      ReplacedChar(text, '.', classlib::FormatSettings().DecimalSeparator));
 }
 
 void RaiseConvertError(std::string_view format,

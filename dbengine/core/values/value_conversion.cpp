@@ -28,7 +28,7 @@ namespace {
 
 using classlib::Currency;
 
-constexpr double kMSecsPerDay = 86400000.0;
+constexpr double kRealMSecsPerDay = 86400000.0;
 
 // A value that does not fit its target; caught like the class library's conversion errors.
 class ValueOutOfRange : public std::runtime_error {
@@ -136,7 +136,7 @@ std::optional<Converted> FromString(std::string_view text, TFieldDataType dest_t
 std::optional<Converted> FromDate(std::int32_t day, TFieldDataType dest_type) {
   switch (dest_type) {
     case kDataTypeString: return TextValue(DateToSQLStr(DayNumberToDate(day)));
-    case kDataTypeTimestamp: return DoubleValue(day * kMSecsPerDay);
+    case kDataTypeTimestamp: return DoubleValue(day * kRealMSecsPerDay);
     default: return std::nullopt;
   }
 }
@@ -183,7 +183,7 @@ std::optional<Converted> FromTime(std::int32_t ms, TFieldDataType dest_type) {
   switch (dest_type) {
     case kDataTypeString: return TextValue(TimeToSQLStr(MillisecondsToTime(ms), true));
     case kDataTypeTimestamp:
-      return DoubleValue(DateToDayNumber(classlib::Date()) * kMSecsPerDay + ms);
+      return DoubleValue(DateToDayNumber(classlib::Date()) * kRealMSecsPerDay + ms);
     default: return std::nullopt;
   }
 }

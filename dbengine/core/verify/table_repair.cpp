@@ -26,8 +26,6 @@ namespace dbe {
 namespace {
 
 constexpr std::int32_t kLargestCounter = std::numeric_limits<std::int32_t>::max();
-constexpr std::size_t kRecordIDAt = 5;
-constexpr std::size_t kRecordHashAt = 9;
 
 std::string LocalTimeText() { return classlib::FormatDateTime("c", classlib::Now()); }
 

@@ -8,7 +8,7 @@
 namespace dbe::testing {
 namespace {
 
-constexpr std::size_t kMaxText = 2048;
+constexpr std::size_t kMaxDefinitionText = 2048;
 constexpr int kRows = 3;
 
 // The table opens, its files verify clean and it holds its rows.
@@ -37,7 +37,7 @@ std::unique_ptr<QueryDatabase> MakeDefinitionFuzzDatabase() {
 
 bool FuzzDefinitionOnce(std::unique_ptr<QueryDatabase>& database, const std::uint8_t* data,
                         std::size_t size) {
-  const std::string text(reinterpret_cast<const char*>(data), std::min(size, kMaxText));
+  const std::string text(reinterpret_cast<const char*>(data), std::min(size, kMaxDefinitionText));
   try {
     database->Change(text);
   } catch (const ELEDRAEngineError&) {

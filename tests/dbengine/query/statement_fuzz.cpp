@@ -10,7 +10,7 @@ namespace dbe::testing {
 namespace {
 
 // Statements past this length say nothing new and slow the run.
-constexpr std::size_t kMaxText = 2048;
+constexpr std::size_t kMaxStatementText = 2048;
 
 }  // namespace
 
@@ -27,7 +27,7 @@ std::unique_ptr<QueryDatabase> MakeFuzzDatabase() {
 }
 
 bool FuzzStatementOnce(QueryDatabase& database, const std::uint8_t* data, std::size_t size) {
-  const std::string text(reinterpret_cast<const char*>(data), std::min(size, kMaxText));
+  const std::string text(reinterpret_cast<const char*>(data), std::min(size, kMaxStatementText));
   try {
     database.Select(text);
   } catch (const ELEDRAEngineError&) {

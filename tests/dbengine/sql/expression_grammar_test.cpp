@@ -6,7 +6,7 @@
 #include "parser_fixture.h"
 
 namespace dbe::testing {
-namespace {
+namespace expression_grammar_test {
 
 constexpr TParseFlags kFilter = kAllowPredicates;
 constexpr TParseFlags kSelectItem =
@@ -498,5 +498,5 @@ TEST_F(GrammarTest, LongOperatorChainsParseAndFree) {
   tree.reset();
 }
 
-}  // namespace
+}  // namespace expression_grammar_test
 }  // namespace dbe::testing

@@ -10,7 +10,7 @@
 #include "sample_table.h"
 
 namespace dbe::testing {
-namespace {
+namespace expression_verifier_types_test {
 
 struct TypeCase {
   const char* text;
@@ -312,5 +312,5 @@ TEST_F(TypesTest, CustomFunctionsTheEngineNoLongerKnowsKeepTheParsersTypes) {
   EXPECT_EQ(tree->GetArgument(0)->DataType, kDataTypeUnknown) << "arguments stay unverified";
 }
 
-}  // namespace
+}  // namespace expression_verifier_types_test
 }  // namespace dbe::testing

@@ -8,7 +8,7 @@
 
 #include "platform/classlib/exception.h"
 
-namespace {
+namespace compression_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -126,4 +126,4 @@ TEST(Compression, AnInvalidLevelRaisesTheCompressionError) {
   }
 }
 
-}  // namespace
+}  // namespace compression_test

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+namespace md5_test {
 
 std::string Hex(const dbe::TMD5Digest& digest) {
   std::string text;
@@ -90,4 +90,4 @@ TEST(MD5, SameDigestComparesAllSixteenBytes) {
   EXPECT_FALSE(dbe::SameDigest(digest, other));
 }
 
-}  // namespace
+}  // namespace md5_test

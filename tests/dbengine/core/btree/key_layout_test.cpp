@@ -12,7 +12,7 @@
 #include "index_descriptor_builder.h"
 
 namespace dbe {
-namespace {
+namespace key_layout_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -150,5 +150,5 @@ TEST(KeyLayoutTest, TextIndexKeysComparePrefixWordAndTail) {
   EXPECT_EQ(layout->CompareKeys(key(1, "ab", 9).data(), key(1, "ab", 3).data(), 64), 0);
 }
 
-}  // namespace
+}  // namespace key_layout_test
 }  // namespace dbe

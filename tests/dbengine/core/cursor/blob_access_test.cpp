@@ -17,7 +17,7 @@
 #include "index_descriptor_builder.h"
 
 namespace dbe {
-namespace {
+namespace blob_access_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -320,5 +320,5 @@ TEST_F(BlobAccessTest, AModifyStoppedByADamagedChainLeavesTheRecordAsItWas) {
   EXPECT_EQ(ReadBlob(cursor_, mended, kNotes), Text(3000, 'n'));
 }
 
-}  // namespace
+}  // namespace blob_access_test
 }  // namespace dbe

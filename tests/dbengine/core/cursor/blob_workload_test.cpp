@@ -19,7 +19,7 @@
 #include "index_descriptor_builder.h"
 
 namespace dbe {
-namespace {
+namespace blob_workload_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -220,5 +220,5 @@ TEST_F(BlobWorkloadTest, TenThousandClipRowsRoundTripAndReuseTheirSlotsAndChains
   ExpectClean();
 }
 
-}  // namespace
+}  // namespace blob_workload_test
 }  // namespace dbe

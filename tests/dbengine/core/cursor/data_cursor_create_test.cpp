@@ -13,7 +13,7 @@
 #include "error_code_of.h"
 
 namespace dbe {
-namespace {
+namespace data_cursor_create_test {
 
 TIndexDescriptor KeyOn(const std::string& name, std::uint16_t field, bool unique) {
   TIndexDescriptor index;
@@ -206,11 +206,11 @@ TEST(TableDefinitionChecksTest, PageSizeFollowsTheLargestKey) {
   EXPECT_EQ(ChooseIndexPageSize(fields, none, on_ba), 16384);  // 604
 }
 
-}  // namespace
+}  // namespace data_cursor_create_test
 }  // namespace dbe
 
 namespace dbe {
-namespace {
+namespace data_cursor_create_test {
 
 TEST(TableDefinitionChecksTest, DifferencesThatForceARebuild) {
   using table_fixtures::Field;
@@ -256,5 +256,5 @@ TEST(TableDefinitionChecksTest, DifferencesThatForceARebuild) {
   EXPECT_EQ(fault->FieldName, "2");
 }
 
-}  // namespace
+}  // namespace data_cursor_create_test
 }  // namespace dbe

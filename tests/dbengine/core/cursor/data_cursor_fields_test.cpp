@@ -12,7 +12,7 @@
 #include "error_code_of.h"
 
 namespace dbe {
-namespace {
+namespace data_cursor_fields_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -211,11 +211,11 @@ TEST_F(DataCursorFieldsTest, AnExclusiveCursorNeverReportsAChange) {
   EXPECT_FALSE(cursor_.HasTableChanged());
 }
 
-}  // namespace
+}  // namespace data_cursor_fields_test
 }  // namespace dbe
 
 namespace dbe {
-namespace {
+namespace data_cursor_fields_test {
 
 // Doubles the Count field (number 5) into the computed field.
 class DoubleCount final : public TComputedFieldEvaluator {
@@ -267,5 +267,5 @@ TEST_F(DataCursorFieldsTest, ComputedFieldsSitBehindTheRecordAndFollowTheirSourc
   EXPECT_EQ(evaluator.calls, 2);
 }
 
-}  // namespace
+}  // namespace data_cursor_fields_test
 }  // namespace dbe

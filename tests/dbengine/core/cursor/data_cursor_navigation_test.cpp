@@ -16,7 +16,7 @@
 #include "error_code_of.h"
 
 namespace dbe {
-namespace {
+namespace data_cursor_navigation_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -280,5 +280,5 @@ TEST_F(DataCursorNavigationTest, AMissingIndexFileIsRebuiltFromTheRecordsAtOpen)
   EXPECT_EQ(std::get<2>(Current()), 500);
 }
 
-}  // namespace
+}  // namespace data_cursor_navigation_test
 }  // namespace dbe

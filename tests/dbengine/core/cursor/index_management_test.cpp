@@ -22,7 +22,7 @@
 #include "index_descriptor_builder.h"
 
 namespace dbe {
-namespace {
+namespace index_management_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -444,5 +444,5 @@ TEST_F(IndexManagementTest, TheBuildReportsProgressInStepsEndingWith100) {
   ExpectSoundNowAndAfterReopen();
 }
 
-}  // namespace
+}  // namespace index_management_test
 }  // namespace dbe

@@ -16,7 +16,7 @@
 #include "index_descriptor_builder.h"
 
 namespace dbe {
-namespace {
+namespace key_lookups_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -183,5 +183,5 @@ TEST_F(KeyLookupsTest, MarkingFollowsTheLeafLinksUpToTheEndKey) {
   page->SetNextPage(0);
 }
 
-}  // namespace
+}  // namespace key_lookups_test
 }  // namespace dbe

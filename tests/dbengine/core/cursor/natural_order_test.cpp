@@ -13,7 +13,7 @@
 #include "error_code_of.h"
 
 namespace dbe {
-namespace {
+namespace natural_order_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -230,5 +230,5 @@ TEST_F(NaturalOrderTest, WritesKeepTheViewAndThePositionInStep) {
   EXPECT_EQ(cursor_.GetRecordCount(), 4);
 }
 
-}  // namespace
+}  // namespace natural_order_test
 }  // namespace dbe

@@ -21,7 +21,7 @@
 #include "index_descriptor_builder.h"
 
 namespace dbe {
-namespace {
+namespace record_changes_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -451,5 +451,5 @@ TEST_F(RecordChangesTest, TriggersSeeEveryWriteAndTheirErrorHookFailsAbortsOrRet
   EXPECT_TRUE(log.triggers.empty());
 }
 
-}  // namespace
+}  // namespace record_changes_test
 }  // namespace dbe

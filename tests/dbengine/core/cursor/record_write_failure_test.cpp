@@ -23,7 +23,7 @@
 #include "write_test_table.h"
 
 namespace dbe {
-namespace {
+namespace record_write_failure_test {
 
 using Bytes = std::vector<std::uint8_t>;
 using write_test::TRow;
@@ -309,5 +309,5 @@ TEST_F(RecordWriteFailureTest, AWriteCutShortByTheFileSizeLimitLeavesTheTableAsB
   }
 }
 
-}  // namespace
+}  // namespace record_write_failure_test
 }  // namespace dbe

@@ -18,7 +18,7 @@
 #include "index_descriptor_builder.h"
 
 namespace dbe {
-namespace {
+namespace table_state_upkeep_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -175,5 +175,5 @@ TEST_F(TableStateUpkeepTest, RenumberingMakesFieldNumbersPositionsInEveryDefinit
   ExpectIndexSound(kByRank);
 }
 
-}  // namespace
+}  // namespace table_state_upkeep_test
 }  // namespace dbe

@@ -29,7 +29,7 @@
 #include "support/temp_dir.h"
 
 namespace dbe {
-namespace {
+namespace data_directory_locks_test {
 
 using Bytes = std::vector<std::uint8_t>;
 using testing_support::HelperProcess;
@@ -410,5 +410,5 @@ TEST_F(DataDirectoryLocksTest, TheInMemoryDatabaseLocksBetweenItsSessions) {
             LEDRA_READLOCK);
 }
 
-}  // namespace
+}  // namespace data_directory_locks_test
 }  // namespace dbe

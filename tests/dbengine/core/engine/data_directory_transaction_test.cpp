@@ -12,7 +12,7 @@
 #include "error_code_of.h"
 
 namespace dbe {
-namespace {
+namespace data_directory_transaction_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -125,5 +125,5 @@ TEST_F(DataDirectoryTransactionTest, ALimitedTransactionOpensItsTableAndClosesIt
   EXPECT_EQ(directory_.FindTable("Clips"), nullptr);
 }
 
-}  // namespace
+}  // namespace data_directory_transaction_test
 }  // namespace dbe

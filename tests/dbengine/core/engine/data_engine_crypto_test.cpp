@@ -9,7 +9,7 @@
 #include "dbengine/core/base/md5.h"
 #include "dbengine/core/engine/data_engine.h"
 
-namespace {
+namespace data_engine_crypto_test {
 
 using dbe::TCryptoContext;
 using dbe::TDataEngine;
@@ -129,4 +129,4 @@ TEST_F(DataEngineCryptoTest, InstalledHooksReplaceTheDefaultAndNullRestoresIt) {
   EXPECT_THROW(engine_.EncryptBuffer(context, buffer), std::invalid_argument);
 }
 
-}  // namespace
+}  // namespace data_engine_crypto_test

@@ -11,7 +11,7 @@
 #include "dbengine/core/engine/engine_instance.h"
 #include "dbengine/core/files/base_file.h"
 
-namespace {
+namespace data_engine_hooks_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -77,4 +77,4 @@ TEST_F(DataEngineHooksTest, ShutdownLosesTheInMemoryDatabase) {
   EXPECT_FALSE(engine().FileExists("Memory/clips.dat", true));
 }
 
-}  // namespace
+}  // namespace data_engine_hooks_test

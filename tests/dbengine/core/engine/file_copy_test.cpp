@@ -14,7 +14,7 @@
 #include "dbengine/core/engine/engine_instance.h"
 #include "support/temp_dir.h"
 
-namespace {
+namespace file_copy_test {
 
 using dbe::TBaseFile;
 using Bytes = std::vector<std::uint8_t>;
@@ -296,4 +296,4 @@ TEST_F(FileCopyTest, CopyOutIsRefusedWhileTheDestinationIsOpen) {
   EXPECT_EQ(CopyBack("missing.bak", nullptr), -dbe::LEDRA_OSENOENT);
 }
 
-}  // namespace
+}  // namespace file_copy_test

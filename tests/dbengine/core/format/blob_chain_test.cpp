@@ -17,7 +17,7 @@
 #include "table_file_harness.h"
 
 namespace dbe {
-namespace {
+namespace blob_chain_test {
 
 using namespace table_fixtures;
 
@@ -242,5 +242,5 @@ TEST(BlobChainFuzzTest, ReadersAndWritersSurviveArbitraryBlocks) {
   EXPECT_GT(read_whole, 10) << "inputs must also reach whole chains";
 }
 
-}  // namespace
+}  // namespace blob_chain_test
 }  // namespace dbe

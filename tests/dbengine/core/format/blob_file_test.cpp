@@ -16,7 +16,7 @@
 #include "table_fixtures.h"
 
 namespace dbe {
-namespace {
+namespace blob_file_test {
 
 using namespace table_fixtures;
 
@@ -304,5 +304,5 @@ TEST_F(BlobFileTest, AListFoundInTheFileIsConsumedBeforeTheFileGrows) {
   EXPECT_EQ(CodeOf([&] { file_.TakeFreeBlock(nullptr, block); }), 8963);
 }
 
-}  // namespace
+}  // namespace blob_file_test
 }  // namespace dbe

@@ -9,7 +9,7 @@
 #include "dbengine/core/format/record_prefix.h"
 
 namespace dbe {
-namespace {
+namespace header_check_test {
 
 TFieldDescriptor Field(std::uint16_t number, const std::string& name, TFieldDataType type,
                        std::uint16_t size, std::uint16_t offset) {
@@ -324,5 +324,5 @@ TEST(HeaderCheckTest, BlobHeaderFaults) {
   }
 }
 
-}  // namespace
+}  // namespace header_check_test
 }  // namespace dbe

@@ -10,7 +10,7 @@
 #include "index_file_fixture.h"
 
 namespace dbe {
-namespace {
+namespace index_file_checks_test {
 
 using IndexFileChecksTest = IndexFileOnDisk;
 using Lines = std::vector<std::string>;
@@ -115,5 +115,5 @@ TEST_F(IndexFileChecksTest, TheCursorInterfaceChecksAgainstTheTablesFields) {
   EXPECT_TRUE(file_.RepairHeader(nullptr));
 }
 
-}  // namespace
+}  // namespace index_file_checks_test
 }  // namespace dbe

@@ -13,7 +13,7 @@
 #include "memory_table_fixture.h"
 
 namespace dbe {
-namespace {
+namespace index_file_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -299,5 +299,5 @@ TEST_F(IndexFileTest, ForeignHeadersAreRefusedAtOpen) {
   }
 }
 
-}  // namespace
+}  // namespace index_file_test
 }  // namespace dbe

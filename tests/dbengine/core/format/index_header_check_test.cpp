@@ -11,7 +11,7 @@
 #include "index_descriptor_builder.h"
 
 namespace dbe {
-namespace {
+namespace index_header_check_test {
 
 using Lines = std::vector<std::string>;
 
@@ -287,5 +287,5 @@ TEST(IndexHeaderCheckTest, EachFaultIsReportedAndMended) {
   }
 }
 
-}  // namespace
+}  // namespace index_header_check_test
 }  // namespace dbe

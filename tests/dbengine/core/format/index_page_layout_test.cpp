@@ -11,7 +11,7 @@
 #include "dbengine/core/format/index_descriptor.h"
 
 namespace dbe {
-namespace {
+namespace index_page_layout_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -264,5 +264,5 @@ TEST(IndexPageLayoutTest, PackingRefusesEntriesThatDoNotFit) {
   EXPECT_TRUE(PackPageImage(format, {kLeafPage, 3, 0, 0, 0}, data, image));
 }
 
-}  // namespace
+}  // namespace index_page_layout_test
 }  // namespace dbe

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace dbe {
-namespace {
+namespace lock_file_layout_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -66,5 +66,5 @@ TEST(LockFileLayoutTest, RangesLieWhereTheProtocolPutsThem) {
   EXPECT_EQ(TLockLayout(kSmall).TableWriteRange(1).Offset, 4294832129ll);
 }
 
-}  // namespace
+}  // namespace lock_file_layout_test
 }  // namespace dbe

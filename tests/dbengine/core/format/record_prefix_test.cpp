@@ -8,7 +8,7 @@
 #include "dbengine/core/format/data_header.h"
 
 namespace dbe {
-namespace {
+namespace record_prefix_test {
 
 TFieldDescriptor Field(TFieldDataType type, std::uint16_t size, bool computed = false) {
   TFieldDescriptor field;
@@ -68,5 +68,5 @@ TEST(RecordPrefixTest, LargestRecordSizes) {
   EXPECT_GT(RecordSizeOf(fields), kMaxRecordSize);
 }
 
-}  // namespace
+}  // namespace record_prefix_test
 }  // namespace dbe

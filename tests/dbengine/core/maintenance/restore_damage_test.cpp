@@ -14,7 +14,7 @@
 #include "maintenance_fixture.h"
 
 namespace dbe {
-namespace {
+namespace restore_damage_test {
 
 // Where one table section's counts and sizes lie in a backup file.
 struct TSectionOffsets {
@@ -132,5 +132,5 @@ TEST_F(RestoreDamageTest, ADamagedBackupReplacesNoTableAtAll) {
   }
 }
 
-}  // namespace
+}  // namespace restore_damage_test
 }  // namespace dbe

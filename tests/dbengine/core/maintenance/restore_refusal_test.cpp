@@ -12,7 +12,7 @@
 #include "maintenance_fixture.h"
 
 namespace dbe {
-namespace {
+namespace restore_refusal_test {
 
 std::set<std::string> FolderNames(const std::filesystem::path& folder) {
   std::set<std::string> names;
@@ -192,5 +192,5 @@ TEST_F(RestoreRefusalTest, DamagedAndCutShortBackupsFailCleanly) {
   }
 }
 
-}  // namespace
+}  // namespace restore_refusal_test
 }  // namespace dbe

@@ -18,7 +18,7 @@
 #include "disk_directory_fixture.h"
 
 namespace dbe {
-namespace {
+namespace full_text_index_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -322,5 +322,5 @@ TEST_F(MemoTextIndexTest, MemoTextsAreKeptThroughTheTextLevelCalls) {
   EXPECT_EQ(found("notes"), 0);
 }
 
-}  // namespace
+}  // namespace full_text_index_test
 }  // namespace dbe

@@ -14,7 +14,7 @@
 #include "error_code_of.h"
 
 namespace dbe {
-namespace {
+namespace text_index_params_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -110,5 +110,5 @@ TEST_F(TextIndexParamsTest, ADamagedChainIsCorruption) {
   EXPECT_EQ(CodeOf([&] { ReadTextIndexParams(File()); }), LEDRA_INDEXCORRUPT);
 }
 
-}  // namespace
+}  // namespace text_index_params_test
 }  // namespace dbe

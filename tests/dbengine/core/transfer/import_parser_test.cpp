@@ -10,7 +10,7 @@
 #include "dbengine/core/engine/engine_instance.h"
 
 namespace dbe {
-namespace {
+namespace import_parser_test {
 
 struct TToken {
   int type;
@@ -144,5 +144,5 @@ TEST_F(ImportParserTest, OwnerMessagesAndARunningLineCount) {
   EXPECT_EQ(error.ErrorColumn(), 2);
 }
 
-}  // namespace
+}  // namespace import_parser_test
 }  // namespace dbe

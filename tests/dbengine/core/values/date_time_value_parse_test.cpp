@@ -11,7 +11,7 @@
 #include "dbengine/core/values/value_text.h"
 
 namespace dbe {
-namespace {
+namespace date_time_value_parse_test {
 
 std::vector<std::uint8_t> Buffer(const std::string& text) {
   std::vector<std::uint8_t> buffer(std::max<std::size_t>(text.size() + 1, 16), 0);
@@ -61,5 +61,5 @@ TEST(ParseDateTimeValue, OtherTypesAndShortBuffers) {
   EXPECT_EQ(std::string(ValueText(short_buffer)), "1:2");
 }
 
-}  // namespace
+}  // namespace date_time_value_parse_test
 }  // namespace dbe

@@ -12,7 +12,7 @@
 #include "support/scoped_format_settings.h"
 
 namespace dbe {
-namespace {
+namespace formatted_values_test {
 
 using Buffer = std::vector<std::uint8_t>;
 
@@ -104,5 +104,5 @@ TEST_F(FormattedValues, FloatsWithTheGivenDecimalCharacter) {
   EXPECT_EQ(BcdToCurrency(classlib::ReadBcd(bad_bcd)), 0);
 }
 
-}  // namespace
+}  // namespace formatted_values_test
 }  // namespace dbe

@@ -14,7 +14,7 @@
 #include "dbengine/core/values/value_bytes.h"
 
 namespace dbe {
-namespace {
+namespace key_encoding_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -210,5 +210,5 @@ TEST(KeyEncoding, PhysicalSizes) {
   }
 }
 
-}  // namespace
+}  // namespace key_encoding_test
 }  // namespace dbe

@@ -6,7 +6,7 @@
 #include "support/scoped_format_settings.h"
 
 namespace dbe {
-namespace {
+namespace sql_literals_test {
 
 using classlib::EncodeDate;
 using classlib::EncodeTime;
@@ -134,5 +134,5 @@ TEST(SqlLiterals, FreeMemAndNilEmptiesTheVariable) {
   EXPECT_EQ(block, nullptr);
 }
 
-}  // namespace
+}  // namespace sql_literals_test
 }  // namespace dbe

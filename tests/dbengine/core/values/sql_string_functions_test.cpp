@@ -10,7 +10,7 @@
 #include "dbengine/core/values/value_text.h"
 
 namespace dbe {
-namespace {
+namespace sql_string_functions_test {
 
 std::vector<std::uint8_t> Buffer(const std::string& text, std::size_t size) {
   std::vector<std::uint8_t> buffer(size, 0xEE);
@@ -147,5 +147,5 @@ TEST(SqlStringFunctions, LineBreaksAndDoubledQuotes) {
   }
 }
 
-}  // namespace
+}  // namespace sql_string_functions_test
 }  // namespace dbe

@@ -14,7 +14,7 @@
 #include "support/scoped_format_settings.h"
 
 namespace dbe {
-namespace {
+namespace value_conversion_test {
 
 // A 513-byte scratch value as the evaluator passes it.
 using Scratch = std::vector<std::uint8_t>;
@@ -313,5 +313,5 @@ TEST(ValueConversion, NormalisersAndReaders) {
   EXPECT_EQ(NumericValueToFloat(kDataTypeBcd, Scratch(34, 0)), 0.0L);
 }
 
-}  // namespace
+}  // namespace value_conversion_test
 }  // namespace dbe

@@ -13,7 +13,7 @@
 #include "verify_table_fixture.h"
 
 namespace dbe::verify_test {
-namespace {
+namespace index_rebuild_test {
 
 constexpr std::int32_t kRows = 300;
 
@@ -82,5 +82,5 @@ TEST_F(VerifyTableTest, ARebuildKeepsNoCachedPageOfTheEmptiedIndexFile) {
   EXPECT_EQ(IndexValues("Clips"), AllRows());
 }
 
-}  // namespace
+}  // namespace index_rebuild_test
 }  // namespace dbe::verify_test

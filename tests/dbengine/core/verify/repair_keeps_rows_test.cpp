@@ -17,7 +17,7 @@
 #include "verify_table_fixture.h"
 
 namespace dbe::verify_test {
-namespace {
+namespace repair_keeps_rows_test {
 
 constexpr std::int32_t kRows = 40;
 // The primary index's first key field number in the index file.
@@ -136,5 +136,5 @@ TEST_F(RepairKeepsRowsTest, AFailedRepairGivesTheTableBack) {
   }
 }
 
-}  // namespace
+}  // namespace repair_keeps_rows_test
 }  // namespace dbe::verify_test

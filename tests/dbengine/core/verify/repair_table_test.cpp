@@ -16,7 +16,7 @@
 #include "verify_table_fixture.h"
 
 namespace dbe::verify_test {
-namespace {
+namespace repair_table_test {
 
 constexpr std::int32_t kRows = 40;
 constexpr std::int32_t kChainSlot = 3;    // a ClipBlob of three blocks
@@ -280,5 +280,5 @@ TEST_F(RepairTableTest, PreconditionsComeBeforeAnyOpen) {
             10031);
 }
 
-}  // namespace
+}  // namespace repair_table_test
 }  // namespace dbe::verify_test

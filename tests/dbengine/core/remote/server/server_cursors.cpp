@@ -67,8 +67,8 @@ std::vector<std::uint8_t> ReadRecord(TDataCursor& cursor, TReplyReader& request)
 }
 
 // A block request's records and bookmarks for count records.
-struct TBlock {
-  TBlock(TDataCursor& cursor, std::int32_t count)
+struct TRecordBlock {
+  TRecordBlock(TDataCursor& cursor, std::int32_t count)
       : Records(static_cast<std::size_t>(std::max(count, 0)) *
                     static_cast<std::size_t>(cursor.GetRecordSize()),
                 0),
@@ -106,7 +106,7 @@ bool TServerCursors::Serve(TRequestCode code, TReplyReader& request, TRequestBuf
     return true;
   }
   const auto block_reply = [&](TDataCursor& cursor, TErrorCode result, std::int32_t count,
-                               const TBlock& block) {
+                               const TRecordBlock& block) {
     WriteRecordBlock(reply, {result, count}, cursor.GetRecordSize(), cursor.GetKeySize(),
                      block.Records, block.Bookmarks);
     WriteMove(cursor, reply);
@@ -341,7 +341,7 @@ bool TServerCursors::Serve(TRequestCode code, TReplyReader& request, TRequestBuf
     default: {
       auto wanted = request.ReadValue<std::int32_t>();
       if (wanted < 0 || wanted > 10000) request.Damaged();
-      TBlock block(cursor, wanted);
+      TRecordBlock block(cursor, wanted);
       TErrorCode result = 0;
       std::int32_t count = wanted;
       switch (code) {
