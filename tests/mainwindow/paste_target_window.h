@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -101,6 +102,56 @@ class PasteTargetWindow {
       }
     }
     return std::nullopt;
+  }
+
+  // Copies as a program that offers several forms at once: owns CLIPBOARD and answers every
+  // request for TARGETS or one of the targets for ms milliseconds.
+  void CopyAndServe(const std::map<std::string, std::string>& targets, int ms) {
+    const Atom clipboard = XInternAtom(display_, "CLIPBOARD", False);
+    const Atom targets_atom = XInternAtom(display_, "TARGETS", False);
+    XSetSelectionOwner(display_, clipboard, window_, CurrentTime);
+    XFlush(display_);
+    const auto deadline = Now() + std::chrono::milliseconds(ms);
+    while (Now() < deadline) {
+      if (XPending(display_) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        continue;
+      }
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type != SelectionRequest) continue;
+      const XSelectionRequestEvent& request = event.xselectionrequest;
+      XSelectionEvent reply{};
+      reply.type = SelectionNotify;
+      reply.requestor = request.requestor;
+      reply.selection = request.selection;
+      reply.target = request.target;
+      reply.time = request.time;
+      reply.property = None;
+      if (request.target == targets_atom) {
+        std::vector<Atom> atoms = {targets_atom};
+        for (const auto& [name, data] : targets) {
+          atoms.push_back(XInternAtom(display_, name.c_str(), False));
+        }
+        XChangeProperty(display_, request.requestor, request.property, XA_ATOM, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(atoms.data()),
+                        static_cast<int>(atoms.size()));
+        reply.property = request.property;
+      } else {
+        char* name = XGetAtomName(display_, request.target);
+        const auto found = name != nullptr ? targets.find(name) : targets.end();
+        if (name != nullptr) XFree(name);
+        if (found != targets.end()) {
+          XChangeProperty(display_, request.requestor, request.property, request.target, 8,
+                          PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(found->second.data()),
+                          static_cast<int>(found->second.size()));
+          reply.property = request.property;
+        }
+      }
+      XSendEvent(display_, request.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
+      XFlush(display_);
+    }
   }
 
   // The atom names of the CLIPBOARD's TARGETS.

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -317,7 +318,8 @@ class PasteOnXvfb : public ProgramOnXvfb {
   // Starts the program with the options, copies the text (as the target) from the paste target
   // window, double-clicks the clip list's only row and returns what the target then reads.
   void CopyFromTargetAndPasteBack(const std::string& options, const std::string& text,
-                                  const std::string& copy_target) {
+                                  const std::string& copy_target,
+                                  const std::map<std::string, std::string>& offered = {}) {
     if (!testing_support::FindXclip()) GTEST_SKIP() << "xclip is not installed";
     std::ofstream(folder_ / "Quillvane.ini") << "[OptionsForm.rsPropSaver1]\r\n" << options;
     StartProgram();
@@ -326,13 +328,20 @@ class PasteOnXvfb : public ProgramOnXvfb {
     std::this_thread::sleep_for(std::chrono::milliseconds(2000));
     target_ = std::make_unique<testing_support::PasteTargetWindow>(server_->display_name());
     ASSERT_TRUE(target_->Open());
-    const auto copied = testing_support::RunXclip(
-        server_->display_name(), {"-selection", "clipboard", "-t", copy_target, "-i"}, text,
-        [] {});
-    ASSERT_EQ(copied.exit_code, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    if (offered.empty()) {
+      const auto copied = testing_support::RunXclip(
+          server_->display_name(), {"-selection", "clipboard", "-t", copy_target, "-i"}, text,
+          [] {});
+      ASSERT_EQ(copied.exit_code, 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    } else {
+      // A browser's copy: several forms at once, served while the program reads them.
+      target_->CopyAndServe(offered, 3000);
+    }
     const auto rect = x11::WindowRect(server_->display_name(), window_);
     ASSERT_TRUE(rect.has_value());
+    Screenshot(*rect, "quillvane_before_paste_" + copy_target.substr(copy_target.find('/') + 1) +
+                          ".png");
     // The list's first row sits 108 pixels below the window's top, in the grid panel's middle.
     ASSERT_EQ(RunXdotool(server_->display_name(),
                          {"mousemove", "--sync", std::to_string(rect->left + 340),
@@ -381,7 +390,8 @@ TEST_F(PasteOnXvfb, AFiveMegabyteClipIsServedInIncrementsByteExact) {
 
 TEST_F(PasteOnXvfb, AnHtmlClipOffersHtmlAndText) {
   const std::string html = "<b>bold</b> and <i>plain</i>";
-  CopyFromTargetAndPasteBack("", html, "text/html");
+  CopyFromTargetAndPasteBack("", html, "text/html",
+                             {{"text/html", html}, {"UTF8_STRING", "bold and plain"}});
   if (HasFatalFailure() || IsSkipped()) return;
   const std::vector<std::string> targets = target_->Targets(10000);
   EXPECT_NE(std::find(targets.begin(), targets.end(), "text/html"), targets.end());
@@ -391,6 +401,7 @@ TEST_F(PasteOnXvfb, AnHtmlClipOffersHtmlAndText) {
   const std::optional<std::string> served = target_->ReadClipboard("text/html", 10000);
   ASSERT_TRUE(served.has_value());
   EXPECT_NE(served->find(html), std::string::npos) << *served;
+  EXPECT_EQ(target_->ReadClipboard("UTF8_STRING", 10000), "bold and plain");
   Quit();
 }
 
