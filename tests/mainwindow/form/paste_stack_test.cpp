@@ -52,6 +52,20 @@ TEST_F(PasteStackTest, DescendingPopsElevenTenThenBeeps) {
   EXPECT_EQ(PopThreeTimes(1), (std::vector<std::string>{"eleven", "ten", "beep"}));
 }
 
+TEST_F(PasteTest, AMarkerSetFromNextStartsAtTheNextCopy) {
+  AddRow({.text = "before the marker"});
+  main().SetStackMarkerAtCurrentClip(true);
+  EXPECT_EQ(StatusText(),
+            "Stack marker has been set; next stack paste will start from next clip.");
+  CopyText("first copy");
+  RunFor(500);
+  CopyText("second copy");
+  RunFor(500);
+  main().StackPopAndPaste();
+  EXPECT_EQ(ClipboardAnsiText(), "first copy");
+  EXPECT_EQ(main().GetStackNextItemText(), "second copy");
+}
+
 TEST_F(PasteTest, StackSkipsTheRecycleBin) {
   const std::int32_t first = AddRow({.text = "kept"});
   AddRow({.text = "binned", .parent = main().Store()->GroupIdRecycleBin});
