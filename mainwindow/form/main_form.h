@@ -457,6 +457,9 @@ class TMainForm : public classlib::TForm,
   bool UpdateClipboardInfo(int mode);
   void AddClipboardTextAsClip(const std::string& text);
   void AppendClipboardTextToLastClip(const std::string& text);
+  // The clip memo's selection copied as any program's copy (the monitor captures it), unless
+  // the clipboard holds it already.
+  void AutoCopyMemoSelection();
   const std::string& GetClipboardText() const { return ClipboardText; }
   const std::string& GetClipboardInfoText() const { return ClipboardInfoText; }
   std::uint32_t GetClipboardTextLength() const { return ClipboardTextLength; }

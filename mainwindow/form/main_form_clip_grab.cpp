@@ -120,6 +120,28 @@ bool TMainForm::UpdateClipboardInfo(int mode) {
   return true;
 }
 
+void TMainForm::AutoCopyMemoSelection() {
+  classlib::TClipboard* clipboard = SafeGetClipboardObject(1);
+  if (clipboard == nullptr) return;
+  const classlib::TRichMemo& memo = ClipPanel.MemoRichEdit;
+  const std::string& text = memo.Text();
+  const auto start = static_cast<std::size_t>(std::clamp(memo.SelStart(), 0, static_cast<int>(text.size())));
+  const auto length = static_cast<std::size_t>(std::max(memo.SelLength(), 0));
+  const std::string selected = text.substr(start, length);
+  if (kv_qvn_safe_hasformat(clipboard, desktop::kCfText, 1) &&
+      kv_qvn_safe_gettext(clipboard, 1) == selected) {
+    return;
+  }
+  if (selected.empty()) return;
+  try {
+    clipboard->SetAsText(selected);
+    PlayCaptureSound();
+  } catch (const std::exception&) {
+    ++ClipEventsExceptionCount;
+    TriggerStatsUpdate();
+  }
+}
+
 void TMainForm::AddClipboardTextAsClip(const std::string& text) {
   AddClipAdvanced(text, false, 0, 0, 0, "", 0, "", nullptr);
 }

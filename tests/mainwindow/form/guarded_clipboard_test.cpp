@@ -169,5 +169,22 @@ TEST_F(GrabTest, WithoutAutoCopyTheClipboardTextIsCountedWithoutAKeystroke) {
   EXPECT_EQ(main().GetClipboardInfoText(), "There is no text on the clipboard.");
 }
 
+TEST_F(GrabTest, AMemoSelectionIsCopiedUnlessTheClipboardHoldsItAlready) {
+  CopyText("the memo's own text");
+  RunFor(500);
+  classlib::TRichMemo& memo = main().ClipPanel.MemoRichEdit;
+  memo.SetText("pick this word");
+  memo.SetSelStart(5);
+  memo.SetSelLength(4);
+  const int rows = RowCount();
+  main().AutoCopyMemoSelection();
+  EXPECT_EQ(ClipboardAnsiText(), "this");
+  RunFor(1500);
+  EXPECT_EQ(RowCount(), rows + 1);  // an ordinary copy: the monitor keeps it
+  const int changes = desk().clipboard().ChangeCount();
+  main().AutoCopyMemoSelection();
+  EXPECT_EQ(desk().clipboard().ChangeCount(), changes);
+}
+
 }  // namespace
 }  // namespace mainwindow
