@@ -125,9 +125,4 @@ void TMainForm::ResetCaptureClocks() {
 
 classlib::TDateTime TMainForm::GetCurrentDateTime() const { return classlib::Now(); }
 
-bool TMainForm::SetClipboardImageFromFile(const std::string&, bool) {
-  Trace("TMainForm::SetClipboardImageFromFile");
-  return false;
-}
-
 }  // namespace mainwindow

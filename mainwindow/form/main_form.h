@@ -18,8 +18,11 @@
 #include "capture/clipboard_monitor.h"
 #include "capture/last_active_window.h"
 #include "capture/clipboard_image_setter.h"
+#include "capture/push_keys.h"
+#include "mainwindow/form/pasted_temp_files.h"
 #include "mainwindow/settings/main_form_settings_fields.h"
 #include "platform/classlib/clip_panel.h"
+#include "platform/classlib/clipboard.h"
 #include "platform/classlib/data_set.h"
 #include "platform/classlib/date_time.h"
 #include "platform/classlib/db_grid.h"
@@ -358,6 +361,109 @@ class TMainForm : public classlib::TForm,
   // Writes a pending edit of the clip row; the clip panel's edits wait for it.
   void PostTableClips();
 
+  // --- Pasting: a stored clip back on the clipboard and into the window the user came from,
+  // templates, paste as file, the paste stack, appending to a clip and the guarded clipboard
+  // access (main_form_paste*.cpp, main_form_guarded_clipboard.cpp, main_form_clip_grab.cpp) --
+  // The fields of a clip row that a paste reads.
+  struct PasteClipFields {
+    std::string ClipText, FileList, UserKeywords, Application, Title, Description, ExcerptText,
+        WindowTitle;
+    std::int32_t ClipFormatNum = 0;
+    classlib::TDateTime CreationDateTime = 0;
+  };
+  bool PasteClipByIndex(std::int32_t index, bool plainText, bool forceKeys, bool useQuickTemplate,
+                        const std::string& templateName, bool pasteIntoWindow);
+  bool PasteClipByIndexAsPlaintext(std::int32_t index, bool forceKeys);
+  void PasteCurrentClip(bool plainText, bool pasteIntoWindow);
+  bool FetchClipInfo(capture::KvClipBlob& blob, std::int32_t index, PasteClipFields& fields);
+  bool CopySoloBlobToClipboard(capture::KvClipBlob& blob, const std::string& clipText,
+                               const std::string& fileList);
+  void CopySoloPlainTextToClipboard(const std::string& text);
+  void CopySoloImageFileToClipboard(const std::string& path);
+  void MarkClipboardAsPlaced();
+  void CopyClipBoardToActiveWindow(const std::string& text, bool allowKeyScript, bool forceKeys,
+                                   bool blobPlaced);
+  bool SleepTillActiveWindow(desktop::WindowHandle window, std::int64_t allowed_ms);
+  void SendPasteKeystroke();
+  void SendControlChar(desktop::VirtualKey key);
+  bool WaitTillKeysReleased();
+  void UpdateDateOfClipOnPaste(std::int32_t index);
+  // The trimmed path before the first "|"; caption (when given) gets the trimmed rest or "".
+  static std::string SplitFileListEntry(const std::string& text, std::string* caption = nullptr);
+  void PushKeyScript(std::string script);
+  void SendTextAsKeystrokes(const std::string& text);
+  void CopyClipboardItemClick();
+  void CopyActiveWindowItemClick();
+  void ItemCopyPlaintextToClipboardClick();
+  // The clip grid's double-click: the clip goes into the window the user came from.
+  void tvClipsDblClick();
+  bool IsPasting() const { return PasteRunning; }
+  std::uint32_t PastesThisRun() const { return PasteCount; }
+  std::uint32_t ClipEventsExceptions() const { return ClipEventsExceptionCount; }
+  capture::TPushKeys& PushKeys();
+
+  // Templates and paste as file.
+  std::string LookupPasteTemplate(const std::string& name);
+  std::string ApplyPasteTemplate(const std::string& templateText, const std::string& clipText,
+                                 std::int32_t index, const PasteClipFields& fields);
+  static void ReplaceFieldVariable(std::string& text, const std::string& name,
+                                   const std::string& value);
+  bool PasteClipAsFile(std::int32_t index);
+  // The file-name question of paste as file: the name in and out, whether the clip is an
+  // image; false when the user cancels. Until its dialog exists the name is taken as offered.
+  std::function<bool(std::string& name, bool image)> AskForPasteFilename;
+  // Temporary files of paste as file that are still to be deleted (at the next paste as file
+  // or at exit).
+  void DeletePastedTempFiles() { pasted_temp_files_.DeleteAll(); }
+  const std::vector<std::string>& PendingPastedFiles() const { return pasted_temp_files_.Paths(); }
+
+  // The paste stack.
+  void SetStackMarkerAtCurrentClip(bool fromNext);
+  void SetStackMarker(std::int32_t index, bool fromNext);
+  void ClearStackMarker();
+  void StackPopAndPaste();
+  std::string GetStackFilter();
+  std::int32_t TakeNextStackClip();
+  void UpdateNextStackItemText(std::int32_t index);
+  static std::string MakeStackItemText(const std::string& text, const std::string& title,
+                                       std::int32_t clipFormatNum);
+  void ShowStackPopMessage();
+  int GetStackPopDirection();
+  std::int32_t GetStackMarker() const { return StackMarker; }
+  const std::string& GetStackNextItemText() const { return StackNextItemText; }
+
+  // Appending to a stored clip.
+  bool DoAppendTextToClip(std::int32_t index, std::string& text);
+  // The Index of the newest clip row; -1 when the table is empty.
+  std::int32_t GetLastClipIndex();
+
+  // Guarded clipboard access: retries with growing pauses, a second pass on a fresh object.
+  classlib::TClipboard* SafeGetClipboardObject(int passes);
+  bool kv_qvn_safe_hasformat(classlib::TClipboard*& clipboard, desktop::ClipboardFormat format,
+                             int passes);
+  std::string kv_qvn_safe_gettext(classlib::TClipboard*& clipboard, int passes);
+  bool kv_qvn_safe_settext(classlib::TClipboard*& clipboard, const std::string& text, int passes);
+  bool kv_qvn_safe_setimage(classlib::TClipboard*& clipboard, const std::string& file_name,
+                            int passes);
+  bool SafeSetClipboardText(const std::string& text);
+  // The class library's clipboard object; null when none can be had. Tests replace it.
+  std::function<classlib::TClipboard*()> ClipboardObjectSource = [this] {
+    return DefaultClipboardObject();
+  };
+  // The one clipboard object over the desktop's clipboard, made at first use.
+  classlib::TClipboard* DefaultClipboardObject();
+  bool SleepTillClipTextChanges(const std::string& text, std::int64_t delay_ms);
+  void SendCopyKeystroke();
+  bool UpdateClipboardInfo(int mode);
+  void AddClipboardTextAsClip(const std::string& text);
+  void AppendClipboardTextToLastClip(const std::string& text);
+  // The clip memo's selection copied as any program's copy (the monitor captures it), unless
+  // the clipboard holds it already.
+  void AutoCopyMemoSelection();
+  const std::string& GetClipboardText() const { return ClipboardText; }
+  const std::string& GetClipboardInfoText() const { return ClipboardInfoText; }
+  std::uint32_t GetClipboardTextLength() const { return ClipboardTextLength; }
+
   // --- Accessors -----------------------------------------------------------------------------
   bool GetInitialized() const { return Initialised; }
   classlib::TDateTime GetCurrentDateTime() const;
@@ -541,6 +647,35 @@ class TMainForm : public classlib::TForm,
   void BindClipGrid();
   // The start-up's enabling of the clip and group data sources, which come with the store.
   void EnableClipStoreDataSources();
+  // --- Pasting's state ------------------------------------------------------------------------
+  // One paste at a time: a paste pumps messages while it waits for the target window, and a
+  // command that arrives then must not start a second one.
+  bool PasteRunning = false;
+  std::string StackNextItemText;
+  std::string ClipboardText;
+  std::uint32_t ClipboardTextLength = 0;
+  std::string ClipboardInfoText;
+  PastedTempFiles pasted_temp_files_;
+  std::unique_ptr<classlib::TClipboard> clipboard_object_;
+  std::unique_ptr<capture::TPushKeys> push_keys_;
+  // Runs work on the clipboard object with the retries of the guarded access; the failure text
+  // is reported when every try raised.
+  bool RunGuardedClipboardWork(classlib::TClipboard*& clipboard, int passes,
+                               const std::function<void(classlib::TClipboard&)>& work,
+                               const std::string& failure_text);
+  // The frame of the paste's clipboard writers: captures suppressed, the write, its sound,
+  // counts and clock, and a failure shown under the writer's tag. False when the write failed.
+  // A new clip row's fields, counts and blob (AddClipAdvanced's new-clip branch); a row is
+  // appended first unless appended says one is.
+  void AddClipRowFields(bool appended, const std::string& clip_text, std::uint32_t hash,
+                        std::int32_t data_size, std::int32_t clip_format_num,
+                        const std::string& title, std::int32_t file_count,
+                        const std::string& file_list, capture::KvClipBlob* blob,
+                        bool& blob_stored);
+  // The time allowed for the target window and for a copy keystroke's text, as the option holds it.
+  std::int64_t SendkeyDelayOptionMs() const;
+  bool RunPasteWriteFrame(const std::string& tag, const std::string& other_failure_text,
+                          const std::function<bool()>& write);
   // The update check's record.
   classlib::TDateTime LastUpdateCheckStarted;
   classlib::TDateTime LastUpdateHandOver;

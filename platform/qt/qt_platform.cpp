@@ -135,6 +135,7 @@ desktop::Screen& QtPlatform::ScreenInfo() { return parts_->desktop.screen(); }
 desktop::ClipboardFormatRegistry& QtPlatform::Formats() { return parts_->formats; }
 desktop::Clipboard& QtPlatform::ClipboardAccess() { return parts_->clipboard; }
 desktop::ClipboardWatch& QtPlatform::ClipboardChanges() { return parts_->clipboard; }
+desktop::Keyboard& QtPlatform::KeyboardAccess() { return parts_->desktop.keyboard(); }
 std::unique_ptr<desktop::SoundPlayer> QtPlatform::MakeSoundPlayer() { return MakeQtSoundPlayer(); }
 void QtPlatform::KeepFormatTableIn(const std::string& path) { parts_->formats.KeepIn(path); }
 classlib::TViewFactory* QtPlatform::Views() { return &parts_->views; }

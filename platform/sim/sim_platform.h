@@ -22,6 +22,7 @@ class SimPlatform : public desktop::Platform {
   desktop::ClipboardFormatRegistry& Formats() override { return desktop_.formats(); }
   desktop::Clipboard& ClipboardAccess() override { return desktop_.clipboard(); }
   desktop::ClipboardWatch& ClipboardChanges() override { return desktop_.clipboard(); }
+  desktop::Keyboard& KeyboardAccess() override { return desktop_.keyboard(); }
   std::unique_ptr<desktop::SoundPlayer> MakeSoundPlayer() override {
     return std::make_unique<SimSoundPlayer>(desktop_.trace());
   }
