@@ -165,7 +165,7 @@ void BM_Backup(benchmark::State& state) {
   }
   state.counters["bytes"] = static_cast<double>(world.backup_bytes);
 }
-BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_TarGzip(benchmark::State& state) {
   World& world = TheWorld();
@@ -180,7 +180,7 @@ void BM_TarGzip(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(world.tar_bytes);
   PrintRatios(world);
 }
-BENCHMARK(BM_TarGzip)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TarGzip)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_Restore(benchmark::State& state) {
   World& world = TheWorld();
@@ -195,7 +195,7 @@ void BM_Restore(benchmark::State& state) {
     world.restore_ms = MillisecondsSince(start);
   }
 }
-BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_GunzipTar(benchmark::State& state) {
   World& world = TheWorld();
@@ -214,6 +214,6 @@ void BM_GunzipTar(benchmark::State& state) {
   }
   PrintRatios(world);
 }
-BENCHMARK(BM_GunzipTar)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GunzipTar)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
