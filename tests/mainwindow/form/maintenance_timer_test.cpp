@@ -50,5 +50,25 @@ TEST_F(MainFormTest, TheFirstMaintenancePassComesAtTheSixtiethTick) {
   EXPECT_EQ(BackupFiles(app_dir_ + "Backups"), backups_at_start);
 }
 
+TEST_F(MainFormTest, TicksBeforeTheStartUpChangeNothing) {
+  testing_support::ProgramInstance unstarted(app_dir_);
+  ASSERT_FALSE(unstarted.main->IsStartupComplete());
+  unstarted.main->MaintenanceTimerTimer();
+  EXPECT_EQ(unstarted.main->MaintenanceTickCount, 0);
+  EXPECT_EQ(unstarted.main->ChainMinuteCount, 0);
+}
+
+TEST_F(MainFormTest, TicksAfterTheSessionEndChangeNothing) {
+  auto program = Start();
+  TMainForm& main = *program->main;
+  main.MaintenanceTimerTimer();
+  EXPECT_EQ(main.MaintenanceTickCount, 1);
+  main.SendMessage(classlib::WM_QUERYENDSESSION, 0, 0);
+  ASSERT_TRUE(main.IsSessionEnding());
+  main.MaintenanceTimerTimer();
+  EXPECT_EQ(main.MaintenanceTickCount, 1);
+  EXPECT_EQ(main.ChainMinuteCount, 1);
+}
+
 }  // namespace
 }  // namespace mainwindow
