@@ -155,6 +155,26 @@ bool ClipStore::DoRestore() {
   return restored;
 }
 
+bool ClipStore::RestoreDatabaseBackupAsked() {
+  const std::string caption = "Confirmation Request/Warning..";
+  if (!host_.AskYesNo("Restoring a backup will overwrite all current data.\r\nAre you sure you "
+                      "want to do this?",
+                      caption, Icon::kWarning)) {
+    return false;
+  }
+  if (host_.AskYesNo("Would you like to backup current database first before the restore "
+                     "attempt?",
+                     caption, Icon::kQuestion)) {
+    std::string path;
+    if (!DoBackupMove(path)) return false;
+    host_.ShowBox("Your current database has been successfully backed up to:\r\n " + path +
+                      ".\r\n\r\nIn the next dialog you will select the older backup to "
+                      "RESTORE from.",
+                  "Information..", Icon::kInformation);
+  }
+  return DoRestore();
+}
+
 void ClipStore::ReconnectAfterRestore() {
   if (!LEDRADatabase.Connected()) {
     LEDRADatabase.SetDirectory(config_dir_ + "Database/");

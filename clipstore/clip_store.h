@@ -142,6 +142,9 @@ class ClipStore {
   // Restores a backup the user chooses over both tables; the database is connected and the
   // tables open again on every path.
   bool DoRestore();
+  // The options dialog's restore button: asks first, offers a backup of the current database
+  // (a failed one stops it), then restores.
+  bool RestoreDatabaseBackupAsked();
   // A backup, its box when show is set, and the rotation after a success.
   bool BackupDatabaseNow(bool show_message);
 

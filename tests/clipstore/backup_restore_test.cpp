@@ -189,6 +189,40 @@ TEST_F(BackupRestoreTest, RestoreBringsBackEveryRowAndBlob) {
   EXPECT_TRUE(fs::exists(DatabaseFolder() + "/" + fs::path(path).filename().string()));
 }
 
+TEST_F(BackupRestoreTest, TheRestoreButtonAsksAndBacksUpFirst) {
+  Start();
+  AddClip({.title = "before"});
+  std::string old_backup;
+  host_.now = classlib::TDateTime(46000.25);
+  ASSERT_TRUE(Store().DoBackupMove(old_backup));
+  AddClip({.title = "after"});
+  host_.now = classlib::TDateTime(46000.5);
+  host_.chosen_backup = old_backup;
+
+  host_.answer_yes = false;
+  EXPECT_FALSE(Store().RestoreDatabaseBackupAsked());
+  EXPECT_EQ(host_.questions.size(), 1u);
+  EXPECT_TRUE(host_.dialog_folders.empty());
+
+  host_.answer_yes = true;
+  host_.questions.clear();
+  EXPECT_TRUE(Store().RestoreDatabaseBackupAsked());
+  EXPECT_EQ(host_.questions,
+            (std::vector<std::string>{
+                "Confirmation Request/Warning..|Restoring a backup will overwrite all current "
+                "data.\r\nAre you sure you want to do this?",
+                "Confirmation Request/Warning..|Would you like to backup current database first "
+                "before the restore attempt?"}));
+  const std::string current = config_dir_ + "Backups/QvnDbBackup_12_9_2025_12_00_00_PM.bkp";
+  EXPECT_TRUE(fs::exists(current));
+  ASSERT_EQ(host_.boxes.size(), 1u);
+  EXPECT_EQ(host_.boxes[0], "Information..|Your current database has been successfully backed "
+                            "up to:\r\n " + current +
+                                ".\r\n\r\nIn the next dialog you will select the older "
+                                "backup to RESTORE from.");
+  EXPECT_EQ(Column(Store().TableClips, "Title"), (std::vector<std::string>{"before"}));
+}
+
 TEST_F(BackupRestoreTest, CancellingTheDialogRestoresNothingAndSaysNothing) {
   Start();
   AddClip({.title = "kept"});
