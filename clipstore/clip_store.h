@@ -243,6 +243,8 @@ class ClipStore {
 
  private:
   void SetUpComponents(const std::string& private_dir);
+  // A new group below the current one; -1 (and a beep) when it could not be made.
+  std::int32_t MakeNewGroupOrBeep(std::string& title);
   // The restore's second half: the database connected to its folder, the data sources, tables
   // and controls back, the current group shown again.
   void ReconnectAfterRestore();

@@ -5,13 +5,17 @@
 
 namespace clipstore {
 
+std::int32_t ClipStore::MakeNewGroupOrBeep(std::string& title) {
+  // MakeNewGroup has reported why it failed; the command only beeps.
+  const std::int32_t group = MakeNewGroup(title, -1);
+  if (group == -1) host_.Beep();
+  return group;
+}
+
 void ClipStore::CreateGroupAndMoveSelectedClips() {
   std::string title;
-  const std::int32_t group = MakeNewGroup(title, -1);
-  if (group == -1) {
-    host_.Beep();
-    return;
-  }
+  const std::int32_t group = MakeNewGroupOrBeep(title);
+  if (group == -1) return;
   SelectedClipIds.clear();
   host_.CollectSelectedClipIds(SelectedClipIds);
   MoveCollectedClipsToGroup(group, title);
@@ -31,11 +35,8 @@ void ClipStore::MoveCollectedClipsToGroup(std::int32_t group_id, const std::stri
 
 void ClipStore::CreateVirtualGroupFromSearch() {
   std::string title;
-  const std::int32_t group = MakeNewGroup(title, -1);
-  if (group == -1) {
-    host_.Beep();
-    return;
-  }
+  const std::int32_t group = MakeNewGroupOrBeep(title);
+  if (group == -1) return;
   const std::string filter = host_.CurrentClipViewFilter();
   TableGroups.Locate("Index", classlib::TVariant(std::to_string(group)), 0);
   if (TableGroups.FieldByName("Index").AsInteger() == group) {
