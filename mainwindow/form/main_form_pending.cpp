@@ -1,5 +1,5 @@
 // TMainForm's steps that belong to parts of the program not built yet (tray behaviour, the
-// clip list and group tree, maintenance and backups, layouts and presets, printing, hotkeys,
+// group tree's view state, layouts and presets, printing, hotkeys,
 // option handlers). Each notes itself in the simulated desktop's trace and does nothing else,
 // except the tray's hide and show, which the window needs now; each moves to its own file
 // when its part is built.
