@@ -64,10 +64,7 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
   OnCloseQuery = [this](bool& can_close) { FormCloseQuery(can_close); };
   OnClose = [this](classlib::TCloseAction& action) { FormClose(action); };
   ArmTimer(HideTimer, kHideTimerMs, false, [this] { HideTimerTimer(); });
-  ArmTimer(MaintenanceTimer, kMaintenanceTimerMs, true, [this] {
-    if (!Initialised || WantsQuit) return;
-    Trace("TMainForm::MaintenanceTimerTimer");
-  });
+  ArmTimer(MaintenanceTimer, kMaintenanceTimerMs, true, [this] { MaintenanceTimerTimer(); });
   ArmTimer(TimerFlushTableClipsBuffer, kFlushTimerMs, false,
            [this] { TimerFlushTableClipsBufferTimer(); });
   BuildMenus();

@@ -145,19 +145,56 @@ class TMainForm : public classlib::TForm,
   // The clip store (tables, queries, groups) from DatabaseInitialize on; null before it.
   clipstore::ClipStore* Store() const { return clip_store_.get(); }
 
+  // --- Clip store maintenance: the maintenance timer, verify and repair, backups and restore,
+  // the database menu's commands (clipstore/mainform/main_form_maintenance*.cpp) ------------
+  // Minutes counted by the maintenance timer since start-up; never saved.
+  std::int32_t MaintenanceTickCount = 0;
+  std::int32_t ChainMinuteCount = 0;
+  void MaintenanceTimerTimer();
+  void DoScheduledMaintenance(bool skip_backup, bool force_aging);
+  void DoRecycleBinMaintenance();
+  void DoClipboardGroupMaintenanceNewToOld();
+  void DoClipboardGroupMaintenanceOldToRecycle();
+  void DoVerifyAndRepairDatabase();
+  void StampLastOptimizationDate();
+  void OptimizeTables();
+  std::string GetBackupFolder();
+  // True and the backup's path on success.
+  bool DoBackupMove(std::string& file_path);
+  void RotateBackups();
+  bool DoRestore();
+  bool BackupDatabaseNow(bool show_message);
+  void ItemBackupAllClick();
+  void RefreshCurrentGroup();
+  // The group tree's commands and keys, the clip view's new groups and the test menu's groups
+  // (clipstore/mainform/main_form_group_tree.cpp). The key is set to 0 when handled.
+  void ItemNewGroupClick();
+  void ItemEditGroupClick();
+  void ItemGroupMoveUpClick();
+  void ItemGroupMoveDownClick();
+  void cxDBTreeListGroupsKeyDown(std::uint16_t& key, bool ctrl_held);
+  void TBXItemCreateGroupMoveSelectedClipsClick();
+  void TBXItemCreateGroupMoveSearchedClipsClick();
+  void Item_StressTest_Add100GroupNodesClick();
+  void Item_StressTest_Add25NestedGroupNodesClick();
+  // Database details and small utilities (clipstore/mainform/main_form_db_utilities.cpp).
+  // The favourites combo's entries: an empty one, then the favourite searches.
+  std::vector<std::string> SearchComboBoxFaveItem;
+  void AddFavoriteSearch(const std::string& search_text);
+  void FillFavoriteSearchesCombo();
+  std::string DatabaseFileSizeText(const std::string& file_name) const;
+  std::string BuildLastClipMenuExcerpt() const;
+  bool ObeySecurityIgnore() const;
+
   // --- Steps that later parts of the program fill in -----------------------------------------
   void MinimizeToTray();
   void RestoreFromTray();
   void UpdateTrayIconState();
   void ItemFilterClearClick();
   void RefreshGroupTree();
-  void DoScheduledMaintenance(bool skip_backup, bool force_aging);
   void CheckBoxItemBandBoxViewClick();
-  void RefreshCurrentGroup();
   void RestoreGroupTreeState();
   void SaveGroupTreeState();
-  void DoBackupMove();
-  void RotateBackups();
   void FormDeactivate();
   void FillViewPresetMenu();
   void BuildFormattingPresetMenus();
@@ -167,8 +204,6 @@ class TMainForm : public classlib::TForm,
   void ApplyOptions();
   void SaveLastViewPreset();
   void UnregisterHotkeys();
-  void StampLastOptimizationDate();
-  void OptimizeTables();
   bool SetClipboardImageFromFile(const std::string& file_name, bool empty_clipboard_first) override;
 
   // --- Clip list and quick search (main_form_clip_list.cpp, main_form_clip_filter.cpp) ------

@@ -1,5 +1,5 @@
 // TMainForm's steps that belong to parts of the program not built yet (tray behaviour, the
-// clip list and group tree, maintenance and backups, layouts and presets, printing, hotkeys,
+// group tree's view state, layouts and presets, printing, hotkeys,
 // option handlers). Each notes itself in the simulated desktop's trace and does nothing else,
 // except the tray's hide and show, which the window needs now; each moves to its own file
 // when its part is built.
@@ -18,13 +18,9 @@ void TMainForm::RestoreFromTray() {
 }
 
 void TMainForm::UpdateTrayIconState() { Trace("TMainForm::UpdateTrayIconState"); }
-void TMainForm::DoScheduledMaintenance(bool, bool) { Trace("TMainForm::DoScheduledMaintenance"); }
 void TMainForm::CheckBoxItemBandBoxViewClick() { Trace("TMainForm::CheckBoxItemBandBoxViewClick"); }
-void TMainForm::RefreshCurrentGroup() { Trace("TMainForm::RefreshCurrentGroup"); }
 void TMainForm::RestoreGroupTreeState() { Trace("TMainForm::RestoreGroupTreeState"); }
 void TMainForm::SaveGroupTreeState() { Trace("TMainForm::SaveGroupTreeState"); }
-void TMainForm::DoBackupMove() { Trace("TMainForm::DoBackupMove"); }
-void TMainForm::RotateBackups() { Trace("TMainForm::RotateBackups"); }
 void TMainForm::FormDeactivate() { Trace("TMainForm::FormDeactivate"); }
 void TMainForm::FillViewPresetMenu() { Trace("TMainForm::FillViewPresetMenu"); }
 void TMainForm::BuildFormattingPresetMenus() { Trace("TMainForm::BuildFormattingPresetMenus"); }
@@ -37,9 +33,7 @@ void TMainForm::ApplyOptions() {
 }
 void TMainForm::SaveLastViewPreset() { Trace("TMainForm::SaveLastViewPreset"); }
 void TMainForm::UnregisterHotkeys() { Trace("TMainForm::UnregisterHotkeys"); }
-void TMainForm::StampLastOptimizationDate() { Trace("TMainForm::StampLastOptimizationDate"); }
 void TMainForm::RestartTrayIconUpdater() { Trace("TMainForm::RestartTrayIconUpdater"); }
-void TMainForm::OptimizeTables() { Trace("TMainForm::OptimizeTables"); }
 
 bool TMainForm::CheckForUpdates(const std::string&) {
   Trace("TMainForm::CheckForUpdates");

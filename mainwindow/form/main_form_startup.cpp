@@ -100,7 +100,8 @@ void TMainForm::Initialize() {
     }
     if (!backup_message.empty()) {
       StartupMessage(backup_message);
-      DoBackupMove();
+      std::string backup_path;
+      DoBackupMove(backup_path);
       RotateBackups();
     }
   }
