@@ -94,6 +94,12 @@ class DialogView final : public classlib::TView {
     body->addWidget(stack_, 1);
     if (pages_ != nullptr) {
       for (classlib::TTabSheet* sheet : pages_->Pages()) BuildPage(*sheet, parts);
+    } else {
+      // A dialog without pages: its controls in one column.
+      auto* page = new QWidget(stack_);
+      auto* layout = new QFormLayout(page);
+      AddControls(nullptr, parts, *layout, *page);
+      stack_->addWidget(page);
     }
     auto* buttons = new QDialogButtonBox(&dialog_);
     QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
@@ -159,17 +165,18 @@ class DialogView final : public classlib::TView {
     page->setObjectName(ToQt(sheet.Name()));
     auto* layout = new QFormLayout(page);
     layout->addRow(new QLabel(QStringLiteral("<b>%1</b>").arg(ToQt(sheet.Caption())), page));
-    AddControls(sheet, parts, *layout, *page);
+    AddControls(&sheet, parts, *layout, *page);
     scroll->setWidget(page);
     stack_->addWidget(scroll);
     sheets_.push_back(&sheet);
   }
 
-  void AddControls(const classlib::TControl& container, const classlib::TComponents& parts,
+  // The controls whose parent is the container (none: the dialog itself).
+  void AddControls(const classlib::TControl* container, const classlib::TComponents& parts,
                    QFormLayout& layout, QWidget& parent) {
     for (classlib::TComponent* part : parts.All()) {
       auto* control = dynamic_cast<classlib::TControl*>(part);
-      if (control == nullptr || control->Parent() != &container || !control->Visible()) continue;
+      if (control == nullptr || control->Parent() != container || !control->Visible()) continue;
       AddControl(*control, parts, layout, parent);
     }
   }
@@ -186,7 +193,7 @@ class DialogView final : public classlib::TView {
       auto* box = new QGroupBox(LabelOf(control), &parent);
       box->setCheckable(true);
       auto* inner = new QFormLayout(box);
-      AddControls(control, parts, *inner, *box);
+      AddControls(&control, parts, *inner, *box);
       QObject::connect(box, &QGroupBox::toggled, [this, group](bool on) { Changed([=] { group->SetChecked(on); }); });
       readers_.push_back([box, group] { box->setChecked(group->Checked()); });
       layout.addRow(box);

@@ -1,6 +1,5 @@
 #include "platform/x11/x11_program_window.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <png.h>
 
@@ -67,22 +66,6 @@ std::optional<desktop::Rect> WindowRect(const std::string& display_name,
                         &x, &y, &child);
   if (trap.Failed() || status == 0) return std::nullopt;
   return desktop::Rect{x, y, x + attributes.width, y + attributes.height};
-}
-
-std::vector<std::string> WindowStateNames(const std::string& display_name,
-                                          desktop::WindowHandle window) {
-  Connection connection(display_name);
-  ErrorTrap trap(connection.display());
-  const auto atoms = connection.ReadLongs(static_cast<Window>(window),
-                                          connection.Intern("_NET_WM_STATE"), XA_ATOM);
-  std::vector<std::string> names;
-  if (!atoms || trap.Failed()) return names;
-  for (const std::uint64_t atom : *atoms) {
-    std::unique_ptr<char, int (*)(void*)> name(XGetAtomName(connection.display(), static_cast<Atom>(atom)),
-                                               XFree);
-    if (name) names.emplace_back(name.get());
-  }
-  return names;
 }
 
 bool SaveScreenPng(const std::string& display_name, desktop::Rect rect, const std::string& path) {

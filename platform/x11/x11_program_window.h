@@ -1,7 +1,6 @@
 // What a test or a helper asks of another program's window on an X display: the program's
 // private window message (an X client message "_QUILLVANE_MESSAGE" carrying the message number
-// and its two parameters), the window manager's close request, the window's place and state
-// (_NET_WM_STATE, such as _NET_WM_STATE_ABOVE for a window kept on top), and a PNG
+// and its two parameters), the window manager's close request, the window's place, and a PNG
 // picture of part of the screen. Each call opens its own connection; throws std::runtime_error
 // when the display cannot be opened.
 #pragma once
@@ -9,7 +8,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/desktop/screen.h"
 #include "platform/desktop/window_system.h"
@@ -25,9 +23,6 @@ void RequestWindowClose(const std::string& display_name, desktop::WindowHandle w
 // In root coordinates; nothing for a window that is gone.
 std::optional<desktop::Rect> WindowRect(const std::string& display_name,
                                         desktop::WindowHandle window);
-// The names of the atoms in the window's _NET_WM_STATE; empty without one.
-std::vector<std::string> WindowStateNames(const std::string& display_name,
-                                          desktop::WindowHandle window);
 // The screen's rectangle (clipped to the screen) as an RGB PNG file; false when it could not be
 // read or written.
 bool SaveScreenPng(const std::string& display_name, desktop::Rect rect, const std::string& path);
