@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -111,6 +112,12 @@ class DialogView final : public classlib::TView {
     QObject::connect(&dialog_, &QDialog::rejected, [this] { End(classlib::mrCancel); });
     QObject::connect(accept, &QPushButton::clicked, [this] { End(classlib::mrOk); });
     QObject::connect(cancel, &QPushButton::clicked, [this] { End(classlib::mrCancel); });
+    // The program changes some controls while the dialog is open (the statistics): they are
+    // shown anew every second.
+    QObject::connect(&refresh_timer_, &QTimer::timeout, [this] {
+      if (form_.Visible()) ShowModels();
+    });
+    refresh_timer_.start(1000);
     dialog_.installEventFilter(&key_preview_);
     for (QWidget* child : dialog_.findChildren<QWidget*>()) child->installEventFilter(&key_preview_);
   }
@@ -210,13 +217,17 @@ class DialogView final : public classlib::TView {
       spin->setRange(static_cast<int>(std::clamp(number->MinValue(), kLow, kHigh)),
                      static_cast<int>(std::clamp(number->MaxValue(), kLow, kHigh)));
       QObject::connect(spin, &QSpinBox::valueChanged, [this, number](int value) { Changed([=] { number->SetValue(value); }); });
-      readers_.push_back([spin, number] { spin->setValue(static_cast<int>(number->Value())); });
+      readers_.push_back([spin, number] {
+        if (spin->value() != number->Value()) spin->setValue(static_cast<int>(number->Value()));
+      });
       layout.addRow(LabelOf(control), spin);
       widget = spin;
     } else if (auto* edit = dynamic_cast<classlib::TEdit*>(&control)) {
       auto* line = new QLineEdit(&parent);
       QObject::connect(line, &QLineEdit::textEdited, [this, edit](const QString& text) { Changed([=] { edit->SetText(FromQt(text)); }); });
-      readers_.push_back([line, edit] { line->setText(ToQt(edit->Text())); });
+      readers_.push_back([line, edit] {
+        if (line->text() != ToQt(edit->Text())) line->setText(ToQt(edit->Text()));
+      });
       layout.addRow(LabelOf(control), line);
       widget = line;
     } else if (auto* memo = dynamic_cast<classlib::TMemo*>(&control)) {
@@ -268,8 +279,12 @@ class DialogView final : public classlib::TView {
       swatch->setFixedSize(39, 22);
       swatch->setAutoFillBackground(true);
       readers_.push_back([swatch, color] {
+        // The default colour has no colour of its own: the swatch says so.
+        const bool is_default = color->ActiveColor() == clDefault;
+        swatch->setText(is_default ? QStringLiteral("default") : QString());
         QPalette palette = swatch->palette();
-        palette.setColor(QPalette::Window, ToQtColor(color->ActiveColor()));
+        palette.setColor(QPalette::Window, is_default ? QColor(Qt::white)
+                                                      : ToQtColor(color->ActiveColor()));
         swatch->setPalette(palette);
       });
       layout.addRow(LabelOf(control), swatch);
@@ -318,6 +333,7 @@ class DialogView final : public classlib::TView {
   classlib::TForm& form_;
   KeyPreview key_preview_{form_};
   QDialog dialog_;
+  QTimer refresh_timer_;
   classlib::TTreeView* tree_ = nullptr;
   classlib::TPageControl* pages_ = nullptr;
   QTreeWidget* tree_widget_ = nullptr;  // owned by the dialog
