@@ -7,6 +7,7 @@
 
 #include "mainwindow/settings/options_form.h"
 #include "platform/classlib/ini_value.h"
+#include "util/kv_window_helpers.h"
 
 namespace mainwindow {
 namespace {
@@ -57,6 +58,12 @@ void TMainForm::OptionsItemClick() {
 
 void TMainForm::OptionsFormShow() {
   UpdateStatisticsText();
+  // A dialog saved on a monitor that is gone comes back onto the desktop.
+  classlib::TFormPlacement& at = options_->Placement;
+  desktop::Rect bounds{at.Left, at.Top, at.Left + at.Width, at.Top + at.Height};
+  Kvb_KeepFormOnDesktop(platform_.ScreenInfo(), bounds);
+  at.Left = bounds.left;
+  at.Top = bounds.top;
   options_->MemoLastAppInfo.SetLines(classlib::SplitLines(LastAppInfoText));
   OptionsUpdateTempDirLabel();
 }

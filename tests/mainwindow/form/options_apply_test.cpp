@@ -213,6 +213,20 @@ TEST_F(OptionsApplyTest, CancelBringsEveryControlBackFromTheFile) {
   EXPECT_TRUE(program_->Traced("modal OptionsForm"));
 }
 
+TEST_F(OptionsApplyTest, ADialogBeyondTheDesktopComesBackOntoIt) {
+  options().Placement = classlib::TFormPlacement{5000, 4000, 682, 541, classlib::wsNormal};
+  classlib::TFormPlacement shown_at;
+  program_->platform.Modal().Script = [&](classlib::TForm& form) {
+    shown_at = form.Placement;
+    return classlib::mrOk;
+  };
+  main().OptionsItemClick();
+  const desktop::Rect desktop = desktop::DesktopRect(program_->platform.ScreenInfo());
+  EXPECT_LE(shown_at.Left + shown_at.Width, desktop.right);
+  EXPECT_LE(shown_at.Top + shown_at.Height, desktop.bottom);
+  EXPECT_EQ(shown_at.Width, 682);
+}
+
 TEST_F(OptionsApplyTest, AcceptKeepsAppliesAndSavesTheChange) {
   mainwindow::TOptionsForm& o = options();
   program_->platform.Modal().Script = [&](classlib::TForm&) {
