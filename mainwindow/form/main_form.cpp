@@ -77,6 +77,7 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
   CaptureBusy = false;
   MonitoringOn = true;
   SetupTrayIcon();
+  SetupWindowState();
   UpdateTrayIconState();
   acTrayIcon.SetVisible(true);
   SetupConfigFolders();
@@ -89,6 +90,8 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
 }
 
 TMainForm::~TMainForm() {
+  // The desktop outlives the window: it must not call back into it.
+  SetShellHookActive(false);
   // The log goes last, writing its closing banner.
   clip_store_.reset();
   OperationsLog.Shutdown();

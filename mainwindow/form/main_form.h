@@ -27,6 +27,7 @@
 #include "platform/classlib/date_time.h"
 #include "platform/classlib/db_grid.h"
 #include "platform/classlib/edit.h"
+#include "platform/classlib/font.h"
 #include "platform/classlib/form.h"
 #include "platform/classlib/menu.h"
 #include "platform/classlib/rich_memo.h"
@@ -206,6 +207,99 @@ class TMainForm : public classlib::TForm,
   void UnregisterHotkeys();
   bool SetClipboardImageFromFile(const std::string& file_name, bool empty_clipboard_first) override;
 
+  // --- Tray icon, activation tracking, window state, the options dialog and applying
+  // options (main_form_tray.cpp, main_form_activation.cpp, main_form_options.cpp,
+  // main_form_statistics.cpp) ---------------------------------------------------------------
+  // The tray icon's images, as indexes into the toolbar images.
+  static constexpr std::int32_t kTrayImageMonitoring = 9;
+  static constexpr std::int32_t kTrayImageNotMonitoring = 36;
+  static constexpr std::int32_t kTrayImageNewClip = 30;
+  static constexpr std::int32_t kTrayImageCopied = 8;
+  // The shell's window notices the foreground tracking listens to.
+  static constexpr std::uint32_t kShellWindowCreated = 1;
+  static constexpr std::uint32_t kShellWindowDestroyed = 2;
+  static constexpr std::uint32_t kShellWindowActivated = 4;
+  static constexpr std::uint32_t kShellRudeAppActivated = 0x8004;
+  classlib::TTimer TimerTrayIconUpdater{Loop()};
+  classlib::TTimer TimerDelayedTrayClick{Loop()};
+  classlib::TTimer TimerWindowWatcher{Loop()};
+  classlib::TTimer TimerStatsUpdate{Loop()};
+  // The left-click tray menu; the quick-paste menus fill it when it pops up.
+  classlib::TMenu TBPopupMenuTrayQuickPaste{"TBPopupMenuTrayQuickPaste", ""};
+  // What the HTML preview may fetch, by CheckBoxAllowHtmlLoad; it never runs scripts.
+  struct THtmlPreviewOptions {
+    bool DownloadImages = false;
+    bool DownloadVideos = false;
+    bool DownloadAndIgnoreCache = true;
+    bool Offline = true;
+  };
+  THtmlPreviewOptions EmbeddedWBHtmlPreview;
+  // The custom look of the clip panel and the group tree, as the options give it.
+  struct TPanelLook {
+    TColor MemoBackground = clWindow;
+    std::optional<TFont> MemoFont;  // none: the default font
+    std::int32_t TitleEditHeight = 21;
+    std::int32_t TitlePanelHeight = 27;
+  };
+  TPanelLook ClipPanelLook;
+  classlib::TGridContentStyle cxStyleTree;
+  classlib::TGridContentStyle cxStyleSelected;
+
+  // The timers of the tray, the window watcher and the statistics in their design state.
+  void SetupWindowState();
+  bool IsHiddenOrMinimized() const;
+  void ToggleMainWindow();
+  void ShowFormItemClick();
+  void ItemShowOptionsClick();
+  void DoOnMinimize();
+  void ShowTrayBalloon(const std::string& title, const std::string& text);
+  void ToggleClipOnItemClick();
+  void ToggleClipOffItemClick();
+  void FlashTrayIconOnCopy(std::int32_t image);
+  void SetTrayIconImage(std::int32_t image);
+  void TimerTrayIconUpdaterTimer();
+  void acTrayIconMouseUp(classlib::TTrayButton button, std::int32_t x, std::int32_t y);
+  void TimerDelayedTrayClickTimer();
+  void TrayPopupMenuPopup();
+  void FormActivate();
+  void UpdateWindowWatcherTimer();
+  void TimerWindowWatcherTimer();
+  void JvShellHookShellMessage(std::uint32_t code);
+  // Listens to the desktop's front-window notices (the end of start-up) or stops (shutdown).
+  void SetShellHookActive(bool active);
+  // A front-window notice: activates or deactivates the main window by whether one of the
+  // program's windows is now in front, then tracks as the shell hook does.
+  void DispatchShellHook(classlib::TMessage& message);
+  static bool IsShellHookMessage(std::uint32_t msg);
+  void SuspendStayOnTop();
+  void ResumeStayOnTop();
+  void Item_OnTopToggleClick();
+  bool IsOwnFormWindow(desktop::WindowHandle window) const;
+  void OptionsItemClick();
+  bool OptionsDialogVisible() const;
+  void ApplyColorsAndFonts();
+  void UpdateStatisticsText();
+  // The options dialog's show event: the statistics, the front window's facts and the
+  // temporary folder's label.
+  void OptionsFormShow();
+  void OptionsUpdateTempDirLabel();
+  void TimerStatsUpdateTimer();
+  std::string DatabaseFileSizeText(const std::string& file_name) const;
+  bool IsCaptureCfLocaleOn() const;
+  bool IsCaptureUnicodeOn() const;
+  bool IsCaptureRichTextOn() const;
+  bool IsCaptureHtmlOn() const;
+  bool IsCaptureImagesOn() const;
+  bool IsCaptureOtherOn() const;
+  bool ObeySecurityIgnore() const;
+  std::uint32_t GetClipEventDelay() const;
+  std::int32_t GetMaxExcerptSize() const { return MaxExcerptSize; }
+  std::int32_t GetReestablishPeriodMinutes() const { return ReestablishPeriodMinutes; }
+  std::int32_t TrayIconImage() const { return acTrayIcon.ImageIndex(); }
+  bool IsTrayIconUpdatePending() const { return TrayIconUpdatePending; }
+  // The working set trims asked for so far (for tests of the memory option).
+  std::uint32_t WorkingSetTrims() const { return WorkingSetTrimCount; }
+
   // --- Clip list and quick search (main_form_clip_list.cpp, main_form_clip_filter.cpp) ------
   // The grid lists the clip store's clip table (through its DataSourceClips). Item 0 is the
   // hidden "Index" column, item 1 the hidden "ParentId".
@@ -291,8 +385,6 @@ class TMainForm : public classlib::TForm,
   std::function<std::string(std::int32_t pid)> ProcessPathOf;
 
   void SetClipboardMonitoring(bool on);
-  // The options the capture and the clip panel copy ahead of use: the excerpt length.
-  void ApplyCaptureOptions();
   void DoReestablishClipChain(const std::string& reason, bool reset_clocks);
   void ReestablishClipboardChainClick();
   bool HandleSpecialReestablishApps(bool during_capture);
@@ -615,6 +707,13 @@ class TMainForm : public classlib::TForm,
   std::uint32_t ClipsAddedTotal = 0, ClipsAddedBytesTotal = 0, ImagesStoredTotal = 0,
                 ImagesStoredBytesTotal = 0, ClipEventsTriggeredTotal = 0, PasteCountTotal = 0;
   bool TrayIconUpdatePending = false;
+  classlib::TTrayButton TrayClickButton = classlib::TTrayButton::kLeft;
+  std::int32_t TrayClickX = 0;
+  std::int32_t TrayClickY = 0;
+  bool ApplyAppearanceOnActivate = true;
+  bool ShellHookActive = false;
+  bool OwnWindowInFront = false;
+  std::uint32_t WorkingSetTrimCount = 0;
   std::uint32_t TrayClickTick = 0;
   std::int32_t TrayClickDelay = 300;
   std::int32_t TrayDoubleClickWindow = 500;

@@ -161,6 +161,7 @@ void TMainForm::AddClipAdvanced(std::string clip_text, bool append_to_last, std:
     // An image capture keeps its kind, so the newest clip's caption can name the picture.
     if (clip_format_num != 1) LastCaptureKind = "text";
   }
+  FlashTrayIconOnCopy(kTrayImageNewClip);
   RestartTrayIconUpdater();
   ClipFocusChanged();
   AddingClipFlag = false;

@@ -33,6 +33,7 @@ class QtPlatform final : public desktop::Platform {
   desktop::Clipboard& ClipboardAccess() override;
   desktop::ClipboardWatch& ClipboardChanges() override;
   desktop::Keyboard& KeyboardAccess() override;
+  desktop::ForegroundWatch* ForegroundChanges() override;
   std::unique_ptr<desktop::SoundPlayer> MakeSoundPlayer() override;
   void KeepFormatTableIn(const std::string& path) override;
   classlib::TViewFactory* Views() override;
