@@ -155,6 +155,7 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   TSpellEndMessage EndMessage() const { return end_message_; }
   TSpellDialogInitialPos DialogInitialPos() const { return dialog_initial_pos_; }
   TSpellDialogAvoidPos DialogSelectionAvoid() const { return dialog_selection_avoid_; }
+  bool DialogShowImmediate() const { return dialog_show_immediate_; }
   TSpellUI UIType() const { return ui_type_; }
   TSpellDialogHost* DialogHost() const { return dialog_host_; }
 
