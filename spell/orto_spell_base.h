@@ -323,6 +323,8 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   TPopupResultEventList popup_result_listeners;
   // Told around every step over a word; before and state are set first.
   TParserIgnoreWordEventList ignore_word_listeners;
+  // Told after every change of the configuration (options, dictionaries).
+  TEventList config_changed_listeners;
 
  private:
   // Folder and name joined with one '/'.
