@@ -3,7 +3,9 @@
 
 namespace spell {
 
-TOrtoSpell::~TOrtoSpell() { entries_.clear(); }
+TOrtoSpell::~TOrtoSpell() {
+  while (!entries_.empty()) UnregisterControl(*entries_.back().memo);
+}
 
 TOrtoSpell::Entry* TOrtoSpell::Find(const classlib::TRichMemo& memo) {
   for (Entry& entry : entries_) {
@@ -18,13 +20,28 @@ const TOrtoSpell::Entry* TOrtoSpell::Find(const classlib::TRichMemo& memo) const
 
 TOrtoLiveRichEdit& TOrtoSpell::RegisterControl(classlib::TRichMemo& memo) {
   if (Entry* entry = Find(memo)) return *entry->live;
-  entries_.push_back({&memo, true, std::make_unique<TOrtoLiveRichEdit>(*this, memo)});
+  auto live = std::make_unique<TOrtoLiveRichEdit>(*this, memo);
+  TOrtoLiveRichEdit& object = *live;
+  memo.OnGetUnderlines = [&object](int first_line, int last_line, bool focused) {
+    object.CheckLines(first_line, last_line, focused);
+    std::vector<classlib::TTextUnderline> underlines;
+    for (const TLiveError& error : object.Errors(first_line, last_line)) {
+      underlines.push_back({error.start, error.length, object.LiveColor()});
+    }
+    return underlines;
+  };
+  object.OnInvalidate = [&memo] { memo.UnderlinesChanged(); };
+  entries_.push_back({&memo, true, std::move(live)});
   ApplySettings();
-  return *entries_.back().live;
+  return object;
 }
 
 void TOrtoSpell::UnregisterControl(const classlib::TRichMemo& memo) {
-  std::erase_if(entries_, [&](const Entry& entry) { return entry.memo == &memo; });
+  Entry* entry = Find(memo);
+  if (entry == nullptr) return;
+  entry->live->Memo().OnGetUnderlines = nullptr;
+  entry->live->Memo().UnderlinesChanged();  // the underlines go
+  std::erase_if(entries_, [&](const Entry& item) { return item.memo == &memo; });
 }
 
 bool TOrtoSpell::IsControlRegistered(const classlib::TRichMemo& memo) const {

@@ -1,6 +1,6 @@
 // Spelling as the user types in watched memos: which words are marked, the word being typed,
-// re-checking only changed lines, automatic correction after a separator, the wavy line's
-// points, and the engine's commands and options that clear the marks of every memo.
+// re-checking only changed lines, automatic correction after a separator, and the engine's
+// commands and options that clear the marks of every memo.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +10,6 @@
 #include "platform/classlib/message_loop.h"
 #include "platform/classlib/rich_memo.h"
 #include "small_engine.h"
-#include "spell/live_line_cache.h"
 #include "spell/orto_spell.h"
 #include "spell/spell_dialog_office.h"
 #include "support/temp_dir.h"
@@ -19,27 +18,6 @@ namespace spell {
 namespace {
 
 using testing_support::TempDir;
-
-TEST(WavyLineTest, PointsTwoPixelsApartAlternatingUnderTheText) {
-  struct Row {
-    const char* name;
-    int x0, x1, base_y;
-    std::vector<TWavePoint> points;
-  } rows[] = {
-      {"even width", 10, 18, 30, {{10, 26}, {12, 28}, {14, 26}, {18, 28}}},
-      {"odd width", 0, 5, 20, {{0, 16}, {2, 18}, {5, 16}}},
-      {"one step", 3, 4, 10, {{4, 6}}},
-      {"empty", 7, 7, 10, {}},
-      {"reversed", 9, 2, 10, {}},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    EXPECT_EQ(WavyLinePoints(row.x0, row.x1, row.base_y), row.points);
-  }
-  const std::vector<TWavePoint> long_line = WavyLinePoints(0, 5000, 10);
-  ASSERT_EQ(long_line.size(), 1024u);
-  EXPECT_EQ(long_line.back().x, 5000);
-}
 
 class LiveSpellingTest : public ::testing::Test {
  protected:

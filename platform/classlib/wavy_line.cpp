@@ -1,7 +1,6 @@
-// The wavy underline's points.
-#include "live_line_cache.h"
+#include "platform/classlib/wavy_line.h"
 
-namespace spell {
+namespace classlib {
 
 std::vector<TWavePoint> WavyLinePoints(int x0, int x1, int base_y) {
   constexpr int kMaxPoints = 1024;
@@ -13,4 +12,4 @@ std::vector<TWavePoint> WavyLinePoints(int x0, int x1, int base_y) {
   return points;
 }
 
-}  // namespace spell
+}  // namespace classlib
