@@ -1,6 +1,8 @@
 // The registry of watched memos and the settings pushed into them.
 #include "orto_spell.h"
 
+#include "platform/classlib/rich_memo.h"
+
 namespace spell {
 
 TOrtoSpell::~TOrtoSpell() {

@@ -34,8 +34,9 @@ class LiveSpellingTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  TOrtoSpell spell_{nullptr, nullptr};
+  // A watched memo outlives its registration: the component goes first.
   classlib::TRichMemo memo_{"MemoRichEdit"};
+  TOrtoSpell spell_{nullptr, nullptr};
   TOrtoLiveRichEdit* live_ = nullptr;
 };
 
@@ -138,6 +139,9 @@ TEST_F(LiveSpellingTest, IgnoreAllAndAddClearTheMarksOfEveryWatchedMemo) {
     EXPECT_TRUE(live_->Errors(0, 0).empty());
     EXPECT_TRUE(note_live.Errors(0, 0).empty());
   }
+  spell_.UnregisterControl(note);
+  EXPECT_FALSE(spell_.IsControlRegistered(note));
+  EXPECT_FALSE(note.OnGetUnderlines);
 }
 
 TEST_F(LiveSpellingTest, RemovingLiveSpellingClearsTheUnderlines) {
