@@ -9,23 +9,29 @@
 namespace spell {
 namespace {
 
-// The memo's lines: starts of each line in the text and its characters without the line end.
+// The memo's lines: where each starts in the text. A line ends at LF, a CR before it dropped.
 struct MemoLines {
   std::vector<int> starts;
-  std::vector<std::string> texts;
+  const std::string* text = nullptr;
+
+  int Count() const { return static_cast<int>(starts.size()); }
+  std::string Text(int line) const {
+    const std::size_t start = static_cast<std::size_t>(starts[static_cast<std::size_t>(line)]);
+    std::size_t end = line + 1 < Count()
+                          ? static_cast<std::size_t>(starts[static_cast<std::size_t>(line) + 1]) - 1
+                          : text->size();
+    if (end > start && (*text)[end - 1] == '\r') --end;
+    return text->substr(start, end - start);
+  }
 };
 
+// Only the starts are gathered: the memo may hold a long text, of which few lines are shown.
 MemoLines SplitLines(const std::string& text) {
   MemoLines lines;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = text.find('\n', start);
-    std::string line = text.substr(start, end == std::string::npos ? end : end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.starts.push_back(static_cast<int>(start));
-    lines.texts.push_back(std::move(line));
-    if (end == std::string::npos) break;
-    start = end + 1;
+  lines.text = &text;
+  lines.starts.push_back(0);
+  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+    lines.starts.push_back(static_cast<int>(at + 1));
   }
   return lines;
 }
@@ -151,13 +157,13 @@ bool TOrtoLiveRichEdit::IsWordAccepted(const std::string& word) const {
 int TOrtoLiveRichEdit::CheckLines(int first_line, int last_line, bool focused) {
   if (!watching_spelling_) return 0;
   const MemoLines memo_lines = SplitLines(memo_.Text());
-  const int line_count = static_cast<int>(memo_lines.texts.size());
+  const int line_count = memo_lines.Count();
   if (static_cast<int>(lines_.size()) < line_count) lines_.resize(line_count);
   const int caret = memo_.SelStart();
   int checked = 0;
   for (int line = std::max(first_line, 0); line <= last_line && line < line_count; ++line) {
     TLineCache& cache = lines_[line];
-    const std::string& text = memo_lines.texts[line];
+    const std::string text = memo_lines.Text(line);
     if (!cache.dirty && cache.text == text) continue;
     ++checked;
     cache.text = text;
@@ -182,8 +188,7 @@ std::vector<TLiveError> TOrtoLiveRichEdit::Errors(int first_line, int last_line)
   std::vector<TLiveError> errors;
   if (!watching_spelling_) return errors;
   const MemoLines memo_lines = SplitLines(memo_.Text());
-  const int count = std::min(static_cast<int>(lines_.size()),
-                             static_cast<int>(memo_lines.starts.size()));
+  const int count = std::min(static_cast<int>(lines_.size()), memo_lines.Count());
   for (int line = std::max(first_line, 0); line <= last_line && line < count; ++line) {
     for (const TSpellingError& error : lines_[line].errors) {
       errors.push_back({memo_lines.starts[line] + error.first_column,
@@ -204,7 +209,7 @@ bool TOrtoLiveRichEdit::LiveCorrect(char typed) {
   while (line > 0 && memo_lines.starts[line] > caret) --line;
   // The separator just typed stands before the caret; the word ends right before it.
   const int separator_column = caret - memo_lines.starts[line] - 1;
-  for (const WordAt& word : CutWords(memo_lines.texts[line])) {
+  for (const WordAt& word : CutWords(memo_lines.Text(line))) {
     if (word.end_column != separator_column) continue;
     if (IsWordAccepted(word.word) && !spell_.UseAutoCorrectFirst()) return false;
     std::string replacement;
