@@ -62,7 +62,7 @@ std::vector<std::string> FavoriteSearchesComboItems(const std::vector<std::strin
 
 std::string DatabaseFileSizeText(const std::string& config_dir, const std::string& file_name) {
   const std::int64_t size = KV_GetFileSize((config_dir + "Database/" + file_name).c_str());
-  return size == 0 ? "N/A" : Kvb_FormatByteSize(static_cast<double>(size), false);
+  return size <= 0 ? "N/A" : Kvb_FormatByteSize(static_cast<double>(size), false);
 }
 
 DbInfoRows DatabaseDetailsOfCurrentClip(dbc::TLEDRATable& clips) {

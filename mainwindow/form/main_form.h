@@ -284,14 +284,12 @@ class TMainForm : public classlib::TForm,
   void OptionsFormShow();
   void OptionsUpdateTempDirLabel();
   void TimerStatsUpdateTimer();
-  std::string DatabaseFileSizeText(const std::string& file_name) const;
   bool IsCaptureCfLocaleOn() const;
   bool IsCaptureUnicodeOn() const;
   bool IsCaptureRichTextOn() const;
   bool IsCaptureHtmlOn() const;
   bool IsCaptureImagesOn() const;
   bool IsCaptureOtherOn() const;
-  bool ObeySecurityIgnore() const;
   std::uint32_t GetClipEventDelay() const;
   std::int32_t GetMaxExcerptSize() const { return MaxExcerptSize; }
   std::int32_t GetReestablishPeriodMinutes() const { return ReestablishPeriodMinutes; }

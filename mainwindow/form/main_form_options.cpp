@@ -103,7 +103,6 @@ bool TMainForm::IsCaptureOtherOn() const {
   return options_->CheckBoxCaptureExtended.Checked() &&
          options_->CheckBoxCaptureFormatOther.Checked();
 }
-bool TMainForm::ObeySecurityIgnore() const { return options_->CheckBoxObeySecurityIgnore.Checked(); }
 
 std::uint32_t TMainForm::GetClipEventDelay() const {
   const std::int64_t delay_ms = options_->acNumberEditClipEventDelay.Value();

@@ -21,13 +21,6 @@ std::string CountAndSize(std::uint32_t count, std::uint32_t bytes) {
 
 }  // namespace
 
-std::string TMainForm::DatabaseFileSizeText(const std::string& file_name) const {
-  const std::string path = ConfigDir + "Database" + util::kPathDelimiter + file_name;
-  const std::int64_t size = KV_GetFileSize(path.c_str());
-  if (size <= 0) return "N/A";
-  return Kvb_FormatByteSize(static_cast<double>(size), false);
-}
-
 void TMainForm::UpdateStatisticsText() {
   const std::string n = kNewLine;
   std::string text;

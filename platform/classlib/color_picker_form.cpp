@@ -16,12 +16,12 @@ constexpr TColor kStandardColors[TColorPickerForm::kStandardCount] = {
     0x707070, 0xFFFFFF, 0xC0C0FF, 0xC0FFFF, 0xC0FFC0, 0xFFFFC0, 0xFFC0C0, 0xFFC0FF,
 };
 
-struct SystemColor {
+struct PickerSystemColor {
   std::uint32_t index;
   const char* hint;
 };
 
-constexpr SystemColor kSystemColors[TColorPickerForm::kSystemCount] = {
+constexpr PickerSystemColor kPickerSystemColors[TColorPickerForm::kSystemCount] = {
     {10, "Active Border"}, {2, "Active Caption"}, {12, "Application Workspace"},
     {1, "Background"}, {15, "Button Face"}, {20, "Button Highlight"}, {16, "Button Shadow"},
     {18, "ButtonText"}, {9, "Caption Text"}, {27, "Gradient active Caption"},
@@ -51,7 +51,7 @@ TColorPickerForm::TColorPickerForm() {
   for (int j = 1; j <= kSystemCount; ++j) {
     const std::int32_t x = ((j - 1) % 4) * kButtonSize + 170;
     const std::int32_t y = ((j - 1) / 4) * kButtonSize + 5;
-    const SystemColor& system = kSystemColors[j - 1];
+    const PickerSystemColor& system = kPickerSystemColors[j - 1];
     buttons_[static_cast<std::size_t>(kFirstSystem + j - 1)] = {
         SystemColorValue(system.index), system.hint, {x, y, x + kButtonSize, y + kButtonSize}};
   }

@@ -7,7 +7,7 @@
 namespace x11 {
 namespace {
 
-constexpr std::uint32_t kPumpIntervalMs = 20;
+constexpr std::uint32_t kForegroundPumpIntervalMs = 20;
 
 }  // namespace
 
@@ -29,7 +29,7 @@ X11ForegroundWatch::X11ForegroundWatch(const std::string& display_name, classlib
   // Other programs may watch the root's properties too: selecting input adds to theirs.
   XSelectInput(s.connection.display(), s.connection.root(), PropertyChangeMask);
   XFlush(s.connection.display());
-  s.pump_timer = loop.SetTimer(kPumpIntervalMs, [this] { ProcessEvents(); });
+  s.pump_timer = loop.SetTimer(kForegroundPumpIntervalMs, [this] { ProcessEvents(); });
 }
 
 X11ForegroundWatch::~X11ForegroundWatch() { state_->loop.KillTimer(state_->pump_timer); }

@@ -2,6 +2,7 @@
 // text), the keys of Ctrl+V and their timing, the wait for the target window, the move to the
 // top, and one paste at a time while a paste pumps messages.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -121,8 +122,10 @@ TEST_F(PasteTest, AKeyScriptClipIsTypedNotPasted) {
 
 TEST_F(PasteTest, AWindowThatWillNotComeForwardGets20TriesAndABeep) {
   const std::int32_t index = AddRow({.text = "hello"});
-  const desktop::WindowHandle other = desk().windows().AddWindow({"other", "Main", 77});
-  desk().windows().SetForegroundWindow(other);
+  // The program's own window is in front (the front-window tracking passes over it), and the
+  // target refuses to come forward.
+  const desktop::WindowHandle own = desk().windows().AddWindow({"Quillvane", "Main", getpid()});
+  desk().windows().SetForegroundWindow(own);
   desk().windows().RefuseForeground(true);
   const int requests = desk().windows().ForegroundRequests();
   const auto beeps = program_->platform.Count("beep");
@@ -139,9 +142,9 @@ TEST_F(PasteTest, AWindowThatWillNotComeForwardGets20TriesAndABeep) {
 TEST_F(PasteTest, ASecondPasteStartedWhileTheFirstWaitsIsRefused) {
   const std::int32_t first = AddRow({.text = "first"});
   const std::int32_t second = AddRow({.text = "second"});
-  // The target is behind another window, so the paste waits for it and pumps messages.
-  const desktop::WindowHandle other = desk().windows().AddWindow({"other", "Main", 77});
-  desk().windows().SetForegroundWindow(other);
+  // The target is behind the program's own window, so the paste waits for it and pumps messages.
+  const desktop::WindowHandle own = desk().windows().AddWindow({"Quillvane", "Main", getpid()});
+  desk().windows().SetForegroundWindow(own);
   bool second_result = true;
   program_->loop.Post([&] {
     second_result = main().PasteClipByIndex(second, false, false, false, "", true);
