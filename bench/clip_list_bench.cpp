@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "bench_clip_table.h"
+#include "clipstore/clip_store.h"
 #include "dbengine/components/component_unit.h"
 #include "dbengine/components/database_component.h"
+#include "dbengine/components/engine_component.h"
 #include "dbengine/components/table_component.h"
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/form/quick_search_filter.h"
@@ -61,6 +63,12 @@ std::string Sentence(std::mt19937& random, int words) {
 class ClipTableFixture {
  public:
   ClipTableFixture() {
+    // The engine's caches as the clip store sizes them when the program opens its database.
+    dbc::TLEDRAEngine& engine = *dbc::GetDefaultEngine();
+    engine.SetActive(false);
+    engine.Settings().SetMaxTableDataBufferSize(clipstore::kClipStoreBufferBytes);
+    engine.Settings().SetMaxTableIndexBufferSize(clipstore::kClipStoreBufferBytes);
+    engine.Settings().SetMaxTableBlobBufferSize(clipstore::kClipStoreBufferBytes);
     database_.SetDatabaseName("Bench");
     database_.SetDirectory(folder_.str());
     database_.Open();
