@@ -308,15 +308,33 @@ TEST_F(ProgramOnXvfb, KilledOutrightAfterCapturesItLosesNoneOfThem) {
   ASSERT_NE(window, desktop::kNoWindow);
   std::this_thread::sleep_for(std::chrono::milliseconds(2000));
   SourceWindow source(server_->display_name());
+  // Each text is copied until the program has written it to its database files (a change right
+  // after start-up may be taken for the watch's own notice and passed over).
+  const auto written = [this](const std::string& text) {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    do {
+      for (const auto& entry : fs::directory_iterator(folder_ / "Database")) {
+        if (entry.is_regular_file() && ReadAll(entry.path()).find(text) != std::string::npos) {
+          return true;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (Clock::now() < deadline);
+    return false;
+  };
   std::vector<std::string> texts;
   for (int copy = 0; copy < 4; ++copy) {
     texts.push_back("Kept through a kill, clip " + std::to_string(copy) + " 3h8w");
-    const auto result = testing_support::RunXclip(
-        server_->display_name(), {"-selection", "clipboard", "-i"}, texts.back(), [] {});
-    ASSERT_EQ(result.exit_code, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    bool captured = false;
+    for (int attempt = 0; attempt < 2 && !captured; ++attempt) {
+      const auto result = testing_support::RunXclip(
+          server_->display_name(), {"-selection", "clipboard", "-i"}, texts.back(), [] {});
+      ASSERT_EQ(result.exit_code, 0);
+      captured = written(texts.back());
+    }
+    ASSERT_TRUE(captured) << texts.back();
   }
-  // Each capture was committed when its row was posted: a kill now may not lose one.
+  // Each capture is on disk: a kill now may not lose one, nor leave the table needing repair.
   kill(pid_, SIGKILL);
   waitpid(pid_, nullptr, 0);
   pid_ = -1;
