@@ -7,36 +7,27 @@
 #include <vector>
 
 #include "capture/clip_blob.h"
+#include "clipboard_workload.h"
 #include "capture/push_keys.h"
 #include "platform/classlib/message_loop.h"
 #include "platform/sim/sim_desktop.h"
 
 namespace {
 
-constexpr std::size_t kFormats = 20;
-constexpr std::size_t kTotalBytes = 50 * 1000 * 1000;
+using bench::BM_Memcpy50MB;
+using bench::kClipboardBytes;
+using bench::kClipboardFormats;
 
 std::vector<sim::SimClipboard::Entry> TwentyFormats(sim::SimDesktop& desktop) {
   std::vector<sim::SimClipboard::Entry> formats;
-  for (std::size_t i = 0; i < kFormats; ++i) {
-    const std::uint32_t id = desktop.formats().RegisterFormat("application/x-bench-" + std::to_string(i));
-    formats.emplace_back(id, std::vector<std::uint8_t>(kTotalBytes / kFormats, static_cast<std::uint8_t>(i)));
+  for (std::size_t i = 0; i < kClipboardFormats; ++i) {
+    const std::uint32_t id = desktop.formats().RegisterFormat(bench::ClipboardFormatName(i));
+    formats.emplace_back(
+        id, std::vector<std::uint8_t>(bench::kClipboardFormatBytes, static_cast<std::uint8_t>(i)));
   }
   return formats;
 }
 
-void SetMegabytes(benchmark::State& state) {
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kTotalBytes);
-}
-
-void BM_Memcpy50MB(benchmark::State& state) {
-  std::vector<char> from(kTotalBytes, 1), to(kTotalBytes);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), kTotalBytes);
-    benchmark::DoNotOptimize(to.data());
-  }
-  SetMegabytes(state);
-}
 BENCHMARK(BM_Memcpy50MB)->Unit(benchmark::kMillisecond);
 
 void BM_SimReadClipboard50MB(benchmark::State& state) {
@@ -49,7 +40,7 @@ void BM_SimReadClipboard50MB(benchmark::State& state) {
     blob.storeClipboardContents(false);
     benchmark::DoNotOptimize(blob.getChunkCount());
   }
-  SetMegabytes(state);
+  bench::SetClipboardBytesProcessed(state);
 }
 BENCHMARK(BM_SimReadClipboard50MB)->Unit(benchmark::kMillisecond);
 
@@ -64,7 +55,7 @@ void BM_SimRestoreClipboard50MB(benchmark::State& state) {
     blob.restoreClipboardContents(nullptr, "", -1);
     loop.ProcessMessages();
   }
-  SetMegabytes(state);
+  bench::SetClipboardBytesProcessed(state);
 }
 BENCHMARK(BM_SimRestoreClipboard50MB)->Unit(benchmark::kMillisecond);
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "capture/clip_blob.h"
+#include "clipboard_workload.h"
 #include "counter_reporter.h"
 #include "platform/classlib/message_loop.h"
 #include "platform/sim/clipboard_format_registry_sim.h"
@@ -31,15 +32,16 @@ extern char** environ;
 
 namespace {
 
-constexpr std::size_t kFormats = 20;
-constexpr std::size_t kTotalBytes = 50 * 1000 * 1000;
-constexpr std::size_t kFormatBytes = kTotalBytes / kFormats;
-
-std::string FormatName(std::size_t i) { return "application/x-bench-" + std::to_string(i); }
+using bench::BM_Memcpy50MB;
+using bench::ClipboardFormatName;
+using bench::kClipboardFormatBytes;
+using bench::kClipboardFormats;
 
 std::vector<std::uint8_t> FormatBytes(std::size_t i) {
-  std::vector<std::uint8_t> bytes(kFormatBytes);
-  for (std::size_t at = 0; at < bytes.size(); ++at) bytes[at] = static_cast<std::uint8_t>(at * 7 + i);
+  std::vector<std::uint8_t> bytes(kClipboardFormatBytes);
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    bytes[at] = static_cast<std::uint8_t>(at * 7 + i);
+  }
   return bytes;
 }
 
@@ -49,8 +51,9 @@ int ServeClipboard(const std::string& display) {
   sim::ClipboardFormatRegistrySim registry;
   x11::X11Clipboard clipboard(display, registry, loop);
   if (!clipboard.Open(desktop::kNoWindow) || !clipboard.Empty()) return 1;
-  for (std::size_t i = 0; i < kFormats; ++i) {
-    if (!clipboard.SetData(registry.RegisterFormat(FormatName(i)), FormatBytes(i))) return 1;
+  for (std::size_t i = 0; i < kClipboardFormats; ++i) {
+    const std::uint32_t format = registry.RegisterFormat(ClipboardFormatName(i));
+    if (!clipboard.SetData(format, FormatBytes(i))) return 1;
   }
   if (!clipboard.Close()) return 1;
   std::printf("ready\n");
@@ -119,18 +122,6 @@ class ServingChild {
   int input_ = -1;
 };
 
-void SetMegabytes(benchmark::State& state) {
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kTotalBytes);
-}
-
-void BM_Memcpy50MB(benchmark::State& state) {
-  std::vector<char> from(kTotalBytes, 1), to(kTotalBytes);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), kTotalBytes);
-    benchmark::DoNotOptimize(to.data());
-  }
-  SetMegabytes(state);
-}
 BENCHMARK(BM_Memcpy50MB)->Unit(benchmark::kMillisecond);
 
 void BM_X11ReadClipboard50MB(benchmark::State& state) {
@@ -142,11 +133,11 @@ void BM_X11ReadClipboard50MB(benchmark::State& state) {
   capture::KvClipBlob blob(registry, clipboard);
   for (auto _ : state) {
     blob.storeClipboardContents(false);
-    if (blob.getChunkCount() != static_cast<std::int32_t>(kFormats)) {
+    if (blob.getChunkCount() != static_cast<std::int32_t>(kClipboardFormats)) {
       return state.SkipWithError("not every format was read");
     }
   }
-  SetMegabytes(state);
+  bench::SetClipboardBytesProcessed(state);
 }
 BENCHMARK(BM_X11ReadClipboard50MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -157,9 +148,9 @@ void BM_X11RestoredBlobReadByXclip50MB(benchmark::State& state) {
   sim::ClipboardFormatRegistrySim registry;
   x11::X11Clipboard clipboard(Display()->display_name(), registry, loop);
   capture::KvClipBlob blob(registry, clipboard);
-  for (std::size_t i = 0; i < kFormats; ++i) {
+  for (std::size_t i = 0; i < kClipboardFormats; ++i) {
     const std::vector<std::uint8_t> bytes = FormatBytes(i);
-    blob.appendChunk(capture::KvClipFormatChunk(registry.RegisterFormat(FormatName(i)),
+    blob.appendChunk(capture::KvClipFormatChunk(registry.RegisterFormat(ClipboardFormatName(i)),
                                                 reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::int32_t>(bytes.size()), ""));
   }
@@ -167,16 +158,17 @@ void BM_X11RestoredBlobReadByXclip50MB(benchmark::State& state) {
     if (!blob.restoreClipboardContents(nullptr, "", -1)) {
       return state.SkipWithError("the blob was not restored");
     }
-    for (std::size_t i = 0; i < kFormats; ++i) {
+    for (std::size_t i = 0; i < kClipboardFormats; ++i) {
       const auto result = testing_support::RunXclip(
-          Display()->display_name(), {"-selection", "clipboard", "-t", FormatName(i), "-o"}, "",
+          Display()->display_name(),
+          {"-selection", "clipboard", "-t", ClipboardFormatName(i), "-o"}, "",
           [&clipboard] { clipboard.ProcessEvents(); });
-      if (result.exit_code != 0 || result.output.size() != kFormatBytes) {
+      if (result.exit_code != 0 || result.output.size() != kClipboardFormatBytes) {
         return state.SkipWithError("xclip did not read a format whole");
       }
     }
   }
-  SetMegabytes(state);
+  bench::SetClipboardBytesProcessed(state);
 }
 BENCHMARK(BM_X11RestoredBlobReadByXclip50MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
