@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "counter_reporter.h"
 #include "capture/blob_byte_cursor.h"
 
 namespace {
@@ -48,34 +49,14 @@ void BM_Memcpy(benchmark::State& state) {
 BENCHMARK(BM_BlobWriter)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond);
 
-class RateReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const auto rate = run.counters.find("bytes_per_second");
-      if (rate != run.counters.end()) rates_[run.benchmark_name()] = rate->second.value;
-    }
-  }
-  void PrintRatio() const {
-    const auto writer = rates_.find("BM_BlobWriter");
-    const auto memcpy_rate = rates_.find("BM_Memcpy");
-    if (writer == rates_.end() || memcpy_rate == rates_.end() || memcpy_rate->second <= 0) return;
-    std::printf("blob writer %8.0f MB/s   memcpy %8.0f MB/s   ratio %.2f\n", writer->second / 1e6,
-                memcpy_rate->second / 1e6, writer->second / memcpy_rate->second);
-  }
-
- private:
-  std::map<std::string, double> rates_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RateReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunAndSummarise(argc, argv, [](const bench::CounterReporter& report) {
+    const auto writer = report.Counter("BM_BlobWriter", "bytes_per_second");
+    const auto memcpy_rate = report.Counter("BM_Memcpy", "bytes_per_second");
+    if (!writer || !memcpy_rate || *memcpy_rate <= 0) return;
+    std::printf("blob writer %8.0f MB/s   memcpy %8.0f MB/s   ratio %.2f\n", *writer / 1e6,
+                *memcpy_rate / 1e6, *writer / *memcpy_rate);
+  });
 }

@@ -14,8 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "bench_clip_table.h"
+#include "clipstore/clip_store.h"
 #include "dbengine/components/component_unit.h"
 #include "dbengine/components/database_component.h"
+#include "dbengine/components/engine_component.h"
 #include "dbengine/components/table_component.h"
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/form/quick_search_filter.h"
@@ -60,24 +63,16 @@ std::string Sentence(std::mt19937& random, int words) {
 class ClipTableFixture {
  public:
   ClipTableFixture() {
+    // The engine's caches as the clip store sizes them when the program opens its database.
+    dbc::TLEDRAEngine& engine = *dbc::GetDefaultEngine();
+    engine.SetActive(false);
+    engine.Settings().SetMaxTableDataBufferSize(clipstore::kClipStoreBufferBytes);
+    engine.Settings().SetMaxTableIndexBufferSize(clipstore::kClipStoreBufferBytes);
+    engine.Settings().SetMaxTableBlobBufferSize(clipstore::kClipStoreBufferBytes);
     database_.SetDatabaseName("Bench");
     database_.SetDirectory(folder_.str());
     database_.Open();
-    dbc::TLEDRATable creator;
-    creator.SetDatabaseName("Bench");
-    creator.SetTableName("ClipTable");
-    dbc::TLEDRAFieldDefs& fields = creator.TableFieldDefs();
-    fields.Add("Index", classlib::ftAutoInc);
-    fields.Add("UserKeywords", classlib::ftString, 80);
-    fields.Add("ParentId", classlib::ftInteger);
-    fields.Add("Application", classlib::ftString, 128);
-    fields.Add("Title", classlib::ftString, 160);
-    fields.Add("Description", classlib::ftMemo);
-    fields.Add("ClipText", classlib::ftMemo);
-    fields.Add("CreationDateTime", classlib::ftDateTime);
-    creator.IndexDefs().Add("", "Index", dbc::ixPrimary | dbc::ixUnique);
-    creator.IndexDefs().Add("ByParent", "ParentId", 0);
-    creator.CreateTable();
+    bench::CreateClipTable("Bench", "ByParent", "ParentId", 0);
     dbc::TLEDRATable table;
     table.SetDatabaseName("Bench");
     table.SetTableName("ClipTable");
@@ -92,7 +87,7 @@ class ClipTableFixture {
       table.FieldByName("Application").SetAsString(applications[i % 4]);
       table.FieldByName("Title").SetAsString(Sentence(random, 3));
       table.FieldByName("ClipText").SetAsString(Sentence(random, length(random)));
-      table.FieldByName("CreationDateTime").SetAsDateTime(46000.0 + i / 1000.0);
+      bench::SetRequiredDates(table, 46000.0 + i / 1000.0);
       table.Post();
     }
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "counter_reporter.h"
 #include "actions/tpim_app_runner.h"
 #include "platform/classlib/message_loop.h"
 
@@ -48,34 +49,14 @@ void BM_PipeLines(benchmark::State& state) {
 BENCHMARK(BM_RunnerLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PipeLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class RateReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const auto rate = run.counters.find("items_per_second");
-      if (rate != run.counters.end()) rates_[run.benchmark_name()] = rate->second.value;
-    }
-  }
-  void PrintRatio() const {
-    const auto runner = rates_.find("BM_RunnerLines/real_time");
-    const auto pipe = rates_.find("BM_PipeLines/real_time");
-    if (runner == rates_.end() || pipe == rates_.end() || pipe->second <= 0) return;
-    std::printf("runner %10.0f lines/s   plain pipe %10.0f lines/s   ratio %.2f\n", runner->second,
-                pipe->second, runner->second / pipe->second);
-  }
-
- private:
-  std::map<std::string, double> rates_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RateReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunAndSummarise(argc, argv, [](const bench::CounterReporter& report) {
+    const auto runner = report.Counter("BM_RunnerLines", "items_per_second");
+    const auto pipe = report.Counter("BM_PipeLines", "items_per_second");
+    if (!runner || !pipe || *pipe <= 0) return;
+    std::printf("runner %10.0f lines/s   plain pipe %10.0f lines/s   ratio %.2f\n", *runner, *pipe,
+                *runner / *pipe);
+  });
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "counter_reporter.h"
 #include "platform/os/code_page.h"
 #include "spell/orto_spell_base.h"
 #include "support/temp_dir.h"
@@ -104,39 +105,17 @@ void BM_HunspellWords(benchmark::State& state) {
 BENCHMARK(BM_HunspellWords)->Unit(benchmark::kMillisecond);
 #endif
 
-// The console report, keeping each run's words per second for the ratio printed at the end.
-class RateReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const auto rate = run.counters.find("items_per_second");
-      if (rate != run.counters.end()) rates_[run.benchmark_name()] = rate->second.value;
-    }
-  }
-  void PrintRatio() const {
-    const auto engine = rates_.find("BM_EngineWords");
-    const auto hunspell = rates_.find("BM_HunspellWords");
-    if (engine == rates_.end()) return;
-    std::printf("%zu shared words   engine %12.0f words/s", Words().ansi.size(), engine->second);
-    if (hunspell != rates_.end() && hunspell->second > 0) {
-      std::printf("   Hunspell en_US %12.0f words/s   ratio %.2f", hunspell->second,
-                  engine->second / hunspell->second);
-    }
-    std::printf("\n");
-  }
-
- private:
-  std::map<std::string, double> rates_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RateReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunAndSummarise(argc, argv, [](const bench::CounterReporter& report) {
+    const auto engine = report.Counter("BM_EngineWords", "items_per_second");
+    const auto hunspell = report.Counter("BM_HunspellWords", "items_per_second");
+    if (!engine) return;
+    std::printf("%zu shared words   engine %12.0f words/s", Words().ansi.size(), *engine);
+    if (hunspell && *hunspell > 0) {
+      std::printf("   Hunspell en_US %12.0f words/s   ratio %.2f", *hunspell, *engine / *hunspell);
+    }
+    std::printf("\n");
+  });
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "counter_reporter.h"
 #include "spell/main_dictionary.h"
 #include "spell/orto_spell_base.h"
 #include "support/temp_dir.h"
@@ -88,58 +89,25 @@ void BM_HunspellSuggest(benchmark::State& state) {
 BENCHMARK(BM_HunspellSuggest)->Unit(benchmark::kMillisecond)->Iterations(1);
 #endif
 
-// The console report, keeping each run's rate and top-five share for the summary at the end.
-class SuggestReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const auto rate = run.counters.find("items_per_second");
-      const auto top_five = run.counters.find("top5");
-      if (rate != run.counters.end() && top_five != run.counters.end()) {
-        figures_[run.benchmark_name()] = {rate->second.value, top_five->second.value};
-      }
-    }
-  }
-  void PrintSummary() const {
-    std::printf("%zu misspellings\n", Pairs().size());
-    const Figures* adm = Find("BM_AdmSuggest");
-    const Figures* hunspell = Find("BM_HunspellSuggest");
-    const std::pair<const char*, const Figures*> rows[] = {{"American.adm", adm},
-                                                            {"Hunspell en_US", hunspell}};
-    for (const auto& [label, figures] : rows) {
-      if (figures != nullptr && figures->words_per_second > 0) {
-        std::printf("%-15s %9.3f ms/word   right word in the top five %5.1f%%\n", label,
-                    1000.0 / figures->words_per_second, 100.0 * figures->top_five_share);
-      }
-    }
-    if (adm != nullptr && hunspell != nullptr && hunspell->words_per_second > 0) {
-      std::printf("ratio (Hunspell time / ours) %.1f\n",
-                  adm->words_per_second / hunspell->words_per_second);
-    }
-  }
-
- private:
-  struct Figures {
-    double words_per_second = 0;
-    double top_five_share = 0;
-  };
-  const Figures* Find(const std::string& name) const {
-    const auto found = std::find_if(figures_.begin(), figures_.end(), [&name](const auto& entry) {
-      return entry.first.rfind(name, 0) == 0;
-    });
-    return found == figures_.end() ? nullptr : &found->second;
-  }
-  std::map<std::string, Figures> figures_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  SuggestReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintSummary();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunAndSummarise(argc, argv, [](const bench::CounterReporter& report) {
+    std::printf("%zu misspellings\n", Pairs().size());
+    const auto adm = report.Counter("BM_AdmSuggest", "items_per_second");
+    const auto hunspell = report.Counter("BM_HunspellSuggest", "items_per_second");
+    const std::pair<const char*, const char*> rows[] = {{"American.adm", "BM_AdmSuggest"},
+                                                        {"Hunspell en_US", "BM_HunspellSuggest"}};
+    for (const auto& [label, benchmark_name] : rows) {
+      const auto rate = report.Counter(benchmark_name, "items_per_second");
+      const auto top_five = report.Counter(benchmark_name, "top5");
+      if (rate && top_five && *rate > 0) {
+        std::printf("%-15s %9.3f ms/word   right word in the top five %5.1f%%\n", label,
+                    1000.0 / *rate, 100.0 * *top_five);
+      }
+    }
+    if (adm && hunspell && *hunspell > 0) {
+      std::printf("ratio (Hunspell time / ours) %.1f\n", *adm / *hunspell);
+    }
+  });
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_clip_table.h"
 #include "dbengine/components/component_unit.h"
 #include "dbengine/components/database_component.h"
 #include "dbengine/components/table_component.h"
@@ -35,43 +36,21 @@ class ClipDatabase {
     database_.SetDatabaseName("Bench");
     database_.SetDirectory(folder_.str());
     database_.Open();
-    // The clip table's kinds of field: key, group, texts, memos, dates, flags and the blob.
-    dbc::TLEDRATable creator;
-    creator.SetDatabaseName("Bench");
-    creator.SetTableName("ClipTable");
-    dbc::TLEDRAFieldDefs& fields = creator.TableFieldDefs();
-    fields.Add("Index", classlib::ftAutoInc);
-    fields.Add("UserKeywords", classlib::ftString, 80);
-    fields.Add("ParentId", classlib::ftInteger);
-    fields.Add("Application", classlib::ftString, 128);
-    fields.Add("Title", classlib::ftString, 160);
-    fields.Add("Description", classlib::ftMemo);
-    fields.Add("ClipText", classlib::ftMemo);
-    fields.Add("CreationDateTime", classlib::ftDateTime);
-    fields.Add("ModificationDateTime", classlib::ftDateTime);
-    fields.Add("IsFavorite", classlib::ftBoolean);
-    fields.Add("Ordering", classlib::ftFloat);
-    fields.Add("DataSize", classlib::ftInteger);
-    fields.Add("ClipBlob", classlib::ftBlob);
-    creator.IndexDefs().Add("", "Index", dbc::ixPrimary | dbc::ixUnique);
-    creator.IndexDefs().Add("ByTitle", "Title", dbc::ixCaseInsensitive);
-    creator.CreateTable();
-    dbe::TDataCursor cursor(*database_.Handle());
-    cursor.Open("ClipTable", true);
-    std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor.GetRecordSize()));
-    const std::int32_t title = cursor.GetTableFieldNumber("Title");
-    const std::int32_t parent = cursor.GetTableFieldNumber("ParentId");
+    bench::CreateClipTable("Bench", "ByTitle", "Title", dbc::ixCaseInsensitive);
+    // Filled through the table component in one transaction, with the store's required dates.
+    dbc::TLEDRATable table;
+    table.SetDatabaseName("Bench");
+    table.SetTableName("ClipTable");
+    table.Open();
+    database_.StartTransaction();
     for (int i = 0; i < kRows; ++i) {
-      cursor.InitRecord(record);
-      const std::string text = "Clip " + std::to_string((i * 7919) % kRows);
-      cursor.PutField(title, record,
-                      std::span(reinterpret_cast<const std::uint8_t*>(text.c_str()),
-                                text.size() + 1));
-      const std::int32_t group = 2 + i % 6;
-      cursor.PutField(parent, record,
-                      std::span(reinterpret_cast<const std::uint8_t*>(&group), 4));
-      cursor.AppendRecord(record, true, true, false, false, false);
+      table.Append();
+      table.FieldByName("Title").SetAsString("Clip " + std::to_string((i * 7919) % kRows));
+      table.FieldByName("ParentId").SetAsInteger(2 + i % 6);
+      bench::SetRequiredDates(table, 46000.0);
+      table.Post();
     }
+    database_.Commit();
   }
 
   dbc::TLEDRADatabase& Database() { return database_; }

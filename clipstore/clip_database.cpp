@@ -73,6 +73,7 @@ void ClipStore::ApplyEngineSettings() {
 }
 
 void ClipStore::DatabaseInitialize(const std::string& config_dir) {
+  config_dir_ = config_dir;
   const std::string folder = config_dir + "Database";
   try {
     LEDRAEngine.SetActive(false);

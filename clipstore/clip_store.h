@@ -121,11 +121,75 @@ class ClipStore {
   bool MoveAgedNewClipsToOld(std::int32_t hours);
   bool MoveAgedOldClipsToRecycleBin(std::int32_t hours);
 
+  // --- Verification and repair (database_repair.cpp) ----------------------------------------
+  // Verifies both tables; on the user's word backs up and repairs the damaged ones, else
+  // optimises both. The tables are open again afterwards whatever happened.
+  void DoVerifyAndRepairDatabase();
+  // The option acNumberEditLastOptimizationDate := now, in whole seconds since 1970.
+  void StampLastOptimizationDate();
+  // The start-up optimisation: each table verified, repaired and optimised while closed; both
+  // open again afterwards.
+  void OptimizeTables();
+
+  // --- Backup, rotation and restore (backup_restore.cpp) ---------------------------------------
+  // The backup folder, ending with a delimiter.
+  std::string GetBackupFolder();
+  // True and the backup file's path on success; false and an empty path after a reported
+  // failure. The last backup time moves on either way.
+  bool DoBackupMove(std::string& file_path);
+  // Keeps the newest backups of this program; other files in the folder are never touched.
+  void RotateBackups();
+  // Restores a backup the user chooses over both tables; the database is connected and the
+  // tables open again on every path.
+  bool DoRestore();
+  // The options dialog's restore button: asks first, offers a backup of the current database
+  // (a failed one stops it), then restores.
+  bool RestoreDatabaseBackupAsked();
+  // A backup, its box when show is set, and the rotation after a success.
+  bool BackupDatabaseNow(bool show_message);
+
+  // --- Scheduled maintenance (scheduled_maintenance.cpp) --------------------------------------
+  // The hourly pass: filing steps whose interval has passed (all ticked ones when forced), then
+  // the backup when due or forced, unless skipped.
+  void DoScheduledMaintenance(bool skip_backup, bool force);
+  void DoRecycleBinMaintenance();
+  void DoClipboardGroupMaintenanceNewToOld();
+  void DoClipboardGroupMaintenanceOldToRecycle();
+
+  // --- Group tree commands (group_tree_commands.cpp) ------------------------------------------
+  void ItemNewGroupClick();
+  // The edit-group dialog on the current group row; the tree is refreshed on every path.
+  void ItemEditGroupClick();
+  void ItemGroupMoveUpClick();
+  void ItemGroupMoveDownClick();
+  // Runs the key's command; a handled key is set to 0.
+  void GroupTreeKeyDown(std::uint16_t& key, bool ctrl_held);
+  // A group dropped within the tree (the tree re-parents it): its row is stamped as changed.
+  void GroupDraggedInTree();
+  // The selected clips of the grid dropped on a group node.
+  void ClipsDroppedOnGroup(std::int32_t group_id);
+
+  // --- New groups from the clip view (new_groups.cpp) --------------------------------------
+  void CreateGroupAndMoveSelectedClips();
+  void CreateVirtualGroupFromSearch();
+  void MoveCollectedClipsToGroup(std::int32_t group_id, const std::string& group_title);
+  void SelectAndEditGroup(std::int32_t group_id, bool edit);
+
+  // --- Test menu commands (stress_test_commands.cpp) -----------------------------------------
+  // count new groups made from the current group (below it, or beside a "New Group").
+  void AddSiblingGroups(int count);
+  // count new groups, each below the one before.
+  void AddNestedGroups(int count);
+
+  // The configuration folder the database was opened under (ends with a delimiter).
+  const std::string& ConfigDir() const { return config_dir_; }
+
   // --- Components -----------------------------------------------------------------------------
   // The unit is declared first, so the components go before the default engine and session.
  private:
   dbc::TComponentUnit unit_;
   ClipStoreHost& host_;
+  std::string config_dir_;
 
  public:
   dbc::TLEDRAEngine LEDRAEngine;
@@ -179,6 +243,13 @@ class ClipStore {
 
  private:
   void SetUpComponents(const std::string& private_dir);
+  // A new group below the current one; -1 (and a beep) when it could not be made.
+  std::int32_t MakeNewGroupOrBeep(std::string& title);
+  // The restore's second half: the database connected to its folder, the data sources, tables
+  // and controls back, the current group shown again.
+  void ReconnectAfterRestore();
+  // Repair, upgrade and optimise of one table, closed.
+  static void RepairOneTable(dbc::TLEDRATable& table);
   void ApplyEngineSettings();
   // The clip table's and the group table's steps of CreateOrUpgradeTables.
   void CreateOrUpgradeClipTable();

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
+#include "clipstore/group_edit_values.h"
 #include "platform/classlib/date_time.h"
 
 namespace clipstore {
@@ -27,6 +29,35 @@ class ClipStoreHost {
   virtual void ShowBox(const std::string& text, const std::string& caption, BoxIcon icon) = 0;
   // A Yes/No box captioned "Confirmation Request/Warning.."; true for Yes.
   virtual bool Confirm(const std::string& text, BoxIcon icon) = 0;
+
+  // --- Maintenance, backup and restore: dialogs and the main window's records -----------------
+  // A line in the status bar.
+  virtual void ShowStatusMessage(const std::string&) {}
+  // A Yes/No box with its own caption; true for Yes. Nothing that asks goes ahead unanswered.
+  virtual bool AskYesNo(const std::string&, const std::string&, BoxIcon) { return false; }
+  // The open dialog for a backup to restore, starting in the folder; nothing when cancelled.
+  virtual std::optional<std::string> ChooseBackupFile(const std::string&) { return std::nullopt; }
+  // The options dialog's statistics page is rebuilt.
+  virtual void UpdateStatisticsText() {}
+  // The clip grid's enabled state (off while the tables are away during a restore).
+  virtual void SetClipGridEnabled(bool) {}
+  // The last-run times of the scheduled maintenance, kept with the main window's settings.
+  enum class MaintenanceStep { kRecyclePurge, kOldToRecycle, kNewToOld, kBackup };
+  virtual classlib::TDateTime LastRunTime(MaintenanceStep) const { return classlib::TDateTime(0); }
+  virtual void SetLastRunTime(MaintenanceStep, classlib::TDateTime) {}
+  // Text option controls of the options dialog, by control name.
+  virtual std::string OptionText(const std::string&) const { return {}; }
+
+  // --- The group tree's commands and the new groups of the clip view ---------------------------
+  virtual void Beep() {}
+  // The box that tells a command is not built ("Beta Release Information").
+  virtual void ShowNotImplementedMessage() {}
+  // The group hotkeys let go, so that the dialog's hotkey control can take any key.
+  virtual void UnregisterHotkeys() {}
+  // The edit-group dialog, modal: true on OK with the values as the user left them.
+  virtual bool EditGroup(GroupEditValues&) { return false; }
+  // The clip view's current filter (the quick search joined to the group's condition).
+  virtual std::string CurrentClipViewFilter() const { return {}; }
 
   // Option controls of the options dialog, by control name.
   virtual std::int64_t OptionNumber(const std::string& name) const = 0;

@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
     auto main_form =
         std::make_unique<mainwindow::TMainForm>(*platform, KV_GetAppDirectory(nullptr), loop);
     main_form->SetMainForm(true);
-    auto options =
-        std::make_unique<mainwindow::TOptionsForm>(main_form->rsStorage, main_form->CaptureBlob);
+    auto options = std::make_unique<mainwindow::TOptionsForm>(
+        main_form->rsStorage, main_form->CaptureBlob, platform->Views(), loop);
     main_form->NoteOptionsFormCreated(*options);
     if (!main_form->SingleInstanceRefused()) main_form->Show();
     loop.Run();

@@ -59,6 +59,7 @@ void TOrtoSpellBase::DoConfigWriteString(const std::string&, const std::string&,
 
 void TOrtoSpellBase::DoConfigChanged() {
   if (OnConfigChanged) OnConfigChanged();
+  config_changed_listeners.Fire(this);
 }
 
 void TOrtoSpellBase::DoDictionariesChanged() {

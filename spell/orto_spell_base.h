@@ -155,6 +155,7 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   TSpellEndMessage EndMessage() const { return end_message_; }
   TSpellDialogInitialPos DialogInitialPos() const { return dialog_initial_pos_; }
   TSpellDialogAvoidPos DialogSelectionAvoid() const { return dialog_selection_avoid_; }
+  bool DialogShowImmediate() const { return dialog_show_immediate_; }
   TSpellUI UIType() const { return ui_type_; }
   TSpellDialogHost* DialogHost() const { return dialog_host_; }
 
@@ -322,6 +323,8 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   TPopupResultEventList popup_result_listeners;
   // Told around every step over a word; before and state are set first.
   TParserIgnoreWordEventList ignore_word_listeners;
+  // Told after every change of the configuration (options, dictionaries).
+  TEventList config_changed_listeners;
 
  private:
   // Folder and name joined with one '/'.

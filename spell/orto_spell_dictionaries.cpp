@@ -25,19 +25,9 @@ void RemoveIgnoringCase(std::vector<std::string>& list, const std::string& name)
 
 bool HasFolder(const std::string& name) { return name.find('/') != std::string::npos; }
 
-std::string FileNamePart(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string FolderPart(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-std::string WithExtension(const std::string& name, const std::string& extension) {
-  const std::size_t dot = name.rfind('.');
-  return (dot == std::string::npos ? name : name.substr(0, dot)) + extension;
 }
 
 }  // namespace
@@ -286,7 +276,7 @@ void TOrtoSpellBase::DeleteCustomDictionary(const std::string& name, bool confir
 
 void TOrtoSpellBase::NewCustomDictionary(const std::string& name) {
   EnsureConfigLoaded();
-  const std::string file_name = WithExtension(FileNamePart(name), ".adu");
+  const std::string file_name = CustomDictionaryFileName(name);
   if (auto dictionary = OpenCustomDictionary(file_name)) {
     dictionary->SetLoaded(true);
     dictionary->SetModified(true);
@@ -310,7 +300,7 @@ bool TOrtoSpellBase::RenameCustomDictionary(const std::string& old_name,
   const std::string old_path = dictionary->FileName();
   // Only the file-name part of the new name counts; the file always ends in ".adu", and so
   // does the recorded name, so that it keeps matching its file.
-  const std::string recorded = WithExtension(FileNamePart(new_name), ".adu");
+  const std::string recorded = CustomDictionaryFileName(new_name);
   const std::string new_path = JoinPath(FolderPart(old_path), recorded);
   if (os::QueryFile(new_path) || !CanCreateFile(new_path, true)) return false;
   dictionary->SetLoaded(true);

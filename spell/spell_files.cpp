@@ -8,6 +8,14 @@
 
 namespace spell {
 
+std::string CustomDictionaryFileName(const std::string& typed) {
+  const std::size_t slash = typed.rfind('/');
+  const std::string name = slash == std::string::npos ? typed : typed.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  return (dot == std::string::npos ? name : name.substr(0, dot)) + ".adu";
+}
+
+
 bool CanCreateFile(const std::string& path, bool delete_on_close) {
   if (path.empty()) return false;
   if (os::FileDescriptor created = os::CreateNewFile(path); created.IsOpen()) {

@@ -8,6 +8,10 @@
 
 namespace spell {
 
+// The name a custom dictionary gets from what the user typed: its file-name part (a folder is
+// dropped) with the extension replaced by ".adu".
+std::string CustomDictionaryFileName(const std::string& typed);
+
 // Whether the file can be opened or created for writing. With delete_on_close a file this call
 // created is removed again; an existing file is always left as it is.
 bool CanCreateFile(const std::string& path, bool delete_on_close);

@@ -33,10 +33,26 @@ class TMainForm::ClipStoreHostImpl final : public clipstore::ClipStoreHost {
   void RequestFilterUpdate(int delay_ms, bool keep_position) override;
   void UpdateStatusBar() override;
   std::string ExternalImageRoot() const override;
+  // Maintenance, backup and restore (main_form_maintenance_host.cpp).
+  void ShowStatusMessage(const std::string& text) override;
+  bool AskYesNo(const std::string& text, const std::string& caption, BoxIcon icon) override;
+  std::optional<std::string> ChooseBackupFile(const std::string& folder) override;
+  void SetGroupTreeEnabled(bool on) override { group_tree_enabled_ = on; }
+  bool GroupTreeEnabled() const override { return group_tree_enabled_; }
+  void SetClipGridEnabled(bool on) override;
+  classlib::TDateTime LastRunTime(MaintenanceStep step) const override;
+  void SetLastRunTime(MaintenanceStep step, classlib::TDateTime when) override;
+  std::string OptionText(const std::string& name) const override;
+  void Beep() override;
+  void ShowNotImplementedMessage() override;
+  void UnregisterHotkeys() override;
+  std::string CurrentClipViewFilter() const override;
 
  private:
   TMainForm& form_;
   TOptionsForm* options_;  // the options dialog, when made
+  // The group tree has no view yet: its enabled state is kept here.
+  bool group_tree_enabled_ = true;
 };
 
 }  // namespace mainwindow

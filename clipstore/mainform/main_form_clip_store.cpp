@@ -16,6 +16,18 @@ Control* FindOption(TOptionsForm* options, const std::string& name) {
   return dynamic_cast<Control*>(options->Components().FindComponent(name));
 }
 
+desktop::MessageBoxIcon ToDesktopIcon(clipstore::ClipStoreHost::BoxIcon icon) {
+  using Icon = clipstore::ClipStoreHost::BoxIcon;
+  switch (icon) {
+    case Icon::kInformation: return desktop::MessageBoxIcon::kInformation;
+    case Icon::kWarning: return desktop::MessageBoxIcon::kWarning;
+    case Icon::kQuestion: return desktop::MessageBoxIcon::kQuestion;
+    case Icon::kError: return desktop::MessageBoxIcon::kError;
+    case Icon::kNone: break;
+  }
+  return desktop::MessageBoxIcon::kNone;
+}
+
 }  // namespace
 
 void TMainForm::ClipStoreHostImpl::ShowMessage(const std::string& text) {
@@ -35,15 +47,11 @@ void TMainForm::ClipStoreHostImpl::ExitProcess(int status) { form_.ExitProcess(s
 
 void TMainForm::ClipStoreHostImpl::ShowBox(const std::string& text, const std::string& caption,
                                            BoxIcon icon) {
-  desktop::ShowMessageBox(text, caption, desktop::MessageBoxButtons::kOk,
-                          icon == BoxIcon::kError         ? desktop::MessageBoxIcon::kError
-                          : icon == BoxIcon::kInformation ? desktop::MessageBoxIcon::kInformation
-                                                          : desktop::MessageBoxIcon::kNone);
+  desktop::ShowMessageBox(text, caption, desktop::MessageBoxButtons::kOk, ToDesktopIcon(icon));
 }
 
-bool TMainForm::ClipStoreHostImpl::Confirm(const std::string&, BoxIcon) {
-  // Message boxes have no Yes/No form yet: nothing that asks first goes ahead.
-  return false;
+bool TMainForm::ClipStoreHostImpl::Confirm(const std::string& text, BoxIcon icon) {
+  return desktop::AskYesNo(text, "Confirmation Request/Warning..", ToDesktopIcon(icon));
 }
 
 std::int64_t TMainForm::ClipStoreHostImpl::OptionNumber(const std::string& name) const {

@@ -323,10 +323,12 @@ bool TDataChangeExecution::Run() {
     const bool from_select = std::ranges::any_of(
         query_.SubQueries, [](const auto& sub) { return sub->Role == kRoleInsertSource; });
     if (!from_select) return InsertValues();
+    const TReadBatches batches = ReadBatchesOf(query_.SourceTables);
     for (const auto& table : query_.SourceTables) table->Cursor->Refresh();
     WriteTablesInvolved(query_);
     return InsertSelect();
   }
+  const TReadBatches batches = ReadBatchesOf(query_.SourceTables);
   for (const auto& table : query_.SourceTables) table->Cursor->Refresh();
   WriteTablesInvolved(query_);
   return ChangeRows(query_.StatementType == kStatementDelete);

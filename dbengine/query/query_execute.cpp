@@ -438,6 +438,7 @@ bool TDataQuery::Execute(TDataCursor*& result) {
     table.Cursor->SetToBegin();
     result = table.Cursor.get();
   } else {
+    const TReadBatches batches = ReadBatchesOf(SourceTables);
     for (const auto& table : SourceTables) table->Cursor->Refresh();
     WriteTablesInvolved(*this);
     TSelectExecution(*this).Run();

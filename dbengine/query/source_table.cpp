@@ -121,4 +121,12 @@ bool TSourceTable::NextRow() {
 
 std::int32_t TSourceTable::FilteredRowCount() { return Cursor->GetRecordCount(); }
 
+TReadBatches ReadBatchesOf(const std::vector<std::unique_ptr<TSourceTable>>& tables) {
+  TReadBatches batches;
+  for (const auto& table : tables) {
+    if (table->Cursor != nullptr) batches.Add(*table->Cursor);
+  }
+  return batches;
+}
+
 }  // namespace dbe

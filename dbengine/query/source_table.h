@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dbengine/core/cursor/cursor_read_scope.h"
 #include "dbengine/filters/cursor_column_reader.h"
 #include "dbengine/query/statement_model.h"
 
@@ -66,5 +67,9 @@ class TSourceTable {
   std::unique_ptr<TCursorColumnReader> columns_;
   bool owned_directory_ = false;
 };
+
+// The reads of a statement's tables, one batch per table: each table's read lock is kept across
+// rows (and given up at the engine's intervals) instead of taken for every row.
+TReadBatches ReadBatchesOf(const std::vector<std::unique_ptr<TSourceTable>>& tables);
 
 }  // namespace dbe

@@ -64,10 +64,7 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
   OnCloseQuery = [this](bool& can_close) { FormCloseQuery(can_close); };
   OnClose = [this](classlib::TCloseAction& action) { FormClose(action); };
   ArmTimer(HideTimer, kHideTimerMs, false, [this] { HideTimerTimer(); });
-  ArmTimer(MaintenanceTimer, kMaintenanceTimerMs, true, [this] {
-    if (!Initialised || WantsQuit) return;
-    Trace("TMainForm::MaintenanceTimerTimer");
-  });
+  ArmTimer(MaintenanceTimer, kMaintenanceTimerMs, true, [this] { MaintenanceTimerTimer(); });
   ArmTimer(TimerFlushTableClipsBuffer, kFlushTimerMs, false,
            [this] { TimerFlushTableClipsBufferTimer(); });
   BuildMenus();
@@ -80,6 +77,7 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
   CaptureBusy = false;
   MonitoringOn = true;
   SetupTrayIcon();
+  SetupWindowState();
   UpdateTrayIconState();
   acTrayIcon.SetVisible(true);
   SetupConfigFolders();
@@ -92,6 +90,8 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
 }
 
 TMainForm::~TMainForm() {
+  // The desktop outlives the window: it must not call back into it.
+  SetShellHookActive(false);
   // The log goes last, writing its closing banner.
   clip_store_.reset();
   OperationsLog.Shutdown();
@@ -124,10 +124,5 @@ void TMainForm::ResetCaptureClocks() {
 }
 
 classlib::TDateTime TMainForm::GetCurrentDateTime() const { return classlib::Now(); }
-
-bool TMainForm::SetClipboardImageFromFile(const std::string&, bool) {
-  Trace("TMainForm::SetClipboardImageFromFile");
-  return false;
-}
 
 }  // namespace mainwindow

@@ -18,12 +18,16 @@
 #include "capture/clipboard_monitor.h"
 #include "capture/last_active_window.h"
 #include "capture/clipboard_image_setter.h"
+#include "capture/push_keys.h"
+#include "mainwindow/form/pasted_temp_files.h"
 #include "mainwindow/settings/main_form_settings_fields.h"
 #include "platform/classlib/clip_panel.h"
+#include "platform/classlib/clipboard.h"
 #include "platform/classlib/data_set.h"
 #include "platform/classlib/date_time.h"
 #include "platform/classlib/db_grid.h"
 #include "platform/classlib/edit.h"
+#include "platform/classlib/font.h"
 #include "platform/classlib/form.h"
 #include "platform/classlib/menu.h"
 #include "platform/classlib/rich_memo.h"
@@ -142,19 +146,56 @@ class TMainForm : public classlib::TForm,
   // The clip store (tables, queries, groups) from DatabaseInitialize on; null before it.
   clipstore::ClipStore* Store() const { return clip_store_.get(); }
 
+  // --- Clip store maintenance: the maintenance timer, verify and repair, backups and restore,
+  // the database menu's commands (clipstore/mainform/main_form_maintenance*.cpp) ------------
+  // Minutes counted by the maintenance timer since start-up; never saved.
+  std::int32_t MaintenanceTickCount = 0;
+  std::int32_t ChainMinuteCount = 0;
+  void MaintenanceTimerTimer();
+  void DoScheduledMaintenance(bool skip_backup, bool force_aging);
+  void DoRecycleBinMaintenance();
+  void DoClipboardGroupMaintenanceNewToOld();
+  void DoClipboardGroupMaintenanceOldToRecycle();
+  void DoVerifyAndRepairDatabase();
+  void StampLastOptimizationDate();
+  void OptimizeTables();
+  std::string GetBackupFolder();
+  // True and the backup's path on success.
+  bool DoBackupMove(std::string& file_path);
+  void RotateBackups();
+  bool DoRestore();
+  bool BackupDatabaseNow(bool show_message);
+  void ItemBackupAllClick();
+  void RefreshCurrentGroup();
+  // The group tree's commands and keys, the clip view's new groups and the test menu's groups
+  // (clipstore/mainform/main_form_group_tree.cpp). The key is set to 0 when handled.
+  void ItemNewGroupClick();
+  void ItemEditGroupClick();
+  void ItemGroupMoveUpClick();
+  void ItemGroupMoveDownClick();
+  void cxDBTreeListGroupsKeyDown(std::uint16_t& key, bool ctrl_held);
+  void TBXItemCreateGroupMoveSelectedClipsClick();
+  void TBXItemCreateGroupMoveSearchedClipsClick();
+  void Item_StressTest_Add100GroupNodesClick();
+  void Item_StressTest_Add25NestedGroupNodesClick();
+  // Database details and small utilities (clipstore/mainform/main_form_db_utilities.cpp).
+  // The favourites combo's entries: an empty one, then the favourite searches.
+  std::vector<std::string> SearchComboBoxFaveItem;
+  void AddFavoriteSearch(const std::string& search_text);
+  void FillFavoriteSearchesCombo();
+  std::string DatabaseFileSizeText(const std::string& file_name) const;
+  std::string BuildLastClipMenuExcerpt() const;
+  bool ObeySecurityIgnore() const;
+
   // --- Steps that later parts of the program fill in -----------------------------------------
   void MinimizeToTray();
   void RestoreFromTray();
   void UpdateTrayIconState();
   void ItemFilterClearClick();
   void RefreshGroupTree();
-  void DoScheduledMaintenance(bool skip_backup, bool force_aging);
   void CheckBoxItemBandBoxViewClick();
-  void RefreshCurrentGroup();
   void RestoreGroupTreeState();
   void SaveGroupTreeState();
-  void DoBackupMove();
-  void RotateBackups();
   void FormDeactivate();
   void FillViewPresetMenu();
   void BuildFormattingPresetMenus();
@@ -164,9 +205,98 @@ class TMainForm : public classlib::TForm,
   void ApplyOptions();
   void SaveLastViewPreset();
   void UnregisterHotkeys();
-  void StampLastOptimizationDate();
-  void OptimizeTables();
   bool SetClipboardImageFromFile(const std::string& file_name, bool empty_clipboard_first) override;
+
+  // --- Tray icon, activation tracking, window state, the options dialog and applying
+  // options (main_form_tray.cpp, main_form_activation.cpp, main_form_options.cpp,
+  // main_form_statistics.cpp) ---------------------------------------------------------------
+  // The tray icon's images, as indexes into the toolbar images.
+  static constexpr std::int32_t kTrayImageMonitoring = 9;
+  static constexpr std::int32_t kTrayImageNotMonitoring = 36;
+  static constexpr std::int32_t kTrayImageNewClip = 30;
+  static constexpr std::int32_t kTrayImageCopied = 8;
+  // The shell's window notices the foreground tracking listens to.
+  static constexpr std::uint32_t kShellWindowCreated = 1;
+  static constexpr std::uint32_t kShellWindowDestroyed = 2;
+  static constexpr std::uint32_t kShellWindowActivated = 4;
+  static constexpr std::uint32_t kShellRudeAppActivated = 0x8004;
+  classlib::TTimer TimerTrayIconUpdater{Loop()};
+  classlib::TTimer TimerDelayedTrayClick{Loop()};
+  classlib::TTimer TimerWindowWatcher{Loop()};
+  classlib::TTimer TimerStatsUpdate{Loop()};
+  // The left-click tray menu; the quick-paste menus fill it when it pops up.
+  classlib::TMenu TBPopupMenuTrayQuickPaste{"TBPopupMenuTrayQuickPaste", ""};
+  // What the HTML preview may fetch, by CheckBoxAllowHtmlLoad; it never runs scripts.
+  struct THtmlPreviewOptions {
+    bool DownloadImages = false;
+    bool DownloadVideos = false;
+    bool DownloadAndIgnoreCache = true;
+    bool Offline = true;
+  };
+  THtmlPreviewOptions EmbeddedWBHtmlPreview;
+  // The custom look of the clip panel and the group tree, as the options give it.
+  struct TPanelLook {
+    TColor MemoBackground = clWindow;
+    std::optional<TFont> MemoFont;  // none: the default font
+    std::int32_t TitleEditHeight = 21;
+    std::int32_t TitlePanelHeight = 27;
+  };
+  TPanelLook ClipPanelLook;
+  classlib::TGridContentStyle cxStyleTree;
+  classlib::TGridContentStyle cxStyleSelected;
+
+  // The timers of the tray, the window watcher and the statistics in their design state.
+  void SetupWindowState();
+  bool IsHiddenOrMinimized() const;
+  void ToggleMainWindow();
+  void ShowFormItemClick();
+  void ItemShowOptionsClick();
+  void DoOnMinimize();
+  void ShowTrayBalloon(const std::string& title, const std::string& text);
+  void ToggleClipOnItemClick();
+  void ToggleClipOffItemClick();
+  void FlashTrayIconOnCopy(std::int32_t image);
+  void SetTrayIconImage(std::int32_t image);
+  void TimerTrayIconUpdaterTimer();
+  void acTrayIconMouseUp(classlib::TTrayButton button, std::int32_t x, std::int32_t y);
+  void TimerDelayedTrayClickTimer();
+  void TrayPopupMenuPopup();
+  void FormActivate();
+  void UpdateWindowWatcherTimer();
+  void TimerWindowWatcherTimer();
+  void JvShellHookShellMessage(std::uint32_t code);
+  // Listens to the desktop's front-window notices (the end of start-up) or stops (shutdown).
+  void SetShellHookActive(bool active);
+  // A front-window notice: activates or deactivates the main window by whether one of the
+  // program's windows is now in front, then tracks as the shell hook does.
+  void DispatchShellHook(classlib::TMessage& message);
+  static bool IsShellHookMessage(std::uint32_t msg);
+  void SuspendStayOnTop();
+  void ResumeStayOnTop();
+  void Item_OnTopToggleClick();
+  bool IsOwnFormWindow(desktop::WindowHandle window) const;
+  void OptionsItemClick();
+  bool OptionsDialogVisible() const;
+  void ApplyColorsAndFonts();
+  void UpdateStatisticsText();
+  // The options dialog's show event: the statistics, the front window's facts and the
+  // temporary folder's label.
+  void OptionsFormShow();
+  void OptionsUpdateTempDirLabel();
+  void TimerStatsUpdateTimer();
+  bool IsCaptureCfLocaleOn() const;
+  bool IsCaptureUnicodeOn() const;
+  bool IsCaptureRichTextOn() const;
+  bool IsCaptureHtmlOn() const;
+  bool IsCaptureImagesOn() const;
+  bool IsCaptureOtherOn() const;
+  std::uint32_t GetClipEventDelay() const;
+  std::int32_t GetMaxExcerptSize() const { return MaxExcerptSize; }
+  std::int32_t GetReestablishPeriodMinutes() const { return ReestablishPeriodMinutes; }
+  std::int32_t TrayIconImage() const { return acTrayIcon.ImageIndex(); }
+  bool IsTrayIconUpdatePending() const { return TrayIconUpdatePending; }
+  // The working set trims asked for so far (for tests of the memory option).
+  std::uint32_t WorkingSetTrims() const { return WorkingSetTrimCount; }
 
   // --- Clip list and quick search (main_form_clip_list.cpp, main_form_clip_filter.cpp) ------
   // The grid lists the clip store's clip table (through its DataSourceClips). Item 0 is the
@@ -253,8 +383,6 @@ class TMainForm : public classlib::TForm,
   std::function<std::string(std::int32_t pid)> ProcessPathOf;
 
   void SetClipboardMonitoring(bool on);
-  // The options the capture and the clip panel copy ahead of use: the excerpt length.
-  void ApplyCaptureOptions();
   void DoReestablishClipChain(const std::string& reason, bool reset_clocks);
   void ReestablishClipboardChainClick();
   bool HandleSpecialReestablishApps(bool during_capture);
@@ -357,6 +485,109 @@ class TMainForm : public classlib::TForm,
   const std::string& ClipViewModeText() const { return ClipViewMode; }
   // Writes a pending edit of the clip row; the clip panel's edits wait for it.
   void PostTableClips();
+
+  // --- Pasting: a stored clip back on the clipboard and into the window the user came from,
+  // templates, paste as file, the paste stack, appending to a clip and the guarded clipboard
+  // access (main_form_paste*.cpp, main_form_guarded_clipboard.cpp, main_form_clip_grab.cpp) --
+  // The fields of a clip row that a paste reads.
+  struct PasteClipFields {
+    std::string ClipText, FileList, UserKeywords, Application, Title, Description, ExcerptText,
+        WindowTitle;
+    std::int32_t ClipFormatNum = 0;
+    classlib::TDateTime CreationDateTime = 0;
+  };
+  bool PasteClipByIndex(std::int32_t index, bool plainText, bool forceKeys, bool useQuickTemplate,
+                        const std::string& templateName, bool pasteIntoWindow);
+  bool PasteClipByIndexAsPlaintext(std::int32_t index, bool forceKeys);
+  void PasteCurrentClip(bool plainText, bool pasteIntoWindow);
+  bool FetchClipInfo(capture::KvClipBlob& blob, std::int32_t index, PasteClipFields& fields);
+  bool CopySoloBlobToClipboard(capture::KvClipBlob& blob, const std::string& clipText,
+                               const std::string& fileList);
+  void CopySoloPlainTextToClipboard(const std::string& text);
+  void CopySoloImageFileToClipboard(const std::string& path);
+  void MarkClipboardAsPlaced();
+  void CopyClipBoardToActiveWindow(const std::string& text, bool allowKeyScript, bool forceKeys,
+                                   bool blobPlaced);
+  bool SleepTillActiveWindow(desktop::WindowHandle window, std::int64_t allowed_ms);
+  void SendPasteKeystroke();
+  void SendControlChar(desktop::VirtualKey key);
+  bool WaitTillKeysReleased();
+  void UpdateDateOfClipOnPaste(std::int32_t index);
+  // The trimmed path before the first "|"; caption (when given) gets the trimmed rest or "".
+  static std::string SplitFileListEntry(const std::string& text, std::string* caption = nullptr);
+  void PushKeyScript(std::string script);
+  void SendTextAsKeystrokes(const std::string& text);
+  void CopyClipboardItemClick();
+  void CopyActiveWindowItemClick();
+  void ItemCopyPlaintextToClipboardClick();
+  // The clip grid's double-click: the clip goes into the window the user came from.
+  void tvClipsDblClick();
+  bool IsPasting() const { return PasteRunning; }
+  std::uint32_t PastesThisRun() const { return PasteCount; }
+  std::uint32_t ClipEventsExceptions() const { return ClipEventsExceptionCount; }
+  capture::TPushKeys& PushKeys();
+
+  // Templates and paste as file.
+  std::string LookupPasteTemplate(const std::string& name);
+  std::string ApplyPasteTemplate(const std::string& templateText, const std::string& clipText,
+                                 std::int32_t index, const PasteClipFields& fields);
+  static void ReplaceFieldVariable(std::string& text, const std::string& name,
+                                   const std::string& value);
+  bool PasteClipAsFile(std::int32_t index);
+  // The file-name question of paste as file: the name in and out, whether the clip is an
+  // image; false when the user cancels. Until its dialog exists the name is taken as offered.
+  std::function<bool(std::string& name, bool image)> AskForPasteFilename;
+  // Temporary files of paste as file that are still to be deleted (at the next paste as file
+  // or at exit).
+  void DeletePastedTempFiles() { pasted_temp_files_.DeleteAll(); }
+  const std::vector<std::string>& PendingPastedFiles() const { return pasted_temp_files_.Paths(); }
+
+  // The paste stack.
+  void SetStackMarkerAtCurrentClip(bool fromNext);
+  void SetStackMarker(std::int32_t index, bool fromNext);
+  void ClearStackMarker();
+  void StackPopAndPaste();
+  std::string GetStackFilter();
+  std::int32_t TakeNextStackClip();
+  void UpdateNextStackItemText(std::int32_t index);
+  static std::string MakeStackItemText(const std::string& text, const std::string& title,
+                                       std::int32_t clipFormatNum);
+  void ShowStackPopMessage();
+  int GetStackPopDirection();
+  std::int32_t GetStackMarker() const { return StackMarker; }
+  const std::string& GetStackNextItemText() const { return StackNextItemText; }
+
+  // Appending to a stored clip.
+  bool DoAppendTextToClip(std::int32_t index, std::string& text);
+  // The Index of the newest clip row; -1 when the table is empty.
+  std::int32_t GetLastClipIndex();
+
+  // Guarded clipboard access: retries with growing pauses, a second pass on a fresh object.
+  classlib::TClipboard* SafeGetClipboardObject(int passes);
+  bool kv_qvn_safe_hasformat(classlib::TClipboard*& clipboard, desktop::ClipboardFormat format,
+                             int passes);
+  std::string kv_qvn_safe_gettext(classlib::TClipboard*& clipboard, int passes);
+  bool kv_qvn_safe_settext(classlib::TClipboard*& clipboard, const std::string& text, int passes);
+  bool kv_qvn_safe_setimage(classlib::TClipboard*& clipboard, const std::string& file_name,
+                            int passes);
+  bool SafeSetClipboardText(const std::string& text);
+  // The class library's clipboard object; null when none can be had. Tests replace it.
+  std::function<classlib::TClipboard*()> ClipboardObjectSource = [this] {
+    return DefaultClipboardObject();
+  };
+  // The one clipboard object over the desktop's clipboard, made at first use.
+  classlib::TClipboard* DefaultClipboardObject();
+  bool SleepTillClipTextChanges(const std::string& text, std::int64_t delay_ms);
+  void SendCopyKeystroke();
+  bool UpdateClipboardInfo(int mode);
+  void AddClipboardTextAsClip(const std::string& text);
+  void AppendClipboardTextToLastClip(const std::string& text);
+  // The clip memo's selection copied as any program's copy (the monitor captures it), unless
+  // the clipboard holds it already.
+  void AutoCopyMemoSelection();
+  const std::string& GetClipboardText() const { return ClipboardText; }
+  const std::string& GetClipboardInfoText() const { return ClipboardInfoText; }
+  std::uint32_t GetClipboardTextLength() const { return ClipboardTextLength; }
 
   // --- Accessors -----------------------------------------------------------------------------
   bool GetInitialized() const { return Initialised; }
@@ -474,6 +705,13 @@ class TMainForm : public classlib::TForm,
   std::uint32_t ClipsAddedTotal = 0, ClipsAddedBytesTotal = 0, ImagesStoredTotal = 0,
                 ImagesStoredBytesTotal = 0, ClipEventsTriggeredTotal = 0, PasteCountTotal = 0;
   bool TrayIconUpdatePending = false;
+  classlib::TTrayButton TrayClickButton = classlib::TTrayButton::kLeft;
+  std::int32_t TrayClickX = 0;
+  std::int32_t TrayClickY = 0;
+  bool ApplyAppearanceOnActivate = true;
+  bool ShellHookActive = false;
+  bool OwnWindowInFront = false;
+  std::uint32_t WorkingSetTrimCount = 0;
   std::uint32_t TrayClickTick = 0;
   std::int32_t TrayClickDelay = 300;
   std::int32_t TrayDoubleClickWindow = 500;
@@ -541,6 +779,35 @@ class TMainForm : public classlib::TForm,
   void BindClipGrid();
   // The start-up's enabling of the clip and group data sources, which come with the store.
   void EnableClipStoreDataSources();
+  // --- Pasting's state ------------------------------------------------------------------------
+  // One paste at a time: a paste pumps messages while it waits for the target window, and a
+  // command that arrives then must not start a second one.
+  bool PasteRunning = false;
+  std::string StackNextItemText;
+  std::string ClipboardText;
+  std::uint32_t ClipboardTextLength = 0;
+  std::string ClipboardInfoText;
+  PastedTempFiles pasted_temp_files_;
+  std::unique_ptr<classlib::TClipboard> clipboard_object_;
+  std::unique_ptr<capture::TPushKeys> push_keys_;
+  // Runs work on the clipboard object with the retries of the guarded access; the failure text
+  // is reported when every try raised.
+  bool RunGuardedClipboardWork(classlib::TClipboard*& clipboard, int passes,
+                               const std::function<void(classlib::TClipboard&)>& work,
+                               const std::string& failure_text);
+  // The frame of the paste's clipboard writers: captures suppressed, the write, its sound,
+  // counts and clock, and a failure shown under the writer's tag. False when the write failed.
+  // A new clip row's fields, counts and blob (AddClipAdvanced's new-clip branch); a row is
+  // appended first unless appended says one is.
+  void AddClipRowFields(bool appended, const std::string& clip_text, std::uint32_t hash,
+                        std::int32_t data_size, std::int32_t clip_format_num,
+                        const std::string& title, std::int32_t file_count,
+                        const std::string& file_list, capture::KvClipBlob* blob,
+                        bool& blob_stored);
+  // The time allowed for the target window and for a copy keystroke's text, as the option holds it.
+  std::int64_t SendkeyDelayOptionMs() const;
+  bool RunPasteWriteFrame(const std::string& tag, const std::string& other_failure_text,
+                          const std::function<bool()>& write);
   // The update check's record.
   classlib::TDateTime LastUpdateCheckStarted;
   classlib::TDateTime LastUpdateHandOver;

@@ -5,7 +5,6 @@
 // own clipboard writes and the capture counters.
 #include "mainwindow/form/main_form.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "capture/clip_format_chunk.h"
@@ -19,12 +18,6 @@ namespace {
 constexpr std::uint32_t kJoinNoticeMs = 100;
 constexpr std::uint32_t kResetWindowMs = 1000;
 constexpr std::uint32_t kDuplicateSoundSpacingMs = 500;
-
-// The option's delay: 0 means 100 ms, and no more than a second.
-std::uint32_t CaptureDelayMs(std::int64_t option_value) {
-  if (option_value <= 0) return 100;
-  return static_cast<std::uint32_t>(std::min<std::int64_t>(option_value, 1000));
-}
 
 // Limits are in thousands of bytes; the comparison is the unsigned one of 32-bit sizes.
 bool AboveLimit(std::int32_t length, std::int64_t limit_kb) {
@@ -48,8 +41,7 @@ void TMainForm::zqClipboardMonitorChange() {
 void TMainForm::ScheduleDelayedClipboardEvent() {
   if (os::TickCountMs() - LastChainReestablishClock >= kJoinNoticeMs) {
     TimerDelayedClipboardEvent.SetEnabled(false);
-    TimerDelayedClipboardEvent.SetInterval(
-        CaptureDelayMs(options_->acNumberEditClipEventDelay.Value()));
+    TimerDelayedClipboardEvent.SetInterval(GetClipEventDelay());
     TimerDelayedClipboardEvent.SetEnabled(true);
     ++ClipEventsTriggeredCount;
     ++ClipEventsTriggeredTotal;
@@ -215,11 +207,6 @@ void TMainForm::EndIgnoreCapture() {
 
 void TMainForm::TimerIgnoreCaptureTimer() {
   if (Initialised && !WantsQuit) EndIgnoreCapture();
-}
-
-void TMainForm::TriggerStatsUpdate() {
-  // The statistics page comes with the options dialog's window; until then nothing shows the
-  // counters while they change.
 }
 
 }  // namespace mainwindow

@@ -3,8 +3,6 @@
 // clock resets that keep the join's own notice from becoming a clip.
 #include "mainwindow/form/main_form.h"
 
-#include <algorithm>
-
 #include "mainwindow/settings/options_form.h"
 #include "platform/os/clock.h"
 #include "util/kv_text.h"
@@ -35,15 +33,14 @@ void TMainForm::SetupCapture() {
   };
 }
 
-void TMainForm::ApplyCaptureOptions() {
-  MaxExcerptSize = static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(options_->acNumberEditMaximumExcerptSize.Value(), 20, 254));
-}
-
 void TMainForm::SetClipboardMonitoring(bool on) {
   if (!Initialised) return;
   MonitoringOn = on;
   UpdateTrayIconState();
+  // The watcher is needed only while capturing with another program in front.
+  const bool in_background =
+      IsHiddenOrMinimized() || !IsOwnFormWindow(platform_.Windows().ForegroundWindow());
+  TimerWindowWatcher.SetEnabled(on && in_background);
   if (on) ResetCaptureClocks();
   zqClipboardMonitor->SetEnabled(on);
   options_->CheckBoxMonitorClipboard.SetChecked(on);

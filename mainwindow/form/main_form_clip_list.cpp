@@ -38,6 +38,7 @@ void TMainForm::SetupClipList() {
                       {"Application", "Application", true},
                       {"CreationDateTime", "Created", true}});
   tvClips.OnSelectionChanged = [this](classlib::TDBGrid&) { tvClipsSelectionChanged(); };
+  tvClips.OnCellDblClick = [this](classlib::TDBGrid&, int, int) { tvClipsDblClick(); };
   tvClips.OnGetContentStyle = [this](classlib::TDBGrid&, int row,
                                      classlib::TGridContentStyle& style) {
     tvClipsStylesGetContentStyle(row, style);

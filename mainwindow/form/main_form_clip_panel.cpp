@@ -14,8 +14,6 @@
 namespace mainwindow {
 namespace {
 
-constexpr char kMemoPlaceholder[] = "__INITALSTATE__\r\n";
-
 bool Editing(const classlib::TDataSet& table) {
   return table.State() == classlib::dsEdit || table.State() == classlib::dsInsert;
 }
@@ -251,7 +249,7 @@ void TMainForm::MemoRichEditChange() {
     return;
   }
   const std::string text = ClipPanel.MemoRichEdit.Text();
-  if (text == kMemoPlaceholder) return;
+  if (text == classlib::TClipPanel::kInitialMemoText) return;
   try {
     CurrentMemoText = text;
     if (!AddingClipFlag) MakeClipDirty(true);

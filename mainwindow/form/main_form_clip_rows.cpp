@@ -118,56 +118,34 @@ void TMainForm::AddClipAdvanced(std::string clip_text, bool append_to_last, std:
     AddingClipFlag = true;
     dbc::TLEDRATable& clips = Store()->TableClips;
     bool appended = false;
+    std::int32_t newest_index = -1;
     if (append_to_last) {
-      // Appending to the newest clip comes with the guarded clipboard's commands.
-      platform_.Beep();
-      append_to_last = false;
+      newest_index = GetLastClipIndex();
+      if (newest_index == -1) {
+        platform_.Beep();
+        append_to_last = false;
+      }
+    }
+    if (!append_to_last) {
+      try {
+        AppendNewClipRow();
+        appended = true;
+      } catch (const std::exception&) {
+        // One more try after a pause, inside the protected block.
+        os::SleepMs(500);
+      }
     }
     try {
-      AppendNewClipRow();
-      appended = true;
-    } catch (const std::exception&) {
-      // One more try after a pause, inside the protected block.
-      os::SleepMs(500);
-    }
-    try {
-      if (!appended) AppendNewClipRow();
-      MakeClipDirty(true);
-      SetClipTitle(&clips, false, title, clip_text);
-      clips.FieldByName("ParentId").SetAsInteger(GetCaptureGroupId());
-      clips.FieldByName("ParentGroup").SetAsString(GetCaptureGroupName());
-      clips.FieldByName("Application").SetAsString(SourceWindow.ActiveAppNiceName);
-      clips.FieldByName("WindowTitle").SetAsString(SourceWindow.ActiveWindowTitle);
-      clips.FieldByName("FullApplicationPath").SetAsString(SourceWindow.ActiveAppPath);
-      clips.FieldByName("ClipFormatNum").SetAsInteger(clip_format_num);
-      clips.FieldByName("FileCount").SetAsInteger(file_count);
-      clips.FieldByName("FileList").SetAsString(file_list);
-      if (!SourceWindow.ActiveBrowserUrl.empty() && SourceWindow.ActiveBrowserUrl != clip_text) {
-        clips.FieldByName("Description").SetAsString(SourceWindow.ActiveBrowserUrl);
+      if (append_to_last) {
+        if (DoAppendTextToClip(newest_index, clip_text)) {
+          SafeSetClipboardText(clip_text);
+        } else {
+          platform_.Beep();
+          append_to_last = false;
+        }
       }
-      clips.FieldByName("ClipText").SetAsString(clip_text);
-      const auto text_length = static_cast<std::int32_t>(clip_text.size());
-      if (data_size == 0) data_size = text_length;
-      blob_stored = storeClipbBlobInCurrentTableClip(blob);
-      const auto blob_bytes = static_cast<std::int32_t>(
-          blob != nullptr ? blob->calcSaveInternalClipboardDataAsBlobSizeInBytes() : 0);
-      const std::uint32_t stat_bytes =
-          static_cast<std::uint32_t>(blob_bytes != 0 ? blob_bytes : text_length);
-      ++ClipEventsProcessedCount;
-      ++ClipsAddedCount;
-      ClipsAddedBytes += stat_bytes;
-      ++ClipsAddedTotal;
-      ClipsAddedBytesTotal += stat_bytes;
-      TriggerStatsUpdate();
-      clips.FieldByName("DataSize").SetAsInteger(data_size + blob_bytes);
-      clips.FieldByName("BlobSize").SetAsInteger(blob_bytes + text_length);
-      UpdateExcerptText(clip_text);
-      if (blob != nullptr) {
-        hash = blob->getHash();
-      } else if (hash == 0) {
-        hash = capture::UpdateFastCrc(0, clip_text.data(), clip_text.size());
-      }
-      clips.FieldByName("HashText").SetAsInteger(static_cast<std::int32_t>(hash));
+      if (!append_to_last) AddClipRowFields(appended, clip_text, hash, data_size, clip_format_num,
+                                            title, file_count, file_list, blob, blob_stored);
     } catch (const classlib::EDatabaseError& error) {
       ShowStatusMessageError("Error EX11: " + std::string(error.what()), true, false, false);
     } catch (const classlib::Exception& error) {
@@ -183,9 +161,55 @@ void TMainForm::AddClipAdvanced(std::string clip_text, bool append_to_last, std:
     // An image capture keeps its kind, so the newest clip's caption can name the picture.
     if (clip_format_num != 1) LastCaptureKind = "text";
   }
+  FlashTrayIconOnCopy(kTrayImageNewClip);
   RestartTrayIconUpdater();
   ClipFocusChanged();
   AddingClipFlag = false;
+}
+
+void TMainForm::AddClipRowFields(bool appended, const std::string& clip_text, std::uint32_t hash,
+                                 std::int32_t data_size, std::int32_t clip_format_num,
+                                 const std::string& title, std::int32_t file_count,
+                                 const std::string& file_list, capture::KvClipBlob* blob,
+                                 bool& blob_stored) {
+  dbc::TLEDRATable& clips = Store()->TableClips;
+  if (!appended) AppendNewClipRow();
+  MakeClipDirty(true);
+  SetClipTitle(&clips, false, title, clip_text);
+  clips.FieldByName("ParentId").SetAsInteger(GetCaptureGroupId());
+  clips.FieldByName("ParentGroup").SetAsString(GetCaptureGroupName());
+  clips.FieldByName("Application").SetAsString(SourceWindow.ActiveAppNiceName);
+  clips.FieldByName("WindowTitle").SetAsString(SourceWindow.ActiveWindowTitle);
+  clips.FieldByName("FullApplicationPath").SetAsString(SourceWindow.ActiveAppPath);
+  clips.FieldByName("ClipFormatNum").SetAsInteger(clip_format_num);
+  clips.FieldByName("FileCount").SetAsInteger(file_count);
+  clips.FieldByName("FileList").SetAsString(file_list);
+  if (!SourceWindow.ActiveBrowserUrl.empty() && SourceWindow.ActiveBrowserUrl != clip_text) {
+    clips.FieldByName("Description").SetAsString(SourceWindow.ActiveBrowserUrl);
+  }
+  clips.FieldByName("ClipText").SetAsString(clip_text);
+  const auto text_length = static_cast<std::int32_t>(clip_text.size());
+  if (data_size == 0) data_size = text_length;
+  blob_stored = storeClipbBlobInCurrentTableClip(blob);
+  const auto blob_bytes = static_cast<std::int32_t>(
+      blob != nullptr ? blob->calcSaveInternalClipboardDataAsBlobSizeInBytes() : 0);
+  const std::uint32_t stat_bytes =
+      static_cast<std::uint32_t>(blob_bytes != 0 ? blob_bytes : text_length);
+  ++ClipEventsProcessedCount;
+  ++ClipsAddedCount;
+  ClipsAddedBytes += stat_bytes;
+  ++ClipsAddedTotal;
+  ClipsAddedBytesTotal += stat_bytes;
+  TriggerStatsUpdate();
+  clips.FieldByName("DataSize").SetAsInteger(data_size + blob_bytes);
+  clips.FieldByName("BlobSize").SetAsInteger(blob_bytes + text_length);
+  UpdateExcerptText(clip_text);
+  if (blob != nullptr) {
+    hash = blob->getHash();
+  } else if (hash == 0) {
+    hash = capture::UpdateFastCrc(0, clip_text.data(), clip_text.size());
+  }
+  clips.FieldByName("HashText").SetAsInteger(static_cast<std::int32_t>(hash));
 }
 
 }  // namespace mainwindow

@@ -1,5 +1,5 @@
-// TMainForm's menus, tray icon and popup notifier as the form's design sets them up, and the
-// help and forum commands.
+// TMainForm's main menu and popup notifier as the form's design sets them up, and the help
+// and forum commands.
 #include "mainwindow/form/main_form.h"
 
 #include "platform/desktop/screen.h"
@@ -33,19 +33,9 @@ void TMainForm::BuildMenus() {
            [this] { TBXItemVisitForumClick(); });
   help.Add("TBXItemCheckUpdates", "Check for Updates", [this] { TBXItemCheckUpdatesClick(); });
 
-  classlib::TMenu& tray = acTrayIcon.PopupMenu;
-  tray.Add("TrayShowItem", "Show Quillvane", [this] { RestoreFromTray(); });
-  tray.Add("TrayHelpItem", "Help", [this] { HelpItemClick(); });
-  tray.Add("TrayExitItem", "Exit", [this] { ExitItemClick(); });
-}
-
-void TMainForm::SetupTrayIcon() {
-  acTrayIcon.SetHint(
-      "Quillvane\r\n  Left-click for Clips\r\n  Right-click for Menu\r\n  Double-left for Main "
-      "Window\r\n  Double-right to Toggle");
-  acTrayIcon.OnClick = [this](classlib::TTrayButton button, bool double_click) {
-    if (button == classlib::TTrayButton::kLeft && double_click) RestoreFromTray();
-  };
+  classlib::TMenuItem& view = MainMenuToolbar.Insert(1, "ViewMenu", "&View");
+  view.Add("Item_OnTopToggle", "Stay On Top", [this] { Item_OnTopToggleClick(); }).AutoCheck = true;
+  view.Add("OptionsItem", "&Options", [this] { OptionsItemClick(); });
 }
 
 void TMainForm::SetupToast() {

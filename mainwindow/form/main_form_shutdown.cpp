@@ -20,7 +20,13 @@ void TMainForm::Dispatch(classlib::TMessage& message) {
     case classlib::WM_QUERYENDSESSION: WMQueryEndSession(message); break;
     case classlib::WM_ENDSESSION: WMEndSession(message); break;
     case classlib::WM_USER: WMUser(message); break;
-    default: TForm::Dispatch(message); break;
+    default:
+      if (IsShellHookMessage(message.Msg)) {
+        DispatchShellHook(message);
+      } else {
+        TForm::Dispatch(message);
+      }
+      break;
   }
 }
 
@@ -69,6 +75,7 @@ void TMainForm::ExitItemClick() {
 
 void TMainForm::shutdown() {
   Trace("TMainForm::shutdown");
+  SetShellHookActive(false);
   ToastPopUpInfo.ClosePopUps();
   zqClipboardMonitor->SetEnabled(false);
   SaveAllSettings();

@@ -3,8 +3,6 @@
 // lists that decide whether a copy from it is kept.
 #include "mainwindow/form/main_form.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "capture/application_rules.h"
@@ -21,6 +19,7 @@ namespace {
 constexpr std::size_t kProcessNameBufferSize = 255;
 constexpr std::size_t kMaxTitleLength = 253;
 constexpr std::uint32_t kPreviousAppMs = 200;
+constexpr std::uint32_t kWatcherAfterChangeMs = 333;
 
 }  // namespace
 
@@ -33,7 +32,11 @@ bool TMainForm::TrackActiveWindow(bool forced) {
   PreviousForegroundWindow = window;
   if (!forced && (window == before || window == previous)) return true;
   const bool taken = GrabActiveWindowInfo(window, forced);
-  if (window != before && taken) HandleSpecialReestablishApps(false);
+  if (window != before && taken) {
+    // The watcher slows down again from here.
+    TimerWindowWatcher.SetInterval(kWatcherAfterChangeMs);
+    HandleSpecialReestablishApps(false);
+  }
   return true;
 }
 
@@ -50,8 +53,13 @@ bool TMainForm::GrabActiveWindowInfo(desktop::WindowHandle window, bool forced) 
   SourceWindow.ActiveBrowserUrl.clear();
   const std::string name = capture::SourceFileNamePart(path);
   if (capture::IsRefusedSourceProgram(name)) return false;
-  PreviousAppFileName = SourceWindow.ActiveAppFileName;
-  AppChangeClock = os::TickCountMs();
+  // Only a change of window moves the record on: the capture's forced re-read of the window
+  // the front-window notice already recorded must keep the program left just before it, or
+  // a copy made in an excluded program right before switching would be kept.
+  if (window != LastActiveWindow) {
+    PreviousAppFileName = SourceWindow.ActiveAppFileName;
+    AppChangeClock = os::TickCountMs();
+  }
   SourceWindow.ActiveAppPath = path;
   SourceWindow.ActiveAppFileName = name;
   LastActiveWindow = window;
@@ -80,12 +88,6 @@ bool TMainForm::GrabActiveWindowInfo(desktop::WindowHandle window, bool forced) 
   }
   BuildActiveWindowInfoText();
   return true;
-}
-
-bool TMainForm::IsOwnApplicationWindow(desktop::WindowHandle window) const {
-  if (window == desktop::kNoWindow) return false;
-  const auto pid = platform_.Windows().WindowProcessId(window);
-  return pid && *pid == static_cast<std::int32_t>(getpid());
 }
 
 bool TMainForm::IsExcludedByApplicationRules() {

@@ -40,6 +40,7 @@ void TMainForm::SetIniFileLocation() { rsStorage.SetFileName(SettingsFilePath(Co
 
 void TMainForm::NoteOptionsFormCreated(TOptionsForm& options) {
   options_ = &options;
+  options.OnShow = [this] { OptionsFormShow(); };
   rsPropSaver1 = MakeMainFormSaver(rsStorage, main_components_, Placement, *this);
   quick_note_saver_ =
       MakeQuickNoteSaver(rsStorage, main_components_, quick_note_placement_, *this);
@@ -100,7 +101,8 @@ void TMainForm::Initialize() {
     }
     if (!backup_message.empty()) {
       StartupMessage(backup_message);
-      DoBackupMove();
+      std::string backup_path;
+      DoBackupMove(backup_path);
       RotateBackups();
     }
   }
@@ -126,6 +128,7 @@ void TMainForm::Initialize() {
     StartupMessage("Checking for updates...");
     CheckForUpdates("-shownew -nothingexit -dontofferfhupdaterpage -silenterror");
   }
+  SetShellHookActive(true);
   StartupMessage("Ready and activated.");
 }
 

@@ -15,7 +15,6 @@ constexpr std::int32_t kLogSizeLimitBytes = 2000000;
 constexpr std::int8_t kLogTruncationMode = 3;
 constexpr std::uint32_t kDbErrorBurstGapMs = 2000;
 constexpr std::uint32_t kDbErrorBurstLimit = 500;
-constexpr std::uint32_t kTrayBalloonMs = 3000;
 
 constexpr char kRepairHint[] =
     "\r\n\r\nIf problem persists, try repairing database; see Options dialog, Backup/Maintenance "
@@ -76,7 +75,7 @@ void TMainForm::ShowInformationMessage(const std::string& caption, const std::st
       ToastPopUpInfo.ShowPopUp();
       break;
     default:
-      acTrayIcon.ShowBalloon(caption, text, kTrayBalloonMs);
+      ShowTrayBalloon(caption, text);
       break;
   }
 }

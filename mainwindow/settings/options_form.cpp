@@ -1,6 +1,7 @@
 #include "options_form.h"
 
 #include <map>
+#include <utility>
 
 #include "capture/clip_blob.h"
 #include "mainwindow/settings/option_table.h"
@@ -13,13 +14,21 @@ constexpr char kCustomAdvancedRules[] = "CustomAdvancedRules";
 
 }  // namespace
 
-TOptionsForm::TOptionsForm(classlib::TrsStorage& storage, capture::KvClipBlob& capture_blob)
-    : capture_blob_(capture_blob),
+TOptionsForm::TOptionsForm(classlib::TrsStorage& storage, capture::KvClipBlob& capture_blob,
+                           classlib::TViewFactory* views, classlib::MessageLoop& loop)
+    : TForm("OptionsForm", views, loop),
+      capture_blob_(capture_blob),
       rsPropSaver1(storage, std::string(kOptionsSection), components_, OptionsSaverProperties()) {
+  SetCaption("Options");
+  // Client area 676 x 512 inside a 3-pixel dialog border and a 23-pixel caption.
+  Placement = classlib::TFormPlacement{0, 0, 682, 541, classlib::wsNormal};
+  MinWidth = 682;
+  MinHeight = 500;
   AddTo(components_);
   components_.Add(OptionTreeTreeView);
   components_.Add(FhOptionsTree_Connector1);
   PlaceControls();
+  PlaceDisplayControls();
   BuildPageTree();
 
   rsPropSaver1.SetPlacement(Placement, classlib::ppPosition | classlib::ppSize | classlib::ppState);
@@ -33,6 +42,16 @@ TOptionsForm::TOptionsForm(classlib::TrsStorage& storage, capture::KvClipBlob& c
   FhOptionsTree_Connector1.SetMissingNodeTabSheet(&TabSheetDefaultMissingNodePage);
   FhOptionsTree_Connector1.SetExtTreeView(&OptionTreeTreeView);
   FhOptionsTree_Connector1.SetExtPageControl(&OptionTreePageControl);
+}
+
+void TOptionsForm::ButtonOkClick() {
+  ModalResult = classlib::mrOk;
+  Hide();
+}
+
+void TOptionsForm::ButtonCancelClick() {
+  ModalResult = classlib::mrCancel;
+  Hide();
 }
 
 classlib::TTabSheet* TOptionsForm::FindSheet(std::string_view name) const {
@@ -51,6 +70,23 @@ void TOptionsForm::PlaceControls() {
     if (row.flags & kHidden) control->SetVisible(false);
     if (row.flags & kDisabled) control->SetEnabled(false);
   }
+}
+
+void TOptionsForm::PlaceDisplayControls() {
+  const std::pair<classlib::TControl*, classlib::TControl*> places[] = {
+      {&MemoStats, &TabSheetStats},
+      {&LabelDatabaseLocation, &TabSheetBackups},
+      {&LabelTempDir, &TabSheetTweaks},
+      {&MemoLastAppInfo, &TabSheetApplications},
+      {&GroupBoxExtendedFormats, &TabSheetCaptureGeneral},
+      {&EditDefaultFont, &TabSheetInternal},
+  };
+  for (const auto& [control, sheet] : places) {
+    control->SetParent(sheet);
+    components_.Add(*control);
+  }
+  LabelTempDir.SetCaption("Set at runtime");
+  EditDefaultFont.SetVisible(false);
 }
 
 void TOptionsForm::BuildPageTree() {

@@ -3,7 +3,8 @@
 // saver keeps them in the settings storage's section "OptionsForm.rsPropSaver1", with the
 // capture blob's format rules as the user property "CustomAdvancedRules". The tree of page
 // names and the page control are bound by the options tree connector. The dialog's handlers
-// that act on the main window come with the main window. GUI thread only.
+// that act on the main window come with the main window. As a form it is shown modally by
+// the main window; its view builds the controls from the components. GUI thread only.
 #pragma once
 
 #include <optional>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "mainwindow/settings/option_controls.h"
+#include "platform/classlib/form.h"
 #include "platform/classlib/form_placement.h"
 #include "platform/classlib/options_tree_connector.h"
 #include "platform/classlib/rs_prop_saver.h"
@@ -22,21 +24,36 @@ class KvClipBlob;
 
 namespace mainwindow {
 
-class TOptionsForm : public TOptionsFormControls {
+class TOptionsForm : public TOptionsFormControls, public classlib::TForm {
  private:
   classlib::TComponents components_;
   capture::KvClipBlob& capture_blob_;
 
  public:
   // The storage is the main window's; the capture blob's rule set is the rules the dialog
-  // keeps. Both must outlive the dialog.
-  TOptionsForm(classlib::TrsStorage& storage, capture::KvClipBlob& capture_blob);
+  // keeps. Both, and the views when given, must outlive the dialog.
+  TOptionsForm(classlib::TrsStorage& storage, capture::KvClipBlob& capture_blob,
+               classlib::TViewFactory* views = nullptr,
+               classlib::MessageLoop& loop = classlib::MainLoop());
+
+  // The buttons at the bottom: "Accept" and "Cancel" (also Escape) end the modal show.
+  void ButtonOkClick();
+  void ButtonCancelClick();
+  // The dialog's content for its view: every control by name, in creation order.
+  const classlib::TComponents* ContentPart() override { return &components_; }
 
   classlib::TTreeView OptionTreeTreeView{"OptionTreeTreeView"};
   classlib::TFhOptionsTree_Connector FhOptionsTree_Connector1;
-  // Client area 676 x 512 inside a 3-pixel dialog border and a 23-pixel caption.
-  classlib::TFormPlacement Placement{0, 0, 682, 541, classlib::wsNormal};
   classlib::TrsPropSaver rsPropSaver1;
+  // Shown, not saved: the statistics, the database and temporary folders, the front window's
+  // facts, the box around the extended formats, and the default font of the main window's
+  // texts (internal).
+  classlib::TMemo MemoStats{"MemoStats", {}};
+  classlib::TControl LabelDatabaseLocation{"LabelDatabaseLocation"};
+  classlib::TControl LabelTempDir{"LabelTempDir"};
+  classlib::TMemo MemoLastAppInfo{"MemoLastAppInfo", {}};
+  classlib::TControl GroupBoxExtendedFormats{"GroupBoxExtendedFormats"};
+  classlib::TFontButton EditDefaultFont{"EditDefaultFont", TFont{}};
 
   // "CustomAdvancedRules": the rule set's text; nothing for any other name.
   std::optional<classlib::TPropertyValue> rsPropSaver1GetUserProperty(const std::string& name);
@@ -51,6 +68,7 @@ class TOptionsForm : public TOptionsFormControls {
 
  private:
   void PlaceControls();
+  void PlaceDisplayControls();
   void BuildPageTree();
 };
 

@@ -16,7 +16,10 @@ namespace classlib {
 
 class TClipPanel {
  public:
-  TClipPanel() { MemoRichEdit.SetText("__INITALSTATE__\r\n"); }
+  // The memo's text until a clip is first loaded, which no edit of the user may store.
+  static constexpr char kInitialMemoText[] = "__INITALSTATE__\r\n";
+
+  TClipPanel() { MemoRichEdit.SetText(kInitialMemoText); }
   TClipPanel(const TClipPanel&) = delete;
   TClipPanel& operator=(const TClipPanel&) = delete;
 

@@ -178,6 +178,12 @@ void TDBGrid::EndUpdate() {
   if (change_pending_) Changed();
 }
 
+void TDBGrid::SetLook(TLook look) {
+  if (look == look_) return;
+  look_ = std::move(look);
+  Changed();
+}
+
 void TDBGrid::SetView(std::unique_ptr<TView> view) {
   view_ = std::move(view);
   if (view_) view_->Refresh();

@@ -22,6 +22,7 @@
 #include "platform/classlib/control.h"
 #include "platform/classlib/data_set_types.h"
 #include "platform/classlib/data_source.h"
+#include "platform/classlib/font.h"
 #include "platform/classlib/view.h"
 
 namespace classlib {
@@ -91,6 +92,20 @@ class TDBGrid : public TControl, private TDataLink {
   void MakeVisible(int row);
   bool IsRowVisible(int row) const { return row >= top_row_ && row < top_row_ + visible_rows_; }
 
+  // The grid's look: a font of its own (none: the default), the data rows' and the header's
+  // heights in pixels (0: from the font), the grid lines' colour and whether the columns share
+  // the width.
+  struct TLook {
+    std::optional<TFont> Font;
+    int DataRowHeight = 0;
+    int HeaderHeight = 0;
+    TColor GridLineColor = clDefault;
+    bool ColumnAutoWidth = true;
+    bool operator==(const TLook&) const = default;
+  };
+  const TLook& Look() const { return look_; }
+  void SetLook(TLook look);
+
   // The row's colours through OnGetContentStyle.
   TGridContentStyle ContentStyle(int row);
 
@@ -136,6 +151,7 @@ class TDBGrid : public TControl, private TDataLink {
   void Changed();
 
   std::vector<TGridColumn> columns_;
+  TLook look_;
   Listing listing_;
   // The cached pages by number, and their use order (most recent first).
   std::map<int, std::unique_ptr<Page>> pages_;

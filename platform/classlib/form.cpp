@@ -57,8 +57,10 @@ bool TForm::Close() {
 TModalResult TForm::ShowModal() {
   ModalResult = mrNone;
   if (views_ == nullptr) return mrCancel;
-  EnsureView();
-  return views_->RunModal(*this);
+  Show();
+  const TModalResult result = views_->RunModal(*this);
+  Hide();
+  return result;
 }
 
 void TForm::Dispatch(TMessage& message) {

@@ -20,6 +20,7 @@
 namespace classlib {
 
 class TClipPanel;
+class TComponents;
 class TDBGrid;
 class TEdit;
 class TMenuItem;
@@ -54,6 +55,7 @@ class TForm {
   // ends the message loop. True when the form closed.
   bool Close();
   // Shows the form modally through the factory's driver; mrCancel headless without a factory.
+  // The form is visible while the driver runs (OnShow first, OnHide after).
   TModalResult ShowModal();
   TModalResult ModalResult = mrNone;
 
@@ -76,7 +78,12 @@ class TForm {
   virtual TDBGrid* GridPart() { return nullptr; }
   virtual TEdit* SearchBoxPart() { return nullptr; }
   virtual TClipPanel* ClipPanelPart() { return nullptr; }
+  // A dialog's controls, which its view lays out from their parents; none for a main window.
+  virtual const TComponents* ContentPart() { return nullptr; }
 
+  // Key preview: every key pressed in the form (virtual key code, Ctrl held) before its
+  // controls see it; true swallows it.
+  std::function<bool(std::uint16_t key, bool ctrl)> OnKeyDown;
   std::function<void()> OnShow;
   std::function<void()> OnHide;
   std::function<void(bool& can_close)> OnCloseQuery;

@@ -3,6 +3,7 @@
 // GUI thread only.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,20 +21,35 @@ class TMenuItem {
   const std::string& Name() const { return name_; }
   // "-" is a separator line.
   const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string caption) { caption_ = std::move(caption); }
+  // The program's own number for the item, and its image (-1: none).
+  int Tag = 0;
+  int ImageIndex = -1;
   bool Enabled = true;
   bool Visible = true;
   bool Checked = false;
+  // A click toggles Checked before OnClick runs.
+  bool AutoCheck = false;
   std::function<void()> OnClick;
 
   // Appends a sub-item; the item owns it.
   TMenuItem& Add(std::string name, std::string caption, std::function<void()> on_click = {});
+  // Inserts a sub-item before position (the end when past it).
+  TMenuItem& Insert(std::size_t position, std::string name, std::string caption,
+                    std::function<void()> on_click = {});
+  // Removes the sub-item at position; nothing when there is none.
+  void RemoveAt(std::size_t position);
+  // The position of the direct sub-item of the name, or the number of sub-items.
+  std::size_t IndexOf(const std::string& name) const;
   const std::vector<std::unique_ptr<TMenuItem>>& Items() const { return items_; }
   // The item of the name in this tree (this item included), or null.
   TMenuItem* Find(const std::string& name);
 
-  // What a user's choice does: runs OnClick of an enabled item.
+  // What a user's choice does: toggles an auto-check item, runs OnClick of an enabled item.
   void Click() {
-    if (Enabled && OnClick) OnClick();
+    if (!Enabled) return;
+    if (AutoCheck) Checked = !Checked;
+    if (OnClick) OnClick();
   }
 
  private:

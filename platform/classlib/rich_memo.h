@@ -23,6 +23,14 @@ struct TTextMark {
   bool Bold = false;
 };
 
+// A wavy underline under a range of the text (a misspelled word).
+struct TTextUnderline {
+  int Start = 0;
+  int Length = 0;
+  TColor Color = 0x0000FF;  // red
+  bool operator==(const TTextUnderline&) const = default;
+};
+
 class TRichMemo : public TControl {
  public:
   explicit TRichMemo(std::string name) : TControl(std::move(name)) {}
@@ -61,6 +69,12 @@ class TRichMemo : public TControl {
   }
 
   std::function<void(TRichMemo&)> OnChange;
+  // Asked by the view before it draws: the wavy underlines of the lines first..last (0-based,
+  // CR LF lines) it shows; focused says whether the view has the keyboard focus. Unset: none.
+  std::function<std::vector<TTextUnderline>(int first_line, int last_line, bool focused)>
+      OnGetUnderlines;
+  // The underlines must be drawn anew (the checker's state changed).
+  void UnderlinesChanged() { Changed(); }
 
   void SetView(std::unique_ptr<TView> view);
 

@@ -1,6 +1,7 @@
-// TTrayIcon, a form's icon in the desktop's notification area as a model: its hint, whether it
-// shows, its popup menu and the balloon it was last asked to show. The view shows it where the
-// desktop has a notification area and reports clicks back. GUI thread only.
+// TTrayIcon, a form's icon in the desktop's notification area as a model: its hint, its image
+// (an index into the form's toolbar images), whether it shows, its popup menu, the menus it
+// was asked to pop up and the balloon it was last asked to show. The view shows it where the
+// desktop has a notification area and reports each button release over it. GUI thread only.
 #pragma once
 
 #include <cstdint>
@@ -21,21 +22,35 @@ struct TTrayBalloon {
   std::uint32_t TimeoutMs = 0;
 };
 
+// A menu the icon was asked to pop up, at a screen point.
+struct TTrayPopup {
+  TMenu* Menu = nullptr;
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+};
+
 class TTrayIcon {
  public:
   bool Visible() const { return visible_; }
   void SetVisible(bool visible);
   const std::string& Hint() const { return hint_; }
   void SetHint(std::string hint);
+  std::int32_t ImageIndex() const { return image_index_; }
+  void SetImageIndex(std::int32_t index);
 
   // Shows a balloon beside the icon; the last one is kept for the view and for tests.
   void ShowBalloon(std::string title, std::string text, std::uint32_t timeout_ms);
   const TTrayBalloon& LastBalloon() const { return balloon_; }
   std::uint32_t BalloonCount() const { return balloon_count_; }
 
+  // Pops the menu up at the screen point; the menu must outlive the icon's view.
+  void Popup(TMenu& menu, std::int32_t x, std::int32_t y);
+  const TTrayPopup& LastPopup() const { return popup_; }
+  std::uint32_t PopupCount() const { return popup_count_; }
+
   TMenu PopupMenu{"TrayPopupMenu", ""};
-  // Clicks on the icon, as the view reports them.
-  std::function<void(TTrayButton, bool double_click)> OnClick;
+  // Every button release over the icon, at the pointer's screen point, as the view reports it.
+  std::function<void(TTrayButton, std::int32_t x, std::int32_t y)> OnMouseUp;
 
   void SetView(std::unique_ptr<TView> view) { view_ = std::move(view); }
 
@@ -46,8 +61,11 @@ class TTrayIcon {
 
   bool visible_ = false;
   std::string hint_;
+  std::int32_t image_index_ = -1;
   TTrayBalloon balloon_;
   std::uint32_t balloon_count_ = 0;
+  TTrayPopup popup_;
+  std::uint32_t popup_count_ = 0;
   std::unique_ptr<TView> view_;
 };
 

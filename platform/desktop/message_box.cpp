@@ -28,6 +28,12 @@ void ShowMessageBox(const std::string& text, const std::string& caption,
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }
 
+bool AskYesNo(const std::string& text, const std::string& caption, MessageBoxIcon icon) {
+  if (g_presenter != nullptr) return g_presenter->AskYesNo(text, caption, icon);
+  std::fprintf(stderr, "%s: %s (answered No)\n", caption.c_str(), text.c_str());
+  return false;
+}
+
 ScopedMessageBoxPresenter::ScopedMessageBoxPresenter(MessageBoxPresenter& presenter)
     : previous_(g_presenter) {
   g_presenter = &presenter;

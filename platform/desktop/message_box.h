@@ -8,7 +8,7 @@
 namespace desktop {
 
 enum class MessageBoxButtons { kOk };
-enum class MessageBoxIcon { kNone, kInformation, kError };
+enum class MessageBoxIcon { kNone, kInformation, kWarning, kQuestion, kError };
 
 class MessageBoxPresenter {
  public:
@@ -22,6 +22,14 @@ class MessageBoxPresenter {
     (void)icon;
     Show(text, caption, buttons);
   }
+  // A question with Yes and No; true for Yes. Presenters that cannot ask answer No, so nothing
+  // that asks first goes ahead unasked.
+  virtual bool AskYesNo(const std::string& text, const std::string& caption, MessageBoxIcon icon) {
+    (void)text;
+    (void)caption;
+    (void)icon;
+    return false;
+  }
 };
 
 // Shows through the installed presenter; without one, the message goes to standard error so
@@ -29,6 +37,10 @@ class MessageBoxPresenter {
 void ShowMessageBox(const std::string& text, const std::string& caption, MessageBoxButtons buttons);
 void ShowMessageBox(const std::string& text, const std::string& caption, MessageBoxButtons buttons,
                     MessageBoxIcon icon);
+
+// Asks through the installed presenter; without one, the question goes to standard error and
+// the answer is No.
+bool AskYesNo(const std::string& text, const std::string& caption, MessageBoxIcon icon);
 
 // Makes a presenter the one that ShowMessageBox uses, for its lifetime.
 class ScopedMessageBoxPresenter {

@@ -8,6 +8,8 @@
 #include "platform/desktop/clipboard.h"
 #include "platform/desktop/clipboard_format_registry.h"
 #include "platform/desktop/clipboard_watch.h"
+#include "platform/desktop/keyboard.h"
+#include "platform/desktop/foreground_watch.h"
 #include "platform/desktop/sound_player.h"
 #include "platform/desktop/screen.h"
 #include "platform/desktop/window_system.h"
@@ -28,6 +30,11 @@ class Platform {
   virtual Clipboard& ClipboardAccess() = 0;
   // Word of every change of the clipboard's content.
   virtual ClipboardWatch& ClipboardChanges() = 0;
+  // The keyboard: key states and keys pressed on the user's behalf (pasting, key scripts).
+  virtual Keyboard& KeyboardAccess() = 0;
+  // Word of every change of the front window; null where the desktop gives none (the program
+  // then polls).
+  virtual ForegroundWatch* ForegroundChanges() { return nullptr; }
   // A new player for one sound.
   virtual std::unique_ptr<SoundPlayer> MakeSoundPlayer() = 0;
   // Keeps the table of registered clipboard format ids in this file from now on, so that ids

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTableView>
 
+#include <optional>
 #include <vector>
 
 #include "platform/classlib/db_grid.h"
@@ -116,6 +117,7 @@ class GridView final : public classlib::TView {
   void Refresh() override {
     if (syncing_) return;
     syncing_ = true;
+    ApplyLook();
     if (generation_ != grid_.RowsGeneration()) {
       generation_ = grid_.RowsGeneration();
       model_.Reload();
@@ -139,6 +141,28 @@ class GridView final : public classlib::TView {
   }
 
  private:
+  // The grid's own font, row height and grid colour, or the panel's defaults.
+  void ApplyLook() {
+    const classlib::TDBGrid::TLook& look = grid_.Look();
+    if (applied_look_ && look == *applied_look_) return;
+    applied_look_ = look;
+    if (look.Font) {
+      QFont font(ToQt(look.Font->Name), look.Font->Size);
+      font.setBold((look.Font->Style & fsBold) != 0);
+      font.setItalic((look.Font->Style & fsItalic) != 0);
+      table_->setFont(font);
+    } else {
+      table_->setFont(QFont());
+    }
+    const int row_height = look.DataRowHeight > 0 ? look.DataRowHeight
+                                                  : table_->fontMetrics().height() + 6;
+    table_->verticalHeader()->setDefaultSectionSize(row_height);
+    table_->setStyleSheet(look.GridLineColor != clDefault
+                              ? QStringLiteral("QTableView { gridline-color: %1; }")
+                                    .arg(ToQtColor(look.GridLineColor).name())
+                              : QString());
+  }
+
   void SelectionFromView() {
     if (syncing_) return;
     std::set<int> rows;
@@ -153,6 +177,7 @@ class GridView final : public classlib::TView {
   QTableView* table_;  // owned by the panel
   std::uint64_t generation_ = 0;
   bool syncing_ = false;
+  std::optional<classlib::TDBGrid::TLook> applied_look_;
 };
 
 // Hands Tab and Escape in the search box to the edit model first; a swallowed key goes no

@@ -10,6 +10,7 @@
 #include "platform/classlib/rich_memo.h"
 #include "platform/classlib/toast_window.h"
 
+class QDialog;
 class QPlainTextEdit;
 class QWidget;
 
@@ -19,6 +20,11 @@ class QtLoopHost;
 
 std::unique_ptr<classlib::TView> MakeMainFormView(classlib::TForm& form);
 std::unique_ptr<classlib::TView> MakeToastView(classlib::TfrmToastPopUp& window);
+// A dialog form (one with a ContentPart) laid out from its controls; its modal run is the
+// dialog's exec().
+std::unique_ptr<classlib::TView> MakeDialogView(classlib::TForm& form);
+// The dialog of a view MakeDialogView made; null for any other view.
+QDialog* DialogOfView(classlib::TView* view);
 // The form's search box and clip grid into the list panel (which has a layout); the views stay
 // with the form's parts until removed.
 void AddClipListViews(classlib::TForm& form, QWidget& list_panel);

@@ -4,12 +4,14 @@
 // client message "_QUILLVANE_MESSAGE": message, wParam, lParam) reach the form as window
 // messages.
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -39,6 +41,9 @@ void FillMenu(QMenu& menu, classlib::TMenuItem& item) {
     } else {
       QAction* action = menu.addAction(ToQt(child->Caption()));
       action->setEnabled(child->Enabled);
+      action->setObjectName(ToQt(child->Name()));
+      action->setCheckable(child->AutoCheck || child->Checked);
+      action->setChecked(child->Checked);
       classlib::TMenuItem* target = child.get();
       QObject::connect(action, &QAction::triggered, [target] { target->Click(); });
     }
@@ -130,18 +135,24 @@ class StatusBarView final : public classlib::TView {
 class TrayIconView final : public classlib::TView {
  public:
   explicit TrayIconView(classlib::TTrayIcon& model) : model_(model) {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(QColor(0x99, 0xCC, 0xFF));
-    icon_.setIcon(QIcon(pixmap));
-    FillMenu(menu_, model.PopupMenu);
-    icon_.setContextMenu(&menu_);
+    // No context menu of Qt's own: the model decides which menu a click opens, and when.
     QObject::connect(&icon_, &QSystemTrayIcon::activated,
                      [this](QSystemTrayIcon::ActivationReason reason) {
-                       if (!model_.OnClick) return;
-                       if (reason == QSystemTrayIcon::DoubleClick) {
-                         model_.OnClick(classlib::TTrayButton::kLeft, true);
-                       } else if (reason == QSystemTrayIcon::Trigger) {
-                         model_.OnClick(classlib::TTrayButton::kLeft, false);
+                       if (!model_.OnMouseUp) return;
+                       const QPoint at = QCursor::pos();
+                       switch (reason) {
+                         case QSystemTrayIcon::Trigger:
+                         case QSystemTrayIcon::DoubleClick:  // the second release of the pair
+                           model_.OnMouseUp(classlib::TTrayButton::kLeft, at.x(), at.y());
+                           break;
+                         case QSystemTrayIcon::Context:
+                           model_.OnMouseUp(classlib::TTrayButton::kRight, at.x(), at.y());
+                           break;
+                         case QSystemTrayIcon::MiddleClick:
+                           model_.OnMouseUp(classlib::TTrayButton::kMiddle, at.x(), at.y());
+                           break;
+                         default:
+                           break;
                        }
                      });
     Refresh();
@@ -149,6 +160,10 @@ class TrayIconView final : public classlib::TView {
 
   void Refresh() override {
     icon_.setToolTip(ToQt(model_.Hint()));
+    if (model_.ImageIndex() != shown_image_) {
+      shown_image_ = model_.ImageIndex();
+      icon_.setIcon(TrayImage(shown_image_));
+    }
     icon_.setVisible(model_.Visible() && QSystemTrayIcon::isSystemTrayAvailable());
     if (model_.BalloonCount() != balloons_shown_) {
       balloons_shown_ = model_.BalloonCount();
@@ -156,13 +171,44 @@ class TrayIconView final : public classlib::TView {
       icon_.showMessage(ToQt(balloon.Title), ToQt(balloon.Text), QSystemTrayIcon::Information,
                         static_cast<int>(balloon.TimeoutMs));
     }
+    if (model_.PopupCount() != popups_shown_) {
+      popups_shown_ = model_.PopupCount();
+      const classlib::TTrayPopup& popup = model_.LastPopup();
+      menu_.clear();
+      FillMenu(menu_, *popup.Menu);
+      menu_.popup(QPoint(popup.X, popup.Y));
+    }
   }
 
  private:
+  // The toolbar images the tray shows: capture on, capture off, and the two flashes.
+  static QIcon TrayImage(std::int32_t index) {
+    QColor fill(0x99, 0xCC, 0xFF);
+    switch (index) {
+      case 9: fill = QColor(0x2E, 0x9E, 0x44); break;
+      case 36: fill = QColor(0x9A, 0x9A, 0x9A); break;
+      case 30: fill = QColor(0xF2, 0xC0, 0x1E); break;
+      case 8: fill = QColor(0x2A, 0x6F, 0xD6); break;
+      default: break;
+    }
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(fill);
+    painter.setPen(QPen(fill.darker(160), 2));
+    painter.drawRoundedRect(QRectF(3, 5, 26, 24), 4, 4);
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRectF(10, 2, 12, 6));
+    return QIcon(pixmap);
+  }
+
   classlib::TTrayIcon& model_;
   QSystemTrayIcon icon_;
   QMenu menu_;
+  std::int32_t shown_image_ = -2;
   std::uint32_t balloons_shown_ = 0;
+  std::uint32_t popups_shown_ = 0;
 };
 
 class MainFormView final : public classlib::TView {

@@ -17,6 +17,7 @@
 #include "platform/qt/switchable_format_registry.h"
 #include "platform/x11/x11_clipboard.h"
 #include "platform/x11/x11_desktop.h"
+#include "platform/x11/x11_foreground_watch.h"
 
 namespace qtview {
 namespace {
@@ -30,12 +31,21 @@ class QtViews final : public classlib::TViewFactory, public desktop::MessageBoxP
   void AttachView(classlib::TForm& form) override {
     if (auto* toast = dynamic_cast<classlib::TfrmToastPopUp*>(&form)) {
       form.SetView(MakeToastView(*toast));
+    } else if (form.ContentPart() != nullptr) {
+      form.SetView(MakeDialogView(form));
     } else {
       form.SetView(MakeMainFormView(form));
     }
   }
 
   classlib::TModalResult RunModal(classlib::TForm& form) override {
+    if (QDialog* own = DialogOfView(form.View())) {
+      host_.BeginModal();
+      const int answer = own->exec();
+      host_.EndModal();
+      if (form.ModalResult != classlib::mrNone) return form.ModalResult;
+      return answer == QDialog::Accepted ? classlib::mrOk : classlib::mrCancel;
+    }
     QDialog dialog;
     dialog.setWindowTitle(ToQt(form.Caption()));
     dialog.resize(form.Placement.Width, form.Placement.Height);
@@ -53,17 +63,39 @@ class QtViews final : public classlib::TViewFactory, public desktop::MessageBoxP
 
   void ShowWithIcon(const std::string& text, const std::string& caption,
                     desktop::MessageBoxButtons, desktop::MessageBoxIcon icon) override {
-    QMessageBox box(icon == desktop::MessageBoxIcon::kError         ? QMessageBox::Critical
-                    : icon == desktop::MessageBoxIcon::kInformation ? QMessageBox::Information
-                                                                    : QMessageBox::NoIcon,
-                    ToQt(caption), ToQt(text), QMessageBox::Ok);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    host_.BeginModal();
-    box.exec();
-    host_.EndModal();
+    QMessageBox box(ToQtIcon(icon), ToQt(caption), ToQt(text), QMessageBox::Ok);
+    RunBox(box);
+  }
+
+  bool AskYesNo(const std::string& text, const std::string& caption,
+                desktop::MessageBoxIcon icon) override {
+    QMessageBox box(ToQtIcon(icon), ToQt(caption), ToQt(text),
+                    QMessageBox::Yes | QMessageBox::No);
+    // Most questions lead to deleting or rewriting something: Enter alone must not agree.
+    box.setDefaultButton(QMessageBox::No);
+    return RunBox(box) == QMessageBox::Yes;
   }
 
  private:
+  static QMessageBox::Icon ToQtIcon(desktop::MessageBoxIcon icon) {
+    switch (icon) {
+      case desktop::MessageBoxIcon::kError: return QMessageBox::Critical;
+      case desktop::MessageBoxIcon::kInformation: return QMessageBox::Information;
+      case desktop::MessageBoxIcon::kWarning: return QMessageBox::Warning;
+      case desktop::MessageBoxIcon::kQuestion: return QMessageBox::Question;
+      case desktop::MessageBoxIcon::kNone: break;
+    }
+    return QMessageBox::NoIcon;
+  }
+
+  int RunBox(QMessageBox& box) {
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    host_.BeginModal();
+    const int button = box.exec();
+    host_.EndModal();
+    return button;
+  }
+
   QtLoopHost& host_;
 };
 
@@ -76,7 +108,8 @@ QColor ToQtColor(std::int32_t color) {
 
 struct QtPlatform::Parts {
   Parts(int& argc, char** argv, classlib::MessageLoop& loop)
-      : desktop(OpenDisplay()), clipboard("", formats, loop), application(argc, argv),
+      : desktop(OpenDisplay()), clipboard("", formats, loop), foreground("", loop),
+        application(argc, argv),
         host(loop), views(host), presenter(views) {}
 
   static x11::X11Desktop OpenDisplay() {
@@ -94,6 +127,7 @@ struct QtPlatform::Parts {
   // in its configuration folder.
   SwitchableFormatRegistry formats;
   x11::X11Clipboard clipboard;
+  x11::X11ForegroundWatch foreground;
   QApplication application;
   QtLoopHost host;
   QtViews views;
@@ -113,6 +147,8 @@ desktop::Screen& QtPlatform::ScreenInfo() { return parts_->desktop.screen(); }
 desktop::ClipboardFormatRegistry& QtPlatform::Formats() { return parts_->formats; }
 desktop::Clipboard& QtPlatform::ClipboardAccess() { return parts_->clipboard; }
 desktop::ClipboardWatch& QtPlatform::ClipboardChanges() { return parts_->clipboard; }
+desktop::Keyboard& QtPlatform::KeyboardAccess() { return parts_->desktop.keyboard(); }
+desktop::ForegroundWatch* QtPlatform::ForegroundChanges() { return &parts_->foreground; }
 std::unique_ptr<desktop::SoundPlayer> QtPlatform::MakeSoundPlayer() { return MakeQtSoundPlayer(); }
 void QtPlatform::KeepFormatTableIn(const std::string& path) { parts_->formats.KeepIn(path); }
 classlib::TViewFactory* QtPlatform::Views() { return &parts_->views; }

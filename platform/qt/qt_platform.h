@@ -32,6 +32,8 @@ class QtPlatform final : public desktop::Platform {
   desktop::ClipboardFormatRegistry& Formats() override;
   desktop::Clipboard& ClipboardAccess() override;
   desktop::ClipboardWatch& ClipboardChanges() override;
+  desktop::Keyboard& KeyboardAccess() override;
+  desktop::ForegroundWatch* ForegroundChanges() override;
   std::unique_ptr<desktop::SoundPlayer> MakeSoundPlayer() override;
   void KeepFormatTableIn(const std::string& path) override;
   classlib::TViewFactory* Views() override;

@@ -1,19 +1,84 @@
 // The rich memo in a plain-text edit widget: the memo's marks drawn as extra selections over the
-// unchanged text, the memo's selection as the widget's, and the user's typing and caret moves
-// handed back to the memo. The memo keeps CR LF line ends; the widget works with LF.
+// unchanged text, its wavy underlines drawn by a transparent layer over the text area, the
+// memo's selection as the widget's, and the user's typing and caret moves handed back to the
+// memo. The memo keeps CR LF line ends; the widget works with LF.
+#include <QEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextBlock>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/classlib/rich_memo.h"
+#include "platform/classlib/wavy_line.h"
 #include "platform/qt/qt_form_views.h"
 #include "platform/qt/qt_text.h"
 
 namespace qtview {
 namespace {
+
+// Draws the memo's wavy underlines over the edit's text area; it lets every mouse event through
+// and follows the area's size. The lines shown are asked of the memo at each paint, so only
+// what is visible is checked.
+class UnderlineLayer final : public QWidget {
+ public:
+  using IndexToPosition = std::function<int(int)>;
+
+  UnderlineLayer(classlib::TRichMemo& memo, QPlainTextEdit& edit, IndexToPosition position)
+      : QWidget(edit.viewport()), memo_(memo), edit_(edit), position_(std::move(position)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setObjectName(QStringLiteral("UnderlineLayer"));
+    setGeometry(edit.viewport()->rect());
+    edit.viewport()->installEventFilter(this);
+    QObject::connect(&edit, &QPlainTextEdit::updateRequest, this, [this] { update(); });
+    show();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == edit_.viewport() && event->type() == QEvent::Resize) {
+      setGeometry(edit_.viewport()->rect());
+    }
+    return false;
+  }
+
+  void paintEvent(QPaintEvent*) override {
+    if (!memo_.OnGetUnderlines) return;
+    const QTextBlock first = edit_.cursorForPosition(QPoint(0, 0)).block();
+    if (!first.isValid()) return;
+    const QTextBlock last = edit_.cursorForPosition(QPoint(0, height() - 1)).block();
+    const std::vector<classlib::TTextUnderline> underlines = memo_.OnGetUnderlines(
+        first.blockNumber(), std::max(first.blockNumber(), last.blockNumber()), edit_.hasFocus());
+    QPainter painter(this);
+    for (const classlib::TTextUnderline& underline : underlines) {
+      QTextCursor cursor(edit_.document());
+      cursor.setPosition(position_(underline.Start));
+      const QRect start = edit_.cursorRect(cursor);
+      cursor.setPosition(position_(underline.Start + underline.Length));
+      const QRect end = edit_.cursorRect(cursor);
+      // A word wrapped over two lines of the widget keeps its underline on the first.
+      const int x1 = end.top() == start.top() ? end.left() : width();
+      const int base_y = start.bottom() + 1;
+      const std::vector<classlib::TWavePoint> points =
+          classlib::WavyLinePoints(start.left(), x1, base_y);
+      if (points.size() < 2) continue;
+      QPolygon polygon;
+      for (const classlib::TWavePoint& point : points) polygon << QPoint(point.x, point.y);
+      painter.setPen(QPen(ToQtColor(underline.Color), 1));
+      painter.drawPolyline(polygon);
+    }
+  }
+
+ private:
+  classlib::TRichMemo& memo_;
+  QPlainTextEdit& edit_;
+  IndexToPosition position_;
+};
 
 class RichMemoView final : public classlib::TView {
  public:
@@ -21,10 +86,12 @@ class RichMemoView final : public classlib::TView {
     text_link_ = QObject::connect(&edit_, &QPlainTextEdit::textChanged, [this] { TextEdited(); });
     caret_link_ =
         QObject::connect(&edit_, &QPlainTextEdit::cursorPositionChanged, [this] { CaretMoved(); });
+    underlines_ = new UnderlineLayer(memo_, edit_, [this](int index) { return Position(index); });
   }
   ~RichMemoView() override {
     QObject::disconnect(text_link_);
     QObject::disconnect(caret_link_);
+    delete underlines_.data();  // null when the edit went first and took it along
   }
   RichMemoView(const RichMemoView&) = delete;
   RichMemoView& operator=(const RichMemoView&) = delete;
@@ -51,6 +118,7 @@ class RichMemoView final : public classlib::TView {
       marks.push_back(selection);
     }
     edit_.setExtraSelections(marks);
+    underlines_->update();
     // While the user types, the widget's caret is the one that counts.
     if (!typing_) {
       QTextCursor cursor(edit_.document());
@@ -121,6 +189,7 @@ class RichMemoView final : public classlib::TView {
   QMetaObject::Connection caret_link_;
   bool refreshing_ = false;
   bool typing_ = false;
+  QPointer<UnderlineLayer> underlines_;  // a child of the edit's text area
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The simulated desktop as the platform a main window runs on: its windows, screen, clipboard
-// and format registry, no views (forms run headless), a tray, and beeps and program steps
-// written to the desktop's trace.
+// and format registry, no widgets (forms run headless, modal shows answered by the test's
+// script), a tray, and beeps and program steps written to the desktop's trace.
 #pragma once
 
 #include <algorithm>
@@ -9,23 +9,27 @@
 
 #include "platform/desktop/platform.h"
 #include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_modal_driver.h"
 #include "platform/sim/sim_sound_player.h"
 
 namespace sim {
 
 class SimPlatform : public desktop::Platform {
  public:
-  explicit SimPlatform(classlib::MessageLoop& loop) : desktop_(loop) {}
+  explicit SimPlatform(classlib::MessageLoop& loop) : desktop_(loop), modal_(desktop_.trace()) {}
 
   desktop::WindowSystem& Windows() override { return desktop_.windows(); }
   desktop::Screen& ScreenInfo() override { return desktop_.screen(); }
   desktop::ClipboardFormatRegistry& Formats() override { return desktop_.formats(); }
   desktop::Clipboard& ClipboardAccess() override { return desktop_.clipboard(); }
   desktop::ClipboardWatch& ClipboardChanges() override { return desktop_.clipboard(); }
+  desktop::Keyboard& KeyboardAccess() override { return desktop_.keyboard(); }
+  desktop::ForegroundWatch* ForegroundChanges() override { return &desktop_.windows(); }
   std::unique_ptr<desktop::SoundPlayer> MakeSoundPlayer() override {
     return std::make_unique<SimSoundPlayer>(desktop_.trace());
   }
-  classlib::TViewFactory* Views() override { return nullptr; }
+  classlib::TViewFactory* Views() override { return &modal_; }
+  SimModalDriver& Modal() { return modal_; }
   bool HasTray() const override { return has_tray_; }
   void SetHasTray(bool has_tray) { has_tray_ = has_tray; }
   void Beep() override { Trace("beep"); }
@@ -46,6 +50,7 @@ class SimPlatform : public desktop::Platform {
   const SimTrace& desktop_trace() const { return const_cast<SimDesktop&>(desktop_).trace(); }
 
   SimDesktop desktop_;
+  SimModalDriver modal_;
   bool has_tray_ = true;
 };
 

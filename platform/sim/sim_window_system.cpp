@@ -7,13 +7,18 @@ namespace sim {
 bool SimWindowSystem::SetForegroundWindow(desktop::WindowHandle window) {
   ++foreground_requests_;
   if (refuse_foreground_ || Find(window) == nullptr) return false;
+  const bool changed = foreground_ != window;
   foreground_ = window;
+  if (changed && on_foreground_change_) on_foreground_change_();
   return true;
 }
 
 void SimWindowSystem::RemoveWindow(desktop::WindowHandle window) {
   windows_.erase(window);
-  if (foreground_ == window) foreground_ = desktop::kNoWindow;
+  if (foreground_ == window) {
+    foreground_ = desktop::kNoWindow;
+    if (on_foreground_change_) on_foreground_change_();
+  }
 }
 
 std::vector<desktop::WindowHandle> SimWindowSystem::TopLevelWindows() const {

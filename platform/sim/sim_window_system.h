@@ -1,6 +1,7 @@
 // Windows for tests: a tree of windows the test makes, with titles, class names and process
 // ids, and a front window that follows SetForegroundWindow (unless the test makes the desktop
-// refuse). Every SetForegroundWindow call is counted.
+// refuse). Every SetForegroundWindow call is counted; each change of the front window is
+// reported to the foreground handler at once.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+
+#include "platform/desktop/foreground_watch.h"
 #include "platform/desktop/window_system.h"
 
 namespace sim {
@@ -20,7 +24,7 @@ struct SimWindow {
   desktop::WindowHandle parent = desktop::kNoWindow;  // kNoWindow: a top-level window
 };
 
-class SimWindowSystem : public desktop::WindowSystem {
+class SimWindowSystem : public desktop::WindowSystem, public desktop::ForegroundWatch {
  public:
   desktop::WindowHandle ForegroundWindow() const override { return foreground_; }
   bool SetForegroundWindow(desktop::WindowHandle window) override;
@@ -32,6 +36,10 @@ class SimWindowSystem : public desktop::WindowSystem {
                                         const std::string& class_name) const override;
   desktop::WindowHandle FirstChildWindow(desktop::WindowHandle parent) const override;
   desktop::WindowHandle NextSiblingWindow(desktop::WindowHandle window) const override;
+
+  void SetForegroundChangeHandler(std::function<void()> handler) override {
+    on_foreground_change_ = std::move(handler);
+  }
 
   // Children keep the order they were made in. Returns the new window's handle.
   desktop::WindowHandle AddWindow(SimWindow window);
@@ -48,6 +56,7 @@ class SimWindowSystem : public desktop::WindowSystem {
   desktop::WindowHandle next_handle_ = 0x100;
   desktop::WindowHandle foreground_ = desktop::kNoWindow;
   bool refuse_foreground_ = false;
+  std::function<void()> on_foreground_change_;
   int foreground_requests_ = 0;
 };
 

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,8 +58,57 @@ class RecordingHost : public ClipStoreHost {
   }
   void RequestFilterUpdate(int, bool) override { ++filter_updates; }
   std::string ExternalImageRoot() const override { return image_root; }
+  void ShowStatusMessage(const std::string& text) override { status.push_back(text); }
+  bool AskYesNo(const std::string& text, const std::string& caption, BoxIcon) override {
+    questions.push_back(caption + "|" + text);
+    return answer_yes;
+  }
+  std::optional<std::string> ChooseBackupFile(const std::string& folder) override {
+    dialog_folders.push_back(folder);
+    return chosen_backup;
+  }
+  void UpdateStatisticsText() override { ++statistics_updates; }
+  void SetGroupTreeEnabled(bool on) override { tree_enabled = on; }
+  bool GroupTreeEnabled() const override { return tree_enabled; }
+  void SetClipGridEnabled(bool on) override { grid_enabled = on; }
+  classlib::TDateTime LastRunTime(MaintenanceStep step) const override {
+    return last_run[static_cast<int>(step)];
+  }
+  void SetLastRunTime(MaintenanceStep step, classlib::TDateTime when) override {
+    last_run[static_cast<int>(step)] = when;
+  }
+  void Beep() override { ++beeps; }
+  void ShowNotImplementedMessage() override { ++not_implemented; }
+  void UnregisterHotkeys() override { ++hotkey_releases; }
+  void UpdateHotkeys() override { ++hotkey_updates; }
+  bool EditGroup(GroupEditValues& values) override {
+    shown_group_edits.push_back(values);
+    if (!edited_group) return false;
+    values = *edited_group;
+    return true;
+  }
+  std::string CurrentClipViewFilter() const override { return clip_view_filter; }
+  std::string OptionText(const std::string& name) const override {
+    const auto it = texts.find(name);
+    return it == texts.end() ? std::string() : it->second;
+  }
 
-  std::vector<std::string> messages, information, errors, boxes, questions;
+  std::vector<std::string> messages, information, errors, boxes, questions, status,
+      dialog_folders;
+  std::map<std::string, std::string> texts;
+  std::optional<std::string> chosen_backup;
+  classlib::TDateTime last_run[4] = {};
+  int statistics_updates = 0;
+  int beeps = 0;
+  int not_implemented = 0;
+  int hotkey_releases = 0;
+  int hotkey_updates = 0;
+  std::vector<GroupEditValues> shown_group_edits;
+  // The dialog's answer: the values on OK, nothing for Cancel.
+  std::optional<GroupEditValues> edited_group;
+  std::string clip_view_filter;
+  bool tree_enabled = true;
+  bool grid_enabled = true;
   std::vector<int> exits;
   std::map<std::string, std::int64_t> numbers;
   std::map<std::string, bool> checks;

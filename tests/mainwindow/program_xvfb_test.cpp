@@ -2,7 +2,8 @@
 // is found by title, a close through the window manager only hides it, the quit message ends
 // the process within 2 s with its settings written and its database closed; with the alert box
 // chosen for information messages its start-up messages pop up at the work area's corner and
-// close by themselves. Screenshots go to the build's artifacts folder.
+// close by themselves. Killed outright after its captures, it has lost none of them. Screenshots
+// go to the build's artifacts folder.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,12 +15,16 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../platform/x11/xclip_runner.h"
 #include "../platform/x11/xvfb_server.h"
+#include "dbengine/components/component_unit.h"
+#include "dbengine/components/database_component.h"
+#include "dbengine/components/table_component.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_program_window.h"
 #include "support/temp_dir.h"
@@ -27,6 +32,8 @@
 // Xlib after GoogleTest, whose headers its macros would break.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include "paste_target_window.h"
 
 extern char** environ;
 
@@ -292,6 +299,156 @@ TEST_F(ProgramOnXvfb, TextCopiedWithXclipBecomesOneClipShownInThePanel) {
   EXPECT_GE(found, 1u);
   const std::string formats = ReadAll(folder_ / "ClipboardFormats.txt");
   EXPECT_NE(formats.find("QVN Placed Clipboard"), std::string::npos) << formats;
+}
+
+TEST_F(ProgramOnXvfb, KilledOutrightAfterCapturesItLosesNoneOfThem) {
+  if (!testing_support::FindXclip()) GTEST_SKIP() << "xclip is not installed";
+  StartProgram();
+  const desktop::WindowHandle window = FindWindow("Quillvane", 20000);
+  ASSERT_NE(window, desktop::kNoWindow);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  SourceWindow source(server_->display_name());
+  std::vector<std::string> texts;
+  for (int copy = 0; copy < 4; ++copy) {
+    texts.push_back("Kept through a kill, clip " + std::to_string(copy) + " 3h8w");
+    const auto result = testing_support::RunXclip(
+        server_->display_name(), {"-selection", "clipboard", "-i"}, texts.back(), [] {});
+    ASSERT_EQ(result.exit_code, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  }
+  // Each capture was committed when its row was posted: a kill now may not lose one.
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+
+  dbc::TComponentUnit unit;
+  dbc::TLEDRADatabase database;
+  database.SetDatabaseName("AfterKill");
+  // The engine takes its folder in the program's 8-bit code page: reach it by a plain name.
+  const fs::path plain = root_.path() / "database";
+  fs::create_directory_symlink(folder_ / "Database", plain);
+  database.SetDirectory(plain.string());
+  database.Open();
+  dbc::TLEDRATable clips;
+  clips.SetDatabaseName("AfterKill");
+  clips.SetTableName("ClipTable");
+  EXPECT_TRUE(clips.VerifyTable()) << "the clip table needs repair after the kill";
+  clips.Open();
+  std::vector<std::string> stored;
+  for (clips.First(); !clips.Eof(); clips.Next()) {
+    stored.push_back(clips.FieldByName("ClipText").AsString());
+  }
+  for (const std::string& text : texts) {
+    EXPECT_NE(std::find(stored.begin(), stored.end(), text), stored.end()) << text;
+  }
+}
+
+// xdotool on the display; its exit status, -1 when it could not be started.
+int RunXdotool(const std::string& display, const std::vector<std::string>& arguments) {
+  std::vector<std::string> words = {"xdotool"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env = {"DISPLAY=" + display};
+  std::vector<char*> envp = {env[0].data(), nullptr};
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class PasteOnXvfb : public ProgramOnXvfb {
+ protected:
+  // Starts the program with the options, copies the text (as the target) from the paste target
+  // window, double-clicks the clip list's only row and returns what the target then reads.
+  void CopyFromTargetAndPasteBack(const std::string& options, const std::string& text,
+                                  const std::string& copy_target,
+                                  const std::map<std::string, std::string>& offered = {}) {
+    if (!testing_support::FindXclip()) GTEST_SKIP() << "xclip is not installed";
+    std::ofstream(folder_ / "Quillvane.ini") << "[OptionsForm.rsPropSaver1]\r\n" << options;
+    StartProgram();
+    window_ = FindWindow("Quillvane", 20000);
+    ASSERT_NE(window_, desktop::kNoWindow);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    target_ = std::make_unique<testing_support::PasteTargetWindow>(server_->display_name());
+    ASSERT_TRUE(target_->Open());
+    if (offered.empty()) {
+      const auto copied = testing_support::RunXclip(
+          server_->display_name(), {"-selection", "clipboard", "-t", copy_target, "-i"}, text,
+          [] {});
+      ASSERT_EQ(copied.exit_code, 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    } else {
+      // A browser's copy: several forms at once, served while the program reads them.
+      target_->CopyAndServe(offered, 3000);
+    }
+    const auto rect = x11::WindowRect(server_->display_name(), window_);
+    ASSERT_TRUE(rect.has_value());
+    Screenshot(*rect, "quillvane_before_paste_" + copy_target.substr(copy_target.find('/') + 1) +
+                          ".png");
+    // The list's first row sits 108 pixels below the window's top, in the grid panel's middle.
+    ASSERT_EQ(RunXdotool(server_->display_name(),
+                         {"mousemove", "--sync", std::to_string(rect->left + 340),
+                          std::to_string(rect->top + 108), "click", "--repeat", "2", "--delay",
+                          "80", "1"}),
+              0);
+    ASSERT_TRUE(target_->WaitForCtrlV(20000)) << "no Ctrl+V reached the target window";
+  }
+
+  void Quit() {
+    x11::PostProgramMessage(server_->display_name(), window_, kWmClose, 98, 99);
+    EXPECT_EQ(WaitForExit(15000), 0);
+  }
+
+  desktop::WindowHandle window_ = desktop::kNoWindow;
+  std::unique_ptr<testing_support::PasteTargetWindow> target_;
+};
+
+TEST_F(PasteOnXvfb, ADoubleClickedClipLandsInTheWindowTheUserCameFrom) {
+  const std::string text = "Pasted back byte for byte: caf\xC3\xA9 \xE2\x82\xAC 9k2q";
+  CopyFromTargetAndPasteBack("", text,
+                             "UTF8_STRING");
+  if (HasFatalFailure() || IsSkipped()) return;
+  EXPECT_EQ(target_->ReadClipboard("UTF8_STRING", 10000), text);
+  const auto rect = x11::WindowRect(server_->display_name(), window_);
+  ASSERT_TRUE(rect.has_value());
+  Screenshot(*rect, "quillvane_pasted_clip.png");
+  Quit();
+}
+
+TEST_F(PasteOnXvfb, AFiveMegabyteClipIsServedInIncrementsByteExact) {
+  std::string text;
+  text.reserve(5 << 20);
+  for (int line = 0; text.size() < (5u << 20); ++line) {
+    text += "line " + std::to_string(line) + " of the five megabyte clip\n";
+  }
+  CopyFromTargetAndPasteBack("CheckBoxCapturePlaintextApplyLimit.Checked=\"False\"\r\n", text,
+                             "UTF8_STRING");
+  if (HasFatalFailure() || IsSkipped()) return;
+  const std::optional<std::string> pasted = target_->ReadClipboard("UTF8_STRING", 30000);
+  ASSERT_TRUE(pasted.has_value());
+  EXPECT_EQ(pasted->size(), text.size());
+  EXPECT_TRUE(*pasted == text);
+  Quit();
+}
+
+TEST_F(PasteOnXvfb, AnHtmlClipOffersHtmlAndText) {
+  const std::string html = "<b>bold</b> and <i>plain</i>";
+  CopyFromTargetAndPasteBack("", html, "text/html",
+                             {{"text/html", html}, {"UTF8_STRING", "bold and plain"}});
+  if (HasFatalFailure() || IsSkipped()) return;
+  const std::vector<std::string> targets = target_->Targets(10000);
+  EXPECT_NE(std::find(targets.begin(), targets.end(), "text/html"), targets.end());
+  EXPECT_TRUE(std::find(targets.begin(), targets.end(), "UTF8_STRING") != targets.end() ||
+              std::find(targets.begin(), targets.end(), "text/plain") != targets.end())
+      << "no text target";
+  const std::optional<std::string> served = target_->ReadClipboard("text/html", 10000);
+  ASSERT_TRUE(served.has_value());
+  EXPECT_NE(served->find(html), std::string::npos) << *served;
+  EXPECT_EQ(target_->ReadClipboard("UTF8_STRING", 10000), "bold and plain");
+  Quit();
 }
 
 }  // namespace

@@ -99,6 +99,14 @@ inline std::vector<std::uint8_t> BmpBytes(int width, int height, const PixelFunc
   return bytes;
 }
 
+// The same picture as a device-independent bitmap, as it travels on the clipboard: the BMP
+// without its 14-byte file header.
+inline std::vector<std::uint8_t> DibBytes(int width, int height, const PixelFunction& pixel) {
+  std::vector<std::uint8_t> bytes = BmpBytes(width, height, pixel);
+  bytes.erase(bytes.begin(), bytes.begin() + 14);
+  return bytes;
+}
+
 inline void WriteBmp(const std::string& path, int width, int height, const PixelFunction& pixel) {
   const std::vector<std::uint8_t> bytes = BmpBytes(width, height, pixel);
   std::ofstream(path, std::ios::binary)

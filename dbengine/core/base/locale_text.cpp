@@ -1,6 +1,7 @@
 #include "dbengine/core/base/locale_text.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/os/code_page.h"
 
@@ -27,6 +28,34 @@ int CompareMapped(std::string_view s1, std::string_view s2, std::size_t limit, M
   return 0;
 }
 
+using TLocaleCaseMap = std::array<unsigned char, 256>;
+
+TLocaleCaseMap MakeLocaleCaseMap(unsigned char (*map)(unsigned char)) {
+  TLocaleCaseMap table{};
+  for (std::size_t i = 0; i < table.size(); ++i) table[i] = map(static_cast<unsigned char>(i));
+  return table;
+}
+
+// The code page's case maps as tables: filters fold whole memo values row after row.
+const TLocaleCaseMap& LocaleUpperMap() {
+  static const TLocaleCaseMap table = MakeLocaleCaseMap(os::Cp1252ToUpper);
+  return table;
+}
+const TLocaleCaseMap& LocaleLowerMap() {
+  static const TLocaleCaseMap table = MakeLocaleCaseMap(os::Cp1252ToLower);
+  return table;
+}
+
+void MapCaseOfText(const TLocaleCaseMap& table, char* text) {
+  for (; text != nullptr && *text != '\0'; ++text) {
+    *text = static_cast<char>(table[static_cast<unsigned char>(*text)]);
+  }
+}
+
+void MapCaseOfText(const TLocaleCaseMap& table, std::string& text) {
+  for (char& c : text) c = static_cast<char>(table[static_cast<unsigned char>(c)]);
+}
+
 }  // namespace
 
 int CompareLocaleText(std::uint32_t, std::string_view s1, std::string_view s2, bool ignore_case,
@@ -34,7 +63,10 @@ int CompareLocaleText(std::uint32_t, std::string_view s1, std::string_view s2, b
   s1 = UpToTerminator(s1);
   s2 = UpToTerminator(s2);
   const std::size_t limit = n > 0 ? static_cast<std::size_t>(n) : s1.size() + 1;
-  if (ignore_case) return CompareMapped(s1, s2, limit, os::Cp1252ToUpper);
+  if (ignore_case) {
+    return CompareMapped(s1, s2, limit,
+                         [&upper = LocaleUpperMap()](unsigned char c) { return upper[c]; });
+  }
   return CompareMapped(s1, s2, limit, [](unsigned char c) { return c; });
 }
 
@@ -48,25 +80,13 @@ int CompareLocaleCharsMB(std::uint32_t locale, const char* p1, const char* p2) {
 
 void NextChar(bool, const char*& p) { ++p; }
 
-void UpperCaseLocale(std::uint32_t, char* text) {
-  for (; text != nullptr && *text != '\0'; ++text) {
-    *text = static_cast<char>(os::Cp1252ToUpper(static_cast<unsigned char>(*text)));
-  }
-}
+void UpperCaseLocale(std::uint32_t, char* text) { MapCaseOfText(LocaleUpperMap(), text); }
 
-void LowerCaseLocale(std::uint32_t, char* text) {
-  for (; text != nullptr && *text != '\0'; ++text) {
-    *text = static_cast<char>(os::Cp1252ToLower(static_cast<unsigned char>(*text)));
-  }
-}
+void LowerCaseLocale(std::uint32_t, char* text) { MapCaseOfText(LocaleLowerMap(), text); }
 
-void UpperCaseLocale(std::uint32_t, std::string& text) {
-  for (char& c : text) c = static_cast<char>(os::Cp1252ToUpper(static_cast<unsigned char>(c)));
-}
+void UpperCaseLocale(std::uint32_t, std::string& text) { MapCaseOfText(LocaleUpperMap(), text); }
 
-void LowerCaseLocale(std::uint32_t, std::string& text) {
-  for (char& c : text) c = static_cast<char>(os::Cp1252ToLower(static_cast<unsigned char>(c)));
-}
+void LowerCaseLocale(std::uint32_t, std::string& text) { MapCaseOfText(LocaleLowerMap(), text); }
 
 int CompareIgnoreCase(std::string_view s1, std::string_view s2) {
   const std::size_t common = std::min(s1.size(), s2.size());

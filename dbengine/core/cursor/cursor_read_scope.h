@@ -2,6 +2,9 @@
 // one operation, and a batch of reads for a caller's loop, however either ends.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "dbengine/core/cursor/data_cursor.h"
 
 namespace dbe {
@@ -39,6 +42,15 @@ class TReadBatch {
 
  private:
   TDataCursor& cursor_;
+};
+
+// One batch of reads for each of several cursors, such as the tables one statement reads.
+class TReadBatches {
+ public:
+  void Add(TDataCursor& cursor) { batches_.push_back(std::make_unique<TReadBatch>(cursor)); }
+
+ private:
+  std::vector<std::unique_ptr<TReadBatch>> batches_;
 };
 
 }  // namespace dbe

@@ -289,6 +289,8 @@ void TDataDirectoryLocks::TransUnlockAll() {
 void TDataDirectoryLocks::WriteLockAll() {
   const TDataEngine& engine = EngineOf(*directory_);
   const TLockRange range = Layout().WriteAll();
+  // The range covers every read slot, those batches of reads keep included.
+  for (const auto& entry : tables_) entry->ReadUnlock();
   if (!LockRange(engine.WriteLockRetryCount, engine.WriteLockWaitTime, range.Length,
                  range.Offset)) {
     Raise(LEDRA_TRANSLOCK);

@@ -42,8 +42,11 @@ bool TDataTable::HoldsReadLock() const {
 bool TDataTable::BeginWrite() {
   if (TableLocks == nullptr || TableLocked) return false;
   if ((TableLocks->Flags & TDataTableLocks::kWriteLocked) != 0) return false;
+  // Every writer holds the transaction byte while it writes, so while this session has held it
+  // since before this call nobody else can have moved the change counters.
+  const bool others_kept_out = (TableLocks->Flags & TDataTableLocks::kTransLocked) != 0;
   TableLocks->WriteLock(!InTransaction);
-  return RefreshHeaders();
+  return !others_kept_out && RefreshHeaders();
 }
 
 void TDataTable::EndWrite() {

@@ -50,6 +50,8 @@ void TDataTableLocks::ReadUnlock() {
 
 bool TDataTableLocks::WriteLock(bool with_trans) {
   if ((Flags & kWriteLocked) != 0) return false;
+  // The write range covers every read slot, the one a batch of reads keeps included.
+  ReadUnlock();
   const TDataEngine& engine = EngineOfLocks(*directory_locks_);
   const TLockLayout layout = directory_locks_->Layout();
   const TLockRange trans = layout.TransByte(table_id_);

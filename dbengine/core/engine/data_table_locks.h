@@ -28,7 +28,8 @@ class TDataTableLocks {
   // the engine's read-lock retries (10225 when none comes free).
   bool ReadLock();
   void ReadUnlock();  // 10226
-  // False while the write lock is held. With with_trans, also the transaction byte unless held;
+  // False while the write lock is held. A held read lock (one a batch of reads keeps) is given
+  // up first: the write range covers every read slot. With with_trans, also the transaction byte unless held;
   // true only when this call took it. 10227 when either cannot be had with the write-lock
   // retries; a byte taken by this call is given back then.
   bool WriteLock(bool with_trans);

@@ -1,6 +1,8 @@
 // INSERT, UPDATE and DELETE through the statement handle: what preparation finds, the grammar
 // and binding errors, rows written and affected, parameters, updates of the walked index, the
 // statement's own transaction with its commit interval, failures part-way and cancels.
+#include "dbengine/core/engine/data_directory_locks.h"
+#include "dbengine/core/engine/data_table_locks.h"
 #include "dbengine/sql/node_values.h"
 #include "query_fixture.h"
 
@@ -120,6 +122,35 @@ TEST_F(DataChangeTest, UpdateAndDeleteThroughJoins) {
   EXPECT_EQ(db_.Change("UPDATE t SET name = u.label FROM t INNER JOIN u ON t.id = u.k"), 2);
   EXPECT_EQ(db_.Change("DELETE FROM t INNER JOIN u ON t.id = u.k WHERE u.label = 'three'"), 1);
   EXPECT_EQ(All(), (Rows{{"1", "one", "1"}, {"2", "beta", "1"}}));
+}
+
+// A statement's reads of a table form one batch that keeps the table's read lock between rows;
+// the statement's own writes give it up, and none stays held once the statement ends.
+TEST_F(DataChangeTest, StatementsLeaveNoReadLockBehind) {
+  // A lock the statement left would refuse the other session at once instead of waiting.
+  db_.engine.ReadLockRetryCount = db_.engine.WriteLockRetryCount = 2;
+  db_.engine.ReadLockWaitTime = db_.engine.WriteLockWaitTime = 0;
+  db_.engine.MaxReadLockCount = 1;  // a batch keeps its lock for the whole scan
+  TDataDirectory other(*db_.engine.CreateSession(), db_.dir.str() + "/", "db");
+  TDataTableLocks& theirs = other.Locks()->GetTableLocks("t");
+  const struct {
+    const char* sql;
+    std::int32_t rows;  // affected, or read for a SELECT
+  } cases[] = {
+      {"SELECT id, name FROM t WHERE grp >= 1", 3},
+      {"UPDATE t SET grp = 0 WHERE id = 99", 0},
+      {"UPDATE t SET grp = grp + 1 WHERE grp >= 1", 3},
+      {"INSERT INTO t (id, name, grp) SELECT id + 10, name, grp FROM t", 3},
+      {"DELETE FROM t WHERE id > 10", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const bool select = std::string_view(c.sql).starts_with("SELECT");
+    EXPECT_EQ(select ? static_cast<std::int32_t>(db_.Select(c.sql).size()) : db_.Change(c.sql),
+              c.rows);
+    EXPECT_TRUE(theirs.WriteLock(true)) << "the other session writes";
+    theirs.WriteUnlock(true);
+  }
 }
 
 TEST_F(DataChangeTest, ParametersBindInMarkerOrder) {

@@ -19,6 +19,8 @@ class ClipListTest : public MainFormTest {
   // A started program whose clip table holds the rows (Index 1, 2, ... in order).
   std::unique_ptr<ProgramInstance> StartWithClips(const std::vector<ClipRow>& rows) {
     auto program = Start();
+    // The start-up shows the current group, whose refilter follows 100 ms later.
+    RunFor(*program, 200);
     dbc::TLEDRATable& table = Table(*program);
     EXPECT_TRUE(table.Active());
     for (const ClipRow& row : rows) AppendClip(table, row);

@@ -51,7 +51,8 @@ struct ProgramInstance {
     main = std::make_unique<mainwindow::TMainForm>(platform, app_dir, loop);
     main->SetMainForm(true);
     main->ExitProcess = [this](int status) { exit_status = status; };
-    options = std::make_unique<mainwindow::TOptionsForm>(main->rsStorage, main->CaptureBlob);
+    options = std::make_unique<mainwindow::TOptionsForm>(main->rsStorage, main->CaptureBlob,
+                                                         platform.Views(), loop);
     main->NoteOptionsFormCreated(*options);
   }
   ~ProgramInstance() {

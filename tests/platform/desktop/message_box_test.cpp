@@ -14,6 +14,16 @@ struct RecordingPresenter : desktop::MessageBoxPresenter {
   std::vector<std::string> shown;
 };
 
+struct AnsweringPresenter : RecordingPresenter {
+  explicit AnsweringPresenter(bool answer) : answer(answer) {}
+  bool AskYesNo(const std::string& text, const std::string& caption,
+                desktop::MessageBoxIcon) override {
+    shown.push_back(caption + "|" + text);
+    return answer;
+  }
+  bool answer;
+};
+
 TEST(MessageBoxTest, GoesToTheInstalledPresenterWhileItIsInstalled) {
   RecordingPresenter outer;
   {
@@ -28,6 +38,21 @@ TEST(MessageBoxTest, GoesToTheInstalledPresenterWhileItIsInstalled) {
   }
   desktop::ShowMessageBox("three", "Error", desktop::MessageBoxButtons::kOk);
   EXPECT_EQ(outer.shown, std::vector<std::string>{"Error|two"});
+}
+
+TEST(MessageBoxTest, AQuestionIsAnsweredByThePresenterAndIsNoWhereNobodyCanAnswer) {
+  EXPECT_FALSE(desktop::AskYesNo("Delete?", "Confirm", desktop::MessageBoxIcon::kWarning));
+  RecordingPresenter cannot_ask;
+  {
+    desktop::ScopedMessageBoxPresenter install(cannot_ask);
+    EXPECT_FALSE(desktop::AskYesNo("Delete?", "Confirm", desktop::MessageBoxIcon::kWarning));
+  }
+  for (const bool answer : {true, false}) {
+    AnsweringPresenter presenter(answer);
+    desktop::ScopedMessageBoxPresenter install(presenter);
+    EXPECT_EQ(desktop::AskYesNo("Delete?", "Confirm", desktop::MessageBoxIcon::kQuestion), answer);
+    EXPECT_EQ(presenter.shown, std::vector<std::string>{"Confirm|Delete?"});
+  }
 }
 
 }  // namespace

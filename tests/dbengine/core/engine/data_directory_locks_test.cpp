@@ -211,6 +211,28 @@ TEST_F(DataDirectoryLocksTest, SessionsOfOneProcessShareReadersAndRefuseWriters)
   EXPECT_TRUE(mine.ReadLock());
 }
 
+// A batch of reads keeps its read lock between reads; a write of the same session, to one table
+// or to all, gives it up instead of waiting on its own read slot.
+TEST_F(DataDirectoryLocksTest, AWriteLockGivesUpTheSessionsOwnReadLock) {
+  auto directory = OpenDirectory();
+  auto other = OpenDirectory();
+  TDataTableLocks& mine = directory->Locks()->GetTableLocks("Clips");
+  TDataTableLocks& theirs = other->Locks()->GetTableLocks("Clips");
+  ASSERT_TRUE(mine.ReadLock());
+  EXPECT_TRUE(mine.WriteLock(true));
+  EXPECT_EQ(mine.Flags, TDataTableLocks::kWriteLocked | TDataTableLocks::kTransLocked);
+  EXPECT_EQ(CodeOf([&] { theirs.ReadLock(); }), LEDRA_READLOCK) << "the write lock holds";
+  mine.WriteUnlock(true);
+  EXPECT_TRUE(theirs.ReadLock()) << "and the read slot went with it";
+  theirs.ReadUnlock();
+
+  ASSERT_TRUE(mine.ReadLock());
+  directory->Locks()->WriteLockAll();
+  EXPECT_EQ(mine.Flags, TDataTableLocks::kWriteLocked);
+  directory->Locks()->WriteUnlockAll();
+  EXPECT_EQ(mine.Flags, 0);
+}
+
 TEST_F(DataDirectoryLocksTest, AWriterOutsideATransactionWaitsForTheTransactionByte) {
   auto first = OpenDirectory();
   auto second = OpenDirectory();

@@ -1,0 +1,130 @@
+// TMainForm's append to a stored clip (the copy-and-append hotkey's database step): the stored
+// text, the separator and the new text joined and written back with one UPDATE that renews
+// the clip's dates; and the move of a pasted clip to the top with a new Index.
+#include "capture/fast_crc.h"
+#include "clipstore/clip_store.h"
+#include "mainwindow/form/main_form.h"
+#include "mainwindow/settings/options_form.h"
+#include "platform/desktop/message_box.h"
+#include "util/kv_text.h"
+
+namespace mainwindow {
+
+namespace {
+
+// The separator option with its escapes: backslash-r-backslash-n is CR LF, backslash-n LF.
+std::string AppendSeparatorText(std::string separator) {
+  KV_ReplaceAll(separator, "\\r\\n", "\r\n", false);
+  KV_ReplaceAll(separator, "\\n", "\n", false);
+  return separator;
+}
+
+// The clip grid redraws once, after the moved clip has its new Index.
+class MovedClipGridUpdate {
+ public:
+  explicit MovedClipGridUpdate(TMainForm& form) : form_(form) { form_.BeginClipGridUpdate(); }
+  ~MovedClipGridUpdate() { form_.EndClipGridUpdate(); }
+  MovedClipGridUpdate(const MovedClipGridUpdate&) = delete;
+  MovedClipGridUpdate& operator=(const MovedClipGridUpdate&) = delete;
+
+ private:
+  TMainForm& form_;
+};
+
+}  // namespace
+
+std::int32_t TMainForm::GetLastClipIndex() {
+  PostTableClips();
+  clipstore::ClipStore& store = *Store();
+  dbc::TLEDRAQuery& query = store.LEDRAQueryClipHelper;
+  query.Close();
+  query.SQL().SetText("select Index from " + store.TableClips.TableName() +
+                      " ORDER BY INDEX DESC TOP 1");
+  query.ExecSQL();
+  std::int32_t index = -1;
+  if (query.Active() && !query.IsEmpty()) {
+    query.First();
+    index = query.FieldByName("Index").AsInteger();
+  }
+  query.Close();
+  return index;
+}
+
+bool TMainForm::DoAppendTextToClip(std::int32_t index, std::string& text) {
+  const std::string field = options_->CheckBoxAppendToNotes.Checked() ? "Description" : "ClipText";
+  try {
+    PostTableClips();
+    clipstore::ClipStore& store = *Store();
+    dbc::TLEDRAQuery& query = store.LEDRAQueryClipHelper;
+    const std::string table = store.TableClips.TableName();
+    const std::string where = "WHERE INDEX=" + std::to_string(index);
+    query.Close();
+    query.SQL().SetText("SELECT " + field + ",ClipFormatNum FROM " + table + " " + where);
+    query.ExecSQL();
+    if (!query.Active() || query.IsEmpty()) {
+      query.Close();
+      return false;
+    }
+    query.First();
+    const std::string old = query.FieldByName(field).AsString();
+    const std::int32_t format = query.FieldByName("ClipFormatNum").AsInteger();
+    query.Close();
+    std::string joined = text;
+    if (!old.empty()) joined = old + AppendSeparatorText(options_->EditAppendSeparator.Text()) + text;
+    const std::string now = clipstore::ClipStore::QuoteSqlString(
+        dbc::TLEDRAEngine::DateTimeToSQLStr(GetCurrentDateTime(), false));
+    std::string extra;
+    if (field == "ClipText") {
+      if (format == 0) {
+        const std::uint32_t hash = capture::UpdateFastCrc(0, joined.data(), joined.size());
+        extra = ", DataSize=" + std::to_string(joined.size()) +
+                ", HashText=" + std::to_string(static_cast<std::int32_t>(hash));
+      }
+      extra += ", ExcerptText = " + dbc::TLEDRAEngine::QuoteSQLString(MakeExcerpt(joined));
+    }
+    query.SQL().SetText("UPDATE " + table + " SET CreationDateTime=" + now +
+                        ",ModificationDateTime=" + now + extra + ", " + field + "=" +
+                        dbc::TLEDRAEngine::QuoteSQLString(joined) + " " + where);
+    query.ExecSQL();
+    query.Close();
+    text = joined;
+    UpdateFilteredView(false);
+    RequestGridRefresh();
+    GoToClipByIndex(index);
+    return true;
+  } catch (const std::exception&) {
+    desktop::ShowMessageBox("Got exception while appending text to clip.", "",
+                            desktop::MessageBoxButtons::kOk, desktop::MessageBoxIcon::kNone);
+    return false;
+  }
+}
+
+void TMainForm::UpdateDateOfClipOnPaste(std::int32_t index) {
+  const bool was_current = index == currentClipIndex;
+  clipstore::ClipStore& store = *Store();
+  dbc::TLEDRATable& clips = store.TableClips;
+  {
+    MovedClipGridUpdate update(*this);
+    PostTableClips();
+    // The new Index comes from a row appended and deleted again, so the auto-increment moves on.
+    clips.Append();
+    clips.Post();
+    const std::int32_t new_index = clips.GetLastAutoIncValue();
+    store.DeleteUsingSqlFilter("Index=" + std::to_string(new_index), clips);
+    LastClipIndex = new_index;
+    dbc::TLEDRAQuery& query = store.LEDRAQueryClipHelper;
+    query.Close();
+    query.SQL().SetText("UPDATE " + clips.TableName() + " SET ModificationDateTime=" +
+                        clipstore::ClipStore::QuoteSqlString(
+                            dbc::TLEDRAEngine::DateTimeToSQLStr(GetCurrentDateTime(), false)) +
+                        ",Index=" + std::to_string(new_index) + " WHERE INDEX = " +
+                        std::to_string(index));
+    query.ExecSQL();
+    query.Close();
+    if (was_current) currentClipIndex = new_index;
+  }
+  RequestGridRefresh();
+  PostTableClips();
+}
+
+}  // namespace mainwindow

@@ -1,0 +1,212 @@
+// TMainForm's paste of a stored clip: the clip row fetched into the paste blob, put on the
+// clipboard whole, from its image file or as (template) text, then pasted into the window the
+// user came from and, when the options say so, moved to the top. One paste at a time.
+#include <stdexcept>
+
+#include "clipstore/clip_store.h"
+#include "mainwindow/form/main_form.h"
+#include "mainwindow/settings/options_form.h"
+#include "platform/os/clock.h"
+#include "util/kv_existence.h"
+
+namespace mainwindow {
+
+namespace {
+
+constexpr std::int32_t kImageClipFormat = 1;
+
+// Marks a paste as running for its whole length, exceptions included.
+class PasteInProgress {
+ public:
+  explicit PasteInProgress(bool& running) : running_(running) { running_ = true; }
+  ~PasteInProgress() { running_ = false; }
+  PasteInProgress(const PasteInProgress&) = delete;
+  PasteInProgress& operator=(const PasteInProgress&) = delete;
+
+ private:
+  bool& running_;
+};
+
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+std::string TMainForm::SplitFileListEntry(const std::string& text, std::string* caption) {
+  const auto bar = text.find('|');
+  if (caption != nullptr) *caption = bar == std::string::npos ? "" : Trimmed(text.substr(bar + 1));
+  return Trimmed(text.substr(0, bar));
+}
+
+void TMainForm::PasteCurrentClip(bool plainText, bool pasteIntoWindow) {
+  PostTableClips();
+  if (currentClipIndex == -1) return;
+  PasteClipByIndex(currentClipIndex, plainText, false, false, "", pasteIntoWindow);
+}
+
+bool TMainForm::PasteClipByIndexAsPlaintext(std::int32_t index, bool forceKeys) {
+  return PasteClipByIndex(index, true, forceKeys, false, "", true);
+}
+
+void TMainForm::CopyClipboardItemClick() { PasteCurrentClip(false, false); }
+void TMainForm::CopyActiveWindowItemClick() { PasteCurrentClip(false, true); }
+void TMainForm::ItemCopyPlaintextToClipboardClick() { PasteCurrentClip(true, false); }
+void TMainForm::tvClipsDblClick() {
+  // The click before the double-click chose the row; its clip must be the current one now.
+  RunPendingClipFocusChange();
+  CopyActiveWindowItemClick();
+}
+
+bool TMainForm::PasteClipByIndex(std::int32_t index, bool plainText, bool forceKeys,
+                                 bool useQuickTemplate, const std::string& templateName,
+                                 bool pasteIntoWindow) {
+  if (PasteRunning) {
+    // A command that arrived while the running paste pumped messages.
+    Trace("TMainForm::PasteClipByIndex refused: a paste is running");
+    platform_.Beep();
+    return false;
+  }
+  PasteInProgress running(PasteRunning);
+  Trace("TMainForm::PasteClipByIndex " + std::to_string(index));
+  if (index == -1) {
+    platform_.Beep();
+    return false;
+  }
+  PasteClipFields fields;
+  if (!FetchClipInfo(PasteBlob, index, fields)) return false;
+  if (useQuickTemplate || !templateName.empty()) plainText = true;
+
+  bool placed = false;
+  bool blob_placed = false;
+  if (!plainText && !options_->CheckBoxPastePlaintextOveride.Checked() &&
+      PasteBlob.countChunksToSave() > 0) {
+    Trace("paste mode blob");
+    placed = CopySoloBlobToClipboard(PasteBlob, fields.ClipText, fields.FileList);
+    blob_placed = placed;
+  }
+  if (!placed && fields.ClipFormatNum == kImageClipFormat) {
+    Trace("paste mode image file");
+    CopySoloImageFileToClipboard(SplitFileListEntry(fields.FileList));
+    forceKeys = false;
+    placed = true;
+    blob_placed = true;
+  }
+  std::string clip_text = fields.ClipText;
+  if (!placed) {
+    if (!templateName.empty() || useQuickTemplate ||
+        options_->CheckBoxUseQuickTemplateEveryPaste.Checked()) {
+      Trace("paste mode template text");
+      std::string template_text;
+      if (!templateName.empty()) {
+        template_text = LookupPasteTemplate(templateName);
+      } else {
+        for (const std::string& line : options_->MemoQuickPasteTemplate.Lines()) {
+          template_text += line + "\r\n";
+        }
+      }
+      clip_text = ApplyPasteTemplate(template_text, clip_text, index, fields);
+    } else {
+      Trace("paste mode text");
+    }
+    CopySoloPlainTextToClipboard(clip_text);
+    placed = true;
+  }
+  if (pasteIntoWindow && placed && LastActiveWindow != desktop::kNoWindow) {
+    CopyClipBoardToActiveWindow(clip_text, true, forceKeys, blob_placed);
+  }
+  if (placed && options_->CheckBoxUpdateDateOnPaste.Checked()) UpdateDateOfClipOnPaste(index);
+  PasteBlob.clear();
+  return true;
+}
+
+bool TMainForm::FetchClipInfo(capture::KvClipBlob& blob, std::int32_t index,
+                              PasteClipFields& fields) {
+  PostTableClips();
+  clipstore::ClipStore& store = *Store();
+  dbc::TLEDRAQuery& query = store.LEDRAQueryClipHelper;
+  query.Close();
+  query.SQL().SetText(
+      "select ClipText,FileList,ClipFormatNum,UserKeywords,Application,Title,Description,"
+      "ExcerptText,CreationDateTime,WindowTitle, ClipBlobInfo, ClipBlob from " +
+      store.TableClips.TableName() + " where Index = " + std::to_string(index));
+  query.ExecSQL();
+  blob.reset();
+  if (!query.Active() || query.IsEmpty()) {
+    platform_.Beep();
+    query.Close();
+    return false;
+  }
+  query.First();
+  fields.ClipText = query.FieldByName("ClipText").AsString();
+  fields.FileList = query.FieldByName("FileList").AsString();
+  fields.UserKeywords = query.FieldByName("UserKeywords").AsString();
+  fields.Application = query.FieldByName("Application").AsString();
+  fields.WindowTitle = query.FieldByName("WindowTitle").AsString();
+  fields.Title = query.FieldByName("Title").AsString();
+  fields.Description = query.FieldByName("Description").AsString();
+  fields.ExcerptText = query.FieldByName("ExcerptText").AsString();
+  fields.CreationDateTime = query.FieldByName("CreationDateTime").AsDateTime();
+  fields.ClipFormatNum = query.FieldByName("ClipFormatNum").AsInteger();
+  if (!query.FieldByName("ClipBlobInfo").AsString().empty()) {
+    restoreClipBlobFromCurrentTableClip(&blob, &query, index);
+  }
+  query.Close();
+  return true;
+}
+
+bool TMainForm::RunPasteWriteFrame(const std::string& tag, const std::string& other_failure_text,
+                                   const std::function<bool()>& write) {
+  BeginIgnoreCapture();
+  bool written = false;
+  try {
+    written = write();
+    if (written) {
+      PlayPasteSound();
+      CaptureResetClock = os::TickCountMs();
+      ++PasteCount;
+      ++PasteCountTotal;
+    }
+  } catch (const classlib::Exception& error) {
+    ShowStatusMessageError(tag + error.what(), false, false, false);
+    ++ClipEventsExceptionCount;
+  } catch (const std::exception&) {
+    if (!other_failure_text.empty()) ShowStatusMessageError(other_failure_text, false, false, false);
+    ++ClipEventsExceptionCount;
+  }
+  TriggerStatsUpdate();
+  EndIgnoreCaptureDelayed();
+  RestartTrayIconUpdater();
+  return written;
+}
+
+bool TMainForm::CopySoloBlobToClipboard(capture::KvClipBlob& blob, const std::string& clipText,
+                                        const std::string& fileList) {
+  return RunPasteWriteFrame("Error EXCSB: ", "", [&] {
+    return blob.restoreClipboardContents(clipText.c_str(), SplitFileListEntry(fileList), -1);
+  });
+}
+
+void TMainForm::CopySoloPlainTextToClipboard(const std::string& text) {
+  RunPasteWriteFrame("Error EX2: ", "Exception in CopySoloPlainTextToClipboard.", [&] {
+    classlib::TClipboard* clipboard = SafeGetClipboardObject(1);
+    if (clipboard == nullptr) throw classlib::Exception("Could not get clipboard.");
+    return kv_qvn_safe_settext(clipboard, text, 1);
+  });
+}
+
+void TMainForm::CopySoloImageFileToClipboard(const std::string& path) {
+  if (!KV_FileExists(path.c_str())) {
+    CopySoloPlainTextToClipboard("ERROR: Missing file \"" + path + "\".");
+    return;
+  }
+  RunPasteWriteFrame("Error EXi2: ", "Exception in CopySoloImageFileToClipboard.", [&] {
+    classlib::TClipboard* clipboard = SafeGetClipboardObject(1);
+    if (clipboard == nullptr) throw classlib::Exception("Could not get clipboard.");
+    return kv_qvn_safe_setimage(clipboard, path, 1);
+  });
+}
+
+}  // namespace mainwindow

@@ -1,0 +1,140 @@
+// TMainForm's paste into the window the user came from: that window brought back to the front,
+// then Ctrl+V with the modifiers forced (Ctrl down, the key, a pause, Ctrl up), or the text
+// typed as a keystroke script; and the copy keystroke of the selection grabs.
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "mainwindow/form/main_form.h"
+#include "mainwindow/settings/options_form.h"
+#include "platform/os/clock.h"
+#include "util/kv_modifier_keys.h"
+
+namespace mainwindow {
+
+namespace {
+
+constexpr desktop::VirtualKey kVkC = 0x43;
+constexpr desktop::VirtualKey kVkV = 0x56;
+constexpr std::int64_t kMinForegroundWaitMs = 2000;
+constexpr std::uint32_t kForegroundSettleMs = 200;
+constexpr std::uint32_t kForegroundRetryMs = 100;
+constexpr std::uint32_t kForegroundRecheckMs = 50;
+constexpr std::uint32_t kControlKeyHoldMs = 200;
+constexpr std::uint32_t kKeyReleaseCheckMs = 50;
+constexpr int kKeyReleaseChecks = 30;
+constexpr std::uint32_t kWindowWaitFailurePauseMs = 250;
+constexpr std::uint32_t kKeyScriptStartPauseMs = 250;
+constexpr char kKeyScriptPrefix[] = "{sendkeys}";
+
+}  // namespace
+
+std::int64_t TMainForm::SendkeyDelayOptionMs() const {
+  return std::strtoll(options_->SendkeyDelayEdit.Text().c_str(), nullptr, 10);
+}
+
+void TMainForm::CopyClipBoardToActiveWindow(const std::string& text, bool allowKeyScript,
+                                            bool forceKeys, bool blobPlaced) {
+  if (LastActiveWindow == desktop::kNoWindow) {
+    platform_.Beep();
+    return;
+  }
+  desktop::WindowSystem& windows = platform_.Windows();
+  const std::int64_t allowed_ms = SendkeyDelayOptionMs();
+  try {
+    SleepTillActiveWindow(LastActiveWindow, allowed_ms);
+  } catch (const std::exception&) {
+    os::SleepMs(kWindowWaitFailurePauseMs);
+  }
+  if (windows.ForegroundWindow() != LastActiveWindow) {
+    platform_.Beep();
+    return;
+  }
+  os::SleepMs(kForegroundRecheckMs);
+  if (windows.ForegroundWindow() != LastActiveWindow) {
+    SleepTillActiveWindow(LastActiveWindow, allowed_ms);
+  }
+  const bool always_keys = options_->CheckboxAlwaysSendKeys.Checked();
+  if (allowKeyScript || forceKeys || always_keys) {
+    if (text.starts_with(kKeyScriptPrefix)) {
+      PushKeyScript(text.substr(sizeof kKeyScriptPrefix - 1));
+      return;
+    }
+    if (forceKeys || (!blobPlaced && always_keys)) {
+      SendTextAsKeystrokes(text);
+      return;
+    }
+  }
+  SendPasteKeystroke();
+}
+
+bool TMainForm::SleepTillActiveWindow(desktop::WindowHandle window, std::int64_t allowed_ms) {
+  if (window == desktop::kNoWindow) return false;
+  desktop::WindowSystem& windows = platform_.Windows();
+  if (windows.ForegroundWindow() == window) return true;
+  std::int64_t remaining_ms = std::max(allowed_ms, kMinForegroundWaitMs);
+  while (remaining_ms > 0) {
+    windows.SetForegroundWindow(window);
+    if (windows.ForegroundWindow() == window) {
+      os::SleepMs(kForegroundSettleMs);
+      AppProcessMessages("SleepTillActiveWindow1");
+      if (windows.ForegroundWindow() == window) return true;
+    }
+    AppProcessMessages("SleepTillActiveWindow2");
+    os::SleepMs(kForegroundRetryMs);
+    remaining_ms -= kForegroundRetryMs;
+  }
+  return false;
+}
+
+void TMainForm::SendPasteKeystroke() { SendControlChar(kVkV); }
+void TMainForm::SendCopyKeystroke() { SendControlChar(kVkC); }
+
+void TMainForm::SendControlChar(desktop::VirtualKey key) {
+  desktop::Keyboard& keyboard = platform_.KeyboardAccess();
+  // Ctrl stays forced for the key and the pause after it; Alt and Shift the user held stay up.
+  util::ScopedForcedControl forced(keyboard, /*releaseAll=*/true);
+  const std::uint8_t scan_code = keyboard.ScanCodeOfKey(key);
+  keyboard.SendKeyWithScanCode(key, scan_code, desktop::KeyDirection::kDown);
+  keyboard.SendKeyWithScanCode(key, scan_code, desktop::KeyDirection::kUp);
+  os::SleepMs(kControlKeyHoldMs);
+}
+
+bool TMainForm::WaitTillKeysReleased() {
+  const desktop::Keyboard& keyboard = platform_.KeyboardAccess();
+  for (int check = 1; check <= kKeyReleaseChecks; ++check) {
+    if (!keyboard.IsKeyDown(desktop::kVkControl) && !keyboard.IsKeyDown(desktop::kVkMenu) &&
+        !keyboard.IsKeyDown(desktop::kVkShift) && !keyboard.IsKeyDown(kVkC)) {
+      return true;
+    }
+    os::SleepMs(kKeyReleaseCheckMs);
+  }
+  return false;
+}
+
+capture::TPushKeys& TMainForm::PushKeys() {
+  if (!push_keys_) {
+    push_keys_ = std::make_unique<capture::TPushKeys>(platform_.KeyboardAccess(),
+                                                      platform_.Windows(), Loop());
+  }
+  return *push_keys_;
+}
+
+void TMainForm::PushKeyScript(std::string script) {
+  for (std::size_t at = script.find("\r\n"); at != std::string::npos;
+       at = script.find("\r\n", at + 1)) {
+    script.erase(at, 1);
+  }
+  std::string app = SourceWindow.ActiveAppFileName;
+  for (char& c : app) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  PushKeys().UseANSI = app == "cmd.exe";
+  os::SleepMs(kKeyScriptStartPauseMs);
+  PushKeys().Push(script);
+}
+
+void TMainForm::SendTextAsKeystrokes(const std::string& text) {
+  PushKeyScript(capture::EscapeTextForKeystrokes(text));
+}
+
+}  // namespace mainwindow

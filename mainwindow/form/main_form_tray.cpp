@@ -1,0 +1,183 @@
+// TMainForm in the notification area: hiding to the tray and showing again, the tray icon's
+// images (capture on or off, and brief flashes after a capture or a copy), the tray menu, and
+// the click timing that tells single from double clicks of either button on the virtual or
+// real clock.
+#include "mainwindow/form/main_form.h"
+
+#include "mainwindow/settings/options_form.h"
+#include "platform/os/clock.h"
+
+namespace mainwindow {
+namespace {
+
+constexpr std::uint32_t kTrayIconUpdaterMs = 400;
+constexpr std::uint32_t kTrayBalloonTimeoutMs = 3000;
+// ComboBoxInactiveMemUse's items.
+constexpr int kMinimalMemoryUse = 1;
+constexpr int kStayInMemoryLonger = 2;
+
+}  // namespace
+
+void TMainForm::SetupTrayIcon() {
+  acTrayIcon.SetHint(
+      "Quillvane\r\n  Left-click for Clips\r\n  Right-click for Menu\r\n  Double-left for Main "
+      "Window\r\n  Double-right to Toggle");
+  acTrayIcon.OnMouseUp = [this](classlib::TTrayButton button, std::int32_t x, std::int32_t y) {
+    acTrayIconMouseUp(button, x, y);
+  };
+  classlib::TMenu& tray = acTrayIcon.PopupMenu;
+  tray.Add("ShowFormItem", "&Show Quillvane Main Window", [this] { ShowFormItemClick(); });
+  tray.Add("ItemShowOptions", "&Options and Preferences", [this] { ItemShowOptionsClick(); });
+  tray.Add("TraySeparator1", "-");
+  tray.Add("ToggleClipOnItem", "Toggle Clipboard Monitor O&n (currently OFF)",
+           [this] { ToggleClipOnItemClick(); });
+  tray.Add("ToggleClipOffItem", "Toggle Clipboard Monitor O&ff (currently ON)",
+           [this] { ToggleClipOffItemClick(); });
+  tray.Add("ReestablishClipboardChain", "&Re-establish Clipboard Chain",
+           [this] { ReestablishClipboardChainClick(); });
+  tray.Add("TraySeparator2", "-");
+  tray.Add("TrayHelpItem", "&Help", [this] { HelpItemClick(); });
+  tray.Add("TrayExitItem", "E&xit", [this] { ExitItemClick(); });
+
+  TimerTrayIconUpdater.SetEnabled(false);
+  TimerTrayIconUpdater.SetInterval(kTrayIconUpdaterMs);
+  TimerTrayIconUpdater.SetOnTimer([this] { TimerTrayIconUpdaterTimer(); });
+  TimerDelayedTrayClick.SetEnabled(false);
+  TimerDelayedTrayClick.SetInterval(static_cast<std::uint32_t>(TrayClickDelay));
+  TimerDelayedTrayClick.SetOnTimer([this] { TimerDelayedTrayClickTimer(); });
+}
+
+bool TMainForm::IsHiddenOrMinimized() const {
+  return !Visible() || Placement.WindowState == classlib::wsMinimized;
+}
+
+void TMainForm::MinimizeToTray() {
+  if (OptionsDialogVisible()) return;
+  Trace("TMainForm::MinimizeToTray");
+  // The application's minimising only hides its taskbar button here; with "stay in memory
+  // longer" it is skipped, as the working set is then left alone too.
+  if (options_ == nullptr || options_->ComboBoxInactiveMemUse.ItemIndex() != kStayInMemoryLonger) {
+    DoOnMinimize();
+  }
+  Hide();
+  TrimWorkingSetIfHidden();
+}
+
+void TMainForm::RestoreFromTray() {
+  if (OptionsDialogVisible()) return;
+  Trace("TMainForm::RestoreFromTray");
+  // The width's round trip makes the window lay itself out again when it comes back.
+  Placement.Width -= 1;
+  Placement.Width += 1;
+  if (Placement.WindowState == classlib::wsMinimized) Placement.WindowState = classlib::wsNormal;
+  Show();
+}
+
+void TMainForm::DoOnMinimize() { Trace("TMainForm::DoOnMinimize"); }
+
+void TMainForm::TrimWorkingSetIfHidden() {
+  if (Visible() || options_ == nullptr) return;
+  if (options_->ComboBoxInactiveMemUse.ItemIndex() != kMinimalMemoryUse) return;
+  // Linux gives unused pages back by itself; the request is only counted.
+  ++WorkingSetTrimCount;
+  Trace("TMainForm::TrimWorkingSetIfHidden");
+}
+
+void TMainForm::ToggleMainWindow() {
+  if (Visible()) {
+    MinimizeToTray();
+    return;
+  }
+  RestoreFromTray();
+  if (options_->CheckBoxFocusSearch.Checked()) PostFocusSearchField();
+}
+
+void TMainForm::ShowFormItemClick() { RestoreFromTray(); }
+
+void TMainForm::ItemShowOptionsClick() { OptionsItemClick(); }
+
+void TMainForm::ShowTrayBalloon(const std::string& title, const std::string& text) {
+  acTrayIcon.ShowBalloon(title, text, kTrayBalloonTimeoutMs);
+}
+
+void TMainForm::ToggleClipOnItemClick() { SetClipboardMonitoring(true); }
+
+void TMainForm::ToggleClipOffItemClick() { SetClipboardMonitoring(false); }
+
+void TMainForm::UpdateTrayIconState() {
+  TrayIconUpdatePending = false;
+  SetTrayIconImage(MonitoringOn ? kTrayImageMonitoring : kTrayImageNotMonitoring);
+  classlib::TMenu& tray = acTrayIcon.PopupMenu;
+  if (classlib::TMenuItem* off = tray.Find("ToggleClipOffItem")) off->Enabled = MonitoringOn;
+  if (classlib::TMenuItem* on = tray.Find("ToggleClipOnItem")) on->Enabled = !MonitoringOn;
+  if (classlib::TMenuItem* chain = tray.Find("ReestablishClipboardChain")) {
+    chain->Enabled = MonitoringOn;
+  }
+}
+
+void TMainForm::FlashTrayIconOnCopy(std::int32_t image) {
+  if (options_ != nullptr && options_->CheckBoxFlashIconOnCopy.Checked()) SetTrayIconImage(image);
+}
+
+void TMainForm::SetTrayIconImage(std::int32_t image) {
+  if (acTrayIcon.ImageIndex() != image) acTrayIcon.SetImageIndex(image);
+}
+
+void TMainForm::RestartTrayIconUpdater() {
+  TrayIconUpdatePending = true;
+  TimerTrayIconUpdater.SetEnabled(false);
+  TimerTrayIconUpdater.SetEnabled(true);
+}
+
+void TMainForm::TimerTrayIconUpdaterTimer() {
+  if (!Initialised || WantsQuit) return;
+  TimerTrayIconUpdater.SetEnabled(false);
+  UpdateTrayIconState();
+}
+
+// States: idle (TrayClickTick 0 or older than the double-click window) -> first click stored
+// with the delay timer running -> either the timer fires (a menu; TrayClickTick keeps its
+// value, so a click within the window of the first still counts as its second) or a second
+// click comes within the window (double click; back to idle).
+void TMainForm::acTrayIconMouseUp(classlib::TTrayButton button, std::int32_t x, std::int32_t y) {
+  const std::uint32_t now = os::TickCountMs();
+  if (now - TrayClickTick >= static_cast<std::uint32_t>(TrayDoubleClickWindow)) {
+    TrayClickButton = button;
+    TrayClickX = x;
+    TrayClickY = y;
+    if (TimerDelayedTrayClick.Enabled()) return;
+    TrayClickTick = now;
+    TimerDelayedTrayClick.SetInterval(static_cast<std::uint32_t>(TrayClickDelay));
+    TimerDelayedTrayClick.SetEnabled(true);
+    return;
+  }
+  TimerDelayedTrayClick.SetEnabled(false);
+  if (TrayClickButton != classlib::TTrayButton::kLeft) {
+    SetClipboardMonitoring(!MonitoringOn);
+  } else if (IsHiddenOrMinimized()) {
+    RestoreFromTray();
+    if (options_->CheckBoxFocusSearch.Checked()) PostFocusSearchField();
+  } else {
+    MinimizeToTray();
+  }
+  TrayClickTick = 0;
+}
+
+void TMainForm::TimerDelayedTrayClickTimer() {
+  if (!Initialised || WantsQuit) return;
+  TimerDelayedTrayClick.SetEnabled(false);
+  const bool left = TrayClickButton == classlib::TTrayButton::kLeft;
+  classlib::TMenu& menu = left ? TBPopupMenuTrayQuickPaste : acTrayIcon.PopupMenu;
+  AppProcessMessages("TimerDelayedTrayClickTimer");
+  if (!OptionsDialogVisible()) platform_.Trace("TMainForm::BringToFront");
+  if (!left) TrayPopupMenuPopup();
+  acTrayIcon.Popup(menu, TrayClickX, TrayClickY);
+}
+
+void TMainForm::TrayPopupMenuPopup() {
+  // The quick-paste menus, which caption the newest clip's print item, are not part of the
+  // tray yet: the menu shows as it is.
+  Trace("TMainForm::TrayPopupMenuPopup");
+}
+
+}  // namespace mainwindow

@@ -1,0 +1,47 @@
+#include "mainwindow/form/quick_note_form.h"
+
+#include <initializer_list>
+
+#include "mainwindow/form/small_dialog_placement.h"
+
+namespace mainwindow {
+namespace {
+
+constexpr std::uint16_t kVkReturn = 0x0D;
+
+}  // namespace
+
+TQuickNoteForm::TQuickNoteForm(classlib::TViewFactory* views, classlib::MessageLoop& loop)
+    : TForm("QuickNoteForm", views, loop) {
+  SetCaption("Add a Quick Note");
+  SetStayOnTop(true);
+  MinWidth = 240;
+  MinHeight = 200;
+  Placement = classlib::TFormPlacement{0, 0, 360, 300, classlib::wsNormal};
+  CheckBoxMarkQuickAddAsFave.SetCaption("Mark as Favorite");
+  acEditTitle.SetCaption("Title:");
+  for (classlib::TComponent* part : std::initializer_list<classlib::TComponent*>{
+           &CheckBoxMarkQuickAddAsFave, &acEditTitle, &RichEditNote}) {
+    components_.Add(*part);
+  }
+  OnKeyDown = [this](std::uint16_t key, bool ctrl) { return FormKeyDown(key, ctrl); };
+}
+
+int TQuickNoteForm::ShowNote(std::int32_t pointer_x, std::int32_t pointer_y,
+                             const desktop::Rect& monitor) {
+  PlaceNoteNearPointer(Placement, pointer_x, pointer_y, monitor);
+  submitted_by_keys_ = false;
+  const classlib::TModalResult result = ShowModal();
+  if (submitted_by_keys_) return classlib::mrOk;
+  return result == classlib::mrOk ? classlib::mrOk : classlib::mrCancel;
+}
+
+bool TQuickNoteForm::FormKeyDown(std::uint16_t key, bool ctrl) {
+  if (!ctrl || key != kVkReturn) return false;
+  submitted_by_keys_ = true;
+  ModalResult = classlib::mrOk;
+  Hide();
+  return true;
+}
+
+}  // namespace mainwindow

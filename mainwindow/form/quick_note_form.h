@@ -1,0 +1,39 @@
+// TQuickNoteForm ("Add a Quick Note"), the small window that takes a note clip: its title,
+// its text and whether it is a favourite, placed by the mouse pointer inside its monitor;
+// Ctrl+Enter anywhere in it submits the note. The group picker comes with the group tree.
+// GUI thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/classlib/check_box.h"
+#include "platform/classlib/component.h"
+#include "platform/classlib/edit.h"
+#include "platform/classlib/form.h"
+#include "platform/desktop/screen.h"
+
+namespace mainwindow {
+
+class TQuickNoteForm : public classlib::TForm {
+ public:
+  explicit TQuickNoteForm(classlib::TViewFactory* views,
+                          classlib::MessageLoop& loop = classlib::MainLoop());
+
+  classlib::TCheckBox CheckBoxMarkQuickAddAsFave{"CheckBoxMarkQuickAddAsFave", true};
+  classlib::TEdit acEditTitle{"acEditTitle", ""};
+  classlib::TMemo RichEditNote{"RichEditNote", {}};
+
+  // Shows the window modally by the pointer; 1 (OK) when submitted by OK or Ctrl+Enter,
+  // 2 (Cancel) otherwise.
+  int ShowNote(std::int32_t pointer_x, std::int32_t pointer_y, const desktop::Rect& monitor);
+  // The form's key preview: Ctrl+Enter submits and is swallowed.
+  bool FormKeyDown(std::uint16_t key, bool ctrl);
+
+  const classlib::TComponents* ContentPart() override { return &components_; }
+
+ private:
+  classlib::TComponents components_;
+  bool submitted_by_keys_ = false;
+};
+
+}  // namespace mainwindow

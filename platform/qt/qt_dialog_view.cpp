@@ -1,0 +1,358 @@
+// A dialog form's widgets, laid out from its controls: a tree of page names beside a stack of
+// pages (the form's tree view and page control), each page holding the controls whose parent
+// it is, a check group box as a checkable group with its own controls, and "Accept" and
+// "Cancel" at the bottom. What the user changes goes to the models at once; the widgets show
+// the models anew each time the dialog is shown, and after each change (a reload, a tree
+// choice that switches the page). Hiding the form ends the modal run.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <map>
+#include <vector>
+
+#include "platform/classlib/check_box.h"
+#include "platform/classlib/color_pick_combo.h"
+#include "platform/classlib/component.h"
+#include "platform/classlib/edit.h"
+#include "platform/classlib/font_button.h"
+#include "platform/classlib/form.h"
+#include "platform/classlib/hot_key.h"
+#include "platform/classlib/ini_value.h"
+#include "platform/classlib/item_list_control.h"
+#include "platform/classlib/number_edit.h"
+#include "platform/classlib/page_control.h"
+#include "platform/classlib/tree_view.h"
+#include "platform/qt/qt_form_views.h"
+#include "platform/qt/qt_text.h"
+
+namespace qtview {
+namespace {
+
+// The form's key preview: each key pressed anywhere in the dialog goes to the form first.
+class KeyPreview final : public QObject {
+ public:
+  explicit KeyPreview(classlib::TForm& form) : form_(form) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && form_.OnKeyDown) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      const bool ctrl = key->modifiers().testFlag(Qt::ControlModifier);
+      std::uint16_t code = 0;
+      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        code = 0x0D;
+      } else if (key->key() == Qt::Key_Escape) {
+        code = 0x1B;
+      } else if (key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z) {
+        code = static_cast<std::uint16_t>(key->key());
+      }
+      if (code != 0 && form_.OnKeyDown(code, ctrl)) return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  classlib::TForm& form_;
+};
+
+class DialogView final : public classlib::TView {
+ public:
+  explicit DialogView(classlib::TForm& form) : form_(form) {
+    dialog_.setObjectName(ToQt(form.Name()));
+    dialog_.setWindowTitle(ToQt(form.Caption()));
+    dialog_.setMinimumSize(form.MinWidth, form.MinHeight);
+    dialog_.resize(form.Placement.Width, form.Placement.Height);
+    const classlib::TComponents& parts = *form.ContentPart();
+    for (classlib::TComponent* part : parts.All()) {
+      if (auto* tree = dynamic_cast<classlib::TTreeView*>(part); tree && !tree_) tree_ = tree;
+      if (auto* pages = dynamic_cast<classlib::TPageControl*>(part); pages && !pages_) pages_ = pages;
+    }
+    auto* outer = new QVBoxLayout(&dialog_);
+    auto* body = new QHBoxLayout();
+    outer->addLayout(body, 1);
+    if (tree_ != nullptr) BuildTree(*body);
+    stack_ = new QStackedWidget(&dialog_);
+    body->addWidget(stack_, 1);
+    if (pages_ != nullptr) {
+      for (classlib::TTabSheet* sheet : pages_->Pages()) BuildPage(*sheet, parts);
+    } else {
+      // A dialog without pages: its controls in one column.
+      auto* page = new QWidget(stack_);
+      auto* layout = new QFormLayout(page);
+      AddControls(nullptr, parts, *layout, *page);
+      stack_->addWidget(page);
+    }
+    auto* buttons = new QDialogButtonBox(&dialog_);
+    QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    QPushButton* accept = buttons->addButton(QStringLiteral("Accept"), QDialogButtonBox::AcceptRole);
+    cancel->setObjectName(QStringLiteral("ButtonCancel"));
+    accept->setObjectName(QStringLiteral("ButtonOk"));
+    outer->addWidget(buttons);
+    // Escape and the window's close box reject the dialog, as Cancel does.
+    QObject::connect(&dialog_, &QDialog::rejected, [this] { End(classlib::mrCancel); });
+    QObject::connect(accept, &QPushButton::clicked, [this] { End(classlib::mrOk); });
+    QObject::connect(cancel, &QPushButton::clicked, [this] { End(classlib::mrCancel); });
+    // The program changes some controls while the dialog is open (the statistics): they are
+    // shown anew every second.
+    QObject::connect(&refresh_timer_, &QTimer::timeout, [this] {
+      if (form_.Visible()) ShowModels();
+    });
+    refresh_timer_.start(1000);
+    dialog_.installEventFilter(&key_preview_);
+    for (QWidget* child : dialog_.findChildren<QWidget*>()) child->installEventFilter(&key_preview_);
+  }
+
+  void Refresh() override {
+    dialog_.setWindowTitle(ToQt(form_.Caption()));
+    if (form_.Visible()) {
+      ShowModels();
+    } else if (dialog_.isVisible()) {
+      dialog_.done(form_.ModalResult == classlib::mrOk ? QDialog::Accepted : QDialog::Rejected);
+    }
+  }
+
+  QDialog& Dialog() { return dialog_; }
+
+ private:
+  void End(classlib::TModalResult result) {
+    if (!form_.Visible()) return;
+    form_.ModalResult = result;
+    form_.Hide();
+  }
+
+  void BuildTree(QHBoxLayout& body) {
+    tree_widget_ = new QTreeWidget(&dialog_);
+    tree_widget_->setObjectName(ToQt(tree_->Name()));
+    tree_widget_->setHeaderHidden(true);
+    tree_widget_->setFixedWidth(165);
+    for (std::size_t i = 0; i < tree_->RootCount(); ++i) AddNode(tree_->Root(i), nullptr);
+    tree_widget_->expandAll();
+    QObject::connect(tree_widget_, &QTreeWidget::currentItemChanged,
+                     [this](QTreeWidgetItem* current) {
+                       if (syncing_ || current == nullptr) return;
+                       for (const auto& [node, item] : nodes_) {
+                         if (item == current) tree_->SetSelected(node);
+                       }
+                       ShowModels();
+                     });
+    body.addWidget(tree_widget_);
+  }
+
+  void AddNode(classlib::TTreeNode& node, QTreeWidgetItem* parent) {
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree_widget_);
+    item->setText(0, ToQt(node.Text()));
+    nodes_[&node] = item;
+    for (std::size_t i = 0; i < node.Count(); ++i) AddNode(node.Item(i), item);
+  }
+
+  void BuildPage(classlib::TTabSheet& sheet, const classlib::TComponents& parts) {
+    auto* scroll = new QScrollArea(stack_);
+    scroll->setWidgetResizable(true);
+    auto* page = new QWidget(scroll);
+    page->setObjectName(ToQt(sheet.Name()));
+    auto* layout = new QFormLayout(page);
+    layout->addRow(new QLabel(QStringLiteral("<b>%1</b>").arg(ToQt(sheet.Caption())), page));
+    AddControls(&sheet, parts, *layout, *page);
+    scroll->setWidget(page);
+    stack_->addWidget(scroll);
+    sheets_.push_back(&sheet);
+  }
+
+  // The controls whose parent is the container (none: the dialog itself).
+  void AddControls(const classlib::TControl* container, const classlib::TComponents& parts,
+                   QFormLayout& layout, QWidget& parent) {
+    for (classlib::TComponent* part : parts.All()) {
+      auto* control = dynamic_cast<classlib::TControl*>(part);
+      if (control == nullptr || control->Parent() != container || !control->Visible()) continue;
+      AddControl(*control, parts, layout, parent);
+    }
+  }
+
+  static QString LabelOf(const classlib::TControl& control) {
+    return ToQt(control.Caption().empty() ? control.Name() : control.Caption());
+  }
+
+  // One row per control; its widget writes the model and reads it back in ShowModels.
+  void AddControl(classlib::TControl& control, const classlib::TComponents& parts,
+                  QFormLayout& layout, QWidget& parent) {
+    QWidget* widget = nullptr;
+    if (auto* group = dynamic_cast<classlib::TCheckGroupBox*>(&control)) {
+      auto* box = new QGroupBox(LabelOf(control), &parent);
+      box->setCheckable(true);
+      auto* inner = new QFormLayout(box);
+      AddControls(&control, parts, *inner, *box);
+      QObject::connect(box, &QGroupBox::toggled, [this, group](bool on) { Changed([=] { group->SetChecked(on); }); });
+      readers_.push_back([box, group] { box->setChecked(group->Checked()); });
+      layout.addRow(box);
+      widget = box;
+    } else if (auto* check = dynamic_cast<classlib::TCheckBox*>(&control)) {
+      auto* box = new QCheckBox(LabelOf(control), &parent);
+      QObject::connect(box, &QCheckBox::toggled, [this, check](bool on) { Changed([=] { check->SetChecked(on); }); });
+      readers_.push_back([box, check] { box->setChecked(check->Checked()); });
+      layout.addRow(box);
+      widget = box;
+    } else if (auto* number = dynamic_cast<classlib::TNumberEdit*>(&control)) {
+      auto* spin = new QSpinBox(&parent);
+      constexpr std::int64_t kLow = std::numeric_limits<int>::min(), kHigh = std::numeric_limits<int>::max();
+      spin->setRange(static_cast<int>(std::clamp(number->MinValue(), kLow, kHigh)),
+                     static_cast<int>(std::clamp(number->MaxValue(), kLow, kHigh)));
+      QObject::connect(spin, &QSpinBox::valueChanged, [this, number](int value) { Changed([=] { number->SetValue(value); }); });
+      readers_.push_back([spin, number] {
+        if (spin->value() != number->Value()) spin->setValue(static_cast<int>(number->Value()));
+      });
+      layout.addRow(LabelOf(control), spin);
+      widget = spin;
+    } else if (auto* edit = dynamic_cast<classlib::TEdit*>(&control)) {
+      auto* line = new QLineEdit(&parent);
+      QObject::connect(line, &QLineEdit::textEdited, [this, edit](const QString& text) { Changed([=] { edit->SetText(FromQt(text)); }); });
+      readers_.push_back([line, edit] {
+        if (line->text() != ToQt(edit->Text())) line->setText(ToQt(edit->Text()));
+      });
+      layout.addRow(LabelOf(control), line);
+      widget = line;
+    } else if (auto* memo = dynamic_cast<classlib::TMemo*>(&control)) {
+      auto* text = new QPlainTextEdit(&parent);
+      text->setMinimumHeight(90);
+      QObject::connect(text, &QPlainTextEdit::textChanged, [this, text, memo] {
+        Changed([=] { memo->SetLines(classlib::SplitLines(FromQt(text->toPlainText()))); });
+      });
+      readers_.push_back([text, memo] {
+        QStringList lines;
+        for (const std::string& line : memo->Lines()) lines << ToQt(line);
+        if (text->toPlainText() != lines.join('\n')) text->setPlainText(lines.join('\n'));
+      });
+      layout.addRow(LabelOf(control), text);
+      widget = text;
+    } else if (auto* radios = dynamic_cast<classlib::TRadioGroup*>(&control)) {
+      auto* box = new QGroupBox(LabelOf(control), &parent);
+      auto* inner = new QVBoxLayout(box);
+      std::vector<QRadioButton*> buttons;
+      for (std::size_t i = 0; i < radios->Items().size(); ++i) {
+        auto* button = new QRadioButton(ToQt(radios->Items()[i]), box);
+        inner->addWidget(button);
+        buttons.push_back(button);
+        QObject::connect(button, &QRadioButton::toggled, [this, radios, i](bool on) {
+          if (on) Changed([=] { radios->SetItemIndex(static_cast<int>(i)); });
+        });
+      }
+      readers_.push_back([buttons, radios] {
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+          buttons[i]->setChecked(static_cast<int>(i) == radios->ItemIndex());
+        }
+      });
+      layout.addRow(box);
+      widget = box;
+    } else if (auto* list = dynamic_cast<classlib::TItemListControl*>(&control)) {
+      auto* combo = new QComboBox(&parent);
+      for (const std::string& item : list->Items()) combo->addItem(ToQt(item));
+      QObject::connect(combo, &QComboBox::activated, [this, list](int index) { Changed([=] { list->SetItemIndex(index); }); });
+      readers_.push_back([combo, list] { combo->setCurrentIndex(list->ItemIndex()); });
+      layout.addRow(LabelOf(control), combo);
+      widget = combo;
+    } else if (auto* hot_key = dynamic_cast<classlib::THotKey*>(&control)) {
+      auto* keys = new QLabel(&parent);
+      readers_.push_back([keys, hot_key] { keys->setText(QString::number(hot_key->HotKey())); });
+      layout.addRow(LabelOf(control), keys);
+      widget = keys;
+    } else if (auto* color = dynamic_cast<classlib::TColorPickCombo*>(&control)) {
+      auto* swatch = new QLabel(&parent);
+      swatch->setFixedSize(39, 22);
+      swatch->setAutoFillBackground(true);
+      readers_.push_back([swatch, color] {
+        // The default colour has no colour of its own: the swatch says so.
+        const bool is_default = color->ActiveColor() == clDefault;
+        swatch->setText(is_default ? QStringLiteral("default") : QString());
+        QPalette palette = swatch->palette();
+        palette.setColor(QPalette::Window, is_default ? QColor(Qt::white)
+                                                      : ToQtColor(color->ActiveColor()));
+        swatch->setPalette(palette);
+      });
+      layout.addRow(LabelOf(control), swatch);
+      widget = swatch;
+    } else if (auto* font = dynamic_cast<classlib::TFontButton*>(&control)) {
+      auto* button = new QPushButton(&parent);
+      readers_.push_back([button, font] {
+        button->setText(ToQt(font->Font().Name) + QStringLiteral(", %1 pt").arg(font->Font().Size));
+      });
+      layout.addRow(LabelOf(control), button);
+      widget = button;
+    } else if (!control.Caption().empty()) {
+      auto* label = new QLabel(&parent);
+      label->setWordWrap(true);
+      readers_.push_back([label, &control] { label->setText(ToQt(control.Caption())); });
+      layout.addRow(label);
+      widget = label;
+    }
+    if (widget == nullptr) return;
+    widget->setObjectName(ToQt(control.Name()));
+    readers_.push_back([widget, &control] { widget->setEnabled(control.IsUsable()); });
+  }
+
+  // A user's change reaches the model, whose events may change others: show them all anew.
+  void Changed(const std::function<void()>& write) {
+    if (syncing_) return;
+    write();
+    ShowModels();
+  }
+
+  void ShowModels() {
+    syncing_ = true;
+    for (const auto& read : readers_) read();
+    if (pages_ != nullptr) {
+      for (std::size_t i = 0; i < sheets_.size(); ++i) {
+        if (sheets_[i] == pages_->ActivePage()) stack_->setCurrentIndex(static_cast<int>(i));
+      }
+    }
+    if (tree_ != nullptr && tree_->Selected() != nullptr) {
+      const auto found = nodes_.find(tree_->Selected());
+      if (found != nodes_.end()) tree_widget_->setCurrentItem(found->second);
+    }
+    syncing_ = false;
+  }
+
+  classlib::TForm& form_;
+  KeyPreview key_preview_{form_};
+  QDialog dialog_;
+  QTimer refresh_timer_;
+  classlib::TTreeView* tree_ = nullptr;
+  classlib::TPageControl* pages_ = nullptr;
+  QTreeWidget* tree_widget_ = nullptr;  // owned by the dialog
+  QStackedWidget* stack_ = nullptr;     // owned by the dialog
+  std::map<classlib::TTreeNode*, QTreeWidgetItem*> nodes_;
+  std::vector<classlib::TTabSheet*> sheets_;
+  std::vector<std::function<void()>> readers_;
+  bool syncing_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<classlib::TView> MakeDialogView(classlib::TForm& form) {
+  return std::make_unique<DialogView>(form);
+}
+
+QDialog* DialogOfView(classlib::TView* view) {
+  auto* dialog_view = dynamic_cast<DialogView*>(view);
+  return dialog_view != nullptr ? &dialog_view->Dialog() : nullptr;
+}
+
+}  // namespace qtview

@@ -1,0 +1,35 @@
+// The front window's changes on an X display: the window manager announces each one by
+// changing the root window's _NET_ACTIVE_WINDOW. Its own connection, looked at from the
+// message loop (a short timer), so a change is reported within a few tens of milliseconds.
+// GUI thread; this header keeps Xlib to the backend.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/classlib/message_loop.h"
+#include "platform/desktop/foreground_watch.h"
+
+namespace x11 {
+
+class X11ForegroundWatch final : public desktop::ForegroundWatch {
+ public:
+  // An empty name means $DISPLAY. The loop must outlive the watch. Throws std::runtime_error
+  // when the display cannot be opened.
+  explicit X11ForegroundWatch(const std::string& display_name,
+                              classlib::MessageLoop& loop = classlib::MainLoop());
+  ~X11ForegroundWatch() override;
+  X11ForegroundWatch(const X11ForegroundWatch&) = delete;
+  X11ForegroundWatch& operator=(const X11ForegroundWatch&) = delete;
+
+  void SetForegroundChangeHandler(std::function<void()> handler) override;
+  // Handles the events that wait; the loop's timer calls it.
+  void ProcessEvents();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace x11

@@ -1,0 +1,34 @@
+// The new-dictionary prompt: captions once the spell component is bound, and the name rule.
+#include "new_custom_dictionary.h"
+
+#include "spell_files.h"
+
+namespace spell {
+
+TNewCustomDictionary::TNewCustomDictionary(classlib::TViewFactory* views)
+    : TForm("TNewCustomDictionary", views) {
+  Placement.Width = 231;
+  Placement.Height = 102;
+  OKButton.Default = true;
+  CancelButton.Cancel = true;
+  OKButton.OnClick = [this](classlib::TComponent&) {
+    ModalResult = classlib::mrOk;
+    Hide();
+  };
+  CancelButton.OnClick = [this](classlib::TComponent&) {
+    ModalResult = classlib::mrCancel;
+    Hide();
+  };
+  DialogControl.OnConfigurationAvailable = [this] {
+    SetCaption(DialogControl.GetString(lsNewCustomTitle));
+    EditLabel.SetCaption(DialogControl.GetString(lsDlgNewCustom));
+    OKButton.SetCaption(DialogControl.GetString(lsDlgOK));
+    CancelButton.SetCaption(DialogControl.GetString(lsDlgCancel));
+  };
+}
+
+std::string TNewCustomDictionary::DictionaryName() const {
+  return CustomDictionaryFileName(NameEdit.Text());
+}
+
+}  // namespace spell

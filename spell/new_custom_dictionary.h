@@ -1,0 +1,29 @@
+// TNewCustomDictionary, the prompt for the name of a new custom dictionary: one edit, OK and
+// Cancel. It checks nothing; the caller takes DictionaryName, always a plain ".adu" file name.
+// GUI thread only.
+#pragma once
+
+#include <string>
+
+#include "configuration_dialog_ctrl.h"
+#include "platform/classlib/button.h"
+#include "platform/classlib/edit.h"
+#include "platform/classlib/form.h"
+
+namespace spell {
+
+class TNewCustomDictionary : public classlib::TForm {
+ public:
+  explicit TNewCustomDictionary(classlib::TViewFactory* views);
+
+  TConfigurationDialogCtrl DialogControl;
+  classlib::TLabel EditLabel{"EditLabel"};
+  classlib::TEdit NameEdit{"NameEdit", ""};
+  classlib::TButton OKButton{"OKButton"};
+  classlib::TButton CancelButton{"CancelButton"};
+
+  // The typed name's file-name part with the extension ".adu".
+  std::string DictionaryName() const;
+};
+
+}  // namespace spell

@@ -1,0 +1,95 @@
+// TOrtoLiveRichEdit, spelling as the user types in one watched memo: it keeps a cache of the
+// checked lines, re-checks only the visible lines whose text changed, leaves the word being
+// typed (the one that ends at the caret of the focused memo) unmarked, corrects a word
+// automatically when a separator is typed after it, and forgets its marks when Ignore All or
+// Add change what counts as a word. A view asks it for the misspelled ranges to underline.
+// GUI thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "live_line_cache.h"
+#include "platform/classlib/color.h"
+
+namespace classlib {
+class TRichMemo;
+}
+
+namespace spell {
+
+class TOrtoSpellBase;
+
+// A misspelled word as character positions of the memo's whole text.
+struct TLiveError {
+  int start = 0;
+  int length = 0;
+  bool operator==(const TLiveError&) const = default;
+};
+
+class TOrtoLiveRichEdit {
+ public:
+  // Both must outlive the object.
+  TOrtoLiveRichEdit(TOrtoSpellBase& spell, classlib::TRichMemo& memo);
+  ~TOrtoLiveRichEdit();
+  TOrtoLiveRichEdit(const TOrtoLiveRichEdit&) = delete;
+  TOrtoLiveRichEdit& operator=(const TOrtoLiveRichEdit&) = delete;
+
+  classlib::TRichMemo& Memo() const { return memo_; }
+
+  // The values the component pushes; the configuration's soLiveSpelling and soLiveCorrect
+  // also decide while the object follows the configuration.
+  void SetLiveSpelling(bool on);
+  void SetLiveCorrect(bool on);
+  void SetFollowConfig(bool on);
+  TColor LiveColor() const { return live_color_; }
+  void SetLiveColor(TColor color);
+  // The characters after which a word is corrected automatically.
+  std::string CorrectionTriggers = std::string(" .,;:\t");
+
+  bool WatchingSpelling() const { return watching_spelling_; }
+  bool WatchingCorrection() const { return watching_correction_; }
+  void UpdateWatching();
+  void MarkAllDirty();
+
+  // Checks the lines first..last (0-based, inclusive) that are dirty or whose text changed.
+  // With the memo focused, the word that ends at the caret is being typed: it is not marked
+  // and its line stays dirty. Returns the number of lines checked.
+  int CheckLines(int first_line, int last_line, bool focused);
+  // The misspelled words of the lines first..last as last checked.
+  std::vector<TLiveError> Errors(int first_line, int last_line) const;
+  const std::vector<TLineCache>& Lines() const { return lines_; }
+
+  // After the key of a typed character is released: a trigger character typed after a word
+  // that has an automatic correction replaces the word; the caret stays after the separator.
+  // True when a word was replaced.
+  bool LiveCorrect(char typed);
+
+  // The underlines must be drawn anew.
+  std::function<void()> OnInvalidate;
+
+ private:
+  struct WordAt {
+    std::string word;
+    int first_column = 0;
+    int end_column = 0;
+  };
+  std::vector<WordAt> CutWords(const std::string& line) const;
+  bool IsWordAccepted(const std::string& word) const;
+  void Invalidate() {
+    if (OnInvalidate) OnInvalidate();
+  }
+
+  TOrtoSpellBase& spell_;
+  classlib::TRichMemo& memo_;
+  bool live_spelling_ = true;
+  bool live_correct_ = true;
+  bool follow_config_ = true;
+  TColor live_color_ = 0x0000FF;  // red
+  bool watching_spelling_ = false;
+  bool watching_correction_ = false;
+  std::vector<TLineCache> lines_;
+};
+
+}  // namespace spell

@@ -1,0 +1,91 @@
+// TOrtoSpellDialogs, the spell component with its user interface: it answers the engine's
+// requests for dialogs with forms (the spelling dialog in the Office style or the classic one),
+// places the spelling dialog by the remembered position or off the checked control, keeps it
+// off the problem word, resumes the check when the user comes back to it, shows the end
+// message, and carries the settings the dialogs read (command sets, options offered, help
+// contexts, colours). GUI thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "orto_spell_base.h"
+#include "platform/classlib/color.h"
+#include "spell_dialog_command.h"
+
+namespace classlib {
+class TViewFactory;
+}
+namespace desktop {
+class Screen;
+}
+
+namespace spell {
+
+class TSpellDialogForm;
+
+enum TSpellDialogType { sdOrto = 0, sdOffice = 1 };
+
+class TOrtoSpellDialogs : public TOrtoSpellBase {
+ public:
+  // The factory shows the forms (none: they run headless); the screen gives the work areas the
+  // dialog is kept in (none: no placement). Both must outlive the component.
+  TOrtoSpellDialogs(classlib::TViewFactory* views, const desktop::Screen* screen);
+  ~TOrtoSpellDialogs() override;
+
+  TSpellDialogType DialogTypeSpelling = sdOffice;
+  TSpellDialogType DialogTypeConfiguration = sdOffice;
+  TSpellDialogCommands CommandsVisible =
+      kAllSpellDialogCommands & ~CommandBit(sdcConfigEditDictionaryButton);
+  TSpellDialogCommands CommandsEnabled =
+      kAllSpellDialogCommands & ~CommandBit(sdcConfigEditDictionaryButton);
+  TSpellOptions ConfigAvailableOptions =
+      OptionBit(soLiveSpelling) | OptionBit(soLiveCorrect) | OptionBit(soUpcase) |
+      OptionBit(soNumbers) | OptionBit(soHTML) | OptionBit(soInternet) | OptionBit(soQuoted) |
+      OptionBit(soAbbreviations) | OptionBit(soPrimaryOnly) | OptionBit(soRepeated) |
+      OptionBit(soDUalCaps);
+  std::string ConfigUserOption[4];
+  // 0: no help, and no Help button.
+  int HelpCtxSpellDialog = 0;
+  int HelpCtxConfigDialog = 0;
+  int HelpCtxDictionariesDialog = 0;
+  int HelpCtxDictionaryEditDialog = 0;
+  // The problem word in the Office-style dialog: red and bold.
+  TColor DialogMisspelledWordColor = 0x0000FF;
+  bool DialogMisspelledWordBold = true;
+
+  // The application's own dialogs: when set, each replaces the default form of its request.
+  std::function<void()> OnShowConfigDialog;
+  std::function<void()> OnShowCustomDictionariesDialog;
+  std::function<void(TCustomDictionary* dictionary)> OnShowEditCustomDictionaryDialog;
+  // Picks one more dictionary folder; empty when the user cancels.
+  std::function<std::string()> OnBrowseForFolder;
+  // Asked with Yes and No buttons; without a handler the answer is Yes.
+  std::function<bool(const std::string& text, const std::string& caption)> OnAskYesNo;
+  // Shows help for a help context.
+  std::function<void(int help_context)> OnHelp;
+
+  // The spelling dialog while a check shows it; null otherwise.
+  TSpellDialogForm* SpellDialog() const;
+  classlib::TViewFactory* Views() const { return views_; }
+  const desktop::Screen* ScreenInfo() const { return screen_; }
+
+  // The other dialogs.
+  void DoShowConfigDialog();
+  void DoShowCustomDictionariesDialog();
+  void DoShowEditCustomDictionaryDialog(TCustomDictionary* dictionary);
+  void DoShowAddDictionaryDir();
+  void ShowHelp(int help_context) {
+    if (help_context != 0 && OnHelp) OnHelp(help_context);
+  }
+
+ private:
+  class Hosting;
+
+  classlib::TViewFactory* views_;
+  const desktop::Screen* screen_;
+  std::unique_ptr<Hosting> hosting_;
+};
+
+}  // namespace spell

@@ -1,0 +1,221 @@
+// Validation, adding, deleting and the selection of the custom dictionary's word sheets.
+#include "word_editors.h"
+
+#include <algorithm>
+
+#include "ansi_text.h"
+#include "custom_dictionary.h"
+
+namespace spell {
+namespace {
+
+// The row whose caption equals the text (letter case ignored); -1 for none.
+int FindRow(const classlib::TListBox& list, const std::string& text) {
+  const auto& items = list.Items();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (SameTextIgnoringCase(items[i], text)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// The row a new caption takes in the list sorted by caption.
+int SortedRow(const classlib::TListBox& list, const std::string& caption) {
+  const std::string key = AnsiLower(caption);
+  const auto& items = list.Items();
+  const auto at = std::find_if(items.begin(), items.end(),
+                               [&](const std::string& item) { return AnsiLower(item) > key; });
+  return static_cast<int>(at - items.begin());
+}
+
+classlib::TStringLines Sorted(classlib::TStringLines lines) {
+  std::stable_sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+    return AnsiLower(a) < AnsiLower(b);
+  });
+  return lines;
+}
+
+}  // namespace
+
+TWordSheet::TWordSheet(Kind kind, std::string edit_name, std::string list_name)
+    : Edit(std::move(edit_name), ""), List(std::move(list_name)), kind_(kind) {
+  Edit.OnChange = [this](classlib::TComponent&) { Validate(); };
+  AddButton.OnClick = [this](classlib::TComponent&) { Add(); };
+  DeleteButton.OnClick = [this](classlib::TComponent&) { Delete(); };
+}
+
+void TWordSheet::Bind(TCustomDictionary* dictionary) {
+  dictionary_ = dictionary;
+  List.Clear();
+}
+
+void TWordSheet::Show() {
+  if (dictionary_ == nullptr || List.Count() > 0) return;
+  AddButton.SetEnabled(false);
+  DeleteButton.SetEnabled(false);
+  classlib::TStringLines words;
+  const int count =
+      kind_ == kIgnore ? dictionary_->GetIgnoreCount() : dictionary_->GetExcludeCount();
+  for (int i = 0; i < count; ++i) {
+    words.push_back(kind_ == kIgnore ? dictionary_->GetIgnoreWord(i)
+                                     : dictionary_->GetExcludeWord(i));
+  }
+  List.SetItems(Sorted(std::move(words)));
+}
+
+bool TWordSheet::IsOwn(const std::string& word) const {
+  return kind_ == kIgnore ? dictionary_->IsIgnored(word) : dictionary_->IsExcluded(word);
+}
+
+void TWordSheet::Validate() {
+  if (dictionary_ == nullptr) return;
+  const std::string& text = Edit.Text();
+  if (!text.empty() && IsOwn(text)) {
+    AddButton.SetEnabled(false);
+    const int row = FindRow(List, text);
+    List.SetItemIndex(row);
+    DeleteButton.SetEnabled(row >= 0);
+    return;
+  }
+  List.SetItemIndex(-1);
+  DeleteButton.SetEnabled(false);
+  std::string replacement;
+  const bool other_kind = kind_ == kIgnore ? dictionary_->IsExcluded(text)
+                                           : dictionary_->IsIgnored(text);
+  AddButton.SetEnabled(!text.empty() && !other_kind &&
+                       !dictionary_->GetAutoCorrect(text, replacement));
+}
+
+void TWordSheet::Add() {
+  if (dictionary_ == nullptr) return;
+  const std::string text = Edit.Text();
+  const bool added =
+      kind_ == kIgnore ? dictionary_->AddIgnore(text) : dictionary_->AddExclude(text);
+  if (!added) return;
+  classlib::TStringLines items = List.Items();
+  const int row = SortedRow(List, text);
+  items.insert(items.begin() + row, text);
+  List.SetItems(std::move(items));
+  List.SetItemIndex(row);
+  Validate();
+}
+
+void TWordSheet::Delete() {
+  if (dictionary_ == nullptr || List.ItemIndex() < 0) return;
+  const int row = List.ItemIndex();
+  const std::string text = Edit.Text();
+  const bool removed =
+      kind_ == kIgnore ? dictionary_->RemoveIgnore(text) : dictionary_->RemoveExclude(text);
+  if (!removed) return;
+  classlib::TStringLines items = List.Items();
+  items.erase(items.begin() + row);
+  List.SetItems(std::move(items));
+  const int next = std::min(row, List.Count() - 1);
+  // On these sheets the first row is not selected after a delete.
+  List.SetItemIndex(next > 0 ? next : -1);
+  DeleteButton.SetEnabled(List.ItemIndex() >= 0);
+  AddButton.SetEnabled(false);
+}
+
+void TWordSheet::SelectRow(int row) {
+  List.ClickItem(row);
+  if (List.ItemIndex() >= 0) Edit.SetText(List.SelectedText());
+}
+
+TPairSheet::TPairSheet() {
+  ReplaceEdit.OnChange = [this](classlib::TComponent&) { Validate(); };
+  WithEdit.OnChange = [this](classlib::TComponent&) { WithChanged(); };
+  AddAutoCorrectButton.OnClick = [this](classlib::TComponent&) { Add(); };
+  DeleteAutoCorrectButton.OnClick = [this](classlib::TComponent&) { Delete(); };
+}
+
+void TPairSheet::Bind(TCustomDictionary* dictionary) {
+  dictionary_ = dictionary;
+  AutoCorrectList.Clear();
+  replacements_.clear();
+}
+
+void TPairSheet::Show() {
+  if (dictionary_ == nullptr || AutoCorrectList.Count() > 0) return;
+  AddAutoCorrectButton.SetEnabled(false);
+  DeleteAutoCorrectButton.SetEnabled(false);
+  for (int i = 0; i < dictionary_->GetAutoCorrectCount(); ++i) {
+    std::string word;
+    std::string replacement;
+    dictionary_->GetAutoCorrectPair(i, word, replacement);
+    InsertRow(word, replacement);
+  }
+  AutoCorrectList.SetItemIndex(-1);
+}
+
+void TPairSheet::InsertRow(const std::string& word, const std::string& replacement) {
+  const int row = SortedRow(AutoCorrectList, word);
+  classlib::TStringLines items = AutoCorrectList.Items();
+  items.insert(items.begin() + row, word);
+  AutoCorrectList.SetItems(std::move(items));
+  replacements_.insert(replacements_.begin() + row, replacement);
+  AutoCorrectList.SetItemIndex(row);
+}
+
+void TPairSheet::Validate() {
+  if (dictionary_ == nullptr) return;
+  const std::string& word = ReplaceEdit.Text();
+  std::string replacement;
+  if (!word.empty() && dictionary_->GetAutoCorrect(word, replacement)) {
+    AddAutoCorrectButton.SetEnabled(false);
+    const int row = FindRow(AutoCorrectList, word);
+    AutoCorrectList.SetItemIndex(row);
+    DeleteAutoCorrectButton.SetEnabled(row >= 0);
+    return;
+  }
+  AutoCorrectList.SetItemIndex(-1);
+  DeleteAutoCorrectButton.SetEnabled(false);
+  AddAutoCorrectButton.SetEnabled(!word.empty() && !WithEdit.Text().empty() &&
+                                  !dictionary_->IsIgnored(word) && !dictionary_->IsExcluded(word));
+}
+
+void TPairSheet::WithChanged() {
+  if (dictionary_ == nullptr || selecting_) return;
+  const int row = AutoCorrectList.ItemIndex();
+  std::string replacement;
+  if (row >= 0 && dictionary_->GetAutoCorrect(ReplaceEdit.Text(), replacement)) {
+    if (replacement != WithEdit.Text()) {
+      dictionary_->RemoveAutoCorrect(ReplaceEdit.Text());
+      dictionary_->AddAutoCorrect(ReplaceEdit.Text(), WithEdit.Text());
+      replacements_[static_cast<std::size_t>(row)] = WithEdit.Text();
+    }
+    return;
+  }
+  Validate();
+}
+
+void TPairSheet::Add() {
+  if (dictionary_ == nullptr) return;
+  if (!dictionary_->AddAutoCorrect(ReplaceEdit.Text(), WithEdit.Text())) return;
+  InsertRow(ReplaceEdit.Text(), WithEdit.Text());
+  Validate();
+}
+
+void TPairSheet::Delete() {
+  if (dictionary_ == nullptr || AutoCorrectList.ItemIndex() < 0) return;
+  const int row = AutoCorrectList.ItemIndex();
+  if (!dictionary_->RemoveAutoCorrect(ReplaceEdit.Text())) return;
+  classlib::TStringLines items = AutoCorrectList.Items();
+  items.erase(items.begin() + row);
+  AutoCorrectList.SetItems(std::move(items));
+  replacements_.erase(replacements_.begin() + row);
+  // Here the first row is selected too.
+  AutoCorrectList.SetItemIndex(std::min(row, AutoCorrectList.Count() - 1));
+  DeleteAutoCorrectButton.SetEnabled(AutoCorrectList.ItemIndex() >= 0);
+  AddAutoCorrectButton.SetEnabled(false);
+}
+
+void TPairSheet::SelectRow(int row) {
+  AutoCorrectList.ClickItem(row);
+  if (AutoCorrectList.ItemIndex() < 0) return;
+  selecting_ = true;
+  WithEdit.SetText(Replacement(AutoCorrectList.ItemIndex()));
+  selecting_ = false;
+  ReplaceEdit.SetText(AutoCorrectList.SelectedText());
+}
+
+}  // namespace spell

@@ -1,0 +1,274 @@
+// Backups of the clip database: the folder rule, the dated name, the failure boxes, rotation
+// that keeps N of this program's backups and never a foreign file, and a restore that brings
+// back every row and blob, reconnecting and reopening on every path.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "clip_store_fixture.h"
+
+namespace clipstore {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BackupRestoreTest : public ClipStoreTest {
+ protected:
+  BackupRestoreTest() {
+    fs::create_directories(config_dir_ + "Backups");
+    host_.checks["CheckBoxKeepXBackups"] = true;
+    host_.numbers["acNumberEditKeepXBackups"] = 5;
+  }
+  std::set<std::string> FilesIn(const std::string& folder) const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+  static void Touch(const std::string& path) { std::ofstream(path) << "x"; }
+  // Every field of every row, as text, in Index order.
+  static std::vector<std::string> Snapshot(dbc::TLEDRATable& table) {
+    table.SetIndexName("");
+    table.Refresh();
+    std::vector<std::string> rows;
+    table.First();
+    while (!table.Eof()) {
+      std::string row;
+      for (int i = 0; i < table.FieldCount(); ++i) {
+        row += table.Fields()[i]->FieldName() + "=" + table.Fields()[i]->AsString() + ";";
+      }
+      rows.push_back(row);
+      table.Next();
+    }
+    return rows;
+  }
+  std::int32_t AddClipWithBlob(const std::string& title, const std::string& blob) {
+    const std::int32_t index = AddClip({.title = title});
+    dbc::TLEDRATable& clips = Store().TableClips;
+    clips.Edit();
+    clips.FieldByName("ClipBlob").SetAsString(blob);
+    clips.FieldByName("ClipText").SetAsString(title + " text");
+    clips.Post();
+    return index;
+  }
+};
+
+TEST_F(BackupRestoreTest, TheBackupFolderFollowsTheSetting) {
+  const std::string absolute = folder_ / "elsewhere/";
+  fs::create_directories(absolute);
+  fs::create_directories(config_dir_ + "Mine");
+  const struct {
+    const char* name;
+    std::string setting;
+    std::string folder;
+  } cases[] = {
+      {"default", "Backups", config_dir_ + "Backups/"},
+      {"empty means the default", "", config_dir_ + "Backups/"},
+      {"relative", "Mine", config_dir_ + "Mine/"},
+      {"backslash delimiter", "Mine\\", config_dir_ + "Mine/"},
+      {"absolute", absolute, absolute},
+      {"missing", "Nowhere", config_dir_ + "Backups/"},
+      {"missing absolute", folder_ / "nowhere", config_dir_ + "Backups/"},
+  };
+  Start();
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    host_.texts["acEditBackupDirectory"] = row.setting;
+    EXPECT_EQ(Store().GetBackupFolder(), row.folder);
+  }
+}
+
+TEST_F(BackupRestoreTest, ABackupIsNamedByTheMomentAndStampsTheTime) {
+  Start();
+  host_.now = classlib::TDateTime(46000.5);
+  std::string path;
+  ASSERT_TRUE(Store().DoBackupMove(path));
+  EXPECT_EQ(path, config_dir_ + "Backups/QvnDbBackup_12_9_2025_12_00_00_PM.bkp");
+  EXPECT_TRUE(fs::is_regular_file(path));
+  EXPECT_EQ(host_.status.front(), "Performing Backup Maintenance..");
+  EXPECT_EQ(host_.last_run[3], 46000.5);
+  EXPECT_TRUE(host_.boxes.empty());
+}
+
+TEST_F(BackupRestoreTest, WithoutAnyBackupFolderTheBoxTellsAndTheTimeStillMoves) {
+  Start();
+  fs::remove_all(config_dir_ + "Backups");
+  std::string path = "stale";
+  EXPECT_FALSE(Store().DoBackupMove(path));
+  EXPECT_EQ(path, "");
+  EXPECT_EQ(host_.boxes, (std::vector<std::string>{
+                             "Error..|Database Backup failed - the .Backups directory does not "
+                             "exist; please fix on options page or reinstall."}));
+  EXPECT_EQ(host_.last_run[3], host_.now);
+}
+
+TEST_F(BackupRestoreTest, RotationKeepsTheNewestOwnBackupsAndNeverAForeignFile) {
+  Start();
+  const std::string folder = config_dir_ + "Backups/";
+  const std::vector<std::string> foreign = {"other.bkp", "Backup_2020.bkp", "QvnDbBackup_x.txt"};
+  for (const std::string& name : foreign) Touch(folder + name);
+  fs::create_directories(folder + "QvnDbBackup_folder.bkp");
+  const struct {
+    const char* name;
+    int own, keep;
+    std::set<std::string> kept_own;
+  } cases[] = {
+      {"six keep five", 6, 5,
+       {"QvnDbBackup_2.bkp", "QvnDbBackup_3.bkp", "QvnDbBackup_4.bkp", "QvnDbBackup_5.bkp",
+        "QvnDbBackup_6.bkp"}},
+      {"keep zero", 3, 0, {}},
+      {"fewer than kept", 2, 5, {"QvnDbBackup_1.bkp", "QvnDbBackup_2.bkp"}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    for (int i = 1; i <= row.own; ++i) {
+      Touch(folder + "QvnDbBackup_" + std::to_string(i) + ".bkp");
+      // Creation times that differ, so the oldest is plain.
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    host_.numbers["acNumberEditKeepXBackups"] = row.keep;
+    Store().RotateBackups();
+    std::set<std::string> expected = row.kept_own;
+    for (const std::string& name : foreign) expected.insert(name);
+    expected.insert("QvnDbBackup_folder.bkp");
+    EXPECT_EQ(FilesIn(folder), expected);
+    for (const std::string& name : row.kept_own) fs::remove(folder + name);
+  }
+}
+
+TEST_F(BackupRestoreTest, BackupNowShowsThePathAndRotates) {
+  Start();
+  host_.numbers["acNumberEditKeepXBackups"] = 1;
+  Touch(config_dir_ + "Backups/QvnDbBackup_old.bkp");
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(Store().BackupDatabaseNow(true));
+  ASSERT_EQ(host_.boxes.size(), 1u);
+  EXPECT_EQ(host_.boxes[0], "Information|Your current database has been successfully backed up "
+                            "to:\r\n " + config_dir_ +
+                                "Backups/QvnDbBackup_12_9_2025_12_00_00_PM.bkp.");
+  EXPECT_EQ(FilesIn(config_dir_ + "Backups"),
+            (std::set<std::string>{"QvnDbBackup_12_9_2025_12_00_00_PM.bkp"}));
+}
+
+TEST_F(BackupRestoreTest, RestoreBringsBackEveryRowAndBlob) {
+  Start();
+  std::string blob(3000, '\0');
+  for (std::size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<char>(i * 7);
+  AddClipWithBlob("first", blob);
+  AddClipWithBlob("second", std::string("\x01\x00\x02", 3));
+  AddClip({.title = "third"});
+  AddGroup("Mine", 1);
+  const std::vector<std::string> clips = Snapshot(Store().TableClips);
+  const std::vector<std::string> groups = Snapshot(Store().TableGroups);
+  std::string path;
+  ASSERT_TRUE(Store().DoBackupMove(path));
+
+  // Changes after the backup.
+  Store().TableClips.First();
+  Store().TableClips.Delete();
+  AddClip({.title = "later"});
+  AddGroup("Later", 1);
+  ASSERT_NE(Snapshot(Store().TableClips), clips);
+
+  host_.chosen_backup = path;
+  EXPECT_TRUE(Store().DoRestore());
+  EXPECT_EQ(host_.dialog_folders, (std::vector<std::string>{config_dir_ + "Backups/"}));
+  EXPECT_TRUE(host_.errors.empty()) << host_.errors.front();
+  EXPECT_TRUE(host_.boxes.empty());
+  EXPECT_TRUE(Store().LEDRADatabase.Connected());
+  EXPECT_TRUE(Store().DataSourceClips.Enabled());
+  EXPECT_TRUE(host_.tree_enabled);
+  EXPECT_TRUE(host_.grid_enabled);
+  EXPECT_EQ(Snapshot(Store().TableClips), clips);
+  EXPECT_EQ(Snapshot(Store().TableGroups), groups);
+  // The copy restored from stays in the database folder.
+  EXPECT_TRUE(fs::exists(DatabaseFolder() + "/" + fs::path(path).filename().string()));
+}
+
+TEST_F(BackupRestoreTest, TheRestoreButtonAsksAndBacksUpFirst) {
+  Start();
+  AddClip({.title = "before"});
+  std::string old_backup;
+  host_.now = classlib::TDateTime(46000.25);
+  ASSERT_TRUE(Store().DoBackupMove(old_backup));
+  AddClip({.title = "after"});
+  host_.now = classlib::TDateTime(46000.5);
+  host_.chosen_backup = old_backup;
+
+  host_.answer_yes = false;
+  EXPECT_FALSE(Store().RestoreDatabaseBackupAsked());
+  EXPECT_EQ(host_.questions.size(), 1u);
+  EXPECT_TRUE(host_.dialog_folders.empty());
+
+  host_.answer_yes = true;
+  host_.questions.clear();
+  EXPECT_TRUE(Store().RestoreDatabaseBackupAsked());
+  EXPECT_EQ(host_.questions,
+            (std::vector<std::string>{
+                "Confirmation Request/Warning..|Restoring a backup will overwrite all current "
+                "data.\r\nAre you sure you want to do this?",
+                "Confirmation Request/Warning..|Would you like to backup current database first "
+                "before the restore attempt?"}));
+  const std::string current = config_dir_ + "Backups/QvnDbBackup_12_9_2025_12_00_00_PM.bkp";
+  EXPECT_TRUE(fs::exists(current));
+  ASSERT_EQ(host_.boxes.size(), 1u);
+  EXPECT_EQ(host_.boxes[0], "Information..|Your current database has been successfully backed "
+                            "up to:\r\n " + current +
+                                ".\r\n\r\nIn the next dialog you will select the older "
+                                "backup to RESTORE from.");
+  EXPECT_EQ(Column(Store().TableClips, "Title"), (std::vector<std::string>{"before"}));
+}
+
+TEST_F(BackupRestoreTest, CancellingTheDialogRestoresNothingAndSaysNothing) {
+  Start();
+  AddClip({.title = "kept"});
+  EXPECT_FALSE(Store().DoRestore());
+  EXPECT_TRUE(host_.boxes.empty());
+  EXPECT_TRUE(host_.errors.empty());
+  EXPECT_TRUE(Store().TableClips.Active());
+  EXPECT_EQ(Column(Store().TableClips, "Title"), (std::vector<std::string>{"kept"}));
+}
+
+TEST_F(BackupRestoreTest, AFailedRestoreReconnectsAndReopensOnEveryPath) {
+  Start();
+  AddClip({.title = "kept"});
+  const std::string damaged = folder_ / "damaged.bkp";
+  std::ofstream(damaged) << "not a backup at all";
+  const struct {
+    const char* name;
+    std::string file;
+    std::string report_start;  // empty: the engine's own words
+  } cases[] = {
+      {"missing file", folder_ / "missing.bkp",
+       "Error EX43: Cannot copy the backup file " + (folder_ / "missing.bkp")},
+      {"damaged file", damaged, ""},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    host_.errors.clear();
+    host_.boxes.clear();
+    host_.chosen_backup = row.file;
+    EXPECT_FALSE(Store().DoRestore());
+    // Told one way or the other.
+    EXPECT_EQ(host_.errors.size() + host_.boxes.size(), 1u);
+    if (!row.report_start.empty()) {
+      ASSERT_EQ(host_.errors.size(), 1u);
+      EXPECT_TRUE(host_.errors[0].starts_with(row.report_start)) << host_.errors[0];
+    }
+    EXPECT_TRUE(Store().LEDRADatabase.Connected());
+    EXPECT_TRUE(Store().TableClips.Active());
+    EXPECT_TRUE(Store().TableGroups.Active());
+    EXPECT_TRUE(Store().DataSourceClips.Enabled());
+    EXPECT_TRUE(Store().DataSourceGroups.Enabled());
+    EXPECT_TRUE(host_.tree_enabled);
+    EXPECT_TRUE(host_.grid_enabled);
+    EXPECT_EQ(Column(Store().TableClips, "Title"), (std::vector<std::string>{"kept"}));
+  }
+}
+
+}  // namespace
+}  // namespace clipstore

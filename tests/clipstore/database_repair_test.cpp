@@ -1,0 +1,197 @@
+// Verification and repair of the clip database: a clean database is optimised and the date
+// stamped; a damaged table is named, backed up and repaired alone on Yes with its rows kept;
+// No leaves it; the tables are open again on every path, an exception's too.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "clip_store_fixture.h"
+#include "platform/classlib/exception.h"
+
+namespace clipstore {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The record count in a table's data file header (little-endian, 4 bytes).
+constexpr std::streamoff kRecordCountAt = 41;
+
+void PatchRecordCount(const std::string& data_file, std::int32_t count) {
+  std::fstream file(data_file, std::ios::in | std::ios::out | std::ios::binary);
+  ASSERT_TRUE(file.is_open()) << data_file;
+  file.seekp(kRecordCountAt);
+  const auto value = static_cast<std::uint32_t>(count);
+  const char bytes[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
+                         static_cast<char>((value >> 16) & 0xFF),
+                         static_cast<char>((value >> 24) & 0xFF)};
+  file.write(bytes, 4);
+}
+
+// A host whose information messages fail, as a broken dialog layer would.
+class ThrowingInformationHost : public RecordingHost {
+ public:
+  void ShowInformationMessage(const std::string&, const std::string&) override {
+    throw classlib::Exception("no message window");
+  }
+};
+
+class DatabaseRepairTest : public ClipStoreTest {
+ protected:
+  DatabaseRepairTest() {
+    fs::create_directories(config_dir_ + "Backups");
+    host_.checks["CheckBoxKeepXBackups"] = true;
+    host_.numbers["acNumberEditKeepXBackups"] = 5;
+  }
+
+  // Three clips and a group, then the store closed so that its files can be damaged.
+  void FillAndClose() {
+    Start();
+    for (const char* title : {"one", "two", "three"}) AddClip({.title = title});
+    AddGroup("Mine", 1);
+    store_->DatabaseShutdown();
+    store_.reset();
+  }
+  std::string TableFile(const std::string& name) const {
+    return DatabaseFolder() + "/" + name + ".dat";
+  }
+  // An optimisation keeps the table's previous files under the backup extension.
+  bool Optimized(const std::string& name) const {
+    return fs::exists(DatabaseFolder() + "/" + name + ".dbk");
+  }
+  std::size_t BackupCount() const {
+    std::size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(config_dir_ + "Backups")) {
+      count += entry.path().extension() == ".bkp";
+    }
+    return count;
+  }
+  void ExpectTablesOpen() {
+    EXPECT_TRUE(Store().TableClips.Active());
+    EXPECT_TRUE(Store().TableGroups.Active());
+  }
+};
+
+TEST_F(DatabaseRepairTest, CleanTablesAreOptimizedAndTheDateStamped) {
+  FillAndClose();
+  Start();
+  const std::int64_t before = std::time(nullptr);
+  Store().DoVerifyAndRepairDatabase();
+  const std::int64_t after = std::time(nullptr);
+  EXPECT_EQ(host_.information,
+            (std::vector<std::string>{
+                "Quillvane|Verifying database integrity, please wait..",
+                "Quillvane|Database was verified free of errors and was optimized."}));
+  EXPECT_EQ(host_.boxes, (std::vector<std::string>{
+                             "Quillvane Database is OK|Database was verified free of errors and "
+                             "was optimized."}));
+  const std::int64_t stamp = host_.numbers["acNumberEditLastOptimizationDate"];
+  EXPECT_GE(stamp, before);
+  EXPECT_LE(stamp, after);
+  EXPECT_TRUE(Optimized("ClipTable"));
+  EXPECT_TRUE(Optimized("GroupTable"));
+  EXPECT_EQ(host_.statistics_updates, 1);
+  ExpectTablesOpen();
+  EXPECT_EQ(Column(Store().TableClips, "Title"),
+            (std::vector<std::string>{"one", "two", "three"}));
+}
+
+TEST_F(DatabaseRepairTest, ADamagedClipTableAloneIsBackedUpAndRepairedWithItsRowsKept) {
+  FillAndClose();
+  PatchRecordCount(TableFile("ClipTable"), 2);
+  Start();
+  Store().DoVerifyAndRepairDatabase();
+  const std::string report = "Integrity problems found in QVN database (Clip Table).";
+  ASSERT_GE(host_.information.size(), 2u);
+  EXPECT_EQ(host_.information[1], "Quillvane|" + report);
+  EXPECT_EQ(host_.questions,
+            (std::vector<std::string>{"Quillvane Database Needs Repair|" + report +
+                                      "\r\n\r\nThe database is in need of repair.\r\n\r\nBack up "
+                                      "data and then repair it (RECOMMENDED)?"}));
+  EXPECT_EQ(host_.information.back(), "Quillvane|QVN database table(s) repaired and optimized.");
+  // Backed up first, with its box.
+  EXPECT_EQ(BackupCount(), 1u);
+  ASSERT_FALSE(host_.boxes.empty());
+  EXPECT_TRUE(host_.boxes[0].starts_with(
+      "Information|Your current database has been successfully backed up to:\r\n "));
+  // Only the clip table was repaired and optimised.
+  EXPECT_TRUE(Optimized("ClipTable"));
+  EXPECT_FALSE(Optimized("GroupTable"));
+  EXPECT_EQ(host_.numbers.count("acNumberEditLastOptimizationDate"), 0u);
+  ExpectTablesOpen();
+  EXPECT_EQ(Column(Store().TableClips, "Title"),
+            (std::vector<std::string>{"one", "two", "three"}));
+  Store().TableClips.Close();
+  EXPECT_TRUE(Store().TableClips.VerifyTable());
+}
+
+TEST_F(DatabaseRepairTest, TheReportNamesEachDamagedPart) {
+  const struct {
+    const char* name;
+    bool clips, groups;
+    const char* part;
+  } cases[] = {
+      {"groups", false, true, "Group Table"},
+      {"both", true, true, "Group Table and Clip Table"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(DatabaseFolder());
+    fs::create_directories(DatabaseFolder());
+    host_.information.clear();
+    host_.questions.clear();
+    host_.answer_yes = false;
+    FillAndClose();
+    if (row.clips) PatchRecordCount(TableFile("ClipTable"), 1);
+    if (row.groups) PatchRecordCount(TableFile("GroupTable"), 1);
+    Start();
+    Store().DoVerifyAndRepairDatabase();
+    ASSERT_GE(host_.information.size(), 2u);
+    EXPECT_EQ(host_.information[1],
+              std::string("Quillvane|Integrity problems found in QVN database (") + row.part +
+                  ").");
+    // No: no backup, no repair, and the tables are open again.
+    EXPECT_EQ(host_.questions.size(), 1u);
+    EXPECT_EQ(BackupCount(), 0u);
+    EXPECT_FALSE(Optimized("ClipTable"));
+    EXPECT_FALSE(Optimized("GroupTable"));
+    EXPECT_EQ(host_.information.size(), 2u);
+    ExpectTablesOpen();
+    store_->DatabaseShutdown();
+    store_.reset();
+  }
+}
+
+TEST_F(DatabaseRepairTest, AFailingBackupStillLetsTheRepairRun) {
+  FillAndClose();
+  PatchRecordCount(TableFile("ClipTable"), 2);
+  fs::remove_all(config_dir_ + "Backups");
+  Start();
+  Store().DoVerifyAndRepairDatabase();
+  EXPECT_EQ(host_.boxes, (std::vector<std::string>{
+                             "Error..|Database Backup failed - the .Backups directory does not "
+                             "exist; please fix on options page or reinstall."}));
+  EXPECT_TRUE(Optimized("ClipTable"));
+  EXPECT_EQ(host_.information.back(), "Quillvane|QVN database table(s) repaired and optimized.");
+  ExpectTablesOpen();
+}
+
+TEST(DatabaseRepairFaultTest, AnExceptionLeavesBothTablesOpenAndIsShown) {
+  testing_support::TempDir folder;
+  const std::string config = folder / "config/";
+  fs::create_directories(config + "Database");
+  fs::create_directories(folder / "private");
+  ThrowingInformationHost host;
+  ClipStore store(host, folder / "private/");
+  store.DatabaseInitialize(config);
+  ASSERT_TRUE(store.TableClips.Active());
+  store.DoVerifyAndRepairDatabase();
+  EXPECT_TRUE(store.TableClips.Active());
+  EXPECT_TRUE(store.TableGroups.Active());
+  EXPECT_EQ(host.messages, (std::vector<std::string>{"no message window"}));
+}
+
+}  // namespace
+}  // namespace clipstore

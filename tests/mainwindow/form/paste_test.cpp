@@ -1,0 +1,197 @@
+// Pasting a stored clip on the simulated desktop: the mode order (whole blob, image file,
+// text), the keys of Ctrl+V and their timing, the wait for the target window, the move to the
+// top, and one paste at a time while a paste pumps messages.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "mainwindow/form/main_form.h"
+#include "mainwindow/settings/options_form.h"
+#include "paste_fixture.h"
+#include "platform/classlib/image_encoders.h"
+
+namespace mainwindow {
+namespace {
+
+using testing_support::PasteTest;
+
+TEST_F(PasteTest, CtrlVIsCtrlDownVDownAndUpThen200MsThenCtrlUp) {
+  const std::int32_t index = AddRow({.text = "hello"});
+  const std::size_t mark = TraceSize();
+  const std::uint32_t start = Now();
+  ASSERT_TRUE(main().PasteClipByIndex(index, false, false, false, "", true));
+  EXPECT_EQ(ClipboardAnsiText(), "hello");
+  // The target is in front already: 50 ms of re-check, then the keys.
+  EXPECT_EQ(KeyTrace(mark, start),
+            (std::vector<std::string>{"50 down A2", "50 down 56", "50 up 56", "250 up A2"}));
+  EXPECT_EQ(main().PastesThisRun(), 1u);
+}
+
+TEST_F(PasteTest, HeldShiftIsReleasedBeforeTheKeyAndHeldCtrlAfterIt) {
+  const std::int32_t index = AddRow({.text = "hello"});
+  desk().keyboard().HoldKey(desktop::kVkLeftShift, true);
+  desk().keyboard().HoldKey(desktop::kVkLeftControl, true);
+  desk().keyboard().ClearEvents();
+  main().PasteClipByIndex(index, false, false, false, "", true);
+  const std::vector<sim::KeyEvent> expected = {
+      {desktop::kVkLeftShift, desktop::KeyDirection::kUp},
+      {0x56, desktop::KeyDirection::kDown},
+      {0x56, desktop::KeyDirection::kUp},
+      {desktop::kVkLeftControl, desktop::KeyDirection::kUp}};
+  EXPECT_EQ(desk().keyboard().InjectedEvents(), expected);
+  EXPECT_FALSE(desk().keyboard().IsKeyDown(desktop::kVkShift));
+  EXPECT_FALSE(desk().keyboard().IsKeyDown(desktop::kVkControl));
+}
+
+TEST_F(PasteTest, TheModeIsWholeBlobThenImageFileThenText) {
+  Copy(WithHtml("bold"));
+  RunFor(400);
+  const std::int32_t html_clip = main().NewestClipIndex();
+  const std::string png = app_.str() + "/picture.png";
+  {
+    TBitmap picture(2, 2);
+    const auto bytes = classlib::EncodePng(picture, {});
+    std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                               static_cast<std::streamsize>(bytes.size()));
+  }
+  const std::int32_t image_clip = AddRow({.text = "", .title = "pic", .format_num = 1,
+                                          .file_list = png + " | caption"});
+  const std::int32_t lost_image = AddRow({.format_num = 1, .file_list = "/nowhere/gone.png"});
+  const std::int32_t text_clip = AddRow({.text = "plain words"});
+  const desktop::ClipboardFormat html = program_->platform.Formats().RegisterFormat("HTML Format");
+  const struct {
+    const char* name;
+    std::int32_t index;
+    bool plain;
+    std::string template_name;
+    const char* mode;
+    desktop::ClipboardFormat present;
+    desktop::ClipboardFormat absent;
+    std::string text;
+  } cases[] = {
+      {"blob", html_clip, false, "", "paste mode blob", html, 0, "bold"},
+      {"blob as plain text", html_clip, true, "", "paste mode text", desktop::kCfText, html, "bold"},
+      {"template makes text", html_clip, false, "Paste clip with date prefix",
+       "paste mode template text", desktop::kCfText, html, ""},
+      {"image file", image_clip, false, "", "paste mode image file", desktop::kCfDib,
+       desktop::kCfText, "(none)"},
+      {"missing image file", lost_image, false, "", "paste mode image file", desktop::kCfText,
+       desktop::kCfDib, "ERROR: Missing file \"/nowhere/gone.png\"."},
+      {"text", text_clip, false, "", "paste mode text", desktop::kCfText, html, "plain words"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const auto modes_before = program_->platform.Count(row.mode);
+    ASSERT_TRUE(main().PasteClipByIndex(row.index, row.plain, false, false, row.template_name,
+                                        false));
+    EXPECT_EQ(program_->platform.Count(row.mode), modes_before + 1);
+    const auto formats = ClipboardFormats();
+    EXPECT_NE(std::find(formats.begin(), formats.end(), row.present), formats.end());
+    if (row.absent != 0) {
+      EXPECT_EQ(std::find(formats.begin(), formats.end(), row.absent), formats.end());
+    }
+    if (!row.text.empty()) {
+      EXPECT_EQ(ClipboardAnsiText(), row.text);
+    }
+    RunFor(1000);
+  }
+}
+
+TEST_F(PasteTest, AnUnknownIndexBeepsOnceAndLeavesTheClipboard) {
+  CopyText("before");
+  RunFor(400);
+  const auto beeps = program_->platform.Count("beep");
+  EXPECT_FALSE(main().PasteClipByIndex(999999, false, false, false, "", true));
+  EXPECT_FALSE(main().PasteClipByIndex(-1, false, false, false, "", true));
+  EXPECT_EQ(program_->platform.Count("beep"), beeps + 2);
+  EXPECT_EQ(ClipboardAnsiText(), "before");
+}
+
+TEST_F(PasteTest, AKeyScriptClipIsTypedNotPasted) {
+  const std::int32_t index = AddRow({.text = "{sendkeys}ab"});
+  desk().keyboard().ClearEvents();
+  main().PasteClipByIndex(index, false, false, false, "", true);
+  std::string typed;
+  for (const sim::KeyEvent& event : desk().keyboard().InjectedEvents()) {
+    if (event.direction == desktop::KeyDirection::kDown) typed += static_cast<char>(event.key);
+  }
+  EXPECT_EQ(typed, "AB");  // virtual keys of a and b; no Ctrl, no V
+}
+
+TEST_F(PasteTest, AWindowThatWillNotComeForwardGets20TriesAndABeep) {
+  const std::int32_t index = AddRow({.text = "hello"});
+  // The program's own window is in front (the front-window tracking passes over it), and the
+  // target refuses to come forward.
+  const desktop::WindowHandle own = desk().windows().AddWindow({"Quillvane", "Main", getpid()});
+  desk().windows().SetForegroundWindow(own);
+  desk().windows().RefuseForeground(true);
+  const int requests = desk().windows().ForegroundRequests();
+  const auto beeps = program_->platform.Count("beep");
+  desk().keyboard().ClearEvents();
+  const std::uint32_t start = Now();
+  main().PasteClipByIndex(index, false, false, false, "", true);
+  EXPECT_EQ(desk().windows().ForegroundRequests() - requests, 20);
+  EXPECT_EQ(Now() - start, 2000u);
+  EXPECT_EQ(program_->platform.Count("beep"), beeps + 1);
+  EXPECT_TRUE(desk().keyboard().InjectedEvents().empty());
+  EXPECT_EQ(ClipboardAnsiText(), "hello");
+}
+
+TEST_F(PasteTest, ASecondPasteStartedWhileTheFirstWaitsIsRefused) {
+  const std::int32_t first = AddRow({.text = "first"});
+  const std::int32_t second = AddRow({.text = "second"});
+  // The target is behind the program's own window, so the paste waits for it and pumps messages.
+  const desktop::WindowHandle own = desk().windows().AddWindow({"Quillvane", "Main", getpid()});
+  desk().windows().SetForegroundWindow(own);
+  bool second_result = true;
+  program_->loop.Post([&] {
+    second_result = main().PasteClipByIndex(second, false, false, false, "", true);
+  });
+  desk().keyboard().ClearEvents();
+  ASSERT_TRUE(main().PasteClipByIndex(first, false, false, false, "", true));
+  EXPECT_FALSE(second_result);
+  EXPECT_TRUE(program_->platform.Traced("TMainForm::PasteClipByIndex refused: a paste is running"));
+  EXPECT_EQ(ClipboardAnsiText(), "first");
+  int v_presses = 0;
+  for (const sim::KeyEvent& event : desk().keyboard().InjectedEvents()) {
+    if (event.key == 0x56 && event.direction == desktop::KeyDirection::kDown) ++v_presses;
+  }
+  EXPECT_EQ(v_presses, 1);
+  EXPECT_FALSE(main().IsPasting());
+  // Once the first is done, pasting works again.
+  EXPECT_TRUE(main().PasteClipByIndex(second, false, false, false, "", false));
+  EXPECT_EQ(ClipboardAnsiText(), "second");
+}
+
+TEST_F(PasteTest, UpdateDateOnPasteMovesTheClipToTheTop) {
+  const std::int32_t old_index = AddRow({.text = "climber"});
+  AddRow({.text = "newer"});
+  options().CheckBoxUpdateDateOnPaste.SetChecked(true);
+  ASSERT_TRUE(main().PasteClipByIndex(old_index, false, false, false, "", false));
+  EXPECT_EQ(Field(old_index, "ClipText"), "(no row)");
+  const std::int32_t new_index = main().NewestClipIndex();
+  EXPECT_GT(new_index, old_index + 1);
+  EXPECT_EQ(Field(new_index, "ClipText"), "climber");
+  EXPECT_EQ(main().GetLastClipIndex(), new_index);
+}
+
+TEST_F(PasteTest, SplitFileListEntryTrimsPathAndCaption) {
+  const struct {
+    const char* text;
+    const char* path;
+    const char* caption;
+  } cases[] = {{"/a/b.png | my caption ", "/a/b.png", "my caption"},
+               {"  /a/b.png  ", "/a/b.png", ""},
+               {"/a|b|c", "/a", "b|c"}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.text);
+    std::string caption = "x";
+    EXPECT_EQ(TMainForm::SplitFileListEntry(row.text, &caption), row.path);
+    EXPECT_EQ(caption, row.caption);
+  }
+}
+
+}  // namespace
+}  // namespace mainwindow

@@ -1,0 +1,183 @@
+// The tray icon on the virtual clock: single and double clicks of either button, the menus
+// they open, the capture switch and its icon images, the flashes, hiding and showing with
+// the memory option, and the options dialog that freezes both.
+#include <gtest/gtest.h>
+
+#include "main_form_fixture.h"
+
+namespace testing_support {
+namespace {
+
+using classlib::TTrayButton;
+using mainwindow::TMainForm;
+
+class TrayTest : public MainFormTest {
+ protected:
+  void SetUp() override {
+    program_ = Start();
+    // Past the start-up's clock resets, with nothing pending.
+    RunFor(1000);
+  }
+
+  TMainForm& main() { return *program_->main; }
+  mainwindow::TOptionsForm& options() { return *program_->options; }
+  classlib::TTrayIcon& tray() { return main().acTrayIcon; }
+  void RunFor(std::uint32_t ms) { program_->RunFor(ms); }
+  void Click(TTrayButton button, std::int32_t x = 700, std::int32_t y = 580) {
+    main().acTrayIconMouseUp(button, x, y);
+  }
+
+  std::unique_ptr<ProgramInstance> program_;
+};
+
+TEST_F(TrayTest, TwoLeftClicksShowOrHideTheWindowAndOpenNoMenu) {
+  ASSERT_FALSE(main().Visible());  // started minimised to the tray
+  Click(TTrayButton::kLeft);
+  RunFor(200);
+  Click(TTrayButton::kLeft);
+  EXPECT_TRUE(main().Visible());
+  RunFor(1000);
+  EXPECT_EQ(tray().PopupCount(), 0u);
+
+  Click(TTrayButton::kLeft);
+  RunFor(200);
+  Click(TTrayButton::kLeft);
+  EXPECT_FALSE(main().Visible());
+  RunFor(1000);
+  EXPECT_EQ(tray().PopupCount(), 0u);
+}
+
+TEST_F(TrayTest, TwoRightClicksSwitchCaptureAndItsIcon) {
+  ASSERT_EQ(main().TrayIconImage(), TMainForm::kTrayImageMonitoring);
+  struct Row {
+    const char* name;
+    bool monitoring;
+    std::int32_t image;
+  };
+  const Row rows[] = {{"off", false, TMainForm::kTrayImageNotMonitoring},
+                      {"on again", true, TMainForm::kTrayImageMonitoring}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Click(TTrayButton::kRight);
+    RunFor(200);
+    Click(TTrayButton::kRight);
+    EXPECT_EQ(main().MonitoringEngaged(), row.monitoring);
+    EXPECT_EQ(main().TrayIconImage(), row.image);
+    EXPECT_EQ(options().CheckBoxMonitorClipboard.Checked(), row.monitoring);
+    const classlib::TMenu& menu = tray().PopupMenu;
+    EXPECT_EQ(menu.Items()[menu.IndexOf("ToggleClipOffItem")]->Enabled, row.monitoring);
+    EXPECT_EQ(menu.Items()[menu.IndexOf("ToggleClipOnItem")]->Enabled, !row.monitoring);
+    EXPECT_EQ(menu.Items()[menu.IndexOf("ReestablishClipboardChain")]->Enabled, row.monitoring);
+    RunFor(1000);
+  }
+  EXPECT_EQ(tray().PopupCount(), 0u);
+}
+
+TEST_F(TrayTest, OneClickOpensItsMenuAfter300Ms) {
+  struct Row {
+    const char* name;
+    TTrayButton button;
+    const classlib::TMenu* menu;
+  };
+  const Row rows[] = {{"right: the tray menu", TTrayButton::kRight, &tray().PopupMenu},
+                      {"left: the quick-paste menu", TTrayButton::kLeft,
+                       &main().TBPopupMenuTrayQuickPaste}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::uint32_t before = tray().PopupCount();
+    Click(row.button, 640, 590);
+    RunFor(299);
+    EXPECT_EQ(tray().PopupCount(), before);
+    RunFor(1);
+    ASSERT_EQ(tray().PopupCount(), before + 1);
+    EXPECT_EQ(tray().LastPopup().Menu, row.menu);
+    EXPECT_EQ(tray().LastPopup().X, 640);
+    EXPECT_EQ(tray().LastPopup().Y, 590);
+    RunFor(1000);
+  }
+}
+
+TEST_F(TrayTest, AClick450MsAfterAnOpenedSingleClickIsItsSecond) {
+  Click(TTrayButton::kLeft);
+  RunFor(450);
+  ASSERT_EQ(tray().PopupCount(), 1u);
+  Click(TTrayButton::kLeft);
+  EXPECT_TRUE(main().Visible());
+  RunFor(1000);
+  EXPECT_EQ(tray().PopupCount(), 1u);
+}
+
+TEST_F(TrayTest, FlashesShowTheirImageAndTheStateReturns400MsAfterTheLast) {
+  main().FlashTrayIconOnCopy(TMainForm::kTrayImageNewClip);
+  main().RestartTrayIconUpdater();
+  EXPECT_EQ(main().TrayIconImage(), TMainForm::kTrayImageNewClip);
+  RunFor(300);
+  main().FlashTrayIconOnCopy(TMainForm::kTrayImageCopied);
+  main().RestartTrayIconUpdater();
+  RunFor(399);
+  EXPECT_EQ(main().TrayIconImage(), TMainForm::kTrayImageCopied);
+  EXPECT_TRUE(main().IsTrayIconUpdatePending());
+  RunFor(1);
+  EXPECT_EQ(main().TrayIconImage(), TMainForm::kTrayImageMonitoring);
+  EXPECT_FALSE(main().IsTrayIconUpdatePending());
+
+  options().CheckBoxFlashIconOnCopy.SetChecked(false);
+  main().FlashTrayIconOnCopy(TMainForm::kTrayImageNewClip);
+  EXPECT_EQ(main().TrayIconImage(), TMainForm::kTrayImageMonitoring);
+}
+
+TEST_F(TrayTest, TheMemoryOptionDecidesMinimisingAndTrimming) {
+  struct Row {
+    const char* name;
+    int item;
+    bool minimises_application;
+    bool trims;
+  };
+  const Row rows[] = {{"average", 0, true, false},
+                      {"minimal", 1, true, true},
+                      {"stay in memory longer", 2, false, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    options().ComboBoxInactiveMemUse.SetItemIndex(row.item);
+    main().RestoreFromTray();
+    const auto minimised = program_->platform.Count("TMainForm::DoOnMinimize");
+    const std::uint32_t trims = main().WorkingSetTrims();
+    main().MinimizeToTray();
+    EXPECT_FALSE(main().Visible());
+    EXPECT_EQ(program_->platform.Count("TMainForm::DoOnMinimize") - minimised,
+              row.minimises_application ? 1 : 0);
+    EXPECT_EQ(main().WorkingSetTrims() - trims, row.trims ? 1u : 0u);
+  }
+}
+
+TEST_F(TrayTest, WhileTheOptionsDialogShowsTheWindowNeitherHidesNorShows) {
+  main().RestoreFromTray();
+  bool visible_during = false;
+  program_->platform.Modal().Script = [&](classlib::TForm&) {
+    main().MinimizeToTray();
+    visible_during = main().Visible();
+    return classlib::mrCancel;
+  };
+  main().OptionsItemClick();
+  EXPECT_TRUE(visible_during);
+
+  main().MinimizeToTray();
+  program_->platform.Modal().Script = [&](classlib::TForm&) {
+    main().RestoreFromTray();
+    visible_during = main().Visible();
+    return classlib::mrCancel;
+  };
+  main().OptionsItemClick();
+  EXPECT_FALSE(visible_during);
+}
+
+TEST_F(MainFormTest, SwitchingCaptureBeforeStartUpChangesNothing) {
+  ProgramInstance program(app_dir_);
+  ASSERT_FALSE(program.main->GetInitialized());
+  program.main->SetClipboardMonitoring(false);
+  EXPECT_TRUE(program.main->MonitoringEngaged());
+  EXPECT_EQ(program.main->TrayIconImage(), TMainForm::kTrayImageMonitoring);
+}
+
+}  // namespace
+}  // namespace testing_support

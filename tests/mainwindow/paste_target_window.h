@@ -1,0 +1,208 @@
+// The window a test pastes into on its virtual display: a plain X11 window of the test
+// process, focused, that waits for Ctrl+V and then reads the CLIPBOARD selection as a person's
+// program would (a target, INCR transfers included), and lists the targets offered.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+// Xlib after GoogleTest, whose headers its macros would break.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace testing_support {
+
+class PasteTargetWindow {
+ public:
+  explicit PasteTargetWindow(const std::string& display_name)
+      : display_(XOpenDisplay(display_name.c_str())) {
+    if (display_ == nullptr) return;
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 900, 10, 300, 150, 0, 0,
+                                  0xFFFFFF);
+    const long pid = getpid();
+    XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL,
+                    32, PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+    XStoreName(display_, window_, "Paste target");
+    XSelectInput(display_, window_, KeyPressMask | PropertyChangeMask);
+    XMapRaised(display_, window_);
+    XSync(display_, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Focus();
+  }
+  ~PasteTargetWindow() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  PasteTargetWindow(const PasteTargetWindow&) = delete;
+  PasteTargetWindow& operator=(const PasteTargetWindow&) = delete;
+
+  bool Open() const { return display_ != nullptr; }
+  unsigned long Handle() const { return window_; }
+  void Focus() {
+    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+    XSync(display_, False);
+  }
+
+  // Whether Ctrl+V arrived within timeout_ms.
+  bool WaitForCtrlV(int timeout_ms) {
+    const auto deadline = Now() + std::chrono::milliseconds(timeout_ms);
+    while (Now() < deadline) {
+      while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type != KeyPress) continue;
+        const KeySym key = XLookupKeysym(&event.xkey, 0);
+        if ((key == XK_v || key == XK_V) && (event.xkey.state & ControlMask) != 0) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  // The CLIPBOARD's data as the target, nothing when the owner refused or did not answer.
+  std::optional<std::string> ReadClipboard(const std::string& target, int timeout_ms) {
+    const Atom property = XInternAtom(display_, "QVN_PASTE_TARGET", False);
+    XDeleteProperty(display_, window_, property);
+    XConvertSelection(display_, XInternAtom(display_, "CLIPBOARD", False),
+                      XInternAtom(display_, target.c_str(), False), property, window_,
+                      CurrentTime);
+    XFlush(display_);
+    const auto deadline = Now() + std::chrono::milliseconds(timeout_ms);
+    bool incr = false;
+    std::string data;
+    while (Now() < deadline) {
+      if (XPending(display_) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        continue;
+      }
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type == SelectionNotify) {
+        if (event.xselection.property == None) return std::nullopt;
+        Atom type = None;
+        std::string chunk = TakeProperty(property, &type);
+        if (type == XInternAtom(display_, "INCR", False)) {
+          incr = true;  // the chunks follow as new values of the property
+          continue;
+        }
+        return chunk;
+      }
+      if (incr && event.type == PropertyNotify && event.xproperty.atom == property &&
+          event.xproperty.state == PropertyNewValue) {
+        Atom type = None;
+        const std::string chunk = TakeProperty(property, &type);
+        if (chunk.empty()) return data;
+        data += chunk;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Copies as a program that offers several forms at once: owns CLIPBOARD and answers every
+  // request for TARGETS or one of the targets for ms milliseconds.
+  void CopyAndServe(const std::map<std::string, std::string>& targets, int ms) {
+    const Atom clipboard = XInternAtom(display_, "CLIPBOARD", False);
+    const Atom targets_atom = XInternAtom(display_, "TARGETS", False);
+    XSetSelectionOwner(display_, clipboard, window_, CurrentTime);
+    XFlush(display_);
+    const auto deadline = Now() + std::chrono::milliseconds(ms);
+    while (Now() < deadline) {
+      if (XPending(display_) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        continue;
+      }
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type != SelectionRequest) continue;
+      const XSelectionRequestEvent& request = event.xselectionrequest;
+      XSelectionEvent reply{};
+      reply.type = SelectionNotify;
+      reply.requestor = request.requestor;
+      reply.selection = request.selection;
+      reply.target = request.target;
+      reply.time = request.time;
+      reply.property = None;
+      if (request.target == targets_atom) {
+        std::vector<Atom> atoms = {targets_atom};
+        for (const auto& [name, data] : targets) {
+          atoms.push_back(XInternAtom(display_, name.c_str(), False));
+        }
+        XChangeProperty(display_, request.requestor, request.property, XA_ATOM, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(atoms.data()),
+                        static_cast<int>(atoms.size()));
+        reply.property = request.property;
+      } else {
+        char* name = XGetAtomName(display_, request.target);
+        const auto found = name != nullptr ? targets.find(name) : targets.end();
+        if (name != nullptr) XFree(name);
+        if (found != targets.end()) {
+          XChangeProperty(display_, request.requestor, request.property, request.target, 8,
+                          PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(found->second.data()),
+                          static_cast<int>(found->second.size()));
+          reply.property = request.property;
+        }
+      }
+      XSendEvent(display_, request.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
+      XFlush(display_);
+    }
+  }
+
+  // The atom names of the CLIPBOARD's TARGETS.
+  std::vector<std::string> Targets(int timeout_ms) {
+    std::vector<std::string> names;
+    const std::optional<std::string> raw = ReadClipboard("TARGETS", timeout_ms);
+    if (!raw) return names;
+    for (std::size_t at = 0; at + sizeof(long) <= raw->size(); at += sizeof(long)) {
+      long atom = 0;
+      raw->copy(reinterpret_cast<char*>(&atom), sizeof(long), at);
+      char* name = XGetAtomName(display_, static_cast<Atom>(atom));
+      if (name != nullptr) {
+        names.emplace_back(name);
+        XFree(name);
+      }
+    }
+    return names;
+  }
+
+ private:
+  static std::chrono::steady_clock::time_point Now() { return std::chrono::steady_clock::now(); }
+
+  // Reads and deletes the property; 32-bit items come as longs, as Xlib gives them.
+  std::string TakeProperty(Atom property, Atom* type) {
+    std::string bytes;
+    long offset = 0;
+    while (true) {
+      int format = 0;
+      unsigned long items = 0;
+      unsigned long after = 0;
+      unsigned char* value = nullptr;
+      if (XGetWindowProperty(display_, window_, property, offset, 1 << 20, False,
+                             AnyPropertyType, type, &format, &items, &after, &value) != Success) {
+        break;
+      }
+      const std::size_t unit = format == 32 ? sizeof(long) : static_cast<std::size_t>(format / 8);
+      if (value != nullptr) {
+        bytes.append(reinterpret_cast<const char*>(value), items * unit);
+        XFree(value);
+      }
+      // The offset counts 32-bit units of the property's bytes.
+      offset += static_cast<long>(format == 32 ? items : items * unit / 4);
+      if (after == 0) break;
+    }
+    XDeleteProperty(display_, window_, property);
+    XFlush(display_);
+    return bytes;
+  }
+
+  Display* display_;
+  Window window_ = 0;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,125 @@
+// Live spelling in the clip panel's memo on a virtual display of the test's own: a misspelled
+// word gets a red wavy line under it and the correct words none; switching live spelling off
+// takes it away. A screenshot of the panel goes to the artifacts folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QWidget>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "../../spell/small_engine.h"
+#include "../x11/xvfb_server.h"
+#include "platform/classlib/clip_panel.h"
+#include "platform/qt/qt_form_views.h"
+#include "platform/x11/x11_program_window.h"
+#include "spell/orto_spell.h"
+#include "support/scoped_environment.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Red as the live colour draws it: strong red, little green and blue.
+bool IsUnderlineRed(QRgb pixel) {
+  return qRed(pixel) > 180 && qGreen(pixel) < 90 && qBlue(pixel) < 90;
+}
+
+// Red pixels within the band from the rectangle's top to a few pixels below it.
+int RedPixelsUnder(const QImage& image, const QRect& word) {
+  int red = 0;
+  for (int y = word.top(); y <= std::min(image.height() - 1, word.bottom() + 3); ++y) {
+    for (int x = word.left(); x <= std::min(image.width() - 1, word.right()); ++x) {
+      if (x >= 0 && y >= 0 && IsUnderlineRed(image.pixel(x, y))) ++red;
+    }
+  }
+  return red;
+}
+
+class MemoUnderlineOnXvfb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto program = testing_support::XvfbServer::FindProgram();
+    if (!program) GTEST_SKIP() << "Xvfb is not installed";
+    server_ = std::make_unique<testing_support::XvfbServer>(*program);
+    environment_.Set("DISPLAY", server_->display_name());
+    environment_.Set("QT_QPA_PLATFORM", "xcb");
+    chmod(runtime_.str().c_str(), 0700);
+    environment_.Set("XDG_RUNTIME_DIR", runtime_.str());
+    std::filesystem::create_directories(QVN_ARTIFACTS_DIR);
+  }
+
+  void Pump(std::chrono::milliseconds time) {
+    const auto deadline = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < deadline) {
+      QApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+  std::unique_ptr<testing_support::XvfbServer> server_;
+  testing_support::ScopedEnvironment environment_;
+  testing_support::TempDir runtime_;
+  testing_support::TempDir dictionaries_;
+};
+
+TEST_F(MemoUnderlineOnXvfb, AMisspelledWordIsUnderlinedInRed) {
+  int argc = 1;
+  char name[] = "platform_qt_tests";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+
+  spell::TOrtoSpell spell{nullptr, nullptr};
+  spell::testing::ConfigureSmallEngine(spell, dictionaries_.str());
+  classlib::TClipPanel panel;
+  QWidget window;
+  window.resize(420, 240);
+  auto view = qtview::MakeClipPanelView(panel, window);
+  panel.SetView(std::move(view));
+  spell.RegisterControl(panel.MemoRichEdit);
+  panel.MemoRichEdit.SetText("The qick brown fox");
+  window.show();
+  Pump(std::chrono::milliseconds(400));
+
+  auto* memo = window.findChild<QPlainTextEdit*>(QStringLiteral("MemoRichEdit"));
+  ASSERT_NE(memo, nullptr);
+  const auto word_rect = [&](int start, int length) {
+    QTextCursor cursor(memo->document());
+    cursor.setPosition(start);
+    const QRect first = memo->cursorRect(cursor);
+    cursor.setPosition(start + length);
+    const QRect last = memo->cursorRect(cursor);
+    return QRect(QPoint(first.left(), first.top()), QPoint(last.left(), first.bottom()))
+        .translated(memo->viewport()->mapTo(&window, QPoint(0, 0)));
+  };
+  const QRect misspelled = word_rect(4, 4);   // "qick"
+  const QRect correct = word_rect(9, 5);      // "brown"
+  QImage shown = window.grab().toImage();
+  EXPECT_GT(RedPixelsUnder(shown, misspelled), misspelled.width() / 2);
+  EXPECT_EQ(RedPixelsUnder(shown, correct), 0);
+
+  const QRect frame = window.frameGeometry();
+  const std::string path = std::string(QVN_ARTIFACTS_DIR) + "/quillvane_memo_underline.png";
+  EXPECT_TRUE(x11::SaveScreenPng(server_->display_name(),
+                                 desktop::Rect{frame.left(), frame.top(), frame.right() + 1,
+                                               frame.bottom() + 1},
+                                 path))
+      << path;
+
+  // Live spelling switched off in the options: the underline goes at once.
+  spell.Config().SetOptions(spell.Config().GetOptions() & ~spell::OptionBit(spell::soLiveSpelling));
+  Pump(std::chrono::milliseconds(200));
+  shown = window.grab().toImage();
+  EXPECT_EQ(RedPixelsUnder(shown, misspelled), 0);
+  spell.UnregisterControl(panel.MemoRichEdit);
+  panel.SetView(nullptr);
+}
+
+}  // namespace

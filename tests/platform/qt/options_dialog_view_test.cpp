@@ -1,0 +1,189 @@
+// The options dialog and a small dialog through Qt on a virtual display of the test's own:
+// the main window stays on top (its window asks to be kept above others), the options dialog opens
+// from it, a page is chosen in its tree, the custom fonts are switched on and accepted; the
+// change is in Quillvane.ini and the clip list shows the chosen font. The file-name dialog
+// answers with its edits. Screenshots of both dialogs go to the artifacts folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../x11/xvfb_server.h"
+#include "mainwindow/form/get_filename_form.h"
+#include "mainwindow/form/main_form.h"
+#include "mainwindow/settings/options_form.h"
+#include "platform/classlib/message_loop.h"
+#include "platform/qt/qt_platform.h"
+#include "platform/x11/x11_program_window.h"
+#include "support/scoped_environment.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+QWidget* FindDialogWidget(const char* dialog_name, const char* child_name) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->objectName() != QLatin1String(dialog_name) || !top->isVisible()) continue;
+    if (child_name == nullptr) return top;
+    if (auto* found = top->findChild<QWidget*>(QString::fromLatin1(child_name))) return found;
+  }
+  return nullptr;
+}
+
+bool SaveWidgetShot(const std::string& display, QWidget& widget, const std::string& file) {
+  const QRect frame = widget.frameGeometry();
+  return x11::SaveScreenPng(display,
+                            desktop::Rect{frame.left(), frame.top(), frame.right() + 1,
+                                          frame.bottom() + 1},
+                            std::string(QVN_ARTIFACTS_DIR) + "/" + file);
+}
+
+class OptionsDialogOnXvfb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto program = testing_support::XvfbServer::FindProgram();
+    if (!program) GTEST_SKIP() << "Xvfb is not installed";
+    server_ = std::make_unique<testing_support::XvfbServer>(*program);
+    environment_.Set("DISPLAY", server_->display_name());
+    environment_.Set("QT_QPA_PLATFORM", "xcb");
+    chmod(runtime_.str().c_str(), 0700);
+    environment_.Set("XDG_RUNTIME_DIR", runtime_.str());
+    app_dir_ = app_.str() + "/";
+    std::ofstream(app_dir_ + "ConfigDir.ini") << "PORTABLE\r\n";
+    std::filesystem::create_directories(QVN_ARTIFACTS_DIR);
+  }
+
+  // Lets Qt and the program's loop run for the time, or until the condition holds.
+  void PumpDialogs(std::chrono::milliseconds time, const std::function<bool()>& until = nullptr) {
+    const auto deadline = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < deadline) {
+      loop_.ProcessMessages();
+      if (until && until()) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+  // Runs the step once the named dialog shows (inside its modal run), checking every 50 ms.
+  static void WhenDialogShows(const char* dialog_name, std::function<void(QWidget&)> step) {
+    QTimer::singleShot(50, [dialog_name, step] {
+      if (QWidget* dialog = FindDialogWidget(dialog_name, nullptr)) {
+        step(*dialog);
+      } else {
+        WhenDialogShows(dialog_name, step);
+      }
+    });
+  }
+
+  std::string SettingsText() const {
+    std::ifstream in(app_dir_ + "Quillvane.ini", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  std::unique_ptr<testing_support::XvfbServer> server_;
+  testing_support::ScopedEnvironment environment_;
+  testing_support::TempDir app_;
+  testing_support::TempDir runtime_;
+  std::string app_dir_;
+  classlib::MessageLoop loop_;
+};
+
+TEST_F(OptionsDialogOnXvfb, AnAcceptedFontIsSavedAndShownAndStayOnTopHolds) {
+  int argc = 1;
+  char name[] = "options_dialog_view_test";
+  char* argv[] = {name, nullptr};
+  qtview::QtPlatform platform(argc, argv, loop_);
+  auto main = std::make_unique<mainwindow::TMainForm>(platform, app_dir_, loop_);
+  main->SetMainForm(true);
+  auto options = std::make_unique<mainwindow::TOptionsForm>(main->rsStorage, main->CaptureBlob,
+                                                            platform.Views(), loop_);
+  main->NoteOptionsFormCreated(*options);
+  main->Show();
+  PumpDialogs(std::chrono::seconds(10), [&] { return main->GetInitialized(); });
+  ASSERT_TRUE(main->GetInitialized());
+  main->RestoreFromTray();
+  main->MainMenuToolbar.Find("Item_OnTopToggle")->Click();
+  PumpDialogs(std::chrono::milliseconds(500));
+  auto* window = dynamic_cast<QMainWindow*>(FindDialogWidget("MainForm", nullptr));
+  ASSERT_NE(window, nullptr);
+  // The window asks to be kept above others (Xvfb has no window manager to record it).
+  EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+  bool screenshot_saved = false;
+  bool page_switched = false;
+  WhenDialogShows("OptionsForm", [&](QWidget& dialog) {
+    auto* tree = dialog.findChild<QTreeWidget*>("OptionTreeTreeView");
+    auto* stack = dialog.findChild<QStackedWidget*>();
+    if (tree != nullptr && stack != nullptr) {
+      const QList<QTreeWidgetItem*> found =
+          tree->findItems("Custom Appearance", Qt::MatchRecursive);
+      if (!found.isEmpty()) tree->setCurrentItem(found.front());
+      page_switched = stack->currentWidget()->findChild<QWidget*>("TabSheetAppearance") != nullptr;
+    }
+    // The font dialog's choice, then the group box a user ticks.
+    options->Button_GridFont.SetFont(TFont{"DejaVu Serif", 13, fpDefault, 0, clWindowText});
+    if (auto* fonts = dialog.findChild<QGroupBox*>("acCheckGroupBoxCustomizeFonts")) {
+      fonts->setChecked(true);
+    }
+    QTimer::singleShot(300, [&, dialog_widget = &dialog] {
+      screenshot_saved = SaveWidgetShot(server_->display_name(), *dialog_widget,
+                                        "quillvane_options_dialog.png");
+      dialog_widget->findChild<QPushButton*>("ButtonOk")->click();
+    });
+  });
+  main->OptionsItemClick();
+  EXPECT_TRUE(page_switched);
+  EXPECT_TRUE(screenshot_saved);
+  EXPECT_TRUE(options->acCheckGroupBoxCustomizeFonts.Checked());
+  const std::string ini = SettingsText();
+  EXPECT_NE(ini.find("acCheckGroupBoxCustomizeFonts.Checked=\"True\""), std::string::npos);
+  EXPECT_NE(ini.find("Button_GridFont.Font.Name=\"DejaVu Serif\""), std::string::npos);
+  PumpDialogs(std::chrono::milliseconds(300));
+  auto* table = window->findChild<QTableView*>("tvClips");
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->font().family().toStdString(), "DejaVu Serif");
+  EXPECT_TRUE(main->StayOnTop());
+  EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+  // A small dialog: the file name asked for a clip pasted as a file.
+  mainwindow::TGetFilenameForm file_name_form(platform.Views(), loop_);
+  bool small_shot_saved = false;
+  WhenDialogShows("GetFilenameForm", [&](QWidget& dialog) {
+    if (auto* base = dialog.findChild<QLineEdit*>("Edit_Filename_base")) {
+      base->setText("Meeting notes");
+      emit base->textEdited(base->text());
+    }
+    QTimer::singleShot(300, [&, dialog_widget = &dialog] {
+      small_shot_saved = SaveWidgetShot(server_->display_name(), *dialog_widget,
+                                        "quillvane_filename_dialog.png");
+      dialog_widget->findChild<QPushButton*>("ButtonOk")->click();
+    });
+  });
+  EXPECT_TRUE(file_name_form.AskForFilename("TextClip 1.txt", "", false, 500, 400,
+                                            desktop::Rect{0, 0, 1280, 1024}));
+  EXPECT_TRUE(small_shot_saved);
+  EXPECT_EQ(file_name_form.ChosenFileName(), "Meeting notes.txt");
+  options.reset();
+  main.reset();
+}
+
+}  // namespace

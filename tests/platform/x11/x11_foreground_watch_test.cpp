@@ -1,0 +1,57 @@
+// The front window's changes as the window manager announces them: a change of the root's
+// _NET_ACTIVE_WINDOW reaches the handler from the message loop, once per burst; other root
+// properties do not.
+#include "platform/x11/x11_foreground_watch.h"
+
+#include "x11_test_display.h"  // first: GoogleTest before Xlib
+
+#include <chrono>
+#include <thread>
+
+#include "platform/classlib/message_loop.h"
+
+namespace {
+
+class X11ForegroundWatchTest : public testing_support::X11TestDisplay {
+ protected:
+  // Lets the loop run for the time.
+  void RunWatchLoop(std::chrono::milliseconds time) {
+    const auto deadline = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < deadline) {
+      loop_.ProcessMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  void SetActiveWindow(Window window) {
+    const unsigned long id = window;
+    SetProperty(root(), "_NET_ACTIVE_WINDOW", "WINDOW", 32, &id, 1);
+    XFlush(display());
+  }
+
+  classlib::MessageLoop loop_;
+};
+
+TEST_F(X11ForegroundWatchTest, ActiveWindowChangesReachTheHandlerOncePerBurst) {
+  x11::X11ForegroundWatch watch(display_name(), loop_);
+  int changes = 0;
+  watch.SetForegroundChangeHandler([&] { ++changes; });
+  const Window first = MakeWindow(10, 10);
+  const Window second = MakeWindow(40, 40);
+  SetActiveWindow(first);
+  RunWatchLoop(std::chrono::milliseconds(200));
+  EXPECT_EQ(changes, 1);
+  SetActiveWindow(second);
+  SetActiveWindow(first);
+  RunWatchLoop(std::chrono::milliseconds(200));
+  EXPECT_EQ(changes, 2);
+  SetUtf8Property(root(), "_QVN_OTHER_PROPERTY", "x");
+  XFlush(display());
+  RunWatchLoop(std::chrono::milliseconds(200));
+  EXPECT_EQ(changes, 2);
+  watch.SetForegroundChangeHandler({});
+  SetActiveWindow(second);
+  RunWatchLoop(std::chrono::milliseconds(200));
+  EXPECT_EQ(changes, 2);
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// Spelling as the user types in watched memos: which words are marked, the word being typed,
+// re-checking only changed lines, automatic correction after a separator, and the engine's
+// commands and options that clear the marks of every memo.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/classlib/edit_control.h"
+#include "platform/classlib/message_loop.h"
+#include "platform/classlib/rich_memo.h"
+#include "small_engine.h"
+#include "spell/orto_spell.h"
+#include "spell/spell_dialog_office.h"
+#include "support/temp_dir.h"
+
+namespace spell {
+namespace {
+
+using testing_support::TempDir;
+
+class LiveSpellingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::ConfigureSmallEngine(spell_, dir_.str());
+    spell_.SetSynchronousCheck(false);
+    live_ = &spell_.RegisterControl(memo_);
+  }
+
+  // Types the text as the user would: it ends at the caret.
+  void Type(classlib::TRichMemo& memo, const std::string& text) {
+    memo.SetText(text);
+    memo.SetSelStart(static_cast<int>(text.size()));
+  }
+
+  TempDir dir_;
+  // A watched memo outlives its registration: the component goes first.
+  classlib::TRichMemo memo_{"MemoRichEdit"};
+  TOrtoSpell spell_{nullptr, nullptr};
+  TOrtoLiveRichEdit* live_ = nullptr;
+};
+
+TEST_F(LiveSpellingTest, MarksTheMisspelledWordsOfTheCheckedLines) {
+  memo_.SetText("The qick fox\r\njumps ovr the dgo");
+  EXPECT_TRUE(live_->WatchingSpelling());
+  EXPECT_EQ(live_->CheckLines(0, 10, false), 2);
+  EXPECT_EQ(live_->Errors(0, 10), (std::vector<TLiveError>{{4, 4}, {20, 3}, {28, 3}}));
+  EXPECT_EQ(live_->Errors(1, 1), (std::vector<TLiveError>{{20, 3}, {28, 3}}));
+}
+
+TEST_F(LiveSpellingTest, TheWordBeingTypedIsNotMarkedUntilTheCaretMovesOn) {
+  Type(memo_, "The qick");
+  live_->CheckLines(0, 0, true);
+  EXPECT_TRUE(live_->Errors(0, 0).empty());
+  EXPECT_TRUE(live_->Lines()[0].dirty);
+  // Without the focus the word at the caret is no longer being typed.
+  live_->CheckLines(0, 0, false);
+  EXPECT_EQ(live_->Errors(0, 0), (std::vector<TLiveError>{{4, 4}}));
+  Type(memo_, "The qick ");
+  live_->CheckLines(0, 0, true);
+  EXPECT_EQ(live_->Errors(0, 0), (std::vector<TLiveError>{{4, 4}}));
+}
+
+TEST_F(LiveSpellingTest, OnlyVisibleChangedLinesAreCheckedAgain) {
+  memo_.SetText("dgo\r\nfox\r\nqick\r\nlazy");
+  EXPECT_EQ(live_->CheckLines(0, 2, false), 3);
+  EXPECT_EQ(live_->CheckLines(0, 2, false), 0);
+  memo_.SetText("dgo\r\nfxo\r\nqick\r\nlazy");
+  EXPECT_EQ(live_->CheckLines(0, 2, false), 1);
+  EXPECT_EQ(live_->Errors(1, 1), (std::vector<TLiveError>{{5, 3}}));
+  EXPECT_EQ(live_->CheckLines(3, 3, false), 1);  // scrolled into view
+}
+
+TEST_F(LiveSpellingTest, ASeparatorAfterAWordWithACorrectionCorrectsIt) {
+  spell_.InternalDictionary().AddAutoCorrect("teh", "the");
+  struct Row {
+    const char* name;
+    const char* before;
+    int caret;
+    char typed;
+    const char* after;
+    int caret_after;
+  } rows[] = {
+      {"at the end", "I saw teh ", 10, ' ', "I saw the ", 10},
+      {"before more text", "teh. fox", 4, '.', "the. fox", 4},
+      {"on the second line", "fox\r\nteh,", 9, ',', "fox\r\nthe,", 9},
+      {"longer correction", "teh ", 4, 'x', "teh ", 4},  // not a trigger character
+      {"no correction", "dgo ", 4, ' ', "dgo ", 4},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    memo_.SetText(row.before);
+    memo_.SetSelStart(row.caret);
+    live_->LiveCorrect(row.typed);
+    EXPECT_EQ(memo_.Text(), row.after);
+    EXPECT_EQ(memo_.SelStart(), row.caret_after);
+  }
+  spell_.InternalDictionary().AddAutoCorrect("thx", "thanks");
+  memo_.SetText("thx and");
+  memo_.SetSelStart(4);
+  EXPECT_TRUE(live_->LiveCorrect(' '));
+  EXPECT_EQ(memo_.Text(), "thanks and");
+  EXPECT_EQ(memo_.SelStart(), 7);  // after the separator
+}
+
+TEST_F(LiveSpellingTest, IgnoreAllAndAddClearTheMarksOfEveryWatchedMemo) {
+  classlib::TRichMemo note{"RichEditNote"};
+  TOrtoLiveRichEdit& note_live = spell_.RegisterControl(note);
+  struct Row {
+    const char* name;
+    const char* word;
+    classlib::TButton TSpellDialogV4::*button;
+  } rows[] = {
+      {"ignore all", "dgo", &TSpellDialogV4::IgnoreAllButton},
+      {"add", "fxo", &TSpellDialogV4::AddButton},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    memo_.SetText(std::string("the ") + row.word);
+    note.SetText(row.word);
+    live_->CheckLines(0, 0, false);
+    note_live.CheckLines(0, 0, false);
+    ASSERT_EQ(live_->Errors(0, 0).size(), 1u);
+    ASSERT_EQ(note_live.Errors(0, 0).size(), 1u);
+
+    classlib::TEditControl checked;
+    checked.SetText(row.word);
+    spell_.CheckWindowControl(checked, scmWholeText);
+    auto* dialog = dynamic_cast<TSpellDialogV4*>(spell_.SpellDialog());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE((dialog->*row.button).Enabled());
+    (dialog->*row.button).Click();
+    ASSERT_FALSE(spell_.CheckRunning());
+    while (classlib::MainLoop().ProcessMessages()) {
+    }
+
+    EXPECT_EQ(live_->CheckLines(0, 0, false), 1);
+    EXPECT_EQ(note_live.CheckLines(0, 0, false), 1);
+    EXPECT_TRUE(live_->Errors(0, 0).empty());
+    EXPECT_TRUE(note_live.Errors(0, 0).empty());
+  }
+  spell_.UnregisterControl(note);
+  EXPECT_FALSE(spell_.IsControlRegistered(note));
+  EXPECT_FALSE(note.OnGetUnderlines);
+}
+
+TEST_F(LiveSpellingTest, RemovingLiveSpellingClearsTheUnderlines) {
+  memo_.SetText("dgo");
+  int invalidated = 0;
+  live_->OnInvalidate = [&] { ++invalidated; };
+  live_->CheckLines(0, 0, false);
+  ASSERT_EQ(live_->Errors(0, 0).size(), 1u);
+  const TSpellOptions options = spell_.Config().GetOptions();
+  spell_.Config().SetOptions(options & ~OptionBit(soLiveSpelling));
+  EXPECT_FALSE(live_->WatchingSpelling());
+  EXPECT_TRUE(live_->Lines().empty());
+  EXPECT_TRUE(live_->Errors(0, 0).empty());
+  EXPECT_EQ(live_->CheckLines(0, 0, false), 0);
+  EXPECT_GT(invalidated, 0);
+
+  spell_.Config().SetOptions(options);
+  EXPECT_TRUE(live_->WatchingSpelling());
+  live_->CheckLines(0, 0, false);
+  EXPECT_EQ(live_->Errors(0, 0).size(), 1u);
+  spell_.SetLiveSpellingEnabled(false);
+  EXPECT_TRUE(live_->Errors(0, 0).empty());
+  // A memo set to manual keeps its own settings.
+  spell_.SetControlAutomatic(memo_, false);
+  spell_.SetLiveSpellingEnabled(true);
+  EXPECT_FALSE(live_->WatchingSpelling());
+}
+
+}  // namespace
+}  // namespace spell
