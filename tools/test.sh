@@ -6,10 +6,9 @@ set -euo pipefail
 QVN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$QVN_ROOT/tools/common.sh"
 
-# Unity builds (a batch of 32 sources per compiler run) and line tables instead of full debug
-# information: the sanitizers still report file:line, and a cold build fits 2 cores.
-fast_build=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=32
-            -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
+# Unity builds (a batch of 32 sources per compiler run): a cold build fits 2 cores. (Line
+# tables alone, -g1, saved nothing measurable, so the debug information stays full.)
+fast_build=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=32)
 
 bash "$QVN_ROOT/tools/setup.sh"
 qvn_build "$QVN_ROOT/build/test" Debug all -DQVN_SANITIZE=ON -DQVN_BUILD_TESTS=ON -DQVN_BUILD_BENCH=ON \

@@ -25,7 +25,8 @@ struct ConstantNumber {
 };
 
 // Sources are read exactly where they are integral; NaN and malformed BCD give nothing.
-std::optional<ConstantNumber> ReadConstantNumber(TFieldDataType type, std::span<const std::uint8_t> value) {
+std::optional<ConstantNumber> ReadConstantNumber(TFieldDataType type,
+                                                 std::span<const std::uint8_t> value) {
   const auto whole = [](std::int64_t n) {
     return ConstantNumber{true, n, static_cast<long double>(n)};
   };

@@ -25,7 +25,7 @@ class DepthScope {
   int& depth_;
 };
 
-bool IsOperator(const TExpToken& node) {
+bool IsOperatorNode(const TExpToken& node) {
   return node.Kind == kKindUnary || node.Kind == kKindBinary;
 }
 
@@ -62,7 +62,7 @@ void TExpressionVerifier::VerifyTree(TExpToken& root, TExpToken* parent, Flags f
   while (!stack.empty()) {
     Frame& frame = stack.back();
     TExpToken& node = *frame.node;
-    if (!IsOperator(node)) {
+    if (!IsOperatorNode(node)) {
       stack.pop_back();
       VerifyLeaf(node, flags);
       continue;

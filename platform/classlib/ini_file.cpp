@@ -44,7 +44,8 @@ void TIniFile::Parse(const std::string& text) {
     if (!trimmed.empty() && trimmed[0] == '[') {
       const std::size_t close = trimmed.find(']');
       parsed.kind = TLineKind::kSection;
-      parsed.name = TrimIniBlanks(trimmed.substr(1, close == std::string_view::npos ? close : close - 1));
+      parsed.name =
+          TrimIniBlanks(trimmed.substr(1, close == std::string_view::npos ? close : close - 1));
       parsed.text = close == std::string_view::npos ? "[" + parsed.name + "]" : std::string(line);
     } else if (trimmed.empty() || IsComment(trimmed)) {
       parsed.text = line;

@@ -10,7 +10,7 @@
 namespace dbe {
 namespace {
 
-const TDataEngine& EngineOf(const TDataDirectoryLocks& locks) {
+const TDataEngine& EngineOfLocks(const TDataDirectoryLocks& locks) {
   return locks.Directory().Session().DataEngine();
 }
 
@@ -30,7 +30,7 @@ void TDataTableLocks::Raise(std::uint16_t code, bool with_table) const {
 
 bool TDataTableLocks::ReadLock() {
   if ((Flags & (kReadLocked | kWriteLocked | kTransLocked)) != 0) return false;
-  const TDataEngine& engine = EngineOf(*directory_locks_);
+  const TDataEngine& engine = EngineOfLocks(*directory_locks_);
   if (!directory_locks_->LockSlot(ReadSlot, engine.ReadLockRetryCount, engine.ReadLockWaitTime,
                                   directory_locks_->Layout().TableReadSlotBase(table_id_))) {
     Raise(LEDRA_READLOCK, true);
@@ -52,7 +52,7 @@ bool TDataTableLocks::WriteLock(bool with_trans) {
   if ((Flags & kWriteLocked) != 0) return false;
   // The write range covers every read slot, the one a batch of reads keeps included.
   ReadUnlock();
-  const TDataEngine& engine = EngineOf(*directory_locks_);
+  const TDataEngine& engine = EngineOfLocks(*directory_locks_);
   const TLockLayout layout = directory_locks_->Layout();
   const TLockRange trans = layout.TransByte(table_id_);
   bool took_trans = false;
@@ -98,7 +98,7 @@ void TDataTableLocks::WriteUnlock(bool with_trans) {
 
 bool TDataTableLocks::TransLock() {
   if ((Flags & kTransLocked) != 0) return false;
-  const TDataEngine& engine = EngineOf(*directory_locks_);
+  const TDataEngine& engine = EngineOfLocks(*directory_locks_);
   const TLockRange trans = directory_locks_->Layout().TransByte(table_id_);
   if (!directory_locks_->LockRange(engine.TransLockRetryCount, engine.TransLockWaitTime,
                                    trans.Length, trans.Offset)) {

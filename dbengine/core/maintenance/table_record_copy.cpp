@@ -22,7 +22,8 @@ constexpr std::size_t kIdAndHashBytes = 20;
 bool FieldsWithin(const TIndexDescriptor& index, std::int32_t field_count) {
   for (std::size_t k = 0; k < index.FieldCount && k < index.FieldNumbers.size(); ++k) {
     const std::uint16_t number = index.FieldNumbers[k];
-    if (number != kRecordIDFieldNumber && number != kRecordHashFieldNumber && number > field_count) {
+    if (number != kRecordIDFieldNumber && number != kRecordHashFieldNumber &&
+        number > field_count) {
       return false;
     }
   }

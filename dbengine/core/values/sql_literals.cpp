@@ -114,7 +114,8 @@ std::string DateTimeToSQLStr(TDateTime value, bool use_24_hour) {
 std::string BooleanToSQLStr(bool value) { return value ? "True" : "False"; }
 
 std::string FloatToSQLStr(double value) {
-  return ReplacedChar(classlib::FloatToStr(value), classlib::FormatSettings().DecimalSeparator, '.');
+  return ReplacedChar(classlib::FloatToStr(value), classlib::FormatSettings().DecimalSeparator,
+                      '.');
 }
 
 std::string CurrencyToSQLStr(classlib::Currency value) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace dbe {
-namespace {
+namespace backup_file_layout_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -54,5 +54,5 @@ TEST(BackupFileLayoutTest, LongTextsAreCutTo255Characters) {
   EXPECT_EQ(bytes[32], 255);
 }
 
-}  // namespace
+}  // namespace backup_file_layout_test
 }  // namespace dbe
