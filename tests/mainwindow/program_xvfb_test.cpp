@@ -154,6 +154,21 @@ class ProgramOnXvfb : public ::testing::Test {
     return -1;
   }
 
+  // Whether a file of the program's database holds the text within timeout_ms: the capture
+  // that stored it has been written.
+  bool WaitForDatabaseText(const std::string& text, int timeout_ms) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    do {
+      for (const auto& entry : fs::directory_iterator(folder_ / "Database")) {
+        if (entry.is_regular_file() && ReadAll(entry.path()).find(text) != std::string::npos) {
+          return true;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (Clock::now() < deadline);
+    return false;
+  }
+
   void Screenshot(desktop::Rect rect, const std::string& name) {
     const std::string path = std::string(QVN_ARTIFACTS_DIR) + "/" + name;
     EXPECT_TRUE(x11::SaveScreenPng(server_->display_name(), rect, path)) << path;
@@ -310,18 +325,6 @@ TEST_F(ProgramOnXvfb, KilledOutrightAfterCapturesItLosesNoneOfThem) {
   SourceWindow source(server_->display_name());
   // Each text is copied until the program has written it to its database files (a change right
   // after start-up may be taken for the watch's own notice and passed over).
-  const auto written = [this](const std::string& text) {
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    do {
-      for (const auto& entry : fs::directory_iterator(folder_ / "Database")) {
-        if (entry.is_regular_file() && ReadAll(entry.path()).find(text) != std::string::npos) {
-          return true;
-        }
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    } while (Clock::now() < deadline);
-    return false;
-  };
   std::vector<std::string> texts;
   for (int copy = 0; copy < 4; ++copy) {
     texts.push_back("Kept through a kill, clip " + std::to_string(copy) + " 3h8w");
@@ -330,7 +333,7 @@ TEST_F(ProgramOnXvfb, KilledOutrightAfterCapturesItLosesNoneOfThem) {
       const auto result = testing_support::RunXclip(
           server_->display_name(), {"-selection", "clipboard", "-i"}, texts.back(), [] {});
       ASSERT_EQ(result.exit_code, 0);
-      captured = written(texts.back());
+      captured = WaitForDatabaseText(texts.back(), 10000);
     }
     ASSERT_TRUE(captured) << texts.back();
   }
@@ -380,9 +383,10 @@ int RunXdotool(const std::string& display, const std::vector<std::string>& argum
 class PasteOnXvfb : public ProgramOnXvfb {
  protected:
   // Starts the program with the options, copies the text (as the target) from the paste target
-  // window, double-clicks the clip list's only row and returns what the target then reads.
+  // window, waits until the clip's text (stored, as the clip table keeps it) is written,
+  // double-clicks the clip list's only row and returns what the target then reads.
   void CopyFromTargetAndPasteBack(const std::string& options, const std::string& text,
-                                  const std::string& copy_target,
+                                  const std::string& copy_target, const std::string& stored,
                                   const std::map<std::string, std::string>& offered = {}) {
     if (!testing_support::FindXclip()) GTEST_SKIP() << "xclip is not installed";
     std::ofstream(folder_ / "Quillvane.ini") << "[OptionsForm.rsPropSaver1]\r\n" << options;
@@ -397,11 +401,13 @@ class PasteOnXvfb : public ProgramOnXvfb {
           server_->display_name(), {"-selection", "clipboard", "-t", copy_target, "-i"}, text,
           [] {});
       ASSERT_EQ(copied.exit_code, 0);
-      std::this_thread::sleep_for(std::chrono::milliseconds(3000));
     } else {
       // A browser's copy: several forms at once, served while the program reads them.
       target_->CopyAndServe(offered, 3000);
     }
+    ASSERT_TRUE(WaitForDatabaseText(stored, 30000)) << "the copy was not captured";
+    // The list shows the new row at its next refresh.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const auto rect = x11::WindowRect(server_->display_name(), window_);
     ASSERT_TRUE(rect.has_value());
     Screenshot(*rect, "quillvane_before_paste_" + copy_target.substr(copy_target.find('/') + 1) +
@@ -426,8 +432,7 @@ class PasteOnXvfb : public ProgramOnXvfb {
 
 TEST_F(PasteOnXvfb, ADoubleClickedClipLandsInTheWindowTheUserCameFrom) {
   const std::string text = "Pasted back byte for byte: caf\xC3\xA9 \xE2\x82\xAC 9k2q";
-  CopyFromTargetAndPasteBack("", text,
-                             "UTF8_STRING");
+  CopyFromTargetAndPasteBack("", text, "UTF8_STRING", "Pasted back byte for byte: caf");
   if (HasFatalFailure() || IsSkipped()) return;
   EXPECT_EQ(target_->ReadClipboard("UTF8_STRING", 10000), text);
   const auto rect = x11::WindowRect(server_->display_name(), window_);
@@ -443,7 +448,7 @@ TEST_F(PasteOnXvfb, AFiveMegabyteClipIsServedInIncrementsByteExact) {
     text += "line " + std::to_string(line) + " of the five megabyte clip\n";
   }
   CopyFromTargetAndPasteBack("CheckBoxCapturePlaintextApplyLimit.Checked=\"False\"\r\n", text,
-                             "UTF8_STRING");
+                             "UTF8_STRING", "line 0 of the five megabyte clip");
   if (HasFatalFailure() || IsSkipped()) return;
   const std::optional<std::string> pasted = target_->ReadClipboard("UTF8_STRING", 30000);
   ASSERT_TRUE(pasted.has_value());
@@ -454,7 +459,7 @@ TEST_F(PasteOnXvfb, AFiveMegabyteClipIsServedInIncrementsByteExact) {
 
 TEST_F(PasteOnXvfb, AnHtmlClipOffersHtmlAndText) {
   const std::string html = "<b>bold</b> and <i>plain</i>";
-  CopyFromTargetAndPasteBack("", html, "text/html",
+  CopyFromTargetAndPasteBack("", html, "text/html", "bold and plain",
                              {{"text/html", html}, {"UTF8_STRING", "bold and plain"}});
   if (HasFatalFailure() || IsSkipped()) return;
   const std::vector<std::string> targets = target_->Targets(10000);
