@@ -1,5 +1,5 @@
-// The options dialog's content as one table: every option control with its page, its design
-// default and its place in the options saver's property list (the table's order is the
+// The options dialog's content as one table: every option control with its caption, its page,
+// its design default and its place in the options saver's property list (the table's order is the
 // list's order, so nothing is typed twice), the entries that name controls the dialog does
 // not have (phantoms, which store nothing), the user property, and the dialog's pages with
 // their places in the page tree. The build generates the dialog's typed members from it
@@ -39,8 +39,13 @@ inline constexpr std::int64_t kNoMaximum = std::numeric_limits<std::int64_t>::ma
 struct OptionRow {
   OptionKind kind;
   std::string_view name;
+  // The text beside or on the control, with any "&" accelerator; empty where the control has
+  // none of its own.
+  std::string_view caption = {};
   std::string_view page = {};   // the sheet holding the control
   std::string_view group = {};  // the check group box around it, if any
+  // The control whose line it shares, shown after it (a hotkey's Win-key box); empty for none.
+  std::string_view beside = {};
   // Check state (0, 1), number, item index, hotkey (16-bit shortcut) or colour.
   std::int64_t value = 0;
   // An edit's text; a phantom's property path.

@@ -67,6 +67,10 @@ void TOptionsForm::PlaceControls() {
     if (control == nullptr) continue;  // phantoms and the user property
     classlib::TComponent* container = components_.FindComponent(row.group.empty() ? row.page : row.group);
     control->SetParent(dynamic_cast<classlib::TControl*>(container));
+    control->SetCaption(std::string(row.caption));
+    if (!row.beside.empty()) {
+      control->SetBeside(dynamic_cast<classlib::TControl*>(components_.FindComponent(row.beside)));
+    }
     if (row.flags & kHidden) control->SetVisible(false);
     if (row.flags & kDisabled) control->SetEnabled(false);
   }

@@ -24,6 +24,10 @@ class TControl : public TComponent {
   // The containing control, or null; the parent must outlive the control.
   TControl* Parent() const { return parent_; }
   void SetParent(TControl* parent) { parent_ = parent; }
+  // The control whose line this one shares in a view, shown after it; null for a line of its
+  // own. The other control must outlive this one.
+  TControl* Beside() const { return beside_; }
+  void SetBeside(TControl* beside) { beside_ = beside; }
   // Enabled itself and inside containers that let their contents be used.
   bool IsUsable() const;
 
@@ -36,6 +40,7 @@ class TControl : public TComponent {
   bool visible_ = true;
   std::string caption_;
   TControl* parent_ = nullptr;
+  TControl* beside_ = nullptr;
 };
 
 }  // namespace classlib

@@ -184,12 +184,43 @@ class DialogView final : public classlib::TView {
     for (classlib::TComponent* part : parts.All()) {
       auto* control = dynamic_cast<classlib::TControl*>(part);
       if (control == nullptr || control->Parent() != container || !control->Visible()) continue;
+      if (control->Beside() != nullptr) continue;  // shown on its neighbour's line
       AddControl(*control, parts, layout, parent);
     }
   }
 
+  // A caption may hold a line break in the Windows form; a control without one shows its name.
   static QString LabelOf(const classlib::TControl& control) {
-    return ToQt(control.Caption().empty() ? control.Name() : control.Caption());
+    QString text = ToQt(control.Caption().empty() ? control.Name() : control.Caption());
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  }
+
+  // The controls that share the widget's line go after it, each in a small form of its own.
+  void AddBesideControls(const classlib::TControl& control, const classlib::TComponents& parts,
+                         QFormLayout& layout, QWidget& parent, QWidget& widget) {
+    std::vector<classlib::TControl*> beside;
+    for (classlib::TComponent* part : parts.All()) {
+      auto* other = dynamic_cast<classlib::TControl*>(part);
+      if (other != nullptr && other->Beside() == &control && other->Visible()) beside.push_back(other);
+    }
+    int row = -1;
+    QFormLayout::ItemRole role = QFormLayout::FieldRole;
+    layout.getWidgetPosition(&widget, &row, &role);
+    if (beside.empty() || row < 0) return;
+    auto* line = new QWidget(&parent);
+    auto* line_layout = new QHBoxLayout(line);
+    line_layout->setContentsMargins(0, 0, 0, 0);
+    layout.removeWidget(&widget);
+    layout.setWidget(row, role, line);
+    widget.setParent(line);
+    line_layout->addWidget(&widget, 1);
+    for (classlib::TControl* other : beside) {
+      auto* cell = new QWidget(line);
+      auto* cell_layout = new QFormLayout(cell);
+      cell_layout->setContentsMargins(0, 0, 0, 0);
+      AddControl(*other, parts, *cell_layout, *cell);
+      line_layout->addWidget(cell);
+    }
   }
 
   // One row per control; its widget writes the model and reads it back in ShowModels.
@@ -306,6 +337,7 @@ class DialogView final : public classlib::TView {
     if (widget == nullptr) return;
     widget->setObjectName(ToQt(control.Name()));
     readers_.push_back([widget, &control] { widget->setEnabled(control.IsUsable()); });
+    AddBesideControls(control, parts, layout, parent, *widget);
   }
 
   // A user's change reaches the model, whose events may change others: show them all anew.

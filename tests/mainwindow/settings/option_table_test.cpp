@@ -61,5 +61,74 @@ TEST(OptionTableTest, TheTreeShowsPagesAndParentsShowTheBlankPage) {
   EXPECT_EQ(nodes, 29u);  // 6 roots, 23 pages below five of them
 }
 
+TEST(OptionTableTest, ControlsCarryTheirCaptions) {
+  testing_support::TempDir dir;
+  SettingsRig rig(dir.str());
+  const struct {
+    std::string_view name;
+    std::string_view caption;
+  } cases[] = {
+      {"EditUtilitySoundPath", "Utility Sound:"},
+      {"CheckBoxPlaySound", "Play Sound on Capture:"},
+      {"ComboBoxWithDuplicateDo", "When duplicate found:"},
+      {"acCheckGroupBoxImageLimits", " Image Capture Limits "},
+      {"InfoDisplayRadioGroup", "Extra Information Display (character count,etc.)"},
+      {"HotKeyShowQvn", "Show/Hide QVN Window:"},
+      {"CheckBox_Winkey_ShowQvn", "Winkey"},
+      {"CheckBoxExportCsvConvertNewlines", "When exporting to CSV, convert all newlines to \\n"},
+      {"MemoAppOnly", "ONLY capture from these apps\r\n(leave blank to capture from all others)"},
+      // A control without a caption of its own keeps an empty one.
+      {"acNumberEditRestablishChain", ""},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(std::string(row.name));
+    auto* control = dynamic_cast<classlib::TControl*>(rig.options.Components().FindComponent(row.name));
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->Caption(), row.caption);
+  }
+}
+
+TEST(OptionTableTest, PagesCarryTheTitlesTheTreeShows) {
+  testing_support::TempDir dir;
+  SettingsRig rig(dir.str());
+  const struct {
+    std::string_view sheet;
+    std::string_view title;
+  } cases[] = {
+      {"TabSheetMain", "Startup and Tray"},
+      {"TabSheetImageCaptureOptions", "Capture - Images"},
+      {"TabSheetMiscRules", "Capture Rules / Limits"},
+      {"TabSheetMiscOptions2", "Miscelaneous Options"},
+      {"TabSheetBackups", "Backup/Maintanence"},
+      {"TabSheetDefaultMissingNodePage", "Blank Parent Page"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(std::string(row.sheet));
+    const classlib::TTabSheet* sheet = rig.options.FindSheet(row.sheet);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->Caption(), row.title);
+  }
+}
+
+TEST(OptionTableTest, EachWinKeyBoxSharesItsHotkeysLine) {
+  testing_support::TempDir dir;
+  SettingsRig rig(dir.str());
+  TOptionsForm& o = rig.options;
+  const struct {
+    const classlib::TControl& box;
+    const classlib::TControl& hot_key;
+  } cases[] = {
+      {o.CheckBox_Winkey_HotKeyStackPop, o.HotKeyStackPop},
+      {o.CheckBox_Winkey_Spell, o.HotKeyEditSpell},
+      {o.CheckBox_Winkey_ShowQvn, o.HotKeyShowQvn},
+      {o.CheckBox_Winkey_Append, o.HotKeyAppend},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.box.Name());
+    EXPECT_EQ(row.box.Beside(), &row.hot_key);
+    EXPECT_EQ(row.hot_key.Beside(), nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace mainwindow::testing

@@ -1,7 +1,8 @@
 // The options dialog and a small dialog through Qt on a virtual display of the test's own:
 // the main window stays on top (its window asks to be kept above others), the options dialog opens
 // from it, a page is chosen in its tree, the custom fonts are switched on and accepted; the
-// change is in Quillvane.ini and the clip list shows the chosen font. The file-name dialog
+// change is in Quillvane.ini and the clip list shows the chosen font; the controls show their
+// captions. The file-name dialog
 // answers with its edits. Screenshots of both dialogs go to the artifacts folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -130,6 +131,10 @@ TEST_F(OptionsDialogOnXvfb, AnAcceptedFontIsSavedAndShownAndStayOnTopHolds) {
 
   bool screenshot_saved = false;
   bool page_switched = false;
+  bool limits_saved = false;
+  bool hotkeys_saved = false;
+  bool win_key_beside = false;
+  QString image_limits_title;
   WhenDialogShows("OptionsForm", [&](QWidget& dialog) {
     auto* tree = dialog.findChild<QTreeWidget*>("OptionTreeTreeView");
     auto* stack = dialog.findChild<QStackedWidget*>();
@@ -147,12 +152,39 @@ TEST_F(OptionsDialogOnXvfb, AnAcceptedFontIsSavedAndShownAndStayOnTopHolds) {
     QTimer::singleShot(300, [&, dialog_widget = &dialog] {
       screenshot_saved = SaveWidgetShot(server_->display_name(), *dialog_widget,
                                         "quillvane_options_dialog.png");
-      dialog_widget->findChild<QPushButton*>("ButtonOk")->click();
+      // Two pages whose controls show their captions, one shot each.
+      auto* tree = dialog_widget->findChild<QTreeWidget*>("OptionTreeTreeView");
+      const QList<QTreeWidgetItem*> limits = tree->findItems("Capture Rules / Limits", Qt::MatchRecursive);
+      if (!limits.isEmpty()) tree->setCurrentItem(limits.front());
+      if (auto* images = dialog_widget->findChild<QGroupBox*>("acCheckGroupBoxImageLimits")) {
+        image_limits_title = images->title();
+      }
+      QTimer::singleShot(300, [&, dialog_widget] {
+        limits_saved = SaveWidgetShot(server_->display_name(), *dialog_widget,
+                                      "quillvane_options_dialog_limits.png");
+        auto* tree = dialog_widget->findChild<QTreeWidget*>("OptionTreeTreeView");
+        const QList<QTreeWidgetItem*> hotkeys = tree->findItems("Hotkeys", Qt::MatchRecursive);
+        if (!hotkeys.isEmpty()) tree->setCurrentItem(hotkeys.front());
+        QTimer::singleShot(300, [&, dialog_widget] {
+          hotkeys_saved = SaveWidgetShot(server_->display_name(), *dialog_widget,
+                                         "quillvane_options_dialog_hotkeys.png");
+          // The Win-key box sits on its hotkey's line.
+          auto* hot_key = dialog_widget->findChild<QWidget*>("HotKeyShowQvn");
+          auto* win_key = dialog_widget->findChild<QWidget*>("CheckBox_Winkey_ShowQvn");
+          win_key_beside = hot_key != nullptr && win_key != nullptr &&
+                           win_key->parentWidget()->parentWidget() == hot_key->parentWidget();
+          dialog_widget->findChild<QPushButton*>("ButtonOk")->click();
+        });
+      });
     });
   });
   main->OptionsItemClick();
   EXPECT_TRUE(page_switched);
   EXPECT_TRUE(screenshot_saved);
+  EXPECT_TRUE(limits_saved);
+  EXPECT_TRUE(hotkeys_saved);
+  EXPECT_TRUE(win_key_beside);
+  EXPECT_EQ(image_limits_title, QStringLiteral(" Image Capture Limits "));
   EXPECT_TRUE(options->acCheckGroupBoxCustomizeFonts.Checked());
   const std::string ini = SettingsText();
   EXPECT_NE(ini.find("acCheckGroupBoxCustomizeFonts.Checked=\"True\""), std::string::npos);
