@@ -37,8 +37,10 @@ class TMainForm::ClipStoreHostImpl final : public clipstore::ClipStoreHost {
   void ShowStatusMessage(const std::string& text) override;
   bool AskYesNo(const std::string& text, const std::string& caption, BoxIcon icon) override;
   std::optional<std::string> ChooseBackupFile(const std::string& folder) override;
-  void SetGroupTreeEnabled(bool on) override { group_tree_enabled_ = on; }
-  bool GroupTreeEnabled() const override { return group_tree_enabled_; }
+  void SetGroupTreeEnabled(bool on) override { form_.cxDBTreeListGroups.SetEnabled(on); }
+  bool GroupTreeEnabled() const override { return form_.cxDBTreeListGroups.Enabled(); }
+  void BeginGroupTreeUpdate() override { form_.cxDBTreeListGroups.BeginUpdate(); }
+  void EndGroupTreeUpdate() override { form_.cxDBTreeListGroups.EndUpdate(); }
   void SetClipGridEnabled(bool on) override;
   classlib::TDateTime LastRunTime(MaintenanceStep step) const override;
   void SetLastRunTime(MaintenanceStep step, classlib::TDateTime when) override;
@@ -51,8 +53,6 @@ class TMainForm::ClipStoreHostImpl final : public clipstore::ClipStoreHost {
  private:
   TMainForm& form_;
   TOptionsForm* options_;  // the options dialog, when made
-  // The group tree has no view yet: its enabled state is kept here.
-  bool group_tree_enabled_ = true;
 };
 
 }  // namespace mainwindow

@@ -70,6 +70,7 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
   BuildMenus();
   SetupToast();
   SetupClipList();
+  SetupGroupTree();
   SetupCapture();
   SetupClipPanel();
 

@@ -26,6 +26,7 @@
 #include "platform/classlib/data_set.h"
 #include "platform/classlib/date_time.h"
 #include "platform/classlib/db_grid.h"
+#include "platform/classlib/db_tree_list.h"
 #include "platform/classlib/edit.h"
 #include "platform/classlib/font.h"
 #include "platform/classlib/form.h"
@@ -297,6 +298,17 @@ class TMainForm : public classlib::TForm,
   bool IsTrayIconUpdatePending() const { return TrayIconUpdatePending; }
   // The working set trims asked for so far (for tests of the memory option).
   std::uint32_t WorkingSetTrims() const { return WorkingSetTrimCount; }
+
+  // --- Group tree (main_form_group_tree_view.cpp, main_form_group_tree_state.cpp) ------------
+  // The clip store's groups (through its DataSourceGroups); item 0 is the hidden "Index"
+  // column, item 1 the hidden "Ordering" that orders siblings, item 2 the shown "Title".
+  classlib::TDBTreeList cxDBTreeListGroups{"cxDBTreeListGroups"};
+  void SetupGroupTree();
+  void BindGroupTree();
+  void cxDBTreeListGroupsSelectionChanged();
+  void ItemExpandGroupsClick() { cxDBTreeListGroups.FullExpand(); }
+  void ItemCollapseGroupsClick() { cxDBTreeListGroups.FullCollapse(); }
+  classlib::TDBTreeList* TreePart() override { return &cxDBTreeListGroups; }
 
   // --- Clip list and quick search (main_form_clip_list.cpp, main_form_clip_filter.cpp) ------
   // The grid lists the clip store's clip table (through its DataSourceClips). Item 0 is the

@@ -72,6 +72,7 @@ void TMainForm::EnableClipStoreDataSources() {
   clip_store_->DataSourceClips.SetEnabled(true);
   clip_store_->DataSourceGroups.SetEnabled(true);
   BindClipGrid();
+  BindGroupTree();
 }
 
 std::int32_t TMainForm::CollectSelectedClipIndexes() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/classlib/data_set.h"
+#include "platform/classlib/data_set_reader_guard.h"
 #include "platform/classlib/field.h"
 
 namespace classlib {
@@ -81,24 +82,7 @@ std::unique_ptr<TDBGrid::Page> TDBGrid::ReadPage(int page_no) {
   for (const TGridColumn& column : columns_) fields.push_back(data_set.FindField(column.FieldName));
 
   auto page = std::make_unique<Page>();
-  reading_ = true;
-  const TBookmark current = data_set.GetBookmark();
-  data_set.DisableControls();
-  // Puts the dataset back where it stood, whether or not the read succeeded.
-  struct Restore {
-    TDataSet& data_set;
-    const TBookmark& bookmark;
-    bool& reading;
-    ~Restore() {
-      try {
-        if (!bookmark.empty()) data_set.GotoBookmark(bookmark);
-      } catch (const std::exception&) {
-        // The record went away meanwhile; the dataset stays where the read left it.
-      }
-      data_set.EnableControls();
-      reading = false;
-    }
-  } restore{data_set, current, reading_};
+  const TDataSetReaderGuard guard(data_set, reading_);
 
   data_set.SetRecNo(page_no * kPageRows + 1);
   for (int i = 0; i < kPageRows && !data_set.Eof() && !data_set.IsEmpty(); ++i) {

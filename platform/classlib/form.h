@@ -22,6 +22,7 @@ namespace classlib {
 class TClipPanel;
 class TComponents;
 class TDBGrid;
+class TDBTreeList;
 class TEdit;
 class TMenuItem;
 class TStatusBar;
@@ -76,6 +77,7 @@ class TForm {
   virtual TTrayIcon* TrayIconPart() { return nullptr; }
   // The list panel's grid and search box, and the clip panel beside them.
   virtual TDBGrid* GridPart() { return nullptr; }
+  virtual TDBTreeList* TreePart() { return nullptr; }
   virtual TEdit* SearchBoxPart() { return nullptr; }
   virtual TClipPanel* ClipPanelPart() { return nullptr; }
   // A dialog's controls, which its view lays out from their parents; none for a main window.

@@ -29,6 +29,9 @@ QDialog* DialogOfView(classlib::TView* view);
 // with the form's parts until removed.
 void AddClipListViews(classlib::TForm& form, QWidget& list_panel);
 void RemoveClipListViews(classlib::TForm& form);
+// The form's group tree into the tree panel (which has a layout), until removed.
+void AddGroupTreeView(classlib::TForm& form, QWidget& tree_panel);
+void RemoveGroupTreeView(classlib::TForm& form);
 // Builds the clip panel's widgets into the parent, which has no layout yet.
 std::unique_ptr<classlib::TView> MakeClipPanelView(classlib::TClipPanel& panel, QWidget& parent);
 // The rich memo shown in an edit widget of the caller's: the text with the memo's marks drawn

@@ -221,13 +221,12 @@ class MainFormView final : public classlib::TView {
       }
     }
     auto* splitter = new QSplitter(&window_);
-    QGroupBox* list_panel = nullptr;
-    for (const char* caption : {"Tree", "Grid"}) {
-      auto* panel = new QGroupBox(caption, splitter);
-      new QVBoxLayout(panel);
-      splitter->addWidget(panel);
-      list_panel = panel;  // the grid's panel, the last, holds the clip list
-    }
+    auto* tree_panel = new QGroupBox("Tree", splitter);
+    new QVBoxLayout(tree_panel);
+    splitter->addWidget(tree_panel);
+    auto* list_panel = new QGroupBox("Grid", splitter);
+    new QVBoxLayout(list_panel);
+    splitter->addWidget(list_panel);
     auto* clip_box = new QGroupBox("Clip Text/Data", splitter);
     splitter->addWidget(clip_box);
     if (classlib::TClipPanel* clip_panel = form.ClipPanelPart()) {
@@ -237,6 +236,7 @@ class MainFormView final : public classlib::TView {
     }
     splitter->setSizes({180, 360, 260});
     window_.setCentralWidget(splitter);
+    AddGroupTreeView(form, *tree_panel);
     AddClipListViews(form, *list_panel);
     if (classlib::TStatusBar* bar = form.StatusBarPart()) {
       bar->SetView(std::make_unique<StatusBarView>(*bar, *window_.statusBar()));
@@ -259,6 +259,7 @@ class MainFormView final : public classlib::TView {
     if (classlib::TStatusBar* bar = form_.StatusBarPart()) bar->SetView(nullptr);
     if (classlib::TTrayIcon* tray = form_.TrayIconPart()) tray->SetView(nullptr);
     RemoveClipListViews(form_);
+    RemoveGroupTreeView(form_);
     if (classlib::TClipPanel* clip_panel = form_.ClipPanelPart()) clip_panel->SetView(nullptr);
   }
 

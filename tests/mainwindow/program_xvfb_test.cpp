@@ -47,6 +47,12 @@ constexpr std::uint32_t kWmClose = 0x0010;
 constexpr char kProgramFolderName[] =
     "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC\xD0\xBC\xD0\xB0";
 
+// Where the group tree's rows sit in the main window: the tree fills the left panel, below the
+// panel's caption.
+constexpr int kTreeRowX = 60;
+constexpr int kTreeFirstRowY = 55;
+constexpr int kTreeRowHeight = 14;
+
 std::string ReadAll(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), {});
@@ -378,6 +384,50 @@ int RunXdotool(const std::string& display, const std::vector<std::string>& argum
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The tree panel lists the default groups; a click on a group makes it the current group: the
+// status bar's "Group:" text changes and the settings keep it as the current group.
+TEST_F(ProgramOnXvfb, ClickingAGroupInTheTreeMakesItTheCurrentGroup) {
+  if (RunXdotool(server_->display_name(), {"version"}) != 0) GTEST_SKIP() << "no xdotool";
+  StartProgram();
+  const desktop::WindowHandle window = FindWindow("Quillvane", 20000);
+  ASSERT_NE(window, desktop::kNoWindow);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  const auto rect = x11::WindowRect(server_->display_name(), window);
+  ASSERT_TRUE(rect.has_value());
+  // "All", the only top group, is the tree's first row; Right expands it.
+  const std::string x = std::to_string(rect->left + kTreeRowX);
+  ASSERT_EQ(RunXdotool(server_->display_name(),
+                       {"mousemove", "--sync", x, std::to_string(rect->top + kTreeFirstRowY),
+                        "click", "1", "sleep", "0.3", "key", "Right"}),
+            0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  const desktop::Rect status{rect->left, rect->bottom - 22, rect->left + 300, rect->bottom};
+  Screenshot(status, "quillvane_group_tree_status_before.png");
+  Screenshot(*rect, "quillvane_group_tree_expanded.png");
+  // The second row is All's first child, "Clipboard" (Index 2).
+  ASSERT_EQ(RunXdotool(server_->display_name(),
+                       {"mousemove", "--sync", x,
+                        std::to_string(rect->top + kTreeFirstRowY + kTreeRowHeight), "click",
+                        "1"}),
+            0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  Screenshot(status, "quillvane_group_tree_status_after.png");
+  Screenshot(*rect, "quillvane_group_tree.png");
+  const std::string artifacts = QVN_ARTIFACTS_DIR;
+  EXPECT_NE(ReadAll(artifacts + "/quillvane_group_tree_status_before.png"),
+            ReadAll(artifacts + "/quillvane_group_tree_status_after.png"))
+      << "the status bar did not change";
+  x11::PostProgramMessage(server_->display_name(), window, kWmClose, 98, 99);
+  ASSERT_EQ(WaitForExit(15000), 0);
+  // The saved tree state names the current group first: "*2", then the clip row, then the
+  // expanded "All" (Index 1).
+  const std::string settings = ReadAll(folder_ / "Quillvane.ini");
+  const std::size_t line = settings.find("MemoOpenTreeNodes.Lines=");
+  ASSERT_NE(line, std::string::npos) << settings;
+  const std::string value = settings.substr(line, settings.find('\n', line) - line);
+  EXPECT_NE(value.find("*2"), std::string::npos) << value;
 }
 
 class PasteOnXvfb : public ProgramOnXvfb {
