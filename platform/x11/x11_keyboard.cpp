@@ -35,7 +35,23 @@ constexpr KeyMapping kKeyMappings[] = {
     {desktop::kVkRightControl, XK_Control_R, NoSymbol},
     {desktop::kVkLeftMenu, XK_Alt_L, NoSymbol},
     {desktop::kVkRightMenu, XK_Alt_R, NoSymbol},
+    {0x2C, XK_Print, NoSymbol},     {0x5D, XK_Menu, NoSymbol},
+    {0x90, XK_Num_Lock, NoSymbol},  {0x91, XK_Scroll_Lock, NoSymbol},
+    // The US layout's punctuation keys, by their unshifted symbol.
+    {0xBA, XK_semicolon, NoSymbol}, {0xBB, XK_equal, NoSymbol},
+    {0xBC, XK_comma, NoSymbol},     {0xBD, XK_minus, NoSymbol},
+    {0xBE, XK_period, NoSymbol},    {0xBF, XK_slash, NoSymbol},
+    {0xC0, XK_grave, NoSymbol},     {0xDB, XK_bracketleft, NoSymbol},
+    {0xDC, XK_backslash, NoSymbol}, {0xDD, XK_bracketright, NoSymbol},
+    {0xDE, XK_apostrophe, NoSymbol},
+    // The numeric keypad's operators (its digits follow below).
+    {0x6A, XK_KP_Multiply, NoSymbol}, {0x6B, XK_KP_Add, NoSymbol},
+    {0x6C, XK_KP_Separator, NoSymbol}, {0x6D, XK_KP_Subtract, NoSymbol},
+    {0x6E, XK_KP_Decimal, NoSymbol},  {0x6F, XK_KP_Divide, NoSymbol},
 };
+
+constexpr desktop::VirtualKey kVkNumpad0 = 0x60;
+constexpr desktop::VirtualKey kVkNumpad9 = 0x69;
 
 constexpr desktop::VirtualKey kVkF1 = 0x70;
 constexpr desktop::VirtualKey kVkF24 = 0x87;
@@ -46,6 +62,10 @@ std::vector<KeySym> KeySymsOfVirtualKey(desktop::VirtualKey key) {
   if (key >= '0' && key <= '9') return {static_cast<KeySym>(XK_0 + (key - '0'))};
   if (key >= 'A' && key <= 'Z') return {static_cast<KeySym>(XK_a + (key - 'A'))};
   if (key >= kVkF1 && key <= kVkF24) return {static_cast<KeySym>(XK_F1 + (key - kVkF1))};
+  // The keypad's digits, for Alt held over keypad digits as much as for plain typing.
+  if (key >= kVkNumpad0 && key <= kVkNumpad9) {
+    return {static_cast<KeySym>(XK_KP_0 + (key - kVkNumpad0))};
+  }
   for (const KeyMapping& mapping : kKeyMappings) {
     if (mapping.key != key) continue;
     if (mapping.second == NoSymbol) return {mapping.first};
