@@ -91,6 +91,9 @@ void TMainForm::Initialize() {
   CheckBoxItemBandBoxViewClick();
   RefreshCurrentGroup();
   AppProcessMessages("Initialize");
+  // A quit taken while messages were pumped has closed the database: start-up goes no further
+  // (a backup of the closed database would stop the way down with an error box).
+  if (WantsQuit || SessionEnding) return;
   RestoreGroupTreeState();
   if (ErrorBoxCount == 0) {
     std::string backup_message;

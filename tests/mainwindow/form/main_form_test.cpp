@@ -111,6 +111,40 @@ TEST_F(MainFormTest, CloseMessagesQuitHideOrAreIgnored) {
   }
 }
 
+// A presenter that asks the program to quit from the first box it shows: the start-up's first
+// message box, so the quit is taken while the start-up pumps messages.
+class QuitOnFirstBox final : public desktop::MessageBoxPresenter {
+ public:
+  void Show(const std::string& text, const std::string& caption,
+            desktop::MessageBoxButtons buttons) override {
+    ShowWithIcon(text, caption, buttons, desktop::MessageBoxIcon::kNone);
+  }
+  void ShowWithIcon(const std::string& text, const std::string&, desktop::MessageBoxButtons,
+                    desktop::MessageBoxIcon) override {
+    shown.push_back(text);
+    if (main != nullptr && shown.size() == 1) main->PostMessage(classlib::WM_CLOSE, 98, 99);
+  }
+  TMainForm* main = nullptr;
+  std::vector<std::string> shown;
+};
+
+TEST_F(MainFormTest, AQuitTakenDuringTheStartUpEndsItWithoutBackingUpAClosedDatabase) {
+  std::ofstream(app_dir_ + "Quillvane.ini")
+      << "[OptionsForm.rsPropSaver1]\r\nInfoDisplayRadioGroup.ItemIndex=1\r\n"
+      << "CheckBoxBackupOnStart.Checked=\"True\"\r\n";
+  QuitOnFirstBox boxes;
+  desktop::ScopedMessageBoxPresenter presenter(boxes);
+  ProgramInstance program(app_dir_);
+  boxes.main = program.main.get();
+  RunFor(program, 50);
+  EXPECT_TRUE(program.loop.Terminated());
+  EXPECT_TRUE(program.Traced("TMainForm::shutdown"));
+  EXPECT_FALSE(program.Traced("TMainForm::DoBackupMove"));
+  for (const std::string& text : boxes.shown) {
+    EXPECT_EQ(text.find("EX40"), std::string::npos) << text;
+  }
+}
+
 TEST_F(MainFormTest, SessionEndSetsBothExitFlagsAndAnswersYes) {
   auto program = Start();
   EXPECT_EQ(program->main->SendMessage(classlib::WM_QUERYENDSESSION, 0, 0), 1);
