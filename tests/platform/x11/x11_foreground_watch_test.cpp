@@ -22,6 +22,15 @@ class X11ForegroundWatchTest : public testing_support::X11TestDisplay {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
+  // Lets the loop run until the handler has been called `count` times (at most 10 s: a loaded
+  // machine may be slow to deliver), then 200 ms more for any call too many.
+  void RunWatchLoopUntil(const int& changes, int count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (changes < count && std::chrono::steady_clock::now() < deadline) {
+      RunWatchLoop(std::chrono::milliseconds(20));
+    }
+    RunWatchLoop(std::chrono::milliseconds(200));
+  }
   void SetActiveWindow(Window window) {
     const unsigned long id = window;
     SetProperty(root(), "_NET_ACTIVE_WINDOW", "WINDOW", 32, &id, 1);
@@ -38,11 +47,11 @@ TEST_F(X11ForegroundWatchTest, ActiveWindowChangesReachTheHandlerOncePerBurst) {
   const Window first = MakeWindow(10, 10);
   const Window second = MakeWindow(40, 40);
   SetActiveWindow(first);
-  RunWatchLoop(std::chrono::milliseconds(200));
+  RunWatchLoopUntil(changes, 1);
   EXPECT_EQ(changes, 1);
   SetActiveWindow(second);
   SetActiveWindow(first);
-  RunWatchLoop(std::chrono::milliseconds(200));
+  RunWatchLoopUntil(changes, 2);
   EXPECT_EQ(changes, 2);
   SetUtf8Property(root(), "_QVN_OTHER_PROPERTY", "x");
   XFlush(display());
