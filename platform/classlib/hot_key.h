@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/classlib/control.h"
 
@@ -14,6 +15,10 @@ using TShortCut = std::uint16_t;
 inline constexpr TShortCut scShift = 0x2000;
 inline constexpr TShortCut scCtrl = 0x4000;
 inline constexpr TShortCut scAlt = 0x8000;
+
+// The shortcut as the class library writes it: "Shift+", "Ctrl+", "Alt+" in that order, then
+// the key's name ("Q", "F5", "PgUp", "Num 7"…); empty for none or a key without a name.
+std::string ShortCutToText(TShortCut shortcut);
 
 class THotKey : public TControl {
  public:

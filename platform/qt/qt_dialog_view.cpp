@@ -302,7 +302,8 @@ class DialogView final : public classlib::TView {
       widget = combo;
     } else if (auto* hot_key = dynamic_cast<classlib::THotKey*>(&control)) {
       auto* keys = new QLabel(&parent);
-      readers_.push_back([keys, hot_key] { keys->setText(QString::number(hot_key->HotKey())); });
+      readers_.push_back(
+          [keys, hot_key] { keys->setText(ToQt(classlib::ShortCutToText(hot_key->HotKey()))); });
       layout.addRow(LabelOf(control), keys);
       widget = keys;
     } else if (auto* color = dynamic_cast<classlib::TColorPickCombo*>(&control)) {
