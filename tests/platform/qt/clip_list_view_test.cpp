@@ -4,7 +4,6 @@
 // the search term marked. A screenshot of the filtered window goes to the artifacts folder.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -21,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "../x11/xvfb_server.h"
+#include "qt_on_xvfb.h"
 #include "clip_table_maker.h"
 #include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
@@ -30,7 +29,6 @@
 #include "platform/qt/qt_platform.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_program_window.h"
-#include "support/scoped_environment.h"
 #include "support/temp_dir.h"
 
 // Qt's D-Bus and font set-up keep allocations for the process's life.
@@ -72,38 +70,7 @@ bool Contains(const std::string& text, const std::string& lower_term) {
   return lower.find(lower_term) != std::string::npos;
 }
 
-class ClipListOnXvfb : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto program = testing_support::XvfbServer::FindProgram();
-    if (!program) GTEST_SKIP() << "Xvfb is not installed";
-    server_ = std::make_unique<testing_support::XvfbServer>(*program);
-    environment_.Set("DISPLAY", server_->display_name());
-    environment_.Set("QT_QPA_PLATFORM", "xcb");
-    chmod(runtime_.str().c_str(), 0700);
-    environment_.Set("XDG_RUNTIME_DIR", runtime_.str());
-    app_dir_ = app_.str() + "/";
-    std::ofstream(app_dir_ + "ConfigDir.ini") << "PORTABLE\r\n";
-    std::filesystem::create_directories(QVN_ARTIFACTS_DIR);
-  }
-
-  // Lets Qt and the program's loop run for the time, or until the condition holds.
-  void Pump(std::chrono::milliseconds time, const std::function<bool()>& until = nullptr) {
-    const auto deadline = Clock::now() + time;
-    while (Clock::now() < deadline) {
-      loop_.ProcessMessages();
-      if (until && until()) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-
-  std::unique_ptr<testing_support::XvfbServer> server_;
-  testing_support::ScopedEnvironment environment_;
-  testing_support::TempDir app_;
-  testing_support::TempDir runtime_;
-  std::string app_dir_;
-  classlib::MessageLoop loop_;
-};
+using ClipListOnXvfb = testing_support::QtOnXvfb;
 
 TEST_F(ClipListOnXvfb, TypingNarrowsTheListAndTheSelectedClipShowsItsMarks) {
   int argc = 1;

@@ -2,7 +2,6 @@
 // word gets a red wavy line under it and the correct words none; switching live spelling off
 // takes it away. A screenshot of the panel goes to the artifacts folder.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QApplication>
 #include <QImage>
@@ -17,12 +16,11 @@
 #include <thread>
 
 #include "../../spell/small_engine.h"
-#include "../x11/xvfb_server.h"
+#include "qt_on_xvfb.h"
 #include "platform/classlib/clip_panel.h"
 #include "platform/qt/qt_form_views.h"
 #include "platform/x11/x11_program_window.h"
 #include "spell/orto_spell.h"
-#include "support/scoped_environment.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -43,20 +41,10 @@ int RedPixelsUnder(const QImage& image, const QRect& word) {
   return red;
 }
 
-class MemoUnderlineOnXvfb : public ::testing::Test {
+class MemoUnderlineOnXvfb : public testing_support::QtOnXvfb {
  protected:
-  void SetUp() override {
-    const auto program = testing_support::XvfbServer::FindProgram();
-    if (!program) GTEST_SKIP() << "Xvfb is not installed";
-    server_ = std::make_unique<testing_support::XvfbServer>(*program);
-    environment_.Set("DISPLAY", server_->display_name());
-    environment_.Set("QT_QPA_PLATFORM", "xcb");
-    chmod(runtime_.str().c_str(), 0700);
-    environment_.Set("XDG_RUNTIME_DIR", runtime_.str());
-    std::filesystem::create_directories(QVN_ARTIFACTS_DIR);
-  }
-
-  void Pump(std::chrono::milliseconds time) {
+  // Without the program's platform only Qt's own events need running.
+  void PumpQtEvents(std::chrono::milliseconds time) {
     const auto deadline = std::chrono::steady_clock::now() + time;
     while (std::chrono::steady_clock::now() < deadline) {
       QApplication::processEvents();
@@ -64,9 +52,6 @@ class MemoUnderlineOnXvfb : public ::testing::Test {
     }
   }
 
-  std::unique_ptr<testing_support::XvfbServer> server_;
-  testing_support::ScopedEnvironment environment_;
-  testing_support::TempDir runtime_;
   testing_support::TempDir dictionaries_;
 };
 
@@ -86,7 +71,7 @@ TEST_F(MemoUnderlineOnXvfb, AMisspelledWordIsUnderlinedInRed) {
   spell.RegisterControl(panel.MemoRichEdit);
   panel.MemoRichEdit.SetText("The qick brown fox");
   window.show();
-  Pump(std::chrono::milliseconds(400));
+  PumpQtEvents(std::chrono::milliseconds(400));
 
   auto* memo = window.findChild<QPlainTextEdit*>(QStringLiteral("MemoRichEdit"));
   ASSERT_NE(memo, nullptr);
@@ -115,7 +100,7 @@ TEST_F(MemoUnderlineOnXvfb, AMisspelledWordIsUnderlinedInRed) {
 
   // Live spelling switched off in the options: the underline goes at once.
   spell.Config().SetOptions(spell.Config().GetOptions() & ~spell::OptionBit(spell::soLiveSpelling));
-  Pump(std::chrono::milliseconds(200));
+  PumpQtEvents(std::chrono::milliseconds(200));
   shown = window.grab().toImage();
   EXPECT_EQ(RedPixelsUnder(shown, misspelled), 0);
   spell.UnregisterControl(panel.MemoRichEdit);

@@ -5,7 +5,6 @@
 // captions. The file-name dialog
 // answers with its edits. Screenshots of both dialogs go to the artifacts folder.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -28,14 +27,13 @@
 #include <thread>
 #include <vector>
 
-#include "../x11/xvfb_server.h"
+#include "qt_on_xvfb.h"
 #include "mainwindow/form/get_filename_form.h"
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/classlib/message_loop.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/x11/x11_program_window.h"
-#include "support/scoped_environment.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -57,31 +55,8 @@ bool SaveWidgetShot(const std::string& display, QWidget& widget, const std::stri
                             std::string(QVN_ARTIFACTS_DIR) + "/" + file);
 }
 
-class OptionsDialogOnXvfb : public ::testing::Test {
+class OptionsDialogOnXvfb : public testing_support::QtOnXvfb {
  protected:
-  void SetUp() override {
-    const auto program = testing_support::XvfbServer::FindProgram();
-    if (!program) GTEST_SKIP() << "Xvfb is not installed";
-    server_ = std::make_unique<testing_support::XvfbServer>(*program);
-    environment_.Set("DISPLAY", server_->display_name());
-    environment_.Set("QT_QPA_PLATFORM", "xcb");
-    chmod(runtime_.str().c_str(), 0700);
-    environment_.Set("XDG_RUNTIME_DIR", runtime_.str());
-    app_dir_ = app_.str() + "/";
-    std::ofstream(app_dir_ + "ConfigDir.ini") << "PORTABLE\r\n";
-    std::filesystem::create_directories(QVN_ARTIFACTS_DIR);
-  }
-
-  // Lets Qt and the program's loop run for the time, or until the condition holds.
-  void PumpDialogs(std::chrono::milliseconds time, const std::function<bool()>& until = nullptr) {
-    const auto deadline = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < deadline) {
-      loop_.ProcessMessages();
-      if (until && until()) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-
   // Runs the step once the named dialog shows (inside its modal run), checking every 50 ms.
   static void WhenDialogShows(const char* dialog_name, std::function<void(QWidget&)> step) {
     QTimer::singleShot(50, [dialog_name, step] {
@@ -99,13 +74,6 @@ class OptionsDialogOnXvfb : public ::testing::Test {
     text << in.rdbuf();
     return text.str();
   }
-
-  std::unique_ptr<testing_support::XvfbServer> server_;
-  testing_support::ScopedEnvironment environment_;
-  testing_support::TempDir app_;
-  testing_support::TempDir runtime_;
-  std::string app_dir_;
-  classlib::MessageLoop loop_;
 };
 
 TEST_F(OptionsDialogOnXvfb, AnAcceptedFontIsSavedAndShownAndStayOnTopHolds) {
@@ -119,11 +87,11 @@ TEST_F(OptionsDialogOnXvfb, AnAcceptedFontIsSavedAndShownAndStayOnTopHolds) {
                                                             platform.Views(), loop_);
   main->NoteOptionsFormCreated(*options);
   main->Show();
-  PumpDialogs(std::chrono::seconds(10), [&] { return main->GetInitialized(); });
+  Pump(std::chrono::seconds(10), [&] { return main->GetInitialized(); });
   ASSERT_TRUE(main->GetInitialized());
   main->RestoreFromTray();
   main->MainMenuToolbar.Find("Item_OnTopToggle")->Click();
-  PumpDialogs(std::chrono::milliseconds(500));
+  Pump(std::chrono::milliseconds(500));
   auto* window = dynamic_cast<QMainWindow*>(FindDialogWidget("MainForm", nullptr));
   ASSERT_NE(window, nullptr);
   // The window asks to be kept above others (Xvfb has no window manager to record it).
@@ -189,7 +157,7 @@ TEST_F(OptionsDialogOnXvfb, AnAcceptedFontIsSavedAndShownAndStayOnTopHolds) {
   const std::string ini = SettingsText();
   EXPECT_NE(ini.find("acCheckGroupBoxCustomizeFonts.Checked=\"True\""), std::string::npos);
   EXPECT_NE(ini.find("Button_GridFont.Font.Name=\"DejaVu Serif\""), std::string::npos);
-  PumpDialogs(std::chrono::milliseconds(300));
+  Pump(std::chrono::milliseconds(300));
   auto* table = window->findChild<QTableView*>("tvClips");
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->font().family().toStdString(), "DejaVu Serif");

@@ -1,0 +1,57 @@
+// A test of Qt views on an Xvfb display of its own: DISPLAY and the xcb platform set for the
+// test's time, a private runtime folder, a portable program folder, and a pump for the
+// program's message loop.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "../x11/xvfb_server.h"
+#include "platform/classlib/message_loop.h"
+#include "support/scoped_environment.h"
+#include "support/temp_dir.h"
+
+namespace testing_support {
+
+class QtOnXvfb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto program = XvfbServer::FindProgram();
+    if (!program) GTEST_SKIP() << "Xvfb is not installed";
+    server_ = std::make_unique<XvfbServer>(*program);
+    environment_.Set("DISPLAY", server_->display_name());
+    environment_.Set("QT_QPA_PLATFORM", "xcb");
+    chmod(runtime_.str().c_str(), 0700);
+    environment_.Set("XDG_RUNTIME_DIR", runtime_.str());
+    app_dir_ = app_.str() + "/";
+    std::ofstream(app_dir_ + "ConfigDir.ini") << "PORTABLE\r\n";
+    std::filesystem::create_directories(QVN_ARTIFACTS_DIR);
+  }
+
+  // Lets Qt and the program's loop run for the time, or until the condition holds.
+  void Pump(std::chrono::milliseconds time, const std::function<bool()>& until = nullptr) {
+    const auto deadline = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < deadline) {
+      loop_.ProcessMessages();
+      if (until && until()) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+  std::unique_ptr<XvfbServer> server_;
+  ScopedEnvironment environment_;
+  TempDir app_;
+  TempDir runtime_;
+  std::string app_dir_;
+  classlib::MessageLoop loop_;
+};
+
+}  // namespace testing_support
