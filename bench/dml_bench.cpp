@@ -21,6 +21,7 @@
 #include "dbengine/query/query_statement.h"
 #include "dbengine/sql/exp_token.h"
 #include "dbengine/sql/node_values.h"
+#include "engine_field.h"
 #include "sqlite_database.h"
 #include "support/temp_dir.h"
 
@@ -73,20 +74,9 @@ Figures RunEngine() {
     // The table through the engine's own definition grammar is not there yet: one cursor makes it.
     dbe::TTableDefinition definition;
     definition.LastAutoInc = 0;
-    const auto field = [](const char* name, dbe::TFieldDataType type, std::uint16_t size,
-                          std::uint16_t number, std::uint16_t offset) {
-      dbe::TFieldDescriptor descriptor;
-      descriptor.Name = name;
-      descriptor.DataType = type;
-      descriptor.Size = size;
-      descriptor.FieldNumber = number;
-      dbe::ComputePhysicalSize(descriptor);
-      descriptor.Offset = offset;
-      return descriptor;
-    };
-    definition.Fields.push_back(field("Id", dbe::kDataTypeInteger, 0, 1, 25));
-    definition.Fields.push_back(field("Grp", dbe::kDataTypeInteger, 0, 2, 30));
-    definition.Fields.push_back(field("Title", dbe::kDataTypeString, 40, 3, 35));
+    definition.Fields.push_back(bench::EngineField("Id", dbe::kDataTypeInteger, 0, 1, 25));
+    definition.Fields.push_back(bench::EngineField("Grp", dbe::kDataTypeInteger, 0, 2, 30));
+    definition.Fields.push_back(bench::EngineField("Title", dbe::kDataTypeString, 40, 3, 35));
     definition.PrimaryIndex.FieldCount = 1;
     definition.PrimaryIndex.FieldNumbers[0] = 1;
     definition.PrimaryIndex.Unique = true;

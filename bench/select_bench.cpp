@@ -20,6 +20,7 @@
 #include "dbengine/core/format/field_descriptor.h"
 #include "dbengine/core/values/field_data_type.h"
 #include "dbengine/query/query_statement.h"
+#include "engine_field.h"
 #include "sqlite_database.h"
 #include "support/temp_dir.h"
 
@@ -84,23 +85,13 @@ double MeanMilliseconds(const std::function<std::int64_t()>& run, std::int64_t& 
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kRuns;
 }
 
-dbe::TFieldDescriptor Field(const char* name, dbe::TFieldDataType type, std::uint16_t size,
-                            std::uint16_t number, std::uint16_t offset) {
-  dbe::TFieldDescriptor descriptor;
-  descriptor.Name = name;
-  descriptor.DataType = type;
-  descriptor.Size = size;
-  descriptor.FieldNumber = number;
-  dbe::ComputePhysicalSize(descriptor);
-  descriptor.Offset = offset;
-  return descriptor;
-}
+using bench::EngineField;
 
 void CreateEngineTables(dbe::TDataDirectory& directory) {
   dbe::TTableDefinition clips;
-  clips.Fields = {Field("Index", dbe::kDataTypeInteger, 0, 1, 25),
-                  Field("ParentId", dbe::kDataTypeInteger, 0, 2, 30),
-                  Field("Title", dbe::kDataTypeString, 40, 3, 35)};
+  clips.Fields = {EngineField("Index", dbe::kDataTypeInteger, 0, 1, 25),
+                  EngineField("ParentId", dbe::kDataTypeInteger, 0, 2, 30),
+                  EngineField("Title", dbe::kDataTypeString, 40, 3, 35)};
   clips.PrimaryIndex.FieldCount = 1;
   clips.PrimaryIndex.FieldNumbers[0] = 1;
   clips.PrimaryIndex.Unique = true;
@@ -110,8 +101,8 @@ void CreateEngineTables(dbe::TDataDirectory& directory) {
   by_parent.FieldNumbers[0] = 2;
   clips.SecondaryIndexes.push_back(by_parent);
   dbe::TTableDefinition groups;
-  groups.Fields = {Field("Id", dbe::kDataTypeInteger, 0, 1, 25),
-                   Field("Name", dbe::kDataTypeString, 40, 2, 30)};
+  groups.Fields = {EngineField("Id", dbe::kDataTypeInteger, 0, 1, 25),
+                   EngineField("Name", dbe::kDataTypeString, 40, 2, 30)};
   groups.PrimaryIndex.FieldCount = 1;
   groups.PrimaryIndex.FieldNumbers[0] = 1;
   groups.PrimaryIndex.Unique = true;
