@@ -360,6 +360,18 @@ class TMainForm : public classlib::TForm,
   // Filter updates run so far (for tests of the debounce).
   std::uint32_t FilterUpdateCount() const { return FilterUpdateRuns; }
 
+  // --- Keys and focus (main_form_keys.cpp): Ctrl+F, the title's and memo's keys, the two
+  // boxes' focus, the favourite searches, the clip submenu's states --------------------------
+  void SetupKeys();
+  // The window's key preview; a handled key is set to 0.
+  void FormKeyPress(char& key, bool ctrl_held);
+  void DoSetFocusToSearchField();
+  void FocusMemoHighlightBox();
+  void TitleEditKeyDown(std::uint16_t& key, classlib::TShiftState shift);
+  void MemoRichEditKeyDown(std::uint16_t& key, classlib::TShiftState shift);
+  void SearchComboBoxFaveItemItemClick(const std::string& text);
+  void TBXSubmenuItemEditClipPopup();
+
   // --- Memo highlighting (main_form_memo_highlight.cpp): marks in the clip panel's memo ---
   classlib::TEdit TBXEditItemMemoHighlight{"TBXEditItemMemoHighlight", ""};
   classlib::TTimer TimerHighlightMemo{Loop()};
