@@ -30,6 +30,7 @@
 #include "platform/classlib/edit.h"
 #include "platform/classlib/font.h"
 #include "platform/classlib/form.h"
+#include "platform/classlib/item_list_control.h"
 #include "platform/classlib/menu.h"
 #include "platform/classlib/rich_memo.h"
 #include "platform/classlib/rs_prop_saver.h"
@@ -181,7 +182,7 @@ class TMainForm : public classlib::TForm,
   void Item_StressTest_Add25NestedGroupNodesClick();
   // Database details and small utilities (clipstore/mainform/main_form_db_utilities.cpp).
   // The favourites combo's entries: an empty one, then the favourite searches.
-  std::vector<std::string> SearchComboBoxFaveItem;
+  classlib::TComboBox SearchComboBoxFaveItem{"SearchComboBoxFaveItem", {}, -1};
   void AddFavoriteSearch(const std::string& search_text);
   void FillFavoriteSearchesCombo();
   std::string DatabaseFileSizeText(const std::string& file_name) const;
@@ -652,6 +653,7 @@ class TMainForm : public classlib::TForm,
   classlib::TTrayIcon* TrayIconPart() override { return &acTrayIcon; }
   classlib::TDBGrid* GridPart() override { return &tvClips; }
   classlib::TEdit* SearchBoxPart() override { return &Item_QuickSearchEdit; }
+  classlib::TComboBox* SearchChoicesPart() override { return &SearchComboBoxFaveItem; }
 
  private:
   void SetupConfigFolders();

@@ -45,6 +45,9 @@ void TMainForm::SetupKeys() {
     TitleEditKeyDown(key, shift);
   };
   ClipPanel.HighlightBox = &TBXEditItemMemoHighlight;
+  SearchComboBoxFaveItem.OnClick = [this](classlib::TComponent&) {
+    SearchComboBoxFaveItemItemClick(SearchComboBoxFaveItem.Text());
+  };
 }
 
 void TMainForm::FormKeyPress(char& key, bool ctrl_held) {

@@ -20,6 +20,7 @@
 namespace classlib {
 
 class TClipPanel;
+class TComboBox;
 class TComponents;
 class TControl;
 class TDBGrid;
@@ -80,6 +81,8 @@ class TForm {
   virtual TDBGrid* GridPart() { return nullptr; }
   virtual TDBTreeList* TreePart() { return nullptr; }
   virtual TEdit* SearchBoxPart() { return nullptr; }
+  // Searches to choose from beside the search box.
+  virtual TComboBox* SearchChoicesPart() { return nullptr; }
   virtual TClipPanel* ClipPanelPart() { return nullptr; }
   // A dialog's controls, which its view lays out from their parents; none for a main window.
   virtual const TComponents* ContentPart() { return nullptr; }

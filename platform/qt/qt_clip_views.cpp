@@ -180,8 +180,9 @@ class GridView final : public classlib::TView {
 
 void AddClipListViews(classlib::TForm& form, QWidget& list_panel) {
   if (classlib::TEdit* search = form.SearchBoxPart()) {
-    const EditBoxLook look{QStringLiteral(" Quick Search Filter (Ctrl+F):"),
-                           QStringLiteral("filter clips using these strings"), true};
+    EditBoxLook look{QStringLiteral(" Quick Search Filter (Ctrl+F):"),
+                     QStringLiteral("filter clips using these strings"), true};
+    look.choices = form.SearchChoicesPart();
     search->SetView(MakeEditBoxView(*search, list_panel, look));
   }
   if (classlib::TDBGrid* grid = form.GridPart()) {
@@ -191,6 +192,7 @@ void AddClipListViews(classlib::TForm& form, QWidget& list_panel) {
 
 void RemoveClipListViews(classlib::TForm& form) {
   if (classlib::TEdit* search = form.SearchBoxPart()) search->SetView(nullptr);
+  if (classlib::TComboBox* choices = form.SearchChoicesPart()) choices->SetView(nullptr);
   if (classlib::TDBGrid* grid = form.GridPart()) grid->SetView(nullptr);
 }
 

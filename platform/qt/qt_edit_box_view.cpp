@@ -1,13 +1,18 @@
-// A one-line edit model shown as a labelled line edit in a row of its own: the search box of the
-// clip list and the highlight box of the clip panel. Tab and Escape go to the model's key-press
+// A one-line edit model shown as a labelled line edit in a row of its own, with texts to choose
+// from after it where the caller gives them: the search box of the clip list with the favourite
+// searches, and the highlight box of the clip panel. Tab and Escape go to the model's key-press
 // handler first, the focus moves to the box on the model's request, and the box reports its
 // focus changes and keys.
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
+#include <QSignalBlocker>
 
 #include "platform/classlib/edit.h"
 #include "platform/qt/qt_form_views.h"
@@ -36,6 +41,40 @@ class EditBoxKeyFilter final : public QObject {
   classlib::TEdit& edit_;
 };
 
+// A narrow combo box whose list shows the model's items; a pick goes back to the model.
+class ChoicesView final : public classlib::TView {
+ public:
+  ChoicesView(classlib::TComboBox& model, QWidget& row) : model_(model) {
+    combo_ = new QComboBox(&row);
+    combo_->setObjectName(ToQt(model.Name()));
+    combo_->setFixedWidth(kChoicesWidth);
+    combo_->view()->setMinimumWidth(kChoicesListWidth);
+    row.layout()->addWidget(combo_);
+    pick_link_ = QObject::connect(combo_, &QComboBox::activated,
+                                  [this](int index) { model_.ChooseItem(index); });
+    Refresh();
+  }
+  ~ChoicesView() override { QObject::disconnect(pick_link_); }
+  ChoicesView(const ChoicesView&) = delete;
+  ChoicesView& operator=(const ChoicesView&) = delete;
+
+  void Refresh() override {
+    if (combo_.isNull()) return;
+    const QSignalBlocker quiet(combo_.data());
+    combo_->clear();
+    for (const std::string& item : model_.Items()) combo_->addItem(ToQt(item));
+    combo_->setCurrentIndex(model_.ItemIndex());
+  }
+
+ private:
+  static constexpr int kChoicesWidth = 24;
+  static constexpr int kChoicesListWidth = 200;
+
+  classlib::TComboBox& model_;
+  QPointer<QComboBox> combo_;  // owned by the row
+  QMetaObject::Connection pick_link_;
+};
+
 class EditBoxView final : public classlib::TView {
  public:
   EditBoxView(classlib::TEdit& edit, QWidget& panel, const EditBoxLook& look) : edit_(edit) {
@@ -55,6 +94,9 @@ class EditBoxView final : public classlib::TView {
       line_->setPalette(palette);
     }
     layout->addWidget(line_, 1);
+    if (look.choices != nullptr) {
+      look.choices->SetView(std::make_unique<ChoicesView>(*look.choices, *row));
+    }
     if (look.position < 0) {
       panel.layout()->addWidget(row);
     } else if (auto* box = qobject_cast<QBoxLayout*>(panel.layout())) {

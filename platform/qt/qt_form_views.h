@@ -10,6 +10,7 @@
 #include "platform/classlib/clip_panel.h"
 #include "platform/classlib/edit.h"
 #include "platform/classlib/form.h"
+#include "platform/classlib/item_list_control.h"
 #include "platform/classlib/rich_memo.h"
 #include "platform/classlib/toast_window.h"
 
@@ -48,6 +49,9 @@ struct EditBoxLook {
   QString hint;
   bool bold_red = false;
   int position = -1;
+  // Texts to choose from in a narrow combo box after the edit; null for none. The box's view
+  // goes with the combo model.
+  classlib::TComboBox* choices = nullptr;
 };
 // The edit model as a labelled line edit in a row of its own in the panel (which has a layout).
 std::unique_ptr<classlib::TView> MakeEditBoxView(classlib::TEdit& edit, QWidget& panel,

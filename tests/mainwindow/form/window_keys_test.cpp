@@ -73,10 +73,18 @@ TEST_F(ClipListTest, EnterInTheTitleGoesToTheMemoAndF3InTheMemoFindsTheNextTerm)
 TEST_F(ClipListTest, AFavouriteSearchGoesIntoTheSearchBoxAndRefilters) {
   auto program = StartWithClips(TwoClips());
   mainwindow::TMainForm& main = *program->main;
-  main.SearchComboBoxFaveItemItemClick("cd");
+  main.AddFavoriteSearch("cd");
+  classlib::TComboBox& favourites = main.SearchComboBoxFaveItem;
+  ASSERT_GE(favourites.Items().size(), 2u);
+  ASSERT_EQ(favourites.Items()[1], "cd") << "newest first, after the empty line";
+  ASSERT_TRUE(favourites.ChooseItem(1));
   EXPECT_EQ(main.Item_QuickSearchEdit.Text(), "cd");
   RunFor(*program, 450);
   EXPECT_EQ(ListedIndexes(*program), (std::vector<std::int32_t>{2}));
+
+  main.Item_QuickSearchEdit.SetText("");
+  ASSERT_TRUE(favourites.ChooseItem(1)) << "the same pick again";
+  EXPECT_EQ(main.Item_QuickSearchEdit.Text(), "cd");
 }
 
 TEST_F(ClipListTest, TheClipSubmenuEnablesItsGroupCommandsBySelectionAndSearch) {
