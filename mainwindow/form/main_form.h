@@ -493,6 +493,16 @@ class TMainForm : public classlib::TForm,
   int OpenClipGridUpdates() const { return tvClips.OpenUpdates(); }
   void RestartTrayIconUpdater();
   std::int32_t NewestClipIndex() const { return LastClipIndex; }
+  // The grid's focused row and first shown row before a clip is added; remembered only when
+  // the focused row was on screen.
+  struct GridPosition {
+    int row = -1;
+    int top = -1;
+    bool remembered = false;
+  };
+  GridPosition RememberGridPosition();
+  // Back to the remembered row unless the grid is still there.
+  void RestoreGridPosition(const GridPosition& before);
   // A new clip row from a capture or a text (or the text appended to the newest clip).
   void AddClipAdvanced(std::string clip_text, bool append_to_last, std::uint32_t hash,
                        std::int32_t data_size, std::int32_t clip_format_num, std::string title,
