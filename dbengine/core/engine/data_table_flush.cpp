@@ -5,6 +5,7 @@
 #include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/engine/data_table_locks.h"
+#include "dbengine/core/engine/table_flush_undo.h"
 #include "dbengine/core/format/blob_file.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/index_file.h"
@@ -40,13 +41,14 @@ void TDataTable::FlushFilesOutsideTransaction(bool trim, bool force_data_header,
                                               bool force_index_header, bool force_blob_header,
                                               bool flush_to_disk) {
   const bool to_disk = flush_to_disk || ForceBufferFlush();
+  // The files are written one after the other: a failure on a later one undoes the earlier.
+  TTableFlushUndo undo(*this);
   bool data_header_written = false;
   if (data_file_->Opened) {
     const bool wrote = data_file_->FlushBuffers();
     data_header_written = data_file_->WriteHeader(force_data_header || wrote);
     const bool definitions_written = data_file_->WriteFieldDescriptors();
     if ((wrote || data_header_written || definitions_written) && to_disk) data_file_->FlushOS();
-    if (trim) data_file_->TrimBuffers();
   }
   bool other_header_written = false;
   if (index_file_->Opened) {
@@ -54,20 +56,24 @@ void TDataTable::FlushFilesOutsideTransaction(bool trim, bool force_data_header,
     const bool header_written = index_file_->WriteHeader(force_index_header || wrote);
     const bool definitions_written = index_file_->WriteIndexDescriptors(false);
     if ((wrote || header_written || definitions_written) && to_disk) index_file_->FlushOS();
-    if (trim) index_file_->TrimBuffers();
     other_header_written = header_written;
   }
   if (HasBlobFields() && blob_file_->Opened) {
     const bool wrote = blob_file_->FlushBuffers();
     const bool header_written = blob_file_->WriteHeader(force_blob_header || wrote);
     if ((wrote || header_written) && to_disk) blob_file_->FlushOS();
-    if (trim) blob_file_->TrimBuffers();
     other_header_written = other_header_written || header_written;
   }
   if (!data_header_written && other_header_written && data_file_->Opened) {
     data_file_->WriteHeader(true);
     if (to_disk) data_file_->FlushOS();
   }
+  undo.Keep();
+  // Only now: an undo needs the written buffers in the caches to queue them again.
+  if (!trim) return;
+  if (data_file_->Opened) data_file_->TrimBuffers();
+  if (index_file_->Opened) index_file_->TrimBuffers();
+  if (HasBlobFields() && blob_file_->Opened) blob_file_->TrimBuffers();
 }
 
 void TDataTable::MarkHeadersChanged(bool data, bool index, bool blob) {

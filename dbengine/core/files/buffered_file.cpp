@@ -5,6 +5,7 @@
 #include "dbengine/core/files/base_file.h"
 #include "dbengine/core/files/pre_image_log.h"
 #include "dbengine/core/files/table_file_owner.h"
+#include "dbengine/core/files/write_undo_log.h"
 
 namespace dbe {
 namespace {
@@ -335,6 +336,7 @@ void TBufferedFile::WriteRun(std::span<TBuffer* const> run, std::vector<std::uin
     throw;
   }
   if (pre_images_ != nullptr) pre_images_->WritingRun = false;
+  NoteWrittenRun(run);
   Table.Written = true;
 }
 

@@ -26,6 +26,7 @@ class TDataCursor;
 class TTableFileOwner;
 struct TPreImage;
 struct TPreImageLog;
+struct TWriteUndoLog;
 
 class TBufferedFile : public TEngineFile {
  public:
@@ -116,6 +117,19 @@ class TBufferedFile : public TEngineFile {
   // modified and queued, so that a later flush writes it; nothing is thrown.
   void RollbackPreImages() noexcept;
 
+  // --- Undoing a flush (buffered_file_write_undo.cpp) -----------------------------------------
+  // From here until DropWriteUndo or UndoWrites, every write to the file first keeps the bytes
+  // it covers as they were, and every buffer written is noted. Nothing when already keeping.
+  void BeginWriteUndo();
+  bool KeepingWriteUndo() const { return write_undo_ != nullptr; }
+  // The writes stand: what was kept is dropped.
+  void DropWriteUndo();
+  // The writes are undone: the file gets its old bytes back and its old size, the header fields
+  // are put back, and the buffers written become modified and queued again, so that the cache
+  // holds the same changes as before and a later flush writes them. False when the file could
+  // not be put back (it holds some of the new bytes); nothing is thrown.
+  bool UndoWrites() noexcept;
+
   // State, for the table and the descendants.
   std::int32_t BufferCount() const { return static_cast<std::int32_t>(buffers_.Size()); }
   std::int32_t BufferCapacity() const { return capacity_; }
@@ -169,6 +183,9 @@ class TBufferedFile : public TEngineFile {
   void DropBuffer(std::int32_t number);
   void TruncateAfterRollback(const TPreImageLog& log);
   void WriteBackPreImages(TPreImageLog& log);
+  // Keeps what the coming write of count bytes at the position covers (0: cuts the file).
+  void KeepOverwrittenBytes(std::int32_t count);
+  void NoteWrittenRun(std::span<TBuffer* const> run);
 
   std::vector<std::uint8_t> read_area_;  // kept between reads up to a bound
   std::int32_t read_bytes_ = 0;
@@ -183,6 +200,7 @@ class TBufferedFile : public TEngineFile {
   std::int32_t sequential_count_ = 1;  // buffers the last forward read-ahead took
   std::int32_t reserve_ = 0;
   std::unique_ptr<TPreImageLog> pre_images_;  // while a write operation runs
+  std::unique_ptr<TWriteUndoLog> write_undo_;  // while an undoable flush runs
 };
 
 }  // namespace dbe

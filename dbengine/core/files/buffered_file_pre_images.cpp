@@ -62,6 +62,7 @@ void TBufferedFile::NoteRunWrite(std::span<TBuffer* const> run) {
 }
 
 void TBufferedFile::WriteBuffer(const void* buffer, std::int32_t count) {
+  if (write_undo_ != nullptr) KeepOverwrittenBytes(count);
   if (pre_images_ != nullptr) {
     // Before anything of the operation lands: a short write may leave part of it behind.
     if (pre_images_->SizeBefore < 0) pre_images_->SizeBefore = GetSize();

@@ -1,6 +1,11 @@
 // INSERT, UPDATE and DELETE through the statement handle: what preparation finds, the grammar
 // and binding errors, rows written and affected, parameters, updates of the walked index, the
 // statement's own transaction with its commit interval, failures part-way and cancels.
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+
 #include "dbengine/core/engine/data_directory_locks.h"
 #include "dbengine/core/engine/data_table_locks.h"
 #include "dbengine/sql/node_values.h"
@@ -325,6 +330,85 @@ TEST_F(ChangeTransactionTest, CancelledDeleteKeepsOnlyIntervalCommits) {
     EXPECT_EQ(db_.statement->RowsAffected, row.deleted);
     EXPECT_EQ(Remaining(), before - row.deleted);
   }
+}
+
+// --- A full disk part-way --------------------------------------------------------------------
+
+// Files of this process cannot grow past the limit while it lives: a write beyond it fails with
+// EFBIG, as on a full disk, instead of raising SIGXFSZ. Both are restored afterwards.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, saved_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previous_handler_)(int) = SIG_DFL;
+};
+
+TEST(FullDiskTest, UpdateFailingPartWayKeepsOnlyWhatTheIntervalCommitted) {
+  constexpr int kRows = 10000;
+  constexpr int kInterval = 1000;
+  QueryDatabase db;
+  Rows rows;
+  for (int i = 1; i <= kRows; ++i) rows.push_back({std::to_string(i), std::nullopt});
+  db.CreateTable("doc", {{"k", classlib::ftInteger}, {"body", classlib::ftMemo}},
+                 {{"", {1}, true}}, rows);
+  // Each row's memo takes BLOB blocks of its own: the BLOB file grows with every row, and
+  // reaches the limit after some thousands of rows, long before the end.
+  std::uintmax_t largest = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(db.dir.path())) {
+    largest = std::max(largest, entry.file_size());
+  }
+  const std::string update =
+      "UPDATE doc SET body = '" + std::string(600, 'x') + "' WHERE k <= 10000";
+  const auto updated = [&] {
+    return std::stoi(*db.Select("SELECT COUNT(*) FROM doc WHERE body IS NOT NULL")[0][0]);
+  };
+  struct Case {
+    std::string clause;
+    bool some_kept;
+  } const cases[] = {{" COMMIT INTERVAL 1000", true}, {" COMMIT INTERVAL 20000", false}};
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.clause);
+    {
+      FileSizeLimit limit(largest + 2 * 1024 * 1024);
+      EXPECT_THROW(db.Change(update + row.clause), ELEDRAEngineError);
+      db.statement.reset();
+    }
+    const int kept = updated();
+    EXPECT_EQ(kept % kInterval, 0);
+    EXPECT_LT(kept, kRows);
+    EXPECT_EQ(kept > 0, row.some_kept);
+    EXPECT_EQ(std::stoi(*db.Select("SELECT COUNT(*) FROM doc")[0][0]), kRows);
+    db.Change("UPDATE doc SET body = NULL");
+  }
+  // Inside the caller's transaction the rows wait for its end (whether or not they reached the
+  // disk before it filled): ROLLBACK leaves the table as before the statement.
+  {
+    FileSizeLimit limit(largest + 2 * 1024 * 1024);
+    db.Change("START TRANSACTION");
+    try {
+      db.Change(update);
+    } catch (const ELEDRAEngineError&) {
+      // A full disk part-way: the rollback below undoes what was written.
+    }
+    db.statement.reset();
+  }
+  db.Change("ROLLBACK");
+  EXPECT_EQ(updated(), 0);
+  // The table is whole: every row can still be written.
+  EXPECT_EQ(db.Change(update), kRows);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // SELECT over single tables: the statement kinds and grammar errors, filters, ordering, TOP,
 // DISTINCT, aggregates and grouping, result naming, live results.
+#include <fstream>
+#include <string>
+
 #include "query_fixture.h"
 
 namespace dbe::testing {
@@ -129,6 +132,40 @@ TEST_F(SelectTest, SetOperations) {
             Column({"4", "5"}));
   EXPECT_EQ(db_.Select("SELECT id FROM t WHERE grp IN (SELECT grp FROM t WHERE amount >= 40)"),
             Column({"3", "4", "5"}));
+}
+
+// Bytes this process has read through the system so far, as the kernel counts them.
+std::int64_t BytesReadByProcess() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::int64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  ADD_FAILURE() << "no rchar in /proc/self/io";
+  return 0;
+}
+
+// TOP without an ordering, grouping or DISTINCT that needs the whole result stops the scan once
+// its rows are made: it reads a small part of what the full scan reads, and gives its first rows.
+TEST(SelectTopTest, TopWithoutOrderingStopsReadingOnceItsRowsAreMade) {
+  QueryDatabase db;
+  Rows rows;
+  for (int i = 1; i <= 20000; ++i) rows.push_back({std::to_string(i), std::string(100, 'a')});
+  db.CreateTable("big", {{"k", classlib::ftInteger}, {"s", classlib::ftString, 100}}, {}, rows);
+  const auto bytes_read = [&](const std::string& sql, Rows& result) {
+    const std::int64_t before = BytesReadByProcess();
+    result = db.Select(sql);
+    return BytesReadByProcess() - before;
+  };
+  Rows all;
+  const std::int64_t full = bytes_read("SELECT k FROM big", all);
+  ASSERT_EQ(all.size(), 20000u);
+  Rows top;
+  const std::int64_t few = bytes_read("SELECT k FROM big TOP 5", top);
+  EXPECT_EQ(top, Rows(all.begin(), all.begin() + 5));
+  EXPECT_GT(full, 20000 * 100);
+  EXPECT_LT(few * 10, full);
 }
 
 }  // namespace

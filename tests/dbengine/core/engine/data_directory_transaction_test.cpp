@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "dbengine/core/format/blob_file.h"
+#include "dbengine/core/format/index_file.h"
 #include "disk_directory_fixture.h"
 #include "error_code_of.h"
 
@@ -18,6 +20,11 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Refuses every write to a data file.
 bool FailDataFileWrites(void*, const std::string& file_name) { return file_name.ends_with(".dat"); }
+
+// Refuses every write to the file whose extension the user data points at.
+bool FailWritesByExtension(void* extension, const std::string& file_name) {
+  return file_name.ends_with(*static_cast<const std::string*>(extension));
+}
 
 class DataDirectoryTransactionTest : public DiskDirectoryTest {
  protected:
@@ -113,6 +120,34 @@ TEST_F(DataDirectoryTransactionTest, AFailedCommitKeepsTheTransactionAndASecondO
   EXPECT_FALSE(directory_.InTransaction);
   EXPECT_FALSE(table.IsRecordLockKept(1));
   EXPECT_EQ(RecordCountOnDisk(), 1);
+}
+
+// The data file is written first: a commit that then fails on the index or the BLOB file puts
+// the data file back, so no record on disk points at what never came; a second commit writes
+// the same changes.
+TEST_F(DataDirectoryTransactionTest, ACommitFailingOnALaterFileLeavesEveryFileAsItWas) {
+  for (std::string extension : {".idx", ".blb"}) {
+    SCOPED_TRACE(extension);
+    TDataTable& table = OpenShared();
+    const std::int32_t count = table.DataFile().State().RecordCount();
+    const std::vector<Bytes> before = TableBytes();
+    directory_.StartTransaction(false, {"Clips"});
+    AddTestRecord(table, "survives");
+    (extension == ".idx" ? static_cast<TBufferedFile&>(table.IndexFile())
+                         : static_cast<TBufferedFile&>(table.BlobFile()))
+        .MarkHeaderChanged();
+
+    engine_.SetWriteFaultHook(&extension, FailWritesByExtension);
+    EXPECT_EQ(CodeOf([&] { directory_.CommitTransaction(true, true, false); }), LEDRA_WRITEERR);
+    EXPECT_TRUE(table.InTransaction);
+    EXPECT_EQ(TableBytes(), before);
+    EXPECT_EQ(RecordCountOnDisk(), count);
+
+    engine_.SetWriteFaultHook(nullptr, nullptr);
+    directory_.CommitTransaction(true, true, false);
+    EXPECT_EQ(RecordCountOnDisk(), count + 1);
+    directory_.ReleaseTable(table, false, false, nullptr, nullptr);
+  }
 }
 
 TEST_F(DataDirectoryTransactionTest, ALimitedTransactionOpensItsTableAndClosesItAtTheEnd) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -43,6 +44,10 @@ class CountingFile : public TMemoryFile {
   std::int32_t Write(std::int32_t handle_id, const void* buffer, std::int32_t count) override {
     writes.push_back({position, count});
     if (fail_writes) return -1;
+    if (position + count > size_limit) {
+      // As a full disk: what fits is written, and the write comes back short.
+      count = static_cast<std::int32_t>(std::max<std::int64_t>(0, size_limit - position));
+    }
     const std::int32_t put = TMemoryFile::Write(handle_id, buffer, count);
     position += put;
     return put;
@@ -55,6 +60,7 @@ class CountingFile : public TMemoryFile {
   std::vector<Transfer> writes;
   bool fail_writes = false;
   bool fail_flush = false;
+  std::int64_t size_limit = INT64_MAX;  // writes past it fall short
 };
 
 // Units that fail their own checks, as a damaged page does when loaded and a page that cannot
@@ -526,6 +532,84 @@ TEST_F(BufferedFileTest, ARolledBackOperationPutsTheCacheAndTheDiskBack) {
   file_.CommitPreImages();
   EXPECT_EQ(file_.FindCached(2)->Data()[0], 0x32);
   EXPECT_TRUE(file_.FindCached(2)->Modified);
+}
+
+// A flush that writes the header twice (the second time over the start of buffer 1 too), three
+// runs of buffers and one new buffer at the end, then fails or is undone: the disk gets its old
+// bytes and size back, the header fields come back, and every buffer the flush had written is
+// modified and queued again, so that the next flush writes the same changes.
+TEST_F(BufferedFileTest, AnUndoneFlushPutsTheDiskBackAndQueuesItsBuffersAgain) {
+  const std::int32_t handle = file_.Handle;
+  const auto disk_bytes = [&] {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(disk_.GetSize()));
+    disk_.Seek(handle, TBaseFile::kFromBeginning, 0);
+    disk_.Read(handle, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    return bytes;
+  };
+  const auto write_at = [&](std::int64_t position, std::int32_t count, std::uint8_t value) {
+    const std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count), value);
+    file_.Seek(TBaseFile::kFromBeginning, position);
+    file_.WriteBuffer(bytes.data(), count);
+  };
+  const auto expect_undone = [&](const std::vector<std::uint8_t>& before) {
+    EXPECT_TRUE(file_.UndoWrites());
+    EXPECT_FALSE(file_.KeepingWriteUndo());
+    EXPECT_EQ(disk_bytes(), before);
+    EXPECT_EQ(file_.last_buffer, 21);
+    EXPECT_EQ(file_.DirtyCount(), 5);
+    for (const std::int32_t n : {1, 2, 3, 5, 21}) {
+      SCOPED_TRACE(n);
+      const TBuffer* buffer = file_.FindCached(n);
+      ASSERT_NE(buffer, nullptr);
+      EXPECT_EQ(buffer->Data()[0], 0x40 + n);
+      EXPECT_TRUE(buffer->Modified);
+      EXPECT_TRUE(buffer->Queued);
+    }
+    // The next flush writes them all.
+    file_.FlushBuffers();
+    const std::vector<std::uint8_t> after = disk_bytes();
+    for (const std::int32_t n : {1, 2, 3, 5, 21}) EXPECT_EQ(after[Position(n)], 0x40 + n);
+  };
+  struct Case {
+    const char* name;
+    std::int64_t size_limit;  // the new buffer at the end falls short past it
+    bool undo;
+  } const cases[] = {
+      {"kept", INT64_MAX, false},
+      {"undone after success", INT64_MAX, true},
+      {"undone after a short write", Position(21) + kSize / 2, true},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    file_.max_buffers = 8;
+    file_.ResetBuffers();
+    for (const std::int32_t n : {1, 2, 3, 5, 21}) Modify(n, static_cast<std::uint8_t>(0x40 + n));
+    const std::vector<std::uint8_t> before = disk_bytes();
+    disk_.size_limit = row.size_limit;
+
+    file_.BeginWriteUndo();
+    file_.last_buffer = 30;  // the header fields as the flush leaves them
+    write_at(0, static_cast<std::int32_t>(kOffset), 0xA1);
+    write_at(kOffset / 2, static_cast<std::int32_t>(kOffset), 0xA2);
+    const bool short_write = row.size_limit != INT64_MAX;
+    EXPECT_EQ(CodeOf([&] { file_.FlushBuffers(); }), short_write ? LEDRA_WRITEERR : 0);
+    EXPECT_NE(disk_bytes(), before);
+    disk_.size_limit = INT64_MAX;
+    if (row.undo) {
+      expect_undone(before);
+    } else {
+      file_.DropWriteUndo();
+      EXPECT_EQ(file_.DirtyCount(), 0);
+      EXPECT_EQ(disk_bytes()[Position(21)], 0x40 + 21);
+      EXPECT_EQ(file_.last_buffer, 30);
+    }
+    // Back to the fixture's disk for the next case.
+    file_.ClearBuffers();
+    file_.last_buffer = 20;
+    disk_.Seek(handle, TBaseFile::kFromBeginning, 0);
+    disk_.Write(handle, before.data(), static_cast<std::int32_t>(before.size()));
+    disk_.Write(handle, nullptr, 0);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+// What a flush of a table file needs to put the file back when a later step of the same commit
+// fails (a full disk on another of the table's files): the bytes each write covered as they were
+// before, the file's size, the header fields, and the buffers written, which must be written
+// again. Owned by the buffered file while the flush runs.
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace dbe {
+
+struct TWriteUndoLog {
+  std::int64_t SizeBefore = 0;
+  // The file's bytes before the first write over them, by offset: the ranges never overlap and
+  // end at SizeBefore at the latest (what lies beyond goes with the cut back).
+  std::map<std::int64_t, std::vector<std::uint8_t>> Before;
+  std::vector<std::int32_t> Written;  // numbers of the buffers written
+  std::any Header;                    // the file's SaveHeaderState
+};
+
+}  // namespace dbe
