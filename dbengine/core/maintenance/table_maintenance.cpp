@@ -8,6 +8,7 @@
 #include "dbengine/core/engine/data_directory.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
+#include "dbengine/core/engine/remote_call.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/record_prefix.h"
 #include "dbengine/core/maintenance/table_rebuild.h"
@@ -141,6 +142,13 @@ void TDataCursor::EmptyTable() {
   if (!Active()) RaiseError(LEDRA_TABLEOPEN);
   CheckExclusive();
   CheckWritable();
+  if (IsRemote()) {
+    RemoteRequest(REQUEST_EMPTYTABLE, false, {}, [&](TReplyReader& reply) {
+      ReadReplyPosition(reply);
+    });
+    std::fill(current_record_.begin(), current_record_.end(), std::uint8_t{0});
+    return;
+  }
   LoadTextIndexParams();
   const TTextIndexParams params = GetTextIndexParams();
   table_->EmptyTable();
@@ -152,6 +160,10 @@ void TDataCursor::EmptyTable() {
 void TDataCursor::DeleteTable() {
   directory_->CommitBeforeMaintenance();
   CheckClosed();
+  if (IsRemote()) {
+    return RemoteRequest(REQUEST_DELETETABLE, false,
+                         [&](TRemoteCall& call) { call.WriteString(table_name_); }, {});
+  }
   std::array<std::uint8_t, 512> header{};
   std::string password;
   GetDataHeader(header, password);
@@ -161,6 +173,11 @@ void TDataCursor::DeleteTable() {
 void TDataCursor::RenameTable(const std::string& new_name) {
   directory_->CommitBeforeMaintenance();
   CheckClosed();
+  if (IsRemote()) {
+    return RemoteRequest(REQUEST_RENAMETABLE, false, [&](TRemoteCall& call) {
+      call.WriteString(table_name_).WriteString(new_name);
+    }, {});
+  }
   std::array<std::uint8_t, 512> header{};
   std::string password;
   GetDataHeader(header, password);
