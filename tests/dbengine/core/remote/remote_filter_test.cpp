@@ -119,6 +119,20 @@ TEST_F(RemoteFilterTest, RecordChangesUnderAFilterMatchALocalCursor) {
   });
 }
 
+TEST_F(RemoteFilterTest, DamagedFilterRepliesGiveTheirErrorsAndLeaveNoHalfFilter) {
+  TCursorFilters& filters = TCursorFilters::Of(*remote_cursor_);
+  server_->SetFault(REQUEST_ADDEXPRFILTER, TReplyFault::kValuePastEnd);
+  EXPECT_EQ(CodeOf([&] { AddExpression(*remote_cursor_, "Number > 12"); }), LEDRA_UNCOMPRESS);
+  EXPECT_EQ(filters.FilterCount(), 0);
+  TFilter& filter = AddExpression(*remote_cursor_, "Number > 12");
+  server_->SetFault(REQUEST_ACTIVATEFILTER, TReplyFault::kCloseMidReply);
+  EXPECT_EQ(CodeOf([&] { filters.ActivateFilter(&filter); }), LEDRA_REMOTECOMMLOST);
+  // The session reconnects to the same server session: the filter there is still active.
+  filters.ActivateFilter(&filter);
+  EXPECT_EQ(remote_cursor_->GetRecordCount(), 7);
+  EXPECT_EQ(server_->RequestCount(REQUEST_ACTIVATEFILTER), 2);
+}
+
 TEST_F(RemoteFilterTest, BadFiltersFailAsLocally) {
   struct Case {
     const char* Text;

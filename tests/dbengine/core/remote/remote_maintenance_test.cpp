@@ -147,3 +147,63 @@ TEST_F(RemoteMaintenanceTest, EmptyingRenamingAndDeletingMatchALocalFolder) {
 
 }  // namespace
 }  // namespace dbe
+
+namespace dbe {
+namespace {
+
+// An encrypted twin of "Notes" in both folders: the password travels to the server's session
+// and its table opens, reads and writes there as a local one does here.
+class RemoteEncryptedTableTest : public RemoteCursorTest {
+ protected:
+  static constexpr char kPassword[] = "open sesame";
+
+  RemoteEncryptedTableTest() {
+    local_session_->AddPassword(kPassword);
+    for (const std::string& folder : {dir_.str() + "/", local_dir_.str() + "/"}) {
+      TDataDirectory& directory = *local_session_->OpenDirectory("Secret", folder, 0, false, false);
+      {
+        TTableDefinition definition;
+        definition.Encrypted = true;
+        definition.Password = kPassword;
+        definition.Fields = {table_fixtures::Field("Name", classlib::ftString, 20),
+                             table_fixtures::Field("Number", classlib::ftInteger, 0),
+                             table_fixtures::Field("Memo", classlib::ftMemo, 0)};
+        table_fixtures::Number(definition.Fields);
+        definition.PrimaryIndex = DefaultPrimaryIndexDescriptor();
+        TDataCursor creator(directory);
+        creator.SetTableName("Secret");
+        creator.Exclusive = true;
+        creator.CreateTable(definition, false, false);
+      }
+      local_session_->CloseDirectory(&directory, false);
+    }
+    local_session_->RemoveAllPasswords();
+  }
+};
+
+TEST_F(RemoteEncryptedTableTest, AnEncryptedTableOpensOnceThePasswordIsGiven) {
+  TDataCursor remote(OpenRemote());
+  TDataCursor local(*local_directory_);
+  const TErrorCode refused = CodeOf([&] { remote.Open("Secret", false); });
+  EXPECT_NE(refused, 0);
+  EXPECT_EQ(refused, CodeOf([&] { local.Open("Secret", false); }));
+  session_.AddPassword(kPassword);
+  local_session_->AddPassword(kPassword);
+  std::vector<std::vector<std::int64_t>> seen[2];
+  int side = 0;
+  for (TDataCursor* cursor : {&remote, &local}) {
+    cursor->Open("Secret", false);
+    for (int i = 0; i < 3; ++i) {
+      Bytes record = NewRecord(*cursor, "s" + std::to_string(i), i);
+      cursor->AppendRecord(record, true, true, false, false, false);
+    }
+    cursor->SetToBegin();
+    while (cursor->GetNextRecord() == 0) seen[side].push_back(PositionOf(*cursor));
+    ++side;
+  }
+  EXPECT_EQ(seen[0], seen[1]);
+  EXPECT_EQ(seen[0].size(), 3u);
+}
+
+}  // namespace
+}  // namespace dbe

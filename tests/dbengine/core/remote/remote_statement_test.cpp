@@ -131,6 +131,21 @@ TEST_F(RemoteStatementTest, ParametersBindInMarkerOrder) {
   BothRun("SELECT Name, Number FROM Notes ORDER BY Number");
 }
 
+TEST_F(RemoteStatementTest, ALostExecuteReplyStoresTheRowOnceAndTheSessionGoesOn) {
+  TQueryStatement insert(*remote_directory_);
+  insert.Prepare("INSERT INTO Notes (Name, Number) VALUES ('lost', 77)");
+  server_->SetFault(REQUEST_EXECUTESTMT, TReplyFault::kCloseMidReply);
+  TDataCursor* none = nullptr;
+  EXPECT_EQ(CodeOf([&] { insert.Execute(none); }), LEDRA_REMOTECOMMLOST);
+  EXPECT_EQ(server_->RequestCount(REQUEST_EXECUTESTMT), 1);
+  TQueryStatement count(*remote_directory_);
+  const TRun run = Run(count, "SELECT COUNT(*) FROM Notes WHERE Name = 'lost'", false);
+  EXPECT_EQ(run.Result, (Rows{{"1"}}));
+  server_->SetFault(REQUEST_PREPARESTMT, TReplyFault::kValuePastEnd);
+  EXPECT_EQ(CodeOf([&] { count.Prepare("SELECT * FROM Notes"); }), LEDRA_UNCOMPRESS);
+  EXPECT_FALSE(count.Prepared());
+}
+
 TEST_F(RemoteStatementTest, ErrorsComeBackWithTheirCodes) {
   for (const char* sql : {"SELECT FROM Notes", "SELECT Missing FROM Notes",
                           "SELECT * FROM NoSuchTable", "UPDATE Notes SET Number = 'x'"}) {
