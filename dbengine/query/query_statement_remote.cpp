@@ -133,13 +133,32 @@ bool TQueryStatement::ExecuteRemote(TDataCursor*& result,
       .Write(static_cast<bool>(Log));
   TReplyReader& reply = call.Execute(
       [this](TDataSession& session, std::uint16_t kind) { return HandleServerCallback(session, kind); });
-  TRemoteExecuteReply executed = ReadRemoteExecuteReply(reply, version, GeneratePlan);
+  TRemoteExecuteReply executed = ReadRemoteExecuteReply(
+      reply, version, GeneratePlan, StatementType == kStatementStartTransaction);
   ExecutionTime = executed.ExecutionTime;
   RowsAffected = executed.RowsAffected;
   PlanLines = std::move(executed.PlanLines);
-  if (StatementType == kStatementSelect && remote_cursor_ != nullptr) {
-    remote_cursor_->RefreshRemoteResult(reply);
-    result = remote_cursor_.get();
+  // The server ran the transaction statement: the directory only takes note of it.
+  switch (StatementType) {
+    case kStatementSelect:
+      if (remote_cursor_ != nullptr) {
+        remote_cursor_->RefreshRemoteResult(reply);
+        result = remote_cursor_.get();
+      }
+      break;
+    case kStatementStartTransaction:
+      if (!directory_->InTransaction) {
+        directory_->StartTransaction(true, executed.TransactionTables);
+      }
+      break;
+    case kStatementRollback:
+      if (directory_->InTransaction) directory_->RollbackTransaction(true);
+      break;
+    case kStatementCommit:
+      if (directory_->InTransaction) directory_->CommitTransaction(false, true, true);
+      break;
+    default:
+      break;
   }
   return true;
 }

@@ -36,20 +36,27 @@ TRemotePrepareReply ReadRemotePrepareReply(TReplyReader& reply, std::int64_t ser
 }
 
 TRemoteExecuteReply ReadRemoteExecuteReply(TReplyReader& reply, std::int64_t server_version,
-                                           bool plan_asked) {
+                                           bool plan_asked, bool start_transaction) {
   TRemoteExecuteReply read;
   read.ExecutionTime = reply.ReadValue<double>();
   read.RowsAffected = reply.ReadValue<std::int32_t>();
-  if (server_version < kRemotePlanFrom || !plan_asked) return read;
-  const std::string plan = reply.ReadString();
-  for (std::size_t start = 0; !plan.empty() && start <= plan.size();) {
-    const std::size_t end = plan.find("\r\n", start);
-    if (end == std::string::npos) {
-      read.PlanLines.push_back(plan.substr(start));
-      break;
+  if (server_version >= kRemotePlanFrom && plan_asked) {
+    const std::string plan = reply.ReadString();
+    for (std::size_t start = 0; !plan.empty() && start <= plan.size();) {
+      const std::size_t end = plan.find("\r\n", start);
+      if (end == std::string::npos) {
+        read.PlanLines.push_back(plan.substr(start));
+        break;
+      }
+      read.PlanLines.push_back(plan.substr(start, end - start));
+      start = end + 2;
     }
-    read.PlanLines.push_back(plan.substr(start, end - start));
-    start = end + 2;
+  }
+  if (start_transaction && server_version >= kRemoteTransactionTablesFrom) {
+    const auto count = reply.ReadValue<std::int32_t>();
+    // Each name takes at least its 4-byte length: a count the reply cannot hold is damage.
+    if (count < 0 || count > reply.BytesLeft() / 4) reply.Damaged();
+    for (std::int32_t i = 0; i < count; ++i) read.TransactionTables.push_back(reply.ReadString());
   }
   return read;
 }

@@ -16,6 +16,7 @@ inline constexpr std::int64_t kRemoteParamCountAfter = 40300;
 inline constexpr std::int64_t kRemotePositionFrom = 40900;
 inline constexpr std::int64_t kRemotePlanFrom = 41100;
 inline constexpr std::int64_t kRemoteLiveHandleFrom = 42400;
+inline constexpr std::int64_t kRemoteTransactionTablesFrom = 40600;
 
 struct TRemotePrepareReply {
   std::uint8_t StatementType = 0;
@@ -37,6 +38,8 @@ struct TRemoteExecuteReply {
   double ExecutionTime = 0;
   std::int32_t RowsAffected = 0;
   std::vector<std::string> PlanLines;
+  // A START TRANSACTION's tables (none read: every table).
+  std::vector<std::string> TransactionTables;
 };
 
 // select_type: the statement kind of a SELECT; canned_database: the database name of a result
@@ -44,7 +47,8 @@ struct TRemoteExecuteReply {
 TRemotePrepareReply ReadRemotePrepareReply(TReplyReader& reply, std::int64_t server_version,
                                            std::uint8_t select_type,
                                            const std::string& canned_database);
+// start_transaction: the statement is a START TRANSACTION, whose reply names its tables.
 TRemoteExecuteReply ReadRemoteExecuteReply(TReplyReader& reply, std::int64_t server_version,
-                                           bool plan_asked);
+                                           bool plan_asked, bool start_transaction);
 
 }  // namespace dbe

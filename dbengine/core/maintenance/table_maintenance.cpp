@@ -54,6 +54,12 @@ void TDataCursor::OptimizeTable(const std::string& index_name, bool no_backup) {
   CheckClosed();
   CheckExclusive();
   CheckWritable();
+  if (IsRemote()) {
+    const bool report_progress = static_cast<bool>(callbacks_.Progress);
+    return RemoteRequest(REQUEST_OPTIMIZETABLE, false, [&](TRemoteCall& call) {
+      call.WriteString(table_name_).WriteString(index_name).Write(no_backup).Write(report_progress);
+    }, {});
+  }
   OpenCursor();
   TOpenTableDefinition source;
   const std::string temp_name = FreshTableName(*directory_, "_optimize");
@@ -88,6 +94,16 @@ void TDataCursor::CopyTable(const std::string& destination, const std::string& t
                             bool copy_indexes) {
   directory_->CommitBeforeMaintenance();
   if (!Active()) RaiseError(LEDRA_TABLEOPEN);
+  if (IsRemote()) {
+    const bool report_progress = static_cast<bool>(callbacks_.Progress);
+    return RemoteRequest(
+        REQUEST_COPYTABLE, false,
+        [&](TRemoteCall& call) {
+          call.WriteString(destination).WriteString(table_name).Write(copy_indexes).Write(
+              report_progress);
+        },
+        [&](TReplyReader& reply) { ReadReplyPosition(reply); });
+  }
   ReadLockTable();
   struct TReadUnlock {
     TDataCursor& cursor;

@@ -145,6 +145,41 @@ TEST_F(RemoteMaintenanceTest, EmptyingRenamingAndDeletingMatchALocalFolder) {
   session_.CloseDirectory(&remote_directory, false);
 }
 
+TEST_F(RemoteMaintenanceTest, StreamsOptimizingAndCopyingMatchALocalFolder) {
+  // The scan of what a table holds, in the order of its name index.
+  const auto view = [](TDataCursor& cursor) {
+    cursor.SetIndexName("ByName");
+    std::vector<std::vector<std::int64_t>> seen{PositionOf(cursor)};
+    cursor.SetToBegin();
+    while (cursor.GetNextRecord() == 0) seen.push_back(PositionOf(cursor));
+    return seen;
+  };
+  std::vector<std::uint8_t> streams[2];
+  Both([&](TDataCursor& cursor) {
+    std::vector<std::uint8_t> stream = cursor.SaveToStream(0, false);
+    streams[&cursor == remote_cursor_.get() ? 0 : 1] = stream;
+    return stream;
+  });
+  ReopenBoth(true);
+  Both([&](TDataCursor& cursor) {
+    cursor.EmptyTable();
+    cursor.LoadFromStream(streams[0], 0, false, false);
+    return view(cursor);
+  });
+  Both([&](TDataCursor& cursor) {
+    cursor.CopyTable("", "Copied", true);
+    TDataCursor copy(*cursor.Directory());
+    copy.Open("Copied", false);
+    return view(copy);
+  });
+  Both([&](TDataCursor& cursor) {
+    cursor.Close();
+    cursor.OptimizeTable("ByName", true);
+    cursor.Open("Notes", true);
+    return view(cursor);
+  });
+}
+
 }  // namespace
 }  // namespace dbe
 

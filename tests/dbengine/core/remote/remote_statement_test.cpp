@@ -146,6 +146,25 @@ TEST_F(RemoteStatementTest, ALostExecuteReplyStoresTheRowOnceAndTheSessionGoesOn
   EXPECT_FALSE(count.Prepared());
 }
 
+TEST_F(RemoteStatementTest, TransactionStatementsRunOnTheServerAndMarkTheDirectory) {
+  for (const char* end : {"ROLLBACK", "COMMIT"}) {
+    SCOPED_TRACE(end);
+    Both([&](TDataCursor& cursor) {
+      TDataDirectory& directory =
+          &cursor == remote_cursor_.get() ? *remote_directory_ : *local_directory_;
+      std::vector<bool> seen;
+      for (const char* sql : {"START TRANSACTION", "INSERT INTO Notes (Name, Number) VALUES ('tx', 5)",
+                              end}) {
+        TQueryStatement statement(directory);
+        Run(statement, sql, false);
+        seen.push_back(directory.InTransaction);
+      }
+      return seen;
+    });
+    BothRun("SELECT COUNT(*) FROM Notes WHERE Name = 'tx'");
+  }
+}
+
 TEST_F(RemoteStatementTest, ErrorsComeBackWithTheirCodes) {
   for (const char* sql : {"SELECT FROM Notes", "SELECT Missing FROM Notes",
                           "SELECT * FROM NoSuchTable", "UPDATE Notes SET Number = 'x'"}) {

@@ -70,7 +70,7 @@ void ReadAsFiltersAndStatementsDo(TReplyReader& filter, TReplyReader& statement)
   } catch (const ELEDRAEngineError&) {
   }
   ReadRemotePrepareReply(statement, kFuzzServerVersion, kFuzzSelect, "Remote_Query");
-  ReadRemoteExecuteReply(statement, kFuzzServerVersion, true);
+  ReadRemoteExecuteReply(statement, kFuzzServerVersion, true, true);
   ReadPositionBlock(statement, kFuzzKeySize);
   std::uint8_t record[kFuzzRecordSize];
   if (statement.ReadData(record) != kFuzzRecordSize) statement.Damaged();
@@ -193,6 +193,8 @@ std::vector<std::vector<std::uint8_t>> ReplyFrameSeeds(TDataEngine& engine) {
               out.WriteValue(0.5);
               out.WriteValue(std::int32_t{3});
               out.WriteString("line one\r\nline two");
+              out.WriteValue(std::int32_t{1});
+              out.WriteString("Notes");
               WritePositionBlock(out, FuzzPosition());
               out.WriteData(std::vector<std::uint8_t>(kFuzzRecordSize, 0x53));
             },

@@ -3,6 +3,7 @@
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/cursor/remote_cursor_state.h"
 #include "dbengine/core/engine/data_directory.h"
+#include "dbengine/core/engine/data_table.h"
 #include "dbengine/query/data_query.h"
 #include "dbengine/query/query_statement.h"
 #include "dbengine/query/source_table.h"
@@ -123,6 +124,14 @@ void TServerStatements::Execute(TEntry& entry, TReplyReader& request, TRequestBu
   reply.WriteValue(statement.ExecutionTime);
   reply.WriteValue(statement.RowsAffected);
   if (statement.GeneratePlan) reply.WriteString(statement.Plan());
+  if (statement.StatementType == kStatementStartTransaction) {
+    const TDataDirectory& directory = statement.Directory();
+    const bool limited = directory.InTransaction && directory.LimitedTransaction;
+    reply.WriteValue(static_cast<std::int32_t>(limited ? directory.TransactionTables.size() : 0));
+    if (limited) {
+      for (const TDataTable* table : directory.TransactionTables) reply.WriteString(table->Name());
+    }
+  }
   if (statement.StatementType != kStatementSelect || result == nullptr) return;
   cursors_.SetBorrowed(entry.ResultHandle, *result);
   WritePositionBlock(reply, result->GetRemotePosition());
