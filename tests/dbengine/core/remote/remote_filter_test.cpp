@@ -3,8 +3,12 @@
 // asks the client about, deactivation and dropping give the same views.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "dbengine/core/values/value_bytes.h"
+#include "dbengine/filters/cursor_column_reader.h"
 #include "dbengine/filters/cursor_filters.h"
+#include "dbengine/filters/filter_expression.h"
 #include "error_code_of.h"
 #include "remote_cursor_fixture.h"
 
@@ -131,6 +135,47 @@ TEST_F(RemoteFilterTest, DamagedFilterRepliesGiveTheirErrorsAndLeaveNoHalfFilter
   filters.ActivateFilter(&filter);
   EXPECT_EQ(remote_cursor_->GetRecordCount(), 7);
   EXPECT_EQ(server_->RequestCount(REQUEST_ACTIVATEFILTER), 2);
+}
+
+TEST_F(RemoteFilterTest, AReceivedTreeIsBoundToTheServersOwnTable) {
+  TCursorColumnReader columns(*local_cursor_);
+  const auto prepared = [&] {
+    return PrepareFilterExpression(*local_cursor_, columns, "Number > 3 AND Name <> 'x'", nullptr,
+                                   false, false);
+  };
+  // The column the damage is done to: the first one found from the root.
+  const auto first_column = [](TExpToken& root) {
+    TExpToken* node = &root;
+    while (node->Kind != kKindColumn) node = node->Left.get();
+    return node;
+  };
+  struct Case {
+    const char* Name;
+    std::function<void(TExpToken&)> Damage;
+    TErrorCode Code;
+  };
+  const Case kCases[] = {
+      {"as sent", [](TExpToken&) {}, 0},
+      {"a wrong field number", [&](TExpToken& root) { first_column(root)->FieldNo = 77; }, 0},
+      {"an unknown column", [&](TExpToken& root) { first_column(root)->ColumnName = "Missing"; },
+       LEDRA_INVALIDFILTER},
+      {"another type", [&](TExpToken& root) { first_column(root)->DataType = kDataTypeString; },
+       LEDRA_INVALIDFILTER},
+      {"not boolean", [](TExpToken& root) { root.DataType = kDataTypeInteger; },
+       LEDRA_INVALIDFILTER}};
+  for (const Case& row : kCases) {
+    SCOPED_TRACE(row.Name);
+    std::unique_ptr<TExpToken> tree = prepared();
+    const std::int16_t field_no = first_column(*tree)->FieldNo;
+    row.Damage(*tree);
+    std::unique_ptr<TExpToken> bound;
+    EXPECT_EQ(CodeOf([&] { bound = BindReceivedFilterExpression(*local_cursor_, std::move(tree)); }),
+              row.Code);
+    if (row.Code == 0) {
+      ASSERT_NE(bound, nullptr);
+      EXPECT_EQ(first_column(*bound)->FieldNo, field_no);
+    }
+  }
 }
 
 TEST_F(RemoteFilterTest, BadFiltersFailAsLocally) {
