@@ -1,7 +1,7 @@
 // Request round trips of a remote session over loopback to the tests' server, beside the same
 // calls on a local folder: 10,000 table lookups (TableExists asks the server each time for a
-// table no cursor holds open), and through a cursor 10,000 appends and 10,000 key lookups by
-// RecordID.
+// table no cursor holds open), through a cursor 10,000 appends and 10,000 key lookups by
+// RecordID, and over 10,000 records a filtered scan and a SELECT.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -21,6 +21,8 @@
 #include "dbengine/core/format/index_descriptor.h"
 #include "dbengine/core/values/field_data_type.h"
 #include "dbengine/core/values/value_bytes.h"
+#include "dbengine/filters/cursor_filters.h"
+#include "dbengine/query/query_statement.h"
 #include "server/test_server.h"
 #include "support/temp_dir.h"
 
@@ -158,5 +160,86 @@ void BM_CursorAppendsAndKeyLookups(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CursorAppendsAndKeyLookups)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Activates a filter on a tenth of the records and reads every record it lets through.
+double FilteredScanMs(dbe::TDataCursor& cursor, std::int32_t& seen) {
+  const auto start = Clock::now();
+  dbe::TCursorFilters& filters = dbe::TCursorFilters::Of(cursor);
+  dbe::TFilter& filter =
+      filters.AddFilter(nullptr, "Name LIKE 'n1%'", nullptr, nullptr, false, true, false, false);
+  filters.ActivateFilter(&filter);
+  seen = 0;
+  cursor.SetToBegin();
+  while (cursor.GetNextRecord() == 0) ++seen;
+  filters.DropFilter(&filter);
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Prepares and runs an aggregating SELECT and reads its rows.
+double SelectMs(dbe::TDataDirectory& directory, std::int32_t& rows) {
+  const auto start = Clock::now();
+  dbe::TQueryStatement statement(directory);
+  statement.Prepare("SELECT COUNT(*), MIN(Name), MAX(Name) FROM Clips WHERE Name LIKE 'n1%'");
+  dbe::TDataCursor* result = nullptr;
+  statement.Execute(result);
+  rows = 0;
+  if (result != nullptr) {
+    result->SetToBegin();
+    while (result->GetNextRecord() == 0) ++rows;
+  }
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void BM_FilteredScanAndSelect(benchmark::State& state) {
+  testing_support::TempDir served;
+  testing_support::TempDir local_folder;
+  dbe::TEngineInstance instance;
+  dbe::TDataEngine& engine = instance.DataEngine();
+  dbe::TDataSession& local = *engine.CreateSession();
+  for (const testing_support::TempDir* folder : {&served, &local_folder}) {
+    dbe::TDataDirectory maker(local, folder->str() + "/", "Make");
+    dbe::TDataTable& table = maker.CreateTable("Clips", NameTable(), false);
+    maker.ReleaseTable(table, false, false, nullptr, nullptr);
+  }
+  dbe::TTestServer server(engine, {.Folder = served.str() + "/"});
+  dbe::TDataSession& remote = *engine.CreateSession();
+  remote.SetRemote(true);
+  remote.RemotePort = server.Port();
+  remote.RemoteUser = "user";
+  remote.RemotePassword = "secret";
+  dbe::TDataDirectory& local_directory =
+      *local.OpenDirectory("Local", local_folder.str() + "/", 0, false, false);
+  dbe::TDataDirectory& remote_directory = *remote.OpenDirectory("Remote", "", 0, false, false);
+  auto remote_cursor = std::make_unique<dbe::TDataCursor>(remote_directory);
+  auto local_cursor = std::make_unique<dbe::TDataCursor>(local_directory);
+  remote_cursor->Open("Clips", false);
+  local_cursor->Open("Clips", false);
+  AppendsMs(*remote_cursor);
+  AppendsMs(*local_cursor);
+  remote_cursor->SetRemoteReadCount(100);
+  double scans[2] = {0, 0};
+  double selects[2] = {0, 0};
+  std::int32_t counts[4] = {0, 0, 0, 0};
+  for (auto _ : state) {
+    scans[0] = FilteredScanMs(*remote_cursor, counts[0]);
+    scans[1] = FilteredScanMs(*local_cursor, counts[1]);
+    selects[0] = SelectMs(remote_directory, counts[2]);
+    selects[1] = SelectMs(local_directory, counts[3]);
+  }
+  if (counts[0] != counts[1] || counts[2] != counts[3]) {
+    throw std::runtime_error("remote and local results differ");
+  }
+  state.counters["scan_remote_ms"] = scans[0];
+  state.counters["scan_local_ms"] = scans[1];
+  state.counters["scan_ratio"] = scans[0] / scans[1];
+  state.counters["select_remote_ms"] = selects[0];
+  state.counters["select_local_ms"] = selects[1];
+  state.counters["select_ratio"] = selects[0] / selects[1];
+  remote_cursor.reset();
+  local_cursor.reset();
+  remote.Logout();
+}
+
+BENCHMARK(BM_FilteredScanAndSelect)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -58,17 +58,38 @@ TFilter& TCursorFilters::AddFilter(void* user_data, std::string_view text,
   if (!text.empty() || tree != nullptr) {
     std::unique_ptr<TExpToken> reduced = PrepareFilterExpression(
         cursor_, columns_, text, std::move(tree), case_insensitive, no_partial_compare);
-    const TReadScope read(cursor_);
-    filter = std::make_unique<TFilter>(*this, std::move(reduced), std::string(text), estimate,
-                                       evaluate_last, OptimizeFilters);
+    if (cursor_.IsRemote()) {
+      // The server's copy is the one that is optimized and evaluated.
+      filter = std::make_unique<TFilter>(*this, std::move(reduced), std::string(text), estimate,
+                                         evaluate_last, false);
+      AddOnServer(*filter, estimate);
+    } else {
+      const TReadScope read(cursor_);
+      filter = std::make_unique<TFilter>(*this, std::move(reduced), std::string(text), estimate,
+                                         evaluate_last, OptimizeFilters);
+    }
   } else if (callback != nullptr) {
     filter = std::make_unique<TFilter>(*this, callback, user_data, evaluate_last);
+    if (cursor_.IsRemote()) AddOnServer(*filter, estimate);
   } else {
     RaiseInvalidFilter(cursor_, "invalid filter specified", nullptr);
   }
+  return Insert(std::move(filter));
+}
+
+TFilter& TCursorFilters::AddReceivedFilter(std::unique_ptr<TExpToken> tree, bool evaluate_last,
+                                           bool estimate) {
+  if (filters_.size() >= kMaxFilters) cursor_.RaiseError(LEDRA_INTERNALLIMIT);
+  std::unique_ptr<TExpToken> bound = BindReceivedFilterExpression(cursor_, std::move(tree));
+  const TReadScope read(cursor_);
+  return Insert(std::make_unique<TFilter>(*this, std::move(bound), std::string(), estimate,
+                                          evaluate_last, OptimizeFilters));
+}
+
+TFilter& TCursorFilters::Insert(std::unique_ptr<TFilter> filter) {
   // Expression filters go before the first evaluate-last (callback and SQL) filter.
   auto place = filters_.end();
-  if (!evaluate_last) {
+  if (!filter->EvaluateLast()) {
     place = std::find_if(filters_.begin(), filters_.end(),
                          [](const std::unique_ptr<TFilter>& f) { return f->EvaluateLast(); });
   }
@@ -89,6 +110,7 @@ void TCursorFilters::RecomputeFiltered() {
 void TCursorFilters::DropFilter(TFilter* filter) {
   std::size_t position = 0;
   bool found = true;
+  const std::uint32_t server_handle = filter != nullptr ? filter->ServerHandle() : 0;
   if (filter == nullptr) {
     filters_.clear();
   } else {
@@ -98,6 +120,7 @@ void TCursorFilters::DropFilter(TFilter* filter) {
   }
   RecomputeFiltered();
   if (!found) cursor_.RaiseError(LEDRA_NOSUCHFILTER);
+  if (cursor_.IsRemote()) return cursor_.RemoteDropFilter(server_handle);
   Apply(nullptr, false, position);
 }
 
@@ -111,6 +134,10 @@ void TCursorFilters::ActivateFilter(TFilter* filter) {
   }
   RecomputeFiltered();
   if (!found) cursor_.RaiseError(LEDRA_NOSUCHFILTER);
+  if (cursor_.IsRemote()) {
+    duration_seconds_ = cursor_.RemoteActivateFilter(filter != nullptr ? filter->ServerHandle() : 0);
+    return;
+  }
   Apply(filter, filter == nullptr, kNone);
 }
 
@@ -125,6 +152,9 @@ void TCursorFilters::DeactivateFilter(TFilter* filter) {
   }
   RecomputeFiltered();
   if (!found) cursor_.RaiseError(LEDRA_NOSUCHFILTER);
+  if (cursor_.IsRemote()) {
+    return cursor_.RemoteDeactivateFilter(filter != nullptr ? filter->ServerHandle() : 0);
+  }
   Apply(nullptr, false, position);
 }
 

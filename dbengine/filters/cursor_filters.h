@@ -47,6 +47,9 @@ class TCursorFilters final : public TCursorFilterHooks {
   TFilter& AddFilter(void* user_data, std::string_view text, std::unique_ptr<TExpToken> tree,
                      TFilterRecordCallback callback, bool evaluate_last, bool estimate,
                      bool case_insensitive, bool no_partial_compare);
+  // A filter over a tree a remote client prepared (the serving side): its columns are bound
+  // again to this table (BindReceivedFilterExpression), then it is inserted as AddFilter does.
+  TFilter& AddReceivedFilter(std::unique_ptr<TExpToken> tree, bool evaluate_last, bool estimate);
   // null: every filter. 10050 for a filter not in the list (after the flags are recomputed).
   void DropFilter(TFilter* filter);
   // Activating builds the filter's bitmap (every active one's for null) and applies the
@@ -94,11 +97,17 @@ class TCursorFilters final : public TCursorFilterHooks {
   void UpdateFilteredKeyList(std::int32_t record_number, std::span<const std::uint8_t> new_record,
                              std::span<const std::uint8_t> old_record) override;
   void TableChanged() override { stale_ = filtered_; }
+  bool PassesRemoteCallback(std::span<const std::uint8_t> record, std::int32_t value) override;
 
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
   std::size_t PositionOf(const TFilter* filter) const;  // the count when not held
+  // A remote cursor's filter gets its server copy (cursor_filters_remote.cpp).
+  void AddOnServer(TFilter& filter, bool estimate);
+  // Places the filter in the list: evaluate-last filters at the end, the others before the
+  // first evaluate-last one.
+  TFilter& Insert(std::unique_ptr<TFilter> filter);
   // The record's bit in the combined bitmap: it is in the filtered view.
   bool InView(std::int32_t record_number) const;
   void RecomputeFiltered();

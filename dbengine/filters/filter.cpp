@@ -36,6 +36,13 @@ TFilter::TFilter(TCursorFilters& owner, TFilterRecordCallback callback, void* us
                  bool evaluate_last)
     : owner_(owner), callback_(callback), user_data_(user_data), evaluate_last_(evaluate_last) {}
 
+bool TFilter::CallbackPasses(std::span<const std::uint8_t> record,
+                             std::int32_t record_number) const {
+  return callback_ != nullptr &&
+         callback_(user_data_, static_cast<std::int32_t>(record.size()), record.data(),
+                   record_number);
+}
+
 void TFilter::BuildBitmap(std::int32_t mode) {
   if (IsCallback()) {
     owner_.ScanFilterRecords(bitmap_, nullptr, callback_, user_data_, mode);

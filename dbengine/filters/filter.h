@@ -51,6 +51,16 @@ class TFilter {
   const std::string& Text() const { return text_; }
   const TExpToken* Tree() const { return tree_.get(); }
 
+  // The filter's handle on the server (a remote cursor's filter; 0 otherwise) and the
+  // optimization level the server's optimizer gave it.
+  std::uint32_t ServerHandle() const { return server_handle_; }
+  void SetServerHandle(std::uint32_t handle, std::uint8_t level) {
+    server_handle_ = handle;
+    level_ = level;
+  }
+  // A record callback's answer for the record; false for an expression filter.
+  bool CallbackPasses(std::span<const std::uint8_t> record, std::int32_t record_number) const;
+
   TDataBitmap& Bitmap() { return bitmap_; }
   const TDataBitmap& Bitmap() const { return bitmap_; }
 
@@ -85,6 +95,7 @@ class TFilter {
   std::uint8_t level_ = 0;
   bool evaluate_last_ = false;
   bool reordered_ = false;
+  std::uint32_t server_handle_ = 0;
 };
 
 }  // namespace dbe

@@ -1,5 +1,7 @@
 #include "dbengine/filters/filter_expression.h"
 
+#include <vector>
+
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_directory.h"
 #include "dbengine/core/engine/data_engine.h"
@@ -84,6 +86,33 @@ std::unique_ptr<TExpToken> PrepareFilterExpression(TDataCursor& cursor,
       ReduceExpression(tree.get(), context, case_insensitive, no_partial_compare);
   if (reduced == nullptr) RaiseInvalidFilter(cursor, "invalid filter specified", tree.get());
   return reduced;
+}
+
+std::unique_ptr<TExpToken> BindReceivedFilterExpression(TDataCursor& cursor,
+                                                        std::unique_ptr<TExpToken> tree) {
+  if (tree == nullptr) RaiseInvalidFilter(cursor, "invalid filter specified", nullptr);
+  if (tree->DataType != kDataTypeBoolean) {
+    RaiseInvalidFilter(cursor, "filter expression must be a boolean expression", tree.get());
+  }
+  std::vector<TExpToken*> pending{tree.get()};
+  while (!pending.empty()) {
+    TExpToken& node = *pending.back();
+    pending.pop_back();
+    if (node.Kind == kKindColumn) {
+      const TFieldDataType arrived = node.DataType;
+      if (!TCursorColumnReader::BindFilterColumn(&cursor, node) || node.DataType != arrived) {
+        RaiseInvalidFilter(cursor, "column " + node.ColumnName + " does not match the table",
+                           &node);
+      }
+    }
+    for (TExpToken* child : {node.Left.get(), node.Right.get()}) {
+      if (child != nullptr) pending.push_back(child);
+    }
+    for (const auto& argument : node.Arguments) {
+      if (argument != nullptr) pending.push_back(argument.get());
+    }
+  }
+  return tree;
 }
 
 }  // namespace dbe

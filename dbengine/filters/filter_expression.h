@@ -22,6 +22,12 @@ std::unique_ptr<TExpToken> PrepareFilterExpression(TDataCursor& cursor,
                                                    bool case_insensitive,
                                                    bool no_partial_compare);
 
+// A tree another engine prepared (a remote client's filter): every column is bound again by
+// its name to this cursor's table and must keep the data type it arrived with, and the tree must
+// be boolean; it is not reduced again. 10051 otherwise.
+std::unique_ptr<TExpToken> BindReceivedFilterExpression(TDataCursor& cursor,
+                                                        std::unique_ptr<TExpToken> tree);
+
 // 10051 with the message, placed at the node (line 1, column 1 without one).
 [[noreturn]] void RaiseInvalidFilter(TDataCursor& cursor, const std::string& message,
                                      const TExpToken* at);

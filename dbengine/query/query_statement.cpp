@@ -18,9 +18,12 @@ TQueryStatement::TQueryStatement(TDataDirectory& directory) : directory_(&direct
   Verifier.DatabaseName = directory.GetPath();
   Verifier.Owner = this;
   SetSourceName("SQL statement");
+  if (IsRemote()) CreateRemote();
 }
 
-TQueryStatement::~TQueryStatement() = default;
+TQueryStatement::~TQueryStatement() {
+  if (IsRemote()) FreeRemote();
+}
 
 TDataSession& TQueryStatement::Session() const { return directory_->Session(); }
 
@@ -30,6 +33,7 @@ void TQueryStatement::SetSourceName(const std::string& name) {
 }
 
 void TQueryStatement::Prepare(std::string_view text, std::int32_t line, std::int32_t column) {
+  if (IsRemote()) return PrepareRemote(text, line, column);
   query_.reset();
   Params.clear();
   TableName.clear();
@@ -64,6 +68,7 @@ void TQueryStatement::Prepare(std::string_view text, std::int32_t line, std::int
 bool TQueryStatement::Execute(TDataCursor*& result,
                               const std::vector<std::unique_ptr<TExpToken>>& parameters) {
   result = nullptr;
+  if (IsRemote()) return ExecuteRemote(result, parameters);
   if (query_ == nullptr) RaiseExecutionError("No SQL statement has been prepared");
   PlanLines.clear();
   RowsAffected = 0;

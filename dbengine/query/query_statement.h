@@ -41,7 +41,7 @@ class TQueryStatement final : public TExpressionParserOwner {
   bool Execute(TDataCursor*& result,
                const std::vector<std::unique_ptr<TExpToken>>& parameters = {});
   TDataQuery& Query() const { return *query_; }
-  bool Prepared() const { return query_ != nullptr; }
+  bool Prepared() const { return query_ != nullptr || remote_prepared_; }
 
   TDataDirectory& Directory() const { return *directory_; }
   TDataSession& Session() const;
@@ -60,7 +60,7 @@ class TQueryStatement final : public TExpressionParserOwner {
   // the query's trees), and the table an INSERT, UPDATE or DELETE changes.
   std::uint8_t StatementType = 0;
   std::vector<TExpToken*> Params;
-  std::size_t ParamCount() const { return Params.size(); }
+  std::size_t ParamCount() const { return remote_prepared_ ? remote_param_count_ : Params.size(); }
   std::string TableName;
   bool LiveResult = false;
   bool SelectAll = false;
@@ -91,14 +91,37 @@ class TQueryStatement final : public TExpressionParserOwner {
   [[noreturn]] void RaiseAt(std::int32_t line, std::int32_t column,
                             const std::string& message);
 
+  // --- Remote form (query_statement_remote.cpp) ----------------------------------------------
+  // In a remote session every step is a request: the server prepares and runs the statement
+  // and a SELECT's result is a remote cursor on the server's result (owned here).
+  bool IsRemote() const;
+  std::uint32_t RemoteHandle = 0;
+  bool ResultOwnedByTable = false;
+  // The server's engine version times 10000.
+  std::int64_t GetRemoteEngineVersion() const;
+
   // --- TExpressionParserOwner --------------------------------------------------------------
   void* CreateNestedQuery(void* parent_query) override;
   void AddParameter(TExpToken& marker) override;
   std::string ParseNestedSelect(TExpressionParser& parser) override;
 
  private:
+  void CreateRemote();
+  // Never raises: a lost connection takes the server's statement with it.
+  void FreeRemote() noexcept;
+  void PrepareRemote(std::string_view text, std::int32_t line, std::int32_t column);
+  bool ExecuteRemote(TDataCursor*& result,
+                     const std::vector<std::unique_ptr<TExpToken>>& parameters);
+  // Answers the server's progress, log and data-lost callbacks during a request.
+  bool HandleServerCallback(TDataSession& session, std::uint16_t kind);
+  void CloseRemoteResult() noexcept;
+
   TDataDirectory* directory_;
   std::unique_ptr<TDataQuery> query_;
+  bool remote_prepared_ = false;
+  std::size_t remote_param_count_ = 0;
+  TDataDirectory* remote_directory_ = nullptr;  // of the remote result; the session owns it
+  std::unique_ptr<TDataCursor> remote_cursor_;
 };
 
 }  // namespace dbe

@@ -33,6 +33,13 @@ class TCursorFilterHooks {
   virtual void UpdateFilteredKeyList(std::int32_t record_number,
                                      std::span<const std::uint8_t> new_record,
                                      std::span<const std::uint8_t> old_record) = 0;
+  // A remote server asks during a request whether the record passes the cursor's first
+  // record-callback filter (value: the server's record number); false without one.
+  virtual bool PassesRemoteCallback(std::span<const std::uint8_t> record, std::int32_t value) {
+    static_cast<void>(record);
+    static_cast<void>(value);
+    return false;
+  }
   // Another session changed the table: every active filter is evaluated again before the view
   // is used next.
   virtual void TableChanged() = 0;

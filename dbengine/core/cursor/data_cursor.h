@@ -666,6 +666,23 @@ class TDataCursor final : public TDirectoryClient {
   // taken by the following reads in the same direction.
   void SetRemoteReadCount(std::int32_t count);
 
+  // Filters of a remote cursor, kept by the server (the filter layer calls these): adding
+  // returns the server's filter handle, an expression's also its optimization level (0-2);
+  // handle 0 names every filter. Activation returns the seconds the server's bitmap builds took.
+  std::uint32_t RemoteAddExpressionFilter(std::span<const std::uint8_t> tree, bool owns_tree,
+                                          bool evaluate_last, bool estimate, std::uint8_t& level);
+  std::uint32_t RemoteAddCallbackFilter(bool evaluate_last, bool estimate);
+  double RemoteActivateFilter(std::uint32_t handle);
+  void RemoteDeactivateFilter(std::uint32_t handle);
+  void RemoteDropFilter(std::uint32_t handle);
+
+  // A remote statement's result cursor: this cursor gives up its own server cursor, takes the
+  // server's handle of the result and opens on it (the server's cursor is open already).
+  void OpenRemoteResult(std::uint32_t handle, const std::string& table_name, bool exclusive,
+                        bool temporary);
+  // After the statement ran again: the kept reads go and the position comes from the reply.
+  void RefreshRemoteResult(TReplyReader& reply);
+
   // --- Record blocks ---------------------------------------------------------------------------
   // Several records per call: records holds count x GetRecordSize() bytes, bookmarks count x
   // GetKeySize(); count is how many are wanted in and how many were delivered out. The reads
@@ -865,6 +882,8 @@ class TDataCursor final : public TDirectoryClient {
   bool HandleServerCallbacks(TDataSession& session, std::uint16_t kind);
   void ReadReplyPosition(TReplyReader& reply);
   void ReadReplyRecord(TReplyReader& reply, std::span<std::uint8_t> record);
+  // A semaphore request; the server's answer whether it was done.
+  bool RemoteSemaphore(TRequestCode code, std::int32_t semaphore);
   void CreateRemoteCursor();
   void FreeRemoteCursor();
   void OpenRemoteCursor();

@@ -87,20 +87,38 @@ void TDataCursor::UnlockRecord(std::int32_t record_number) {
 
 void TDataCursor::LockTable() {
   if (!Active() || table_->Exclusive) return;
+  if (remote_) {
+    // The server holds the lock; the table state only keeps the client's account of it.
+    RemoteRequest(REQUEST_LOCKTABLE, false, {}, [&](TReplyReader& reply) { ReadReplyPosition(reply); });
+    table_->LockTable();
+    return;
+  }
   RefreshWhen(*this, table_->LockTable());
 }
 
 void TDataCursor::UnlockTable() {
   if (!Active() || table_->Exclusive) return;
+  if (remote_) RemoteRequest(REQUEST_UNLOCKTABLE, false, {}, {});
   table_->UnlockTable();
 }
 
 bool TDataCursor::LockSemaphore(std::int32_t semaphore) {
-  return Active() && table_->LockSemaphore(semaphore);
+  if (!Active()) return false;
+  if (remote_ && !RemoteSemaphore(REQUEST_LOCKSEMAPHORE, semaphore)) return false;
+  return table_->LockSemaphore(semaphore);
 }
 
 bool TDataCursor::UnlockSemaphore(std::int32_t semaphore) {
-  return Active() && table_->UnlockSemaphore(semaphore);
+  if (!Active()) return false;
+  if (remote_ && !RemoteSemaphore(REQUEST_UNLOCKSEMAPHORE, semaphore)) return false;
+  return table_->UnlockSemaphore(semaphore);
+}
+
+bool TDataCursor::RemoteSemaphore(TRequestCode code, std::int32_t semaphore) {
+  bool done = false;
+  RemoteRequest(code, false, [&](TRemoteCall& call) { call.Write(semaphore); },
+                [&](TReplyReader& reply) { done = reply.ReadValue<bool>(); });
+  return done;
 }
 
 void TDataCursor::FlushBuffers(bool force, bool trim, bool data_changed, bool index_changed,
@@ -127,6 +145,14 @@ void TDataCursor::FlushOSBuffers() {
 
 std::int64_t TDataCursor::GetTableSize() const {
   if (!Active()) return 0;
+  if (remote_) {
+    TRemoteCall call(GetSession(), REQUEST_TABLESIZE);
+    call.Write(remote_->Handle);
+    TReplyReader& reply = call.Execute();
+    const auto size = reply.ReadValue<std::int64_t>();
+    if (size < 0) reply.Damaged();
+    return size;
+  }
   std::int64_t size = table_->DataFile().GetSize() + table_->IndexFile().GetSize();
   if (table_->HasBlobFields()) size += table_->BlobFile().GetSize();
   return size;

@@ -349,6 +349,15 @@ bool TDataCursor::SeekKey(const std::uint8_t* key, bool nearest, bool keep_crack
 }
 
 void TDataCursor::SetToCursor(const TDataCursor& other) {
+  if (remote_) {
+    if (!other.remote_) RaiseError(LEDRA_RECNOTFOUND);
+    const TRemotePosition& at = other.remote_->Position;
+    std::vector<std::uint8_t> key = at.Key;
+    key.resize(static_cast<std::size_t>(other.GetKeySize()), 0);
+    return RemoteMove(REQUEST_SETTOCURSOR, [&](TRemoteCall& call) {
+      call.Write(other.remote_->Handle).WriteData(key).Write(at.Bof).Write(at.Eof);
+    });
+  }
   TReadScope read(*this);
   std::vector<std::uint8_t> key(static_cast<std::size_t>(GetKeySize()), 0);
   BuildKey(other.CurrentRecord(), key);

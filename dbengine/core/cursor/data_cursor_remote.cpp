@@ -2,6 +2,7 @@
 // position, record and result come from the reply. The table state holds no files; its headers
 // and definitions arrive with the open request's reply.
 #include <algorithm>
+#include <stdexcept>
 
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_directory.h"
@@ -54,10 +55,12 @@ bool TDataCursor::HandleServerCallbacks(TDataSession& session, std::uint16_t kin
   TReplyReader& reply = session.Reply();
   switch (kind) {
     case kRecordFilterCallback: {
-      // This client installs no record-callback filter on a server: nothing passes.
-      reply.Skip();
-      reply.Skip();
-      session.SendCallbackResponse([](TDataSession& out) { out.WriteRequestValue(false); });
+      const std::vector<std::uint8_t> record = reply.ReadBytes();
+      const auto value = reply.ReadValue<std::int32_t>();
+      if (record.size() != static_cast<std::size_t>(GetRecordSize())) reply.Damaged();
+      const bool passes =
+          filter_hooks_ != nullptr && filter_hooks_->PassesRemoteCallback(record, value);
+      session.SendCallbackResponse([&](TDataSession& out) { out.WriteRequestValue(passes); });
       return true;
     }
     case kProgressCallback:
@@ -187,6 +190,27 @@ void TDataCursor::CloseRemoteCursor() {
   }
   remote_->DropKeptReply();
   remote_->Position = {};
+}
+
+}  // namespace dbe
+
+namespace dbe {
+
+void TDataCursor::OpenRemoteResult(std::uint32_t handle, const std::string& table_name,
+                                   bool exclusive, bool temporary) {
+  if (!remote_) throw std::logic_error("a remote result needs a cursor of a remote session");
+  FreeRemoteCursor();
+  remote_->Handle = handle;
+  SetTableName(table_name);
+  Exclusive = exclusive;
+  TemporaryTable = temporary;
+  OpenCursor();
+}
+
+void TDataCursor::RefreshRemoteResult(TReplyReader& reply) {
+  remote_->DropKeptReply();
+  ReadReplyPosition(reply);
+  ReadReplyRecord(reply, {});
 }
 
 }  // namespace dbe

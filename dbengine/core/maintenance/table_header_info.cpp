@@ -4,6 +4,7 @@
 #include <array>
 
 #include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/engine/remote_call.h"
 #include "dbengine/core/engine/data_directory.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_password.h"
@@ -61,10 +62,16 @@ void TDataCursor::GetDataHeader(std::span<std::uint8_t, 512> header, std::string
     }
     return;
   }
-  // The cursor's remote requests are not built yet: a remote table's header is not read here.
-  if (session.IsRemote()) {
-    session.DataEngine().RaiseError(LEDRA_REMOTECONNECT,
-                                    {.RemoteHost = session.GetRemoteHostName()});
+  if (IsRemote()) {
+    RemoteRequest(REQUEST_GETDATAHEADER, false,
+                  [&](TRemoteCall& call) { call.WriteString(table_name_); },
+                  [&](TReplyReader& reply) {
+                    const std::vector<std::uint8_t> image = reply.ReadBytes();
+                    if (image.size() != header.size()) reply.Damaged();
+                    std::copy(image.begin(), image.end(), header.begin());
+                    password = reply.ReadString();
+                  });
+    return;
   }
 
   TDataEngine& engine = session.DataEngine();

@@ -8,6 +8,7 @@
 #include "dbengine/core/engine/data_directory.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
+#include "dbengine/core/engine/remote_call.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/record_prefix.h"
 #include "dbengine/core/maintenance/table_rebuild.h"
@@ -53,6 +54,12 @@ void TDataCursor::OptimizeTable(const std::string& index_name, bool no_backup) {
   CheckClosed();
   CheckExclusive();
   CheckWritable();
+  if (IsRemote()) {
+    const bool report_progress = static_cast<bool>(callbacks_.Progress);
+    return RemoteRequest(REQUEST_OPTIMIZETABLE, false, [&](TRemoteCall& call) {
+      call.WriteString(table_name_).WriteString(index_name).Write(no_backup).Write(report_progress);
+    }, {});
+  }
   OpenCursor();
   TOpenTableDefinition source;
   const std::string temp_name = FreshTableName(*directory_, "_optimize");
@@ -87,6 +94,16 @@ void TDataCursor::CopyTable(const std::string& destination, const std::string& t
                             bool copy_indexes) {
   directory_->CommitBeforeMaintenance();
   if (!Active()) RaiseError(LEDRA_TABLEOPEN);
+  if (IsRemote()) {
+    const bool report_progress = static_cast<bool>(callbacks_.Progress);
+    return RemoteRequest(
+        REQUEST_COPYTABLE, false,
+        [&](TRemoteCall& call) {
+          call.WriteString(destination).WriteString(table_name).Write(copy_indexes).Write(
+              report_progress);
+        },
+        [&](TReplyReader& reply) { ReadReplyPosition(reply); });
+  }
   ReadLockTable();
   struct TReadUnlock {
     TDataCursor& cursor;
@@ -141,6 +158,13 @@ void TDataCursor::EmptyTable() {
   if (!Active()) RaiseError(LEDRA_TABLEOPEN);
   CheckExclusive();
   CheckWritable();
+  if (IsRemote()) {
+    RemoteRequest(REQUEST_EMPTYTABLE, false, {}, [&](TReplyReader& reply) {
+      ReadReplyPosition(reply);
+    });
+    std::fill(current_record_.begin(), current_record_.end(), std::uint8_t{0});
+    return;
+  }
   LoadTextIndexParams();
   const TTextIndexParams params = GetTextIndexParams();
   table_->EmptyTable();
@@ -152,6 +176,10 @@ void TDataCursor::EmptyTable() {
 void TDataCursor::DeleteTable() {
   directory_->CommitBeforeMaintenance();
   CheckClosed();
+  if (IsRemote()) {
+    return RemoteRequest(REQUEST_DELETETABLE, false,
+                         [&](TRemoteCall& call) { call.WriteString(table_name_); }, {});
+  }
   std::array<std::uint8_t, 512> header{};
   std::string password;
   GetDataHeader(header, password);
@@ -161,6 +189,11 @@ void TDataCursor::DeleteTable() {
 void TDataCursor::RenameTable(const std::string& new_name) {
   directory_->CommitBeforeMaintenance();
   CheckClosed();
+  if (IsRemote()) {
+    return RemoteRequest(REQUEST_RENAMETABLE, false, [&](TRemoteCall& call) {
+      call.WriteString(table_name_).WriteString(new_name);
+    }, {});
+  }
   std::array<std::uint8_t, 512> header{};
   std::string password;
   GetDataHeader(header, password);

@@ -27,6 +27,8 @@
 
 namespace dbe {
 
+// Servers from 4.17 on take the stream's mode (and a load's server flag) in the requests.
+inline constexpr std::int64_t kStreamModeFrom = 41700;
 inline constexpr std::int64_t kStreamVersion = 43000;
 inline constexpr std::int64_t kStreamWideSizeVersion = 40200;   // sizes take 2 bytes from here
 inline constexpr std::int64_t kStreamRecordHashVersion = 41800;  // headers carry the hash

@@ -14,6 +14,7 @@
 #include "dbengine/core/cursor/cursor_progress.h"
 #include "dbengine/core/cursor/cursor_read_scope.h"
 #include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/engine/remote_call.h"
 #include "dbengine/core/records/record_handle.h"
 #include "dbengine/core/transfer/table_stream_format.h"
 #include "dbengine/core/engine/data_engine.h"
@@ -265,7 +266,15 @@ class TStreamLoader {
 }  // namespace
 
 void TDataCursor::LoadFromStream(std::span<const std::uint8_t> stream, std::uint8_t mode,
-                                 bool /*report_progress*/, bool /*server_flag*/) {
+                                 bool report_progress, bool server_flag) {
+  if (remote_) {
+    return RemoteMove(REQUEST_LOADFROMSTREAM, [&](TRemoteCall& call) {
+      call.Write(static_cast<std::int32_t>(stream.size())).WriteData(stream);
+      if (GetServerVersion() >= kStreamModeFrom) call.Write(mode);
+      call.Write(report_progress);
+      if (GetServerVersion() >= kStreamModeFrom) call.Write(server_flag);
+    });
+  }
   try {
     TStreamLoader(*this, stream, mode).Load();
   } catch (const TStreamFault& fault) {

@@ -8,6 +8,7 @@
 #include "dbengine/core/cursor/cursor_progress.h"
 #include "dbengine/core/cursor/cursor_read_scope.h"
 #include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/engine/remote_call.h"
 #include "dbengine/core/records/field_access.h"
 #include "dbengine/core/records/record_handle.h"
 #include "dbengine/core/transfer/table_stream_format.h"
@@ -114,7 +115,24 @@ class TStreamSaver {
 
 }  // namespace
 
-std::vector<std::uint8_t> TDataCursor::SaveToStream(std::uint8_t mode, bool /*report_progress*/) {
+std::vector<std::uint8_t> TDataCursor::SaveToStream(std::uint8_t mode, bool report_progress) {
+  if (remote_) {
+    std::vector<std::uint8_t> stream;
+    RemoteRequest(
+        REQUEST_SAVETOSTREAM, true,
+        [&](TRemoteCall& call) {
+          if (GetServerVersion() >= kStreamModeFrom) call.Write(mode);
+          call.Write(report_progress);
+        },
+        [&](TReplyReader& reply) {
+          const auto size = reply.ReadValue<std::int32_t>();
+          stream = reply.ReadBytes();
+          if (size < 0 || stream.size() != static_cast<std::size_t>(size)) reply.Damaged();
+          ReadReplyPosition(reply);
+          ReadReplyRecord(reply, {});
+        });
+    return stream;
+  }
   return TStreamSaver(*this, mode).Save();
 }
 

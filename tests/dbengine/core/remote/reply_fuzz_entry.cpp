@@ -11,6 +11,7 @@
 #include "dbengine/core/engine/remote_frames.h"
 #include "dbengine/core/remote/reply_reader.h"
 #include "dbengine/core/remote/request_buffer.h"
+#include "dbengine/query/remote_statement_reply.h"
 
 namespace dbe {
 namespace {
@@ -53,6 +54,26 @@ void ReadAsACursorDoes(TReplyReader& block, TReplyReader& groups) {
     std::uint8_t record[kFuzzRecordSize];
     if (groups.ReadData(record) != kFuzzRecordSize) groups.Damaged();
   }
+}
+
+// The filter and statement reply shapes: a filter's handle and level, an activation's duration
+// and position, a prepared SELECT's description and an execution's counts, plan and position.
+constexpr std::int64_t kFuzzServerVersion = 43000;
+constexpr std::uint8_t kFuzzSelect = 1;
+
+void ReadAsFiltersAndStatementsDo(TReplyReader& filter, TReplyReader& statement) {
+  try {
+    filter.ReadValue<std::uint32_t>();
+    if (filter.ReadValue<std::uint8_t>() > 2) filter.Damaged();
+    filter.ReadValue<double>();
+    ReadPositionBlock(filter, kFuzzKeySize);
+  } catch (const ELEDRAEngineError&) {
+  }
+  ReadRemotePrepareReply(statement, kFuzzServerVersion, kFuzzSelect, "Remote_Query");
+  ReadRemoteExecuteReply(statement, kFuzzServerVersion, true, true);
+  ReadPositionBlock(statement, kFuzzKeySize);
+  std::uint8_t record[kFuzzRecordSize];
+  if (statement.ReadData(record) != kFuzzRecordSize) statement.Damaged();
 }
 
 TRemotePosition FuzzPosition() {
@@ -109,6 +130,17 @@ bool RunReplyFrameStep(TDataEngine& engine, const std::uint8_t* data, std::size_
     } catch (...) {
       return false;
     }
+    try {
+      std::vector<std::uint8_t> frame(data, data + size);
+      if (frame.size() < static_cast<std::size_t>(kFrameHeaderSize)) continue;
+      const TFrameHeader header = UnpackFrame(engine, frame, encryption);
+      TReplyReader filter(engine, frame, kFrameHeaderSize + header.PayloadLength);
+      TReplyReader statement(engine, frame, kFrameHeaderSize + header.PayloadLength);
+      ReadAsFiltersAndStatementsDo(filter, statement);
+    } catch (const ELEDRAEngineError&) {
+    } catch (...) {
+      return false;
+    }
   }
   return true;
 }
@@ -139,6 +171,34 @@ std::vector<std::vector<std::uint8_t>> ReplyFrameSeeds(TDataEngine& engine) {
               out.WriteString(std::string(600, 'q'));
             },
             6),
+      Frame(engine, 0,
+            [](TRequestBuffer& out) {
+              out.WriteValue(std::uint32_t{4});
+              out.WriteValue(std::uint8_t{2});
+              out.WriteValue(0.25);
+              WritePositionBlock(out, FuzzPosition());
+              out.WriteData(std::vector<std::uint8_t>(kFuzzRecordSize, 0x46));
+            },
+            0),
+      Frame(engine, 0,
+            [](TRequestBuffer& out) {
+              out.WriteValue(kFuzzSelect);
+              for (const bool flag : {true, true, false}) out.WriteValue(flag);
+              out.WriteValue(std::int32_t{2});
+              out.WriteString("Remote");
+              out.WriteValue(std::uint32_t{1});
+              out.WriteValue(std::uint32_t{9});
+              out.WriteString("Notes");
+              for (const bool flag : {false, false, true, false}) out.WriteValue(flag);
+              out.WriteValue(0.5);
+              out.WriteValue(std::int32_t{3});
+              out.WriteString("line one\r\nline two");
+              out.WriteValue(std::int32_t{1});
+              out.WriteString("Notes");
+              WritePositionBlock(out, FuzzPosition());
+              out.WriteData(std::vector<std::uint8_t>(kFuzzRecordSize, 0x53));
+            },
+            0),
       Frame(engine, 0,
             [](TRequestBuffer& out) {
               std::vector<std::uint8_t> records(2 * kFuzzRecordSize, 0x52);

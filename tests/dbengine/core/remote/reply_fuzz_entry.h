@@ -15,7 +15,9 @@ class TDataEngine;
 bool RunReplyFrameStep(TDataEngine& engine, const std::uint8_t* data, std::size_t size);
 
 // Sound frames to start from: a connect reply, an error reply, a compressed table-name list,
-// a record block with its position block, and two groups of a next read.
+// a filter's add and activation reply, a prepared and executed SELECT's replies, a record block
+// with its position block, and two groups of a next read.
+inline constexpr std::size_t kFilterAndStatementSeeds = 2;  // those two, before the last two
 std::vector<std::vector<std::uint8_t>> ReplyFrameSeeds(TDataEngine& engine);
 
 }  // namespace dbe

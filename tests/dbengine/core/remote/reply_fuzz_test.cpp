@@ -35,5 +35,20 @@ TEST(ReplyFuzzTest, MutatedRecordBlockRepliesOnlyEverGiveEngineErrors) {
             -1);
 }
 
+TEST(ReplyFuzzTest, MutatedFilterAndStatementRepliesOnlyEverGiveEngineErrors) {
+  TEngineInstance instance;
+  TDataEngine& engine = instance.DataEngine();
+  const auto all = ReplyFrameSeeds(engine);
+  const auto first = all.end() - 2 - static_cast<std::ptrdiff_t>(kFilterAndStatementSeeds);
+  const std::vector<std::vector<std::uint8_t>> replies(first, all.end() - 2);
+  for (const auto& seed : replies) ASSERT_TRUE(RunReplyFrameStep(engine, seed.data(), seed.size()));
+  EXPECT_EQ(testing_support::FirstFailingMutation(
+                replies, 3000, 141,
+                [&](const std::uint8_t* data, std::size_t size) {
+                  return RunReplyFrameStep(engine, data, size);
+                }),
+            -1);
+}
+
 }  // namespace
 }  // namespace dbe

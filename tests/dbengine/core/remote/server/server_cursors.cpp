@@ -11,9 +11,7 @@
 #include "dbengine/core/values/value_bytes.h"
 
 namespace dbe {
-namespace {
 
-// Brings the server's cursor to the client's position: its crack or its bookmark.
 void SyncToClient(TDataCursor& cursor, TReplyReader& request) {
   const std::vector<std::uint8_t> key = request.ReadBytes();
   const bool bof = request.ReadValue<bool>();
@@ -31,6 +29,8 @@ void SyncToClient(TDataCursor& cursor, TReplyReader& request) {
   cursor.GetBookmark(current);
   if (cursor.Bof() || cursor.Eof() || current != key) cursor.SetToBookmark(key, false);
 }
+
+namespace {
 
 // The client's changed BLOB buffers into the server's buffers the record names.
 void TakeBlobUploads(TDataCursor& cursor, std::span<std::uint8_t> record, TReplyReader& request) {
@@ -84,12 +84,38 @@ struct TRecordBlock {
 TServerCursors::TServerCursors() = default;
 TServerCursors::~TServerCursors() = default;
 
-void TServerCursors::Clear() { cursors_.clear(); }
+void TServerCursors::Clear() {
+  filters_.clear();
+  borrowed_.clear();
+  cursors_.clear();
+}
+
+std::uint32_t TServerCursors::AddBorrowed(TDataCursor& cursor) {
+  const std::uint32_t handle = next_handle_++;
+  borrowed_[handle] = &cursor;
+  return handle;
+}
+
+void TServerCursors::SetBorrowed(std::uint32_t handle, TDataCursor& cursor) {
+  const auto found = borrowed_.find(handle);
+  if (found == borrowed_.end() || found->second == &cursor) return;
+  ForgetFilters(*found->second);
+  found->second = &cursor;
+}
+
+void TServerCursors::ForgetBorrowed(std::uint32_t handle) {
+  const auto found = borrowed_.find(handle);
+  if (found == borrowed_.end()) return;
+  ForgetFilters(*found->second);
+  borrowed_.erase(found);
+}
 
 TDataCursor& TServerCursors::Cursor(TReplyReader& request) {
-  const auto found = cursors_.find(request.ReadValue<std::uint32_t>());
-  if (found == cursors_.end()) request.Damaged();
-  return *found->second;
+  const auto handle = request.ReadValue<std::uint32_t>();
+  if (const auto found = cursors_.find(handle); found != cursors_.end()) return *found->second;
+  const auto borrowed = borrowed_.find(handle);
+  if (borrowed == borrowed_.end()) request.Damaged();
+  return *borrowed->second;
 }
 
 bool TServerCursors::Serve(TRequestCode code, TReplyReader& request, TRequestBuffer& reply,
@@ -102,9 +128,15 @@ bool TServerCursors::Serve(TRequestCode code, TReplyReader& request, TRequestBuf
     return true;
   }
   if (code == REQUEST_FREECURSOR) {
-    cursors_.erase(request.ReadValue<std::uint32_t>());
+    const auto handle = request.ReadValue<std::uint32_t>();
+    const auto found = cursors_.find(handle);
+    if (found != cursors_.end()) {
+      ForgetFilters(*found->second);
+      cursors_.erase(found);
+    }
     return true;
   }
+  if (ServeFilter(code, request, reply) || ServeMaintenance(code, request, reply)) return true;
   const auto block_reply = [&](TDataCursor& cursor, TErrorCode result, std::int32_t count,
                                const TRecordBlock& block) {
     WriteRecordBlock(reply, {result, count}, cursor.GetRecordSize(), cursor.GetKeySize(),
@@ -116,16 +148,26 @@ bool TServerCursors::Serve(TRequestCode code, TReplyReader& request, TRequestBuf
       TDataCursor& cursor = Cursor(request);
       const std::string name = request.ReadString();
       const bool exclusive = request.ReadValue<bool>();
-      cursor.ReadOnly = request.ReadValue<bool>();
-      cursor.Open(name, exclusive);
+      const bool read_only = request.ReadValue<bool>();
+      // A statement's result is open already: the client only takes its description.
+      if (!cursor.Active()) {
+        cursor.ReadOnly = read_only;
+        cursor.Open(name, exclusive);
+      }
       cursor.Table()->WriteRemoteInfo(reply);
       WritePositionBlock(reply, cursor.GetRemotePosition());
       reply.WriteValue(static_cast<std::uint8_t>(cursor.ActiveIndex()));
       return true;
     }
-    case REQUEST_CLOSECURSOR:
-      Cursor(request).Close();
+    case REQUEST_CLOSECURSOR: {
+      const std::uint32_t handle = request.ReadValue<std::uint32_t>();
+      // A statement's result stays open for its statement.
+      const auto found = cursors_.find(handle);
+      if (found == cursors_.end()) return true;
+      ForgetFilters(*found->second);
+      found->second->Close();
       return true;
+    }
     case REQUEST_SETINDEXNAME: {
       TDataCursor& cursor = Cursor(request);
       cursor.SetIndexName(request.ReadString());

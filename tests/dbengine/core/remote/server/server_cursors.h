@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 
 #include "dbengine/core/remote/reply_reader.h"
 #include "dbengine/core/remote/request_buffer.h"
@@ -16,6 +17,10 @@ namespace dbe {
 
 class TDataCursor;
 class TDataDirectory;
+class TFilter;
+
+// Brings the server's cursor to the client's position: its crack or its bookmark.
+void SyncToClient(TDataCursor& cursor, TReplyReader& request);
 
 class TServerCursors {
  public:
@@ -30,12 +35,37 @@ class TServerCursors {
              const std::function<TDataDirectory&(std::uint32_t)>& directory);
   // Frees every cursor (before the session's directories go).
   void Clear();
+  // A cursor the server's statements own (a SELECT's result): served under a handle of its
+  // own until forgotten.
+  std::uint32_t AddBorrowed(TDataCursor& cursor);
+  void SetBorrowed(std::uint32_t handle, TDataCursor& cursor);
+  void ForgetBorrowed(std::uint32_t handle);
+  // Asks the client whether the record passes its record-callback filter (server callback
+  // kind 1, answered during the request being served).
+  std::function<bool(std::span<const std::uint8_t> record, std::int32_t record_number)>
+      AskRecordFilter;
 
  private:
   TDataCursor& Cursor(TReplyReader& request);
+  // Locks, semaphores, size, header, empty, delete, rename and SetToCursor
+  // (server_maintenance.cpp); false for a code that is none of them.
+  bool ServeMaintenance(TRequestCode code, TReplyReader& request, TRequestBuffer& reply);
+  // Filter requests (server_filters.cpp); false for a code that is none.
+  bool ServeFilter(TRequestCode code, TReplyReader& request, TRequestBuffer& reply);
+  static bool RecordFilterThunk(void* self, std::int32_t record_size, const std::uint8_t* record,
+                                std::int32_t record_number);
 
   std::map<std::uint32_t, std::unique_ptr<TDataCursor>> cursors_;
+  std::map<std::uint32_t, TDataCursor*> borrowed_;
   std::uint32_t next_handle_ = 1;
+  // Drops the handles of the cursor's filters (its close frees them).
+  void ForgetFilters(const TDataCursor& cursor);
+  struct TServerFilter {
+    TDataCursor* Cursor;
+    TFilter* Filter;  // the cursor's filter list owns it
+  };
+  std::map<std::uint32_t, TServerFilter> filters_;
+  std::uint32_t next_filter_handle_ = 1;
 };
 
 }  // namespace dbe

@@ -18,6 +18,7 @@
 #include "dbengine/core/engine/engine_error.h"
 #include "dbengine/core/remote/reply_reader.h"
 #include "server_cursors.h"
+#include "server_statements.h"
 #include "server_frames.h"
 
 namespace dbe {
@@ -26,6 +27,7 @@ namespace dbe {
 struct TServerSessionState {
   TServerSessionState(TDataEngine& engine) : Engine(engine), Session(engine.CreateSession()) {}
   ~TServerSessionState() {
+    Statements.Clear();
     Cursors.Clear();
     Engine.FreeSession(Session);
   }
@@ -39,11 +41,13 @@ struct TServerSessionState {
   std::map<std::uint32_t, TDataDirectory*> Directories;
   std::uint32_t NextHandle = 1;
   TServerCursors Cursors;
+  TServerStatements Statements{Cursors};
 };
 
 namespace {
 
 constexpr std::int64_t kServerVersion = 43000;
+constexpr std::uint16_t kRecordFilterCallback = 1;
 constexpr std::uint16_t kProgressCallback = 4;
 constexpr std::uint16_t kLogCallback = 5;
 
@@ -154,6 +158,30 @@ class TServerConnection {
     socket_.SendReply(LEDRA_REMOTECALLBACK, callback, FrameEncryption(), TReplyFault::kNone);
   }
 
+  // A callback the client answers: the answer's frame (REQUEST_CALLBACKRESPONSE) is read before
+  // the request being served goes on.
+  std::vector<std::uint8_t> AskClient(std::uint16_t kind,
+                                      const std::function<void(TRequestBuffer&)>& write) {
+    SendCallback(kind, write);
+    TFrameHeader header;
+    auto frame = socket_.ReadFrame(FrameEncryption(), header);
+    if (frame) server_.CountRequest(header.Code);
+    if (!frame || header.Code != REQUEST_CALLBACKRESPONSE) {
+      throw std::runtime_error("no answer to a server callback");
+    }
+    return std::move(*frame);
+  }
+
+  bool AskRecordFilter(std::span<const std::uint8_t> record, std::int32_t record_number) {
+    std::vector<std::uint8_t> answer =
+        AskClient(kRecordFilterCallback, [&](TRequestBuffer& out) {
+          out.WriteData(record);
+          out.WriteValue(record_number);
+        });
+    TReplyReader reader(server_.engine_, answer, static_cast<std::int32_t>(answer.size()));
+    return reader.ReadValue<bool>();
+  }
+
   void InstallDirectoryCallbacks(TDataDirectory& directory, bool progress, bool log) {
     directory.SetProgressCallback(progress ? this : nullptr,
                                   progress ? &TServerConnection::OnProgress : nullptr);
@@ -186,6 +214,8 @@ class TServerConnection {
     } else {
       id = server_.next_session_id_++;
       auto state = std::make_unique<TServerSessionState>(server_.engine_);
+      // Statement results go to the served folder, never to the process's current folder.
+      state->Session->SetPrivateDirectory(server_.options_.Folder);
       state_ = state.get();
       server_.sessions_[id] = std::move(state);
       reply_.WriteValue(id);
@@ -194,6 +224,10 @@ class TServerConnection {
       reply_.WriteString("Quillvane test server");
     }
     state_->Encrypted = encrypted;
+    state_->Cursors.AskRecordFilter = [this](std::span<const std::uint8_t> record,
+                                             std::int32_t record_number) {
+      return AskRecordFilter(record, record_number);
+    };
   }
 
   void Login(TReplyReader& request) {
@@ -235,11 +269,14 @@ class TServerConnection {
     TServerSessionState& state = LoggedInState();
     const std::string name = request.ReadString();
     const std::uint8_t option = request.BytesLeft() > 0 ? request.ReadValue<std::uint8_t>() : 0;
-    if (name != server_.options_.DatabaseName) {
+    // Canned statement results live in the session's private folder.
+    const bool results = name == "Remote_Query";
+    if (name != server_.options_.DatabaseName && !results) {
       throw TReplyError{LEDRA_REMOTEUNKNOWN, {.DatabaseName = name, .Message = "no database"}};
     }
-    TDataDirectory* directory =
-        state.Session->OpenDirectory(name, server_.options_.Folder, option, false, true);
+    TDataDirectory* directory = state.Session->OpenDirectory(
+        name, results ? state.Session->GetPrivateDirectory() : server_.options_.Folder, option,
+        false, true);
     const std::uint32_t handle = state.NextHandle++;
     state.Directories[handle] = directory;
     reply_.WriteValue(handle);
@@ -345,6 +382,13 @@ class TServerConnection {
           return *found->second;
         };
         if (LoggedInState().Cursors.Serve(code, request, reply_, directory)) return;
+        const auto directory_handle = [this](const TDataDirectory& wanted) -> std::uint32_t {
+          for (const auto& [handle, open] : state_->Directories) {
+            if (open == &wanted) return handle;
+          }
+          return 0;
+        };
+        if (state_->Statements.Serve(code, request, reply_, directory, directory_handle)) return;
         Refuse(LEDRA_REMOTEUNKNOWN, "request " + std::to_string(code) + " is not served");
       }
     }
