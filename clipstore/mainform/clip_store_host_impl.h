@@ -48,6 +48,7 @@ class TMainForm::ClipStoreHostImpl final : public clipstore::ClipStoreHost {
   void Beep() override;
   void ShowNotImplementedMessage() override;
   void UnregisterHotkeys() override;
+  void UpdateHotkeys() override;
   std::string CurrentClipViewFilter() const override;
 
  private:

@@ -56,6 +56,8 @@ void TMainForm::ClipStoreHostImpl::ShowNotImplementedMessage() {
 
 void TMainForm::ClipStoreHostImpl::UnregisterHotkeys() { form_.UnregisterHotkeys(); }
 
+void TMainForm::ClipStoreHostImpl::UpdateHotkeys() { form_.UpdateHotkeys(); }
+
 std::string TMainForm::ClipStoreHostImpl::CurrentClipViewFilter() const {
   return form_.GetFilterSql();
 }

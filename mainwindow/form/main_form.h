@@ -5,6 +5,7 @@
 // shown through the views of the platform it is given. GUI thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -206,8 +207,58 @@ class TMainForm : public classlib::TForm,
   void TrimWorkingSetIfHidden();
   void ApplyOptions();
   void SaveLastViewPreset();
-  void UnregisterHotkeys();
   bool SetClipboardImageFromFile(const std::string& file_name, bool empty_clipboard_first) override;
+
+  // --- Global hotkeys: registration, the group and preset hotkey list, the dispatcher
+  // (main_form_hotkeys.cpp, main_form_hotkey_dispatch.cpp, main_form_preset_hotkey.cpp) -------
+  // One row per program hotkey, in registration (and dispatch) order.
+  static constexpr std::size_t kProgramHotkeyCount = 16;
+  void UnregisterHotkeys();
+  void RegisterHotkeys();
+  void UpdateHotkeys();
+  void RegisterListedHotkeys();
+  void RegisterGroupHotkeys();
+  void RegisterFormatPresetHotkeys();
+  // Every change of an options hotkey edit or its "Winkey" box registers the hotkeys again
+  // (once start-up has registered them the first time).
+  void BindHotkeyControls();
+  // The hotkey value a preset file stores; 0 when it has none, or its hotkey box was cleared.
+  static std::uint32_t ReadPresetFileHotkey(const std::string& path);
+  // Plain Ctrl+C and Ctrl+V never become hotkeys; with the Win key they may.
+  static bool IsHotkeyValueUsable(std::uint32_t value, bool winKey);
+  void HotKeyManagerHotKeyPressed(std::uint32_t value, std::uint16_t index);
+  void HandleListedHotkey(std::uint32_t value);
+  void RunFormatterHotkey(const std::string& path);
+  void PopupGroupHotkeyMenu(const std::string& groupList);
+  // The actions of program hotkeys that are more than one call.
+  void HotkeyCountCharactersAction();
+  void HotkeyEditSpellAction();
+  void HotkeyCopyDisabledAction();
+  void HotkeyStackMarkerStartAction();
+  void HotkeyAppendAction();
+  // Group entries ("<value>;group;<Index>") and formatter entries ("<value>;formatter;<preset
+  // path>"), in registration order.
+  std::vector<std::string> HotkeyEntries;
+  // The registration id of each program hotkey; 0 when it is not registered.
+  std::array<std::uint16_t, kProgramHotkeyCount> ProgramHotkeyIds{};
+  // True while the group editor (TEditGroupForm) shows: every hotkey is ignored then.
+  bool EditGroupFormVisible = false;
+  // Members of the quick-paste, hotkey-action and formatting parts the dispatcher calls.
+  void DoQuickPasteHotkey();
+  void PopupMainQuickPasteMenu();
+  bool FillQuickPaste_GroupString(const std::string& groupList);
+  void QuickPopupClickFormatterCustom();
+  void CountClipboardCharacters();
+  void EditViewSpellClipboard();
+  void DoSpellWindowsObject();
+  void PasteNewestClipAsPlainText();
+  void PasteNewestClipWithTemplate();
+  void ToggleClipboardMonitoring();
+  void DoAddNoteClip();
+  void ItemTrayPrintLastClipClick();
+  bool SleepTillLastActiveWindow();
+  // The preset applied to the text in place (none: the clip memo); true on success.
+  bool ApplyFormattingPreset(const std::string& path, std::string* text);
 
   // --- Tray icon, activation tracking, window state, the options dialog and applying
   // options (main_form_tray.cpp, main_form_activation.cpp, main_form_options.cpp,
@@ -852,6 +903,20 @@ class TMainForm : public classlib::TForm,
   std::int64_t SendkeyDelayOptionMs() const;
   bool RunPasteWriteFrame(const std::string& tag, const std::string& other_failure_text,
                           const std::function<bool()>& write);
+  // --- Global hotkeys' private state (main_form_hotkeys.cpp) ---------------------------------
+  // True while a hotkey action runs: a second press beeps instead.
+  bool HotkeyBusy = false;
+  // Ties the desktop's hotkeys to this window and lets them all go with it.
+  class HotKeyBinding {
+   public:
+    ~HotKeyBinding() { Release(); }
+    void Bind(desktop::THotKeyManager& manager, desktop::THotKeyManager::THotKeyPressed handler);
+    void Release();
+
+   private:
+    desktop::THotKeyManager* manager_ = nullptr;
+  };
+  HotKeyBinding hotkey_binding_;
   // The update check's record.
   classlib::TDateTime LastUpdateCheckStarted;
   classlib::TDateTime LastUpdateHandOver;

@@ -7,11 +7,26 @@ namespace mainwindow {
 
 void TMainForm::CheckBoxItemBandBoxViewClick() { Trace("TMainForm::CheckBoxItemBandBoxViewClick"); }
 void TMainForm::FillViewPresetMenu() { Trace("TMainForm::FillViewPresetMenu"); }
-void TMainForm::BuildFormattingPresetMenus() { Trace("TMainForm::BuildFormattingPresetMenus"); }
+void TMainForm::BuildFormattingPresetMenus() { Trace("TMainForm::BuildFormattingPresetMenus"); UpdateHotkeys(); }
 void TMainForm::ItemPreset_LastClick() { Trace("TMainForm::ItemPreset_LastClick"); }
 void TMainForm::SelectPrinterByName(const std::string&) { Trace("TMainForm::SelectPrinterByName"); }
 void TMainForm::SaveLastViewPreset() { Trace("TMainForm::SaveLastViewPreset"); }
-void TMainForm::UnregisterHotkeys() { Trace("TMainForm::UnregisterHotkeys"); }
+// Members of the quick-paste, hotkey-action and formatting parts that the hotkey dispatcher
+// calls.
+void TMainForm::DoQuickPasteHotkey() { Trace("TMainForm::DoQuickPasteHotkey"); }
+void TMainForm::PopupMainQuickPasteMenu() { Trace("TMainForm::PopupMainQuickPasteMenu"); }
+bool TMainForm::FillQuickPaste_GroupString(const std::string& groupList) { Trace("TMainForm::FillQuickPaste_GroupString " + groupList); return false; }
+void TMainForm::QuickPopupClickFormatterCustom() { Trace("TMainForm::QuickPopupClickFormatterCustom"); }
+void TMainForm::CountClipboardCharacters() { Trace("TMainForm::CountClipboardCharacters"); }
+void TMainForm::EditViewSpellClipboard() { Trace("TMainForm::EditViewSpellClipboard"); }
+void TMainForm::DoSpellWindowsObject() { Trace("TMainForm::DoSpellWindowsObject"); }
+void TMainForm::PasteNewestClipAsPlainText() { Trace("TMainForm::PasteNewestClipAsPlainText"); }
+void TMainForm::PasteNewestClipWithTemplate() { Trace("TMainForm::PasteNewestClipWithTemplate"); }
+void TMainForm::ToggleClipboardMonitoring() { Trace("TMainForm::ToggleClipboardMonitoring"); }
+void TMainForm::DoAddNoteClip() { Trace("TMainForm::DoAddNoteClip"); }
+void TMainForm::ItemTrayPrintLastClipClick() { Trace("TMainForm::ItemTrayPrintLastClipClick"); }
+bool TMainForm::SleepTillLastActiveWindow() { Trace("TMainForm::SleepTillLastActiveWindow"); return true; }
+bool TMainForm::ApplyFormattingPreset(const std::string& path, std::string*) { Trace("TMainForm::ApplyFormattingPreset " + path); return false; }
 
 bool TMainForm::CheckForUpdates(const std::string&) {
   Trace("TMainForm::CheckForUpdates");

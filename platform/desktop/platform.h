@@ -10,6 +10,7 @@
 #include "platform/desktop/clipboard_watch.h"
 #include "platform/desktop/keyboard.h"
 #include "platform/desktop/foreground_watch.h"
+#include "platform/desktop/hot_key_manager.h"
 #include "platform/desktop/sound_player.h"
 #include "platform/desktop/screen.h"
 #include "platform/desktop/window_system.h"
@@ -35,6 +36,8 @@ class Platform {
   // Word of every change of the front window; null where the desktop gives none (the program
   // then polls).
   virtual ForegroundWatch* ForegroundChanges() { return nullptr; }
+  // The system-wide hotkeys the program registers.
+  virtual THotKeyManager& HotKeys() = 0;
   // A new player for one sound.
   virtual std::unique_ptr<SoundPlayer> MakeSoundPlayer() = 0;
   // Keeps the table of registered clipboard format ids in this file from now on, so that ids

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -39,6 +40,7 @@
 #include "platform/classlib/hot_key.h"
 #include "platform/classlib/ini_value.h"
 #include "platform/classlib/item_list_control.h"
+#include "platform/classlib/list_box.h"
 #include "platform/classlib/number_edit.h"
 #include "platform/classlib/page_control.h"
 #include "platform/classlib/tree_view.h"
@@ -301,6 +303,26 @@ class DialogView final : public classlib::TView {
       });
       layout.addRow(LabelOf(control), button);
       widget = button;
+    } else if (auto* list_box = dynamic_cast<classlib::TListBox*>(&control)) {
+      auto* items = new QListWidget(&parent);
+      items->setMinimumHeight(120);
+      QObject::connect(items, &QListWidget::itemClicked, [this, items, list_box](QListWidgetItem* item) {
+        Changed([=] { list_box->ClickItem(items->row(item)); });
+      });
+      QObject::connect(items, &QListWidget::itemDoubleClicked, [this, items, list_box](QListWidgetItem* item) {
+        Changed([=] { list_box->DoubleClickItem(items->row(item)); });
+      });
+      readers_.push_back([items, list_box] {
+        items->clear();
+        for (const std::string& item : list_box->Items()) items->addItem(ToQt(item));
+        items->setCurrentRow(list_box->ItemIndex());
+      });
+      if (control.Caption().empty()) {
+        layout.addRow(items);
+      } else {
+        layout.addRow(LabelOf(control), items);
+      }
+      widget = items;
     } else if (!control.Caption().empty()) {
       auto* label = new QLabel(&parent);
       label->setWordWrap(true);

@@ -18,6 +18,7 @@
 #include "platform/x11/x11_clipboard.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_foreground_watch.h"
+#include "platform/x11/x11_hot_key_manager.h"
 
 namespace qtview {
 namespace {
@@ -109,6 +110,7 @@ QColor ToQtColor(std::int32_t color) {
 struct QtPlatform::Parts {
   Parts(int& argc, char** argv, classlib::MessageLoop& loop)
       : desktop(OpenDisplay()), clipboard("", formats, loop), foreground("", loop),
+        hotkeys("", loop),
         application(argc, argv),
         host(loop), views(host), presenter(views) {}
 
@@ -128,6 +130,7 @@ struct QtPlatform::Parts {
   SwitchableFormatRegistry formats;
   x11::X11Clipboard clipboard;
   x11::X11ForegroundWatch foreground;
+  x11::X11HotKeyManager hotkeys;
   QApplication application;
   QtLoopHost host;
   QtViews views;
@@ -149,6 +152,7 @@ desktop::Clipboard& QtPlatform::ClipboardAccess() { return parts_->clipboard; }
 desktop::ClipboardWatch& QtPlatform::ClipboardChanges() { return parts_->clipboard; }
 desktop::Keyboard& QtPlatform::KeyboardAccess() { return parts_->desktop.keyboard(); }
 desktop::ForegroundWatch* QtPlatform::ForegroundChanges() { return &parts_->foreground; }
+desktop::THotKeyManager& QtPlatform::HotKeys() { return parts_->hotkeys; }
 std::unique_ptr<desktop::SoundPlayer> QtPlatform::MakeSoundPlayer() { return MakeQtSoundPlayer(); }
 void QtPlatform::KeepFormatTableIn(const std::string& path) { parts_->formats.KeepIn(path); }
 classlib::TViewFactory* QtPlatform::Views() { return &parts_->views; }

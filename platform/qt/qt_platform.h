@@ -34,6 +34,7 @@ class QtPlatform final : public desktop::Platform {
   desktop::ClipboardWatch& ClipboardChanges() override;
   desktop::Keyboard& KeyboardAccess() override;
   desktop::ForegroundWatch* ForegroundChanges() override;
+  desktop::THotKeyManager& HotKeys() override;
   std::unique_ptr<desktop::SoundPlayer> MakeSoundPlayer() override;
   void KeepFormatTableIn(const std::string& path) override;
   classlib::TViewFactory* Views() override;

@@ -9,6 +9,7 @@
 
 #include "platform/desktop/platform.h"
 #include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_hot_key_manager.h"
 #include "platform/sim/sim_modal_driver.h"
 #include "platform/sim/sim_sound_player.h"
 
@@ -16,7 +17,8 @@ namespace sim {
 
 class SimPlatform : public desktop::Platform {
  public:
-  explicit SimPlatform(classlib::MessageLoop& loop) : desktop_(loop), modal_(desktop_.trace()) {}
+  explicit SimPlatform(classlib::MessageLoop& loop)
+      : desktop_(loop), modal_(desktop_.trace()), hotkeys_(loop, desktop_.trace()) {}
 
   desktop::WindowSystem& Windows() override { return desktop_.windows(); }
   desktop::Screen& ScreenInfo() override { return desktop_.screen(); }
@@ -25,6 +27,8 @@ class SimPlatform : public desktop::Platform {
   desktop::ClipboardWatch& ClipboardChanges() override { return desktop_.clipboard(); }
   desktop::Keyboard& KeyboardAccess() override { return desktop_.keyboard(); }
   desktop::ForegroundWatch* ForegroundChanges() override { return &desktop_.windows(); }
+  desktop::THotKeyManager& HotKeys() override { return hotkeys_; }
+  SimHotKeyManager& SimHotKeys() { return hotkeys_; }
   std::unique_ptr<desktop::SoundPlayer> MakeSoundPlayer() override {
     return std::make_unique<SimSoundPlayer>(desktop_.trace());
   }
@@ -51,6 +55,7 @@ class SimPlatform : public desktop::Platform {
 
   SimDesktop desktop_;
   SimModalDriver modal_;
+  SimHotKeyManager hotkeys_;
   bool has_tray_ = true;
 };
 

@@ -32,6 +32,7 @@
 // Xlib after GoogleTest, whose headers its macros would break.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include "paste_target_window.h"
 
@@ -444,6 +445,60 @@ TEST_F(ProgramOnXvfb, ClickingAGroupInTheTreeMakesItTheCurrentGroup) {
   ASSERT_NE(line, std::string::npos) << settings;
   const std::string value = settings.substr(line, settings.find('\n', line) - line);
   EXPECT_NE(value.find("*2"), std::string::npos) << value;
+}
+
+int g_hotkey_grab_error = 0;
+int RecordHotkeyGrabError(Display*, XErrorEvent* event) {
+  g_hotkey_grab_error = event->error_code;
+  return 0;
+}
+
+// Whether a client of the test may grab the key with the modifiers on the root window (it lets
+// go again at once): false while the program holds it.
+bool TestClientCanGrab(Display* display, unsigned long keysym, unsigned modifiers) {
+  const KeyCode code = XKeysymToKeycode(display, keysym);
+  XSync(display, False);
+  g_hotkey_grab_error = 0;
+  auto* previous = XSetErrorHandler(RecordHotkeyGrabError);
+  XGrabKey(display, code, modifiers, DefaultRootWindow(display), False, GrabModeAsync,
+           GrabModeAsync);
+  XSync(display, False);
+  const bool granted = g_hotkey_grab_error == 0;
+  if (granted) XUngrabKey(display, code, modifiers, DefaultRootWindow(display));
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  return granted;
+}
+
+TEST_F(ProgramOnXvfb, DefaultHotkeysAreTheProgramsAndShowHideTogglesTheWindow) {
+  if (RunXdotool(server_->display_name(), {"version"}) != 0) GTEST_SKIP() << "no xdotool";
+  StartProgram();
+  ASSERT_NE(FindWindow("Quillvane", 20000), desktop::kNoWindow);
+  Display* display = XOpenDisplay(server_->display_name().c_str());
+  ASSERT_NE(display, nullptr);
+  // The delayed start-up registers them: Ctrl+Alt+Q (quick paste), with NumLock too.
+  const auto deadline = Clock::now() + std::chrono::seconds(15);
+  while (TestClientCanGrab(display, XK_q, ControlMask | Mod1Mask) && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_FALSE(TestClientCanGrab(display, XK_q, ControlMask | Mod1Mask));
+  EXPECT_FALSE(TestClientCanGrab(display, XK_q, ControlMask | Mod1Mask | Mod2Mask | LockMask));
+  EXPECT_FALSE(TestClientCanGrab(display, XK_w, ControlMask | Mod1Mask));
+  XCloseDisplay(display);
+  // Show/Hide (Ctrl+Alt+W) typed through XTest hides the window and shows it again.
+  ASSERT_EQ(RunXdotool(server_->display_name(), {"key", "ctrl+alt+w"}), 0);
+  EXPECT_TRUE(WaitForNoWindow("Quillvane", 10000)) << "the hotkey did not hide the window";
+  ASSERT_EQ(RunXdotool(server_->display_name(), {"key", "ctrl+alt+w"}), 0);
+  const desktop::WindowHandle window = FindWindow("Quillvane", 10000);
+  EXPECT_NE(window, desktop::kNoWindow) << "the hotkey did not show the window again";
+  // The quick-paste hotkey reaches its action; the program carries on.
+  ASSERT_EQ(RunXdotool(server_->display_name(), {"key", "ctrl+alt+q"}), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(WaitForExit(0), -1);
+  if (window != desktop::kNoWindow) {
+    x11::PostProgramMessage(server_->display_name(), window, kWmClose, 98, 99);
+    EXPECT_EQ(WaitForExit(15000), 0);
+  }
 }
 
 class PasteOnXvfb : public ProgramOnXvfb {

@@ -1,0 +1,100 @@
+// The user tools editors through Qt on a virtual display of the test's own: "Tool Options" lists
+// the tools, its Add opens "Tool Properties" with the macros folded out, whose entries reach the
+// list; both are accepted and the tools list holds the new tool. Screenshots of both dialogs go
+// to the artifacts folder.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+
+#include "actions/tools_manager_editor.h"
+#include "platform/qt/qt_platform.h"
+#include "platform/x11/x11_program_window.h"
+#include "qt_on_xvfb.h"
+
+namespace {
+
+QWidget* VisibleToolDialog(const char* name) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->objectName() == QLatin1String(name) && top->isVisible()) return top;
+  }
+  return nullptr;
+}
+
+// Runs the step once the named dialog shows (inside its modal run), checking every 50 ms.
+void WhenToolDialogShows(const char* name, std::function<void(QWidget&)> step) {
+  QTimer::singleShot(50, [name, step] {
+    if (QWidget* dialog = VisibleToolDialog(name)) {
+      step(*dialog);
+    } else {
+      WhenToolDialogShows(name, step);
+    }
+  });
+}
+
+bool SaveToolDialogShot(const std::string& display, QWidget& widget, const std::string& file) {
+  const QRect frame = widget.frameGeometry();
+  return x11::SaveScreenPng(display,
+                            desktop::Rect{frame.left(), frame.top(), frame.right() + 1,
+                                          frame.bottom() + 1},
+                            std::string(QVN_ARTIFACTS_DIR) + "/" + file);
+}
+
+class ToolEditorOnXvfb : public testing_support::QtOnXvfb {};
+
+TEST_F(ToolEditorOnXvfb, AddingAToolThroughBothDialogs) {
+  int argc = 1;
+  char name[] = "tool_editor_view_test";
+  char* argv[] = {name, nullptr};
+  qtview::QtPlatform platform(argc, argv, loop_);
+  actions::TToolsManagerEditor_Form options(platform.Views(), loop_);
+  options.Macros = {"\"%infile%\"| temp. input file (holding original text; full path)",
+                    "\"%outfile%\"| temp. output file (tool should produce this; full path)",
+                    "\"%tmpdir%\"| directory where temporary files are located (working dir?)"};
+  options.SetRows({{"Sample tool", "/usr/bin/qvn_sampletool", "/tmp", "\"%infile%\"", "", ""},
+                   {"-", "", "", "", "", ""},
+                   {"Sort lines", "/usr/bin/sort", "", "", "", ""}});
+  options.SelectRow(2);
+
+  bool options_shot = false;
+  bool properties_shot = false;
+  int listed = -1;
+  WhenToolDialogShows("ToolsManagerEditor_Form", [&](QWidget& dialog) {
+    if (auto* list = dialog.findChild<QListWidget*>("ListView1")) listed = list->count();
+    WhenToolDialogShows("ToolManagerEditor_SingleItem", [&](QWidget& properties) {
+      for (const auto& [box, text] :
+           {std::pair{"EditTitle", "Word count"}, std::pair{"EditProgram", "/usr/bin/wc"}}) {
+        if (auto* edit = properties.findChild<QLineEdit*>(box)) {
+          edit->setText(text);
+          emit edit->textEdited(edit->text());
+        }
+      }
+      QTimer::singleShot(300, [&, shown = &properties] {
+        properties_shot =
+            SaveToolDialogShot(server_->display_name(), *shown, "quillvane_tool_properties.png");
+        shown->findChild<QPushButton*>("ButtonOk")->click();
+      });
+    });
+    // "Add", as the user's click runs it; its dialog is modal inside this one.
+    QTimer::singleShot(300, [&, shown = &dialog] {
+      options_shot = SaveToolDialogShot(server_->display_name(), *shown, "quillvane_tool_options.png");
+      options.Button1Click();
+      QTimer::singleShot(300, [shown] { shown->findChild<QPushButton*>("ButtonOk")->click(); });
+    });
+  });
+  EXPECT_EQ(options.ShowModal(), classlib::mrOk);
+  EXPECT_EQ(listed, 3);
+  EXPECT_TRUE(options_shot);
+  EXPECT_TRUE(properties_shot);
+  ASSERT_EQ(options.Rows().size(), 4u);
+  EXPECT_EQ(options.Rows()[3].caption, "Word count");
+  EXPECT_EQ(options.Rows()[3].program_file, "/usr/bin/wc");
+}
+
+}  // namespace
