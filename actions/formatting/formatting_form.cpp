@@ -115,7 +115,7 @@ void TFormattingForm::BuildLayout() {
       {StripLeadingEdit, &LeadingCheckGroupBox, "Items:"},
       {TrailingCheckGroupBox, &StripperCheckGroupBox, "Strip Trailing Stuff"},
       {StripTrailingEdit, &TrailingCheckGroupBox, "Items:"},
-      {CheckBoxTrimExcessWhitespace, &StripperCheckGroupBox, " "},
+      {CheckBoxTrimExcessWhitespace, &StripperCheckGroupBox, "Trim Excess Whitespace"},
       {Label1, &StripperCheckGroupBox, "Trim Excess Whitespace"},
       {TrimLineCheckGroupBox, &TabSheetTrimWrap, "Trim Linebreaks"},
       {CheckBoxTrimExcessBlankLines, &TrimLineCheckGroupBox, "Trim extra blank lines"},
@@ -140,13 +140,14 @@ void TFormattingForm::BuildLayout() {
       {FormatterHotKey, &acCheckGroupBoxHotkey, "Hotkey:"},
       {LabelHotkeyNote, &acCheckGroupBoxHotkey,
        "IMPORTANT: You must *save* this formatting preset in order to save the hotkey option for it."},
-      {PreviewRichEdit, nullptr, "Preview"},
-      {CheckBoxFixedFont, nullptr, "FixedFont"},
-      {CheckBoxWordWrap, nullptr, "WordWrap"},
-      {CheckBoxPreview, nullptr, "Automatically Preview Changes"},
-      {ButtonPreviewNow, nullptr, "&Preview Now"},
-      {AcceptButton, nullptr, "Accept"},
-      {CancelButton, nullptr, "Cancel"},
+      {PanelPreview, nullptr, ""},
+      {PreviewRichEdit, &PanelPreview, "Preview"},
+      {CheckBoxFixedFont, &PanelPreview, "FixedFont"},
+      {CheckBoxWordWrap, &PanelPreview, "WordWrap"},
+      {CheckBoxPreview, &PanelPreview, "Automatically Preview Changes"},
+      {ButtonPreviewNow, &PanelPreview, "&Preview Now"},
+      {AcceptButton, &PanelPreview, "Accept"},
+      {CancelButton, &PanelPreview, "Cancel"},
   };
   for (const Place& place : places) {
     place.control.SetParent(place.parent);
@@ -155,6 +156,12 @@ void TFormattingForm::BuildLayout() {
   ButtonBrowseForTool.SetBeside(&LabeledEditToolPath);
   SpeedButtonDateHellp.SetBeside(&AddDateFormatEdit);
   Label1.SetBeside(&CheckBoxTrimExcessWhitespace);
+  // The box carries the caption itself where a view lets a caption toggle its box.
+  Label1.SetVisible(false);
+  CheckBoxWordWrap.SetBeside(&CheckBoxFixedFont);
+  CheckBoxPreview.SetBeside(&CheckBoxFixedFont);
+  ButtonPreviewNow.SetBeside(&CheckBoxFixedFont);
+  CancelButton.SetBeside(&AcceptButton);
   AcceptButton.Default = true;
   CancelButton.Cancel = true;
 

@@ -25,6 +25,7 @@
 #include "platform/classlib/number_edit.h"
 #include "platform/classlib/options_tree_connector.h"
 #include "platform/classlib/page_control.h"
+#include "platform/classlib/panel.h"
 #include "platform/classlib/status_bar.h"
 #include "platform/classlib/timer.h"
 #include "platform/classlib/tree_view.h"
@@ -230,7 +231,8 @@ class TFormattingForm : public classlib::TForm {
   classlib::THotKey FormatterHotKey{"FormatterHotKey", 0};
   classlib::TLabel LabelHotkeyNote{"LabelHotkeyNote"};
 
-  // Preview and buttons.
+  // Preview and buttons, in one panel below the pages.
+  classlib::TPanel PanelPreview{"PanelPreview"};
   classlib::TMemo PreviewRichEdit{"PreviewRichEdit", {}};
   classlib::TCheckBox CheckBoxFixedFont{"CheckBoxFixedFont", false};
   classlib::TCheckBox CheckBoxWordWrap{"CheckBoxWordWrap", false};

@@ -19,6 +19,8 @@
 #include "capture/last_active_window.h"
 #include "capture/clipboard_image_setter.h"
 #include "capture/push_keys.h"
+#include "actions/formatting/formatting_form.h"
+#include "mainwindow/form/main_form_formatting_host.h"
 #include "mainwindow/form/pasted_temp_files.h"
 #include "mainwindow/settings/main_form_settings_fields.h"
 #include "platform/classlib/clip_panel.h"
@@ -40,6 +42,7 @@
 #include "platform/classlib/tray_icon.h"
 #include "platform/desktop/platform.h"
 #include "platform/os/instance_lock.h"
+#include "util/config_manager.h"
 #include "util/process_names.h"
 #include "util/log_file_memo.h"
 
@@ -601,6 +604,24 @@ class TMainForm : public classlib::TForm,
   const std::string& GetClipboardInfoText() const { return ClipboardInfoText; }
   std::uint32_t GetClipboardTextLength() const { return ClipboardTextLength; }
 
+  // --- Formatting dialog and presets (main_form_formatting.cpp) ------------------------------
+  // The formatting dialog, made at its first use; it is also the engine that applies presets.
+  formatting::TFormattingForm& FormattingForm();
+  // The dialog on a text (the clip memo's formatting command); true, with the result in the
+  // text, when the user accepted.
+  bool ExecuteFormattingOnText(std::string& text);
+  // Loads the preset and formats the text, or, without a text, the clip memo (through the
+  // dialog when the option to preview formatting is on). False after an error.
+  bool ApplyFormattingPreset(const std::string& preset_path, std::string* text);
+  // The preset at that position of the scan; a negative position leaves the text and is true.
+  bool RunFormattingPresetByIndex(int position, std::string& text);
+  // The "*.preset.format" files of "PresetFormats", as the last BuildFormattingPresetMenus found.
+  const KvConfigManager<>& FormattingPresets() const { return FormattingPresetScan; }
+  std::string MakeConfigPath(const std::string& name) const { return ConfigDir + name; }
+  std::string GetToolsDirectory() const { return ToolsDir; }
+  // The host reads the options' custom date format.
+  friend class TMainFormFormattingHost;
+
   // --- Accessors -----------------------------------------------------------------------------
   bool GetInitialized() const { return Initialised; }
   classlib::TDateTime GetCurrentDateTime() const;
@@ -678,6 +699,11 @@ class TMainForm : public classlib::TForm,
   class ClipStoreHostImpl;
   std::unique_ptr<ClipStoreHostImpl> clip_store_host_;
   std::unique_ptr<clipstore::ClipStore> clip_store_;
+
+  // The formatting dialog and its host (main_form_formatting.cpp).
+  std::unique_ptr<TMainFormFormattingHost> formatting_host_;
+  std::unique_ptr<formatting::TFormattingForm> formatting_form_;
+  KvConfigManager<> FormattingPresetScan;
 
   // --- Program-wide state --------------------------------------------------------------------
   bool Initialised = false;

@@ -7,7 +7,6 @@ namespace mainwindow {
 
 void TMainForm::CheckBoxItemBandBoxViewClick() { Trace("TMainForm::CheckBoxItemBandBoxViewClick"); }
 void TMainForm::FillViewPresetMenu() { Trace("TMainForm::FillViewPresetMenu"); }
-void TMainForm::BuildFormattingPresetMenus() { Trace("TMainForm::BuildFormattingPresetMenus"); }
 void TMainForm::ItemPreset_LastClick() { Trace("TMainForm::ItemPreset_LastClick"); }
 void TMainForm::SelectPrinterByName(const std::string&) { Trace("TMainForm::SelectPrinterByName"); }
 void TMainForm::SaveLastViewPreset() { Trace("TMainForm::SaveLastViewPreset"); }
