@@ -41,6 +41,9 @@ std::unique_ptr<pcre2_code, CodeFree> Compile(const std::string& pattern, const 
   pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
                                    flags, &error, &offset, context.get());
   if (code == nullptr) throw ERegExError(ErrorText(error) + " at offset " + std::to_string(offset));
+  // Compiled to machine code where the platform allows; the match limit holds there too, and
+  // its own stack limit stands in for the depth limit. Without it the interpreter runs.
+  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
   return std::unique_ptr<pcre2_code, CodeFree>(code);
 }
 

@@ -1,6 +1,6 @@
 // TPerlRegEx: find and replace-all with a Perl-style regular expression over 8-bit text
 // (PCRE2, no UTF). Lines end at CR, LF or CR LF. Matching is bounded by a match limit and a
-// depth limit, so a pattern that backtracks without end fails with an error instead of
+// depth limit (a stack limit when compiled to machine code), so a pattern that backtracks without end fails with an error instead of
 // freezing the program. Replacement texts use \0 for the whole match and \1 onward for groups.
 #pragma once
 
