@@ -7,10 +7,7 @@
 
 #include "actions/formatting/formatting_form.h"
 #include "actions/formatting/tool_arguments.h"
-#include "actions/strftime_date.h"
-#include "platform/classlib/date_time.h"
-#include "platform/classlib/date_time_format.h"
-#include "platform/classlib/format_settings.h"
+#include "actions/text_placeholders.h"
 #include "platform/desktop/message_box.h"
 #include "platform/os/code_page.h"
 #include "util/kv_text.h"
@@ -50,10 +47,7 @@ std::string TFormattingForm::ExpandToolMacros(const std::string& text, const std
                                               const std::string& out_file, const std::string& folder,
                                               const std::string& clip_text) const {
   if (text.size() < 4) return text;
-  const classlib::TDateTime now = classlib::Now();
-  const classlib::TFormatSettings& settings = classlib::FormatSettings();
-  const std::string date = classlib::FormatDateTime(settings.ShortDateFormat, now);
-  const std::string time = classlib::FormatDateTime(settings.LongTimeFormat, now);
+  const auto [date, time] = actions::CurrentDateAndTimeTexts();
   const std::pair<const char*, std::string> values[] = {
       {"%datetime%", date + " , " + time},
       {"%date%", date},
