@@ -158,5 +158,18 @@ TEST_F(FormattingPipelineTest, OptionChangesRefreshThePreview) {
   EXPECT_FALSE(form_.CheckBoxTrimExcessWhitespace.Checked());
 }
 
+
+TEST_F(FormattingPipelineTest, OriginalTextKeepsItsLastCharacter) {
+  form_.SetOriginalText("x");
+  EXPECT_EQ(form_.GetWorkingText(), "x");
+  form_.SetOriginalText("a\nb");
+  EXPECT_EQ(form_.GetWorkingText(), "a\r\nb");
+}
+
+TEST_F(FormattingPipelineTest, ExecuteOnTextHeadlessIsCancelled) {
+  EXPECT_EQ(form_.ExecuteOnText("abc"), 2);
+  EXPECT_EQ(form_.GetWorkingText(), "abc");
+}
+
 }  // namespace
 }  // namespace formatting_test

@@ -154,5 +154,32 @@ TEST_F(FormattingToolRunTest, UserToolOutputBecomesTheWorkingText) {
   EXPECT_FALSE(gone.good());
 }
 
+
+TEST_F(FormattingToolRunTest, TickingOptionsDoesNotRunAToolButPreviewNowDoes) {
+  const std::string marker = dir_ / "runs.txt";
+  UseTool(Script("count.sh", "echo run >> '" + marker + "'; echo out"), "", kNoInput, kStdout);
+  form_.acCheckGroupBoxRunTool.SetChecked(true);
+  form_.SetOriginalText("text");
+  form_.ChangeCaseCheckGroupBox.SetChecked(true);
+  EXPECT_FALSE(form_.CheckBoxPreview.Enabled());
+  EXPECT_FALSE(std::ifstream(marker).good());
+  form_.ButtonPreviewNow.Click();
+  EXPECT_TRUE(std::ifstream(marker).good());
+  EXPECT_EQ(form_.PreviewText(), "out");
+}
+
+TEST_F(FormattingToolRunTest, KilledUserToolLeavesTheTextAlone) {
+  form_.SetOriginalText("abc");
+  form_.RunUserToolOnText(Script("hang.sh", "sleep 30"), "", "");
+  ASSERT_NE(form_.Runner(), nullptr);
+  form_.TimerToolKillerTimer();
+  EXPECT_FALSE(form_.Runner()->roIsRunning());
+  for (int i = 0; i < 20; ++i) {
+    loop_.ProcessMessages();
+    usleep(10'000);
+  }
+  EXPECT_EQ(form_.GetWorkingText(), "abc");
+}
+
 }  // namespace
 }  // namespace formatting_test
