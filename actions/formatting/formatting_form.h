@@ -26,6 +26,8 @@
 #include "platform/classlib/options_tree_connector.h"
 #include "platform/classlib/page_control.h"
 #include "platform/classlib/panel.h"
+#include "platform/classlib/rs_prop_saver.h"
+#include "platform/classlib/rs_storage.h"
 #include "platform/classlib/status_bar.h"
 #include "platform/classlib/timer.h"
 #include "platform/classlib/tree_view.h"
@@ -66,6 +68,11 @@ class TFormattingForm : public classlib::TForm {
   void LoadPreset(const std::string& path);
   // Writes every preset key to the file, replacing it whole; throws std::system_error.
   void SavePreset(const std::string& path);
+  // A saver of every preset key in the storage's section; the program's settings file keeps
+  // the dialog's last settings through one. The storage must outlive the saver.
+  std::unique_ptr<classlib::TrsPropSaver> MakePropSaver(classlib::TrsStorage& storage);
+  // Reads the controls through a saver as a preset loads (no preview runs meanwhile).
+  void LoadThrough(classlib::TrsPropSaver& saver);
   const std::string& GetResultText() const { return result_text_; }
   const std::string& GetWorkingText() const { return working_text_; }
   std::string MakeConfigPath(const std::string& name) const;

@@ -1,6 +1,5 @@
 // TFormattingForm's presets: every saved control under its property path in the section
 // "FormattingForm.rsPropSaver1", and the tool arguments once more in "MyCustomToolArgs".
-#include <filesystem>
 #include <system_error>
 
 #include "actions/formatting/formatting_form.h"
@@ -20,24 +19,40 @@ std::string WithSingleExtension(std::string path) {
   return path;
 }
 
-}  // namespace
-
 // The saver's list: every property path, then the user property that keeps the arguments.
-static std::vector<std::string> PresetSaverList() {
+std::vector<std::string> PresetSaverList() {
   std::vector<std::string> list;
   for (const char* key : kPresetPropertyKeys) list.emplace_back(key);
   list.emplace_back(std::string(kToolArgsUserProperty) + ",\"\",\"" + kToolArgsUserProperty + "\",EUD");
   return list;
 }
 
+}  // namespace
+
+std::unique_ptr<classlib::TrsPropSaver> TFormattingForm::MakePropSaver(classlib::TrsStorage& storage) {
+  auto saver = std::make_unique<classlib::TrsPropSaver>(storage, kPresetSection, components_, PresetSaverList());
+  saver->OnGetUserProperty = [this](const std::string&) -> std::optional<classlib::TPropertyValue> {
+    return classlib::TPropertyValue(std::string("(") + LabeledEditToolArgs.Text() + ")");
+  };
+  saver->OnSetUserProperty = [this](const std::string&, std::string_view stored) {
+    // A missing key gives the empty default: the arguments read from their own key stay.
+    const std::optional<std::string> args = classlib::DecodeIniText(stored);
+    if (args && args->size() >= 2) LabeledEditToolArgs.SetText(args->substr(1, args->size() - 2));
+  };
+  return saver;
+}
+
+void TFormattingForm::LoadThrough(classlib::TrsPropSaver& saver) {
+  const bool was_loading = loading_;
+  loading_ = true;
+  saver.Load();
+  loading_ = was_loading;
+}
+
 void TFormattingForm::SavePreset(const std::string& path) {
   classlib::TrsStorage storage;
   storage.SetFileName(path);
-  classlib::TrsPropSaver saver(storage, kPresetSection, components_, PresetSaverList());
-  saver.OnGetUserProperty = [this](const std::string&) -> std::optional<classlib::TPropertyValue> {
-    return classlib::TPropertyValue(std::string("(") + LabeledEditToolArgs.Text() + ")");
-  };
-  saver.Save();
+  MakePropSaver(storage)->Save();
   storage.Save();
 }
 
@@ -54,13 +69,7 @@ void TFormattingForm::LoadPreset(const std::string& path) {
   classlib::TrsStorage storage;
   storage.SetFileName(path);
   storage.Load();
-  classlib::TrsPropSaver saver(storage, kPresetSection, components_, PresetSaverList());
-  saver.OnSetUserProperty = [this](const std::string&, std::string_view stored) {
-    // A missing key gives the empty default: the arguments read from their own key stay.
-    const std::optional<std::string> args = classlib::DecodeIniText(stored);
-    if (args && args->size() >= 2) LabeledEditToolArgs.SetText(args->substr(1, args->size() - 2));
-  };
-  saver.Load();
+  LoadThrough(*MakePropSaver(storage));
   loading_ = false;
 }
 

@@ -605,7 +605,8 @@ class TMainForm : public classlib::TForm,
   std::uint32_t GetClipboardTextLength() const { return ClipboardTextLength; }
 
   // --- Formatting dialog and presets (main_form_formatting.cpp) ------------------------------
-  // The formatting dialog, made at its first use; it is also the engine that applies presets.
+  // The formatting dialog, made at start-up (or at an earlier use) with its last settings; it is
+  // also the engine that applies presets.
   formatting::TFormattingForm& FormattingForm();
   // The dialog on a text (the clip memo's formatting command); true, with the result in the
   // text, when the user accepted.
@@ -619,6 +620,8 @@ class TMainForm : public classlib::TForm,
   const KvConfigManager<>& FormattingPresets() const { return FormattingPresetScan; }
   std::string MakeConfigPath(const std::string& name) const { return ConfigDir + name; }
   std::string GetToolsDirectory() const { return ToolsDir; }
+  // The dialog's "&Presets" menu from the last scan.
+  void FillFormattingPresetMenu();
   // The host reads the options' custom date format.
   friend class TMainFormFormattingHost;
 
@@ -703,6 +706,8 @@ class TMainForm : public classlib::TForm,
   // The formatting dialog and its host (main_form_formatting.cpp).
   std::unique_ptr<TMainFormFormattingHost> formatting_host_;
   std::unique_ptr<formatting::TFormattingForm> formatting_form_;
+  // Keeps the dialog's last settings in the settings file.
+  std::unique_ptr<classlib::TrsPropSaver> formatting_saver_;
   KvConfigManager<> FormattingPresetScan;
 
   // --- Program-wide state --------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "actions/text_placeholders.h"
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
+#include "mainwindow/settings/settings_file.h"
 
 namespace mainwindow {
 namespace {
@@ -38,7 +39,14 @@ formatting::TFormattingForm& TMainForm::FormattingForm() {
   if (!formatting_form_) {
     formatting_host_ = std::make_unique<TMainFormFormattingHost>(*this);
     formatting_form_ = std::make_unique<formatting::TFormattingForm>(*formatting_host_, platform_.Views(), Loop());
-    BuildFormattingPresetMenus();
+    FillFormattingPresetMenu();
+  }
+  // The settings file's copy joins the savers once they exist; settings read already are
+  // taken over at once.
+  if (!formatting_saver_ && savers_) {
+    formatting_saver_ = formatting_form_->MakePropSaver(rsStorage);
+    formatting_form_->LoadThrough(*formatting_saver_);
+    savers_->SetFormattingSaver(formatting_saver_.get());
   }
   return *formatting_form_;
 }
@@ -54,7 +62,14 @@ void TMainForm::BuildFormattingPresetMenus() {
   FormattingPresetScan.setSearchPattern(kPresetPattern, false, true);
   FormattingPresetScan.setSearchFolder(MakeConfigPath(kPresetFolder));
   FormattingPresetScan.findFiles(true);
-  if (!formatting_form_) return;
+  if (formatting_form_) {
+    FillFormattingPresetMenu();
+  } else {
+    FormattingForm();
+  }
+}
+
+void TMainForm::FillFormattingPresetMenu() {
   classlib::TMenuItem& menu = *formatting_form_->PresetsMenu;
   while (!menu.Items().empty()) menu.RemoveAt(0);
   for (int i = 0; i < FormattingPresetScan.getEntryCount(); ++i) {

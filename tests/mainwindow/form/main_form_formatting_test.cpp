@@ -2,6 +2,8 @@
 // menu, applying a preset to a text or to the clip memo, and presets by position.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "main_form_fixture.h"
@@ -57,6 +59,21 @@ TEST_F(MainFormFormattingTest, ToolMacrosSeeTheProgramsFolders) {
   formatting::TFormattingForm& form = program->main->FormattingForm();
   EXPECT_EQ(form.MakeConfigPath("tmpin.txt"), program->main->ConfigDirectory() + "tmpin.txt");
   EXPECT_EQ(form.GetToolsDirectory(), app_dir_ + "Tools");
+}
+
+
+TEST_F(MainFormFormattingTest, LastSettingsLiveInTheSettingsFile) {
+  {
+    auto program = Start();
+    program->main->FormattingForm().FindEdit.SetText("remembered");
+    program->main->SaveSettings();
+  }
+  std::ifstream in(app_dir_ + "Quillvane.ini", std::ios::binary);
+  const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(ini.find("[FormattingForm.rsPropSaver1]\r\n"), std::string::npos);
+  EXPECT_NE(ini.find("\r\nFindEdit.Text=\"remembered\"\r\n"), std::string::npos);
+  auto again = Start();
+  EXPECT_EQ(again->main->FormattingForm().FindEdit.Text(), "remembered");
 }
 
 }  // namespace
