@@ -26,14 +26,18 @@ int ReplaceAllOccurrences(std::string& text, const std::string& search,
   return 1 + removed;
 }
 
+DateAndTimeTexts CurrentDateAndTimeTexts() {
+  const classlib::TDateTime now = classlib::Now();
+  const classlib::TFormatSettings& settings = classlib::FormatSettings();
+  return {classlib::FormatDateTime(settings.ShortDateFormat, now),
+          classlib::FormatDateTime(settings.LongTimeFormat, now)};
+}
+
 std::string ExpandTextVariables(const std::string& text, bool delete_later,
                                 const capture::LastActiveWindowInfo& window,
                                 const std::string& custom_date_format) {
   if (text.size() < kMinPlaceholderTextLength) return text;
-  const classlib::TDateTime now = classlib::Now();
-  const classlib::TFormatSettings& settings = classlib::FormatSettings();
-  const std::string date = classlib::FormatDateTime(settings.ShortDateFormat, now);
-  const std::string time = classlib::FormatDateTime(settings.LongTimeFormat, now);
+  const auto [date, time] = CurrentDateAndTimeTexts();
 
   const std::pair<const char*, std::string> values[] = {
       {"%datetime%", date + " , " + time},

@@ -27,6 +27,14 @@ std::string ExpandTextVariables(const std::string& text, bool delete_later,
                                 const capture::LastActiveWindowInfo& window,
                                 const std::string& custom_date_format);
 
+// The current date in the short date format and the time in the long time format, taken at
+// one moment, as "%date%" and "%time%" give them.
+struct DateAndTimeTexts {
+  std::string date;
+  std::string time;
+};
+DateAndTimeTexts CurrentDateAndTimeTexts();
+
 // The current local time in the custom date format of the options.
 std::string GetCustomDateText(const std::string& custom_date_format);
 

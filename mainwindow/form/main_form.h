@@ -20,6 +20,8 @@
 #include "capture/last_active_window.h"
 #include "capture/clipboard_image_setter.h"
 #include "capture/push_keys.h"
+#include "actions/formatting/formatting_form.h"
+#include "mainwindow/form/main_form_formatting_host.h"
 #include "mainwindow/form/pasted_temp_files.h"
 #include "mainwindow/settings/main_form_settings_fields.h"
 #include "platform/classlib/clip_panel.h"
@@ -42,6 +44,7 @@
 #include "platform/classlib/tray_icon.h"
 #include "platform/desktop/platform.h"
 #include "platform/os/instance_lock.h"
+#include "util/config_manager.h"
 #include "util/process_names.h"
 #include "util/log_file_memo.h"
 
@@ -257,8 +260,6 @@ class TMainForm : public classlib::TForm,
   void DoAddNoteClip();
   void ItemTrayPrintLastClipClick();
   bool SleepTillLastActiveWindow();
-  // The preset applied to the text in place (none: the clip memo); true on success.
-  bool ApplyFormattingPreset(const std::string& path, std::string* text);
 
   // --- Tray icon, activation tracking, window state, the options dialog and applying
   // options (main_form_tray.cpp, main_form_activation.cpp, main_form_options.cpp,
@@ -683,6 +684,27 @@ class TMainForm : public classlib::TForm,
   const std::string& GetClipboardInfoText() const { return ClipboardInfoText; }
   std::uint32_t GetClipboardTextLength() const { return ClipboardTextLength; }
 
+  // --- Formatting dialog and presets (main_form_formatting.cpp) ------------------------------
+  // The formatting dialog, made at start-up (or at an earlier use) with its last settings; it is
+  // also the engine that applies presets.
+  formatting::TFormattingForm& FormattingForm();
+  // The dialog on a text (the clip memo's formatting command); true, with the result in the
+  // text, when the user accepted.
+  bool ExecuteFormattingOnText(std::string& text);
+  // Loads the preset and formats the text, or, without a text, the clip memo (through the
+  // dialog when the option to preview formatting is on). False after an error.
+  bool ApplyFormattingPreset(const std::string& preset_path, std::string* text);
+  // The preset at that position of the scan; a negative position leaves the text and is true.
+  bool RunFormattingPresetByIndex(int position, std::string& text);
+  // The "*.preset.format" files of "PresetFormats", as the last BuildFormattingPresetMenus found.
+  const KvConfigManager<>& FormattingPresets() const { return FormattingPresetScan; }
+  std::string MakeConfigPath(const std::string& name) const { return ConfigDir + name; }
+  std::string GetToolsDirectory() const { return ToolsDir; }
+  // The dialog's "&Presets" menu from the last scan.
+  void FillFormattingPresetMenu();
+  // The host reads the options' custom date format.
+  friend class TMainFormFormattingHost;
+
   // --- Accessors -----------------------------------------------------------------------------
   bool GetInitialized() const { return Initialised; }
   classlib::TDateTime GetCurrentDateTime() const;
@@ -761,6 +783,13 @@ class TMainForm : public classlib::TForm,
   class ClipStoreHostImpl;
   std::unique_ptr<ClipStoreHostImpl> clip_store_host_;
   std::unique_ptr<clipstore::ClipStore> clip_store_;
+
+  // The formatting dialog and its host (main_form_formatting.cpp).
+  std::unique_ptr<TMainFormFormattingHost> formatting_host_;
+  std::unique_ptr<formatting::TFormattingForm> formatting_form_;
+  // Keeps the dialog's last settings in the settings file.
+  std::unique_ptr<classlib::TrsPropSaver> formatting_saver_;
+  KvConfigManager<> FormattingPresetScan;
 
   // --- Program-wide state --------------------------------------------------------------------
   bool Initialised = false;

@@ -7,7 +7,6 @@ namespace mainwindow {
 
 void TMainForm::CheckBoxItemBandBoxViewClick() { Trace("TMainForm::CheckBoxItemBandBoxViewClick"); }
 void TMainForm::FillViewPresetMenu() { Trace("TMainForm::FillViewPresetMenu"); }
-void TMainForm::BuildFormattingPresetMenus() { Trace("TMainForm::BuildFormattingPresetMenus"); UpdateHotkeys(); }
 void TMainForm::ItemPreset_LastClick() { Trace("TMainForm::ItemPreset_LastClick"); }
 void TMainForm::SelectPrinterByName(const std::string&) { Trace("TMainForm::SelectPrinterByName"); }
 void TMainForm::SaveLastViewPreset() { Trace("TMainForm::SaveLastViewPreset"); }
@@ -26,7 +25,6 @@ void TMainForm::ToggleClipboardMonitoring() { Trace("TMainForm::ToggleClipboardM
 void TMainForm::DoAddNoteClip() { Trace("TMainForm::DoAddNoteClip"); }
 void TMainForm::ItemTrayPrintLastClipClick() { Trace("TMainForm::ItemTrayPrintLastClipClick"); }
 bool TMainForm::SleepTillLastActiveWindow() { Trace("TMainForm::SleepTillLastActiveWindow"); return true; }
-bool TMainForm::ApplyFormattingPreset(const std::string& path, std::string*) { Trace("TMainForm::ApplyFormattingPreset " + path); return false; }
 
 bool TMainForm::CheckForUpdates(const std::string&) {
   Trace("TMainForm::CheckForUpdates");

@@ -3,7 +3,9 @@
 // it is, a check group box as a checkable group with its own controls, and "Accept" and
 // "Cancel" at the bottom. What the user changes goes to the models at once; the widgets show
 // the models anew each time the dialog is shown, and after each change (a reload, a tree
-// choice that switches the page). Hiding the form ends the modal run.
+// choice that switches the page). Hiding the form ends the modal run. A panel without a parent
+// goes below the pages; a form with its own default button gets no "Accept" and "Cancel" of the
+// view's; the form's menu and status bar are shown above and below.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -15,12 +17,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -31,6 +35,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/classlib/button.h"
 #include "platform/classlib/check_box.h"
 #include "platform/classlib/color_pick_combo.h"
 #include "platform/classlib/component.h"
@@ -41,8 +46,11 @@
 #include "platform/classlib/ini_value.h"
 #include "platform/classlib/item_list_control.h"
 #include "platform/classlib/list_box.h"
+#include "platform/classlib/menu.h"
 #include "platform/classlib/number_edit.h"
 #include "platform/classlib/page_control.h"
+#include "platform/classlib/panel.h"
+#include "platform/classlib/status_bar.h"
 #include "platform/classlib/tree_view.h"
 #include "platform/qt/qt_form_views.h"
 #include "platform/qt/qt_keys.h"
@@ -78,16 +86,45 @@ class DialogView final : public classlib::TView {
       AddControls(nullptr, parts, *layout, *page);
       stack_->addWidget(page);
     }
-    auto* buttons = new QDialogButtonBox(&dialog_);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    QPushButton* accept = buttons->addButton(QStringLiteral("Accept"), QDialogButtonBox::AcceptRole);
-    cancel->setObjectName(QStringLiteral("ButtonCancel"));
-    accept->setObjectName(QStringLiteral("ButtonOk"));
-    outer->addWidget(buttons);
+    bool own_buttons = false;
+    if (pages_ != nullptr) {
+      auto* below = new QWidget(&dialog_);
+      auto* below_layout = new QFormLayout(below);
+      below_layout->setContentsMargins(0, 0, 0, 0);
+      for (classlib::TComponent* part : parts.All()) {
+        auto* panel = dynamic_cast<classlib::TPanel*>(part);
+        if (panel != nullptr && panel->Parent() == nullptr) AddControl(*panel, parts, *below_layout, *below);
+        auto* button = dynamic_cast<classlib::TButton*>(part);
+        if (button != nullptr && button->Default) own_buttons = true;
+      }
+      outer->addWidget(below);
+    }
+    if (!own_buttons) {
+      auto* buttons = new QDialogButtonBox(&dialog_);
+      QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+      QPushButton* accept = buttons->addButton(QStringLiteral("Accept"), QDialogButtonBox::AcceptRole);
+      cancel->setObjectName(QStringLiteral("ButtonCancel"));
+      accept->setObjectName(QStringLiteral("ButtonOk"));
+      outer->addWidget(buttons);
+      QObject::connect(accept, &QPushButton::clicked, [this] { End(classlib::mrOk); });
+      QObject::connect(cancel, &QPushButton::clicked, [this] { End(classlib::mrCancel); });
+    }
+    if (form.MainMenuPart() != nullptr) {
+      menu_bar_ = new QMenuBar(&dialog_);
+      outer->setMenuBar(menu_bar_);
+    }
+    if (classlib::TStatusBar* status = form.StatusBarPart()) {
+      auto* bar = new QStatusBar(&dialog_);
+      bar->setObjectName(QStringLiteral("StatusBar"));
+      auto* text = new QLabel(bar);
+      bar->addWidget(text, 1);
+      outer->addWidget(bar);
+      readers_.push_back([text, status] {
+        if (status->PanelCount() > 0) text->setText(ToQt(status->Panel(0).Text));
+      });
+    }
     // Escape and the window's close box reject the dialog, as Cancel does.
     QObject::connect(&dialog_, &QDialog::rejected, [this] { End(classlib::mrCancel); });
-    QObject::connect(accept, &QPushButton::clicked, [this] { End(classlib::mrOk); });
-    QObject::connect(cancel, &QPushButton::clicked, [this] { End(classlib::mrCancel); });
     // The program changes some controls while the dialog is open (the statistics): they are
     // shown anew every second.
     QObject::connect(&refresh_timer_, &QTimer::timeout, [this] {
@@ -323,6 +360,19 @@ class DialogView final : public classlib::TView {
         layout.addRow(LabelOf(control), items);
       }
       widget = items;
+    } else if (auto* panel = dynamic_cast<classlib::TPanel*>(&control)) {
+      auto* box = new QWidget(&parent);
+      auto* inner = new QFormLayout(box);
+      inner->setContentsMargins(0, 0, 0, 0);
+      AddControls(panel, parts, *inner, *box);
+      layout.addRow(box);
+      widget = box;
+    } else if (auto* button = dynamic_cast<classlib::TButton*>(&control)) {
+      auto* push = new QPushButton(LabelOf(control), &parent);
+      push->setDefault(button->Default);
+      QObject::connect(push, &QPushButton::clicked, [this, button] { Changed([=] { button->Click(); }); });
+      layout.addRow(push);
+      widget = push;
     } else if (!control.Caption().empty()) {
       auto* label = new QLabel(&parent);
       label->setWordWrap(true);
@@ -343,8 +393,35 @@ class DialogView final : public classlib::TView {
     ShowModels();
   }
 
+  // The form's menu, built anew when its captions change (the preset lists do).
+  void ShowMenu() {
+    classlib::TMenuItem* menu = form_.MainMenuPart();
+    if (menu_bar_ == nullptr || menu == nullptr) return;
+    std::string shape;
+    for (const auto& top : menu->Items()) {
+      shape += top->Caption() + "\n";
+      for (const auto& item : top->Items()) shape += " " + item->Caption() + "\n";
+    }
+    if (shape == menu_shape_) return;
+    menu_shape_ = shape;
+    menu_bar_->clear();
+    for (const auto& top : menu->Items()) {
+      QMenu* sub = menu_bar_->addMenu(ToQt(top->Caption()));
+      for (const auto& item : top->Items()) {
+        if (item->Caption() == "-") {
+          sub->addSeparator();
+          continue;
+        }
+        classlib::TMenuItem* model = item.get();
+        QObject::connect(sub->addAction(ToQt(item->Caption())), &QAction::triggered,
+                         [this, model] { Changed([=] { model->Click(); }); });
+      }
+    }
+  }
+
   void ShowModels() {
     syncing_ = true;
+    ShowMenu();
     for (const auto& read : readers_) read();
     if (pages_ != nullptr) {
       for (std::size_t i = 0; i < sheets_.size(); ++i) {
@@ -366,6 +443,8 @@ class DialogView final : public classlib::TView {
   classlib::TPageControl* pages_ = nullptr;
   QTreeWidget* tree_widget_ = nullptr;  // owned by the dialog
   QStackedWidget* stack_ = nullptr;     // owned by the dialog
+  QMenuBar* menu_bar_ = nullptr;        // owned by the dialog
+  std::string menu_shape_;
   std::map<classlib::TTreeNode*, QTreeWidgetItem*> nodes_;
   std::vector<classlib::TTabSheet*> sheets_;
   std::vector<std::function<void()>> readers_;

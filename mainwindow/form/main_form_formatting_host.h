@@ -1,0 +1,32 @@
+// What the formatting dialog reaches of the main window: folders, the options' custom date,
+// the beep, help and the preset menus. Owned by the main window, which it must not outlive.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "actions/formatting/formatting_host.h"
+
+namespace mainwindow {
+
+class TMainForm;
+
+class TMainFormFormattingHost final : public formatting::TFormattingHost {
+ public:
+  explicit TMainFormFormattingHost(TMainForm& main) : main_(main) {}
+
+  bool GetInitialized() const override;
+  void Beep() override;
+  std::string GetConfigFolder() const override;
+  std::string GetAppDirectory() const override;
+  std::string GetCustomDateText() const override;
+  void BuildFormattingPresetMenus() override;
+  void ShowHelp() override;
+  // No file dialog on this desktop yet: a choice is cancelled.
+  std::optional<std::string> ChooseFile(const formatting::FileChoice& choice) override;
+
+ private:
+  TMainForm& main_;
+};
+
+}  // namespace mainwindow

@@ -1,0 +1,80 @@
+// The main window's side of the formatting dialog: the preset scan and the dialog's "&Presets"
+// menu, applying a preset to a text or to the clip memo, and presets by position.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "main_form_fixture.h"
+
+namespace testing_support {
+namespace {
+
+class MainFormFormattingTest : public MainFormTest {
+ protected:
+  // A preset that upper-cases, saved where the scan looks.
+  std::string SaveUpperPreset(ProgramInstance& program) {
+    formatting::TFormattingForm& form = program.main->FormattingForm();
+    form.ChangeCaseCheckGroupBox.SetChecked(true);
+    form.RadioButtonUppercase.SetChecked(true);
+    const std::string path = program.main->MakeConfigPath("PresetFormats/Upper.preset.format");
+    form.SavePreset(path);
+    form.ChangeCaseCheckGroupBox.SetChecked(false);
+    return path;
+  }
+};
+
+TEST_F(MainFormFormattingTest, ScanFillsThePresetMenuOnceEachTime) {
+  auto program = Start();
+  SaveUpperPreset(*program);
+  for (int i = 0; i < 3; ++i) program->main->BuildFormattingPresetMenus();
+  ASSERT_EQ(program->main->FormattingPresets().getEntryCount(), 1);
+  const classlib::TMenuItem& menu = *program->main->FormattingForm().PresetsMenu;
+  ASSERT_EQ(menu.Items().size(), 3u);
+  EXPECT_EQ(menu.Items()[1]->Caption(), "-");
+  EXPECT_EQ(menu.Items()[2]->Caption(), "&Save As..");
+}
+
+TEST_F(MainFormFormattingTest, PresetsApplyToTextsAndTheMemo) {
+  auto program = Start();
+  const std::string path = SaveUpperPreset(*program);
+  program->main->BuildFormattingPresetMenus();
+
+  std::string text = " abc\ndef ";
+  EXPECT_TRUE(program->main->RunFormattingPresetByIndex(0, text));
+  EXPECT_EQ(text, "ABC\r\nDEF");
+  std::string kept = "kept";
+  EXPECT_TRUE(program->main->RunFormattingPresetByIndex(-1, kept));
+  EXPECT_EQ(kept, "kept");
+
+  program->options->CheckBoxPreviewFormatting.SetChecked(false);
+  program->main->ClipPanel.MemoRichEdit.SetText("memo text");
+  EXPECT_TRUE(program->main->ApplyFormattingPreset(path, nullptr));
+  EXPECT_EQ(program->main->ClipPanel.MemoRichEdit.Text(), "MEMO TEXT");
+}
+
+TEST_F(MainFormFormattingTest, ToolMacrosSeeTheProgramsFolders) {
+  auto program = Start();
+  formatting::TFormattingForm& form = program->main->FormattingForm();
+  EXPECT_EQ(form.MakeConfigPath("tmpin.txt"), program->main->ConfigDirectory() + "tmpin.txt");
+  EXPECT_EQ(form.GetToolsDirectory(), app_dir_ + "Tools");
+}
+
+
+TEST_F(MainFormFormattingTest, LastSettingsLiveInTheSettingsFile) {
+  {
+    auto program = Start();
+    program->main->FormattingForm().FindEdit.SetText("remembered");
+    program->main->SaveSettings();
+  }
+  std::ifstream in(app_dir_ + "Quillvane.ini", std::ios::binary);
+  const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(ini.find("[FormattingForm.rsPropSaver1]\r\n"), std::string::npos);
+  EXPECT_NE(ini.find("\r\nFindEdit.Text=\"remembered\"\r\n"), std::string::npos);
+  auto again = Start();
+  EXPECT_EQ(again->main->FormattingForm().FindEdit.Text(), "remembered");
+}
+
+}  // namespace
+}  // namespace testing_support
