@@ -56,6 +56,15 @@ TEST(FormatLinesTest, ReplaceInTextIsOnePassAndHonoursCase) {
   EXPECT_EQ(UnescapeText("a\\nb\\tc\\N"), "a\r\nb\tc\\N");
 }
 
+
+// A stripping with the one setting a row names (designated initializers of a struct with
+// defaults warn under GCC's -Wextra).
+LineStripping Strip(void (*set)(LineStripping&)) {
+  LineStripping stripping;
+  set(stripping);
+  return stripping;
+}
+
 TEST(LineStrippingTest, StepsInOrder) {
   const struct {
     const char* name;
@@ -63,15 +72,15 @@ TEST(LineStrippingTest, StepsInOrder) {
     std::string in;
     std::string out;
   } rows[] = {
-      {"trim left", {.trim_left = 2}, "abcd", "cd"},
-      {"trim left exact length empties", {.trim_left = 4}, "abcd", ""},
-      {"trim right", {.trim_right = 1}, "abcd", "abc"},
-      {"keep from marker", {.keep_from = "c"}, "abcdc", "cdc"},
-      {"no marker leaves the line", {.keep_from = "z"}, "abc", "abc"},
-      {"keep through marker", {.keep_through = "b"}, "abcb", "ab"},
-      {"leading items repeat", {.leading_items = ParseStripItems("<,>,],[")}, "<<>[x", "x"},
-      {"trailing comma item", {.trailing_items = ParseStripItems(",,;")}, "x;,;", "x"},
-      {"white space", {.trim_whitespace = true}, " \t x \x01", "x"},
+      {"trim left", Strip([](LineStripping& s) { s.trim_left = 2; }), "abcd", "cd"},
+      {"trim left exact length empties", Strip([](LineStripping& s) { s.trim_left = 4; }), "abcd", ""},
+      {"trim right", Strip([](LineStripping& s) { s.trim_right = 1; }), "abcd", "abc"},
+      {"keep from marker", Strip([](LineStripping& s) { s.keep_from = "c"; }), "abcdc", "cdc"},
+      {"no marker leaves the line", Strip([](LineStripping& s) { s.keep_from = "z"; }), "abc", "abc"},
+      {"keep through marker", Strip([](LineStripping& s) { s.keep_through = "b"; }), "abcb", "ab"},
+      {"leading items repeat", Strip([](LineStripping& s) { s.leading_items = ParseStripItems("<,>,],["); }), "<<>[x", "x"},
+      {"trailing comma item", Strip([](LineStripping& s) { s.trailing_items = ParseStripItems(",,;"); }), "x;,;", "x"},
+      {"white space", Strip([](LineStripping& s) { s.trim_whitespace = true; }), " \t x \x01", "x"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
