@@ -9,6 +9,7 @@
 #include "platform/desktop/clipboard_format_registry.h"
 #include "platform/desktop/clipboard_watch.h"
 #include "platform/desktop/keyboard.h"
+#include "platform/desktop/printing.h"
 #include "platform/desktop/foreground_watch.h"
 #include "platform/desktop/sound_player.h"
 #include "platform/desktop/screen.h"
@@ -35,6 +36,8 @@ class Platform {
   // Word of every change of the front window; null where the desktop gives none (the program
   // then polls).
   virtual ForegroundWatch* ForegroundChanges() { return nullptr; }
+  // The printers; null where the desktop has no printing.
+  virtual Printing* Printers() { return nullptr; }
   // A new player for one sound.
   virtual std::unique_ptr<SoundPlayer> MakeSoundPlayer() = 0;
   // Keeps the table of registered clipboard format ids in this file from now on, so that ids
