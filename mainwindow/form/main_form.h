@@ -26,6 +26,7 @@
 #include "mainwindow/form/merge_clips_form.h"
 #include "mainwindow/form/pasted_temp_files.h"
 #include "mainwindow/form/preset_save_form.h"
+#include "mainwindow/form/quick_note_form.h"
 #include "mainwindow/form/view_layout.h"
 #include "mainwindow/settings/main_form_settings_fields.h"
 #include "platform/classlib/clip_panel.h"
@@ -683,6 +684,9 @@ class TMainForm : public classlib::TForm,
   std::string BuildIndexInFilter() const;
   void ExportSelectedClips(bool requireTwo);
   void ItemClipVisitUrl2Click();
+  // The quick-note window (main_form_quick_note.cpp), made at its first use.
+  TQuickNoteForm& QuickNoteForm();
+  void DoAddNoteClip();
 
   // --- Printing clips (main_form_printing.cpp) and the menus of the clip operations and
   // printing (main_form_clip_menus.cpp) --------------------------------------------------------
@@ -926,6 +930,7 @@ class TMainForm : public classlib::TForm,
   // The clip operations' dialogs, made at their first use.
   std::unique_ptr<TMergeClipsForm> merge_clips_form_;
   std::unique_ptr<TImportForm> import_form_;
+  std::unique_ptr<TQuickNoteForm> quick_note_form_;
   void AddGroupPickerChildren(TGroupPicker& picker, std::int32_t parent, const std::string& prefix,
                               std::set<std::int32_t>& visited);
   // The update check's record.

@@ -2,6 +2,8 @@
 // from a dropped file), the import's group picker and "Visit URL".
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -213,6 +215,57 @@ TEST_F(ClipOperationsTest, GroupPickerShowsTheTreeByDepthWithoutBinOrVirtualGrou
   EXPECT_EQ(picker.Value(), grandchild);
   Main().FillGroupPicker(picker, 999999);
   EXPECT_EQ(picker.Value(), Main().GetCaptureGroupId());
+}
+
+TEST_F(ClipOperationsTest, QuickNoteAddsANoteClipToThePickedGroup) {
+  clipstore::ClipStore& store = Store(*program_);
+  const struct {
+    const char* name;
+    std::string title;
+    classlib::TStringLines note;
+    bool pick_group;
+    std::string stored_title, stored_text;
+  } cases[] = {
+      {"title and note", "Call", {"Alice", "today"}, true, "Call", "Alice\r\ntoday"},
+      {"title only becomes the note", "just this", {}, true, "", "just this"},
+      {"nothing typed", "", {}, true, "", ""},
+      {"no group", "t", {"n"}, false, "", ""},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const std::size_t before = StoredClips().size();
+    program_->platform.Modal().Script = [&](classlib::TForm& form) {
+      auto& note = dynamic_cast<mainwindow::TQuickNoteForm&>(form);
+      note.acEditTitle.SetText(row.title);
+      note.RichEditNote.SetLines(row.note);
+      note.CheckBoxMarkQuickAddAsFave.SetChecked(false);
+      if (row.pick_group) {
+        EXPECT_TRUE(note.cxImageComboBoxGroup.SelectValue(store.GroupIdClipboardOld));
+      } else {
+        note.cxImageComboBoxGroup.ItemIndex = -1;
+      }
+      return classlib::mrOk;
+    };
+    Main().DoAddNoteClip();
+    const std::vector<StoredClip> clips = StoredClips();
+    if (row.stored_text.empty()) {
+      EXPECT_EQ(clips.size(), before);
+      continue;
+    }
+    ASSERT_EQ(clips.size(), before + 1);
+    EXPECT_EQ(clips.back().text, row.stored_text);
+    EXPECT_EQ(clips.back().parent, store.GroupIdClipboardOld);
+    if (!row.stored_title.empty()) {
+      EXPECT_EQ(clips.back().title, row.stored_title);
+    }
+  }
+  // The group picked last is offered first next time.
+  program_->platform.Modal().Script = [&](classlib::TForm& form) {
+    auto& note = dynamic_cast<mainwindow::TQuickNoteForm&>(form);
+    EXPECT_EQ(note.cxImageComboBoxGroup.Value(), store.GroupIdClipboardOld);
+    return classlib::mrCancel;
+  };
+  Main().DoAddNoteClip();
 }
 
 TEST(WebPageAddressTest, OnlyHttpAndHttpsAddressesAreWebPages) {
