@@ -226,10 +226,10 @@ TEST_F(ClipOperationsTest, QuickNoteAddsANoteClipToThePickedGroup) {
     bool pick_group;
     std::string stored_title, stored_text;
   } cases[] = {
+      {"no group", "t", {"n"}, false, "", ""},
       {"title and note", "Call", {"Alice", "today"}, true, "Call", "Alice\r\ntoday"},
       {"title only becomes the note", "just this", {}, true, "", "just this"},
       {"nothing typed", "", {}, true, "", ""},
-      {"no group", "t", {"n"}, false, "", ""},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);

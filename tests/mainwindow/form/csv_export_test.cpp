@@ -3,6 +3,7 @@
 // listed clips, an empty result and the reported failures.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "clip_list_fixture.h"
@@ -113,7 +114,14 @@ TEST_F(CsvExportTest, SelectedClipsExportThroughTheirIndexList) {
   EXPECT_EQ(Main().BuildIndexInFilter(), "INDEX IN (" + std::to_string(listed[0]) + "," +
                                              std::to_string(listed[1]) + ")");
   const std::string csv = ReadFileBytes(app_ / "sel.csv");
-  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3) << csv;
+  EXPECT_EQ(csv.rfind("Index, UserKeywords, ", 0), 0u) << csv;
+  std::set<std::string> exported;
+  for (const char* title : {"\"t,1\"", "\"two\"", "\"three\""}) {
+    if (csv.find(title) != std::string::npos) exported.insert(title);
+  }
+  std::set<std::string> selected;
+  for (int row = 0; row < 2; ++row) selected.insert("\"" + Main().tvClips.CellText(row, 2) + "\"");
+  EXPECT_EQ(exported, selected) << csv;
   ASSERT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_EQ(boxes_.boxes[0].caption, "Export finished");
   EXPECT_EQ(boxes_.boxes[0].text.rfind("CSV File exported to:\r\n\r\n" + (app_ / "sel.csv"), 0), 0u);

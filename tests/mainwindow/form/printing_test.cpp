@@ -98,6 +98,7 @@ TEST_F(PrintingTest, TheRememberedPrinterIsMadeCurrentAndNamedInTheCaption) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.remembered);
+    Main().LastPrinterNameField() = row.remembered;
     Main().SelectPrinterByName(row.remembered);
     EXPECT_EQ(Printer().current, row.current);
     EXPECT_EQ(PrintCaption(), row.caption);
