@@ -50,7 +50,7 @@ std::string ReadWholeFile(const std::string& path) {
   return bytes.str();
 }
 
-// The text's non-empty lines without trailing blanks or page breaks.
+// The text's non-empty lines without blanks or page breaks at either end.
 std::vector<std::string> PrintedLines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -59,7 +59,8 @@ std::vector<std::string> PrintedLines(const std::string& text) {
     while (!line.empty() && (line.back() == ' ' || line.back() == '\f' || line.back() == '\r')) {
       line.pop_back();
     }
-    if (!line.empty() && line.front() == '\f') line.erase(0, 1);
+    const std::size_t first = line.find_first_not_of(" \f");
+    line.erase(0, first == std::string::npos ? line.size() : first);
     if (!line.empty()) lines.push_back(line);
   }
   return lines;
@@ -101,12 +102,14 @@ TEST_F(PrintToPdfOnXvfb, ThreeSelectedClipsPrintAsOneTitledJob) {
   EXPECT_NE(ReadWholeFile(info).find("Printing 3 Clips"), std::string::npos) << ReadWholeFile(info);
   const std::string text = app_ / "printed.txt";
   ASSERT_EQ(RunToolForPrintTest({"pdftotext", "-layout", pdf, "-"}, text), 0);
+  // Each clip between two dash lines and an empty line (pdftotext drops empty lines), then the
+  // page number the text layout prints at the foot of the page.
   const std::string dashes = "//" + std::string(75, '-');
-  std::vector<std::string> expected;
-  for (int row = 0; row < 3; ++row) {
-    expected.insert(expected.end(), {dashes, "Clip " + main->tvClips.CellText(row, 0) + ":",
-                                      main->tvClips.CellText(row, 3), dashes});
-  }
+  const std::vector<std::string> expected = {
+      dashes, "Clip 1:", "First clip", dashes,
+      dashes, "Clip 2:", "Second, with a comma", dashes,
+      dashes, "Clip 3:", "Third clip", dashes,
+      "1"};
   EXPECT_EQ(PrintedLines(ReadWholeFile(text)), expected) << ReadWholeFile(text);
 
   // The first page as a picture, for a person to look at.
