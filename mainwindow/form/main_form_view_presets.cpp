@@ -46,9 +46,22 @@ bool TMainForm::SaveViewPreset(const std::string& file, bool dock, bool grid, bo
     } else {
       DeletePresetFile(file);
     }
-    dock ? (void)SaveDockLayout(file) : DeletePresetFile(file + kDockSuffix);
-    grid ? (void)SaveGridLayout(file) : DeletePresetFile(file + kGridSuffix);
-    groupNodes ? (void)SaveGroupNodes(file) : DeletePresetFile(file + kGroupNodesSuffix);
+    // Each companion reports its own failure; only deleting an unwanted one ends the save.
+    if (dock) {
+      SaveDockLayout(file);
+    } else {
+      DeletePresetFile(file + kDockSuffix);
+    }
+    if (grid) {
+      SaveGridLayout(file);
+    } else {
+      DeletePresetFile(file + kGridSuffix);
+    }
+    if (groupNodes) {
+      SaveGroupNodes(file);
+    } else {
+      DeletePresetFile(file + kGroupNodesSuffix);
+    }
   });
   return true;
 }
