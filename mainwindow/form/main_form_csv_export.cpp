@@ -86,6 +86,10 @@ bool TMainForm::ExportClipsToFile(const std::string& file, const std::string& wh
                                   const std::string& fields, bool convert) {
   if (Store() == nullptr) return true;
   dbc::TLEDRAQuery& query = Store()->LEDRAQueryClipHelper;
+  // A live result reads the clip table's rows in place; a canned one would first copy every
+  // row, blobs included, into a result table.
+  const bool was_live = query.RequestLive;
+  query.RequestLive = true;
   try {
     CsvFileWriter out(file);
     PostTableClips();
@@ -120,6 +124,7 @@ bool TMainForm::ExportClipsToFile(const std::string& file, const std::string& wh
     ShowStatusMessageError("Exception in ExportClipsToFile.", false, false, false);
   }
   query.Close();
+  query.RequestLive = was_live;
   return true;
 }
 
