@@ -625,11 +625,8 @@ class TMainForm : public classlib::TForm,
   // "Band Config" of the clip grid's menu.
   classlib::TMenuItem CheckBoxItemBandBoxView{"CheckBoxItemBandBoxView", "Band Config"};
   KvConfigEntryManager ViewPresetScanner;
-  // The save and open file dialogs; headless, every dialog is cancelled unless a test answers.
+  // The save file dialog; headless, every dialog is cancelled unless a test answers.
   TFileDialogChooser ChooseSaveFile = [](const TFileDialogRequest&) {
-    return std::optional<std::string>();
-  };
-  TFileDialogChooser ChooseOpenFile = [](const TFileDialogRequest&) {
     return std::optional<std::string>();
   };
   std::string PresetViewsFolder() const;
@@ -652,7 +649,7 @@ class TMainForm : public classlib::TForm,
   // --- Clip operations: merge, split, import, CSV export and the clip menu's small commands
   // (main_form_clip_merge.cpp, main_form_clip_import.cpp, main_form_csv_export.cpp,
   // main_form_clip_visit_url.cpp) -----------------------------------------------------------
-  // The export's save dialog; its folder is kept with the window's properties.
+  // The export's save dialog; it starts in the configuration folder.
   TFileDialogRequest SaveDialogExportClips{"Export Clips to File..",
                                            "CSV files (*.csv)|*.csv|all files(*.*)|*.*", "csv",
                                            "", "ExportedClips.csv"};
@@ -931,6 +928,9 @@ class TMainForm : public classlib::TForm,
   std::unique_ptr<TMergeClipsForm> merge_clips_form_;
   std::unique_ptr<TImportForm> import_form_;
   std::unique_ptr<TQuickNoteForm> quick_note_form_;
+  // ManuallyAddNewClipText with the group's title already known.
+  void AddClipTextRow(const std::string& text, const std::string& title, std::int32_t group,
+                      const std::string& group_title, bool favorite);
   void AddGroupPickerChildren(TGroupPicker& picker, std::int32_t parent, const std::string& prefix,
                               std::set<std::int32_t>& visited);
   // The update check's record.

@@ -38,13 +38,15 @@ bool TMainForm::ImportClipLines(std::string text, const std::string& separator,
   std::int32_t group = import_form_ ? import_form_->cxImageComboBox.Value() : -1;
   // A picker without any group (no tree yet) files the clips where captures go, so they show.
   if (group == -1) group = GetCaptureGroupId();
+  // One look-up of the group's title serves every line.
+  const std::string group_title = GetGroupTitle(group);
   int added = 0;
   ClipGridUpdate update(*this);
   while (!text.empty()) {
     std::string piece;
     Kvb_SplitAtFirst(text, piece, separator, true);
     if (piece.empty()) continue;
-    ManuallyAddNewClipText(piece, BuildClipTitle(false, "", piece, pattern), group, false);
+    AddClipTextRow(piece, BuildClipTitle(false, "", piece, pattern), group, group_title, false);
     ++added;
   }
   ShowStatusMessage(std::to_string(added) + " clips successfully added.");
@@ -53,6 +55,12 @@ bool TMainForm::ImportClipLines(std::string text, const std::string& separator,
 
 void TMainForm::ManuallyAddNewClipText(const std::string& text, const std::string& title,
                                        std::int32_t group, bool favorite) {
+  AddClipTextRow(text, title, group, GetGroupTitle(group), favorite);
+}
+
+void TMainForm::AddClipTextRow(const std::string& text, const std::string& title,
+                               std::int32_t group, const std::string& group_title,
+                               bool favorite) {
   dbc::TLEDRATable* clips = ClipTable();
   if (clips == nullptr || !clips->Active()) return;
   AddingClipFlag = true;
@@ -60,7 +68,7 @@ void TMainForm::ManuallyAddNewClipText(const std::string& text, const std::strin
     AppendNewClipRow();
     SetClipTitle(clips, false, title, text);
     clips->FieldByName("ParentId").SetAsInteger(group);
-    clips->FieldByName("ParentGroup").SetAsString(GetGroupTitle(group));
+    clips->FieldByName("ParentGroup").SetAsString(group_title);
     clips->FieldByName("IsFavorite").SetAsBoolean(favorite);
     clips->FieldByName("ClipText").SetAsString(text);
     const auto size = static_cast<std::int32_t>(text.size());
