@@ -15,6 +15,7 @@ packages=(
   qt6-multimedia-dev
   locales
   xdg-utils
+  poppler-utils
   "$@"
 )
 

@@ -79,6 +79,7 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
   CaptureBusy = false;
   MonitoringOn = true;
   SetupTrayIcon();
+  BuildClipOperationMenus();
   SetupWindowState();
   UpdateTrayIconState();
   acTrayIcon.SetVisible(true);

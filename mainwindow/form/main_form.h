@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -22,7 +23,14 @@
 #include "capture/push_keys.h"
 #include "actions/formatting/formatting_form.h"
 #include "mainwindow/form/main_form_formatting_host.h"
+#include "mainwindow/form/file_dialog_request.h"
+#include "mainwindow/form/group_picker.h"
+#include "mainwindow/form/import_form.h"
+#include "mainwindow/form/merge_clips_form.h"
 #include "mainwindow/form/pasted_temp_files.h"
+#include "mainwindow/form/preset_save_form.h"
+#include "mainwindow/form/quick_note_form.h"
+#include "mainwindow/form/view_layout.h"
 #include "mainwindow/settings/main_form_settings_fields.h"
 #include "platform/classlib/clip_panel.h"
 #include "platform/classlib/clipboard.h"
@@ -45,6 +53,7 @@
 #include "platform/desktop/platform.h"
 #include "platform/os/instance_lock.h"
 #include "util/config_manager.h"
+#include "util/kv_launch.h"
 #include "util/process_names.h"
 #include "util/log_file_memo.h"
 
@@ -257,8 +266,6 @@ class TMainForm : public classlib::TForm,
   void PasteNewestClipAsPlainText();
   void PasteNewestClipWithTemplate();
   void ToggleClipboardMonitoring();
-  void DoAddNoteClip();
-  void ItemTrayPrintLastClipClick();
   bool SleepTillLastActiveWindow();
 
   // --- Tray icon, activation tracking, window state, the options dialog and applying
@@ -704,6 +711,99 @@ class TMainForm : public classlib::TForm,
   void FillFormattingPresetMenu();
   // The host reads the options' custom date format.
   friend class TMainFormFormattingHost;
+  // --- View layout presets (main_form_view_presets.cpp) --------------------------------------
+  // The docking panels' arrangement, kept with the presets; the view places the panels by it.
+  DockLayout DockingLayout{{{"DockGroupTree", 0, true, 180},
+                            {"DockClipGrid", 4, true, 0},
+                            {"DockClipPanel", 2, true, 320}}};
+  // Counts loads of DockingLayout, so a view knows when to place its panels again.
+  std::uint64_t DockingLayoutGeneration = 0;
+  // The clip grid's view settings beyond its columns (whose order and visibility live in
+  // tvClips), and the columns' widths by field name.
+  GridLayout GridView;
+  std::map<std::string, std::int32_t> GridColumnWidths;
+  // "Band Config" of the clip grid's menu.
+  classlib::TMenuItem CheckBoxItemBandBoxView{"CheckBoxItemBandBoxView", "Band Config"};
+  KvConfigEntryManager ViewPresetScanner;
+  // The save file dialog; headless, every dialog is cancelled unless a test answers.
+  TFileDialogChooser ChooseSaveFile = [](const TFileDialogRequest&) {
+    return std::optional<std::string>();
+  };
+  std::string PresetViewsFolder() const;
+  bool SaveViewPreset(const std::string& file, bool dock, bool grid, bool groupNodes);
+  bool SaveDockLayout(const std::string& file);
+  bool SaveGridLayout(const std::string& file);
+  bool SaveGroupNodes(const std::string& file);
+  bool LoadDockLayout(const std::string& file);
+  bool LoadGridLayout(const std::string& file);
+  bool LoadGroupNodes(const std::string& file);
+  void RestoreViewPreset(const std::string& file);
+  void RestoreViewPresetByIndex(int index);
+  void Preset_INTERNALClick(int tag);
+  void ItemPreset_SaveAsClick();
+  // The "&Layouts" submenu of the main menu, made at its first use.
+  classlib::TMenuItem& ItemPresets();
+  GridLayout CurrentGridLayout() const;
+  void ApplyGridLayout(const GridLayout& layout);
+
+  // --- Clip operations: merge, split, import, CSV export and the clip menu's small commands
+  // (main_form_clip_merge.cpp, main_form_clip_import.cpp, main_form_csv_export.cpp,
+  // main_form_clip_visit_url.cpp) -----------------------------------------------------------
+  // The export's save dialog; it starts in the configuration folder.
+  TFileDialogRequest SaveDialogExportClips{"Export Clips to File..",
+                                           "CSV files (*.csv)|*.csv|all files(*.*)|*.*", "csv",
+                                           "", "ExportedClips.csv"};
+  // Opens a web page address in the browser; tests replace it.
+  std::function<bool(const std::string&)> OpenWebAddress = [](const std::string& address) {
+    return Kvb_ShellOpen(address);
+  };
+  TMergeClipsForm& MergeClipsForm();
+  TImportForm& ImportForm();
+  std::string GetMergeSeparator() const;
+  void ItemMergeClipsClick();
+  // "merge" (the menu's merge) or "merge2" (the dialog's preview) of SelectedClipList.
+  void DoGlobalClipOp(const std::string& operation);
+  void TBXItemSplitClipClick();
+  void DoImportClips(const std::string& start_text);
+  bool ImportClipLines(std::string text, const std::string& separator,
+                       const std::string& pattern);
+  // A new clip row of the text in the group, marked favourite when asked.
+  void ManuallyAddNewClipText(const std::string& text, const std::string& title,
+                              std::int32_t group, bool favorite);
+  std::string GetGroupTitle(std::int32_t index);
+  void FillGroupPicker(TGroupPicker& picker, std::int32_t preferred);
+  // The group's children without the virtual ones, in the engine's order.
+  std::vector<TGroupPickerItem> BuildChildGroupList(std::int32_t parent);
+  bool ExportClipsToFile(const std::string& file, const std::string& where,
+                         const std::string& fields, bool convert);
+  bool ExportClipsUsingOptions(bool wholeDatabase, const std::string& file, std::string where);
+  void ExportClipsWithDialog(bool wholeDatabase, const std::string& where);
+  std::string BuildIndexInFilter() const;
+  void ExportSelectedClips(bool requireTwo);
+  void ItemClipVisitUrl2Click();
+  // The quick-note window (main_form_quick_note.cpp), made at its first use.
+  TQuickNoteForm& QuickNoteForm();
+  void DoAddNoteClip();
+
+  // --- Printing clips (main_form_printing.cpp) and the menus of the clip operations and
+  // printing (main_form_clip_menus.cpp) --------------------------------------------------------
+  // The text print buffer: what the next text job prints.
+  std::string RichEditTemp;
+  void BuildClipOperationMenus();
+  static bool HasPrinters(desktop::Printing* printer);
+  void UpdatePrinterCaption(bool remember);
+  void TBXItemConfigurePrinterClick();
+  // The clip's text through the print template, or through the named paste template.
+  std::string ExpandPrintTemplate(const PasteClipFields& fields, std::int32_t index,
+                                  const std::string& templateName);
+  void PrintClipByIndex(std::int32_t index, const std::string& templateName);
+  void TBXItemGridPrintClipClick();
+  void ItemPrintClick();
+  void ItemTrayPrintLastClipClick();
+  void PrintRichEdit(const std::string& text, const std::string& title);
+  void PrintImageFile(const std::string& file, const std::string& caption);
+  void SelectNewestClipOfGroupNew();
+  const std::string& RememberedPrinter() const { return LastPrinterName; }
 
   // --- Accessors -----------------------------------------------------------------------------
   bool GetInitialized() const { return Initialised; }
@@ -946,6 +1046,15 @@ class TMainForm : public classlib::TForm,
     desktop::THotKeyManager* manager_ = nullptr;
   };
   HotKeyBinding hotkey_binding_;
+  // The clip operations' dialogs, made at their first use.
+  std::unique_ptr<TMergeClipsForm> merge_clips_form_;
+  std::unique_ptr<TImportForm> import_form_;
+  std::unique_ptr<TQuickNoteForm> quick_note_form_;
+  // ManuallyAddNewClipText with the group's title already known.
+  void AddClipTextRow(const std::string& text, const std::string& title, std::int32_t group,
+                      const std::string& group_title, bool favorite);
+  void AddGroupPickerChildren(TGroupPicker& picker, std::int32_t parent, const std::string& prefix,
+                              std::set<std::int32_t>& visited);
   // The update check's record.
   classlib::TDateTime LastUpdateCheckStarted;
   classlib::TDateTime LastUpdateHandOver;

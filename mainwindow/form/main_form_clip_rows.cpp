@@ -3,6 +3,7 @@
 // dates instead. GUI thread.
 #include "mainwindow/form/main_form.h"
 
+#include "mainwindow/form/clip_grid_update.h"
 #include "capture/clip_row_texts.h"
 #include "capture/fast_crc.h"
 #include "clipstore/clip_store.h"
@@ -17,18 +18,6 @@ namespace {
 
 constexpr int kDontCheckDuplicates = 0;
 constexpr int kLeaveOriginal = 1;
-
-// The clip grid's update bracket, ended on every path, a failed statement included.
-class ClipGridUpdate {
- public:
-  explicit ClipGridUpdate(TMainForm& form) : form_(form) { form_.BeginClipGridUpdate(); }
-  ~ClipGridUpdate() { form_.EndClipGridUpdate(); }
-  ClipGridUpdate(const ClipGridUpdate&) = delete;
-  ClipGridUpdate& operator=(const ClipGridUpdate&) = delete;
-
- private:
-  TMainForm& form_;
-};
 
 }  // namespace
 

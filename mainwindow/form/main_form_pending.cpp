@@ -1,15 +1,10 @@
-// TMainForm's steps that belong to parts of the program not built yet (layouts and presets,
-// printing, hotkeys, option handlers). Each notes itself in the simulated desktop's trace and
+// TMainForm's steps that belong to parts of the program not built yet (formatting presets,
+// hotkeys, option handlers). Each notes itself in the simulated desktop's trace and
 // does nothing else; each moves to its own file when its part is built.
 #include "mainwindow/form/main_form.h"
 
 namespace mainwindow {
 
-void TMainForm::CheckBoxItemBandBoxViewClick() { Trace("TMainForm::CheckBoxItemBandBoxViewClick"); }
-void TMainForm::FillViewPresetMenu() { Trace("TMainForm::FillViewPresetMenu"); }
-void TMainForm::ItemPreset_LastClick() { Trace("TMainForm::ItemPreset_LastClick"); }
-void TMainForm::SelectPrinterByName(const std::string&) { Trace("TMainForm::SelectPrinterByName"); }
-void TMainForm::SaveLastViewPreset() { Trace("TMainForm::SaveLastViewPreset"); }
 // Members of the quick-paste, hotkey-action and formatting parts that the hotkey dispatcher
 // calls.
 void TMainForm::DoQuickPasteHotkey() { Trace("TMainForm::DoQuickPasteHotkey"); }
@@ -22,8 +17,6 @@ void TMainForm::DoSpellWindowsObject() { Trace("TMainForm::DoSpellWindowsObject"
 void TMainForm::PasteNewestClipAsPlainText() { Trace("TMainForm::PasteNewestClipAsPlainText"); }
 void TMainForm::PasteNewestClipWithTemplate() { Trace("TMainForm::PasteNewestClipWithTemplate"); }
 void TMainForm::ToggleClipboardMonitoring() { Trace("TMainForm::ToggleClipboardMonitoring"); }
-void TMainForm::DoAddNoteClip() { Trace("TMainForm::DoAddNoteClip"); }
-void TMainForm::ItemTrayPrintLastClipClick() { Trace("TMainForm::ItemTrayPrintLastClipClick"); }
 bool TMainForm::SleepTillLastActiveWindow() { Trace("TMainForm::SleepTillLastActiveWindow"); return true; }
 
 bool TMainForm::CheckForUpdates(const std::string&) {

@@ -20,8 +20,9 @@ TQuickNoteForm::TQuickNoteForm(classlib::TViewFactory* views, classlib::MessageL
   Placement = classlib::TFormPlacement{0, 0, 360, 300, classlib::wsNormal};
   CheckBoxMarkQuickAddAsFave.SetCaption("Mark as Favorite");
   acEditTitle.SetCaption("Title:");
+  cxImageComboBoxGroup.SetCaption("Group:");
   for (classlib::TComponent* part : std::initializer_list<classlib::TComponent*>{
-           &CheckBoxMarkQuickAddAsFave, &acEditTitle, &RichEditNote}) {
+           &CheckBoxMarkQuickAddAsFave, &acEditTitle, &RichEditNote, &cxImageComboBoxGroup}) {
     components_.Add(*part);
   }
   OnKeyDown = [this](std::uint16_t key, bool ctrl) { return FormKeyDown(key, ctrl); };

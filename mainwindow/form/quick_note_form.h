@@ -1,11 +1,12 @@
 // TQuickNoteForm ("Add a Quick Note"), the small window that takes a note clip: its title,
 // its text and whether it is a favourite, placed by the mouse pointer inside its monitor;
-// Ctrl+Enter anywhere in it submits the note. The group picker comes with the group tree.
+// Ctrl+Enter anywhere in it submits the note, into the group its picker names.
 // GUI thread only.
 #pragma once
 
 #include <cstdint>
 
+#include "mainwindow/form/group_picker.h"
 #include "platform/classlib/check_box.h"
 #include "platform/classlib/component.h"
 #include "platform/classlib/edit.h"
@@ -22,6 +23,7 @@ class TQuickNoteForm : public classlib::TForm {
   classlib::TCheckBox CheckBoxMarkQuickAddAsFave{"CheckBoxMarkQuickAddAsFave", true};
   classlib::TEdit acEditTitle{"acEditTitle", ""};
   classlib::TMemo RichEditNote{"RichEditNote", {}};
+  TGroupPicker cxImageComboBoxGroup{"cxImageComboBoxGroup"};
 
   // Shows the window modally by the pointer; 1 (OK) when submitted by OK or Ctrl+Enter,
   // 2 (Cancel) otherwise.

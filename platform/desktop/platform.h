@@ -9,6 +9,7 @@
 #include "platform/desktop/clipboard_format_registry.h"
 #include "platform/desktop/clipboard_watch.h"
 #include "platform/desktop/keyboard.h"
+#include "platform/desktop/printing.h"
 #include "platform/desktop/foreground_watch.h"
 #include "platform/desktop/hot_key_manager.h"
 #include "platform/desktop/sound_player.h"
@@ -38,6 +39,8 @@ class Platform {
   virtual ForegroundWatch* ForegroundChanges() { return nullptr; }
   // The system-wide hotkeys the program registers.
   virtual THotKeyManager& HotKeys() = 0;
+  // The printers; null where the desktop has no printing.
+  virtual Printing* Printers() { return nullptr; }
   // A new player for one sound.
   virtual std::unique_ptr<SoundPlayer> MakeSoundPlayer() = 0;
   // Keeps the table of registered clipboard format ids in this file from now on, so that ids

@@ -12,6 +12,7 @@
 #include "platform/desktop/message_box.h"
 #include "platform/qt/qt_form_views.h"
 #include "platform/qt/qt_loop_host.h"
+#include "platform/qt/qt_printing.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_sound_player.h"
 #include "platform/qt/switchable_format_registry.h"
@@ -135,6 +136,7 @@ struct QtPlatform::Parts {
   QtLoopHost host;
   QtViews views;
   desktop::ScopedMessageBoxPresenter presenter;
+  QtPrinting printing;
 };
 
 QtPlatform::QtPlatform(int& argc, char** argv, classlib::MessageLoop& loop)
@@ -156,6 +158,8 @@ desktop::THotKeyManager& QtPlatform::HotKeys() { return parts_->hotkeys; }
 std::unique_ptr<desktop::SoundPlayer> QtPlatform::MakeSoundPlayer() { return MakeQtSoundPlayer(); }
 void QtPlatform::KeepFormatTableIn(const std::string& path) { parts_->formats.KeepIn(path); }
 classlib::TViewFactory* QtPlatform::Views() { return &parts_->views; }
+desktop::Printing* QtPlatform::Printers() { return &parts_->printing; }
+QtPrinting& QtPlatform::QtPrinters() { return parts_->printing; }
 bool QtPlatform::HasTray() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
 void QtPlatform::Beep() { QApplication::beep(); }
 

@@ -1,5 +1,5 @@
 // The real desktop for the program: X11 (windows, screen, clipboard) with Qt 6 Widgets views
-// over the form models, Qt's tray icon, beep and sound effects, and one modal driver that runs exec() for modal forms
+// over the form models, Qt's tray icon, beep, sound effects and printing, and one modal driver that runs exec() for modal forms
 // and message boxes. The program's message loop runs inside Qt's. This header keeps Qt and
 // Xlib out of the program. GUI thread.
 #pragma once
@@ -12,6 +12,8 @@
 #include "platform/desktop/platform.h"
 
 namespace qtview {
+
+class QtPrinting;
 
 // No X display to talk to (DISPLAY unset, or the server refused).
 class NoDisplay : public std::runtime_error {
@@ -38,6 +40,9 @@ class QtPlatform final : public desktop::Platform {
   std::unique_ptr<desktop::SoundPlayer> MakeSoundPlayer() override;
   void KeepFormatTableIn(const std::string& path) override;
   classlib::TViewFactory* Views() override;
+  desktop::Printing* Printers() override;
+  // The printers as Qt gives them (tests send the jobs to a PDF file).
+  QtPrinting& QtPrinters();
   bool HasTray() const override;
   void Beep() override;
 

@@ -11,6 +11,7 @@
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_hot_key_manager.h"
 #include "platform/sim/sim_modal_driver.h"
+#include "platform/sim/sim_printing.h"
 #include "platform/sim/sim_sound_player.h"
 
 namespace sim {
@@ -32,6 +33,8 @@ class SimPlatform : public desktop::Platform {
   std::unique_ptr<desktop::SoundPlayer> MakeSoundPlayer() override {
     return std::make_unique<SimSoundPlayer>(desktop_.trace());
   }
+  desktop::Printing* Printers() override { return &printing_; }
+  SimPrinting& Printer() { return printing_; }
   classlib::TViewFactory* Views() override { return &modal_; }
   SimModalDriver& Modal() { return modal_; }
   bool HasTray() const override { return has_tray_; }
@@ -56,6 +59,7 @@ class SimPlatform : public desktop::Platform {
   SimDesktop desktop_;
   SimModalDriver modal_;
   SimHotKeyManager hotkeys_;
+  SimPrinting printing_;
   bool has_tray_ = true;
 };
 

@@ -1,0 +1,88 @@
+// Merging the selected clips into a new clip, with the separator and order of the options or
+// of the merge dialog.
+#include "actions/text_placeholders.h"
+#include "clipstore/clip_store.h"
+#include "mainwindow/form/main_form.h"
+#include "mainwindow/settings/options_form.h"
+#include "platform/desktop/message_box.h"
+
+namespace mainwindow {
+
+TMergeClipsForm& TMainForm::MergeClipsForm() {
+  if (!merge_clips_form_) {
+    merge_clips_form_ = std::make_unique<TMergeClipsForm>(Views(), Loop());
+    merge_clips_form_->OnPreviewWanted = [this] { DoGlobalClipOp("merge2"); };
+    merge_clips_form_->CopyText = [this](const std::string& text) {
+      CopySoloPlainTextToClipboard(text);
+    };
+  }
+  return *merge_clips_form_;
+}
+
+std::string TMainForm::GetMergeSeparator() const {
+  if (options_ == nullptr || options_->MemoMergeChoices.Lines().empty()) {
+    return "\n----------\n";
+  }
+  return options_->MemoMergeChoices.Lines().front();
+}
+
+void TMainForm::ItemMergeClipsClick() {
+  RememberFocusedGridRow();
+  SelectedClipList.clear();
+  for (const int row : tvClips.SelectedRows()) SelectedClipList.push_back(row);
+  DoGlobalClipOp("merge");
+  RequestFilterUpdate(100, true);
+}
+
+void TMainForm::DoGlobalClipOp(const std::string& operation) {
+  if (SelectedClipList.size() < 2) {
+    desktop::ShowMessageBox("You need to select two or more clips before you can merge them.",
+                            "Information", desktop::MessageBoxButtons::kOk,
+                            desktop::MessageBoxIcon::kInformation);
+    return;
+  }
+  TMergeClipsForm& dialog = MergeClipsForm();
+  const bool merge = operation == "merge";
+  std::string separator = merge ? GetMergeSeparator() : dialog.EditSeparator.Text();
+  const bool reverse = merge ? options_ != nullptr && options_->CheckBoxCombineReverseOrder.Checked()
+                             : dialog.CheckBoxCombineReverseOrder.Checked();
+  separator = actions::UnescapeNewlinesAndTabs(separator, true);
+  std::string result;
+  int count = 0;
+  dbc::TLEDRATable* clips = ClipTable();
+  for (const std::int32_t row : SelectedClipList) {
+    tvClips.FocusRow(row);
+    const std::string text =
+        clips != nullptr && clips->Active() ? clips->FieldByName("ClipText").AsString() : "";
+    // Empty texts at the start add no separator.
+    if (result.empty()) {
+      result = text;
+    } else {
+      result = reverse ? text + separator + result : result + separator + text;
+    }
+    ++count;
+  }
+  dialog.RichEditMergePreview.SetText(result);
+  if (!merge) return;
+  const classlib::TStringLines choices =
+      options_ != nullptr ? options_->MemoMergeChoices.Lines() : classlib::TStringLines{};
+  dialog.SeparatorChoices = choices;
+  {
+    // Filling the dialog from the options is no user's change: no preview run for it.
+    auto preview = std::exchange(dialog.OnPreviewWanted, nullptr);
+    dialog.EditSeparator.SetText(choices.empty() ? std::string() : choices.front());
+    dialog.CheckBoxCombineReverseOrder.SetChecked(reverse);
+    dialog.OnPreviewWanted = std::move(preview);
+  }
+  SuspendStayOnTop();
+  const bool accepted = dialog.Execute();
+  ResumeStayOnTop();
+  if (!accepted) return;
+  if (options_ != nullptr) options_->MemoMergeChoices.SetLines(dialog.SeparatorChoices);
+  const std::string merged = dialog.RichEditMergePreview.Text();
+  ManuallyAddNewClipText(merged, "Merged clips (" + std::to_string(count) + ")", CurrentGroupId,
+                         false);
+  CopySoloPlainTextToClipboard(merged);
+}
+
+}  // namespace mainwindow
