@@ -1,4 +1,5 @@
 #include "mainwindow/form/main_form.h"
+#include "spell/orto_spell.h"
 
 #include "clipstore/clip_store.h"
 #include "clipstore/mainform/clip_store_host_impl.h"
@@ -73,6 +74,7 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
   SetupGroupTree();
   SetupCapture();
   SetupClipPanel();
+  SetupSpelling();
 
   // The constructor's steps.
   CaptureBusy = false;
@@ -82,6 +84,7 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
   UpdateTrayIconState();
   acTrayIcon.SetVisible(true);
   SetupConfigFolders();
+  SetupSpellDictionaries();
   platform_.KeepFormatTableIn(ConfigDir + kFormatTableFileName);
   TakeSingleInstanceLock();
   ResetCaptureClocks();
@@ -93,6 +96,7 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
 TMainForm::~TMainForm() {
   // The desktop outlives the window: it must not call back into it.
   SetShellHookActive(false);
+  ShutdownSpelling();
   // The log goes last, writing its closing banner.
   clip_store_.reset();
   OperationsLog.Shutdown();

@@ -28,6 +28,7 @@
 #include "platform/classlib/db_grid.h"
 #include "platform/classlib/db_tree_list.h"
 #include "platform/classlib/edit.h"
+#include "platform/classlib/edit_control.h"
 #include "platform/classlib/font.h"
 #include "platform/classlib/form.h"
 #include "platform/classlib/menu.h"
@@ -45,6 +46,10 @@
 
 namespace clipstore {
 class ClipStore;
+}
+
+namespace spell {
+class TOrtoSpell;
 }
 
 namespace dbc {
@@ -601,6 +606,15 @@ class TMainForm : public classlib::TForm,
   const std::string& GetClipboardInfoText() const { return ClipboardInfoText; }
   std::uint32_t GetClipboardTextLength() const { return ClipboardTextLength; }
 
+  // --- Spelling: the spell component, the clip memo watched for live spelling and the
+  // spelling command over it (main_form_spelling.cpp) -------------------------------------
+  // The edit control the spelling command checks; it outlives the component.
+  classlib::TEditControl SpellCheckEdit;
+  // Made by the constructor; it goes before the clip panel (ShutdownSpelling).
+  std::unique_ptr<spell::TOrtoSpell> OrtoSpell;
+  void SpellCheckItemClick();
+  bool InModalSpellCheckRunning() const { return InModalSpellCheck; }
+
   // --- Accessors -----------------------------------------------------------------------------
   bool GetInitialized() const { return Initialised; }
   classlib::TDateTime GetCurrentDateTime() const;
@@ -653,6 +667,11 @@ class TMainForm : public classlib::TForm,
   void SetupCapture();
   // The clip panel's design: empty and disabled, on the text tab.
   void SetupClipPanel();
+  // The spell component with the clip memo registered, and its dictionary folders and files.
+  void SetupSpelling();
+  void SetupSpellDictionaries();
+  // Unregisters the clip memo and frees the component.
+  void ShutdownSpelling();
   // The clip table's events and the panel's change events, once the store is open.
   void BindClipTableEvents();
   void WMClose(classlib::TMessage& message);
