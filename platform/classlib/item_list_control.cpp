@@ -10,6 +10,11 @@ bool TItemListControl::SetItemIndex(int item_index) {
   return true;
 }
 
+void TItemListControl::SetItems(TStringLines items, int item_index) {
+  items_ = std::move(items);
+  item_index_ = item_index >= 0 && item_index < static_cast<int>(items_.size()) ? item_index : -1;
+}
+
 std::string TItemListControl::Text() const {
   return item_index_ < 0 ? std::string() : items_[static_cast<std::size_t>(item_index_)];
 }

@@ -15,6 +15,9 @@ class TItemListControl : public TControl {
   int ItemIndex() const { return item_index_; }
   // False, and no change, for an index outside -1..items-1.
   bool SetItemIndex(int item_index);
+  // New items and choice from code, as a list is filled again: no event runs. An index
+  // outside the new items chooses none.
+  void SetItems(TStringLines items, int item_index);
   // The chosen item's text, empty without a choice.
   std::string Text() const;
 
