@@ -13,20 +13,6 @@
 #include "spell_files.h"
 
 namespace spell {
-namespace {
-
-bool Holds(const std::vector<std::string>& list, const std::string& name) {
-  return std::any_of(list.begin(), list.end(),
-                     [&](const std::string& item) { return SameTextIgnoringCase(item, name); });
-}
-
-std::string FileNameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
-
 TCustomDictionariesDialog::TCustomDictionariesDialog(classlib::TViewFactory* views,
                                                      classlib::MessageLoop& loop)
     : TForm("TCustomDictionariesDialog", views, loop) {
@@ -84,14 +70,14 @@ void TCustomDictionariesDialog::Fill() {
     entries_.push_back({true, true, false, false, ""});
   }
   for (const std::string& name : custom_files) {
-    const std::string caption = FileNameOf(name);
+    const std::string caption = FileNamePart(name);
     rows.push_back(caption);
     entries_.push_back(
-        {Holds(config->GetCustomDictionaries(), name), false, false, caption == name, name});
+        {ContainsIgnoringCase(config->GetCustomDictionaries(), name), false, false, caption == name, name});
   }
   for (const std::string& path : word_files) {
-    rows.push_back(FileNameOf(path));
-    entries_.push_back({Holds(config->GetMSWordCustomDictionaries(), path), false, true, false, path});
+    rows.push_back(FileNamePart(path));
+    entries_.push_back({ContainsIgnoringCase(config->GetMSWordCustomDictionaries(), path), false, true, false, path});
   }
   CustomDictionaries.SetItems(std::move(rows));
   Changed();

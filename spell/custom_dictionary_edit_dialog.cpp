@@ -1,18 +1,10 @@
 // The custom dictionary editor: captions, which sheets show, and the sheet shown first.
 #include "custom_dictionary_edit_dialog.h"
 
+#include "ansi_text.h"
 #include "custom_dictionary.h"
 
 namespace spell {
-namespace {
-
-std::string FileNamePartOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
-
 TCustomDictionaryEditDialog::TCustomDictionaryEditDialog(classlib::TViewFactory* views,
                                                          classlib::MessageLoop& loop)
     : TForm("TCustomDictionaryEditDialog", views, loop) {
@@ -50,7 +42,7 @@ void TCustomDictionaryEditDialog::DictionaryAvailable() {
     AddedWordsSheet.SetCaption(DialogControl.GetString(lsDlgIgnoreAll));
     AutoCorrectWordsSheet.SetCaption(DialogControl.GetString(lsDlgChangeAll));
   } else {
-    SetCaption(FileNamePartOf(dictionary->FileName()));
+    SetCaption(FileNamePart(dictionary->FileName()));
   }
   HelpButton.SetVisible(HasCommand(visible, sdcHelp) &&
                         DialogControl.GetDictionaryEditHelpContext() != 0);

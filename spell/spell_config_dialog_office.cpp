@@ -15,20 +15,6 @@
 namespace spell {
 namespace {
 
-bool ListHolds(const std::vector<std::string>& list, const std::string& name) {
-  return std::any_of(list.begin(), list.end(),
-                     [&](const std::string& item) { return SameTextIgnoringCase(item, name); });
-}
-
-void RemoveFromList(std::vector<std::string>& list, const std::string& name) {
-  std::erase_if(list, [&](const std::string& item) { return SameTextIgnoringCase(item, name); });
-}
-
-std::string FileNamePart(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Blanks and control characters off both ends.
 std::string TrimControls(const std::string& text) {
   std::size_t first = 0;
@@ -234,7 +220,7 @@ void TSpellCheckConfigDialogV4::BuildLists() {
       continue;
     }
     rows.push_back(dictionary->Title());
-    entries_.push_back({ListHolds(pending_main_, name), false, false, name});
+    entries_.push_back({ContainsIgnoringCase(pending_main_, name), false, false, name});
   }
   for (const std::string& name : custom_files) {
     const std::string shown = DisplayName(name);
@@ -244,13 +230,13 @@ void TSpellCheckConfigDialogV4::BuildLists() {
       continue;
     }
     rows.push_back(shown);
-    entries_.push_back({ListHolds(pending_custom_, name), false, true, name});
+    entries_.push_back({ContainsIgnoringCase(pending_custom_, name), false, true, name});
     // Such a dictionary can be used but never receives words.
     if (ActivePrevented(name)) customs.pop_back();
   }
   for (const std::string& path : word_files) {
     rows.push_back(DisplayName(path));
-    entries_.push_back({ListHolds(pending_word_, path), true, false, path});
+    entries_.push_back({ContainsIgnoringCase(pending_word_, path), true, false, path});
   }
   AdditionalDictionariesList.SetItems(std::move(rows));
   LanguageSelectCombo.SetItems(std::move(languages), language_index);
@@ -273,10 +259,10 @@ void TSpellCheckConfigDialogV4::CheckAdditional(int row, bool checked) {
   std::vector<std::string>& list =
       entry.is_word ? pending_word_ : entry.is_custom ? pending_custom_ : pending_main_;
   if (checked) {
-    if (!ListHolds(list, entry.file_name)) list.push_back(entry.file_name);
+    if (!ContainsIgnoringCase(list, entry.file_name)) list.push_back(entry.file_name);
   } else {
     // The language dictionary (the first main entry) is never a row of its own.
-    RemoveFromList(list, entry.file_name);
+    RemoveIgnoringCase(list, entry.file_name);
   }
   if (EditAdditionalButton.Visible()) EditAdditionalButton.SetEnabled(entry.is_custom || entry.is_word);
   Changed();
@@ -287,7 +273,7 @@ void TSpellCheckConfigDialogV4::AdditionalDeleteKey(int row) {
   const ListEntry entry = entries_[static_cast<std::size_t>(row)];
   if (!entry.is_custom) return;
   DialogControl.DeleteCustomDictionary(entry.file_name, true);
-  RemoveFromList(pending_custom_, entry.file_name);
+  RemoveIgnoringCase(pending_custom_, entry.file_name);
   BuildLists();
 }
 
@@ -305,7 +291,7 @@ void TSpellCheckConfigDialogV4::ChooseLanguage(int item) {
   if (!pending_main_.empty() && SameTextIgnoringCase(pending_main_.front(), name)) return;
   // The former language is neither the language nor an additional dictionary any more.
   if (!pending_main_.empty()) pending_main_.erase(pending_main_.begin());
-  RemoveFromList(pending_main_, name);
+  RemoveIgnoringCase(pending_main_, name);
   pending_main_.insert(pending_main_.begin(), name);
   BuildLists();
 }
@@ -380,7 +366,7 @@ void TSpellCheckConfigDialogV4::NewCustomClick() {
   }
   DialogControl.NewCustomDictionary(name);
   pending_active_custom_ = name;
-  if (!ListHolds(pending_custom_, name)) pending_custom_.push_back(name);
+  if (!ContainsIgnoringCase(pending_custom_, name)) pending_custom_.push_back(name);
   BuildLists();
   ShowCustomPage();
 }

@@ -16,6 +16,8 @@ class TSpellDialogV4 : public TSpellDialogForm {
  public:
   explicit TSpellDialogV4(classlib::TViewFactory* views,
                           classlib::MessageLoop& loop = classlib::MainLoop());
+  // The view goes first: it lets go of the memo it shows while the memo still exists.
+  ~TSpellDialogV4() override { SetView(nullptr); }
 
   classlib::TRichMemo NotFoundRichEdit{"NotFoundRichEdit"};
 

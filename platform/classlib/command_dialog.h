@@ -1,5 +1,7 @@
 // TCommandDialog, a form whose view stacks its text controls (labels, memos, lists) in a column
 // at the left and its command buttons in a column at the right, as a tool dialog shows them.
+// The view lets go of a rich memo of the column when it goes, so a form with one drops its
+// view in its own destructor (SetView(nullptr)), while the memo still exists.
 #pragma once
 
 #include <string>
