@@ -667,7 +667,8 @@ class TMainForm : public classlib::TForm,
   void SetupCapture();
   // The clip panel's design: empty and disabled, on the text tab.
   void SetupClipPanel();
-  // The spell component with the clip memo registered, and its dictionary folders and files.
+  // The spell component and the Edit menu's Spellcheck; then its dictionary folders and
+  // files, and the clip memo watched.
   void SetupSpelling();
   void SetupSpellDictionaries();
   // Unregisters the clip memo and frees the component.

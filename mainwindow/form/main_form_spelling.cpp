@@ -25,10 +25,8 @@ std::vector<std::string> SplitDictionaryDirs(const std::string& value) {
 }  // namespace
 
 void TMainForm::SetupSpelling() {
-  OrtoSpell = std::make_unique<spell::TOrtoSpell>(platform_.Views(), &platform_.ScreenInfo());
-  // The clip memo is always watched; the configuration's live-spelling option decides whether
-  // it is underlined.
-  OrtoSpell->RegisterControl(ClipPanel.MemoRichEdit);
+  OrtoSpell =
+      std::make_unique<spell::TOrtoSpell>(platform_.Views(), &platform_.ScreenInfo(), Loop());
   MainMenuToolbar.Insert(1, "EditMenu", "&Edit")
       .Add("SpellCheckItem", "S&pellcheck", [this] { SpellCheckItemClick(); });
 }
@@ -46,6 +44,10 @@ void TMainForm::SetupSpellDictionaries() {
   folders.push_back(folder);
   folders.push_back(AppDir + "Dictionaries");
   OrtoSpell->SetConfigDictionaryDir(std::move(folders));
+  // Watching reads the configuration's live-spelling option, which loads the configuration:
+  // only now that its file and folders are known. The option decides whether the memo is
+  // underlined.
+  OrtoSpell->RegisterControl(ClipPanel.MemoRichEdit);
 }
 
 void TMainForm::ShutdownSpelling() {
@@ -57,22 +59,48 @@ void TMainForm::ShutdownSpelling() {
 
 void TMainForm::SpellCheckItemClick() {
   if (!OrtoSpell || OrtoSpell->CheckRunning()) return;
-  InModalSpellCheck = true;
-  try {
-    // The engine checks an edit control: the memo's text and selection go into one, and
-    // what the check changed comes back into the memo as the user's edit.
-    classlib::TRichMemo& memo = ClipPanel.MemoRichEdit;
-    SpellCheckEdit.SetText(memo.Text());
-    SpellCheckEdit.SetSel(memo.SelStart(), memo.SelStart() + memo.SelLength());
-    OrtoSpell->CheckWindowControl(SpellCheckEdit, spell::scmSmart);
-    // The command returns when the check has ended: the dialog's buttons run meanwhile.
-    while (OrtoSpell->CheckRunning() && !Loop().Terminated()) Loop().HandleMessage();
+  classlib::TRichMemo& memo = ClipPanel.MemoRichEdit;
+  // The memo follows the checked copy as the check goes: the presented word selected, each
+  // change shown at once. Every exit puts back the flag and the component's own handlers.
+  struct CheckScope {
+    TMainForm& form;
+    spell::TOrtoSpellBase::WordPromptEvent prompt;
+    spell::TOrtoSpellBase::ReplaceWordEvent replace;
+    explicit CheckScope(TMainForm& f)
+        : form(f), prompt(f.OrtoSpell->OnPromptWord), replace(f.OrtoSpell->OnParserReplaceWord) {
+      form.InModalSpellCheck = true;
+    }
+    ~CheckScope() {
+      form.OrtoSpell->OnPromptWord = std::move(prompt);
+      form.OrtoSpell->OnParserReplaceWord = std::move(replace);
+      form.InModalSpellCheck = false;
+    }
+  } scope(*this);
+  const auto show_copy = [this, &memo] {
     if (SpellCheckEdit.Text() != memo.Text()) memo.SetText(SpellCheckEdit.Text());
-  } catch (...) {
-    InModalSpellCheck = false;
-    throw;
-  }
-  InModalSpellCheck = false;
+    int start = 0;
+    int end = 0;
+    SpellCheckEdit.GetSel(start, end);
+    memo.SetSelStart(start);
+    memo.SetSelLength(end - start);
+  };
+  OrtoSpell->OnPromptWord = [&scope, show_copy](spell::TControlParser* sender,
+                                                const std::string& word, bool repeated) {
+    show_copy();
+    if (scope.prompt) scope.prompt(sender, word, repeated);
+  };
+  OrtoSpell->OnParserReplaceWord = [&scope, show_copy](bool before, const std::string& text,
+                                                       int state) {
+    if (!before) show_copy();
+    if (scope.replace) scope.replace(before, text, state);
+  };
+  // The engine checks an edit control: the memo's text and selection go into one, and what
+  // the check changed comes back into the memo as the user's edit.
+  SpellCheckEdit.SetText(memo.Text());
+  SpellCheckEdit.SetSel(memo.SelStart(), memo.SelStart() + memo.SelLength());
+  // Synchronous: returns once the check has ended, the dialog's buttons running meanwhile.
+  OrtoSpell->CheckWindowControl(SpellCheckEdit, spell::scmSmart);
+  if (SpellCheckEdit.Text() != memo.Text()) memo.SetText(SpellCheckEdit.Text());
 }
 
 }  // namespace mainwindow
