@@ -27,8 +27,10 @@ std::vector<std::string> SplitDictionaryDirs(const std::string& value) {
 void TMainForm::SetupSpelling() {
   OrtoSpell =
       std::make_unique<spell::TOrtoSpell>(platform_.Views(), &platform_.ScreenInfo(), Loop());
-  MainMenuToolbar.Insert(1, "EditMenu", "&Edit")
-      .Add("SpellCheckItem", "S&pellcheck", [this] { SpellCheckItemClick(); });
+  // Into the Edit menu the window's parts made.
+  classlib::TMenuItem* edit = MainMenuToolbar.Find("TBXSubmenuItemEditClip");
+  if (edit == nullptr) edit = &MainMenuToolbar.Insert(1, "TBXSubmenuItemEditClip", "&Edit");
+  edit->Add("SpellCheckItem", "S&pellcheck", [this] { SpellCheckItemClick(); });
 }
 
 void TMainForm::SetupSpellDictionaries() {

@@ -6,13 +6,26 @@ bool TItemListControl::SetItemIndex(int item_index) {
   if (item_index < -1 || item_index >= static_cast<int>(items_.size())) return false;
   if (item_index == item_index_) return true;
   item_index_ = item_index;
+  Changed();
   if (OnClick) OnClick(*this);
   return true;
 }
 
+bool TItemListControl::ChooseItem(int item_index) {
+  if (item_index == item_index_) {
+    if (item_index < 0 || item_index >= static_cast<int>(items_.size())) return false;
+    if (OnClick) OnClick(*this);
+    return true;
+  }
+  return SetItemIndex(item_index);
+}
+
+void TItemListControl::SetItems(TStringLines items) { SetItems(std::move(items), -1); }
+
 void TItemListControl::SetItems(TStringLines items, int item_index) {
   items_ = std::move(items);
   item_index_ = item_index >= 0 && item_index < static_cast<int>(items_.size()) ? item_index : -1;
+  Changed();
 }
 
 std::string TItemListControl::Text() const {

@@ -26,12 +26,16 @@
 #include "platform/classlib/status_bar.h"
 #include "platform/classlib/tray_icon.h"
 #include "platform/qt/qt_form_views.h"
+#include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_text.h"
 
 namespace qtview {
 namespace {
 
+// The menu's actions follow their items' states each time it opens, after the item's popup
+// event has set them.
 void FillMenu(QMenu& menu, classlib::TMenuItem& item) {
+  std::vector<std::pair<QAction*, classlib::TMenuItem*>> actions;
   for (const auto& child : item.Items()) {
     if (!child->Visible) continue;
     if (child->Caption() == "-") {
@@ -46,8 +50,16 @@ void FillMenu(QMenu& menu, classlib::TMenuItem& item) {
       action->setChecked(child->Checked);
       classlib::TMenuItem* target = child.get();
       QObject::connect(action, &QAction::triggered, [target] { target->Click(); });
+      actions.emplace_back(action, target);
     }
   }
+  QObject::connect(&menu, &QMenu::aboutToShow, [&item, actions] {
+    item.Popup();
+    for (const auto& [action, model] : actions) {
+      action->setEnabled(model->Enabled);
+      action->setChecked(model->Checked);
+    }
+  });
 }
 
 class MainWindowWidget final : public QMainWindow {
@@ -244,6 +256,7 @@ class MainFormView final : public classlib::TView {
     if (classlib::TTrayIcon* tray = form.TrayIconPart()) {
       tray->SetView(std::make_unique<TrayIconView>(*tray));
     }
+    key_preview_.Watch(window_);
     window_.setMinimumSize(form.MinWidth, form.MinHeight);
     const classlib::TFormPlacement& at = form.Placement;
     window_.resize(at.Width, at.Height);
@@ -275,6 +288,7 @@ class MainFormView final : public classlib::TView {
  private:
   classlib::TForm& form_;
   MainWindowWidget window_;
+  FormKeyPreview key_preview_{form_};
 };
 
 }  // namespace
