@@ -25,6 +25,20 @@ bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
          });
 }
 
+bool ContainsIgnoringCase(const std::vector<std::string>& list, const std::string& name) {
+  return std::any_of(list.begin(), list.end(),
+                     [&](const std::string& item) { return SameTextIgnoringCase(item, name); });
+}
+
+void RemoveIgnoringCase(std::vector<std::string>& list, const std::string& name) {
+  std::erase_if(list, [&](const std::string& item) { return SameTextIgnoringCase(item, name); });
+}
+
+std::string FileNamePart(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 bool IsAnsiAlphaNumeric(unsigned char byte) {
   if (byte >= '0' && byte <= '9') return true;
   if (os::Cp1252ToUpper(byte) != os::Cp1252ToLower(byte)) return true;

@@ -5,8 +5,9 @@
 
 namespace spell {
 
-TNewCustomDictionary::TNewCustomDictionary(classlib::TViewFactory* views)
-    : TForm("TNewCustomDictionary", views) {
+TNewCustomDictionary::TNewCustomDictionary(classlib::TViewFactory* views,
+                                           classlib::MessageLoop& loop)
+    : TForm("TNewCustomDictionary", views, loop) {
   Placement.Width = 231;
   Placement.Height = 102;
   OKButton.Default = true;

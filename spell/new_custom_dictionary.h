@@ -14,7 +14,8 @@ namespace spell {
 
 class TNewCustomDictionary : public classlib::TForm {
  public:
-  explicit TNewCustomDictionary(classlib::TViewFactory* views);
+  explicit TNewCustomDictionary(classlib::TViewFactory* views,
+                                classlib::MessageLoop& loop = classlib::MainLoop());
 
   TConfigurationDialogCtrl DialogControl;
   classlib::TLabel EditLabel{"EditLabel"};

@@ -103,6 +103,14 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   void SetConfigDefaultCustom(std::vector<std::string> names) { default_custom_ = std::move(names); }
   void SetConfigDefaultActiveCustom(const std::string& name) { default_active_custom_ = name; }
   void SetConfigDefaultOptions(TSpellOptions options) { default_options_ = options; }
+  // Custom dictionaries whose name holds one of these (letter case aside) are used but never
+  // offered as the one that receives added words.
+  const std::vector<std::string>& ConfigDefaultActiveCustomPrevent() const {
+    return default_active_custom_prevent_;
+  }
+  void SetConfigDefaultActiveCustomPrevent(std::vector<std::string> names) {
+    default_active_custom_prevent_ = std::move(names);
+  }
   void SetQuoteChars(const std::string& quote_chars);
   void SetKeepDictionariesActive(bool keep);
   void SetMappingDictionaryName(const std::string& name);
@@ -326,6 +334,12 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   // Told after every change of the configuration (options, dictionaries).
   TEventList config_changed_listeners;
 
+ protected:
+  // A synchronous check's wait at its problem words, while the user works with the dialog.
+  // Returns when the check has ended, or earlier when the wait could not go on (the loop is
+  // ending); the entry then cancels the check. The base handles the program's loop.
+  virtual void WaitForCheckEnd();
+
  private:
   // Folder and name joined with one '/'.
   static std::string JoinPath(const std::string& folder, const std::string& name);
@@ -365,6 +379,8 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   std::vector<std::string> default_main_{"American.adm"};
   std::vector<std::string> default_custom_{"Autocorrect.adu"};
   std::string default_active_custom_ = "%ConfigID%.adu";
+  std::vector<std::string> default_active_custom_prevent_ = {"autocorrect.adu",
+                                                            "autocorrect-british.adu"};
   TSpellOptions default_options_ = OptionBit(soLiveSpelling) | OptionBit(soLiveCorrect) |
                                    OptionBit(soInternet) | OptionBit(soAbbreviations) |
                                    OptionBit(soRepeated) | OptionBit(soDUalCaps);

@@ -97,12 +97,21 @@ void TOrtoSpellBase::StartCheck(TControlParser& parser, std::unique_ptr<TControl
     if (dialog_show_immediate_) ShowSpellDialog();
     OptimizeDictionaries();
     CheckNextWord();
-    while (synchronous_check_ && check_running_) classlib::MainLoop().HandleMessage();
+    if (synchronous_check_ && check_running_) {
+      WaitForCheckEnd();
+      // A wait that ended early leaves no check behind that nobody answers.
+      if (check_running_ && parser_ == &parser) Cancel();
+    }
   } catch (...) {
     // The error goes to the caller; the engine must not stay busy with a check nobody runs.
     if (parser_ == &parser) AbandonCheck();
     throw;
   }
+}
+
+void TOrtoSpellBase::WaitForCheckEnd() {
+  classlib::MessageLoop& loop = classlib::MainLoop();
+  while (check_running_ && !loop.Terminated()) loop.HandleMessage();
 }
 
 void TOrtoSpellBase::AbandonCheck() {

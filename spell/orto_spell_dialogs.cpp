@@ -5,6 +5,9 @@
 #include "control_parser.h"
 #include "dialog_placement.h"
 #include "platform/desktop/message_box.h"
+#include "custom_dictionaries_dialog.h"
+#include "custom_dictionary_edit_dialog.h"
+#include "spell_config_dialog_office.h"
 #include "spell_dialog_classic.h"
 #include "spell_dialog_office.h"
 
@@ -80,9 +83,9 @@ class TOrtoSpellDialogs::Hosting : public TSpellDialogHost {
  private:
   std::unique_ptr<TSpellDialogForm> CreateSpellDialog() const {
     if (spell_.DialogTypeSpelling == sdOffice) {
-      return std::make_unique<TSpellDialogV4>(spell_.Views());
+      return std::make_unique<TSpellDialogV4>(spell_.Views(), spell_.Loop());
     }
-    return std::make_unique<TSpellDialog>(spell_.Views());
+    return std::make_unique<TSpellDialog>(spell_.Views(), spell_.Loop());
   }
 
   // The form is released once the message that closed it has been handled: a button's click
@@ -194,8 +197,9 @@ class TOrtoSpellDialogs::Hosting : public TSpellDialogHost {
   bool deactivated_ = false;
 };
 
-TOrtoSpellDialogs::TOrtoSpellDialogs(classlib::TViewFactory* views, const desktop::Screen* screen)
-    : views_(views), screen_(screen), hosting_(std::make_unique<Hosting>(*this)) {
+TOrtoSpellDialogs::TOrtoSpellDialogs(classlib::TViewFactory* views, const desktop::Screen* screen,
+                                     classlib::MessageLoop& loop)
+    : views_(views), screen_(screen), loop_(loop), hosting_(std::make_unique<Hosting>(*this)) {
   SetUIType(suiDialog);
   SetDialogHost(hosting_.get());
 }
@@ -204,17 +208,46 @@ TOrtoSpellDialogs::~TOrtoSpellDialogs() { SetDialogHost(nullptr); }
 
 TSpellDialogForm* TOrtoSpellDialogs::SpellDialog() const { return hosting_->Form(); }
 
+void TOrtoSpellDialogs::WaitForCheckEnd() {
+  const auto running = [this] { return CheckRunning(); };
+  if (TSpellDialogForm* form = SpellDialog(); form != nullptr && views_ != nullptr) {
+    views_->WaitWhile(*form, running);
+    return;
+  }
+  while (running() && !loop_.Terminated()) loop_.HandleMessage();
+}
+
 void TOrtoSpellDialogs::DoShowConfigDialog() {
-  if (OnShowConfigDialog) OnShowConfigDialog();
+  if (OnShowConfigDialog) {
+    OnShowConfigDialog();
+  } else if (DialogTypeConfiguration == sdOffice) {
+    TSpellCheckConfigDialogV4 dialog(views_, loop_);
+    dialog.DialogControl.BindSpell(this);
+    // A view's own accept button counts as OK; closing any other way writes nothing.
+    if (dialog.ShowModal() == classlib::mrOk && !dialog.ClosedByButton()) dialog.OK.Click();
+  }
   OptimizeDictionaries();
 }
 
 void TOrtoSpellDialogs::DoShowCustomDictionariesDialog() {
-  if (OnShowCustomDictionariesDialog) OnShowCustomDictionariesDialog();
+  if (OnShowCustomDictionariesDialog) {
+    OnShowCustomDictionariesDialog();
+    return;
+  }
+  TCustomDictionariesDialog dialog(views_, loop_);
+  dialog.DialogControl.BindSpell(this);
+  dialog.ShowModal();
 }
 
 void TOrtoSpellDialogs::DoShowEditCustomDictionaryDialog(TCustomDictionary* dictionary) {
-  if (OnShowEditCustomDictionaryDialog) OnShowEditCustomDictionaryDialog(dictionary);
+  if (OnShowEditCustomDictionaryDialog) {
+    OnShowEditCustomDictionaryDialog(dictionary);
+  } else if (dictionary != nullptr) {
+    TCustomDictionaryEditDialog dialog(views_, loop_);
+    dialog.DialogControl.BindSpell(this);
+    dialog.DialogControl.BindDictionary(dictionary);
+    dialog.ShowModal();
+  }
   RefreshDictionaryDirs(true);
 }
 

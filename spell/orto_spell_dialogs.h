@@ -12,6 +12,7 @@
 
 #include "orto_spell_base.h"
 #include "platform/classlib/color.h"
+#include "platform/classlib/message_loop.h"
 #include "spell_dialog_command.h"
 
 namespace classlib {
@@ -30,8 +31,10 @@ enum TSpellDialogType { sdOrto = 0, sdOffice = 1 };
 class TOrtoSpellDialogs : public TOrtoSpellBase {
  public:
   // The factory shows the forms (none: they run headless); the screen gives the work areas the
-  // dialog is kept in (none: no placement). Both must outlive the component.
-  TOrtoSpellDialogs(classlib::TViewFactory* views, const desktop::Screen* screen);
+  // dialog is kept in (none: no placement); the forms live on the loop. All three must outlive
+  // the component.
+  TOrtoSpellDialogs(classlib::TViewFactory* views, const desktop::Screen* screen,
+                    classlib::MessageLoop& loop = classlib::MainLoop());
   ~TOrtoSpellDialogs() override;
 
   TSpellDialogType DialogTypeSpelling = sdOffice;
@@ -70,6 +73,7 @@ class TOrtoSpellDialogs : public TOrtoSpellBase {
   TSpellDialogForm* SpellDialog() const;
   classlib::TViewFactory* Views() const { return views_; }
   const desktop::Screen* ScreenInfo() const { return screen_; }
+  classlib::MessageLoop& Loop() const { return loop_; }
 
   // The other dialogs.
   void DoShowConfigDialog();
@@ -80,11 +84,16 @@ class TOrtoSpellDialogs : public TOrtoSpellBase {
     if (help_context != 0 && OnHelp) OnHelp(help_context);
   }
 
+ protected:
+  // Through the view factory while the dialog shows, so a test's driver answers the wait.
+  void WaitForCheckEnd() override;
+
  private:
   class Hosting;
 
   classlib::TViewFactory* views_;
   const desktop::Screen* screen_;
+  classlib::MessageLoop& loop_;
   std::unique_ptr<Hosting> hosting_;
 };
 

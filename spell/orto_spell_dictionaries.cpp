@@ -14,15 +14,6 @@
 namespace spell {
 namespace {
 
-bool ContainsIgnoringCase(const std::vector<std::string>& list, const std::string& name) {
-  return std::any_of(list.begin(), list.end(),
-                     [&](const std::string& item) { return SameTextIgnoringCase(item, name); });
-}
-
-void RemoveIgnoringCase(std::vector<std::string>& list, const std::string& name) {
-  std::erase_if(list, [&](const std::string& item) { return SameTextIgnoringCase(item, name); });
-}
-
 bool HasFolder(const std::string& name) { return name.find('/') != std::string::npos; }
 
 std::string FolderPart(const std::string& path) {

@@ -3,8 +3,8 @@
 
 namespace spell {
 
-TSpellDialog::TSpellDialog(classlib::TViewFactory* views)
-    : TSpellDialogForm("TSpellDialog", views, 432, 167) {
+TSpellDialog::TSpellDialog(classlib::TViewFactory* views, classlib::MessageLoop& loop)
+    : TSpellDialogForm("TSpellDialog", views, 432, 167, loop) {
   ReplaceWithEdit.OnChange = [this](classlib::TComponent&) { ReplaceWithEditChange(); };
   SuggestionsListbox.OnClick = [this](classlib::TComponent&) {
     if (SuggestionsListbox.ItemIndex() >= 0) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/classlib/edit.h"
 #include "spell_dialog_form.h"
@@ -11,11 +12,16 @@ namespace spell {
 
 class TSpellDialog : public TSpellDialogForm {
  public:
-  explicit TSpellDialog(classlib::TViewFactory* views);
+  explicit TSpellDialog(classlib::TViewFactory* views,
+                        classlib::MessageLoop& loop = classlib::MainLoop());
 
   classlib::TEdit NotFoundEdit{"NotFoundEdit", ""};
   classlib::TLabel ReplaceWithText{"ReplaceWithText"};
   classlib::TEdit ReplaceWithEdit{"ReplaceWithEdit", ""};
+  std::vector<classlib::TControl*> TextColumn() override {
+    return {&NotFoundText,   &NotFoundEdit,    &ReplaceWithText,
+            &ReplaceWithEdit, &SuggestionsText, &SuggestionsListbox};
+  }
 
   bool OfficeStyle() const override { return false; }
   // Without a visible Options button, Undo sits on the Options row.

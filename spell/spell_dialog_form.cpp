@@ -4,8 +4,9 @@
 namespace spell {
 
 TSpellDialogForm::TSpellDialogForm(std::string name, classlib::TViewFactory* views,
-                                   int client_width, int client_height)
-    : TForm(std::move(name), views) {
+                                   int client_width, int client_height,
+                                   classlib::MessageLoop& loop)
+    : TCommandDialog(std::move(name), views, loop) {
   Placement.Width = client_width;
   Placement.Height = client_height;
   CancelButton.Cancel = true;
@@ -104,6 +105,15 @@ void TSpellDialogForm::OptionsButtonClick() {
 
 void TSpellDialogForm::FocusIfUsable(classlib::TControl& control) {
   if (control.IsUsable() && control.Visible()) focused_ = &control;
+}
+
+std::vector<classlib::TControl*> TSpellDialogForm::TextColumn() {
+  return {&NotFoundText, &SuggestionsText, &SuggestionsListbox};
+}
+
+std::vector<classlib::TButton*> TSpellDialogForm::ButtonColumn() {
+  return {&IgnoreButton,    &IgnoreAllButton,   &AddButton,     &ChangeButton, &ChangeAllButton,
+          &AutoCorrectButton, &OptionsButton, &UndoButton,   &HelpButton,     &CancelButton};
 }
 
 }  // namespace spell

@@ -7,18 +7,20 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "configuration_dialog_ctrl.h"
 #include "platform/classlib/button.h"
+#include "platform/classlib/command_dialog.h"
 #include "platform/classlib/form.h"
 #include "platform/classlib/list_box.h"
 
 namespace spell {
 
-class TSpellDialogForm : public classlib::TForm {
+class TSpellDialogForm : public classlib::TCommandDialog {
  public:
   TSpellDialogForm(std::string name, classlib::TViewFactory* views, int client_width,
-                   int client_height);
+                   int client_height, classlib::MessageLoop& loop);
 
   TConfigurationDialogCtrl DialogControl;
   classlib::TLabel NotFoundText{"NotFoundText"};
@@ -51,6 +53,12 @@ class TSpellDialogForm : public classlib::TForm {
 
   // Tells the view to show the state anew.
   void Refresh() { Changed(); }
+
+  // The view's columns: the problem word's text, the suggestions; the commands.
+  std::vector<classlib::TControl*> TextColumn() override;
+  std::vector<classlib::TButton*> ButtonColumn() override;
+  void ViewActivated() override { Activate(); }
+  void ViewDeactivated() override { Deactivate(); }
 
  protected:
   // Every command control on (active) or off.

@@ -15,8 +15,8 @@ std::string TrimLineEnd(std::string text) {
 
 }  // namespace
 
-TSpellDialogV4::TSpellDialogV4(classlib::TViewFactory* views)
-    : TSpellDialogForm("TSpellDialogV4", views, 387, 266) {
+TSpellDialogV4::TSpellDialogV4(classlib::TViewFactory* views, classlib::MessageLoop& loop)
+    : TSpellDialogForm("TSpellDialogV4", views, 387, 266, loop) {
   NotFoundRichEdit.OnChange = [this](classlib::TRichMemo&) { NotFoundRichEditChange(); };
   SuggestionsListbox.OnDblClick = [this](classlib::TComponent&) {
     if (CommandEnabled(sdcChange)) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/classlib/rich_memo.h"
 #include "spell_dialog_form.h"
@@ -13,11 +14,17 @@ namespace spell {
 
 class TSpellDialogV4 : public TSpellDialogForm {
  public:
-  explicit TSpellDialogV4(classlib::TViewFactory* views);
+  explicit TSpellDialogV4(classlib::TViewFactory* views,
+                          classlib::MessageLoop& loop = classlib::MainLoop());
+  // The view goes first: it lets go of the memo it shows while the memo still exists.
+  ~TSpellDialogV4() override { SetView(nullptr); }
 
   classlib::TRichMemo NotFoundRichEdit{"NotFoundRichEdit"};
 
   bool OfficeStyle() const override { return true; }
+  std::vector<classlib::TControl*> TextColumn() override {
+    return {&NotFoundText, &NotFoundRichEdit, &SuggestionsText, &SuggestionsListbox};
+  }
   bool PromptMode() const { return prompt_mode_; }
   // 0: not edited; 1: only the word changed (EditedText is the new word); 2: the line changed
   // outside the word (EditedText is the whole line).

@@ -1,4 +1,5 @@
 #include "mainwindow/form/main_form.h"
+#include "spell/orto_spell.h"
 
 #include "clipstore/clip_store.h"
 #include "clipstore/mainform/clip_store_host_impl.h"
@@ -74,6 +75,7 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
   SetupCapture();
   SetupClipPanel();
   SetupKeys();
+  SetupSpelling();
 
   // The constructor's steps.
   CaptureBusy = false;
@@ -84,6 +86,7 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
   UpdateTrayIconState();
   acTrayIcon.SetVisible(true);
   SetupConfigFolders();
+  SetupSpellDictionaries();
   platform_.KeepFormatTableIn(ConfigDir + kFormatTableFileName);
   TakeSingleInstanceLock();
   ResetCaptureClocks();
@@ -95,6 +98,7 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
 TMainForm::~TMainForm() {
   // The desktop outlives the window: it must not call back into it.
   SetShellHookActive(false);
+  ShutdownSpelling();
   // The log goes last, writing its closing banner.
   clip_store_.reset();
   OperationsLog.Shutdown();

@@ -39,6 +39,7 @@
 #include "platform/classlib/db_grid.h"
 #include "platform/classlib/db_tree_list.h"
 #include "platform/classlib/edit.h"
+#include "platform/classlib/edit_control.h"
 #include "platform/classlib/font.h"
 #include "platform/classlib/form.h"
 #include "platform/classlib/item_list_control.h"
@@ -59,6 +60,10 @@
 
 namespace clipstore {
 class ClipStore;
+}
+
+namespace spell {
+class TOrtoSpell;
 }
 
 namespace dbc {
@@ -804,6 +809,14 @@ class TMainForm : public classlib::TForm,
   void PrintImageFile(const std::string& file, const std::string& caption);
   void SelectNewestClipOfGroupNew();
   const std::string& RememberedPrinter() const { return LastPrinterName; }
+  // --- Spelling: the spell component, the clip memo watched for live spelling and the
+  // spelling command over it (main_form_spelling.cpp) -------------------------------------
+  // The edit control the spelling command checks; it outlives the component.
+  classlib::TEditControl SpellCheckEdit;
+  // Made by the constructor; it goes before the clip panel (ShutdownSpelling).
+  std::unique_ptr<spell::TOrtoSpell> OrtoSpell;
+  void SpellCheckItemClick();
+  bool InModalSpellCheckRunning() const { return InModalSpellCheck; }
 
   // --- Accessors -----------------------------------------------------------------------------
   bool GetInitialized() const { return Initialised; }
@@ -858,6 +871,12 @@ class TMainForm : public classlib::TForm,
   void SetupCapture();
   // The clip panel's design: empty and disabled, on the text tab.
   void SetupClipPanel();
+  // The spell component and the Edit menu's Spellcheck; then its dictionary folders and
+  // files, and the clip memo watched.
+  void SetupSpelling();
+  void SetupSpellDictionaries();
+  // Unregisters the clip memo and frees the component.
+  void ShutdownSpelling();
   // The clip table's events and the panel's change events, once the store is open.
   void BindClipTableEvents();
   void WMClose(classlib::TMessage& message);

@@ -20,9 +20,11 @@ bool TItemListControl::ChooseItem(int item_index) {
   return SetItemIndex(item_index);
 }
 
-void TItemListControl::SetItems(TStringLines items) {
+void TItemListControl::SetItems(TStringLines items) { SetItems(std::move(items), -1); }
+
+void TItemListControl::SetItems(TStringLines items, int item_index) {
   items_ = std::move(items);
-  item_index_ = -1;
+  item_index_ = item_index >= 0 && item_index < static_cast<int>(items_.size()) ? item_index : -1;
   Changed();
 }
 

@@ -22,6 +22,9 @@ class TItemListControl : public TControl {
   std::string Text() const;
   // New items drop the choice (without OnClick).
   void SetItems(TStringLines items);
+  // New items and choice, as a list is filled again (without OnClick). An index outside the
+  // new items chooses none.
+  void SetItems(TStringLines items, int item_index);
   // The user's pick: the choice, and OnClick even when it was the choice already. False for an
   // index outside the items.
   bool ChooseItem(int item_index);

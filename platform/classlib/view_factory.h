@@ -3,6 +3,8 @@
 // implementation makes no widgets and answers modal shows from its script. GUI thread only.
 #pragma once
 
+#include <functional>
+
 namespace classlib {
 
 class TForm;
@@ -18,6 +20,10 @@ class TViewFactory {
   virtual void AttachView(TForm& form) = 0;
   // Shows the form modally and returns once it is closed, with its modal result.
   virtual TModalResult RunModal(TForm& form) = 0;
+  // Returns once busy() is false, while the user works with a modeless form the caller waits
+  // for (the spelling dialog of a check that returns only when it ends). The default handles
+  // the form's loop meanwhile; it also returns when that loop is to end.
+  virtual void WaitWhile(TForm& form, const std::function<bool()>& busy);
 };
 
 }  // namespace classlib

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/classlib/clip_panel.h"
+#include "platform/classlib/command_dialog.h"
 #include "platform/classlib/edit.h"
 #include "platform/classlib/form.h"
 #include "platform/classlib/item_list_control.h"
@@ -27,6 +28,8 @@ std::unique_ptr<classlib::TView> MakeToastView(classlib::TfrmToastPopUp& window)
 // A dialog form (one with a ContentPart) laid out from its controls; its modal run is the
 // dialog's exec().
 std::unique_ptr<classlib::TView> MakeDialogView(classlib::TForm& form);
+// A command dialog in a modeless window: text controls at the left, buttons at the right.
+std::unique_ptr<classlib::TView> MakeCommandDialogView(classlib::TCommandDialog& form);
 // The dialog of a view MakeDialogView made; null for any other view.
 QDialog* DialogOfView(classlib::TView* view);
 // The form's search box and clip grid into the list panel (which has a layout); the views stay

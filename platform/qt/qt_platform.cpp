@@ -33,6 +33,8 @@ class QtViews final : public classlib::TViewFactory, public desktop::MessageBoxP
   void AttachView(classlib::TForm& form) override {
     if (auto* toast = dynamic_cast<classlib::TfrmToastPopUp*>(&form)) {
       form.SetView(MakeToastView(*toast));
+    } else if (auto* command = dynamic_cast<classlib::TCommandDialog*>(&form)) {
+      form.SetView(MakeCommandDialogView(*command));
     } else if (form.ContentPart() != nullptr) {
       form.SetView(MakeDialogView(form));
     } else {

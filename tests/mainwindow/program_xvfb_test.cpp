@@ -2,8 +2,9 @@
 // is found by title, a close through the window manager only hides it, the quit message ends
 // the process within 2 s with its settings written and its database closed; with the alert box
 // chosen for information messages its start-up messages pop up at the work area's corner and
-// close by themselves. Killed outright after its captures, it has lost none of them. Screenshots
-// go to the build's artifacts folder.
+// close by themselves. Killed outright after its captures, it has lost none of them. The
+// spelling command opens the spelling dialog over the clip memo. Screenshots go to the build's
+// artifacts folder.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -499,6 +500,37 @@ TEST_F(ProgramOnXvfb, DefaultHotkeysAreTheProgramsAndShowHideTogglesTheWindow) {
     x11::PostProgramMessage(server_->display_name(), window, kWmClose, 98, 99);
     EXPECT_EQ(WaitForExit(15000), 0);
   }
+// A captured text with a misspelling; the Edit menu's "S&pellcheck" (Alt+E, P) opens the
+// spelling dialog over the clip memo.
+TEST_F(ProgramOnXvfb, SpellcheckOnTheClipMemoOpensTheSpellingDialog) {
+#ifndef QVN_AMERICAN_ADM
+  GTEST_SKIP() << "American.adm is not built";
+#else
+  if (!testing_support::FindXclip()) GTEST_SKIP() << "xclip is not installed";
+  fs::create_directories(folder_ / "Dictionaries");
+  fs::copy_file(QVN_AMERICAN_ADM, folder_ / "Dictionaries" / "American.adm");
+  StartProgram();
+  const desktop::WindowHandle window = FindWindow("Quillvane", 20000);
+  ASSERT_NE(window, desktop::kNoWindow);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  const auto copied = testing_support::RunXclip(
+      server_->display_name(), {"-selection", "clipboard", "-i"}, "The qick brown fox", [] {});
+  ASSERT_EQ(copied.exit_code, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const std::string id = std::to_string(window);
+  ASSERT_EQ(RunXdotool(server_->display_name(), {"windowactivate", "--sync", id}), 0);
+  ASSERT_EQ(RunXdotool(server_->display_name(), {"key", "--delay", "200", "alt+e", "p"}), 0);
+  const desktop::WindowHandle dialog = FindWindow("Spelling", 10000);
+  ASSERT_NE(dialog, desktop::kNoWindow) << "no spelling dialog";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const auto rect = x11::WindowRect(server_->display_name(), dialog);
+  ASSERT_TRUE(rect.has_value());
+  Screenshot(*rect, "quillvane_spelling_dialog.png");
+  Screenshot(desktop::Rect{0, 0, 1280, 1024}, "quillvane_spelling_screen.png");
+  // Cancel ends the check; the dialog goes.
+  ASSERT_EQ(RunXdotool(server_->display_name(), {"key", "Escape"}), 0);
+  EXPECT_TRUE(WaitForNoWindow("Spelling", 5000));
+#endif
 }
 
 class PasteOnXvfb : public ProgramOnXvfb {

@@ -12,16 +12,18 @@ namespace spell::testing {
 
 inline constexpr const char* kSmallDictionary = "Small.adm";
 
+// The defaults and the folder come first: changing the storage reloads the configuration at
+// once when it is loaded already (a main window loads it as it starts).
 inline void ConfigureSmallEngine(TOrtoSpellBase& spell, const std::string& folder) {
   WriteFileBytes(folder + "/" + kSmallDictionary,
                  adm_build::BuildAdm(
                      {"and", "brown", "dog", "fox", "jumps", "lazy", "over", "quick", "the"}, {}));
-  spell.SetConfigStorage(csNone);
-  spell.SetConfigID("Ann");
   spell.SetConfigDefaultMain({kSmallDictionary});
   spell.SetConfigDefaultCustom({});
   spell.SetSuggestionsLearningDict(folder + "/learning.adl");
   spell.SetConfigDictionaryDir({folder});
+  spell.SetConfigStorage(csNone);
+  spell.SetConfigID("Ann");
 }
 
 }  // namespace spell::testing

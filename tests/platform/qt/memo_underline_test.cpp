@@ -1,6 +1,7 @@
 // Live spelling in the clip panel's memo on a virtual display of the test's own: a misspelled
 // word gets a red wavy line under it and the correct words none; switching live spelling off
-// takes it away. A screenshot of the panel goes to the artifacts folder.
+// takes it away. The same holds in the program's own main window, checking with the built
+// American.adm. Screenshots of the panel go to the artifacts folder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,7 +18,10 @@
 
 #include "../../spell/small_engine.h"
 #include "qt_on_xvfb.h"
+#include "mainwindow/form/main_form.h"
+#include "mainwindow/settings/options_form.h"
 #include "platform/classlib/clip_panel.h"
+#include "platform/qt/qt_platform.h"
 #include "platform/qt/qt_form_views.h"
 #include "platform/x11/x11_program_window.h"
 #include "spell/orto_spell.h"
@@ -39,6 +43,17 @@ int RedPixelsUnder(const QImage& image, const QRect& word) {
     }
   }
   return red;
+}
+
+// The rectangle of the memo's characters start..start+length, in the window's coordinates.
+QRect WordRect(QPlainTextEdit& memo, QWidget& window, int start, int length) {
+  QTextCursor cursor(memo.document());
+  cursor.setPosition(start);
+  const QRect first = memo.cursorRect(cursor);
+  cursor.setPosition(start + length);
+  const QRect last = memo.cursorRect(cursor);
+  return QRect(QPoint(first.left(), first.top()), QPoint(last.left(), first.bottom()))
+      .translated(memo.viewport()->mapTo(&window, QPoint(0, 0)));
 }
 
 class MemoUnderlineOnXvfb : public testing_support::QtOnXvfb {
@@ -75,17 +90,8 @@ TEST_F(MemoUnderlineOnXvfb, AMisspelledWordIsUnderlinedInRed) {
 
   auto* memo = window.findChild<QPlainTextEdit*>(QStringLiteral("MemoRichEdit"));
   ASSERT_NE(memo, nullptr);
-  const auto word_rect = [&](int start, int length) {
-    QTextCursor cursor(memo->document());
-    cursor.setPosition(start);
-    const QRect first = memo->cursorRect(cursor);
-    cursor.setPosition(start + length);
-    const QRect last = memo->cursorRect(cursor);
-    return QRect(QPoint(first.left(), first.top()), QPoint(last.left(), first.bottom()))
-        .translated(memo->viewport()->mapTo(&window, QPoint(0, 0)));
-  };
-  const QRect misspelled = word_rect(4, 4);   // "qick"
-  const QRect correct = word_rect(9, 5);      // "brown"
+  const QRect misspelled = WordRect(*memo, window, 4, 4);  // "qick"
+  const QRect correct = WordRect(*memo, window, 9, 5);     // "brown"
   QImage shown = window.grab().toImage();
   EXPECT_GT(RedPixelsUnder(shown, misspelled), misspelled.width() / 2);
   EXPECT_EQ(RedPixelsUnder(shown, correct), 0);
@@ -105,6 +111,64 @@ TEST_F(MemoUnderlineOnXvfb, AMisspelledWordIsUnderlinedInRed) {
   EXPECT_EQ(RedPixelsUnder(shown, misspelled), 0);
   spell.UnregisterControl(panel.MemoRichEdit);
   panel.SetView(nullptr);
+}
+
+// The program's window: its spell component finds American.adm in the program folder's
+// "Dictionaries" and underlines the one misspelled word of the clip memo, no correct word.
+TEST_F(MemoUnderlineOnXvfb, TheMainWindowsClipMemoUnderlinesOnlyTheMisspelledWord) {
+#ifndef QVN_AMERICAN_ADM
+  GTEST_SKIP() << "American.adm is not built";
+#else
+  std::filesystem::create_directories(app_dir_ + "Dictionaries");
+  std::filesystem::copy_file(QVN_AMERICAN_ADM, app_dir_ + "Dictionaries/American.adm");
+  int argc = 1;
+  char name[] = "platform_qt_tests";
+  char* argv[] = {name, nullptr};
+  qtview::QtPlatform platform(argc, argv, loop_);
+  auto main = std::make_unique<mainwindow::TMainForm>(platform, app_dir_, loop_);
+  main->SetMainForm(true);
+  auto options = std::make_unique<mainwindow::TOptionsForm>(main->rsStorage, main->CaptureBlob,
+                                                            platform.Views(), loop_);
+  main->NoteOptionsFormCreated(*options);
+  main->Show();
+  Pump(std::chrono::seconds(10), [&] { return main->GetInitialized(); });
+  ASSERT_TRUE(main->GetInitialized());
+  main->RestoreFromTray();
+  classlib::TRichMemo& memo = main->ClipPanel.MemoRichEdit;
+  main->ClipPanel.MemoRichEdit.SetEnabled(true);
+  memo.SetText("The qick brown fox jumps over the lazy dog.");
+  Pump(std::chrono::milliseconds(600));
+
+  QWidget* window = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->objectName() == QLatin1String("MainForm") && top->isVisible()) window = top;
+  }
+  ASSERT_NE(window, nullptr);
+  auto* edit = window->findChild<QPlainTextEdit*>(QStringLiteral("MemoRichEdit"));
+  ASSERT_NE(edit, nullptr);
+  ASSERT_EQ(edit->toPlainText(), QStringLiteral("The qick brown fox jumps over the lazy dog."));
+  const QImage shown = window->grab().toImage();
+  const QRect misspelled = WordRect(*edit, *window, 4, 4);
+  EXPECT_GT(RedPixelsUnder(shown, misspelled), misspelled.width() / 2);
+  struct Word {
+    int start;
+    int length;
+    const char* text;
+  } correct[] = {{0, 3, "The"}, {9, 5, "brown"}, {15, 3, "fox"}, {19, 5, "jumps"}, {39, 3, "dog"}};
+  for (const Word& word : correct) {
+    SCOPED_TRACE(word.text);
+    EXPECT_EQ(RedPixelsUnder(shown, WordRect(*edit, *window, word.start, word.length)), 0);
+  }
+  const QRect frame = window->frameGeometry();
+  const std::string path = std::string(QVN_ARTIFACTS_DIR) + "/quillvane_main_memo_underline.png";
+  EXPECT_TRUE(x11::SaveScreenPng(server_->display_name(),
+                                 desktop::Rect{frame.left(), frame.top(), frame.right() + 1,
+                                               frame.bottom() + 1},
+                                 path))
+      << path;
+  options.reset();
+  main.reset();
+#endif
 }
 
 }  // namespace
