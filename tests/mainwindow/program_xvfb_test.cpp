@@ -500,6 +500,8 @@ TEST_F(ProgramOnXvfb, DefaultHotkeysAreTheProgramsAndShowHideTogglesTheWindow) {
     x11::PostProgramMessage(server_->display_name(), window, kWmClose, 98, 99);
     EXPECT_EQ(WaitForExit(15000), 0);
   }
+}
+
 // A captured text with a misspelling; the Edit menu's "S&pellcheck" (Alt+E, P) opens the
 // spelling dialog over the clip memo.
 TEST_F(ProgramOnXvfb, SpellcheckOnTheClipMemoOpensTheSpellingDialog) {
