@@ -26,29 +26,11 @@
 #include "platform/classlib/status_bar.h"
 #include "platform/classlib/tray_icon.h"
 #include "platform/qt/qt_form_views.h"
+#include "platform/qt/qt_menu.h"
 #include "platform/qt/qt_text.h"
 
 namespace qtview {
 namespace {
-
-void FillMenu(QMenu& menu, classlib::TMenuItem& item) {
-  for (const auto& child : item.Items()) {
-    if (!child->Visible) continue;
-    if (child->Caption() == "-") {
-      menu.addSeparator();
-    } else if (!child->Items().empty()) {
-      FillMenu(*menu.addMenu(ToQt(child->Caption())), *child);
-    } else {
-      QAction* action = menu.addAction(ToQt(child->Caption()));
-      action->setEnabled(child->Enabled);
-      action->setObjectName(ToQt(child->Name()));
-      action->setCheckable(child->AutoCheck || child->Checked);
-      action->setChecked(child->Checked);
-      classlib::TMenuItem* target = child.get();
-      QObject::connect(action, &QAction::triggered, [target] { target->Click(); });
-    }
-  }
-}
 
 class MainWindowWidget final : public QMainWindow {
  public:
@@ -175,7 +157,7 @@ class TrayIconView final : public classlib::TView {
       popups_shown_ = model_.PopupCount();
       const classlib::TTrayPopup& popup = model_.LastPopup();
       menu_.clear();
-      FillMenu(menu_, *popup.Menu);
+      FillQtMenu(menu_, *popup.Menu, *popup.Menu);
       menu_.popup(QPoint(popup.X, popup.Y));
     }
   }
@@ -217,7 +199,7 @@ class MainFormView final : public classlib::TView {
     window_.setObjectName(ToQt(form.Name()));
     if (classlib::TMenuItem* menu = form.MainMenuPart()) {
       for (const auto& top : menu->Items()) {
-        FillMenu(*window_.menuBar()->addMenu(ToQt(top->Caption())), *top);
+        FillQtMenu(*window_.menuBar()->addMenu(ToQt(top->Caption())), *top, *menu);
       }
     }
     auto* splitter = new QSplitter(&window_);
