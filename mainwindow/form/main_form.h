@@ -645,8 +645,10 @@ class TMainForm : public classlib::TForm,
     std::vector<std::int32_t> indexes;
     std::vector<std::string> excerpts, titles, image_keys;
   };
+  // keep_last above 0 keeps only the last rows of the order (the ones a menu shows), so a
+  // group of any size costs the memory of the shown rows alone.
   void BuildClipIndexList(std::int32_t group_index, QuickPasteClipLists& lists, bool want_icons,
-                          bool want_thumbnails, bool want_texts);
+                          bool want_thumbnails, bool want_texts, std::size_t keep_last = 0);
   struct QuickPasteChildGroups {
     std::vector<std::int32_t> indexes;
     std::vector<std::string> titles;

@@ -67,11 +67,63 @@ int TMainForm::BuildChildGroupList(std::int32_t group_index, QuickPasteChildGrou
   return appended;
 }
 
+namespace {
+
+// Rows appended beyond the window's size replace the oldest; Finish puts them back in row order.
+class LastRowsWindow {
+ public:
+  LastRowsWindow(TMainForm::QuickPasteClipLists& lists, std::size_t keep_last)
+      : lists_(lists), keep_last_(keep_last) {}
+
+  void Append(std::int32_t index, std::string key, std::string excerpt, std::string title,
+              bool texts) {
+    if (keep_last_ == 0 || lists_.indexes.size() < keep_last_) {
+      lists_.indexes.push_back(index);
+      if (texts) {
+        lists_.image_keys.push_back(std::move(key));
+        lists_.excerpts.push_back(std::move(excerpt));
+        lists_.titles.push_back(std::move(title));
+      }
+    } else {
+      const std::size_t slot = oldest_;
+      lists_.indexes[slot] = index;
+      if (texts) {
+        lists_.image_keys[slot] = std::move(key);
+        lists_.excerpts[slot] = std::move(excerpt);
+        lists_.titles[slot] = std::move(title);
+      }
+      oldest_ = (oldest_ + 1) % keep_last_;
+    }
+  }
+
+  void Finish() {
+    const auto first = static_cast<std::ptrdiff_t>(oldest_);
+    const auto rotate = [first](auto& list) {
+      if (static_cast<std::size_t>(first) < list.size()) {
+        std::rotate(list.begin(), list.begin() + first, list.end());
+      }
+    };
+    rotate(lists_.indexes);
+    rotate(lists_.image_keys);
+    rotate(lists_.excerpts);
+    rotate(lists_.titles);
+  }
+
+ private:
+  TMainForm::QuickPasteClipLists& lists_;
+  std::size_t keep_last_;
+  std::size_t oldest_ = 0;
+};
+
+}  // namespace
+
 void TMainForm::BuildClipIndexList(std::int32_t group_index, QuickPasteClipLists& lists,
-                                   bool want_icons, bool want_thumbnails, bool want_texts) {
+                                   bool want_icons, bool want_thumbnails, bool want_texts,
+                                   std::size_t keep_last) {
   lists.indexes.clear();
   lists.excerpts.clear();
   lists.titles.clear();
+  lists.image_keys.clear();
   PostTableClips();
   clipstore::ClipStore& store = *Store();
   dbc::TLEDRAQuery& groups = store.LEDRAQueryGroups;
@@ -108,11 +160,15 @@ void TMainForm::BuildClipIndexList(std::int32_t group_index, QuickPasteClipLists
                       store.TableClips.TableName() + " where " + condition + " ORDER BY " +
                       (order.empty() ? "Ordering,ModificationDateTime" : order));
   query.ExecSQL();
+  LastRowsWindow window(lists, keep_last);
   if (query.Active() && !query.IsEmpty()) {
     const bool show_title = options_->CheckBoxQpShowTitle.Checked();
     for (query.First(); !query.Eof(); query.Next()) {
-      lists.indexes.push_back(query.FieldByName("Index").AsInteger());
-      if (!want_texts) continue;
+      const std::int32_t index = query.FieldByName("Index").AsInteger();
+      if (!want_texts) {
+        window.Append(index, {}, {}, {}, false);
+        continue;
+      }
       std::string excerpt = query.FieldByName("ExcerptText").AsString();
       std::string title = query.FieldByName("Title").AsString();
       std::string key;
@@ -130,11 +186,10 @@ void TMainForm::BuildClipIndexList(std::int32_t group_index, QuickPasteClipLists
             SplitFileListEntry(query.FieldByName("FullApplicationPath").AsString());
         if (!application.empty()) key = "i:" + application;
       }
-      lists.image_keys.push_back(std::move(key));
-      lists.excerpts.push_back(std::move(excerpt));
-      lists.titles.push_back(std::move(title));
+      window.Append(index, std::move(key), std::move(excerpt), std::move(title), true);
     }
   }
+  window.Finish();
   query.Close();
 }
 

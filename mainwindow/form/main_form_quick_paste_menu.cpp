@@ -257,7 +257,9 @@ void TMainForm::AddClipGroupToPopupMenu(const std::string& prefix, classlib::TMe
   const bool want_icons = ShowsApplicationIcons();
   const bool want_thumbnails = options_->CheckBoxQuickpasteShowThumbnails.Checked();
   QuickPasteClipLists clips;
-  BuildClipIndexList(group_index, clips, want_icons, want_thumbnails, true);
+  // The section shows the last max_count + 1 rows at most.
+  BuildClipIndexList(group_index, clips, want_icons, want_thumbnails, true,
+                     static_cast<std::size_t>(std::max<std::int32_t>(max_count, 0)) + 1);
   if (!clips.indexes.empty()) {
     const bool show_title = options_->CheckBoxQpShowTitle.Checked();
     const bool hide_text_with_title = options_->CheckBoxHideClipTextWhenTitle.Checked();

@@ -58,6 +58,13 @@ TEST_F(QuickActionsTest, CommandsByKind) {
   }
 }
 
+TEST_F(QuickActionsTest, AppliedOptionsRebuildTheEditorSubmenu) {
+  options().MemoQuickActions.SetLines({"only | prog $$1"});
+  main().ApplyOptions();
+  ASSERT_EQ(main().TbxSubmenuItemQuickAction.Items().size(), 1u);
+  EXPECT_EQ(main().TbxSubmenuItemQuickAction.Items()[0]->Caption(), "&1 - only");
+}
+
 TEST_F(QuickActionsTest, EditorSubmenuItemsAreNumberedFromOne) {
   options().MemoQuickActions.SetLines({"google | https://www.google.com/search?q=$$1", "notepad"});
   main().BuildQuickActionsMenu();

@@ -89,7 +89,10 @@ TEST_F(QuickPasteMenuTest, TwentyClipsWithCountFifteenGiveSixteenItems) {
     const char* name;
     int count;
     int items;
-  } const cases[] = {{"count 15", 15, 16}, {"count 1", 1, 2}, {"count 0", 0, 0}};
+    const char* last;  // the last clip item: the oldest row shown
+  } const cases[] = {{"count 15", 15, 16, "&G - clip 4"},
+                     {"count 1", 1, 2, "&2 - clip 18"},
+                     {"count 0", 0, 0, ""}};
   for (int i = 0; i < 20; ++i) {
     AddClip({.text = "clip " + std::to_string(i), .minutes_ago = 100.0 - i});
   }
@@ -102,6 +105,7 @@ TEST_F(QuickPasteMenuTest, TwentyClipsWithCountFifteenGiveSixteenItems) {
     if (row.items > 0) {
       // The row that sorts last (the newest) comes first.
       EXPECT_EQ(menu.Items().front()->Caption(), "&1 - clip 19");
+      EXPECT_EQ(menu.Items()[static_cast<std::size_t>(row.items - 1)]->Caption(), row.last);
     }
   }
 }
