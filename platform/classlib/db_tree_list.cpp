@@ -209,22 +209,8 @@ void TDBTreeList::FullCollapse() {
   Changed();
 }
 
-void TDBTreeList::KeyDown(std::uint16_t& key, bool ctrl_held) {
-  if (Enabled() && OnKeyDown) OnKeyDown(*this, key, ctrl_held);
-}
-
 void TDBTreeList::DblClick() {
   if (Enabled() && OnDblClick) OnDblClick(*this);
-}
-
-void TDBTreeList::EndUpdate() {
-  if (update_count_ == 0 || --update_count_ > 0) return;
-  if (change_pending_) Changed();
-}
-
-void TDBTreeList::SetView(std::unique_ptr<TView> view) {
-  view_ = std::move(view);
-  if (view_) view_->Refresh();
 }
 
 void TDBTreeList::DataSetChanged() {
@@ -236,15 +222,6 @@ void TDBTreeList::RecordChanged(TField* field) {
   if (reading_) return;
   // An edited field of the current record: its node is read again with the rest.
   if (field != nullptr) NodesChanged();
-}
-
-void TDBTreeList::Changed() {
-  if (update_count_ > 0) {
-    change_pending_ = true;
-    return;
-  }
-  change_pending_ = false;
-  if (view_) view_->Refresh();
 }
 
 }  // namespace classlib

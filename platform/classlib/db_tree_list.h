@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/classlib/batched_view.h"
 #include "platform/classlib/control.h"
 #include "platform/classlib/data_source.h"
 #include "platform/classlib/view.h"
@@ -70,19 +71,17 @@ class TDBTreeList : public TControl, private TDataLink {
   void FullCollapse();
 
   // --- What the user does ---------------------------------------------------------------------
-  // A key press (virtual key code); a handler that takes it sets it to 0.
-  void KeyDown(std::uint16_t& key, bool ctrl_held);
+  // Keys come through the control's KeyDown and OnKeyDown.
   void DblClick();
 
   // Changes inside a batch reach the view once, at the outermost EndUpdate.
-  void BeginUpdate() { ++update_count_; }
-  void EndUpdate();
+  void BeginUpdate() { view_.BeginUpdate(); }
+  void EndUpdate() { view_.EndUpdate(); }
 
   std::function<void(TDBTreeList&)> OnSelectionChanged;
-  std::function<void(TDBTreeList&, std::uint16_t& key, bool ctrl_held)> OnKeyDown;
   std::function<void(TDBTreeList&)> OnDblClick;
 
-  void SetView(std::unique_ptr<TView> view);
+  void SetView(std::unique_ptr<TView> view) { view_.Set(std::move(view)); }
   // Counts rebuilds of the nodes, so a view knows when to rebuild its items.
   std::uint64_t NodesGeneration() const { return nodes_generation_; }
 
@@ -98,7 +97,7 @@ class TDBTreeList : public TControl, private TDataLink {
   void EnsureNodes();
   void ReadNodes();
   std::int64_t CurrentKey() const;
-  void Changed();
+  void Changed() { view_.Changed(); }
 
   std::string key_field_ = "Index";
   std::string parent_field_ = "ParentId";
@@ -111,9 +110,7 @@ class TDBTreeList : public TControl, private TDataLink {
   bool stale_ = true;
   bool reading_ = false;
   std::uint64_t nodes_generation_ = 0;
-  int update_count_ = 0;
-  bool change_pending_ = false;
-  std::unique_ptr<TView> view_;
+  TBatchedView view_;
 };
 
 }  // namespace classlib

@@ -20,7 +20,9 @@
 namespace classlib {
 
 class TClipPanel;
+class TComboBox;
 class TComponents;
+class TControl;
 class TDBGrid;
 class TDBTreeList;
 class TEdit;
@@ -79,6 +81,8 @@ class TForm {
   virtual TDBGrid* GridPart() { return nullptr; }
   virtual TDBTreeList* TreePart() { return nullptr; }
   virtual TEdit* SearchBoxPart() { return nullptr; }
+  // Searches to choose from beside the search box.
+  virtual TComboBox* SearchChoicesPart() { return nullptr; }
   virtual TClipPanel* ClipPanelPart() { return nullptr; }
   // A dialog's controls, which its view lays out from their parents; none for a main window.
   virtual const TComponents* ContentPart() { return nullptr; }
@@ -86,6 +90,12 @@ class TForm {
   // mouse when PopupAtMouse), and the chosen item is clicked after the menu has closed.
   virtual TMenuItem* PopupMenuPart() { return nullptr; }
   virtual bool PopupAtMouse() const { return false; }
+
+  // The control with the keyboard focus, as the view reports it; null for none. FocusControl
+  // makes a control the active one and asks its view for the focus.
+  TControl* ActiveControl() const { return active_control_; }
+  void SetActiveControl(TControl* control) { active_control_ = control; }
+  void FocusControl(TControl& control);
 
   // Key preview: every key pressed in the form (virtual key code, Ctrl held) before its
   // controls see it; true swallows it.
@@ -108,6 +118,7 @@ class TForm {
   void EnsureView();
 
   std::string name_;
+  TControl* active_control_ = nullptr;
   TViewFactory* views_;
   MessageLoop& loop_;
   std::string caption_;

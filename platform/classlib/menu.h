@@ -42,9 +42,13 @@ class TMenuItem {
   // A line of text that cannot be chosen, at a font size in percent of the normal one.
   bool Label = false;
   int FontSizePercent = 100;
-  // Before a submenu shows, and after it has closed.
+  // Runs before a view shows the item's sub-items, so they can follow the moment (or be made
+  // only then); OnCloseUp runs after they have closed.
   std::function<void()> OnPopup;
   std::function<void()> OnCloseUp;
+  void Popup() {
+    if (OnPopup) OnPopup();
+  }
 
   // Appends a sub-item; the item owns it.
   TMenuItem& Add(std::string name, std::string caption, std::function<void()> on_click = {});

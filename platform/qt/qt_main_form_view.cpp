@@ -26,6 +26,7 @@
 #include "platform/classlib/status_bar.h"
 #include "platform/classlib/tray_icon.h"
 #include "platform/qt/qt_form_views.h"
+#include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_menu.h"
 #include "platform/qt/qt_text.h"
 
@@ -157,6 +158,8 @@ class TrayIconView final : public classlib::TView {
       popups_shown_ = model_.PopupCount();
       const classlib::TTrayPopup& popup = model_.LastPopup();
       menu_.clear();
+      // The last popup's opening hook goes with its items.
+      QObject::disconnect(&menu_, &QMenu::aboutToShow, nullptr, nullptr);
       FillQtMenu(menu_, *popup.Menu, *popup.Menu);
       menu_.popup(QPoint(popup.X, popup.Y));
     }
@@ -226,6 +229,7 @@ class MainFormView final : public classlib::TView {
     if (classlib::TTrayIcon* tray = form.TrayIconPart()) {
       tray->SetView(std::make_unique<TrayIconView>(*tray));
     }
+    key_preview_.Watch(window_);
     window_.setMinimumSize(form.MinWidth, form.MinHeight);
     const classlib::TFormPlacement& at = form.Placement;
     window_.resize(at.Width, at.Height);
@@ -257,6 +261,7 @@ class MainFormView final : public classlib::TView {
  private:
   classlib::TForm& form_;
   MainWindowWidget window_;
+  FormKeyPreview key_preview_{form_};
 };
 
 }  // namespace

@@ -38,6 +38,24 @@ void AddItemAction(QMenu& menu, classlib::TMenuItem& item, bool connect_click) {
 
 void FillQtMenu(QMenu& menu, classlib::TMenuItem& model, classlib::TMenuItem& root,
                 std::vector<classlib::TMenuItem*>* opened) {
+  FillQtMenuItems(menu, model, root, opened);
+  // A menu filled once (a menu bar's): each opening runs the item's popup event and the actions
+  // follow their items' states. Submenus below it are filled afresh at each opening instead.
+  classlib::TMenuItem* shown = &model;
+  QMenu* widget = &menu;
+  QObject::connect(&menu, &QMenu::aboutToShow, [shown, widget] {
+    shown->Popup();
+    for (QAction* action : widget->actions()) {
+      auto* item = static_cast<classlib::TMenuItem*>(action->data().value<void*>());
+      if (item == nullptr) continue;
+      action->setEnabled(item->Enabled && !item->Label);
+      action->setChecked(item->Checked);
+    }
+  });
+}
+
+void FillQtMenuItems(QMenu& menu, classlib::TMenuItem& model, classlib::TMenuItem& root,
+                     std::vector<classlib::TMenuItem*>* opened) {
   menu.setToolTipsVisible(true);
   for (const auto& child : model.Items()) {
     if (!child->Visible) continue;
@@ -55,7 +73,7 @@ void FillQtMenu(QMenu& menu, classlib::TMenuItem& model, classlib::TMenuItem& ro
     QObject::connect(sub, &QMenu::aboutToShow, [sub, target, top, opened] {
       if (target->OnPopup) target->OnPopup();
       sub->clear();
-      FillQtMenu(*sub, *target, *top, opened);
+      FillQtMenuItems(*sub, *target, *top, opened);
       if (opened != nullptr) opened->push_back(target);
     });
     if (opened == nullptr) {

@@ -20,6 +20,10 @@ namespace qtview {
 void FillQtMenu(QMenu& menu, classlib::TMenuItem& model, classlib::TMenuItem& root,
                 std::vector<classlib::TMenuItem*>* opened = nullptr);
 
+// The same without the opening hook: for a menu that is filled afresh before each showing.
+void FillQtMenuItems(QMenu& menu, classlib::TMenuItem& model, classlib::TMenuItem& root,
+                     std::vector<classlib::TMenuItem*>* opened = nullptr);
+
 // Clicks the model item behind the action exec returned (none: the menu was dismissed), then
 // runs the close-ups of the opened submenus still in root's tree. True when an item was chosen.
 bool ClickChosen(QAction* chosen, classlib::TMenuItem& root,
