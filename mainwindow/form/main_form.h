@@ -31,6 +31,8 @@
 #include "mainwindow/form/preset_save_form.h"
 #include "mainwindow/form/quick_note_form.h"
 #include "mainwindow/form/view_layout.h"
+#include "mainwindow/form/quick_paste_form.h"
+#include "mainwindow/form/quick_paste_formatting.h"
 #include "mainwindow/settings/main_form_settings_fields.h"
 #include "platform/classlib/clip_panel.h"
 #include "platform/classlib/clipboard.h"
@@ -41,6 +43,7 @@
 #include "platform/classlib/edit.h"
 #include "platform/classlib/edit_control.h"
 #include "platform/classlib/font.h"
+#include "platform/classlib/image_list.h"
 #include "platform/classlib/form.h"
 #include "platform/classlib/item_list_control.h"
 #include "platform/classlib/menu.h"
@@ -55,6 +58,7 @@
 #include "platform/os/instance_lock.h"
 #include "util/config_manager.h"
 #include "util/kv_launch.h"
+#include "util/file_thumb_image_list.h"
 #include "util/process_names.h"
 #include "util/log_file_memo.h"
 
@@ -260,18 +264,8 @@ class TMainForm : public classlib::TForm,
   std::array<std::uint16_t, kProgramHotkeyCount> ProgramHotkeyIds{};
   // True while the group editor (TEditGroupForm) shows: every hotkey is ignored then.
   bool EditGroupFormVisible = false;
-  // Members of the quick-paste, hotkey-action and formatting parts the dispatcher calls.
-  void DoQuickPasteHotkey();
-  void PopupMainQuickPasteMenu();
-  bool FillQuickPaste_GroupString(const std::string& groupList);
-  void QuickPopupClickFormatterCustom();
-  void CountClipboardCharacters();
-  void EditViewSpellClipboard();
+  // The spelling hotkey's action over another program's window, not built yet.
   void DoSpellWindowsObject();
-  void PasteNewestClipAsPlainText();
-  void PasteNewestClipWithTemplate();
-  void ToggleClipboardMonitoring();
-  bool SleepTillLastActiveWindow();
 
   // --- Tray icon, activation tracking, window state, the options dialog and applying
   // options (main_form_tray.cpp, main_form_activation.cpp, main_form_options.cpp,
@@ -817,6 +811,125 @@ class TMainForm : public classlib::TForm,
   std::unique_ptr<spell::TOrtoSpell> OrtoSpell;
   void SpellCheckItemClick();
   bool InModalSpellCheckRunning() const { return InModalSpellCheck; }
+  // --- Quick-paste menus: filling them, the popup loop and item actions, the hotkey actions
+  // and paste-stack commands, quick actions (main_form_quick_paste*.cpp,
+  // main_form_quick_actions.cpp, main_form_hotkey_actions.cpp) --------------------------------
+  // The built-in groups the quick-paste menu lists.
+  std::int32_t QuickGroupIndex = 6;
+  std::int32_t FavoritesGroupIndex = 5;
+  std::int32_t AllGroupIndex = 1;
+  // The popup loop's state: the menu to show next, whether a pick wants it shown again, and
+  // whether the loop waits for the last active window when it ends.
+  std::string QuickPopupMenuName = "quickpop";
+  bool ShowQuickPopupAgain = false;
+  bool WaitForLastWindowAfterPopup = false;
+  // The clip the per-clip choices menu acts on.
+  std::int32_t ChoicesClipIndex = -1;
+  // Thumbnails of image clips, kept across fills by generations.
+  TCustomImageList ImageListExternalFiles{64, 64};
+  FileThumbImageListHelperT QuickPasteThumbnails;
+  // The executable paths whose icons the quick-paste items show, by icon index.
+  std::vector<std::string> ImageListSystem;
+  // The formatting presets as the quick-paste menu sees them; null: none are offered.
+  TQuickPasteFormatting* QuickPasteFormatting = nullptr;
+  // How a quick action opens a web address and starts a program (argv, never a shell); tests
+  // replace them.
+  std::function<void(const std::string& address)> OpenQuickActionAddress;
+  std::function<void(const std::string& command, const std::string& text)> LaunchQuickActionProgram;
+
+  // The host form of the quick-paste menus, made at first use.
+  TFormQuickPaste& FormQuickPaste();
+  // A per-clip choice (by its item name) on ChoicesClipIndex.
+  void QuickPasteChoiceCommand(const std::string& item_name);
+  bool FillQuickPaste(classlib::TMenu& menu);
+  bool FillQuickPaste_GroupString(classlib::TMenu& menu, const std::string& group_list);
+  void AddClipGroupToPopupMenu(const std::string& prefix, classlib::TMenu* parent,
+                               classlib::TMenuItem* submenu, std::int32_t group_index,
+                               std::int32_t max_count, int& counter, int mode,
+                               const std::string& caption);
+  struct QuickPasteClipLists {
+    std::vector<std::int32_t> indexes;
+    std::vector<std::string> excerpts, titles, image_keys;
+  };
+  // keep_last above 0 keeps only the last rows of the order (the ones a menu shows), so a
+  // group of any size costs the memory of the shown rows alone.
+  void BuildClipIndexList(std::int32_t group_index, QuickPasteClipLists& lists, bool want_icons,
+                          bool want_thumbnails, bool want_texts, std::size_t keep_last = 0);
+  struct QuickPasteChildGroups {
+    std::vector<std::int32_t> indexes;
+    std::vector<std::string> titles;
+    std::vector<std::int32_t> image_indexes;
+  };
+  int BuildChildGroupList(std::int32_t group_index, QuickPasteChildGroups& groups,
+                          bool include_virtual);
+  bool GetGroupImageIndex(std::int32_t group_index, std::int32_t& image_index);
+  static std::string MakeMenuAccelerator(int position);
+  std::string CleanQuickPasteTitle(const std::string& title);
+  void AddFormattingPresetItems(classlib::TMenu& menu, int& counter, const std::string& prefix);
+  void AddTimeDatePasteItems(const classlib::TStringLines& lines, classlib::TMenu& menu,
+                             int& counter, const std::string& prefix, int mode,
+                             const std::string& caption, int image_index);
+  std::int32_t GetMaxQuickPasteExcerptSize() const;
+  bool ShowsApplicationIcons() const;
+  static bool IsImageClipFormat(std::int32_t clip_format_num);
+  std::int32_t GetSystemIconIndex(const std::string& path);
+  void QuickPopupGroupPopup(classlib::TMenuItem& submenu);
+  void QuickPopupGroupCloseUp(classlib::TMenuItem& submenu);
+
+  // The popup loop and what the items do.
+  void DoQuickPasteHotkey();
+  void PopupMainQuickPasteMenu();
+  void PopupQuickPasteMenu(const std::string& menu_name);
+  void QuickPopupClick(classlib::TMenuItem* sender);
+  void ShowQuickPasteClipChoices(std::int32_t clip_index, classlib::TMenuItem* sender);
+  void PopupClipChoicesMenuForClip(std::int32_t clip_index);
+  void PopupClipChoicesMenu();
+  void AddClipToFavorites(std::int32_t clip_index);
+  void QuickPopupClickFormatter(classlib::TMenuItem* sender);
+  void QuickPopupClickFormatterCustom();
+  void QuickPopupClickTimeDatePaste(classlib::TMenuItem* sender);
+  void OnShowQuickPasteOtherActions();
+  void WMTB2RightClick(classlib::TMenuItem* item);
+  void TBPopupMenuTrayQuickPastePopup();
+  void acTrayIconMouseDown(classlib::TTrayButton button);
+  bool IsPasteFromTrayEnabled() const;
+  bool IsTrayQuickPasteMenuItem(const classlib::TMenuItem* item) const;
+  void SleepTillLastActiveWindow();
+
+  // Hotkey actions and the paste stack's commands.
+  void EditViewSpellClipboard();
+  void CountClipboardCharacters();
+  void EnsureNewestClipIndex();
+  void PasteNewestClipAsPlainText();
+  void PasteNewestClipWithTemplate();
+  void ToggleClipboardMonitoring();
+  int PasteClipsFromStackMarker(const std::string& condition, const std::string& separator,
+                                int count, bool as_block);
+  std::string GetClipExternalFileName(std::int32_t clip_index);
+  void ItemClipStackMarkerStartClick();
+  void ItemTrayMenu_SetStackMarkerClick();
+  void ItemStackMarkerClearClick();
+  void ItemClipStackMarkerPopAndPaste();
+  void OnStackMarkerPasteAllAsBlock();
+  void OnStackMarkerPasteAllWithTabs();
+  void StackPasteAllAsBlock();
+  void StackPasteAllWithTabs();
+
+  // Quick actions.
+  classlib::TMenuItem TbxSubmenuItemQuickAction{"TbxSubmenuItemQuickAction", "Actions"};
+  void BuildQuickActionsMenu();
+  void AddQuickActionsToPopupMenu(classlib::TMenu& menu, int& counter, const std::string& prefix,
+                                  int mode, const std::string& caption,
+                                  const std::function<void(classlib::TMenuItem*)>& on_click,
+                                  int image_index);
+  void AddQuickActionItems(const classlib::TStringLines& lines, classlib::TMenuItem* root,
+                           classlib::TMenuItem* parent, int number, bool accelerators,
+                           const std::string& prefix, int mode,
+                           const std::function<void(classlib::TMenuItem*)>& on_click);
+  void RunQuickAction(int line_index, const std::string& text);
+  void ExecuteQuickAction(const std::string& command, const std::string& text);
+  void Item_RunQuickActionClick(classlib::TMenuItem* sender);
+  void QuickPopupClickQuickAction(classlib::TMenuItem* sender);
 
   // --- Accessors -----------------------------------------------------------------------------
   bool GetInitialized() const { return Initialised; }
@@ -1033,6 +1146,8 @@ class TMainForm : public classlib::TForm,
   PastedTempFiles pasted_temp_files_;
   std::unique_ptr<classlib::TClipboard> clipboard_object_;
   std::unique_ptr<capture::TPushKeys> push_keys_;
+  // The quick-paste menus' host form, made at first use.
+  std::unique_ptr<TFormQuickPaste> form_quick_paste_;
   // Runs work on the clipboard object with the retries of the guarded access; the failure text
   // is reported when every try raised.
   bool RunGuardedClipboardWork(classlib::TClipboard*& clipboard, int passes,

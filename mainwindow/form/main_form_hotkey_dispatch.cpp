@@ -103,7 +103,9 @@ void TMainForm::RunFormatterHotkey(const std::string& path) {
 
 void TMainForm::PopupGroupHotkeyMenu(const std::string& groupList) {
   if (groupList.empty()) return;
-  if (FillQuickPaste_GroupString(groupList)) PopupMainQuickPasteMenu();
+  if (FillQuickPaste_GroupString(FormQuickPaste().QuickPopupMenu, groupList)) {
+    PopupMainQuickPasteMenu();
+  }
 }
 
 void TMainForm::HotkeyCountCharactersAction() {

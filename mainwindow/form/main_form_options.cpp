@@ -148,6 +148,7 @@ void TMainForm::ApplyOptions() {
   FixupClipViewActiveTab();
   TimerDelayedClipboardEvent.SetInterval(GetClipEventDelay());
   UpdateWindowWatcherTimer();
+  BuildQuickActionsMenu();
 }
 
 void TMainForm::ApplyColorsAndFonts() {

@@ -5,19 +5,8 @@
 
 namespace mainwindow {
 
-// Members of the quick-paste, hotkey-action and formatting parts that the hotkey dispatcher
-// calls.
-void TMainForm::DoQuickPasteHotkey() { Trace("TMainForm::DoQuickPasteHotkey"); }
-void TMainForm::PopupMainQuickPasteMenu() { Trace("TMainForm::PopupMainQuickPasteMenu"); }
-bool TMainForm::FillQuickPaste_GroupString(const std::string& groupList) { Trace("TMainForm::FillQuickPaste_GroupString " + groupList); return false; }
-void TMainForm::QuickPopupClickFormatterCustom() { Trace("TMainForm::QuickPopupClickFormatterCustom"); }
-void TMainForm::CountClipboardCharacters() { Trace("TMainForm::CountClipboardCharacters"); }
-void TMainForm::EditViewSpellClipboard() { Trace("TMainForm::EditViewSpellClipboard"); }
+// The spelling hotkey's action over another program's window.
 void TMainForm::DoSpellWindowsObject() { Trace("TMainForm::DoSpellWindowsObject"); }
-void TMainForm::PasteNewestClipAsPlainText() { Trace("TMainForm::PasteNewestClipAsPlainText"); }
-void TMainForm::PasteNewestClipWithTemplate() { Trace("TMainForm::PasteNewestClipWithTemplate"); }
-void TMainForm::ToggleClipboardMonitoring() { Trace("TMainForm::ToggleClipboardMonitoring"); }
-bool TMainForm::SleepTillLastActiveWindow() { Trace("TMainForm::SleepTillLastActiveWindow"); return true; }
 
 bool TMainForm::CheckForUpdates(const std::string&) {
   Trace("TMainForm::CheckForUpdates");

@@ -140,6 +140,7 @@ void TMainForm::TimerTrayIconUpdaterTimer() {
 // value, so a click within the window of the first still counts as its second) or a second
 // click comes within the window (double click; back to idle).
 void TMainForm::acTrayIconMouseUp(classlib::TTrayButton button, std::int32_t x, std::int32_t y) {
+  acTrayIconMouseDown(button);
   const std::uint32_t now = os::TickCountMs();
   if (now - TrayClickTick >= static_cast<std::uint32_t>(TrayDoubleClickWindow)) {
     TrayClickButton = button;
@@ -170,7 +171,11 @@ void TMainForm::TimerDelayedTrayClickTimer() {
   classlib::TMenu& menu = left ? TBPopupMenuTrayQuickPaste : acTrayIcon.PopupMenu;
   AppProcessMessages("TimerDelayedTrayClickTimer");
   if (!OptionsDialogVisible()) platform_.Trace("TMainForm::BringToFront");
-  if (!left) TrayPopupMenuPopup();
+  if (left) {
+    TBPopupMenuTrayQuickPastePopup();
+  } else {
+    TrayPopupMenuPopup();
+  }
   acTrayIcon.Popup(menu, TrayClickX, TrayClickY);
 }
 

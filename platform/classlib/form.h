@@ -86,6 +86,10 @@ class TForm {
   virtual TClipPanel* ClipPanelPart() { return nullptr; }
   // A dialog's controls, which its view lays out from their parents; none for a main window.
   virtual const TComponents* ContentPart() { return nullptr; }
+  // A popup host's menu: its modal show is that menu popped up at the form's place (or at the
+  // mouse when PopupAtMouse), and the chosen item is clicked after the menu has closed.
+  virtual TMenuItem* PopupMenuPart() { return nullptr; }
+  virtual bool PopupAtMouse() const { return false; }
 
   // The control with the keyboard focus, as the view reports it; null for none. FocusControl
   // makes a control the active one and asks its view for the focus.

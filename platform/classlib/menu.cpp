@@ -13,6 +13,7 @@ TMenuItem& TMenuItem::Insert(std::size_t position, std::string name, std::string
   position = std::min(position, items_.size());
   auto item = std::make_unique<TMenuItem>(std::move(name), std::move(caption));
   item->OnClick = std::move(on_click);
+  item->parent_ = this;
   return **items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(position), std::move(item));
 }
 

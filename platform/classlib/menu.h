@@ -1,6 +1,6 @@
 // Menu models: TMenuItem with its caption, state, click event and sub-items, and TMenu, the
-// root of a main menu or a popup menu. Views build their menus from the tree and call Click.
-// GUI thread only.
+// root of a main menu or a popup menu. Views build their menus from the tree, call OnPopup and
+// OnCloseUp around showing a submenu, and call Click. GUI thread only.
 #pragma once
 
 #include <cstddef>
@@ -31,8 +31,21 @@ class TMenuItem {
   // A click toggles Checked before OnClick runs.
   bool AutoCheck = false;
   std::function<void()> OnClick;
-  // Runs before a view shows the item's sub-items, so their states can follow the moment.
+  // The tooltip a view shows while the item is highlighted.
+  std::string Hint;
+  // The image list ImageIndex refers to, by its component name; empty: the menu's own.
+  std::string Images;
+  // Shown in a bold font (the item the menu stresses).
+  bool Bold = false;
+  // Shown as a submenu even while it holds no items: it fills itself in OnPopup.
+  bool Submenu = false;
+  // A line of text that cannot be chosen, at a font size in percent of the normal one.
+  bool Label = false;
+  int FontSizePercent = 100;
+  // Runs before a view shows the item's sub-items, so they can follow the moment (or be made
+  // only then); OnCloseUp runs after they have closed.
   std::function<void()> OnPopup;
+  std::function<void()> OnCloseUp;
   void Popup() {
     if (OnPopup) OnPopup();
   }
@@ -47,6 +60,10 @@ class TMenuItem {
   // The position of the direct sub-item of the name, or the number of sub-items.
   std::size_t IndexOf(const std::string& name) const;
   const std::vector<std::unique_ptr<TMenuItem>>& Items() const { return items_; }
+  // Removes (and frees) every sub-item.
+  void Clear() { items_.clear(); }
+  // The item this one is a sub-item of; null for a root.
+  TMenuItem* Parent() const { return parent_; }
   // The item of the name in this tree (this item included), or null.
   TMenuItem* Find(const std::string& name);
 
@@ -54,13 +71,17 @@ class TMenuItem {
   void Click() {
     if (!Enabled) return;
     if (AutoCheck) Checked = !Checked;
-    if (OnClick) OnClick();
+    // A copy runs: the handler may clear the menu that holds this item.
+    if (!OnClick) return;
+    const std::function<void()> handler = OnClick;
+    handler();
   }
 
  private:
   std::string name_;
   std::string caption_;
   std::vector<std::unique_ptr<TMenuItem>> items_;
+  TMenuItem* parent_ = nullptr;
 };
 
 using TMenu = TMenuItem;

@@ -27,40 +27,11 @@
 #include "platform/classlib/tray_icon.h"
 #include "platform/qt/qt_form_views.h"
 #include "platform/qt/qt_keys.h"
+#include "platform/qt/qt_menu.h"
 #include "platform/qt/qt_text.h"
 
 namespace qtview {
 namespace {
-
-// The menu's actions follow their items' states each time it opens, after the item's popup
-// event has set them.
-void FillMenu(QMenu& menu, classlib::TMenuItem& item) {
-  std::vector<std::pair<QAction*, classlib::TMenuItem*>> actions;
-  for (const auto& child : item.Items()) {
-    if (!child->Visible) continue;
-    if (child->Caption() == "-") {
-      menu.addSeparator();
-    } else if (!child->Items().empty()) {
-      FillMenu(*menu.addMenu(ToQt(child->Caption())), *child);
-    } else {
-      QAction* action = menu.addAction(ToQt(child->Caption()));
-      action->setEnabled(child->Enabled);
-      action->setObjectName(ToQt(child->Name()));
-      action->setCheckable(child->AutoCheck || child->Checked);
-      action->setChecked(child->Checked);
-      classlib::TMenuItem* target = child.get();
-      QObject::connect(action, &QAction::triggered, [target] { target->Click(); });
-      actions.emplace_back(action, target);
-    }
-  }
-  QObject::connect(&menu, &QMenu::aboutToShow, [&item, actions] {
-    item.Popup();
-    for (const auto& [action, model] : actions) {
-      action->setEnabled(model->Enabled);
-      action->setChecked(model->Checked);
-    }
-  });
-}
 
 class MainWindowWidget final : public QMainWindow {
  public:
@@ -187,7 +158,9 @@ class TrayIconView final : public classlib::TView {
       popups_shown_ = model_.PopupCount();
       const classlib::TTrayPopup& popup = model_.LastPopup();
       menu_.clear();
-      FillMenu(menu_, *popup.Menu);
+      // The last popup's opening hook goes with its items.
+      QObject::disconnect(&menu_, &QMenu::aboutToShow, nullptr, nullptr);
+      FillQtMenu(menu_, *popup.Menu, *popup.Menu);
       menu_.popup(QPoint(popup.X, popup.Y));
     }
   }
@@ -229,7 +202,7 @@ class MainFormView final : public classlib::TView {
     window_.setObjectName(ToQt(form.Name()));
     if (classlib::TMenuItem* menu = form.MainMenuPart()) {
       for (const auto& top : menu->Items()) {
-        FillMenu(*window_.menuBar()->addMenu(ToQt(top->Caption())), *top);
+        FillQtMenu(*window_.menuBar()->addMenu(ToQt(top->Caption())), *top, *menu);
       }
     }
     auto* splitter = new QSplitter(&window_);

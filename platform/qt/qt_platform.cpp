@@ -1,11 +1,14 @@
 #include "platform/qt/qt_platform.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QMenu>
 #include <QDialog>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
 
 #include <cstdlib>
+#include <vector>
 
 #include "platform/classlib/toast_window.h"
 #include "platform/classlib/view_factory.h"
@@ -13,6 +16,7 @@
 #include "platform/qt/qt_form_views.h"
 #include "platform/qt/qt_loop_host.h"
 #include "platform/qt/qt_printing.h"
+#include "platform/qt/qt_menu.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_sound_player.h"
 #include "platform/qt/switchable_format_registry.h"
@@ -37,12 +41,15 @@ class QtViews final : public classlib::TViewFactory, public desktop::MessageBoxP
       form.SetView(MakeCommandDialogView(*command));
     } else if (form.ContentPart() != nullptr) {
       form.SetView(MakeDialogView(form));
+    } else if (form.PopupMenuPart() != nullptr) {
+      // A popup host is never seen itself: its modal show is its menu.
     } else {
       form.SetView(MakeMainFormView(form));
     }
   }
 
   classlib::TModalResult RunModal(classlib::TForm& form) override {
+    if (classlib::TMenuItem* menu = form.PopupMenuPart()) return RunPopupMenu(form, *menu);
     if (QDialog* own = DialogOfView(form.View())) {
       host_.BeginModal();
       const int answer = own->exec();
@@ -81,6 +88,24 @@ class QtViews final : public classlib::TViewFactory, public desktop::MessageBoxP
   }
 
  private:
+  // The popup at the mouse (8 pixels up and left of it, a place kept for the next show at the
+  // same place) or at the remembered place; the chosen item runs after the menu has closed.
+  classlib::TModalResult RunPopupMenu(classlib::TForm& form, classlib::TMenuItem& model) {
+    QMenu menu;
+    menu.setObjectName(ToQt(model.Name()));
+    std::vector<classlib::TMenuItem*> opened;
+    FillQtMenu(menu, model, model, &opened);
+    if (form.PopupAtMouse()) {
+      const QPoint at = QCursor::pos() - QPoint(8, 8);
+      form.Placement.Left = at.x();
+      form.Placement.Top = at.y();
+    }
+    host_.BeginModal();
+    QAction* chosen = menu.exec(QPoint(form.Placement.Left, form.Placement.Top));
+    host_.EndModal();
+    return ClickChosen(chosen, model, opened) ? classlib::mrOk : classlib::mrCancel;
+  }
+
   static QMessageBox::Icon ToQtIcon(desktop::MessageBoxIcon icon) {
     switch (icon) {
       case desktop::MessageBoxIcon::kError: return QMessageBox::Critical;

@@ -1,0 +1,175 @@
+// TMainForm's small hotkey actions (capture and show, count characters, paste the newest clip,
+// toggle capture) and the paste stack's menu commands, with the stack paste that strings the
+// stack's clips together into the last active window, as one block or clip by clip.
+#include <exception>
+
+#include "clipstore/clip_store.h"
+#include "mainwindow/form/main_form.h"
+#include "mainwindow/settings/options_form.h"
+#include "platform/os/clock.h"
+#include "util/kv_text.h"
+
+namespace mainwindow {
+namespace {
+
+// A block longer than this is pasted in parts, the pause between them letting the target
+// program take each in.
+constexpr std::size_t kStackBlockChars = 20000;
+constexpr std::uint32_t kStackBlockPauseMs = 500;
+constexpr std::uint32_t kStackSeparatorPauseMs = 100;
+constexpr int kStackBlockMaxClips = 999;
+constexpr int kStackTabsMaxClips = 99;
+
+// The clipboard information routine, with a failure reported under the action's code.
+template <typename Work>
+void RunReportingFailure(TMainForm& form, const std::string& code, const std::string& action,
+                         Work work) {
+  try {
+    work();
+  } catch (const std::exception& error) {
+    const std::string message = error.what();
+    form.ShowStatusMessageError(message.empty() ? "Exception in " + action + "."
+                                                : "Error " + code + ": " + message,
+                                false, false, false);
+  }
+}
+
+// The merge separator with its escapes expanded (backslash-n as CR LF). The merge dialog that
+// keeps the user's own separator is not built yet: its first offered choice stands in.
+std::string MergeSeparatorText(const TOptionsForm& options) {
+  const classlib::TStringLines& choices = options.MemoMergeChoices.Lines();
+  std::string separator = choices.empty() ? "" : choices.front();
+  Kvb_ReplaceAll(separator, "\\r\\n", "\r\n");
+  Kvb_ReplaceAll(separator, "\\n", "\r\n");
+  return separator;
+}
+
+}  // namespace
+
+void TMainForm::EditViewSpellClipboard() {
+  RunReportingFailure(*this, "EX1", "EditViewSpellClipboard", [this] { UpdateClipboardInfo(0); });
+  RestoreFromTray();
+}
+
+void TMainForm::CountClipboardCharacters() {
+  RunReportingFailure(*this, "EX8", "CountClipboardCharacters", [this] { UpdateClipboardInfo(0); });
+  ShowInformationMessage("Clipboard Character Count", ClipboardInfoText, 0);
+}
+
+void TMainForm::EnsureNewestClipIndex() {
+  if (LastClipIndex == -1) LastClipIndex = GetLastClipIndex();
+}
+
+void TMainForm::PasteNewestClipAsPlainText() {
+  EnsureNewestClipIndex();
+  PasteClipByIndex(LastClipIndex, true, false, false, "", true);
+}
+
+void TMainForm::PasteNewestClipWithTemplate() {
+  EnsureNewestClipIndex();
+  PasteClipByIndex(LastClipIndex, false, false, true, "", true);
+}
+
+void TMainForm::ToggleClipboardMonitoring() {
+  if (MonitoringOn) {
+    SetClipboardMonitoring(false);
+    ShowInformationMessage("Quillvane", "Clipboard monitoring is now disabled.", 0);
+  } else {
+    SetClipboardMonitoring(true);
+    ShowInformationMessage("Quillvane", "Clipboard monitoring active and enabled.", 0);
+  }
+}
+
+std::string TMainForm::GetClipExternalFileName(std::int32_t clip_index) {
+  PostTableClips();
+  clipstore::ClipStore& store = *Store();
+  dbc::TLEDRAQuery& query = store.LEDRAQueryClipHelper;
+  query.Close();
+  query.SQL().SetText("select FileList from " + store.TableClips.TableName() +
+                      " WHERE Index=" + std::to_string(clip_index));
+  query.ExecSQL();
+  if (!query.Active() || query.IsEmpty()) {
+    query.Close();
+    platform_.Beep();
+    return {};
+  }
+  query.First();
+  const std::string path = SplitFileListEntry(query.FieldByName("FileList").AsString());
+  query.Close();
+  return path;
+}
+
+int TMainForm::PasteClipsFromStackMarker(const std::string& condition,
+                                         const std::string& separator, int count, bool as_block) {
+  if (StackMarker == -1) return 0;
+  if (LastActiveWindow == desktop::kNoWindow) {
+    platform_.Beep();
+    return 0;
+  }
+  PostTableClips();
+  clipstore::ClipStore& store = *Store();
+  dbc::TLEDRAQuery& query = store.LEDRAQueryClipHelper;
+  query.Close();
+  query.SQL().SetText("select Index,ClipText from " + store.TableClips.TableName() + " where " +
+                      condition + " ORDER BY INDEX ASC TOP " + std::to_string(count));
+  query.ExecSQL();
+  // The texts are read before pasting: a paste may need the clip query itself.
+  std::vector<std::string> texts;
+  if (query.Active() && !query.IsEmpty()) {
+    for (query.First(); !query.Eof(); query.Next()) {
+      texts.push_back(query.FieldByName("ClipText").AsString());
+    }
+  }
+  query.Close();
+
+  const auto paste_text = [this](const std::string& text) {
+    CopySoloPlainTextToClipboard(text);
+    CopyClipBoardToActiveWindow(text, true, false, false);
+  };
+  int pasted = 0;
+  std::string block;
+  for (const std::string& text : texts) {
+    if (as_block) {
+      if (!block.empty() && block.size() + text.size() > kStackBlockChars) {
+        paste_text(block);
+        os::SleepMs(kStackBlockPauseMs);
+        block.clear();
+      }
+      // The separator stays between the clips, so it may begin the next block.
+      if (pasted > 0) block += separator;
+      block += text;
+    } else {
+      if (pasted > 0) {
+        os::SleepMs(kStackSeparatorPauseMs);
+        SendTextAsKeystrokes(separator);
+        os::SleepMs(kStackSeparatorPauseMs);
+      }
+      paste_text(text);
+    }
+    ++pasted;
+  }
+  if (as_block && !block.empty()) paste_text(block);
+  return pasted;
+}
+
+void TMainForm::StackPasteAllAsBlock() {
+  std::string separator = "\r\n";
+  if (options_->CheckBoxUseMergeSeparatorForStackPaste.Checked()) {
+    separator = MergeSeparatorText(*options_);
+  }
+  PasteClipsFromStackMarker(GetStackFilter(), separator, kStackBlockMaxClips, true);
+  if (options_->CheckBoxPlaySoundOnMiscOperations.Checked()) PlayUtilitySound();
+}
+
+void TMainForm::StackPasteAllWithTabs() {
+  PasteClipsFromStackMarker(GetStackFilter(), "\t", kStackTabsMaxClips, false);
+}
+
+void TMainForm::ItemClipStackMarkerStartClick() { SetStackMarkerAtCurrentClip(!Visible()); }
+void TMainForm::ItemTrayMenu_SetStackMarkerClick() { SetStackMarkerAtCurrentClip(true); }
+void TMainForm::ItemStackMarkerClearClick() { ClearStackMarker(); }
+void TMainForm::ItemClipStackMarkerPopAndPaste() { StackPopAndPaste(); }
+void TMainForm::OnStackMarkerPasteAllAsBlock() { StackPasteAllAsBlock(); }
+void TMainForm::OnStackMarkerPasteAllWithTabs() { StackPasteAllWithTabs(); }
+
+}  // namespace mainwindow

@@ -1,0 +1,101 @@
+#include "platform/qt/qt_menu.h"
+
+#include <QAction>
+#include <QTimer>
+
+#include "platform/qt/qt_text.h"
+
+namespace qtview {
+namespace {
+
+bool InTree(const classlib::TMenuItem& root, const classlib::TMenuItem* item) {
+  if (&root == item) return true;
+  for (const auto& child : root.Items()) {
+    if (InTree(*child, item)) return true;
+  }
+  return false;
+}
+
+void AddItemAction(QMenu& menu, classlib::TMenuItem& item, bool connect_click) {
+  QAction* action = menu.addAction(ToQt(item.Caption()));
+  action->setObjectName(ToQt(item.Name()));
+  action->setData(QVariant::fromValue<void*>(&item));
+  action->setToolTip(ToQt(item.Hint));
+  action->setEnabled(item.Enabled && !item.Label);
+  action->setCheckable(item.AutoCheck || item.Checked);
+  action->setChecked(item.Checked);
+  if (item.Bold || item.Label) {
+    QFont font = action->font();
+    font.setBold(item.Bold);
+    if (item.Label) font.setPointSizeF(font.pointSizeF() * item.FontSizePercent / 100.0);
+    action->setFont(font);
+  }
+  classlib::TMenuItem* target = &item;
+  if (connect_click) QObject::connect(action, &QAction::triggered, [target] { target->Click(); });
+}
+
+}  // namespace
+
+void FillQtMenu(QMenu& menu, classlib::TMenuItem& model, classlib::TMenuItem& root,
+                std::vector<classlib::TMenuItem*>* opened) {
+  FillQtMenuItems(menu, model, root, opened);
+  // A menu filled once (a menu bar's): each opening runs the item's popup event and the actions
+  // follow their items' states. Submenus below it are filled afresh at each opening instead.
+  classlib::TMenuItem* shown = &model;
+  QMenu* widget = &menu;
+  QObject::connect(&menu, &QMenu::aboutToShow, [shown, widget] {
+    shown->Popup();
+    for (QAction* action : widget->actions()) {
+      auto* item = static_cast<classlib::TMenuItem*>(action->data().value<void*>());
+      if (item == nullptr) continue;
+      action->setEnabled(item->Enabled && !item->Label);
+      action->setChecked(item->Checked);
+    }
+  });
+}
+
+void FillQtMenuItems(QMenu& menu, classlib::TMenuItem& model, classlib::TMenuItem& root,
+                     std::vector<classlib::TMenuItem*>* opened) {
+  menu.setToolTipsVisible(true);
+  for (const auto& child : model.Items()) {
+    if (!child->Visible) continue;
+    if (child->Caption() == "-") {
+      menu.addSeparator();
+      continue;
+    }
+    if (!child->Submenu && child->Items().empty()) {
+      AddItemAction(menu, *child, opened == nullptr);
+      continue;
+    }
+    QMenu* sub = menu.addMenu(ToQt(child->Caption()));
+    classlib::TMenuItem* target = child.get();
+    classlib::TMenuItem* top = &root;
+    QObject::connect(sub, &QMenu::aboutToShow, [sub, target, top, opened] {
+      if (target->OnPopup) target->OnPopup();
+      sub->clear();
+      FillQtMenuItems(*sub, *target, *top, opened);
+      if (opened != nullptr) opened->push_back(target);
+    });
+    if (opened == nullptr) {
+      // The chosen item is triggered after the menus hide: its close-up waits for the loop.
+      QObject::connect(sub, &QMenu::aboutToHide, [target, top] {
+        QTimer::singleShot(0, [target, top] {
+          if (InTree(*top, target) && target->OnCloseUp) target->OnCloseUp();
+        });
+      });
+    }
+  }
+}
+
+bool ClickChosen(QAction* chosen, classlib::TMenuItem& root,
+                 const std::vector<classlib::TMenuItem*>& opened) {
+  auto* item = chosen == nullptr ? nullptr
+                                 : static_cast<classlib::TMenuItem*>(chosen->data().value<void*>());
+  if (item != nullptr && InTree(root, item)) item->Click();
+  for (classlib::TMenuItem* submenu : opened) {
+    if (InTree(root, submenu) && submenu->OnCloseUp) submenu->OnCloseUp();
+  }
+  return item != nullptr;
+}
+
+}  // namespace qtview

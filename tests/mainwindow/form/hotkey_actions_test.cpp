@@ -1,0 +1,133 @@
+// The hotkey actions and the paste stack's commands: the stack pasted as blocks of at most
+// 20,000 characters 500 ms apart on the virtual clock, or clip by clip with typed separators;
+// the character count; capture switched off and on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "mainwindow/form/main_form.h"
+#include "mainwindow/settings/options_form.h"
+#include "quick_paste_fixture.h"
+
+namespace mainwindow {
+namespace {
+
+using testing_support::QuickPasteTest;
+
+class HotkeyActionsTest : public QuickPasteTest {
+ protected:
+  // The virtual times (ms from the mark) of the Ctrl+V presses since the trace line.
+  std::vector<std::uint32_t> PasteTimes(std::size_t from_line, std::uint32_t from_ms) {
+    std::vector<std::uint32_t> times;
+    for (const std::string& key : KeyTrace(from_line, from_ms)) {
+      if (key.ends_with(" down 56")) times.push_back(static_cast<std::uint32_t>(std::stoul(key)));
+    }
+    return times;
+  }
+};
+
+TEST_F(HotkeyActionsTest, StackAsOneBlockIsPastedInPartsOfAtMost20000Characters) {
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> sizes;
+    std::string last_block_start;  // the text the last paste begins with
+    std::size_t pastes;
+  } const cases[] = {
+      {"three of 8000", {8000, 8000, 8000}, "\r\nc", 2},
+      {"a long clip first", {25000, 10}, "\r\nb", 2},
+      {"all in one", {100, 100}, "a", 1},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    std::int32_t first = -1;
+    char letter = 'a';
+    for (std::size_t size : row.sizes) {
+      const std::int32_t index = AddClip({.text = std::string(size, letter++), .excerpt = "x"});
+      if (first == -1) first = index;
+    }
+    main().SetStackMarker(first, false);
+    desk().windows().SetForegroundWindow(target_);
+    main().TrackActiveWindow(false);
+    const std::size_t mark = TraceSize();
+    const std::uint32_t start = Now();
+    EXPECT_EQ(main().PasteClipsFromStackMarker(main().GetStackFilter(), "\r\n", 999, true),
+              static_cast<int>(row.sizes.size()));
+    const std::vector<std::uint32_t> times = PasteTimes(mark, start);
+    ASSERT_EQ(times.size(), row.pastes);
+    for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 500u);
+    EXPECT_TRUE(ClipboardAnsiText().starts_with(row.last_block_start));
+    main().ClearStackMarker();
+    main().Store()->DeleteUnprotectedClipsOfGroup(4);
+  }
+}
+
+TEST_F(HotkeyActionsTest, StackWithTabsTypesATabBetweenClips) {
+  const std::int32_t first = AddClip({.text = "one"});
+  AddClip({.text = "two"});
+  main().SetStackMarker(first, false);
+  const std::size_t mark = TraceSize();
+  EXPECT_EQ(main().PasteClipsFromStackMarker(main().GetStackFilter(), "\t", 99, false), 2);
+  // Ctrl+V, the Tab typed, Ctrl+V.
+  std::vector<std::string> presses;
+  for (const std::string& key : KeyTrace(mark, 0)) {
+    if (key.find(" down ") != std::string::npos) presses.push_back(key.substr(key.find(" down ") + 6));
+  }
+  EXPECT_EQ(presses, (std::vector<std::string>{"A2", "56", "09", "A2", "56"}));
+  EXPECT_EQ(ClipboardAnsiText(), "two");
+}
+
+TEST_F(HotkeyActionsTest, StackPasteNeedsAMarkerAndAWindow) {
+  const std::int32_t first = AddClip({.text = "one"});
+  EXPECT_EQ(main().PasteClipsFromStackMarker("Index>=0", "\r\n", 99, true), 0);
+  main().SetStackMarker(first, false);
+  const auto beeps = program_->platform.Count("beep");
+  main().acTrayIconMouseDown(classlib::TTrayButton::kLeft);  // forgets the window
+  EXPECT_EQ(main().PasteClipsFromStackMarker(main().GetStackFilter(), "\r\n", 99, true), 0);
+  EXPECT_EQ(program_->platform.Count("beep"), beeps + 1);
+}
+
+TEST_F(HotkeyActionsTest, CountCharactersShowsTheClipboardLine) {
+  struct Case {
+    const char* name;
+    const char* text;  // null: no text on the clipboard
+    const char* line;
+  } const cases[] = {
+      {"no text", nullptr, "There is no text on the clipboard."},
+      {"short", "hello world", "11 characters \"hello world\""},
+  };
+  options().InfoDisplayRadioGroup.SetItemIndex(0);  // the tray balloon
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    if (row.text == nullptr) {
+      Copy({{desktop::kCfDib, B("not text")}});
+    } else {
+      CopyText(row.text);
+    }
+    RunFor(500);
+    main().CountClipboardCharacters();
+    EXPECT_EQ(main().acTrayIcon.LastBalloon().Title, "Clipboard Character Count");
+    EXPECT_EQ(main().acTrayIcon.LastBalloon().Text, row.line);
+  }
+}
+
+TEST_F(HotkeyActionsTest, ToggleMonitoringSaysWhatItDid) {
+  options().InfoDisplayRadioGroup.SetItemIndex(0);
+  main().ToggleClipboardMonitoring();
+  EXPECT_FALSE(main().MonitoringEngaged());
+  EXPECT_EQ(main().acTrayIcon.LastBalloon().Text, "Clipboard monitoring is now disabled.");
+  main().ToggleClipboardMonitoring();
+  EXPECT_TRUE(main().MonitoringEngaged());
+  EXPECT_EQ(main().acTrayIcon.LastBalloon().Text, "Clipboard monitoring active and enabled.");
+}
+
+TEST_F(HotkeyActionsTest, PasteNewestAsPlainText) {
+  AddClip({.text = "older"});
+  AddClip({.text = "newest"});
+  main().PasteNewestClipAsPlainText();
+  EXPECT_EQ(ClipboardAnsiText(), "newest");
+}
+
+}  // namespace
+}  // namespace mainwindow

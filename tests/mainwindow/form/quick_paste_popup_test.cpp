@@ -1,0 +1,145 @@
+// The quick-paste popup loop on the simulated desktop: each modal show of the host form is
+// answered by the test's next pick (with Ctrl or Shift held as the user would), and what was
+// pasted, into which window, and which menus came back are read afterwards.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "mainwindow/form/main_form.h"
+#include "mainwindow/settings/options_form.h"
+#include "quick_paste_fixture.h"
+
+namespace mainwindow {
+namespace {
+
+using testing_support::QuickPasteTest;
+
+class QuickPastePopupTest : public QuickPasteTest {
+ protected:
+  void SetUp() override {
+    QuickPasteTest::SetUp();
+    first_ = AddClip({.text = "first", .minutes_ago = 20});
+    second_ = AddClip({.text = "second", .minutes_ago = 10});
+  }
+
+  struct Pick {
+    std::string caption;
+    bool ctrl = false;
+    bool shift = false;
+  };
+  // Every modal show of the host takes the next pick; past the last one the menu is dismissed.
+  void ScriptPicks(std::vector<Pick> picks) {
+    program_->platform.Modal().Script = [this, picks, next = std::size_t{0}](
+                                            classlib::TForm& form) mutable {
+      auto* host = dynamic_cast<TFormQuickPaste*>(&form);
+      if (host == nullptr) return classlib::mrCancel;
+      shown_.push_back(host->DesiredMenuName() + (host->PopupAtMouse() ? " at mouse" : " again"));
+      if (next >= picks.size()) return classlib::mrCancel;
+      const Pick pick = picks[next++];
+      classlib::TMenuItem* item = FindCaption(*host->PopupMenuPart(), pick.caption);
+      if (item == nullptr) {
+        ADD_FAILURE() << "no item " << pick.caption;
+        return classlib::mrCancel;
+      }
+      Hold(pick.ctrl, pick.shift);
+      item->Click();
+      Hold(false, false);
+      return classlib::mrOk;
+    };
+  }
+  void Hold(bool ctrl, bool shift) {
+    desk().keyboard().HoldKey(desktop::kVkControl, ctrl);
+    desk().keyboard().HoldKey(desktop::kVkShift, shift);
+  }
+  std::ptrdiff_t Pastes(std::int32_t index) {
+    return program_->platform.Count("TMainForm::PasteClipByIndex " + std::to_string(index));
+  }
+  // Ctrl+V presses sent since the trace line.
+  std::ptrdiff_t PasteKeys(std::size_t from_line) {
+    const auto keys = KeyTrace(from_line, 0);
+    return std::count_if(keys.begin(), keys.end(),
+                         [](const std::string& key) { return key.ends_with(" down 56"); });
+  }
+
+  std::int32_t first_ = -1;
+  std::int32_t second_ = -1;
+  std::vector<std::string> shown_;
+};
+
+TEST_F(QuickPastePopupTest, CtrlPickPastesAndShowsTheMenuAgainAtItsPlace) {
+  ScriptPicks({{.caption = "&1 - second", .ctrl = true}, {.caption = "&2 - first"}});
+  const std::size_t mark = TraceSize();
+  main().DoQuickPasteHotkey();
+  EXPECT_EQ(shown_, (std::vector<std::string>{"quickpop at mouse", "quickpop again"}));
+  EXPECT_EQ(Pastes(second_), 1);
+  EXPECT_EQ(Pastes(first_), 1);
+  EXPECT_EQ(PasteKeys(mark), 2);
+  EXPECT_EQ(ClipboardAnsiText(), "first");
+  EXPECT_EQ(desk().windows().ForegroundWindow(), target_);
+}
+
+TEST_F(QuickPastePopupTest, ShiftPickOpensTheClipChoicesAtTheMouse) {
+  ScriptPicks({{.caption = "&1 - second", .shift = true}, {.caption = "&Set stack start marker here"}});
+  main().DoQuickPasteHotkey();
+  EXPECT_EQ(shown_, (std::vector<std::string>{"quickpop at mouse", "quickpopmorechioces at mouse"}));
+  EXPECT_EQ(main().ChoicesClipIndex, second_);
+  EXPECT_EQ(Pastes(second_), 0);
+  EXPECT_EQ(main().GetStackMarker(), second_);
+  // The image commands stay hidden for a clip without an image file.
+  EXPECT_FALSE(main().FormQuickPaste().Choices.QuickPopupMenuMoreOptions.Find("ItemViewImage")->Visible);
+}
+
+TEST_F(QuickPastePopupTest, TrayPickFillsTheClipboardOnlyUnlessTheOptionSaysPaste) {
+  struct Case {
+    const char* name;
+    bool paste_option;
+    std::ptrdiff_t paste_keys;
+  } const cases[] = {{"option off", false, 0}, {"option on", true, 1}};
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    options().CheckBoxPasteFromTrayToLastActiveWindow.SetChecked(row.paste_option);
+    desk().windows().SetForegroundWindow(target_);
+    main().TrackActiveWindow(false);
+    main().acTrayIconMouseDown(classlib::TTrayButton::kLeft);
+    main().TBPopupMenuTrayQuickPastePopup();
+    classlib::TMenuItem* item = FindCaption(main().TBPopupMenuTrayQuickPaste, "&1 - second");
+    ASSERT_NE(item, nullptr);
+    const std::size_t mark = TraceSize();
+    Hold(true, false);  // Ctrl does not bring a tray menu back
+    item->Click();
+    Hold(false, false);
+    EXPECT_EQ(ClipboardAnsiText(), "second");
+    EXPECT_EQ(PasteKeys(mark), row.paste_keys);
+    EXPECT_FALSE(main().ShowQuickPopupAgain);
+    EXPECT_EQ(main().LastActiveWindowHandle() != desktop::kNoWindow, row.paste_option);
+    CopyText("something else");
+    RunFor(500);
+  }
+}
+
+TEST_F(QuickPastePopupTest, ShowMainWindowRestoresItWithoutWaitingForTheLastWindow) {
+  ScriptPicks({{.caption = "&W - Show main window"}});
+  main().DoQuickPasteHotkey();
+  EXPECT_TRUE(main().Visible());
+  EXPECT_FALSE(main().WaitForLastWindowAfterPopup);
+  EXPECT_EQ(shown_.size(), 1u);
+}
+
+TEST_F(QuickPastePopupTest, NoMenuWhileTheOptionsDialogShows) {
+  ScriptPicks({});
+  options().Show();
+  main().DoQuickPasteHotkey();
+  options().Hide();
+  EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(QuickPastePopupTest, TimeDateItemPastesItsLineAtTheClick) {
+  ScriptPicks({{.caption = "&2 - Now"}});
+  main().DoQuickPasteHotkey();
+  EXPECT_EQ(ClipboardAnsiText(), "Now");
+}
+
+}  // namespace
+}  // namespace mainwindow

@@ -1,0 +1,199 @@
+// The quick-paste menus through Qt on a virtual display of the test's own, the program's main
+// window running in this process: the tray's left click opens the quick-paste menu as a mapped
+// popup window, the hotkey's menu runs modally with self-filling group submenus, and picking a
+// clip by its accelerator key pastes it into the window the user came from. Screenshots of the
+// open menus go to the artifacts folder.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "qt_on_xvfb.h"
+#include "clipstore/clip_store.h"
+#include "mainwindow/form/main_form.h"
+#include "mainwindow/settings/options_form.h"
+#include "platform/qt/qt_platform.h"
+#include "platform/x11/x11_desktop.h"
+#include "platform/x11/x11_program_window.h"
+// Xlib last: its macros would break the headers above.
+#include "../../mainwindow/paste_target_window.h"
+
+namespace {
+
+void AddRecentClip(mainwindow::TMainForm& main, const std::string& text, double minutes_ago,
+                   std::int32_t parent = 4) {
+  dbc::TLEDRATable& clips = main.Store()->TableClips;
+  clips.Append();
+  clips.FieldByName("ParentId").SetAsInteger(parent);
+  clips.FieldByName("ClipText").SetAsString(text);
+  const double when = main.GetCurrentDateTime() - minutes_ago / (24 * 60);
+  clips.FieldByName("CreationDateTime").SetAsDateTime(when);
+  clips.FieldByName("ModificationDateTime").SetAsDateTime(when);
+  clips.Post();
+  clips.Edit();
+  clips.FieldByName("ExcerptText").SetAsString(text);
+  clips.Post();
+}
+
+// Whether the X server shows the window (mapped and viewable) as an override-redirect popup.
+bool IsMappedPopup(const std::string& display_name, unsigned long window) {
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (display == nullptr) return false;
+  XWindowAttributes attributes{};
+  const bool ok = XGetWindowAttributes(display, window, &attributes) != 0 &&
+                  attributes.map_state == IsViewable && attributes.override_redirect;
+  XCloseDisplay(display);
+  return ok;
+}
+
+// The target window is this process's too: it is given another program's process id, as a
+// window the user came from would have.
+void MarkAsForeignWindow(const std::string& display_name, unsigned long window) {
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (display == nullptr) return;
+  const long pid = 1;
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+  XSync(display, False);
+  XCloseDisplay(display);
+}
+
+// The program on Qt with two recent clips, and the paste target window in front, noted as the
+// window the user came from.
+class QuickPasteOnXvfb : public testing_support::QtOnXvfb {
+ protected:
+  void SetUp() override {
+    QtOnXvfb::SetUp();
+    if (IsSkipped()) return;
+    platform_ = std::make_unique<qtview::QtPlatform>(argc_, argv_, loop_);
+    main_ = std::make_unique<mainwindow::TMainForm>(*platform_, app_dir_, loop_);
+    main_->SetMainForm(true);
+    options_ = std::make_unique<mainwindow::TOptionsForm>(main_->rsStorage, main_->CaptureBlob);
+    main_->NoteOptionsFormCreated(*options_);
+    Pump(std::chrono::seconds(10), [&] { return main_->GetInitialized(); });
+    ASSERT_TRUE(main_->GetInitialized());
+    options_->MemoTimePastes.SetLines({"Today"});
+    AddRecentClip(*main_, "older clip", 20);
+    AddRecentClip(*main_, kNewest, 10);
+
+    target_ = std::make_unique<testing_support::PasteTargetWindow>(server_->display_name());
+    ASSERT_TRUE(target_->Open());
+    MarkAsForeignWindow(server_->display_name(), target_->Handle());
+    Pump(std::chrono::milliseconds(500));
+    target_->Focus();
+    Pump(std::chrono::milliseconds(300));
+    main_->TrackActiveWindow(true);
+    ASSERT_EQ(main_->LastActiveWindowHandle(), target_->Handle());
+  }
+  void TearDown() override {
+    target_.reset();
+    options_.reset();
+    main_.reset();
+    platform_.reset();
+  }
+
+  // The menu's picture, for a person to look at.
+  void SaveMenuScreenshot(QMenu& menu, const std::string& file_name) {
+    const QRect frame = menu.frameGeometry();
+    const std::string path = std::string(QVN_ARTIFACTS_DIR) + "/" + file_name;
+    EXPECT_TRUE(x11::SaveScreenPng(server_->display_name(),
+                                   desktop::Rect{frame.left(), frame.top(), frame.right() + 1,
+                                                 frame.bottom() + 1},
+                                   path))
+        << path;
+  }
+  // A key pressed and released through XTest, as the user's.
+  void PressKey(desktop::VirtualKey key) {
+    x11::X11Desktop desktop(server_->display_name());
+    desktop.keyboard().SendKey(key, desktop::KeyDirection::kDown);
+    desktop.keyboard().SendKey(key, desktop::KeyDirection::kUp);
+  }
+  // Waits for Ctrl+V in the target and reads what the clipboard then holds.
+  std::optional<std::string> PastedText() {
+    bool pasted = false;
+    for (int step = 0; step < 200 && !pasted; ++step) {
+      Pump(std::chrono::milliseconds(50));
+      pasted = target_->WaitForCtrlV(10);
+    }
+    if (!pasted) return std::nullopt;
+    // The program serves the clipboard from this thread's loop: the read runs beside the pump.
+    std::optional<std::string> read;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+      read = target_->ReadClipboard("UTF8_STRING", 10000);
+      done = true;
+    });
+    Pump(std::chrono::seconds(12), [&] { return done.load(); });
+    reader.join();
+    return read;
+  }
+
+  static constexpr char kNewest[] = "Picked from the quick-paste menu";
+  int argc_ = 1;
+  char name_[32] = "quick_paste_menu_view_test";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<qtview::QtPlatform> platform_;
+  std::unique_ptr<mainwindow::TMainForm> main_;
+  std::unique_ptr<mainwindow::TOptionsForm> options_;
+  std::unique_ptr<testing_support::PasteTargetWindow> target_;
+};
+
+TEST_F(QuickPasteOnXvfb, TrayClickOpensTheMenuAndAPickPastesIntoTheLastWindow) {
+  options_->CheckBoxPasteFromTrayToLastActiveWindow.SetChecked(true);
+  main_->acTrayIconMouseUp(classlib::TTrayButton::kLeft, 120, 80);
+  QMenu* menu = nullptr;
+  Pump(std::chrono::seconds(5), [&] {
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu != nullptr && menu->isVisible();
+  });
+  ASSERT_NE(menu, nullptr) << "no popup menu opened";
+  Pump(std::chrono::milliseconds(300));
+  EXPECT_TRUE(IsMappedPopup(server_->display_name(), menu->winId()));
+  SaveMenuScreenshot(*menu, "quillvane_quick_paste_menu.png");
+  // "&1 - " marks the newest clip: its key picks it.
+  PressKey('1');
+  EXPECT_EQ(PastedText(), std::string(kNewest));
+}
+
+// The hotkey's menu is a modal popup at the mouse: its favourites submenu fills itself when it
+// opens, and the pick, made while the menu runs its own loop, pastes once the menu has closed.
+TEST_F(QuickPasteOnXvfb, HotkeyMenuShowsGroupSubmenusAndPastesThePick) {
+  AddRecentClip(*main_, "a favourite", 30, 5);
+  // Read while the menus show: they are gone once the hotkey's popup returns.
+  bool menu_shown = false;
+  bool faves_shown = false;
+  std::string first_favourite;
+  QTimer::singleShot(500, [&] {
+    QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    menu_shown = IsMappedPopup(server_->display_name(), menu->winId());
+    PressKey('Q');  // opens "&Q - Favorite Clips"
+    QTimer::singleShot(500, [&, menu] {
+      QMenu* faves = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (faves != nullptr && faves != menu) {
+        faves_shown = true;
+        if (!faves->actions().isEmpty()) {
+          first_favourite = faves->actions().front()->text().toStdString();
+        }
+        SaveMenuScreenshot(*menu, "quillvane_quick_paste_hotkey_menu.png");
+        SaveMenuScreenshot(*faves, "quillvane_quick_paste_favorites.png");
+      }
+      PressKey(0x1B);  // back to the main menu
+      QTimer::singleShot(300, [&] { PressKey('1'); });
+    });
+  });
+  main_->DoQuickPasteHotkey();
+  EXPECT_TRUE(menu_shown) << "no mapped popup menu";
+  EXPECT_TRUE(faves_shown) << "the favourites submenu did not open";
+  EXPECT_EQ(first_favourite, "&1 - a favourite");
+  EXPECT_EQ(PastedText(), std::string(kNewest));
+}
+
+}  // namespace
