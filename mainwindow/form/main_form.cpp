@@ -73,6 +73,7 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
   SetupGroupTree();
   SetupCapture();
   SetupClipPanel();
+  SetupFormatViews();
 
   // The constructor's steps.
   CaptureBusy = false;

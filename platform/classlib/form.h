@@ -20,6 +20,7 @@
 namespace classlib {
 
 class TClipPanel;
+struct TChunkInspectorParts;
 class TComponents;
 class TDBGrid;
 class TDBTreeList;
@@ -80,6 +81,8 @@ class TForm {
   virtual TDBTreeList* TreePart() { return nullptr; }
   virtual TEdit* SearchBoxPart() { return nullptr; }
   virtual TClipPanel* ClipPanelPart() { return nullptr; }
+  // A chunk inspector tool window's parts (the blob interrogator); none for other forms.
+  virtual TChunkInspectorParts* InspectorPart() { return nullptr; }
   // A dialog's controls, which its view lays out from their parents; none for a main window.
   virtual const TComponents* ContentPart() { return nullptr; }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/classlib/control.h"
+#include "platform/classlib/menu.h"
 #include "platform/classlib/view.h"
 
 namespace classlib {
@@ -35,6 +36,9 @@ class TListView : public TControl {
   const std::vector<TListColumn>& Columns() const { return columns_; }
   // Each item shows a check box the user may toggle.
   bool Checkboxes = false;
+  // The menu the view pops up on a right click, after selecting the row under the pointer;
+  // null for none. The menu must outlive the list.
+  TMenu* PopupMenu = nullptr;
 
   const std::vector<TListItem>& Items() const { return items_; }
   int Count() const { return static_cast<int>(items_.size()); }
