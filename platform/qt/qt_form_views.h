@@ -7,10 +7,12 @@
 
 #include "platform/classlib/clip_panel.h"
 #include "platform/classlib/form.h"
+#include "platform/classlib/menu.h"
 #include "platform/classlib/rich_memo.h"
 #include "platform/classlib/toast_window.h"
 
 class QDialog;
+class QMenu;
 class QPlainTextEdit;
 class QWidget;
 
@@ -19,7 +21,12 @@ namespace qtview {
 class QtLoopHost;
 
 std::unique_ptr<classlib::TView> MakeMainFormView(classlib::TForm& form);
+// The model menu's items into the Qt menu (sub-menus, separators, checks); each runs the
+// model's Click.
+void FillQtMenu(QMenu& menu, classlib::TMenuItem& item);
 std::unique_ptr<classlib::TView> MakeToastView(classlib::TfrmToastPopUp& window);
+// A chunk inspector tool window (a form with an InspectorPart).
+std::unique_ptr<classlib::TView> MakeInspectorView(classlib::TForm& form);
 // A dialog form (one with a ContentPart) laid out from its controls; its modal run is the
 // dialog's exec().
 std::unique_ptr<classlib::TView> MakeDialogView(classlib::TForm& form);

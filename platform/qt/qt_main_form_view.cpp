@@ -29,15 +29,14 @@
 #include "platform/qt/qt_text.h"
 
 namespace qtview {
-namespace {
 
-void FillMenu(QMenu& menu, classlib::TMenuItem& item) {
+void FillQtMenu(QMenu& menu, classlib::TMenuItem& item) {
   for (const auto& child : item.Items()) {
     if (!child->Visible) continue;
     if (child->Caption() == "-") {
       menu.addSeparator();
     } else if (!child->Items().empty()) {
-      FillMenu(*menu.addMenu(ToQt(child->Caption())), *child);
+      FillQtMenu(*menu.addMenu(ToQt(child->Caption())), *child);
     } else {
       QAction* action = menu.addAction(ToQt(child->Caption()));
       action->setEnabled(child->Enabled);
@@ -49,6 +48,8 @@ void FillMenu(QMenu& menu, classlib::TMenuItem& item) {
     }
   }
 }
+
+namespace {
 
 class MainWindowWidget final : public QMainWindow {
  public:
@@ -175,7 +176,7 @@ class TrayIconView final : public classlib::TView {
       popups_shown_ = model_.PopupCount();
       const classlib::TTrayPopup& popup = model_.LastPopup();
       menu_.clear();
-      FillMenu(menu_, *popup.Menu);
+      FillQtMenu(menu_, *popup.Menu);
       menu_.popup(QPoint(popup.X, popup.Y));
     }
   }
@@ -217,7 +218,7 @@ class MainFormView final : public classlib::TView {
     window_.setObjectName(ToQt(form.Name()));
     if (classlib::TMenuItem* menu = form.MainMenuPart()) {
       for (const auto& top : menu->Items()) {
-        FillMenu(*window_.menuBar()->addMenu(ToQt(top->Caption())), *top);
+        FillQtMenu(*window_.menuBar()->addMenu(ToQt(top->Caption())), *top);
       }
     }
     auto* splitter = new QSplitter(&window_);
