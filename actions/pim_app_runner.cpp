@@ -27,10 +27,6 @@ constexpr std::size_t kMaxReadPerPollBytes = 64 * 1024;
 constexpr std::uint32_t kKilledAtOnceExitCode = 0;
 constexpr std::uint32_t kKilledAfterWaitExitCode = 1;
 
-std::int64_t NowSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(os::Now().time_since_epoch()).count();
-}
-
 // The original platform's priority classes as nice values; raising the priority needs a right
 // the user may lack, and is then left undone.
 int NiceValueOf(std::uint32_t priority_class) {
@@ -99,7 +95,7 @@ bool PimAppRunner::StartLocked(std::string_view arguments) {
   process_id_ = child_->Pid();
   exit_code_ = kStillActive;
   running_ = true;
-  start_time_ = NowSeconds();
+  start_time_ = os::UnixSecondsNow();
   ApplyPriority();
   ProcessBeginsHook();
   begins_reported_ = true;
@@ -158,7 +154,7 @@ bool PimAppRunner::ReadWaitingOutput() {
     if (got > 0) {
       read_any = true;
       read_total += static_cast<std::size_t>(got);
-      last_output_time_ = NowSeconds();
+      last_output_time_ = os::UnixSecondsNow();
       SplitOutput(std::string_view(read_buffer_.data(), static_cast<std::size_t>(got)));
       continue;
     }

@@ -1,6 +1,6 @@
 // Verifying both tables of the clip database, repairing the damaged ones on the user's word,
 // optimising them, and the optimisation date the start-up reads.
-#include <ctime>
+#include "platform/os/clock.h"
 
 #include "clipstore/clip_store.h"
 #include "platform/classlib/exception.h"
@@ -50,7 +50,7 @@ std::string DamagedPart(bool groups_sound, bool clips_sound) {
 
 void ClipStore::StampLastOptimizationDate() {
   host_.SetOptionNumber("acNumberEditLastOptimizationDate",
-                        static_cast<std::int64_t>(std::time(nullptr)));
+                        os::UnixSecondsNow());
 }
 
 void ClipStore::RepairOneTable(dbc::TLEDRATable& table) {

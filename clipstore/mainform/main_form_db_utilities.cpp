@@ -14,7 +14,8 @@ void TMainForm::AddFavoriteSearch(const std::string& search_text) {
 }
 
 void TMainForm::FillFavoriteSearchesCombo() {
-  SearchComboBoxFaveItem = clipstore::FavoriteSearchesComboItems(options_->MemoFavoriteSearches.Lines());
+  SearchComboBoxFaveItem.SetItems(
+      clipstore::FavoriteSearchesComboItems(options_->MemoFavoriteSearches.Lines()));
 }
 
 std::string TMainForm::DatabaseFileSizeText(const std::string& file_name) const {

@@ -74,6 +74,7 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
   SetupCapture();
   SetupClipPanel();
   SetupFormatViews();
+  SetupKeys();
 
   // The constructor's steps.
   CaptureBusy = false;

@@ -32,6 +32,7 @@
 #include "platform/classlib/edit.h"
 #include "platform/classlib/font.h"
 #include "platform/classlib/form.h"
+#include "platform/classlib/item_list_control.h"
 #include "platform/classlib/menu.h"
 #include "platform/classlib/rich_memo.h"
 #include "platform/classlib/rs_prop_saver.h"
@@ -183,7 +184,7 @@ class TMainForm : public classlib::TForm,
   void Item_StressTest_Add25NestedGroupNodesClick();
   // Database details and small utilities (clipstore/mainform/main_form_db_utilities.cpp).
   // The favourites combo's entries: an empty one, then the favourite searches.
-  std::vector<std::string> SearchComboBoxFaveItem;
+  classlib::TComboBox SearchComboBoxFaveItem{"SearchComboBoxFaveItem", {}, -1};
   void AddFavoriteSearch(const std::string& search_text);
   void FillFavoriteSearchesCombo();
   std::string DatabaseFileSizeText(const std::string& file_name) const;
@@ -362,6 +363,18 @@ class TMainForm : public classlib::TForm,
   // Filter updates run so far (for tests of the debounce).
   std::uint32_t FilterUpdateCount() const { return FilterUpdateRuns; }
 
+  // --- Keys and focus (main_form_keys.cpp): Ctrl+F, the title's and memo's keys, the two
+  // boxes' focus, the favourite searches, the clip submenu's states --------------------------
+  void SetupKeys();
+  // The window's key preview; a handled key is set to 0.
+  void FormKeyPress(char& key, bool ctrl_held);
+  void DoSetFocusToSearchField();
+  void FocusMemoHighlightBox();
+  void TitleEditKeyDown(std::uint16_t& key, classlib::TShiftState shift);
+  void MemoRichEditKeyDown(std::uint16_t& key, classlib::TShiftState shift);
+  void SearchComboBoxFaveItemItemClick(const std::string& text);
+  void TBXSubmenuItemEditClipPopup();
+
   // --- Memo highlighting (main_form_memo_highlight.cpp): marks in the clip panel's memo ---
   classlib::TEdit TBXEditItemMemoHighlight{"TBXEditItemMemoHighlight", ""};
   classlib::TTimer TimerHighlightMemo{Loop()};
@@ -482,6 +495,16 @@ class TMainForm : public classlib::TForm,
   int OpenClipGridUpdates() const { return tvClips.OpenUpdates(); }
   void RestartTrayIconUpdater();
   std::int32_t NewestClipIndex() const { return LastClipIndex; }
+  // The grid's focused row and first shown row before a clip is added; remembered only when
+  // the focused row was on screen.
+  struct GridPosition {
+    int row = -1;
+    int top = -1;
+    bool remembered = false;
+  };
+  GridPosition RememberGridPosition();
+  // Back to the remembered row unless the grid is still there.
+  void RestoreGridPosition(const GridPosition& before);
   // A new clip row from a capture or a text (or the text appended to the newest clip).
   void AddClipAdvanced(std::string clip_text, bool append_to_last, std::uint32_t hash,
                        std::int32_t data_size, std::int32_t clip_format_num, std::string title,
@@ -670,6 +693,7 @@ class TMainForm : public classlib::TForm,
   classlib::TTrayIcon* TrayIconPart() override { return &acTrayIcon; }
   classlib::TDBGrid* GridPart() override { return &tvClips; }
   classlib::TEdit* SearchBoxPart() override { return &Item_QuickSearchEdit; }
+  classlib::TComboBox* SearchChoicesPart() override { return &SearchComboBoxFaveItem; }
 
  private:
   void SetupConfigFolders();

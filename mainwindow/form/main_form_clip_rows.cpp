@@ -112,6 +112,11 @@ void TMainForm::AddClipAdvanced(std::string clip_text, bool append_to_last, std:
                                 std::string title, std::int32_t file_count,
                                 std::string file_list, capture::KvClipBlob* blob) {
   if (WantsQuit) return;
+  // Where the user is, so the grid can stay there when the new row arrives.
+  const GridPosition before = RememberGridPosition();
+  bool keep = options_->CheckBox_KeepSelectedRow.Checked();
+  // On the newest clip the user follows the new one.
+  if (keep && before.remembered && currentClipIndex == LastClipIndex) keep = false;
   bool blob_stored = false;
   {
     ClipGridUpdate update(*this);
@@ -146,6 +151,7 @@ void TMainForm::AddClipAdvanced(std::string clip_text, bool append_to_last, std:
       }
       if (!append_to_last) AddClipRowFields(appended, clip_text, hash, data_size, clip_format_num,
                                             title, file_count, file_list, blob, blob_stored);
+      if (!keep) ClearGridSelection();
     } catch (const classlib::EDatabaseError& error) {
       ShowStatusMessageError("Error EX11: " + std::string(error.what()), true, false, false);
     } catch (const classlib::Exception& error) {
@@ -163,8 +169,29 @@ void TMainForm::AddClipAdvanced(std::string clip_text, bool append_to_last, std:
   }
   FlashTrayIconOnCopy(kTrayImageNewClip);
   RestartTrayIconUpdater();
+  if (keep) RestoreGridPosition(before);
   ClipFocusChanged();
   AddingClipFlag = false;
+}
+
+TMainForm::GridPosition TMainForm::RememberGridPosition() {
+  GridPosition position{tvClips.FocusedRow(), tvClips.TopRow(), false};
+  // A focused row scrolled out of sight is not one the user is looking at.
+  position.remembered = position.row != -1 && tvClips.IsRowVisible(position.row);
+  if (!position.remembered) position.row = -1;
+  return position;
+}
+
+void TMainForm::RestoreGridPosition(const GridPosition& before) {
+  if (!before.remembered || before.top == -1) return;
+  const int row = tvClips.FocusedRow();
+  const int top = tvClips.TopRow();
+  // One row inserted above moves the top by one; that is still where the user was.
+  const bool top_kept = top == before.top || top == before.top + 1;
+  if (row == before.row && top_kept) return;
+  if (!top_kept) tvClips.SetTopRow(before.top);
+  tvClips.FocusRow(before.row);
+  tvClips.SelectRow(before.row, true);
 }
 
 void TMainForm::AddClipRowFields(bool appended, const std::string& clip_text, std::uint32_t hash,

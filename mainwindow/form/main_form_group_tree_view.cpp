@@ -15,8 +15,9 @@ void TMainForm::SetupGroupTree() {
   cxDBTreeListGroups.OnSelectionChanged = [this](classlib::TDBTreeList&) {
     cxDBTreeListGroupsSelectionChanged();
   };
-  cxDBTreeListGroups.OnKeyDown = [this](classlib::TDBTreeList&, std::uint16_t& key, bool ctrl) {
-    cxDBTreeListGroupsKeyDown(key, ctrl);
+  cxDBTreeListGroups.OnKeyDown = [this](classlib::TControl&, std::uint16_t& key,
+                                        classlib::TShiftState shift) {
+    cxDBTreeListGroupsKeyDown(key, shift.Ctrl);
   };
   cxDBTreeListGroups.OnDblClick = [this](classlib::TDBTreeList&) { ItemEditGroupClick(); };
 }

@@ -36,6 +36,15 @@ void TMainForm::BuildMenus() {
   classlib::TMenuItem& view = MainMenuToolbar.Insert(1, "ViewMenu", "&View");
   view.Add("Item_OnTopToggle", "Stay On Top", [this] { Item_OnTopToggleClick(); }).AutoCheck = true;
   view.Add("OptionsItem", "&Options", [this] { OptionsItemClick(); });
+
+  classlib::TMenuItem& edit = MainMenuToolbar.Insert(1, "TBXSubmenuItemEditClip", "&Edit");
+  edit.OnPopup = [this] { TBXSubmenuItemEditClipPopup(); };
+  edit.Add("TBXItemCreateGroupMoveSelectedClips",
+           "Create new group and move selected clip(s) into it",
+           [this] { TBXItemCreateGroupMoveSelectedClipsClick(); });
+  edit.Add("TBXItemCreateGroupMoveSearchedClips",
+           "Create new (virtual) group matching current search filter term",
+           [this] { TBXItemCreateGroupMoveSearchedClipsClick(); });
 }
 
 void TMainForm::SetupToast() {

@@ -46,7 +46,7 @@ void TMainForm::WMUser(classlib::TMessage& message) {
     WantsQuit = true;
     Close();
   } else if (message.WParam == kFocusSearchWParam) {
-    Trace("TMainForm::DoSetFocusToSearchField");
+    DoSetFocusToSearchField();
   }
 }
 

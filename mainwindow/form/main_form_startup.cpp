@@ -2,7 +2,7 @@
 // Initialize with its steps in order, the settings file and the start-up optimisation.
 #include "mainwindow/form/main_form.h"
 
-#include <ctime>
+#include "platform/os/clock.h"
 #include <stdexcept>
 
 #include "mainwindow/form/program_version.h"
@@ -151,7 +151,7 @@ void TMainForm::StartupOptimize() {
   if (options_->CheckBoxRepairOnStart.Checked()) {
     const std::int64_t last = options_->acNumberEditLastOptimizationDate.Value();
     const std::int64_t every_days = options_->acNumberEditOptimizeDays.Value();
-    const std::int64_t days = (static_cast<std::int64_t>(std::time(nullptr)) - last) / kSecondsPerDay;
+    const std::int64_t days = (os::UnixSecondsNow() - last) / kSecondsPerDay;
     if (days >= every_days || days < 0 || last == 0 || every_days == 0) {
       StartupMessage("Optimizing database, please wait..");
       OptimizeTables();

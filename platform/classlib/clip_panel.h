@@ -47,6 +47,8 @@ class TClipPanel {
   TRichEdit RichEditUnicode{"RichEditUnicode"};
   // The picture file the image tab shows; empty for none.
   std::string ImageFile;
+  // The highlight box on the panel's toolbar, which the main window owns; null for none.
+  TEdit* HighlightBox = nullptr;
 
   void SetView(std::unique_ptr<TView> view) { view_ = std::move(view); }
   // Tells the view to show the panel anew.

@@ -3,12 +3,20 @@
 // (a check group box turns its contents off while it is unchecked). GUI thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "platform/classlib/component.h"
 
 namespace classlib {
+
+// The modifier keys held with a key.
+struct TShiftState {
+  bool Shift = false;
+  bool Ctrl = false;
+  bool Alt = false;
+};
 
 class TControl : public TComponent {
  public:
@@ -30,6 +38,25 @@ class TControl : public TComponent {
   void SetBeside(TControl* beside) { beside_ = beside; }
   // Enabled itself and inside containers that let their contents be used.
   bool IsUsable() const;
+
+  // A key pressed while the control has the focus (a virtual key code); a handler that sets it
+  // to 0 swallows it. A disabled control takes no keys. True when the key went through.
+  std::function<void(TControl&, std::uint16_t& key, TShiftState shift)> OnKeyDown;
+  bool KeyDown(std::uint16_t& key, TShiftState shift) {
+    if (Enabled() && OnKeyDown) OnKeyDown(*this, key, shift);
+    return key != 0;
+  }
+  // Asks the control's view for the keyboard focus; headless nothing moves.
+  virtual void SetFocus() {}
+  // The control gained (Enter) or lost (Exit) the keyboard focus, as its view reports.
+  std::function<void(TControl&)> OnEnter;
+  std::function<void(TControl&)> OnExit;
+  void Enter() {
+    if (OnEnter) OnEnter(*this);
+  }
+  void Exit() {
+    if (OnExit) OnExit(*this);
+  }
 
  protected:
   // Whether the control's contents may be used; a container that turns them off overrides it.

@@ -209,10 +209,6 @@ void TDBTreeList::FullCollapse() {
   Changed();
 }
 
-void TDBTreeList::KeyDown(std::uint16_t& key, bool ctrl_held) {
-  if (Enabled() && OnKeyDown) OnKeyDown(*this, key, ctrl_held);
-}
-
 void TDBTreeList::DblClick() {
   if (Enabled() && OnDblClick) OnDblClick(*this);
 }

@@ -70,8 +70,7 @@ class TDBTreeList : public TControl, private TDataLink {
   void FullCollapse();
 
   // --- What the user does ---------------------------------------------------------------------
-  // A key press (virtual key code); a handler that takes it sets it to 0.
-  void KeyDown(std::uint16_t& key, bool ctrl_held);
+  // Keys come through the control's KeyDown and OnKeyDown.
   void DblClick();
 
   // Changes inside a batch reach the view once, at the outermost EndUpdate.
@@ -79,7 +78,6 @@ class TDBTreeList : public TControl, private TDataLink {
   void EndUpdate();
 
   std::function<void(TDBTreeList&)> OnSelectionChanged;
-  std::function<void(TDBTreeList&, std::uint16_t& key, bool ctrl_held)> OnKeyDown;
   std::function<void(TDBTreeList&)> OnDblClick;
 
   void SetView(std::unique_ptr<TView> view);

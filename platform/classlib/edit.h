@@ -32,6 +32,9 @@ class TEdit : public TControl {
 
   // A view shown while the form is; refreshed after each change of the text.
   void SetView(std::unique_ptr<TView> view) { view_ = std::move(view); }
+  void SetFocus() override {
+    if (view_) view_->Focus();
+  }
 
  private:
   std::string text_;

@@ -1,5 +1,7 @@
 #include "platform/classlib/form.h"
 
+#include "platform/classlib/control.h"
+
 namespace classlib {
 
 TForm::TForm(std::string name, TViewFactory* views, MessageLoop& loop)
@@ -22,6 +24,11 @@ void TForm::SetStayOnTop(bool on) {
 
 void TForm::EnsureView() {
   if (!view_ && views_ != nullptr) views_->AttachView(*this);
+}
+
+void TForm::FocusControl(TControl& control) {
+  active_control_ = &control;
+  control.SetFocus();
 }
 
 void TForm::Show() {

@@ -21,7 +21,9 @@ namespace classlib {
 
 class TClipPanel;
 struct TChunkInspectorParts;
+class TComboBox;
 class TComponents;
+class TControl;
 class TDBGrid;
 class TDBTreeList;
 class TEdit;
@@ -80,11 +82,19 @@ class TForm {
   virtual TDBGrid* GridPart() { return nullptr; }
   virtual TDBTreeList* TreePart() { return nullptr; }
   virtual TEdit* SearchBoxPart() { return nullptr; }
+  // Searches to choose from beside the search box.
+  virtual TComboBox* SearchChoicesPart() { return nullptr; }
   virtual TClipPanel* ClipPanelPart() { return nullptr; }
   // A chunk inspector tool window's parts (the blob interrogator); none for other forms.
   virtual TChunkInspectorParts* InspectorPart() { return nullptr; }
   // A dialog's controls, which its view lays out from their parents; none for a main window.
   virtual const TComponents* ContentPart() { return nullptr; }
+
+  // The control with the keyboard focus, as the view reports it; null for none. FocusControl
+  // makes a control the active one and asks its view for the focus.
+  TControl* ActiveControl() const { return active_control_; }
+  void SetActiveControl(TControl* control) { active_control_ = control; }
+  void FocusControl(TControl& control);
 
   // Key preview: every key pressed in the form (virtual key code, Ctrl held) before its
   // controls see it; true swallows it.
@@ -107,6 +117,7 @@ class TForm {
   void EnsureView();
 
   std::string name_;
+  TControl* active_control_ = nullptr;
   TViewFactory* views_;
   MessageLoop& loop_;
   std::string caption_;

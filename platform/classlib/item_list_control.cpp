@@ -6,8 +6,24 @@ bool TItemListControl::SetItemIndex(int item_index) {
   if (item_index < -1 || item_index >= static_cast<int>(items_.size())) return false;
   if (item_index == item_index_) return true;
   item_index_ = item_index;
+  Changed();
   if (OnClick) OnClick(*this);
   return true;
+}
+
+bool TItemListControl::ChooseItem(int item_index) {
+  if (item_index == item_index_) {
+    if (item_index < 0 || item_index >= static_cast<int>(items_.size())) return false;
+    if (OnClick) OnClick(*this);
+    return true;
+  }
+  return SetItemIndex(item_index);
+}
+
+void TItemListControl::SetItems(TStringLines items) {
+  items_ = std::move(items);
+  item_index_ = -1;
+  Changed();
 }
 
 std::string TItemListControl::Text() const {

@@ -2,7 +2,10 @@
 // -1 for no choice; a change runs OnClick. An index beyond the items is refused.
 #pragma once
 
+#include <memory>
+
 #include "platform/classlib/control.h"
+#include "platform/classlib/view.h"
 
 namespace classlib {
 
@@ -17,15 +20,28 @@ class TItemListControl : public TControl {
   bool SetItemIndex(int item_index);
   // The chosen item's text, empty without a choice.
   std::string Text() const;
+  // New items drop the choice (without OnClick).
+  void SetItems(TStringLines items);
+  // The user's pick: the choice, and OnClick even when it was the choice already. False for an
+  // index outside the items.
+  bool ChooseItem(int item_index);
 
   TNotifyEvent OnClick;
 
   std::optional<TPropertyValue> GetPropertyValue(std::string_view path) const override;
   bool SetPropertyValue(std::string_view path, const TPropertyValue& value) override;
 
+  // A view of a control shown outside a dialog; refreshed after each change.
+  void SetView(std::unique_ptr<TView> view) { view_ = std::move(view); }
+
  private:
+  void Changed() {
+    if (view_) view_->Refresh();
+  }
+
   TStringLines items_;
   int item_index_;
+  std::unique_ptr<TView> view_;
 };
 
 class TComboBox : public TItemListControl {

@@ -31,6 +31,11 @@ class TMenuItem {
   // A click toggles Checked before OnClick runs.
   bool AutoCheck = false;
   std::function<void()> OnClick;
+  // Runs before a view shows the item's sub-items, so their states can follow the moment.
+  std::function<void()> OnPopup;
+  void Popup() {
+    if (OnPopup) OnPopup();
+  }
 
   // Appends a sub-item; the item owns it.
   TMenuItem& Add(std::string name, std::string caption, std::function<void()> on_click = {});

@@ -77,6 +77,9 @@ class TRichMemo : public TControl {
   void UnderlinesChanged() { Changed(); }
 
   void SetView(std::unique_ptr<TView> view);
+  void SetFocus() override {
+    if (view_) view_->Focus();
+  }
 
  private:
   void Changed() {

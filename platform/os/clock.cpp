@@ -38,6 +38,10 @@ void SleepMs(std::uint32_t ms) { active_clock->SleepMs(ms); }
 
 LocalDateTime LocalNow() { return ToLocalDateTime(Now()); }
 
+std::int64_t UnixSecondsNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(Now().time_since_epoch()).count();
+}
+
 LocalDateTime ToLocalDateTime(std::chrono::system_clock::time_point moment) {
   using namespace std::chrono;
   const auto since_epoch = moment.time_since_epoch();

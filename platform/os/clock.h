@@ -36,6 +36,8 @@ std::uint32_t TickCountMs();
 // Sleeps on the process clock: real time, or virtual time under a simulation.
 void SleepMs(std::uint32_t ms);
 LocalDateTime LocalNow();
+// Seconds since 1970 on the process clock, as the program stores moments in options.
+std::int64_t UnixSecondsNow();
 LocalDateTime ToLocalDateTime(std::chrono::system_clock::time_point moment);
 
 // Makes a clock the process clock for its lifetime. Not nestable across threads;

@@ -1,4 +1,4 @@
-// The clip panel's widgets: the title line, and a tab widget with its tabs at the bottom whose
+// The clip panel's widgets: the highlight box's row, the title line, and a tab widget with its tabs at the bottom whose
 // pages are the clip text memo (the rich memo's view, marks included), the clip's picture and
 // the other formats' sheets (blob information, rich text, HTML source, the HTML preview and the
 // Unicode text). A tab shows while its sheet's tab is visible. What the user types goes back to
@@ -17,6 +17,7 @@
 #include "platform/classlib/rich_document.h"
 #include "platform/qt/qt_format_widgets.h"
 #include "platform/qt/qt_form_views.h"
+#include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_text.h"
 
 namespace qtview {
@@ -26,6 +27,10 @@ class ClipPanelView final : public classlib::TView {
  public:
   ClipPanelView(classlib::TClipPanel& model, QWidget& parent) : model_(model) {
     auto* layout = new QVBoxLayout(&parent);
+    if (model.HighlightBox != nullptr) {
+      const EditBoxLook look{QStringLiteral(" Highlight: "), QStringLiteral("Highlight terms")};
+      model.HighlightBox->SetView(MakeEditBoxView(*model.HighlightBox, parent, look));
+    }
     title_ = new QLineEdit(&parent);
     title_->setObjectName("TitleEdit");
     layout->addWidget(title_);
@@ -81,11 +86,16 @@ class ClipPanelView final : public classlib::TView {
       if (refreshing_ || index < 0) return;
       model_.PageControlClipView.ClickTab(*sheets_[static_cast<std::size_t>(index)]);
     });
+    title_reporter_ = ReportFocusAndKeys(*title_, model_.TitleEdit);
+    memo_reporter_ = ReportFocusAndKeys(*memo_, model_.MemoRichEdit);
     // The memo shows its text and marks itself, as they change.
     model_.MemoRichEdit.SetView(MakeRichMemoView(model_.MemoRichEdit, *memo_));
     Refresh();
   }
-  ~ClipPanelView() override { model_.MemoRichEdit.SetView(nullptr); }
+  ~ClipPanelView() override {
+    model_.MemoRichEdit.SetView(nullptr);
+    if (model_.HighlightBox != nullptr) model_.HighlightBox->SetView(nullptr);
+  }
   ClipPanelView(const ClipPanelView&) = delete;
   ClipPanelView& operator=(const ClipPanelView&) = delete;
 
@@ -187,6 +197,8 @@ class ClipPanelView final : public classlib::TView {
   std::vector<classlib::TTabSheet*> sheets_;
   std::string shown_image_;
   bool refreshing_ = false;
+  std::unique_ptr<QObject> title_reporter_;
+  std::unique_ptr<QObject> memo_reporter_;
 };
 
 }  // namespace

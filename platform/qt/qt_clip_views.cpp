@@ -1,13 +1,9 @@
 // The clip list widgets of the main window: a QTableView over the grid model (Qt asks only for
-// the rows on screen, and the model reads those pages) and the quick search line edit bound to
-// its edit model.
+// the rows on screen, and the model reads those pages) and the quick search box.
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLayout>
-#include <QLineEdit>
 #include <QTableView>
 
 #include <optional>
@@ -180,65 +176,14 @@ class GridView final : public classlib::TView {
   std::optional<classlib::TDBGrid::TLook> applied_look_;
 };
 
-// Hands Tab and Escape in the search box to the edit model first; a swallowed key goes no
-// further.
-class SearchKeyFilter final : public QObject {
- public:
-  SearchKeyFilter(classlib::TEdit& edit, QObject* parent) : QObject(parent), edit_(edit) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress) {
-      const int key = static_cast<QKeyEvent*>(event)->key();
-      char character = key == Qt::Key_Tab ? '\t' : key == Qt::Key_Escape ? '\x1b' : 0;
-      if (character != 0 && !edit_.KeyPress(character)) return true;
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  classlib::TEdit& edit_;
-};
-
-class SearchBoxView final : public classlib::TView {
- public:
-  SearchBoxView(classlib::TEdit& edit, QWidget& panel) : edit_(edit) {
-    auto* row = new QWidget(&panel);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(QStringLiteral(" Quick Search Filter (Ctrl+F):"), row));
-    line_ = new QLineEdit(row);
-    line_->setObjectName(ToQt(edit.Name()));
-    line_->setToolTip(QStringLiteral("filter clips using these strings"));
-    QFont font = line_->font();
-    font.setBold(true);
-    line_->setFont(font);
-    QPalette palette = line_->palette();
-    palette.setColor(QPalette::Text, Qt::red);
-    line_->setPalette(palette);
-    layout->addWidget(line_, 1);
-    panel.layout()->addWidget(row);
-    line_->installEventFilter(new SearchKeyFilter(edit, line_));
-    QObject::connect(line_, &QLineEdit::textEdited,
-                     [this](const QString& text) { edit_.SetText(FromQt(text)); });
-    Refresh();
-  }
-
-  void Refresh() override {
-    const QString text = ToQt(edit_.Text());
-    if (line_->text() != text) line_->setText(text);
-  }
-
- private:
-  classlib::TEdit& edit_;
-  QLineEdit* line_;  // owned by the panel
-};
-
 }  // namespace
 
 void AddClipListViews(classlib::TForm& form, QWidget& list_panel) {
   if (classlib::TEdit* search = form.SearchBoxPart()) {
-    search->SetView(std::make_unique<SearchBoxView>(*search, list_panel));
+    EditBoxLook look{QStringLiteral(" Quick Search Filter (Ctrl+F):"),
+                     QStringLiteral("filter clips using these strings"), true};
+    look.choices = form.SearchChoicesPart();
+    search->SetView(MakeEditBoxView(*search, list_panel, look));
   }
   if (classlib::TDBGrid* grid = form.GridPart()) {
     grid->SetView(std::make_unique<GridView>(*grid, list_panel));
@@ -247,6 +192,7 @@ void AddClipListViews(classlib::TForm& form, QWidget& list_panel) {
 
 void RemoveClipListViews(classlib::TForm& form) {
   if (classlib::TEdit* search = form.SearchBoxPart()) search->SetView(nullptr);
+  if (classlib::TComboBox* choices = form.SearchChoicesPart()) choices->SetView(nullptr);
   if (classlib::TDBGrid* grid = form.GridPart()) grid->SetView(nullptr);
 }
 

@@ -48,37 +48,11 @@
 #include "platform/classlib/page_control.h"
 #include "platform/classlib/tree_view.h"
 #include "platform/qt/qt_form_views.h"
+#include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_text.h"
 
 namespace qtview {
 namespace {
-
-// The form's key preview: each key pressed anywhere in the dialog goes to the form first.
-class KeyPreview final : public QObject {
- public:
-  explicit KeyPreview(classlib::TForm& form) : form_(form) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress && form_.OnKeyDown) {
-      const auto* key = static_cast<QKeyEvent*>(event);
-      const bool ctrl = key->modifiers().testFlag(Qt::ControlModifier);
-      std::uint16_t code = 0;
-      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        code = 0x0D;
-      } else if (key->key() == Qt::Key_Escape) {
-        code = 0x1B;
-      } else if (key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z) {
-        code = static_cast<std::uint16_t>(key->key());
-      }
-      if (code != 0 && form_.OnKeyDown(code, ctrl)) return true;
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  classlib::TForm& form_;
-};
 
 class DialogView final : public classlib::TView {
  public:
@@ -123,8 +97,7 @@ class DialogView final : public classlib::TView {
       if (form_.Visible()) ShowModels();
     });
     refresh_timer_.start(1000);
-    dialog_.installEventFilter(&key_preview_);
-    for (QWidget* child : dialog_.findChildren<QWidget*>()) child->installEventFilter(&key_preview_);
+    key_preview_.Watch(dialog_);
   }
 
   void Refresh() override {
@@ -453,7 +426,7 @@ class DialogView final : public classlib::TView {
   }
 
   classlib::TForm& form_;
-  KeyPreview key_preview_{form_};
+  FormKeyPreview key_preview_{form_};
   QDialog dialog_;
   QTimer refresh_timer_;
   classlib::TTreeView* tree_ = nullptr;

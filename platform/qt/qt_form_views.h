@@ -3,10 +3,14 @@
 // and hands what the user does back to the model. Internal to platform/qt; GUI thread.
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 #include "platform/classlib/clip_panel.h"
+#include "platform/classlib/edit.h"
 #include "platform/classlib/form.h"
+#include "platform/classlib/item_list_control.h"
 #include "platform/classlib/menu.h"
 #include "platform/classlib/rich_memo.h"
 #include "platform/classlib/toast_window.h"
@@ -44,5 +48,20 @@ std::unique_ptr<classlib::TView> MakeClipPanelView(classlib::TClipPanel& panel, 
 // The rich memo shown in an edit widget of the caller's: the text with the memo's marks drawn
 // over it as extra selections, and the selection; what the user types goes back to the memo.
 std::unique_ptr<classlib::TView> MakeRichMemoView(classlib::TRichMemo& memo, QPlainTextEdit& edit);
+
+// How a one-line edit box looks: the label before it, its hint, bold red text or not, and where
+// its row goes in the panel's box layout (-1: at the end).
+struct EditBoxLook {
+  QString label;
+  QString hint;
+  bool bold_red = false;
+  int position = -1;
+  // Texts to choose from in a narrow combo box after the edit; null for none. The box's view
+  // goes with the combo model.
+  classlib::TComboBox* choices = nullptr;
+};
+// The edit model as a labelled line edit in a row of its own in the panel (which has a layout).
+std::unique_ptr<classlib::TView> MakeEditBoxView(classlib::TEdit& edit, QWidget& panel,
+                                                 const EditBoxLook& look);
 
 }  // namespace qtview

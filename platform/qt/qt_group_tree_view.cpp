@@ -13,24 +13,13 @@
 
 #include "platform/classlib/db_tree_list.h"
 #include "platform/qt/qt_form_views.h"
+#include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_text.h"
 
 namespace qtview {
 namespace {
 
 constexpr int kGroupKeyRole = Qt::UserRole + 1;
-
-// The virtual key code of a Qt key the tree hands to its model; 0 for the others.
-std::uint16_t TreeVirtualKey(int qt_key) {
-  switch (qt_key) {
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    case Qt::Key_F2: return 113;
-    default: return 0;
-  }
-}
 
 class GroupTreeWidget final : public QTreeWidget {
  public:
@@ -39,11 +28,9 @@ class GroupTreeWidget final : public QTreeWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
-    std::uint16_t key = TreeVirtualKey(event->key());
-    const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+    std::uint16_t key = VirtualKeyOf(*event);
     if (key != 0) {
-      model_.KeyDown(key, ctrl);
-      if (key == 0) {
+      if (!model_.KeyDown(key, ShiftOf(*event))) {
         event->accept();
         return;
       }

@@ -26,11 +26,15 @@
 #include "platform/classlib/status_bar.h"
 #include "platform/classlib/tray_icon.h"
 #include "platform/qt/qt_form_views.h"
+#include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_text.h"
 
 namespace qtview {
 
+// The menu's actions follow their items' states each time it opens, after the item's popup
+// event has set them.
 void FillQtMenu(QMenu& menu, classlib::TMenuItem& item) {
+  std::vector<std::pair<QAction*, classlib::TMenuItem*>> actions;
   for (const auto& child : item.Items()) {
     if (!child->Visible) continue;
     if (child->Caption() == "-") {
@@ -45,8 +49,16 @@ void FillQtMenu(QMenu& menu, classlib::TMenuItem& item) {
       action->setChecked(child->Checked);
       classlib::TMenuItem* target = child.get();
       QObject::connect(action, &QAction::triggered, [target] { target->Click(); });
+      actions.emplace_back(action, target);
     }
   }
+  QObject::connect(&menu, &QMenu::aboutToShow, [&item, actions] {
+    item.Popup();
+    for (const auto& [action, model] : actions) {
+      action->setEnabled(model->Enabled);
+      action->setChecked(model->Checked);
+    }
+  });
 }
 
 namespace {
@@ -245,6 +257,7 @@ class MainFormView final : public classlib::TView {
     if (classlib::TTrayIcon* tray = form.TrayIconPart()) {
       tray->SetView(std::make_unique<TrayIconView>(*tray));
     }
+    key_preview_.Watch(window_);
     window_.setMinimumSize(form.MinWidth, form.MinHeight);
     const classlib::TFormPlacement& at = form.Placement;
     window_.resize(at.Width, at.Height);
@@ -276,6 +289,7 @@ class MainFormView final : public classlib::TView {
  private:
   classlib::TForm& form_;
   MainWindowWidget window_;
+  FormKeyPreview key_preview_{form_};
 };
 
 }  // namespace

@@ -96,6 +96,8 @@ class RichMemoView final : public classlib::TView {
   RichMemoView(const RichMemoView&) = delete;
   RichMemoView& operator=(const RichMemoView&) = delete;
 
+  void Focus() override { edit_.setFocus(Qt::OtherFocusReason); }
+
   void Refresh() override {
     refreshing_ = true;
     edit_.setEnabled(memo_.Enabled());

@@ -10,25 +10,18 @@
 #include "platform/classlib/date_time.h"
 #include "platform/os/clock.h"
 #include "support/scoped_time_zone.h"
+#include "support/fixed_clock.h"
 
 namespace {
 
 // 2041-03-05 13:02:03 UTC: past the end of 32-bit seconds.
 constexpr std::int64_t kFixedMomentSeconds = 2246101323;
 
-class FixedClock final : public os::ClockSource {
- public:
-  std::chrono::system_clock::time_point Now() const override {
-    return std::chrono::system_clock::time_point(std::chrono::seconds(kFixedMomentSeconds));
-  }
-  std::uint32_t TickCountMs() const override { return 0; }
-};
-
 // The fixed clock, read in UTC.
 class TextPlaceholdersTest : public ::testing::Test {
  protected:
   testing_support::ScopedTimeZone utc_{"UTC"};
-  FixedClock clock_;
+  testing_support::FixedClock clock_{testing_support::UnixMoment(kFixedMomentSeconds)};
   os::ScopedClockOverride use_clock_{clock_};
 };
 

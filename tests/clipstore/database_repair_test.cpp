@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 
 #include "clip_store_fixture.h"
 #include "platform/classlib/exception.h"
+#include "support/fixed_clock.h"
 
 namespace clipstore {
 namespace {
@@ -77,9 +77,9 @@ class DatabaseRepairTest : public ClipStoreTest {
 TEST_F(DatabaseRepairTest, CleanTablesAreOptimizedAndTheDateStamped) {
   FillAndClose();
   Start();
-  const std::int64_t before = std::time(nullptr);
+  const testing_support::FixedClock clock(testing_support::UnixMoment(1797047406));
+  const os::ScopedClockOverride use_clock(clock);
   Store().DoVerifyAndRepairDatabase();
-  const std::int64_t after = std::time(nullptr);
   EXPECT_EQ(host_.information,
             (std::vector<std::string>{
                 "Quillvane|Verifying database integrity, please wait..",
@@ -87,9 +87,7 @@ TEST_F(DatabaseRepairTest, CleanTablesAreOptimizedAndTheDateStamped) {
   EXPECT_EQ(host_.boxes, (std::vector<std::string>{
                              "Quillvane Database is OK|Database was verified free of errors and "
                              "was optimized."}));
-  const std::int64_t stamp = host_.numbers["acNumberEditLastOptimizationDate"];
-  EXPECT_GE(stamp, before);
-  EXPECT_LE(stamp, after);
+  EXPECT_EQ(host_.numbers["acNumberEditLastOptimizationDate"], 1797047406);
   EXPECT_TRUE(Optimized("ClipTable"));
   EXPECT_TRUE(Optimized("GroupTable"));
   EXPECT_EQ(host_.statistics_updates, 1);

@@ -11,6 +11,7 @@
 #include "util/kv_now_text.h"
 #include "util/kv_random.h"
 #include "util/kv_text.h"
+#include "support/fixed_clock.h"
 
 namespace kv_text_forms_test {
 
@@ -120,27 +121,8 @@ TEST(KvRandomInRange, ScalingAndRange) {
 }
 
 // A fixed wall clock for the date texts.
-class FixedClock : public os::ClockSource {
- public:
-  explicit FixedClock(std::chrono::system_clock::time_point now) : now_(now) {}
-  std::chrono::system_clock::time_point Now() const override { return now_; }
-  std::uint32_t TickCountMs() const override { return 0; }
-
- private:
-  std::chrono::system_clock::time_point now_;
-};
-
-std::chrono::system_clock::time_point LocalMoment(int year, int month, int day, int hour,
-                                                  int minute) {
-  std::tm parts{};
-  parts.tm_year = year - 1900;
-  parts.tm_mon = month - 1;
-  parts.tm_mday = day;
-  parts.tm_hour = hour;
-  parts.tm_min = minute;
-  parts.tm_isdst = -1;
-  return std::chrono::system_clock::from_time_t(std::mktime(&parts));
-}
+using testing_support::FixedClock;
+using testing_support::LocalMoment;
 
 TEST(KvbNowAsText, Forms) {
   const struct {

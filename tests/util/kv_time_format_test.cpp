@@ -5,27 +5,15 @@
 #include <ctime>
 
 #include "platform/os/clock.h"
+#include "support/fixed_clock.h"
 
 namespace kv_time_format_test {
 
-class FixedClock : public os::ClockSource {
- public:
-  FixedClock(int hour, int minute) {
-    std::tm local{};
-    local.tm_year = 2024 - 1900;
-    local.tm_mon = 2;
-    local.tm_mday = 9;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_isdst = -1;
-    now_ = std::chrono::system_clock::from_time_t(std::mktime(&local));
-  }
-  std::chrono::system_clock::time_point Now() const override { return now_; }
-  std::uint32_t TickCountMs() const override { return 0; }
+using testing_support::FixedClock;
 
- private:
-  std::chrono::system_clock::time_point now_;
-};
+FixedClock ClockAt(int hour, int minute) {
+  return FixedClock(testing_support::LocalMoment(2024, 3, 9, hour, minute));
+}
 
 TEST(ExpandTimeFormatTest, FillsFieldsAndTheTwelveHourClock) {
   struct Row {
@@ -44,14 +32,14 @@ TEST(ExpandTimeFormatTest, FillsFieldsAndTheTwelveHourClock) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    FixedClock clock(row.hour, row.minute);
+    FixedClock clock = ClockAt(row.hour, row.minute);
     os::ScopedClockOverride use(clock);
     EXPECT_EQ(KV_ExpandTimeFormat(row.pattern), row.expected);
   }
 }
 
 TEST(ExpandTimeFormatTest, ALongResultIsNotCut) {
-  FixedClock clock(9, 0);
+  FixedClock clock = ClockAt(9, 0);
   os::ScopedClockOverride use(clock);
   std::string pattern;
   for (int i = 0; i < 600; ++i) pattern += "%Y";

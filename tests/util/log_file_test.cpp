@@ -16,6 +16,7 @@
 #include "support/sparse_file.h"
 #include "support/temp_dir.h"
 #include "util/log_file_memo.h"
+#include "support/fixed_clock.h"
 
 namespace log_file_test {
 
@@ -27,13 +28,6 @@ using testing_support::WriteFileBytes;
 constexpr std::int64_t kFixedUnixSeconds = 1797047406;
 const std::string kDate = "Saturday December 12, 2026 at 03:50:06 AM";
 const std::string kTruncationEnd = "Truncation ends here.\r\n";
-
-class FixedClock final : public os::ClockSource {
- public:
-  std::chrono::system_clock::time_point Now() const override { return now; }
-  std::uint32_t TickCountMs() const override { return 1; }
-  std::chrono::system_clock::time_point now{std::chrono::seconds(kFixedUnixSeconds)};
-};
 
 class RecordingSink final : public desktop::LineSink {
  public:
@@ -64,7 +58,7 @@ class LogFileTest : public ::testing::Test {
   std::string LogPath() const { return dir_ / "OperationsLog.txt"; }
   std::string ArchivePath() const { return LogPath() + ".old"; }
 
-  FixedClock clock_;
+  testing_support::FixedClock clock_{testing_support::UnixMoment(kFixedUnixSeconds)};
   os::ScopedClockOverride clock_override_{clock_};
   TempDir dir_;
   testing_support::ScopedTimeZone utc_{"UTC"};
@@ -83,7 +77,7 @@ TEST_F(LogFileTest, DateTextUsesTwelveHourEnglishForm) {
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.text);
-    clock_.now = std::chrono::system_clock::time_point(std::chrono::seconds(row.unix_seconds));
+    clock_.Set(testing_support::UnixMoment(row.unix_seconds));
     EXPECT_EQ(TKVtlog::DateText(), row.text);
   }
 }

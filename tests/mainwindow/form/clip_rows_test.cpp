@@ -149,5 +149,43 @@ TEST_F(CaptureTest, AFocusChangePostsTheEditedRowFirst) {
   EXPECT_EQ(Field(second, "ExcerptText"), "second, edited");
 }
 
+TEST_F(CaptureTest, ANewClipKeepsTheUserOnTheirRowUnlessOnTheNewestOrTheOptionIsOff) {
+  const struct {
+    const char* name;
+    bool keep_option;
+    bool on_newest;
+    bool stays;
+  } cases[] = {
+      {"a middle row with the option on stays", true, false, true},
+      {"the newest row follows the new clip", true, true, false},
+      {"with the option off the grid follows", false, false, false},
+  };
+  int copies = 0;
+  const auto copy_one = [&] {
+    CopyText("clip number " + std::to_string(++copies));
+    RunFor(300);
+  };
+  for (int i = 0; i < 6; ++i) copy_one();
+  classlib::TDBGrid& grid = main().tvClips;
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    options().CheckBox_KeepSelectedRow.SetChecked(row.keep_option);
+    const int chosen = row.on_newest ? grid.RowCount() - 1 : 2;
+    grid.FocusRow(chosen);
+    grid.ClearSelection();
+    grid.SelectRow(chosen, true);
+    const std::int32_t chosen_clip = main().GetCurrentClipIndex();
+    copy_one();
+    if (row.stays) {
+      EXPECT_EQ(grid.FocusedRow(), chosen);
+      EXPECT_TRUE(grid.IsSelected(chosen));
+      EXPECT_EQ(main().GetCurrentClipIndex(), chosen_clip);
+    } else {
+      EXPECT_EQ(grid.FocusedRow(), grid.RowCount() - 1);
+      EXPECT_EQ(main().GetCurrentClipIndex(), main().NewestClipIndex());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mainwindow

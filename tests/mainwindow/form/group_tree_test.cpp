@@ -87,12 +87,12 @@ TEST_F(GroupTreeTest, InsertKeyMakesAChildGroupOfTheChosenNode) {
   classlib::TDBTreeList& tree = program->main->cxDBTreeListGroups;
   tree.FocusNode(NodeTitled(*program, "My Notes").Key);
   std::uint16_t key = 45;  // Insert
-  tree.KeyDown(key, false);
+  tree.KeyDown(key, {});
   EXPECT_EQ(key, 0) << "the key is taken";
   EXPECT_EQ(Titles(NodeTitled(*program, "My Notes").Children),
             (std::vector<std::string>{"New Group"}));
   std::uint16_t other = 'A';
-  tree.KeyDown(other, false);
+  tree.KeyDown(other, {});
   EXPECT_EQ(other, 'A') << "other keys pass";
 }
 

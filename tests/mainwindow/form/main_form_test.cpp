@@ -254,5 +254,32 @@ TEST(MainFormStatics, ControlCharactersBecomeDotsOfTheSameCount) {
   EXPECT_EQ(text, "a..b.c\x0e");
 }
 
+// The optimisation at start-up counts days on the program's clock (the virtual clock here, which
+// starts at 2024-03-01), never on the machine's.
+TEST_F(MainFormTest, StartUpOptimisesOnlyWhenTheChosenNumberOfDaysHasPassed) {
+  constexpr std::int64_t kVirtualStart = 1709294400;
+  constexpr std::int64_t kDay = 86400;
+  struct Row {
+    const char* name;
+    std::int64_t last;
+    bool optimises;
+  };
+  const Row rows[] = {
+      {"three days ago", kVirtualStart - 3 * kDay, false},
+      {"thirty-one days ago", kVirtualStart - 31 * kDay, true},
+      {"never", 0, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::ofstream(app_dir_ + "Quillvane.ini", std::ios::trunc)
+        << "[OptionsForm.rsPropSaver1]\r\nCheckBoxRepairOnStart.Checked=\"True\"\r\n"
+        << "acNumberEditOptimizeDays.Value=30\r\n"
+        << "acNumberEditLastOptimizationDate.Value=" << row.last << "\r\n";
+    auto program = Start();
+    const std::int64_t stamp = program->options->acNumberEditLastOptimizationDate.Value();
+    EXPECT_EQ(stamp, row.optimises ? kVirtualStart : row.last);
+  }
+}
+
 }  // namespace
 }  // namespace mainwindow

@@ -1,7 +1,8 @@
 // The main window's clip list through Qt on a virtual display of the test's own: 1,000 clips
 // listed in the QTableView, typing into the quick search box through XTest narrows the list
-// (read back from the grid model), and the selected clip's text shows in the text panel with
-// the search term marked. A screenshot of the filtered window goes to the artifacts folder.
+// (read back from the grid model), the selected clip's text shows in the text panel with the
+// search term marked, and Ctrl+F moves the focus to the highlight box from the memo and to the
+// search box from elsewhere. A screenshot of the filtered window goes to the artifacts folder.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -151,9 +152,28 @@ TEST_F(ClipListOnXvfb, TypingNarrowsTheListAndTheSelectedClipShowsItsMarks) {
                                  path))
       << path;
 
+  // Ctrl+F in the memo goes to the highlight box; anywhere else, to the search box.
+  const auto press_ctrl_f = [&] {
+    desktop.keyboard().SendKey(desktop::kVkControl, desktop::KeyDirection::kDown);
+    desktop.keyboard().SendKey('F', desktop::KeyDirection::kDown);
+    desktop.keyboard().SendKey('F', desktop::KeyDirection::kUp);
+    desktop.keyboard().SendKey(desktop::kVkControl, desktop::KeyDirection::kUp);
+  };
+  QLineEdit* highlight = FindWidget<QLineEdit>("TBXEditItemMemoHighlight");
+  ASSERT_NE(highlight, nullptr);
+  EXPECT_EQ(highlight->text().toStdString(), "amber");
+  memo->setFocus();
+  Pump(std::chrono::milliseconds(300), [&] { return memo->hasFocus(); });
+  press_ctrl_f();
+  Pump(std::chrono::seconds(2), [&] { return highlight->hasFocus(); });
+  EXPECT_TRUE(highlight->hasFocus());
+  table->setFocus();
+  Pump(std::chrono::milliseconds(300), [&] { return table->hasFocus(); });
+  press_ctrl_f();
+  Pump(std::chrono::seconds(2), [&] { return box->hasFocus(); });
+  EXPECT_TRUE(box->hasFocus());
+
   // Escape in the box empties it and lists every clip again.
-  box->setFocus();
-  Pump(std::chrono::milliseconds(200), [&] { return box->hasFocus(); });
   desktop.keyboard().SendKey(0x1B, desktop::KeyDirection::kDown);
   desktop.keyboard().SendKey(0x1B, desktop::KeyDirection::kUp);
   Pump(std::chrono::seconds(3), [&] {

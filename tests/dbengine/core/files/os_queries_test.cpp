@@ -6,21 +6,14 @@
 #include <chrono>
 
 #include "platform/os/clock.h"
+#include "support/fixed_clock.h"
 
 namespace dbe {
 namespace {
 
-class FixedClock : public os::ClockSource {
- public:
-  std::chrono::system_clock::time_point Now() const override {
-    // 2000-01-01 12:00:00 UTC
-    return std::chrono::system_clock::time_point(std::chrono::seconds(946728000));
-  }
-  std::uint32_t TickCountMs() const override { return 0xFFFFFFF0u; }
-};
-
 TEST(OsQueries, ClockValues) {
-  FixedClock clock;
+  // 2000-01-01 12:00:00 UTC
+  testing_support::FixedClock clock(testing_support::UnixMoment(946728000), 0xFFFFFFF0u);
   os::ScopedClockOverride use(clock);
   EXPECT_DOUBLE_EQ(NowUTC(), 36526.5);
   EXPECT_EQ(GetTicks(), 0xFFFFFFF0u);
