@@ -475,6 +475,14 @@ class TMainForm : public classlib::TForm,
   bool restoreClipBlobFromCurrentTableClip(capture::KvClipBlob* blob, classlib::TDataSet* data_set,
                                            std::int32_t clip_index);
   void GoToClipByIndex(std::int32_t index);
+  // --- New empty clips (main_form_new_clip.cpp): one for the user to write, and the test
+  // menu's many ------------------------------------------------------------------------------
+  void NewClipItemClick();
+  void AddNewClips(int count);
+  void Item_StressTest_Add100ClipsClick() { AddNewClips(100); }
+  void Item_StressTest_Add1000ClipsClick() { AddNewClips(1000); }
+  // Five groups, each with five groups below it holding five clips numbered by group and clip.
+  void Item_StressTest_10by10by100Click();
   void ClipFocusChanged();
   void DeferClipFocusChange();
   void RunPendingClipFocusChange();

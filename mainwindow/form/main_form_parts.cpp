@@ -39,6 +39,7 @@ void TMainForm::BuildMenus() {
 
   classlib::TMenuItem& edit = MainMenuToolbar.Insert(1, "TBXSubmenuItemEditClip", "&Edit");
   edit.OnPopup = [this] { TBXSubmenuItemEditClipPopup(); };
+  edit.Add("ItemInsertClip2", "&Insert New Clip", [this] { NewClipItemClick(); });
   edit.Add("TBXItemCreateGroupMoveSelectedClips",
            "Create new group and move selected clip(s) into it",
            [this] { TBXItemCreateGroupMoveSelectedClipsClick(); });

@@ -157,20 +157,10 @@ TGridContentStyle TDBGrid::ContentStyle(int row) {
   return style;
 }
 
-void TDBGrid::EndUpdate() {
-  if (update_count_ == 0 || --update_count_ > 0) return;
-  if (change_pending_) Changed();
-}
-
 void TDBGrid::SetLook(TLook look) {
   if (look == look_) return;
   look_ = std::move(look);
   Changed();
-}
-
-void TDBGrid::SetView(std::unique_ptr<TView> view) {
-  view_ = std::move(view);
-  if (view_) view_->Refresh();
 }
 
 void TDBGrid::DataSetChanged() {
@@ -210,15 +200,6 @@ void TDBGrid::RowsChanged() {
   ++rows_generation_;
   if (had_selection && OnSelectionChanged) OnSelectionChanged(*this);
   Changed();
-}
-
-void TDBGrid::Changed() {
-  if (update_count_ > 0) {
-    change_pending_ = true;
-    return;
-  }
-  change_pending_ = false;
-  if (view_) view_->Refresh();
 }
 
 }  // namespace classlib

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/classlib/color.h"
+#include "platform/classlib/batched_view.h"
 #include "platform/classlib/control.h"
 #include "platform/classlib/data_set_types.h"
 #include "platform/classlib/data_source.h"
@@ -110,16 +111,16 @@ class TDBGrid : public TControl, private TDataLink {
   TGridContentStyle ContentStyle(int row);
 
   // Changes inside a batch reach the view once, at the outermost EndUpdate.
-  void BeginUpdate() { ++update_count_; }
-  void EndUpdate();
-  int OpenUpdates() const { return update_count_; }
+  void BeginUpdate() { view_.BeginUpdate(); }
+  void EndUpdate() { view_.EndUpdate(); }
+  int OpenUpdates() const { return view_.OpenUpdates(); }
 
   // Raised for a change of the selection, by the program or the user.
   std::function<void(TDBGrid&)> OnSelectionChanged;
   std::function<void(TDBGrid&, int row, TGridContentStyle&)> OnGetContentStyle;
   std::function<void(TDBGrid&, int row, int column)> OnCellDblClick;
 
-  void SetView(std::unique_ptr<TView> view);
+  void SetView(std::unique_ptr<TView> view) { view_.Set(std::move(view)); }
 
  private:
   // What the dataset lists: a data event that leaves it alone (a scroll, a resync, a post of
@@ -148,7 +149,7 @@ class TDBGrid : public TControl, private TDataLink {
   Listing CurrentListing() const;
   const Page* PageOf(int row);
   std::unique_ptr<Page> ReadPage(int page_no);
-  void Changed();
+  void Changed() { view_.Changed(); }
 
   std::vector<TGridColumn> columns_;
   TLook look_;
@@ -162,9 +163,7 @@ class TDBGrid : public TControl, private TDataLink {
   std::set<int> selected_;
   int top_row_ = 0;
   int visible_rows_ = 20;
-  int update_count_ = 0;
-  bool change_pending_ = false;
-  std::unique_ptr<TView> view_;
+  TBatchedView view_;
 };
 
 }  // namespace classlib

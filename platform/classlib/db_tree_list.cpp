@@ -213,16 +213,6 @@ void TDBTreeList::DblClick() {
   if (Enabled() && OnDblClick) OnDblClick(*this);
 }
 
-void TDBTreeList::EndUpdate() {
-  if (update_count_ == 0 || --update_count_ > 0) return;
-  if (change_pending_) Changed();
-}
-
-void TDBTreeList::SetView(std::unique_ptr<TView> view) {
-  view_ = std::move(view);
-  if (view_) view_->Refresh();
-}
-
 void TDBTreeList::DataSetChanged() {
   if (reading_) return;
   NodesChanged();
@@ -232,15 +222,6 @@ void TDBTreeList::RecordChanged(TField* field) {
   if (reading_) return;
   // An edited field of the current record: its node is read again with the rest.
   if (field != nullptr) NodesChanged();
-}
-
-void TDBTreeList::Changed() {
-  if (update_count_ > 0) {
-    change_pending_ = true;
-    return;
-  }
-  change_pending_ = false;
-  if (view_) view_->Refresh();
 }
 
 }  // namespace classlib

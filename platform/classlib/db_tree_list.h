@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/classlib/batched_view.h"
 #include "platform/classlib/control.h"
 #include "platform/classlib/data_source.h"
 #include "platform/classlib/view.h"
@@ -74,13 +75,13 @@ class TDBTreeList : public TControl, private TDataLink {
   void DblClick();
 
   // Changes inside a batch reach the view once, at the outermost EndUpdate.
-  void BeginUpdate() { ++update_count_; }
-  void EndUpdate();
+  void BeginUpdate() { view_.BeginUpdate(); }
+  void EndUpdate() { view_.EndUpdate(); }
 
   std::function<void(TDBTreeList&)> OnSelectionChanged;
   std::function<void(TDBTreeList&)> OnDblClick;
 
-  void SetView(std::unique_ptr<TView> view);
+  void SetView(std::unique_ptr<TView> view) { view_.Set(std::move(view)); }
   // Counts rebuilds of the nodes, so a view knows when to rebuild its items.
   std::uint64_t NodesGeneration() const { return nodes_generation_; }
 
@@ -96,7 +97,7 @@ class TDBTreeList : public TControl, private TDataLink {
   void EnsureNodes();
   void ReadNodes();
   std::int64_t CurrentKey() const;
-  void Changed();
+  void Changed() { view_.Changed(); }
 
   std::string key_field_ = "Index";
   std::string parent_field_ = "ParentId";
@@ -109,9 +110,7 @@ class TDBTreeList : public TControl, private TDataLink {
   bool stale_ = true;
   bool reading_ = false;
   std::uint64_t nodes_generation_ = 0;
-  int update_count_ = 0;
-  bool change_pending_ = false;
-  std::unique_ptr<TView> view_;
+  TBatchedView view_;
 };
 
 }  // namespace classlib

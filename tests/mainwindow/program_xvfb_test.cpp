@@ -180,6 +180,35 @@ class ProgramOnXvfb : public ::testing::Test {
     EXPECT_TRUE(x11::SaveScreenPng(server_->display_name(), rect, path)) << path;
   }
 
+  // The clip table as the stopped program left it: whether it verifies clean, and the asked
+  // fields of each row in table order.
+  struct StoredClips {
+    bool verified = false;
+    std::vector<std::map<std::string, std::string>> rows;
+  };
+  StoredClips ReadStoredClips(const std::vector<std::string>& fields) {
+    dbc::TComponentUnit unit;
+    dbc::TLEDRADatabase database;
+    database.SetDatabaseName("Stopped");
+    // The engine takes its folder in the program's 8-bit code page: reach it by a plain name.
+    const fs::path plain = root_.path() / "database";
+    if (!fs::exists(plain)) fs::create_directory_symlink(folder_ / "Database", plain);
+    database.SetDirectory(plain.string());
+    database.Open();
+    dbc::TLEDRATable clips;
+    clips.SetDatabaseName("Stopped");
+    clips.SetTableName("ClipTable");
+    StoredClips stored;
+    stored.verified = clips.VerifyTable();
+    clips.Open();
+    for (clips.First(); !clips.Eof(); clips.Next()) {
+      std::map<std::string, std::string>& row = stored.rows.emplace_back();
+      for (const std::string& field : fields) row[field] = clips.FieldByName(field).AsString();
+    }
+    clips.Close();
+    return stored;
+  }
+
   std::unique_ptr<testing_support::XvfbServer> server_;
   testing_support::TempDir root_;
   fs::path folder_;
@@ -348,23 +377,10 @@ TEST_F(ProgramOnXvfb, KilledOutrightAfterCapturesItLosesNoneOfThem) {
   waitpid(pid_, nullptr, 0);
   pid_ = -1;
 
-  dbc::TComponentUnit unit;
-  dbc::TLEDRADatabase database;
-  database.SetDatabaseName("AfterKill");
-  // The engine takes its folder in the program's 8-bit code page: reach it by a plain name.
-  const fs::path plain = root_.path() / "database";
-  fs::create_directory_symlink(folder_ / "Database", plain);
-  database.SetDirectory(plain.string());
-  database.Open();
-  dbc::TLEDRATable clips;
-  clips.SetDatabaseName("AfterKill");
-  clips.SetTableName("ClipTable");
-  EXPECT_TRUE(clips.VerifyTable()) << "the clip table needs repair after the kill";
-  clips.Open();
+  const StoredClips clips = ReadStoredClips({"ClipText"});
+  EXPECT_TRUE(clips.verified) << "the clip table needs repair after the kill";
   std::vector<std::string> stored;
-  for (clips.First(); !clips.Eof(); clips.Next()) {
-    stored.push_back(clips.FieldByName("ClipText").AsString());
-  }
+  for (const auto& row : clips.rows) stored.push_back(row.at("ClipText"));
   for (const std::string& text : texts) {
     EXPECT_NE(std::find(stored.begin(), stored.end(), text), stored.end()) << text;
   }
@@ -522,6 +538,15 @@ TEST_F(PasteOnXvfb, AnHtmlClipOffersHtmlAndText) {
   EXPECT_NE(served->find(html), std::string::npos) << *served;
   EXPECT_EQ(target_->ReadClipboard("UTF8_STRING", 10000), "bold and plain");
   Quit();
+  // The row names the program the copy came from (the target window is this test's) and the
+  // forms it holds.
+  const StoredClips clips = ReadStoredClips({"ClipText", "Formats", "Application"});
+  EXPECT_TRUE(clips.verified);
+  ASSERT_EQ(clips.rows.size(), 1u);
+  const auto& row = clips.rows.front();
+  EXPECT_EQ(row.at("ClipText"), "bold and plain");
+  EXPECT_NE(row.at("Formats").find("HTM"), std::string::npos) << row.at("Formats");
+  EXPECT_EQ(row.at("Application"), fs::read_symlink("/proc/self/exe").filename().string());
 }
 
 }  // namespace
