@@ -4,11 +4,11 @@
 
 #include "platform/os/file_replace.h"
 
-void KV_WriteBufferToFile(const std::string& fileName, const void* data, std::size_t sizeBytes) {
-  if (fileName.empty() || (data == nullptr && sizeBytes > 0)) return;
+bool KV_WriteBufferToFile(const std::string& fileName, const void* data, std::size_t sizeBytes) {
+  if (fileName.empty() || (data == nullptr && sizeBytes > 0)) return false;
   // No bytes: data may be null, which a string view must not hold with a size.
   const std::string_view bytes =
       sizeBytes == 0 ? std::string_view()
                      : std::string_view(static_cast<const char*>(data), sizeBytes);
-  os::ReplaceFileContents(fileName, bytes);
+  return os::ReplaceFileContents(fileName, bytes);
 }

@@ -74,6 +74,7 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
   SetupGroupTree();
   SetupCapture();
   SetupClipPanel();
+  SetupFormatViews();
   SetupKeys();
   SetupSpelling();
 

@@ -33,6 +33,8 @@
 #include "mainwindow/form/view_layout.h"
 #include "mainwindow/form/quick_paste_form.h"
 #include "mainwindow/form/quick_paste_formatting.h"
+#include "mainwindow/form/clipboard_blob_form.h"
+#include "mainwindow/settings/advanced_rule_form.h"
 #include "mainwindow/settings/main_form_settings_fields.h"
 #include "platform/classlib/clip_panel.h"
 #include "platform/classlib/clipboard.h"
@@ -930,6 +932,33 @@ class TMainForm : public classlib::TForm,
   void ExecuteQuickAction(const std::string& command, const std::string& text);
   void Item_RunQuickActionClick(classlib::TMenuItem* sender);
   void QuickPopupClickQuickAction(classlib::TMenuItem* sender);
+  // --- Clip format views, the blob interrogator and the format rule editor
+  // (main_form_format_views.cpp, main_form_blob_tools.cpp) ---------------------------------
+  // The tool window and the rule editor live as long as the main window.
+  std::unique_ptr<TClipboardBlobForm> ClipboardBlobForm;
+  std::unique_ptr<TAdvancedRuleForm> AdvancedRuleForm;
+  void FillBlobInfoPanel(capture::KvClipBlob& blob);
+  void LoadClipViewRtfTab(capture::KvClipBlob& blob);
+  void LoadClipViewHtmlSourceTab(capture::KvClipBlob& blob);
+  void LoadClipViewHtmlPreviewTab(capture::KvClipBlob& blob);
+  void LoadClipViewUnicodeTab(capture::KvClipBlob& blob);
+  // True when the blob now holds the current clip's formats.
+  bool RestoreCurrentClipBlob(capture::KvClipBlob& blob);
+  void RefreshCurrentClipBlobIfStale();
+  capture::KvClipBlob& GetCurrentClipBlob() { return CurrentClipBlob; }
+  const std::string& GetCurrentClipText() const { return CurrentClipText; }
+  const std::string& GetCurrentClipImageFile() const { return CurrentClipImageFile; }
+  capture::KvClipBlob& GetCaptureClipBlob() { return CaptureBlob; }
+  capture::BlobRuleSet& GetCaptureBlobRuleSet() { return CaptureBlob.getRuleSet(); }
+  // Requires: n < the rule count.
+  capture::BlobRule& GetCaptureBlobRule(std::size_t n) { return GetCaptureBlobRuleSet().getRule(n); }
+  // The interrogator follows the clipboard or the current clip while it is visible.
+  void RefreshBlobFormFromClipboard();
+  void RefreshBlobFormForCurrentClip();
+  void ItemLaunchBlobInterrogatorClick();
+  void PageControlClipViewChange();
+  void EmbeddedWBHtmlPreviewBeforeNavigate2(const std::string& url, bool& cancel);
+  void SetupFormatViews();
 
   // --- Accessors -----------------------------------------------------------------------------
   bool GetInitialized() const { return Initialised; }
@@ -1148,6 +1177,8 @@ class TMainForm : public classlib::TForm,
   std::unique_ptr<capture::TPushKeys> push_keys_;
   // The quick-paste menus' host form, made at first use.
   std::unique_ptr<TFormQuickPaste> form_quick_paste_;
+  // The interrogator's view of the main window.
+  std::unique_ptr<TClipboardBlobHost> blob_form_host_;
   // Runs work on the clipboard object with the retries of the guarded access; the failure text
   // is reported when every try raised.
   bool RunGuardedClipboardWork(classlib::TClipboard*& clipboard, int passes,

@@ -53,9 +53,22 @@ void TMainForm::SetClipViewModeText(const std::string& mode) {
 }
 
 void TMainForm::FixupClipViewActiveTab() {
-  // The title field stays above the page control in every mode, so nothing moves; the format
-  // sheets fill themselves when the format views come. The page control refuses sheets of
-  // another control, so no unknown tab can be active.
+  // The title field stays above the page control in every mode, so nothing moves for the text
+  // and image sheets; a format sheet is filled from the clip's blob as it is shown. The page
+  // control refuses sheets of another control, so no unknown tab can be active.
+  classlib::TClipPanel& panel = ClipPanel;
+  const classlib::TTabSheet* active = panel.PageControlClipView.ActivePage();
+  if (active == &panel.TabSheetBlobInfo) {
+    FillBlobInfoPanel(CurrentClipBlob);
+  } else if (active == &panel.TabSheetRichText) {
+    LoadClipViewRtfTab(CurrentClipBlob);
+  } else if (active == &panel.TabSheetHtmlSource) {
+    LoadClipViewHtmlSourceTab(CurrentClipBlob);
+  } else if (active == &panel.TabSheetHtmlPreview) {
+    LoadClipViewHtmlPreviewTab(CurrentClipBlob);
+  } else if (active == &panel.TabSheetUnicode) {
+    LoadClipViewUnicodeTab(CurrentClipBlob);
+  }
 }
 
 bool TMainForm::LoadAnsSwitchViewClipExternalFile(const std::string& path) {

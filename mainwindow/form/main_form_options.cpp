@@ -65,6 +65,7 @@ void TMainForm::OptionsFormShow() {
   at.Left = bounds.left;
   at.Top = bounds.top;
   options_->MemoLastAppInfo.SetLines(classlib::SplitLines(LastAppInfoText));
+  options_->FillAdvancedRulesList();
   OptionsUpdateTempDirLabel();
 }
 
@@ -122,6 +123,7 @@ void TMainForm::ApplyOptions() {
   ReestablishPeriodMinutes = static_cast<std::int32_t>(std::clamp(
       options_->acNumberEditRestablishChain.Value(), kMinReestablishMinutes, kMaxReestablishMinutes));
 
+  options_->SyncRuleEnabledFlags();
   CaptureBlob.setSkipLocale(!IsCaptureCfLocaleOn());
   CaptureBlob.setSkipUnicode(!IsCaptureUnicodeOn());
   CaptureBlob.setSkipRichText(!IsCaptureRichTextOn());

@@ -77,6 +77,9 @@ void TMainForm::shutdown() {
   Trace("TMainForm::shutdown");
   SetShellHookActive(false);
   ToastPopUpInfo.ClosePopUps();
+  // The interrogator goes inert before the blobs it shows are torn down.
+  ClipboardBlobForm->ClearBlobDisplay();
+  if (ClipboardBlobForm->Visible()) ClipboardBlobForm->Close();
   zqClipboardMonitor->SetEnabled(false);
   SaveAllSettings();
   UnregisterHotkeys();

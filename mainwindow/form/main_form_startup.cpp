@@ -42,6 +42,7 @@ void TMainForm::NoteOptionsFormCreated(TOptionsForm& options) {
   options_ = &options;
   options.OnShow = [this] { OptionsFormShow(); };
   BindHotkeyControls();
+  options.SetRuleEditor(*AdvancedRuleForm, [this] { platform_.Beep(); });
   rsPropSaver1 = MakeMainFormSaver(rsStorage, main_components_, Placement, *this);
   quick_note_saver_ =
       MakeQuickNoteSaver(rsStorage, main_components_, quick_note_placement_, *this);

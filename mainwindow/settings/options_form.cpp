@@ -29,6 +29,7 @@ TOptionsForm::TOptionsForm(classlib::TrsStorage& storage, capture::KvClipBlob& c
   components_.Add(FhOptionsTree_Connector1);
   PlaceControls();
   PlaceDisplayControls();
+  SetupRuleList();
   BuildPageTree();
 
   rsPropSaver1.SetPlacement(Placement, classlib::ppPosition | classlib::ppSize | classlib::ppState);

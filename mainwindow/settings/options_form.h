@@ -7,6 +7,7 @@
 // the main window; its view builds the controls from the components. GUI thread only.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,20 +15,27 @@
 #include "mainwindow/settings/option_controls.h"
 #include "platform/classlib/form.h"
 #include "platform/classlib/form_placement.h"
+#include "platform/classlib/list_view.h"
+#include "platform/classlib/menu.h"
 #include "platform/classlib/options_tree_connector.h"
 #include "platform/classlib/rs_prop_saver.h"
 #include "platform/classlib/tree_view.h"
 
 namespace capture {
+class BlobRule;
 class KvClipBlob;
 }
 
 namespace mainwindow {
 
+class TAdvancedRuleForm;
+
 class TOptionsForm : public TOptionsFormControls, public classlib::TForm {
  private:
   classlib::TComponents components_;
   capture::KvClipBlob& capture_blob_;
+  TAdvancedRuleForm* rule_editor_ = nullptr;
+  std::function<void()> beep_;
 
  public:
   // The storage is the main window's; the capture blob's rule set is the rules the dialog
@@ -55,6 +63,24 @@ class TOptionsForm : public TOptionsFormControls, public classlib::TForm {
   classlib::TControl GroupBoxExtendedFormats{"GroupBoxExtendedFormats"};
   classlib::TFontButton EditDefaultFont{"EditDefaultFont", TFont{}};
 
+  // --- The format rules list and its commands (options_form_rules.cpp) ---------------------
+  // The capture blob's rules, one row each, checked when enabled.
+  classlib::TListView ListViewAdvancedRules{
+      "ListViewAdvancedRules",
+      {{"Apps", 0}, {"Formats", 100}, {"MinSize", 65}, {"MaxSize", 65}, {"Action", 70}}};
+  classlib::TMenu PopupMenuAdvancedRules{"PopupMenuAdvancedRules", ""};
+  // The rule editor and the desktop's beep, from the main window; the editor must outlive the
+  // dialog. Until then the commands only beep.
+  void SetRuleEditor(TAdvancedRuleForm& editor, std::function<void()> beep);
+  void FillAdvancedRulesList();
+  void SyncRuleEnabledFlags();
+  // The selected row's rule; null, after a beep, when none is selected or it has no rule.
+  capture::BlobRule* GetSelectedRule();
+  void ItemAddRuleClick();
+  void ItemEditRuleClick();
+  void ItemDeleteRuleClick();
+  void MoveSelectedRule(int delta);
+
   // "CustomAdvancedRules": the rule set's text; nothing for any other name.
   std::optional<classlib::TPropertyValue> rsPropSaver1GetUserProperty(const std::string& name);
   // "CustomAdvancedRules": replaces the rule set by the stored text's rules; any other name,
@@ -69,6 +95,10 @@ class TOptionsForm : public TOptionsFormControls, public classlib::TForm {
  private:
   void PlaceControls();
   void PlaceDisplayControls();
+  void SetupRuleList();
+  void Beep() {
+    if (beep_) beep_();
+  }
   void BuildPageTree();
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/classlib/control.h"
+#include "platform/classlib/menu.h"
 
 namespace classlib {
 
@@ -13,6 +14,9 @@ class TButton : public TControl {
   // Escape clicks the form's cancel button; Enter its default one.
   bool Cancel = false;
   bool Default = false;
+  // A menu the view pops up at the mouse pointer after each click (OnClick may rebuild it
+  // first); null for none. The menu must outlive the button.
+  TMenu* DropdownMenu = nullptr;
 
   // What the user's click does; nothing while the button cannot be used.
   void Click() {

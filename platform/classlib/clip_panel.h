@@ -8,8 +8,11 @@
 #include <string>
 
 #include "platform/classlib/edit.h"
+#include "platform/classlib/html_preview.h"
 #include "platform/classlib/page_control.h"
+#include "platform/classlib/rich_edit.h"
 #include "platform/classlib/rich_memo.h"
+#include "platform/classlib/rich_view.h"
 #include "platform/classlib/view.h"
 
 namespace classlib {
@@ -36,6 +39,12 @@ class TClipPanel {
   TTabSheet TabSheetHtmlPreview{"TabSheetHtmlPreview", "HTML Preview", PageControlClipView};
   TTabSheet TabSheetBlobInfo{"TabSheetBlobInfo", "Blob Info", PageControlClipView};
   TTabSheet TabSheetDetails{"TabSheetDetails", "DB Details", PageControlClipView};
+  // The format sheets' controls, filled from the clip's blob when their sheet is shown.
+  TRichEdit MemoClipboardBlobInfo{"MemoClipboardBlobInfo"};
+  TRichView RichViewClip{"RichViewClip"};
+  TRichEdit RichEditHtmlSource{"RichEditHtmlSource"};
+  THtmlPreview EmbeddedWBHtmlPreview{"EmbeddedWBHtmlPreview"};
+  TRichEdit RichEditUnicode{"RichEditUnicode"};
   // The picture file the image tab shows; empty for none.
   std::string ImageFile;
   // The highlight box on the panel's toolbar, which the main window owns; null for none.

@@ -20,6 +20,7 @@
 namespace classlib {
 
 class TClipPanel;
+struct TChunkInspectorParts;
 class TComboBox;
 class TComponents;
 class TControl;
@@ -84,6 +85,8 @@ class TForm {
   // Searches to choose from beside the search box.
   virtual TComboBox* SearchChoicesPart() { return nullptr; }
   virtual TClipPanel* ClipPanelPart() { return nullptr; }
+  // A chunk inspector tool window's parts (the blob interrogator); none for other forms.
+  virtual TChunkInspectorParts* InspectorPart() { return nullptr; }
   // A dialog's controls, which its view lays out from their parents; none for a main window.
   virtual const TComponents* ContentPart() { return nullptr; }
   // A popup host's menu: its modal show is that menu popped up at the form's place (or at the

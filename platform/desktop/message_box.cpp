@@ -34,6 +34,11 @@ bool AskYesNo(const std::string& text, const std::string& caption, MessageBoxIco
   return false;
 }
 
+bool AskSaveFileName(const std::string& title, const std::string& default_ext,
+                     const std::string& filter, std::string& file_name) {
+  return g_presenter != nullptr && g_presenter->AskSaveFileName(title, default_ext, filter, file_name);
+}
+
 ScopedMessageBoxPresenter::ScopedMessageBoxPresenter(MessageBoxPresenter& presenter)
     : previous_(g_presenter) {
   g_presenter = &presenter;

@@ -30,6 +30,16 @@ class MessageBoxPresenter {
     (void)icon;
     return false;
   }
+  // The save-file dialog: a title, the default extension, the filter ("name | *.ext") and the
+  // file name in and out; true when the user chose a file. Presenters without one cancel.
+  virtual bool AskSaveFileName(const std::string& title, const std::string& default_ext,
+                               const std::string& filter, std::string& file_name) {
+    (void)title;
+    (void)default_ext;
+    (void)filter;
+    (void)file_name;
+    return false;
+  }
 };
 
 // Shows through the installed presenter; without one, the message goes to standard error so
@@ -41,6 +51,10 @@ void ShowMessageBox(const std::string& text, const std::string& caption, Message
 // Asks through the installed presenter; without one, the question goes to standard error and
 // the answer is No.
 bool AskYesNo(const std::string& text, const std::string& caption, MessageBoxIcon icon);
+
+// Asks through the installed presenter; without one the dialog counts as cancelled.
+bool AskSaveFileName(const std::string& title, const std::string& default_ext,
+                     const std::string& filter, std::string& file_name);
 
 // Makes a presenter the one that ShowMessageBox uses, for its lifetime.
 class ScopedMessageBoxPresenter {

@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QCursor>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -33,6 +35,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/classlib/button.h"
@@ -47,6 +50,8 @@
 #include "platform/classlib/item_list_control.h"
 #include "platform/classlib/list_box.h"
 #include "platform/classlib/menu.h"
+#include "platform/classlib/list_view.h"
+#include "platform/classlib/button.h"
 #include "platform/classlib/number_edit.h"
 #include "platform/classlib/page_control.h"
 #include "platform/classlib/panel.h"
@@ -370,9 +375,14 @@ class DialogView final : public classlib::TView {
     } else if (auto* button = dynamic_cast<classlib::TButton*>(&control)) {
       auto* push = new QPushButton(LabelOf(control), &parent);
       push->setDefault(button->Default);
-      QObject::connect(push, &QPushButton::clicked, [this, button] { Changed([=] { button->Click(); }); });
+      QObject::connect(push, &QPushButton::clicked, [this, button, push] {
+        Changed([=] { button->Click(); });
+        if (button->DropdownMenu != nullptr) PopUp(*button->DropdownMenu, QCursor::pos(), *push);
+      });
       layout.addRow(push);
       widget = push;
+    } else if (auto* list_view = dynamic_cast<classlib::TListView*>(&control)) {
+      widget = AddListView(*list_view, layout, parent);
     } else if (!control.Caption().empty()) {
       auto* label = new QLabel(&parent);
       label->setWordWrap(true);
@@ -384,6 +394,80 @@ class DialogView final : public classlib::TView {
     widget->setObjectName(ToQt(control.Name()));
     readers_.push_back([widget, &control] { widget->setEnabled(control.IsUsable()); });
     AddBesideControls(control, parts, layout, parent, *widget);
+  }
+
+  // A model menu popped up at a screen point; its items run the model's clicks, and the
+  // dialog shows the models anew after each.
+  void PopUp(classlib::TMenuItem& model, const QPoint& at, QWidget& owner) {
+    QMenu menu(&owner);
+    for (const auto& item : model.Items()) {
+      if (!item->Visible) continue;
+      if (item->Caption() == "-") {
+        menu.addSeparator();
+        continue;
+      }
+      QAction* action = menu.addAction(ToQt(item->Caption()));
+      action->setEnabled(item->Enabled);
+      classlib::TMenuItem* target = item.get();
+      QObject::connect(action, &QAction::triggered, [this, target] { Changed([=] { target->Click(); }); });
+    }
+    menu.exec(at);
+  }
+
+  // A report list: its columns, rows and check marks; a click selects, a check box toggles,
+  // a right click selects the row and pops up the list's menu.
+  QWidget* AddListView(classlib::TListView& model, QFormLayout& layout, QWidget& parent) {
+    auto* tree = new QTreeWidget(&parent);
+    tree->setRootIsDecorated(false);
+    tree->setMinimumHeight(150);
+    QStringList headers;
+    for (const classlib::TListColumn& column : model.Columns()) headers << ToQt(column.Caption);
+    tree->setHeaderLabels(headers);
+    for (std::size_t i = 0; i < model.Columns().size(); ++i) {
+      if (model.Columns()[i].Width > 0) tree->setColumnWidth(static_cast<int>(i), model.Columns()[i].Width);
+    }
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto filling = std::make_shared<bool>(false);
+    QObject::connect(tree, &QTreeWidget::itemClicked, [this, tree, &model, filling](QTreeWidgetItem* item) {
+      if (*filling) return;
+      const int row = tree->indexOfTopLevelItem(item);
+      const bool checked = item->checkState(0) == Qt::Checked;
+      Changed([=, &model] {
+        if (model.Checkboxes && row >= 0 && model.Item(row).Checked != checked) model.ToggleCheck(row);
+        model.ClickItem(row);
+      });
+    });
+    QObject::connect(tree, &QTreeWidget::customContextMenuRequested, [this, tree, &model](const QPoint& at) {
+      if (QTreeWidgetItem* item = tree->itemAt(at)) model.ClickItem(tree->indexOfTopLevelItem(item));
+      if (model.PopupMenu != nullptr) PopUp(*model.PopupMenu, tree->viewport()->mapToGlobal(at), *tree);
+    });
+    // Rows are rebuilt only when they changed: a click must not delete the item its own signal
+    // is about.
+    auto shown = std::make_shared<std::vector<QStringList>>();
+    readers_.push_back([tree, &model, filling, shown] {
+      *filling = true;
+      std::vector<QStringList> rows;
+      for (const classlib::TListItem& row : model.Items()) {
+        QStringList cells{ToQt(row.Caption)};
+        for (const std::string& cell : row.SubItems) cells << ToQt(cell);
+        cells << (row.Checked ? QStringLiteral("1") : QStringLiteral("0"));
+        rows.push_back(cells);
+      }
+      if (rows != *shown) {
+        *shown = rows;
+        tree->clear();
+        for (QStringList cells : rows) {
+          const bool checked = cells.takeLast() == QStringLiteral("1");
+          auto* item = new QTreeWidgetItem(cells);
+          if (model.Checkboxes) item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+          tree->addTopLevelItem(item);
+        }
+      }
+      if (model.ItemIndex() >= 0) tree->setCurrentItem(tree->topLevelItem(model.ItemIndex()));
+      *filling = false;
+    });
+    layout.addRow(tree);
+    return tree;
   }
 
   // A user's change reaches the model, whose events may change others: show them all anew.

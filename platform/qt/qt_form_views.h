@@ -12,10 +12,12 @@
 #include "platform/classlib/edit.h"
 #include "platform/classlib/form.h"
 #include "platform/classlib/item_list_control.h"
+#include "platform/classlib/menu.h"
 #include "platform/classlib/rich_memo.h"
 #include "platform/classlib/toast_window.h"
 
 class QDialog;
+class QMenu;
 class QPlainTextEdit;
 class QWidget;
 
@@ -25,6 +27,8 @@ class QtLoopHost;
 
 std::unique_ptr<classlib::TView> MakeMainFormView(classlib::TForm& form);
 std::unique_ptr<classlib::TView> MakeToastView(classlib::TfrmToastPopUp& window);
+// A chunk inspector tool window (a form with an InspectorPart).
+std::unique_ptr<classlib::TView> MakeInspectorView(classlib::TForm& form);
 // A dialog form (one with a ContentPart) laid out from its controls; its modal run is the
 // dialog's exec().
 std::unique_ptr<classlib::TView> MakeDialogView(classlib::TForm& form);

@@ -31,7 +31,6 @@
 #include "platform/qt/qt_text.h"
 
 namespace qtview {
-namespace {
 
 class MainWindowWidget final : public QMainWindow {
  public:

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
 
@@ -39,6 +40,8 @@ class QtViews final : public classlib::TViewFactory, public desktop::MessageBoxP
       form.SetView(MakeToastView(*toast));
     } else if (auto* command = dynamic_cast<classlib::TCommandDialog*>(&form)) {
       form.SetView(MakeCommandDialogView(*command));
+    } else if (form.InspectorPart() != nullptr) {
+      form.SetView(MakeInspectorView(form));
     } else if (form.ContentPart() != nullptr) {
       form.SetView(MakeDialogView(form));
     } else if (form.PopupMenuPart() != nullptr) {
@@ -85,6 +88,23 @@ class QtViews final : public classlib::TViewFactory, public desktop::MessageBoxP
     // Most questions lead to deleting or rewriting something: Enter alone must not agree.
     box.setDefaultButton(QMessageBox::No);
     return RunBox(box) == QMessageBox::Yes;
+  }
+
+  bool AskSaveFileName(const std::string& title, const std::string& default_ext,
+                       const std::string& filter, std::string& file_name) override {
+    // The filter comes as "description | pattern"; Qt reads "description (pattern)".
+    const QStringList halves = ToQt(filter).split('|');
+    const QString qt_filter = halves.size() == 2 ? halves[0].trimmed() + " (" + halves[1].trimmed() + ")"
+                                                 : ToQt(filter);
+    QFileDialog dialog(nullptr, ToQt(title), ToQt(file_name), qt_filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(ToQt(default_ext));
+    host_.BeginModal();
+    const int answer = dialog.exec();
+    host_.EndModal();
+    if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    file_name = FromQt(dialog.selectedFiles().first());
+    return true;
   }
 
  private:

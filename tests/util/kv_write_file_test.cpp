@@ -37,12 +37,13 @@ TEST(KvWriteBufferToFile, CreatesAndReplaces) {
 
 TEST(KvWriteBufferToFile, UnwritablePlaceDoesNothing) {
   testing_support::TempDir dir;
-  KV_WriteBufferToFile(dir / "missing/out.bin", "x", 1);
+  // Each failure says so: a caller reports it instead of a success.
+  EXPECT_FALSE(KV_WriteBufferToFile(dir / "missing/out.bin", "x", 1));
   EXPECT_FALSE(os::IsFile(dir / "missing/out.bin"));
-  KV_WriteBufferToFile("", "x", 1);
+  EXPECT_FALSE(KV_WriteBufferToFile("", "x", 1));
   const std::string path = dir / "kept.bin";
-  KV_WriteBufferToFile(path, "old", 3);
-  KV_WriteBufferToFile(path, nullptr, 5);  // no bytes to write: the old content stays
+  EXPECT_TRUE(KV_WriteBufferToFile(path, "old", 3));
+  EXPECT_FALSE(KV_WriteBufferToFile(path, nullptr, 5));  // no bytes to write: the old content stays
   EXPECT_EQ(ReadAll(path), "old");
 }
 

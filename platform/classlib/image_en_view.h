@@ -1,0 +1,45 @@
+// TImageEnView, an image view as a model: the picture it shows, whether a large picture is
+// shrunk to fit (auto-shrink) and the zoom percentage the view reports back. GUI thread only.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/classlib/bitmap.h"
+#include "platform/classlib/control.h"
+#include "platform/classlib/view.h"
+
+namespace classlib {
+
+class TImageEnView : public TControl {
+ public:
+  explicit TImageEnView(std::string name) : TControl(std::move(name)) {}
+
+  const TBitmap& Bitmap() const { return bitmap_; }
+  void SetBitmap(TBitmap bitmap);
+  void Clear() { SetBitmap(TBitmap()); }
+  // Decodes a picture file (PNG, JPEG, BMP); false, and an empty view, when it is none.
+  bool LoadFromFile(const std::string& path);
+
+  bool AutoShrink = true;
+  // The percentage the picture is drawn at; the view sets it when it fits the picture.
+  double Zoom = 100.0;
+  // Whether the fast linear filter smooths a picture drawn below its size.
+  bool FastLinearFilter = true;
+
+  void SetView(std::unique_ptr<TView> view) { view_ = std::move(view); }
+  void Update() {
+    if (view_) view_->Refresh();
+  }
+
+ private:
+  TBitmap bitmap_;
+  std::unique_ptr<TView> view_;
+};
+
+// A packed device-independent bitmap (the clipboard's CF_DIB or CF_DIBV5: an info header,
+// colour table or masks, then the pixels) decoded; nothing when the bytes are not one.
+std::optional<TBitmap> DecodePackedDib(const std::string& bytes);
+
+}  // namespace classlib

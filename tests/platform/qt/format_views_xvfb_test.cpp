@@ -1,0 +1,265 @@
+// The clip format views through Qt on a virtual display of the test's own: the blob
+// interrogator opened from the main window's Tools menu on the current clip, the format rule
+// editor opened from the options dialog's rule list, and the HTML preview of a page with a
+// script and remote resources, which runs nothing and connects to nothing (a loopback server
+// the test starts sees no connection). Screenshots go to the artifacts folder.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "mainwindow/form/main_form.h"
+#include "mainwindow/settings/options_form.h"
+#include "platform/desktop/clipboard_formats.h"
+#include "platform/qt/qt_platform.h"
+#include "platform/x11/x11_program_window.h"
+#include "qt_on_xvfb.h"
+#include "support/image_files.h"
+
+namespace {
+
+QWidget* VisibleTopLevel(const char* name) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->objectName() == QLatin1String(name) && top->isVisible()) return top;
+  }
+  return nullptr;
+}
+
+bool SaveShot(const std::string& display, QWidget& widget, const std::string& file) {
+  const QRect frame = widget.frameGeometry();
+  return x11::SaveScreenPng(display,
+                            desktop::Rect{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1},
+                            std::string(QVN_ARTIFACTS_DIR) + "/" + file);
+}
+
+// A listening socket on 127.0.0.1 that never answers; it only counts who connected.
+class LoopbackListener {
+ public:
+  LoopbackListener() : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(fd_, 8) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      throw std::runtime_error("no loopback listener");
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  ~LoopbackListener() { close(fd_); }
+  LoopbackListener(const LoopbackListener&) = delete;
+  LoopbackListener& operator=(const LoopbackListener&) = delete;
+
+  int Port() const { return port_; }
+  // Connections waiting to be accepted (each is accepted and closed).
+  int Connections() {
+    int count = 0;
+    for (int client = accept(fd_, nullptr, nullptr); client >= 0; client = accept(fd_, nullptr, nullptr)) {
+      close(client);
+      ++count;
+    }
+    return count;
+  }
+
+ private:
+  int fd_;
+  int port_ = 0;
+};
+
+class FormatViewsOnXvfb : public testing_support::QtOnXvfb {
+ protected:
+  void StartProgram() {
+    static int argc = 1;
+    static char name[] = "format_views_xvfb_test";
+    static char* argv[] = {name, nullptr};
+    platform_ = std::make_unique<qtview::QtPlatform>(argc, argv, loop_);
+    main_ = std::make_unique<mainwindow::TMainForm>(*platform_, app_dir_, loop_);
+    main_->SetMainForm(true);
+    options_ = std::make_unique<mainwindow::TOptionsForm>(main_->rsStorage, main_->CaptureBlob,
+                                                          platform_->Views(), loop_);
+    main_->NoteOptionsFormCreated(*options_);
+    main_->Show();
+    Pump(std::chrono::seconds(10), [&] { return main_->GetInitialized(); });
+    main_->RestoreFromTray();
+  }
+
+  void TearDown() override {
+    options_.reset();
+    main_.reset();
+    platform_.reset();
+  }
+
+  // Runs the step once the named window shows (inside a modal run too), checking every 50 ms.
+  static void WhenShown(const char* name, std::function<void(QWidget&)> step) {
+    QTimer::singleShot(50, [name, step] {
+      if (QWidget* window = VisibleTopLevel(name)) {
+        step(*window);
+      } else {
+        WhenShown(name, step);
+      }
+    });
+  }
+
+  std::unique_ptr<qtview::QtPlatform> platform_;
+  std::unique_ptr<mainwindow::TMainForm> main_;
+  std::unique_ptr<mainwindow::TOptionsForm> options_;
+};
+
+TEST_F(FormatViewsOnXvfb, InterrogatorOpensFromTheToolsMenu) {
+  StartProgram();
+  ASSERT_TRUE(main_->GetInitialized());
+  // The start-up's delayed work on the clip panel is done before the test sets its clip.
+  Pump(std::chrono::seconds(2));
+  // The clip shown in the clip panel: text kept in its row, rich text, HTML and a picture.
+  capture::KvClipBlob& blob = main_->CurrentClipBlob;
+  desktop::ClipboardFormatRegistry& formats = platform_->Formats();
+  const std::string rtf = "{\\rtf1{\\fonttbl{\\f0 DejaVu Sans;}}{\\colortbl ;\\red200\\green0\\blue0;}"
+                          "\\f0\\fs28 Quarterly {\\b\\cf1 report} and {\\i notes}\\par}";
+  const std::vector<std::uint8_t> bmp = testing_support::BmpBytes(64, 40, [](int x, int y) {
+    return testing_support::Rgb{static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 6), 180};
+  });
+  const std::string dib(bmp.begin() + 14, bmp.end());
+  capture::KvClipFormatChunk text(desktop::kCfText, "Quarterly report", 17, "");
+  text.markExternal();
+  for (capture::KvClipFormatChunk chunk :
+       {text, capture::KvClipFormatChunk(formats.RegisterFormat("Rich Text Format"), rtf.data(),
+                                         static_cast<std::int32_t>(rtf.size()), ""),
+        capture::KvClipFormatChunk(formats.RegisterFormat("HTML Format"), "<b>Quarterly</b>", 16, ""),
+        capture::KvClipFormatChunk(desktop::kCfDib, dib.data(), static_cast<std::int32_t>(dib.size()), "")}) {
+    blob.getFormatName(chunk.getFormatId());
+    blob.appendChunk(chunk);
+  }
+  // The blob counts as the current clip's, so the main window does not restore it anew.
+  blob.setClipIndex(main_->GetCurrentClipIndex());
+  main_->ClipboardBlobForm->SpeedButtonMonitorSelected.SetDown(true);
+  main_->MainMenuToolbar.Find("ItemLaunchBlobInterrogator")->Click();
+  Pump(std::chrono::milliseconds(500));
+  QWidget* window = VisibleTopLevel("ClipboardBlobForm");
+  ASSERT_NE(window, nullptr);
+  auto* list = window->findChild<QTreeWidget*>("ListViewChunks");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->topLevelItemCount(), 4);
+  EXPECT_EQ(list->topLevelItem(1)->text(0).toStdString(), "Rich Text Format");
+  EXPECT_EQ(list->topLevelItem(0)->text(5).toStdString(), "*");
+  EXPECT_TRUE(SaveShot(server_->display_name(), *window, "quillvane_blob_interrogator.png"));
+  // The user picks the rich text row: its page becomes the one shown.
+  list->setCurrentItem(list->topLevelItem(1));
+  Pump(std::chrono::milliseconds(300));
+  mainwindow::TClipboardBlobForm& form = *main_->ClipboardBlobForm;
+  EXPECT_EQ(form.ListViewChunks.ItemIndex(), 1);
+  EXPECT_EQ(form.PageControl.ActivePage(), &form.TabSheetRichText);
+  auto* pages = window->findChild<QTabWidget*>("PageControl");
+  ASSERT_NE(pages, nullptr);
+  EXPECT_EQ(pages->currentWidget()->objectName().toStdString(), "TabSheetRichText");
+  auto* rich = qobject_cast<QTextBrowser*>(pages->currentWidget());
+  ASSERT_NE(rich, nullptr);
+  EXPECT_NE(rich->toPlainText().toStdString().find("Quarterly report"), std::string::npos);
+  EXPECT_TRUE(SaveShot(server_->display_name(), *window, "quillvane_blob_interrogator_rtf.png"));
+  list->setCurrentItem(list->topLevelItem(3));
+  Pump(std::chrono::milliseconds(300));
+  EXPECT_EQ(pages->currentWidget()->objectName().toStdString(), "TabSheetImage");
+  EXPECT_TRUE(SaveShot(server_->display_name(), *window, "quillvane_blob_interrogator_image.png"));
+}
+
+TEST_F(FormatViewsOnXvfb, RuleEditorOpensFromTheOptionsRuleList) {
+  StartProgram();
+  ASSERT_TRUE(main_->GetInitialized());
+  bool editor_shot = false;
+  bool list_shot = false;
+  WhenShown("OptionsForm", [&](QWidget& dialog) {
+    auto* tree = dialog.findChild<QTreeWidget*>("OptionTreeTreeView");
+    const QList<QTreeWidgetItem*> limits = tree->findItems("Capture Rules / Limits", Qt::MatchRecursive);
+    if (!limits.isEmpty()) tree->setCurrentItem(limits.front());
+    WhenShown("AdvancedRuleForm", [&](QWidget& editor) {
+      auto* apps = editor.findChild<QLineEdit*>("EditApplications");
+      auto* formats = editor.findChild<QLineEdit*>("EditFormats");
+      if (apps != nullptr && formats != nullptr) {
+        apps->setText("Notepad.exe, wordpad.exe");
+        emit apps->textEdited(apps->text());
+        formats->setText("CF_TEXT, CF_UNICODETEXT");
+        emit formats->textEdited(formats->text());
+      }
+      QTimer::singleShot(300, [&, editor_widget = &editor] {
+        editor_shot = SaveShot(server_->display_name(), *editor_widget, "quillvane_rule_editor.png");
+        editor_widget->findChild<QPushButton*>("ButtonOk")->click();
+      });
+    });
+    QTimer::singleShot(100, [&, dialog_widget = &dialog] {
+      options_->PopupMenuAdvancedRules.Find("ItemAddRule")->Click();
+      QTimer::singleShot(400, [&, dialog_widget] {
+        list_shot = SaveShot(server_->display_name(), *dialog_widget, "quillvane_options_rule_list.png");
+        // Accept keeps the new rule (Cancel would bring the stored rules back).
+        dialog_widget->findChild<QPushButton*>("ButtonOk")->click();
+      });
+    });
+  });
+  main_->OptionsItemClick();
+  EXPECT_TRUE(editor_shot);
+  EXPECT_TRUE(list_shot);
+  ASSERT_EQ(main_->GetCaptureBlobRuleSet().getRuleCount(), 1u);
+  EXPECT_EQ(main_->GetCaptureBlobRule(0).saveToString(),
+            "enabled:1|||apps:notepad.exe,wordpad.exe|||formats:CF_TEXT,CF_UNICODETEXT|||sizemin:0|||"
+            "sizemax:0|||action:0|||");
+}
+
+TEST_F(FormatViewsOnXvfb, HtmlPreviewRunsNoScriptAndMakesNoRequest) {
+  LoopbackListener server;
+  StartProgram();
+  ASSERT_TRUE(main_->GetInitialized());
+  ASSERT_FALSE(options_->CheckBoxAllowHtmlLoad.Checked());
+  const std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
+  const std::string page =
+      "Version:0.9\r\n<html><head><link rel=\"stylesheet\" href=\"" + base + "/style.css\">"
+      "<script>location.href='" + base + "/script';document.write('SCRIPT RAN');</script></head>"
+      "<body style=\"background-image:url(" + base + "/back.png)\"><h2>Preview</h2>"
+      "<p>An image from the web: <img src=\"" + base + "/remote.png\" width=\"20\" height=\"20\"></p>"
+      "<p><a href=\"" + base + "/link\">a link</a></p></body></html>";
+  classlib::TClipPanel& panel = main_->ClipPanel;
+  panel.TabSheetHtmlPreview.SetTabVisible(true);
+  panel.PageControlClipView.SetActivePage(&panel.TabSheetHtmlPreview);
+  panel.EmbeddedWBHtmlPreview.LoadFromStrings(page);
+  panel.Changed();
+  Pump(std::chrono::milliseconds(1500));
+  auto* preview = VisibleTopLevel("MainForm")->findChild<QTextBrowser*>("EmbeddedWBHtmlPreview");
+  ASSERT_NE(preview, nullptr);
+  const std::string shown = preview->toPlainText().toStdString();
+  EXPECT_NE(shown.find("Preview"), std::string::npos);
+  EXPECT_EQ(shown.find("SCRIPT RAN"), std::string::npos);
+  // A click on the link is refused with the warning (a message box the test closes), and
+  // still nothing connects.
+  QTimer::singleShot(300, [] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->inherits("QMessageBox") && top->isVisible()) {
+        if (auto* ok = top->findChild<QPushButton*>()) ok->click();
+      }
+    }
+  });
+  emit preview->anchorClicked(QUrl(QString::fromStdString(base + "/link")));
+  Pump(std::chrono::milliseconds(500));
+  EXPECT_NE(preview->toPlainText().toStdString().find("Preview"), std::string::npos);
+  // The preview's tab in front for the screenshot (the empty clip panel hides it otherwise).
+  panel.TabSheetHtmlPreview.SetTabVisible(true);
+  panel.PageControlClipView.SetActivePage(&panel.TabSheetHtmlPreview);
+  panel.Changed();
+  Pump(std::chrono::milliseconds(300));
+  EXPECT_TRUE(SaveShot(server_->display_name(), *VisibleTopLevel("MainForm"), "quillvane_html_preview.png"));
+  EXPECT_EQ(server.Connections(), 0);
+}
+
+}  // namespace
