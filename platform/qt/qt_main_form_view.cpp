@@ -31,6 +31,7 @@
 #include "platform/qt/qt_text.h"
 
 namespace qtview {
+namespace {
 
 class MainWindowWidget final : public QMainWindow {
  public:
