@@ -14,6 +14,7 @@
 #include "platform/sim/sim_desktop.h"
 #include "support/image_files.h"
 #include "support/temp_dir.h"
+#include "support/file_bytes.h"
 
 namespace mainwindow {
 namespace {
@@ -70,11 +71,6 @@ capture::KvClipFormatChunk Chunk(std::uint32_t id, const std::string& data, std:
   capture::KvClipFormatChunk chunk(id, data.data(), static_cast<std::int32_t>(data.size()), "");
   chunk.setRetrievalTime(time_ms);
   return chunk;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class BlobFormTest : public ::testing::Test {
@@ -221,7 +217,7 @@ TEST_F(BlobFormTest, SaveBlobWritesItsBinaryFormByteForByte) {
   ASSERT_EQ(presenter.requests.size(), 1u);
   EXPECT_EQ(presenter.requests[0], "Save blob data to file for debugging | data | data (*.data) | *.data");
   const std::vector<std::uint8_t> expected = current.saveInternalClipboardDataAsBinaryBlob();
-  const std::string written = ReadFile(presenter.answer);
+  const std::string written = testing_support::ReadFileBytes(presenter.answer);
   EXPECT_EQ(written, std::string(expected.begin(), expected.end()));
   // The header as the binary form lays it out: sentinel 1234, version 203, hash, 4 chunks.
   ASSERT_GE(written.size(), 16u);
@@ -247,7 +243,7 @@ TEST_F(BlobFormTest, SaveOneChunk) {
   form.PopupMenuClipFormat.Find("MenuItemSaveChunkToFile")->Click();
   ASSERT_EQ(presenter.requests.size(), 1u);
   EXPECT_EQ(presenter.requests[0], "Save single format chunk data to file for debugging | png | image/png | *.png");
-  EXPECT_EQ(ReadFile(presenter.answer), std::string("\x89PNG-bytes", 10));
+  EXPECT_EQ(testing_support::ReadFileBytes(presenter.answer), std::string("\x89PNG-bytes", 10));
   EXPECT_EQ(presenter.messages.back(), "Successfully saved format chunk data to file: " + presenter.answer);
 }
 

@@ -10,6 +10,7 @@
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
 #include "quick_paste_fixture.h"
+#include "support/file_bytes.h"
 
 namespace mainwindow {
 namespace {
@@ -24,13 +25,6 @@ std::string GoldenPath(const std::string& name) {
   std::string here = __FILE__;
   if (!here.starts_with("/")) here = kStartFolder + "/" + here;
   return here.substr(0, here.rfind('/')) + "/golden/" + name;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 class QuickPasteMenuTest : public QuickPasteTest {
@@ -64,7 +58,7 @@ TEST_F(QuickPasteMenuTest, MainMenuMatchesItsGoldenDump) {
   const std::string dump = Dump(menu);
   const std::string golden_path = GoldenPath("quick_paste_menu.txt");
   if (std::getenv("QVN_WRITE_GOLDEN") != nullptr) std::ofstream(golden_path) << dump;
-  EXPECT_EQ(dump, ReadFile(golden_path));
+  EXPECT_EQ(dump, testing_support::ReadFileBytes(golden_path));
   // The clip item's hint carries the excerpt with its line breaks.
   classlib::TMenuItem* shell = FindCaption(menu, "&2 - line one\\nline two");
   ASSERT_NE(shell, nullptr);

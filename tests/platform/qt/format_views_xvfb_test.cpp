@@ -34,12 +34,7 @@
 
 namespace {
 
-QWidget* VisibleTopLevel(const char* name) {
-  for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (top->objectName() == QLatin1String(name) && top->isVisible()) return top;
-  }
-  return nullptr;
-}
+using testing_support::VisibleTopLevel;
 
 bool SaveShot(const std::string& display, QWidget& widget, const std::string& file) {
   const QRect frame = widget.frameGeometry();

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QApplication>
+#include <QWidget>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +23,14 @@
 #include "support/temp_dir.h"
 
 namespace testing_support {
+
+// The shown top-level window of that object name; null while there is none.
+inline QWidget* VisibleTopLevel(const char* name) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->objectName() == QLatin1String(name) && top->isVisible()) return top;
+  }
+  return nullptr;
+}
 
 class QtOnXvfb : public ::testing::Test {
  protected:

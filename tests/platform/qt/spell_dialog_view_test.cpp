@@ -29,12 +29,7 @@
 
 namespace {
 
-QWidget* VisibleTopLevel(const char* name) {
-  for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (top->objectName() == QLatin1String(name) && top->isVisible()) return top;
-  }
-  return nullptr;
-}
+using testing_support::VisibleTopLevel;
 
 class NoBoxes final : public desktop::MessageBoxPresenter {
  public:
