@@ -3,6 +3,8 @@
 // items (source program icons and picture thumbnails). Only the fields a caption needs are
 // fetched: never the clip texts or blobs.
 #include <algorithm>
+#include <cctype>
+#include <unordered_map>
 
 #include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
@@ -69,51 +71,28 @@ int TMainForm::BuildChildGroupList(std::int32_t group_index, QuickPasteChildGrou
 
 namespace {
 
-// Rows appended beyond the window's size replace the oldest; Finish puts them back in row order.
-class LastRowsWindow {
- public:
-  LastRowsWindow(TMainForm::QuickPasteClipLists& lists, std::size_t keep_last)
-      : lists_(lists), keep_last_(keep_last) {}
-
-  void Append(std::int32_t index, std::string key, std::string excerpt, std::string title,
-              bool texts) {
-    if (keep_last_ == 0 || lists_.indexes.size() < keep_last_) {
-      lists_.indexes.push_back(index);
-      if (texts) {
-        lists_.image_keys.push_back(std::move(key));
-        lists_.excerpts.push_back(std::move(excerpt));
-        lists_.titles.push_back(std::move(title));
+// The columns an ORDER BY list names (each item's first word) that `fields` lacks, each with a
+// leading comma: the engine sorts only on selected columns.
+std::string QuickPasteOrderColumns(const std::string& fields, const std::string& order_by) {
+  std::string columns = fields;
+  std::size_t start = 0;
+  while (start <= order_by.size()) {
+    const std::size_t end = std::min(order_by.find(',', start), order_by.size());
+    const std::string item = order_by.substr(start, end - start);
+    const std::size_t first = item.find_first_not_of(" \t");
+    if (first != std::string::npos) {
+      const std::string name = item.substr(first, item.find_first_of(" \t", first) - first);
+      std::string lower_columns = columns + ",", lower_name = "," + name + ",";
+      for (std::string* text : {&lower_columns, &lower_name}) {
+        std::transform(text->begin(), text->end(), text->begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
       }
-    } else {
-      const std::size_t slot = oldest_;
-      lists_.indexes[slot] = index;
-      if (texts) {
-        lists_.image_keys[slot] = std::move(key);
-        lists_.excerpts[slot] = std::move(excerpt);
-        lists_.titles[slot] = std::move(title);
-      }
-      oldest_ = (oldest_ + 1) % keep_last_;
+      if (lower_columns.find(lower_name) == std::string::npos) columns += "," + name;
     }
+    start = end + 1;
   }
-
-  void Finish() {
-    const auto first = static_cast<std::ptrdiff_t>(oldest_);
-    const auto rotate = [first](auto& list) {
-      if (static_cast<std::size_t>(first) < list.size()) {
-        std::rotate(list.begin(), list.begin() + first, list.end());
-      }
-    };
-    rotate(lists_.indexes);
-    rotate(lists_.image_keys);
-    rotate(lists_.excerpts);
-    rotate(lists_.titles);
-  }
-
- private:
-  TMainForm::QuickPasteClipLists& lists_;
-  std::size_t keep_last_;
-  std::size_t oldest_ = 0;
-};
+  return columns;
+}
 
 }  // namespace
 
@@ -149,47 +128,91 @@ void TMainForm::BuildClipIndexList(std::int32_t group_index, QuickPasteClipLists
   const std::string group = std::to_string(group_index);
   const std::string condition =
       is_virtual ? "(ParentId = " + group + ") OR (" + filter + ")" : "ParentId = " + group;
-  std::string fields = ",ModificationDateTime,CreationDateTime,Ordering";
+  const std::string order_by = order.empty() ? "Ordering,ModificationDateTime" : order;
+  const std::string sort_fields = ",ModificationDateTime,CreationDateTime,Ordering";
+  std::string fields = sort_fields;
   const bool want_images = want_icons || want_thumbnails;
   if (want_images) fields += ",ClipFormatNum,FullApplicationPath";
   if (want_thumbnails) fields += ",FileList";
-
+  const std::string from = " from " + store.TableClips.TableName() + " where ";
   dbc::TLEDRAQuery& query = store.LEDRAQueryClipHelper;
+  const bool show_title = options_->CheckBoxQpShowTitle.Checked();
+  // The current row's captions and image key, in the lists' slot.
+  const auto read_texts = [&](std::size_t slot) {
+    std::string excerpt = query.FieldByName("ExcerptText").AsString();
+    std::string title = query.FieldByName("Title").AsString();
+    std::string key;
+    if (want_images && want_thumbnails &&
+        IsImageClipFormat(query.FieldByName("ClipFormatNum").AsInteger())) {
+      std::string extra;
+      const std::string path = SplitFileListEntry(query.FieldByName("FileList").AsString(), &extra);
+      key = "t:" + path;
+      if (!KV_FileExists(path.c_str())) {
+        title += std::string(" ") + (extra.empty() ? kFileNotFoundNote : kImageMissingNote);
+      }
+      excerpt = show_title ? "" : title;
+    } else if (want_icons) {
+      const std::string application =
+          SplitFileListEntry(query.FieldByName("FullApplicationPath").AsString());
+      if (!application.empty()) key = "i:" + application;
+    }
+    lists.image_keys[slot] = std::move(key);
+    lists.excerpts[slot] = std::move(excerpt);
+    lists.titles[slot] = std::move(title);
+  };
+  const auto size_texts = [&] {
+    if (!want_texts) return;
+    lists.image_keys.resize(lists.indexes.size());
+    lists.excerpts.resize(lists.indexes.size());
+    lists.titles.resize(lists.indexes.size());
+  };
+
   query.Close();
-  query.SQL().SetText("select Index,Title,ExcerptText" + fields + " from " +
-                      store.TableClips.TableName() + " where " + condition + " ORDER BY " +
-                      (order.empty() ? "Ordering,ModificationDateTime" : order));
+  if (keep_last == 0) {
+    query.SQL().SetText("select Index,Title,ExcerptText" + fields + from + condition +
+                        " ORDER BY " + order_by);
+    query.ExecSQL();
+    if (query.Active() && !query.IsEmpty()) {
+      for (query.First(); !query.Eof(); query.Next()) {
+        lists.indexes.push_back(query.FieldByName("Index").AsInteger());
+        size_texts();
+        if (want_texts) read_texts(lists.indexes.size() - 1);
+      }
+    }
+    query.Close();
+    return;
+  }
+
+  // A menu shows only the last rows of the order. Ordering the whole group's rows costs little
+  // while they carry no texts, so the order is read with the sort columns alone, walked back
+  // from its end, and only the shown clips' texts are fetched.
+  query.SQL().SetText("select Index" + QuickPasteOrderColumns(sort_fields, order_by) + from + condition +
+                      " ORDER BY " + order_by);
   query.ExecSQL();
-  LastRowsWindow window(lists, keep_last);
   if (query.Active() && !query.IsEmpty()) {
-    const bool show_title = options_->CheckBoxQpShowTitle.Checked();
+    query.Last();
+    do {
+      lists.indexes.push_back(query.FieldByName("Index").AsInteger());
+    } while (lists.indexes.size() < keep_last && query.MoveBy(-1) != 0);
+    std::reverse(lists.indexes.begin(), lists.indexes.end());
+  }
+  query.Close();
+  if (!want_texts || lists.indexes.empty()) return;
+  size_texts();
+  std::unordered_map<std::int32_t, std::size_t> slots;
+  std::string list;
+  for (std::size_t slot = 0; slot < lists.indexes.size(); ++slot) {
+    slots.emplace(lists.indexes[slot], slot);
+    list += (slot == 0 ? "" : ",") + std::to_string(lists.indexes[slot]);
+  }
+  query.SQL().SetText("select Index,Title,ExcerptText" + fields + from + "Index IN (" + list + ")");
+  query.ExecSQL();
+  if (query.Active() && !query.IsEmpty()) {
     for (query.First(); !query.Eof(); query.Next()) {
-      const std::int32_t index = query.FieldByName("Index").AsInteger();
-      if (!want_texts) {
-        window.Append(index, {}, {}, {}, false);
-        continue;
-      }
-      std::string excerpt = query.FieldByName("ExcerptText").AsString();
-      std::string title = query.FieldByName("Title").AsString();
-      std::string key;
-      if (want_images && want_thumbnails &&
-          IsImageClipFormat(query.FieldByName("ClipFormatNum").AsInteger())) {
-        std::string extra;
-        const std::string path = SplitFileListEntry(query.FieldByName("FileList").AsString(), &extra);
-        key = "t:" + path;
-        if (!KV_FileExists(path.c_str())) {
-          title += std::string(" ") + (extra.empty() ? kFileNotFoundNote : kImageMissingNote);
-        }
-        excerpt = show_title ? "" : title;
-      } else if (want_icons) {
-        const std::string application =
-            SplitFileListEntry(query.FieldByName("FullApplicationPath").AsString());
-        if (!application.empty()) key = "i:" + application;
-      }
-      window.Append(index, std::move(key), std::move(excerpt), std::move(title), true);
+      const auto found = slots.find(query.FieldByName("Index").AsInteger());
+      if (found != slots.end()) read_texts(found->second);
     }
   }
-  window.Finish();
   query.Close();
 }
 
