@@ -510,10 +510,14 @@ TEST_F(ProgramOnXvfb, DefaultHotkeysAreTheProgramsAndShowHideTogglesTheWindow) {
   // Show/Hide (Ctrl+Alt+W) typed through XTest hides the window and shows it again.
   ASSERT_EQ(RunXdotool(server_->display_name(), {"key", "ctrl+alt+w"}), 0);
   EXPECT_TRUE(WaitForNoWindow("Quillvane", 10000)) << "the hotkey did not hide the window";
-  // A press while the hide still runs would only beep (one hotkey action at a time).
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  ASSERT_EQ(RunXdotool(server_->display_name(), {"key", "ctrl+alt+w"}), 0);
-  const desktop::WindowHandle window = FindWindow("Quillvane", 10000);
+  // A press while the hide still runs only beeps (one hotkey action at a time), as a user
+  // would find, so the press is repeated a few times on a slow machine.
+  desktop::WindowHandle window = desktop::kNoWindow;
+  for (int press = 0; press < 4 && window == desktop::kNoWindow; ++press) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_EQ(RunXdotool(server_->display_name(), {"key", "ctrl+alt+w"}), 0);
+    window = FindWindow("Quillvane", 4000);
+  }
   EXPECT_NE(window, desktop::kNoWindow) << "the hotkey did not show the window again";
   // The quick-paste hotkey opens the quick-paste menu; Escape closes it and the program
   // carries on.
