@@ -90,6 +90,7 @@ void TMainForm::FillFormattingPresetMenu() {
 }
 
 bool TMainForm::ApplyFormattingPreset(const std::string& preset_path, std::string* text) {
+  Trace("TMainForm::ApplyFormattingPreset " + preset_path);
   formatting::TFormattingForm& form = FormattingForm();
   try {
     form.LoadPreset(preset_path);

@@ -52,6 +52,7 @@ void TMainForm::EditViewSpellClipboard() {
 }
 
 void TMainForm::CountClipboardCharacters() {
+  Trace("TMainForm::CountClipboardCharacters");
   RunReportingFailure(*this, "EX8", "CountClipboardCharacters", [this] { UpdateClipboardInfo(0); });
   ShowInformationMessage("Clipboard Character Count", ClipboardInfoText, 0);
 }
@@ -71,6 +72,7 @@ void TMainForm::PasteNewestClipWithTemplate() {
 }
 
 void TMainForm::ToggleClipboardMonitoring() {
+  Trace("TMainForm::ToggleClipboardMonitoring");
   if (MonitoringOn) {
     SetClipboardMonitoring(false);
     ShowInformationMessage("Quillvane", "Clipboard monitoring is now disabled.", 0);

@@ -174,6 +174,7 @@ bool TMainForm::FillQuickPaste(classlib::TMenu& menu) {
 }
 
 bool TMainForm::FillQuickPaste_GroupString(classlib::TMenu& menu, const std::string& group_list) {
+  Trace("TMainForm::FillQuickPaste_GroupString " + group_list);
   const desktop::WindowHandle front = platform_.Windows().ForegroundWindow();
   if (!IsOwnFormWindow(front) && front != LastActiveWindow) LastActiveWindow = front;
   menu.Clear();

@@ -34,6 +34,7 @@ bool TMainForm::IsTrayQuickPasteMenuItem(const classlib::TMenuItem* item) const 
 }
 
 void TMainForm::DoQuickPasteHotkey() {
+  Trace("TMainForm::DoQuickPasteHotkey");
   FillQuickPaste(FormQuickPaste().QuickPopupMenu);
   PopupMainQuickPasteMenu();
 }

@@ -127,7 +127,8 @@ desktop::HotKeyId X11HotKeyManager::AddHotKey(desktop::HotKeyValue value) {
 void X11HotKeyManager::ClearHotKeys() {
   State& s = *state_;
   for (const auto& entry : s.grabs) s.Ungrab(entry.second);
-  XFlush(s.connection.display());
+  // A round trip, so the keys are free for other programs once this returns.
+  XSync(s.connection.display(), False);
   s.grabs.clear();
   s.ids.Clear();
 }
