@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "qt_on_xvfb.h"
+#include "qt_program.h"
 #include "clip_table_maker.h"
 #include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
@@ -74,14 +75,9 @@ bool Contains(const std::string& text, const std::string& lower_term) {
 using ClipListOnXvfb = testing_support::QtOnXvfb;
 
 TEST_F(ClipListOnXvfb, TypingNarrowsTheListAndTheSelectedClipShowsItsMarks) {
-  int argc = 1;
-  char name[] = "clip_list_view_test";
-  char* argv[] = {name, nullptr};
-  qtview::QtPlatform platform(argc, argv, loop_);
-  auto main = std::make_unique<mainwindow::TMainForm>(platform, app_dir_, loop_);
-  main->SetMainForm(true);
-  auto options = std::make_unique<mainwindow::TOptionsForm>(main->rsStorage, main->CaptureBlob);
-  main->NoteOptionsFormCreated(*options);
+  testing_support::QtProgram program("clip_list_view_test", app_dir_, loop_, /*dialog_views=*/false);
+  std::unique_ptr<mainwindow::TMainForm>& main = program.main;
+  std::unique_ptr<mainwindow::TOptionsForm>& options = program.options;
   main->Show();
   Pump(std::chrono::seconds(10), [&] { return main->GetInitialized(); });
   ASSERT_TRUE(main->GetInitialized());

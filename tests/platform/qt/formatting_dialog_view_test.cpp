@@ -19,6 +19,7 @@
 #include <string>
 
 #include "qt_on_xvfb.h"
+#include "qt_program.h"
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/qt/qt_platform.h"
@@ -47,15 +48,9 @@ void WhenFormattingDialogShows(std::function<void(QWidget&)> step) {
 class FormattingDialogOnXvfb : public testing_support::QtOnXvfb {};
 
 TEST_F(FormattingDialogOnXvfb, OpensFromTheMainWindowPreviewsLiveAndAccepts) {
-  int argc = 1;
-  char name[] = "formatting_dialog_view_test";
-  char* argv[] = {name, nullptr};
-  qtview::QtPlatform platform(argc, argv, loop_);
-  auto main = std::make_unique<mainwindow::TMainForm>(platform, app_dir_, loop_);
-  main->SetMainForm(true);
-  auto options = std::make_unique<mainwindow::TOptionsForm>(main->rsStorage, main->CaptureBlob,
-                                                            platform.Views(), loop_);
-  main->NoteOptionsFormCreated(*options);
+  testing_support::QtProgram program("formatting_dialog_view_test", app_dir_, loop_);
+  std::unique_ptr<mainwindow::TMainForm>& main = program.main;
+  std::unique_ptr<mainwindow::TOptionsForm>& options = program.options;
   main->Show();
   Pump(std::chrono::seconds(10), [&] { return main->GetInitialized(); });
   ASSERT_TRUE(main->GetInitialized());

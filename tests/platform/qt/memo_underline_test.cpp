@@ -18,6 +18,7 @@
 
 #include "../../spell/small_engine.h"
 #include "qt_on_xvfb.h"
+#include "qt_program.h"
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/classlib/clip_panel.h"
@@ -121,15 +122,9 @@ TEST_F(MemoUnderlineOnXvfb, TheMainWindowsClipMemoUnderlinesOnlyTheMisspelledWor
 #else
   std::filesystem::create_directories(app_dir_ + "Dictionaries");
   std::filesystem::copy_file(QVN_AMERICAN_ADM, app_dir_ + "Dictionaries/American.adm");
-  int argc = 1;
-  char name[] = "platform_qt_tests";
-  char* argv[] = {name, nullptr};
-  qtview::QtPlatform platform(argc, argv, loop_);
-  auto main = std::make_unique<mainwindow::TMainForm>(platform, app_dir_, loop_);
-  main->SetMainForm(true);
-  auto options = std::make_unique<mainwindow::TOptionsForm>(main->rsStorage, main->CaptureBlob,
-                                                            platform.Views(), loop_);
-  main->NoteOptionsFormCreated(*options);
+  testing_support::QtProgram program("platform_qt_tests", app_dir_, loop_);
+  std::unique_ptr<mainwindow::TMainForm>& main = program.main;
+  std::unique_ptr<mainwindow::TOptionsForm>& options = program.options;
   main->Show();
   Pump(std::chrono::seconds(10), [&] { return main->GetInitialized(); });
   ASSERT_TRUE(main->GetInitialized());

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "qt_on_xvfb.h"
+#include "qt_program.h"
 #include "mainwindow/form/get_filename_form.h"
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
@@ -77,15 +78,10 @@ class OptionsDialogOnXvfb : public testing_support::QtOnXvfb {
 };
 
 TEST_F(OptionsDialogOnXvfb, AnAcceptedFontIsSavedAndShownAndStayOnTopHolds) {
-  int argc = 1;
-  char name[] = "options_dialog_view_test";
-  char* argv[] = {name, nullptr};
-  qtview::QtPlatform platform(argc, argv, loop_);
-  auto main = std::make_unique<mainwindow::TMainForm>(platform, app_dir_, loop_);
-  main->SetMainForm(true);
-  auto options = std::make_unique<mainwindow::TOptionsForm>(main->rsStorage, main->CaptureBlob,
-                                                            platform.Views(), loop_);
-  main->NoteOptionsFormCreated(*options);
+  testing_support::QtProgram program("options_dialog_view_test", app_dir_, loop_);
+  qtview::QtPlatform& platform = program.platform;
+  std::unique_ptr<mainwindow::TMainForm>& main = program.main;
+  std::unique_ptr<mainwindow::TOptionsForm>& options = program.options;
   main->Show();
   Pump(std::chrono::seconds(10), [&] { return main->GetInitialized(); });
   ASSERT_TRUE(main->GetInitialized());

@@ -20,6 +20,7 @@
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/qt_printing.h"
 #include "qt_on_xvfb.h"
+#include "qt_program.h"
 
 extern char** environ;
 
@@ -72,14 +73,10 @@ TEST_F(PrintToPdfOnXvfb, ThreeSelectedClipsPrintAsOneTitledJob) {
   if (RunToolForPrintTest({"pdftotext", "-v"}, "/dev/null") == -1) {
     GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
   }
-  int argc = 1;
-  char name[] = "print_to_pdf_test";
-  char* argv[] = {name, nullptr};
-  qtview::QtPlatform platform(argc, argv, loop_);
-  auto main = std::make_unique<mainwindow::TMainForm>(platform, app_dir_, loop_);
-  main->SetMainForm(true);
-  auto options = std::make_unique<mainwindow::TOptionsForm>(main->rsStorage, main->CaptureBlob);
-  main->NoteOptionsFormCreated(*options);
+  testing_support::QtProgram program("print_to_pdf_test", app_dir_, loop_, /*dialog_views=*/false);
+  qtview::QtPlatform& platform = program.platform;
+  std::unique_ptr<mainwindow::TMainForm>& main = program.main;
+  std::unique_ptr<mainwindow::TOptionsForm>& options = program.options;
   Pump(std::chrono::seconds(10), [&] { return main->GetInitialized(); });
   ASSERT_TRUE(main->GetInitialized());
 
