@@ -116,30 +116,54 @@ double KeyLookupsMs(dbe::TDataCursor& cursor) {
   return ms;
 }
 
-void BM_CursorAppendsAndKeyLookups(benchmark::State& state) {
+// The "Clips" table served over loopback beside a local twin, each open in a cursor; members
+// go in reverse (the cursors, the server, the engine, the folders).
+struct ServedAndLocalTables {
+  ServedAndLocalTables() {
+    remote_cursor->Open("Clips", false);
+    local_cursor->Open("Clips", false);
+  }
+
   testing_support::TempDir served;
   testing_support::TempDir local_folder;
   dbe::TEngineInstance instance;
   dbe::TDataEngine& engine = instance.DataEngine();
   dbe::TDataSession& local = *engine.CreateSession();
-  for (const testing_support::TempDir* folder : {&served, &local_folder}) {
-    dbe::TDataDirectory maker(local, folder->str() + "/", "Make");
-    dbe::TDataTable& table = maker.CreateTable("Clips", NameTable(), false);
-    maker.ReleaseTable(table, false, false, nullptr, nullptr);
-  }
-  dbe::TTestServer server(engine, {.Folder = served.str() + "/"});
+  // Both tables exist before the server starts and the directories open.
+  bool tables_made = MakeTables();
+  dbe::TTestServer server{engine, {.Folder = served.str() + "/"}};
   dbe::TDataSession& remote = *engine.CreateSession();
-  remote.SetRemote(true);
-  remote.RemotePort = server.Port();
-  remote.RemoteUser = "user";
-  remote.RemotePassword = "secret";
   dbe::TDataDirectory& local_directory =
       *local.OpenDirectory("Local", local_folder.str() + "/", 0, false, false);
-  dbe::TDataDirectory& remote_directory = *remote.OpenDirectory("Remote", "", 0, false, false);
-  auto remote_cursor = std::make_unique<dbe::TDataCursor>(remote_directory);
-  auto local_cursor = std::make_unique<dbe::TDataCursor>(local_directory);
-  remote_cursor->Open("Clips", false);
-  local_cursor->Open("Clips", false);
+  dbe::TDataDirectory& remote_directory = ConnectedRemoteDirectory();
+  std::unique_ptr<dbe::TDataCursor> remote_cursor =
+      std::make_unique<dbe::TDataCursor>(remote_directory);
+  std::unique_ptr<dbe::TDataCursor> local_cursor =
+      std::make_unique<dbe::TDataCursor>(local_directory);
+
+ private:
+  bool MakeTables() {
+    for (const testing_support::TempDir* folder : {&served, &local_folder}) {
+      dbe::TDataDirectory maker(local, folder->str() + "/", "Make");
+      dbe::TDataTable& table = maker.CreateTable("Clips", NameTable(), false);
+      maker.ReleaseTable(table, false, false, nullptr, nullptr);
+    }
+    return true;
+  }
+  dbe::TDataDirectory& ConnectedRemoteDirectory() {
+    remote.SetRemote(true);
+    remote.RemotePort = server.Port();
+    remote.RemoteUser = "user";
+    remote.RemotePassword = "secret";
+    return *remote.OpenDirectory("Remote", "", 0, false, false);
+  }
+};
+
+void BM_CursorAppendsAndKeyLookups(benchmark::State& state) {
+  ServedAndLocalTables tables;
+  dbe::TDataSession& remote = tables.remote;
+  std::unique_ptr<dbe::TDataCursor>& remote_cursor = tables.remote_cursor;
+  std::unique_ptr<dbe::TDataCursor>& local_cursor = tables.local_cursor;
   double appends[2] = {0, 0};
   double lookups[2] = {0, 0};
   for (auto _ : state) {
@@ -191,29 +215,12 @@ double SelectMs(dbe::TDataDirectory& directory, std::int32_t& rows) {
 }
 
 void BM_FilteredScanAndSelect(benchmark::State& state) {
-  testing_support::TempDir served;
-  testing_support::TempDir local_folder;
-  dbe::TEngineInstance instance;
-  dbe::TDataEngine& engine = instance.DataEngine();
-  dbe::TDataSession& local = *engine.CreateSession();
-  for (const testing_support::TempDir* folder : {&served, &local_folder}) {
-    dbe::TDataDirectory maker(local, folder->str() + "/", "Make");
-    dbe::TDataTable& table = maker.CreateTable("Clips", NameTable(), false);
-    maker.ReleaseTable(table, false, false, nullptr, nullptr);
-  }
-  dbe::TTestServer server(engine, {.Folder = served.str() + "/"});
-  dbe::TDataSession& remote = *engine.CreateSession();
-  remote.SetRemote(true);
-  remote.RemotePort = server.Port();
-  remote.RemoteUser = "user";
-  remote.RemotePassword = "secret";
-  dbe::TDataDirectory& local_directory =
-      *local.OpenDirectory("Local", local_folder.str() + "/", 0, false, false);
-  dbe::TDataDirectory& remote_directory = *remote.OpenDirectory("Remote", "", 0, false, false);
-  auto remote_cursor = std::make_unique<dbe::TDataCursor>(remote_directory);
-  auto local_cursor = std::make_unique<dbe::TDataCursor>(local_directory);
-  remote_cursor->Open("Clips", false);
-  local_cursor->Open("Clips", false);
+  ServedAndLocalTables tables;
+  dbe::TDataSession& remote = tables.remote;
+  dbe::TDataDirectory& remote_directory = tables.remote_directory;
+  dbe::TDataDirectory& local_directory = tables.local_directory;
+  std::unique_ptr<dbe::TDataCursor>& remote_cursor = tables.remote_cursor;
+  std::unique_ptr<dbe::TDataCursor>& local_cursor = tables.local_cursor;
   AppendsMs(*remote_cursor);
   AppendsMs(*local_cursor);
   remote_cursor->SetRemoteReadCount(100);
