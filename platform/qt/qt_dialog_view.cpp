@@ -92,6 +92,10 @@ class DialogView final : public classlib::TView {
       stack_->addWidget(page);
     }
     bool own_buttons = false;
+    for (classlib::TComponent* part : parts.All()) {
+      auto* button = dynamic_cast<classlib::TButton*>(part);
+      if (button != nullptr && button->Default) own_buttons = true;
+    }
     if (pages_ != nullptr) {
       auto* below = new QWidget(&dialog_);
       auto* below_layout = new QFormLayout(below);
@@ -99,8 +103,6 @@ class DialogView final : public classlib::TView {
       for (classlib::TComponent* part : parts.All()) {
         auto* panel = dynamic_cast<classlib::TPanel*>(part);
         if (panel != nullptr && panel->Parent() == nullptr) AddControl(*panel, parts, *below_layout, *below);
-        auto* button = dynamic_cast<classlib::TButton*>(part);
-        if (button != nullptr && button->Default) own_buttons = true;
       }
       outer->addWidget(below);
     }
@@ -474,6 +476,11 @@ class DialogView final : public classlib::TView {
   void Changed(const std::function<void()>& write) {
     if (syncing_) return;
     write();
+    // A control that set the modal result (the form's own OK or Cancel) ends the dialog.
+    if (form_.ModalResult != classlib::mrNone) {
+      End(form_.ModalResult);
+      return;
+    }
     ShowModels();
   }
 

@@ -78,14 +78,14 @@ TEST_F(ToolEditorOnXvfb, AddingAToolThroughBothDialogs) {
       QTimer::singleShot(300, [&, shown = &properties] {
         properties_shot =
             SaveToolDialogShot(server_->display_name(), *shown, "quillvane_tool_properties.png");
-        shown->findChild<QPushButton*>("ButtonOk")->click();
+        shown->findChild<QPushButton*>("ButtonOK")->click();
       });
     });
     // "Add", as the user's click runs it; its dialog is modal inside this one.
     QTimer::singleShot(300, [&, shown = &dialog] {
       options_shot = SaveToolDialogShot(server_->display_name(), *shown, "quillvane_tool_options.png");
       options.Button1Click();
-      QTimer::singleShot(300, [shown] { shown->findChild<QPushButton*>("ButtonOk")->click(); });
+      QTimer::singleShot(300, [shown] { shown->findChild<QPushButton*>("ButtonOK")->click(); });
     });
   });
   EXPECT_EQ(options.ShowModal(), classlib::mrOk);
