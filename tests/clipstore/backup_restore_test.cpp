@@ -6,14 +6,15 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <thread>
 
 #include "clip_store_fixture.h"
+#include "support/aged_files.h"
 
 namespace clipstore {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::AgedFiles;
 
 class BackupRestoreTest : public ClipStoreTest {
  protected:
@@ -125,11 +126,9 @@ TEST_F(BackupRestoreTest, RotationKeepsTheNewestOwnBackupsAndNeverAForeignFile) 
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
-    for (int i = 1; i <= row.own; ++i) {
-      Touch(folder + "QvnDbBackup_" + std::to_string(i) + ".bkp");
-      // Creation times that differ, so the oldest is plain.
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // Creation times that differ, so the oldest is plain.
+    AgedFiles aged(config_dir_ + "probe");
+    for (int i = 1; i <= row.own; ++i) aged.Make(folder + "QvnDbBackup_" + std::to_string(i) + ".bkp");
     host_.numbers["acNumberEditKeepXBackups"] = row.keep;
     Store().RotateBackups();
     std::set<std::string> expected = row.kept_own;
@@ -143,8 +142,9 @@ TEST_F(BackupRestoreTest, RotationKeepsTheNewestOwnBackupsAndNeverAForeignFile) 
 TEST_F(BackupRestoreTest, BackupNowShowsThePathAndRotates) {
   Start();
   host_.numbers["acNumberEditKeepXBackups"] = 1;
-  Touch(config_dir_ + "Backups/QvnDbBackup_old.bkp");
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  AgedFiles aged(config_dir_ + "probe");
+  aged.Make(config_dir_ + "Backups/QvnDbBackup_old.bkp");
+  aged.Make(config_dir_ + "probe_tick");  // the backup made next is a tick newer
   ASSERT_TRUE(Store().BackupDatabaseNow(true));
   ASSERT_EQ(host_.boxes.size(), 1u);
   EXPECT_EQ(host_.boxes[0], "Information|Your current database has been successfully backed up "

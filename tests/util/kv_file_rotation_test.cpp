@@ -13,37 +13,15 @@
 
 #include "platform/os/file_descriptor.h"
 #include "platform/os/files.h"
+#include "support/aged_files.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
 
+using testing_support::AgedFiles;
 using testing_support::TempDir;
 using testing_support::WriteFileBytes;
-
-// Makes a file whose creation time is later than every earlier one made here: file times
-// advance in clock ticks, so it waits (on the file system, not a timer) for the next tick.
-class AgedFiles {
- public:
-  explicit AgedFiles(const TempDir& scratch) : probe_(scratch / "probe") {}
-
-  void Make(const std::string& path) {
-    if (last_) {
-      for (;;) {
-        WriteFileBytes(probe_, "");
-        const auto probe_time = os::QueryFile(probe_)->created;
-        os::DeleteFile(probe_);
-        if (probe_time > *last_) break;
-      }
-    }
-    WriteFileBytes(path, "x");
-    last_ = os::QueryFile(path)->created;
-  }
-
- private:
-  std::string probe_;
-  std::optional<os::FileTime> last_;
-};
 
 std::vector<std::string> Names(const std::string& folder) {
   std::vector<std::string> names;
@@ -69,7 +47,7 @@ TEST(DeleteOldestFiles, KeepsTheNewestMatchingFiles) {
     SCOPED_TRACE(row.name);
     TempDir dir;
     TempDir scratch;
-    AgedFiles files(scratch);
+    AgedFiles files(scratch / "probe");
     // Oldest first: two folders that match the mask, then the files.
     ASSERT_TRUE(os::CreateDirectory(dir / "old.bak"));
     ASSERT_TRUE(os::CreateDirectory(dir / "sub"));
@@ -87,7 +65,7 @@ TEST(DeleteOldestFiles, KeepsTheNewestMatchingFiles) {
 TEST(DeleteOldestFiles, AcceptsAFolderWithATrailingDelimiter) {
   TempDir dir;
   TempDir scratch;
-  AgedFiles files(scratch);
+  AgedFiles files(scratch / "probe");
   files.Make(dir / "a.log");
   files.Make(dir / "b.log");
   Kvb_DeleteOldestFiles(dir.str() + "/", "*.log", 1);
@@ -125,7 +103,7 @@ class ImmutableFile {
 TEST(DeleteOldestFiles, StopsAtAFileItCannotDelete) {
   TempDir dir;
   TempDir scratch;
-  AgedFiles files(scratch);
+  AgedFiles files(scratch / "probe");
   files.Make(dir / "a.bak");
   files.Make(dir / "b.bak");
   files.Make(dir / "c.bak");
@@ -143,7 +121,7 @@ TEST(DeleteOldestFiles, ReachesANameThatIsNotUtf8) {
   // The code page escape carries the stray byte, so the oldest file is found and deleted.
   TempDir dir;
   TempDir scratch;
-  AgedFiles files(scratch);
+  AgedFiles files(scratch / "probe");
   files.Make(dir / "\xff-oldest.bak");
   files.Make(dir / "b.bak");
   files.Make(dir / "c.bak");
