@@ -112,10 +112,15 @@ void TToolManagerEditor_SingleItem::InsertMacro() {
 }
 
 void TToolManagerEditor_SingleItem::BrowseClick() {
-  if (!ChooseProgramFile) return;
+  if (Dialogs == nullptr) return;
   const std::string& program = EditProgram.Text();
-  const std::optional<std::string> chosen =
-      ChooseProgramFile(KV_FileExists(program.c_str()) ? program : std::string());
+  desktop::FileDialogRequest request;
+  request.kind = desktop::FileDialogKind::kOpen;
+  request.title = "Select Item";
+  request.filter = "Programs|*.exe|All Files|*.*";
+  request.must_exist = true;
+  if (KV_FileExists(program.c_str())) request.file_name = program;
+  const std::optional<std::string> chosen = Dialogs->Run(request);
   if (!chosen) return;
   EditProgram.SetText(*chosen);
   if (EditTitle.Text().empty()) EditTitle.SetText(BaseNameOf(*chosen));
@@ -123,11 +128,13 @@ void TToolManagerEditor_SingleItem::BrowseClick() {
 }
 
 void TToolManagerEditor_SingleItem::WorkingDirClick() {
-  if (!ChooseFolder) return;
+  if (Dialogs == nullptr) return;
   const std::string& folder = EditWorkingDir.Text();
-  const std::optional<std::string> chosen =
-      ChooseFolder("Working &Dir:", KV_FolderExists(folder.c_str()) ? folder : std::string());
-  if (chosen) EditWorkingDir.SetText(*chosen);
+  desktop::FileDialogRequest request;
+  request.kind = desktop::FileDialogKind::kFolder;
+  request.title = "Working &Dir:";
+  if (KV_FolderExists(folder.c_str())) request.initial_dir = folder;
+  if (const std::optional<std::string> chosen = Dialogs->Run(request)) EditWorkingDir.SetText(*chosen);
 }
 
 }  // namespace actions

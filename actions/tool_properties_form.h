@@ -14,6 +14,7 @@
 #include "platform/classlib/edit.h"
 #include "platform/classlib/form.h"
 #include "platform/classlib/list_box.h"
+#include "platform/desktop/file_dialog.h"
 
 namespace actions {
 
@@ -42,11 +43,9 @@ class TToolManagerEditor_SingleItem : public classlib::TForm {
   classlib::TButton ButtonCancel{"ButtonCancel"};
   classlib::TButton ButtonHelp{"ButtonHelp"};
 
-  // The program file the user picks, starting at the given one (empty: none); nothing on
-  // Cancel. The folder the user picks, starting at the given one.
-  std::function<std::optional<std::string>(const std::string& initial)> ChooseProgramFile;
-  std::function<std::optional<std::string>(const std::string& title, const std::string& initial)>
-      ChooseFolder;
+  // The desktop's file dialogs, for the program file and the working folder (none: both are
+  // cancelled).
+  desktop::FileDialogs* Dialogs = nullptr;
 
   // Fills the macro list (the first row selected) and shows its button.
   void SetMacros(const std::vector<TMacroLine>& macros);

@@ -114,8 +114,7 @@ void TToolsManagerEditor_Form::AddEditItem(bool edit) {
   if (edit && row < 0) return;
   TToolManagerEditor_SingleItem dialog(Views(), Loop());
   dialog.SetHelp(HelpProperties.HasHelp());
-  dialog.ChooseProgramFile = ChooseProgramFile;
-  dialog.ChooseFolder = ChooseFolder;
+  dialog.Dialogs = Dialogs;
   if (edit) {
     const TToolRow& tool = rows_[static_cast<std::size_t>(row)];
     dialog.EditTitle.SetText(tool.caption);
@@ -163,8 +162,7 @@ bool TToolsManagerEditor::Edit() {
   form.HelpProperties = Help_2;
   form.Macros = Macros;
   form.ShowIcons = tools_manager_->ShowIcons();
-  form.ChooseProgramFile = ChooseProgramFile;
-  form.ChooseFolder = ChooseFolder;
+  form.Dialogs = Dialogs;
   std::vector<TToolRow> rows;
   for (std::int32_t i = 0; i < tools_manager_->GetCount(); ++i) {
     rows.push_back({tools_manager_->Get(i), tools_manager_->Get2(i), tools_manager_->Get3(i),

@@ -14,6 +14,7 @@
 #include "platform/classlib/component.h"
 #include "platform/classlib/form.h"
 #include "platform/classlib/list_box.h"
+#include "platform/desktop/file_dialog.h"
 
 namespace actions {
 
@@ -61,8 +62,7 @@ class TToolsManagerEditor_Form : public classlib::TForm {
   std::vector<std::string> Macros;
   bool ShowIcons = true;
   // Handed to each "Tool Properties" dialog.
-  std::function<std::optional<std::string>(const std::string&)> ChooseProgramFile;
-  std::function<std::optional<std::string>(const std::string&, const std::string&)> ChooseFolder;
+  desktop::FileDialogs* Dialogs = nullptr;
 
   void SetRows(std::vector<TToolRow> rows);
   const std::vector<TToolRow>& Rows() const { return rows_; }
@@ -101,10 +101,9 @@ class TToolsManagerEditor : public classlib::TComponent {
   // Not owned; dropped when that component goes.
   TToolsManager* ToolsManager() const { return tools_manager_; }
   void SetToolsManager(TToolsManager* manager);
-  // Where the dialogs show (none: headless, cancelled), and the pickers they offer.
+  // Where the dialogs show (none: headless, cancelled), and the file dialogs they offer.
   classlib::TViewFactory* Views = nullptr;
-  std::function<std::optional<std::string>(const std::string&)> ChooseProgramFile;
-  std::function<std::optional<std::string>(const std::string&, const std::string&)> ChooseFolder;
+  desktop::FileDialogs* Dialogs = nullptr;
 
   // Shows "Tool Options" over the manager's list; true when the user closed it with OK and
   // the list was written back (the file keeps it at the next settings save).

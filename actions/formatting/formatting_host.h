@@ -6,16 +6,9 @@
 #include <optional>
 #include <string>
 
-namespace formatting {
+#include "platform/desktop/file_dialog.h"
 
-struct FileChoice {
-  bool save = false;
-  std::string title;
-  std::string filter;
-  std::string default_extension;
-  std::string folder;
-  std::string file_name;
-};
+namespace formatting {
 
 class TFormattingHost {
  public:
@@ -33,8 +26,8 @@ class TFormattingHost {
   // Rescans the preset files and rebuilds the preset menus (and so the hotkeys).
   virtual void BuildFormattingPresetMenus() = 0;
   virtual void ShowHelp() = 0;
-  // The file the user chose, or nothing when cancelled.
-  virtual std::optional<std::string> ChooseFile(const FileChoice& choice) = 0;
+  // The file dialog: the file the user chose, or nothing when cancelled.
+  virtual std::optional<std::string> ChooseFile(const desktop::FileDialogRequest& request) = 0;
 };
 
 }  // namespace formatting

@@ -74,13 +74,13 @@ void TFormattingForm::LoadPreset(const std::string& path) {
 }
 
 void TFormattingForm::SaveSettingsItemClick() {
-  FileChoice choice;
-  choice.save = true;
-  choice.title = "Save Format Presets File As..";
-  choice.filter = "Formatting Preset Files (*.preset.format)|*.preset.format";
-  choice.default_extension = "preset.format";
-  choice.folder = MakeConfigPath("PresetFormats");
-  const std::optional<std::string> chosen = host_.ChooseFile(choice);
+  desktop::FileDialogRequest request;
+  request.kind = desktop::FileDialogKind::kSave;
+  request.title = "Save Format Presets File As..";
+  request.filter = "Formatting Preset Files (*.preset.format)|*.preset.format";
+  request.default_ext = "preset.format";
+  request.initial_dir = MakeConfigPath("PresetFormats");
+  const std::optional<std::string> chosen = host_.ChooseFile(request);
   if (!chosen) return;
   try {
     SavePreset(WithSingleExtension(*chosen));

@@ -287,12 +287,13 @@ void TFormattingForm::TimerToolKillerTimer() {
 
 void TFormattingForm::ButtonBrowseForToolClick() {
   const std::string current = LabeledEditToolPath.Text();
-  FileChoice choice;
-  choice.title = "Browse for your tool executable or script file";
-  choice.filter = "all files (exe,py,perl,etc.) |*.*";
-  choice.file_name = current;
-  choice.folder = current.empty() ? GetToolsDirectory() : FolderOf(current);
-  if (const std::optional<std::string> chosen = host_.ChooseFile(choice)) LabeledEditToolPath.SetText(*chosen);
+  desktop::FileDialogRequest request;
+  request.kind = desktop::FileDialogKind::kOpen;
+  request.title = "Browse for your tool executable or script file";
+  request.filter = "all files (exe,py,perl,etc.) |*.*";
+  request.file_name = current;
+  request.initial_dir = current.empty() ? GetToolsDirectory() : FolderOf(current);
+  if (const std::optional<std::string> chosen = host_.ChooseFile(request)) LabeledEditToolPath.SetText(*chosen);
 }
 
 }  // namespace formatting

@@ -1,5 +1,5 @@
 // The main window's side of the clip store's maintenance, backup and restore: status lines,
-// the questions and the file dialog, the grid's enabled state, the last-run times kept with the
+// the file dialog of the restore, the grid's enabled state, the last-run times kept with the
 // settings, and text options.
 #include "clipstore/mainform/clip_store_host_impl.h"
 #include "mainwindow/settings/options_form.h"
@@ -11,14 +11,9 @@ void TMainForm::ClipStoreHostImpl::ShowStatusMessage(const std::string& text) {
   form_.ShowStatusMessage(text);
 }
 
-bool TMainForm::ClipStoreHostImpl::AskYesNo(const std::string&, const std::string&, BoxIcon) {
-  // Message boxes have no Yes/No form yet: nothing that asks first goes ahead.
-  return false;
-}
-
-std::optional<std::string> TMainForm::ClipStoreHostImpl::ChooseBackupFile(const std::string&) {
-  // No open dialog yet: the restore is cancelled.
-  return std::nullopt;
+std::optional<std::string> TMainForm::ClipStoreHostImpl::ChooseBackupFile(const std::string& folder) {
+  form_.OpenDialogBackups.initial_dir = folder;
+  return form_.RunFileDialog(form_.OpenDialogBackups);
 }
 
 void TMainForm::ClipStoreHostImpl::SetClipGridEnabled(bool on) { form_.tvClips.SetEnabled(on); }

@@ -23,7 +23,7 @@
 #include "capture/push_keys.h"
 #include "actions/formatting/formatting_form.h"
 #include "mainwindow/form/main_form_formatting_host.h"
-#include "mainwindow/form/file_dialog_request.h"
+#include "mainwindow/form/get_filename_form.h"
 #include "mainwindow/form/group_picker.h"
 #include "mainwindow/form/import_form.h"
 #include "mainwindow/form/merge_clips_form.h"
@@ -637,9 +637,6 @@ class TMainForm : public classlib::TForm,
   static void ReplaceFieldVariable(std::string& text, const std::string& name,
                                    const std::string& value);
   bool PasteClipAsFile(std::int32_t index);
-  // The file-name question of paste as file: the name in and out, whether the clip is an
-  // image; false when the user cancels. Until its dialog exists the name is taken as offered.
-  std::function<bool(std::string& name, bool image)> AskForPasteFilename;
   // Temporary files of paste as file that are still to be deleted (at the next paste as file
   // or at exit).
   void DeletePastedTempFiles() { pasted_temp_files_.DeleteAll(); }
@@ -726,10 +723,6 @@ class TMainForm : public classlib::TForm,
   // "Band Config" of the clip grid's menu.
   classlib::TMenuItem CheckBoxItemBandBoxView{"CheckBoxItemBandBoxView", "Band Config"};
   KvConfigEntryManager ViewPresetScanner;
-  // The save file dialog; headless, every dialog is cancelled unless a test answers.
-  TFileDialogChooser ChooseSaveFile = [](const TFileDialogRequest&) {
-    return std::optional<std::string>();
-  };
   std::string PresetViewsFolder() const;
   bool SaveViewPreset(const std::string& file, bool dock, bool grid, bool groupNodes);
   bool SaveDockLayout(const std::string& file);
@@ -751,9 +744,13 @@ class TMainForm : public classlib::TForm,
   // (main_form_clip_merge.cpp, main_form_clip_import.cpp, main_form_csv_export.cpp,
   // main_form_clip_visit_url.cpp) -----------------------------------------------------------
   // The export's save dialog; it starts in the configuration folder.
-  TFileDialogRequest SaveDialogExportClips{"Export Clips to File..",
-                                           "CSV files (*.csv)|*.csv|all files(*.*)|*.*", "csv",
-                                           "", "ExportedClips.csv"};
+  desktop::FileDialogRequest SaveDialogExportClips{
+      .kind = desktop::FileDialogKind::kSave,
+      .title = "Export Clips to File..",
+      .filter = "CSV files (*.csv)|*.csv|all files(*.*)|*.*",
+      .default_ext = "csv",
+      .initial_dir = {},
+      .file_name = "ExportedClips.csv"};
   // Opens a web page address in the browser; tests replace it.
   std::function<bool(const std::string&)> OpenWebAddress = [](const std::string& address) {
     return Kvb_ShellOpen(address);
@@ -775,6 +772,7 @@ class TMainForm : public classlib::TForm,
   void FillGroupPicker(TGroupPicker& picker, std::int32_t preferred);
   // The group's children without the virtual ones, in the engine's order.
   std::vector<TGroupPickerItem> BuildChildGroupList(std::int32_t parent);
+  // Writes the CSV file; true only when all of it was written (a failure is reported once).
   bool ExportClipsToFile(const std::string& file, const std::string& where,
                          const std::string& fields, bool convert);
   bool ExportClipsUsingOptions(bool wholeDatabase, const std::string& file, std::string where);
@@ -959,6 +957,22 @@ class TMainForm : public classlib::TForm,
   void PageControlClipViewChange();
   void EmbeddedWBHtmlPreviewBeforeNavigate2(const std::string& url, bool& cancel);
   void SetupFormatViews();
+
+  // --- File dialogs and the file-name question (main_form_file_dialogs.cpp) -----------------
+  // Shows the desktop's file dialog; the chosen path, or nothing when the user cancelled.
+  std::optional<std::string> RunFileDialog(const desktop::FileDialogRequest& request);
+  // The open dialog of the backup to restore; it starts in the backup folder.
+  desktop::FileDialogRequest OpenDialogBackups{
+      .kind = desktop::FileDialogKind::kOpen,
+      .title = "Select Backup file to RESTORE",
+      .filter = "database backup files (*.bkp)|*.bkp|all files (*.*)|*.*",
+      .default_ext = ".bkp",
+      .initial_dir = {},
+      .file_name = {}};
+  // The file-name question of paste as file ("Filename to Use?"), made at its first use.
+  TGetFilenameForm& GetFilenameForm();
+  // The name in and out, whether the clip is an image; false when the user cancels.
+  bool AskForPasteFilename(std::string& name, bool image);
 
   // --- Accessors -----------------------------------------------------------------------------
   bool GetInitialized() const { return Initialised; }
@@ -1215,6 +1229,8 @@ class TMainForm : public classlib::TForm,
   std::unique_ptr<TMergeClipsForm> merge_clips_form_;
   std::unique_ptr<TImportForm> import_form_;
   std::unique_ptr<TQuickNoteForm> quick_note_form_;
+  // The file-name question of paste as file (main_form_file_dialogs.cpp).
+  std::unique_ptr<TGetFilenameForm> get_filename_form_;
   // ManuallyAddNewClipText with the group's title already known.
   void AddClipTextRow(const std::string& text, const std::string& title, std::int32_t group,
                       const std::string& group_title, bool favorite);

@@ -75,6 +75,10 @@ class CsvFileWriter {
       throw classlib::Exception("Cannot write to the export file");
     }
   }
+  // Buffered bytes that cannot reach the disk fail the export too.
+  void Close() {
+    if (std::fclose(file_.release()) != 0) throw classlib::Exception("Cannot write to the export file");
+  }
 
  private:
   os::CFile file_;
@@ -84,12 +88,13 @@ class CsvFileWriter {
 
 bool TMainForm::ExportClipsToFile(const std::string& file, const std::string& where,
                                   const std::string& fields, bool convert) {
-  if (Store() == nullptr) return true;
+  if (Store() == nullptr) return false;
   dbc::TLEDRAQuery& query = Store()->LEDRAQueryClipHelper;
   // A live result reads the clip table's rows in place; a canned one would first copy every
   // row, blobs included, into a result table.
   const bool was_live = query.RequestLive;
   query.RequestLive = true;
+  bool written = false;
   try {
     CsvFileWriter out(file);
     PostTableClips();
@@ -116,6 +121,8 @@ bool TMainForm::ExportClipsToFile(const std::string& file, const std::string& wh
         query.Next();
       }
     }
+    out.Close();
+    written = true;
   } catch (const classlib::EDatabaseError& error) {
     ShowStatusMessageError("Error EX28efsql: " + std::string(error.what()), true, false, false);
   } catch (const classlib::Exception& error) {
@@ -125,7 +132,7 @@ bool TMainForm::ExportClipsToFile(const std::string& file, const std::string& wh
   }
   query.Close();
   query.RequestLive = was_live;
-  return true;
+  return written;
 }
 
 bool TMainForm::ExportClipsUsingOptions(bool wholeDatabase, const std::string& file,
@@ -141,11 +148,11 @@ bool TMainForm::ExportClipsUsingOptions(bool wholeDatabase, const std::string& f
 }
 
 void TMainForm::ExportClipsWithDialog(bool wholeDatabase, const std::string& where) {
-  if (SaveDialogExportClips.InitialDir.empty()) SaveDialogExportClips.InitialDir = ConfigDir;
-  SaveDialogExportClips.Title = "Export Clips to File..";
-  SaveDialogExportClips.FileName = "ExportedClips.csv";
+  if (SaveDialogExportClips.initial_dir.empty()) SaveDialogExportClips.initial_dir = ConfigDir;
+  SaveDialogExportClips.title = "Export Clips to File..";
+  SaveDialogExportClips.file_name = "ExportedClips.csv";
   SuspendStayOnTop();
-  const std::optional<std::string> file = ChooseSaveFile(SaveDialogExportClips);
+  const std::optional<std::string> file = RunFileDialog(SaveDialogExportClips);
   ResumeStayOnTop();
   if (!file) return;
   if (ExportClipsUsingOptions(wholeDatabase, *file, where)) {

@@ -31,8 +31,8 @@ void TMainFormFormattingHost::BuildFormattingPresetMenus() { main_.BuildFormatti
 
 void TMainFormFormattingHost::ShowHelp() { main_.HelpItemClick(); }
 
-std::optional<std::string> TMainFormFormattingHost::ChooseFile(const formatting::FileChoice&) {
-  return std::nullopt;
+std::optional<std::string> TMainFormFormattingHost::ChooseFile(const desktop::FileDialogRequest& request) {
+  return main_.RunFileDialog(request);
 }
 
 formatting::TFormattingForm& TMainForm::FormattingForm() {

@@ -22,8 +22,8 @@ class TMainFormFormattingHost final : public formatting::TFormattingHost {
   std::string GetCustomDateText() const override;
   void BuildFormattingPresetMenus() override;
   void ShowHelp() override;
-  // No file dialog on this desktop yet: a choice is cancelled.
-  std::optional<std::string> ChooseFile(const formatting::FileChoice& choice) override;
+  // The desktop's file dialog.
+  std::optional<std::string> ChooseFile(const desktop::FileDialogRequest& request) override;
 
  private:
   TMainForm& main_;

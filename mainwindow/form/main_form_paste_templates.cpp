@@ -135,7 +135,7 @@ bool TMainForm::PasteClipAsFile(std::int32_t index) {
                               fields.ClipText, index, fields);
   }
   name = Kvb_SafeFilenameKeepDots(name, false);
-  if (AskForPasteFilename && !AskForPasteFilename(name, image)) {
+  if (!AskForPasteFilename(name, image)) {
     PasteBlob.clear();
     return false;
   }

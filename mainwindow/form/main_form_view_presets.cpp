@@ -181,7 +181,7 @@ void TMainForm::Preset_INTERNALClick(int tag) { RestoreViewPresetByIndex(tag); }
 
 void TMainForm::ItemPreset_SaveAsClick() {
   TPresetSaveForm form(Views(), Loop());
-  form.ChooseFile = [this](const TFileDialogRequest& request) { return ChooseSaveFile(request); };
+  form.ConfigSaveDialog = &platform_.FileDialogAccess();
   form.Save = [this](const std::string& file, bool dock, bool grid, bool nodes) {
     SaveViewPreset(file, dock, grid, nodes);
   };

@@ -1,6 +1,7 @@
 #include "mainwindow/form/preset_save_form.h"
 
 #include <initializer_list>
+#include <optional>
 
 namespace mainwindow {
 
@@ -32,12 +33,14 @@ TPresetSaveForm::TPresetSaveForm(classlib::TViewFactory* views, classlib::Messag
 }
 
 void TPresetSaveForm::ButtonSaveClick() {
-  TFileDialogRequest request;
-  request.Title = "Save Preset as..";
-  request.DefaultExt = "preset";
-  request.Filter = "view preset configuration files (*.preset)|*.preset|all files(*.*)|*.*";
-  request.InitialDir = InitialFolder;
-  const std::optional<std::string> file = ChooseFile ? ChooseFile(request) : std::nullopt;
+  desktop::FileDialogRequest request;
+  request.kind = desktop::FileDialogKind::kSave;
+  request.title = "Save Preset as..";
+  request.default_ext = "preset";
+  request.filter = "view preset configuration files (*.preset)|*.preset|all files(*.*)|*.*";
+  request.initial_dir = InitialFolder;
+  const std::optional<std::string> file =
+      ConfigSaveDialog != nullptr ? ConfigSaveDialog->Run(request) : std::nullopt;
   if (!file || !Save) return;
   Save(*file, CheckBoxSaveDock.Checked(), CheckBoxSaveColumns.Checked(),
        CheckBoxSaveTree.Checked());

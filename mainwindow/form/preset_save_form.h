@@ -6,12 +6,12 @@
 #include <functional>
 #include <string>
 
-#include "mainwindow/form/file_dialog_request.h"
 #include "platform/classlib/button.h"
 #include "platform/classlib/check_box.h"
 #include "platform/classlib/component.h"
 #include "platform/classlib/edit.h"
 #include "platform/classlib/form.h"
+#include "platform/desktop/file_dialog.h"
 
 namespace mainwindow {
 
@@ -27,8 +27,9 @@ class TPresetSaveForm : public classlib::TForm {
   classlib::TButton ButtonSave{"ButtonSave"};
   classlib::TButton ButtonDone{"ButtonDone"};
 
-  // The save dialog, and what saving the chosen file does (file, dock, grid, group nodes).
-  TFileDialogChooser ChooseFile;
+  // The desktop's file dialogs (none: the save is cancelled), and what saving the chosen file
+  // does (file, dock, grid, group nodes).
+  desktop::FileDialogs* ConfigSaveDialog = nullptr;
   std::function<void(const std::string&, bool, bool, bool)> Save;
   // The save dialog's first folder, ending with a delimiter.
   std::string InitialFolder;

@@ -8,6 +8,7 @@
 #include "platform/desktop/clipboard.h"
 #include "platform/desktop/clipboard_format_registry.h"
 #include "platform/desktop/clipboard_watch.h"
+#include "platform/desktop/file_dialog.h"
 #include "platform/desktop/keyboard.h"
 #include "platform/desktop/printing.h"
 #include "platform/desktop/foreground_watch.h"
@@ -37,6 +38,8 @@ class Platform {
   // Word of every change of the front window; null where the desktop gives none (the program
   // then polls).
   virtual ForegroundWatch* ForegroundChanges() { return nullptr; }
+  // The open, save and folder dialogs.
+  virtual FileDialogs& FileDialogAccess() = 0;
   // The system-wide hotkeys the program registers.
   virtual THotKeyManager& HotKeys() = 0;
   // The printers; null where the desktop has no printing.

@@ -4,16 +4,17 @@
 #include <QCursor>
 #include <QMenu>
 #include <QDialog>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
 
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "platform/classlib/toast_window.h"
 #include "platform/classlib/view_factory.h"
 #include "platform/desktop/message_box.h"
+#include "platform/qt/qt_file_dialogs.h"
 #include "platform/qt/qt_form_views.h"
 #include "platform/qt/qt_loop_host.h"
 #include "platform/qt/qt_printing.h"
@@ -33,7 +34,7 @@ namespace {
 // program's messages and timers kept going meanwhile.
 class QtViews final : public classlib::TViewFactory, public desktop::MessageBoxPresenter {
  public:
-  explicit QtViews(QtLoopHost& host) : host_(host) {}
+  QtViews(QtLoopHost& host, QtFileDialogs& file_dialogs) : host_(host), file_dialogs_(file_dialogs) {}
 
   void AttachView(classlib::TForm& form) override {
     if (auto* toast = dynamic_cast<classlib::TfrmToastPopUp*>(&form)) {
@@ -92,18 +93,15 @@ class QtViews final : public classlib::TViewFactory, public desktop::MessageBoxP
 
   bool AskSaveFileName(const std::string& title, const std::string& default_ext,
                        const std::string& filter, std::string& file_name) override {
-    // The filter comes as "description | pattern"; Qt reads "description (pattern)".
-    const QStringList halves = ToQt(filter).split('|');
-    const QString qt_filter = halves.size() == 2 ? halves[0].trimmed() + " (" + halves[1].trimmed() + ")"
-                                                 : ToQt(filter);
-    QFileDialog dialog(nullptr, ToQt(title), ToQt(file_name), qt_filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(ToQt(default_ext));
-    host_.BeginModal();
-    const int answer = dialog.exec();
-    host_.EndModal();
-    if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    file_name = FromQt(dialog.selectedFiles().first());
+    desktop::FileDialogRequest request;
+    request.kind = desktop::FileDialogKind::kSave;
+    request.title = title;
+    request.filter = filter;
+    request.default_ext = default_ext;
+    request.file_name = file_name;
+    const std::optional<std::string> chosen = file_dialogs_.Run(request);
+    if (!chosen) return false;
+    file_name = *chosen;
     return true;
   }
 
@@ -146,6 +144,7 @@ class QtViews final : public classlib::TViewFactory, public desktop::MessageBoxP
   }
 
   QtLoopHost& host_;
+  QtFileDialogs& file_dialogs_;
 };
 
 }  // namespace
@@ -160,7 +159,7 @@ struct QtPlatform::Parts {
       : desktop(OpenDisplay()), clipboard("", formats, loop), foreground("", loop),
         hotkeys("", loop),
         application(argc, argv),
-        host(loop), views(host), presenter(views) {}
+        host(loop), file_dialogs(host), views(host, file_dialogs), presenter(views) {}
 
   static x11::X11Desktop OpenDisplay() {
     const char* display = std::getenv("DISPLAY");
@@ -181,6 +180,7 @@ struct QtPlatform::Parts {
   x11::X11HotKeyManager hotkeys;
   QApplication application;
   QtLoopHost host;
+  QtFileDialogs file_dialogs;
   QtViews views;
   desktop::ScopedMessageBoxPresenter presenter;
   QtPrinting printing;
@@ -201,6 +201,7 @@ desktop::Clipboard& QtPlatform::ClipboardAccess() { return parts_->clipboard; }
 desktop::ClipboardWatch& QtPlatform::ClipboardChanges() { return parts_->clipboard; }
 desktop::Keyboard& QtPlatform::KeyboardAccess() { return parts_->desktop.keyboard(); }
 desktop::ForegroundWatch* QtPlatform::ForegroundChanges() { return &parts_->foreground; }
+desktop::FileDialogs& QtPlatform::FileDialogAccess() { return parts_->file_dialogs; }
 desktop::THotKeyManager& QtPlatform::HotKeys() { return parts_->hotkeys; }
 std::unique_ptr<desktop::SoundPlayer> QtPlatform::MakeSoundPlayer() { return MakeQtSoundPlayer(); }
 void QtPlatform::KeepFormatTableIn(const std::string& path) { parts_->formats.KeepIn(path); }

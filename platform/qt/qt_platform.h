@@ -36,6 +36,7 @@ class QtPlatform final : public desktop::Platform {
   desktop::ClipboardWatch& ClipboardChanges() override;
   desktop::Keyboard& KeyboardAccess() override;
   desktop::ForegroundWatch* ForegroundChanges() override;
+  desktop::FileDialogs& FileDialogAccess() override;
   desktop::THotKeyManager& HotKeys() override;
   std::unique_ptr<desktop::SoundPlayer> MakeSoundPlayer() override;
   void KeepFormatTableIn(const std::string& path) override;

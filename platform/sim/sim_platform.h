@@ -1,6 +1,6 @@
 // The simulated desktop as the platform a main window runs on: its windows, screen, clipboard
-// and format registry, no widgets (forms run headless, modal shows answered by the test's
-// script), a tray, and beeps and program steps written to the desktop's trace.
+// and format registry, no widgets (forms run headless, modal shows and file dialogs answered by
+// the test's script), a tray, and beeps and program steps written to the desktop's trace.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 
 #include "platform/desktop/platform.h"
 #include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_file_dialogs.h"
 #include "platform/sim/sim_hot_key_manager.h"
 #include "platform/sim/sim_modal_driver.h"
 #include "platform/sim/sim_printing.h"
@@ -19,7 +20,8 @@ namespace sim {
 class SimPlatform : public desktop::Platform {
  public:
   explicit SimPlatform(classlib::MessageLoop& loop)
-      : desktop_(loop), modal_(desktop_.trace()), hotkeys_(loop, desktop_.trace()) {}
+      : desktop_(loop), modal_(desktop_.trace()), hotkeys_(loop, desktop_.trace()),
+        file_dialogs_(desktop_.trace()) {}
 
   desktop::WindowSystem& Windows() override { return desktop_.windows(); }
   desktop::Screen& ScreenInfo() override { return desktop_.screen(); }
@@ -28,6 +30,9 @@ class SimPlatform : public desktop::Platform {
   desktop::ClipboardWatch& ClipboardChanges() override { return desktop_.clipboard(); }
   desktop::Keyboard& KeyboardAccess() override { return desktop_.keyboard(); }
   desktop::ForegroundWatch* ForegroundChanges() override { return &desktop_.windows(); }
+  desktop::FileDialogs& FileDialogAccess() override { return file_dialogs_; }
+  // The file dialogs' script and what they were asked.
+  SimFileDialogs& FileDialogScript() { return file_dialogs_; }
   desktop::THotKeyManager& HotKeys() override { return hotkeys_; }
   SimHotKeyManager& SimHotKeys() { return hotkeys_; }
   std::unique_ptr<desktop::SoundPlayer> MakeSoundPlayer() override {
@@ -60,6 +65,7 @@ class SimPlatform : public desktop::Platform {
   SimModalDriver modal_;
   SimHotKeyManager hotkeys_;
   SimPrinting printing_;
+  SimFileDialogs file_dialogs_;
   bool has_tray_ = true;
 };
 

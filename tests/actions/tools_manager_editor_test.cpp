@@ -8,10 +8,12 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/classlib/view_factory.h"
+#include "platform/desktop/file_dialog.h"
 #include "platform/desktop/message_box.h"
 
 namespace {
@@ -46,6 +48,20 @@ class RecordedBoxes final : public desktop::MessageBoxPresenter {
     Show(text, caption, buttons);
   }
   std::vector<std::string> texts;
+};
+
+// Answers each file dialog with the next scripted path (nothing: Cancel) and keeps the requests.
+class ScriptedFileDialogs final : public desktop::FileDialogs {
+ public:
+  std::optional<std::string> Run(const desktop::FileDialogRequest& request) override {
+    requests.push_back(request);
+    if (answers.empty()) return std::nullopt;
+    std::optional<std::string> answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  }
+  std::vector<std::optional<std::string>> answers;
+  std::vector<desktop::FileDialogRequest> requests;
 };
 
 constexpr char kOptions[] = "ToolsManagerEditor_Form";
@@ -217,11 +233,9 @@ TEST(ToolPropertiesTest, MacrosFoldOutAndInsertQuoted) {
 
 TEST(ToolPropertiesTest, BrowseFillsOnlyEmptyTitleAndFolder) {
   TToolManagerEditor_SingleItem dialog(nullptr);
-  std::vector<std::string> offered;
-  dialog.ChooseProgramFile = [&](const std::string& initial) -> std::optional<std::string> {
-    offered.push_back(initial);
-    return std::string("/opt/tools/fmt.sh");
-  };
+  ScriptedFileDialogs files;
+  dialog.Dialogs = &files;
+  files.answers = {"/opt/tools/fmt.sh", "/opt/tools/fmt.sh"};
   dialog.ButtonBrowse.Click();
   EXPECT_EQ(dialog.EditProgram.Text(), "/opt/tools/fmt.sh");
   EXPECT_EQ(dialog.EditTitle.Text(), "fmt");
@@ -232,9 +246,58 @@ TEST(ToolPropertiesTest, BrowseFillsOnlyEmptyTitleAndFolder) {
   dialog.ButtonBrowse.Click();
   EXPECT_EQ(dialog.EditTitle.Text(), "Mine");
   EXPECT_EQ(dialog.EditWorkingDir.Text(), "/tmp");
-  EXPECT_EQ(offered, (std::vector<std::string>{"", ""})) << "no existing program to start at";
+  ASSERT_EQ(files.requests.size(), 2u);
+  for (const desktop::FileDialogRequest& request : files.requests) {
+    EXPECT_EQ(request.kind, desktop::FileDialogKind::kOpen);
+    EXPECT_EQ(request.title, "Select Item");
+    EXPECT_EQ(request.filter, "Programs|*.exe|All Files|*.*");
+    EXPECT_TRUE(request.must_exist);
+    EXPECT_EQ(request.file_name, "") << "no existing program to start at";
+  }
   dialog.EditProgram.SetText("");
   EXPECT_FALSE(dialog.ButtonOK.IsUsable());
+}
+
+TEST(ToolPropertiesTest, TheFoldersAndFilesOfferedAndCancelLeavesTheBoxes) {
+  TToolManagerEditor_SingleItem dialog(nullptr);
+  ScriptedFileDialogs files;
+  dialog.Dialogs = &files;
+  const std::string program = "/bin/sh";
+  dialog.EditProgram.SetText(program);
+  dialog.EditWorkingDir.SetText("/tmp");
+  files.answers = {std::nullopt, std::nullopt, "/var"};
+  dialog.ButtonBrowse.Click();
+  dialog.ButtonWorkingDir.Click();
+  EXPECT_EQ(dialog.EditProgram.Text(), program);
+  EXPECT_EQ(dialog.EditWorkingDir.Text(), "/tmp");
+  dialog.ButtonWorkingDir.Click();
+  EXPECT_EQ(dialog.EditWorkingDir.Text(), "/var");
+  ASSERT_EQ(files.requests.size(), 3u);
+  EXPECT_EQ(files.requests[0].file_name, program) << "an existing program is offered";
+  EXPECT_EQ(files.requests[1].kind, desktop::FileDialogKind::kFolder);
+  EXPECT_EQ(files.requests[1].title, "Working &Dir:");
+  EXPECT_EQ(files.requests[1].initial_dir, "/tmp");
+  dialog.EditWorkingDir.SetText("/no/such/folder");
+  files.answers = {std::nullopt};
+  dialog.ButtonWorkingDir.Click();
+  EXPECT_EQ(files.requests.back().initial_dir, "") << "a missing folder is not offered";
+}
+
+TEST_F(ToolsEditorTest, TheEditorHandsItsFileDialogsToToolProperties) {
+  ScriptedFileDialogs files;
+  editor_.Dialogs = &files;
+  files.answers = {"/usr/local/bin/fmt"};
+  views_.scripts[kOptions] = [](classlib::TForm& form) {
+    Options(form).Button1.Click();  // Add
+    return classlib::mrOk;
+  };
+  views_.scripts[kProperties] = [](classlib::TForm& form) {
+    Properties(form).ButtonBrowse.Click();
+    return classlib::mrOk;
+  };
+  ASSERT_TRUE(editor_.Edit());
+  ASSERT_EQ(files.requests.size(), 1u);
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"A", "B", "fmt"}));
 }
 
 }  // namespace

@@ -112,8 +112,8 @@ TEST_F(FormattingPresetsTest, SaveAsKeepsOneExtensionAndRebuildsTheMenus) {
   host_.next_choice = dir_ / "Mine.preset.format.preset.format";
   form_.SaveSettingsItemClick();
   ASSERT_EQ(host_.choices.size(), 1u);
-  EXPECT_EQ(host_.choices[0].folder, dir_.str() + "/PresetFormats");
-  EXPECT_EQ(host_.choices[0].default_extension, "preset.format");
+  EXPECT_EQ(host_.choices[0].initial_dir, dir_.str() + "/PresetFormats");
+  EXPECT_EQ(host_.choices[0].default_ext, "preset.format");
   EXPECT_FALSE(ReadBytes(dir_ / "Mine.preset.format").empty());
   EXPECT_EQ(host_.menu_builds, 1);
 }

@@ -23,14 +23,14 @@ class TestHost : public formatting::TFormattingHost {
   std::string GetCustomDateText() const override { return "CUSTOM"; }
   void BuildFormattingPresetMenus() override { ++menu_builds; }
   void ShowHelp() override {}
-  std::optional<std::string> ChooseFile(const formatting::FileChoice& choice) override {
-    choices.push_back(choice);
+  std::optional<std::string> ChooseFile(const desktop::FileDialogRequest& request) override {
+    choices.push_back(request);
     return next_choice;
   }
 
   int beeps = 0;
   int menu_builds = 0;
-  std::vector<formatting::FileChoice> choices;
+  std::vector<desktop::FileDialogRequest> choices;
   std::optional<std::string> next_choice;
 
  private:

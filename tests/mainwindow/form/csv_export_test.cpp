@@ -3,6 +3,8 @@
 // listed clips, an empty result and the reported failures.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -48,6 +50,7 @@ class CsvExportTest : public ClipListTest {
     table.Post();
   }
   mainwindow::TMainForm& Main() { return *program_->main; }
+  sim::SimFileDialogs& Dialogs() { return program_->platform.FileDialogScript(); }
   std::string Export(const std::string& where, bool convert = false) {
     const std::string file = app_ / "out.csv";
     EXPECT_TRUE(Main().ExportClipsToFile(file, where, kFields, convert));
@@ -106,11 +109,16 @@ TEST_F(CsvExportTest, SelectedClipsExportThroughTheirIndexList) {
   ASSERT_GE(listed.size(), 2u);
   Main().tvClips.SetSelection({0, 1});
   std::string where_seen;
-  Main().ChooseSaveFile = [&](const mainwindow::TFileDialogRequest& request) {
-    EXPECT_EQ(request.FileName, "ExportedClips.csv");
-    return std::optional<std::string>(app_ / "sel.csv");
-  };
+  Dialogs().Choose(app_ / "sel.csv");
   Main().ExportSelectedClips(false);
+  ASSERT_EQ(Dialogs().Requests().size(), 1u);
+  const desktop::FileDialogRequest& request = Dialogs().Requests()[0];
+  EXPECT_EQ(request.kind, desktop::FileDialogKind::kSave);
+  EXPECT_EQ(request.title, "Export Clips to File..");
+  EXPECT_EQ(request.filter, "CSV files (*.csv)|*.csv|all files(*.*)|*.*");
+  EXPECT_EQ(request.default_ext, "csv");
+  EXPECT_EQ(request.initial_dir, app_dir_);
+  EXPECT_EQ(request.file_name, "ExportedClips.csv");
   EXPECT_EQ(Main().BuildIndexInFilter(), "INDEX IN (" + std::to_string(listed[0]) + "," +
                                              std::to_string(listed[1]) + ")");
   const std::string csv = ReadFileBytes(app_ / "sel.csv");
@@ -128,9 +136,7 @@ TEST_F(CsvExportTest, SelectedClipsExportThroughTheirIndexList) {
 }
 
 TEST_F(CsvExportTest, AnEmptyResultLeavesAnEmptyFileAndStillFinishes) {
-  Main().ChooseSaveFile = [&](const mainwindow::TFileDialogRequest&) {
-    return std::optional<std::string>(app_ / "none.csv");
-  };
+  Dialogs().Choose(app_ / "none.csv");
   Main().ExportClipsWithDialog(true, "Index > 1000");
   EXPECT_EQ(ReadFileBytes(app_ / "none.csv"), "");
   ASSERT_EQ(boxes_.boxes.size(), 1u);
@@ -139,12 +145,40 @@ TEST_F(CsvExportTest, AnEmptyResultLeavesAnEmptyFileAndStillFinishes) {
 
 TEST_F(CsvExportTest, FailuresAreReportedWithTheirCodes) {
   const std::string file = app_ / "bad.csv";
-  EXPECT_TRUE(Main().ExportClipsToFile(file, "", "Title; DROP TABLE ClipTable", false));
-  EXPECT_TRUE(Main().ExportClipsToFile(file, "NoSuchField = 1", "Title", false));
-  ASSERT_EQ(boxes_.boxes.size(), 2u);
+  EXPECT_FALSE(Main().ExportClipsToFile(file, "", "Title; DROP TABLE ClipTable", false));
+  EXPECT_FALSE(Main().ExportClipsToFile(file, "NoSuchField = 1", "Title", false));
+  EXPECT_FALSE(Main().ExportClipsToFile(app_ / "no-such-folder/x.csv", "", "Title", false));
+  ASSERT_EQ(boxes_.boxes.size(), 3u);
   EXPECT_EQ(boxes_.boxes[0].text.rfind("Error EX29efsql: ", 0), 0u) << boxes_.boxes[0].text;
   EXPECT_EQ(boxes_.boxes[1].text.rfind("Error EX28efsql: ", 0), 0u) << boxes_.boxes[1].text;
+  EXPECT_EQ(boxes_.boxes[2].text.rfind("Error EX29efsql: ", 0), 0u) << boxes_.boxes[2].text;
   EXPECT_EQ(ListedIndexes(*program_).size(), 3u);
+}
+
+TEST_F(CsvExportTest, AFailedExportDoesNotSayItFinished) {
+  program_->options->EditCsvExportFields.SetText("Title; DROP TABLE ClipTable");
+  Dialogs().Choose(app_ / "bad.csv");
+  Main().ExportClipsWithDialog(true, "");
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(boxes_.boxes[0].text.rfind("Error EX29efsql: ", 0), 0u) << boxes_.boxes[0].text;
+}
+
+TEST_F(CsvExportTest, ACancelledOrRefusedDialogWritesNothing) {
+  const std::string existing = app_ / "kept.csv";
+  std::ofstream(existing, std::ios::binary) << "old";
+  Dialogs().Cancel();
+  Main().ExportClipsWithDialog(true, "");
+  Dialogs().Choose(existing, false);
+  Main().ExportClipsWithDialog(true, "");
+  EXPECT_TRUE(program_->Traced("file dialog cancelled"));
+  EXPECT_TRUE(program_->Traced("file dialog asks to replace " + existing));
+  EXPECT_EQ(ReadFileBytes(existing), "old");
+  EXPECT_FALSE(std::filesystem::exists(app_dir_ + "ExportedClips.csv"));
+  EXPECT_TRUE(boxes_.boxes.empty());
+  // Agreeing to replace it writes the export there.
+  Dialogs().Choose(existing);
+  Main().ExportClipsWithDialog(true, "");
+  EXPECT_EQ(ReadFileBytes(existing).rfind("Index, UserKeywords, ", 0), 0u);
 }
 
 }  // namespace

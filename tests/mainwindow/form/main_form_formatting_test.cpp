@@ -2,6 +2,7 @@
 // menu, applying a preset to a text or to the clip memo, and presets by position.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -74,6 +75,61 @@ TEST_F(MainFormFormattingTest, LastSettingsLiveInTheSettingsFile) {
   EXPECT_NE(ini.find("\r\nFindEdit.Text=\"remembered\"\r\n"), std::string::npos);
   auto again = Start();
   EXPECT_EQ(again->main->FormattingForm().FindEdit.Text(), "remembered");
+}
+
+}  // namespace
+}  // namespace testing_support
+
+namespace testing_support {
+namespace {
+
+// The formatting dialog's file dialogs on the desktop: "&Save As.." and the tool browser.
+TEST_F(MainFormFormattingTest, SaveAsThroughTheDesktopsDialog) {
+  auto program = Start();
+  formatting::TFormattingForm& form = program->main->FormattingForm();
+  sim::SimFileDialogs& dialogs = program->platform.FileDialogScript();
+  const std::string folder = program->main->MakeConfigPath("PresetFormats");
+  const std::string mine = folder + "/Mine.preset.format";
+
+  dialogs.Cancel();
+  form.SaveSettingsItemClick();
+  ASSERT_EQ(dialogs.Requests().size(), 1u);
+  const desktop::FileDialogRequest& request = dialogs.Requests()[0];
+  EXPECT_EQ(request.kind, desktop::FileDialogKind::kSave);
+  EXPECT_EQ(request.title, "Save Format Presets File As..");
+  EXPECT_EQ(request.filter, "Formatting Preset Files (*.preset.format)|*.preset.format");
+  EXPECT_EQ(request.default_ext, "preset.format");
+  EXPECT_EQ(request.initial_dir, folder);
+  EXPECT_FALSE(std::filesystem::exists(mine));
+
+  dialogs.Choose("Mine");
+  form.SaveSettingsItemClick();
+  ASSERT_TRUE(std::filesystem::exists(mine));
+  EXPECT_EQ(program->main->FormattingPresets().getEntryCount(), 1);
+
+  std::ofstream(mine, std::ios::binary) << "kept";
+  dialogs.Choose("Mine", false);
+  form.SaveSettingsItemClick();
+  std::ifstream in(mine, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+  EXPECT_TRUE(program->Traced("file dialog asks to replace " + mine));
+}
+
+TEST_F(MainFormFormattingTest, TheToolBrowserStartsInTheToolsFolderAndTakesTheChoice) {
+  auto program = Start();
+  formatting::TFormattingForm& form = program->main->FormattingForm();
+  sim::SimFileDialogs& dialogs = program->platform.FileDialogScript();
+  dialogs.Cancel();
+  form.ButtonBrowseForTool.Click();
+  EXPECT_EQ(form.LabeledEditToolPath.Text(), "");
+  dialogs.Choose("/bin/sh");
+  form.ButtonBrowseForTool.Click();
+  EXPECT_EQ(form.LabeledEditToolPath.Text(), "/bin/sh");
+  ASSERT_EQ(dialogs.Requests().size(), 2u);
+  EXPECT_EQ(dialogs.Requests()[0].kind, desktop::FileDialogKind::kOpen);
+  EXPECT_EQ(dialogs.Requests()[0].title, "Browse for your tool executable or script file");
+  EXPECT_EQ(dialogs.Requests()[0].filter, "all files (exe,py,perl,etc.) |*.*");
+  EXPECT_EQ(dialogs.Requests()[0].initial_dir, program->main->GetToolsDirectory());
 }
 
 }  // namespace

@@ -88,11 +88,37 @@ std::string ReadFileText(const std::string& path) {
   return text.str();
 }
 
-TEST_F(PasteTest, PasteAsFileWritesDatabaseTempAndDeletesTheFileLater) {
+// Paste as file with the user's answer to "Filename to Use?" scripted.
+class PasteAsFileTest : public PasteTest {
+ protected:
+  // The next question is answered with the button, after the edits are set (when given).
+  void AnswerFileName(classlib::TModalResult button, const char* base = nullptr,
+                      const char* extension = nullptr) {
+    program_->platform.Modal().Script = [this, button, base, extension](classlib::TForm& form) {
+      auto& ask = dynamic_cast<TGetFilenameForm&>(form);
+      offered_.push_back(ask.DefaultFileName());
+      if (base != nullptr) ask.Edit_Filename_base.SetText(base);
+      if (extension != nullptr) ask.Edit_Filename_ext.SetText(extension);
+      return button;
+    };
+  }
+  // The clipboard's file drop list; "(none)" without one.
+  std::string DropList() {
+    const auto* drop = desk().clipboard().Find(desktop::kCfHdrop);
+    return drop == nullptr ? "(none)" : std::string(drop->begin(), drop->end());
+  }
+
+  std::vector<std::string> offered_;
+};
+
+TEST_F(PasteAsFileTest, PasteAsFileWritesDatabaseTempAndDeletesTheFileLater) {
   const std::int32_t first = AddRow({.text = "file body"});
   const std::int32_t second = AddRow({.text = "other body"});
   options().Edit_DefaultPasteFileClip_Text.SetText("clip %Index%.txt");
+  AnswerFileName(classlib::mrOk);
   ASSERT_TRUE(main().PasteClipAsFile(first));
+  ASSERT_EQ(offered_.size(), 1u);
+  EXPECT_EQ(offered_[0], "clip " + std::to_string(first) + ".txt");
   const std::string temp = main().ConfigDirectory() + "Database/Temp/";
   const std::string first_path = temp + "clip " + std::to_string(first) + ".txt";
   ASSERT_EQ(main().PendingPastedFiles(), std::vector<std::string>{first_path});
@@ -112,14 +138,36 @@ TEST_F(PasteTest, PasteAsFileWritesDatabaseTempAndDeletesTheFileLater) {
   EXPECT_FALSE(fs::exists(second_path));
 }
 
-TEST_F(PasteTest, PasteAsFileRefusesANameThatStartsWithADot) {
+TEST_F(PasteAsFileTest, PasteAsFileTakesTheNameTheUserGivesAndNothingOnCancel) {
   const std::int32_t index = AddRow({.text = "x"});
-  main().AskForPasteFilename = [](std::string& name, bool) {
-    name = ".hidden";
-    return true;
+  const std::string temp = main().ConfigDirectory() + "Database/Temp/";
+  const struct {
+    const char* name;
+    classlib::TModalResult button;
+    const char* base;
+    const char* extension;
+    bool pasted;
+    const char* file;
+  } cases[] = {
+      {"cancelled", classlib::mrCancel, "other", "md", false, ""},
+      {"renamed", classlib::mrOk, "other", "md", true, "other.md"},
+      {"a name starting with a dot", classlib::mrOk, "", "hidden", false, ""},
   };
-  EXPECT_FALSE(main().PasteClipAsFile(index));
-  EXPECT_TRUE(main().PendingPastedFiles().empty());
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const std::string drop_before = DropList();
+    AnswerFileName(row.button, row.base, row.extension);
+    EXPECT_EQ(main().PasteClipAsFile(index), row.pasted);
+    EXPECT_TRUE(program_->Traced("modal GetFilenameForm"));
+    if (row.pasted) {
+      EXPECT_EQ(main().PendingPastedFiles(), std::vector<std::string>{temp + row.file});
+      EXPECT_EQ(ReadFileText(temp + row.file), "x\r\n");
+    } else {
+      EXPECT_TRUE(main().PendingPastedFiles().empty());
+      EXPECT_EQ(DropList(), drop_before);
+      EXPECT_FALSE(fs::exists(temp + "other.md")) << "the renamed file is gone with its paste";
+    }
+  }
 }
 
 }  // namespace

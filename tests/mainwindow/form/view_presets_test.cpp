@@ -134,11 +134,9 @@ TEST_F(ViewPresetsTest, MenuListsPresetsInReverseScanOrder) {
 }
 
 TEST_F(ViewPresetsTest, SaveDialogSavesTheTickedPartsAndRefillsTheMenu) {
-  Main().ChooseSaveFile = [&](const mainwindow::TFileDialogRequest& request) {
-    EXPECT_EQ(request.Title, "Save Preset as..");
-    EXPECT_EQ(request.InitialDir, app_dir_ + "PresetViews/");
-    return std::optional<std::string>(Preset("Mine.preset"));
-  };
+  sim::SimFileDialogs& dialogs = program_->platform.FileDialogScript();
+  // A bare name typed in the dialog: its folder, and the default extension added.
+  dialogs.Choose("Mine");
   program_->platform.Modal().Script = [](classlib::TForm& form) {
     auto& save = dynamic_cast<mainwindow::TPresetSaveForm&>(form);
     EXPECT_TRUE(save.CheckBoxSaveDock.Checked());
@@ -150,9 +148,38 @@ TEST_F(ViewPresetsTest, SaveDialogSavesTheTickedPartsAndRefillsTheMenu) {
     return classlib::mrOk;
   };
   Main().ItemPresets().Find("ItemPreset_SaveAs")->Click();
+  ASSERT_EQ(dialogs.Requests().size(), 1u);
+  const desktop::FileDialogRequest& request = dialogs.Requests()[0];
+  EXPECT_EQ(request.kind, desktop::FileDialogKind::kSave);
+  EXPECT_EQ(request.title, "Save Preset as..");
+  EXPECT_EQ(request.filter, "view preset configuration files (*.preset)|*.preset|all files(*.*)|*.*");
+  EXPECT_EQ(request.default_ext, "preset");
+  EXPECT_EQ(request.initial_dir, app_dir_ + "PresetViews/");
   EXPECT_EQ(PresetFiles("Mine.preset"),
             (std::vector<std::string>{"Mine.preset", "Mine.preset.dock"}));
   EXPECT_EQ(Main().ItemPresets().Items()[0]->Caption(), "Mine");
+}
+
+TEST_F(ViewPresetsTest, ACancelledOrRefusedSaveWritesNothing) {
+  ASSERT_TRUE(Main().SaveViewPreset(Preset("Old.preset"), false, true, false));
+  const std::string grid = ReadFileBytes(Preset("Old.preset.grid"));
+  sim::SimFileDialogs& dialogs = program_->platform.FileDialogScript();
+  dialogs.Cancel();
+  dialogs.Choose(Preset("Old.preset"), false);
+  program_->platform.Modal().Script = [](classlib::TForm& form) {
+    auto& save = dynamic_cast<mainwindow::TPresetSaveForm&>(form);
+    save.ButtonSave.Click();
+    save.ButtonSave.Click();
+    save.ButtonDone.Click();
+    return classlib::mrOk;
+  };
+  Main().ItemPresets().Find("ItemPreset_SaveAs")->Click();
+  EXPECT_EQ(dialogs.Requests().size(), 2u);
+  EXPECT_TRUE(program_->Traced("file dialog cancelled"));
+  EXPECT_TRUE(program_->Traced("file dialog asks to replace " + Preset("Old.preset")));
+  EXPECT_EQ(PresetFiles("Old.preset"), (std::vector<std::string>{"Old.preset", "Old.preset.grid"}))
+      << "the ticked dock would have been written";
+  EXPECT_EQ(ReadFileBytes(Preset("Old.preset.grid")), grid);
 }
 
 TEST_F(ViewPresetsTest, AFailedSaveIsReportedOnceWithItsCode) {
