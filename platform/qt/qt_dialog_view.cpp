@@ -416,8 +416,9 @@ class DialogView final : public classlib::TView {
     menu.exec(at);
   }
 
-  // A report list: its columns, rows and check marks; a click selects, a check box toggles,
-  // a right click selects the row and pops up the list's menu.
+  // A report list: its columns, rows and check marks; a click selects, a double click selects
+  // and runs its event, a check box toggles, a right click selects the row and pops up the
+  // list's menu.
   QWidget* AddListView(classlib::TListView& model, QFormLayout& layout, QWidget& parent) {
     auto* tree = new QTreeWidget(&parent);
     tree->setRootIsDecorated(false);
@@ -425,6 +426,7 @@ class DialogView final : public classlib::TView {
     QStringList headers;
     for (const classlib::TListColumn& column : model.Columns()) headers << ToQt(column.Caption);
     tree->setHeaderLabels(headers);
+    tree->setHeaderHidden(!model.ShowColumnHeaders);
     for (std::size_t i = 0; i < model.Columns().size(); ++i) {
       if (model.Columns()[i].Width > 0) tree->setColumnWidth(static_cast<int>(i), model.Columns()[i].Width);
     }
@@ -438,6 +440,11 @@ class DialogView final : public classlib::TView {
         if (model.Checkboxes && row >= 0 && model.Item(row).Checked != checked) model.ToggleCheck(row);
         model.ClickItem(row);
       });
+    });
+    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, [this, tree, &model, filling](QTreeWidgetItem* item) {
+      if (*filling) return;
+      const int row = tree->indexOfTopLevelItem(item);
+      Changed([=, &model] { model.DoubleClickItem(row); });
     });
     QObject::connect(tree, &QTreeWidget::customContextMenuRequested, [this, tree, &model](const QPoint& at) {
       if (QTreeWidgetItem* item = tree->itemAt(at)) model.ClickItem(tree->indexOfTopLevelItem(item));

@@ -6,7 +6,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QTimer>
 
@@ -65,8 +65,14 @@ TEST_F(ToolEditorOnXvfb, AddingAToolThroughBothDialogs) {
   bool options_shot = false;
   bool properties_shot = false;
   int listed = -1;
+  bool headers_hidden = false;
+  int columns = 0;
   WhenToolDialogShows("ToolsManagerEditor_Form", [&](QWidget& dialog) {
-    if (auto* list = dialog.findChild<QListWidget*>("ListView1")) listed = list->count();
+    if (auto* list = dialog.findChild<QTreeWidget*>("ListView1")) {
+      listed = list->topLevelItemCount();
+      headers_hidden = list->isHeaderHidden();
+      columns = list->columnCount();
+    }
     WhenToolDialogShows("ToolManagerEditor_SingleItem", [&](QWidget& properties) {
       for (const auto& [box, text] :
            {std::pair{"EditTitle", "Word count"}, std::pair{"EditProgram", "/usr/bin/wc"}}) {
@@ -90,6 +96,8 @@ TEST_F(ToolEditorOnXvfb, AddingAToolThroughBothDialogs) {
   });
   EXPECT_EQ(options.ShowModal(), classlib::mrOk);
   EXPECT_EQ(listed, 3);
+  EXPECT_TRUE(headers_hidden);
+  EXPECT_EQ(columns, 1) << "the title alone shows";
   EXPECT_TRUE(options_shot);
   EXPECT_TRUE(properties_shot);
   ASSERT_EQ(options.Rows().size(), 4u);
