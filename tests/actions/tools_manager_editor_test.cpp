@@ -212,6 +212,14 @@ TEST(ToolPropertiesTest, MacrosFoldOutAndInsertQuoted) {
                     actions::SplitCapDesc("bare")});
   EXPECT_EQ(dialog.Macros()[1].description, " temp. input file (holding original text; full path)");
   EXPECT_EQ(dialog.Macros()[2].description, "");
+  // The designed list: caption and description side by side, no header.
+  EXPECT_FALSE(dialog.MacroList.ShowColumnHeaders);
+  EXPECT_EQ(dialog.MacroList.Columns().size(), 2u);
+  ASSERT_EQ(dialog.MacroList.Count(), 3);
+  EXPECT_EQ(dialog.MacroList.Item(1).Caption, "\"%infile%\"");
+  EXPECT_EQ(dialog.MacroList.Item(1).SubItems,
+            std::vector<std::string>{" temp. input file (holding original text; full path)"});
+  EXPECT_EQ(dialog.MacroList.ItemIndex(), 0);
   EXPECT_TRUE(dialog.MacrosBtn.Visible());
   EXPECT_FALSE(dialog.MacroList.Visible());
   EXPECT_EQ(dialog.Placement.Height, 240 - TToolManagerEditor_SingleItem::kMacroListHeight);
