@@ -202,7 +202,7 @@ class DialogView final : public classlib::TView {
                    QFormLayout& layout, QWidget& parent) {
     for (classlib::TComponent* part : parts.All()) {
       auto* control = dynamic_cast<classlib::TControl*>(part);
-      if (control == nullptr || control->Parent() != container || !control->Visible()) continue;
+      if (control == nullptr || control->Parent() != container) continue;
       if (control->Beside() != nullptr) continue;  // shown on its neighbour's line
       AddControl(*control, parts, layout, parent);
     }
@@ -396,6 +396,18 @@ class DialogView final : public classlib::TView {
     widget->setObjectName(ToQt(control.Name()));
     readers_.push_back([widget, &control] { widget->setEnabled(control.IsUsable()); });
     AddBesideControls(control, parts, layout, parent, *widget);
+    // A hidden control's row is there but hidden, so the control can show later (a panel that
+    // folds out); a control beside another hides alone.
+    readers_.push_back([&layout, widget, &control] {
+      int row = -1;
+      QFormLayout::ItemRole role = QFormLayout::FieldRole;
+      layout.getWidgetPosition(widget, &row, &role);
+      if (row >= 0) {
+        layout.setRowVisible(row, control.Visible());
+      } else {
+        widget->setVisible(control.Visible());
+      }
+    });
   }
 
   // A model menu popped up at a screen point; its items run the model's clicks, and the
