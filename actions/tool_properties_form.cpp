@@ -58,10 +58,11 @@ TToolManagerEditor_SingleItem::TToolManagerEditor_SingleItem(classlib::TViewFact
   ButtonWorkingDir.OnClick = [this](classlib::TComponent&) { WorkingDirClick(); };
   MacrosBtn.OnClick = [this](classlib::TComponent&) { MacrosBtnClick(); };
   ButtonInsert.OnClick = [this](classlib::TComponent&) { InsertMacro(); };
-  MacroList.OnClick = [this](classlib::TComponent&) {
+  MacroList.ShowColumnHeaders = false;
+  MacroList.OnSelectItem = [this](classlib::TListView&, int) {
     ButtonInsert.SetEnabled(MacroList.ItemIndex() >= 0);
   };
-  MacroList.OnDblClick = [this](classlib::TComponent&) { InsertMacro(); };
+  MacroList.OnDblClickItem = [this](classlib::TListView&, int) { InsertMacro(); };
   MacrosBtn.SetVisible(false);
   ShowMacroPanel(false);
   SetHelp(false);
@@ -70,10 +71,10 @@ TToolManagerEditor_SingleItem::TToolManagerEditor_SingleItem(classlib::TViewFact
 
 void TToolManagerEditor_SingleItem::SetMacros(const std::vector<TMacroLine>& macros) {
   macros_ = macros;
-  classlib::TStringLines rows;
-  for (const TMacroLine& macro : macros_) rows.push_back(macro.caption + "\t" + macro.description);
-  MacroList.SetItems(rows);
+  MacroList.Clear();
+  for (const TMacroLine& macro : macros_) MacroList.Add({macro.caption, {macro.description}, 0, false});
   MacroList.SetItemIndex(macros_.empty() ? -1 : 0);
+  MacroList.Changed();
   ButtonInsert.SetEnabled(MacroList.ItemIndex() >= 0);
   MacrosBtn.SetVisible(!macros_.empty());
 }

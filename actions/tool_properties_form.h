@@ -13,7 +13,7 @@
 #include "platform/classlib/component.h"
 #include "platform/classlib/edit.h"
 #include "platform/classlib/form.h"
-#include "platform/classlib/list_box.h"
+#include "platform/classlib/list_view.h"
 #include "platform/desktop/file_dialog.h"
 
 namespace actions {
@@ -36,8 +36,8 @@ class TToolManagerEditor_SingleItem : public classlib::TForm {
   classlib::TEdit EditParameters{"EditParameters", ""};
   classlib::TButton MacrosBtn{"MacrosBtn"};
   classlib::TLabel LabelMacros{"LabelMacros"};
-  // One row per macro: its caption and description.
-  classlib::TListBox MacroList{"MacroList"};
+  // One row per macro, without a header: its caption and, beside it, its description.
+  classlib::TListView MacroList{"MacroList", {{"", 100}, {"", 0}}};
   classlib::TButton ButtonInsert{"ButtonInsert"};
   classlib::TButton ButtonOK{"ButtonOK"};
   classlib::TButton ButtonCancel{"ButtonCancel"};

@@ -36,8 +36,9 @@ TToolsManagerEditor_Form::TToolsManagerEditor_Form(classlib::TViewFactory* views
            &ButtonCancel, &ButtonHelp}) {
     components_.Add(*part);
   }
-  ListView1.OnClick = [this](classlib::TComponent&) { CheckEnabled(); };
-  ListView1.OnDblClick = [this](classlib::TComponent&) { Button2Click(); };
+  ListView1.ShowColumnHeaders = false;
+  ListView1.OnSelectItem = [this](classlib::TListView&, int) { CheckEnabled(); };
+  ListView1.OnDblClickItem = [this](classlib::TListView&, int) { Button2Click(); };
   Button1.OnClick = [this](classlib::TComponent&) { Button1Click(); };
   Button2.OnClick = [this](classlib::TComponent&) { Button2Click(); };
   Button3.OnClick = [this](classlib::TComponent&) { Button3Click(); };
@@ -65,11 +66,16 @@ void TToolsManagerEditor_Form::SelectRow(int row) {
 }
 
 void TToolsManagerEditor_Form::ShowRows() {
-  classlib::TStringLines captions;
-  for (const TToolRow& row : rows_) captions.push_back(row.caption);
   const int selected = ListView1.ItemIndex();
-  ListView1.SetItems(captions);
+  ListView1.Clear();
+  for (const TToolRow& row : rows_) {
+    ListView1.Add({row.caption,
+                   {row.program_file, row.working_dir, row.parameters, row.icon_file, row.source_file},
+                   0,
+                   false});
+  }
   ListView1.SetItemIndex(selected);
+  ListView1.Changed();
 }
 
 void TToolsManagerEditor_Form::CheckEnabled() {
@@ -157,8 +163,10 @@ void TToolsManagerEditor::SetToolsManager(TToolsManager* manager) {
 
 bool TToolsManagerEditor::Edit() {
   if (tools_manager_ == nullptr) return false;
-  TToolsManagerEditor_Form form(Views);
+  TToolsManagerEditor_Form form(Views, Loop != nullptr ? *Loop : classlib::MainLoop());
   form.Help = Help;
+  // Set before the show as well: a view may draw the buttons before the show event runs.
+  form.ButtonHelp.SetEnabled(Help.HasHelp());
   form.HelpProperties = Help_2;
   form.Macros = Macros;
   form.ShowIcons = tools_manager_->ShowIcons();

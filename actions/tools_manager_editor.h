@@ -13,7 +13,7 @@
 #include "platform/classlib/button.h"
 #include "platform/classlib/component.h"
 #include "platform/classlib/form.h"
-#include "platform/classlib/list_box.h"
+#include "platform/classlib/list_view.h"
 #include "platform/desktop/file_dialog.h"
 
 namespace actions {
@@ -46,8 +46,9 @@ class TToolsManagerEditor_Form : public classlib::TForm {
                                     classlib::MessageLoop& loop = classlib::MainLoop());
 
   classlib::TLabel Label1{"Label1"};
-  // The tools' titles; the rows behind them are Rows().
-  classlib::TListBox ListView1{"ListView1"};
+  // One row per tool, without a header: the title shows, the program, working folder,
+  // parameters, icon file and source file are its sub-items. The rows behind it are Rows().
+  classlib::TListView ListView1{"ListView1", {{"", 170}}};
   classlib::TButton UpBtn{"UpBtn"};
   classlib::TButton DownBtn{"DownBtn"};
   classlib::TButton Button1{"Button1"};
@@ -104,6 +105,8 @@ class TToolsManagerEditor : public classlib::TComponent {
   // Where the dialogs show (none: headless, cancelled), and the file dialogs they offer.
   classlib::TViewFactory* Views = nullptr;
   desktop::FileDialogs* Dialogs = nullptr;
+  // The loop the dialogs run on (null: the program's main loop); it must outlive the editor.
+  classlib::MessageLoop* Loop = nullptr;
 
   // Shows "Tool Options" over the manager's list; true when the user closed it with OK and
   // the list was written back (the file keeps it at the next settings save).

@@ -22,6 +22,7 @@ TFormattingForm::TFormattingForm(TFormattingHost& host, classlib::TViewFactory* 
   MinHeight = 480;
   BuildLayout();
   BuildMenu();
+  BuildUserTools();
   BindEvents();
   TimerToolKiller.SetEnabled(false);
   TimerToolKiller.SetInterval(60'000);
@@ -43,7 +44,8 @@ void TFormattingForm::BuildMenu() {
   PresetsMenu->Add("PresetsSeparator", "-");
   PresetsMenu->Add("SaveSettingsItem", "&Save As..", [this] { SaveSettingsItemClick(); });
   UserToolsMenu = &MainMenu.Add("UserToolsMenu", "&User Tools");
-  UserToolsMenu->Add("ConfigureUserToolsItem", "&Configure User Tools..");
+  UserToolsMenu->Add("ConfigureUserToolsItem", "&Configure User Tools..",
+                     [this] { ConfigureUserToolsItemClick(); });
   classlib::TMenuItem& help = MainMenu.Add("HelpMenu", "&Help");
   help.Add("ModifyFormatDialogHelp1", "&Modify/Format Dialog Help", [this] { host_.ShowHelp(); });
 }

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "actions/formatting/formatting_host.h"
+#include "actions/menu_storage.h"
+#include "actions/tools_manager.h"
+#include "actions/tools_manager_editor.h"
 #include "actions/tpim_app_runner.h"
 #include "platform/classlib/button.h"
 #include "platform/classlib/check_box.h"
@@ -255,10 +258,22 @@ class TFormattingForm : public classlib::TForm {
   // Stops a user tool that runs longer than a minute.
   classlib::TTimer TimerToolKiller;
 
+  // --- User tools (formatting_user_tools.cpp): the list behind the "&User Tools" menu, kept in
+  // the file the main window names in INIMenuStorage, and its editor.
+  actions::TINIMenuStorage INIMenuStorage;
+  actions::TToolsManager ToolsManager;
+  actions::TToolsManagerEditor ToolsManagerEditor;
+  // "&Configure User Tools..": the editor over the list; true when the user accepted, and the
+  // list is then written to its file.
+  bool ConfigureUserToolsItemClick();
+  // A tool's item chosen: the tool runs on the dialog's working text.
+  void ToolsManagerToolItemClick(std::int32_t index, bool& handled);
+
  private:
   void BuildLayout();
   void BindEvents();
   void BuildMenu();
+  void BuildUserTools();
   void RadioButtonClick(classlib::TCheckBox& clicked);
   void ShowPreview(const std::string& text);
   void ReplaceRunner();

@@ -83,6 +83,7 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
   MonitoringOn = true;
   SetupTrayIcon();
   BuildClipOperationMenus();
+  BuildStackMarkerMenuItems();
   SetupWindowState();
   UpdateTrayIconState();
   acTrayIcon.SetVisible(true);

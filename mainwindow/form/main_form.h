@@ -33,6 +33,7 @@
 #include "mainwindow/form/view_layout.h"
 #include "mainwindow/form/quick_paste_form.h"
 #include "mainwindow/form/quick_paste_formatting.h"
+#include "mainwindow/form/quick_paste_presets.h"
 #include "mainwindow/form/clipboard_blob_form.h"
 #include "mainwindow/settings/advanced_rule_form.h"
 #include "mainwindow/settings/main_form_settings_fields.h"
@@ -312,6 +313,7 @@ class TMainForm : public classlib::TForm,
   bool IsHiddenOrMinimized() const;
   void ToggleMainWindow();
   void ShowFormItemClick();
+  void MenuItemAddanoteclipClick();
   void ItemShowOptionsClick();
   void DoOnMinimize();
   void ShowTrayBalloon(const std::string& title, const std::string& text);
@@ -709,6 +711,13 @@ class TMainForm : public classlib::TForm,
   void FillFormattingPresetMenu();
   // The host reads the options' custom date format.
   friend class TMainFormFormattingHost;
+  // --- User tools (main_form_user_tools.cpp) ----------------------------------------------------
+  // The formatting dialog's tools list, read from "Quillvane_UserTools.ini" in the configuration
+  // folder with the settings, and written with them only once it has been read (so a save
+  // never empties a file it did not read).
+  void LoadUserTools();
+  void SaveUserTools();
+  bool UserToolsLoaded = false;
   // --- View layout presets (main_form_view_presets.cpp) --------------------------------------
   // The docking panels' arrangement, kept with the presets; the view places the panels by it.
   DockLayout DockingLayout{{{"DockGroupTree", 0, true, 180},
@@ -914,6 +923,8 @@ class TMainForm : public classlib::TForm,
   void OnStackMarkerPasteAllWithTabs();
   void StackPasteAllAsBlock();
   void StackPasteAllWithTabs();
+  // The "&Clip" menu's stack marker items (main_form_stack_menus.cpp).
+  void BuildStackMarkerMenuItems();
 
   // Quick actions.
   classlib::TMenuItem TbxSubmenuItemQuickAction{"TbxSubmenuItemQuickAction", "Actions"};
@@ -1065,6 +1076,8 @@ class TMainForm : public classlib::TForm,
   // Keeps the dialog's last settings in the settings file.
   std::unique_ptr<classlib::TrsPropSaver> formatting_saver_;
   KvConfigManager<> FormattingPresetScan;
+  // The presets of the quick-paste menu, given to it with the formatting dialog.
+  std::unique_ptr<TMainFormQuickPasteFormatting> quick_paste_presets_;
 
   // --- Program-wide state --------------------------------------------------------------------
   bool Initialised = false;

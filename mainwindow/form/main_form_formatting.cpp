@@ -1,5 +1,6 @@
 // TMainForm's side of the formatting dialog: the dialog made at its first use, its host, the
-// preset scan with the dialog's "&Presets" menu, and applying a preset to a text or the memo.
+// preset scan with the dialog's "&Presets" menu, applying a preset to a text or the memo, and
+// the presets as the quick-paste menu offers them.
 #include "actions/strftime_date.h"
 #include "actions/text_placeholders.h"
 #include "mainwindow/form/main_form.h"
@@ -40,6 +41,8 @@ formatting::TFormattingForm& TMainForm::FormattingForm() {
     formatting_host_ = std::make_unique<TMainFormFormattingHost>(*this);
     formatting_form_ = std::make_unique<formatting::TFormattingForm>(*formatting_host_, platform_.Views(), Loop());
     FillFormattingPresetMenu();
+    quick_paste_presets_ = std::make_unique<TMainFormQuickPasteFormatting>(*this);
+    QuickPasteFormatting = quick_paste_presets_.get();
   }
   // The settings file's copy joins the savers once they exist; settings read already are
   // taken over at once.
@@ -113,6 +116,24 @@ bool TMainForm::ApplyFormattingPreset(const std::string& preset_path, std::strin
     ShowStatusMessageError("Error EX64: " + std::string(error.what()), false, false, false);
     return false;
   }
+}
+
+std::vector<TQuickPasteFormatting::Preset> TMainFormQuickPasteFormatting::PresetEntries() {
+  const KvConfigManager<>& scan = main_.FormattingPresets();
+  std::vector<Preset> presets;
+  for (int i = 0; i < scan.getEntryCount(); ++i) {
+    const ConfigEntry& entry = scan.getEntry(i);
+    presets.push_back({entry.getDisplayName(), entry.isDuplicateName()});
+  }
+  return presets;
+}
+
+bool TMainFormQuickPasteFormatting::RunFormattingPresetByIndex(int position, std::string& text) {
+  return main_.RunFormattingPresetByIndex(position, text);
+}
+
+int TMainFormQuickPasteFormatting::ExecuteOnText(std::string& text) {
+  return main_.ExecuteFormattingOnText(text) ? classlib::mrOk : classlib::mrCancel;
 }
 
 bool TMainForm::RunFormattingPresetByIndex(int position, std::string& text) {

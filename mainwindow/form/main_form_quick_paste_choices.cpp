@@ -10,6 +10,11 @@ namespace mainwindow {
 TFormQuickPaste& TMainForm::FormQuickPaste() {
   if (form_quick_paste_) return *form_quick_paste_;
   form_quick_paste_ = std::make_unique<TFormQuickPaste>(Views(), Loop());
+  // A right click on a clip of either quick-paste menu opens that clip's choices.
+  form_quick_paste_->QuickPopupMenu.OnItemRightClick = [this](classlib::TMenuItem& item) {
+    WMTB2RightClick(&item);
+  };
+  TBPopupMenuTrayQuickPaste.OnItemRightClick = form_quick_paste_->QuickPopupMenu.OnItemRightClick;
   TQuickPasteChoicesMenu& choices = form_quick_paste_->Choices;
   choices.OnCommand = [this](const std::string& name) { QuickPasteChoiceCommand(name); };
   choices.OnTemplateItem = [this](int tag) {

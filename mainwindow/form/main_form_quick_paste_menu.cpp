@@ -27,8 +27,8 @@ constexpr int kGroupSubmenuCount = 80;
 constexpr std::uint32_t kThumbnailGenerations = 3;
 
 classlib::TMenuItem& AddMenuItem(classlib::TMenuItem& target, const std::string& caption, int tag,
-                                 int image_index = -1) {
-  classlib::TMenuItem& item = target.Add("", caption);
+                                 int image_index = -1, const char* name = "") {
+  classlib::TMenuItem& item = target.Add(name, caption);
   item.Tag = tag;
   if (image_index >= 0) {
     item.Images = kToolbarImages;
@@ -165,7 +165,7 @@ bool TMainForm::FillQuickPaste(classlib::TMenu& menu) {
   cancel.OnClick = [this, &cancel] { QuickPopupClick(&cancel); };
   AddSeparator(menu);
   AddMenuItem(menu, "&Y - Print Last Clip" + BuildLastClipMenuExcerpt(), kTagCommand, 16).OnClick =
-      [this] { Trace("TMainForm::ItemTrayPrintLastClipClick"); };
+      [this] { ItemTrayPrintLastClipClick(); };
   classlib::TMenuItem& label =
       AddMenuItem(menu, "(right-click or shift-click on a clip to show additional action menu)", 0);
   label.Label = true;
@@ -317,7 +317,7 @@ void TMainForm::AddClipGroupToPopupMenu(const std::string& prefix, classlib::TMe
       } else {
         caption_text = shown_prefix + title + excerpt;
       }
-      classlib::TMenuItem& item = AddMenuItem(target, caption_text, clips.indexes[k]);
+      classlib::TMenuItem& item = AddMenuItem(target, caption_text, clips.indexes[k], -1, kClipItemName);
       item.OnClick = [this, &item] { QuickPopupClick(&item); };
       item.Hint = hint;
       const std::string& key = clips.image_keys[k];

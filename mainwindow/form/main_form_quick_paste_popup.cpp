@@ -132,9 +132,9 @@ void TMainForm::OnShowQuickPasteOtherActions() {
 }
 
 void TMainForm::WMTB2RightClick(classlib::TMenuItem* item) {
-  if (item == nullptr || item->Tag < 0 || item->Submenu || item->Label) return;
-  // Only clip items: their handler is the clip click, and their Tag a clip Index.
-  if (!item->OnClick || item->Caption() == "-") return;
+  // Only clip items: their handler is the clip click, and their Tag a clip Index. A preset or
+  // time/date item also has a Tag of 0 or more, which is no clip's.
+  if (item == nullptr || item->Name() != quickpaste::kClipItemName || item->Tag < 0) return;
   ShowQuickPasteClipChoices(item->Tag, item);
 }
 

@@ -163,6 +163,7 @@ void TMainForm::StartupOptimize() {
 
 void TMainForm::LoadSettings() {
   savers_->Load();
+  LoadUserTools();
   if (StartupComplete) ApplyOptions();
 }
 
@@ -174,6 +175,7 @@ void TMainForm::SaveSettings() {
     ShowStatusMessageError("Error saving settings: " + std::string(error.what()), false, false,
                            false);
   }
+  SaveUserTools();
 }
 
 void TMainForm::SaveAllSettings() {

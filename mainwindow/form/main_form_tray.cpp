@@ -27,6 +27,7 @@ void TMainForm::SetupTrayIcon() {
   };
   classlib::TMenu& tray = acTrayIcon.PopupMenu;
   tray.Add("ShowFormItem", "&Show Quillvane Main Window", [this] { ShowFormItemClick(); });
+  tray.Add("MenuItemAddanoteclip", "&Add a note clip..", [this] { MenuItemAddanoteclipClick(); });
   tray.Add("ItemShowOptions", "&Options and Preferences", [this] { ItemShowOptionsClick(); });
   tray.Add("TraySeparator1", "-");
   tray.Add("ToggleClipOnItem", "Toggle Clipboard Monitor O&n (currently OFF)",
@@ -35,6 +36,8 @@ void TMainForm::SetupTrayIcon() {
            [this] { ToggleClipOffItemClick(); });
   tray.Add("ReestablishClipboardChain", "&Re-establish Clipboard Chain",
            [this] { ReestablishClipboardChainClick(); });
+  tray.Add("ItemTrayMenu_SetStackMarker", "Set stack start &marker",
+           [this] { ItemTrayMenu_SetStackMarkerClick(); });
   tray.Add("TraySeparator2", "-");
   tray.Add("TrayHelpItem", "&Help", [this] { HelpItemClick(); });
   tray.Add("TrayExitItem", "E&xit", [this] { ExitItemClick(); });
@@ -93,6 +96,8 @@ void TMainForm::ToggleMainWindow() {
 }
 
 void TMainForm::ShowFormItemClick() { RestoreFromTray(); }
+
+void TMainForm::MenuItemAddanoteclipClick() { DoAddNoteClip(); }
 
 void TMainForm::ItemShowOptionsClick() { OptionsItemClick(); }
 
@@ -180,9 +185,11 @@ void TMainForm::TimerDelayedTrayClickTimer() {
 }
 
 void TMainForm::TrayPopupMenuPopup() {
-  // The quick-paste menus, which caption the newest clip's print item, are not part of the
-  // tray yet: the menu shows as it is.
   Trace("TMainForm::TrayPopupMenuPopup");
+  // The newest clip may have changed since the menu last opened.
+  if (classlib::TMenuItem* print = acTrayIcon.PopupMenu.Find("ItemTrayPrintLastClip")) {
+    print->SetCaption("&Print Last Clip" + BuildLastClipMenuExcerpt());
+  }
 }
 
 }  // namespace mainwindow

@@ -18,6 +18,9 @@ inline constexpr int kModeHidden = 0;
 inline constexpr int kModeSubmenu = 1;
 inline constexpr int kModeInline = 2;
 
+// The name of every clip item: a right click opens the per-clip choices only for these.
+inline constexpr char kClipItemName[] = "QuickPopupClipItem";
+
 inline constexpr char kToolbarImages[] = "TBImageListToolbar";
 inline constexpr char kGroupImages[] = "ImageListGroups";
 inline constexpr char kSystemImages[] = "ImageListSystem";

@@ -21,6 +21,12 @@ void TListView::ClickItem(int index) {
   if (OnSelectItem) OnSelectItem(*this, index);
 }
 
+void TListView::DoubleClickItem(int index) {
+  if (!IsUsable() || index < 0 || index >= Count()) return;
+  ClickItem(index);
+  if (OnDblClickItem) OnDblClickItem(*this, index);
+}
+
 void TListView::ToggleCheck(int index) {
   if (!IsUsable() || !Checkboxes || index < 0 || index >= Count()) return;
   Item(index).Checked = !Item(index).Checked;

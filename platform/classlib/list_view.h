@@ -36,6 +36,8 @@ class TListView : public TControl {
   const std::vector<TListColumn>& Columns() const { return columns_; }
   // Each item shows a check box the user may toggle.
   bool Checkboxes = false;
+  // A list without a header row shows its columns' cells only.
+  bool ShowColumnHeaders = true;
   // The menu the view pops up on a right click, after selecting the row under the pointer;
   // null for none. The menu must outlive the list.
   TMenu* PopupMenu = nullptr;
@@ -59,8 +61,11 @@ class TListView : public TControl {
   void ClickItem(int index);
   // The user's click on an item's check box.
   void ToggleCheck(int index);
+  // The user's double click: the item is selected (OnSelectItem), then OnDblClickItem runs.
+  void DoubleClickItem(int index);
 
   std::function<void(TListView&, int index)> OnSelectItem;
+  std::function<void(TListView&, int index)> OnDblClickItem;
 
   void SetView(std::unique_ptr<TView> view) { view_ = std::move(view); }
   // Tells the view to show the list anew (after a batch of Add calls).

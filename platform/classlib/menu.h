@@ -49,6 +49,9 @@ class TMenuItem {
   void Popup() {
     if (OnPopup) OnPopup();
   }
+  // Set on a menu's root: a right click on any item of its tree closes the menu and runs this
+  // with the item (still in the tree while it runs) instead of the item's click.
+  std::function<void(TMenuItem& item)> OnItemRightClick;
 
   // Appends a sub-item; the item owns it.
   TMenuItem& Add(std::string name, std::string caption, std::function<void()> on_click = {});

@@ -202,7 +202,7 @@ class DialogView final : public classlib::TView {
                    QFormLayout& layout, QWidget& parent) {
     for (classlib::TComponent* part : parts.All()) {
       auto* control = dynamic_cast<classlib::TControl*>(part);
-      if (control == nullptr || control->Parent() != container || !control->Visible()) continue;
+      if (control == nullptr || control->Parent() != container) continue;
       if (control->Beside() != nullptr) continue;  // shown on its neighbour's line
       AddControl(*control, parts, layout, parent);
     }
@@ -396,6 +396,18 @@ class DialogView final : public classlib::TView {
     widget->setObjectName(ToQt(control.Name()));
     readers_.push_back([widget, &control] { widget->setEnabled(control.IsUsable()); });
     AddBesideControls(control, parts, layout, parent, *widget);
+    // A hidden control's row is there but hidden, so the control can show later (a panel that
+    // folds out); a control beside another hides alone.
+    readers_.push_back([&layout, widget, &control] {
+      int row = -1;
+      QFormLayout::ItemRole role = QFormLayout::FieldRole;
+      layout.getWidgetPosition(widget, &row, &role);
+      if (row >= 0) {
+        layout.setRowVisible(row, control.Visible());
+      } else {
+        widget->setVisible(control.Visible());
+      }
+    });
   }
 
   // A model menu popped up at a screen point; its items run the model's clicks, and the
@@ -416,8 +428,9 @@ class DialogView final : public classlib::TView {
     menu.exec(at);
   }
 
-  // A report list: its columns, rows and check marks; a click selects, a check box toggles,
-  // a right click selects the row and pops up the list's menu.
+  // A report list: its columns, rows and check marks; a click selects, a double click selects
+  // and runs its event, a check box toggles, a right click selects the row and pops up the
+  // list's menu.
   QWidget* AddListView(classlib::TListView& model, QFormLayout& layout, QWidget& parent) {
     auto* tree = new QTreeWidget(&parent);
     tree->setRootIsDecorated(false);
@@ -425,6 +438,7 @@ class DialogView final : public classlib::TView {
     QStringList headers;
     for (const classlib::TListColumn& column : model.Columns()) headers << ToQt(column.Caption);
     tree->setHeaderLabels(headers);
+    tree->setHeaderHidden(!model.ShowColumnHeaders);
     for (std::size_t i = 0; i < model.Columns().size(); ++i) {
       if (model.Columns()[i].Width > 0) tree->setColumnWidth(static_cast<int>(i), model.Columns()[i].Width);
     }
@@ -438,6 +452,11 @@ class DialogView final : public classlib::TView {
         if (model.Checkboxes && row >= 0 && model.Item(row).Checked != checked) model.ToggleCheck(row);
         model.ClickItem(row);
       });
+    });
+    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, [this, tree, &model, filling](QTreeWidgetItem* item) {
+      if (*filling) return;
+      const int row = tree->indexOfTopLevelItem(item);
+      Changed([=, &model] { model.DoubleClickItem(row); });
     });
     QObject::connect(tree, &QTreeWidget::customContextMenuRequested, [this, tree, &model](const QPoint& at) {
       if (QTreeWidgetItem* item = tree->itemAt(at)) model.ClickItem(tree->indexOfTopLevelItem(item));

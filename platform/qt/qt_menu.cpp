@@ -1,7 +1,10 @@
 #include "platform/qt/qt_menu.h"
 
 #include <QAction>
+#include <QMouseEvent>
 #include <QTimer>
+
+#include <functional>
 
 #include "platform/qt/qt_text.h"
 
@@ -15,6 +18,41 @@ bool InTree(const classlib::TMenuItem& root, const classlib::TMenuItem* item) {
   }
   return false;
 }
+
+constexpr char kRightClickFilterName[] = "qvnMenuRightClickFilter";
+
+// Turns a right click on an item into the root's OnItemRightClick. The press is swallowed and
+// the release acts: the menus close first, so whatever the handler opens is not nested in
+// them, and the item is still in the tree while the handler runs.
+class RightClickFilter final : public QObject {
+ public:
+  RightClickFilter(QMenu& menu, classlib::TMenuItem& root) : QObject(&menu), menu_(menu), root_(&root) {
+    setObjectName(kRightClickFilterName);
+  }
+  void SetRoot(classlib::TMenuItem& root) { root_ = &root; }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease) return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::RightButton || !root_->OnItemRightClick) return false;
+    const QAction* action = menu_.actionAt(mouse->position().toPoint());
+    auto* item = action == nullptr ? nullptr
+                                   : static_cast<classlib::TMenuItem*>(action->data().value<void*>());
+    if (item == nullptr || !InTree(*root_, item)) return false;
+    if (type == QEvent::MouseButtonPress) return true;
+    QWidget* top = &menu_;
+    while (auto* parent = qobject_cast<QMenu*>(top->parentWidget())) top = parent;
+    top->close();
+    const std::function<void(classlib::TMenuItem&)> handler = root_->OnItemRightClick;
+    handler(*item);
+    return true;
+  }
+
+ private:
+  QMenu& menu_;
+  classlib::TMenuItem* root_;  // not owned: the model outlives the menus built from it
+};
 
 void AddItemAction(QMenu& menu, classlib::TMenuItem& item, bool connect_click) {
   QAction* action = menu.addAction(ToQt(item.Caption()));
@@ -57,6 +95,13 @@ void FillQtMenu(QMenu& menu, classlib::TMenuItem& model, classlib::TMenuItem& ro
 void FillQtMenuItems(QMenu& menu, classlib::TMenuItem& model, classlib::TMenuItem& root,
                      std::vector<classlib::TMenuItem*>* opened) {
   menu.setToolTipsVisible(true);
+  // Found by name (it has no meta-object of its own for a typed search); a QMenu filled
+  // again, perhaps from another model, hands its filter the new root.
+  if (QObject* found = menu.findChild<QObject*>(kRightClickFilterName, Qt::FindDirectChildrenOnly)) {
+    static_cast<RightClickFilter*>(found)->SetRoot(root);
+  } else {
+    menu.installEventFilter(new RightClickFilter(menu, root));
+  }
   for (const auto& child : model.Items()) {
     if (!child->Visible) continue;
     if (child->Caption() == "-") {

@@ -1,7 +1,7 @@
 // QMenus over menu models: items with their captions, checks, bold and label lines and hints;
 // submenus that fill themselves (OnPopup) when they open and are emptied again (OnCloseUp) only
-// after the chosen item has run, so a pick never runs on an item already freed. Internal to
-// platform/qt; GUI thread.
+// after the chosen item has run, so a pick never runs on an item already freed; a right click
+// on an item goes to the root's OnItemRightClick. Internal to platform/qt; GUI thread.
 #pragma once
 
 #include <QMenu>

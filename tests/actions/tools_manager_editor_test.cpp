@@ -15,6 +15,7 @@
 #include "platform/classlib/view_factory.h"
 #include "platform/desktop/file_dialog.h"
 #include "platform/desktop/message_box.h"
+#include "support/scripted_views.h"
 
 namespace {
 
@@ -23,20 +24,7 @@ using actions::TToolsManager;
 using actions::TToolsManagerEditor;
 using actions::TToolsManagerEditor_Form;
 
-// Answers each modal show with the script of the form's name (none: Cancel).
-class ScriptedViews final : public classlib::TViewFactory {
- public:
-  void AttachView(classlib::TForm&) override {}
-  classlib::TModalResult RunModal(classlib::TForm& form) override {
-    shown.push_back(form.Name());
-    const auto script = scripts.find(form.Name());
-    const classlib::TModalResult answer =
-        script == scripts.end() ? classlib::mrCancel : script->second(form);
-    return form.ModalResult != classlib::mrNone ? form.ModalResult : answer;
-  }
-  std::map<std::string, std::function<classlib::TModalResult(classlib::TForm&)>> scripts;
-  std::vector<std::string> shown;
-};
+using testing_support::ScriptedViews;
 
 class RecordedBoxes final : public desktop::MessageBoxPresenter {
  public:
@@ -148,6 +136,36 @@ TEST_F(ToolsEditorTest, AddEditAndMoveWrittenBackOnOk) {
   EXPECT_EQ(menu_.Items()[1]->Caption(), "-");
 }
 
+TEST_F(ToolsEditorTest, ListShowsEachToolAsAHeaderlessRowAndADoubleClickEditsIt) {
+  tools_.Put3(0, "/tmp");
+  tools_.Put4(0, "\"%infile%\"");
+  views_.scripts[kProperties] = [](classlib::TForm& form) {
+    TToolManagerEditor_SingleItem& dialog = Properties(form);
+    EXPECT_EQ(dialog.EditTitle.Text(), "A");
+    dialog.EditTitle.SetText("A by double click");
+    dialog.ButtonOK.Click();
+    return classlib::mrNone;
+  };
+  views_.scripts[kOptions] = [](classlib::TForm& form) {
+    const classlib::TListView& list = Options(form).ListView1;
+    EXPECT_FALSE(list.ShowColumnHeaders);
+    EXPECT_EQ(list.Columns().size(), 1u);
+    EXPECT_EQ(list.Columns()[0].Width, 170);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Item(0).Caption, "A");
+    EXPECT_EQ(list.Item(0).SubItems,
+              (std::vector<std::string>{"/usr/bin/a", "/tmp", "\"%infile%\"", "", ""}));
+    EXPECT_EQ(list.Item(1).SubItems.back(), "/etc/shared_tools.ini");
+    Options(form).ListView1.DoubleClickItem(0);
+    EXPECT_EQ(list.Item(0).Caption, "A by double click");
+    EXPECT_TRUE(Options(form).Button3.IsUsable()) << "the double-clicked row stays selected";
+    Options(form).ButtonOK.Click();
+    return classlib::mrNone;
+  };
+  EXPECT_TRUE(editor_.Edit());
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"A by double click", "B"}));
+}
+
 TEST_F(ToolsEditorTest, ToolsFromAnotherFileCannotBeEditedOrDeleted) {
   views_.scripts[kProperties] = [](classlib::TForm& form) {
     Properties(form).EditTitle.SetText("Changed");
@@ -211,6 +229,14 @@ TEST(ToolPropertiesTest, MacrosFoldOutAndInsertQuoted) {
                     actions::SplitCapDesc("bare")});
   EXPECT_EQ(dialog.Macros()[1].description, " temp. input file (holding original text; full path)");
   EXPECT_EQ(dialog.Macros()[2].description, "");
+  // The designed list: caption and description side by side, no header.
+  EXPECT_FALSE(dialog.MacroList.ShowColumnHeaders);
+  EXPECT_EQ(dialog.MacroList.Columns().size(), 2u);
+  ASSERT_EQ(dialog.MacroList.Count(), 3);
+  EXPECT_EQ(dialog.MacroList.Item(1).Caption, "\"%infile%\"");
+  EXPECT_EQ(dialog.MacroList.Item(1).SubItems,
+            std::vector<std::string>{" temp. input file (holding original text; full path)"});
+  EXPECT_EQ(dialog.MacroList.ItemIndex(), 0);
   EXPECT_TRUE(dialog.MacrosBtn.Visible());
   EXPECT_FALSE(dialog.MacroList.Visible());
   EXPECT_EQ(dialog.Placement.Height, 240 - TToolManagerEditor_SingleItem::kMacroListHeight);

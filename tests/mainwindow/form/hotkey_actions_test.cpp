@@ -78,6 +78,47 @@ TEST_F(HotkeyActionsTest, StackWithTabsTypesATabBetweenClips) {
   EXPECT_EQ(ClipboardAnsiText(), "two");
 }
 
+TEST_F(HotkeyActionsTest, StackSubmenuItemsPasteTheWholeStack) {
+  const std::int32_t first = AddClip({.text = "one"});
+  AddClip({.text = "two"});
+  main().MainMenuToolbar.Find("ItemClipStackMarkerStart")->Click();  // the grid's clip
+  main().SetStackMarker(first, false);
+  struct Case {
+    const char* caption;
+    const char* clipboard;  // after the paste
+    std::vector<std::string> presses;
+  } const cases[] = {
+      {"&B - Paste entire stack as one text Block", "one\r\ntwo", {"A2", "56"}},
+      {"&T - Paste entire stack using Tabs", "two", {"A2", "56", "09", "A2", "56"}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.caption);
+    desk().windows().SetForegroundWindow(target_);
+    main().TrackActiveWindow(false);
+    classlib::TMenu menu("QuickPasteMenu", "");
+    main().FillQuickPaste(menu);
+    classlib::TMenuItem* item = FindCaption(menu, row.caption);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Tag, -7);
+    const std::size_t mark = TraceSize();
+    item->Click();
+    std::vector<std::string> presses;
+    for (const std::string& key : KeyTrace(mark, 0)) {
+      if (key.find(" down ") != std::string::npos) presses.push_back(key.substr(key.find(" down ") + 6));
+    }
+    EXPECT_EQ(presses, row.presses);
+    EXPECT_EQ(ClipboardAnsiText(), row.clipboard);
+  }
+}
+
+TEST_F(HotkeyActionsTest, TrayMenuNamesTheNewestCaptureInItsPrintItem) {
+  CopyText("captured\r\nwords");
+  RunFor(500);
+  main().TrayPopupMenuPopup();
+  EXPECT_EQ(main().acTrayIcon.PopupMenu.Find("ItemTrayPrintLastClip")->Caption(),
+            "&Print Last Clip  -  captured\\nwords");
+}
+
 TEST_F(HotkeyActionsTest, StackPasteNeedsAMarkerAndAWindow) {
   const std::int32_t first = AddClip({.text = "one"});
   EXPECT_EQ(main().PasteClipsFromStackMarker("Index>=0", "\r\n", 99, true), 0);

@@ -1,5 +1,6 @@
 // The main window's side of the formatting dialog: the preset scan and the dialog's "&Presets"
-// menu, applying a preset to a text or to the clip memo, and presets by position.
+// menu, applying a preset to a text or to the clip memo, presets by position, and the user
+// tools list read and written with the settings.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -75,6 +76,30 @@ TEST_F(MainFormFormattingTest, LastSettingsLiveInTheSettingsFile) {
   EXPECT_NE(ini.find("\r\nFindEdit.Text=\"remembered\"\r\n"), std::string::npos);
   auto again = Start();
   EXPECT_EQ(again->main->FormattingForm().FindEdit.Text(), "remembered");
+}
+
+TEST_F(MainFormFormattingTest, UserToolsAreReadAtStartAndWrittenWithTheSettings) {
+  const std::string tools_file = app_dir_ + "Quillvane_UserTools.ini";
+  std::ofstream(tools_file, std::ios::binary)
+      << "[UserTools]\r\nTool_Count=1\r\nTitle0=Sort\r\nProgramFile0=/usr/bin/sort\r\n";
+  {
+    auto program = Start();
+    formatting::TFormattingForm& form = program->main->FormattingForm();
+    ASSERT_EQ(form.UserToolsMenu->Items().size(), 2u);
+    EXPECT_EQ(form.UserToolsMenu->Items()[0]->Caption(), "Sort");
+    EXPECT_EQ(form.UserToolsMenu->Items()[1]->Caption(), "&Configure User Tools..");
+    form.ToolsManager.Add("Count \"words\"", "/usr/bin/wc", "", "-w", "", "");
+    program->main->SaveSettings();
+  }
+  std::ifstream in(tools_file, std::ios::binary);
+  const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(ini,
+            "[UserTools]\r\nTool_Count=2\r\nTitle0=Sort\r\nProgramFile0=/usr/bin/sort\r\n"
+            "WorkingDir0=\r\nParameters0=\r\nTitle1=Count &Quote;words&Quote;\r\n"
+            "ProgramFile1=/usr/bin/wc\r\nWorkingDir1=\r\nParameters1=-w\r\n");
+  auto again = Start();
+  EXPECT_EQ(again->main->FormattingForm().ToolsManager.GetCount(), 2);
+  EXPECT_EQ(again->main->FormattingForm().ToolsManager.Get(1), "Count \"words\"");
 }
 
 }  // namespace

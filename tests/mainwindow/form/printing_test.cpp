@@ -129,5 +129,29 @@ TEST_F(PrintingTest, PrintLastClipPrintsTheNewest) {
   EXPECT_EQ(Printer().jobs[0].text, "newest");
 }
 
+TEST_F(PrintingTest, BothPrintLastClipItemsNameAndPrintTheNewest) {
+  StartWith({{2, "", "old", ""}, {2, "", "newest", ""}});
+  program_->options->MemoPrintTemplate.SetLines({});
+  const std::string caption = "&Print Last Clip" + Main().BuildLastClipMenuExcerpt();
+  Main().TrayPopupMenuPopup();
+  classlib::TMenuItem* tray_item = Main().acTrayIcon.PopupMenu.Find("ItemTrayPrintLastClip");
+  ASSERT_NE(tray_item, nullptr);
+  EXPECT_EQ(tray_item->Caption(), caption);
+  tray_item->Click();
+
+  classlib::TMenu menu("QuickPasteMenu", "");
+  ASSERT_TRUE(Main().FillQuickPaste(menu));
+  classlib::TMenuItem* quick_item = nullptr;
+  for (const auto& item : menu.Items()) {
+    if (item->Caption().starts_with("&Y - Print Last Clip")) quick_item = item.get();
+  }
+  ASSERT_NE(quick_item, nullptr);
+  EXPECT_EQ(quick_item->Caption(), "&Y - Print Last Clip" + Main().BuildLastClipMenuExcerpt());
+  quick_item->Click();
+  ASSERT_EQ(Printer().jobs.size(), 2u);
+  EXPECT_EQ(Printer().jobs[0].text, "newest");
+  EXPECT_EQ(Printer().jobs[1].text, "newest");
+}
+
 }  // namespace
 }  // namespace testing_support

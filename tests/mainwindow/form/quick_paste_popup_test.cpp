@@ -28,6 +28,7 @@ class QuickPastePopupTest : public QuickPasteTest {
     std::string caption;
     bool ctrl = false;
     bool shift = false;
+    bool right = false;  // a right click, as the view hands it to the menu's root
   };
   // Every modal show of the host takes the next pick; past the last one the menu is dismissed.
   void ScriptPicks(std::vector<Pick> picks) {
@@ -44,7 +45,11 @@ class QuickPastePopupTest : public QuickPasteTest {
         return classlib::mrCancel;
       }
       Hold(pick.ctrl, pick.shift);
-      item->Click();
+      if (pick.right) {
+        host->PopupMenuPart()->OnItemRightClick(*item);
+      } else {
+        item->Click();
+      }
       Hold(false, false);
       return classlib::mrOk;
     };
@@ -139,6 +144,72 @@ TEST_F(QuickPastePopupTest, TimeDateItemPastesItsLineAtTheClick) {
   ScriptPicks({{.caption = "&2 - Now"}});
   main().DoQuickPasteHotkey();
   EXPECT_EQ(ClipboardAnsiText(), "Now");
+}
+
+TEST_F(QuickPastePopupTest, RightClickOpensTheChoicesOfAClipOnly) {
+  ScriptPicks({{.caption = "&2 - Now", .right = true}});
+  main().DoQuickPasteHotkey();
+  EXPECT_EQ(shown_, std::vector<std::string>{"quickpop at mouse"}) << "not a clip: nothing";
+
+  shown_.clear();
+  ScriptPicks({{.caption = "&1 - second", .right = true}});
+  main().DoQuickPasteHotkey();
+  EXPECT_EQ(shown_, (std::vector<std::string>{"quickpop at mouse", "quickpopmorechioces at mouse"}));
+  EXPECT_EQ(main().ChoicesClipIndex, second_);
+  EXPECT_EQ(Pastes(second_), 0);
+}
+
+TEST_F(QuickPastePopupTest, FormattingPresetFormatsTheClipboardTextAndPastesIt) {
+  formatting::TFormattingForm& form = main().FormattingForm();
+  form.ChangeCaseCheckGroupBox.SetChecked(true);
+  form.RadioButtonUppercase.SetChecked(true);
+  form.SavePreset(main().MakeConfigPath("PresetFormats/Upper.preset.format"));
+  form.ChangeCaseCheckGroupBox.SetChecked(false);
+  main().BuildFormattingPresetMenus();
+  CopyText("shout this");
+  RunFor(500);
+  const std::size_t mark = TraceSize();
+  ScriptPicks({{.caption = "&1 - Upper"}});
+  main().DoQuickPasteHotkey();
+  EXPECT_EQ(ClipboardAnsiText(), "SHOUT THIS");
+  EXPECT_EQ(PasteKeys(mark), 1);
+  const classlib::TMenuItem* presets =
+      FindCaption(main().FormQuickPaste().QuickPopupMenu, "&T - Formatting Presets");
+  ASSERT_NE(presets, nullptr);
+  ASSERT_EQ(presets->Items().size(), 3u);
+  EXPECT_EQ(presets->Items()[0]->Tag, 0) << "the preset's position in the scan";
+  EXPECT_EQ(presets->Items()[2]->Caption(), "&2 - Copy text under cursor and invoke formating dialog..");
+}
+
+TEST_F(QuickPastePopupTest, FormattingDialogFromTheMenuPastesOnlyWhenAccepted) {
+  CopyText("kept");
+  RunFor(500);
+  for (const bool accept : {false, true}) {
+    SCOPED_TRACE(accept ? "accepted" : "cancelled");
+    const std::size_t mark = TraceSize();
+    program_->platform.Modal().Script = [this, accept, picked = false](classlib::TForm& form) mutable {
+      if (auto* host = dynamic_cast<TFormQuickPaste*>(&form)) {
+        if (picked) return classlib::mrCancel;
+        picked = true;
+        // No preset files: the dialog's item is the first of the presets submenu.
+        classlib::TMenuItem* item = FindCaption(
+            *host->PopupMenuPart(), "&1 - Copy text under cursor and invoke formating dialog..");
+        if (item == nullptr) {
+          ADD_FAILURE() << "no formatting dialog item";
+          return classlib::mrCancel;
+        }
+        item->Click();
+        return classlib::mrOk;
+      }
+      auto& dialog = dynamic_cast<formatting::TFormattingForm&>(form);
+      dialog.ChangeCaseCheckGroupBox.SetChecked(true);
+      dialog.RadioButtonUppercase.SetChecked(true);
+      return accept ? classlib::mrOk : classlib::mrCancel;
+    };
+    main().DoQuickPasteHotkey();
+    EXPECT_EQ(ClipboardAnsiText(), accept ? "KEPT" : "kept");
+    EXPECT_EQ(PasteKeys(mark), accept ? 1 : 0);
+  }
 }
 
 }  // namespace

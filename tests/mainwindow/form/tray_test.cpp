@@ -3,6 +3,9 @@
 // the memory option, and the options dialog that freezes both.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "main_form_fixture.h"
 
 namespace testing_support {
@@ -169,6 +172,24 @@ TEST_F(TrayTest, WhileTheOptionsDialogShowsTheWindowNeitherHidesNorShows) {
   };
   main().OptionsItemClick();
   EXPECT_FALSE(visible_during);
+}
+
+TEST_F(TrayTest, MenuOpensTheNoteWindowAndSetsTheStackMarkerAtTheNextClip) {
+  std::vector<std::string> shown;
+  program_->platform.Modal().Script = [&shown](classlib::TForm& form) {
+    shown.push_back(form.Name());
+    return classlib::mrCancel;
+  };
+  tray().PopupMenu.Find("MenuItemAddanoteclip")->Click();
+  EXPECT_EQ(shown, std::vector<std::string>{"QuickNoteForm"});
+
+  ASSERT_EQ(main().GetStackMarker(), -1);
+  tray().PopupMenu.Find("ItemTrayMenu_SetStackMarker")->Click();
+  EXPECT_EQ(main().GetStackMarker(), main().Store()->TableClips.GetLastAutoIncValue() + 1);
+  EXPECT_EQ(main().StatusBar.Panel(0).Text,
+            "Stack marker has been set; next stack paste will start from next clip.");
+  main().MainMenuToolbar.Find("ItemStackMarkerClear")->Click();
+  EXPECT_EQ(main().GetStackMarker(), -1);
 }
 
 TEST_F(MainFormTest, SwitchingCaptureBeforeStartUpChangesNothing) {

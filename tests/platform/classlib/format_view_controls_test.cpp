@@ -38,6 +38,21 @@ TEST(ListView, UserClicksSelectAndToggle) {
   EXPECT_EQ(list.Selected(), nullptr);
 }
 
+TEST(ListView, DoubleClickSelectsThenRunsItsEvent) {
+  TListView list("ListView1", {{"", 170}});
+  list.Add({"one", {}, 0, false});
+  list.Add({"two", {}, 0, false});
+  std::vector<std::string> events;
+  list.OnSelectItem = [&](TListView&, int index) { events.push_back("select " + std::to_string(index)); };
+  list.OnDblClickItem = [&](TListView&, int index) { events.push_back("double " + std::to_string(index)); };
+  list.DoubleClickItem(1);
+  list.DoubleClickItem(2);  // no such row
+  list.SetEnabled(false);
+  list.DoubleClickItem(0);
+  EXPECT_EQ(events, (std::vector<std::string>{"select 1", "double 1"}));
+  EXPECT_EQ(list.ItemIndex(), 1);
+}
+
 TEST(HexEditor, DumpLines) {
   const std::vector<std::string> lines = HexDumpLines(std::string("Hello\0\x7F\xFFZ", 9), 8);
   ASSERT_EQ(lines.size(), 2u);

@@ -1,11 +1,15 @@
 // The formatting dialog through Qt on a virtual display of the test's own, opened from the main
 // window on a text: a page is chosen in its tree, "Change Case" and UPPERCASE are ticked, the
 // preview shows the result at once, the status bar and the preset menu are there, and Accept
-// hands the result back. A screenshot goes to the artifacts folder.
+// hands the result back. Its "&User Tools" menu lists the tools file read at start above
+// "&Configure User Tools..", which opens "Tool Options" on them. Screenshots go to the
+// artifacts folder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QMenu>
+#include <QTreeWidget>
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -14,6 +18,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +48,23 @@ void WhenFormattingDialogShows(std::function<void(QWidget&)> step) {
       WhenFormattingDialogShows(step);
     }
   });
+}
+
+// Runs the step once the top-level window of that name shows, checking every 50 ms.
+void WhenUserToolsWindowShows(const char* name, std::function<void(QWidget&)> step) {
+  QTimer::singleShot(50, [name, step] {
+    if (QWidget* shown = testing_support::VisibleTopLevel(name)) {
+      step(*shown);
+    } else {
+      WhenUserToolsWindowShows(name, step);
+    }
+  });
+}
+
+bool SaveUserToolsShot(const std::string& display, const QRect& area, const std::string& file) {
+  return x11::SaveScreenPng(
+      display, desktop::Rect{area.left(), area.top(), area.right() + 1, area.bottom() + 1},
+      std::string(QVN_ARTIFACTS_DIR) + "/" + file);
 }
 
 class FormattingDialogOnXvfb : public testing_support::QtOnXvfb {};
@@ -87,6 +109,70 @@ TEST_F(FormattingDialogOnXvfb, OpensFromTheMainWindowPreviewsLiveAndAccepts) {
   EXPECT_TRUE(has_status_bar);
   EXPECT_TRUE(shot_saved);
   options.reset();
+  main.reset();
+}
+
+TEST_F(FormattingDialogOnXvfb, UserToolsMenuListsTheToolsFileAndOpensToolOptions) {
+  std::ofstream(app_dir_ + "Quillvane_UserTools.ini", std::ios::binary)
+      << "[UserTools]\r\nTool_Count=3\r\nTitle0=Sort lines\r\nProgramFile0=/usr/bin/sort\r\n"
+         "Title1=-\r\nTitle2=Word count\r\nProgramFile2=/usr/bin/wc\r\n"
+         "Parameters2=-w &Quote;%infile%&Quote;\r\n";
+  testing_support::QtProgram program("formatting_user_tools_view_test", app_dir_, loop_);
+  std::unique_ptr<mainwindow::TMainForm>& main = program.main;
+  main->Show();
+  Pump(std::chrono::seconds(10), [&] { return main->GetInitialized(); });
+  ASSERT_TRUE(main->GetInitialized());
+
+  QStringList items;
+  int listed = -1;
+  bool help_enabled = true;
+  bool menu_shot = false;
+  bool options_shot = false;
+  WhenFormattingDialogShows([&](QWidget& dialog) {
+    auto* bar = dialog.findChild<QMenuBar*>();
+    QAction* tools = nullptr;
+    for (QAction* action : bar->actions()) {
+      if (action->text() == QStringLiteral("&User Tools")) tools = action;
+    }
+    if (tools == nullptr) {
+      ADD_FAILURE() << "no User Tools menu";
+      dialog.findChild<QPushButton*>("AcceptButton")->click();
+      return;
+    }
+    bar->setActiveAction(tools);
+    QTimer::singleShot(400, [&, dialog_widget = &dialog, tools] {
+      QMenu* menu = tools->menu();
+      for (QAction* action : menu->actions()) items << (action->isSeparator() ? "-" : action->text());
+      menu_shot = SaveUserToolsShot(server_->display_name(),
+                                    dialog_widget->frameGeometry().united(menu->geometry()),
+                                    "quillvane_user_tools_menu.png");
+      QAction* configure = menu->actions().last();
+      menu->hide();
+      WhenUserToolsWindowShows("ToolsManagerEditor_Form", [&](QWidget& options) {
+        if (auto* list = options.findChild<QTreeWidget*>("ListView1")) listed = list->topLevelItemCount();
+        help_enabled = options.findChild<QPushButton*>("ButtonHelp")->isEnabled();
+        QTimer::singleShot(300, [&, shown = &options] {
+          options_shot = SaveUserToolsShot(server_->display_name(), shown->frameGeometry(),
+                                           "quillvane_user_tools_options.png");
+          shown->findChild<QPushButton*>("ButtonCancel")->click();
+        });
+      });
+      configure->trigger();
+      QTimer::singleShot(100, [dialog_widget] {
+        dialog_widget->findChild<QPushButton*>("AcceptButton")->click();
+      });
+    });
+  });
+  std::string text = "text";
+  EXPECT_TRUE(main->ExecuteFormattingOnText(text));
+  EXPECT_EQ(items.join(QLatin1Char('|')).toStdString(),
+            "Sort lines|-|Word count|&Configure User Tools..");
+  EXPECT_EQ(listed, 3);
+  EXPECT_FALSE(help_enabled) << "the dialog's help has nothing to show";
+  EXPECT_TRUE(menu_shot);
+  EXPECT_TRUE(options_shot);
+  EXPECT_EQ(main->FormattingForm().ToolsManager.GetCount(), 3) << "Cancel kept the list";
+  program.options.reset();
   main.reset();
 }
 

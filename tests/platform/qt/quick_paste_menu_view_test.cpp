@@ -1,12 +1,14 @@
 // The quick-paste menus through Qt on a virtual display of the test's own, the program's main
 // window running in this process: the tray's left click opens the quick-paste menu as a mapped
 // popup window, the hotkey's menu runs modally with self-filling group submenus, and picking a
-// clip by its accelerator key pastes it into the window the user came from. Screenshots of the
-// open menus go to the artifacts folder.
+// clip by its accelerator key pastes it into the window the user came from; a right click on a
+// clip opens that clip's choices instead. Screenshots of the open menus go to the artifacts
+// folder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <atomic>
@@ -194,6 +196,77 @@ TEST_F(QuickPasteOnXvfb, HotkeyMenuShowsGroupSubmenusAndPastesThePick) {
   EXPECT_TRUE(faves_shown) << "the favourites submenu did not open";
   EXPECT_EQ(first_favourite, "&1 - a favourite");
   EXPECT_EQ(PastedText(), std::string(kNewest));
+}
+
+// A right click as the user's: pressed and released over the action's middle.
+void RightClickAction(QMenu& menu, QAction& action) {
+  const QPointF at = menu.actionGeometry(&action).center();
+  const QPointF global = menu.mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::RightButton, Qt::RightButton,
+                    Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::RightButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(&menu, &press);
+  QApplication::sendEvent(&menu, &release);
+}
+
+QAction* FirstClipAction(QMenu& menu) {
+  for (QAction* action : menu.actions()) {
+    if (action->text().startsWith(QStringLiteral("&1 - "))) return action;
+  }
+  return nullptr;
+}
+
+// The tray's menu is not modal: a right click on its clip opens the clip's choices at once.
+TEST_F(QuickPasteOnXvfb, RightClickInTheTrayMenuOpensTheClipsChoices) {
+  main_->acTrayIconMouseUp(classlib::TTrayButton::kLeft, 120, 80);
+  QMenu* menu = nullptr;
+  Pump(std::chrono::seconds(5), [&] {
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu != nullptr && menu->isVisible();
+  });
+  ASSERT_NE(menu, nullptr) << "no popup menu opened";
+  QAction* clip = FirstClipAction(*menu);
+  ASSERT_NE(clip, nullptr);
+  std::string choices_name;
+  // The choices run their own modal popup inside the right click: read and dismiss it there.
+  QTimer::singleShot(500, [&] {
+    if (QMenu* choices = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      choices_name = choices->objectName().toStdString();
+    }
+    PressKey(0x1B);
+  });
+  RightClickAction(*menu, *clip);
+  EXPECT_EQ(choices_name, "QuickPopupMenuMoreOptions");
+  EXPECT_EQ(main_->ChoicesClipIndex, main_->Store()->TableClips.GetLastAutoIncValue());
+}
+
+// A right click on a clip item closes the menu and opens the per-clip choices menu for that
+// clip; nothing is pasted.
+TEST_F(QuickPasteOnXvfb, RightClickOnAClipOpensItsChoices) {
+  bool right_clicked = false;
+  std::string choices_name;
+  QTimer::singleShot(500, [&] {
+    QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    if (QAction* clip = FirstClipAction(*menu)) {
+      RightClickAction(*menu, *clip);
+      right_clicked = true;
+    }
+    QTimer::singleShot(600, [&] {
+      QMenu* choices = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (choices != nullptr) {
+        choices_name = choices->objectName().toStdString();
+        SaveMenuScreenshot(*choices, "quillvane_quick_paste_clip_choices.png");
+      }
+      PressKey(0x1B);  // dismissed
+    });
+  });
+  main_->DoQuickPasteHotkey();
+  EXPECT_TRUE(right_clicked) << "no clip item in the menu";
+  EXPECT_EQ(choices_name, "QuickPopupMenuMoreOptions");
+  EXPECT_EQ(main_->ChoicesClipIndex, main_->Store()->TableClips.GetLastAutoIncValue());
+  EXPECT_FALSE(target_->WaitForCtrlV(200)) << "a right click pastes nothing";
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QTimer>
 
@@ -65,8 +65,17 @@ TEST_F(ToolEditorOnXvfb, AddingAToolThroughBothDialogs) {
   bool options_shot = false;
   bool properties_shot = false;
   int listed = -1;
+  bool headers_hidden = false;
+  int columns = 0;
+  bool macros_visible = false;
+  int macro_columns = 0;
+  int macro_rows = 0;
   WhenToolDialogShows("ToolsManagerEditor_Form", [&](QWidget& dialog) {
-    if (auto* list = dialog.findChild<QListWidget*>("ListView1")) listed = list->count();
+    if (auto* list = dialog.findChild<QTreeWidget*>("ListView1")) {
+      listed = list->topLevelItemCount();
+      headers_hidden = list->isHeaderHidden();
+      columns = list->columnCount();
+    }
     WhenToolDialogShows("ToolManagerEditor_SingleItem", [&](QWidget& properties) {
       for (const auto& [box, text] :
            {std::pair{"EditTitle", "Word count"}, std::pair{"EditProgram", "/usr/bin/wc"}}) {
@@ -75,7 +84,14 @@ TEST_F(ToolEditorOnXvfb, AddingAToolThroughBothDialogs) {
           emit edit->textEdited(edit->text());
         }
       }
+      // The macros fold out below the parameters.
+      properties.findChild<QPushButton*>("MacrosBtn")->click();
       QTimer::singleShot(300, [&, shown = &properties] {
+        if (auto* macros = shown->findChild<QTreeWidget*>("MacroList")) {
+          macros_visible = macros->isVisible();
+          macro_columns = macros->columnCount();
+          macro_rows = macros->topLevelItemCount();
+        }
         properties_shot =
             SaveToolDialogShot(server_->display_name(), *shown, "quillvane_tool_properties.png");
         shown->findChild<QPushButton*>("ButtonOK")->click();
@@ -90,6 +106,11 @@ TEST_F(ToolEditorOnXvfb, AddingAToolThroughBothDialogs) {
   });
   EXPECT_EQ(options.ShowModal(), classlib::mrOk);
   EXPECT_EQ(listed, 3);
+  EXPECT_TRUE(headers_hidden);
+  EXPECT_EQ(columns, 1) << "the title alone shows";
+  EXPECT_TRUE(macros_visible);
+  EXPECT_EQ(macro_columns, 2) << "each macro's caption and description";
+  EXPECT_EQ(macro_rows, 3);
   EXPECT_TRUE(options_shot);
   EXPECT_TRUE(properties_shot);
   ASSERT_EQ(options.Rows().size(), 4u);
