@@ -290,7 +290,20 @@ class TFormattingForm : public classlib::TForm {
   void AddToLines(std::string& text) const;
   void ApplyChangeCase(std::string& text) const;
 
+  // The host's file dialog as the tool editor's pickers ask for it.
+  class HostFileDialogs final : public desktop::FileDialogs {
+   public:
+    explicit HostFileDialogs(TFormattingHost& host) : host_(host) {}
+    std::optional<std::string> Run(const desktop::FileDialogRequest& request) override {
+      return host_.ChooseFile(request);
+    }
+
+   private:
+    TFormattingHost& host_;
+  };
+
   TFormattingHost& host_;
+  HostFileDialogs host_file_dialogs_{host_};
   classlib::TComponents components_;
   std::string source_text_;
   std::string working_text_;

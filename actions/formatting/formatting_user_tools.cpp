@@ -24,6 +24,7 @@ void TFormattingForm::BuildUserTools() {
   ToolsManagerEditor.SetToolsManager(&ToolsManager);
   ToolsManagerEditor.Views = Views();
   ToolsManagerEditor.Loop = &Loop();
+  ToolsManagerEditor.Dialogs = &host_file_dialogs_;
   // The Help buttons have nothing to show: a keyword help without a keyword, a context help
   // without a context.
   ToolsManagerEditor.Help.type = actions::THelpType::htKeyword;
