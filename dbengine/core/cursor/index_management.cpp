@@ -214,10 +214,12 @@ class TIndexBuild {
 };
 
 void TDataCursor::AddPrimaryIndex(TIndexDescriptor definition, bool drop_duplicates) {
+  if (remote_) return RemoteAddIndex(REQUEST_ADDPRIMARYINDEX, definition, drop_duplicates);
   TIndexBuild(*this, drop_duplicates).Run(definition, true);
 }
 
 void TDataCursor::AddSecondaryIndex(TIndexDescriptor definition, bool drop_duplicates) {
+  if (remote_) return RemoteAddIndex(REQUEST_ADDSECONDARYINDEX, definition, drop_duplicates);
   TIndexBuild(*this, drop_duplicates).Run(definition, false);
 }
 
@@ -228,6 +230,7 @@ void TDataCursor::RemoveRecordForRebuild(std::int32_t slot, std::span<const std:
 
 void TDataCursor::DeleteIndex(const std::string& name) {
   if (!Active()) RaiseError(LEDRA_HEADERCORRUPT);
+  if (remote_) return RemoteDeleteIndex(&name);
   directory_->CommitBeforeMaintenance();
   CheckExclusive();
   CheckWritable();
@@ -253,6 +256,7 @@ void TDataCursor::DeleteIndex(const std::string& name) {
 
 void TDataCursor::DeleteAllIndexes() {
   if (!Active()) RaiseError(LEDRA_HEADERCORRUPT);
+  if (remote_) return RemoteDeleteIndex(nullptr);
   directory_->CommitBeforeMaintenance();
   CheckExclusive();
   CheckWritable();
