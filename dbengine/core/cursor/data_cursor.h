@@ -913,8 +913,9 @@ class TDataCursor final : public TDirectoryClient {
                                  std::span<std::uint8_t> bookmarks, bool compact);
   void WriteFieldValues(std::span<const std::uint8_t> values,
                         std::span<const std::uint8_t> blob_data, std::span<std::uint8_t> record);
-  // Table maintenance on the server (data_cursor_remote_tables.cpp): the caller has made the
-  // local checks; the server repeats them and does the work.
+  // Table maintenance on the server (data_cursor_remote_tables.cpp): the local checks come
+  // first (the caller's, or here for the index builds); the server repeats them and does the
+  // work.
   void RemoteCreateTable(const TTableDefinition& definition, bool replace_existing,
                          const std::optional<TTextIndexParams>& text_params);
   void RemoteAlterTable(const TTableDefinition& definition,

@@ -12,7 +12,12 @@
 //   secondary index (768 each), the text index (768).
 // An index change's reply carries the table's state as an open's reply does, then the active
 // index (1) and the position block, so that the client's definitions follow the server's.
+#include <array>
+#include <optional>
+#include <string>
+
 #include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/engine/data_directory.h"
 #include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/engine/remote_call.h"
@@ -127,6 +132,10 @@ void TDataCursor::RemoteUpgradeTable() {
 
 void TDataCursor::RemoteAddIndex(TRequestCode code, const TIndexDescriptor& definition,
                                  bool drop_duplicates) {
+  if (!Active()) RaiseError(LEDRA_HEADERCORRUPT);
+  directory_->CommitBeforeMaintenance();
+  CheckExclusive();
+  CheckWritable();
   RemoteRequest(
       code, false,
       [&](TRemoteCall& call) {

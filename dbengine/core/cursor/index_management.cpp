@@ -230,10 +230,10 @@ void TDataCursor::RemoveRecordForRebuild(std::int32_t slot, std::span<const std:
 
 void TDataCursor::DeleteIndex(const std::string& name) {
   if (!Active()) RaiseError(LEDRA_HEADERCORRUPT);
-  if (remote_) return RemoteDeleteIndex(&name);
   directory_->CommitBeforeMaintenance();
   CheckExclusive();
   CheckWritable();
+  if (remote_) return RemoteDeleteIndex(&name);
   TIndexFile& index_file = table_->IndexFile();
   const std::string wanted = TrimBlanks(name);
   std::int32_t found = -1;
@@ -256,10 +256,10 @@ void TDataCursor::DeleteIndex(const std::string& name) {
 
 void TDataCursor::DeleteAllIndexes() {
   if (!Active()) RaiseError(LEDRA_HEADERCORRUPT);
-  if (remote_) return RemoteDeleteIndex(nullptr);
   directory_->CommitBeforeMaintenance();
   CheckExclusive();
   CheckWritable();
+  if (remote_) return RemoteDeleteIndex(nullptr);
   for (std::int32_t index = table_->IndexFile().GetIndexCount(); index >= 0; --index) {
     DropIndex(index, true);
   }

@@ -76,13 +76,13 @@ std::int32_t TDataCursor::ExportTable(const std::string& file_name, char delimit
   if (fields.empty()) {
     RaiseCursorMessage(*this, LEDRA_EXPORTERROR, "No fields specified for export data");
   }
+  // The cursor's own definitions: the caller's list only names the fields.
+  std::vector<TFieldDescriptor> columns;
+  for (const TFieldDescriptor& field : fields) columns.push_back(FindField(field.Name));
   if (IsRemote()) {
     return RemoteTextTransfer(REQUEST_EXPORTTABLE, file_name, delimiter, fields, formats,
                               with_headers, report_progress);
   }
-  // The cursor's own definitions: the caller's list only names the fields.
-  std::vector<TFieldDescriptor> columns;
-  for (const TFieldDescriptor& field : fields) columns.push_back(FindField(field.Name));
   TExportBuffer output(GetSession().DataEngine(), file_name);
   const std::string separator(1, delimiter);
   SetToBegin();

@@ -140,6 +140,26 @@ TEST_F(RemoteStatementTest, TheServersReportsReachTheStatementsCallbacks) {
   BothRun("SELECT Name, Number FROM Notes ORDER BY Name");
 }
 
+TEST_F(RemoteStatementTest, AProgressAnswerThatAbortsStopsTheServersChange) {
+  const auto run = [&](TDataDirectory& directory) {
+    std::vector<std::int32_t> percents;
+    TQueryStatement statement(directory);
+    statement.QueryProgress = [&](std::int32_t percent, bool& abort) {
+      percents.push_back(percent);
+      abort = percent >= 50;
+    };
+    statement.Prepare("UPDATE Notes SET Number = Number + 100");
+    TDataCursor* none = nullptr;
+    statement.Execute(none);
+    return std::make_pair(percents, statement.RowsAffected);
+  };
+  const auto remote = run(*remote_directory_);
+  EXPECT_EQ(remote, run(*local_directory_));
+  EXPECT_FALSE(remote.first.empty());
+  EXPECT_LT(remote.second, 15);
+  BothRun("SELECT Name, Number FROM Notes ORDER BY Name");
+}
+
 TEST_F(RemoteStatementTest, ASavedResultIsATableOfTheServersDatabase) {
   const char* const sql = "SELECT Name, Number FROM Notes WHERE Number > 6";
   for (const bool live : {false, true}) {

@@ -201,6 +201,29 @@ TEST_F(RemoteTablesTest, IndexesAreAddedAndDeletedOnTheServer) {
   EXPECT_EQ(server_->RequestCount(REQUEST_DELETEINDEX), 2);
 }
 
+TEST_F(RemoteTablesTest, IndexChangesAndTransfersNeedTheirTableAsLocally) {
+  TDelimitedTextFormats formats;
+  const TIndexDescriptor by_number =
+      Index("ByNumber", {static_cast<std::uint16_t>(kNumber)}, 0, false);
+  Both([&](TDataCursor& cursor) {
+    const std::string file = FolderOf(cursor) + "closed.txt";
+    const std::vector<TFieldDescriptor> fields = AllFields(cursor);
+    std::vector<TErrorCode> seen;
+    // Shared, then closed. (A closed cursor's import fails on the side that reads the file.)
+    for (int round = 0; round < 2; ++round) {
+      seen.push_back(CodeOf([&] { cursor.AddSecondaryIndex(by_number, false); }));
+      seen.push_back(CodeOf([&] { cursor.DeleteIndex("ByName"); }));
+      seen.push_back(CodeOf([&] { cursor.DeleteAllIndexes(); }));
+      if (round == 1) {
+        seen.push_back(CodeOf([&] { cursor.ExportTable(file, ';', fields, formats, false, false); }));
+      }
+      cursor.Close();
+    }
+    return seen;
+  });
+  EXPECT_EQ(server_->RequestCount(REQUEST_ADDSECONDARYINDEX), 0);
+}
+
 TEST_F(RemoteTablesTest, AUniqueIndexOverDuplicatesAsksWhichRecordsGo) {
   Both([&](TDataCursor& cursor) {
     Reopen(cursor, true);
