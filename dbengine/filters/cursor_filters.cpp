@@ -160,6 +160,10 @@ void TCursorFilters::DeactivateFilter(TFilter* filter) {
 
 void TCursorFilters::ModifyFilter(TFilter& filter, const TEvaluationContext& outer) {
   if (PositionOf(&filter) >= filters_.size()) cursor_.RaiseError(LEDRA_NOSUCHFILTER);
+  if (cursor_.IsRemote()) {
+    filter.RefreshOuterValues(outer);
+    return ReplaceOnServer(filter);
+  }
   {
     const TReadScope read(cursor_);
     filter.RefreshOuterValues(outer);

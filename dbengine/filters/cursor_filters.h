@@ -105,6 +105,9 @@ class TCursorFilters final : public TCursorFilterHooks {
   std::size_t PositionOf(const TFilter* filter) const;  // the count when not held
   // A remote cursor's filter gets its server copy (cursor_filters_remote.cpp).
   void AddOnServer(TFilter& filter, bool estimate);
+  // The server's copy of a filter whose outer values changed is replaced by the refreshed one,
+  // and activated again when the filter is active.
+  void ReplaceOnServer(TFilter& filter);
   // Places the filter in the list: evaluate-last filters at the end, the others before the
   // first evaluate-last one.
   TFilter& Insert(std::unique_ptr<TFilter> filter);

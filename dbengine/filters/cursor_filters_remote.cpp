@@ -32,6 +32,17 @@ void TCursorFilters::AddOnServer(TFilter& filter, bool estimate) {
   filter.SetServerHandle(handle, level);
 }
 
+void TCursorFilters::ReplaceOnServer(TFilter& filter) {
+  // The server evaluates its own copy of the tree: the new constants reach it only as a new
+  // copy. A callback filter has no constants and stays as it is.
+  if (filter.IsCallback()) return;
+  const std::uint32_t old_handle = filter.ServerHandle();
+  if (old_handle != 0) cursor_.RemoteDropFilter(old_handle);
+  filter.SetServerHandle(0, 0);
+  AddOnServer(filter, filter.Estimate());
+  if (filter.Active()) duration_seconds_ = cursor_.RemoteActivateFilter(filter.ServerHandle());
+}
+
 bool TCursorFilters::PassesRemoteCallback(std::span<const std::uint8_t> record,
                                           std::int32_t value) {
   const auto first = std::find_if(filters_.begin(), filters_.end(),

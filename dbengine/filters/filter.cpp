@@ -24,7 +24,7 @@ TDataBitmap CopyOf(const TDataBitmap& bitmap) {
 TFilter::TFilter(TCursorFilters& owner, std::unique_ptr<TExpToken> tree, std::string text,
                  bool estimate, bool evaluate_last, bool optimize)
     : owner_(owner), tree_(std::move(tree)), text_(std::move(text)),
-      evaluate_last_(evaluate_last) {
+      evaluate_last_(evaluate_last), estimate_(estimate) {
   if (!optimize) return;
   TFilterOptimizer optimizer(owner_.Cursor(), estimate);
   level_ = optimizer.OptimizeFilterExpression(*tree_);

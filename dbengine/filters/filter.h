@@ -46,6 +46,8 @@ class TFilter {
   // 0 UN-OPTIMIZED, 1 PARTIALLY-OPTIMIZED, 2 OPTIMIZED; 0 for a callback.
   std::uint8_t Level() const { return level_; }
   bool EvaluateLast() const { return evaluate_last_; }
+  // The optimizer was asked for counts and costs.
+  bool Estimate() const { return estimate_; }
   // The optimizer moved a condition of an AND chain.
   bool Reordered() const { return reordered_; }
   const std::string& Text() const { return text_; }
@@ -95,6 +97,7 @@ class TFilter {
   std::uint8_t level_ = 0;
   bool evaluate_last_ = false;
   bool reordered_ = false;
+  bool estimate_ = false;
   std::uint32_t server_handle_ = 0;
 };
 

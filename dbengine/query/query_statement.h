@@ -40,6 +40,12 @@ class TQueryStatement final : public TExpressionParserOwner {
   // False when the progress callback cancelled.
   bool Execute(TDataCursor*& result,
                const std::vector<std::unique_ptr<TExpToken>>& parameters = {});
+  // Copies the executed SELECT's rows into a table of the destination (empty: the result's own
+  // database; else a database folder, or "Memory"); an existing table of the name is replaced.
+  // copy_indexes goes to the server only: locally only the RecordID index is made. 11950 when
+  // there is no result.
+  void SaveResult(const std::string& destination, const std::string& table_name,
+                  bool copy_indexes);
   TDataQuery& Query() const { return *query_; }
   bool Prepared() const { return query_ != nullptr || remote_prepared_; }
 

@@ -89,11 +89,6 @@ void TQueryStatement::PrepareRemote(std::string_view text, std::int32_t line,
   TableName = prepared.TableName;
   remote_prepared_ = true;
   if (StatementType != kStatementSelect) return;
-  // A live result with its own column list carries computed fields this client cannot
-  // define: such a result is refused rather than shown with the table's columns.
-  if (LiveResult && !SelectAll) {
-    RaiseExecutionError("a live remote result needs the select list *");
-  }
   CloseRemoteResult();
   remote_directory_ = Session().OpenDirectory(prepared.DatabaseName, "", 0, false, true);
   if (remote_directory_->RemoteHandle == 0 && prepared.DirectoryHandle != 0) {
@@ -102,6 +97,8 @@ void TQueryStatement::PrepareRemote(std::string_view text, std::int32_t line,
   remote_cursor_ = std::make_unique<TDataCursor>(*remote_directory_);
   remote_cursor_->OpenRemoteResult(prepared.CursorHandle, prepared.CursorTable,
                                    prepared.Exclusive, prepared.Temporary);
+  // A live result with its own column list shows those columns over the table's records.
+  if (LiveResult && !SelectAll) remote_cursor_->SetFieldDefs(std::move(prepared.Fields));
 }
 
 bool TQueryStatement::ExecuteRemote(TDataCursor*& result,

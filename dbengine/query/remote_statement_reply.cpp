@@ -1,5 +1,9 @@
 #include "dbengine/query/remote_statement_reply.h"
 
+#include <memory>
+
+#include "dbengine/sql/expression_tree_buffer.h"
+
 namespace dbe {
 
 TRemotePrepareReply ReadRemotePrepareReply(TReplyReader& reply, std::int64_t server_version,
@@ -32,7 +36,37 @@ TRemotePrepareReply ReadRemotePrepareReply(TReplyReader& reply, std::int64_t ser
   read.Temporary = reply.ReadValue<bool>();
   reply.ReadValue<bool>();  // a statement's result
   reply.ReadValue<bool>();  // a statement's source
+  if (read.LiveResult && !read.SelectAll) read.Fields = ReadRemoteFieldDefs(reply);
   return read;
+}
+
+std::vector<TFieldDescriptor> ReadRemoteFieldDefs(TReplyReader& reply) {
+  const auto count = reply.ReadValue<std::uint16_t>();
+  // Each definition takes its 4-byte length and 768 bytes: a count the reply cannot hold is
+  // damage, found before anything is kept.
+  if (count > reply.BytesLeft() / (4 + kFieldDescriptorSize)) reply.Damaged();
+  std::vector<TFieldDescriptor> fields;
+  fields.reserve(count);
+  for (std::uint16_t i = 0; i < count; ++i) {
+    const std::vector<std::uint8_t> bytes = reply.ReadBytes();
+    if (bytes.size() != static_cast<std::size_t>(kFieldDescriptorSize)) reply.Damaged();
+    TFieldDescriptor field = DecodeFieldDescriptor(bytes);
+    ClearRunTimeFields(field);
+    if (field.Computed) {
+      const std::vector<std::uint8_t> tree_bytes = reply.ReadBytes();
+      std::unique_ptr<TExpToken> tree;
+      try {
+        const std::int32_t used = ReadExpressionTree(tree_bytes, tree);
+        if (used != static_cast<std::int32_t>(tree_bytes.size()) || tree == nullptr) {
+          reply.Damaged();
+        }
+      } catch (const EExpressionBufferCorrupt&) {
+        reply.Damaged();
+      }
+    }
+    fields.push_back(std::move(field));
+  }
+  return fields;
 }
 
 TRemoteExecuteReply ReadRemoteExecuteReply(TReplyReader& reply, std::int64_t server_version,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dbengine/core/format/field_descriptor.h"
 #include "dbengine/core/remote/reply_reader.h"
 
 namespace dbe {
@@ -32,6 +33,9 @@ struct TRemotePrepareReply {
   std::string CursorTable;
   bool Exclusive = false;
   bool Temporary = false;
+  // A live result's own columns (a live result of the whole row has none). A computed column's
+  // values come computed in the server's records, so its expression is checked and not kept.
+  std::vector<TFieldDescriptor> Fields;
 };
 
 struct TRemoteExecuteReply {
@@ -43,10 +47,14 @@ struct TRemoteExecuteReply {
 };
 
 // select_type: the statement kind of a SELECT; canned_database: the database name of a result
-// that is not live. Raises 15002 for a value past the frame or a negative count.
+// that is not live. Raises 15002 for a value past the frame, a negative count, a definition of
+// another size or a damaged expression.
 TRemotePrepareReply ReadRemotePrepareReply(TReplyReader& reply, std::int64_t server_version,
                                            std::uint8_t select_type,
                                            const std::string& canned_database);
+// A field-definitions block: the count (2), then each 768-byte definition, a computed one
+// followed by its expression tree.
+std::vector<TFieldDescriptor> ReadRemoteFieldDefs(TReplyReader& reply);
 // start_transaction: the statement is a START TRANSACTION, whose reply names its tables.
 TRemoteExecuteReply ReadRemoteExecuteReply(TReplyReader& reply, std::int64_t server_version,
                                            bool plan_asked, bool start_transaction);

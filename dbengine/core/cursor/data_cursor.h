@@ -913,6 +913,26 @@ class TDataCursor final : public TDirectoryClient {
                                  std::span<std::uint8_t> bookmarks, bool compact);
   void WriteFieldValues(std::span<const std::uint8_t> values,
                         std::span<const std::uint8_t> blob_data, std::span<std::uint8_t> record);
+  // Table maintenance on the server (data_cursor_remote_tables.cpp): the local checks come
+  // first (the caller's, or here for the index builds); the server repeats them and does the
+  // work.
+  void RemoteCreateTable(const TTableDefinition& definition, bool replace_existing,
+                         const std::optional<TTextIndexParams>& text_params);
+  void RemoteAlterTable(const TTableDefinition& definition,
+                        const std::optional<TTextIndexParams>& text_params, bool no_backup);
+  bool RemoteRepairTable(bool verify_only, bool adopt_revision_tags, bool progress_assigned,
+                         bool log_assigned, bool force_index_rebuild);
+  void RemoteUpgradeTable();
+  void RemoteAddIndex(TRequestCode code, const TIndexDescriptor& definition, bool drop_duplicates);
+  void RemoteDeleteIndex(const std::string* name);
+  // After the server changed the table's indexes: its definitions, the active index and the
+  // position, as an open's reply carries them.
+  void ReadReplyTableState(TReplyReader& reply);
+  // Export or import of delimited text on the server (the file is the server's).
+  std::int32_t RemoteTextTransfer(TRequestCode code, const std::string& file_name, char delimiter,
+                                  std::span<const TFieldDescriptor> fields,
+                                  const TDelimitedTextFormats& formats, bool with_headers,
+                                  bool report_progress);
   std::unique_ptr<TRemoteCursorState> remote_;
 };
 

@@ -72,6 +72,12 @@ void TDataCursor::CreateTable(TTableDefinition definition, bool replace_existing
   definition.IndexPageSize = RoundUpToMultiple(definition.IndexPageSize, 8);
   definition.BlobBlockSize = RoundUpToMultiple(definition.BlobBlockSize, 8);
   CheckTableDefinition(definition);
+  if (remote_) {
+    // The server holds the files: it tests for an existing table and replaces it.
+    RemoteCreateTable(definition, replace_existing, text_params);
+    if (open_afterwards) OpenCursor();
+    return;
+  }
   if (directory_->TableExists(table_name_, false, TemporaryTable)) {
     if (!replace_existing) RaiseError(LEDRA_TABLEEXISTS);
     directory_->DeleteTable(table_name_);

@@ -214,10 +214,12 @@ class TIndexBuild {
 };
 
 void TDataCursor::AddPrimaryIndex(TIndexDescriptor definition, bool drop_duplicates) {
+  if (remote_) return RemoteAddIndex(REQUEST_ADDPRIMARYINDEX, definition, drop_duplicates);
   TIndexBuild(*this, drop_duplicates).Run(definition, true);
 }
 
 void TDataCursor::AddSecondaryIndex(TIndexDescriptor definition, bool drop_duplicates) {
+  if (remote_) return RemoteAddIndex(REQUEST_ADDSECONDARYINDEX, definition, drop_duplicates);
   TIndexBuild(*this, drop_duplicates).Run(definition, false);
 }
 
@@ -231,6 +233,7 @@ void TDataCursor::DeleteIndex(const std::string& name) {
   directory_->CommitBeforeMaintenance();
   CheckExclusive();
   CheckWritable();
+  if (remote_) return RemoteDeleteIndex(&name);
   TIndexFile& index_file = table_->IndexFile();
   const std::string wanted = TrimBlanks(name);
   std::int32_t found = -1;
@@ -256,6 +259,7 @@ void TDataCursor::DeleteAllIndexes() {
   directory_->CommitBeforeMaintenance();
   CheckExclusive();
   CheckWritable();
+  if (remote_) return RemoteDeleteIndex(nullptr);
   for (std::int32_t index = table_->IndexFile().GetIndexCount(); index >= 0; --index) {
     DropIndex(index, true);
   }

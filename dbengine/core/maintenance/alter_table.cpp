@@ -431,6 +431,7 @@ void TDataCursor::AlterTable(TTableDefinition definition,
   CheckWritable();
   definition.IndexPageSize = RoundUpToMultiple(definition.IndexPageSize, 8);
   definition.BlobBlockSize = RoundUpToMultiple(definition.BlobBlockSize, 8);
+  if (remote_) return RemoteAlterTable(definition, text_params, no_backup);
   OpenCursor();
   std::optional<TAlterRun> run;
   {

@@ -389,6 +389,7 @@ void TTableUpgrade::Run() {
   cursor_.CheckClosed();
   cursor_.CheckExclusive();
   cursor_.CheckWritable();
+  if (cursor_.IsRemote()) return cursor_.RemoteUpgradeTable();
   TDataDirectory& directory = *cursor_.Directory();
   TDataEngine& engine = cursor_.GetSession().DataEngine();
   const TUpgradeFiles files(engine, directory.IsMemory());

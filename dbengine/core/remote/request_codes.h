@@ -1,5 +1,15 @@
 // The request codes of the remote protocol and their names, for requests sent to a database
 // server and for the trace records of a remote session.
+//
+// Two payload forms are our own choice, to be matched by a server:
+// - REQUEST_EXECUTESTMT sends its parameter values, after their count (4), as expression trees
+//   of one constant node each, in the wire form filters use, not as a record with field
+//   definitions: each value keeps its own type and size, and a server refuses any tree that is
+//   more than one value node.
+// - REQUEST_ACTIVATEFILTER carries the cursor's position (current key, BOF, EOF) before the
+//   filter handle, as the moves do, so that the server repositions from where the client
+//   stands; the reply is the bitmap build time (from 4.06 on), the position block and the
+//   record.
 #pragma once
 
 #include <cstdint>

@@ -72,13 +72,17 @@ class TExportBuffer {
 std::int32_t TDataCursor::ExportTable(const std::string& file_name, char delimiter,
                                       std::span<const TFieldDescriptor> fields,
                                       const TDelimitedTextFormats& formats, bool with_headers,
-                                      bool /*report_progress*/) {
+                                      bool report_progress) {
   if (fields.empty()) {
     RaiseCursorMessage(*this, LEDRA_EXPORTERROR, "No fields specified for export data");
   }
   // The cursor's own definitions: the caller's list only names the fields.
   std::vector<TFieldDescriptor> columns;
   for (const TFieldDescriptor& field : fields) columns.push_back(FindField(field.Name));
+  if (IsRemote()) {
+    return RemoteTextTransfer(REQUEST_EXPORTTABLE, file_name, delimiter, fields, formats,
+                              with_headers, report_progress);
+  }
   TExportBuffer output(GetSession().DataEngine(), file_name);
   const std::string separator(1, delimiter);
   SetToBegin();

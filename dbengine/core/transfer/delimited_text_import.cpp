@@ -165,7 +165,11 @@ class TTextImport {
 std::int32_t TDataCursor::ImportTable(const std::string& file_name, char delimiter,
                                       std::span<const TFieldDescriptor> fields,
                                       const TDelimitedTextFormats& formats, bool with_headers,
-                                      bool /*report_progress*/) {
+                                      bool report_progress) {
+  if (IsRemote()) {
+    return RemoteTextTransfer(REQUEST_IMPORTTABLE, file_name, delimiter, fields, formats,
+                              with_headers, report_progress);
+  }
   std::int32_t appended = 0;
   try {
     TTextImport import(*this, file_name, delimiter, fields, formats, with_headers);

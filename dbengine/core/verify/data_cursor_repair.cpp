@@ -30,12 +30,17 @@ class TRepairOpenFlag {
 }  // namespace
 
 bool TDataCursor::RepairTable(bool verify_only, bool adopt_revision_tags,
-                              bool /*progress_assigned*/, bool /*log_assigned*/,
+                              bool progress_assigned, bool log_assigned,
                               bool force_index_rebuild, bool undelete_records) {
   if (directory_ != nullptr) directory_->CommitBeforeMaintenance();
   CheckClosed();
   CheckExclusive();
   if (!verify_only) CheckWritable();
+  // Undeleting is the upgrade's own step on the server; it is not asked for remotely.
+  if (remote_) {
+    return RemoteRepairTable(verify_only, adopt_revision_tags, progress_assigned, log_assigned,
+                             force_index_rebuild);
+  }
   const TRepairOpenFlag repair_open(OpeningForRepair);
   OpenCursor();
   // Verify mode leaves the files as it found them: an index file the open had to make anew

@@ -9,6 +9,9 @@
 #include "dbengine/filters/cursor_column_reader.h"
 #include "dbengine/filters/cursor_filters.h"
 #include "dbengine/filters/filter_expression.h"
+#include "dbengine/sql/expression_evaluator.h"
+#include "dbengine/sql/expression_parser.h"
+#include "dbengine/sql/node_values.h"
 #include "error_code_of.h"
 #include "remote_cursor_fixture.h"
 
@@ -176,6 +179,50 @@ TEST_F(RemoteFilterTest, AReceivedTreeIsBoundToTheServersOwnTable) {
       EXPECT_EQ(first_column(*bound)->FieldNo, field_no);
     }
   }
+}
+
+// The outer column's value is the context's owner.
+void OuterNumber(void* owner, const void* /*record*/, TExpToken& column) {
+  column.IsNull = 0;
+  WriteInteger(column, *static_cast<const std::int32_t*>(owner));
+}
+
+TEST_F(RemoteFilterTest, AModifiedFilterShowsTheNewOuterValueOnTheServer) {
+  TExpToken outer;
+  outer.Kind = kKindColumn;
+  outer.ColumnName = "Outer";
+  outer.DataType = kDataTypeInteger;
+  outer.SetDataSize(4);
+  Both([&](TDataCursor& cursor) {
+    // "Number = 1" whose constant is taken from the outer column.
+    TExpressionParser parser;
+    parser.SetExpression("Number = 1", 1, 1);
+    parser.NextToken();
+    std::unique_ptr<TExpToken> tree = parser.ParseExpression(kAllowPredicates);
+    tree->Right->SourceExpression = &outer;
+    TCursorFilters& filters = TCursorFilters::Of(cursor);
+    TFilter& filter = filters.AddFilter(nullptr, "", std::move(tree), nullptr, false, true,
+                                        false, false);
+    filters.ActivateFilter(&filter);
+    std::vector<std::vector<std::vector<std::int64_t>>> views{View(cursor)};
+    std::int32_t number = 7;
+    TEvaluationContext context;
+    context.Owner = &number;
+    context.Callback = OuterNumber;
+    filters.ModifyFilter(filter, context);
+    views.push_back(View(cursor));
+    // An inactive filter takes the new value too and shows it once active.
+    filters.DeactivateFilter(&filter);
+    number = 12;
+    filters.ModifyFilter(filter, context);
+    views.push_back(View(cursor));
+    filters.ActivateFilter(&filter);
+    views.push_back(View(cursor));
+    filters.DropFilter(&filter);
+    return views;
+  });
+  // The server's copy was replaced at each change.
+  EXPECT_EQ(server_->RequestCount(REQUEST_ADDEXPRFILTER), 3);
 }
 
 TEST_F(RemoteFilterTest, BadFiltersFailAsLocally) {

@@ -23,11 +23,10 @@ class RemoteStatementTest : public RemoteCursorTest {
   ~RemoteStatementTest() override { session_.CloseDirectory(remote_directory_, false); }
 
   // What a statement's run shows: its kind and flags, rows affected and the result's rows.
-  // (Whether a result is live is left out: this server makes a live result with its own
-  // column list canned.)
   struct TRun {
     std::uint8_t Type = 0;
     bool SelectAll = false;
+    bool Live = false;
     std::string TableName;
     std::int32_t RowsAffected = 0;
     Rows Result;
@@ -40,8 +39,8 @@ class RemoteStatementTest : public RemoteCursorTest {
     statement.Prepare(sql);
     TDataCursor* result = nullptr;
     statement.Execute(result, parameters);
-    TRun run{statement.StatementType, statement.SelectAll, statement.TableName,
-             statement.RowsAffected, {}};
+    TRun run{statement.StatementType, statement.SelectAll, statement.LiveResult,
+             statement.TableName, statement.RowsAffected, {}};
     if (result != nullptr) run.Result = testing::ReadRows(*result);
     return run;
   }
@@ -82,6 +81,102 @@ TEST_F(RemoteStatementTest, ALiveResultOfTheWholeRowIsTheTablesOwnCursor) {
   EXPECT_TRUE(remote.LiveResult);
   EXPECT_TRUE(remote.ResultOwnedByTable);
   EXPECT_EQ(remote.LiveResult, local.LiveResult);
+}
+
+TEST_F(RemoteStatementTest, ALiveResultWithItsOwnColumnsShowsThoseColumns) {
+  for (const char* sql : {"SELECT Name, Number * 2 AS Twice FROM Notes WHERE Number > 3",
+                          "SELECT Number, Name FROM Notes WHERE Name < 'n105'"}) {
+    SCOPED_TRACE(sql);
+    TQueryStatement remote(*remote_directory_);
+    TQueryStatement local(*local_directory_);
+    EXPECT_EQ(Run(remote, sql, true), Run(local, sql, true));
+    EXPECT_TRUE(remote.LiveResult);
+    TDataCursor* result = nullptr;
+    remote.Execute(result);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->GetFieldCount(), 2);
+  }
+}
+
+TEST_F(RemoteStatementTest, TheServersReportsReachTheStatementsCallbacks) {
+  struct TReports {
+    std::vector<std::string> Log;
+    std::vector<std::string> Steps;
+    std::vector<std::int32_t> Causes;
+    bool operator==(const TReports&) const = default;
+  };
+  const auto run = [&](TDataDirectory& directory, const std::string& sql) {
+    TReports reports;
+    TQueryStatement statement(directory);
+    // Log lines end in the time they were written; the rest is compared.
+    statement.Log = [&](const std::string& line) {
+      reports.Log.push_back(line.substr(0, line.find(" at ")));
+    };
+    statement.StepProgress = [&](const std::string& text, std::int32_t) {
+      if (reports.Steps.empty() || reports.Steps.back() != text) reports.Steps.push_back(text);
+    };
+    statement.DataLost = [&](std::int32_t cause, const std::string&, bool& keep_going, bool&) {
+      reports.Causes.push_back(cause);
+      keep_going = false;
+    };
+    statement.Prepare(sql);
+    TDataCursor* none = nullptr;
+    const TErrorCode code = CodeOf([&] { statement.Execute(none); });
+    return std::make_pair(code, reports);
+  };
+  // The table statements need the table to themselves.
+  remote_cursor_->Close();
+  local_cursor_->Close();
+  // Number 3 twice: a primary key on Number would lose a row.
+  BothRun("INSERT INTO Notes (Name, Number) VALUES ('dup', 3)");
+  for (const char* sql : {"VERIFY TABLE Notes", "REPAIR TABLE Notes FORCEINDEXREBUILD",
+                          "ALTER TABLE Notes DROP PRIMARY KEY, ADD PRIMARY KEY (Number)"}) {
+    SCOPED_TRACE(sql);
+    const auto remote = run(*remote_directory_, sql);
+    const auto local = run(*local_directory_, sql);
+    EXPECT_EQ(remote, local);
+    EXPECT_FALSE(remote.second.Log.empty() && remote.second.Causes.empty());
+  }
+  BothRun("SELECT Name, Number FROM Notes ORDER BY Name");
+}
+
+TEST_F(RemoteStatementTest, AProgressAnswerThatAbortsStopsTheServersChange) {
+  const auto run = [&](TDataDirectory& directory) {
+    std::vector<std::int32_t> percents;
+    TQueryStatement statement(directory);
+    statement.QueryProgress = [&](std::int32_t percent, bool& abort) {
+      percents.push_back(percent);
+      abort = percent >= 50;
+    };
+    statement.Prepare("UPDATE Notes SET Number = Number + 100");
+    TDataCursor* none = nullptr;
+    statement.Execute(none);
+    return std::make_pair(percents, statement.RowsAffected);
+  };
+  const auto remote = run(*remote_directory_);
+  EXPECT_EQ(remote, run(*local_directory_));
+  EXPECT_FALSE(remote.first.empty());
+  EXPECT_LT(remote.second, 15);
+  BothRun("SELECT Name, Number FROM Notes ORDER BY Name");
+}
+
+TEST_F(RemoteStatementTest, ASavedResultIsATableOfTheServersDatabase) {
+  const char* const sql = "SELECT Name, Number FROM Notes WHERE Number > 6";
+  for (const bool live : {false, true}) {
+    SCOPED_TRACE(live);
+    TQueryStatement remote(*remote_directory_);
+    TQueryStatement local(*local_directory_);
+    Run(remote, sql, live);
+    Run(local, sql, live);
+    remote.SaveResult("Remote", "Saved", false);
+    local.SaveResult(local_directory_->Path(), "Saved", false);
+    BothRun("SELECT * FROM Saved ORDER BY Name");
+    EXPECT_EQ(CodeOf([&] { remote.SaveResult("/tmp", "Saved", false); }), LEDRA_REMOTEUNKNOWN);
+  }
+  TQueryStatement change(*remote_directory_);
+  change.Prepare("DELETE FROM Notes WHERE Number = 1");
+  EXPECT_EQ(CodeOf([&] { change.SaveResult("", "Saved", false); }), LEDRA_SQLEXEC);
+  EXPECT_EQ(server_->RequestCount(REQUEST_SAVERESULT), 4);
 }
 
 TEST_F(RemoteStatementTest, ChangesReportTheirRowsAffectedAndLeaveTheSameTable) {

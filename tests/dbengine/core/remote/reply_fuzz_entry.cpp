@@ -12,6 +12,8 @@
 #include "dbengine/core/remote/reply_reader.h"
 #include "dbengine/core/remote/request_buffer.h"
 #include "dbengine/query/remote_statement_reply.h"
+#include "dbengine/sql/expression_tree_buffer.h"
+#include "dbengine/sql/node_values.h"
 
 namespace dbe {
 namespace {
@@ -74,6 +76,33 @@ void ReadAsFiltersAndStatementsDo(TReplyReader& filter, TReplyReader& statement)
   ReadPositionBlock(statement, kFuzzKeySize);
   std::uint8_t record[kFuzzRecordSize];
   if (statement.ReadData(record) != kFuzzRecordSize) statement.Damaged();
+}
+
+// A live result's own columns: a stored string and a computed integer with its tree.
+void WriteFuzzColumns(TRequestBuffer& out) {
+  TFieldDescriptor name;
+  name.FieldNumber = 1;
+  name.Name = "Name";
+  name.DataType = kDataTypeString;
+  name.Size = 20;
+  ComputePhysicalSize(name);
+  TFieldDescriptor twice;
+  twice.FieldNumber = 2;
+  twice.Name = "Twice";
+  twice.DataType = kDataTypeInteger;
+  twice.Computed = true;
+  ComputePhysicalSize(twice);
+  out.WriteValue(std::uint16_t{2});
+  out.WriteData(EncodeFieldDescriptor(name));
+  out.WriteData(EncodeFieldDescriptor(twice));
+  TExpToken constant;
+  constant.Kind = kKindConstant;
+  constant.DataType = kDataTypeInteger;
+  constant.SetDataSize(4);
+  WriteInteger(constant, 2);
+  std::vector<std::uint8_t> tree;
+  tree.resize(static_cast<std::size_t>(WriteExpressionTree(&constant, tree)));
+  out.WriteData(tree);
 }
 
 TRemotePosition FuzzPosition() {
@@ -190,6 +219,7 @@ std::vector<std::vector<std::uint8_t>> ReplyFrameSeeds(TDataEngine& engine) {
               out.WriteValue(std::uint32_t{9});
               out.WriteString("Notes");
               for (const bool flag : {false, false, true, false}) out.WriteValue(flag);
+              WriteFuzzColumns(out);
               out.WriteValue(0.5);
               out.WriteValue(std::int32_t{3});
               out.WriteString("line one\r\nline two");

@@ -136,7 +136,10 @@ bool TServerCursors::Serve(TRequestCode code, TReplyReader& request, TRequestBuf
     }
     return true;
   }
-  if (ServeFilter(code, request, reply) || ServeMaintenance(code, request, reply)) return true;
+  if (ServeFilter(code, request, reply) || ServeMaintenance(code, request, reply) ||
+      ServeTables(code, request, reply)) {
+    return true;
+  }
   const auto block_reply = [&](TDataCursor& cursor, TErrorCode result, std::int32_t count,
                                const TRecordBlock& block) {
     WriteRecordBlock(reply, {result, count}, cursor.GetRecordSize(), cursor.GetKeySize(),

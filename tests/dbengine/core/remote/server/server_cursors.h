@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "dbengine/core/remote/reply_reader.h"
 #include "dbengine/core/remote/request_buffer.h"
@@ -44,6 +45,12 @@ class TServerCursors {
   // kind 1, answered during the request being served).
   std::function<bool(std::span<const std::uint8_t> record, std::int32_t record_number)>
       AskRecordFilter;
+  // Server callbacks during a request: one the client does not answer, and one whose answer
+  // frame (REQUEST_CALLBACKRESPONSE) is returned.
+  using TCallbackWriter = std::function<void(TRequestBuffer&)>;
+  std::function<void(std::uint16_t kind, const TCallbackWriter& write)> SendCallback;
+  std::function<std::vector<std::uint8_t>(std::uint16_t kind, const TCallbackWriter& write)>
+      AskClient;
 
  private:
   TDataCursor& Cursor(TReplyReader& request);
@@ -52,6 +59,9 @@ class TServerCursors {
   bool ServeMaintenance(TRequestCode code, TReplyReader& request, TRequestBuffer& reply);
   // Filter requests (server_filters.cpp); false for a code that is none.
   bool ServeFilter(TRequestCode code, TReplyReader& request, TRequestBuffer& reply);
+  // Creating, altering, repairing and upgrading tables, indexes, delimited text
+  // (server_tables.cpp); false for a code that is none of them.
+  bool ServeTables(TRequestCode code, TReplyReader& request, TRequestBuffer& reply);
   static bool RecordFilterThunk(void* self, std::int32_t record_size, const std::uint8_t* record,
                                 std::int32_t record_number);
 

@@ -3,12 +3,16 @@
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/cursor/remote_cursor_state.h"
 #include "dbengine/core/engine/data_directory.h"
+#include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/query/data_query.h"
 #include "dbengine/query/query_statement.h"
 #include "dbengine/query/source_table.h"
 #include "dbengine/sql/expression_tree_buffer.h"
+#include "dbengine/core/format/field_descriptor.h"
 #include "server_cursors.h"
+#include "server_reports.h"
 
 namespace dbe {
 
@@ -44,6 +48,20 @@ bool TServerStatements::Serve(
     case REQUEST_EXECUTESTMT:
       Execute(Entry(request), request, reply);
       return true;
+    case REQUEST_SAVERESULT: {
+      TQueryStatement& statement = *Entry(request).Statement;
+      const std::string destination = request.ReadString();
+      const std::string table_name = request.ReadString();
+      const bool copy_indexes = request.ReadValue<bool>();
+      // A client names a database of this server, never one of its folders.
+      const TDataDirectory& own = statement.Directory();
+      if (!destination.empty() && destination != own.Name()) {
+        statement.Session().DataEngine().RaiseError(LEDRA_REMOTEUNKNOWN,
+                                                    {.DatabaseName = destination});
+      }
+      statement.SaveResult(destination.empty() ? "" : own.Path(), table_name, copy_indexes);
+      return true;
+    }
     case REQUEST_FREESTMT: {
       const auto found = statements_.find(request.ReadValue<std::uint32_t>());
       if (found == statements_.end()) return true;
@@ -70,12 +88,6 @@ void TServerStatements::Prepare(
   cursors_.ForgetBorrowed(entry.ResultHandle);
   entry.ResultHandle = 0;
   statement.Prepare(text, line, column);
-  // This server describes a live result only by its table's own fields.
-  if (statement.StatementType == kStatementSelect && statement.LiveResult &&
-      !statement.SelectAll) {
-    statement.RequestLive = false;
-    statement.Prepare(text, line, column);
-  }
   reply.WriteValue(statement.StatementType);
   reply.WriteValue(statement.LiveResult);
   reply.WriteValue(statement.LiveResult);  // the result is the table's own cursor
@@ -99,6 +111,22 @@ void TServerStatements::Prepare(
   reply.WriteValue(result.TemporaryTable);
   reply.WriteValue(true);
   reply.WriteValue(false);
+  if (statement.LiveResult && !statement.SelectAll) WriteFieldDefinitions(reply, result);
+}
+
+void TServerStatements::WriteFieldDefinitions(TRequestBuffer& reply, const TDataCursor& cursor) {
+  const TFieldList& fields = cursor.Fields();
+  reply.WriteValue(static_cast<std::uint16_t>(fields.Count()));
+  for (std::int32_t position = 1; position <= fields.Count(); ++position) {
+    const TFieldDescriptor& field = *fields.ByPosition(position);
+    reply.WriteData(EncodeFieldDescriptor(field));
+    if (!field.Computed) continue;
+    // The tree is the query's; the buffer writer only reads it.
+    auto* tree = const_cast<TExpToken*>(static_cast<const TExpToken*>(field.Expression));
+    std::vector<std::uint8_t> bytes;
+    bytes.resize(static_cast<std::size_t>(WriteExpressionTree(tree, bytes)));
+    reply.WriteData(bytes);
+  }
 }
 
 void TServerStatements::Execute(TEntry& entry, TReplyReader& request, TRequestBuffer& reply) {
@@ -118,9 +146,19 @@ void TServerStatements::Execute(TEntry& entry, TReplyReader& request, TRequestBu
     parameters.push_back(std::move(value));
   }
   statement.GeneratePlan = request.ReadValue<bool>();
-  for (int i = 0; i < 3; ++i) request.ReadValue<bool>();  // progress, data lost, log: unused
+  TWantedReports wanted;
+  wanted.Progress = wanted.StepProgress = request.ReadValue<bool>();
+  wanted.DataLost = request.ReadValue<bool>();
+  wanted.Log = request.ReadValue<bool>();
+  InstallStatementReports(cursors_, statement, wanted);
   TDataCursor* result = nullptr;
-  statement.Execute(result, parameters);
+  try {
+    statement.Execute(result, parameters);
+  } catch (...) {
+    InstallStatementReports(cursors_, statement, {});
+    throw;
+  }
+  InstallStatementReports(cursors_, statement, {});
   reply.WriteValue(statement.ExecutionTime);
   reply.WriteValue(statement.RowsAffected);
   if (statement.GeneratePlan) reply.WriteString(statement.Plan());

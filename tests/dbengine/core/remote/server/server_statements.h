@@ -13,6 +13,7 @@
 
 namespace dbe {
 
+class TDataCursor;
 class TDataDirectory;
 class TQueryStatement;
 class TServerCursors;
@@ -40,6 +41,8 @@ class TServerStatements {
   void Prepare(TEntry& entry, TReplyReader& request, TRequestBuffer& reply,
                const std::function<std::uint32_t(const TDataDirectory&)>& directory_handle);
   void Execute(TEntry& entry, TReplyReader& request, TRequestBuffer& reply);
+  // A live result's own columns: the count, each definition, and a computed column's tree.
+  static void WriteFieldDefinitions(TRequestBuffer& reply, const TDataCursor& cursor);
 
   TServerCursors& cursors_;
   std::map<std::uint32_t, TEntry> statements_;

@@ -228,6 +228,14 @@ class TServerConnection {
                                              std::int32_t record_number) {
       return AskRecordFilter(record, record_number);
     };
+    state_->Cursors.SendCallback = [this](std::uint16_t kind,
+                                          const TServerCursors::TCallbackWriter& write) {
+      SendCallback(kind, write);
+    };
+    state_->Cursors.AskClient = [this](std::uint16_t kind,
+                                       const TServerCursors::TCallbackWriter& write) {
+      return AskClient(kind, write);
+    };
   }
 
   void Login(TReplyReader& request) {
