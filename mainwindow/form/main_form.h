@@ -153,6 +153,8 @@ class TMainForm : public classlib::TForm,
   void WriteLogLine(const std::string& text);
   void ShowInformationMessage(const std::string& caption, const std::string& text, int flag);
   void ShowNotImplementedMessage();
+  // Editing a clip in place of the grid is not offered.
+  void EditClipItemClick() { ShowNotImplementedMessage(); }
   static void ReplaceControlCharsWithDots(std::string& text);
   void AppProcessMessages(const std::string& caller_tag);
   void UpdateStatusBar();
@@ -430,6 +432,11 @@ class TMainForm : public classlib::TForm,
   void FocusMemoHighlightBox();
   void TitleEditKeyDown(std::uint16_t& key, classlib::TShiftState shift);
   void MemoRichEditKeyDown(std::uint16_t& key, classlib::TShiftState shift);
+  // A mouse selection made in the memo goes to the clipboard when the option asks for it.
+  void MemoRichEditMouseUp();
+  bool MemoMouseSelecting = false;
+  // The clip grid's keys: Delete, Insert, F2, Home and End as commands; Ctrl+Up/Down do nothing.
+  void tvClipsKeyDown(std::uint16_t& key, classlib::TShiftState shift);
   void SearchComboBoxFaveItemItemClick(const std::string& text);
   void TBXSubmenuItemEditClipPopup();
 

@@ -19,8 +19,9 @@ namespace qtview {
 std::uint16_t VirtualKeyOf(const QKeyEvent& event);
 classlib::TShiftState ShiftOf(const QKeyEvent& event);
 
-// The control hears when the widget gains and loses the keyboard focus (its Enter and Exit) and
-// each key pressed in it (its KeyDown); a key the control swallows goes no further. The caller
+// The control hears when the widget gains and loses the keyboard focus (its Enter and Exit), each
+// key pressed in it (its KeyDown; a key the control swallows goes no further), and the mouse
+// moving over it, let go and leaving. The caller
 // keeps the reporter no longer than the control lives: deleting it ends the reports.
 std::unique_ptr<QObject> ReportFocusAndKeys(QWidget& widget, classlib::TControl& control);
 
