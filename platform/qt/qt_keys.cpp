@@ -1,6 +1,7 @@
 #include "platform/qt/qt_keys.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QMouseEvent>
 
 #include "platform/classlib/virtual_keys.h"
@@ -87,12 +88,20 @@ std::unique_ptr<QObject> ReportFocusAndKeys(QWidget& widget, classlib::TControl&
 }
 
 void FormKeyPreview::Watch(QWidget& window) {
-  window.installEventFilter(this);
-  for (QWidget* child : window.findChildren<QWidget*>()) child->installEventFilter(this);
+  window_ = &window;
+  // The application drops the filter when this object goes.
+  QCoreApplication::instance()->installEventFilter(this);
 }
 
 bool FormKeyPreview::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && form_.OnKeyDown) {
+  if (event->type() != QEvent::KeyPress || !form_.OnKeyDown || window_ == nullptr) {
+    return QObject::eventFilter(watched, event);
+  }
+  // A key the focused widget leaves alone travels on to its parents: the form hears it once,
+  // from the widget it was sent to.
+  QWidget* receiver = QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
+                                                             : window_.data();
+  if (watched == receiver && receiver->window() == window_) {
     const auto& key = *static_cast<QKeyEvent*>(event);
     const std::uint16_t code = VirtualKeyOf(key);
     if (code != 0 && form_.OnKeyDown(code, ShiftOf(key).Ctrl)) return true;
