@@ -1220,6 +1220,9 @@ class TMainForm : public classlib::TForm,
   HotKeyBinding hotkey_binding_;
   // The clip operations' dialogs, made at their first use.
   std::unique_ptr<TMergeClipsForm> merge_clips_form_;
+  // The selected clips' texts as the menu's merge read them: the dialog's preview, run at each
+  // change of the separator or order, joins these instead of reading every row again.
+  std::vector<std::string> merge_texts_;
   std::unique_ptr<TImportForm> import_form_;
   std::unique_ptr<TQuickNoteForm> quick_note_form_;
   // ManuallyAddNewClipText with the group's title already known.
