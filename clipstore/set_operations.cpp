@@ -8,6 +8,7 @@
 #include "clipstore/error_reports.h"
 #include "platform/classlib/database_error.h"
 #include "platform/os/files.h"
+#include "util/file_list_entry.h"
 #include "util/kv_file_delete.h"
 
 namespace clipstore {
@@ -15,15 +16,6 @@ namespace clipstore {
 namespace {
 
 constexpr int kIdsPerStatement = 50;
-
-// The file path of a FileList entry: the text before the first '|', trimmed.
-std::string SplitFileListEntry(const std::string& entry) {
-  std::string path = entry.substr(0, entry.find('|'));
-  const auto first = path.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  path = path.substr(first, path.find_last_not_of(" \t\r\n") - first + 1);
-  return path;
-}
 
 // The path with links and "." / ".." resolved as far as it exists, on disk's names.
 std::filesystem::path Resolved(const std::string& path) {
@@ -74,7 +66,7 @@ void ClipStore::DeleteImageFilesForClipsMatchingSqlFilter(const std::string& con
       if (LEDRAQueryClips.Active() && !LEDRAQueryClips.IsEmpty()) {
         LEDRAQueryClips.First();
         while (!LEDRAQueryClips.Eof()) {
-          paths.push_back(SplitFileListEntry(LEDRAQueryClips.FieldByName("FileList").AsString()));
+          paths.push_back(util::SplitFileListEntry(LEDRAQueryClips.FieldByName("FileList").AsString()));
           LEDRAQueryClips.Next();
         }
       }
@@ -95,7 +87,7 @@ void ClipStore::DeleteImageFilesForClipsMatchingSqlFilter(const std::string& con
     if (LEDRAQueryClipHelper.Active() && !LEDRAQueryClipHelper.IsEmpty()) {
       LEDRAQueryClipHelper.First();
       while (!LEDRAQueryClipHelper.Eof()) {
-        kept.insert(SplitFileListEntry(LEDRAQueryClipHelper.FieldByName("FileList").AsString()));
+        kept.insert(util::SplitFileListEntry(LEDRAQueryClipHelper.FieldByName("FileList").AsString()));
         LEDRAQueryClipHelper.Next();
       }
     }

@@ -154,6 +154,8 @@ class TMainForm : public classlib::TForm,
   void WriteLogLine(const std::string& text);
   void ShowInformationMessage(const std::string& caption, const std::string& text, int flag);
   void ShowNotImplementedMessage();
+  // Editing a clip in place of the grid is not offered.
+  void EditClipItemClick() { ShowNotImplementedMessage(); }
   static void ReplaceControlCharsWithDots(std::string& text);
   void AppProcessMessages(const std::string& caller_tag);
   void UpdateStatusBar();
@@ -432,6 +434,11 @@ class TMainForm : public classlib::TForm,
   void FocusMemoHighlightBox();
   void TitleEditKeyDown(std::uint16_t& key, classlib::TShiftState shift);
   void MemoRichEditKeyDown(std::uint16_t& key, classlib::TShiftState shift);
+  // A mouse selection made in the memo goes to the clipboard when the option asks for it.
+  void MemoRichEditMouseUp();
+  bool MemoMouseSelecting = false;
+  // The clip grid's keys: Delete, Insert, F2, Home and End as commands; Ctrl+Up/Down do nothing.
+  void tvClipsKeyDown(std::uint16_t& key, classlib::TShiftState shift);
   void SearchComboBoxFaveItemItemClick(const std::string& text);
   void TBXSubmenuItemEditClipPopup();
 
@@ -1240,6 +1247,9 @@ class TMainForm : public classlib::TForm,
   HotKeyBinding hotkey_binding_;
   // The clip operations' dialogs, made at their first use.
   std::unique_ptr<TMergeClipsForm> merge_clips_form_;
+  // The selected clips' texts as the menu's merge read them: the dialog's preview, run at each
+  // change of the separator or order, joins these instead of reading every row again.
+  std::vector<std::string> merge_texts_;
   std::unique_ptr<TImportForm> import_form_;
   std::unique_ptr<TQuickNoteForm> quick_note_form_;
   // The file-name question of paste as file (main_form_file_dialogs.cpp).

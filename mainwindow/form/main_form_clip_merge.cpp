@@ -47,21 +47,25 @@ void TMainForm::DoGlobalClipOp(const std::string& operation) {
   const bool reverse = merge ? options_ != nullptr && options_->CheckBoxCombineReverseOrder.Checked()
                              : dialog.CheckBoxCombineReverseOrder.Checked();
   separator = actions::UnescapeNewlinesAndTabs(separator, true);
+  if (merge || merge_texts_.size() != SelectedClipList.size()) {
+    merge_texts_.clear();
+    dbc::TLEDRATable* clips = ClipTable();
+    for (const std::int32_t row : SelectedClipList) {
+      tvClips.FocusRow(row);
+      merge_texts_.push_back(
+          clips != nullptr && clips->Active() ? clips->FieldByName("ClipText").AsString() : "");
+    }
+  }
   std::string result;
-  int count = 0;
-  dbc::TLEDRATable* clips = ClipTable();
-  for (const std::int32_t row : SelectedClipList) {
-    tvClips.FocusRow(row);
-    const std::string text =
-        clips != nullptr && clips->Active() ? clips->FieldByName("ClipText").AsString() : "";
+  for (const std::string& text : merge_texts_) {
     // Empty texts at the start add no separator.
     if (result.empty()) {
       result = text;
     } else {
       result = reverse ? text + separator + result : result + separator + text;
     }
-    ++count;
   }
+  const int count = static_cast<int>(merge_texts_.size());
   dialog.RichEditMergePreview.SetText(result);
   if (!merge) return;
   const classlib::TStringLines choices =

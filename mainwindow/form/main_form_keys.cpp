@@ -1,13 +1,16 @@
-// TMainForm's keys and focus: the window's key preview (Ctrl+F to the quick search box, or to
-// the highlight box from the clip memo), the title's and memo's own keys, focusing the two
-// boxes, the favourite-searches combo, and the clip submenu's states as it opens.
+// TMainForm's keys, mouse and focus: the window's key preview (Ctrl+F to the quick search box, or
+// to the highlight box from the clip memo), the title's, memo's and clip grid's own keys, the
+// memo's mouse selection, focusing the two boxes, the favourite-searches combo, and the clip
+// submenu's states as it opens.
 #include "mainwindow/form/main_form.h"
+
+#include "clipstore/clip_store.h"
+#include "mainwindow/settings/options_form.h"
+#include "platform/classlib/virtual_keys.h"
 
 namespace mainwindow {
 namespace {
 
-constexpr std::uint16_t kVkEnter = 0x0D;
-constexpr std::uint16_t kVkF3 = 0x72;
 constexpr char kCtrlF = 6;
 
 bool IsFindKey(std::uint16_t key, classlib::TShiftState shift) {
@@ -44,6 +47,15 @@ void TMainForm::SetupKeys() {
                                          classlib::TShiftState shift) {
     TitleEditKeyDown(key, shift);
   };
+  // A mouse selection in the memo may go straight to the clipboard when the button is let go.
+  ClipPanel.MemoRichEdit.OnMouseMove = [this](classlib::TControl&, bool left_button_down) {
+    if (left_button_down) MemoMouseSelecting = true;
+  };
+  ClipPanel.MemoRichEdit.OnMouseUp = [this](classlib::TControl&) { MemoRichEditMouseUp(); };
+  ClipPanel.MemoRichEdit.OnMouseLeave = [this](classlib::TControl&) { MemoMouseSelecting = false; };
+  tvClips.OnKeyDown = [this](classlib::TControl&, std::uint16_t& key, classlib::TShiftState shift) {
+    tvClipsKeyDown(key, shift);
+  };
   ClipPanel.HighlightBox = &TBXEditItemMemoHighlight;
   SearchComboBoxFaveItem.OnClick = [this](classlib::TComponent&) {
     SearchComboBoxFaveItemItemClick(SearchComboBoxFaveItem.Text());
@@ -73,7 +85,7 @@ void TMainForm::FocusMemoHighlightBox() {
 
 void TMainForm::TitleEditKeyDown(std::uint16_t& key, classlib::TShiftState shift) {
   if (!Initialised || ClipIsLoadingFlag) return;
-  if (key == kVkEnter) {
+  if (key == classlib::kVkReturn) {
     if (ClipPanel.MemoRichEdit.Visible() &&
         ClipPanel.PageControlClipView.ActivePage() == &ClipPanel.TabSheetMemo) {
       FocusControl(ClipPanel.MemoRichEdit);
@@ -86,13 +98,58 @@ void TMainForm::TitleEditKeyDown(std::uint16_t& key, classlib::TShiftState shift
 
 void TMainForm::MemoRichEditKeyDown(std::uint16_t& key, classlib::TShiftState shift) {
   if (!Initialised || ClipIsLoadingFlag) return;
-  if (key == kVkF3) {
+  if (key == classlib::kVkF3) {
     FindNextMemoHighlight();
   } else if (key == 'C' && shift.Ctrl && !shift.Alt && !shift.Shift) {
     // The clip as plain text onto the clipboard; the memo still copies its selection.
     PasteCurrentClip(/*plain_text=*/true, /*paste_into_window=*/false);
   } else if (IsFindKey(key, shift)) {
     PostFocusSearchField();
+  }
+}
+
+void TMainForm::MemoRichEditMouseUp() {
+  if (MemoMouseSelecting && ClipPanel.MemoRichEdit.SelLength() > 0 &&
+      options_->CheckBoxAutoSelectMemoText.Checked()) {
+    AutoCopyMemoSelection();
+  }
+  MemoMouseSelecting = false;
+}
+
+void TMainForm::tvClipsKeyDown(std::uint16_t& key, classlib::TShiftState shift) {
+  const std::uint16_t pressed = key;
+  switch (pressed) {
+    case classlib::kVkUp:
+    case classlib::kVkDown:
+      if (shift.Ctrl) key = 0;
+      return;
+    case classlib::kVkDelete:
+      key = 0;
+      Store()->DeleteItemClick();
+      return;
+    case classlib::kVkInsert:
+      key = 0;
+      NewClipItemClick();
+      return;
+    case classlib::kVkF2:
+      key = 0;
+      EditClipItemClick();
+      return;
+    case classlib::kVkHome:
+    case classlib::kVkEnd: {
+      // Shift alone extends the selection: the grid's own handling.
+      if (shift.Shift && !shift.Ctrl) return;
+      key = 0;
+      const int rows = tvClips.RowCount();
+      if (rows == 0) return;
+      const int row = pressed == classlib::kVkHome ? 0 : rows - 1;
+      tvClips.FocusRow(row);
+      tvClips.SetSelection({row});
+      ClipFocusChanged();
+      return;
+    }
+    default:
+      return;
   }
 }
 

@@ -7,6 +7,7 @@
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/os/clock.h"
+#include "util/file_list_entry.h"
 #include "util/kv_existence.h"
 
 namespace mainwindow {
@@ -27,18 +28,10 @@ class PasteInProgress {
   bool& running_;
 };
 
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 }  // namespace
 
 std::string TMainForm::SplitFileListEntry(const std::string& text, std::string* caption) {
-  const auto bar = text.find('|');
-  if (caption != nullptr) *caption = bar == std::string::npos ? "" : Trimmed(text.substr(bar + 1));
-  return Trimmed(text.substr(0, bar));
+  return util::SplitFileListEntry(text, caption);
 }
 
 void TMainForm::PasteCurrentClip(bool plainText, bool pasteIntoWindow) {

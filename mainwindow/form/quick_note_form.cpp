@@ -3,13 +3,9 @@
 #include <initializer_list>
 
 #include "mainwindow/form/small_dialog_placement.h"
+#include "platform/classlib/virtual_keys.h"
 
 namespace mainwindow {
-namespace {
-
-constexpr std::uint16_t kVkReturn = 0x0D;
-
-}  // namespace
 
 TQuickNoteForm::TQuickNoteForm(classlib::TViewFactory* views, classlib::MessageLoop& loop)
     : TForm("QuickNoteForm", views, loop) {
@@ -38,7 +34,7 @@ int TQuickNoteForm::ShowNote(std::int32_t pointer_x, std::int32_t pointer_y,
 }
 
 bool TQuickNoteForm::FormKeyDown(std::uint16_t key, bool ctrl) {
-  if (!ctrl || key != kVkReturn) return false;
+  if (!ctrl || key != classlib::kVkReturn) return false;
   submitted_by_keys_ = true;
   ModalResult = classlib::mrOk;
   Hide();

@@ -57,6 +57,20 @@ class TControl : public TComponent {
   void Exit() {
     if (OnExit) OnExit(*this);
   }
+  // The mouse over the control, as its view reports: a move (with whether the left button is
+  // held), a button let go, and the pointer leaving the control.
+  std::function<void(TControl&, bool left_button_down)> OnMouseMove;
+  std::function<void(TControl&)> OnMouseUp;
+  std::function<void(TControl&)> OnMouseLeave;
+  void MouseMove(bool left_button_down) {
+    if (OnMouseMove) OnMouseMove(*this, left_button_down);
+  }
+  void MouseUp() {
+    if (OnMouseUp) OnMouseUp(*this);
+  }
+  void MouseLeave() {
+    if (OnMouseLeave) OnMouseLeave(*this);
+  }
 
  protected:
   // Whether the control's contents may be used; a container that turns them off overrides it.

@@ -12,6 +12,7 @@
 #include "platform/classlib/db_grid.h"
 #include "platform/classlib/edit.h"
 #include "platform/qt/qt_form_views.h"
+#include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_text.h"
 
 namespace qtview {
@@ -105,6 +106,7 @@ class GridView final : public classlib::TView {
                      [this](const QModelIndex& current) {
                        if (!syncing_ && current.isValid()) grid_.FocusRow(current.row());
                      });
+    key_reporter_ = ReportFocusAndKeys(*table_, grid_);
     QObject::connect(table_, &QTableView::doubleClicked, [this](const QModelIndex& index) {
       if (grid_.OnCellDblClick) grid_.OnCellDblClick(grid_, index.row(), index.column());
     });
@@ -174,6 +176,7 @@ class GridView final : public classlib::TView {
   std::uint64_t generation_ = 0;
   bool syncing_ = false;
   std::optional<classlib::TDBGrid::TLook> applied_look_;
+  std::unique_ptr<QObject> key_reporter_;
 };
 
 }  // namespace

@@ -59,6 +59,7 @@
 #include "platform/classlib/tree_view.h"
 #include "platform/qt/qt_form_views.h"
 #include "platform/qt/qt_keys.h"
+#include "platform/qt/qt_menu.h"
 #include "platform/qt/qt_text.h"
 
 namespace qtview {
@@ -119,6 +120,8 @@ class DialogView final : public classlib::TView {
     if (form.MainMenuPart() != nullptr) {
       menu_bar_ = new QMenuBar(&dialog_);
       outer->setMenuBar(menu_bar_);
+      // An item's click has run by now: show what it changed.
+      QObject::connect(menu_bar_, &QMenuBar::triggered, [this](QAction*) { Changed([] {}); });
     }
     if (classlib::TStatusBar* status = form.StatusBarPart()) {
       auto* bar = new QStatusBar(&dialog_);
@@ -413,19 +416,12 @@ class DialogView final : public classlib::TView {
   // A model menu popped up at a screen point; its items run the model's clicks, and the
   // dialog shows the models anew after each.
   void PopUp(classlib::TMenuItem& model, const QPoint& at, QWidget& owner) {
+    model.Popup();
     QMenu menu(&owner);
-    for (const auto& item : model.Items()) {
-      if (!item->Visible) continue;
-      if (item->Caption() == "-") {
-        menu.addSeparator();
-        continue;
-      }
-      QAction* action = menu.addAction(ToQt(item->Caption()));
-      action->setEnabled(item->Enabled);
-      classlib::TMenuItem* target = item.get();
-      QObject::connect(action, &QAction::triggered, [this, target] { Changed([=] { target->Click(); }); });
-    }
-    menu.exec(at);
+    std::vector<classlib::TMenuItem*> opened;
+    FillQtMenuItems(menu, model, model, &opened);
+    QAction* chosen = menu.exec(at);
+    if (chosen != nullptr || !opened.empty()) Changed([&] { ClickChosen(chosen, model, opened); });
   }
 
   // A report list: its columns, rows and check marks; a click selects, a double click selects
@@ -516,16 +512,7 @@ class DialogView final : public classlib::TView {
     menu_shape_ = shape;
     menu_bar_->clear();
     for (const auto& top : menu->Items()) {
-      QMenu* sub = menu_bar_->addMenu(ToQt(top->Caption()));
-      for (const auto& item : top->Items()) {
-        if (item->Caption() == "-") {
-          sub->addSeparator();
-          continue;
-        }
-        classlib::TMenuItem* model = item.get();
-        QObject::connect(sub->addAction(ToQt(item->Caption())), &QAction::triggered,
-                         [this, model] { Changed([=] { model->Click(); }); });
-      }
+      FillQtMenu(*menu_bar_->addMenu(ToQt(top->Caption())), *top, *menu);
     }
   }
 

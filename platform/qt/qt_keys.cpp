@@ -1,5 +1,11 @@
 #include "platform/qt/qt_keys.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QMouseEvent>
+
+#include "platform/classlib/virtual_keys.h"
+
 namespace qtview {
 
 std::uint16_t VirtualKeyOf(const QKeyEvent& event) {
@@ -9,25 +15,25 @@ std::uint16_t VirtualKeyOf(const QKeyEvent& event) {
     return static_cast<std::uint16_t>(key);
   }
   if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
-    return static_cast<std::uint16_t>(0x70 + (key - Qt::Key_F1));
+    return static_cast<std::uint16_t>(classlib::kVkF1 + (key - Qt::Key_F1));
   }
   switch (key) {
-    case Qt::Key_Backspace: return 0x08;
-    case Qt::Key_Tab: return 0x09;
+    case Qt::Key_Backspace: return classlib::kVkBack;
+    case Qt::Key_Tab: return classlib::kVkTab;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 0x0D;
-    case Qt::Key_Escape: return 0x1B;
-    case Qt::Key_Space: return 0x20;
-    case Qt::Key_PageUp: return 0x21;
-    case Qt::Key_PageDown: return 0x22;
-    case Qt::Key_End: return 0x23;
-    case Qt::Key_Home: return 0x24;
-    case Qt::Key_Left: return 0x25;
-    case Qt::Key_Up: return 0x26;
-    case Qt::Key_Right: return 0x27;
-    case Qt::Key_Down: return 0x28;
-    case Qt::Key_Insert: return 0x2D;
-    case Qt::Key_Delete: return 0x2E;
+    case Qt::Key_Enter: return classlib::kVkReturn;
+    case Qt::Key_Escape: return classlib::kVkEscape;
+    case Qt::Key_Space: return classlib::kVkSpace;
+    case Qt::Key_PageUp: return classlib::kVkPageUp;
+    case Qt::Key_PageDown: return classlib::kVkPageDown;
+    case Qt::Key_End: return classlib::kVkEnd;
+    case Qt::Key_Home: return classlib::kVkHome;
+    case Qt::Key_Left: return classlib::kVkLeft;
+    case Qt::Key_Up: return classlib::kVkUp;
+    case Qt::Key_Right: return classlib::kVkRight;
+    case Qt::Key_Down: return classlib::kVkDown;
+    case Qt::Key_Insert: return classlib::kVkInsert;
+    case Qt::Key_Delete: return classlib::kVkDelete;
     default: return 0;
   }
 }
@@ -49,6 +55,11 @@ class ControlEventReporter final : public QObject {
     switch (event->type()) {
       case QEvent::FocusIn: control_.Enter(); break;
       case QEvent::FocusOut: control_.Exit(); break;
+      case QEvent::MouseMove:
+        control_.MouseMove(static_cast<QMouseEvent*>(event)->buttons().testFlag(Qt::LeftButton));
+        break;
+      case QEvent::MouseButtonRelease: control_.MouseUp(); break;
+      case QEvent::Leave: control_.MouseLeave(); break;
       case QEvent::KeyPress: {
         const auto& key = *static_cast<QKeyEvent*>(event);
         std::uint16_t code = VirtualKeyOf(key);
@@ -69,16 +80,28 @@ class ControlEventReporter final : public QObject {
 std::unique_ptr<QObject> ReportFocusAndKeys(QWidget& widget, classlib::TControl& control) {
   auto reporter = std::make_unique<ControlEventReporter>(control);
   widget.installEventFilter(reporter.get());
+  // A scrolled widget's mouse events arrive at its viewport.
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(&widget)) {
+    area->viewport()->installEventFilter(reporter.get());
+  }
   return reporter;
 }
 
 void FormKeyPreview::Watch(QWidget& window) {
-  window.installEventFilter(this);
-  for (QWidget* child : window.findChildren<QWidget*>()) child->installEventFilter(this);
+  window_ = &window;
+  // The application drops the filter when this object goes.
+  QCoreApplication::instance()->installEventFilter(this);
 }
 
 bool FormKeyPreview::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && form_.OnKeyDown) {
+  if (event->type() != QEvent::KeyPress || !form_.OnKeyDown || window_ == nullptr) {
+    return QObject::eventFilter(watched, event);
+  }
+  // A key the focused widget leaves alone travels on to its parents: the form hears it once,
+  // from the widget it was sent to.
+  QWidget* receiver = QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
+                                                             : window_.data();
+  if (watched == receiver && receiver->window() == window_) {
     const auto& key = *static_cast<QKeyEvent*>(event);
     const std::uint16_t code = VirtualKeyOf(key);
     if (code != 0 && form_.OnKeyDown(code, ShiftOf(key).Ctrl)) return true;

@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QObject>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -19,13 +20,15 @@ namespace qtview {
 std::uint16_t VirtualKeyOf(const QKeyEvent& event);
 classlib::TShiftState ShiftOf(const QKeyEvent& event);
 
-// The control hears when the widget gains and loses the keyboard focus (its Enter and Exit) and
-// each key pressed in it (its KeyDown); a key the control swallows goes no further. The caller
+// The control hears when the widget gains and loses the keyboard focus (its Enter and Exit), each
+// key pressed in it (its KeyDown; a key the control swallows goes no further), and the mouse
+// moving over it, let go and leaving. The caller
 // keeps the reporter no longer than the control lives: deleting it ends the reports.
 std::unique_ptr<QObject> ReportFocusAndKeys(QWidget& widget, classlib::TControl& control);
 
-// The form's key preview: each key pressed in a watched window, or in any widget it holds when
-// it is watched, goes to the form's OnKeyDown first; a key the form takes goes no further.
+// The form's key preview: each key pressed in the watched window, in whichever of its widgets
+// has the focus (also one added after the watch began), goes to the form's OnKeyDown first; a
+// key the form takes goes no further. One filter on the application sees them all.
 class FormKeyPreview final : public QObject {
  public:
   explicit FormKeyPreview(classlib::TForm& form) : form_(form) {}
@@ -36,6 +39,7 @@ class FormKeyPreview final : public QObject {
 
  private:
   classlib::TForm& form_;
+  QPointer<QWidget> window_;
 };
 
 }  // namespace qtview

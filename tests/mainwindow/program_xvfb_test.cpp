@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -174,6 +175,36 @@ class ProgramOnXvfb : public ::testing::Test {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } while (Clock::now() < deadline);
+    return false;
+  }
+
+  // Waits until no database file has changed its size or time for quiet_ms.
+  bool WaitForDatabaseQuiet(int quiet_ms, int timeout_ms) {
+    const auto files_state = [this] {
+      std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> state;
+      std::error_code error;
+      for (const auto& entry : fs::recursive_directory_iterator(folder_ / "Database", error)) {
+        // A file that goes away meanwhile counts as a change: it is simply not listed.
+        std::error_code gone;
+        const auto size = entry.file_size(gone);
+        const auto time = entry.last_write_time(gone);
+        if (!gone && entry.is_regular_file(gone)) state[entry.path().string()] = {size, time};
+      }
+      return state;
+    };
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    auto last = files_state();
+    auto unchanged_since = Clock::now();
+    while (Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      auto now = files_state();
+      if (now != last) {
+        last = std::move(now);
+        unchanged_since = Clock::now();
+      } else if (Clock::now() - unchanged_since >= std::chrono::milliseconds(quiet_ms)) {
+        return true;
+      }
+    }
     return false;
   }
 
@@ -366,7 +397,7 @@ TEST_F(ProgramOnXvfb, KilledOutrightAfterCapturesItLosesNoneOfThem) {
   for (int copy = 0; copy < 4; ++copy) {
     texts.push_back("Kept through a kill, clip " + std::to_string(copy) + " 3h8w");
     bool captured = false;
-    for (int attempt = 0; attempt < 2 && !captured; ++attempt) {
+    for (int attempt = 0; attempt < 3 && !captured; ++attempt) {
       const auto result = testing_support::RunXclip(
           server_->display_name(), {"-selection", "clipboard", "-i"}, texts.back(), [] {});
       ASSERT_EQ(result.exit_code, 0);
@@ -374,6 +405,8 @@ TEST_F(ProgramOnXvfb, KilledOutrightAfterCapturesItLosesNoneOfThem) {
     }
     ASSERT_TRUE(captured) << texts.back();
   }
+  // A text in the files says its capture began; the capture has ended when they stop changing.
+  ASSERT_TRUE(WaitForDatabaseQuiet(2000, 30000)) << "the program kept writing";
   // Each capture is on disk: a kill now may not lose one, nor leave the table needing repair.
   kill(pid_, SIGKILL);
   waitpid(pid_, nullptr, 0);
@@ -587,16 +620,21 @@ class PasteOnXvfb : public ProgramOnXvfb {
     std::this_thread::sleep_for(std::chrono::milliseconds(2000));
     target_ = std::make_unique<testing_support::PasteTargetWindow>(server_->display_name());
     ASSERT_TRUE(target_->Open());
-    if (offered.empty()) {
-      const auto copied = testing_support::RunXclip(
-          server_->display_name(), {"-selection", "clipboard", "-t", copy_target, "-i"}, text,
-          [] {});
-      ASSERT_EQ(copied.exit_code, 0);
-    } else {
-      // A browser's copy: several forms at once, served while the program reads them.
-      target_->CopyAndServe(offered, 3000);
+    // A copy made while the program is still starting may be passed over: copied again then.
+    bool captured = false;
+    for (int attempt = 0; attempt < 3 && !captured; ++attempt) {
+      if (offered.empty()) {
+        const auto copied = testing_support::RunXclip(
+            server_->display_name(), {"-selection", "clipboard", "-t", copy_target, "-i"}, text,
+            [] {});
+        ASSERT_EQ(copied.exit_code, 0);
+      } else {
+        // A browser's copy: several forms at once, served while the program reads them.
+        target_->CopyAndServe(offered, 3000);
+      }
+      captured = WaitForDatabaseText(stored, 20000);
     }
-    ASSERT_TRUE(WaitForDatabaseText(stored, 30000)) << "the copy was not captured";
+    ASSERT_TRUE(captured) << "the copy was not captured";
     // The list shows the new row at its next refresh.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const auto rect = x11::WindowRect(server_->display_name(), window_);

@@ -102,6 +102,31 @@ TEST_F(ClipOperationsTest, MergeJoinsTheSelectedClipsWithTheSeparator) {
   }
 }
 
+TEST_F(ClipOperationsTest, TheDialogsSeparatorAndOrderReshapeThePreviewOfTheSameClips) {
+  SelectTexts({"a", "b", "c"});
+  std::vector<std::string> order = GridTexts();
+  order.resize(3);
+  std::vector<std::string> previews;
+  program_->platform.Modal().Script = [&](classlib::TForm& form) {
+    auto& dialog = dynamic_cast<mainwindow::TMergeClipsForm&>(form);
+    dialog.EditSeparator.SetText("+");
+    previews.push_back(dialog.RichEditMergePreview.Text());
+    dialog.CheckBoxCombineReverseOrder.SetChecked(true);
+    previews.push_back(dialog.RichEditMergePreview.Text());
+    dialog.EditSeparator.SetText("\\t");
+    previews.push_back(dialog.RichEditMergePreview.Text());
+    dialog.ButtonOk.Click();
+    return classlib::mrOk;
+  };
+  Main().ItemMergeClipsClick();
+  EXPECT_EQ(previews, (std::vector<std::string>{order[0] + "+" + order[1] + "+" + order[2],
+                                                order[2] + "+" + order[1] + "+" + order[0],
+                                                order[2] + "\t" + order[1] + "\t" + order[0]}));
+  const std::vector<StoredClip> clips = StoredClips();
+  ASSERT_FALSE(clips.empty());
+  EXPECT_EQ(clips.back().text, previews.back());
+}
+
 TEST_F(ClipOperationsTest, MergeInGridOrderGivesTheDashedText) {
   SelectTexts({"a", "b", "c"});
   ASSERT_EQ(GridTexts().size(), 3u);

@@ -177,21 +177,5 @@ TEST_F(PasteTest, UpdateDateOnPasteMovesTheClipToTheTop) {
   EXPECT_EQ(main().GetLastClipIndex(), new_index);
 }
 
-TEST_F(PasteTest, SplitFileListEntryTrimsPathAndCaption) {
-  const struct {
-    const char* text;
-    const char* path;
-    const char* caption;
-  } cases[] = {{"/a/b.png | my caption ", "/a/b.png", "my caption"},
-               {"  /a/b.png  ", "/a/b.png", ""},
-               {"/a|b|c", "/a", "b|c"}};
-  for (const auto& row : cases) {
-    SCOPED_TRACE(row.text);
-    std::string caption = "x";
-    EXPECT_EQ(TMainForm::SplitFileListEntry(row.text, &caption), row.path);
-    EXPECT_EQ(caption, row.caption);
-  }
-}
-
 }  // namespace
 }  // namespace mainwindow

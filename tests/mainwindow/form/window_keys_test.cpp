@@ -1,20 +1,21 @@
 // The main window's keys and focus: Ctrl+F ends in the quick search box, or from the clip memo in
-// the highlight box; the title's and memo's own keys; a favourite search fills the search box;
+// the highlight box; the title's, memo's and clip grid's own keys; a favourite search fills the search box;
 // the clip submenu enables its two group commands by what is selected and searched.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "clip_list_fixture.h"
 #include "mainwindow/form/main_form.h"
+#include "platform/classlib/virtual_keys.h"
+#include "platform/desktop/clipboard_formats.h"
 
 namespace testing_support {
 namespace {
 
-constexpr std::uint16_t kVkEnter = 0x0D;
-constexpr std::uint16_t kVkF3 = 0x72;
 const classlib::TShiftState kCtrl{false, true, false};
 
 std::vector<ClipRow> TwoClips() {
@@ -57,17 +58,113 @@ TEST_F(ClipListTest, EnterInTheTitleGoesToTheMemoAndF3InTheMemoFindsTheNextTerm)
   main.SetOriginalMemoText("ab xx ab");
   main.SetMemoHighlightText("ab");
 
-  std::uint16_t enter = kVkEnter;
+  std::uint16_t enter = classlib::kVkReturn;
   main.ClipPanel.TitleEdit.KeyDown(enter, {});
   EXPECT_EQ(main.ActiveControl(), &main.ClipPanel.MemoRichEdit);
 
   classlib::TRichMemo& memo = main.ClipPanel.MemoRichEdit;
   for (int expected_start : {0, 6}) {
-    std::uint16_t f3 = kVkF3;
+    std::uint16_t f3 = classlib::kVkF3;
     memo.KeyDown(f3, {});
     EXPECT_EQ(memo.SelStart(), expected_start);
     EXPECT_EQ(memo.SelLength(), 2);
   }
+}
+
+TEST_F(ClipListTest, TheClipGridsKeysMoveToTheEndsAndRunTheirCommands) {
+  auto program = StartWithClips(
+      {{2, "one", "1", "Editor"}, {2, "two", "2", "Editor"}, {2, "three", "3", "Editor"}});
+  mainwindow::TMainForm& main = *program->main;
+  main.Show();
+  RunFor(*program, 50);
+  classlib::TDBGrid& grid = main.tvClips;
+  const classlib::TShiftState kShift{true, false, false};
+  const classlib::TShiftState kCtrlShift{true, true, false};
+  const struct {
+    const char* name;
+    std::uint16_t key;
+    classlib::TShiftState shift;
+    bool swallowed;
+    int focused_after;  // from row 1
+  } cases[] = {
+      {"Home", classlib::kVkHome, {}, true, 0},
+      {"End", classlib::kVkEnd, {}, true, 2},
+      {"Ctrl+Shift+Home", classlib::kVkHome, kCtrlShift, true, 0},
+      {"Shift+End extends: the grid's own", classlib::kVkEnd, kShift, false, 1},
+      {"Ctrl+Up", classlib::kVkUp, kCtrl, true, 1},
+      {"Ctrl+Down", classlib::kVkDown, kCtrl, true, 1},
+      {"Down alone: the grid's own", classlib::kVkDown, {}, false, 1},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    ClickRow(*program, 1);
+    std::uint16_t key = row.key;
+    EXPECT_EQ(grid.KeyDown(key, row.shift), !row.swallowed);
+    EXPECT_EQ(grid.FocusedRow(), row.focused_after);
+    if (row.swallowed && row.focused_after != 1) {
+      EXPECT_EQ(grid.SelectedRows(), std::set<int>{row.focused_after});
+      RunFor(*program, 200);
+      EXPECT_EQ(main.ClipPanel.MemoRichEdit.Text(), grid.CellText(row.focused_after, 3))
+          << "the row is shown as the current clip";
+    }
+  }
+
+  std::uint16_t insert = classlib::kVkInsert;
+  EXPECT_FALSE(grid.KeyDown(insert, {}));
+  RunFor(*program, 200);
+  EXPECT_EQ(grid.RowCount(), 4);
+
+  program->options->CheckBoxConfirmDeleteItems.SetChecked(false);
+  ClickRow(*program, 0);
+  std::uint16_t del = classlib::kVkDelete;
+  EXPECT_FALSE(grid.KeyDown(del, {}));
+  RunFor(*program, 200);
+  EXPECT_EQ(grid.RowCount(), 3);
+
+  std::uint16_t f2 = classlib::kVkF2;
+  EXPECT_FALSE(grid.KeyDown(f2, {}));
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_NE(boxes_.boxes[0].text.find("not yet implemented"), std::string::npos);
+}
+
+TEST_F(ClipListTest, AMouseSelectionInTheMemoIsCopiedWhenTheOptionAsks) {
+  auto program = StartWithClips(TwoClips());
+  mainwindow::TMainForm& main = *program->main;
+  main.Show();
+  RunFor(*program, 50);
+  ClickRow(*program, 0);
+  RunFor(*program, 200);
+  classlib::TRichMemo& memo = main.ClipPanel.MemoRichEdit;
+  const auto clipboard_text = [&] {
+    const auto* bytes = program->platform.desktop().clipboard().Find(desktop::kCfText);
+    if (bytes == nullptr) return std::string("(none)");
+    const std::string text(bytes->begin(), bytes->end());
+    return text.substr(0, text.find('\0'));
+  };
+  const auto select_with_mouse = [&](bool left_held) {
+    memo.SetSelStart(3);
+    memo.SetSelLength(2);
+    memo.MouseMove(left_held);
+  };
+  const std::string before = clipboard_text();
+
+  select_with_mouse(true);
+  memo.MouseUp();
+  EXPECT_EQ(clipboard_text(), before) << "the option is off by design";
+
+  program->options->CheckBoxAutoSelectMemoText.SetChecked(true);
+  select_with_mouse(false);
+  memo.MouseUp();
+  EXPECT_EQ(clipboard_text(), before) << "a move without the button held selects nothing";
+
+  select_with_mouse(true);
+  memo.MouseLeave();
+  memo.MouseUp();
+  EXPECT_EQ(clipboard_text(), before) << "leaving the memo ends the selecting";
+
+  select_with_mouse(true);
+  memo.MouseUp();
+  EXPECT_EQ(clipboard_text(), "xx");
 }
 
 TEST_F(ClipListTest, AFavouriteSearchGoesIntoTheSearchBoxAndRefilters) {
