@@ -423,6 +423,18 @@ bool TJoinPlan::Next() {
   return found;
 }
 
+bool TJoinPlan::Last() {
+  bool found = Driver().LastRow();
+  while (found && !ScanHolds()) found = Driver().PriorRow();
+  return found;
+}
+
+bool TJoinPlan::Prior() {
+  bool found = Driver().PriorRow();
+  while (found && !ScanHolds()) found = Driver().PriorRow();
+  return found;
+}
+
 TSourceTable& TJoinPlan::Driver() const { return *order_.front(); }
 
 std::string TJoinPlan::DescribeJoins(const Node& root) {
