@@ -2,7 +2,8 @@
 // indexes (the clip key, an index on the clip's group, the group key): the newest and the oldest
 // 50 clips of one group, the newest 50 of all, a count per group, the distinct titles, 50 clips
 // by key through an OR of 50 equalities, and clips joined with their group for one group. Each
-// figure is the mean of a few runs of the query with every result row read; the result sizes of both sides must agree.
+// figure is the mean of a few runs of the query with every result row read; the result sizes
+// of both sides must agree.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
