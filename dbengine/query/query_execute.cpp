@@ -436,7 +436,9 @@ void TSelectExecution::Run() {
   plan.Start(query_.OrderByIndexed);
   if (query_.OrderByIndexed) {
     plan.Driver().Cursor->SelectIndex(query_.OrderByIndexNo);
-  } else if (query_.OrderByWalk) {
+  } else if (query_.OrderByWalk && !query_.HasGroupBy && !query_.Distinct) {
+    // Plain rows of equal ORDER BY keys then keep the index's order with or without TOP;
+    // groups keep the order in which LIST gathers their values.
     plan.Driver().Cursor->SelectIndex(query_.OrderByWalkIndexNo);
   }
   plan.WritePlan();
