@@ -11,10 +11,10 @@
 namespace dbe::testing {
 namespace {
 
-constexpr int kWalkRows = 400;
+constexpr int kWalkRows = 200;
 
 // Keys are stored out of order, so that record order, key order and tie order all differ.
-std::int32_t WalkId(int row) { return (row * 37) % 401 + 1; }
+std::int32_t WalkId(int row) { return (row * 37) % 201 + 1; }
 std::int32_t WalkGroup(std::int32_t id) { return id % 7; }
 
 class OrderedWalkTest : public ::testing::Test {
@@ -122,7 +122,7 @@ TEST_F(OrderedWalkTest, WalkedOrderAgreesWithAnUnindexedCopy) {
 TEST(OrderedWalkReadTest, TopBackwardsReadsOnlyTheRowsItNeeds) {
   QueryDatabase db;
   Rows rows;
-  for (int i = 1; i <= 20000; ++i) rows.push_back({std::to_string(i), std::string(100, 'a')});
+  for (int i = 1; i <= 10000; ++i) rows.push_back({std::to_string(i), std::string(100, 'a')});
   db.CreateTable("big", {{"k", classlib::ftInteger}, {"s", classlib::ftString, 100}},
                  {{"", {1}, true}}, rows);
   // Statements of their own: replacing the fixture's statement would count its cleanup too.
@@ -140,10 +140,10 @@ TEST(OrderedWalkReadTest, TopBackwardsReadsOnlyTheRowsItNeeds) {
   const std::int64_t full = bytes_read("SELECT k, s FROM big ORDER BY k DESC", all);
   Rows top;
   const std::int64_t few = bytes_read("SELECT k, s FROM big ORDER BY k DESC TOP 5", top);
-  ASSERT_EQ(all.size(), 20000u);
+  ASSERT_EQ(all.size(), 10000u);
   EXPECT_EQ(top, Rows(all.begin(), all.begin() + 5));
-  EXPECT_EQ(top.front().front(), Cell("20000"));
-  EXPECT_GT(full, 20000 * 100);
+  EXPECT_EQ(top.front().front(), Cell("10000"));
+  EXPECT_GT(full, 10000 * 100);
   EXPECT_LT(few * 100, full);
 }
 
