@@ -1,8 +1,9 @@
 // SELECT statements over 100,000 clip rows and 50 groups, beside SQLite on the same rows and
-// indexes (the clip key, an index on the clip's group, the group key): the newest 50 clips of
-// one group, a count per group, the distinct titles, 50 clips by key through an OR of 50
-// equalities, and clips joined with their group for one group. Each figure is the mean of a few
-// runs of the query with every result row read; the result sizes of both sides must agree.
+// indexes (the clip key, an index on the clip's group, the group key): the newest and the oldest
+// 50 clips of one group, the newest 50 of all, a count per group, the distinct titles, 50 clips
+// by key through an OR of 50 equalities, and clips joined with their group for one group. Each
+// figure is the mean of a few runs of the query with every result row read; the result sizes
+// of both sides must agree.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -62,6 +63,11 @@ std::vector<Query> Queries() {
        "SELECT Index, Title FROM ClipTable WHERE ParentId = 7 ORDER BY Index DESC TOP 50",
        "SELECT \"Index\", Title FROM ClipTable WHERE ParentId = 7 ORDER BY \"Index\" DESC "
        "LIMIT 50"},
+      {"oldest_of_group",
+       "SELECT Index, Title FROM ClipTable WHERE ParentId = 7 ORDER BY Index TOP 50",
+       "SELECT \"Index\", Title FROM ClipTable WHERE ParentId = 7 ORDER BY \"Index\" LIMIT 50"},
+      {"newest_overall", "SELECT Index, Title FROM ClipTable ORDER BY Index DESC TOP 50",
+       "SELECT \"Index\", Title FROM ClipTable ORDER BY \"Index\" DESC LIMIT 50"},
       {"count_per_group", "SELECT ParentId, COUNT(*) FROM ClipTable GROUP BY ParentId",
        "SELECT ParentId, COUNT(*) FROM ClipTable GROUP BY ParentId"},
       {"distinct_titles", "SELECT DISTINCT Title FROM ClipTable",

@@ -300,12 +300,11 @@ void TCursorFilters::BuildKeyList(std::int32_t index_number) {
   }
   // Many pass: the index already holds them in order.
   TIndexNavigator navigator(cursor_.Table()->IndexFile(), layout);
-  for (bool more = navigator.MoveToFirst(); more && !navigator.Eof(); navigator.MoveBy(1)) {
-    const std::int32_t slot = navigator.CurrentReference();
+  navigator.VisitKeys([&](const std::uint8_t* key, std::int32_t slot) {
     if (slot >= 1 && slot <= cursor_bitmap_.Count() && cursor_bitmap_.IsSet(slot)) {
-      visible_.Append(navigator.CurrentKey().data(), slot);
+      visible_.Append(key, slot);
     }
-  }
+  });
 }
 
 // --- The cursor's hooks -----------------------------------------------------------------------

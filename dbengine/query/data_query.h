@@ -157,6 +157,12 @@ class TDataQuery final : public TExpressionHost {
   bool OrderByIndexed = false;
   std::uint8_t OrderByIndexNo = 0;
   bool OrderByOnComputed = false;
+  // One source table with an index whose order, forwards or backwards, is the ORDER BY order:
+  // the driver walks that index, so rows of equal keys keep one order with or without TOP, and
+  // with TOP the walk ends once the first TOP rows and their ties are in.
+  bool OrderByWalk = false;
+  std::uint8_t OrderByWalkIndexNo = 0;
+  bool OrderByWalkBackward = false;
   std::vector<std::unique_ptr<TOrderByField>> OrderByFields;
   bool OrderByNoCase = false;
   bool HasGroupBy = false;

@@ -423,6 +423,18 @@ bool TJoinPlan::Next() {
   return found;
 }
 
+bool TJoinPlan::Last() {
+  bool found = Driver().LastRow();
+  while (found && !ScanHolds()) found = Driver().PriorRow();
+  return found;
+}
+
+bool TJoinPlan::Prior() {
+  bool found = Driver().PriorRow();
+  while (found && !ScanHolds()) found = Driver().PriorRow();
+  return found;
+}
+
 TSourceTable& TJoinPlan::Driver() const { return *order_.front(); }
 
 std::string TJoinPlan::DescribeJoins(const Node& root) {
@@ -484,6 +496,15 @@ void TJoinPlan::WritePlan() {
         query_.AddPlanLine("is UN-OPTIMIZED and will be applied to each candidate row in the " +
                            table.TableName + " table (" + table.CorrelationName +
                            ") as the result set is generated");
+      } else if (filter != nullptr && filter->Tree() != nullptr) {
+        // The optimizer's estimates for the whole condition: the rows or index keys it reads
+        // and what reading them costs.
+        const TExpToken& tree = *filter->Tree();
+        query_.AddPlanLine(std::string(filter->Reordered() ? "has been rewritten and is " : "is ") +
+                           kLevels[level] + ", covers " + std::to_string(tree.RowEstimate) +
+                           " rows or index keys, costs " + std::to_string(tree.CostEstimate) +
+                           " bytes, and will be applied to the " + table.TableName + " table (" +
+                           table.CorrelationName + ") before any joins");
       } else {
         query_.AddPlanLine("is " + std::string(kLevels[level]) + " and will be applied to the " +
                            table.TableName + " table (" + table.CorrelationName +

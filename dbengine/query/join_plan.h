@@ -39,6 +39,9 @@ class TJoinPlan {
   // Row combinations that pass every condition; false when there are no more.
   bool First();
   bool Next();
+  // The same backwards, for a plan of one table: the rows in its active index's reverse order.
+  bool Last();
+  bool Prior();
   // The driving table of the current order.
   TSourceTable& Driver() const;
   // A condition needs evaluation per row combination.

@@ -42,6 +42,9 @@ class TSelectExecution {
   void Append(std::vector<std::uint8_t>& record);
   bool RowLimitReached(std::int32_t count) const;
   void ExecutePlain();
+  // Plain mode with TOP over an index walk; see the definition.
+  bool WalkEndsAtTop() const;
+  void ExecuteOrderedWalk();
   void ExecuteDistinct();
   void ExecuteGrouped();
   // Post-aggregate columns of a finished group row, then HAVING: false drops the row.
@@ -94,7 +97,63 @@ bool TSelectExecution::RowLimitReached(std::int32_t count) const {
   return TopAppliedWhileGenerating() && count >= query_.TopCount;
 }
 
+bool TSelectExecution::WalkEndsAtTop() const {
+  return query_.OrderByWalk && query_.TopCount >= 0 && query_.SetQueries.empty() &&
+         query_.Having == nullptr && !query_.HasGroupBy && !query_.Distinct;
+}
+
+// Rows come in the order of the ORDER BY index, backwards where the index runs the other way.
+// The rows of one ORDER BY key are stored in the index's forward order, as the sorting path
+// stores them, and the walk ends with the key in which the TOP count is reached: the result's
+// own order then decides which of those rows stay within TOP, exactly as when sorting it all.
+void TSelectExecution::ExecuteOrderedWalk() {
+  TJoinPlan& plan = *query_.join_plan_;
+  TSourceTable& driver = plan.Driver();
+  const TDataCursor& source = *driver.Cursor;
+  const bool backward = query_.OrderByWalkBackward;
+  const std::int32_t key_length =
+      source.GetKeyFieldsLength(static_cast<std::int32_t>(query_.OrderByFields.size()));
+  std::vector<std::uint8_t> key(static_cast<std::size_t>(source.GetKeySize()));
+  std::vector<std::uint8_t> group_key(key.size());
+  // Source records of the current key, in walk order; kept to be stored in index order.
+  std::vector<std::vector<std::uint8_t>> group;
+  std::int32_t count = 0;
+  const auto limit_reached = [&] {
+    return query_.MaxRowCount >= 0 && count >= query_.MaxRowCount;
+  };
+  const auto store_group = [&] {
+    if (backward) std::ranges::reverse(group);
+    // The walk may have run off the table's end meanwhile, which marks it as on no row.
+    driver.NullRow = false;
+    for (std::vector<std::uint8_t>& source_record : group) {
+      if (limit_reached()) break;
+      driver.RecordBuffer.swap(source_record);
+      BuildRow(record_);
+      Append(record_);
+      ++count;
+    }
+    group.clear();
+  };
+  for (bool found = backward ? plan.Last() : plan.First(); found;
+       found = backward ? plan.Prior() : plan.Next()) {
+    source.BuildKey(driver.RecordBuffer, key);
+    if (!group.empty() && source.CompareKeys(key.data(), group_key.data(), key_length) != 0) {
+      std::vector<std::uint8_t> held = driver.RecordBuffer;
+      store_group();
+      if (count >= query_.TopCount || limit_reached()) return;
+      driver.RecordBuffer.swap(held);
+    }
+    if (group.empty()) group_key.swap(key);
+    group.push_back(driver.RecordBuffer);
+  }
+  store_group();
+}
+
 void TSelectExecution::ExecutePlain() {
+  if (WalkEndsAtTop()) {
+    ExecuteOrderedWalk();
+    return;
+  }
   std::int32_t count = 0;
   TJoinPlan& plan = *query_.join_plan_;
   for (bool found = plan.First(); found && !RowLimitReached(count); found = plan.Next()) {
@@ -375,7 +434,13 @@ void TSelectExecution::Run() {
   WriteResultGeneration(query_);
   TJoinPlan& plan = *query_.join_plan_;
   plan.Start(query_.OrderByIndexed);
-  if (query_.OrderByIndexed) plan.Driver().Cursor->SelectIndex(query_.OrderByIndexNo);
+  if (query_.OrderByIndexed) {
+    plan.Driver().Cursor->SelectIndex(query_.OrderByIndexNo);
+  } else if (query_.OrderByWalk && !query_.HasGroupBy && !query_.Distinct) {
+    // Plain rows of equal ORDER BY keys then keep the index's order with or without TOP;
+    // groups keep the order in which LIST gathers their values.
+    plan.Driver().Cursor->SelectIndex(query_.OrderByWalkIndexNo);
+  }
   plan.WritePlan();
   if (query_.HasGroupBy) {
     ExecuteGrouped();
@@ -385,7 +450,7 @@ void TSelectExecution::Run() {
     ExecutePlain();
   }
   MergeSetOperations();
-  if (!TopAppliedWhileGenerating()) TrimToTop();
+  if (!TopAppliedWhileGenerating() || WalkEndsAtTop()) TrimToTop();
   cursor_.ResetState();
   cursor_.SetIndexNumber(0);
 }

@@ -150,6 +150,9 @@ void TDataQuery::FindOrderByIndex() {
   OrderByIndexed = false;
   OrderByIndexNo = 0;
   OrderByOnComputed = false;
+  OrderByWalk = false;
+  OrderByWalkIndexNo = 0;
+  OrderByWalkBackward = false;
   if (OrderByFields.empty() || SourceTables.empty()) return;
   TIndexDescriptor wanted;
   bool any_string = false;
@@ -170,16 +173,39 @@ void TDataQuery::FindOrderByIndex() {
   if (!SetQueries.empty()) return;
   wanted.CaseInsensitive = OrderByNoCase;
   TDataCursor& cursor = *SourceTables.front()->Cursor;
-  for (std::int32_t index = 0; index < cursor.GetIndexCount(); ++index) {
-    const TIndexDescriptor& candidate = cursor.GetIndexDesc(index);
-    if (candidate.FieldCount == 0) continue;
-    if (any_string && candidate.CaseInsensitive != OrderByNoCase) continue;
-    if (cursor.IndexMatchesFields(wanted, candidate, true, !ImplicitOrderBy)) {
-      OrderByIndexed = true;
-      OrderByIndexNo = static_cast<std::uint8_t>(index);
-      return;
+  const auto matching_index = [&](const TIndexDescriptor& order) -> std::int32_t {
+    for (std::int32_t index = 0; index <= cursor.GetIndexCount(); ++index) {
+      const TIndexDescriptor& candidate = cursor.GetIndexDesc(index);
+      if (candidate.FieldCount == 0) continue;
+      if (any_string && candidate.CaseInsensitive != OrderByNoCase) continue;
+      if (cursor.IndexMatchesFields(order, candidate, true, !ImplicitOrderBy)) return index;
     }
+    return -1;
+  };
+  const std::int32_t forward = matching_index(wanted);
+  if (forward >= 0) {
+    OrderByIndexed = true;
+    OrderByIndexNo = static_cast<std::uint8_t>(forward);
   }
+  // The walk serves a single table only: with joins the driver may change and the order of
+  // one table's index is not the order of the joined rows.
+  if (SourceTables.size() != 1 || ImplicitOrderBy) return;
+  if (forward >= 0) {
+    OrderByWalk = true;
+    OrderByWalkIndexNo = OrderByIndexNo;
+    return;
+  }
+  TIndexDescriptor reversed = wanted;
+  reversed.Descending = false;
+  for (std::size_t i = 0; i < reversed.FieldCount; ++i) {
+    reversed.DescendingFields[i] = !wanted.DescendingFields[i];
+    reversed.Descending = reversed.Descending || reversed.DescendingFields[i];
+  }
+  const std::int32_t backward = matching_index(reversed);
+  if (backward < 0) return;
+  OrderByWalk = true;
+  OrderByWalkIndexNo = static_cast<std::uint8_t>(backward);
+  OrderByWalkBackward = true;
 }
 
 void TDataQuery::PrepareSelect() {

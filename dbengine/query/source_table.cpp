@@ -119,6 +119,18 @@ bool TSourceTable::NextRow() {
   return false;
 }
 
+bool TSourceTable::LastRow() {
+  Cursor->SetToEnd();
+  return PriorRow();
+}
+
+bool TSourceTable::PriorRow() {
+  NullRow = false;
+  if (Cursor->GetPriorRecord(RecordBuffer) == 0) return true;
+  NullRow = true;
+  return false;
+}
+
 std::int32_t TSourceTable::FilteredRowCount() { return Cursor->GetRecordCount(); }
 
 TReadBatches ReadBatchesOf(const std::vector<std::unique_ptr<TSourceTable>>& tables) {

@@ -46,6 +46,8 @@ class TSourceTable {
   // Steps through the records the filters pass, into RecordBuffer; false at either end.
   bool FirstRow();
   bool NextRow();
+  bool LastRow();
+  bool PriorRow();
   std::int32_t FilteredRowCount();
 
   TDataQuery* Query;

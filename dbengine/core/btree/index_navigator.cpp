@@ -218,6 +218,31 @@ bool TIndexNavigator::MoveToFirst() {
   return true;
 }
 
+void TIndexNavigator::VisitKeys(
+    const std::function<void(const std::uint8_t* key, std::int32_t reference)>& visit) {
+  // Every page holds a key, so counting the keys down also ends a walk along a looping link.
+  std::int32_t left = VisibleCount();
+  if (visible_ != nullptr || !MoveToFirst()) return;
+  std::int32_t number = page_;
+  std::int32_t entry = entry_;
+  std::int32_t rank = logical_;
+  for (;;) {
+    TIndexPageHandle page = ReadPage(number);
+    const std::int32_t count = page->EntryCount();
+    if (!IsLeafPageType(page->PageType()) || entry < 1 || entry > count) file_.RaiseCorrupt();
+    for (; entry <= count && left > 0; ++entry, ++rank, --left) {
+      visit(page->GetEntryKey(entry), page->GetReference(entry));
+    }
+    if (left == 0) {
+      StandOn(page, entry - 1, rank - 1);
+      return;
+    }
+    number = page->NextPage();
+    if (number == 0) file_.RaiseCorrupt();
+    entry = 1;
+  }
+}
+
 bool TIndexNavigator::MoveToLast() {
   if (VisibleCount() == 0) {
     SetToNothing();

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "dbengine/core/btree/key_layout.h"
@@ -55,6 +56,9 @@ class TIndexNavigator {
   // n keys on; past either end the position stays on the last (first) key in view with EOF
   // (BOF) set.
   void MoveBy(std::int32_t n);
+  // Every key in view, in order, with its record number, reading each leaf page once instead of
+  // once per key. Requires: no visible list. The position is left on the last key visited.
+  void VisitKeys(const std::function<void(const std::uint8_t* key, std::int32_t reference)>& visit);
   // Stands on the rank within the whole index (the position within the visible list when one
   // is set); requires RangeFirst() <= rank <= RangeLast().
   void MoveToRank(std::int32_t rank);

@@ -373,6 +373,8 @@ class TDataCursor final : public TDirectoryClient {
   // The key length of the active index; 4 with none.
   std::int32_t GetKeySize() const;
   int CompareKeys(const std::uint8_t* a, const std::uint8_t* b, std::int32_t length) const;
+  // The key bytes of the active index's first field_count fields (at most all of them).
+  std::int32_t GetKeyFieldsLength(std::int32_t field_count) const;
   void BuildKey(std::span<const std::uint8_t> record, std::span<std::uint8_t> key) const;
   // The key behind its first length bytes: the lowest (highest) values in each field's sort
   // direction, so that it sorts before (after) every key with that start.

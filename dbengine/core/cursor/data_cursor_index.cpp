@@ -89,6 +89,16 @@ int TDataCursor::CompareKeys(const std::uint8_t* a, const std::uint8_t* b,
   return key_layout_->CompareKeys(a, b, length);
 }
 
+std::int32_t TDataCursor::GetKeyFieldsLength(std::int32_t field_count) const {
+  if (!key_layout_) RaiseError(LEDRA_HEADERCORRUPT);
+  std::int32_t length = 0;
+  const auto& fields = key_layout_->Fields();
+  for (std::int32_t i = 0; i < field_count && i < static_cast<std::int32_t>(fields.size()); ++i) {
+    length += fields[static_cast<std::size_t>(i)].KeyWidth + 1;
+  }
+  return length;
+}
+
 void TDataCursor::BuildKey(std::span<const std::uint8_t> record,
                            std::span<std::uint8_t> key) const {
   if (!key_layout_) RaiseError(LEDRA_HEADERCORRUPT);

@@ -86,7 +86,9 @@ TEST_F(ClipQueryTest, PlanOfSingleTableQueries) {
       "",
       "ParentId = 1",
       "",
-      "is OPTIMIZED and will be applied to the ClipTable table (ClipTable) before any\r\njoins",
+      // 8 keys of ByParent (1 + 4 value bytes and a 4-byte RecordID each) plus 40 % to read them.
+      "is OPTIMIZED, covers 8 rows or index keys, costs 101 bytes, and will be applied\r\nto the "
+      "ClipTable table (ClipTable) before any joins",
       ""};
   ASSERT_GE(lines.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {

@@ -1,5 +1,7 @@
 #include "query_fixture.h"
 
+#include <fstream>
+
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/filters/cursor_column_reader.h"
 #include "dbengine/query/result_row.h"
@@ -124,6 +126,7 @@ Rows ReadRows(TDataCursor& cursor, std::int32_t count) {
 
 Rows QueryDatabase::Select(const std::string& sql) {
   statement = std::make_unique<TQueryStatement>(directory);
+  statement->RequestLive = request_live;
   statement->Prepare(sql);
   statement->Execute(result);
   return ReadRows(*result);
@@ -152,6 +155,18 @@ std::vector<std::string> QueryDatabase::ColumnNames() {
     if (!result->GetFieldDescByIndex(i).Hidden) names.push_back(result->GetFieldDescByIndex(i).Name);
   }
   return names;
+}
+
+// Bytes this process has read through the system so far, as the kernel counts them.
+std::int64_t BytesReadByProcess() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::int64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  ADD_FAILURE() << "no rchar in /proc/self/io";
+  return 0;
 }
 
 }  // namespace dbe::testing

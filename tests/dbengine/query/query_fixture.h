@@ -50,6 +50,8 @@ class QueryDatabase {
   // Prepares and runs the statement; the rows in the result's order, every visible column as
   // text (NULL as nullopt).
   Rows Select(const std::string& sql);
+  // Whether Select asks for a live result where the query allows one; off, it is canned.
+  bool request_live = true;
   // Prepares and runs an INSERT, UPDATE or DELETE; its rows affected.
   std::int32_t Change(const std::string& sql);
   // The error message of preparing (or running) the statement; fails the test without one.
@@ -69,5 +71,7 @@ class QueryDatabase {
 Cell FieldText(TDataCursor& cursor, std::int32_t field_no, std::span<const std::uint8_t> record);
 // Every record the cursor shows, its first count fields (all visible fields for -1).
 Rows ReadRows(TDataCursor& cursor, std::int32_t count = -1);
+// Bytes this process has read through the system so far, as the kernel counts them.
+std::int64_t BytesReadByProcess();
 
 }  // namespace dbe::testing

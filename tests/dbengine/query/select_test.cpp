@@ -1,6 +1,5 @@
 // SELECT over single tables: the statement kinds and grammar errors, filters, ordering, TOP,
 // DISTINCT, aggregates and grouping, result naming, live results.
-#include <fstream>
 #include <string>
 
 #include "query_fixture.h"
@@ -132,18 +131,6 @@ TEST_F(SelectTest, SetOperations) {
             Column({"4", "5"}));
   EXPECT_EQ(db_.Select("SELECT id FROM t WHERE grp IN (SELECT grp FROM t WHERE amount >= 40)"),
             Column({"3", "4", "5"}));
-}
-
-// Bytes this process has read through the system so far, as the kernel counts them.
-std::int64_t BytesReadByProcess() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  std::int64_t value = 0;
-  while (io >> key >> value) {
-    if (key == "rchar:") return value;
-  }
-  ADD_FAILURE() << "no rchar in /proc/self/io";
-  return 0;
 }
 
 // TOP without an ordering, grouping or DISTINCT that needs the whole result stops the scan once

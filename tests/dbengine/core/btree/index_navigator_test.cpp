@@ -1,0 +1,83 @@
+// TIndexNavigator::VisitKeys: every key in view in index order, as single steps give them, over
+// several leaves, with and without compression and within a key range.
+#include "dbengine/core/btree/index_navigator.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "index_tree_fixture.h"
+
+namespace dbe {
+namespace {
+
+using Entries = std::vector<std::pair<TTestKey, std::int32_t>>;
+
+class IndexNavigatorVisitTest : public IndexTreeTest {
+ protected:
+  // 200 keys over several leaves, inserted out of order; every third title is NULL.
+  void Fill(const TTreeSettings& settings) {
+    MakeTree(settings);
+    for (std::int32_t i = 0; i < 200; ++i) {
+      const std::int32_t record = (i * 71) % 200 + 1;
+      tree_->InsertKey(Key({record % 3 == 0 ? -1 : record / 2, record}).data(), record);
+    }
+  }
+
+  Entries Visited(TIndexNavigator& navigator) {
+    Entries entries;
+    navigator.VisitKeys([&](const std::uint8_t* key, std::int32_t reference) {
+      entries.emplace_back(Decode(key), reference);
+    });
+    return entries;
+  }
+
+  Entries Stepped(TIndexNavigator& navigator) {
+    Entries entries;
+    for (bool more = navigator.MoveToFirst(); more && !navigator.Eof(); navigator.MoveBy(1)) {
+      entries.emplace_back(Decode(navigator.CurrentKey().data()), navigator.CurrentReference());
+    }
+    return entries;
+  }
+
+  void ExpectVisitsTheKeysSingleStepsGive(const TTreeSettings& settings) {
+    Fill(settings);
+    TIndexNavigator navigator(file_, *layout_);
+    const Entries visited = Visited(navigator);
+    ASSERT_EQ(visited.size(), 200u);
+    EXPECT_EQ(visited, LeafEntries());
+    EXPECT_EQ(visited, Stepped(navigator));
+    // The position is left on the last key.
+    navigator.VisitKeys([](const std::uint8_t*, std::int32_t) {});
+    EXPECT_EQ(navigator.CurrentReference(), visited.back().second);
+  }
+};
+
+TEST_F(IndexNavigatorVisitTest, VisitsTheKeysSingleStepsGive) {
+  ExpectVisitsTheKeysSingleStepsGive({});
+}
+
+TEST_F(IndexNavigatorVisitTest, VisitsCompressedKeys) {
+  ExpectVisitsTheKeysSingleStepsGive({false, kFullCompression, false});
+}
+
+TEST_F(IndexNavigatorVisitTest, VisitsDescendingKeys) {
+  ExpectVisitsTheKeysSingleStepsGive({false, kNoCompression, true});
+}
+
+TEST_F(IndexNavigatorVisitTest, KeepsToTheKeyRange) {
+  Fill({});
+  TIndexNavigator navigator(file_, *layout_);
+  std::vector<std::uint8_t> start = Key({20, 0});
+  std::vector<std::uint8_t> end = Key({40, 0x7fffffff});
+  navigator.SetRange(start.data(), end.data());
+  const Entries visited = Visited(navigator);
+  ASSERT_FALSE(visited.empty());
+  EXPECT_EQ(visited.front().first.Value, 20);
+  EXPECT_EQ(visited.back().first.Value, 40);
+  EXPECT_EQ(visited, Stepped(navigator));
+}
+
+}  // namespace
+}  // namespace dbe

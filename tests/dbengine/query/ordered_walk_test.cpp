@@ -1,0 +1,151 @@
+// ORDER BY with TOP over a single table: an index in the ORDER BY's order, or in the reverse
+// order, is walked and the walk ends once the TOP rows are made. The rows must be exactly those
+// of the whole sorted result, ties and NULLs included, and an ordering no index gives, or a
+// grouping or DISTINCT, must still see every row.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "query_fixture.h"
+
+namespace dbe::testing {
+namespace {
+
+constexpr int kWalkRows = 200;
+
+// Keys are stored out of order, so that record order, key order and tie order all differ.
+std::int32_t WalkId(int row) { return (row * 37) % 201 + 1; }
+std::int32_t WalkGroup(std::int32_t id) { return id % 7; }
+
+class OrderedWalkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* const names[] = {"alpha", "Beta", "beta", "gamma", nullptr, "delta"};
+    Rows rows;
+    for (int row = 0; row < kWalkRows; ++row) {
+      const std::int32_t id = WalkId(row);
+      const char* name = names[id % 6];
+      rows.push_back({std::to_string(id), std::to_string(WalkGroup(id)),
+                      name == nullptr ? Cell() : Cell(name),
+                      id % 11 == 0 ? Cell() : Cell(std::to_string((id * 13) % 50)),
+                      std::to_string((id * 7) % 23)});
+    }
+    db_.CreateTable("w",
+                    {{"id", classlib::ftInteger},
+                     {"grp", classlib::ftInteger},
+                     {"name", classlib::ftString, 20},
+                     {"val", classlib::ftInteger},
+                     {"amount", classlib::ftInteger}},
+                    {{"", {1}, true},
+                     {"ByGrp", {2}},
+                     {"ByName", {3}},
+                     {"ByValDesc", {4}, false, true},
+                     {"ByGrpVal", {2, 4}}},
+                    rows);
+  }
+  QueryDatabase db_;
+};
+
+// Every ordering and filter below, with TOP n, gives the first n rows of the same query without
+// TOP, canned: its whole result built and sorted.
+TEST_F(OrderedWalkTest, TopGivesTheFirstRowsOfTheSortedResult) {
+  db_.request_live = false;
+  struct Case {
+    const char* name;
+    const char* sql;
+  };
+  const Case cases[] = {
+      {"primary backwards, filtered", "SELECT id, name FROM w WHERE grp = 3 ORDER BY id DESC"},
+      {"primary forwards, filtered", "SELECT id, name FROM w WHERE grp = 3 ORDER BY id"},
+      {"primary backwards", "SELECT * FROM w ORDER BY id DESC"},
+      {"ties backwards", "SELECT id, grp FROM w ORDER BY grp DESC"},
+      {"ties forwards", "SELECT id, grp FROM w ORDER BY grp"},
+      {"leading fields of an index", "SELECT id, grp, val FROM w ORDER BY grp DESC, val DESC"},
+      {"mixed directions, no index", "SELECT id, grp, val FROM w ORDER BY grp DESC, val"},
+      {"strings and NULLs backwards", "SELECT id, name FROM w ORDER BY name DESC"},
+      {"strings without case", "SELECT id, name FROM w ORDER BY name NOCASE"},
+      {"descending index backwards", "SELECT id, val FROM w ORDER BY val"},
+      {"descending index forwards", "SELECT id, val FROM w ORDER BY val DESC"},
+      {"field without an index", "SELECT id, amount FROM w ORDER BY amount DESC"},
+      {"computed column", "SELECT id, id * 2 AS twice FROM w ORDER BY twice DESC"},
+      {"filter leaves few rows", "SELECT id FROM w WHERE grp = 6 AND val > 40 ORDER BY id DESC"},
+      {"filter leaves none", "SELECT id FROM w WHERE grp = 9 ORDER BY id DESC"},
+      {"row condition", "SELECT id, val FROM w WHERE val + amount > 40 ORDER BY id DESC"},
+      {"distinct", "SELECT DISTINCT grp FROM w ORDER BY grp DESC"},
+      {"grouped", "SELECT grp, COUNT(*) FROM w GROUP BY grp ORDER BY grp DESC"},
+      {"grouped on a field without an index",
+       "SELECT amount, COUNT(*) AS n FROM w GROUP BY amount ORDER BY amount DESC"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const Rows whole = db_.Select(row.sql);
+    ASSERT_FALSE(whole.empty() && std::string(row.name) != "filter leaves none");
+    for (const std::size_t top : {0u, 1u, 7u, 60u, 1000u}) {
+      SCOPED_TRACE(top);
+      const Rows first = db_.Select(std::string(row.sql) + " TOP " + std::to_string(top));
+      EXPECT_EQ(first, Rows(whole.begin(), whole.begin() + std::min(top, whole.size())));
+    }
+  }
+}
+
+// The newest rows of one group, read backwards along the key, are the group's largest keys.
+TEST_F(OrderedWalkTest, NewestOfAGroupAreItsLargestKeys) {
+  std::vector<std::int32_t> ids;
+  for (int row = 0; row < kWalkRows; ++row) {
+    if (WalkGroup(WalkId(row)) == 3) ids.push_back(WalkId(row));
+  }
+  std::ranges::sort(ids, std::greater<>());
+  Rows expected;
+  for (std::size_t i = 0; i < 5; ++i) expected.push_back({std::to_string(ids[i])});
+  EXPECT_EQ(db_.Select("SELECT id FROM w WHERE grp = 3 ORDER BY id DESC TOP 5"), expected);
+}
+
+// The walked keys come in the order that sorting a copy without indexes gives.
+TEST_F(OrderedWalkTest, WalkedOrderAgreesWithAnUnindexedCopy) {
+  db_.CreateTable("u",
+                  {{"id", classlib::ftInteger},
+                   {"grp", classlib::ftInteger},
+                   {"name", classlib::ftString, 20},
+                   {"val", classlib::ftInteger},
+                   {"amount", classlib::ftInteger}},
+                  {}, db_.Select("SELECT * FROM w"));
+  for (const std::string column : {"id DESC", "grp DESC", "val", "name DESC"}) {
+    SCOPED_TRACE(column);
+    const std::string name = column.substr(0, column.find(' '));
+    const std::string rest = " ORDER BY " + column + " TOP 30";
+    EXPECT_EQ(db_.Select("SELECT " + name + " FROM w" + rest),
+              db_.Select("SELECT " + name + " FROM u" + rest));
+  }
+}
+
+// The walk stops with its TOP rows: it reads a small part of what sorting the whole table reads.
+TEST(OrderedWalkReadTest, TopBackwardsReadsOnlyTheRowsItNeeds) {
+  QueryDatabase db;
+  Rows rows;
+  for (int i = 1; i <= 10000; ++i) rows.push_back({std::to_string(i), std::string(100, 'a')});
+  db.CreateTable("big", {{"k", classlib::ftInteger}, {"s", classlib::ftString, 100}},
+                 {{"", {1}, true}}, rows);
+  // Statements of their own: replacing the fixture's statement would count its cleanup too.
+  const auto bytes_read = [&](const std::string& sql, Rows& result) {
+    TQueryStatement statement(db.directory);
+    statement.RequestLive = false;
+    statement.Prepare(sql);
+    const std::int64_t before = BytesReadByProcess();
+    TDataCursor* cursor = nullptr;
+    statement.Execute(cursor);
+    result = ReadRows(*cursor);
+    return BytesReadByProcess() - before;
+  };
+  Rows all;
+  const std::int64_t full = bytes_read("SELECT k, s FROM big ORDER BY k DESC", all);
+  Rows top;
+  const std::int64_t few = bytes_read("SELECT k, s FROM big ORDER BY k DESC TOP 5", top);
+  ASSERT_EQ(all.size(), 10000u);
+  EXPECT_EQ(top, Rows(all.begin(), all.begin() + 5));
+  EXPECT_EQ(top.front().front(), Cell("10000"));
+  EXPECT_GT(full, 10000 * 100);
+  EXPECT_LT(few * 100, full);
+}
+
+}  // namespace
+}  // namespace dbe::testing
