@@ -54,6 +54,11 @@ bool TMainForm::ClipStoreHostImpl::Confirm(const std::string& text, BoxIcon icon
   return desktop::AskYesNo(text, "Confirmation Request/Warning..", ToDesktopIcon(icon));
 }
 
+bool TMainForm::ClipStoreHostImpl::AskYesNo(const std::string& text, const std::string& caption,
+                                            BoxIcon icon) {
+  return desktop::AskYesNo(text, caption, ToDesktopIcon(icon));
+}
+
 std::int64_t TMainForm::ClipStoreHostImpl::OptionNumber(const std::string& name) const {
   const auto* edit = FindOption<classlib::TNumberEdit>(options_, name);
   return edit != nullptr ? edit->Value() : 0;

@@ -1,5 +1,5 @@
 // The main window's side of the clip store's maintenance, backup and restore: status lines,
-// the questions and the file dialog, the grid's enabled state, the last-run times kept with the
+// the file dialog, the grid's enabled state, the last-run times kept with the
 // settings, and text options.
 #include "clipstore/mainform/clip_store_host_impl.h"
 #include "mainwindow/settings/options_form.h"
@@ -9,11 +9,6 @@ namespace mainwindow {
 
 void TMainForm::ClipStoreHostImpl::ShowStatusMessage(const std::string& text) {
   form_.ShowStatusMessage(text);
-}
-
-bool TMainForm::ClipStoreHostImpl::AskYesNo(const std::string&, const std::string&, BoxIcon) {
-  // Message boxes have no Yes/No form yet: nothing that asks first goes ahead.
-  return false;
 }
 
 std::optional<std::string> TMainForm::ClipStoreHostImpl::ChooseBackupFile(const std::string&) {
