@@ -265,7 +265,7 @@ TDBTreeNode* TDBTreeList::DraggedNode() { return dragged_key_ ? FindNode(*dragge
 TDBTreeNode* TDBTreeList::DropNode(TControl& source, std::optional<std::int64_t> key) {
   TDBTreeNode* node = key ? FindNode(*key) : nullptr;
   if (node == nullptr || &source != this) return node;
-  // A group cannot become its own child or the child of one of its descendants.
+  // A node cannot become its own child or the child of one of its descendants.
   const TDBTreeNode* dragged = DraggedNode();
   if (dragged == nullptr || IsInSubtree(*node, *dragged)) return nullptr;
   return node;
