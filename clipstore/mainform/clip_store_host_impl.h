@@ -41,6 +41,7 @@ class TMainForm::ClipStoreHostImpl final : public clipstore::ClipStoreHost {
   bool GroupTreeEnabled() const override { return form_.cxDBTreeListGroups.Enabled(); }
   void BeginGroupTreeUpdate() override { form_.cxDBTreeListGroups.BeginUpdate(); }
   void EndGroupTreeUpdate() override { form_.cxDBTreeListGroups.EndUpdate(); }
+  void ForgetDragTargetNode() override { form_.ForgetDragTargetNode(); }
   void SetClipGridEnabled(bool on) override;
   classlib::TDateTime LastRunTime(MaintenanceStep step) const override;
   void SetLastRunTime(MaintenanceStep step, classlib::TDateTime when) override;

@@ -375,6 +375,24 @@ class TMainForm : public classlib::TForm,
   void ItemCollapseGroupsClick() { cxDBTreeListGroups.FullCollapse(); }
   classlib::TDBTreeList* TreePart() override { return &cxDBTreeListGroups; }
 
+  // --- Group tree: dragging onto it, its popup menu and its look
+  // (main_form_group_tree_drag.cpp, main_form_group_tree_popup.cpp) ------------------------------
+  // The group under an accepted drag, drawn highlighted; none outside a drag. Kept by key, as the
+  // tree's nodes are read anew whenever the groups change.
+  std::optional<std::int64_t> DragTargetNode;
+  void ForgetDragTargetNode();
+  void cxDBTreeListGroupsDragOver(classlib::TControl& source, classlib::TDBTreeNode* node,
+                                  bool& accept);
+  void cxDBTreeListGroupsDragDrop(classlib::TControl& source, classlib::TDBTreeNode* node);
+  void cxDBTreeListGroupsEndDrag();
+  classlib::TMenu PopupMenuGroups{"PopupMenuGroups", ""};
+  void SetupGroupTreePopup();
+  void ItemDeleteGroupClick();
+  void ItemGroupContentsDeleteClick();
+  void ItemEmptyRecycleBinClick();
+  // The tree style's colours, as the options last set them, onto the tree.
+  void ApplyGroupTreeLook();
+
   // --- Clip list and quick search (main_form_clip_list.cpp, main_form_clip_filter.cpp) ------
   // The grid lists the clip store's clip table (through its DataSourceClips). Item 0 is the
   // hidden "Index" column, item 1 the hidden "ParentId".

@@ -191,6 +191,7 @@ void TMainForm::ApplyColorsAndFonts() {
   // The grid lays itself out again with its new look.
   tvClips.SetLook(look);
   ClipPanel.Changed();
+  ApplyGroupTreeLook();
 }
 
 }  // namespace mainwindow

@@ -17,6 +17,8 @@ inline constexpr TColor clWindow = static_cast<TColor>(0xFF000005);
 inline constexpr TColor clWindowText = static_cast<TColor>(0xFF000008);
 inline constexpr TColor clBtnShadow = static_cast<TColor>(0xFF000010);
 inline constexpr TColor clMenuHighlight = static_cast<TColor>(0xFF00001D);
+// The tooltip's background.
+inline constexpr TColor clInfoBk = static_cast<TColor>(0xFF000018);
 // Not colours but choices: no colour at all, and the control's own default.
 inline constexpr TColor clNone = 0x1FFFFFFF;
 inline constexpr TColor clDefault = 0x20000000;

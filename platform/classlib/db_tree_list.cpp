@@ -1,7 +1,7 @@
 #include "platform/classlib/db_tree_list.h"
 
 #include <algorithm>
-#include <map>
+#include <unordered_map>
 
 #include "platform/classlib/data_set.h"
 #include "platform/classlib/data_set_reader_guard.h"
@@ -69,10 +69,18 @@ std::vector<TDBTreeNode*> TDBTreeList::NodesInTreeOrder() {
 }
 
 TDBTreeNode* TDBTreeList::FindNode(std::int64_t key) {
-  for (TDBTreeNode* node : NodesInTreeOrder()) {
-    if (node->Key == key) return node;
+  EnsureNodes();
+  const auto found = by_key_.find(key);
+  return found != by_key_.end() ? found->second : nullptr;
+}
+
+bool TDBTreeList::IsInSubtree(const TDBTreeNode& node, const TDBTreeNode& root) {
+  // The nodes form a tree (cycles in the rows were broken when they were read), so the walk up
+  // ends.
+  for (const TDBTreeNode* up = &node; up != nullptr; up = up->Parent) {
+    if (up == &root) return true;
   }
-  return nullptr;
+  return false;
 }
 
 void TDBTreeList::Reload() { NodesChanged(); }
@@ -87,6 +95,7 @@ void TDBTreeList::EnsureNodes() {
   TDataSet* data_set = DataSet();
   if (!Enabled() || data_set == nullptr || !data_set->Active()) {
     top_.clear();
+    by_key_.clear();
     stale_ = false;
     ++nodes_generation_;
     return;
@@ -127,7 +136,8 @@ void TDBTreeList::ReadNodes() {
 
   std::stable_sort(records.begin(), records.end(),
                    [](const Read& a, const Read& b) { return a.order < b.order; });
-  std::map<std::int64_t, TDBTreeNode*> by_key;
+  std::unordered_map<std::int64_t, TDBTreeNode*> by_key;
+  by_key.reserve(records.size());
   for (Read& record : records) by_key.emplace(record.node->Key, record.node.get());
   top_.clear();
   for (Read& record : records) {
@@ -160,6 +170,7 @@ void TDBTreeList::ReadNodes() {
       top_.push_back(std::move(record.node));
     }
   }
+  by_key_ = std::move(by_key);
   stale_ = false;
   ++nodes_generation_;
 }
@@ -179,11 +190,29 @@ TDBTreeNode* TDBTreeList::FocusedNode() {
 
 void TDBTreeList::FocusNode(std::int64_t key) {
   if (!Enabled() || FindNode(key) == nullptr) return;
-  const std::int64_t before = CurrentKey();
-  if (key != before) {
+  if (key != CurrentKey()) {
+    // The dataset's scroll reports the selection change.
     DataSet()->Locate(key_field_, TVariant(std::to_string(key)), 0);
   }
-  if (CurrentKey() != before && OnSelectionChanged) OnSelectionChanged(*this);
+  NoteCurrentRecord();
+  Changed();
+}
+
+void TDBTreeList::NoteCurrentRecord() {
+  TDataSet* data_set = DataSet();
+  // A record being edited or inserted is not a choice yet: its post reports it.
+  if (reading_ || data_set == nullptr || !data_set->Active() || data_set->State() != dsBrowse) {
+    return;
+  }
+  const std::int64_t key = CurrentKey();
+  if (seen_key_ == key) return;
+  seen_key_ = key;
+  if (Enabled() && !data_set->IsEmpty() && OnSelectionChanged) OnSelectionChanged(*this);
+}
+
+void TDBTreeList::DataSetScrolled(int) {
+  if (reading_) return;
+  NoteCurrentRecord();
   Changed();
 }
 
@@ -216,6 +245,82 @@ void TDBTreeList::DblClick() {
 void TDBTreeList::DataSetChanged() {
   if (reading_) return;
   NodesChanged();
+  NoteCurrentRecord();
+}
+
+void TDBTreeList::ContextPopup(std::optional<std::int64_t> key) {
+  if (!Enabled()) return;
+  if (key) FocusNode(*key);
+  if (OnContextPopup) OnContextPopup(*this);
+}
+
+void TDBTreeList::BeginNodeDrag(std::int64_t key) {
+  if (!Enabled() || FindNode(key) == nullptr) return;
+  FocusNode(key);
+  dragged_key_ = key;
+}
+
+TDBTreeNode* TDBTreeList::DraggedNode() { return dragged_key_ ? FindNode(*dragged_key_) : nullptr; }
+
+TDBTreeNode* TDBTreeList::DropNode(TControl& source, std::optional<std::int64_t> key) {
+  TDBTreeNode* node = key ? FindNode(*key) : nullptr;
+  if (node == nullptr || &source != this) return node;
+  // A node cannot become its own child or the child of one of its descendants.
+  const TDBTreeNode* dragged = DraggedNode();
+  if (dragged == nullptr || IsInSubtree(*node, *dragged)) return nullptr;
+  return node;
+}
+
+bool TDBTreeList::DragOver(TControl& source, std::optional<std::int64_t> key) {
+  if (!Enabled()) return false;
+  TDBTreeNode* node = DropNode(source, key);
+  bool accept = false;
+  if (OnDragOver) OnDragOver(*this, source, node, accept);
+  return accept && node != nullptr;
+}
+
+void TDBTreeList::DragDrop(TControl& source, std::optional<std::int64_t> key) {
+  if (!Enabled()) return;
+  TDBTreeNode* node = DropNode(source, key);
+  if (&source != this) {
+    if (OnDragDrop) OnDragDrop(*this, source, node);
+    return;
+  }
+  TDBTreeNode* dragged = DraggedNode();
+  if (node == nullptr || dragged == nullptr) return;
+  TDataSet& data_set = *DataSet();
+  const std::int64_t dragged_key = dragged->Key;
+  const std::int64_t parent_key = node->Key;
+  if (CurrentKey() != dragged_key) {
+    data_set.Locate(key_field_, TVariant(std::to_string(dragged_key)), 0);
+  }
+  if (CurrentKey() != dragged_key) return;
+  if (data_set.State() != dsEdit && data_set.State() != dsInsert) data_set.Edit();
+  data_set.FieldByName(parent_field_).SetAsLargeInt(parent_key);
+  // The handler sees the nodes as they were before the drop.
+  if (OnDragDrop) OnDragDrop(*this, source, node);
+  if (data_set.State() == dsEdit || data_set.State() == dsInsert) data_set.Post();
+  expanded_keys_.insert(parent_key);
+  NodesChanged();
+}
+
+void TDBTreeList::EndDrag() {
+  const bool dragging = dragged_key_.has_value();
+  dragged_key_.reset();
+  if (dragging && OnEndDrag) OnEndDrag(*this);
+}
+
+void TDBTreeList::SetHighlightedKey(std::optional<std::int64_t> key) {
+  if (highlighted_key_ == key) return;
+  highlighted_key_ = key;
+  Changed();
+}
+
+void TDBTreeList::SetColors(TColor background, TColor text) {
+  if (background == background_color_ && text == text_color_) return;
+  background_color_ = background;
+  text_color_ = text;
+  Changed();
 }
 
 void TDBTreeList::RecordChanged(TField* field) {

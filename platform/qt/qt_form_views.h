@@ -43,6 +43,9 @@ void RemoveClipListViews(classlib::TForm& form);
 // The form's group tree into the tree panel (which has a layout), until removed.
 void AddGroupTreeView(classlib::TForm& form, QWidget& tree_panel);
 void RemoveGroupTreeView(classlib::TForm& form);
+// Lets the form's clip grid rows and its tree's nodes be dragged onto the tree, once both views
+// are in the window.
+void ConnectGroupTreeDragSources(classlib::TForm& form, QWidget& window);
 // Builds the clip panel's widgets into the parent, which has no layout yet.
 std::unique_ptr<classlib::TView> MakeClipPanelView(classlib::TClipPanel& panel, QWidget& parent);
 // The rich memo shown in an edit widget of the caller's: the text with the memo's marks drawn

@@ -223,6 +223,7 @@ class MainFormView final : public classlib::TView {
     window_.setCentralWidget(splitter);
     AddGroupTreeView(form, *tree_panel);
     AddClipListViews(form, *list_panel);
+    ConnectGroupTreeDragSources(form, window_);
     if (classlib::TStatusBar* bar = form.StatusBarPart()) {
       bar->SetView(std::make_unique<StatusBarView>(*bar, *window_.statusBar()));
     }

@@ -8,43 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "clip_list_fixture.h"
+#include "group_tree_fixture.h"
 #include "mainwindow/settings/options_form.h"
 
 namespace testing_support {
 namespace {
-
-class GroupTreeTest : public ClipListTest {
- protected:
-  static std::vector<std::string> Titles(const std::vector<std::unique_ptr<classlib::TDBTreeNode>>& nodes) {
-    std::vector<std::string> titles;
-    for (const auto& node : nodes) titles.push_back(node->Values.at(2));
-    return titles;
-  }
-
-  static classlib::TDBTreeNode& NodeTitled(ProgramInstance& program, const std::string& title) {
-    for (classlib::TDBTreeNode* node : program.main->cxDBTreeListGroups.NodesInTreeOrder()) {
-      if (node->Values.at(2) == title) return *node;
-    }
-    ADD_FAILURE() << "no node " << title;
-    throw std::runtime_error("no node");
-  }
-
-  // Clips 1-2 in "Old", 3 in "New", 4 in "Clipboard" itself.
-  std::unique_ptr<ProgramInstance> StartWithGroupedClips() {
-    clipstore::ClipStore* store = nullptr;
-    auto program = Start();
-    RunFor(*program, 200);
-    store = program->main->Store();
-    for (const ClipRow& row : std::vector<ClipRow>{{store->GroupIdClipboardOld, "a", "a", ""},
-                                                   {store->GroupIdClipboardOld, "b", "b", ""},
-                                                   {store->GroupIdClipboardNew, "c", "c", ""},
-                                                   {store->GroupIdClipboard, "d", "d", ""}}) {
-      AddClip(*program, row);
-    }
-    return program;
-  }
-};
 
 TEST_F(GroupTreeTest, ShowsTheDefaultGroupsBelowAllInTheirOrder) {
   auto program = StartWithGroupedClips();
@@ -124,6 +92,27 @@ TEST_F(GroupTreeTest, TreeStateRoundTripsThroughTheSettingsMemo) {
   EXPECT_FALSE(NodeTitled(*program, "Recycle Bin").Expanded);
   EXPECT_EQ(tree.FocusedNode()->Values.at(2), "New");
   EXPECT_EQ(Table(*program).FieldByName("Index").AsInteger(), 3);
+  RunFor(*program, 150);
+  EXPECT_EQ(main.Store()->CurrentGroupTitle, "New") << "the restored group is the current one";
+  EXPECT_EQ(ListedIndexes(*program), (std::vector<std::int32_t>{3}));
+}
+
+TEST_F(GroupTreeTest, AGroupTheProgramMakesCurrentRefiltersTheList) {
+  auto program = StartWithGroupedClips();
+  mainwindow::TMainForm& main = *program->main;
+  main.cxDBTreeListGroups.FocusNode(KeyOf(*program, "New"));
+  RunFor(*program, 150);
+  ASSERT_EQ(ListedIndexes(*program), (std::vector<std::int32_t>{3}));
+
+  // Not through the tree: the group table itself moves.
+  main.Store()->TableGroups.Locate("Index", classlib::TVariant(std::to_string(KeyOf(*program, "Old"))),
+                                   0);
+  RunFor(*program, 150);
+  EXPECT_EQ(main.Store()->CurrentGroupTitle, "Old");
+  EXPECT_EQ(main.cxDBTreeListGroups.FocusedNode()->Values.at(2), "Old");
+  std::vector<std::int32_t> listed = ListedIndexes(*program);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::int32_t>{1, 2}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -42,7 +43,18 @@ class RecordingBoxes final : public desktop::MessageBoxPresenter {
                     desktop::MessageBoxIcon icon) override {
     boxes.push_back({text, caption, icon});
   }
+  bool AskYesNo(const std::string& text, const std::string& caption,
+                desktop::MessageBoxIcon icon) override {
+    questions.push_back({text, caption, icon});
+    if (answers.empty()) return false;
+    const bool yes = answers.front();
+    answers.pop_front();
+    return yes;
+  }
   std::vector<RecordedBox> boxes;
+  std::vector<RecordedBox> questions;
+  // The user's answers in turn (true: Yes); No once they run out.
+  std::deque<bool> answers;
 };
 
 // One program instance: its desktop, loop, main window and options dialog.

@@ -39,6 +39,10 @@ TEST_F(ClipListTest, FiveByFiveByFiveMakesThirtyGroupsAndNumberedClips) {
   const int groups_before = groups.RecordCount();
   main.Item_StressTest_10by10by100Click();
   EXPECT_EQ(groups.RecordCount(), groups_before + 30);
+  // Each new group became the current one as it was made, so the clip table lists the last
+  // group's clips: "All" lists them all again.
+  main.cxDBTreeListGroups.FocusNode(Store(*program).GroupIdAll);
+  RunFor(*program, 150);
   dbc::TLEDRATable& clips = Table(*program);
   std::set<std::string> numbered;
   for (clips.First(); !clips.Eof(); clips.Next()) {
