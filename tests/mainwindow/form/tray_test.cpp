@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "clipstore/clip_store.h"
 #include "main_form_fixture.h"
 
 namespace testing_support {
