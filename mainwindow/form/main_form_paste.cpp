@@ -179,6 +179,7 @@ bool TMainForm::RunPasteWriteFrame(const std::string& tag, const std::string& ot
   TriggerStatsUpdate();
   EndIgnoreCaptureDelayed();
   RestartTrayIconUpdater();
+  RefreshBlobFormFromClipboard();
   return written;
 }
 

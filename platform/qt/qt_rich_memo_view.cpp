@@ -101,6 +101,7 @@ class RichMemoView final : public classlib::TView {
   void Refresh() override {
     refreshing_ = true;
     edit_.setEnabled(memo_.Enabled());
+    ShowWrapAndScrollBars();
     if (shown_text_ != memo_.Text()) {
       shown_text_ = memo_.Text();
       MapPositions();
@@ -132,6 +133,18 @@ class RichMemoView final : public classlib::TView {
   }
 
  private:
+  void ShowWrapAndScrollBars() {
+    const QPlainTextEdit::LineWrapMode wrap =
+        memo_.WordWrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap;
+    if (edit_.lineWrapMode() != wrap) edit_.setLineWrapMode(wrap);
+    const classlib::TScrollStyle bars = memo_.ScrollBars();
+    const auto policy = [](bool shown) { return shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff; };
+    edit_.setVerticalScrollBarPolicy(policy(bars == classlib::TScrollStyle::ssVertical ||
+                                            bars == classlib::TScrollStyle::ssBoth));
+    edit_.setHorizontalScrollBarPolicy(policy(bars == classlib::TScrollStyle::ssHorizontal ||
+                                              bars == classlib::TScrollStyle::ssBoth));
+  }
+
   void TextEdited() {
     if (refreshing_) return;
     QString text = edit_.toPlainText();
