@@ -11,8 +11,8 @@ namespace {
 constexpr std::size_t kBmpFileHeaderBytes = 14;
 // The OS/2 core header (12 bytes) keeps 3-byte colour entries; every later header is 40 bytes
 // or more, with 4-byte entries.
-constexpr std::uint32_t kCoreHeaderBytes = 12;
-constexpr std::uint32_t kInfoHeaderBytes = 40;
+constexpr std::uint32_t kDibCoreHeaderBytes = 12;
+constexpr std::uint32_t kDibInfoHeaderBytes = 40;
 constexpr std::uint32_t kBiBitFields = 3;
 constexpr std::uint32_t kBiAlphaBitFields = 6;
 constexpr std::uint32_t kMaxColours = 256;
@@ -34,16 +34,16 @@ void PutLe32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t val
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> BmpFileFromDib(std::span<const std::uint8_t> dib) {
-  if (dib.size() < kCoreHeaderBytes) return std::nullopt;
+  if (dib.size() < kDibCoreHeaderBytes) return std::nullopt;
   const std::uint32_t header_bytes = Le32(dib, 0);
-  if (header_bytes < kCoreHeaderBytes || header_bytes > dib.size()) return std::nullopt;
+  if (header_bytes < kDibCoreHeaderBytes || header_bytes > dib.size()) return std::nullopt;
   // The colour table (or the masks) lies between the info header and the pixels.
   std::uint64_t table_bytes = 0;
-  if (header_bytes == kCoreHeaderBytes) {
+  if (header_bytes == kDibCoreHeaderBytes) {
     const std::uint16_t bits = Le16(dib, 10);
     if (bits <= 8) table_bytes = 3ull << bits;
   } else {
-    if (header_bytes < kInfoHeaderBytes) return std::nullopt;
+    if (header_bytes < kDibInfoHeaderBytes) return std::nullopt;
     const std::uint16_t bits = Le16(dib, 14);
     const std::uint32_t compression = Le32(dib, 16);
     const std::uint32_t colours_used = Le32(dib, 32);
@@ -54,8 +54,8 @@ std::optional<std::vector<std::uint8_t>> BmpFileFromDib(std::span<const std::uin
       table_bytes = 4ull << bits;
     }
     // Only the plain info header keeps its masks outside itself.
-    if (header_bytes == kInfoHeaderBytes && compression == kBiBitFields) table_bytes += 12;
-    if (header_bytes == kInfoHeaderBytes && compression == kBiAlphaBitFields) table_bytes += 16;
+    if (header_bytes == kDibInfoHeaderBytes && compression == kBiBitFields) table_bytes += 12;
+    if (header_bytes == kDibInfoHeaderBytes && compression == kBiAlphaBitFields) table_bytes += 16;
   }
   const std::uint64_t pixel_offset = kBmpFileHeaderBytes + header_bytes + table_bytes;
   const std::uint64_t file_bytes = kBmpFileHeaderBytes + dib.size();
