@@ -49,6 +49,7 @@
 #include "platform/classlib/form.h"
 #include "platform/classlib/item_list_control.h"
 #include "platform/classlib/menu.h"
+#include "platform/classlib/menu_item_check.h"
 #include "platform/classlib/rich_memo.h"
 #include "platform/classlib/rs_prop_saver.h"
 #include "platform/classlib/rs_storage.h"
@@ -969,6 +970,8 @@ class TMainForm : public classlib::TForm,
   classlib::TMenu TBXToolbarClipImage{"TBXToolbarClipImage", ""};
   classlib::TMenu TBXToolbarClipMemo{"TBXToolbarClipMemo", ""};
   bool WordWrapOn = false;
+  // The check states of the word wrap and stay-on-top items, kept by the window's saver.
+  std::vector<std::unique_ptr<classlib::TMenuItemCheck>> SavedItemChecks;
   // The shell's small-icon (1) or large-icon (0) flag the icon indexes are asked with.
   std::int32_t SystemIconSizeFlag = 1;
   // Whether ImageListSystem is bound to the shell's icons, and their size in pixels.

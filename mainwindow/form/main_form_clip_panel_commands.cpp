@@ -35,6 +35,10 @@ void TMainForm::SetupClipPanelCommands() {
                          [this] { ModifyFormatCaseItem2Click(); });
   ClipPanel.ImageToolbar = &TBXToolbarClipImage;
   ClipPanel.MemoToolbar = &TBXToolbarClipMemo;
+  for (classlib::TMenuItem* item : {TBXToolbarClipMemo.Find(kWordWrapItem), MainMenuToolbar.Find("Item_OnTopToggle")}) {
+    SavedItemChecks.push_back(std::make_unique<classlib::TMenuItemCheck>(*item));
+    main_components_.Add(*SavedItemChecks.back());
+  }
   UpdateImageZoomCaption();
 }
 

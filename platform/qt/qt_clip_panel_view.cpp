@@ -187,6 +187,7 @@ class ClipPanelView final : public classlib::TView {
     if (bitmap.Empty()) {
       shown_image_.clear();
       source_ = QPixmap();
+      shown_size_ = QSize();
       picture_->setPixmap(QPixmap());
       return;
     }
@@ -194,6 +195,7 @@ class ClipPanelView final : public classlib::TView {
         source_.height() != bitmap.Height()) {
       shown_image_ = model_.ImageFile;
       source_ = QPixmap::fromImage(ToQImage(bitmap));
+      shown_size_ = QSize();
     }
     double zoom = view.Zoom;
     if (view.AutoShrink) {
@@ -206,7 +208,12 @@ class ClipPanelView final : public classlib::TView {
                      std::max(1, static_cast<int>(bitmap.Height() * zoom / 100)));
     const Qt::TransformationMode filter =
         view.FastLinearFilter ? Qt::SmoothTransformation : Qt::FastTransformation;
-    picture_->setPixmap(size == source_.size() ? source_ : source_.scaled(size, Qt::IgnoreAspectRatio, filter));
+    // A refresh that changes neither the picture nor its size scales nothing.
+    if (size != shown_size_ || filter != shown_filter_) {
+      shown_size_ = size;
+      shown_filter_ = filter;
+      picture_->setPixmap(size == source_.size() ? source_ : source_.scaled(size, Qt::IgnoreAspectRatio, filter));
+    }
     if (zoom != view.Zoom) {
       // Told after this refresh: the model's answer refreshes the panel again.
       QTimer::singleShot(0, picture_, [&view, zoom] { view.ZoomChangedByView(zoom); });
@@ -283,6 +290,8 @@ class ClipPanelView final : public classlib::TView {
   QLabel* picture_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QPixmap source_;
+  QSize shown_size_;
+  Qt::TransformationMode shown_filter_ = Qt::FastTransformation;
   std::unique_ptr<ResizeWatcher> resize_watcher_;
   std::vector<std::pair<classlib::TMenuItem*, QAction*>> actions_;
   QPlainTextEdit* blob_info_ = nullptr;

@@ -223,5 +223,18 @@ TEST_F(ClipPanelCommandsTest, SourceApplicationIconsFollowTheOption) {
   EXPECT_EQ(main().GetSystemIconIndex("relative/prog"), -1);
 }
 
+TEST_F(ClipPanelCommandsTest, WordWrapAndStayOnTopAreKeptAcrossRuns) {
+  main().TBXToolbarClipMemo.Find("WordWrapToggleItem")->Click();
+  main().MainMenuToolbar.Find("Item_OnTopToggle")->Click();
+  main().SaveSettings();
+  program_.reset();
+  program_ = Start();
+  EXPECT_TRUE(main().TBXToolbarClipMemo.Find("WordWrapToggleItem")->Checked);
+  EXPECT_TRUE(main().WordWrapOn) << "the start-up applies the restored state";
+  EXPECT_TRUE(main().ClipPanel.MemoRichEdit.WordWrap());
+  EXPECT_TRUE(main().MainMenuToolbar.Find("Item_OnTopToggle")->Checked);
+  EXPECT_TRUE(main().StayOnTop());
+}
+
 }  // namespace
 }  // namespace mainwindow
