@@ -969,7 +969,7 @@ class TMainForm : public classlib::TForm,
   // The image sheet's toolbar and the memo's toolbar.
   classlib::TMenu TBXToolbarClipImage{"TBXToolbarClipImage", ""};
   classlib::TMenu TBXToolbarClipMemo{"TBXToolbarClipMemo", ""};
-  bool WordWrapOn = false;
+  bool WordWrapOn = true;
   // The check states of the word wrap and stay-on-top items, kept by the window's saver.
   std::vector<std::unique_ptr<classlib::TMenuItemCheck>> SavedItemChecks;
   // The shell's small-icon (1) or large-icon (0) flag the icon indexes are asked with.

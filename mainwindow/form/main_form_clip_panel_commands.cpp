@@ -30,7 +30,11 @@ void TMainForm::SetupClipPanelCommands() {
                           [this] { OnCopyFilePathClick(); });
   TBXToolbarClipImage.Add("TBXItem_ExploreAtExternalFile", "Explore Files",
                           [this] { TBXItem_ExploreAtExternalFileClick(); });
-  TBXToolbarClipMemo.Add(kWordWrapItem, "WordWrap", [this] { WordWrapToggleItemClick(); }).AutoCheck = true;
+  // Checked: long lines wrap until the user says otherwise (laying out a long clip without
+  // wrapping is slow, too).
+  classlib::TMenuItem& wrap = TBXToolbarClipMemo.Add(kWordWrapItem, "WordWrap", [this] { WordWrapToggleItemClick(); });
+  wrap.AutoCheck = true;
+  wrap.Checked = true;
   TBXToolbarClipMemo.Add("ModifyFormatCaseItem", "&Modify Format/Case ",
                          [this] { ModifyFormatCaseItem2Click(); });
   ClipPanel.ImageToolbar = &TBXToolbarClipImage;

@@ -148,11 +148,12 @@ TEST_F(ClipPanelCommandsTest, AMissingFileStartsNothingAndExploreOpensTheClipFil
 TEST_F(ClipPanelCommandsTest, WordWrapShowsOnlyTheVerticalScrollBar) {
   classlib::TMenuItem& wrap = Item(main().TBXToolbarClipMemo, "WordWrapToggleItem");
   EXPECT_EQ(wrap.Caption(), "WordWrap");
+  EXPECT_TRUE(wrap.Checked) << "wrapping at first";
   classlib::TRichMemo& memo = main().ClipPanel.MemoRichEdit;
   const struct {
     bool on;
     classlib::TScrollStyle bars;
-  } cases[] = {{true, classlib::TScrollStyle::ssVertical}, {false, classlib::TScrollStyle::ssBoth}};
+  } cases[] = {{false, classlib::TScrollStyle::ssBoth}, {true, classlib::TScrollStyle::ssVertical}};
   for (const auto& row : cases) {
     SCOPED_TRACE(row.on);
     wrap.Click();
@@ -229,9 +230,10 @@ TEST_F(ClipPanelCommandsTest, WordWrapAndStayOnTopAreKeptAcrossRuns) {
   main().SaveSettings();
   program_.reset();
   program_ = Start();
-  EXPECT_TRUE(main().TBXToolbarClipMemo.Find("WordWrapToggleItem")->Checked);
-  EXPECT_TRUE(main().WordWrapOn) << "the start-up applies the restored state";
-  EXPECT_TRUE(main().ClipPanel.MemoRichEdit.WordWrap());
+  EXPECT_FALSE(main().TBXToolbarClipMemo.Find("WordWrapToggleItem")->Checked);
+  EXPECT_FALSE(main().WordWrapOn) << "the start-up applies the restored state";
+  EXPECT_FALSE(main().ClipPanel.MemoRichEdit.WordWrap());
+  EXPECT_EQ(main().ClipPanel.MemoRichEdit.ScrollBars(), classlib::TScrollStyle::ssBoth);
   EXPECT_TRUE(main().MainMenuToolbar.Find("Item_OnTopToggle")->Checked);
   EXPECT_TRUE(main().StayOnTop());
 }

@@ -337,8 +337,8 @@ TEST_F(FormatViewsOnXvfb, ClipImageZoomCaptionAndMemoWordWrap) {
     QPlainTextEdit::LineWrapMode mode;
     Qt::ScrollBarPolicy horizontal;
     const char* shot;
-  } cases[] = {{true, QPlainTextEdit::WidgetWidth, Qt::ScrollBarAlwaysOff, "quillvane_clip_memo_wrap.png"},
-               {false, QPlainTextEdit::NoWrap, Qt::ScrollBarAlwaysOn, "quillvane_clip_memo_nowrap.png"}};
+  } cases[] = {{false, QPlainTextEdit::NoWrap, Qt::ScrollBarAlwaysOn, "quillvane_clip_memo_nowrap.png"},
+               {true, QPlainTextEdit::WidgetWidth, Qt::ScrollBarAlwaysOff, "quillvane_clip_memo_wrap.png"}};
   for (const auto& row : cases) {
     SCOPED_TRACE(row.shot);
     wrap->trigger();
