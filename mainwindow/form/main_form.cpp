@@ -75,6 +75,7 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
   SetupCapture();
   SetupClipPanel();
   SetupFormatViews();
+  SetupClipPanelCommands();
   SetupKeys();
   SetupSpelling();
 

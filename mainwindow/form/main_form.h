@@ -50,6 +50,7 @@
 #include "platform/classlib/form.h"
 #include "platform/classlib/item_list_control.h"
 #include "platform/classlib/menu.h"
+#include "platform/classlib/menu_item_check.h"
 #include "platform/classlib/rich_memo.h"
 #include "platform/classlib/rs_prop_saver.h"
 #include "platform/classlib/rs_storage.h"
@@ -989,6 +990,8 @@ class TMainForm : public classlib::TForm,
   // The interrogator follows the clipboard or the current clip while it is visible.
   void RefreshBlobFormFromClipboard();
   void RefreshBlobFormForCurrentClip();
+  // The interrogator is visible and the program is not ending.
+  bool BlobFormFollows() const;
   void ItemLaunchBlobInterrogatorClick();
   void PageControlClipViewChange();
   void EmbeddedWBHtmlPreviewBeforeNavigate2(const std::string& url, bool& cancel);
@@ -1009,6 +1012,50 @@ class TMainForm : public classlib::TForm,
   TGetFilenameForm& GetFilenameForm();
   // The name in and out, whether the clip is an image; false when the user cancels.
   bool AskForPasteFilename(std::string& name, bool image);
+  // --- Clip panel commands: the image view's zoom, the image clip's external file, word
+  // wrap, the formatting dialog on the memo and the source-application icon list
+  // (main_form_clip_panel_commands.cpp, main_form_external_file.cpp) ------------------------
+  // The image sheet's toolbar and the memo's toolbar.
+  classlib::TMenu TBXToolbarClipImage{"TBXToolbarClipImage", ""};
+  classlib::TMenu TBXToolbarClipMemo{"TBXToolbarClipMemo", ""};
+  bool WordWrapOn = true;
+  // The check states of the word wrap and stay-on-top items, kept by the window's saver.
+  std::vector<std::unique_ptr<classlib::TMenuItemCheck>> SavedItemChecks;
+  // The shell's small-icon (1) or large-icon (0) flag the icon indexes are asked with.
+  std::int32_t SystemIconSizeFlag = 1;
+  // Whether ImageListSystem is bound to the shell's icons, and their size in pixels.
+  bool SystemImageListBound = false;
+  std::int32_t SystemImageListPixels = 16;
+  // Starts a program detached with its argument vector, never through a shell; tests
+  // replace it.
+  std::function<bool(const std::vector<std::string>& argv)> SpawnExternalProgram;
+  void SetupClipPanelCommands();
+  void UpdateImageZoomCaption();
+  void ToggleImageFit();
+  void TabSheetImageResize() { UpdateImageZoomCaption(); }
+  void ImageEnViewZoomIn() { UpdateImageZoomCaption(); }
+  void ImageEnViewZoomOut() { UpdateImageZoomCaption(); }
+  void TBXItemFit100ClipImageClick() { ToggleImageFit(); }
+  void WordWrapToggleItemClick();
+  void ModifyFormatCaseItem2Click() { RunFormattingOnMemo(""); }
+  void RunFormattingOnMemo(const std::string& preset_name);
+  void SetupSystemImageList();
+  std::string GetCurrentExternalFilePath() const;
+  void EditExternalFile(const std::string& path);
+  void ViewExternalFile(const std::string& path);
+  void CopyExternalFilePath();
+  void ExploreAtExternalFile();
+  void OnEditFileExternallyClick() { EditExternalFile(GetCurrentExternalFilePath()); }
+  void OnViewFileClick() { ViewExternalFile(GetCurrentExternalFilePath()); }
+  void OnCopyFilePathClick() { CopyExternalFilePath(); }
+  void TBXItem_ExploreAtExternalFileClick() { ExploreAtExternalFile(); }
+  void OpenClipImageFolder();
+  void OpenFolderWithImageBrowser(const std::string& folder);
+  // The argument vector that opens a file in the program an option names: the option's
+  // command taken apart, each "$$1" in it replaced by the path, or the path appended as one
+  // more argument; without a program, the desktop's opener on the path.
+  static std::vector<std::string> ExternalProgramArgv(const std::string& program,
+                                                      const std::string& path);
 
   // --- Accessors -----------------------------------------------------------------------------
   bool GetInitialized() const { return Initialised; }

@@ -45,12 +45,16 @@ void TMainForm::SetupFormatViews() {
 
 void TMainForm::ItemLaunchBlobInterrogatorClick() { ClipboardBlobForm->ShowAndRefresh(); }
 
+bool TMainForm::BlobFormFollows() const {
+  return !WantsQuit && !SessionEnding && ClipboardBlobForm && ClipboardBlobForm->Visible();
+}
+
 void TMainForm::RefreshBlobFormFromClipboard() {
-  if (ClipboardBlobForm && ClipboardBlobForm->Visible()) ClipboardBlobForm->RefreshIfSourceClipboard();
+  if (BlobFormFollows()) ClipboardBlobForm->RefreshIfSourceClipboard();
 }
 
 void TMainForm::RefreshBlobFormForCurrentClip() {
-  if (ClipboardBlobForm && ClipboardBlobForm->Visible()) ClipboardBlobForm->RefreshIfSourceDatabase();
+  if (BlobFormFollows()) ClipboardBlobForm->RefreshIfSourceDatabase();
 }
 
 }  // namespace mainwindow

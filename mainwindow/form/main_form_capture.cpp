@@ -121,6 +121,7 @@ void TMainForm::HandleClipboardEvent(bool forced) {
   }
   CaptureBusy = false;
   CaptureBlob.clear();
+  RefreshBlobFormFromClipboard();
   TrimWorkingSetIfHidden();
 }
 

@@ -136,6 +136,7 @@ void TMainForm::ClipFocusChanged() {
     currentClipIndex = 0;
     SetClipViewModeText("text");
     ClipBlobNeedsLoad = false;
+    RefreshBlobFormForCurrentClip();
     ClipIsLoadingFlag = false;
     return;
   }
@@ -201,6 +202,7 @@ void TMainForm::CurrentClipChanges() {
     }
   }
   UpdateStatusBar();
+  RefreshBlobFormForCurrentClip();
 }
 
 void TMainForm::UpdateExcerptText(const std::string& text) {

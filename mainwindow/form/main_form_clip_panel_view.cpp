@@ -24,6 +24,7 @@ void TMainForm::SetClipViewModeText(const std::string& mode) {
     panel.TabSheetMemo.SetTabVisible(true);
     panel.TabSheetImage.SetTabVisible(false);
     panel.ImageFile.clear();
+    panel.ImageEnView.Clear();
   } else if (mode == "image") {
     panel.TabSheetMemo.SetTabVisible(true);
     panel.TabSheetImage.SetTabVisible(true);
@@ -73,7 +74,9 @@ void TMainForm::FixupClipViewActiveTab() {
 
 bool TMainForm::LoadAnsSwitchViewClipExternalFile(const std::string& path) {
   ClipPanel.ImageFile = path;
+  ClipPanel.ImageEnView.LoadFromFile(path);
   SetClipViewModeText("image");
+  UpdateImageZoomCaption();
   return true;
 }
 

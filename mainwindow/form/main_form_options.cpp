@@ -148,6 +148,7 @@ void TMainForm::ApplyOptions() {
   EmbeddedWBHtmlPreview.Offline = !allow_load;
 
   FixupClipViewActiveTab();
+  SetupSystemImageList();
   TimerDelayedClipboardEvent.SetInterval(GetClipEventDelay());
   UpdateWindowWatcherTimer();
   BuildQuickActionsMenu();

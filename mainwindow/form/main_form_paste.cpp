@@ -172,6 +172,7 @@ bool TMainForm::RunPasteWriteFrame(const std::string& tag, const std::string& ot
   TriggerStatsUpdate();
   EndIgnoreCaptureDelayed();
   RestartTrayIconUpdater();
+  RefreshBlobFormFromClipboard();
   return written;
 }
 

@@ -87,6 +87,9 @@ void TMainForm::Initialize() {
   ItemFilterClearClick();
   Initialised = true;
   Trace("Initialised");
+  // The restored states of the View menu's and the memo toolbar's check items apply now.
+  WordWrapToggleItemClick();
+  Item_OnTopToggleClick();
   StartupOptimize();
   RefreshGroupTree();
   DoScheduledMaintenance(/*skip_backup=*/true, /*force_aging=*/true);

@@ -70,11 +70,12 @@ TAdvancedRuleForm::TAdvancedRuleForm(const capture::KvClipBlob& capture_blob,
   };
   ButtonHelp.SetCaption("&Help");
   ButtonHelp.SetVisible(false);
-  // The view gives every dialog its own OK and Cancel buttons, so those two stay out of it.
+  // The dialog's own "&OK" (the default button) and "Cancel" end it; a view adds no others.
   for (classlib::TComponent* part : std::initializer_list<classlib::TComponent*>{
            &EditApplications, &LabelApplicationsHelp, &EditFormats, &ButtonShowFormats,
            &LabelFormatsHelp, &NumberEditMinSize, &LabelMinSizeHelp, &NumberEditMaxSize,
-           &LabelMaxSizeHelp, &ComboBoxRuleAction, &LabelActionHelp, &ButtonHelp}) {
+           &LabelMaxSizeHelp, &ComboBoxRuleAction, &LabelActionHelp, &ButtonAccept, &BitBtn1,
+           &ButtonHelp}) {
     components_.Add(*part);
   }
 }

@@ -9,6 +9,8 @@
 
 #include "platform/classlib/edit.h"
 #include "platform/classlib/html_preview.h"
+#include "platform/classlib/image_en_view.h"
+#include "platform/classlib/menu.h"
 #include "platform/classlib/page_control.h"
 #include "platform/classlib/rich_edit.h"
 #include "platform/classlib/rich_memo.h"
@@ -45,8 +47,12 @@ class TClipPanel {
   TRichEdit RichEditHtmlSource{"RichEditHtmlSource"};
   THtmlPreview EmbeddedWBHtmlPreview{"EmbeddedWBHtmlPreview"};
   TRichEdit RichEditUnicode{"RichEditUnicode"};
-  // The picture file the image tab shows; empty for none.
+  // The picture file the image tab shows (empty for none) and the view that draws it.
   std::string ImageFile;
+  TImageEnView ImageEnView{"ImageEnView"};
+  // The toolbars above the image sheet and the memo, which the main window owns; null for none.
+  TMenuItem* ImageToolbar = nullptr;
+  TMenuItem* MemoToolbar = nullptr;
   // The highlight box on the panel's toolbar, which the main window owns; null for none.
   TEdit* HighlightBox = nullptr;
 

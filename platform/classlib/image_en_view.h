@@ -2,6 +2,7 @@
 // shrunk to fit (auto-shrink) and the zoom percentage the view reports back. GUI thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,10 @@ class TImageEnView : public TControl {
   double Zoom = 100.0;
   // Whether the fast linear filter smooths a picture drawn below its size.
   bool FastLinearFilter = true;
+  // The view's report of the percentage it now draws at (it fitted the picture to its size,
+  // or the user zoomed with the mouse); OnZoom runs when the zoom changed.
+  void ZoomChangedByView(double zoom);
+  std::function<void(TImageEnView&)> OnZoom;
 
   void SetView(std::unique_ptr<TView> view) { view_ = std::move(view); }
   void Update() {

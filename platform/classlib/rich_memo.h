@@ -31,6 +31,9 @@ struct TTextUnderline {
   bool operator==(const TTextUnderline&) const = default;
 };
 
+// Which scroll bars a memo shows.
+enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
 class TRichMemo : public TControl {
  public:
   explicit TRichMemo(std::string name) : TControl(std::move(name)) {}
@@ -44,6 +47,18 @@ class TRichMemo : public TControl {
   // carries no mark.
   TColor FontColor = clWindowText;
   TColor Color = clWindow;
+
+  // Long lines wrap at the memo's width when set; the view shows the scroll bars asked for.
+  bool WordWrap() const { return word_wrap_; }
+  TScrollStyle ScrollBars() const { return scroll_bars_; }
+  void SetWordWrap(bool on) {
+    word_wrap_ = on;
+    Changed();
+  }
+  void SetScrollBars(TScrollStyle bars) {
+    scroll_bars_ = bars;
+    Changed();
+  }
 
   int SelStart() const { return sel_start_; }
   int SelLength() const { return sel_length_; }
@@ -87,6 +102,8 @@ class TRichMemo : public TControl {
   }
 
   std::string text_;
+  bool word_wrap_ = true;
+  TScrollStyle scroll_bars_ = TScrollStyle::ssVertical;
   int sel_start_ = 0;
   int sel_length_ = 0;
   std::vector<TTextMark> marks_;

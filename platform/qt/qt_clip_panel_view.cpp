@@ -1,8 +1,11 @@
 // The clip panel's widgets: the highlight box's row, the title line, and a tab widget with its tabs at the bottom whose
-// pages are the clip text memo (the rich memo's view, marks included), the clip's picture and
-// the other formats' sheets (blob information, rich text, HTML source, the HTML preview and the
-// Unicode text). A tab shows while its sheet's tab is visible. What the user types goes back to
-// the model's controls.
+// pages are the clip text memo (the rich memo's view, marks included) under its toolbar, the
+// clip's picture (shrunk to fit or at the image view's zoom) under its toolbar, and the other
+// formats' sheets (blob information, rich text, HTML source, the HTML preview and the Unicode
+// text). A tab shows while its sheet's tab is visible. What the user types goes back to the
+// model's controls; the picture's zoom goes back to the image view.
+#include <QAction>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,7 +14,13 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "platform/classlib/clip_panel.h"
 #include "platform/classlib/rich_document.h"
@@ -22,6 +31,21 @@
 
 namespace qtview {
 namespace {
+
+// Runs a callback whenever the watched widget is resized.
+class ResizeWatcher final : public QObject {
+ public:
+  explicit ResizeWatcher(std::function<void()> resized) : resized_(std::move(resized)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) resized_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> resized_;
+};
 
 class ClipPanelView final : public classlib::TView {
  public:
@@ -44,16 +68,24 @@ class ClipPanelView final : public classlib::TView {
         page = new QWidget;
         auto* sheet_layout = new QVBoxLayout(page);
         sheet_layout->setContentsMargins(0, 0, 0, 0);
+        AddToolbar(model.MemoToolbar, *sheet_layout, *page);
         memo_ = new QPlainTextEdit(page);
         memo_->setObjectName(ToQt(model.MemoRichEdit.Name()));
         sheet_layout->addWidget(memo_);
       } else if (sheet == &model.TabSheetImage) {
-        auto* scroll = new QScrollArea;
+        page = new QWidget;
+        auto* sheet_layout = new QVBoxLayout(page);
+        sheet_layout->setContentsMargins(0, 0, 0, 0);
+        AddToolbar(model.ImageToolbar, *sheet_layout, *page);
+        scroll_ = new QScrollArea(page);
+        scroll_->setObjectName(ToQt(model.ImageEnView.Name()));
         picture_ = new QLabel;
         picture_->setAlignment(Qt::AlignCenter);
-        scroll->setWidget(picture_);
-        scroll->setWidgetResizable(true);
-        page = scroll;
+        scroll_->setWidget(picture_);
+        scroll_->setWidgetResizable(true);
+        sheet_layout->addWidget(scroll_, 1);
+        resize_watcher_ = std::make_unique<ResizeWatcher>([this] { ShowPicture(); });
+        scroll_->viewport()->installEventFilter(resize_watcher_.get());
       } else if (sheet == &model.TabSheetBlobInfo) {
         page = MakeBlobInfoPage();
       } else if (sheet == &model.TabSheetRichText) {
@@ -104,10 +136,8 @@ class ClipPanelView final : public classlib::TView {
     if (title_->text() != ToQt(model_.TitleEdit.Text())) title_->setText(ToQt(model_.TitleEdit.Text()));
     title_->setEnabled(model_.TitleEdit.Enabled());
     memo_->setEnabled(model_.MemoRichEdit.Enabled());
-    if (model_.ImageFile != shown_image_) {
-      shown_image_ = model_.ImageFile;
-      picture_->setPixmap(shown_image_.empty() ? QPixmap() : QPixmap(ToQt(shown_image_)));
-    }
+    ShowPicture();
+    ShowToolbars();
     ShowFormatSheets();
     for (std::size_t i = 0; i < sheets_.size(); ++i) {
       tabs_->setTabVisible(static_cast<int>(i), sheets_[i]->TabVisible());
@@ -119,6 +149,77 @@ class ClipPanelView final : public classlib::TView {
   }
 
  private:
+  // A toolbar over a menu model's items: a click clicks the item, auto-check items are
+  // checkable, captions and checks follow the model at each refresh.
+  void AddToolbar(classlib::TMenuItem* model, QVBoxLayout& layout, QWidget& page) {
+    if (model == nullptr) return;
+    auto* bar = new QToolBar(&page);
+    bar->setObjectName(ToQt(model->Name()));
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (const auto& item : model->Items()) {
+      QAction* action = bar->addAction(ToQt(item->Caption()));
+      action->setObjectName(ToQt(item->Name()));
+      action->setCheckable(item->AutoCheck);
+      classlib::TMenuItem* target = item.get();
+      QObject::connect(action, &QAction::triggered, [this, target] {
+        if (!refreshing_) target->Click();
+      });
+      actions_.push_back({target, action});
+    }
+    layout.addWidget(bar);
+  }
+
+  void ShowToolbars() {
+    for (auto& [item, action] : actions_) {
+      if (action->text() != ToQt(item->Caption())) action->setText(ToQt(item->Caption()));
+      action->setChecked(item->Checked);
+      action->setEnabled(item->Enabled);
+      action->setVisible(item->Visible);
+    }
+  }
+
+  // The picture at the image view's zoom; while it shrinks to fit, a picture larger than the
+  // page is drawn at the zoom that fits it, and that zoom goes back to the model.
+  void ShowPicture() {
+    if (picture_ == nullptr) return;
+    classlib::TImageEnView& view = model_.ImageEnView;
+    const TBitmap& bitmap = view.Bitmap();
+    if (bitmap.Empty()) {
+      shown_image_.clear();
+      source_ = QPixmap();
+      shown_size_ = QSize();
+      picture_->setPixmap(QPixmap());
+      return;
+    }
+    if (shown_image_ != model_.ImageFile || source_.width() != bitmap.Width() ||
+        source_.height() != bitmap.Height()) {
+      shown_image_ = model_.ImageFile;
+      source_ = QPixmap::fromImage(ToQImage(bitmap));
+      shown_size_ = QSize();
+    }
+    double zoom = view.Zoom;
+    if (view.AutoShrink) {
+      const QSize area = scroll_->viewport()->size();
+      const double fit = std::min(100.0 * area.width() / bitmap.Width(), 100.0 * area.height() / bitmap.Height());
+      zoom = std::min(100.0, fit);
+    }
+    zoom = std::max(zoom, 1.0);
+    const QSize size(std::max(1, static_cast<int>(bitmap.Width() * zoom / 100)),
+                     std::max(1, static_cast<int>(bitmap.Height() * zoom / 100)));
+    const Qt::TransformationMode filter =
+        view.FastLinearFilter ? Qt::SmoothTransformation : Qt::FastTransformation;
+    // A refresh that changes neither the picture nor its size scales nothing.
+    if (size != shown_size_ || filter != shown_filter_) {
+      shown_size_ = size;
+      shown_filter_ = filter;
+      picture_->setPixmap(size == source_.size() ? source_ : source_.scaled(size, Qt::IgnoreAspectRatio, filter));
+    }
+    if (zoom != view.Zoom) {
+      // Told after this refresh: the model's answer refreshes the panel again.
+      QTimer::singleShot(0, picture_, [&view, zoom] { view.ZoomChangedByView(zoom); });
+    }
+  }
+
   // A sheet's page holding one widget, which keeps its own name.
   static QWidget* Wrapped(QWidget* widget) {
     auto* page = new QWidget;
@@ -187,6 +288,12 @@ class ClipPanelView final : public classlib::TView {
   QTabWidget* tabs_ = nullptr;
   QPlainTextEdit* memo_ = nullptr;
   QLabel* picture_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QPixmap source_;
+  QSize shown_size_;
+  Qt::TransformationMode shown_filter_ = Qt::FastTransformation;
+  std::unique_ptr<ResizeWatcher> resize_watcher_;
+  std::vector<std::pair<classlib::TMenuItem*, QAction*>> actions_;
   QPlainTextEdit* blob_info_ = nullptr;
   QTextBrowser* rich_text_ = nullptr;
   QPlainTextEdit* html_source_ = nullptr;

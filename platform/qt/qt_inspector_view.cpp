@@ -3,6 +3,7 @@
 // selected chunk on the right (text, rich text, image, welcome, hex) above the information
 // memo, and the menu bar. A page shows while its sheet's tab is visible.
 #include <QAction>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -35,10 +36,25 @@ QString ToQtUnicode(const std::u16string& text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The window's close box asks the form, which hides itself; the window follows the form.
+class InspectorWindow final : public QMainWindow {
+ public:
+  explicit InspectorWindow(classlib::TForm& form) : form_(form) {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    form_.PostMessage(classlib::WM_CLOSE, 0, 0);
+  }
+
+ private:
+  classlib::TForm& form_;
+};
+
 class InspectorView final : public classlib::TView {
  public:
   InspectorView(classlib::TForm& form, classlib::TChunkInspectorParts& parts)
-      : form_(form), parts_(parts) {
+      : form_(form), parts_(parts), window_(form) {
     window_.setObjectName(ToQt(form.Name()));
     window_.setMinimumSize(form.MinWidth, form.MinHeight);
     window_.resize(form.Placement.Width, form.Placement.Height);
@@ -184,7 +200,7 @@ class InspectorView final : public classlib::TView {
 
   classlib::TForm& form_;
   classlib::TChunkInspectorParts& parts_;
-  QMainWindow window_;
+  InspectorWindow window_;
   std::vector<std::pair<classlib::TSpeedButton*, QPushButton*>> buttons_;
   std::vector<classlib::TTabSheet*> sheets_;
   std::vector<QStringList> shown_rows_;

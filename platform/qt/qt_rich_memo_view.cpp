@@ -101,6 +101,7 @@ class RichMemoView final : public classlib::TView {
   void Refresh() override {
     refreshing_ = true;
     edit_.setEnabled(memo_.Enabled());
+    ShowWrapAndScrollBars();
     if (shown_text_ != memo_.Text()) {
       shown_text_ = memo_.Text();
       MapPositions();
@@ -132,6 +133,22 @@ class RichMemoView final : public classlib::TView {
   }
 
  private:
+  void ShowWrapAndScrollBars() {
+    const QPlainTextEdit::LineWrapMode wrap =
+        memo_.WordWrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap;
+    if (edit_.lineWrapMode() != wrap) edit_.setLineWrapMode(wrap);
+    // Setting a policy lays the widget out again, even an unchanged one: a long text would be
+    // laid out at every refresh.
+    const classlib::TScrollStyle bars = memo_.ScrollBars();
+    const auto policy = [](bool shown) { return shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff; };
+    const Qt::ScrollBarPolicy vertical =
+        policy(bars == classlib::TScrollStyle::ssVertical || bars == classlib::TScrollStyle::ssBoth);
+    const Qt::ScrollBarPolicy horizontal =
+        policy(bars == classlib::TScrollStyle::ssHorizontal || bars == classlib::TScrollStyle::ssBoth);
+    if (edit_.verticalScrollBarPolicy() != vertical) edit_.setVerticalScrollBarPolicy(vertical);
+    if (edit_.horizontalScrollBarPolicy() != horizontal) edit_.setHorizontalScrollBarPolicy(horizontal);
+  }
+
   void TextEdited() {
     if (refreshing_) return;
     QString text = edit_.toPlainText();

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/classlib/packed_dib.h"
 #include "platform/desktop/clipboard_formats.h"
 #include "x11_clipboard_formats.h"
 #include "x11_connection.h"
@@ -462,7 +463,9 @@ std::optional<std::pair<Atom, std::shared_ptr<const Bytes>>> X11Clipboard::State
       const Bytes* dib = Owned(desktop::kCfDib);
       if (dib == nullptr) dib = Owned(desktop::kCfDibV5);
       if (dib == nullptr) break;
-      bytes = name == "image/bmp" ? BmpFileFromDib(*dib) : PngFromDib(*dib);
+      std::optional<Bytes> picture =
+          name == "image/bmp" ? classlib::BmpFileFromDib(*dib) : PngFromDib(*dib);
+      if (picture) bytes = std::move(*picture);
       break;
     }
     case TargetKind::kFileList:

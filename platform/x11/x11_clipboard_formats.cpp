@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/classlib/image_decoders.h"
+#include "platform/classlib/packed_dib.h"
 #include "platform/os/code_page.h"
 
 namespace x11 {
@@ -249,27 +250,6 @@ std::optional<Bytes> DibFromBmpFile(const Bytes& bmp) {
   return Bytes(bmp.begin() + kBmpFileHeaderBytes, bmp.end());
 }
 
-Bytes BmpFileFromDib(const Bytes& dib) {
-  Bytes bmp(kBmpFileHeaderBytes, 0);
-  bmp[0] = 'B';
-  bmp[1] = 'M';
-  PutLe(bmp, 2, static_cast<std::uint32_t>(kBmpFileHeaderBytes + dib.size()), 4);
-  // The pixels follow the info header and its colour table or bit-field masks.
-  std::uint32_t pixels = static_cast<std::uint32_t>(kBmpFileHeaderBytes);
-  if (dib.size() >= kInfoHeaderBytes) {
-    const std::uint32_t header = GetLe(dib, 0);
-    const std::uint32_t bit_count = dib[14] | (dib[15] << 8);
-    const std::uint32_t compression = GetLe(dib, 16);
-    std::uint32_t colours = GetLe(dib, 32);
-    if (colours == 0 && bit_count <= 8) colours = 1u << bit_count;
-    const std::uint32_t masks = (header == kInfoHeaderBytes && compression == 3) ? 12 : 0;
-    pixels += header + masks + 4 * colours;
-  }
-  PutLe(bmp, 10, pixels, 4);
-  bmp.insert(bmp.end(), dib.begin(), dib.end());
-  return bmp;
-}
-
 std::optional<Bytes> DibFromPng(const Bytes& png) {
   const std::optional<TBitmap> picture = classlib::DecodePng(png);
   if (!picture || picture->Empty()) return std::nullopt;
@@ -296,7 +276,9 @@ std::optional<Bytes> DibFromPng(const Bytes& png) {
 }
 
 std::optional<Bytes> PngFromDib(const Bytes& dib) {
-  const std::optional<TBitmap> picture = classlib::DecodeBmp(BmpFileFromDib(dib));
+  const std::optional<Bytes> bmp = classlib::BmpFileFromDib(dib);
+  if (!bmp) return std::nullopt;
+  const std::optional<TBitmap> picture = classlib::DecodeBmp(*bmp);
   if (!picture || picture->Empty()) return std::nullopt;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) return std::nullopt;

@@ -39,9 +39,9 @@ std::string Utf8FromLatin1(std::string_view latin1);
 // STRING is Latin-1: characters beyond it become '?'.
 std::string Latin1FromUtf8(std::string_view utf8);
 
-// Images: CF_DIB is a BMP file without its 14-byte file header.
+// Images: CF_DIB is a BMP file without its 14-byte file header (the other way is
+// classlib::BmpFileFromDib).
 std::optional<Bytes> DibFromBmpFile(const Bytes& bmp);
-Bytes BmpFileFromDib(const Bytes& dib);
 // Decoded to a 32-bit bottom-up DIB; nothing when the bytes are no picture.
 std::optional<Bytes> DibFromPng(const Bytes& png);
 std::optional<Bytes> PngFromDib(const Bytes& dib);

@@ -109,5 +109,62 @@ TEST_F(FormatViewsTest, InterrogatorOpensFromTheToolsMenuOnTheCurrentClip) {
   EXPECT_EQ(&form.ShownBlob(), &main().CurrentClipBlob);
 }
 
+
+TEST_F(FormatViewsTest, InterrogatorFollowsCapturesAndPastesWhileVisible) {
+  TClipboardBlobForm& form = *main().ClipboardBlobForm;
+  main().ItemLaunchBlobInterrogatorClick();
+  ASSERT_EQ(form.GetSourceName(), "clipboard");
+  CaptureRichClip();
+  EXPECT_EQ(form.ListViewChunks.Count(), 4) << "the capture refreshed the list";
+  main().CopySoloPlainTextToClipboard("pasted");
+  ASSERT_EQ(form.ListViewChunks.Count(), static_cast<int>(desk().clipboard().Formats().size()))
+      << "the paste's write refreshed the list";
+  EXPECT_EQ(form.ListViewChunks.Item(0).Caption, "CF_TEXT");
+  const int after_paste = form.ListViewChunks.Count();
+
+  // The window's close box sends the close request; the form hides itself.
+  form.SendMessage(classlib::WM_CLOSE, 0, 0);
+  EXPECT_FALSE(form.Visible());
+  CaptureRichClip();
+  EXPECT_EQ(form.ListViewChunks.Count(), after_paste) << "a hidden interrogator is left alone";
+}
+
+TEST_F(FormatViewsTest, InterrogatorFollowsTheCurrentClipOnTheDatabaseSource) {
+  CaptureRichClip();
+  const std::int32_t rich = main().NewestClipIndex();
+  CopyText("second");
+  RunFor(1500);
+  const std::int32_t plain = main().NewestClipIndex();
+  TClipboardBlobForm& form = *main().ClipboardBlobForm;
+  form.SpeedButtonMonitorSelected.SetDown(true);
+  main().ItemLaunchBlobInterrogatorClick();
+  const struct {
+    std::int32_t index;
+    int rows;
+  } cases[] = {{rich, 4}, {plain, 0}, {rich, 4}};  // plain text lives in the row alone
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.index);
+    main().GoToClipByIndex(row.index);
+    EXPECT_EQ(form.ListViewChunks.Count(), row.rows);
+  }
+}
+
+TEST_F(FormatViewsTest, SheetsShownAgainDoNotReadTheBlobAgain) {
+  CaptureRichClip();
+  classlib::TClipPanel& panel = main().ClipPanel;
+  ChooseTab(panel.TabSheetUnicode);
+  const std::size_t chunks = main().CurrentClipBlob.getChunkCount();
+  ASSERT_GT(chunks, 0u);
+  // A chunk only the blob in memory has: a read from the row would drop it.
+  main().CurrentClipBlob.appendChunk(capture::KvClipFormatChunk(desktop::kCfText, "mark", 5, ""));
+  for (classlib::TTabSheet* sheet : {&panel.TabSheetRichText, &panel.TabSheetHtmlSource,
+                                     &panel.TabSheetBlobInfo, &panel.TabSheetUnicode}) {
+    ChooseTab(*sheet);
+    EXPECT_EQ(main().CurrentClipBlob.getChunkCount(), chunks + 1) << sheet->Name();
+  }
+  main().RefreshCurrentClipBlobIfStale();
+  EXPECT_EQ(main().CurrentClipBlob.getChunkCount(), chunks + 1);
+}
+
 }  // namespace
 }  // namespace mainwindow

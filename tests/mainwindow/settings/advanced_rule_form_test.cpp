@@ -66,6 +66,33 @@ class RuleEditorTest : public ::testing::Test {
   int beeps = 0;
 };
 
+TEST_F(RuleEditorTest, TheEditorsOwnButtonsEndIt) {
+  // The dialog shows its own "&OK" and "Cancel"; a view adds no other pair.
+  const classlib::TComponents& content = *editor.ContentPart();
+  const struct {
+    const char* name;
+    const char* caption;
+    bool is_default;
+    bool is_cancel;
+    classlib::TModalResult result;
+  } cases[] = {{"ButtonAccept", "&OK", true, false, classlib::mrOk},
+               {"BitBtn1", "Cancel", false, true, classlib::mrCancel}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    auto* button = dynamic_cast<classlib::TButton*>(content.FindComponent(row.name));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->Caption(), row.caption);
+    EXPECT_EQ(button->Default, row.is_default);
+    EXPECT_EQ(button->Cancel, row.is_cancel);
+    driver.Script = [button](classlib::TForm&) {
+      button->Click();
+      return classlib::mrNone;
+    };
+    EXPECT_EQ(editor.ShowModal(), row.result);
+    EXPECT_FALSE(editor.Visible());
+  }
+}
+
 TEST_F(RuleEditorTest, EveryFieldRoundTripsThroughTheRuleText) {
   struct Case {
     const char* name;

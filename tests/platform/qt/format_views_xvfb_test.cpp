@@ -5,8 +5,13 @@
 // the test starts sees no connection). Screenshots go to the artifacts folder.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QToolBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -192,7 +197,13 @@ TEST_F(FormatViewsOnXvfb, RuleEditorOpensFromTheOptionsRuleList) {
       }
       QTimer::singleShot(300, [&, editor_widget = &editor] {
         editor_shot = SaveShot(server_->display_name(), *editor_widget, "quillvane_rule_editor.png");
-        editor_widget->findChild<QPushButton*>("ButtonOk")->click();
+        // The editor's own "&OK" ends it; the view adds no second pair of buttons.
+        EXPECT_EQ(editor_widget->findChild<QPushButton*>("ButtonOk"), nullptr);
+        auto* ok = editor_widget->findChild<QPushButton*>("ButtonAccept");
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(ok->text().toStdString(), "&OK");
+        EXPECT_EQ(editor_widget->findChild<QPushButton*>("BitBtn1")->text().toStdString(), "Cancel");
+        ok->click();
       });
     });
     QTimer::singleShot(100, [&, dialog_widget = &dialog] {
@@ -255,6 +266,89 @@ TEST_F(FormatViewsOnXvfb, HtmlPreviewRunsNoScriptAndMakesNoRequest) {
   Pump(std::chrono::milliseconds(300));
   EXPECT_TRUE(SaveShot(server_->display_name(), *VisibleTopLevel("MainForm"), "quillvane_html_preview.png"));
   EXPECT_EQ(server.Connections(), 0);
+}
+
+
+TEST_F(FormatViewsOnXvfb, InterrogatorsCloseBoxHidesItsForm) {
+  StartProgram();
+  ASSERT_TRUE(main_->GetInitialized());
+  main_->MainMenuToolbar.Find("ItemLaunchBlobInterrogator")->Click();
+  Pump(std::chrono::seconds(5), [] { return VisibleTopLevel("ClipboardBlobForm") != nullptr; });
+  QWidget* window = VisibleTopLevel("ClipboardBlobForm");
+  ASSERT_NE(window, nullptr);
+  window->close();
+  Pump(std::chrono::seconds(5), [&] { return !main_->ClipboardBlobForm->Visible(); });
+  EXPECT_FALSE(main_->ClipboardBlobForm->Visible());
+  // A later capture or selection refreshes nothing and shows no window again.
+  main_->RefreshBlobFormFromClipboard();
+  main_->ClipboardBlobForm->RefreshClipBlob();
+  Pump(std::chrono::milliseconds(300));
+  EXPECT_EQ(VisibleTopLevel("ClipboardBlobForm"), nullptr);
+}
+
+TEST_F(FormatViewsOnXvfb, ClipImageZoomCaptionAndMemoWordWrap) {
+  StartProgram();
+  ASSERT_TRUE(main_->GetInitialized());
+  Pump(std::chrono::seconds(2));
+  const std::string picture = app_dir_ + "large_picture.bmp";
+  testing_support::WriteBmp(picture, 1600, 1200, [](int x, int y) {
+    return testing_support::Rgb{static_cast<std::uint8_t>(x / 7), static_cast<std::uint8_t>(y / 5),
+                                static_cast<std::uint8_t>((x + y) / 11)};
+  });
+  ASSERT_TRUE(main_->LoadAnsSwitchViewClipExternalFile(picture));
+  classlib::TMenuItem& fit = *main_->TBXToolbarClipImage.Find("TBXItemFit100ClipImage");
+  // The page is smaller than the picture: it is shrunk, and the view's zoom reaches the caption.
+  Pump(std::chrono::seconds(5), [&] { return main_->ClipPanel.ImageEnView.Zoom < 100; });
+  const int zoom = static_cast<int>(main_->ClipPanel.ImageEnView.Zoom);
+  ASSERT_LT(zoom, 100);
+  EXPECT_EQ(fit.Caption(), std::to_string(zoom) + "% (fit)");
+  QWidget* window = VisibleTopLevel("MainForm");
+  ASSERT_NE(window, nullptr);
+  auto* toolbar = window->findChild<QToolBar*>("TBXToolbarClipImage");
+  ASSERT_NE(toolbar, nullptr);
+  QAction* fit_action = toolbar->findChild<QAction*>("TBXItemFit100ClipImage");
+  ASSERT_NE(fit_action, nullptr);
+  Pump(std::chrono::seconds(2), [&] { return fit_action->text().toStdString() == fit.Caption(); });
+  EXPECT_EQ(fit_action->text().toStdString(), fit.Caption());
+  auto* label = window->findChild<QScrollArea*>("ImageEnView")->widget();
+  auto* picture_label = qobject_cast<QLabel*>(label);
+  ASSERT_NE(picture_label, nullptr);
+  EXPECT_LT(picture_label->pixmap().width(), 1600);
+  EXPECT_TRUE(SaveShot(server_->display_name(), *window, "quillvane_clip_image_fit.png"));
+
+  fit_action->trigger();
+  Pump(std::chrono::seconds(2), [&] { return fit_action->text() == QLatin1String("100%"); });
+  EXPECT_EQ(fit.Caption(), "100%");
+  EXPECT_TRUE(fit_action->isChecked());
+  EXPECT_EQ(picture_label->pixmap().width(), 1600);
+  EXPECT_TRUE(SaveShot(server_->display_name(), *window, "quillvane_clip_image_100.png"));
+
+  // Word wrap of the memo: on shows only the vertical scroll bar, off both.
+  main_->SetClipViewModeText("text");
+  main_->ClipPanel.MemoRichEdit.SetText(
+      "A long line of clip text that runs well past the width of the clip panel, so that word wrap "
+      "decides whether it is folded onto the next lines or scrolled sideways.\r\nSecond line.");
+  auto* memo = window->findChild<QPlainTextEdit*>("MemoRichEdit");
+  ASSERT_NE(memo, nullptr);
+  QAction* wrap = window->findChild<QToolBar*>("TBXToolbarClipMemo")->findChild<QAction*>("WordWrapToggleItem");
+  ASSERT_NE(wrap, nullptr);
+  const struct {
+    bool on;
+    QPlainTextEdit::LineWrapMode mode;
+    Qt::ScrollBarPolicy horizontal;
+    const char* shot;
+  } cases[] = {{false, QPlainTextEdit::NoWrap, Qt::ScrollBarAlwaysOn, "quillvane_clip_memo_nowrap.png"},
+               {true, QPlainTextEdit::WidgetWidth, Qt::ScrollBarAlwaysOff, "quillvane_clip_memo_wrap.png"}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.shot);
+    wrap->trigger();
+    Pump(std::chrono::seconds(2), [&] { return memo->lineWrapMode() == row.mode; });
+    EXPECT_EQ(main_->WordWrapOn, row.on);
+    EXPECT_EQ(memo->lineWrapMode(), row.mode);
+    EXPECT_EQ(memo->horizontalScrollBarPolicy(), row.horizontal);
+    EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_TRUE(SaveShot(server_->display_name(), *window, row.shot));
+  }
 }
 
 }  // namespace

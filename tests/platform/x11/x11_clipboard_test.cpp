@@ -9,6 +9,7 @@
 
 #include "capture/clip_blob.h"
 #include "platform/classlib/image_decoders.h"
+#include "platform/classlib/packed_dib.h"
 #include "platform/classlib/message_loop.h"
 #include "platform/desktop/clipboard_formats.h"
 #include "platform/x11/x11_clipboard.h"
@@ -99,7 +100,7 @@ TEST_F(X11ClipboardTest, APngBecomesADib) {
   const capture::KvClipFormatChunk* dib = Chunk(desktop::kCfDib);
   ASSERT_NE(dib, nullptr);
   const Bytes dib_bytes(dib->getData().begin(), dib->getData().end());
-  const auto from_dib = classlib::DecodeBmp(x11::BmpFileFromDib(dib_bytes));
+  const auto from_dib = classlib::DecodeBmp(*classlib::BmpFileFromDib(dib_bytes));
   const auto from_png = classlib::DecodePng(png);
   ASSERT_TRUE(from_dib && from_png);
   ASSERT_EQ(from_dib->Width(), 3);
@@ -142,7 +143,7 @@ TEST_F(X11ClipboardTest, ARestoredBlobIsServedByteForByteForEveryTarget) {
   EXPECT_EQ(PasteWithXclip("text/plain;charset=utf-8"), "caf\xC3\xA9");
   EXPECT_EQ(PasteWithXclip("STRING"), "caf\xE9");
   EXPECT_EQ(PasteWithXclip("application/x-qvn-test"), big);  // through INCR
-  const Bytes bmp = x11::BmpFileFromDib(dib);
+  const Bytes bmp = *classlib::BmpFileFromDib(dib);
   EXPECT_EQ(PasteWithXclip("image/bmp"), std::string(bmp.begin(), bmp.end()));
   const Bytes served_png = *x11::PngFromDib(dib);
   EXPECT_EQ(PasteWithXclip("image/png"), std::string(served_png.begin(), served_png.end()));
