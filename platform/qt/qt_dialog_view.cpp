@@ -43,6 +43,7 @@
 #include "platform/classlib/color_pick_combo.h"
 #include "platform/classlib/component.h"
 #include "platform/classlib/edit.h"
+#include "platform/classlib/file_dropper.h"
 #include "platform/classlib/font_button.h"
 #include "platform/classlib/form.h"
 #include "platform/classlib/hot_key.h"
@@ -129,6 +130,11 @@ class DialogView final : public classlib::TView {
       readers_.push_back([text, status] {
         if (status->PanelCount() > 0) text->setText(ToQt(status->Panel(0).Text));
       });
+    }
+    if (classlib::TFileDropper* dropper = form.FileDropperPart(); dropper && dropper->DropSite) {
+      if (auto* site = dialog_.findChild<QWidget*>(ToQt(dropper->DropSite->Name()))) {
+        AcceptFileDrops(*dropper, *site, [this] { ShowModels(); });
+      }
     }
     // Escape and the window's close box reject the dialog, as Cancel does.
     QObject::connect(&dialog_, &QDialog::rejected, [this] { End(classlib::mrCancel); });
@@ -326,17 +332,20 @@ class DialogView final : public classlib::TView {
       layout.addRow(LabelOf(control), keys);
       widget = keys;
     } else if (auto* color = dynamic_cast<classlib::TColorPickCombo*>(&control)) {
-      auto* swatch = new QLabel(&parent);
+      // A swatch of the colour; a click drops the shared palette down under it.
+      auto* swatch = new QPushButton(&parent);
       swatch->setFixedSize(39, 22);
-      swatch->setAutoFillBackground(true);
+      QObject::connect(swatch, &QPushButton::clicked, [this, color, swatch] {
+        if (!color->IsUsable()) return;
+        DropDownColorPicker(color_palette_, *color, *swatch, [this] { Changed([] {}); });
+      });
       readers_.push_back([swatch, color] {
         // The default colour has no colour of its own: the swatch says so.
         const bool is_default = color->ActiveColor() == clDefault;
         swatch->setText(is_default ? QStringLiteral("default") : QString());
-        QPalette palette = swatch->palette();
-        palette.setColor(QPalette::Window, is_default ? QColor(Qt::white)
-                                                      : ToQtColor(color->ActiveColor()));
-        swatch->setPalette(palette);
+        swatch->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray;")
+                                  .arg(is_default ? QStringLiteral("white")
+                                                  : ToQtColor(color->ActiveColor()).name()));
       });
       layout.addRow(LabelOf(control), swatch);
       widget = swatch;
@@ -530,6 +539,8 @@ class DialogView final : public classlib::TView {
   FormKeyPreview key_preview_{form_};
   QDialog dialog_;
   QTimer refresh_timer_;
+  // The drop-down palette the dialog's colour pickers share.
+  classlib::TColorPickerForm color_palette_;
   classlib::TTreeView* tree_ = nullptr;
   classlib::TPageControl* pages_ = nullptr;
   QTreeWidget* tree_widget_ = nullptr;  // owned by the dialog
