@@ -347,8 +347,8 @@ class TMainForm : public classlib::TForm,
   void OptionsFormShow();
   void OptionsUpdateTempDirLabel();
 
-  // --- The options dialog's command buttons: their clicks act on the main window
-  // (main_form_options_buttons.cpp) ----------------------------------------------------------
+  // --- The options dialog's command buttons: their clicks act on the main window; and its
+  // custom appearance controls (main_form_options_buttons.cpp) -------------------------------
   void BindOptionsButtons();
   // Asks twice (overwrite, back up first), backs up when asked to and restores from a chosen
   // backup; a failed backup ends it before anything is restored.

@@ -1,6 +1,7 @@
 // TMainForm and the options dialog's command buttons: the backup folder and sound file pickers,
 // the maintenance "Now" buttons, restoring a backup, repair, export, the sound previews, the
-// custom date help and the spelling options.
+// custom date help, the spelling options and the font buttons; and the custom appearance
+// applied as its controls change.
 #include "mainwindow/form/main_form.h"
 
 #include "actions/strftime_date.h"
@@ -39,6 +40,30 @@ void TMainForm::BindOptionsButtons() {
   bind(o.ButtonSpellOptions, [this] { OptionsButtonSpellOptionsClick(); });
   bind(o.CustomDateButton, [this] { OptionsCustomDateButtonClick(); });
   bind(o.CustomDateHelpButton, [this] { OptionsCustomDateButtonClick(); });
+
+  // A font chosen for the window's texts shows at once; the printing font waits for a print.
+  for (classlib::TFontButton* font :
+       {&o.Button_GroupTreeFont, &o.Button_GridFont, &o.Button_MemoFont, &o.Button_PasteMenuFont}) {
+    font->OnFontChosen = [this](classlib::TComponent&) { ApplyColorsAndFonts(); };
+  }
+  // The custom appearance follows its controls once start-up has loaded them.
+  const classlib::TNotifyEvent appearance_changed = [this](classlib::TComponent&) {
+    if (Initialised) ApplyColorsAndFonts();
+  };
+  for (classlib::TCheckBox* box : {static_cast<classlib::TCheckBox*>(&o.acCheckGroupBoxCustomizeFonts),
+                                   static_cast<classlib::TCheckBox*>(&o.acCheckGroupBoxCustomizeBackgrounds),
+                                   static_cast<classlib::TCheckBox*>(&o.acCheckGroupBox_CustomGridAppearance),
+                                   &o.CheckBoxAutoFitColumnHeaders}) {
+    box->OnClick = appearance_changed;
+  }
+  o.acNumberEditCustomGridRowHeight.OnChange = appearance_changed;
+  for (classlib::TColorPickCombo* color :
+       {&o.ColorPickCombo_GridBackground, &o.ColorPickCombo_GroupTreeBackground, &o.ColorPickCombo_MemoBackground,
+        &o.ColorPickCombo_CustomGridFontChild, &o.ColorPickCombo_CustomGridFontVirtual,
+        &o.ColorPickComboCustomGridLineColor, &o.ColorPickCombo_CustomGridSelectionColor,
+        &o.ColorPickCombo_PasteMenuBackground}) {
+    color->OnChange = appearance_changed;
+  }
 }
 
 void TMainForm::OptionsButtonRestoreBackupClick() {

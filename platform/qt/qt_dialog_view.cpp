@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -36,6 +37,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/classlib/button.h"
@@ -58,6 +60,7 @@
 #include "platform/classlib/panel.h"
 #include "platform/classlib/status_bar.h"
 #include "platform/classlib/tree_view.h"
+#include "platform/qt/qt_font.h"
 #include "platform/qt/qt_form_views.h"
 #include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_text.h"
@@ -351,6 +354,15 @@ class DialogView final : public classlib::TView {
       widget = swatch;
     } else if (auto* font = dynamic_cast<classlib::TFontButton*>(&control)) {
       auto* button = new QPushButton(&parent);
+      if (!font->FontDialog) {
+        font->FontDialog = [](const TFont& start) -> std::optional<TFont> {
+          bool chosen = false;
+          const QFont picked = QFontDialog::getFont(&chosen, ToQtFont(start));
+          if (!chosen) return std::nullopt;
+          return FromQtFont(picked, start);
+        };
+      }
+      QObject::connect(button, &QPushButton::clicked, [this, font] { Changed([=] { font->Click(); }); });
       readers_.push_back([button, font] {
         button->setText(ToQt(font->Font().Name) + QStringLiteral(", %1 pt").arg(font->Font().Size));
       });

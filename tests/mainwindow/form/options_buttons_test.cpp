@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,45 @@ TEST_F(OptionsButtonsTest, TheOtherButtonsRunTheirCommands) {
   // Apply is hidden: a click does nothing; the main window runs it through the model.
   EXPECT_FALSE(Options().ButtonApply.Visible());
   EXPECT_FALSE(Options().ButtonHelp.Visible());
+}
+
+TEST_F(OptionsButtonsTest, AChosenFontIsTakenAndShownACancelledOneChangesNothing) {
+  Options().acCheckGroupBoxCustomizeFonts.SetChecked(true);
+  const TFont serif{"DejaVu Serif", 13, fpDefault, fsBold, clWindowText};
+  std::vector<TFont> starts;
+  bool cancel = true;
+  Options().Button_GridFont.FontDialog = [&](const TFont& start) -> std::optional<TFont> {
+    starts.push_back(start);
+    if (cancel) return std::nullopt;
+    return serif;
+  };
+  const TFont before = Options().Button_GridFont.Font();
+
+  Options().Button_GridFont.Click();
+  EXPECT_EQ(Options().Button_GridFont.Font(), before);
+  EXPECT_NE(Main().tvClips.Look().Font, std::optional<TFont>(serif));
+
+  cancel = false;
+  Options().Button_GridFont.Click();
+  ASSERT_EQ(starts.size(), 2u);
+  EXPECT_EQ(starts[1], before) << "the dialog starts with the button's font";
+  EXPECT_EQ(Options().Button_GridFont.Font(), serif);
+  EXPECT_EQ(Main().tvClips.Look().Font, std::optional<TFont>(serif)) << "applied at once";
+
+  // The printing font is only kept.
+  Options().Button_PrinterFont.FontDialog = [&](const TFont&) -> std::optional<TFont> { return serif; };
+  Options().Button_PrinterFont.Click();
+  EXPECT_EQ(Options().Button_PrinterFont.Font(), serif);
+}
+
+TEST_F(OptionsButtonsTest, AppearanceControlsApplyAsTheyChange) {
+  Options().acCheckGroupBoxCustomizeBackgrounds.SetChecked(true);
+  Options().ColorPickCombo_GridBackground.SetActiveColor(0x0000FF);
+  EXPECT_EQ(Main().cxStyleDefault.Color, 0x0000FF);
+  Options().acCheckGroupBoxCustomizeBackgrounds.SetChecked(false);
+  EXPECT_EQ(Main().cxStyleDefault.Color, clDefault);
+  Options().CheckBoxAutoFitColumnHeaders.SetChecked(false);
+  EXPECT_FALSE(Main().tvClips.Look().ColumnAutoWidth);
 }
 
 TEST_F(OptionsButtonsTest, EveryButtonSitsOnItsPage) {

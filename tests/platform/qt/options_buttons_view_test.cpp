@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QWindow>
 
 #include <chrono>
 #include <cstddef>
@@ -45,6 +46,14 @@ class ModalScript {
 
   void Add(std::function<bool()> ready, std::function<void()> act) {
     steps_.push_back({std::move(ready), std::move(act)});
+  }
+  // Once ready, the widget is painted; the act (a screenshot) follows at the next check, when
+  // the display has drawn it.
+  void AddShot(std::function<bool()> ready, std::function<QWidget*()> widget, std::function<void()> act) {
+    Add(std::move(ready), [widget] {
+      if (QWidget* shown = widget()) shown->repaint();
+    });
+    Add([] { return true; }, std::move(act));
   }
   void Start(const char* dialog_name) {
     dialog_name_ = dialog_name;
@@ -123,7 +132,8 @@ TEST_F(OptionsButtonsOnXvfb, ButtonsPaletteAndStatisticsShow) {
   ModalScript script;
   script.Add([&] { return (dialog = testing_support::VisibleTopLevel("OptionsForm")) != nullptr; },
              [&] { ShowOptionsPage(*dialog, "Backup/Maintanence"); });
-  script.Add([&] { return Shown<QPushButton>(dialog, "ButtonRestoreBackup") != nullptr; }, [&] {
+  script.AddShot([&] { return Shown<QPushButton>(dialog, "ButtonRestoreBackup") != nullptr; },
+                 [&] { return dialog; }, [&] {
     for (const char* name : {"ButtonRestoreBackup", "ButtonRepair", "ButtonExportDatabase",
                              "OpenBackupFolderButton", "DoNowBackupButton"}) {
       if (auto* button = Shown<QPushButton>(dialog, name)) backup_captions << button->text();
@@ -131,7 +141,8 @@ TEST_F(OptionsButtonsOnXvfb, ButtonsPaletteAndStatisticsShow) {
     backups_shot = SaveShotOf(display, *dialog, "quillvane_options_backups.png");
     ShowOptionsPage(*dialog, "Interface Options 1");
   });
-  script.Add([&] { return Shown<QPushButton>(dialog, "ButtonBrowseSoundFile") != nullptr; }, [&] {
+  script.AddShot([&] { return Shown<QPushButton>(dialog, "ButtonBrowseSoundFile") != nullptr; },
+                 [&] { return dialog; }, [&] {
     sounds_shot = SaveShotOf(display, *dialog, "quillvane_options_sounds.png");
     ShowOptionsPage(*dialog, "Custom Appearance");
   });
@@ -143,7 +154,12 @@ TEST_F(OptionsButtonsOnXvfb, ButtonsPaletteAndStatisticsShow) {
         return swatch != nullptr && swatch->isEnabled();
       },
       [&] { Shown<QPushButton>(dialog, "ColorPickCombo_GridBackground")->click(); });
-  script.Add([&] { return testing_support::VisibleTopLevel("ColorPickerForm") != nullptr; }, [&] {
+  script.AddShot(
+      [&] {
+        QWidget* palette = testing_support::VisibleTopLevel("ColorPickerForm");
+        return palette != nullptr && palette->windowHandle() != nullptr && palette->windowHandle()->isExposed();
+      },
+      [&] { return testing_support::VisibleTopLevel("ColorPickerForm"); }, [&] {
     QWidget* palette = testing_support::VisibleTopLevel("ColorPickerForm");
     palette_shot = SaveShotOf(display, *palette, "quillvane_color_picker.png");
     // The standard red (0x0000FF) is the 27th colour button.
@@ -157,11 +173,12 @@ TEST_F(OptionsButtonsOnXvfb, ButtonsPaletteAndStatisticsShow) {
     static_cast<mainwindow::MainFormSettingsFields&>(main).PasteCountTotalField() = 4242;
     main.TriggerStatsUpdate();
   });
-  script.Add(
+  script.AddShot(
       [&] {
         auto* memo = Shown<QPlainTextEdit>(dialog, "MemoStats");
         return memo != nullptr && memo->toPlainText().contains(QStringLiteral("Items pasted: 4242"));
       },
+      [&] { return dialog; },
       [&] {
         stats_text = Shown<QPlainTextEdit>(dialog, "MemoStats")->toPlainText();
         stats_shot = SaveShotOf(display, *dialog, "quillvane_options_statistics.png");
@@ -208,7 +225,8 @@ TEST_F(OptionsButtonsOnXvfb, FilesDroppedOnTheImportTextAreRead) {
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(site, &drop);
   });
-  script.Add([&] { return import.RichEditImportText.Text() == "first line\r\nsecond line\r\n"; }, [&] {
+  script.AddShot([&] { return import.RichEditImportText.Text() == "first line\r\nsecond line\r\n"; },
+                 [&] { return dialog; }, [&] {
     shot = SaveShotOf(server_->display_name(), *dialog, "quillvane_import_drop.png");
     dialog->findChild<QPushButton*>("ButtonCancel")->click();
   });
