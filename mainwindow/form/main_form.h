@@ -1070,7 +1070,13 @@ class TMainForm : public classlib::TForm,
   classlib::TPropertyLink band_box_link_{"CheckBoxItemBandBoxView"};
   classlib::TPropertyLink on_top_link_{"Item_OnTopToggle"};
   classlib::TPropertyLink export_dialog_link_{"SaveDialogExportClips"};
+  // The quick-note window's favourite box: kept here until the window exists, then its own.
+  classlib::TPropertyLink quick_note_fave_link_{"CheckBoxMarkQuickAddAsFave"};
+  bool quick_note_fave_ = true;
   void RegisterSavedComponents();
+  // A quick-note window just made takes the saved size and favourite box, and the saver keeps
+  // the window's own size from then on.
+  void AdoptQuickNoteSettings(TQuickNoteForm& form);
   classlib::TFormPlacement quick_note_placement_;
   std::unique_ptr<classlib::TrsPropSaver> quick_note_saver_;
   std::unique_ptr<TSettingsSavers> savers_;
