@@ -35,6 +35,7 @@ class TImportForm : public classlib::TForm {
   void FileDropperDrop(const std::string& file_name);
 
   const classlib::TComponents* ContentPart() override { return &components_; }
+  classlib::TFileDropper* FileDropperPart() override { return &FileDropper; }
 
  private:
   void Close(classlib::TModalResult result);

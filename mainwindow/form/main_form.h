@@ -46,6 +46,7 @@
 #include "platform/classlib/edit.h"
 #include "platform/classlib/edit_control.h"
 #include "platform/classlib/font.h"
+#include "platform/classlib/property_link.h"
 #include "platform/classlib/image_list.h"
 #include "platform/classlib/form.h"
 #include "platform/classlib/item_list_control.h"
@@ -350,6 +351,21 @@ class TMainForm : public classlib::TForm,
   // temporary folder's label.
   void OptionsFormShow();
   void OptionsUpdateTempDirLabel();
+
+  // --- The options dialog's command buttons: their clicks act on the main window; and its
+  // custom appearance controls (main_form_options_buttons.cpp) -------------------------------
+  void BindOptionsButtons();
+  // Asks twice (overwrite, back up first), backs up when asked to and restores from a chosen
+  // backup; a failed backup ends it before anything is restored.
+  void OptionsButtonRestoreBackupClick();
+  // The folder picker, starting at the backup folder; the edit takes the chosen folder.
+  void OptionsBackupFolderButtonClick();
+  // The sound-file dialog for the edit; the capture sound's choice also ticks its box.
+  void OptionsBrowseSoundFile(classlib::TEdit& edit, bool capture_sound);
+  void OptionsCustomDateButtonClick();
+  void OptionsButtonSpellOptionsClick();
+  // The whole clip table to a CSV file chosen in the save dialog.
+  void ExportWholeDatabase();
   void TimerStatsUpdateTimer();
   bool IsCaptureCfLocaleOn() const;
   bool IsCaptureUnicodeOn() const;
@@ -1129,9 +1145,21 @@ class TMainForm : public classlib::TForm,
 
   desktop::Platform& platform_;
   TOptionsForm* options_ = nullptr;  // the options dialog, made after the main window
-  // The components the main window's saver names (none of them is built yet), and the
-  // quick-note form's saver until that form exists.
+  // The components the main window's saver names, and the quick-note form's saver until
+  // that form exists.
   classlib::TComponents main_components_;
+  // --- Stand-ins for what the main window's saver keeps that is no component of its own: the
+  // menus' check marks and the export dialog's folder (main_form_saved_links.cpp) -----------
+  classlib::TPropertyLink band_box_link_{"CheckBoxItemBandBoxView"};
+  classlib::TPropertyLink on_top_link_{"Item_OnTopToggle"};
+  classlib::TPropertyLink export_dialog_link_{"SaveDialogExportClips"};
+  // The quick-note window's favourite box: kept here until the window exists, then its own.
+  classlib::TPropertyLink quick_note_fave_link_{"CheckBoxMarkQuickAddAsFave"};
+  bool quick_note_fave_ = true;
+  void RegisterSavedComponents();
+  // A quick-note window just made takes the saved size and favourite box, and the saver keeps
+  // the window's own size from then on.
+  void AdoptQuickNoteSettings(TQuickNoteForm& form);
   classlib::TFormPlacement quick_note_placement_;
   std::unique_ptr<classlib::TrsPropSaver> quick_note_saver_;
   std::unique_ptr<TSettingsSavers> savers_;

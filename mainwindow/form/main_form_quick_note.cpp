@@ -5,7 +5,10 @@
 namespace mainwindow {
 
 TQuickNoteForm& TMainForm::QuickNoteForm() {
-  if (!quick_note_form_) quick_note_form_ = std::make_unique<TQuickNoteForm>(Views(), Loop());
+  if (!quick_note_form_) {
+    quick_note_form_ = std::make_unique<TQuickNoteForm>(Views(), Loop());
+    AdoptQuickNoteSettings(*quick_note_form_);
+  }
   return *quick_note_form_;
 }
 

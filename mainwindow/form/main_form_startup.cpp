@@ -42,7 +42,9 @@ void TMainForm::NoteOptionsFormCreated(TOptionsForm& options) {
   options_ = &options;
   options.OnShow = [this] { OptionsFormShow(); };
   BindHotkeyControls();
+  BindOptionsButtons();
   options.SetRuleEditor(*AdvancedRuleForm, [this] { platform_.Beep(); });
+  RegisterSavedComponents();
   rsPropSaver1 = MakeMainFormSaver(rsStorage, main_components_, Placement, *this);
   quick_note_saver_ =
       MakeQuickNoteSaver(rsStorage, main_components_, quick_note_placement_, *this);

@@ -29,6 +29,7 @@ TOptionsForm::TOptionsForm(classlib::TrsStorage& storage, capture::KvClipBlob& c
   components_.Add(FhOptionsTree_Connector1);
   PlaceControls();
   PlaceDisplayControls();
+  PlaceButtons();
   SetupRuleList();
   BuildPageTree();
 

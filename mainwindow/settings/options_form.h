@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "mainwindow/settings/option_controls.h"
+#include "platform/classlib/button.h"
 #include "platform/classlib/form.h"
 #include "platform/classlib/form_placement.h"
 #include "platform/classlib/list_view.h"
@@ -81,6 +82,27 @@ class TOptionsForm : public TOptionsFormControls, public classlib::TForm {
   void ItemDeleteRuleClick();
   void MoveSelectedRule(int delta);
 
+  // --- The dialog's command buttons (options_form_buttons.cpp) -------------------------------
+  // Placed on their pages here; what a click does acts on the main window, which sets each
+  // OnClick. "Apply" and "&Help" are hidden.
+  classlib::TButton ButtonApply{"ButtonApply"};
+  classlib::TButton ButtonHelp{"ButtonHelp"};
+  classlib::TButton OpenBackupFolderButton{"OpenBackupFolderButton"};
+  classlib::TButton DoNowBackupButton{"DoNowBackupButton"};
+  classlib::TButton DoNowRecycleAgedButton{"DoNowRecycleAgedButton"};
+  classlib::TButton DoNowMoveClipsOldButton{"DoNowMoveClipsOldButton"};
+  classlib::TButton ButtonOldRecycleNow{"ButtonOldRecycleNow"};
+  classlib::TButton ButtonRestoreBackup{"ButtonRestoreBackup"};
+  classlib::TButton ButtonRepair{"ButtonRepair"};
+  classlib::TButton ButtonExportDatabase{"ButtonExportDatabase"};
+  classlib::TButton ButtonPreviewSound{"ButtonPreviewSound"};
+  classlib::TButton ButtonBrowseSoundFile{"ButtonBrowseSoundFile"};
+  classlib::TButton ButtonPreviewSound_Utility{"ButtonPreviewSound_Utility"};
+  classlib::TButton ButtonBrowsePath_UtilitySound{"ButtonBrowsePath_UtilitySound"};
+  classlib::TButton ButtonSpellOptions{"ButtonSpellOptions"};
+  classlib::TButton CustomDateButton{"CustomDateButton"};
+  classlib::TButton CustomDateHelpButton{"CustomDateHelpButton"};
+
   // "CustomAdvancedRules": the rule set's text; nothing for any other name.
   std::optional<classlib::TPropertyValue> rsPropSaver1GetUserProperty(const std::string& name);
   // "CustomAdvancedRules": replaces the rule set by the stored text's rules; any other name,
@@ -95,6 +117,7 @@ class TOptionsForm : public TOptionsFormControls, public classlib::TForm {
  private:
   void PlaceControls();
   void PlaceDisplayControls();
+  void PlaceButtons();
   void SetupRuleList();
   void Beep() {
     if (beep_) beep_();

@@ -48,6 +48,14 @@ void TFontButton::SetFont(TFont font) {
   if (OnChange) OnChange(*this);
 }
 
+void TFontButton::Click() {
+  if (!IsUsable() || !Visible() || !FontDialog) return;
+  const std::optional<TFont> chosen = FontDialog(font_);
+  if (!chosen) return;
+  SetFont(*chosen);
+  if (OnFontChosen) OnFontChosen(*this);
+}
+
 std::optional<TPropertyValue> TFontButton::GetPropertyValue(std::string_view path) const {
   if (path.size() <= kFontPrefix.size() || !IsProperty(path.substr(0, kFontPrefix.size()), kFontPrefix)) {
     return std::nullopt;

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "platform/classlib/control.h"
 #include "platform/classlib/font.h"
@@ -23,6 +25,14 @@ class TFontButton : public TControl {
   std::int32_t Orientation() const { return orientation_; }
 
   TNotifyEvent OnChange;
+
+  // The font dialog, starting with the button's font; nothing when the user cancels. Unset:
+  // always cancelled. The view gives the desktop's dialog.
+  std::function<std::optional<TFont>(const TFont& start)> FontDialog;
+  // The user's click: the font dialog; a font chosen there becomes the button's font, then
+  // OnFontChosen runs. Nothing while the button cannot be used.
+  void Click();
+  TNotifyEvent OnFontChosen;
 
   std::optional<TPropertyValue> GetPropertyValue(std::string_view path) const override;
   // Refuses sizes outside 1..1638 points, unknown pitches and style names, and other kinds.

@@ -27,6 +27,7 @@ class TControl;
 class TDBGrid;
 class TDBTreeList;
 class TEdit;
+class TFileDropper;
 class TMenuItem;
 class TStatusBar;
 class TTrayIcon;
@@ -89,6 +90,9 @@ class TForm {
   virtual TChunkInspectorParts* InspectorPart() { return nullptr; }
   // A dialog's controls, which its view lays out from their parents; none for a main window.
   virtual const TComponents* ContentPart() { return nullptr; }
+  // The receiver of files dragged onto one of the dialog's controls (its DropSite); none
+  // when the form takes no drops.
+  virtual TFileDropper* FileDropperPart() { return nullptr; }
   // A popup host's menu: its modal show is that menu popped up at the form's place (or at the
   // mouse when PopupAtMouse), and the chosen item is clicked after the menu has closed.
   virtual TMenuItem* PopupMenuPart() { return nullptr; }

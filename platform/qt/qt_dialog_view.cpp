@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -36,6 +37,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/classlib/button.h"
@@ -43,6 +45,7 @@
 #include "platform/classlib/color_pick_combo.h"
 #include "platform/classlib/component.h"
 #include "platform/classlib/edit.h"
+#include "platform/classlib/file_dropper.h"
 #include "platform/classlib/font_button.h"
 #include "platform/classlib/form.h"
 #include "platform/classlib/hot_key.h"
@@ -57,6 +60,7 @@
 #include "platform/classlib/panel.h"
 #include "platform/classlib/status_bar.h"
 #include "platform/classlib/tree_view.h"
+#include "platform/qt/qt_font.h"
 #include "platform/qt/qt_form_views.h"
 #include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_menu.h"
@@ -132,6 +136,11 @@ class DialogView final : public classlib::TView {
       readers_.push_back([text, status] {
         if (status->PanelCount() > 0) text->setText(ToQt(status->Panel(0).Text));
       });
+    }
+    if (classlib::TFileDropper* dropper = form.FileDropperPart(); dropper && dropper->DropSite) {
+      if (auto* site = dialog_.findChild<QWidget*>(ToQt(dropper->DropSite->Name()))) {
+        AcceptFileDrops(*dropper, *site, [this] { ShowModels(); });
+      }
     }
     // Escape and the window's close box reject the dialog, as Cancel does.
     QObject::connect(&dialog_, &QDialog::rejected, [this] { End(classlib::mrCancel); });
@@ -329,22 +338,34 @@ class DialogView final : public classlib::TView {
       layout.addRow(LabelOf(control), keys);
       widget = keys;
     } else if (auto* color = dynamic_cast<classlib::TColorPickCombo*>(&control)) {
-      auto* swatch = new QLabel(&parent);
+      // A swatch of the colour; a click drops the shared palette down under it.
+      auto* swatch = new QPushButton(&parent);
       swatch->setFixedSize(39, 22);
-      swatch->setAutoFillBackground(true);
+      QObject::connect(swatch, &QPushButton::clicked, [this, color, swatch] {
+        if (!color->IsUsable()) return;
+        DropDownColorPicker(color_palette_, *color, *swatch, [this] { Changed([] {}); });
+      });
       readers_.push_back([swatch, color] {
         // The default colour has no colour of its own: the swatch says so.
         const bool is_default = color->ActiveColor() == clDefault;
         swatch->setText(is_default ? QStringLiteral("default") : QString());
-        QPalette palette = swatch->palette();
-        palette.setColor(QPalette::Window, is_default ? QColor(Qt::white)
-                                                      : ToQtColor(color->ActiveColor()));
-        swatch->setPalette(palette);
+        swatch->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray;")
+                                  .arg(is_default ? QStringLiteral("white")
+                                                  : ToQtColor(color->ActiveColor()).name()));
       });
       layout.addRow(LabelOf(control), swatch);
       widget = swatch;
     } else if (auto* font = dynamic_cast<classlib::TFontButton*>(&control)) {
       auto* button = new QPushButton(&parent);
+      if (!font->FontDialog) {
+        font->FontDialog = [](const TFont& start) -> std::optional<TFont> {
+          bool chosen = false;
+          const QFont picked = QFontDialog::getFont(&chosen, ToQtFont(start));
+          if (!chosen) return std::nullopt;
+          return FromQtFont(picked, start);
+        };
+      }
+      QObject::connect(button, &QPushButton::clicked, [this, font] { Changed([=] { font->Click(); }); });
       readers_.push_back([button, font] {
         button->setText(ToQt(font->Font().Name) + QStringLiteral(", %1 pt").arg(font->Font().Size));
       });
@@ -536,6 +557,8 @@ class DialogView final : public classlib::TView {
   FormKeyPreview key_preview_{form_};
   QDialog dialog_;
   QTimer refresh_timer_;
+  // The drop-down palette the dialog's colour pickers share.
+  classlib::TColorPickerForm color_palette_;
   classlib::TTreeView* tree_ = nullptr;
   classlib::TPageControl* pages_ = nullptr;
   QTreeWidget* tree_widget_ = nullptr;  // owned by the dialog

@@ -5,9 +5,12 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include "platform/classlib/clip_panel.h"
+#include "platform/classlib/color_picker_form.h"
+#include "platform/classlib/file_dropper.h"
 #include "platform/classlib/command_dialog.h"
 #include "platform/classlib/edit.h"
 #include "platform/classlib/form.h"
@@ -48,6 +51,14 @@ void RemoveGroupTreeView(classlib::TForm& form);
 void ConnectGroupTreeDragSources(classlib::TForm& form, QWidget& window);
 // Builds the clip panel's widgets into the parent, which has no layout yet.
 std::unique_ptr<classlib::TView> MakeClipPanelView(classlib::TClipPanel& panel, QWidget& parent);
+// Drops the palette down under the anchor (the picker's widget) for the picker and shows it as
+// a popup of the anchor's window; chosen runs once a colour is chosen. The popup deletes
+// itself when it closes; the palette model must outlive it.
+QWidget* DropDownColorPicker(classlib::TColorPickerForm& form, classlib::TColorPickCombo& combo,
+                             QWidget& anchor, std::function<void()> chosen);
+// Files and folders dragged onto the widget go to the dropper, local paths in drop order, and
+// dropped runs after each drop; the dropper must outlive the widget.
+void AcceptFileDrops(classlib::TFileDropper& dropper, QWidget& site, std::function<void()> dropped);
 // The rich memo shown in an edit widget of the caller's: the text with the memo's marks drawn
 // over it as extra selections, and the selection; what the user types goes back to the memo.
 std::unique_ptr<classlib::TView> MakeRichMemoView(classlib::TRichMemo& memo, QPlainTextEdit& edit);

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "platform/qt/qt_font.h"
 #include "platform/qt/qt_form_views.h"
 #include "platform/qt/qt_text.h"
 
@@ -17,15 +18,6 @@ constexpr int kBorderWidth = 2;
 constexpr int kTitleTop = 8;
 constexpr int kTextMargin = 15;
 constexpr int kLinkFromBottom = 40;
-
-QFont ToQtFont(const TFont& font) {
-  QFont result(QString::fromStdString(font.Name));
-  result.setPointSize(font.Size);
-  result.setBold((font.Style & fsBold) != 0);
-  result.setItalic((font.Style & fsItalic) != 0);
-  result.setUnderline((font.Style & fsUnderline) != 0);
-  return result;
-}
 
 class ToastWidget final : public QWidget {
  public:

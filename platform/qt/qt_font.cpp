@@ -1,0 +1,26 @@
+#include "platform/qt/qt_font.h"
+
+#include "platform/qt/qt_text.h"
+
+namespace qtview {
+
+QFont ToQtFont(const TFont& font) {
+  QFont result(ToQt(font.Name));
+  if (font.Size > 0) result.setPointSize(font.Size);
+  result.setBold((font.Style & fsBold) != 0);
+  result.setItalic((font.Style & fsItalic) != 0);
+  result.setUnderline((font.Style & fsUnderline) != 0);
+  result.setStrikeOut((font.Style & fsStrikeOut) != 0);
+  return result;
+}
+
+TFont FromQtFont(const QFont& chosen, TFont font) {
+  font.Name = FromQt(chosen.family());
+  if (chosen.pointSize() > 0) font.Size = chosen.pointSize();
+  font.Style = static_cast<TFontStyles>((chosen.bold() ? fsBold : 0) | (chosen.italic() ? fsItalic : 0) |
+                                        (chosen.underline() ? fsUnderline : 0) |
+                                        (chosen.strikeOut() ? fsStrikeOut : 0));
+  return font;
+}
+
+}  // namespace qtview
