@@ -1,7 +1,8 @@
 // Live spelling in the clip panel's memo on a virtual display of the test's own: a misspelled
 // word gets a red wavy line under it and the correct words none; switching live spelling off
 // takes it away. The same holds in the program's own main window, checking with the built
-// American.adm. Screenshots of the panel go to the artifacts folder.
+// American.adm, where a word typed through XTest with an automatic correction is corrected as
+// the separator's key is released. Screenshots of the panel go to the artifacts folder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -24,7 +25,9 @@
 #include "platform/classlib/clip_panel.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/qt_form_views.h"
+#include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_program_window.h"
+#include "spell/custom_dictionary.h"
 #include "spell/orto_spell.h"
 #include "support/temp_dir.h"
 
@@ -162,6 +165,53 @@ TEST_F(MemoUnderlineOnXvfb, TheMainWindowsClipMemoUnderlinesOnlyTheMisspelledWor
                                  path))
       << path;
   options.reset();
+  main.reset();
+#endif
+}
+
+// Typed through XTest into the program's clip memo: "teh" stays as typed until the space after
+// it is released, which puts "the" in its place with the caret after the space.
+TEST_F(MemoUnderlineOnXvfb, TheMainWindowsClipMemoCorrectsAWordWhenTheSeparatorsKeyIsReleased) {
+#ifndef QVN_AMERICAN_ADM
+  GTEST_SKIP() << "American.adm is not built";
+#else
+  std::filesystem::create_directories(app_dir_ + "Dictionaries");
+  std::filesystem::copy_file(QVN_AMERICAN_ADM, app_dir_ + "Dictionaries/American.adm");
+  testing_support::QtProgram program("platform_qt_tests", app_dir_, loop_);
+  std::unique_ptr<mainwindow::TMainForm>& main = program.main;
+  main->Show();
+  Pump(std::chrono::seconds(10), [&] { return main->GetInitialized(); });
+  ASSERT_TRUE(main->GetInitialized());
+  main->RestoreFromTray();
+  ASSERT_TRUE(main->OrtoSpell->InternalDictionary().AddAutoCorrect("teh", "the"));
+  classlib::TRichMemo& memo = main->ClipPanel.MemoRichEdit;
+  memo.SetEnabled(true);
+  memo.SetText("I saw");
+  memo.SetSelStart(5);
+  QWidget* window = testing_support::VisibleTopLevel("MainForm");
+  ASSERT_NE(window, nullptr);
+  auto* edit = window->findChild<QPlainTextEdit*>(QStringLiteral("MemoRichEdit"));
+  ASSERT_NE(edit, nullptr);
+  window->activateWindow();
+  edit->setFocus();
+  Pump(std::chrono::seconds(5), [&] { return edit->hasFocus(); });
+  ASSERT_TRUE(edit->hasFocus());
+
+  x11::X11Desktop desktop(server_->display_name());
+  const auto type = [&](char key) {
+    desktop.keyboard().SendKey(static_cast<desktop::VirtualKey>(key), desktop::KeyDirection::kDown);
+    desktop.keyboard().SendKey(static_cast<desktop::VirtualKey>(key), desktop::KeyDirection::kUp);
+  };
+  for (const char key : std::string(" TEH")) type(key);
+  Pump(std::chrono::seconds(5), [&] { return memo.Text() == "I saw teh"; });
+  ASSERT_EQ(memo.Text(), "I saw teh");
+  type(' ');
+  Pump(std::chrono::seconds(5), [&] { return memo.Text() == "I saw the "; });
+  EXPECT_EQ(memo.Text(), "I saw the ");
+  EXPECT_EQ(edit->toPlainText(), QStringLiteral("I saw the "));
+  EXPECT_EQ(edit->textCursor().position(), 10);
+  EXPECT_EQ(memo.SelStart(), 10);
+  program.options.reset();
   main.reset();
 #endif
 }
