@@ -120,6 +120,8 @@ TSpellCheckConfigDialogV4::TSpellCheckConfigDialogV4(classlib::TViewFactory* vie
 }
 
 TSpellCheckConfigDialogV4::~TSpellCheckConfigDialogV4() {
+  // The view goes first: it lets go of the live sample while the sample still exists.
+  SetView(nullptr);
   DialogControl.BindDictionary(nullptr);
   if (auto* live = dynamic_cast<TOrtoSpell*>(DialogControl.SpellComponent())) {
     live->UnregisterControl(SpellingErrorsEdit);

@@ -217,7 +217,7 @@ class DialogView final : public classlib::TView {
     QObject::connect(tabs_, &QTabBar::currentChanged, [this](int index) {
       if (syncing_ || index < 0) return;
       classlib::TTabSheet* sheet = pages_->Pages()[static_cast<std::size_t>(index)];
-      Changed([=] { pages_->ClickTab(*sheet); });
+      Changed([this, sheet] { pages_->ClickTab(*sheet); });
     });
     const auto step = [this](int by) {
       const int count = tabs_->count();

@@ -12,6 +12,7 @@
 #include "platform/sim/sim_desktop.h"
 #include "small_engine.h"
 #include "spell/orto_spell.h"
+#include "spell/spell_config_dialog_office.h"
 #include "spell/spell_dialog_office.h"
 #include "support/temp_dir.h"
 
@@ -194,6 +195,31 @@ TEST_F(PlainEditLiveSpellingTest, TheComponentsTimingReachesTheEditAndRichEditsH
   spell_.RegisterControl(memo);
   EXPECT_EQ(spell_.Suspension(memo), nullptr);
   spell_.UnregisterControl(memo);
+}
+
+TEST_F(LiveSpellingTest, TheOptionsDialogsSampleIsUnderlinedEvenWithLiveSpellingOff) {
+  spell_.Config().SetOptions(spell_.Config().GetOptions() & ~OptionBit(soLiveSpelling));
+  std::vector<std::string> opened;
+  spell_.OnOpenAddress = [&](const std::string& address) {
+    opened.push_back(address);
+    return true;
+  };
+  spell_.URLEditDictionaries = "https://example.org/making";
+  {
+    TSpellCheckConfigDialogV4 dialog(nullptr);
+    dialog.DialogControl.BindSpell(&spell_);
+    classlib::TRichMemo& sample = dialog.SpellingErrorsEdit;
+    EXPECT_EQ(sample.Text(), "(spelling errorss)");
+    EXPECT_TRUE(sample.Visible());
+    ASSERT_TRUE(spell_.IsControlRegistered(sample));
+    ASSERT_NE(spell_.Suspension(sample), nullptr);  // a plain edit
+    // Neither word is in the small dictionary; the memo stays unmarked.
+    EXPECT_EQ(sample.OnGetUnderlines(0, 0, false).size(), 2u);
+    EXPECT_TRUE(memo_.OnGetUnderlines(0, 0, false).empty());
+    dialog.LearningLabel.Click();
+    dialog.DownloadLabel.Click();  // no page named: nothing opens
+  }
+  EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/making"});
 }
 
 TEST_F(LiveSpellingTest, IgnoreAllAndAddClearTheMarksOfEveryWatchedMemo) {

@@ -56,6 +56,15 @@ class SpellDialogOnXvfb : public testing_support::QtOnXvfb {
       }
     });
   }
+  // A screenshot of the window's frame in the artifacts folder.
+  bool Shoot(QWidget& window, const char* file) {
+    const QRect frame = window.frameGeometry();
+    return x11::SaveScreenPng(
+        server_->display_name(),
+        desktop::Rect{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1},
+        std::string(QVN_ARTIFACTS_DIR) + "/" + file);
+  }
+
   testing_support::TempDir dictionaries_;
 };
 
@@ -84,11 +93,7 @@ TEST_F(SpellDialogOnXvfb, TheDialogsButtonsDriveACheckThatWaitsForThem) {
       for (int row = 0; row < list->count(); ++row) first_suggestions << list->item(row)->text();
     }
     QTimer::singleShot(300, [&, widget = &dialog] {
-      const QRect frame = widget->frameGeometry();
-      screenshot_saved = x11::SaveScreenPng(
-          server_->display_name(),
-          desktop::Rect{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1},
-          std::string(QVN_ARTIFACTS_DIR) + "/quillvane_spelling_dialog.png");
+      screenshot_saved = Shoot(*widget, "quillvane_spelling_dialog.png");
       auto* change = widget->findChild<QPushButton*>("ChangeButton");
       ASSERT_NE(change, nullptr);
       change_caption = change->text();
@@ -151,13 +156,6 @@ TEST_F(SpellDialogOnXvfb, TheOptionsDialogShowsItsPagesAndItsOwnOKWritesThem) {
   QString sample_text;
   int sample_red = 0;
   int page_after_ctrl_tab = -1;
-  const auto shoot = [&](QWidget& dialog, const char* file) {
-    const QRect frame = dialog.frameGeometry();
-    return x11::SaveScreenPng(
-        server_->display_name(),
-        desktop::Rect{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1},
-        std::string(QVN_ARTIFACTS_DIR) + "/" + file);
-  };
   std::function<void()> when_shown = [&] {
     QWidget* dialog = VisibleTopLevel("TSpellCheckConfigDialogV4");
     if (dialog == nullptr) {
@@ -176,7 +174,7 @@ TEST_F(SpellDialogOnXvfb, TheOptionsDialogShowsItsPagesAndItsOwnOKWritesThem) {
         sample_text = sample->toPlainText();
         sample_red = RedPixelsOf(sample->grab().toImage());
       }
-      spelling_shot = shoot(*dialog, "quillvane_spelling_options.png");
+      spelling_shot = Shoot(*dialog, "quillvane_spelling_options.png");
       dialog->activateWindow();
       tabs->setFocus();
       x11::X11Desktop desktop(server_->display_name());
@@ -186,11 +184,12 @@ TEST_F(SpellDialogOnXvfb, TheOptionsDialogShowsItsPagesAndItsOwnOKWritesThem) {
       desktop.keyboard().SendKey(desktop::kVkControl, desktop::KeyDirection::kUp);
       QTimer::singleShot(400, [&, dialog, tabs] {
         page_after_ctrl_tab = tabs->currentIndex();
-        language_shot = shoot(*dialog, "quillvane_spelling_options_language.png");
+        language_shot = Shoot(*dialog, "quillvane_spelling_options_language.png");
         if (auto* link = dialog->findChild<QLabel*>("DownloadLabel")) {
           emit link->linkActivated(QStringLiteral("#"));
         }
         auto* ok = dialog->findChild<QPushButton*>("OK");
+        if (ok == nullptr) dialog->close();  // the check below fails; the run still ends
         ASSERT_NE(ok, nullptr);
         ok->click();
       });
@@ -253,6 +252,47 @@ TEST_F(SpellDialogOnXvfb, EscapeCancelsAndAnUnplacedDialogOpensOverTheActiveWind
       << dialog_centre.x() << "," << dialog_centre.y();
   Pump(std::chrono::milliseconds(200));
   EXPECT_EQ(VisibleTopLevel("TSpellDialogV4"), nullptr);
+}
+
+// The compact options dialog: a tick reaches the configuration while the dialog is still
+// open, and its OK closes it. A screenshot goes to the artifacts folder.
+TEST_F(SpellDialogOnXvfb, TheCompactOptionsDialogWritesEachTickAtOnce) {
+  int argc = 1;
+  char name[] = "spell_dialog_view_test";
+  char* argv[] = {name, nullptr};
+  qtview::QtPlatform platform(argc, argv, loop_);
+  spell::TOrtoSpell spell(platform.Views(), &platform.ScreenInfo(), loop_);
+  spell::testing::ConfigureSmallEngine(spell, dictionaries_.str());
+  spell.DialogTypeConfiguration = spell::sdOrto;
+  const bool repeated = spell::HasOption(spell.Config().GetOptions(), spell::soRepeated);
+
+  bool written_while_open = false;
+  bool shot = false;
+  QString tenth_caption;
+  std::function<void()> when_shown = [&] {
+    QWidget* dialog = VisibleTopLevel("TSpellCheckConfigDialog");
+    if (dialog == nullptr) {
+      QTimer::singleShot(50, when_shown);
+      return;
+    }
+    auto* tenth = dialog->findChild<QCheckBox*>("Option10");
+    ASSERT_NE(tenth, nullptr);
+    tenth_caption = tenth->text();
+    tenth->click();
+    written_while_open =
+        spell::HasOption(spell.Config().GetOptions(), spell::soRepeated) != repeated;
+    QTimer::singleShot(300, [&, dialog] {
+      shot = Shoot(*dialog, "quillvane_spelling_options_compact.png");
+      dialog->findChild<QPushButton*>("OK")->click();
+    });
+  };
+  QTimer::singleShot(50, when_shown);
+  spell.DoShowConfigDialog();
+
+  EXPECT_TRUE(shot);
+  EXPECT_TRUE(written_while_open);
+  EXPECT_EQ(tenth_caption, QStringLiteral("&Flag repeated words when checking spelling"));
+  EXPECT_EQ(VisibleTopLevel("TSpellCheckConfigDialog"), nullptr);
 }
 
 }  // namespace
