@@ -469,6 +469,8 @@ class DialogView final : public classlib::TView {
     } else if (auto* button = dynamic_cast<classlib::TButton*>(&control)) {
       auto* push = new QPushButton(LabelOf(control), &parent);
       push->setDefault(button->Default);
+      // Forms caption their buttons as they are filled, after the view was made.
+      readers_.push_back([push, button] { push->setText(LabelOf(*button)); });
       QObject::connect(push, &QPushButton::clicked, [this, button, push] {
         Changed([=] { button->Click(); });
         if (button->DropdownMenu != nullptr) PopUp(*button->DropdownMenu, QCursor::pos(), *push);
