@@ -3,6 +3,7 @@
 #include "custom_dictionaries_dialog.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 
 #include "ansi_text.h"
@@ -30,6 +31,13 @@ TCustomDictionariesDialog::TCustomDictionariesDialog(classlib::TViewFactory* vie
   CustomDictionaries.OnClick = [this](classlib::TComponent&) {
     SelectRow(CustomDictionaries.ItemIndex());
   };
+  CustomDictionaries.ItemChecked = [this](int row) { return RowChecked(row); };
+  CustomDictionaries.OnCheckItem = [this](int row, bool checked) { CheckRow(row, checked); };
+  for (classlib::TControl* control :
+       std::initializer_list<classlib::TControl*>{&CustomDictionaries, &EditButton, &DeleteButton,
+                                                   &NewButton, &HelpButton, &OK}) {
+    components_.Add(*control);
+  }
   DialogControl.OnConfigurationAvailable = [this] { ConfigurationAvailable(); };
   // The rows are filled once the window exists.
   OnShow = [this] {

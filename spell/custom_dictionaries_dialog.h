@@ -29,6 +29,9 @@ class TCustomDictionariesDialog : public classlib::TForm {
   classlib::TButton HelpButton{"HelpButton"};
   classlib::TButton OK{"OK"};
 
+  // The list and buttons, for a view that lays the dialog out from them.
+  const classlib::TComponents* ContentPart() override { return &components_; }
+
   bool RowChecked(int row) const;
   bool IsSessionRow(int row) const;
   // The user's actions on the rows.
@@ -58,6 +61,7 @@ class TCustomDictionariesDialog : public classlib::TForm {
   std::vector<ListEntry> entries_;  // beside the rows
   bool shown_ = false;
   bool populate_pending_ = false;
+  classlib::TComponents components_;
 };
 
 }  // namespace spell

@@ -19,7 +19,13 @@ TCustomDictionaryEditDialog::TCustomDictionaryEditDialog(classlib::TViewFactory*
   HelpButton.OnClick = [this](classlib::TComponent&) { DialogControl.ShowDictionaryEditHelp(); };
   EditCustomTabs.SetActivePage(&AddedWordsSheet);
   EditCustomTabs.OnChange = [this](classlib::TComponent&) { ShowActiveSheet(); };
+  components_.Add(EditCustomTabs);
+  PlaceWordSheets(components_, {&AddedWordsSheet, &AutoCorrectWordsSheet, &ExcludedWordsSheet},
+                  AddedWords, AutoCorrectWords, ExcludedWords);
+  components_.Add(HelpButton);
+  components_.Add(OK);
   DialogControl.OnConfigurationAvailable = [this] {
+    CaptionWordSheets(DialogControl, AddedWords, AutoCorrectWords, ExcludedWords);
     AddedWordsSheet.SetCaption(DialogControl.GetString(lsDlgAddedWords));
     AutoCorrectWordsSheet.SetCaption(DialogControl.GetString(lsDlgAutoCorrectPairs));
     ExcludedWordsSheet.SetCaption(DialogControl.GetString(lsDlgExcludedWords));

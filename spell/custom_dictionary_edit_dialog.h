@@ -28,9 +28,14 @@ class TCustomDictionaryEditDialog : public classlib::TForm {
   classlib::TButton HelpButton{"HelpButton"};
   classlib::TButton OK{"OK"};
 
+  // The sheets' controls, for a view that lays the dialog out from them.
+  const classlib::TComponents* ContentPart() override { return &components_; }
+
  private:
   void DictionaryAvailable();
   void ShowActiveSheet();
+
+  classlib::TComponents components_;
 };
 
 }  // namespace spell

@@ -2,39 +2,13 @@
 // correction after a separator, and the engine's notifications that clear the marks.
 #include "orto_live_rich_edit.h"
 
+#include "memo_lines.h"
 #include "orto_spell_base.h"
 #include "platform/classlib/rich_memo.h"
 #include "string_parser.h"
 
 namespace spell {
 namespace {
-
-// The memo's lines: where each starts in the text. A line ends at LF, a CR before it dropped.
-struct MemoLines {
-  std::vector<int> starts;
-  const std::string* text = nullptr;
-
-  int Count() const { return static_cast<int>(starts.size()); }
-  std::string Text(int line) const {
-    const std::size_t start = static_cast<std::size_t>(starts[static_cast<std::size_t>(line)]);
-    std::size_t end = line + 1 < Count()
-                          ? static_cast<std::size_t>(starts[static_cast<std::size_t>(line) + 1]) - 1
-                          : text->size();
-    if (end > start && (*text)[end - 1] == '\r') --end;
-    return text->substr(start, end - start);
-  }
-};
-
-// Only the starts are gathered: the memo may hold a long text, of which few lines are shown.
-MemoLines SplitLines(const std::string& text) {
-  MemoLines lines;
-  lines.text = &text;
-  lines.starts.push_back(0);
-  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
-    lines.starts.push_back(static_cast<int>(at + 1));
-  }
-  return lines;
-}
 
 // The engine's cutter drops a word that the end of the text cuts off; a line's last word is
 // whole here.
@@ -156,23 +130,27 @@ bool TOrtoLiveRichEdit::IsWordAccepted(const std::string& word) const {
 
 int TOrtoLiveRichEdit::CheckLines(int first_line, int last_line, bool focused) {
   if (!watching_spelling_) return 0;
-  const MemoLines memo_lines = SplitLines(memo_.Text());
+  return CheckLinesOf(TMemoLines(memo_.Text()), first_line, last_line, focused);
+}
+
+int TOrtoLiveRichEdit::CheckLinesOf(const TMemoLines& memo_lines, int first_line, int last_line,
+                                    bool focused) {
   const int line_count = memo_lines.Count();
   if (static_cast<int>(lines_.size()) < line_count) lines_.resize(line_count);
   const int caret = memo_.SelStart();
   int checked = 0;
   for (int line = std::max(first_line, 0); line <= last_line && line < line_count; ++line) {
     TLineCache& cache = lines_[line];
-    const std::string text = memo_lines.Text(line);
+    std::string text = memo_lines.Text(line);
     if (!cache.dirty && cache.text == text) continue;
     ++checked;
-    cache.text = text;
+    cache.text = std::move(text);
     cache.errors.clear();
     cache.dirty = false;
-    if (spell_.LineIgnore(text)) continue;
-    for (const WordAt& word : CutWords(text)) {
+    if (spell_.LineIgnore(cache.text)) continue;
+    for (const WordAt& word : CutWords(cache.text)) {
       if (IsWordAccepted(word.word)) continue;
-      if (focused && memo_lines.starts[line] + word.end_column == caret) {
+      if (focused && memo_lines.Start(line) + word.end_column == caret) {
         cache.dirty = true;  // being typed: checked again once the caret moves on
         continue;
       }
@@ -185,17 +163,39 @@ int TOrtoLiveRichEdit::CheckLines(int first_line, int last_line, bool focused) {
 }
 
 std::vector<TLiveError> TOrtoLiveRichEdit::Errors(int first_line, int last_line) const {
+  if (!watching_spelling_) return {};
+  return ErrorsOf(TMemoLines(memo_.Text()), first_line, last_line);
+}
+
+std::vector<TLiveError> TOrtoLiveRichEdit::ErrorsOf(const TMemoLines& memo_lines, int first_line,
+                                                    int last_line) const {
   std::vector<TLiveError> errors;
-  if (!watching_spelling_) return errors;
-  const MemoLines memo_lines = SplitLines(memo_.Text());
   const int count = std::min(static_cast<int>(lines_.size()), memo_lines.Count());
   for (int line = std::max(first_line, 0); line <= last_line && line < count; ++line) {
     for (const TSpellingError& error : lines_[line].errors) {
-      errors.push_back({memo_lines.starts[line] + error.first_column,
+      errors.push_back({memo_lines.Start(line) + error.first_column,
                         error.end_column - error.first_column});
     }
   }
   return errors;
+}
+
+// A paint asks for both at once: the text is cut into lines a single time.
+std::vector<TLiveError> TOrtoLiveRichEdit::CheckAndGetErrors(int first_line, int last_line,
+                                                             bool focused) {
+  if (!watching_spelling_) return {};
+  const TMemoLines memo_lines(memo_.Text());
+  CheckLinesOf(memo_lines, first_line, last_line, focused);
+  return ErrorsOf(memo_lines, first_line, last_line);
+}
+
+void TOrtoLiveRichEdit::KeyTyped(char typed) { last_typed_ = typed; }
+
+bool TOrtoLiveRichEdit::KeyReleased() {
+  const char typed = last_typed_;
+  if (typed == 0) return false;
+  last_typed_ = 0;
+  return LiveCorrect(typed);
 }
 
 bool TOrtoLiveRichEdit::LiveCorrect(char typed) {
@@ -204,11 +204,10 @@ bool TOrtoLiveRichEdit::LiveCorrect(char typed) {
     return false;
   }
   const int caret = memo_.SelStart();
-  const MemoLines memo_lines = SplitLines(memo_.Text());
-  int line = static_cast<int>(memo_lines.starts.size()) - 1;
-  while (line > 0 && memo_lines.starts[line] > caret) --line;
+  const TMemoLines memo_lines(memo_.Text());
+  const int line = memo_lines.LineAt(caret);
   // The separator just typed stands before the caret; the word ends right before it.
-  const int separator_column = caret - memo_lines.starts[line] - 1;
+  const int separator_column = caret - memo_lines.Start(line) - 1;
   for (const WordAt& word : CutWords(memo_lines.Text(line))) {
     if (word.end_column != separator_column) continue;
     if (IsWordAccepted(word.word) && !spell_.UseAutoCorrectFirst()) return false;
@@ -216,12 +215,15 @@ bool TOrtoLiveRichEdit::LiveCorrect(char typed) {
     if (!spell_.FindReplacement(word.word, replacement)) return false;
     spell_.DoBeforeChange();
     std::string text = memo_.Text();
-    const int start = memo_lines.starts[line] + word.first_column;
+    const int start = memo_lines.Start(line) + word.first_column;
     text.replace(static_cast<std::size_t>(start), word.word.size(), replacement);
+    // Drawing waits until the caret is back after the separator.
+    memo_.BeginUpdate();
     memo_.SetText(std::move(text));
     memo_.SetSelStart(caret + static_cast<int>(replacement.size()) -
                       static_cast<int>(word.word.size()));
     memo_.SetSelLength(0);
+    memo_.EndUpdate();
     return true;
   }
   return false;

@@ -19,6 +19,7 @@ class TRichMemo;
 
 namespace spell {
 
+class TMemoLines;
 class TOrtoSpellBase;
 
 // A misspelled word as character positions of the memo's whole text.
@@ -59,12 +60,18 @@ class TOrtoLiveRichEdit {
   int CheckLines(int first_line, int last_line, bool focused);
   // The misspelled words of the lines first..last as last checked.
   std::vector<TLiveError> Errors(int first_line, int last_line) const;
+  // Both, as a paint asks for them.
+  std::vector<TLiveError> CheckAndGetErrors(int first_line, int last_line, bool focused);
   const std::vector<TLineCache>& Lines() const { return lines_; }
 
   // After the key of a typed character is released: a trigger character typed after a word
   // that has an automatic correction replaces the word; the caret stays after the separator.
   // True when a word was replaced.
   bool LiveCorrect(char typed);
+  // The keys as the memo reports them: a character typed is remembered, and the release of
+  // the key corrects after it (LiveCorrect) and forgets it. True when a word was replaced.
+  void KeyTyped(char typed);
+  bool KeyReleased();
 
   // The underlines must be drawn anew.
   std::function<void()> OnInvalidate;
@@ -77,6 +84,9 @@ class TOrtoLiveRichEdit {
   };
   std::vector<WordAt> CutWords(const std::string& line) const;
   bool IsWordAccepted(const std::string& word) const;
+  int CheckLinesOf(const TMemoLines& memo_lines, int first_line, int last_line, bool focused);
+  std::vector<TLiveError> ErrorsOf(const TMemoLines& memo_lines, int first_line,
+                                   int last_line) const;
   void Invalidate() {
     if (OnInvalidate) OnInvalidate();
   }
@@ -90,6 +100,7 @@ class TOrtoLiveRichEdit {
   bool watching_spelling_ = false;
   bool watching_correction_ = false;
   std::vector<TLineCache> lines_;
+  char last_typed_ = 0;
 };
 
 }  // namespace spell

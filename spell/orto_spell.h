@@ -8,8 +8,13 @@
 
 #include "orto_live_rich_edit.h"
 #include "orto_spell_dialogs.h"
+#include "paint_suspension.h"
 
 namespace spell {
+
+// A rich edit draws typed characters through its own paint; a plain edit draws them itself, so
+// its underlines are repainted by the live object and stop for a while when painting is slow.
+enum class TLiveControlKind { kRichEdit, kPlainEdit };
 
 class TOrtoSpell : public TOrtoSpellDialogs {
  public:
@@ -18,7 +23,8 @@ class TOrtoSpell : public TOrtoSpellDialogs {
 
   // Watches the memo (nothing when it is watched already); the memo must stay until it is
   // unregistered or the component goes. Returns its live-spelling object.
-  TOrtoLiveRichEdit& RegisterControl(classlib::TRichMemo& memo);
+  TOrtoLiveRichEdit& RegisterControl(classlib::TRichMemo& memo,
+                                     TLiveControlKind kind = TLiveControlKind::kRichEdit);
   void UnregisterControl(const classlib::TRichMemo& memo);
   bool IsControlRegistered(const classlib::TRichMemo& memo) const;
   // With automatic off the component no longer pushes its settings into that memo's object.
@@ -34,6 +40,11 @@ class TOrtoSpell : public TOrtoSpellDialogs {
   TColor LiveSpellingColor() const { return live_spelling_color_; }
   void SetLiveSpellingColor(TColor color);
   void SetExpansionChars(std::string chars);
+  // When slow paints suspend the underlines of plain edits.
+  const TLiveTiming& Timing() const { return timing_; }
+  void SetTiming(const TLiveTiming& timing);
+  // The suspension of a watched plain edit; null for a rich edit or a memo not watched.
+  const TPaintSuspension* Suspension(const classlib::TRichMemo& memo) const;
   void ApplySettings();
 
  private:
@@ -41,7 +52,9 @@ class TOrtoSpell : public TOrtoSpellDialogs {
     const classlib::TRichMemo* memo;
     bool automatic = true;
     std::unique_ptr<TOrtoLiveRichEdit> live;
+    std::unique_ptr<TPaintSuspension> suspension;  // plain edits only
   };
+  void ConnectInput(Entry& entry, classlib::TRichMemo& memo);
   Entry* Find(const classlib::TRichMemo& memo);
   const Entry* Find(const classlib::TRichMemo& memo) const;
 
@@ -50,6 +63,7 @@ class TOrtoSpell : public TOrtoSpellDialogs {
   bool live_correct_enabled_ = true;
   TColor live_spelling_color_ = 0x0000FF;  // red
   std::string expansion_chars_ = std::string(" .,;:\t");
+  TLiveTiming timing_;
 };
 
 }  // namespace spell

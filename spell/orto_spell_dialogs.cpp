@@ -7,9 +7,11 @@
 #include "platform/desktop/message_box.h"
 #include "custom_dictionaries_dialog.h"
 #include "custom_dictionary_edit_dialog.h"
+#include "spell_config_dialog_classic.h"
 #include "spell_config_dialog_office.h"
 #include "spell_dialog_classic.h"
 #include "spell_dialog_office.h"
+#include "util/kv_launch.h"
 
 namespace spell {
 namespace {
@@ -225,6 +227,11 @@ void TOrtoSpellDialogs::DoShowConfigDialog() {
     dialog.DialogControl.BindSpell(this);
     // A view's own accept button counts as OK; closing any other way writes nothing.
     if (dialog.ShowModal() == classlib::mrOk && !dialog.ClosedByButton()) dialog.OK.Click();
+  } else {
+    // Every click there has reached the configuration already.
+    TSpellCheckConfigDialog dialog(views_, loop_);
+    dialog.DialogControl.BindSpell(this);
+    dialog.ShowModal();
   }
   OptimizeDictionaries();
 }
@@ -249,6 +256,11 @@ void TOrtoSpellDialogs::DoShowEditCustomDictionaryDialog(TCustomDictionary* dict
     dialog.ShowModal();
   }
   RefreshDictionaryDirs(true);
+}
+
+bool TOrtoSpellDialogs::OpenAddress(const std::string& address) const {
+  if (OnOpenAddress) return OnOpenAddress(address);
+  return util::IsOpenableAddress(address) && Kvb_ShellOpen(address);
 }
 
 void TOrtoSpellDialogs::DoShowAddDictionaryDir() {

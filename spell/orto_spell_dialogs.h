@@ -64,6 +64,12 @@ class TOrtoSpellDialogs : public TOrtoSpellBase {
   std::function<void(TCustomDictionary* dictionary)> OnShowEditCustomDictionaryDialog;
   // Picks one more dictionary folder; empty when the user cancels.
   std::function<std::string()> OnBrowseForFolder;
+  // The pages the options dialog's links open (macros allowed); empty: the link does nothing.
+  std::string URLEditDictionaries;
+  std::string URLDownloadDictionaries;
+  // Opens a web address; unset, the desktop's opener does.
+  std::function<bool(const std::string& address)> OnOpenAddress;
+  bool OpenAddress(const std::string& address) const;
   // Asked with Yes and No buttons; without a handler the answer is Yes.
   std::function<bool(const std::string& text, const std::string& caption)> OnAskYesNo;
   // Shows help for a help context.

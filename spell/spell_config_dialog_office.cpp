@@ -9,8 +9,9 @@
 #include "custom_dictionary.h"
 #include "main_dictionary.h"
 #include "new_custom_dictionary.h"
+#include "macros.h"
 #include "orto_config.h"
-#include "orto_spell_dialogs.h"
+#include "orto_spell.h"
 
 namespace spell {
 namespace {
@@ -61,16 +62,27 @@ TSpellCheckConfigDialogV4::TSpellCheckConfigDialogV4(classlib::TViewFactory* vie
     }
   };
   components_.Add(OptionsTabs);
+  for (classlib::TButton* button : {&OK, &CancelButton, &HelpButton}) components_.Add(*button);
   place(SpellingOptionsPage,
         {&LiveSpellCheckbox, &AutoCorrectCheckbox, &DUalCapsCheckbox, &RepeatedWordsCheckbox,
          &UserCheckBox1, &UserCheckBox2, &UserCheckBox3, &UserCheckBox4, &UPPERCASECheckbox,
          &NumbersCheckbox, &HTMLCheckbox, &InternetAddressCheckbox, &AbbreviationsCheckbox,
-         &QuotedLineCheckbox, &QuotedLineEdit});
+         &QuotedLineCheckbox, &QuotedLineEdit, &SpellingErrorsEdit});
   place(LanguageOptionsPage, {&LanguageSelectCombo, &AdditionalDictionariesList,
-                              &LocateDictionariesButton, &EditAdditionalButton});
+                              &LocateDictionariesButton, &EditAdditionalButton, &LearningLabel,
+                              &DownloadLabel});
+  SpellingErrorsEdit.SetBeside(&LiveSpellCheckbox);
+  SpellingErrorsEdit.SetEnabled(false);
+  SpellingErrorsEdit.SetVisible(false);
+  LearningLabel.OnClick = [this](classlib::TComponent&) { OpenLink(true); };
+  DownloadLabel.OnClick = [this](classlib::TComponent&) { OpenLink(false); };
   place(CustomDictionaryOptionsPage,
         {&ChooseCustomCombo, &NewCustomButton, &ModifyCustomLabel, &AddedWords.Edit,
          &AddedWords.AddButton, &AddedWords.DeleteButton, &AddedWords.List});
+  AdditionalDictionariesList.ItemChecked = [this](int row) { return AdditionalChecked(row); };
+  AdditionalDictionariesList.OnCheckItem = [this](int row, bool checked) {
+    CheckAdditional(row, checked);
+  };
   QuotedLineEdit.SetBeside(&QuotedLineCheckbox);
   HelpButton.OnClick = [this](classlib::TComponent&) { DialogControl.ShowConfigHelp(); };
   LocateDictionariesButton.OnClick = [this](classlib::TComponent&) {
@@ -108,7 +120,34 @@ TSpellCheckConfigDialogV4::TSpellCheckConfigDialogV4(classlib::TViewFactory* vie
 }
 
 TSpellCheckConfigDialogV4::~TSpellCheckConfigDialogV4() {
+  // The view goes first: it lets go of the live sample while the sample still exists.
+  SetView(nullptr);
   DialogControl.BindDictionary(nullptr);
+  if (auto* live = dynamic_cast<TOrtoSpell*>(DialogControl.SpellComponent())) {
+    live->UnregisterControl(SpellingErrorsEdit);
+  }
+}
+
+// The sample is a plain edit of the live component, set to manual with live spelling on.
+void TSpellCheckConfigDialogV4::SetUpLiveSample() {
+  auto* live = dynamic_cast<TOrtoSpell*>(DialogControl.SpellComponent());
+  SpellingErrorsEdit.SetText(DialogControl.GetString(lsConfigSpellingErrorsEdit));
+  SpellingErrorsEdit.SetVisible(LiveSpellCheckbox.Visible() && live != nullptr);
+  if (live == nullptr || !SpellingErrorsEdit.Visible() || sample_watched_) return;
+  sample_watched_ = true;
+  live->RegisterControl(SpellingErrorsEdit, TLiveControlKind::kPlainEdit);
+  if (TOrtoLiveRichEdit* sample = live->SetControlAutomatic(SpellingErrorsEdit, false)) {
+    sample->SetFollowConfig(false);
+    sample->SetLiveSpelling(true);
+  }
+}
+
+void TSpellCheckConfigDialogV4::OpenLink(bool learning) {
+  const TOrtoSpellDialogs* spell = DialogControl.SpellComponent();
+  if (spell == nullptr) return;
+  const std::string& address =
+      learning ? spell->URLEditDictionaries : spell->URLDownloadDictionaries;
+  if (!address.empty()) spell->OpenAddress(ExpandMacros(address));
 }
 
 std::string TSpellCheckConfigDialogV4::DisplayName(const std::string& name) {
@@ -155,8 +194,13 @@ void TSpellCheckConfigDialogV4::ConfigurationAvailable() {
   LocateDictionariesButton.SetVisible(HasCommand(visible, sdcMainDictFolderBrowse));
   EditAdditionalButton.SetCaption(text(lsDlgEdit));
   EditAdditionalButton.SetVisible(HasCommand(visible, sdcConfigEditDictionaryButton));
+  LearningLabel.SetCaption(text(lsConfigLearnAboutMaking));
+  LearningLabel.SetVisible(HasCommand(visible, sdcConfigLearningLink));
+  DownloadLabel.SetCaption(text(lsConfigDownloadAdditional));
+  DownloadLabel.SetVisible(HasCommand(visible, sdcConfigDownloadLink));
   NewCustomButton.SetCaption(text(lsConfigNewCustomDictionary));
   ModifyCustomLabel.SetCaption(text(lsConfigModifyCustomDictionaryLabel));
+  CaptionWordSheets(DialogControl, AddedWords, AutoCorrectWords, ExcludedWords);
   AddedWordsSheet.SetCaption(text(lsDlgAddedWords));
   AutoCorrectWordsSheet.SetCaption(text(lsDlgAutoCorrectPairs));
   ExcludedWordsSheet.SetCaption(text(lsDlgExcludedWords));
@@ -184,6 +228,7 @@ void TSpellCheckConfigDialogV4::SetUpOptions() {
   QuotedLineCheckbox.SetCaption(DialogControl.GetString(lsConfigIgnoreQuoted));
   QuotedLineEdit.SetVisible(QuotedLineCheckbox.Visible());
   QuotedLineEdit.SetText(DialogControl.SpellConfig()->GetQuoteChars());
+  SetUpLiveSample();
 }
 
 bool TSpellCheckConfigDialogV4::ActivePrevented(const std::string& listed_name) const {

@@ -18,6 +18,7 @@
 #include "platform/classlib/item_list_control.h"
 #include "platform/classlib/list_box.h"
 #include "platform/classlib/page_control.h"
+#include "platform/classlib/rich_memo.h"
 #include "word_editors.h"
 
 namespace spell {
@@ -28,7 +29,8 @@ class TSpellCheckConfigDialogV4 : public classlib::TForm {
  public:
   explicit TSpellCheckConfigDialogV4(classlib::TViewFactory* views,
                                      classlib::MessageLoop& loop = classlib::MainLoop());
-  // Frees the opened custom dictionary, which writes its word changes.
+  // Frees the opened custom dictionary, which writes its word changes, and stops watching the
+  // live sample.
   ~TSpellCheckConfigDialogV4() override;
 
   TConfigurationDialogCtrl DialogControl;
@@ -57,6 +59,9 @@ class TSpellCheckConfigDialogV4 : public classlib::TForm {
   classlib::TCheckBox AbbreviationsCheckbox{"AbbreviationsCheckbox", false};
   classlib::TCheckBox QuotedLineCheckbox{"QuotedLineCheckbox", false};
   classlib::TEdit QuotedLineEdit{"QuotedLineEdit", ""};
+  // A misspelled sample beside the live spelling box, underlined as the user would see it
+  // even while live spelling is off.
+  classlib::TRichMemo SpellingErrorsEdit{"SpellingErrorsEdit"};
 
   // Language page.
   classlib::TComboBox LanguageSelectCombo{"LanguageSelectCombo", {}, -1};
@@ -64,6 +69,9 @@ class TSpellCheckConfigDialogV4 : public classlib::TForm {
   classlib::TListBox AdditionalDictionariesList{"AdditionalDictionariesList"};
   classlib::TButton LocateDictionariesButton{"LocateDictionariesButton"};
   classlib::TButton EditAdditionalButton{"EditAdditionalButton"};
+  // The pages the spell component names for making and for downloading dictionaries.
+  classlib::TLinkLabel LearningLabel{"LearningLabel"};
+  classlib::TLinkLabel DownloadLabel{"DownloadLabel"};
 
   // Custom Dictionary page.
   classlib::TComboBox ChooseCustomCombo{"ChooseCustomCombo", {}, -1};
@@ -114,6 +122,8 @@ class TSpellCheckConfigDialogV4 : public classlib::TForm {
 
   void ConfigurationAvailable();
   void SetUpOptions();
+  void SetUpLiveSample();
+  void OpenLink(bool learning);
   void BuildLists();
   void OKClick();
   void NewCustomClick();
@@ -133,6 +143,7 @@ class TSpellCheckConfigDialogV4 : public classlib::TForm {
   std::vector<std::string> language_names_;
   bool rebuilding_ = false;
   bool closed_by_button_ = false;
+  bool sample_watched_ = false;
   classlib::TComponents components_;
 };
 

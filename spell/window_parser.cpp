@@ -181,14 +181,16 @@ void TWinAPIControlParser::PosFromChar(int index, int& x, int& y) {
   }
 }
 
+// A control with no known place on the screen has no screen rectangles: a dialog is not
+// placed by them.
 TParserRect TWinAPIControlParser::GetControlScreenRect() {
-  if (!window_) return {};
+  if (!window_ || !window_->HasScreenOrigin()) return {};
   const classlib::TPoint origin = window_->ClientToScreen({0, 0});
   return {origin.x, origin.y, origin.x + window_->WindowWidth(), origin.y + window_->WindowHeight()};
 }
 
 TParserRect TWinAPIControlParser::GetSelectionScreenRect() {
-  if (!window_) return {};
+  if (!window_ || !window_->HasScreenOrigin()) return {};
   int start = 0, end = 0;
   window_->GetSel(start, end);
   classlib::TPoint first, last;

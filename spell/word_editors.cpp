@@ -2,8 +2,10 @@
 #include "word_editors.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "ansi_text.h"
+#include "configuration_dialog_ctrl.h"
 #include "custom_dictionary.h"
 
 namespace spell {
@@ -216,6 +218,39 @@ void TPairSheet::SelectRow(int row) {
   WithEdit.SetText(Replacement(AutoCorrectList.ItemIndex()));
   selecting_ = false;
   ReplaceEdit.SetText(AutoCorrectList.SelectedText());
+}
+
+void PlaceWordSheets(classlib::TComponents& components,
+                     const std::array<classlib::TTabSheet*, 3>& sheets, TWordSheet& added,
+                     TPairSheet& pairs, TWordSheet& excluded) {
+  const auto place = [&](classlib::TTabSheet* sheet,
+                         std::initializer_list<classlib::TControl*> controls) {
+    for (classlib::TControl* control : controls) {
+      control->SetParent(sheet);
+      components.Add(*control);
+    }
+  };
+  place(sheets[0], {&added.Edit, &added.AddButton, &added.DeleteButton, &added.List});
+  place(sheets[1], {&pairs.ReplaceEdit, &pairs.WithEdit, &pairs.AddAutoCorrectButton,
+                    &pairs.DeleteAutoCorrectButton, &pairs.AutoCorrectList});
+  place(sheets[2], {&excluded.Edit, &excluded.AddButton, &excluded.DeleteButton, &excluded.List});
+}
+
+void CaptionWordSheets(const TConfigurationDialogCtrl& control, TWordSheet& added,
+                       TPairSheet& pairs, TWordSheet& excluded) {
+  const std::string add = control.GetString(lsDlgAdd);
+  const std::string remove = control.GetString(lsDlgDelete);
+  added.Edit.SetCaption(control.GetString(lsDlgIgnoreThisWord));
+  excluded.Edit.SetCaption(control.GetString(lsDlgExcludeThisWord));
+  pairs.ReplaceEdit.SetCaption(control.GetString(lsDlgReplace));
+  pairs.WithEdit.SetCaption(control.GetString(lsDlgWith));
+  for (classlib::TButton* button : {&added.AddButton, &excluded.AddButton, &pairs.AddAutoCorrectButton}) {
+    button->SetCaption(add);
+  }
+  for (classlib::TButton* button :
+       {&added.DeleteButton, &excluded.DeleteButton, &pairs.DeleteAutoCorrectButton}) {
+    button->SetCaption(remove);
+  }
 }
 
 }  // namespace spell

@@ -5,14 +5,18 @@
 // and the custom dictionary editor both hold them. GUI thread only.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "platform/classlib/button.h"
 #include "platform/classlib/edit.h"
 #include "platform/classlib/list_box.h"
+#include "platform/classlib/page_control.h"
 
 namespace spell {
+
+class TConfigurationDialogCtrl;
 
 class TCustomDictionary;
 
@@ -75,5 +79,14 @@ class TPairSheet {
   std::vector<std::string> replacements_;  // beside the list's rows
   bool selecting_ = false;
 };
+
+// Puts each sheet's edits, buttons and list on its tab sheet (added, pairs, excluded) and
+// into the form's components, for a view that lays the form out from them.
+void PlaceWordSheets(classlib::TComponents& components,
+                     const std::array<classlib::TTabSheet*, 3>& sheets, TWordSheet& added,
+                     TPairSheet& pairs, TWordSheet& excluded);
+// The captions of the three sheets' edits and buttons, in the user-interface language.
+void CaptionWordSheets(const TConfigurationDialogCtrl& control, TWordSheet& added,
+                       TPairSheet& pairs, TWordSheet& excluded);
 
 }  // namespace spell

@@ -1,5 +1,6 @@
 // Push buttons and labels of the form models: TButton runs OnClick when clicked (a disabled or
-// hidden button ignores the click), TLabel only shows its caption.
+// hidden button ignores the click), TLabel only shows its caption, TLinkLabel is a label the
+// user clicks like a web link.
 #pragma once
 
 #include "platform/classlib/control.h"
@@ -29,6 +30,17 @@ class TButton : public TControl {
 class TLabel : public TControl {
  public:
   using TControl::TControl;
+};
+
+class TLinkLabel : public TLabel {
+ public:
+  using TLabel::TLabel;
+
+  void Click() {
+    if (IsUsable() && Visible() && OnClick) OnClick(*this);
+  }
+
+  TNotifyEvent OnClick;
 };
 
 }  // namespace classlib

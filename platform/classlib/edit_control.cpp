@@ -91,7 +91,8 @@ void TEditControl::SetClientSize(int width, int height) {
 }
 
 TPoint TEditControl::ClientToScreen(TPoint point) const {
-  return {point.x + client_origin_.x, point.y + client_origin_.y};
+  const TPoint origin = client_origin_.value_or(TPoint{});
+  return {point.x + origin.x, point.y + origin.y};
 }
 
 }  // namespace classlib

@@ -77,6 +77,9 @@ class TEditControl {
   int WindowWidth() const { return client_width_ + 2 * kBorder; }
   int WindowHeight() const { return client_height_ + 2 * kBorder; }
   void SetClientOriginOnScreen(TPoint origin) { client_origin_ = origin; }
+  // Whether anyone said where the control lies on the screen; without it, screen points are
+  // relative to the screen's corner and say nothing of where the user sees the control.
+  bool HasScreenOrigin() const { return client_origin_.has_value(); }
   TPoint ClientToScreen(TPoint point) const;
 
   void SetTextMetric(TTextMetric metric) { metric_ = metric; }
@@ -102,7 +105,7 @@ class TEditControl {
   int first_visible_line_ = 0;
   int client_width_ = 400;
   int client_height_ = 160;
-  TPoint client_origin_;
+  std::optional<TPoint> client_origin_;
   TTextMetric metric_;
   std::vector<TEditControl*> children_;
 };

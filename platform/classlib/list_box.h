@@ -2,6 +2,7 @@
 // Setting the selection in code runs no event; the user's click and double click do.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/classlib/control.h"
@@ -31,6 +32,11 @@ class TListBox : public TControl {
 
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
+
+  // Set for a list whose items each show a check box: whether the item is checked, and what
+  // the user's click on the box does.
+  std::function<bool(int index)> ItemChecked;
+  std::function<void(int index, bool checked)> OnCheckItem;
 
  private:
   TStringLines items_;

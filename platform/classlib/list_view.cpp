@@ -30,6 +30,7 @@ void TListView::DoubleClickItem(int index) {
 void TListView::ToggleCheck(int index) {
   if (!IsUsable() || !Checkboxes || index < 0 || index >= Count()) return;
   Item(index).Checked = !Item(index).Checked;
+  if (OnItemChecked) OnItemChecked(*this, index);
 }
 
 }  // namespace classlib

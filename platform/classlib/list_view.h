@@ -66,6 +66,8 @@ class TListView : public TControl {
 
   std::function<void(TListView&, int index)> OnSelectItem;
   std::function<void(TListView&, int index)> OnDblClickItem;
+  // After the user's click changed an item's check mark.
+  std::function<void(TListView&, int index)> OnItemChecked;
 
   void SetView(std::unique_ptr<TView> view) { view_ = std::move(view); }
   // Tells the view to show the list anew (after a batch of Add calls).

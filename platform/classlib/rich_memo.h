@@ -4,6 +4,7 @@
 // characters, 0-based. GUI thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -91,6 +92,25 @@ class TRichMemo : public TControl {
   // The underlines must be drawn anew (the checker's state changed).
   void UnderlinesChanged() { Changed(); }
 
+  // What live spelling hears of the user's input as the view reports it: a character typed
+  // (before the memo takes it), any key pressed down and released, a mouse button released,
+  // the focus gained or lost, and how long drawing the underlines took. Unset: nothing.
+  struct TInputHooks {
+    std::function<void(char typed)> KeyPress;
+    std::function<void()> KeyDown;
+    std::function<void()> KeyUp;
+    std::function<void()> MouseUp;
+    std::function<void()> FocusChanged;
+    std::function<void(std::uint32_t elapsed_ms)> Painted;
+  };
+  TInputHooks LiveInput;
+  void InputKeyPress(char typed) { Call(LiveInput.KeyPress, typed); }
+  void InputKeyDown() { Call(LiveInput.KeyDown); }
+  void InputKeyUp() { Call(LiveInput.KeyUp); }
+  void InputMouseUp() { Call(LiveInput.MouseUp); }
+  void InputFocusChanged() { Call(LiveInput.FocusChanged); }
+  void UnderlinesPainted(std::uint32_t elapsed_ms) { Call(LiveInput.Painted, elapsed_ms); }
+
   void SetView(std::unique_ptr<TView> view);
   void SetFocus() override {
     if (view_) view_->Focus();
@@ -99,6 +119,10 @@ class TRichMemo : public TControl {
  private:
   void Changed() {
     if (view_ && update_count_ == 0) view_->Refresh();
+  }
+  template <typename Hook, typename... Args>
+  static void Call(const Hook& hook, Args... args) {
+    if (hook) hook(args...);
   }
 
   std::string text_;

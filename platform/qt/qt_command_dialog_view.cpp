@@ -2,6 +2,7 @@
 // edits, rich memos, lists) and its buttons in a column at the right, in a modeless window.
 // Each refresh shows the models' captions, texts, items and states; the user's clicks, choices
 // and typing go to the models, and the window's activation to the form.
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -95,10 +97,17 @@ class CommandDialogView final : public classlib::TView {
   void Refresh() override {
     window_.setWindowTitle(ToQt(form_.Caption()));
     for (const auto& refresh : refreshers_) refresh();
+    // A first showing that nothing placed (no word on the screen to keep clear of) goes to
+    // the middle of the window it serves.
+    if (form_.Visible() && !window_.isVisible() && !ever_shown_ && form_.Placement.Left == 0 &&
+        form_.Placement.Top == 0) {
+      CentreOnOwner();
+    }
     // The form moves itself off the word it presents.
     if (form_.Visible() && window_.pos() != QPoint(form_.Placement.Left, form_.Placement.Top)) {
       window_.move(form_.Placement.Left, form_.Placement.Top);
     }
+    if (form_.Visible()) ever_shown_ = true;
     if (form_.Visible() && !window_.isVisible()) {
       window_.show();
       window_.raise();
@@ -109,6 +118,20 @@ class CommandDialogView final : public classlib::TView {
   }
 
  private:
+  // The active window, else the screen's available area.
+  void CentreOnOwner() {
+    QRect owner;
+    if (QWidget* active = QApplication::activeWindow(); active != nullptr && active != &window_) {
+      owner = active->frameGeometry();
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      owner = screen->availableGeometry();
+    } else {
+      return;
+    }
+    form_.Placement.Left = owner.left() + (owner.width() - form_.Placement.Width) / 2;
+    form_.Placement.Top = owner.top() + (owner.height() - form_.Placement.Height) / 2;
+  }
+
   void AddText(classlib::TControl& control, QVBoxLayout& column) {
     if (auto* memo = dynamic_cast<classlib::TRichMemo*>(&control)) {
       auto* edit = new QPlainTextEdit(&window_);
@@ -168,6 +191,7 @@ class CommandDialogView final : public classlib::TView {
   CommandDialogWindow window_;
   std::vector<classlib::TRichMemo*> memos_;
   std::vector<std::function<void()>> refreshers_;
+  bool ever_shown_ = false;
 };
 
 }  // namespace

@@ -5,7 +5,8 @@
 // the models anew each time the dialog is shown, and after each change (a reload, a tree
 // choice that switches the page). Hiding the form ends the modal run. A panel without a parent
 // goes below the pages; a form with its own default button gets no "Accept" and "Cancel" of the
-// view's; the form's menu and status bar are shown above and below.
+// view's; the form's menu and status bar are shown above and below. A form with pages and no
+// tree gets a tab bar over them, Ctrl+Tab and Ctrl+Shift+Tab moving between its tabs.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -25,9 +26,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -58,6 +61,7 @@
 #include "platform/classlib/number_edit.h"
 #include "platform/classlib/page_control.h"
 #include "platform/classlib/panel.h"
+#include "platform/classlib/rich_memo.h"
 #include "platform/classlib/status_bar.h"
 #include "platform/classlib/tree_view.h"
 #include "platform/qt/qt_font.h"
@@ -86,7 +90,14 @@ class DialogView final : public classlib::TView {
     outer->addLayout(body, 1);
     if (tree_ != nullptr) BuildTree(*body);
     stack_ = new QStackedWidget(&dialog_);
-    body->addWidget(stack_, 1);
+    if (pages_ != nullptr && tree_ == nullptr) {
+      auto* tabbed = new QVBoxLayout();
+      BuildTabs(*tabbed);
+      tabbed->addWidget(stack_, 1);
+      body->addLayout(tabbed, 1);
+    } else {
+      body->addWidget(stack_, 1);
+    }
     if (pages_ != nullptr) {
       for (classlib::TTabSheet* sheet : pages_->Pages()) BuildPage(*sheet, parts);
     } else {
@@ -110,6 +121,19 @@ class DialogView final : public classlib::TView {
         if (panel != nullptr && panel->Parent() == nullptr) AddControl(*panel, parts, *below_layout, *below);
       }
       outer->addWidget(below);
+      // The form's own buttons outside the pages, in a row at the bottom right.
+      auto* row = new QHBoxLayout();
+      row->addStretch(1);
+      for (classlib::TComponent* part : parts.All()) {
+        auto* button = dynamic_cast<classlib::TButton*>(part);
+        if (button == nullptr || button->Parent() != nullptr || !button->Visible()) continue;
+        auto* cell = new QWidget(&dialog_);
+        auto* cell_layout = new QFormLayout(cell);
+        cell_layout->setContentsMargins(0, 0, 0, 0);
+        AddControl(*button, parts, *cell_layout, *cell);
+        row->addWidget(cell);
+      }
+      outer->addLayout(row);
     }
     if (!own_buttons) {
       auto* buttons = new QDialogButtonBox(&dialog_);
@@ -162,6 +186,13 @@ class DialogView final : public classlib::TView {
     }
   }
 
+  ~DialogView() override {
+    // The memos' views work on widgets of this dialog.
+    for (classlib::TRichMemo* memo : memos_) memo->SetView(nullptr);
+  }
+  DialogView(const DialogView&) = delete;
+  DialogView& operator=(const DialogView&) = delete;
+
   QDialog& Dialog() { return dialog_; }
 
  private:
@@ -187,6 +218,44 @@ class DialogView final : public classlib::TView {
                        ShowModels();
                      });
     body.addWidget(tree_widget_);
+  }
+
+  // One tab per page (the pages whose tab is hidden go too); a tab the user picks is the page
+  // control's tab click.
+  void BuildTabs(QVBoxLayout& column) {
+    tabs_ = new QTabBar(&dialog_);
+    tabs_->setObjectName(ToQt(pages_->Name()));
+    for (classlib::TTabSheet* sheet : pages_->Pages()) tabs_->addTab(ToQt(sheet->Caption()));
+    QObject::connect(tabs_, &QTabBar::currentChanged, [this](int index) {
+      if (syncing_ || index < 0) return;
+      classlib::TTabSheet* sheet = pages_->Pages()[static_cast<std::size_t>(index)];
+      Changed([this, sheet] { pages_->ClickTab(*sheet); });
+    });
+    const auto step = [this](int by) {
+      const int count = tabs_->count();
+      for (int moved = 1; moved < count; ++moved) {
+        const int index = ((tabs_->currentIndex() + by * moved) % count + count) % count;
+        if (tabs_->isTabVisible(index) && tabs_->isTabEnabled(index)) {
+          tabs_->setCurrentIndex(index);
+          return;
+        }
+      }
+    };
+    auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), &dialog_);
+    QObject::connect(next, &QShortcut::activated, [step] { step(1); });
+    auto* back = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), &dialog_);
+    QObject::connect(back, &QShortcut::activated, [step] { step(-1); });
+    auto* back_tab = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), &dialog_);
+    QObject::connect(back_tab, &QShortcut::activated, [step] { step(-1); });
+    readers_.push_back([this] {
+      const auto& pages = pages_->Pages();
+      for (std::size_t i = 0; i < pages.size(); ++i) {
+        tabs_->setTabText(static_cast<int>(i), ToQt(pages[i]->Caption()));
+        tabs_->setTabVisible(static_cast<int>(i), pages[i]->TabVisible() && pages[i]->Visible());
+        if (pages[i] == pages_->ActivePage()) tabs_->setCurrentIndex(static_cast<int>(i));
+      }
+    });
+    column.addWidget(tabs_);
   }
 
   void AddNode(classlib::TTreeNode& node, QTreeWidgetItem* parent) {
@@ -380,9 +449,32 @@ class DialogView final : public classlib::TView {
       QObject::connect(items, &QListWidget::itemDoubleClicked, [this, items, list_box](QListWidgetItem* item) {
         Changed([=] { list_box->DoubleClickItem(items->row(item)); });
       });
-      readers_.push_back([items, list_box] {
-        items->clear();
-        for (const std::string& item : list_box->Items()) items->addItem(ToQt(item));
+      if (list_box->OnCheckItem) {
+        QObject::connect(items, &QListWidget::itemChanged, [this, items, list_box](QListWidgetItem* item) {
+          if (syncing_) return;
+          const bool checked = item->checkState() == Qt::Checked;
+          Changed([=] { list_box->OnCheckItem(items->row(item), checked); });
+        });
+      }
+      // Rows are rebuilt only when they changed: a click must not delete the item its own
+      // signal is about.
+      auto shown = std::make_shared<std::vector<std::pair<std::string, bool>>>();
+      readers_.push_back([items, list_box, shown] {
+        std::vector<std::pair<std::string, bool>> rows;
+        for (int row = 0; row < list_box->Count(); ++row) {
+          rows.emplace_back(list_box->Items()[static_cast<std::size_t>(row)],
+                            list_box->ItemChecked && list_box->ItemChecked(row));
+        }
+        if (rows != *shown || items->count() != list_box->Count()) {
+          *shown = rows;
+          items->clear();
+          for (const auto& [text, checked] : rows) {
+            auto* item = new QListWidgetItem(ToQt(text), items);
+            if (!list_box->ItemChecked) continue;
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+          }
+        }
         items->setCurrentRow(list_box->ItemIndex());
       });
       if (control.Caption().empty()) {
@@ -401,6 +493,8 @@ class DialogView final : public classlib::TView {
     } else if (auto* button = dynamic_cast<classlib::TButton*>(&control)) {
       auto* push = new QPushButton(LabelOf(control), &parent);
       push->setDefault(button->Default);
+      // Forms caption their buttons as they are filled, after the view was made.
+      readers_.push_back([push, button] { push->setText(LabelOf(*button)); });
       QObject::connect(push, &QPushButton::clicked, [this, button, push] {
         Changed([=] { button->Click(); });
         if (button->DropdownMenu != nullptr) PopUp(*button->DropdownMenu, QCursor::pos(), *push);
@@ -409,6 +503,31 @@ class DialogView final : public classlib::TView {
       widget = push;
     } else if (auto* list_view = dynamic_cast<classlib::TListView*>(&control)) {
       widget = AddListView(*list_view, layout, parent);
+    } else if (auto* rich = dynamic_cast<classlib::TRichMemo*>(&control)) {
+      // A one-line memo (a live sample) stays one line high.
+      auto* text = new QPlainTextEdit(&parent);
+      text->setFrameShape(QFrame::NoFrame);
+      text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      text->setFixedHeight(text->fontMetrics().lineSpacing() + 10);
+      text->setObjectName(ToQt(control.Name()));
+      rich->SetView(MakeRichMemoView(*rich, *text));
+      memos_.push_back(rich);
+      layout.addRow(text);
+      widget = text;
+    } else if (auto* link = dynamic_cast<classlib::TLinkLabel*>(&control)) {
+      auto* label = new QLabel(&parent);
+      label->setTextFormat(Qt::RichText);
+      label->setCursor(Qt::PointingHandCursor);
+      label->setAlignment(Qt::AlignRight);
+      QObject::connect(label, &QLabel::linkActivated, [this, link](const QString&) {
+        Changed([=] { link->Click(); });
+      });
+      readers_.push_back([label, link] {
+        label->setText(QStringLiteral("<a href=\"#\">%1</a>").arg(ToQt(link->Caption()).toHtmlEscaped()));
+      });
+      layout.addRow(label);
+      widget = label;
     } else if (!control.Caption().empty()) {
       auto* label = new QLabel(&parent);
       label->setWordWrap(true);
@@ -563,6 +682,8 @@ class DialogView final : public classlib::TView {
   classlib::TPageControl* pages_ = nullptr;
   QTreeWidget* tree_widget_ = nullptr;  // owned by the dialog
   QStackedWidget* stack_ = nullptr;     // owned by the dialog
+  QTabBar* tabs_ = nullptr;             // owned by the dialog; only without a tree
+  std::vector<classlib::TRichMemo*> memos_;
   QMenuBar* menu_bar_ = nullptr;        // owned by the dialog
   std::string menu_shape_;
   std::map<classlib::TTreeNode*, QTreeWidgetItem*> nodes_;

@@ -1,8 +1,10 @@
 // The rich memo in a plain-text edit widget: the memo's marks drawn as extra selections over the
 // unchanged text, its wavy underlines drawn by a transparent layer over the text area, the
 // memo's selection as the widget's, and the user's typing and caret moves handed back to the
-// memo. The memo keeps CR LF line ends; the widget works with LF.
+// memo, with the keys, clicks and focus changes live spelling follows. The memo keeps CR LF line ends; the widget works with LF.
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -49,6 +51,14 @@ class UnderlineLayer final : public QWidget {
 
   void paintEvent(QPaintEvent*) override {
     if (!memo_.OnGetUnderlines) return;
+    QElapsedTimer took;
+    took.start();
+    PaintUnderlines();
+    memo_.UnderlinesPainted(static_cast<std::uint32_t>(took.elapsed()));
+  }
+
+ private:
+  void PaintUnderlines() {
     const QTextBlock first = edit_.cursorForPosition(QPoint(0, 0)).block();
     if (!first.isValid()) return;
     const QTextBlock last = edit_.cursorForPosition(QPoint(0, height() - 1)).block();
@@ -74,10 +84,50 @@ class UnderlineLayer final : public QWidget {
     }
   }
 
- private:
   classlib::TRichMemo& memo_;
   QPlainTextEdit& edit_;
   IndexToPosition position_;
+};
+
+// Hands the edit's keys, mouse button releases and focus changes to the memo as they arrive:
+// a typed character before the edit takes it, a key release after.
+class InputWatcher final : public QObject {
+ public:
+  InputWatcher(classlib::TRichMemo& memo, QPlainTextEdit& edit) : QObject(&edit), memo_(memo) {
+    edit.installEventFilter(this);
+    edit.viewport()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress: {
+        memo_.InputKeyDown();
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (text.size() == 1) {
+          const std::string typed = FromQt(text);
+          if (typed.size() == 1) memo_.InputKeyPress(typed[0]);
+        }
+        break;
+      }
+      case QEvent::KeyRelease:
+        if (!static_cast<QKeyEvent*>(event)->isAutoRepeat()) memo_.InputKeyUp();
+        break;
+      case QEvent::MouseButtonRelease:
+        memo_.InputMouseUp();
+        break;
+      case QEvent::FocusIn:
+      case QEvent::FocusOut:
+        memo_.InputFocusChanged();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  classlib::TRichMemo& memo_;
 };
 
 class RichMemoView final : public classlib::TView {
@@ -87,11 +137,14 @@ class RichMemoView final : public classlib::TView {
     caret_link_ =
         QObject::connect(&edit_, &QPlainTextEdit::cursorPositionChanged, [this] { CaretMoved(); });
     underlines_ = new UnderlineLayer(memo_, edit_, [this](int index) { return Position(index); });
+    input_ = new InputWatcher(memo_, edit_);
   }
   ~RichMemoView() override {
     QObject::disconnect(text_link_);
     QObject::disconnect(caret_link_);
-    delete underlines_.data();  // null when the edit went first and took it along
+    // Null when the edit went first and took them along.
+    delete underlines_.data();
+    delete input_.data();
   }
   RichMemoView(const RichMemoView&) = delete;
   RichMemoView& operator=(const RichMemoView&) = delete;
@@ -209,6 +262,7 @@ class RichMemoView final : public classlib::TView {
   bool refreshing_ = false;
   bool typing_ = false;
   QPointer<UnderlineLayer> underlines_;  // a child of the edit's text area
+  QPointer<InputWatcher> input_;         // a child of the edit
 };
 
 }  // namespace

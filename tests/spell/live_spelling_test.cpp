@@ -9,8 +9,10 @@
 #include "platform/classlib/edit_control.h"
 #include "platform/classlib/message_loop.h"
 #include "platform/classlib/rich_memo.h"
+#include "platform/sim/sim_desktop.h"
 #include "small_engine.h"
 #include "spell/orto_spell.h"
+#include "spell/spell_config_dialog_office.h"
 #include "spell/spell_dialog_office.h"
 #include "support/temp_dir.h"
 
@@ -101,6 +103,123 @@ TEST_F(LiveSpellingTest, ASeparatorAfterAWordWithACorrectionCorrectsIt) {
   EXPECT_TRUE(live_->LiveCorrect(' '));
   EXPECT_EQ(memo_.Text(), "thanks and");
   EXPECT_EQ(memo_.SelStart(), 7);  // after the separator
+}
+
+// The keys as the memo's view reports them: the typed character first, the release after the
+// memo took it.
+void TypeKey(classlib::TRichMemo& memo, char typed) {
+  memo.InputKeyDown();
+  memo.InputKeyPress(typed);
+  const int caret = memo.SelStart();
+  std::string text = memo.Text();
+  text.insert(static_cast<std::size_t>(caret), 1, typed);
+  memo.SetText(std::move(text));
+  memo.SetSelStart(caret + 1);
+  memo.InputKeyUp();
+}
+
+TEST_F(LiveSpellingTest, ReleasingTheSeparatorsKeyCorrectsTheWordBeforeIt) {
+  spell_.InternalDictionary().AddAutoCorrect("teh", "the");
+  for (const char typed : std::string("I saw teh")) TypeKey(memo_, typed);
+  EXPECT_EQ(memo_.Text(), "I saw teh");
+  TypeKey(memo_, ' ');
+  EXPECT_EQ(memo_.Text(), "I saw the ");
+  EXPECT_EQ(memo_.SelStart(), 10);  // after the separator
+  // A release without a character typed before it (a shift key, an arrow) corrects nothing.
+  memo_.SetText("teh ");
+  memo_.SetSelStart(4);
+  memo_.InputKeyUp();
+  EXPECT_EQ(memo_.Text(), "teh ");
+  // Switched off in the options: the word stays.
+  spell_.Config().SetOptions(spell_.Config().GetOptions() & ~OptionBit(soLiveCorrect));
+  memo_.SetText("teh");
+  memo_.SetSelStart(3);
+  TypeKey(memo_, ' ');
+  EXPECT_EQ(memo_.Text(), "teh ");
+  // Unwatched, the memo's keys reach nothing.
+  spell_.UnregisterControl(memo_);
+  EXPECT_FALSE(memo_.LiveInput.KeyUp);
+}
+
+// A watched plain edit on the virtual clock: slow paints take its underlines away until no key
+// has come for the restart time; a rich edit has no suspension.
+class PlainEditLiveSpellingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::ConfigureSmallEngine(spell_, dir_.str());
+    spell_.RegisterControl(edit_, TLiveControlKind::kPlainEdit);
+    edit_.SetText("the dgo");
+  }
+
+  std::size_t UnderlinesShown() { return edit_.OnGetUnderlines(0, 0, false).size(); }
+
+  TempDir dir_;
+  classlib::MessageLoop loop_;
+  sim::SimDesktop desktop_{loop_};
+  classlib::TRichMemo edit_{"SpellingErrorsEdit"};
+  TOrtoSpell spell_{nullptr, nullptr, loop_};
+};
+
+TEST_F(PlainEditLiveSpellingTest, SlowPaintsSuspendTheUnderlinesUntilTheKeysRest) {
+  ASSERT_EQ(UnderlinesShown(), 1u);
+  for (int paint = 0; paint < 3; ++paint) {
+    edit_.UnderlinesPainted(400);
+    desktop_.RunFor(100);
+  }
+  ASSERT_NE(spell_.Suspension(edit_), nullptr);
+  EXPECT_TRUE(spell_.Suspension(edit_)->Suspended());
+  EXPECT_EQ(UnderlinesShown(), 0u);
+  desktop_.RunFor(1000);
+  edit_.InputKeyDown();  // typing keeps them away
+  desktop_.RunFor(1500);
+  EXPECT_EQ(UnderlinesShown(), 0u);
+  desktop_.RunFor(200);
+  EXPECT_EQ(UnderlinesShown(), 1u);
+
+  // A click brings them back 10 ms after it.
+  for (int paint = 0; paint < 3; ++paint) edit_.UnderlinesPainted(400);
+  ASSERT_EQ(UnderlinesShown(), 0u);
+  edit_.InputMouseUp();
+  desktop_.RunFor(20);
+  EXPECT_EQ(UnderlinesShown(), 1u);
+}
+
+TEST_F(PlainEditLiveSpellingTest, TheComponentsTimingReachesTheEditAndRichEditsHaveNone) {
+  TLiveTiming timing;
+  timing.cutoff_ms = 1000;
+  spell_.SetTiming(timing);
+  for (int paint = 0; paint < 3; ++paint) edit_.UnderlinesPainted(400);
+  EXPECT_FALSE(spell_.Suspension(edit_)->Suspended());
+  EXPECT_EQ(spell_.Suspension(edit_)->Timing.cutoff_ms, 1000u);
+  classlib::TRichMemo memo{"MemoRichEdit"};
+  spell_.RegisterControl(memo);
+  EXPECT_EQ(spell_.Suspension(memo), nullptr);
+  spell_.UnregisterControl(memo);
+}
+
+TEST_F(LiveSpellingTest, TheOptionsDialogsSampleIsUnderlinedEvenWithLiveSpellingOff) {
+  spell_.Config().SetOptions(spell_.Config().GetOptions() & ~OptionBit(soLiveSpelling));
+  std::vector<std::string> opened;
+  spell_.OnOpenAddress = [&](const std::string& address) {
+    opened.push_back(address);
+    return true;
+  };
+  spell_.URLEditDictionaries = "https://example.org/making";
+  {
+    TSpellCheckConfigDialogV4 dialog(nullptr);
+    dialog.DialogControl.BindSpell(&spell_);
+    classlib::TRichMemo& sample = dialog.SpellingErrorsEdit;
+    EXPECT_EQ(sample.Text(), "(spelling errorss)");
+    EXPECT_TRUE(sample.Visible());
+    ASSERT_TRUE(spell_.IsControlRegistered(sample));
+    ASSERT_NE(spell_.Suspension(sample), nullptr);  // a plain edit
+    // Neither word is in the small dictionary; the memo stays unmarked.
+    EXPECT_EQ(sample.OnGetUnderlines(0, 0, false).size(), 2u);
+    EXPECT_TRUE(memo_.OnGetUnderlines(0, 0, false).empty());
+    dialog.LearningLabel.Click();
+    dialog.DownloadLabel.Click();  // no page named: nothing opens
+  }
+  EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/making"});
 }
 
 TEST_F(LiveSpellingTest, IgnoreAllAndAddClearTheMarksOfEveryWatchedMemo) {

@@ -105,6 +105,25 @@ TEST(WindowParserTest, TellsTheKindOfControlByClassAndProbe) {
   }
 }
 
+// A control nobody placed on the screen (a stand-in for a view's text) has no screen
+// rectangles, so nothing is placed by them.
+TEST(WindowParserTest, AControlWithoutAScreenOriginHasNoScreenRectangles) {
+  classlib::TEditControl edit;
+  edit.SetText("The qick fox");
+  edit.SetClientSize(200, 160);
+  TWinAPIControlParser parser;
+  parser.Initialize(edit);
+  parser.SelectWord(4);
+  for (const TParserRect& rect : {parser.GetControlScreenRect(), parser.GetSelectionScreenRect()}) {
+    EXPECT_EQ(rect.left, -1);
+    EXPECT_EQ(rect.top, -1);
+    EXPECT_EQ(rect.right, -1);
+    EXPECT_EQ(rect.bottom, -1);
+  }
+  edit.SetClientOriginOnScreen({0, 0});
+  EXPECT_EQ(parser.GetControlScreenRect().left, 0);
+}
+
 TEST(WindowParserTest, ReportsScreenRectanglesAndCentresTheSelection) {
   classlib::TEditControl edit;
   std::string text;

@@ -1,7 +1,8 @@
 // Live spelling in the clip panel's memo on a virtual display of the test's own: a misspelled
 // word gets a red wavy line under it and the correct words none; switching live spelling off
 // takes it away. The same holds in the program's own main window, checking with the built
-// American.adm. Screenshots of the panel go to the artifacts folder.
+// American.adm. A word typed through XTest with an automatic correction is corrected as the
+// separator's key is released. Screenshots of the panel go to the artifacts folder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -24,7 +26,9 @@
 #include "platform/classlib/clip_panel.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/qt_form_views.h"
+#include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_program_window.h"
+#include "spell/custom_dictionary.h"
 #include "spell/orto_spell.h"
 #include "support/temp_dir.h"
 
@@ -63,6 +67,15 @@ class MemoUnderlineOnXvfb : public testing_support::QtOnXvfb {
   void PumpQtEvents(std::chrono::milliseconds time) {
     const auto deadline = std::chrono::steady_clock::now() + time;
     while (std::chrono::steady_clock::now() < deadline) {
+      QApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+  // Runs Qt's events until the condition holds, for 5 seconds at most.
+  void PumpQtEventsUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
       QApplication::processEvents();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -164,6 +177,54 @@ TEST_F(MemoUnderlineOnXvfb, TheMainWindowsClipMemoUnderlinesOnlyTheMisspelledWor
   options.reset();
   main.reset();
 #endif
+}
+
+// Typed through XTest into the clip panel's memo: "teh" stays as typed until the space after it
+// is released, which puts "the" in its place with the caret after the space.
+TEST_F(MemoUnderlineOnXvfb, TheClipMemoCorrectsAWordWhenTheSeparatorsKeyIsReleased) {
+  int argc = 1;
+  char name[] = "platform_qt_tests";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+
+  spell::TOrtoSpell spell{nullptr, nullptr};
+  spell::testing::ConfigureSmallEngine(spell, dictionaries_.str());
+  ASSERT_TRUE(spell.InternalDictionary().AddAutoCorrect("teh", "the"));
+  classlib::TClipPanel panel;
+  QWidget window;
+  window.resize(420, 240);
+  panel.SetView(qtview::MakeClipPanelView(panel, window));
+  spell.RegisterControl(panel.MemoRichEdit);
+  classlib::TRichMemo& memo = panel.MemoRichEdit;
+  memo.SetText("I saw");
+  window.show();
+  auto* edit = window.findChild<QPlainTextEdit*>(QStringLiteral("MemoRichEdit"));
+  ASSERT_NE(edit, nullptr);
+  window.activateWindow();
+  edit->setFocus();
+  QTextCursor end = edit->textCursor();
+  end.movePosition(QTextCursor::End);
+  edit->setTextCursor(end);
+  PumpQtEventsUntil([&] { return edit->hasFocus() && memo.SelStart() == 5; });
+  ASSERT_TRUE(edit->hasFocus());
+  ASSERT_EQ(memo.SelStart(), 5);
+
+  x11::X11Desktop desktop(server_->display_name());
+  const auto type = [&](char key) {
+    desktop.keyboard().SendKey(static_cast<desktop::VirtualKey>(key), desktop::KeyDirection::kDown);
+    desktop.keyboard().SendKey(static_cast<desktop::VirtualKey>(key), desktop::KeyDirection::kUp);
+  };
+  for (const char key : std::string(" TEH")) type(key);
+  PumpQtEventsUntil([&] { return memo.Text() == "I saw teh"; });
+  ASSERT_EQ(memo.Text(), "I saw teh");
+  type(' ');
+  PumpQtEventsUntil([&] { return memo.Text() == "I saw the "; });
+  EXPECT_EQ(memo.Text(), "I saw the ");
+  EXPECT_EQ(edit->toPlainText(), QStringLiteral("I saw the "));
+  EXPECT_EQ(edit->textCursor().position(), 10);
+  EXPECT_EQ(memo.SelStart(), 10);
+  spell.UnregisterControl(memo);
+  panel.SetView(nullptr);
 }
 
 }  // namespace

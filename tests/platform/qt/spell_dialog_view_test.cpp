@@ -2,15 +2,18 @@
 // synchronous check of an edit control shows it at the first problem word with the line and
 // the suggestions, its buttons (clicked as a user does) drive the check while the check's
 // wait keeps Qt running, and the check returns once the dialog's last command ended it. A
-// screenshot of the dialog goes to the artifacts folder. The spelling options dialog shows its
-// option check boxes, and its accept button writes what the user ticked.
+// screenshot of the dialog goes to the artifacts folder; Escape cancels it. The spelling
+// options dialog shows its pages, and its OK writes what the user ticked.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QImage>
+#include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTimer>
 
 #include <chrono>
@@ -22,6 +25,7 @@
 #include "platform/classlib/edit_control.h"
 #include "platform/desktop/message_box.h"
 #include "platform/qt/qt_platform.h"
+#include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_program_window.h"
 #include "qt_on_xvfb.h"
 #include "spell/orto_spell.h"
@@ -52,6 +56,15 @@ class SpellDialogOnXvfb : public testing_support::QtOnXvfb {
       }
     });
   }
+  // A screenshot of the window's frame in the artifacts folder.
+  bool Shoot(QWidget& window, const char* file) {
+    const QRect frame = window.frameGeometry();
+    return x11::SaveScreenPng(
+        server_->display_name(),
+        desktop::Rect{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1},
+        std::string(QVN_ARTIFACTS_DIR) + "/" + file);
+  }
+
   testing_support::TempDir dictionaries_;
 };
 
@@ -80,11 +93,7 @@ TEST_F(SpellDialogOnXvfb, TheDialogsButtonsDriveACheckThatWaitsForThem) {
       for (int row = 0; row < list->count(); ++row) first_suggestions << list->item(row)->text();
     }
     QTimer::singleShot(300, [&, widget = &dialog] {
-      const QRect frame = widget->frameGeometry();
-      screenshot_saved = x11::SaveScreenPng(
-          server_->display_name(),
-          desktop::Rect{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1},
-          std::string(QVN_ARTIFACTS_DIR) + "/quillvane_spelling_dialog.png");
+      screenshot_saved = Shoot(*widget, "quillvane_spelling_dialog.png");
       auto* change = widget->findChild<QPushButton*>("ChangeButton");
       ASSERT_NE(change, nullptr);
       change_caption = change->text();
@@ -110,42 +119,180 @@ TEST_F(SpellDialogOnXvfb, TheDialogsButtonsDriveACheckThatWaitsForThem) {
   EXPECT_EQ(VisibleTopLevel("TSpellDialogV4"), nullptr);
 }
 
-TEST_F(SpellDialogOnXvfb, TheOptionsDialogShowsItsOptionsAndAcceptWritesThem) {
+// Red as the live colour draws it.
+int RedPixelsOf(const QImage& image) {
+  int red = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb pixel = image.pixel(x, y);
+      if (qRed(pixel) > 180 && qGreen(pixel) < 90 && qBlue(pixel) < 90) ++red;
+    }
+  }
+  return red;
+}
+
+// The options dialog's three pages behind tabs, Ctrl+Tab (typed through XTest) moving between
+// them; the live sample underlined; the link opening the component's page; its own OK button
+// writing what was ticked. Screenshots of two pages go to the artifacts folder.
+TEST_F(SpellDialogOnXvfb, TheOptionsDialogShowsItsPagesAndItsOwnOKWritesThem) {
   int argc = 1;
   char name[] = "spell_dialog_view_test";
   char* argv[] = {name, nullptr};
   qtview::QtPlatform platform(argc, argv, loop_);
   spell::TOrtoSpell spell(platform.Views(), &platform.ScreenInfo(), loop_);
   spell::testing::ConfigureSmallEngine(spell, dictionaries_.str());
+  spell.URLDownloadDictionaries = "https://example.org/dictionaries";
+  std::vector<std::string> opened;
+  spell.OnOpenAddress = [&](const std::string& address) {
+    opened.push_back(address);
+    return true;
+  };
   const bool repeated = spell::HasOption(spell.Config().GetOptions(), spell::soRepeated);
 
-  bool screenshot_saved = false;
+  bool spelling_shot = false;
+  bool language_shot = false;
   QString live_caption;
+  QStringList tab_texts;
+  QString sample_text;
+  int sample_red = 0;
+  int page_after_ctrl_tab = -1;
   std::function<void()> when_shown = [&] {
     QWidget* dialog = VisibleTopLevel("TSpellCheckConfigDialogV4");
     if (dialog == nullptr) {
       QTimer::singleShot(50, when_shown);
       return;
     }
+    auto* tabs = dialog->findChild<QTabBar*>("OptionsTabs");
+    ASSERT_NE(tabs, nullptr);
+    for (int i = 0; i < tabs->count(); ++i) tab_texts << tabs->tabText(i);
     if (auto* live = dialog->findChild<QCheckBox*>("LiveSpellCheckbox")) {
       live_caption = live->text();
     }
     if (auto* box = dialog->findChild<QCheckBox*>("RepeatedWordsCheckbox")) box->click();
-    QTimer::singleShot(300, [&, dialog] {
-      const QRect frame = dialog->frameGeometry();
-      screenshot_saved = x11::SaveScreenPng(
-          server_->display_name(),
-          desktop::Rect{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1},
-          std::string(QVN_ARTIFACTS_DIR) + "/quillvane_spelling_options.png");
-      if (auto* accept = dialog->findChild<QPushButton*>("ButtonOk")) accept->click();
+    QTimer::singleShot(300, [&, dialog, tabs] {
+      if (auto* sample = dialog->findChild<QPlainTextEdit*>("SpellingErrorsEdit")) {
+        sample_text = sample->toPlainText();
+        sample_red = RedPixelsOf(sample->grab().toImage());
+      }
+      spelling_shot = Shoot(*dialog, "quillvane_spelling_options.png");
+      dialog->activateWindow();
+      tabs->setFocus();
+      x11::X11Desktop desktop(server_->display_name());
+      desktop.keyboard().SendKey(desktop::kVkControl, desktop::KeyDirection::kDown);
+      desktop.keyboard().SendKey(0x09, desktop::KeyDirection::kDown);
+      desktop.keyboard().SendKey(0x09, desktop::KeyDirection::kUp);
+      desktop.keyboard().SendKey(desktop::kVkControl, desktop::KeyDirection::kUp);
+      QTimer::singleShot(400, [&, dialog, tabs] {
+        page_after_ctrl_tab = tabs->currentIndex();
+        language_shot = Shoot(*dialog, "quillvane_spelling_options_language.png");
+        if (auto* link = dialog->findChild<QLabel*>("DownloadLabel")) {
+          emit link->linkActivated(QStringLiteral("#"));
+        }
+        auto* ok = dialog->findChild<QPushButton*>("OK");
+        if (ok == nullptr) dialog->close();  // the check below fails; the run still ends
+        ASSERT_NE(ok, nullptr);
+        ok->click();
+      });
     });
   };
   QTimer::singleShot(50, when_shown);
   spell.DoShowConfigDialog();
 
-  EXPECT_TRUE(screenshot_saved);
+  EXPECT_TRUE(spelling_shot);
+  EXPECT_TRUE(language_shot);
+  EXPECT_EQ(tab_texts, (QStringList{"Spelling", "Language", "Custom Dictionary"}));
   EXPECT_EQ(live_caption, QStringLiteral("&Show spelling errors as you type"));
+  EXPECT_EQ(sample_text, QStringLiteral("(spelling errorss)"));
+  EXPECT_GT(sample_red, 10);
+  EXPECT_EQ(page_after_ctrl_tab, 1);
+  EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/dictionaries"});
   EXPECT_NE(spell::HasOption(spell.Config().GetOptions(), spell::soRepeated), repeated);
+  EXPECT_EQ(VisibleTopLevel("TSpellCheckConfigDialogV4"), nullptr);
+}
+
+// Escape typed through XTest is the dialog's Cancel; a dialog that nothing placed (the checked
+// control has no place on the screen) opens over the middle of the active window.
+TEST_F(SpellDialogOnXvfb, EscapeCancelsAndAnUnplacedDialogOpensOverTheActiveWindow) {
+  int argc = 1;
+  char name[] = "spell_dialog_view_test";
+  char* argv[] = {name, nullptr};
+  qtview::QtPlatform platform(argc, argv, loop_);
+  NoBoxes boxes;
+  desktop::ScopedMessageBoxPresenter scoped_boxes(boxes);
+  spell::TOrtoSpell spell(platform.Views(), &platform.ScreenInfo(), loop_);
+  spell::testing::ConfigureSmallEngine(spell, dictionaries_.str());
+  QWidget owner;
+  owner.setObjectName(QStringLiteral("Owner"));
+  owner.setGeometry(300, 200, 600, 500);
+  owner.show();
+  owner.activateWindow();
+  Pump(std::chrono::seconds(5), [&] { return QApplication::activeWindow() == &owner; });
+  classlib::TEditControl edit;
+  edit.SetText("The qick fox");
+
+  QPoint dialog_centre;
+  bool escape_sent = false;
+  WhenDialogShows([&](QWidget& dialog) {
+    QTimer::singleShot(300, [&, widget = &dialog] {
+      dialog_centre = widget->geometry().center();
+      widget->activateWindow();
+      widget->setFocus();
+      x11::X11Desktop desktop(server_->display_name());
+      desktop.keyboard().SendKey(0x1B, desktop::KeyDirection::kDown);
+      desktop.keyboard().SendKey(0x1B, desktop::KeyDirection::kUp);
+      escape_sent = true;
+    });
+  });
+  spell.CheckWindowControl(edit, spell::scmWholeText);
+
+  EXPECT_TRUE(escape_sent);
+  EXPECT_FALSE(spell.CheckRunning());
+  EXPECT_EQ(edit.Text(), "The qick fox");
+  EXPECT_LE((dialog_centre - owner.geometry().center()).manhattanLength(), 40)
+      << dialog_centre.x() << "," << dialog_centre.y();
+  Pump(std::chrono::milliseconds(200));
+  EXPECT_EQ(VisibleTopLevel("TSpellDialogV4"), nullptr);
+}
+
+// The compact options dialog: a tick reaches the configuration while the dialog is still
+// open, and its OK closes it. A screenshot goes to the artifacts folder.
+TEST_F(SpellDialogOnXvfb, TheCompactOptionsDialogWritesEachTickAtOnce) {
+  int argc = 1;
+  char name[] = "spell_dialog_view_test";
+  char* argv[] = {name, nullptr};
+  qtview::QtPlatform platform(argc, argv, loop_);
+  spell::TOrtoSpell spell(platform.Views(), &platform.ScreenInfo(), loop_);
+  spell::testing::ConfigureSmallEngine(spell, dictionaries_.str());
+  spell.DialogTypeConfiguration = spell::sdOrto;
+  const bool repeated = spell::HasOption(spell.Config().GetOptions(), spell::soRepeated);
+
+  bool written_while_open = false;
+  bool shot = false;
+  QString tenth_caption;
+  std::function<void()> when_shown = [&] {
+    QWidget* dialog = VisibleTopLevel("TSpellCheckConfigDialog");
+    if (dialog == nullptr) {
+      QTimer::singleShot(50, when_shown);
+      return;
+    }
+    auto* tenth = dialog->findChild<QCheckBox*>("Option10");
+    ASSERT_NE(tenth, nullptr);
+    tenth_caption = tenth->text();
+    tenth->click();
+    written_while_open =
+        spell::HasOption(spell.Config().GetOptions(), spell::soRepeated) != repeated;
+    QTimer::singleShot(300, [&, dialog] {
+      shot = Shoot(*dialog, "quillvane_spelling_options_compact.png");
+      dialog->findChild<QPushButton*>("OK")->click();
+    });
+  };
+  QTimer::singleShot(50, when_shown);
+  spell.DoShowConfigDialog();
+
+  EXPECT_TRUE(shot);
+  EXPECT_TRUE(written_while_open);
+  EXPECT_EQ(tenth_caption, QStringLiteral("&Flag repeated words when checking spelling"));
+  EXPECT_EQ(VisibleTopLevel("TSpellCheckConfigDialog"), nullptr);
 }
 
 }  // namespace
