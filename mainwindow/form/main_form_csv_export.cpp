@@ -11,7 +11,7 @@
 #include "platform/classlib/database_error.h"
 #include "platform/classlib/exception.h"
 #include "platform/desktop/message_box.h"
-#include "platform/os/c_file.h"
+#include "platform/os/file_replace.h"
 #include "util/kv_text.h"
 
 namespace mainwindow {
@@ -58,30 +58,36 @@ std::string CheckedExportFields(const std::string& fields) {
 }
 
 // The export's output: text mode, every LF stored as CR LF.
+// The export goes to a fresh file beside the target, renamed over it only when every line was
+// written: a failed export leaves a file the user already had as it was, and no half file.
 class CsvFileWriter {
  public:
-  explicit CsvFileWriter(const std::string& path) : file_(os::OpenCFile(path, "wb")) {
-    if (!file_) throw classlib::Exception("Cannot create file \"" + path + "\"");
+  explicit CsvFileWriter(const std::string& path) : file_(path) {
+    if (!file_.IsOpen()) throw classlib::Exception("Cannot create file \"" + path + "\"");
+    pending_.reserve(kFlushBytes + 4096);
   }
   void WriteLine(const std::string& line) {
-    std::string bytes;
-    bytes.reserve(line.size() + 2);
     for (char c : line) {
-      if (c == '\n') bytes += '\r';
-      bytes += c;
+      if (c == '\n') pending_ += '\r';
+      pending_ += c;
     }
-    bytes += "\r\n";
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size()) {
-      throw classlib::Exception("Cannot write to the export file");
-    }
+    pending_ += "\r\n";
+    if (pending_.size() >= kFlushBytes) Flush();
   }
-  // Buffered bytes that cannot reach the disk fail the export too.
   void Close() {
-    if (std::fclose(file_.release()) != 0) throw classlib::Exception("Cannot write to the export file");
+    Flush();
+    if (!file_.Commit()) throw classlib::Exception("Cannot write to the export file");
   }
 
  private:
-  os::CFile file_;
+  static constexpr std::size_t kFlushBytes = 1 << 16;
+  void Flush() {
+    if (!file_.Write(pending_)) throw classlib::Exception("Cannot write to the export file");
+    pending_.clear();
+  }
+
+  os::FileReplacement file_;
+  std::string pending_;
 };
 
 }  // namespace

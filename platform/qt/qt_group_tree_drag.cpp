@@ -18,10 +18,17 @@ GroupTreeDrag::GroupTreeDrag(QAbstractItemView& source_view, classlib::TControl&
 }
 
 bool GroupTreeDrag::eventFilter(QObject* watched, QEvent* event) {
+  // Only mouse events are looked at: the viewport also hears events while the views are being
+  // destroyed, when the pointers below may no longer be followed.
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+      type != QEvent::MouseButtonRelease) {
+    return false;
+  }
   if (source_view_ == nullptr || tree_ == nullptr || watched != source_view_->viewport()) {
     return false;
   }
-  switch (event->type()) {
+  switch (type) {
     case QEvent::MouseButtonPress: {
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (mouse->button() != Qt::LeftButton) return false;

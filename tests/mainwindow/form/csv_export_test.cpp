@@ -155,6 +155,22 @@ TEST_F(CsvExportTest, FailuresAreReportedWithTheirCodes) {
   EXPECT_EQ(ListedIndexes(*program_).size(), 3u);
 }
 
+TEST_F(CsvExportTest, AFailedExportLeavesTheFileItWouldHaveReplacedAsItWas) {
+  const std::string folder = app_ / "exports";
+  std::filesystem::create_directory(folder);
+  const std::string existing = folder + "/kept.csv";
+  std::ofstream(existing, std::ios::binary) << "the user's own file";
+  const auto entries = [&] {
+    return std::distance(std::filesystem::directory_iterator(folder),
+                         std::filesystem::directory_iterator());
+  };
+  const auto before = entries();
+  EXPECT_FALSE(Main().ExportClipsToFile(existing, "", "Title; DROP TABLE ClipTable", false));
+  EXPECT_FALSE(Main().ExportClipsToFile(existing, "NoSuchField = 1", "Title", false));
+  EXPECT_EQ(ReadFileBytes(existing), "the user's own file");
+  EXPECT_EQ(entries(), before) << "no half-written file is left beside it";
+}
+
 TEST_F(CsvExportTest, AFailedExportDoesNotSayItFinished) {
   program_->options->EditCsvExportFields.SetText("Title; DROP TABLE ClipTable");
   Dialogs().Choose(app_ / "bad.csv");
