@@ -23,6 +23,7 @@
 #include "capture/push_keys.h"
 #include "actions/formatting/formatting_form.h"
 #include "mainwindow/form/main_form_formatting_host.h"
+#include "mainwindow/form/bound_property.h"
 #include "mainwindow/form/file_dialog_request.h"
 #include "mainwindow/form/group_picker.h"
 #include "mainwindow/form/import_form.h"
@@ -42,6 +43,7 @@
 #include "platform/classlib/date_time.h"
 #include "platform/classlib/db_grid.h"
 #include "platform/classlib/db_tree_list.h"
+#include "platform/classlib/docking_manager.h"
 #include "platform/classlib/edit.h"
 #include "platform/classlib/edit_control.h"
 #include "platform/classlib/font.h"
@@ -714,15 +716,10 @@ class TMainForm : public classlib::TForm,
   friend class TMainFormFormattingHost;
   // --- View layout presets (main_form_view_presets.cpp) --------------------------------------
   // The docking panels' arrangement, kept with the presets; the view places the panels by it.
-  DockLayout DockingLayout{{{"DockGroupTree", 0, true, 180},
-                            {"DockClipGrid", 4, true, 0},
-                            {"DockClipPanel", 2, true, 320}}};
-  // Counts loads of DockingLayout, so a view knows when to place its panels again.
-  std::uint64_t DockingLayoutGeneration = 0;
-  // The clip grid's view settings beyond its columns (whose order and visibility live in
-  // tvClips), and the columns' widths by field name.
-  GridLayout GridView;
-  std::map<std::string, std::int32_t> GridColumnWidths;
+  classlib::TDockingManager aqDockingManager{{{classlib::kDockGroupTree, classlib::dsLeft, true, 180},
+                                              {classlib::kDockClipGrid, classlib::dsClient, true, 0},
+                                              {classlib::kDockClipPanel, classlib::dsRight, true, 320}}};
+  classlib::TDockingManager* DockingPart() override { return &aqDockingManager; }
   // "Band Config" of the clip grid's menu.
   classlib::TMenuItem CheckBoxItemBandBoxView{"CheckBoxItemBandBoxView", "Band Config"};
   KvConfigEntryManager ViewPresetScanner;
@@ -746,6 +743,12 @@ class TMainForm : public classlib::TForm,
   classlib::TMenuItem& ItemPresets();
   GridLayout CurrentGridLayout() const;
   void ApplyGridLayout(const GridLayout& layout);
+  // --- Formatting presets in the main menu (main_form_format_preset_menu.cpp) ----------------
+  // "&Modify Format/Case " under "&Edit", made at its first use.
+  classlib::TMenuItem& ModifyFormatCaseItem();
+  void FillModifyFormatCaseMenu();
+  // The preset of the scan entry on the clip memo; a tag outside the scan does nothing.
+  void Item_RunFormattingPresetClick(int tag);
 
   // --- Clip operations: merge, split, import, CSV export and the clip menu's small commands
   // (main_form_clip_merge.cpp, main_form_clip_import.cpp, main_form_csv_export.cpp,
@@ -1035,6 +1038,15 @@ class TMainForm : public classlib::TForm,
   // The components the main window's saver names (none of them is built yet), and the
   // quick-note form's saver until that form exists.
   classlib::TComponents main_components_;
+  // --- Saved with the window: the "Band Config" check and the export dialog's folder, under
+  // the names the settings file keeps them by (main_form_view_presets.cpp) -----------------
+  void AddSavedViewProperties();
+  // View > "Band Config", owned by its menu; it shows CheckBoxItemBandBoxView's state.
+  classlib::TMenuItem* band_config_menu_item_ = nullptr;
+  TBoundProperty<bool> band_box_view_property_{"CheckBoxItemBandBoxView", "Checked",
+                                               CheckBoxItemBandBoxView.Checked};
+  TBoundProperty<std::string> export_folder_property_{"SaveDialogExportClips", "InitialDir",
+                                                      SaveDialogExportClips.InitialDir};
   classlib::TFormPlacement quick_note_placement_;
   std::unique_ptr<classlib::TrsPropSaver> quick_note_saver_;
   std::unique_ptr<TSettingsSavers> savers_;
@@ -1218,8 +1230,8 @@ class TMainForm : public classlib::TForm,
   // ManuallyAddNewClipText with the group's title already known.
   void AddClipTextRow(const std::string& text, const std::string& title, std::int32_t group,
                       const std::string& group_title, bool favorite);
-  void AddGroupPickerChildren(TGroupPicker& picker, std::int32_t parent, const std::string& prefix,
-                              std::set<std::int32_t>& visited);
+  void AddGroupPickerChildren(std::vector<TGroupPickerItem>& items, std::int32_t parent,
+                              const std::string& prefix, std::set<std::int32_t>& visited);
   // The update check's record.
   classlib::TDateTime LastUpdateCheckStarted;
   classlib::TDateTime LastUpdateHandOver;

@@ -5,10 +5,13 @@
 
 #include <QString>
 
+#include <map>
 #include <memory>
+#include <string>
 
 #include "platform/classlib/clip_panel.h"
 #include "platform/classlib/command_dialog.h"
+#include "platform/classlib/docking_manager.h"
 #include "platform/classlib/edit.h"
 #include "platform/classlib/form.h"
 #include "platform/classlib/item_list_control.h"
@@ -17,6 +20,7 @@
 #include "platform/classlib/toast_window.h"
 
 class QDialog;
+class QMainWindow;
 class QMenu;
 class QPlainTextEdit;
 class QWidget;
@@ -43,6 +47,11 @@ void RemoveClipListViews(classlib::TForm& form);
 // The form's group tree into the tree panel (which has a layout), until removed.
 void AddGroupTreeView(classlib::TForm& form, QWidget& tree_panel);
 void RemoveGroupTreeView(classlib::TForm& form);
+// Places the window's panels (by docking panel name) as the model says, now and after each load
+// of another arrangement; the window's central widget becomes the view's.
+std::unique_ptr<classlib::TView> MakeDockingView(classlib::TDockingManager& model,
+                                                 QMainWindow& window,
+                                                 std::map<std::string, QWidget*> panels);
 // Builds the clip panel's widgets into the parent, which has no layout yet.
 std::unique_ptr<classlib::TView> MakeClipPanelView(classlib::TClipPanel& panel, QWidget& parent);
 // The rich memo shown in an edit widget of the caller's: the text with the memo's marks drawn
