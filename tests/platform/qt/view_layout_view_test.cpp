@@ -17,6 +17,8 @@
 #include <chrono>
 #include <string>
 
+#include "clip_table_maker.h"
+#include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/form/view_layout.h"
 #include "qt_on_xvfb.h"
@@ -32,6 +34,27 @@ Widget* FindLayoutWidget(const char* name) {
     if (auto* found = top->findChild<Widget*>(QString::fromLatin1(name))) return found;
   }
   return nullptr;
+}
+
+// Clicks the header section as a mouse does.
+void ClickHeader(QHeaderView& header, int section) {
+  const QPointF at(header.sectionViewportPosition(section) + header.sectionSize(section) / 2.0,
+                   header.height() / 2.0);
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent event(type, at, header.viewport()->mapToGlobal(at), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(header.viewport(), &event);
+  }
+}
+
+// The titles the table shows, top to bottom.
+QStringList ShownTitles(QTableView& table) {
+  QStringList titles;
+  for (int row = 0; row < table.model()->rowCount(); ++row) {
+    titles << table.model()->index(row, 0).data().toString();
+  }
+  return titles;
 }
 
 // The panel's left edge in the window's coordinates.
@@ -139,6 +162,63 @@ TEST_F(ViewLayoutOnXvfb, PresetPlacesPanelsAndColumnsAndSavesWhatTheUserDragged)
   ASSERT_FALSE(saved_grid.Columns.empty());
   EXPECT_EQ(saved_grid.Columns[0].Width, 250);
   EXPECT_TRUE(saved_grid.GroupByBox);
+  main.Hide();
+}
+
+TEST_F(ViewLayoutOnXvfb, HeaderClicksSortTheRowsAndTheNextSaveKeepsTheSort) {
+  testing_support::QtProgram program("view_layout_view_test", app_dir_, loop_,
+                                     /*dialog_views=*/false);
+  mainwindow::TMainForm& main = *program.main;
+  main.Show();
+  Pump(std::chrono::seconds(20), [&] { return main.GetInitialized(); });
+  ASSERT_TRUE(main.GetInitialized());
+  main.Show();
+  dbc::TLEDRATable& clips = main.Store()->TableClips;
+  ASSERT_TRUE(clips.Active());
+  for (const char* title : {"pear", "apple", "fig"}) {
+    testing_support::AppendClip(clips, {2, title, title, "Editor"});
+  }
+  ASSERT_TRUE(main.UpdateFilteredView(false));
+  QTableView* table = FindLayoutWidget<QTableView>("tvClips");
+  ASSERT_NE(table, nullptr);
+  Pump(std::chrono::seconds(10), [&] { return table->isVisible() && table->model()->rowCount() == 3; });
+  ASSERT_EQ(ShownTitles(*table), (QStringList{"pear", "apple", "fig"}));
+
+  QHeaderView& header = *table->horizontalHeader();
+  const struct {
+    const char* name;
+    QStringList shown;
+    Qt::SortOrder order;
+  } clicks[] = {
+      {"first click: up", {"apple", "fig", "pear"}, Qt::AscendingOrder},
+      {"second click: down", {"pear", "fig", "apple"}, Qt::DescendingOrder},
+  };
+  for (const auto& click : clicks) {
+    SCOPED_TRACE(click.name);
+    ClickHeader(header, 0);
+    Pump(std::chrono::seconds(5), [&] { return ShownTitles(*table) == click.shown; });
+    EXPECT_EQ(ShownTitles(*table), click.shown);
+    EXPECT_TRUE(header.isSortIndicatorShown());
+    EXPECT_EQ(header.sortIndicatorSection(), 0);
+    EXPECT_EQ(header.sortIndicatorOrder(), click.order);
+  }
+  // The shown row is the clip the program works on.
+  table->selectRow(0);
+  Pump(std::chrono::seconds(5), [&] { return main.GetCurrentClipIndex() == 1; });
+  EXPECT_EQ(main.GetCurrentClipIndex(), 1);
+
+  const QRect frame = table->window()->frameGeometry();
+  const std::string shot = std::string(QVN_ARTIFACTS_DIR) + "/quillvane_grid_sorted.png";
+  EXPECT_TRUE(x11::SaveScreenPng(server_->display_name(),
+                                 desktop::Rect{frame.left(), frame.top(), frame.right() + 1,
+                                               frame.bottom() + 1},
+                                 shot))
+      << shot;
+  ASSERT_TRUE(main.SaveViewPreset(app_dir_ + "PresetViews/Sorted.preset", false, true, false));
+  const mainwindow::GridLayout saved = mainwindow::ParseGridLayout(
+      testing_support::ReadFileBytes(app_dir_ + "PresetViews/Sorted.preset.grid"));
+  EXPECT_EQ(saved.SortField, "Title");
+  EXPECT_TRUE(saved.SortDescending);
   main.Hide();
 }
 
