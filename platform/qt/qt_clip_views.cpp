@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenu>
 #include <QLayout>
 #include <QTableView>
 
@@ -119,6 +120,11 @@ class GridView final : public classlib::TView {
       settings.SortField = field;
       grid_.SetViewSettings(std::move(settings));
     });
+    // The header's menu groups by a column (while column grouping is on) or ends the grouping
+    // or the sort.
+    table_->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(table_->horizontalHeader(), &QHeaderView::customContextMenuRequested,
+                     [this](const QPoint& at) { HeaderMenu(at); });
     QObject::connect(table_->horizontalHeader(), &QHeaderView::sectionResized,
                      [this](int section, int, int width) {
                        if (syncing_ || section < 0 || section >= model_.columnCount({})) return;
@@ -215,6 +221,31 @@ class GridView final : public classlib::TView {
     group_box_->setText(grouped.isEmpty()
                             ? QStringLiteral("Drag a column header here to group by that column")
                             : QStringLiteral("Grouped by: ") + grouped);
+  }
+
+  void HeaderMenu(const QPoint& at) {
+    QHeaderView& header = *table_->horizontalHeader();
+    const int section = header.logicalIndexAt(at);
+    const classlib::TGridViewSettings settings = grid_.ViewSettings();
+    QMenu menu(&header);
+    QAction* group = menu.addAction(QStringLiteral("Group By This Column"));
+    group->setEnabled(settings.ColumnGrouping && section >= 0);
+    QAction* ungroup = menu.addAction(QStringLiteral("Clear Grouping"));
+    ungroup->setEnabled(!settings.GroupField.empty());
+    QAction* unsort = menu.addAction(QStringLiteral("Clear Sorting"));
+    unsort->setEnabled(!settings.SortField.empty());
+    QAction* chosen = menu.exec(header.viewport()->mapToGlobal(at));
+    if (chosen == nullptr) return;
+    classlib::TGridViewSettings changed = settings;
+    if (chosen == group && section >= 0 && section < model_.columnCount({})) {
+      changed.GroupField = grid_.Columns()[model_.GridColumn(section)].FieldName;
+    } else if (chosen == ungroup) {
+      changed.GroupField.clear();
+    } else if (chosen == unsort) {
+      changed.SortField.clear();
+      changed.SortDescending = false;
+    }
+    grid_.SetViewSettings(std::move(changed));
   }
 
   void SelectionFromView() {

@@ -10,9 +10,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QTableView>
+#include <QTimer>
 
 #include <chrono>
 #include <string>
@@ -46,6 +48,29 @@ void ClickHeader(QHeaderView& header, int section) {
                       Qt::NoModifier);
     QApplication::sendEvent(header.viewport(), &event);
   }
+}
+
+// Opens the header's menu on the section and chooses the item of that text with the keyboard;
+// false when the menu did not offer it enabled.
+bool ChooseHeaderMenuItem(QHeaderView& header, int section, const QString& text) {
+  bool chosen = false;
+  QTimer::singleShot(100, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    for (QAction* action : menu->actions()) {
+      if (action->text() != text || !action->isEnabled()) continue;
+      menu->setActiveAction(action);
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(menu, &enter);
+      chosen = true;
+      return;
+    }
+    menu->close();
+  });
+  const QPoint at(header.sectionViewportPosition(section) + header.sectionSize(section) / 2,
+                  header.height() / 2);
+  emit header.customContextMenuRequested(at);
+  return chosen;
 }
 
 // The titles the table shows, top to bottom.
@@ -202,6 +227,29 @@ TEST_F(ViewLayoutOnXvfb, HeaderClicksSortTheRowsAndTheNextSaveKeepsTheSort) {
     EXPECT_EQ(header.sortIndicatorSection(), 0);
     EXPECT_EQ(header.sortIndicatorOrder(), click.order);
   }
+  // With column grouping on (View > "Band Config"), the header's menu groups by the title, and
+  // ends the grouping and the sort again.
+  EXPECT_FALSE(ChooseHeaderMenuItem(header, 0, QStringLiteral("Group By This Column")));
+  main.MainMenuToolbar.Find("ItemBandConfig")->Click();
+  const struct {
+    const char* item;
+    QStringList shown;
+  } choices[] = {
+      {"Group By This Column", {"apple", "fig", "pear"}},
+      {"Clear Grouping", {"pear", "fig", "apple"}},
+      {"Clear Sorting", {"pear", "apple", "fig"}},
+  };
+  for (const auto& choice : choices) {
+    SCOPED_TRACE(choice.item);
+    EXPECT_TRUE(ChooseHeaderMenuItem(header, 0, QString::fromLatin1(choice.item)));
+    Pump(std::chrono::seconds(5), [&] { return ShownTitles(*table) == choice.shown; });
+    EXPECT_EQ(ShownTitles(*table), choice.shown);
+  }
+  EXPECT_FALSE(header.isSortIndicatorShown());
+  ClickHeader(header, 0);
+  ClickHeader(header, 0);
+  Pump(std::chrono::seconds(5), [&] { return ShownTitles(*table) == QStringList{"pear", "fig", "apple"}; });
+
   // The shown row is the clip the program works on.
   table->selectRow(0);
   Pump(std::chrono::seconds(5), [&] { return main.GetCurrentClipIndex() == 1; });
