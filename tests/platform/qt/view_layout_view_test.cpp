@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QTableView>
@@ -50,7 +49,7 @@ void ClickHeader(QHeaderView& header, int section) {
   }
 }
 
-// Opens the header's menu on the section and chooses the item of that text with the keyboard;
+// Opens the header's menu on the section and chooses the item of that text with the mouse;
 // false when the menu did not offer it enabled.
 bool ChooseHeaderMenuItem(QHeaderView& header, int section, const QString& text) {
   bool chosen = false;
@@ -59,10 +58,17 @@ bool ChooseHeaderMenuItem(QHeaderView& header, int section, const QString& text)
     if (menu == nullptr) return;
     for (QAction* action : menu->actions()) {
       if (action->text() != text || !action->isEnabled()) continue;
+      // A press and a release over the item choose it, as the mouse does.
+      const QPointF at = menu->actionGeometry(action).center();
       menu->setActiveAction(action);
-      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-      QApplication::sendEvent(menu, &enter);
-      chosen = true;
+      for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QMouseEvent event(type, at, menu->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(menu, &event);
+      }
+      chosen = !menu->isVisible();
+      // A menu the clicks did not close would hold the test: it is closed, and nothing chosen.
+      if (!chosen) menu->close();
       return;
     }
     menu->close();
