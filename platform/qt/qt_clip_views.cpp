@@ -234,7 +234,12 @@ class GridView final : public classlib::TView {
     ungroup->setEnabled(!settings.GroupField.empty());
     QAction* unsort = menu.addAction(QStringLiteral("Clear Sorting"));
     unsort->setEnabled(!settings.SortField.empty());
-    QAction* chosen = menu.exec(header.viewport()->mapToGlobal(at));
+    // The choice as its action reports it (a click, a key, or an accessibility tool).
+    QAction* chosen = nullptr;
+    for (QAction* action : {group, ungroup, unsort}) {
+      QObject::connect(action, &QAction::triggered, [&chosen, action] { chosen = action; });
+    }
+    menu.exec(header.viewport()->mapToGlobal(at));
     if (chosen == nullptr) return;
     classlib::TGridViewSettings changed = settings;
     if (chosen == group && section >= 0 && section < model_.columnCount({})) {

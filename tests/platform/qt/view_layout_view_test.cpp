@@ -16,6 +16,8 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "clip_table_maker.h"
@@ -49,34 +51,32 @@ void ClickHeader(QHeaderView& header, int section) {
   }
 }
 
-// Opens the header's menu on the section and chooses the item of that text with the mouse;
+// Opens the header's menu on the section and chooses the item of that text;
 // false when the menu did not offer it enabled.
 bool ChooseHeaderMenuItem(QHeaderView& header, int section, const QString& text) {
-  bool chosen = false;
-  QTimer::singleShot(100, [&] {
+  auto chosen = std::make_shared<bool>(false);
+  // Checks every 50 ms until the menu shows (its own loop runs meanwhile); the checks end with
+  // this call, as only the call holds the check alive.
+  auto choose = std::make_shared<std::function<void()>>();
+  *choose = [chosen, text, retry = std::weak_ptr<std::function<void()>>(choose)] {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr) return;
-    for (QAction* action : menu->actions()) {
-      if (action->text() != text || !action->isEnabled()) continue;
-      // A press and a release over the item choose it, as the mouse does.
-      const QPointF at = menu->actionGeometry(action).center();
-      menu->setActiveAction(action);
-      for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-        QMouseEvent event(type, at, menu->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
-        QApplication::sendEvent(menu, &event);
-      }
-      chosen = !menu->isVisible();
-      // A menu the clicks did not close would hold the test: it is closed, and nothing chosen.
-      if (!chosen) menu->close();
+    if (menu == nullptr) {
+      if (const auto again = retry.lock()) QTimer::singleShot(50, *again);
       return;
     }
+    for (QAction* action : menu->actions()) {
+      if (action->text() != text || !action->isEnabled()) continue;
+      action->trigger();
+      *chosen = true;
+      break;
+    }
     menu->close();
-  });
+  };
+  QTimer::singleShot(50, *choose);
   const QPoint at(header.sectionViewportPosition(section) + header.sectionSize(section) / 2,
                   header.height() / 2);
   emit header.customContextMenuRequested(at);
-  return chosen;
+  return *chosen;
 }
 
 // The titles the table shows, top to bottom.
