@@ -1,12 +1,13 @@
 // TGroupPicker, the image combo box that chooses a clip group: one item per group with its
-// description (the title behind dots for its depth), its image and its Index. GUI thread only.
+// description (the title behind dots for its depth), its image and its Index. A combo box
+// of the descriptions to every view. GUI thread only.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/classlib/control.h"
+#include "platform/classlib/item_list_control.h"
 
 namespace mainwindow {
 
@@ -17,32 +18,36 @@ struct TGroupPickerItem {
   bool operator==(const TGroupPickerItem&) const = default;
 };
 
-class TGroupPicker : public classlib::TControl {
+class TGroupPicker : public classlib::TComboBox {
  public:
-  using TControl::TControl;
+  explicit TGroupPicker(std::string name) : TComboBox(std::move(name), {}, -1) {}
 
-  std::vector<TGroupPickerItem> Items;
-  int ItemIndex = -1;
   int DropDownRows = 20;
 
-  void Clear() {
-    Items.clear();
-    ItemIndex = -1;
+  const std::vector<TGroupPickerItem>& Groups() const { return groups_; }
+  // New groups drop the choice.
+  void SetGroups(std::vector<TGroupPickerItem> groups) {
+    groups_ = std::move(groups);
+    classlib::TStringLines descriptions;
+    for (const TGroupPickerItem& group : groups_) descriptions.push_back(group.Description);
+    SetItems(std::move(descriptions));
   }
+  void Clear() { SetGroups({}); }
   // The chosen group's Index, -1 when nothing is chosen.
   std::int32_t Value() const {
-    return ItemIndex >= 0 && ItemIndex < static_cast<int>(Items.size()) ? Items[ItemIndex].Value
-                                                                         : -1;
+    const int chosen = ItemIndex();
+    return chosen >= 0 && chosen < static_cast<int>(groups_.size()) ? groups_[chosen].Value : -1;
   }
   // Chooses the first item of the Index; false (and no change) when there is none.
   bool SelectValue(std::int32_t value) {
-    for (std::size_t i = 0; i < Items.size(); ++i) {
-      if (Items[i].Value != value) continue;
-      ItemIndex = static_cast<int>(i);
-      return true;
+    for (std::size_t i = 0; i < groups_.size(); ++i) {
+      if (groups_[i].Value == value) return SetItemIndex(static_cast<int>(i));
     }
     return false;
   }
+
+ private:
+  std::vector<TGroupPickerItem> groups_;
 };
 
 }  // namespace mainwindow

@@ -16,6 +16,7 @@ TImportForm::TImportForm(classlib::TViewFactory* views, classlib::MessageLoop& l
       "do so using another tool prior to using this function.");
   cxImageComboBox.SetCaption("Import into group:");
   LabeledEditTitlePattern.SetCaption("Title for imported clips:");
+  RichEditImportText.MultiLine = true;
   LabelTip.SetCaption("TIP: You can drop a text file above to load it..");
   ButtonCancel.SetCaption("Cancel");
   ButtonCancel.Cancel = true;

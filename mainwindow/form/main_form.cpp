@@ -69,6 +69,11 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
   ArmTimer(TimerFlushTableClipsBuffer, kFlushTimerMs, false,
            [this] { TimerFlushTableClipsBufferTimer(); });
   BuildMenus();
+  // The preset menus are made before any view, which builds its menu bar from the menus there
+  // are; start-up fills them.
+  ItemPresets();
+  ModifyFormatCaseItem();
+  AddBandConfigMenuItem();
   SetupToast();
   SetupClipList();
   SetupGroupTree();

@@ -43,6 +43,7 @@
 #include "platform/classlib/date_time.h"
 #include "platform/classlib/db_grid.h"
 #include "platform/classlib/db_tree_list.h"
+#include "platform/classlib/docking_manager.h"
 #include "platform/classlib/edit.h"
 #include "platform/classlib/edit_control.h"
 #include "platform/classlib/font.h"
@@ -762,15 +763,10 @@ class TMainForm : public classlib::TForm,
   bool UserToolsLoaded = false;
   // --- View layout presets (main_form_view_presets.cpp) --------------------------------------
   // The docking panels' arrangement, kept with the presets; the view places the panels by it.
-  DockLayout DockingLayout{{{"DockGroupTree", 0, true, 180},
-                            {"DockClipGrid", 4, true, 0},
-                            {"DockClipPanel", 2, true, 320}}};
-  // Counts loads of DockingLayout, so a view knows when to place its panels again.
-  std::uint64_t DockingLayoutGeneration = 0;
-  // The clip grid's view settings beyond its columns (whose order and visibility live in
-  // tvClips), and the columns' widths by field name.
-  GridLayout GridView;
-  std::map<std::string, std::int32_t> GridColumnWidths;
+  classlib::TDockingManager aqDockingManager{{{classlib::kDockGroupTree, classlib::dsLeft, true, 180},
+                                              {classlib::kDockClipGrid, classlib::dsClient, true, 0},
+                                              {classlib::kDockClipPanel, classlib::dsRight, true, 320}}};
+  classlib::TDockingManager* DockingPart() override { return &aqDockingManager; }
   // "Band Config" of the clip grid's menu.
   classlib::TMenuItem CheckBoxItemBandBoxView{"CheckBoxItemBandBoxView", "Band Config"};
   KvConfigEntryManager ViewPresetScanner;
@@ -790,6 +786,12 @@ class TMainForm : public classlib::TForm,
   classlib::TMenuItem& ItemPresets();
   GridLayout CurrentGridLayout() const;
   void ApplyGridLayout(const GridLayout& layout);
+  // --- Formatting presets in the main menu (main_form_format_preset_menu.cpp) ----------------
+  // "&Modify Format/Case " under "&Edit", made at its first use.
+  classlib::TMenuItem& ModifyFormatCaseItem();
+  void FillModifyFormatCaseMenu();
+  // The preset of the scan entry on the clip memo; a tag outside the scan does nothing.
+  void Item_RunFormattingPresetClick(int tag);
 
   // --- Clip operations: merge, split, import, CSV export and the clip menu's small commands
   // (main_form_clip_merge.cpp, main_form_clip_import.cpp, main_form_csv_export.cpp,
@@ -1035,8 +1037,8 @@ class TMainForm : public classlib::TForm,
   classlib::TMenu TBXToolbarClipImage{"TBXToolbarClipImage", ""};
   classlib::TMenu TBXToolbarClipMemo{"TBXToolbarClipMemo", ""};
   bool WordWrapOn = true;
-  // The check states of the word wrap and stay-on-top items, kept by the window's saver.
-  std::vector<std::unique_ptr<classlib::TMenuItemCheck>> SavedItemChecks;
+  // The word wrap item's check, kept by the window's saver.
+  std::unique_ptr<classlib::TMenuItemCheck> word_wrap_check_;
   // The shell's small-icon (1) or large-icon (0) flag the icon indexes are asked with.
   std::int32_t SystemIconSizeFlag = 1;
   // Whether ImageListSystem is bound to the shell's icons, and their size in pixels.
@@ -1160,6 +1162,10 @@ class TMainForm : public classlib::TForm,
   // A quick-note window just made takes the saved size and favourite box, and the saver keeps
   // the window's own size from then on.
   void AdoptQuickNoteSettings(TQuickNoteForm& form);
+  // View > "Band Config" (main_form_view_presets.cpp), owned by its menu; it shows
+  // CheckBoxItemBandBoxView's state.
+  void AddBandConfigMenuItem();
+  classlib::TMenuItem* band_config_menu_item_ = nullptr;
   classlib::TFormPlacement quick_note_placement_;
   std::unique_ptr<classlib::TrsPropSaver> quick_note_saver_;
   std::unique_ptr<TSettingsSavers> savers_;
@@ -1350,8 +1356,8 @@ class TMainForm : public classlib::TForm,
   // ManuallyAddNewClipText with the group's title already known.
   void AddClipTextRow(const std::string& text, const std::string& title, std::int32_t group,
                       const std::string& group_title, bool favorite);
-  void AddGroupPickerChildren(TGroupPicker& picker, std::int32_t parent, const std::string& prefix,
-                              std::set<std::int32_t>& visited);
+  void AddGroupPickerChildren(std::vector<TGroupPickerItem>& items, std::int32_t parent,
+                              const std::string& prefix, std::set<std::int32_t>& visited);
   // The update check's record.
   classlib::TDateTime LastUpdateCheckStarted;
   classlib::TDateTime LastUpdateHandOver;

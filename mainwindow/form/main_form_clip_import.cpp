@@ -94,11 +94,13 @@ void TMainForm::FillGroupPicker(TGroupPicker& picker, std::int32_t preferred) {
   clipstore::ClipStore* store = Store();
   if (store == nullptr) return;
   std::set<std::int32_t> visited;
-  AddGroupPickerChildren(picker, store->GroupIdAll, "", visited);
+  std::vector<TGroupPickerItem> items;
+  AddGroupPickerChildren(items, store->GroupIdAll, "", visited);
+  picker.SetGroups(std::move(items));
   if (!picker.SelectValue(preferred)) picker.SelectValue(GetCaptureGroupId());
 }
 
-void TMainForm::AddGroupPickerChildren(TGroupPicker& picker, std::int32_t parent,
+void TMainForm::AddGroupPickerChildren(std::vector<TGroupPickerItem>& items, std::int32_t parent,
                                        const std::string& prefix,
                                        std::set<std::int32_t>& visited) {
   // A damaged tree may hold a ParentId cycle: a group met twice is not followed again.
@@ -106,8 +108,8 @@ void TMainForm::AddGroupPickerChildren(TGroupPicker& picker, std::int32_t parent
   clipstore::ClipStore& store = *Store();
   for (const TGroupPickerItem& child : BuildChildGroupList(parent)) {
     if (child.Value == store.GroupIdRecycleBin || visited.count(child.Value) != 0) continue;
-    picker.Items.push_back({prefix + child.Description, child.ImageIndex, child.Value});
-    AddGroupPickerChildren(picker, child.Value, prefix + ".", visited);
+    items.push_back({prefix + child.Description, child.ImageIndex, child.Value});
+    AddGroupPickerChildren(items, child.Value, prefix + ".", visited);
   }
 }
 

@@ -39,10 +39,9 @@ void TMainForm::SetupClipPanelCommands() {
                          [this] { ModifyFormatCaseItem2Click(); });
   ClipPanel.ImageToolbar = &TBXToolbarClipImage;
   ClipPanel.MemoToolbar = &TBXToolbarClipMemo;
-  for (classlib::TMenuItem* item : {TBXToolbarClipMemo.Find(kWordWrapItem), MainMenuToolbar.Find("Item_OnTopToggle")}) {
-    SavedItemChecks.push_back(std::make_unique<classlib::TMenuItemCheck>(*item));
-    main_components_.Add(*SavedItemChecks.back());
-  }
+  // Stay On Top's check is kept with the window's other saved links.
+  word_wrap_check_ = std::make_unique<classlib::TMenuItemCheck>(*TBXToolbarClipMemo.Find(kWordWrapItem));
+  main_components_.Add(*word_wrap_check_);
   UpdateImageZoomCaption();
 }
 

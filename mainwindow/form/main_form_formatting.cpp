@@ -6,6 +6,7 @@
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
 #include "mainwindow/settings/settings_file.h"
+#include "platform/classlib/exception.h"
 
 namespace mainwindow {
 namespace {
@@ -70,6 +71,7 @@ void TMainForm::BuildFormattingPresetMenus() {
   } else {
     FormattingForm();
   }
+  FillModifyFormatCaseMenu();
   // A preset's hotkey lives in its file: the scan may have found new ones.
   UpdateHotkeys();
 }
@@ -97,6 +99,12 @@ bool TMainForm::ApplyFormattingPreset(const std::string& preset_path, std::strin
   formatting::TFormattingForm& form = FormattingForm();
   try {
     form.LoadPreset(preset_path);
+    // A showing dialog takes the preset over and shows its result there.
+    if (form.Visible()) {
+      bool stopped = false;
+      form.UpdatePreview(true, stopped);
+      return true;
+    }
     if (text == nullptr && options_ != nullptr && options_->CheckBoxPreviewFormatting.Checked()) {
       std::string memo = ClipPanel.MemoRichEdit.Text();
       if (ExecuteFormattingOnText(memo)) ClipPanel.MemoRichEdit.SetText(memo);
@@ -112,8 +120,11 @@ bool TMainForm::ApplyFormattingPreset(const std::string& preset_path, std::strin
       ClipPanel.MemoRichEdit.SetText(form.GetResultText());
     }
     return true;
-  } catch (const std::exception& error) {
-    ShowStatusMessageError("Error EX64: " + std::string(error.what()), false, false, false);
+  } catch (const classlib::Exception& error) {
+    ShowStatusMessageError("Error EX64: " + std::string(error.what()), true, false, false);
+    return false;
+  } catch (const std::exception&) {
+    ShowStatusMessageError("Error applying the formatting preset.", false, false, false);
     return false;
   }
 }

@@ -2,7 +2,6 @@
 // open nodes as a named preset in "PresetViews", restoring them, the "Last" preset of the exit
 // and start-up, and the "&Layouts" menu.
 #include <algorithm>
-#include <map>
 
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/form/view_layout.h"
@@ -68,7 +67,7 @@ bool TMainForm::SaveViewPreset(const std::string& file, bool dock, bool grid, bo
 
 bool TMainForm::SaveDockLayout(const std::string& file) {
   RunPresetStep(*this, "EX51", "Error saving docking settings.", [&] {
-    WritePresetFile(file + kDockSuffix, DockLayoutText(DockingLayout));
+    WritePresetFile(file + kDockSuffix, DockLayoutText(DockLayout{aqDockingManager.Panels()}));
   });
   return true;
 }
@@ -94,14 +93,7 @@ bool TMainForm::SaveGroupNodes(const std::string& file) {
 bool TMainForm::LoadDockLayout(const std::string& file) {
   const std::optional<std::string> text = ReadPresetFile(file + kDockSuffix);
   if (!text) return false;
-  const DockLayout loaded = ParseDockLayout(*text);
-  // Only the panels the window has take a stored state; a panel the file lacks keeps its own.
-  for (DockPanelState& panel : DockingLayout.Panels) {
-    for (const DockPanelState& stored : loaded.Panels) {
-      if (stored.Name == panel.Name) panel = stored;
-    }
-  }
-  ++DockingLayoutGeneration;
+  aqDockingManager.LoadPanels(ParseDockLayout(*text).Panels);
   return true;
 }
 
@@ -109,7 +101,10 @@ bool TMainForm::LoadGridLayout(const std::string& file) {
   const std::optional<std::string> text = ReadPresetFile(file + kGridSuffix);
   if (!text) return false;
   ApplyGridLayout(ParseGridLayout(*text));
-  CheckBoxItemBandBoxView.Checked = GridView.GroupByBox;
+  CheckBoxItemBandBoxView.Checked = tvClips.ViewSettings().GroupByBox;
+  if (band_config_menu_item_ != nullptr) {
+    band_config_menu_item_->Checked = CheckBoxItemBandBoxView.Checked;
+  }
   return true;
 }
 
@@ -151,7 +146,12 @@ void TMainForm::ItemPreset_LastClick() {
 classlib::TMenuItem& TMainForm::ItemPresets() {
   if (classlib::TMenuItem* item = MainMenuToolbar.Find("ItemPresets")) return *item;
   const std::size_t help = MainMenuToolbar.IndexOf("HelpMenu");
-  return MainMenuToolbar.Insert(help, "ItemPresets", "&Layouts");
+  classlib::TMenuItem& menu = MainMenuToolbar.Insert(help, "ItemPresets", "&Layouts");
+  // The design's content until start-up fills the menu.
+  menu.Add("Preset_INTERNAL", "__INTERNAL");
+  menu.Add("ItemPresetSeparator", "-");
+  menu.Add("ItemPreset_SaveAs", "Save As..", [this] { ItemPreset_SaveAsClick(); });
+  return menu;
 }
 
 void TMainForm::FillViewPresetMenu() {
@@ -192,22 +192,46 @@ void TMainForm::ItemPreset_SaveAsClick() {
   FillViewPresetMenu();
 }
 
+void TMainForm::AddBandConfigMenuItem() {
+  classlib::TMenuItem* view = MainMenuToolbar.Find("ViewMenu");
+  if (view == nullptr) return;
+  // The menu shows the window's one "Band Config" state; a click changes it and runs its handler.
+  classlib::TMenuItem& item = view->Add("ItemBandConfig", CheckBoxItemBandBoxView.Caption());
+  item.AutoCheck = true;
+  item.OnClick = [this, &item] {
+    CheckBoxItemBandBoxView.Checked = item.Checked;
+    CheckBoxItemBandBoxViewClick();
+  };
+  band_config_menu_item_ = &item;
+}
+
 void TMainForm::CheckBoxItemBandBoxViewClick() {
+  if (band_config_menu_item_ != nullptr) {
+    band_config_menu_item_->Checked = CheckBoxItemBandBoxView.Checked;
+  }
   if (!Initialised) return;
   const bool on = CheckBoxItemBandBoxView.Checked;
-  GridView.GroupByBox = on;
-  GridView.ColumnFiltering = on;
-  GridView.ColumnGrouping = on;
+  classlib::TGridViewSettings settings = tvClips.ViewSettings();
+  settings.GroupByBox = on;
+  settings.ColumnFiltering = on;
+  settings.ColumnGrouping = on;
+  tvClips.SetViewSettings(std::move(settings));
 }
 
 GridLayout TMainForm::CurrentGridLayout() const {
-  GridLayout layout = GridView;
-  layout.Columns.clear();
+  const classlib::TGridViewSettings& view = tvClips.ViewSettings();
+  GridLayout layout;
+  layout.SortField = view.SortField;
+  layout.SortDescending = view.SortDescending;
+  layout.GroupField = view.GroupField;
+  layout.GroupByBox = view.GroupByBox;
+  layout.ColumnFiltering = view.ColumnFiltering;
+  layout.ColumnGrouping = view.ColumnGrouping;
+  layout.Filter = view.Filter;
+  layout.FooterSummary = view.FooterSummary;
   const std::vector<classlib::TGridColumn>& columns = tvClips.Columns();
   for (std::size_t i = kFixedGridColumns; i < columns.size(); ++i) {
-    const auto width = GridColumnWidths.find(columns[i].FieldName);
-    layout.Columns.push_back({columns[i].FieldName, columns[i].Visible,
-                              width == GridColumnWidths.end() ? 0 : width->second});
+    layout.Columns.push_back({columns[i].FieldName, columns[i].Visible, columns[i].Width});
   }
   return layout;
 }
@@ -225,16 +249,19 @@ void TMainForm::ApplyGridLayout(const GridLayout& layout) {
       taken[i] = true;
       classlib::TGridColumn column = columns[i];
       column.Visible = stored.Visible;
+      column.Width = stored.Width;
       ordered.push_back(column);
-      GridColumnWidths[column.FieldName] = stored.Width;
     }
   }
   for (std::size_t i = kFixedGridColumns; i < columns.size(); ++i) {
     if (!taken[i]) ordered.push_back(columns[i]);
   }
+  tvClips.BeginUpdate();
   tvClips.SetColumns(std::move(ordered));
-  GridView = layout;
-  GridView.Columns.clear();
+  tvClips.SetViewSettings({layout.SortField, layout.SortDescending, layout.GroupField,
+                           layout.GroupByBox, layout.ColumnFiltering, layout.ColumnGrouping,
+                           layout.Filter, layout.FooterSummary});
+  tvClips.EndUpdate();
 }
 
 }  // namespace mainwindow

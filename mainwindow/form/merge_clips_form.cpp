@@ -14,6 +14,7 @@ TMergeClipsForm::TMergeClipsForm(classlib::TViewFactory* views, classlib::Messag
   EditSeparator.SetCaption("Separator String:");
   LabelNote.SetCaption("(note: you can use \\n and \\t for newlines and tabs)");
   RichEditMergePreview.SetCaption("Preview:");
+  RichEditMergePreview.MultiLine = true;
   CheckBoxCombineReverseOrder.SetCaption("Combine in reverse order.");
   ButtonCopy.SetCaption("&Copy");
   ButtonCancel.SetCaption("Cancel");

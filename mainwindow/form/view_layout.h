@@ -8,16 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/classlib/docking_manager.h"
+
 namespace mainwindow {
 
 // One docking panel: where it sits, whether it shows and its size across its side.
-struct DockPanelState {
-  std::string Name;
-  std::int32_t Side = 0;  // 0 left, 1 top, 2 right, 3 bottom, 4 the rest of the window
-  bool Visible = true;
-  std::int32_t Size = 0;  // pixels
-  bool operator==(const DockPanelState&) const = default;
-};
+using DockPanelState = classlib::TDockPanelState;
 
 struct DockLayout {
   std::vector<DockPanelState> Panels;

@@ -5,6 +5,7 @@
 #include "platform/classlib/data_set.h"
 #include "platform/classlib/data_set_reader_guard.h"
 #include "platform/classlib/field.h"
+#include "platform/classlib/grid_row_order.h"
 
 namespace classlib {
 
@@ -20,6 +21,49 @@ void TDBGrid::SetDataSource(TDataSource* source) {
 void TDBGrid::SetColumns(std::vector<TGridColumn> columns) {
   columns_ = std::move(columns);
   RowsChanged();
+}
+
+void TDBGrid::ColumnResized(std::size_t column, std::int32_t width) {
+  if (column < columns_.size() && width >= 0) columns_[column].Width = width;
+}
+
+void TDBGrid::SetViewSettings(TGridViewSettings settings) {
+  if (settings == view_settings_) return;
+  const bool reorders = settings.SortField != view_settings_.SortField ||
+                        settings.SortDescending != view_settings_.SortDescending ||
+                        settings.GroupField != view_settings_.GroupField;
+  view_settings_ = std::move(settings);
+  if (reorders) {
+    RowsChanged();
+  } else {
+    Changed();
+  }
+}
+
+void TDBGrid::EnsureOrder() {
+  if (order_valid_ || reading_) return;
+  TDataSet* data_set = DataSet();
+  order_.clear();
+  row_of_record_.clear();
+  if (data_set == nullptr || !data_set->Active() || data_set->State() != dsBrowse) return;
+  order_valid_ = true;
+  if (view_settings_.SortField.empty() && view_settings_.GroupField.empty()) return;
+  {
+    const TDataSetReaderGuard guard(*data_set, reading_);
+    order_ = GridRecordOrder(*data_set, {view_settings_.GroupField, view_settings_.SortField,
+                                         view_settings_.SortDescending});
+  }
+  // A dataset that lists another count than it walked keeps its own order.
+  if (static_cast<int>(order_.size()) != RowCount()) order_.clear();
+  row_of_record_.assign(order_.size(), -1);
+  for (std::size_t row = 0; row < order_.size(); ++row) {
+    row_of_record_[static_cast<std::size_t>(order_[row] - 1)] = static_cast<int>(row);
+  }
+}
+
+int TDBGrid::RecordOf(int row) {
+  EnsureOrder();
+  return order_.empty() ? row + 1 : order_[static_cast<std::size_t>(row)];
 }
 
 int TDBGrid::RowCount() {
@@ -82,10 +126,21 @@ std::unique_ptr<TDBGrid::Page> TDBGrid::ReadPage(int page_no) {
   for (const TGridColumn& column : columns_) fields.push_back(data_set.FindField(column.FieldName));
 
   auto page = std::make_unique<Page>();
+  EnsureOrder();
   const TDataSetReaderGuard guard(data_set, reading_);
 
-  data_set.SetRecNo(page_no * kPageRows + 1);
-  for (int i = 0; i < kPageRows && !data_set.Eof() && !data_set.IsEmpty(); ++i) {
+  const int first_row = page_no * kPageRows;
+  // In the view's own order each row is a move to its record; else the rows follow each other.
+  const bool sorted = !order_.empty();
+  data_set.SetRecNo(first_row + 1);
+  for (int i = 0; i < kPageRows && !data_set.IsEmpty(); ++i) {
+    if (sorted) {
+      const std::size_t row = static_cast<std::size_t>(first_row + i);
+      if (row >= order_.size()) break;
+      data_set.SetRecNo(order_[row]);
+    } else if (data_set.Eof()) {
+      break;
+    }
     std::vector<std::optional<std::string>>& cells = page->rows.emplace_back();
     for (TField* field : fields) {
       if (field == nullptr || field->IsNull()) {
@@ -106,12 +161,17 @@ int TDBGrid::FocusedRow() {
   TDataSet* data_set = DataSet();
   if (data_set == nullptr || !data_set->Active() || data_set->IsEmpty()) return -1;
   const int number = data_set->RecNo();
-  return number >= 1 ? number - 1 : -1;
+  if (number < 1) return -1;
+  EnsureOrder();
+  if (order_.empty()) return number - 1;
+  return static_cast<std::size_t>(number) <= row_of_record_.size()
+             ? row_of_record_[static_cast<std::size_t>(number - 1)]
+             : -1;
 }
 
 void TDBGrid::FocusRow(int row) {
   if (row < 0 || row >= RowCount()) return;
-  DataSet()->SetRecNo(row + 1);
+  DataSet()->SetRecNo(RecordOf(row));
   Changed();
 }
 
@@ -181,7 +241,13 @@ void TDBGrid::RecordChanged(TField*) {
   // The current record's values changed (an edit, a post): its page is read again when shown.
   if (reading_) return;
   const int row = FocusedRow();
-  if (row >= 0) {
+  if (!order_.empty()) {
+    // The edit may have moved the record in the view's order: every row is placed again.
+    order_valid_ = false;
+    pages_.clear();
+    page_use_.clear();
+    ++rows_generation_;
+  } else if (row >= 0) {
     pages_.erase(row / kPageRows);
     page_use_.remove(row / kPageRows);
     ++rows_generation_;
@@ -191,6 +257,7 @@ void TDBGrid::RecordChanged(TField*) {
 
 void TDBGrid::RowsChanged() {
   listing_ = CurrentListing();
+  order_valid_ = false;
   pages_.clear();
   page_use_.clear();
   const bool had_selection = !selected_.empty();

@@ -32,6 +32,22 @@ struct TGridColumn {
   std::string FieldName;
   std::string Caption;
   bool Visible = true;
+  std::int32_t Width = 0;  // pixels; 0: the view's own
+};
+
+// How the grid view shows its rows beyond the columns: the sort and grouping that order its
+// rows, its group-by box above the header, the column header buttons, its own filter
+// condition and the footer summary.
+struct TGridViewSettings {
+  std::string SortField;  // empty: the dataset's order
+  bool SortDescending = false;
+  std::string GroupField;  // empty: not grouped
+  bool GroupByBox = false;
+  bool ColumnFiltering = false;
+  bool ColumnGrouping = false;
+  std::string Filter;  // empty: none
+  bool FooterSummary = false;
+  bool operator==(const TGridViewSettings&) const = default;
 };
 
 // A row's colours; clDefault leaves the grid's own.
@@ -56,6 +72,10 @@ class TDBGrid : public TControl, private TDataLink {
   // The columns, item 0 first; set before rows are read.
   void SetColumns(std::vector<TGridColumn> columns);
   const std::vector<TGridColumn>& Columns() const { return columns_; }
+  // The view's report of a column the user made wider or narrower; the view keeps its shape.
+  void ColumnResized(std::size_t column, std::int32_t width);
+  const TGridViewSettings& ViewSettings() const { return view_settings_; }
+  void SetViewSettings(TGridViewSettings settings);
 
   // --- Rows -----------------------------------------------------------------------------------
   // The dataset's record count; 0 while it is closed.
@@ -146,12 +166,21 @@ class TDBGrid : public TControl, private TDataLink {
   void LayoutChanged() override { RowsChanged(); }
 
   void RowsChanged();
+  // The view's order of the records when it sorts or groups, read when first needed after a
+  // change of the rows or of the order; the record number (1-based) of a row.
+  void EnsureOrder();
+  int RecordOf(int row);
   Listing CurrentListing() const;
   const Page* PageOf(int row);
   std::unique_ptr<Page> ReadPage(int page_no);
   void Changed() { view_.Changed(); }
 
   std::vector<TGridColumn> columns_;
+  TGridViewSettings view_settings_;
+  // Record numbers by row and rows by record number - 1; both empty in the dataset's order.
+  std::vector<int> order_;
+  std::vector<int> row_of_record_;
+  bool order_valid_ = false;
   TLook look_;
   Listing listing_;
   // The cached pages by number, and their use order (most recent first).

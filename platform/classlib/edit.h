@@ -17,6 +17,10 @@ class TEdit : public TControl {
   const std::string& Text() const { return text_; }
   void SetText(std::string text);
 
+  // Shown as a box of several lines without word wrap, tabs typed in; Text keeps its line ends
+  // (CR LF from what the user types).
+  bool MultiLine = false;
+
   TNotifyEvent OnChange;
   // A character typed into the box (Tab and Escape included); a handler that sets it to 0
   // swallows it.

@@ -25,6 +25,7 @@ class TComboBox;
 class TComponents;
 class TControl;
 class TDBGrid;
+class TDockingManager;
 class TDBTreeList;
 class TEdit;
 class TFileDropper;
@@ -86,6 +87,8 @@ class TForm {
   // Searches to choose from beside the search box.
   virtual TComboBox* SearchChoicesPart() { return nullptr; }
   virtual TClipPanel* ClipPanelPart() { return nullptr; }
+  // Where the tree, list and clip panels sit; without one they stand side by side.
+  virtual TDockingManager* DockingPart() { return nullptr; }
   // A chunk inspector tool window's parts (the blob interrogator); none for other forms.
   virtual TChunkInspectorParts* InspectorPart() { return nullptr; }
   // A dialog's controls, which its view lays out from their parents; none for a main window.

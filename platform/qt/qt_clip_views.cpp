@@ -3,6 +3,8 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
 #include <QLayout>
 #include <QTableView>
 
@@ -67,6 +69,9 @@ class GridTableModel final : public QAbstractTableModel {
     return ToQt(grid_.Columns()[static_cast<std::size_t>(column)].Caption);
   }
 
+  // The grid's column shown in the view's section.
+  std::size_t GridColumn(int section) const { return static_cast<std::size_t>(shown_[static_cast<std::size_t>(section)]); }
+
   void Reload() {
     beginResetModel();
     MapColumns();
@@ -99,7 +104,33 @@ class GridView final : public classlib::TView {
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->horizontalHeader()->setStretchLastSection(true);
+    group_box_ = new QLabel(&panel);
+    group_box_->setObjectName(ToQt(grid.Name() + "GroupByBox"));
+    group_box_->setFrameShape(QFrame::StyledPanel);
+    group_box_->setMargin(6);
+    group_box_->hide();
+    panel.layout()->addWidget(group_box_);
     panel.layout()->addWidget(table_);
+    // A click on a header sorts by that column; a second click turns the order round.
+    table_->horizontalHeader()->setSectionsClickable(true);
+    QObject::connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, [this](int section) {
+      if (syncing_ || section < 0 || section >= model_.columnCount({})) return;
+      classlib::TGridViewSettings settings = grid_.ViewSettings();
+      const std::string& field = grid_.Columns()[model_.GridColumn(section)].FieldName;
+      settings.SortDescending = settings.SortField == field && !settings.SortDescending;
+      settings.SortField = field;
+      grid_.SetViewSettings(std::move(settings));
+    });
+    // The header's menu groups by a column (while column grouping is on) or ends the grouping
+    // or the sort.
+    table_->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(table_->horizontalHeader(), &QHeaderView::customContextMenuRequested,
+                     [this](const QPoint& at) { HeaderMenu(at); });
+    QObject::connect(table_->horizontalHeader(), &QHeaderView::sectionResized,
+                     [this](int section, int, int width) {
+                       if (syncing_ || section < 0 || section >= model_.columnCount({})) return;
+                       grid_.ColumnResized(model_.GridColumn(section), width);
+                     });
     QObject::connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged,
                      [this] { SelectionFromView(); });
     QObject::connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged,
@@ -119,10 +150,12 @@ class GridView final : public classlib::TView {
     if (generation_ != grid_.RowsGeneration()) {
       generation_ = grid_.RowsGeneration();
       model_.Reload();
+      ApplyColumnWidths();
     } else if (model_.rowCount({}) > 0) {
       emit model_.dataChanged(model_.index(0, 0),
                               model_.index(model_.rowCount({}) - 1, model_.columnCount({}) - 1));
     }
+    ApplyViewSettings();
     QItemSelection selection;
     const int last_column = std::max(0, model_.columnCount({}) - 1);
     for (const int row : grid_.SelectedRows()) {
@@ -161,6 +194,67 @@ class GridView final : public classlib::TView {
                               : QString());
   }
 
+  // Stored widths; a column without one keeps what the view gave it.
+  void ApplyColumnWidths() {
+    for (int section = 0; section < model_.columnCount({}); ++section) {
+      const std::int32_t width = grid_.Columns()[model_.GridColumn(section)].Width;
+      if (width > 0) table_->horizontalHeader()->resizeSection(section, width);
+    }
+  }
+
+  // The sort indicator on the sorted column's header, and the group-by box above the header
+  // naming the column the rows are grouped by.
+  void ApplyViewSettings() {
+    const classlib::TGridViewSettings& settings = grid_.ViewSettings();
+    QHeaderView& header = *table_->horizontalHeader();
+    int sorted_section = -1;
+    QString grouped;
+    for (int section = 0; section < model_.columnCount({}); ++section) {
+      const classlib::TGridColumn& column = grid_.Columns()[model_.GridColumn(section)];
+      if (!settings.SortField.empty() && column.FieldName == settings.SortField) sorted_section = section;
+    }
+    for (const classlib::TGridColumn& column : grid_.Columns()) {
+      if (!settings.GroupField.empty() && column.FieldName == settings.GroupField) grouped = ToQt(column.Caption);
+    }
+    header.setSortIndicatorShown(sorted_section >= 0);
+    header.setSortIndicator(sorted_section,
+                            settings.SortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    group_box_->setVisible(settings.GroupByBox);
+    group_box_->setText(grouped.isEmpty()
+                            ? QStringLiteral("Drag a column header here to group by that column")
+                            : QStringLiteral("Grouped by: ") + grouped);
+  }
+
+  void HeaderMenu(const QPoint& at) {
+    QHeaderView& header = *table_->horizontalHeader();
+    const int section = header.logicalIndexAt(at);
+    const classlib::TGridViewSettings settings = grid_.ViewSettings();
+    QMenu menu(&header);
+    QAction* group = menu.addAction(QStringLiteral("Group By This Column"));
+    group->setEnabled(settings.ColumnGrouping && section >= 0);
+    QAction* ungroup = menu.addAction(QStringLiteral("Clear Grouping"));
+    ungroup->setEnabled(!settings.GroupField.empty());
+    QAction* unsort = menu.addAction(QStringLiteral("Clear Sorting"));
+    unsort->setEnabled(!settings.SortField.empty());
+    // The choice as its action reports it (a click, a key, or an accessibility tool).
+    QAction* chosen = nullptr;
+    for (QAction* action : {group, ungroup, unsort}) {
+      QObject::connect(action, &QAction::triggered, [&chosen, action] { chosen = action; });
+    }
+    menu.exec(header.viewport()->mapToGlobal(at));
+    if (chosen == nullptr) return;
+    classlib::TGridViewSettings changed = settings;
+    if (chosen == group && section >= 0 && section < model_.columnCount({})) {
+      changed.GroupField = grid_.Columns()[model_.GridColumn(section)].FieldName;
+    } else if (chosen == ungroup) {
+      changed.GroupField.clear();
+    } else if (chosen == unsort) {
+      changed.SortField.clear();
+      changed.SortDescending = false;
+    }
+    grid_.SetViewSettings(std::move(changed));
+  }
+
   void SelectionFromView() {
     if (syncing_) return;
     std::set<int> rows;
@@ -172,7 +266,8 @@ class GridView final : public classlib::TView {
 
   classlib::TDBGrid& grid_;
   GridTableModel model_;
-  QTableView* table_;  // owned by the panel
+  QTableView* table_;  // owned by the panel, as is the box
+  QLabel* group_box_;
   std::uint64_t generation_ = 0;
   bool syncing_ = false;
   std::optional<classlib::TDBGrid::TLook> applied_look_;

@@ -353,6 +353,8 @@ class DialogView final : public classlib::TView {
       });
       layout.addRow(LabelOf(control), spin);
       widget = spin;
+    } else if (auto* edit = dynamic_cast<classlib::TEdit*>(&control); edit && edit->MultiLine) {
+      widget = AddMultiLineEdit(*edit, layout, parent);
     } else if (auto* edit = dynamic_cast<classlib::TEdit*>(&control)) {
       auto* line = new QLineEdit(&parent);
       QObject::connect(line, &QLineEdit::textEdited, [this, edit](const QString& text) { Changed([=] { edit->SetText(FromQt(text)); }); });
@@ -372,7 +374,12 @@ class DialogView final : public classlib::TView {
         for (const std::string& line : memo->Lines()) lines << ToQt(line);
         if (text->toPlainText() != lines.join('\n')) text->setPlainText(lines.join('\n'));
       });
-      layout.addRow(LabelOf(control), text);
+      // A memo without a caption of its own spans the row: its name is no text for the user.
+      if (memo->Caption().empty()) {
+        layout.addRow(text);
+      } else {
+        layout.addRow(LabelOf(control), text);
+      }
       widget = text;
     } else if (auto* radios = dynamic_cast<classlib::TRadioGroup*>(&control)) {
       auto* box = new QGroupBox(LabelOf(control), &parent);
@@ -551,6 +558,32 @@ class DialogView final : public classlib::TView {
         widget->setVisible(control.Visible());
       }
     });
+  }
+
+  // A text of several lines: shown with LF line ends, typed text goes back with CR LF.
+  QWidget* AddMultiLineEdit(classlib::TEdit& edit, QFormLayout& layout, QWidget& parent) {
+    auto* text = new QPlainTextEdit(&parent);
+    text->setMinimumHeight(120);
+    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text->setTabChangesFocus(false);
+    auto shown = [](const std::string& value) {
+      return ToQt(value).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    };
+    QObject::connect(text, &QPlainTextEdit::textChanged, [this, text, &edit, shown] {
+      if (text->toPlainText() == shown(edit.Text())) return;  // the model's own text shown
+      QString typed = text->toPlainText();
+      typed.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+      Changed([&edit, value = FromQt(typed)] { edit.SetText(value); });
+    });
+    readers_.push_back([text, &edit, shown] {
+      if (text->toPlainText() != shown(edit.Text())) text->setPlainText(shown(edit.Text()));
+    });
+    if (edit.Caption().empty()) {
+      layout.addRow(text);
+    } else {
+      layout.addRow(LabelOf(edit), text);
+    }
+    return text;
   }
 
   // A model menu popped up at a screen point; its items run the model's clicks, and the

@@ -6,12 +6,15 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "platform/classlib/clip_panel.h"
 #include "platform/classlib/color_picker_form.h"
 #include "platform/classlib/file_dropper.h"
 #include "platform/classlib/command_dialog.h"
+#include "platform/classlib/docking_manager.h"
 #include "platform/classlib/edit.h"
 #include "platform/classlib/form.h"
 #include "platform/classlib/item_list_control.h"
@@ -20,6 +23,7 @@
 #include "platform/classlib/toast_window.h"
 
 class QDialog;
+class QMainWindow;
 class QMenu;
 class QPlainTextEdit;
 class QWidget;
@@ -49,6 +53,11 @@ void RemoveGroupTreeView(classlib::TForm& form);
 // Lets the form's clip grid rows and its tree's nodes be dragged onto the tree, once both views
 // are in the window.
 void ConnectGroupTreeDragSources(classlib::TForm& form, QWidget& window);
+// Places the window's panels (by docking panel name) as the model says, now and after each load
+// of another arrangement; the window's central widget becomes the view's.
+std::unique_ptr<classlib::TView> MakeDockingView(classlib::TDockingManager& model,
+                                                 QMainWindow& window,
+                                                 std::map<std::string, QWidget*> panels);
 // Builds the clip panel's widgets into the parent, which has no layout yet.
 std::unique_ptr<classlib::TView> MakeClipPanelView(classlib::TClipPanel& panel, QWidget& parent);
 // Drops the palette down under the anchor (the picker's widget) for the picker and shows it as

@@ -224,6 +224,9 @@ class MainFormView final : public classlib::TView {
     AddGroupTreeView(form, *tree_panel);
     AddClipListViews(form, *list_panel);
     ConnectGroupTreeDragSources(form, window_);
+    tree_panel->setObjectName(QString::fromLatin1(classlib::kDockGroupTree));
+    list_panel->setObjectName(QString::fromLatin1(classlib::kDockClipGrid));
+    clip_box->setObjectName(QString::fromLatin1(classlib::kDockClipPanel));
     if (classlib::TStatusBar* bar = form.StatusBarPart()) {
       bar->SetView(std::make_unique<StatusBarView>(*bar, *window_.statusBar()));
     }
@@ -239,10 +242,18 @@ class MainFormView final : public classlib::TView {
       const QRect area = screen->availableGeometry();
       window_.move(area.center() - QPoint(at.Width / 2, at.Height / 2));
     }
+    // Placed once the window has its size, so the rest of the window is known.
+    if (classlib::TDockingManager* docking = form.DockingPart()) {
+      docking->SetView(MakeDockingView(*docking, window_,
+                                       {{classlib::kDockGroupTree, tree_panel},
+                                        {classlib::kDockClipGrid, list_panel},
+                                        {classlib::kDockClipPanel, clip_box}}));
+    }
   }
 
   ~MainFormView() override {
     // The parts' views refer to this window's widgets.
+    if (classlib::TDockingManager* docking = form_.DockingPart()) docking->SetView(nullptr);
     if (classlib::TStatusBar* bar = form_.StatusBarPart()) bar->SetView(nullptr);
     if (classlib::TTrayIcon* tray = form_.TrayIconPart()) tray->SetView(nullptr);
     RemoveClipListViews(form_);

@@ -5,6 +5,9 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/qt/qt_text.h"
 
@@ -72,17 +75,39 @@ void AddItemAction(QMenu& menu, classlib::TMenuItem& item, bool connect_click) {
   if (connect_click) QObject::connect(action, &QAction::triggered, [target] { target->Click(); });
 }
 
+// What a filled menu shows of its items; another list means the menu was filled anew.
+struct MenuEntry {
+  const classlib::TMenuItem* item;
+  std::string caption;
+  bool visible;
+  bool operator==(const MenuEntry&) const = default;
+};
+
+std::vector<MenuEntry> MenuEntries(const classlib::TMenuItem& model) {
+  std::vector<MenuEntry> entries;
+  for (const auto& child : model.Items()) entries.push_back({child.get(), child->Caption(), child->Visible});
+  return entries;
+}
+
 }  // namespace
 
 void FillQtMenu(QMenu& menu, classlib::TMenuItem& model, classlib::TMenuItem& root,
                 std::vector<classlib::TMenuItem*>* opened) {
   FillQtMenuItems(menu, model, root, opened);
   // A menu filled once (a menu bar's): each opening runs the item's popup event and the actions
-  // follow their items' states. Submenus below it are filled afresh at each opening instead.
+  // follow their items' states; a menu the program has filled anew since (the presets) is
+  // filled again. Submenus below it are filled afresh at each opening instead.
   classlib::TMenuItem* shown = &model;
+  classlib::TMenuItem* top = &root;
   QMenu* widget = &menu;
-  QObject::connect(&menu, &QMenu::aboutToShow, [shown, widget] {
+  auto filled = std::make_shared<std::vector<MenuEntry>>(MenuEntries(model));
+  QObject::connect(&menu, &QMenu::aboutToShow, [shown, top, widget, opened, filled] {
     shown->Popup();
+    if (std::vector<MenuEntry> now = MenuEntries(*shown); now != *filled) {
+      widget->clear();
+      FillQtMenuItems(*widget, *shown, *top, opened);
+      *filled = std::move(now);
+    }
     for (QAction* action : widget->actions()) {
       auto* item = static_cast<classlib::TMenuItem*>(action->data().value<void*>());
       if (item == nullptr) continue;

@@ -231,7 +231,7 @@ TEST_F(ClipOperationsTest, GroupPickerShowsTheTreeByDepthWithoutBinOrVirtualGrou
   mainwindow::TGroupPicker picker{"picker"};
   Main().FillGroupPicker(picker, grandchild);
   std::map<std::int32_t, std::string> shown;
-  for (const auto& item : picker.Items) shown[item.Value] = item.Description;
+  for (const auto& item : picker.Groups()) shown[item.Value] = item.Description;
   EXPECT_EQ(shown[store.GroupIdClipboard], "Clipboard");
   EXPECT_EQ(shown[store.GroupIdClipboardNew], ".New");
   EXPECT_EQ(shown[grandchild], "..Grandchild");
@@ -267,7 +267,7 @@ TEST_F(ClipOperationsTest, QuickNoteAddsANoteClipToThePickedGroup) {
       if (row.pick_group) {
         EXPECT_TRUE(note.cxImageComboBoxGroup.SelectValue(store.GroupIdClipboardOld));
       } else {
-        note.cxImageComboBoxGroup.ItemIndex = -1;
+        note.cxImageComboBoxGroup.SetItemIndex(-1);
       }
       return classlib::mrOk;
     };

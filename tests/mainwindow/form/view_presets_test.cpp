@@ -57,9 +57,9 @@ TEST_F(ViewPresetsTest, TheChoicesMakeAndDeleteTheFiles) {
 }
 
 TEST_F(ViewPresetsTest, DockAndGridComeBackFromTheirCompanions) {
-  Main().DockingLayout.Panels[0].Size = 250;
-  Main().DockingLayout.Panels[2].Visible = false;
-  const mainwindow::DockLayout saved_dock = Main().DockingLayout;
+  Main().aqDockingManager.PanelResized(classlib::kDockGroupTree, 250);
+  Main().aqDockingManager.LoadPanels({{classlib::kDockClipPanel, classlib::dsRight, false, 320}});
+  const std::vector<classlib::TDockPanelState> saved_dock = Main().aqDockingManager.Panels();
   mainwindow::GridLayout grid = Main().CurrentGridLayout();
   std::swap(grid.Columns[0], grid.Columns[1]);
   grid.Columns[2].Visible = false;
@@ -71,11 +71,11 @@ TEST_F(ViewPresetsTest, DockAndGridComeBackFromTheirCompanions) {
   ASSERT_EQ(Main().CurrentGridLayout(), grid);
   ASSERT_TRUE(Main().SaveViewPreset(Preset("B.preset"), true, true, false));
 
-  Main().DockingLayout.Panels[0].Size = 1;
+  Main().aqDockingManager.PanelResized(classlib::kDockGroupTree, 1);
   Main().ApplyGridLayout(mainwindow::GridLayout{});
   Main().CheckBoxItemBandBoxView.Checked = false;
   Main().RestoreViewPreset(Preset("B.preset"));
-  EXPECT_EQ(Main().DockingLayout, saved_dock);
+  EXPECT_EQ(Main().aqDockingManager.Panels(), saved_dock);
   EXPECT_EQ(Main().CurrentGridLayout(), grid);
   EXPECT_TRUE(Main().CheckBoxItemBandBoxView.Checked);
   // The program's own columns stay first, so a row's clip Index is still column 0.
@@ -84,14 +84,14 @@ TEST_F(ViewPresetsTest, DockAndGridComeBackFromTheirCompanions) {
 }
 
 TEST_F(ViewPresetsTest, OnlyTheCompanionsThatExistAreRestored) {
-  Main().DockingLayout.Panels[0].Size = 250;
+  Main().aqDockingManager.PanelResized(classlib::kDockGroupTree, 250);
   ASSERT_TRUE(Main().SaveViewPreset(Preset("Last.preset"), true, true, false));
   fs::remove(Preset("Last.preset.dock"));
-  Main().DockingLayout.Panels[0].Size = 99;
+  Main().aqDockingManager.PanelResized(classlib::kDockGroupTree, 99);
   EXPECT_FALSE(Main().LoadDockLayout(Preset("Last.preset")));
   EXPECT_TRUE(Main().LoadGridLayout(Preset("Last.preset")));
   Main().ItemPreset_LastClick();
-  EXPECT_EQ(Main().DockingLayout.Panels[0].Size, 99);
+  EXPECT_EQ(Main().aqDockingManager.Panels()[0].Size, 99);
   EXPECT_TRUE(boxes_.boxes.empty());
 }
 
@@ -102,7 +102,7 @@ TEST_F(ViewPresetsTest, DamagedCompanionsLoadWhatTheyCan) {
   WriteFileBytes(Preset("D.preset.grid"), std::string("\0\1\2garbage", 10));
   WriteFileBytes(Preset("D.preset.groupnodes"), "*x\r\n*\r\n1\r\nnot a number\r\n");
   Main().RestoreViewPreset(Preset("D.preset"));
-  EXPECT_EQ(Main().DockingLayout.Panels[0].Size, 42);
+  EXPECT_EQ(Main().aqDockingManager.Panels()[0].Size, 42);
   EXPECT_EQ(program_->options->MemoOpenTreeNodes.Lines(), (classlib::TStringLines{"*", "*", "1"}));
   EXPECT_TRUE(boxes_.boxes.empty());
 }

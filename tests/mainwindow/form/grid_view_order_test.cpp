@@ -1,0 +1,78 @@
+// The clip grid's own sort and grouping: the rows come in the view's order (the grouping field
+// first, then the sort field, ties in the table's order), focus and clicks reach the right
+// clip, and a new clip or an edited title takes its place in that order.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "clip_list_fixture.h"
+
+namespace testing_support {
+namespace {
+
+std::vector<ClipRow> OrderSet() {
+  return {{2, "pear", "1", "Mail"}, {2, "Apple", "2", "Shell"}, {2, "fig", "3", "Mail"},
+          {2, "apple", "4", "Editor"}, {2, "", "5", "Shell"}};
+}
+
+void SetOrder(mainwindow::TMainForm& main, const std::string& group, const std::string& sort,
+              bool descending) {
+  classlib::TGridViewSettings settings = main.tvClips.ViewSettings();
+  settings.GroupField = group;
+  settings.SortField = sort;
+  settings.SortDescending = descending;
+  main.tvClips.SetViewSettings(settings);
+}
+
+class GridViewOrderTest : public ClipListTest {};
+
+TEST_F(GridViewOrderTest, RowsFollowTheGroupingAndTheSort) {
+  auto program = StartWithClips(OrderSet());
+  mainwindow::TMainForm& main = *program->main;
+  ASSERT_TRUE(main.UpdateFilteredView(false));
+  ASSERT_EQ(ListedIndexes(*program), (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
+  const struct {
+    const char* name;
+    std::string group, sort;
+    bool descending;
+    std::vector<std::int32_t> listed;
+  } rows[] = {
+      // Letter case is ignored and ties keep the table's order; the empty title comes first.
+      {"title up", "", "Title", false, {5, 2, 4, 3, 1}},
+      {"title down", "", "Title", true, {1, 3, 2, 4, 5}},
+      {"index down", "", "Index", true, {5, 4, 3, 2, 1}},
+      {"grouped by application", "Application", "", false, {4, 1, 3, 2, 5}},
+      {"grouped, titles down", "Application", "Title", true, {4, 1, 3, 2, 5}},
+      {"grouped, titles up", "Application", "Title", false, {4, 3, 1, 5, 2}},
+      {"unknown field", "", "NoSuchField", false, {1, 2, 3, 4, 5}},
+      {"the table's order", "", "", false, {1, 2, 3, 4, 5}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetOrder(main, row.group, row.sort, row.descending);
+    EXPECT_EQ(ListedIndexes(*program), row.listed);
+  }
+}
+
+TEST_F(GridViewOrderTest, FocusAndNewClipsFollowTheViewsOrder) {
+  auto program = StartWithClips(OrderSet());
+  mainwindow::TMainForm& main = *program->main;
+  ASSERT_TRUE(main.UpdateFilteredView(false));
+  SetOrder(main, "", "Title", false);
+  ASSERT_EQ(ListedIndexes(*program), (std::vector<std::int32_t>{5, 2, 4, 3, 1}));
+
+  ClickRow(*program, 3);
+  RunFor(*program, 50);
+  EXPECT_EQ(FocusedIndex(*program), 3);
+  EXPECT_EQ(main.tvClips.FocusedRow(), 3);
+  EXPECT_EQ(Table(*program).FieldByName("Index").AsInteger(), 3);
+  EXPECT_EQ(main.GetCurrentClipIndex(), 3);
+
+  AddClip(*program, {2, "banana", "6", "Mail"});
+  ASSERT_TRUE(main.UpdateFilteredView(false));
+  EXPECT_EQ(ListedIndexes(*program), (std::vector<std::int32_t>{5, 2, 4, 6, 3, 1}));
+}
+
+}  // namespace
+}  // namespace testing_support
