@@ -69,16 +69,16 @@ TEST_F(MainMenuPresetsTest, BandConfigAndTheExportFolderAreSavedWithTheWindow) {
     item->Click();
     ASSERT_TRUE(program->main->CheckBoxItemBandBoxView.Checked);
     ASSERT_TRUE(program->main->tvClips.ViewSettings().GroupByBox);
-    program->main->SaveDialogExportClips.InitialDir = app_dir_ + "Exports/";
+    program->main->SaveDialogExportClips.initial_dir = app_dir_ + "Exports/";
     program->main->SaveSettings();
   }
   std::ifstream in(app_dir_ + "Quillvane.ini", std::ios::binary);
   const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(ini.find("\r\nCheckBoxItemBandBoxView.Checked="), std::string::npos);
-  EXPECT_NE(ini.find("\r\nSaveDialogExportClips.InitialDir="), std::string::npos);
+  EXPECT_NE(ini.find("\r\nSaveDialogExportClips.initial_dir="), std::string::npos);
   auto again = Start();
   EXPECT_TRUE(again->main->CheckBoxItemBandBoxView.Checked);
-  EXPECT_EQ(again->main->SaveDialogExportClips.InitialDir, app_dir_ + "Exports/");
+  EXPECT_EQ(again->main->SaveDialogExportClips.initial_dir, app_dir_ + "Exports/");
   // Start-up ran the item's handler: the grid follows it, and so does the View menu's item.
   EXPECT_TRUE(again->main->tvClips.ViewSettings().GroupByBox);
   EXPECT_TRUE(again->main->tvClips.ViewSettings().ColumnFiltering);
