@@ -72,9 +72,9 @@ std::optional<std::string> QtFileDialogs::Run(const desktop::FileDialogRequest& 
   const int answer = dialog.exec();
   host_.EndModal();
   if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  const std::string chosen = FromQt(dialog.selectedFiles().first());
-  if (request.kind != desktop::FileDialogKind::kSave) return chosen;
-  return desktop::WithDefaultExtension(chosen, request.default_ext);
+  // The dialog has added the default suffix itself and asked about replacing that very name:
+  // the path goes back as it was asked about.
+  return FromQt(dialog.selectedFiles().first());
 }
 
 }  // namespace qtview

@@ -75,7 +75,7 @@ TEST_F(MainMenuPresetsTest, BandConfigAndTheExportFolderAreSavedWithTheWindow) {
   std::ifstream in(app_dir_ + "Quillvane.ini", std::ios::binary);
   const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(ini.find("\r\nCheckBoxItemBandBoxView.Checked="), std::string::npos);
-  EXPECT_NE(ini.find("\r\nSaveDialogExportClips.initial_dir="), std::string::npos);
+  EXPECT_NE(ini.find("\r\nSaveDialogExportClips.InitialDir="), std::string::npos);
   auto again = Start();
   EXPECT_TRUE(again->main->CheckBoxItemBandBoxView.Checked);
   EXPECT_EQ(again->main->SaveDialogExportClips.initial_dir, app_dir_ + "Exports/");

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -116,6 +117,28 @@ class QuickPasteOnXvfb : public testing_support::QtOnXvfb {
     x11::X11Desktop desktop(server_->display_name());
     desktop.keyboard().SendKey(key, desktop::KeyDirection::kDown);
     desktop.keyboard().SendKey(key, desktop::KeyDirection::kUp);
+  }
+  // Runs step on the application's popup menu once step takes it (returns true), looking every
+  // 50 ms, also while a modal menu runs; after 15 s it fails and presses Escape so a modal menu
+  // ends. The timer is stopped while step runs, since step may open a modal menu itself.
+  void WhenMenuPops(std::function<bool(QMenu&)> step) {
+    auto* timer = new QTimer;
+    timer->setSingleShot(true);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    QObject::connect(timer, &QTimer::timeout, [this, timer, step = std::move(step), give_up] {
+      QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      const bool done = menu != nullptr && menu->isVisible() && step(*menu);
+      if (!done && std::chrono::steady_clock::now() < give_up) {
+        timer->start(50);
+        return;
+      }
+      timer->deleteLater();
+      if (!done) {
+        ADD_FAILURE() << "no menu popped up";
+        PressKey(0x1B);
+      }
+    });
+    timer->start(50);
   }
   // Waits for Ctrl+V in the target and reads what the clipboard then holds.
   std::optional<std::string> PastedText() {
@@ -230,11 +253,12 @@ TEST_F(QuickPasteOnXvfb, RightClickInTheTrayMenuOpensTheClipsChoices) {
   ASSERT_NE(clip, nullptr);
   std::string choices_name;
   // The choices run their own modal popup inside the right click: read and dismiss it there.
-  QTimer::singleShot(500, [&] {
-    if (QMenu* choices = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-      choices_name = choices->objectName().toStdString();
-    }
+  // The choices may come in the same menu widget: told apart by its name.
+  WhenMenuPops([&, first = menu->objectName()](QMenu& choices) {
+    if (choices.objectName() == first) return false;
+    choices_name = choices.objectName().toStdString();
     PressKey(0x1B);
+    return true;
   });
   RightClickAction(*menu, *clip);
   EXPECT_EQ(choices_name, "QuickPopupMenuMoreOptions");
@@ -246,21 +270,20 @@ TEST_F(QuickPasteOnXvfb, RightClickInTheTrayMenuOpensTheClipsChoices) {
 TEST_F(QuickPasteOnXvfb, RightClickOnAClipOpensItsChoices) {
   bool right_clicked = false;
   std::string choices_name;
-  QTimer::singleShot(500, [&] {
-    QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr) return;
-    if (QAction* clip = FirstClipAction(*menu)) {
-      RightClickAction(*menu, *clip);
-      right_clicked = true;
-    }
-    QTimer::singleShot(600, [&] {
-      QMenu* choices = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (choices != nullptr) {
-        choices_name = choices->objectName().toStdString();
-        SaveMenuScreenshot(*choices, "quillvane_quick_paste_clip_choices.png");
-      }
+  WhenMenuPops([&](QMenu& menu) {
+    QAction* clip = FirstClipAction(menu);
+    if (clip == nullptr) return false;
+    // The choices may come in the same menu widget: told apart by its name.
+    WhenMenuPops([&, first = menu.objectName()](QMenu& choices) {
+      if (choices.objectName() == first) return false;
+      choices_name = choices.objectName().toStdString();
+      SaveMenuScreenshot(choices, "quillvane_quick_paste_clip_choices.png");
       PressKey(0x1B);  // dismissed
+      return true;
     });
+    RightClickAction(menu, *clip);
+    right_clicked = true;
+    return true;
   });
   main_->DoQuickPasteHotkey();
   EXPECT_TRUE(right_clicked) << "no clip item in the menu";
