@@ -312,6 +312,18 @@ class TFormattingForm : public classlib::TForm {
   std::string created_font_name_ = "Courier New";
   bool preview_wraps_ = false;
   bool loading_ = false;
+  // Sets loading_ for its lifetime and puts the earlier value back, also when loading throws.
+  class LoadingScope {
+   public:
+    explicit LoadingScope(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+    ~LoadingScope() { flag_ = was_; }
+    LoadingScope(const LoadingScope&) = delete;
+    LoadingScope& operator=(const LoadingScope&) = delete;
+
+   private:
+    bool& flag_;
+    bool was_;
+  };
   bool radio_sync_ = false;
 
   // Tool state.

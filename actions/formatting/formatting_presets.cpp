@@ -43,10 +43,8 @@ std::unique_ptr<classlib::TrsPropSaver> TFormattingForm::MakePropSaver(classlib:
 }
 
 void TFormattingForm::LoadThrough(classlib::TrsPropSaver& saver) {
-  const bool was_loading = loading_;
-  loading_ = true;
+  const LoadingScope loading(loading_);
   saver.Load();
-  loading_ = was_loading;
 }
 
 void TFormattingForm::SavePreset(const std::string& path) {
@@ -57,7 +55,7 @@ void TFormattingForm::SavePreset(const std::string& path) {
 }
 
 void TFormattingForm::LoadPreset(const std::string& path) {
-  loading_ = true;
+  const LoadingScope loading(loading_);
   FormatterHotKey.SetHotKey(0);
   LabeledEditToolPath.SetText("");
   acCheckGroupBoxRunTool.SetChecked(false);
@@ -70,7 +68,6 @@ void TFormattingForm::LoadPreset(const std::string& path) {
   storage.SetFileName(path);
   storage.Load();
   LoadThrough(*MakePropSaver(storage));
-  loading_ = false;
 }
 
 void TFormattingForm::SaveSettingsItemClick() {
