@@ -1,5 +1,5 @@
-// The option table: the saver list the Part's order and size, phantoms and the user property
-// where they belong, every control placed on a page, and the page tree.
+// The option table: the saver list's order and size, phantoms and the user property where they
+// belong, every control placed on a page with a caption of its own, and the page tree.
 #include "mainwindow/settings/option_table.h"
 
 #include <gtest/gtest.h>
@@ -77,14 +77,28 @@ TEST(OptionTableTest, ControlsCarryTheirCaptions) {
       {"CheckBox_Winkey_ShowQvn", "Winkey"},
       {"CheckBoxExportCsvConvertNewlines", "When exporting to CSV, convert all newlines to \\n"},
       {"MemoAppOnly", "ONLY capture from these apps\r\n(leave blank to capture from all others)"},
-      // A control without a caption of its own keeps an empty one.
-      {"acNumberEditRestablishChain", ""},
+      {"CheckBoxShowRecursive", "Show Recursive Contents of Groups"},
+      {"acNumberEditRestablishChain", "Re-establish every (minutes):"},
+      {"Button_PrinterFont", "Printer Font"},
+      {"acCheckGroupBoxCustomizeFonts", " Customize Fonts "},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(std::string(row.name));
     auto* control = dynamic_cast<classlib::TControl*>(rig.options.Components().FindComponent(row.name));
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->Caption(), row.caption);
+  }
+}
+
+// The dialog labels a control by its caption alone, so one without a caption would show its bare name.
+TEST(OptionTableTest, EveryControlTheDialogHasIsCaptioned) {
+  testing_support::TempDir dir;
+  SettingsRig rig(dir.str());
+  for (const OptionRow& row : OptionRows()) {
+    if (row.kind == OptionKind::kPhantom || row.kind == OptionKind::kUserProperty) continue;
+    auto* control = dynamic_cast<classlib::TControl*>(rig.options.Components().FindComponent(row.name));
+    ASSERT_NE(control, nullptr) << row.name;
+    EXPECT_FALSE(control->Caption().empty()) << row.name;
   }
 }
 
