@@ -25,13 +25,7 @@ namespace {
 
 // Runs the step once the named dialog shows (inside its modal run), checking every 50 ms.
 void WhenOperationDialogShows(const char* name, std::function<void(QWidget&)> step) {
-  QTimer::singleShot(50, [name, step] {
-    if (QWidget* dialog = testing_support::VisibleTopLevel(name)) {
-      step(*dialog);
-    } else {
-      WhenOperationDialogShows(name, step);
-    }
-  });
+  testing_support::WhenTopLevelShows(name, std::move(step));
 }
 
 class ClipOperationDialogsOnXvfb : public testing_support::QtOnXvfb {

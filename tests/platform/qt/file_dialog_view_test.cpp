@@ -32,10 +32,12 @@ namespace {
 // Hands the modal window that shows next to the step, checking every 50 ms until the step
 // takes it (returns true).
 void WhenModalWindowShows(std::function<bool(QWidget&)> step) {
-  QTimer::singleShot(50, [step] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || !modal->isVisible() || !step(*modal)) WhenModalWindowShows(step);
-  });
+  testing_support::WhenShownAndTaken(
+      [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal != nullptr && modal->isVisible() ? modal : nullptr;
+      },
+      std::move(step));
 }
 
 bool SaveFileDialogShot(QWidget& widget, const std::string& file) {

@@ -41,24 +41,12 @@ QWidget* FindFormattingDialog() {
 
 // Runs the step once the dialog shows (inside its modal run), checking every 50 ms.
 void WhenFormattingDialogShows(std::function<void(QWidget&)> step) {
-  QTimer::singleShot(50, [step] {
-    if (QWidget* dialog = FindFormattingDialog()) {
-      step(*dialog);
-    } else {
-      WhenFormattingDialogShows(step);
-    }
-  });
+  testing_support::WhenShown(FindFormattingDialog, std::move(step));
 }
 
 // Runs the step once the top-level window of that name shows, checking every 50 ms.
 void WhenUserToolsWindowShows(const char* name, std::function<void(QWidget&)> step) {
-  QTimer::singleShot(50, [name, step] {
-    if (QWidget* shown = testing_support::VisibleTopLevel(name)) {
-      step(*shown);
-    } else {
-      WhenUserToolsWindowShows(name, step);
-    }
-  });
+  testing_support::WhenTopLevelShows(name, std::move(step));
 }
 
 bool SaveUserToolsShot(const std::string& display, const QRect& area, const std::string& file) {

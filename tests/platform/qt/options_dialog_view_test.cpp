@@ -60,13 +60,8 @@ class OptionsDialogOnXvfb : public testing_support::QtOnXvfb {
  protected:
   // Runs the step once the named dialog shows (inside its modal run), checking every 50 ms.
   static void WhenDialogShows(const char* dialog_name, std::function<void(QWidget&)> step) {
-    QTimer::singleShot(50, [dialog_name, step] {
-      if (QWidget* dialog = FindDialogWidget(dialog_name, nullptr)) {
-        step(*dialog);
-      } else {
-        WhenDialogShows(dialog_name, step);
-      }
-    });
+    testing_support::WhenShown([dialog_name] { return FindDialogWidget(dialog_name, nullptr); },
+                               std::move(step));
   }
 
   std::string SettingsText() const {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
@@ -30,6 +31,38 @@ inline QWidget* VisibleTopLevel(const char* name) {
     if (top->objectName() == QLatin1String(name) && top->isVisible()) return top;
   }
   return nullptr;
+}
+
+// Runs step once find gives a widget that step takes (returns true), looking every 50 ms while
+// the test's code runs, also inside a modal dialog's own loop. A window that never comes fails
+// the test after the limit, and the modal window or popup then showing is closed so that the
+// code waiting on it returns instead of hanging.
+inline void WhenShownAndTaken(std::function<QWidget*()> find, std::function<bool(QWidget&)> step,
+                              std::chrono::steady_clock::time_point give_up =
+                                  std::chrono::steady_clock::now() + std::chrono::seconds(30)) {
+  QTimer::singleShot(50, [find = std::move(find), step = std::move(step), give_up]() mutable {
+    if (QWidget* shown = find(); shown != nullptr && step(*shown)) return;
+    if (std::chrono::steady_clock::now() < give_up) {
+      WhenShownAndTaken(std::move(find), std::move(step), give_up);
+      return;
+    }
+    ADD_FAILURE() << "the awaited window did not show";
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  });
+}
+
+// The same for a step that takes the first window found.
+inline void WhenShown(std::function<QWidget*()> find, std::function<void(QWidget&)> step) {
+  WhenShownAndTaken(std::move(find), [step = std::move(step)](QWidget& shown) {
+    step(shown);
+    return true;
+  });
+}
+
+// The shown top-level window of that object name, once it shows.
+inline void WhenTopLevelShows(const char* name, std::function<void(QWidget&)> step) {
+  WhenShown([name] { return VisibleTopLevel(name); }, std::move(step));
 }
 
 class QtOnXvfb : public ::testing::Test {

@@ -48,13 +48,7 @@ class SpellDialogOnXvfb : public testing_support::QtOnXvfb {
  protected:
   // Runs the step once the dialog shows, checking every 50 ms (from inside the check's wait).
   static void WhenDialogShows(std::function<void(QWidget&)> step) {
-    QTimer::singleShot(50, [step] {
-      if (QWidget* dialog = VisibleTopLevel("TSpellDialogV4")) {
-        step(*dialog);
-      } else {
-        WhenDialogShows(step);
-      }
-    });
+    testing_support::WhenTopLevelShows("TSpellDialogV4", std::move(step));
   }
   // A screenshot of the window's frame in the artifacts folder.
   bool Shoot(QWidget& window, const char* file) {

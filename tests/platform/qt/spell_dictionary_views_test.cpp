@@ -31,13 +31,7 @@ using testing_support::VisibleTopLevel;
 
 // Runs the step once the named dialog shows (inside its modal run), checking every 50 ms.
 void WhenDictionaryDialogShows(const char* name, std::function<void(QWidget&)> step) {
-  QTimer::singleShot(50, [name, step] {
-    if (QWidget* dialog = VisibleTopLevel(name)) {
-      step(*dialog);
-    } else {
-      WhenDictionaryDialogShows(name, step);
-    }
-  });
+  testing_support::WhenTopLevelShows(name, std::move(step));
 }
 
 class DictionaryViewsOnXvfb : public testing_support::QtOnXvfb {

@@ -29,13 +29,7 @@ QWidget* VisibleToolDialog(const char* name) {
 
 // Runs the step once the named dialog shows (inside its modal run), checking every 50 ms.
 void WhenToolDialogShows(const char* name, std::function<void(QWidget&)> step) {
-  QTimer::singleShot(50, [name, step] {
-    if (QWidget* dialog = VisibleToolDialog(name)) {
-      step(*dialog);
-    } else {
-      WhenToolDialogShows(name, step);
-    }
-  });
+  testing_support::WhenShown([name] { return VisibleToolDialog(name); }, std::move(step));
 }
 
 bool SaveToolDialogShot(const std::string& display, QWidget& widget, const std::string& file) {
