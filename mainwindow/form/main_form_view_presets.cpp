@@ -219,16 +219,8 @@ void TMainForm::CheckBoxItemBandBoxViewClick() {
 }
 
 GridLayout TMainForm::CurrentGridLayout() const {
-  const classlib::TGridViewSettings& view = tvClips.ViewSettings();
   GridLayout layout;
-  layout.SortField = view.SortField;
-  layout.SortDescending = view.SortDescending;
-  layout.GroupField = view.GroupField;
-  layout.GroupByBox = view.GroupByBox;
-  layout.ColumnFiltering = view.ColumnFiltering;
-  layout.ColumnGrouping = view.ColumnGrouping;
-  layout.Filter = view.Filter;
-  layout.FooterSummary = view.FooterSummary;
+  layout.View = tvClips.ViewSettings();
   const std::vector<classlib::TGridColumn>& columns = tvClips.Columns();
   for (std::size_t i = kFixedGridColumns; i < columns.size(); ++i) {
     layout.Columns.push_back({columns[i].FieldName, columns[i].Visible, columns[i].Width});
@@ -258,9 +250,7 @@ void TMainForm::ApplyGridLayout(const GridLayout& layout) {
   }
   tvClips.BeginUpdate();
   tvClips.SetColumns(std::move(ordered));
-  tvClips.SetViewSettings({layout.SortField, layout.SortDescending, layout.GroupField,
-                           layout.GroupByBox, layout.ColumnFiltering, layout.ColumnGrouping,
-                           layout.Filter, layout.FooterSummary});
+  tvClips.SetViewSettings(layout.View);
   tvClips.EndUpdate();
 }
 

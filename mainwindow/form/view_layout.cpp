@@ -142,13 +142,13 @@ std::string GridLayoutText(const GridLayout& layout) {
     text += Record({"column", column.FieldName, FlagText(column.Visible),
                     std::to_string(column.Width)});
   }
-  text += Record({"sort", layout.SortField, FlagText(layout.SortDescending)});
-  text += Record({"group", layout.GroupField});
-  text += Record({"groupbybox", FlagText(layout.GroupByBox)});
-  text += Record({"columnfiltering", FlagText(layout.ColumnFiltering)});
-  text += Record({"columngrouping", FlagText(layout.ColumnGrouping)});
-  text += Record({"filter", layout.Filter});
-  text += Record({"summary", FlagText(layout.FooterSummary)});
+  text += Record({"sort", layout.View.SortField, FlagText(layout.View.SortDescending)});
+  text += Record({"group", layout.View.GroupField});
+  text += Record({"groupbybox", FlagText(layout.View.GroupByBox)});
+  text += Record({"columnfiltering", FlagText(layout.View.ColumnFiltering)});
+  text += Record({"columngrouping", FlagText(layout.View.ColumnGrouping)});
+  text += Record({"filter", layout.View.Filter});
+  text += Record({"summary", FlagText(layout.View.FooterSummary)});
   return text;
 }
 
@@ -163,20 +163,20 @@ GridLayout ParseGridLayout(const std::string& text) {
       if (visible && width && *width >= 0) layout.Columns.push_back({fields[1], *visible, *width});
     } else if (kind == "sort" && fields.size() == 3) {
       if (const auto descending = LayoutFlag(fields[2])) {
-        layout.SortField = fields[1];
-        layout.SortDescending = *descending;
+        layout.View.SortField = fields[1];
+        layout.View.SortDescending = *descending;
       }
     } else if (kind == "group" && fields.size() == 2) {
-      layout.GroupField = fields[1];
+      layout.View.GroupField = fields[1];
     } else if (kind == "filter" && fields.size() == 2) {
-      layout.Filter = fields[1];
+      layout.View.Filter = fields[1];
     } else if (fields.size() == 2) {
       const auto flag = LayoutFlag(fields[1]);
       if (!flag) continue;
-      if (kind == "groupbybox") layout.GroupByBox = *flag;
-      if (kind == "columnfiltering") layout.ColumnFiltering = *flag;
-      if (kind == "columngrouping") layout.ColumnGrouping = *flag;
-      if (kind == "summary") layout.FooterSummary = *flag;
+      if (kind == "groupbybox") layout.View.GroupByBox = *flag;
+      if (kind == "columnfiltering") layout.View.ColumnFiltering = *flag;
+      if (kind == "columngrouping") layout.View.ColumnGrouping = *flag;
+      if (kind == "summary") layout.View.FooterSummary = *flag;
     }
   }
   return layout;

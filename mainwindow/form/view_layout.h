@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/classlib/db_grid.h"
 #include "platform/classlib/docking_manager.h"
 
 namespace mainwindow {
@@ -27,17 +28,11 @@ struct GridColumnState {
   bool operator==(const GridColumnState&) const = default;
 };
 
-// The clip grid's view settings beyond its rows: column order is the order of Columns.
+// The clip grid's layout: its columns (their order is the order of Columns) and how the view
+// shows its rows.
 struct GridLayout {
   std::vector<GridColumnState> Columns;
-  std::string SortField;  // empty: the dataset's order
-  bool SortDescending = false;
-  std::string GroupField;  // empty: not grouped
-  bool GroupByBox = false;
-  bool ColumnFiltering = false;
-  bool ColumnGrouping = false;
-  std::string Filter;  // the view's own filter condition; empty: none
-  bool FooterSummary = false;
+  classlib::TGridViewSettings View;
   bool operator==(const GridLayout&) const = default;
 };
 

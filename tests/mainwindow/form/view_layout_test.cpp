@@ -18,13 +18,13 @@ DockLayout SampleDock() {
 GridLayout SampleGrid() {
   GridLayout grid;
   grid.Columns = {{"Title", true, 120}, {"ClipText", false, 0}};
-  grid.SortField = "CreationDateTime";
-  grid.SortDescending = true;
-  grid.GroupField = "Application";
-  grid.GroupByBox = true;
-  grid.ColumnFiltering = true;
-  grid.Filter = "Title LIKE '%a\tb%'\r\nAND Index > 3";
-  grid.FooterSummary = true;
+  grid.View.SortField = "CreationDateTime";
+  grid.View.SortDescending = true;
+  grid.View.GroupField = "Application";
+  grid.View.GroupByBox = true;
+  grid.View.ColumnFiltering = true;
+  grid.View.Filter = "Title LIKE '%a\tb%'\r\nAND Index > 3";
+  grid.View.FooterSummary = true;
   return grid;
 }
 

@@ -64,9 +64,9 @@ TEST_F(ViewPresetsTest, DockAndGridComeBackFromTheirCompanions) {
   std::swap(grid.Columns[0], grid.Columns[1]);
   grid.Columns[2].Visible = false;
   grid.Columns[0].Width = 77;
-  grid.SortField = "Title";
-  grid.Filter = "Index > 3";
-  grid.GroupByBox = true;
+  grid.View.SortField = "Title";
+  grid.View.Filter = "Index > 3";
+  grid.View.GroupByBox = true;
   Main().ApplyGridLayout(grid);
   ASSERT_EQ(Main().CurrentGridLayout(), grid);
   ASSERT_TRUE(Main().SaveViewPreset(Preset("B.preset"), true, true, false));

@@ -137,7 +137,7 @@ TEST_F(ViewLayoutOnXvfb, PresetPlacesPanelsAndColumnsAndSavesWhatTheUserDragged)
   mainwindow::GridLayout columns = main.CurrentGridLayout();
   ASSERT_EQ(columns.Columns[0].FieldName, "Title");
   columns.Columns[0].Width = 210;
-  columns.GroupByBox = true;
+  columns.View.GroupByBox = true;
   testing_support::WriteFileBytes(preset, "Preset View Configuration File\r\n");
   testing_support::WriteFileBytes(preset + ".dock", mainwindow::DockLayoutText(dock));
   testing_support::WriteFileBytes(preset + ".grid", mainwindow::GridLayoutText(columns));
@@ -192,7 +192,7 @@ TEST_F(ViewLayoutOnXvfb, PresetPlacesPanelsAndColumnsAndSavesWhatTheUserDragged)
       testing_support::ReadFileBytes(app_dir_ + "PresetViews/Back.preset.grid"));
   ASSERT_FALSE(saved_grid.Columns.empty());
   EXPECT_EQ(saved_grid.Columns[0].Width, 250);
-  EXPECT_TRUE(saved_grid.GroupByBox);
+  EXPECT_TRUE(saved_grid.View.GroupByBox);
   main.Hide();
 }
 
@@ -271,8 +271,8 @@ TEST_F(ViewLayoutOnXvfb, HeaderClicksSortTheRowsAndTheNextSaveKeepsTheSort) {
   ASSERT_TRUE(main.SaveViewPreset(app_dir_ + "PresetViews/Sorted.preset", false, true, false));
   const mainwindow::GridLayout saved = mainwindow::ParseGridLayout(
       testing_support::ReadFileBytes(app_dir_ + "PresetViews/Sorted.preset.grid"));
-  EXPECT_EQ(saved.SortField, "Title");
-  EXPECT_TRUE(saved.SortDescending);
+  EXPECT_EQ(saved.View.SortField, "Title");
+  EXPECT_TRUE(saved.View.SortDescending);
   main.Hide();
 }
 
