@@ -119,26 +119,14 @@ class QuickPasteOnXvfb : public testing_support::QtOnXvfb {
     desktop.keyboard().SendKey(key, desktop::KeyDirection::kUp);
   }
   // Runs step on the application's popup menu once step takes it (returns true), looking every
-  // 50 ms, also while a modal menu runs; after 15 s it fails and presses Escape so a modal menu
-  // ends. The timer is stopped while step runs, since step may open a modal menu itself.
-  void WhenMenuPops(std::function<bool(QMenu&)> step) {
-    auto* timer = new QTimer;
-    timer->setSingleShot(true);
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    QObject::connect(timer, &QTimer::timeout, [this, timer, step = std::move(step), give_up] {
-      QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      const bool done = menu != nullptr && menu->isVisible() && step(*menu);
-      if (!done && std::chrono::steady_clock::now() < give_up) {
-        timer->start(50);
-        return;
-      }
-      timer->deleteLater();
-      if (!done) {
-        ADD_FAILURE() << "no menu popped up";
-        PressKey(0x1B);
-      }
-    });
-    timer->start(50);
+  // 50 ms, also while a modal menu runs; a menu that never comes fails the test and is closed.
+  static void WhenMenuPops(std::function<bool(QMenu&)> step) {
+    testing_support::WhenShownAndTaken(
+        []() -> QWidget* {
+          auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+          return menu != nullptr && menu->isVisible() ? menu : nullptr;
+        },
+        [step = std::move(step)](QWidget& shown) { return step(static_cast<QMenu&>(shown)); });
   }
   // Waits for Ctrl+V in the target and reads what the clipboard then holds.
   std::optional<std::string> PastedText() {
