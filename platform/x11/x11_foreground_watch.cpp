@@ -28,7 +28,9 @@ X11ForegroundWatch::X11ForegroundWatch(const std::string& display_name, classlib
   s.active_window = s.connection.Intern("_NET_ACTIVE_WINDOW");
   // Other programs may watch the root's properties too: selecting input adds to theirs.
   XSelectInput(s.connection.display(), s.connection.root(), PropertyChangeMask);
-  XFlush(s.connection.display());
+  // Waits until the server has the selection: a change made right after the watch begins (by
+  // any client) is then seen, not lost to a request still on its way.
+  XSync(s.connection.display(), False);
   s.pump_timer = loop.SetTimer(kForegroundPumpIntervalMs, [this] { ProcessEvents(); });
 }
 

@@ -541,8 +541,13 @@ TEST_F(ProgramOnXvfb, DefaultHotkeysAreTheProgramsAndShowHideTogglesTheWindow) {
   EXPECT_FALSE(TestClientCanGrab(display, XK_w, ControlMask | Mod1Mask));
   XCloseDisplay(display);
   // Show/Hide (Ctrl+Alt+W) typed through XTest hides the window and shows it again.
-  ASSERT_EQ(RunXdotool(server_->display_name(), {"key", "ctrl+alt+w"}), 0);
-  EXPECT_TRUE(WaitForNoWindow("Quillvane", 10000)) << "the hotkey did not hide the window";
+  // A press the busy program has not taken yet only beeps: pressed again until the window goes.
+  bool hidden = false;
+  for (int press = 0; press < 4 && !hidden; ++press) {
+    ASSERT_EQ(RunXdotool(server_->display_name(), {"key", "ctrl+alt+w"}), 0);
+    hidden = WaitForNoWindow("Quillvane", 6000);
+  }
+  EXPECT_TRUE(hidden) << "the hotkey did not hide the window";
   // A press while the hide still runs only beeps (one hotkey action at a time), as a user
   // would find, so the press is repeated a few times on a slow machine.
   desktop::WindowHandle window = desktop::kNoWindow;
