@@ -2,19 +2,21 @@
 
 #include "platform/classlib/ini_file.h"
 #include "util/kv_convert.h"
+#include "util/kv_text.h"
 
 namespace actions {
 namespace {
 
 constexpr std::size_t kProfileValueLimit = 2047;
-constexpr std::string_view kQuoteEscape = "&Quote;";
+constexpr char kQuoteEscape[] = "&Quote;";
 
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
-  std::size_t at = 0;
-  while ((at = text.find(from, at)) != std::string::npos) {
-    text.replace(at, from.size(), to);
-    at += to.size();
-  }
+// Values keep their double quotes through the profile as "&Quote;".
+std::string Escaped(std::string text) {
+  Kvb_ReplaceAll(text, "\"", kQuoteEscape);
+  return text;
+}
+std::string Unescaped(std::string text) {
+  Kvb_ReplaceAll(text, kQuoteEscape, "\"");
   return text;
 }
 
@@ -31,7 +33,7 @@ std::string TMenuStorage::ReadString(const std::string&, const std::string&) { r
 void TINIMenuStorage::WriteString(const std::string& name, const std::string& value) {
   if (FileName.empty()) return;
   classlib::TIniFile file(FileName);
-  file.WriteString(Section, name, ReplaceAll(value, "\"", kQuoteEscape));
+  file.WriteString(Section, name, Escaped(value));
 }
 
 void TINIMenuStorage::WriteInteger(const std::string& name, std::int32_t value) {
@@ -54,7 +56,7 @@ std::string TINIMenuStorage::ReadString(const std::string& name, const std::stri
   const classlib::TIniFile file(FileName);
   std::string value = file.ReadString(Section, name, default_value);
   if (value.size() > kProfileValueLimit) value.resize(kProfileValueLimit);
-  return ReplaceAll(std::move(value), kQuoteEscape, "\"");
+  return Unescaped(std::move(value));
 }
 
 std::string TREGMenuStorage::ReadString(const std::string&, const std::string& default_value) {

@@ -12,18 +12,11 @@
 #include "macros.h"
 #include "orto_config.h"
 #include "orto_spell.h"
+#include "util/kv_text.h"
 
 namespace spell {
 namespace {
 
-// Blanks and control characters off both ends.
-std::string TrimControls(const std::string& text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
-  while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
-  return text.substr(first, last - first);
-}
 
 }  // namespace
 
@@ -432,7 +425,7 @@ void TSpellCheckConfigDialogV4::OKClick() {
     if (box->Checked()) options |= static_cast<TSpellOptions>(1u << option);
   }
   config->SetOptions(options);
-  config->SetQuoteChars(TrimControls(QuotedLineEdit.Text()));
+  config->SetQuoteChars(util::TrimSpaceAndControls(QuotedLineEdit.Text()));
   config->Save();
 }
 

@@ -139,7 +139,6 @@ ToolRunResult TFormattingForm::DoRunToolExeOnTextAndWait(const std::string& prog
   }
   SetStatusText("Running custom tool: " + program + "..");
 
-  DeleteIfPresent(out_file);
   const auto expand = [&](const std::string& part) { return ExpandToolMacros(part, in_file, out_file, folder, text); };
   const std::string expanded_program = expand(program);
   const std::string expanded_arguments = ExpandArgumentsOneByOne(arguments, expand);

@@ -9,20 +9,12 @@
 #include "mainwindow/settings/options_form.h"
 #include "platform/desktop/message_box.h"
 #include "util/kv_existence.h"
+#include "util/kv_text.h"
 
 namespace mainwindow {
 namespace {
 
 constexpr char kPrintItemCaption[] = "&Print Selected Clip(s)";
-
-// Blanks and control characters off both ends.
-std::string TrimmedPrintText(const std::string& text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
-  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-  return text.substr(begin, end - begin);
-}
 
 std::string JoinedLines(const classlib::TStringLines& lines) {
   std::string text;
@@ -133,7 +125,7 @@ void TMainForm::TBXItemGridPrintClipClick() {
                      "QVN CLIP: " + ClipPanel.TitleEdit.Text());
       continue;
     }
-    const std::string text = TrimmedPrintText(ExpandPrintTemplate(fields, index, ""));
+    const std::string text = util::TrimSpaceAndControls(ExpandPrintTemplate(fields, index, ""));
     RichEditTemp += dashes + "\r\n" + text + "\r\n" + dashes + "\r\n\r\n";
     ++text_clips;
   }

@@ -91,12 +91,7 @@ int TDataCursor::CompareKeys(const std::uint8_t* a, const std::uint8_t* b,
 
 std::int32_t TDataCursor::GetKeyFieldsLength(std::int32_t field_count) const {
   if (!key_layout_) RaiseError(LEDRA_HEADERCORRUPT);
-  std::int32_t length = 0;
-  const auto& fields = key_layout_->Fields();
-  for (std::int32_t i = 0; i < field_count && i < static_cast<std::int32_t>(fields.size()); ++i) {
-    length += fields[static_cast<std::size_t>(i)].KeyWidth + 1;
-  }
-  return length;
+  return KeyFieldsLength(field_count);
 }
 
 void TDataCursor::BuildKey(std::span<const std::uint8_t> record,
