@@ -1,7 +1,8 @@
-// The preset save dialog, the merge dialog and the import dialog through Qt on a virtual display
-// of the test's own: each shows its controls (the merge preview and the import text as boxes of
-// several lines, the import's group picker as a combo box), a screenshot of each goes to the
-// artifacts folder, and its own button ends it with the model's result.
+// The preset save dialog, the merge dialog, the import dialog and the update check's result
+// through Qt on a virtual display of the test's own: each shows its controls (the merge preview
+// and the import text as boxes of several lines, the import's group picker as a combo box), a
+// screenshot of each goes to the artifacts folder, and its own button ends it with the model's
+// result.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include "mainwindow/form/import_form.h"
 #include "mainwindow/form/merge_clips_form.h"
 #include "mainwindow/form/preset_save_form.h"
+#include "mainwindow/form/update_result_form.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/x11/x11_program_window.h"
 #include "qt_on_xvfb.h"
@@ -121,3 +123,29 @@ TEST_F(ClipOperationDialogsOnXvfb, ImportDialogOffersTheGroupsAndTakesTypedLines
 }
 
 }  // namespace
+
+TEST_F(ClipOperationDialogsOnXvfb, UpdateResultShowsTheNewsAndEndsOnDone) {
+  qtview::QtPlatform platform(argc_, argv_, loop_);
+  update::TUpdateResultDialog dialog(
+      {"https://quillvane.example/", "Update Check for: Quillvane",
+       "A new version of Quillvane is available (v9.0).\r\n\r\n Visit the web page to get it.",
+       "@9.0\r\nFaster search.\r\n@8.0\r\nTray menu images.\r\n"},
+      [](const std::string&) { return true; });
+  dialog.Initialize();
+  mainwindow::TUpdateDialogFormDriver driver(platform.Views(), loop_);
+  QString news;
+  bool web_page_shown = false;
+  const bool shot = ShowAndShoot(
+      "UpdateResultForm", "quillvane_update_result_dialog.png", "ButtonDone",
+      [&](QWidget& shown) {
+        for (QPlainTextEdit* box : shown.findChildren<QPlainTextEdit*>()) news += box->toPlainText();
+        auto* web_page = shown.findChild<QPushButton*>("ButtonWebPage");
+        web_page_shown = web_page != nullptr && web_page->isVisible();
+      },
+      [&] { driver.RunModal(dialog); });
+  EXPECT_TRUE(shot);
+  EXPECT_TRUE(news.contains("Faster search."));
+  EXPECT_TRUE(web_page_shown);
+  EXPECT_TRUE(dialog.HasEnded());
+  EXPECT_EQ(dialog.Result(), update::TUpdateResultDialog::kResultDone);
+}
