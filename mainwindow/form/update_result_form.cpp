@@ -26,10 +26,10 @@ TUpdateResultForm::TUpdateResultForm(Dialog& dialog, classlib::TViewFactory* vie
   // The resource's 390 x 229 dialog units at the usual 1.5 and 1.75 pixels per unit.
   Placement = classlib::TFormPlacement{0, 0, 585, 400, classlib::wsNormal};
   MemoMessage.SetLines(classlib::SplitLines(dialog.Control(Dialog::kMessageEdit).text));
-  MemoMessage.SetEnabled(false);
+  MemoMessage.ReadOnly = true;
   LabelWhatsNew.SetCaption(dialog.Control(Dialog::kWhatsNewLabel).text);
   MemoWhatsNew.SetLines(classlib::SplitLines(dialog.Control(Dialog::kWhatsNewEdit).text));
-  MemoWhatsNew.SetEnabled(false);
+  MemoWhatsNew.ReadOnly = true;
   const update::TDialogControl& web_page = dialog.Control(Dialog::kWebPageButton);
   ButtonWebPage.SetCaption(TrimmedCaption(web_page.text));
   ButtonWebPage.SetVisible(web_page.visible);

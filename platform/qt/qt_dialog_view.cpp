@@ -366,6 +366,7 @@ class DialogView final : public classlib::TView {
     } else if (auto* memo = dynamic_cast<classlib::TMemo*>(&control)) {
       auto* text = new QPlainTextEdit(&parent);
       text->setMinimumHeight(90);
+      text->setReadOnly(memo->ReadOnly);
       QObject::connect(text, &QPlainTextEdit::textChanged, [this, text, memo] {
         Changed([=] { memo->SetLines(classlib::SplitLines(FromQt(text->toPlainText()))); });
       });

@@ -134,17 +134,22 @@ TEST_F(ClipOperationDialogsOnXvfb, UpdateResultShowsTheNewsAndEndsOnDone) {
   dialog.Initialize();
   mainwindow::TUpdateDialogFormDriver driver(platform.Views(), loop_);
   QString news;
+  bool read_only = true;
   bool web_page_shown = false;
   const bool shot = ShowAndShoot(
       "UpdateResultForm", "quillvane_update_result_dialog.png", "ButtonDone",
       [&](QWidget& shown) {
-        for (QPlainTextEdit* box : shown.findChildren<QPlainTextEdit*>()) news += box->toPlainText();
+        for (QPlainTextEdit* box : shown.findChildren<QPlainTextEdit*>()) {
+          news += box->toPlainText();
+          read_only = read_only && box->isReadOnly();
+        }
         auto* web_page = shown.findChild<QPushButton*>("ButtonWebPage");
         web_page_shown = web_page != nullptr && web_page->isVisible();
       },
       [&] { driver.RunModal(dialog); });
   EXPECT_TRUE(shot);
   EXPECT_TRUE(news.contains("Faster search."));
+  EXPECT_TRUE(read_only);
   EXPECT_TRUE(web_page_shown);
   EXPECT_TRUE(dialog.HasEnded());
   EXPECT_EQ(dialog.Result(), update::TUpdateResultDialog::kResultDone);
