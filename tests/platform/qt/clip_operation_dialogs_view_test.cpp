@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -153,4 +154,40 @@ TEST_F(ClipOperationDialogsOnXvfb, UpdateResultShowsTheNewsAndEndsOnDone) {
   EXPECT_TRUE(web_page_shown);
   EXPECT_TRUE(dialog.HasEnded());
   EXPECT_EQ(dialog.Result(), update::TUpdateResultDialog::kResultDone);
+}
+
+// A form holding one label, for how a caption alone shows.
+class LabelOnlyForm : public classlib::TForm {
+ public:
+  LabelOnlyForm(classlib::TViewFactory* views, classlib::MessageLoop& loop)
+      : TForm("LabelOnlyForm", views, loop) {
+    Label.SetCaption("Fish && Chips, &Now <b>hot</b>");
+    components_.Add(Label);
+    components_.Add(ButtonClose);
+    ButtonClose.SetCaption("Close");
+    ButtonClose.OnClick = [this](classlib::TComponent&) {
+      ModalResult = classlib::mrOk;
+      Hide();
+    };
+  }
+  const classlib::TComponents* ContentPart() override { return &components_; }
+
+  classlib::TLabel Label{"Label"};
+  classlib::TButton ButtonClose{"ButtonClose"};
+
+ private:
+  classlib::TComponents components_;
+};
+
+TEST_F(ClipOperationDialogsOnXvfb, ALoneLabelShowsItsCaptionAsPlainTextWithoutAccelerators) {
+  qtview::QtPlatform platform(argc_, argv_, loop_);
+  LabelOnlyForm form(platform.Views(), loop_);
+  QString shown;
+  ShowAndShoot(
+      "LabelOnlyForm", "quillvane_lone_label.png", "ButtonClose",
+      [&](QWidget& dialog) {
+        if (auto* label = dialog.findChild<QLabel*>("Label")) shown = label->text();
+      },
+      [&] { form.ShowModal(); });
+  EXPECT_EQ(shown, "Fish & Chips, Now <b>hot</b>");
 }
