@@ -15,6 +15,9 @@
 namespace dbe {
 namespace {
 
+// Spare copies kept between operations: a record write touches a handful of buffers.
+constexpr std::size_t kMaxSpareImages = 16;
+
 // An exact copy: Assign brings the descendant's own fields (a page's header, a block's), and the
 // data goes whole, as far as it is allocated, whatever part of it the descendant has in use.
 void CopyBuffer(TBuffer& to, const TBuffer& from) {
@@ -33,11 +36,25 @@ void TBufferedFile::BeginPreImages() {
   pre_images_->Header = SaveHeaderState();
 }
 
-void TBufferedFile::CommitPreImages() { pre_images_.reset(); }
+void TBufferedFile::CommitPreImages() {
+  if (pre_images_ == nullptr) return;
+  for (auto& [number, pre_image] : pre_images_->Buffers) {
+    if (pre_image.Image == nullptr || spare_images_.size() >= kMaxSpareImages) continue;
+    spare_images_.push_back(std::move(pre_image.Image));
+  }
+  pre_images_.reset();
+}
 
 void TBufferedFile::KeepPreImage(const TBuffer& buffer) {
   if (pre_images_ == nullptr || pre_images_->Buffers.contains(buffer.Number)) return;
-  std::unique_ptr<TBuffer> image = NewBuffer();
+  std::unique_ptr<TBuffer> image;
+  // A spare of another size would carry stale bytes past the copied ones.
+  if (!spare_images_.empty() && spare_images_.back()->Allocated() == buffer.Allocated()) {
+    image = std::move(spare_images_.back());
+    spare_images_.pop_back();
+  } else {
+    image = NewBuffer();
+  }
   CopyBuffer(*image, buffer);
   pre_images_->Buffers.emplace(buffer.Number, TPreImage{std::move(image), buffer.Queued, false});
 }
