@@ -20,12 +20,14 @@ constexpr std::size_t kMaxSpareImages = 16;
 
 // An exact copy: Assign brings the descendant's own fields (a page's header, a block's), and the
 // data goes whole, as far as it is allocated, whatever part of it the descendant has in use.
+// Room the copy has beyond that is zeroed, as a buffer's new room is.
 void CopyBuffer(TBuffer& to, const TBuffer& from) {
   to.SetDataSize(from.Allocated());
   to.Assign(from);
-  if (from.Allocated() > 0) {
-    std::memcpy(to.Data(), from.Data(), static_cast<std::size_t>(from.Allocated()));
-  }
+  const auto size = static_cast<std::size_t>(from.Allocated());
+  if (size > 0) std::memcpy(to.Data(), from.Data(), size);
+  const auto room = static_cast<std::size_t>(to.Allocated());
+  if (room > size) std::memset(to.Data() + size, 0, room - size);
   to.DataSize = from.DataSize;
 }
 
@@ -47,10 +49,13 @@ void TBufferedFile::CommitPreImages() {
 
 void TBufferedFile::KeepPreImage(const TBuffer& buffer) {
   if (pre_images_ == nullptr || pre_images_->Buffers.contains(buffer.Number)) return;
+  // A spare with room enough (index pages grow with their entries) saves the allocation.
   std::unique_ptr<TBuffer> image;
-  // A spare of another size would carry stale bytes past the copied ones.
-  if (!spare_images_.empty() && spare_images_.back()->Allocated() == buffer.Allocated()) {
-    image = std::move(spare_images_.back());
+  const auto spare = std::ranges::find_if(
+      spare_images_, [&](const auto& kept) { return kept->Allocated() >= buffer.Allocated(); });
+  if (spare != spare_images_.end()) {
+    image = std::move(*spare);
+    *spare = std::move(spare_images_.back());
     spare_images_.pop_back();
   } else {
     image = NewBuffer();
