@@ -9,6 +9,7 @@
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/engine/data_table_locks.h"
 #include "dbengine/core/format/data_file.h"
+#include "dbengine/core/format/lock_file_layout.h"
 
 namespace dbe {
 
@@ -21,6 +22,14 @@ void Grow(TDataBitmap& bitmap, std::int32_t number) {
 
 bool Holds(const TDataBitmap& bitmap, std::int32_t number) {
   return number >= 1 && number <= bitmap.Count() && bitmap.IsSet(number);
+}
+
+// Releases the locks of records first..last, each held on its own, in one call: their bytes
+// lie next to each other, the higher numbers lower.
+bool UnlockRecordRunOf(TDataFile& file, std::int32_t first, std::int32_t last) {
+  if (first < 1 || last > file.Engine().MaxRecords64) return false;
+  const TLockRange lowest = TLockLayout(file.Engine().LockFileLockTop).RecordLock(last);
+  return file.SetRegionLock(false, lowest.Offset, std::int64_t{last} - first + 1);
 }
 
 }  // namespace
@@ -116,9 +125,28 @@ void TDataTable::UnlockRecord(std::int32_t record_number) {
 void TDataTable::UnlockAllRecords(bool kept_only) {
   TDataBitmap& locks = kept_only ? KeptRecordLocks : RecordLocks;
   std::int32_t number = 0;
-  while (locks.FindNext(number)) UnlockRecord(number);
+  if (kept_only && !InTransaction && !IsRemote() && !TableLocked && !TableLockKept) {
+    // The end of a transaction: consecutive records' bytes are adjacent, so each run of them
+    // goes in one call instead of one per record.
+    while (locks.FindNext(number)) {
+      std::int32_t last = number;
+      while (last < locks.Count() && locks.IsSet(last + 1)) ++last;
+      if (last > number && UnlockRecordRunOf(*data_file_, number, last)) {
+        for (std::int32_t n = number; n <= last; ++n) {
+          locks.Exclude(n);
+          if (Holds(RecordLocks, n)) RecordLocks.Exclude(n);
+        }
+      } else {
+        for (std::int32_t n = number; n <= last; ++n) UnlockRecord(n);
+      }
+      number = last;
+    }
+  } else {
+    while (locks.FindNext(number)) UnlockRecord(number);
+  }
   if (kept_only ? TableLockKept : TableLocked) UnlockTable();
 }
+
 
 bool TDataTable::LockTable() {
   if (TableLocked || RecordLocks.CountSet() > 0 || KeptRecordLocks.CountSet() > 0) {

@@ -113,13 +113,28 @@ bool TBaseFile::LockRegion(std::int64_t offset, std::int64_t length) {
   return true;
 }
 
-bool TBaseFile::UnlockRegion(std::int64_t offset, std::int64_t /*length*/) {
+bool TBaseFile::UnlockRegion(std::int64_t offset, std::int64_t length) {
   std::lock_guard guard(region_lock_);
   const auto at =
       std::lower_bound(regions_.begin(), regions_.end(), offset,
                        [](const Region& r, std::int64_t start) { return r.start < start; });
   if (at == regions_.end() || at->start != offset) return false;
-  regions_.erase(at);
+  // A run of adjacent ranges covering exactly [offset, offset + length) goes together.
+  auto end = std::next(at);
+  if (length > 1 && at->end < offset + (length - 1)) {
+    const std::int64_t last = offset + (length - 1);
+    std::int64_t reached = at->end;
+    for (auto next = end; next != regions_.end() && next->start == reached + 1 &&
+                          next->end <= last;
+         ++next) {
+      reached = next->end;
+      if (reached == last) {
+        end = std::next(next);
+        break;
+      }
+    }
+  }
+  regions_.erase(at, end);
   return true;
 }
 

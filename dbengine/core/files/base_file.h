@@ -53,7 +53,8 @@ class TBaseFile {
   virtual std::int64_t Seek(std::int32_t handle_id, std::uint16_t origin, std::int64_t offset);
   // Exclusive lock of [offset, offset + length), refused when it overlaps a locked range.
   virtual bool LockRegion(std::int64_t offset, std::int64_t length);
-  // Releases the range that starts at offset (its length is not compared).
+  // Releases the range that starts at offset (its length is not compared), or the adjacent
+  // ranges from offset that together cover exactly [offset, offset + length).
   virtual bool UnlockRegion(std::int64_t offset, std::int64_t length);
 
   void LockIO() { io_lock_.lock(); }

@@ -200,6 +200,8 @@ class TBufferedFile : public TEngineFile {
   std::int32_t sequential_count_ = 1;  // buffers the last forward read-ahead took
   std::int32_t reserve_ = 0;
   std::unique_ptr<TPreImageLog> pre_images_;  // while a write operation runs
+  // Copies of finished operations, reused so that a row write allocates no pre-image.
+  std::vector<std::unique_ptr<TBuffer>> spare_images_;
   std::unique_ptr<TWriteUndoLog> write_undo_;  // while an undoable flush runs
 };
 

@@ -15,14 +15,19 @@
 namespace dbe {
 namespace {
 
+// Spare copies kept between operations: a record write touches a handful of buffers.
+constexpr std::size_t kMaxSpareImages = 16;
+
 // An exact copy: Assign brings the descendant's own fields (a page's header, a block's), and the
 // data goes whole, as far as it is allocated, whatever part of it the descendant has in use.
+// Room the copy has beyond that is zeroed, as a buffer's new room is.
 void CopyBuffer(TBuffer& to, const TBuffer& from) {
   to.SetDataSize(from.Allocated());
   to.Assign(from);
-  if (from.Allocated() > 0) {
-    std::memcpy(to.Data(), from.Data(), static_cast<std::size_t>(from.Allocated()));
-  }
+  const auto size = static_cast<std::size_t>(from.Allocated());
+  if (size > 0) std::memcpy(to.Data(), from.Data(), size);
+  const auto room = static_cast<std::size_t>(to.Allocated());
+  if (room > size) std::memset(to.Data() + size, 0, room - size);
   to.DataSize = from.DataSize;
 }
 
@@ -33,11 +38,28 @@ void TBufferedFile::BeginPreImages() {
   pre_images_->Header = SaveHeaderState();
 }
 
-void TBufferedFile::CommitPreImages() { pre_images_.reset(); }
+void TBufferedFile::CommitPreImages() {
+  if (pre_images_ == nullptr) return;
+  for (auto& [number, pre_image] : pre_images_->Buffers) {
+    if (pre_image.Image == nullptr || spare_images_.size() >= kMaxSpareImages) continue;
+    spare_images_.push_back(std::move(pre_image.Image));
+  }
+  pre_images_.reset();
+}
 
 void TBufferedFile::KeepPreImage(const TBuffer& buffer) {
   if (pre_images_ == nullptr || pre_images_->Buffers.contains(buffer.Number)) return;
-  std::unique_ptr<TBuffer> image = NewBuffer();
+  // A spare with room enough (index pages grow with their entries) saves the allocation.
+  std::unique_ptr<TBuffer> image;
+  const auto spare = std::ranges::find_if(
+      spare_images_, [&](const auto& kept) { return kept->Allocated() >= buffer.Allocated(); });
+  if (spare != spare_images_.end()) {
+    image = std::move(*spare);
+    *spare = std::move(spare_images_.back());
+    spare_images_.pop_back();
+  } else {
+    image = NewBuffer();
+  }
   CopyBuffer(*image, buffer);
   pre_images_->Buffers.emplace(buffer.Number, TPreImage{std::move(image), buffer.Queued, false});
 }

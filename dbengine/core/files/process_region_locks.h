@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -37,22 +38,30 @@ class ProcessRegionLocks {
     return true;
   }
 
-  // Forgets the owner's range when it was locked with exactly this offset and length and
-  // release_kernel_lock() succeeds.
+  // Forgets the owner's range when it was locked with exactly this offset and length, or the
+  // owner's adjacent ranges that together cover exactly that span (one kernel call for a run of
+  // record locks), and release_kernel_lock() succeeds.
   template <typename KernelUnlock>
   bool Release(const os::FileIdentity& file, std::uint64_t owner, std::int64_t offset,
                std::int64_t length, KernelUnlock release_kernel_lock) {
     std::lock_guard guard(mutex_);
     const auto file_it = ranges_.find(file);
     if (file_it == ranges_.end()) return false;
-    const auto it = file_it->second.find(offset);
-    if (it == file_it->second.end() || it->second.owner != owner ||
-        it->second.last != offset + (length - 1)) {
-      return false;
+    auto& held = file_it->second;
+    const auto first = held.find(offset);
+    const std::int64_t last = offset + (length - 1);
+    auto end = first;
+    bool covered = false;
+    for (std::int64_t next = offset; end != held.end() && end->first == next; ++end) {
+      if (end->second.owner != owner || end->second.last > last) return false;
+      covered = end->second.last == last;
+      if (covered) break;
+      next = end->second.last + 1;
     }
+    if (!covered) return false;
     if (!release_kernel_lock()) return false;
-    file_it->second.erase(it);
-    if (file_it->second.empty()) ranges_.erase(file_it);
+    held.erase(first, std::next(end));
+    if (held.empty()) ranges_.erase(file_it);
     return true;
   }
 

@@ -159,6 +159,38 @@ TEST_F(DataTableTest, AnotherSessionIsRefusedAndAKeptLockHoldsUntilTheTransactio
   EXPECT_TRUE(theirs.IsRecordLocked(3));
 }
 
+// The end of a transaction gives back runs of kept locks together; a lock held outside the
+// transaction, between two runs, stays.
+TEST_F(DataTableTest, KeptLockRunsAreAllGivenBackAtTheTransactionsEnd) {
+  CreateClosed();
+  TDataSession& other_session = *engine_.CreateSession();
+  other_session.SetLockRetryCount(0);
+  session_.SetLockRetryCount(0);
+  TDataDirectory other_directory(other_session, dir_.str() + "/", "db");
+  TDataTable mine(directory_, "Clips");
+  TDataTable theirs(other_directory, "Clips");
+  mine.Open(false, true);
+  theirs.Open(false, true);
+  const std::vector<std::int32_t> kept = {1, 2, 3, 4, 6, 7, 9};
+  mine.LockRecord(5);
+  directory_.InTransaction = true;
+  mine.StartTransaction();
+  for (const std::int32_t number : kept) {
+    mine.LockRecord(number);
+    mine.UnlockRecord(number);
+  }
+  mine.CommitTransaction(false, true);
+  directory_.InTransaction = false;
+  EXPECT_TRUE(mine.IsRecordLocked(5));
+  EXPECT_EQ(CodeOf([&] { theirs.LockRecord(5); }), LEDRA_RECLOCKFAILED);
+  for (const std::int32_t number : kept) {
+    SCOPED_TRACE(number);
+    EXPECT_FALSE(mine.IsRecordLockKept(number));
+    theirs.LockRecord(number);
+    EXPECT_TRUE(theirs.IsRecordLocked(number));
+  }
+}
+
 TEST_F(DataTableTest, EmptyDeleteAndRename) {
   CreateClosed(true);
   {

@@ -138,4 +138,11 @@ TEST_F(MemoryFileTest, RegionLocksRefuseEveryOverlap) {
   EXPECT_TRUE(file_.LockRegion(100, 10));
 }
 
+TEST_F(MemoryFileTest, AnUnlockCoveringAdjacentRangesReleasesThemTogether) {
+  for (const std::int64_t offset : {200, 201, 202, 204}) ASSERT_TRUE(file_.LockRegion(offset, 1));
+  EXPECT_TRUE(file_.UnlockRegion(200, 3));
+  EXPECT_TRUE(file_.LockRegion(200, 3));
+  EXPECT_FALSE(file_.LockRegion(204, 1));
+}
+
 }  // namespace

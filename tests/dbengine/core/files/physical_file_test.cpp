@@ -105,6 +105,25 @@ TEST_F(PhysicalFileTest, RegionLocksAreTheSystemsAndExclusiveWithinTheObject) {
   EXPECT_TRUE(other.LockRegion(1000, 10));
 }
 
+// Adjacent ranges of one open go in one unlock that covers exactly them; a gap or a range of
+// another open refuses it.
+TEST_F(PhysicalFileTest, AnUnlockCoveringAdjacentRangesReleasesThemTogether) {
+  TPhysicalFile& file = NewFile("r.dat");
+  file.Close(file.CreateFile());
+  ASSERT_GT(file.Open(), 0);
+  TPhysicalFile& other = NewFile("r.dat");
+  ASSERT_GT(other.Open(), 0);
+  for (const std::int64_t offset : {2000, 2001, 2002, 2004}) ASSERT_TRUE(file.LockRegion(offset, 1));
+  ASSERT_TRUE(other.LockRegion(2005, 1));
+  EXPECT_FALSE(file.UnlockRegion(2000, 5));  // 2003 is not held
+  EXPECT_FALSE(file.UnlockRegion(2004, 2));  // 2005 is the other open's
+  EXPECT_TRUE(file.UnlockRegion(2000, 2));
+  EXPECT_TRUE(other.LockRegion(2000, 2));
+  EXPECT_FALSE(other.LockRegion(2002, 1));
+  EXPECT_TRUE(file.UnlockRegion(2002, 1));
+  EXPECT_TRUE(file.UnlockRegion(2004, 1));
+}
+
 TEST_F(PhysicalFileTest, RenameAndDelete) {
   TPhysicalFile& file = NewFile("old.dat");
   file.Close(file.CreateFile());
