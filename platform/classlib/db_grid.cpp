@@ -56,12 +56,13 @@ void TDBGrid::SetFilter(const std::string& text) {
 void TDBGrid::EnsureOrder() {
   if (order_valid_ || reading_) return;
   TDataSet* data_set = DataSet();
+  // Half-way through an open, an insert or an edit the last order stands until the next read.
+  if (data_set == nullptr || !data_set->Active() || data_set->State() != dsBrowse) return;
+  order_valid_ = true;
   ordered_ = false;
   order_.clear();
   row_of_record_.clear();
   groups_.clear();
-  if (data_set == nullptr || !data_set->Active() || data_set->State() != dsBrowse) return;
-  order_valid_ = true;
   if (view_settings_.SortField.empty() && view_settings_.GroupField.empty() && !filter_) {
     ShownRowsChanged();
     return;
@@ -104,9 +105,11 @@ int TDBGrid::RowCount() {
   TDataSet* data_set = DataSet();
   if (data_set == nullptr || !data_set->Active()) return 0;
   if (listing_.count < 0) listing_ = CurrentListing();
+  // Not counted while half-way (an open, an insert): no rows.
+  if (listing_.count < 0) return 0;
   EnsureOrder();
   if (ordered_) return static_cast<int>(order_.size());
-  return std::max(0, listing_.count);
+  return listing_.count;
 }
 
 std::vector<std::string> TDBGrid::ColumnFilterValues(std::size_t column) {

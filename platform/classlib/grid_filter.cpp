@@ -34,7 +34,8 @@ struct TGridFilter::Node {
   const TField* bound = nullptr;
 };
 
-namespace {
+// A named namespace: the build joins sources, and these helpers' names are common ones.
+namespace grid_filter_parts {
 
 using Node = TGridFilter::Node;
 using NodeKind = TGridFilter::Node::TKind;
@@ -343,31 +344,33 @@ bool NamesOnly(const Node& node, const std::string& field) {
   return fields.size() == 1 && *fields.begin() == AnsiUpperCase(field);
 }
 
-}  // namespace
+}  // namespace grid_filter_parts
 
-TGridFilter::TGridFilter(const std::string& text) : root_(Parser(Tokenize(text)).Parse()) {}
+namespace gfp = grid_filter_parts;
+
+TGridFilter::TGridFilter(const std::string& text) : root_(gfp::Parser(gfp::Tokenize(text)).Parse()) {}
 TGridFilter::~TGridFilter() = default;
 TGridFilter::TGridFilter(TGridFilter&&) noexcept = default;
 TGridFilter& TGridFilter::operator=(TGridFilter&&) noexcept = default;
 
-void TGridFilter::Bind(TDataSet& data_set) { BindNode(*root_, data_set); }
+void TGridFilter::Bind(TDataSet& data_set) { gfp::BindNode(*root_, data_set); }
 
-bool TGridFilter::Matches() const { return Evaluate(*root_); }
+bool TGridFilter::Matches() const { return gfp::Evaluate(*root_); }
 
-std::string TGridFilter::Text() const { return Render(*root_, false); }
+std::string TGridFilter::Text() const { return gfp::Render(*root_, false); }
 
 std::string FilterWithColumnChoice(const std::string& filter, const std::string& field,
                                    const TColumnFilterChoice& choice) {
-  std::vector<std::unique_ptr<Node>> parts = TopLevelParts(ParseOrNull(filter));
-  std::erase_if(parts, [&](const std::unique_ptr<Node>& part) { return NamesOnly(*part, field); });
+  std::vector<std::unique_ptr<TGridFilter::Node>> parts = gfp::TopLevelParts(gfp::ParseOrNull(filter));
+  std::erase_if(parts, [&](const std::unique_ptr<TGridFilter::Node>& part) { return gfp::NamesOnly(*part, field); });
   if (choice.Kind != TColumnFilterChoice::TKind::All) {
-    auto added = std::make_unique<Node>();
+    auto added = std::make_unique<TGridFilter::Node>();
     added->field = field;
     switch (choice.Kind) {
-      case TColumnFilterChoice::TKind::Blanks: added->kind = NodeKind::IsNull; break;
-      case TColumnFilterChoice::TKind::NonBlanks: added->kind = NodeKind::IsNotNull; break;
+      case TColumnFilterChoice::TKind::Blanks: added->kind = gfp::NodeKind::IsNull; break;
+      case TColumnFilterChoice::TKind::NonBlanks: added->kind = gfp::NodeKind::IsNotNull; break;
       default:
-        added->kind = NodeKind::Compare;
+        added->kind = gfp::NodeKind::Compare;
         added->op = "=";
         added->literal = choice.Value;
         break;
@@ -375,21 +378,21 @@ std::string FilterWithColumnChoice(const std::string& filter, const std::string&
     parts.push_back(std::move(added));
   }
   if (parts.empty()) return {};
-  if (parts.size() == 1) return Render(*parts.front(), false);
-  Node joined;
-  joined.kind = NodeKind::And;
+  if (parts.size() == 1) return gfp::Render(*parts.front(), false);
+  TGridFilter::Node joined;
+  joined.kind = gfp::NodeKind::And;
   joined.children = std::move(parts);
-  return Render(joined, false);
+  return gfp::Render(joined, false);
 }
 
 std::optional<TColumnFilterChoice> ColumnChoiceIn(const std::string& filter,
                                                   const std::string& field) {
-  for (const auto& part : TopLevelParts(ParseOrNull(filter))) {
-    if (!NamesOnly(*part, field)) continue;
+  for (const auto& part : gfp::TopLevelParts(gfp::ParseOrNull(filter))) {
+    if (!gfp::NamesOnly(*part, field)) continue;
     switch (part->kind) {
-      case NodeKind::IsNull: return TColumnFilterChoice{TColumnFilterChoice::TKind::Blanks, {}};
-      case NodeKind::IsNotNull: return TColumnFilterChoice{TColumnFilterChoice::TKind::NonBlanks, {}};
-      case NodeKind::Compare:
+      case gfp::NodeKind::IsNull: return TColumnFilterChoice{TColumnFilterChoice::TKind::Blanks, {}};
+      case gfp::NodeKind::IsNotNull: return TColumnFilterChoice{TColumnFilterChoice::TKind::NonBlanks, {}};
+      case gfp::NodeKind::Compare:
         if (part->op == "=") return TColumnFilterChoice{TColumnFilterChoice::TKind::Value, part->literal};
         break;
       default:

@@ -36,11 +36,11 @@ QString CellDisplay(const std::string& text) {
 }
 
 // Longer value texts are cut in the filter list and on group header rows.
-constexpr int kShortTextChars = 60;
+constexpr int kGridShortTextChars = 60;
 
-QString ShortText(const std::string& text) {
+QString GridShortText(const std::string& text) {
   QString shown = ToQt(text).section(QLatin1Char('\n'), 0, 0).trimmed();
-  if (shown.size() > kShortTextChars) shown = shown.left(kShortTextChars) + QStringLiteral("\u2026");
+  if (shown.size() > kGridShortTextChars) shown = shown.left(kGridShortTextChars) + QStringLiteral("\u2026");
   return shown;
 }
 
@@ -111,7 +111,7 @@ class GridTableModel final : public QAbstractTableModel {
         const bool folded = grid_.GroupFolded(static_cast<std::size_t>(group));
         return QStringLiteral("%1 %2: %3 (%4)")
             .arg(folded ? QStringLiteral("\u25B8") : QStringLiteral("\u25BE"), caption,
-                 shown.Text.empty() ? QStringLiteral("(blank)") : ShortText(shown.Text))
+                 shown.Text.empty() ? QStringLiteral("(blank)") : GridShortText(shown.Text))
             .arg(shown.RowCount);
       }
       case Qt::FontRole: {
@@ -365,7 +365,7 @@ class GridView final : public classlib::TView {
     add(QStringLiteral("(Non blanks)"), {TKind::NonBlanks, {}});
     menu.addSeparator();
     for (std::string& value : grid_.ColumnFilterValues(column)) {
-      add(ShortText(value), {TKind::Value, std::move(value)});
+      add(GridShortText(value), {TKind::Value, std::move(value)});
     }
     const classlib::TColumnFilterChoice* chosen = nullptr;
     for (const auto& [action, choice] : items) {

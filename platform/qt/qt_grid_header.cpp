@@ -8,9 +8,9 @@
 namespace qtview {
 namespace {
 
-constexpr int kButtonWidth = 16;
+constexpr int kFilterButtonWidth = 16;
 // A press this close to a section's edge resizes it and never starts a drag.
-constexpr int kEdgeMargin = 5;
+constexpr int kHeaderEdgeMargin = 5;
 
 }  // namespace
 
@@ -20,13 +20,13 @@ GridHeader::GridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
 
 QRect GridHeader::FilterButtonRect(int section) const {
   const int right = sectionViewportPosition(section) + sectionSize(section);
-  return QRect(right - kButtonWidth - 2, 2, kButtonWidth, height() - 4);
+  return QRect(right - kFilterButtonWidth - 2, 2, kFilterButtonWidth, height() - 4);
 }
 
 void GridHeader::paintSection(QPainter* painter, const QRect& rect, int section) const {
   QHeaderView::paintSection(painter, rect, section);
   if (!FilterButtonShown || !FilterButtonShown(section)) return;
-  QRect button(rect.right() - kButtonWidth - 1, rect.top() + 2, kButtonWidth, rect.height() - 4);
+  QRect button(rect.right() - kFilterButtonWidth - 1, rect.top() + 2, kFilterButtonWidth, rect.height() - 4);
   const bool filtered = ColumnFiltered && ColumnFiltered(section);
   painter->save();
   if (filtered) painter->fillRect(button, palette().highlight());
@@ -53,7 +53,7 @@ void GridHeader::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && section >= 0) {
     const int left = sectionViewportPosition(section);
     const int right = left + sectionSize(section);
-    if (at.x() > left + kEdgeMargin && at.x() < right - kEdgeMargin) {
+    if (at.x() > left + kHeaderEdgeMargin && at.x() < right - kHeaderEdgeMargin) {
       pressed_at_ = at;
       pressed_section_ = section;
     }

@@ -55,7 +55,9 @@ class DbGridViewRowsTest : public ::testing::Test {
       const TGridGroupRows::TShown row = grid_.ShownRow(at);
       shown.push_back(row.DataRow < 0 ? "[" + grid_.Groups()[static_cast<std::size_t>(row.Group)].Text + "]"
                                       : grid_.CellText(row.DataRow, 0));
-      if (row.DataRow >= 0) EXPECT_EQ(grid_.ShownRowOf(row.DataRow), at);
+      if (row.DataRow >= 0) {
+        EXPECT_EQ(grid_.ShownRowOf(row.DataRow), at);
+      }
     }
     return shown;
   }
