@@ -365,7 +365,8 @@ class GridView final : public classlib::TView {
     add(QStringLiteral("(Non blanks)"), {TKind::NonBlanks, {}});
     menu.addSeparator();
     for (std::string& value : grid_.ColumnFilterValues(column)) {
-      add(GridShortText(value), {TKind::Value, std::move(value)});
+      const QString text = GridShortText(value);
+      add(text, {TKind::Value, std::move(value)});
     }
     const classlib::TColumnFilterChoice* chosen = nullptr;
     for (const auto& [action, choice] : items) {

@@ -585,6 +585,9 @@ class DialogView final : public classlib::TView {
       }
       if (combo->currentText() != ToQt(edit.Text())) {
         const QSignalBlocker quiet(combo);
+        // The list marks the text's own entry when it has one.
+        const int listed_at = combo->findText(ToQt(edit.Text()));
+        if (listed_at >= 0) combo->setCurrentIndex(listed_at);
         combo->setEditText(ToQt(edit.Text()));
       }
     });

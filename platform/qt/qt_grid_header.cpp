@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOption>
+#include <QPolygon>
 
 namespace qtview {
 namespace {
@@ -29,12 +29,15 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int section)
   QRect button(rect.right() - kFilterButtonWidth - 1, rect.top() + 2, kFilterButtonWidth, rect.height() - 4);
   const bool filtered = ColumnFiltered && ColumnFiltered(section);
   painter->save();
+  painter->setClipRect(rect);
   if (filtered) painter->fillRect(button, palette().highlight());
-  QStyleOption arrow;
-  arrow.initFrom(this);
-  arrow.rect = button.adjusted(3, 3, -3, -3);
-  if (filtered) arrow.palette.setColor(QPalette::ButtonText, palette().highlightedText().color());
-  style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, painter, this);
+  // A small triangle pointing down, in the header's text colour (the highlight's on a filter).
+  const QPoint middle = button.center();
+  const QPolygon arrow({middle + QPoint(-4, -2), middle + QPoint(4, -2), middle + QPoint(0, 3)});
+  const QColor ink = filtered ? palette().highlightedText().color() : palette().buttonText().color();
+  painter->setPen(ink);
+  painter->setBrush(ink);
+  painter->drawPolygon(arrow);
   painter->restore();
 }
 

@@ -61,10 +61,12 @@ class GridFilterGroupOnXvfb : public testing_support::QtOnXvfb {
   void ChooseInFilterList(qtview::GridHeader& header,
                           int section, const QString& item, const std::string& shot) {
     bool chosen = false;
+    QStringList offered;
     testing_support::WhenTopLevelShows("tvClipsFilterList", [&](QWidget& shown) {
       auto& list = static_cast<QMenu&>(shown);
       if (!shot.empty()) SaveArea(header.window()->frameGeometry().united(list.geometry()), shot);
       for (QAction* action : list.actions()) {
+        offered << action->text();
         if (action->text() == item) {
           action->trigger();
           chosen = true;
@@ -77,7 +79,7 @@ class GridFilterGroupOnXvfb : public testing_support::QtOnXvfb {
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(header.viewport(), &press);
     Pump(seconds(10), [&] { return chosen; });
-    EXPECT_TRUE(chosen) << item.toStdString();
+    EXPECT_TRUE(chosen) << item.toStdString() << " not in: " << offered.join('|').toStdString();
   }
 };
 
