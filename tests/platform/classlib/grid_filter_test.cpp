@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "grid_filter_fuzz.h"
 #include "memory_data_set.h"
 #include "platform/classlib/field.h"
 #include "platform/classlib/grid_filter.h"
+#include "support/mutated_inputs.h"
 
 namespace classlib {
 namespace {
@@ -122,6 +124,18 @@ TEST(GridColumnFilterTest, AChoiceReplacesOnlyItsColumnsCondition) {
       EXPECT_EQ(ColumnChoiceIn(result, row.field), std::nullopt);
     }
   }
+}
+
+// The fuzz step over a few filters and their random mutations.
+TEST(GridFilterFuzz, StepHoldsOnMutatedSeeds) {
+  std::vector<std::vector<std::uint8_t>> seeds;
+  for (const std::string text : {"Title = 'it''s' AND (Size > -3.5 OR NOT Kind IS NULL)",
+                                 "Title LIKE '%a_b%' OR Size <> 4", "((a = 1))"}) {
+    seeds.emplace_back(text.begin(), text.end());
+  }
+  EXPECT_EQ(testing_support::FirstFailingMutation(seeds, 2000, 20261214,
+                                                  testing::FuzzGridFilterOnce),
+            -1);
 }
 
 }  // namespace
