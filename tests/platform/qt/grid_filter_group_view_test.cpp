@@ -128,6 +128,23 @@ TEST_F(GridFilterGroupOnXvfb, FilterListNarrowsRowsAndHeaderDraggedToTheBoxGroup
   ChooseInFilterList(*header, application, QStringLiteral("(All)"), "");
   Pump(seconds(5), [&] { return table->model()->rowCount() == 4; });
   EXPECT_EQ(main.tvClips.ViewSettings().Filter, "");
+  // The header's menu clears a filter too.
+  ChooseInFilterList(*header, application, QStringLiteral("(Non blanks)"), "");
+  EXPECT_EQ(main.tvClips.ViewSettings().Filter, "Application IS NOT NULL");
+  bool cleared = false;
+  testing_support::WhenShownAndTaken([] { return QApplication::activePopupWidget(); },
+                                     [&](QWidget& popup) {
+                                       for (QAction* action : popup.actions()) {
+                                         if (action->text() != QStringLiteral("Clear Filter")) continue;
+                                         cleared = action->isEnabled();
+                                         action->trigger();
+                                       }
+                                       popup.close();
+                                       return true;
+                                     });
+  emit header->customContextMenuRequested(QPoint(header->sectionViewportPosition(0) + 10, 5));
+  EXPECT_TRUE(cleared);
+  EXPECT_EQ(main.tvClips.ViewSettings().Filter, "");
 
   // The Application header dragged onto the group-by box with the mouse.
   x11::X11Pointer pointer(server_->display_name());
