@@ -14,7 +14,8 @@ if ((${#fuzzers[@]} == 0)); then
            windows_arguments_fuzzer expression_buffer_fuzzer main_dictionary_fuzzer
            custom_dictionary_fuzzer backup_file_fuzzer blob_chain_fuzzer table_repair_fuzzer
            import_parser_fuzzer table_stream_fuzzer old_table_fuzzer update_text_fuzzer
-           key_script_fuzzer statement_fuzzer remote_reply_fuzzer rtf_reader_fuzzer)
+           key_script_fuzzer statement_fuzzer remote_reply_fuzzer rtf_reader_fuzzer
+           grid_filter_fuzzer)
 fi
 
 bash "$QVN_ROOT/tools/setup.sh" clang libclang-rt-14-dev

@@ -74,6 +74,7 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
   ItemPresets();
   ModifyFormatCaseItem();
   AddBandConfigMenuItem();
+  SetupDockMenus();
   SetupToast();
   SetupClipList();
   SetupGroupTree();

@@ -786,6 +786,15 @@ class TMainForm : public classlib::TForm,
   classlib::TMenuItem& ItemPresets();
   GridLayout CurrentGridLayout() const;
   void ApplyGridLayout(const GridLayout& layout);
+  // --- Docking panels' caption menus (main_form_dock_menus.cpp) --------------------------------
+  // Each panel's caption menu keeps only the docking manager's "&Align" submenu.
+  void SetupDockMenus();
+  void aqDockingControl_GroupTreePopupMenuCreate(classlib::TMenuItem& menu);
+  void aqDockingControl_ItemGriPopupMenuCreate(classlib::TMenuItem& menu);
+  void aqDockingControl_MemoPopupMenuCreate(classlib::TMenuItem& menu);
+  // Hides and disables every item of the menu's tree but the one of the tag and its sub-items.
+  void HideDockMenuItemsExcept(classlib::TMenuItem& menu, int keep_tag);
+  void aqDockingManagerRegister() {}
   // --- Formatting presets in the main menu (main_form_format_preset_menu.cpp) ----------------
   // "&Modify Format/Case " under "&Edit", made at its first use.
   classlib::TMenuItem& ModifyFormatCaseItem();

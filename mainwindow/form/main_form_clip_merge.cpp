@@ -70,7 +70,7 @@ void TMainForm::DoGlobalClipOp(const std::string& operation) {
   if (!merge) return;
   const classlib::TStringLines choices =
       options_ != nullptr ? options_->MemoMergeChoices.Lines() : classlib::TStringLines{};
-  dialog.SeparatorChoices = choices;
+  dialog.EditSeparator.Choices = choices;
   {
     // Filling the dialog from the options is no user's change: no preview run for it.
     auto preview = std::exchange(dialog.OnPreviewWanted, nullptr);
@@ -82,7 +82,7 @@ void TMainForm::DoGlobalClipOp(const std::string& operation) {
   const bool accepted = dialog.Execute();
   ResumeStayOnTop();
   if (!accepted) return;
-  if (options_ != nullptr) options_->MemoMergeChoices.SetLines(dialog.SeparatorChoices);
+  if (options_ != nullptr) options_->MemoMergeChoices.SetLines(dialog.EditSeparator.Choices);
   const std::string merged = dialog.RichEditMergePreview.Text();
   ManuallyAddNewClipText(merged, "Merged clips (" + std::to_string(count) + ")", CurrentGroupId,
                          false);

@@ -27,12 +27,13 @@ TMergeClipsForm::TMergeClipsForm(classlib::TViewFactory* views, classlib::Messag
   CheckBoxCombineReverseOrder.OnClick = [this](classlib::TComponent&) {
     if (OnPreviewWanted) OnPreviewWanted();
   };
+  EditSeparator.DropDown = true;
   ButtonCopy.OnClick = [this](classlib::TComponent&) {
     if (CopyText) CopyText(RichEditMergePreview.Text());
   };
   ButtonCancel.OnClick = [this](classlib::TComponent&) { Close(classlib::mrCancel); };
   ButtonOk.OnClick = [this](classlib::TComponent&) {
-    SeparatorChoices = MoveChoiceToTop(SeparatorChoices, EditSeparator.Text());
+    EditSeparator.Choices = MoveChoiceToTop(EditSeparator.Choices, EditSeparator.Text());
     Close(classlib::mrOk);
   };
   for (classlib::TComponent* part : std::initializer_list<classlib::TComponent*>{

@@ -20,9 +20,8 @@ class TMergeClipsForm : public classlib::TForm {
   explicit TMergeClipsForm(classlib::TViewFactory* views,
                            classlib::MessageLoop& loop = classlib::MainLoop());
 
-  // The separator as typed (with \n and \t escapes), and its recent choices.
+  // The separator as typed (with \n and \t escapes); its Choices are the recent ones.
   classlib::TEdit EditSeparator{"EditSeparator", "-----\\n"};
-  classlib::TStringLines SeparatorChoices;
   classlib::TLabel LabelNote{"LabelNote"};
   // The merged text; the user may edit it before "&Ok".
   classlib::TEdit RichEditMergePreview{"RichEditMergePreview", ""};

@@ -5,7 +5,7 @@
 #include "platform/classlib/data_set.h"
 #include "platform/classlib/data_set_reader_guard.h"
 #include "platform/classlib/field.h"
-#include "platform/classlib/grid_row_order.h"
+#include "platform/classlib/text_compare.h"
 
 namespace classlib {
 
@@ -31,7 +31,9 @@ void TDBGrid::SetViewSettings(TGridViewSettings settings) {
   if (settings == view_settings_) return;
   const bool reorders = settings.SortField != view_settings_.SortField ||
                         settings.SortDescending != view_settings_.SortDescending ||
-                        settings.GroupField != view_settings_.GroupField;
+                        settings.GroupField != view_settings_.GroupField ||
+                        settings.Filter != view_settings_.Filter;
+  if (settings.Filter != view_settings_.Filter) SetFilter(settings.Filter);
   view_settings_ = std::move(settings);
   if (reorders) {
     RowsChanged();
@@ -40,37 +42,134 @@ void TDBGrid::SetViewSettings(TGridViewSettings settings) {
   }
 }
 
+void TDBGrid::SetFilter(const std::string& text) {
+  filter_.reset();
+  filter_error_.clear();
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos) return;
+  try {
+    filter_ = std::make_unique<TGridFilter>(text);
+  } catch (const EGridFilterError& error) {
+    filter_error_ = error.what();
+  }
+}
+
 void TDBGrid::EnsureOrder() {
   if (order_valid_ || reading_) return;
   TDataSet* data_set = DataSet();
-  order_.clear();
-  row_of_record_.clear();
+  // Half-way through an open, an insert or an edit the last order stands until the next read.
   if (data_set == nullptr || !data_set->Active() || data_set->State() != dsBrowse) return;
   order_valid_ = true;
-  if (view_settings_.SortField.empty() && view_settings_.GroupField.empty()) return;
+  ordered_ = false;
+  order_.clear();
+  row_of_record_.clear();
+  groups_.clear();
+  if (view_settings_.SortField.empty() && view_settings_.GroupField.empty() && !filter_) {
+    ShownRowsChanged();
+    return;
+  }
+  TGridRows rows;
   {
     const TDataSetReaderGuard guard(*data_set, reading_);
-    order_ = GridRecordOrder(*data_set, {view_settings_.GroupField, view_settings_.SortField,
-                                         view_settings_.SortDescending});
+    rows = GridRows(*data_set, {view_settings_.GroupField, view_settings_.SortField,
+                                view_settings_.SortDescending},
+                    filter_.get());
   }
+  if (listing_.count < 0) listing_ = CurrentListing();
   // A dataset that lists another count than it walked keeps its own order.
-  if (static_cast<int>(order_.size()) != RowCount()) order_.clear();
-  row_of_record_.assign(order_.size(), -1);
-  for (std::size_t row = 0; row < order_.size(); ++row) {
-    row_of_record_[static_cast<std::size_t>(order_[row] - 1)] = static_cast<int>(row);
+  if (rows.Ordered && rows.Walked == listing_.count) {
+    ordered_ = true;
+    order_ = std::move(rows.Records);
+    groups_ = std::move(rows.Groups);
+    row_of_record_.assign(static_cast<std::size_t>(rows.Walked), -1);
+    for (std::size_t row = 0; row < order_.size(); ++row) {
+      row_of_record_[static_cast<std::size_t>(order_[row] - 1)] = static_cast<int>(row);
+    }
   }
+  ShownRowsChanged();
+}
+
+void TDBGrid::ShownRowsChanged() {
+  std::vector<bool> folded;
+  for (const TGridGroup& group : groups_) {
+    folded.push_back(folded_values_.count(AnsiUpperCase(group.Text)) != 0);
+  }
+  group_rows_.Set(groups_, folded);
 }
 
 int TDBGrid::RecordOf(int row) {
   EnsureOrder();
-  return order_.empty() ? row + 1 : order_[static_cast<std::size_t>(row)];
+  return ordered_ ? order_[static_cast<std::size_t>(row)] : row + 1;
 }
 
 int TDBGrid::RowCount() {
   TDataSet* data_set = DataSet();
   if (data_set == nullptr || !data_set->Active()) return 0;
   if (listing_.count < 0) listing_ = CurrentListing();
-  return std::max(0, listing_.count);
+  // Not counted while half-way (an open, an insert): no rows.
+  if (listing_.count < 0) return 0;
+  EnsureOrder();
+  if (ordered_) return static_cast<int>(order_.size());
+  return listing_.count;
+}
+
+std::vector<std::string> TDBGrid::ColumnFilterValues(std::size_t column) {
+  TDataSet* data_set = DataSet();
+  if (column >= columns_.size() || data_set == nullptr || !data_set->Active() ||
+      data_set->State() != dsBrowse || reading_) {
+    return {};
+  }
+  const TDataSetReaderGuard guard(*data_set, reading_);
+  return GridFieldValues(*data_set, columns_[column].FieldName, kMaxFilterValues);
+}
+
+std::optional<TColumnFilterChoice> TDBGrid::ColumnFilter(std::size_t column) const {
+  if (column >= columns_.size()) return std::nullopt;
+  return ColumnChoiceIn(view_settings_.Filter, columns_[column].FieldName);
+}
+
+void TDBGrid::SetColumnFilter(std::size_t column, const TColumnFilterChoice& choice) {
+  if (column >= columns_.size()) return;
+  TGridViewSettings settings = view_settings_;
+  settings.Filter = FilterWithColumnChoice(settings.Filter, columns_[column].FieldName, choice);
+  SetViewSettings(std::move(settings));
+}
+
+const std::vector<TGridGroup>& TDBGrid::Groups() {
+  EnsureOrder();
+  return groups_;
+}
+
+bool TDBGrid::GroupFolded(std::size_t group) {
+  const std::vector<TGridGroup>& groups = Groups();
+  return group < groups.size() && folded_values_.count(AnsiUpperCase(groups[group].Text)) != 0;
+}
+
+void TDBGrid::SetGroupFolded(std::size_t group, bool folded) {
+  if (group >= Groups().size() || GroupFolded(group) == folded) return;
+  const std::string value = AnsiUpperCase(groups_[group].Text);
+  if (folded) {
+    folded_values_.insert(value);
+  } else {
+    folded_values_.erase(value);
+  }
+  ShownRowsChanged();
+  ++rows_generation_;
+  Changed();
+}
+
+int TDBGrid::ShownRowCount() {
+  return Groups().empty() ? RowCount() : group_rows_.Count();
+}
+
+TGridGroupRows::TShown TDBGrid::ShownRow(int shown_row) {
+  if (Groups().empty()) return {-1, shown_row};
+  if (shown_row < 0 || shown_row >= group_rows_.Count()) return {};
+  return group_rows_.At(shown_row);
+}
+
+int TDBGrid::ShownRowOf(int row) {
+  if (row < 0) return -1;
+  return Groups().empty() ? row : group_rows_.ShownRowOf(row);
 }
 
 TDBGrid::Listing TDBGrid::CurrentListing() const {
@@ -131,8 +230,8 @@ std::unique_ptr<TDBGrid::Page> TDBGrid::ReadPage(int page_no) {
 
   const int first_row = page_no * kPageRows;
   // In the view's own order each row is a move to its record; else the rows follow each other.
-  const bool sorted = !order_.empty();
-  data_set.SetRecNo(first_row + 1);
+  const bool sorted = ordered_;
+  if (!sorted) data_set.SetRecNo(first_row + 1);
   for (int i = 0; i < kPageRows && !data_set.IsEmpty(); ++i) {
     if (sorted) {
       const std::size_t row = static_cast<std::size_t>(first_row + i);
@@ -163,7 +262,7 @@ int TDBGrid::FocusedRow() {
   const int number = data_set->RecNo();
   if (number < 1) return -1;
   EnsureOrder();
-  if (order_.empty()) return number - 1;
+  if (!ordered_) return number - 1;
   return static_cast<std::size_t>(number) <= row_of_record_.size()
              ? row_of_record_[static_cast<std::size_t>(number - 1)]
              : -1;
@@ -241,7 +340,7 @@ void TDBGrid::RecordChanged(TField*) {
   // The current record's values changed (an edit, a post): its page is read again when shown.
   if (reading_) return;
   const int row = FocusedRow();
-  if (!order_.empty()) {
+  if (ordered_) {
     // The edit may have moved the record in the view's order: every row is placed again.
     order_valid_ = false;
     pages_.clear();

@@ -4,6 +4,8 @@
 // the pages on screen. The focused row is the dataset's current record; the selection is a set
 // of row positions, emptied whenever the dataset's rows change (another filter, another row
 // count, a Reload).
+// The view's own filter narrows the rows and its grouping puts them in runs of one value; a view
+// that shows group header rows lists ShownRowCount rows instead, each a header or a grid row.
 // A view shows the model through RowCount and CellText and reports what the user does through
 // FocusRow, SelectRow and the events. GUI thread only.
 #pragma once
@@ -24,6 +26,9 @@
 #include "platform/classlib/data_set_types.h"
 #include "platform/classlib/data_source.h"
 #include "platform/classlib/font.h"
+#include "platform/classlib/grid_filter.h"
+#include "platform/classlib/grid_group_rows.h"
+#include "platform/classlib/grid_row_order.h"
 #include "platform/classlib/view.h"
 
 namespace classlib {
@@ -78,7 +83,8 @@ class TDBGrid : public TControl, private TDataLink {
   void SetViewSettings(TGridViewSettings settings);
 
   // --- Rows -----------------------------------------------------------------------------------
-  // The dataset's record count; 0 while it is closed.
+  // The dataset's record count, or how many of its records the view's filter lets through; 0
+  // while it is closed.
   int RowCount();
   // The display text of a cell ("" for NULL or a column without a field); reads the row's page.
   std::string CellText(int row, int column);
@@ -91,6 +97,31 @@ class TDBGrid : public TControl, private TDataLink {
   void Reload() { RowsChanged(); }
   // Counts changes of the rows (not of focus or selection), so a view knows when to reload.
   std::uint64_t RowsGeneration() const { return rows_generation_; }
+
+  // --- The view's own filter -------------------------------------------------------------------
+  // Why the filter text could not be read ("" when it could, or there is none); such a filter
+  // narrows nothing.
+  const std::string& FilterError() const { return filter_error_; }
+  // The distinct texts of a column's field among the dataset's records, for its filter list.
+  static constexpr std::size_t kMaxFilterValues = 200;
+  std::vector<std::string> ColumnFilterValues(std::size_t column);
+  std::optional<TColumnFilterChoice> ColumnFilter(std::size_t column) const;
+  void SetColumnFilter(std::size_t column, const TColumnFilterChoice& choice);
+
+  // --- Group rows ------------------------------------------------------------------------------
+  // The runs of one value while the view groups by a field of the dataset, else none.
+  const std::vector<TGridGroup>& Groups();
+  bool GroupFolded(std::size_t group);
+  // Folding is kept by the group's value, across refilters.
+  void SetGroupFolded(std::size_t group, bool folded);
+  // The rows a view with group header rows shows: RowCount when not grouped.
+  int ShownRowCount();
+  // What a shown row is: a group's header (DataRow -1) or a grid row.
+  TGridGroupRows::TShown ShownRow(int shown_row);
+  // -1 while the row's group is folded.
+  int ShownRowOf(int row);
+  // Requires: group < Groups().size().
+  int GroupHeaderRow(std::size_t group) { return Groups().empty() ? -1 : group_rows_.HeaderRowOf(static_cast<int>(group)); }
 
   // --- Focus and selection -------------------------------------------------------------------
   // The current record's row, -1 without one.
@@ -175,12 +206,22 @@ class TDBGrid : public TControl, private TDataLink {
   std::unique_ptr<Page> ReadPage(int page_no);
   void Changed() { view_.Changed(); }
 
+  void SetFilter(const std::string& text);
+  void ShownRowsChanged();
+
   std::vector<TGridColumn> columns_;
   TGridViewSettings view_settings_;
-  // Record numbers by row and rows by record number - 1; both empty in the dataset's order.
+  std::unique_ptr<TGridFilter> filter_;  // none: no filter, or an unreadable one
+  std::string filter_error_;
+  // Record numbers by row and rows by record number - 1 (-1: left out by the filter); both
+  // empty in the dataset's order.
+  bool ordered_ = false;
   std::vector<int> order_;
   std::vector<int> row_of_record_;
   bool order_valid_ = false;
+  std::vector<TGridGroup> groups_;
+  std::set<std::string> folded_values_;  // upper case
+  TGridGroupRows group_rows_;
   TLook look_;
   Listing listing_;
   // The cached pages by number, and their use order (most recent first).

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/classlib/batched_view.h"
+#include "platform/classlib/menu.h"
 
 namespace classlib {
 
@@ -50,9 +52,19 @@ class TDockingManager {
   // The view's report of a size the user changed; nothing is placed again.
   void PanelResized(const std::string& name, std::int32_t size);
 
+  // A panel's caption menu, made afresh for each showing: "&Hide", and "&Align" (Tag
+  // kAlignMenuTag) with the sides, the panel's own checked. OnCaptionMenuCreate may change the
+  // items before they show. A choice changes the arrangement and the view places it again.
+  static constexpr int kAlignMenuTag = 61472;
+  void BuildCaptionMenu(const std::string& panel, TMenuItem& menu);
+  std::function<void(const std::string& panel, TMenuItem& menu)> OnCaptionMenuCreate;
+
   void SetView(std::unique_ptr<TView> view) { view_.Set(std::move(view)); }
 
  private:
+  // Changes one panel's state and places every panel again.
+  void ChangePanel(const std::string& name, const std::function<void(TDockPanelState&)>& change);
+
   std::vector<TDockPanelState> panels_;
   std::uint64_t generation_ = 0;
   TBatchedView view_;

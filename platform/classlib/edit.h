@@ -20,6 +20,9 @@ class TEdit : public TControl {
   // Shown as a box of several lines without word wrap, tabs typed in; Text keeps its line ends
   // (CR LF from what the user types).
   bool MultiLine = false;
+  // A box with a drop-down list of earlier texts (Choices, most recent first) beside its own.
+  bool DropDown = false;
+  TStringLines Choices;
 
   TNotifyEvent OnChange;
   // A character typed into the box (Tab and Escape included); a handler that sets it to 0

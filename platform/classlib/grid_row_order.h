@@ -1,7 +1,8 @@
-// The order a grid view shows its dataset's records in when it sorts or groups: record numbers
-// (1-based) by the grouping field, then the sort field, ties in the dataset's order. Numbers,
-// dates and flags compare by value, texts by their upper-case bytes, and an empty value comes
-// before every other one.
+// The rows a grid view shows of its dataset when it filters, sorts or groups: record numbers
+// (1-based) of the records its own filter lets through, by the grouping field, then the sort
+// field, ties in the dataset's order, with the runs of one grouping value. Numbers, dates and
+// flags compare by value, texts by their upper-case bytes, and an empty value comes before
+// every other one.
 // Requires: the dataset is open and browsing; the caller puts it back where it stood.
 #pragma once
 
@@ -12,13 +13,38 @@
 
 namespace classlib {
 
+class TGridFilter;
+
 struct TGridOrder {
   std::string GroupField;  // empty: not grouped
   std::string SortField;   // empty: only grouped
   bool SortDescending = false;
 };
 
-// Empty when neither field names a field of the dataset: the dataset's own order holds.
+// The rows of one grouping value: the value's text (of its first row) and where its rows lie.
+struct TGridGroup {
+  std::string Text;
+  int FirstRow = 0;
+  int RowCount = 0;
+  bool operator==(const TGridGroup&) const = default;
+};
+
+struct TGridRows {
+  // False: the dataset's own order and every record it lists; the rest is empty.
+  bool Ordered = false;
+  std::vector<int> Records;
+  std::vector<TGridGroup> Groups;  // empty unless grouped by a field of the dataset
+  int Walked = 0;                  // records read, passed or not
+};
+
+// Ordered when a filter is given or a field of the dataset is named; the filter is bound here.
+TGridRows GridRows(TDataSet& data_set, const TGridOrder& order, TGridFilter* filter);
+// The record numbers of GridRows without a filter; empty when neither field names a field.
 std::vector<int> GridRecordOrder(TDataSet& data_set, const TGridOrder& order);
+
+// The distinct texts of a field over the dataset's records (letter case ignored, the first
+// spelling kept), in the grid's order of values, at most `limit` of them; blanks left out.
+std::vector<std::string> GridFieldValues(TDataSet& data_set, const std::string& field,
+                                         std::size_t limit);
 
 }  // namespace classlib

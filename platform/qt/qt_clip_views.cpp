@@ -1,5 +1,7 @@
 // The clip list widgets of the main window: a QTableView over the grid model (Qt asks only for
-// the rows on screen, and the model reads those pages) and the quick search box.
+// the rows on screen, and the model reads those pages) and the quick search box. A grouped grid
+// shows a header row above each group's rows (spanning the row; a click folds it), and the
+// column header offers a filter-by-value list per column.
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -7,6 +9,7 @@
 #include <QMenu>
 #include <QLayout>
 #include <QTableView>
+#include <QFont>
 
 #include <optional>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "platform/classlib/db_grid.h"
 #include "platform/classlib/edit.h"
 #include "platform/qt/qt_form_views.h"
+#include "platform/qt/qt_grid_header.h"
 #include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_text.h"
 
@@ -31,12 +35,22 @@ QString CellDisplay(const std::string& text) {
   return QStringList(lines.mid(0, kCellLines)).join(QLatin1Char('\n')) + QStringLiteral("\u2026");
 }
 
+// Longer value texts are cut in the filter list and on group header rows.
+constexpr int kGridShortTextChars = 60;
+
+QString GridShortText(const std::string& text) {
+  QString shown = ToQt(text).section(QLatin1Char('\n'), 0, 0).trimmed();
+  if (shown.size() > kGridShortTextChars) shown = shown.left(kGridShortTextChars) + QStringLiteral("\u2026");
+  return shown;
+}
+
 class GridTableModel final : public QAbstractTableModel {
  public:
   explicit GridTableModel(classlib::TDBGrid& grid) : grid_(grid) { MapColumns(); }
 
+  // The model's rows are the grid's shown rows: a group's header row, or a grid row.
   int rowCount(const QModelIndex& parent) const override {
-    return parent.isValid() ? 0 : grid_.RowCount();
+    return parent.isValid() ? 0 : grid_.ShownRowCount();
   }
   int columnCount(const QModelIndex& parent) const override {
     return parent.isValid() ? 0 : static_cast<int>(shown_.size());
@@ -44,17 +58,19 @@ class GridTableModel final : public QAbstractTableModel {
 
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid()) return {};
+    const classlib::TGridGroupRows::TShown shown = grid_.ShownRow(index.row());
+    if (shown.DataRow < 0) return GroupHeaderData(shown.Group, index.column(), role);
     const int column = shown_[static_cast<std::size_t>(index.column())];
     switch (role) {
       case Qt::DisplayRole:
-        return CellDisplay(grid_.CellText(index.row(), column));
+        return CellDisplay(grid_.CellText(shown.DataRow, column));
       case Qt::ForegroundRole: {
-        const classlib::TGridContentStyle style = grid_.ContentStyle(index.row());
+        const classlib::TGridContentStyle style = grid_.ContentStyle(shown.DataRow);
         if (style.TextColor != clDefault) return ToQtColor(style.TextColor);
         return {};
       }
       case Qt::BackgroundRole: {
-        const classlib::TGridContentStyle style = grid_.ContentStyle(index.row());
+        const classlib::TGridContentStyle style = grid_.ContentStyle(shown.DataRow);
         if (style.Color != clDefault) return ToQtColor(style.Color);
         return {};
       }
@@ -71,6 +87,8 @@ class GridTableModel final : public QAbstractTableModel {
 
   // The grid's column shown in the view's section.
   std::size_t GridColumn(int section) const { return static_cast<std::size_t>(shown_[static_cast<std::size_t>(section)]); }
+  // The grid row of a model row, -1 for a group's header row.
+  int DataRow(int model_row) const { return grid_.ShownRow(model_row).DataRow; }
 
   void Reload() {
     beginResetModel();
@@ -79,6 +97,35 @@ class GridTableModel final : public QAbstractTableModel {
   }
 
  private:
+  // "Application: Mail (3)" with an arrow that says whether the group is open.
+  QVariant GroupHeaderData(int group, int view_column, int role) const {
+    if (group < 0) return {};
+    switch (role) {
+      case Qt::DisplayRole: {
+        if (view_column != 0) return {};
+        const classlib::TGridGroup& shown = grid_.Groups()[static_cast<std::size_t>(group)];
+        QString caption = ToQt(grid_.ViewSettings().GroupField);
+        for (const classlib::TGridColumn& column : grid_.Columns()) {
+          if (column.FieldName == grid_.ViewSettings().GroupField) caption = ToQt(column.Caption);
+        }
+        const bool folded = grid_.GroupFolded(static_cast<std::size_t>(group));
+        return QStringLiteral("%1 %2: %3 (%4)")
+            .arg(folded ? QStringLiteral("\u25B8") : QStringLiteral("\u25BE"), caption,
+                 shown.Text.empty() ? QStringLiteral("(blank)") : GridShortText(shown.Text))
+            .arg(shown.RowCount);
+      }
+      case Qt::FontRole: {
+        QFont font;
+        font.setBold(true);
+        return font;
+      }
+      case Qt::BackgroundRole:
+        return QColor(0xE4, 0xE8, 0xF0);
+      default:
+        return {};
+    }
+  }
+
   void MapColumns() {
     shown_.clear();
     const auto& columns = grid_.Columns();
@@ -96,6 +143,8 @@ class GridView final : public classlib::TView {
   GridView(classlib::TDBGrid& grid, QWidget& panel) : grid_(grid), model_(grid) {
     table_ = new QTableView(&panel);
     table_->setObjectName(ToQt(grid.Name()));
+    header_ = new GridHeader(table_);
+    table_->setHorizontalHeader(header_);
     table_->setModel(&model_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -111,6 +160,26 @@ class GridView final : public classlib::TView {
     group_box_->hide();
     panel.layout()->addWidget(group_box_);
     panel.layout()->addWidget(table_);
+    header_->SetGroupBox(group_box_);
+    header_->FilterButtonShown = [this](int) { return grid_.ViewSettings().ColumnFiltering; };
+    header_->ColumnFiltered = [this](int section) {
+      return section < model_.columnCount({}) && grid_.ColumnFilter(model_.GridColumn(section)).has_value();
+    };
+    header_->OnFilterButton = [this](int section, const QPoint& at) { FilterMenu(section, at); };
+    header_->CanGroup = [this] { return grid_.ViewSettings().ColumnGrouping; };
+    header_->OnGroupBy = [this](int section) {
+      if (section < 0 || section >= model_.columnCount({})) return;
+      classlib::TGridViewSettings settings = grid_.ViewSettings();
+      settings.GroupField = grid_.Columns()[model_.GridColumn(section)].FieldName;
+      grid_.SetViewSettings(std::move(settings));
+    };
+    // A click on a group's header row opens or folds the group.
+    QObject::connect(table_, &QTableView::clicked, [this](const QModelIndex& index) {
+      const classlib::TGridGroupRows::TShown shown = grid_.ShownRow(index.row());
+      if (shown.DataRow >= 0 || shown.Group < 0) return;
+      const auto group = static_cast<std::size_t>(shown.Group);
+      grid_.SetGroupFolded(group, !grid_.GroupFolded(group));
+    });
     // A click on a header sorts by that column; a second click turns the order round.
     table_->horizontalHeader()->setSectionsClickable(true);
     QObject::connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, [this](int section) {
@@ -135,11 +204,14 @@ class GridView final : public classlib::TView {
                      [this] { SelectionFromView(); });
     QObject::connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged,
                      [this](const QModelIndex& current) {
-                       if (!syncing_ && current.isValid()) grid_.FocusRow(current.row());
+                       if (syncing_ || !current.isValid()) return;
+                       const int row = model_.DataRow(current.row());
+                       if (row >= 0) grid_.FocusRow(row);
                      });
     key_reporter_ = ReportFocusAndKeys(*table_, grid_);
     QObject::connect(table_, &QTableView::doubleClicked, [this](const QModelIndex& index) {
-      if (grid_.OnCellDblClick) grid_.OnCellDblClick(grid_, index.row(), index.column());
+      const int row = model_.DataRow(index.row());
+      if (row >= 0 && grid_.OnCellDblClick) grid_.OnCellDblClick(grid_, row, index.column());
     });
   }
 
@@ -151,6 +223,7 @@ class GridView final : public classlib::TView {
       generation_ = grid_.RowsGeneration();
       model_.Reload();
       ApplyColumnWidths();
+      SpanGroupRows();
     } else if (model_.rowCount({}) > 0) {
       emit model_.dataChanged(model_.index(0, 0),
                               model_.index(model_.rowCount({}) - 1, model_.columnCount({}) - 1));
@@ -159,11 +232,12 @@ class GridView final : public classlib::TView {
     QItemSelection selection;
     const int last_column = std::max(0, model_.columnCount({}) - 1);
     for (const int row : grid_.SelectedRows()) {
-      selection.select(model_.index(row, 0), model_.index(row, last_column));
+      const int shown = grid_.ShownRowOf(row);
+      if (shown >= 0) selection.select(model_.index(shown, 0), model_.index(shown, last_column));
     }
     QItemSelectionModel& selected = *table_->selectionModel();
     selected.select(selection, QItemSelectionModel::ClearAndSelect);
-    const int focused = grid_.FocusedRow();
+    const int focused = grid_.ShownRowOf(grid_.FocusedRow());
     if (focused >= 0) {
       selected.setCurrentIndex(model_.index(focused, 0), QItemSelectionModel::NoUpdate);
       table_->scrollTo(model_.index(focused, 0));
@@ -216,6 +290,7 @@ class GridView final : public classlib::TView {
     for (const classlib::TGridColumn& column : grid_.Columns()) {
       if (!settings.GroupField.empty() && column.FieldName == settings.GroupField) grouped = ToQt(column.Caption);
     }
+    header.viewport()->update();
     header.setSortIndicatorShown(sorted_section >= 0);
     header.setSortIndicator(sorted_section,
                             settings.SortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
@@ -236,9 +311,11 @@ class GridView final : public classlib::TView {
     ungroup->setEnabled(!settings.GroupField.empty());
     QAction* unsort = menu.addAction(QStringLiteral("Clear Sorting"));
     unsort->setEnabled(!settings.SortField.empty());
+    QAction* unfilter = menu.addAction(QStringLiteral("Clear Filter"));
+    unfilter->setEnabled(!settings.Filter.empty());
     // The choice as its action reports it (a click, a key, or an accessibility tool).
     QAction* chosen = nullptr;
-    for (QAction* action : {group, ungroup, unsort}) {
+    for (QAction* action : {group, ungroup, unsort, unfilter}) {
       QObject::connect(action, &QAction::triggered, [&chosen, action] { chosen = action; });
     }
     menu.exec(header.viewport()->mapToGlobal(at));
@@ -251,14 +328,61 @@ class GridView final : public classlib::TView {
     } else if (chosen == unsort) {
       changed.SortField.clear();
       changed.SortDescending = false;
+    } else if (chosen == unfilter) {
+      changed.Filter.clear();
     }
     grid_.SetViewSettings(std::move(changed));
+  }
+
+  // A group's header row spans the row, so its text is not cut at the first column.
+  void SpanGroupRows() {
+    table_->clearSpans();
+    const int columns = model_.columnCount({});
+    if (columns < 2) return;
+    for (std::size_t group = 0; group < grid_.Groups().size(); ++group) {
+      table_->setSpan(grid_.GroupHeaderRow(group), 0, 1, columns);
+    }
+  }
+
+  // The column's filter-by-value list: every value, the blanks, the non-blanks or all rows.
+  void FilterMenu(int section, const QPoint& at) {
+    if (section < 0 || section >= model_.columnCount({})) return;
+    using TKind = classlib::TColumnFilterChoice::TKind;
+    const std::size_t column = model_.GridColumn(section);
+    const std::optional<classlib::TColumnFilterChoice> current = grid_.ColumnFilter(column);
+    QMenu menu(header_);
+    menu.setObjectName(ToQt(grid_.Name() + "FilterList"));
+    std::vector<std::pair<QAction*, classlib::TColumnFilterChoice>> items;
+    auto add = [&](const QString& text, classlib::TColumnFilterChoice choice) {
+      QString shown = text;
+      QAction* action = menu.addAction(shown.replace(QLatin1Char('&'), QStringLiteral("&&")));
+      action->setCheckable(true);
+      action->setChecked(current ? *current == choice : choice.Kind == TKind::All);
+      items.emplace_back(action, std::move(choice));
+    };
+    add(QStringLiteral("(All)"), {TKind::All, {}});
+    add(QStringLiteral("(Blanks)"), {TKind::Blanks, {}});
+    add(QStringLiteral("(Non blanks)"), {TKind::NonBlanks, {}});
+    menu.addSeparator();
+    for (std::string& value : grid_.ColumnFilterValues(column)) {
+      const QString text = GridShortText(value);
+      add(text, {TKind::Value, std::move(value)});
+    }
+    const classlib::TColumnFilterChoice* chosen = nullptr;
+    for (const auto& [action, choice] : items) {
+      QObject::connect(action, &QAction::triggered, [&chosen, &choice = choice] { chosen = &choice; });
+    }
+    menu.exec(at);
+    if (chosen != nullptr) grid_.SetColumnFilter(column, *chosen);
   }
 
   void SelectionFromView() {
     if (syncing_) return;
     std::set<int> rows;
-    for (const QModelIndex& index : table_->selectionModel()->selectedRows()) rows.insert(index.row());
+    for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
+      const int row = model_.DataRow(index.row());
+      if (row >= 0) rows.insert(row);
+    }
     syncing_ = true;
     grid_.SetSelection(std::move(rows));
     syncing_ = false;
@@ -266,7 +390,8 @@ class GridView final : public classlib::TView {
 
   classlib::TDBGrid& grid_;
   GridTableModel model_;
-  QTableView* table_;  // owned by the panel, as is the box
+  QTableView* table_;  // owned by the panel, as is the box; the header by the table
+  GridHeader* header_;
   QLabel* group_box_;
   std::uint64_t generation_ = 0;
   bool syncing_ = false;

@@ -9,6 +9,7 @@
 // tree gets a tab bar over them, Ctrl+Tab and Ctrl+Shift+Tab moving between its tabs.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontDialog>
@@ -369,6 +370,8 @@ class DialogView final : public classlib::TView {
       widget = spin;
     } else if (auto* edit = dynamic_cast<classlib::TEdit*>(&control); edit && edit->MultiLine) {
       widget = AddMultiLineEdit(*edit, layout, parent);
+    } else if (auto* edit = dynamic_cast<classlib::TEdit*>(&control); edit && edit->DropDown) {
+      widget = AddEditWithChoices(*edit, layout, parent);
     } else if (auto* edit = dynamic_cast<classlib::TEdit*>(&control)) {
       auto* line = new QLineEdit(&parent);
       QObject::connect(line, &QLineEdit::textEdited, [this, edit](const QString& text) { Changed([=] { edit->SetText(FromQt(text)); }); });
@@ -574,6 +577,38 @@ class DialogView final : public classlib::TView {
         widget->setVisible(control.Visible());
       }
     });
+  }
+
+  // A text of one line with its earlier choices in a drop-down list: a pick or typing sets the
+  // text; the list follows the model's choices.
+  QWidget* AddEditWithChoices(classlib::TEdit& edit, QFormLayout& layout, QWidget& parent) {
+    auto* combo = new QComboBox(&parent);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    QObject::connect(combo, &QComboBox::currentTextChanged, [this, &edit](const QString& text) {
+      if (FromQt(text) == edit.Text()) return;  // the model's own text shown
+      Changed([&edit, value = FromQt(text)] { edit.SetText(value); });
+    });
+    readers_.push_back([combo, &edit] {
+      QStringList choices;
+      for (const std::string& choice : edit.Choices) choices << ToQt(choice);
+      QStringList listed;
+      for (int i = 0; i < combo->count(); ++i) listed << combo->itemText(i);
+      if (listed != choices) {
+        const QSignalBlocker quiet(combo);
+        combo->clear();
+        combo->addItems(choices);
+      }
+      if (combo->currentText() != ToQt(edit.Text())) {
+        const QSignalBlocker quiet(combo);
+        // The list marks the text's own entry when it has one.
+        const int listed_at = combo->findText(ToQt(edit.Text()));
+        if (listed_at >= 0) combo->setCurrentIndex(listed_at);
+        combo->setEditText(ToQt(edit.Text()));
+      }
+    });
+    layout.addRow(LabelOf(edit), combo);
+    return combo;
   }
 
   // A text of several lines: shown with LF line ends, typed text goes back with CR LF.

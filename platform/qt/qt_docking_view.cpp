@@ -2,7 +2,9 @@
 // top panels, a middle row and the bottom panels; the middle row holds the left panels, the
 // rest of the window and the right panels. Only the rest grows with the window. A dragged
 // splitter reports the new sizes back to the model, so a saved layout is what the user sees.
+// A right click on a panel's caption opens the caption menu the model makes.
 #include <QMainWindow>
+#include <QMenu>
 #include <QSplitter>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 
 #include "platform/classlib/docking_manager.h"
 #include "platform/qt/qt_form_views.h"
+#include "platform/qt/qt_menu.h"
 #include "platform/qt/qt_text.h"
 
 namespace qtview {
@@ -25,7 +28,15 @@ class DockingView final : public classlib::TView {
  public:
   DockingView(classlib::TDockingManager& model, QMainWindow& window,
               std::map<std::string, QWidget*> panels)
-      : model_(model), window_(window), panels_(std::move(panels)) {}
+      : model_(model), window_(window), panels_(std::move(panels)) {
+    for (const auto& [name, panel] : panels_) {
+      panel->setContextMenuPolicy(Qt::CustomContextMenu);
+      QObject::connect(panel, &QWidget::customContextMenuRequested,
+                       [this, name = name, panel = panel](const QPoint& at) {
+                         if (at.y() <= CaptionHeight(*panel)) CaptionMenu(name, *panel, at);
+                       });
+    }
+  }
 
   void Refresh() override {
     if (placed_ && generation_ == model_.LayoutGeneration()) return;
@@ -34,7 +45,21 @@ class DockingView final : public classlib::TView {
     Place();
   }
 
+  // The caption strip at a panel's top: the menu opens only there, the rest is the panel's own.
+  static int CaptionHeight(const QWidget& panel) { return panel.fontMetrics().height() + 6; }
+
  private:
+  void CaptionMenu(const std::string& name, QWidget& panel, const QPoint& at) {
+    classlib::TMenuItem root("DockCaptionMenu", "");
+    model_.BuildCaptionMenu(name, root);
+    QMenu menu(&panel);
+    menu.setObjectName(QStringLiteral("DockCaptionMenu"));
+    std::vector<classlib::TMenuItem*> opened;
+    FillQtMenuItems(menu, root, root, &opened);
+    QAction* chosen = menu.exec(panel.mapToGlobal(at));
+    ClickChosen(chosen, root, opened);
+  }
+
   struct Placed {
     QWidget* widget;
     const classlib::TDockPanelState* state;

@@ -74,5 +74,31 @@ TEST_F(GridViewOrderTest, FocusAndNewClipsFollowTheViewsOrder) {
   EXPECT_EQ(ListedIndexes(*program), (std::vector<std::int32_t>{5, 2, 4, 6, 3, 1}));
 }
 
+TEST_F(GridViewOrderTest, TheGridsOwnFilterNarrowsTheListAndTakesNewClipsIn) {
+  auto program = StartWithClips(OrderSet());
+  mainwindow::TMainForm& main = *program->main;
+  ASSERT_TRUE(main.UpdateFilteredView(false));
+  classlib::TGridViewSettings settings = main.tvClips.ViewSettings();
+  settings.Filter = "Application = 'mail' OR Title LIKE 'app%'";
+  main.tvClips.SetViewSettings(settings);
+  EXPECT_EQ(ListedIndexes(*program), (std::vector<std::int32_t>{1, 2, 3, 4}));
+  // The quick search narrows further; the grid's filter still holds after the refilter.
+  main.Item_QuickSearchEdit.SetText("p");
+  ASSERT_TRUE(main.UpdateFilteredView(false));
+  EXPECT_EQ(ListedIndexes(*program), (std::vector<std::int32_t>{1, 2, 4}));
+  main.Item_QuickSearchEdit.SetText("");
+  ASSERT_TRUE(main.UpdateFilteredView(false));
+  AddClip(*program, {2, "plum", "6", "Mail"});
+  AddClip(*program, {2, "kiwi", "7", "Shell"});
+  ASSERT_TRUE(main.UpdateFilteredView(false));
+  EXPECT_EQ(ListedIndexes(*program), (std::vector<std::int32_t>{1, 2, 3, 4, 6}));
+  // Grouped, each application's clips come under one header row.
+  settings.GroupField = "Application";
+  main.tvClips.SetViewSettings(settings);
+  ASSERT_EQ(main.tvClips.Groups().size(), 3u);
+  EXPECT_EQ(main.tvClips.Groups()[1], (classlib::TGridGroup{"Mail", 1, 3}));
+  EXPECT_EQ(main.tvClips.ShownRowCount(), 8);
+}
+
 }  // namespace
 }  // namespace testing_support

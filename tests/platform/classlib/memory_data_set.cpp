@@ -143,6 +143,18 @@ int MemoryDataSet::RecNo() {
   return IndexOfId(BufferId(ActiveBuffer())) + 1;
 }
 
+void MemoryDataSet::SetRecNo(int number) {
+  CheckBrowseMode();
+  if (number < 1 || number > static_cast<int>(rows_.size())) return;
+  const int now = RecNo();
+  if (now < 1) {
+    First();
+    MoveBy(number - 1);
+  } else {
+    MoveBy(number - now);
+  }
+}
+
 bool MemoryDataSet::GetFieldData(const TField& field, std::span<std::uint8_t> buffer) {
   TRecordBuffer record = RecordBufferForState();
   if (record.empty() || field.FieldNo() < 1) return false;

@@ -30,6 +30,8 @@ class MemoryDataSet : public classlib::TDataSet {
 
   int RecordCount() override;
   int RecNo() override;
+  // Moves to the record of that number (1-based), as a view's rows ask.
+  void SetRecNo(int number) override;
   bool BookmarkValid(const classlib::TBookmark& bookmark) override;
 
   bool GetFieldData(const classlib::TField& field, std::span<std::uint8_t> buffer) override;

@@ -79,13 +79,22 @@ TEST_F(ClipOperationDialogsOnXvfb, MergeDialogShowsThePreviewOnSeveralLines) {
   qtview::QtPlatform platform(argc_, argv_, loop_);
   mainwindow::TMergeClipsForm form(platform.Views(), loop_);
   form.EditSeparator.SetText("\\n----------\\n");
+  form.EditSeparator.Choices = {", ", "\\n----------\\n"};
   form.RichEditMergePreview.SetText("first clip\r\n----------\r\nsecond clip\r\n----------\r\nthird");
   QString shown;
+  QStringList offered;
+  QString separator;
   const bool shot = ShowAndShoot(
       "MergeClipsForm", "quillvane_merge_dialog.png", "ButtonOk",
       [&](QWidget& dialog) {
         if (auto* preview = dialog.findChild<QPlainTextEdit*>("RichEditMergePreview")) {
           shown = preview->toPlainText();
+        }
+        // The separator box offers the recent separators.
+        if (auto* choices = dialog.findChild<QComboBox*>("EditSeparator")) {
+          for (int i = 0; i < choices->count(); ++i) offered << choices->itemText(i);
+          separator = choices->currentText();
+          choices->showPopup();
         }
       },
       [&] { EXPECT_TRUE(form.Execute()); });
@@ -94,7 +103,10 @@ TEST_F(ClipOperationDialogsOnXvfb, MergeDialogShowsThePreviewOnSeveralLines) {
   // Shown, not typed: the model keeps its own line ends.
   EXPECT_EQ(form.RichEditMergePreview.Text(),
             "first clip\r\n----------\r\nsecond clip\r\n----------\r\nthird");
-  EXPECT_EQ(form.SeparatorChoices, (classlib::TStringLines{"\\n----------\\n"}));
+  EXPECT_EQ(offered, (QStringList{", ", "\\n----------\\n"}));
+  EXPECT_EQ(separator, QStringLiteral("\\n----------\\n"));
+  // "&Ok" moved the separator used to the top.
+  EXPECT_EQ(form.EditSeparator.Choices, (classlib::TStringLines{"\\n----------\\n", ", "}));
 }
 
 TEST_F(ClipOperationDialogsOnXvfb, ImportDialogOffersTheGroupsAndTakesTypedLines) {

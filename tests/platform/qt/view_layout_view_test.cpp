@@ -241,7 +241,10 @@ TEST_F(ViewLayoutOnXvfb, HeaderClicksSortTheRowsAndTheNextSaveKeepsTheSort) {
     const char* item;
     QStringList shown;
   } choices[] = {
-      {"Group By This Column", {"apple", "fig", "pear"}},
+      // Each title under its own group header row.
+      {"Group By This Column",
+       {QStringLiteral("\u25BE Title: apple (1)"), "apple", QStringLiteral("\u25BE Title: fig (1)"),
+        "fig", QStringLiteral("\u25BE Title: pear (1)"), "pear"}},
       {"Clear Grouping", {"pear", "fig", "apple"}},
       {"Clear Sorting", {"pear", "apple", "fig"}},
   };

@@ -1,0 +1,195 @@
+// The clip grid's filter buttons and group rows on the real window (View > "Band Config" on): a
+// value chosen in a column's filter list narrows the rows, a column header dragged onto the
+// group-by box with the mouse groups the rows under header rows, and a click on a header row
+// folds its group. Screenshots of the open list, the filtered and the grouped grid go to the
+// artifacts folder.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTableView>
+
+#include <chrono>
+#include <string>
+
+#include "clip_table_maker.h"
+#include "clipstore/clip_store.h"
+#include "mainwindow/form/main_form.h"
+#include "platform/qt/qt_grid_header.h"
+#include "platform/x11/x11_pointer.h"
+#include "platform/x11/x11_program_window.h"
+#include "qt_on_xvfb.h"
+#include "qt_program.h"
+
+namespace {
+
+using std::chrono::seconds;
+
+template <typename Widget>
+Widget* FindGridWidget(const char* name) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* found = top->findChild<Widget*>(QString::fromLatin1(name))) return found;
+  }
+  return nullptr;
+}
+
+// Column 0 of every row the table shows, top to bottom.
+QStringList GridRowTexts(QTableView& table) {
+  QStringList texts;
+  for (int row = 0; row < table.model()->rowCount(); ++row) {
+    texts << table.model()->index(row, 0).data().toString();
+  }
+  return texts;
+}
+
+class GridFilterGroupOnXvfb : public testing_support::QtOnXvfb {
+ protected:
+  void SaveArea(const QRect& area, const std::string& name) {
+    const std::string path = std::string(QVN_ARTIFACTS_DIR) + "/" + name;
+    EXPECT_TRUE(x11::SaveScreenPng(server_->display_name(),
+                                   desktop::Rect{area.left(), area.top(), area.right() + 1,
+                                                 area.bottom() + 1},
+                                   path))
+        << path;
+  }
+
+  // Presses the section's filter button and, once the list shows, saves a screenshot of the
+  // window with it and triggers its item of that text.
+  void ChooseInFilterList(qtview::GridHeader& header,
+                          int section, const QString& item, const std::string& shot) {
+    bool chosen = false;
+    QStringList offered;
+    testing_support::WhenTopLevelShows("tvClipsFilterList", [&](QWidget& shown) {
+      auto& list = static_cast<QMenu&>(shown);
+      if (!shot.empty()) SaveArea(header.window()->frameGeometry().united(list.geometry()), shot);
+      for (QAction* action : list.actions()) {
+        offered << action->text();
+        if (action->text() == item) {
+          action->trigger();
+          chosen = true;
+        }
+      }
+      list.close();
+    });
+    const QPointF at = header.FilterButtonRect(section).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, header.viewport()->mapToGlobal(at),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(header.viewport(), &press);
+    Pump(seconds(10), [&] { return chosen; });
+    EXPECT_TRUE(chosen) << item.toStdString() << " not in: " << offered.join('|').toStdString();
+  }
+};
+
+TEST_F(GridFilterGroupOnXvfb, FilterListNarrowsRowsAndHeaderDraggedToTheBoxGroupsThem) {
+  testing_support::QtProgram program("grid_filter_group_view_test", app_dir_, loop_,
+                                     /*dialog_views=*/false);
+  mainwindow::TMainForm& main = *program.main;
+  main.Show();
+  Pump(seconds(20), [&] { return main.GetInitialized(); });
+  ASSERT_TRUE(main.GetInitialized());
+  main.Show();
+  dbc::TLEDRATable& clips = main.Store()->TableClips;
+  ASSERT_TRUE(clips.Active());
+  const testing_support::ClipRow rows[] = {
+      {2, "pear", "pear", "Mail"}, {2, "apple", "apple", "Shell"}, {2, "fig", "fig", "Mail"},
+      {2, "plum", "plum", "Editor"}};
+  for (const auto& row : rows) testing_support::AppendClip(clips, row);
+  ASSERT_TRUE(main.UpdateFilteredView(false));
+  QTableView* table = FindGridWidget<QTableView>("tvClips");
+  QLabel* group_box = FindGridWidget<QLabel>("tvClipsGroupByBox");
+  ASSERT_TRUE(table && group_box);
+  auto* header = dynamic_cast<qtview::GridHeader*>(table->horizontalHeader());
+  ASSERT_NE(header, nullptr);
+  Pump(seconds(10), [&] { return table->isVisible() && table->model()->rowCount() == 4; });
+  ASSERT_EQ(GridRowTexts(*table), (QStringList{"pear", "apple", "fig", "plum"}));
+  // "Band Config" shows the group-by box and turns on the filter buttons and column grouping.
+  main.MainMenuToolbar.Find("ItemBandConfig")->Click();
+  Pump(seconds(10), [&] { return group_box->isVisible(); });
+  ASSERT_TRUE(main.tvClips.ViewSettings().ColumnFiltering);
+
+  int application = -1;
+  for (int section = 0; section < header->count(); ++section) {
+    if (table->model()->headerData(section, Qt::Horizontal) == QStringLiteral("Application")) {
+      application = section;
+    }
+  }
+  ASSERT_GE(application, 0);
+  ChooseInFilterList(*header, application, QStringLiteral("Mail"),
+                     "quillvane_grid_filter_list.png");
+  Pump(seconds(5), [&] { return GridRowTexts(*table) == QStringList{"pear", "fig"}; });
+  EXPECT_EQ(GridRowTexts(*table), (QStringList{"pear", "fig"}));
+  EXPECT_EQ(main.tvClips.ViewSettings().Filter, "Application = 'Mail'");
+  // The list's button did not sort.
+  EXPECT_TRUE(main.tvClips.ViewSettings().SortField.empty());
+  SaveArea(table->window()->frameGeometry(), "quillvane_grid_filtered.png");
+  ChooseInFilterList(*header, application, QStringLiteral("(All)"), "");
+  Pump(seconds(5), [&] { return table->model()->rowCount() == 4; });
+  EXPECT_EQ(main.tvClips.ViewSettings().Filter, "");
+  // The header's menu clears a filter too.
+  ChooseInFilterList(*header, application, QStringLiteral("(Non blanks)"), "");
+  EXPECT_EQ(main.tvClips.ViewSettings().Filter, "Application IS NOT NULL");
+  bool cleared = false;
+  testing_support::WhenShownAndTaken([] { return QApplication::activePopupWidget(); },
+                                     [&](QWidget& popup) {
+                                       for (QAction* action : popup.actions()) {
+                                         if (action->text() != QStringLiteral("Clear Filter")) continue;
+                                         cleared = action->isEnabled();
+                                         action->trigger();
+                                       }
+                                       popup.close();
+                                       return true;
+                                     });
+  emit header->customContextMenuRequested(QPoint(header->sectionViewportPosition(0) + 10, 5));
+  EXPECT_TRUE(cleared);
+  EXPECT_EQ(main.tvClips.ViewSettings().Filter, "");
+
+  // The Application header dragged onto the group-by box with the mouse.
+  x11::X11Pointer pointer(server_->display_name());
+  const QPoint from = header->viewport()->mapToGlobal(
+      QPoint(header->sectionViewportPosition(application) + header->sectionSize(application) / 3,
+             header->height() / 2));
+  pointer.MoveTo(from.x(), from.y());
+  pointer.Press(x11::X11Pointer::Button::kLeft);
+  Pump(seconds(5), [] { return (QApplication::mouseButtons() & Qt::LeftButton) != 0; });
+  const QPoint past = from + QPoint(QApplication::startDragDistance() + 4, 0);
+  pointer.MoveTo(past.x(), past.y());
+  Pump(seconds(5), [&] { return QWidget::mouseGrabber() == header->viewport(); });
+  const QPoint box = group_box->mapToGlobal(group_box->rect().center());
+  for (int step = 1; step <= 4; ++step) {
+    const QPoint at = past + (box - past) * step / 4;
+    pointer.MoveTo(at.x(), at.y());
+  }
+  Pump(seconds(5), [&] { return header->viewport()->cursor().shape() == Qt::DragMoveCursor; });
+  pointer.Release(x11::X11Pointer::Button::kLeft);
+  Pump(seconds(10), [&] { return main.tvClips.ViewSettings().GroupField == "Application"; });
+  ASSERT_EQ(main.tvClips.ViewSettings().GroupField, "Application");
+  const QStringList grouped{QStringLiteral("\u25BE Application: Editor (1)"), "plum",
+                            QStringLiteral("\u25BE Application: Mail (2)"), "pear", "fig",
+                            QStringLiteral("\u25BE Application: Shell (1)"), "apple"};
+  Pump(seconds(5), [&] { return GridRowTexts(*table) == grouped; });
+  EXPECT_EQ(GridRowTexts(*table), grouped);
+  EXPECT_EQ(table->columnSpan(2, 0), table->model()->columnCount());
+  EXPECT_EQ(group_box->text(), QStringLiteral("Grouped by: Application"));
+
+  // A click on the Mail header row folds its two clips away; the rows keep their clips.
+  const QRect mail_row = table->visualRect(table->model()->index(2, 0));
+  const QPoint mail = table->viewport()->mapToGlobal(mail_row.center());
+  pointer.MoveTo(mail.x(), mail.y());
+  pointer.Press(x11::X11Pointer::Button::kLeft);
+  pointer.Release(x11::X11Pointer::Button::kLeft);
+  const QStringList folded{QStringLiteral("\u25BE Application: Editor (1)"), "plum",
+                           QStringLiteral("\u25B8 Application: Mail (2)"),
+                           QStringLiteral("\u25BE Application: Shell (1)"), "apple"};
+  Pump(seconds(10), [&] { return GridRowTexts(*table) == folded; });
+  EXPECT_EQ(GridRowTexts(*table), folded);
+  table->selectRow(4);
+  Pump(seconds(5), [&] { return main.GetCurrentClipIndex() == 2; });
+  EXPECT_EQ(main.GetCurrentClipIndex(), 2);
+  SaveArea(table->window()->frameGeometry(), "quillvane_grid_grouped.png");
+  main.Hide();
+}
+
+}  // namespace
