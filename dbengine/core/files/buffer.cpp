@@ -34,11 +34,11 @@ void TBuffer::Grow(std::int32_t size) {
       return;
     }
   }
-  std::vector<std::uint8_t> grown(bytes, 0);
-  if (allocated_ > 0) std::memcpy(grown.data(), data_, static_cast<std::size_t>(allocated_));
+  auto grown = std::make_unique<std::uint8_t[]>(bytes);  // zero-filled
+  if (allocated_ > 0) std::memcpy(grown.get(), data_, static_cast<std::size_t>(allocated_));
   GiveBackPiece();
   own_ = std::move(grown);
-  data_ = own_.data();
+  data_ = own_.get();
   allocated_ = size;
 }
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace dbe {
 
@@ -65,7 +65,9 @@ class TBuffer {
   std::uint8_t* data_ = nullptr;  // a piece of the owner's arena, or own_'s bytes
   std::int32_t allocated_ = 0;
   bool from_arena_ = false;
-  std::vector<std::uint8_t> own_;  // a size the arena does not cut
+  // A size the arena does not cut. With the fields above no larger than the vector they
+  // replace, so that a cache of a given size holds as many buffers as before.
+  std::unique_ptr<std::uint8_t[]> own_;
 };
 
 }  // namespace dbe
