@@ -1,31 +1,35 @@
-// The clip view's quick-search condition over the clip table's text fields, evaluated on
-// 100,000 in-memory clip records as a table cursor's filter does (parsed, verified, reduced,
-// then evaluated per record). Reports records per second.
+// The clip view's quick search as the view runs it: a filter of Lower(x) LIKE terms over the
+// clip table's five text fields (two of them memos read through BLOB access with the engine's
+// default caches), added to a table cursor, activated and counted, on 100,000 rows; beside
+// SQLite counting the same condition on the same rows. The count is checked on both sides
+// against a plain substring search of the generated texts; the time is the second, warm run.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <chrono>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "dbengine/core/engine/engine_instance.h"
-#include "dbengine/core/base/error_codes.h"
-#include "dbengine/sql/column_field_list.h"
-#include "dbengine/sql/column_record.h"
-#include "dbengine/sql/expression_evaluator.h"
-#include "dbengine/sql/expression_parser.h"
-#include "dbengine/sql/expression_reducer.h"
-#include "dbengine/sql/expression_verifier.h"
+#include "sqlite_database.h"
+#include "support/temp_dir.h"
+#include "workload_engine.h"
 
 namespace {
 
-constexpr int kRecords = 100000;
+constexpr int kRows = 100000;
+using Clock = std::chrono::steady_clock;
 
-std::string QuickSearchTerm(const std::string& term) {
-  const std::string q = "'%" + term + "%'";
-  return "(Lower(ClipText) LIKE " + q + " OR Lower(Title) LIKE " + q +
-         " OR Lower(Application) LIKE " + q + " OR Lower(Description) LIKE " + q +
-         " OR Lower(UserKeywords) LIKE " + q + ")";
+double MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
+
+// One clip's text fields, in table order: keywords, application, title, description, text.
+using ClipTexts = std::array<std::string, 5>;
 
 std::string RandomText(std::mt19937& random, int min_length, int max_length) {
   static const char* const kWords[] = {"the", "clip", "Board", "http://example.org", "note",
@@ -40,53 +44,158 @@ std::string RandomText(std::mt19937& random, int min_length, int max_length) {
   return text;
 }
 
-void QuickSearchFilter(benchmark::State& state) {
-  dbe::TEngineInstance engine;
-  dbe::TColumnFieldList fields;
-  fields.Add("UserKeywords", classlib::ftString, 80);
-  fields.Add("Application", classlib::ftString, 128);
-  fields.Add("Title", classlib::ftString, 160);
-  fields.Add("Description", classlib::ftMemo);
-  fields.Add("ClipText", classlib::ftMemo);
-
+std::vector<ClipTexts> Clips() {
   std::mt19937 random(42);
-  std::vector<dbe::TColumnRecord> records(kRecords);
-  for (dbe::TColumnRecord& record : records) {
-    if (random() % 4 == 0) record.SetText(1, RandomText(random, 3, 20));
-    record.SetText(2, RandomText(random, 4, 12));
-    record.SetText(3, RandomText(random, 20, 60));
-    if (random() % 3 == 0) record.SetText(4, RandomText(random, 10, 80));
-    record.SetText(5, RandomText(random, 50, 400));
+  std::vector<ClipTexts> clips(kRows);
+  for (ClipTexts& clip : clips) {
+    clip = {RandomText(random, 3, 20), RandomText(random, 4, 12), RandomText(random, 20, 60),
+            RandomText(random, 10, 80), RandomText(random, 50, 400)};
   }
+  return clips;
+}
 
-  dbe::TExpressionParser parser;
-  parser.ErrorCode = dbe::LEDRA_INVALIDFILTER;
-  parser.SourceName = "filter expression";
-  parser.SetExpression(QuickSearchTerm("http") + " AND NOT " + QuickSearchTerm("foo"), 1, 1);
-  parser.NextToken();
-  std::unique_ptr<dbe::TExpToken> tree = parser.ParseExpression(dbe::kAllowPredicates);
-  dbe::TExpressionVerifier verifier;
-  verifier.ErrorCode = dbe::LEDRA_INVALIDFILTER;
-  verifier.SourceName = "filter expression";
-  fields.Install(verifier);
-  verifier.Verify(*tree, true, true);
-  const dbe::TEvaluationContext context{nullptr, nullptr, &dbe::TColumnRecord::FillColumn, 0,
-                                        nullptr};
-  std::unique_ptr<dbe::TExpToken> filter = dbe::ReduceExpression(tree.get(), context, false, false);
+bool Holds(const ClipTexts& clip, const std::string& term) {
+  return std::ranges::any_of(clip, [&](const std::string& text) {
+    std::string lower = text;
+    std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower.find(term) != std::string::npos;
+  });
+}
 
-  std::int64_t matches = 0;
-  for (auto _ : state) {
-    for (const dbe::TColumnRecord& record : records) {
-      dbe::EvaluateExpression(*filter, &record, nullptr, &dbe::TColumnRecord::FillColumn, 0);
-      matches += filter->Value[0] != 0 ? 1 : 0;
+// The view's condition for one term, as the clip view builds it.
+std::string TermCondition(const std::string& term, bool memo_names) {
+  const std::string q = "'%" + term + "%'";
+  const char* const text = memo_names ? "ClipText" : "cliptext";
+  return std::string("(Lower(") + text + ") LIKE " + q + " OR Lower(Title) LIKE " + q +
+         " OR Lower(Application) LIKE " + q + " OR Lower(Description) LIKE " + q +
+         " OR Lower(UserKeywords) LIKE " + q + ")";
+}
+
+std::string Condition(bool engine) {
+  return TermCondition("http", engine) + " AND NOT " + TermCondition("foo", engine);
+}
+
+class EngineClips {
+ public:
+  explicit EngineClips(const std::vector<ClipTexts>& clips) {
+    namespace we = workload_engine;
+    dbe::TTableDefinition definition;
+    definition.LastAutoInc = -1;
+    definition.Fields = {we::Field("Index", classlib::ftAutoInc, 0),
+                         we::Field("UserKeywords", classlib::ftString, 80),
+                         we::Field("Application", classlib::ftString, 128),
+                         we::Field("Title", classlib::ftString, 160),
+                         we::Field("Description", classlib::ftMemo, 0),
+                         we::Field("ClipText", classlib::ftMemo, 0)};
+    std::uint16_t offset = 25;
+    for (std::size_t i = 0; i < definition.Fields.size(); ++i) {
+      definition.Fields[i].FieldNumber = static_cast<std::uint16_t>(i + 1);
+      definition.Fields[i].Offset = offset;
+      offset = static_cast<std::uint16_t>(offset + definition.Fields[i].PhysicalSize + 1);
+    }
+    definition.PrimaryIndex = we::IndexOn("", 1, true);
+    {
+      dbe::TDataCursor creator(directory_);
+      creator.SetTableName("Clips");
+      creator.Exclusive = true;
+      creator.CreateTable(definition, false, false);
+    }
+    cursor_.Open("Clips", false);
+    std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor_.GetRecordSize()));
+    for (std::size_t row = 0; row < clips.size(); ++row) {
+      if (row % 1000 == 0) directory_.StartTransaction(false, {"Clips"});
+      cursor_.InitRecord(record);
+      for (std::int32_t field = 2; field <= 4; ++field) PutText(record, field, clips[row][field - 2]);
+      for (std::int32_t field = 5; field <= 6; ++field) PutMemo(record, field, clips[row][field - 2]);
+      cursor_.AppendRecord(record, false, true, false, false, false);
+      if (row % 1000 == 999 || row + 1 == clips.size()) {
+        directory_.CommitTransaction(true, true, false);
+      }
     }
   }
-  benchmark::DoNotOptimize(matches);
-  state.SetItemsProcessed(state.iterations() * kRecords);
-  state.counters["records_per_second"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * kRecords),
-                         benchmark::Counter::kIsRate);
+
+  // The view's rows: the filter added, activated, counted and dropped.
+  std::int32_t Shown() { return workload_engine::Side::Count(cursor_, Condition(true)); }
+
+ private:
+  void PutText(std::vector<std::uint8_t>& record, std::int32_t field, const std::string& text) {
+    cursor_.PutField(field, record,
+                     std::span(reinterpret_cast<const std::uint8_t*>(text.c_str()), text.size() + 1));
+  }
+  void PutMemo(std::vector<std::uint8_t>& record, std::int32_t field, const std::string& text) {
+    cursor_.OpenBlob(field, record, dbe::kBlobReadWrite, false, true);
+    cursor_.PutBlob(field, record, 0, text.data(), static_cast<std::int32_t>(text.size()), false);
+  }
+
+  testing_support::TempDir folder_;
+  dbe::TEngineInstance instance_;
+  dbe::TDataSession& session_ = *instance_.DataEngine().CreateSession();
+  dbe::TDataDirectory directory_{session_, folder_.str() + "/", "Bench"};
+  dbe::TDataCursor cursor_{directory_};
+};
+
+class SqliteClips {
+ public:
+  explicit SqliteClips(const std::vector<ClipTexts>& clips) {
+    db_.Exec("CREATE TABLE clips (id INTEGER PRIMARY KEY, userkeywords TEXT, application TEXT, "
+             "title TEXT, description TEXT, cliptext TEXT)");
+    db_.Exec("BEGIN");
+    sqlite3_stmt* insert = db_.Prepare(
+        "INSERT INTO clips (userkeywords, application, title, description, cliptext) "
+        "VALUES (?, ?, ?, ?, ?)");
+    for (const ClipTexts& clip : clips) {
+      for (int i = 0; i < 5; ++i) {
+        sqlite3_bind_text(insert, i + 1, clip[static_cast<std::size_t>(i)].c_str(), -1,
+                          SQLITE_STATIC);
+      }
+      if (sqlite3_step(insert) != SQLITE_DONE) db_.Fail();
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    db_.Exec("COMMIT");
+  }
+
+  std::int32_t Shown() {
+    const std::string sql = "SELECT count(*) FROM clips WHERE " + Condition(false);
+    sqlite3_stmt* count = db_.Prepare(sql.c_str());
+    if (sqlite3_step(count) != SQLITE_ROW) db_.Fail();
+    const std::int32_t shown = sqlite3_column_int(count, 0);
+    if (sqlite3_step(count) != SQLITE_DONE) db_.Fail();
+    sqlite3_finalize(count);
+    return shown;
+  }
+
+ private:
+  testing_support::TempDir folder_;
+  SqliteDatabase db_{folder_.str() + "/clips.db"};
+};
+
+void BM_QuickSearchView(benchmark::State& state) {
+  const std::vector<ClipTexts> clips = Clips();
+  const auto expected = static_cast<std::int32_t>(std::ranges::count_if(
+      clips, [](const ClipTexts& clip) { return Holds(clip, "http") && !Holds(clip, "foo"); }));
+  EngineClips engine(clips);
+  SqliteClips sqlite(clips);
+  for (auto _ : state) {
+    engine.Shown();  // warm
+    auto start = Clock::now();
+    const std::int32_t engine_shown = engine.Shown();
+    const double engine_ms = MillisecondsSince(start);
+    sqlite.Shown();
+    start = Clock::now();
+    const std::int32_t sqlite_shown = sqlite.Shown();
+    const double sqlite_ms = MillisecondsSince(start);
+    if (engine_shown != expected || sqlite_shown != expected) {
+      state.SkipWithError("a side showed other rows than the texts hold");
+    }
+    state.counters["engine_ms"] = engine_ms;
+    state.counters["sqlite_ms"] = sqlite_ms;
+    state.counters["ratio"] = engine_ms / sqlite_ms;
+    state.counters["shown"] = engine_shown;
+    state.counters["expected"] = expected;
+  }
 }
-BENCHMARK(QuickSearchFilter)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK(BM_QuickSearchView)->Iterations(1)->Unit(benchmark::kMillisecond);

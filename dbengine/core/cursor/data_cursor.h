@@ -837,7 +837,7 @@ class TDataCursor final : public TDirectoryClient {
   // server let go are let go here too.
   void TakeServerRecordBlobs(std::span<std::uint8_t> record,
                              std::span<const std::uint8_t> returned);
-  void DiscardBlobBuffer(const TBlobBuffer& buffer);
+  void DiscardBlobBuffer(TBlobBuffer& buffer);
   std::int32_t NextBlobHandle();
   // The filters' bits and visible keys after this cursor wrote the slot.
   void KeepFiltersInStep(std::int32_t slot, std::span<const std::uint8_t> old_record,
@@ -868,6 +868,9 @@ class TDataCursor final : public TDirectoryClient {
   bool text_params_changed_ = false;
   bool computing_ = false;  // ComputeFields is running: a nested call does nothing
   std::vector<std::unique_ptr<TBlobBuffer>> blob_buffers_;  // in opening order
+  // A freed value's storage, for the next value opened: reading values one after another
+  // allocates nothing.
+  std::vector<std::uint8_t> spare_blob_bytes_;
   std::int32_t last_blob_handle_ = 0;
   std::unique_ptr<TCursorFilterHooks> filter_hooks_;
   TCursorCallback<TStreamErrorCallback> error_callback_;  // stream loads of changes

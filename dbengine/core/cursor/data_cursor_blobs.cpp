@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "dbengine/core/cursor/data_cursor.h"
@@ -114,7 +115,14 @@ std::int32_t TDataCursor::NextBlobHandle() {
   return last_blob_handle_;
 }
 
-void TDataCursor::DiscardBlobBuffer(const TBlobBuffer& buffer) {
+void TDataCursor::DiscardBlobBuffer(TBlobBuffer& buffer) {
+  // A value of up to this many bytes leaves its storage for the next one.
+  constexpr std::size_t kSpareBytes = 1 << 20;
+  if (buffer.Data.capacity() <= kSpareBytes &&
+      buffer.Data.capacity() > spare_blob_bytes_.capacity()) {
+    spare_blob_bytes_ = std::move(buffer.Data);
+    spare_blob_bytes_.clear();
+  }
   std::erase_if(blob_buffers_, [&](const auto& open) { return open.get() == &buffer; });
 }
 
@@ -142,6 +150,8 @@ std::int32_t TDataCursor::OpenBlob(std::int32_t field_number, std::span<std::uin
     } else {
       if (blob_buffers_.size() >= kMaxOpenBlobs) RaiseError(LEDRA_OPENBLOBLIMIT);
       auto buffer = std::make_unique<TBlobBuffer>(field, NextBlobHandle());
+      buffer->Data = std::exchange(spare_blob_bytes_, {});
+      buffer->Data.clear();
       buffer->FirstBlock = reference.Block;
       buffer->RevisionTag = reference.Tag;
       buffer->RecordNumber = RecordNumberOf(record);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
-#include "dbengine/core/base/byte_functions.h"
 #include "dbengine/core/files/buffered_file.h"
 
 namespace dbe {
@@ -12,9 +12,34 @@ TBuffer::TBuffer(TBufferedFile& owner) : Owner(owner) {
   SetDataSize(owner.GetBufferDataSize());
 }
 
+TBuffer::~TBuffer() { GiveBackPiece(); }
+
+void TBuffer::GiveBackPiece() {
+  if (from_arena_) Owner.BufferBytes().Give(data_);
+  from_arena_ = false;
+}
+
 void TBuffer::SetDataSize(std::int32_t size) {
-  if (size > Allocated()) ResizeBuffer(size, data_, false);
+  if (size > Allocated()) Grow(size);
   DataSize = size;
+}
+
+void TBuffer::Grow(std::int32_t size) {
+  const auto bytes = static_cast<std::size_t>(size);
+  if (allocated_ == 0) {
+    if (std::uint8_t* piece = Owner.BufferBytes().Take(bytes)) {
+      data_ = piece;
+      from_arena_ = true;
+      allocated_ = size;
+      return;
+    }
+  }
+  auto grown = std::make_unique<std::uint8_t[]>(bytes);  // zero-filled
+  if (allocated_ > 0) std::memcpy(grown.get(), data_, static_cast<std::size_t>(allocated_));
+  GiveBackPiece();
+  own_ = std::move(grown);
+  data_ = own_.get();
+  allocated_ = size;
 }
 
 void TBuffer::Assign(const TBuffer& other) {
@@ -34,7 +59,7 @@ void TBuffer::GetData(void* destination) const {
 }
 
 void TBuffer::Clear(std::uint8_t /*init_arg*/) {
-  std::fill(data_.begin(), data_.end(), std::uint8_t{0});
+  if (allocated_ > 0) std::memset(data_, 0, static_cast<std::size_t>(allocated_));
   Queued = false;
   Keep = false;
   Modified = false;

@@ -1,11 +1,11 @@
 // One cached unit of a table file (a record slot, an index page or a BLOB block) with its
 // number, data and state flags. Its owner, a TBufferedFile, keeps it in its index by number and
-// in a most-recently-used chain; descendants add encryption and page headers to loading and
-// saving.
+// in a most-recently-used chain, and gives it its bytes from the file's arena; descendants add
+// encryption and page headers to loading and saving.
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace dbe {
 
@@ -15,7 +15,7 @@ class TBuffer {
  public:
   // DataSize := the owner's GetBufferDataSize; the data is zero-filled.
   explicit TBuffer(TBufferedFile& owner);
-  virtual ~TBuffer() = default;
+  virtual ~TBuffer();
   TBuffer(const TBuffer&) = delete;
   TBuffer& operator=(const TBuffer&) = delete;
 
@@ -43,9 +43,9 @@ class TBuffer {
   // Grows Data to size bytes (zero-filled); never shrinks.
   void SetDataSize(std::int32_t size);
 
-  std::uint8_t* Data() { return data_.data(); }
-  const std::uint8_t* Data() const { return data_.data(); }
-  std::int32_t Allocated() const { return static_cast<std::int32_t>(data_.size()); }
+  std::uint8_t* Data() { return data_; }
+  const std::uint8_t* Data() const { return data_; }
+  std::int32_t Allocated() const { return allocated_; }
 
   TBufferedFile& Owner;
   bool Modified = false;
@@ -58,7 +58,16 @@ class TBuffer {
   TBuffer* Prev = nullptr;
 
  private:
-  std::vector<std::uint8_t> data_;
+  // The bytes move to storage of size bytes, the old ones copied over.
+  void Grow(std::int32_t size);
+  void GiveBackPiece();
+
+  std::uint8_t* data_ = nullptr;  // a piece of the owner's arena, or own_'s bytes
+  std::int32_t allocated_ = 0;
+  bool from_arena_ = false;
+  // A size the arena does not cut. With the fields above no larger than the vector they
+  // replace, so that a cache of a given size holds as many buffers as before.
+  std::unique_ptr<std::uint8_t[]> own_;
 };
 
 }  // namespace dbe

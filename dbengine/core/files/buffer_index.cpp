@@ -46,13 +46,17 @@ void TBufferIndex::GrowForOneMore() {
 }
 
 bool TBufferIndex::Insert(std::int32_t number, std::unique_ptr<TBuffer> buffer) {
-  if (Find(number) != nullptr) return false;
+  if (!slots_.empty() && slots_[Probe(number)].Number == number) return false;
   GrowForOneMore();
+  Place(number, std::move(buffer));
+  return true;
+}
+
+void TBufferIndex::Place(std::int32_t number, std::unique_ptr<TBuffer> buffer) {
   Slot& slot = slots_[Probe(number)];
   slot.Number = number;
   slot.Buffer = std::move(buffer);
   ++size_;
-  return true;
 }
 
 void TBufferIndex::EraseAt(std::size_t at) {
@@ -84,11 +88,14 @@ std::unique_ptr<TBuffer> TBufferIndex::Extract(std::int32_t number) {
   return buffer;
 }
 
-bool TBufferIndex::Rekey(std::int32_t from, std::int32_t to) {
-  if (Find(to) != nullptr) return false;
+TBuffer* TBufferIndex::Rekey(std::int32_t from, std::int32_t to) {
+  if (slots_.empty() || to == 0 || slots_[Probe(to)].Number == to) return nullptr;
   std::unique_ptr<TBuffer> buffer = Extract(from);
-  if (buffer == nullptr) return false;
-  return Insert(to, std::move(buffer));
+  if (buffer == nullptr) return nullptr;
+  // The entry count is as before: no growth, one probe for the new number.
+  TBuffer* moved = buffer.get();
+  Place(to, std::move(buffer));
+  return moved;
 }
 
 void TBufferIndex::Clear() {

@@ -18,9 +18,9 @@ class TBufferIndex {
   bool Insert(std::int32_t number, std::unique_ptr<TBuffer> buffer);
   // The buffer of the number, out of the index; nullptr when there is none.
   std::unique_ptr<TBuffer> Extract(std::int32_t number);
-  // The buffer held under from is held under to. False, changing nothing, when from is not
-  // held or to is. Requires: to > 0.
-  bool Rekey(std::int32_t from, std::int32_t to);
+  // The buffer held under from is held under to, and returned; nullptr, changing nothing, when
+  // from is not held or to is. Requires: to > 0.
+  TBuffer* Rekey(std::int32_t from, std::int32_t to);
   // Frees every buffer.
   void Clear();
   std::size_t Size() const { return size_; }
@@ -39,6 +39,8 @@ class TBufferIndex {
   std::size_t Home(std::int32_t number) const;
   // The slot of the number, or of the empty slot where it would go.
   std::size_t Probe(std::int32_t number) const;
+  // Puts the buffer into the number's empty slot. Requires: room, and the number not held.
+  void Place(std::int32_t number, std::unique_ptr<TBuffer> buffer);
   // Doubles the array when another entry would fill it beyond half.
   void GrowForOneMore();
   // Empties the slot and moves later entries of its probe run back into the gap.

@@ -56,6 +56,7 @@ void TBufferedFile::Open() {
 void TBufferedFile::Close() {
   if (!Opened) return;
   ClearBuffers();
+  arena_.Release();
   TEngineFile::Close();
 }
 
@@ -154,7 +155,8 @@ TBuffer* TBufferedFile::ObtainBuffer(std::uint8_t init_arg, std::int32_t number)
     return FreshBuffer(init_arg, number);
   }
   // The victim moves to the new number in the index: no allocation.
-  if (buffers_.Find(victim->Number) != victim || !buffers_.Rekey(victim->Number, number)) {
+  // The check touches the slot the move reads anyway.
+  if (buffers_.Find(victim->Number) != victim || buffers_.Rekey(victim->Number, number) != victim) {
     RaiseCorrupt();
   }
   MoveToHead(victim);

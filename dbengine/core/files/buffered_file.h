@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dbengine/core/files/buffer.h"
+#include "dbengine/core/files/buffer_arena.h"
 #include "dbengine/core/files/buffer_index.h"
 #include "dbengine/core/files/engine_file.h"
 
@@ -140,6 +141,8 @@ class TBufferedFile : public TEngineFile {
   // The cached buffer of the number, or nullptr; does not touch the recency order.
   TBuffer* FindCached(std::int32_t number) const;
   std::int32_t ReadBytes() const { return read_bytes_; }
+  // Where the file's buffers take their bytes.
+  TBufferArena& BufferBytes() { return arena_; }
   std::int64_t ReadPos() const { return read_pos_; }
 
   TTableFileOwner& Table;
@@ -187,6 +190,7 @@ class TBufferedFile : public TEngineFile {
   void KeepOverwrittenBytes(std::int32_t count);
   void NoteWrittenRun(std::span<TBuffer* const> run);
 
+  TBufferArena arena_;  // first: it outlives every buffer the members below hold
   std::vector<std::uint8_t> read_area_;  // kept between reads up to a bound
   std::int32_t read_bytes_ = 0;
   std::int64_t read_pos_ = 0;

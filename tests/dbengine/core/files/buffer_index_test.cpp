@@ -70,7 +70,8 @@ TEST_P(BufferIndexTest, AgreesWithAnOrderedMap) {
     } else {
       const std::int32_t to = pick(random);
       const bool possible = model.contains(number) && !model.contains(to);
-      ASSERT_EQ(index.Rekey(number, to), possible);
+      TBuffer* const moved = possible ? model.at(number) : nullptr;
+      ASSERT_EQ(index.Rekey(number, to), moved);
       if (possible) {
         model[to] = model[number];
         model.erase(number);
@@ -98,13 +99,13 @@ TEST_F(BufferIndexBasics, AnEmptyIndexFindsNothingAndRefusesARenumbering) {
   TBufferIndex index;
   EXPECT_EQ(index.Find(1), nullptr);
   EXPECT_EQ(index.Extract(1), nullptr);
-  EXPECT_FALSE(index.Rekey(1, 2));
+  EXPECT_EQ(index.Rekey(1, 2), nullptr);
   auto buffer = std::make_unique<TBuffer>(table_.BlobFile());
   TBuffer* raw = buffer.get();
   ASSERT_TRUE(index.Insert(7, std::move(buffer)));
   EXPECT_FALSE(index.Insert(7, std::make_unique<TBuffer>(table_.BlobFile())));
-  EXPECT_FALSE(index.Rekey(7, 7));
-  EXPECT_TRUE(index.Rekey(7, 9));
+  EXPECT_EQ(index.Rekey(7, 7), nullptr);
+  EXPECT_EQ(index.Rekey(7, 9), raw);
   EXPECT_EQ(index.Find(7), nullptr);
   EXPECT_EQ(index.Find(9), raw);
 }

@@ -1,0 +1,32 @@
+// The bytes of one file's buffers, cut from large chunks: filling a cache costs one allocation
+// per chunk instead of one per buffer, and a freed buffer's bytes serve the next buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace dbe {
+
+class TBufferArena {
+ public:
+  // size zero-filled bytes, or nullptr when the arena holds pieces of another size (the first
+  // size asked for fixes it until Release).
+  std::uint8_t* Take(std::size_t size);
+  // Bytes from Take of the same size come back for reuse.
+  void Give(std::uint8_t* bytes);
+  // Frees the chunks when no piece is out; true when it did.
+  bool Release();
+  std::size_t PiecesOut() const { return out_; }
+
+ private:
+  std::size_t piece_ = 0;       // bytes per piece; 0 until the first Take
+  std::size_t per_chunk_ = 0;   // pieces per chunk
+  std::size_t used_ = 0;        // pieces cut from the last chunk
+  std::size_t out_ = 0;         // pieces handed out and not given back
+  std::vector<std::unique_ptr<std::uint8_t[]>> chunks_;
+  std::vector<std::uint8_t*> free_;
+};
+
+}  // namespace dbe

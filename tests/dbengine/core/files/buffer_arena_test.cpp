@@ -1,0 +1,92 @@
+// The arena that gives a file's buffers their bytes: pieces of one size, zero-filled, reused.
+#include "dbengine/core/files/buffer_arena.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "dbengine/core/files/buffer.h"
+#include "dbengine/core/format/blob_file.h"
+#include "memory_table_fixture.h"
+
+namespace dbe {
+namespace {
+
+bool ArenaPieceIsZero(const std::uint8_t* bytes, std::size_t size) {
+  return std::all_of(bytes, bytes + size, [](std::uint8_t b) { return b == 0; });
+}
+
+TEST(BufferArenaTest, PiecesAreDistinctZeroFilledAndReusedAfterGiveBack) {
+  TBufferArena arena;
+  constexpr std::size_t kSize = 600;  // not a multiple of the alignment
+  std::vector<std::uint8_t*> pieces;
+  std::set<std::uint8_t*> distinct;
+  for (int i = 0; i < 1000; ++i) {  // several chunks
+    std::uint8_t* piece = arena.Take(kSize);
+    ASSERT_NE(piece, nullptr);
+    ASSERT_TRUE(ArenaPieceIsZero(piece, kSize));
+    std::fill(piece, piece + kSize, std::uint8_t{0xAB});
+    pieces.push_back(piece);
+    distinct.insert(piece);
+  }
+  EXPECT_EQ(distinct.size(), pieces.size());
+  // No two pieces overlap: each still holds only its own fill.
+  for (std::uint8_t* piece : pieces) {
+    EXPECT_TRUE(std::all_of(piece, piece + kSize, [](std::uint8_t b) { return b == 0xAB; }));
+  }
+  EXPECT_EQ(arena.PiecesOut(), 1000u);
+
+  arena.Give(pieces[10]);
+  std::uint8_t* again = arena.Take(kSize);
+  EXPECT_EQ(again, pieces[10]);
+  EXPECT_TRUE(ArenaPieceIsZero(again, kSize));
+  EXPECT_EQ(arena.PiecesOut(), 1000u);
+}
+
+TEST(BufferArenaTest, AnotherSizeIsRefusedUntilReleased) {
+  TBufferArena arena;
+  EXPECT_EQ(arena.Take(0), nullptr);
+  std::uint8_t* piece = arena.Take(512);
+  ASSERT_NE(piece, nullptr);
+  EXPECT_EQ(arena.Take(4096), nullptr);
+  EXPECT_FALSE(arena.Release());  // a piece is out
+  arena.Give(piece);
+  EXPECT_TRUE(arena.Release());
+  std::uint8_t* other = arena.Take(4096);
+  ASSERT_NE(other, nullptr);
+  EXPECT_TRUE(ArenaPieceIsZero(other, 4096));
+  arena.Give(other);
+}
+
+// A buffer growing past its piece keeps its bytes; its piece serves the next buffer.
+class ArenaBufferTest : public MemoryTableTest {};
+
+TEST_F(ArenaBufferTest, AGrowingBufferKeepsItsBytesAndGivesItsPieceBack) {
+  TBufferedFile& file = table_.BlobFile();
+  std::int32_t piece_size = 0;
+  std::uint8_t* first_piece = nullptr;
+  {
+    TBuffer buffer(file);  // sized as the file's buffers, when it knows them
+    if (buffer.Allocated() == 0) buffer.SetDataSize(64);
+    piece_size = buffer.Allocated();
+    first_piece = buffer.Data();
+    std::fill(buffer.Data(), buffer.Data() + piece_size, std::uint8_t{7});
+    EXPECT_EQ(file.BufferBytes().PiecesOut(), 1u);
+    buffer.SetDataSize(3 * piece_size);
+    EXPECT_EQ(buffer.Allocated(), 3 * piece_size);
+    EXPECT_EQ(file.BufferBytes().PiecesOut(), 0u);
+    EXPECT_TRUE(std::all_of(buffer.Data(), buffer.Data() + piece_size,
+                            [](std::uint8_t b) { return b == 7; }));
+    EXPECT_TRUE(ArenaPieceIsZero(buffer.Data() + piece_size, 2 * piece_size));
+  }
+  TBuffer next(file);
+  if (next.Allocated() == 0) next.SetDataSize(piece_size);
+  EXPECT_EQ(next.Data(), first_piece);
+  EXPECT_TRUE(ArenaPieceIsZero(next.Data(), piece_size));
+}
+
+}  // namespace
+}  // namespace dbe
