@@ -23,7 +23,7 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::int32_t kNoteId = 1;
 constexpr std::int32_t kNoteTitle = 2;
 constexpr std::int32_t kNoteBody = 3;
-constexpr int kNotes = 30;
+constexpr int kNoteRows = 30;
 
 std::string TitleOfNote(int id) { return "t" + std::to_string(id % 3); }
 std::string BodyOfNote(int id) { return "Word" + std::to_string(id % 5) + " rest"; }
@@ -47,7 +47,7 @@ class FilterOperandOrderTest : public ::testing::Test {
     creator.Exclusive = true;
     creator.CreateTable(definition, false, false);
     cursor_.Open("Notes", true);
-    for (int id = 1; id <= kNotes; ++id) {
+    for (int id = 1; id <= kNoteRows; ++id) {
       Bytes record(static_cast<std::size_t>(cursor_.GetRecordSize()));
       cursor_.InitRecord(record);
       clip_rows::PutText(cursor_, record, kNoteTitle, TitleOfNote(id));
@@ -87,7 +87,7 @@ class FilterOperandOrderTest : public ::testing::Test {
 
   static std::vector<std::int32_t> Expected(const std::function<bool(int)>& passes) {
     std::vector<std::int32_t> ids;
-    for (int id = 1; id <= kNotes; ++id) {
+    for (int id = 1; id <= kNoteRows; ++id) {
       if (passes(id)) ids.push_back(id);
     }
     return ids;
