@@ -78,10 +78,11 @@ class TCursorFilters final : public TCursorFilterHooks {
   double FilterDuration() const { return duration_seconds_; }
   const TDataBitmap& CursorBitmap() const { return cursor_bitmap_; }
 
-  // The records in view in the order of the index (backwards on request), found by stepping
-  // along the index and testing the combined bitmap, so that a caller that stops after a few
-  // records reads only the keys up to them instead of building the whole key list. visit gets
-  // each record as ReadRecord gives it and returns false to stop. Returns the keys stepped over.
+  // The records in view in the order of the index (backwards on request): from the key list
+  // when it is built for that index, else found by stepping along the index and testing the
+  // combined bitmap, so that a caller that stops after a few records reads only the keys up to
+  // them instead of building the whole key list. visit gets each record as ReadRecord gives it
+  // and returns false to stop. Returns the keys (or list entries) stepped over.
   // Requires: a local cursor with an active filter; the caller holds the table's read.
   std::int64_t WalkInIndexOrder(
       std::int32_t index_number, bool backward,

@@ -9,6 +9,7 @@
 #include "dbengine/core/cursor/cursor_read_scope.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_session.h"
+#include "dbengine/core/format/index_file_header.h"
 #include "dbengine/filters/cursor_column_reader.h"
 #include "dbengine/filters/cursor_filters.h"
 #include "dbengine/filters/expression_field_evaluator.h"
@@ -187,6 +188,26 @@ void TSelectExecution::ExecutePlain() {
   }
   std::int32_t count = 0;
   TJoinPlan& plan = *query_.join_plan_;
+  TSourceTable& driver = plan.Driver();
+  TDataCursor& source = *driver.Cursor;
+  const std::int32_t index = source.ActiveIndex();
+  if (query_.SourceTables.size() == 1 && !source.IsRemote() && source.FilterHooks() != nullptr &&
+      index != TDataCursor::kNoIndex && index != kTextIndexEntry &&
+      TCursorFilters::Of(source).Filtered()) {
+    // The filtered rows in the cursor's order, without a navigation step per row.
+    if (RowLimitReached(count)) return;
+    const TReadScope read(source);
+    TCursorFilters::Of(source).WalkInIndexOrder(
+        index, false, [&](std::span<const std::uint8_t> record) {
+          driver.RecordBuffer.assign(record.begin(), record.end());
+          driver.NullRow = false;
+          if (!plan.RowHolds()) return true;
+          BuildRow(record_);
+          Append(record_);
+          return !RowLimitReached(++count);
+        });
+    return;
+  }
   for (bool found = plan.First(); found && !RowLimitReached(count); found = plan.Next()) {
     BuildRow(record_);
     Append(record_);

@@ -1,6 +1,7 @@
-// A filtered view walked along an index without its key list: the records come in the order the
-// cursor shows them, forwards and backwards, a walk that stops early steps over only the keys up
-// to the records it took, and a key list left for later is built when navigation asks for it.
+// A filtered view walked in the order of an index, along the index or through its key list: the
+// records come in the order the cursor shows them, forwards and backwards, a walk without the list
+// that stops early steps over only the keys up to the records it took, and a key list left for
+// later is built when navigation asks for it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,13 +48,20 @@ TEST_F(IndexOrderWalkTest, GivesTheCursorsOrderBothWays) {
                         {"ParentId = 99", 0}};
   constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
   for (const Case& row : cases) {
-    SCOPED_TRACE(std::string(row.filter) + " over index " + std::to_string(row.index));
-    cursor_.SetIndexNumber(row.index);
-    AddActive(row.filter);
-    const std::vector<std::int32_t> shown = Shown();
-    EXPECT_EQ(Walk(row.index, false, kAll), shown);
-    EXPECT_EQ(Walk(row.index, true, kAll), std::vector<std::int32_t>(shown.rbegin(), shown.rend()));
-    Filters().DropFilter(nullptr);
+    // Deferred, the walk steps along the index; else it reads the key list.
+    for (const bool deferred : {true, false}) {
+      SCOPED_TRACE(std::string(row.filter) + " over index " + std::to_string(row.index) +
+                   (deferred ? ", stepping" : ", from the list"));
+      Filters().DeferKeyList = deferred;
+      cursor_.SetIndexNumber(row.index);
+      AddActive(row.filter);
+      const std::vector<std::int32_t> forwards = Walk(row.index, false, kAll);
+      const std::vector<std::int32_t> backwards = Walk(row.index, true, kAll);
+      const std::vector<std::int32_t> shown = Shown();
+      EXPECT_EQ(forwards, shown);
+      EXPECT_EQ(backwards, std::vector<std::int32_t>(shown.rbegin(), shown.rend()));
+      Filters().DropFilter(nullptr);
+    }
   }
 }
 
@@ -68,6 +76,7 @@ TEST_F(IndexOrderWalkTest, StopsAfterTheRecordsItTook) {
   ASSERT_GE(group.size(), 2u);
   const auto keys_from_top = std::ranges::count_if(
       rows_, [&](const ClipRow& row) { return row.id >= group[1]; });
+  Filters().DeferKeyList = true;
   AddActive("ParentId = 3");
   std::int64_t stepped = 0;
   EXPECT_EQ(Walk(0, true, 2, &stepped), std::vector<std::int32_t>(group.begin(), group.begin() + 2));
