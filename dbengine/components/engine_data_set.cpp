@@ -16,6 +16,15 @@ namespace dbc {
 
 using classlib::TRecordBuffer;
 
+void TLEDRABaseDataSet::BeginReadBatch() {
+  if (dbe::TDataCursor* cursor = Cursor()) cursor->BeginReadBatch();
+}
+
+void TLEDRABaseDataSet::EndReadBatch() {
+  // A cursor opened since has no batch to end: its count stays at zero.
+  if (dbe::TDataCursor* cursor = Cursor()) cursor->EndReadBatch();
+}
+
 void TLEDRABaseDataSet::AddFieldDesc(std::int32_t field_no, const std::string& name,
                                      classlib::TFieldType type, std::int32_t size,
                                      bool required) {

@@ -36,6 +36,9 @@ class TLEDRABaseDataSet : public classlib::TDataSet {
   using classlib::TDataSet::TDataSet;
   // The cursor the dataset reads through (a descendant may borrow one instead of owning it).
   virtual dbe::TDataCursor* Cursor() const { return cursor_.get(); }
+  // The cursor's batch of reads (TDataCursor::BeginReadBatch).
+  void BeginReadBatch() override;
+  void EndReadBatch() override;
   // The buffer field reads and writes address in the current state; empty for none.
   virtual classlib::TRecordBuffer GetActiveRecordBuffer() = 0;
 

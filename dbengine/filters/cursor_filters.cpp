@@ -184,7 +184,7 @@ void TCursorFilters::Apply(TFilter* rebuild, bool rebuild_all, std::size_t left_
     const TReadScope read(cursor_);
     Rebuild(rebuild, rebuild_all, left_from);
   }
-  cursor_.SetToBegin();
+  if (!DeferKeyList) cursor_.SetToBegin();
 }
 
 void TCursorFilters::Rebuild(TFilter* rebuild, bool rebuild_all, std::size_t left_from) {
@@ -204,6 +204,12 @@ void TCursorFilters::Rebuild(TFilter* rebuild, bool rebuild_all, std::size_t lef
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   CombineBitmaps();
   stale_ = false;
+  if (DeferKeyList) {
+    // Marked unbuilt: VisibleKeys builds it for whichever index navigation asks about.
+    visible_layout_.reset();
+    visible_.Reset(-1, 0);
+    return;
+  }
   BuildKeyList(cursor_.ActiveIndex());
 }
 
@@ -311,11 +317,8 @@ void TCursorFilters::BuildKeyList(std::int32_t index_number) {
 
 const TVisibleKeys* TCursorFilters::VisibleKeys(std::int32_t index_number) {
   if (!filtered_ || building_ || index_number == TDataCursor::kNoIndex) return nullptr;
-  if (stale_ || !RangeMatchesBuild()) {
-    Rebuild(nullptr, true, kNone);
-  } else if (visible_.IndexNumber() != index_number) {
-    BuildKeyList(index_number);
-  }
+  if (stale_ || !RangeMatchesBuild()) Rebuild(nullptr, true, kNone);
+  if (visible_.IndexNumber() != index_number) BuildKeyList(index_number);
   return visible_layout_ ? &visible_ : nullptr;
 }
 

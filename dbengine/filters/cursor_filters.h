@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +40,10 @@ class TCursorFilters final : public TCursorFilterHooks {
   // Off: filters added afterwards test every record instead of using indexes (a check of the
   // optimizer's answers against plain evaluation).
   bool OptimizeFilters = true;
+  // On: building a bitmap neither builds the visible-key list nor repositions the cursor; the
+  // list is built when navigation first asks for it, and the caller positions the cursor before
+  // it reads. For a caller that reads through WalkInIndexOrder and stops early.
+  bool DeferKeyList = false;
 
   // --- The filter list -----------------------------------------------------------------------
   // A filter from the text (parsed), an already parsed tree, or a record callback, inserted
@@ -71,6 +77,16 @@ class TCursorFilters final : public TCursorFilterHooks {
   // Seconds the last activation's bitmap builds took.
   double FilterDuration() const { return duration_seconds_; }
   const TDataBitmap& CursorBitmap() const { return cursor_bitmap_; }
+
+  // The records in view in the order of the index (backwards on request): from the key list
+  // when it is built for that index, else found by stepping along the index and testing the
+  // combined bitmap, so that a caller that stops after a few records reads only the keys up to
+  // them instead of building the whole key list. visit gets each record as ReadRecord gives it
+  // and returns false to stop. Returns the keys (or list entries) stepped over.
+  // Requires: a local cursor with an active filter; the caller holds the table's read.
+  std::int64_t WalkInIndexOrder(
+      std::int32_t index_number, bool backward,
+      const std::function<bool(std::span<const std::uint8_t> record)>& visit);
 
   // --- Services of the filter objects ---------------------------------------------------------
   // Reads the records (every one in full mode, after setting every bit; only those whose bit

@@ -7,6 +7,7 @@
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
 #include "dbengine/filters/cursor_column_reader.h"
+#include "dbengine/filters/filter_operand_order.h"
 #include "dbengine/sql/expression_parser.h"
 #include "dbengine/sql/expression_reducer.h"
 #include "dbengine/sql/expression_tree_search.h"
@@ -85,6 +86,7 @@ std::unique_ptr<TExpToken> PrepareFilterExpression(TDataCursor& cursor,
   std::unique_ptr<TExpToken> reduced =
       ReduceExpression(tree.get(), context, case_insensitive, no_partial_compare);
   if (reduced == nullptr) RaiseInvalidFilter(cursor, "invalid filter specified", tree.get());
+  OrderCheapOperandsFirst(*reduced);
   return reduced;
 }
 

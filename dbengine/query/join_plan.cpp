@@ -191,6 +191,10 @@ void TJoinPlan::Start(bool keep_driver) {
 
 void TJoinPlan::StartLive() {
   TSourceTable& table = *query_.SourceTables.front();
+  // A live result navigates its source cursor: filters reposition it and keep its key list.
+  if (table.Cursor != nullptr && table.Cursor->FilterHooks() != nullptr) {
+    TCursorFilters::Of(*table.Cursor).DeferKeyList = false;
+  }
   table.DropFilters();
   for (const std::vector<Conjunct>* list : {&table_conditions_, &scan_}) {
     for (const Conjunct& conjunct : *list) {

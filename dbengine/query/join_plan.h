@@ -42,6 +42,8 @@ class TJoinPlan {
   // The same backwards, for a plan of one table: the rows in its active index's reverse order.
   bool Last();
   bool Prior();
+  // The conditions evaluated per row combination hold for the current rows.
+  bool RowHolds() { return ScanHolds(); }
   // The driving table of the current order.
   TSourceTable& Driver() const;
   // A condition needs evaluation per row combination.

@@ -6,8 +6,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "dbengine/core/cursor/cursor_read_scope.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_session.h"
+#include "dbengine/core/format/index_file_header.h"
 #include "dbengine/filters/cursor_column_reader.h"
 #include "dbengine/filters/cursor_filters.h"
 #include "dbengine/filters/expression_field_evaluator.h"
@@ -44,6 +46,9 @@ class TSelectExecution {
   void ExecutePlain();
   // Plain mode with TOP over an index walk; see the definition.
   bool WalkEndsAtTop() const;
+  // The walk of one local table, whose filters then find the rows in view along the index
+  // without building the whole key list first.
+  bool WalksFilterBitmap() const;
   void ExecuteOrderedWalk();
   void ExecuteDistinct();
   void ExecuteGrouped();
@@ -106,6 +111,12 @@ bool TSelectExecution::WalkEndsAtTop() const {
 // The rows of one ORDER BY key are stored in the index's forward order, as the sorting path
 // stores them, and the walk ends with the key in which the TOP count is reached: the result's
 // own order then decides which of those rows stay within TOP, exactly as when sorting it all.
+bool TSelectExecution::WalksFilterBitmap() const {
+  if (!WalkEndsAtTop() || query_.SourceTables.size() != 1) return false;
+  const TDataCursor* cursor = query_.SourceTables.front()->Cursor.get();
+  return cursor != nullptr && !cursor->IsRemote();
+}
+
 void TSelectExecution::ExecuteOrderedWalk() {
   TJoinPlan& plan = *query_.join_plan_;
   TSourceTable& driver = plan.Driver();
@@ -134,17 +145,38 @@ void TSelectExecution::ExecuteOrderedWalk() {
     }
     group.clear();
   };
-  for (bool found = backward ? plan.Last() : plan.First(); found;
-       found = backward ? plan.Prior() : plan.Next()) {
+  // Takes the row in the driver's buffer; false once the rows are complete.
+  const auto take = [&] {
     source.BuildKey(driver.RecordBuffer, key);
     if (!group.empty() && source.CompareKeys(key.data(), group_key.data(), key_length) != 0) {
       std::vector<std::uint8_t> held = driver.RecordBuffer;
       store_group();
-      if (count >= query_.TopCount || limit_reached()) return;
+      if (count >= query_.TopCount || limit_reached()) return false;
       driver.RecordBuffer.swap(held);
     }
     if (group.empty()) group_key.swap(key);
     group.push_back(driver.RecordBuffer);
+    return true;
+  };
+  if (WalksFilterBitmap() && source.FilterHooks() != nullptr &&
+      TCursorFilters::Of(*driver.Cursor).Filtered()) {
+    const TReadScope read(*driver.Cursor);
+    bool complete = false;
+    TCursorFilters::Of(*driver.Cursor)
+        .WalkInIndexOrder(query_.OrderByWalkIndexNo, backward,
+                          [&](std::span<const std::uint8_t> record) {
+                            driver.RecordBuffer.assign(record.begin(), record.end());
+                            driver.NullRow = false;
+                            if (!plan.RowHolds()) return true;
+                            complete = !take();
+                            return !complete;
+                          });
+    if (complete) return;
+  } else {
+    for (bool found = backward ? plan.Last() : plan.First(); found;
+         found = backward ? plan.Prior() : plan.Next()) {
+      if (!take()) return;
+    }
   }
   store_group();
 }
@@ -156,6 +188,26 @@ void TSelectExecution::ExecutePlain() {
   }
   std::int32_t count = 0;
   TJoinPlan& plan = *query_.join_plan_;
+  TSourceTable& driver = plan.Driver();
+  TDataCursor& source = *driver.Cursor;
+  const std::int32_t index = source.ActiveIndex();
+  if (query_.SourceTables.size() == 1 && !source.IsRemote() && source.FilterHooks() != nullptr &&
+      index != TDataCursor::kNoIndex && index != kTextIndexEntry &&
+      TCursorFilters::Of(source).Filtered()) {
+    // The filtered rows in the cursor's order, without a navigation step per row.
+    if (RowLimitReached(count)) return;
+    const TReadScope read(source);
+    TCursorFilters::Of(source).WalkInIndexOrder(
+        index, false, [&](std::span<const std::uint8_t> record) {
+          driver.RecordBuffer.assign(record.begin(), record.end());
+          driver.NullRow = false;
+          if (!plan.RowHolds()) return true;
+          BuildRow(record_);
+          Append(record_);
+          return !RowLimitReached(++count);
+        });
+    return;
+  }
   for (bool found = plan.First(); found && !RowLimitReached(count); found = plan.Next()) {
     BuildRow(record_);
     Append(record_);
@@ -433,6 +485,14 @@ void TSelectExecution::Run() {
   cursor_.EmptyTable();
   WriteResultGeneration(query_);
   TJoinPlan& plan = *query_.join_plan_;
+  const bool walks_bitmap = WalksFilterBitmap();
+  for (const auto& table : query_.SourceTables) {
+    TDataCursor* source = table->Cursor.get();
+    if (source == nullptr || source->IsRemote()) continue;
+    if (walks_bitmap || source->FilterHooks() != nullptr) {
+      TCursorFilters::Of(*source).DeferKeyList = walks_bitmap;
+    }
+  }
   plan.Start(query_.OrderByIndexed);
   if (query_.OrderByIndexed) {
     plan.Driver().Cursor->SelectIndex(query_.OrderByIndexNo);

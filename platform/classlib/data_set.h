@@ -139,6 +139,10 @@ class TDataSet : public TComponent {
   // The outermost call tells the data sources what changed meanwhile.
   void EnableControls();
   bool ControlsDisabled() const { return disable_count_ > 0; }
+  // A reader's run of moves and reads in one go (nested calls pair up): a dataset over a shared
+  // table may keep its read lock across them instead of taking it per record.
+  virtual void BeginReadBatch() {}
+  virtual void EndReadBatch() {}
   // The master source a descendant follows, or nullptr.
   virtual TDataSource* GetDataSource() const { return nullptr; }
   // The source shows this dataset or a dataset this one follows, directly or not.

@@ -71,6 +71,10 @@ TEST_F(OrderedWalkTest, TopGivesTheFirstRowsOfTheSortedResult) {
       {"filter leaves few rows", "SELECT id FROM w WHERE grp = 6 AND val > 40 ORDER BY id DESC"},
       {"filter leaves none", "SELECT id FROM w WHERE grp = 9 ORDER BY id DESC"},
       {"row condition", "SELECT id, val FROM w WHERE val + amount > 40 ORDER BY id DESC"},
+      {"filter with a sub-query condition",
+       "SELECT id FROM w WHERE grp = 3 AND id IN (SELECT id FROM w WHERE val > 20) "
+       "ORDER BY id DESC"},
+      {"filter keeping most rows, forwards", "SELECT id, name FROM w WHERE grp <> 3 ORDER BY id"},
       {"distinct", "SELECT DISTINCT grp FROM w ORDER BY grp DESC"},
       {"grouped", "SELECT grp, COUNT(*) FROM w GROUP BY grp ORDER BY grp DESC"},
       {"grouped on a field without an index",

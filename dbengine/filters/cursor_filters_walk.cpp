@@ -1,0 +1,47 @@
+// The filtered view in the order of one index: the key list's records when it is built for that
+// index, else a step along the index per key, the combined bitmap deciding which are in view.
+#include "dbengine/core/btree/index_navigator.h"
+#include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/engine/data_table.h"
+#include "dbengine/filters/cursor_filters.h"
+#include "dbengine/filters/index_range.h"
+
+namespace dbe {
+
+std::int64_t TCursorFilters::WalkInIndexOrder(
+    std::int32_t index_number, bool backward,
+    const std::function<bool(std::span<const std::uint8_t> record)>& visit) {
+  if (stale_ || !RangeMatchesBuild()) Rebuild(nullptr, true, kNone);
+  // Once every record in view has been met, the rest of the index holds none.
+  std::int32_t left = cursor_bitmap_.CountSet();
+  if (left == 0) return 0;
+  std::vector<std::uint8_t> record;
+  std::int64_t stepped = 0;
+  if (visible_layout_ && visible_.IndexNumber() == index_number) {
+    // The key list is at hand: its records, without a descent per step.
+    const std::int32_t count = visible_.Count();
+    for (std::int32_t i = 0; i < count; ++i) {
+      ++stepped;
+      const std::int32_t slot = visible_.Record(backward ? count - i : i + 1);
+      if (ReadRecord(slot, record) && !visit(record)) break;
+    }
+    return stepped;
+  }
+  const TKeyLayout layout = IndexKeyLayout(cursor_, index_number);
+  TIndexNavigator navigator(cursor_.Table()->IndexFile(), layout);
+  navigator.RecalcRange();
+  const std::int32_t bits = cursor_bitmap_.Count();
+  for (bool on = backward ? navigator.MoveToLast() : navigator.MoveToFirst(); on && left > 0;) {
+    ++stepped;
+    const std::int32_t slot = navigator.CurrentReference();
+    if (slot >= 1 && slot <= bits && cursor_bitmap_.IsSet(slot)) {
+      --left;
+      if (ReadRecord(slot, record) && !visit(record)) break;
+    }
+    navigator.MoveBy(backward ? -1 : 1);
+    on = backward ? !navigator.Bof() : !navigator.Eof();
+  }
+  return stepped;
+}
+
+}  // namespace dbe
