@@ -890,8 +890,17 @@ class TMainForm : public classlib::TForm,
   // Thumbnails of image clips, kept across fills by generations.
   TCustomImageList ImageListExternalFiles{64, 64};
   FileThumbImageListHelperT QuickPasteThumbnails;
-  // The executable paths whose icons the quick-paste items show, by icon index.
-  std::vector<std::string> ImageListSystem;
+  // The icons of the programs clips came from, and the program path of each icon (by index).
+  TCustomImageList ImageListSystem{16, 16};
+  std::vector<std::string> SystemIconPaths;
+  // The last window seen in front for each program: the icon a program's window shows is
+  // preferred over the one its desktop entry names.
+  std::map<std::string, desktop::WindowHandle> SourceIconWindows;
+  // The picture list of a menu item's Images name: the program icons and the thumbnails; null
+  // for lists that hold no pictures here.
+  const TCustomImageList* MenuImageList(const std::string& images) const;
+  // The combo's items, one per picture of its image list: "0|", "1|", ...
+  void FillImageComboIndexes(classlib::TImageComboBox& combo) const;
   // The formatting presets as the quick-paste menu sees them; null: none are offered.
   TQuickPasteFormatting* QuickPasteFormatting = nullptr;
   // How a quick action opens a web address and starts a program (argv, never a shell); tests

@@ -58,6 +58,7 @@ void TMainForm::UpdateImageZoomCaption() {
 void TMainForm::ToggleImageFit() {
   classlib::TImageEnView& view = ClipPanel.ImageEnView;
   view.AutoShrink = !TBXToolbarClipImage.Find(kFitItem)->Checked;
+  view.FitAgain();
   if (!view.AutoShrink) view.Zoom = 100;
   view.Update();
   UpdateImageZoomCaption();
@@ -113,7 +114,12 @@ void TMainForm::SetupSystemImageList() {
     default:
       // "Don't Show": the list stays as it was; icon indexes are still asked for small icons.
       SystemIconSizeFlag = 1;
-      break;
+      return;
+  }
+  // Icons of another size are fetched again as they are asked for.
+  if (ImageListSystem.Width() != SystemImageListPixels) {
+    ImageListSystem.SetSize(SystemImageListPixels, SystemImageListPixels);
+    SystemIconPaths.clear();
   }
 }
 

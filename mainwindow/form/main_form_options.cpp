@@ -149,6 +149,12 @@ void TMainForm::ApplyOptions() {
 
   FixupClipViewActiveTab();
   SetupSystemImageList();
+  // The thumbnails are square, as wide as the option says; its height option is kept only.
+  const auto thumb_pixels = static_cast<std::int32_t>(options_->acNumberEdit_QuickThumbX.Value());
+  ImageListExternalFiles.SetSize(thumb_pixels, thumb_pixels);
+  QuickPasteThumbnails.setImageList(&ImageListExternalFiles);
+  QuickPasteThumbnails.setStretchMode(options_->acLabeledComboBoxThumbnailStretch.ItemIndex());
+  QuickPasteThumbnails.Clear();
   TimerDelayedClipboardEvent.SetInterval(GetClipEventDelay());
   UpdateWindowWatcherTimer();
   BuildQuickActionsMenu();

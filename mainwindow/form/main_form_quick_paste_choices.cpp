@@ -3,7 +3,6 @@
 #include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
-#include "util/kv_launch.h"
 
 namespace mainwindow {
 
@@ -15,6 +14,11 @@ TFormQuickPaste& TMainForm::FormQuickPaste() {
     WMTB2RightClick(&item);
   };
   TBPopupMenuTrayQuickPaste.OnItemRightClick = form_quick_paste_->QuickPopupMenu.OnItemRightClick;
+  // Both menus show the program icons and thumbnails their clip items name.
+  form_quick_paste_->QuickPopupMenu.ImageLists = [this](const std::string& images) {
+    return MenuImageList(images);
+  };
+  TBPopupMenuTrayQuickPaste.ImageLists = form_quick_paste_->QuickPopupMenu.ImageLists;
   TQuickPasteChoicesMenu& choices = form_quick_paste_->Choices;
   choices.OnCommand = [this](const std::string& name) { QuickPasteChoiceCommand(name); };
   choices.OnTemplateItem = [this](int tag) {
@@ -31,24 +35,30 @@ TFormQuickPaste& TMainForm::FormQuickPaste() {
 
 void TMainForm::QuickPasteChoiceCommand(const std::string& item_name) {
   const std::int32_t index = ChoicesClipIndex;
-  if (item_name == "ItemMarkFavorite") {
+  if (item_name == "ItemClipChoice_MarkFavorite") {
     AddClipToFavorites(index);
-  } else if (item_name == "ItemSetStackMarker") {
+  } else if (item_name == "ItemClipChoice_StackStart") {
     SetStackMarker(index, false);
-  } else if (item_name == "ItemDeleteClip") {
+  } else if (item_name == "ItemClipChoice_DeleteClip") {
     Store()->DeleteClipByIndex(index);
-  } else if (item_name == "ItemPastePlainText") {
+  } else if (item_name == "ItemPastePlaintext") {
     PasteClipByIndex(index, true, false, false, "", true);
-  } else if (item_name == "ItemPasteSendKeys") {
+  } else if (item_name == "ItemPasteUsingSendkeys") {
     PasteClipByIndex(index, false, true, false, "", true);
-  } else if (item_name == "ItemViewImage" || item_name == "ItemEditImage") {
-    Kvb_ShellOpen(GetClipExternalFileName(index));
-  } else if (item_name == "ItemCopyImagePath") {
+  } else if (item_name == "ItemClipChoice_ViewClip") {
+    ViewExternalFile(GetClipExternalFileName(index));
+  } else if (item_name == "ItemClipChoice_EditExternalClip") {
+    EditExternalFile(GetClipExternalFileName(index));
+  } else if (item_name == "ItemClipChoice_CopyExternalClipPath") {
     CopySoloPlainTextToClipboard(GetClipExternalFileName(index));
-  } else if (item_name == "ItemPasteAsFile") {
+  } else if (item_name == "TBXItemPasteAsFile") {
     PasteClipAsFile(index);
-  } else if (item_name == "ItemPrintClip") {
-    Trace("TMainForm::PrintClip " + std::to_string(index));
+  } else if (item_name == "ItemClipChoice_PrintClip") {
+    PrintClipByIndex(index, "");
+  } else if (item_name == "ItemClipChoice_Cancel") {
+    // Back to the quick-paste menu: the running popup loop shows it again.
+    QuickPopupMenuName = kQuickPopMenuName;
+    ShowQuickPopupAgain = true;
   }
 }
 

@@ -10,6 +10,8 @@
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/form/quick_paste_tags.h"
 #include "mainwindow/settings/options_form.h"
+#include "platform/classlib/group_images.h"
+#include "platform/classlib/item_list_control.h"
 #include "util/kv_existence.h"
 
 namespace mainwindow {
@@ -20,13 +22,66 @@ using quickpaste::kImageMissingNote;
 // Format 1: a picture clip, its picture in the file its FileList names first.
 bool TMainForm::IsImageClipFormat(std::int32_t clip_format_num) { return clip_format_num == 1; }
 
+namespace {
+
+TBitmap BitmapOfIcon(const desktop::IconPicture& icon) {
+  const auto side = static_cast<std::size_t>(icon.pixels);
+  if (icon.Empty() || icon.rgba.size() != side * side * 4) return {};
+  TBitmap picture(icon.pixels, icon.pixels);
+  for (std::int32_t y = 0; y < icon.pixels; ++y) {
+    for (std::int32_t x = 0; x < icon.pixels; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * side + static_cast<std::size_t>(x)) * 4;
+      picture.At(x, y) = {icon.rgba[at], icon.rgba[at + 1], icon.rgba[at + 2], icon.rgba[at + 3]};
+    }
+  }
+  return picture;
+}
+
+// The program's icon as a picture of the list: the one its window last seen in front shows,
+// else the desktop's; empty when neither has one.
+TBitmap ProgramIconPicture(desktop::Platform& platform, desktop::WindowHandle window,
+                           const std::string& path, std::int32_t pixels) {
+  if (window != desktop::kNoWindow && platform.Windows().IsWindow(window)) {
+    TBitmap shown = BitmapOfIcon(platform.Windows().WindowIcon(window, pixels));
+    if (!shown.Empty()) return shown;
+  }
+  desktop::ProgramIcons* icons = platform.Icons();
+  return icons == nullptr ? TBitmap() : BitmapOfIcon(icons->IconOf(path, pixels));
+}
+
+}  // namespace
+
 std::int32_t TMainForm::GetSystemIconIndex(const std::string& path) {
   // Only local programs have an icon: a path that names an existing file.
   if (path.empty() || path.front() != '/' || !KV_FileExists(path.c_str())) return -1;
-  const auto found = std::find(ImageListSystem.begin(), ImageListSystem.end(), path);
-  if (found != ImageListSystem.end()) return static_cast<std::int32_t>(found - ImageListSystem.begin());
-  ImageListSystem.push_back(path);
-  return static_cast<std::int32_t>(ImageListSystem.size() - 1);
+  const auto found = std::find(SystemIconPaths.begin(), SystemIconPaths.end(), path);
+  if (found != SystemIconPaths.end()) return static_cast<std::int32_t>(found - SystemIconPaths.begin());
+  // Every program gets an index, as the shell gives one: a desktop without icons leaves the
+  // picture empty and the item shows none.
+  SystemIconPaths.push_back(path);
+  const auto window = SourceIconWindows.find(path);
+  ImageListSystem.Add(ProgramIconPicture(
+      platform_, window == SourceIconWindows.end() ? desktop::kNoWindow : window->second, path,
+      ImageListSystem.Width()));
+  return static_cast<std::int32_t>(SystemIconPaths.size() - 1);
+}
+
+const TCustomImageList* TMainForm::MenuImageList(const std::string& images) const {
+  if (images == quickpaste::kSystemImages) return &ImageListSystem;
+  if (images == quickpaste::kThumbnailImages) return &ImageListExternalFiles;
+  return nullptr;
+}
+
+void TMainForm::FillImageComboIndexes(classlib::TImageComboBox& combo) const {
+  int count = 0;
+  if (combo.Images == quickpaste::kGroupImages) {
+    count = classlib::kGroupImageCount;
+  } else if (const TCustomImageList* list = MenuImageList(combo.Images)) {
+    count = list->Count();
+  }
+  classlib::TStringLines items;
+  for (int i = 0; i < count; ++i) items.push_back(std::to_string(i) + "|");
+  combo.SetItems(std::move(items));
 }
 
 bool TMainForm::GetGroupImageIndex(std::int32_t group_index, std::int32_t& image_index) {

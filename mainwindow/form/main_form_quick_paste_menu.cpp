@@ -97,14 +97,7 @@ bool TMainForm::FillQuickPaste(classlib::TMenu& menu) {
   if (!IsOwnFormWindow(front) && front != LastActiveWindow) LastActiveWindow = front;
   menu.Clear();
 
-  const auto thumb_width = static_cast<std::int32_t>(options_->acNumberEdit_QuickThumbX.Value());
-  const auto thumb_height = static_cast<std::int32_t>(options_->acNumberEdit_QuickThumbY.Value());
-  if (ImageListExternalFiles.Width() != thumb_width ||
-      ImageListExternalFiles.Height() != thumb_height) {
-    QuickPasteThumbnails.Clear();
-    ImageListExternalFiles.SetSize(thumb_width, thumb_height);
-  }
-  QuickPasteThumbnails.setImageList(&ImageListExternalFiles);
+  // The thumbnails' size and stretch come from the options as they are applied.
   QuickPasteThumbnails.PurgeOlderThan(kThumbnailGenerations);
   QuickPasteThumbnails.NewGeneration();
 

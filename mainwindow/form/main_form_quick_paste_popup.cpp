@@ -105,7 +105,7 @@ void TMainForm::ShowQuickPasteClipChoices(std::int32_t clip_index, classlib::TMe
   const std::string path = GetClipExternalFileName(clip_index);
   const bool image_file = !path.empty() && path.front() == '/' && KV_FileExists(path.c_str());
   classlib::TMenu& choices = FormQuickPaste().Choices.QuickPopupMenuMoreOptions;
-  for (const char* name : {"ItemViewImage", "ItemEditImage", "ItemCopyImagePath"}) {
+  for (const char* name : {"ItemClipChoice_ViewClip", "ItemClipChoice_EditExternalClip", "ItemClipChoice_CopyExternalClipPath"}) {
     if (classlib::TMenuItem* item = choices.Find(name)) item->Visible = image_file;
   }
   if (IsTrayQuickPasteMenuItem(sender)) {

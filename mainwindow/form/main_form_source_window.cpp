@@ -62,6 +62,7 @@ bool TMainForm::GrabActiveWindowInfo(desktop::WindowHandle window, bool forced) 
   }
   SourceWindow.ActiveAppPath = path;
   SourceWindow.ActiveAppFileName = name;
+  SourceIconWindows[path] = window;
   LastActiveWindow = window;
   SourceWindow.ActiveWindowTitle = platform_.Windows().WindowText(window).substr(0, kMaxTitleLength);
   CFileVersion version_file;

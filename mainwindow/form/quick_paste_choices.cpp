@@ -5,32 +5,33 @@ namespace {
 
 constexpr char kTemplateItemPrefix[] = "TemplateItem";
 constexpr char kEndTemplates[] = "TBXSeparatorItem_EndTemplates";
+constexpr char kSampleTemplateItem[] = "TBXItem_SamplePasteTemplateMenuItem";
 
 }  // namespace
 
 TQuickPasteChoicesMenu::TQuickPasteChoicesMenu() {
   classlib::TMenu& menu = QuickPopupMenuMoreOptions;
-  AddCommand("ItemMarkFavorite", "&Mark this clip as a favorite");
+  AddCommand("ItemClipChoice_MarkFavorite", "&Mark this clip as a favorite");
   menu.Add("Separator1", "-");
-  AddCommand("ItemSetStackMarker", "&Set stack start marker here");
+  AddCommand("ItemClipChoice_StackStart", "&Set stack start marker here");
   menu.Add("Separator2", "-");
-  AddCommand("ItemDeleteClip", "&Delete this clip now");
+  AddCommand("ItemClipChoice_DeleteClip", "&Delete this clip now");
   menu.Add("Separator3", "-");
-  AddCommand("ItemPrintClip", "&Print this clip");
+  AddCommand("ItemClipChoice_PrintClip", "&Print this clip");
   menu.Add("Separator4", "-");
-  AddCommand("ItemPastePlainText", "Paste clip as plain &text");
-  AddCommand("ItemPasteSendKeys", "Paste clip &using simulated keystrokes (sendkeys method)");
+  AddCommand("ItemPastePlaintext", "Paste clip as plain &text");
+  AddCommand("ItemPasteUsingSendkeys", "Paste clip &using simulated keystrokes (sendkeys method)");
   menu.Add("Separator5", "-");
-  AddCommand("ItemViewImage", "&View image clip");
-  AddCommand("ItemEditImage", "&Edit image clip");
-  AddCommand("ItemCopyImagePath", "C&opy image path to clipboard");
+  AddCommand("ItemClipChoice_ViewClip", "&View image clip");
+  AddCommand("ItemClipChoice_EditExternalClip", "&Edit image clip");
+  AddCommand("ItemClipChoice_CopyExternalClipPath", "C&opy image path to clipboard");
   menu.Add("TBXSeparatorItem_StartTemplates", "-");
   // The design's sample item, replaced at the first opening.
-  AddTemplateItem(menu.Items().size(), "Paste using Template", 0);
+  menu.Add(kSampleTemplateItem, "Sample paste menu template item").ImageIndex = kTemplateImageIndex;
   menu.Add(kEndTemplates, "-");
-  AddCommand("ItemPasteAsFile", "Paste Clip as &File..");
+  AddCommand("TBXItemPasteAsFile", "Paste Clip as &File..");
   menu.Add("Separator6", "-");
-  AddCommand("ItemCancel", "&Cancel");
+  AddCommand("ItemClipChoice_Cancel", "&Cancel");
 }
 
 classlib::TMenuItem& TQuickPasteChoicesMenu::AddCommand(const std::string& name,
@@ -53,7 +54,8 @@ void TQuickPasteChoicesMenu::AddTemplateItem(std::size_t position, const std::st
 void TQuickPasteChoicesMenu::BuildTemplateItems(const classlib::TStringLines& paste_templates) {
   classlib::TMenu& menu = QuickPopupMenuMoreOptions;
   for (std::size_t i = menu.Items().size(); i-- > 0;) {
-    if (menu.Items()[i]->Name().starts_with(kTemplateItemPrefix)) menu.RemoveAt(i);
+    const std::string& name = menu.Items()[i]->Name();
+    if (name.starts_with(kTemplateItemPrefix) || name == kSampleTemplateItem) menu.RemoveAt(i);
   }
   std::size_t position = menu.IndexOf(kEndTemplates);
   AddTemplateItem(position++, "Paste using Quick Template", kQuickTemplateTag);

@@ -1,5 +1,7 @@
 #include "platform/classlib/image_en_view.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -11,6 +13,15 @@ namespace classlib {
 
 void TImageEnView::SetBitmap(TBitmap bitmap) {
   bitmap_ = std::move(bitmap);
+  zoomed_by_user_ = false;
+  Update();
+}
+
+void TImageEnView::WheelZoom(int steps) {
+  if (!MouseZoom || steps == 0 || bitmap_.Empty()) return;
+  const double zoom = std::clamp(Zoom * std::pow(kWheelStepFactor, steps), kMinZoom, kMaxZoom);
+  zoomed_by_user_ = true;
+  ZoomChangedByView(zoom);
   Update();
 }
 

@@ -33,6 +33,20 @@ class TImageEnView : public TControl {
   void ZoomChangedByView(double zoom);
   std::function<void(TImageEnView&)> OnZoom;
 
+  // The mouse zooms (Ctrl with the wheel) and scrolls (dragging) the picture.
+  bool MouseZoom = true;
+  bool MouseScroll = true;
+  // Ctrl with the wheel: each step (positive: away from the user) zooms in by a quarter, each
+  // negative step out, between kMinZoom and kMaxZoom percent. The picture then keeps that zoom,
+  // also where it would be shrunk to fit, until another picture comes or FitAgain.
+  void WheelZoom(int steps);
+  bool ZoomedByUser() const { return zoomed_by_user_; }
+  // Shrinking to fit applies again (the fit mode was chosen anew).
+  void FitAgain() { zoomed_by_user_ = false; }
+  static constexpr double kMinZoom = 1.0;
+  static constexpr double kMaxZoom = 3200.0;
+  static constexpr double kWheelStepFactor = 1.25;
+
   void SetView(std::unique_ptr<TView> view) { view_ = std::move(view); }
   void Update() {
     if (view_) view_->Refresh();
@@ -40,6 +54,7 @@ class TImageEnView : public TControl {
 
  private:
   TBitmap bitmap_;
+  bool zoomed_by_user_ = false;
   std::unique_ptr<TView> view_;
 };
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class TCustomImageList;
+
 namespace classlib {
 
 class TMenuItem {
@@ -52,6 +54,10 @@ class TMenuItem {
   // Set on a menu's root: a right click on any item of its tree closes the menu and runs this
   // with the item (still in the tree while it runs) instead of the item's click.
   std::function<void(TMenuItem& item)> OnItemRightClick;
+  // Set on a menu's root: the image list of a name (an item's Images, or the root's own Images
+  // for items naming none), or null when the program keeps no pictures of that name. The
+  // lists must outlive the views built from the menu.
+  std::function<const TCustomImageList*(const std::string& images)> ImageLists;
 
   // Appends a sub-item; the item owns it.
   TMenuItem& Add(std::string name, std::string caption, std::function<void()> on_click = {});

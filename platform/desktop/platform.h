@@ -11,6 +11,7 @@
 #include "platform/desktop/file_dialog.h"
 #include "platform/desktop/keyboard.h"
 #include "platform/desktop/printing.h"
+#include "platform/desktop/program_icons.h"
 #include "platform/desktop/foreground_watch.h"
 #include "platform/desktop/hot_key_manager.h"
 #include "platform/desktop/sound_player.h"
@@ -44,6 +45,8 @@ class Platform {
   virtual THotKeyManager& HotKeys() = 0;
   // The printers; null where the desktop has no printing.
   virtual Printing* Printers() { return nullptr; }
+  // The programs' icons; null where the desktop shows none.
+  virtual ProgramIcons* Icons() { return nullptr; }
   // A new player for one sound.
   virtual std::unique_ptr<SoundPlayer> MakeSoundPlayer() = 0;
   // Keeps the table of registered clipboard format ids in this file from now on, so that ids

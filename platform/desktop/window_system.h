@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/program_icons.h"
+
 namespace desktop {
 
 using WindowHandle = std::uint64_t;
@@ -35,6 +37,13 @@ class WindowSystem {
   virtual WindowHandle FindChildWindow(WindowHandle parent, const std::string& class_name) const = 0;
   virtual WindowHandle FirstChildWindow(WindowHandle parent) const = 0;
   virtual WindowHandle NextSiblingWindow(WindowHandle window) const = 0;
+
+  // The icon the window shows for itself, pixels square; empty when it shows none.
+  virtual IconPicture WindowIcon(WindowHandle window, std::int32_t pixels) const {
+    (void)window;
+    (void)pixels;
+    return {};
+  }
 };
 
 }  // namespace desktop

@@ -3,7 +3,8 @@
 // clip's picture (shrunk to fit or at the image view's zoom) under its toolbar, and the other
 // formats' sheets (blob information, rich text, HTML source, the HTML preview and the Unicode
 // text). A tab shows while its sheet's tab is visible. What the user types goes back to the
-// model's controls; the picture's zoom goes back to the image view.
+// model's controls; the picture's zoom goes back to the image view, and the mouse zooms
+// (Ctrl with the wheel) and scrolls (dragging) it.
 #include <QAction>
 #include <QEvent>
 #include <QGroupBox>
@@ -27,6 +28,7 @@
 #include "platform/qt/qt_format_widgets.h"
 #include "platform/qt/qt_form_views.h"
 #include "platform/qt/qt_keys.h"
+#include "platform/qt/qt_picture_mouse.h"
 #include "platform/qt/qt_text.h"
 
 namespace qtview {
@@ -86,6 +88,7 @@ class ClipPanelView final : public classlib::TView {
         sheet_layout->addWidget(scroll_, 1);
         resize_watcher_ = std::make_unique<ResizeWatcher>([this] { ShowPicture(); });
         scroll_->viewport()->installEventFilter(resize_watcher_.get());
+        picture_mouse_ = WatchPictureMouse(*scroll_, model.ImageEnView, [this] { ShowPicture(); });
       } else if (sheet == &model.TabSheetBlobInfo) {
         page = MakeBlobInfoPage();
       } else if (sheet == &model.TabSheetRichText) {
@@ -198,7 +201,8 @@ class ClipPanelView final : public classlib::TView {
       shown_size_ = QSize();
     }
     double zoom = view.Zoom;
-    if (view.AutoShrink) {
+    // A zoom the user chose with the mouse stays until another picture comes.
+    if (view.AutoShrink && !view.ZoomedByUser()) {
       const QSize area = scroll_->viewport()->size();
       const double fit = std::min(100.0 * area.width() / bitmap.Width(), 100.0 * area.height() / bitmap.Height());
       zoom = std::min(100.0, fit);
@@ -293,6 +297,7 @@ class ClipPanelView final : public classlib::TView {
   QSize shown_size_;
   Qt::TransformationMode shown_filter_ = Qt::FastTransformation;
   std::unique_ptr<ResizeWatcher> resize_watcher_;
+  std::unique_ptr<QObject> picture_mouse_;
   std::vector<std::pair<classlib::TMenuItem*, QAction*>> actions_;
   QPlainTextEdit* blob_info_ = nullptr;
   QTextBrowser* rich_text_ = nullptr;

@@ -5,10 +5,11 @@
 
 #include <QIcon>
 
+#include "platform/classlib/group_images.h"
+
 namespace qtview {
 
-// The number of images the group image list holds (indexes 0 to this less one).
-inline constexpr int kGroupImageCount = 25;
+inline constexpr int kGroupImageCount = classlib::kGroupImageCount;
 
 // The picture of an image index; an index outside the list gives a null icon.
 QIcon DrawGroupIcon(int image_index);

@@ -4,11 +4,14 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/qt/qt_menu_icons.h"
 #include "platform/qt/qt_text.h"
 
 namespace qtview {
@@ -57,8 +60,9 @@ class RightClickFilter final : public QObject {
   classlib::TMenuItem* root_;  // not owned: the model outlives the menus built from it
 };
 
-void AddItemAction(QMenu& menu, classlib::TMenuItem& item, bool connect_click) {
-  QAction* action = menu.addAction(ToQt(item.Caption()));
+void AddItemAction(QMenu& menu, classlib::TMenuItem& item, const classlib::TMenuItem& root,
+                   bool connect_click) {
+  QAction* action = menu.addAction(MenuItemIcon(item, root), ToQt(item.Caption()));
   action->setObjectName(ToQt(item.Name()));
   action->setData(QVariant::fromValue<void*>(&item));
   action->setToolTip(ToQt(item.Hint));
@@ -127,17 +131,19 @@ void FillQtMenuItems(QMenu& menu, classlib::TMenuItem& model, classlib::TMenuIte
   } else {
     menu.installEventFilter(new RightClickFilter(menu, root));
   }
+  int icon_pixels = 0;
   for (const auto& child : model.Items()) {
     if (!child->Visible) continue;
     if (child->Caption() == "-") {
       menu.addSeparator();
       continue;
     }
+    icon_pixels = std::max(icon_pixels, MenuItemIconPixels(*child, root));
     if (!child->Submenu && child->Items().empty()) {
-      AddItemAction(menu, *child, opened == nullptr);
+      AddItemAction(menu, *child, root, opened == nullptr);
       continue;
     }
-    QMenu* sub = menu.addMenu(ToQt(child->Caption()));
+    QMenu* sub = menu.addMenu(MenuItemIcon(*child, root), ToQt(child->Caption()));
     classlib::TMenuItem* target = child.get();
     classlib::TMenuItem* top = &root;
     QObject::connect(sub, &QMenu::aboutToShow, [sub, target, top, opened] {
@@ -155,6 +161,7 @@ void FillQtMenuItems(QMenu& menu, classlib::TMenuItem& model, classlib::TMenuIte
       });
     }
   }
+  FitMenuIconSize(menu, icon_pixels);
 }
 
 bool ClickChosen(QAction* chosen, classlib::TMenuItem& root,

@@ -18,6 +18,7 @@
 #include "platform/qt/qt_form_views.h"
 #include "platform/qt/qt_loop_host.h"
 #include "platform/qt/qt_printing.h"
+#include "platform/qt/qt_program_icons.h"
 #include "platform/qt/qt_menu.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_sound_player.h"
@@ -184,6 +185,7 @@ struct QtPlatform::Parts {
   QtViews views;
   desktop::ScopedMessageBoxPresenter presenter;
   QtPrinting printing;
+  QtProgramIcons icons;
 };
 
 QtPlatform::QtPlatform(int& argc, char** argv, classlib::MessageLoop& loop)
@@ -207,6 +209,7 @@ std::unique_ptr<desktop::SoundPlayer> QtPlatform::MakeSoundPlayer() { return Mak
 void QtPlatform::KeepFormatTableIn(const std::string& path) { parts_->formats.KeepIn(path); }
 classlib::TViewFactory* QtPlatform::Views() { return &parts_->views; }
 desktop::Printing* QtPlatform::Printers() { return &parts_->printing; }
+desktop::ProgramIcons* QtPlatform::Icons() { return &parts_->icons; }
 QtPrinting& QtPlatform::QtPrinters() { return parts_->printing; }
 bool QtPlatform::HasTray() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
 void QtPlatform::Beep() { QApplication::beep(); }

@@ -42,6 +42,7 @@ class QtPlatform final : public desktop::Platform {
   void KeepFormatTableIn(const std::string& path) override;
   classlib::TViewFactory* Views() override;
   desktop::Printing* Printers() override;
+  desktop::ProgramIcons* Icons() override;
   // The printers as Qt gives them (tests send the jobs to a PDF file).
   QtPrinting& QtPrinters();
   bool HasTray() const override;

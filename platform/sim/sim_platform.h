@@ -13,6 +13,7 @@
 #include "platform/sim/sim_hot_key_manager.h"
 #include "platform/sim/sim_modal_driver.h"
 #include "platform/sim/sim_printing.h"
+#include "platform/sim/sim_program_icons.h"
 #include "platform/sim/sim_sound_player.h"
 
 namespace sim {
@@ -40,6 +41,8 @@ class SimPlatform : public desktop::Platform {
   }
   desktop::Printing* Printers() override { return &printing_; }
   SimPrinting& Printer() { return printing_; }
+  desktop::ProgramIcons* Icons() override { return &icons_; }
+  SimProgramIcons& ProgramIconScript() { return icons_; }
   classlib::TViewFactory* Views() override { return &modal_; }
   SimModalDriver& Modal() { return modal_; }
   bool HasTray() const override { return has_tray_; }
@@ -65,6 +68,7 @@ class SimPlatform : public desktop::Platform {
   SimModalDriver modal_;
   SimHotKeyManager hotkeys_;
   SimPrinting printing_;
+  SimProgramIcons icons_;
   SimFileDialogs file_dialogs_;
   bool has_tray_ = true;
 };

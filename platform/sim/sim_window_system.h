@@ -46,6 +46,13 @@ class SimWindowSystem : public desktop::WindowSystem, public desktop::Foreground
   // The window is gone; it stops being the front window.
   void RemoveWindow(desktop::WindowHandle window);
   void RefuseForeground(bool refuse) { refuse_foreground_ = refuse; }
+  // The icon the window shows, drawn at any size as the given flat colour.
+  void SetWindowIconColor(desktop::WindowHandle window, std::uint32_t argb) { icons_[window] = argb; }
+  desktop::IconPicture WindowIcon(desktop::WindowHandle window, std::int32_t pixels) const override {
+    const auto found = icons_.find(window);
+    if (found == icons_.end() || !IsWindow(window) || pixels <= 0) return {};
+    return desktop::PickNetWmIcon({1, 1, found->second}, pixels);
+  }
   int ForegroundRequests() const { return foreground_requests_; }
 
  private:
@@ -53,6 +60,7 @@ class SimWindowSystem : public desktop::WindowSystem, public desktop::Foreground
   const SimWindow* Find(desktop::WindowHandle window) const;
 
   std::map<desktop::WindowHandle, SimWindow> windows_;
+  std::map<desktop::WindowHandle, std::uint32_t> icons_;
   desktop::WindowHandle next_handle_ = 0x100;
   desktop::WindowHandle foreground_ = desktop::kNoWindow;
   bool refuse_foreground_ = false;

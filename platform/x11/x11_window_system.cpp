@@ -132,6 +132,13 @@ std::string X11WindowSystem::WindowText(desktop::WindowHandle window) const {
   return text;
 }
 
+desktop::IconPicture X11WindowSystem::WindowIcon(desktop::WindowHandle window,
+                                                std::int32_t pixels) const {
+  const auto items = connection_.ReadLongs(window, connection_.Intern("_NET_WM_ICON"), XA_CARDINAL);
+  if (!items) return {};
+  return desktop::PickNetWmIcon(*items, pixels);
+}
+
 std::optional<std::int32_t> X11WindowSystem::WindowProcessId(desktop::WindowHandle window) const {
   const auto pid =
       connection_.ReadLongs(window, connection_.Intern("_NET_WM_PID"), XA_CARDINAL);

@@ -1,7 +1,8 @@
 // The windows of an X display. With a window manager that follows the EWMH conventions the
 // front window is _NET_ACTIVE_WINDOW and activation is asked of the manager; without one the
 // backend falls back on the input focus, raising and focusing the window itself. Titles come
-// from _NET_WM_NAME or WM_NAME, process ids from _NET_WM_PID, class names from WM_CLASS.
+// from _NET_WM_NAME or WM_NAME, process ids from _NET_WM_PID, class names from WM_CLASS, icons
+// from _NET_WM_ICON.
 // Internal to the backend.
 #pragma once
 
@@ -26,6 +27,8 @@ class X11WindowSystem : public desktop::WindowSystem {
                                         const std::string& class_name) const override;
   desktop::WindowHandle FirstChildWindow(desktop::WindowHandle parent) const override;
   desktop::WindowHandle NextSiblingWindow(desktop::WindowHandle window) const override;
+  // From _NET_WM_ICON.
+  desktop::IconPicture WindowIcon(desktop::WindowHandle window, std::int32_t pixels) const override;
 
  private:
   // The window manager's check window proves an EWMH manager is running.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,37 @@ TEST_F(ClipPanelCommandsTest, ZoomCaptionFollowsFitAnd100PercentMode) {
   FitItem().Click();
   EXPECT_TRUE(panel.ImageEnView.AutoShrink);
   EXPECT_EQ(FitItem().Caption(), "100% (fit)");
+}
+
+// Ctrl with the wheel zooms by a quarter per step within 1 % and 3200 %; the zoom stays in fit
+// mode until another picture comes or fit is chosen again.
+TEST_F(ClipPanelCommandsTest, MouseZoomStaysUntilAnotherPictureOrFitAgain) {
+  CaptureImageClip();
+  classlib::TImageEnView& view = main().ClipPanel.ImageEnView;
+  const struct {
+    int steps;
+    double zoom;
+    const char* caption;
+  } cases[] = {{1, 125, "125% (fit)"}, {2, 195.3125, "195% (fit)"}, {-3, 100, "100% (fit)"},
+               {-100, 1, "1% (fit)"}, {100, 3200, "3200% (fit)"}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.steps);
+    view.WheelZoom(row.steps);
+    EXPECT_DOUBLE_EQ(view.Zoom, row.zoom);
+    EXPECT_EQ(FitItem().Caption(), row.caption);
+    EXPECT_TRUE(view.ZoomedByUser());
+  }
+  view.MouseZoom = false;
+  view.WheelZoom(-1);
+  EXPECT_DOUBLE_EQ(view.Zoom, 3200) << "mouse zoom off";
+  view.MouseZoom = true;
+
+  FitItem().Click();
+  FitItem().Click();
+  EXPECT_FALSE(view.ZoomedByUser()) << "fit chosen again";
+  view.WheelZoom(1);
+  view.SetBitmap(TBitmap(3, 2));
+  EXPECT_FALSE(view.ZoomedByUser()) << "another picture";
 }
 
 TEST_F(ClipPanelCommandsTest, ProgramsGetThePathAsOneArgument) {
@@ -222,6 +254,88 @@ TEST_F(ClipPanelCommandsTest, SourceApplicationIconsFollowTheOption) {
   }
   EXPECT_EQ(main().GetSystemIconIndex(""), -1);
   EXPECT_EQ(main().GetSystemIconIndex("relative/prog"), -1);
+}
+
+// Each program gets one picture from the desktop at the list's size; another size asks again.
+TEST_F(ClipPanelCommandsTest, ProgramIconsComeFromTheDesktopAtTheListsSize) {
+  const std::string program = main().MakeConfigPath("painter");
+  const std::string other = main().MakeConfigPath("other");
+  for (const std::string& path : {program, other}) std::ofstream(path) << "#!/bin/sh\n";
+  program_->platform.ProgramIconScript().SetIcon(program, {200, 10, 20});
+  const struct {
+    int option;
+    std::int32_t pixels;
+  } cases[] = {{2, 32}, {1, 16}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.option);
+    options().ComboBoxApplicationIcons.SetItemIndex(row.option);
+    main().ApplyOptions();
+    const std::int32_t first = main().GetSystemIconIndex(program);
+    const std::int32_t second = main().GetSystemIconIndex(other);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(main().GetSystemIconIndex(program), first) << "asked once";
+    const TCustomImageList& list = main().ImageListSystem;
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Width(), row.pixels);
+    EXPECT_EQ(list.Get(first).At(row.pixels - 1, row.pixels - 1), (TPixel{200, 10, 20, 255}));
+    EXPECT_EQ(list.Get(second).At(0, 0), (TPixel{128, 128, 128, 255})) << "the generic icon";
+    EXPECT_EQ(main().MenuImageList("ImageListSystem"), &list);
+  }
+}
+
+// The icon a program's window showed when it was last in front wins over the desktop's; a
+// window that is gone leaves the desktop's.
+TEST_F(ClipPanelCommandsTest, AProgramsWindowIconIsPreferred) {
+  const std::string shown = main().MakeConfigPath("shown");
+  const std::string closed = main().MakeConfigPath("closed");
+  for (const std::string& path : {shown, closed}) std::ofstream(path) << "#!/bin/sh\n";
+  const desktop::WindowHandle shown_window = FrontWindowOf(shown, kWatched);
+  const desktop::WindowHandle closed_window = FrontWindowOf(closed, kWatched);
+  desk().windows().SetWindowIconColor(shown_window, 0xFF10E020);
+  desk().windows().SetWindowIconColor(closed_window, 0xFF10E020);
+  desk().windows().RemoveWindow(closed_window);
+  const TCustomImageList& list = main().ImageListSystem;
+  const std::int32_t from_window = main().GetSystemIconIndex(shown);
+  const std::int32_t from_desktop = main().GetSystemIconIndex(closed);
+  ASSERT_GE(from_window, 0);
+  ASSERT_GE(from_desktop, 0);
+  EXPECT_EQ(list.Get(from_window).At(8, 8), (TPixel{0x10, 0xE0, 0x20, 255}));
+  EXPECT_EQ(list.Get(from_desktop).At(8, 8), (TPixel{128, 128, 128, 255}));
+}
+
+// The thumbnails are square at the width option's size, with the stretch option's mode.
+TEST_F(ClipPanelCommandsTest, ThumbnailsTakeTheirSizeAndStretchFromTheOptions) {
+  options().acNumberEdit_QuickThumbX.SetValue(48);
+  options().acNumberEdit_QuickThumbY.SetValue(20);
+  options().acLabeledComboBoxThumbnailStretch.SetItemIndex(2);
+  main().ApplyOptions();
+  EXPECT_EQ(main().ImageListExternalFiles.Width(), 48);
+  EXPECT_EQ(main().ImageListExternalFiles.Height(), 48);
+  EXPECT_EQ(main().QuickPasteThumbnails.getStretchMode(), 2);
+  EXPECT_EQ(main().QuickPasteThumbnails.getImageList(), &main().ImageListExternalFiles);
+  EXPECT_EQ(main().MenuImageList("ImageListExternalFiles"), &main().ImageListExternalFiles);
+}
+
+TEST_F(ClipPanelCommandsTest, ImageComboListsOneNumberPerPicture) {
+  const std::string program = main().MakeConfigPath("tool");
+  std::ofstream(program) << "#!/bin/sh\n";
+  ASSERT_EQ(main().GetSystemIconIndex(program), 0);
+  const struct {
+    const char* images;
+    std::size_t count;
+  } cases[] = {{"ImageListGroups", 25}, {"ImageListSystem", 1}, {"NoSuchList", 0}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.images);
+    classlib::TImageComboBox combo("acImagesComboBoxGroupIcons", {"stale"}, 0);
+    combo.Images = row.images;
+    main().FillImageComboIndexes(combo);
+    ASSERT_EQ(combo.Items().size(), row.count);
+    if (row.count > 0) {
+      EXPECT_EQ(combo.Items().front(), "0|");
+      EXPECT_EQ(combo.Items().back(), std::to_string(row.count - 1) + "|");
+    }
+  }
 }
 
 TEST_F(ClipPanelCommandsTest, WordWrapAndStayOnTopAreKeptAcrossRuns) {

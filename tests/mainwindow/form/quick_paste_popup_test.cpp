@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,7 @@ TEST_F(QuickPastePopupTest, ShiftPickOpensTheClipChoicesAtTheMouse) {
   EXPECT_EQ(Pastes(second_), 0);
   EXPECT_EQ(main().GetStackMarker(), second_);
   // The image commands stay hidden for a clip without an image file.
-  EXPECT_FALSE(main().FormQuickPaste().Choices.QuickPopupMenuMoreOptions.Find("ItemViewImage")->Visible);
+  EXPECT_FALSE(main().FormQuickPaste().Choices.QuickPopupMenuMoreOptions.Find("ItemClipChoice_ViewClip")->Visible);
 }
 
 TEST_F(QuickPastePopupTest, TrayPickFillsTheClipboardOnlyUnlessTheOptionSaysPaste) {
@@ -210,6 +211,55 @@ TEST_F(QuickPastePopupTest, FormattingDialogFromTheMenuPastesOnlyWhenAccepted) {
     EXPECT_EQ(ClipboardAnsiText(), accept ? "KEPT" : "kept");
     EXPECT_EQ(PasteKeys(mark), accept ? 1 : 0);
   }
+}
+
+
+// The choices' commands on a picture clip whose file exists: view and edit start the programs
+// the options name on that file, print prints it, and Cancel brings the quick-paste menu back.
+TEST_F(QuickPastePopupTest, ChoicesActOnTheChosenClipsFile) {
+  const std::string picture = main().MakeConfigPath("picture.png");
+  {
+    std::ofstream file(picture, std::ios::binary);
+    file << "not decoded here";
+  }
+  const std::int32_t image = AddClip(
+      {.text = "", .title = "Picture", .minutes_ago = 5, .format_num = 1, .file_list = picture});
+  std::vector<std::vector<std::string>> spawned;
+  main().SpawnExternalProgram = [&spawned](const std::vector<std::string>& argv) {
+    spawned.push_back(argv);
+    return true;
+  };
+  options().acEditExternalImageEditor.SetText("painter");
+  options().acEditExternalImageViewer.SetText("viewer --full");
+  program_->platform.Printer().names = {"Office"};
+  program_->platform.Printer().current = 0;
+
+  const struct {
+    const char* choice;
+    std::vector<std::vector<std::string>> spawned;
+    std::size_t previews;
+  } cases[] = {
+      {"&View image clip", {{"viewer", "--full", picture}}, 0},
+      {"&Edit image clip", {{"painter", picture}}, 0},
+      {"&Print this clip", {}, 1},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.choice);
+    spawned.clear();
+    program_->platform.Printer().previews.clear();
+    ScriptPicks({{.caption = "&1 - Picture", .shift = true}, {.caption = row.choice}});
+    main().DoQuickPasteHotkey();
+    EXPECT_EQ(main().ChoicesClipIndex, image);
+    EXPECT_EQ(spawned, row.spawned);
+    EXPECT_EQ(program_->platform.Printer().previews.size(), row.previews);
+  }
+
+  shown_.clear();
+  ScriptPicks({{.caption = "&1 - Picture", .shift = true}, {.caption = "&Cancel"}});
+  main().DoQuickPasteHotkey();
+  EXPECT_EQ(shown_, (std::vector<std::string>{"quickpop at mouse", "quickpopmorechioces at mouse",
+                                              "quickpop at mouse"}));
+  EXPECT_EQ(Pastes(image), 0);
 }
 
 }  // namespace

@@ -170,6 +170,9 @@ TEST(QuickPasteChoicesTest, TemplateItemsAreBuiltOncePerOpening) {
   std::vector<int> chosen;
   choices.OnTemplateItem = [&](int tag) { chosen.push_back(tag); };
   const std::vector<std::string> expected = {"Paste using Quick Template #-1", "A #1", "B #2"};
+  // Until the first opening the design's sample item holds the place.
+  EXPECT_EQ(CaptionsBetweenTemplateSeparators(choices.QuickPopupMenuMoreOptions),
+            std::vector<std::string>{"Sample paste menu template item #0"});
   for (int opening = 0; opening < 2; ++opening) {
     SCOPED_TRACE(opening);
     choices.BuildTemplateItems(templates);

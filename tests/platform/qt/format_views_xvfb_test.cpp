@@ -10,13 +10,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -24,6 +27,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -349,6 +353,74 @@ TEST_F(FormatViewsOnXvfb, ClipImageZoomCaptionAndMemoWordWrap) {
     EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_TRUE(SaveShot(server_->display_name(), *window, row.shot));
   }
+}
+
+
+// A wheel turn over the picture as the user's, with Ctrl held or not.
+void TurnWheel(QWidget& viewport, QPoint at, int notches, Qt::KeyboardModifiers modifiers) {
+  QWheelEvent wheel(QPointF(at), QPointF(viewport.mapToGlobal(at)), QPoint(),
+                    QPoint(0, 120 * notches), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&viewport, &wheel);
+}
+
+void DragMouse(QWidget& viewport, QPoint from, QPoint to) {
+  const auto send = [&viewport](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                                Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(at), QPointF(viewport.mapToGlobal(at)), button, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&viewport, &event);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+// Ctrl with the wheel zooms the fitted picture in about the pointer (the caption follows),
+// the plain wheel does not zoom, and dragging scrolls the zoomed picture.
+TEST_F(FormatViewsOnXvfb, ClipImageZoomsWithCtrlWheelAndScrollsByDragging) {
+  StartProgram();
+  ASSERT_TRUE(main_->GetInitialized());
+  const std::string picture = app_dir_ + "wide_picture.bmp";
+  testing_support::WriteBmp(picture, 1200, 900, [](int x, int y) {
+    return testing_support::Rgb{static_cast<std::uint8_t>(x / 5), static_cast<std::uint8_t>(y / 4),
+                                static_cast<std::uint8_t>(((x / 100) + (y / 100)) % 2 * 200)};
+  });
+  ASSERT_TRUE(main_->LoadAnsSwitchViewClipExternalFile(picture));
+  classlib::TImageEnView& view = main_->ClipPanel.ImageEnView;
+  Pump(std::chrono::seconds(5), [&] { return view.Zoom < 100; });
+  const double fitted = view.Zoom;
+  ASSERT_LT(fitted, 100);
+  QWidget* window = VisibleTopLevel("MainForm");
+  ASSERT_NE(window, nullptr);
+  auto* scroll = window->findChild<QScrollArea*>("ImageEnView");
+  ASSERT_NE(scroll, nullptr);
+  QWidget& viewport = *scroll->viewport();
+  const QPoint middle(viewport.width() / 2, viewport.height() / 2);
+
+  TurnWheel(viewport, middle, 1, Qt::NoModifier);
+  EXPECT_DOUBLE_EQ(view.Zoom, fitted) << "the plain wheel does not zoom";
+  TurnWheel(viewport, middle, 3, Qt::ControlModifier);
+  Pump(std::chrono::seconds(2), [&] { return scroll->horizontalScrollBar()->maximum() > 0; });
+  EXPECT_DOUBLE_EQ(view.Zoom, fitted * 1.953125);
+  EXPECT_EQ(main_->TBXToolbarClipImage.Find("TBXItemFit100ClipImage")->Caption(),
+            std::to_string(static_cast<int>(view.Zoom)) + "% (fit)");
+  auto* label = qobject_cast<QLabel*>(scroll->widget());
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->pixmap().width(), static_cast<int>(1200 * view.Zoom / 100));
+  // Zoomed about the middle: the bars are off their start.
+  EXPECT_GT(scroll->horizontalScrollBar()->value(), 0);
+  EXPECT_TRUE(SaveShot(server_->display_name(), *window, "quillvane_clip_image_wheel_zoom.png"));
+
+  const int across = scroll->horizontalScrollBar()->value();
+  const int down = scroll->verticalScrollBar()->value();
+  ASSERT_GE(across, 40);
+  DragMouse(viewport, middle, middle + QPoint(40, 30));
+  EXPECT_EQ(scroll->horizontalScrollBar()->value(), across - 40);
+  EXPECT_EQ(scroll->verticalScrollBar()->value(), std::max(0, down - 30));
+  // A resize keeps the user's zoom instead of fitting again.
+  window->resize(window->width() - 40, window->height());
+  Pump(std::chrono::milliseconds(500));
+  EXPECT_DOUBLE_EQ(view.Zoom, fitted * 1.953125);
 }
 
 }  // namespace

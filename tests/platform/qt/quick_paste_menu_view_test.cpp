@@ -8,17 +8,22 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QStyle>
 #include <QMouseEvent>
 #include <QTimer>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "qt_on_xvfb.h"
+#include "support/image_files.h"
+#include "support/temp_dir.h"
 #include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
@@ -30,12 +35,23 @@
 
 namespace {
 
+// A clip of the quick group; a picture clip (format 1) names its file, any clip may name the
+// program it came from.
+struct ClipSource {
+  std::int32_t format_num = 0;
+  std::string file_list{};
+  std::string application_path{};
+};
+
 void AddRecentClip(mainwindow::TMainForm& main, const std::string& text, double minutes_ago,
-                   std::int32_t parent = 4) {
+                   std::int32_t parent = 4, const ClipSource& source = {}) {
   dbc::TLEDRATable& clips = main.Store()->TableClips;
   clips.Append();
   clips.FieldByName("ParentId").SetAsInteger(parent);
   clips.FieldByName("ClipText").SetAsString(text);
+  clips.FieldByName("ClipFormatNum").SetAsInteger(source.format_num);
+  clips.FieldByName("FileList").SetAsString(source.file_list);
+  clips.FieldByName("FullApplicationPath").SetAsString(source.application_path);
   const double when = main.GetCurrentDateTime() - minutes_ago / (24 * 60);
   clips.FieldByName("CreationDateTime").SetAsDateTime(when);
   clips.FieldByName("ModificationDateTime").SetAsDateTime(when);
@@ -278,6 +294,66 @@ TEST_F(QuickPasteOnXvfb, RightClickOnAClipOpensItsChoices) {
   EXPECT_EQ(choices_name, "QuickPopupMenuMoreOptions");
   EXPECT_EQ(main_->ChoicesClipIndex, main_->Store()->TableClips.GetLastAutoIncValue());
   EXPECT_FALSE(target_->WaitForCtrlV(200)) << "a right click pastes nothing";
+}
+
+
+QAction* ActionStartingWith(QMenu& menu, const QString& start) {
+  for (QAction* action : menu.actions()) {
+    if (action->text().startsWith(start)) return action;
+  }
+  return nullptr;
+}
+
+// The colour at the middle of an action's icon drawn at its own size.
+QColor IconMiddle(const QAction& action, int pixels) {
+  const QImage image = action.icon().pixmap(pixels, pixels).toImage();
+  return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+// Clip items show the icon of the program the clip came from (found through its desktop entry)
+// and a picture clip its thumbnail; the menu's icon column grows to the thumbnails' size.
+TEST_F(QuickPasteOnXvfb, ClipItemsShowProgramIconsAndThumbnails) {
+  testing_support::TempDir data;
+  const std::string program = data / "painter";
+  std::ofstream(program) << "#!/bin/sh\n";
+  const std::string icon = data / "painter.png";
+  testing_support::WritePng(icon, 32, 32, [](int, int) { return testing_support::Rgb{220, 30, 30}; });
+  std::filesystem::create_directories(data.path() / "share" / "applications");
+  std::ofstream(data / "share/applications/painter.desktop")
+      << "[Desktop Entry]\nName=Painter\nExec=" << program << " %F\nIcon=" << icon << "\n";
+  environment_.Set("XDG_DATA_HOME", data / "share");
+  environment_.Set("XDG_DATA_DIRS", data / "none");
+  const std::string picture = data / "picture.png";
+  testing_support::WritePng(picture, 60, 40, [](int x, int) {
+    return x < 30 ? testing_support::Rgb{20, 160, 40} : testing_support::Rgb{30, 60, 200};
+  });
+  AddRecentClip(*main_, "painted text", 5, 4, {.application_path = program});
+  AddRecentClip(*main_, "", 4, 4, {.format_num = 1, .file_list = picture});
+  options_->ComboBoxApplicationIcons.SetItemIndex(2);  // 32 x 32
+  main_->ApplyOptions();
+
+  main_->acTrayIconMouseUp(classlib::TTrayButton::kLeft, 120, 80);
+  QMenu* menu = nullptr;
+  Pump(std::chrono::seconds(5), [&] {
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu != nullptr && menu->isVisible();
+  });
+  ASSERT_NE(menu, nullptr) << "no popup menu opened";
+  Pump(std::chrono::milliseconds(300));
+  SaveMenuScreenshot(*menu, "quillvane_quick_paste_menu_images.png");
+  QAction* thumbnail = ActionStartingWith(*menu, QStringLiteral("&1 - "));
+  QAction* painted = ActionStartingWith(*menu, QStringLiteral("&2 - painted text"));
+  ASSERT_NE(thumbnail, nullptr);
+  ASSERT_NE(painted, nullptr);
+  EXPECT_EQ(IconMiddle(*painted, 32), QColor(220, 30, 30)) << "the desktop entry's icon";
+  // The 64-pixel thumbnail: the picture's two halves side by side.
+  const QImage thumb = thumbnail->icon().pixmap(64, 64).toImage();
+  ASSERT_FALSE(thumb.isNull());
+  EXPECT_EQ(thumb.pixelColor(20, 32), QColor(20, 160, 40));
+  EXPECT_EQ(thumb.pixelColor(44, 32), QColor(30, 60, 200));
+  EXPECT_EQ(menu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu), 64);
+  EXPECT_GE(menu->actionGeometry(thumbnail).height(), 64);
+  menu->close();
 }
 
 }  // namespace

@@ -160,6 +160,26 @@ TEST_F(X11Desktop, TitleProcessAndChildWindows) {
   EXPECT_EQ(windows.FirstChildWindow(top), desktop::kNoWindow);
 }
 
+// _NET_WM_ICON's entries as the window sets them (longs of 32-bit values); the 2 x 2 entry
+// is the smallest that fills 2 pixels.
+TEST_F(X11Desktop, WindowIconFromItsIconProperty) {
+  const Window top = MakeWindow(0, 0);
+  const long icon[] = {1, 1, 0xFF0000FFL, 2, 2, 0xFFFF0000L, 0xFFFF0000L, 0xFFFF0000L, 0x80FF0000L};
+  SetProperty(top, "_NET_WM_ICON", "CARDINAL", 32, icon, 9);
+  const Window bare = MakeWindow(0, 0);
+  XSync(display(), False);
+
+  x11::X11Desktop desk(display_name());
+  const desktop::IconPicture picture = desk.windows().WindowIcon(top, 2);
+  ASSERT_EQ(picture.pixels, 2);
+  EXPECT_EQ(picture.rgba, (std::vector<std::uint8_t>{255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0,
+                                                     255, 255, 0, 0, 128}));
+  EXPECT_TRUE(desk.windows().WindowIcon(bare, 16).Empty());
+  XDestroyWindow(display(), top);
+  XSync(display(), False);
+  EXPECT_TRUE(desk.windows().WindowIcon(top, 16).Empty()) << "a window that is gone";
+}
+
 TEST_F(X11Desktop, MonitorsFromXRandRAndTheWorkArea) {
   XRRMonitorInfo* monitor = XRRAllocateMonitor(display(), 0);
   const auto define = [&](const char* name, int x, bool primary) {
