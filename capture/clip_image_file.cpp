@@ -1,6 +1,7 @@
 #include "capture/clip_image_file.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/classlib/image_decoders.h"
 #include "platform/classlib/image_encoders.h"
@@ -18,6 +19,24 @@ std::uint32_t Le(std::span<const std::uint8_t> bytes, std::size_t at, int count)
 std::uint32_t Be32(std::span<const std::uint8_t> bytes, std::size_t at) {
   return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
          (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
+}
+
+// A PNG keeps one comment: the comment text, else its lines joined; empty fields are left out.
+std::vector<std::pair<std::string, std::string>> PngTextFields(
+    const classlib::TImageIOParams& params) {
+  std::vector<std::pair<std::string, std::string>> fields;
+  std::string comment = params.Comment;
+  if (comment.empty()) {
+    for (const std::string& line : params.CommentLines) {
+      if (!comment.empty()) comment += '\n';
+      comment += line;
+    }
+  }
+  for (const auto& [key, value] : params.TextEntries) {
+    if (!key.empty() && !value.empty()) fields.emplace_back(key, value);
+  }
+  if (!comment.empty()) fields.emplace_back("Comment", comment);
+  return fields;
 }
 
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -92,16 +111,10 @@ std::optional<TBitmap> DecodeClipImage(bool is_dib, std::span<const std::uint8_t
 
 std::vector<std::uint8_t> ClipImageFileBytes(const TBitmap& picture,
                                              const std::string& extension,
-                                             const std::string& description,
+                                             const classlib::TImageIOParams& params,
                                              std::span<const std::uint8_t> chunk_bytes) {
   const std::string type = KV_ToLower(extension);
-  if (type == "png") {
-    std::vector<std::pair<std::string, std::string>> texts;
-    if (!description.empty()) {
-      texts = {{"Description", description}, {"Comment", description}};
-    }
-    return classlib::EncodePng(picture, texts);
-  }
+  if (type == "png") return classlib::EncodePng(picture, PngTextFields(params));
   if (type == "bmp") return classlib::EncodeBmp(picture);
   return {chunk_bytes.begin(), chunk_bytes.end()};
 }

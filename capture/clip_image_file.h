@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/classlib/bitmap.h"
+#include "platform/classlib/image_io_params.h"
 
 namespace capture {
 
@@ -31,11 +32,11 @@ bool ImageAreaAboveLimit(const ClipImageSize& size, std::int64_t limit_thousands
 std::optional<TBitmap> DecodeClipImage(bool is_dib, std::span<const std::uint8_t> bytes);
 
 // The file's bytes for the extension ("png" or "bmp" in any letter case make a new file of
-// that type, with the description in a PNG's Description and Comment fields); for any other
-// extension the chunk's own bytes, which are already a file of that type.
+// that type; a PNG carries the parameters' comment and text entries as text fields, BMP has
+// none); for any other extension the chunk's own bytes, which are already a file of that type.
 std::vector<std::uint8_t> ClipImageFileBytes(const TBitmap& picture,
                                              const std::string& extension,
-                                             const std::string& description,
+                                             const classlib::TImageIOParams& params,
                                              std::span<const std::uint8_t> chunk_bytes);
 
 }  // namespace capture

@@ -16,6 +16,7 @@ packages=(
   locales
   xdg-utils
   poppler-utils
+  openbox
   "$@"
 )
 

@@ -537,6 +537,10 @@ class TMainForm : public classlib::TForm,
                                             const std::string& name_part);
   static std::string FinalizeExternalImageFileName(const std::string& name, std::uint32_t hash);
   void ShowImageTooBigTipOnce();
+  // The description fields of a saved picture (the capture writes its source into them).
+  classlib::TImageEnView ImageEnViewTemp{"ImageEnViewTemp"};
+  void ClearImageDescription(classlib::TImageEnView& view);
+  void SetImageDescription(classlib::TImageEnView& view, const std::string& text);
   void TriggerStatsUpdate();
   bool TrackActiveWindow(bool forced);
   bool GrabActiveWindowInfo(desktop::WindowHandle window, bool forced);

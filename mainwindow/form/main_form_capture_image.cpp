@@ -77,7 +77,10 @@ bool TMainForm::extractImageFromBlobAndSaveToExternalFile(capture::KvClipBlob& b
     }
     const std::string dimensions = std::to_string(size.width) + "x" + std::to_string(size.height);
     const std::string temp_name = MakeTempExternalImageFileName(extension, dimensions + "_");
-    const auto file_bytes = capture::ClipImageFileBytes(*picture, extension, description, bytes);
+    ClearImageDescription(ImageEnViewTemp);
+    SetImageDescription(ImageEnViewTemp, description);
+    const auto file_bytes =
+        capture::ClipImageFileBytes(*picture, extension, ImageEnViewTemp.IOParams, bytes);
     const bool written =
         !file_bytes.empty() &&
         os::ReplaceFileContents(temp_name, {reinterpret_cast<const char*>(file_bytes.data()),

@@ -153,6 +153,7 @@ bool TMainForm::FetchClipInfo(capture::KvClipBlob& blob, std::int32_t index,
 bool TMainForm::RunPasteWriteFrame(const std::string& tag, const std::string& other_failure_text,
                                    const std::function<bool()>& write) {
   BeginIgnoreCapture();
+  FlashTrayIconOnCopy(kTrayImageCopied);
   bool written = false;
   try {
     written = write();

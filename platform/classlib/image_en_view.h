@@ -1,5 +1,6 @@
 // TImageEnView, an image view as a model: the picture it shows, whether a large picture is
-// shrunk to fit (auto-shrink) and the zoom percentage the view reports back. GUI thread only.
+// shrunk to fit (auto-shrink), the zoom percentage the view reports back and the description
+// fields a saved file carries. GUI thread only.
 #pragma once
 
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include "platform/classlib/bitmap.h"
 #include "platform/classlib/control.h"
+#include "platform/classlib/image_io_params.h"
 #include "platform/classlib/view.h"
 
 namespace classlib {
@@ -32,6 +34,8 @@ class TImageEnView : public TControl {
   // or the user zoomed with the mouse); OnZoom runs when the zoom changed.
   void ZoomChangedByView(double zoom);
   std::function<void(TImageEnView&)> OnZoom;
+  // The description fields written with the picture when it is saved to a file.
+  TImageIOParams IOParams;
 
   // The mouse zooms (Ctrl with the wheel) and scrolls (dragging) the picture.
   bool MouseZoom = true;

@@ -16,6 +16,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QWindow>
 #include <QVBoxLayout>
 
 #include <vector>
@@ -117,7 +118,11 @@ class StatusBarView final : public classlib::TView {
 
 class TrayIconView final : public classlib::TView {
  public:
-  explicit TrayIconView(classlib::TTrayIcon& model) : model_(model) {
+  // The icon is the window's child by name, found as its other parts are; the window's view
+  // drops this view before the window goes.
+  TrayIconView(classlib::TTrayIcon& model, QWidget& window) : model_(model) {
+    icon_.setParent(&window);
+    icon_.setObjectName(QStringLiteral("TrayIcon"));
     // No context menu of Qt's own: the model decides which menu a click opens, and when.
     QObject::connect(&icon_, &QSystemTrayIcon::activated,
                      [this](QSystemTrayIcon::ActivationReason reason) {
@@ -231,7 +236,7 @@ class MainFormView final : public classlib::TView {
       bar->SetView(std::make_unique<StatusBarView>(*bar, *window_.statusBar()));
     }
     if (classlib::TTrayIcon* tray = form.TrayIconPart()) {
-      tray->SetView(std::make_unique<TrayIconView>(*tray));
+      tray->SetView(std::make_unique<TrayIconView>(*tray, window_));
     }
     key_preview_.Watch(window_);
     window_.setMinimumSize(form.MinWidth, form.MinHeight);
@@ -263,9 +268,13 @@ class MainFormView final : public classlib::TView {
 
   void Refresh() override {
     window_.setWindowTitle(ToQt(form_.Caption()));
-    // Changing a window flag hides the window: only on a real change.
+    // Set on the native window in place: a widget's flag change hides and maps the window
+    // again, and a window manager still withdrawing it then drops the new state.
     if (window_.windowFlags().testFlag(Qt::WindowStaysOnTopHint) != form_.StayOnTop()) {
-      window_.setWindowFlag(Qt::WindowStaysOnTopHint, form_.StayOnTop());
+      Qt::WindowFlags flags = window_.windowFlags();
+      flags.setFlag(Qt::WindowStaysOnTopHint, form_.StayOnTop());
+      window_.overrideWindowFlags(flags);
+      if (QWindow* native = window_.windowHandle()) native->setFlags(flags);
     }
     if (window_.isVisible() != form_.Visible()) window_.setVisible(form_.Visible());
   }

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "platform/classlib/image_decoders.h"
+#include "support/png_text_fields.h"
 
 namespace capture {
 namespace {
@@ -70,14 +74,12 @@ TEST(ClipImageFile, DibDecodesAndSavesAsPngThatReadsBack) {
   ASSERT_EQ(picture->Height(), 3);
   EXPECT_EQ(picture->At(4, 2).red, 4);
   EXPECT_EQ(picture->At(4, 2).green, 2);
-  const auto png = ClipImageFileBytes(*picture, "png", "QVN Capture", dib);
+  const auto png = ClipImageFileBytes(*picture, "png", {}, dib);
   const auto again = classlib::DecodePng(png);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->At(4, 2), picture->At(4, 2));
-  const std::string text(png.begin(), png.end());
-  EXPECT_NE(text.find("Description"), std::string::npos);
-  EXPECT_NE(text.find("QVN Capture"), std::string::npos);
-  const auto bmp = ClipImageFileBytes(*picture, "BMP", "", dib);
+  EXPECT_TRUE(testing_support::PngTextFields({png.begin(), png.end()}).empty());
+  const auto bmp = ClipImageFileBytes(*picture, "BMP", {}, dib);
   const auto from_bmp = classlib::DecodeBmp(bmp);
   ASSERT_TRUE(from_bmp);
   EXPECT_EQ(from_bmp->At(1, 1), picture->At(1, 1));
@@ -93,7 +95,30 @@ TEST(ClipImageFile, CutOrDamagedDibsDecodeToNothing) {
 
 TEST(ClipImageFile, OtherExtensionsKeepTheChunksOwnBytes) {
   const std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3};
-  EXPECT_EQ(ClipImageFileBytes(TBitmap(1, 1), "jpeg", "", jpeg), jpeg);
+  EXPECT_EQ(ClipImageFileBytes(TBitmap(1, 1), "jpeg", {}, jpeg), jpeg);
+}
+
+TEST(ClipImageFile, APngCarriesTheCommentAndTheTextEntries) {
+  struct Row {
+    const char* name;
+    classlib::TImageIOParams params;
+    std::map<std::string, std::string> fields;
+  };
+  const Row rows[] = {
+      {"comment and entry",
+       {"from gimp", {"from gimp"}, {{"Description", "from gimp"}}},
+       {{"Comment", "from gimp"}, {"Description", "from gimp"}}},
+      {"lines stand in for an empty comment", {"", {"one", "two"}, {}}, {{"Comment", "one\ntwo"}}},
+      {"empty values are left out", {"", {}, {{"Description", ""}, {"Author", "me"}}},
+       {{"Author", "me"}}},
+  };
+  const TBitmap picture(2, 2);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto png = ClipImageFileBytes(picture, "PNG", row.params, {});
+    EXPECT_EQ(testing_support::PngTextFields({png.begin(), png.end()}), row.fields);
+    ASSERT_TRUE(classlib::DecodePng(png));
+  }
 }
 
 }  // namespace

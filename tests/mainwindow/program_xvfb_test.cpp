@@ -617,6 +617,16 @@ class PasteOnXvfb : public ProgramOnXvfb {
   void CopyFromTargetAndPasteBack(const std::string& options, const std::string& text,
                                   const std::string& copy_target, const std::string& stored,
                                   const std::map<std::string, std::string>& offered = {}) {
+    StartWithTarget(options);
+    if (HasFatalFailure() || IsSkipped()) return;
+    CopyFromTarget(text, copy_target, stored, offered);
+    if (HasFatalFailure()) return;
+    PasteRow(0, "quillvane_before_paste_" + copy_target.substr(copy_target.find('/') + 1) +
+                    ".png");
+  }
+
+  // The program started with the options, and the test's paste target window open.
+  void StartWithTarget(const std::string& options) {
     if (!testing_support::FindXclip()) GTEST_SKIP() << "xclip is not installed";
     std::ofstream(folder_ / "Quillvane.ini") << "[OptionsForm.rsPropSaver1]\r\n" << options;
     StartProgram();
@@ -625,6 +635,12 @@ class PasteOnXvfb : public ProgramOnXvfb {
     std::this_thread::sleep_for(std::chrono::milliseconds(2000));
     target_ = std::make_unique<testing_support::PasteTargetWindow>(server_->display_name());
     ASSERT_TRUE(target_->Open());
+  }
+
+  // Copies the text from the target window until the program has stored it.
+  void CopyFromTarget(const std::string& text, const std::string& copy_target,
+                      const std::string& stored,
+                      const std::map<std::string, std::string>& offered = {}) {
     // A copy made while the program is still starting may be passed over: copied again then.
     bool captured = false;
     for (int attempt = 0; attempt < 3 && !captured; ++attempt) {
@@ -640,21 +656,26 @@ class PasteOnXvfb : public ProgramOnXvfb {
       captured = WaitForDatabaseText(stored, 20000);
     }
     ASSERT_TRUE(captured) << "the copy was not captured";
+  }
+
+  // Double-clicks the list's row (0 is the top) after a screenshot of the window, and waits
+  // until the target window has received Ctrl+V.
+  void PasteRow(int row, const std::string& screenshot) {
     // The list shows the new row at its next refresh.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const auto rect = x11::WindowRect(server_->display_name(), window_);
     ASSERT_TRUE(rect.has_value());
-    Screenshot(*rect, "quillvane_before_paste_" + copy_target.substr(copy_target.find('/') + 1) +
-                          ".png");
-    // The list's first row sits 108 pixels below the window's top, in the grid panel's middle.
-    // A busy program may list the row only after the first double click: then it is clicked
-    // again (a second paste of the same clip changes nothing the tests read).
+    Screenshot(*rect, screenshot);
+    // The list's first row sits 108 pixels below the window's top, in the grid panel's middle;
+    // a row is about 22 pixels high. A busy program may list the row only after the first
+    // double click: then it is clicked again (a second paste of the same clip changes nothing
+    // the tests read).
     bool pasted = false;
     for (int attempt = 0; attempt < 3 && !pasted; ++attempt) {
       ASSERT_EQ(RunXdotool(server_->display_name(),
                            {"mousemove", "--sync", std::to_string(rect->left + 340),
-                            std::to_string(rect->top + 108), "click", "--repeat", "2", "--delay",
-                            "80", "1"}),
+                            std::to_string(rect->top + 108 + 22 * row), "click", "--repeat", "2",
+                            "--delay", "80", "1"}),
                 0);
       pasted = target_->WaitForCtrlV(20000);
     }
@@ -721,6 +742,36 @@ TEST_F(PasteOnXvfb, AnHtmlClipOffersHtmlAndText) {
   EXPECT_EQ(row.at("ClipText"), "bold and plain");
   EXPECT_NE(row.at("Formats").find("HTM"), std::string::npos) << row.at("Formats");
   EXPECT_EQ(row.at("Application"), fs::read_symlink("/proc/self/exe").filename().string());
+}
+
+// With "Update clip modification date on paste" on, the pasted clip moves to the top of the
+// clip order: the older of two clips (the list's first row, which lists oldest first) is
+// pasted, and the stopped program's table holds it under a new, highest Index.
+TEST_F(PasteOnXvfb, APastedClipMovesToTheTopOfTheClipOrder) {
+  StartWithTarget("CheckBoxUpdateDateOnPaste.Checked=\"True\"\r\n");
+  if (HasFatalFailure() || IsSkipped()) return;
+  const std::string older = "The older clip, pasted back 5m1t";
+  const std::string newer = "The newer clip, left alone 5m1t";
+  CopyFromTarget(older, "UTF8_STRING", older);
+  if (HasFatalFailure()) return;
+  CopyFromTarget(newer, "UTF8_STRING", newer);
+  if (HasFatalFailure()) return;
+  PasteRow(0, "quillvane_before_move_to_top.png");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(target_->ReadClipboard("UTF8_STRING", 10000), older);
+  ASSERT_TRUE(WaitForDatabaseQuiet(1000, 30000)) << "the program kept writing";
+  const auto rect = x11::WindowRect(server_->display_name(), window_);
+  ASSERT_TRUE(rect.has_value());
+  Screenshot(*rect, "quillvane_moved_to_top.png");
+  Quit();
+  const StoredClips clips = ReadStoredClips({"ClipText", "Index"});
+  EXPECT_TRUE(clips.verified);
+  ASSERT_EQ(clips.rows.size(), 2u);
+  const auto newest = std::max_element(
+      clips.rows.begin(), clips.rows.end(), [](const auto& left, const auto& right) {
+        return std::stol(left.at("Index")) < std::stol(right.at("Index"));
+      });
+  EXPECT_EQ(newest->at("ClipText"), older);
 }
 
 }  // namespace

@@ -6,10 +6,15 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "capture_fixture.h"
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
+#include "support/file_bytes.h"
+#include "support/png_text_fields.h"
 #include "util/kv_convert.h"
 
 namespace mainwindow {
@@ -292,6 +297,30 @@ TEST_F(CaptureTest, AnImageBecomesAPngFileNamedWithItsSizeAndHash) {
   EXPECT_EQ(Newest("FileList").rfind(files[0] + " | 800x600  (", 0), 0u) << Newest("FileList");
   EXPECT_EQ(Newest("Title").rfind("From gimp - 800x600  (", 0), 0u) << Newest("Title");
   EXPECT_EQ(Newest("Formats"), "IMG") << "the picture lives in its file";
+  // The file says where it came from.
+  const auto fields = testing_support::PngTextFields(testing_support::ReadFileBytes(files[0]));
+  ASSERT_EQ(fields.count("Description"), 1u);
+  EXPECT_EQ(fields.at("Description").rfind("QVN Capture on ", 0), 0u) << fields.at("Description");
+  EXPECT_NE(fields.at("Description").find(" from "), std::string::npos);
+  EXPECT_EQ(fields.at("Comment"), fields.at("Description"));
+}
+
+TEST_F(CaptureTest, TheImageDescriptionReplacesItsEntryAndClearsWhole) {
+  classlib::TImageEnView view("view");
+  view.IOParams.TextEntries = {{"Author", "me"}, {"Description", "old"}};
+  main().SetImageDescription(view, "new");
+  EXPECT_EQ(view.IOParams.Comment, "new");
+  EXPECT_EQ(view.IOParams.CommentLines, std::vector<std::string>{"new"});
+  const std::vector<std::pair<std::string, std::string>> replaced = {{"Author", "me"},
+                                                                     {"Description", "new"}};
+  EXPECT_EQ(view.IOParams.TextEntries, replaced);
+  main().ClearImageDescription(view);
+  EXPECT_EQ(view.IOParams.Comment, "");
+  EXPECT_TRUE(view.IOParams.CommentLines.empty());
+  EXPECT_TRUE(view.IOParams.TextEntries.empty());
+  main().SetImageDescription(view, "added");
+  const std::vector<std::pair<std::string, std::string>> added = {{"Description", "added"}};
+  EXPECT_EQ(view.IOParams.TextEntries, added);
 }
 
 TEST_F(CaptureTest, AnImageAboveTheAreaLimitIsRefusedFromItsHeader) {

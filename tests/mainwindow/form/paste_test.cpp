@@ -177,5 +177,17 @@ TEST_F(PasteTest, UpdateDateOnPasteMovesTheClipToTheTop) {
   EXPECT_EQ(main().GetLastClipIndex(), new_index);
 }
 
+TEST_F(PasteTest, AClipboardWriteFlashesTheCopiedImageUntil400MsAfterIt) {
+  const std::int32_t index = AddRow({.text = "flash"});
+  RunFor(500);
+  ASSERT_EQ(main().TrayIconImage(), TMainForm::kTrayImageMonitoring);
+  ASSERT_TRUE(main().PasteClipByIndex(index, false, false, false, "", false));
+  EXPECT_EQ(main().TrayIconImage(), TMainForm::kTrayImageCopied);
+  RunFor(399);
+  EXPECT_EQ(main().TrayIconImage(), TMainForm::kTrayImageCopied);
+  RunFor(1);
+  EXPECT_EQ(main().TrayIconImage(), TMainForm::kTrayImageMonitoring);
+}
+
 }  // namespace
 }  // namespace mainwindow

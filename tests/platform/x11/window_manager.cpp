@@ -1,0 +1,103 @@
+#include "window_manager.h"
+
+#include <X11/Xatom.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_free.h"
+
+extern char** environ;
+
+namespace testing_support {
+namespace {
+
+constexpr auto kWindowManagerStartLimit = std::chrono::seconds(20);
+
+// The window manager names its check window on the root once it manages the screen.
+bool ManagerAnnounced(const x11::Connection& connection) {
+  return connection
+      .ReadLongs(connection.root(), connection.Intern("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW)
+      .has_value();
+}
+
+}  // namespace
+
+std::optional<std::string> WindowManager::FindProgram() {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const std::string candidate = folder + "/openbox";
+    if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::nullopt;
+}
+
+WindowManager::WindowManager(const std::string& program, const std::string& display_name) {
+  const x11::Connection connection(display_name);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  std::string arguments[] = {program, "--sm-disable"};
+  char* argv[std::size(arguments) + 1] = {};
+  for (std::size_t i = 0; i < std::size(arguments); ++i) argv[i] = arguments[i].data();
+  // The child's environment names this display, whatever the test's DISPLAY is.
+  std::vector<std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::string(*entry).rfind("DISPLAY=", 0) != 0) variables.emplace_back(*entry);
+  }
+  variables.push_back("DISPLAY=" + display_name);
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  const int error = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) {
+    pid_ = -1;
+    throw std::runtime_error("the window manager could not be started");
+  }
+  const auto give_up = std::chrono::steady_clock::now() + kWindowManagerStartLimit;
+  while (!ManagerAnnounced(connection)) {
+    if (std::chrono::steady_clock::now() > give_up || waitpid(pid_, nullptr, WNOHANG) == pid_) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+      throw std::runtime_error("the window manager did not take the screen");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+WindowManager::~WindowManager() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+}
+
+std::vector<std::string> NetWmStateNames(const std::string& display_name, unsigned long window) {
+  const x11::Connection connection(display_name);
+  const auto atoms =
+      connection.ReadLongs(window, connection.Intern("_NET_WM_STATE"), XA_ATOM);
+  std::vector<std::string> names;
+  if (!atoms) return names;
+  for (const std::uint64_t atom : *atoms) {
+    const std::unique_ptr<char, x11::XFreeDeleter> name(
+        XGetAtomName(connection.display(), static_cast<Atom>(atom)));
+    if (name) names.emplace_back(name.get());
+  }
+  return names;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,32 @@
+// A light window manager (openbox) on a test's Xvfb display, for tests of what only a window
+// manager records (a window's _NET_WM_STATE), and a reader of a window's state atoms by name.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+class WindowManager {
+ public:
+  // The window manager's program on PATH; nothing when it is not installed.
+  static std::optional<std::string> FindProgram();
+
+  // Starts it on the display and waits until it has taken the screen (it announces itself on
+  // the root window). Throws std::runtime_error when it does not.
+  WindowManager(const std::string& program, const std::string& display_name);
+  ~WindowManager();
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The names of the atoms in the window's _NET_WM_STATE; empty when it has none.
+std::vector<std::string> NetWmStateNames(const std::string& display_name, unsigned long window);
+
+}  // namespace testing_support
