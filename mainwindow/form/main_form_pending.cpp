@@ -5,9 +5,6 @@
 
 namespace mainwindow {
 
-// The spelling hotkey's action over another program's window.
-void TMainForm::DoSpellWindowsObject() { Trace("TMainForm::DoSpellWindowsObject"); }
-
 bool TMainForm::CheckForUpdates(const std::string&) {
   Trace("TMainForm::CheckForUpdates");
   LastUpdateCheckStarted = GetCurrentDateTime();
