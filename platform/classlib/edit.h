@@ -52,6 +52,9 @@ class TMemo : public TControl {
   const TStringLines& Lines() const { return lines_; }
   void SetLines(TStringLines lines);
 
+  // Shown for reading and copying only: the user cannot change the lines.
+  bool ReadOnly = false;
+
   TNotifyEvent OnChange;
 
   std::optional<TPropertyValue> GetPropertyValue(std::string_view path) const override;
