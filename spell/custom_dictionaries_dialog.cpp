@@ -33,6 +33,10 @@ TCustomDictionariesDialog::TCustomDictionariesDialog(classlib::TViewFactory* vie
   };
   CustomDictionaries.ItemChecked = [this](int row) { return RowChecked(row); };
   CustomDictionaries.OnCheckItem = [this](int row, bool checked) { CheckRow(row, checked); };
+  CustomDictionaries.CanEditItem = [this](int row) { return CanEditCaption(row); };
+  CustomDictionaries.OnEditItem = [this](int row, const std::string& text) {
+    EditCaption(row, text);
+  };
   for (classlib::TControl* control :
        std::initializer_list<classlib::TControl*>{&CustomDictionaries, &EditButton, &DeleteButton,
                                                    &NewButton, &HelpButton, &OK}) {

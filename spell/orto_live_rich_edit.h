@@ -12,6 +12,7 @@
 
 #include "live_line_cache.h"
 #include "platform/classlib/color.h"
+#include "spell_popup_menu.h"
 
 namespace classlib {
 class TRichMemo;
@@ -72,6 +73,14 @@ class TOrtoLiveRichEdit {
   // the key corrects after it (LiveCorrect) and forgets it. True when a word was replaced.
   void KeyTyped(char typed);
   bool KeyReleased();
+
+  // A right click at a character of the memo (-1: the keyboard's menu key, at the caret): on
+  // a misspelled word the word is selected and the suggestion popup shows at the screen point;
+  // a replacement chosen there goes into the text with the caret after it. True when the click
+  // was on a misspelled word, so the memo's own menu stays closed.
+  bool ContextMenu(int position, int screen_x, int screen_y);
+  // The items the suggestion popup offers.
+  TSpellPopupOptions MenuOptions = static_cast<TSpellPopupOptions>(~PopupOptionBit(spCancel));
 
   // The underlines must be drawn anew.
   std::function<void()> OnInvalidate;

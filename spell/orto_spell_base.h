@@ -119,6 +119,8 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   void SetSuggestionsAutoReplace(bool on) { suggestions_auto_replace_ = on; }
   void SetMappingAutoReplace(bool on) { mapping_auto_replace_ = on; }
   void SetUseExcludeWords(bool on) { use_exclude_words_ = on; }
+  // A search for the next problem word that lasts more than a second shows the wait cursor.
+  void SetUseHourglassCursor(bool on) { use_hourglass_cursor_ = on; }
   void SetUseAutoCorrectFirst(bool on) { use_auto_correct_first_ = on; }
   void SetAllowedCases(TCaseModification cases) { allowed_cases_ = cases; }
   void SetMaxSuggestions(int max) { max_suggestions_ = max; }
@@ -156,6 +158,7 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   bool SuggestionsLearning() const { return suggestions_learning_; }
   const std::string& SuggestionsLearningDict() const { return suggestions_learning_dict_; }
   bool UseExcludeWords() const { return use_exclude_words_; }
+  bool UseHourglassCursor() const { return use_hourglass_cursor_; }
   TCaseModification AllowedCases() const { return allowed_cases_; }
   bool LiveSpelling() const { return live_spelling_; }
   bool LiveCorrect() const { return live_correct_; }
@@ -394,6 +397,7 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   std::string suggestions_learning_dict_ = "%AppDir%/%UserName%_sp.adl";
   bool suggestions_auto_replace_ = false;
   bool use_exclude_words_ = true;
+  bool use_hourglass_cursor_ = true;
   bool use_auto_correct_first_ = true;
   TCaseModification allowed_cases_ = cmInitialCapsOrUpcase;
   int max_suggestions_ = -1;

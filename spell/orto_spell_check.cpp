@@ -10,6 +10,7 @@
 
 #include "orto_spell_base.h"
 #include "platform/classlib/message_loop.h"
+#include "search_wait_cursor.h"
 #include "string_parser.h"
 #include "window_parser.h"
 
@@ -212,9 +213,11 @@ TWordCheckType TOrtoSpellBase::ClassifyWord(const std::string& word, std::string
 }
 
 void TOrtoSpellBase::CheckNextWord() {
+  TSearchWaitCursor wait(use_hourglass_cursor_);
   while (check_running_ && parser_) {
     const std::string word = parsing_engine_->NextWord(*parser_);
     if (word.empty()) {
+      wait.Stop();
       CompleteCheck();
       return;
     }
@@ -233,11 +236,13 @@ void TOrtoSpellBase::CheckNextWord() {
       case wcDenied:
       case wcExcluded:
       case wcRepeated:
+        wait.Stop();
         StopAtProblemWord(word, check_type == wcRepeated);
         return;
       case wcAccepted:
         break;
     }
+    wait.Tick();
   }
 }
 

@@ -11,6 +11,7 @@
 #include "spell_config_dialog_office.h"
 #include "spell_dialog_classic.h"
 #include "spell_dialog_office.h"
+#include "spell_popup_form.h"
 #include "util/kv_launch.h"
 
 namespace spell {
@@ -204,6 +205,14 @@ TOrtoSpellDialogs::TOrtoSpellDialogs(classlib::TViewFactory* views, const deskto
     : views_(views), screen_(screen), loop_(loop), hosting_(std::make_unique<Hosting>(*this)) {
   SetUIType(suiDialog);
   SetDialogHost(hosting_.get());
+  // The suggestion popup as a menu of the desktop, unless the application shows its own.
+  if (views_ != nullptr) {
+    OnPopupDoMenu = [this](const std::vector<TSpellPopupEntry>& entries, int x, int y,
+                           int& action, std::string& chosen) {
+      if (!popup_form_) popup_form_ = std::make_unique<TSpellPopupForm>(views_, loop_);
+      popup_form_->Popup(entries, x, y, action, chosen);
+    };
+  }
 }
 
 TOrtoSpellDialogs::~TOrtoSpellDialogs() { SetDialogHost(nullptr); }

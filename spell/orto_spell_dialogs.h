@@ -25,6 +25,7 @@ class Screen;
 namespace spell {
 
 class TSpellDialogForm;
+class TSpellPopupForm;
 
 enum TSpellDialogType { sdOrto = 0, sdOffice = 1 };
 
@@ -101,6 +102,8 @@ class TOrtoSpellDialogs : public TOrtoSpellBase {
   const desktop::Screen* screen_;
   classlib::MessageLoop& loop_;
   std::unique_ptr<Hosting> hosting_;
+  // Made at the first popup; shows the suggestion menus while no handler replaces it.
+  std::unique_ptr<TSpellPopupForm> popup_form_;
 };
 
 }  // namespace spell

@@ -1,6 +1,7 @@
 // The quiet word-count pass: it walks the selection or the whole text with a parsing engine of
 // its own, so that a check under way keeps its place, and can count problem words as well.
 #include "orto_spell_base.h"
+#include "search_wait_cursor.h"
 #include "string_parser.h"
 #include "window_parser.h"
 
@@ -42,8 +43,10 @@ void TOrtoSpellBase::CountWords(TControlParser& parser, TSpellCheckMode mode, bo
   engine.pre_check_ignore = parsing_engine_->pre_check_ignore;
   engine.PrepareCheck(&parser, mode);
   std::string previous;
+  TSearchWaitCursor wait(use_hourglass_cursor_);
   for (std::string word = engine.NextWord(parser); !word.empty(); word = engine.NextWord(parser)) {
     ++words;
+    wait.Tick();
     if (check_words) {
       if (!WordAcceptable(word)) {
         ++errors;
@@ -55,6 +58,7 @@ void TOrtoSpellBase::CountWords(TControlParser& parser, TSpellCheckMode mode, bo
     }
   }
   PlaceCaretAtEnd(parser, caret_x, caret_y);
+  wait.Stop();
   has_errors = errors > 0;
 }
 

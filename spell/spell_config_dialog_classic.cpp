@@ -48,6 +48,10 @@ TSpellCheckConfigDialog::TSpellCheckConfigDialog(classlib::TViewFactory* views,
   MainDictionaries.OnItemChecked = [this](classlib::TListView&, int row) {
     MainDictionaryChecked(row);
   };
+  // A click on a dictionary's name works as a click on its box.
+  MainDictionaries.OnClickCaption = [](classlib::TListView& list, int row) {
+    list.ToggleCheck(row);
+  };
   CustomCombo.OnClick = [this](classlib::TComponent&) {
     const int item = CustomCombo.ItemIndex();
     if (filling_ || item < 0) return;

@@ -70,8 +70,9 @@ TSpellCheckConfigDialogV4::TSpellCheckConfigDialogV4(classlib::TViewFactory* vie
   LearningLabel.OnClick = [this](classlib::TComponent&) { OpenLink(true); };
   DownloadLabel.OnClick = [this](classlib::TComponent&) { OpenLink(false); };
   place(CustomDictionaryOptionsPage,
-        {&ChooseCustomCombo, &NewCustomButton, &ModifyCustomLabel, &AddedWords.Edit,
-         &AddedWords.AddButton, &AddedWords.DeleteButton, &AddedWords.List});
+        {&ChooseCustomCombo, &NewCustomButton, &ModifyCustomLabel, &EditCustomTabs});
+  PlaceWordSheets(components_, {&AddedWordsSheet, &AutoCorrectWordsSheet, &ExcludedWordsSheet},
+                  AddedWords, AutoCorrectWords, ExcludedWords);
   AdditionalDictionariesList.ItemChecked = [this](int row) { return AdditionalChecked(row); };
   AdditionalDictionariesList.OnCheckItem = [this](int row, bool checked) {
     CheckAdditional(row, checked);

@@ -7,6 +7,7 @@
 #include "ansi_text.h"
 #include "configuration_dialog_ctrl.h"
 #include "custom_dictionary.h"
+#include "platform/desktop/wait_cursor.h"
 
 namespace spell {
 namespace {
@@ -52,6 +53,8 @@ void TWordSheet::Bind(TCustomDictionary* dictionary) {
 
 void TWordSheet::Show() {
   if (dictionary_ == nullptr || List.Count() > 0) return;
+  // A large dictionary takes a moment to list.
+  const desktop::ScopedWaitCursor wait;
   AddButton.SetEnabled(false);
   DeleteButton.SetEnabled(false);
   classlib::TStringLines words;
@@ -138,6 +141,7 @@ void TPairSheet::Bind(TCustomDictionary* dictionary) {
 
 void TPairSheet::Show() {
   if (dictionary_ == nullptr || AutoCorrectList.Count() > 0) return;
+  const desktop::ScopedWaitCursor wait;
   AddAutoCorrectButton.SetEnabled(false);
   DeleteAutoCorrectButton.SetEnabled(false);
   for (int i = 0; i < dictionary_->GetAutoCorrectCount(); ++i) {

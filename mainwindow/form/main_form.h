@@ -272,7 +272,7 @@ class TMainForm : public classlib::TForm,
   std::array<std::uint16_t, kProgramHotkeyCount> ProgramHotkeyIds{};
   // True while the group editor (TEditGroupForm) shows: every hotkey is ignored then.
   bool EditGroupFormVisible = false;
-  // The spelling hotkey's action over another program's window, not built yet.
+  // The spelling hotkey's action over another program's window (main_form_spell_window.cpp).
   void DoSpellWindowsObject();
 
   // --- Tray icon, activation tracking, window state, the options dialog and applying
@@ -877,6 +877,11 @@ class TMainForm : public classlib::TForm,
   std::unique_ptr<spell::TOrtoSpell> OrtoSpell;
   void SpellCheckItemClick();
   bool InModalSpellCheckRunning() const { return InModalSpellCheck; }
+  // The text of another program's window, copied through the clipboard with the window in
+  // front: its selection, else (select all) its whole text; nothing when no text came.
+  std::optional<std::string> GrabWindowText(desktop::WindowHandle window);
+  // The corrected text pasted back over what GrabWindowText copied, which is still selected.
+  void PasteBackWindowText(desktop::WindowHandle window, const std::string& text);
   // --- Quick-paste menus: filling them, the popup loop and item actions, the hotkey actions
   // and paste-stack commands, quick actions (main_form_quick_paste*.cpp,
   // main_form_quick_actions.cpp, main_form_hotkey_actions.cpp) --------------------------------

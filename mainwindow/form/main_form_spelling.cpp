@@ -9,6 +9,13 @@
 namespace mainwindow {
 namespace {
 
+// The dictionary pages the spelling options' two links open; the component puts the
+// program's name in for the placeholder.
+constexpr char kDownloadDictionariesAddress[] =
+    "https://www.quillvane.net/lexicon/download?app=%AppName%";
+constexpr char kEditDictionariesAddress[] =
+    "https://www.quillvane.net/lexicon/making-dictionaries?app=%AppName%";
+
 std::vector<std::string> SplitDictionaryDirs(const std::string& value) {
   std::vector<std::string> pieces;
   std::size_t start = 0;
@@ -27,6 +34,8 @@ std::vector<std::string> SplitDictionaryDirs(const std::string& value) {
 void TMainForm::SetupSpelling() {
   OrtoSpell =
       std::make_unique<spell::TOrtoSpell>(platform_.Views(), &platform_.ScreenInfo(), Loop());
+  OrtoSpell->URLDownloadDictionaries = kDownloadDictionariesAddress;
+  OrtoSpell->URLEditDictionaries = kEditDictionariesAddress;
   // Into the Edit menu the window's parts made.
   classlib::TMenuItem* edit = MainMenuToolbar.Find("TBXSubmenuItemEditClip");
   if (edit == nullptr) edit = &MainMenuToolbar.Insert(1, "TBXSubmenuItemEditClip", "&Edit");

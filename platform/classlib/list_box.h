@@ -37,6 +37,10 @@ class TListBox : public TControl {
   // the user's click on the box does.
   std::function<bool(int index)> ItemChecked;
   std::function<void(int index, bool checked)> OnCheckItem;
+  // Set for a list whose items the user may rename in place: whether the item may be edited,
+  // and what the end of the edit does with the typed text (the list keeps its items itself).
+  std::function<bool(int index)> CanEditItem;
+  std::function<void(int index, const std::string& text)> OnEditItem;
 
  private:
   TStringLines items_;

@@ -33,4 +33,10 @@ void TListView::ToggleCheck(int index) {
   if (OnItemChecked) OnItemChecked(*this, index);
 }
 
+void TListView::ClickItemCaption(int index) {
+  if (!IsUsable() || index < 0 || index >= Count()) return;
+  ClickItem(index);
+  if (OnClickCaption) OnClickCaption(*this, index);
+}
+
 }  // namespace classlib

@@ -61,6 +61,9 @@ class TListView : public TControl {
   void ClickItem(int index);
   // The user's click on an item's check box.
   void ToggleCheck(int index);
+  // The user's click on an item's text rather than its check box: a click (ClickItem), then
+  // OnClickCaption.
+  void ClickItemCaption(int index);
   // The user's double click: the item is selected (OnSelectItem), then OnDblClickItem runs.
   void DoubleClickItem(int index);
 
@@ -68,6 +71,7 @@ class TListView : public TControl {
   std::function<void(TListView&, int index)> OnDblClickItem;
   // After the user's click changed an item's check mark.
   std::function<void(TListView&, int index)> OnItemChecked;
+  std::function<void(TListView&, int index)> OnClickCaption;
 
   void SetView(std::unique_ptr<TView> view) { view_ = std::move(view); }
   // Tells the view to show the list anew (after a batch of Add calls).

@@ -23,6 +23,8 @@ class WindowSystem {
   virtual WindowHandle ForegroundWindow() const = 0;
   // Asks for the window to become the front window; false when the desktop refused.
   virtual bool SetForegroundWindow(WindowHandle window) = 0;
+  // The top-level window under the mouse pointer; kNoWindow over the bare desktop.
+  virtual WindowHandle WindowUnderPointer() const = 0;
 
   // Whether the handle names a window that exists now.
   virtual bool IsWindow(WindowHandle window) const = 0;

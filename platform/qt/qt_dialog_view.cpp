@@ -32,6 +32,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -342,7 +343,9 @@ class DialogView final : public classlib::TView {
   void AddControl(classlib::TControl& control, const classlib::TComponents& parts,
                   QFormLayout& layout, QWidget& parent) {
     QWidget* widget = nullptr;
-    if (auto* group = dynamic_cast<classlib::TCheckGroupBox*>(&control)) {
+    if (auto* inner = dynamic_cast<classlib::TPageControl*>(&control); inner && inner != pages_) {
+      widget = AddInnerPages(*inner, parts, layout, parent);
+    } else if (auto* group = dynamic_cast<classlib::TCheckGroupBox*>(&control)) {
       auto* box = new QGroupBox(LabelOf(control), &parent);
       box->setCheckable(true);
       auto* inner = new QFormLayout(box);
@@ -474,16 +477,32 @@ class DialogView final : public classlib::TView {
       QObject::connect(items, &QListWidget::itemDoubleClicked, [this, items, list_box](QListWidgetItem* item) {
         Changed([=] { list_box->DoubleClickItem(items->row(item)); });
       });
-      if (list_box->OnCheckItem) {
-        QObject::connect(items, &QListWidget::itemChanged, [this, items, list_box](QListWidgetItem* item) {
-          if (syncing_) return;
-          const bool checked = item->checkState() == Qt::Checked;
-          Changed([=] { list_box->OnCheckItem(items->row(item), checked); });
-        });
-      }
       // Rows are rebuilt only when they changed: a click must not delete the item its own
       // signal is about.
       auto shown = std::make_shared<std::vector<std::pair<std::string, bool>>>();
+      if (list_box->CanEditItem) {
+        items->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+      }
+      if (list_box->OnCheckItem || list_box->OnEditItem) {
+        QObject::connect(items, &QListWidget::itemChanged, [this, items, list_box, shown](QListWidgetItem* item) {
+          if (syncing_) return;
+          const int row = items->row(item);
+          if (row < 0 || row >= list_box->Count()) return;
+          const std::string text = FromQt(item->text());
+          if (list_box->OnEditItem && text != list_box->Items()[static_cast<std::size_t>(row)]) {
+            // After the edit has closed (the rows may be rebuilt), and shown anew from the
+            // model, so that a refused name goes back.
+            QTimer::singleShot(0, items, [this, list_box, shown, row, text] {
+              shown->clear();
+              Changed([=] { list_box->OnEditItem(row, text); });
+            });
+            return;
+          }
+          if (!list_box->OnCheckItem) return;
+          const bool checked = item->checkState() == Qt::Checked;
+          Changed([=] { list_box->OnCheckItem(row, checked); });
+        });
+      }
       readers_.push_back([items, list_box, shown] {
         std::vector<std::pair<std::string, bool>> rows;
         for (int row = 0; row < list_box->Count(); ++row) {
@@ -495,6 +514,9 @@ class DialogView final : public classlib::TView {
           items->clear();
           for (const auto& [text, checked] : rows) {
             auto* item = new QListWidgetItem(ToQt(text), items);
+            if (list_box->CanEditItem && list_box->CanEditItem(items->row(item))) {
+              item->setFlags(item->flags() | Qt::ItemIsEditable);
+            }
             if (!list_box->ItemChecked) continue;
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
@@ -611,6 +633,35 @@ class DialogView final : public classlib::TView {
     return combo;
   }
 
+  // A page control inside a page: a tab per sheet holding the controls placed on it; a tab
+  // the user picks is the page control's tab click.
+  QWidget* AddInnerPages(classlib::TPageControl& pages, const classlib::TComponents& parts,
+                         QFormLayout& layout, QWidget& parent) {
+    auto* tabs = new QTabWidget(&parent);
+    for (classlib::TTabSheet* sheet : pages.Pages()) {
+      auto* page = new QWidget(tabs);
+      page->setObjectName(ToQt(sheet->Name()));
+      auto* page_layout = new QFormLayout(page);
+      AddControls(sheet, parts, *page_layout, *page);
+      tabs->addTab(page, ToQt(sheet->Caption()));
+    }
+    QObject::connect(tabs, &QTabWidget::currentChanged, [this, &pages](int index) {
+      if (syncing_ || index < 0) return;
+      classlib::TTabSheet* sheet = pages.Pages()[static_cast<std::size_t>(index)];
+      if (sheet != pages.ActivePage()) Changed([&pages, sheet] { pages.ClickTab(*sheet); });
+    });
+    readers_.push_back([tabs, &pages] {
+      const auto& sheets = pages.Pages();
+      for (std::size_t i = 0; i < sheets.size(); ++i) {
+        tabs->setTabText(static_cast<int>(i), ToQt(sheets[i]->Caption()));
+        tabs->setTabVisible(static_cast<int>(i), sheets[i]->TabVisible() && sheets[i]->Visible());
+        if (sheets[i] == pages.ActivePage()) tabs->setCurrentIndex(static_cast<int>(i));
+      }
+    });
+    layout.addRow(tabs);
+    return tabs;
+  }
+
   // A text of several lines: shown with LF line ends, typed text goes back with CR LF.
   QWidget* AddMultiLineEdit(classlib::TEdit& edit, QFormLayout& layout, QWidget& parent) {
     auto* text = new QPlainTextEdit(&parent);
@@ -669,8 +720,13 @@ class DialogView final : public classlib::TView {
       const int row = tree->indexOfTopLevelItem(item);
       const bool checked = item->checkState(0) == Qt::Checked;
       Changed([=, &model] {
-        if (model.Checkboxes && row >= 0 && model.Item(row).Checked != checked) model.ToggleCheck(row);
-        model.ClickItem(row);
+        // A changed check mark means the click was on the box; otherwise it was on the text.
+        if (model.Checkboxes && row >= 0 && model.Item(row).Checked != checked) {
+          model.ToggleCheck(row);
+          model.ClickItem(row);
+        } else {
+          model.ClickItemCaption(row);
+        }
       });
     });
     QObject::connect(tree, &QTreeWidget::itemDoubleClicked, [this, tree, &model, filling](QTreeWidgetItem* item) {

@@ -21,6 +21,7 @@
 #include "platform/qt/qt_program_icons.h"
 #include "platform/qt/qt_menu.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/qt_wait_cursor.h"
 #include "platform/qt/qt_sound_player.h"
 #include "platform/qt/switchable_format_registry.h"
 #include "platform/x11/x11_clipboard.h"
@@ -160,7 +161,8 @@ struct QtPlatform::Parts {
       : desktop(OpenDisplay()), clipboard("", formats, loop), foreground("", loop),
         hotkeys("", loop),
         application(argc, argv),
-        host(loop), file_dialogs(host), views(host, file_dialogs), presenter(views) {}
+        host(loop), file_dialogs(host), views(host, file_dialogs), presenter(views),
+        wait_cursor(wait_presenter) {}
 
   static x11::X11Desktop OpenDisplay() {
     const char* display = std::getenv("DISPLAY");
@@ -184,6 +186,8 @@ struct QtPlatform::Parts {
   QtFileDialogs file_dialogs;
   QtViews views;
   desktop::ScopedMessageBoxPresenter presenter;
+  QtWaitCursorPresenter wait_presenter;
+  desktop::ScopedWaitCursorPresenter wait_cursor;
   QtPrinting printing;
   QtProgramIcons icons;
 };

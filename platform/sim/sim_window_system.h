@@ -28,6 +28,7 @@ class SimWindowSystem : public desktop::WindowSystem, public desktop::Foreground
  public:
   desktop::WindowHandle ForegroundWindow() const override { return foreground_; }
   bool SetForegroundWindow(desktop::WindowHandle window) override;
+  desktop::WindowHandle WindowUnderPointer() const override { return under_pointer_; }
   bool IsWindow(desktop::WindowHandle window) const override { return Find(window) != nullptr; }
   std::vector<desktop::WindowHandle> TopLevelWindows() const override;
   std::string WindowText(desktop::WindowHandle window) const override;
@@ -54,6 +55,8 @@ class SimWindowSystem : public desktop::WindowSystem, public desktop::Foreground
     return desktop::PickNetWmIcon({1, 1, found->second}, pixels);
   }
   int ForegroundRequests() const { return foreground_requests_; }
+  // The test moves the mouse over a window (kNoWindow: over the bare desktop).
+  void PointAt(desktop::WindowHandle window) { under_pointer_ = window; }
 
  private:
   std::vector<desktop::WindowHandle> ChildrenOf(desktop::WindowHandle parent) const;
@@ -63,6 +66,7 @@ class SimWindowSystem : public desktop::WindowSystem, public desktop::Foreground
   std::map<desktop::WindowHandle, std::uint32_t> icons_;
   desktop::WindowHandle next_handle_ = 0x100;
   desktop::WindowHandle foreground_ = desktop::kNoWindow;
+  desktop::WindowHandle under_pointer_ = desktop::kNoWindow;
   bool refuse_foreground_ = false;
   std::function<void()> on_foreground_change_;
   int foreground_requests_ = 0;

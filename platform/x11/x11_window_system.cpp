@@ -91,6 +91,28 @@ bool X11WindowSystem::SetForegroundWindow(desktop::WindowHandle window) {
   return !trap.Failed();
 }
 
+desktop::WindowHandle X11WindowSystem::WindowUnderPointer() const {
+  Display* display = connection_.display();
+  Window root = None;
+  Window child = None;
+  int root_x = 0, root_y = 0, x = 0, y = 0;
+  unsigned int mask = 0;
+  ErrorTrap trap(display);
+  if (!XQueryPointer(display, connection_.root(), &root, &child, &root_x, &root_y, &x, &y,
+                     &mask) ||
+      trap.Failed() || child == None) {
+    return desktop::kNoWindow;
+  }
+  // A manager puts its frame at the top; the handle the rest of the desktop speaks of is the
+  // client window inside it.
+  if (HasWindowManager()) {
+    for (desktop::WindowHandle client : TopLevelWindows()) {
+      if (TopLevelOf(client) == child) return client;
+    }
+  }
+  return child;
+}
+
 std::vector<desktop::WindowHandle> X11WindowSystem::TopLevelWindows() const {
   std::vector<desktop::WindowHandle> windows;
   if (HasWindowManager()) {

@@ -19,6 +19,7 @@ class X11WindowSystem : public desktop::WindowSystem {
 
   desktop::WindowHandle ForegroundWindow() const override;
   bool SetForegroundWindow(desktop::WindowHandle window) override;
+  desktop::WindowHandle WindowUnderPointer() const override;
   bool IsWindow(desktop::WindowHandle window) const override;
   std::vector<desktop::WindowHandle> TopLevelWindows() const override;
   std::string WindowText(desktop::WindowHandle window) const override;

@@ -4,6 +4,7 @@
 // automatic replacements, Change All across checks, the smart check's passes, and word counts.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <stdexcept>
@@ -12,6 +13,8 @@
 
 #include "platform/classlib/edit_control.h"
 #include "platform/classlib/message_loop.h"
+#include "platform/desktop/wait_cursor.h"
+#include "platform/os/clock.h"
 #include "spell/orto_spell_base.h"
 #include "spell/string_parser.h"
 #include "small_engine.h"
@@ -400,6 +403,64 @@ TEST_F(CheckLoopTest, WordCounts) {
   spell_.CountWords(parser, scmWholeText, true, true, has_errors, errors, words);
   EXPECT_EQ(errors, 1);
   EXPECT_EQ(words, 1);
+}
+
+// A clock whose tick count moves on 400 ms each time it is read, as if each word took long.
+class SlowWordsClock : public os::ClockSource {
+ public:
+  std::chrono::system_clock::time_point Now() const override {
+    return std::chrono::system_clock::time_point{};
+  }
+  std::uint32_t TickCountMs() const override { return ms_ += 400; }
+
+ private:
+  mutable std::uint32_t ms_ = 0xFFFFFE00;  // the count wraps during the search
+};
+
+class RecordingWaitCursor : public desktop::WaitCursorPresenter {
+ public:
+  void BeginWait() override {
+    ++begun;
+    ++depth;
+  }
+  void EndWait() override { --depth; }
+  int begun = 0;
+  int depth = 0;
+};
+
+// The wait cursor shows once a search has lasted more than a second and is gone when the
+// dialog presents the word, when the text ends and after a word count; never when turned off.
+TEST_F(CheckLoopTest, ALongSearchShowsTheWaitCursorUntilItStops) {
+  SlowWordsClock clock;
+  os::ScopedClockOverride slow(clock);
+  RecordingWaitCursor cursor;
+  desktop::ScopedWaitCursorPresenter installed(cursor);
+  std::vector<int> shown_at_word;
+  spell_.OnWordCheck = [&](TControlParser*, const std::string&, TWordCheckType&, std::string&) {
+    shown_at_word.push_back(cursor.depth);
+  };
+  int shown_at_prompt = -1;
+  dialog_.script = {[&](TOrtoSpellBase& spell) {
+    shown_at_prompt = cursor.depth;
+    spell.Ignore();
+  }};
+  std::string text = "the quick brown fox jumps dgo and the lazy dog";
+  spell_.CheckString(text);
+  // Read at the start and after each word: past 1000 ms after the third word.
+  EXPECT_EQ(shown_at_word, (std::vector<int>{0, 0, 0, 1, 1, 1, 0, 0, 0, 1}));
+  EXPECT_EQ(shown_at_prompt, 0);
+  EXPECT_EQ(cursor.begun, 2);
+  EXPECT_EQ(cursor.depth, 0);
+
+  EXPECT_EQ(spell_.WordCountOfString(text), 10);
+  EXPECT_EQ(cursor.begun, 3);
+  EXPECT_EQ(cursor.depth, 0);
+
+  spell_.SetUseHourglassCursor(false);
+  dialog_.script = {Call(&TOrtoSpellBase::Ignore)};
+  spell_.CheckString(text);
+  EXPECT_EQ(spell_.WordCountOfString(text), 10);
+  EXPECT_EQ(cursor.begun, 3);
 }
 
 }  // namespace

@@ -77,6 +77,18 @@ TEST_F(CustomDictionariesDialogTest, ARenameKeepsAPlainAduNameTheRowStillFinds) 
   EXPECT_EQ(Row("Quiet.adu"), -1);
 }
 
+// The list offers its rows to a view for editing in place as the dialog allows, and the
+// edit's end renames.
+TEST_F(CustomDictionariesDialogTest, TheListsInPlaceEditRenames) {
+  classlib::TListBox& list = dialog_.CustomDictionaries;
+  ASSERT_TRUE(list.CanEditItem && list.OnEditItem);
+  const int row = Row("SHOUT.adu");
+  EXPECT_EQ(list.CanEditItem(row), dialog_.CanEditCaption(row));
+  list.OnEditItem(row, "Jobs");
+  EXPECT_EQ(list.Items()[static_cast<std::size_t>(row)], "Jobs.adu");
+  EXPECT_TRUE(fs::exists(fs::path(dir_.str()) / "Jobs.adu"));
+}
+
 TEST_F(CustomDictionariesDialogTest, DeletingAsksOnceAndNoKeepsTheDictionary) {
   dialog_.SelectRow(Row("Autocorrect.adu"));
   boxes_.answer = false;

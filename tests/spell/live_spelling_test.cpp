@@ -50,6 +50,36 @@ TEST_F(LiveSpellingTest, MarksTheMisspelledWordsOfTheCheckedLines) {
   EXPECT_EQ(live_->Errors(1, 1), (std::vector<TLiveError>{{20, 3}, {28, 3}}));
 }
 
+// A right click on a misspelled word pops its suggestions up at the click with the word
+// selected; the one picked replaces it. Elsewhere the memo keeps its own menu; Ignore All
+// takes the mark away.
+TEST_F(LiveSpellingTest, ARightClickOnAMisspelledWordPopsUpItsSuggestions) {
+  memo_.SetText("The qick fox\r\njumps ovr");
+  std::vector<std::string> shown;  // "x,y selection-start+length first-caption"
+  int pick = spReplace;
+  spell_.OnPopupDoMenu = [&](const std::vector<TSpellPopupEntry>& entries, int x, int y,
+                             int& action, std::string& chosen) {
+    shown.push_back(std::to_string(x) + "," + std::to_string(y) + " " +
+                    std::to_string(memo_.SelStart()) + "+" + std::to_string(memo_.SelLength()) +
+                    " " + (entries.empty() ? "" : entries.front().caption));
+    action = pick;
+    chosen = entries.empty() ? "" : entries.front().caption;
+  };
+  EXPECT_FALSE(live_->ContextMenu(1, 10, 20));  // "The"
+  EXPECT_TRUE(live_->ContextMenu(7, 10, 20));   // inside "qick"
+  EXPECT_EQ(shown, std::vector<std::string>{"10,20 4+4 quick"});
+  EXPECT_EQ(memo_.Text(), "The quick fox\r\njumps ovr");
+  EXPECT_EQ(memo_.SelStart(), 9);
+  EXPECT_EQ(memo_.SelLength(), 0);
+
+  pick = spIgnoreAll;
+  memo_.SetSelStart(21);
+  EXPECT_TRUE(live_->ContextMenu(-1, 5, 6));  // the menu key with the caret in "ovr"
+  EXPECT_EQ(memo_.Text(), "The quick fox\r\njumps ovr");
+  live_->CheckLines(0, 1, false);
+  EXPECT_TRUE(live_->Errors(0, 1).empty());
+}
+
 TEST_F(LiveSpellingTest, TheWordBeingTypedIsNotMarkedUntilTheCaretMovesOn) {
   Type(memo_, "The qick");
   live_->CheckLines(0, 0, true);

@@ -2,9 +2,13 @@
 // stores for the item chosen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "dictionary_dialogs_fixture.h"
+#include "platform/classlib/menu.h"
 #include "small_engine.h"
 #include "spell/orto_spell_base.h"
 #include "support/temp_dir.h"
@@ -108,6 +112,40 @@ TEST(PopupMenuTest, TheChosenItemGivesTheResultAndIsStored) {
     EXPECT_EQ(spell.ActiveCustomDictionary()->IsIgnored("dgo"), row.result == spAdd);
     EXPECT_EQ(spell.InternalDictionary().IsIgnored("dgo"), row.result == spIgnoreAll);
   }
+}
+
+// Without a handler of the application's, the dialogs' component pops the entries up as a
+// menu at the word's point; the item the user clicks is the result.
+TEST(PopupMenuTest, TheComponentShowsTheEntriesAsAMenuOfItsOwn) {
+  TempDir dir;
+  testing::ScriptedViews views;
+  TOrtoSpellDialogs spell(&views, nullptr);
+  testing::ConfigureSmallEngine(spell, dir.str());
+  std::vector<std::string> captions;
+  std::pair<int, int> place;
+  views.Script = [&](classlib::TForm& form) {
+    classlib::TMenuItem* menu = form.PopupMenuPart();
+    EXPECT_NE(menu, nullptr);
+    if (menu == nullptr) return classlib::mrCancel;
+    place = {form.Placement.Left, form.Placement.Top};
+    for (const auto& item : menu->Items()) captions.push_back(item->Caption());
+    for (const auto& item : menu->Items()) {
+      if (item->Caption() == "&Ignore All") item->Click();
+    }
+    return form.ModalResult;
+  };
+  std::string word = "dgo";
+  EXPECT_EQ(spell.ShowPopupMenu(kAll, word, 120, 80), spIgnoreAll);
+  EXPECT_EQ(place, std::make_pair(120, 80));
+  ASSERT_GE(captions.size(), 4u);
+  EXPECT_EQ(captions.front(), "dog");
+  EXPECT_NE(std::find(captions.begin(), captions.end(), "&Spelling ..."), captions.end());
+
+  // Closed without a choice: nothing happens.
+  views.Script = [](classlib::TForm&) { return classlib::mrCancel; };
+  word = "dgo";
+  EXPECT_EQ(spell.ShowPopupMenu(kAll, word, 120, 80), spCancel);
+  EXPECT_EQ(word, "dgo");
 }
 
 }  // namespace

@@ -118,6 +118,33 @@ TEST_F(ClassicConfigDialogTest, MainDictionaryRowsAndTheFolderRow) {
   EXPECT_EQ(dialog_.MainDictionaries.ItemIndex(), -1);
 }
 
+TEST_F(ClassicConfigDialogTest, AClickOnADictionarysNameWorksAsAClickOnItsBox) {
+  spell_.CommandsVisible = static_cast<TSpellDialogCommands>(
+      spell_.CommandsVisible | CommandBit(sdcMainDictFolderBrowse));
+  int asked_for_folder = 0;
+  spell_.OnBrowseForFolder = [&] {
+    ++asked_for_folder;
+    return std::string();
+  };
+  Bind(static_cast<TSpellOptions>((1u << 11) - 1));
+  TOrtoConfig& config = spell_.Config();
+  const int other = Rows()[0] == "Other English" ? 0 : 1;
+  classlib::TListView& list = dialog_.MainDictionaries;
+
+  list.ClickItemCaption(other);
+  EXPECT_FALSE(list.Item(other).Checked);
+  EXPECT_EQ(config.GetMainDictionaries(), std::vector<std::string>{testing::kSmallDictionary});
+  EXPECT_EQ(list.ItemIndex(), -1);
+  list.ClickItemCaption(other);
+  EXPECT_TRUE(list.Item(other).Checked);
+  EXPECT_EQ(config.GetMainDictionaries(),
+            (std::vector<std::string>{testing::kSmallDictionary, "Other.adm"}));
+  // The folder row's name asks for a folder and stays unchecked, as its box does.
+  list.ClickItemCaption(2);
+  EXPECT_EQ(asked_for_folder, 1);
+  EXPECT_FALSE(list.Item(2).Checked);
+}
+
 TEST_F(ClassicConfigDialogTest, TheCustomComboChoosesTheActiveDictionaryAndResetFillsAnew) {
   Bind(static_cast<TSpellOptions>((1u << 11) - 1));
   TOrtoConfig& config = spell_.Config();

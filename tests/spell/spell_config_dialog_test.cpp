@@ -4,6 +4,8 @@
 // to receive words, and a new dictionary always gets a plain ".adu" name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -165,6 +167,44 @@ TEST_F(SpellConfigDialogTest, WordsAddedOnTheCustomPageStayAfterCancel) {
   const auto ann = spell_.OpenCustomDictionary("Ann.adu");
   ASSERT_NE(ann, nullptr);
   EXPECT_TRUE(ann->IsIgnored("Quillvane"));
+}
+
+// The Custom Dictionary page holds the three word sheets behind their own tabs, each with its
+// edits, buttons and list; a pair added on the auto-correct sheet reaches the file.
+TEST_F(SpellConfigDialogTest, TheCustomPageHoldsEveryWordSheetBehindItsTab) {
+  {
+    TSpellCheckConfigDialogV4 dialog(&views_);
+    dialog.DialogControl.BindSpell(&spell_);
+    dialog.OptionsTabs.ClickTab(dialog.CustomDictionaryOptionsPage);
+    EXPECT_EQ(dialog.EditCustomTabs.Parent(), &dialog.CustomDictionaryOptionsPage);
+    const struct {
+      const char* name;
+      classlib::TControl* control;
+      classlib::TTabSheet* sheet;
+    } rows[] = {
+        {"added list", &dialog.AddedWords.List, &dialog.AddedWordsSheet},
+        {"pair edit", &dialog.AutoCorrectWords.WithEdit, &dialog.AutoCorrectWordsSheet},
+        {"pair list", &dialog.AutoCorrectWords.AutoCorrectList, &dialog.AutoCorrectWordsSheet},
+        {"excluded edit", &dialog.ExcludedWords.Edit, &dialog.ExcludedWordsSheet},
+    };
+    const auto& parts = dialog.ContentPart()->All();
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.name);
+      EXPECT_EQ(row.control->Parent(), row.sheet);
+      EXPECT_NE(std::find(parts.begin(), parts.end(), row.control), parts.end());
+    }
+    dialog.EditCustomTabs.ClickTab(dialog.AutoCorrectWordsSheet);
+    dialog.AutoCorrectWords.ReplaceEdit.SetText("teh");
+    dialog.AutoCorrectWords.WithEdit.SetText("the");
+    ASSERT_TRUE(dialog.AutoCorrectWords.AddAutoCorrectButton.Enabled());
+    dialog.AutoCorrectWords.AddAutoCorrectButton.Click();
+    dialog.OK.Click();
+  }
+  const auto ann = spell_.OpenCustomDictionary("Ann.adu");
+  ASSERT_NE(ann, nullptr);
+  std::string replacement;
+  EXPECT_TRUE(ann->GetAutoCorrect("teh", replacement));
+  EXPECT_EQ(replacement, "the");
 }
 
 // The component shows this dialog for the configuration request, modally.

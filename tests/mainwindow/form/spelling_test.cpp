@@ -13,6 +13,7 @@
 #include "main_form_fixture.h"
 #include "mainwindow/form/main_form.h"
 #include "spell/orto_spell.h"
+#include "spell/spell_config_dialog_office.h"
 #include "spell/spell_dialog_office.h"
 
 namespace mainwindow {
@@ -105,6 +106,34 @@ TEST_F(SpellingTest, TheClipMemoIsCheckedWithTheProgramsDictionaries) {
   EXPECT_EQ(underlines[0].Start, 4);
   EXPECT_EQ(underlines[0].Length, 4);
 #endif
+}
+
+// The spelling options' two links open the program's dictionary pages, with the program's
+// name put in.
+TEST_F(SpellingTest, TheOptionsLinksOpenTheDictionaryPagesWithTheProgramsName) {
+  auto program = Start();
+  TMainForm& main = *program->main;
+  UseSmallDictionary(main);
+  std::vector<std::string> opened;
+  main.OrtoSpell->OnOpenAddress = [&](const std::string& address) {
+    opened.push_back(address);
+    return true;
+  };
+  {
+    spell::TSpellCheckConfigDialogV4 dialog(nullptr);
+    dialog.DialogControl.BindSpell(main.OrtoSpell.get());
+    dialog.LearningLabel.Click();
+    dialog.DownloadLabel.Click();
+  }
+  ASSERT_EQ(opened.size(), 2u);
+  const char* const pages[] = {"https://www.quillvane.net/lexicon/making-dictionaries?app=",
+                               "https://www.quillvane.net/lexicon/download?app="};
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(pages[i]);
+    EXPECT_TRUE(opened[i].starts_with(pages[i]));
+    EXPECT_GT(opened[i].size(), std::string(pages[i]).size());
+    EXPECT_EQ(opened[i].find('%'), std::string::npos);
+  }
 }
 
 TEST_F(SpellingTest, SpellcheckOpensAtTheFirstWordWhereTheUserLeftTheDialogAndEndsOnce) {

@@ -12,8 +12,11 @@
 #include <QPlainTextEdit>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QTimer>
 
 #include <chrono>
@@ -26,6 +29,7 @@
 #include "platform/desktop/message_box.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/x11/x11_desktop.h"
+#include "platform/x11/x11_pointer.h"
 #include "platform/x11/x11_program_window.h"
 #include "qt_on_xvfb.h"
 #include "spell/orto_spell.h"
@@ -204,6 +208,110 @@ TEST_F(SpellDialogOnXvfb, TheOptionsDialogShowsItsPagesAndItsOwnOKWritesThem) {
   EXPECT_EQ(VisibleTopLevel("TSpellCheckConfigDialogV4"), nullptr);
 }
 
+// The Custom Dictionary page shows each word sheet behind a tab of its own; the pair sheet's
+// tab opens its edits and list. A screenshot of that page goes to the artifacts folder.
+TEST_F(SpellDialogOnXvfb, TheCustomDictionaryPageShowsEveryWordSheet) {
+  int argc = 1;
+  char name[] = "spell_dialog_view_test";
+  char* argv[] = {name, nullptr};
+  qtview::QtPlatform platform(argc, argv, loop_);
+  spell::TOrtoSpell spell(platform.Views(), &platform.ScreenInfo(), loop_);
+  spell::testing::ConfigureSmallEngine(spell, dictionaries_.str());
+
+  QStringList sheet_tabs;
+  bool pair_edit_shown = false;
+  bool shot = false;
+  std::function<void()> when_shown = [&] {
+    QWidget* dialog = VisibleTopLevel("TSpellCheckConfigDialogV4");
+    if (dialog == nullptr) {
+      QTimer::singleShot(50, when_shown);
+      return;
+    }
+    auto* tabs = dialog->findChild<QTabBar*>("OptionsTabs");
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(2);
+    QTimer::singleShot(300, [&, dialog] {
+      auto* sheets = dialog->findChild<QTabWidget*>("EditCustomTabs");
+      if (sheets != nullptr) {
+        for (int i = 0; i < sheets->count(); ++i) {
+          if (sheets->isTabVisible(i)) sheet_tabs << sheets->tabText(i);
+        }
+        sheets->setCurrentIndex(1);
+      }
+      QTimer::singleShot(300, [&, dialog] {
+        if (auto* with = dialog->findChild<QWidget*>("WithEdit")) pair_edit_shown = with->isVisible();
+        shot = Shoot(*dialog, "quillvane_spelling_options_custom.png");
+        auto* ok = dialog->findChild<QPushButton*>("OK");
+        if (ok == nullptr) dialog->close();
+        ASSERT_NE(ok, nullptr);
+        ok->click();
+      });
+    });
+  };
+  QTimer::singleShot(50, when_shown);
+  spell.DoShowConfigDialog();
+
+  EXPECT_TRUE(shot);
+  ASSERT_GE(sheet_tabs.size(), 2);
+  EXPECT_EQ(sheet_tabs[0], QStringLiteral("Adds"));
+  EXPECT_EQ(sheet_tabs[1], QStringLiteral("Auto-Corrections"));
+  EXPECT_TRUE(pair_edit_shown);
+  EXPECT_EQ(VisibleTopLevel("TSpellCheckConfigDialogV4"), nullptr);
+}
+
+// A flagged word's suggestion popup is a Qt menu at the word's point: the suggestions first,
+// then Ignore, Ignore All and Add; Return typed through XTest on a suggestion picks it. A
+// screenshot of the menu goes to the artifacts folder.
+TEST_F(SpellDialogOnXvfb, TheSuggestionPopupIsAMenuWhoseItemIsTheResult) {
+  int argc = 1;
+  char name[] = "spell_dialog_view_test";
+  char* argv[] = {name, nullptr};
+  qtview::QtPlatform platform(argc, argv, loop_);
+  spell::TOrtoSpell spell(platform.Views(), &platform.ScreenInfo(), loop_);
+  spell::testing::ConfigureSmallEngine(spell, dictionaries_.str());
+
+  QStringList texts;
+  QPoint menu_at;
+  bool shot = false;
+  std::function<void()> when_shown = [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr || !menu->isVisible()) {
+      QTimer::singleShot(50, when_shown);
+      return;
+    }
+    menu_at = menu->geometry().topLeft();
+    QAction* suggestion = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator()) continue;
+      texts << action->text();
+      if (suggestion == nullptr && action->text() == QStringLiteral("dog")) suggestion = action;
+    }
+    QTimer::singleShot(300, [&, menu, suggestion] {
+      shot = Shoot(*menu, "quillvane_spelling_popup.png");
+      if (suggestion == nullptr) {
+        menu->close();
+        return;
+      }
+      menu->setActiveAction(suggestion);
+      x11::X11Desktop desktop(server_->display_name());
+      desktop.keyboard().SendKey(0x0D, desktop::KeyDirection::kDown);
+      desktop.keyboard().SendKey(0x0D, desktop::KeyDirection::kUp);
+    });
+  };
+  QTimer::singleShot(50, when_shown);
+  std::string word = "dgo";
+  const spell::TSpellPopupOption result = spell.ShowPopupMenu(0xFE, word, 200, 150);
+
+  EXPECT_TRUE(shot);
+  EXPECT_EQ(result, spell::spReplace);
+  EXPECT_EQ(word, "dog");
+  EXPECT_EQ(menu_at, QPoint(200, 150));
+  ASSERT_GE(texts.size(), 4);
+  EXPECT_EQ(texts.front(), QStringLiteral("dog"));
+  EXPECT_TRUE(texts.contains(QStringLiteral("&Ignore All")));
+  EXPECT_TRUE(texts.contains(QStringLiteral("&Add")));
+}
+
 // Escape typed through XTest is the dialog's Cancel; a dialog that nothing placed (the checked
 // control has no place on the screen) opens over the middle of the active window.
 TEST_F(SpellDialogOnXvfb, EscapeCancelsAndAnUnplacedDialogOpensOverTheActiveWindow) {
@@ -263,6 +371,8 @@ TEST_F(SpellDialogOnXvfb, TheCompactOptionsDialogWritesEachTickAtOnce) {
   bool written_while_open = false;
   bool shot = false;
   QString tenth_caption;
+  bool name_click_unchecked = false;
+  std::vector<std::string> main_after_click{"(not read)"};
   std::function<void()> when_shown = [&] {
     QWidget* dialog = VisibleTopLevel("TSpellCheckConfigDialog");
     if (dialog == nullptr) {
@@ -275,7 +385,23 @@ TEST_F(SpellDialogOnXvfb, TheCompactOptionsDialogWritesEachTickAtOnce) {
     tenth->click();
     written_while_open =
         spell::HasOption(spell.Config().GetOptions(), spell::soRepeated) != repeated;
+    // A click on the first dictionary's name, through the pointer as a person clicks.
+    if (auto* list = dialog->findChild<QTreeWidget*>("MainDictionaries");
+        list != nullptr && list->topLevelItemCount() > 0) {
+      const QRect row = list->visualItemRect(list->topLevelItem(0));
+      const QPoint at = list->viewport()->mapToGlobal(
+          QPoint(row.left() + row.height() * 2 + 12, row.center().y()));
+      x11::X11Pointer pointer(server_->display_name());
+      pointer.MoveTo(at.x(), at.y());
+      pointer.Press(x11::X11Pointer::Button::kLeft);
+      pointer.Release(x11::X11Pointer::Button::kLeft);
+    }
     QTimer::singleShot(300, [&, dialog] {
+      if (auto* list = dialog->findChild<QTreeWidget*>("MainDictionaries");
+          list != nullptr && list->topLevelItemCount() > 0) {
+        name_click_unchecked = list->topLevelItem(0)->checkState(0) == Qt::Unchecked;
+      }
+      main_after_click = spell.Config().GetMainDictionaries();
       shot = Shoot(*dialog, "quillvane_spelling_options_compact.png");
       dialog->findChild<QPushButton*>("OK")->click();
     });
@@ -286,6 +412,9 @@ TEST_F(SpellDialogOnXvfb, TheCompactOptionsDialogWritesEachTickAtOnce) {
   EXPECT_TRUE(shot);
   EXPECT_TRUE(written_while_open);
   EXPECT_EQ(tenth_caption, QStringLiteral("&Flag repeated words when checking spelling"));
+  // The name's click took the small dictionary out, as a click on its box does.
+  EXPECT_TRUE(name_click_unchecked);
+  EXPECT_TRUE(main_after_click.empty());
   EXPECT_EQ(VisibleTopLevel("TSpellCheckConfigDialog"), nullptr);
 }
 

@@ -18,6 +18,7 @@
 
 #include "../../spell/small_engine.h"
 #include "platform/qt/qt_platform.h"
+#include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_program_window.h"
 #include "qt_on_xvfb.h"
 #include "spell/custom_dictionary.h"
@@ -115,6 +116,61 @@ TEST_F(DictionaryViewsOnXvfb, TheListEditsADictionaryInTheEditor) {
   std::unique_ptr<spell::TCustomDictionary> ann = spell.OpenCustomDictionary("Ann.adu");
   ASSERT_NE(ann, nullptr);
   EXPECT_TRUE(ann->IsIgnored("zebra"));
+  EXPECT_EQ(VisibleTopLevel("TCustomDictionariesDialog"), nullptr);
+}
+
+// A dictionary's name edited in place in the list (F2 opens the editor, Return typed through
+// XTest ends it) renames its file; a name that is taken goes back to the old one.
+TEST_F(DictionaryViewsOnXvfb, ANameEditedInTheListRenamesTheDictionary) {
+  environment_.Set("XDG_DATA_HOME", data_home_.str());
+  int argc = 1;
+  char name[] = "spell_dictionary_views_test";
+  char* argv[] = {name, nullptr};
+  qtview::QtPlatform platform(argc, argv, loop_);
+  spell::TOrtoSpell spell(platform.Views(), &platform.ScreenInfo(), loop_);
+  spell::testing::ConfigureSmallEngine(spell, dictionaries_.str());
+  for (const char* file : {"Ann.adu", "Work.adu"}) spell.NewCustomDictionary(file);
+  spell.Config().SetCustomDictionaries({"Ann.adu"});
+
+  // Types the name into the row's in-place editor and presses Return.
+  const auto rename = [this](QListWidget& list, int row, const QString& text) {
+    list.setFocus();
+    list.setCurrentRow(row);
+    list.editItem(list.item(row));
+    if (auto* editor = list.findChild<QLineEdit*>()) {
+      editor->setText(text);
+      editor->setFocus();
+    }
+    x11::X11Desktop desktop(server_->display_name());
+    desktop.keyboard().SendKey(0x0D, desktop::KeyDirection::kDown);
+    desktop.keyboard().SendKey(0x0D, desktop::KeyDirection::kUp);
+  };
+  QStringList after_rename;
+  QStringList after_refused;
+  bool shot = false;
+  WhenDictionaryDialogShows("TCustomDictionariesDialog", [&](QWidget& list_dialog) {
+    QTimer::singleShot(300, [&, dialog = &list_dialog] {
+      dialog->activateWindow();
+      auto* list = dialog->findChild<QListWidget*>("CustomDictionaries");
+      ASSERT_NE(list, nullptr);
+      rename(*list, 1, QStringLiteral("Jobs"));
+      QTimer::singleShot(400, [&, dialog, list] {
+        for (int row = 0; row < list->count(); ++row) after_rename << list->item(row)->text();
+        shot = Shoot(*dialog, "quillvane_custom_dictionaries_renamed.png");
+        rename(*list, 1, QStringLiteral("Ann"));
+        QTimer::singleShot(400, [&, dialog, list] {
+          for (int row = 0; row < list->count(); ++row) after_refused << list->item(row)->text();
+          dialog->findChild<QPushButton*>("OK")->click();
+        });
+      });
+    });
+  });
+  spell.DoShowCustomDictionariesDialog();
+
+  EXPECT_TRUE(shot);
+  EXPECT_EQ(after_rename, (QStringList{"Ann.adu", "Jobs.adu"}));
+  EXPECT_EQ(after_refused, (QStringList{"Ann.adu", "Jobs.adu"}));
+  EXPECT_NE(spell.OpenCustomDictionary("Jobs.adu"), nullptr);
   EXPECT_EQ(VisibleTopLevel("TCustomDictionariesDialog"), nullptr);
 }
 

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <string>
 
+#include "platform/x11/x11_pointer.h"
 #include "platform/x11/x11_screen.h"
 #include "util/kv_modifier_keys.h"
 #include "util/kv_window_helpers.h"
@@ -99,6 +101,23 @@ TEST_F(X11Desktop, BringingAWindowToTheFrontWithoutAWindowManager) {
   XSync(display(), False);
   EXPECT_FALSE(desk.windows().SetForegroundWindow(hidden));
   EXPECT_EQ(desk.windows().ForegroundWindow(), first);
+}
+
+// The window under the pointer is the topmost one there, as the pointer moves.
+TEST_F(X11Desktop, TheWindowUnderThePointer) {
+  x11::X11Desktop desk(display_name());
+  const Window lower = MakeWindow(10, 10);
+  const Window upper = MakeWindow(110, 60);  // overlaps the lower one's corner
+  x11::X11Pointer pointer(display_name());
+  const struct {
+    int x, y;
+    Window expected;
+  } rows[] = {{30, 30, lower}, {150, 80, upper}, {250, 140, upper}, {60, 90, lower}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.x) + "," + std::to_string(row.y));
+    pointer.MoveTo(row.x, row.y);
+    EXPECT_EQ(desk.windows().WindowUnderPointer(), row.expected);
+  }
 }
 
 // Plays the part of an EWMH window manager on the test's connection: it owns the root's

@@ -1,0 +1,103 @@
+// The spelling hotkey over another program's window: the window under the mouse gives up its
+// text through the clipboard (its selection, else all of it), the spelling dialog runs over a
+// copy, and what the check changed is pasted back over the same selection.
+#include <string>
+
+#include "mainwindow/form/main_form.h"
+#include "platform/desktop/clipboard_formats.h"
+#include "spell/orto_spell.h"
+
+namespace mainwindow {
+namespace {
+
+constexpr desktop::VirtualKey kVkSelectAll = 0x41;  // A: with Ctrl, select all
+
+// The flag that tells the activation tracking the program's own dialog is in front.
+class ModalSpellCheckFlag {
+ public:
+  explicit ModalSpellCheckFlag(bool& flag) : flag_(flag) { flag_ = true; }
+  ~ModalSpellCheckFlag() { flag_ = false; }
+  ModalSpellCheckFlag(const ModalSpellCheckFlag&) = delete;
+  ModalSpellCheckFlag& operator=(const ModalSpellCheckFlag&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+void TMainForm::DoSpellWindowsObject() {
+  if (!OrtoSpell || OrtoSpell->CheckRunning()) return;
+  desktop::WindowSystem& windows = platform_.Windows();
+  const desktop::WindowHandle window = windows.WindowUnderPointer();
+  if (window == desktop::kNoWindow) return;
+  // The program's own windows have their own spelling command; keystrokes sent to them would
+  // come back to this very loop.
+  if (IsOwnFormWindow(window)) return;
+  // Another program's text is reached through its own copy and paste keys, so its window is
+  // in front for the copy before the spelling dialog comes up.
+  const std::optional<std::string> text = GrabWindowText(window);
+  Trace("TMainForm::BringToFront");
+  ShowStatusMessage("Trying to spell windows object with Handle '" + std::to_string(window) +
+                    "'");
+  if (!text) {
+    platform_.Beep();
+    SleepTillActiveWindow(window, SendkeyDelayOptionMs());
+    return;
+  }
+  SpellCheckEdit.SetText(*text);
+  SpellCheckEdit.SetSel(0, 0);
+  {
+    ModalSpellCheckFlag modal(InModalSpellCheck);
+    // Synchronous: returns once the check has ended.
+    OrtoSpell->CheckWindowHandle(&SpellCheckEdit, spell::scmSmart);
+  }
+  if (SpellCheckEdit.Text() != *text) {
+    PasteBackWindowText(window, SpellCheckEdit.Text());
+  } else {
+    SleepTillActiveWindow(window, SendkeyDelayOptionMs());
+  }
+}
+
+std::optional<std::string> TMainForm::GrabWindowText(desktop::WindowHandle window) {
+  const std::int64_t allowed_ms = SendkeyDelayOptionMs();
+  if (!SleepTillActiveWindow(window, allowed_ms)) return std::nullopt;
+  classlib::TClipboard* clipboard = SafeGetClipboardObject(1);
+  if (clipboard == nullptr) return std::nullopt;
+  BeginIgnoreCapture();
+  WaitTillKeysReleased();
+  // An empty clipboard first: a window with nothing selected leaves it so, which tells an
+  // empty selection from one that equals the text already there.
+  kv_qvn_safe_settext(clipboard, "", 1);
+  SendCopyKeystroke();
+  bool copied = SleepTillClipTextChanges("", allowed_ms);
+  if (!copied) {
+    SendControlChar(kVkSelectAll);
+    SendCopyKeystroke();
+    copied = SleepTillClipTextChanges("", allowed_ms);
+  }
+  std::optional<std::string> text;
+  if (copied && kv_qvn_safe_hasformat(clipboard, desktop::kCfText, 1)) {
+    text = kv_qvn_safe_gettext(clipboard, 1);
+  }
+  EndIgnoreCaptureDelayed();
+  return text;
+}
+
+void TMainForm::PasteBackWindowText(desktop::WindowHandle window, const std::string& text) {
+  classlib::TClipboard* clipboard = SafeGetClipboardObject(1);
+  if (clipboard == nullptr) return;
+  BeginIgnoreCapture();
+  kv_qvn_safe_settext(clipboard, text, 1);
+  // The paste goes only to the checked window: another one in front would take the text.
+  if (SleepTillActiveWindow(window, SendkeyDelayOptionMs()) &&
+      platform_.Windows().ForegroundWindow() == window) {
+    WaitTillKeysReleased();
+    SendPasteKeystroke();
+  } else {
+    platform_.Beep();
+  }
+  EndIgnoreCaptureDelayed();
+}
+
+}  // namespace mainwindow

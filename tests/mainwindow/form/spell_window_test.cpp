@@ -1,0 +1,156 @@
+// The spelling hotkey over another program's window on the simulated desktop: a small editor
+// of "another program" answers Ctrl+A, Ctrl+C and Ctrl+V as a text box does, the spelling
+// dialog's answers come from the simulated modal driver, and the corrected text goes back.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "../../spell/small_engine.h"
+#include "paste_fixture.h"
+#include "spell/orto_spell.h"
+#include "spell/spell_dialog_office.h"
+
+namespace mainwindow {
+namespace {
+
+// A text box in another program's window: it reads the keys the program injects while its
+// window is in front (every 10 ms of virtual time), as a real one reads them from the server.
+class ForeignTextBox {
+ public:
+  ForeignTextBox(testing_support::ProgramInstance& program, desktop::WindowHandle window)
+      : program_(program), window_(window) {
+    timer_ = program_.loop.SetTimer(10, [this] { ReadKeys(); });
+  }
+  ~ForeignTextBox() { program_.loop.KillTimer(timer_); }
+  ForeignTextBox(const ForeignTextBox&) = delete;
+  ForeignTextBox& operator=(const ForeignTextBox&) = delete;
+
+  std::string text;
+  std::size_t sel_start = 0;
+  std::size_t sel_length = 0;
+  int copies = 0;
+
+ private:
+  static bool IsControl(desktop::VirtualKey key) {
+    return key == desktop::kVkControl || key == desktop::kVkLeftControl ||
+           key == desktop::kVkRightControl;
+  }
+  void ReadKeys() {
+    sim::SimDesktop& desk = program_.platform.desktop();
+    const auto& events = desk.keyboard().InjectedEvents();
+    for (; read_ < events.size(); ++read_) {
+      const sim::KeyEvent& event = events[read_];
+      const bool down = event.direction == desktop::KeyDirection::kDown;
+      if (IsControl(event.key)) {
+        control_down_ = down;
+        continue;
+      }
+      if (!down || !control_down_ || desk.windows().ForegroundWindow() != window_) continue;
+      if (event.key == 'A') {
+        sel_start = 0;
+        sel_length = text.size();
+      } else if (event.key == 'C' && sel_length > 0) {
+        ++copies;
+        std::vector<std::uint8_t> bytes(text.begin() + sel_start,
+                                        text.begin() + sel_start + sel_length);
+        bytes.push_back(0);
+        desk.clipboard().PutFromOtherProgram({{desktop::kCfText, bytes}});
+      } else if (event.key == 'V') {
+        const auto* bytes = desk.clipboard().Find(desktop::kCfText);
+        if (bytes == nullptr) continue;
+        std::string pasted(bytes->begin(), bytes->end());
+        pasted = pasted.substr(0, pasted.find('\0'));
+        text.replace(sel_start, sel_length, pasted);
+        sel_start += pasted.size();
+        sel_length = 0;
+      }
+    }
+  }
+
+  testing_support::ProgramInstance& program_;
+  desktop::WindowHandle window_;
+  classlib::MessageLoop::TimerId timer_{};
+  std::size_t read_ = 0;
+  bool control_down_ = false;
+};
+
+class SpellWindowTest : public testing_support::PasteTest {
+ protected:
+  void SetUp() override {
+    PasteTest::SetUp();
+    spell::testing::ConfigureSmallEngine(*main().OrtoSpell, dictionaries_.str());
+    box_ = std::make_unique<ForeignTextBox>(*program_, target_);
+    desk().windows().PointAt(target_);
+  }
+  void TearDown() override {
+    box_.reset();
+    program_->platform.Modal().WaitScript = nullptr;
+  }
+  // Runs the hotkey's action; the user changes each presented word to its first suggestion.
+  // The words presented, in order.
+  std::vector<std::string> SpellWindowChangingEachWord() {
+    std::vector<std::string> presented;
+    program_->platform.Modal().WaitScript = [&](classlib::TForm& form) {
+      auto& dialog = dynamic_cast<spell::TSpellDialogV4&>(form);
+      while (main().OrtoSpell->CheckRunning() && presented.size() < 8) {
+        presented.push_back(main().OrtoSpell->CurrentWord());
+        dialog.ChangeButton.Click();
+      }
+    };
+    main().DoSpellWindowsObject();
+    RunFor(1000);
+    return presented;
+  }
+  testing_support::TempDir dictionaries_;
+  std::unique_ptr<ForeignTextBox> box_;
+};
+
+TEST_F(SpellWindowTest, TheWholeTextIsCheckedAndTheCorrectionPastedBackIntoTheWindow) {
+  box_->text = "the qick fox jumps ovr";
+  const int rows = RowCount();
+  EXPECT_EQ(SpellWindowChangingEachWord(), (std::vector<std::string>{"qick", "ovr"}));
+  EXPECT_EQ(box_->text, "the quick fox jumps over");
+  EXPECT_EQ(StatusText(),
+            "Trying to spell windows object with Handle '" + std::to_string(target_) + "'");
+  EXPECT_EQ(desk().windows().ForegroundWindow(), target_);
+  // Nothing the program copied or pasted became a clip.
+  EXPECT_EQ(RowCount(), rows);
+}
+
+TEST_F(SpellWindowTest, OnlyTheSelectionIsCheckedWhenTheWindowHasOne) {
+  box_->text = "teh qick fox ovr";
+  box_->sel_start = 4;
+  box_->sel_length = 8;  // "qick fox"
+  EXPECT_EQ(SpellWindowChangingEachWord(), (std::vector<std::string>{"qick"}));
+  EXPECT_EQ(box_->text, "teh quick fox ovr");
+  EXPECT_EQ(box_->copies, 1);
+}
+
+TEST_F(SpellWindowTest, ACorrectTextIsLeftAloneAndTheWindowComesBack) {
+  box_->text = "the quick fox";
+  EXPECT_TRUE(SpellWindowChangingEachWord().empty());
+  EXPECT_EQ(box_->text, "the quick fox");
+  EXPECT_EQ(desk().windows().ForegroundWindow(), target_);
+  // No paste keystroke went to the window.
+  for (const sim::KeyEvent& event : desk().keyboard().InjectedEvents()) {
+    EXPECT_NE(event.key, 'V');
+  }
+}
+
+TEST_F(SpellWindowTest, NothingHappensOverTheBareDesktopOrAnEmptyWindow) {
+  desk().windows().PointAt(desktop::kNoWindow);
+  const std::string status = StatusText();
+  SpellWindowChangingEachWord();
+  EXPECT_TRUE(desk().keyboard().InjectedEvents().empty());
+  EXPECT_EQ(StatusText(), status);
+
+  // A window that gives no text: the dialog never opens and the window has its keys back.
+  desk().windows().PointAt(target_);
+  EXPECT_TRUE(SpellWindowChangingEachWord().empty());
+  EXPECT_FALSE(program_->Traced("wait TSpellDialogV4"));
+  EXPECT_EQ(desk().windows().ForegroundWindow(), target_);
+}
+
+}  // namespace
+}  // namespace mainwindow
