@@ -380,6 +380,8 @@ void DragMouse(QWidget& viewport, QPoint from, QPoint to) {
 TEST_F(FormatViewsOnXvfb, ClipImageZoomsWithCtrlWheelAndScrollsByDragging) {
   StartProgram();
   ASSERT_TRUE(main_->GetInitialized());
+  // The list's first refilter shows the current clip in the panel: let it pass first.
+  Pump(std::chrono::seconds(10), [&] { return !main_->IsFilterUpdatePending(); });
   const std::string picture = app_dir_ + "wide_picture.bmp";
   testing_support::WriteBmp(picture, 1200, 900, [](int x, int y) {
     return testing_support::Rgb{static_cast<std::uint8_t>(x / 5), static_cast<std::uint8_t>(y / 4),
