@@ -30,7 +30,7 @@ TEditGroupForm::TEditGroupForm(classlib::TViewFactory* views, classlib::MessageL
   SetCaption("Edit Group Properties");
   MinWidth = 398;
   MinHeight = 400;
-  Placement = classlib::TFormPlacement{0, 0, 440, 560, classlib::wsNormal};
+  Placement = classlib::TFormPlacement{0, 0, 460, 720, classlib::wsNormal};
   EditTitle.SetCaption("Title:");
   acImagesComboBoxGroupIcons.SetCaption("Icon:");
   acImagesComboBoxGroupIcons.Images = "ImageListGroups";
