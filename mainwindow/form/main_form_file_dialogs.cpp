@@ -1,8 +1,7 @@
 // The main window's file dialogs (through the desktop's) and the file-name question of paste as
 // file.
-#include <vector>
-
 #include "mainwindow/form/main_form.h"
+#include "mainwindow/form/pointer_place.h"
 
 namespace mainwindow {
 
@@ -16,13 +15,9 @@ TGetFilenameForm& TMainForm::GetFilenameForm() {
 }
 
 bool TMainForm::AskForPasteFilename(std::string& name, bool image) {
-  // The desktop gives no pointer position: the dialog goes by the middle of the first
-  // monitor's work area.
-  const std::vector<desktop::Monitor> monitors = platform_.ScreenInfo().Monitors();
-  const desktop::Rect area = monitors.empty() ? desktop::Rect{0, 0, 800, 600} : monitors.front().work_area;
+  const TPointerPlace place = PointerPlace(platform_.ScreenInfo());
   TGetFilenameForm& form = GetFilenameForm();
-  if (!form.AskForFilename(name, "", image, area.left + area.Width() / 2, area.top + area.Height() / 2,
-                           area)) {
+  if (!form.AskForFilename(name, "", image, place.pointer.x, place.pointer.y, place.work_area)) {
     return false;
   }
   name = form.ChosenFileName();

@@ -1,5 +1,6 @@
 // Adding a note clip from the quick-note window: its title and text into the group it names.
 #include "mainwindow/form/main_form.h"
+#include "mainwindow/form/pointer_place.h"
 #include "mainwindow/settings/options_form.h"
 
 namespace mainwindow {
@@ -18,12 +19,8 @@ void TMainForm::DoAddNoteClip() {
   FillGroupPicker(note_form.cxImageComboBoxGroup, LastNoteGroupId);
   note_form.acEditTitle.SetText("");
   note_form.RichEditNote.SetLines({});
-  // The window opens at the middle of the first monitor's work area.
-  const std::vector<desktop::Monitor> monitors = platform_.ScreenInfo().Monitors();
-  const desktop::Rect area = monitors.empty() ? desktop::Rect{0, 0, 800, 600}
-                                              : monitors.front().work_area;
-  if (note_form.ShowNote((area.left + area.right) / 2, (area.top + area.bottom) / 2, area) !=
-      classlib::mrOk) {
+  const TPointerPlace place = PointerPlace(platform_.ScreenInfo());
+  if (note_form.ShowNote(place.pointer.x, place.pointer.y, place.work_area) != classlib::mrOk) {
     return;
   }
   const bool favorite = note_form.CheckBoxMarkQuickAddAsFave.Checked();

@@ -93,6 +93,9 @@ void TOptionsForm::PlaceDisplayControls() {
   }
   LabelTempDir.SetCaption("Set at runtime");
   EditDefaultFont.SetVisible(false);
+  // Written by the program for the user to read.
+  MemoStats.ReadOnly = true;
+  MemoLastAppInfo.ReadOnly = true;
 }
 
 void TOptionsForm::BuildPageTree() {

@@ -17,4 +17,17 @@ Rect DesktopRect(const Screen& screen) {
   return all;
 }
 
+const Monitor* MonitorAt(const std::vector<Monitor>& monitors, Point point) {
+  const Monitor* primary = nullptr;
+  for (const Monitor& monitor : monitors) {
+    const Rect& r = monitor.bounds;
+    if (point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom) {
+      return &monitor;
+    }
+    if (monitor.primary && primary == nullptr) primary = &monitor;
+  }
+  if (primary != nullptr) return primary;
+  return monitors.empty() ? nullptr : &monitors.front();
+}
+
 }  // namespace desktop

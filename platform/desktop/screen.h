@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace desktop {
@@ -18,6 +19,12 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+struct Point {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
 struct Monitor {
   Rect bounds;
   Rect work_area;  // the bounds less panels and docks
@@ -31,7 +38,12 @@ class Screen {
   virtual std::vector<Monitor> Monitors() const = 0;
   // 96 is the density sizes are designed for.
   virtual std::int32_t PixelsPerInch() const = 0;
+  // Where the mouse pointer is; nothing when the display cannot say.
+  virtual std::optional<Point> PointerPosition() const = 0;
 };
+
+// The monitor holding the point, else the primary one, else the first; null without monitors.
+const Monitor* MonitorAt(const std::vector<Monitor>& monitors, Point point);
 
 // The smallest rectangle around every monitor; an empty one without monitors.
 Rect DesktopRect(const Screen& screen);

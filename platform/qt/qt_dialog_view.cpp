@@ -320,6 +320,20 @@ class DialogView final : public classlib::TView {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   }
 
+  // A label alone has no buddy to take its accelerator: "&&" shows one "&", a lone "&" none.
+  static QString PlainCaption(const std::string& caption) {
+    std::string plain;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+      if (caption[i] != '&') {
+        plain += caption[i];
+      } else if (i + 1 < caption.size() && caption[i + 1] == '&') {
+        plain += '&';
+        ++i;
+      }
+    }
+    return ToQt(plain);
+  }
+
   // The controls that share the widget's line go after it, each in a small form of its own.
   void AddBesideControls(const classlib::TControl& control, const classlib::TComponents& parts,
                          QFormLayout& layout, QWidget& parent, QWidget& widget) {
@@ -396,10 +410,7 @@ class DialogView final : public classlib::TView {
     } else if (auto* memo = dynamic_cast<classlib::TMemo*>(&control)) {
       auto* text = new QPlainTextEdit(&parent);
       text->setMinimumHeight(90);
-      if (memo->ReadOnly) {
-        text->setReadOnly(true);
-        text->setStyleSheet(QStringLiteral("background-color: %1;").arg(ToQtColor(clInfoBk).name()));
-      }
+      text->setReadOnly(memo->ReadOnly);
       QObject::connect(text, &QPlainTextEdit::textChanged, [this, text, memo] {
         Changed([=] { memo->SetLines(classlib::SplitLines(FromQt(text->toPlainText()))); });
       });
@@ -597,7 +608,8 @@ class DialogView final : public classlib::TView {
     } else if (!control.Caption().empty()) {
       auto* label = new QLabel(&parent);
       label->setWordWrap(true);
-      readers_.push_back([label, &control] { label->setText(ToQt(control.Caption())); });
+      label->setTextFormat(Qt::PlainText);
+      readers_.push_back([label, &control] { label->setText(PlainCaption(control.Caption())); });
       layout.addRow(label);
       widget = label;
     }

@@ -15,12 +15,16 @@ class SimScreen : public desktop::Screen {
   std::vector<desktop::Monitor> Monitors() const override { return monitors_; }
   std::int32_t PixelsPerInch() const override { return pixels_per_inch_; }
 
+  std::optional<desktop::Point> PointerPosition() const override { return pointer_; }
+
   void SetMonitors(std::vector<desktop::Monitor> monitors) { monitors_ = std::move(monitors); }
+  void SetPointerPosition(std::optional<desktop::Point> pointer) { pointer_ = pointer; }
   void SetPixelsPerInch(std::int32_t pixels_per_inch) { pixels_per_inch_ = pixels_per_inch; }
 
  private:
   std::vector<desktop::Monitor> monitors_;
   std::int32_t pixels_per_inch_ = 96;
+  std::optional<desktop::Point> pointer_;
 };
 
 }  // namespace sim

@@ -89,6 +89,22 @@ std::int32_t X11Screen::PixelsPerInch() const {
   return XftDpiFromResources(resources).value_or(kDefaultPixelsPerInch);
 }
 
+std::optional<desktop::Point> X11Screen::PointerPosition() const {
+  Window root = 0;
+  Window child = 0;
+  int root_x = 0;
+  int root_y = 0;
+  int window_x = 0;
+  int window_y = 0;
+  unsigned int buttons = 0;
+  // False when the pointer is on another screen of the display.
+  if (!XQueryPointer(connection_.display(), connection_.root(), &root, &child, &root_x, &root_y,
+                     &window_x, &window_y, &buttons)) {
+    return std::nullopt;
+  }
+  return desktop::Point{root_x, root_y};
+}
+
 std::optional<desktop::Rect> X11Screen::DesktopWorkArea() const {
   const auto areas = connection_.ReadLongs(
       connection_.root(), connection_.Intern("_NET_WORKAREA"), XA_CARDINAL);

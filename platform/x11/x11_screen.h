@@ -23,6 +23,7 @@ class X11Screen : public desktop::Screen {
   std::vector<desktop::Monitor> Monitors() const override;
   // 96 without an "Xft.dpi" resource.
   std::int32_t PixelsPerInch() const override;
+  std::optional<desktop::Point> PointerPosition() const override;
 
  private:
   std::optional<desktop::Rect> DesktopWorkArea() const;

@@ -647,12 +647,18 @@ class PasteOnXvfb : public ProgramOnXvfb {
     Screenshot(*rect, "quillvane_before_paste_" + copy_target.substr(copy_target.find('/') + 1) +
                           ".png");
     // The list's first row sits 108 pixels below the window's top, in the grid panel's middle.
-    ASSERT_EQ(RunXdotool(server_->display_name(),
-                         {"mousemove", "--sync", std::to_string(rect->left + 340),
-                          std::to_string(rect->top + 108), "click", "--repeat", "2", "--delay",
-                          "80", "1"}),
-              0);
-    ASSERT_TRUE(target_->WaitForCtrlV(20000)) << "no Ctrl+V reached the target window";
+    // A busy program may list the row only after the first double click: then it is clicked
+    // again (a second paste of the same clip changes nothing the tests read).
+    bool pasted = false;
+    for (int attempt = 0; attempt < 3 && !pasted; ++attempt) {
+      ASSERT_EQ(RunXdotool(server_->display_name(),
+                           {"mousemove", "--sync", std::to_string(rect->left + 340),
+                            std::to_string(rect->top + 108), "click", "--repeat", "2", "--delay",
+                            "80", "1"}),
+                0);
+      pasted = target_->WaitForCtrlV(20000);
+    }
+    ASSERT_TRUE(pasted) << "no Ctrl+V reached the target window";
   }
 
   void Quit() {

@@ -28,6 +28,7 @@ class OneMonitorScreen : public desktop::Screen {
     return {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, true}};
   }
   std::int32_t PixelsPerInch() const override { return 96; }
+  std::optional<desktop::Point> PointerPosition() const override { return std::nullopt; }
 };
 
 class RecordingMessageBoxes : public desktop::MessageBoxPresenter {

@@ -4,17 +4,49 @@
 #include <gtest/gtest.h>
 
 #include "mainwindow/form/get_filename_form.h"
+#include "mainwindow/form/pointer_place.h"
 #include "mainwindow/form/quick_note_form.h"
 #include "mainwindow/form/quick_paste_choices.h"
 #include "mainwindow/form/small_dialog_placement.h"
 #include "platform/classlib/message_loop.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_modal_driver.h"
+#include "platform/sim/sim_screen.h"
 
 namespace mainwindow {
 namespace {
 
 const desktop::Rect kMonitor{0, 0, 1280, 1024};
+
+TEST(SmallDialogPlacementTest, ThePointerAndTheWorkAreaOfItsMonitor) {
+  const desktop::Monitor left{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, false};
+  const desktop::Monitor right{{1920, 0, 3200, 1024}, {1920, 0, 3200, 1000}, true};
+  struct Row {
+    const char* name;
+    std::vector<desktop::Monitor> monitors;
+    std::optional<desktop::Point> pointer;
+    desktop::Point place;
+    desktop::Rect area;
+  };
+  const Row rows[] = {
+      {"on the second monitor", {left, right}, desktop::Point{2000, 300}, {2000, 300}, right.work_area},
+      {"on the first monitor", {left, right}, desktop::Point{10, 20}, {10, 20}, left.work_area},
+      {"off every monitor: the primary's area", {left, right}, desktop::Point{-5, 5}, {-5, 5},
+       right.work_area},
+      {"pointer unknown: the first monitor's middle", {left, right}, std::nullopt, {960, 520},
+       left.work_area},
+      {"no monitors", {}, std::nullopt, {400, 300}, {0, 0, 800, 600}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    sim::SimScreen screen;
+    screen.SetMonitors(row.monitors);
+    screen.SetPointerPosition(row.pointer);
+    const TPointerPlace place = PointerPlace(screen);
+    EXPECT_EQ(place.pointer, row.place);
+    EXPECT_EQ(place.work_area, row.area);
+  }
+}
 
 TEST(SmallDialogPlacementTest, NearThePointerAndFortyPixelsInsideTheMonitor) {
   struct Row {

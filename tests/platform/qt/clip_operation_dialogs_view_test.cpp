@@ -1,11 +1,13 @@
-// The preset save dialog, the merge dialog and the import dialog through Qt on a virtual display
-// of the test's own: each shows its controls (the merge preview and the import text as boxes of
-// several lines, the import's group picker as a combo box), a screenshot of each goes to the
-// artifacts folder, and its own button ends it with the model's result.
+// The preset save dialog, the merge dialog, the import dialog and the update check's result
+// through Qt on a virtual display of the test's own: each shows its controls (the merge preview
+// and the import text as boxes of several lines, the import's group picker as a combo box), a
+// screenshot of each goes to the artifacts folder, and its own button ends it with the model's
+// result.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,6 +19,7 @@
 #include "mainwindow/form/import_form.h"
 #include "mainwindow/form/merge_clips_form.h"
 #include "mainwindow/form/preset_save_form.h"
+#include "mainwindow/form/update_result_form.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/x11/x11_program_window.h"
 #include "qt_on_xvfb.h"
@@ -121,3 +124,70 @@ TEST_F(ClipOperationDialogsOnXvfb, ImportDialogOffersTheGroupsAndTakesTypedLines
 }
 
 }  // namespace
+
+TEST_F(ClipOperationDialogsOnXvfb, UpdateResultShowsTheNewsAndEndsOnDone) {
+  qtview::QtPlatform platform(argc_, argv_, loop_);
+  update::TUpdateResultDialog dialog(
+      {"https://quillvane.example/", "Update Check for: Quillvane",
+       "A new version of Quillvane is available (v9.0).\r\n\r\n Visit the web page to get it.",
+       "@9.0\r\nFaster search.\r\n@8.0\r\nTray menu images.\r\n"},
+      [](const std::string&) { return true; });
+  dialog.Initialize();
+  mainwindow::TUpdateDialogFormDriver driver(platform.Views(), loop_);
+  QString news;
+  bool read_only = true;
+  bool web_page_shown = false;
+  const bool shot = ShowAndShoot(
+      "UpdateResultForm", "quillvane_update_result_dialog.png", "ButtonDone",
+      [&](QWidget& shown) {
+        for (QPlainTextEdit* box : shown.findChildren<QPlainTextEdit*>()) {
+          news += box->toPlainText();
+          read_only = read_only && box->isReadOnly();
+        }
+        auto* web_page = shown.findChild<QPushButton*>("ButtonWebPage");
+        web_page_shown = web_page != nullptr && web_page->isVisible();
+      },
+      [&] { driver.RunModal(dialog); });
+  EXPECT_TRUE(shot);
+  EXPECT_TRUE(news.contains("Faster search."));
+  EXPECT_TRUE(read_only);
+  EXPECT_TRUE(web_page_shown);
+  EXPECT_TRUE(dialog.HasEnded());
+  EXPECT_EQ(dialog.Result(), update::TUpdateResultDialog::kResultDone);
+}
+
+// A form holding one label, for how a caption alone shows.
+class LabelOnlyForm : public classlib::TForm {
+ public:
+  LabelOnlyForm(classlib::TViewFactory* views, classlib::MessageLoop& loop)
+      : TForm("LabelOnlyForm", views, loop) {
+    Label.SetCaption("Fish && Chips, &Now <b>hot</b>");
+    components_.Add(Label);
+    components_.Add(ButtonClose);
+    ButtonClose.SetCaption("Close");
+    ButtonClose.OnClick = [this](classlib::TComponent&) {
+      ModalResult = classlib::mrOk;
+      Hide();
+    };
+  }
+  const classlib::TComponents* ContentPart() override { return &components_; }
+
+  classlib::TLabel Label{"Label"};
+  classlib::TButton ButtonClose{"ButtonClose"};
+
+ private:
+  classlib::TComponents components_;
+};
+
+TEST_F(ClipOperationDialogsOnXvfb, ALoneLabelShowsItsCaptionAsPlainTextWithoutAccelerators) {
+  qtview::QtPlatform platform(argc_, argv_, loop_);
+  LabelOnlyForm form(platform.Views(), loop_);
+  QString shown;
+  ShowAndShoot(
+      "LabelOnlyForm", "quillvane_lone_label.png", "ButtonClose",
+      [&](QWidget& dialog) {
+        if (auto* label = dialog.findChild<QLabel*>("Label")) shown = label->text();
+      },
+      [&] { form.ShowModal(); });
+  EXPECT_EQ(shown, "Fish & Chips, Now <b>hot</b>");
+}

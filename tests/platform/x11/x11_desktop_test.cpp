@@ -213,6 +213,13 @@ TEST_F(X11Desktop, PixelDensityFromXftDpi) {
   DeleteProperty(root(), "RESOURCE_MANAGER");
 }
 
+TEST_F(X11Desktop, PointerPositionIsWhereTheServerPutIt) {
+  x11::X11Desktop desk(display_name());
+  XWarpPointer(display(), None, root(), 0, 0, 0, 0, 317, 211);
+  XSync(display(), False);
+  EXPECT_EQ(desk.screen().PointerPosition(), (desktop::Point{317, 211}));
+}
+
 TEST_F(X11Desktop, NoBrowserAnswersAConversation) {
   x11::X11Desktop desk(display_name());
   EXPECT_EQ(desk.dde().Request("firefox", "WWW_GetWindowInfo", "0xFFFFFFFF"), std::nullopt);
