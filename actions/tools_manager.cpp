@@ -1,5 +1,7 @@
 #include "actions/tools_manager.h"
 
+#include <algorithm>
+
 #include "actions/command_line_arguments.h"
 #include "platform/os/detached_process.h"
 #include "util/kv_existence.h"
@@ -22,7 +24,22 @@ bool NamesExistingFileOrFolder(const std::string& path) {
 }  // namespace
 
 std::int32_t TSystemImageList::GetImageIndex(const std::string& file) const {
-  return NamesExistingFileOrFolder(file) ? 0 : -1;
+  if (!NamesExistingFileOrFolder(file)) return -1;
+  if (const auto seen = index_of_file_.find(file); seen != index_of_file_.end()) return seen->second;
+  const std::string icon = os::DesktopIconOf(file, entry_folders_);
+  std::int32_t index = -1;
+  if (!icon.empty()) {
+    const auto known = std::find(icons_.begin(), icons_.end(), icon);
+    index = static_cast<std::int32_t>(known - icons_.begin());
+    if (known == icons_.end()) icons_.push_back(icon);
+  }
+  index_of_file_.emplace(file, index);
+  return index;
+}
+
+std::string TSystemImageList::IconName(std::int32_t index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= icons_.size()) return {};
+  return icons_[static_cast<std::size_t>(index)];
 }
 
 void TToolsManager::SetMenuStorage(TMenuStorage* storage) {

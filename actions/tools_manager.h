@@ -7,23 +7,39 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "actions/menu_storage.h"
 #include "platform/classlib/component.h"
 #include "platform/classlib/menu.h"
+#include "platform/os/desktop_icons.h"
 
 namespace actions {
 
 enum class TSysIconType { itSmallIcon, itLargeIcon };
 
-// The desktop's file icons by index. This platform draws one generic icon for every existing
-// file or folder: index 0; a name that exists nowhere has none (-1).
+// The desktop's file icons by index: each icon the desktop gives a file (its desktop entry's
+// for a program, else the theme's generic one) gets an index the first time it is asked for,
+// as the shell's shared list grows. A name that exists nowhere has none (-1).
 class TSystemImageList {
  public:
+  // The entry folders the desktop's programs are found in; tests give their own.
+  explicit TSystemImageList(std::vector<std::string> entry_folders = os::DesktopEntryFolders())
+      : entry_folders_(std::move(entry_folders)) {}
+
   TSysIconType IconType = TSysIconType::itSmallIcon;
   std::int32_t GetImageIndex(const std::string& file) const;
+  // The icon of an index (a theme icon name or a picture's path); empty for -1 or an unknown one.
+  std::string IconName(std::int32_t index) const;
+
+ private:
+  std::vector<std::string> entry_folders_;
+  // The icons handed out so far, by index; the list only grows. Each file's index is looked up
+  // once (views ask again at every refresh).
+  mutable std::vector<std::string> icons_;
+  mutable std::map<std::string, std::int32_t> index_of_file_;
 };
 
 class TToolsManager : public classlib::TComponent {

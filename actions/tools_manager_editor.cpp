@@ -21,8 +21,10 @@ TToolsManagerEditor_Form::TToolsManagerEditor_Form(classlib::TViewFactory* views
   SetCaption("Tool Options");
   Placement = classlib::TFormPlacement{0, 0, 293, 294, classlib::wsNormal};
   Label1.SetCaption("Tools:");
-  UpBtn.SetCaption("Move Up");
-  DownBtn.SetCaption("Move Down");
+  UpBtn.Glyph = "MACRO_UP";
+  UpBtn.Hint = "Move Up";
+  DownBtn.Glyph = "MACRO_DOWN";
+  DownBtn.Hint = "Move Down";
   Button1.SetCaption("Add");
   Button2.SetCaption("Edit");
   Button3.SetCaption("Delete");
@@ -37,6 +39,7 @@ TToolsManagerEditor_Form::TToolsManagerEditor_Form(classlib::TViewFactory* views
     components_.Add(*part);
   }
   ListView1.ShowColumnHeaders = false;
+  ListView1.ItemIcon = [this](int row) { return images_.IconName(ListView1GetImageIndex(row)); };
   ListView1.OnSelectItem = [this](classlib::TListView&, int) { CheckEnabled(); };
   ListView1.OnDblClickItem = [this](classlib::TListView&, int) { Button2Click(); };
   Button1.OnClick = [this](classlib::TComponent&) { Button1Click(); };

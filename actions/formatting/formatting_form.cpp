@@ -28,7 +28,8 @@ TFormattingForm::TFormattingForm(TFormattingHost& host, classlib::TViewFactory* 
   TimerToolKiller.SetInterval(60'000);
   TimerToolKiller.SetOnTimer([this] { TimerToolKillerTimer(); });
   OnShow = [this] { FormShow(); };
-  preview_font_name_ = created_font_name_;
+  PreviewRichEdit.FontName = created_font_name_;
+  ApplyPreviewLook();
 }
 
 TFormattingForm::~TFormattingForm() = default;
@@ -284,10 +285,16 @@ void TFormattingForm::SetStatusText(const std::string& text) { StatusBarFormatti
 
 void TFormattingForm::RefreshDialog(bool tick_preview) {
   if (tick_preview) CheckBoxPreview.SetChecked(true);
-  preview_wraps_ = CheckBoxWordWrap.Checked();
-  preview_font_name_ = CheckBoxFixedFont.Checked() ? kFixedFontName : created_font_name_;
+  ApplyPreviewLook();
   bool stopped = false;
   UpdatePreview(false, stopped);
+}
+
+void TFormattingForm::ApplyPreviewLook() {
+  preview_wraps_ = CheckBoxWordWrap.Checked();
+  preview_font_name_ = CheckBoxFixedFont.Checked() ? kFixedFontName : created_font_name_;
+  PreviewRichEdit.WordWrap = preview_wraps_;
+  PreviewRichEdit.FontName = preview_font_name_;
 }
 
 void TFormattingForm::FormShow() { RefreshDialog(true); }
@@ -318,13 +325,13 @@ void TFormattingForm::ButtonPreviewNowClick() {
 
 void TFormattingForm::OnCheckBoxWordWrapClick() {
   if (!host_.GetInitialized()) return;
-  preview_wraps_ = CheckBoxWordWrap.Checked();
+  ApplyPreviewLook();
   Changed();
 }
 
 void TFormattingForm::OnCheckBoxFixedFontClick() {
   if (!host_.GetInitialized()) return;
-  preview_font_name_ = CheckBoxFixedFont.Checked() ? kFixedFontName : created_font_name_;
+  ApplyPreviewLook();
   Changed();
 }
 

@@ -110,6 +110,8 @@ class TFormattingForm : public classlib::TForm {
   void ButtonPreviewNowClick();
   void OnCheckBoxWordWrapClick();
   void OnCheckBoxFixedFontClick();
+  // The preview's wrapping and font as the two boxes say.
+  void ApplyPreviewLook();
   void Label1Click();
   void SaveSettingsItemClick();
   void ButtonBrowseForToolClick();

@@ -49,6 +49,7 @@ class TMainForm::ClipStoreHostImpl final : public clipstore::ClipStoreHost {
   void Beep() override;
   void ShowNotImplementedMessage() override;
   void UnregisterHotkeys() override;
+  bool EditGroup(clipstore::GroupEditValues& values) override { return form_.ShowEditGroupForm(values); }
   void UpdateHotkeys() override;
   std::string CurrentClipViewFilter() const override;
 

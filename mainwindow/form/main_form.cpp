@@ -90,6 +90,7 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
   MonitoringOn = true;
   SetupTrayIcon();
   BuildClipOperationMenus();
+  BuildDatabaseMenuItems();
   BuildStackMarkerMenuItems();
   SetupWindowState();
   UpdateTrayIconState();

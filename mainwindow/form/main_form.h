@@ -23,6 +23,7 @@
 #include "capture/push_keys.h"
 #include "actions/formatting/formatting_form.h"
 #include "mainwindow/form/main_form_formatting_host.h"
+#include "mainwindow/form/edit_group_form.h"
 #include "mainwindow/form/get_filename_form.h"
 #include "mainwindow/form/group_picker.h"
 #include "mainwindow/form/import_form.h"
@@ -70,6 +71,7 @@
 
 namespace clipstore {
 class ClipStore;
+struct GroupEditValues;
 }
 
 namespace spell {
@@ -210,6 +212,10 @@ class TMainForm : public classlib::TForm,
   void TBXItemCreateGroupMoveSearchedClipsClick();
   void Item_StressTest_Add100GroupNodesClick();
   void Item_StressTest_Add25NestedGroupNodesClick();
+  // The database commands in the menu bar: Tools' backup and test submenu, View's statistics
+  // (clipstore/mainform/main_form_database_menu.cpp).
+  void BuildDatabaseMenuItems();
+  void ItemStatisticsClick();
   // Database details and small utilities (clipstore/mainform/main_form_db_utilities.cpp).
   // The favourites combo's entries: an empty one, then the favourite searches.
   classlib::TComboBox SearchComboBoxFaveItem{"SearchComboBoxFaveItem", {}, -1};
@@ -850,6 +856,16 @@ class TMainForm : public classlib::TForm,
   TQuickNoteForm& QuickNoteForm();
   void DoAddNoteClip();
 
+  // --- The group tree style's font (main_form_options.cpp, main_form_group_tree_popup.cpp):
+  // the options' tree font, or none for the desktop's own ------------------------------------
+  std::optional<TFont> GroupTreeStyleFont;
+
+  // --- The edit-group dialog (main_form_edit_group.cpp) ----------------------------------------
+  // Made at its first use; while it shows, EditGroupFormVisible silences the hotkeys.
+  TEditGroupForm& EditGroupForm();
+  // The dialog filled from the values and shown modally; on OK the values as the user left them.
+  bool ShowEditGroupForm(clipstore::GroupEditValues& values);
+
   // --- Printing clips (main_form_printing.cpp) and the menus of the clip operations and
   // printing (main_form_clip_menus.cpp) --------------------------------------------------------
   // The text print buffer: what the next text job prints.
@@ -908,7 +924,8 @@ class TMainForm : public classlib::TForm,
   // The picture list of a menu item's Images name: the program icons and the thumbnails; null
   // for lists that hold no pictures here.
   const TCustomImageList* MenuImageList(const std::string& images) const;
-  // The combo's items, one per picture of its image list: "0|", "1|", ...
+  // The combo's items, one per picture of its image list: "0|", "1|", ..., each with its
+  // picture.
   void FillImageComboIndexes(classlib::TImageComboBox& combo) const;
   // The formatting presets as the quick-paste menu sees them; null: none are offered.
   TQuickPasteFormatting* QuickPasteFormatting = nullptr;
@@ -1378,6 +1395,7 @@ class TMainForm : public classlib::TForm,
   std::vector<std::string> merge_texts_;
   std::unique_ptr<TImportForm> import_form_;
   std::unique_ptr<TQuickNoteForm> quick_note_form_;
+  std::unique_ptr<TEditGroupForm> edit_group_form_;
   // The file-name question of paste as file (main_form_file_dialogs.cpp).
   std::unique_ptr<TGetFilenameForm> get_filename_form_;
   // ManuallyAddNewClipText with the group's title already known.

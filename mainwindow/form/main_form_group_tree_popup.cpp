@@ -1,5 +1,5 @@
 // The group tree's popup menu and its look: the commands on the group under the mouse, and the
-// tree style's colours from the options.
+// tree style's colours and font from the options.
 #include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
 
@@ -31,6 +31,7 @@ void TMainForm::ItemEmptyRecycleBinClick() {
 
 void TMainForm::ApplyGroupTreeLook() {
   cxDBTreeListGroups.SetColors(cxStyleTree.Color, cxStyleTree.TextColor);
+  cxDBTreeListGroups.SetFont(GroupTreeStyleFont);
 }
 
 }  // namespace mainwindow

@@ -174,6 +174,7 @@ void TMainForm::ApplyColorsAndFonts() {
     ClipPanelLook.TitleEditHeight = kCustomTitleEditHeight;
     ClipPanelLook.TitlePanelHeight = kCustomTitleEditHeight + kTitlePanelMargin;
     cxStyleTree.TextColor = o.Button_GroupTreeFont.Font().Color;
+    GroupTreeStyleFont = o.Button_GroupTreeFont.Font();
     cxStyleDefault.TextColor = o.Button_GridFont.Font().Color;
     cxStyleVirtual.TextColor = o.ColorPickCombo_CustomGridFontVirtual.ActiveColor();
     cxStyleChild.TextColor = cxStyleSelected.TextColor =
@@ -186,6 +187,8 @@ void TMainForm::ApplyColorsAndFonts() {
     ClipPanelLook.TitleEditHeight = kDefaultTitleEditHeight;
     ClipPanelLook.TitlePanelHeight = kDefaultTitlePanelHeight;
     cxStyleTree.TextColor = cxStyleDefault.TextColor = o.EditDefaultFont.Font().Color;
+    // The default font is the desktop's own, which the tree shows without being told.
+    GroupTreeStyleFont.reset();
     cxStyleVirtual.TextColor = clMenuHighlight;
     cxStyleChild.TextColor = clBtnShadow;
     look.Font.reset();

@@ -11,7 +11,7 @@
 #include "mainwindow/form/quick_paste_tags.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/classlib/group_images.h"
-#include "platform/classlib/item_list_control.h"
+#include "platform/classlib/image_combo_box.h"
 #include "util/kv_existence.h"
 
 namespace mainwindow {
@@ -80,8 +80,12 @@ void TMainForm::FillImageComboIndexes(classlib::TImageComboBox& combo) const {
     count = list->Count();
   }
   classlib::TStringLines items;
-  for (int i = 0; i < count; ++i) items.push_back(std::to_string(i) + "|");
-  combo.SetItems(std::move(items));
+  std::vector<int> images;
+  for (int i = 0; i < count; ++i) {
+    items.push_back(std::to_string(i) + "|");
+    images.push_back(i);
+  }
+  combo.SetImageItems(std::move(items), std::move(images));
 }
 
 bool TMainForm::GetGroupImageIndex(std::int32_t group_index, std::int32_t& image_index) {

@@ -18,6 +18,10 @@ class TButton : public TControl {
   // A menu the view pops up at the mouse pointer after each click (OnClick may rebuild it
   // first); null for none. The menu must outlive the button.
   TMenu* DropdownMenu = nullptr;
+  // A picture button: the view draws the named picture ("MACRO_UP", "MACRO_DOWN") on a flat
+  // button instead of the caption, and shows the hint when the mouse rests on it.
+  std::string Glyph;
+  std::string Hint;
 
   // What the user's click does; nothing while the button cannot be used.
   void Click() {

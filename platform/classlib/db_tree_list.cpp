@@ -323,6 +323,12 @@ void TDBTreeList::SetColors(TColor background, TColor text) {
   Changed();
 }
 
+void TDBTreeList::SetFont(std::optional<TFont> font) {
+  if (font == font_) return;
+  font_ = std::move(font);
+  Changed();
+}
+
 void TDBTreeList::RecordChanged(TField* field) {
   if (reading_) return;
   // An edited field of the current record: its node is read again with the rest.

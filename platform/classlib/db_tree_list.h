@@ -21,6 +21,7 @@
 #include "platform/classlib/color.h"
 #include "platform/classlib/control.h"
 #include "platform/classlib/data_source.h"
+#include "platform/classlib/font.h"
 #include "platform/classlib/menu.h"
 #include "platform/classlib/view.h"
 
@@ -115,6 +116,9 @@ class TDBTreeList : public TControl, private TDataLink {
   void SetColors(TColor background, TColor text);
   TColor BackgroundColor() const { return background_color_; }
   TColor TextColor() const { return text_color_; }
+  // The tree's font; none: the view's own.
+  void SetFont(std::optional<TFont> font);
+  const std::optional<TFont>& Font() const { return font_; }
   // The column whose value is a node's image index in the group image list (-1: none).
   int ImageColumn() const { return image_column_; }
   void SetImageColumn(int column) { image_column_ = column; }
@@ -163,6 +167,7 @@ class TDBTreeList : public TControl, private TDataLink {
   std::optional<std::int64_t> highlighted_key_;
   TColor background_color_ = clDefault;
   TColor text_color_ = clDefault;
+  std::optional<TFont> font_;
   int image_column_ = -1;
   bool stale_ = true;
   bool reading_ = false;

@@ -54,6 +54,11 @@ class TMemo : public TControl {
 
   const TStringLines& Lines() const { return lines_; }
   void SetLines(TStringLines lines);
+  // Long lines wrap at the memo's width (with a vertical scroll bar only); without, both
+  // scroll bars show.
+  bool WordWrap = true;
+  // The face the memo shows its text in; empty: the view's own.
+  std::string FontName;
 
   // Shown for reading and copying only: the user cannot change the lines.
   bool ReadOnly = false;

@@ -52,13 +52,6 @@ class TComboBox : public TItemListControl {
   using TItemListControl::TItemListControl;
 };
 
-// A combo box whose items show the pictures of an image list, named by Images.
-class TImageComboBox : public TComboBox {
- public:
-  using TComboBox::TComboBox;
-  std::string Images;
-};
-
 class TRadioGroup : public TItemListControl {
  public:
   using TItemListControl::TItemListControl;

@@ -41,6 +41,8 @@ class TListView : public TControl {
   // The menu the view pops up on a right click, after selecting the row under the pointer;
   // null for none. The menu must outlive the list.
   TMenu* PopupMenu = nullptr;
+  // The desktop's icon of a row (a theme icon name or a picture's path); empty or unset: none.
+  std::function<std::string(int row)> ItemIcon;
 
   const std::vector<TListItem>& Items() const { return items_; }
   int Count() const { return static_cast<int>(items_.size()); }

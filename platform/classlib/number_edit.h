@@ -22,6 +22,8 @@ class TNumberEdit : public TControl {
   bool SetValue(std::int64_t value);
   std::int64_t MinValue() const { return min_value_; }
   std::int64_t MaxValue() const { return max_value_; }
+  // Shown for reading: the user cannot change it.
+  bool ReadOnly = false;
 
   TNotifyEvent OnChange;
 

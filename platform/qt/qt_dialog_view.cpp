@@ -54,6 +54,7 @@
 #include "platform/classlib/font_button.h"
 #include "platform/classlib/form.h"
 #include "platform/classlib/hot_key.h"
+#include "platform/classlib/image_combo_box.h"
 #include "platform/classlib/ini_value.h"
 #include "platform/classlib/item_list_control.h"
 #include "platform/classlib/list_box.h"
@@ -68,12 +69,36 @@
 #include "platform/classlib/tree_view.h"
 #include "platform/qt/qt_font.h"
 #include "platform/qt/qt_form_views.h"
+#include "platform/qt/qt_group_icons.h"
+#include "platform/qt/qt_hot_key_edit.h"
 #include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_menu.h"
 #include "platform/qt/qt_text.h"
 
 namespace qtview {
 namespace {
+
+// A desktop icon: a picture file by its path, else the icon theme's icon of that name.
+QIcon DesktopIcon(const QString& icon) {
+  if (icon.startsWith(QLatin1Char('/'))) return QIcon(icon);
+  return QIcon::fromTheme(icon);
+}
+
+// The list's items; an image combo's items also show their pictures, without the closing "|"
+// of the Windows control's notation ("0|" shows as "0").
+void FillComboItems(QComboBox& combo, const classlib::TItemListControl& list) {
+  const auto* images = dynamic_cast<const classlib::TImageComboBox*>(&list);
+  for (std::size_t i = 0; i < list.Items().size(); ++i) {
+    QString text = ToQt(list.Items()[i]);
+    if (images == nullptr) {
+      combo.addItem(text);
+      continue;
+    }
+    if (text.endsWith(QLatin1Char('|'))) text.chop(1);
+    const int image = i < images->ItemImages().size() ? images->ItemImages()[i] : -1;
+    combo.addItem(NamedImageListIcon(images->Images, image), text);
+  }
+}
 
 class DialogView final : public classlib::TView {
  public:
@@ -362,6 +387,11 @@ class DialogView final : public classlib::TView {
       widget = box;
     } else if (auto* number = dynamic_cast<classlib::TNumberEdit*>(&control)) {
       auto* spin = new QSpinBox(&parent);
+      if (number->ReadOnly) {
+        spin->setReadOnly(true);
+        spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        spin->setStyleSheet(QStringLiteral("background-color: %1;").arg(ToQtColor(clInfoBk).name()));
+      }
       constexpr std::int64_t kLow = std::numeric_limits<int>::min(), kHigh = std::numeric_limits<int>::max();
       spin->setRange(static_cast<int>(std::clamp(number->MinValue(), kLow, kHigh)),
                      static_cast<int>(std::clamp(number->MaxValue(), kLow, kHigh)));
@@ -395,6 +425,14 @@ class DialogView final : public classlib::TView {
         for (const std::string& line : memo->Lines()) lines << ToQt(line);
         if (text->toPlainText() != lines.join('\n')) text->setPlainText(lines.join('\n'));
       });
+      readers_.push_back([text, memo] {
+        const auto wrap = memo->WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap;
+        if (text->lineWrapMode() != wrap) text->setLineWrapMode(wrap);
+        // Wrapped lines never need the horizontal bar; the vertical one shows when needed.
+        text->setHorizontalScrollBarPolicy(memo->WordWrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+        const QFont face = memo->FontName.empty() ? QFont() : ToQtFace(memo->FontName);
+        if (text->font() != face) text->setFont(face);
+      });
       // A memo without a caption of its own spans the row: its name is no text for the user.
       if (memo->Caption().empty()) {
         layout.addRow(text);
@@ -423,15 +461,24 @@ class DialogView final : public classlib::TView {
       widget = box;
     } else if (auto* list = dynamic_cast<classlib::TItemListControl*>(&control)) {
       auto* combo = new QComboBox(&parent);
-      for (const std::string& item : list->Items()) combo->addItem(ToQt(item));
       QObject::connect(combo, &QComboBox::activated, [this, list](int index) { Changed([=] { list->SetItemIndex(index); }); });
-      readers_.push_back([combo, list] { combo->setCurrentIndex(list->ItemIndex()); });
+      // Forms fill some lists again before each show: the items follow the model.
+      auto shown = std::make_shared<classlib::TStringLines>();
+      readers_.push_back([combo, list, shown] {
+        if (*shown != list->Items() || combo->count() != static_cast<int>(list->Items().size())) {
+          *shown = list->Items();
+          combo->clear();
+          FillComboItems(*combo, *list);
+        }
+        combo->setCurrentIndex(list->ItemIndex());
+      });
       layout.addRow(LabelOf(control), combo);
       widget = combo;
     } else if (auto* hot_key = dynamic_cast<classlib::THotKey*>(&control)) {
-      auto* keys = new QLabel(&parent);
-      readers_.push_back(
-          [keys, hot_key] { keys->setText(ToQt(classlib::ShortCutToText(hot_key->HotKey()))); });
+      auto* keys = new HotKeyEdit(parent, [this, hot_key](classlib::TShortCut shortcut) {
+        Changed([=] { hot_key->SetHotKey(shortcut); });
+      });
+      readers_.push_back([keys, hot_key] { keys->Show(hot_key->HotKey()); });
       layout.addRow(LabelOf(control), keys);
       widget = keys;
     } else if (auto* color = dynamic_cast<classlib::TColorPickCombo*>(&control)) {
@@ -540,8 +587,16 @@ class DialogView final : public classlib::TView {
     } else if (auto* button = dynamic_cast<classlib::TButton*>(&control)) {
       auto* push = new QPushButton(LabelOf(control), &parent);
       push->setDefault(button->Default);
-      // Forms caption their buttons as they are filled, after the view was made.
-      readers_.push_back([push, button] { push->setText(LabelOf(*button)); });
+      if (!button->Glyph.empty()) {
+        // A picture button keeps its picture: no caption, a tip on hovering.
+        push->setFlat(true);
+        push->setIcon(NamedGlyph(button->Glyph));
+        push->setText(QString());
+        push->setToolTip(ToQt(button->Hint));
+      } else {
+        // Forms caption their buttons as they are filled, after the view was made.
+        readers_.push_back([push, button] { push->setText(LabelOf(*button)); });
+      }
       QObject::connect(push, &QPushButton::clicked, [this, button, push] {
         Changed([=] { button->Click(); });
         if (button->DropdownMenu != nullptr) PopUp(*button->DropdownMenu, QCursor::pos(), *push);
@@ -744,9 +799,11 @@ class DialogView final : public classlib::TView {
     readers_.push_back([tree, &model, filling, shown] {
       *filling = true;
       std::vector<QStringList> rows;
-      for (const classlib::TListItem& row : model.Items()) {
+      for (int index = 0; index < model.Count(); ++index) {
+        const classlib::TListItem& row = model.Item(index);
         QStringList cells{ToQt(row.Caption)};
         for (const std::string& cell : row.SubItems) cells << ToQt(cell);
+        cells << ToQt(model.ItemIcon ? model.ItemIcon(index) : std::string());
         cells << (row.Checked ? QStringLiteral("1") : QStringLiteral("0"));
         rows.push_back(cells);
       }
@@ -755,7 +812,9 @@ class DialogView final : public classlib::TView {
         tree->clear();
         for (QStringList cells : rows) {
           const bool checked = cells.takeLast() == QStringLiteral("1");
+          const QString icon = cells.takeLast();
           auto* item = new QTreeWidgetItem(cells);
+          if (!icon.isEmpty()) item->setIcon(0, DesktopIcon(icon));
           if (model.Checkboxes) item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
           tree->addTopLevelItem(item);
         }

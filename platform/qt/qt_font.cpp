@@ -1,8 +1,20 @@
 #include "platform/qt/qt_font.h"
 
+#include <QFontDatabase>
+
 #include "platform/qt/qt_text.h"
 
 namespace qtview {
+
+QFont ToQtFace(const std::string& name) {
+  if (name == "Fixedsys") return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  QFont face(ToQt(name));
+  // Windows' fixed-width faces keep a fixed width where fontconfig has another face for them.
+  if (name == "Courier New" || name == "Courier" || name == "Lucida Console") {
+    face.setStyleHint(QFont::TypeWriter);
+  }
+  return face;
+}
 
 QFont ToQtFont(const TFont& font) {
   QFont result(ToQt(font.Name));

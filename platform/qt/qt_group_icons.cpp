@@ -124,4 +124,30 @@ QIcon DrawGroupIcon(int image_index) {
   return QIcon(pixmap);
 }
 
+QIcon NamedGlyph(const std::string& glyph_name) {
+  const bool up = glyph_name == "MACRO_UP";
+  if (!up && glyph_name != "MACRO_DOWN") return {};
+  QPixmap pixmap(kIconSize, kIconSize);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(0x20, 0x40, 0x80), 1));
+  painter.setBrush(QColor(0x40, 0x70, 0xC0));
+  QPolygonF arrow;
+  if (up) {
+    arrow << QPointF(8, 2.5) << QPointF(14, 9.5) << QPointF(10.5, 9.5) << QPointF(10.5, 14)
+          << QPointF(5.5, 14) << QPointF(5.5, 9.5) << QPointF(2, 9.5);
+  } else {
+    arrow << QPointF(8, 13.5) << QPointF(14, 6.5) << QPointF(10.5, 6.5) << QPointF(10.5, 2)
+          << QPointF(5.5, 2) << QPointF(5.5, 6.5) << QPointF(2, 6.5);
+  }
+  painter.drawPolygon(arrow);
+  return QIcon(pixmap);
+}
+
+QIcon NamedImageListIcon(const std::string& list_name, int image_index) {
+  if (list_name == "ImageListGroups") return DrawGroupIcon(image_index);
+  return {};
+}
+
 }  // namespace qtview

@@ -1,9 +1,10 @@
 // The main window's group tree: a QTreeWidget over the tree list model, rebuilt when the
 // model's nodes change. Choosing an item focuses its node, expanding and collapsing go back to
 // the model, and the keys the model handles (Ctrl+Up, Ctrl+Down, Delete, Insert, F2) reach it
-// as virtual key codes. Items show their group's image; the tree takes the model's colours, the
-// drop target of a drag is drawn in the tooltip colour, and a right click pops up the model's
-// menu for the item under the mouse.
+// as virtual key codes. Items show their group's image; the tree takes the model's colours and
+// font, the drop target of a drag is drawn in the tooltip colour, and a right click pops up the
+// model's menu for the item under the mouse.
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLayout>
@@ -15,6 +16,7 @@
 
 #include "platform/classlib/db_grid.h"
 #include "platform/classlib/db_tree_list.h"
+#include "platform/qt/qt_font.h"
 #include "platform/qt/qt_form_views.h"
 #include "platform/qt/qt_group_icons.h"
 #include "platform/qt/qt_group_tree_drag.h"
@@ -98,6 +100,7 @@ class GroupTreeView final : public classlib::TView {
     updating_ = true;
     tree_->setEnabled(model_.Enabled());
     ApplyColors();
+    ApplyFont();
     const auto& top = model_.TopNodes();
     if (model_.NodesGeneration() != shown_generation_) {
       shown_generation_ = model_.NodesGeneration();
@@ -154,6 +157,12 @@ class GroupTreeView final : public classlib::TView {
     tree_->setPalette(palette);
   }
 
+  void ApplyFont() {
+    if (model_.Font() == shown_font_) return;
+    shown_font_ = model_.Font();
+    tree_->setFont(shown_font_ ? ToQtFont(*shown_font_) : QApplication::font());
+  }
+
   // The drop target's cell gets the tooltip background; the one before goes back to plain.
   void ShowHighlight() {
     const std::optional<std::int64_t> key = model_.HighlightedKey();
@@ -184,6 +193,7 @@ class GroupTreeView final : public classlib::TView {
   QTreeWidgetItem* highlighted_ = nullptr;
   TColor shown_background_ = clDefault;
   TColor shown_text_ = clDefault;
+  std::optional<TFont> shown_font_;
   std::uint64_t shown_generation_ = ~std::uint64_t{0};
   bool updating_ = false;
 };

@@ -6,6 +6,7 @@
 #include <QStyle>
 
 #include "platform/os/code_page.h"
+#include "platform/os/desktop_icons.h"
 
 namespace qtview {
 namespace {
@@ -31,9 +32,10 @@ QIcon NamedIcon(const QString& name, const std::vector<std::string>& data_folder
 
 QIcon QtProgramIcons::FindIcon(const std::string& program_path) const {
   const std::vector<std::string> folders =
-      data_folders_.empty() ? desktop::DesktopDataFolders() : data_folders_;
-  const QString entry_icon =
-      QString::fromStdString(desktop::DesktopEntryIconName(program_path, folders));
+      data_folders_.empty() ? os::DesktopDataFolders() : data_folders_;
+  std::vector<std::string> entry_folders = folders;
+  for (std::string& folder : entry_folders) folder += "/applications";
+  const QString entry_icon = QString::fromStdString(os::DesktopEntryIconOf(program_path, entry_folders));
   if (QIcon icon = NamedIcon(entry_icon, folders); !icon.isNull()) return icon;
   if (QIcon icon = NamedIcon(QFileInfo(QString::fromStdString(program_path)).fileName(), folders);
       !icon.isNull()) {

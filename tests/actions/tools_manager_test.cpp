@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -173,6 +174,26 @@ TEST_F(ToolsManagerTest, ItemIconsFromTheIconFileElseTheProgram) {
   EXPECT_GE(menu_.Items()[2]->ImageIndex, 0);
   tools_.SetShowIcons(false);
   EXPECT_EQ(menu_.Items()[1]->ImageIndex, -1);
+}
+
+TEST_F(ToolsManagerTest, TheSystemImageListHandsOutOneIndexPerDesktopIcon) {
+  const std::string runnable = dir_.str() + "/run.sh";
+  const std::string other_runnable = dir_.str() + "/other.sh";
+  const std::string picture = dir_.str() + "/tool.png";
+  for (const std::string& path : {runnable, other_runnable, picture}) std::ofstream(path) << "x";
+  for (const std::string& path : {runnable, other_runnable}) {
+    std::filesystem::permissions(path, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+  }
+  const actions::TSystemImageList images{std::vector<std::string>{}};
+  const std::int32_t program = images.GetImageIndex(runnable);
+  const std::int32_t own_picture = images.GetImageIndex(picture);
+  EXPECT_EQ(images.IconName(program), "application-x-executable");
+  EXPECT_EQ(images.IconName(own_picture), picture);
+  EXPECT_NE(program, own_picture);
+  EXPECT_EQ(images.GetImageIndex(other_runnable), program) << "one icon, one index";
+  EXPECT_EQ(images.GetImageIndex(dir_.str() + "/none"), -1);
+  EXPECT_EQ(images.IconName(-1), "");
 }
 
 TEST_F(ToolsManagerTest, ClickGoesToTheOwnersHandlerWithTheToolsIndex) {

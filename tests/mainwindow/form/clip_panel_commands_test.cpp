@@ -327,7 +327,8 @@ TEST_F(ClipPanelCommandsTest, ImageComboListsOneNumberPerPicture) {
   } cases[] = {{"ImageListGroups", 25}, {"ImageListSystem", 1}, {"NoSuchList", 0}};
   for (const auto& row : cases) {
     SCOPED_TRACE(row.images);
-    classlib::TImageComboBox combo("acImagesComboBoxGroupIcons", {"stale"}, 0);
+    classlib::TImageComboBox combo("acImagesComboBoxGroupIcons");
+    combo.SetItems({"stale"});
     combo.Images = row.images;
     main().FillImageComboIndexes(combo);
     ASSERT_EQ(combo.Items().size(), row.count);

@@ -170,5 +170,20 @@ TEST_F(GroupTreeDragTest, TheTreeTakesItsColoursFromTheOptions) {
   EXPECT_EQ(main.cxDBTreeListGroups.BackgroundColor(), clDefault);
 }
 
+TEST_F(GroupTreeDragTest, TheTreeTakesItsFontFromTheOptions) {
+  auto program = StartWithGroupedClips();
+  mainwindow::TMainForm& main = *program->main;
+  mainwindow::TOptionsForm& options = *program->options;
+  const TFont chosen{"DejaVu Serif", 14, fpDefault, fsBold | fsItalic, 0x008000};
+  options.Button_GroupTreeFont.SetFont(chosen);
+  options.acCheckGroupBoxCustomizeFonts.SetChecked(true);
+  main.ApplyColorsAndFonts();
+  EXPECT_EQ(main.cxDBTreeListGroups.Font(), chosen);
+  EXPECT_EQ(main.cxDBTreeListGroups.TextColor(), 0x008000);
+  options.acCheckGroupBoxCustomizeFonts.SetChecked(false);
+  main.ApplyColorsAndFonts();
+  EXPECT_EQ(main.cxDBTreeListGroups.Font(), std::nullopt) << "the desktop's own font again";
+}
+
 }  // namespace
 }  // namespace testing_support

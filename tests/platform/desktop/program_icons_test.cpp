@@ -1,82 +1,13 @@
-// Finding a program's icon name in the desktop entries of the data folders: which entries name
-// the program (Exec or TryExec, by file name or whole path, past "env"), which group counts,
-// and which folder wins; and the data folders the environment gives.
+// Picking the picture of a window's icon property.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <string>
 #include <vector>
 
 #include "platform/desktop/program_icons.h"
-#include "support/scoped_environment.h"
-#include "support/temp_dir.h"
 
 namespace desktop {
 namespace {
-
-void WriteEntry(const testing_support::TempDir& dir, const std::string& folder,
-                const std::string& name, const std::string& text) {
-  std::filesystem::create_directories(dir.path() / folder / "applications");
-  std::ofstream(dir / (folder + "/applications/" + name)) << text;
-}
-
-TEST(DesktopEntryIconName, FindsTheEntryThatRunsTheProgram) {
-  testing_support::TempDir dir;
-  WriteEntry(dir, "a", "plain.desktop", "[Desktop Entry]\nName=Plain\nExec=plain %U\nIcon=plain-icon\n");
-  WriteEntry(dir, "a", "full.desktop", "[Desktop Entry]\nExec=/opt/full/bin/full --x\nIcon=/opt/full/full.png\n");
-  WriteEntry(dir, "a", "quoted.desktop", "[Desktop Entry]\r\nExec=\"/opt/with space/q\" %f\r\nIcon=quoted\r\n");
-  WriteEntry(dir, "a", "env.desktop", "[Desktop Entry]\nExec=env LANG=C envprog\nIcon=env-icon\n");
-  WriteEntry(dir, "a", "try.desktop", "[Desktop Entry]\nTryExec=tried\nExec=sh -c tried\nIcon=try-icon\n");
-  WriteEntry(dir, "a", "action.desktop",
-             "[Desktop Entry]\nExec=main\nIcon=main-icon\n[Desktop Action New]\nExec=other\nIcon=nope\n");
-  WriteEntry(dir, "a", "notes.txt", "[Desktop Entry]\nExec=notes\nIcon=notes-icon\n");
-  WriteEntry(dir, "a", "shared.desktop", "[Desktop Entry]\nExec=shared\nIcon=first\n");
-  WriteEntry(dir, "b", "shared.desktop", "[Desktop Entry]\nExec=shared\nIcon=second\n");
-  const std::vector<std::string> folders = {dir / "a", dir / "b", dir / "missing"};
-  const struct {
-    const char* program;
-    const char* icon;
-  } cases[] = {
-      {"/usr/bin/plain", "plain-icon"},
-      {"/opt/full/bin/full", "/opt/full/full.png"},
-      {"/usr/bin/full", ""},  // the entry names another path
-      {"/opt/with space/q", "quoted"},
-      {"/usr/bin/envprog", "env-icon"},
-      {"/usr/bin/tried", "try-icon"},
-      {"/usr/bin/other", ""},  // only an action's Exec
-      {"/usr/bin/notes", ""},  // not a desktop entry file
-      {"/usr/bin/shared", "first"},
-      {"/usr/bin/unknown", ""},
-      {"", ""},
-  };
-  for (const auto& row : cases) {
-    SCOPED_TRACE(row.program);
-    EXPECT_EQ(DesktopEntryIconName(row.program, folders), row.icon);
-  }
-}
-
-TEST(DesktopDataFolders, HomeDataFirstThenTheSystemFolders) {
-  const struct {
-    const char* data_home;
-    const char* data_dirs;
-    std::vector<std::string> folders;
-  } cases[] = {
-      {"/h/data", "/x:/y", {"/h/data", "/x", "/y"}},
-      {"", "", {"/home/u/.local/share", "/usr/local/share", "/usr/share"}},
-      {"/h/data", "::/z:", {"/h/data", "/z"}},
-  };
-  for (const auto& row : cases) {
-    SCOPED_TRACE(row.data_dirs);
-    testing_support::ScopedEnvironment environment;
-    environment.Set("HOME", "/home/u");
-    environment.Set("XDG_DATA_HOME", row.data_home);
-    environment.Set("XDG_DATA_DIRS", row.data_dirs);
-    EXPECT_EQ(DesktopDataFolders(), row.folders);
-  }
-}
-
 
 // An icon entry: its size, then each pixel as 0xAARRGGBB.
 std::vector<std::uint64_t> IconEntry(std::uint64_t width, std::uint64_t height, std::uint64_t argb) {

@@ -1,13 +1,14 @@
 // The formatting dialog through Qt on a virtual display of the test's own, opened from the main
 // window on a text: a page is chosen in its tree, "Change Case" and UPPERCASE are ticked, the
 // preview shows the result at once, the status bar and the preset menu are there, and Accept
-// hands the result back. Its "&User Tools" menu lists the tools file read at start above
-// "&Configure User Tools..", which opens "Tool Options" on them. Screenshots go to the
-// artifacts folder.
+// hands the result back. The preview wraps and takes the fixed font as its boxes say. Its
+// "&User Tools" menu lists the tools file read at start above "&Configure User Tools..", which
+// opens "Tool Options" on them. Screenshots go to the artifacts folder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QMenu>
 #include <QTreeWidget>
 #include <QGroupBox>
@@ -98,6 +99,47 @@ TEST_F(FormattingDialogOnXvfb, OpensFromTheMainWindowPreviewsLiveAndAccepts) {
   EXPECT_TRUE(shot_saved);
   options.reset();
   main.reset();
+}
+
+TEST_F(FormattingDialogOnXvfb, ThePreviewWrapsAndTakesTheFixedFontAsItsBoxesSay) {
+  testing_support::QtProgram program("formatting_dialog_view_test", app_dir_, loop_);
+  program.main->Show();
+  Pump(std::chrono::seconds(10), [&] { return program.main->GetInitialized(); });
+  ASSERT_TRUE(program.main->GetInitialized());
+  QPlainTextEdit::LineWrapMode wrap_before = QPlainTextEdit::WidgetWidth;
+  QPlainTextEdit::LineWrapMode wrap_after = QPlainTextEdit::NoWrap;
+  QString family_before, family_after;
+  bool shot_saved = false;
+  WhenFormattingDialogShows([&](QWidget& dialog) {
+    auto* preview = dialog.findChild<QPlainTextEdit*>("PreviewRichEdit");
+    ASSERT_NE(preview, nullptr);
+    wrap_before = preview->lineWrapMode();
+    family_before = preview->font().family();
+    dialog.findChild<QCheckBox*>("CheckBoxWordWrap")->setChecked(true);
+    dialog.findChild<QCheckBox*>("CheckBoxFixedFont")->setChecked(true);
+    QTimer::singleShot(300, [&, dialog_widget = &dialog, preview] {
+      wrap_after = preview->lineWrapMode();
+      family_after = preview->font().family();
+      const QRect frame = dialog_widget->frameGeometry();
+      shot_saved = x11::SaveScreenPng(
+          server_->display_name(),
+          desktop::Rect{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1},
+          std::string(QVN_ARTIFACTS_DIR) + "/quillvane_formatting_preview_wrapped.png");
+      dialog_widget->findChild<QPushButton*>("AcceptButton")->click();
+    });
+  });
+  std::string text;
+  for (int word = 0; word < 40; ++word) text += "wrapping words ";
+  EXPECT_TRUE(program.main->ExecuteFormattingOnText(text));
+  EXPECT_EQ(wrap_before, QPlainTextEdit::NoWrap) << "the box starts unticked";
+  EXPECT_EQ(wrap_after, QPlainTextEdit::WidgetWidth);
+  EXPECT_EQ(family_after, QFontDatabase::systemFont(QFontDatabase::FixedFont).family())
+      << "Fixedsys is the desktop's fixed-width face here";
+  EXPECT_FALSE(family_before.isEmpty());
+  EXPECT_TRUE(program.main->FormattingForm().PreviewWraps());
+  EXPECT_TRUE(shot_saved);
+  program.options.reset();
+  program.main.reset();
 }
 
 TEST_F(FormattingDialogOnXvfb, UserToolsMenuListsTheToolsFileAndOpensToolOptions) {

@@ -2,9 +2,9 @@
 // mouse through XTest: two selected clips dragged from the clip list onto "My Notes" are filed
 // there (the group is highlighted while the drag is over it), "My Notes" dragged onto
 // "Clipboard" becomes its child, "Clipboard" dragged onto its own child "Old" is refused, and a
-// right click pops up the tree's menu whose first item makes a child group. Items are found by
-// their text; every wait is on a condition. Screenshots of the drag and the menu go to the
-// artifacts folder.
+// right click pops up the tree's menu whose first item makes a child group. The tree takes the
+// options' font. Items are found by their text; every wait is on a condition. Screenshots of the
+// drag, the menu and the font go to the artifacts folder.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -113,6 +113,31 @@ class GroupTreeOnXvfb : public testing_support::QtOnXvfb {
         << path;
   }
 };
+
+TEST_F(GroupTreeOnXvfb, TheTreeShowsTheOptionsFont) {
+  testing_support::QtProgram program("group_tree_view_test", app_dir_, loop_,
+                                     /*dialog_views=*/false);
+  mainwindow::TMainForm& main = *program.main;
+  main.Show();
+  Pump(seconds(10), [&] { return main.GetInitialized(); });
+  ASSERT_TRUE(main.GetInitialized());
+  auto* tree = Find<QTreeWidget>("cxDBTreeListGroups");
+  ASSERT_NE(tree, nullptr);
+  const int plain_size = tree->font().pointSize();
+  program.options->Button_GroupTreeFont.SetFont(TFont{"DejaVu Serif", 16, fpDefault, fsBold, 0x800000});
+  program.options->acCheckGroupBoxCustomizeFonts.SetChecked(true);
+  main.ApplyColorsAndFonts();
+  EXPECT_TRUE(WaitFor([&] { return tree->font().pointSize() == 16 && tree->font().bold(); }));
+  EXPECT_NE(plain_size, 16);
+  EXPECT_EQ(tree->palette().color(QPalette::Text).rgb() & 0xFFFFFF, 0x000080u) << "its colour too";
+  Pump(std::chrono::milliseconds(200));
+  SaveWindow(*tree, "quillvane_group_tree_font.png");
+  program.options->acCheckGroupBoxCustomizeFonts.SetChecked(false);
+  main.ApplyColorsAndFonts();
+  EXPECT_TRUE(WaitFor([&] { return tree->font().pointSize() == plain_size; }));
+  program.options.reset();
+  program.main.reset();
+}
 
 TEST_F(GroupTreeOnXvfb, DragsClipsAndGroupsOntoTheTreeAndPopsUpItsMenu) {
   testing_support::QtProgram program("group_tree_view_test", app_dir_, loop_,

@@ -1,10 +1,11 @@
 // The user tools editors through Qt on a virtual display of the test's own: "Tool Options" lists
-// the tools, its Add opens "Tool Properties" with the macros folded out, whose entries reach the
+// the tools with their desktop icons and moves them with two picture buttons, its Add opens "Tool Properties" with the macros folded out, whose entries reach the
 // list; both are accepted and the tools list holds the new tool. Screenshots of both dialogs go
 // to the artifacts folder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QPushButton>
@@ -51,9 +52,15 @@ TEST_F(ToolEditorOnXvfb, AddingAToolThroughBothDialogs) {
   options.Macros = {"\"%infile%\"| temp. input file (holding original text; full path)",
                     "\"%outfile%\"| temp. output file (tool should produce this; full path)",
                     "\"%tmpdir%\"| directory where temporary files are located (working dir?)"};
+  // A picture stands for its own icon, whatever icon theme the display has.
+  const std::string picture = app_dir_ + "tool.png";
+  QImage image(16, 16, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(QString::fromStdString(picture)));
   options.SetRows({{"Sample tool", "/usr/bin/qvn_sampletool", "/tmp", "\"%infile%\"", "", ""},
                    {"-", "", "", "", "", ""},
-                   {"Sort lines", "/usr/bin/sort", "", "", "", ""}});
+                   {"Sort lines", "/usr/bin/sort", "", "", "", ""},
+                   {"Picture tool", picture, "", "", "", ""}});
   options.SelectRow(2);
 
   bool options_shot = false;
@@ -64,11 +71,25 @@ TEST_F(ToolEditorOnXvfb, AddingAToolThroughBothDialogs) {
   bool macros_visible = false;
   int macro_columns = 0;
   int macro_rows = 0;
+  bool separator_has_icon = true;
+  bool picture_has_icon = false;
+  int glyph_buttons = 0;
+  QStringList hints;
   WhenToolDialogShows("ToolsManagerEditor_Form", [&](QWidget& dialog) {
     if (auto* list = dialog.findChild<QTreeWidget*>("ListView1")) {
       listed = list->topLevelItemCount();
       headers_hidden = list->isHeaderHidden();
       columns = list->columnCount();
+      if (listed == 4) {
+        separator_has_icon = !list->topLevelItem(1)->icon(0).isNull();
+        picture_has_icon = !list->topLevelItem(3)->icon(0).isNull();
+      }
+    }
+    for (const char* name : {"UpBtn", "DownBtn"}) {
+      auto* button = dialog.findChild<QPushButton*>(name);
+      if (button == nullptr) continue;
+      glyph_buttons += button->isFlat() && button->text().isEmpty() && !button->icon().isNull();
+      hints << button->toolTip();
     }
     WhenToolDialogShows("ToolManagerEditor_SingleItem", [&](QWidget& properties) {
       for (const auto& [box, text] :
@@ -99,7 +120,11 @@ TEST_F(ToolEditorOnXvfb, AddingAToolThroughBothDialogs) {
     });
   });
   EXPECT_EQ(options.ShowModal(), classlib::mrOk);
-  EXPECT_EQ(listed, 3);
+  EXPECT_EQ(listed, 4);
+  EXPECT_FALSE(separator_has_icon) << "a row without a program has no icon";
+  EXPECT_TRUE(picture_has_icon);
+  EXPECT_EQ(glyph_buttons, 2) << "flat picture buttons without captions";
+  EXPECT_EQ(hints, (QStringList{"Move Up", "Move Down"}));
   EXPECT_TRUE(headers_hidden);
   EXPECT_EQ(columns, 1) << "the title alone shows";
   EXPECT_TRUE(macros_visible);
@@ -107,9 +132,9 @@ TEST_F(ToolEditorOnXvfb, AddingAToolThroughBothDialogs) {
   EXPECT_EQ(macro_rows, 3);
   EXPECT_TRUE(options_shot);
   EXPECT_TRUE(properties_shot);
-  ASSERT_EQ(options.Rows().size(), 4u);
-  EXPECT_EQ(options.Rows()[3].caption, "Word count");
-  EXPECT_EQ(options.Rows()[3].program_file, "/usr/bin/wc");
+  ASSERT_EQ(options.Rows().size(), 5u);
+  EXPECT_EQ(options.Rows()[4].caption, "Word count");
+  EXPECT_EQ(options.Rows()[4].program_file, "/usr/bin/wc");
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+// TMainForm's database commands in the menu bar: "Backup Database Now" and the test submenu
+// that fills the database with generated clips and groups (Tools), and "&Statistics" (View).
+#include "mainwindow/form/main_form.h"
+#include "mainwindow/settings/options_form.h"
+
+namespace mainwindow {
+
+void TMainForm::BuildDatabaseMenuItems() {
+  classlib::TMenuItem* tools = MainMenuToolbar.Find("ToolsMenu");
+  if (tools == nullptr) {
+    tools = &MainMenuToolbar.Insert(MainMenuToolbar.IndexOf("HelpMenu"), "ToolsMenu", "&Tools");
+  }
+  tools->Add("ItemBackupAll", "Backup Database Now", [this] { ItemBackupAllClick(); });
+  // The items' names and captions do not match their counts; the handlers' counts are the
+  // behaviour.
+  classlib::TMenuItem& test = tools->Add("ItemStressTestMenu", "&Test");
+  test.Add("Item_StressTest_Add1000Clips", "Add 100 Clip Items",
+           [this] { Item_StressTest_Add100ClipsClick(); });
+  test.Add("TBXItemAdd1000", "Add 1000 Clip Items", [this] { Item_StressTest_Add1000ClipsClick(); });
+  test.Add("Item_StressTest_Add100GroupNodes", "Add 10 Group Notes (Siblings)",
+           [this] { Item_StressTest_Add100GroupNodesClick(); });
+  test.Add("Item_StressTest_Add25NestedGroupNodes", "Add 5 Group Nodes (Nested)",
+           [this] { Item_StressTest_Add25NestedGroupNodesClick(); });
+  test.Add("Item_StressTest_10by10by100", "Add 5 x 5 x 5", [this] { Item_StressTest_10by10by100Click(); });
+
+  if (classlib::TMenuItem* view = MainMenuToolbar.Find("ViewMenu")) {
+    view->Insert(view->IndexOf("OptionsItem"), "ItemStatistics", "&Statistics",
+                 [this] { ItemStatisticsClick(); });
+  }
+}
+
+void TMainForm::ItemStatisticsClick() {
+  if (options_ == nullptr) return;
+  options_->OptionTreePageControl.SetActivePage(&options_->TabSheetStats);
+  OptionsItemClick();
+}
+
+}  // namespace mainwindow
