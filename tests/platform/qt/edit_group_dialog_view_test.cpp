@@ -16,8 +16,10 @@
 #include <QTimer>
 
 #include <string>
+#include <vector>
 
 #include "mainwindow/form/edit_group_form.h"
+#include "platform/classlib/group_images.h"
 #include "mainwindow/form/main_form.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/x11/x11_program_window.h"
@@ -35,7 +37,14 @@ class EditGroupDialogOnXvfb : public testing_support::QtOnXvfb {
 TEST_F(EditGroupDialogOnXvfb, ShowsTheIconsAndTakesAHotkey) {
   qtview::QtPlatform platform(argc_, argv_, loop_);
   mainwindow::TEditGroupForm form(platform.Views(), loop_);
-  mainwindow::TMainForm::FillImageComboIndexes(form.acImagesComboBoxGroupIcons);
+  // The items as the window fills them: "0|" to "24|", each with its picture.
+  classlib::TStringLines numbers;
+  std::vector<int> pictures_shown;
+  for (int image = 0; image < classlib::kGroupImageCount; ++image) {
+    numbers.push_back(std::to_string(image) + "|");
+    pictures_shown.push_back(image);
+  }
+  form.acImagesComboBoxGroupIcons.SetImageItems(std::move(numbers), std::move(pictures_shown));
   form.EditTitle.SetText("Recipes");
   form.acImagesComboBoxGroupIcons.SetItemIndex(3);
   form.acNumberEditOrderWeight.SetValue(2500);
