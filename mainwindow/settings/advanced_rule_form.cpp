@@ -1,28 +1,11 @@
 #include "mainwindow/settings/advanced_rule_form.h"
 
 #include "capture/clip_blob.h"
+#include "platform/classlib/accelerators.h"
 #include "util/kv_split.h"
 #include "util/kv_text.h"
 
 namespace mainwindow {
-namespace {
-
-// The class library's hot-key stripping: "&&" stands for "&", any other "&" marks the next
-// character.
-std::string StripAccelerators(const std::string& caption) {
-  std::string plain;
-  for (std::size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] != '&') {
-      plain += caption[i];
-    } else if (i + 1 < caption.size() && caption[i + 1] == '&') {
-      plain += '&';
-      ++i;
-    }
-  }
-  return plain;
-}
-
-}  // namespace
 
 TAdvancedRuleForm::TAdvancedRuleForm(const capture::KvClipBlob& capture_blob,
                                      classlib::TViewFactory* views, classlib::MessageLoop& loop)
@@ -119,7 +102,7 @@ void TAdvancedRuleForm::ButtonShowFormatsClick() {
 }
 
 void TAdvancedRuleForm::formatItemClick(const classlib::TMenuItem& sender) {
-  const std::string name = StripAccelerators(sender.Caption());
+  const std::string name = classlib::StripAccelerators(sender.Caption());
   std::string text = EditFormats.Text();
   KV_Trim(text);
   if (!text.empty() && text.back() != ',') text += ", ";

@@ -45,6 +45,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/classlib/accelerators.h"
 #include "platform/classlib/button.h"
 #include "platform/classlib/check_box.h"
 #include "platform/classlib/color_pick_combo.h"
@@ -324,16 +325,7 @@ class DialogView final : public classlib::TView {
 
   // A label alone has no buddy to take its accelerator: "&&" shows one "&", a lone "&" none.
   static QString PlainCaption(const std::string& caption) {
-    std::string plain;
-    for (std::size_t i = 0; i < caption.size(); ++i) {
-      if (caption[i] != '&') {
-        plain += caption[i];
-      } else if (i + 1 < caption.size() && caption[i + 1] == '&') {
-        plain += '&';
-        ++i;
-      }
-    }
-    return ToQt(plain);
+    return ToQt(classlib::StripAccelerators(caption));
   }
 
   // The controls that share the widget's line go after it, each in a small form of its own.
