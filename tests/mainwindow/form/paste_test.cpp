@@ -175,6 +175,8 @@ TEST_F(PasteTest, UpdateDateOnPasteMovesTheClipToTheTop) {
   EXPECT_GT(new_index, old_index + 1);
   EXPECT_EQ(Field(new_index, "ClipText"), "climber");
   EXPECT_EQ(main().GetLastClipIndex(), new_index);
+  // The list holds the two clips and no row of the Index reservation.
+  EXPECT_EQ(main().tvClips.RowCount(), 2);
 }
 
 TEST_F(PasteTest, AClipboardWriteFlashesTheCopiedImageUntil400MsAfterIt) {
