@@ -54,6 +54,9 @@ void TOrtoSpell::ConnectInput(Entry& entry, classlib::TRichMemo& memo) {
     object.KeyReleased();
     if (suspension != nullptr) suspension->SelectionChanged(memo.SelLength());
   };
+  input.ContextMenu = [&object](int position, int screen_x, int screen_y) {
+    return object.ContextMenu(position, screen_x, screen_y);
+  };
   if (suspension == nullptr) return;
   input.KeyDown = [suspension] { suspension->KeyDown(); };
   input.MouseUp = [suspension] { suspension->EndSoon(); };

@@ -94,7 +94,9 @@ class TRichMemo : public TControl {
 
   // What live spelling hears of the user's input as the view reports it: a character typed
   // (before the memo takes it), any key pressed down and released, a mouse button released,
-  // the focus gained or lost, and how long drawing the underlines took. Unset: nothing.
+  // the focus gained or lost, how long drawing the underlines took, and a request for the
+  // context menu at a character (-1: at the caret, from the keyboard) and a screen point,
+  // answered true when live spelling showed its own menu. Unset: nothing.
   struct TInputHooks {
     std::function<void(char typed)> KeyPress;
     std::function<void()> KeyDown;
@@ -102,6 +104,7 @@ class TRichMemo : public TControl {
     std::function<void()> MouseUp;
     std::function<void()> FocusChanged;
     std::function<void(std::uint32_t elapsed_ms)> Painted;
+    std::function<bool(int position, int screen_x, int screen_y)> ContextMenu;
   };
   TInputHooks LiveInput;
   void InputKeyPress(char typed) { Call(LiveInput.KeyPress, typed); }
@@ -110,6 +113,9 @@ class TRichMemo : public TControl {
   void InputMouseUp() { Call(LiveInput.MouseUp); }
   void InputFocusChanged() { Call(LiveInput.FocusChanged); }
   void UnderlinesPainted(std::uint32_t elapsed_ms) { Call(LiveInput.Painted, elapsed_ms); }
+  bool InputContextMenu(int position, int screen_x, int screen_y) {
+    return LiveInput.ContextMenu && LiveInput.ContextMenu(position, screen_x, screen_y);
+  }
 
   void SetView(std::unique_ptr<TView> view);
   void SetFocus() override {

@@ -2,6 +2,7 @@
 // unchanged text, its wavy underlines drawn by a transparent layer over the text area, the
 // memo's selection as the widget's, and the user's typing and caret moves handed back to the
 // memo, with the keys, clicks and focus changes live spelling follows. The memo keeps CR LF line ends; the widget works with LF.
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
@@ -89,18 +90,34 @@ class UnderlineLayer final : public QWidget {
   IndexToPosition position_;
 };
 
-// Hands the edit's keys, mouse button releases and focus changes to the memo as they arrive:
-// a typed character before the edit takes it, a key release after.
+// Hands the edit's keys, mouse button releases, focus changes and context-menu requests to the
+// memo as they arrive: a typed character before the edit takes it, a key release after; the
+// edit's own menu opens only when the memo showed none.
 class InputWatcher final : public QObject {
  public:
-  InputWatcher(classlib::TRichMemo& memo, QPlainTextEdit& edit) : QObject(&edit), memo_(memo) {
+  using IndexAt = std::function<int(QPoint)>;
+
+  InputWatcher(classlib::TRichMemo& memo, QPlainTextEdit& edit, IndexAt index_at)
+      : QObject(&edit), memo_(memo), edit_(edit), index_at_(std::move(index_at)) {
     edit.installEventFilter(this);
     edit.viewport()->installEventFilter(this);
   }
 
  protected:
-  bool eventFilter(QObject*, QEvent* event) override {
+  bool eventFilter(QObject* watched, QEvent* event) override {
     switch (event->type()) {
+      case QEvent::ContextMenu: {
+        const auto* request = static_cast<QContextMenuEvent*>(event);
+        const QPoint on_viewport = watched == edit_.viewport()
+                                       ? request->pos()
+                                       : edit_.viewport()->mapFrom(&edit_, request->pos());
+        const int position =
+            request->reason() == QContextMenuEvent::Keyboard ? -1 : index_at_(on_viewport);
+        if (memo_.InputContextMenu(position, request->globalPos().x(), request->globalPos().y())) {
+          return true;
+        }
+        break;
+      }
       case QEvent::KeyPress: {
         memo_.InputKeyDown();
         const QString text = static_cast<QKeyEvent*>(event)->text();
@@ -128,6 +145,8 @@ class InputWatcher final : public QObject {
 
  private:
   classlib::TRichMemo& memo_;
+  QPlainTextEdit& edit_;
+  IndexAt index_at_;
 };
 
 class RichMemoView final : public classlib::TView {
@@ -137,7 +156,9 @@ class RichMemoView final : public classlib::TView {
     caret_link_ =
         QObject::connect(&edit_, &QPlainTextEdit::cursorPositionChanged, [this] { CaretMoved(); });
     underlines_ = new UnderlineLayer(memo_, edit_, [this](int index) { return Position(index); });
-    input_ = new InputWatcher(memo_, edit_);
+    input_ = new InputWatcher(memo_, edit_, [this](QPoint on_viewport) {
+      return Index(edit_.cursorForPosition(on_viewport).position());
+    });
   }
   ~RichMemoView() override {
     QObject::disconnect(text_link_);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QImage>
@@ -25,8 +26,10 @@
 #include <vector>
 
 #include "../../spell/small_engine.h"
+#include "platform/classlib/clip_panel.h"
 #include "platform/classlib/edit_control.h"
 #include "platform/desktop/message_box.h"
+#include "platform/qt/qt_form_views.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_pointer.h"
@@ -310,6 +313,57 @@ TEST_F(SpellDialogOnXvfb, TheSuggestionPopupIsAMenuWhoseItemIsTheResult) {
   EXPECT_EQ(texts.front(), QStringLiteral("dog"));
   EXPECT_TRUE(texts.contains(QStringLiteral("&Ignore All")));
   EXPECT_TRUE(texts.contains(QStringLiteral("&Add")));
+}
+
+// A right click on a misspelled word of a live-checked memo opens the suggestion popup instead
+// of the memo's own menu; the suggestion picked replaces the word.
+TEST_F(SpellDialogOnXvfb, ARightClickOnAMisspelledMemoWordOffersItsSuggestions) {
+  int argc = 1;
+  char name[] = "spell_dialog_view_test";
+  char* argv[] = {name, nullptr};
+  qtview::QtPlatform platform(argc, argv, loop_);
+  spell::TOrtoSpell spell(platform.Views(), &platform.ScreenInfo(), loop_);
+  spell::testing::ConfigureSmallEngine(spell, dictionaries_.str());
+  classlib::TClipPanel panel;
+  QWidget window;
+  window.resize(420, 240);
+  panel.SetView(qtview::MakeClipPanelView(panel, window));
+  spell.RegisterControl(panel.MemoRichEdit);
+  panel.MemoRichEdit.SetText("The dgo ran");
+  window.show();
+  auto* edit = window.findChild<QPlainTextEdit*>(QStringLiteral("MemoRichEdit"));
+  ASSERT_NE(edit, nullptr);
+  Pump(std::chrono::seconds(5), [&] { return edit->isVisible(); });
+
+  QString first_offer;
+  std::function<void()> when_shown = [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr || !menu->isVisible()) {
+      QTimer::singleShot(50, when_shown);
+      return;
+    }
+    QAction* first = menu->actions().isEmpty() ? nullptr : menu->actions().front();
+    if (first == nullptr) {
+      menu->close();
+      return;
+    }
+    first_offer = first->text();
+    menu->setActiveAction(first);
+    x11::X11Desktop desktop(server_->display_name());
+    desktop.keyboard().SendKey(0x0D, desktop::KeyDirection::kDown);
+    desktop.keyboard().SendKey(0x0D, desktop::KeyDirection::kUp);
+  };
+  QTimer::singleShot(50, when_shown);
+  QTextCursor cursor(edit->document());
+  cursor.setPosition(5);  // inside "dgo"
+  const QPoint at = edit->cursorRect(cursor).center();
+  QContextMenuEvent request(QContextMenuEvent::Mouse, at, edit->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(edit->viewport(), &request);
+
+  EXPECT_EQ(first_offer, QStringLiteral("dog"));
+  EXPECT_EQ(panel.MemoRichEdit.Text(), "The dog ran");
+  spell.UnregisterControl(panel.MemoRichEdit);
+  panel.SetView(nullptr);
 }
 
 // Escape typed through XTest is the dialog's Cancel; a dialog that nothing placed (the checked
