@@ -121,6 +121,9 @@ void TMainForm::UpdateDateOfClipOnPaste(std::int32_t index) {
                         std::to_string(index));
     query.ExecSQL();
     query.Close();
+    // The statements changed the table behind the component: its rows are read again, so the
+    // list shows neither the reserved row nor the clip at its old place.
+    clips.Refresh();
     if (was_current) currentClipIndex = new_index;
   }
   RequestGridRefresh();

@@ -71,6 +71,8 @@ bool TMainForm::DoHandleDupeCheck(std::uint32_t hash) {
                          " WHERE INDEX = " + std::to_string(duplicate));
     helper.ExecSQL();
     helper.Close();
+    // The statements changed the table behind the component: its rows are read again.
+    clips.Refresh();
     if (moving_current) currentClipIndex = new_index;
   }
   RequestGridRefresh();

@@ -183,3 +183,28 @@ TEST_F(ClipListOnXvfb, TypingNarrowsTheListAndTheSelectedClipShowsItsMarks) {
 }
 
 }  // namespace
+
+// Moving a clip to the top reserves its new Index with a row appended and deleted by a statement;
+// the list on screen then holds the same clips, with no empty row for the reservation.
+TEST_F(ClipListOnXvfb, AClipMovedToTheTopLeavesNoEmptyRow) {
+  testing_support::QtProgram program("clip_list_view_test", app_dir_, loop_, /*dialog_views=*/false);
+  std::unique_ptr<mainwindow::TMainForm>& main = program.main;
+  main->Show();
+  Pump(std::chrono::seconds(10), [&] { return main->GetInitialized(); });
+  ASSERT_TRUE(main->GetInitialized());
+  main->Show();
+  dbc::TLEDRATable& clip_table = main->Store()->TableClips;
+  clip_table.DisableControls();
+  testing_support::AppendClip(clip_table, {2, "older", "the older clip", "Editor"});
+  testing_support::AppendClip(clip_table, {2, "newer", "the newer clip", "Editor"});
+  clip_table.EnableControls();
+  ASSERT_TRUE(main->UpdateFilteredView(false));
+  QTableView* table = FindWidget<QTableView>("tvClips");
+  ASSERT_NE(table, nullptr);
+  Pump(std::chrono::milliseconds(300));
+  ASSERT_EQ(table->model()->rowCount(), 2);
+  main->UpdateDateOfClipOnPaste(1);
+  Pump(std::chrono::milliseconds(500));
+  EXPECT_EQ(main->tvClips.RowCount(), 2);
+  EXPECT_EQ(table->model()->rowCount(), 2);
+}
