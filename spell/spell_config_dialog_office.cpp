@@ -194,6 +194,7 @@ void TSpellCheckConfigDialogV4::ConfigurationAvailable() {
   DownloadLabel.SetVisible(HasCommand(visible, sdcConfigDownloadLink));
   NewCustomButton.SetCaption(text(lsConfigNewCustomDictionary));
   ModifyCustomLabel.SetCaption(text(lsConfigModifyCustomDictionaryLabel));
+  ChooseCustomCombo.SetCaption(text(lsConfigChooseCustomDictionary));
   CaptionWordSheets(DialogControl, AddedWords, AutoCorrectWords, ExcludedWords);
   AddedWordsSheet.SetCaption(text(lsDlgAddedWords));
   AutoCorrectWordsSheet.SetCaption(text(lsDlgAutoCorrectPairs));

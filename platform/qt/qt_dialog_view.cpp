@@ -317,8 +317,10 @@ class DialogView final : public classlib::TView {
     }
   }
 
-  // A caption may hold a line break in the Windows form; a control without one shows its name.
+  // A caption may hold a line break in the Windows form; a control without one shows its name,
+  // unless it stands beside another control, which labels it.
   static QString LabelOf(const classlib::TControl& control) {
+    if (control.Caption().empty() && control.Beside() != nullptr) return {};
     QString text = ToQt(control.Caption().empty() ? control.Name() : control.Caption());
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   }
