@@ -18,12 +18,6 @@ constexpr int kLastOption = 14;
 // A main dictionary that does not open is still listed.
 constexpr const char* kUnknownTitle = "???";
 
-std::vector<std::string> WithoutIgnoringCase(std::vector<std::string> list,
-                                             const std::string& name) {
-  std::erase_if(list, [&](const std::string& item) { return SameTextIgnoringCase(item, name); });
-  return list;
-}
-
 }  // namespace
 
 TSpellCheckConfigDialog::TSpellCheckConfigDialog(classlib::TViewFactory* views,
@@ -185,7 +179,9 @@ void TSpellCheckConfigDialog::MainDictionaryChecked(int row) {
     list.push_back(name);
     config->SetMainDictionaries(std::move(list));
   } else if (!item.Checked && listed) {
-    config->SetMainDictionaries(WithoutIgnoringCase(used, name));
+    std::vector<std::string> list = used;
+    RemoveIgnoringCase(list, name);
+    config->SetMainDictionaries(std::move(list));
   }
 }
 

@@ -1105,6 +1105,9 @@ class TMainForm : public classlib::TForm,
   std::string GetCurrentExternalFilePath() const;
   void EditExternalFile(const std::string& path);
   void ViewExternalFile(const std::string& path);
+  // Opens an existing clip file with the program (the desktop's opener when blank); reports a
+  // missing one.
+  void OpenExternalFileWith(const std::string& program, const std::string& path);
   void CopyExternalFilePath();
   void ExploreAtExternalFile();
   void OnEditFileExternallyClick() { EditExternalFile(GetCurrentExternalFilePath()); }

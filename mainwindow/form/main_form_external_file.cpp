@@ -58,20 +58,20 @@ std::string TMainForm::GetCurrentExternalFilePath() const {
 }
 
 void TMainForm::EditExternalFile(const std::string& path) {
+  OpenExternalFileWith(options_->acEditExternalImageEditor.Text(), path);
+}
+
+void TMainForm::ViewExternalFile(const std::string& path) {
+  OpenExternalFileWith(options_->acEditExternalImageViewer.Text(), path);
+}
+
+void TMainForm::OpenExternalFileWith(const std::string& program, const std::string& path) {
   if (!ExternalFileExists(path)) {
     ReportMissingFile(*this, path);
     return;
   }
   // A program that fails to start is not reported.
-  SpawnExternalProgram(ExternalProgramArgv(options_->acEditExternalImageEditor.Text(), path));
-}
-
-void TMainForm::ViewExternalFile(const std::string& path) {
-  if (!ExternalFileExists(path)) {
-    ReportMissingFile(*this, path);
-    return;
-  }
-  SpawnExternalProgram(ExternalProgramArgv(options_->acEditExternalImageViewer.Text(), path));
+  SpawnExternalProgram(ExternalProgramArgv(program, path));
 }
 
 void TMainForm::CopyExternalFilePath() {
@@ -97,12 +97,7 @@ void TMainForm::OpenClipImageFolder() {
 }
 
 void TMainForm::OpenFolderWithImageBrowser(const std::string& folder) {
-  const std::string browser = options_->acEditExternalImageBrowser.Text();
-  if (IsBlankCommand(browser)) {
-    SpawnExternalProgram({kDesktopOpener, AbsolutePath(folder)});
-    return;
-  }
-  SpawnExternalProgram(ExternalProgramArgv(browser, folder));
+  SpawnExternalProgram(ExternalProgramArgv(options_->acEditExternalImageBrowser.Text(), folder));
 }
 
 }  // namespace mainwindow

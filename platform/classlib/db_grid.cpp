@@ -20,6 +20,7 @@ void TDBGrid::SetDataSource(TDataSource* source) {
 
 void TDBGrid::SetColumns(std::vector<TGridColumn> columns) {
   columns_ = std::move(columns);
+  ReadColumnChoices();
   RowsChanged();
 }
 
@@ -33,8 +34,10 @@ void TDBGrid::SetViewSettings(TGridViewSettings settings) {
                         settings.SortDescending != view_settings_.SortDescending ||
                         settings.GroupField != view_settings_.GroupField ||
                         settings.Filter != view_settings_.Filter;
-  if (settings.Filter != view_settings_.Filter) SetFilter(settings.Filter);
+  const bool filter_changed = settings.Filter != view_settings_.Filter;
+  if (filter_changed) SetFilter(settings.Filter);
   view_settings_ = std::move(settings);
+  if (filter_changed) ReadColumnChoices();
   if (reorders) {
     RowsChanged();
   } else {
@@ -123,8 +126,14 @@ std::vector<std::string> TDBGrid::ColumnFilterValues(std::size_t column) {
 }
 
 std::optional<TColumnFilterChoice> TDBGrid::ColumnFilter(std::size_t column) const {
-  if (column >= columns_.size()) return std::nullopt;
-  return ColumnChoiceIn(view_settings_.Filter, columns_[column].FieldName);
+  return column < column_choices_.size() ? column_choices_[column] : std::nullopt;
+}
+
+void TDBGrid::ReadColumnChoices() {
+  column_choices_.clear();
+  for (const TGridColumn& column : columns_) {
+    column_choices_.push_back(ColumnChoiceIn(view_settings_.Filter, column.FieldName));
+  }
 }
 
 void TDBGrid::SetColumnFilter(std::size_t column, const TColumnFilterChoice& choice) {

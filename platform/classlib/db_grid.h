@@ -207,11 +207,15 @@ class TDBGrid : public TControl, private TDataLink {
   void Changed() { view_.Changed(); }
 
   void SetFilter(const std::string& text);
+  void ReadColumnChoices();
   void ShownRowsChanged();
 
   std::vector<TGridColumn> columns_;
   TGridViewSettings view_settings_;
   std::unique_ptr<TGridFilter> filter_;  // none: no filter, or an unreadable one
+  // Each column's own choice in the filter, read once per filter or column change: the
+  // header asks for them at every paint.
+  std::vector<std::optional<TColumnFilterChoice>> column_choices_;
   std::string filter_error_;
   // Record numbers by row and rows by record number - 1 (-1: left out by the filter); both
   // empty in the dataset's order.

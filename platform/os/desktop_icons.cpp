@@ -99,10 +99,11 @@ bool EntryRuns(const DesktopEntryFields& entry, const std::string& path) {
 
 }  // namespace
 
-std::vector<std::string> DesktopEntryFolders() {
-  std::vector<std::string> folders = DesktopDataFolders();
-  for (std::string& folder : folders) folder += "/applications";
-  return folders;
+std::vector<std::string> DesktopEntryFolders() { return DesktopEntryFolders(DesktopDataFolders()); }
+
+std::vector<std::string> DesktopEntryFolders(std::vector<std::string> data_folders) {
+  for (std::string& folder : data_folders) folder += "/applications";
+  return data_folders;
 }
 
 std::vector<std::string> DesktopDataFolders() {

@@ -12,6 +12,8 @@ namespace os {
 // (else ~/.local/share/applications), then "applications" in each folder of $XDG_DATA_DIRS
 // (else /usr/local/share and /usr/share).
 std::vector<std::string> DesktopEntryFolders();
+// The entry folders of the given data folders.
+std::vector<std::string> DesktopEntryFolders(std::vector<std::string> data_folders);
 // The data folders themselves, in the same order (icon themes and "pixmaps" live there too).
 std::vector<std::string> DesktopDataFolders();
 

@@ -33,9 +33,8 @@ QIcon NamedIcon(const QString& name, const std::vector<std::string>& data_folder
 QIcon QtProgramIcons::FindIcon(const std::string& program_path) const {
   const std::vector<std::string> folders =
       data_folders_.empty() ? os::DesktopDataFolders() : data_folders_;
-  std::vector<std::string> entry_folders = folders;
-  for (std::string& folder : entry_folders) folder += "/applications";
-  const QString entry_icon = QString::fromStdString(os::DesktopEntryIconOf(program_path, entry_folders));
+  const QString entry_icon = QString::fromStdString(
+      os::DesktopEntryIconOf(program_path, os::DesktopEntryFolders(folders)));
   if (QIcon icon = NamedIcon(entry_icon, folders); !icon.isNull()) return icon;
   if (QIcon icon = NamedIcon(QFileInfo(QString::fromStdString(program_path)).fileName(), folders);
       !icon.isNull()) {
@@ -54,23 +53,19 @@ desktop::IconPicture QtProgramIcons::IconOf(const std::string& program_path,
   if (pixels <= 0) return picture;
   const QIcon icon = FindIcon(os::Cp1252ToUtf8(program_path));
   if (icon.isNull()) return picture;
-  // Drawn centred on a transparent square, so an icon of another shape keeps its proportions.
-  QImage image(pixels, pixels, QImage::Format_RGBA8888);
-  image.fill(Qt::transparent);
   const QImage drawn = icon.pixmap(pixels, pixels).toImage().convertToFormat(QImage::Format_RGBA8888);
   if (drawn.isNull()) return picture;
   const QImage fitted = drawn.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   const int left = (pixels - fitted.width()) / 2;
   const int top = (pixels - fitted.height()) / 2;
+  // Drawn centred on a transparent square (zero bytes), so an icon of another shape keeps its
+  // proportions.
+  picture.pixels = pixels;
+  picture.rgba.assign(static_cast<std::size_t>(pixels) * static_cast<std::size_t>(pixels) * 4, 0);
   for (int y = 0; y < fitted.height(); ++y) {
     const uchar* from = fitted.constScanLine(y);
-    std::copy(from, from + 4 * fitted.width(), image.scanLine(top + y) + 4 * left);
-  }
-  picture.pixels = pixels;
-  picture.rgba.resize(static_cast<std::size_t>(pixels) * static_cast<std::size_t>(pixels) * 4);
-  for (int y = 0; y < pixels; ++y) {
-    const uchar* line = image.constScanLine(y);
-    std::copy(line, line + 4 * pixels, picture.rgba.begin() + static_cast<std::ptrdiff_t>(y) * 4 * pixels);
+    std::copy(from, from + 4 * fitted.width(),
+              picture.rgba.begin() + (static_cast<std::ptrdiff_t>(top + y) * pixels + left) * 4);
   }
   return picture;
 }

@@ -56,6 +56,8 @@ void TBufferedFile::Open() {
 void TBufferedFile::Close() {
   if (!Opened) return;
   ClearBuffers();
+  // Spare pre-images hold arena pieces too; the arena gives its chunks back only when none is out.
+  spare_images_.clear();
   arena_.Release();
   TEngineFile::Close();
 }
