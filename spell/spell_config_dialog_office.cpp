@@ -70,7 +70,9 @@ TSpellCheckConfigDialogV4::TSpellCheckConfigDialogV4(classlib::TViewFactory* vie
   LearningLabel.OnClick = [this](classlib::TComponent&) { OpenLink(true); };
   DownloadLabel.OnClick = [this](classlib::TComponent&) { OpenLink(false); };
   place(CustomDictionaryOptionsPage,
-        {&ChooseCustomCombo, &NewCustomButton, &ModifyCustomLabel, &EditCustomTabs});
+        {&ChooseCustomLabel, &ChooseCustomCombo, &NewCustomButton, &ModifyCustomLabel,
+         &EditCustomTabs});
+  ChooseCustomCombo.SetBeside(&ChooseCustomLabel);
   PlaceWordSheets(components_, {&AddedWordsSheet, &AutoCorrectWordsSheet, &ExcludedWordsSheet},
                   AddedWords, AutoCorrectWords, ExcludedWords);
   AdditionalDictionariesList.ItemChecked = [this](int row) { return AdditionalChecked(row); };
@@ -194,7 +196,7 @@ void TSpellCheckConfigDialogV4::ConfigurationAvailable() {
   DownloadLabel.SetVisible(HasCommand(visible, sdcConfigDownloadLink));
   NewCustomButton.SetCaption(text(lsConfigNewCustomDictionary));
   ModifyCustomLabel.SetCaption(text(lsConfigModifyCustomDictionaryLabel));
-  ChooseCustomCombo.SetCaption(text(lsConfigChooseCustomDictionary));
+  ChooseCustomLabel.SetCaption(text(lsConfigChooseCustomDictionary));
   CaptionWordSheets(DialogControl, AddedWords, AutoCorrectWords, ExcludedWords);
   AddedWordsSheet.SetCaption(text(lsDlgAddedWords));
   AutoCorrectWordsSheet.SetCaption(text(lsDlgAutoCorrectPairs));

@@ -74,6 +74,7 @@ class TSpellCheckConfigDialogV4 : public classlib::TForm {
   classlib::TLinkLabel DownloadLabel{"DownloadLabel"};
 
   // Custom Dictionary page.
+  classlib::TLabel ChooseCustomLabel{"ChooseCustomLabel"};
   classlib::TComboBox ChooseCustomCombo{"ChooseCustomCombo", {}, -1};
   classlib::TButton NewCustomButton{"NewCustomButton"};
   classlib::TLabel ModifyCustomLabel{"ModifyCustomLabel"};
