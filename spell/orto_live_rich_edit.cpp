@@ -38,14 +38,7 @@ TOrtoLiveRichEdit::TOrtoLiveRichEdit(TOrtoSpellBase& spell, classlib::TRichMemo&
       Invalidate();
     }
   });
-  spell_.ignore_word_listeners.Add(this, [this](void*) {
-    const int state = spell_.ignore_word_listeners.state;
-    if (spell_.ignore_word_listeners.before || !watching_spelling_) return;
-    if (state == kStateIgnoreAll || state == kStateAdd) {
-      MarkAllDirty();
-      Invalidate();
-    }
-  });
+  spell_.ignore_word_listeners.Add(this, [this](void*) { OnIgnoreWordNotified(); });
   spell_.popup_result_listeners.Add(this, [this](void*) {
     const int result = spell_.popup_result_listeners.result;
     if (watching_spelling_ && (result == spAdd || result == spIgnoreAll)) {
@@ -123,11 +116,6 @@ std::vector<TOrtoLiveRichEdit::WordAt> TOrtoLiveRichEdit::CutWords(const std::st
   return words;
 }
 
-bool TOrtoLiveRichEdit::IsWordAccepted(const std::string& word) const {
-  if (!spell_.WordAcceptable(word)) return false;
-  return !(spell_.UseExcludeWords() && spell_.WordExcluded(word));
-}
-
 int TOrtoLiveRichEdit::CheckLines(int first_line, int last_line, bool focused) {
   if (!watching_spelling_) return 0;
   return CheckLinesOf(TMemoLines(memo_.Text()), first_line, last_line, focused);
@@ -138,6 +126,7 @@ int TOrtoLiveRichEdit::CheckLinesOf(const TMemoLines& memo_lines, int first_line
   const int line_count = memo_lines.Count();
   if (static_cast<int>(lines_.size()) < line_count) lines_.resize(line_count);
   const int caret = memo_.SelStart();
+  use_ignore_context_ = HasPopupOption(MenuOptions, spIgnore);
   int checked = 0;
   for (int line = std::max(first_line, 0); line <= last_line && line < line_count; ++line) {
     TLineCache& cache = lines_[line];
@@ -148,8 +137,11 @@ int TOrtoLiveRichEdit::CheckLinesOf(const TMemoLines& memo_lines, int first_line
     cache.errors.clear();
     cache.dirty = false;
     if (spell_.LineIgnore(cache.text)) continue;
+    std::string previous;
     for (const WordAt& word : CutWords(cache.text)) {
-      if (IsWordAccepted(word.word)) continue;
+      const bool accepted = IsWordAccepted(word.word, previous);
+      previous = word.word;
+      if (accepted) continue;
       if (focused && memo_lines.Start(line) + word.end_column == caret) {
         cache.dirty = true;  // being typed: checked again once the caret moves on
         continue;
@@ -210,7 +202,7 @@ bool TOrtoLiveRichEdit::LiveCorrect(char typed) {
   const int separator_column = caret - memo_lines.Start(line) - 1;
   for (const WordAt& word : CutWords(memo_lines.Text(line))) {
     if (word.end_column != separator_column) continue;
-    if (IsWordAccepted(word.word) && !spell_.UseAutoCorrectFirst()) return false;
+    if (IsWordAccepted(word.word, "") && !spell_.UseAutoCorrectFirst()) return false;
     std::string replacement;
     if (!spell_.FindReplacement(word.word, replacement)) return false;
     spell_.DoBeforeChange();

@@ -30,11 +30,30 @@ int SortedRow(const classlib::TListBox& list, const std::string& caption) {
   return static_cast<int>(at - items.begin());
 }
 
+// The order of the captions sorted with letter case ignored; equal ones keep their order, as
+// when each is inserted after its equals. Each caption is lowered once.
+std::vector<std::size_t> SortedOrder(const classlib::TStringLines& captions) {
+  std::vector<std::string> keys;
+  keys.reserve(captions.size());
+  for (const std::string& caption : captions) keys.push_back(AnsiLower(caption));
+  std::vector<std::size_t> order(captions.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  return order;
+}
+
+// The lines taken in that order.
+classlib::TStringLines Reordered(classlib::TStringLines& lines,
+                                 const std::vector<std::size_t>& order) {
+  classlib::TStringLines reordered;
+  reordered.reserve(lines.size());
+  for (const std::size_t i : order) reordered.push_back(std::move(lines[i]));
+  return reordered;
+}
+
 classlib::TStringLines Sorted(classlib::TStringLines lines) {
-  std::stable_sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
-    return AnsiLower(a) < AnsiLower(b);
-  });
-  return lines;
+  return Reordered(lines, SortedOrder(lines));
 }
 
 }  // namespace
@@ -144,12 +163,17 @@ void TPairSheet::Show() {
   const desktop::ScopedWaitCursor wait;
   AddAutoCorrectButton.SetEnabled(false);
   DeleteAutoCorrectButton.SetEnabled(false);
-  for (int i = 0; i < dictionary_->GetAutoCorrectCount(); ++i) {
-    std::string word;
-    std::string replacement;
-    dictionary_->GetAutoCorrectPair(i, word, replacement);
-    InsertRow(word, replacement);
+  // Sorted once and set in one step: row by row insertion costs the square of the pairs.
+  const int count = dictionary_->GetAutoCorrectCount();
+  classlib::TStringLines words(static_cast<std::size_t>(std::max(count, 0)));
+  classlib::TStringLines replacements(words.size());
+  for (int i = 0; i < count; ++i) {
+    dictionary_->GetAutoCorrectPair(i, words[static_cast<std::size_t>(i)],
+                                    replacements[static_cast<std::size_t>(i)]);
   }
+  const std::vector<std::size_t> order = SortedOrder(words);
+  replacements_ = Reordered(replacements, order);
+  AutoCorrectList.SetItems(Reordered(words, order));
   AutoCorrectList.SetItemIndex(-1);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "mainwindow/form/main_form.h"
+#include "mainwindow/form/modal_spell_check_flag.h"
 #include "platform/desktop/clipboard_formats.h"
 #include "spell/orto_spell.h"
 
@@ -11,18 +12,6 @@ namespace mainwindow {
 namespace {
 
 constexpr desktop::VirtualKey kVkSelectAll = 0x41;  // A: with Ctrl, select all
-
-// The flag that tells the activation tracking the program's own dialog is in front.
-class ModalSpellCheckFlag {
- public:
-  explicit ModalSpellCheckFlag(bool& flag) : flag_(flag) { flag_ = true; }
-  ~ModalSpellCheckFlag() { flag_ = false; }
-  ModalSpellCheckFlag(const ModalSpellCheckFlag&) = delete;
-  ModalSpellCheckFlag& operator=(const ModalSpellCheckFlag&) = delete;
-
- private:
-  bool& flag_;
-};
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "mainwindow/form/main_form.h"
+#include "mainwindow/form/modal_spell_check_flag.h"
+#include "spell/memo_check_copy.h"
 #include "spell/orto_spell.h"
 #include "util/kv_key_value_file.h"
 
@@ -70,48 +72,11 @@ void TMainForm::ShutdownSpelling() {
 
 void TMainForm::SpellCheckItemClick() {
   if (!OrtoSpell || OrtoSpell->CheckRunning()) return;
-  classlib::TRichMemo& memo = ClipPanel.MemoRichEdit;
-  // The memo follows the checked copy as the check goes: the presented word selected, each
-  // change shown at once. Every exit puts back the flag and the component's own handlers.
-  struct CheckScope {
-    TMainForm& form;
-    spell::TOrtoSpellBase::WordPromptEvent prompt;
-    spell::TOrtoSpellBase::ReplaceWordEvent replace;
-    explicit CheckScope(TMainForm& f)
-        : form(f), prompt(f.OrtoSpell->OnPromptWord), replace(f.OrtoSpell->OnParserReplaceWord) {
-      form.InModalSpellCheck = true;
-    }
-    ~CheckScope() {
-      form.OrtoSpell->OnPromptWord = std::move(prompt);
-      form.OrtoSpell->OnParserReplaceWord = std::move(replace);
-      form.InModalSpellCheck = false;
-    }
-  } scope(*this);
-  const auto show_copy = [this, &memo] {
-    if (SpellCheckEdit.Text() != memo.Text()) memo.SetText(SpellCheckEdit.Text());
-    int start = 0;
-    int end = 0;
-    SpellCheckEdit.GetSel(start, end);
-    memo.SetSelStart(start);
-    memo.SetSelLength(end - start);
-  };
-  OrtoSpell->OnPromptWord = [&scope, show_copy](spell::TControlParser* sender,
-                                                const std::string& word, bool repeated) {
-    show_copy();
-    if (scope.prompt) scope.prompt(sender, word, repeated);
-  };
-  OrtoSpell->OnParserReplaceWord = [&scope, show_copy](bool before, const std::string& text,
-                                                       int state) {
-    if (!before) show_copy();
-    if (scope.replace) scope.replace(before, text, state);
-  };
-  // The engine checks an edit control: the memo's text and selection go into one, and what
-  // the check changed comes back into the memo as the user's edit.
-  SpellCheckEdit.SetText(memo.Text());
-  SpellCheckEdit.SetSel(memo.SelStart(), memo.SelStart() + memo.SelLength());
-  // Synchronous: returns once the check has ended, the dialog's buttons running meanwhile.
-  OrtoSpell->CheckWindowControl(SpellCheckEdit, spell::scmSmart);
-  if (SpellCheckEdit.Text() != memo.Text()) memo.SetText(SpellCheckEdit.Text());
+  ModalSpellCheckFlag modal(InModalSpellCheck);
+  // The memo follows the checked copy as the check goes; what the check changed comes back
+  // into the memo as the user's edit.
+  spell::TMemoCheckCopy check(*OrtoSpell, ClipPanel.MemoRichEdit, SpellCheckEdit);
+  check.CheckSmart();
 }
 
 }  // namespace mainwindow

@@ -11,6 +11,7 @@
 #include "platform/classlib/rich_memo.h"
 #include "platform/sim/sim_desktop.h"
 #include "small_engine.h"
+#include "spell/memo_check_copy.h"
 #include "spell/orto_spell.h"
 #include "spell/spell_config_dialog_office.h"
 #include "spell/spell_dialog_office.h"
@@ -78,6 +79,123 @@ TEST_F(LiveSpellingTest, ARightClickOnAMisspelledWordPopsUpItsSuggestions) {
   EXPECT_EQ(memo_.Text(), "The quick fox\r\njumps ovr");
   live_->CheckLines(0, 1, false);
   EXPECT_TRUE(live_->Errors(0, 1).empty());
+}
+
+// The popup's items act on the memo: a replacement takes the clicked word's place, Change All
+// every occurrence; Ignore accepts the word where it follows the same word as where it was
+// ignored, and after any other word it stays marked.
+TEST_F(LiveSpellingTest, ThePopupsItemsActOnTheWordAndItsUnderlines) {
+  const std::string text = "the dgo and fox dgo\r\nthe dgo jumps";
+  struct Row {
+    const char* name;
+    int action;
+    const char* chosen;
+    const char* text_after;
+    int caret_after;
+    std::vector<TLiveError> errors_after;
+  } rows[] = {
+      {"replace", spReplace, "dog", "the dog and fox dgo\r\nthe dgo jumps", 7, {{16, 3}, {25, 3}}},
+      {"change all", spChangeAll, "dog", "the dog and fox dog\r\nthe dog jumps", 7, {}},
+      {"ignore", spIgnore, "I&gnore", "the dgo and fox dgo\r\nthe dgo jumps", 4, {{16, 3}}},
+      {"cancel", spCancel, "", "the dgo and fox dgo\r\nthe dgo jumps", 4,
+       {{4, 3}, {16, 3}, {25, 3}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    classlib::TRichMemo memo{"RichEditNote"};
+    TOrtoLiveRichEdit& live = spell_.RegisterControl(memo);
+    memo.SetText(text);
+    live.CheckLines(0, 1, false);
+    ASSERT_EQ(live.Errors(0, 1).size(), 3u);
+    spell_.OnPopupDoMenu = [&](const std::vector<TSpellPopupEntry>&, int, int, int& action,
+                               std::string& chosen) {
+      action = row.action;
+      chosen = row.chosen;
+    };
+    EXPECT_TRUE(live.ContextMenu(5, 10, 20));
+    EXPECT_EQ(memo.Text(), row.text_after);
+    EXPECT_EQ(memo.SelStart(), row.caret_after);
+    // Every line checked again, as after a change of the options.
+    live.MarkAllDirty();
+    live.CheckLines(0, 1, false);
+    EXPECT_EQ(live.Errors(0, 1), row.errors_after);
+    // Another memo keeps its own memory of words ignored once.
+    memo_.SetText(text);
+    live_->CheckLines(0, 1, false);
+    EXPECT_EQ(live_->Errors(0, 1).size(), 3u);
+    spell_.UnregisterControl(memo);
+  }
+}
+
+// The same memory counts only while the popup offers Ignore.
+TEST_F(LiveSpellingTest, AWordIgnoredOnceIsMarkedAgainWhenThePopupNoLongerOffersIgnore) {
+  memo_.SetText("the dgo");
+  spell_.OnPopupDoMenu = [&](const std::vector<TSpellPopupEntry>&, int, int, int& action,
+                             std::string&) { action = spIgnore; };
+  EXPECT_TRUE(live_->ContextMenu(5, 0, 0));
+  live_->CheckLines(0, 0, false);
+  EXPECT_TRUE(live_->Errors(0, 0).empty());
+  live_->MenuOptions &= static_cast<TSpellPopupOptions>(~PopupOptionBit(spIgnore));
+  live_->MarkAllDirty();
+  live_->CheckLines(0, 0, false);
+  EXPECT_EQ(live_->Errors(0, 0), (std::vector<TLiveError>{{4, 3}}));
+}
+
+// Spelling on the popup opens the dialog on the clicked word alone, placed under it and
+// without an end message; what the dialog changed comes back into the memo.
+TEST_F(LiveSpellingTest, ThePopupsSpellingItemChecksTheClickedWordWithTheDialog) {
+  memo_.SetText("The qick fox jumps ovr");
+  const TSpellEndMessage end_message = spell_.EndMessage();
+  spell_.OnPopupDoMenu = [&](const std::vector<TSpellPopupEntry>& entries, int, int,
+                             int& action, std::string& chosen) {
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().caption, "&Spelling ...");
+    action = entries.back().tag;
+    chosen = entries.back().caption;
+  };
+  std::vector<std::string> prompts;
+  std::vector<std::string> memo_selections;
+  spell_.OnPromptWord = [&](TControlParser*, const std::string& word, bool) {
+    prompts.push_back(word);
+    memo_selections.push_back(memo_.Text().substr(static_cast<std::size_t>(memo_.SelStart()),
+                                                  static_cast<std::size_t>(memo_.SelLength())));
+    classlib::MainLoop().Post([this] { spell_.Change("quick"); });
+  };
+  EXPECT_TRUE(live_->ContextMenu(6, 0, 0));
+  EXPECT_FALSE(spell_.CheckRunning());
+  EXPECT_EQ(prompts, std::vector<std::string>{"qick"});
+  EXPECT_EQ(memo_selections, std::vector<std::string>{"qick"});
+  EXPECT_EQ(memo_.Text(), "The quick fox jumps ovr");
+  // The engine's settings for the selection check and the fixture's asynchronous checks are
+  // back.
+  EXPECT_FALSE(spell_.SynchronousCheck());
+  EXPECT_EQ(spell_.EndMessage(), end_message);
+  live_->CheckLines(0, 0, false);
+  EXPECT_EQ(live_->Errors(0, 0), (std::vector<TLiveError>{{20, 3}}));
+}
+
+// The dialog's Ignore over the memo (the memo showing the dialog's word selected) ignores that
+// occurrence in the memo as the popup's Ignore does.
+TEST_F(LiveSpellingTest, TheDialogsIgnoreOnTheMemosWordIgnoresThatOccurrence) {
+  memo_.SetText("the dgo and fox dgo");
+  std::vector<std::string> prompts;
+  spell_.OnPromptWord = [&](TControlParser*, const std::string& word, bool) {
+    prompts.push_back(word);
+    const bool first = prompts.size() == 1;
+    classlib::MainLoop().Post([this, first] {
+      if (first) {
+        spell_.Ignore();
+      } else {
+        spell_.Cancel();
+      }
+    });
+  };
+  classlib::TEditControl copy;
+  TMemoCheckCopy check(spell_, memo_, copy);
+  check.CheckSmart();
+  EXPECT_EQ(prompts, (std::vector<std::string>{"dgo", "dgo"}));
+  live_->CheckLines(0, 0, false);
+  EXPECT_EQ(live_->Errors(0, 0), (std::vector<TLiveError>{{16, 3}}));
 }
 
 TEST_F(LiveSpellingTest, TheWordBeingTypedIsNotMarkedUntilTheCaretMovesOn) {

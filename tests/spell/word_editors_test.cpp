@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "spell/ansi_text.h"
 #include "spell/custom_dictionary.h"
 #include "spell/word_editors.h"
 
@@ -39,6 +40,33 @@ TEST_F(WordEditorsTest, ListsAreSortedByCaption) {
   EXPECT_EQ(pairs_.AutoCorrectList.Items(), (std::vector<std::string>{"adn", "teh"}));
   EXPECT_EQ(pairs_.Replacement(1), "the");
   EXPECT_EQ(pairs_.AutoCorrectList.ItemIndex(), -1);
+}
+
+// A large sheet fills sorted with each pair's replacement beside its word.
+TEST(WordEditorsLargeSheetTest, ThousandsOfPairsListSortedBesideTheirReplacements) {
+  TCustomDictionary dictionary;
+  constexpr int kPairs = 3000;
+  for (int i = 0; i < kPairs; ++i) {
+    // Mixed letter case and an order that is not the sorted one.
+    const int n = (i * 7919) % kPairs;
+    const std::string word = std::string(n % 2 != 0 ? "Q" : "q") + std::to_string(n * 13 % 997) +
+                             "x" + std::to_string(n);
+    ASSERT_TRUE(dictionary.AddAutoCorrect(word, "r" + std::to_string(n)));
+  }
+  TPairSheet pairs;
+  pairs.Bind(&dictionary);
+  pairs.Show();
+  const std::vector<std::string>& rows = pairs.AutoCorrectList.Items();
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(kPairs));
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    if (row > 0) {
+      ASSERT_LE(AnsiLower(rows[row - 1]), AnsiLower(rows[row])) << row;
+    }
+    std::string replacement;
+    ASSERT_TRUE(dictionary.GetAutoCorrect(rows[row], replacement)) << rows[row];
+    ASSERT_EQ(pairs.Replacement(static_cast<int>(row)), replacement) << rows[row];
+  }
+  EXPECT_EQ(pairs.AutoCorrectList.ItemIndex(), -1);
 }
 
 TEST_F(WordEditorsTest, TypingValidatesTheWord) {
