@@ -46,16 +46,34 @@ void TOrtoSpellBase::CheckWindowHandle(classlib::TEditControl* window, TSpellChe
 }
 
 void TOrtoSpellBase::CheckWindowSelection(classlib::TEditControl& control) {
-  const TSpellEndMessage end_message = end_message_;
-  const TSpellDialogInitialPos initial_pos = dialog_initial_pos_;
-  const bool incomplete_allowed = parsing_engine_->incomplete_last_word_allowed;
-  end_message_ = emNever;
-  dialog_initial_pos_ = ipUnderSelection;
-  parsing_engine_->incomplete_last_word_allowed = true;
+  // The settings of a selection check, put back on every way out (an error of the check
+  // included): a failed check must not leave the user's end message and placement changed.
+  class SelectionSettings {
+   public:
+    explicit SelectionSettings(TOrtoSpellBase& spell)
+        : spell_(spell),
+          end_message_(spell.end_message_),
+          initial_pos_(spell.dialog_initial_pos_),
+          incomplete_allowed_(spell.parsing_engine_->incomplete_last_word_allowed) {
+      spell_.end_message_ = emNever;
+      spell_.dialog_initial_pos_ = ipUnderSelection;
+      spell_.parsing_engine_->incomplete_last_word_allowed = true;
+    }
+    ~SelectionSettings() {
+      spell_.end_message_ = end_message_;
+      spell_.dialog_initial_pos_ = initial_pos_;
+      spell_.parsing_engine_->incomplete_last_word_allowed = incomplete_allowed_;
+    }
+    SelectionSettings(const SelectionSettings&) = delete;
+    SelectionSettings& operator=(const SelectionSettings&) = delete;
+
+   private:
+    TOrtoSpellBase& spell_;
+    TSpellEndMessage end_message_;
+    TSpellDialogInitialPos initial_pos_;
+    bool incomplete_allowed_;
+  } settings(*this);
   CheckParser(ParserOver(&control, true), scmSelection);
-  end_message_ = end_message;
-  dialog_initial_pos_ = initial_pos;
-  parsing_engine_->incomplete_last_word_allowed = incomplete_allowed;
 }
 
 void TOrtoSpellBase::CheckParser(std::unique_ptr<TControlParser> parser, TSpellCheckMode mode) {

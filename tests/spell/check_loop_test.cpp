@@ -367,6 +367,20 @@ TEST_F(CheckLoopTest, CheckOfASelectionOnly) {
   EXPECT_TRUE(dialog_.end_messages.empty());
   EXPECT_EQ(spell_.DialogInitialPos(), ipLastUserPos);
   EXPECT_EQ(spell_.EndMessage(), emExceptCancel);
+
+  // A check that fails leaves the same settings behind.
+  spell_.OnPromptWord = [](TControlParser*, const std::string&, bool) {
+    throw std::runtime_error("the dialog failed");
+  };
+  control.SetSel(4, 11);
+  EXPECT_THROW(spell_.CheckWindowSelection(control), std::runtime_error);
+  // The dialog's command posted for the word finds no check left.
+  while (classlib::MainLoop().ProcessMessages()) {
+  }
+  EXPECT_FALSE(spell_.CheckRunning());
+  EXPECT_EQ(spell_.DialogInitialPos(), ipLastUserPos);
+  EXPECT_EQ(spell_.EndMessage(), emExceptCancel);
+  EXPECT_FALSE(spell_.ParsingEngine().incomplete_last_word_allowed);
 }
 
 TEST_F(CheckLoopTest, WordCounts) {
