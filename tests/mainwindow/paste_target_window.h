@@ -108,7 +108,6 @@ class PasteTargetWindow {
   // request for TARGETS or one of the targets for ms milliseconds.
   void CopyAndServe(const std::map<std::string, std::string>& targets, int ms) {
     const Atom clipboard = XInternAtom(display_, "CLIPBOARD", False);
-    const Atom targets_atom = XInternAtom(display_, "TARGETS", False);
     XSetSelectionOwner(display_, clipboard, window_, CurrentTime);
     XFlush(display_);
     const auto deadline = Now() + std::chrono::milliseconds(ms);
@@ -119,38 +118,7 @@ class PasteTargetWindow {
       }
       XEvent event;
       XNextEvent(display_, &event);
-      if (event.type != SelectionRequest) continue;
-      const XSelectionRequestEvent& request = event.xselectionrequest;
-      XSelectionEvent reply{};
-      reply.type = SelectionNotify;
-      reply.requestor = request.requestor;
-      reply.selection = request.selection;
-      reply.target = request.target;
-      reply.time = request.time;
-      reply.property = None;
-      if (request.target == targets_atom) {
-        std::vector<Atom> atoms = {targets_atom};
-        for (const auto& [name, data] : targets) {
-          atoms.push_back(XInternAtom(display_, name.c_str(), False));
-        }
-        XChangeProperty(display_, request.requestor, request.property, XA_ATOM, 32,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(atoms.data()),
-                        static_cast<int>(atoms.size()));
-        reply.property = request.property;
-      } else {
-        char* name = XGetAtomName(display_, request.target);
-        const auto found = name != nullptr ? targets.find(name) : targets.end();
-        if (name != nullptr) XFree(name);
-        if (found != targets.end()) {
-          XChangeProperty(display_, request.requestor, request.property, request.target, 8,
-                          PropModeReplace,
-                          reinterpret_cast<const unsigned char*>(found->second.data()),
-                          static_cast<int>(found->second.size()));
-          reply.property = request.property;
-        }
-      }
-      XSendEvent(display_, request.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
-      XFlush(display_);
+      if (event.type == SelectionRequest) Answer(event.xselectionrequest, targets);
     }
   }
 
@@ -171,8 +139,50 @@ class PasteTargetWindow {
     return names;
   }
 
- private:
+ protected:
   static std::chrono::steady_clock::time_point Now() { return std::chrono::steady_clock::now(); }
+
+  // Answers a request for CLIPBOARD that this window owns: TARGETS lists the targets, a
+  // target gets its data, anything else is refused.
+  void Answer(const XSelectionRequestEvent& request,
+              const std::map<std::string, std::string>& targets) {
+    const Atom targets_atom = XInternAtom(display_, "TARGETS", False);
+    XSelectionEvent reply{};
+    reply.type = SelectionNotify;
+    reply.requestor = request.requestor;
+    reply.selection = request.selection;
+    reply.target = request.target;
+    reply.time = request.time;
+    reply.property = None;
+    if (request.target == targets_atom) {
+      std::vector<Atom> atoms = {targets_atom};
+      for (const auto& [name, data] : targets) {
+        atoms.push_back(XInternAtom(display_, name.c_str(), False));
+      }
+      XChangeProperty(display_, request.requestor, request.property, XA_ATOM, 32,
+                      PropModeReplace, reinterpret_cast<const unsigned char*>(atoms.data()),
+                      static_cast<int>(atoms.size()));
+      reply.property = request.property;
+    } else {
+      char* name = XGetAtomName(display_, request.target);
+      const auto found = name != nullptr ? targets.find(name) : targets.end();
+      if (name != nullptr) XFree(name);
+      if (found != targets.end()) {
+        XChangeProperty(display_, request.requestor, request.property, request.target, 8,
+                        PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(found->second.data()),
+                        static_cast<int>(found->second.size()));
+        reply.property = request.property;
+      }
+    }
+    XSendEvent(display_, request.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
+    XFlush(display_);
+  }
+
+  Display* display_;
+  Window window_ = 0;
+
+ private:
 
   // Reads and deletes the property; 32-bit items come as longs, as Xlib gives them.
   std::string TakeProperty(Atom property, Atom* type) {
@@ -201,8 +211,6 @@ class PasteTargetWindow {
     return bytes;
   }
 
-  Display* display_;
-  Window window_ = 0;
 };
 
 }  // namespace testing_support

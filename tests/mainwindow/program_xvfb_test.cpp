@@ -36,7 +36,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-#include "paste_target_window.h"
+#include "text_box_window.h"
 
 extern char** environ;
 
@@ -606,6 +606,83 @@ TEST_F(ProgramOnXvfb, SpellcheckOnTheClipMemoOpensTheSpellingDialog) {
   ASSERT_TRUE(rect.has_value());
   Screenshot(*rect, "quillvane_spelling_dialog.png");
   Screenshot(desktop::Rect{0, 0, 1280, 1024}, "quillvane_spelling_screen.png");
+#endif
+}
+
+// The spelling hotkey over another program's text box with nothing selected: the program
+// copies the box's whole text (Ctrl+C, then Ctrl+A and Ctrl+C), the spelling dialog checks it,
+// and once C&hange took the suggestion the corrected text is pasted back into the box.
+TEST_F(ProgramOnXvfb, TheSpellingHotkeyCorrectsTheTextOfAnotherProgramsWindow) {
+#ifndef QVN_AMERICAN_ADM
+  GTEST_SKIP() << "American.adm is not built";
+#else
+  const std::string display_name = server_->display_name();
+  if (RunXdotool(display_name, {"version"}) != 0) GTEST_SKIP() << "no xdotool";
+  fs::create_directories(folder_ / "Dictionaries");
+  fs::copy_file(QVN_AMERICAN_ADM, folder_ / "Dictionaries" / "American.adm");
+  // Ctrl+Alt+S spells the window under the mouse.
+  std::ofstream(folder_ / "Quillvane.ini")
+      << "[OptionsForm.rsPropSaver1]\r\nHotKeySpellWinObj.HotKey=" << (0x4000 | 0x8000 | 0x53)
+      << "\r\n";
+  StartProgram();
+  const desktop::WindowHandle window = FindWindow("Quillvane", 20000);
+  ASSERT_NE(window, desktop::kNoWindow);
+  Display* display = XOpenDisplay(display_name.c_str());
+  ASSERT_NE(display, nullptr);
+  // The delayed start-up registers the hotkeys.
+  const auto deadline = Clock::now() + std::chrono::seconds(15);
+  while (TestClientCanGrab(display, XK_s, ControlMask | Mod1Mask) && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(TestClientCanGrab(display, XK_s, ControlMask | Mod1Mask));
+  XCloseDisplay(display);
+
+  testing_support::TextBoxWindow box(display_name, "The qick brown fox");
+  ASSERT_TRUE(box.Open());
+  // The box lies at (900, 10), 300 by 150 pixels.
+  ASSERT_EQ(RunXdotool(display_name, {"mousemove", "--sync", "1050", "85"}), 0);
+  ASSERT_EQ(RunXdotool(display_name, {"key", "ctrl+alt+s"}), 0);
+  // The box answers the copy keys and the program's reads until the dialog shows; the
+  // program's own windows are looked for only now and then, so its reads wait little.
+  auto last_look = Clock::now();
+  const auto shown_titled = [&](const char* title) {
+    if (Clock::now() - last_look < std::chrono::milliseconds(300)) return false;
+    last_look = Clock::now();
+    return !WindowsTitled(title).empty();
+  };
+  ASSERT_TRUE(box.Serve([&] { return shown_titled("Spelling"); }, 30000))
+      << "no spelling dialog";
+  EXPECT_EQ(box.Copies(), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::vector<desktop::WindowHandle> dialogs = WindowsTitled("Spelling");
+  ASSERT_EQ(dialogs.size(), 1u);
+  const auto rect = x11::WindowRect(display_name, dialogs.front());
+  ASSERT_TRUE(rect.has_value());
+  Screenshot(*rect, "quillvane_spell_hotkey_dialog.png");
+  ASSERT_EQ(RunXdotool(display_name,
+                       {"windowfocus", "--sync", std::to_string(dialogs.front()), "key", "alt+h"}),
+            0);
+  // What follows the change is the end message (a window of the same title): Return closes
+  // it; then the paste comes.
+  auto last_return = Clock::now();
+  const bool pasted = box.Serve(
+      [&] {
+        if (box.Pastes() > 0) return true;
+        if (Clock::now() - last_return < std::chrono::seconds(2)) return false;
+        last_return = Clock::now();
+        for (const desktop::WindowHandle shown : WindowsTitled("Spelling")) {
+          if (shown == dialogs.front()) continue;
+          RunXdotool(display_name,
+                     {"windowfocus", "--sync", std::to_string(shown), "key", "Return"});
+        }
+        return false;
+      },
+      30000);
+  EXPECT_TRUE(pasted) << "no paste reached the text box";
+  EXPECT_EQ(box.Text(), "The quick brown fox");
+  Screenshot(desktop::Rect{0, 0, 1280, 1024}, "quillvane_spell_hotkey_screen.png");
+  x11::PostProgramMessage(display_name, window, kWmClose, 98, 99);
+  EXPECT_EQ(WaitForExit(15000), 0);
 #endif
 }
 

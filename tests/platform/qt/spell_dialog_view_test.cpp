@@ -34,6 +34,7 @@
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_pointer.h"
 #include "platform/x11/x11_program_window.h"
+#include "memo_pixels.h"
 #include "qt_on_xvfb.h"
 #include "spell/orto_spell.h"
 #include "support/temp_dir.h"
@@ -64,6 +65,59 @@ class SpellDialogOnXvfb : public testing_support::QtOnXvfb {
         server_->display_name(),
         desktop::Rect{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1},
         std::string(QVN_ARTIFACTS_DIR) + "/" + file);
+  }
+
+  // Picks the menu's item with Return typed through XTest; no item closes the menu.
+  void ChooseMenuItem(QMenu& menu, QAction* item) {
+    if (item == nullptr) {
+      menu.close();
+      return;
+    }
+    menu.setActiveAction(item);
+    x11::X11Desktop desktop(server_->display_name());
+    desktop.keyboard().SendKey(0x0D, desktop::KeyDirection::kDown);
+    desktop.keyboard().SendKey(0x0D, desktop::KeyDirection::kUp);
+  }
+
+  // Shows the clip panel in the window with its memo watched and holding the text; the memo's
+  // Qt editor once shown (null when it is missing).
+  QPlainTextEdit* ShowLiveMemo(spell::TOrtoSpell& spell, classlib::TClipPanel& panel,
+                               QWidget& window, const std::string& text) {
+    window.resize(420, 240);
+    panel.SetView(qtview::MakeClipPanelView(panel, window));
+    spell.RegisterControl(panel.MemoRichEdit);
+    panel.MemoRichEdit.SetText(text);
+    window.show();
+    auto* edit = window.findChild<QPlainTextEdit*>(QStringLiteral("MemoRichEdit"));
+    if (edit != nullptr) Pump(std::chrono::seconds(5), [&] { return edit->isVisible(); });
+    return edit;
+  }
+
+  // Right-clicks the memo's character and picks the first item of the popup that shows, with
+  // Return typed through XTest, whose caption is the one given (any caption when empty).
+  // Returns the captions offered.
+  QStringList RightClickAndPick(QPlainTextEdit& edit, int position, const QString& caption) {
+    QStringList offered;
+    std::function<void()> when_shown = [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr || !menu->isVisible()) {
+        QTimer::singleShot(50, when_shown);
+        return;
+      }
+      QAction* item = nullptr;
+      for (QAction* action : menu->actions()) {
+        offered << action->text();
+        if (item == nullptr && (caption.isEmpty() || action->text() == caption)) item = action;
+      }
+      ChooseMenuItem(*menu, item);
+    };
+    QTimer::singleShot(50, when_shown);
+    QTextCursor cursor(edit.document());
+    cursor.setPosition(position);
+    const QPoint at = edit.cursorRect(cursor).center();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, edit.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(edit.viewport(), &request);
+    return offered;
   }
 
   testing_support::TempDir dictionaries_;
@@ -291,14 +345,7 @@ TEST_F(SpellDialogOnXvfb, TheSuggestionPopupIsAMenuWhoseItemIsTheResult) {
     }
     QTimer::singleShot(300, [&, menu, suggestion] {
       shot = Shoot(*menu, "quillvane_spelling_popup.png");
-      if (suggestion == nullptr) {
-        menu->close();
-        return;
-      }
-      menu->setActiveAction(suggestion);
-      x11::X11Desktop desktop(server_->display_name());
-      desktop.keyboard().SendKey(0x0D, desktop::KeyDirection::kDown);
-      desktop.keyboard().SendKey(0x0D, desktop::KeyDirection::kUp);
+      ChooseMenuItem(*menu, suggestion);
     });
   };
   QTimer::singleShot(50, when_shown);
@@ -326,42 +373,77 @@ TEST_F(SpellDialogOnXvfb, ARightClickOnAMisspelledMemoWordOffersItsSuggestions) 
   spell::testing::ConfigureSmallEngine(spell, dictionaries_.str());
   classlib::TClipPanel panel;
   QWidget window;
-  window.resize(420, 240);
-  panel.SetView(qtview::MakeClipPanelView(panel, window));
-  spell.RegisterControl(panel.MemoRichEdit);
-  panel.MemoRichEdit.SetText("The dgo ran");
-  window.show();
-  auto* edit = window.findChild<QPlainTextEdit*>(QStringLiteral("MemoRichEdit"));
+  QPlainTextEdit* edit = ShowLiveMemo(spell, panel, window, "The dgo ran");
   ASSERT_NE(edit, nullptr);
-  Pump(std::chrono::seconds(5), [&] { return edit->isVisible(); });
 
-  QString first_offer;
-  std::function<void()> when_shown = [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr || !menu->isVisible()) {
-      QTimer::singleShot(50, when_shown);
-      return;
-    }
-    QAction* first = menu->actions().isEmpty() ? nullptr : menu->actions().front();
-    if (first == nullptr) {
-      menu->close();
-      return;
-    }
-    first_offer = first->text();
-    menu->setActiveAction(first);
-    x11::X11Desktop desktop(server_->display_name());
-    desktop.keyboard().SendKey(0x0D, desktop::KeyDirection::kDown);
-    desktop.keyboard().SendKey(0x0D, desktop::KeyDirection::kUp);
-  };
-  QTimer::singleShot(50, when_shown);
-  QTextCursor cursor(edit->document());
-  cursor.setPosition(5);  // inside "dgo"
-  const QPoint at = edit->cursorRect(cursor).center();
-  QContextMenuEvent request(QContextMenuEvent::Mouse, at, edit->viewport()->mapToGlobal(at));
-  QApplication::sendEvent(edit->viewport(), &request);
-
-  EXPECT_EQ(first_offer, QStringLiteral("dog"));
+  const QStringList offered = RightClickAndPick(*edit, 5, QString());  // inside "dgo"
+  ASSERT_FALSE(offered.isEmpty());
+  EXPECT_EQ(offered.front(), QStringLiteral("dog"));
   EXPECT_EQ(panel.MemoRichEdit.Text(), "The dog ran");
+  spell.UnregisterControl(panel.MemoRichEdit);
+  panel.SetView(nullptr);
+}
+
+// The popup's Ignore and Spelling items on a memo word, picked in the Qt menu with Return
+// typed through XTest: Ignore takes the underline from that word only (the same word after
+// another word keeps its own); Spelling opens the dialog on the word, and its Change puts the
+// suggestion in. Screenshots of the memo and the dialog go to the artifacts folder.
+TEST_F(SpellDialogOnXvfb, ThePopupsIgnoreAndSpellingItemsActOnTheMemosWord) {
+  int argc = 1;
+  char name[] = "spell_dialog_view_test";
+  char* argv[] = {name, nullptr};
+  qtview::QtPlatform platform(argc, argv, loop_);
+  NoBoxes boxes;
+  desktop::ScopedMessageBoxPresenter scoped_boxes(boxes);
+  spell::TOrtoSpell spell(platform.Views(), &platform.ScreenInfo(), loop_);
+  spell::testing::ConfigureSmallEngine(spell, dictionaries_.str());
+  classlib::TClipPanel panel;
+  QWidget window;
+  QPlainTextEdit* edit = ShowLiveMemo(spell, panel, window, "the dgo and fox dgo");
+  ASSERT_NE(edit, nullptr);
+  Pump(std::chrono::milliseconds(300));
+  const QRect first = testing_support::WordRect(*edit, window, 4, 3);
+  const QRect second = testing_support::WordRect(*edit, window, 16, 3);
+  ASSERT_GT(testing_support::RedPixelsUnder(window.grab().toImage(), first), 0);
+
+  const QStringList offered = RightClickAndPick(*edit, 5, QStringLiteral("I&gnore"));
+  EXPECT_TRUE(offered.contains(QStringLiteral("I&gnore"))) << offered.join(',').toStdString();
+  EXPECT_TRUE(offered.contains(QStringLiteral("&Spelling ...")));
+  Pump(std::chrono::milliseconds(300));
+  QImage shown = window.grab().toImage();
+  EXPECT_EQ(testing_support::RedPixelsUnder(shown, first), 0);
+  EXPECT_GT(testing_support::RedPixelsUnder(shown, second), second.width() / 2);
+  EXPECT_EQ(panel.MemoRichEdit.Text(), "the dgo and fox dgo");
+  EXPECT_TRUE(Shoot(window, "quillvane_memo_ignore_once.png"));
+
+  QStringList dialog_words;
+  bool dialog_shot = false;
+  WhenDialogShows([&](QWidget& dialog) {
+    QTimer::singleShot(300, [&, widget = &dialog] {
+      if (auto* words = widget->findChild<QListWidget*>(QStringLiteral("SuggestionsListbox"))) {
+        for (int row = 0; row < words->count(); ++row) dialog_words << words->item(row)->text();
+      }
+      dialog_shot = Shoot(*widget, "quillvane_memo_popup_spelling_dialog.png");
+      auto* change = widget->findChild<QPushButton*>(QStringLiteral("ChangeButton"));
+      if (change != nullptr) {
+        change->click();
+      } else {
+        widget->close();
+      }
+    });
+  });
+  RightClickAndPick(*edit, 17, QStringLiteral("&Spelling ..."));
+  EXPECT_TRUE(dialog_shot);
+  ASSERT_FALSE(dialog_words.isEmpty());
+  EXPECT_EQ(dialog_words.front(), QStringLiteral("dog"));
+  EXPECT_FALSE(spell.CheckRunning());
+  EXPECT_EQ(panel.MemoRichEdit.Text(), "the dgo and fox dog");
+  // The selection check ends without an end message.
+  EXPECT_TRUE(boxes.shown.empty());
+  Pump(std::chrono::milliseconds(300));
+  shown = window.grab().toImage();
+  EXPECT_EQ(testing_support::RedPixelsUnder(shown, first), 0);
+  EXPECT_EQ(testing_support::RedPixelsUnder(shown, second), 0);
   spell.UnregisterControl(panel.MemoRichEdit);
   panel.SetView(nullptr);
 }
