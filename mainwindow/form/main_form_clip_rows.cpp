@@ -6,7 +6,10 @@
 #include "mainwindow/form/clip_grid_update.h"
 #include "capture/clip_row_texts.h"
 #include "capture/fast_crc.h"
+#include "clipstore/clip_hash_lookup.h"
 #include "clipstore/clip_store.h"
+#include "clipstore/error_reports.h"
+#include "clipstore/mainform/clip_store_host_impl.h"
 #include "dbengine/components/engine_component.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/classlib/database_error.h"
@@ -30,28 +33,20 @@ std::int32_t TMainForm::GetCaptureGroupId() const { return Store()->GroupIdClipb
 std::string TMainForm::GetCaptureGroupName() const { return "New"; }
 
 bool TMainForm::DoHandleDupeCheck(std::uint32_t hash) {
-  const std::string scope = DuplicateScopeFilter();
-  if (scope.empty()) return false;
+  if (options_->ComboBoxWithDuplicateDo.ItemIndex() == kDontCheckDuplicates) return false;
+  // The capture group's subtree as ids, its failure reported as the membership condition's.
+  std::deque<std::int32_t> scope;
+  const bool scoped = clipstore::Reported(
+      *clip_store_host_, "EX26", "EX27", "BuildSqlForRecursiveGroupMembership",
+      [&] { scope = clipstore::GroupSubtreeIds(GetCaptureGroupId()); });
+  if (!scoped) return false;
   if (options_->CheckBoxAllowDupesForStack.Checked() && StackMarker != -1) return false;
   clipstore::ClipStore& store = *Store();
   const std::int32_t old_last = LastClipIndex;
+  const std::int32_t duplicate = clipstore::NewestClipWithHash(hash, scope);
+  if (duplicate == -1) return false;
+  if (options_->ComboBoxWithDuplicateDo.ItemIndex() == kLeaveOriginal) return true;
   dbc::TLEDRAQuery& helper = store.LEDRAQueryClipHelper;
-  helper.Close();
-  helper.SQL().SetText(std::string("SELECT INDEX FROM ") + clipstore::kClipTableName +
-                       " WHERE (" + scope + ") AND (HashText = " +
-                       std::to_string(static_cast<std::int32_t>(hash)) +
-                       ") ORDER BY INDEX DESC TOP 1");
-  helper.Open();
-  if (helper.IsEmpty()) {
-    helper.Close();
-    return false;
-  }
-  if (options_->ComboBoxWithDuplicateDo.ItemIndex() == kLeaveOriginal) {
-    helper.Close();
-    return true;
-  }
-  const std::int32_t duplicate = helper.FieldByName("Index").AsInteger();
-  helper.Close();
   const bool moving_current = currentClipIndex == duplicate;
   {
     ClipGridUpdate update(*this);
