@@ -34,8 +34,9 @@ void PutBytes(TExpToken& column, std::span<const std::uint8_t> bytes, std::int32
 }  // namespace
 
 TCursorColumnReader::TCursorColumnReader(TDataCursor& cursor)
-    : ReadBlobValue([&cursor](const TFieldDescriptor& field, std::span<const std::uint8_t> record) {
-        return cursor.ReadBlobValue(field.FieldNumber, record);
+    : ReadBlobValue([&cursor](const TFieldDescriptor& field, std::span<const std::uint8_t> record,
+                              std::vector<std::uint8_t>& value) {
+        cursor.ReadBlobValueInto(field.FieldNumber, record, value);
       }),
       cursor_(cursor) {}
 
@@ -73,8 +74,12 @@ void TCursorColumnReader::GetFilterColumnValue(std::span<const std::uint8_t> rec
   column.IsNull = is_null ? 1 : 0;
   if (field.DataType == kDataTypeBlob) {
     if (!ReadBlobValue) cursor_.RaiseError(LEDRA_INVALIDFLDTYPE, field.Name);
-    const std::vector<std::uint8_t> value =
-        is_null ? std::vector<std::uint8_t>() : ReadBlobValue(field, record);
+    std::vector<std::uint8_t>& value = blob_value_;
+    if (is_null) {
+      value.clear();
+    } else {
+      ReadBlobValue(field, record, value);
+    }
     const bool memo = field.SubType == kSubTypeMemo;
     if (memo) {
       // A memo reads as text: up to its first zero byte, with a terminator; NULL is empty.

@@ -15,9 +15,11 @@ namespace dbe {
 
 class TDataCursor;
 
-// The whole content of a BLOB or memo field of the record (the record holds only a reference).
-using TBlobValueReader = std::function<std::vector<std::uint8_t>(
-    const TFieldDescriptor& field, std::span<const std::uint8_t> record)>;
+// The whole content of a BLOB or memo field of the record (the record holds only a reference)
+// into value, whose storage the reader reuses from row to row.
+using TBlobValueReader =
+    std::function<void(const TFieldDescriptor& field, std::span<const std::uint8_t> record,
+                       std::vector<std::uint8_t>& value)>;
 
 class TCursorColumnReader {
  public:
@@ -43,6 +45,7 @@ class TCursorColumnReader {
   static void FillColumn(void* owner, const void* record, TExpToken& column);
 
   TDataCursor& cursor_;
+  std::vector<std::uint8_t> blob_value_;  // the last BLOB value read, kept for its storage
 };
 
 }  // namespace dbe

@@ -14,6 +14,10 @@ void EvaluateFunctionCall(TExpToken& node, const TEvaluationContext& context);
 bool EvaluateStringFunction(TExpToken& node, const TEvaluationContext& context);
 bool EvaluateNumericFunction(TExpToken& node, const TEvaluationContext& context);
 
+// UPPER or LOWER (the node's code) of an evaluated argument: its value taken over, and a text
+// terminated within the buffer mapped in place.
+void MapCaseOfValue(TExpToken& node, const TExpToken& source, std::uint32_t locale);
+
 // Evaluates the argument at the index; null (and nothing evaluated) when it is missing.
 TExpToken* EvaluatedArgument(TExpToken& node, std::int32_t index,
                              const TEvaluationContext& context);

@@ -35,17 +35,7 @@ std::int32_t CountArgument(const TExpToken* argument) {
 
 void EvaluateCaseMapping(TExpToken& node, const TEvaluationContext& context) {
   const TExpToken* source = EvaluatedArgument(node, 0, context);
-  if (source == nullptr) return;
-  TakeOverValue(node, *source);
-  if (!IsTextual(node)) return;
-  const std::size_t length = NodeText(node).size();
-  if (length >= node.Value.size()) return;  // not terminated within the buffer
-  char* text = reinterpret_cast<char*>(node.Value.data());
-  if (node.Code == kCodeUpper) {
-    UpperCaseLocale(context.Locale, text);
-  } else {
-    LowerCaseLocale(context.Locale, text);
-  }
+  if (source != nullptr) MapCaseOfValue(node, *source, context.Locale);
 }
 
 void EvaluateSubstring(TExpToken& node, const TEvaluationContext& context) {
@@ -166,6 +156,19 @@ void EvaluateConcat(TExpToken& node, const TEvaluationContext& context) {
 }
 
 }  // namespace
+
+void MapCaseOfValue(TExpToken& node, const TExpToken& source, std::uint32_t locale) {
+  TakeOverValue(node, source);
+  if (!IsTextual(node)) return;
+  const std::size_t length = NodeText(node).size();
+  if (length >= node.Value.size()) return;  // not terminated within the buffer
+  char* text = reinterpret_cast<char*>(node.Value.data());
+  if (node.Code == kCodeUpper) {
+    UpperCaseLocale(locale, text);
+  } else {
+    LowerCaseLocale(locale, text);
+  }
+}
 
 bool EvaluateStringFunction(TExpToken& node, const TEvaluationContext& context) {
   switch (node.Code) {

@@ -1,5 +1,6 @@
 #include "dbengine/sql/expression_evaluator.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "dbengine/core/engine/engine_instance.h"
 #include "dbengine/core/base/error_codes.h"
 #include "dbengine/core/values/like_pattern.h"
+#include "dbengine/core/base/locale_case_maps.h"
 #include "dbengine/core/base/locale_text.h"
 #include "dbengine/sql/evaluator_functions.h"
 #include "dbengine/sql/expression_host.h"
@@ -66,8 +68,36 @@ bool EqualValues(const TExpToken& a, const TExpToken& b, std::uint32_t locale) {
   return CompareValues(kCodeEqual, a, b, locale) == TCompareOutcome::kTrue;
 }
 
+// The value LIKE matches, and the case map to read it through (null: as it is).
+struct TLikeSubject {
+  const TExpToken* value = nullptr;
+  const TByteMap* map = nullptr;
+};
+
+// A case-sensitive LIKE over UPPER or LOWER of a text (the quick search's "Lower(x) LIKE") reads
+// the text through the case map instead of mapping a copy of every row's value first. Any
+// other shape, and a text the case function would leave unmapped, is evaluated as written.
+TLikeSubject EvaluatedLikeSubject(TExpToken& like, const TEvaluationContext& context) {
+  TExpToken* value = like.GetArgument(0);
+  const bool case_function = value != nullptr && value->Kind == kKindFunction &&
+                             (value->Code == kCodeLower || value->Code == kCodeUpper) &&
+                             value->ArgumentCount() == 1;
+  if (!case_function || like.CaseInsensitive != 0) return {EvaluatedArgument(like, 0, context)};
+  value->ValueConverted = 0;
+  value->IsNull = 0;
+  const TExpToken* source = EvaluatedArgument(*value, 0, context);
+  if (source == nullptr) return {value};
+  if (IsTextual(*source) &&
+      NodeText(*source).size() < static_cast<std::size_t>(std::max(source->DataSize, 0))) {
+    return {source, value->Code == kCodeLower ? &LocaleLowerMap() : &LocaleUpperMap()};
+  }
+  MapCaseOfValue(*value, *source, context.Locale);
+  return {value};
+}
+
 bool EvaluateLike(TExpToken& node, const TEvaluationContext& context) {
-  TExpToken* value = EvaluatedArgument(node, 0, context);
+  const TLikeSubject subject = EvaluatedLikeSubject(node, context);
+  const TExpToken* value = subject.value;
   TExpToken* pattern = EvaluatedArgument(node, 1, context);
   if (value == nullptr || pattern == nullptr || value->IsNull != 0 || pattern->IsNull != 0) {
     return false;
@@ -77,12 +107,16 @@ bool EvaluateLike(TExpToken& node, const TEvaluationContext& context) {
   const std::string_view escape_text =
       escape_node == nullptr ? std::string_view{} : NodeText(*escape_node);
   const char escape = escape_text.empty() ? '\0' : escape_text.front();
+  if (subject.map != nullptr) {
+    return MatchMappedLikePattern(context.Locale, NodeText(*value), *subject.map,
+                                  NodeText(*pattern), escape);
+  }
   if (node.CaseInsensitive != 0) {
-    std::string text(NodeText(*value));
+    // Both sides upper-cased: the pattern (short) as a copy, the text as it is read.
     std::string upper_pattern(NodeText(*pattern));
-    UpperCaseLocale(context.Locale, text);
     UpperCaseLocale(context.Locale, upper_pattern);
-    return MatchLikePattern(context.Locale, text, upper_pattern, escape);
+    return MatchMappedLikePattern(context.Locale, NodeText(*value), LocaleUpperMap(),
+                                  upper_pattern, escape);
   }
   return MatchLikePattern(context.Locale, NodeText(*value), NodeText(*pattern), escape);
 }

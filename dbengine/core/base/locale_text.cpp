@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "dbengine/core/base/locale_case_maps.h"
 #include "platform/os/code_page.h"
 
 namespace dbe {
@@ -28,35 +29,28 @@ int CompareMapped(std::string_view s1, std::string_view s2, std::size_t limit, M
   return 0;
 }
 
-using TLocaleCaseMap = std::array<unsigned char, 256>;
-
-TLocaleCaseMap MakeLocaleCaseMap(unsigned char (*map)(unsigned char)) {
-  TLocaleCaseMap table{};
-  for (std::size_t i = 0; i < table.size(); ++i) table[i] = map(static_cast<unsigned char>(i));
-  return table;
-}
-
-// The code page's case maps as tables: filters fold whole memo values row after row.
-const TLocaleCaseMap& LocaleUpperMap() {
-  static const TLocaleCaseMap table = MakeLocaleCaseMap(os::Cp1252ToUpper);
-  return table;
-}
-const TLocaleCaseMap& LocaleLowerMap() {
-  static const TLocaleCaseMap table = MakeLocaleCaseMap(os::Cp1252ToLower);
-  return table;
-}
-
-void MapCaseOfText(const TLocaleCaseMap& table, char* text) {
+void MapCaseOfText(const TByteMap& table, char* text) {
   for (; text != nullptr && *text != '\0'; ++text) {
     *text = static_cast<char>(table[static_cast<unsigned char>(*text)]);
   }
 }
 
-void MapCaseOfText(const TLocaleCaseMap& table, std::string& text) {
+void MapCaseOfText(const TByteMap& table, std::string& text) {
   for (char& c : text) c = static_cast<char>(table[static_cast<unsigned char>(c)]);
 }
 
 }  // namespace
+
+// Filters fold whole memo values row after row: the maps are tables made once.
+const TByteMap& LocaleUpperMap() {
+  static const TByteMap table(os::Cp1252ToUpper);
+  return table;
+}
+
+const TByteMap& LocaleLowerMap() {
+  static const TByteMap table(os::Cp1252ToLower);
+  return table;
+}
 
 int CompareLocaleText(std::uint32_t, std::string_view s1, std::string_view s2, bool ignore_case,
                       std::int32_t n) {

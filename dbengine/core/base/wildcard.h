@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "dbengine/core/base/byte_map.h"
+
 namespace dbe {
 
 // Runs in O(text x pattern) time whatever the pattern. Without case sensitivity ASCII letters
@@ -13,5 +15,10 @@ namespace dbe {
 // "ab**" does not match "ab" although "ab*" does.
 bool MatchWildcard(std::string_view text, std::string_view pattern, bool sql_style = false,
                    bool case_sensitive = false, char escape = '\0');
+
+// The case-sensitive match of the text as text_map maps it, without a mapped copy: the same
+// result as MatchWildcard over the mapped bytes. Pattern bytes are taken as they are.
+bool MatchWildcardMapped(std::string_view text, const TByteMap& text_map, std::string_view pattern,
+                         bool sql_style, char escape);
 
 }  // namespace dbe

@@ -578,6 +578,9 @@ class TDataCursor final : public TDirectoryClient {
   // read or write lock (filter scans, record writes).
   std::vector<std::uint8_t> ReadBlobValue(std::int32_t field_number,
                                           std::span<const std::uint8_t> record);
+  // The same into value, whose storage is reused: a scan reads one memo per row.
+  void ReadBlobValueInto(std::int32_t field_number, std::span<const std::uint8_t> record,
+                         std::vector<std::uint8_t>& value);
   // Every buffer (all), or only the auto-free ones.
   void FreeAllBlobs(bool all, bool skip_server = false);
   // Frees the record's buffers that are unchanged or auto-free.

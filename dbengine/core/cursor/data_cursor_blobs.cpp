@@ -213,17 +213,39 @@ void TDataCursor::LoadBlobChain(TBlobBuffer& buffer, std::span<std::uint8_t> rec
 
 std::vector<std::uint8_t> TDataCursor::ReadBlobValue(std::int32_t field_number,
                                                      std::span<const std::uint8_t> record) {
+  std::vector<std::uint8_t> value;
+  ReadBlobValueInto(field_number, record, value);
+  return value;
+}
+
+void TDataCursor::ReadBlobValueInto(std::int32_t field_number,
+                                    std::span<const std::uint8_t> record,
+                                    std::vector<std::uint8_t>& value) {
   const TFieldDescriptor& field = BlobField(field_number, true, record.size());
   const TBlobReference reference = ReadReference(field, record);
-  if (reference.Block < 0) return ResolveBlobHandle(field, record).Data;
-  if (record[field.Offset] == 0 || reference.Block == 0) return {};
+  if (reference.Block < 0) {
+    const std::vector<std::uint8_t>& open = ResolveBlobHandle(field, record).Data;
+    value.assign(open.begin(), open.end());
+    return;
+  }
+  if (record[field.Offset] == 0 || reference.Block == 0) {
+    value.clear();
+    return;
+  }
+  // The usual case reads the chain straight into the caller's storage; a stale chain (another
+  // writer rewrote the value) and a compressed value go through a buffer of their own.
+  if (field.Compression == 0 &&
+      ReadBlobChain(table_->BlobFile(), this, reference.Block, reference.Tag, value) ==
+          TChainRead::kDone) {
+    return;
+  }
   TBlobBuffer buffer(field, 0);
   buffer.FirstBlock = reference.Block;
   buffer.RevisionTag = reference.Tag;
   buffer.RecordNumber = RecordNumberOf(record);
   std::vector<std::uint8_t> copy(record.begin(), record.end());  // a stale read rewrites it
   LoadBlobChain(buffer, copy);
-  return std::move(buffer.Data);
+  value = std::move(buffer.Data);
 }
 
 void TDataCursor::FreeBlob(std::int32_t field_number, std::span<std::uint8_t> record,

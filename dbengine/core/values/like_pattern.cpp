@@ -29,4 +29,10 @@ bool MatchLikePattern(std::uint32_t /*locale*/, std::string_view text, std::stri
   return MatchWildcard(text, pattern, /*sql_style=*/true, /*case_sensitive=*/true, escape);
 }
 
+bool MatchMappedLikePattern(std::uint32_t /*locale*/, std::string_view text,
+                            const TByteMap& text_map, std::string_view pattern, char escape) {
+  if (EndsWithUnpairedEscape(pattern, escape)) return false;
+  return MatchWildcardMapped(text, text_map, pattern, /*sql_style=*/true, escape);
+}
+
 }  // namespace dbe

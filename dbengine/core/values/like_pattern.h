@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dbengine/core/base/byte_map.h"
+
 namespace dbe {
 
 // Linear-memory and O(text x pattern) time, whatever the pattern. escape '\0' means none.
@@ -14,5 +16,10 @@ namespace dbe {
 // not "a"); a pattern that ends with an unpaired escape character matches nothing.
 bool MatchLikePattern(std::uint32_t locale, std::string_view text, std::string_view pattern,
                       char escape);
+
+// The match of the text as text_map maps it (a case mapping), the same result as
+// MatchLikePattern over a mapped copy, which it does not make.
+bool MatchMappedLikePattern(std::uint32_t locale, std::string_view text, const TByteMap& text_map,
+                            std::string_view pattern, char escape);
 
 }  // namespace dbe

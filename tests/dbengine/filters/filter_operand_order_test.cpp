@@ -60,9 +60,10 @@ class FilterOperandOrderTest : public ::testing::Test {
     // Every memo read of the filters is counted.
     TCursorColumnReader& columns = TCursorFilters::Of(cursor_).Columns();
     columns.ReadBlobValue = [this, read = columns.ReadBlobValue](
-                                const TFieldDescriptor& field, std::span<const std::uint8_t> record) {
+                                const TFieldDescriptor& field, std::span<const std::uint8_t> record,
+                                std::vector<std::uint8_t>& value) {
       ++memo_reads_;
-      return read(field, record);
+      read(field, record, value);
     };
   }
   ~FilterOperandOrderTest() override { TCursorFilters::Of(cursor_).DropFilter(nullptr); }

@@ -275,6 +275,42 @@ TEST_F(BlobAccessTest, AValueRewrittenMeanwhileIsReadFromTheRecordAgain) {
   EXPECT_EQ(cursor_.OpenBlobCount(), 0);
 }
 
+// A scan reads one value after another into the same storage: each read holds exactly its own
+// value, whether longer, shorter, empty, compressed or rewritten meanwhile by another cursor.
+TEST_F(BlobAccessTest, ValuesReadIntoReusedStorageAreEachExactlyTheirOwn) {
+  Append("long", Text(3000), Text(100000, 'A'));
+  Append("short", Text(10, 'q'), {});
+  Append("empty", {}, {});
+  TDataCursor other(directory_);
+  other.Open("Clips", false);
+  const Bytes stale = Find(cursor_, "short");
+  Bytes edited = Edit(other, "short");
+  SetBlob(other, edited, kNotes, Text(300, 'z'));
+  other.ModifyRecord(edited, true, true, false);
+
+  struct Read {
+    const char* name;
+    std::int32_t field;
+    Bytes expected;
+  };
+  const Read reads[] = {
+      {"long", kNotes, Text(3000)},         {"empty", kNotes, {}},
+      {"long", kPacked, Text(100000, 'A')}, {"short", kNotes, Text(300, 'z')},
+      {"long", kNotes, Text(3000)},         {"empty", kPacked, {}},
+  };
+  Bytes value;
+  for (const Read& read : reads) {
+    SCOPED_TRACE(std::string(read.name) + " field " + std::to_string(read.field));
+    cursor_.ReadBlobValueInto(read.field, Find(cursor_, read.name), value);
+    EXPECT_EQ(value, read.expected);
+    EXPECT_EQ(cursor_.ReadBlobValue(read.field, Find(cursor_, read.name)), read.expected);
+  }
+  // The record read before the rewrite still names the old chain: read again from the record.
+  cursor_.ReadBlobValueInto(kNotes, stale, value);
+  EXPECT_EQ(value, Text(300, 'z'));
+  EXPECT_EQ(cursor_.OpenBlobCount(), 0);
+}
+
 TEST_F(BlobAccessTest, ADamagedChainGivesTheCorruptionCode) {
   Append("a", Text(2000), {});
   TBlobFile& blobs = cursor_.Table()->BlobFile();

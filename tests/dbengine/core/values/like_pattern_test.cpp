@@ -5,6 +5,8 @@
 #include <random>
 #include <string>
 
+#include "dbengine/core/base/locale_case_maps.h"
+
 namespace dbe {
 namespace {
 
@@ -123,6 +125,84 @@ TEST(MatchLikePattern, ManyWildcardsOnALongTextStayFast) {
   pattern += "b";
   EXPECT_FALSE(MatchLikePattern(0, text, pattern, 0));
   EXPECT_TRUE(MatchLikePattern(0, text + "b", pattern, 0));
+}
+
+
+// The text mapped into a copy first, then matched as it is: what the mapped match must equal.
+bool LikeOverMappedCopy(std::string_view text, const TByteMap& map, std::string_view pattern,
+                        char escape) {
+  std::string mapped(text);
+  for (char& c : mapped) c = static_cast<char>(map[static_cast<unsigned char>(c)]);
+  return MatchLikePattern(0, mapped, pattern, escape);
+}
+
+TEST(MatchMappedLikePattern, EqualsTheMatchOverAMappedCopy) {
+  struct Case {
+    const char* text;
+    const char* pattern;
+    char escape;
+    bool lower_matches;  // through the lower-case map
+  };
+  const std::string long_text =
+      "Some LONGER text so that the search runs over more than sixteen bytes: \xC9T\xC9 "
+      "and R\xC9SUM\xC9, ending in AMBER";
+  const Case cases[] = {
+      {"Amber", "%amber%", 0, true},
+      {"AMBER", "%amber%", 0, true},
+      {"AMBER", "%AMBER%", 0, false},  // nothing lowers to an upper-case letter
+      {"\xC9t\xC9", "%\xE9t\xE9%", 0, true},
+      {"\xC9t\xC9", "%\xC9%", 0, false},
+      {"\x8A" "a", "%\x9A" "a%", 0, true},  // S caron
+      {"\x9F", "%\xFF%", 0, true},          // Y diaeresis
+      {"Amber", "amber", 0, true},
+      {"Amber", "a_ber", 0, true},
+      {"Amber", "%_MB%", 0, false},
+      {"Am_ber", "%m!_b%", '!', true},
+      {"AmXber", "%m!_b%", '!', false},
+      {"50% OFF", "%!%%", '!', true},
+      {"50% OFF", "%off", 0, true},
+      {"OFF", "off\\", '\\', false},  // an unpaired escape at the end matches nothing
+      {"", "%", 0, true},
+      {"", "%x%", 0, false},
+      {"ab", "a%%", 0, true},
+      {"A", "a%%", 0, false},
+      {long_text.c_str(), "%amber%", 0, true},
+      {long_text.c_str(), "%r\xE9sum\xE9%", 0, true},
+      {long_text.c_str(), "%\xE9t\xE9 and%", 0, true},
+      {long_text.c_str(), "%ambers%", 0, false},
+      {long_text.c_str(), "%sixteen bytes%", 0, true},
+      {long_text.c_str(), "%some longer%", 0, true},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(std::string(row.text) + " LIKE " + row.pattern);
+    EXPECT_EQ(MatchMappedLikePattern(0, row.text, LocaleLowerMap(), row.pattern, row.escape),
+              row.lower_matches);
+    EXPECT_EQ(LikeOverMappedCopy(row.text, LocaleLowerMap(), row.pattern, row.escape),
+              row.lower_matches);
+  }
+}
+
+TEST(MatchMappedLikePattern, AgreesWithTheMatchOverAMappedCopyOnRandomInputs) {
+  std::mt19937 random(20261214);
+  // Both cases of a plain and an accented letter, the wildcards and an escape character.
+  const std::string text_chars = "aAb\xC9\xE9%_!";
+  const std::string pattern_chars = "aAb\xC9\xE9%_!";
+  const auto make = [&](const std::string& alphabet, std::size_t max_length) {
+    std::string s(random() % (max_length + 1), ' ');
+    for (char& c : s) c = alphabet[random() % alphabet.size()];
+    return s;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    // Every fourth text is long enough for the search to take sixteen bytes at a time.
+    const std::string text = make(text_chars, i % 4 == 0 ? 40 : 7);
+    std::string pattern = make(pattern_chars, 4);
+    if (i % 2 == 0) pattern = "%" + pattern + "%";
+    const char escape = i % 3 == 0 ? '!' : '\0';
+    const TByteMap& map = i % 5 == 0 ? LocaleUpperMap() : LocaleLowerMap();
+    ASSERT_EQ(MatchMappedLikePattern(0, text, map, pattern, escape),
+              LikeOverMappedCopy(text, map, pattern, escape))
+        << "'" << text << "' LIKE '" << pattern << "' escape " << escape;
+  }
 }
 
 }  // namespace
