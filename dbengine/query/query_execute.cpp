@@ -20,6 +20,7 @@
 #include "dbengine/query/query_statement.h"
 #include "dbengine/query/result_row.h"
 #include "dbengine/query/sub_query_values.h"
+#include "dbengine/query/top_rows.h"
 #include "dbengine/sql/assign_converted_value.h"
 #include "dbengine/sql/expression_evaluator.h"
 #include "dbengine/sql/node_values.h"
@@ -57,6 +58,8 @@ class TSelectExecution {
   void FinishRunningSums();
   void MergeSetOperations();
   void TrimToTop();
+  // An ORDER BY no index gives, with TOP: only the TOP rows are kept while rows are made.
+  bool KeepsOnlyTopRows() const;
   TEvaluationContext ResultContext(std::span<const std::uint8_t>& row);
   Row ReadRow(TDataCursor& cursor, TCursorColumnReader& reader,
               std::span<const std::uint8_t> record);
@@ -66,6 +69,7 @@ class TSelectExecution {
   TDataQuery& query_;
   TDataCursor& cursor_;
   std::vector<std::uint8_t> record_;
+  std::unique_ptr<TTopRows> top_rows_;
 };
 
 void TSelectExecution::BuildRow(std::vector<std::uint8_t>& record) {
@@ -88,6 +92,10 @@ void TSelectExecution::BuildRow(std::vector<std::uint8_t>& record) {
 }
 
 void TSelectExecution::Append(std::vector<std::uint8_t>& record) {
+  if (top_rows_ != nullptr) {
+    top_rows_->Offer(record);
+    return;
+  }
   cursor_.AppendRecord(record, false, false, true, true, false);
 }
 
@@ -470,6 +478,12 @@ void TSelectExecution::MergeSetOperations() {
   }
 }
 
+bool TSelectExecution::KeepsOnlyTopRows() const {
+  return query_.TopCount >= 0 && query_.HasOrderBy && !query_.OrderByIndexed &&
+         !WalkEndsAtTop() && query_.SetQueries.empty() && !query_.HasRunSum &&
+         TTopRows::Holds(cursor_);
+}
+
 void TSelectExecution::TrimToTop() {
   if (query_.TopCount < 0) return;
   cursor_.SetIndexNumber(0);
@@ -502,6 +516,10 @@ void TSelectExecution::Run() {
     plan.Driver().Cursor->SelectIndex(query_.OrderByWalkIndexNo);
   }
   plan.WritePlan();
+  if (KeepsOnlyTopRows()) {
+    cursor_.SetIndexNumber(0);
+    top_rows_ = std::make_unique<TTopRows>(cursor_, query_.TopCount);
+  }
   if (query_.HasGroupBy) {
     ExecuteGrouped();
   } else if (query_.Distinct) {
@@ -510,7 +528,12 @@ void TSelectExecution::Run() {
     ExecutePlain();
   }
   MergeSetOperations();
-  if (!TopAppliedWhileGenerating() || WalkEndsAtTop()) TrimToTop();
+  if (top_rows_ != nullptr) {
+    top_rows_->AppendTo(cursor_);
+    top_rows_.reset();
+  } else if (!TopAppliedWhileGenerating() || WalkEndsAtTop()) {
+    TrimToTop();
+  }
   cursor_.ResetState();
   cursor_.SetIndexNumber(0);
 }

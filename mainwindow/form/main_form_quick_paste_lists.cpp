@@ -8,6 +8,7 @@
 
 #include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
+#include "mainwindow/form/quick_paste_order.h"
 #include "mainwindow/form/quick_paste_tags.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/classlib/group_images.h"
@@ -242,19 +243,32 @@ void TMainForm::BuildClipIndexList(std::int32_t group_index, QuickPasteClipLists
     return;
   }
 
-  // A menu shows only the last rows of the order. Ordering the whole group's rows costs little
-  // while they carry no texts, so the order is read with the sort columns alone, walked back
-  // from its end, and only the shown clips' texts are fetched.
-  query.SQL().SetText("select Index" + QuickPasteOrderColumns(sort_fields, order_by) + from + condition +
-                      " ORDER BY " + order_by);
-  query.ExecSQL();
-  if (query.Active() && !query.IsEmpty()) {
-    query.Last();
-    do {
-      lists.indexes.push_back(query.FieldByName("Index").AsInteger());
-    } while (lists.indexes.size() < keep_last && query.MoveBy(-1) != 0);
-    std::reverse(lists.indexes.begin(), lists.indexes.end());
+  // A menu shows only the last rows of the order, read with the sort columns alone; only the
+  // shown clips' texts are fetched. An order running one way is asked for backwards with TOP,
+  // so the engine keeps just those rows; a mixed one is sorted whole and walked back from its
+  // end.
+  const std::string selected = "select Index" + QuickPasteOrderColumns(sort_fields, order_by);
+  const std::optional<std::string> reversed = quickpaste::ReversedOrderBy(order_by);
+  if (reversed) {
+    query.SQL().SetText(selected + from + condition + " ORDER BY " + *reversed + " TOP " +
+                        std::to_string(keep_last));
+    query.ExecSQL();
+    if (query.Active() && !query.IsEmpty()) {
+      for (query.First(); !query.Eof(); query.Next()) {
+        lists.indexes.push_back(query.FieldByName("Index").AsInteger());
+      }
+    }
+  } else {
+    query.SQL().SetText(selected + from + condition + " ORDER BY " + order_by);
+    query.ExecSQL();
+    if (query.Active() && !query.IsEmpty()) {
+      query.Last();
+      do {
+        lists.indexes.push_back(query.FieldByName("Index").AsInteger());
+      } while (lists.indexes.size() < keep_last && query.MoveBy(-1) != 0);
+    }
   }
+  std::reverse(lists.indexes.begin(), lists.indexes.end());
   query.Close();
   if (!want_texts || lists.indexes.empty()) return;
   size_texts();

@@ -131,6 +131,31 @@ class Generator {
     }
   }
 
+  // ORDER BY integer keys with many equal values, and TOP: the key columns come first.
+  struct TopQuery {
+    Sql text;
+    std::size_t key_columns = 0;
+  };
+  TopQuery TopWithTies() {
+    static const char* const kKeys[] = {"k", "w", "x"};
+    const std::size_t key_columns = 1 + static_cast<std::size_t>(Pick(2));
+    const int first = Pick(3);
+    std::vector<std::string> keys = {kKeys[first]};
+    if (key_columns == 2) keys.push_back(kKeys[(first + 1 + Pick(2)) % 3]);
+    std::string select = "SELECT ";
+    std::string order;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      select += keys[i] + ", ";
+      order += (i > 0 ? ", " : "") + keys[i] + (Chance(50) ? " DESC" : "");
+    }
+    Sql text = Same(select + "s, l FROM " + Table());
+    if (Chance(50)) text = text + Same(" WHERE ") + Predicate("", 1);
+    const std::string top = std::to_string(1 + Pick(12));
+    text.engine += " ORDER BY " + order + " TOP " + top;
+    text.sqlite += " ORDER BY " + order + " LIMIT " + top;
+    return {text, key_columns};
+  }
+
   Query Make() {
     switch (Pick(6)) {
       case 0: return Plain(false);
@@ -309,6 +334,35 @@ TEST_P(SqliteDifferentialTest, GeneratedSelectsAgree) {
       ADD_FAILURE() << "differs from SQLite: " << query.text.sqlite << " (engine "
                     << engine_rows.size() << " rows, SQLite " << sqlite_rows.size() << ")";
     }
+  }
+}
+
+// TOP over ORDER BY keys with ties: SQLite may take other rows among the last key's ties, so
+// the keys are compared in order, and the whole rows of every key before the last one.
+TEST_P(SqliteDifferentialTest, TopWithTiesAgreesOnKeys) {
+  Generator generator(GetParam() ? 23 : 29);
+  for (int i = 0; i < 30; ++i) {
+    const Generator::TopQuery query = generator.TopWithTies();
+    SCOPED_TRACE(query.text.engine);
+    const Rows engine_rows = db_.Select(query.text.engine);
+    const Rows sqlite_rows = SqliteRows(sqlite_, query.text.sqlite);
+    const auto keys_of = [&](const Rows& rows) {
+      Rows keys;
+      for (const auto& row : rows) keys.emplace_back(row.begin(), row.begin() + query.key_columns);
+      return keys;
+    };
+    const Rows engine_keys = keys_of(engine_rows);
+    ASSERT_EQ(engine_keys, keys_of(sqlite_rows));
+    if (engine_keys.empty()) continue;
+    const auto before_last_key = [&](Rows rows) {
+      std::erase_if(rows, [&](const auto& row) {
+        return std::vector<Cell>(row.begin(), row.begin() + query.key_columns) ==
+               engine_keys.back();
+      });
+      std::ranges::sort(rows);
+      return rows;
+    };
+    EXPECT_EQ(before_last_key(engine_rows), before_last_key(sqlite_rows));
   }
 }
 

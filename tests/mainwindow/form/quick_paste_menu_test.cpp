@@ -104,6 +104,21 @@ TEST_F(QuickPasteMenuTest, TwentyClipsWithCountFifteenGiveSixteenItems) {
   }
 }
 
+// Clips of one modification time keep the order they were added in: the section shows the last
+// ones added, newest first, in a plain group and in the virtual quick group alike.
+TEST_F(QuickPasteMenuTest, TiedTimesShowTheLastClipsAdded) {
+  for (int i = 0; i < 20; ++i) AddClip({.text = "clip " + std::to_string(i), .minutes_ago = 30});
+  options().acNumberEditQuickPasteCount.SetValue(15);
+  for (const char* group : {"4", "6"}) {
+    SCOPED_TRACE(group);
+    classlib::TMenu menu{"menu", ""};
+    main().FillQuickPaste_GroupString(menu, group);
+    ASSERT_EQ(ClipItemCount(menu), 16);
+    EXPECT_EQ(menu.Items().front()->Caption(), "&1 - clip 19");
+    EXPECT_EQ(menu.Items()[15]->Caption(), "&G - clip 4");
+  }
+}
+
 TEST_F(QuickPasteMenuTest, AcceleratorsByPosition) {
   struct Case {
     int position;
