@@ -292,7 +292,9 @@ void TCursorFilters::BuildKeyList(std::int32_t index_number) {
   if (filtered_count_ == 0 || slots == 0) return;
   const std::int64_t percent = std::int64_t{filtered_count_} * 100 / slots;
   const std::int64_t threshold = cursor_.GetSession().DataEngine().FilterIndexThreshold;
-  if (percent <= threshold) {
+  // A reader of every record pays for those reads anyway: the sort is then the cheaper way for
+  // a view of up to an eighth of the table.
+  if (percent <= threshold || (ReadsEveryRecord && std::int64_t{filtered_count_} * 8 <= slots)) {
     // Few records pass: their keys, sorted, cost less than a walk over the whole index.
     std::vector<std::uint8_t> key(static_cast<std::size_t>(layout.KeySize()), 0);
     for (std::int32_t slot = 0; cursor_bitmap_.FindNext(slot);) {
@@ -311,6 +313,16 @@ void TCursorFilters::BuildKeyList(std::int32_t index_number) {
       visible_.Append(key, slot);
     }
   });
+}
+
+std::optional<std::vector<std::int32_t>> TCursorFilters::RecordsInIndexOrder(
+    std::int32_t index_number) {
+  const TVisibleKeys* keys = VisibleKeys(index_number);
+  if (keys == nullptr) return std::nullopt;
+  std::vector<std::int32_t> records;
+  records.reserve(static_cast<std::size_t>(keys->Count()));
+  for (std::int32_t i = 1; i <= keys->Count(); ++i) records.push_back(keys->Record(i));
+  return records;
 }
 
 // --- The cursor's hooks -----------------------------------------------------------------------

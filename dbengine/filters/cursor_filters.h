@@ -44,6 +44,10 @@ class TCursorFilters final : public TCursorFilterHooks {
   // list is built when navigation first asks for it, and the caller positions the cursor before
   // it reads. For a caller that reads through WalkInIndexOrder and stops early.
   bool DeferKeyList = false;
+  // On: the caller reads every record in view (a canned result's source table), so a key list
+  // for a small view is built from those records, sorted, instead of from a walk over the whole
+  // index: the records are read anyway.
+  bool ReadsEveryRecord = false;
 
   // --- The filter list -----------------------------------------------------------------------
   // A filter from the text (parsed), an already parsed tree, or a record callback, inserted
@@ -87,6 +91,16 @@ class TCursorFilters final : public TCursorFilterHooks {
   std::int64_t WalkInIndexOrder(
       std::int32_t index_number, bool backward,
       const std::function<bool(std::span<const std::uint8_t> record)>& visit);
+
+  // The record numbers in view in the order of the index (its key list, built when missing);
+  // none when the view keeps no key list for it. Requires: a local cursor; the caller holds the
+  // table's read.
+  std::optional<std::vector<std::int32_t>> RecordsInIndexOrder(std::int32_t index_number);
+  // Reads the record of the slot as the cursor gives it; false for a deleted record.
+  // Requires: the caller holds the table's read.
+  bool ReadInView(std::int32_t slot, std::vector<std::uint8_t>& record) {
+    return ReadRecord(slot, record);
+  }
 
   // --- Services of the filter objects ---------------------------------------------------------
   // Reads the records (every one in full mode, after setting every bit; only those whose bit

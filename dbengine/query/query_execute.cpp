@@ -2,6 +2,7 @@
 // or grouped mode, the set operations and TOP.
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -51,6 +52,12 @@ class TSelectExecution {
   // without building the whole key list first.
   bool WalksFilterBitmap() const;
   void ExecuteOrderedWalk();
+  // The filtered rows of the one local source table in the index's order, read straight from
+  // the filter's bitmap or key list instead of a navigation step per row: each row the per-row
+  // conditions pass is put in the driver's buffer and handed to take, which returns false to
+  // stop. False (nothing read) where the source is not walked so: several tables, a remote
+  // table, no active filter, no index order.
+  bool WalkFilteredRows(std::int32_t index, bool backward, const std::function<bool()>& take);
   void ExecuteDistinct();
   void ExecuteGrouped();
   // Post-aggregate columns of a finished group row, then HAVING: false drops the row.
@@ -166,19 +173,11 @@ void TSelectExecution::ExecuteOrderedWalk() {
     group.push_back(driver.RecordBuffer);
     return true;
   };
-  if (WalksFilterBitmap() && source.FilterHooks() != nullptr &&
-      TCursorFilters::Of(*driver.Cursor).Filtered()) {
-    const TReadScope read(*driver.Cursor);
-    bool complete = false;
-    TCursorFilters::Of(*driver.Cursor)
-        .WalkInIndexOrder(query_.OrderByWalkIndexNo, backward,
-                          [&](std::span<const std::uint8_t> record) {
-                            driver.RecordBuffer.assign(record.begin(), record.end());
-                            driver.NullRow = false;
-                            if (!plan.RowHolds()) return true;
-                            complete = !take();
-                            return !complete;
-                          });
+  bool complete = false;
+  if (WalksFilterBitmap() && WalkFilteredRows(query_.OrderByWalkIndexNo, backward, [&] {
+        complete = !take();
+        return !complete;
+      })) {
     if (complete) return;
   } else {
     for (bool found = backward ? plan.Last() : plan.First(); found;
@@ -189,6 +188,26 @@ void TSelectExecution::ExecuteOrderedWalk() {
   store_group();
 }
 
+bool TSelectExecution::WalkFilteredRows(std::int32_t index, bool backward,
+                                        const std::function<bool()>& take) {
+  TJoinPlan& plan = *query_.join_plan_;
+  TSourceTable& driver = plan.Driver();
+  TDataCursor& source = *driver.Cursor;
+  if (query_.SourceTables.size() != 1 || source.IsRemote() || source.FilterHooks() == nullptr ||
+      index == TDataCursor::kNoIndex || index == kTextIndexEntry ||
+      !TCursorFilters::Of(source).Filtered()) {
+    return false;
+  }
+  const TReadScope read(source);
+  TCursorFilters::Of(source).WalkInIndexOrder(
+      index, backward, [&](std::span<const std::uint8_t> record) {
+        driver.RecordBuffer.assign(record.begin(), record.end());
+        driver.NullRow = false;
+        return !plan.RowHolds() || take();
+      });
+  return true;
+}
+
 void TSelectExecution::ExecutePlain() {
   if (WalkEndsAtTop()) {
     ExecuteOrderedWalk();
@@ -196,24 +215,13 @@ void TSelectExecution::ExecutePlain() {
   }
   std::int32_t count = 0;
   TJoinPlan& plan = *query_.join_plan_;
-  TSourceTable& driver = plan.Driver();
-  TDataCursor& source = *driver.Cursor;
-  const std::int32_t index = source.ActiveIndex();
-  if (query_.SourceTables.size() == 1 && !source.IsRemote() && source.FilterHooks() != nullptr &&
-      index != TDataCursor::kNoIndex && index != kTextIndexEntry &&
-      TCursorFilters::Of(source).Filtered()) {
-    // The filtered rows in the cursor's order, without a navigation step per row.
-    if (RowLimitReached(count)) return;
-    const TReadScope read(source);
-    TCursorFilters::Of(source).WalkInIndexOrder(
-        index, false, [&](std::span<const std::uint8_t> record) {
-          driver.RecordBuffer.assign(record.begin(), record.end());
-          driver.NullRow = false;
-          if (!plan.RowHolds()) return true;
-          BuildRow(record_);
-          Append(record_);
-          return !RowLimitReached(++count);
-        });
+  if (RowLimitReached(count)) return;
+  // The filtered rows in the cursor's order.
+  if (WalkFilteredRows(plan.Driver().Cursor->ActiveIndex(), false, [&] {
+        BuildRow(record_);
+        Append(record_);
+        return !RowLimitReached(++count);
+      })) {
     return;
   }
   for (bool found = plan.First(); found && !RowLimitReached(count); found = plan.Next()) {
@@ -501,6 +509,7 @@ void TSelectExecution::Run() {
   TJoinPlan& plan = *query_.join_plan_;
   const bool walks_bitmap = WalksFilterBitmap();
   for (const auto& table : query_.SourceTables) {
+    table->ReadsInViewOrder = true;
     TDataCursor* source = table->Cursor.get();
     if (source == nullptr || source->IsRemote()) continue;
     if (walks_bitmap || source->FilterHooks() != nullptr) {

@@ -7,6 +7,7 @@
 #include "dbengine/core/engine/data_directory.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
+#include "dbengine/core/format/index_file_header.h"
 #include "dbengine/filters/cursor_filters.h"
 #include "dbengine/query/data_query.h"
 #include "dbengine/query/query_statement.h"
@@ -95,6 +96,7 @@ void TSourceTable::ReadColumn(TExpToken& column) {
 
 TFilter& TSourceTable::AddTableFilter(std::unique_ptr<TExpToken> condition) {
   TCursorFilters& filters = TCursorFilters::Of(*Cursor);
+  filters.ReadsEveryRecord = ReadsInViewOrder;
   TFilter& filter = filters.AddFilter(nullptr, "", std::move(condition), nullptr, false, true,
                                       false, false);
   filters.ActivateFilter(&filter);
@@ -108,18 +110,42 @@ void TSourceTable::DropFilters() {
 }
 
 bool TSourceTable::FirstRow() {
+  reading_view_ = false;
+  const std::int32_t index = Cursor->ActiveIndex();
+  if (ReadsInViewOrder && !Cursor->IsRemote() && Cursor->FilterHooks() != nullptr &&
+      index != TDataCursor::kNoIndex && index != kTextIndexEntry &&
+      TCursorFilters::Of(*Cursor).Filtered()) {
+    const TReadScope read(*Cursor);
+    std::optional<std::vector<std::int32_t>> records =
+        TCursorFilters::Of(*Cursor).RecordsInIndexOrder(index);
+    if (records) {
+      view_records_ = std::move(*records);
+      next_view_record_ = 0;
+      reading_view_ = true;
+      return NextRow();
+    }
+  }
   Cursor->SetToBegin();
   return NextRow();
 }
 
 bool TSourceTable::NextRow() {
   NullRow = false;
-  if (Cursor->GetNextRecord(RecordBuffer) == 0) return true;
+  if (reading_view_) {
+    const TReadScope read(*Cursor);
+    TCursorFilters& filters = TCursorFilters::Of(*Cursor);
+    while (next_view_record_ < view_records_.size()) {
+      if (filters.ReadInView(view_records_[next_view_record_++], RecordBuffer)) return true;
+    }
+  } else if (Cursor->GetNextRecord(RecordBuffer) == 0) {
+    return true;
+  }
   NullRow = true;
   return false;
 }
 
 bool TSourceTable::LastRow() {
+  reading_view_ = false;
   Cursor->SetToEnd();
   return PriorRow();
 }

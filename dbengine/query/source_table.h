@@ -44,6 +44,8 @@ class TSourceTable {
   TFilter& AddTableFilter(std::unique_ptr<TExpToken> condition);
   void DropFilters();
   // Steps through the records the filters pass, into RecordBuffer; false at either end.
+  // With ReadsInViewOrder, a filtered table's rows going forwards come straight from its view's
+  // list, without moving the cursor.
   bool FirstRow();
   bool NextRow();
   bool LastRow();
@@ -62,12 +64,19 @@ class TSourceTable {
   std::vector<std::uint8_t> RecordBuffer;
   // The table stands on no record: an outer join found no match, or the rows ended.
   bool NullRow = false;
+  // The rows are only read (a canned result): forwards they need no cursor position, and the
+  // filters may build their lists from the records that are read anyway.
+  bool ReadsInViewOrder = false;
   std::int32_t Line = 0;
   std::int32_t Column = 0;
 
  private:
   std::unique_ptr<TCursorColumnReader> columns_;
   bool owned_directory_ = false;
+  // The view's records of a forward read in view order, and the next one to read.
+  bool reading_view_ = false;
+  std::vector<std::int32_t> view_records_;
+  std::size_t next_view_record_ = 0;
 };
 
 // The reads of a statement's tables, one batch per table: each table's read lock is kept across
