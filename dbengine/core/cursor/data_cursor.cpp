@@ -115,6 +115,8 @@ void TDataCursor::CloseCursor(bool release) {
   text_params_.reset();
   text_params_changed_ = false;
   TDataTable& table = *table_;
+  DropDeferredRecord();
+  deferred_failure_ = nullptr;
   if (batch_holds_read_lock_) table.EndRead();
   batch_holds_read_lock_ = false;
   read_batches_ = 0;
