@@ -166,6 +166,9 @@ void TDataCursor::StoreTextIndexParams() {
 }
 
 void TDataCursor::DetachDirectory() {
+  // The table goes with the directory: a put-off record read is dropped, not completed.
+  deferred_slot_ = 0;
+  deferred_failure_ = nullptr;
   navigator_.reset();
   natural_.reset();
   key_layout_.reset();
