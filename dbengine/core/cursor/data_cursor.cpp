@@ -115,6 +115,8 @@ void TDataCursor::CloseCursor(bool release) {
   text_params_.reset();
   text_params_changed_ = false;
   TDataTable& table = *table_;
+  DropDeferredRecord();
+  deferred_failure_ = nullptr;
   if (batch_holds_read_lock_) table.EndRead();
   batch_holds_read_lock_ = false;
   read_batches_ = 0;
@@ -164,6 +166,9 @@ void TDataCursor::StoreTextIndexParams() {
 }
 
 void TDataCursor::DetachDirectory() {
+  // The table goes with the directory: a put-off record read is dropped, not completed.
+  deferred_slot_ = 0;
+  deferred_failure_ = nullptr;
   navigator_.reset();
   natural_.reset();
   key_layout_.reset();

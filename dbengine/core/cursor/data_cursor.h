@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -408,8 +409,12 @@ class TDataCursor final : public TDirectoryClient {
   std::int32_t GetTableRecordCount() const;
   bool Bof() const;
   bool Eof() const;
-  // The current record as last read (record size bytes; zeros without one).
-  const std::vector<std::uint8_t>& CurrentRecord() const { return current_record_; }
+  // The current record as last read (record size bytes; zeros without one); a read the last
+  // move put off happens here.
+  const std::vector<std::uint8_t>& CurrentRecord() const {
+    LoadDeferredRecord();
+    return current_record_;
+  }
   // The key of the current entry (GetKeySize bytes).
   std::vector<std::uint8_t> GetCurrentKey() const;
 
@@ -750,8 +755,18 @@ class TDataCursor final : public TDirectoryClient {
   void OpenOnTable();
   // The navigator of the active index; 8961 while none is active.
   TIndexNavigator& Navigator() const;
-  // Reads the current entry's record into the current-record buffer.
+  // Reads the current entry's record into the current-record buffer, or puts the read off
+  // until the bytes are asked for when CanDeferRecordLoad.
   void LoadCurrentRecord();
+  bool CanDeferRecordLoad() const;
+  // Completes a put-off read (a failure of an earlier attempt is thrown here).
+  void LoadDeferredRecord() const;
+  void CompleteRecordLoad();
+  // Before the lock that covered a put-off read goes: the read happens now, and a failure is
+  // kept for the next ask of the record.
+  void CompleteRecordLoadKeepingFailure() noexcept;
+  // The current record is about to be replaced: a put-off read is dropped.
+  void DropDeferredRecord();
   // Reads the slot's record, its number in bytes 1-4 and computed fields included.
   void ReadSlotRecord(std::int32_t slot, std::vector<std::uint8_t>& record);
   // Natural order: collects the live records the filters accept, in slot order.
@@ -863,6 +878,8 @@ class TDataCursor final : public TDirectoryClient {
   std::unique_ptr<TIndexNavigator> navigator_;
   std::unique_ptr<TNaturalNavigator> natural_;  // instead of navigator_ in natural order
   std::vector<std::uint8_t> current_record_;
+  std::int32_t deferred_slot_ = 0;          // the slot whose read the last move put off
+  std::exception_ptr deferred_failure_;     // the put-off read failed when the lock went
   std::vector<std::uint8_t> before_image_;  // the record as it was when the edit began
   std::int32_t before_slot_ = 0;            // the before image's record number
   std::int32_t edit_lock_slot_ = 0;         // the record an edit holds locked (pessimistic)

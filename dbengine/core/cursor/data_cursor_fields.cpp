@@ -47,6 +47,7 @@ void TDataCursor::SetFieldDefs(std::vector<TFieldDescriptor> fields) {
   const std::int32_t stored_size =
       Active() ? table_->DataFile().State().Header().RecordSize : fields_.RecordSize();
   fields_.PrepareFieldLayout(std::move(fields), stored_size);
+  DropDeferredRecord();
   current_record_.assign(static_cast<std::size_t>(fields_.RecordSize()), 0);
 }
 

@@ -28,7 +28,7 @@ void TDataCursor::KeepFiltersInStep(std::int32_t slot, std::span<const std::uint
                                     bool deleted) {
   if (filter_hooks_ == nullptr) return;
   const std::span<const std::uint8_t> written =
-      deleted ? std::span<const std::uint8_t>() : std::span<const std::uint8_t>(current_record_);
+      deleted ? std::span<const std::uint8_t>() : std::span<const std::uint8_t>(CurrentRecord());
   if (deleted) {
     filter_hooks_->RemoveRecordFromFilters(slot);
   } else {

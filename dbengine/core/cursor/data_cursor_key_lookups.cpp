@@ -44,14 +44,14 @@ void TDataCursor::FindKeyPartial(std::span<const std::uint8_t> values, std::int3
 
 void TDataCursor::SkipFilteredRecords() {
   TIndexNavigator& navigator = Navigator();
-  while (navigator.HasCurrent() && !navigator.Eof() && !RecordPassesFilters(current_record_)) {
+  while (navigator.HasCurrent() && !navigator.Eof() && !RecordPassesFilters(CurrentRecord())) {
     navigator.MoveBy(1);
     LoadCurrentRecord();
   }
   if (navigator.Eof() && navigator.VisibleCount() > 0) {
     navigator.MoveToLast();
     LoadCurrentRecord();
-    while (navigator.HasCurrent() && !navigator.Bof() && !RecordPassesFilters(current_record_)) {
+    while (navigator.HasCurrent() && !navigator.Bof() && !RecordPassesFilters(CurrentRecord())) {
       navigator.MoveBy(-1);
       LoadCurrentRecord();
     }

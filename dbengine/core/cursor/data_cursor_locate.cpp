@@ -75,11 +75,11 @@ bool TDataCursor::LocateWithIndex(std::int32_t index_number, std::span<const std
   // Confirm on the record itself: its key under the searched index over the compared length.
   std::vector<std::uint8_t> current(key.size(), 0);
   if (found) {
-    key_layout_->BuildKey(current_record_, current);
+    key_layout_->BuildKey(CurrentRecord(), current);
     found = CompareKeys(current.data(), key.data(), compared) == 0;
   }
   if (!same_index) {
-    const std::vector<std::uint8_t> record = current_record_;
+    const std::vector<std::uint8_t> record = CurrentRecord();
     SelectIndex(remembered);
     std::vector<std::uint8_t> back(static_cast<std::size_t>(GetKeySize()), 0);
     if (Navigator().TotalKeys() > 0 && found) {
@@ -110,7 +110,7 @@ bool TDataCursor::LocateWithFilter(std::int32_t field_count,
       std::vector<std::uint8_t> want(static_cast<std::size_t>(FieldValueBytes(field)));
       std::vector<std::uint8_t> have(want.size());
       const bool want_null = ReadFieldValue(field, values, want);
-      const bool have_null = ReadFieldValue(field, current_record_, have);
+      const bool have_null = ReadFieldValue(field, CurrentRecord(), have);
       if (want_null || have_null) {
         if (want_null != have_null) return false;
         continue;
@@ -132,7 +132,7 @@ bool TDataCursor::LocateWithFilter(std::int32_t field_count,
   };
   for (bool more = navigator.MoveToFirst(); more && !navigator.Eof(); navigator.MoveBy(1)) {
     LoadCurrentRecord();
-    if (RecordPassesFilters(current_record_) && matches()) return true;
+    if (RecordPassesFilters(CurrentRecord()) && matches()) return true;
   }
   // Not found: back where the cursor stood.
   if (had_current) {

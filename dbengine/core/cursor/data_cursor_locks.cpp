@@ -47,6 +47,7 @@ bool TDataCursor::ReadLockTableUnchecked() {
 void TDataCursor::ReadUnlockTable() {
   if (!Active() || remote_) return;
   if (batch_holds_read_lock_ && --batch_reads_left_ > 0) return;
+  if (batch_holds_read_lock_ && !table_->Exclusive) CompleteRecordLoadKeepingFailure();
   batch_holds_read_lock_ = false;
   table_->EndRead();
 }
@@ -56,6 +57,7 @@ void TDataCursor::BeginReadBatch() { ++read_batches_; }
 void TDataCursor::EndReadBatch() {
   if (read_batches_ == 0 || --read_batches_ > 0) return;
   if (!batch_holds_read_lock_) return;
+  if (Active() && !table_->Exclusive) CompleteRecordLoadKeepingFailure();
   batch_holds_read_lock_ = false;
   if (Active()) table_->EndRead();
 }
@@ -63,6 +65,7 @@ void TDataCursor::EndReadBatch() {
 void TDataCursor::WriteLockTable() {
   if (!Active()) return;
   if (batch_holds_read_lock_) {
+    if (!table_->Exclusive) CompleteRecordLoadKeepingFailure();
     batch_holds_read_lock_ = false;
     table_->EndRead();
   }

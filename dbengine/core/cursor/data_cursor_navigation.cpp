@@ -1,7 +1,9 @@
 // The cursor's moves over its active index: the cracks, record numbers from the subtree
 // counts, bookmarks, ranges, and the searches by key.
 #include <algorithm>
+#include <cassert>
 #include <cstring>
+#include <utility>
 
 #include "dbengine/core/cursor/cursor_read_scope.h"
 #include "dbengine/core/cursor/data_cursor.h"
@@ -9,6 +11,7 @@
 #include "dbengine/core/records/record_handle.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/data_file.h"
+#include "dbengine/core/format/record_prefix.h"
 #include "dbengine/core/values/value_bytes.h"
 
 namespace dbe {
@@ -49,7 +52,57 @@ void TDataCursor::Resync() {
 }
 
 void TDataCursor::LoadCurrentRecord() {
-  ReadSlotRecord(GetPhysicalRecordNumber(), current_record_);
+  const std::int32_t slot = GetPhysicalRecordNumber();
+  deferred_failure_ = nullptr;
+  if (slot != 0 && CanDeferRecordLoad()) {
+    if (deferred_slot_ == 0) {
+      table_->DeferredRecordLoad = [this] { CompleteRecordLoadKeepingFailure(); };
+    }
+    deferred_slot_ = slot;
+    return;
+  }
+  DropDeferredRecord();
+  ReadSlotRecord(slot, current_record_);
+}
+
+// A move may leave its record unread while a lock that outlasts the move keeps every other
+// process's writer out (a read batch's held read lock, or an exclusive open), so an ordered walk
+// over the keys reads no records. Only for the table's only cursor without computed fields:
+// nothing else can then change the record before it is read (a second open or a rollback
+// completes the read first, and the lock's release does).
+bool TDataCursor::CanDeferRecordLoad() const {
+  return table_ != nullptr && !remote_ && table_->OpenCount == 1 &&
+         !fields_.HasComputedFields && (table_->Exclusive || batch_holds_read_lock_);
+}
+
+// The bytes asked for are what the move found: loading changes nothing else a caller sees.
+void TDataCursor::LoadDeferredRecord() const {
+  if (deferred_slot_ == 0 && !deferred_failure_) return;
+  const_cast<TDataCursor*>(this)->CompleteRecordLoad();
+}
+
+void TDataCursor::CompleteRecordLoad() {
+  if (deferred_failure_) std::rethrow_exception(std::exchange(deferred_failure_, nullptr));
+  if (deferred_slot_ == 0) return;
+  const std::int32_t slot = deferred_slot_;
+  DropDeferredRecord();
+  ReadSlotRecord(slot, current_record_);
+  // Under the lock (or the exclusive open) no one can have deleted the record since the move.
+  assert(current_record_[kStatusAt] != kRecordDeleted);
+}
+
+void TDataCursor::CompleteRecordLoadKeepingFailure() noexcept {
+  try {
+    CompleteRecordLoad();
+  } catch (...) {
+    deferred_failure_ = std::current_exception();
+  }
+}
+
+void TDataCursor::DropDeferredRecord() {
+  if (deferred_slot_ == 0) return;
+  deferred_slot_ = 0;
+  if (table_ != nullptr) table_->DeferredRecordLoad = nullptr;
 }
 
 void TDataCursor::ReadSlotRecord(std::int32_t slot, std::vector<std::uint8_t>& record) {
@@ -66,6 +119,7 @@ void TDataCursor::ReadSlotRecord(std::int32_t slot, std::vector<std::uint8_t>& r
 
 void TDataCursor::CopyCurrentRecord(std::span<std::uint8_t> record) const {
   if (record.empty()) return;
+  LoadDeferredRecord();
   std::fill(record.begin(), record.end(), std::uint8_t{0});
   std::copy_n(current_record_.begin(), std::min(record.size(), current_record_.size()),
               record.begin());
@@ -432,7 +486,7 @@ bool TDataCursor::FindKey(bool raw_key, std::span<const std::uint8_t> key_or_rec
   bool found = SearchBuiltKey(key, field_count, nearest, partial_length, compared);
   if (found && !nearest) {
     std::vector<std::uint8_t> current(key.size(), 0);
-    key_layout_->BuildKey(current_record_, current);
+    key_layout_->BuildKey(CurrentRecord(), current);
     found = CompareKeys(current.data(), key.data(), compared) == 0;
   }
   if (!output.empty()) CopyCurrentRecord(output);

@@ -140,10 +140,12 @@ void TDataCursor::BeginWrite() {
   } else {
     WriteLockTable();
   }
+  LoadDeferredRecord();  // the write compares with and restores the record as it stands now
 }
 
 // The written record becomes the current one, with room for and values of its computed fields.
 void TDataCursor::TakeWrittenRecord(std::span<const std::uint8_t> after) {
+  DropDeferredRecord();
   current_record_.assign(after.begin(), after.end());
   current_record_.resize(static_cast<std::size_t>(GetRecordSize()), 0);
   ComputeFields(current_record_);
@@ -171,7 +173,7 @@ void TDataCursor::AbandonWrite(std::int32_t locked_slot, bool keep_before_image)
 void TDataCursor::Reposition(bool reposition) {
   if (natural_ != nullptr) {
     RebuildNaturalOrder();
-    if (reposition) natural_->Seek(ReadInt32LE(std::span(current_record_).subspan(1, 4)));
+    if (reposition) natural_->Seek(ReadInt32LE(std::span(CurrentRecord()).subspan(1, 4)));
     ResyncNaturalOrder();
     return;
   }
@@ -182,7 +184,7 @@ void TDataCursor::Reposition(bool reposition) {
     return;
   }
   std::vector<std::uint8_t> key(static_cast<std::size_t>(GetKeySize()), 0);
-  key_layout_->BuildKey(current_record_, key);
+  key_layout_->BuildKey(CurrentRecord(), key);
   SeekKey(key.data(), true, false);
   LoadCurrentRecord();
 }
@@ -193,7 +195,7 @@ TErrorCode TDataCursor::GetCurrentRecord(std::span<std::uint8_t> record, bool fo
   try {
     const std::int32_t slot = GetPhysicalRecordNumber();
     if (for_edit && slot != 0) {
-      before_image_ = current_record_;
+      before_image_ = CurrentRecord();
       before_slot_ = slot;
       const bool pessimistic = GetSession().LockProtocol() == lpPessimistic;
       if (pessimistic && edit_lock_slot_ != slot) {
@@ -244,10 +246,10 @@ TErrorCode TDataCursor::CloneCurrentRecord(std::span<std::uint8_t> record) {
     // New auto-increment values come from the append; BLOB data is not shared between records.
     if (IsAutoIncrement(field) || field.DataType == kDataTypeBlob) continue;
     value.assign(static_cast<std::size_t>(field.PhysicalSize) + 1, 0);
-    if (GetTableField(field.FieldNumber, current_record_, value)) continue;  // NULL
+    if (GetTableField(field.FieldNumber, CurrentRecord(), value)) continue;  // NULL
     PutTableField(field.FieldNumber, record, std::span<const std::uint8_t>(value));
   }
-  CopyBlobValues(current_record_, record);
+  CopyBlobValues(CurrentRecord(), record);
   return 0;
 }
 
@@ -325,6 +327,7 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
                            bool keep_prefix_value) {
   if (!Active()) RaiseError(LEDRA_HEADERCORRUPT);
   if (ReadOnly) RaiseError(LEDRA_OSEACCES, GetTableName());
+  LoadDeferredRecord();  // a failed write puts the record back as it was
   const auto size = static_cast<std::size_t>(StoredRecordSize());
   if (record.size() < size) RaiseError(LEDRA_HEADERCORRUPT);
   // A new record has nothing before it: the triggers see a cleared image.
@@ -413,6 +416,7 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
                            bool skip_unique_check) {
   if (!Active()) RaiseError(LEDRA_HEADERCORRUPT);
   if (ReadOnly) RaiseError(LEDRA_OSEACCES, GetTableName());
+  LoadDeferredRecord();
   if (before_image_.empty()) {  // no edit began: the record as the cursor holds it
     before_image_ = current_record_;
     before_slot_ = GetPhysicalRecordNumber();
@@ -515,6 +519,7 @@ bool TDataCursor::RemoveStoredRecord(std::int32_t slot, std::span<const std::uin
 void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
   if (!Active()) RaiseError(LEDRA_HEADERCORRUPT);
   if (ReadOnly) RaiseError(LEDRA_OSEACCES, GetTableName());
+  LoadDeferredRecord();
   before_image_ = current_record_;
   before_slot_ = GetPhysicalRecordNumber();
   CallTrigger(4, current_record_.data(), before_image_.data(), before_slot_);

@@ -83,6 +83,7 @@ void TDataCursor::RenumberFields() {
   }
   fields_.BuildFieldList(state.Fields(), state.Header().RecordSize, true, table_name_,
                 directory_->GetPath());
+  LoadDeferredRecord();
   current_record_.resize(static_cast<std::size_t>(fields_.RecordSize()), 0);
   FlushBuffers(false, false, true, true, false);
   if (active_index_ != kNoIndex) {

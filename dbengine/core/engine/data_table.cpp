@@ -86,7 +86,10 @@ void TDataTable::NameFiles() {
 }
 
 void TDataTable::Open(bool not_counted, bool check_headers) {
-  if (!not_counted) ++OpenCount;
+  if (!not_counted) {
+    CompleteDeferredRecordLoad();
+    ++OpenCount;
+  }
   if (IsOpen) return;
   if (IsRemote()) {
     IsOpen = true;

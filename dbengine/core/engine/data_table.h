@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -110,6 +111,13 @@ class TDataTable final : public TTableFileOwner {
   bool TableLockKept = false;
   TDataBitmap Semaphores;
   TDataPassword Password{nullptr};  // the password in force for an encrypted table
+  // Set by the table's only cursor while it has put off reading its current record (under a
+  // lock that keeps other writers out); a second open or a rollback completes that read first,
+  // so the record read is still the one the move found. Never throws.
+  std::function<void()> DeferredRecordLoad;
+  void CompleteDeferredRecordLoad() {
+    if (DeferredRecordLoad) DeferredRecordLoad();
+  }
 
   TDataFile& DataFile() const { return *data_file_; }
   TIndexFile& IndexFile() const { return *index_file_; }

@@ -152,6 +152,7 @@ void TDataTable::CommitTransaction(bool flush_to_disk, bool end) {
 
 void TDataTable::RollbackTransaction() {
   if (ReadOnly || !InTransaction) return;
+  CompleteDeferredRecordLoad();
   InTransaction = false;
   if (IsRemote()) return;
   DiscardBuffers(true, true, false);

@@ -9,6 +9,8 @@ namespace {
 // A chunk is about this many bytes, and never fewer than kArenaMinPieces pieces.
 constexpr std::size_t kArenaChunkBytes = 256 * 1024;
 constexpr std::size_t kArenaMinPieces = 8;
+// Chunks after this many bytes are huge-page blocks: a small cache stays in small chunks.
+constexpr std::size_t kArenaLargeAfterBytes = 2 * 1024 * 1024;
 // Pieces kept at an alignment fit for any buffer's header fields.
 constexpr std::size_t kArenaAlign = alignof(std::max_align_t);
 
@@ -19,26 +21,42 @@ std::uint8_t* TBufferArena::Take(std::size_t size) {
   const std::size_t rounded = (size + kArenaAlign - 1) / kArenaAlign * kArenaAlign;
   if (piece_ == 0) {
     piece_ = rounded;
-    per_chunk_ = std::max(kArenaMinPieces, kArenaChunkBytes / piece_);
   } else if (rounded != piece_) {
     return nullptr;
   }
   std::uint8_t* bytes = nullptr;
+  bool zero = false;
   if (!free_.empty()) {
     bytes = free_.back();
     free_.pop_back();
   } else {
-    if (chunks_.empty() || used_ == per_chunk_) {
-      // Left unwritten: a chunk's pages are touched only as its pieces are handed out.
-      chunks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(piece_ * per_chunk_));
-      used_ = 0;
-    }
-    bytes = chunks_.back().get() + used_ * piece_;
+    if (chunk_ == nullptr || used_ == per_chunk_) NewChunk();
+    bytes = chunk_ + used_ * piece_;
     ++used_;
+    zero = fresh_zero_;
   }
-  std::memset(bytes, 0, piece_);
+  if (!zero) std::memset(bytes, 0, piece_);
   ++out_;
   return bytes;
+}
+
+void TBufferArena::NewChunk() {
+  used_ = 0;
+  const bool large = cut_bytes_ >= kArenaLargeAfterBytes &&
+                     piece_ <= os::LargeBlock::kHugePageBytes / kArenaMinPieces;
+  if (large) {
+    per_chunk_ = os::LargeBlock::kHugePageBytes / piece_;
+    large_chunks_.emplace_back(os::LargeBlock::kHugePageBytes);
+    chunk_ = large_chunks_.back().Data();
+    fresh_zero_ = true;
+  } else {
+    per_chunk_ = std::max(kArenaMinPieces, kArenaChunkBytes / piece_);
+    // Left unwritten: a chunk's pages are touched only as its pieces are handed out.
+    chunks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(piece_ * per_chunk_));
+    chunk_ = chunks_.back().get();
+    fresh_zero_ = false;
+  }
+  cut_bytes_ += piece_ * per_chunk_;
 }
 
 void TBufferArena::Give(std::uint8_t* bytes) {
@@ -50,9 +68,12 @@ void TBufferArena::Give(std::uint8_t* bytes) {
 bool TBufferArena::Release() {
   if (out_ != 0) return false;
   chunks_.clear();
+  large_chunks_.clear();
   free_.clear();
   free_.shrink_to_fit();
-  piece_ = per_chunk_ = used_ = 0;
+  chunk_ = nullptr;
+  fresh_zero_ = false;
+  piece_ = per_chunk_ = used_ = cut_bytes_ = 0;
   return true;
 }
 

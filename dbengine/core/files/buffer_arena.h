@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/os/large_block.h"
+
 namespace dbe {
 
 class TBufferArena {
@@ -21,11 +23,17 @@ class TBufferArena {
   std::size_t PiecesOut() const { return out_; }
 
  private:
+  void NewChunk();
+
   std::size_t piece_ = 0;       // bytes per piece; 0 until the first Take
   std::size_t per_chunk_ = 0;   // pieces per chunk
   std::size_t used_ = 0;        // pieces cut from the last chunk
   std::size_t out_ = 0;         // pieces handed out and not given back
+  std::size_t cut_bytes_ = 0;   // bytes of every chunk so far
+  bool fresh_zero_ = false;     // the last chunk is a large block, zero until cut
   std::vector<std::unique_ptr<std::uint8_t[]>> chunks_;
+  std::vector<os::LargeBlock> large_chunks_;
+  std::uint8_t* chunk_ = nullptr;  // the chunk pieces are cut from
   std::vector<std::uint8_t*> free_;
 };
 

@@ -162,6 +162,7 @@ void TDataCursor::EmptyTable() {
     RemoteRequest(REQUEST_EMPTYTABLE, false, {}, [&](TReplyReader& reply) {
       ReadReplyPosition(reply);
     });
+    DropDeferredRecord();
     std::fill(current_record_.begin(), current_record_.end(), std::uint8_t{0});
     return;
   }

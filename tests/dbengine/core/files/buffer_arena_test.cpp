@@ -46,6 +46,32 @@ TEST(BufferArenaTest, PiecesAreDistinctZeroFilledAndReusedAfterGiveBack) {
   EXPECT_EQ(arena.PiecesOut(), 1000u);
 }
 
+TEST(BufferArenaTest, ABigCacheGetsZeroFilledDistinctPiecesFromLargeBlocksToo) {
+  TBufferArena arena;
+  constexpr std::size_t kSize = 4096;
+  constexpr int kPieces = 2048;  // 8 MB: past the small chunks into huge-page blocks
+  std::vector<std::uint8_t*> pieces;
+  for (int i = 0; i < kPieces; ++i) {
+    std::uint8_t* piece = arena.Take(kSize);
+    ASSERT_NE(piece, nullptr);
+    ASSERT_TRUE(ArenaPieceIsZero(piece, kSize)) << "piece " << i;
+    std::fill(piece, piece + kSize, static_cast<std::uint8_t>(i % 251 + 1));
+    pieces.push_back(piece);
+  }
+  for (int i = 0; i < kPieces; ++i) {
+    const auto fill = static_cast<std::uint8_t>(i % 251 + 1);
+    const auto holds_fill = [&](std::uint8_t b) { return b == fill; };
+    ASSERT_TRUE(std::all_of(pieces[i], pieces[i] + kSize, holds_fill)) << "piece " << i;
+  }
+  arena.Give(pieces.back());
+  std::uint8_t* again = arena.Take(kSize);
+  EXPECT_EQ(again, pieces.back());
+  EXPECT_TRUE(ArenaPieceIsZero(again, kSize));
+  for (std::uint8_t* piece : pieces) arena.Give(piece);
+  EXPECT_TRUE(arena.Release());
+  EXPECT_TRUE(ArenaPieceIsZero(arena.Take(kSize), kSize));
+}
+
 TEST(BufferArenaTest, AnotherSizeIsRefusedUntilReleased) {
   TBufferArena arena;
   EXPECT_EQ(arena.Take(0), nullptr);

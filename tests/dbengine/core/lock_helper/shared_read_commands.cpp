@@ -52,6 +52,16 @@ std::optional<std::string> RunSharedReadCommand(const std::string& command, std:
       return dbe::shared_read::Describe(*reader.cursor, id);
     }
     if (command == "sorder") return dbe::shared_read::RankOrder(*reader.cursor);
+    if (command == "smodify") {  // smodify <id> <rank> <body size> <body seed> <note>
+      std::int32_t id = 0;
+      std::size_t body_size = 0;
+      int seed = 0;
+      dbe::shared_read::TRow row;
+      in >> id >> row.Rank >> body_size >> seed >> row.Note;
+      row.Body = dbe::shared_read::Body(body_size, static_cast<std::uint8_t>(seed));
+      dbe::shared_read::Modify(*reader.cursor, id, row);
+      return "ok";
+    }
     return std::nullopt;
   } catch (const dbe::ELEDRAEngineError& error) {
     return "fail " + std::to_string(error.ErrorCode());
