@@ -282,6 +282,7 @@ bool TDataChangeExecution::ChangeRows(bool remove) {
   for (const auto& table : query_.SourceTables) table->DropFilters();
   TStatementTransaction transaction(query_, target_);
   query_.RowsAffected = 0;
+  const bool pessimistic = cursor_.GetSession().LockProtocol() == lpPessimistic;
   const auto total = static_cast<std::int64_t>(rows.size());
   for (std::int64_t done = 0; done < total; ++done) {
     if (Progress(done, total)) {
@@ -290,9 +291,14 @@ bool TDataChangeExecution::ChangeRows(bool remove) {
     }
     PendingRow& row = rows[static_cast<std::size_t>(done)];
     if (!cursor_.SetToBookmark(row.bookmark, false)) continue;
-    // The row as it is now; an edit then checks it against the stored one.
+    // The row as it is now. Under the pessimistic protocol an update first begins an edit,
+    // which locks the row; under the optimistic one the write itself checks the stored row
+    // against the one read and locks it, so the row is read only once.
     if (cursor_.GetCurrentRecord(target_.RecordBuffer, false) != 0) continue;
-    if (!remove && cursor_.GetCurrentRecord(target_.RecordBuffer, true) != 0) continue;
+    if (!remove && pessimistic && cursor_.GetCurrentRecord(target_.RecordBuffer, true) != 0) {
+      cursor_.CancelRecord();
+      continue;
+    }
     target_.NullRow = false;
     if (remove) {
       cursor_.DeleteRecord(target_.RecordBuffer, false);

@@ -73,6 +73,32 @@ std::optional<TKeyLayout> TKeyLayout::Make(std::int32_t index_number,
   return layout;
 }
 
+bool TKeyLayout::Fits(std::int32_t index_number, const TIndexDescriptor& index,
+                      std::span<const TFieldDescriptor> fields, std::int32_t record_size,
+                      std::uint32_t locale) const {
+  if (index_number != index_number_ || locale != locale_ || index.KeySize != key_size_ ||
+      index.Unique != unique_ || index.CaseInsensitive != case_insensitive_) {
+    return false;
+  }
+  if (IsTextIndex()) return true;
+  const auto count = static_cast<std::size_t>(std::min<std::int32_t>(index.FieldCount,
+                                                                     kMaxIndexFields));
+  if (count != fields_.size()) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const TKeyField& key_field = fields_[i];
+    const std::uint16_t number = index.FieldNumbers[i];
+    if (key_field.Descending != index.DescendingFields[i]) return false;
+    if (key_field.IsSystem) {
+      if (number != key_field.Field.FieldNumber) return false;
+    } else if (number == 0 || number > fields.size() || fields[number - 1] != key_field.Field) {
+      return false;
+    }
+    const std::int32_t value_offset = key_field.Field.Offset + (key_field.IsSystem ? 0 : 1);
+    if (value_offset + key_field.Field.PhysicalSize > record_size) return false;
+  }
+  return true;
+}
+
 bool TKeyLayout::IsTextIndex() const { return index_number_ == kTextIndexEntry; }
 
 int TKeyLayout::CompareKeys(const std::uint8_t* a, const std::uint8_t* b,

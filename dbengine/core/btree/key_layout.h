@@ -38,6 +38,12 @@ class TKeyLayout {
                                         std::span<const TFieldDescriptor> fields,
                                         std::int32_t record_size, std::uint32_t locale);
 
+  // Make with these inputs would give this very layout: a layout kept between calls stays
+  // valid for as long as this holds, without being made again.
+  bool Fits(std::int32_t index_number, const TIndexDescriptor& index,
+            std::span<const TFieldDescriptor> fields, std::int32_t record_size,
+            std::uint32_t locale) const;
+
   std::int32_t IndexNumber() const { return index_number_; }
   std::int32_t KeySize() const { return key_size_; }
   bool Unique() const { return unique_; }

@@ -801,8 +801,8 @@ class TDataCursor final : public TDirectoryClient {
 
   // Record changes.
   std::int32_t StoredRecordSize() const;
-  std::vector<std::uint8_t> AfterImage(std::span<const std::uint8_t> record,
-                                       std::size_t size) const;
+  // after_image_ becomes the first size bytes of record as they will be stored.
+  void MakeAfterImage(std::span<const std::uint8_t> record, std::size_t size);
   bool RecordChanged(std::span<const std::uint8_t> record);
   void RaiseDuplicateKeys(std::span<const std::uint8_t> after,
                           std::span<const std::uint8_t> before);
@@ -828,7 +828,9 @@ class TDataCursor final : public TDirectoryClient {
   // After a failed write: releases the record lock it took (0: none) and the write lock.
   void AbandonWrite(std::int32_t locked_slot, bool keep_before_image);
   void Reposition(bool reposition);
-  std::vector<TKeyLayout> IndexLayouts() const;
+  // The layouts of the primary and secondary indexes, made again only when a definition they
+  // come from has changed; the reference lasts until the next call.
+  const std::vector<TKeyLayout>& IndexLayouts() const;
   // Runs work with the table's full-text index and word rules; work(index, rules).
   template <typename Work>
   auto WithTextIndex(Work work);
@@ -884,6 +886,13 @@ class TDataCursor final : public TDirectoryClient {
   std::int32_t before_slot_ = 0;            // the before image's record number
   std::int32_t edit_lock_slot_ = 0;         // the record an edit holds locked (pessimistic)
   std::vector<std::uint8_t> scratch_;       // the hash's copy of the stored fields
+  mutable std::vector<TKeyLayout> index_layouts_;  // IndexLayouts' kept result
+  // A write's record images and keys, kept from one write to the next so that a write
+  // allocates nothing: the record as it will be stored, as it was, and two keys.
+  std::vector<std::uint8_t> after_image_;
+  std::vector<std::uint8_t> old_image_;
+  std::vector<std::uint8_t> key_bytes_;
+  std::vector<std::uint8_t> old_key_bytes_;
   std::optional<TTextIndexParams> text_params_;
   bool text_params_changed_ = false;
   bool computing_ = false;  // ComputeFields is running: a nested call does nothing

@@ -2,6 +2,7 @@
 // modifying and deleting records with every index kept in step, the system values (RecordID,
 // RecordHash, auto-increment) assigned and duplicate keys refused before anything is stored.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -53,28 +54,39 @@ class TPinnedRecord {
 
 // The caller's record as it will be stored: the status byte is the store's own, whatever the
 // caller's buffer held there.
-std::vector<std::uint8_t> TDataCursor::AfterImage(std::span<const std::uint8_t> record,
-                                                  std::size_t size) const {
-  std::vector<std::uint8_t> after(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(size));
-  after[0] = ResultSetRecords ? kRecordQueryWritten : kRecordActive;
-  return after;
+void TDataCursor::MakeAfterImage(std::span<const std::uint8_t> record, std::size_t size) {
+  after_image_.assign(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(size));
+  after_image_[0] = ResultSetRecords ? kRecordQueryWritten : kRecordActive;
 }
 
 std::int32_t TDataCursor::StoredRecordSize() const {
   return table_->DataFile().State().Header().RecordSize;
 }
 
-std::vector<TKeyLayout> TDataCursor::IndexLayouts() const {
+const std::vector<TKeyLayout>& TDataCursor::IndexLayouts() const {
   const TIndexFile& index_file = table_->IndexFile();
   const TDataFileHeader& state = table_->DataFile().State();
-  std::vector<TKeyLayout> layouts;
-  for (std::int32_t index = 0; index <= index_file.GetIndexCount(); ++index) {
-    auto layout = TKeyLayout::Make(index, index_file.GetIndexDescriptor(index), state.Fields(),
-                                   state.Header().RecordSize, locale_);
-    if (!layout) RaiseError(LEDRA_HEADERCORRUPT);
-    layouts.push_back(std::move(*layout));
+  const std::int32_t record_size = state.Header().RecordSize;
+  const auto count = static_cast<std::size_t>(index_file.GetIndexCount() + 1);
+  bool kept = index_layouts_.size() == count;
+  for (std::size_t index = 0; kept && index < count; ++index) {
+    const auto number = static_cast<std::int32_t>(index);
+    kept = index_layouts_[index].Fits(number, index_file.GetIndexDescriptor(number),
+                                      state.Fields(), record_size, locale_);
   }
-  return layouts;
+  if (kept) return index_layouts_;
+  index_layouts_.clear();
+  for (std::size_t index = 0; index < count; ++index) {
+    const auto number = static_cast<std::int32_t>(index);
+    auto layout = TKeyLayout::Make(number, index_file.GetIndexDescriptor(number), state.Fields(),
+                                   record_size, locale_);
+    if (!layout) {
+      index_layouts_.clear();
+      RaiseError(LEDRA_HEADERCORRUPT);
+    }
+    index_layouts_.push_back(std::move(*layout));
+  }
+  return index_layouts_;
 }
 
 TMD5Digest TDataCursor::ComputeRecordHash(std::span<const std::uint8_t> record) {
@@ -111,9 +123,9 @@ bool TDataCursor::RecordChanged(std::span<const std::uint8_t> record) {
 void TDataCursor::RaiseDuplicateKeys(std::span<const std::uint8_t> after,
                                      std::span<const std::uint8_t> before) {
   TIndexFile& index_file = table_->IndexFile();
-  std::vector<std::uint8_t> key;
-  std::vector<std::uint8_t> old_key;
-  const std::vector<TKeyLayout> layouts = IndexLayouts();
+  std::vector<std::uint8_t>& key = key_bytes_;
+  std::vector<std::uint8_t>& old_key = old_key_bytes_;
+  const std::vector<TKeyLayout>& layouts = IndexLayouts();
   for (std::size_t index = 0; index < layouts.size(); ++index) {
     const TIndexDescriptor& descriptor =
         index_file.GetIndexDescriptor(static_cast<std::int32_t>(index));
@@ -342,11 +354,12 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
   try {
     LockRecord(slot);
     locked = true;
-    std::vector<std::uint8_t> after = AfterImage(record, size);
+    MakeAfterImage(record, size);
+    std::vector<std::uint8_t>& after = after_image_;
     if (!keep_prefix_value) WriteInt32LE(0, std::span(after).subspan(1, 4));
     std::int32_t last_auto_inc = state.LastAutoInc();
     bool has_auto_inc = false;
-    std::vector<std::uint8_t> value(4);
+    std::array<std::uint8_t, 4> value{};
     for (const TFieldDescriptor& field : state.Fields()) {
       if (!IsAutoIncrement(field)) continue;
       has_auto_inc = true;
@@ -387,7 +400,7 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
     // An assigned RecordID is the new last one even past the wrap; a kept one only raises it.
     if (!KeepRecordIDs || record_id > state.LastRecordID()) state.SetLastRecordID(record_id);
     TIndexFile& index_file = table_->IndexFile();
-    std::vector<std::uint8_t> key;
+    std::vector<std::uint8_t>& key = key_bytes_;
     for (const TKeyLayout& layout : IndexLayouts()) {
       key.assign(static_cast<std::size_t>(layout.KeySize()), 0);
       layout.BuildKey(after, key);
@@ -438,9 +451,11 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
       LockRecord(slot);
       optimistic_lock = true;
     }
-    std::vector<std::uint8_t> after = AfterImage(record, size);
-    const std::vector<std::uint8_t> old(current_record_.begin(),
-                                        current_record_.begin() + static_cast<std::ptrdiff_t>(size));
+    MakeAfterImage(record, size);
+    std::vector<std::uint8_t>& after = after_image_;
+    old_image_.assign(current_record_.begin(),
+                      current_record_.begin() + static_cast<std::ptrdiff_t>(size));
+    const std::vector<std::uint8_t>& old = old_image_;
     if (fields_.HasConstraints) CheckConstraints(after);
     if (!KeepRecordIDs) {
       std::copy_n(old.begin() + kRecordIDAt, 4, after.begin() + kRecordIDAt);
@@ -461,8 +476,8 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
     if (RecordIDOf(after) > state.LastRecordID()) state.SetLastRecordID(RecordIDOf(after));
     TIndexFile& index_file = table_->IndexFile();
     bool index_changed = false;
-    std::vector<std::uint8_t> old_key;
-    std::vector<std::uint8_t> new_key;
+    std::vector<std::uint8_t>& old_key = old_key_bytes_;
+    std::vector<std::uint8_t>& new_key = key_bytes_;
     for (const TKeyLayout& layout : IndexLayouts()) {
       old_key.assign(static_cast<std::size_t>(layout.KeySize()), 0);
       new_key.assign(old_key.size(), 0);
@@ -500,7 +515,7 @@ bool TDataCursor::RemoveStoredRecord(std::int32_t slot, std::span<const std::uin
                                      std::int32_t kept_index) {
   TIndexFile& index_file = table_->IndexFile();
   TDataFile& data_file = table_->DataFile();
-  std::vector<std::uint8_t> key;
+  std::vector<std::uint8_t>& key = key_bytes_;
   for (const TKeyLayout& layout : IndexLayouts()) {
     if (layout.IndexNumber() == kept_index) continue;
     key.assign(static_cast<std::size_t>(layout.KeySize()), 0);
@@ -536,8 +551,9 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
     locked = true;
     if (!record.empty() && RecordChanged(record)) RaiseError(LEDRA_KEYORRECDELETED);
     const auto size = static_cast<std::size_t>(StoredRecordSize());
-    const std::vector<std::uint8_t> old(current_record_.begin(),
-                                        current_record_.begin() + static_cast<std::ptrdiff_t>(size));
+    old_image_.assign(current_record_.begin(),
+                      current_record_.begin() + static_cast<std::ptrdiff_t>(size));
+    const std::vector<std::uint8_t>& old = old_image_;
     TRecordWriteGuard write_guard(*table_, current_record_);
     const bool blobs_emptied = RemoveStoredRecord(slot, old, -1);
     {
@@ -557,8 +573,10 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
     throw;
   }
   EndWrite();
-  std::vector<std::uint8_t> cleared(static_cast<std::size_t>(GetRecordSize()), 0);
-  CallTrigger(5, cleared.data(), before_image_.data(), slot);
+  if (!NoTriggers) {
+    std::vector<std::uint8_t> cleared(static_cast<std::size_t>(GetRecordSize()), 0);
+    CallTrigger(5, cleared.data(), before_image_.data(), slot);
+  }
   if (!NoTriggers) ReleaseBlobHandles(before_image_, true);
   before_image_.clear();
 }

@@ -54,6 +54,10 @@ bool TDataTable::StrictChangeDetection() const {
 
 bool TDataTable::IsRemote() const { return directory_->Session().IsRemote(); }
 
+bool TDataTable::OpenedAlone() const {
+  return data_file_->Opened && data_file_->Exclusive && !data_file_->InMemory;
+}
+
 bool TDataTable::LimitedTransaction() const { return directory_->LimitedTransaction; }
 
 bool TDataTable::HasBlobFields() const { return data_file_->State().Header().BlobFieldCount > 0; }

@@ -240,6 +240,13 @@ class TDataTable final : public TTableFileOwner {
   bool AttemptTable(std::int32_t number);
   bool AttemptSemaphore(std::int32_t number);
   bool IsRemote() const;
+  // The files are open here alone (an exclusive open of disk files shuts every other open out,
+  // in this process or another): record byte locks could meet nobody, so only the bitmaps
+  // record them.
+  bool OpenedAlone() const;
+  // Gives back the locks of records first..last, held or kept: their bytes in one call, then
+  // the bitmaps. False, with nothing changed, when the bytes cannot go as one.
+  bool ReleaseRecordLocks(std::int32_t first, std::int32_t last);
   // The limited transaction of the directory takes the table's own transaction byte.
   bool LimitedTransaction() const;
   void FlushFilesOutsideTransaction(bool trim, bool force_data_header, bool force_index_header,

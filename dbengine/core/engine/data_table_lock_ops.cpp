@@ -24,14 +24,6 @@ bool Holds(const TDataBitmap& bitmap, std::int32_t number) {
   return number >= 1 && number <= bitmap.Count() && bitmap.IsSet(number);
 }
 
-// Releases the locks of records first..last, each held on its own, in one call: their bytes
-// lie next to each other, the higher numbers lower.
-bool UnlockRecordRunOf(TDataFile& file, std::int32_t first, std::int32_t last) {
-  if (first < 1 || last > file.Engine().MaxRecords64) return false;
-  const TLockRange lowest = TLockLayout(file.Engine().LockFileLockTop).RecordLock(last);
-  return file.SetRegionLock(false, lowest.Offset, std::int64_t{last} - first + 1);
-}
-
 }  // namespace
 
 bool TDataTable::BeginRead() {
@@ -88,7 +80,7 @@ bool TDataTable::LockRecord(std::int32_t record_number) {
   if (TableLocked || TableLockKept) return false;
   if (record_number <= 0 || Holds(RecordLocks, record_number)) Raise(LEDRA_RECLOCKFAILED);
   bool changed = false;
-  if (!Holds(KeptRecordLocks, record_number) && !IsRemote()) {
+  if (!Holds(KeptRecordLocks, record_number) && !IsRemote() && !OpenedAlone()) {
     const bool read_lock = !StrictChangeDetection();
     const bool read_locked_before =
         TableLocks != nullptr && (TableLocks->Flags & TDataTableLocks::kReadLocked) != 0;
@@ -106,37 +98,41 @@ bool TDataTable::LockRecord(std::int32_t record_number) {
   return changed;
 }
 
+bool TDataTable::ReleaseRecordLocks(std::int32_t first, std::int32_t last) {
+  if (!IsRemote() && !OpenedAlone() && !data_file_->UnlockRecordRegions(first, last)) {
+    return false;
+  }
+  for (std::int32_t number = first; number <= last; ++number) {
+    if (Holds(KeptRecordLocks, number)) KeptRecordLocks.Exclude(number);
+    if (Holds(RecordLocks, number)) RecordLocks.Exclude(number);
+  }
+  return true;
+}
+
 void TDataTable::UnlockRecord(std::int32_t record_number) {
   if (TableLocked || TableLockKept) return;
   const bool held = Holds(RecordLocks, record_number);
   const bool kept = Holds(KeptRecordLocks, record_number);
   if (!held && !kept) Raise(LEDRA_UNLOCKFAILED);
-  if (InTransaction) {
-    Grow(KeptRecordLocks, record_number);
-    KeptRecordLocks.Include(record_number);
-  } else if (IsRemote() || data_file_->UnlockRecordRegion(record_number)) {
-    if (kept) KeptRecordLocks.Exclude(record_number);
-  } else {
-    Raise(LEDRA_UNLOCKFAILED);
+  if (!InTransaction) {
+    if (!ReleaseRecordLocks(record_number, record_number)) Raise(LEDRA_UNLOCKFAILED);
+    return;
   }
+  Grow(KeptRecordLocks, record_number);
+  KeptRecordLocks.Include(record_number);
   if (held) RecordLocks.Exclude(record_number);
 }
 
 void TDataTable::UnlockAllRecords(bool kept_only) {
   TDataBitmap& locks = kept_only ? KeptRecordLocks : RecordLocks;
   std::int32_t number = 0;
-  if (kept_only && !InTransaction && !IsRemote() && !TableLocked && !TableLockKept) {
+  if (kept_only && !InTransaction && !TableLocked && !TableLockKept) {
     // The end of a transaction: consecutive records' bytes are adjacent, so each run of them
     // goes in one call instead of one per record.
     while (locks.FindNext(number)) {
       std::int32_t last = number;
       while (last < locks.Count() && locks.IsSet(last + 1)) ++last;
-      if (last > number && UnlockRecordRunOf(*data_file_, number, last)) {
-        for (std::int32_t n = number; n <= last; ++n) {
-          locks.Exclude(n);
-          if (Holds(RecordLocks, n)) RecordLocks.Exclude(n);
-        }
-      } else {
+      if (!ReleaseRecordLocks(number, last)) {
         for (std::int32_t n = number; n <= last; ++n) UnlockRecord(n);
       }
       number = last;

@@ -237,9 +237,13 @@ bool TDataFile::LockRecordRegion(std::int32_t record_number) {
 }
 
 bool TDataFile::UnlockRecordRegion(std::int32_t record_number) {
-  if (record_number < 1 || record_number > Engine().MaxRecords64) return false;
-  const TLockRange range = TLockLayout(Engine().LockFileLockTop).RecordLock(record_number);
-  return SetLockRange(false, range);
+  return UnlockRecordRegions(record_number, record_number);
+}
+
+bool TDataFile::UnlockRecordRegions(std::int32_t first, std::int32_t last) {
+  if (first < 1 || last < first || last > Engine().MaxRecords64) return false;
+  const TLockRange lowest = TLockLayout(Engine().LockFileLockTop).RecordLock(last);
+  return SetLockRange(false, {lowest.Offset, std::int64_t{last} - first + 1});
 }
 
 bool TDataFile::LockTableRegion() {

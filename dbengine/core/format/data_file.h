@@ -115,6 +115,10 @@ class TDataFile : public TBufferedFile {
   // Single non-blocking attempts; true when taken (or released).
   bool LockRecordRegion(std::int32_t record_number);
   bool UnlockRecordRegion(std::int32_t record_number);
+  // Releases records first..last, each locked on its own, in one call: their bytes lie next to
+  // each other, the higher numbers lower. False, with nothing released, when the numbers are out
+  // of range or the locks cannot go as one (a gap in the run, or another open holds part of it).
+  bool UnlockRecordRegions(std::int32_t first, std::int32_t last);
   bool LockTableRegion();
   bool UnlockTableRegion();
   // semaphore: 1..the engine's semaphore count; false for any other number.

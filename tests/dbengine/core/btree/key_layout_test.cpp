@@ -150,5 +150,74 @@ TEST(KeyLayoutTest, TextIndexKeysComparePrefixWordAndTail) {
   EXPECT_EQ(layout->CompareKeys(key(1, "ab", 9).data(), key(1, "ab", 3).data(), 64), 0);
 }
 
+// A kept layout fits exactly the inputs Make would turn into it: any change to the index's
+// definition, a key field's definition, the record size or the locale asks for a new one.
+TEST(KeyLayoutTest, FitsOnlyTheInputsItWasMadeFrom) {
+  const TIndexDescriptor index = Index("ByTitleCount", {1, 2}, 10 + 5 + 4, false);
+  const std::vector<TFieldDescriptor> fields = Fields();
+  const std::optional<TKeyLayout> layout = TKeyLayout::Make(1, index, fields, kRecordSize, 0);
+  ASSERT_TRUE(layout.has_value());
+  struct Row {
+    const char* name;
+    void (*change)(TIndexDescriptor&, std::vector<TFieldDescriptor>&, std::int32_t&,
+                   std::uint32_t&);
+    bool fits;
+  };
+  const Row rows[] = {
+      {"unchanged", [](TIndexDescriptor&, std::vector<TFieldDescriptor>&, std::int32_t&,
+                       std::uint32_t&) {}, true},
+      {"a field the key does not use",
+       [](TIndexDescriptor&, std::vector<TFieldDescriptor>& f, std::int32_t&, std::uint32_t&) {
+         f[2].Name = "Renamed";
+       }, true},
+      {"key field renumbered",
+       [](TIndexDescriptor& i, std::vector<TFieldDescriptor>&, std::int32_t&, std::uint32_t&) {
+         i.FieldNumbers[1] = 1;
+       }, false},
+      {"descending field",
+       [](TIndexDescriptor& i, std::vector<TFieldDescriptor>&, std::int32_t&, std::uint32_t&) {
+         i.DescendingFields[0] = true;
+       }, false},
+      {"unique",
+       [](TIndexDescriptor& i, std::vector<TFieldDescriptor>&, std::int32_t&, std::uint32_t&) {
+         i.Unique = true;
+       }, false},
+      {"case",
+       [](TIndexDescriptor& i, std::vector<TFieldDescriptor>&, std::int32_t&, std::uint32_t&) {
+         i.CaseInsensitive = true;
+       }, false},
+      {"one key field fewer",
+       [](TIndexDescriptor& i, std::vector<TFieldDescriptor>&, std::int32_t&, std::uint32_t&) {
+         i.FieldCount = 1;
+       }, false},
+      {"key field moved in the record",
+       [](TIndexDescriptor&, std::vector<TFieldDescriptor>& f, std::int32_t&, std::uint32_t&) {
+         f[1].Offset = 30;
+       }, false},
+      {"key field gone from the table",
+       [](TIndexDescriptor&, std::vector<TFieldDescriptor>& f, std::int32_t&, std::uint32_t&) {
+         f.resize(1);
+       }, false},
+      {"record too short",
+       [](TIndexDescriptor&, std::vector<TFieldDescriptor>&, std::int32_t& size, std::uint32_t&) {
+         size = 38;
+       }, false},
+      {"locale",
+       [](TIndexDescriptor&, std::vector<TFieldDescriptor>&, std::int32_t&, std::uint32_t& l) {
+         l = 1033;
+       }, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TIndexDescriptor changed_index = index;
+    std::vector<TFieldDescriptor> changed_fields = fields;
+    std::int32_t record_size = kRecordSize;
+    std::uint32_t locale = 0;
+    row.change(changed_index, changed_fields, record_size, locale);
+    EXPECT_EQ(layout->Fits(1, changed_index, changed_fields, record_size, locale), row.fits);
+  }
+  EXPECT_FALSE(layout->Fits(2, index, fields, kRecordSize, 0));
+}
+
 }  // namespace key_layout_test
 }  // namespace dbe

@@ -117,6 +117,47 @@ TEST_F(DataTableTest, RecordAndTableLockRules) {
   EXPECT_FALSE(table.IsRecordLocked(100000));
 }
 
+// An exclusive open shuts every other open out, so its record locks live in the bitmaps alone:
+// the lock rules hold the same, while the record's byte stays free in the data file.
+TEST_F(DataTableTest, AnExclusiveTableKeepsRecordLocksWithoutTheirBytes) {
+  CreateClosed();
+  const struct {
+    const char* name;
+    bool exclusive;
+  } rows[] = {{"shared", false}, {"exclusive", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TDataTable table(directory_, "Clips");
+    table.Exclusive = row.exclusive;
+    table.Open(false, true);
+    table.LockRecord(5);
+    EXPECT_TRUE(table.IsRecordLocked(5));
+    EXPECT_EQ(CodeOf([&] { table.LockRecord(5); }), LEDRA_RECLOCKFAILED);
+    EXPECT_EQ(CodeOf([&] { table.LockTable(); }), LEDRA_LOCKED);
+    const bool byte_free = table.DataFile().LockRecordRegion(5);
+    EXPECT_EQ(byte_free, row.exclusive);
+    if (byte_free) {
+      EXPECT_TRUE(table.DataFile().UnlockRecordRegion(5));
+    }
+
+    directory_.InTransaction = true;
+    table.StartTransaction();
+    table.UnlockRecord(5);
+    table.LockRecord(6);
+    table.UnlockRecord(6);
+    EXPECT_TRUE(table.IsRecordLockKept(5));
+    EXPECT_TRUE(table.IsRecordLockKept(6));
+    table.CommitTransaction(false, true);
+    directory_.InTransaction = false;
+    EXPECT_FALSE(table.IsRecordLockKept(5));
+    EXPECT_FALSE(table.IsRecordLockKept(6));
+    EXPECT_EQ(CodeOf([&] { table.UnlockRecord(5); }), LEDRA_UNLOCKFAILED);
+    // Every byte is free again.
+    EXPECT_TRUE(table.DataFile().LockRecordRegion(5));
+    EXPECT_TRUE(table.DataFile().UnlockRecordRegions(5, 5));
+  }
+}
+
 TEST_F(DataTableTest, SemaphoresOutOfRangeAreRefused) {
   CreateClosed();
   TDataTable table(directory_, "Clips");
