@@ -7,6 +7,7 @@
 #include "platform/os/files.h"
 #include "util/kv_command_line.h"
 #include "util/kv_existence.h"
+#include "util/kv_paths.h"
 #include "util/kv_text.h"
 #include "util/kv_windows_arguments.h"
 #include "util/path_delimiter.h"
@@ -19,12 +20,6 @@ constexpr std::array<std::string_view, 4> kOpenableSchemes = {"http", "https", "
 bool IsSchemeCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
          c == '-' || c == '.';
-}
-
-// An absolute form of an existing path, so the opener can never take it for an option.
-std::string AbsolutePath(const std::string& path) {
-  if (!path.empty() && path.front() == util::kPathDelimiter) return path;
-  return os::CurrentDirectory() + util::kPathDelimiter + path;
 }
 
 bool StartOpener(const std::string& target) { return os::SpawnDetached({"xdg-open", target}); }
@@ -42,11 +37,11 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
 bool OpenWithArguments(const std::string& file, const std::vector<std::string>& arguments) {
   if (file.empty()) return false;
   if (KV_FileExists(file.c_str())) {
-    const std::string absolute = AbsolutePath(file);
+    const std::string absolute = util::AbsolutePath(file);
     if (os::IsDocumentFile(absolute)) return StartOpener(absolute);
     return StartProgram(absolute, arguments);
   }
-  if (KV_FolderExists(file.c_str())) return StartOpener(AbsolutePath(file));
+  if (KV_FolderExists(file.c_str())) return StartOpener(util::AbsolutePath(file));
   if (!util::AddressScheme(file).empty()) {
     return util::IsOpenableAddress(file) && StartOpener(file);
   }

@@ -3,15 +3,9 @@
 #include <string>
 
 #include "platform/os/detached_process.h"
-#include "platform/os/files.h"
-#include "util/path_delimiter.h"
+#include "util/kv_paths.h"
 
 void KV_OpenFolderInExplorer(const char* folder) {
   if (folder == nullptr || folder[0] == '\0') return;
-  std::string target = folder;
-  // An absolute path can never be taken for one of the opener's options ("--help" ...).
-  if (target.front() != util::kPathDelimiter) {
-    target = os::CurrentDirectory() + util::kPathDelimiter + target;
-  }
-  os::SpawnDetached({"xdg-open", target});
+  os::SpawnDetached({"xdg-open", util::AbsolutePath(folder)});
 }

@@ -1,5 +1,6 @@
 #include "util/kv_paths.h"
 
+#include "platform/os/files.h"
 #include "util/kv_split.h"
 #include "util/kv_text.h"
 #include "util/kv_trailing_delimiter.h"
@@ -71,6 +72,11 @@ std::string JoinPath(std::string folder, std::string_view name) {
   while (!name.empty() && IsPathDelimiter(name.front())) name.remove_prefix(1);
   if (!IsPathDelimiter(folder.back())) folder += kPathDelimiter;
   return folder.append(name);
+}
+
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty() || path.front() == kPathDelimiter) return path;
+  return os::CurrentDirectory() + kPathDelimiter + path;
 }
 
 }  // namespace util

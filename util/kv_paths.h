@@ -38,4 +38,8 @@ namespace util {
 // name unchanged.
 std::string JoinPath(std::string folder, std::string_view name);
 
+// The path with the current folder in front unless it begins with '/'; an empty path stays
+// empty. Handed to another program, an absolute path can never pass for one of its options.
+std::string AbsolutePath(const std::string& path);
+
 }  // namespace util

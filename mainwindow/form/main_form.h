@@ -1212,6 +1212,8 @@ class TMainForm : public classlib::TForm,
   // View > "Band Config" (main_form_view_presets.cpp), owned by its menu; it shows
   // CheckBoxItemBandBoxView's state.
   void AddBandConfigMenuItem();
+  // The one place the menu item takes CheckBoxItemBandBoxView's check.
+  void ShowBandConfigCheck();
   classlib::TMenuItem* band_config_menu_item_ = nullptr;
   classlib::TFormPlacement quick_note_placement_;
   std::unique_ptr<classlib::TrsPropSaver> quick_note_saver_;

@@ -3,6 +3,7 @@
 // the clip's dates; and the move of a pasted clip to the top with a new Index.
 #include "capture/fast_crc.h"
 #include "clipstore/clip_store.h"
+#include "mainwindow/form/clip_grid_update.h"
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/desktop/message_box.h"
@@ -18,18 +19,6 @@ std::string AppendSeparatorText(std::string separator) {
   KV_ReplaceAll(separator, "\\n", "\n", false);
   return separator;
 }
-
-// The clip grid redraws once, after the moved clip has its new Index.
-class MovedClipGridUpdate {
- public:
-  explicit MovedClipGridUpdate(TMainForm& form) : form_(form) { form_.BeginClipGridUpdate(); }
-  ~MovedClipGridUpdate() { form_.EndClipGridUpdate(); }
-  MovedClipGridUpdate(const MovedClipGridUpdate&) = delete;
-  MovedClipGridUpdate& operator=(const MovedClipGridUpdate&) = delete;
-
- private:
-  TMainForm& form_;
-};
 
 }  // namespace
 
@@ -104,7 +93,8 @@ void TMainForm::UpdateDateOfClipOnPaste(std::int32_t index) {
   clipstore::ClipStore& store = *Store();
   dbc::TLEDRATable& clips = store.TableClips;
   {
-    MovedClipGridUpdate update(*this);
+    // The clip grid redraws once, after the moved clip has its new Index.
+    ClipGridUpdate update(*this);
     PostTableClips();
     // The new Index comes from a row appended and deleted again, so the auto-increment moves on.
     clips.Append();
@@ -128,6 +118,8 @@ void TMainForm::UpdateDateOfClipOnPaste(std::int32_t index) {
   }
   RequestGridRefresh();
   PostTableClips();
+  // The reservation's row emptied the selection, and the status line counted no rows then.
+  UpdateStatusBar();
 }
 
 }  // namespace mainwindow

@@ -79,6 +79,8 @@ bool TMainForm::DoHandleDupeCheck(std::uint32_t hash) {
   } else {
     GoToClipByIndex(LastClipIndex);
   }
+  // The reservation's row emptied the selection, and the status line counted no rows then.
+  UpdateStatusBar();
   return true;
 }
 

@@ -3,9 +3,9 @@
 // start with an argument vector, never through a shell, and only on a file that exists.
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
-#include "platform/os/files.h"
 #include "util/kv_existence.h"
 #include "util/kv_launch.h"
+#include "util/kv_paths.h"
 #include "util/kv_text.h"
 #include "util/path_delimiter.h"
 
@@ -25,12 +25,6 @@ void ReportMissingFile(TMainForm& form, const std::string& path) {
   form.ShowStatusMessageError("Couldn't find external file (" + path + ")", true, false, true);
 }
 
-// A relative path becomes absolute, so that no path can pass for one of the program's options.
-std::string AbsolutePath(const std::string& path) {
-  if (path.empty() || path.front() == util::kPathDelimiter) return path;
-  return os::CurrentDirectory() + util::kPathDelimiter + path;
-}
-
 bool ExternalFileExists(const std::string& path) {
   return !path.empty() && KV_FileExists(path.c_str());
 }
@@ -39,7 +33,7 @@ bool ExternalFileExists(const std::string& path) {
 
 std::vector<std::string> TMainForm::ExternalProgramArgv(const std::string& program,
                                                         const std::string& path) {
-  const std::string target = AbsolutePath(path);
+  const std::string target = util::AbsolutePath(path);
   if (IsBlankCommand(program)) return {kDesktopOpener, target};
   util::CommandParts parts = util::SplitCommandLine(program);
   std::vector<std::string> argv{parts.program};

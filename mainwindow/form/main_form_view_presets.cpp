@@ -102,9 +102,7 @@ bool TMainForm::LoadGridLayout(const std::string& file) {
   if (!text) return false;
   ApplyGridLayout(ParseGridLayout(*text));
   CheckBoxItemBandBoxView.Checked = tvClips.ViewSettings().GroupByBox;
-  if (band_config_menu_item_ != nullptr) {
-    band_config_menu_item_->Checked = CheckBoxItemBandBoxView.Checked;
-  }
+  ShowBandConfigCheck();
   return true;
 }
 
@@ -205,10 +203,14 @@ void TMainForm::AddBandConfigMenuItem() {
   band_config_menu_item_ = &item;
 }
 
-void TMainForm::CheckBoxItemBandBoxViewClick() {
+void TMainForm::ShowBandConfigCheck() {
   if (band_config_menu_item_ != nullptr) {
     band_config_menu_item_->Checked = CheckBoxItemBandBoxView.Checked;
   }
+}
+
+void TMainForm::CheckBoxItemBandBoxViewClick() {
+  ShowBandConfigCheck();
   if (!Initialised) return;
   const bool on = CheckBoxItemBandBoxView.Checked;
   classlib::TGridViewSettings settings = tvClips.ViewSettings();

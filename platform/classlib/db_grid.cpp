@@ -63,6 +63,7 @@ void TDBGrid::EnsureOrder() {
   if (data_set == nullptr || !data_set->Active() || data_set->State() != dsBrowse) return;
   order_valid_ = true;
   ordered_ = false;
+  stale_rows_.clear();
   order_.clear();
   row_of_record_.clear();
   groups_.clear();
@@ -72,6 +73,7 @@ void TDBGrid::EnsureOrder() {
   }
   TGridRows rows;
   {
+    ++order_reads_;
     const TDataSetReaderGuard guard(*data_set, reading_);
     rows = GridRows(*data_set, {view_settings_.GroupField, view_settings_.SortField,
                                 view_settings_.SortDescending},
@@ -219,19 +221,64 @@ const TDBGrid::Page* TDBGrid::PageOf(int row) {
     }
     found = pages_.emplace(page_no, std::move(page)).first;
     page_use_.push_front(page_no);
+    // The page was read as the records are now.
+    stale_rows_.erase(stale_rows_.lower_bound(page_no * kPageRows),
+                      stale_rows_.lower_bound((page_no + 1) * kPageRows));
   } else if (page_use_.front() != page_no) {
     page_use_.remove(page_no);
     page_use_.push_front(page_no);
   }
+  if (!stale_rows_.empty()) RereadStaleRows(page_no, *found->second);
   return found->second.get();
+}
+
+std::vector<TField*> TDBGrid::ColumnFields(TDataSet& data_set) const {
+  std::vector<TField*> fields;
+  for (const TGridColumn& column : columns_) fields.push_back(data_set.FindField(column.FieldName));
+  return fields;
+}
+
+std::vector<std::optional<std::string>> TDBGrid::ReadCells(const std::vector<TField*>& fields) {
+  std::vector<std::optional<std::string>> cells;
+  cells.reserve(fields.size());
+  for (TField* field : fields) {
+    if (field == nullptr || field->IsNull()) {
+      cells.emplace_back();
+      continue;
+    }
+    std::string text = field->AsString();
+    if (text.size() > kMaxCellChars) text.resize(kMaxCellChars);
+    cells.emplace_back(std::move(text));
+  }
+  return cells;
+}
+
+void TDBGrid::RereadStaleRows(int page_no, Page& page) {
+  const int first_row = page_no * kPageRows;
+  auto stale = stale_rows_.lower_bound(first_row);
+  if (stale == stale_rows_.end() || *stale >= first_row + kPageRows) return;
+  TDataSet& data_set = *DataSet();
+  // Moving the dataset would post a record being edited: the rows are read after the edit.
+  if (data_set.State() != dsBrowse || !ordered_) return;
+  const std::vector<TField*> fields = ColumnFields(data_set);
+  const TDataSetReaderGuard guard(data_set, reading_);
+  while (stale != stale_rows_.end() && *stale < first_row + kPageRows) {
+    const std::size_t row = static_cast<std::size_t>(*stale);
+    const std::size_t in_page = row - static_cast<std::size_t>(first_row);
+    if (row < order_.size() && in_page < page.rows.size()) {
+      data_set.SetRecNo(order_[row]);
+      page.rows[in_page] = ReadCells(fields);
+      ++rows_reread_;
+    }
+    stale = stale_rows_.erase(stale);
+  }
 }
 
 std::unique_ptr<TDBGrid::Page> TDBGrid::ReadPage(int page_no) {
   TDataSet& data_set = *DataSet();
   // Moving the dataset would post a record being edited: such rows are read afterwards.
   if (data_set.State() != dsBrowse) return nullptr;
-  std::vector<TField*> fields;
-  for (const TGridColumn& column : columns_) fields.push_back(data_set.FindField(column.FieldName));
+  const std::vector<TField*> fields = ColumnFields(data_set);
 
   auto page = std::make_unique<Page>();
   EnsureOrder();
@@ -249,16 +296,7 @@ std::unique_ptr<TDBGrid::Page> TDBGrid::ReadPage(int page_no) {
     } else if (data_set.Eof()) {
       break;
     }
-    std::vector<std::optional<std::string>>& cells = page->rows.emplace_back();
-    for (TField* field : fields) {
-      if (field == nullptr || field->IsNull()) {
-        cells.emplace_back();
-        continue;
-      }
-      std::string text = field->AsString();
-      if (text.size() > kMaxCellChars) text.resize(kMaxCellChars);
-      cells.emplace_back(std::move(text));
-    }
+    page->rows.push_back(ReadCells(fields));
     data_set.Next();
   }
   ++pages_read_;
@@ -279,6 +317,7 @@ int TDBGrid::FocusedRow() {
 
 void TDBGrid::FocusRow(int row) {
   if (row < 0 || row >= RowCount()) return;
+  focused_group_ = -1;
   DataSet()->SetRecNo(RecordOf(row));
   Changed();
 }
@@ -335,6 +374,13 @@ void TDBGrid::DataSetChanged() {
   if (reading_) return;
   const Listing now = CurrentListing();
   if (now.count >= 0 && now == listing_) {
+    TDataSet* data_set = DataSet();
+    // A posted edit that moved its record in the dataset's own order renumbered the records
+    // between its old and new place.
+    if (edited_record_ != 0 && data_set->State() == dsBrowse) {
+      if (ordered_ && data_set->RecNo() != edited_record_) DropOrder();
+      edited_record_ = 0;
+    }
     Changed();
     return;
   }
@@ -345,16 +391,46 @@ void TDBGrid::DataSetScrolled(int) {
   if (!reading_) Changed();
 }
 
-void TDBGrid::RecordChanged(TField*) {
-  // The current record's values changed (an edit, a post): its page is read again when shown.
+bool TDBGrid::OrderReadsField(const TField& field) const {
+  const auto names = [&](const std::string& name) {
+    if (name.empty()) return false;
+    // A calculated or looked-up key may follow any field of the record.
+    const TField* key = DataSet()->FindField(name);
+    return key == nullptr || key->FieldKind() != fkData ||
+           AnsiCompareText(name, field.FieldName()) == 0;
+  };
+  if (names(view_settings_.SortField) || names(view_settings_.GroupField)) return true;
+  if (filter_ == nullptr) return false;
+  if (field.FieldKind() != fkData) return true;
+  const std::set<std::string> read = filter_->FieldNames();
+  return std::any_of(read.begin(), read.end(), names);
+}
+
+void TDBGrid::DropOrder() {
+  order_valid_ = false;
+  stale_rows_.clear();
+  pages_.clear();
+  page_use_.clear();
+  ++rows_generation_;
+}
+
+void TDBGrid::RecordChanged(TField* field) {
+  // The current record's values changed (an edit, a post): its row is read again when shown.
   if (reading_) return;
   const int row = FocusedRow();
   if (ordered_) {
-    // The edit may have moved the record in the view's order: every row is placed again.
-    order_valid_ = false;
-    pages_.clear();
-    page_use_.clear();
-    ++rows_generation_;
+    TDataSet& data_set = *DataSet();
+    if (order_valid_ && data_set.State() == dsEdit && row >= 0 &&
+        (field == nullptr || !OrderReadsField(*field))) {
+      // The record keeps its place in the view: only its row is read again.
+      if (edited_record_ == 0) edited_record_ = data_set.RecNo();
+      stale_rows_.insert(row);
+      ++rows_generation_;
+    } else {
+      // The edit may move the record in the view's order: every row is placed again, once,
+      // when next shown.
+      DropOrder();
+    }
   } else if (row >= 0) {
     pages_.erase(row / kPageRows);
     page_use_.remove(row / kPageRows);
@@ -365,14 +441,13 @@ void TDBGrid::RecordChanged(TField*) {
 
 void TDBGrid::RowsChanged() {
   listing_ = CurrentListing();
-  order_valid_ = false;
-  pages_.clear();
-  page_use_.clear();
+  edited_record_ = 0;
+  focused_group_ = -1;
+  DropOrder();
   const bool had_selection = !selected_.empty();
   selected_.clear();
   // The count is read when next asked: the dataset may be half-way through opening now.
   top_row_ = 0;
-  ++rows_generation_;
   if (had_selection && OnSelectionChanged) OnSelectionChanged(*this);
   Changed();
 }

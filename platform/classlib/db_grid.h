@@ -92,6 +92,10 @@ class TDBGrid : public TControl, private TDataLink {
   std::optional<std::string> CellValue(int row, int column);
   // Pages read from the dataset since the grid was made.
   std::uint64_t PagesRead() const { return pages_read_; }
+  // Walks over every record to place the rows in the view's order, and single rows read again
+  // after an edit, since the grid was made.
+  std::uint64_t OrderReads() const { return order_reads_; }
+  std::uint64_t RowsReread() const { return rows_reread_; }
   std::size_t CachedPageCount() const { return pages_.size(); }
   // Reads the rows again when next shown (another program changed the table).
   void Reload() { RowsChanged(); }
@@ -122,6 +126,15 @@ class TDBGrid : public TControl, private TDataLink {
   int ShownRowOf(int row);
   // Requires: group < Groups().size().
   int GroupHeaderRow(std::size_t group) { return Groups().empty() ? -1 : group_rows_.HeaderRowOf(static_cast<int>(group)); }
+  // The group whose header row the view's cursor stands on, -1 while it stands on a grid row.
+  // Focusing a grid row, or new rows, leave the header.
+  int FocusedGroup();
+  void FocusGroupRow(std::size_t group);
+  // The group rows from the keyboard, as in a tree: Left folds the group whose header row has
+  // the cursor and moves the cursor from a grid row to its group's header row; Right unfolds a
+  // folded group and moves from an open group's header row to its first row. True when the key
+  // was used; only a grouped grid uses keys.
+  bool GroupRowKey(std::uint16_t key);
 
   // --- Focus and selection -------------------------------------------------------------------
   // The current record's row, -1 without one.
@@ -206,6 +219,15 @@ class TDBGrid : public TControl, private TDataLink {
   std::unique_ptr<Page> ReadPage(int page_no);
   void Changed() { view_.Changed(); }
 
+  // True when a new value of the field can move a record in the view's order or past its
+  // filter.
+  bool OrderReadsField(const TField& field) const;
+  void DropOrder();
+  // Reads the page's rows marked stale again, one record each.
+  void RereadStaleRows(int page_no, Page& page);
+  static std::vector<std::optional<std::string>> ReadCells(const std::vector<TField*>& fields);
+  std::vector<TField*> ColumnFields(TDataSet& data_set) const;
+
   void SetFilter(const std::string& text);
   void ReadColumnChoices();
   void ShownRowsChanged();
@@ -223,9 +245,17 @@ class TDBGrid : public TControl, private TDataLink {
   std::vector<int> order_;
   std::vector<int> row_of_record_;
   bool order_valid_ = false;
+  // Rows in the view's order whose record an edit changed without moving it: read again, alone,
+  // when next shown. The record number the edit stood on, 0 without one: when the dataset's own
+  // order moved it, every record number changed.
+  std::set<int> stale_rows_;
+  int edited_record_ = 0;
+  std::uint64_t order_reads_ = 0;
+  std::uint64_t rows_reread_ = 0;
   std::vector<TGridGroup> groups_;
   std::set<std::string> folded_values_;  // upper case
   TGridGroupRows group_rows_;
+  int focused_group_ = -1;
   TLook look_;
   Listing listing_;
   // The cached pages by number, and their use order (most recent first).

@@ -359,6 +359,12 @@ bool TGridFilter::Matches() const { return gfp::Evaluate(*root_); }
 
 std::string TGridFilter::Text() const { return gfp::Render(*root_, false); }
 
+std::set<std::string> TGridFilter::FieldNames() const {
+  std::set<std::string> fields;
+  gfp::FieldsOf(*root_, fields);
+  return fields;
+}
+
 std::string FilterWithColumnChoice(const std::string& filter, const std::string& field,
                                    const TColumnFilterChoice& choice) {
   std::vector<std::unique_ptr<TGridFilter::Node>> parts = gfp::TopLevelParts(gfp::ParseOrNull(filter));

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ class TGridFilter {
   bool Matches() const;
   // The condition written back in the language above, in a standard spelling.
   std::string Text() const;
+  // The names of the fields the condition reads, in upper case.
+  std::set<std::string> FieldNames() const;
 
   struct Node;
 

@@ -77,10 +77,6 @@ TGridRows GridRows(TDataSet& data_set, const TGridOrder& order, TGridFilter* fil
   return rows;
 }
 
-std::vector<int> GridRecordOrder(TDataSet& data_set, const TGridOrder& order) {
-  return GridRows(data_set, order, nullptr).Records;
-}
-
 std::vector<std::string> GridFieldValues(TDataSet& data_set, const std::string& field_name,
                                          std::size_t limit) {
   const TField* field = data_set.FindField(field_name);

@@ -39,8 +39,6 @@ struct TGridRows {
 
 // Ordered when a filter is given or a field of the dataset is named; the filter is bound here.
 TGridRows GridRows(TDataSet& data_set, const TGridOrder& order, TGridFilter* filter);
-// The record numbers of GridRows without a filter; empty when neither field names a field.
-std::vector<int> GridRecordOrder(TDataSet& data_set, const TGridOrder& order);
 
 // The distinct texts of a field over the dataset's records (letter case ignored, the first
 // spelling kept), in the grid's order of values, at most `limit` of them; blanks left out.

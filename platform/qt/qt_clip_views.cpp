@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QLayout>
@@ -138,6 +139,26 @@ class GridTableModel final : public QAbstractTableModel {
   std::vector<int> shown_;  // model columns by view column
 };
 
+// Left and Right on a grouped grid fold and open its groups, as a tree's keys do, before the
+// table takes them to move between columns.
+class GroupRowKeys final : public QObject {
+ public:
+  explicit GroupRowKeys(classlib::TDBGrid& grid) : grid_(grid) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const auto& key = *static_cast<QKeyEvent*>(event);
+      const std::uint16_t code = VirtualKeyOf(key);
+      if (key.modifiers() == Qt::NoModifier && grid_.GroupRowKey(code)) return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  classlib::TDBGrid& grid_;
+};
+
 class GridView final : public classlib::TView {
  public:
   GridView(classlib::TDBGrid& grid, QWidget& panel) : grid_(grid), model_(grid) {
@@ -205,10 +226,18 @@ class GridView final : public classlib::TView {
     QObject::connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged,
                      [this](const QModelIndex& current) {
                        if (syncing_ || !current.isValid()) return;
-                       const int row = model_.DataRow(current.row());
-                       if (row >= 0) grid_.FocusRow(row);
+                       const classlib::TGridGroupRows::TShown shown =
+                           grid_.ShownRow(current.row());
+                       if (shown.DataRow >= 0) {
+                         grid_.FocusRow(shown.DataRow);
+                       } else if (shown.Group >= 0) {
+                         grid_.FocusGroupRow(static_cast<std::size_t>(shown.Group));
+                       }
                      });
     key_reporter_ = ReportFocusAndKeys(*table_, grid_);
+    // Installed last, so it hears the keys first.
+    group_keys_ = std::make_unique<GroupRowKeys>(grid_);
+    table_->installEventFilter(group_keys_.get());
     QObject::connect(table_, &QTableView::doubleClicked, [this](const QModelIndex& index) {
       const int row = model_.DataRow(index.row());
       if (row >= 0 && grid_.OnCellDblClick) grid_.OnCellDblClick(grid_, row, index.column());
@@ -237,7 +266,9 @@ class GridView final : public classlib::TView {
     }
     QItemSelectionModel& selected = *table_->selectionModel();
     selected.select(selection, QItemSelectionModel::ClearAndSelect);
-    const int focused = grid_.ShownRowOf(grid_.FocusedRow());
+    const int focused = grid_.FocusedGroup() >= 0
+                            ? grid_.GroupHeaderRow(static_cast<std::size_t>(grid_.FocusedGroup()))
+                            : grid_.ShownRowOf(grid_.FocusedRow());
     if (focused >= 0) {
       selected.setCurrentIndex(model_.index(focused, 0), QItemSelectionModel::NoUpdate);
       table_->scrollTo(model_.index(focused, 0));
@@ -397,6 +428,7 @@ class GridView final : public classlib::TView {
   bool syncing_ = false;
   std::optional<classlib::TDBGrid::TLook> applied_look_;
   std::unique_ptr<QObject> key_reporter_;
+  std::unique_ptr<QObject> group_keys_;
 };
 
 }  // namespace

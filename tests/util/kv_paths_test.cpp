@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/os/files.h"
 #include "util/kv_safe_filename.h"
 
 namespace {
@@ -121,6 +122,22 @@ TEST(KvbExtractFileBaseName, Cases) {
   for (const auto& row : cases) {
     SCOPED_TRACE(row.path);
     EXPECT_EQ(Kvb_ExtractFileBaseName(row.path), row.expected);
+  }
+}
+
+TEST(AbsolutePath, RelativePathsTakeTheCurrentFolder) {
+  const std::string here = os::CurrentDirectory();
+  const struct {
+    const char* path;
+    std::string expected;
+  } cases[] = {
+      {"/etc/hosts", "/etc/hosts"},      {"--help", here + "/--help"},
+      {"a/b.txt", here + "/a/b.txt"},    {"", ""},
+      {"./x", here + "/./x"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.path);
+    EXPECT_EQ(util::AbsolutePath(row.path), row.expected);
   }
 }
 

@@ -255,6 +255,52 @@ TEST_F(ClipListTest, StatusBarCountsRowsAndSelection) {
       << main.StatusBar.Panel(0).Text;
 }
 
+TEST_F(ClipListTest, AClipMovedToTheTopKeepsTheRowCountInTheStatusBar) {
+  auto program = StartWithClips(SmallSet());
+  mainwindow::TMainForm& main = *program->main;
+  ASSERT_TRUE(main.UpdateFilteredView(false));
+  ClickRow(*program, 2);
+  ASSERT_NE(main.StatusBar.Panel(0).Text.find("  |  6 rows"), std::string::npos)
+      << main.StatusBar.Panel(0).Text;
+  main.UpdateDateOfClipOnPaste(3);
+  EXPECT_EQ(main.tvClips.RowCount(), 6);
+  EXPECT_NE(main.StatusBar.Panel(0).Text.find("  |  6 rows"), std::string::npos)
+      << main.StatusBar.Panel(0).Text;
+}
+
+TEST_F(ClipListTest, AnEditInASortedGridReadsItsRowAloneUnlessTheSortFieldChanges) {
+  auto program = StartWithClips(SmallSet());
+  mainwindow::TMainForm& main = *program->main;
+  classlib::TDBGrid& grid = main.tvClips;
+  ASSERT_TRUE(main.UpdateFilteredView(false));
+  classlib::TGridViewSettings settings = grid.ViewSettings();
+  settings.SortField = "Title";
+  grid.SetViewSettings(settings);
+  const auto titles = [&] {
+    std::vector<std::string> listed;
+    for (int row = 0; row < grid.RowCount(); ++row) listed.push_back(grid.CellText(row, 2));
+    return listed;
+  };
+  ASSERT_EQ(titles(), (std::vector<std::string>{"fifth", "first", "fourth", "second", "sixth",
+                                                "third"}));
+  const auto edit_focused = [&](int row, const char* field, const char* value) {
+    grid.FocusRow(row);
+    dbc::TLEDRATable& table = Table(*program);
+    table.Edit();
+    table.FieldByName(field).SetAsString(value);
+    table.Post();
+  };
+  const std::uint64_t order_reads = grid.OrderReads();
+  edit_focused(1, "ClipText", "new text of the first");
+  EXPECT_EQ(titles()[1], "first");
+  EXPECT_EQ(grid.OrderReads(), order_reads) << "the order stands";
+  EXPECT_GE(grid.RowsReread(), 1u);
+  edit_focused(1, "Title", "zero");
+  EXPECT_EQ(titles(), (std::vector<std::string>{"fifth", "fourth", "second", "sixth", "third",
+                                                "zero"}));
+  EXPECT_EQ(grid.OrderReads(), order_reads + 1);
+}
+
 TEST_F(ClipListTest, GridReadsOnlyThePagesShownAndTakesANewClipWithoutReopening) {
   std::vector<ClipRow> rows;
   for (int i = 1; i <= 300; ++i) rows.push_back({2, "clip " + std::to_string(i), "text", ""});

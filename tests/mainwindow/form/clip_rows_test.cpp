@@ -94,6 +94,8 @@ TEST_F(CaptureTest, DuplicatePolicyTwoMovesTheStoredClipToANewTopIndex) {
   EXPECT_EQ(Field(main().NewestClipIndex(), "ClipText"), "again");
   EXPECT_EQ(main().CaptureCounters().duplicate, counts.duplicate + 1);
   EXPECT_EQ(main().OpenClipGridUpdates(), 0);
+  const std::string status = main().StatusBar.Panel(0).Text;
+  EXPECT_NE(status.find("  |  2 rows"), std::string::npos) << status;
 }
 
 TEST_F(CaptureTest, DuplicatePolicyOneAddsNothingAndLeavesTheOriginal) {

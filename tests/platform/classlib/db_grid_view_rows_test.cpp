@@ -1,8 +1,10 @@
 // The grid model's own filter and group rows: the filter narrows the rows and the focus, an
 // unreadable one narrows nothing, the column lists offer the field's values, and a grouped grid
-// shows a header row per value whose rows fold away.
+// shows a header row per value whose rows fold away. An edit in a view that orders its rows
+// reads its own row again, or places every row again once when it can move the record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "platform/classlib/data_source.h"
 #include "platform/classlib/db_grid.h"
 #include "platform/classlib/field.h"
+#include "platform/classlib/virtual_keys.h"
 
 namespace classlib {
 namespace {
@@ -35,11 +38,31 @@ class DbGridViewRowsTest : public ::testing::Test {
     grid_.SetDataSource(&source_);
   }
 
-  void SetView(const std::string& filter, const std::string& group) {
+  void SetView(const std::string& filter, const std::string& group,
+               const std::string& sort = "") {
     TGridViewSettings settings = grid_.ViewSettings();
     settings.Filter = filter;
     settings.GroupField = group;
+    settings.SortField = sort;
     grid_.SetViewSettings(settings);
+  }
+
+  // The listed row with that title, -1 without one.
+  int ListedRow(const std::string& title) {
+    const std::vector<std::string> titles = Titles();
+    const auto found = std::find(titles.begin(), titles.end(), title);
+    return found == titles.end() ? -1 : static_cast<int>(found - titles.begin());
+  }
+
+  // Edits the listed record with that title: each value in turn into the field, then a post.
+  void EditListed(const std::string& title, const std::string& field,
+                  const std::vector<std::string>& values) {
+    const int row = ListedRow(title);
+    ASSERT_GE(row, 0) << title;
+    grid_.FocusRow(row);
+    data_set_.Edit();
+    for (const std::string& value : values) data_set_.FieldByName(field).SetAsString(value);
+    data_set_.Post();
   }
 
   std::vector<std::string> Titles() {
@@ -136,6 +159,96 @@ TEST_F(DbGridViewRowsTest, GroupHeaderRowsFold) {
   EXPECT_TRUE(grid_.Groups().empty());
   EXPECT_EQ(grid_.ShownRowCount(), 5);
   EXPECT_EQ(grid_.ShownRow(3).DataRow, 3);
+}
+
+TEST_F(DbGridViewRowsTest, GroupRowsFoldFromTheKeyboard) {
+  EXPECT_FALSE(grid_.GroupRowKey(kVkLeft)) << "not grouped";
+  SetView("", "App");
+  grid_.FocusRow(ListedRow("fig"));
+  const struct {
+    const char* name;
+    std::uint16_t key;
+    bool used;
+    int focused_group;
+    std::vector<std::string> shown;
+  } steps[] = {
+      {"Left on a row: its group's header row", kVkLeft, true, 1,
+       {"[]", "plum", "[Mail]", "pear", "fig", "[Shell]", "apple", "kiwi"}},
+      {"Left on an open header row folds", kVkLeft, true, 1,
+       {"[]", "plum", "[Mail]", "[Shell]", "apple", "kiwi"}},
+      {"Left on a folded header row", kVkLeft, true, 1,
+       {"[]", "plum", "[Mail]", "[Shell]", "apple", "kiwi"}},
+      {"Up is not the grid's", kVkUp, false, 1, {"[]", "plum", "[Mail]", "[Shell]", "apple", "kiwi"}},
+      {"Right on a folded header row opens", kVkRight, true, 1,
+       {"[]", "plum", "[Mail]", "pear", "fig", "[Shell]", "apple", "kiwi"}},
+      {"Right on an open header row: its first row", kVkRight, true, -1,
+       {"[]", "plum", "[Mail]", "pear", "fig", "[Shell]", "apple", "kiwi"}},
+      {"Right on a row", kVkRight, false, -1,
+       {"[]", "plum", "[Mail]", "pear", "fig", "[Shell]", "apple", "kiwi"}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    EXPECT_EQ(grid_.GroupRowKey(step.key), step.used);
+    EXPECT_EQ(grid_.FocusedGroup(), step.focused_group);
+    EXPECT_EQ(Shown(), step.shown);
+  }
+  EXPECT_EQ(grid_.CellText(grid_.FocusedRow(), 0), "pear");
+  // A focused row leaves the header row.
+  grid_.FocusGroupRow(2);
+  grid_.FocusRow(0);
+  EXPECT_EQ(grid_.FocusedGroup(), -1);
+}
+
+TEST_F(DbGridViewRowsTest, AnEditReadsItsRowAloneUnlessItCanMoveTheRecord) {
+  const struct {
+    const char* name;
+    const char* filter;
+    const char* group;
+    const char* sort;
+    const char* title;  // of the record edited
+    const char* field;
+    std::vector<std::string> values;
+    bool placed_again;
+    std::vector<std::string> titles;  // listed after the edit
+  } cases[] = {
+      {"sorted, another field", "", "", "Title", "fig", "App", {"Shell"}, false,
+       {"apple", "fig", "kiwi", "pear", "plum"}},
+      {"sorted, the sort field twice", "", "", "Title", "fig", "Title", {"zeta", "berry"}, true,
+       {"apple", "berry", "kiwi", "pear", "plum"}},
+      {"grouped, another field", "", "App", "", "kiwi", "Title", {"berry"}, false,
+       {"plum", "pear", "fig", "apple", "berry"}},
+      {"grouped, the grouping field", "", "App", "", "plum", "App", {"Zed"}, true,
+       {"pear", "fig", "apple", "kiwi", "plum"}},
+      {"filtered, another field", "App = 'Shell'", "", "", "apple", "Title", {"avocado"}, false,
+       {"avocado", "kiwi"}},
+      {"filtered, a field the filter reads", "App = 'Shell'", "", "", "apple", "App", {"Mail"},
+       true, {"kiwi"}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    SetView(row.filter, row.group, row.sort);
+    const std::vector<std::string> before = Titles();
+    const int column = row.field == std::string("Title") ? 0 : 1;
+    const std::string old_value = grid_.CellText(ListedRow(row.title), column);
+    const std::uint64_t order_reads = grid_.OrderReads();
+    const std::uint64_t pages_read = grid_.PagesRead();
+    const std::uint64_t rows_reread = grid_.RowsReread();
+    EditListed(row.title, row.field, row.values);
+    EXPECT_EQ(Titles(), row.titles);
+    EXPECT_EQ(grid_.OrderReads() - order_reads, row.placed_again ? 1u : 0u);
+    EXPECT_EQ(grid_.PagesRead() - pages_read, row.placed_again ? 1u : 0u);
+    EXPECT_EQ(grid_.RowsReread() - rows_reread, row.placed_again ? 0u : 1u);
+    // The grid shows the new value where it still lists the record.
+    const std::string title = column == 0 ? row.values.back() : row.title;
+    if (const int listed = ListedRow(title); listed >= 0) {
+      EXPECT_EQ(grid_.CellText(listed, column), row.values.back());
+    }
+    // Back as it was, for the next case.
+    SetView("", "", "");
+    EditListed(title, row.field, {old_value});
+    SetView(row.filter, row.group, row.sort);
+    EXPECT_EQ(Titles(), before);
+  }
 }
 
 }  // namespace

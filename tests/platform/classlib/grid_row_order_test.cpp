@@ -56,7 +56,7 @@ TEST_F(GridRowOrderTest, OrdersByGroupThenSort) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(GridRecordOrder(data_set_, row.order), row.records);
+    EXPECT_EQ(GridRows(data_set_, row.order, nullptr).Records, row.records);
   }
 }
 
