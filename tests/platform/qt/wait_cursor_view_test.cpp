@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/desktop/wait_cursor.h"
 #include "platform/qt/qt_platform.h"
@@ -18,8 +19,11 @@
 
 namespace {
 
+// Named through QCursor: X11's headers, in the same unity batch, define CursorShape as a macro.
+using CursorShapeOfQt = decltype(std::declval<QCursor>().shape());
+
 // The cursor Qt shows over every window of the program; none when no override is set.
-std::optional<Qt::CursorShape> OverrideShape() {
+std::optional<CursorShapeOfQt> OverrideShape() {
   const QCursor* cursor = QGuiApplication::overrideCursor();
   if (cursor == nullptr) return std::nullopt;
   return cursor->shape();
@@ -32,7 +36,7 @@ class WatchedDictionary final : public spell::TCustomDictionary {
     if (index == 0) shape_while_listing = OverrideShape();
     spell::TCustomDictionary::GetAutoCorrectPair(index, word, replacement);
   }
-  std::optional<Qt::CursorShape> shape_while_listing;
+  std::optional<CursorShapeOfQt> shape_while_listing;
 };
 
 class WaitCursorOnXvfb : public testing_support::QtOnXvfb {};

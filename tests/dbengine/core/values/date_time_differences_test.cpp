@@ -37,7 +37,7 @@ TEST(DateTimeDifferences, WeekdayOccurrencesInTheMonth) {
       {35, 29, false}, {36, 22, false}, {32, 8, false}, {31, 1, false}, {37, 29, false},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(testing::Message() << row.code << " " << row.day);
+    SCOPED_TRACE(::testing::Message() << row.code << " " << row.day);
     EXPECT_EQ(MonthHasWeekdayOccurrence(row.code, 2, EncodeDate(2024, 1, row.day)), row.expected);
   }
   EXPECT_FALSE(MonthHasWeekdayOccurrence(32, 3, EncodeDate(2024, 1, 1)));

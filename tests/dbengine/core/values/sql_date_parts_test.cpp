@@ -81,7 +81,7 @@ TEST(SqlDateParts, IsoWeeksAtYearEnds) {
       {1, 1, 1, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day);
+    SCOPED_TRACE(::testing::Message() << c.year << "-" << c.month << "-" << c.day);
     EXPECT_EQ(IsoWeekOfYear(EncodeDate(c.year, c.month, c.day) + 0.75), c.week);
   }
 }

@@ -31,7 +31,7 @@ TEST(ValueTextChecks, FieldTextsByType) {
       {kDataTypeBcd, "1e30", false},              {kDataTypeUInt32, "whatever", true},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(testing::Message() << static_cast<int>(row.type) << " " << row.text);
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(row.type) << " " << row.text);
     EXPECT_EQ(IsValidValueText(row.text, row.type), row.valid);
   }
 }
