@@ -581,9 +581,6 @@ class TMainForm : public classlib::TForm,
   std::int32_t AppendNewClipRow();
   std::int32_t GetCaptureGroupId() const;
   std::string GetCaptureGroupName() const;
-  // The duplicate search's condition: empty when duplicates are not checked, else the capture
-  // group and every group below it.
-  std::string DuplicateScopeFilter();
   bool storeClipbBlobInCurrentTableClip(capture::KvClipBlob* blob);
   bool restoreClipBlobFromCurrentTableClip(capture::KvClipBlob* blob, classlib::TDataSet* data_set,
                                            std::int32_t clip_index);

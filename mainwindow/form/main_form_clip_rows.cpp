@@ -24,11 +24,6 @@ constexpr int kLeaveOriginal = 1;
 
 }  // namespace
 
-std::string TMainForm::DuplicateScopeFilter() {
-  if (options_->ComboBoxWithDuplicateDo.ItemIndex() == kDontCheckDuplicates) return {};
-  return Store()->BuildSqlForRecursiveGroupMembership(GetCaptureGroupId());
-}
-
 std::int32_t TMainForm::GetCaptureGroupId() const { return Store()->GroupIdClipboardNew; }
 std::string TMainForm::GetCaptureGroupName() const { return "New"; }
 

@@ -111,7 +111,7 @@ std::uint32_t TMainForm::GetClipEventDelay() const {
   return static_cast<std::uint32_t>(std::min(delay_ms, kMaxClipEventDelayMs));
 }
 
-// The duplicate test's scope (DuplicateScopeFilter), the source-application icons, the
+// The duplicate test's scope (DoHandleDupeCheck), the source-application icons, the
 // thumbnail cache, the rule list's check marks, the favourite searches and the quick actions
 // are read where they are used, so they need no copy here.
 void TMainForm::ApplyOptions() {
