@@ -1,5 +1,7 @@
 #include "dbengine/filters/filter.h"
 
+#include <vector>
+
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/filters/cursor_filters.h"
 #include "dbengine/filters/filter_optimizer.h"
@@ -137,13 +139,7 @@ void TFilter::EvaluateNode(TExpToken& node, TDataBitmap& bitmap, std::int32_t mo
         right.AndWith(left);
         bitmap.AssignBitmap(right);
       } else if (node.Code == kCodeOr) {
-        TDataBitmap left = CopyOf(bitmap);
-        EvaluateNode(*node.Left, left, kCodeOr);
-        TDataBitmap right = CopyOf(left);
-        right.SetAll();
-        EvaluateNode(*node.Right, right, kCodeOr);
-        right.OrWith(left);
-        bitmap.AssignBitmap(right);
+        EvaluateOrChain(node, bitmap);
       } else if (IsComparisonCode(node.Code)) {
         if (IsTextSearchCall(node.Left.get())) {
           if (!EvaluateTextSearch(node, bitmap)) {
@@ -158,6 +154,35 @@ void TFilter::EvaluateNode(TExpToken& node, TDataBitmap& bitmap, std::int32_t mo
     case kKindList: EvaluateList(node, bitmap); return;
     default: return;  // a bare column or a function call: the bitmap stays
   }
+}
+
+// The parts of an OR chain, however nested, are gathered into one bitmap instead of two copies
+// per level: the first part starts from the given bits and every later one from all bits set,
+// as nested pairs would have them.
+void TFilter::EvaluateOrChain(TExpToken& node, TDataBitmap& bitmap) {
+  std::vector<TExpToken*> parts;
+  std::vector<TExpToken*> pending{&node};
+  while (!pending.empty()) {
+    TExpToken* at = pending.back();
+    pending.pop_back();
+    if (at->Kind == kKindBinary && at->Code == kCodeOr && at->Left != nullptr &&
+        at->Right != nullptr && at->OptimizeLevel != kUnOptimized && ReferencesColumn(at)) {
+      pending.push_back(at->Right.get());
+      pending.push_back(at->Left.get());
+    } else {
+      parts.push_back(at);
+    }
+  }
+  TDataBitmap part = CopyOf(bitmap);
+  TDataBitmap gathered;
+  gathered.SetBitCount(bitmap.Count());
+  gathered.ClearAll();
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) part.SetAll();
+    EvaluateNode(*parts[i], part, kCodeOr);
+    gathered.OrWith(part);
+  }
+  bitmap.AssignBitmap(gathered);
 }
 
 void TFilter::EvaluateRange(TExpToken& node, TDataBitmap& bitmap) {

@@ -79,6 +79,7 @@ class TFilter {
 
  private:
   void EvaluateNode(TExpToken& node, TDataBitmap& bitmap, std::int32_t mode);
+  void EvaluateOrChain(TExpToken& node, TDataBitmap& bitmap);
   void EvaluateRange(TExpToken& node, TDataBitmap& bitmap);
   // A word search compared with TRUE or FALSE, answered from the full-text index; false (bitmap
   // untouched) for any other comparison, which the records must answer.

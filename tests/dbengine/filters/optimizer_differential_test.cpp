@@ -157,5 +157,31 @@ TEST_F(OptimizerDifferentialTest, CaseFunctionsInCaseSensitiveComparisonsAreTest
   }
 }
 
+// Long OR chains of index conditions, nested either way, with repeated keys and with parts that
+// do not stand alone (an AND, a NOT, a condition the records answer).
+TEST_F(OptimizerDifferentialTest, OrChainsShowTheSameRowsOptimizedOrNot) {
+  std::string keys;
+  std::string nested;
+  for (int i = 0; i < 30; ++i) {
+    const std::string key = "Index = " + std::to_string(1 + (i * 7) % kRows);
+    keys += (i > 0 ? " OR " : "") + key;
+    nested = i == 0 ? key : key + " OR (" + nested + ")";
+  }
+  const std::string filters[] = {
+      keys,
+      nested,
+      keys + " OR Index = 1 OR Index = 8",
+      "(ParentId = 3 AND Index > 50) OR " + keys,
+      "NOT (ParentId = 2) OR Index = 5 OR Index = 6",
+      "Index = 3 OR Title LIKE 'a%' OR Index = 9",
+      "(Index = 4 OR (Index = 5 OR (ParentId = 1 AND Index < 90))) AND ParentId <> 7",
+  };
+  for (const std::string& text : filters) {
+    SCOPED_TRACE(text);
+    cursor_.SetIndexNumber(0);
+    EXPECT_EQ(Shown(text, false, false, true), Shown(text, false, false, false));
+  }
+}
+
 }  // namespace
 }  // namespace dbe::testing
