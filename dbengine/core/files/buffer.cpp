@@ -34,12 +34,15 @@ void TBuffer::Grow(std::int32_t size) {
       return;
     }
   }
-  auto grown = std::make_unique<std::uint8_t[]>(bytes);  // zero-filled
+  // An index page grows by one entry at a time: room for half as much again spares a copy of
+  // the page at each insert.
+  const std::size_t room = std::max(bytes, static_cast<std::size_t>(allocated_) * 3 / 2);
+  auto grown = std::make_unique<std::uint8_t[]>(room);  // zero-filled
   if (allocated_ > 0) std::memcpy(grown.get(), data_, static_cast<std::size_t>(allocated_));
   GiveBackPiece();
   own_ = std::move(grown);
   data_ = own_.get();
-  allocated_ = size;
+  allocated_ = static_cast<std::int32_t>(room);
 }
 
 void TBuffer::Assign(const TBuffer& other) {
