@@ -17,6 +17,7 @@ packages=(
   xdg-utils
   poppler-utils
   openbox
+  adwaita-icon-theme
   "$@"
 )
 

@@ -132,10 +132,6 @@ void TDataCursor::RemoteUpgradeTable() {
 
 void TDataCursor::RemoteAddIndex(TRequestCode code, const TIndexDescriptor& definition,
                                  bool drop_duplicates) {
-  if (!Active()) RaiseError(LEDRA_HEADERCORRUPT);
-  directory_->CommitBeforeMaintenance();
-  CheckExclusive();
-  CheckWritable();
   RemoteRequest(
       code, false,
       [&](TRemoteCall& call) {

@@ -52,11 +52,17 @@ class TIndexBuild {
   TIndexBuild(TDataCursor& cursor, bool drop_duplicates)
       : cursor_(cursor), drop_duplicates_(drop_duplicates) {}
 
+  // Before any index change, local or remote: the table open, pending work committed, the
+  // table exclusive and writable.
+  static void CheckChange(TDataCursor& cursor) {
+    if (!cursor.Active()) cursor.RaiseError(LEDRA_HEADERCORRUPT);
+    cursor.directory_->CommitBeforeMaintenance();
+    cursor.CheckExclusive();
+    cursor.CheckWritable();
+  }
+
+  // Requires: CheckChange.
   void Run(TIndexDescriptor& definition, bool primary) {
-    if (!cursor_.Active()) cursor_.RaiseError(LEDRA_HEADERCORRUPT);
-    cursor_.directory_->CommitBeforeMaintenance();
-    cursor_.CheckExclusive();
-    cursor_.CheckWritable();
     TDataTable& table = *cursor_.table_;
     TIndexFile& index_file = table.IndexFile();
     const std::vector<TFieldDescriptor>& fields = table.DataFile().State().Fields();
@@ -214,11 +220,13 @@ class TIndexBuild {
 };
 
 void TDataCursor::AddPrimaryIndex(TIndexDescriptor definition, bool drop_duplicates) {
+  TIndexBuild::CheckChange(*this);
   if (remote_) return RemoteAddIndex(REQUEST_ADDPRIMARYINDEX, definition, drop_duplicates);
   TIndexBuild(*this, drop_duplicates).Run(definition, true);
 }
 
 void TDataCursor::AddSecondaryIndex(TIndexDescriptor definition, bool drop_duplicates) {
+  TIndexBuild::CheckChange(*this);
   if (remote_) return RemoteAddIndex(REQUEST_ADDSECONDARYINDEX, definition, drop_duplicates);
   TIndexBuild(*this, drop_duplicates).Run(definition, false);
 }
@@ -229,10 +237,7 @@ void TDataCursor::RemoveRecordForRebuild(std::int32_t slot, std::span<const std:
 }
 
 void TDataCursor::DeleteIndex(const std::string& name) {
-  if (!Active()) RaiseError(LEDRA_HEADERCORRUPT);
-  directory_->CommitBeforeMaintenance();
-  CheckExclusive();
-  CheckWritable();
+  TIndexBuild::CheckChange(*this);
   if (remote_) return RemoteDeleteIndex(&name);
   TIndexFile& index_file = table_->IndexFile();
   const std::string wanted = TrimBlanks(name);
@@ -255,10 +260,7 @@ void TDataCursor::DeleteIndex(const std::string& name) {
 }
 
 void TDataCursor::DeleteAllIndexes() {
-  if (!Active()) RaiseError(LEDRA_HEADERCORRUPT);
-  directory_->CommitBeforeMaintenance();
-  CheckExclusive();
-  CheckWritable();
+  TIndexBuild::CheckChange(*this);
   if (remote_) return RemoteDeleteIndex(nullptr);
   for (std::int32_t index = table_->IndexFile().GetIndexCount(); index >= 0; --index) {
     DropIndex(index, true);

@@ -7,9 +7,11 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTableView>
 
 #include <chrono>
@@ -185,7 +187,8 @@ TEST_F(ClipListOnXvfb, TypingNarrowsTheListAndTheSelectedClipShowsItsMarks) {
 }  // namespace
 
 // Moving a clip to the top reserves its new Index with a row appended and deleted by a statement;
-// the list on screen then holds the same clips, with no empty row for the reservation.
+// the list on screen then holds the same clips, with no empty row for the reservation, and the
+// status line counts them.
 TEST_F(ClipListOnXvfb, AClipMovedToTheTopLeavesNoEmptyRow) {
   testing_support::QtProgram program("clip_list_view_test", app_dir_, loop_, /*dialog_views=*/false);
   std::unique_ptr<mainwindow::TMainForm>& main = program.main;
@@ -207,4 +210,11 @@ TEST_F(ClipListOnXvfb, AClipMovedToTheTopLeavesNoEmptyRow) {
   Pump(std::chrono::milliseconds(500));
   EXPECT_EQ(main->tvClips.RowCount(), 2);
   EXPECT_EQ(table->model()->rowCount(), 2);
+  // The status line still counts the rows.
+  QStatusBar* status = table->window()->findChild<QStatusBar*>();
+  ASSERT_NE(status, nullptr);
+  const QList<QLabel*> panels = status->findChildren<QLabel*>();
+  ASSERT_FALSE(panels.isEmpty());
+  Pump(std::chrono::seconds(5), [&] { return panels.front()->text().contains("  |  2 rows"); });
+  EXPECT_TRUE(panels.front()->text().contains("  |  2 rows")) << panels.front()->text().toStdString();
 }

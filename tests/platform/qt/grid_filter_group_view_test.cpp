@@ -1,12 +1,13 @@
 // The clip grid's filter buttons and group rows on the real window (View > "Band Config" on): a
 // value chosen in a column's filter list narrows the rows, a column header dragged onto the
 // group-by box with the mouse groups the rows under header rows, and a click on a header row
-// folds its group. Screenshots of the open list, the filtered and the grouped grid go to the
-// artifacts folder.
+// folds its group, as Left does on the keyboard (Right opens it again). Screenshots of the open
+// list, the filtered and the grouped grid go to the artifacts folder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "clip_table_maker.h"
 #include "clipstore/clip_store.h"
@@ -56,6 +58,19 @@ class GridFilterGroupOnXvfb : public testing_support::QtOnXvfb {
         << path;
   }
 
+  // Shows the started window and lists the clips in its grid; false when it could not.
+  bool ShowWithClips(mainwindow::TMainForm& main,
+                     const std::vector<testing_support::ClipRow>& rows) {
+    main.Show();
+    Pump(seconds(20), [&] { return main.GetInitialized(); });
+    if (!main.GetInitialized()) return false;
+    main.Show();
+    dbc::TLEDRATable& clips = main.Store()->TableClips;
+    if (!clips.Active()) return false;
+    for (const auto& row : rows) testing_support::AppendClip(clips, row);
+    return main.UpdateFilteredView(false);
+  }
+
   // Presses the section's filter button and, once the list shows, saves a screenshot of the
   // window with it and triggers its item of that text.
   void ChooseInFilterList(qtview::GridHeader& header,
@@ -87,17 +102,10 @@ TEST_F(GridFilterGroupOnXvfb, FilterListNarrowsRowsAndHeaderDraggedToTheBoxGroup
   testing_support::QtProgram program("grid_filter_group_view_test", app_dir_, loop_,
                                      /*dialog_views=*/false);
   mainwindow::TMainForm& main = *program.main;
-  main.Show();
-  Pump(seconds(20), [&] { return main.GetInitialized(); });
-  ASSERT_TRUE(main.GetInitialized());
-  main.Show();
-  dbc::TLEDRATable& clips = main.Store()->TableClips;
-  ASSERT_TRUE(clips.Active());
-  const testing_support::ClipRow rows[] = {
-      {2, "pear", "pear", "Mail"}, {2, "apple", "apple", "Shell"}, {2, "fig", "fig", "Mail"},
-      {2, "plum", "plum", "Editor"}};
-  for (const auto& row : rows) testing_support::AppendClip(clips, row);
-  ASSERT_TRUE(main.UpdateFilteredView(false));
+  ASSERT_TRUE(ShowWithClips(main, {{2, "pear", "pear", "Mail"},
+                                   {2, "apple", "apple", "Shell"},
+                                   {2, "fig", "fig", "Mail"},
+                                   {2, "plum", "plum", "Editor"}}));
   QTableView* table = FindGridWidget<QTableView>("tvClips");
   QLabel* group_box = FindGridWidget<QLabel>("tvClipsGroupByBox");
   ASSERT_TRUE(table && group_box);
@@ -189,6 +197,48 @@ TEST_F(GridFilterGroupOnXvfb, FilterListNarrowsRowsAndHeaderDraggedToTheBoxGroup
   Pump(seconds(5), [&] { return main.GetCurrentClipIndex() == 2; });
   EXPECT_EQ(main.GetCurrentClipIndex(), 2);
   SaveArea(table->window()->frameGeometry(), "quillvane_grid_grouped.png");
+  main.Hide();
+}
+
+// The arrow keys on the table: Left from a clip's row to its group's header row, Left again
+// folds the group, Right opens it.
+TEST_F(GridFilterGroupOnXvfb, LeftAndRightFoldAndOpenAGroupFromTheKeyboard) {
+  testing_support::QtProgram program("grid_filter_group_view_test", app_dir_, loop_,
+                                     /*dialog_views=*/false);
+  mainwindow::TMainForm& main = *program.main;
+  ASSERT_TRUE(ShowWithClips(main, {{2, "pear", "pear", "Mail"},
+                                   {2, "apple", "apple", "Shell"},
+                                   {2, "fig", "fig", "Mail"}}));
+  QTableView* table = FindGridWidget<QTableView>("tvClips");
+  ASSERT_NE(table, nullptr);
+  classlib::TGridViewSettings settings = main.tvClips.ViewSettings();
+  settings.GroupField = "Application";
+  main.tvClips.SetViewSettings(settings);
+  const QStringList open{QStringLiteral("\u25BE Application: Mail (2)"), "pear", "fig",
+                         QStringLiteral("\u25BE Application: Shell (1)"), "apple"};
+  Pump(seconds(10), [&] { return table->isVisible() && GridRowTexts(*table) == open; });
+  ASSERT_EQ(GridRowTexts(*table), open);
+  table->setFocus();
+  table->setCurrentIndex(table->model()->index(2, 0));
+  Pump(seconds(5), [&] { return main.tvClips.CellText(main.tvClips.FocusedRow(), 2) == "fig"; });
+  const auto press = [&](Qt::Key key) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(table, &event);
+  };
+  press(Qt::Key_Left);
+  Pump(seconds(5), [&] { return table->currentIndex().row() == 0; });
+  EXPECT_EQ(table->currentIndex().row(), 0) << "the Mail header row";
+  EXPECT_EQ(main.tvClips.FocusedGroup(), 0);
+  press(Qt::Key_Left);
+  const QStringList folded{QStringLiteral("\u25B8 Application: Mail (2)"),
+                           QStringLiteral("\u25BE Application: Shell (1)"), "apple"};
+  Pump(seconds(5), [&] { return GridRowTexts(*table) == folded; });
+  EXPECT_EQ(GridRowTexts(*table), folded);
+  EXPECT_EQ(table->currentIndex().row(), 0) << "the cursor stays on the header row";
+  SaveArea(table->window()->frameGeometry(), "quillvane_grid_folded_by_key.png");
+  press(Qt::Key_Right);
+  Pump(seconds(5), [&] { return GridRowTexts(*table) == open; });
+  EXPECT_EQ(GridRowTexts(*table), open);
   main.Hide();
 }
 

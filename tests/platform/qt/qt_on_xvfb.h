@@ -1,12 +1,13 @@
 // A test of Qt views on an Xvfb display of its own: DISPLAY and the xcb platform set for the
-// test's time, a private runtime folder, a portable program folder, and a pump for the
-// program's message loop.
+// test's time, a private runtime folder, a portable program folder, an icon theme, and a pump
+// for the program's message loop.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QIcon>
 #include <QTimer>
 #include <QWidget>
 
@@ -73,6 +74,9 @@ class QtOnXvfb : public ::testing::Test {
     server_ = std::make_unique<XvfbServer>(*program);
     environment_.Set("DISPLAY", server_->display_name());
     environment_.Set("QT_QPA_PLATFORM", "xcb");
+    // A bare X server names no icon theme, so theme icons would draw nothing; the set-up
+    // installs this one.
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
     chmod(runtime_.str().c_str(), 0700);
     environment_.Set("XDG_RUNTIME_DIR", runtime_.str());
     app_dir_ = app_.str() + "/";

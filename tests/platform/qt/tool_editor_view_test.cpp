@@ -73,6 +73,7 @@ TEST_F(ToolEditorOnXvfb, AddingAToolThroughBothDialogs) {
   int macro_rows = 0;
   bool separator_has_icon = true;
   bool picture_has_icon = false;
+  bool program_has_icon = false;
   int glyph_buttons = 0;
   QStringList hints;
   WhenToolDialogShows("ToolsManagerEditor_Form", [&](QWidget& dialog) {
@@ -83,6 +84,7 @@ TEST_F(ToolEditorOnXvfb, AddingAToolThroughBothDialogs) {
       if (listed == 4) {
         separator_has_icon = !list->topLevelItem(1)->icon(0).isNull();
         picture_has_icon = !list->topLevelItem(3)->icon(0).isNull();
+        program_has_icon = !list->topLevelItem(2)->icon(0).isNull();
       }
     }
     for (const char* name : {"UpBtn", "DownBtn"}) {
@@ -123,6 +125,7 @@ TEST_F(ToolEditorOnXvfb, AddingAToolThroughBothDialogs) {
   EXPECT_EQ(listed, 4);
   EXPECT_FALSE(separator_has_icon) << "a row without a program has no icon";
   EXPECT_TRUE(picture_has_icon);
+  EXPECT_TRUE(program_has_icon) << "the icon theme's icon for a program";
   EXPECT_EQ(glyph_buttons, 2) << "flat picture buttons without captions";
   EXPECT_EQ(hints, (QStringList{"Move Up", "Move Down"}));
   EXPECT_TRUE(headers_hidden);
