@@ -148,17 +148,31 @@ TEST_F(DictionaryViewsOnXvfb, ANameEditedInTheListRenamesTheDictionary) {
   QStringList after_rename;
   QStringList after_refused;
   bool shot = false;
+  // The list once its in-place editor has closed and the rows satisfy done.
+  const auto when_edit_ends = [](QListWidget* list, std::function<bool()> done,
+                                 std::function<void()> then) {
+    const auto step = [list, done = std::move(done), then = std::move(then)](QWidget&) {
+      const auto* editor = list->findChild<QLineEdit*>();
+      if ((editor != nullptr && editor->isVisible()) || !done()) return false;
+      then();
+      return true;
+    };
+    testing_support::WhenShownAndTaken([list] { return list; }, step);
+  };
   WhenDictionaryDialogShows("TCustomDictionariesDialog", [&](QWidget& list_dialog) {
     QTimer::singleShot(300, [&, dialog = &list_dialog] {
       dialog->activateWindow();
       auto* list = dialog->findChild<QListWidget*>("CustomDictionaries");
       ASSERT_NE(list, nullptr);
       rename(*list, 1, QStringLiteral("Jobs"));
-      QTimer::singleShot(400, [&, dialog, list] {
+      const auto renamed = [list] {
+        return list->count() > 1 && list->item(1)->text() == QStringLiteral("Jobs.adu");
+      };
+      when_edit_ends(list, renamed, [&, dialog, list] {
         for (int row = 0; row < list->count(); ++row) after_rename << list->item(row)->text();
         shot = Shoot(*dialog, "quillvane_custom_dictionaries_renamed.png");
         rename(*list, 1, QStringLiteral("Ann"));
-        QTimer::singleShot(400, [&, dialog, list] {
+        when_edit_ends(list, [] { return true; }, [&, dialog, list] {
           for (int row = 0; row < list->count(); ++row) after_refused << list->item(row)->text();
           dialog->findChild<QPushButton*>("OK")->click();
         });
