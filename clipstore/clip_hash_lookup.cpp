@@ -28,10 +28,11 @@ std::deque<std::int32_t> GroupSubtreeIds(std::int32_t group_id) {
     dbc::TLEDRATable groups;
     OpenStoreTable(groups, kGroupTableName);
     groups.Open();
+    const classlib::TField& parent = groups.FieldByName("ParentId");
+    const classlib::TField& index = groups.FieldByName("Index");
     for (groups.First(); !groups.Eof(); groups.Next()) {
-      if (groups.FieldByName("ParentId").IsNull()) continue;
-      children[groups.FieldByName("ParentId").AsInteger()].push_back(
-          groups.FieldByName("Index").AsInteger());
+      if (parent.IsNull()) continue;
+      children[parent.AsInteger()].push_back(index.AsInteger());
     }
     groups.Close();
   }

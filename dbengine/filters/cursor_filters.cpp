@@ -315,14 +315,14 @@ void TCursorFilters::BuildKeyList(std::int32_t index_number) {
   });
 }
 
-std::optional<std::vector<std::int32_t>> TCursorFilters::RecordsInIndexOrder(
-    std::int32_t index_number) {
+bool TCursorFilters::RecordsInIndexOrder(std::int32_t index_number,
+                                         std::vector<std::int32_t>& records) {
   const TVisibleKeys* keys = VisibleKeys(index_number);
-  if (keys == nullptr) return std::nullopt;
-  std::vector<std::int32_t> records;
+  if (keys == nullptr) return false;
+  records.clear();
   records.reserve(static_cast<std::size_t>(keys->Count()));
   for (std::int32_t i = 1; i <= keys->Count(); ++i) records.push_back(keys->Record(i));
-  return records;
+  return true;
 }
 
 // --- The cursor's hooks -----------------------------------------------------------------------

@@ -92,10 +92,11 @@ class TCursorFilters final : public TCursorFilterHooks {
       std::int32_t index_number, bool backward,
       const std::function<bool(std::span<const std::uint8_t> record)>& visit);
 
-  // The record numbers in view in the order of the index (its key list, built when missing);
-  // none when the view keeps no key list for it. Requires: a local cursor; the caller holds the
-  // table's read.
-  std::optional<std::vector<std::int32_t>> RecordsInIndexOrder(std::int32_t index_number);
+  // Puts the record numbers in view in the order of the index (its key list, built when
+  // missing) into records; false when the view keeps no key list for it. The caller's vector is
+  // refilled, so a join's inner table allocates once. Requires: a local cursor; the caller holds
+  // the table's read.
+  bool RecordsInIndexOrder(std::int32_t index_number, std::vector<std::int32_t>& records);
   // Reads the record of the slot as the cursor gives it; false for a deleted record.
   // Requires: the caller holds the table's read.
   bool ReadInView(std::int32_t slot, std::vector<std::uint8_t>& record) {

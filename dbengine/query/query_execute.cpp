@@ -192,12 +192,8 @@ bool TSelectExecution::WalkFilteredRows(std::int32_t index, bool backward,
                                         const std::function<bool()>& take) {
   TJoinPlan& plan = *query_.join_plan_;
   TSourceTable& driver = plan.Driver();
+  if (query_.SourceTables.size() != 1 || !driver.HasFilteredView(index)) return false;
   TDataCursor& source = *driver.Cursor;
-  if (query_.SourceTables.size() != 1 || source.IsRemote() || source.FilterHooks() == nullptr ||
-      index == TDataCursor::kNoIndex || index == kTextIndexEntry ||
-      !TCursorFilters::Of(source).Filtered()) {
-    return false;
-  }
   const TReadScope read(source);
   TCursorFilters::Of(source).WalkInIndexOrder(
       index, backward, [&](std::span<const std::uint8_t> record) {

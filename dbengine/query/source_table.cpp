@@ -109,17 +109,18 @@ void TSourceTable::DropFilters() {
   }
 }
 
+bool TSourceTable::HasFilteredView(std::int32_t index) const {
+  return !Cursor->IsRemote() && Cursor->FilterHooks() != nullptr &&
+         index != TDataCursor::kNoIndex && index != kTextIndexEntry &&
+         TCursorFilters::Of(*Cursor).Filtered();
+}
+
 bool TSourceTable::FirstRow() {
   reading_view_ = false;
   const std::int32_t index = Cursor->ActiveIndex();
-  if (ReadsInViewOrder && !Cursor->IsRemote() && Cursor->FilterHooks() != nullptr &&
-      index != TDataCursor::kNoIndex && index != kTextIndexEntry &&
-      TCursorFilters::Of(*Cursor).Filtered()) {
+  if (ReadsInViewOrder && HasFilteredView(index)) {
     const TReadScope read(*Cursor);
-    std::optional<std::vector<std::int32_t>> records =
-        TCursorFilters::Of(*Cursor).RecordsInIndexOrder(index);
-    if (records) {
-      view_records_ = std::move(*records);
+    if (TCursorFilters::Of(*Cursor).RecordsInIndexOrder(index, view_records_)) {
       next_view_record_ = 0;
       reading_view_ = true;
       return NextRow();

@@ -48,6 +48,8 @@ class TSourceTable {
   // list, without moving the cursor.
   bool FirstRow();
   bool NextRow();
+  // Whether the table's cursor is local and filtered, with a key list possible for the index.
+  bool HasFilteredView(std::int32_t index) const;
   bool LastRow();
   bool PriorRow();
   std::int32_t FilteredRowCount();

@@ -47,10 +47,12 @@ void TDBGrid::SetViewSettings(TGridViewSettings settings) {
 
 void TDBGrid::SetFilter(const std::string& text) {
   filter_.reset();
+  filter_fields_.clear();
   filter_error_.clear();
   if (text.find_first_not_of(" \t\r\n") == std::string::npos) return;
   try {
     filter_ = std::make_unique<TGridFilter>(text);
+    filter_fields_ = filter_->FieldNames();
   } catch (const EGridFilterError& error) {
     filter_error_ = error.what();
   }
@@ -402,8 +404,7 @@ bool TDBGrid::OrderReadsField(const TField& field) const {
   if (names(view_settings_.SortField) || names(view_settings_.GroupField)) return true;
   if (filter_ == nullptr) return false;
   if (field.FieldKind() != fkData) return true;
-  const std::set<std::string> read = filter_->FieldNames();
-  return std::any_of(read.begin(), read.end(), names);
+  return std::any_of(filter_fields_.begin(), filter_fields_.end(), names);
 }
 
 void TDBGrid::DropOrder() {

@@ -235,6 +235,8 @@ class TDBGrid : public TControl, private TDataLink {
   std::vector<TGridColumn> columns_;
   TGridViewSettings view_settings_;
   std::unique_ptr<TGridFilter> filter_;  // none: no filter, or an unreadable one
+  // The fields the filter reads, kept with it: every edit asks whether it touched one.
+  std::set<std::string> filter_fields_;
   // Each column's own choice in the filter, read once per filter or column change: the
   // header asks for them at every paint.
   std::vector<std::optional<TColumnFilterChoice>> column_choices_;

@@ -765,6 +765,8 @@ class TDataCursor final : public TDirectoryClient {
   // Before the lock that covered a put-off read goes: the read happens now, and a failure is
   // kept for the next ask of the record.
   void CompleteRecordLoadKeepingFailure() noexcept;
+  // Ends a read batch's hold of the table read lock (the cursor is active and holds it).
+  void DropBatchReadLock();
   // The current record is about to be replaced: a put-off read is dropped.
   void DropDeferredRecord();
   // Reads the slot's record, its number in bytes 1-4 and computed fields included.

@@ -46,8 +46,17 @@ bool TDataCursor::ReadLockTableUnchecked() {
 
 void TDataCursor::ReadUnlockTable() {
   if (!Active() || remote_) return;
-  if (batch_holds_read_lock_ && --batch_reads_left_ > 0) return;
-  if (batch_holds_read_lock_ && !table_->Exclusive) CompleteRecordLoadKeepingFailure();
+  if (batch_holds_read_lock_) {
+    if (--batch_reads_left_ > 0) return;
+    DropBatchReadLock();
+    return;
+  }
+  table_->EndRead();
+}
+
+// A record whose read was put off is read while the batch's lock still holds.
+void TDataCursor::DropBatchReadLock() {
+  if (!table_->Exclusive) CompleteRecordLoadKeepingFailure();
   batch_holds_read_lock_ = false;
   table_->EndRead();
 }
@@ -57,18 +66,16 @@ void TDataCursor::BeginReadBatch() { ++read_batches_; }
 void TDataCursor::EndReadBatch() {
   if (read_batches_ == 0 || --read_batches_ > 0) return;
   if (!batch_holds_read_lock_) return;
-  if (Active() && !table_->Exclusive) CompleteRecordLoadKeepingFailure();
-  batch_holds_read_lock_ = false;
-  if (Active()) table_->EndRead();
+  if (Active()) {
+    DropBatchReadLock();
+  } else {
+    batch_holds_read_lock_ = false;
+  }
 }
 
 void TDataCursor::WriteLockTable() {
   if (!Active()) return;
-  if (batch_holds_read_lock_) {
-    if (!table_->Exclusive) CompleteRecordLoadKeepingFailure();
-    batch_holds_read_lock_ = false;
-    table_->EndRead();
-  }
+  if (batch_holds_read_lock_) DropBatchReadLock();
   RefreshWhen(*this, table_->BeginWrite());
 }
 

@@ -576,8 +576,8 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
   if (!NoTriggers) {
     std::vector<std::uint8_t> cleared(static_cast<std::size_t>(GetRecordSize()), 0);
     CallTrigger(5, cleared.data(), before_image_.data(), slot);
+    ReleaseBlobHandles(before_image_, true);
   }
-  if (!NoTriggers) ReleaseBlobHandles(before_image_, true);
   before_image_.clear();
 }
 
