@@ -53,7 +53,10 @@ void TDataBitmap::Exclude(std::int32_t record) { bits_[WordOf(record)] &= ~MaskO
 
 std::int32_t TDataBitmap::CountSet() const {
   std::int32_t set = 0;
-  for (std::int32_t w = 0; w < words_; ++w) set += std::popcount(bits_[w]);
+  // Most bitmaps here are sparse: an empty word costs no bit count (no hardware popcount).
+  for (std::int32_t w = 0; w < words_; ++w) {
+    if (bits_[w] != 0) set += std::popcount(bits_[w]);
+  }
   return set;
 }
 
@@ -64,7 +67,7 @@ bool TDataBitmap::FindNextNth(std::int32_t& n, std::int32_t k) const {
     const std::size_t w = WordOf(record);
     // The bits of this word from record onwards.
     std::uint32_t word = bits_[w] & ~LowBits((record - 1) % kBitsPerWord);
-    const std::int32_t in_word = std::popcount(word);
+    const std::int32_t in_word = word == 0 ? 0 : k == 1 ? 1 : std::popcount(word);
     if (in_word >= k) {
       for (std::int32_t i = 1; i < k; ++i) word &= word - 1;  // drop the lowest set bits
       n = static_cast<std::int32_t>(w) * kBitsPerWord + std::countr_zero(word) + 1;
@@ -83,7 +86,7 @@ bool TDataBitmap::FindPriorNth(std::int32_t& n, std::int32_t k) const {
     const std::size_t w = WordOf(record);
     // The bits of this word up to record.
     const std::uint32_t word = bits_[w] & LowBits((record - 1) % kBitsPerWord + 1);
-    const std::int32_t in_word = std::popcount(word);
+    const std::int32_t in_word = word == 0 ? 0 : k == 1 ? 1 : std::popcount(word);
     if (in_word >= k) {
       std::uint32_t rest = word;
       for (std::int32_t i = 1; i < k; ++i)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace dbe {
@@ -111,6 +112,33 @@ TEST(DataBitmap, FindNextAndPrior) {
   EXPECT_FALSE(BitmapOf(10, {}).FindNext(n));
   n = 11;
   EXPECT_FALSE(BitmapOf(10, {}).FindPrior(n));
+}
+
+// Sparse bitmaps (runs of empty words between set records): every k-th next and prior from
+// every start, and the count, agree with a plain scan of the records.
+TEST(DataBitmap, SparseSearchesAgreeWithAScan) {
+  const std::vector<std::vector<std::int32_t>> layouts = {
+      {1, 200, 201, 299}, {32, 33, 96, 97, 300}, {150}, {64, 65, 66, 67, 300}};
+  for (const std::vector<std::int32_t>& records : layouts) {
+    const TDataBitmap bitmap = BitmapOf(300, records);
+    EXPECT_EQ(bitmap.CountSet(), static_cast<std::int32_t>(records.size()));
+    const std::vector<std::int32_t> set = SetRecords(bitmap);
+    for (std::int32_t from = 0; from <= 301; ++from) {
+      for (std::int32_t k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(testing::Message() << "from " << from << " k " << k);
+        const auto after = std::upper_bound(set.begin(), set.end(), from);
+        std::int32_t n = from;
+        const bool next_found = bitmap.FindNextNth(n, k);
+        ASSERT_EQ(next_found, set.end() - after >= k);
+        EXPECT_EQ(n, next_found ? *(after + (k - 1)) : from);
+        const auto before = std::lower_bound(set.begin(), set.end(), from);
+        n = from;
+        const bool prior_found = bitmap.FindPriorNth(n, k);
+        ASSERT_EQ(prior_found, before - set.begin() >= k);
+        EXPECT_EQ(n, prior_found ? *(before - k) : from);
+      }
+    }
+  }
 }
 
 TEST(DataBitmap, AndOrAndAssign) {
