@@ -788,7 +788,8 @@ TEST_F(PasteOnXvfb, AFiveMegabyteClipIsServedInIncrementsByteExact) {
   CopyFromTargetAndPasteBack("CheckBoxCapturePlaintextApplyLimit.Checked=\"False\"\r\n", text,
                              "UTF8_STRING", "line 0 of the five megabyte clip");
   if (HasFatalFailure() || IsSkipped()) return;
-  const std::optional<std::string> pasted = target_->ReadClipboard("UTF8_STRING", 30000);
+  // Five megabytes in increments under the sanitizers on a loaded machine: a generous limit.
+  const std::optional<std::string> pasted = target_->ReadClipboard("UTF8_STRING", 120000);
   ASSERT_TRUE(pasted.has_value());
   EXPECT_EQ(pasted->size(), text.size());
   EXPECT_TRUE(*pasted == text);
