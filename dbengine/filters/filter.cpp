@@ -122,11 +122,14 @@ void TFilter::EvaluateNode(TExpToken& node, TDataBitmap& bitmap, std::int32_t mo
       }
       TDataBitmap operand = CopyOf(bitmap);
       EvaluateNode(*node.Left, operand, node.Code);
-      bitmap.AssignBitmap(operand);
       if (node.Code == kCodeNot) {
-        bitmap.Invert();
-        owner_.RemoveDeletedFromBitmap(bitmap);
+        operand.Invert();
+        // Only the given records are asked about in a test: the deleted-record check, which
+        // reads each record's status, stays within them instead of the whole table.
+        if (mode == kFilterTestMode) operand.AndWith(bitmap);
+        owner_.RemoveDeletedFromBitmap(operand);
       }
+      bitmap.AssignBitmap(operand);
       return;
     }
     case kKindBinary:
