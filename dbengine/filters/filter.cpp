@@ -21,6 +21,12 @@ TDataBitmap CopyOf(const TDataBitmap& bitmap) {
   return copy;
 }
 
+// A NOT the indexes answer (its operand labelled), which the bitmaps evaluate.
+bool IsIndexedNot(const TExpToken& node) {
+  return node.Kind == kKindUnary && node.Code == kCodeNot && node.Left != nullptr &&
+         node.OptimizeLevel != kUnOptimized && ReferencesColumn(&node);
+}
+
 }  // namespace
 
 TFilter::TFilter(TCursorFilters& owner, std::unique_ptr<TExpToken> tree, std::string text,
@@ -134,11 +140,16 @@ void TFilter::EvaluateNode(TExpToken& node, TDataBitmap& bitmap, std::int32_t mo
     }
     case kKindBinary:
       if (node.Code == kCodeAnd) {
+        // A NOT checks every record it passes for deletion, reading each: when the other side
+        // is answered by indexes alone it goes first, so the NOT checks only what that passes.
+        const bool not_first = IsIndexedNot(*node.Left) && node.Right->OptimizeLevel == kOptimized;
+        TExpToken& first = not_first ? *node.Right : *node.Left;
+        TExpToken& second = not_first ? *node.Left : *node.Right;
         TDataBitmap left = CopyOf(bitmap);
-        EvaluateNode(*node.Left, left, kFilterTestMode);
+        EvaluateNode(first, left, kFilterTestMode);
         left.AndWith(bitmap);
         TDataBitmap right = CopyOf(left);
-        EvaluateNode(*node.Right, right, kFilterTestMode);
+        EvaluateNode(second, right, kFilterTestMode);
         right.AndWith(left);
         bitmap.AssignBitmap(right);
       } else if (node.Code == kCodeOr) {
