@@ -21,6 +21,12 @@ TDataBitmap CopyOf(const TDataBitmap& bitmap) {
   return copy;
 }
 
+// A NOT the indexes answer (its operand labelled), which the bitmaps evaluate.
+bool IsIndexedNot(const TExpToken& node) {
+  return node.Kind == kKindUnary && node.Code == kCodeNot && node.Left != nullptr &&
+         node.OptimizeLevel != kUnOptimized && ReferencesColumn(&node);
+}
+
 }  // namespace
 
 TFilter::TFilter(TCursorFilters& owner, std::unique_ptr<TExpToken> tree, std::string text,
@@ -122,20 +128,28 @@ void TFilter::EvaluateNode(TExpToken& node, TDataBitmap& bitmap, std::int32_t mo
       }
       TDataBitmap operand = CopyOf(bitmap);
       EvaluateNode(*node.Left, operand, node.Code);
-      bitmap.AssignBitmap(operand);
       if (node.Code == kCodeNot) {
-        bitmap.Invert();
-        owner_.RemoveDeletedFromBitmap(bitmap);
+        operand.Invert();
+        // Only the given records are asked about in a test: the deleted-record check, which
+        // reads each record's status, stays within them instead of the whole table.
+        if (mode == kFilterTestMode) operand.AndWith(bitmap);
+        owner_.RemoveDeletedFromBitmap(operand);
       }
+      bitmap.AssignBitmap(operand);
       return;
     }
     case kKindBinary:
       if (node.Code == kCodeAnd) {
+        // A NOT checks every record it passes for deletion, reading each: when the other side
+        // is answered by indexes alone it goes first, so the NOT checks only what that passes.
+        const bool not_first = IsIndexedNot(*node.Left) && node.Right->OptimizeLevel == kOptimized;
+        TExpToken& first = not_first ? *node.Right : *node.Left;
+        TExpToken& second = not_first ? *node.Left : *node.Right;
         TDataBitmap left = CopyOf(bitmap);
-        EvaluateNode(*node.Left, left, kFilterTestMode);
+        EvaluateNode(first, left, kFilterTestMode);
         left.AndWith(bitmap);
         TDataBitmap right = CopyOf(left);
-        EvaluateNode(*node.Right, right, kFilterTestMode);
+        EvaluateNode(second, right, kFilterTestMode);
         right.AndWith(left);
         bitmap.AssignBitmap(right);
       } else if (node.Code == kCodeOr) {

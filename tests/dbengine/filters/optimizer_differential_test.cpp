@@ -183,5 +183,38 @@ TEST_F(OptimizerDifferentialTest, OrChainsShowTheSameRowsOptimizedOrNot) {
   }
 }
 
+// NOT of an index condition under an AND, either side, nested and inside an OR (the form of a
+// virtual group's "the group's own clips, or recent ones outside the recycle bin"), over a
+// table with deleted records: a NOT tested within the AND's records never shows a deleted one
+// nor one the AND's other side refuses.
+TEST_F(OptimizerDifferentialTest, NotUnderAndShowsTheSameRowsWithDeletedRecords) {
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor_.GetRecordSize()));
+  for (std::int32_t id = 5; id <= kRows; id += 9) {
+    cursor_.SetIndexNumber(0);
+    cursor_.SetToBegin();
+    while (cursor_.GetNextRecord(record) == 0 && clip_rows::IdOf(cursor_, record) != id) {
+    }
+    ASSERT_EQ(clip_rows::IdOf(cursor_, record), id);
+    ASSERT_EQ(cursor_.GetCurrentRecord(record, false), 0);
+    cursor_.DeleteRecord(record, false);
+  }
+  const char* const filters[] = {
+      "Index >= 150 AND NOT (ParentId = 2)",
+      "NOT (ParentId = 2 OR ParentId = 3) AND Index >= 120",
+      "(ParentId = 4) OR (NOT (ParentId = 7 OR ParentID = 8) AND (Index >= 160))",
+      "(ParentId = 4) OR (IsFavorite = true AND NOT (ParentId = 7 OR ParentId = 8))",
+      "Index < 60 AND NOT (NOT (ParentId = 4))",
+      "Index BETWEEN 20 AND 90 AND NOT (Index IN (23, 41, 50)) AND NOT (ParentId <> 6)",
+      "NOT (Index > 30 AND NOT (ParentId = 1))",
+  };
+  for (const char* text : filters) {
+    SCOPED_TRACE(text);
+    cursor_.SetIndexNumber(0);
+    const std::vector<std::int32_t> tested = Shown(text, false, false, false);
+    EXPECT_EQ(Shown(text, false, false, true), tested);
+    EXPECT_FALSE(tested.empty());
+  }
+}
+
 }  // namespace
 }  // namespace dbe::testing
