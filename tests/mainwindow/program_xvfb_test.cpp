@@ -788,8 +788,15 @@ TEST_F(PasteOnXvfb, AFiveMegabyteClipIsServedInIncrementsByteExact) {
   CopyFromTargetAndPasteBack("CheckBoxCapturePlaintextApplyLimit.Checked=\"False\"\r\n", text,
                              "UTF8_STRING", "line 0 of the five megabyte clip");
   if (HasFatalFailure() || IsSkipped()) return;
-  // Five megabytes in increments under the sanitizers on a loaded machine: a generous limit.
-  const std::optional<std::string> pasted = target_->ReadClipboard("UTF8_STRING", 120000);
+  // A busy program may still be putting a repeated pick on the clipboard (it owns none while it
+  // does, so it refuses): ask again until it serves. Five megabytes in increments under the
+  // sanitizers on a loaded machine: a generous limit.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  std::optional<std::string> pasted;
+  while (!pasted && std::chrono::steady_clock::now() < give_up) {
+    pasted = target_->ReadClipboard("UTF8_STRING", 60000);
+    if (!pasted) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
   ASSERT_TRUE(pasted.has_value());
   EXPECT_EQ(pasted->size(), text.size());
   EXPECT_TRUE(*pasted == text);
