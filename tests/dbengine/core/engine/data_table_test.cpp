@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,13 @@ namespace {
 
 class DataTableTest : public DiskDirectoryTest {
  protected:
+  // The same folder through a second session of this process; neither session retries a lock.
+  std::unique_ptr<TDataDirectory> OtherSessionDirectory() {
+    TDataSession& other_session = *engine_.CreateSession();
+    other_session.SetLockRetryCount(0);
+    session_.SetLockRetryCount(0);
+    return std::make_unique<TDataDirectory>(other_session, dir_.str() + "/", "db");
+  }
   // A new table "Clips", closed again.
   void CreateClosed(bool with_blobs = false) {
     TDataTable table(directory_, "Clips");
@@ -172,12 +180,9 @@ TEST_F(DataTableTest, SemaphoresOutOfRangeAreRefused) {
 // Two sessions of one process share the file objects, so the locks of one refuse the other.
 TEST_F(DataTableTest, AnotherSessionIsRefusedAndAKeptLockHoldsUntilTheTransactionEnds) {
   CreateClosed();
-  TDataSession& other_session = *engine_.CreateSession();
-  other_session.SetLockRetryCount(0);
-  session_.SetLockRetryCount(0);
-  TDataDirectory other_directory(other_session, dir_.str() + "/", "db");
+  const std::unique_ptr<TDataDirectory> other_directory = OtherSessionDirectory();
   TDataTable mine(directory_, "Clips");
-  TDataTable theirs(other_directory, "Clips");
+  TDataTable theirs(*other_directory, "Clips");
   mine.Open(false, true);
   theirs.Open(false, true);
 
@@ -204,12 +209,9 @@ TEST_F(DataTableTest, AnotherSessionIsRefusedAndAKeptLockHoldsUntilTheTransactio
 // transaction, between two runs, stays.
 TEST_F(DataTableTest, KeptLockRunsAreAllGivenBackAtTheTransactionsEnd) {
   CreateClosed();
-  TDataSession& other_session = *engine_.CreateSession();
-  other_session.SetLockRetryCount(0);
-  session_.SetLockRetryCount(0);
-  TDataDirectory other_directory(other_session, dir_.str() + "/", "db");
+  const std::unique_ptr<TDataDirectory> other_directory = OtherSessionDirectory();
   TDataTable mine(directory_, "Clips");
-  TDataTable theirs(other_directory, "Clips");
+  TDataTable theirs(*other_directory, "Clips");
   mine.Open(false, true);
   theirs.Open(false, true);
   const std::vector<std::int32_t> kept = {1, 2, 3, 4, 6, 7, 9};
