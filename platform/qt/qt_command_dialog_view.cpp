@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/classlib/accelerators.h"
 #include "platform/classlib/command_dialog.h"
 #include "platform/classlib/edit.h"
 #include "platform/classlib/list_box.h"
@@ -181,7 +182,8 @@ class CommandDialogView final : public classlib::TView {
       label->setObjectName(ToQt(control.Name()));
       column.addWidget(label);
       refreshers_.push_back([&control, label] {
-        label->setText(ToQt(control.Caption()));
+        // No buddy takes the accelerator here: "&&" shows one "&", a lone "&" none.
+        label->setText(ToQt(classlib::StripAccelerators(control.Caption())));
         label->setVisible(control.Visible());
       });
     }
