@@ -27,6 +27,18 @@ bool IsIndexedNot(const TExpToken& node) {
          node.OptimizeLevel != kUnOptimized && ReferencesColumn(&node);
 }
 
+// A condition an index range answers alone by setting the bits of its keys: the other bits of
+// the bitmap play no part, so an OR chain can gather it straight into its result.
+bool IsAddableRange(const TExpToken& node) {
+  if (node.OptimizeLevel == kUnOptimized || node.Code == kCodeNotEqual ||
+      node.Right == nullptr || !ReferencesColumn(&node)) {
+    return false;
+  }
+  if (node.Kind == kKindCompare) return true;
+  return node.Kind == kKindBinary && IsComparisonCode(node.Code) &&
+         !IsTextSearchCall(node.Left.get());
+}
+
 }  // namespace
 
 TFilter::TFilter(TCursorFilters& owner, std::unique_ptr<TExpToken> tree, std::string text,
@@ -187,16 +199,32 @@ void TFilter::EvaluateOrChain(TExpToken& node, TDataBitmap& bitmap) {
       parts.push_back(at);
     }
   }
-  TDataBitmap part = CopyOf(bitmap);
+  TDataBitmap part;
   TDataBitmap gathered;
   gathered.SetBitCount(bitmap.Count());
   gathered.ClearAll();
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) part.SetAll();
+    if (IsAddableRange(*parts[i])) {
+      AddRange(*parts[i], gathered);
+      continue;
+    }
+    if (i == 0) {
+      part.AssignBitmap(bitmap);
+    } else {
+      part.SetBitCount(bitmap.Count());
+      part.SetAll();
+    }
     EvaluateNode(*parts[i], part, kCodeOr);
     gathered.OrWith(part);
   }
   bitmap.AssignBitmap(gathered);
+}
+
+void TFilter::AddRange(TExpToken& node, TDataBitmap& bitmap) {
+  TIndexRange range =
+      RangeFor(node.Left.get(), node.Kind == kKindCompare && node.CaseInsensitive != 0);
+  const std::int32_t compare_length = node.Kind == kKindCompare ? node.PartialLength : 0;
+  range.AddCondition(node.Code, node.Right.get(), compare_length, bitmap);
 }
 
 void TFilter::EvaluateRange(TExpToken& node, TDataBitmap& bitmap) {

@@ -81,6 +81,8 @@ class TFilter {
   void EvaluateNode(TExpToken& node, TDataBitmap& bitmap, std::int32_t mode);
   void EvaluateOrChain(TExpToken& node, TDataBitmap& bitmap);
   void EvaluateRange(TExpToken& node, TDataBitmap& bitmap);
+  // Sets the bits of the records a range condition (not <>) selects, leaving the others.
+  void AddRange(TExpToken& node, TDataBitmap& bitmap);
   // A word search compared with TRUE or FALSE, answered from the full-text index; false (bitmap
   // untouched) for any other comparison, which the records must answer.
   bool EvaluateTextSearch(TExpToken& node, TDataBitmap& bitmap);

@@ -1,9 +1,14 @@
 #include "dbengine/filters/index_range.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/btree/index_navigator.h"
+#include "dbengine/core/btree/index_page_handle.h"
+#include "dbengine/core/btree/index_page_search.h"
+#include "dbengine/core/btree/index_range_scan.h"
+#include "dbengine/core/btree/index_tree.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/index_file.h"
@@ -26,6 +31,63 @@ TExpCode Mirrored(TExpCode op) {
     case kCodeGreaterEqual: return kCodeLessEqual;
     case kCodeLessEqual: return kCodeGreaterEqual;
     default: return op;
+  }
+}
+
+TIndexPageHandle ReadRangePage(TIndexFile& file, const TKeyLayout& layout, std::int32_t number) {
+  TIndexPageHandle page(file, static_cast<std::uint8_t>(layout.IndexNumber()), number);
+  if (page->EntryCount() == 0 || page->PageType() > kRootLeafPage) file.RaiseCorrupt();
+  return page;
+}
+
+// Keys below (inclusive: not above) the key in the subtree of the page, which sits at depth
+// level.
+std::int64_t RangeKeysBelowFrom(TIndexFile& file, const TKeyLayout& layout, std::int32_t number,
+                                std::int32_t level, const std::uint8_t* key, bool inclusive) {
+  std::int64_t below = 0;
+  for (;; ++level) {
+    if (level >= kMaxTreeDepth) file.RaiseCorrupt();
+    TIndexPageHandle page = ReadRangePage(file, layout, number);
+    const std::int32_t counted = CountEntriesBelow(*page, layout, key, layout.KeySize(), inclusive);
+    if (IsLeafPageType(page->PageType())) return below + counted;
+    // Children before the last counted separator lie wholly below; that child only in part.
+    if (counted == 0) return below;
+    below += page->KeysBefore(counted);
+    number = page->GetReference(counted);
+  }
+}
+
+// The keys from low to high, both ends included. Both bounds follow one path down while they
+// lead into the same child (each page read once: for an equality that is the whole descent);
+// where they part, each finishes its own way.
+std::int32_t CountKeysBetween(TIndexFile& file, const TKeyLayout& layout, const std::uint8_t* low,
+                              const std::uint8_t* high) {
+  std::int32_t number = file.GetRootPage(layout.IndexNumber());
+  if (number == 0) return 0;
+  for (std::int32_t level = 0;; ++level) {
+    if (level >= kMaxTreeDepth) file.RaiseCorrupt();
+    TIndexPageHandle page = ReadRangePage(file, layout, number);
+    const std::int32_t below_low = CountEntriesBelow(*page, layout, low, layout.KeySize(), false);
+    const std::int32_t up_to_high =
+        CountEntriesBelow(*page, layout, high, layout.KeySize(), true);
+    if (IsLeafPageType(page->PageType())) return std::max(0, up_to_high - below_low);
+    // Both bounds below the first separator: no key lies under the high one.
+    if (up_to_high == 0) return 0;
+    if (below_low == up_to_high) {
+      // The keys before the shared child count for both bounds alike.
+      number = page->GetReference(below_low);
+      continue;
+    }
+    const std::int64_t low_rank =
+        below_low == 0 ? 0
+                       : page->KeysBefore(below_low) +
+                             RangeKeysBelowFrom(file, layout, page->GetReference(below_low),
+                                                level + 1, low, false);
+    const std::int64_t high_rank =
+        page->KeysBefore(up_to_high) + RangeKeysBelowFrom(file, layout,
+                                                          page->GetReference(up_to_high),
+                                                          level + 1, high, true);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(high_rank - low_rank, 0, std::numeric_limits<std::int32_t>::max()));
   }
 }
 
@@ -194,22 +256,21 @@ TIndexRange::TKey TIndexRange::HighestKey() const {
 
 std::int32_t TIndexRange::CountKeysInRange(const TKey& low, const TKey& high) {
   if (layout_.CompareKeys(low.data(), high.data(), KeySize()) > 0) return 0;
-  TIndexNavigator navigator(file_, layout_);
-  const std::int32_t first = navigator.CountKeysBelow(low.data(), KeySize(), false) + 1;
-  const std::int32_t last = navigator.CountKeysBelow(high.data(), KeySize(), true);
-  return std::max(0, last - first + 1);
+  return CountKeysBetween(file_, layout_, low.data(), high.data());
 }
 
 void TIndexRange::MarkKeysInRange(const TKey& low, const TKey& high, TDataBitmap& bitmap) {
   bitmap.ClearAll();
-  if (layout_.CompareKeys(low.data(), high.data(), KeySize()) > 0) return;
-  TIndexNavigator navigator(file_, layout_);
-  navigator.SetRange(low.data(), high.data());
-  for (bool more = navigator.MoveToFirst(); more && !navigator.Eof(); navigator.MoveBy(1)) {
-    const std::int32_t record = navigator.CurrentReference();
-    if (record < 1 || record > bitmap.Count()) file_.RaiseCorrupt();
+  AddKeysInRange(low, high, bitmap);
+}
+
+void TIndexRange::AddKeysInRange(const TKey& low, const TKey& high, TDataBitmap& bitmap) {
+  // One descent to the first key, then along the leaf links: no ranks are needed to mark.
+  const std::int32_t count = bitmap.Count();
+  ScanKeyRange(file_, layout_, low.data(), high.data(), [&](std::int32_t record) {
+    if (record < 1 || record > count) file_.RaiseCorrupt();
     bitmap.Include(record);
-  }
+  });
 }
 
 bool TIndexRange::NullConstantSelectsNothing(TExpCode op) const {
@@ -252,43 +313,49 @@ std::int32_t TIndexRange::CountCondition(TExpCode op, const TExpToken* constant,
 void TIndexRange::MarkUnion(const TKey& low1, const TKey& high1, const TKey& low2,
                             const TKey& high2, bool first, bool second, TDataBitmap& bitmap) {
   bitmap.ClearAll();
-  if (first) MarkKeysInRange(low1, high1, bitmap);
-  if (!second) return;
-  TDataBitmap other;
-  other.SetBitCount(bitmap.Count());
-  MarkKeysInRange(low2, high2, other);
-  bitmap.OrWith(other);
+  if (first) AddKeysInRange(low1, high1, bitmap);
+  if (second) AddKeysInRange(low2, high2, bitmap);
 }
 
-void TIndexRange::MarkCondition(TExpCode op, const TExpToken* constant,
-                                std::int32_t compare_length, TDataBitmap& bitmap) {
-  bitmap.ClearAll();
+void TIndexRange::AddCondition(TExpCode op, const TExpToken* constant,
+                               std::int32_t compare_length, TDataBitmap& bitmap) {
   TKey value;
   bool value_is_null = false;
   if (!ValueKey(constant, value, value_is_null)) return;
   if (value_is_null && NullConstantSelectsNothing(op)) return;
   TKey low;
   TKey high;
-  if (op == kCodeNotEqual && (compare_length > 0 || value_is_null)) {
+  if (BuildRangeKeys(op, false, value_is_null, value, compare_length, low, high)) {
+    AddKeysInRange(low, high, bitmap);
+  }
+}
+
+void TIndexRange::MarkCondition(TExpCode op, const TExpToken* constant,
+                                std::int32_t compare_length, TDataBitmap& bitmap) {
+  bitmap.ClearAll();
+  if (op != kCodeNotEqual) {
+    AddCondition(op, constant, compare_length, bitmap);
+    return;
+  }
+  TKey value;
+  bool value_is_null = false;
+  if (!ValueKey(constant, value, value_is_null)) return;
+  if (value_is_null && NullConstantSelectsNothing(op)) return;
+  TKey low;
+  TKey high;
+  if (compare_length > 0 || value_is_null) {
     // Everything but the = range; the caller drops the deleted slots the inversion sets.
     if (BuildRangeKeys(kCodeEqual, false, value_is_null, value, compare_length, low, high)) {
-      MarkKeysInRange(low, high, bitmap);
+      AddKeysInRange(low, high, bitmap);
     }
     bitmap.Invert();
     return;
   }
-  if (op == kCodeNotEqual) {
-    TKey low2;
-    TKey high2;
-    const bool below = BuildRangeKeys(kCodeLess, true, false, value, compare_length, low, high);
-    const bool above =
-        BuildRangeKeys(kCodeGreater, true, false, value, compare_length, low2, high2);
-    MarkUnion(low, high, low2, high2, below, above, bitmap);
-    return;
-  }
-  if (BuildRangeKeys(op, false, value_is_null, value, compare_length, low, high)) {
-    MarkKeysInRange(low, high, bitmap);
-  }
+  TKey low2;
+  TKey high2;
+  const bool below = BuildRangeKeys(kCodeLess, true, false, value, compare_length, low, high);
+  const bool above = BuildRangeKeys(kCodeGreater, true, false, value, compare_length, low2, high2);
+  MarkUnion(low, high, low2, high2, below, above, bitmap);
 }
 
 void TIndexRange::MarkBetween(const TExpToken* low_value, const TExpToken* high_value,

@@ -56,6 +56,8 @@ class TIndexRange {
   std::int32_t CountKeysInRange(const TKey& low, const TKey& high);
   // Clears the bitmap, then sets the bit of every record whose key lies in the range.
   void MarkKeysInRange(const TKey& low, const TKey& high, TDataBitmap& bitmap);
+  // Sets the bit of every record whose key lies in the range, leaving the other bits.
+  void AddKeysInRange(const TKey& low, const TKey& high, TDataBitmap& bitmap);
 
   // One condition "field op constant": its estimated count, and its records marked into the
   // bitmap (which is cleared first). <> with a value is the union of < and > (NULLs kept);
@@ -63,6 +65,10 @@ class TIndexRange {
   std::int32_t CountCondition(TExpCode op, const TExpToken* constant, std::int32_t compare_length);
   void MarkCondition(TExpCode op, const TExpToken* constant, std::int32_t compare_length,
                      TDataBitmap& bitmap);
+  // As MarkCondition without clearing first, so that an OR of conditions gathers into one
+  // bitmap. Requires: op is not <> (its records come from an inversion or a union).
+  void AddCondition(TExpCode op, const TExpToken* constant, std::int32_t compare_length,
+                    TDataBitmap& bitmap);
   // BETWEEN low AND high, or NOT BETWEEN.
   void MarkBetween(const TExpToken* low_value, const TExpToken* high_value, bool not_between,
                    TDataBitmap& bitmap);

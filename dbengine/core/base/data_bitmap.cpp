@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <span>
+
+#include "dbengine/core/base/word_bit_count.h"
 
 namespace dbe {
 namespace {
@@ -52,12 +55,8 @@ void TDataBitmap::Include(std::int32_t record) { bits_[WordOf(record)] |= MaskOf
 void TDataBitmap::Exclude(std::int32_t record) { bits_[WordOf(record)] &= ~MaskOf(record); }
 
 std::int32_t TDataBitmap::CountSet() const {
-  std::int32_t set = 0;
-  // Most bitmaps here are sparse: an empty word costs no bit count (no hardware popcount).
-  for (std::int32_t w = 0; w < words_; ++w) {
-    if (bits_[w] != 0) set += std::popcount(bits_[w]);
-  }
-  return set;
+  return static_cast<std::int32_t>(
+      CountSetBits(std::span(bits_.data(), static_cast<std::size_t>(words_))));
 }
 
 bool TDataBitmap::FindNextNth(std::int32_t& n, std::int32_t k) const {
