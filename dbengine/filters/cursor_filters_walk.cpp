@@ -1,9 +1,9 @@
 // The filtered view in the order of one index: the key list's records when it is built for that
-// index, else a step along the index per key, the combined bitmap deciding which are in view.
-#include "dbengine/core/btree/index_navigator.h"
+// index, else a walk along the index's leaves, the combined bitmap deciding which are in view.
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/filters/cursor_filters.h"
+#include "dbengine/filters/index_tree_walks.h"
 #include "dbengine/filters/index_range.h"
 
 namespace dbe {
@@ -28,19 +28,14 @@ std::int64_t TCursorFilters::WalkInIndexOrder(
     return stepped;
   }
   const TKeyLayout layout = IndexKeyLayout(cursor_, index_number);
-  TIndexNavigator navigator(cursor_.Table()->IndexFile(), layout);
-  navigator.RecalcRange();
   const std::int32_t bits = cursor_bitmap_.Count();
-  for (bool on = backward ? navigator.MoveToLast() : navigator.MoveToFirst(); on && left > 0;) {
+  VisitLeafReferences(cursor_.Table()->IndexFile(), layout, backward, [&](std::int32_t slot) {
     ++stepped;
-    const std::int32_t slot = navigator.CurrentReference();
-    if (slot >= 1 && slot <= bits && cursor_bitmap_.IsSet(slot)) {
-      --left;
-      if (ReadRecord(slot, record) && !visit(record)) break;
-    }
-    navigator.MoveBy(backward ? -1 : 1);
-    on = backward ? !navigator.Bof() : !navigator.Eof();
-  }
+    if (slot < 1 || slot > bits || !cursor_bitmap_.IsSet(slot)) return true;
+    --left;
+    if (ReadRecord(slot, record) && !visit(record)) return false;
+    return left > 0;
+  });
   return stepped;
 }
 

@@ -1,19 +1,14 @@
 #include "dbengine/filters/index_range.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "dbengine/core/cursor/data_cursor.h"
-#include "dbengine/core/btree/index_navigator.h"
-#include "dbengine/core/btree/index_page_handle.h"
-#include "dbengine/core/btree/index_page_search.h"
-#include "dbengine/core/btree/index_range_scan.h"
-#include "dbengine/core/btree/index_tree.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/index_file.h"
 #include "dbengine/core/format/index_file_header.h"
 #include "dbengine/core/values/key_encoding.h"
+#include "dbengine/filters/index_tree_walks.h"
 #include "dbengine/sql/value_conversion.h"
 
 namespace dbe {
@@ -31,63 +26,6 @@ TExpCode Mirrored(TExpCode op) {
     case kCodeGreaterEqual: return kCodeLessEqual;
     case kCodeLessEqual: return kCodeGreaterEqual;
     default: return op;
-  }
-}
-
-TIndexPageHandle ReadRangePage(TIndexFile& file, const TKeyLayout& layout, std::int32_t number) {
-  TIndexPageHandle page(file, static_cast<std::uint8_t>(layout.IndexNumber()), number);
-  if (page->EntryCount() == 0 || page->PageType() > kRootLeafPage) file.RaiseCorrupt();
-  return page;
-}
-
-// Keys below (inclusive: not above) the key in the subtree of the page, which sits at depth
-// level.
-std::int64_t RangeKeysBelowFrom(TIndexFile& file, const TKeyLayout& layout, std::int32_t number,
-                                std::int32_t level, const std::uint8_t* key, bool inclusive) {
-  std::int64_t below = 0;
-  for (;; ++level) {
-    if (level >= kMaxTreeDepth) file.RaiseCorrupt();
-    TIndexPageHandle page = ReadRangePage(file, layout, number);
-    const std::int32_t counted = CountEntriesBelow(*page, layout, key, layout.KeySize(), inclusive);
-    if (IsLeafPageType(page->PageType())) return below + counted;
-    // Children before the last counted separator lie wholly below; that child only in part.
-    if (counted == 0) return below;
-    below += page->KeysBefore(counted);
-    number = page->GetReference(counted);
-  }
-}
-
-// The keys from low to high, both ends included. Both bounds follow one path down while they
-// lead into the same child (each page read once: for an equality that is the whole descent);
-// where they part, each finishes its own way.
-std::int32_t CountKeysBetween(TIndexFile& file, const TKeyLayout& layout, const std::uint8_t* low,
-                              const std::uint8_t* high) {
-  std::int32_t number = file.GetRootPage(layout.IndexNumber());
-  if (number == 0) return 0;
-  for (std::int32_t level = 0;; ++level) {
-    if (level >= kMaxTreeDepth) file.RaiseCorrupt();
-    TIndexPageHandle page = ReadRangePage(file, layout, number);
-    const std::int32_t below_low = CountEntriesBelow(*page, layout, low, layout.KeySize(), false);
-    const std::int32_t up_to_high =
-        CountEntriesBelow(*page, layout, high, layout.KeySize(), true);
-    if (IsLeafPageType(page->PageType())) return std::max(0, up_to_high - below_low);
-    // Both bounds below the first separator: no key lies under the high one.
-    if (up_to_high == 0) return 0;
-    if (below_low == up_to_high) {
-      // The keys before the shared child count for both bounds alike.
-      number = page->GetReference(below_low);
-      continue;
-    }
-    const std::int64_t low_rank =
-        below_low == 0 ? 0
-                       : page->KeysBefore(below_low) +
-                             RangeKeysBelowFrom(file, layout, page->GetReference(below_low),
-                                                level + 1, low, false);
-    const std::int64_t high_rank =
-        page->KeysBefore(up_to_high) + RangeKeysBelowFrom(file, layout,
-                                                          page->GetReference(up_to_high),
-                                                          level + 1, high, true);
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(high_rank - low_rank, 0, std::numeric_limits<std::int32_t>::max()));
   }
 }
 
@@ -266,11 +204,7 @@ void TIndexRange::MarkKeysInRange(const TKey& low, const TKey& high, TDataBitmap
 
 void TIndexRange::AddKeysInRange(const TKey& low, const TKey& high, TDataBitmap& bitmap) {
   // One descent to the first key, then along the leaf links: no ranks are needed to mark.
-  const std::int32_t count = bitmap.Count();
-  ScanKeyRange(file_, layout_, low.data(), high.data(), [&](std::int32_t record) {
-    if (record < 1 || record > count) file_.RaiseCorrupt();
-    bitmap.Include(record);
-  });
+  MarkLeafRange(file_, layout_, low.data(), high.data(), bitmap);
 }
 
 bool TIndexRange::NullConstantSelectsNothing(TExpCode op) const {

@@ -1,8 +1,9 @@
 // Index ranges over trees of several levels: the counts the optimizer takes and the records
 // the filters mark, against a plain scan of the rows, for every comparison and bound, in an
-// ascending, a descending and a unique index.
+// ascending, a descending and a unique index; and the walks along an index's leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,7 +16,9 @@
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/engine/engine_instance.h"
+#include "dbengine/core/engine/data_table.h"
 #include "dbengine/filters/index_range.h"
+#include "dbengine/filters/index_tree_walks.h"
 #include "support/temp_dir.h"
 
 namespace dbe::testing {
@@ -210,6 +213,49 @@ TEST_F(IndexRangeCountTest, AddingKeepsTheBitsAlreadySet) {
     if (expected[static_cast<std::size_t>(n)]) expected_records.push_back(n);
   }
   EXPECT_EQ(SetRecords(gathered), expected_records);
+}
+
+TEST_F(IndexRangeCountTest, LeafWalksVisitEveryKeyInOrderEitherWay) {
+  TDataCursor& cursor = table_->cursor;
+  TIndexFile& file = cursor.Table()->IndexFile();
+  std::vector<std::int32_t> ascending_ids(kRangeRows);
+  for (std::int32_t n = 1; n <= kRangeRows; ++n) ascending_ids[n - 1] = n;
+  for (const std::int32_t index : {kIdIndex, kValueIndex, kValueDescendingIndex}) {
+    SCOPED_TRACE(index);
+    const TKeyLayout layout = IndexKeyLayout(cursor, index);
+    std::vector<std::int32_t> forward;
+    std::vector<std::int32_t> backward;
+    VisitLeafReferences(file, layout, false, [&](std::int32_t n) {
+      forward.push_back(n);
+      return true;
+    });
+    VisitLeafReferences(file, layout, true, [&](std::int32_t n) {
+      backward.push_back(n);
+      return true;
+    });
+    ASSERT_EQ(forward.size(), static_cast<std::size_t>(kRangeRows));
+    EXPECT_EQ(std::vector<std::int32_t>(forward.rbegin(), forward.rend()), backward);
+    if (index == kIdIndex) {
+      EXPECT_EQ(forward, ascending_ids);
+    }
+    // The values come in the index's direction, NULLs together.
+    std::vector<std::int32_t> values;
+    for (const std::int32_t n : forward) {
+      if (const auto value = KeyOf(index, n)) values.push_back(*value);
+    }
+    if (index == kValueDescendingIndex) {
+      EXPECT_TRUE(std::is_sorted(values.rbegin(), values.rend()));
+    } else {
+      EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    }
+    // A walk that stops early has visited nothing further.
+    std::vector<std::int32_t> first;
+    VisitLeafReferences(file, layout, true, [&](std::int32_t n) {
+      first.push_back(n);
+      return first.size() < 100;
+    });
+    EXPECT_EQ(first, std::vector<std::int32_t>(backward.begin(), backward.begin() + 100));
+  }
 }
 
 }  // namespace

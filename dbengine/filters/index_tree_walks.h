@@ -1,0 +1,34 @@
+// Walks over the pages of one index: the keys of a range counted by descents, the records of a
+// range marked into a bitmap and every record reference in key order (either way) for a caller
+// that stops early, each leaf read once instead of once per key. Damaged pages (a wrong type,
+// an empty page, a loop along the links, a reference outside the bitmap) raise the index
+// file's corruption error.
+// Requires: the caller holds the table's read lock; file and layout outlive the call.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "dbengine/core/base/data_bitmap.h"
+#include "dbengine/core/btree/key_layout.h"
+
+namespace dbe {
+
+class TIndexFile;
+
+// The keys k with low <= k <= high (KeySize bytes each). Requires: the index keeps subtree
+// counts.
+std::int32_t CountKeysBetween(TIndexFile& file, const TKeyLayout& layout,
+                              const std::uint8_t* low, const std::uint8_t* high);
+
+// Sets the bit of every record whose key k has low <= k <= high (KeySize bytes each), leaving
+// the other bits.
+void MarkLeafRange(TIndexFile& file, const TKeyLayout& layout, const std::uint8_t* low,
+                   const std::uint8_t* high, TDataBitmap& bitmap);
+
+// Calls visit with the record reference of each key from the first (backward: the last) on,
+// until it returns false or the keys run out.
+void VisitLeafReferences(TIndexFile& file, const TKeyLayout& layout, bool backward,
+                         const std::function<bool(std::int32_t reference)>& visit);
+
+}  // namespace dbe
