@@ -92,6 +92,14 @@ class TCursorFilters final : public TCursorFilterHooks {
       std::int32_t index_number, bool backward,
       const std::function<bool(std::span<const std::uint8_t> record)>& visit);
 
+  // The record of the first key of each run of keys equal over their first compared_length
+  // bytes, in the index's order, with the run's key count: what a grouping by the index's
+  // first field needs without reading every record. Filters play no part.
+  // Requires: a local cursor; the caller holds the table's read.
+  void VisitKeyRunRecords(
+      std::int32_t index_number, std::int32_t compared_length,
+      const std::function<void(std::span<const std::uint8_t> record, std::int32_t keys)>& visit);
+
   // Puts the record numbers in view in the order of the index (its key list, built when
   // missing) into records; false when the view keeps no key list for it. The caller's vector is
   // refilled, so a join's inner table allocates once. Requires: a local cursor; the caller holds

@@ -1,7 +1,9 @@
 // The filtered view in the order of one index: the key list's records when it is built for that
-// index, else a walk along the index's leaves, the combined bitmap deciding which are in view.
+// index, else a walk along the index's leaves, the combined bitmap deciding which are in view;
+// and the records that head the index's runs of equal keys.
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_table.h"
+#include "dbengine/core/format/index_file.h"
 #include "dbengine/filters/cursor_filters.h"
 #include "dbengine/filters/index_tree_walks.h"
 #include "dbengine/filters/index_range.h"
@@ -37,6 +39,19 @@ std::int64_t TCursorFilters::WalkInIndexOrder(
     return left > 0;
   });
   return stepped;
+}
+
+void TCursorFilters::VisitKeyRunRecords(
+    std::int32_t index_number, std::int32_t compared_length,
+    const std::function<void(std::span<const std::uint8_t> record, std::int32_t keys)>& visit) {
+  const TKeyLayout layout = IndexKeyLayout(cursor_, index_number);
+  TIndexFile& file = cursor_.Table()->IndexFile();
+  std::vector<std::uint8_t> record;
+  VisitKeyRuns(file, layout, compared_length, [&](std::int32_t slot, std::int32_t keys) {
+    // The index holds no key of a deleted record.
+    if (!ReadRecord(slot, record)) file.RaiseCorrupt();
+    visit(record, keys);
+  });
 }
 
 }  // namespace dbe

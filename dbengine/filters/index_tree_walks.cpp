@@ -159,4 +159,34 @@ void VisitLeafReferences(TIndexFile& file, const TKeyLayout& layout, bool backwa
   }
 }
 
+void VisitKeyRuns(TIndexFile& file, const TKeyLayout& layout, std::int32_t compared_length,
+                  const std::function<void(std::int32_t first_reference, std::int32_t keys)>& run) {
+  std::int32_t number = DescendToLeaf(file, layout, [](TPage&) { return 1; });
+  TLeafBudget budget(file);
+  const auto length = static_cast<std::size_t>(std::clamp(compared_length, 1, layout.KeySize()));
+  // The current run's first key, held across leaves.
+  std::vector<std::uint8_t> run_key(length);
+  std::int32_t run_reference = 0;
+  std::int32_t run_keys = 0;
+  while (number != 0) {
+    budget.Spend();
+    TIndexPageHandle leaf = ReadWalkPage(file, layout, number);
+    if (!IsLeafPageType(leaf->PageType())) file.RaiseCorrupt();
+    for (std::int32_t entry = 1; entry <= leaf->EntryCount(); ++entry) {
+      const std::uint8_t* key = leaf->GetEntryKey(entry);
+      if (run_keys > 0 && layout.CompareKeys(key, run_key.data(),
+                                             static_cast<std::int32_t>(length)) == 0) {
+        ++run_keys;
+        continue;
+      }
+      if (run_keys > 0) run(run_reference, run_keys);
+      std::copy_n(key, length, run_key.begin());
+      run_reference = leaf->GetReference(entry);
+      run_keys = 1;
+    }
+    number = leaf->NextPage();
+  }
+  if (run_keys > 0) run(run_reference, run_keys);
+}
+
 }  // namespace dbe

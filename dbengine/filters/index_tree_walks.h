@@ -1,6 +1,6 @@
 // Walks over the pages of one index: the keys of a range counted by descents, the records of a
-// range marked into a bitmap and every record reference in key order (either way) for a caller
-// that stops early, each leaf read once instead of once per key. Damaged pages (a wrong type,
+// range marked into a bitmap, every record reference in key order (either way) for a caller
+// that stops early, and the runs of equal keys, each leaf read once instead of once per key. Damaged pages (a wrong type,
 // an empty page, a loop along the links, a reference outside the bitmap) raise the index
 // file's corruption error.
 // Requires: the caller holds the table's read lock; file and layout outlive the call.
@@ -30,5 +30,10 @@ void MarkLeafRange(TIndexFile& file, const TKeyLayout& layout, const std::uint8_
 // until it returns false or the keys run out.
 void VisitLeafReferences(TIndexFile& file, const TKeyLayout& layout, bool backward,
                          const std::function<bool(std::int32_t reference)>& visit);
+
+// Calls run once per run of consecutive keys equal over their first compared_length bytes, in
+// key order, with the record reference of the run's first key and the run's key count.
+void VisitKeyRuns(TIndexFile& file, const TKeyLayout& layout, std::int32_t compared_length,
+                  const std::function<void(std::int32_t first_reference, std::int32_t keys)>& run);
 
 }  // namespace dbe

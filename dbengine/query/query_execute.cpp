@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -14,6 +15,7 @@
 #include "dbengine/filters/cursor_column_reader.h"
 #include "dbengine/filters/cursor_filters.h"
 #include "dbengine/filters/expression_field_evaluator.h"
+#include "dbengine/filters/index_range.h"
 #include "dbengine/query/aggregate_state.h"
 #include "dbengine/query/data_query.h"
 #include "dbengine/query/join_plan.h"
@@ -60,6 +62,20 @@ class TSelectExecution {
   bool WalkFilteredRows(std::int32_t index, bool backward, const std::function<bool()>& take);
   void ExecuteDistinct();
   void ExecuteGrouped();
+  // A grouped row in the making: the first row's columns and the aggregates' running values.
+  struct GroupRow {
+    std::vector<std::uint8_t> record;
+    std::vector<TAggregateState> states;
+  };
+  // The index on the one GROUP BY column whose runs of equal keys are the groups, where the
+  // groups need nothing but that column and COUNT(*): one local table, no WHERE and no row
+  // limit, an integer-like column (its key bytes are equal exactly when the values are).
+  std::optional<std::int32_t> GroupCountIndex() const;
+  // The aggregates' values put in each group's row, then HAVING and the result.
+  void FinishGroups(const std::vector<TResultField*>& aggregates, std::vector<GroupRow>& groups);
+  // The groups from the index's runs of keys, one record read per group instead of every row.
+  void CountGroupsFromIndex(std::int32_t index, const std::vector<TResultField*>& aggregates,
+                            std::vector<GroupRow>& groups);
   // Post-aggregate columns of a finished group row, then HAVING: false drops the row.
   bool FinishGroupRow(std::vector<std::uint8_t>& record);
   void FinishRunningSums();
@@ -247,16 +263,75 @@ TEvaluationContext TSelectExecution::ResultContext(std::span<const std::uint8_t>
                             &query_};
 }
 
+std::optional<std::int32_t> TSelectExecution::GroupCountIndex() const {
+  if (query_.HasWhere || query_.HasJoins || query_.HasRunSum || query_.SingleGroup ||
+      query_.MaxRowCount >= 0 || query_.SourceTables.size() != 1 ||
+      query_.GroupByFields.size() != 1) {
+    return std::nullopt;
+  }
+  TSourceTable& table = *query_.SourceTables.front();
+  if (table.Cursor == nullptr || table.Cursor->IsRemote()) return std::nullopt;
+  const std::uint16_t column = query_.GroupByFields.front()->ColumnNumber;
+  if (column < 1 || column > query_.ResultFields.size()) return std::nullopt;
+  const TResultField& grouped = *query_.ResultFields[column - 1];
+  if (grouped.Computed || grouped.SourceTable != &table || grouped.SourceFieldNo <= 0) {
+    return std::nullopt;
+  }
+  for (const auto& field : query_.ResultFields) {
+    const bool count_star = field->AggregateKind != kAggregateNone && field->CountStar;
+    const bool same_column = field->AggregateKind == kAggregateNone && !field->Computed &&
+                             !field->PostAggregate && field->SourceTable == &table &&
+                             field->SourceFieldNo == grouped.SourceFieldNo;
+    if (!count_star && !same_column) return std::nullopt;
+  }
+  switch (table.Cursor->GetTableFieldDesc(grouped.SourceFieldNo).DataType) {
+    case kDataTypeSmallInt:
+    case kDataTypeInteger:
+    case kDataTypeWord:
+    case kDataTypeLargeInt:
+    case kDataTypeDate:
+    case kDataTypeTime:
+      break;
+    default:
+      return std::nullopt;
+  }
+  return FindIndexForField(*table.Cursor, grouped.SourceFieldNo, false, true);
+}
+
+void TSelectExecution::CountGroupsFromIndex(std::int32_t index,
+                                            const std::vector<TResultField*>& aggregates,
+                                            std::vector<GroupRow>& groups) {
+  TSourceTable& table = *query_.SourceTables.front();
+  TDataCursor& source = *table.Cursor;
+  const TReadScope read(source);
+  // The presence byte and the column's key image: NULLs make one group, as in a scan.
+  const std::int32_t compared = 1 + IndexKeyLayout(source, index).Fields().front().KeyWidth;
+  TCursorFilters::Of(source).VisitKeyRunRecords(
+      index, compared, [&](std::span<const std::uint8_t> record, std::int32_t keys) {
+        table.RecordBuffer.assign(record.begin(), record.end());
+        table.NullRow = false;
+        GroupRow group;
+        group.record.resize(record_.size());
+        BuildRow(group.record);
+        for (TResultField* field : aggregates) {
+          TAggregateState& state = group.states.emplace_back(*field);
+          for (std::int32_t i = 0; i < keys; ++i) state.Add(nullptr, query_.LocaleID);
+        }
+        groups.push_back(std::move(group));
+      });
+}
+
 void TSelectExecution::ExecuteGrouped() {
-  struct Group {
-    std::vector<std::uint8_t> record;
-    std::vector<TAggregateState> states;
-  };
   std::vector<TResultField*> aggregates;
   for (const auto& field : query_.ResultFields) {
     if (field->AggregateKind != kAggregateNone) aggregates.push_back(field.get());
   }
-  std::vector<Group> groups;
+  std::vector<GroupRow> groups;
+  if (const std::optional<std::int32_t> index = GroupCountIndex()) {
+    CountGroupsFromIndex(*index, aggregates, groups);
+    FinishGroups(aggregates, groups);
+    return;
+  }
   std::unordered_map<std::string, std::size_t> by_key;
   std::int32_t count = 0;
   TJoinPlan& plan = *query_.join_plan_;
@@ -270,12 +345,12 @@ void TSelectExecution::ExecuteGrouped() {
     }
     auto [at, added] = by_key.try_emplace(std::move(key), groups.size());
     if (added) {
-      Group group;
+      GroupRow group;
       group.record = record_;
       for (TResultField* field : aggregates) group.states.emplace_back(*field);
       groups.push_back(std::move(group));
     }
-    Group& group = groups[at->second];
+    GroupRow& group = groups[at->second];
     for (std::size_t i = 0; i < aggregates.size(); ++i) {
       TExpToken* argument = aggregates[i]->Expression->GetArgument(0);
       if (argument != nullptr && !aggregates[i]->CountStar) {
@@ -285,13 +360,18 @@ void TSelectExecution::ExecuteGrouped() {
     }
   }
   if (groups.empty() && query_.SingleGroup) {
-    Group group;
+    GroupRow group;
     group.record.resize(record_.size());
     cursor_.InitRecord(group.record);
     for (TResultField* field : aggregates) group.states.emplace_back(*field);
     groups.push_back(std::move(group));
   }
-  for (Group& group : groups) {
+  FinishGroups(aggregates, groups);
+}
+
+void TSelectExecution::FinishGroups(const std::vector<TResultField*>& aggregates,
+                                    std::vector<GroupRow>& groups) {
+  for (GroupRow& group : groups) {
     for (std::size_t i = 0; i < aggregates.size(); ++i) {
       PutNodeValue(cursor_, aggregates[i]->ResultFieldNo, group.record, group.states[i].Finish());
     }
