@@ -69,9 +69,9 @@ void TakeChain(TExpToken& node, TExpCode code, std::vector<std::unique_ptr<TExpT
   }
 }
 
+// Requires: the chain cannot raise.
 void OrderChain(TExpToken& node) {
   const TExpCode code = node.Code;
-  if (!CannotRaise(node)) return;
   std::vector<std::unique_ptr<TExpToken>> operands;
   std::vector<std::unique_ptr<TExpToken>> links;
   TakeChain(node, code, operands, links);
@@ -91,10 +91,29 @@ void OrderChain(TExpToken& node) {
   node.Right = std::move(operands.back());
 }
 
+// The operands of the chain of one operator under node, each ordered within.
+void OrderChainOperands(TExpToken& node, TExpCode code) {
+  for (TExpToken* side : {node.Left.get(), node.Right.get()}) {
+    if (IsChain(*side, code)) {
+      OrderChainOperands(*side, code);
+    } else {
+      OrderCheapOperandsFirst(*side);
+    }
+  }
+}
+
 }  // namespace
 
 void OrderCheapOperandsFirst(TExpToken& tree) {
-  if (IsChain(tree, kCodeOr) || IsChain(tree, kCodeAnd)) OrderChain(tree);
+  for (const TExpCode code : {kCodeOr, kCodeAnd}) {
+    if (IsChain(tree, code) && CannotRaise(tree)) {
+      OrderChain(tree);
+      // Each part of the chain is in order with it now: ordering every link again, as a plain
+      // walk down would, costs a pass over the rest of the chain per link.
+      OrderChainOperands(tree, code);
+      return;
+    }
+  }
   for (TExpToken* child : {tree.Left.get(), tree.Right.get()}) {
     if (child != nullptr) OrderCheapOperandsFirst(*child);
   }

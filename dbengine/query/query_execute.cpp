@@ -247,14 +247,19 @@ void TSelectExecution::ExecuteDistinct() {
   std::unordered_set<std::string> seen;
   std::int32_t count = 0;
   TJoinPlan& plan = *query_.join_plan_;
+  // Kept across rows: a duplicate row allocates nothing.
+  std::string key;
+  std::vector<std::uint8_t> scratch;
   for (bool found = plan.First(); found && !RowLimitReached(count); found = plan.Next()) {
     BuildRow(record_);
     ++count;
-    std::string key;
+    key.clear();
     for (std::int32_t i = 1; i <= query_.VisibleColumnCount; ++i) {
-      AppendFieldKey(cursor_, i, record_, key);
+      AppendFieldKey(cursor_, i, record_, key, scratch);
     }
-    if (seen.insert(std::move(key)).second) Append(record_);
+    if (seen.contains(key)) continue;
+    seen.insert(key);
+    Append(record_);
   }
 }
 
@@ -335,16 +340,20 @@ void TSelectExecution::ExecuteGrouped() {
   std::unordered_map<std::string, std::size_t> by_key;
   std::int32_t count = 0;
   TJoinPlan& plan = *query_.join_plan_;
+  // Kept across rows: a row of a known group allocates nothing for its key.
+  std::string key;
+  std::vector<std::uint8_t> scratch;
   for (bool found = plan.First(); found; found = plan.Next()) {
     if (query_.MaxRowCount >= 0 && count >= query_.MaxRowCount) break;
     ++count;
     BuildRow(record_);
-    std::string key;
+    key.clear();
     for (const auto& item : query_.GroupByFields) {
-      AppendFieldKey(cursor_, item->ColumnNumber, record_, key);
+      AppendFieldKey(cursor_, item->ColumnNumber, record_, key, scratch);
     }
-    auto [at, added] = by_key.try_emplace(std::move(key), groups.size());
-    if (added) {
+    auto at = by_key.find(key);
+    if (at == by_key.end()) {
+      at = by_key.emplace(key, groups.size()).first;
       GroupRow group;
       group.record = record_;
       for (TResultField* field : aggregates) group.states.emplace_back(*field);

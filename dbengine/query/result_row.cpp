@@ -70,8 +70,15 @@ void CopyFieldValue(TDataCursor& source, std::int32_t source_field_no,
 
 void AppendFieldKey(TDataCursor& cursor, std::int32_t field_no,
                     std::span<const std::uint8_t> record, std::string& key) {
+  std::vector<std::uint8_t> scratch;
+  AppendFieldKey(cursor, field_no, record, key, scratch);
+}
+
+void AppendFieldKey(TDataCursor& cursor, std::int32_t field_no,
+                    std::span<const std::uint8_t> record, std::string& key,
+                    std::vector<std::uint8_t>& value) {
   const TFieldDescriptor& field = cursor.GetTableFieldDesc(field_no);
-  std::vector<std::uint8_t> value(static_cast<std::size_t>(FieldValueBytes(field)) + 8, 0);
+  value.assign(static_cast<std::size_t>(FieldValueBytes(field)) + 8, 0);
   const bool is_null = cursor.GetTableField(field_no, record, value);
   key.push_back(is_null ? '\0' : '\1');
   if (is_null) return;

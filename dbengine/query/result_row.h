@@ -30,5 +30,10 @@ void CopyFieldValue(TDataCursor& source, std::int32_t source_field_no,
 // content), for grouping and duplicate tests.
 void AppendFieldKey(TDataCursor& cursor, std::int32_t field_no,
                     std::span<const std::uint8_t> record, std::string& key);
+// As above, reading the value through the caller's scratch buffer, which a loop over many rows
+// keeps so that a row costs no allocation.
+void AppendFieldKey(TDataCursor& cursor, std::int32_t field_no,
+                    std::span<const std::uint8_t> record, std::string& key,
+                    std::vector<std::uint8_t>& scratch);
 
 }  // namespace dbe

@@ -127,6 +127,14 @@ TEST_F(FilterOperandOrderTest, TitleDecidesBeforeTheMemoIsRead) {
       // Arithmetic may raise: the written order stays, and every memo is read.
       {"Lower(Body) LIKE '%word1%' OR Id + 0 = 3",
        [&](int id) { return body_has(id, "Word1") || id == 3; }, [](int) { return true; }},
+      // A longer chain: both title tests come before the memo test.
+      {"Lower(Body) LIKE '%word1%' OR Title = 't0' OR Id < 0 OR Title = 't1'",
+       [&](int id) { return body_has(id, "Word1") || TitleOfNote(id) != "t2"; },
+       [](int id) { return TitleOfNote(id) == "t2"; }},
+      // The chain may raise as a whole, its first part alone cannot: that part is ordered.
+      {"Lower(Body) LIKE '%word1%' OR Title = 't0' OR Id + 0 = 3",
+       [&](int id) { return body_has(id, "Word1") || TitleOfNote(id) == "t0" || id == 3; },
+       [](int id) { return TitleOfNote(id) != "t0"; }},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.condition);
