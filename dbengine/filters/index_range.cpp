@@ -145,27 +145,25 @@ bool TIndexRange::BuildRangeKeys(TExpCode op, bool keep_nulls, bool value_is_nul
   const bool values_only = !field.IsString && !keep_nulls && IsOrdering(op);
   if (field.Descending) op = Mirrored(op);
   const std::int32_t compared = ComparedBytes(value_is_null, compare_length);
-  const TKey lowest = LowestKey();
-  const TKey highest = HighestKey();
   low = value;
   high = value;
   switch (op) {
     case kCodeGreater:
       if (!Step(low, compared, true)) return false;
       Fill(low, compared, true);
-      high = highest;
+      high = HighestKey();
       break;
     case kCodeGreaterEqual:
       Fill(low, compared, true);
-      high = highest;
+      high = HighestKey();
       break;
     case kCodeLess:
-      low = lowest;
+      low = LowestKey();
       if (!Step(high, compared, false)) return false;
       Fill(high, compared, false);
       break;
     case kCodeLessEqual:
-      low = lowest;
+      low = LowestKey();
       Fill(high, compared, false);
       break;
     default:  // = and <> (whose caller inverts or splits the range)

@@ -46,8 +46,10 @@ bool Search(const TExpToken* root, const SearchRules& rules) {
     if (step == Step::kFound) return true;
     if (step == Step::kStop) continue;
     if (node->Kind == kKindUnary || node->Kind == kKindBinary || node->Kind == kKindCompare) {
-      if (node->Kind != kKindUnary && node->Right) pending.push_back(node->Right.get());
+      // The right side first: AND and OR chains are built left-deep, so a chain's last
+      // condition answers at once instead of after a walk down the rest of the chain.
       if (node->Left) pending.push_back(node->Left.get());
+      if (node->Kind != kKindUnary && node->Right) pending.push_back(node->Right.get());
     } else {
       for (auto it = node->Arguments.rbegin(); it != node->Arguments.rend(); ++it) {
         if (*it) pending.push_back(it->get());
