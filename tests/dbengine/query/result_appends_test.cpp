@@ -9,13 +9,13 @@
 namespace dbe::testing {
 namespace {
 
-constexpr int kRows = 3 * TResultAppends::kBatchRows + 17;
-constexpr int kFailingRow = 2 * TResultAppends::kBatchRows + 5;
+constexpr int kAppendedRows = 3 * TResultAppends::kBatchRows + 17;
+constexpr int kAppendFailingRow = 2 * TResultAppends::kBatchRows + 5;
 
-Rows Keys(bool descending) {
+Rows AppendedKeys(bool descending) {
   Rows rows;
-  for (int i = 1; i <= kRows; ++i) {
-    const int k = descending ? kRows + 1 - i : i;
+  for (int i = 1; i <= kAppendedRows; ++i) {
+    const int k = descending ? kAppendedRows + 1 - i : i;
     rows.push_back({std::to_string(k)});
   }
   return rows;
@@ -24,7 +24,7 @@ Rows Keys(bool descending) {
 TEST(ResultAppendsTest, FailurePartWayLeavesTheResultForTheNextRun) {
   QueryDatabase db;
   Rows rows;
-  for (int k = 1; k <= kRows; ++k) rows.push_back({std::to_string(k), std::to_string(k)});
+  for (int k = 1; k <= kAppendedRows; ++k) rows.push_back({std::to_string(k), std::to_string(k)});
   db.CreateTable("big", {{"k", classlib::ftInteger}, {"v", classlib::ftInteger}},
                  {{"", {1}, true}}, rows);
   struct Case {
@@ -41,13 +41,13 @@ TEST(ResultAppendsTest, FailurePartWayLeavesTheResultForTheNextRun) {
     statement.Prepare(row.sql);
     TDataCursor* cursor = nullptr;
     // The square root of a negative value fails the row, and the statement with it.
-    db.Change("UPDATE big SET v = -1 WHERE k = " + std::to_string(kFailingRow));
+    db.Change("UPDATE big SET v = -1 WHERE k = " + std::to_string(kAppendFailingRow));
     EXPECT_ANY_THROW(statement.Execute(cursor));
-    db.Change("UPDATE big SET v = 1 WHERE k = " + std::to_string(kFailingRow));
+    db.Change("UPDATE big SET v = 1 WHERE k = " + std::to_string(kAppendFailingRow));
     statement.Execute(cursor);
     ASSERT_NE(cursor, nullptr);
-    EXPECT_EQ(ReadRows(*cursor, 1), Keys(row.descending));
-    EXPECT_EQ(cursor->GetRecordCount(), kRows);
+    EXPECT_EQ(ReadRows(*cursor, 1), AppendedKeys(row.descending));
+    EXPECT_EQ(cursor->GetRecordCount(), kAppendedRows);
   }
 }
 
