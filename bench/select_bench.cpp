@@ -1,10 +1,9 @@
 // SELECT statements over 100,000 clip rows and 50 groups, beside SQLite on the same rows and
-// indexes (the clip key, an index on the clip's group, the group key), the engine's table
-// caches set as the program sets them for its tables, SQLite's at its default: the newest and
-// the oldest 50 clips of one group, the newest 50 of all, a count per group, the distinct
-// titles, 50 clips by key through an OR of 50 equalities, and clips joined with their group
-// for one group. Each figure is the mean of a few runs of the query with every result row
-// read; the result sizes of both sides must agree.
+// indexes (the clip key, an index on the clip's group, the group key): the newest and the oldest
+// 50 clips of one group, the newest 50 of all, a count per group, the distinct titles, 50 clips
+// by key through an OR of 50 equalities, and clips joined with their group for one group. Each
+// figure is the mean of a few runs of the query with every result row read; the result sizes
+// of both sides must agree. The engine's caches are those the clip store gives its tables.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -21,7 +20,7 @@
 #include "dbengine/core/engine/engine_instance.h"
 #include "dbengine/core/format/field_descriptor.h"
 #include "dbengine/core/values/field_data_type.h"
-#include "clipstore/clip_store.h"
+#include "clip_store_buffers.h"
 #include "dbengine/query/query_statement.h"
 #include "engine_field.h"
 #include "sqlite_database.h"
@@ -164,9 +163,7 @@ std::vector<Figure> Measure() {
   {
     testing_support::TempDir folder;
     dbe::TEngineInstance instance;
-    instance.DataEngine().MaxDataBufferSize = clipstore::kClipStoreBufferBytes;
-    instance.DataEngine().MaxIndexBufferSize = clipstore::kClipStoreBufferBytes;
-    instance.DataEngine().MaxBlobBufferSize = clipstore::kClipStoreBufferBytes;
+    bench::ApplyClipStoreBuffers(instance.DataEngine());
     dbe::TDataSession& session = *instance.DataEngine().CreateSession();
     session.SetPrivateDirectory(folder.str());
     dbe::TDataDirectory directory(session, folder.str() + "/", "bench");

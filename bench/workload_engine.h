@@ -17,6 +17,7 @@
 #include "dbengine/core/values/field_data_type.h"
 #include "dbengine/core/values/value_bytes.h"
 #include "dbengine/filters/cursor_filters.h"
+#include "clip_store_buffers.h"
 #include "platform/classlib/field_type.h"
 #include "workload_rows.h"
 
@@ -36,12 +37,7 @@ constexpr std::int32_t kFirstExtra = 7;
 constexpr std::int32_t kByCreated = 2;  // index number
 constexpr const char* kTable = "Clips";
 
-// The buffer caches the clip store gives its tables, within the engine's settings.
-inline void ApplyClipStoreBuffers(dbe::TDataEngine& engine) {
-  engine.MaxDataBufferSize = 16 << 20;
-  engine.MaxIndexBufferSize = 16 << 20;
-  engine.MaxBlobBufferSize = 16 << 20;
-}
+using bench::ApplyClipStoreBuffers;
 
 inline dbe::TFieldDescriptor Field(const std::string& name, classlib::TFieldType type,
                                    std::uint16_t size) {

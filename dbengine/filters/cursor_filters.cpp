@@ -119,6 +119,7 @@ void TCursorFilters::DropFilter(TFilter* filter) {
     if (found) filters_.erase(filters_.begin() + static_cast<std::ptrdiff_t>(position));
   }
   RecomputeFiltered();
+  row_copies_.Clear();
   if (!found) cursor_.RaiseError(LEDRA_NOSUCHFILTER);
   if (cursor_.IsRemote()) return cursor_.RemoteDropFilter(server_handle);
   Apply(nullptr, false, position);
@@ -208,6 +209,7 @@ void TCursorFilters::Rebuild(TFilter* rebuild, bool rebuild_all, std::size_t lef
     // Marked unbuilt: VisibleKeys builds it for whichever index navigation asks about.
     visible_layout_.reset();
     visible_.Reset(-1, 0);
+    row_copies_.Clear();
     return;
   }
   BuildKeyList(cursor_.ActiveIndex());
@@ -282,6 +284,7 @@ void TCursorFilters::CombineBitmaps() {
 
 void TCursorFilters::BuildKeyList(std::int32_t index_number) {
   visible_layout_.reset();
+  row_copies_.Clear();
   const bool keyed = filtered_ && index_number != TDataCursor::kNoIndex &&
                      index_number != kTextIndexEntry;
   visible_.Reset(index_number, keyed ? cursor_.GetIndexDesc(index_number).KeySize : 0);
@@ -295,15 +298,34 @@ void TCursorFilters::BuildKeyList(std::int32_t index_number) {
   // A reader of every record pays for those reads anyway: the sort is then the cheaper way for
   // a view of up to an eighth of the table.
   if (percent <= threshold || (ReadsEveryRecord && std::int64_t{filtered_count_} * 8 <= slots)) {
-    // Few records pass: their keys, sorted, cost less than a walk over the whole index.
+    // Few records pass: their keys, sorted, cost less than a walk over the whole index. A
+    // reader of every record gets the records read here instead of reading them again.
     std::vector<std::uint8_t> key(static_cast<std::size_t>(layout.KeySize()), 0);
+    const bool copying =
+        ReadsEveryRecord && row_copies_.Begin(static_cast<std::size_t>(cursor_.GetRecordSize()),
+                                              static_cast<std::size_t>(filtered_count_));
+    std::vector<std::uint8_t> copy;
+    // Records stored in key order (keys given in rising order) need no sort.
+    bool ordered = true;
     for (std::int32_t slot = 0; cursor_bitmap_.FindNext(slot);) {
-      const TRecordHandle record(cursor_.Table()->DataFile(), slot);
-      if (record->GetRecordStatus() == kRecordDeleted) continue;
-      layout.BuildKey(record.Bytes(), key);
+      if (copying) {
+        if (!ReadRecord(slot, copy)) continue;
+        layout.BuildKey(copy, key);
+        row_copies_.Add(slot, copy);
+      } else {
+        const TRecordHandle record(cursor_.Table()->DataFile(), slot);
+        if (record->GetRecordStatus() == kRecordDeleted) continue;
+        layout.BuildKey(record.Bytes(), key);
+      }
+      const std::int32_t count = visible_.Count();
+      if (ordered && count > 0 &&
+          layout.CompareKeys(visible_.Key(count), key.data(), layout.KeySize()) > 0) {
+        ordered = false;
+      }
       visible_.Append(key.data(), slot);
     }
-    visible_.Sort(layout);
+    if (!ordered) visible_.Sort(layout);
+    if (copying) row_copies_.Seal(visible_.Generation());
     return;
   }
   // Many pass: the index already holds them in order.
@@ -313,6 +335,11 @@ void TCursorFilters::BuildKeyList(std::int32_t index_number) {
       visible_.Append(key, slot);
     }
   });
+}
+
+bool TCursorFilters::ReadInView(std::int32_t slot, std::vector<std::uint8_t>& record) {
+  if (row_copies_.Find(slot, visible_.Generation(), record)) return true;
+  return ReadRecord(slot, record);
 }
 
 bool TCursorFilters::RecordsInIndexOrder(std::int32_t index_number,
@@ -386,6 +413,7 @@ bool TCursorFilters::InView(std::int32_t record_number) const {
 
 void TCursorFilters::UpdateFilterBitsForRecord(std::int32_t record_number,
                                                std::span<const std::uint8_t> record) {
+  row_copies_.Clear();
   if (!filtered_) return;
   const bool was_visible = InView(record_number);
   const bool visible = RecordPasses(record_number, record);
@@ -393,6 +421,7 @@ void TCursorFilters::UpdateFilterBitsForRecord(std::int32_t record_number,
 }
 
 void TCursorFilters::RemoveRecordFromFilters(std::int32_t record_number) {
+  row_copies_.Clear();
   if (!filtered_) return;
   const bool was_visible = InView(record_number);
   RecordPasses(record_number, {});
@@ -403,6 +432,7 @@ void TCursorFilters::UpdateFilteredKeyList(std::int32_t record_number,
                                            std::span<const std::uint8_t> new_record,
                                            std::span<const std::uint8_t> old_record) {
   static_cast<void>(old_record);  // the list finds the old key by its record
+  row_copies_.Clear();
   if (!filtered_ || !visible_layout_) return;
   visible_.RemoveRecord(record_number);
   if (!InView(record_number)) return;

@@ -18,6 +18,7 @@
 #include "dbengine/filters/cursor_column_reader.h"
 #include "dbengine/filters/cursor_text_host.h"
 #include "dbengine/filters/filter.h"
+#include "dbengine/filters/view_row_copies.h"
 
 namespace dbe {
 
@@ -105,11 +106,10 @@ class TCursorFilters final : public TCursorFilterHooks {
   // refilled, so a join's inner table allocates once. Requires: a local cursor; the caller holds
   // the table's read.
   bool RecordsInIndexOrder(std::int32_t index_number, std::vector<std::int32_t>& records);
-  // Reads the record of the slot as the cursor gives it; false for a deleted record.
-  // Requires: the caller holds the table's read.
-  bool ReadInView(std::int32_t slot, std::vector<std::uint8_t>& record) {
-    return ReadRecord(slot, record);
-  }
+  // Reads the record of the slot as the cursor gives it; false for a deleted record. A small
+  // view built for a reader of every record keeps the records its key list was built from, and
+  // they are given from there. Requires: the caller holds the table's read.
+  bool ReadInView(std::int32_t slot, std::vector<std::uint8_t>& record);
 
   // --- Services of the filter objects ---------------------------------------------------------
   // Reads the records (every one in full mode, after setting every bit; only those whose bit
@@ -135,7 +135,10 @@ class TCursorFilters final : public TCursorFilterHooks {
   void RemoveRecordFromFilters(std::int32_t record_number) override;
   void UpdateFilteredKeyList(std::int32_t record_number, std::span<const std::uint8_t> new_record,
                              std::span<const std::uint8_t> old_record) override;
-  void TableChanged() override { stale_ = filtered_; }
+  void TableChanged() override {
+    stale_ = filtered_;
+    row_copies_.Clear();
+  }
   bool PassesRemoteCallback(std::span<const std::uint8_t> record, std::int32_t value) override;
 
  private:
@@ -184,6 +187,7 @@ class TCursorFilters final : public TCursorFilterHooks {
   std::int32_t range_index_ = -1;
   std::int32_t filtered_count_ = 0;
   TVisibleKeys visible_;
+  TViewRowCopies row_copies_;  // of the records in visible_, for ReadsEveryRecord
   std::optional<TKeyLayout> visible_layout_;
   bool stale_ = false;     // another session changed the table since the build
   bool building_ = false;  // a build is running: navigation keeps the last list meanwhile

@@ -25,7 +25,7 @@ std::int64_t TCursorFilters::WalkInIndexOrder(
     for (std::int32_t i = 0; i < count; ++i) {
       ++stepped;
       const std::int32_t slot = visible_.Record(backward ? count - i : i + 1);
-      if (ReadRecord(slot, record) && !visit(record)) break;
+      if (ReadInView(slot, record) && !visit(record)) break;
     }
     return stepped;
   }

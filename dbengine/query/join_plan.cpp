@@ -329,6 +329,22 @@ bool ConditionsHold(Node& node, TDataQuery& query) {
                              [&](TExpToken* condition) { return query.ConditionHolds(*condition); });
 }
 
+// Defers the key list of a cursor's view while it lives.
+class TDeferredKeyList {
+ public:
+  explicit TDeferredKeyList(TCursorFilters& filters)
+      : filters_(filters), before_(filters.DeferKeyList) {
+    filters.DeferKeyList = true;
+  }
+  ~TDeferredKeyList() { filters_.DeferKeyList = before_; }
+  TDeferredKeyList(const TDeferredKeyList&) = delete;
+  TDeferredKeyList& operator=(const TDeferredKeyList&) = delete;
+
+ private:
+  TCursorFilters& filters_;
+  bool before_;
+};
+
 void RebuildJoinFilter(Node& node) {
   TSourceTable& target = *node.right->table;
   std::vector<std::unique_ptr<TExpToken>> values;
@@ -340,7 +356,10 @@ void RebuildJoinFilter(Node& node) {
   }
   if (node.filter != nullptr && SameValues(values, node.outer_values)) return;
   if (node.filter != nullptr) {
-    TCursorFilters::Of(*target.Cursor).DropFilter(node.filter);
+    // The new filter's activation builds the view's key list: none for the view in between.
+    TCursorFilters& filters = TCursorFilters::Of(*target.Cursor);
+    const TDeferredKeyList deferred(filters);
+    filters.DropFilter(node.filter);
     node.filter = nullptr;
   }
   node.outer_values = std::move(values);

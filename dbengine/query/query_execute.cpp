@@ -21,6 +21,7 @@
 #include "dbengine/query/join_plan.h"
 #include "dbengine/query/query_plan.h"
 #include "dbengine/query/query_statement.h"
+#include "dbengine/query/result_appends.h"
 #include "dbengine/query/result_row.h"
 #include "dbengine/query/sub_query_values.h"
 #include "dbengine/query/top_rows.h"
@@ -36,7 +37,8 @@ class TSelectExecution {
   explicit TSelectExecution(TDataQuery& query)
       : query_(query),
         cursor_(*query.ResultCursor),
-        record_(static_cast<std::size_t>(cursor_.GetRecordSize())) {}
+        record_(static_cast<std::size_t>(cursor_.GetRecordSize())),
+        appends_(cursor_) {}
 
   void Run();
 
@@ -92,6 +94,7 @@ class TSelectExecution {
   TDataQuery& query_;
   TDataCursor& cursor_;
   std::vector<std::uint8_t> record_;
+  TResultAppends appends_;
   std::unique_ptr<TTopRows> top_rows_;
 };
 
@@ -119,7 +122,7 @@ void TSelectExecution::Append(std::vector<std::uint8_t>& record) {
     top_rows_->Offer(record);
     return;
   }
-  cursor_.AppendRecord(record, false, false, true, true, false);
+  appends_.Append(record);
 }
 
 bool TSelectExecution::TopAppliedWhileGenerating() const {
@@ -410,6 +413,7 @@ bool TSelectExecution::FinishGroupRow(std::vector<std::uint8_t>& record) {
 // including it, in the result's primary order; the groups HAVING drops still count, as the
 // totals are taken before it. The rows are read in that order and written again.
 void TSelectExecution::FinishRunningSums() {
+  appends_.Finish();
   std::vector<TResultField*> columns;
   std::vector<TAggregateState> totals;
   for (const auto& field : query_.ResultFields) {
@@ -621,7 +625,9 @@ void TSelectExecution::Run() {
   } else {
     ExecutePlain();
   }
+  appends_.Finish();
   MergeSetOperations();
+  appends_.Finish();
   if (top_rows_ != nullptr) {
     top_rows_->AppendTo(cursor_);
     top_rows_.reset();

@@ -3,6 +3,7 @@
 // whether the inner view is small (keys sorted from its records) or large (an index walk), with
 // NULL join keys matching each other as the engine's equality has them.
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,33 @@ class JoinReadTest : public ::testing::Test {
       const std::optional<int> value = by_half ? std::optional<int>(ClipHalf(id)) : ClipGroup(id);
       if (value == gid) rows.push_back({std::to_string(id), gname});
     }
+    return rows;
+  }
+
+  // The (id, gname) rows of a nested loop over the groups (as listed) and the clips (id
+  // order) that pass, with a row of NULLs for a group without one when outer is set.
+  Rows NestedLoop(const std::function<bool(std::optional<int> gid, int id)>& passes,
+                  bool outer) const {
+    Rows rows;
+    std::vector<std::pair<std::optional<int>, std::string>> groups;
+    for (int gid = kJoinGroups + 1; gid >= 0; --gid) {
+      groups.emplace_back(gid, "group " + std::to_string(gid));
+    }
+    groups.emplace_back(std::nullopt, "no group");
+    for (const auto& [gid, gname] : groups) {
+      const std::size_t before = rows.size();
+      for (int id : ids_) {
+        if (passes(gid, id)) rows.push_back({std::to_string(id), gname});
+      }
+      if (outer && rows.size() == before) rows.push_back({Cell(), gname});
+    }
+    std::ranges::sort(rows);
+    return rows;
+  }
+
+  Rows SortedSelect(const std::string& sql) {
+    Rows rows = db_.Select(sql);
+    std::ranges::sort(rows);
     return rows;
   }
 
@@ -113,6 +141,78 @@ TEST_F(JoinReadTest, EveryOuterRowMeetsItsInnerRows) {
   Rows outer = db_.Select("SELECT c.id, g.gname FROM g LEFT OUTER JOIN c ON c.grp = g.gid");
   std::ranges::sort(outer);
   EXPECT_EQ(outer, expected);
+}
+
+// The inner filter changes with every outer row while the inner table keeps a filter of its
+// own; outer joins keep a row of NULLs for the groups whose inner view is empty.
+TEST_F(JoinReadTest, InnerFiltersFollowEveryOuterRow) {
+  const auto same_group = [](std::optional<int> gid, int id) { return ClipGroup(id) == gid; };
+  const auto odd_in_group = [](std::optional<int> gid, int id) {
+    return ClipGroup(id) == gid && ClipHalf(id) == 1;
+  };
+  struct Case {
+    const char* name;
+    const char* sql;
+    std::function<bool(std::optional<int>, int)> passes;
+    bool outer;
+  };
+  const Case cases[] = {
+      {"inner join, inner filter of its own",
+       "SELECT c.id, g.gname FROM g INNER JOIN c ON c.grp = g.gid WHERE c.half = 1 "
+       "NOJOINOPTIMIZE",
+       odd_in_group, false},
+      {"left join, condition of its own in ON",
+       "SELECT c.id, g.gname FROM g LEFT OUTER JOIN c ON c.grp = g.gid AND c.half = 1",
+       odd_in_group, true},
+      {"right join", "SELECT c.id, g.gname FROM c RIGHT OUTER JOIN g ON c.grp = g.gid",
+       same_group, true},
+      {"right join, condition of its own in ON",
+       "SELECT c.id, g.gname FROM c RIGHT OUTER JOIN g ON c.grp = g.gid AND c.half = 1",
+       odd_in_group, true},
+      {"no inner row for any outer row",
+       "SELECT c.id, g.gname FROM g INNER JOIN c ON c.grp = g.gid WHERE c.id < 0 "
+       "NOJOINOPTIMIZE",
+       [](std::optional<int>, int) { return false; }, false},
+      {"left join without any inner row",
+       "SELECT c.id, g.gname FROM g LEFT OUTER JOIN c ON c.grp = g.gid AND c.id < 0",
+       [](std::optional<int>, int) { return false; }, true},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(SortedSelect(row.sql), NestedLoop(row.passes, row.outer));
+  }
+}
+
+// A small inner view scattered over a table much larger than the cache: each of its records is
+// read from the file once, not once for the view's key order and again for the row.
+TEST(JoinReadOnceTest, SmallInnerViewReadsEachRecordOnce) {
+  constexpr int kRows = 4000;
+  constexpr int kGroups = 20;
+  constexpr int kTextSize = 250;
+  QueryDatabase db;
+  Rows clips;
+  for (int id = 1; id <= kRows; ++id) {
+    clips.push_back({std::to_string(id), std::to_string(id % kGroups), std::string(kTextSize, 'x')});
+  }
+  db.CreateTable("c", {{"id", classlib::ftInteger}, {"grp", classlib::ftInteger},
+                       {"body", classlib::ftString, kTextSize}},
+                 {{"", {1}, true}, {"ByGrp", {2}}}, clips);
+  db.CreateTable("g", {{"gid", classlib::ftInteger}, {"gname", classlib::ftString, 20}},
+                 {{"", {1}, true}}, {{"7", "seven"}, {"8", "eight"}});
+  TQueryStatement statement(db.directory);
+  statement.RequestLive = false;
+  statement.Prepare("SELECT c.id, g.gname FROM c INNER JOIN g ON c.grp = g.gid WHERE g.gid = 7");
+  const std::int64_t before = BytesReadByProcess();
+  TDataCursor* cursor = nullptr;
+  statement.Execute(cursor);
+  const std::int64_t read = BytesReadByProcess() - before;
+  const Rows rows = ReadRows(*cursor);
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(kRows / kGroups));
+  EXPECT_EQ(rows.front(), (std::vector<Cell>{"7", "seven"}));
+  // The inner records' text alone; reading them twice takes more than twice this.
+  const std::int64_t inner_bytes = std::int64_t{kRows / kGroups} * kTextSize;
+  EXPECT_GE(read, inner_bytes);
+  EXPECT_LT(read, inner_bytes * 2);
 }
 
 }  // namespace
