@@ -75,10 +75,11 @@ void OrderChain(TExpToken& node) {
   std::vector<std::unique_ptr<TExpToken>> operands;
   std::vector<std::unique_ptr<TExpToken>> links;
   TakeChain(node, code, operands, links);
-  std::ranges::stable_partition(operands,
-                                [](const std::unique_ptr<TExpToken>& operand) {
-                                  return !ReadsBlob(*operand);
-                                });
+  // The iterator form: clang 14 cannot build the range form's result over libstdc++ 12.
+  std::stable_partition(operands.begin(), operands.end(),
+                        [](const std::unique_ptr<TExpToken>& operand) {
+                          return !ReadsBlob(*operand);
+                        });
   // Rebuilt left-deep, as the parser builds a chain: ((a op b) op c) ...
   std::unique_ptr<TExpToken> built = std::move(operands.front());
   for (std::size_t i = 1; i + 1 < operands.size(); ++i) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "image_decoders.h"
 
@@ -23,6 +24,26 @@ struct JpegErrors {
 
 void KeepQuiet(j_common_ptr) {}
 
+// libjpeg only warns when the coded data runs out or breaks, and then paints the rest of the
+// picture grey; a few bytes can so claim millions of pixels. Such a file is not read at all,
+// as a cut BMP is not. Warnings that lose no pixels (unknown revisions, stray bytes
+// between markers, a bad colour profile) pass.
+void StopOnCorruptData(j_common_ptr info, int msg_level) {
+  if (msg_level >= 0) return;
+  switch (info->err->msg_code) {
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_JPEG_EOF:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+      JumpOnError(info);
+    default:
+      return;
+  }
+}
+
 struct RgbRows {
   std::int32_t width = 0;
   std::int32_t height = 0;
@@ -35,6 +56,7 @@ bool DecodeRows(const std::uint8_t* data, std::size_t size, RgbRows& out) {
   info.err = jpeg_std_error(&errors.manager);
   errors.manager.error_exit = JumpOnError;
   errors.manager.output_message = KeepQuiet;
+  errors.manager.emit_message = StopOnCorruptData;
   if (setjmp(errors.jump) != 0) {
     jpeg_destroy_decompress(&info);
     return false;

@@ -23,6 +23,12 @@ bool TableIntact(QueryDatabase& database) {
   return rows_kept;
 }
 
+// A fresh database in place of the old one, which goes first: one engine instance at a time.
+void RemakeDatabase(std::unique_ptr<QueryDatabase>& database) {
+  database.reset();
+  database = MakeDefinitionFuzzDatabase();
+}
+
 }  // namespace
 
 std::unique_ptr<QueryDatabase> MakeDefinitionFuzzDatabase() {
@@ -50,14 +56,14 @@ bool FuzzDefinitionOnce(std::unique_ptr<QueryDatabase>& database, const std::uin
   database->statement.reset();
   if (database->directory.InTransaction) database->directory.RollbackTransaction(false);
   if (!database->directory.TableExists("t", false, false)) {
-    database = MakeDefinitionFuzzDatabase();  // a mutation that dropped or renamed it
+    RemakeDatabase(database);  // a mutation that dropped or renamed it
     return true;
   }
   try {
     // Statements that may remove rows on purpose say nothing about half-done changes.
     const bool changes_rows = text.find("ALTER") != 0 && text.find("CREATE") != 0;
     if (changes_rows) {
-      database = MakeDefinitionFuzzDatabase();
+      RemakeDatabase(database);
       return true;
     }
     return TableIntact(*database);

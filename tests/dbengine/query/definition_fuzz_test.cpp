@@ -35,5 +35,18 @@ TEST(DefinitionFuzzTest, MutatedDefinitionsLeaveTheTableWhole) {
   }
 }
 
+// Any other text (libFuzzer starts with an empty one) makes the step rebuild its database, and
+// the old one's engine goes first.
+TEST(DefinitionFuzzTest, OtherStatementsRebuildTheDatabase) {
+  std::unique_ptr<QueryDatabase> database = MakeDefinitionFuzzDatabase();
+  for (const std::string text : {"", "DELETE FROM t", "DROP TABLE t", "SELECT * FROM t"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(FuzzDefinitionOnce(database, reinterpret_cast<const std::uint8_t*>(text.data()),
+                                   text.size()));
+    ASSERT_TRUE(database);
+    EXPECT_TRUE(database->directory.TableExists("t", false, false));
+  }
+}
+
 }  // namespace
 }  // namespace dbe::testing
