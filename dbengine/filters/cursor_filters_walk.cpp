@@ -1,5 +1,6 @@
 // The filtered view in the order of one index: the key list's records when it is built for that
-// index, else a step along the index per key, the combined bitmap deciding which are in view.
+// index, else a step along the index per key, the combined bitmap deciding which are in view and
+// the deferred filters testing the records it lets through.
 #include "dbengine/core/btree/index_navigator.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_table.h"
@@ -31,12 +32,26 @@ std::int64_t TCursorFilters::WalkInIndexOrder(
   TIndexNavigator navigator(cursor_.Table()->IndexFile(), layout);
   navigator.RecalcRange();
   const std::int32_t bits = cursor_bitmap_.Count();
+  // Deferred filters are tested on the records met, up to the limit; past it their bitmaps are
+  // built whole and the walk goes on with the combination.
+  std::int32_t tests_left = DeferredTestLimit();
+  std::int32_t passed = 0;
   for (bool on = backward ? navigator.MoveToLast() : navigator.MoveToFirst(); on && left > 0;) {
     ++stepped;
     const std::int32_t slot = navigator.CurrentReference();
     if (slot >= 1 && slot <= bits && cursor_bitmap_.IsSet(slot)) {
       --left;
-      if (ReadRecord(slot, record) && !visit(record)) break;
+      if (ReadRecord(slot, record)) {
+        const bool tested = !deferred_.empty();
+        if (!tested || PassesDeferredFilters(slot, record)) {
+          ++passed;
+          if (!visit(record)) break;
+        }
+        if (tested && --tests_left == 0) {
+          BuildDeferredFilters();
+          left = cursor_bitmap_.CountSet() - passed;
+        }
+      }
     }
     navigator.MoveBy(backward ? -1 : 1);
     on = backward ? !navigator.Bof() : !navigator.Eof();
