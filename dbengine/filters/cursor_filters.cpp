@@ -15,24 +15,10 @@
 #include "dbengine/core/format/index_file_header.h"
 #include "dbengine/core/format/record_prefix.h"
 #include "dbengine/filters/filter_expression.h"
+#include "dbengine/filters/filter_flag_scope.h"
 #include "dbengine/filters/index_range.h"
 
 namespace dbe {
-namespace {
-
-// Marks a build as running for its duration, also when it fails.
-class TBuildFlag {
- public:
-  explicit TBuildFlag(bool& flag) : flag_(flag) { flag_ = true; }
-  ~TBuildFlag() { flag_ = false; }
-  TBuildFlag(const TBuildFlag&) = delete;
-  TBuildFlag& operator=(const TBuildFlag&) = delete;
-
- private:
-  bool& flag_;
-};
-
-}  // namespace
 
 TCursorFilters::TCursorFilters(TDataCursor& cursor) : cursor_(cursor), columns_(cursor) {}
 
@@ -190,7 +176,7 @@ void TCursorFilters::Apply(TFilter* rebuild, bool rebuild_all, std::size_t left_
 }
 
 void TCursorFilters::Rebuild(TFilter* rebuild, bool rebuild_all, std::size_t left_from) {
-  const TBuildFlag building(building_);
+  const TFilterFlagScope building(building_);
   BuildRangeBitmap();
   const auto start = std::chrono::steady_clock::now();
   for (std::size_t position = 0; position < filters_.size(); ++position) {
@@ -374,7 +360,7 @@ const TVisibleKeys* TCursorFilters::VisibleKeys(std::int32_t index_number) {
   if (!filtered_ || building_ || index_number == TDataCursor::kNoIndex) return nullptr;
   if (stale_ || !RangeMatchesBuild()) Rebuild(nullptr, true, kNone);
   if (!deferred_.empty()) {
-    const TBuildFlag building(building_);
+    const TFilterFlagScope building(building_);
     BuildDeferredFilters();
   }
   if (visible_.IndexNumber() != index_number) BuildKeyList(index_number);

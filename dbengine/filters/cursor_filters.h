@@ -178,7 +178,8 @@ class TCursorFilters final : public TCursorFilterHooks {
   // Reads the record of the slot into record (the cursor's record size, computed fields
   // included); false for a deleted record.
   bool ReadRecord(std::int32_t slot, std::vector<std::uint8_t>& record);
-  // Gives the table read up and takes it again (no refresh: the scan handles changes itself).
+  // Gives the table read up and takes it again (no refresh: the scan handles changes itself),
+  // except while a walk stands in the index.
   void CycleReadLock();
 
   TDataCursor& cursor_;
@@ -187,6 +188,7 @@ class TCursorFilters final : public TCursorFilterHooks {
   std::vector<std::unique_ptr<TFilter>> filters_;
   // Active filters whose bitmaps hold every candidate record, untested (TestWhileWalking).
   std::vector<TFilter*> deferred_;
+  bool read_kept_ = false;  // a walk's navigator stands in the index: the read is not given up
   bool filtered_ = false;
   TDataBitmap cursor_bitmap_;
   TDataBitmap range_bitmap_;

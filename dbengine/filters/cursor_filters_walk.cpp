@@ -5,6 +5,7 @@
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/filters/cursor_filters.h"
+#include "dbengine/filters/filter_flag_scope.h"
 #include "dbengine/filters/index_range.h"
 
 namespace dbe {
@@ -48,6 +49,8 @@ std::int64_t TCursorFilters::WalkInIndexOrder(
           if (!visit(record)) break;
         }
         if (tested && --tests_left == 0) {
+          // The navigator stands in the index: the builds keep the table read throughout.
+          const TFilterFlagScope kept(read_kept_);
           BuildDeferredFilters();
           left = cursor_bitmap_.CountSet() - passed;
         }
