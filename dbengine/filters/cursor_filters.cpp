@@ -15,24 +15,10 @@
 #include "dbengine/core/format/index_file_header.h"
 #include "dbengine/core/format/record_prefix.h"
 #include "dbengine/filters/filter_expression.h"
+#include "dbengine/filters/filter_flag_scope.h"
 #include "dbengine/filters/index_range.h"
 
 namespace dbe {
-namespace {
-
-// Marks a build as running for its duration, also when it fails.
-class TBuildFlag {
- public:
-  explicit TBuildFlag(bool& flag) : flag_(flag) { flag_ = true; }
-  ~TBuildFlag() { flag_ = false; }
-  TBuildFlag(const TBuildFlag&) = delete;
-  TBuildFlag& operator=(const TBuildFlag&) = delete;
-
- private:
-  bool& flag_;
-};
-
-}  // namespace
 
 TCursorFilters::TCursorFilters(TDataCursor& cursor) : cursor_(cursor), columns_(cursor) {}
 
@@ -112,10 +98,12 @@ void TCursorFilters::DropFilter(TFilter* filter) {
   bool found = true;
   const std::uint32_t server_handle = filter != nullptr ? filter->ServerHandle() : 0;
   if (filter == nullptr) {
+    deferred_.clear();
     filters_.clear();
   } else {
     position = PositionOf(filter);
     found = position < filters_.size();
+    std::erase(deferred_, filter);
     if (found) filters_.erase(filters_.begin() + static_cast<std::ptrdiff_t>(position));
   }
   RecomputeFiltered();
@@ -189,7 +177,7 @@ void TCursorFilters::Apply(TFilter* rebuild, bool rebuild_all, std::size_t left_
 }
 
 void TCursorFilters::Rebuild(TFilter* rebuild, bool rebuild_all, std::size_t left_from) {
-  const TBuildFlag building(building_);
+  const TFilterFlagScope building(building_);
   BuildRangeBitmap();
   const auto start = std::chrono::steady_clock::now();
   for (std::size_t position = 0; position < filters_.size(); ++position) {
@@ -198,14 +186,20 @@ void TCursorFilters::Rebuild(TFilter* rebuild, bool rebuild_all, std::size_t lef
     // one of those left the combination.
     const bool narrowed = position >= left_from && filter.EvaluateLast() && filter.Level() != 2;
     if (filter.Active() && (rebuild_all || &filter == rebuild || narrowed)) {
-      BuildFilterBitmap(filter);
+      std::erase(deferred_, &filter);
+      if (TestWhileWalking && filter.ReadsRecords()) {
+        DeferFilter(filter);
+      } else {
+        BuildFilterBitmap(filter);
+      }
     }
   }
+  std::erase_if(deferred_, [](const TFilter* filter) { return !filter->Active(); });
   duration_seconds_ =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   CombineBitmaps();
   stale_ = false;
-  if (DeferKeyList) {
+  if (DeferKeyList || !deferred_.empty()) {
     // Marked unbuilt: VisibleKeys builds it for whichever index navigation asks about.
     visible_layout_.reset();
     visible_.Reset(-1, 0);
@@ -236,8 +230,43 @@ bool TCursorFilters::RangeMatchesBuild() const {
 }
 
 void TCursorFilters::BuildFilterBitmap(TFilter& filter) {
+  if (!filter.Active() || SlotCount() == 0) return;
+  filter.BuildBitmap(StartFilterBitmap(filter));
+}
+
+void TCursorFilters::DeferFilter(TFilter& filter) {
+  if (!filter.Active() || SlotCount() == 0) return;
+  StartFilterBitmap(filter);
+  deferred_.push_back(&filter);
+}
+
+void TCursorFilters::BuildDeferredFilters() {
+  if (deferred_.empty()) return;
+  const std::vector<TFilter*> pending = std::move(deferred_);
+  deferred_.clear();
+  for (TFilter* filter : pending) BuildFilterBitmap(*filter);
+  CombineBitmaps();
+  visible_layout_.reset();
+  visible_.Reset(-1, 0);
+}
+
+bool TCursorFilters::PassesDeferredFilters(std::int32_t slot,
+                                           std::span<const std::uint8_t> record) {
+  for (TFilter* filter : deferred_) {
+    if (!filter->TestRecord(slot, record)) {
+      cursor_bitmap_.Exclude(slot);
+      return false;
+    }
+  }
+  return true;
+}
+
+std::int32_t TCursorFilters::DeferredTestLimit() const {
+  return WalkTestLimit > 0 ? WalkTestLimit : std::max(64, SlotCount() / 16);
+}
+
+std::int32_t TCursorFilters::StartFilterBitmap(TFilter& filter) {
   const std::int32_t slots = SlotCount();
-  if (!filter.Active() || slots == 0) return;
   cursor_bitmap_.SetBitCount(slots);
   TDataBitmap& bitmap = filter.Bitmap();
   bitmap.SetBitCount(slots);
@@ -258,7 +287,7 @@ void TCursorFilters::BuildFilterBitmap(TFilter& filter) {
       mode = kFilterTestMode;
     }
   }
-  filter.BuildBitmap(mode);
+  return mode;
 }
 
 void TCursorFilters::CombineBitmaps() {
@@ -357,6 +386,10 @@ bool TCursorFilters::RecordsInIndexOrder(std::int32_t index_number,
 const TVisibleKeys* TCursorFilters::VisibleKeys(std::int32_t index_number) {
   if (!filtered_ || building_ || index_number == TDataCursor::kNoIndex) return nullptr;
   if (stale_ || !RangeMatchesBuild()) Rebuild(nullptr, true, kNone);
+  if (!deferred_.empty()) {
+    const TFilterFlagScope building(building_);
+    BuildDeferredFilters();
+  }
   if (visible_.IndexNumber() != index_number) BuildKeyList(index_number);
   return visible_layout_ ? &visible_ : nullptr;
 }

@@ -49,6 +49,14 @@ class TCursorFilters final : public TCursorFilterHooks {
   // for a small view is built from those records, sorted, instead of from a walk over the whole
   // index: the records are read anyway.
   bool ReadsEveryRecord = false;
+  // On: activating a filter whose bitmap would read records leaves it with every bit set, and
+  // WalkInIndexOrder tests it on each record it meets instead, so that a caller that stops after
+  // a few records reads only those. After WalkTestLimit such tests (0: a sixteenth of the
+  // table's slots, at least 64) the walk builds the bitmaps whole and goes on with them;
+  // navigation builds them before it first asks for the key list. For a caller that reads only
+  // through WalkInIndexOrder, with DeferKeyList.
+  bool TestWhileWalking = false;
+  std::int32_t WalkTestLimit = 0;
 
   // --- The filter list -----------------------------------------------------------------------
   // A filter from the text (parsed), an already parsed tree, or a record callback, inserted
@@ -163,6 +171,16 @@ class TCursorFilters final : public TCursorFilterHooks {
   void Rebuild(TFilter* rebuild, bool rebuild_all, std::size_t left_from);
   void BuildRangeBitmap();
   void BuildFilterBitmap(TFilter& filter);
+  // Sets the filter's bitmap to the records its build would examine and returns the build's
+  // mode.
+  std::int32_t StartFilterBitmap(TFilter& filter);
+  // Leaves the filter for the walk to test (TestWhileWalking).
+  void DeferFilter(TFilter& filter);
+  // Builds the deferred filters' bitmaps and the combination; the key list follows on demand.
+  void BuildDeferredFilters();
+  // The record passes every deferred filter; a failure clears its bit in the combination.
+  bool PassesDeferredFilters(std::int32_t slot, std::span<const std::uint8_t> record);
+  std::int32_t DeferredTestLimit() const;
   void CombineBitmaps();
   void BuildKeyList(std::int32_t index_number);
   bool RangeMatchesBuild() const;
@@ -171,13 +189,17 @@ class TCursorFilters final : public TCursorFilterHooks {
   // Reads the record of the slot into record (the cursor's record size, computed fields
   // included); false for a deleted record.
   bool ReadRecord(std::int32_t slot, std::vector<std::uint8_t>& record);
-  // Gives the table read up and takes it again (no refresh: the scan handles changes itself).
+  // Gives the table read up and takes it again (no refresh: the scan handles changes itself),
+  // except while a walk stands in the index.
   void CycleReadLock();
 
   TDataCursor& cursor_;
   TCursorColumnReader columns_;
   TCursorTextHost text_host_{cursor_};
   std::vector<std::unique_ptr<TFilter>> filters_;
+  // Active filters whose bitmaps hold every candidate record, untested (TestWhileWalking).
+  std::vector<TFilter*> deferred_;
+  bool read_kept_ = false;  // a walk's navigator stands in the index: the read is not given up
   bool filtered_ = false;
   TDataBitmap cursor_bitmap_;
   TDataBitmap range_bitmap_;

@@ -20,6 +20,7 @@ TEvaluationContext TCursorFilters::ConstantContext() {
 }
 
 void TCursorFilters::CycleReadLock() {
+  if (read_kept_) return;
   cursor_.ReadUnlockTable();
   cursor_.ReadLockTableUnchecked();
 }

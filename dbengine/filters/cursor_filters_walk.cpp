@@ -1,10 +1,12 @@
 // The filtered view in the order of one index: the key list's records when it is built for that
-// index, else a walk along the index's leaves, the combined bitmap deciding which are in view;
-// and the records that head the index's runs of equal keys.
+// index, else a walk along the index's leaves, the combined bitmap deciding which are in view and
+// the deferred filters testing the records it lets through; and the records that head the index's
+// runs of equal keys.
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/index_file.h"
 #include "dbengine/filters/cursor_filters.h"
+#include "dbengine/filters/filter_flag_scope.h"
 #include "dbengine/filters/index_tree_walks.h"
 #include "dbengine/filters/index_range.h"
 
@@ -31,11 +33,27 @@ std::int64_t TCursorFilters::WalkInIndexOrder(
   }
   const TKeyLayout layout = IndexKeyLayout(cursor_, index_number);
   const std::int32_t bits = cursor_bitmap_.Count();
+  // Deferred filters are tested on the records met, up to the limit; past it their bitmaps are
+  // built whole and the walk goes on with the combination.
+  std::int32_t tests_left = DeferredTestLimit();
+  std::int32_t passed = 0;
   VisitLeafReferences(cursor_.Table()->IndexFile(), layout, backward, [&](std::int32_t slot) {
     ++stepped;
     if (slot < 1 || slot > bits || !cursor_bitmap_.IsSet(slot)) return true;
     --left;
-    if (ReadRecord(slot, record) && !visit(record)) return false;
+    if (ReadRecord(slot, record)) {
+      const bool tested = !deferred_.empty();
+      if (!tested || PassesDeferredFilters(slot, record)) {
+        ++passed;
+        if (!visit(record)) return false;
+      }
+      if (tested && --tests_left == 0) {
+        // The walk stands in the index: the builds keep the table read throughout.
+        const TFilterFlagScope kept(read_kept_);
+        BuildDeferredFilters();
+        left = cursor_bitmap_.CountSet() - passed;
+      }
+    }
     return left > 0;
   });
   return stepped;

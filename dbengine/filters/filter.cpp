@@ -39,7 +39,30 @@ bool IsAddableRange(const TExpToken& node) {
          !IsTextSearchCall(node.Left.get());
 }
 
+// Whether the node's bitmap reads records: as EvaluateNode and the range marks answer it.
+bool NodeReadsRecords(const TExpToken& node) {
+  if (!ReferencesColumn(&node) || node.OptimizeLevel == kUnOptimized) return true;
+  switch (node.Kind) {
+    case kKindUnary:
+      return node.Code == kCodeNot || (node.Left != nullptr && NodeReadsRecords(*node.Left));
+    case kKindBinary:
+      if (node.Code == kCodeAnd || node.Code == kCodeOr) {
+        return NodeReadsRecords(*node.Left) || NodeReadsRecords(*node.Right);
+      }
+      return node.Code == kCodeNotEqual || IsTextSearchCall(node.Left.get());
+    case kKindCompare: return node.Code == kCodeNotEqual;
+    case kKindList:
+      return node.Code == kCodeLike || node.Code == kCodeNotLike || node.Code == kCodeNotInList ||
+             node.Code == kCodeNotBetween;
+    default: return false;
+  }
+}
+
 }  // namespace
+
+bool TFilter::ReadsRecords() const {
+  return IsCallback() || tree_ == nullptr || level_ != kOptimized || NodeReadsRecords(*tree_);
+}
 
 TFilter::TFilter(TCursorFilters& owner, std::unique_ptr<TExpToken> tree, std::string text,
                  bool estimate, bool evaluate_last, bool optimize)

@@ -52,6 +52,9 @@ class TFilter {
   bool Reordered() const { return reordered_; }
   const std::string& Text() const { return text_; }
   const TExpToken* Tree() const { return tree_.get(); }
+  // Building the bitmap reads records, not only index keys: a callback, a condition the indexes
+  // do not answer, or one that drops deleted records (a NOT, an inverted comparison).
+  bool ReadsRecords() const;
 
   // The filter's handle on the server (a remote cursor's filter; 0 otherwise) and the
   // optimization level the server's optimizer gave it.

@@ -194,6 +194,7 @@ void TJoinPlan::StartLive() {
   // A live result navigates its source cursor: filters reposition it and keep its key list.
   if (table.Cursor != nullptr && table.Cursor->FilterHooks() != nullptr) {
     TCursorFilters::Of(*table.Cursor).DeferKeyList = false;
+    TCursorFilters::Of(*table.Cursor).TestWhileWalking = false;
   }
   table.DropFilters();
   for (const std::vector<Conjunct>* list : {&table_conditions_, &scan_}) {

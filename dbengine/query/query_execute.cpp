@@ -602,7 +602,11 @@ void TSelectExecution::Run() {
     TDataCursor* source = table->Cursor.get();
     if (source == nullptr || source->IsRemote()) continue;
     if (walks_bitmap || source->FilterHooks() != nullptr) {
-      TCursorFilters::Of(*source).DeferKeyList = walks_bitmap;
+      // A walk that ends at TOP tests the conditions that read records only on the records it
+      // meets, instead of reading the whole table for their bitmaps first.
+      TCursorFilters& filters = TCursorFilters::Of(*source);
+      filters.DeferKeyList = walks_bitmap;
+      filters.TestWhileWalking = walks_bitmap;
     }
   }
   plan.Start(query_.OrderByIndexed);

@@ -136,10 +136,12 @@ class Generator {
     Sql text;
     std::size_t key_columns = 0;
   };
-  TopQuery TopWithTies() {
+  // walked: one key, k or x (indexed in one setting, so that the rows come along its index
+  // and TOP ends the walk), under a condition that reads the records.
+  TopQuery TopWithTies(bool walked = false) {
     static const char* const kKeys[] = {"k", "w", "x"};
-    const std::size_t key_columns = 1 + static_cast<std::size_t>(Pick(2));
-    const int first = Pick(3);
+    const std::size_t key_columns = walked ? 1 : 1 + static_cast<std::size_t>(Pick(2));
+    const int first = walked ? 2 * Pick(2) : Pick(3);
     std::vector<std::string> keys = {kKeys[first]};
     if (key_columns == 2) keys.push_back(kKeys[(first + 1 + Pick(2)) % 3]);
     std::string select = "SELECT ";
@@ -149,7 +151,11 @@ class Generator {
       order += (i > 0 ? ", " : "") + keys[i] + (Chance(50) ? " DESC" : "");
     }
     Sql text = Same(select + "s, l FROM " + Table());
-    if (Chance(50)) text = text + Same(" WHERE ") + Predicate("", 1);
+    if (walked) {
+      text = text + Same(" WHERE NOT (") + Predicate("", 1) + Same(")");
+    } else if (Chance(50)) {
+      text = text + Same(" WHERE ") + Predicate("", 1);
+    }
     const std::string top = std::to_string(1 + Pick(12));
     text.engine += " ORDER BY " + order + " TOP " + top;
     text.sqlite += " ORDER BY " + order + " LIMIT " + top;
@@ -339,31 +345,44 @@ TEST_P(SqliteDifferentialTest, GeneratedSelectsAgree) {
 
 // TOP over ORDER BY keys with ties: SQLite may take other rows among the last key's ties, so
 // the keys are compared in order, and the whole rows of every key before the last one.
+void ExpectTopAgreesOnKeys(QueryDatabase& db, sqlite3* sqlite, const Generator::TopQuery& query) {
+  SCOPED_TRACE(query.text.engine);
+  const Rows engine_rows = db.Select(query.text.engine);
+  const Rows sqlite_rows = SqliteRows(sqlite, query.text.sqlite);
+  const auto keys_of = [&](const Rows& rows) {
+    Rows keys;
+    for (const auto& row : rows) keys.emplace_back(row.begin(), row.begin() + query.key_columns);
+    return keys;
+  };
+  const Rows engine_keys = keys_of(engine_rows);
+  ASSERT_EQ(engine_keys, keys_of(sqlite_rows));
+  if (engine_keys.empty()) return;
+  const auto before_last_key = [&](Rows rows) {
+    std::erase_if(rows, [&](const auto& row) {
+      return std::vector<Cell>(row.begin(), row.begin() + query.key_columns) ==
+             engine_keys.back();
+    });
+    std::ranges::sort(rows);
+    return rows;
+  };
+  EXPECT_EQ(before_last_key(engine_rows), before_last_key(sqlite_rows));
+}
+
 TEST_P(SqliteDifferentialTest, TopWithTiesAgreesOnKeys) {
   Generator generator(GetParam() ? 23 : 29);
-  for (int i = 0; i < 30; ++i) {
-    const Generator::TopQuery query = generator.TopWithTies();
-    SCOPED_TRACE(query.text.engine);
-    const Rows engine_rows = db_.Select(query.text.engine);
-    const Rows sqlite_rows = SqliteRows(sqlite_, query.text.sqlite);
-    const auto keys_of = [&](const Rows& rows) {
-      Rows keys;
-      for (const auto& row : rows) keys.emplace_back(row.begin(), row.begin() + query.key_columns);
-      return keys;
-    };
-    const Rows engine_keys = keys_of(engine_rows);
-    ASSERT_EQ(engine_keys, keys_of(sqlite_rows));
-    if (engine_keys.empty()) continue;
-    const auto before_last_key = [&](Rows rows) {
-      std::erase_if(rows, [&](const auto& row) {
-        return std::vector<Cell>(row.begin(), row.begin() + query.key_columns) ==
-               engine_keys.back();
-      });
-      std::ranges::sort(rows);
-      return rows;
-    };
-    EXPECT_EQ(before_last_key(engine_rows), before_last_key(sqlite_rows));
+  for (int i = 0; i < 30; ++i) ExpectTopAgreesOnKeys(db_, sqlite_, generator.TopWithTies());
+}
+
+// The same over tables with deleted records, ordered by one key under a NOT: with the key's
+// index the walk tests the condition on the records it meets and stops at TOP.
+TEST_P(SqliteDifferentialTest, TopWalkOverDeletedRowsAgreesOnKeys) {
+  for (const char* table : {"t1", "t2"}) {
+    const std::string change = std::string("DELETE FROM ") + table + " WHERE l < -400";
+    EXPECT_GT(db_.Change(change), 0);
+    ASSERT_EQ(sqlite3_exec(sqlite_, change.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   }
+  Generator generator(GetParam() ? 31 : 37);
+  for (int i = 0; i < 30; ++i) ExpectTopAgreesOnKeys(db_, sqlite_, generator.TopWithTies(true));
 }
 
 // Generated data changes: rows affected against changes(), then both tables compared.
