@@ -22,6 +22,14 @@ std::int32_t BoundValueSize(const TFieldDescriptor& field) {
   }
 }
 
+// The length of stored text: up to its first zero byte, or all of it.
+std::size_t StoredTextLength(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return 0;
+  const void* zero = std::memchr(bytes.data(), 0, bytes.size());
+  return zero == nullptr ? bytes.size()
+                         : static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - bytes.data());
+}
+
 void PutBytes(TExpToken& column, std::span<const std::uint8_t> bytes, std::int32_t data_size) {
   ReserveValue(column, std::max<std::int32_t>(data_size, static_cast<std::int32_t>(bytes.size())));
   std::copy(bytes.begin(), bytes.end(), column.Value.begin());
@@ -83,8 +91,7 @@ void TCursorColumnReader::GetFilterColumnValue(std::span<const std::uint8_t> rec
     const bool memo = field.SubType == kSubTypeMemo;
     if (memo) {
       // A memo reads as text: up to its first zero byte, with a terminator; NULL is empty.
-      const auto end = std::find(value.begin(), value.end(), std::uint8_t{0});
-      const auto length = static_cast<std::int32_t>(end - value.begin());
+      const auto length = static_cast<std::int32_t>(StoredTextLength(value));
       PutBytes(column, std::span(value.data(), static_cast<std::size_t>(length)), length + 1);
     } else {
       PutBytes(column, value, static_cast<std::int32_t>(value.size()));
@@ -94,8 +101,7 @@ void TCursorColumnReader::GetFilterColumnValue(std::span<const std::uint8_t> rec
   const std::size_t offset = field.Offset + (IsSystemField(field) ? 0u : 1u);
   const std::span<const std::uint8_t> stored = record.subspan(offset, field.PhysicalSize);
   if (field.DataType == kDataTypeString) {
-    const auto end = std::find(stored.begin(), stored.end(), std::uint8_t{0});
-    const auto length = static_cast<std::size_t>(end - stored.begin());
+    const std::size_t length = StoredTextLength(stored);
     PutBytes(column, stored.first(length), static_cast<std::int32_t>(length) + 1);
     return;
   }

@@ -27,10 +27,11 @@ void TBuffer::SetDataSize(std::int32_t size) {
 void TBuffer::Grow(std::int32_t size) {
   const auto bytes = static_cast<std::size_t>(size);
   if (allocated_ == 0) {
-    if (std::uint8_t* piece = Owner.BufferBytes().Take(bytes)) {
+    if (std::uint8_t* piece = Owner.BufferBytes().TakeUnzeroed(bytes)) {
       data_ = piece;
       from_arena_ = true;
       allocated_ = size;
+      zero_pending_ = true;
       return;
     }
   }
@@ -38,7 +39,11 @@ void TBuffer::Grow(std::int32_t size) {
   // the page at each insert.
   const std::size_t room = std::max(bytes, static_cast<std::size_t>(allocated_) * 3 / 2);
   auto grown = std::make_unique<std::uint8_t[]>(room);  // zero-filled
-  if (allocated_ > 0) std::memcpy(grown.get(), data_, static_cast<std::size_t>(allocated_));
+  // Bytes still to read as zeros need no copy: the new storage is zeros.
+  if (allocated_ > 0 && !zero_pending_) {
+    std::memcpy(grown.get(), data_, static_cast<std::size_t>(allocated_));
+  }
+  zero_pending_ = false;
   GiveBackPiece();
   own_ = std::move(grown);
   data_ = own_.get();
@@ -61,8 +66,24 @@ void TBuffer::GetData(void* destination) const {
   if (DataSize > 0) std::memcpy(destination, Data(), static_cast<std::size_t>(DataSize));
 }
 
-void TBuffer::Clear(std::uint8_t /*init_arg*/) {
+void TBuffer::ZeroPending() const {
+  zero_pending_ = false;
   if (allocated_ > 0) std::memset(data_, 0, static_cast<std::size_t>(allocated_));
+}
+
+std::uint8_t* TBuffer::DataForLoad(std::int32_t count) {
+  if (zero_pending_) {
+    zero_pending_ = false;
+    const std::int32_t loaded = std::clamp(count, 0, allocated_);
+    if (loaded < allocated_) {
+      std::memset(data_ + loaded, 0, static_cast<std::size_t>(allocated_ - loaded));
+    }
+  }
+  return data_;
+}
+
+void TBuffer::Clear(std::uint8_t /*init_arg*/) {
+  zero_pending_ = allocated_ > 0;
   Queued = false;
   Keep = false;
   Modified = false;
@@ -74,7 +95,8 @@ void TBuffer::LoadFrom(const std::uint8_t* source) {
     return;
   }
   const std::int32_t count = std::min(Owner.GetBufferDataSize(), Allocated());
-  if (count > 0) std::memcpy(Data(), source, static_cast<std::size_t>(count));
+  std::uint8_t* data = DataForLoad(count);
+  if (count > 0) std::memcpy(data, source, static_cast<std::size_t>(count));
   Modified = false;
 }
 

@@ -43,8 +43,14 @@ class TBuffer {
   // Grows Data to size bytes (zero-filled); never shrinks.
   void SetDataSize(std::int32_t size);
 
-  std::uint8_t* Data() { return data_; }
-  const std::uint8_t* Data() const { return data_; }
+  std::uint8_t* Data() {
+    if (zero_pending_) ZeroPending();
+    return data_;
+  }
+  const std::uint8_t* Data() const {
+    if (zero_pending_) ZeroPending();
+    return data_;
+  }
   std::int32_t Allocated() const { return allocated_; }
 
   TBufferedFile& Owner;
@@ -60,11 +66,24 @@ class TBuffer {
  private:
   // The bytes move to storage of size bytes, the old ones copied over.
   void Grow(std::int32_t size);
+  // The bytes read as zeros from now on.
+  void ZeroPending() const;
+
+ protected:
+  // The bytes for a load that writes the first count of them: the rest read as zeros. Spares
+  // zeroing what the load overwrites.
+  std::uint8_t* DataForLoad(std::int32_t count);
+
+ private:
   void GiveBackPiece();
 
   std::uint8_t* data_ = nullptr;  // a piece of the owner's arena, or own_'s bytes
   std::int32_t allocated_ = 0;
   bool from_arena_ = false;
+  // The bytes are to read as zeros but were not written yet: they are zeroed when first asked
+  // for, or never when a load overwrites them. Buffers are cleared and allocated far more often
+  // than their untouched bytes are read.
+  mutable bool zero_pending_ = false;
   // A size the arena does not cut. With the fields above no larger than the vector they
   // replace, so that a cache of a given size holds as many buffers as before.
   std::unique_ptr<std::uint8_t[]> own_;

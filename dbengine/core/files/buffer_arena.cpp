@@ -17,6 +17,19 @@ constexpr std::size_t kArenaAlign = alignof(std::max_align_t);
 }  // namespace
 
 std::uint8_t* TBufferArena::Take(std::size_t size) {
+  bool zero = false;
+  std::uint8_t* bytes = Cut(size, zero);
+  if (bytes != nullptr && !zero) std::memset(bytes, 0, piece_);
+  return bytes;
+}
+
+std::uint8_t* TBufferArena::TakeUnzeroed(std::size_t size) {
+  bool zero = false;
+  return Cut(size, zero);
+}
+
+std::uint8_t* TBufferArena::Cut(std::size_t size, bool& zero) {
+  zero = false;
   if (size == 0) return nullptr;
   const std::size_t rounded = (size + kArenaAlign - 1) / kArenaAlign * kArenaAlign;
   if (piece_ == 0) {
@@ -25,7 +38,6 @@ std::uint8_t* TBufferArena::Take(std::size_t size) {
     return nullptr;
   }
   std::uint8_t* bytes = nullptr;
-  bool zero = false;
   if (!free_.empty()) {
     bytes = free_.back();
     free_.pop_back();
@@ -35,7 +47,6 @@ std::uint8_t* TBufferArena::Take(std::size_t size) {
     ++used_;
     zero = fresh_zero_;
   }
-  if (!zero) std::memset(bytes, 0, piece_);
   ++out_;
   return bytes;
 }

@@ -16,6 +16,8 @@ class TBufferArena {
   // size zero-filled bytes, or nullptr when the arena holds pieces of another size (the first
   // size asked for fixes it until Release).
   std::uint8_t* Take(std::size_t size);
+  // As Take, but the bytes are whatever they hold: for a caller that writes them first.
+  std::uint8_t* TakeUnzeroed(std::size_t size);
   // Bytes from Take of the same size come back for reuse.
   void Give(std::uint8_t* bytes);
   // Frees the chunks when no piece is out; true when it did.
@@ -24,6 +26,8 @@ class TBufferArena {
 
  private:
   void NewChunk();
+  // A piece, and whether its bytes are known to be zero.
+  std::uint8_t* Cut(std::size_t size, bool& zero);
 
   std::size_t piece_ = 0;       // bytes per piece; 0 until the first Take
   std::size_t per_chunk_ = 0;   // pieces per chunk

@@ -196,6 +196,14 @@ bool TBufferedFile::GetBuffer(TDataCursor* cursor, std::uint8_t init_arg, std::i
     MoveToHead(found);
   } else {
     if (!Table.StrictChangeDetection() && CursorTableChanged(cursor)) return false;
+    if (LoadFromWindow(init_arg, number)) {
+      found = head_;
+      if (found == nullptr || found->Number != number) RaiseCorrupt();
+      KeepPreImage(*found);
+      found->Pin();
+      buffer = found;
+      return true;
+    }
     std::int32_t count = 1;
     if (read_ahead && direction != kNoDirection) {
       count = GetReadAheadCount(cursor, direction);
@@ -236,6 +244,11 @@ void TBufferedFile::LoadReadBuffer(std::uint8_t init_arg, std::int32_t number,
     cached->LoadFrom(source);  // skips pinned, modified and Keep buffers
     return;
   }
+  LoadMissingBuffer(init_arg, number, source);
+}
+
+void TBufferedFile::LoadMissingBuffer(std::uint8_t init_arg, std::int32_t number,
+                                      const std::uint8_t* source) {
   TBuffer* buffer = ObtainBuffer(init_arg, number);
   try {
     buffer->LoadFrom(source);  // a damaged unit raises here
@@ -244,6 +257,21 @@ void TBufferedFile::LoadReadBuffer(std::uint8_t init_arg, std::int32_t number,
     Remove(buffer);
     throw;
   }
+}
+
+bool TBufferedFile::LoadFromWindow(std::uint8_t init_arg, std::int32_t number) {
+  const std::int32_t at = window_.Take(number);
+  if (at < 0) return false;
+  try {
+    // GetBuffer has just missed it.
+    LoadMissingBuffer(init_arg, number,
+                      read_area_.data() + static_cast<std::size_t>(at) *
+                                              static_cast<std::size_t>(GetBufferSize()));
+  } catch (...) {
+    window_.Drop();
+    throw;
+  }
+  return true;
 }
 
 void TBufferedFile::ReadAhead(std::uint8_t init_arg, std::int32_t number, std::int32_t count,
@@ -271,6 +299,7 @@ void TBufferedFile::ReadAhead(std::uint8_t init_arg, std::int32_t number, std::i
     read_bytes_ = 0;
     read_pos_ = 0;
   });
+  window_.Drop();  // the area is about to hold other bytes
   read_bytes_ = static_cast<std::int32_t>(count * size);
   read_pos_ = GetDataOffset() + (first - 1) * size;
   if (read_area_.size() < static_cast<std::size_t>(read_bytes_)) {
@@ -291,6 +320,20 @@ void TBufferedFile::ReadAhead(std::uint8_t init_arg, std::int32_t number, std::i
   if (got % size != 0) RaiseCorrupt();
   const auto whole = static_cast<std::int32_t>(got / size);
 
+  if (LoadsReadAheadOnDemand() && whole > 1 && read_area_.size() <= kKeptReadAreaBytes) {
+    // Set before the load: a flush the load makes to find room drops it again.
+    window_.Set(first, whole);
+    if (number >= first && number - first < whole) {
+      window_.MarkTaken(number);
+      try {
+        LoadReadBuffer(init_arg, number, read_area_.data() + (number - first) * size);
+      } catch (...) {
+        window_.Drop();
+        throw;
+      }
+    }
+    return;
+  }
   for (std::int32_t n = first; n - first < whole; ++n) buffers_.Prefetch(n);
   if (forward) {
     // From the last received down to the asked one, which ends at Head.
@@ -396,6 +439,7 @@ void TBufferedFile::SetQueued(TBuffer* buffer, bool queued) {
 // --- Freeing ---------------------------------------------------------------------------------
 
 void TBufferedFile::ClearBuffers() {
+  window_.Drop();
   dirty_.clear();
   head_ = tail_ = nullptr;
   buffers_.Clear();

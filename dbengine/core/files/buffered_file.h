@@ -20,6 +20,7 @@
 #include "dbengine/core/files/buffer_arena.h"
 #include "dbengine/core/files/buffer_index.h"
 #include "dbengine/core/files/engine_file.h"
+#include "dbengine/core/files/read_window.h"
 
 namespace dbe {
 
@@ -80,6 +81,10 @@ class TBufferedFile : public TEngineFile {
   // Most buffers one read takes when forward misses follow each other on consecutive numbers
   // (a scan): the run doubles from the read-ahead count up to this. 1: no such growth.
   virtual std::int32_t GetSequentialReadAhead() { return 1; }
+  // True: a read-ahead loads only the asked buffer, and the rest wait in the read area until a
+  // miss asks for them (until the next read-ahead, write or clear). For files whose reads take
+  // more than most callers use, where filling the cache with the rest costs more than the read.
+  virtual bool LoadsReadAheadOnDemand() const { return false; }
   // Capacity := GetMaxBuffers(), Reserve := GetReserveCount().
   virtual void ResetBuffers();
   virtual void ReadHeader() = 0;
@@ -169,6 +174,10 @@ class TBufferedFile : public TEngineFile {
   void ReadAhead(std::uint8_t init_arg, std::int32_t number, std::int32_t count,
                  std::uint8_t direction);
   void LoadReadBuffer(std::uint8_t init_arg, std::int32_t number, const std::uint8_t* source);
+  // Requires: the number is not cached.
+  void LoadMissingBuffer(std::uint8_t init_arg, std::int32_t number, const std::uint8_t* source);
+  // Loads the number from the last read-ahead's area when it waits there; false when not.
+  bool LoadFromWindow(std::uint8_t init_arg, std::int32_t number);
   // Writes the buffers, consecutive numbers, in one write; on failure they stay modified and
   // queued.
   void WriteRun(std::span<TBuffer* const> run, std::vector<std::uint8_t>& area);
@@ -192,6 +201,7 @@ class TBufferedFile : public TEngineFile {
 
   TBufferArena arena_;  // first: it outlives every buffer the members below hold
   std::vector<std::uint8_t> read_area_;  // kept between reads up to a bound
+  TReadWindow window_;                   // what of read_area_ waits unloaded
   std::int32_t read_bytes_ = 0;
   std::int64_t read_pos_ = 0;
   bool keeps_marked_ = false;  // a flush marked buffers Keep during the read under way

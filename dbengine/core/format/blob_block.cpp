@@ -47,7 +47,8 @@ void TBlock::LoadFrom(const std::uint8_t* source) {
   if (File().Encrypted) File().Table.Decrypt(image);
   header_ = DecodeBlockHeader(image);
   if (Allocated() < room) SetDataSize(room);
-  if (room > 0) std::memcpy(Data(), image.data() + kBlockHeaderSize, static_cast<std::size_t>(room));
+  std::uint8_t* data = DataForLoad(room);
+  if (room > 0) std::memcpy(data, image.data() + kBlockHeaderSize, static_cast<std::size_t>(room));
   Modified = false;
 }
 

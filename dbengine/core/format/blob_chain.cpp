@@ -56,8 +56,13 @@ class TChainBlock {
   TBlock* block_ = nullptr;
 };
 
-// Blocks read with a value's first block, before its length is known.
-constexpr std::int32_t kFirstReadBlocks = 8;
+// Bytes read with a value's first block, before its length is known: a page, which holds the
+// whole of most memos; a longer value takes the rest in one more read.
+constexpr std::int32_t kFirstReadBytes = 4096;
+
+std::int32_t FirstReadBlocks(TBlobFile& file) {
+  return std::max(1, kFirstReadBytes / std::max(1, file.GetBufferSize()));
+}
 
 std::int32_t BlockCount(TBlobFile& file) { return file.GetLastBufferNumber(); }
 
@@ -117,7 +122,7 @@ TChainRead ReadBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t firs
   TChainBlock current(file);
   // The length is not known before the first block: a few blocks come with it, which is
   // the whole of most values.
-  if (!current.Fetch(cursor, first_block, kFirstReadBlocks)) return TChainRead::kStale;
+  if (!current.Fetch(cursor, first_block, FirstReadBlocks(file))) return TChainRead::kStale;
   if (current->RevisionTag() != revision_tag) return TChainRead::kStale;
   const std::int32_t total = current->TotalLength();
   // No chain of this file can hold more than all of its blocks.

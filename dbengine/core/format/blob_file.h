@@ -51,6 +51,9 @@ class TBlobFile : public TBufferedFile {
   std::int32_t GetReadAheadCount(TDataCursor* cursor, std::uint8_t direction) override;
   // ReadAheadBlocks, at least 1 and at most the blocks the cache holds.
   std::int32_t GetBlobReadAhead() const;
+  // A value's first read takes several blocks before its length is known; most values (a memo
+  // beside a larger BLOB) need fewer, and a scan would fill the cache with its neighbours.
+  bool LoadsReadAheadOnDemand() const override { return true; }
   void ReadHeader() override;
   // A remote table: the header image the server sent (no file is open).
   void ReadRemoteHeader(std::span<const std::uint8_t> header);

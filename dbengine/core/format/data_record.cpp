@@ -25,7 +25,8 @@ void TRecord::LoadFrom(const std::uint8_t* source) {
     return;
   }
   const std::int32_t size = std::min(File().GetBufferDataSize(), Allocated());
-  if (size > 0) std::memcpy(Data(), source, static_cast<std::size_t>(size));
+  std::uint8_t* data = DataForLoad(size);
+  if (size > 0) std::memcpy(data, source, static_cast<std::size_t>(size));
   if (File().IsEncrypted() && size > 0) {
     File().Table.Decrypt(std::span(Data(), static_cast<std::size_t>(size)));
   }

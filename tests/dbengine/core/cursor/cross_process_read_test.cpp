@@ -82,6 +82,25 @@ TEST_F(CrossProcessReadTest, AReaderWithWarmCachesSeesEveryCommittedChange) {
   helper.Quit();
 }
 
+// A BLOB's first read takes the blocks behind a short value with it, unloaded: those of the
+// next value, which the other process then rewrites in place. The reader sees the new value.
+TEST_F(CrossProcessReadTest, BlocksReadAheadOfAValueNeverServeAnOlderNeighbour) {
+  rows_[4] = {40, "short", sr::Body(600, 4)};
+  sr::Append(cursor_, 4, rows_[4]);
+  rows_[5] = {50, "next", sr::Body(3000, 5)};
+  sr::Append(cursor_, 5, rows_[5]);
+  testing_support::HelperProcess helper;
+  ASSERT_EQ(helper.Ask("dir " + dir_.str() + "/"), "ok 0");
+  ASSERT_EQ(helper.Ask("sopen " + dir_.str() + "/"), "ok");
+  EXPECT_EQ(helper.Ask("srow 4"), sr::Describe(rows_[4]));
+
+  sr::TRow row = rows_[5];
+  row.Body = sr::Body(row.Body.size(), 55);
+  Commit(5, row);
+  EXPECT_EQ(helper.Ask("srow 5"), sr::Describe(rows_[5]));
+  helper.Quit();
+}
+
 TEST_F(CrossProcessReadTest, AReadBatchHoldsTheReadLockForItsShareOfReadsOnly) {
   engine_.MaxReadLockCount = 1;  // three records: the lock goes after every third read
   cursor_.SetIndexNumber(0);

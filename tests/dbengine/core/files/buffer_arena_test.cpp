@@ -114,5 +114,34 @@ TEST_F(ArenaBufferTest, AGrowingBufferKeepsItsBytesAndGivesItsPieceBack) {
   EXPECT_TRUE(ArenaPieceIsZero(next.Data(), piece_size));
 }
 
+// A buffer's bytes read as zeros after a clear and on a piece that held other bytes, through
+// either accessor; a load writes over them, and what it does not cover reads as zeros.
+TEST_F(ArenaBufferTest, ClearedAndReusedBytesReadAsZerosAndALoadWritesOverThem) {
+  TBufferedFile& file = table_.BlobFile();
+  std::int32_t size = 0;
+  {
+    TBuffer buffer(file);
+    if (buffer.Allocated() == 0) buffer.SetDataSize(64);
+    size = buffer.Allocated();
+    std::fill(buffer.Data(), buffer.Data() + size, std::uint8_t{9});
+    buffer.Clear(0);
+    EXPECT_TRUE(ArenaPieceIsZero(buffer.Data(), size));
+    std::fill(buffer.Data(), buffer.Data() + size, std::uint8_t{9});
+  }  // its piece, full of nines, goes back
+  TBuffer reused(file);
+  if (reused.Allocated() == 0) reused.SetDataSize(size);
+  const TBuffer& read_only = reused;
+  EXPECT_TRUE(ArenaPieceIsZero(read_only.Data(), size));
+
+  std::fill(reused.Data(), reused.Data() + size, std::uint8_t{9});
+  reused.Clear(0);
+  const std::vector<std::uint8_t> image(static_cast<std::size_t>(size), 0x5A);
+  reused.LoadFrom(image.data());
+  const std::int32_t loaded = std::min(file.GetBufferDataSize(), size);
+  EXPECT_TRUE(std::all_of(reused.Data(), reused.Data() + loaded,
+                          [](std::uint8_t b) { return b == 0x5A; }));
+  EXPECT_TRUE(ArenaPieceIsZero(reused.Data() + loaded, size - loaded));
+}
+
 }  // namespace
 }  // namespace dbe

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -103,6 +104,7 @@ class TestFile : public TBufferedFile {
   std::int32_t GetSearchDepth() override { return 2; }
   std::int32_t GetGrowBy() override { return 4; }
   std::int32_t GetReadAheadCount(TDataCursor*, std::uint8_t) override { return read_ahead; }
+  bool LoadsReadAheadOnDemand() const override { return on_demand; }
   void ReadHeader() override {}
   bool WriteHeader(bool) override { return false; }
   void MarkHeaderChanged() override {}
@@ -123,6 +125,7 @@ class TestFile : public TBufferedFile {
   std::int32_t reserve = 1;
   std::int32_t last_buffer = 0;
   std::int32_t read_ahead = 1;
+  bool on_demand = false;
   bool table_changed = false;
   int change_tests = 0;
 };
@@ -610,6 +613,113 @@ TEST_F(BufferedFileTest, AnUndoneFlushPutsTheDiskBackAndQueuesItsBuffersAgain) {
     disk_.Write(handle, before.data(), static_cast<std::int32_t>(before.size()));
     disk_.Write(handle, nullptr, 0);
   }
+}
+
+// A buffer added at the end is zeros however its bytes were come by: fresh from the arena, a
+// reused victim, or a freed buffer's piece.
+TEST_F(BufferedFileTest, ABufferAddedAtTheEndIsZeroFilledWhateverItsBytesHeldBefore) {
+  const auto expect_new_is_zero = [&](const char* how) {
+    SCOPED_TRACE(how);
+    TBuffer* added = Get(file_.last_buffer + 1);
+    EXPECT_EQ(std::count(added->Data(), added->Data() + kSize, 0), kSize);
+    file_.ReleaseBuffer(added);
+  };
+  expect_new_is_zero("fresh");
+  Touch(1);
+  Touch(2);
+  Touch(3);  // full: the next new buffer reuses 21's or 1's bytes
+  expect_new_is_zero("a reused victim");
+  file_.ClearBuffers();  // every piece back to the arena, holding the file's bytes
+  Touch(4);
+  expect_new_is_zero("a freed piece");
+}
+
+// --- Read-ahead loaded on demand -------------------------------------------------------------
+
+class OnDemandReadAheadTest : public BufferedFileTest {
+ protected:
+  OnDemandReadAheadTest() {
+    file_.on_demand = true;
+    file_.read_ahead = 4;
+    file_.max_buffers = 8;
+    file_.ResetBuffers();
+  }
+  // Reads 3..6 in one read, of which only 3 enters the cache.
+  void ReadWindow() { file_.ReleaseBuffer(Get(3, true, TBufferedFile::kForward)); }
+};
+
+TEST_F(OnDemandReadAheadTest, OnlyTheAskedBufferIsLoadedAndTheRestComeWithoutAnotherRead) {
+  ReadWindow();
+  EXPECT_EQ(disk_.reads, (std::vector<Transfer>{{Position(3), 4 * kSize}}));
+  EXPECT_EQ(file_.BufferCount(), 1);
+  for (std::int32_t n : {6, 4, 5}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(file_.FindCached(n), nullptr);
+    TBuffer* b = Get(n);
+    EXPECT_EQ(b->Data()[0], n);
+    EXPECT_EQ(b->PinCount, 1);
+    file_.ReleaseBuffer(b);
+  }
+  EXPECT_EQ(disk_.reads.size(), 1u);
+  EXPECT_EQ(Recency(), (std::vector<std::int32_t>{5, 4, 6, 3}));
+  Touch(7);  // past the window: read
+  EXPECT_EQ(disk_.reads.size(), 2u);
+}
+
+// After each step the window's buffers are read from the file again, with its current bytes.
+TEST_F(OnDemandReadAheadTest, WhatEndsTheWindowMakesTheNextMissRead) {
+  struct Row {
+    const char* name;
+    std::function<void()> step;
+  };
+  const Row rows[] = {
+      {"a flush writes", [this] {
+         Modify(3, 0x33);
+         EXPECT_TRUE(file_.FlushBuffers());
+       }},
+      {"the cache is cleared, as when another process wrote", [this] {
+         file_.ClearBuffers();
+       }},
+      {"a read of other buffers", [this] { Touch(10); }},
+      {"the buffer was handed out and evicted since", [this] {
+         Touch(5);
+         Touch(3);
+         file_.max_buffers = 1;
+         file_.TrimBuffers();
+         EXPECT_EQ(file_.FindCached(5), nullptr);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    file_.ClearBuffers();
+    file_.max_buffers = 8;
+    file_.ResetBuffers();
+    ReadWindow();
+    row.step();
+    std::vector<std::uint8_t> changed(kSize, 0x55);  // written beneath the cache
+    disk_.Seek(file_.Handle, TBaseFile::kFromBeginning, Position(5));
+    disk_.Write(file_.Handle, changed.data(), kSize);
+    const std::size_t reads = disk_.reads.size();
+    TBuffer* b = Get(5);
+    EXPECT_EQ(b->Data()[0], 0x55);
+    file_.ReleaseBuffer(b);
+    EXPECT_EQ(disk_.reads.size(), reads + 1);
+    std::vector<std::uint8_t> original(kSize, 5);
+    disk_.Seek(file_.Handle, TBaseFile::kFromBeginning, Position(5));
+    disk_.Write(file_.Handle, original.data(), kSize);
+  }
+}
+
+TEST_F(OnDemandReadAheadTest, ADamagedImageInTheWindowRaisesAndIsReadAgainNextTime) {
+  std::vector<std::uint8_t> damaged(kSize, kDamagedByte);
+  disk_.Seek(file_.Handle, TBaseFile::kFromBeginning, Position(4));
+  disk_.Write(file_.Handle, damaged.data(), kSize);
+  ReadWindow();
+  EXPECT_EQ(CodeOf([&] { Get(4); }), LEDRA_FILECORRUPT);
+  EXPECT_EQ(file_.FindCached(4), nullptr);
+  const std::size_t reads = disk_.reads.size();
+  Touch(5);  // the window went with the failure
+  EXPECT_EQ(disk_.reads.size(), reads + 1);
 }
 
 }  // namespace
