@@ -142,16 +142,25 @@ class TDataChangeExecution {
   bool Run();
 
  private:
-  // One target row to change: its bookmark and, with joins, the values for it.
-  struct PendingRow {
-    std::vector<std::uint8_t> bookmark;
-    std::vector<std::unique_ptr<TExpToken>> values;
+  // The target rows to change: their bookmarks, one after the other in one block (a row costs
+  // no allocation of its own), and, with joins, the values for each.
+  struct PendingRows {
+    std::size_t bookmark_size = 0;
+    std::vector<std::uint8_t> bookmarks;
+    std::vector<std::vector<std::unique_ptr<TExpToken>>> values;  // empty without joins
+
+    std::size_t Count() const {
+      return bookmark_size == 0 ? 0 : bookmarks.size() / bookmark_size;
+    }
+    std::span<const std::uint8_t> Bookmark(std::size_t row) const {
+      return std::span(bookmarks).subspan(row * bookmark_size, bookmark_size);
+    }
   };
 
   bool InsertValues();
   bool InsertSelect();
   bool ChangeRows(bool remove);
-  std::vector<PendingRow> CollectRows(bool remove);
+  PendingRows CollectRows(bool remove);
   void EvaluateValues();
   void WriteValue(std::size_t index, const TExpToken& value, bool update);
   // Reports progress at each step; true when the callback cancelled.
@@ -249,25 +258,25 @@ bool TDataChangeExecution::InsertSelect() {
   return true;
 }
 
-std::vector<TDataChangeExecution::PendingRow> TDataChangeExecution::CollectRows(bool remove) {
-  std::vector<PendingRow> rows;
+TDataChangeExecution::PendingRows TDataChangeExecution::CollectRows(bool remove) {
+  PendingRows rows;
   TJoinPlan& plan = *query_.join_plan_;
   const bool keep_values = !remove && query_.SourceTables.size() > 1;
-  const auto key_size = static_cast<std::size_t>(cursor_.GetKeySize());
+  rows.bookmark_size = static_cast<std::size_t>(std::max(cursor_.GetKeySize(), 1));
   for (bool found = plan.First(); found; found = plan.Next()) {
-    PendingRow row;
-    row.bookmark.resize(key_size);
-    cursor_.GetBookmark(row.bookmark);
+    const std::size_t at = rows.bookmarks.size();
+    rows.bookmarks.resize(at + rows.bookmark_size);
+    cursor_.GetBookmark(std::span(rows.bookmarks).subspan(at, rows.bookmark_size));
     if (keep_values) {
       // The values come from this row combination, which is gone once the walk moves on.
       EvaluateValues();
+      std::vector<std::unique_ptr<TExpToken>>& values = rows.values.emplace_back();
       for (const auto& value : query_.UpdateValues) {
         auto copy = std::make_unique<TExpToken>();
         copy->AssignValue(*value->Expression);
-        row.values.push_back(std::move(copy));
+        values.push_back(std::move(copy));
       }
     }
-    rows.push_back(std::move(row));
   }
   return rows;
 }
@@ -277,20 +286,20 @@ bool TDataChangeExecution::ChangeRows(bool remove) {
   TJoinPlan& plan = *query_.join_plan_;
   plan.Start(true);
   plan.WritePlan();
-  std::vector<PendingRow> rows = CollectRows(remove);
+  const PendingRows rows = CollectRows(remove);
   // The walk's filters would hide rows the changes move; the bookmarks find them.
   for (const auto& table : query_.SourceTables) table->DropFilters();
   TStatementTransaction transaction(query_, target_);
   query_.RowsAffected = 0;
   const bool pessimistic = cursor_.GetSession().LockProtocol() == lpPessimistic;
-  const auto total = static_cast<std::int64_t>(rows.size());
+  const auto total = static_cast<std::int64_t>(rows.Count());
   for (std::int64_t done = 0; done < total; ++done) {
     if (Progress(done, total)) {
       query_.RowsAffected = transaction.Cancel();
       return false;
     }
-    PendingRow& row = rows[static_cast<std::size_t>(done)];
-    if (!cursor_.SetToBookmark(row.bookmark, false)) continue;
+    const auto row = static_cast<std::size_t>(done);
+    if (!cursor_.SetToBookmark(rows.Bookmark(row), false)) continue;
     // The row as it is now. Under the pessimistic protocol an update first begins an edit,
     // which locks the row; under the optimistic one the write itself checks the stored row
     // against the one read and locks it, so the row is read only once.
@@ -304,10 +313,11 @@ bool TDataChangeExecution::ChangeRows(bool remove) {
       cursor_.DeleteRecord(target_.RecordBuffer, false);
     } else {
       try {
-        if (row.values.empty()) EvaluateValues();
+        const bool joined = !rows.values.empty();
+        if (!joined) EvaluateValues();
         for (std::size_t i = 0; i < query_.UpdateValues.size(); ++i) {
           const TExpToken& value =
-              row.values.empty() ? *query_.UpdateValues[i]->Expression : *row.values[i];
+              joined ? *rows.values[row][i] : *query_.UpdateValues[i]->Expression;
           WriteValue(i, value, true);
         }
         cursor_.ModifyRecord(target_.RecordBuffer, true, false, false);

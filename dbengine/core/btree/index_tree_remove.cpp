@@ -11,8 +11,21 @@
 namespace dbe {
 
 void TIndexTree::DeleteKey(const std::uint8_t* key) {
-  if (!KeyExists(key)) file_.RaiseCorrupt();
-  RemoveKey(key);
+  // One descent: the path found while checking the key is the one its removal takes, so the
+  // counts above it change only once the key is known to be there.
+  if (RootPage() == 0) file_.RaiseCorrupt();
+  const std::int32_t level = Descend(key, TCountChange::kNone);
+  std::int32_t position = 0;
+  {
+    TIndexPageHandle leaf = ReadPage(path_[level].Page);
+    bool exact = false;
+    position = SearchLeaf(*leaf, key, exact);
+    if (!exact) file_.RaiseCorrupt();
+  }
+  for (std::int32_t above = 0; above < level; ++above) {
+    ReadPage(path_[above].Page)->DecCount(path_[above].Position);
+  }
+  RemoveAt(level, position);
 }
 
 void TIndexTree::RemoveKey(const std::uint8_t* key) {

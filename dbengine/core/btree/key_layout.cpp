@@ -18,12 +18,22 @@ namespace {
 constexpr std::int32_t kTextKeyPrefixBytes = 3;
 constexpr std::int32_t kTextKeyWordBytes = 61;
 
-std::optional<TFieldDescriptor> KeyFieldDefinition(std::uint16_t number,
-                                                   std::span<const TFieldDescriptor> fields) {
-  if (number == kRecordIDFieldNumber) return RecordIDDescriptor();
-  if (number == kRecordHashFieldNumber) return RecordHashDescriptor();
-  if (number == 0 || number > fields.size()) return std::nullopt;
-  return fields[number - 1];
+// The definition a key field number names: a table field or one of the system fields; nullptr
+// for none.
+const TFieldDescriptor* KeyFieldDefinition(std::uint16_t number,
+                                           std::span<const TFieldDescriptor> fields) {
+  static const TFieldDescriptor record_id = RecordIDDescriptor();
+  static const TFieldDescriptor record_hash = RecordHashDescriptor();
+  if (number == kRecordIDFieldNumber) return &record_id;
+  if (number == kRecordHashFieldNumber) return &record_hash;
+  if (number == 0 || number > fields.size()) return nullptr;
+  return &fields[number - 1];
+}
+
+// The field's value, after its NULL byte (system fields have none), ends inside the record.
+bool ValueInRecord(const TFieldDescriptor& field, bool is_system, std::int32_t record_size) {
+  const std::int32_t value_offset = field.Offset + (is_system ? 0 : 1);
+  return value_offset + field.PhysicalSize <= record_size;
 }
 
 int CompareText(std::uint32_t locale, const std::uint8_t* a, const std::uint8_t* b,
@@ -53,8 +63,8 @@ std::optional<TKeyLayout> TKeyLayout::Make(std::int32_t index_number,
   }
   std::int32_t width = 0;
   for (std::int32_t i = 0; i < index.FieldCount && i < kMaxIndexFields; ++i) {
-    const std::optional<TFieldDescriptor> field = KeyFieldDefinition(index.FieldNumbers[i], fields);
-    if (!field || field->DataType == kDataTypeBlob) return std::nullopt;
+    const TFieldDescriptor* field = KeyFieldDefinition(index.FieldNumbers[i], fields);
+    if (field == nullptr || field->DataType == kDataTypeBlob) return std::nullopt;
     TKeyField& key_field = layout.fields_.emplace_back();
     key_field.Field = *field;
     key_field.KeyWidth = GetKeySize(field->DataType, field->PhysicalSize);
@@ -62,8 +72,7 @@ std::optional<TKeyLayout> TKeyLayout::Make(std::int32_t index_number,
     key_field.IsString = field->DataType == kDataTypeString;
     key_field.IsSystem = field->FieldNumber == kRecordIDFieldNumber ||
                          field->FieldNumber == kRecordHashFieldNumber;
-    const std::int32_t value_offset = field->Offset + (key_field.IsSystem ? 0 : 1);
-    if (key_field.KeyWidth <= 0 || value_offset + field->PhysicalSize > record_size) {
+    if (key_field.KeyWidth <= 0 || !ValueInRecord(*field, key_field.IsSystem, record_size)) {
       return std::nullopt;
     }
     width += key_field.KeyWidth + 1;
@@ -86,15 +95,10 @@ bool TKeyLayout::Fits(std::int32_t index_number, const TIndexDescriptor& index,
   if (count != fields_.size()) return false;
   for (std::size_t i = 0; i < count; ++i) {
     const TKeyField& key_field = fields_[i];
-    const std::uint16_t number = index.FieldNumbers[i];
     if (key_field.Descending != index.DescendingFields[i]) return false;
-    if (key_field.IsSystem) {
-      if (number != key_field.Field.FieldNumber) return false;
-    } else if (number == 0 || number > fields.size() || fields[number - 1] != key_field.Field) {
-      return false;
-    }
-    const std::int32_t value_offset = key_field.Field.Offset + (key_field.IsSystem ? 0 : 1);
-    if (value_offset + key_field.Field.PhysicalSize > record_size) return false;
+    const TFieldDescriptor* field = KeyFieldDefinition(index.FieldNumbers[i], fields);
+    if (field == nullptr || *field != key_field.Field) return false;
+    if (!ValueInRecord(key_field.Field, key_field.IsSystem, record_size)) return false;
   }
   return true;
 }

@@ -11,23 +11,23 @@ namespace dbe {
 TTableWriteOperation::TTableWriteOperation(TDataTable& table) {
   TBufferedFile* const files[] = {&table.DataFile(), &table.IndexFile(), &table.BlobFile()};
   for (TBufferedFile* file : files) {
-    if (file->Opened && !file->KeepingPreImages()) files_.push_back(file);
+    if (file->Opened && !file->KeepingPreImages()) files_[count_++] = file;
   }
   try {
-    for (TBufferedFile* file : files_) file->BeginPreImages();
+    for (TBufferedFile* file : Files()) file->BeginPreImages();
   } catch (...) {
-    for (TBufferedFile* file : files_) file->RollbackPreImages();  // nothing changed yet
+    for (TBufferedFile* file : Files()) file->RollbackPreImages();  // nothing changed yet
     throw;
   }
 }
 
 TTableWriteOperation::~TTableWriteOperation() {
-  for (TBufferedFile* file : files_) file->RollbackPreImages();
+  for (TBufferedFile* file : Files()) file->RollbackPreImages();
 }
 
 void TTableWriteOperation::Commit() {
-  for (TBufferedFile* file : files_) file->CommitPreImages();
-  files_.clear();
+  for (TBufferedFile* file : Files()) file->CommitPreImages();
+  count_ = 0;
 }
 
 }  // namespace dbe

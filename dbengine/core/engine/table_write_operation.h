@@ -7,7 +7,9 @@
 // Requires: the caller holds the table's write lock (or has it exclusively) throughout.
 #pragma once
 
-#include <vector>
+#include <array>
+#include <cstddef>
+#include <span>
 
 namespace dbe {
 
@@ -26,7 +28,12 @@ class TTableWriteOperation {
   void Commit();
 
  private:
-  std::vector<TBufferedFile*> files_;  // those this operation keeps pre-images for
+  std::span<TBufferedFile* const> Files() const { return {files_.data(), count_}; }
+
+  // Those this operation keeps pre-images for (of the data, index and BLOB files): a row write
+  // allocates nothing for the list.
+  std::array<TBufferedFile*, 3> files_{};
+  std::size_t count_ = 0;
 };
 
 }  // namespace dbe

@@ -50,11 +50,9 @@ void TBuffer::Grow(std::int32_t size) {
   allocated_ = static_cast<std::int32_t>(room);
 }
 
-void TBuffer::Assign(const TBuffer& other) {
+void TBuffer::AssignState(const TBuffer& other) {
   Modified = other.Modified;
   Number = other.Number;
-  const std::int32_t count = std::min(DataSize, other.DataSize);
-  if (count > 0) std::memcpy(Data(), other.Data(), static_cast<std::size_t>(count));
 }
 
 void TBuffer::SetData(const void* source) {

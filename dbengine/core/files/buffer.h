@@ -19,8 +19,9 @@ class TBuffer {
   TBuffer(const TBuffer&) = delete;
   TBuffer& operator=(const TBuffer&) = delete;
 
-  // Modified, Number and the common part of the data of another buffer.
-  virtual void Assign(const TBuffer& other);
+  // Modified, Number and the descendant's own fields (a page's header, a block's) of another
+  // buffer; the data is the caller's to copy.
+  virtual void AssignState(const TBuffer& other);
   // DataSize bytes in; the buffer becomes Modified.
   virtual void SetData(const void* source);
   virtual void GetData(void* destination) const;

@@ -351,30 +351,43 @@ void TBufferedFile::ReadAhead(std::uint8_t init_arg, std::int32_t number, std::i
 
 // --- Writing back ----------------------------------------------------------------------------
 
-void TBufferedFile::WriteRun(std::span<TBuffer* const> run, std::vector<std::uint8_t>& area) {
+void TBufferedFile::WriteRun(std::span<TBuffer* const> run) {
   const std::int64_t size = GetBufferSize();
   for (TBuffer* buffer : run) {
     if (buffer->PinCount > 0) RaiseCorrupt();
   }
-  const std::int64_t run_bytes = static_cast<std::int64_t>(run.size()) * size;
-  if (run_bytes > INT32_MAX) RaiseCorrupt();
-  area.assign(static_cast<std::size_t>(run_bytes), 0);
+  if (static_cast<std::int64_t>(run.size()) * size > INT32_MAX) RaiseCorrupt();
   const std::int64_t start = GetDataOffset() + (run.front()->Number - 1) * size;
+  // A slice at a time through one kept area: a long run (a bulk insert's records) then needs
+  // no fresh memory of its own size at every commit.
+  const auto per_slice = static_cast<std::size_t>(
+      std::max<std::int64_t>(1, static_cast<std::int64_t>(kWriteSliceBytes) / size));
   try {
-    for (std::size_t i = 0; i < run.size(); ++i) {
-      TBuffer* buffer = run[i];
-      const std::int64_t position = start + static_cast<std::int64_t>(i) * size;
-      // The read-ahead being processed must not overwrite it with the older bytes it read.
-      if (read_bytes_ > 0 && position >= read_pos_ && position < read_pos_ + read_bytes_) {
-        buffer->Keep = true;
-        keeps_marked_ = true;
+    for (std::size_t first = 0; first < run.size(); first += per_slice) {
+      const std::span<TBuffer* const> slice =
+          run.subspan(first, std::min(per_slice, run.size() - first));
+      const std::int64_t slice_start = start + static_cast<std::int64_t>(first) * size;
+      write_area_.assign(slice.size() * static_cast<std::size_t>(size), 0);
+      for (std::size_t i = 0; i < slice.size(); ++i) {
+        TBuffer* buffer = slice[i];
+        const std::int64_t position = slice_start + static_cast<std::int64_t>(i) * size;
+        // The read-ahead being processed must not overwrite it with the older bytes it read.
+        if (read_bytes_ > 0 && position >= read_pos_ && position < read_pos_ + read_bytes_) {
+          buffer->Keep = true;
+          keeps_marked_ = true;
+        }
+        // A unit failing its check raises.
+        buffer->SaveTo(write_area_.data() + i * static_cast<std::size_t>(size));
       }
-      buffer->SaveTo(area.data() + i * size);  // a unit failing its check raises
+      NoteRunWrite(slice);
+      {
+        TFileIOGuard io(*this);
+        Seek(TBaseFile::kFromBeginning, slice_start);
+        WriteBuffer(write_area_.data(), static_cast<std::int32_t>(write_area_.size()));
+      }
+      if (pre_images_ != nullptr) pre_images_->WritingRun = false;
+      NoteWrittenRun(slice);
     }
-    NoteRunWrite(run);
-    TFileIOGuard io(*this);
-    Seek(TBaseFile::kFromBeginning, start);
-    WriteBuffer(area.data(), static_cast<std::int32_t>(run_bytes));
   } catch (...) {
     // Nothing of the run is known to have reached the file, though SaveTo marked its first
     // buffers clean: all of them stay modified and queued.
@@ -382,8 +395,6 @@ void TBufferedFile::WriteRun(std::span<TBuffer* const> run, std::vector<std::uin
     if (pre_images_ != nullptr) pre_images_->WritingRun = false;
     throw;
   }
-  if (pre_images_ != nullptr) pre_images_->WritingRun = false;
-  NoteWrittenRun(run);
   Table.Written = true;
 }
 
@@ -403,12 +414,11 @@ bool TBufferedFile::FlushBuffers() {
     dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
   }
   const bool any = !dirty_.empty();
-  std::vector<std::uint8_t> area;
   std::size_t first = 0;
   try {
     while (first < dirty_.size()) {
       const std::size_t end = RunEnd(dirty_, first);
-      WriteRun(std::span(dirty_).subspan(first, end - first), area);
+      WriteRun(std::span(dirty_).subspan(first, end - first));
       first = end;
     }
   } catch (...) {

@@ -36,6 +36,8 @@ class TBufferedFile : public TEngineFile {
   static constexpr std::uint8_t kNoDirection = 0;
   static constexpr std::uint8_t kForward = 1;
   static constexpr std::uint8_t kBackward = 2;  // any other value too
+  // Bytes of a run of buffers staged for one write at most (never less than one buffer).
+  static constexpr std::size_t kWriteSliceBytes = 64 * 1024;
 
   TBufferedFile(TFileEngine& engine, TTableFileOwner& table);
   ~TBufferedFile() override;
@@ -178,9 +180,9 @@ class TBufferedFile : public TEngineFile {
   void LoadMissingBuffer(std::uint8_t init_arg, std::int32_t number, const std::uint8_t* source);
   // Loads the number from the last read-ahead's area when it waits there; false when not.
   bool LoadFromWindow(std::uint8_t init_arg, std::int32_t number);
-  // Writes the buffers, consecutive numbers, in one write; on failure they stay modified and
-  // queued.
-  void WriteRun(std::span<TBuffer* const> run, std::vector<std::uint8_t>& area);
+  // Writes the buffers, consecutive numbers, in as few writes as the staging area allows; on
+  // failure they all stay modified and queued.
+  void WriteRun(std::span<TBuffer* const> run);
   // Where the run of consecutive numbers that starts at first ends (one past its last).
   static std::size_t RunEnd(std::span<TBuffer* const> buffers, std::size_t first);
   bool FreeOneBuffer();
@@ -201,7 +203,8 @@ class TBufferedFile : public TEngineFile {
 
   TBufferArena arena_;  // first: it outlives every buffer the members below hold
   std::vector<std::uint8_t> read_area_;  // kept between reads up to a bound
-  TReadWindow window_;                   // what of read_area_ waits unloaded
+  TReadWindow window_;                    // what of read_area_ waits unloaded
+  std::vector<std::uint8_t> write_area_;  // a run's slice on its way to the file
   std::int32_t read_bytes_ = 0;
   std::int64_t read_pos_ = 0;
   bool keeps_marked_ = false;  // a flush marked buffers Keep during the read under way
@@ -214,9 +217,11 @@ class TBufferedFile : public TEngineFile {
   std::int32_t sequential_count_ = 1;  // buffers the last forward read-ahead took
   std::int32_t reserve_ = 0;
   std::unique_ptr<TPreImageLog> pre_images_;  // while a write operation runs
+  std::unique_ptr<TPreImageLog> idle_pre_images_;  // the last one, emptied, for the next
   // Copies of finished operations, reused so that a row write allocates no pre-image.
   std::vector<std::unique_ptr<TBuffer>> spare_images_;
   std::unique_ptr<TWriteUndoLog> write_undo_;  // while an undoable flush runs
+  std::unique_ptr<TWriteUndoLog> idle_write_undo_;  // the last one, emptied, for the next
 };
 
 }  // namespace dbe

@@ -15,15 +15,17 @@
 namespace dbe {
 namespace {
 
-// Spare copies kept between operations: a record write touches a handful of buffers.
+// Spare copies and log entries kept between operations: a record write touches a handful of
+// buffers.
 constexpr std::size_t kMaxSpareImages = 16;
+constexpr std::size_t kMaxSpareEntries = 32;
 
-// An exact copy: Assign brings the descendant's own fields (a page's header, a block's), and the
-// data goes whole, as far as it is allocated, whatever part of it the descendant has in use.
-// Room the copy has beyond that is zeroed, as a buffer's new room is.
+// An exact copy: AssignState brings the descendant's own fields (a page's header, a block's),
+// and the data goes whole, once, as far as it is allocated, whatever part of it the descendant
+// has in use. Room the copy has beyond that is zeroed, as a buffer's new room is.
 void CopyBuffer(TBuffer& to, const TBuffer& from) {
   to.SetDataSize(from.Allocated());
-  to.Assign(from);
+  to.AssignState(from);
   const auto size = static_cast<std::size_t>(from.Allocated());
   if (size > 0) std::memcpy(to.Data(), from.Data(), size);
   const auto room = static_cast<std::size_t>(to.Allocated());
@@ -33,9 +35,33 @@ void CopyBuffer(TBuffer& to, const TBuffer& from) {
 
 }  // namespace
 
+void TPreImageLog::Reset() {
+  while (!Buffers.empty()) {
+    TBufferMap::node_type node = Buffers.extract(Buffers.begin());
+    if (Spare.size() >= kMaxSpareEntries) continue;
+    node.mapped() = TPreImage{};
+    Spare.push_back(std::move(node));
+  }
+  Header.reset();
+  SizeBefore = -1;
+  KeptEnd = 0;
+  HeaderWritten = false;
+  WritingRun = false;
+}
+
+TPreImage& TPreImageLog::Add(std::int32_t number) {
+  if (Spare.empty()) return Buffers.try_emplace(number).first->second;
+  TBufferMap::node_type node = std::move(Spare.back());
+  Spare.pop_back();
+  node.key() = number;
+  return Buffers.insert(std::move(node)).position->second;
+}
+
 void TBufferedFile::BeginPreImages() {
-  pre_images_ = std::make_unique<TPreImageLog>();
-  pre_images_->Header = SaveHeaderState();
+  std::unique_ptr<TPreImageLog> log =
+      idle_pre_images_ != nullptr ? std::move(idle_pre_images_) : std::make_unique<TPreImageLog>();
+  log->Header = SaveHeaderState();
+  pre_images_ = std::move(log);
 }
 
 void TBufferedFile::CommitPreImages() {
@@ -44,7 +70,8 @@ void TBufferedFile::CommitPreImages() {
     if (pre_image.Image == nullptr || spare_images_.size() >= kMaxSpareImages) continue;
     spare_images_.push_back(std::move(pre_image.Image));
   }
-  pre_images_.reset();
+  pre_images_->Reset();
+  idle_pre_images_ = std::move(pre_images_);
 }
 
 void TBufferedFile::KeepPreImage(const TBuffer& buffer) {
@@ -61,11 +88,13 @@ void TBufferedFile::KeepPreImage(const TBuffer& buffer) {
     image = NewBuffer();
   }
   CopyBuffer(*image, buffer);
-  pre_images_->Buffers.emplace(buffer.Number, TPreImage{std::move(image), buffer.Queued, false});
+  pre_images_->Add(buffer.Number) = TPreImage{std::move(image), buffer.Queued, false};
 }
 
 void TBufferedFile::KeepNewBufferNote(std::int32_t number) {
-  if (pre_images_ != nullptr) pre_images_->Buffers.try_emplace(number);
+  if (pre_images_ != nullptr && !pre_images_->Buffers.contains(number)) {
+    pre_images_->Add(number);
+  }
 }
 
 void TBufferedFile::NoteRunWrite(std::span<TBuffer* const> run) {
@@ -135,7 +164,6 @@ void TBufferedFile::WriteBackPreImages(TPreImageLog& log) {
     if (!pre_image.ReachedDisk || pre_image.Image == nullptr) continue;
     if (TBuffer* buffer = FindCached(number)) written.push_back(buffer);
   }
-  std::vector<std::uint8_t> area;
   std::size_t first = 0;
   while (first < written.size()) {
     const std::size_t end = RunEnd(written, first);
@@ -146,7 +174,7 @@ void TBufferedFile::WriteBackPreImages(TPreImageLog& log) {
       SetQueued(buffer, false);
     }
     try {
-      WriteRun(run, area);
+      WriteRun(run);
       // On disk as before; what the cache had still to write stays to be written.
       for (std::size_t i = 0; i < run.size(); ++i) {
         run[i]->Modified = was_modified[i];

@@ -12,16 +12,36 @@
 #include "dbengine/core/files/write_undo_log.h"
 
 namespace dbe {
+namespace {
+
+// Room of kept bytes a finished flush leaves for the next one; more is freed.
+constexpr std::size_t kKeptUndoBytes = 1 << 20;
+
+}  // namespace
+
+void TWriteUndoLog::Reset() {
+  SizeBefore = 0;
+  Before.clear();
+  Bytes.clear();
+  if (Bytes.capacity() > kKeptUndoBytes) Bytes.shrink_to_fit();
+  Written.clear();
+  Header.reset();
+}
 
 void TBufferedFile::BeginWriteUndo() {
   if (write_undo_ != nullptr) return;
-  auto log = std::make_unique<TWriteUndoLog>();
+  std::unique_ptr<TWriteUndoLog> log =
+      idle_write_undo_ != nullptr ? std::move(idle_write_undo_) : std::make_unique<TWriteUndoLog>();
   log->SizeBefore = GetSize();
   log->Header = SaveHeaderState();
   write_undo_ = std::move(log);
 }
 
-void TBufferedFile::DropWriteUndo() { write_undo_.reset(); }
+void TBufferedFile::DropWriteUndo() {
+  if (write_undo_ == nullptr) return;
+  write_undo_->Reset();
+  idle_write_undo_ = std::move(write_undo_);
+}
 
 void TBufferedFile::KeepOverwrittenBytes(std::int32_t count) {
   TWriteUndoLog& log = *write_undo_;
@@ -34,19 +54,25 @@ void TBufferedFile::KeepOverwrittenBytes(std::int32_t count) {
   std::int64_t from = position;
   auto next = log.Before.upper_bound(from);
   if (next != log.Before.begin()) {
-    const auto& [offset, bytes] = *std::prev(next);
-    from = std::max(from, offset + static_cast<std::int64_t>(bytes.size()));
+    const auto& [offset, kept] = *std::prev(next);
+    from = std::max(from, offset + static_cast<std::int64_t>(kept.Length));
   }
   while (from < end) {
     const std::int64_t gap_end = next == log.Before.end() ? end : std::min(end, next->first);
     if (from < gap_end) {
-      std::vector<std::uint8_t> bytes(static_cast<std::size_t>(gap_end - from));
-      Seek(TBaseFile::kFromBeginning, from);
-      ReadBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()), false);
-      log.Before.emplace_hint(next, from, std::move(bytes));
+      const TWriteUndoLog::TKept kept{log.Bytes.size(), static_cast<std::size_t>(gap_end - from)};
+      log.Bytes.resize(kept.At + kept.Length);
+      try {
+        Seek(TBaseFile::kFromBeginning, from);
+        ReadBuffer(log.Bytes.data() + kept.At, static_cast<std::int32_t>(kept.Length), false);
+        log.Before.emplace_hint(next, from, kept);
+      } catch (...) {
+        log.Bytes.resize(kept.At);
+        throw;
+      }
     }
     if (next == log.Before.end()) break;
-    from = next->first + static_cast<std::int64_t>(next->second.size());
+    from = next->first + static_cast<std::int64_t>(next->second.Length);
     ++next;
   }
   Seek(TBaseFile::kFromBeginning, position);
@@ -65,9 +91,10 @@ bool TBufferedFile::UndoWrites() noexcept {
   bool restored = true;
   try {
     TFileIOGuard io(*this);
-    for (const auto& [offset, bytes] : log->Before) {
+    for (const auto& [offset, kept] : log->Before) {
       Seek(TBaseFile::kFromBeginning, offset);
-      TEngineFile::WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+      TEngineFile::WriteBuffer(log->Bytes.data() + kept.At,
+                               static_cast<std::int32_t>(kept.Length));
     }
     if (GetSize() > log->SizeBefore) {
       Seek(TBaseFile::kFromBeginning, log->SizeBefore);

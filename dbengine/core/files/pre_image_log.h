@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "dbengine/core/files/buffer.h"
 
@@ -20,7 +21,14 @@ struct TPreImage {
 };
 
 struct TPreImageLog {
-  std::map<std::int32_t, TPreImage> Buffers;  // by buffer number
+  using TBufferMap = std::map<std::int32_t, TPreImage>;
+
+  // Empty again for the next operation; the entries' nodes are kept in Spare.
+  void Reset();
+  // An entry for the number, made from a spare node when there is one. Requires: not held.
+  TPreImage& Add(std::int32_t number);
+
+  TBufferMap Buffers;  // by buffer number
   std::any Header;                            // the file's SaveHeaderState
   // The file's size before the operation's first write; -1 while nothing was written.
   std::int64_t SizeBefore = -1;
@@ -29,6 +37,8 @@ struct TPreImageLog {
   std::int64_t KeptEnd = 0;
   bool HeaderWritten = false;  // a write outside the buffer runs (header or definitions)
   bool WritingRun = false;
+  // Nodes of finished operations' entries, reused so that a row write allocates none.
+  std::vector<TBufferMap::node_type> Spare;
 };
 
 }  // namespace dbe

@@ -12,10 +12,21 @@
 namespace dbe {
 
 struct TWriteUndoLog {
+  // Where a kept range's bytes lie in Bytes.
+  struct TKept {
+    std::size_t At = 0;
+    std::size_t Length = 0;
+  };
+
+  // Empty again for the next flush; Bytes keeps its room up to a bound, so that a table
+  // committed again and again reuses it.
+  void Reset();
+
   std::int64_t SizeBefore = 0;
   // The file's bytes before the first write over them, by offset: the ranges never overlap and
   // end at SizeBefore at the latest (what lies beyond goes with the cut back).
-  std::map<std::int64_t, std::vector<std::uint8_t>> Before;
+  std::map<std::int64_t, TKept> Before;
+  std::vector<std::uint8_t> Bytes;    // the kept ranges' bytes, one after the other
   std::vector<std::int32_t> Written;  // numbers of the buffers written
   std::any Header;                    // the file's SaveHeaderState
 };

@@ -24,9 +24,9 @@ void TBlock::SetChanged(T& field, T value) {
   }
 }
 
-void TBlock::Assign(const TBuffer& other) {
+void TBlock::AssignState(const TBuffer& other) {
   if (const auto* block = dynamic_cast<const TBlock*>(&other)) header_ = block->header_;
-  TBuffer::Assign(other);
+  TBuffer::AssignState(other);
 }
 
 void TBlock::Clear(std::uint8_t init_arg) {

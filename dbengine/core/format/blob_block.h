@@ -17,7 +17,7 @@ class TBlock : public TBuffer {
   explicit TBlock(TBlobFile& owner);
 
   // Also the block header.
-  void Assign(const TBuffer& other) override;
+  void AssignState(const TBuffer& other) override;
   // Also zeroes the block header.
   void Clear(std::uint8_t init_arg) override;
   // Unless pinned, Modified or Keep: the B-byte image in, decrypted when the table is

@@ -15,7 +15,7 @@ TPage::TPage(TIndexFile& owner) : TBuffer(owner) { format_.PageSize = owner.GetB
 
 TIndexFile& TPage::File() const { return static_cast<TIndexFile&>(Owner); }
 
-void TPage::Assign(const TBuffer& other) {
+void TPage::AssignState(const TBuffer& other) {
   const auto* page = dynamic_cast<const TPage*>(&other);
   if (page != nullptr) {
     header_ = page->header_;
@@ -23,7 +23,7 @@ void TPage::Assign(const TBuffer& other) {
     SetDataSize(page->DataSize);
     DataSize = page->DataSize;
   }
-  TBuffer::Assign(other);
+  TBuffer::AssignState(other);
 }
 
 void TPage::Clear(std::uint8_t init_arg) {

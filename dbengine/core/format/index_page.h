@@ -17,7 +17,7 @@ class TPage : public TBuffer {
   explicit TPage(TIndexFile& owner);
 
   // Also the page header and the index settings.
-  void Assign(const TBuffer& other) override;
+  void AssignState(const TBuffer& other) override;
   // init_arg: the index number whose settings the page takes; 128, 255 and other numbers
   // beyond the definitions leave them zero.
   void Clear(std::uint8_t init_arg) override;

@@ -168,6 +168,23 @@ TEST_F(IndexTreeTest, AKeyBelowAllOthersBecomesEverySeparatorOnItsPath) {
   EXPECT_TRUE(VerifyRoot(1991, 5000));
 }
 
+// The key counts on the way down change only once the key is found: a refused removal in a
+// tree of several levels leaves every count as it was.
+TEST_F(IndexTreeTest, ARefusedRemovalLeavesTheCountsOnItsPathAlone) {
+  MakeTree({});
+  for (std::int32_t value = 1; value <= 1000; ++value) {
+    tree_->InsertKey(Key({value, value}).data(), value);
+  }
+  for (const TTestKey absent : {TTestKey{500, 1}, TTestKey{0, 0}, TTestKey{5000, 5000}}) {
+    SCOPED_TRACE(absent.Value);
+    EXPECT_EQ(CodeOf([&] { tree_->DeleteKey(Key(absent).data()); }), LEDRA_INDEXCORRUPT);
+    EXPECT_TRUE(VerifyRoot(1000, 1000));
+  }
+  tree_->DeleteKey(Key({500, 500}).data());
+  EXPECT_TRUE(VerifyRoot(999, 1000));
+  EXPECT_FALSE(tree_->KeyExists(Key({500, 500}).data()));
+}
+
 TEST_F(IndexTreeTest, RemovingOrReplacingAnAbsentKeyIsCorruption) {
   MakeTree({});
   tree_->InsertKey(Key({1, 1}).data(), 1);

@@ -300,6 +300,43 @@ TEST_F(BufferedFileTest, AFailedFlushKeepsTheUnwrittenBuffersQueuedForTheNext) {
   }
 }
 
+// A run longer than the staging area goes in slices, each at its own place; when a later slice
+// falls short, every buffer of the run stays queued, and the next flush writes them all.
+TEST_F(BufferedFileTest, ARunLongerThanTheStagingAreaIsWrittenInSlices) {
+  const auto per_slice = static_cast<std::int32_t>(TBufferedFile::kWriteSliceBytes / kSize);
+  const std::int32_t last = per_slice + 3;  // new buffers past 20 grow the file
+  file_.Exclusive = true;
+  file_.max_buffers = last + 1;
+  file_.ResetBuffers();
+  const auto fill = [](std::int32_t n) { return static_cast<std::uint8_t>(0x40 + n % 64); };
+  for (std::int32_t n = 1; n <= last; ++n) Modify(n, fill(n));
+  disk_.writes.clear();
+  disk_.size_limit = Position(per_slice + 2);  // the second slice falls short
+
+  EXPECT_EQ(CodeOf([&] { file_.FlushBuffers(); }), LEDRA_WRITEERR);
+  EXPECT_EQ(disk_.writes, (std::vector<Transfer>{{Position(1), per_slice * kSize},
+                                                 {Position(per_slice + 1), 3 * kSize}}));
+  EXPECT_EQ(file_.DirtyCount(), last);
+  for (const std::int32_t n : {1, per_slice, last}) {
+    const TBuffer* b = file_.FindCached(n);
+    EXPECT_TRUE(b->Modified && b->Queued) << n;
+  }
+
+  disk_.size_limit = INT64_MAX;
+  disk_.writes.clear();
+  EXPECT_TRUE(file_.FlushBuffers());
+  EXPECT_EQ(disk_.writes.size(), 2u);
+  EXPECT_EQ(file_.DirtyCount(), 0);
+  std::vector<std::uint8_t> on_disk(static_cast<std::size_t>(last * kSize));
+  disk_.Seek(file_.Handle, 0, Position(1));
+  ASSERT_EQ(disk_.Read(file_.Handle, on_disk.data(), static_cast<std::int32_t>(on_disk.size())),
+            last * kSize);
+  for (std::int32_t n = 1; n <= last; ++n) {
+    ASSERT_EQ(on_disk[static_cast<std::size_t>((n - 1) * kSize)], fill(n)) << n;
+    ASSERT_EQ(on_disk[static_cast<std::size_t>(n * kSize - 1)], fill(n)) << n;
+  }
+}
+
 TEST_F(BufferedFileTest, ReleasingTwiceQueuesOnce) {
   TBuffer* b = Get(5);
   b->Modified = true;
@@ -535,6 +572,79 @@ TEST_F(BufferedFileTest, ARolledBackOperationPutsTheCacheAndTheDiskBack) {
   file_.CommitPreImages();
   EXPECT_EQ(file_.FindCached(2)->Data()[0], 0x32);
   EXPECT_TRUE(file_.FindCached(2)->Modified);
+}
+
+// Write operations one after the other reuse what the ones before kept (their logs, their
+// copies): a rolled-back third operation still puts back exactly its own changes, and the
+// committed ones before it stay.
+TEST_F(BufferedFileTest, LaterOperationsRollBackOnlyTheirOwnChanges) {
+  file_.max_buffers = 8;
+  file_.ResetBuffers();
+  file_.BeginPreImages();
+  Modify(2, 0x12);
+  Modify(3, 0x13);
+  file_.CommitPreImages();
+  file_.BeginPreImages();
+  Modify(3, 0x23);
+  Modify(21, 0x25);  // new at the end
+  file_.CommitPreImages();
+  EXPECT_EQ(file_.last_buffer, 21);
+
+  file_.BeginPreImages();
+  Modify(2, 0x32);
+  Modify(4, 0x34);
+  Modify(22, 0x36);
+  file_.RollbackPreImages();
+
+  EXPECT_EQ(file_.last_buffer, 21);
+  EXPECT_EQ(file_.FindCached(22), nullptr);
+  struct Expected {
+    std::int32_t number;
+    std::uint8_t byte;
+    bool modified;
+  } const rows[] = {{2, 0x12, true}, {3, 0x23, true}, {4, 4, false}, {21, 0x25, true}};
+  for (const Expected& row : rows) {
+    SCOPED_TRACE(row.number);
+    const TBuffer* buffer = file_.FindCached(row.number);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->Data()[0], row.byte);
+    EXPECT_EQ(buffer->Data()[kSize - 1], row.byte);
+    EXPECT_EQ(buffer->Modified, row.modified);
+  }
+}
+
+// The undo of a second flush puts back what the first one wrote, not what lay there before
+// it: nothing kept for the first flush is left over in the second's log.
+TEST_F(BufferedFileTest, AnUndoneSecondFlushPutsBackTheFirstFlushsBytes) {
+  file_.max_buffers = 8;
+  file_.ResetBuffers();
+  const std::int32_t handle = file_.Handle;
+  const auto disk_bytes = [&] {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(disk_.GetSize()));
+    disk_.Seek(handle, TBaseFile::kFromBeginning, 0);
+    disk_.Read(handle, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    return bytes;
+  };
+  file_.BeginWriteUndo();
+  Modify(5, 0x15);
+  Modify(6, 0x16);
+  file_.FlushBuffers();
+  file_.DropWriteUndo();
+  const std::vector<std::uint8_t> after_first = disk_bytes();
+
+  Modify(21, 0x28);  // new at the end: the undo cuts the file back
+  file_.BeginWriteUndo();
+  Modify(6, 0x26);
+  Modify(7, 0x27);
+  file_.FlushBuffers();
+  EXPECT_NE(disk_bytes(), after_first);
+  EXPECT_TRUE(file_.UndoWrites());
+  EXPECT_EQ(disk_bytes(), after_first);
+  for (const std::int32_t n : {6, 7, 21}) {
+    const TBuffer* buffer = file_.FindCached(n);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_TRUE(buffer->Modified && buffer->Queued) << n;
+  }
 }
 
 // A flush that writes the header twice (the second time over the start of buffer 1 too), three
