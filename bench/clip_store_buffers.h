@@ -2,15 +2,17 @@
 // that stand for the program's own queries run the engine as the program configures it.
 #pragma once
 
-#include "clipstore/clip_store.h"
 #include "dbengine/core/engine/data_engine.h"
 
 namespace bench {
 
+// The clip store's own figure; the SELECT benchmark, which links the clip store, checks they agree.
+inline constexpr std::int32_t kClipStoreBufferBytes = 16 << 20;
+
 inline void ApplyClipStoreBuffers(dbe::TDataEngine& engine) {
-  engine.MaxDataBufferSize = clipstore::kClipStoreBufferBytes;
-  engine.MaxIndexBufferSize = clipstore::kClipStoreBufferBytes;
-  engine.MaxBlobBufferSize = clipstore::kClipStoreBufferBytes;
+  engine.MaxDataBufferSize = kClipStoreBufferBytes;
+  engine.MaxIndexBufferSize = kClipStoreBufferBytes;
+  engine.MaxBlobBufferSize = kClipStoreBufferBytes;
 }
 
 }  // namespace bench

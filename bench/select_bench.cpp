@@ -21,12 +21,15 @@
 #include "dbengine/core/format/field_descriptor.h"
 #include "dbengine/core/values/field_data_type.h"
 #include "clip_store_buffers.h"
+#include "clipstore/clip_store.h"
 #include "dbengine/query/query_statement.h"
 #include "engine_field.h"
 #include "sqlite_database.h"
 #include "support/temp_dir.h"
 
 namespace {
+
+static_assert(bench::kClipStoreBufferBytes == clipstore::kClipStoreBufferBytes);
 
 constexpr std::int32_t kClips = 100000;
 constexpr std::int32_t kGroups = 50;
