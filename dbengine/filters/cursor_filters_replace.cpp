@@ -13,8 +13,10 @@
 namespace dbe {
 
 TCursorFilters::TTableState TCursorFilters::CurrentTableState() const {
-  const TDataTable& table = *cursor_.Table();
   TTableState state;
+  // A remote cursor has no table files here; its filters are never narrowed.
+  if (cursor_.IsRemote() || cursor_.Table() == nullptr) return state;
+  const TDataTable& table = *cursor_.Table();
   state.data_changes = table.DataFile().GetChangeCount();
   state.index_changes = table.IndexFile().GetChangeCount();
   state.blob_changes = table.HasBlobFields() ? table.BlobFile().GetChangeCount() : 0;
@@ -24,7 +26,10 @@ TCursorFilters::TTableState TCursorFilters::CurrentTableState() const {
 
 bool TCursorFilters::BuildStillHolds() const {
   // An exclusive table writes its headers late, so its counters may lag behind its writes.
-  if (stale_ || !built_state_ || cursor_.Table()->Exclusive) return false;
+  if (stale_ || !built_state_ || cursor_.IsRemote() || cursor_.Table() == nullptr ||
+      cursor_.Table()->Exclusive) {
+    return false;
+  }
   return *built_state_ == CurrentTableState() && RangeMatchesBuild();
 }
 
