@@ -1,8 +1,9 @@
 // The clip list with 100,000 clips: a refilter (the filter applied, the row count and the first
 // visible page read through the grid model) for one search term, for three terms with a
-// negation, for a group switch and for a virtual group; the time to the first visible page of
-// a freshly opened table; the resident memory the listing adds per row; and marking the
-// search term in a 200 KB clip text. Each figure is printed beside its goal and the ratio.
+// negation, for one term narrowed by a letter typed, for a group switch and for a virtual
+// group; the time to the first visible page of a freshly opened table; the resident memory the
+// listing adds per row; and marking the search term in a 200 KB clip text. Each figure is
+// printed beside its goal and the ratio.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -118,12 +119,17 @@ struct Listing {
     grid.SetDataSource(&source);
   }
 
-  // The filter applied, the rows counted and the first page read.
-  std::int64_t Refilter(const std::string& filter) {
+  // The filter applied, the rows counted and the first page read. With narrows, the filter is
+  // one the last filter's rows hold, as typing one more letter makes it.
+  std::int64_t Refilter(const std::string& filter, bool narrows = false) {
     if (filter.empty()) {
       table.SetFiltered(false);
     } else {
-      table.SetFilterText(filter);
+      if (narrows) {
+        table.NarrowFilterText(filter);
+      } else {
+        table.SetFilterText(filter);
+      }
       table.SetFiltered(true);
     }
     std::int64_t sum = grid.RowCount();
@@ -170,6 +176,28 @@ void BM_RefilterThreeTermsWithNegation(benchmark::State& state) {
   RunRefilters(state, mainwindow::BuildQuickSearchCondition("amber river -zebra"), 100);
 }
 BENCHMARK(BM_RefilterThreeTermsWithNegation)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One more letter typed: "ambe" narrows to "amber", so only the rows "ambe" passed are tested.
+// Reported beside, never instead of, the full refilter above.
+void BM_RefilterNarrowingOneTerm(benchmark::State& state) {
+  const std::string wider = mainwindow::BuildQuickSearchCondition("ambe");
+  const std::string narrower = mainwindow::BuildQuickSearchCondition("amber");
+  Listing listing;
+  listing.table.Open();
+  listing.Refilter(narrower);  // warm
+  double total_ms = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    listing.Refilter(wider);
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(listing.Refilter(narrower, true));
+    total_ms += MillisecondsSince(start);
+    ++runs;
+  }
+  ReportAgainstGoal(state, total_ms / runs, 100);
+  state.counters["rows"] = listing.grid.RowCount();
+}
+BENCHMARK(BM_RefilterNarrowingOneTerm)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_GroupSwitch(benchmark::State& state) {
   RunRefilters(state, "(ParentId = 17)", 10);

@@ -80,6 +80,10 @@ class TLEDRADataSet : public TLEDRABaseDataSet {
   // filter, text and options in place.
   void SetFiltered(bool on) override;
   void SetFilterText(const std::string& text) override;
+  // SetFilterText for a text whose filter passes no record the current text refuses (the caller
+  // knows the shape of both): while the table is unchanged since the current filter was built,
+  // the new one tests only the records in view instead of every record.
+  void NarrowFilterText(const std::string& text);
   void SetFilterOptions(classlib::TFilterOptions options) override;
   void SetOnFilterRecord(classlib::TFilterRecordEvent handler) override;
 

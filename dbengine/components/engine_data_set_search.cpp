@@ -2,6 +2,7 @@
 // and the field change of a BLOB stream.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "dbengine/components/engine_data_set.h"
 #include "dbengine/core/cursor/data_cursor.h"
@@ -104,6 +105,20 @@ void TLEDRADataSet::SetFilterText(const std::string& text) {
   }
   TLEDRABaseDataSet::SetFilterText(text);
   if (live) First();
+}
+
+void TLEDRADataSet::NarrowFilterText(const std::string& text) {
+  if (!Active() || !Filtered() || expression_filter_ == nullptr || text.empty() ||
+      text == Filter()) {
+    return SetFilterText(text);
+  }
+  CheckBrowseMode();
+  dbe::TFilter* added = CreateExpressionFilter(text, FilterOptions());
+  CursorPosChanged();
+  dbe::TFilter* old = std::exchange(expression_filter_, added);
+  dbe::TCursorFilters::Of(*cursor_).ReplaceFilter(old, *added, true);
+  TLEDRABaseDataSet::SetFilterText(text);
+  First();
 }
 
 void TLEDRADataSet::SetFilterOptions(classlib::TFilterOptions options) {

@@ -178,6 +178,9 @@ void TCursorFilters::Apply(TFilter* rebuild, bool rebuild_all, std::size_t left_
 
 void TCursorFilters::Rebuild(TFilter* rebuild, bool rebuild_all, std::size_t left_from) {
   const TFilterFlagScope building(building_);
+  // Taken before the scans: a write that gets in while they give the read up shows as a
+  // difference at the next narrowing.
+  const TTableState state = CurrentTableState();
   BuildRangeBitmap();
   const auto start = std::chrono::steady_clock::now();
   for (std::size_t position = 0; position < filters_.size(); ++position) {
@@ -199,6 +202,7 @@ void TCursorFilters::Rebuild(TFilter* rebuild, bool rebuild_all, std::size_t lef
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   CombineBitmaps();
   stale_ = false;
+  built_state_ = state;
   if (DeferKeyList || !deferred_.empty()) {
     // Marked unbuilt: VisibleKeys builds it for whichever index navigation asks about.
     visible_layout_.reset();
@@ -276,6 +280,10 @@ std::int32_t TCursorFilters::StartFilterBitmap(TFilter& filter) {
     mode = kFilterTestMode;
   } else {
     bitmap.SetAll();
+  }
+  if (&filter == seeded_ && seed_ != nullptr) {
+    bitmap.AndWith(*seed_);
+    mode = kFilterTestMode;
   }
   // Expensive filters only test the records that passed the cheaper ones before them.
   if (filter.Level() != 2 && filter.EvaluateLast()) {

@@ -24,6 +24,7 @@ namespace dbe {
 
 class TDataCursor;
 class TExpressionHost;
+class TRecordRunReader;
 
 class TCursorFilters final : public TCursorFilterHooks {
  public:
@@ -79,6 +80,12 @@ class TCursorFilters final : public TCursorFilterHooks {
   // Evaluates the outer values of the filter's tree again through the context, rebuilds its
   // bitmap and the combination and repositions.
   void ModifyFilter(TFilter& filter, const TEvaluationContext& outer);
+  // Drops old (when given) and activates added, already in the list, in one rebuild. With
+  // narrows the caller vouches that every record passing added passes old too: while old's
+  // bitmap still describes the table (no write to its files since that build, the same range),
+  // added then tests only the records old passed instead of every record. 10050 for a filter
+  // not in the list.
+  void ReplaceFilter(TFilter* old, TFilter& added, bool narrows);
   bool HasActiveCallbackFilter() const;
   std::int32_t FilterCount() const { return static_cast<std::int32_t>(filters_.size()); }
   TFilter& FilterAt(std::int32_t position) { return *filters_.at(static_cast<std::size_t>(position)); }
@@ -184,11 +191,29 @@ class TCursorFilters final : public TCursorFilterHooks {
   void CombineBitmaps();
   void BuildKeyList(std::int32_t index_number);
   bool RangeMatchesBuild() const;
+  // The change counters of the table's files and its slot count: equal values mean that no
+  // write reached the table in between.
+  struct TTableState {
+    std::int32_t data_changes = 0;
+    std::int32_t index_changes = 0;
+    std::int32_t blob_changes = 0;
+    std::int32_t slots = 0;
+    bool operator==(const TTableState&) const = default;
+  };
+  TTableState CurrentTableState() const;
+  // The bitmaps still describe the table as it is now. Requires: the caller holds the read.
+  bool BuildStillHolds() const;
   // The record's key in the range of the active index.
   bool InRange(std::span<const std::uint8_t> record) const;
   // Reads the record of the slot into record (the cursor's record size, computed fields
   // included); false for a deleted record.
   bool ReadRecord(std::int32_t slot, std::vector<std::uint8_t>& record);
+  // Whether the record of the slot is there and passes test, which gets it as ReadRecord gives
+  // it: the stored bytes themselves (from the runs when given and they have the slot, else
+  // pinned in the cache) where they are exactly that; else the copy in record.
+  bool TestStoredRecord(std::int32_t slot, std::vector<std::uint8_t>& record,
+                        TRecordRunReader* runs,
+                        const std::function<bool(std::span<const std::uint8_t>)>& test);
   // Gives the table read up and takes it again (no refresh: the scan handles changes itself),
   // except while a walk stands in the index.
   void CycleReadLock();
@@ -212,6 +237,10 @@ class TCursorFilters final : public TCursorFilterHooks {
   TViewRowCopies row_copies_;  // of the records in visible_, for ReadsEveryRecord
   std::optional<TKeyLayout> visible_layout_;
   bool stale_ = false;     // another session changed the table since the build
+  std::optional<TTableState> built_state_;  // as the last build began
+  // While ReplaceFilter narrows: the filter whose build starts from the bits of seed_.
+  const TFilter* seeded_ = nullptr;
+  const TDataBitmap* seed_ = nullptr;
   bool building_ = false;  // a build is running: navigation keeps the last list meanwhile
   double duration_seconds_ = 0;
 };

@@ -1,6 +1,8 @@
 // Record scans of the filter objects: reading records in slot order under the table read, with
 // the read given up at intervals so that writers get in.
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/records/record_handle.h"
@@ -10,6 +12,7 @@
 #include "dbengine/core/engine/engine_error.h"
 #include "dbengine/core/format/record_prefix.h"
 #include "dbengine/filters/cursor_filters.h"
+#include "dbengine/filters/record_run_reader.h"
 #include "dbengine/sql/node_values.h"
 #include "dbengine/sql/value_conversion.h"
 
@@ -41,6 +44,28 @@ bool TCursorFilters::ReadRecord(std::int32_t slot, std::vector<std::uint8_t>& re
   return true;
 }
 
+bool TCursorFilters::TestStoredRecord(
+    std::int32_t slot, std::vector<std::uint8_t>& record, TRecordRunReader* runs,
+    const std::function<bool(std::span<const std::uint8_t>)>& test) {
+  const auto size = static_cast<std::size_t>(cursor_.GetRecordSize());
+  const bool as_stored = !cursor_.Fields().HasComputedFields;
+  if (runs != nullptr && as_stored) {
+    const std::span<const std::uint8_t> bytes = runs->Stored(slot);
+    if (bytes.size() >= size && bytes.size() >= static_cast<std::size_t>(kRecordPrefixSize)) {
+      return bytes[kStatusAt] != kRecordDeleted && test(bytes.first(size));
+    }
+  }
+  {
+    const TRecordHandle stored(cursor_.Table()->DataFile(), slot);
+    if (stored->GetRecordStatus() == kRecordDeleted) return false;
+    const std::span<const std::uint8_t> bytes = stored.Bytes();
+    // The usual record is tested where the cache holds it: a copy of the whole record per row
+    // would cost more than the test of the few fields a filter reads.
+    if (as_stored && bytes.size() >= size) return test(bytes.first(size));
+  }
+  return ReadRecord(slot, record) && test(record);
+}
+
 bool TCursorFilters::EvaluateRecordFilter(std::span<const std::uint8_t> record,
                                           std::int32_t record_number,
                                           TFilterRecordCallback callback, void* user_data,
@@ -63,18 +88,26 @@ void TCursorFilters::ScanFilterRecords(TDataBitmap& bitmap, TExpToken* tree,
       std::max<std::int32_t>(1, cursor_.GetSession().DataEngine().MaxReadLockCount);
   const std::int32_t interval = std::max(1, total / lock_count);
   std::vector<std::uint8_t> record;
+  // A scan of most records reads them in runs past the cache; a test of a few reads just those.
+  std::optional<TRecordRunReader> runs;
+  if (total >= bitmap.Count() / 4) runs.emplace(cursor_.Table()->DataFile());
   std::int32_t done = 0;
   for (std::int32_t slot = 0; bitmap.FindNext(slot);) {
     bool passes = false;
     try {
-      passes = ReadRecord(slot, record) &&
-               EvaluateRecordFilter(record, slot, callback, user_data, tree);
+      passes = TestStoredRecord(slot, record, runs ? &*runs : nullptr,
+                                [&](std::span<const std::uint8_t> bytes) {
+        return EvaluateRecordFilter(bytes, slot, callback, user_data, tree);
+      });
     } catch (const ELEDRAEngineError& error) {
       // A record another session changed under the scan drops out of the result.
       if (error.ErrorCode() != LEDRA_KEYORRECDELETED) throw;
     }
     if (!passes) bitmap.Exclude(slot);
-    if (++done % interval == 0) CycleReadLock();
+    if (++done % interval == 0) {
+      CycleReadLock();
+      if (runs) runs->Forget();
+    }
   }
 }
 

@@ -162,7 +162,10 @@ void TFilter::EvaluateNode(TExpToken& node, TDataBitmap& bitmap, std::int32_t mo
         return;
       }
       TDataBitmap operand = CopyOf(bitmap);
-      EvaluateNode(*node.Left, operand, node.Code);
+      // In a test the operand need only be asked about the given records: the others leave
+      // the result below whatever it says of them.
+      const bool test_not = node.Code == kCodeNot && mode == kFilterTestMode;
+      EvaluateNode(*node.Left, operand, test_not ? kFilterTestMode : node.Code);
       if (node.Code == kCodeNot) {
         operand.Invert();
         // Only the given records are asked about in a test: the deleted-record check, which

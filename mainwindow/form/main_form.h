@@ -1334,6 +1334,15 @@ class TMainForm : public classlib::TForm,
   bool GridRefreshPending = false;
   std::vector<std::int32_t> SelectedClipIndexes;
   std::uint32_t FilterUpdateRuns = 0;
+  // The clip list's narrowing refilter: the search text, group condition and whole condition
+  // the table's filter was last built from, so that a narrower search tests only the rows in
+  // view. Empty condition: no such build.
+  std::string NarrowingQuickText;
+  std::string NarrowingGroupFilter;
+  std::string NarrowingFilterSql;
+  // The table's filter may be built from the last one: same group, a narrower search, the
+  // same condition still on the table.
+  bool RefilterNarrows(const dbc::TLEDRATable& table, const std::string& group_filter) const;
   // The memo's highlighting.
   std::string MemoHighlightText;
   bool MemoHasHighlightMarks = false;

@@ -32,6 +32,13 @@ std::string TMainForm::BuildQuickSearchSqlFilter(const std::string& text) {
   return BuildQuickSearchCondition(text);
 }
 
+bool TMainForm::RefilterNarrows(const dbc::TLEDRATable& table,
+                                const std::string& group_filter) const {
+  return !NarrowingFilterSql.empty() && table.Filtered() && table.Filter() == NarrowingFilterSql &&
+         group_filter == NarrowingGroupFilter &&
+         QuickSearchNarrows(NarrowingQuickText, QuickFilterText);
+}
+
 bool TMainForm::UpdateFilteredView(bool keep_position) {
   ++FilterUpdateRuns;
   const std::int32_t first_selected = CollectSelectedClipIndexes();
@@ -55,11 +62,20 @@ bool TMainForm::UpdateFilteredView(bool keep_position) {
   if (dbc::TLEDRATable* table = ClipTable()) {
     try {
       try {
+        const bool narrows = RefilterNarrows(*table, group_filter);
+        NarrowingFilterSql.clear();
         if (FilterSql.empty()) {
           table->SetFiltered(false);
         } else {
-          table->SetFilterText(FilterSql);
+          if (narrows) {
+            table->NarrowFilterText(FilterSql);
+          } else {
+            table->SetFilterText(FilterSql);
+          }
           table->SetFiltered(true);
+          NarrowingQuickText = QuickFilterText;
+          NarrowingGroupFilter = group_filter;
+          NarrowingFilterSql = FilterSql;
         }
       } catch (const classlib::Exception& error) {
         // Search terms are always quoted, so this is the group's own condition: the table

@@ -36,8 +36,9 @@ class TokenList {
     }
     ++size_;
   }
-  // Only shrinks.
-  void resize(std::size_t size) {
+  // Keeps the first size tokens; a larger size keeps them all (the list never grows here, as
+  // nothing would fill the new places).
+  void truncate(std::size_t size) {
     size_ = std::min(size, size_);
     if (size_ <= inline_.size()) {
       heap_.clear();
@@ -204,7 +205,7 @@ bool MatchTokens(std::string_view text, std::string_view pattern, bool sql_style
   // (an empty text matches only a lone wildcard), so the part before the run must match a
   // prefix shorter than the text: the text without its last character against part + "*".
   if (text.empty()) return false;
-  tokens.resize(tokens.size() - trailing_runs + 1);
+  tokens.truncate(tokens.size() - trailing_runs + 1);
   return GlobMatch(text.substr(0, text.size() - 1), tokens, chars);
 }
 

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "clip_list_fixture.h"
+#include "mainwindow/form/quick_search_filter.h"
 
 namespace testing_support {
 namespace {
@@ -363,6 +365,60 @@ TEST_F(ClipListTest, AGridRefreshAskedWhileHiddenRunsAtTheNextShow) {
   const std::uint64_t shown = main.tvClips.RowsGeneration();
   main.RequestGridRefresh();
   EXPECT_GT(main.tvClips.RowsGeneration(), shown) << "at once while shown";
+}
+
+// Typing that narrows the search tests only the rows listed before; each step lists what a
+// full refilter lists, with a clip captured between two steps and a switch between groups.
+TEST_F(ClipListTest, ANarrowedSearchListsWhatAFullRefilterLists) {
+  std::vector<ClipRow> rows = SmallSet();
+  auto program = StartWithClips(rows);
+  mainwindow::TMainForm& main = *program->main;
+  const auto listed_by_full_refilter = [&rows](const std::string& search, int parent) {
+    std::vector<std::int32_t> indexes;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const ClipRow& row = rows[i];
+      bool passes = parent == 0 || row.parent == parent;
+      for (const mainwindow::QuickSearchTerm& term : mainwindow::ParseQuickSearchTerms(search)) {
+        bool found = false;
+        for (std::string field : {row.title, row.text, row.application}) {
+          std::transform(field.begin(), field.end(), field.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+          found = found || field.find(term.text) != std::string::npos;
+        }
+        passes = passes && found != term.negated;
+      }
+      if (passes) indexes.push_back(static_cast<std::int32_t>(i) + 1);
+    }
+    return indexes;
+  };
+  const struct {
+    const char* name;
+    std::string search;
+    int parent;  // 0: no group condition
+    bool capture_first;
+  } steps[] = {
+      {"one letter", "a", 0, false},
+      {"a longer term", "ab", 0, false},
+      {"a negated term", "ab -cd", 0, false},
+      {"a shorter negated term after a capture", "ab -c", 0, true},
+      {"a group", "ab -c", 12, false},
+      {"another group", "ab -c", 3, false},
+      {"a wider search", "a", 3, false},
+      {"a narrower one again", "ab -zz", 3, false},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.capture_first) {
+      rows.push_back({12, "captured", "abz new", "Editor"});
+      AddClip(*program, rows.back());
+    }
+    const std::string group =
+        step.parent == 0 ? "" : "(ParentId = " + std::to_string(step.parent) + ")";
+    SetGroup(*program, group, group);
+    main.Item_QuickSearchEdit.SetText(step.search);
+    ASSERT_TRUE(main.UpdateFilteredView(false));
+    EXPECT_EQ(ListedIndexes(*program), listed_by_full_refilter(step.search, step.parent));
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace mainwindow {
 namespace {
@@ -40,6 +42,45 @@ TEST(QuickSearchFilterTest, TermsBecomeFiveFieldConditions) {
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(BuildQuickSearchCondition(row.text), row.condition);
+  }
+}
+
+TEST(QuickSearchFilterTest, ANarrowerSearchIsToldFromItsTerms) {
+  const struct {
+    const char* name;
+    std::string older;
+    std::string newer;
+    bool narrows;
+  } cases[] = {
+      {"a letter typed after a term", "ab", "abc", true},
+      {"a letter typed before a term", "bc", "abc", true},
+      {"a term added", "ab", "ab cd", true},
+      {"a negated term added", "ab", "ab -cd", true},
+      {"a negated term shortened", "ab -cd", "ab -c", true},
+      {"from nothing", "", "ab", true},
+      {"the same text in other case and spacing", "Ab  cd", "cd ab", true},
+      {"a letter deleted", "abc", "ab", false},
+      {"a negated term grown", "ab -c", "ab -cd", false},
+      {"a term removed", "ab cd", "ab", false},
+      {"a term made negated", "ab", "-ab", false},
+      {"a negated term made wanted", "x -ab", "x ab", false},
+      {"a lone minus is a wanted term", "-", "-a", false},
+      {"wildcards are parts like any letter", "a_", "a_c", true},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(QuickSearchNarrows(row.older, row.newer), row.narrows);
+  }
+}
+
+TEST(QuickSearchFilterTest, TermsKeepTheirOrderAndNegation) {
+  const std::vector<QuickSearchTerm> terms = ParseQuickSearchTerms(" AB -Cd - x");
+  ASSERT_EQ(terms.size(), 4u);
+  const std::pair<std::string, bool> expected[] = {{"ab", false}, {"cd", true}, {"-", false},
+                                                   {"x", false}};
+  for (std::size_t i = 0; i < terms.size(); ++i) {
+    EXPECT_EQ(terms[i].text, expected[i].first);
+    EXPECT_EQ(terms[i].negated, expected[i].second);
   }
 }
 
