@@ -126,14 +126,7 @@ TEST_F(ClipHashLookupTest, GroupSubtreeWalksDepthFirstWithChildrenByIndex) {
 }
 
 TEST_F(ClipHashLookupTest, GroupSubtreeEndsOnACycle) {
-  const std::int32_t a = AddGroup("A", 1);
-  const std::int32_t b = AddGroup("B", a);
-  // A damaged table: A's parent is B, which lies below A.
-  dbc::TLEDRATable& groups = Store().TableGroups;
-  ASSERT_TRUE(groups.Locate("Index", classlib::TVariant(a), 0));
-  groups.Edit();
-  groups.FieldByName("ParentId").SetAsInteger(b);
-  groups.Post();
+  const auto [a, b] = AddGroupCycle();
   EXPECT_EQ(GroupSubtreeIds(a), (std::deque<std::int32_t>{a, b}));
 }
 
