@@ -1,9 +1,11 @@
 // The default group tree of a new database, the built-in virtual groups kept current at every
 // start, group lookup by title and new ordinary groups.
+#include <string>
 #include <vector>
 
 #include "clipstore/clip_store.h"
 #include "clipstore/error_reports.h"
+#include "platform/classlib/date_time.h"
 #include "platform/classlib/database_error.h"
 #include "platform/classlib/variant.h"
 
@@ -24,6 +26,40 @@ struct DefaultGroup {
   std::int32_t order_limit;
   double ordering;
 };
+
+// What a group row gets when it is made or rewritten; IsVirtual follows from the filter.
+struct GroupRowFields {
+  std::string title;
+  std::int32_t parent_id = -1;
+  std::string parent_title;
+  std::int32_t image_index = 0;
+  std::string description;
+  bool is_protected = false;
+  classlib::TDateTime now = 0;
+  std::string filter;
+  std::string order_string;
+  std::int32_t order_limit = 0;
+  double ordering = 0;
+};
+
+// Requires: the group table is being appended to or edited.
+void SetGroupRowFields(dbc::TLEDRATable& groups, const GroupRowFields& row) {
+  groups.FieldByName("Title").SetAsString(row.title);
+  groups.FieldByName("ParentId").SetAsInteger(row.parent_id);
+  groups.FieldByName("ParentGroup").SetAsString(row.parent_title);
+  groups.FieldByName("ImageIndex").SetAsInteger(row.image_index);
+  groups.FieldByName("Description").SetAsString(row.description);
+  groups.FieldByName("ChildrenProper").SetAsInteger(0);
+  groups.FieldByName("ChildrenAll").SetAsInteger(0);
+  groups.FieldByName("Protected").SetAsBoolean(row.is_protected);
+  groups.FieldByName("CreationDateTime").SetAsDateTime(row.now);
+  groups.FieldByName("ModificationDateTime").SetAsDateTime(row.now);
+  groups.FieldByName("IsVirtual").SetAsBoolean(!row.filter.empty());
+  groups.FieldByName("VirtualFilterStringM").SetAsString(row.filter);
+  groups.FieldByName("VirtualOrderString").SetAsString(row.order_string);
+  groups.FieldByName("VirtualOrderLimit").SetAsInteger(row.order_limit);
+  groups.FieldByName("Ordering").SetAsFloat(row.ordering);
+}
 
 constexpr DefaultGroup kDefaultGroups[] = {
     {"All", -1, 0, "All Groups", "", "", 0, 1000},
@@ -109,22 +145,9 @@ void ClipStore::CreateGroupRootIfNesc() {
     groups.Append();
     const std::int32_t parent_id = group.parent < 0 ? -1 : posted[group.parent].first;
     const std::string parent_title = group.parent < 0 ? "" : posted[group.parent].second;
-    groups.FieldByName("Title").SetAsString(group.title);
-    groups.FieldByName("ParentId").SetAsInteger(parent_id);
-    groups.FieldByName("ParentGroup").SetAsString(parent_title);
-    groups.FieldByName("ImageIndex").SetAsInteger(group.image_index);
-    groups.FieldByName("Description").SetAsString(group.description);
-    groups.FieldByName("ChildrenProper").SetAsInteger(0);
-    groups.FieldByName("ChildrenAll").SetAsInteger(0);
-    groups.FieldByName("Protected").SetAsBoolean(true);
-    const classlib::TDateTime now = host_.GetNewRecordDateTime();
-    groups.FieldByName("CreationDateTime").SetAsDateTime(now);
-    groups.FieldByName("ModificationDateTime").SetAsDateTime(now);
-    groups.FieldByName("IsVirtual").SetAsBoolean(group.filter[0] != '\0');
-    groups.FieldByName("VirtualFilterStringM").SetAsString(group.filter);
-    groups.FieldByName("VirtualOrderString").SetAsString(group.order_string);
-    groups.FieldByName("VirtualOrderLimit").SetAsInteger(group.order_limit);
-    groups.FieldByName("Ordering").SetAsFloat(group.ordering);
+    SetGroupRowFields(groups, {group.title, parent_id, parent_title, group.image_index,
+                               group.description, true, host_.GetNewRecordDateTime(), group.filter,
+                               group.order_string, group.order_limit, group.ordering});
     groups.Post();
     posted.emplace_back(groups.FieldByName("Index").AsInteger(),
                         groups.FieldByName("Title").AsString());
@@ -161,22 +184,9 @@ bool ClipStore::AddOrFixTableGroup_Virtual(const std::string& old_title, const s
       if (!groups.FieldByName("Protected").AsBoolean()) return;
       groups.Edit();
     }
-    groups.FieldByName("Title").SetAsString(title);
-    groups.FieldByName("ParentId").SetAsInteger(parent_id);
-    groups.FieldByName("ParentGroup").SetAsString(parent_title);
-    groups.FieldByName("ImageIndex").SetAsInteger(image_index);
-    groups.FieldByName("Description").SetAsString(description);
-    groups.FieldByName("ChildrenProper").SetAsInteger(0);
-    groups.FieldByName("ChildrenAll").SetAsInteger(0);
-    groups.FieldByName("Protected").SetAsBoolean(true);
-    const classlib::TDateTime now = host_.GetNewRecordDateTime();
-    groups.FieldByName("CreationDateTime").SetAsDateTime(now);
-    groups.FieldByName("ModificationDateTime").SetAsDateTime(now);
-    groups.FieldByName("IsVirtual").SetAsBoolean(!filter.empty());
-    groups.FieldByName("VirtualFilterStringM").SetAsString(filter);
-    groups.FieldByName("VirtualOrderString").SetAsString(order_string);
-    groups.FieldByName("VirtualOrderLimit").SetAsInteger(0);
-    groups.FieldByName("Ordering").SetAsFloat(ordering);
+    SetGroupRowFields(groups, {title, parent_id, parent_title, image_index, description, true,
+                               host_.GetNewRecordDateTime(), filter, order_string, 0,
+                               static_cast<double>(ordering)});
     groups.Post();
     written = true;
   });
@@ -212,22 +222,8 @@ std::int32_t ClipStore::MakeNewGroup(std::string& title, std::int32_t parent_id)
       }
     }
     groups.Append();
-    groups.FieldByName("Title").SetAsString(title);
-    groups.FieldByName("ParentId").SetAsInteger(parent_id);
-    groups.FieldByName("ParentGroup").SetAsString(parent_title);
-    groups.FieldByName("ImageIndex").SetAsInteger(0);
-    groups.FieldByName("Description").SetAsString("");
-    groups.FieldByName("ChildrenProper").SetAsInteger(0);
-    groups.FieldByName("ChildrenAll").SetAsInteger(0);
-    groups.FieldByName("Protected").SetAsBoolean(false);
-    const classlib::TDateTime now = host_.GetCurrentDateTime();
-    groups.FieldByName("CreationDateTime").SetAsDateTime(now);
-    groups.FieldByName("ModificationDateTime").SetAsDateTime(now);
-    groups.FieldByName("IsVirtual").SetAsBoolean(false);
-    groups.FieldByName("VirtualOrderString").SetAsString(kOrderingByModification);
-    groups.FieldByName("VirtualOrderLimit").SetAsInteger(0);
-    groups.FieldByName("VirtualFilterStringM").SetAsString("");
-    groups.FieldByName("Ordering").SetAsFloat(1000);
+    SetGroupRowFields(groups, {title, parent_id, parent_title, 0, "", false,
+                               host_.GetCurrentDateTime(), "", kOrderingByModification, 0, 1000});
     groups.Post();
     result = groups.GetLastAutoIncValue();
   });

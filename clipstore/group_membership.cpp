@@ -2,9 +2,8 @@
 // conditions over ParentId built from it, the current group's condition, the recycle-bin
 // caches and the group tree's filter.
 #include <algorithm>
-#include <set>
-#include <vector>
 
+#include "clipstore/clip_hash_lookup.h"
 #include "clipstore/clip_store.h"
 #include "clipstore/error_reports.h"
 #include "platform/classlib/database_error.h"
@@ -16,36 +15,11 @@ std::string ClipStore::QuoteSqlString(const std::string& text) {
   return dbc::TLEDRAEngine::QuoteSQLString(text);
 }
 
-namespace {
-
-// The subtree walk with the groups already met.
-void CollectSubtree(dbc::TLEDRAQuery& query, const std::string& table_name, std::int32_t id,
-                    std::deque<std::int32_t>& list, std::set<std::int32_t>& seen) {
-  if (!seen.insert(id).second) return;
-  list.push_back(id);
-  query.Close();
-  query.SQL().SetText("select Index from " + table_name + " where ParentId = " +
-                      std::to_string(id));
-  query.ExecSQL();
-  std::vector<std::int32_t> children;
-  if (query.Active() && !query.IsEmpty()) {
-    query.First();
-    while (!query.Eof()) {
-      children.push_back(query.FieldByName("Index").AsInteger());
-      query.Next();
-    }
-  }
-  // Closed before going down, so one query serves every level.
-  query.Close();
-  for (std::int32_t child : children) CollectSubtree(query, table_name, child, list, seen);
-  query.Close();
-}
-
-}  // namespace
-
 void ClipStore::CollectGroupSubtree(std::int32_t group_id, std::deque<std::int32_t>& list) {
-  std::set<std::int32_t> seen;
-  CollectSubtree(LEDRAQueryGroups, TableGroups.TableName(), group_id, list, seen);
+  // One pass over the group table on a cursor of its own, in the order the walk by ParentId
+  // gives (children by Index): the group queries' cursor and the tree's row stay where they are.
+  const std::deque<std::int32_t> subtree = GroupSubtreeIds(group_id);
+  list.insert(list.end(), subtree.begin(), subtree.end());
 }
 
 std::string ClipStore::BuildSqlForRecursiveGroupMembership(std::int32_t group_id) {

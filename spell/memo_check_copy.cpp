@@ -1,5 +1,7 @@
 #include "memo_check_copy.h"
 
+#include <optional>
+
 #include "platform/classlib/rich_memo.h"
 
 namespace spell {
@@ -24,6 +26,7 @@ TMemoCheckCopy::TMemoCheckCopy(TOrtoSpellBase& spell, classlib::TRichMemo& memo,
   spell_.SetSynchronousCheck(true);
   copy_.SetText(memo_.Text());
   copy_.SetSel(memo_.SelStart(), memo_.SelStart() + memo_.SelLength());
+  PlaceCopy();
 }
 
 TMemoCheckCopy::~TMemoCheckCopy() {
@@ -40,6 +43,17 @@ void TMemoCheckCopy::CheckSmart() {
 void TMemoCheckCopy::CheckSelection() {
   spell_.CheckWindowSelection(copy_);
   TakeBack();
+}
+
+// The copy lies where the memo shows its text, so that the dialog is placed by the word the
+// user sees; a memo not on the screen leaves the copy where it was.
+void TMemoCheckCopy::PlaceCopy() {
+  const std::optional<classlib::TMemoScreenPlace> place = memo_.ScreenPlace();
+  if (!place) return;
+  copy_.SetClientOriginOnScreen({place->Left, place->Top});
+  copy_.SetClientSize(place->Width, place->Height);
+  copy_.SetTextMetric({place->LineHeight, 0, place->AverageCharWidth});
+  copy_.LineScroll(place->FirstVisibleLine - copy_.FirstVisibleLine());
 }
 
 void TMemoCheckCopy::ShowCopy() {

@@ -1,8 +1,9 @@
 // TMemoCheckCopy, a spelling dialog check of a rich memo: the engine checks edit controls, so
 // the memo's text and selection go into one, the memo follows the copy as the check goes (the
 // presented word selected, each change shown at once) and what the check changed comes back
-// into the memo as the user's edit. The engine's own prompt and replace handlers still run and
-// are put back on every way out. GUI thread only.
+// into the memo as the user's edit. The copy lies where the memo shows its text, so the dialog
+// is placed by the word. The engine's own prompt and replace handlers still run and are put
+// back on every way out. GUI thread only.
 #pragma once
 
 #include "platform/classlib/edit_control.h"
@@ -30,6 +31,7 @@ class TMemoCheckCopy {
   void CheckSelection();
 
  private:
+  void PlaceCopy();
   void ShowCopy();
   void TakeBack();
 

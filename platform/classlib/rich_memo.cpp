@@ -86,4 +86,9 @@ void TRichMemo::SetView(std::unique_ptr<TView> view) {
   if (view_) view_->Refresh();
 }
 
+std::optional<TMemoScreenPlace> TRichMemo::ScreenPlace() const {
+  const auto* view = dynamic_cast<const TRichMemoScreenView*>(view_.get());
+  return view != nullptr ? view->ScreenPlace() : std::nullopt;
+}
+
 }  // namespace classlib

@@ -1,12 +1,14 @@
 // TRichMemo, a multi-line text control as a model with character formats laid over the text:
 // marks (a range with text colour, background colour and bold) that a view draws on top of the
 // text without changing it, the selection, and case-blind find. Positions count the text's
-// characters, 0-based. GUI thread only.
+// characters, 0-based. A view may also say where it shows the text on the screen. GUI thread
+// only.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,26 @@ struct TTextUnderline {
   int Length = 0;
   TColor Color = 0x0000FF;  // red
   bool operator==(const TTextUnderline&) const = default;
+};
+
+// Where a view shows a memo's text on the screen, for placing a window beside a word: the
+// screen point of the first shown line's left edge, the text area's size, the font's line
+// height and average character width, and the first line shown (0-based, CR LF lines).
+struct TMemoScreenPlace {
+  int Left = 0;
+  int Top = 0;
+  int Width = 0;
+  int Height = 0;
+  int LineHeight = 16;
+  int AverageCharWidth = 8;
+  int FirstVisibleLine = 0;
+};
+
+// A memo's view that knows where it shows the text.
+class TRichMemoScreenView : public TView {
+ public:
+  // Nothing while the text is not on the screen.
+  virtual std::optional<TMemoScreenPlace> ScreenPlace() const = 0;
 };
 
 // Which scroll bars a memo shows.
@@ -118,6 +140,8 @@ class TRichMemo : public TControl {
   }
 
   void SetView(std::unique_ptr<TView> view);
+  // Where the view shows the text now; nothing headless or while it is not shown.
+  std::optional<TMemoScreenPlace> ScreenPlace() const;
   void SetFocus() override {
     if (view_) view_->Focus();
   }

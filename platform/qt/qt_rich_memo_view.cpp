@@ -5,14 +5,17 @@
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextBlock>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,7 +152,7 @@ class InputWatcher final : public QObject {
   IndexAt index_at_;
 };
 
-class RichMemoView final : public classlib::TView {
+class RichMemoView final : public classlib::TRichMemoScreenView {
  public:
   RichMemoView(classlib::TRichMemo& memo, QPlainTextEdit& edit) : memo_(memo), edit_(edit) {
     text_link_ = QObject::connect(&edit_, &QPlainTextEdit::textChanged, [this] { TextEdited(); });
@@ -171,6 +174,29 @@ class RichMemoView final : public classlib::TView {
   RichMemoView& operator=(const RichMemoView&) = delete;
 
   void Focus() override { edit_.setFocus(Qt::OtherFocusReason); }
+
+  std::optional<classlib::TMemoScreenPlace> ScreenPlace() const override {
+    if (!edit_.isVisible()) return std::nullopt;
+    const QTextBlock first = edit_.cursorForPosition(QPoint(0, 0)).block();
+    if (!first.isValid()) return std::nullopt;
+    const QRect first_line = edit_.cursorRect(QTextCursor(first));
+    const QPoint at = edit_.viewport()->mapToGlobal(first_line.topLeft());
+    const QFontMetrics metrics(edit_.font());
+    // The height the layout gives a line, which may differ from the font's spacing.
+    const QTextLayout* layout = first.layout();
+    const int lines = layout != nullptr ? layout->lineCount() : 0;
+    const int line_height = lines > 0 ? static_cast<int>(layout->boundingRect().height()) / lines
+                                      : metrics.lineSpacing();
+    classlib::TMemoScreenPlace place;
+    place.Left = at.x();
+    place.Top = at.y();
+    place.Width = edit_.viewport()->width();
+    place.Height = edit_.viewport()->height();
+    place.LineHeight = std::max(1, line_height);
+    place.AverageCharWidth = std::max(1, metrics.averageCharWidth());
+    place.FirstVisibleLine = first.blockNumber();
+    return place;
+  }
 
   void Refresh() override {
     refreshing_ = true;

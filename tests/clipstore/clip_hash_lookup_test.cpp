@@ -2,8 +2,10 @@
 // to what the duplicate statement over ParentId and HashText finds.
 #include "clipstore/clip_hash_lookup.h"
 
+#include <algorithm>
 #include <deque>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "clip_store_fixture.h"
@@ -74,33 +76,57 @@ TEST_F(ClipHashLookupTest, FindsTheNewestClipOfTheHashWithinTheGroups) {
   for (const auto& row : kCases) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(NewestClipWithHash(row.hash, row.groups), row.expected);
-    if (!row.groups.empty()) EXPECT_EQ(ByStatement(row.hash, row.groups), row.expected);
+    if (!row.groups.empty()) {
+      EXPECT_EQ(ByStatement(row.hash, row.groups), row.expected);
+    }
   }
 }
 
-TEST_F(ClipHashLookupTest, GroupSubtreeEqualsTheTreeWalk) {
+TEST_F(ClipHashLookupTest, GroupSubtreeWalksDepthFirstWithChildrenByIndex) {
   Store().RefreshGroupTree();
   const std::int32_t a = AddGroup("A", 4);
   const std::int32_t b = AddGroup("B", a);
-  AddGroup("C", 4);
-  AddGroup("D", b);
-  for (const std::int32_t root : {1, 2, 4, 7, a, b, 999}) {
-    SCOPED_TRACE(root);
-    std::deque<std::int32_t> walked;
-    Store().CollectGroupSubtree(root, walked);
-    EXPECT_EQ(GroupSubtreeIds(root), walked);
+  const std::int32_t c = AddGroup("C", 4);
+  const std::int32_t d = AddGroup("D", b);
+  const struct {
+    std::int32_t root;
+    std::deque<std::int32_t> expected;
+  } kCases[] = {
+      {2, {2, 3, 4, a, b, d, c}},
+      {4, {4, a, b, d, c}},
+      {7, {7, 8}},
+      {a, {a, b, d}},
+      {b, {b, d}},
+      {c, {c}},
+      {999, {999}},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.root);
+    EXPECT_EQ(GroupSubtreeIds(row.root), row.expected);
+    // The store's collection appends the same walk to what the list holds.
+    std::deque<std::int32_t> walked{-5};
+    Store().CollectGroupSubtree(row.root, walked);
+    std::deque<std::int32_t> expected = row.expected;
+    expected.push_front(-5);
+    EXPECT_EQ(walked, expected);
   }
+  // The whole tree: every group once, each after its parent.
+  const std::deque<std::int32_t> all = GroupSubtreeIds(1);
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all.front(), 1);
+  EXPECT_EQ(std::set<std::int32_t>(all.begin(), all.end()).size(), all.size());
+  for (const std::int32_t group : {2, 4, 7, 8, a, b, c, d}) {
+    EXPECT_NE(std::find(all.begin(), all.end(), group), all.end()) << group;
+  }
+  const auto place = [&](std::int32_t id) { return std::find(all.begin(), all.end(), id); };
+  EXPECT_LT(place(4), place(a));
+  EXPECT_LT(place(a), place(b));
+  EXPECT_LT(place(b), place(d));
+  EXPECT_LT(place(d), place(c));
 }
 
 TEST_F(ClipHashLookupTest, GroupSubtreeEndsOnACycle) {
-  const std::int32_t a = AddGroup("A", 1);
-  const std::int32_t b = AddGroup("B", a);
-  // A damaged table: A's parent is B, which lies below A.
-  dbc::TLEDRATable& groups = Store().TableGroups;
-  ASSERT_TRUE(groups.Locate("Index", classlib::TVariant(a), 0));
-  groups.Edit();
-  groups.FieldByName("ParentId").SetAsInteger(b);
-  groups.Post();
+  const auto [a, b] = AddGroupCycle();
   EXPECT_EQ(GroupSubtreeIds(a), (std::deque<std::int32_t>{a, b}));
 }
 

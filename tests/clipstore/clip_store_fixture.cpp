@@ -84,6 +84,17 @@ std::int32_t ClipStoreTest::AddGroup(const std::string& title, std::int32_t pare
   return groups.FieldByName("Index").AsInteger();
 }
 
+std::pair<std::int32_t, std::int32_t> ClipStoreTest::AddGroupCycle() {
+  const std::int32_t a = AddGroup("A", 1);
+  const std::int32_t b = AddGroup("B", a);
+  dbc::TLEDRATable& groups = Store().TableGroups;
+  EXPECT_TRUE(groups.Locate("Index", classlib::TVariant(a), 0));
+  groups.Edit();
+  groups.FieldByName("ParentId").SetAsInteger(b);
+  groups.Post();
+  return {a, b};
+}
+
 std::vector<std::string> ClipStoreTest::ClipTitlesIn(std::int32_t group) {
   dbc::TLEDRATable& clips = Store().TableClips;
   clips.SetIndexName("");

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clipstore/clip_schema.h"
@@ -152,6 +153,8 @@ class ClipStoreTest : public ::testing::Test {
   std::int32_t AddClip(const Clip& clip);
   // Appends an ordinary group; its Index.
   std::int32_t AddGroup(const std::string& title, std::int32_t parent, bool is_protected = false);
+  // A damaged tree: group A under group 1, B under A, then A's parent set to B. A and B.
+  std::pair<std::int32_t, std::int32_t> AddGroupCycle();
   // The titles of the clips whose ParentId is the group, in Index order.
   std::vector<std::string> ClipTitlesIn(std::int32_t group);
   // Records the text of every statement LEDRAQueryClips runs from now on.

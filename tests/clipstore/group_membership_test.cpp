@@ -53,14 +53,7 @@ TEST_F(GroupMembershipTest, MembershipConditionsFollowTheTree) {
 }
 
 TEST_F(GroupMembershipTest, CyclicTreeEnds) {
-  const std::int32_t a = AddGroup("A", 1);
-  const std::int32_t b = AddGroup("B", a);
-  // A damaged table: A's parent is B, which lies below A.
-  dbc::TLEDRATable& groups = Store().TableGroups;
-  ASSERT_TRUE(groups.Locate("Index", classlib::TVariant(a), 0));
-  groups.Edit();
-  groups.FieldByName("ParentId").SetAsInteger(b);
-  groups.Post();
+  const auto [a, b] = AddGroupCycle();
   EXPECT_EQ(Store().BuildSqlForRecursiveGroupMembership(a),
             "(ParentId = " + std::to_string(a) + " OR ParentID = " + std::to_string(b) + ")");
   EXPECT_TRUE(Store().IsGroupInSubtree(a, b));

@@ -11,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QUrl>
 #include <QWindow>
 
@@ -28,9 +27,7 @@
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/main_form_settings_fields.h"
 #include "mainwindow/settings/options_form.h"
-#include "platform/x11/x11_program_window.h"
-#include "qt_on_xvfb.h"
-#include "qt_program.h"
+#include "options_on_xvfb.h"
 
 namespace {
 
@@ -89,23 +86,6 @@ class ModalScript {
   QTimer timer_;
 };
 
-bool SaveShotOf(const std::string& display, QWidget& widget, const std::string& file) {
-  const QRect frame = widget.frameGeometry();
-  return x11::SaveScreenPng(display,
-                            desktop::Rect{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1},
-                            std::string(QVN_ARTIFACTS_DIR) + "/" + file);
-}
-
-// Chooses the page of the options tree whose node has the text.
-bool ShowOptionsPage(QWidget& dialog, const char* node_text) {
-  auto* tree = dialog.findChild<QTreeWidget*>("OptionTreeTreeView");
-  if (tree == nullptr) return false;
-  const QList<QTreeWidgetItem*> found = tree->findItems(QString::fromLatin1(node_text), Qt::MatchRecursive);
-  if (found.isEmpty()) return false;
-  tree->setCurrentItem(found.front());
-  return true;
-}
-
 template <typename Widget>
 Widget* Shown(QWidget* dialog, const char* name) {
   if (dialog == nullptr) return nullptr;
@@ -113,16 +93,13 @@ Widget* Shown(QWidget* dialog, const char* name) {
   return widget != nullptr && widget->isVisible() ? widget : nullptr;
 }
 
-class OptionsButtonsOnXvfb : public testing_support::QtOnXvfb {};
+class OptionsButtonsOnXvfb : public testing_support::OptionsOnXvfb {};
 
 TEST_F(OptionsButtonsOnXvfb, ButtonsPaletteAndStatisticsShow) {
-  testing_support::QtProgram program("options_buttons_view_test", app_dir_, loop_);
+  testing_support::QtProgram& program = StartProgram("options_buttons_view_test");
   mainwindow::TMainForm& main = *program.main;
   mainwindow::TOptionsForm& options = *program.options;
-  main.Show();
-  Pump(std::chrono::seconds(10), [&] { return main.GetInitialized(); });
   ASSERT_TRUE(main.GetInitialized());
-  const std::string display = server_->display_name();
 
   QWidget* dialog = nullptr;
   QStringList backup_captions;
@@ -138,12 +115,12 @@ TEST_F(OptionsButtonsOnXvfb, ButtonsPaletteAndStatisticsShow) {
                              "OpenBackupFolderButton", "DoNowBackupButton"}) {
       if (auto* button = Shown<QPushButton>(dialog, name)) backup_captions << button->text();
     }
-    backups_shot = SaveShotOf(display, *dialog, "quillvane_options_backups.png");
+    backups_shot = ShootFrame(*dialog, "quillvane_options_backups.png");
     ShowOptionsPage(*dialog, "Interface Options 1");
   });
   script.AddShot([&] { return Shown<QPushButton>(dialog, "ButtonBrowseSoundFile") != nullptr; },
                  [&] { return dialog; }, [&] {
-    sounds_shot = SaveShotOf(display, *dialog, "quillvane_options_sounds.png");
+    sounds_shot = ShootFrame(*dialog, "quillvane_options_sounds.png");
     ShowOptionsPage(*dialog, "Custom Appearance");
   });
   script.Add([&] { return Shown<QGroupBox>(dialog, "acCheckGroupBoxCustomizeBackgrounds") != nullptr; },
@@ -161,7 +138,7 @@ TEST_F(OptionsButtonsOnXvfb, ButtonsPaletteAndStatisticsShow) {
       },
       [&] { return testing_support::VisibleTopLevel("ColorPickerForm"); }, [&] {
     QWidget* palette = testing_support::VisibleTopLevel("ColorPickerForm");
-    palette_shot = SaveShotOf(display, *palette, "quillvane_color_picker.png");
+    palette_shot = ShootFrame(*palette, "quillvane_color_picker.png");
     // The standard red (0x0000FF) is the 27th colour button.
     palette->findChild<QWidget*>("ColorButton27")->setFocus();
     static_cast<QAbstractButton*>(palette->findChild<QWidget*>("ColorButton27"))->click();
@@ -181,7 +158,7 @@ TEST_F(OptionsButtonsOnXvfb, ButtonsPaletteAndStatisticsShow) {
       [&] { return dialog; },
       [&] {
         stats_text = Shown<QPlainTextEdit>(dialog, "MemoStats")->toPlainText();
-        stats_shot = SaveShotOf(display, *dialog, "quillvane_options_statistics.png");
+        stats_shot = ShootFrame(*dialog, "quillvane_options_statistics.png");
         dialog->findChild<QPushButton*>("ButtonOk")->click();
       });
   script.Start("OptionsForm");
@@ -202,10 +179,7 @@ TEST_F(OptionsButtonsOnXvfb, ButtonsPaletteAndStatisticsShow) {
 }
 
 TEST_F(OptionsButtonsOnXvfb, FilesDroppedOnTheImportTextAreRead) {
-  testing_support::QtProgram program("options_buttons_view_test", app_dir_, loop_);
-  mainwindow::TMainForm& main = *program.main;
-  main.Show();
-  Pump(std::chrono::seconds(10), [&] { return main.GetInitialized(); });
+  mainwindow::TMainForm& main = *StartProgram("options_buttons_view_test").main;
   ASSERT_TRUE(main.GetInitialized());
   const std::string dropped = app_dir_ + "dropped lines.txt";
   std::ofstream(dropped) << "first line\r\nsecond line\r\n";
@@ -227,7 +201,7 @@ TEST_F(OptionsButtonsOnXvfb, FilesDroppedOnTheImportTextAreRead) {
   });
   script.AddShot([&] { return import.RichEditImportText.Text() == "first line\r\nsecond line\r\n"; },
                  [&] { return dialog; }, [&] {
-    shot = SaveShotOf(server_->display_name(), *dialog, "quillvane_import_drop.png");
+    shot = ShootFrame(*dialog, "quillvane_import_drop.png");
     dialog->findChild<QPushButton*>("ButtonCancel")->click();
   });
   script.Start("ImportForm");

@@ -15,7 +15,6 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -27,41 +26,23 @@
 #include <thread>
 #include <vector>
 
-#include "qt_on_xvfb.h"
-#include "qt_program.h"
+#include "options_on_xvfb.h"
 #include "mainwindow/form/get_filename_form.h"
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/classlib/message_loop.h"
 #include "platform/qt/qt_platform.h"
-#include "platform/x11/x11_program_window.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-QWidget* FindDialogWidget(const char* dialog_name, const char* child_name) {
-  for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (top->objectName() != QLatin1String(dialog_name) || !top->isVisible()) continue;
-    if (child_name == nullptr) return top;
-    if (auto* found = top->findChild<QWidget*>(QString::fromLatin1(child_name))) return found;
-  }
-  return nullptr;
-}
+using testing_support::VisibleTopLevel;
 
-bool SaveWidgetShot(const std::string& display, QWidget& widget, const std::string& file) {
-  const QRect frame = widget.frameGeometry();
-  return x11::SaveScreenPng(display,
-                            desktop::Rect{frame.left(), frame.top(), frame.right() + 1,
-                                          frame.bottom() + 1},
-                            std::string(QVN_ARTIFACTS_DIR) + "/" + file);
-}
-
-class OptionsDialogOnXvfb : public testing_support::QtOnXvfb {
+class OptionsDialogOnXvfb : public testing_support::OptionsOnXvfb {
  protected:
   // Runs the step once the named dialog shows (inside its modal run), checking every 50 ms.
   static void WhenDialogShows(const char* dialog_name, std::function<void(QWidget&)> step) {
-    testing_support::WhenShown([dialog_name] { return FindDialogWidget(dialog_name, nullptr); },
-                               std::move(step));
+    testing_support::WhenTopLevelShows(dialog_name, std::move(step));
   }
 
   std::string SettingsText() const {
@@ -73,17 +54,15 @@ class OptionsDialogOnXvfb : public testing_support::QtOnXvfb {
 };
 
 TEST_F(OptionsDialogOnXvfb, AnAcceptedFontIsSavedAndShownAndStayOnTopHolds) {
-  testing_support::QtProgram program("options_dialog_view_test", app_dir_, loop_);
+  testing_support::QtProgram& program = StartProgram("options_dialog_view_test");
   qtview::QtPlatform& platform = program.platform;
   std::unique_ptr<mainwindow::TMainForm>& main = program.main;
   std::unique_ptr<mainwindow::TOptionsForm>& options = program.options;
-  main->Show();
-  Pump(std::chrono::seconds(10), [&] { return main->GetInitialized(); });
   ASSERT_TRUE(main->GetInitialized());
   main->RestoreFromTray();
   main->MainMenuToolbar.Find("Item_OnTopToggle")->Click();
   Pump(std::chrono::milliseconds(500));
-  auto* window = dynamic_cast<QMainWindow*>(FindDialogWidget("MainForm", nullptr));
+  auto* window = dynamic_cast<QMainWindow*>(VisibleTopLevel("MainForm"));
   ASSERT_NE(window, nullptr);
   // The window asks to be kept above others (Xvfb has no window manager to record it).
   EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -95,12 +74,8 @@ TEST_F(OptionsDialogOnXvfb, AnAcceptedFontIsSavedAndShownAndStayOnTopHolds) {
   bool win_key_beside = false;
   QString image_limits_title;
   WhenDialogShows("OptionsForm", [&](QWidget& dialog) {
-    auto* tree = dialog.findChild<QTreeWidget*>("OptionTreeTreeView");
     auto* stack = dialog.findChild<QStackedWidget*>();
-    if (tree != nullptr && stack != nullptr) {
-      const QList<QTreeWidgetItem*> found =
-          tree->findItems("Custom Appearance", Qt::MatchRecursive);
-      if (!found.isEmpty()) tree->setCurrentItem(found.front());
+    if (stack != nullptr && ShowOptionsPage(dialog, "Custom Appearance")) {
       page_switched = stack->currentWidget()->findChild<QWidget*>("TabSheetAppearance") != nullptr;
     }
     // The font dialog's choice, then the group box a user ticks.
@@ -109,24 +84,17 @@ TEST_F(OptionsDialogOnXvfb, AnAcceptedFontIsSavedAndShownAndStayOnTopHolds) {
       fonts->setChecked(true);
     }
     QTimer::singleShot(300, [&, dialog_widget = &dialog] {
-      screenshot_saved = SaveWidgetShot(server_->display_name(), *dialog_widget,
-                                        "quillvane_options_dialog.png");
+      screenshot_saved = ShootFrame(*dialog_widget, "quillvane_options_dialog.png");
       // Two pages whose controls show their captions, one shot each.
-      auto* tree = dialog_widget->findChild<QTreeWidget*>("OptionTreeTreeView");
-      const QList<QTreeWidgetItem*> limits = tree->findItems("Capture Rules / Limits", Qt::MatchRecursive);
-      if (!limits.isEmpty()) tree->setCurrentItem(limits.front());
+      ShowOptionsPage(*dialog_widget, "Capture Rules / Limits");
       if (auto* images = dialog_widget->findChild<QGroupBox*>("acCheckGroupBoxImageLimits")) {
         image_limits_title = images->title();
       }
       QTimer::singleShot(300, [&, dialog_widget] {
-        limits_saved = SaveWidgetShot(server_->display_name(), *dialog_widget,
-                                      "quillvane_options_dialog_limits.png");
-        auto* tree = dialog_widget->findChild<QTreeWidget*>("OptionTreeTreeView");
-        const QList<QTreeWidgetItem*> hotkeys = tree->findItems("Hotkeys", Qt::MatchRecursive);
-        if (!hotkeys.isEmpty()) tree->setCurrentItem(hotkeys.front());
+        limits_saved = ShootFrame(*dialog_widget, "quillvane_options_dialog_limits.png");
+        ShowOptionsPage(*dialog_widget, "Hotkeys");
         QTimer::singleShot(300, [&, dialog_widget] {
-          hotkeys_saved = SaveWidgetShot(server_->display_name(), *dialog_widget,
-                                         "quillvane_options_dialog_hotkeys.png");
+          hotkeys_saved = ShootFrame(*dialog_widget, "quillvane_options_dialog_hotkeys.png");
           // The Win-key box sits on its hotkey's line.
           auto* hot_key = dialog_widget->findChild<QWidget*>("HotKeyShowQvn");
           auto* win_key = dialog_widget->findChild<QWidget*>("CheckBox_Winkey_ShowQvn");
@@ -164,8 +132,7 @@ TEST_F(OptionsDialogOnXvfb, AnAcceptedFontIsSavedAndShownAndStayOnTopHolds) {
       emit base->textEdited(base->text());
     }
     QTimer::singleShot(300, [&, dialog_widget = &dialog] {
-      small_shot_saved = SaveWidgetShot(server_->display_name(), *dialog_widget,
-                                        "quillvane_filename_dialog.png");
+      small_shot_saved = ShootFrame(*dialog_widget, "quillvane_filename_dialog.png");
       dialog_widget->findChild<QPushButton*>("ButtonOk")->click();
     });
   });

@@ -1,6 +1,6 @@
 // A test of Qt views on an Xvfb display of its own: DISPLAY and the xcb platform set for the
-// test's time, a private runtime folder, a portable program folder, an icon theme, and a pump
-// for the program's message loop.
+// test's time, a private runtime folder, a portable program folder, an icon theme, a pump for
+// the program's message loop, screenshots and keys typed through XTest.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QListWidget>
 #include <QTimer>
 #include <QWidget>
 
@@ -21,6 +22,10 @@
 
 #include "../x11/xvfb_server.h"
 #include "platform/classlib/message_loop.h"
+#include "platform/desktop/keyboard.h"
+#include "platform/desktop/screen.h"
+#include "platform/x11/x11_desktop.h"
+#include "platform/x11/x11_program_window.h"
 #include "support/scoped_environment.h"
 #include "support/temp_dir.h"
 
@@ -66,6 +71,14 @@ inline void WhenTopLevelShows(const char* name, std::function<void(QWidget&)> st
   WhenShown([name] { return VisibleTopLevel(name); }, std::move(step));
 }
 
+// The texts of the list's rows, top to bottom; none for a missing list.
+inline QStringList ItemTexts(const QListWidget* list) {
+  QStringList texts;
+  if (list == nullptr) return texts;
+  for (int row = 0; row < list->count(); ++row) texts << list->item(row)->text();
+  return texts;
+}
+
 class QtOnXvfb : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -92,6 +105,27 @@ class QtOnXvfb : public ::testing::Test {
       if (until && until()) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+  }
+
+  // A screenshot of the screen's area as the display shows it, saved in the artifacts folder.
+  bool ShootArea(const QRect& area, const std::string& file) const {
+    return x11::SaveScreenPng(
+        server_->display_name(),
+        desktop::Rect{area.left(), area.top(), area.right() + 1, area.bottom() + 1},
+        std::string(QVN_ARTIFACTS_DIR) + "/" + file);
+  }
+  // The same of the window's frame.
+  bool ShootFrame(const QWidget& window, const std::string& file) const {
+    return ShootArea(window.frameGeometry(), file);
+  }
+
+  // Presses and releases the key through XTest, with the held key (none when 0) down meanwhile.
+  void TypeKey(desktop::VirtualKey key, desktop::VirtualKey held = 0) const {
+    x11::X11Desktop desktop(server_->display_name());
+    if (held != 0) desktop.keyboard().SendKey(held, desktop::KeyDirection::kDown);
+    desktop.keyboard().SendKey(key, desktop::KeyDirection::kDown);
+    desktop.keyboard().SendKey(key, desktop::KeyDirection::kUp);
+    if (held != 0) desktop.keyboard().SendKey(held, desktop::KeyDirection::kUp);
   }
 
   std::unique_ptr<XvfbServer> server_;

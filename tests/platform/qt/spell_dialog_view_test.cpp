@@ -21,27 +21,27 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "../../spell/small_engine.h"
 #include "platform/classlib/clip_panel.h"
 #include "platform/classlib/edit_control.h"
 #include "platform/desktop/message_box.h"
 #include "platform/qt/qt_form_views.h"
-#include "platform/qt/qt_platform.h"
-#include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_pointer.h"
-#include "platform/x11/x11_program_window.h"
 #include "memo_pixels.h"
-#include "qt_on_xvfb.h"
+#include "spell_on_xvfb.h"
 #include "spell/orto_spell.h"
-#include "support/temp_dir.h"
 
 namespace {
 
 using testing_support::VisibleTopLevel;
+
+constexpr desktop::VirtualKey kTab = 0x09;
+constexpr desktop::VirtualKey kReturn = 0x0D;
+constexpr desktop::VirtualKey kEscape = 0x1B;
 
 class NoBoxes final : public desktop::MessageBoxPresenter {
  public:
@@ -52,19 +52,20 @@ class NoBoxes final : public desktop::MessageBoxPresenter {
   std::vector<std::string> shown;
 };
 
-class SpellDialogOnXvfb : public testing_support::QtOnXvfb {
+class SpellDialogOnXvfb : public testing_support::SpellOnXvfb {
  protected:
   // Runs the step once the dialog shows, checking every 50 ms (from inside the check's wait).
   static void WhenDialogShows(std::function<void(QWidget&)> step) {
     testing_support::WhenTopLevelShows("TSpellDialogV4", std::move(step));
   }
-  // A screenshot of the window's frame in the artifacts folder.
-  bool Shoot(QWidget& window, const char* file) {
-    const QRect frame = window.frameGeometry();
-    return x11::SaveScreenPng(
-        server_->display_name(),
-        desktop::Rect{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1},
-        std::string(QVN_ARTIFACTS_DIR) + "/" + file);
+  // The same for the popup menu.
+  static void WhenMenuShows(std::function<void(QMenu&)> step) {
+    testing_support::WhenShown(
+        [] {
+          auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+          return menu != nullptr && menu->isVisible() ? menu : nullptr;
+        },
+        [step = std::move(step)](QWidget& menu) { step(static_cast<QMenu&>(menu)); });
   }
 
   // Picks the menu's item with Return typed through XTest; no item closes the menu.
@@ -74,9 +75,7 @@ class SpellDialogOnXvfb : public testing_support::QtOnXvfb {
       return;
     }
     menu.setActiveAction(item);
-    x11::X11Desktop desktop(server_->display_name());
-    desktop.keyboard().SendKey(0x0D, desktop::KeyDirection::kDown);
-    desktop.keyboard().SendKey(0x0D, desktop::KeyDirection::kUp);
+    TypeKey(kReturn);
   }
 
   // Shows the clip panel in the window with its memo watched and holding the text; the memo's
@@ -98,20 +97,14 @@ class SpellDialogOnXvfb : public testing_support::QtOnXvfb {
   // Returns the captions offered.
   QStringList RightClickAndPick(QPlainTextEdit& edit, int position, const QString& caption) {
     QStringList offered;
-    std::function<void()> when_shown = [&] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (menu == nullptr || !menu->isVisible()) {
-        QTimer::singleShot(50, when_shown);
-        return;
-      }
+    WhenMenuShows([&](QMenu& menu) {
       QAction* item = nullptr;
-      for (QAction* action : menu->actions()) {
+      for (QAction* action : menu.actions()) {
         offered << action->text();
         if (item == nullptr && (caption.isEmpty() || action->text() == caption)) item = action;
       }
-      ChooseMenuItem(*menu, item);
-    };
-    QTimer::singleShot(50, when_shown);
+      ChooseMenuItem(menu, item);
+    });
     QTextCursor cursor(edit.document());
     cursor.setPosition(position);
     const QPoint at = edit.cursorRect(cursor).center();
@@ -119,19 +112,13 @@ class SpellDialogOnXvfb : public testing_support::QtOnXvfb {
     QApplication::sendEvent(edit.viewport(), &request);
     return offered;
   }
-
-  testing_support::TempDir dictionaries_;
 };
 
 TEST_F(SpellDialogOnXvfb, TheDialogsButtonsDriveACheckThatWaitsForThem) {
-  int argc = 1;
-  char name[] = "spell_dialog_view_test";
-  char* argv[] = {name, nullptr};
-  qtview::QtPlatform platform(argc, argv, loop_);
+  spell::TOrtoSpell& spell = StartSpell();
+  // After the platform, which puts its own presenter in place.
   NoBoxes boxes;
   desktop::ScopedMessageBoxPresenter scoped_boxes(boxes);
-  spell::TOrtoSpell spell(platform.Views(), &platform.ScreenInfo(), loop_);
-  spell::testing::ConfigureSmallEngine(spell, dictionaries_.str());
   classlib::TEditControl edit;
   edit.SetClientOriginOnScreen({40, 40});
   edit.SetText("The qick fox\r\njumps ovr the dog");
@@ -144,19 +131,16 @@ TEST_F(SpellDialogOnXvfb, TheDialogsButtonsDriveACheckThatWaitsForThem) {
     if (auto* line = dialog.findChild<QPlainTextEdit*>("NotFoundRichEdit")) {
       first_line = line->toPlainText();
     }
-    if (auto* list = dialog.findChild<QListWidget*>("SuggestionsListbox")) {
-      for (int row = 0; row < list->count(); ++row) first_suggestions << list->item(row)->text();
-    }
+    first_suggestions =
+        testing_support::ItemTexts(dialog.findChild<QListWidget*>("SuggestionsListbox"));
     QTimer::singleShot(300, [&, widget = &dialog] {
-      screenshot_saved = Shoot(*widget, "quillvane_spelling_dialog.png");
+      screenshot_saved = ShootFrame(*widget, "quillvane_spelling_dialog.png");
       auto* change = widget->findChild<QPushButton*>("ChangeButton");
       ASSERT_NE(change, nullptr);
       change_caption = change->text();
       change->click();  // "qick" -> "quick"
       // The next word shows in the same window; its Change ends the check.
-      QTimer::singleShot(200, [widget] {
-        if (auto* next = widget->findChild<QPushButton*>("ChangeButton")) next->click();
-      });
+      QTimer::singleShot(200, [widget] { Press(*widget, "ChangeButton"); });
     });
   });
   // Returns once the check has ended; the clicks above run inside its wait.
@@ -190,12 +174,7 @@ int RedPixelsOf(const QImage& image) {
 // them; the live sample underlined; the link opening the component's page; its own OK button
 // writing what was ticked. Screenshots of two pages go to the artifacts folder.
 TEST_F(SpellDialogOnXvfb, TheOptionsDialogShowsItsPagesAndItsOwnOKWritesThem) {
-  int argc = 1;
-  char name[] = "spell_dialog_view_test";
-  char* argv[] = {name, nullptr};
-  qtview::QtPlatform platform(argc, argv, loop_);
-  spell::TOrtoSpell spell(platform.Views(), &platform.ScreenInfo(), loop_);
-  spell::testing::ConfigureSmallEngine(spell, dictionaries_.str());
+  spell::TOrtoSpell& spell = StartSpell();
   spell.URLDownloadDictionaries = "https://example.org/dictionaries";
   std::vector<std::string> opened;
   spell.OnOpenAddress = [&](const std::string& address) {
@@ -211,12 +190,8 @@ TEST_F(SpellDialogOnXvfb, TheOptionsDialogShowsItsPagesAndItsOwnOKWritesThem) {
   QString sample_text;
   int sample_red = 0;
   int page_after_ctrl_tab = -1;
-  std::function<void()> when_shown = [&] {
-    QWidget* dialog = VisibleTopLevel("TSpellCheckConfigDialogV4");
-    if (dialog == nullptr) {
-      QTimer::singleShot(50, when_shown);
-      return;
-    }
+  testing_support::WhenTopLevelShows("TSpellCheckConfigDialogV4", [&](QWidget& shown) {
+    QWidget* dialog = &shown;
     auto* tabs = dialog->findChild<QTabBar*>("OptionsTabs");
     ASSERT_NE(tabs, nullptr);
     for (int i = 0; i < tabs->count(); ++i) tab_texts << tabs->tabText(i);
@@ -229,28 +204,20 @@ TEST_F(SpellDialogOnXvfb, TheOptionsDialogShowsItsPagesAndItsOwnOKWritesThem) {
         sample_text = sample->toPlainText();
         sample_red = RedPixelsOf(sample->grab().toImage());
       }
-      spelling_shot = Shoot(*dialog, "quillvane_spelling_options.png");
+      spelling_shot = ShootFrame(*dialog, "quillvane_spelling_options.png");
       dialog->activateWindow();
       tabs->setFocus();
-      x11::X11Desktop desktop(server_->display_name());
-      desktop.keyboard().SendKey(desktop::kVkControl, desktop::KeyDirection::kDown);
-      desktop.keyboard().SendKey(0x09, desktop::KeyDirection::kDown);
-      desktop.keyboard().SendKey(0x09, desktop::KeyDirection::kUp);
-      desktop.keyboard().SendKey(desktop::kVkControl, desktop::KeyDirection::kUp);
+      TypeKey(kTab, desktop::kVkControl);
       QTimer::singleShot(400, [&, dialog, tabs] {
         page_after_ctrl_tab = tabs->currentIndex();
-        language_shot = Shoot(*dialog, "quillvane_spelling_options_language.png");
+        language_shot = ShootFrame(*dialog, "quillvane_spelling_options_language.png");
         if (auto* link = dialog->findChild<QLabel*>("DownloadLabel")) {
           emit link->linkActivated(QStringLiteral("#"));
         }
-        auto* ok = dialog->findChild<QPushButton*>("OK");
-        if (ok == nullptr) dialog->close();  // the check below fails; the run still ends
-        ASSERT_NE(ok, nullptr);
-        ok->click();
+        Press(*dialog, "OK");
       });
     });
-  };
-  QTimer::singleShot(50, when_shown);
+  });
   spell.DoShowConfigDialog();
 
   EXPECT_TRUE(spelling_shot);
@@ -268,22 +235,13 @@ TEST_F(SpellDialogOnXvfb, TheOptionsDialogShowsItsPagesAndItsOwnOKWritesThem) {
 // The Custom Dictionary page shows each word sheet behind a tab of its own; the pair sheet's
 // tab opens its edits and list. A screenshot of that page goes to the artifacts folder.
 TEST_F(SpellDialogOnXvfb, TheCustomDictionaryPageShowsEveryWordSheet) {
-  int argc = 1;
-  char name[] = "spell_dialog_view_test";
-  char* argv[] = {name, nullptr};
-  qtview::QtPlatform platform(argc, argv, loop_);
-  spell::TOrtoSpell spell(platform.Views(), &platform.ScreenInfo(), loop_);
-  spell::testing::ConfigureSmallEngine(spell, dictionaries_.str());
+  spell::TOrtoSpell& spell = StartSpell();
 
   QStringList sheet_tabs;
   bool pair_edit_shown = false;
   bool shot = false;
-  std::function<void()> when_shown = [&] {
-    QWidget* dialog = VisibleTopLevel("TSpellCheckConfigDialogV4");
-    if (dialog == nullptr) {
-      QTimer::singleShot(50, when_shown);
-      return;
-    }
+  testing_support::WhenTopLevelShows("TSpellCheckConfigDialogV4", [&](QWidget& shown) {
+    QWidget* dialog = &shown;
     auto* tabs = dialog->findChild<QTabBar*>("OptionsTabs");
     ASSERT_NE(tabs, nullptr);
     tabs->setCurrentIndex(2);
@@ -297,15 +255,11 @@ TEST_F(SpellDialogOnXvfb, TheCustomDictionaryPageShowsEveryWordSheet) {
       }
       QTimer::singleShot(300, [&, dialog] {
         if (auto* with = dialog->findChild<QWidget*>("WithEdit")) pair_edit_shown = with->isVisible();
-        shot = Shoot(*dialog, "quillvane_spelling_options_custom.png");
-        auto* ok = dialog->findChild<QPushButton*>("OK");
-        if (ok == nullptr) dialog->close();
-        ASSERT_NE(ok, nullptr);
-        ok->click();
+        shot = ShootFrame(*dialog, "quillvane_spelling_options_custom.png");
+        Press(*dialog, "OK");
       });
     });
-  };
-  QTimer::singleShot(50, when_shown);
+  });
   spell.DoShowConfigDialog();
 
   EXPECT_TRUE(shot);
@@ -320,22 +274,13 @@ TEST_F(SpellDialogOnXvfb, TheCustomDictionaryPageShowsEveryWordSheet) {
 // then Ignore, Ignore All and Add; Return typed through XTest on a suggestion picks it. A
 // screenshot of the menu goes to the artifacts folder.
 TEST_F(SpellDialogOnXvfb, TheSuggestionPopupIsAMenuWhoseItemIsTheResult) {
-  int argc = 1;
-  char name[] = "spell_dialog_view_test";
-  char* argv[] = {name, nullptr};
-  qtview::QtPlatform platform(argc, argv, loop_);
-  spell::TOrtoSpell spell(platform.Views(), &platform.ScreenInfo(), loop_);
-  spell::testing::ConfigureSmallEngine(spell, dictionaries_.str());
+  spell::TOrtoSpell& spell = StartSpell();
 
   QStringList texts;
   QPoint menu_at;
   bool shot = false;
-  std::function<void()> when_shown = [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr || !menu->isVisible()) {
-      QTimer::singleShot(50, when_shown);
-      return;
-    }
+  WhenMenuShows([&](QMenu& shown) {
+    QMenu* menu = &shown;
     menu_at = menu->geometry().topLeft();
     QAction* suggestion = nullptr;
     for (QAction* action : menu->actions()) {
@@ -344,11 +289,10 @@ TEST_F(SpellDialogOnXvfb, TheSuggestionPopupIsAMenuWhoseItemIsTheResult) {
       if (suggestion == nullptr && action->text() == QStringLiteral("dog")) suggestion = action;
     }
     QTimer::singleShot(300, [&, menu, suggestion] {
-      shot = Shoot(*menu, "quillvane_spelling_popup.png");
+      shot = ShootFrame(*menu, "quillvane_spelling_popup.png");
       ChooseMenuItem(*menu, suggestion);
     });
-  };
-  QTimer::singleShot(50, when_shown);
+  });
   std::string word = "dgo";
   const spell::TSpellPopupOption result = spell.ShowPopupMenu(0xFE, word, 200, 150);
 
@@ -365,12 +309,7 @@ TEST_F(SpellDialogOnXvfb, TheSuggestionPopupIsAMenuWhoseItemIsTheResult) {
 // A right click on a misspelled word of a live-checked memo opens the suggestion popup instead
 // of the memo's own menu; the suggestion picked replaces the word.
 TEST_F(SpellDialogOnXvfb, ARightClickOnAMisspelledMemoWordOffersItsSuggestions) {
-  int argc = 1;
-  char name[] = "spell_dialog_view_test";
-  char* argv[] = {name, nullptr};
-  qtview::QtPlatform platform(argc, argv, loop_);
-  spell::TOrtoSpell spell(platform.Views(), &platform.ScreenInfo(), loop_);
-  spell::testing::ConfigureSmallEngine(spell, dictionaries_.str());
+  spell::TOrtoSpell& spell = StartSpell();
   classlib::TClipPanel panel;
   QWidget window;
   QPlainTextEdit* edit = ShowLiveMemo(spell, panel, window, "The dgo ran");
@@ -389,14 +328,10 @@ TEST_F(SpellDialogOnXvfb, ARightClickOnAMisspelledMemoWordOffersItsSuggestions) 
 // another word keeps its own); Spelling opens the dialog on the word, and its Change puts the
 // suggestion in. Screenshots of the memo and the dialog go to the artifacts folder.
 TEST_F(SpellDialogOnXvfb, ThePopupsIgnoreAndSpellingItemsActOnTheMemosWord) {
-  int argc = 1;
-  char name[] = "spell_dialog_view_test";
-  char* argv[] = {name, nullptr};
-  qtview::QtPlatform platform(argc, argv, loop_);
+  spell::TOrtoSpell& spell = StartSpell();
+  // After the platform, which puts its own presenter in place.
   NoBoxes boxes;
   desktop::ScopedMessageBoxPresenter scoped_boxes(boxes);
-  spell::TOrtoSpell spell(platform.Views(), &platform.ScreenInfo(), loop_);
-  spell::testing::ConfigureSmallEngine(spell, dictionaries_.str());
   classlib::TClipPanel panel;
   QWidget window;
   QPlainTextEdit* edit = ShowLiveMemo(spell, panel, window, "the dgo and fox dgo");
@@ -414,22 +349,16 @@ TEST_F(SpellDialogOnXvfb, ThePopupsIgnoreAndSpellingItemsActOnTheMemosWord) {
   EXPECT_EQ(testing_support::RedPixelsUnder(shown, first), 0);
   EXPECT_GT(testing_support::RedPixelsUnder(shown, second), second.width() / 2);
   EXPECT_EQ(panel.MemoRichEdit.Text(), "the dgo and fox dgo");
-  EXPECT_TRUE(Shoot(window, "quillvane_memo_ignore_once.png"));
+  EXPECT_TRUE(ShootFrame(window, "quillvane_memo_ignore_once.png"));
 
   QStringList dialog_words;
   bool dialog_shot = false;
   WhenDialogShows([&](QWidget& dialog) {
     QTimer::singleShot(300, [&, widget = &dialog] {
-      if (auto* words = widget->findChild<QListWidget*>(QStringLiteral("SuggestionsListbox"))) {
-        for (int row = 0; row < words->count(); ++row) dialog_words << words->item(row)->text();
-      }
-      dialog_shot = Shoot(*widget, "quillvane_memo_popup_spelling_dialog.png");
-      auto* change = widget->findChild<QPushButton*>(QStringLiteral("ChangeButton"));
-      if (change != nullptr) {
-        change->click();
-      } else {
-        widget->close();
-      }
+      dialog_words = testing_support::ItemTexts(
+          widget->findChild<QListWidget*>(QStringLiteral("SuggestionsListbox")));
+      dialog_shot = ShootFrame(*widget, "quillvane_memo_popup_spelling_dialog.png");
+      Press(*widget, "ChangeButton");
     });
   });
   RightClickAndPick(*edit, 17, QStringLiteral("&Spelling ..."));
@@ -448,17 +377,63 @@ TEST_F(SpellDialogOnXvfb, ThePopupsIgnoreAndSpellingItemsActOnTheMemosWord) {
   panel.SetView(nullptr);
 }
 
+// The popup's Spelling item on a memo word opens the dialog just under that word, at its left
+// edge, not over the word: the memo tells where it shows its text. A screenshot of the memo
+// with the dialog goes to the artifacts folder.
+TEST_F(SpellDialogOnXvfb, TheMemosSpellingItemOpensTheDialogUnderTheWord) {
+  spell::TOrtoSpell& spell = StartSpell();
+  NoBoxes boxes;
+  desktop::ScopedMessageBoxPresenter scoped_boxes(boxes);
+  classlib::TClipPanel panel;
+  QWidget window;
+  window.move(60, 50);
+  QPlainTextEdit* edit = ShowLiveMemo(spell, panel, window, "the fox ran\r\nover the dgo here");
+  ASSERT_NE(edit, nullptr);
+  Pump(std::chrono::milliseconds(300));
+  // "dgo" starts at the second line's tenth character (the widget counts the line break as one).
+  constexpr int kWordAt = 21;
+  QTextCursor cursor(edit->document());
+  cursor.setPosition(kWordAt);
+  const QRect start = edit->cursorRect(cursor);
+  cursor.setPosition(kWordAt + 3);
+  const QRect end = edit->cursorRect(cursor);
+  const QRect word(edit->viewport()->mapToGlobal(start.topLeft()),
+                   edit->viewport()->mapToGlobal(QPoint(end.left(), start.bottom())));
+
+  QRect dialog_at;
+  bool shot = false;
+  WhenDialogShows([&](QWidget& dialog) {
+    QTimer::singleShot(300, [&, widget = &dialog] {
+      dialog_at = widget->frameGeometry();
+      shot = ShootArea(window.frameGeometry().united(dialog_at),
+                       "quillvane_memo_spelling_dialog_placed.png");
+      Press(*widget, "CancelButton");
+    });
+  });
+  RightClickAndPick(*edit, kWordAt + 1, QStringLiteral("&Spelling ..."));
+
+  EXPECT_TRUE(shot);
+  ASSERT_FALSE(dialog_at.isEmpty());
+  EXPECT_FALSE(dialog_at.intersects(word)) << "the dialog covers the word";
+  // Below the word's line, within two lines of it.
+  EXPECT_GE(dialog_at.top(), word.bottom());
+  EXPECT_LE(dialog_at.top(), word.bottom() + 2 * start.height() + 8);
+  // At the word's left edge, within a few characters.
+  EXPECT_LE(std::abs(dialog_at.left() - word.left()), 3 * edit->fontMetrics().averageCharWidth() + 5)
+      << dialog_at.left() << " against " << word.left();
+  EXPECT_FALSE(spell.CheckRunning());
+  EXPECT_EQ(panel.MemoRichEdit.Text(), "the fox ran\r\nover the dgo here");
+  spell.UnregisterControl(panel.MemoRichEdit);
+  panel.SetView(nullptr);
+}
+
 // Escape typed through XTest is the dialog's Cancel; a dialog that nothing placed (the checked
 // control has no place on the screen) opens over the middle of the active window.
 TEST_F(SpellDialogOnXvfb, EscapeCancelsAndAnUnplacedDialogOpensOverTheActiveWindow) {
-  int argc = 1;
-  char name[] = "spell_dialog_view_test";
-  char* argv[] = {name, nullptr};
-  qtview::QtPlatform platform(argc, argv, loop_);
+  spell::TOrtoSpell& spell = StartSpell();
+  // After the platform, which puts its own presenter in place.
   NoBoxes boxes;
   desktop::ScopedMessageBoxPresenter scoped_boxes(boxes);
-  spell::TOrtoSpell spell(platform.Views(), &platform.ScreenInfo(), loop_);
-  spell::testing::ConfigureSmallEngine(spell, dictionaries_.str());
   QWidget owner;
   owner.setObjectName(QStringLiteral("Owner"));
   owner.setGeometry(300, 200, 600, 500);
@@ -475,9 +450,7 @@ TEST_F(SpellDialogOnXvfb, EscapeCancelsAndAnUnplacedDialogOpensOverTheActiveWind
       dialog_centre = widget->geometry().center();
       widget->activateWindow();
       widget->setFocus();
-      x11::X11Desktop desktop(server_->display_name());
-      desktop.keyboard().SendKey(0x1B, desktop::KeyDirection::kDown);
-      desktop.keyboard().SendKey(0x1B, desktop::KeyDirection::kUp);
+      TypeKey(kEscape);
       escape_sent = true;
     });
   });
@@ -495,12 +468,7 @@ TEST_F(SpellDialogOnXvfb, EscapeCancelsAndAnUnplacedDialogOpensOverTheActiveWind
 // The compact options dialog: a tick reaches the configuration while the dialog is still
 // open, and its OK closes it. A screenshot goes to the artifacts folder.
 TEST_F(SpellDialogOnXvfb, TheCompactOptionsDialogWritesEachTickAtOnce) {
-  int argc = 1;
-  char name[] = "spell_dialog_view_test";
-  char* argv[] = {name, nullptr};
-  qtview::QtPlatform platform(argc, argv, loop_);
-  spell::TOrtoSpell spell(platform.Views(), &platform.ScreenInfo(), loop_);
-  spell::testing::ConfigureSmallEngine(spell, dictionaries_.str());
+  spell::TOrtoSpell& spell = StartSpell();
   spell.DialogTypeConfiguration = spell::sdOrto;
   const bool repeated = spell::HasOption(spell.Config().GetOptions(), spell::soRepeated);
 
@@ -509,12 +477,8 @@ TEST_F(SpellDialogOnXvfb, TheCompactOptionsDialogWritesEachTickAtOnce) {
   QString tenth_caption;
   bool name_click_unchecked = false;
   std::vector<std::string> main_after_click{"(not read)"};
-  std::function<void()> when_shown = [&] {
-    QWidget* dialog = VisibleTopLevel("TSpellCheckConfigDialog");
-    if (dialog == nullptr) {
-      QTimer::singleShot(50, when_shown);
-      return;
-    }
+  testing_support::WhenTopLevelShows("TSpellCheckConfigDialog", [&](QWidget& shown) {
+    QWidget* dialog = &shown;
     auto* tenth = dialog->findChild<QCheckBox*>("Option10");
     ASSERT_NE(tenth, nullptr);
     tenth_caption = tenth->text();
@@ -538,11 +502,10 @@ TEST_F(SpellDialogOnXvfb, TheCompactOptionsDialogWritesEachTickAtOnce) {
         name_click_unchecked = list->topLevelItem(0)->checkState(0) == Qt::Unchecked;
       }
       main_after_click = spell.Config().GetMainDictionaries();
-      shot = Shoot(*dialog, "quillvane_spelling_options_compact.png");
-      dialog->findChild<QPushButton*>("OK")->click();
+      shot = ShootFrame(*dialog, "quillvane_spelling_options_compact.png");
+      Press(*dialog, "OK");
     });
-  };
-  QTimer::singleShot(50, when_shown);
+  });
   spell.DoShowConfigDialog();
 
   EXPECT_TRUE(shot);

@@ -16,14 +16,10 @@
 #include <memory>
 #include <string>
 
-#include "../../spell/small_engine.h"
-#include "platform/qt/qt_platform.h"
-#include "platform/x11/x11_desktop.h"
-#include "platform/x11/x11_program_window.h"
-#include "qt_on_xvfb.h"
 #include "spell/custom_dictionary.h"
 #include "spell/orto_config.h"
 #include "spell/orto_spell.h"
+#include "spell_on_xvfb.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -35,30 +31,22 @@ void WhenDictionaryDialogShows(const char* name, std::function<void(QWidget&)> s
   testing_support::WhenTopLevelShows(name, std::move(step));
 }
 
-class DictionaryViewsOnXvfb : public testing_support::QtOnXvfb {
+class DictionaryViewsOnXvfb : public testing_support::SpellOnXvfb {
  protected:
-  bool Shoot(QWidget& dialog, const char* file) {
-    const QRect frame = dialog.frameGeometry();
-    return x11::SaveScreenPng(
-        server_->display_name(),
-        desktop::Rect{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1},
-        std::string(QVN_ARTIFACTS_DIR) + "/" + file);
+  // The engine with two custom dictionaries in its own data folder, the first one in use.
+  spell::TOrtoSpell& StartWithTwoDictionaries() {
+    environment_.Set("XDG_DATA_HOME", data_home_.str());
+    spell::TOrtoSpell& spell = StartSpell();
+    for (const char* file : {"Ann.adu", "Work.adu"}) spell.NewCustomDictionary(file);
+    spell.Config().SetCustomDictionaries({"Ann.adu"});
+    return spell;
   }
 
-  testing_support::TempDir dictionaries_;
   testing_support::TempDir data_home_;
 };
 
 TEST_F(DictionaryViewsOnXvfb, TheListEditsADictionaryInTheEditor) {
-  environment_.Set("XDG_DATA_HOME", data_home_.str());
-  int argc = 1;
-  char name[] = "spell_dictionary_views_test";
-  char* argv[] = {name, nullptr};
-  qtview::QtPlatform platform(argc, argv, loop_);
-  spell::TOrtoSpell spell(platform.Views(), &platform.ScreenInfo(), loop_);
-  spell::testing::ConfigureSmallEngine(spell, dictionaries_.str());
-  for (const char* file : {"Ann.adu", "Work.adu"}) spell.NewCustomDictionary(file);
-  spell.Config().SetCustomDictionaries({"Ann.adu"});
+  spell::TOrtoSpell& spell = StartWithTwoDictionaries();
 
   QStringList rows;
   QList<bool> checks;
@@ -70,11 +58,11 @@ TEST_F(DictionaryViewsOnXvfb, TheListEditsADictionaryInTheEditor) {
     QTimer::singleShot(300, [&, dialog = &list_dialog] {
       auto* list = dialog->findChild<QListWidget*>("CustomDictionaries");
       ASSERT_NE(list, nullptr);
+      rows = testing_support::ItemTexts(list);
       for (int row = 0; row < list->count(); ++row) {
-        rows << list->item(row)->text();
         checks << (list->item(row)->checkState() == Qt::Checked);
       }
-      list_shot = Shoot(*dialog, "quillvane_custom_dictionaries.png");
+      list_shot = ShootFrame(*dialog, "quillvane_custom_dictionaries.png");
       WhenDictionaryDialogShows("TCustomDictionaryEditDialog", [&](QWidget& editor) {
         if (auto* tabs = editor.findChild<QTabBar*>("EditCustomTabs")) {
           for (int i = 0; i < tabs->count(); ++i) {
@@ -91,17 +79,15 @@ TEST_F(DictionaryViewsOnXvfb, TheListEditsADictionaryInTheEditor) {
         emit word->textEdited(word->text());
         add->click();
         QTimer::singleShot(300, [&, widget = &editor, sheet] {
-          if (auto* words = sheet->findChild<QListWidget*>("IgnoreList")) {
-            for (int row = 0; row < words->count(); ++row) added_words << words->item(row)->text();
-          }
-          editor_shot = Shoot(*widget, "quillvane_dictionary_editor.png");
-          widget->findChild<QPushButton*>("OK")->click();
-          QTimer::singleShot(300, [dialog] { dialog->findChild<QPushButton*>("OK")->click(); });
+          added_words = testing_support::ItemTexts(sheet->findChild<QListWidget*>("IgnoreList"));
+          editor_shot = ShootFrame(*widget, "quillvane_dictionary_editor.png");
+          Press(*widget, "OK");
+          QTimer::singleShot(300, [dialog] { Press(*dialog, "OK"); });
         });
       });
       list->setCurrentRow(0);
       emit list->itemClicked(list->item(0));
-      dialog->findChild<QPushButton*>("EditButton")->click();
+      Press(*dialog, "EditButton");
     });
   });
   spell.DoShowCustomDictionariesDialog();
@@ -122,15 +108,7 @@ TEST_F(DictionaryViewsOnXvfb, TheListEditsADictionaryInTheEditor) {
 // A dictionary's name edited in place in the list (F2 opens the editor, Return typed through
 // XTest ends it) renames its file; a name that is taken goes back to the old one.
 TEST_F(DictionaryViewsOnXvfb, ANameEditedInTheListRenamesTheDictionary) {
-  environment_.Set("XDG_DATA_HOME", data_home_.str());
-  int argc = 1;
-  char name[] = "spell_dictionary_views_test";
-  char* argv[] = {name, nullptr};
-  qtview::QtPlatform platform(argc, argv, loop_);
-  spell::TOrtoSpell spell(platform.Views(), &platform.ScreenInfo(), loop_);
-  spell::testing::ConfigureSmallEngine(spell, dictionaries_.str());
-  for (const char* file : {"Ann.adu", "Work.adu"}) spell.NewCustomDictionary(file);
-  spell.Config().SetCustomDictionaries({"Ann.adu"});
+  spell::TOrtoSpell& spell = StartWithTwoDictionaries();
 
   // Types the name into the row's in-place editor and presses Return.
   const auto rename = [this](QListWidget& list, int row, const QString& text) {
@@ -141,9 +119,7 @@ TEST_F(DictionaryViewsOnXvfb, ANameEditedInTheListRenamesTheDictionary) {
       editor->setText(text);
       editor->setFocus();
     }
-    x11::X11Desktop desktop(server_->display_name());
-    desktop.keyboard().SendKey(0x0D, desktop::KeyDirection::kDown);
-    desktop.keyboard().SendKey(0x0D, desktop::KeyDirection::kUp);
+    TypeKey(0x0D);  // Return
   };
   QStringList after_rename;
   QStringList after_refused;
@@ -169,12 +145,12 @@ TEST_F(DictionaryViewsOnXvfb, ANameEditedInTheListRenamesTheDictionary) {
         return list->count() > 1 && list->item(1)->text() == QStringLiteral("Jobs.adu");
       };
       when_edit_ends(list, renamed, [&, dialog, list] {
-        for (int row = 0; row < list->count(); ++row) after_rename << list->item(row)->text();
-        shot = Shoot(*dialog, "quillvane_custom_dictionaries_renamed.png");
+        after_rename = testing_support::ItemTexts(list);
+        shot = ShootFrame(*dialog, "quillvane_custom_dictionaries_renamed.png");
         rename(*list, 1, QStringLiteral("Ann"));
         when_edit_ends(list, [] { return true; }, [&, dialog, list] {
-          for (int row = 0; row < list->count(); ++row) after_refused << list->item(row)->text();
-          dialog->findChild<QPushButton*>("OK")->click();
+          after_refused = testing_support::ItemTexts(list);
+          Press(*dialog, "OK");
         });
       });
     });
