@@ -60,8 +60,11 @@ TTableHeaderCheck TDataTable::RepairHeaders(bool verify_only, const THeaderLog& 
   if (HasBlobFields() && blob_file_->Opened)
     check.Blob = blob_file_->RepairHeader(verify_only, log);
   if (!verify_only && !ReadOnly) {
-    data_file_->WriteHeader(true);
-    data_file_->WriteFieldDescriptors();
+    // A data header without a known record layout was left as it was found.
+    if (HasKnownLayout(data_file_->State().Fields())) {
+      data_file_->WriteHeader(true);
+      data_file_->WriteFieldDescriptors();
+    }
     if (index_file_->Opened) {
       index_file_->WriteHeader(true);
       index_file_->WriteIndexDescriptors(true);

@@ -205,7 +205,7 @@ TErrorCode TDataFileHeader::Verify(std::int64_t file_size) {
 THeaderRepairResult TDataFileHeader::Repair(std::int64_t file_size, bool verify_only,
                                             const THeaderLog& log) {
   THeaderRepairResult result = RepairDataHeader(header_, fields_, file_size, verify_only, log);
-  if (!verify_only) definitions_changed_ = true;
+  if (!verify_only && HasKnownLayout(fields_)) definitions_changed_ = true;
   return result;
 }
 

@@ -51,9 +51,12 @@ std::int32_t ClampToInt32(std::int64_t value) {
 // One repair's report lines and the running result.
 class TRepairReport {
  public:
-  TRepairReport(bool verify_only, const THeaderLog& log) : verify_only_(verify_only), log_(log) {}
+  TRepairReport(bool verify_only, const THeaderLog& log, bool repair_asked = false)
+      : verify_only_(verify_only), repair_asked_(repair_asked), log_(log) {}
 
   bool Repairing() const { return !verify_only_; }
+  // A repair was asked for, even when the report only checks because nothing can be mended.
+  bool RepairAsked() const { return repair_asked_ || !verify_only_; }
   bool Sound() const { return sound_; }
 
   // A fault that the repair mends: text, plus ", error fixed" when repairing.
@@ -69,6 +72,7 @@ class TRepairReport {
 
  private:
   bool verify_only_;
+  bool repair_asked_;
   const THeaderLog& log_;
   bool sound_ = true;
 };
@@ -115,7 +119,8 @@ void RepairField(std::vector<TFieldDescriptor>& fields, std::size_t index,
   const std::string& name = field.Name;
   if (field.DataType == kDataTypeUnknown) {
     report.Line("Invalid field data type (Unknown) for field " + name +
-                (repairing ? " in table header, error cannot be fixed" : " in table header"));
+                (report.RepairAsked() ? " in table header, error cannot be fixed"
+                                      : " in table header"));
   }
   if (IsSizedType(field.DataType)) {
     const std::string text = "Invalid field length for field " + name + " in table header (" +
@@ -168,6 +173,12 @@ void RepairField(std::vector<TFieldDescriptor>& fields, std::size_t index,
 
 }  // namespace
 
+bool HasKnownLayout(const std::vector<TFieldDescriptor>& fields) {
+  return std::none_of(fields.begin(), fields.end(), [](const TFieldDescriptor& field) {
+    return field.DataType == kDataTypeUnknown;
+  });
+}
+
 std::int64_t DataOffsetOf(std::int32_t field_count) {
   return kTableFileHeaderSize + std::int64_t{kFieldDescriptorSize} * field_count;
 }
@@ -210,7 +221,10 @@ TErrorCode VerifyDataHeader(const TDataHeader& header, std::vector<TFieldDescrip
 THeaderRepairResult RepairDataHeader(TDataHeader& header, std::vector<TFieldDescriptor>& fields,
                                      std::int64_t file_size, bool verify_only,
                                      const THeaderLog& log) {
-  TRepairReport report(verify_only, log);
+  // Without every field's width the records cannot be laid out: a record size worked out from
+  // the other fields would cut and shift them. Such a repair only reports, and mends nothing.
+  const bool mend = !verify_only && HasKnownLayout(fields);
+  TRepairReport report(!mend, log, !verify_only);
   THeaderRepairResult result;
   std::int32_t running_offset = kRecordPrefixSize;
   for (std::size_t i = 0; i < fields.size(); ++i) RepairField(fields, i, running_offset, report);

@@ -24,6 +24,10 @@ struct THeaderRepairResult {
   std::int64_t SurplusBytes = 0;    // cut this many bytes off the end (repairing only)
 };
 
+// False when a field's type is unknown: its width, and so the record layout, cannot be worked
+// out, and a repair must leave the header and the records as they are.
+bool HasKnownLayout(const std::vector<TFieldDescriptor>& fields);
+
 // Offset of the first record slot: the header and F definitions.
 std::int64_t DataOffsetOf(std::int32_t field_count);
 
@@ -33,8 +37,9 @@ TErrorCode VerifyDataHeader(const TDataHeader& header, std::vector<TFieldDescrip
                             std::int64_t file_size);
 
 // Reports every fault of the data header through log and, unless verify_only, mends the header
-// and the definitions (the chain head becomes 0, for the record repair to rebuild). Raises
-// nothing.
+// and the definitions (the chain head becomes 0, for the record repair to rebuild). Without a
+// known layout (HasKnownLayout) it mends nothing and reports the faults in their verify form,
+// but for the field whose type cannot be fixed. Raises nothing.
 THeaderRepairResult RepairDataHeader(TDataHeader& header, std::vector<TFieldDescriptor>& fields,
                                      std::int64_t file_size, bool verify_only,
                                      const THeaderLog& log);

@@ -14,6 +14,7 @@
 #include "dbengine/core/engine/engine_error.h"
 #include "dbengine/core/format/blob_file.h"
 #include "dbengine/core/format/data_file.h"
+#include "dbengine/core/format/header_check.h"
 #include "dbengine/core/format/index_file.h"
 #include "dbengine/core/format/record_prefix.h"
 #include "dbengine/core/values/value_bytes.h"
@@ -57,6 +58,11 @@ bool TTableRepair::Run() {
   const std::string name = cursor_.GetTableName();
   Log(repair_text::Start(name, LocalTimeText(), options_.VerifyOnly));
   CheckHeaders();
+  // Records of an unknown layout are not touched: the run ends with the failure reported.
+  if (!options_.VerifyOnly && !HasKnownLayout(data_file_.State().Fields())) {
+    Log(repair_text::End(name, LocalTimeText(), options_.VerifyOnly));
+    return false;
+  }
   CheckTextIndexParams();
   RecordPass();
   if (indexes_valid_) CheckIndexPages();
@@ -72,6 +78,7 @@ void TTableRepair::CheckHeaders() {
   const TTableHeaderCheck check =
       table.RepairHeaders(options_.VerifyOnly, [this](const std::string& line) { Log(line); });
   if (!check.Data || !check.Index || !check.Blob) result_ = false;
+  if (!options_.VerifyOnly && !HasKnownLayout(data_file_.State().Fields())) return;
   if (!options_.VerifyOnly) OpenBlobFileOfMendedHeader();
   // An index file made anew at open holds no keys for the records.
   indexes_valid_ = check.Index && !table.IndexRebuilt;

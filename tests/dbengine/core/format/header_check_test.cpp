@@ -251,6 +251,39 @@ TEST(HeaderCheckTest, FileFaultsAreReportedAndMended) {
   }
 }
 
+// A field of unknown type has no width: the other fields' offsets and the record size cannot be
+// worked out, so a repair mends nothing and never cuts records off the file.
+TEST(HeaderCheckTest, UnknownTypeLeavesTheHeaderAndTheRecordsAlone) {
+  auto fields = SoundFields();
+  fields[1].DataType = 0;
+  fields[2].FieldNumber = 9;
+  TDataHeader header = SoundHeader(3);
+  header.FirstFreeRecord = 2;
+  const std::int64_t size = kDataOffset + 3 * 56;
+  const auto damaged_fields = fields;
+  const TDataHeader damaged = header;
+  Collected collected;
+  const THeaderRepairResult result = RepairDataHeader(header, fields, size, false, collected.Log());
+  EXPECT_FALSE(result.Sound);
+  EXPECT_EQ(result.SurplusBytes, 0);
+  ASSERT_FALSE(collected.lines.empty());
+  EXPECT_EQ(collected.lines.front(),
+            "Invalid field data type (Unknown) for field Count in table header, error cannot be "
+            "fixed");
+  for (const std::string& line : collected.lines) {
+    EXPECT_EQ(line.find(", error fixed"), std::string::npos) << line;
+  }
+  EXPECT_FALSE(HasKnownLayout(fields));
+  EXPECT_EQ(header.RecordSize, damaged.RecordSize);
+  EXPECT_EQ(header.NextRecord, damaged.NextRecord);
+  EXPECT_EQ(header.FirstFreeRecord, damaged.FirstFreeRecord);
+  EXPECT_FALSE(header.HeaderChanged);
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    EXPECT_EQ(fields[i].Offset, damaged_fields[i].Offset) << i;
+    EXPECT_EQ(fields[i].FieldNumber, damaged_fields[i].FieldNumber) << i;
+  }
+}
+
 TEST(HeaderCheckTest, RecordSizeBeyondTheHeaderIsReportedNotMended) {
   std::vector<TFieldDescriptor> fields;
   std::uint16_t offset = 25;

@@ -230,6 +230,39 @@ TEST_F(RepairTableTest, EachDamageGivesItsLinesAndRepairKeepsTheRows) {
   }
 }
 
+// A field whose type is unknown has no width: repair cannot lay the records out, so it reports
+// the failure and leaves the data file byte for byte, its records neither cut nor shifted.
+TEST_F(RepairTableTest, UnknownFieldTypeLeavesTheDataFileAlone) {
+  constexpr std::int64_t kDescriptorsAt = 512;
+  constexpr std::int64_t kDescriptorSize = 768;
+  constexpr std::int64_t kDataTypeAt = 164;
+  CopyTable("Clips", "Copy");
+  const std::int64_t descriptor = kDescriptorsAt + kDescriptorSize * (kDescriptionField - 1);
+  const std::vector<std::uint8_t> sound = CopyFiles().front();
+  PatchFile("Copy.dat", descriptor + kDataTypeAt, {0x00, 0x06});  // type 0, sub-type 6
+  const std::vector<std::uint8_t> damaged = CopyFiles().front();
+  const std::string unknown = "Invalid field data type (Unknown) for field Description";
+
+  const TRunReport verify = Run("Copy", true);
+  EXPECT_FALSE(verify.Result);
+  ASSERT_FALSE(verify.Lines.empty());
+  EXPECT_EQ(verify.Lines.front(), unknown + " in table header");
+
+  const TRunReport repair = Run("Copy", false);
+  EXPECT_FALSE(repair.Result);
+  ASSERT_FALSE(repair.Lines.empty());
+  EXPECT_EQ(repair.Lines.front(), unknown + " in table header, error cannot be fixed");
+  for (const std::string& line : repair.Lines) {
+    EXPECT_EQ(line.find(", error fixed"), std::string::npos) << "nothing is mended: " << line;
+  }
+  EXPECT_EQ(CopyFiles().front(), damaged);
+
+  // Put back, the type finds every row where it was.
+  const auto type_at = sound.begin() + descriptor + kDataTypeAt;
+  PatchFile("Copy.dat", descriptor + kDataTypeAt, {type_at, type_at + 2});
+  EXPECT_EQ(IndexValues("Copy"), AllRows());
+}
+
 TEST_F(RepairTableTest, ForcedRebuildRebuildsWithoutCallingTheIndexesInvalid) {
   const TRunReport report = Run("Clips", false, true);
   EXPECT_TRUE(report.Result);

@@ -1,5 +1,6 @@
 #include "table_repair_fuzz_entry.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +60,12 @@ void WriteWhole(const std::string& path, const Bytes& bytes) {
 bool IsLimitLine(const std::string& line) {
   return line == "Invalid next available record ID of 2147483647" ||
          line == "Invalid next available auto-increment value of 2147483647";
+}
+
+bool IsUnfixedLine(const std::string& line) { return line.ends_with(", error cannot be fixed"); }
+
+bool IsUnknownTypeLine(const std::string& line) {
+  return line.starts_with("Invalid field data type (Unknown) for field ");
 }
 
 // An engine with a directory in a temporary folder and the sound table's three files.
@@ -170,6 +177,14 @@ TTableRepairFuzzResult FuzzTableRepairOnce(const std::uint8_t* data, std::size_t
   TRunLines repair;
   if (!RunRepair(directory, false, repair)) return result;
   result.Repaired = true;
+  if (std::any_of(repair.Lines.begin(), repair.Lines.end(), IsUnknownTypeLine) &&
+      ReadWhole(table.Path("Fuzz", 0)) != files[0]) {
+    result.Sound = false;
+    result.Problem = "a repair that cannot lay the records out changed the data file";
+    return result;
+  }
+  // What the repair says it cannot fix may still keep the table from opening.
+  if (std::any_of(repair.Lines.begin(), repair.Lines.end(), IsUnfixedLine)) return result;
   try {
     TDataCursor cursor(directory);
     cursor.Open("Fuzz", true);

@@ -1,7 +1,7 @@
 // One fuzz step over verify and repair of a whole small table: byte patches applied to the
 // data, index and BLOB files of a sound table with BLOB chains, a deleted row and a secondary
-// index; then verify, repair, an ordinary open and a second verify. Shared by the libFuzzer
-// entry point and the deterministic GoogleTest run.
+// index; then verify, repair, an ordinary open and a second verify (skipped when the repair says
+// it cannot fix a fault). Shared by the libFuzzer entry point and the deterministic GoogleTest run.
 #pragma once
 
 #include <cstddef>

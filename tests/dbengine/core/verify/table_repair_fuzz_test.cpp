@@ -39,6 +39,7 @@ TEST(TableRepairFuzzTest, FoundInputsStaySound) {
   const std::vector<std::vector<std::uint8_t>> inputs = {
       {0xFF, 0x2F, 0x00, 0x00, 0x60, 0x00},  // the data header's field count becomes 0
       {0x06, 0x31, 0x00, 0x06, 0x32, 0x00, 0x00, 0x06},
+      {0x06, 0xA4, 0xC8, 0xC8, 0x04, 0x00, 0x06},  // the memo field's type becomes 0
   };
   for (const std::vector<std::uint8_t>& input : inputs) {
     const testing::TTableRepairFuzzResult result =
