@@ -4,6 +4,7 @@
 
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/filters/cursor_filters.h"
+#include "dbengine/filters/filter_flag_scope.h"
 #include "dbengine/query/data_query.h"
 #include "dbengine/sql/expression_text.h"
 #include "dbengine/sql/expression_tree.h"
@@ -330,22 +331,6 @@ bool ConditionsHold(Node& node, TDataQuery& query) {
                              [&](TExpToken* condition) { return query.ConditionHolds(*condition); });
 }
 
-// Defers the key list of a cursor's view while it lives.
-class TDeferredKeyList {
- public:
-  explicit TDeferredKeyList(TCursorFilters& filters)
-      : filters_(filters), before_(filters.DeferKeyList) {
-    filters.DeferKeyList = true;
-  }
-  ~TDeferredKeyList() { filters_.DeferKeyList = before_; }
-  TDeferredKeyList(const TDeferredKeyList&) = delete;
-  TDeferredKeyList& operator=(const TDeferredKeyList&) = delete;
-
- private:
-  TCursorFilters& filters_;
-  bool before_;
-};
-
 void RebuildJoinFilter(Node& node) {
   TSourceTable& target = *node.right->table;
   std::vector<std::unique_ptr<TExpToken>> values;
@@ -359,7 +344,7 @@ void RebuildJoinFilter(Node& node) {
   if (node.filter != nullptr) {
     // The new filter's activation builds the view's key list: none for the view in between.
     TCursorFilters& filters = TCursorFilters::Of(*target.Cursor);
-    const TDeferredKeyList deferred(filters);
+    const TFilterFlagScope deferred(filters.DeferKeyList);
     filters.DropFilter(node.filter);
     node.filter = nullptr;
   }

@@ -354,9 +354,8 @@ void TSelectExecution::ExecuteGrouped() {
     for (const auto& item : query_.GroupByFields) {
       AppendFieldKey(cursor_, item->ColumnNumber, record_, key, scratch);
     }
-    auto at = by_key.find(key);
-    if (at == by_key.end()) {
-      at = by_key.emplace(key, groups.size()).first;
+    const auto [at, added] = by_key.try_emplace(key, groups.size());
+    if (added) {
       GroupRow group;
       group.record = record_;
       for (TResultField* field : aggregates) group.states.emplace_back(*field);

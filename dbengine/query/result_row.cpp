@@ -69,12 +69,6 @@ void CopyFieldValue(TDataCursor& source, std::int32_t source_field_no,
 }
 
 void AppendFieldKey(TDataCursor& cursor, std::int32_t field_no,
-                    std::span<const std::uint8_t> record, std::string& key) {
-  std::vector<std::uint8_t> scratch;
-  AppendFieldKey(cursor, field_no, record, key, scratch);
-}
-
-void AppendFieldKey(TDataCursor& cursor, std::int32_t field_no,
                     std::span<const std::uint8_t> record, std::string& key,
                     std::vector<std::uint8_t>& value) {
   const TFieldDescriptor& field = cursor.GetTableFieldDesc(field_no);

@@ -27,11 +27,8 @@ void CopyFieldValue(TDataCursor& source, std::int32_t source_field_no,
                     std::int32_t target_field_no, std::span<std::uint8_t> target_record);
 
 // The bytes that identify the field's value: its NULL flag and stored bytes (BLOBs: their
-// content), for grouping and duplicate tests.
-void AppendFieldKey(TDataCursor& cursor, std::int32_t field_no,
-                    std::span<const std::uint8_t> record, std::string& key);
-// As above, reading the value through the caller's scratch buffer, which a loop over many rows
-// keeps so that a row costs no allocation.
+// content), for grouping and duplicate tests; the value is read through the caller's scratch
+// buffer, which a loop over many rows keeps so that a row costs no allocation.
 void AppendFieldKey(TDataCursor& cursor, std::int32_t field_no,
                     std::span<const std::uint8_t> record, std::string& key,
                     std::vector<std::uint8_t>& scratch);

@@ -28,6 +28,7 @@
 
 #include "platform/classlib/clip_panel.h"
 #include "platform/classlib/edit_control.h"
+#include "platform/classlib/virtual_keys.h"
 #include "platform/desktop/message_box.h"
 #include "platform/qt/qt_form_views.h"
 #include "platform/x11/x11_pointer.h"
@@ -38,10 +39,6 @@
 namespace {
 
 using testing_support::VisibleTopLevel;
-
-constexpr desktop::VirtualKey kTab = 0x09;
-constexpr desktop::VirtualKey kReturn = 0x0D;
-constexpr desktop::VirtualKey kEscape = 0x1B;
 
 class NoBoxes final : public desktop::MessageBoxPresenter {
  public:
@@ -75,7 +72,7 @@ class SpellDialogOnXvfb : public testing_support::SpellOnXvfb {
       return;
     }
     menu.setActiveAction(item);
-    TypeKey(kReturn);
+    TypeKey(classlib::kVkReturn);
   }
 
   // Shows the clip panel in the window with its memo watched and holding the text; the memo's
@@ -207,7 +204,7 @@ TEST_F(SpellDialogOnXvfb, TheOptionsDialogShowsItsPagesAndItsOwnOKWritesThem) {
       spelling_shot = ShootFrame(*dialog, "quillvane_spelling_options.png");
       dialog->activateWindow();
       tabs->setFocus();
-      TypeKey(kTab, desktop::kVkControl);
+      TypeKey(classlib::kVkTab, desktop::kVkControl);
       QTimer::singleShot(400, [&, dialog, tabs] {
         page_after_ctrl_tab = tabs->currentIndex();
         language_shot = ShootFrame(*dialog, "quillvane_spelling_options_language.png");
@@ -450,7 +447,7 @@ TEST_F(SpellDialogOnXvfb, EscapeCancelsAndAnUnplacedDialogOpensOverTheActiveWind
       dialog_centre = widget->geometry().center();
       widget->activateWindow();
       widget->setFocus();
-      TypeKey(kEscape);
+      TypeKey(classlib::kVkEscape);
       escape_sent = true;
     });
   });

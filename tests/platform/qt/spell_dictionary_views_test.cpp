@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/classlib/virtual_keys.h"
 #include "spell/custom_dictionary.h"
 #include "spell/orto_config.h"
 #include "spell/orto_spell.h"
@@ -119,7 +120,7 @@ TEST_F(DictionaryViewsOnXvfb, ANameEditedInTheListRenamesTheDictionary) {
       editor->setText(text);
       editor->setFocus();
     }
-    TypeKey(0x0D);  // Return
+    TypeKey(classlib::kVkReturn);
   };
   QStringList after_rename;
   QStringList after_refused;
