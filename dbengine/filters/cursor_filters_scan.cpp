@@ -92,13 +92,16 @@ void TCursorFilters::ScanFilterRecords(TDataBitmap& bitmap, TExpToken* tree,
   std::optional<TRecordRunReader> runs;
   if (total >= bitmap.Count() / 4) runs.emplace(cursor_.Table()->DataFile());
   std::int32_t done = 0;
-  for (std::int32_t slot = 0; bitmap.FindNext(slot);) {
+  std::int32_t slot = 0;
+  // Made once: a test made per record would allocate for its captures each time.
+  const std::function<bool(std::span<const std::uint8_t>)> test =
+      [&](std::span<const std::uint8_t> bytes) {
+        return EvaluateRecordFilter(bytes, slot, callback, user_data, tree);
+      };
+  while (bitmap.FindNext(slot)) {
     bool passes = false;
     try {
-      passes = TestStoredRecord(slot, record, runs ? &*runs : nullptr,
-                                [&](std::span<const std::uint8_t> bytes) {
-        return EvaluateRecordFilter(bytes, slot, callback, user_data, tree);
-      });
+      passes = TestStoredRecord(slot, record, runs ? &*runs : nullptr, test);
     } catch (const ELEDRAEngineError& error) {
       // A record another session changed under the scan drops out of the result.
       if (error.ErrorCode() != LEDRA_KEYORRECDELETED) throw;

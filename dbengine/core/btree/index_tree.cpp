@@ -61,7 +61,6 @@ std::int32_t TIndexTree::Descend(const std::uint8_t* key, TCountChange change) {
     const std::int32_t position = SearchInner(*page, key);
     path_[level] = {number, position};
     if (change == TCountChange::kIncrement) page->IncCount(position);
-    if (change == TCountChange::kDecrement) page->DecCount(position);
     number = page->GetReference(position);
   }
 }

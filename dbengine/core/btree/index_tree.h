@@ -38,8 +38,6 @@ class TIndexTree {
   void InsertKey(const std::uint8_t* key, std::int32_t record_number);
   // 8965 when the key is not in the index.
   void DeleteKey(const std::uint8_t* key);
-  // Removes a key known to be present (8965 when it is not, after counts changed on the way).
-  void RemoveKey(const std::uint8_t* key);
   // 8965 when the old key is absent; else the old key goes and the new one comes.
   void ReplaceKey(const std::uint8_t* old_key, const std::uint8_t* new_key,
                   std::int32_t record_number);
@@ -67,7 +65,7 @@ class TIndexTree {
     std::int32_t Page = 0;
     std::int32_t Position = 0;  // the entry taken at this level (1-based)
   };
-  enum class TCountChange { kNone, kIncrement, kDecrement };
+  enum class TCountChange { kNone, kIncrement };
 
   std::uint8_t Index() const;
   std::int32_t KeyLength() const { return layout_.KeySize(); }

@@ -28,18 +28,6 @@ void TIndexTree::DeleteKey(const std::uint8_t* key) {
   RemoveAt(level, position);
 }
 
-void TIndexTree::RemoveKey(const std::uint8_t* key) {
-  const std::int32_t level = Descend(key, TCountChange::kDecrement);
-  std::int32_t position = 0;
-  {
-    TIndexPageHandle leaf = ReadPage(path_[level].Page);
-    bool exact = false;
-    position = SearchLeaf(*leaf, key, exact);
-    if (!exact) file_.RaiseCorrupt();
-  }
-  RemoveAt(level, position);
-}
-
 void TIndexTree::RemoveAt(std::int32_t level, std::int32_t position) {
   TIndexPageHandle page = ReadPage(path_[level].Page);
   page->UpdateCompression(position, false, false);
