@@ -149,6 +149,10 @@ class ProgramOnXvfb : public ::testing::Test {
     return true;
   }
 
+  // How long a program asked to quit may take to save and end: a sanitized build on a busy
+  // machine takes many seconds after a large paste.
+  static constexpr int kExitTimeoutMs = 60000;
+
   // The program's exit status once it ended within timeout_ms; -1 otherwise.
   int WaitForExit(int timeout_ms) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -176,6 +180,29 @@ class ProgramOnXvfb : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } while (Clock::now() < deadline);
     return false;
+  }
+
+  // Copies (through copy) until a database file holds stored: a copy made while the program is
+  // still starting may be taken for the watch's own notice and passed over.
+  template <typename Copy>
+  bool CopyUntilStored(const Copy& copy, const std::string& stored, int timeout_ms) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      copy();
+      if (HasFatalFailure()) return false;
+      if (WaitForDatabaseText(stored, timeout_ms)) return true;
+    }
+    return false;
+  }
+
+  // Copies the text to the clipboard with xclip until the program has stored it.
+  bool CopyTextUntilStored(const std::string& text) {
+    return CopyUntilStored([&] { CopyText(text); }, text, 10000);
+  }
+
+  void CopyText(const std::string& text) {
+    const auto copied = testing_support::RunXclip(
+        server_->display_name(), {"-selection", "clipboard", "-i"}, text, [] {});
+    ASSERT_EQ(copied.exit_code, 0);
   }
 
   // Waits until no database file has changed its size or time for quiet_ms.
@@ -268,7 +295,7 @@ TEST_F(ProgramOnXvfb, ShowsItsWindowHidesOnCloseAndQuitsOnTheExitMessage) {
   // process exit comes after it. Neither is timed here: a busy machine may be slow.
   x11::PostProgramMessage(server_->display_name(), window, kWmClose, 98, 99);
   EXPECT_TRUE(WaitForLogText("::: [ Program ends on ", 15000)) << "no closing banner";
-  EXPECT_EQ(WaitForExit(15000), 0);
+  EXPECT_EQ(WaitForExit(kExitTimeoutMs), 0);
   const std::string settings = ReadAll(folder_ / "Quillvane.ini");
   EXPECT_NE(settings.find("[MainForm.rsPropSaver1]"), std::string::npos);
   EXPECT_NE(settings.find("[OptionsForm.rsPropSaver1]"), std::string::npos);
@@ -304,7 +331,7 @@ TEST_F(ProgramOnXvfb, StartupMessagesPopUpAtTheWorkAreasCornerAndCloseByThemselv
   std::this_thread::sleep_for(std::chrono::milliseconds(6000));
   EXPECT_TRUE(WindowsTitled("QVN: Quillvane").empty()) << "a popup stayed";
   x11::PostProgramMessage(server_->display_name(), window, kWmClose, 98, 99);
-  EXPECT_EQ(WaitForExit(15000), 0);
+  EXPECT_EQ(WaitForExit(kExitTimeoutMs), 0);
 }
 
 // A window of this test process, in front: the source program of what the test copies.
@@ -345,12 +372,10 @@ TEST_F(ProgramOnXvfb, TextCopiedWithXclipBecomesOneClipShownInThePanel) {
   std::this_thread::sleep_for(std::chrono::milliseconds(2000));
   SourceWindow source(server_->display_name());
   const std::string text = "Copied on the virtual display 7q4z";
-  for (int copy = 0; copy < 2; ++copy) {
-    const auto result = testing_support::RunXclip(
-        server_->display_name(), {"-selection", "clipboard", "-i"}, text, [] {});
-    ASSERT_EQ(result.exit_code, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  }
+  ASSERT_TRUE(CopyTextUntilStored(text)) << text;
+  // The same text again: a duplicate the program recognises.
+  CopyText(text);
+  ASSERT_TRUE(WaitForDatabaseQuiet(1500, 30000)) << "the program kept writing";
   const auto rect = x11::WindowRect(server_->display_name(), window);
   ASSERT_TRUE(rect.has_value());
   Screenshot(*rect, "quillvane_captured_text.png");
@@ -368,7 +393,7 @@ TEST_F(ProgramOnXvfb, TextCopiedWithXclipBecomesOneClipShownInThePanel) {
   ASSERT_EQ(pictures.size(), 1u);
   EXPECT_NE(pictures[0].find("_120x80_"), std::string::npos) << pictures[0];
   x11::PostProgramMessage(server_->display_name(), window, kWmClose, 98, 99);
-  ASSERT_EQ(WaitForExit(15000), 0);
+  ASSERT_EQ(WaitForExit(kExitTimeoutMs), 0);
   // The clip table's memo file holds the text once: the second copy was a duplicate.
   std::string database;
   for (const auto& entry : fs::directory_iterator(folder_ / "Database")) {
@@ -391,19 +416,11 @@ TEST_F(ProgramOnXvfb, KilledOutrightAfterCapturesItLosesNoneOfThem) {
   ASSERT_NE(window, desktop::kNoWindow);
   std::this_thread::sleep_for(std::chrono::milliseconds(2000));
   SourceWindow source(server_->display_name());
-  // Each text is copied until the program has written it to its database files (a change right
-  // after start-up may be taken for the watch's own notice and passed over).
+  // Each text is copied until the program has written it to its database files.
   std::vector<std::string> texts;
   for (int copy = 0; copy < 4; ++copy) {
     texts.push_back("Kept through a kill, clip " + std::to_string(copy) + " 3h8w");
-    bool captured = false;
-    for (int attempt = 0; attempt < 3 && !captured; ++attempt) {
-      const auto result = testing_support::RunXclip(
-          server_->display_name(), {"-selection", "clipboard", "-i"}, texts.back(), [] {});
-      ASSERT_EQ(result.exit_code, 0);
-      captured = WaitForDatabaseText(texts.back(), 10000);
-    }
-    ASSERT_TRUE(captured) << texts.back();
+    ASSERT_TRUE(CopyTextUntilStored(texts.back())) << texts.back();
   }
   // A text in the files says its capture began; the capture has ended when they stop changing.
   ASSERT_TRUE(WaitForDatabaseQuiet(2000, 30000)) << "the program kept writing";
@@ -463,15 +480,20 @@ TEST_F(ProgramOnXvfb, ClickingAGroupInTheTreeMakesItTheCurrentGroup) {
                         std::to_string(rect->top + kTreeFirstRowY + kTreeRowHeight), "click",
                         "1"}),
             0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  Screenshot(status, "quillvane_group_tree_status_after.png");
-  Screenshot(*rect, "quillvane_group_tree.png");
+  // A busy program may take a while to show the new group.
   const std::string artifacts = QVN_ARTIFACTS_DIR;
-  EXPECT_NE(ReadAll(artifacts + "/quillvane_group_tree_status_before.png"),
-            ReadAll(artifacts + "/quillvane_group_tree_status_after.png"))
-      << "the status bar did not change";
+  const std::string before = ReadAll(artifacts + "/quillvane_group_tree_status_before.png");
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
+  bool changed = false;
+  while (!changed && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Screenshot(status, "quillvane_group_tree_status_after.png");
+    changed = ReadAll(artifacts + "/quillvane_group_tree_status_after.png") != before;
+  }
+  EXPECT_TRUE(changed) << "the status bar did not change";
+  Screenshot(*rect, "quillvane_group_tree.png");
   x11::PostProgramMessage(server_->display_name(), window, kWmClose, 98, 99);
-  ASSERT_EQ(WaitForExit(15000), 0);
+  ASSERT_EQ(WaitForExit(kExitTimeoutMs), 0);
   // The saved tree state names the current group first: "*2", then the clip row, then the
   // expanded "All" (Index 1).
   const std::string settings = ReadAll(folder_ / "Quillvane.ini");
@@ -570,7 +592,7 @@ TEST_F(ProgramOnXvfb, DefaultHotkeysAreTheProgramsAndShowHideTogglesTheWindow) {
   EXPECT_EQ(WaitForExit(0), -1);
   if (window != desktop::kNoWindow) {
     x11::PostProgramMessage(server_->display_name(), window, kWmClose, 98, 99);
-    EXPECT_EQ(WaitForExit(15000), 0);
+    EXPECT_EQ(WaitForExit(kExitTimeoutMs), 0);
   }
 }
 
@@ -682,7 +704,7 @@ TEST_F(ProgramOnXvfb, TheSpellingHotkeyCorrectsTheTextOfAnotherProgramsWindow) {
   EXPECT_EQ(box.Text(), "The quick brown fox");
   Screenshot(desktop::Rect{0, 0, 1280, 1024}, "quillvane_spell_hotkey_screen.png");
   x11::PostProgramMessage(display_name, window, kWmClose, 98, 99);
-  EXPECT_EQ(WaitForExit(15000), 0);
+  EXPECT_EQ(WaitForExit(kExitTimeoutMs), 0);
 #endif
 }
 
@@ -718,20 +740,20 @@ class PasteOnXvfb : public ProgramOnXvfb {
   void CopyFromTarget(const std::string& text, const std::string& copy_target,
                       const std::string& stored,
                       const std::map<std::string, std::string>& offered = {}) {
-    // A copy made while the program is still starting may be passed over: copied again then.
-    bool captured = false;
-    for (int attempt = 0; attempt < 3 && !captured; ++attempt) {
-      if (offered.empty()) {
-        const auto copied = testing_support::RunXclip(
-            server_->display_name(), {"-selection", "clipboard", "-t", copy_target, "-i"}, text,
-            [] {});
-        ASSERT_EQ(copied.exit_code, 0);
-      } else {
-        // A browser's copy: several forms at once, served while the program reads them.
-        target_->CopyAndServe(offered, 3000);
-      }
-      captured = WaitForDatabaseText(stored, 20000);
-    }
+    const bool captured = CopyUntilStored(
+        [&] {
+          if (offered.empty()) {
+            const auto copied = testing_support::RunXclip(
+                server_->display_name(), {"-selection", "clipboard", "-t", copy_target, "-i"},
+                text, [] {});
+            ASSERT_EQ(copied.exit_code, 0);
+          } else {
+            // A browser's copy: several forms at once, served while the program reads them.
+            target_->CopyAndServe(offered, 3000);
+          }
+        },
+        stored, 20000);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(captured) << "the copy was not captured";
   }
 
@@ -761,7 +783,7 @@ class PasteOnXvfb : public ProgramOnXvfb {
 
   void Quit() {
     x11::PostProgramMessage(server_->display_name(), window_, kWmClose, 98, 99);
-    EXPECT_EQ(WaitForExit(15000), 0);
+    EXPECT_EQ(WaitForExit(kExitTimeoutMs), 0);
   }
 
   desktop::WindowHandle window_ = desktop::kNoWindow;
