@@ -609,17 +609,21 @@ TEST_F(ProgramOnXvfb, SpellcheckOnTheClipMemoOpensTheSpellingDialog) {
   const desktop::WindowHandle window = FindWindow("Quillvane", 20000);
   ASSERT_NE(window, desktop::kNoWindow);
   std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-  const auto copied = testing_support::RunXclip(
-      server_->display_name(), {"-selection", "clipboard", "-i"}, "The qick brown fox", [] {});
-  ASSERT_EQ(copied.exit_code, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(CopyTextUntilStored("The qick brown fox"));
   const std::string id = std::to_string(window);
-  ASSERT_EQ(RunXdotool(server_->display_name(), {"windowfocus", "--sync", id}), 0);
-  // The menu opens first; its accelerator letter then picks the item.
-  ASSERT_EQ(RunXdotool(server_->display_name(), {"key", "alt+e"}), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
-  ASSERT_EQ(RunXdotool(server_->display_name(), {"key", "p"}), 0);
-  const desktop::WindowHandle dialog = FindWindow("Spelling", 10000);
+  // The menu opens first; its accelerator letter then picks the item. A busy program may miss
+  // the letter while the menu is still opening: the menu is closed and opened again then.
+  desktop::WindowHandle dialog = desktop::kNoWindow;
+  for (int attempt = 0; attempt < 3 && dialog == desktop::kNoWindow; ++attempt) {
+    ASSERT_EQ(RunXdotool(server_->display_name(), {"windowfocus", "--sync", id}), 0);
+    ASSERT_EQ(RunXdotool(server_->display_name(), {"key", "alt+e"}), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_EQ(RunXdotool(server_->display_name(), {"key", "p"}), 0);
+    dialog = FindWindow("Spelling", 10000);
+    if (dialog == desktop::kNoWindow) {
+      ASSERT_EQ(RunXdotool(server_->display_name(), {"key", "Escape", "Escape"}), 0);
+    }
+  }
   ASSERT_NE(dialog, desktop::kNoWindow) << "no spelling dialog";
   EXPECT_TRUE(RunXdotool(server_->display_name(), {"search", "--onlyvisible", "--name", "Spelling"}) == 0)
       << "the spelling dialog is not shown";
