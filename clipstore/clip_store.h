@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "clipstore/clip_store_host.h"
@@ -72,6 +73,9 @@ class ClipStore {
   // Appends the group and every group below it, depth first; a group met twice (a damaged
   // tree with a ParentId cycle) is not followed again.
   void CollectGroupSubtree(std::int32_t group_id, std::deque<std::int32_t>& list);
+  // The group's subtree as CollectGroupSubtree gives it; a failure is reported as the
+  // membership condition's (EX26, EX27) and gives nothing.
+  std::optional<std::deque<std::int32_t>> ReportedGroupSubtree(std::int32_t group_id);
   std::string BuildSqlForRecursiveGroupMembership(std::int32_t group_id);
   static std::string BuildIndexFilter(const std::deque<std::int32_t>& list);
   bool IsGroupInSubtree(std::int32_t group_id, std::int32_t subtree_root_id);

@@ -22,16 +22,22 @@ void ClipStore::CollectGroupSubtree(std::int32_t group_id, std::deque<std::int32
   list.insert(list.end(), subtree.begin(), subtree.end());
 }
 
+std::optional<std::deque<std::int32_t>> ClipStore::ReportedGroupSubtree(std::int32_t group_id) {
+  std::deque<std::int32_t> ids;
+  const bool collected = Reported(host_, "EX26", "EX27", "BuildSqlForRecursiveGroupMembership",
+                                  [&] { CollectGroupSubtree(group_id, ids); });
+  if (!collected) return std::nullopt;
+  return ids;
+}
+
 std::string ClipStore::BuildSqlForRecursiveGroupMembership(std::int32_t group_id) {
+  const std::optional<std::deque<std::int32_t>> ids = ReportedGroupSubtree(group_id);
+  if (!ids) return std::string();
   std::string condition;
-  const bool built = Reported(host_, "EX26", "EX27", "BuildSqlForRecursiveGroupMembership", [&] {
-    std::deque<std::int32_t> ids;
-    CollectGroupSubtree(group_id, ids);
-    for (std::int32_t id : ids) {
-      condition += (condition.empty() ? "ParentId = " : " OR ParentID = ") + std::to_string(id);
-    }
-  });
-  return built ? "(" + condition + ")" : std::string();
+  for (std::int32_t id : *ids) {
+    condition += (condition.empty() ? "ParentId = " : " OR ParentID = ") + std::to_string(id);
+  }
+  return "(" + condition + ")";
 }
 
 std::string ClipStore::BuildIndexFilter(const std::deque<std::int32_t>& list) {
@@ -43,8 +49,7 @@ std::string ClipStore::BuildIndexFilter(const std::deque<std::int32_t>& list) {
 }
 
 bool ClipStore::IsGroupInSubtree(std::int32_t group_id, std::int32_t subtree_root_id) {
-  std::deque<std::int32_t> ids;
-  CollectGroupSubtree(subtree_root_id, ids);
+  const std::deque<std::int32_t> ids = GroupSubtreeIds(subtree_root_id);
   return std::find(ids.begin(), ids.end(), group_id) != ids.end();
 }
 

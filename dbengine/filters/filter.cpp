@@ -246,18 +246,26 @@ void TFilter::EvaluateOrChain(TExpToken& node, TDataBitmap& bitmap) {
   bitmap.AssignBitmap(gathered);
 }
 
+struct TFilter::TComparisonRange {
+  TIndexRange Range;
+  std::int32_t CompareLength = 0;
+};
+
+TFilter::TComparisonRange TFilter::ComparisonRangeOf(const TExpToken& node) {
+  const bool compare = node.Kind == kKindCompare;
+  return {RangeFor(node.Left.get(), compare && node.CaseInsensitive != 0),
+          compare ? node.PartialLength : 0};
+}
+
 void TFilter::AddRange(TExpToken& node, TDataBitmap& bitmap) {
-  TIndexRange range =
-      RangeFor(node.Left.get(), node.Kind == kKindCompare && node.CaseInsensitive != 0);
-  const std::int32_t compare_length = node.Kind == kKindCompare ? node.PartialLength : 0;
-  range.AddCondition(node.Code, node.Right.get(), compare_length, bitmap);
+  TComparisonRange comparison = ComparisonRangeOf(node);
+  comparison.Range.AddCondition(node.Code, node.Right.get(), comparison.CompareLength, bitmap);
 }
 
 void TFilter::EvaluateRange(TExpToken& node, TDataBitmap& bitmap) {
-  TIndexRange range =
-      RangeFor(node.Left.get(), node.Kind == kKindCompare && node.CaseInsensitive != 0);
-  const std::int32_t compare_length = node.Kind == kKindCompare ? node.PartialLength : 0;
-  range.MarkCondition(node.Code, node.Right.get(), compare_length, bitmap);
+  TComparisonRange comparison = ComparisonRangeOf(node);
+  const std::int32_t compare_length = comparison.CompareLength;
+  comparison.Range.MarkCondition(node.Code, node.Right.get(), compare_length, bitmap);
   const bool inverted = node.Code == kCodeNotEqual &&
                         (compare_length > 0 || node.Right == nullptr || node.Right->IsNull != 0);
   if (inverted) owner_.RemoveDeletedFromBitmap(bitmap);

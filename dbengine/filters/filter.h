@@ -92,6 +92,9 @@ class TFilter {
   void EvaluateList(TExpToken& node, TDataBitmap& bitmap);
   // The index that answers the condition on the side's column.
   TIndexRange RangeFor(const TExpToken* side, bool case_insensitive);
+  // A comparison's range on its column's index, and the characters it compares (0: all).
+  struct TComparisonRange;
+  TComparisonRange ComparisonRangeOf(const TExpToken& node);
 
   TCursorFilters& owner_;
   std::unique_ptr<TExpToken> tree_;

@@ -6,6 +6,7 @@
 
 #include "dbengine/core/btree/index_page_handle.h"
 #include "dbengine/core/btree/index_page_search.h"
+#include "dbengine/core/btree/index_range_scan.h"
 #include "dbengine/core/btree/index_tree.h"
 #include "dbengine/core/format/index_file.h"
 
@@ -101,35 +102,15 @@ std::int32_t CountKeysBetween(TIndexFile& file, const TKeyLayout& layout, const 
 
 void MarkLeafRange(TIndexFile& file, const TKeyLayout& layout, const std::uint8_t* low,
                    const std::uint8_t* high, TDataBitmap& bitmap) {
-  const std::int32_t size = layout.KeySize();
-  if (layout.CompareKeys(low, high, size) > 0) return;
-  // Separators are the first keys of their children: the first key not below low lies in the
-  // last child whose separator is below it, or in the first child.
-  std::int32_t number = DescendToLeaf(file, layout, [&](TPage& page) {
-    return std::max(1, CountEntriesBelow(page, layout, low, size, false));
-  });
   const std::int32_t bits = bitmap.Count();
-  TLeafBudget budget(file);
-  bool first_leaf = true;
-  while (number != 0) {
-    budget.Spend();
-    TIndexPageHandle leaf = ReadWalkPage(file, layout, number);
-    if (!IsLeafPageType(leaf->PageType())) file.RaiseCorrupt();
-    const std::int32_t count = leaf->EntryCount();
-    const std::int32_t from =
-        first_leaf ? CountEntriesBelow(*leaf, layout, low, size, false) + 1 : 1;
-    first_leaf = false;
-    // Only the last key of a leaf decides whether the range goes on past it.
-    const bool whole = layout.CompareKeys(leaf->GetEntryKey(count), high, size) <= 0;
-    const std::int32_t to = whole ? count : CountEntriesBelow(*leaf, layout, high, size, true);
-    for (std::int32_t entry = from; entry <= to; ++entry) {
-      const std::int32_t record = leaf->GetReference(entry);
-      if (record < 1 || record > bits) file.RaiseCorrupt();
-      bitmap.Include(record);
-    }
-    if (!whole) return;
-    number = leaf->NextPage();
-  }
+  ScanKeyRangeLeaves(file, layout, low, high,
+                     [&](TPage& leaf, std::int32_t first, std::int32_t last) {
+                       for (std::int32_t entry = first; entry <= last; ++entry) {
+                         const std::int32_t record = leaf.GetReference(entry);
+                         if (record < 1 || record > bits) file.RaiseCorrupt();
+                         bitmap.Include(record);
+                       }
+                     });
 }
 
 void VisitLeafReferences(TIndexFile& file, const TKeyLayout& layout, bool backward,

@@ -8,8 +8,6 @@
 #include "capture/fast_crc.h"
 #include "clipstore/clip_hash_lookup.h"
 #include "clipstore/clip_store.h"
-#include "clipstore/error_reports.h"
-#include "clipstore/mainform/clip_store_host_impl.h"
 #include "dbengine/components/engine_component.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/classlib/database_error.h"
@@ -29,16 +27,13 @@ std::string TMainForm::GetCaptureGroupName() const { return "New"; }
 
 bool TMainForm::DoHandleDupeCheck(std::uint32_t hash) {
   if (options_->ComboBoxWithDuplicateDo.ItemIndex() == kDontCheckDuplicates) return false;
-  // The capture group's subtree as ids, its failure reported as the membership condition's.
-  std::deque<std::int32_t> scope;
-  const bool scoped = clipstore::Reported(
-      *clip_store_host_, "EX26", "EX27", "BuildSqlForRecursiveGroupMembership",
-      [&] { scope = clipstore::GroupSubtreeIds(GetCaptureGroupId()); });
-  if (!scoped) return false;
-  if (options_->CheckBoxAllowDupesForStack.Checked() && StackMarker != -1) return false;
   clipstore::ClipStore& store = *Store();
+  const std::optional<std::deque<std::int32_t>> scope =
+      store.ReportedGroupSubtree(GetCaptureGroupId());
+  if (!scope) return false;
+  if (options_->CheckBoxAllowDupesForStack.Checked() && StackMarker != -1) return false;
   const std::int32_t old_last = LastClipIndex;
-  const std::int32_t duplicate = clipstore::NewestClipWithHash(hash, scope);
+  const std::int32_t duplicate = clipstore::NewestClipWithHash(hash, *scope);
   if (duplicate == -1) return false;
   if (options_->ComboBoxWithDuplicateDo.ItemIndex() == kLeaveOriginal) return true;
   dbc::TLEDRAQuery& helper = store.LEDRAQueryClipHelper;

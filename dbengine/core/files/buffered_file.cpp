@@ -323,15 +323,7 @@ void TBufferedFile::ReadAhead(std::uint8_t init_arg, std::int32_t number, std::i
   if (LoadsReadAheadOnDemand() && whole > 1 && read_area_.size() <= kKeptReadAreaBytes) {
     // Set before the load: a flush the load makes to find room drops it again.
     window_.Set(first, whole);
-    if (number >= first && number - first < whole) {
-      window_.MarkTaken(number);
-      try {
-        LoadReadBuffer(init_arg, number, read_area_.data() + (number - first) * size);
-      } catch (...) {
-        window_.Drop();
-        throw;
-      }
-    }
+    LoadFromWindow(init_arg, number);
     return;
   }
   for (std::int32_t n = first; n - first < whole; ++n) buffers_.Prefetch(n);

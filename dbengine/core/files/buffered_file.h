@@ -179,6 +179,7 @@ class TBufferedFile : public TEngineFile {
   // Requires: the number is not cached.
   void LoadMissingBuffer(std::uint8_t init_arg, std::int32_t number, const std::uint8_t* source);
   // Loads the number from the last read-ahead's area when it waits there; false when not.
+  // Serves the miss and the read-ahead that made the area alike. Requires: not cached.
   bool LoadFromWindow(std::uint8_t init_arg, std::int32_t number);
   // Writes the buffers, consecutive numbers, in as few writes as the staging area allows; on
   // failure they all stay modified and queued.

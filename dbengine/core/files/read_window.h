@@ -29,12 +29,6 @@ class TReadWindow {
     taken_[at] = true;
     return static_cast<std::int32_t>(at);
   }
-  // Marks the number handed out, as a load straight from the read does.
-  void MarkTaken(std::int32_t number) {
-    if (first_ <= 0 || number < first_) return;
-    const auto at = static_cast<std::size_t>(number - first_);
-    if (at < taken_.size()) taken_[at] = true;
-  }
   bool Empty() const { return first_ <= 0; }
 
  private:

@@ -30,7 +30,7 @@ bool TIndexFile::VerifyHeader(std::span<const TFieldDescriptor> fields) {
 bool TIndexFile::RepairHeader(std::span<const TFieldDescriptor> fields, bool verify_only,
                               const THeaderLog& log) {
   const bool sound =
-      RepairIndexDefinitions(header_, descriptors_, fields, PageSize, verify_only, log);
+      RepairIndexDefinitions(header_, descriptors_, fields, PageSize, verify_only, log).Sound;
   if (verify_only) return sound;
   // The pages of a list whose head cannot be trusted are lost to reuse, not taken while live.
   if (header_.NextPage >= 1 && !IsSoundFreePageHead(header_)) header_.FirstFreePage = 0;

@@ -310,12 +310,16 @@ TErrorCode VerifyIndexHeader(const TIndexHeader& header, const TIndexDefinitions
   return checker.FirstFault();
 }
 
-bool RepairIndexDefinitions(const TIndexHeader& header, TIndexDefinitions& definitions,
-                            std::span<const TFieldDescriptor> fields, std::int32_t page_size,
-                            bool verify_only, const THeaderLog& log) {
+THeaderRepairResult RepairIndexDefinitions(const TIndexHeader& header,
+                                           TIndexDefinitions& definitions,
+                                           std::span<const TFieldDescriptor> fields,
+                                           std::int32_t page_size, bool verify_only,
+                                           const THeaderLog& log) {
   TIndexHeaderChecker checker(header, definitions, fields, page_size,
                               verify_only ? TCheckMode::kVerify : TCheckMode::kRepair, log);
-  return checker.Run();
+  THeaderRepairResult result;
+  result.Sound = checker.Run();
+  return result;
 }
 
 }  // namespace dbe

@@ -36,9 +36,12 @@ TErrorCode VerifyIndexHeader(const TIndexHeader& header, const TIndexDefinitions
 // verify_only, mends the definitions of the primary index, the secondary indexes in use and the
 // text index; an index whose key cannot be mended gets RemoveMark for the caller to delete.
 // The page pointers are reported and left: the table's repair rebuilds the indexes, and the
-// index file drops an unsound free-page head. Raises nothing. True when nothing was wrong.
-bool RepairIndexDefinitions(const TIndexHeader& header, TIndexDefinitions& definitions,
-                            std::span<const TFieldDescriptor> fields, std::int32_t page_size,
-                            bool verify_only, const THeaderLog& log);
+// index file drops an unsound free-page head. Raises nothing. The index file's bytes all stay:
+// there is never a surplus to cut.
+THeaderRepairResult RepairIndexDefinitions(const TIndexHeader& header,
+                                           TIndexDefinitions& definitions,
+                                           std::span<const TFieldDescriptor> fields,
+                                           std::int32_t page_size, bool verify_only,
+                                           const THeaderLog& log);
 
 }  // namespace dbe

@@ -21,6 +21,20 @@ namespace dbe::testing {
 
 using clip_rows::ClipRow;
 
+// Stands the cursor on the record of its view that holds the id (clip_rows::IdOf) and returns
+// the record read, locked for a modify when lock is set.
+inline std::vector<std::uint8_t> LocateById(TDataCursor& cursor, std::int32_t id, bool lock) {
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor.GetRecordSize()));
+  cursor.SetToBegin();
+  while (cursor.GetNextRecord(record) == 0) {
+    if (clip_rows::IdOf(cursor, record) != id) continue;
+    EXPECT_EQ(cursor.GetCurrentRecord(record, lock), 0);
+    return record;
+  }
+  ADD_FAILURE() << "no record " << id << " in view";
+  return record;
+}
+
 // A table of clip rows with a cursor on it (exclusive: the tests are its only user).
 struct ClipTable {
   explicit ClipTable(std::int32_t row_count, bool exclusive = true) {

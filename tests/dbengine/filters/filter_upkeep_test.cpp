@@ -10,19 +10,9 @@ namespace {
 
 class FilterUpkeepTest : public OwnTableTest {
  protected:
-  // Stands on the visible record with the id.
-  void GoTo(std::int32_t id) {
-    std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor_.GetRecordSize()));
-    cursor_.SetToBegin();
-    while (cursor_.GetNextRecord(record) == 0) {
-      if (clip_rows::IdOf(cursor_, record) == id) return;
-    }
-    FAIL() << "record " << id << " is not in view";
-  }
-
-  void ModifyCurrent(const ClipRow& row) {
-    std::vector<std::uint8_t> record = cursor_.CurrentRecord();
-    ASSERT_EQ(cursor_.GetCurrentRecord(record, true), 0);
+  // Writes the row's parent and title over the visible record with its id.
+  void Modify(const ClipRow& row) {
+    std::vector<std::uint8_t> record = LocateById(cursor_, row.id, true);
     clip_rows::PutInt(cursor_, record, clip_rows::kParentId, row.parent);
     clip_rows::PutText(cursor_, record, clip_rows::kTitle, row.title);
     cursor_.ModifyRecord(record, true, false, false);
@@ -57,22 +47,18 @@ TEST_F(FilterUpkeepTest, OwnChangesKeepTheViewExact) {
   ExpectView("appended into the view");
 
   const std::int32_t leaving = Shown().at(1);
-  GoTo(leaving);
   RowById(leaving)->parent = 4;
   RowById(leaving)->title = "aaa";
-  ModifyCurrent(*RowById(leaving));
+  Modify(*RowById(leaving));
   ExpectView("modified out of the view");
 
   const std::int32_t staying = Shown().at(0);
-  GoTo(staying);
   RowById(staying)->title = "zz top";
-  ModifyCurrent(*RowById(staying));
+  Modify(*RowById(staying));
   ExpectView("modified, moved within the view");
 
   const std::int32_t deleted = Shown().back();
-  GoTo(deleted);
-  std::vector<std::uint8_t> record = cursor_.CurrentRecord();
-  ASSERT_EQ(cursor_.GetCurrentRecord(record, false), 0);
+  std::vector<std::uint8_t> record = LocateById(cursor_, deleted, false);
   cursor_.DeleteRecord(record, false);
   std::erase_if(rows_, [deleted](const ClipRow& r) { return r.id == deleted; });
   ExpectView("deleted");

@@ -14,6 +14,7 @@
 #include "dbengine/core/engine/engine_instance.h"
 #include "dbengine/filters/cursor_filters.h"
 #include "dbengine/filters/filter_optimizer.h"
+#include "filter_fixture.h"
 #include "support/temp_dir.h"
 
 namespace dbe::testing {
@@ -22,6 +23,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::int32_t kId = 1;
+// Records are found by id as clip rows are.
+static_assert(kId == clip_rows::kIndex);
 constexpr std::int32_t kBody = 2;
 
 class MemoFilterTest : public ::testing::Test {
@@ -67,37 +70,19 @@ class MemoFilterTest : public ::testing::Test {
     cursor_.PutBlob(kBody, record, 0, text.data(), static_cast<std::int32_t>(text.size()), true);
   }
 
-  // The unfiltered cursor on the record with the id.
-  Bytes Locate(std::int32_t id, bool lock) {
-    TCursorFilters::Of(cursor_).DropFilter(nullptr);
-    Bytes record(static_cast<std::size_t>(cursor_.GetRecordSize()));
-    cursor_.SetToBegin();
-    while (cursor_.GetNextRecord(record) == 0) {
-      if (IdOf(record) != id) continue;
-      EXPECT_EQ(cursor_.GetCurrentRecord(record, lock), 0);
-      return record;
-    }
-    ADD_FAILURE() << "no record " << id;
-    return record;
-  }
-
   void Modify(std::int32_t id, const std::string& text) {
-    Bytes record = Locate(id, true);
+    TCursorFilters::Of(cursor_).DropFilter(nullptr);
+    Bytes record = LocateById(cursor_, id, true);
     PutBody(record, text);
     cursor_.ModifyRecord(record, true, false, false);
     bodies_[id] = text;
   }
 
   void Delete(std::int32_t id) {
-    Bytes record = Locate(id, false);
+    TCursorFilters::Of(cursor_).DropFilter(nullptr);
+    Bytes record = LocateById(cursor_, id, false);
     cursor_.DeleteRecord(record, false);
     bodies_.erase(id);
-  }
-
-  std::int32_t IdOf(const Bytes& record) const {
-    Bytes value(4, 0);
-    cursor_.GetField(kId, record, value);
-    return ReadInt32LE(value);
   }
 
   std::vector<std::int32_t> Shown(const std::string& condition, bool optimized) {
@@ -109,7 +94,7 @@ class MemoFilterTest : public ::testing::Test {
     std::vector<std::int32_t> ids;
     Bytes record(static_cast<std::size_t>(cursor_.GetRecordSize()));
     cursor_.SetToBegin();
-    while (cursor_.GetNextRecord(record) == 0) ids.push_back(IdOf(record));
+    while (cursor_.GetNextRecord(record) == 0) ids.push_back(clip_rows::IdOf(cursor_, record));
     filters.DropFilter(&filter);
     filters.OptimizeFilters = true;
     return ids;

@@ -188,14 +188,10 @@ TEST_F(OptimizerDifferentialTest, OrChainsShowTheSameRowsOptimizedOrNot) {
 // table with deleted records: a NOT tested within the AND's records never shows a deleted one
 // nor one the AND's other side refuses.
 TEST_F(OptimizerDifferentialTest, NotUnderAndShowsTheSameRowsWithDeletedRecords) {
-  std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor_.GetRecordSize()));
   for (std::int32_t id = 5; id <= kRows; id += 9) {
     cursor_.SetIndexNumber(0);
-    cursor_.SetToBegin();
-    while (cursor_.GetNextRecord(record) == 0 && clip_rows::IdOf(cursor_, record) != id) {
-    }
-    ASSERT_EQ(clip_rows::IdOf(cursor_, record), id);
-    ASSERT_EQ(cursor_.GetCurrentRecord(record, false), 0);
+    std::vector<std::uint8_t> record = LocateById(cursor_, id, false);
+    ASSERT_FALSE(HasFailure());
     cursor_.DeleteRecord(record, false);
   }
   const char* const filters[] = {

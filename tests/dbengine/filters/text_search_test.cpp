@@ -16,29 +16,17 @@ class TextSearchTest : public OwnTableTest {
     OwnTableTest::TearDown();
   }
 
-  // The cursor, unfiltered, on the record with the id; the record read (locked for a modify).
-  std::vector<std::uint8_t> Locate(std::int32_t id, bool lock) {
-    Filters().DropFilter(nullptr);
-    std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor_.GetRecordSize()));
-    cursor_.SetToBegin();
-    while (cursor_.GetNextRecord(record) == 0) {
-      if (clip_rows::IdOf(cursor_, record) != id) continue;
-      EXPECT_EQ(cursor_.GetCurrentRecord(record, lock), 0);
-      return record;
-    }
-    ADD_FAILURE() << "no record " << id;
-    return record;
-  }
-
   void SetText(std::int32_t id, const std::string& text) {
-    std::vector<std::uint8_t> record = Locate(id, true);
+    Filters().DropFilter(nullptr);
+    std::vector<std::uint8_t> record = LocateById(cursor_, id, true);
     clip_rows::PutText(cursor_, record, clip_rows::kClipText, text);
     cursor_.ModifyRecord(record, true, false, false);
     RowById(id)->text = text;
   }
 
   void Delete(std::int32_t id) {
-    std::vector<std::uint8_t> record = Locate(id, false);
+    Filters().DropFilter(nullptr);
+    std::vector<std::uint8_t> record = LocateById(cursor_, id, false);
     cursor_.DeleteRecord(record, false);
     std::erase_if(rows_, [id](const ClipRow& r) { return r.id == id; });
   }

@@ -15,13 +15,8 @@ namespace {
 class WalkTestedFiltersTest : public OwnTableTest {
  protected:
   WalkTestedFiltersTest() {
-    std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor_.GetRecordSize()));
     for (std::int32_t id = 3; id <= static_cast<std::int32_t>(rows_.size()); id += 7) {
-      cursor_.SetToBegin();
-      while (cursor_.GetNextRecord(record) == 0 && clip_rows::IdOf(cursor_, record) != id) {
-      }
-      EXPECT_EQ(clip_rows::IdOf(cursor_, record), id);
-      EXPECT_EQ(cursor_.GetCurrentRecord(record, false), 0);
+      std::vector<std::uint8_t> record = LocateById(cursor_, id, false);
       cursor_.DeleteRecord(record, false);
     }
   }

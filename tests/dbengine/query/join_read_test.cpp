@@ -23,6 +23,25 @@ std::optional<int> ClipGroup(int id) {
   return id % kJoinGroups;
 }
 int ClipHalf(int id) { return id % 2; }
+Cell JoinKeyCell(std::optional<int> key) {
+  return key ? Cell(std::to_string(*key)) : Cell();
+}
+
+struct JoinGroup {
+  std::optional<int> gid;
+  std::string gname;
+};
+
+// The rows of the group table as stored: groups 20 and 21 have no clips; the NULL group stands
+// for the clips without one.
+std::vector<JoinGroup> JoinGroups() {
+  std::vector<JoinGroup> groups;
+  for (int gid = kJoinGroups + 1; gid >= 0; --gid) {
+    groups.push_back({gid, "group " + std::to_string(gid)});
+  }
+  groups.push_back({std::nullopt, "no group"});
+  return groups;
+}
 
 class JoinReadTest : public ::testing::Test {
  protected:
@@ -31,9 +50,8 @@ class JoinReadTest : public ::testing::Test {
     Rows clips;
     for (int row = 0; row < kJoinClips; ++row) {
       const int id = ClipIdAt(row);
-      const std::optional<int> group = ClipGroup(id);
-      clips.push_back({std::to_string(id), group ? Cell(std::to_string(*group)) : Cell(),
-                       std::to_string(ClipHalf(id))});
+      clips.push_back(
+          {std::to_string(id), JoinKeyCell(ClipGroup(id)), std::to_string(ClipHalf(id))});
       ids_.push_back(id);
     }
     std::ranges::sort(ids_);
@@ -41,11 +59,9 @@ class JoinReadTest : public ::testing::Test {
                           {"half", classlib::ftInteger}},
                     {{"", {1}, true}, {"ByGrp", {2}}, {"ByHalf", {3}}}, clips);
     Rows groups;
-    // Groups 20 and 21 have no clips; the NULL group stands for the clips without one.
-    for (int gid = kJoinGroups + 1; gid >= 0; --gid) {
-      groups.push_back({std::to_string(gid), "group " + std::to_string(gid)});
+    for (const JoinGroup& group : JoinGroups()) {
+      groups.push_back({JoinKeyCell(group.gid), group.gname});
     }
-    groups.push_back({Cell(), "no group"});
     db_.CreateTable("g", {{"gid", classlib::ftInteger}, {"gname", classlib::ftString, 20}},
                     {{"ByGid", {1}}}, groups);
   }
@@ -60,17 +76,12 @@ class JoinReadTest : public ::testing::Test {
     return rows;
   }
 
-  // The (id, gname) rows of a nested loop over the groups (as listed) and the clips (id
+  // The (id, gname) rows of a nested loop over the groups (as stored) and the clips (id
   // order) that pass, with a row of NULLs for a group without one when outer is set.
   Rows NestedLoop(const std::function<bool(std::optional<int> gid, int id)>& passes,
                   bool outer) const {
     Rows rows;
-    std::vector<std::pair<std::optional<int>, std::string>> groups;
-    for (int gid = kJoinGroups + 1; gid >= 0; --gid) {
-      groups.emplace_back(gid, "group " + std::to_string(gid));
-    }
-    groups.emplace_back(std::nullopt, "no group");
-    for (const auto& [gid, gname] : groups) {
+    for (const auto& [gid, gname] : JoinGroups()) {
       const std::size_t before = rows.size();
       for (int id : ids_) {
         if (passes(gid, id)) rows.push_back({std::to_string(id), gname});
@@ -121,31 +132,10 @@ TEST_F(JoinReadTest, OneOuterRowGivesTheInnerRowsInIndexOrder) {
   }
 }
 
+// Every outer row meets its inner rows, also where the inner filter changes with every outer
+// row while the inner table keeps a filter of its own; outer joins keep a row of NULLs for the
+// groups whose inner view is empty.
 TEST_F(JoinReadTest, EveryOuterRowMeetsItsInnerRows) {
-  Rows expected;
-  for (int gid = 0; gid <= kJoinGroups + 1; ++gid) {
-    Rows part = Expected(gid, "group " + std::to_string(gid), false);
-    expected.insert(expected.end(), part.begin(), part.end());
-  }
-  Rows nulls = Expected(std::nullopt, "no group", false);
-  expected.insert(expected.end(), nulls.begin(), nulls.end());
-  Rows inner = db_.Select(
-      "SELECT c.id, g.gname FROM g INNER JOIN c ON c.grp = g.gid NOJOINOPTIMIZE");
-  std::ranges::sort(inner);
-  std::ranges::sort(expected);
-  EXPECT_EQ(inner, expected);
-  // The groups without clips keep one row of NULLs each in a LEFT join.
-  expected.push_back({Cell(), "group 20"});
-  expected.push_back({Cell(), "group 21"});
-  std::ranges::sort(expected);
-  Rows outer = db_.Select("SELECT c.id, g.gname FROM g LEFT OUTER JOIN c ON c.grp = g.gid");
-  std::ranges::sort(outer);
-  EXPECT_EQ(outer, expected);
-}
-
-// The inner filter changes with every outer row while the inner table keeps a filter of its
-// own; outer joins keep a row of NULLs for the groups whose inner view is empty.
-TEST_F(JoinReadTest, InnerFiltersFollowEveryOuterRow) {
   const auto same_group = [](std::optional<int> gid, int id) { return ClipGroup(id) == gid; };
   const auto odd_in_group = [](std::optional<int> gid, int id) {
     return ClipGroup(id) == gid && ClipHalf(id) == 1;
@@ -157,6 +147,10 @@ TEST_F(JoinReadTest, InnerFiltersFollowEveryOuterRow) {
     bool outer;
   };
   const Case cases[] = {
+      {"inner join", "SELECT c.id, g.gname FROM g INNER JOIN c ON c.grp = g.gid NOJOINOPTIMIZE",
+       same_group, false},
+      {"left join", "SELECT c.id, g.gname FROM g LEFT OUTER JOIN c ON c.grp = g.gid", same_group,
+       true},
       {"inner join, inner filter of its own",
        "SELECT c.id, g.gname FROM g INNER JOIN c ON c.grp = g.gid WHERE c.half = 1 "
        "NOJOINOPTIMIZE",

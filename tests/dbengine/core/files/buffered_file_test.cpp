@@ -173,6 +173,19 @@ class BufferedFileTest : public MemoryTableTest {
     return numbers;
   }
   static std::int64_t Position(std::int32_t n) { return kOffset + (n - 1) * kSize; }
+  // The whole file as it lies on the disk.
+  std::vector<std::uint8_t> DiskBytes() {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(disk_.GetSize()));
+    disk_.Seek(file_.Handle, TBaseFile::kFromBeginning, 0);
+    disk_.Read(file_.Handle, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    return bytes;
+  }
+  // Puts buffer n on the disk as kSize bytes of the value, beneath the cache.
+  void WriteBlock(std::int32_t n, std::uint8_t value) {
+    const std::vector<std::uint8_t> bytes(kSize, value);
+    disk_.Seek(file_.Handle, TBaseFile::kFromBeginning, Position(n));
+    disk_.Write(file_.Handle, bytes.data(), kSize);
+  }
   CountingFile disk_{engine_};
   TestFile file_{engine_, table_};
 };
@@ -273,10 +286,7 @@ TEST_F(BufferedFileTest, DirtyBuffersAreWrittenInRunsOfConsecutiveNumbers) {
     TBuffer* b = file_.FindCached(8);
     EXPECT_FALSE(b->Modified || b->Queued);
   }
-  std::uint8_t byte = 0;
-  disk_.Seek(file_.Handle, 0, Position(12));
-  disk_.Read(file_.Handle, &byte, 1);
-  EXPECT_EQ(byte, 0x80 + 12);
+  EXPECT_EQ(DiskBytes()[Position(12)], 0x80 + 12);
 }
 
 TEST_F(BufferedFileTest, AFailedFlushKeepsTheUnwrittenBuffersQueuedForTheNext) {
@@ -327,13 +337,11 @@ TEST_F(BufferedFileTest, ARunLongerThanTheStagingAreaIsWrittenInSlices) {
   EXPECT_TRUE(file_.FlushBuffers());
   EXPECT_EQ(disk_.writes.size(), 2u);
   EXPECT_EQ(file_.DirtyCount(), 0);
-  std::vector<std::uint8_t> on_disk(static_cast<std::size_t>(last * kSize));
-  disk_.Seek(file_.Handle, 0, Position(1));
-  ASSERT_EQ(disk_.Read(file_.Handle, on_disk.data(), static_cast<std::int32_t>(on_disk.size())),
-            last * kSize);
+  const std::vector<std::uint8_t> on_disk = DiskBytes();
+  ASSERT_EQ(on_disk.size(), static_cast<std::size_t>(Position(last + 1)));
   for (std::int32_t n = 1; n <= last; ++n) {
-    ASSERT_EQ(on_disk[static_cast<std::size_t>((n - 1) * kSize)], fill(n)) << n;
-    ASSERT_EQ(on_disk[static_cast<std::size_t>(n * kSize - 1)], fill(n)) << n;
+    ASSERT_EQ(on_disk[static_cast<std::size_t>(Position(n))], fill(n)) << n;
+    ASSERT_EQ(on_disk[static_cast<std::size_t>(Position(n + 1) - 1)], fill(n)) << n;
   }
 }
 
@@ -446,10 +454,7 @@ TEST_F(BufferedFileTest, AReadAheadNeverReloadsABufferItsFlushWrote) {
   TBuffer* b = Get(4, true, TBufferedFile::kForward);
   EXPECT_EQ(b->Data()[0], 4);
   file_.ReleaseBuffer(b);
-  std::uint8_t on_disk = 0;
-  disk_.Seek(file_.Handle, 0, Position(5));
-  disk_.Read(file_.Handle, &on_disk, 1);
-  EXPECT_EQ(on_disk, 0x55);
+  EXPECT_EQ(DiskBytes()[Position(5)], 0x55);
   if (TBuffer* five = file_.FindCached(5)) {
     EXPECT_EQ(five->Data()[0], 0x55);
   }
@@ -462,9 +467,7 @@ TEST_F(BufferedFileTest, AReadAheadNeverReloadsABufferItsFlushWrote) {
 }
 
 TEST_F(BufferedFileTest, AUnitThatFailsToLoadLeavesTheCacheConsistent) {
-  std::uint8_t damaged = kDamagedByte;
-  disk_.Seek(file_.Handle, 0, Position(3));
-  disk_.Write(file_.Handle, &damaged, 1);
+  WriteBlock(3, kDamagedByte);
   for (bool full : {false, true}) {  // a new buffer, then a reused one
     SCOPED_TRACE(full ? "reused buffer" : "new buffer");
     if (full) {
@@ -500,10 +503,7 @@ TEST_F(BufferedFileTest, ASaveThatRaisesInARunLeavesEveryBufferOfTheRunQueued) {
   Modify(8, 0x88);
   EXPECT_TRUE(file_.FlushBuffers());
   EXPECT_EQ(disk_.writes, (std::vector<Transfer>{{Position(7), 3 * kSize}}));
-  std::uint8_t on_disk = 0;
-  disk_.Seek(file_.Handle, 0, Position(7));
-  disk_.Read(file_.Handle, &on_disk, 1);
-  EXPECT_EQ(on_disk, 0x87);
+  EXPECT_EQ(DiskBytes()[Position(7)], 0x87);
 }
 
 TEST_F(BufferedFileTest, BytesThatDoNotReachTheDiskAreAWriteError) {
@@ -531,14 +531,7 @@ TEST_F(BufferedFileTest, TrimFreesDownToTheBudget) {
 TEST_F(BufferedFileTest, ARolledBackOperationPutsTheCacheAndTheDiskBack) {
   file_.Exclusive = true;
   Modify(1, 0x11);
-  const std::int32_t handle = file_.Handle;
-  const auto disk_bytes = [&] {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(disk_.GetSize()));
-    disk_.Seek(handle, TBaseFile::kFromBeginning, 0);
-    disk_.Read(handle, bytes.data(), static_cast<std::int32_t>(bytes.size()));
-    return bytes;
-  };
-  std::vector<std::uint8_t> expected_disk = disk_bytes();
+  std::vector<std::uint8_t> expected_disk = DiskBytes();
   std::memset(&expected_disk[Position(1)], 0x11, kSize);
 
   file_.BeginPreImages();
@@ -556,7 +549,7 @@ TEST_F(BufferedFileTest, ARolledBackOperationPutsTheCacheAndTheDiskBack) {
 
   EXPECT_EQ(file_.last_buffer, 20);
   EXPECT_EQ(file_.FindCached(21), nullptr);
-  EXPECT_EQ(disk_bytes(), expected_disk);
+  EXPECT_EQ(DiskBytes(), expected_disk);
   for (const std::int32_t n : {1, 2, 3, 4}) {
     SCOPED_TRACE(n);
     const TBuffer* buffer = file_.FindCached(n);
@@ -618,28 +611,21 @@ TEST_F(BufferedFileTest, LaterOperationsRollBackOnlyTheirOwnChanges) {
 TEST_F(BufferedFileTest, AnUndoneSecondFlushPutsBackTheFirstFlushsBytes) {
   file_.max_buffers = 8;
   file_.ResetBuffers();
-  const std::int32_t handle = file_.Handle;
-  const auto disk_bytes = [&] {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(disk_.GetSize()));
-    disk_.Seek(handle, TBaseFile::kFromBeginning, 0);
-    disk_.Read(handle, bytes.data(), static_cast<std::int32_t>(bytes.size()));
-    return bytes;
-  };
   file_.BeginWriteUndo();
   Modify(5, 0x15);
   Modify(6, 0x16);
   file_.FlushBuffers();
   file_.DropWriteUndo();
-  const std::vector<std::uint8_t> after_first = disk_bytes();
+  const std::vector<std::uint8_t> after_first = DiskBytes();
 
   Modify(21, 0x28);  // new at the end: the undo cuts the file back
   file_.BeginWriteUndo();
   Modify(6, 0x26);
   Modify(7, 0x27);
   file_.FlushBuffers();
-  EXPECT_NE(disk_bytes(), after_first);
+  EXPECT_NE(DiskBytes(), after_first);
   EXPECT_TRUE(file_.UndoWrites());
-  EXPECT_EQ(disk_bytes(), after_first);
+  EXPECT_EQ(DiskBytes(), after_first);
   for (const std::int32_t n : {6, 7, 21}) {
     const TBuffer* buffer = file_.FindCached(n);
     ASSERT_NE(buffer, nullptr);
@@ -653,12 +639,6 @@ TEST_F(BufferedFileTest, AnUndoneSecondFlushPutsBackTheFirstFlushsBytes) {
 // modified and queued again, so that the next flush writes the same changes.
 TEST_F(BufferedFileTest, AnUndoneFlushPutsTheDiskBackAndQueuesItsBuffersAgain) {
   const std::int32_t handle = file_.Handle;
-  const auto disk_bytes = [&] {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(disk_.GetSize()));
-    disk_.Seek(handle, TBaseFile::kFromBeginning, 0);
-    disk_.Read(handle, bytes.data(), static_cast<std::int32_t>(bytes.size()));
-    return bytes;
-  };
   const auto write_at = [&](std::int64_t position, std::int32_t count, std::uint8_t value) {
     const std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count), value);
     file_.Seek(TBaseFile::kFromBeginning, position);
@@ -667,7 +647,7 @@ TEST_F(BufferedFileTest, AnUndoneFlushPutsTheDiskBackAndQueuesItsBuffersAgain) {
   const auto expect_undone = [&](const std::vector<std::uint8_t>& before) {
     EXPECT_TRUE(file_.UndoWrites());
     EXPECT_FALSE(file_.KeepingWriteUndo());
-    EXPECT_EQ(disk_bytes(), before);
+    EXPECT_EQ(DiskBytes(), before);
     EXPECT_EQ(file_.last_buffer, 21);
     EXPECT_EQ(file_.DirtyCount(), 5);
     for (const std::int32_t n : {1, 2, 3, 5, 21}) {
@@ -680,7 +660,7 @@ TEST_F(BufferedFileTest, AnUndoneFlushPutsTheDiskBackAndQueuesItsBuffersAgain) {
     }
     // The next flush writes them all.
     file_.FlushBuffers();
-    const std::vector<std::uint8_t> after = disk_bytes();
+    const std::vector<std::uint8_t> after = DiskBytes();
     for (const std::int32_t n : {1, 2, 3, 5, 21}) EXPECT_EQ(after[Position(n)], 0x40 + n);
   };
   struct Case {
@@ -697,7 +677,7 @@ TEST_F(BufferedFileTest, AnUndoneFlushPutsTheDiskBackAndQueuesItsBuffersAgain) {
     file_.max_buffers = 8;
     file_.ResetBuffers();
     for (const std::int32_t n : {1, 2, 3, 5, 21}) Modify(n, static_cast<std::uint8_t>(0x40 + n));
-    const std::vector<std::uint8_t> before = disk_bytes();
+    const std::vector<std::uint8_t> before = DiskBytes();
     disk_.size_limit = row.size_limit;
 
     file_.BeginWriteUndo();
@@ -706,14 +686,14 @@ TEST_F(BufferedFileTest, AnUndoneFlushPutsTheDiskBackAndQueuesItsBuffersAgain) {
     write_at(kOffset / 2, static_cast<std::int32_t>(kOffset), 0xA2);
     const bool short_write = row.size_limit != INT64_MAX;
     EXPECT_EQ(CodeOf([&] { file_.FlushBuffers(); }), short_write ? LEDRA_WRITEERR : 0);
-    EXPECT_NE(disk_bytes(), before);
+    EXPECT_NE(DiskBytes(), before);
     disk_.size_limit = INT64_MAX;
     if (row.undo) {
       expect_undone(before);
     } else {
       file_.DropWriteUndo();
       EXPECT_EQ(file_.DirtyCount(), 0);
-      EXPECT_EQ(disk_bytes()[Position(21)], 0x40 + 21);
+      EXPECT_EQ(DiskBytes()[Position(21)], 0x40 + 21);
       EXPECT_EQ(file_.last_buffer, 30);
     }
     // Back to the fixture's disk for the next case.
@@ -806,24 +786,18 @@ TEST_F(OnDemandReadAheadTest, WhatEndsTheWindowMakesTheNextMissRead) {
     file_.ResetBuffers();
     ReadWindow();
     row.step();
-    std::vector<std::uint8_t> changed(kSize, 0x55);  // written beneath the cache
-    disk_.Seek(file_.Handle, TBaseFile::kFromBeginning, Position(5));
-    disk_.Write(file_.Handle, changed.data(), kSize);
+    WriteBlock(5, 0x55);
     const std::size_t reads = disk_.reads.size();
     TBuffer* b = Get(5);
     EXPECT_EQ(b->Data()[0], 0x55);
     file_.ReleaseBuffer(b);
     EXPECT_EQ(disk_.reads.size(), reads + 1);
-    std::vector<std::uint8_t> original(kSize, 5);
-    disk_.Seek(file_.Handle, TBaseFile::kFromBeginning, Position(5));
-    disk_.Write(file_.Handle, original.data(), kSize);
+    WriteBlock(5, 5);
   }
 }
 
 TEST_F(OnDemandReadAheadTest, ADamagedImageInTheWindowRaisesAndIsReadAgainNextTime) {
-  std::vector<std::uint8_t> damaged(kSize, kDamagedByte);
-  disk_.Seek(file_.Handle, TBaseFile::kFromBeginning, Position(4));
-  disk_.Write(file_.Handle, damaged.data(), kSize);
+  WriteBlock(4, kDamagedByte);
   ReadWindow();
   EXPECT_EQ(CodeOf([&] { Get(4); }), LEDRA_FILECORRUPT);
   EXPECT_EQ(file_.FindCached(4), nullptr);

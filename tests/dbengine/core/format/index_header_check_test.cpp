@@ -67,8 +67,11 @@ TEST(IndexHeaderCheckTest, ASoundHeaderPassesEveryCheckSilently) {
   EXPECT_EQ(VerifyIndexHeader(sample.header, sample.definitions, kFields, 1024), LEDRA_NONE);
   for (bool verify_only : {true, false}) {
     bool logged = false;
-    EXPECT_TRUE(RepairIndexDefinitions(sample.header, sample.definitions, kFields, 1024,
-                                       verify_only, [&](const std::string&) { logged = true; }));
+    const THeaderRepairResult result =
+        RepairIndexDefinitions(sample.header, sample.definitions, kFields, 1024, verify_only,
+                               [&](const std::string&) { logged = true; });
+    EXPECT_TRUE(result.Sound);
+    EXPECT_EQ(result.SurplusBytes, 0);
     EXPECT_FALSE(logged);
     EXPECT_EQ(sample.definitions, before);
   }
