@@ -73,6 +73,7 @@ TFilter& TCursorFilters::AddReceivedFilter(std::unique_ptr<TExpToken> tree, bool
 }
 
 TFilter& TCursorFilters::Insert(std::unique_ptr<TFilter> filter) {
+  ++list_changes_;
   // Expression filters go before the first evaluate-last (callback and SQL) filter.
   auto place = filters_.end();
   if (!filter->EvaluateLast()) {
@@ -94,6 +95,7 @@ void TCursorFilters::RecomputeFiltered() {
 }
 
 void TCursorFilters::DropFilter(TFilter* filter) {
+  ++list_changes_;
   std::size_t position = 0;
   bool found = true;
   const std::uint32_t server_handle = filter != nullptr ? filter->ServerHandle() : 0;
@@ -114,6 +116,7 @@ void TCursorFilters::DropFilter(TFilter* filter) {
 }
 
 void TCursorFilters::ActivateFilter(TFilter* filter) {
+  ++list_changes_;
   bool found = true;
   if (filter == nullptr) {
     for (const auto& held : filters_) held->Activate();
@@ -131,6 +134,7 @@ void TCursorFilters::ActivateFilter(TFilter* filter) {
 }
 
 void TCursorFilters::DeactivateFilter(TFilter* filter) {
+  ++list_changes_;
   const std::size_t position = PositionOf(filter);
   bool found = true;
   if (filter == nullptr) {
@@ -148,6 +152,7 @@ void TCursorFilters::DeactivateFilter(TFilter* filter) {
 }
 
 void TCursorFilters::ModifyFilter(TFilter& filter, const TEvaluationContext& outer) {
+  ++list_changes_;
   if (PositionOf(&filter) >= filters_.size()) cursor_.RaiseError(LEDRA_NOSUCHFILTER);
   if (cursor_.IsRemote()) {
     filter.RefreshOuterValues(outer);

@@ -87,6 +87,25 @@ class TCursorFilters final : public TCursorFilterHooks {
   // not in the list.
   void ReplaceFilter(TFilter* old, TFilter& added, bool narrows);
   bool HasActiveCallbackFilter() const;
+  // The bitmaps, their combination and the filters' estimates still describe the table: no
+  // write reached it since their build, the range is the one they were built for and no filter
+  // waits to be tested while walking. Takes the table's read, which brings in other processes'
+  // changes first.
+  bool ViewStillHolds();
+  // The change counters of the table's files and its slot count: equal values mean that no
+  // write reached the table in between.
+  struct TTableState {
+    std::int32_t data_changes = 0;
+    std::int32_t index_changes = 0;
+    std::int32_t blob_changes = 0;
+    std::int32_t slots = 0;
+    bool operator==(const TTableState&) const = default;
+  };
+  // As this process last read the headers: current under the table's read.
+  TTableState CurrentTableState() const;
+  // Counts the changes of the filter list and of its filters' activity and values, so that a
+  // caller can tell that the filters it left are still as it left them.
+  std::uint64_t ListChanges() const { return list_changes_; }
   std::int32_t FilterCount() const { return static_cast<std::int32_t>(filters_.size()); }
   TFilter& FilterAt(std::int32_t position) { return *filters_.at(static_cast<std::size_t>(position)); }
 
@@ -191,16 +210,6 @@ class TCursorFilters final : public TCursorFilterHooks {
   void CombineBitmaps();
   void BuildKeyList(std::int32_t index_number);
   bool RangeMatchesBuild() const;
-  // The change counters of the table's files and its slot count: equal values mean that no
-  // write reached the table in between.
-  struct TTableState {
-    std::int32_t data_changes = 0;
-    std::int32_t index_changes = 0;
-    std::int32_t blob_changes = 0;
-    std::int32_t slots = 0;
-    bool operator==(const TTableState&) const = default;
-  };
-  TTableState CurrentTableState() const;
   // The bitmaps still describe the table as it is now. Requires: the caller holds the read.
   bool BuildStillHolds() const;
   // The record's key in the range of the active index.
@@ -242,6 +251,7 @@ class TCursorFilters final : public TCursorFilterHooks {
   const TFilter* seeded_ = nullptr;
   const TDataBitmap* seed_ = nullptr;
   bool building_ = false;  // a build is running: navigation keeps the last list meanwhile
+  std::uint64_t list_changes_ = 0;
   double duration_seconds_ = 0;
 };
 

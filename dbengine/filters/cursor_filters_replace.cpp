@@ -33,7 +33,14 @@ bool TCursorFilters::BuildStillHolds() const {
   return *built_state_ == CurrentTableState() && RangeMatchesBuild();
 }
 
+bool TCursorFilters::ViewStillHolds() {
+  if (cursor_.IsRemote() || building_) return false;
+  const TReadScope read(cursor_);
+  return deferred_.empty() && BuildStillHolds();
+}
+
 void TCursorFilters::ReplaceFilter(TFilter* old, TFilter& added, bool narrows) {
+  ++list_changes_;
   const std::size_t added_at = PositionOf(&added);
   const std::size_t old_at = old == nullptr ? kNone : PositionOf(old);
   if (added_at >= filters_.size() || (old != nullptr && old_at >= filters_.size())) {

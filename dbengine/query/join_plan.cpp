@@ -180,9 +180,12 @@ void TJoinPlan::VerifyConditions() {
 
 void TJoinPlan::Start(bool keep_driver) {
   root_.reset();
-  for (const auto& table : query_.SourceTables) table->DropFilters();
-  for (const Conjunct& conjunct : table_conditions_) {
-    conjunct.tables.front()->AddTableFilter(CopyExpressionTree(conjunct.tree.get()));
+  for (const auto& table : query_.SourceTables) {
+    std::vector<const TExpToken*> conditions;
+    for (const Conjunct& conjunct : table_conditions_) {
+      if (conjunct.tables.front() == table.get()) conditions.push_back(conjunct.tree.get());
+    }
+    table->SetTableFilters(conditions);
   }
   root_ = outer_joins_ ? BuildDeclaredTree() : BuildOrderedTree(keep_driver);
   if (!outer_joins_) AttachCrossConjuncts(*root_);
@@ -197,12 +200,11 @@ void TJoinPlan::StartLive() {
     TCursorFilters::Of(*table.Cursor).DeferKeyList = false;
     TCursorFilters::Of(*table.Cursor).TestWhileWalking = false;
   }
-  table.DropFilters();
+  std::vector<const TExpToken*> conditions;
   for (const std::vector<Conjunct>* list : {&table_conditions_, &scan_}) {
-    for (const Conjunct& conjunct : *list) {
-      table.AddTableFilter(CopyExpressionTree(conjunct.tree.get()));
-    }
+    for (const Conjunct& conjunct : *list) conditions.push_back(conjunct.tree.get());
   }
+  table.SetTableFilters(conditions);
   order_ = {&table};
 }
 

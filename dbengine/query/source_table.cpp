@@ -11,6 +11,7 @@
 #include "dbengine/filters/cursor_filters.h"
 #include "dbengine/query/data_query.h"
 #include "dbengine/query/query_statement.h"
+#include "dbengine/sql/expression_tree.h"
 #include "dbengine/sql/node_values.h"
 
 namespace dbe {
@@ -104,9 +105,93 @@ TFilter& TSourceTable::AddTableFilter(std::unique_ptr<TExpToken> condition) {
 }
 
 void TSourceTable::DropFilters() {
+  table_filters_.clear();
   if (Cursor != nullptr && Cursor->FilterHooks() != nullptr) {
     TCursorFilters::Of(*Cursor).DropFilter(nullptr);
   }
+}
+
+namespace {
+
+// The condition selects the same records of an unchanged table in every run: nothing in it is
+// bound, computed or read from another table at run time.
+bool SameInEveryRun(const TExpToken& condition, const TSourceTable& table) {
+  std::vector<const TExpToken*> pending{&condition};
+  while (!pending.empty()) {
+    const TExpToken& node = *pending.back();
+    pending.pop_back();
+    switch (node.Kind) {
+      case kKindFunction:
+      case kKindOldConstant:
+        return false;
+      case kKindConstant:
+        if (node.SourceExpression != nullptr) return false;
+        break;
+      case kKindColumn:
+        if (node.SourceTable != &table) return false;
+        break;
+      case kKindList:
+        if (node.Code == kCodeInSelect || node.Code == kCodeNotInSelect) return false;
+        break;
+      default:
+        break;
+    }
+    for (const TExpToken* operand : {node.Left.get(), node.Right.get()}) {
+      if (operand != nullptr) pending.push_back(operand);
+    }
+    for (const auto& argument : node.Arguments) {
+      if (argument != nullptr) pending.push_back(argument.get());
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TSourceTable::KeepsTableFilters(const std::vector<const TExpToken*>& conditions) {
+  if (conditions.empty() || table_filters_.size() != conditions.size() || Cursor == nullptr ||
+      Cursor->IsRemote() || Cursor->FilterHooks() == nullptr ||
+      !Query->Statement->Params.empty()) {
+    return false;
+  }
+  TCursorFilters& filters = TCursorFilters::Of(*Cursor);
+  if (filters.ListChanges() != table_filters_changes_ ||
+      filters.FilterCount() != static_cast<std::int32_t>(table_filters_.size())) {
+    return false;
+  }
+  for (std::size_t i = 0; i < table_filters_.size(); ++i) {
+    const TFilter& held = filters.FilterAt(static_cast<std::int32_t>(i));
+    if (&held != table_filters_[i] || !held.Active()) return false;
+  }
+  if (!std::ranges::all_of(conditions, [&](const TExpToken* condition) {
+        return SameInEveryRun(*condition, *this);
+      })) {
+    return false;
+  }
+  return table_filters_state_.has_value() && filters.ViewStillHolds() &&
+         filters.CurrentTableState() == *table_filters_state_;
+}
+
+void TSourceTable::SetTableFilters(const std::vector<const TExpToken*>& conditions) {
+  if (KeepsTableFilters(conditions)) {
+    TCursorFilters& filters = TCursorFilters::Of(*Cursor);
+    filters.ReadsEveryRecord = ReadsInViewOrder;
+    // As an activation leaves it.
+    if (!filters.DeferKeyList) Cursor->SetToBegin();
+    return;
+  }
+  DropFilters();
+  table_filters_state_.reset();
+  if (conditions.empty()) return;
+  TCursorFilters& filters = TCursorFilters::Of(*Cursor);
+  // Taken before the first filter's own read: a change seen only then leaves no state, which
+  // only costs the next run the reuse.
+  const TCursorFilters::TTableState before = filters.CurrentTableState();
+  for (const TExpToken* condition : conditions) {
+    table_filters_.push_back(&AddTableFilter(CopyExpressionTree(condition)));
+  }
+  table_filters_changes_ = filters.ListChanges();
+  if (filters.CurrentTableState() == before) table_filters_state_ = before;
 }
 
 bool TSourceTable::HasFilteredView(std::int32_t index) const {

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "dbengine/core/cursor/cursor_read_scope.h"
 #include "dbengine/filters/cursor_column_reader.h"
+#include "dbengine/filters/cursor_filters.h"
 #include "dbengine/query/statement_model.h"
 
 namespace dbe {
@@ -42,6 +44,12 @@ class TSourceTable {
   void ReadColumn(TExpToken& column);
   // A condition on this table alone becomes a filter of its cursor; returns the filter.
   TFilter& AddTableFilter(std::unique_ptr<TExpToken> condition);
+  // Makes copies of the conditions, in order, the cursor's only filters. The filters of the
+  // last call stay, bitmaps and all, while they are still the cursor's only filters, active,
+  // their conditions hold nothing that may differ between runs (a parameter, a function, an
+  // outer value) and the table is as their build saw it: a statement run again on an unchanged
+  // table then neither optimizes nor builds them again.
+  void SetTableFilters(const std::vector<const TExpToken*>& conditions);
   void DropFilters();
   // Steps through the records the filters pass, into RecordBuffer; false at either end.
   // With ReadsInViewOrder, a filtered table's rows going forwards come straight from its view's
@@ -73,8 +81,16 @@ class TSourceTable {
   std::int32_t Column = 0;
 
  private:
+  bool KeepsTableFilters(const std::vector<const TExpToken*>& conditions);
+
   std::unique_ptr<TCursorColumnReader> columns_;
   bool owned_directory_ = false;
+  // The filters the last SetTableFilters made, in the cursor's order, the filter list's change
+  // count once they were in, and the table's state their estimates saw (none when it moved
+  // while they were made).
+  std::vector<const TFilter*> table_filters_;
+  std::uint64_t table_filters_changes_ = 0;
+  std::optional<TCursorFilters::TTableState> table_filters_state_;
   // The view's records of a forward read in view order, and the next one to read.
   bool reading_view_ = false;
   std::vector<std::int32_t> view_records_;

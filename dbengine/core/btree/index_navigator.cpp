@@ -120,9 +120,36 @@ void TIndexNavigator::StandOnVisible(std::int32_t position) {
     SetToNothing();
     return;
   }
-  const std::int32_t rank =
-      CountKeysBelow(visible_->Key(position), layout_.KeySize(), false) + 1;
-  DescendToRank(std::min(rank, total));
+  DescendToKey(visible_->Key(position));
+}
+
+// Counts the keys below on the way down, as CountKeysBelow does, and stands where the count
+// ends instead of descending again by rank.
+void TIndexNavigator::DescendToKey(const std::uint8_t* key) {
+  std::int32_t number = file_.GetRootPage(layout_.IndexNumber());
+  if (number == 0) file_.RaiseCorrupt();
+  std::int64_t below = 0;
+  for (std::int32_t level = 0;; ++level) {
+    if (level == kMaxTreeDepth) file_.RaiseCorrupt();
+    TIndexPageHandle page = ReadPage(number);
+    const std::int32_t counted = CountEntriesBelow(*page, layout_, key, layout_.KeySize(), false);
+    if (IsLeafPageType(page->PageType())) {
+      const auto rank = static_cast<std::int32_t>(below + counted);
+      if (counted < page->EntryCount()) {
+        StandOn(page, counted + 1, rank + 1);
+      } else if (page->NextPage() != 0) {
+        TIndexPageHandle next = ReadPage(page->NextPage());
+        StandOn(next, 1, rank + 1);
+      } else {
+        // Every key lies below: the last one.
+        StandOn(page, counted, rank);
+      }
+      return;
+    }
+    // A key below every separator lies before the whole first child.
+    if (counted > 0) below += page->KeysBefore(counted);
+    number = page->GetReference(std::max(counted, 1));
+  }
 }
 
 void TIndexNavigator::MoveVisibleBy(std::int32_t n) {

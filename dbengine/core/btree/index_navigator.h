@@ -89,6 +89,9 @@ class TIndexNavigator {
  private:
   TIndexPageHandle ReadPage(std::int32_t number);
   void DescendToRank(std::int32_t rank);
+  // Stands on the first key not below the full key, or on the last key when every key is.
+  // Requires: the index holds keys.
+  void DescendToKey(const std::uint8_t* key);
   // Stands on the key of the list position, found in the tree.
   void StandOnVisible(std::int32_t position);
   // The list position of the current key, or of the first visible key above it (not exact).
