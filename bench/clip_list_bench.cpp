@@ -60,6 +60,14 @@ std::string Sentence(std::mt19937& random, int words) {
   return text;
 }
 
+// The rows each benchmarked filter must show, counted from the clips as they are made.
+struct ExpectedRows {
+  int amber = 0;                  // "amber"
+  int amber_river_not_zebra = 0;  // "amber river -zebra"
+  int group = 0;                  // ParentId = 17
+  int group_or_mail = 0;          // ParentId = 17 or Application = 'Mail'
+};
+
 // 100,000 clips in 50 groups, texts of 5 to 60 words, in a temporary database.
 class ClipTableFixture {
  public:
@@ -83,17 +91,33 @@ class ClipTableFixture {
     std::uniform_int_distribution<int> length(5, 60);
     const char* applications[] = {"Editor", "Shell", "Browser", "Mail"};
     for (int i = 0; i < kRows; ++i) {
+      const int parent = group(random);
+      const std::string title = Sentence(random, 3);
+      const std::string text = Sentence(random, length(random));
       table.Append();
-      table.FieldByName("ParentId").SetAsInteger(group(random));
+      table.FieldByName("ParentId").SetAsInteger(parent);
       table.FieldByName("Application").SetAsString(applications[i % 4]);
-      table.FieldByName("Title").SetAsString(Sentence(random, 3));
-      table.FieldByName("ClipText").SetAsString(Sentence(random, length(random)));
+      table.FieldByName("Title").SetAsString(title);
+      table.FieldByName("ClipText").SetAsString(text);
       bench::SetRequiredDates(table, 46000.0 + i / 1000.0);
       table.Post();
+      Count(parent, applications[i % 4], title + "\n" + text);
     }
   }
 
+  const ExpectedRows& Expected() const { return expected_; }
+
  private:
+  // The words are lower case and no application name holds a searched term.
+  void Count(int parent, const std::string& application, const std::string& texts) {
+    const auto has = [&](const char* term) { return texts.find(term) != std::string::npos; };
+    expected_.amber += has("amber") ? 1 : 0;
+    expected_.amber_river_not_zebra += has("amber") && has("river") && !has("zebra") ? 1 : 0;
+    expected_.group += parent == 17 ? 1 : 0;
+    expected_.group_or_mail += parent == 17 || application == "Mail" ? 1 : 0;
+  }
+
+  ExpectedRows expected_;
   dbc::TComponentUnit unit_;
   testing_support::TempDir folder_;
   dbc::TLEDRADatabase database_;
@@ -150,7 +174,15 @@ void ReportAgainstGoal(benchmark::State& state, double ms, double goal_ms) {
   state.counters["ratio"] = ms / goal_ms;
 }
 
-void RunRefilters(benchmark::State& state, const std::string& filter, double goal_ms) {
+// A refilter that shows other rows than the filter selects is no figure at all.
+void CheckRows(benchmark::State& state, Listing& listing, int expected_rows) {
+  const int rows = listing.grid.RowCount();
+  state.counters["rows"] = rows;
+  if (rows != expected_rows) state.SkipWithError("the rows shown are not the rows selected");
+}
+
+void RunRefilters(benchmark::State& state, const std::string& filter, double goal_ms,
+                  int expected_rows) {
   Listing listing;
   listing.table.Open();
   listing.Refilter(filter);  // warm
@@ -164,16 +196,18 @@ void RunRefilters(benchmark::State& state, const std::string& filter, double goa
     ++runs;
   }
   ReportAgainstGoal(state, total_ms / runs, goal_ms);
-  state.counters["rows"] = listing.grid.RowCount();
+  CheckRows(state, listing, expected_rows);
 }
 
 void BM_RefilterOneTerm(benchmark::State& state) {
-  RunRefilters(state, mainwindow::BuildQuickSearchCondition("amber"), 100);
+  RunRefilters(state, mainwindow::BuildQuickSearchCondition("amber"), 100,
+               Clips().Expected().amber);
 }
 BENCHMARK(BM_RefilterOneTerm)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_RefilterThreeTermsWithNegation(benchmark::State& state) {
-  RunRefilters(state, mainwindow::BuildQuickSearchCondition("amber river -zebra"), 100);
+  RunRefilters(state, mainwindow::BuildQuickSearchCondition("amber river -zebra"), 100,
+               Clips().Expected().amber_river_not_zebra);
 }
 BENCHMARK(BM_RefilterThreeTermsWithNegation)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -195,17 +229,18 @@ void BM_RefilterNarrowingOneTerm(benchmark::State& state) {
     ++runs;
   }
   ReportAgainstGoal(state, total_ms / runs, 100);
-  state.counters["rows"] = listing.grid.RowCount();
+  CheckRows(state, listing, Clips().Expected().amber);
 }
 BENCHMARK(BM_RefilterNarrowingOneTerm)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_GroupSwitch(benchmark::State& state) {
-  RunRefilters(state, "(ParentId = 17)", 10);
+  RunRefilters(state, "(ParentId = 17)", 10, Clips().Expected().group);
 }
 BENCHMARK(BM_GroupSwitch)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_VirtualGroup(benchmark::State& state) {
-  RunRefilters(state, "( ((ParentId = 17)) OR (Application = 'Mail') )", 100);
+  RunRefilters(state, "( ((ParentId = 17)) OR (Application = 'Mail') )", 100,
+               Clips().Expected().group_or_mail);
 }
 BENCHMARK(BM_VirtualGroup)->Unit(benchmark::kMillisecond)->Iterations(5);
 

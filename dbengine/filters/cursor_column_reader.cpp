@@ -50,6 +50,7 @@ TCursorColumnReader::TCursorColumnReader(TDataCursor& cursor)
 
 TEvaluationContext TCursorColumnReader::Context(const std::span<const std::uint8_t>& record,
                                                 TExpressionHost* host) {
+  ++generation_;
   return TEvaluationContext{&record, this, &FillColumn, cursor_.Locale(), host};
 }
 
@@ -67,12 +68,33 @@ bool TCursorColumnReader::BindFilterColumn(void* user_data, TExpToken& column) {
 }
 
 void TCursorColumnReader::FillColumn(void* owner, const void* record, TExpToken& column) {
-  static_cast<TCursorColumnReader*>(owner)->GetFilterColumnValue(
+  static_cast<TCursorColumnReader*>(owner)->ReadColumn(
       *static_cast<const std::span<const std::uint8_t>*>(record), column);
 }
 
 void TCursorColumnReader::GetFilterColumnValue(std::span<const std::uint8_t> record,
                                                TExpToken& column) {
+  // A direct read has no context: whatever was read before may be of another record.
+  ++generation_;
+  ReadColumn(record, column);
+}
+
+const std::vector<std::uint8_t>& TCursorColumnReader::BlobValue(
+    const TFieldDescriptor& field, std::span<const std::uint8_t> record) {
+  auto found = std::ranges::find(blob_values_, field.FieldNumber, &TBlobValue::FieldNumber);
+  if (found == blob_values_.end()) {
+    blob_values_.push_back({field.FieldNumber, 0, {}});
+    found = blob_values_.end() - 1;
+  }
+  if (found->Generation != generation_) {
+    found->Generation = 0;  // a failed read leaves nothing to reuse
+    ReadBlobValue(field, record, found->Bytes);
+    found->Generation = generation_;
+  }
+  return found->Bytes;
+}
+
+void TCursorColumnReader::ReadColumn(std::span<const std::uint8_t> record, TExpToken& column) {
   const TFieldDescriptor& field =
       cursor_.GetTableFieldDesc(static_cast<std::uint16_t>(column.FieldNo));
   if (!FieldFitsRecord(field, static_cast<std::int32_t>(record.size()))) {
@@ -82,12 +104,8 @@ void TCursorColumnReader::GetFilterColumnValue(std::span<const std::uint8_t> rec
   column.IsNull = is_null ? 1 : 0;
   if (field.DataType == kDataTypeBlob) {
     if (!ReadBlobValue) cursor_.RaiseError(LEDRA_INVALIDFLDTYPE, field.Name);
-    std::vector<std::uint8_t>& value = blob_value_;
-    if (is_null) {
-      value.clear();
-    } else {
-      ReadBlobValue(field, record, value);
-    }
+    const std::span<const std::uint8_t> value =
+        is_null ? std::span<const std::uint8_t>() : std::span(BlobValue(field, record));
     const bool memo = field.SubType == kSubTypeMemo;
     if (memo) {
       // A memo reads as text: up to its first zero byte, with a terminator; NULL is empty.

@@ -30,7 +30,8 @@ class TCursorColumnReader {
   TBlobValueReader ReadBlobValue;
 
   // The context that evaluates a tree over the record; the record must outlive the
-  // evaluation. host may be null.
+  // evaluation and stay unchanged until the next Context. host may be null. A BLOB or memo
+  // column met more than once in the tree (one per term of a search) is read once.
   TEvaluationContext Context(const std::span<const std::uint8_t>& record, TExpressionHost* host);
 
   // The verifier's column callback (user_data: the cursor): binds the name to a table field,
@@ -42,10 +43,23 @@ class TCursorColumnReader {
   void GetFilterColumnValue(std::span<const std::uint8_t> record, TExpToken& column);
 
  private:
+  // A BLOB field's value as read for the record of the current context.
+  struct TBlobValue {
+    std::uint16_t FieldNumber = 0;
+    std::uint64_t Generation = 0;  // the context it was read for; 0: none
+    std::vector<std::uint8_t> Bytes;  // kept from row to row for its storage
+  };
+
   static void FillColumn(void* owner, const void* record, TExpToken& column);
+  void ReadColumn(std::span<const std::uint8_t> record, TExpToken& column);
+  // The field's value of the record: read, unless it was read for the current context.
+  const std::vector<std::uint8_t>& BlobValue(const TFieldDescriptor& field,
+                                             std::span<const std::uint8_t> record);
 
   TDataCursor& cursor_;
-  std::vector<std::uint8_t> blob_value_;  // the last BLOB value read, kept for its storage
+  std::vector<TBlobValue> blob_values_;  // one per BLOB field read so far
+  // Counts contexts (and direct reads), so that a value read for one never serves another.
+  std::uint64_t generation_ = 1;
 };
 
 }  // namespace dbe

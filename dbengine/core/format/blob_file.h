@@ -5,6 +5,7 @@
 // before opening or creating the file, and uses it only when the table has BLOB fields.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,6 +55,12 @@ class TBlobFile : public TBufferedFile {
   // A value's first read takes several blocks before its length is known; most values (a memo
   // beside a larger BLOB) need fewer, and a scan would fill the cache with its neighbours.
   bool LoadsReadAheadOnDemand() const override { return true; }
+  // Values read in the order they were written (a filter's scan over memos) lie in consecutive
+  // blocks: such a run of misses grows to this many bytes per read instead of a page per value.
+  static constexpr std::int32_t kSequentialReadBytes = 64 * 1024;
+  std::int32_t GetSequentialReadAhead() override {
+    return std::max(1, kSequentialReadBytes / std::max(1, BlockSize));
+  }
   void ReadHeader() override;
   // A remote table: the header image the server sent (no file is open).
   void ReadRemoteHeader(std::span<const std::uint8_t> header);

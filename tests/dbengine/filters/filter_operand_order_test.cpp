@@ -27,6 +27,15 @@ constexpr int kNoteRows = 30;
 
 std::string TitleOfNote(int id) { return "t" + std::to_string(id % 3); }
 std::string BodyOfNote(int id) { return "Word" + std::to_string(id % 5) + " rest"; }
+bool BodyHas(int id, const std::string& word) {
+  return BodyOfNote(id).find(word) != std::string::npos;
+}
+
+struct FilterCase {
+  const char* condition;
+  std::function<bool(int)> passes;
+  std::function<bool(int)> memo_read;  // the records whose memo the scan must read
+};
 
 class FilterOperandOrderTest : public ::testing::Test {
  protected:
@@ -96,6 +105,11 @@ class FilterOperandOrderTest : public ::testing::Test {
   static int Count(const std::function<bool(int)>& passes) {
     return static_cast<int>(Expected(passes).size());
   }
+  void Check(const FilterCase& row) {
+    SCOPED_TRACE(row.condition);
+    EXPECT_EQ(Shown(row.condition), Expected(row.passes));
+    EXPECT_EQ(memo_reads_, Count(row.memo_read));
+  }
 
   testing_support::TempDir dir_;
   TEngineInstance instance_;
@@ -106,41 +120,45 @@ class FilterOperandOrderTest : public ::testing::Test {
 };
 
 TEST_F(FilterOperandOrderTest, TitleDecidesBeforeTheMemoIsRead) {
-  const auto body_has = [](int id, const std::string& word) {
-    return BodyOfNote(id).find(word) != std::string::npos;
-  };
-  struct Case {
-    const char* condition;
-    std::function<bool(int)> passes;
-    std::function<bool(int)> memo_read;  // the records whose memo the scan must read
-  };
-  const Case cases[] = {
+  const FilterCase cases[] = {
       {"Lower(Body) LIKE '%word1%' OR Title = 't0'",
-       [&](int id) { return body_has(id, "Word1") || TitleOfNote(id) == "t0"; },
+       [](int id) { return BodyHas(id, "Word1") || TitleOfNote(id) == "t0"; },
        [](int id) { return TitleOfNote(id) != "t0"; }},
       {"Body LIKE '%Word2%' AND Title = 't1'",
-       [&](int id) { return body_has(id, "Word2") && TitleOfNote(id) == "t1"; },
+       [](int id) { return BodyHas(id, "Word2") && TitleOfNote(id) == "t1"; },
        [](int id) { return TitleOfNote(id) == "t1"; }},
       {"NOT (Lower(Body) LIKE '%word3%' OR Lower(Title) LIKE '%2%')",
-       [&](int id) { return !(body_has(id, "Word3") || TitleOfNote(id) == "t2"); },
+       [](int id) { return !(BodyHas(id, "Word3") || TitleOfNote(id) == "t2"); },
        [](int id) { return TitleOfNote(id) != "t2"; }},
       // Arithmetic may raise: the written order stays, and every memo is read.
       {"Lower(Body) LIKE '%word1%' OR Id + 0 = 3",
-       [&](int id) { return body_has(id, "Word1") || id == 3; }, [](int) { return true; }},
+       [](int id) { return BodyHas(id, "Word1") || id == 3; }, [](int) { return true; }},
       // A longer chain: both title tests come before the memo test.
       {"Lower(Body) LIKE '%word1%' OR Title = 't0' OR Id < 0 OR Title = 't1'",
-       [&](int id) { return body_has(id, "Word1") || TitleOfNote(id) != "t2"; },
+       [](int id) { return BodyHas(id, "Word1") || TitleOfNote(id) != "t2"; },
        [](int id) { return TitleOfNote(id) == "t2"; }},
       // The chain may raise as a whole, its first part alone cannot: that part is ordered.
       {"Lower(Body) LIKE '%word1%' OR Title = 't0' OR Id + 0 = 3",
-       [&](int id) { return body_has(id, "Word1") || TitleOfNote(id) == "t0" || id == 3; },
+       [](int id) { return BodyHas(id, "Word1") || TitleOfNote(id) == "t0" || id == 3; },
        [](int id) { return TitleOfNote(id) != "t0"; }},
   };
-  for (const Case& row : cases) {
-    SCOPED_TRACE(row.condition);
-    EXPECT_EQ(Shown(row.condition), Expected(row.passes));
-    EXPECT_EQ(memo_reads_, Count(row.memo_read));
-  }
+  for (const FilterCase& row : cases) Check(row);
+}
+
+// A memo the condition names more than once (one per term of a search) is read once per
+// record, and each record is tested on its own memo, never on the last record's.
+TEST_F(FilterOperandOrderTest, MemoNamedTwiceIsReadOncePerRecord) {
+  const FilterCase cases[] = {
+      {"Lower(Body) LIKE '%rest%' AND NOT Lower(Body) LIKE '%word4%'",
+       [](int id) { return !BodyHas(id, "Word4"); }, [](int) { return true; }},
+      // The title decides some records before either memo test.
+      {"(Title = 't0' OR Lower(Body) LIKE '%word1%') AND Title <> 't2' AND Body LIKE '%rest%'",
+       [](int id) {
+         return (TitleOfNote(id) == "t0" || BodyHas(id, "Word1")) && TitleOfNote(id) != "t2";
+       },
+       [](int id) { return TitleOfNote(id) != "t2"; }},
+  };
+  for (const FilterCase& row : cases) Check(row);
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // Values as chains of BLOB blocks: the block layout of a written chain (golden bytes), chains
 // reused in place when a value shrinks and grows again, emptied values, damaged chains that
-// give the engine's corruption codes instead of a crash or a huge allocation, and a large value
-// read back with each block read from the file once.
+// give the engine's corruption codes instead of a crash or a huge allocation, a large value
+// read back with each block read from the file once, and small values read in growing runs.
 #include "dbengine/core/format/blob_chain.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -198,6 +199,31 @@ TEST_F(BlobChainTest, ALargeValueIsReadOnceInRunsAsLongAsTheCacheHolds) {
   EXPECT_EQ(Read(1, 3), value);
   EXPECT_LE(file_.bytes_read, (blocks + cache + 1) * 512);  // the header once at most
   EXPECT_LE(file_.reads, 2 * blocks / cache + 2);
+}
+
+TEST_F(BlobChainTest, ValuesReadInTheOrderWrittenComeInGrowingRuns) {
+  // Small values in consecutive blocks, read one after the other as a filter's scan reads
+  // memos: the reads grow past a page per value to what the cache holds.
+  constexpr int kValues = 2000;
+  std::vector<std::int32_t> firsts;
+  const auto value_of = [](int i) { return Pattern(200, static_cast<std::uint8_t>(i)); };
+  for (int i = 0; i < kValues; ++i) {
+    firsts.push_back(WriteBlobChain(file_, nullptr, 0, i + 1, value_of(i)));
+  }
+  file_.FlushBuffers();
+  file_.WriteHeader(false);
+  file_.Close();
+  file_.Open();
+  const std::int64_t blocks = file_.GetLastBufferNumber();
+  const std::int64_t run = std::min<std::int64_t>(
+      file_.BufferCapacity(), TBlobFile::kSequentialReadBytes / file_.BlockSize);
+  ASSERT_GT(run, 8) << "the cache must hold more than a page of blocks";
+  file_.reads = file_.bytes_read = 0;
+  for (int i = 0; i < kValues; ++i) {
+    ASSERT_EQ(Read(firsts[static_cast<std::size_t>(i)], i + 1), value_of(i));
+  }
+  EXPECT_LE(file_.bytes_read, (blocks + run + 1) * 512);  // each block once
+  EXPECT_LE(file_.reads, blocks / run + 8);  // the runs double up to their length
 }
 
 TEST(BlobBlocksNeededTest, CountsTheBlocksOfWhatIsLeft) {
