@@ -497,6 +497,9 @@ class TDataCursor final : public TDirectoryClient {
   void LockRecord(std::int32_t record_number);
   // 10242 when the lock is not held.
   void UnlockRecord(std::int32_t record_number);
+  // Inside the table's transaction: records first..last, about to be written, are locked ahead
+  // in runs (TDataTable::KeepRecordLocksAhead); elsewhere nothing.
+  void LockRecordsAhead(std::int32_t first, std::int32_t last);
   // 10241 when another session holds the table or a record of it.
   void LockTable();
   void UnlockTable();

@@ -32,6 +32,9 @@ std::int32_t NextCounter(std::int32_t last) {
   return last >= std::numeric_limits<std::int32_t>::max() || last < 0 ? 1 : last + 1;
 }
 
+// Slots past the end locked at once by an append inside a transaction.
+constexpr std::int32_t kAppendLocksAhead = 256;
+
 bool IsAutoIncrement(const TFieldDescriptor& field) {
   return field.DataType == kDataTypeInteger && field.SubType == kSubTypeAutoInc;
 }
@@ -352,6 +355,11 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
   const std::int32_t slot = state.GetFreeRecord();
   bool locked = false;
   try {
+    // Appends inside a transaction take the slots after the end one after the other: their
+    // locks come in runs, not one call each.
+    if (state.Header().FirstFreeRecord == 0 && !table_->IsRecordLockKept(slot)) {
+      LockRecordsAhead(slot, slot + (kAppendLocksAhead - 1));
+    }
     LockRecord(slot);
     locked = true;
     MakeAfterImage(record, size);
