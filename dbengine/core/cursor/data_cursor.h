@@ -832,7 +832,8 @@ class TDataCursor final : public TDirectoryClient {
   void TakeWrittenRecord(std::span<const std::uint8_t> after);
   // After a failed write: releases the record lock it took (0: none) and the write lock.
   void AbandonWrite(std::int32_t locked_slot, bool keep_before_image);
-  void Reposition(bool reposition);
+  // walked_index_changed: the write changed a key of the index the navigator walks.
+  void Reposition(bool reposition, bool walked_index_changed);
   // The layouts of the primary and secondary indexes, made again only when a definition they
   // come from has changed; the reference lasts until the next call.
   const std::vector<TKeyLayout>& IndexLayouts() const;
