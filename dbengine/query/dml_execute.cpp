@@ -147,6 +147,7 @@ class TDataChangeExecution {
   struct PendingRows {
     std::size_t bookmark_size = 0;
     std::vector<std::uint8_t> bookmarks;
+    std::vector<std::int32_t> slots;  // each row's record, in walk order
     std::vector<std::vector<std::unique_ptr<TExpToken>>> values;  // empty without joins
 
     std::size_t Count() const {
@@ -161,6 +162,7 @@ class TDataChangeExecution {
   bool InsertSelect();
   bool ChangeRows(bool remove);
   PendingRows CollectRows(bool remove);
+  void LockRowsAhead(const PendingRows& rows);
   void EvaluateValues();
   void WriteValue(std::size_t index, const TExpToken& value, bool update);
   // Reports progress at each step; true when the callback cancelled.
@@ -267,6 +269,7 @@ TDataChangeExecution::PendingRows TDataChangeExecution::CollectRows(bool remove)
     const std::size_t at = rows.bookmarks.size();
     rows.bookmarks.resize(at + rows.bookmark_size);
     cursor_.GetBookmark(std::span(rows.bookmarks).subspan(at, rows.bookmark_size));
+    rows.slots.push_back(cursor_.GetPhysicalRecordNumber());
     if (keep_values) {
       // The values come from this row combination, which is gone once the walk moves on.
       EvaluateValues();
@@ -281,6 +284,20 @@ TDataChangeExecution::PendingRows TDataChangeExecution::CollectRows(bool remove)
   return rows;
 }
 
+// The rows' locks, which the statement's transaction keeps until it ends, are taken in runs of
+// consecutive records before the writes instead of one call per row.
+void TDataChangeExecution::LockRowsAhead(const PendingRows& rows) {
+  std::vector<std::int32_t> slots = rows.slots;
+  std::ranges::sort(slots);
+  std::size_t first = 0;
+  while (first < slots.size()) {
+    std::size_t last = first;
+    while (last + 1 < slots.size() && slots[last + 1] - slots[last] <= 1) ++last;
+    cursor_.LockRecordsAhead(slots[first], slots[last]);
+    first = last + 1;
+  }
+}
+
 bool TDataChangeExecution::ChangeRows(bool remove) {
   const TChangeChecksOff checks_off(query_);
   TJoinPlan& plan = *query_.join_plan_;
@@ -290,6 +307,7 @@ bool TDataChangeExecution::ChangeRows(bool remove) {
   // The walk's filters would hide rows the changes move; the bookmarks find them.
   for (const auto& table : query_.SourceTables) table->DropFilters();
   TStatementTransaction transaction(query_, target_);
+  LockRowsAhead(rows);
   query_.RowsAffected = 0;
   const bool pessimistic = cursor_.GetSession().LockProtocol() == lpPessimistic;
   const auto total = static_cast<std::int64_t>(rows.Count());

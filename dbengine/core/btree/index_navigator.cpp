@@ -165,7 +165,14 @@ void TIndexNavigator::MoveVisibleBy(std::int32_t n) {
     MoveToFirst();
     bof_ = true;
   } else {
-    StandOnVisible(static_cast<std::int32_t>(target));
+    // From a visible key, the next visible one is most often the tree's next key: one step
+    // along the leaf instead of two descents.
+    const auto position_to = static_cast<std::int32_t>(target);
+    const bool stepped =
+        exact && StepAlongLeaf(n) &&
+        layout_.CompareKeys(current_key_.data(), visible_->Key(position_to),
+                            layout_.KeySize()) == 0;
+    if (!stepped) StandOnVisible(position_to);
     bof_ = eof_ = false;
   }
 }
@@ -328,16 +335,17 @@ void TIndexNavigator::MoveBy(std::int32_t n) {
     return;
   }
   bof_ = eof_ = false;
-  // One step follows the leaf link; a stale page (the tree changed) falls back to a descent.
-  if ((n == 1 || n == -1) && page_ != 0) {
-    TIndexPageHandle page(file_, static_cast<std::uint8_t>(layout_.IndexNumber()), page_);
-    if (IsLeafPageType(page->PageType()) && entry_ <= page->EntryCount() &&
-        std::memcmp(page->GetEntryKey(entry_), current_key_.data(), current_key_.size()) == 0 &&
-        (n > 0 ? StepNext(page) : StepPrior(page))) {
-      return;
-    }
-  }
+  if (StepAlongLeaf(n)) return;
   DescendToRank(static_cast<std::int32_t>(target));
+}
+
+// One step follows the leaf link; a stale page (the tree changed) leaves it to a descent.
+bool TIndexNavigator::StepAlongLeaf(std::int32_t n) {
+  if ((n != 1 && n != -1) || page_ == 0) return false;
+  TIndexPageHandle page(file_, static_cast<std::uint8_t>(layout_.IndexNumber()), page_);
+  return IsLeafPageType(page->PageType()) && entry_ <= page->EntryCount() &&
+         std::memcmp(page->GetEntryKey(entry_), current_key_.data(), current_key_.size()) == 0 &&
+         (n > 0 ? StepNext(page) : StepPrior(page));
 }
 
 bool TIndexNavigator::Seek(const std::uint8_t* key, std::int32_t length, bool nearest) {

@@ -105,6 +105,9 @@ class TIndexNavigator {
   // the end (start) of the index.
   bool StepNext(TIndexPageHandle& page);
   bool StepPrior(TIndexPageHandle& page);
+  // A step of n (1 or -1) from a current entry the page still holds; false otherwise, the
+  // position then for a descent to set.
+  bool StepAlongLeaf(std::int32_t n);
 
   TIndexFile& file_;
   const TKeyLayout& layout_;

@@ -497,6 +497,9 @@ class TDataCursor final : public TDirectoryClient {
   void LockRecord(std::int32_t record_number);
   // 10242 when the lock is not held.
   void UnlockRecord(std::int32_t record_number);
+  // Inside the table's transaction: records first..last, about to be written, are locked ahead
+  // in runs (TDataTable::KeepRecordLocksAhead); elsewhere nothing.
+  void LockRecordsAhead(std::int32_t first, std::int32_t last);
   // 10241 when another session holds the table or a record of it.
   void LockTable();
   void UnlockTable();
@@ -829,7 +832,8 @@ class TDataCursor final : public TDirectoryClient {
   void TakeWrittenRecord(std::span<const std::uint8_t> after);
   // After a failed write: releases the record lock it took (0: none) and the write lock.
   void AbandonWrite(std::int32_t locked_slot, bool keep_before_image);
-  void Reposition(bool reposition);
+  // walked_index_changed: the write changed a key of the index the navigator walks.
+  void Reposition(bool reposition, bool walked_index_changed);
   // The layouts of the primary and secondary indexes, made again only when a definition they
   // come from has changed; the reference lasts until the next call.
   const std::vector<TKeyLayout>& IndexLayouts() const;

@@ -95,6 +95,11 @@ void TDataCursor::UnlockRecord(std::int32_t record_number) {
   table_->UnlockRecord(record_number);
 }
 
+void TDataCursor::LockRecordsAhead(std::int32_t first, std::int32_t last) {
+  if (!Active() || remote_ || table_->Exclusive) return;
+  table_->KeepRecordLocksAhead(first, last);
+}
+
 void TDataCursor::LockTable() {
   if (!Active() || table_->Exclusive) return;
   if (remote_) {

@@ -32,6 +32,9 @@ std::int32_t NextCounter(std::int32_t last) {
   return last >= std::numeric_limits<std::int32_t>::max() || last < 0 ? 1 : last + 1;
 }
 
+// Slots past the end locked at once by an append inside a transaction.
+constexpr std::int32_t kAppendLocksAhead = 256;
+
 bool IsAutoIncrement(const TFieldDescriptor& field) {
   return field.DataType == kDataTypeInteger && field.SubType == kSubTypeAutoInc;
 }
@@ -181,8 +184,10 @@ void TDataCursor::AbandonWrite(std::int32_t locked_slot, bool keep_before_image)
 }
 
 // After a write the tree under the navigator changed: it stands again on the key of the current
-// record (the written one with reposition, else the one it stood on).
-void TDataCursor::Reposition(bool reposition) {
+// record (the written one with reposition, else the one it stood on). A write that left the
+// navigator's own index as it was leaves its position and range standing, unless a list of
+// visible keys (which the write may have changed) decides the view.
+void TDataCursor::Reposition(bool reposition, bool walked_index_changed) {
   if (natural_ != nullptr) {
     RebuildNaturalOrder();
     if (reposition) natural_->Seek(ReadInt32LE(std::span(CurrentRecord()).subspan(1, 4)));
@@ -190,6 +195,10 @@ void TDataCursor::Reposition(bool reposition) {
     return;
   }
   if (navigator_ == nullptr) return;
+  if (!reposition && !walked_index_changed && navigator_->VisibleKeys() == nullptr) {
+    LoadCurrentRecord();
+    return;
+  }
   navigator_->RecalcRange();
   if (!reposition) {
     Resync();
@@ -352,6 +361,11 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
   const std::int32_t slot = state.GetFreeRecord();
   bool locked = false;
   try {
+    // Appends inside a transaction take the slots after the end one after the other: their
+    // locks come in runs, not one call each.
+    if (state.Header().FirstFreeRecord == 0 && !table_->IsRecordLockKept(slot)) {
+      LockRecordsAhead(slot, slot + (kAppendLocksAhead - 1));
+    }
     LockRecord(slot);
     locked = true;
     MakeAfterImage(record, size);
@@ -415,7 +429,7 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
     UnlockRecord(slot);
     locked = false;
     KeepFiltersInStep(slot, {}, false);
-    Reposition(reposition);
+    Reposition(reposition, true);
   } catch (...) {
     AbandonWrite(locked ? slot : 0, false);
     throw;
@@ -476,6 +490,7 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
     if (RecordIDOf(after) > state.LastRecordID()) state.SetLastRecordID(RecordIDOf(after));
     TIndexFile& index_file = table_->IndexFile();
     bool index_changed = false;
+    bool walked_index_changed = false;
     std::vector<std::uint8_t>& old_key = old_key_bytes_;
     std::vector<std::uint8_t>& new_key = key_bytes_;
     for (const TKeyLayout& layout : IndexLayouts()) {
@@ -486,6 +501,9 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
       if (layout.CompareKeys(old_key.data(), new_key.data(), layout.KeySize()) == 0) continue;
       TIndexTree(index_file, layout).ReplaceKey(old_key.data(), new_key.data(), slot);
       index_changed = true;
+      if (key_layout_ && layout.IndexNumber() == key_layout_->IndexNumber()) {
+        walked_index_changed = true;
+      }
     }
     if (UpdateRecordTextWords(old, after, slot, record)) index_changed = true;
     const bool blobs_written = StoreRecordBlobs(record, after, slot, old);
@@ -499,7 +517,7 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
     if (optimistic_lock) UnlockRecord(slot);
     optimistic_lock = false;
     KeepFiltersInStep(slot, old, false);
-    Reposition(reposition);
+    Reposition(reposition, walked_index_changed);
   } catch (...) {
     // The before image stays: a retry of the modify still compares against it.
     AbandonWrite(optimistic_lock ? slot : 0, true);
@@ -567,7 +585,7 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
     UnlockRecord(slot);
     locked = false;
     KeepFiltersInStep(slot, old, true);
-    Reposition(reposition);
+    Reposition(reposition, true);
   } catch (...) {
     AbandonWrite(locked ? slot : 0, false);
     throw;

@@ -171,6 +171,12 @@ class TDataTable final : public TTableFileOwner {
   void EndWrite();
   bool LockRecord(std::int32_t record_number);
   void UnlockRecord(std::int32_t record_number);
+  // Inside a transaction only, where every lock stays until the transaction ends: takes the
+  // locks of records first..last that this state holds in neither way, each run of them in one
+  // call, and keeps them as a transaction keeps an unlocked record's, so that the writes which
+  // follow lock them without a call of their own. A run that cannot be had at once is left to
+  // the single locks and their retries.
+  void KeepRecordLocksAhead(std::int32_t first, std::int32_t last);
   // kept_only: the numbers kept by a transaction and a kept table lock; else every lock.
   void UnlockAllRecords(bool kept_only);
   bool LockTable();

@@ -1,6 +1,7 @@
 // The table state's locks: the table read and write locks of the lock file, and record locks,
 // the table lock and semaphores as byte ranges of the data file. Inside a transaction an unlock
 // keeps the byte locked until the transaction ends.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -109,6 +110,25 @@ bool TDataTable::ReleaseRecordLocks(std::int32_t first, std::int32_t last) {
   return true;
 }
 
+void TDataTable::KeepRecordLocksAhead(std::int32_t first, std::int32_t last) {
+  if (!InTransaction || TableLocked || TableLockKept || IsRemote() || OpenedAlone()) return;
+  first = std::max(first, 1);
+  last = static_cast<std::int32_t>(std::min<std::int64_t>(last, Engine().MaxRecords64));
+  const auto free = [&](std::int32_t number) {
+    return !Holds(RecordLocks, number) && !Holds(KeptRecordLocks, number);
+  };
+  for (std::int32_t number = first; number <= last; ++number) {
+    if (!free(number)) continue;
+    std::int32_t run_last = number;
+    while (run_last < last && free(run_last + 1)) ++run_last;
+    if (data_file_->LockRecordRegions(number, run_last)) {
+      Grow(KeptRecordLocks, run_last);
+      for (std::int32_t kept = number; kept <= run_last; ++kept) KeptRecordLocks.Include(kept);
+    }
+    number = run_last;
+  }
+}
+
 void TDataTable::UnlockRecord(std::int32_t record_number) {
   if (TableLocked || TableLockKept) return;
   const bool held = Holds(RecordLocks, record_number);
@@ -137,7 +157,8 @@ void TDataTable::UnlockAllRecords(bool kept_only) {
       }
       number = last;
     }
-  } else {
+  } else if (!kept_only || !InTransaction) {
+    // (Inside a transaction a kept lock would only be kept again.)
     while (locks.FindNext(number)) UnlockRecord(number);
   }
   if (kept_only ? TableLockKept : TableLocked) UnlockTable();

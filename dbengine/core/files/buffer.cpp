@@ -24,6 +24,17 @@ void TBuffer::SetDataSize(std::int32_t size) {
   DataSize = size;
 }
 
+void TBuffer::CopyDataFrom(const TBuffer& other) {
+  const std::int32_t size = other.Allocated();
+  if (size > allocated_) Grow(size);
+  const bool tail_zeroed = zero_pending_;  // DataForLoad zeroes what the copy leaves
+  std::uint8_t* data = DataForLoad(size);
+  if (size > 0) std::memcpy(data, other.Data(), static_cast<std::size_t>(size));
+  if (!tail_zeroed && allocated_ > size) {
+    std::memset(data + size, 0, static_cast<std::size_t>(allocated_ - size));
+  }
+}
+
 void TBuffer::Grow(std::int32_t size) {
   const auto bytes = static_cast<std::size_t>(size);
   if (allocated_ == 0) {

@@ -43,6 +43,9 @@ class TBuffer {
   void SetNumber(std::int32_t number) { Number = number; }
   // Grows Data to size bytes (zero-filled); never shrinks.
   void SetDataSize(std::int32_t size);
+  // Data becomes other's bytes as far as other has room, and zeros beyond; DataSize is left to
+  // the caller. Bytes the copy overwrites are not zeroed first.
+  void CopyDataFrom(const TBuffer& other);
 
   std::uint8_t* Data() {
     if (zero_pending_) ZeroPending();

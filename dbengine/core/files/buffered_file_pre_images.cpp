@@ -5,7 +5,6 @@
 // are noted: those buffers are written back with their pre-images, the file is cut back to its
 // size before the operation, and a header written meanwhile is written again.
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "dbengine/core/files/base_file.h"
@@ -24,12 +23,8 @@ constexpr std::size_t kMaxSpareEntries = 32;
 // and the data goes whole, once, as far as it is allocated, whatever part of it the descendant
 // has in use. Room the copy has beyond that is zeroed, as a buffer's new room is.
 void CopyBuffer(TBuffer& to, const TBuffer& from) {
-  to.SetDataSize(from.Allocated());
+  to.CopyDataFrom(from);
   to.AssignState(from);
-  const auto size = static_cast<std::size_t>(from.Allocated());
-  if (size > 0) std::memcpy(to.Data(), from.Data(), size);
-  const auto room = static_cast<std::size_t>(to.Allocated());
-  if (room > size) std::memset(to.Data() + size, 0, room - size);
   to.DataSize = from.DataSize;
 }
 
@@ -76,10 +71,16 @@ void TBufferedFile::CommitPreImages() {
 
 void TBufferedFile::KeepPreImage(const TBuffer& buffer) {
   if (pre_images_ == nullptr || pre_images_->Buffers.contains(buffer.Number)) return;
-  // A spare with room enough (index pages grow with their entries) saves the allocation.
+  // A spare with room enough (index pages grow with their entries) saves the allocation; the
+  // closest fit leaves the least room past the copy to zero.
   std::unique_ptr<TBuffer> image;
-  const auto spare = std::ranges::find_if(
-      spare_images_, [&](const auto& kept) { return kept->Allocated() >= buffer.Allocated(); });
+  auto spare = spare_images_.end();
+  for (auto kept = spare_images_.begin(); kept != spare_images_.end(); ++kept) {
+    const std::int32_t room = (*kept)->Allocated();
+    if (room >= buffer.Allocated() && (spare == spare_images_.end() || room < (*spare)->Allocated())) {
+      spare = kept;
+    }
+  }
   if (spare != spare_images_.end()) {
     image = std::move(*spare);
     *spare = std::move(spare_images_.back());

@@ -240,10 +240,21 @@ bool TDataFile::UnlockRecordRegion(std::int32_t record_number) {
   return UnlockRecordRegions(record_number, record_number);
 }
 
-bool TDataFile::UnlockRecordRegions(std::int32_t first, std::int32_t last) {
+bool TDataFile::RecordRunRange(std::int32_t first, std::int32_t last, TLockRange& range) const {
   if (first < 1 || last < first || last > Engine().MaxRecords64) return false;
   const TLockRange lowest = TLockLayout(Engine().LockFileLockTop).RecordLock(last);
-  return SetLockRange(false, {lowest.Offset, std::int64_t{last} - first + 1});
+  range = {lowest.Offset, std::int64_t{last} - first + 1};
+  return true;
+}
+
+bool TDataFile::UnlockRecordRegions(std::int32_t first, std::int32_t last) {
+  TLockRange range{};
+  return RecordRunRange(first, last, range) && SetLockRange(false, range);
+}
+
+bool TDataFile::LockRecordRegions(std::int32_t first, std::int32_t last) {
+  TLockRange range{};
+  return RecordRunRange(first, last, range) && SetLockRange(true, range);
 }
 
 bool TDataFile::LockTableRegion() {

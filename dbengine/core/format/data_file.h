@@ -119,6 +119,9 @@ class TDataFile : public TBufferedFile {
   // each other, the higher numbers lower. False, with nothing released, when the numbers are out
   // of range or the locks cannot go as one (a gap in the run, or another open holds part of it).
   bool UnlockRecordRegions(std::int32_t first, std::int32_t last);
+  // Locks records first..last in one call, as one range: only UnlockRecordRegions over a run
+  // that covers it whole gives it back. False, with nothing taken, as above.
+  bool LockRecordRegions(std::int32_t first, std::int32_t last);
   bool LockTableRegion();
   bool UnlockTableRegion();
   // semaphore: 1..the engine's semaphore count; false for any other number.
@@ -127,6 +130,8 @@ class TDataFile : public TBufferedFile {
 
  private:
   bool SetLockRange(bool lock, const TLockRange& range);
+  // Records first..last; false when the numbers are out of range.
+  bool RecordRunRange(std::int32_t first, std::int32_t last, TLockRange& range) const;
   bool SemaphoreRegion(bool lock, std::int32_t semaphore);
   void CutSurplus(std::int64_t surplus_bytes);
 

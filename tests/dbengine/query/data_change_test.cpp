@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "dbengine/core/engine/data_directory_locks.h"
+#include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/engine/data_table_locks.h"
 #include "dbengine/sql/node_values.h"
 #include "query_fixture.h"
@@ -155,6 +156,39 @@ TEST_F(DataChangeTest, StatementsLeaveNoReadLockBehind) {
               c.rows);
     EXPECT_TRUE(theirs.WriteLock(true)) << "the other session writes";
     theirs.WriteUnlock(true);
+  }
+}
+
+// The rows' locks come in runs ahead of the writes: a row another session holds still stops
+// UPDATE and DELETE with the record lock error, and what the statement locked is all given back.
+TEST_F(DataChangeTest, ARowAnotherSessionHoldsStopsTheChangeAndEveryLockComesBack) {
+  TDataSession& other_session = *db_.engine.CreateSession();
+  other_session.SetLockRetryCount(1);
+  db_.session.SetLockRetryCount(1);
+  db_.session.SetLockWaitTime(1);
+  TDataDirectory other(other_session, db_.dir.str() + "/", "db");
+  TDataTable theirs(other, "t");
+  theirs.Open(false, true);
+  for (const char* sql : {"UPDATE t SET grp = grp + 1 WHERE id >= 1", "DELETE FROM t"}) {
+    SCOPED_TRACE(sql);
+    theirs.LockRecord(2);
+    try {
+      db_.Change(sql);
+      ADD_FAILURE() << "the held row did not stop the statement";
+    } catch (const ELEDRAEngineError& error) {
+      EXPECT_EQ(error.ErrorCode(), LEDRA_RECLOCKFAILED);
+    }
+    theirs.UnlockRecord(2);
+    EXPECT_EQ(All().size(), 3U);
+    for (std::int32_t slot = 1; slot <= 3; ++slot) {
+      theirs.LockRecord(slot);
+      theirs.UnlockRecord(slot);
+    }
+  }
+  EXPECT_EQ(db_.Change("UPDATE t SET grp = 7 WHERE id >= 2"), 2);
+  for (std::int32_t slot = 1; slot <= 3; ++slot) {
+    theirs.LockRecord(slot);
+    theirs.UnlockRecord(slot);
   }
 }
 

@@ -1,5 +1,6 @@
 // TIndexNavigator::VisitKeys: every key in view in index order, as single steps give them, over
-// several leaves, with and without compression and within a key range.
+// several leaves, with and without compression and within a key range; single steps through a
+// list of visible keys.
 #include "dbengine/core/btree/index_navigator.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "dbengine/core/btree/visible_keys.h"
 #include "index_tree_fixture.h"
 
 namespace dbe {
@@ -77,6 +79,34 @@ TEST_F(IndexNavigatorVisitTest, KeepsToTheKeyRange) {
   EXPECT_EQ(visited.front().first.Value, 20);
   EXPECT_EQ(visited.back().first.Value, 40);
   EXPECT_EQ(visited, Stepped(navigator));
+}
+
+// Single steps through a list of visible keys give the list, forward and back, where the next
+// visible key is the tree's next one (a step along the leaf) and where keys lie between (a
+// descent).
+TEST_F(IndexNavigatorVisitTest, StepsThroughVisibleKeysGiveTheList) {
+  Fill({});
+  TIndexNavigator navigator(file_, *layout_);
+  TVisibleKeys visible;
+  visible.Reset(layout_->IndexNumber(), layout_->KeySize());
+  Entries expected;
+  std::int32_t at = 0;
+  for (bool more = navigator.MoveToFirst(); more && !navigator.Eof(); navigator.MoveBy(1)) {
+    if (at++ % 7 >= 4) continue;  // runs of four, gaps of three
+    visible.Append(navigator.CurrentKey().data(), navigator.CurrentReference());
+    expected.emplace_back(Decode(navigator.CurrentKey().data()), navigator.CurrentReference());
+  }
+  visible.Sort(*layout_);
+  navigator.SetVisibleKeys(&visible);
+  ASSERT_EQ(navigator.VisibleCount(), static_cast<std::int32_t>(expected.size()));
+  EXPECT_EQ(Stepped(navigator), expected);
+
+  Entries backwards;
+  for (bool more = navigator.MoveToLast(); more && !navigator.Bof(); navigator.MoveBy(-1)) {
+    backwards.emplace_back(Decode(navigator.CurrentKey().data()), navigator.CurrentReference());
+  }
+  const Entries reversed(expected.rbegin(), expected.rend());
+  EXPECT_EQ(backwards, reversed);
 }
 
 }  // namespace

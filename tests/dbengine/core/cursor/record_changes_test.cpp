@@ -171,6 +171,34 @@ TEST_F(RecordChangesTest, AppendModifyAndDeleteKeepEveryIndexInStep) {
   ExpectOrders({"a", "c", "e", "f", "g"}, {"f", "a", "e", "g", "c"}, {"e", "f", "a", "c", "g"});
 }
 
+// A modify that does not reposition leaves the cursor on the record it wrote, whether or not it
+// changed the walked index's key: a walk that changes another index's key as it goes meets every
+// record once, in order.
+TEST_F(RecordChangesTest, AWalkThatModifiesInPlaceMeetsEveryRecordOnce) {
+  AppendFive();
+  GoTo("a");
+  Bytes record = cursor_.CurrentRecord();
+  std::vector<std::string> walked;
+  for (auto code = decltype(cursor_.GetNextRecord(record)){0}; code == 0;
+       code = cursor_.GetNextRecord(record)) {
+    walked.push_back(Name(record));
+    const std::int32_t rank = Int(record, kRank) + 10;
+    SetInt(record, kRank, rank);
+    cursor_.ModifyRecord(record, true, false, false);
+    EXPECT_EQ(Name(cursor_.CurrentRecord()), walked.back());
+    EXPECT_EQ(Int(cursor_.CurrentRecord(), kRank), rank);
+  }
+  EXPECT_EQ(walked, (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+  ExpectOrders({"a", "b", "c", "d", "e"}, {"b", "a", "e", "d", "c"}, {"e", "b", "d", "a", "c"});
+
+  GoTo("c");
+  record = cursor_.CurrentRecord();
+  SetName(record, "cc");  // the walked key itself: the cursor follows its record
+  cursor_.ModifyRecord(record, true, false, false);
+  ASSERT_EQ(cursor_.GetNextRecord(record), 0);
+  EXPECT_EQ(Name(record), "d");
+}
+
 TEST_F(RecordChangesTest, ADuplicateKeyNamesItsIndexAndChangesNothing) {
   AppendFive();
   TDataFileHeader& state = cursor_.Table()->DataFile().State();

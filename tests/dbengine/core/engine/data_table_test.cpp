@@ -234,6 +234,56 @@ TEST_F(DataTableTest, KeptLockRunsAreAllGivenBackAtTheTransactionsEnd) {
   }
 }
 
+// Locks taken ahead inside a transaction are kept ones from the start: another session is
+// refused them until the transaction ends. Records this state holds split the runs; a run part
+// of which another session holds is left to the single locks; outside a transaction nothing is
+// taken.
+TEST_F(DataTableTest, LocksTakenAheadAreKeptUntilTheTransactionsEnd) {
+  CreateClosed();
+  const std::unique_ptr<TDataDirectory> other_directory = OtherSessionDirectory();
+  TDataTable mine(directory_, "Clips");
+  TDataTable theirs(*other_directory, "Clips");
+  mine.Open(false, true);
+  theirs.Open(false, true);
+  mine.KeepRecordLocksAhead(1, 3);
+  EXPECT_FALSE(mine.IsRecordLockKept(2));
+  theirs.LockRecord(2);
+  theirs.UnlockRecord(2);
+
+  mine.LockRecord(5);
+  theirs.LockRecord(12);
+  directory_.InTransaction = true;
+  mine.StartTransaction();
+  mine.KeepRecordLocksAhead(1, 8);
+  mine.KeepRecordLocksAhead(10, 14);
+  const std::vector<std::int32_t> ahead = {1, 2, 3, 4, 6, 7, 8};
+  for (const std::int32_t number : ahead) {
+    SCOPED_TRACE(number);
+    EXPECT_TRUE(mine.IsRecordLockKept(number));
+    EXPECT_EQ(CodeOf([&] { theirs.LockRecord(number); }), LEDRA_RECLOCKFAILED);
+  }
+  EXPECT_TRUE(mine.IsRecordLocked(5));
+  EXPECT_FALSE(mine.IsRecordLockKept(5));
+  for (std::int32_t number = 10; number <= 14; ++number) {
+    EXPECT_FALSE(mine.IsRecordLockKept(number)) << number;
+  }
+  mine.LockRecord(10);  // a single lock as before
+  mine.UnlockRecord(10);
+  mine.LockRecord(7);  // from the lock taken ahead
+  EXPECT_TRUE(mine.IsRecordLocked(7));
+  mine.UnlockRecord(7);
+  mine.CommitTransaction(false, true);
+  directory_.InTransaction = false;
+
+  for (const std::int32_t number : {1, 2, 3, 4, 6, 7, 8, 10}) {
+    SCOPED_TRACE(number);
+    EXPECT_FALSE(mine.IsRecordLockKept(number));
+    theirs.LockRecord(number);
+    EXPECT_TRUE(theirs.IsRecordLocked(number));
+  }
+  EXPECT_EQ(CodeOf([&] { theirs.LockRecord(5); }), LEDRA_RECLOCKFAILED);
+}
+
 TEST_F(DataTableTest, EmptyDeleteAndRename) {
   CreateClosed(true);
   {
