@@ -290,6 +290,7 @@ std::int32_t TBufferedFile::ReadIntoArea(std::int32_t first, std::int32_t count)
     Seek(TBaseFile::kFromBeginning, read_pos_);
     got = ReadBuffer(read_area_.data(), read_bytes_, accept_short);
   }
+  ++file_reads_;
   if (got < 0) RaiseFileError(LEDRA_READERR);
   // A partial buffer at the tail is damage, never data.
   if (got % size != 0) RaiseCorrupt();
@@ -309,6 +310,9 @@ bool TBufferedFile::PeekImage(TDataCursor* cursor, std::int32_t number, std::int
     // The area stays within the bound it is kept at, so that it serves the next value too.
     const auto most = static_cast<std::int32_t>(
         std::max<std::int64_t>(1, static_cast<std::int64_t>(kKeptReadAreaBytes) / size));
+    if (number == sequential_next_) {
+      count = std::max(count, std::min(2 * sequential_count_, GetSequentialReadAhead()));
+    }
     count = std::clamp(count, 1, std::min(most, last - number + 1));
     window_.Drop();
     ScopeExit reset([this] {
@@ -318,6 +322,8 @@ bool TBufferedFile::PeekImage(TDataCursor* cursor, std::int32_t number, std::int
     const std::int32_t whole = ReadIntoArea(number, count);
     if (whole < 1) RaiseCorrupt();
     window_.Set(number, whole);
+    sequential_count_ = whole;
+    sequential_next_ = number + whole;
   }
   image = read_area_.data() + static_cast<std::size_t>(number - window_.First()) *
                                   static_cast<std::size_t>(size);
