@@ -187,8 +187,8 @@ std::int32_t TDataCursor::OpenBlob(std::int32_t field_number, std::span<std::uin
 void TDataCursor::LoadBlobChain(TBlobBuffer& buffer, std::span<std::uint8_t> record) {
   TBlobFile& blob_file = table_->BlobFile();
   for (int attempt = 0;; ++attempt) {
-    if (ReadBlobChain(blob_file, this, buffer.FirstBlock, buffer.RevisionTag, buffer.Data) ==
-        TChainRead::kDone) {
+    if (ReadBlobChain(blob_file, this, buffer.FirstBlock, buffer.RevisionTag, buffer.Data,
+                      buffer.Field.FieldNumber) == TChainRead::kDone) {
       break;
     }
     if (attempt > 0) RaiseError(LEDRA_MEMOCORRUPT);
@@ -235,8 +235,8 @@ void TDataCursor::ReadBlobValueInto(std::int32_t field_number,
   // The usual case reads the chain straight into the caller's storage; a stale chain (another
   // writer rewrote the value) and a compressed value go through a buffer of their own.
   if (field.Compression == 0 &&
-      ReadBlobChain(table_->BlobFile(), this, reference.Block, reference.Tag, value) ==
-          TChainRead::kDone) {
+      ReadBlobChain(table_->BlobFile(), this, reference.Block, reference.Tag, value,
+                    field.FieldNumber) == TChainRead::kDone) {
     return;
   }
   TBlobBuffer buffer(field, 0);

@@ -274,6 +274,62 @@ bool TBufferedFile::LoadFromWindow(std::uint8_t init_arg, std::int32_t number) {
   return true;
 }
 
+std::int32_t TBufferedFile::ReadIntoArea(std::int32_t first, std::int32_t count) {
+  const std::int64_t size = GetBufferSize();
+  read_bytes_ = static_cast<std::int32_t>(count * size);
+  read_pos_ = GetDataOffset() + (first - 1) * size;
+  if (read_area_.size() < static_cast<std::size_t>(read_bytes_)) {
+    read_area_.resize(static_cast<std::size_t>(read_bytes_));
+  }
+  // A file of an exclusive or transaction table that has been written may be shorter than
+  // its cache, so a short read is accepted there; elsewhere it is an error.
+  const bool accept_short = (Exclusive || Table.InTransaction) && Table.Written;
+  std::int32_t got = 0;
+  {
+    TFileIOGuard io(*this);
+    Seek(TBaseFile::kFromBeginning, read_pos_);
+    got = ReadBuffer(read_area_.data(), read_bytes_, accept_short);
+  }
+  ++file_reads_;
+  if (got < 0) RaiseFileError(LEDRA_READERR);
+  // A partial buffer at the tail is damage, never data.
+  if (got % size != 0) RaiseCorrupt();
+  return static_cast<std::int32_t>(got / size);
+}
+
+bool TBufferedFile::PeekImage(TDataCursor* cursor, std::int32_t number, std::int32_t count,
+                              const std::uint8_t*& image) {
+  image = nullptr;
+  const std::int32_t last = GetLastBufferNumber();
+  if (number <= 0 || number > last) RaiseCorrupt();
+  if (FindCached(number) != nullptr) return true;
+  if (!Table.StrictChangeDetection() && CursorTableChanged(cursor)) return false;
+  const std::int64_t size = GetBufferSize();
+  if (size <= 0) RaiseCorrupt();
+  if (!window_.Holds(number)) {
+    // The area stays within the bound it is kept at, so that it serves the next value too.
+    const auto most = static_cast<std::int32_t>(
+        std::max<std::int64_t>(1, static_cast<std::int64_t>(kKeptReadAreaBytes) / size));
+    if (number == sequential_next_) {
+      count = std::max(count, std::min(2 * sequential_count_, GetSequentialReadAhead()));
+    }
+    count = std::clamp(count, 1, std::min(most, last - number + 1));
+    window_.Drop();
+    ScopeExit reset([this] {
+      read_bytes_ = 0;
+      read_pos_ = 0;
+    });
+    const std::int32_t whole = ReadIntoArea(number, count);
+    if (whole < 1) RaiseCorrupt();
+    window_.Set(number, whole);
+    sequential_count_ = whole;
+    sequential_next_ = number + whole;
+  }
+  image = read_area_.data() + static_cast<std::size_t>(number - window_.First()) *
+                                  static_cast<std::size_t>(size);
+  return true;
+}
+
 void TBufferedFile::ReadAhead(std::uint8_t init_arg, std::int32_t number, std::int32_t count,
                               std::uint8_t direction) {
   const bool forward = direction == kNoDirection || direction == kForward;
@@ -300,25 +356,7 @@ void TBufferedFile::ReadAhead(std::uint8_t init_arg, std::int32_t number, std::i
     read_pos_ = 0;
   });
   window_.Drop();  // the area is about to hold other bytes
-  read_bytes_ = static_cast<std::int32_t>(count * size);
-  read_pos_ = GetDataOffset() + (first - 1) * size;
-  if (read_area_.size() < static_cast<std::size_t>(read_bytes_)) {
-    read_area_.resize(static_cast<std::size_t>(read_bytes_));
-  }
-
-  // A file of an exclusive or transaction table that has been written may be shorter than
-  // its cache, so a short read is accepted there; elsewhere it is an error.
-  const bool accept_short = (Exclusive || Table.InTransaction) && Table.Written;
-  std::int32_t got = 0;
-  {
-    TFileIOGuard io(*this);
-    Seek(TBaseFile::kFromBeginning, read_pos_);
-    got = ReadBuffer(read_area_.data(), read_bytes_, accept_short);
-  }
-  if (got < 0) RaiseFileError(LEDRA_READERR);
-  // A partial buffer at the tail is damage, never data.
-  if (got % size != 0) RaiseCorrupt();
-  const auto whole = static_cast<std::int32_t>(got / size);
+  const std::int32_t whole = ReadIntoArea(first, count);
 
   if (LoadsReadAheadOnDemand() && whole > 1 && read_area_.size() <= kKeptReadAreaBytes) {
     // Set before the load: a flush the load makes to find room drops it again.

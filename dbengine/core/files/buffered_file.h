@@ -52,6 +52,15 @@ class TBufferedFile : public TEngineFile {
   // Number GetLastBufferNumber() + 1 makes a new zero-filled buffer at the end of the file.
   bool GetBuffer(TDataCursor* cursor, std::uint8_t init_arg, std::int32_t number,
                  bool read_ahead, std::uint8_t direction, TBuffer*& buffer);
+  // The file's image of the number for a reader that keeps no copy, so that a long read does not
+  // churn the cache: nullptr when the cache holds the number (its copy may be newer than the
+  // file's: the caller asks GetBuffer), else the image in the read area, read there with up to
+  // count - 1 following buffers when the area does not hold it already (more when such reads
+  // follow each other on consecutive numbers, as a forward read-ahead grows). Never decrypted;
+  // valid until the next read or write of the file. False (image nullptr) when, as on a miss
+  // of GetBuffer, the cursor's change test finds the table changed.
+  bool PeekImage(TDataCursor* cursor, std::int32_t number, std::int32_t count,
+                 const std::uint8_t*& image);
   // Unpins; a Modified buffer not yet queued joins the dirty list.
   void ReleaseBuffer(TBuffer* buffer);
   // Writes the queued buffers in runs of consecutive numbers; true when any were queued.
@@ -148,6 +157,8 @@ class TBufferedFile : public TEngineFile {
   // The cached buffer of the number, or nullptr; does not touch the recency order.
   TBuffer* FindCached(std::int32_t number) const;
   std::int32_t ReadBytes() const { return read_bytes_; }
+  // Reads of buffers from the file so far, whether loaded into the cache or not.
+  std::int64_t FileReads() const { return file_reads_; }
   // Where the file's buffers take their bytes.
   TBufferArena& BufferBytes() { return arena_; }
   std::int64_t ReadPos() const { return read_pos_; }
@@ -175,6 +186,9 @@ class TBufferedFile : public TEngineFile {
   void Remove(TBuffer* buffer);
   void ReadAhead(std::uint8_t init_arg, std::int32_t number, std::int32_t count,
                  std::uint8_t direction);
+  // Reads count buffers from first on into the read area, as ReadPos and ReadBytes then say;
+  // returns the whole buffers received. The caller resets ReadPos and ReadBytes.
+  std::int32_t ReadIntoArea(std::int32_t first, std::int32_t count);
   void LoadReadBuffer(std::uint8_t init_arg, std::int32_t number, const std::uint8_t* source);
   // Requires: the number is not cached.
   void LoadMissingBuffer(std::uint8_t init_arg, std::int32_t number, const std::uint8_t* source);
@@ -208,6 +222,7 @@ class TBufferedFile : public TEngineFile {
   std::vector<std::uint8_t> write_area_;  // a run's slice on its way to the file
   std::int32_t read_bytes_ = 0;
   std::int64_t read_pos_ = 0;
+  std::int64_t file_reads_ = 0;
   bool keeps_marked_ = false;  // a flush marked buffers Keep during the read under way
   TBuffer* head_ = nullptr;
   TBuffer* tail_ = nullptr;

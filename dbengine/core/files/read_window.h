@@ -29,6 +29,13 @@ class TReadWindow {
     taken_[at] = true;
     return static_cast<std::int32_t>(at);
   }
+  // True when the area holds the number's image, not handed out yet.
+  bool Holds(std::int32_t number) const {
+    if (first_ <= 0 || number < first_) return false;
+    const auto at = static_cast<std::size_t>(number - first_);
+    return at < taken_.size() && !taken_[at];
+  }
+  std::int32_t First() const { return first_; }
   bool Empty() const { return first_ <= 0; }
 
  private:

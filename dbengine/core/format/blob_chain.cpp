@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <unordered_set>
 
 #include "dbengine/core/base/error_codes.h"
 #include "dbengine/core/format/blob_block.h"
 #include "dbengine/core/format/blob_file.h"
+#include "dbengine/core/files/table_file_owner.h"
 
 namespace dbe {
 namespace {
@@ -56,13 +58,65 @@ class TChainBlock {
   TBlock* block_ = nullptr;
 };
 
-// Bytes read with a value's first block, before its length is known: a page, which holds the
-// whole of most memos; a longer value takes the rest in one more read.
-constexpr std::int32_t kFirstReadBytes = 4096;
+// One block of a chain as its reader sees it: the cache's copy when the cache holds the block
+// (it may be newer than the file's), else the file's image straight from the read area. Reads
+// load nothing into the cache: a value read is mostly read once (a scan, a search, a lookup),
+// and loading it would evict as many blocks as it loads, at a copy and a lookup per block.
+class TChainReadBlock {
+ public:
+  explicit TChainReadBlock(TBlobFile& file) : file_(file), cached_(file) {}
 
-std::int32_t FirstReadBlocks(TBlobFile& file) {
-  return std::max(1, kFirstReadBytes / std::max(1, file.GetBufferSize()));
-}
+  // False when the cache found the table changed.
+  bool Fetch(TDataCursor* cursor, std::int32_t number, std::int32_t blocks_needed) {
+    cached_.Release();
+    data_ = nullptr;
+    const std::uint8_t* image = nullptr;
+    if (!file_.PeekImage(cursor, number, blocks_needed, image)) return false;
+    if (image != nullptr) {
+      TakeImage(image);
+      return true;
+    }
+    if (!cached_.Fetch(cursor, number, blocks_needed)) return false;
+    // Pinned twice: the chain came back to a block it holds.
+    if (cached_->PinCount > 1) file_.RaiseCorrupt();
+    const TBlock& block = *cached_.Get();
+    header_ = {block.Previous(), block.Next(), block.Used(), block.RevisionTag(),
+               block.TotalLength()};
+    return true;
+  }
+
+  const TBlockHeader& Header() const { return header_; }
+
+  // Copies the block's data, count cut to the bytes used; returns the bytes copied. Raises
+  // 10029 for a count above the block's room or a used count past it.
+  std::int32_t ReadData(std::int32_t count, std::uint8_t* destination) const {
+    if (data_ == nullptr) return cached_->ReadData(0, count, destination);
+    const std::int32_t room = file_.GetBufferDataSize();
+    if (count < 0 || count > room) file_.RaiseError(LEDRA_INVALIDBLOBLEN);
+    count = std::min<std::int32_t>(count, header_.Used);
+    if (count > 0) std::memcpy(destination, data_, static_cast<std::size_t>(count));
+    return count;
+  }
+
+ private:
+  void TakeImage(const std::uint8_t* image) {
+    const auto size = static_cast<std::size_t>(file_.GetBufferSize());
+    if (file_.Encrypted) {
+      // The read area keeps the file's bytes: the copy is decrypted.
+      scratch_.assign(image, image + size);
+      file_.Table.Decrypt(scratch_);
+      image = scratch_.data();
+    }
+    header_ = DecodeBlockHeader(std::span(image, size));
+    data_ = image + kBlockHeaderSize;
+  }
+
+  TBlobFile& file_;
+  TChainBlock cached_;
+  const std::uint8_t* data_ = nullptr;  // the image's data when the cache does not hold it
+  TBlockHeader header_;
+  std::vector<std::uint8_t> scratch_;
+};
 
 std::int32_t BlockCount(TBlobFile& file) { return file.GetLastBufferNumber(); }
 
@@ -112,38 +166,41 @@ std::int32_t BlobBlocksNeeded(std::int64_t length, std::int64_t bytes_done, std:
 }
 
 TChainRead ReadBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t first_block,
-                         std::int32_t revision_tag, std::vector<std::uint8_t>& data) {
+                         std::int32_t revision_tag, std::vector<std::uint8_t>& data,
+                         std::int32_t field_number) {
   data.clear();
   if (first_block == 0) return TChainRead::kDone;
   const std::int32_t room = file.GetBufferDataSize();
   if (room <= 0) file.RaiseCorrupt();
   TVisitedBlocks seen;
   CheckLink(file, first_block, seen);
-  TChainBlock current(file);
+  TChainReadBlock current(file);
   // The length is not known before the first block: a few blocks come with it, which is
   // the whole of most values.
-  if (!current.Fetch(cursor, first_block, FirstReadBlocks(file))) return TChainRead::kStale;
-  if (current->RevisionTag() != revision_tag) return TChainRead::kStale;
-  const std::int32_t total = current->TotalLength();
+  if (!current.Fetch(cursor, first_block, file.FirstReadBlocks(field_number))) {
+    return TChainRead::kStale;
+  }
+  if (current.Header().RevisionTag != revision_tag) return TChainRead::kStale;
+  const std::int32_t total = current.Header().TotalLength;
   // No chain of this file can hold more than all of its blocks.
   if (total < 0) file.RaiseCorrupt();
   if (total > static_cast<std::int64_t>(BlockCount(file)) * room) {
     file.RaiseError(LEDRA_ENDOFBLOB);
   }
+  file.NoteValueBlocks(field_number, BlobBlocksNeeded(total, 0, room));
   data.resize(static_cast<std::size_t>(total));
   std::int32_t read = 0;
   while (read < total) {
-    if (current->PinCount > 1) file.RaiseCorrupt();
     const std::int32_t wanted = std::min(room, total - read);
-    const std::int32_t got = current->ReadData(0, wanted, data.data() + read);
+    const std::int32_t got = current.ReadData(wanted, data.data() + read);
     read += got;
     if (got < wanted || read >= total) break;
-    const std::int32_t next = current->Next();
+    const std::int32_t next = current.Header().Next;
     if (next == 0) break;
     CheckLink(file, next, seen);
-    TChainBlock following(file);
-    if (!following.Fetch(cursor, next, BlobBlocksNeeded(total, read, room))) return TChainRead::kStale;
-    current.TakeFrom(following);
+    if (!current.Fetch(cursor, next, BlobBlocksNeeded(total, read, room))) {
+      return TChainRead::kStale;
+    }
   }
   if (read < total) file.RaiseError(LEDRA_ENDOFBLOB);
   return TChainRead::kDone;

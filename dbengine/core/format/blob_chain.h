@@ -27,9 +27,12 @@ enum class TChainRead {
 // The reader asks the BLOB file for that many blocks in one transfer.
 std::int32_t BlobBlocksNeeded(std::int64_t length, std::int64_t bytes_done, std::int32_t room);
 
-// The value whose chain starts at first_block (0: none, an empty value) into data.
+// The value whose chain starts at first_block (0: none, an empty value) into data. The first
+// read takes as many blocks as the field's last value did (TBlobFile::FirstReadBlocks); field
+// 0 names no field.
 TChainRead ReadBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t first_block,
-                         std::int32_t revision_tag, std::vector<std::uint8_t>& data);
+                         std::int32_t revision_tag, std::vector<std::uint8_t>& data,
+                         std::int32_t field_number = 0);
 
 // Writes data into the chain at first_block, or a new chain when it is 0, stamping the tag and
 // the total length into the first block. Returns the first block (0 for an empty value without

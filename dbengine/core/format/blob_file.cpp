@@ -85,6 +85,32 @@ std::int32_t TBlobFile::GetBlobReadAhead() const {
   return std::clamp(ReadAheadBlocks, 1, std::max(1, BufferCapacity()));
 }
 
+namespace {
+
+// A first read of a value takes a page when nothing better is known: the whole of most memos.
+constexpr std::int32_t kFirstReadBytes = 4096;
+// A field's last value sets the first read only up to this: a larger value takes its rest in
+// one more read anyway, and a small one after it should not pay for the large one's read.
+constexpr std::int32_t kMostFirstReadBytes = 64 * 1024;
+
+}  // namespace
+
+std::int32_t TBlobFile::FirstReadBlocks(std::int32_t field_number) const {
+  const std::int32_t size = std::max(1, BlockSize);
+  if (field_number > 0 && static_cast<std::size_t>(field_number) < value_blocks_.size()) {
+    const std::int32_t blocks = value_blocks_[static_cast<std::size_t>(field_number)];
+    if (blocks > 0) return std::clamp(blocks, 1, std::max(1, kMostFirstReadBytes / size));
+  }
+  return std::max(1, kFirstReadBytes / size);
+}
+
+void TBlobFile::NoteValueBlocks(std::int32_t field_number, std::int32_t blocks) {
+  if (field_number <= 0) return;
+  const auto at = static_cast<std::size_t>(field_number);
+  if (at >= value_blocks_.size()) value_blocks_.resize(at + 1, 0);
+  value_blocks_[at] = blocks;
+}
+
 void TBlobFile::ReadHeader() {
   std::array<std::uint8_t, kTableFileHeaderSize> image{};
   {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dbengine/core/files/buffered_file.h"
 #include "dbengine/core/format/blob_file_header.h"
@@ -95,6 +96,13 @@ class TBlobFile : public TBufferedFile {
   // test finds the table changed.
   bool TakeFreeBlock(TDataCursor* cursor, TBlock*& block);
 
+  // Blocks the first read of a value of the field takes, before its length is known: as many
+  // as the field's last value took (a field's values are mostly of one size), else a page's
+  // worth. Field 0: no field, a page's worth.
+  std::int32_t FirstReadBlocks(std::int32_t field_number) const;
+  // The field's value just read took the blocks.
+  void NoteValueBlocks(std::int32_t field_number, std::int32_t blocks);
+
   // The code with the table's names, for the blocks' transfers.
   [[noreturn]] void RaiseError(TErrorCode code);
 
@@ -112,6 +120,7 @@ class TBlobFile : public TBufferedFile {
   void CutSurplus(std::int64_t surplus_bytes);
 
   TBlobHeader header_;
+  std::vector<std::int32_t> value_blocks_;  // by field number: blocks of its last value read
 };
 
 }  // namespace dbe

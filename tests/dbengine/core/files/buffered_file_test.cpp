@@ -105,6 +105,7 @@ class TestFile : public TBufferedFile {
   std::int32_t GetGrowBy() override { return 4; }
   std::int32_t GetReadAheadCount(TDataCursor*, std::uint8_t) override { return read_ahead; }
   bool LoadsReadAheadOnDemand() const override { return on_demand; }
+  std::int32_t GetSequentialReadAhead() override { return sequential_read_ahead; }
   void ReadHeader() override {}
   bool WriteHeader(bool) override { return false; }
   void MarkHeaderChanged() override {}
@@ -126,6 +127,7 @@ class TestFile : public TBufferedFile {
   std::int32_t last_buffer = 0;
   std::int32_t read_ahead = 1;
   bool on_demand = false;
+  std::int32_t sequential_read_ahead = 1;
   bool table_changed = false;
   int change_tests = 0;
 };
@@ -804,6 +806,116 @@ TEST_F(OnDemandReadAheadTest, ADamagedImageInTheWindowRaisesAndIsReadAgainNextTi
   const std::size_t reads = disk_.reads.size();
   Touch(5);  // the window went with the failure
   EXPECT_EQ(disk_.reads.size(), reads + 1);
+}
+
+// --- Images read without entering the cache ---------------------------------------------------
+
+class PeekImageTest : public BufferedFileTest {
+ protected:
+  const std::uint8_t* Peek(std::int32_t n, std::int32_t count = 1) {
+    const std::uint8_t* image = nullptr;
+    EXPECT_TRUE(file_.PeekImage(nullptr, n, count, image));
+    return image;
+  }
+  // The first byte of n's image, which holds n unless written beneath.
+  int FirstByte(std::int32_t n) {
+    const std::uint8_t* image = Peek(n);
+    return image != nullptr ? image[0] : -1;
+  }
+};
+
+TEST_F(PeekImageTest, AMissReadsTheRunOnceAndLoadsNothing) {
+  ASSERT_NE(Peek(3, 4), nullptr);
+  for (std::int32_t n : {3, 6, 4, 5, 4}) {
+    SCOPED_TRACE(n);
+    const std::uint8_t* image = Peek(n);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image[0], n);
+    EXPECT_EQ(image[kSize - 1], n);
+  }
+  EXPECT_EQ(disk_.reads, (std::vector<Transfer>{{Position(3), 4 * kSize}}));
+  EXPECT_EQ(file_.BufferCount(), 0);
+  EXPECT_EQ(FirstByte(19), 19);  // past the area: read, and never past the file's end
+  Peek(19, 8);
+  EXPECT_EQ(disk_.reads.back(), (Transfer{Position(19), kSize}));
+  EXPECT_EQ(disk_.reads.size(), 2u);
+  EXPECT_EQ(CodeOf([&] { Peek(0); }), LEDRA_FILECORRUPT);
+  EXPECT_EQ(CodeOf([&] { Peek(21); }), LEDRA_FILECORRUPT);
+}
+
+TEST_F(PeekImageTest, ReadsThatFollowEachOtherGrowAsAForwardReadAheadDoes) {
+  file_.sequential_read_ahead = 4;
+  for (std::int32_t n = 1; n <= 20; ++n) EXPECT_EQ(FirstByte(n), n);
+  EXPECT_EQ(disk_.reads, (std::vector<Transfer>{{Position(1), kSize},
+                                                {Position(2), 2 * kSize},
+                                                {Position(4), 4 * kSize},
+                                                {Position(8), 4 * kSize},
+                                                {Position(12), 4 * kSize},
+                                                {Position(16), 4 * kSize},
+                                                {Position(20), kSize}}));
+  disk_.reads.clear();
+  EXPECT_EQ(FirstByte(5), 5);  // a jump starts again at the asked count
+  EXPECT_EQ(disk_.reads, (std::vector<Transfer>{{Position(5), kSize}}));
+  EXPECT_EQ(file_.BufferCount(), 0);
+}
+
+TEST_F(PeekImageTest, ACachedBufferIsLeftToGetBufferForItsNewerBytes) {
+  Modify(4, 0x44);
+  const std::size_t reads = disk_.reads.size();
+  EXPECT_EQ(Peek(4, 4), nullptr);
+  EXPECT_EQ(disk_.reads.size(), reads);
+  EXPECT_EQ(FirstByte(5), 5);
+}
+
+TEST_F(PeekImageTest, AChangedTableEndsThePeekWithoutReading) {
+  file_.table_changed = true;
+  const std::uint8_t dummy = 0;
+  const std::uint8_t* image = &dummy;
+  EXPECT_FALSE(file_.PeekImage(nullptr, 3, 2, image));
+  EXPECT_EQ(image, nullptr);
+  EXPECT_TRUE(disk_.reads.empty());
+}
+
+// After each step the image of 5 is read from the file again, with its current bytes.
+TEST_F(PeekImageTest, WhatEndsTheAreaMakesTheNextPeekRead) {
+  struct Row {
+    const char* name;
+    std::function<void()> step;
+  };
+  const Row rows[] = {
+      {"a flush writes", [this] {
+         Modify(3, 0x33);  // loaded from the area, without a read
+         EXPECT_TRUE(file_.FlushBuffers());
+       }},
+      {"the cache is cleared, as when another process wrote", [this] {
+         file_.ClearBuffers();
+       }},
+      {"a peek of other buffers", [this] { Peek(12); }},
+      {"a load handed the image out, and it was evicted since", [this] {
+         Touch(5);
+         Touch(3);
+         file_.max_buffers = 1;
+         file_.TrimBuffers();
+         EXPECT_EQ(file_.FindCached(5), nullptr);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    file_.ClearBuffers();
+    file_.max_buffers = 3;
+    file_.ResetBuffers();
+    Peek(3, 4);
+    row.step();
+    std::vector<std::uint8_t> changed(kSize, 0x55);  // written beneath the cache
+    disk_.Seek(file_.Handle, TBaseFile::kFromBeginning, Position(5));
+    disk_.Write(file_.Handle, changed.data(), kSize);
+    const std::size_t reads = disk_.reads.size();
+    EXPECT_EQ(FirstByte(5), 0x55);
+    EXPECT_EQ(disk_.reads.size(), reads + 1);
+    std::vector<std::uint8_t> original(kSize, 5);
+    disk_.Seek(file_.Handle, TBaseFile::kFromBeginning, Position(5));
+    disk_.Write(file_.Handle, original.data(), kSize);
+  }
 }
 
 }  // namespace

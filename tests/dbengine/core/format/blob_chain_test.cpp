@@ -185,6 +185,59 @@ TEST_F(BlobChainTest, ALongChainThatLoopsBackIsCorrupt) {
   }
 }
 
+TEST_F(BlobChainTest, AValueIsReadPastTheCacheExceptWhereTheCacheHoldsNewerBytes) {
+  const Bytes value = Pattern(1000, 4);
+  ASSERT_EQ(Write(0, 7, value), 1);
+  file_.ClearBuffers();
+  EXPECT_EQ(Read(1, 7), value);
+  EXPECT_EQ(file_.BufferCount(), 0);
+  // The middle block changed in the cache only: the read takes it from there.
+  Bytes changed = value;
+  std::fill(changed.begin() + 494, changed.begin() + 988, std::uint8_t{0x5A});
+  Damage(2, [&](TBlock& block) { block.WriteData(0, 494, changed.data() + 494); });
+  EXPECT_EQ(Read(1, 7), changed);
+  EXPECT_EQ(file_.BufferCount(), 1);
+}
+
+TEST_F(BlobChainTest, TheFirstReadTakesAsManyBlocksAsTheFieldsLastValue) {
+  // Values of five blocks, five, two and five.
+  ASSERT_EQ(Write(0, 1, Pattern(2000, 1)), 1);
+  ASSERT_EQ(Write(0, 2, Pattern(2000, 2)), 6);
+  ASSERT_EQ(Write(0, 3, Pattern(600, 3)), 11);
+  ASSERT_EQ(Write(0, 4, Pattern(2000, 4)), 13);
+  file_.ClearBuffers();
+  struct Row {
+    const char* name;
+    std::int32_t first;
+    std::int32_t tag;
+    std::int32_t field;
+    std::int64_t bytes_read;
+  };
+  const Row rows[] = {
+      {"nothing known: a page", 1, 1, 4, 4096},
+      {"as the field's last", 6, 2, 4, 5 * 512},
+      {"another field: a page", 6, 2, 5, 4096},
+      {"no field: a page", 6, 2, 0, 4096},
+      // The second read follows the first, so it grows as a sequential run does: one block
+      // past the value.
+      {"longer than the field's last: the rest in one more read", 1, 1, 3, 6 * 512},
+  };
+  // Field 3's last value took two blocks.
+  Bytes value;
+  ASSERT_EQ(ReadBlobChain(file_, nullptr, 11, 3, value, 3), TChainRead::kDone);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Bytes dummy;
+    // The last block, which no row reads, as a value's: stale, and the area holds it alone.
+    ASSERT_EQ(ReadBlobChain(file_, nullptr, 17, 9, dummy), TChainRead::kStale);
+    file_.reads = file_.bytes_read = 0;
+    ASSERT_EQ(ReadBlobChain(file_, nullptr, row.first, row.tag, value, row.field),
+              TChainRead::kDone);
+    EXPECT_EQ(value, Pattern(2000, static_cast<std::uint8_t>(row.tag)));
+    EXPECT_EQ(file_.bytes_read, row.bytes_read);
+  }
+}
+
 TEST_F(BlobChainTest, ALargeValueIsReadOnceInRunsAsLongAsTheCacheHolds) {
   // 1.5 MB in 512-byte blocks behind a cache of a few dozen blocks: each block comes from the
   // disk once, in reads of about the cache's size.
