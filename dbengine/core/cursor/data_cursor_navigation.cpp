@@ -108,10 +108,8 @@ void TDataCursor::DropDeferredRecord() {
 void TDataCursor::ReadSlotRecord(std::int32_t slot, std::vector<std::uint8_t>& record) {
   record.assign(static_cast<std::size_t>(GetRecordSize()), 0);
   if (slot == 0) return;
-  TDataFile& file = table_->DataFile();
-  if (slot < 1 || slot > file.State().LastRecordNumber()) file.RaiseCorrupt();
-  if (!file.CopyUncachedRecord(slot, record)) {
-    const TRecordHandle stored(file, slot);
+  {
+    const TRecordHandle stored(table_->DataFile(), slot);
     const std::span<const std::uint8_t> bytes = stored.Bytes();
     std::copy_n(bytes.begin(), std::min(bytes.size(), record.size()), record.begin());
   }

@@ -290,7 +290,6 @@ std::int32_t TBufferedFile::ReadIntoArea(std::int32_t first, std::int32_t count)
     Seek(TBaseFile::kFromBeginning, read_pos_);
     got = ReadBuffer(read_area_.data(), read_bytes_, accept_short);
   }
-  ++file_reads_;
   if (got < 0) RaiseFileError(LEDRA_READERR);
   // A partial buffer at the tail is damage, never data.
   if (got % size != 0) RaiseCorrupt();

@@ -157,8 +157,6 @@ class TBufferedFile : public TEngineFile {
   // The cached buffer of the number, or nullptr; does not touch the recency order.
   TBuffer* FindCached(std::int32_t number) const;
   std::int32_t ReadBytes() const { return read_bytes_; }
-  // Reads of buffers from the file so far, whether loaded into the cache or not.
-  std::int64_t FileReads() const { return file_reads_; }
   // Where the file's buffers take their bytes.
   TBufferArena& BufferBytes() { return arena_; }
   std::int64_t ReadPos() const { return read_pos_; }
@@ -222,7 +220,6 @@ class TBufferedFile : public TEngineFile {
   std::vector<std::uint8_t> write_area_;  // a run's slice on its way to the file
   std::int32_t read_bytes_ = 0;
   std::int64_t read_pos_ = 0;
-  std::int64_t file_reads_ = 0;
   bool keeps_marked_ = false;  // a flush marked buffers Keep during the read under way
   TBuffer* head_ = nullptr;
   TBuffer* tail_ = nullptr;

@@ -151,18 +151,6 @@ void TDataFile::CutSurplus(std::int64_t surplus_bytes) {
 
 bool TDataFile::CursorTableChanged(TDataCursor*) { return false; }
 
-bool TDataFile::CopyUncachedRecord(std::int32_t slot, std::span<std::uint8_t> out) {
-  if (IsEncrypted()) return false;
-  const std::uint8_t* image = nullptr;
-  if (!PeekImage(nullptr, slot, GetReadAheadCount(nullptr, kForward), image) || image == nullptr) {
-    return false;
-  }
-  const std::size_t size = std::min(out.size(), static_cast<std::size_t>(
-                                                    std::max(0, GetBufferDataSize())));
-  std::copy_n(image, size, out.begin());
-  return true;
-}
-
 std::any TDataFile::SaveHeaderState() const { return header_.Header(); }
 
 void TDataFile::RestoreHeaderState(const std::any& state) {

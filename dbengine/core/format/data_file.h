@@ -84,13 +84,6 @@ class TDataFile : public TBufferedFile {
   TDataFileHeader& State() { return header_; }
   const TDataFileHeader& State() const { return header_; }
   bool IsEncrypted() const { return header_.Header().Encrypted; }
-  // The slot's stored record into out (as much as fits) past the cache, read with a run of the
-  // slots behind it when a scan's reads follow each other: a scan of a table larger than the
-  // cache would evict as many records as it loads, at a lookup and a copy each. False, copying
-  // nothing, when the cache holds the slot (its copy may be newer) or the table is encrypted:
-  // the caller reads it through the cache. Requires: the caller holds the table's lock and has
-  // refreshed, and the slot is one of the file's.
-  bool CopyUncachedRecord(std::int32_t slot, std::span<std::uint8_t> out);
   // A remote table: the header image and the definitions area as the server sent them (no file
   // is open). 15002 when the area is shorter than the header's field count needs.
   void ReadRemoteHeader(std::span<const std::uint8_t> header,

@@ -43,7 +43,6 @@ class DeferredRecordLoadTest : public DiskDirectoryTest {
     cursor_.Open(sr::kTableName, exclusive);
     cursor_.SetIndexNumber(sr::kByRank);
     cursor_.Table()->DataFile().ClearBuffers();
-    reads_at_open_ = cursor_.Table()->DataFile().FileReads();
   }
 
   std::string NoteOf(std::span<const std::uint8_t> record) {
@@ -53,13 +52,11 @@ class DeferredRecordLoadTest : public DiskDirectoryTest {
   }
   std::string NoteOfCurrent() { return NoteOf(cursor_.CurrentRecord()); }
 
-  // Reads of the data file since OpenByRank: a record read past the cache enters no cache.
-  std::int64_t RecordReads() const {
-    return cursor_.Table()->DataFile().FileReads() - reads_at_open_;
+  std::int32_t CachedRecords() const {
+    return cursor_.Table()->DataFile().BufferCount();
   }
 
   TDataCursor cursor_{directory_};
-  std::int64_t reads_at_open_ = 0;
 };
 
 TEST_F(DeferredRecordLoadTest, AWalkUnderAHeldLockReadsRecordsOnlyWhenAsked) {
@@ -82,10 +79,10 @@ TEST_F(DeferredRecordLoadTest, AWalkUnderAHeldLockReadsRecordsOnlyWhenAsked) {
       std::int32_t rows = 0;
       for (std::int32_t i = 0; i < kRows / 2; ++i) rows += cursor_.GetNextRecord() == 0 ? 1 : 0;
       EXPECT_EQ(rows, kRows / 2);
-      EXPECT_EQ(RecordReads() > 0, c.reads_records);
+      EXPECT_EQ(CachedRecords() > 0, c.reads_records);
       // Rank kRows / 2 belongs to id kRows / 2 + 1.
       EXPECT_EQ(NoteOfCurrent(), "note" + std::to_string(kRows / 2 + 1));
-      EXPECT_GT(RecordReads(), 0);
+      EXPECT_GT(CachedRecords(), 0);
       std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor_.GetRecordSize()));
       ASSERT_EQ(cursor_.GetNextRecord(record), 0);
       EXPECT_EQ(NoteOf(record), "note" + std::to_string(kRows / 2));

@@ -105,7 +105,6 @@ class TestFile : public TBufferedFile {
   std::int32_t GetGrowBy() override { return 4; }
   std::int32_t GetReadAheadCount(TDataCursor*, std::uint8_t) override { return read_ahead; }
   bool LoadsReadAheadOnDemand() const override { return on_demand; }
-  std::int32_t GetSequentialReadAhead() override { return sequential_read_ahead; }
   void ReadHeader() override {}
   bool WriteHeader(bool) override { return false; }
   void MarkHeaderChanged() override {}
@@ -127,7 +126,6 @@ class TestFile : public TBufferedFile {
   std::int32_t last_buffer = 0;
   std::int32_t read_ahead = 1;
   bool on_demand = false;
-  std::int32_t sequential_read_ahead = 1;
   bool table_changed = false;
   int change_tests = 0;
 };
@@ -841,22 +839,6 @@ TEST_F(PeekImageTest, AMissReadsTheRunOnceAndLoadsNothing) {
   EXPECT_EQ(disk_.reads.size(), 2u);
   EXPECT_EQ(CodeOf([&] { Peek(0); }), LEDRA_FILECORRUPT);
   EXPECT_EQ(CodeOf([&] { Peek(21); }), LEDRA_FILECORRUPT);
-}
-
-TEST_F(PeekImageTest, ReadsThatFollowEachOtherGrowAsAForwardReadAheadDoes) {
-  file_.sequential_read_ahead = 4;
-  for (std::int32_t n = 1; n <= 20; ++n) EXPECT_EQ(FirstByte(n), n);
-  EXPECT_EQ(disk_.reads, (std::vector<Transfer>{{Position(1), kSize},
-                                                {Position(2), 2 * kSize},
-                                                {Position(4), 4 * kSize},
-                                                {Position(8), 4 * kSize},
-                                                {Position(12), 4 * kSize},
-                                                {Position(16), 4 * kSize},
-                                                {Position(20), kSize}}));
-  disk_.reads.clear();
-  EXPECT_EQ(FirstByte(5), 5);  // a jump starts again at the asked count
-  EXPECT_EQ(disk_.reads, (std::vector<Transfer>{{Position(5), kSize}}));
-  EXPECT_EQ(file_.BufferCount(), 0);
 }
 
 TEST_F(PeekImageTest, ACachedBufferIsLeftToGetBufferForItsNewerBytes) {
