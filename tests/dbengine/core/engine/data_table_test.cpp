@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -177,60 +178,63 @@ TEST_F(DataTableTest, SemaphoresOutOfRangeAreRefused) {
   EXPECT_FALSE(table.UnlockSemaphore(-1));
 }
 
-// Two sessions of one process share the file objects, so the locks of one refuse the other.
-TEST_F(DataTableTest, AnotherSessionIsRefusedAndAKeptLockHoldsUntilTheTransactionEnds) {
-  CreateClosed();
-  const std::unique_ptr<TDataDirectory> other_directory = OtherSessionDirectory();
-  TDataTable mine(directory_, "Clips");
-  TDataTable theirs(*other_directory, "Clips");
-  mine.Open(false, true);
-  theirs.Open(false, true);
+// "Clips" open in this session (mine_) and in a second session of this process (theirs_).
+class TwoSessionTableTest : public DataTableTest {
+ protected:
+  TwoSessionTableTest() {
+    CreateClosed();
+    mine_.emplace(directory_, "Clips");
+    theirs_.emplace(*other_directory_, "Clips");
+    mine_->Open(false, true);
+    theirs_->Open(false, true);
+  }
+  const std::unique_ptr<TDataDirectory> other_directory_ = OtherSessionDirectory();
+  std::optional<TDataTable> mine_;
+  std::optional<TDataTable> theirs_;
+};
 
-  mine.LockRecord(3);
-  EXPECT_EQ(CodeOf([&] { theirs.LockRecord(3); }), LEDRA_RECLOCKFAILED);
-  EXPECT_EQ(CodeOf([&] { theirs.LockTable(); }), LEDRA_LOCKED);
+// Two sessions of one process share the file objects, so the locks of one refuse the other.
+TEST_F(TwoSessionTableTest, AnotherSessionIsRefusedAndAKeptLockHoldsUntilTheTransactionEnds) {
+
+  mine_->LockRecord(3);
+  EXPECT_EQ(CodeOf([&] { theirs_->LockRecord(3); }), LEDRA_RECLOCKFAILED);
+  EXPECT_EQ(CodeOf([&] { theirs_->LockTable(); }), LEDRA_LOCKED);
 
   directory_.InTransaction = true;
-  mine.StartTransaction();
-  mine.UnlockRecord(3);
-  EXPECT_FALSE(mine.IsRecordLocked(3));
-  EXPECT_TRUE(mine.IsRecordLockKept(3));
-  EXPECT_EQ(CodeOf([&] { theirs.LockRecord(3); }), LEDRA_RECLOCKFAILED);
-  mine.LockRecord(3);  // taken again from the kept lock, without touching the file
-  mine.UnlockRecord(3);
-  mine.CommitTransaction(false, true);
+  mine_->StartTransaction();
+  mine_->UnlockRecord(3);
+  EXPECT_FALSE(mine_->IsRecordLocked(3));
+  EXPECT_TRUE(mine_->IsRecordLockKept(3));
+  EXPECT_EQ(CodeOf([&] { theirs_->LockRecord(3); }), LEDRA_RECLOCKFAILED);
+  mine_->LockRecord(3);  // taken again from the kept lock, without touching the file
+  mine_->UnlockRecord(3);
+  mine_->CommitTransaction(false, true);
   directory_.InTransaction = false;
-  EXPECT_FALSE(mine.IsRecordLockKept(3));
-  theirs.LockRecord(3);
-  EXPECT_TRUE(theirs.IsRecordLocked(3));
+  EXPECT_FALSE(mine_->IsRecordLockKept(3));
+  theirs_->LockRecord(3);
+  EXPECT_TRUE(theirs_->IsRecordLocked(3));
 }
 
 // The end of a transaction gives back runs of kept locks together; a lock held outside the
 // transaction, between two runs, stays.
-TEST_F(DataTableTest, KeptLockRunsAreAllGivenBackAtTheTransactionsEnd) {
-  CreateClosed();
-  const std::unique_ptr<TDataDirectory> other_directory = OtherSessionDirectory();
-  TDataTable mine(directory_, "Clips");
-  TDataTable theirs(*other_directory, "Clips");
-  mine.Open(false, true);
-  theirs.Open(false, true);
+TEST_F(TwoSessionTableTest, KeptLockRunsAreAllGivenBackAtTheTransactionsEnd) {
   const std::vector<std::int32_t> kept = {1, 2, 3, 4, 6, 7, 9};
-  mine.LockRecord(5);
+  mine_->LockRecord(5);
   directory_.InTransaction = true;
-  mine.StartTransaction();
+  mine_->StartTransaction();
   for (const std::int32_t number : kept) {
-    mine.LockRecord(number);
-    mine.UnlockRecord(number);
+    mine_->LockRecord(number);
+    mine_->UnlockRecord(number);
   }
-  mine.CommitTransaction(false, true);
+  mine_->CommitTransaction(false, true);
   directory_.InTransaction = false;
-  EXPECT_TRUE(mine.IsRecordLocked(5));
-  EXPECT_EQ(CodeOf([&] { theirs.LockRecord(5); }), LEDRA_RECLOCKFAILED);
+  EXPECT_TRUE(mine_->IsRecordLocked(5));
+  EXPECT_EQ(CodeOf([&] { theirs_->LockRecord(5); }), LEDRA_RECLOCKFAILED);
   for (const std::int32_t number : kept) {
     SCOPED_TRACE(number);
-    EXPECT_FALSE(mine.IsRecordLockKept(number));
-    theirs.LockRecord(number);
-    EXPECT_TRUE(theirs.IsRecordLocked(number));
+    EXPECT_FALSE(mine_->IsRecordLockKept(number));
+    theirs_->LockRecord(number);
+    EXPECT_TRUE(theirs_->IsRecordLocked(number));
   }
 }
 
@@ -238,50 +242,44 @@ TEST_F(DataTableTest, KeptLockRunsAreAllGivenBackAtTheTransactionsEnd) {
 // refused them until the transaction ends. Records this state holds split the runs; a run part
 // of which another session holds is left to the single locks; outside a transaction nothing is
 // taken.
-TEST_F(DataTableTest, LocksTakenAheadAreKeptUntilTheTransactionsEnd) {
-  CreateClosed();
-  const std::unique_ptr<TDataDirectory> other_directory = OtherSessionDirectory();
-  TDataTable mine(directory_, "Clips");
-  TDataTable theirs(*other_directory, "Clips");
-  mine.Open(false, true);
-  theirs.Open(false, true);
-  mine.KeepRecordLocksAhead(1, 3);
-  EXPECT_FALSE(mine.IsRecordLockKept(2));
-  theirs.LockRecord(2);
-  theirs.UnlockRecord(2);
+TEST_F(TwoSessionTableTest, LocksTakenAheadAreKeptUntilTheTransactionsEnd) {
+  mine_->KeepRecordLocksAhead(1, 3);
+  EXPECT_FALSE(mine_->IsRecordLockKept(2));
+  theirs_->LockRecord(2);
+  theirs_->UnlockRecord(2);
 
-  mine.LockRecord(5);
-  theirs.LockRecord(12);
+  mine_->LockRecord(5);
+  theirs_->LockRecord(12);
   directory_.InTransaction = true;
-  mine.StartTransaction();
-  mine.KeepRecordLocksAhead(1, 8);
-  mine.KeepRecordLocksAhead(10, 14);
+  mine_->StartTransaction();
+  mine_->KeepRecordLocksAhead(1, 8);
+  mine_->KeepRecordLocksAhead(10, 14);
   const std::vector<std::int32_t> ahead = {1, 2, 3, 4, 6, 7, 8};
   for (const std::int32_t number : ahead) {
     SCOPED_TRACE(number);
-    EXPECT_TRUE(mine.IsRecordLockKept(number));
-    EXPECT_EQ(CodeOf([&] { theirs.LockRecord(number); }), LEDRA_RECLOCKFAILED);
+    EXPECT_TRUE(mine_->IsRecordLockKept(number));
+    EXPECT_EQ(CodeOf([&] { theirs_->LockRecord(number); }), LEDRA_RECLOCKFAILED);
   }
-  EXPECT_TRUE(mine.IsRecordLocked(5));
-  EXPECT_FALSE(mine.IsRecordLockKept(5));
+  EXPECT_TRUE(mine_->IsRecordLocked(5));
+  EXPECT_FALSE(mine_->IsRecordLockKept(5));
   for (std::int32_t number = 10; number <= 14; ++number) {
-    EXPECT_FALSE(mine.IsRecordLockKept(number)) << number;
+    EXPECT_FALSE(mine_->IsRecordLockKept(number)) << number;
   }
-  mine.LockRecord(10);  // a single lock as before
-  mine.UnlockRecord(10);
-  mine.LockRecord(7);  // from the lock taken ahead
-  EXPECT_TRUE(mine.IsRecordLocked(7));
-  mine.UnlockRecord(7);
-  mine.CommitTransaction(false, true);
+  mine_->LockRecord(10);  // a single lock as before
+  mine_->UnlockRecord(10);
+  mine_->LockRecord(7);  // from the lock taken ahead
+  EXPECT_TRUE(mine_->IsRecordLocked(7));
+  mine_->UnlockRecord(7);
+  mine_->CommitTransaction(false, true);
   directory_.InTransaction = false;
 
   for (const std::int32_t number : {1, 2, 3, 4, 6, 7, 8, 10}) {
     SCOPED_TRACE(number);
-    EXPECT_FALSE(mine.IsRecordLockKept(number));
-    theirs.LockRecord(number);
-    EXPECT_TRUE(theirs.IsRecordLocked(number));
+    EXPECT_FALSE(mine_->IsRecordLockKept(number));
+    theirs_->LockRecord(number);
+    EXPECT_TRUE(theirs_->IsRecordLocked(number));
   }
-  EXPECT_EQ(CodeOf([&] { theirs.LockRecord(5); }), LEDRA_RECLOCKFAILED);
+  EXPECT_EQ(CodeOf([&] { theirs_->LockRecord(5); }), LEDRA_RECLOCKFAILED);
 }
 
 TEST_F(DataTableTest, EmptyDeleteAndRename) {

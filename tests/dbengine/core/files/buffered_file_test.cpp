@@ -186,6 +186,47 @@ class BufferedFileTest : public MemoryTableTest {
     disk_.Seek(file_.Handle, TBaseFile::kFromBeginning, Position(n));
     disk_.Write(file_.Handle, bytes.data(), kSize);
   }
+  // Each step that ends a read area: after fill() read one holding buffer 5 with a cache of
+  // max_buffers, and the step, read_5() (buffer 5's first byte) reads the file again and gives
+  // its current bytes. other_read reads buffers the area does not hold.
+  void CheckWhatEndsTheReadArea(std::int32_t max_buffers, const std::function<void()>& fill,
+                                const std::function<void()>& other_read,
+                                const std::function<int()>& read_5) {
+    struct Row {
+      const char* name;
+      std::function<void()> step;
+    };
+    const Row rows[] = {
+        {"a flush writes", [this] {
+           Modify(3, 0x33);  // loaded from the area, without a read
+           EXPECT_TRUE(file_.FlushBuffers());
+         }},
+        {"the cache is cleared, as when another process wrote", [this] {
+           file_.ClearBuffers();
+         }},
+        {"a read of other buffers", other_read},
+        {"buffer 5 was handed out and evicted since", [this] {
+           Touch(5);
+           Touch(3);
+           file_.max_buffers = 1;
+           file_.TrimBuffers();
+           EXPECT_EQ(file_.FindCached(5), nullptr);
+         }},
+    };
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.name);
+      file_.ClearBuffers();
+      file_.max_buffers = max_buffers;
+      file_.ResetBuffers();
+      fill();
+      row.step();
+      WriteBlock(5, 0x55);
+      const std::size_t reads = disk_.reads.size();
+      EXPECT_EQ(read_5(), 0x55);
+      EXPECT_EQ(disk_.reads.size(), reads + 1);
+      WriteBlock(5, 5);
+    }
+  }
   CountingFile disk_{engine_};
   TestFile file_{engine_, table_};
 };
@@ -758,42 +799,14 @@ TEST_F(OnDemandReadAheadTest, OnlyTheAskedBufferIsLoadedAndTheRestComeWithoutAno
 
 // After each step the window's buffers are read from the file again, with its current bytes.
 TEST_F(OnDemandReadAheadTest, WhatEndsTheWindowMakesTheNextMissRead) {
-  struct Row {
-    const char* name;
-    std::function<void()> step;
-  };
-  const Row rows[] = {
-      {"a flush writes", [this] {
-         Modify(3, 0x33);
-         EXPECT_TRUE(file_.FlushBuffers());
-       }},
-      {"the cache is cleared, as when another process wrote", [this] {
-         file_.ClearBuffers();
-       }},
-      {"a read of other buffers", [this] { Touch(10); }},
-      {"the buffer was handed out and evicted since", [this] {
-         Touch(5);
-         Touch(3);
-         file_.max_buffers = 1;
-         file_.TrimBuffers();
-         EXPECT_EQ(file_.FindCached(5), nullptr);
-       }},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    file_.ClearBuffers();
-    file_.max_buffers = 8;
-    file_.ResetBuffers();
-    ReadWindow();
-    row.step();
-    WriteBlock(5, 0x55);
-    const std::size_t reads = disk_.reads.size();
-    TBuffer* b = Get(5);
-    EXPECT_EQ(b->Data()[0], 0x55);
-    file_.ReleaseBuffer(b);
-    EXPECT_EQ(disk_.reads.size(), reads + 1);
-    WriteBlock(5, 5);
-  }
+  CheckWhatEndsTheReadArea(
+      8, [this] { ReadWindow(); }, [this] { Touch(10); },
+      [this] {
+        TBuffer* b = Get(5);
+        const int first = b->Data()[0];
+        file_.ReleaseBuffer(b);
+        return first;
+      });
 }
 
 TEST_F(OnDemandReadAheadTest, ADamagedImageInTheWindowRaisesAndIsReadAgainNextTime) {
@@ -860,44 +873,8 @@ TEST_F(PeekImageTest, AChangedTableEndsThePeekWithoutReading) {
 
 // After each step the image of 5 is read from the file again, with its current bytes.
 TEST_F(PeekImageTest, WhatEndsTheAreaMakesTheNextPeekRead) {
-  struct Row {
-    const char* name;
-    std::function<void()> step;
-  };
-  const Row rows[] = {
-      {"a flush writes", [this] {
-         Modify(3, 0x33);  // loaded from the area, without a read
-         EXPECT_TRUE(file_.FlushBuffers());
-       }},
-      {"the cache is cleared, as when another process wrote", [this] {
-         file_.ClearBuffers();
-       }},
-      {"a peek of other buffers", [this] { Peek(12); }},
-      {"a load handed the image out, and it was evicted since", [this] {
-         Touch(5);
-         Touch(3);
-         file_.max_buffers = 1;
-         file_.TrimBuffers();
-         EXPECT_EQ(file_.FindCached(5), nullptr);
-       }},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    file_.ClearBuffers();
-    file_.max_buffers = 3;
-    file_.ResetBuffers();
-    Peek(3, 4);
-    row.step();
-    std::vector<std::uint8_t> changed(kSize, 0x55);  // written beneath the cache
-    disk_.Seek(file_.Handle, TBaseFile::kFromBeginning, Position(5));
-    disk_.Write(file_.Handle, changed.data(), kSize);
-    const std::size_t reads = disk_.reads.size();
-    EXPECT_EQ(FirstByte(5), 0x55);
-    EXPECT_EQ(disk_.reads.size(), reads + 1);
-    std::vector<std::uint8_t> original(kSize, 5);
-    disk_.Seek(file_.Handle, TBaseFile::kFromBeginning, Position(5));
-    disk_.Write(file_.Handle, original.data(), kSize);
-  }
+  CheckWhatEndsTheReadArea(
+      3, [this] { Peek(3, 4); }, [this] { Peek(12); }, [this] { return FirstByte(5); });
 }
 
 }  // namespace
