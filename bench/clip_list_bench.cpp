@@ -181,17 +181,19 @@ void CheckRows(benchmark::State& state, Listing& listing, int expected_rows) {
   if (rows != expected_rows) state.SkipWithError("the rows shown are not the rows selected");
 }
 
+// Times the filter set after the one before it (none: a full refilter; a wider one: asked to
+// narrow it).
 void RunRefilters(benchmark::State& state, const std::string& filter, double goal_ms,
-                  int expected_rows) {
+                  int expected_rows, const std::string& before = "") {
   Listing listing;
   listing.table.Open();
   listing.Refilter(filter);  // warm
   double total_ms = 0;
   int runs = 0;
   for (auto _ : state) {
-    listing.Refilter("");
+    listing.Refilter(before);
     const auto start = Clock::now();
-    benchmark::DoNotOptimize(listing.Refilter(filter));
+    benchmark::DoNotOptimize(listing.Refilter(filter, !before.empty()));
     total_ms += MillisecondsSince(start);
     ++runs;
   }
@@ -214,22 +216,8 @@ BENCHMARK(BM_RefilterThreeTermsWithNegation)->Unit(benchmark::kMillisecond)->Ite
 // One more letter typed: "ambe" narrows to "amber", so only the rows "ambe" passed are tested.
 // Reported beside, never instead of, the full refilter above.
 void BM_RefilterNarrowingOneTerm(benchmark::State& state) {
-  const std::string wider = mainwindow::BuildQuickSearchCondition("ambe");
-  const std::string narrower = mainwindow::BuildQuickSearchCondition("amber");
-  Listing listing;
-  listing.table.Open();
-  listing.Refilter(narrower);  // warm
-  double total_ms = 0;
-  int runs = 0;
-  for (auto _ : state) {
-    listing.Refilter(wider);
-    const auto start = Clock::now();
-    benchmark::DoNotOptimize(listing.Refilter(narrower, true));
-    total_ms += MillisecondsSince(start);
-    ++runs;
-  }
-  ReportAgainstGoal(state, total_ms / runs, 100);
-  CheckRows(state, listing, Clips().Expected().amber);
+  RunRefilters(state, mainwindow::BuildQuickSearchCondition("amber"), 100,
+               Clips().Expected().amber, mainwindow::BuildQuickSearchCondition("ambe"));
 }
 BENCHMARK(BM_RefilterNarrowingOneTerm)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -210,13 +210,18 @@ bool TIndexRange::NullConstantSelectsNothing(TExpCode op) const {
   return op == kCodeGreater || op == kCodeLess;
 }
 
+bool TIndexRange::ConditionValue(TExpCode op, const TExpToken* constant, TKey& value,
+                                 bool& value_is_null) const {
+  return ValueKey(constant, value, value_is_null) &&
+         !(value_is_null && NullConstantSelectsNothing(op));
+}
+
 std::int32_t TIndexRange::CountCondition(TExpCode op, const TExpToken* constant,
                                          std::int32_t compare_length) {
   if (KeepsNoStatistics()) return 0;
   TKey value;
   bool value_is_null = false;
-  if (!ValueKey(constant, value, value_is_null)) return 0;
-  if (value_is_null && NullConstantSelectsNothing(op)) return 0;
+  if (!ConditionValue(op, constant, value, value_is_null)) return 0;
   TKey low;
   TKey high;
   if (op == kCodeNotEqual && (compare_length > 0 || value_is_null)) {
@@ -253,8 +258,7 @@ void TIndexRange::AddCondition(TExpCode op, const TExpToken* constant,
                                std::int32_t compare_length, TDataBitmap& bitmap) {
   TKey value;
   bool value_is_null = false;
-  if (!ValueKey(constant, value, value_is_null)) return;
-  if (value_is_null && NullConstantSelectsNothing(op)) return;
+  if (!ConditionValue(op, constant, value, value_is_null)) return;
   TKey low;
   TKey high;
   if (BuildRangeKeys(op, false, value_is_null, value, compare_length, low, high)) {
@@ -271,8 +275,7 @@ void TIndexRange::MarkCondition(TExpCode op, const TExpToken* constant,
   }
   TKey value;
   bool value_is_null = false;
-  if (!ValueKey(constant, value, value_is_null)) return;
-  if (value_is_null && NullConstantSelectsNothing(op)) return;
+  if (!ConditionValue(op, constant, value, value_is_null)) return;
   TKey low;
   TKey high;
   if (compare_length > 0 || value_is_null) {

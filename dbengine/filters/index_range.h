@@ -82,6 +82,10 @@ class TIndexRange {
   bool Step(TKey& key, std::int32_t length, bool up) const;
   // A condition that no record meets with a NULL constant (see MarkCondition).
   bool NullConstantSelectsNothing(TExpCode op) const;
+  // The constant's key for the condition; false when it has none or the condition then
+  // selects nothing.
+  bool ConditionValue(TExpCode op, const TExpToken* constant, TKey& value,
+                      bool& value_is_null) const;
   void MarkUnion(const TKey& low1, const TKey& high1, const TKey& low2, const TKey& high2,
                  bool first, bool second, TDataBitmap& bitmap);
 

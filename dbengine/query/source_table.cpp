@@ -12,6 +12,7 @@
 #include "dbengine/query/data_query.h"
 #include "dbengine/query/query_statement.h"
 #include "dbengine/sql/expression_tree.h"
+#include "dbengine/sql/expression_tree_search.h"
 #include "dbengine/sql/node_values.h"
 
 namespace dbe {
@@ -116,34 +117,16 @@ namespace {
 // The condition selects the same records of an unchanged table in every run: nothing in it is
 // bound, computed or read from another table at run time.
 bool SameInEveryRun(const TExpToken& condition, const TSourceTable& table) {
-  std::vector<const TExpToken*> pending{&condition};
-  while (!pending.empty()) {
-    const TExpToken& node = *pending.back();
-    pending.pop_back();
+  return !ContainsNodeWhere(&condition, [&table](const TExpToken& node) {
     switch (node.Kind) {
       case kKindFunction:
-      case kKindOldConstant:
-        return false;
-      case kKindConstant:
-        if (node.SourceExpression != nullptr) return false;
-        break;
-      case kKindColumn:
-        if (node.SourceTable != &table) return false;
-        break;
-      case kKindList:
-        if (node.Code == kCodeInSelect || node.Code == kCodeNotInSelect) return false;
-        break;
-      default:
-        break;
+      case kKindOldConstant: return true;
+      case kKindConstant: return node.SourceExpression != nullptr;
+      case kKindColumn: return node.SourceTable != &table;
+      case kKindList: return node.Code == kCodeInSelect || node.Code == kCodeNotInSelect;
+      default: return false;
     }
-    for (const TExpToken* operand : {node.Left.get(), node.Right.get()}) {
-      if (operand != nullptr) pending.push_back(operand);
-    }
-    for (const auto& argument : node.Arguments) {
-      if (argument != nullptr) pending.push_back(argument.get());
-    }
-  }
-  return true;
+  });
 }
 
 }  // namespace

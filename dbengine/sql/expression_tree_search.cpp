@@ -1,5 +1,6 @@
 #include "dbengine/sql/expression_tree_search.h"
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -15,7 +16,7 @@ bool IsAggregateCall(const TExpToken& node) {
 enum class Step : std::uint8_t { kFound, kStop, kDescend };
 
 struct SearchRules {
-  bool (*matches)(const TExpToken&);
+  std::function<bool(const TExpToken&)> matches;
   bool descend_into_aggregates = true;
   bool descend_into_compare = true;
   // Unary operators that do not match end their branch.
@@ -70,6 +71,11 @@ bool ReferencesColumn(const TExpToken* node) { return Search(node, {&IsColumn});
 
 bool ReferencesColumnOutsideAggregates(const TExpToken* node) {
   return Search(node, {.matches = &IsColumn, .descend_into_aggregates = false});
+}
+
+bool ContainsNodeWhere(const TExpToken* node,
+                       const std::function<bool(const TExpToken&)>& test) {
+  return Search(node, {test});
 }
 
 bool ContainsConstant(const TExpToken* node) { return Search(node, {&IsConstant}); }

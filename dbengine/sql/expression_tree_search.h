@@ -3,6 +3,7 @@
 // of any length needs no recursion.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "dbengine/sql/exp_token.h"
@@ -14,6 +15,9 @@ namespace dbe {
 bool ReferencesColumn(const TExpToken* node);
 // Not into the arguments of aggregate calls.
 bool ReferencesColumnOutsideAggregates(const TExpToken* node);
+// Any node for which the test holds.
+bool ContainsNodeWhere(const TExpToken* node,
+                       const std::function<bool(const TExpToken&)>& test);
 bool ContainsConstant(const TExpToken* node);
 bool ContainsTextSearch(const TExpToken* node);
 // A unary NOT; any other unary operator ends its branch with false.

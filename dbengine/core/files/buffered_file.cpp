@@ -196,28 +196,23 @@ bool TBufferedFile::GetBuffer(TDataCursor* cursor, std::uint8_t init_arg, std::i
     MoveToHead(found);
   } else {
     if (!Table.StrictChangeDetection() && CursorTableChanged(cursor)) return false;
-    if (LoadFromWindow(init_arg, number)) {
-      found = head_;
-      if (found == nullptr || found->Number != number) RaiseCorrupt();
-      KeepPreImage(*found);
-      found->Pin();
-      buffer = found;
-      return true;
-    }
-    std::int32_t count = 1;
-    if (read_ahead && direction != kNoDirection) {
-      count = GetReadAheadCount(cursor, direction);
-      if (direction == kForward && number == sequential_next_) {
-        count = std::max(count, std::min(2 * sequential_count_, GetSequentialReadAhead()));
+    // A buffer waiting in the last read's area comes without a read.
+    if (!LoadFromWindow(init_arg, number)) {
+      std::int32_t count = 1;
+      if (read_ahead && direction != kNoDirection) {
+        count = GetReadAheadCount(cursor, direction);
+        if (direction == kForward && number == sequential_next_) {
+          count = std::max(count, std::min(2 * sequential_count_, GetSequentialReadAhead()));
+        }
+        // Never more than the cache holds: a longer run would evict its own first buffers
+        // before they are used, and the next miss would read them again.
+        count = std::min({count, last - number + 1, std::max(1, capacity_)});
       }
-      // Never more than the cache holds: a longer run would evict its own first buffers
-      // before they are used, and the next miss would read them again.
-      count = std::min({count, last - number + 1, std::max(1, capacity_)});
+      ReadAhead(init_arg, number, count, direction);
+      const bool forward_run = read_ahead && direction == kForward;
+      sequential_count_ = forward_run ? count : 1;
+      sequential_next_ = forward_run ? number + count : 0;
     }
-    ReadAhead(init_arg, number, count, direction);
-    const bool forward_run = read_ahead && direction == kForward;
-    sequential_count_ = forward_run ? count : 1;
-    sequential_next_ = forward_run ? number + count : 0;
     found = head_;
   }
   if (found == nullptr || found->Number != number) RaiseCorrupt();
