@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <utility>
+
 namespace qtview {
 namespace {
 
@@ -13,7 +15,6 @@ constexpr int kModalPumpMs = 5;
 
 QtLoopHost::QtLoopHost(classlib::MessageLoop& loop)
     : loop_(loop), gui_thread_(QThread::currentThread()) {
-  wait_timer_.setSingleShot(true);
   modal_pump_.setInterval(kModalPumpMs);
   QObject::connect(&modal_pump_, &QTimer::timeout, [this] { loop_.ProcessMessages(); });
   loop_.SetHost(this);
@@ -37,12 +38,15 @@ void QtLoopHost::ProcessHostEvents() {
 }
 
 void QtLoopHost::WaitForEvents(std::uint32_t max_ms) {
-  if (dispatching_) return;
-  dispatching_ = true;
-  wait_timer_.start(static_cast<int>(max_ms));
+  // Also while Qt is dispatching already: a handler that waits for a form (a menu command
+  // showing the spelling dialog) must keep the windows painting and taking input, as a nested
+  // exec does. Each wait has its own timer, so an inner wait cannot end an outer one's.
+  QTimer give_up;
+  give_up.setSingleShot(true);
+  give_up.start(static_cast<int>(max_ms));
+  const bool was_dispatching = std::exchange(dispatching_, true);
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  wait_timer_.stop();
-  dispatching_ = false;
+  dispatching_ = was_dispatching;
 }
 
 void QtLoopHost::BeginModal() {

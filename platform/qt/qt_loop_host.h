@@ -30,7 +30,6 @@ class QtLoopHost final : public classlib::LoopHost {
  private:
   classlib::MessageLoop& loop_;
   QThread* gui_thread_;
-  QTimer wait_timer_;
   QTimer modal_pump_;
   int modal_depth_ = 0;
   bool dispatching_ = false;

@@ -630,8 +630,14 @@ TEST_F(ProgramOnXvfb, SpellcheckOnTheClipMemoOpensTheSpellingDialog) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const auto rect = x11::WindowRect(server_->display_name(), dialog);
   ASSERT_TRUE(rect.has_value());
-  Screenshot(*rect, "quillvane_spelling_dialog.png");
+  Screenshot(*rect, "quillvane_program_spelling_dialog.png");
   Screenshot(desktop::Rect{0, 0, 1280, 1024}, "quillvane_spelling_screen.png");
+  // The dialog, shown from within the menu's command, takes input: its C&hange takes the
+  // suggestion, which ends the check.
+  ASSERT_EQ(RunXdotool(server_->display_name(),
+                       {"windowfocus", "--sync", std::to_string(dialog), "key", "alt+h"}),
+            0);
+  EXPECT_TRUE(WaitForNoWindow("Spelling", 15000)) << "the spelling dialog takes no input";
 #endif
 }
 
