@@ -200,6 +200,26 @@ void TIndexNavigator::SetToNothing() {
   std::fill(current_key_.begin(), current_key_.end(), std::uint8_t{0});
 }
 
+void TIndexNavigator::SavePosition(TPosition& position) const {
+  position.Page = page_;
+  position.Entry = entry_;
+  position.Logical = logical_;
+  position.Reference = reference_;
+  position.Bof = bof_;
+  position.Eof = eof_;
+  position.Key.assign(current_key_.begin(), current_key_.end());
+}
+
+void TIndexNavigator::RestorePosition(const TPosition& position) {
+  page_ = position.Page;
+  entry_ = position.Entry;
+  logical_ = position.Logical;
+  reference_ = position.Reference;
+  bof_ = position.Bof;
+  eof_ = position.Eof;
+  current_key_.assign(position.Key.begin(), position.Key.end());
+}
+
 void TIndexNavigator::StandOn(std::int32_t page, std::int32_t entry, std::int32_t rank) {
   TIndexPageHandle leaf = ReadPage(page);
   StandOn(leaf, entry, rank);

@@ -82,6 +82,20 @@ class TIndexNavigator {
   // The current key (KeySize bytes); zeros without one.
   const std::vector<std::uint8_t>& CurrentKey() const { return current_key_; }
 
+  // Where the navigator stands: put back after a move that must be made again.
+  struct TPosition {
+    std::int32_t Page = 0;
+    std::int32_t Entry = 0;
+    std::int32_t Logical = 0;
+    std::int32_t Reference = 0;
+    bool Bof = true;
+    bool Eof = true;
+    std::vector<std::uint8_t> Key;
+  };
+  // Copies into position, reusing its key's storage.
+  void SavePosition(TPosition& position) const;
+  void RestorePosition(const TPosition& position);
+
   // Keys of the index whose first length bytes are below (or, inclusive, not above) the key's.
   std::int32_t CountKeysBelow(const std::uint8_t* key, std::int32_t length, bool inclusive);
   std::int32_t TotalKeys();

@@ -1,5 +1,6 @@
 // Holds a cursor's read (its begin-read and the matching release of the table's read lock) for
-// one operation, and a batch of reads for a caller's loop, however either ends.
+// one operation, a read on the caches alone, and a batch of reads for a caller's loop, however
+// each ends.
 #pragma once
 
 #include <memory>
@@ -24,6 +25,24 @@ class TReadScope {
 
  private:
   TDataCursor& cursor_;
+};
+
+// A read on the table's caches alone while they are current (TDataCursor::BeginCachedRead),
+// ended however it ends. Current() false: the read must be made under a TReadScope instead.
+class TCachedReadScope {
+ public:
+  explicit TCachedReadScope(TDataCursor& cursor)
+      : cursor_(cursor), current_(cursor.BeginCachedRead()) {}
+  ~TCachedReadScope() {
+    if (current_) cursor_.EndCachedRead();
+  }
+  TCachedReadScope(const TCachedReadScope&) = delete;
+  TCachedReadScope& operator=(const TCachedReadScope&) = delete;
+  bool Current() const { return current_; }
+
+ private:
+  TDataCursor& cursor_;
+  bool current_;
 };
 
 // Reads of the cursor in this scope form one batch (TDataCursor::BeginReadBatch).

@@ -481,6 +481,11 @@ class TDataCursor final : public TDirectoryClient {
   // Each lock that can reveal another session's change refreshes the cursor (ResetState).
   // Nothing happens for an exclusive table, whose locks live only in this cursor's process.
   void ReadLockTable();
+  // A read that the table's caches serve while they are current (TDataTable::BeginCachedRead),
+  // with the refresh another cursor of this session's write calls for; false when the read
+  // must take the read lock instead. A true answer is ended by EndCachedRead.
+  bool BeginCachedRead();
+  void EndCachedRead() noexcept;
   // The read lock without the refresh; true when the table changed.
   bool ReadLockTableUnchecked();
   void ReadUnlockTable();
@@ -758,6 +763,10 @@ class TDataCursor final : public TDirectoryClient {
   void OpenOnTable();
   // The navigator of the active index; 8961 while none is active.
   TIndexNavigator& Navigator() const;
+  // GetNextRecord (direction 1) and GetPriorRecord (-1): ReadStep chooses how the table is
+  // read, Step moves and copies the record.
+  TErrorCode ReadStep(std::int32_t direction, std::span<std::uint8_t> record);
+  TErrorCode Step(std::int32_t direction, std::span<std::uint8_t> record);
   // Reads the current entry's record into the current-record buffer, or puts the read off
   // until the bytes are asked for when CanDeferRecordLoad.
   void LoadCurrentRecord();
@@ -885,6 +894,7 @@ class TDataCursor final : public TDirectoryClient {
   std::optional<TKeyLayout> key_layout_;
   std::unique_ptr<TIndexNavigator> navigator_;
   std::unique_ptr<TNaturalNavigator> natural_;  // instead of navigator_ in natural order
+  TIndexNavigator::TPosition step_start_;  // where a step on the caches alone began
   std::vector<std::uint8_t> current_record_;
   std::int32_t deferred_slot_ = 0;          // the slot whose read the last move put off
   std::exception_ptr deferred_failure_;     // the put-off read failed when the lock went

@@ -37,6 +37,26 @@ void TDataCursor::ReadLockTable() {
   }
 }
 
+bool TDataCursor::BeginCachedRead() {
+  if (!Active() || remote_ || read_batches_ > 0 || batch_holds_read_lock_) return false;
+  if (!table_->BeginCachedRead()) return false;
+  try {
+    RefreshWhen(*this, false);  // another cursor of this session may have written
+  } catch (...) {
+    EndCachedRead();
+    throw;
+  }
+  return true;
+}
+
+void TDataCursor::EndCachedRead() noexcept {
+  try {
+    table_->EndCachedRead();
+  } catch (...) {
+    // As for any read's end: giving up a read lock leaves the caller nothing to act on.
+  }
+}
+
 bool TDataCursor::ReadLockTableUnchecked() {
   if (!Active() || remote_) return false;
   if (batch_holds_read_lock_ && table_->HoldsReadLock()) return false;

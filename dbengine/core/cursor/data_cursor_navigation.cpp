@@ -161,29 +161,42 @@ void TDataCursor::SetToEnd() {
 
 TErrorCode TDataCursor::GetNextRecord(std::span<std::uint8_t> record) {
   if (remote_) return RemoteGetRecord(REQUEST_GETNEXTRECORD, record);
-  TReadScope read(*this);
-  const auto step = [&](auto& navigator) {
-    if (navigator.Bof()) {
-      navigator.MoveToFirst();
-    } else {
-      navigator.MoveBy(1);
-    }
-    LoadCurrentRecord();
-    return navigator.Eof();
-  };
-  const bool at_end = natural_ != nullptr ? step(*natural_) : step(Navigator());
-  if (at_end) {
-    if (!record.empty()) std::fill(record.begin(), record.end(), std::uint8_t{0});
-    return kAtEnd;
-  }
-  CopyCurrentRecord(record);
-  return 0;
+  return ReadStep(1, record);
 }
 
 TErrorCode TDataCursor::GetPriorRecord(std::span<std::uint8_t> record) {
   if (remote_) return RemoteGetRecord(REQUEST_GETPRIORRECORD, record);
+  return ReadStep(-1, record);
+}
+
+// A walk's step takes no lock while the caches serve it. Should a file read find them outdated,
+// the position goes back and the step is made again under the read lock, whose refresh brings
+// the cursor up to the change first: as if the lock had been taken from the start.
+TErrorCode TDataCursor::ReadStep(std::int32_t direction, std::span<std::uint8_t> record) {
+  if (natural_ == nullptr && navigator_ != nullptr) {
+    navigator_->SavePosition(step_start_);
+    try {
+      const TCachedReadScope cached(*this);
+      if (cached.Current()) return Step(direction, record);
+    } catch (const TCachesOutdated&) {
+      navigator_->RestorePosition(step_start_);
+    }
+  }
   TReadScope read(*this);
+  return Step(direction, record);
+}
+
+TErrorCode TDataCursor::Step(std::int32_t direction, std::span<std::uint8_t> record) {
   const auto step = [&](auto& navigator) {
+    if (direction > 0) {
+      if (navigator.Bof()) {
+        navigator.MoveToFirst();
+      } else {
+        navigator.MoveBy(1);
+      }
+      LoadCurrentRecord();
+      return navigator.Eof();
+    }
     if (navigator.Eof() && navigator.HasCurrent()) {
       navigator.MoveToLast();
     } else {
@@ -192,10 +205,10 @@ TErrorCode TDataCursor::GetPriorRecord(std::span<std::uint8_t> record) {
     LoadCurrentRecord();
     return navigator.Bof();
   };
-  const bool at_beginning = natural_ != nullptr ? step(*natural_) : step(Navigator());
-  if (at_beginning) {
+  const bool past_end = natural_ != nullptr ? step(*natural_) : step(Navigator());
+  if (past_end) {
     if (!record.empty()) std::fill(record.begin(), record.end(), std::uint8_t{0});
-    return kAtBeginning;
+    return direction > 0 ? kAtEnd : kAtBeginning;
   }
   CopyCurrentRecord(record);
   return 0;

@@ -64,6 +64,10 @@ struct TTableHeaderCheck {
   bool Blob = true;
 };
 
+// Thrown by a file read of a read that began on the caches alone when the table changed before
+// the read lock was had: the reader puts its position back and reads again under the lock.
+struct TCachesOutdated {};
+
 class TDataTable final : public TTableFileOwner {
  public:
   // name: at most 60 characters are kept. Makes the three file objects; nothing is opened.
@@ -188,6 +192,19 @@ class TDataTable final : public TTableFileOwner {
   bool IsRecordLocked(std::int32_t record_number) const;
   bool IsRecordLockKept(std::int32_t record_number) const;
 
+  // --- Reads the caches alone serve ----------------------------------------------------------
+  // A read without the table's read lock while the data file's change counter, read from the
+  // file, still equals the one the caches were filled under: every change another session
+  // committed since would have moved it. A read that must go to a file takes the read lock
+  // first (BeforeFileRead) and, should the counter have moved by then, throws TCachesOutdated
+  // so that the reader makes its read again under the lock. False, with nothing taken, where
+  // the read must take the lock from the start: no lock entry, a lock or a transaction of this
+  // session, buffers not yet written, a moved counter.
+  bool BeginCachedRead();
+  // Gives up the read lock a file read took; nothing otherwise.
+  void EndCachedRead();
+  void BeforeFileRead() override;
+
   // --- Change detection and flushing ---------------------------------------------------------
   // The data file's change counter moved: every cache is dropped and the headers reread.
   bool RefreshHeaders();
@@ -226,6 +243,9 @@ class TDataTable final : public TTableFileOwner {
   void Decrypt(std::span<std::uint8_t> buffer) override;
 
  private:
+  // Between BeginCachedRead and EndCachedRead: whether a file read has taken the read lock.
+  enum class TCachedRead : std::uint8_t { kNone, kCachesOnly, kLocked };
+
   [[noreturn]] void Raise(std::uint16_t code) const;
   // The 16-byte check value of the data header: the password's digest encrypted with its own
   // cipher (Password is put into force), or zeros for a plain table.
@@ -263,6 +283,7 @@ class TDataTable final : public TTableFileOwner {
   std::unique_ptr<TDataFile> data_file_;
   std::unique_ptr<TIndexFile> index_file_;
   std::unique_ptr<TBlobFile> blob_file_;
+  TCachedRead cached_read_ = TCachedRead::kNone;
 };
 
 }  // namespace dbe

@@ -270,6 +270,7 @@ bool TBufferedFile::LoadFromWindow(std::uint8_t init_arg, std::int32_t number) {
 }
 
 std::int32_t TBufferedFile::ReadIntoArea(std::int32_t first, std::int32_t count) {
+  Table.BeforeFileRead();
   const std::int64_t size = GetBufferSize();
   read_bytes_ = static_cast<std::int32_t>(count * size);
   read_pos_ = GetDataOffset() + (first - 1) * size;

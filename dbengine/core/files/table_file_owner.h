@@ -31,6 +31,10 @@ class TTableFileOwner {
   virtual bool ForceBufferFlush() const = 0;
   virtual bool StrictChangeDetection() const = 0;
 
+  // Before bytes of one of the table's files are read into its caches: a read that the caches
+  // alone were to serve, without the table's read lock, takes the lock here.
+  virtual void BeforeFileRead() = 0;
+
   // Puts into force the first password that opens the 16-byte check value of an encrypted
   // table's data header; raises 10498 when none does.
   virtual void AcquirePassword(const TMD5Digest& check_value) = 0;

@@ -9,10 +9,12 @@
 #include "dbengine/core/base/md5.h"
 #include "dbengine/core/files/base_file.h"
 #include "dbengine/core/files/file_engine.h"
+#include "dbengine/core/files/file_io_guard.h"
 #include "dbengine/core/files/table_file_owner.h"
 #include "dbengine/core/format/data_record.h"
 #include "dbengine/core/format/lock_file_layout.h"
 #include "dbengine/core/format/record_prefix.h"
+#include "dbengine/core/values/value_bytes.h"
 #include "platform/classlib/date_time.h"
 
 namespace dbe {
@@ -119,6 +121,17 @@ bool TDataFile::HeaderChanged() {
   const std::uint32_t before = header_.ChangeCount();
   ReadHeader();
   return header_.ChangeCount() != before;
+}
+
+bool TDataFile::ChangeCountUnmoved() {
+  // The counter opens the header: offset 0, 4 bytes, little-endian.
+  std::array<std::uint8_t, 4> bytes{};
+  {
+    TFileIOGuard io(*this);
+    Seek(TBaseFile::kFromBeginning, 0);
+    if (ReadBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()), true) != 4) return false;
+  }
+  return static_cast<std::uint32_t>(ReadInt32LE(bytes)) == header_.ChangeCount();
 }
 
 void TDataFile::Empty() {

@@ -75,6 +75,9 @@ class TDataFile : public TBufferedFile {
   // mended header and definitions.
   bool RepairHeader(bool verify_only, const THeaderLog& log);
   bool HeaderChanged() override;
+  // Reads only the change counter of the file's header: true when it still equals the one in
+  // memory. Takes no lock: a caller acts on a true answer only where its caches alone serve it.
+  bool ChangeCountUnmoved();
   // No cursor test exists at this level: a change is never reported here.
   bool CursorTableChanged(TDataCursor* cursor) override;
   std::any SaveHeaderState() const override;

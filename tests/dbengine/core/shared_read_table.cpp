@@ -119,7 +119,16 @@ std::string Describe(const TRow& row) {
 
 std::string Describe(TDataCursor& cursor, std::int32_t id) {
   if (!GoTo(cursor, id)) return "none";
-  Bytes record = cursor.CurrentRecord();
+  return DescribeRecord(cursor, cursor.CurrentRecord());
+}
+
+std::string NextInRankOrder(TDataCursor& cursor) {
+  Bytes record(static_cast<std::size_t>(cursor.GetRecordSize()), 0);
+  if (cursor.GetNextRecord(record) != 0) return "end";
+  return std::to_string(IntOf(cursor, record, kId)) + " " + DescribeRecord(cursor, record);
+}
+
+std::string DescribeRecord(TDataCursor& cursor, std::vector<std::uint8_t> record) {
   TRow row;
   row.Rank = IntOf(cursor, record, kRank);
   Bytes note(kNoteSize + 1, 0);

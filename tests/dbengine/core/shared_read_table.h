@@ -32,6 +32,10 @@ void Modify(TDataCursor& cursor, std::int32_t id, const TRow& row);
 // The row of the id as "<rank> <note> <body size> <body digest>", or "none".
 std::string Describe(TDataCursor& cursor, std::int32_t id);
 std::string Describe(const TRow& row);
+// The row of a record the cursor stands on, as Describe gives it.
+std::string DescribeRecord(TDataCursor& cursor, std::vector<std::uint8_t> record);
+// The cursor's next row (GetNextRecord) as "<id> " and Describe's answer, or "end".
+std::string NextInRankOrder(TDataCursor& cursor);
 // The ids in Rank order, blank-separated.
 std::string RankOrder(TDataCursor& cursor);
 

@@ -1,6 +1,6 @@
 // A second process keeps a shared cursor open, its caches warm, while this process changes and
 // commits a row: the second process's next read sees the change, whether it reached the
-// record, the BLOB file or an index order. A batch of reads keeps the table's read lock only
+// record, the BLOB file or an index order, and a walk's next step sees it too. A batch of reads keeps the table's read lock only
 // for its share of reads, so that a writer in another process gets in between.
 #include <gtest/gtest.h>
 
@@ -78,6 +78,56 @@ TEST_F(CrossProcessReadTest, AReaderWithWarmCachesSeesEveryCommittedChange) {
     c.change(row);
     Commit(c.id, row);
     ExpectHelperSeesRows(helper);
+  }
+  helper.Quit();
+}
+
+// A walk over the rows, one step per call, its steps served from warm caches without a lock
+// round trip: what this process commits between two steps is what the very next step shows.
+TEST_F(CrossProcessReadTest, AWalksNextStepSeesTheChangeCommittedBeforeIt) {
+  testing_support::HelperProcess helper;
+  ASSERT_EQ(helper.Ask("dir " + dir_.str() + "/"), "ok 0");
+  ASSERT_EQ(helper.Ask("sopen " + dir_.str() + "/"), "ok");
+  ASSERT_EQ(helper.Ask("sorder"), "1 2 3");  // warms the caches
+  ASSERT_EQ(helper.Ask("sbegin"), "ok");
+
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    std::int32_t next_id;  // 0: the walk ends
+  } steps[] = {
+      {"no change", [] {}, 1},
+      {"the next row's record",
+       [&] {
+         sr::TRow row = rows_[2];
+         row.Note = "changed";
+         row.Body = sr::Body(row.Body.size(), 90);
+         Commit(2, row);
+       },
+       2},
+      {"the order: the row walked moves past the rest",
+       [&] {
+         sr::TRow row = rows_[1];
+         row.Rank = 40;
+         Commit(1, row);
+       },
+       3},
+      {"no change again", [] {}, 1},
+      {"a row added behind the last",
+       [&] {
+         rows_[4] = {50, "added", sr::Body(2500, 4)};
+         sr::Append(cursor_, 4, rows_[4]);
+       },
+       4},
+      {"the end", [] {}, 0},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    const std::string expected =
+        step.next_id == 0 ? "end"
+                          : std::to_string(step.next_id) + " " + sr::Describe(rows_[step.next_id]);
+    EXPECT_EQ(helper.Ask("snext"), expected);
   }
   helper.Quit();
 }

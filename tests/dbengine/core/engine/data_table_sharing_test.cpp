@@ -1,5 +1,5 @@
 // One table shared with a second process: change detection through the data file's change
-// counter, record and table locks refused with the engine's codes, and a record lock released
+// counter (a read on the caches alone included), record and table locks refused with the engine's codes, and a record lock released
 // inside a transaction that stays held until the transaction ends.
 #include <gtest/gtest.h>
 
@@ -51,6 +51,38 @@ TEST_F(DataTableSharingTest, EachSideSeesTheOthersChangesThroughTheChangeCounter
   ASSERT_EQ(helper_.Ask("tlocktable"), "ok");
   ASSERT_EQ(helper_.Ask("tunlocktable"), "ok");
   EXPECT_FALSE(table.BeginRead());
+  table.EndRead();
+}
+
+// A read on the caches alone holds no lock until it must read a file; a change the other
+// process committed by then sends the read back, to be made again under the lock.
+TEST_F(DataTableSharingTest, ACachedReadLocksOnlyForAFileReadAndNoticesACommitBeforeIt) {
+  TDataTable& table = OpenShared();
+  ASSERT_EQ(helper_.Ask("retries 0"), "ok");
+  const auto writer_refused = [&] {
+    const bool refused = helper_.Ask("twrite Clips 0").starts_with("fail");
+    EXPECT_EQ(helper_.Ask("tunlock Clips"), "ok");
+    return refused;
+  };
+  ASSERT_TRUE(table.BeginCachedRead());
+  EXPECT_FALSE(writer_refused()) << "before a file read";
+  table.BeforeFileRead();
+  EXPECT_TRUE(writer_refused()) << "a file read takes the read lock";
+  table.EndCachedRead();
+  EXPECT_FALSE(writer_refused()) << "the read's end gives it back";
+
+  ASSERT_EQ(helper_.Ask("taddrec"), "ok");
+  EXPECT_FALSE(table.BeginCachedRead()) << "the counter moved before the read";
+  EXPECT_TRUE(table.BeginRead());
+  table.EndRead();
+
+  ASSERT_TRUE(table.BeginCachedRead());
+  ASSERT_EQ(helper_.Ask("taddrec"), "ok");
+  EXPECT_THROW(table.BeforeFileRead(), TCachesOutdated);
+  table.EndCachedRead();
+  EXPECT_FALSE(writer_refused()) << "nothing held after an outdated read";
+  EXPECT_TRUE(table.BeginRead()) << "the read made again finds the change";
+  EXPECT_EQ(table.DataFile().State().RecordCount(), 2);
   table.EndRead();
 }
 

@@ -52,6 +52,12 @@ std::optional<std::string> RunSharedReadCommand(const std::string& command, std:
       return dbe::shared_read::Describe(*reader.cursor, id);
     }
     if (command == "sorder") return dbe::shared_read::RankOrder(*reader.cursor);
+    if (command == "sbegin") {
+      reader.cursor->SetIndexNumber(dbe::shared_read::kByRank);
+      reader.cursor->SetToBegin();
+      return "ok";
+    }
+    if (command == "snext") return dbe::shared_read::NextInRankOrder(*reader.cursor);
     if (command == "smodify") {  // smodify <id> <rank> <body size> <body seed> <note>
       std::int32_t id = 0;
       std::size_t body_size = 0;

@@ -4,6 +4,8 @@
 //                                                   delimiter; "dir" made the engine first)
 //   srow <id>      -> the row as shared_read::Describe gives it | "fail <engine code>"
 //   sorder         -> the ids in Rank order | "fail <engine code>"
+//   sbegin         -> "ok"   stands before the first row in Rank order
+//   snext          -> the next row as shared_read::NextInRankOrder gives it | "fail <code>"
 //   sclose         -> "ok"
 #pragma once
 
