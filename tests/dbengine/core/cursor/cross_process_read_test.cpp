@@ -6,10 +6,17 @@
 
 #include <functional>
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dbengine/core/cursor/cursor_read_scope.h"
+#include "dbengine/core/cursor/computed_field_evaluator.h"
 #include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/engine/data_directory.h"
+#include "dbengine/core/values/field_data_type.h"
 #include "disk_directory_fixture.h"
 #include "helper_process.h"
 #include "shared_read_table.h"
@@ -129,6 +136,75 @@ TEST_F(CrossProcessReadTest, AWalksNextStepSeesTheChangeCommittedBeforeIt) {
                           : std::to_string(step.next_id) + " " + sr::Describe(rows_[step.next_id]);
     EXPECT_EQ(helper.Ask("snext"), expected);
   }
+  helper.Quit();
+}
+
+// Has the other process commit its change while a step of the reader, begun on its caches
+// alone, is under way and before the step reads a file: it runs when the step's refresh
+// computes the reader's current record.
+class CommitDuringRefresh : public TComputedFieldEvaluator {
+ public:
+  explicit CommitDuringRefresh(std::function<void()> commit) : commit_(std::move(commit)) {}
+  std::optional<std::vector<std::uint8_t>> Evaluate(const TDataCursor&, const TFieldDescriptor&,
+                                                    std::span<const std::uint8_t>,
+                                                    std::uint32_t) override {
+    if (armed) {
+      armed = false;
+      commit_();
+    }
+    return std::nullopt;
+  }
+  bool armed = false;
+
+ private:
+  std::function<void()> commit_;
+};
+
+// The other process moves the row after the reader's current one to the front of the order in
+// the middle of the reader's step. The step reads its caches until it must read the next
+// record from the file, finds the change then, and is made again under the lock: it goes on
+// to the row that now follows, never to the one its outdated caches name.
+TEST_F(CrossProcessReadTest, AStepThatFindsACommitOnAFileReadIsMadeAgainUnderTheLock) {
+  testing_support::HelperProcess helper;
+  ASSERT_EQ(helper.Ask("dir " + dir_.str() + "/"), "ok 0");
+  ASSERT_EQ(helper.Ask("sopen " + dir_.str() + "/"), "ok");
+  TDataDirectory reader_directory(*engine_.CreateSession(), dir_.str() + "/", "reader");
+  TDataCursor reader(reader_directory);
+  reader.Open(sr::kTableName, false);
+  std::vector<TFieldDescriptor> fields = reader.Fields().Fields();
+  TFieldDescriptor computed;
+  computed.FieldNumber = static_cast<std::uint16_t>(fields.size() + 1);
+  computed.Name = "Computed";
+  computed.DataType = kDataTypeInteger;
+  computed.Computed = true;
+  static const int kExpression = 0;
+  computed.Expression = &kExpression;
+  fields.push_back(computed);
+  reader.SetFieldDefs(fields);
+  CommitDuringRefresh evaluator([&] {
+    rows_[2].Rank = 5;
+    ASSERT_EQ(helper.Ask("smodify 2 5 " + std::to_string(rows_[2].Body.size()) + " 2 " +
+                         rows_[2].Note),
+              "ok");
+  });
+  reader.ComputedFieldEvaluator = &evaluator;
+  reader.SetIndexNumber(sr::kByRank);
+  reader.SetToBegin();
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(reader.GetRecordSize()), 0);
+  ASSERT_EQ(reader.GetNextRecord(record), 0);
+  ASSERT_EQ(sr::DescribeRecord(reader, record), sr::Describe(rows_[1]));
+
+  // A second cursor of the reader's session writes the current row: the reader's next step
+  // refreshes first, on caches that hold everything the refresh reads.
+  TDataCursor writer(reader_directory);
+  writer.Open(sr::kTableName, false);
+  rows_[1].Note = "again";
+  sr::Modify(writer, 1, rows_[1]);
+  evaluator.armed = true;
+  ASSERT_EQ(reader.GetNextRecord(record), 0);
+  EXPECT_FALSE(evaluator.armed) << "the commit came during the step";
+  EXPECT_EQ(sr::DescribeRecord(reader, record), sr::Describe(rows_[3]));
+  EXPECT_NE(reader.GetNextRecord(record), 0) << "row 2 now comes first";
   helper.Quit();
 }
 
