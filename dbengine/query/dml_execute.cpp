@@ -29,6 +29,9 @@
 namespace dbe {
 namespace {
 
+// Rows that share one write operation at most: their pre-images stay a few thousand copies.
+constexpr std::int32_t kRowsPerSharedWrite = 2000;
+
 // The statement's own transaction over its target table, when the caller has none open: it
 // commits at every multiple of the interval and at Finish, and rolls back what is not
 // committed when it ends otherwise (an error or a cancel).
@@ -36,7 +39,9 @@ namespace {
 // the last commit, so the rows between two commits share one write operation: each page's
 // pre-image is taken once for them all, not again for every row. The caller's transaction keeps
 // the rows written before a failure, and a trigger-error hook may retry a failed write: there
-// each row's write undoes itself.
+// each row's write undoes itself. Like a row's, the shared operation only has to leave the
+// caches whole for the transaction's rollback, so it also ends after a bounded run of rows:
+// its copies never outgrow what a long interval would let them.
 class TStatementTransaction {
  public:
   TStatementTransaction(TDataQuery& query, TSourceTable& target)
@@ -86,6 +91,9 @@ class TStatementTransaction {
         cursor_.StoreChangeCounts();
         committed_ = count_;
         BeginWrites();
+      } else if (writes_ && count_ - writes_from_ >= kRowsPerSharedWrite) {
+        EndWrites();
+        BeginWrites();
       }
       return committed_;
     }
@@ -119,7 +127,9 @@ class TStatementTransaction {
 
  private:
   void BeginWrites() {
-    if (shared_writes_ && cursor_.Table() != nullptr) writes_.emplace(*cursor_.Table());
+    if (!shared_writes_ || cursor_.Table() == nullptr) return;
+    writes_.emplace(*cursor_.Table());
+    writes_from_ = count_;
   }
   // The rows so far stand; the transaction's commit or rollback decides from here.
   void EndWrites() {
@@ -135,6 +145,7 @@ class TStatementTransaction {
   bool open_ = false;
   bool shared_writes_ = false;
   std::optional<TTableWriteOperation> writes_;  // the rows since the last commit
+  std::int32_t writes_from_ = 0;                 // the rows written before writes_ began
   std::int32_t interval_ = 0;
   std::int32_t count_ = 0;
   std::int32_t committed_ = 0;
