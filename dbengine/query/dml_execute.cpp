@@ -6,6 +6,7 @@
 // multiple of the commit interval; rows affected counts what is committed (or, inside the
 // caller's transaction, what is written).
 #include <algorithm>
+#include <optional>
 #include <span>
 
 #include "dbengine/core/base/error_codes.h"
@@ -15,6 +16,7 @@
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/engine/engine_error.h"
+#include "dbengine/core/engine/table_write_operation.h"
 #include "dbengine/filters/cursor_column_reader.h"
 #include "dbengine/query/data_query.h"
 #include "dbengine/query/join_plan.h"
@@ -27,13 +29,25 @@
 namespace dbe {
 namespace {
 
+// Rows that share one write operation at most: their pre-images stay a few thousand copies.
+constexpr std::int32_t kRowsPerSharedWrite = 2000;
+
 // The statement's own transaction over its target table, when the caller has none open: it
 // commits at every multiple of the interval and at Finish, and rolls back what is not
 // committed when it ends otherwise (an error or a cancel).
+// Inside its own transaction a failed row ends the statement and rolls back every row since
+// the last commit, so the rows between two commits share one write operation: each page's
+// pre-image is taken once for them all, not again for every row. The caller's transaction keeps
+// the rows written before a failure, and a trigger-error hook may retry a failed write: there
+// each row's write undoes itself. Like a row's, the shared operation only has to leave the
+// caches whole for the transaction's rollback, so it also ends after a bounded run of rows:
+// its copies never outgrow what a long interval would let them.
 class TStatementTransaction {
  public:
   TStatementTransaction(TDataQuery& query, TSourceTable& target)
-      : directory_(*target.Directory), cursor_(*target.Cursor), flush_(query.CommitFlush) {
+      : directory_(*target.Directory),
+        cursor_(*target.Cursor),
+        flush_(query.CommitFlush) {
     own_ = !directory_.InTransaction;
     interval_ = query.HasCommitInterval ? query.CommitInterval : 0;
     if (own_ && !query.HasCommitInterval) {
@@ -44,9 +58,18 @@ class TStatementTransaction {
     if (own_) {
       directory_.StartTransaction(false, {target.TableName});
       open_ = true;
+      shared_writes_ =
+          cursor_.NoTriggers || !directory_.Session().DataEngine().HasTriggerErrorHook();
+      try {
+        BeginWrites();
+      } catch (...) {
+        directory_.RollbackTransaction(false);
+        throw;
+      }
     }
   }
   ~TStatementTransaction() {
+    writes_.reset();  // puts the pages back before the transaction lets them go
     if (!open_) return;
     try {
       directory_.RollbackTransaction(false);
@@ -63,9 +86,14 @@ class TStatementTransaction {
     const bool at_interval = interval_ > 0 && count_ % interval_ == 0;
     if (own_) {
       if (at_interval) {
+        EndWrites();
         directory_.CommitTransaction(flush_, false, false);
         cursor_.StoreChangeCounts();
         committed_ = count_;
+        BeginWrites();
+      } else if (writes_ && count_ - writes_from_ >= kRowsPerSharedWrite) {
+        EndWrites();
+        BeginWrites();
       }
       return committed_;
     }
@@ -78,6 +106,7 @@ class TStatementTransaction {
   // Commits and ends an own transaction; returns the rows affected.
   std::int32_t Finish() {
     if (own_) {
+      EndWrites();
       directory_.CommitTransaction(flush_, true, false);
       open_ = false;
     }
@@ -88,6 +117,7 @@ class TStatementTransaction {
   // transaction), else those written.
   std::int32_t Cancel() {
     if (own_) {
+      writes_.reset();
       directory_.RollbackTransaction(false);
       open_ = false;
       return committed_;
@@ -96,11 +126,26 @@ class TStatementTransaction {
   }
 
  private:
+  void BeginWrites() {
+    if (!shared_writes_ || cursor_.Table() == nullptr) return;
+    writes_.emplace(*cursor_.Table());
+    writes_from_ = count_;
+  }
+  // The rows so far stand; the transaction's commit or rollback decides from here.
+  void EndWrites() {
+    if (!writes_) return;
+    writes_->Commit();
+    writes_.reset();
+  }
+
   TDataDirectory& directory_;
   TDataCursor& cursor_;
   bool flush_;
   bool own_ = false;
   bool open_ = false;
+  bool shared_writes_ = false;
+  std::optional<TTableWriteOperation> writes_;  // the rows since the last commit
+  std::int32_t writes_from_ = 0;                 // the rows written before writes_ began
   std::int32_t interval_ = 0;
   std::int32_t count_ = 0;
   std::int32_t committed_ = 0;
@@ -163,6 +208,8 @@ class TDataChangeExecution {
   bool ChangeRows(bool remove);
   PendingRows CollectRows(bool remove);
   void LockRowsAhead(const PendingRows& rows);
+  // Puts the cursor on the noted row; false when it is gone. Requires: scratch holds a bookmark.
+  bool FindRow(std::span<const std::uint8_t> bookmark, std::span<std::uint8_t> scratch);
   void EvaluateValues();
   void WriteValue(std::size_t index, const TExpToken& value, bool update);
   // Reports progress at each step; true when the callback cancelled.
@@ -298,6 +345,17 @@ void TDataChangeExecution::LockRowsAhead(const PendingRows& rows) {
   }
 }
 
+bool TDataChangeExecution::FindRow(std::span<const std::uint8_t> bookmark,
+                                   std::span<std::uint8_t> scratch) {
+  // A delete leaves the cursor on the row after, which is the next noted one when the rows
+  // follow the order the cursor walks: no search then.
+  if (!cursor_.Eof() && !cursor_.Bof()) {
+    cursor_.GetBookmark(scratch);
+    if (cursor_.CompareBookmarks(scratch, bookmark) == 0) return true;
+  }
+  return cursor_.SetToBookmark(bookmark, false);
+}
+
 bool TDataChangeExecution::ChangeRows(bool remove) {
   const TChangeChecksOff checks_off(query_);
   TJoinPlan& plan = *query_.join_plan_;
@@ -311,13 +369,14 @@ bool TDataChangeExecution::ChangeRows(bool remove) {
   query_.RowsAffected = 0;
   const bool pessimistic = cursor_.GetSession().LockProtocol() == lpPessimistic;
   const auto total = static_cast<std::int64_t>(rows.Count());
+  std::vector<std::uint8_t> here(rows.bookmark_size);
   for (std::int64_t done = 0; done < total; ++done) {
     if (Progress(done, total)) {
       query_.RowsAffected = transaction.Cancel();
       return false;
     }
     const auto row = static_cast<std::size_t>(done);
-    if (!cursor_.SetToBookmark(rows.Bookmark(row), false)) continue;
+    if (!FindRow(rows.Bookmark(row), here)) continue;
     // The row as it is now. Under the pessimistic protocol an update first begins an edit,
     // which locks the row; under the optimistic one the write itself checks the stored row
     // against the one read and locks it, so the row is read only once.

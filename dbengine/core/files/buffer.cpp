@@ -25,12 +25,13 @@ void TBuffer::SetDataSize(std::int32_t size) {
 }
 
 void TBuffer::CopyDataFrom(const TBuffer& other) {
-  const std::int32_t size = other.Allocated();
+  const std::int32_t size = std::clamp(other.BytesInUse(), 0, other.Allocated());
   if (size > allocated_) Grow(size);
   const bool tail_zeroed = zero_pending_;  // DataForLoad zeroes what the copy leaves
   std::uint8_t* data = DataForLoad(size);
   if (size > 0) std::memcpy(data, other.Data(), static_cast<std::size_t>(size));
-  if (!tail_zeroed && allocated_ > size) {
+  // Past a shorter part in use nothing is read: those bytes are left as they are.
+  if (!tail_zeroed && size == other.Allocated() && allocated_ > size) {
     std::memset(data + size, 0, static_cast<std::size_t>(allocated_ - size));
   }
 }

@@ -43,9 +43,13 @@ class TBuffer {
   void SetNumber(std::int32_t number) { Number = number; }
   // Grows Data to size bytes (zero-filled); never shrinks.
   void SetDataSize(std::int32_t size);
-  // Data becomes other's bytes as far as other has room, and zeros beyond; DataSize is left to
-  // the caller. Bytes the copy overwrites are not zeroed first.
+  // Data becomes other's bytes as far as other has them in use (BytesInUse), and zeros beyond
+  // when that is all of other's room; DataSize is left to the caller. Bytes the copy overwrites
+  // are not zeroed first.
   void CopyDataFrom(const TBuffer& other);
+  // The leading bytes that hold the buffer's contents: all it has room for, unless a descendant
+  // never reads past a shorter part.
+  virtual std::int32_t BytesInUse() const { return allocated_; }
 
   std::uint8_t* Data() {
     if (zero_pending_) ZeroPending();

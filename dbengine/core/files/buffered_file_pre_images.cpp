@@ -20,8 +20,9 @@ constexpr std::size_t kMaxSpareImages = 16;
 constexpr std::size_t kMaxSpareEntries = 32;
 
 // An exact copy: AssignState brings the descendant's own fields (a page's header, a block's),
-// and the data goes whole, once, as far as it is allocated, whatever part of it the descendant
-// has in use. Room the copy has beyond that is zeroed, as a buffer's new room is.
+// and the data goes once, as far as the buffer has it in use (for most, all it has room for;
+// for an index page, its entries). Room the copy has beyond a whole buffer is zeroed, as a
+// buffer's new room is.
 void CopyBuffer(TBuffer& to, const TBuffer& from) {
   to.CopyDataFrom(from);
   to.AssignState(from);
@@ -33,6 +34,7 @@ void CopyBuffer(TBuffer& to, const TBuffer& from) {
 void TPreImageLog::Reset() {
   while (!Buffers.empty()) {
     TBufferMap::node_type node = Buffers.extract(Buffers.begin());
+    Held[static_cast<std::size_t>(node.key())] = false;
     if (Spare.size() >= kMaxSpareEntries) continue;
     node.mapped() = TPreImage{};
     Spare.push_back(std::move(node));
@@ -45,11 +47,19 @@ void TPreImageLog::Reset() {
 }
 
 TPreImage& TPreImageLog::Add(std::int32_t number) {
-  if (Spare.empty()) return Buffers.try_emplace(number).first->second;
-  TBufferMap::node_type node = std::move(Spare.back());
-  Spare.pop_back();
-  node.key() = number;
-  return Buffers.insert(std::move(node)).position->second;
+  const auto at = static_cast<std::size_t>(number);
+  if (at >= Held.size()) Held.resize(std::max(at + 1, Held.size() * 2));
+  TPreImage* entry = nullptr;
+  if (Spare.empty()) {
+    entry = &Buffers.try_emplace(number).first->second;
+  } else {
+    TBufferMap::node_type node = std::move(Spare.back());
+    Spare.pop_back();
+    node.key() = number;
+    entry = &Buffers.insert(std::move(node)).position->second;
+  }
+  Held[at] = true;  // only once the entry is in: Reset clears the bits of the entries
+  return *entry;
 }
 
 void TBufferedFile::BeginPreImages() {
@@ -70,14 +80,15 @@ void TBufferedFile::CommitPreImages() {
 }
 
 void TBufferedFile::KeepPreImage(const TBuffer& buffer) {
-  if (pre_images_ == nullptr || pre_images_->Buffers.contains(buffer.Number)) return;
-  // A spare with room enough (index pages grow with their entries) saves the allocation; the
-  // closest fit leaves the least room past the copy to zero.
+  if (pre_images_ == nullptr || pre_images_->Holds(buffer.Number)) return;
+  // A spare with room enough for what the copy carries (index pages grow with their entries)
+  // saves the allocation; the closest fit leaves the least room past the copy to zero.
   std::unique_ptr<TBuffer> image;
   auto spare = spare_images_.end();
+  const std::int32_t needed = std::min(buffer.BytesInUse(), buffer.Allocated());
   for (auto kept = spare_images_.begin(); kept != spare_images_.end(); ++kept) {
     const std::int32_t room = (*kept)->Allocated();
-    if (room >= buffer.Allocated() && (spare == spare_images_.end() || room < (*spare)->Allocated())) {
+    if (room >= needed && (spare == spare_images_.end() || room < (*spare)->Allocated())) {
       spare = kept;
     }
   }
@@ -93,7 +104,7 @@ void TBufferedFile::KeepPreImage(const TBuffer& buffer) {
 }
 
 void TBufferedFile::KeepNewBufferNote(std::int32_t number) {
-  if (pre_images_ != nullptr && !pre_images_->Buffers.contains(number)) {
+  if (pre_images_ != nullptr && !pre_images_->Holds(number)) {
     pre_images_->Add(number);
   }
 }

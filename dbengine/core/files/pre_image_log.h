@@ -25,8 +25,15 @@ struct TPreImageLog {
 
   // Empty again for the next operation; the entries' nodes are kept in Spare.
   void Reset();
-  // An entry for the number, made from a spare node when there is one. Requires: not held.
+  // An entry for the number, made from a spare node when there is one. Requires: not held,
+  // number > 0.
   TPreImage& Add(std::int32_t number);
+  // Whether the number has an entry: asked at every buffer the operation gets, which for an
+  // operation over many rows is a long map.
+  bool Holds(std::int32_t number) const {
+    const auto at = static_cast<std::size_t>(number);
+    return at < Held.size() && Held[at];
+  }
 
   TBufferMap Buffers;  // by buffer number
   std::any Header;                            // the file's SaveHeaderState
@@ -39,6 +46,7 @@ struct TPreImageLog {
   bool WritingRun = false;
   // Nodes of finished operations' entries, reused so that a row write allocates none.
   std::vector<TBufferMap::node_type> Spare;
+  std::vector<bool> Held;  // by buffer number: set for each entry of Buffers
 };
 
 }  // namespace dbe

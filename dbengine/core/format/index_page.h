@@ -26,6 +26,9 @@ class TPage : public TBuffer {
   void LoadFrom(const std::uint8_t* source) override;
   // Writes the P-byte image, encrypted when the table is.
   void SaveTo(std::uint8_t* destination) override;
+  // The expanded entries (or a parameter page's bytes): nothing past DataSize is ever read, and
+  // the room beyond it grows with the entries.
+  std::int32_t BytesInUse() const override { return DataSize; }
 
   std::uint8_t PageType() const { return header_.Type; }
   void SetPageType(std::uint8_t type);

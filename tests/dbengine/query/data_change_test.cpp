@@ -3,6 +3,7 @@
 // statement's own transaction with its commit interval, failures part-way and cancels.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 
@@ -251,6 +252,38 @@ TEST_F(DataChangeTest, UpdateOfTheWalkedKeyTouchesEveryRowOnce) {
     }
     EXPECT_EQ(db_.Select("SELECT x, y FROM keys ORDER BY x"), expected);
   }
+}
+
+// A trigger refuses the first write of each kind once and the trigger-error hook asks for the
+// write again: every row is still changed exactly once.
+struct TRetriedTriggers {
+  std::vector<std::int32_t> refused_kinds;
+};
+
+void RefuseEachKindOnce(void* user_data, std::int32_t kind, TDataSession&, std::uint8_t*,
+                        const std::uint8_t*, std::int32_t, TDataCursor*, TDataDirectory*) {
+  auto& log = *static_cast<TRetriedTriggers*>(user_data);
+  if (kind % 2 != 0 || std::ranges::count(log.refused_kinds, kind) > 0) return;
+  log.refused_kinds.push_back(kind);
+  throw classlib::Exception("refused by the trigger");
+}
+
+void RetryTheWrite(void*, std::int32_t, TDataSession&, std::int32_t& action,
+                   const std::exception&, std::uint8_t*, std::int32_t, TDataCursor*,
+                   TDataDirectory*) {
+  action = 2;
+}
+
+TEST_F(DataChangeTest, WritesTheTriggerErrorHookRetriesChangeEachRowOnce) {
+  TRetriedTriggers log;
+  db_.engine.SetTriggerHook(&log, &RefuseEachKindOnce);
+  db_.engine.SetTriggerErrorHook(nullptr, &RetryTheWrite);
+  EXPECT_EQ(db_.Change("UPDATE t SET grp = grp + 10"), 3);
+  EXPECT_EQ(All(), (Rows{{"1", "alpha", "11"}, {"2", "beta", "11"}, {"3", "gamma", "12"}}));
+  EXPECT_EQ(db_.Change("INSERT INTO t (id, name, grp) SELECT k + 10, label, k FROM u"), 3);
+  EXPECT_EQ(db_.Change("DELETE FROM t WHERE grp >= 11"), 3);
+  EXPECT_EQ(All(), (Rows{{"11", "one", "1"}, {"13", "three", "3"}, {"19", "nine", "9"}}));
+  EXPECT_EQ(log.refused_kinds, (std::vector<std::int32_t>{2, 0, 4}));
 }
 
 TEST_F(DataChangeTest, CancelledDeleteDeletesNothing) {

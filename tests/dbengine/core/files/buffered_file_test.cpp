@@ -647,6 +647,42 @@ TEST_F(BufferedFileTest, LaterOperationsRollBackOnlyTheirOwnChanges) {
   }
 }
 
+// An operation over many rows gets the same buffers again and again: only the first copy
+// counts, also for buffers it added, and the next operation takes its own copies afresh.
+TEST_F(BufferedFileTest, ABufferChangedAgainInOneOperationRollsBackToItsFirstImage) {
+  file_.max_buffers = 8;
+  file_.ResetBuffers();
+  file_.BeginPreImages();
+  Modify(2, 0x12);
+  Modify(21, 0x15);  // new at the end
+  for (const std::uint8_t value : {0x22, 0x32}) {
+    Modify(2, value);
+    Modify(21, value);
+    Modify(20, value);
+  }
+  file_.RollbackPreImages();
+  EXPECT_EQ(file_.last_buffer, 20);
+  EXPECT_EQ(file_.FindCached(21), nullptr);
+  for (const std::int32_t n : {2, 20}) {
+    SCOPED_TRACE(n);
+    const TBuffer* buffer = file_.FindCached(n);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->Data()[0], n);
+    EXPECT_FALSE(buffer->Modified);
+  }
+
+  file_.BeginPreImages();
+  Modify(2, 0x42);
+  file_.CommitPreImages();
+  file_.BeginPreImages();
+  Modify(2, 0x52);
+  Modify(2, 0x62);
+  file_.RollbackPreImages();
+  ASSERT_NE(file_.FindCached(2), nullptr);
+  EXPECT_EQ(file_.FindCached(2)->Data()[0], 0x42);
+  EXPECT_TRUE(file_.FindCached(2)->Modified);
+}
+
 // The undo of a second flush puts back what the first one wrote, not what lay there before
 // it: nothing kept for the first flush is left over in the second's log.
 TEST_F(BufferedFileTest, AnUndoneSecondFlushPutsBackTheFirstFlushsBytes) {
