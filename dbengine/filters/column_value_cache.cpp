@@ -16,15 +16,17 @@ constexpr std::size_t kValueHeaderBytes = 1 + sizeof(std::uint32_t);
 
 bool TColumnValueCache::TRow::Deleted() const { return bytes_[0] != 0; }
 
-TColumnValueCache::TValue TColumnValueCache::TRow::Value(std::size_t position) const {
+void TColumnValueCache::TRow::Values(std::vector<TValue>& values) const {
+  values.clear();
+  if (Deleted()) return;
   std::size_t at = kRowHeaderBytes;
-  std::uint32_t length = 0;
-  for (std::size_t i = 0;; ++i) {
+  // The row's own length is not stored: it ends with its last value.
+  while (values.size() < field_count_) {
+    std::uint32_t length = 0;
     std::memcpy(&length, bytes_.data() + at + 1, sizeof length);
-    if (i == position) break;
+    values.push_back({bytes_[at] != 0, bytes_.subspan(at + kValueHeaderBytes, length)});
     at += kValueHeaderBytes + length;
   }
-  return {bytes_[at] != 0, bytes_.subspan(at + kValueHeaderBytes, length)};
 }
 
 std::optional<std::size_t> TColumnValueCache::PositionOf(std::uint16_t field_number) const {
@@ -60,9 +62,9 @@ std::optional<TColumnValueCache::TRow> TColumnValueCache::Find(std::int32_t slot
   const std::uint32_t at = row_at_[static_cast<std::size_t>(slot - 1)];
   if (at == 0) return std::nullopt;
   const std::size_t place = at - 1;
-  const std::uint8_t* chunk = chunks_[place / kChunkBytes].get();
+  const std::uint8_t* chunk = chunks_[place / kChunkBytes].Data();
   const std::size_t offset = place % kChunkBytes;
-  return TRow(std::span(chunk + offset, kChunkBytes - offset));
+  return TRow(std::span(chunk + offset, kChunkBytes - offset), fields_.size());
 }
 
 std::uint8_t* TColumnValueCache::Reserve(std::size_t size_bytes, std::uint32_t& at) {
@@ -70,11 +72,11 @@ std::uint8_t* TColumnValueCache::Reserve(std::size_t size_bytes, std::uint32_t& 
     if (static_cast<std::int64_t>((chunks_.size() + 1) * kChunkBytes) > kBudgetBytes) {
       return nullptr;
     }
-    chunks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(kChunkBytes));
+    chunks_.emplace_back(kChunkBytes);
     chunk_used_ = 0;
   }
   at = static_cast<std::uint32_t>((chunks_.size() - 1) * kChunkBytes + chunk_used_ + 1);
-  std::uint8_t* row = chunks_.back().get() + chunk_used_;
+  std::uint8_t* row = chunks_.back().Data() + chunk_used_;
   chunk_used_ += size_bytes;
   return row;
 }

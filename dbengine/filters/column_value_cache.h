@@ -6,12 +6,12 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "dbengine/filters/cursor_column_reader.h"
+#include "platform/os/large_block.h"
 
 namespace dbe {
 
@@ -21,18 +21,22 @@ class TColumnValueCache {
 
   static constexpr std::int64_t kBudgetBytes = std::int64_t{64} << 20;
   static constexpr std::size_t kRowLimitBytes = std::size_t{16} << 10;
-  static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+  // A huge page each: filling 25 MB page by page costs more in page faults than the scan.
+  static constexpr std::size_t kChunkBytes = os::LargeBlock::kHugePageBytes;
 
   // A kept row: a deleted record, or the values of the kept fields in their order.
   class TRow {
    public:
-    explicit TRow(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    TRow(std::span<const std::uint8_t> bytes, std::size_t field_count)
+        : bytes_(bytes), field_count_(field_count) {}
     bool Deleted() const;
-    // Requires: not deleted; position < the number of kept fields.
-    TValue Value(std::size_t position) const;
+    // The values in the order of the kept fields (none for a deleted record) into values,
+    // whose storage the caller reuses.
+    void Values(std::vector<TValue>& values) const;
 
    private:
     std::span<const std::uint8_t> bytes_;
+    std::size_t field_count_ = 0;
   };
 
   // The kept fields, ascending.
@@ -63,7 +67,7 @@ class TColumnValueCache {
   std::vector<std::uint16_t> position_by_field_;
   // Per slot (index slot - 1): the row's place (chunk * kChunkBytes + offset) plus one; 0: none.
   std::vector<std::uint32_t> row_at_;
-  std::vector<std::unique_ptr<std::uint8_t[]>> chunks_;
+  std::vector<os::LargeBlock> chunks_;
   std::size_t chunk_used_ = 0;  // bytes of the last chunk in use
 };
 

@@ -239,7 +239,8 @@ class TCursorFilters final : public TCursorFilterHooks {
   // yet is read (TestStoredRecord) and kept when it fits.
   bool TestKeptRecord(TColumnValueCache& values, std::int32_t slot,
                       std::vector<std::uint8_t>& record, TRecordRunReader* runs, TExpToken& tree);
-  bool EvaluateKeptRow(const TColumnValueCache::TRow& row, TExpToken& tree);
+  // Whether the values (of the kept fields, in their order) pass the tree.
+  bool EvaluateValues(std::span<const TColumnValueCache::TValue> values, TExpToken& tree);
   // Gives the table read up and takes it again (no refresh: the scan handles changes itself),
   // except while a walk stands in the index.
   void CycleReadLock();
@@ -272,7 +273,7 @@ class TCursorFilters final : public TCursorFilterHooks {
   double duration_seconds_ = 0;
   TColumnValueCache values_;
   std::optional<TTableState> values_state_;  // the table as values_ were read from it
-  std::vector<TColumnValueCache::TValue> row_values_;  // a row being kept: its storage reused
+  std::vector<TColumnValueCache::TValue> row_values_;  // the record's values: storage reused
 };
 
 }  // namespace dbe

@@ -110,19 +110,20 @@ TColumnValueCache* TCursorFilters::KeptValuesFor(const TExpToken* tree) {
   return &values_;
 }
 
-bool TCursorFilters::EvaluateKeptRow(const TColumnValueCache::TRow& row, TExpToken& tree) {
-  struct TKept {
+bool TCursorFilters::EvaluateValues(std::span<const TColumnValueCache::TValue> values,
+                                    TExpToken& tree) {
+  struct TGiven {
     TCursorFilters& filters;
-    const TColumnValueCache::TRow& row;
-  } kept{*this, row};
+    std::span<const TColumnValueCache::TValue> values;
+  } given{*this, values};
   const TEvaluateColumnCallback fill = [](void* owner, const void*, TExpToken& column) {
-    auto& self = *static_cast<TKept*>(owner);
+    auto& self = *static_cast<TGiven*>(owner);
     // Every column of the tree is kept: KeptValuesFor covered them.
     const std::optional<std::size_t> position =
         self.filters.values_.PositionOf(static_cast<std::uint16_t>(column.FieldNo));
-    self.filters.columns_.PutValue(self.row.Value(*position), column);
+    self.filters.columns_.PutValue(self.values[*position], column);
   };
-  EvaluateExpression(tree, TEvaluationContext{&kept, &kept, fill, cursor_.Locale(), Host});
+  EvaluateExpression(tree, TEvaluationContext{&given, &given, fill, cursor_.Locale(), Host});
   return tree.IsNull == 0 && NormalizeBoolean(ReadWord(tree)) != 0;
 }
 
@@ -130,7 +131,9 @@ bool TCursorFilters::TestKeptRecord(TColumnValueCache& values, std::int32_t slot
                                     std::vector<std::uint8_t>& record, TRecordRunReader* runs,
                                     TExpToken& tree) {
   if (const std::optional<TColumnValueCache::TRow> row = values.Find(slot)) {
-    return !row->Deleted() && EvaluateKeptRow(*row, tree);
+    if (row->Deleted()) return false;
+    row->Values(row_values_);
+    return EvaluateValues(row_values_, tree);
   }
   bool read = false;
   const bool passes = TestStoredRecord(
@@ -140,8 +143,9 @@ bool TCursorFilters::TestKeptRecord(TColumnValueCache& values, std::int32_t slot
         columns_.ReadValues(bytes, values.Fields(), [&](const TColumnValueCache::TValue& value) {
           row_values_.push_back(value);
         });
-        if (values.Keep(slot, row_values_)) return EvaluateKeptRow(*values.Find(slot), tree);
-        return EvaluateRecordFilter(bytes, slot, nullptr, nullptr, &tree);
+        // A row that does not fit is tested all the same, from the values just read.
+        values.Keep(slot, row_values_);
+        return EvaluateValues(row_values_, tree);
       });
   // Only a deleted record is never tested.
   if (!read) values.KeepDeleted(slot);

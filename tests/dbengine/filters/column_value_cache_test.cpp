@@ -44,18 +44,23 @@ TEST(ColumnValueCacheTest, KeptRowsGiveBackTheirValues) {
   for (const auto& row : cases) ASSERT_TRUE(cache.Keep(slot++, row.values)) << row.name;
   ASSERT_TRUE(cache.KeepDeleted(slot));
   slot = 1;
+  std::vector<TValue> values;
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     const std::optional<TColumnValueCache::TRow> kept = cache.Find(slot++);
     ASSERT_TRUE(kept.has_value());
     EXPECT_FALSE(kept->Deleted());
+    kept->Values(values);
+    ASSERT_EQ(values.size(), row.values.size());
     for (std::size_t i = 0; i < row.values.size(); ++i) {
-      EXPECT_EQ(kept->Value(i).IsNull, row.values[i].IsNull);
-      EXPECT_EQ(TextOf(kept->Value(i)), TextOf(row.values[i]));
+      EXPECT_EQ(values[i].IsNull, row.values[i].IsNull);
+      EXPECT_EQ(TextOf(values[i]), TextOf(row.values[i]));
     }
   }
   ASSERT_TRUE(cache.Find(slot).has_value());
   EXPECT_TRUE(cache.Find(slot)->Deleted());
+  cache.Find(slot)->Values(values);
+  EXPECT_TRUE(values.empty());
   EXPECT_FALSE(cache.Find(0).has_value());
   EXPECT_FALSE(cache.Find(slot + 1).has_value());
   EXPECT_GT(cache.SizeBytes(), 0);
