@@ -29,17 +29,9 @@ void TColumnValueCache::TRow::Values(std::vector<TValue>& values) const {
   }
 }
 
-std::optional<std::size_t> TColumnValueCache::PositionOf(std::uint16_t field_number) const {
-  if (field_number >= position_by_field_.size() || position_by_field_[field_number] == 0) {
-    return std::nullopt;
-  }
-  return std::size_t{position_by_field_[field_number]} - 1;
-}
-
 void TColumnValueCache::Cover(std::span<const std::uint16_t> fields) {
-  if (std::ranges::all_of(fields, [&](std::uint16_t field) { return PositionOf(field).has_value(); })) {
-    return;
-  }
+  const auto kept = [&](std::uint16_t field) { return PositionOf(field).has_value(); };
+  if (std::ranges::all_of(fields, kept)) return;
   Clear();
   fields_.insert(fields_.end(), fields.begin(), fields.end());
   std::ranges::sort(fields_);

@@ -42,7 +42,12 @@ class TColumnValueCache {
   // The kept fields, ascending.
   std::span<const std::uint16_t> Fields() const { return fields_; }
   // The position of the field among the kept ones; none when it is not kept.
-  std::optional<std::size_t> PositionOf(std::uint16_t field_number) const;
+  std::optional<std::size_t> PositionOf(std::uint16_t field_number) const {
+    if (field_number >= position_by_field_.size() || position_by_field_[field_number] == 0) {
+      return std::nullopt;
+    }
+    return std::size_t{position_by_field_[field_number]} - 1;
+  }
   // Makes the kept fields include these: when some are new, every row goes and the fields
   // become the union (a filter over other fields refills it).
   void Cover(std::span<const std::uint16_t> fields);
