@@ -187,7 +187,10 @@ void RunRefilters(benchmark::State& state, const std::string& filter, double goa
                   int expected_rows, const std::string& before = "") {
   Listing listing;
   listing.table.Open();
-  listing.Refilter(filter);  // warm
+  // The first refilter of the opened table: the one that fills what later ones reuse.
+  const auto first = Clock::now();
+  listing.Refilter(filter);
+  state.counters["first_ms"] = MillisecondsSince(first);
   double total_ms = 0;
   int runs = 0;
   for (auto _ : state) {
@@ -199,6 +202,8 @@ void RunRefilters(benchmark::State& state, const std::string& filter, double goa
   }
   ReportAgainstGoal(state, total_ms / runs, goal_ms);
   CheckRows(state, listing, expected_rows);
+  // With what the filter keeps between refilters (goal: the whole program under 200 MB).
+  state.counters["process_mb"] = ResidentMegabytes();
 }
 
 void BM_RefilterOneTerm(benchmark::State& state) {

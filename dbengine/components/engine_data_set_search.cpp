@@ -24,7 +24,10 @@ void TLEDRADataSet::MarkBlobModified(classlib::TField& field) {
 dbe::TFilter* TLEDRADataSet::CreateExpressionFilter(const std::string& text,
                                                     classlib::TFilterOptions options) {
   if (cursor_ == nullptr || text.empty()) return nullptr;
-  return &dbe::TCursorFilters::Of(*cursor_).AddFilter(
+  dbe::TCursorFilters& filters = dbe::TCursorFilters::Of(*cursor_);
+  // A dataset's filter is set again and again over the same rows (a search as it is typed).
+  filters.KeepValues = true;
+  return &filters.AddFilter(
       nullptr, text, nullptr, nullptr, false, true,
       (options & classlib::foCaseInsensitive) != 0, (options & classlib::foNoPartialCompare) != 0);
 }

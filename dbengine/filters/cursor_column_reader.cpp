@@ -97,33 +97,52 @@ const std::vector<std::uint8_t>& TCursorColumnReader::BlobValue(
 void TCursorColumnReader::ReadColumn(std::span<const std::uint8_t> record, TExpToken& column) {
   const TFieldDescriptor& field =
       cursor_.GetTableFieldDesc(static_cast<std::uint16_t>(column.FieldNo));
+  PutValue(ValueOf(record, field), column);
+}
+
+TCursorColumnReader::TColumnValue TCursorColumnReader::ValueOf(
+    std::span<const std::uint8_t> record, const TFieldDescriptor& field) {
   if (!FieldFitsRecord(field, static_cast<std::int32_t>(record.size()))) {
     cursor_.RaiseError(LEDRA_HEADERCORRUPT, field.Name);
   }
   const bool is_null = !IsSystemField(field) && record[field.Offset] == 0;
-  column.IsNull = is_null ? 1 : 0;
   if (field.DataType == kDataTypeBlob) {
     if (!ReadBlobValue) cursor_.RaiseError(LEDRA_INVALIDFLDTYPE, field.Name);
-    const std::span<const std::uint8_t> value =
-        is_null ? std::span<const std::uint8_t>() : std::span(BlobValue(field, record));
-    const bool memo = field.SubType == kSubTypeMemo;
-    if (memo) {
-      // A memo reads as text: up to its first zero byte, with a terminator; NULL is empty.
-      const auto length = static_cast<std::int32_t>(StoredTextLength(value));
-      PutBytes(column, std::span(value.data(), static_cast<std::size_t>(length)), length + 1);
-    } else {
-      PutBytes(column, value, static_cast<std::int32_t>(value.size()));
-    }
-    return;
+    if (is_null) return {true, {}};
+    const std::span<const std::uint8_t> value(BlobValue(field, record));
+    // A memo reads as text: up to its first zero byte.
+    if (field.SubType == kSubTypeMemo) return {false, value.first(StoredTextLength(value))};
+    return {false, value};
   }
   const std::size_t offset = field.Offset + (IsSystemField(field) ? 0u : 1u);
   const std::span<const std::uint8_t> stored = record.subspan(offset, field.PhysicalSize);
-  if (field.DataType == kDataTypeString) {
-    const std::size_t length = StoredTextLength(stored);
-    PutBytes(column, stored.first(length), static_cast<std::int32_t>(length) + 1);
-    return;
+  if (field.DataType == kDataTypeString) return {is_null, stored.first(StoredTextLength(stored))};
+  return {is_null, stored};
+}
+
+void TCursorColumnReader::PutValue(const TColumnValue& value, TExpToken& column) const {
+  const TFieldDescriptor& field =
+      cursor_.GetTableFieldDesc(static_cast<std::uint16_t>(column.FieldNo));
+  column.IsNull = value.IsNull ? 1 : 0;
+  const auto length = static_cast<std::int32_t>(value.Bytes.size());
+  std::int32_t data_size = std::max<std::int32_t>(column.DataSize, field.PhysicalSize);
+  if (field.DataType == kDataTypeString ||
+      (field.DataType == kDataTypeBlob && field.SubType == kSubTypeMemo)) {
+    data_size = length + 1;  // with a terminator; a NULL memo is an empty text
+  } else if (field.DataType == kDataTypeBlob) {
+    data_size = length;
   }
-  PutBytes(column, stored, std::max<std::int32_t>(column.DataSize, field.PhysicalSize));
+  PutBytes(column, value.Bytes, data_size);
+}
+
+void TCursorColumnReader::ReadValues(std::span<const std::uint8_t> record,
+                                     std::span<const std::uint16_t> fields,
+                                     const std::function<void(const TColumnValue&)>& take) {
+  // Like a context: a BLOB read for another record never serves this one.
+  ++generation_;
+  for (const std::uint16_t field_number : fields) {
+    take(ValueOf(record, cursor_.GetTableFieldDesc(field_number)));
+  }
 }
 
 }  // namespace dbe

@@ -42,6 +42,20 @@ class TCursorColumnReader {
   // byte, a memo as text with a terminator (NULL: an empty text), a BLOB whole.
   void GetFilterColumnValue(std::span<const std::uint8_t> record, TExpToken& column);
 
+  // A field's value as a column gets it, before its data size is set: a string or memo up to
+  // its first zero byte, a BLOB whole, any other value as stored. The bytes live in the record
+  // or in the reader (until the next read of that field).
+  struct TColumnValue {
+    bool IsNull = false;
+    std::span<const std::uint8_t> Bytes;
+  };
+  // The values of the fields (by number) of one record, given to take in order; a BLOB or memo
+  // is read from its file. Raises 8962 for a field the record is too short for.
+  void ReadValues(std::span<const std::uint8_t> record, std::span<const std::uint16_t> fields,
+                  const std::function<void(const TColumnValue&)>& take);
+  // Puts the value into the column with the data size a read from the record gives it.
+  void PutValue(const TColumnValue& value, TExpToken& column) const;
+
  private:
   // A BLOB field's value as read for the record of the current context.
   struct TBlobValue {
@@ -52,6 +66,7 @@ class TCursorColumnReader {
 
   static void FillColumn(void* owner, const void* record, TExpToken& column);
   void ReadColumn(std::span<const std::uint8_t> record, TExpToken& column);
+  TColumnValue ValueOf(std::span<const std::uint8_t> record, const TFieldDescriptor& field);
   // The field's value of the record: read, unless it was read for the current context.
   const std::vector<std::uint8_t>& BlobValue(const TFieldDescriptor& field,
                                              std::span<const std::uint8_t> record);

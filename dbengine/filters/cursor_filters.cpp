@@ -460,6 +460,7 @@ bool TCursorFilters::InView(std::int32_t record_number) const {
 void TCursorFilters::UpdateFilterBitsForRecord(std::int32_t record_number,
                                                std::span<const std::uint8_t> record) {
   row_copies_.Clear();
+  DropKeptValues();
   if (!filtered_) return;
   const bool was_visible = InView(record_number);
   const bool visible = RecordPasses(record_number, record);
@@ -468,6 +469,7 @@ void TCursorFilters::UpdateFilterBitsForRecord(std::int32_t record_number,
 
 void TCursorFilters::RemoveRecordFromFilters(std::int32_t record_number) {
   row_copies_.Clear();
+  DropKeptValues();
   if (!filtered_) return;
   const bool was_visible = InView(record_number);
   RecordPasses(record_number, {});

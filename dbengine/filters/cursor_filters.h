@@ -15,6 +15,7 @@
 
 #include "dbengine/core/base/data_bitmap.h"
 #include "dbengine/core/cursor/cursor_filter_hooks.h"
+#include "dbengine/filters/column_value_cache.h"
 #include "dbengine/filters/cursor_column_reader.h"
 #include "dbengine/filters/cursor_text_host.h"
 #include "dbengine/filters/filter.h"
@@ -58,6 +59,12 @@ class TCursorFilters final : public TCursorFilterHooks {
   // through WalkInIndexOrder, with DeferKeyList.
   bool TestWhileWalking = false;
   std::int32_t WalkTestLimit = 0;
+  // On: record scans keep the column values their trees read (TColumnValueCache) and test
+  // from them while the table stays as it was (its change counters and slot count unchanged),
+  // so a view filtered again and again stops reading whole records. For a dataset's filter.
+  bool KeepValues = false;
+  // The kept values, for their figures.
+  const TColumnValueCache& KeptValues() const { return values_; }
 
   // --- The filter list -----------------------------------------------------------------------
   // A filter from the text (parsed), an already parsed tree, or a record callback, inserted
@@ -172,6 +179,7 @@ class TCursorFilters final : public TCursorFilterHooks {
   void TableChanged() override {
     stale_ = filtered_;
     row_copies_.Clear();
+    DropKeptValues();
   }
   bool PassesRemoteCallback(std::span<const std::uint8_t> record, std::int32_t value) override;
 
@@ -223,6 +231,16 @@ class TCursorFilters final : public TCursorFilterHooks {
   bool TestStoredRecord(std::int32_t slot, std::vector<std::uint8_t>& record,
                         TRecordRunReader* runs,
                         const std::function<bool(std::span<const std::uint8_t>)>& test);
+  // The kept values made ready for a scan of the tree (emptied when the table changed since
+  // they were kept); null when the scan cannot use them.
+  TColumnValueCache* KeptValuesFor(const TExpToken* tree);
+  void DropKeptValues();
+  // Whether the slot's record is there and passes the tree, from its kept row; a row not kept
+  // yet is read (TestStoredRecord) and kept when it fits.
+  bool TestKeptRecord(TColumnValueCache& values, std::int32_t slot,
+                      std::vector<std::uint8_t>& record, TRecordRunReader* runs, TExpToken& tree);
+  // Whether the values (of the kept fields, in their order) pass the tree.
+  bool EvaluateValues(std::span<const TColumnValueCache::TValue> values, TExpToken& tree);
   // Gives the table read up and takes it again (no refresh: the scan handles changes itself),
   // except while a walk stands in the index.
   void CycleReadLock();
@@ -253,6 +271,9 @@ class TCursorFilters final : public TCursorFilterHooks {
   bool building_ = false;  // a build is running: navigation keeps the last list meanwhile
   std::uint64_t list_changes_ = 0;
   double duration_seconds_ = 0;
+  TColumnValueCache values_;
+  std::optional<TTableState> values_state_;  // the table as values_ were read from it
+  std::vector<TColumnValueCache::TValue> row_values_;  // the record's values: storage reused
 };
 
 }  // namespace dbe

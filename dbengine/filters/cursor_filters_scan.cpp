@@ -13,6 +13,7 @@
 #include "dbengine/core/format/record_prefix.h"
 #include "dbengine/filters/cursor_filters.h"
 #include "dbengine/filters/record_run_reader.h"
+#include "dbengine/sql/expression_tree_search.h"
 #include "dbengine/sql/node_values.h"
 #include "dbengine/sql/value_conversion.h"
 
@@ -79,6 +80,78 @@ bool TCursorFilters::EvaluateRecordFilter(std::span<const std::uint8_t> record,
   return tree->IsNull == 0 && NormalizeBoolean(ReadWord(*tree)) != 0;
 }
 
+void TCursorFilters::DropKeptValues() {
+  values_state_.reset();
+  values_.Clear();
+}
+
+TColumnValueCache* TCursorFilters::KeptValuesFor(const TExpToken* tree) {
+  // An exclusive table's counters may lag behind its writes; computed fields are not stored.
+  if (!KeepValues || tree == nullptr || cursor_.IsRemote() || cursor_.Table() == nullptr ||
+      cursor_.Table()->Exclusive || cursor_.Fields().HasComputedFields) {
+    return nullptr;
+  }
+  std::vector<std::uint16_t> fields;
+  bool unbound = false;
+  ContainsNodeWhere(tree, [&](const TExpToken& node) {
+    if (node.Kind == kKindColumn) {
+      unbound = unbound || node.FieldNo <= 0;
+      if (node.FieldNo > 0) fields.push_back(static_cast<std::uint16_t>(node.FieldNo));
+    }
+    return false;
+  });
+  if (unbound) return nullptr;
+  const TTableState state = CurrentTableState();
+  if (values_state_ != state) {
+    values_.Clear();
+    values_state_ = state;
+  }
+  values_.Cover(fields);
+  return &values_;
+}
+
+bool TCursorFilters::EvaluateValues(std::span<const TColumnValueCache::TValue> values,
+                                    TExpToken& tree) {
+  struct TGiven {
+    TCursorFilters& filters;
+    std::span<const TColumnValueCache::TValue> values;
+  } given{*this, values};
+  const TEvaluateColumnCallback fill = [](void* owner, const void*, TExpToken& column) {
+    auto& self = *static_cast<TGiven*>(owner);
+    // Every column of the tree is kept: KeptValuesFor covered them.
+    const std::optional<std::size_t> position =
+        self.filters.values_.PositionOf(static_cast<std::uint16_t>(column.FieldNo));
+    self.filters.columns_.PutValue(self.values[*position], column);
+  };
+  EvaluateExpression(tree, TEvaluationContext{&given, &given, fill, cursor_.Locale(), Host});
+  return tree.IsNull == 0 && NormalizeBoolean(ReadWord(tree)) != 0;
+}
+
+bool TCursorFilters::TestKeptRecord(TColumnValueCache& values, std::int32_t slot,
+                                    std::vector<std::uint8_t>& record, TRecordRunReader* runs,
+                                    TExpToken& tree) {
+  if (const std::optional<TColumnValueCache::TRow> row = values.Find(slot)) {
+    if (row->Deleted()) return false;
+    row->Values(row_values_);
+    return EvaluateValues(row_values_, tree);
+  }
+  bool read = false;
+  const bool passes = TestStoredRecord(
+      slot, record, runs, [&](std::span<const std::uint8_t> bytes) {
+        read = true;
+        row_values_.clear();
+        columns_.ReadValues(bytes, values.Fields(), [&](const TColumnValueCache::TValue& value) {
+          row_values_.push_back(value);
+        });
+        // A row that does not fit is tested all the same, from the values just read.
+        values.Keep(slot, row_values_);
+        return EvaluateValues(row_values_, tree);
+      });
+  // Only a deleted record is never tested.
+  if (!read) values.KeepDeleted(slot);
+  return passes;
+}
+
 void TCursorFilters::ScanFilterRecords(TDataBitmap& bitmap, TExpToken* tree,
                                        TFilterRecordCallback callback, void* user_data,
                                        std::int32_t mode) {
@@ -98,10 +171,13 @@ void TCursorFilters::ScanFilterRecords(TDataBitmap& bitmap, TExpToken* tree,
       [&](std::span<const std::uint8_t> bytes) {
         return EvaluateRecordFilter(bytes, slot, callback, user_data, tree);
       };
+  TColumnValueCache* kept = callback == nullptr ? KeptValuesFor(tree) : nullptr;
   while (bitmap.FindNext(slot)) {
     bool passes = false;
     try {
-      passes = TestStoredRecord(slot, record, runs ? &*runs : nullptr, test);
+      passes = kept != nullptr
+                   ? TestKeptRecord(*kept, slot, record, runs ? &*runs : nullptr, *tree)
+                   : TestStoredRecord(slot, record, runs ? &*runs : nullptr, test);
     } catch (const ELEDRAEngineError& error) {
       // A record another session changed under the scan drops out of the result.
       if (error.ErrorCode() != LEDRA_KEYORRECDELETED) throw;

@@ -164,6 +164,28 @@ TEST_F(MemoFilterTest, ConditionsOverAMemoReadItsValue) {
   }
 }
 
+// Memo texts kept by one scan answer the next, and a write in between is seen.
+TEST_F(MemoFilterTest, KeptMemoValuesAnswerAsTheirRecordsDo) {
+  TCursorFilters& filters = TCursorFilters::Of(cursor_);
+  filters.KeepValues = true;
+  const std::string condition = "Lower(Body) LIKE '%http mail%' OR Body IS NULL";
+  const auto passes = [](const std::string& t) {
+    return t.empty() || t.find("http mail") != std::string::npos;
+  };
+  for (const char* step : {"kept", "from kept values"}) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(Shown(condition, false), Expected(passes));
+    EXPECT_GT(filters.KeptValues().SizeBytes(), 0);
+  }
+  Modify(3, "an http mail now");
+  Modify(5, "no longer empty");
+  Append("");
+  Delete(7);
+  EXPECT_EQ(Shown(condition, false), Expected(passes));
+  EXPECT_EQ(Shown(condition, false), Expected(passes));
+  filters.KeepValues = false;
+}
+
 TEST_F(MemoFilterTest, MemoWordsFollowAppendModifyAndDelete) {
   ExpectIndexSearchesAgree("appended");
   Append("fresh http mail window");
