@@ -21,7 +21,7 @@
 #include "dbengine/query/join_plan.h"
 #include "dbengine/query/query_plan.h"
 #include "dbengine/query/query_statement.h"
-#include "dbengine/query/result_appends.h"
+#include "dbengine/query/result_table.h"
 #include "dbengine/query/result_row.h"
 #include "dbengine/query/sub_query_values.h"
 #include "dbengine/query/top_rows.h"
@@ -37,8 +37,7 @@ class TSelectExecution {
   explicit TSelectExecution(TDataQuery& query)
       : query_(query),
         cursor_(*query.ResultCursor),
-        record_(static_cast<std::size_t>(cursor_.GetRecordSize())),
-        appends_(cursor_) {}
+        record_(static_cast<std::size_t>(cursor_.GetRecordSize())) {}
 
   void Run();
 
@@ -94,7 +93,6 @@ class TSelectExecution {
   TDataQuery& query_;
   TDataCursor& cursor_;
   std::vector<std::uint8_t> record_;
-  TResultAppends appends_;
   std::unique_ptr<TTopRows> top_rows_;
 };
 
@@ -122,7 +120,7 @@ void TSelectExecution::Append(std::vector<std::uint8_t>& record) {
     top_rows_->Offer(record);
     return;
   }
-  appends_.Append(record);
+  cursor_.AppendRecord(record, false, false, true, true, false);
 }
 
 bool TSelectExecution::TopAppliedWhileGenerating() const {
@@ -412,7 +410,6 @@ bool TSelectExecution::FinishGroupRow(std::vector<std::uint8_t>& record) {
 // including it, in the result's primary order; the groups HAVING drops still count, as the
 // totals are taken before it. The rows are read in that order and written again.
 void TSelectExecution::FinishRunningSums() {
-  appends_.Finish();
   std::vector<TResultField*> columns;
   std::vector<TAggregateState> totals;
   for (const auto& field : query_.ResultFields) {
@@ -628,9 +625,7 @@ void TSelectExecution::Run() {
   } else {
     ExecutePlain();
   }
-  appends_.Finish();
   MergeSetOperations();
-  appends_.Finish();
   if (top_rows_ != nullptr) {
     top_rows_->AppendTo(cursor_);
     top_rows_.reset();
@@ -668,15 +663,17 @@ bool TDataQuery::Execute(TDataCursor*& result) {
     return finished;
   }
   if (IdentityQuery) {
-    ResultCursor->EmptyTable();
-    std::vector<std::uint8_t> record(static_cast<std::size_t>(ResultCursor->GetRecordSize()));
-    ResultCursor->InitRecord(record);
-    TExpToken value;
-    value.DataType = kDataTypeInteger;
-    value.SetDataSize(4);
-    WriteInteger(value, Statement->Session().LastAutoInc);
-    PutNodeValue(*ResultCursor, 1, record, value);
-    ResultCursor->AppendRecord(record, false, false, true, true, false);
+    TResultTable(*this).Fill([&] {
+      ResultCursor->EmptyTable();
+      std::vector<std::uint8_t> record(static_cast<std::size_t>(ResultCursor->GetRecordSize()));
+      ResultCursor->InitRecord(record);
+      TExpToken value;
+      value.DataType = kDataTypeInteger;
+      value.SetDataSize(4);
+      WriteInteger(value, Statement->Session().LastAutoInc);
+      PutNodeValue(*ResultCursor, 1, record, value);
+      ResultCursor->AppendRecord(record, false, false, true, true, false);
+    });
     ResultCursor->SetIndexNumber(0);
     result = ResultCursor.get();
   } else if (LiveResult) {
@@ -692,7 +689,7 @@ bool TDataQuery::Execute(TDataCursor*& result) {
     const TReadBatches batches = ReadBatchesOf(SourceTables);
     for (const auto& table : SourceTables) table->Cursor->Refresh();
     WriteTablesInvolved(*this);
-    TSelectExecution(*this).Run();
+    TResultTable(*this).Fill([&] { TSelectExecution(*this).Run(); });
     result = ResultCursor.get();
   }
   RowsAffected = result->GetRecordCount();

@@ -122,8 +122,24 @@ void TResultTable::Create() {
   cursor->KeepRecordIDs = false;
   cursor->NoTriggers = true;
   cursor->CreateTable(definition, true, true);
+  if (cursor->Table() != nullptr) cursor->Table()->NoWriteRollback = true;
   query_.ResultCursor = std::move(cursor);
   query_.result_reader_ = std::make_unique<TCursorColumnReader>(*query_.ResultCursor);
+}
+
+void TResultTable::Fill(const std::function<void()>& generate) {
+  TDataCursor& cursor = *query_.ResultCursor;
+  try {
+    generate();
+  } catch (...) {
+    // A write cut short may have left a page half changed; emptying drops every cached page.
+    try {
+      cursor.EmptyTable();
+    } catch (...) {
+      // The next run empties it first anyway.
+    }
+    throw;
+  }
 }
 
 void TResultTable::DefineLiveColumns() {

@@ -1,7 +1,10 @@
 // TResultTable: the table a canned SELECT fills (its columns, primary index and file settings,
 // created as a temporary table of the session's private folder) and the field definitions a
-// live result gives its source cursor.
+// live result gives its source cursor. Only its statement sees the result table, so its writes
+// keep nothing to roll back with: a generation that fails empties it instead.
 #pragma once
+
+#include <functional>
 
 namespace dbe {
 
@@ -12,6 +15,8 @@ class TResultTable {
   explicit TResultTable(TDataQuery& query) : query_(query) {}
   // Creates the result table and opens the query's result cursor on it.
   void Create();
+  // Runs the generation of the result's rows; when it fails, the result is left empty.
+  void Fill(const std::function<void()>& generate);
   void DefineLiveColumns();
 
  private:

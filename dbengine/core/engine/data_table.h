@@ -104,6 +104,9 @@ class TDataTable final : public TTableFileOwner {
   bool ReadOnlyByAttribute = false;
   // The files carry the engine's temporary extensions.
   bool Temporary = false;
+  // Writes keep no pre-images to roll back with: for a table only its one user sees, which
+  // empties it when a write fails (a canned result).
+  bool NoWriteRollback = false;
   // The index file was created anew at open: the cursor rebuilds the indexes.
   bool IndexRebuilt = false;
   // The table's entry in the directory's lock file; nullptr for an exclusive or attribute-read-

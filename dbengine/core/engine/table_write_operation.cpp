@@ -9,6 +9,7 @@
 namespace dbe {
 
 TTableWriteOperation::TTableWriteOperation(TDataTable& table) {
+  if (table.NoWriteRollback) return;
   TBufferedFile* const files[] = {&table.DataFile(), &table.IndexFile(), &table.BlobFile()};
   for (TBufferedFile* file : files) {
     if (file->Opened && !file->KeepingPreImages()) files_[count_++] = file;

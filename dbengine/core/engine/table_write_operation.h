@@ -3,7 +3,8 @@
 // write that ends without Commit (an operating-system error, a full disk, any exception) puts
 // them all back, in the cache and on disk, so the table is exactly as before it. Changes the
 // caches held before (an exclusive cursor's unflushed writes) are kept.
-// An operation started while another runs on the table joins it: the outer one decides.
+// An operation started while another runs on the table joins it: the outer one decides. On a
+// table marked NoWriteRollback it keeps nothing and puts nothing back.
 // Requires: the caller holds the table's write lock (or has it exclusively) throughout.
 #pragma once
 

@@ -72,12 +72,7 @@ void TBufferedFile::ResetBuffers() {
 }
 
 void TBufferedFile::Empty() {
-  {
-    TFileIOGuard io(*this);
-    Seek(TBaseFile::kFromBeginning, GetDataOffset());
-    WriteBuffer(nullptr, 0);
-  }
-  if (Table.ForceBufferFlush()) FlushOS();
+  if (CutAt(GetDataOffset()) && Table.ForceBufferFlush()) FlushOS();
   Table.Written = true;
 }
 

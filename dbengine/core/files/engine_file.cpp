@@ -37,9 +37,11 @@ void TEngineFile::Open() {
   File = file;
   Handle = result;
   Opened = true;
+  known_end_ = -1;
 }
 
 void TEngineFile::Close() {
+  known_end_ = -1;
   if (Handle > 0 && File != nullptr) {
     engine_.CloseFile(File, InMemory, Handle);
     File = nullptr;
@@ -50,6 +52,7 @@ void TEngineFile::Close() {
 
 void TEngineFile::CreateFile() {
   TBaseFile* file = nullptr;
+  known_end_ = -1;
   const std::int32_t result = engine_.CreateFile(FileName, InMemory, Hidden, Temporary, file);
   CheckResult(result);
   File = file;
@@ -75,6 +78,7 @@ void TEngineFile::CopyOut(const std::string& destination_name, bool destination_
 void TEngineFile::CopyIn(const std::string& source_name, bool source_in_memory,
                          std::int32_t step, TCopyProgressCallback progress, void* user_data) {
   if (File == nullptr) RaiseFileError(LEDRA_WRITEERR);
+  known_end_ = -1;
   CheckResult(
       engine_.CopyIn(*File, Handle, step, progress, user_data, source_name, source_in_memory));
 }
@@ -91,6 +95,7 @@ void TEngineFile::CopyFromFile(TEngineFile& source, std::int64_t length, std::in
                                TCopyProgressCallback progress, void* user_data) {
   if (File == nullptr) RaiseFileError(LEDRA_WRITEERR);
   if (source.File == nullptr) RaiseFileError(LEDRA_READERR);
+  known_end_ = -1;
   CheckResult(engine_.CopyFromFile(*File, Handle, step, progress, user_data, length,
                                    *source.File, source.Handle));
 }
@@ -117,6 +122,7 @@ std::string TEngineFile::ReadString(bool no_raise) {
 }
 
 void TEngineFile::WriteBuffer(const void* buffer, std::int32_t count) {
+  known_end_ = -1;  // a failed write may have written part of it
   if (File == nullptr || engine_.WriteFails(FileName) ||
       File->Write(Handle, buffer, count) != count) {
     RaiseFileError(LEDRA_WRITEERR);
@@ -126,6 +132,17 @@ void TEngineFile::WriteBuffer(const void* buffer, std::int32_t count) {
 void TEngineFile::FlushOS() {
   // Bytes that did not reach the disk are not written, whatever the earlier writes reported.
   if (File != nullptr && !File->Flush(Handle)) RaiseFileError(LEDRA_WRITEERR);
+}
+
+bool TEngineFile::CutAt(std::int64_t offset) {
+  if (Exclusive && File != nullptr && known_end_ == offset) return false;
+  {
+    TFileIOGuard io(*this);
+    Seek(TBaseFile::kFromBeginning, offset);
+    WriteBuffer(nullptr, 0);
+  }
+  known_end_ = offset;
+  return true;
 }
 
 void TEngineFile::WriteString(const std::string& text) {

@@ -54,6 +54,10 @@ class TEngineFile {
   virtual void WriteBuffer(const void* buffer, std::int32_t count);
   // Hands the file's written bytes to the disk; a failure raises 9218 like a failed write.
   virtual void FlushOS();
+  // Ends the file at the offset; false when nothing was done because an exclusive file is
+  // known to end there already (this view cut it there and nothing was written or copied in
+  // since), which spares a temporary table emptied run after run its truncations.
+  bool CutAt(std::int64_t offset);
 
   // A length byte of min(255, length) and that many characters.
   void WriteString(const std::string& text);
@@ -89,6 +93,8 @@ class TEngineFile {
 
  private:
   TFileEngine& engine_;
+  // Where CutAt last ended the file while nothing changed it since; -1 when not known.
+  std::int64_t known_end_ = -1;
 };
 
 }  // namespace dbe

@@ -553,6 +553,40 @@ TEST_F(BufferedFileTest, BytesThatDoNotReachTheDiskAreAWriteError) {
   EXPECT_EQ(CodeOf([&] { file_.FlushOS(); }), LEDRA_WRITEERR);
 }
 
+// Emptying cuts the file back to its header. An exclusive file that this view cut there and that
+// nothing has been written to since is not cut again: nobody else can have made it longer.
+TEST_F(BufferedFileTest, EmptyingCutsTheFileUnlessAnExclusiveOneIsKnownToEndThere) {
+  struct Case {
+    const char* name;
+    bool exclusive;
+    bool write_between;
+    bool cut_again;
+  } const cases[] = {
+      {"exclusive, nothing written since", true, false, false},
+      {"exclusive, a buffer flushed since", true, true, true},
+      {"shared, nothing written since", false, false, true},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    file_.Exclusive = row.exclusive;
+    file_.Empty();
+    file_.ClearBuffers();
+    file_.last_buffer = 0;
+    EXPECT_EQ(disk_.GetSize(), kOffset);
+    if (row.write_between) {
+      Modify(1, 0x11);
+      EXPECT_TRUE(file_.FlushBuffers());
+      file_.ClearBuffers();
+      file_.last_buffer = 0;
+    }
+    disk_.writes.clear();
+    file_.Empty();
+    const Transfer cut{kOffset, 0};
+    EXPECT_EQ(disk_.writes, row.cut_again ? std::vector{cut} : std::vector<Transfer>{});
+    EXPECT_EQ(disk_.GetSize(), kOffset);
+  }
+}
+
 TEST_F(BufferedFileTest, TrimFreesDownToTheBudget) {
   file_.max_buffers = 8;
   file_.ResetBuffers();
