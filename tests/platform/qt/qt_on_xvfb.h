@@ -107,6 +107,17 @@ class QtOnXvfb : public ::testing::Test {
     }
   }
 
+  // How long a wait for a condition goes on before it gives up: a loaded machine running the
+  // sanitizers is slow, and a wait whose condition holds ends at once.
+  static constexpr std::chrono::seconds kGiveUp{30};
+
+  // Pumps until the condition holds; whether it held within kGiveUp.
+  bool PumpUntil(const std::function<bool()>& holds) {
+    bool held = false;
+    Pump(kGiveUp, [&] { return held = holds(); });
+    return held;
+  }
+
   // A screenshot of the screen's area as the display shows it, saved in the artifacts folder.
   bool ShootArea(const QRect& area, const std::string& file) const {
     return x11::SaveScreenPng(
@@ -117,6 +128,28 @@ class QtOnXvfb : public ::testing::Test {
   // The same of the window's frame.
   bool ShootFrame(const QWidget& window, const std::string& file) const {
     return ShootArea(window.frameGeometry(), file);
+  }
+
+  // Shoots the area, pumping, until two shots 300 ms apart are the same: what the views paint
+  // has settled, however late a busy machine paints. Whether it settled within kGiveUp; the
+  // last shot stays saved.
+  bool ShootAreaWhenStill(const QRect& area, const std::string& file) {
+    const std::string path = std::string(QVN_ARTIFACTS_DIR) + "/" + file;
+    std::string last;
+    auto next_shot = std::chrono::steady_clock::now();
+    return PumpUntil([&] {
+      if (std::chrono::steady_clock::now() < next_shot) return false;
+      next_shot = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+      if (!ShootArea(area, file)) return false;
+      std::ifstream shot(path, std::ios::binary);
+      std::string now(std::istreambuf_iterator<char>(shot), {});
+      const bool same = now == last;
+      last = std::move(now);
+      return same;
+    });
+  }
+  bool ShootFrameWhenStill(const QWidget& window, const std::string& file) {
+    return ShootAreaWhenStill(window.frameGeometry(), file);
   }
 
   // Presses and releases the key through XTest, with the held key (none when 0) down meanwhile.
