@@ -451,6 +451,7 @@ class TMainForm : public classlib::TForm,
   // Tab and Escape; a handled key is set to 0.
   void Item_QuickSearchEditKeyPress(char& key);
   void tvClipsSelectionChanged();
+  void tvClipsViewRowsChanged();
   void tvClipsStylesGetContentStyle(int row, classlib::TGridContentStyle& style);
   void PostFocusSearchField();
   // Now while the window is shown, else at its next show.

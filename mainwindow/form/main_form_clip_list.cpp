@@ -39,6 +39,7 @@ void TMainForm::SetupClipList() {
                       {"CreationDateTime", "Created", true}});
   tvClips.OnSelectionChanged = [this](classlib::TDBGrid&) { tvClipsSelectionChanged(); };
   tvClips.OnCellDblClick = [this](classlib::TDBGrid&, int, int) { tvClipsDblClick(); };
+  tvClips.OnViewRowsChanged = [this](classlib::TDBGrid&) { tvClipsViewRowsChanged(); };
   tvClips.OnGetContentStyle = [this](classlib::TDBGrid&, int row,
                                      classlib::TGridContentStyle& style) {
     tvClipsStylesGetContentStyle(row, style);
@@ -192,6 +193,16 @@ void TMainForm::tvClipsSelectionChanged() {
     PostTableClips();
     ClipFocusChanged();
   }
+}
+
+// The view's own filter may have hidden the clip in the panel: focus and selection go where a
+// refilter to other rows puts them (the clip again while it is listed, else the last row), and
+// the status bar counts the rows now listed.
+void TMainForm::tvClipsViewRowsChanged() {
+  if (!Initialised || ClipIsLoadingFlag || WantsQuit || SessionEnding || IsDeletingFlag) return;
+  PostTableClips();
+  TryToFixGridSelectionFocusing(currentClipIndex, false);
+  UpdateStatusBar();
 }
 
 void TMainForm::tvClipsStylesGetContentStyle(int row, classlib::TGridContentStyle& style) {

@@ -118,7 +118,9 @@ void TMainForm::ClipFocusChanged() {
   }
   ClipFocusChangePending = false;
   CurrentClipBlob.clear();
-  const bool empty = clips == nullptr || !clips->Active() || clips->IsEmpty();
+  // The grid's own filter may list none of the table's rows.
+  const bool empty = clips == nullptr || !clips->Active() || clips->IsEmpty() ||
+                     (tvClips.GridDataSource() != nullptr && tvClips.RowCount() == 0);
   ClipIsLoadingFlag = true;
   classlib::TClipPanel& panel = ClipPanel;
   if (empty) {

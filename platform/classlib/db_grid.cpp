@@ -40,6 +40,7 @@ void TDBGrid::SetViewSettings(TGridViewSettings settings) {
   if (filter_changed) ReadColumnChoices();
   if (reorders) {
     RowsChanged();
+    if (OnViewRowsChanged) OnViewRowsChanged(*this);
   } else {
     Changed();
   }

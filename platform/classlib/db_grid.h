@@ -183,6 +183,9 @@ class TDBGrid : public TControl, private TDataLink {
   std::function<void(TDBGrid&)> OnSelectionChanged;
   std::function<void(TDBGrid&, int row, TGridContentStyle&)> OnGetContentStyle;
   std::function<void(TDBGrid&, int row, int column)> OnCellDblClick;
+  // Raised after the view's own filter, sort or grouping changed the rows it lists (a header's
+  // filter list or menu, a restored layout): the owner counts and focuses anew.
+  std::function<void(TDBGrid&)> OnViewRowsChanged;
 
   void SetView(std::unique_ptr<TView> view) { view_.Set(std::move(view)); }
 

@@ -12,12 +12,28 @@
 
 #include <unistd.h>
 
+#include "wait_until.h"
+
 // Xlib after GoogleTest, whose headers its macros would break.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 namespace testing_support {
+
+// Maps the window in front and waits (up to 10 s) until the server shows it, so the input
+// focus can go to it; whether it is shown.
+inline bool MapAndWaitShown(Display* display, Window window) {
+  XMapRaised(display, window);
+  XSync(display, False);
+  return WaitUntil(
+      [&] {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(display, window, &attributes) != 0 &&
+               attributes.map_state == IsViewable;
+      },
+      10000, 10);
+}
 
 class PasteTargetWindow {
  public:
@@ -31,9 +47,7 @@ class PasteTargetWindow {
                     32, PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
     XStoreName(display_, window_, "Paste target");
     XSelectInput(display_, window_, KeyPressMask | PropertyChangeMask);
-    XMapRaised(display_, window_);
-    XSync(display_, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    shown_ = MapAndWaitShown(display_, window_);
     Focus();
   }
   ~PasteTargetWindow() {
@@ -42,7 +56,7 @@ class PasteTargetWindow {
   PasteTargetWindow(const PasteTargetWindow&) = delete;
   PasteTargetWindow& operator=(const PasteTargetWindow&) = delete;
 
-  bool Open() const { return display_ != nullptr; }
+  bool Open() const { return display_ != nullptr && shown_; }
   unsigned long Handle() const { return window_; }
   void Focus() {
     XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
@@ -181,6 +195,7 @@ class PasteTargetWindow {
 
   Display* display_;
   Window window_ = 0;
+  bool shown_ = false;
 
  private:
 

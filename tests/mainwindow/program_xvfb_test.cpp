@@ -34,9 +34,11 @@
 // Xlib after GoogleTest, whose headers its macros would break.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include "text_box_window.h"
+#include "wait_until.h"
 
 extern char** environ;
 
@@ -44,6 +46,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using testing_support::WaitUntil;
 
 constexpr std::uint32_t kWmClose = 0x0010;
 // "Программа" in UTF-8: the program must find itself and its folders under any name.
@@ -59,6 +62,29 @@ constexpr int kTreeRowHeight = 14;
 std::string ReadAll(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+int g_hotkey_grab_error = 0;
+int RecordHotkeyGrabError(Display*, XErrorEvent* event) {
+  g_hotkey_grab_error = event->error_code;
+  return 0;
+}
+
+// Whether a client of the test may grab the key with the modifiers on the root window (it lets
+// go again at once): false while the program holds it.
+bool TestClientCanGrab(Display* display, unsigned long keysym, unsigned modifiers) {
+  const KeyCode code = XKeysymToKeycode(display, keysym);
+  XSync(display, False);
+  g_hotkey_grab_error = 0;
+  auto* previous = XSetErrorHandler(RecordHotkeyGrabError);
+  XGrabKey(display, code, modifiers, DefaultRootWindow(display), False, GrabModeAsync,
+           GrabModeAsync);
+  XSync(display, False);
+  const bool granted = g_hotkey_grab_error == 0;
+  if (granted) XUngrabKey(display, code, modifiers, DefaultRootWindow(display));
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  return granted;
 }
 
 class ProgramOnXvfb : public ::testing::Test {
@@ -118,36 +144,43 @@ class ProgramOnXvfb : public ::testing::Test {
 
   // The viewable top-level window of the title, waiting up to timeout_ms.
   desktop::WindowHandle FindWindow(const std::string& title, int timeout_ms) {
-    x11::X11Desktop desktop(server_->display_name());
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    do {
-      for (const desktop::WindowHandle window : desktop.windows().TopLevelWindows()) {
-        if (desktop.windows().WindowText(window) == title) return window;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (Clock::now() < deadline);
-    return desktop::kNoWindow;
+    desktop::WindowHandle found = desktop::kNoWindow;
+    WaitUntil(
+        [&] {
+          const std::vector<desktop::WindowHandle> titled = WindowsTitled(title);
+          if (!titled.empty()) found = titled.front();
+          return found != desktop::kNoWindow;
+        },
+        timeout_ms);
+    return found;
   }
 
   // Whether no viewable top-level window of the title is left within timeout_ms.
   bool WaitForNoWindow(const std::string& title, int timeout_ms) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!WindowsTitled(title).empty()) {
-      if (Clock::now() >= deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
+    return WaitUntil([&] { return WindowsTitled(title).empty(); }, timeout_ms);
   }
 
   // Whether the operations log holds the text within timeout_ms.
   bool WaitForLogText(const std::string& text, int timeout_ms) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (ReadAll(folder_ / "OperationsLog.txt").find(text) == std::string::npos) {
-      if (Clock::now() >= deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return WaitUntil(
+        [&] { return ReadAll(folder_ / "OperationsLog.txt").find(text) != std::string::npos; },
+        timeout_ms, 20);
   }
+
+  // Whether the program holds the key with the modifiers within timeout_ms.
+  bool WaitForHotkeyGrab(unsigned long keysym, unsigned modifiers, int timeout_ms) {
+    Display* display = XOpenDisplay(server_->display_name().c_str());
+    if (display == nullptr) return false;
+    const bool grabbed = WaitUntil(
+        [&] { return !TestClientCanGrab(display, keysym, modifiers); }, timeout_ms, 250);
+    XCloseDisplay(display);
+    return grabbed;
+  }
+
+  // Whether the delayed start-up ran within its give-up time: it registers the hotkeys (the
+  // quick-paste one is Ctrl+Alt+Q) and then, in the same step, joins the clipboard watch and
+  // shows the window.
+  bool WaitForStartupDone() { return WaitForHotkeyGrab(XK_q, ControlMask | Mod1Mask, 60000); }
 
   // How long a program asked to quit may take to save and end: a sanitized build on a busy
   // machine takes many seconds after a large paste.
@@ -155,31 +188,32 @@ class ProgramOnXvfb : public ::testing::Test {
 
   // The program's exit status once it ended within timeout_ms; -1 otherwise.
   int WaitForExit(int timeout_ms) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    do {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (Clock::now() < deadline);
-    return -1;
+    int exit_status = -1;
+    WaitUntil(
+        [&] {
+          int status = 0;
+          if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+          pid_ = -1;
+          exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+          return true;
+        },
+        timeout_ms, 20);
+    return exit_status;
   }
 
   // Whether a file of the program's database holds the text within timeout_ms: the capture
   // that stored it has been written.
   bool WaitForDatabaseText(const std::string& text, int timeout_ms) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    do {
-      for (const auto& entry : fs::directory_iterator(folder_ / "Database")) {
-        if (entry.is_regular_file() && ReadAll(entry.path()).find(text) != std::string::npos) {
-          return true;
-        }
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    } while (Clock::now() < deadline);
-    return false;
+    return WaitUntil(
+        [&] {
+          for (const auto& entry : fs::directory_iterator(folder_ / "Database")) {
+            if (entry.is_regular_file() && ReadAll(entry.path()).find(text) != std::string::npos) {
+              return true;
+            }
+          }
+          return false;
+        },
+        timeout_ms, 100);
   }
 
   // Copies (through copy) until a database file holds stored: a copy made while the program is
@@ -219,25 +253,69 @@ class ProgramOnXvfb : public ::testing::Test {
       }
       return state;
     };
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     auto last = files_state();
     auto unchanged_since = Clock::now();
-    while (Clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      auto now = files_state();
-      if (now != last) {
-        last = std::move(now);
-        unchanged_since = Clock::now();
-      } else if (Clock::now() - unchanged_since >= std::chrono::milliseconds(quiet_ms)) {
-        return true;
-      }
-    }
-    return false;
+    return WaitUntil(
+        [&] {
+          auto now = files_state();
+          if (now == last) return Clock::now() - unchanged_since >= std::chrono::milliseconds(quiet_ms);
+          last = std::move(now);
+          unchanged_since = Clock::now();
+          return false;
+        },
+        timeout_ms, 100);
   }
 
   void Screenshot(desktop::Rect rect, const std::string& name) {
     const std::string path = std::string(QVN_ARTIFACTS_DIR) + "/" + name;
     EXPECT_TRUE(x11::SaveScreenPng(server_->display_name(), rect, path)) << path;
+  }
+
+  // The area's pixels as the display shows them (the part on the screen); empty when they
+  // could not be read.
+  std::string AreaPixels(desktop::Rect rect) {
+    Display* display = XOpenDisplay(server_->display_name().c_str());
+    if (display == nullptr) return {};
+    const int screen = DefaultScreen(display);
+    rect.left = std::max(rect.left, 0);
+    rect.top = std::max(rect.top, 0);
+    rect.right = std::min(rect.right, DisplayWidth(display, screen));
+    rect.bottom = std::min(rect.bottom, DisplayHeight(display, screen));
+    std::string pixels;
+    if (rect.Width() > 0 && rect.Height() > 0) {
+      if (XImage* image = XGetImage(display, DefaultRootWindow(display), rect.left, rect.top,
+                                    static_cast<unsigned>(rect.Width()),
+                                    static_cast<unsigned>(rect.Height()), AllPlanes, ZPixmap)) {
+        pixels.assign(image->data, static_cast<std::size_t>(image->bytes_per_line) * image->height);
+        XDestroyImage(image);
+      }
+    }
+    XCloseDisplay(display);
+    return pixels;
+  }
+
+  // Saves the area's screenshot once what the program paints there has settled, however late
+  // a busy machine paints it: two looks 300 ms apart are the same, and not of one colour (a
+  // window not yet painted shows as black).
+  void ScreenshotWhenStill(desktop::Rect rect, const std::string& name) {
+    // The display's pixels are 32-bit.
+    const auto one_colour = [](const std::string& pixels) {
+      for (std::size_t at = 4; at + 4 <= pixels.size(); at += 4) {
+        if (pixels.compare(at, 4, pixels, 0, 4) != 0) return false;
+      }
+      return true;
+    };
+    std::string last;
+    const bool still = WaitUntil(
+        [&] {
+          std::string now = AreaPixels(rect);
+          const bool same = !now.empty() && now == last && !one_colour(now);
+          last = std::move(now);
+          return same;
+        },
+        30000, 300);
+    EXPECT_TRUE(still) << name << ": the screen kept changing, or showed nothing";
+    Screenshot(rect, name);
   }
 
   // The clip table as the stopped program left it: whether it verifies clean, and the asked
@@ -280,10 +358,10 @@ TEST_F(ProgramOnXvfb, ShowsItsWindowHidesOnCloseAndQuitsOnTheExitMessage) {
   StartProgram();
   const desktop::WindowHandle window = FindWindow("Quillvane", 20000);
   ASSERT_NE(window, desktop::kNoWindow) << "no window titled Quillvane";
-  std::this_thread::sleep_for(std::chrono::milliseconds(2000));  // let it paint
+  ASSERT_TRUE(WaitForStartupDone()) << "the start-up did not register the hotkeys";
   const auto rect = x11::WindowRect(server_->display_name(), window);
   ASSERT_TRUE(rect.has_value());
-  Screenshot(*rect, "quillvane_main_window.png");
+  ScreenshotWhenStill(*rect, "quillvane_main_window.png");
 
   // The first start creates the clip tables, which under a sanitizer and a busy machine may
   // still run when the close arrives: the hide is waited for, not timed.
@@ -313,23 +391,40 @@ TEST_F(ProgramOnXvfb, StartupMessagesPopUpAtTheWorkAreasCornerAndCloseByThemselv
   ASSERT_NE(window, desktop::kNoWindow);
   const desktop::WindowHandle toast = FindWindow("QVN: Quillvane", 5000);
   ASSERT_NE(toast, desktop::kNoWindow) << "no popup";
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   // Xvfb has no panel: the popups stack up from the bottom-right corner of the 1280 x 1024
-  // screen, one pixel above its edge.
-  int lowest_bottom = 0;
-  for (const desktop::WindowHandle popup : WindowsTitled("QVN: Quillvane")) {
-    const auto rect = x11::WindowRect(server_->display_name(), popup);
-    ASSERT_TRUE(rect.has_value());
-    EXPECT_EQ(rect->right, 1280);
-    EXPECT_EQ(rect->Height(), 120);
-    lowest_bottom = std::max(lowest_bottom, rect->bottom);
+  // screen, one pixel above its edge. A popup may still be on its way in when first seen.
+  const auto popup_rects = [&] {
+    std::vector<desktop::Rect> rects;
+    for (const desktop::WindowHandle popup : WindowsTitled("QVN: Quillvane")) {
+      if (const auto rect = x11::WindowRect(server_->display_name(), popup)) rects.push_back(*rect);
+    }
+    return rects;
+  };
+  const auto lowest_bottom = [](const std::vector<desktop::Rect>& rects) {
+    int lowest = 0;
+    for (const desktop::Rect& rect : rects) lowest = std::max(lowest, rect.bottom);
+    return lowest;
+  };
+  std::vector<desktop::Rect> placed;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        placed = popup_rects();
+        return !placed.empty() && lowest_bottom(placed) == 1024 - 1 &&
+               std::all_of(placed.begin(), placed.end(), [](const desktop::Rect& rect) {
+                 return rect.right == 1280 && rect.Height() == 120;
+               });
+      },
+      10000))
+      << "the popups did not settle at the corner";
+  for (const desktop::Rect& rect : placed) {
+    EXPECT_EQ(rect.right, 1280);
+    EXPECT_EQ(rect.Height(), 120);
   }
-  EXPECT_EQ(lowest_bottom, 1024 - 1);
-  Screenshot(desktop::Rect{1280 - 400, 1024 - 400, 1280, 1024}, "quillvane_toast.png");
+  EXPECT_EQ(lowest_bottom(placed), 1024 - 1);
+  ScreenshotWhenStill(desktop::Rect{1280 - 400, 1024 - 400, 1280, 1024}, "quillvane_toast.png");
   Screenshot(desktop::Rect{0, 0, 1280, 1024}, "quillvane_screen.png");
   // 4 s at full size, then each slides out and closes.
-  std::this_thread::sleep_for(std::chrono::milliseconds(6000));
-  EXPECT_TRUE(WindowsTitled("QVN: Quillvane").empty()) << "a popup stayed";
+  EXPECT_TRUE(WaitForNoWindow("QVN: Quillvane", 30000)) << "a popup stayed";
   x11::PostProgramMessage(server_->display_name(), window, kWmClose, 98, 99);
   EXPECT_EQ(WaitForExit(kExitTimeoutMs), 0);
 }
@@ -346,9 +441,7 @@ class SourceWindow {
     XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL,
                     32, PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
     XStoreName(display_, window_, "Source window");
-    XMapRaised(display_, window_);
-    XSync(display_, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    shown_ = testing_support::MapAndWaitShown(display_, window_);
     XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
     XSync(display_, False);
   }
@@ -358,9 +451,12 @@ class SourceWindow {
   SourceWindow(const SourceWindow&) = delete;
   SourceWindow& operator=(const SourceWindow&) = delete;
 
+  bool Shown() const { return shown_; }
+
  private:
   Display* display_;
   Window window_ = 0;
+  bool shown_ = false;
 };
 
 TEST_F(ProgramOnXvfb, TextCopiedWithXclipBecomesOneClipShownInThePanel) {
@@ -368,9 +464,10 @@ TEST_F(ProgramOnXvfb, TextCopiedWithXclipBecomesOneClipShownInThePanel) {
   StartProgram();
   const desktop::WindowHandle window = FindWindow("Quillvane", 20000);
   ASSERT_NE(window, desktop::kNoWindow);
-  // Past the second after the watch was joined.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  // A copy in the second after the watch was joined is passed over: the copy is repeated.
+  ASSERT_TRUE(WaitForStartupDone()) << "the start-up did not register the hotkeys";
   SourceWindow source(server_->display_name());
+  ASSERT_TRUE(source.Shown()) << "the source window did not show";
   const std::string text = "Copied on the virtual display 7q4z";
   ASSERT_TRUE(CopyTextUntilStored(text)) << text;
   // The same text again: a duplicate the program recognises.
@@ -378,18 +475,26 @@ TEST_F(ProgramOnXvfb, TextCopiedWithXclipBecomesOneClipShownInThePanel) {
   ASSERT_TRUE(WaitForDatabaseQuiet(1500, 30000)) << "the program kept writing";
   const auto rect = x11::WindowRect(server_->display_name(), window);
   ASSERT_TRUE(rect.has_value());
-  Screenshot(*rect, "quillvane_captured_text.png");
+  ScreenshotWhenStill(*rect, "quillvane_captured_text.png");
   // A picture: stored as a file named with its size, shown on the image tab.
   const auto picture = testing_support::RunXclip(
       server_->display_name(), {"-selection", "clipboard", "-t", "image/png", "-i"},
       ReadAll(fs::path(QVN_SOURCE_DIR) / "tools/samples/sample_picture.png"), [] {});
   ASSERT_EQ(picture.exit_code, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-  Screenshot(*rect, "quillvane_captured_picture.png");
   std::vector<std::string> pictures;
-  for (const auto& entry : fs::recursive_directory_iterator(folder_ / "Database" / "Files")) {
-    if (entry.is_regular_file()) pictures.push_back(entry.path().filename().string());
-  }
+  const auto list_pictures = [&] {
+    pictures.clear();
+    std::error_code error;
+    for (fs::recursive_directory_iterator entry(folder_ / "Database" / "Files", error), end;
+         !error && entry != end; entry.increment(error)) {
+      if (entry->is_regular_file(error)) pictures.push_back(entry->path().filename().string());
+    }
+    return !pictures.empty();
+  };
+  EXPECT_TRUE(WaitUntil(list_pictures, 30000, 100)) << "the picture was not stored as a file";
+  ASSERT_TRUE(WaitForDatabaseQuiet(1500, 30000)) << "the program kept writing";
+  ScreenshotWhenStill(*rect, "quillvane_captured_picture.png");
+  list_pictures();
   ASSERT_EQ(pictures.size(), 1u);
   EXPECT_NE(pictures[0].find("_120x80_"), std::string::npos) << pictures[0];
   x11::PostProgramMessage(server_->display_name(), window, kWmClose, 98, 99);
@@ -414,8 +519,9 @@ TEST_F(ProgramOnXvfb, KilledOutrightAfterCapturesItLosesNoneOfThem) {
   StartProgram();
   const desktop::WindowHandle window = FindWindow("Quillvane", 20000);
   ASSERT_NE(window, desktop::kNoWindow);
-  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  ASSERT_TRUE(WaitForStartupDone()) << "the start-up did not register the hotkeys";
   SourceWindow source(server_->display_name());
+  ASSERT_TRUE(source.Shown()) << "the source window did not show";
   // Each text is copied until the program has written it to its database files.
   std::vector<std::string> texts;
   for (int copy = 0; copy < 4; ++copy) {
@@ -461,19 +567,20 @@ TEST_F(ProgramOnXvfb, ClickingAGroupInTheTreeMakesItTheCurrentGroup) {
   StartProgram();
   const desktop::WindowHandle window = FindWindow("Quillvane", 20000);
   ASSERT_NE(window, desktop::kNoWindow);
-  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  ASSERT_TRUE(WaitForStartupDone()) << "the start-up did not register the hotkeys";
   const auto rect = x11::WindowRect(server_->display_name(), window);
   ASSERT_TRUE(rect.has_value());
+  ScreenshotWhenStill(*rect, "quillvane_group_tree_start.png");
   // "All", the only top group, is the tree's first row; Right expands it.
   const std::string x = std::to_string(rect->left + kTreeRowX);
   ASSERT_EQ(RunXdotool(server_->display_name(),
                        {"mousemove", "--sync", x, std::to_string(rect->top + kTreeFirstRowY),
                         "click", "1", "sleep", "0.3", "key", "Right"}),
             0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  // The click and the key have been taken once the window stops changing.
+  ScreenshotWhenStill(*rect, "quillvane_group_tree_expanded.png");
   const desktop::Rect status{rect->left, rect->bottom - 22, rect->left + 300, rect->bottom};
   Screenshot(status, "quillvane_group_tree_status_before.png");
-  Screenshot(*rect, "quillvane_group_tree_expanded.png");
   // The second row is All's first child, "Clipboard" (Index 2).
   ASSERT_EQ(RunXdotool(server_->display_name(),
                        {"mousemove", "--sync", x,
@@ -483,13 +590,12 @@ TEST_F(ProgramOnXvfb, ClickingAGroupInTheTreeMakesItTheCurrentGroup) {
   // A busy program may take a while to show the new group.
   const std::string artifacts = QVN_ARTIFACTS_DIR;
   const std::string before = ReadAll(artifacts + "/quillvane_group_tree_status_before.png");
-  const auto deadline = Clock::now() + std::chrono::seconds(30);
-  bool changed = false;
-  while (!changed && Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Screenshot(status, "quillvane_group_tree_status_after.png");
-    changed = ReadAll(artifacts + "/quillvane_group_tree_status_after.png") != before;
-  }
+  const bool changed = WaitUntil(
+      [&] {
+        Screenshot(status, "quillvane_group_tree_status_after.png");
+        return ReadAll(artifacts + "/quillvane_group_tree_status_after.png") != before;
+      },
+      30000, 300);
   EXPECT_TRUE(changed) << "the status bar did not change";
   Screenshot(*rect, "quillvane_group_tree.png");
   x11::PostProgramMessage(server_->display_name(), window, kWmClose, 98, 99);
@@ -501,29 +607,6 @@ TEST_F(ProgramOnXvfb, ClickingAGroupInTheTreeMakesItTheCurrentGroup) {
   ASSERT_NE(line, std::string::npos) << settings;
   const std::string value = settings.substr(line, settings.find('\n', line) - line);
   EXPECT_NE(value.find("*2"), std::string::npos) << value;
-}
-
-int g_hotkey_grab_error = 0;
-int RecordHotkeyGrabError(Display*, XErrorEvent* event) {
-  g_hotkey_grab_error = event->error_code;
-  return 0;
-}
-
-// Whether a client of the test may grab the key with the modifiers on the root window (it lets
-// go again at once): false while the program holds it.
-bool TestClientCanGrab(Display* display, unsigned long keysym, unsigned modifiers) {
-  const KeyCode code = XKeysymToKeycode(display, keysym);
-  XSync(display, False);
-  g_hotkey_grab_error = 0;
-  auto* previous = XSetErrorHandler(RecordHotkeyGrabError);
-  XGrabKey(display, code, modifiers, DefaultRootWindow(display), False, GrabModeAsync,
-           GrabModeAsync);
-  XSync(display, False);
-  const bool granted = g_hotkey_grab_error == 0;
-  if (granted) XUngrabKey(display, code, modifiers, DefaultRootWindow(display));
-  XSync(display, False);
-  XSetErrorHandler(previous);
-  return granted;
 }
 
 // Whether a top-level window of the display is a shown override-redirect popup (a menu).
@@ -551,13 +634,10 @@ TEST_F(ProgramOnXvfb, DefaultHotkeysAreTheProgramsAndShowHideTogglesTheWindow) {
   if (RunXdotool(server_->display_name(), {"version"}) != 0) GTEST_SKIP() << "no xdotool";
   StartProgram();
   ASSERT_NE(FindWindow("Quillvane", 20000), desktop::kNoWindow);
+  // The delayed start-up registers them: Ctrl+Alt+Q (quick paste), with NumLock too.
+  EXPECT_TRUE(WaitForStartupDone()) << "Ctrl+Alt+Q is not the program's";
   Display* display = XOpenDisplay(server_->display_name().c_str());
   ASSERT_NE(display, nullptr);
-  // The delayed start-up registers them: Ctrl+Alt+Q (quick paste), with NumLock too.
-  const auto deadline = Clock::now() + std::chrono::seconds(15);
-  while (TestClientCanGrab(display, XK_q, ControlMask | Mod1Mask) && Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
   EXPECT_FALSE(TestClientCanGrab(display, XK_q, ControlMask | Mod1Mask));
   EXPECT_FALSE(TestClientCanGrab(display, XK_q, ControlMask | Mod1Mask | Mod2Mask | LockMask));
   EXPECT_FALSE(TestClientCanGrab(display, XK_w, ControlMask | Mod1Mask));
@@ -573,22 +653,19 @@ TEST_F(ProgramOnXvfb, DefaultHotkeysAreTheProgramsAndShowHideTogglesTheWindow) {
   // A press while the hide still runs only beeps (one hotkey action at a time), as a user
   // would find, so the press is repeated a few times on a slow machine.
   desktop::WindowHandle window = desktop::kNoWindow;
-  for (int press = 0; press < 4 && window == desktop::kNoWindow; ++press) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  for (int press = 0; press < 6 && window == desktop::kNoWindow; ++press) {
     ASSERT_EQ(RunXdotool(server_->display_name(), {"key", "ctrl+alt+w"}), 0);
-    window = FindWindow("Quillvane", 4000);
+    window = FindWindow("Quillvane", 5000);
   }
   EXPECT_NE(window, desktop::kNoWindow) << "the hotkey did not show the window again";
   // The quick-paste hotkey opens the quick-paste menu; Escape closes it and the program
   // carries on.
   ASSERT_EQ(RunXdotool(server_->display_name(), {"key", "ctrl+alt+q"}), 0);
-  const auto menu_deadline = Clock::now() + std::chrono::seconds(10);
-  while (!AnyMappedPopup(server_->display_name()) && Clock::now() < menu_deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_TRUE(AnyMappedPopup(server_->display_name())) << "no quick-paste menu showed";
+  EXPECT_TRUE(WaitUntil([&] { return AnyMappedPopup(server_->display_name()); }, 10000, 100))
+      << "no quick-paste menu showed";
   ASSERT_EQ(RunXdotool(server_->display_name(), {"key", "Escape"}), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(WaitUntil([&] { return !AnyMappedPopup(server_->display_name()); }, 10000, 100))
+      << "Escape left the quick-paste menu open";
   EXPECT_EQ(WaitForExit(0), -1);
   if (window != desktop::kNoWindow) {
     x11::PostProgramMessage(server_->display_name(), window, kWmClose, 98, 99);
@@ -608,7 +685,7 @@ TEST_F(ProgramOnXvfb, SpellcheckOnTheClipMemoOpensTheSpellingDialog) {
   StartProgram();
   const desktop::WindowHandle window = FindWindow("Quillvane", 20000);
   ASSERT_NE(window, desktop::kNoWindow);
-  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  ASSERT_TRUE(WaitForStartupDone()) << "the start-up did not register the hotkeys";
   ASSERT_TRUE(CopyTextUntilStored("The qick brown fox"));
   const std::string id = std::to_string(window);
   // The menu opens first; its accelerator letter then picks the item. A busy program may miss
@@ -617,7 +694,7 @@ TEST_F(ProgramOnXvfb, SpellcheckOnTheClipMemoOpensTheSpellingDialog) {
   for (int attempt = 0; attempt < 3 && dialog == desktop::kNoWindow; ++attempt) {
     ASSERT_EQ(RunXdotool(server_->display_name(), {"windowfocus", "--sync", id}), 0);
     ASSERT_EQ(RunXdotool(server_->display_name(), {"key", "alt+e"}), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    if (!WaitUntil([&] { return AnyMappedPopup(server_->display_name()); }, 10000, 100)) continue;
     ASSERT_EQ(RunXdotool(server_->display_name(), {"key", "p"}), 0);
     dialog = FindWindow("Spelling", 10000);
     if (dialog == desktop::kNoWindow) {
@@ -627,10 +704,9 @@ TEST_F(ProgramOnXvfb, SpellcheckOnTheClipMemoOpensTheSpellingDialog) {
   ASSERT_NE(dialog, desktop::kNoWindow) << "no spelling dialog";
   EXPECT_TRUE(RunXdotool(server_->display_name(), {"search", "--onlyvisible", "--name", "Spelling"}) == 0)
       << "the spelling dialog is not shown";
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const auto rect = x11::WindowRect(server_->display_name(), dialog);
   ASSERT_TRUE(rect.has_value());
-  Screenshot(*rect, "quillvane_program_spelling_dialog.png");
+  ScreenshotWhenStill(*rect, "quillvane_program_spelling_dialog.png");
   Screenshot(desktop::Rect{0, 0, 1280, 1024}, "quillvane_spelling_screen.png");
   // The dialog, shown from within the menu's command, takes input: its C&hange takes the
   // suggestion, which ends the check.
@@ -659,15 +735,8 @@ TEST_F(ProgramOnXvfb, TheSpellingHotkeyCorrectsTheTextOfAnotherProgramsWindow) {
   StartProgram();
   const desktop::WindowHandle window = FindWindow("Quillvane", 20000);
   ASSERT_NE(window, desktop::kNoWindow);
-  Display* display = XOpenDisplay(display_name.c_str());
-  ASSERT_NE(display, nullptr);
   // The delayed start-up registers the hotkeys.
-  const auto deadline = Clock::now() + std::chrono::seconds(15);
-  while (TestClientCanGrab(display, XK_s, ControlMask | Mod1Mask) && Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_FALSE(TestClientCanGrab(display, XK_s, ControlMask | Mod1Mask));
-  XCloseDisplay(display);
+  ASSERT_TRUE(WaitForHotkeyGrab(XK_s, ControlMask | Mod1Mask, 60000)) << "Ctrl+Alt+S is not the program's";
 
   testing_support::TextBoxWindow box(display_name, "The qick brown fox");
   ASSERT_TRUE(box.Open());
@@ -685,12 +754,11 @@ TEST_F(ProgramOnXvfb, TheSpellingHotkeyCorrectsTheTextOfAnotherProgramsWindow) {
   ASSERT_TRUE(box.Serve([&] { return shown_titled("Spelling"); }, 30000))
       << "no spelling dialog";
   EXPECT_EQ(box.Copies(), 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const std::vector<desktop::WindowHandle> dialogs = WindowsTitled("Spelling");
   ASSERT_EQ(dialogs.size(), 1u);
   const auto rect = x11::WindowRect(display_name, dialogs.front());
   ASSERT_TRUE(rect.has_value());
-  Screenshot(*rect, "quillvane_spell_hotkey_dialog.png");
+  ScreenshotWhenStill(*rect, "quillvane_spell_hotkey_dialog.png");
   ASSERT_EQ(RunXdotool(display_name,
                        {"windowfocus", "--sync", std::to_string(dialogs.front()), "key", "alt+h"}),
             0);
@@ -741,7 +809,7 @@ class PasteOnXvfb : public ProgramOnXvfb {
     StartProgram();
     window_ = FindWindow("Quillvane", 20000);
     ASSERT_NE(window_, desktop::kNoWindow);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    ASSERT_TRUE(WaitForStartupDone()) << "the start-up did not register the hotkeys";
     target_ = std::make_unique<testing_support::PasteTargetWindow>(server_->display_name());
     ASSERT_TRUE(target_->Open());
   }
@@ -770,11 +838,10 @@ class PasteOnXvfb : public ProgramOnXvfb {
   // Double-clicks the list's row (0 is the top) after a screenshot of the window, and waits
   // until the target window has received Ctrl+V.
   void PasteRow(int row, const std::string& screenshot) {
-    // The list shows the new row at its next refresh.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The list shows the new row at its next refresh, after which the window stays still.
     const auto rect = x11::WindowRect(server_->display_name(), window_);
     ASSERT_TRUE(rect.has_value());
-    Screenshot(*rect, screenshot);
+    ScreenshotWhenStill(*rect, screenshot);
     // The list's first row sits 108 pixels below the window's top, in the grid panel's middle;
     // a row is about 22 pixels high. A busy program may list the row only after the first
     // double click: then it is clicked again (a second paste of the same clip changes nothing
@@ -823,13 +890,14 @@ TEST_F(PasteOnXvfb, AFiveMegabyteClipIsServedInIncrementsByteExact) {
   // A busy program may still be putting a repeated pick on the clipboard (it owns none while it
   // does, so it refuses): ask again until it serves. Five megabytes in increments under the
   // sanitizers on a loaded machine: a generous limit.
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
   std::optional<std::string> pasted;
-  while (!pasted && std::chrono::steady_clock::now() < give_up) {
-    pasted = target_->ReadClipboard("UTF8_STRING", 60000);
-    if (!pasted) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
-  ASSERT_TRUE(pasted.has_value());
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        pasted = target_->ReadClipboard("UTF8_STRING", 60000);
+        return pasted.has_value();
+      },
+      120000, 200))
+      << "the program did not serve the clip";
   EXPECT_EQ(pasted->size(), text.size());
   EXPECT_TRUE(*pasted == text);
   Quit();

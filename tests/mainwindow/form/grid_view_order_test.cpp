@@ -100,5 +100,51 @@ TEST_F(GridViewOrderTest, TheGridsOwnFilterNarrowsTheListAndTakesNewClipsIn) {
   EXPECT_EQ(main.tvClips.ShownRowCount(), 8);
 }
 
+// A column's filter choice changes the rows the grid lists: the status bar counts the rows
+// shown, and the clip panel shows a shown clip (the focused clip while the filter lets it
+// through, else the last row) or nothing when no row is left.
+TEST_F(GridViewOrderTest, AColumnFilterKeepsTheStatusCountAndThePanelOnShownRows) {
+  auto program = StartWithClips(OrderSet());
+  mainwindow::TMainForm& main = *program->main;
+  ASSERT_TRUE(main.UpdateFilteredView(false));
+  using TKind = classlib::TColumnFilterChoice::TKind;
+  constexpr std::size_t kApplicationColumn = 4;
+  ASSERT_EQ(main.tvClips.Columns()[kApplicationColumn].FieldName, "Application");
+  const struct {
+    const char* name;
+    classlib::TColumnFilterChoice choice;
+    std::vector<std::int32_t> listed;
+    std::int32_t current;  // 0: the panel is empty
+    std::string status;    // "": no count, no selection
+  } rows[] = {
+      {"hides the focused clip", {TKind::Value, "Mail"}, {1, 3}, 3,
+       "ClipTitle:  fig  |  2 rows  |  1 selected"},
+      {"lets the focused clip through", {TKind::Value, "shell"}, {2, 5}, 5,
+       "ClipTitle:    |  2 rows  |  1 selected"},
+      {"hides every clip", {TKind::Value, "Word"}, {}, 0, ""},
+      {"blanks", {TKind::Blanks, {}}, {}, 0, ""},
+      {"all rows", {TKind::All, {}}, {1, 2, 3, 4, 5}, 5,
+       "ClipTitle:    |  5 rows  |  1 selected"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    main.tvClips.SetColumnFilter(kApplicationColumn, {TKind::All, {}});
+    ClickRow(*program, 4);
+    ASSERT_EQ(main.GetCurrentClipIndex(), 5);
+    main.tvClips.SetColumnFilter(kApplicationColumn, row.choice);
+    EXPECT_EQ(ListedIndexes(*program), row.listed);
+    EXPECT_EQ(main.GetCurrentClipIndex(), row.current);
+    EXPECT_EQ(main.ClipPanel.MemoRichEdit.Text(), row.current == 0 ? "" : std::to_string(row.current));
+    if (row.current != 0) EXPECT_EQ(FocusedIndex(*program), row.current);
+    const std::string& status = main.StatusBar.Panel(0).Text;
+    if (row.status.empty()) {
+      EXPECT_EQ(status.rfind("Group:  ", 0), 0u) << status;
+      EXPECT_EQ(status.find(" rows"), std::string::npos) << status;
+    } else {
+      EXPECT_EQ(status, row.status);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace testing_support

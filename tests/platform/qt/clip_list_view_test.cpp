@@ -106,10 +106,13 @@ TEST_F(ClipListOnXvfb, TypingNarrowsTheListAndTheSelectedClipShowsItsMarks) {
   Pump(std::chrono::milliseconds(300), [&] { return box->hasFocus(); });
 
   x11::X11Desktop desktop(server_->display_name());
-  for (const char letter : std::string("AMBER")) {
-    desktop.keyboard().SendKey(static_cast<desktop::VirtualKey>(letter), desktop::KeyDirection::kDown);
-    desktop.keyboard().SendKey(static_cast<desktop::VirtualKey>(letter), desktop::KeyDirection::kUp);
-    Pump(std::chrono::milliseconds(60));
+  const std::string typed = "AMBER";
+  for (std::size_t at = 0; at < typed.size(); ++at) {
+    const auto letter = static_cast<desktop::VirtualKey>(typed[at]);
+    desktop.keyboard().SendKey(letter, desktop::KeyDirection::kDown);
+    desktop.keyboard().SendKey(letter, desktop::KeyDirection::kUp);
+    ASSERT_TRUE(PumpUntil([&] { return box->text().size() == static_cast<qsizetype>(at + 1); }))
+        << "the box did not take " << typed[at];
   }
   Pump(std::chrono::seconds(3), [&] {
     return main->GetQuickFilterText() == "amber" && !main->IsFilterUpdatePending();
@@ -130,10 +133,14 @@ TEST_F(ClipListOnXvfb, TypingNarrowsTheListAndTheSelectedClipShowsItsMarks) {
   EXPECT_EQ(table->model()->rowCount(), static_cast<int>(expected.size()));
 
   table->selectRow(1);
-  Pump(std::chrono::milliseconds(600));
+  // The panel shows the clip at once; its search marks follow the highlight timer.
+  const classlib::TRichMemo& memo_model = main->ClipPanel.MemoRichEdit;
+  PumpUntil([&] {
+    return main->GetCurrentClipIndex() == expected[1] && !memo_model.Marks().empty() &&
+           memo->extraSelections().size() == static_cast<qsizetype>(memo_model.Marks().size());
+  });
   const std::string text = clips[static_cast<std::size_t>(expected[1] - 1)].text;
   EXPECT_EQ(main->GetCurrentClipIndex(), expected[1]);
-  const classlib::TRichMemo& memo_model = main->ClipPanel.MemoRichEdit;
   EXPECT_EQ(memo_model.Text(), text);
   EXPECT_FALSE(memo_model.Marks().empty());
   EXPECT_EQ(memo->extraSelections().size(), static_cast<qsizetype>(memo_model.Marks().size()));
@@ -141,14 +148,7 @@ TEST_F(ClipListOnXvfb, TypingNarrowsTheListAndTheSelectedClipShowsItsMarks) {
     EXPECT_EQ(mark.cursor.selectedText().toLower().toStdString(), "amber");
   }
 
-  Pump(std::chrono::milliseconds(300));
-  const QRect frame = box->window()->frameGeometry();
-  const std::string path = std::string(QVN_ARTIFACTS_DIR) + "/quillvane_clip_list_filtered.png";
-  EXPECT_TRUE(x11::SaveScreenPng(server_->display_name(),
-                                 desktop::Rect{frame.left(), frame.top(), frame.right() + 1,
-                                               frame.bottom() + 1},
-                                 path))
-      << path;
+  EXPECT_TRUE(ShootFrameWhenStill(*box->window(), "quillvane_clip_list_filtered.png"));
 
   // Ctrl+F in the memo goes to the highlight box; anywhere else, to the search box.
   const auto press_ctrl_f = [&] {
@@ -204,10 +204,19 @@ TEST_F(ClipListOnXvfb, AClipMovedToTheTopLeavesNoEmptyRow) {
   ASSERT_TRUE(main->UpdateFilteredView(false));
   QTableView* table = FindWidget<QTableView>("tvClips");
   ASSERT_NE(table, nullptr);
-  Pump(std::chrono::milliseconds(300));
-  ASSERT_EQ(table->model()->rowCount(), 2);
+  const auto titles = [&] {
+    QStringList shown;
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+      shown << table->model()->index(row, 0).data().toString();
+    }
+    return shown;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return titles() == QStringList{"older", "newer"}; }))
+      << titles().join('|').toStdString();
   main->UpdateDateOfClipOnPaste(1);
-  Pump(std::chrono::milliseconds(500));
+  // The moved clip takes the next Index, so the list shows it last.
+  PumpUntil([&] { return titles().mid(0, 2) == QStringList{"newer", "older"}; });
+  EXPECT_EQ(titles(), (QStringList{"newer", "older"}));
   EXPECT_EQ(main->tvClips.RowCount(), 2);
   EXPECT_EQ(table->model()->rowCount(), 2);
   // The status line still counts the rows.

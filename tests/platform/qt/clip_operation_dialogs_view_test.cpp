@@ -41,14 +41,15 @@ class ClipOperationDialogsOnXvfb : public testing_support::QtOnXvfb {
     WhenOperationDialogShows(dialog_name, [&](QWidget& dialog) {
       check(dialog);
       // Once painted: the first show's paint comes with the next turns of Qt's loop.
-      QTimer::singleShot(300, [&, shown = &dialog] {
+      testing_support::WhenHolds([shown = &dialog] { return testing_support::ShownOnScreen(*shown); },
+                                 [&, shown = &dialog] {
         const QRect frame = shown->frameGeometry();
         saved = x11::SaveScreenPng(server_->display_name(),
                                    desktop::Rect{frame.left(), frame.top(), frame.right() + 1,
                                                  frame.bottom() + 1},
                                    std::string(QVN_ARTIFACTS_DIR) + "/" + shot);
         if (auto* push = shown->findChild<QPushButton*>(button)) push->click();
-      });
+      }, "the dialog did not show on the screen");
     });
     run();
     return saved;

@@ -68,7 +68,9 @@ TEST_F(EditGroupDialogOnXvfb, ShowsTheIconsAndTakesAHotkey) {
     }
     combo->showPopup();
     // Once painted: the first show's paint comes with the next turns of Qt's loop.
-    QTimer::singleShot(300, [&, shown = &dialog, combo] {
+    testing_support::WhenHolds([shown = &dialog, combo] {
+      return testing_support::ShownOnScreen(*shown) && testing_support::ShownOnScreen(*combo->view());
+    }, [&, shown = &dialog, combo] {
       const QRect frame = shown->frameGeometry().united(combo->view()->window()->frameGeometry());
       shot = x11::SaveScreenPng(server_->display_name(),
                                 desktop::Rect{frame.left(), frame.top(), frame.right() + 1,
@@ -76,7 +78,7 @@ TEST_F(EditGroupDialogOnXvfb, ShowsTheIconsAndTakesAHotkey) {
                                 std::string(QVN_ARTIFACTS_DIR) + "/quillvane_edit_group_dialog.png");
       combo->hidePopup();
       if (auto* ok = shown->findChild<QPushButton*>("ButtonOk")) ok->click();
-    });
+    }, "the dialog or its icon list did not show");
   });
   EXPECT_EQ(form.ShowModal(), classlib::mrOk);
   EXPECT_TRUE(shot);

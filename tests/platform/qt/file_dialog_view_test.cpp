@@ -77,10 +77,11 @@ TEST_F(FileDialogOnXvfb, ATypedNameIsSavedAndReplacingAsksFirst) {
     title = dialog->windowTitle();
     offered = name->text();
     name->setText("clips");
-    QTimer::singleShot(300, [&, dialog, buttons] {
+    testing_support::WhenHolds([dialog] { return testing_support::ShownOnScreen(*dialog); },
+                               [&, dialog, buttons] {
       dialog_shot = SaveFileDialogShot(*dialog, shot_name);
       buttons->button(QDialogButtonBox::Save)->click();
-    });
+    }, "the file dialog did not show on the screen");
     return true;
   };
   QString finished_caption;
@@ -117,7 +118,7 @@ TEST_F(FileDialogOnXvfb, ATypedNameIsSavedAndReplacingAsksFirst) {
     auto* box = qobject_cast<QMessageBox*>(&modal);
     if (box == nullptr) return false;
     question = box->text();
-    QTimer::singleShot(300, [&, box] {
+    testing_support::WhenHolds([box] { return testing_support::ShownOnScreen(*box); }, [&, box] {
       question_shot = SaveFileDialogShot(*box, "quillvane_file_dialog_replace.png");
       box->button(QMessageBox::No)->click();
       WhenModalWindowShows([](QWidget& again) {
@@ -126,7 +127,7 @@ TEST_F(FileDialogOnXvfb, ATypedNameIsSavedAndReplacingAsksFirst) {
         dialog->reject();
         return true;
       });
-    });
+    }, "the question did not show on the screen");
     return true;
   });
   main->ExportClipsWithDialog(true, "");

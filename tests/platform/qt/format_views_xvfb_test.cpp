@@ -103,6 +103,11 @@ class FormatViewsOnXvfb : public testing_support::QtOnXvfb {
     main_->RestoreFromTray();
   }
 
+  // Whether the start-up's refilter, which loads the clip panel anew, has run.
+  bool WaitForStartupRefilter() {
+    return PumpUntil([&] { return main_->IsStartupComplete() && !main_->IsFilterUpdatePending(); });
+  }
+
   void TearDown() override {
     options_.reset();
     main_.reset();
@@ -129,7 +134,7 @@ TEST_F(FormatViewsOnXvfb, InterrogatorOpensFromTheToolsMenu) {
   StartProgram();
   ASSERT_TRUE(main_->GetInitialized());
   // The start-up's delayed work on the clip panel is done before the test sets its clip.
-  Pump(std::chrono::seconds(2));
+  ASSERT_TRUE(WaitForStartupRefilter());
   // The clip shown in the clip panel: text kept in its row, rich text, HTML and a picture.
   capture::KvClipBlob& blob = main_->CurrentClipBlob;
   desktop::ClipboardFormatRegistry& formats = platform_->Formats();
@@ -153,7 +158,11 @@ TEST_F(FormatViewsOnXvfb, InterrogatorOpensFromTheToolsMenu) {
   blob.setClipIndex(main_->GetCurrentClipIndex());
   main_->ClipboardBlobForm->SpeedButtonMonitorSelected.SetDown(true);
   main_->MainMenuToolbar.Find("ItemLaunchBlobInterrogator")->Click();
-  Pump(std::chrono::milliseconds(500));
+  PumpUntil([] {
+    QWidget* shown = VisibleTopLevel("ClipboardBlobForm");
+    auto* chunks = shown != nullptr ? shown->findChild<QTreeWidget*>("ListViewChunks") : nullptr;
+    return chunks != nullptr && chunks->topLevelItemCount() == 4;
+  });
   QWidget* window = VisibleTopLevel("ClipboardBlobForm");
   ASSERT_NE(window, nullptr);
   auto* list = window->findChild<QTreeWidget*>("ListViewChunks");
@@ -164,7 +173,12 @@ TEST_F(FormatViewsOnXvfb, InterrogatorOpensFromTheToolsMenu) {
   EXPECT_TRUE(SaveShot(server_->display_name(), *window, "quillvane_blob_interrogator.png"));
   // The user picks the rich text row: its page becomes the one shown.
   list->setCurrentItem(list->topLevelItem(1));
-  Pump(std::chrono::milliseconds(300));
+  const auto page_shown = [window](const char* page) {
+    auto* tabs = window->findChild<QTabWidget*>("PageControl");
+    return tabs != nullptr && tabs->currentWidget() != nullptr &&
+           tabs->currentWidget()->objectName() == QLatin1String(page);
+  };
+  PumpUntil([&] { return page_shown("TabSheetRichText"); });
   mainwindow::TClipboardBlobForm& form = *main_->ClipboardBlobForm;
   EXPECT_EQ(form.ListViewChunks.ItemIndex(), 1);
   EXPECT_EQ(form.PageControl.ActivePage(), &form.TabSheetRichText);
@@ -176,7 +190,7 @@ TEST_F(FormatViewsOnXvfb, InterrogatorOpensFromTheToolsMenu) {
   EXPECT_NE(rich->toPlainText().toStdString().find("Quarterly report"), std::string::npos);
   EXPECT_TRUE(SaveShot(server_->display_name(), *window, "quillvane_blob_interrogator_rtf.png"));
   list->setCurrentItem(list->topLevelItem(3));
-  Pump(std::chrono::milliseconds(300));
+  PumpUntil([&] { return page_shown("TabSheetImage"); });
   EXPECT_EQ(pages->currentWidget()->objectName().toStdString(), "TabSheetImage");
   EXPECT_TRUE(SaveShot(server_->display_name(), *window, "quillvane_blob_interrogator_image.png"));
 }
@@ -199,7 +213,8 @@ TEST_F(FormatViewsOnXvfb, RuleEditorOpensFromTheOptionsRuleList) {
         formats->setText("CF_TEXT, CF_UNICODETEXT");
         emit formats->textEdited(formats->text());
       }
-      QTimer::singleShot(300, [&, editor_widget = &editor] {
+      testing_support::WhenHolds([editor_widget = &editor] { return testing_support::ShownOnScreen(*editor_widget); },
+                                 [&, editor_widget = &editor] {
         editor_shot = SaveShot(server_->display_name(), *editor_widget, "quillvane_rule_editor.png");
         // The editor's own "&OK" ends it; the view adds no second pair of buttons.
         EXPECT_EQ(editor_widget->findChild<QPushButton*>("ButtonOk"), nullptr);
@@ -208,16 +223,18 @@ TEST_F(FormatViewsOnXvfb, RuleEditorOpensFromTheOptionsRuleList) {
         EXPECT_EQ(ok->text().toStdString(), "&OK");
         EXPECT_EQ(editor_widget->findChild<QPushButton*>("BitBtn1")->text().toStdString(), "Cancel");
         ok->click();
-      });
+      }, "the rule editor did not show on the screen");
     });
-    QTimer::singleShot(100, [&, dialog_widget = &dialog] {
+    testing_support::WhenHolds([dialog_widget = &dialog] { return testing_support::ShownOnScreen(*dialog_widget); },
+                               [&, dialog_widget = &dialog] {
       options_->PopupMenuAdvancedRules.Find("ItemAddRule")->Click();
-      QTimer::singleShot(400, [&, dialog_widget] {
+      testing_support::WhenHolds([] { return VisibleTopLevel("AdvancedRuleForm") == nullptr; },
+                                 [&, dialog_widget] {
         list_shot = SaveShot(server_->display_name(), *dialog_widget, "quillvane_options_rule_list.png");
         // Accept keeps the new rule (Cancel would bring the stored rules back).
         dialog_widget->findChild<QPushButton*>("ButtonOk")->click();
-      });
-    });
+      }, "the rule editor did not close");
+    }, "the options dialog did not show on the screen");
   });
   main_->OptionsItemClick();
   EXPECT_TRUE(editor_shot);
@@ -245,30 +262,41 @@ TEST_F(FormatViewsOnXvfb, HtmlPreviewRunsNoScriptAndMakesNoRequest) {
   panel.PageControlClipView.SetActivePage(&panel.TabSheetHtmlPreview);
   panel.EmbeddedWBHtmlPreview.LoadFromStrings(page);
   panel.Changed();
-  Pump(std::chrono::milliseconds(1500));
-  auto* preview = VisibleTopLevel("MainForm")->findChild<QTextBrowser*>("EmbeddedWBHtmlPreview");
+  const auto find_preview = [] {
+    QWidget* window = VisibleTopLevel("MainForm");
+    return window != nullptr ? window->findChild<QTextBrowser*>("EmbeddedWBHtmlPreview") : nullptr;
+  };
+  PumpUntil([&] {
+    QTextBrowser* shown = find_preview();
+    return shown != nullptr && shown->toPlainText().contains(QStringLiteral("Preview"));
+  });
+  QTextBrowser* preview = find_preview();
   ASSERT_NE(preview, nullptr);
   const std::string shown = preview->toPlainText().toStdString();
   EXPECT_NE(shown.find("Preview"), std::string::npos);
   EXPECT_EQ(shown.find("SCRIPT RAN"), std::string::npos);
   // A click on the link is refused with the warning (a message box the test closes), and
   // still nothing connects.
-  QTimer::singleShot(300, [] {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (top->inherits("QMessageBox") && top->isVisible()) {
-        if (auto* ok = top->findChild<QPushButton*>()) ok->click();
-      }
-    }
-  });
+  bool warned = false;
+  testing_support::WhenShown(
+      []() -> QWidget* {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+          if (top->inherits("QMessageBox") && top->isVisible()) return top;
+        }
+        return nullptr;
+      },
+      [&](QWidget& box) {
+        warned = true;
+        if (auto* ok = box.findChild<QPushButton*>()) ok->click();
+      });
   emit preview->anchorClicked(QUrl(QString::fromStdString(base + "/link")));
-  Pump(std::chrono::milliseconds(500));
+  EXPECT_TRUE(PumpUntil([&] { return warned; })) << "no warning for the link";
   EXPECT_NE(preview->toPlainText().toStdString().find("Preview"), std::string::npos);
   // The preview's tab in front for the screenshot (the empty clip panel hides it otherwise).
   panel.TabSheetHtmlPreview.SetTabVisible(true);
   panel.PageControlClipView.SetActivePage(&panel.TabSheetHtmlPreview);
   panel.Changed();
-  Pump(std::chrono::milliseconds(300));
-  EXPECT_TRUE(SaveShot(server_->display_name(), *VisibleTopLevel("MainForm"), "quillvane_html_preview.png"));
+  EXPECT_TRUE(ShootFrameWhenStill(*VisibleTopLevel("MainForm"), "quillvane_html_preview.png"));
   EXPECT_EQ(server.Connections(), 0);
 }
 
@@ -286,14 +314,16 @@ TEST_F(FormatViewsOnXvfb, InterrogatorsCloseBoxHidesItsForm) {
   // A later capture or selection refreshes nothing and shows no window again.
   main_->RefreshBlobFormFromClipboard();
   main_->ClipboardBlobForm->RefreshClipBlob();
-  Pump(std::chrono::milliseconds(300));
+  // Whatever those posted has run once the loop is drained.
+  loop_.ProcessMessages();
+  EXPECT_FALSE(main_->ClipboardBlobForm->Visible());
   EXPECT_EQ(VisibleTopLevel("ClipboardBlobForm"), nullptr);
 }
 
 TEST_F(FormatViewsOnXvfb, ClipImageZoomCaptionAndMemoWordWrap) {
   StartProgram();
   ASSERT_TRUE(main_->GetInitialized());
-  Pump(std::chrono::seconds(2));
+  ASSERT_TRUE(WaitForStartupRefilter());
   const std::string picture = app_dir_ + "large_picture.bmp";
   testing_support::WriteBmp(picture, 1600, 1200, [](int x, int y) {
     return testing_support::Rgb{static_cast<std::uint8_t>(x / 7), static_cast<std::uint8_t>(y / 5),
@@ -420,8 +450,10 @@ TEST_F(FormatViewsOnXvfb, ClipImageZoomsWithCtrlWheelAndScrollsByDragging) {
   EXPECT_EQ(scroll->horizontalScrollBar()->value(), across - 40);
   EXPECT_EQ(scroll->verticalScrollBar()->value(), std::max(0, down - 30));
   // A resize keeps the user's zoom instead of fitting again.
+  const int viewport_width = scroll->viewport()->width();
   window->resize(window->width() - 40, window->height());
-  Pump(std::chrono::milliseconds(500));
+  EXPECT_TRUE(PumpUntil([&] { return scroll->viewport()->width() != viewport_width; }))
+      << "the resize did not reach the picture's view";
   EXPECT_DOUBLE_EQ(view.Zoom, fitted * 1.953125);
 }
 

@@ -76,8 +76,10 @@ TEST_F(FormattingDialogOnXvfb, OpensFromTheMainWindowPreviewsLiveAndAccepts) {
     if (!found.isEmpty()) tree->setCurrentItem(found.front());
     dialog.findChild<QGroupBox*>("ChangeCaseCheckGroupBox")->setChecked(true);
     dialog.findChild<QCheckBox*>("RadioButtonUppercase")->setChecked(true);
-    QTimer::singleShot(300, [&, dialog_widget = &dialog] {
-      preview_text = dialog_widget->findChild<QPlainTextEdit*>("PreviewRichEdit")->toPlainText();
+    auto* preview = dialog.findChild<QPlainTextEdit*>("PreviewRichEdit");
+    testing_support::WhenHolds([preview] { return preview->toPlainText() == QStringLiteral("HELLO. I THINK\nSO"); },
+                               [&, dialog_widget = &dialog, preview] {
+      preview_text = preview->toPlainText();
       has_status_bar = dialog_widget->findChild<QStatusBar*>("StatusBar") != nullptr;
       if (auto* bar = dialog_widget->findChild<QMenuBar*>()) {
         for (QAction* action : bar->actions()) menus += action->text() + QLatin1Char('|');
@@ -88,7 +90,7 @@ TEST_F(FormattingDialogOnXvfb, OpensFromTheMainWindowPreviewsLiveAndAccepts) {
           desktop::Rect{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1},
           std::string(QVN_ARTIFACTS_DIR) + "/quillvane_formatting_dialog.png");
       dialog_widget->findChild<QPushButton*>("AcceptButton")->click();
-    });
+    }, "the preview did not turn upper case");
   });
   std::string text = "  hello. i think\nso  ";
   EXPECT_TRUE(main->ExecuteFormattingOnText(text));
@@ -117,7 +119,10 @@ TEST_F(FormattingDialogOnXvfb, ThePreviewWrapsAndTakesTheFixedFontAsItsBoxesSay)
     family_before = preview->font().family();
     dialog.findChild<QCheckBox*>("CheckBoxWordWrap")->setChecked(true);
     dialog.findChild<QCheckBox*>("CheckBoxFixedFont")->setChecked(true);
-    QTimer::singleShot(300, [&, dialog_widget = &dialog, preview] {
+    testing_support::WhenHolds([preview] {
+      return preview->lineWrapMode() == QPlainTextEdit::WidgetWidth &&
+             preview->font().family() == QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    }, [&, dialog_widget = &dialog, preview] {
       wrap_after = preview->lineWrapMode();
       family_after = preview->font().family();
       const QRect frame = dialog_widget->frameGeometry();
@@ -126,7 +131,7 @@ TEST_F(FormattingDialogOnXvfb, ThePreviewWrapsAndTakesTheFixedFontAsItsBoxesSay)
           desktop::Rect{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1},
           std::string(QVN_ARTIFACTS_DIR) + "/quillvane_formatting_preview_wrapped.png");
       dialog_widget->findChild<QPushButton*>("AcceptButton")->click();
-    });
+    }, "the preview did not wrap in the fixed font");
   });
   std::string text;
   for (int word = 0; word < 40; ++word) text += "wrapping words ";
@@ -170,7 +175,8 @@ TEST_F(FormattingDialogOnXvfb, UserToolsMenuListsTheToolsFileAndOpensToolOptions
       return;
     }
     bar->setActiveAction(tools);
-    QTimer::singleShot(400, [&, dialog_widget = &dialog, tools] {
+    testing_support::WhenHolds([tools] { return tools->menu()->isVisible() && !tools->menu()->actions().isEmpty(); },
+                               [&, dialog_widget = &dialog, tools] {
       QMenu* menu = tools->menu();
       for (QAction* action : menu->actions()) items << (action->isSeparator() ? "-" : action->text());
       menu_shot = SaveUserToolsShot(server_->display_name(),
@@ -181,17 +187,19 @@ TEST_F(FormattingDialogOnXvfb, UserToolsMenuListsTheToolsFileAndOpensToolOptions
       WhenUserToolsWindowShows("ToolsManagerEditor_Form", [&](QWidget& options) {
         if (auto* list = options.findChild<QTreeWidget*>("ListView1")) listed = list->topLevelItemCount();
         help_enabled = options.findChild<QPushButton*>("ButtonHelp")->isEnabled();
-        QTimer::singleShot(300, [&, shown = &options] {
+        testing_support::WhenHolds([shown = &options] { return testing_support::ShownOnScreen(*shown); },
+                                   [&, shown = &options] {
           options_shot = SaveUserToolsShot(server_->display_name(), shown->frameGeometry(),
                                            "quillvane_user_tools_options.png");
           shown->findChild<QPushButton*>("ButtonCancel")->click();
-        });
+        }, "the user tools' options did not show on the screen");
       });
       configure->trigger();
-      QTimer::singleShot(100, [dialog_widget] {
-        dialog_widget->findChild<QPushButton*>("AcceptButton")->click();
-      });
-    });
+      testing_support::WhenHolds(
+          [] { return testing_support::VisibleTopLevel("ToolsManagerEditor_Form") == nullptr; },
+          [dialog_widget] { dialog_widget->findChild<QPushButton*>("AcceptButton")->click(); },
+          "the user tools' options did not close");
+    }, "the User Tools menu did not open");
   });
   std::string text = "text";
   EXPECT_TRUE(main->ExecuteFormattingOnText(text));

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTableView>
 
 #include <chrono>
@@ -62,7 +64,7 @@ class GridFilterGroupOnXvfb : public testing_support::QtOnXvfb {
   bool ShowWithClips(mainwindow::TMainForm& main,
                      const std::vector<testing_support::ClipRow>& rows) {
     main.Show();
-    Pump(seconds(20), [&] { return main.GetInitialized(); });
+    PumpUntil([&] { return main.GetInitialized(); });
     if (!main.GetInitialized()) return false;
     main.Show();
     dbc::TLEDRATable& clips = main.Store()->TableClips;
@@ -93,7 +95,7 @@ class GridFilterGroupOnXvfb : public testing_support::QtOnXvfb {
     QMouseEvent press(QEvent::MouseButtonPress, at, header.viewport()->mapToGlobal(at),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(header.viewport(), &press);
-    Pump(seconds(10), [&] { return chosen; });
+    PumpUntil([&] { return chosen; });
     EXPECT_TRUE(chosen) << item.toStdString() << " not in: " << offered.join('|').toStdString();
   }
 };
@@ -111,11 +113,11 @@ TEST_F(GridFilterGroupOnXvfb, FilterListNarrowsRowsAndHeaderDraggedToTheBoxGroup
   ASSERT_TRUE(table && group_box);
   auto* header = dynamic_cast<qtview::GridHeader*>(table->horizontalHeader());
   ASSERT_NE(header, nullptr);
-  Pump(seconds(10), [&] { return table->isVisible() && table->model()->rowCount() == 4; });
+  PumpUntil([&] { return table->isVisible() && table->model()->rowCount() == 4; });
   ASSERT_EQ(GridRowTexts(*table), (QStringList{"pear", "apple", "fig", "plum"}));
   // "Band Config" shows the group-by box and turns on the filter buttons and column grouping.
   main.MainMenuToolbar.Find("ItemBandConfig")->Click();
-  Pump(seconds(10), [&] { return group_box->isVisible(); });
+  PumpUntil([&] { return group_box->isVisible(); });
   ASSERT_TRUE(main.tvClips.ViewSettings().ColumnFiltering);
 
   int application = -1;
@@ -127,15 +129,29 @@ TEST_F(GridFilterGroupOnXvfb, FilterListNarrowsRowsAndHeaderDraggedToTheBoxGroup
   ASSERT_GE(application, 0);
   ChooseInFilterList(*header, application, QStringLiteral("Mail"),
                      "quillvane_grid_filter_list.png");
-  Pump(seconds(5), [&] { return GridRowTexts(*table) == QStringList{"pear", "fig"}; });
+  PumpUntil([&] { return GridRowTexts(*table) == QStringList{"pear", "fig"}; });
   EXPECT_EQ(GridRowTexts(*table), (QStringList{"pear", "fig"}));
   EXPECT_EQ(main.tvClips.ViewSettings().Filter, "Application = 'Mail'");
   // The list's button did not sort.
   EXPECT_TRUE(main.tvClips.ViewSettings().SortField.empty());
+  // The panel's clip (plum) is filtered away: the last listed clip takes its place, and the
+  // status bar counts the rows listed.
+  QStatusBar* status = table->window()->findChild<QStatusBar*>();
+  auto* memo = FindGridWidget<QPlainTextEdit>("MemoRichEdit");
+  ASSERT_TRUE(status && memo);
+  QLabel* status_text = status->findChildren<QLabel*>().value(0);
+  ASSERT_NE(status_text, nullptr);
+  const QString fig_status = QStringLiteral("ClipTitle:  fig  |  2 rows  |  1 selected");
+  PumpUntil([&] { return status_text->text() == fig_status && memo->toPlainText() == "fig"; });
+  EXPECT_EQ(status_text->text(), fig_status);
+  EXPECT_EQ(memo->toPlainText(), QStringLiteral("fig"));
+  EXPECT_EQ(main.GetCurrentClipIndex(), 3);
+  EXPECT_EQ(table->currentIndex().row(), 1);
   SaveArea(table->window()->frameGeometry(), "quillvane_grid_filtered.png");
   ChooseInFilterList(*header, application, QStringLiteral("(All)"), "");
-  Pump(seconds(5), [&] { return table->model()->rowCount() == 4; });
+  PumpUntil([&] { return table->model()->rowCount() == 4; });
   EXPECT_EQ(main.tvClips.ViewSettings().Filter, "");
+  EXPECT_EQ(status_text->text(), QStringLiteral("ClipTitle:  fig  |  4 rows  |  1 selected"));
   // The header's menu clears a filter too.
   ChooseInFilterList(*header, application, QStringLiteral("(Non blanks)"), "");
   EXPECT_EQ(main.tvClips.ViewSettings().Filter, "Application IS NOT NULL");
@@ -161,23 +177,23 @@ TEST_F(GridFilterGroupOnXvfb, FilterListNarrowsRowsAndHeaderDraggedToTheBoxGroup
              header->height() / 2));
   pointer.MoveTo(from.x(), from.y());
   pointer.Press(x11::X11Pointer::Button::kLeft);
-  Pump(seconds(5), [] { return (QApplication::mouseButtons() & Qt::LeftButton) != 0; });
+  PumpUntil([] { return (QApplication::mouseButtons() & Qt::LeftButton) != 0; });
   const QPoint past = from + QPoint(QApplication::startDragDistance() + 4, 0);
   pointer.MoveTo(past.x(), past.y());
-  Pump(seconds(5), [&] { return QWidget::mouseGrabber() == header->viewport(); });
+  PumpUntil([&] { return QWidget::mouseGrabber() == header->viewport(); });
   const QPoint box = group_box->mapToGlobal(group_box->rect().center());
   for (int step = 1; step <= 4; ++step) {
     const QPoint at = past + (box - past) * step / 4;
     pointer.MoveTo(at.x(), at.y());
   }
-  Pump(seconds(5), [&] { return header->viewport()->cursor().shape() == Qt::DragMoveCursor; });
+  PumpUntil([&] { return header->viewport()->cursor().shape() == Qt::DragMoveCursor; });
   pointer.Release(x11::X11Pointer::Button::kLeft);
-  Pump(seconds(10), [&] { return main.tvClips.ViewSettings().GroupField == "Application"; });
+  PumpUntil([&] { return main.tvClips.ViewSettings().GroupField == "Application"; });
   ASSERT_EQ(main.tvClips.ViewSettings().GroupField, "Application");
   const QStringList grouped{QStringLiteral("\u25BE Application: Editor (1)"), "plum",
                             QStringLiteral("\u25BE Application: Mail (2)"), "pear", "fig",
                             QStringLiteral("\u25BE Application: Shell (1)"), "apple"};
-  Pump(seconds(5), [&] { return GridRowTexts(*table) == grouped; });
+  PumpUntil([&] { return GridRowTexts(*table) == grouped; });
   EXPECT_EQ(GridRowTexts(*table), grouped);
   EXPECT_EQ(table->columnSpan(2, 0), table->model()->columnCount());
   EXPECT_EQ(group_box->text(), QStringLiteral("Grouped by: Application"));
@@ -191,10 +207,10 @@ TEST_F(GridFilterGroupOnXvfb, FilterListNarrowsRowsAndHeaderDraggedToTheBoxGroup
   const QStringList folded{QStringLiteral("\u25BE Application: Editor (1)"), "plum",
                            QStringLiteral("\u25B8 Application: Mail (2)"),
                            QStringLiteral("\u25BE Application: Shell (1)"), "apple"};
-  Pump(seconds(10), [&] { return GridRowTexts(*table) == folded; });
+  PumpUntil([&] { return GridRowTexts(*table) == folded; });
   EXPECT_EQ(GridRowTexts(*table), folded);
   table->selectRow(4);
-  Pump(seconds(5), [&] { return main.GetCurrentClipIndex() == 2; });
+  PumpUntil([&] { return main.GetCurrentClipIndex() == 2; });
   EXPECT_EQ(main.GetCurrentClipIndex(), 2);
   SaveArea(table->window()->frameGeometry(), "quillvane_grid_grouped.png");
   main.Hide();
@@ -216,28 +232,28 @@ TEST_F(GridFilterGroupOnXvfb, LeftAndRightFoldAndOpenAGroupFromTheKeyboard) {
   main.tvClips.SetViewSettings(settings);
   const QStringList open{QStringLiteral("\u25BE Application: Mail (2)"), "pear", "fig",
                          QStringLiteral("\u25BE Application: Shell (1)"), "apple"};
-  Pump(seconds(10), [&] { return table->isVisible() && GridRowTexts(*table) == open; });
+  PumpUntil([&] { return table->isVisible() && GridRowTexts(*table) == open; });
   ASSERT_EQ(GridRowTexts(*table), open);
   table->setFocus();
   table->setCurrentIndex(table->model()->index(2, 0));
-  Pump(seconds(5), [&] { return main.tvClips.CellText(main.tvClips.FocusedRow(), 2) == "fig"; });
+  PumpUntil([&] { return main.tvClips.CellText(main.tvClips.FocusedRow(), 2) == "fig"; });
   const auto press = [&](Qt::Key key) {
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(table, &event);
   };
   press(Qt::Key_Left);
-  Pump(seconds(5), [&] { return table->currentIndex().row() == 0; });
+  PumpUntil([&] { return table->currentIndex().row() == 0; });
   EXPECT_EQ(table->currentIndex().row(), 0) << "the Mail header row";
   EXPECT_EQ(main.tvClips.FocusedGroup(), 0);
   press(Qt::Key_Left);
   const QStringList folded{QStringLiteral("\u25B8 Application: Mail (2)"),
                            QStringLiteral("\u25BE Application: Shell (1)"), "apple"};
-  Pump(seconds(5), [&] { return GridRowTexts(*table) == folded; });
+  PumpUntil([&] { return GridRowTexts(*table) == folded; });
   EXPECT_EQ(GridRowTexts(*table), folded);
   EXPECT_EQ(table->currentIndex().row(), 0) << "the cursor stays on the header row";
   SaveArea(table->window()->frameGeometry(), "quillvane_grid_folded_by_key.png");
   press(Qt::Key_Right);
-  Pump(seconds(5), [&] { return GridRowTexts(*table) == open; });
+  PumpUntil([&] { return GridRowTexts(*table) == open; });
   EXPECT_EQ(GridRowTexts(*table), open);
   main.Hide();
 }

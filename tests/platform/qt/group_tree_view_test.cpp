@@ -85,7 +85,7 @@ class GroupTreeOnXvfb : public testing_support::QtOnXvfb {
       pointer.MoveTo(at.x(), at.y());
     }
     last_ = to;
-    return WaitFor(condition);
+    return PumpUntil(condition);
   }
 
   void Drop(x11::X11Pointer& pointer) {
@@ -96,22 +96,7 @@ class GroupTreeOnXvfb : public testing_support::QtOnXvfb {
     });
   }
 
-  bool WaitFor(const std::function<bool()>& condition) {
-    Pump(seconds(10), condition);
-    return condition();
-  }
-
   QPoint last_;
-
-  void SaveWindow(QWidget& widget, const std::string& name) {
-    const QRect frame = widget.window()->frameGeometry();
-    const std::string path = std::string(QVN_ARTIFACTS_DIR) + "/" + name;
-    EXPECT_TRUE(x11::SaveScreenPng(server_->display_name(),
-                                   desktop::Rect{frame.left(), frame.top(), frame.right() + 1,
-                                                 frame.bottom() + 1},
-                                   path))
-        << path;
-  }
 };
 
 TEST_F(GroupTreeOnXvfb, TheTreeShowsTheOptionsFont) {
@@ -127,14 +112,13 @@ TEST_F(GroupTreeOnXvfb, TheTreeShowsTheOptionsFont) {
   program.options->Button_GroupTreeFont.SetFont(TFont{"DejaVu Serif", 16, fpDefault, fsBold, 0x800000});
   program.options->acCheckGroupBoxCustomizeFonts.SetChecked(true);
   main.ApplyColorsAndFonts();
-  EXPECT_TRUE(WaitFor([&] { return tree->font().pointSize() == 16 && tree->font().bold(); }));
+  EXPECT_TRUE(PumpUntil([&] { return tree->font().pointSize() == 16 && tree->font().bold(); }));
   EXPECT_NE(plain_size, 16);
   EXPECT_EQ(tree->palette().color(QPalette::Text).rgb() & 0xFFFFFF, 0x000080u) << "its colour too";
-  Pump(std::chrono::milliseconds(200));
-  SaveWindow(*tree, "quillvane_group_tree_font.png");
+  EXPECT_TRUE(ShootFrameWhenStill(*tree->window(), "quillvane_group_tree_font.png"));
   program.options->acCheckGroupBoxCustomizeFonts.SetChecked(false);
   main.ApplyColorsAndFonts();
-  EXPECT_TRUE(WaitFor([&] { return tree->font().pointSize() == plain_size; }));
+  EXPECT_TRUE(PumpUntil([&] { return tree->font().pointSize() == plain_size; }));
   program.options.reset();
   program.main.reset();
 }
@@ -162,7 +146,7 @@ TEST_F(GroupTreeOnXvfb, DragsClipsAndGroupsOntoTheTreeAndPopsUpItsMenu) {
   ASSERT_NE(tree, nullptr);
   ASSERT_NE(table, nullptr);
   tree->window()->activateWindow();
-  ASSERT_TRUE(WaitFor([&] { return ItemTitled(*tree, "My Notes") != nullptr; }));
+  ASSERT_TRUE(PumpUntil([&] { return ItemTitled(*tree, "My Notes") != nullptr; }));
   // The built-in groups show their own images.
   EXPECT_FALSE(ItemTitled(*tree, "Recycle Bin")->icon(0).isNull());
   x11::X11Pointer pointer(server_->display_name());
@@ -171,7 +155,7 @@ TEST_F(GroupTreeOnXvfb, DragsClipsAndGroupsOntoTheTreeAndPopsUpItsMenu) {
   table->selectRow(0);
   table->selectionModel()->select(table->model()->index(1, 0),
                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  ASSERT_TRUE(WaitFor([&] { return main.tvClips.SelectedRowCount() == 2; }));
+  ASSERT_TRUE(PumpUntil([&] { return main.tvClips.SelectedRowCount() == 2; }));
   const std::int32_t first = std::stoi(main.tvClips.CellText(0, 0));
   const std::int32_t second = std::stoi(main.tvClips.CellText(1, 0));
   const std::int32_t third = std::stoi(main.tvClips.CellText(2, 0));
@@ -184,8 +168,7 @@ TEST_F(GroupTreeOnXvfb, DragsClipsAndGroupsOntoTheTreeAndPopsUpItsMenu) {
       << "the group under the drag is the drop target";
   EXPECT_EQ(ItemTitled(*tree, "My Notes")->background(0).color().rgb() & 0xFFFFFF, 0xFFFFE1u)
       << "drawn in the tooltip colour";
-  Pump(std::chrono::milliseconds(200));
-  SaveWindow(*tree, "quillvane_group_tree_drag.png");
+  EXPECT_TRUE(ShootFrameWhenStill(*tree->window(), "quillvane_group_tree_drag.png"));
   Drop(pointer);
   // The clips a group lists once its refilter has run.
   const auto listed_in = [&](std::int64_t group) {
@@ -198,7 +181,7 @@ TEST_F(GroupTreeOnXvfb, DragsClipsAndGroupsOntoTheTreeAndPopsUpItsMenu) {
     std::sort(listed.begin(), listed.end());
     return listed;
   };
-  EXPECT_TRUE(WaitFor([&] { return main.tvClips.RowCount() == 1; })) << "the list refilters";
+  EXPECT_TRUE(PumpUntil([&] { return main.tvClips.RowCount() == 1; })) << "the list refilters";
   EXPECT_EQ(listed_in(notes), (std::vector<std::int32_t>{std::min(first, second),
                                                           std::max(first, second)}));
   EXPECT_EQ(listed_in(store.GroupIdClipboard), (std::vector<std::int32_t>{third}));
@@ -209,7 +192,7 @@ TEST_F(GroupTreeOnXvfb, DragsClipsAndGroupsOntoTheTreeAndPopsUpItsMenu) {
   ASSERT_TRUE(MoveOver(pointer, CentreOf(*tree, "Clipboard"),
                        [&] { return main.DragTargetNode == KeyOf(*tree, "Clipboard"); }));
   Drop(pointer);
-  EXPECT_TRUE(WaitFor([&] { return ParentTitle(*tree, "My Notes") == "Clipboard"; }));
+  EXPECT_TRUE(PumpUntil([&] { return ParentTitle(*tree, "My Notes") == "Clipboard"; }));
 
   // Never into its own subtree: over "Recycle Bin" it may go, over its child "Old" the target
   // goes away, and the drop there changes nothing.
@@ -228,7 +211,7 @@ TEST_F(GroupTreeOnXvfb, DragsClipsAndGroupsOntoTheTreeAndPopsUpItsMenu) {
   pointer.Press(Button::kRight);
   pointer.Release(Button::kRight);
   QMenu* menu = nullptr;
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(PumpUntil([&] {
     menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     return menu != nullptr && menu->objectName() == QLatin1String("PopupMenuGroups");
   }));
@@ -238,17 +221,13 @@ TEST_F(GroupTreeOnXvfb, DragsClipsAndGroupsOntoTheTreeAndPopsUpItsMenu) {
                                                 "Delete this group",
                                                 "Delete all clips in this group",
                                                 "&Empty Recycle Bin"}));
-  Pump(std::chrono::milliseconds(200));
-  const QRect shown = menu->geometry().united(tree->window()->frameGeometry());
-  EXPECT_TRUE(x11::SaveScreenPng(
-      server_->display_name(),
-      desktop::Rect{shown.left(), shown.top(), shown.right() + 1, shown.bottom() + 1},
-      std::string(QVN_ARTIFACTS_DIR) + "/quillvane_group_tree_popup.png"));
+  EXPECT_TRUE(ShootAreaWhenStill(menu->geometry().united(tree->window()->frameGeometry()),
+                                 "quillvane_group_tree_popup.png"));
   const QPoint insert = menu->mapToGlobal(menu->actionGeometry(menu->actions().front()).center());
   pointer.MoveTo(insert.x(), insert.y());
   pointer.Press(Button::kLeft);
   pointer.Release(Button::kLeft);
-  EXPECT_TRUE(WaitFor([&] { return ParentTitle(*tree, "New Group") == "Virtual Groups"; }));
+  EXPECT_TRUE(PumpUntil([&] { return ParentTitle(*tree, "New Group") == "Virtual Groups"; }));
   program.options.reset();
   program.main.reset();
 }

@@ -40,18 +40,10 @@ using testing_support::WordRect;
 
 class MemoUnderlineOnXvfb : public testing_support::QtOnXvfb {
  protected:
-  // Without the program's platform only Qt's own events need running.
-  void PumpQtEvents(std::chrono::milliseconds time) {
-    const auto deadline = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < deadline) {
-      QApplication::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-
-  // Runs Qt's events until the condition holds, for 5 seconds at most.
+  // Without the program's platform only Qt's own events need running: until the condition
+  // holds, or kGiveUp passed.
   void PumpQtEventsUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + kGiveUp;
     while (!done() && std::chrono::steady_clock::now() < deadline) {
       QApplication::processEvents();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -77,10 +69,14 @@ TEST_F(MemoUnderlineOnXvfb, AMisspelledWordIsUnderlinedInRed) {
   spell.RegisterControl(panel.MemoRichEdit);
   panel.MemoRichEdit.SetText("The qick brown fox");
   window.show();
-  PumpQtEvents(std::chrono::milliseconds(400));
 
   auto* memo = window.findChild<QPlainTextEdit*>(QStringLiteral("MemoRichEdit"));
   ASSERT_NE(memo, nullptr);
+  // Shown and checked once the misspelling is underlined.
+  PumpQtEventsUntil([&] {
+    const QRect word = WordRect(*memo, window, 4, 4);
+    return memo->isVisible() && RedPixelsUnder(window.grab().toImage(), word) > word.width() / 2;
+  });
   const QRect misspelled = WordRect(*memo, window, 4, 4);  // "qick"
   const QRect correct = WordRect(*memo, window, 9, 5);     // "brown"
   QImage shown = window.grab().toImage();
@@ -97,7 +93,7 @@ TEST_F(MemoUnderlineOnXvfb, AMisspelledWordIsUnderlinedInRed) {
 
   // Live spelling switched off in the options: the underline goes at once.
   spell.Config().SetOptions(spell.Config().GetOptions() & ~spell::OptionBit(spell::soLiveSpelling));
-  PumpQtEvents(std::chrono::milliseconds(200));
+  PumpQtEventsUntil([&] { return RedPixelsUnder(window.grab().toImage(), misspelled) == 0; });
   shown = window.grab().toImage();
   EXPECT_EQ(RedPixelsUnder(shown, misspelled), 0);
   spell.UnregisterControl(panel.MemoRichEdit);
@@ -122,15 +118,16 @@ TEST_F(MemoUnderlineOnXvfb, TheMainWindowsClipMemoUnderlinesOnlyTheMisspelledWor
   classlib::TRichMemo& memo = main->ClipPanel.MemoRichEdit;
   main->ClipPanel.MemoRichEdit.SetEnabled(true);
   memo.SetText("The qick brown fox jumps over the lazy dog.");
-  Pump(std::chrono::milliseconds(600));
 
   QWidget* window = nullptr;
-  for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (top->objectName() == QLatin1String("MainForm") && top->isVisible()) window = top;
-  }
-  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return (window = testing_support::VisibleTopLevel("MainForm")) != nullptr; }));
   auto* edit = window->findChild<QPlainTextEdit*>(QStringLiteral("MemoRichEdit"));
   ASSERT_NE(edit, nullptr);
+  // The live check underlines the misspelling once the text is shown and checked.
+  PumpUntil([&] {
+    return edit->toPlainText() == QStringLiteral("The qick brown fox jumps over the lazy dog.") &&
+           RedPixelsUnder(window->grab().toImage(), WordRect(*edit, *window, 4, 4)) > 0;
+  });
   ASSERT_EQ(edit->toPlainText(), QStringLiteral("The qick brown fox jumps over the lazy dog."));
   const QImage shown = window->grab().toImage();
   const QRect misspelled = WordRect(*edit, *window, 4, 4);

@@ -61,10 +61,14 @@ TEST_F(OptionsDialogOnXvfb, AnAcceptedFontIsSavedAndShownAndStayOnTopHolds) {
   ASSERT_TRUE(main->GetInitialized());
   main->RestoreFromTray();
   main->MainMenuToolbar.Find("Item_OnTopToggle")->Click();
-  Pump(std::chrono::milliseconds(500));
+  // The window asks to be kept above others (Xvfb has no window manager to record it).
+  const auto on_top_window = [] {
+    auto* shown = dynamic_cast<QMainWindow*>(VisibleTopLevel("MainForm"));
+    return shown != nullptr && shown->windowFlags().testFlag(Qt::WindowStaysOnTopHint) ? shown : nullptr;
+  };
+  EXPECT_TRUE(PumpUntil([&] { return on_top_window() != nullptr; })) << "not shown on top";
   auto* window = dynamic_cast<QMainWindow*>(VisibleTopLevel("MainForm"));
   ASSERT_NE(window, nullptr);
-  // The window asks to be kept above others (Xvfb has no window manager to record it).
   EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
   bool screenshot_saved = false;
@@ -83,17 +87,24 @@ TEST_F(OptionsDialogOnXvfb, AnAcceptedFontIsSavedAndShownAndStayOnTopHolds) {
     if (auto* fonts = dialog.findChild<QGroupBox*>("acCheckGroupBoxCustomizeFonts")) {
       fonts->setChecked(true);
     }
-    QTimer::singleShot(300, [&, dialog_widget = &dialog] {
+    const auto shown_child = [dialog_widget = &dialog](const char* name) {
+      auto* child = dialog_widget->findChild<QWidget*>(name);
+      return child != nullptr && testing_support::ShownOnScreen(*child);
+    };
+    testing_support::WhenHolds([shown_child] { return shown_child("TabSheetAppearance"); },
+                               [&, dialog_widget = &dialog, shown_child] {
       screenshot_saved = ShootFrame(*dialog_widget, "quillvane_options_dialog.png");
       // Two pages whose controls show their captions, one shot each.
       ShowOptionsPage(*dialog_widget, "Capture Rules / Limits");
       if (auto* images = dialog_widget->findChild<QGroupBox*>("acCheckGroupBoxImageLimits")) {
         image_limits_title = images->title();
       }
-      QTimer::singleShot(300, [&, dialog_widget] {
+      testing_support::WhenHolds([shown_child] { return shown_child("acCheckGroupBoxImageLimits"); },
+                                 [&, dialog_widget, shown_child] {
         limits_saved = ShootFrame(*dialog_widget, "quillvane_options_dialog_limits.png");
         ShowOptionsPage(*dialog_widget, "Hotkeys");
-        QTimer::singleShot(300, [&, dialog_widget] {
+        testing_support::WhenHolds([shown_child] { return shown_child("HotKeyShowQvn"); },
+                                   [&, dialog_widget] {
           hotkeys_saved = ShootFrame(*dialog_widget, "quillvane_options_dialog_hotkeys.png");
           // The Win-key box sits on its hotkey's line.
           auto* hot_key = dialog_widget->findChild<QWidget*>("HotKeyShowQvn");
@@ -101,9 +112,9 @@ TEST_F(OptionsDialogOnXvfb, AnAcceptedFontIsSavedAndShownAndStayOnTopHolds) {
           win_key_beside = hot_key != nullptr && win_key != nullptr &&
                            win_key->parentWidget()->parentWidget() == hot_key->parentWidget();
           dialog_widget->findChild<QPushButton*>("ButtonOk")->click();
-        });
-      });
-    });
+        }, "the Hotkeys page did not show");
+      }, "the capture limits page did not show");
+    }, "the appearance page did not show");
   });
   main->OptionsItemClick();
   EXPECT_TRUE(page_switched);
@@ -116,9 +127,9 @@ TEST_F(OptionsDialogOnXvfb, AnAcceptedFontIsSavedAndShownAndStayOnTopHolds) {
   const std::string ini = SettingsText();
   EXPECT_NE(ini.find("acCheckGroupBoxCustomizeFonts.Checked=\"True\""), std::string::npos);
   EXPECT_NE(ini.find("Button_GridFont.Font.Name=\"DejaVu Serif\""), std::string::npos);
-  Pump(std::chrono::milliseconds(300));
   auto* table = window->findChild<QTableView*>("tvClips");
   ASSERT_NE(table, nullptr);
+  PumpUntil([&] { return table->font().family() == QStringLiteral("DejaVu Serif"); });
   EXPECT_EQ(table->font().family().toStdString(), "DejaVu Serif");
   EXPECT_TRUE(main->StayOnTop());
   EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -131,10 +142,11 @@ TEST_F(OptionsDialogOnXvfb, AnAcceptedFontIsSavedAndShownAndStayOnTopHolds) {
       base->setText("Meeting notes");
       emit base->textEdited(base->text());
     }
-    QTimer::singleShot(300, [&, dialog_widget = &dialog] {
+    testing_support::WhenHolds([dialog_widget = &dialog] { return testing_support::ShownOnScreen(*dialog_widget); },
+                               [&, dialog_widget = &dialog] {
       small_shot_saved = ShootFrame(*dialog_widget, "quillvane_filename_dialog.png");
       dialog_widget->findChild<QPushButton*>("ButtonOk")->click();
-    });
+    }, "the file name dialog did not show on the screen");
   });
   EXPECT_TRUE(file_name_form.AskForFilename("TextClip 1.txt", "", false, 500, 400,
                                             desktop::Rect{0, 0, 1280, 1024}));

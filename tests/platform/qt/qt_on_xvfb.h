@@ -7,10 +7,15 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QIcon>
 #include <QListWidget>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <chrono>
 #include <filesystem>
@@ -39,23 +44,51 @@ inline QWidget* VisibleTopLevel(const char* name) {
   return nullptr;
 }
 
-// Runs step once find gives a widget that step takes (returns true), looking every 50 ms while
-// the test's code runs, also inside a modal dialog's own loop. A window that never comes fails
-// the test after the limit, and the modal window or popup then showing is closed so that the
-// code waiting on it returns instead of hanging.
-inline void WhenShownAndTaken(std::function<QWidget*()> find, std::function<bool(QWidget&)> step,
-                              std::chrono::steady_clock::time_point give_up =
-                                  std::chrono::steady_clock::now() + std::chrono::seconds(30)) {
-  QTimer::singleShot(50, [find = std::move(find), step = std::move(step), give_up]() mutable {
-    if (QWidget* shown = find(); shown != nullptr && step(*shown)) return;
+// Whether the widget's window is mapped and exposed on the display: it paints and takes input.
+inline bool ShownOnScreen(const QWidget& widget) {
+  const QWindow* window = widget.window()->windowHandle();
+  return widget.isVisible() && window != nullptr && window->isExposed();
+}
+
+// Tries the attempt every 50 ms while the test's code runs, also inside a modal dialog's own
+// loop, until it succeeds (returns true). One that never does fails the test after the limit,
+// and the modal window or popup then showing is closed so that the code waiting on it returns
+// instead of hanging.
+inline void UntilTaken(std::function<bool()> attempt, const char* awaited,
+                       std::chrono::steady_clock::time_point give_up =
+                           std::chrono::steady_clock::now() + std::chrono::seconds(30)) {
+  QTimer::singleShot(50, [attempt = std::move(attempt), awaited, give_up]() mutable {
+    if (attempt()) return;
     if (std::chrono::steady_clock::now() < give_up) {
-      WhenShownAndTaken(std::move(find), std::move(step), give_up);
+      UntilTaken(std::move(attempt), awaited, give_up);
       return;
     }
-    ADD_FAILURE() << "the awaited window did not show";
+    ADD_FAILURE() << awaited;
     if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
     if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
   });
+}
+
+// Runs step once find gives a widget that step takes (returns true), as UntilTaken tries.
+inline void WhenShownAndTaken(std::function<QWidget*()> find, std::function<bool(QWidget&)> step) {
+  UntilTaken(
+      [find = std::move(find), step = std::move(step)] {
+        QWidget* shown = find();
+        return shown != nullptr && step(*shown);
+      },
+      "the awaited window did not show");
+}
+
+// Runs step once what the test then checks holds, as UntilTaken tries; the failure names what
+// was awaited.
+inline void WhenHolds(std::function<bool()> holds, std::function<void()> step, const char* awaited) {
+  UntilTaken(
+      [holds = std::move(holds), step = std::move(step)] {
+        if (!holds()) return false;
+        step();
+        return true;
+      },
+      awaited);
 }
 
 // The same for a step that takes the first window found.
@@ -107,6 +140,17 @@ class QtOnXvfb : public ::testing::Test {
     }
   }
 
+  // How long a wait for a condition goes on before it gives up: a loaded machine running the
+  // sanitizers is slow, and a wait whose condition holds ends at once.
+  static constexpr std::chrono::seconds kGiveUp{30};
+
+  // Pumps until the condition holds; whether it held within kGiveUp.
+  bool PumpUntil(const std::function<bool()>& holds) {
+    bool held = false;
+    Pump(kGiveUp, [&] { return held = holds(); });
+    return held;
+  }
+
   // A screenshot of the screen's area as the display shows it, saved in the artifacts folder.
   bool ShootArea(const QRect& area, const std::string& file) const {
     return x11::SaveScreenPng(
@@ -117,6 +161,36 @@ class QtOnXvfb : public ::testing::Test {
   // The same of the window's frame.
   bool ShootFrame(const QWidget& window, const std::string& file) const {
     return ShootArea(window.frameGeometry(), file);
+  }
+
+  // Shoots the area once what the views paint there has settled, however late a busy machine
+  // paints it: pumping, two looks 300 ms apart are the same and not of one colour (a window
+  // not yet painted shows as black). Whether it settled within kGiveUp and the shot was saved.
+  bool ShootAreaWhenStill(const QRect& area, const std::string& file) {
+    const auto one_colour = [](const QImage& image) {
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+          if (image.pixel(x, y) != image.pixel(0, 0)) return false;
+        }
+      }
+      return true;
+    };
+    QImage last;
+    auto next_look = std::chrono::steady_clock::now();
+    const bool settled = PumpUntil([&] {
+      if (std::chrono::steady_clock::now() < next_look) return false;
+      next_look = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+      QImage shown = QGuiApplication::primaryScreen()
+                         ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                         .toImage();
+      const bool same = !shown.isNull() && shown == last && !one_colour(shown);
+      last = std::move(shown);
+      return same;
+    });
+    return ShootArea(area, file) && settled;
+  }
+  bool ShootFrameWhenStill(const QWidget& window, const std::string& file) {
+    return ShootAreaWhenStill(window.frameGeometry(), file);
   }
 
   // Presses and releases the key through XTest, with the held key (none when 0) down meanwhile.

@@ -105,11 +105,12 @@ class QuickPasteOnXvfb : public testing_support::QtOnXvfb {
     target_ = std::make_unique<testing_support::PasteTargetWindow>(server_->display_name());
     ASSERT_TRUE(target_->Open());
     MarkAsForeignWindow(server_->display_name(), target_->Handle());
-    Pump(std::chrono::milliseconds(500));
     target_->Focus();
-    Pump(std::chrono::milliseconds(300));
-    main_->TrackActiveWindow(true);
-    ASSERT_EQ(main_->LastActiveWindowHandle(), target_->Handle());
+    // Noted once the server has given it the focus.
+    ASSERT_TRUE(PumpUntil([&] {
+      main_->TrackActiveWindow(true);
+      return main_->LastActiveWindowHandle() == target_->Handle();
+    })) << "the target window was not noted as the one the user came from";
   }
   void TearDown() override {
     target_.reset();
@@ -146,12 +147,7 @@ class QuickPasteOnXvfb : public testing_support::QtOnXvfb {
   }
   // Waits for Ctrl+V in the target and reads what the clipboard then holds.
   std::optional<std::string> PastedText() {
-    bool pasted = false;
-    for (int step = 0; step < 200 && !pasted; ++step) {
-      Pump(std::chrono::milliseconds(50));
-      pasted = target_->WaitForCtrlV(10);
-    }
-    if (!pasted) return std::nullopt;
+    if (!PumpUntil([&] { return target_->WaitForCtrlV(10); })) return std::nullopt;
     // The program serves the clipboard from this thread's loop: the read runs beside the pump.
     std::optional<std::string> read;
     std::atomic<bool> done{false};
@@ -183,9 +179,8 @@ TEST_F(QuickPasteOnXvfb, TrayClickOpensTheMenuAndAPickPastesIntoTheLastWindow) {
     return menu != nullptr && menu->isVisible();
   });
   ASSERT_NE(menu, nullptr) << "no popup menu opened";
-  Pump(std::chrono::milliseconds(300));
-  EXPECT_TRUE(IsMappedPopup(server_->display_name(), menu->winId()));
-  SaveMenuScreenshot(*menu, "quillvane_quick_paste_menu.png");
+  EXPECT_TRUE(PumpUntil([&] { return IsMappedPopup(server_->display_name(), menu->winId()); }));
+  EXPECT_TRUE(ShootAreaWhenStill(menu->frameGeometry(), "quillvane_quick_paste_menu.png"));
   // "&1 - " marks the newest clip: its key picks it.
   PressKey('1');
   EXPECT_EQ(PastedText(), std::string(kNewest));
@@ -199,12 +194,18 @@ TEST_F(QuickPasteOnXvfb, HotkeyMenuShowsGroupSubmenusAndPastesThePick) {
   bool menu_shown = false;
   bool faves_shown = false;
   std::string first_favourite;
-  QTimer::singleShot(500, [&] {
-    QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr) return;
+  const auto shown_popup = [] {
+    QMenu* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return popup != nullptr && testing_support::ShownOnScreen(*popup) ? popup : nullptr;
+  };
+  testing_support::WhenHolds([shown_popup] { return shown_popup() != nullptr; }, [&] {
+    QMenu* menu = shown_popup();
     menu_shown = IsMappedPopup(server_->display_name(), menu->winId());
     PressKey('Q');  // opens "&Q - Favorite Clips"
-    QTimer::singleShot(500, [&, menu] {
+    testing_support::WhenHolds([shown_popup, menu] {
+      QMenu* shown = shown_popup();
+      return shown != nullptr && shown != menu;
+    }, [&, menu] {
       QMenu* faves = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       if (faves != nullptr && faves != menu) {
         faves_shown = true;
@@ -215,9 +216,10 @@ TEST_F(QuickPasteOnXvfb, HotkeyMenuShowsGroupSubmenusAndPastesThePick) {
         SaveMenuScreenshot(*faves, "quillvane_quick_paste_favorites.png");
       }
       PressKey(0x1B);  // back to the main menu
-      QTimer::singleShot(300, [&] { PressKey('1'); });
-    });
-  });
+      testing_support::WhenHolds([menu] { return QApplication::activePopupWidget() == menu; },
+                                 [&] { PressKey('1'); }, "Escape did not go back to the menu");
+    }, "the favourites submenu did not open");
+  }, "no quick-paste menu showed");
   main_->DoQuickPasteHotkey();
   EXPECT_TRUE(menu_shown) << "no mapped popup menu";
   EXPECT_TRUE(faves_shown) << "the favourites submenu did not open";
@@ -339,8 +341,7 @@ TEST_F(QuickPasteOnXvfb, ClipItemsShowProgramIconsAndThumbnails) {
     return menu != nullptr && menu->isVisible();
   });
   ASSERT_NE(menu, nullptr) << "no popup menu opened";
-  Pump(std::chrono::milliseconds(300));
-  SaveMenuScreenshot(*menu, "quillvane_quick_paste_menu_images.png");
+  EXPECT_TRUE(ShootAreaWhenStill(menu->frameGeometry(), "quillvane_quick_paste_menu_images.png"));
   QAction* thumbnail = ActionStartingWith(*menu, QStringLiteral("&1 - "));
   QAction* painted = ActionStartingWith(*menu, QStringLiteral("&2 - painted text"));
   ASSERT_NE(thumbnail, nullptr);

@@ -130,15 +130,19 @@ TEST_F(SpellDialogOnXvfb, TheDialogsButtonsDriveACheckThatWaitsForThem) {
     }
     first_suggestions =
         testing_support::ItemTexts(dialog.findChild<QListWidget*>("SuggestionsListbox"));
-    QTimer::singleShot(300, [&, widget = &dialog] {
+    testing_support::WhenHolds([widget = &dialog] { return testing_support::ShownOnScreen(*widget); },
+                               [&, widget = &dialog] {
       screenshot_saved = ShootFrame(*widget, "quillvane_spelling_dialog.png");
       auto* change = widget->findChild<QPushButton*>("ChangeButton");
       ASSERT_NE(change, nullptr);
       change_caption = change->text();
       change->click();  // "qick" -> "quick"
       // The next word shows in the same window; its Change ends the check.
-      QTimer::singleShot(200, [widget] { Press(*widget, "ChangeButton"); });
-    });
+      testing_support::WhenHolds([widget] {
+        auto* line = widget->findChild<QPlainTextEdit*>("NotFoundRichEdit");
+        return line != nullptr && line->toPlainText().contains(QStringLiteral("ovr"));
+      }, [widget] { Press(*widget, "ChangeButton"); }, "the next word did not show");
+    }, "the spelling dialog did not show");
   });
   // Returns once the check has ended; the clicks above run inside its wait.
   spell.CheckWindowControl(edit, spell::scmWholeText);
@@ -151,8 +155,8 @@ TEST_F(SpellDialogOnXvfb, TheDialogsButtonsDriveACheckThatWaitsForThem) {
   EXPECT_TRUE(screenshot_saved);
   EXPECT_EQ(edit.Text(), "The quick fox\r\njumps over the dog");
   EXPECT_EQ(boxes.shown, std::vector<std::string>{"Spelling|The spelling check is complete."});
-  Pump(std::chrono::milliseconds(200));
-  EXPECT_EQ(VisibleTopLevel("TSpellDialogV4"), nullptr);
+  EXPECT_TRUE(PumpUntil([] { return VisibleTopLevel("TSpellDialogV4") == nullptr; }))
+      << "the spelling dialog stayed shown";
 }
 
 // Red as the live colour draws it.
@@ -196,7 +200,13 @@ TEST_F(SpellDialogOnXvfb, TheOptionsDialogShowsItsPagesAndItsOwnOKWritesThem) {
       live_caption = live->text();
     }
     if (auto* box = dialog->findChild<QCheckBox*>("RepeatedWordsCheckbox")) box->click();
-    QTimer::singleShot(300, [&, dialog, tabs] {
+    const auto sample_red_pixels = [dialog] {
+      auto* sample = dialog->findChild<QPlainTextEdit*>("SpellingErrorsEdit");
+      return sample != nullptr ? RedPixelsOf(sample->grab().toImage()) : 0;
+    };
+    testing_support::WhenHolds([dialog, sample_red_pixels] {
+      return testing_support::ShownOnScreen(*dialog) && sample_red_pixels() > 10;
+    }, [&, dialog, tabs] {
       if (auto* sample = dialog->findChild<QPlainTextEdit*>("SpellingErrorsEdit")) {
         sample_text = sample->toPlainText();
         sample_red = RedPixelsOf(sample->grab().toImage());
@@ -205,15 +215,15 @@ TEST_F(SpellDialogOnXvfb, TheOptionsDialogShowsItsPagesAndItsOwnOKWritesThem) {
       dialog->activateWindow();
       tabs->setFocus();
       TypeKey(classlib::kVkTab, desktop::kVkControl);
-      QTimer::singleShot(400, [&, dialog, tabs] {
+      testing_support::WhenHolds([tabs] { return tabs->currentIndex() == 1; }, [&, dialog, tabs] {
         page_after_ctrl_tab = tabs->currentIndex();
         language_shot = ShootFrame(*dialog, "quillvane_spelling_options_language.png");
         if (auto* link = dialog->findChild<QLabel*>("DownloadLabel")) {
           emit link->linkActivated(QStringLiteral("#"));
         }
         Press(*dialog, "OK");
-      });
-    });
+      }, "Ctrl+Tab did not show the next page");
+    }, "the sample did not show its spelling errors");
   });
   spell.DoShowConfigDialog();
 
@@ -242,7 +252,10 @@ TEST_F(SpellDialogOnXvfb, TheCustomDictionaryPageShowsEveryWordSheet) {
     auto* tabs = dialog->findChild<QTabBar*>("OptionsTabs");
     ASSERT_NE(tabs, nullptr);
     tabs->setCurrentIndex(2);
-    QTimer::singleShot(300, [&, dialog] {
+    testing_support::WhenHolds([dialog] {
+      auto* page = dialog->findChild<QTabWidget*>("EditCustomTabs");
+      return page != nullptr && testing_support::ShownOnScreen(*page);
+    }, [&, dialog] {
       auto* sheets = dialog->findChild<QTabWidget*>("EditCustomTabs");
       if (sheets != nullptr) {
         for (int i = 0; i < sheets->count(); ++i) {
@@ -250,12 +263,15 @@ TEST_F(SpellDialogOnXvfb, TheCustomDictionaryPageShowsEveryWordSheet) {
         }
         sheets->setCurrentIndex(1);
       }
-      QTimer::singleShot(300, [&, dialog] {
+      testing_support::WhenHolds([dialog] {
+        auto* with = dialog->findChild<QWidget*>("WithEdit");
+        return with != nullptr && with->isVisible();
+      }, [&, dialog] {
         if (auto* with = dialog->findChild<QWidget*>("WithEdit")) pair_edit_shown = with->isVisible();
         shot = ShootFrame(*dialog, "quillvane_spelling_options_custom.png");
         Press(*dialog, "OK");
-      });
-    });
+      }, "the pair sheet's edits did not show");
+    }, "the Custom Dictionary page did not show");
   });
   spell.DoShowConfigDialog();
 
@@ -285,10 +301,11 @@ TEST_F(SpellDialogOnXvfb, TheSuggestionPopupIsAMenuWhoseItemIsTheResult) {
       texts << action->text();
       if (suggestion == nullptr && action->text() == QStringLiteral("dog")) suggestion = action;
     }
-    QTimer::singleShot(300, [&, menu, suggestion] {
+    testing_support::WhenHolds([menu] { return testing_support::ShownOnScreen(*menu); },
+                               [&, menu, suggestion] {
       shot = ShootFrame(*menu, "quillvane_spelling_popup.png");
       ChooseMenuItem(*menu, suggestion);
-    });
+    }, "the popup did not show");
   });
   std::string word = "dgo";
   const spell::TSpellPopupOption result = spell.ShowPopupMenu(0xFE, word, 200, 150);
@@ -333,15 +350,19 @@ TEST_F(SpellDialogOnXvfb, ThePopupsIgnoreAndSpellingItemsActOnTheMemosWord) {
   QWidget window;
   QPlainTextEdit* edit = ShowLiveMemo(spell, panel, window, "the dgo and fox dgo");
   ASSERT_NE(edit, nullptr);
-  Pump(std::chrono::milliseconds(300));
+  const auto red_under = [&](const QRect& word) {
+    return testing_support::RedPixelsUnder(window.grab().toImage(), word);
+  };
+  // Laid out and checked once the first word shows its underline.
+  ASSERT_TRUE(PumpUntil([&] { return red_under(testing_support::WordRect(*edit, window, 4, 3)) > 0; }))
+      << "no live underline";
   const QRect first = testing_support::WordRect(*edit, window, 4, 3);
   const QRect second = testing_support::WordRect(*edit, window, 16, 3);
-  ASSERT_GT(testing_support::RedPixelsUnder(window.grab().toImage(), first), 0);
 
   const QStringList offered = RightClickAndPick(*edit, 5, QStringLiteral("I&gnore"));
   EXPECT_TRUE(offered.contains(QStringLiteral("I&gnore"))) << offered.join(',').toStdString();
   EXPECT_TRUE(offered.contains(QStringLiteral("&Spelling ...")));
-  Pump(std::chrono::milliseconds(300));
+  PumpUntil([&] { return red_under(first) == 0 && red_under(second) > second.width() / 2; });
   QImage shown = window.grab().toImage();
   EXPECT_EQ(testing_support::RedPixelsUnder(shown, first), 0);
   EXPECT_GT(testing_support::RedPixelsUnder(shown, second), second.width() / 2);
@@ -351,12 +372,15 @@ TEST_F(SpellDialogOnXvfb, ThePopupsIgnoreAndSpellingItemsActOnTheMemosWord) {
   QStringList dialog_words;
   bool dialog_shot = false;
   WhenDialogShows([&](QWidget& dialog) {
-    QTimer::singleShot(300, [&, widget = &dialog] {
+    testing_support::WhenHolds([widget = &dialog] {
+      return testing_support::ShownOnScreen(*widget) &&
+             !testing_support::ItemTexts(widget->findChild<QListWidget*>(QStringLiteral("SuggestionsListbox"))).isEmpty();
+    }, [&, widget = &dialog] {
       dialog_words = testing_support::ItemTexts(
           widget->findChild<QListWidget*>(QStringLiteral("SuggestionsListbox")));
       dialog_shot = ShootFrame(*widget, "quillvane_memo_popup_spelling_dialog.png");
       Press(*widget, "ChangeButton");
-    });
+    }, "the spelling dialog showed no suggestions");
   });
   RightClickAndPick(*edit, 17, QStringLiteral("&Spelling ..."));
   EXPECT_TRUE(dialog_shot);
@@ -366,7 +390,7 @@ TEST_F(SpellDialogOnXvfb, ThePopupsIgnoreAndSpellingItemsActOnTheMemosWord) {
   EXPECT_EQ(panel.MemoRichEdit.Text(), "the dgo and fox dog");
   // The selection check ends without an end message.
   EXPECT_TRUE(boxes.shown.empty());
-  Pump(std::chrono::milliseconds(300));
+  PumpUntil([&] { return red_under(first) == 0 && red_under(second) == 0; });
   shown = window.grab().toImage();
   EXPECT_EQ(testing_support::RedPixelsUnder(shown, first), 0);
   EXPECT_EQ(testing_support::RedPixelsUnder(shown, second), 0);
@@ -386,9 +410,13 @@ TEST_F(SpellDialogOnXvfb, TheMemosSpellingItemOpensTheDialogUnderTheWord) {
   window.move(60, 50);
   QPlainTextEdit* edit = ShowLiveMemo(spell, panel, window, "the fox ran\r\nover the dgo here");
   ASSERT_NE(edit, nullptr);
-  Pump(std::chrono::milliseconds(300));
   // "dgo" starts at the second line's tenth character (the widget counts the line break as one).
   constexpr int kWordAt = 21;
+  // Laid out and checked once the word shows its underline.
+  ASSERT_TRUE(PumpUntil([&] {
+    return testing_support::RedPixelsUnder(window.grab().toImage(),
+                                           testing_support::WordRect(*edit, window, kWordAt, 3)) > 0;
+  })) << "no live underline";
   QTextCursor cursor(edit->document());
   cursor.setPosition(kWordAt);
   const QRect start = edit->cursorRect(cursor);
@@ -400,12 +428,13 @@ TEST_F(SpellDialogOnXvfb, TheMemosSpellingItemOpensTheDialogUnderTheWord) {
   QRect dialog_at;
   bool shot = false;
   WhenDialogShows([&](QWidget& dialog) {
-    QTimer::singleShot(300, [&, widget = &dialog] {
+    testing_support::WhenHolds([widget = &dialog] { return testing_support::ShownOnScreen(*widget); },
+                               [&, widget = &dialog] {
       dialog_at = widget->frameGeometry();
       shot = ShootArea(window.frameGeometry().united(dialog_at),
                        "quillvane_memo_spelling_dialog_placed.png");
       Press(*widget, "CancelButton");
-    });
+    }, "the spelling dialog did not show");
   });
   RightClickAndPick(*edit, kWordAt + 1, QStringLiteral("&Spelling ..."));
 
@@ -443,13 +472,14 @@ TEST_F(SpellDialogOnXvfb, EscapeCancelsAndAnUnplacedDialogOpensOverTheActiveWind
   QPoint dialog_centre;
   bool escape_sent = false;
   WhenDialogShows([&](QWidget& dialog) {
-    QTimer::singleShot(300, [&, widget = &dialog] {
+    testing_support::WhenHolds([widget = &dialog] { return testing_support::ShownOnScreen(*widget); },
+                               [&, widget = &dialog] {
       dialog_centre = widget->geometry().center();
       widget->activateWindow();
       widget->setFocus();
       TypeKey(classlib::kVkEscape);
       escape_sent = true;
-    });
+    }, "the spelling dialog did not show");
   });
   spell.CheckWindowControl(edit, spell::scmWholeText);
 
@@ -458,8 +488,8 @@ TEST_F(SpellDialogOnXvfb, EscapeCancelsAndAnUnplacedDialogOpensOverTheActiveWind
   EXPECT_EQ(edit.Text(), "The qick fox");
   EXPECT_LE((dialog_centre - owner.geometry().center()).manhattanLength(), 40)
       << dialog_centre.x() << "," << dialog_centre.y();
-  Pump(std::chrono::milliseconds(200));
-  EXPECT_EQ(VisibleTopLevel("TSpellDialogV4"), nullptr);
+  EXPECT_TRUE(PumpUntil([] { return VisibleTopLevel("TSpellDialogV4") == nullptr; }))
+      << "the spelling dialog stayed shown";
 }
 
 // The compact options dialog: a tick reaches the configuration while the dialog is still
@@ -493,15 +523,17 @@ TEST_F(SpellDialogOnXvfb, TheCompactOptionsDialogWritesEachTickAtOnce) {
       pointer.Press(x11::X11Pointer::Button::kLeft);
       pointer.Release(x11::X11Pointer::Button::kLeft);
     }
-    QTimer::singleShot(300, [&, dialog] {
-      if (auto* list = dialog->findChild<QTreeWidget*>("MainDictionaries");
-          list != nullptr && list->topLevelItemCount() > 0) {
-        name_click_unchecked = list->topLevelItem(0)->checkState(0) == Qt::Unchecked;
-      }
+    const auto first_unchecked = [dialog] {
+      auto* list = dialog->findChild<QTreeWidget*>("MainDictionaries");
+      return list != nullptr && list->topLevelItemCount() > 0 &&
+             list->topLevelItem(0)->checkState(0) == Qt::Unchecked;
+    };
+    testing_support::WhenHolds(first_unchecked, [&, dialog, first_unchecked] {
+      name_click_unchecked = first_unchecked();
       main_after_click = spell.Config().GetMainDictionaries();
       shot = ShootFrame(*dialog, "quillvane_spelling_options_compact.png");
       Press(*dialog, "OK");
-    });
+    }, "the click on the dictionary's name did not untick it");
   });
   spell.DoShowConfigDialog();
 

@@ -56,7 +56,10 @@ TEST_F(DictionaryViewsOnXvfb, TheListEditsADictionaryInTheEditor) {
   QStringList tabs_shown;
   QStringList added_words;
   WhenDictionaryDialogShows("TCustomDictionariesDialog", [&](QWidget& list_dialog) {
-    QTimer::singleShot(300, [&, dialog = &list_dialog] {
+    testing_support::WhenHolds([dialog = &list_dialog] {
+      auto* listed = dialog->findChild<QListWidget*>("CustomDictionaries");
+      return testing_support::ShownOnScreen(*dialog) && listed != nullptr && listed->count() == 2;
+    }, [&, dialog = &list_dialog] {
       auto* list = dialog->findChild<QListWidget*>("CustomDictionaries");
       ASSERT_NE(list, nullptr);
       rows = testing_support::ItemTexts(list);
@@ -79,17 +82,21 @@ TEST_F(DictionaryViewsOnXvfb, TheListEditsADictionaryInTheEditor) {
         word->setText(QStringLiteral("zebra"));
         emit word->textEdited(word->text());
         add->click();
-        QTimer::singleShot(300, [&, widget = &editor, sheet] {
+        testing_support::WhenHolds([sheet] {
+          return testing_support::ItemTexts(sheet->findChild<QListWidget*>("IgnoreList"))
+              .contains(QStringLiteral("zebra"));
+        }, [&, widget = &editor, sheet] {
           added_words = testing_support::ItemTexts(sheet->findChild<QListWidget*>("IgnoreList"));
           editor_shot = ShootFrame(*widget, "quillvane_dictionary_editor.png");
           Press(*widget, "OK");
-          QTimer::singleShot(300, [dialog] { Press(*dialog, "OK"); });
-        });
+          testing_support::WhenHolds([] { return VisibleTopLevel("TCustomDictionaryEditDialog") == nullptr; },
+                                     [dialog] { Press(*dialog, "OK"); }, "the editor did not close");
+        }, "the added word was not listed");
       });
       list->setCurrentRow(0);
       emit list->itemClicked(list->item(0));
       Press(*dialog, "EditButton");
-    });
+    }, "the dictionary list did not show its two dictionaries");
   });
   spell.DoShowCustomDictionariesDialog();
 
@@ -137,7 +144,8 @@ TEST_F(DictionaryViewsOnXvfb, ANameEditedInTheListRenamesTheDictionary) {
     testing_support::WhenShownAndTaken([list] { return list; }, step);
   };
   WhenDictionaryDialogShows("TCustomDictionariesDialog", [&](QWidget& list_dialog) {
-    QTimer::singleShot(300, [&, dialog = &list_dialog] {
+    testing_support::WhenHolds([dialog = &list_dialog] { return testing_support::ShownOnScreen(*dialog); },
+                               [&, dialog = &list_dialog] {
       dialog->activateWindow();
       auto* list = dialog->findChild<QListWidget*>("CustomDictionaries");
       ASSERT_NE(list, nullptr);
@@ -154,7 +162,7 @@ TEST_F(DictionaryViewsOnXvfb, ANameEditedInTheListRenamesTheDictionary) {
           Press(*dialog, "OK");
         });
       });
-    });
+    }, "the dictionary list did not show on the screen");
   });
   spell.DoShowCustomDictionariesDialog();
 

@@ -103,7 +103,10 @@ TEST_F(ToolEditorOnXvfb, AddingAToolThroughBothDialogs) {
       }
       // The macros fold out below the parameters.
       properties.findChild<QPushButton*>("MacrosBtn")->click();
-      QTimer::singleShot(300, [&, shown = &properties] {
+      testing_support::WhenHolds([shown = &properties] {
+        auto* macros = shown->findChild<QTreeWidget*>("MacroList");
+        return macros != nullptr && testing_support::ShownOnScreen(*macros);
+      }, [&, shown = &properties] {
         if (auto* macros = shown->findChild<QTreeWidget*>("MacroList")) {
           macros_visible = macros->isVisible();
           macro_columns = macros->columnCount();
@@ -112,14 +115,15 @@ TEST_F(ToolEditorOnXvfb, AddingAToolThroughBothDialogs) {
         properties_shot =
             SaveToolDialogShot(server_->display_name(), *shown, "quillvane_tool_properties.png");
         shown->findChild<QPushButton*>("ButtonOK")->click();
-      });
+      }, "the macros did not fold out");
     });
     // "Add", as the user's click runs it; its dialog is modal inside this one.
-    QTimer::singleShot(300, [&, shown = &dialog] {
+    testing_support::WhenHolds([shown = &dialog] { return testing_support::ShownOnScreen(*shown); },
+                               [&, shown = &dialog] {
       options_shot = SaveToolDialogShot(server_->display_name(), *shown, "quillvane_tool_options.png");
       options.Button1Click();
-      QTimer::singleShot(300, [shown] { shown->findChild<QPushButton*>("ButtonOK")->click(); });
-    });
+      shown->findChild<QPushButton*>("ButtonOK")->click();
+    }, "the tools dialog did not show on the screen");
   });
   EXPECT_EQ(options.ShowModal(), classlib::mrOk);
   EXPECT_EQ(listed, 4);

@@ -24,9 +24,10 @@ class X11ClipboardMonitorTest : public testing_support::X11TestDisplay {
     clipboard = std::make_unique<x11::X11Clipboard>(display_name(), registry, loop);
   }
 
-  // Pumps the clipboard's events and the loop until the count is reached or a second passed.
-  void PumpUntil(const int& count, int wanted) {
-    for (int i = 0; i < 100 && count < wanted; ++i) {
+  // Pumps the clipboard's events and the loop until the count is reached or give_up_ms passed
+  // (10 s by default: a loaded machine may deliver late).
+  void PumpUntil(const int& count, int wanted, int give_up_ms = 10000) {
+    for (int i = 0; i < give_up_ms / 10 && count < wanted; ++i) {
       clipboard->ProcessEvents();
       loop.ProcessMessages();
       usleep(10000);
@@ -55,7 +56,8 @@ TEST_F(X11ClipboardMonitorTest, JoiningBringsOneNoticeAndACopyByXclipAnother) {
   EXPECT_EQ(blob.findChunk(desktop::kCfText)->getData(), std::string("copied\0", 7));
   monitor.SetEnabled(false);
   testing_support::RunXclip(display_name(), {"-selection", "clipboard", "-i"}, "again", [] {});
-  PumpUntil(changes, 3);
+  // A notice that should not come is looked for during one second.
+  PumpUntil(changes, 3, 1000);
   EXPECT_EQ(changes, 2) << "out of the watch, no notice";
 }
 

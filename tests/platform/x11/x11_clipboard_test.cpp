@@ -53,7 +53,8 @@ class X11ClipboardTest : public testing_support::X11TestDisplay {
     const auto result = RunXclip(display_name(), {"-selection", "clipboard", "-t", target, "-i"},
                                  bytes, [] {});
     ASSERT_EQ(result.exit_code, 0);
-    for (int i = 0; i < 200 && XGetSelectionOwner(display(), selection) == before; ++i) {
+    // Up to 10 s: a loaded machine may start xclip's server late.
+    for (int i = 0; i < 1000 && XGetSelectionOwner(display(), selection) == before; ++i) {
       usleep(10000);
     }
     ASSERT_NE(XGetSelectionOwner(display(), selection), before);
@@ -161,7 +162,8 @@ TEST_F(X11ClipboardTest, AnotherOwnerEndsOursAndEveryChangeIsNotified) {
   blob->appendChunk(capture::KvClipFormatChunk(desktop::kCfText, "one\0", 4, ""));
   ASSERT_TRUE(blob->restoreClipboardContents(nullptr, "", -1));
   CopyWithXclip("UTF8_STRING", "two");
-  for (int i = 0; i < 50 && (clipboard->OwnsSelection() || changes < 2); ++i) {
+  // Up to 10 s for both notices: a loaded machine may deliver late.
+  for (int i = 0; i < 1000 && (clipboard->OwnsSelection() || changes < 2); ++i) {
     clipboard->ProcessEvents();
     loop.ProcessMessages();
     usleep(10000);
