@@ -71,17 +71,20 @@ int RecordHotkeyGrabError(Display*, XErrorEvent* event) {
 }
 
 // Whether a client of the test may grab the key with the modifiers on the root window (it lets
-// go again at once): false while the program holds it.
+// go again at once): false while the program holds it. The probe runs under a server grab, so a
+// program registering its hotkeys meanwhile is served after the probe let go, never refused.
 bool TestClientCanGrab(Display* display, unsigned long keysym, unsigned modifiers) {
   const KeyCode code = XKeysymToKeycode(display, keysym);
   XSync(display, False);
   g_hotkey_grab_error = 0;
   auto* previous = XSetErrorHandler(RecordHotkeyGrabError);
+  XGrabServer(display);
   XGrabKey(display, code, modifiers, DefaultRootWindow(display), False, GrabModeAsync,
            GrabModeAsync);
   XSync(display, False);
   const bool granted = g_hotkey_grab_error == 0;
   if (granted) XUngrabKey(display, code, modifiers, DefaultRootWindow(display));
+  XUngrabServer(display);
   XSync(display, False);
   XSetErrorHandler(previous);
   return granted;
