@@ -135,7 +135,9 @@ TEST_F(GridViewOrderTest, AColumnFilterKeepsTheStatusCountAndThePanelOnShownRows
     EXPECT_EQ(ListedIndexes(*program), row.listed);
     EXPECT_EQ(main.GetCurrentClipIndex(), row.current);
     EXPECT_EQ(main.ClipPanel.MemoRichEdit.Text(), row.current == 0 ? "" : std::to_string(row.current));
-    if (row.current != 0) EXPECT_EQ(FocusedIndex(*program), row.current);
+    if (row.current != 0) {
+      EXPECT_EQ(FocusedIndex(*program), row.current);
+    }
     const std::string& status = main.StatusBar.Panel(0).Text;
     if (row.status.empty()) {
       EXPECT_EQ(status.rfind("Group:  ", 0), 0u) << status;
