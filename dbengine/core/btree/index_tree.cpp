@@ -77,6 +77,15 @@ bool TIndexTree::KeyExists(const std::uint8_t* key) {
 // --- Insertion --------------------------------------------------------------------------------
 
 void TIndexTree::InsertKey(const std::uint8_t* key, std::int32_t record_number) {
+  Insert(key, record_number, false);
+}
+
+bool TIndexTree::InsertNewKey(const std::uint8_t* key, std::int32_t record_number) {
+  return Insert(key, record_number, true);
+}
+
+bool TIndexTree::Insert(const std::uint8_t* key, std::int32_t record_number,
+                        bool refuse_existing) {
   if (RootPage() == 0) {
     TIndexPageHandle root = TIndexPageHandle::Take(file_, Index());
     root->SetPageType(kRootLeafPage);
@@ -85,16 +94,25 @@ void TIndexTree::InsertKey(const std::uint8_t* key, std::int32_t record_number) 
     root->SetReference(position, record_number);
     root->UpdateCompression(position, true, false);
     file_.SetRootPage(layout_.IndexNumber(), root.Number());
-    return;
+    return true;
   }
-  const std::int32_t level = Descend(key, TCountChange::kIncrement);
+  // A key that may be refused counts on its path only once the leaf has shown it is new.
+  const std::int32_t level =
+      Descend(key, refuse_existing ? TCountChange::kNone : TCountChange::kIncrement);
   std::int32_t position = 0;
   {
     TIndexPageHandle leaf = ReadPage(path_[level].Page);
     bool exact = false;
     position = SearchLeaf(*leaf, key, exact);
+    if (exact && refuse_existing) return false;
+  }
+  if (refuse_existing) {
+    for (std::int32_t step = 0; step < level; ++step) {
+      ReadPage(path_[step].Page)->IncCount(path_[step].Position);
+    }
   }
   InsertAt(level, position, key, record_number, 1);
+  return true;
 }
 
 void TIndexTree::InsertAt(std::int32_t level, std::int32_t position, const std::uint8_t* key,

@@ -36,6 +36,9 @@ class TIndexTree {
   bool KeyExists(const std::uint8_t* key);
   // The key with its record number.
   void InsertKey(const std::uint8_t* key, std::int32_t record_number);
+  // The same unless the index already holds the exact key: then false, and nothing changes.
+  // One descent serves the test and the insert.
+  bool InsertNewKey(const std::uint8_t* key, std::int32_t record_number);
   // 8965 when the key is not in the index.
   void DeleteKey(const std::uint8_t* key);
   // 8965 when the old key is absent; else the old key goes and the new one comes.
@@ -73,6 +76,8 @@ class TIndexTree {
     return layout_.CompareKeys(a, b, layout_.KeySize());
   }
   TIndexPageHandle ReadPage(std::int32_t number);
+  // Inserts the key; with refuse_existing, false when it is there already (nothing changed).
+  bool Insert(const std::uint8_t* key, std::int32_t record_number, bool refuse_existing);
   // Descends from the root to the leaf for the key, storing the path; returns the leaf's level.
   std::int32_t Descend(const std::uint8_t* key, TCountChange change);
   // The entry of an inner page whose key is the greatest not above the key (1 when all are).

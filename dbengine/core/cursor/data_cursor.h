@@ -820,6 +820,10 @@ class TDataCursor final : public TDirectoryClient {
   bool RecordChanged(std::span<const std::uint8_t> record);
   void RaiseDuplicateKeys(std::span<const std::uint8_t> after,
                           std::span<const std::uint8_t> before);
+  // The primary index and every unique one.
+  bool IndexRefusesDuplicates(std::size_t index);
+  // 9729 naming the index.
+  [[noreturn]] void RaiseKeyViolation(std::size_t index);
   void BeginWrite();
   // Runs a write until it succeeds; a failure of the class library's family goes to the
   // trigger-error hook (kind: 0 insert, 1 update, 3 delete), which fails, aborts or retries it.

@@ -135,12 +135,14 @@ class TIndexBuild {
       try {
         if (ReadLiveRecord(slot, image)) {
           layout.BuildKey(image, key);
-          if (!layout.Unique() || !tree.KeyExists(key.data())) {
+          if (!layout.Unique()) {
             tree.InsertKey(key.data(), slot);
-          } else if (drop_duplicates_) {
-            Remove(slot, image);
-          } else {
-            RaiseDuplicate();
+          } else if (!tree.InsertNewKey(key.data(), slot)) {
+            if (drop_duplicates_) {
+              Remove(slot, image);
+            } else {
+              RaiseDuplicate();
+            }
           }
         }
       } catch (const ELEDRAEngineError& error) {

@@ -121,6 +121,20 @@ bool TDataCursor::RecordChanged(std::span<const std::uint8_t> record) {
          DecodeRecordPrefix(record).RecordHash != stored->RecordHash();
 }
 
+bool TDataCursor::IndexRefusesDuplicates(std::size_t index) {
+  return index == 0 ||
+         table_->IndexFile().GetIndexDescriptor(static_cast<std::int32_t>(index)).Unique;
+}
+
+void TDataCursor::RaiseKeyViolation(std::size_t index) {
+  const TIndexDescriptor& descriptor =
+      table_->IndexFile().GetIndexDescriptor(static_cast<std::int32_t>(index));
+  const std::string name = descriptor.Name.empty() ? "Primary" : descriptor.Name;
+  GetSession().DataEngine().RaiseError(
+      LEDRA_KEYVIOL,
+      {.DatabaseName = directory_->GetPath(), .TableName = GetTableName(), .IndexName = name});
+}
+
 // Raises 9729 naming the first unique index that already holds the key of after. With before,
 // an index whose key the change leaves as it is is not tested (the key is the record's own).
 void TDataCursor::RaiseDuplicateKeys(std::span<const std::uint8_t> after,
@@ -130,9 +144,7 @@ void TDataCursor::RaiseDuplicateKeys(std::span<const std::uint8_t> after,
   std::vector<std::uint8_t>& old_key = old_key_bytes_;
   const std::vector<TKeyLayout>& layouts = IndexLayouts();
   for (std::size_t index = 0; index < layouts.size(); ++index) {
-    const TIndexDescriptor& descriptor =
-        index_file.GetIndexDescriptor(static_cast<std::int32_t>(index));
-    if (index != 0 && !descriptor.Unique) continue;
+    if (!IndexRefusesDuplicates(index)) continue;
     const TKeyLayout& layout = layouts[index];
     key.assign(static_cast<std::size_t>(layout.KeySize()), 0);
     layout.BuildKey(after, key);
@@ -141,11 +153,7 @@ void TDataCursor::RaiseDuplicateKeys(std::span<const std::uint8_t> after,
       layout.BuildKey(before, old_key);
       if (layout.CompareKeys(key.data(), old_key.data(), layout.KeySize()) == 0) continue;
     }
-    if (!TIndexTree(index_file, layout).KeyExists(key.data())) continue;
-    const std::string name = descriptor.Name.empty() ? "Primary" : descriptor.Name;
-    GetSession().DataEngine().RaiseError(
-        LEDRA_KEYVIOL,
-        {.DatabaseName = directory_->GetPath(), .TableName = GetTableName(), .IndexName = name});
+    if (TIndexTree(index_file, layout).KeyExists(key.data())) RaiseKeyViolation(index);
   }
 }
 
@@ -394,8 +402,8 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
       const TMD5Digest hash = ComputeRecordHash(after);
       std::copy(hash.begin(), hash.end(), after.begin() + 9);
     }
-    if (!skip_unique_check) RaiseDuplicateKeys(after, {});
-    // Nothing is stored before here: a refused record leaves the table as it was.
+    // A refused key fails the write below, which puts back everything it stored: the test of
+    // each unique index rides on the descent of its insert.
     TRecordWriteGuard write_guard(*table_, current_record_);
     TRecord* taken = nullptr;
     if (!data_file.TakeFreeRecord(nullptr, taken)) RaiseError(LEDRA_HEADERCORRUPT);
@@ -407,19 +415,24 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
       (*stored).SetPrefixValue(ReadInt32LE(std::span(after).subspan(1, 4)));
     }
     state.IncRecordCount();
-    if (has_auto_inc) {
-      state.SetLastAutoInc(last_auto_inc);
-      GetSession().LastAutoInc = last_auto_inc;
-    }
+    if (has_auto_inc) state.SetLastAutoInc(last_auto_inc);
     // An assigned RecordID is the new last one even past the wrap; a kept one only raises it.
     if (!KeepRecordIDs || record_id > state.LastRecordID()) state.SetLastRecordID(record_id);
     TIndexFile& index_file = table_->IndexFile();
     std::vector<std::uint8_t>& key = key_bytes_;
-    for (const TKeyLayout& layout : IndexLayouts()) {
+    const std::vector<TKeyLayout>& layouts = IndexLayouts();
+    for (std::size_t index = 0; index < layouts.size(); ++index) {
+      const TKeyLayout& layout = layouts[index];
       key.assign(static_cast<std::size_t>(layout.KeySize()), 0);
       layout.BuildKey(after, key);
-      TIndexTree(index_file, layout).InsertKey(key.data(), slot);
+      TIndexTree tree(index_file, layout);
+      if (skip_unique_check || !IndexRefusesDuplicates(index)) {
+        tree.InsertKey(key.data(), slot);
+      } else if (!tree.InsertNewKey(key.data(), slot)) {
+        RaiseKeyViolation(index);
+      }
     }
+    if (has_auto_inc) GetSession().LastAutoInc = last_auto_inc;
     AddRecordTextWords(after, slot, record);
     const bool blobs_written = StoreRecordBlobs(record, after, slot, after);
     TakeWrittenRecord(after);

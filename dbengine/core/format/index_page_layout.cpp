@@ -212,13 +212,14 @@ bool ExpandPageEntries(const TPageFormat& format, std::span<const std::uint8_t> 
   if (IsCompressedLeaf(format, header.Type)) {
     return ExpandCompressedLeaf(format, image, header, data);
   }
-  const std::int32_t stored = StoredEntryBytes(format, header.Type, 0, 0);
-  const std::int32_t slot = ExpandedEntryBytes(format);
-  for (std::int32_t i = 0; i < header.EntryCount; ++i) {
-    std::uint8_t* entry = data.data() + static_cast<std::ptrdiff_t>(i) * slot;
-    std::memset(entry, 0, static_cast<std::size_t>(slot));
-    std::memcpy(entry, image.data() + kPageHeaderBytes + static_cast<std::ptrdiff_t>(i) * stored,
-                static_cast<std::size_t>(stored));
+  const auto stored = static_cast<std::size_t>(StoredEntryBytes(format, header.Type, 0, 0));
+  const auto slot = static_cast<std::size_t>(ExpandedEntryBytes(format));
+  // One clear of all slots costs less than clearing each slot's tail apart.
+  std::memset(data.data(), 0, static_cast<std::size_t>(needed));
+  const std::uint8_t* source = image.data() + kPageHeaderBytes;
+  std::uint8_t* entry = data.data();
+  for (std::int32_t i = 0; i < header.EntryCount; ++i, source += stored, entry += slot) {
+    std::memcpy(entry, source, stored);
   }
   return true;
 }
@@ -247,13 +248,22 @@ bool PackPageImage(const TPageFormat& format, const TPageHeader& header,
   }
   const std::int32_t key_length = format.KeyLength;
   const bool compressed = IsCompressedLeaf(format, header.Type);
+  if (!compressed) {
+    // Entries of one stored size: the first bytes of each slot, one after the other.
+    const std::int64_t stored = StoredEntryBytes(format, header.Type, 0, 0);
+    if (stored * header.EntryCount > usable) return false;
+    const std::uint8_t* entry = data.data();
+    std::uint8_t* target = image.data() + kPageHeaderBytes;
+    for (std::int32_t i = 0; i < header.EntryCount; ++i, entry += slot, target += stored) {
+      std::memcpy(target, entry, static_cast<std::size_t>(stored));
+    }
+    stored_header.CompressedSize = 0;
+    EncodePageHeader(stored_header, image.first<kPageHeaderBytes>());
+    return true;
+  }
   ImageWriter writer(image, kPageHeaderBytes);
   for (std::int32_t i = 0; i < header.EntryCount; ++i) {
     const std::uint8_t* entry = data.data() + static_cast<std::ptrdiff_t>(i) * slot;
-    if (!compressed) {
-      if (!writer.Copy(entry, StoredEntryBytes(format, header.Type, 0, 0))) return false;
-      continue;
-    }
     const TEntryCounts counts =
         ComputeEntryCounts(format, i == 0 ? nullptr : entry - slot, entry);
     if (HasLeading(format) && !writer.Byte(counts.Leading)) return false;
@@ -269,7 +279,7 @@ bool PackPageImage(const TPageFormat& format, const TPageHeader& header,
   }
   const std::int32_t packed = static_cast<std::int32_t>(writer.Position()) - kPageHeaderBytes;
   if (packed > usable) return false;
-  stored_header.CompressedSize = compressed ? static_cast<std::uint16_t>(packed) : 0;
+  stored_header.CompressedSize = static_cast<std::uint16_t>(packed);
   EncodePageHeader(stored_header, image.first<kPageHeaderBytes>());
   return true;
 }

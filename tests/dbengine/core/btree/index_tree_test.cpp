@@ -185,6 +185,24 @@ TEST_F(IndexTreeTest, ARefusedRemovalLeavesTheCountsOnItsPathAlone) {
   EXPECT_FALSE(tree_->KeyExists(Key({500, 500}).data()));
 }
 
+// A new key goes in as InsertKey puts it; one already there is refused with every count and
+// reference on its path as it was, in a tree of several levels.
+TEST_F(IndexTreeTest, InsertingANewKeyRefusesOneAlreadyThere) {
+  MakeTree({true, kNoCompression, false});
+  for (std::int32_t value = 1; value <= 2000; value += 2) {
+    EXPECT_TRUE(tree_->InsertNewKey(Key({value, 0}).data(), value));
+  }
+  for (const std::int32_t present : {1, 1001, 1999}) {
+    SCOPED_TRACE(present);
+    EXPECT_FALSE(tree_->InsertNewKey(Key({present, 0}).data(), 5000));
+    EXPECT_TRUE(tree_->VerifyKeyEntry(Key({present, 0}).data(), present));
+    EXPECT_TRUE(VerifyRoot(1000, 2000));
+  }
+  EXPECT_TRUE(tree_->InsertNewKey(Key({500, 0}).data(), 500));
+  EXPECT_TRUE(tree_->VerifyKeyEntry(Key({500, 0}).data(), 500));
+  EXPECT_TRUE(VerifyRoot(1001, 2000));
+}
+
 TEST_F(IndexTreeTest, RemovingOrReplacingAnAbsentKeyIsCorruption) {
   MakeTree({});
   tree_->InsertKey(Key({1, 1}).data(), 1);

@@ -247,6 +247,22 @@ TEST_F(RecordChangesTest, ADuplicateKeyNamesItsIndexAndChangesNothing) {
   cursor_.CancelRecord();
 }
 
+// The unique test rides on the insert, so a refused append takes back the keys it had put in
+// the indexes before the refusing one: also inside a transaction on an exclusive table.
+TEST_F(RecordChangesTest, ARefusedAppendInATransactionLeavesEveryIndexAsItWas) {
+  cursor_.Close();
+  cursor_.Open("Clips", true);
+  AppendFive();
+  directory_.StartTransaction(false, {"Clips"});
+  Bytes taken_id = NewRecord("z", 9);
+  SetInt(taken_id, kId, 2);
+  EXPECT_EQ(CodeOf([&] { Append(taken_id); }), LEDRA_KEYVIOL);
+  Append(NewRecord("f", 4));
+  directory_.CommitTransaction(false, true, false);
+  ExpectOrders({"a", "b", "c", "d", "e", "f"}, {"b", "a", "e", "d", "f", "c"},
+               {"e", "b", "d", "a", "c", "f"});
+}
+
 TEST_F(RecordChangesTest, DefaultsAutoIncrementAndRecordIDsFollowTheirRules) {
   // Exclusive: the header values set below are not read back from the file by the writes.
   cursor_.Close();
