@@ -42,6 +42,15 @@ std::vector<std::int32_t> ShuffledKeys() {
   return keys;
 }
 
+// SQLite's side keeps its default page cache of about 2 MB; the engine's caches get the same
+// budget in all (its index cache defaults to 64 KB), so neither side holds more than the other.
+constexpr std::int32_t kPeerCacheBytes = 2 << 20;
+
+dbe::TDataEngine& WithPeerSizedCaches(dbe::TDataEngine& engine) {
+  engine.MaxIndexBufferSize = kPeerCacheBytes - engine.MaxDataBufferSize;
+  return engine;
+}
+
 // One table "Keys" with an integer field "Key" and a unique index on it, opened exclusively.
 class EngineTable {
  public:
@@ -102,7 +111,7 @@ class EngineTable {
  private:
   testing_support::TempDir folder_;
   dbe::TEngineInstance instance_;
-  dbe::TDataSession& session_ = *instance_.DataEngine().CreateSession();
+  dbe::TDataSession& session_ = *WithPeerSizedCaches(instance_.DataEngine()).CreateSession();
   dbe::TDataDirectory directory_{session_, folder_.str() + "/", "Bench"};
   dbe::TDataCursor cursor_{directory_};
 };
