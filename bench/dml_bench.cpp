@@ -2,7 +2,7 @@
 // key and a secondary index on the group column): 10,000 single-row INSERTs through one
 // prepared statement with parameters inside one transaction, an UPDATE of 10,000 rows chosen by
 // a key range, and a DELETE of 10,000 rows. Both sides run with their own durability settings
-// (the engine's buffered writes, SQLite's synchronous=OFF).
+// (the engine's buffered writes, committed without a forced flush; SQLite's synchronous=OFF).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -107,7 +107,7 @@ Figures RunEngine() {
       insert.Execute(result, values);
     }
   }
-  directory.CommitTransaction(true, true, false);
+  directory.CommitTransaction(false, true, false);
   figures.insert_ms = MillisecondsSince(start);
   start = Clock::now();
   if (run("UPDATE Clips SET Title = 'renamed', Grp = Grp + 1 WHERE Id >= 1 AND Id <= 10000") !=
