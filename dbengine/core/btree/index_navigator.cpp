@@ -123,33 +123,40 @@ void TIndexNavigator::StandOnVisible(std::int32_t position) {
   DescendToKey(visible_->Key(position));
 }
 
-// Counts the keys below on the way down, as CountKeysBelow does, and stands where the count
-// ends instead of descending again by rank.
-void TIndexNavigator::DescendToKey(const std::uint8_t* key) {
+struct TIndexNavigator::TKeySpot {
+  TIndexPageHandle Leaf;
+  std::int32_t Entry = 0;
+  std::int32_t Rank = 0;  // the keys below the key, plus one
+  bool Past = false;      // every key lies below: Entry is the last key, ranked Rank - 1
+};
+
+// Counts the keys below on the way down, as CountKeysBelow does, so that the leaf where the count
+// ends is the spot: no second descent by rank.
+TIndexNavigator::TKeySpot TIndexNavigator::LocateKey(const std::uint8_t* key,
+                                                     std::int32_t length) {
   std::int32_t number = file_.GetRootPage(layout_.IndexNumber());
   if (number == 0) file_.RaiseCorrupt();
   std::int64_t below = 0;
   for (std::int32_t level = 0;; ++level) {
     if (level == kMaxTreeDepth) file_.RaiseCorrupt();
     TIndexPageHandle page = ReadPage(number);
-    const std::int32_t counted = CountEntriesBelow(*page, layout_, key, layout_.KeySize(), false);
+    const std::int32_t counted = CountEntriesBelow(*page, layout_, key, length, false);
     if (IsLeafPageType(page->PageType())) {
-      const auto rank = static_cast<std::int32_t>(below + counted);
-      if (counted < page->EntryCount()) {
-        StandOn(page, counted + 1, rank + 1);
-      } else if (page->NextPage() != 0) {
-        TIndexPageHandle next = ReadPage(page->NextPage());
-        StandOn(next, 1, rank + 1);
-      } else {
-        // Every key lies below: the last one.
-        StandOn(page, counted, rank);
-      }
-      return;
+      const auto rank = static_cast<std::int32_t>(below + counted + 1);
+      if (counted < page->EntryCount()) return TKeySpot{std::move(page), counted + 1, rank};
+      if (page->NextPage() != 0) return TKeySpot{ReadPage(page->NextPage()), 1, rank};
+      // Every key lies below: the spot is the last one.
+      return TKeySpot{std::move(page), counted, rank, true};
     }
     // A key below every separator lies before the whole first child.
     if (counted > 0) below += page->KeysBefore(counted);
     number = page->GetReference(std::max(counted, 1));
   }
+}
+
+void TIndexNavigator::DescendToKey(const std::uint8_t* key) {
+  TKeySpot spot = LocateKey(key, layout_.KeySize());
+  StandOn(spot.Leaf, spot.Entry, spot.Past ? spot.Rank - 1 : spot.Rank);
 }
 
 void TIndexNavigator::MoveVisibleBy(std::int32_t n) {
@@ -374,7 +381,8 @@ bool TIndexNavigator::Seek(const std::uint8_t* key, std::int32_t length, bool ne
     return false;
   }
   if (visible_ != nullptr) return SeekVisible(key, length, nearest);
-  const std::int32_t rank = CountKeysBelow(key, length, false) + 1;
+  TKeySpot spot = LocateKey(key, length);
+  const std::int32_t rank = spot.Rank;
   if (rank < range_first_) {
     if (nearest) MoveToFirst();
     return false;
@@ -386,21 +394,12 @@ bool TIndexNavigator::Seek(const std::uint8_t* key, std::int32_t length, bool ne
     }
     return false;
   }
-  const std::int32_t saved_page = page_, saved_entry = entry_, saved_logical = logical_;
-  const std::vector<std::uint8_t> saved_key = current_key_;
-  const std::int32_t saved_reference = reference_;
-  DescendToRank(rank);
-  const bool found = layout_.CompareKeys(current_key_.data(), key, length) == 0;
-  if (found || nearest) {
-    bof_ = eof_ = false;
-    return found;
-  }
-  page_ = saved_page;
-  entry_ = saved_entry;
-  logical_ = saved_logical;
-  current_key_ = saved_key;
-  reference_ = saved_reference;
-  return false;
+  const bool found =
+      layout_.CompareKeys(spot.Leaf->GetEntryKey(spot.Entry), key, length) == 0;
+  if (!found && !nearest) return false;
+  StandOn(spot.Leaf, spot.Entry, rank);
+  bof_ = eof_ = false;
+  return found;
 }
 
 }  // namespace dbe

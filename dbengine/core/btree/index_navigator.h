@@ -106,6 +106,10 @@ class TIndexNavigator {
   // Stands on the first key not below the full key, or on the last key when every key is.
   // Requires: the index holds keys.
   void DescendToKey(const std::uint8_t* key);
+  // The first key not below the key over length, its leaf pinned, found in one descent; with
+  // every key below, the last key (its Rank then one above it). Requires: the index holds keys.
+  struct TKeySpot;
+  TKeySpot LocateKey(const std::uint8_t* key, std::int32_t length);
   // Stands on the key of the list position, found in the tree.
   void StandOnVisible(std::int32_t position);
   // The list position of the current key, or of the first visible key above it (not exact).

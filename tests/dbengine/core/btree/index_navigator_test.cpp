@@ -1,10 +1,11 @@
 // TIndexNavigator::VisitKeys: every key in view in index order, as single steps give them, over
-// several leaves, with and without compression and within a key range; single steps through a
-// list of visible keys.
+// several leaves, with and without compression and within a key range; seeks and their ranks;
+// single steps through a list of visible keys.
 #include "dbengine/core/btree/index_navigator.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -79,6 +80,35 @@ TEST_F(IndexNavigatorVisitTest, KeepsToTheKeyRange) {
   EXPECT_EQ(visited.front().first.Value, 20);
   EXPECT_EQ(visited.back().first.Value, 40);
   EXPECT_EQ(visited, Stepped(navigator));
+}
+
+// A seek stands on the first key not below the one sought, with its rank (the last key with EOF
+// when every key is below); one that finds nothing, without nearest, leaves the position.
+TEST_F(IndexNavigatorVisitTest, SeeksStandOnTheFirstKeyNotBelowWithItsRank) {
+  Fill({});
+  TIndexNavigator navigator(file_, *layout_);
+  const Entries entries = LeafEntries();
+  const std::int32_t size = layout_->KeySize();
+  const auto count = static_cast<std::int32_t>(entries.size());
+  for (const auto& [key, reference] : entries) {
+    for (const std::int32_t shift : {0, -1, 1}) {
+      const std::vector<std::uint8_t> probe = Key({key.Value, key.RecordID + shift});
+      std::int32_t below = 0;
+      for (const auto& entry : entries) {
+        below += layout_->CompareKeys(Key(entry.first).data(), probe.data(), size) < 0 ? 1 : 0;
+      }
+      const bool present = below < count && Key(entries[below].first) == probe;
+      SCOPED_TRACE(testing::Message() << key.Value << "/" << key.RecordID << shift);
+      navigator.MoveToFirst();
+      EXPECT_EQ(navigator.Seek(probe.data(), size, false), present);
+      EXPECT_EQ(navigator.LogicalPosition(), present ? below + 1 : 1);
+      EXPECT_EQ(navigator.Seek(probe.data(), size, true), present);
+      EXPECT_EQ(navigator.Eof(), below == count);
+      const std::int32_t stood = std::min(below, count - 1);
+      EXPECT_EQ(navigator.LogicalPosition(), stood + 1);
+      EXPECT_EQ(navigator.CurrentReference(), entries[stood].second);
+    }
+  }
 }
 
 // Single steps through a list of visible keys give the list, forward and back, where the next
