@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "dbengine/core/btree/index_page_handle.h"
 #include "dbengine/core/btree/index_page_search.h"
@@ -172,14 +173,10 @@ void TIndexNavigator::MoveVisibleBy(std::int32_t n) {
     MoveToFirst();
     bof_ = true;
   } else {
-    // From a visible key, the next visible one is most often the tree's next key: one step
-    // along the leaf instead of two descents.
+    // From a visible key, the next visible one most often lies on the same leaf or the next:
+    // follow the leaf instead of descending from the root.
     const auto position_to = static_cast<std::int32_t>(target);
-    const bool stepped =
-        exact && StepAlongLeaf(n) &&
-        layout_.CompareKeys(current_key_.data(), visible_->Key(position_to),
-                            layout_.KeySize()) == 0;
-    if (!stepped) StandOnVisible(position_to);
+    if (!exact || !StepAlongLeafTo(visible_->Key(position_to), n)) StandOnVisible(position_to);
     bof_ = eof_ = false;
   }
 }
@@ -366,13 +363,55 @@ void TIndexNavigator::MoveBy(std::int32_t n) {
   DescendToRank(static_cast<std::int32_t>(target));
 }
 
+std::optional<TIndexPageHandle> TIndexNavigator::CurrentLeaf() {
+  if (page_ == 0 || entry_ < 1) return std::nullopt;
+  TIndexPageHandle page(file_, static_cast<std::uint8_t>(layout_.IndexNumber()), page_);
+  if (!IsLeafPageType(page->PageType()) || entry_ > page->EntryCount() ||
+      std::memcmp(page->GetEntryKey(entry_), current_key_.data(), current_key_.size()) != 0) {
+    return std::nullopt;
+  }
+  return page;
+}
+
 // One step follows the leaf link; a stale page (the tree changed) leaves it to a descent.
 bool TIndexNavigator::StepAlongLeaf(std::int32_t n) {
-  if ((n != 1 && n != -1) || page_ == 0) return false;
-  TIndexPageHandle page(file_, static_cast<std::uint8_t>(layout_.IndexNumber()), page_);
-  return IsLeafPageType(page->PageType()) && entry_ <= page->EntryCount() &&
-         std::memcmp(page->GetEntryKey(entry_), current_key_.data(), current_key_.size()) == 0 &&
-         (n > 0 ? StepNext(page) : StepPrior(page));
+  if (n != 1 && n != -1) return false;
+  std::optional<TIndexPageHandle> page = CurrentLeaf();
+  return page && (n > 0 ? StepNext(*page) : StepPrior(*page));
+}
+
+bool TIndexNavigator::StepAlongLeafTo(const std::uint8_t* key, std::int32_t n) {
+  std::optional<TIndexPageHandle> page = CurrentLeaf();
+  if (!page) return false;
+  const std::int32_t size = layout_.KeySize();
+  const std::int32_t count = (*page)->EntryCount();
+  const std::int32_t first_rank = logical_ - entry_ + 1;  // the rank of the page's entry 1
+  const std::int32_t below = CountEntriesBelow(**page, layout_, key, size, false);
+  // Keys below on this page and one not below: the spot is here, whatever lies around it.
+  if (below > 0 && below < count) {
+    StandOn(*page, below + 1, first_rank + below);
+    return true;
+  }
+  if (n > 0 && below == count && (*page)->NextPage() != 0) {
+    TIndexPageHandle next = ReadPage((*page)->NextPage());
+    const std::int32_t next_below = CountEntriesBelow(*next, layout_, key, size, false);
+    if (next_below == next->EntryCount()) return false;
+    StandOn(next, next_below + 1, first_rank + count + next_below);
+    return true;
+  }
+  if (n < 0 && below == 0 && (*page)->PrevPage() != 0) {
+    TIndexPageHandle prior = ReadPage((*page)->PrevPage());
+    const std::int32_t prior_count = prior->EntryCount();
+    const std::int32_t prior_below = CountEntriesBelow(*prior, layout_, key, size, false);
+    if (prior_below == 0) return false;
+    if (prior_below == prior_count) {
+      StandOn(*page, 1, first_rank);
+    } else {
+      StandOn(prior, prior_below + 1, first_rank - prior_count + prior_below);
+    }
+    return true;
+  }
+  return false;
 }
 
 bool TIndexNavigator::Seek(const std::uint8_t* key, std::int32_t length, bool nearest) {

@@ -12,15 +12,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "dbengine/core/btree/index_page_handle.h"
 #include "dbengine/core/btree/key_layout.h"
 #include "dbengine/core/btree/visible_keys.h"
 
 namespace dbe {
 
 class TIndexFile;
-class TIndexPageHandle;
 
 class TIndexNavigator {
  public:
@@ -123,9 +124,15 @@ class TIndexNavigator {
   // the end (start) of the index.
   bool StepNext(TIndexPageHandle& page);
   bool StepPrior(TIndexPageHandle& page);
+  // The leaf of the current entry while it still holds that entry (the tree may have changed).
+  std::optional<TIndexPageHandle> CurrentLeaf();
   // A step of n (1 or -1) from a current entry the page still holds; false otherwise, the
   // position then for a descent to set.
   bool StepAlongLeaf(std::int32_t n);
+  // Moves from the current entry (forward for n > 0, else back) to the first key not below the
+  // full key, where the current leaf or its neighbour that way shows it; false otherwise, the
+  // position unchanged for a descent to set.
+  bool StepAlongLeafTo(const std::uint8_t* key, std::int32_t n);
 
   TIndexFile& file_;
   const TKeyLayout& layout_;

@@ -111,32 +111,50 @@ TEST_F(IndexNavigatorVisitTest, SeeksStandOnTheFirstKeyNotBelowWithItsRank) {
   }
 }
 
-// Single steps through a list of visible keys give the list, forward and back, where the next
-// visible key is the tree's next one (a step along the leaf) and where keys lie between (a
-// descent).
+// Single steps through a list of visible keys give the list and the keys' ranks in the tree,
+// forward and back, where the next visible key is the tree's next one, lies further on the same
+// leaf or the next, or several leaves away (a descent).
 TEST_F(IndexNavigatorVisitTest, StepsThroughVisibleKeysGiveTheList) {
+  struct Row {
+    const char* name;
+    std::int32_t run;
+    std::int32_t gap;
+  };
+  const Row rows[] = {{"runs of four, gaps of three", 4, 3},
+                      {"single keys, gaps of twenty", 1, 20},
+                      {"single keys, gaps of ninety", 1, 90}};
   Fill({});
-  TIndexNavigator navigator(file_, *layout_);
-  TVisibleKeys visible;
-  visible.Reset(layout_->IndexNumber(), layout_->KeySize());
-  Entries expected;
-  std::int32_t at = 0;
-  for (bool more = navigator.MoveToFirst(); more && !navigator.Eof(); navigator.MoveBy(1)) {
-    if (at++ % 7 >= 4) continue;  // runs of four, gaps of three
-    visible.Append(navigator.CurrentKey().data(), navigator.CurrentReference());
-    expected.emplace_back(Decode(navigator.CurrentKey().data()), navigator.CurrentReference());
+  using Ranked = std::vector<std::pair<std::int32_t, std::int32_t>>;  // rank, record
+  const auto ranked = [](TIndexNavigator& navigator, bool forward) {
+    Ranked seen;
+    for (bool more = forward ? navigator.MoveToFirst() : navigator.MoveToLast();
+         more && !(forward ? navigator.Eof() : navigator.Bof());
+         navigator.MoveBy(forward ? 1 : -1)) {
+      seen.emplace_back(navigator.LogicalPosition(), navigator.CurrentReference());
+    }
+    return seen;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TIndexNavigator navigator(file_, *layout_);
+    TVisibleKeys visible;
+    visible.Reset(layout_->IndexNumber(), layout_->KeySize());
+    Entries expected;
+    Ranked expected_ranks;
+    std::int32_t at = 0;
+    for (bool more = navigator.MoveToFirst(); more && !navigator.Eof(); navigator.MoveBy(1)) {
+      if (at++ % (row.run + row.gap) >= row.run) continue;
+      visible.Append(navigator.CurrentKey().data(), navigator.CurrentReference());
+      expected.emplace_back(Decode(navigator.CurrentKey().data()), navigator.CurrentReference());
+      expected_ranks.emplace_back(navigator.LogicalPosition(), navigator.CurrentReference());
+    }
+    visible.Sort(*layout_);
+    navigator.SetVisibleKeys(&visible);
+    ASSERT_EQ(navigator.VisibleCount(), static_cast<std::int32_t>(expected.size()));
+    EXPECT_EQ(Stepped(navigator), expected);
+    EXPECT_EQ(ranked(navigator, true), expected_ranks);
+    EXPECT_EQ(ranked(navigator, false), Ranked(expected_ranks.rbegin(), expected_ranks.rend()));
   }
-  visible.Sort(*layout_);
-  navigator.SetVisibleKeys(&visible);
-  ASSERT_EQ(navigator.VisibleCount(), static_cast<std::int32_t>(expected.size()));
-  EXPECT_EQ(Stepped(navigator), expected);
-
-  Entries backwards;
-  for (bool more = navigator.MoveToLast(); more && !navigator.Bof(); navigator.MoveBy(-1)) {
-    backwards.emplace_back(Decode(navigator.CurrentKey().data()), navigator.CurrentReference());
-  }
-  const Entries reversed(expected.rbegin(), expected.rend());
-  EXPECT_EQ(backwards, reversed);
 }
 
 }  // namespace
