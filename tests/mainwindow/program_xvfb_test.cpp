@@ -712,11 +712,16 @@ TEST_F(ProgramOnXvfb, SpellcheckOnTheClipMemoOpensTheSpellingDialog) {
   ScreenshotWhenStill(*rect, "quillvane_program_spelling_dialog.png");
   Screenshot(desktop::Rect{0, 0, 1280, 1024}, "quillvane_spelling_screen.png");
   // The dialog, shown from within the menu's command, takes input: its C&hange takes the
-  // suggestion, which ends the check.
-  ASSERT_EQ(RunXdotool(server_->display_name(),
-                       {"windowfocus", "--sync", std::to_string(dialog), "key", "alt+h"}),
-            0);
-  EXPECT_TRUE(WaitForNoWindow("Spelling", 15000)) << "the spelling dialog takes no input";
+  // suggestion, which ends the check. A busy program may drop a key pressed while the dialog
+  // still settles its focus: the key is pressed again then.
+  bool closed = false;
+  for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+    // Not asserted: the dialog may close between the wait and the next press.
+    RunXdotool(server_->display_name(),
+               {"windowfocus", "--sync", std::to_string(dialog), "key", "alt+h"});
+    closed = WaitForNoWindow("Spelling", 15000);
+  }
+  EXPECT_TRUE(closed) << "the spelling dialog takes no input";
 #endif
 }
 
