@@ -12,7 +12,8 @@
 namespace dbe {
 
 TIndexNavigator::TIndexNavigator(TIndexFile& file, const TKeyLayout& layout)
-    : file_(file), layout_(layout), current_key_(static_cast<std::size_t>(layout.KeySize()), 0) {
+    : file_(file), layout_(layout) {
+  here_.Key.assign(static_cast<std::size_t>(layout.KeySize()), 0);
   RecalcRange();
 }
 
@@ -97,19 +98,19 @@ std::int32_t TIndexNavigator::VisibleCount() const {
 }
 
 std::int32_t TIndexNavigator::RecordNumber() const {
-  if (VisibleCount() == 0 || logical_ <= 0) return 0;
+  if (VisibleCount() == 0 || here_.Logical <= 0) return 0;
   if (visible_ != nullptr) {
     bool exact = false;
     return std::min(VisiblePosition(exact), range_last_);
   }
-  return logical_ - range_first_ + 1;
+  return here_.Logical - range_first_ + 1;
 }
 
 std::int32_t TIndexNavigator::VisiblePosition(bool& exact) const {
   const std::int32_t position =
-      visible_->LowerBound(layout_, current_key_.data(), layout_.KeySize());
+      visible_->LowerBound(layout_, here_.Key.data(), layout_.KeySize());
   exact = position <= visible_->Count() &&
-          layout_.CompareKeys(visible_->Key(position), current_key_.data(), layout_.KeySize()) == 0;
+          layout_.CompareKeys(visible_->Key(position), here_.Key.data(), layout_.KeySize()) == 0;
   return position;
 }
 
@@ -168,16 +169,16 @@ void TIndexNavigator::MoveVisibleBy(std::int32_t n) {
       std::int64_t{position} + n - (!exact && n > 0 ? 1 : 0);
   if (target > range_last_) {
     MoveToLast();
-    eof_ = true;
+    here_.Eof = true;
   } else if (target < range_first_) {
     MoveToFirst();
-    bof_ = true;
+    here_.Bof = true;
   } else {
     // From a visible key, the next visible one most often lies on the same leaf or the next:
     // follow the leaf instead of descending from the root.
     const auto position_to = static_cast<std::int32_t>(target);
     if (!exact || !StepAlongLeafTo(visible_->Key(position_to), n)) StandOnVisible(position_to);
-    bof_ = eof_ = false;
+    here_.Bof = here_.Eof = false;
   }
 }
 
@@ -188,40 +189,20 @@ bool TIndexNavigator::SeekVisible(const std::uint8_t* key, std::int32_t length, 
   if (!found && !nearest) return false;
   if (position > visible_->Count()) {
     MoveToLast();
-    eof_ = true;
+    here_.Eof = true;
     return false;
   }
   StandOnVisible(position);
-  bof_ = eof_ = false;
+  here_.Bof = here_.Eof = false;
   return found;
 }
 
 // --- Moves --------------------------------------------------------------------------------------
 
 void TIndexNavigator::SetToNothing() {
-  page_ = entry_ = logical_ = reference_ = 0;
-  bof_ = eof_ = true;
-  std::fill(current_key_.begin(), current_key_.end(), std::uint8_t{0});
-}
-
-void TIndexNavigator::SavePosition(TPosition& position) const {
-  position.Page = page_;
-  position.Entry = entry_;
-  position.Logical = logical_;
-  position.Reference = reference_;
-  position.Bof = bof_;
-  position.Eof = eof_;
-  position.Key.assign(current_key_.begin(), current_key_.end());
-}
-
-void TIndexNavigator::RestorePosition(const TPosition& position) {
-  page_ = position.Page;
-  entry_ = position.Entry;
-  logical_ = position.Logical;
-  reference_ = position.Reference;
-  bof_ = position.Bof;
-  eof_ = position.Eof;
-  current_key_.assign(position.Key.begin(), position.Key.end());
+  here_.Page = here_.Entry = here_.Logical = here_.Reference = 0;
+  here_.Bof = here_.Eof = true;
+  std::fill(here_.Key.begin(), here_.Key.end(), std::uint8_t{0});
 }
 
 void TIndexNavigator::StandOn(std::int32_t page, std::int32_t entry, std::int32_t rank) {
@@ -233,11 +214,11 @@ void TIndexNavigator::StandOn(TIndexPageHandle& leaf, std::int32_t entry, std::i
   if (entry < 1 || entry > leaf->EntryCount() || !IsLeafPageType(leaf->PageType())) {
     file_.RaiseCorrupt();
   }
-  page_ = leaf.Number();
-  entry_ = entry;
-  logical_ = rank;
-  reference_ = leaf->GetReference(entry);
-  std::memcpy(current_key_.data(), leaf->GetEntryKey(entry), current_key_.size());
+  here_.Page = leaf.Number();
+  here_.Entry = entry;
+  here_.Logical = rank;
+  here_.Reference = leaf->GetReference(entry);
+  std::memcpy(here_.Key.data(), leaf->GetEntryKey(entry), here_.Key.size());
 }
 
 void TIndexNavigator::MoveToRank(std::int32_t rank) {
@@ -272,7 +253,7 @@ bool TIndexNavigator::MoveToFirst() {
     return false;
   }
   MoveToRank(range_first_);
-  bof_ = eof_ = false;
+  here_.Bof = here_.Eof = false;
   return true;
 }
 
@@ -281,9 +262,9 @@ void TIndexNavigator::VisitKeys(
   // Every page holds a key, so counting the keys down also ends a walk along a looping link.
   std::int32_t left = VisibleCount();
   if (visible_ != nullptr || !MoveToFirst()) return;
-  std::int32_t number = page_;
-  std::int32_t entry = entry_;
-  std::int32_t rank = logical_;
+  std::int32_t number = here_.Page;
+  std::int32_t entry = here_.Entry;
+  std::int32_t rank = here_.Logical;
   for (;;) {
     TIndexPageHandle page = ReadPage(number);
     const std::int32_t count = page->EntryCount();
@@ -307,29 +288,29 @@ bool TIndexNavigator::MoveToLast() {
     return false;
   }
   MoveToRank(range_last_);
-  bof_ = eof_ = false;
+  here_.Bof = here_.Eof = false;
   return true;
 }
 
 bool TIndexNavigator::StepNext(TIndexPageHandle& page) {
-  if (entry_ < page->EntryCount()) {
-    StandOn(page, entry_ + 1, logical_ + 1);
+  if (here_.Entry < page->EntryCount()) {
+    StandOn(page, here_.Entry + 1, here_.Logical + 1);
     return true;
   }
   if (page->NextPage() == 0) return false;
   TIndexPageHandle next = ReadPage(page->NextPage());
-  StandOn(next, 1, logical_ + 1);
+  StandOn(next, 1, here_.Logical + 1);
   return true;
 }
 
 bool TIndexNavigator::StepPrior(TIndexPageHandle& page) {
-  if (entry_ > 1) {
-    StandOn(page, entry_ - 1, logical_ - 1);
+  if (here_.Entry > 1) {
+    StandOn(page, here_.Entry - 1, here_.Logical - 1);
     return true;
   }
   if (page->PrevPage() == 0) return false;
   TIndexPageHandle prior = ReadPage(page->PrevPage());
-  StandOn(prior, prior->EntryCount(), logical_ - 1);
+  StandOn(prior, prior->EntryCount(), here_.Logical - 1);
   return true;
 }
 
@@ -347,27 +328,27 @@ void TIndexNavigator::MoveBy(std::int32_t n) {
     MoveVisibleBy(n);
     return;
   }
-  const std::int64_t target = std::int64_t{logical_} + n;
+  const std::int64_t target = std::int64_t{here_.Logical} + n;
   if (target > range_last_) {
     MoveToLast();
-    eof_ = true;
+    here_.Eof = true;
     return;
   }
   if (target < range_first_) {
     MoveToFirst();
-    bof_ = true;
+    here_.Bof = true;
     return;
   }
-  bof_ = eof_ = false;
+  here_.Bof = here_.Eof = false;
   if (StepAlongLeaf(n)) return;
   DescendToRank(static_cast<std::int32_t>(target));
 }
 
 std::optional<TIndexPageHandle> TIndexNavigator::CurrentLeaf() {
-  if (page_ == 0 || entry_ < 1) return std::nullopt;
-  TIndexPageHandle page(file_, static_cast<std::uint8_t>(layout_.IndexNumber()), page_);
-  if (!IsLeafPageType(page->PageType()) || entry_ > page->EntryCount() ||
-      std::memcmp(page->GetEntryKey(entry_), current_key_.data(), current_key_.size()) != 0) {
+  if (here_.Page == 0 || here_.Entry < 1) return std::nullopt;
+  TIndexPageHandle page(file_, static_cast<std::uint8_t>(layout_.IndexNumber()), here_.Page);
+  if (!IsLeafPageType(page->PageType()) || here_.Entry > page->EntryCount() ||
+      std::memcmp(page->GetEntryKey(here_.Entry), here_.Key.data(), here_.Key.size()) != 0) {
     return std::nullopt;
   }
   return page;
@@ -385,7 +366,7 @@ bool TIndexNavigator::StepAlongLeafTo(const std::uint8_t* key, std::int32_t n) {
   if (!page) return false;
   const std::int32_t size = layout_.KeySize();
   const std::int32_t count = (*page)->EntryCount();
-  const std::int32_t first_rank = logical_ - entry_ + 1;  // the rank of the page's entry 1
+  const std::int32_t first_rank = here_.Logical - here_.Entry + 1;  // the rank of the page's entry 1
   const std::int32_t below = CountEntriesBelow(**page, layout_, key, size, false);
   // Keys below on this page and one not below: the spot is here, whatever lies around it.
   if (below > 0 && below < count) {
@@ -429,7 +410,7 @@ bool TIndexNavigator::Seek(const std::uint8_t* key, std::int32_t length, bool ne
   if (rank > range_last_) {
     if (nearest) {
       MoveToLast();
-      eof_ = true;
+      here_.Eof = true;
     }
     return false;
   }
@@ -437,7 +418,7 @@ bool TIndexNavigator::Seek(const std::uint8_t* key, std::int32_t length, bool ne
       layout_.CompareKeys(spot.Leaf->GetEntryKey(spot.Entry), key, length) == 0;
   if (!found && !nearest) return false;
   StandOn(spot.Leaf, spot.Entry, rank);
-  bof_ = eof_ = false;
+  here_.Bof = here_.Eof = false;
   return found;
 }
 

@@ -70,20 +70,21 @@ class TIndexNavigator {
   bool Seek(const std::uint8_t* key, std::int32_t length, bool nearest);
 
   // --- The current key -----------------------------------------------------------------------
-  bool Bof() const { return bof_; }
-  bool Eof() const { return eof_; }
-  void SetBof(bool bof) { bof_ = bof; }
-  void SetEof(bool eof) { eof_ = eof; }
-  bool HasCurrent() const { return logical_ > 0; }
-  std::int32_t LogicalPosition() const { return logical_; }
+  bool Bof() const { return here_.Bof; }
+  bool Eof() const { return here_.Eof; }
+  void SetBof(bool bof) { here_.Bof = bof; }
+  void SetEof(bool eof) { here_.Eof = eof; }
+  bool HasCurrent() const { return here_.Logical > 0; }
+  std::int32_t LogicalPosition() const { return here_.Logical; }
   // The rank within the range, 0 without a current key.
   std::int32_t RecordNumber() const;
   // The record number of the current leaf entry, 0 without one.
-  std::int32_t CurrentReference() const { return HasCurrent() ? reference_ : 0; }
+  std::int32_t CurrentReference() const { return HasCurrent() ? here_.Reference : 0; }
   // The current key (KeySize bytes); zeros without one.
-  const std::vector<std::uint8_t>& CurrentKey() const { return current_key_; }
+  const std::vector<std::uint8_t>& CurrentKey() const { return here_.Key; }
 
-  // Where the navigator stands: put back after a move that must be made again.
+  // Where the navigator stands: its own place, and a copy put back after a move that must be
+  // made again.
   struct TPosition {
     std::int32_t Page = 0;
     std::int32_t Entry = 0;
@@ -94,8 +95,8 @@ class TIndexNavigator {
     std::vector<std::uint8_t> Key;
   };
   // Copies into position, reusing its key's storage.
-  void SavePosition(TPosition& position) const;
-  void RestorePosition(const TPosition& position);
+  void SavePosition(TPosition& position) const { position = here_; }
+  void RestorePosition(const TPosition& position) { here_ = position; }
 
   // Keys of the index whose first length bytes are below (or, inclusive, not above) the key's.
   std::int32_t CountKeysBelow(const std::uint8_t* key, std::int32_t length, bool inclusive);
@@ -136,18 +137,12 @@ class TIndexNavigator {
 
   TIndexFile& file_;
   const TKeyLayout& layout_;
-  std::int32_t page_ = 0;
-  std::int32_t entry_ = 0;
-  std::int32_t logical_ = 0;
-  std::int32_t reference_ = 0;
-  bool bof_ = true;
-  bool eof_ = true;
+  TPosition here_;
   bool range_active_ = false;
   std::vector<std::uint8_t> range_start_;  // empty: no bound
   std::vector<std::uint8_t> range_end_;
   std::int32_t range_first_ = 0;
   std::int32_t range_last_ = 0;
-  std::vector<std::uint8_t> current_key_;
   const TVisibleKeys* visible_ = nullptr;
   std::uint64_t visible_generation_ = 0;
 };
