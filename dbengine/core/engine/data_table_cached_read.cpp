@@ -3,14 +3,23 @@
 // back. The caches hold what the files held under the last counter seen under a lock, and a
 // writer moves the counter before it gives up its write lock, so while the counter reads the
 // same nothing committed since. A writer still at work has not moved it yet, but the caches
-// never hold its half-written bytes: any read of a file waits for the lock.
+// never hold its half-written bytes: any read of a file waits for the lock. That needs one page
+// cache for every process, which a network file system's clients do not share.
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/engine/data_table_locks.h"
+#include "dbengine/core/files/base_file.h"
 #include "dbengine/core/format/blob_file.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/index_file.h"
 
 namespace dbe {
+namespace {
+
+bool LiesOnNetworkFileSystem(const TEngineFile& file) {
+  return file.File != nullptr && file.File->OnNetworkFileSystem;
+}
+
+}  // namespace
 
 bool TDataTable::BeginCachedRead() {
   if (TableLocks == nullptr || TableLocked || TableLockKept || InTransaction || IsRemote()) {
@@ -21,6 +30,10 @@ bool TDataTable::BeginCachedRead() {
   if (!data_file_->Opened || data_file_->DirtyCount() > 0) return false;
   if (index_file_->Opened && index_file_->DirtyCount() > 0) return false;
   if (HasBlobFields() && blob_file_->Opened && blob_file_->DirtyCount() > 0) return false;
+  if (LiesOnNetworkFileSystem(*data_file_) || LiesOnNetworkFileSystem(*index_file_) ||
+      (HasBlobFields() && LiesOnNetworkFileSystem(*blob_file_))) {
+    return false;
+  }
   if (!data_file_->ChangeCountUnmoved()) return false;
   cached_read_ = TCachedRead::kCachesOnly;
   return true;

@@ -69,6 +69,9 @@ class TBaseFile {
   bool ReadOnlyByAttribute = false;  // the file carries the read-only attribute
   bool Temporary = false;
   bool Hidden = false;
+  // Set on open: another host's writes may sit unseen in this host's page cache until a lock is
+  // taken, so nothing may be read without one.
+  bool OnNetworkFileSystem = false;
   std::string FileName;   // full path, or the memory file's name
   std::int64_t Size = 0;  // kept by this base for memory files
 

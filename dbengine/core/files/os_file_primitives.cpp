@@ -1,5 +1,6 @@
 #include "dbengine/core/files/os_file_primitives.h"
 
+#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -234,5 +235,34 @@ void ListFileNames(std::vector<std::string>& list, const std::string& mask, bool
 }
 
 int GetOSError() { return os::LastErrorCode(); }
+
+bool IsNetworkFileSystemType(std::int64_t type) {
+  // The kernel's magic numbers of these file systems (linux/magic.h and the file systems' own).
+  static constexpr std::int64_t kNetworkTypes[] = {
+      0x6969,      // NFS
+      0x517B,      // SMB
+      0xFF534D42,  // CIFS
+      0xFE534D42,  // SMB2
+      0x5346414F,  // AFS (OpenAFS)
+      0x6B414653,  // AFS (kernel)
+      0x73757245,  // Coda
+      0x00C36400,  // Ceph
+      0x01021997,  // 9P
+      0x0BD00BD0,  // Lustre
+      0x65735546,  // FUSE: sshfs, GlusterFS and other remote mounts live here
+      0x564C,      // NCP
+      0x7461636F,  // OCFS2
+      0x01161970,  // GFS2
+  };
+  return std::find(std::begin(kNetworkTypes), std::end(kNetworkTypes), type) !=
+         std::end(kNetworkTypes);
+}
+
+bool OnNetworkFileSystem(const OSFileHandle& handle) {
+  struct statfs info {};
+  if (!handle.IsOpen() || ::fstatfs(handle.Descriptor(), &info) != 0) return true;
+  // f_type is signed on some architectures: compare its 32 bits.
+  return IsNetworkFileSystemType(static_cast<std::uint32_t>(info.f_type));
+}
 
 }  // namespace dbe

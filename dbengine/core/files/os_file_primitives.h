@@ -77,6 +77,13 @@ std::int32_t WriteFileHandleAt(OSFileHandle& handle, const void* buffer, std::in
 bool TruncateFileHandle(OSFileHandle& handle);
 bool FlushFileHandle(OSFileHandle& handle);
 
+// Whether a file system of that type (statfs's f_type) is served over a network, where a
+// client may keep file pages another host changed until it takes a lock: NFS, SMB/CIFS, AFS,
+// Coda, Ceph, 9P, Lustre, GlusterFS-style user-space mounts and the like.
+bool IsNetworkFileSystemType(std::int64_t type);
+// The open handle's file lies on such a file system, or the system cannot say.
+bool OnNetworkFileSystem(const OSFileHandle& handle);
+
 // Fills the list with the names of the files (no folders, no hidden files) that match the mask's
 // last part ('*' any run, '?' one character, letters in either case), in name order; without
 // keep_extensions each name loses its extension.

@@ -29,6 +29,7 @@ std::int32_t TPhysicalFile::CreateFile() {
   OSFileHandle created = CreateFileHandle(FileName, Temporary, Hidden);
   if (!created.IsOpen()) return OSFailure();
   *handle_ = std::move(created);
+  OnNetworkFileSystem = dbe::OnNetworkFileSystem(*handle_);
   position_ = -1;
   return TBaseFile::CreateFile();
 }
@@ -51,6 +52,7 @@ std::int32_t TPhysicalFile::Open() {
       ReadOnly = true;  // used read-only from now on
     }
     *handle_ = std::move(opened);
+    OnNetworkFileSystem = dbe::OnNetworkFileSystem(*handle_);
     position_ = -1;
   }
   return TBaseFile::Open();

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "dbengine/core/files/base_file.h"
+#include "dbengine/core/format/index_file.h"
 #include "disk_directory_fixture.h"
 #include "error_code_of.h"
 #include "helper_process.h"
@@ -84,6 +86,22 @@ TEST_F(DataTableSharingTest, ACachedReadLocksOnlyForAFileReadAndNoticesACommitBe
   EXPECT_TRUE(table.BeginRead()) << "the read made again finds the change";
   EXPECT_EQ(table.DataFile().State().RecordCount(), 2);
   table.EndRead();
+}
+
+// Another host's commit may sit unseen in this host's page cache until a lock is taken.
+TEST_F(DataTableSharingTest, ATableOnANetworkFileSystemAlwaysReadsUnderTheLock) {
+  TDataTable& table = OpenShared();
+  ASSERT_FALSE(table.DataFile().File->OnNetworkFileSystem);
+  ASSERT_TRUE(table.BeginCachedRead());
+  table.EndCachedRead();
+  table.DataFile().File->OnNetworkFileSystem = true;
+  EXPECT_FALSE(table.BeginCachedRead());
+  table.DataFile().File->OnNetworkFileSystem = false;
+  table.IndexFile().File->OnNetworkFileSystem = true;
+  EXPECT_FALSE(table.BeginCachedRead());
+  table.IndexFile().File->OnNetworkFileSystem = false;
+  EXPECT_TRUE(table.BeginCachedRead());
+  table.EndCachedRead();
 }
 
 TEST_F(DataTableSharingTest, RecordAndTableLocksAreRefusedToTheOtherProcess) {

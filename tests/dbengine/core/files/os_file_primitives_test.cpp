@@ -93,6 +93,27 @@ TEST(OSFilePrimitivesTest, MaskStarsMatchStarsInNames) {
   EXPECT_EQ(names, std::vector<std::string>{"*x"});
 }
 
+TEST(OSFilePrimitivesTest, TellsNetworkFileSystemsFromLocalOnes) {
+  struct Case {
+    std::int64_t type;
+    bool network;
+  };
+  for (const Case& c : {Case{0x6969, true}, Case{0xFF534D42, true}, Case{0xFE534D42, true},
+                        Case{0x517B, true}, Case{0x65735546, true}, Case{0x01021997, true},
+                        Case{0xEF53, false} /* ext4 */, Case{0x58465342, false} /* XFS */,
+                        Case{0x01021994, false} /* tmpfs */, Case{0x794C7630, false} /* overlay */,
+                        Case{0x9123683E, false} /* Btrfs */, Case{0, false}}) {
+    EXPECT_EQ(dbe::IsNetworkFileSystemType(c.type), c.network) << std::hex << c.type;
+  }
+  TempDir dir;
+  const std::string path = dir / "local.dat";
+  Touch(path);
+  const dbe::OSFileHandle handle = dbe::OpenFileHandle(path, true, false, false, false);
+  ASSERT_TRUE(handle.IsOpen());
+  EXPECT_FALSE(dbe::OnNetworkFileSystem(handle)) << "the test's temporary folder is local";
+  EXPECT_TRUE(dbe::OnNetworkFileSystem(dbe::OSFileHandle{})) << "a closed handle can't say";
+}
+
 TEST(OSErrorCodeTest, MapsSystemErrorsToEngineCodes) {
   struct Case {
     int error;
