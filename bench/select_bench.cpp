@@ -2,12 +2,15 @@
 // indexes (the clip key, an index on the clip's group, the group key): the newest and the oldest
 // 50 clips of one group, the newest 50 of all, a count per group, the distinct titles, 50 clips
 // by key through an OR of 50 equalities, and clips joined with their group for one group. Each
-// figure is the mean of a few runs of the query with every result row read; the result sizes
-// of both sides must agree. The engine's caches are those the clip store gives its tables.
+// figure is the median of the thread CPU times of 15 runs of the query with every result row
+// read (wall-clock means swung by half on a loaded machine); the result sizes of both sides
+// must agree. The engine's caches are those the clip store gives its tables.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <chrono>
+#include <time.h>
+
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -34,8 +37,7 @@ static_assert(bench::kClipStoreBufferBytes == clipstore::kClipStoreBufferBytes);
 constexpr std::int32_t kClips = 100000;
 constexpr std::int32_t kGroups = 50;
 constexpr std::int32_t kTitles = 997;  // distinct titles
-constexpr int kRuns = 5;
-using Clock = std::chrono::steady_clock;
+constexpr int kRuns = 15;
 
 std::string TitleOf(std::int32_t clip) { return "clip title " + std::to_string(clip % kTitles); }
 
@@ -86,13 +88,22 @@ std::vector<Query> Queries() {
   };
 }
 
-double MeanMilliseconds(const std::function<std::int64_t()>& run, std::int64_t& rows) {
+double ThreadCpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double MedianMilliseconds(const std::function<std::int64_t()>& run, std::int64_t& rows) {
   rows = run();  // warm: both sides read their files into their caches first
-  const auto start = Clock::now();
+  std::vector<double> times;
   for (int i = 0; i < kRuns; ++i) {
+    const double start = ThreadCpuMilliseconds();
     if (run() != rows) throw std::runtime_error("a query gave different row counts");
+    times.push_back(ThreadCpuMilliseconds() - start);
   }
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kRuns;
+  std::nth_element(times.begin(), times.begin() + kRuns / 2, times.end());
+  return times[kRuns / 2];
 }
 
 using bench::EngineField;
@@ -183,7 +194,7 @@ std::vector<Figure> Measure() {
     for (std::size_t i = 0; i < queries.size(); ++i) {
       dbe::TQueryStatement statement(directory);
       statement.Prepare(queries[i].engine_sql);
-      figures[i].engine_ms = MeanMilliseconds(
+      figures[i].engine_ms = MedianMilliseconds(
           [&] {
             dbe::TDataCursor* result = nullptr;
             statement.Execute(result);
@@ -222,7 +233,7 @@ std::vector<Figure> Measure() {
   for (std::size_t i = 0; i < queries.size(); ++i) {
     sqlite3_stmt* statement = db.Prepare(queries[i].sqlite_sql.c_str());
     std::int64_t rows = 0;
-    figures[i].sqlite_ms = MeanMilliseconds(
+    figures[i].sqlite_ms = MedianMilliseconds(
         [&] {
           std::int64_t count = 0;
           while (sqlite3_step(statement) == SQLITE_ROW) {
