@@ -6,8 +6,6 @@
 // program's own work.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -17,6 +15,7 @@
 #include "bench_program.h"
 #include "platform/desktop/clipboard_formats.h"
 #include "support/image_files.h"
+#include "thread_cpu_time.h"
 
 namespace {
 
@@ -87,12 +86,6 @@ struct CaptureTime {
   double cpu_ms;
 };
 
-double ThreadCpuMs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
 CaptureTime Capture(bench::Program& program, Formats formats) {
   mainwindow::TMainForm& main = program.Main();
   // Copies a second apart, as a person makes them: a change right after the capture's own
@@ -104,12 +97,12 @@ CaptureTime Capture(bench::Program& program, Formats formats) {
       std::max<std::int64_t>(100, program.Options().acNumberEditClipEventDelay.Value()));
   program.RunFor(delay);
   const Clock::time_point start = Clock::now();
-  const double cpu_start = ThreadCpuMs();
+  const double cpu_start = bench::ThreadCpuMilliseconds();
   for (int step = 0; step < 200 && main.CaptureCounters().clips_added == added; ++step) {
     program.RunFor(5);
   }
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  const double cpu_ms = ThreadCpuMs() - cpu_start;
+  const double cpu_ms = bench::ThreadCpuMilliseconds() - cpu_start;
   if (main.CaptureCounters().clips_added == added) {
     std::fprintf(stderr, "a change was not captured; the desktop's trace ends:\n");
     const auto& lines = program.Desktop().trace().Lines();

@@ -8,8 +8,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
@@ -28,6 +26,7 @@
 #include "dbengine/query/query_statement.h"
 #include "engine_field.h"
 #include "sqlite_database.h"
+#include "thread_cpu_time.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -88,19 +87,13 @@ std::vector<Query> Queries() {
   };
 }
 
-double ThreadCpuMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
 double MedianMilliseconds(const std::function<std::int64_t()>& run, std::int64_t& rows) {
   rows = run();  // warm: both sides read their files into their caches first
   std::vector<double> times;
   for (int i = 0; i < kRuns; ++i) {
-    const double start = ThreadCpuMilliseconds();
+    const double start = bench::ThreadCpuMilliseconds();
     if (run() != rows) throw std::runtime_error("a query gave different row counts");
-    times.push_back(ThreadCpuMilliseconds() - start);
+    times.push_back(bench::ThreadCpuMilliseconds() - start);
   }
   std::nth_element(times.begin(), times.begin() + kRuns / 2, times.end());
   return times[kRuns / 2];
