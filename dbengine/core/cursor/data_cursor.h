@@ -877,6 +877,8 @@ class TDataCursor final : public TDirectoryClient {
   void TakeServerRecordBlobs(std::span<std::uint8_t> record,
                              std::span<const std::uint8_t> returned);
   void DiscardBlobBuffer(TBlobBuffer& buffer);
+  // The spare buffer when there is one, else a new one.
+  std::unique_ptr<TBlobBuffer> NewBlobBuffer(const TFieldDescriptor& field);
   std::int32_t NextBlobHandle();
   // The filters' bits and visible keys after this cursor wrote the slot.
   void KeepFiltersInStep(std::int32_t slot, std::span<const std::uint8_t> old_record,
@@ -917,9 +919,9 @@ class TDataCursor final : public TDirectoryClient {
   bool text_params_changed_ = false;
   bool computing_ = false;  // ComputeFields is running: a nested call does nothing
   std::vector<std::unique_ptr<TBlobBuffer>> blob_buffers_;  // in opening order
-  // A freed value's storage, for the next value opened: reading values one after another
-  // allocates nothing.
-  std::vector<std::uint8_t> spare_blob_bytes_;
+  // A freed buffer with its value's storage, for the next value opened: reading values one
+  // after another allocates nothing.
+  std::unique_ptr<TBlobBuffer> spare_blob_buffer_;
   std::int32_t last_blob_handle_ = 0;
   std::unique_ptr<TCursorFilterHooks> filter_hooks_;
   TCursorCallback<TStreamErrorCallback> error_callback_;  // stream loads of changes

@@ -118,12 +118,25 @@ std::int32_t TDataCursor::NextBlobHandle() {
 void TDataCursor::DiscardBlobBuffer(TBlobBuffer& buffer) {
   // A value of up to this many bytes leaves its storage for the next one.
   constexpr std::size_t kSpareBytes = 1 << 20;
-  if (buffer.Data.capacity() <= kSpareBytes &&
-      buffer.Data.capacity() > spare_blob_bytes_.capacity()) {
-    spare_blob_bytes_ = std::move(buffer.Data);
-    spare_blob_bytes_.clear();
+  const auto open =
+      std::ranges::find_if(blob_buffers_, [&](const auto& held) { return held.get() == &buffer; });
+  if (open == blob_buffers_.end()) return;
+  std::unique_ptr<TBlobBuffer> freed = std::move(*open);
+  blob_buffers_.erase(open);
+  if (freed->Data.capacity() > kSpareBytes) freed->Data = {};
+  if (freed->BeforeImage.capacity() > kSpareBytes) freed->BeforeImage = {};
+  if (spare_blob_buffer_ == nullptr ||
+      freed->Data.capacity() > spare_blob_buffer_->Data.capacity()) {
+    spare_blob_buffer_ = std::move(freed);
   }
-  std::erase_if(blob_buffers_, [&](const auto& open) { return open.get() == &buffer; });
+}
+
+std::unique_ptr<TBlobBuffer> TDataCursor::NewBlobBuffer(const TFieldDescriptor& field) {
+  const std::int32_t handle = NextBlobHandle();
+  if (spare_blob_buffer_ == nullptr) return std::make_unique<TBlobBuffer>(field, handle);
+  std::unique_ptr<TBlobBuffer> buffer = std::move(spare_blob_buffer_);
+  buffer->Reuse(field, handle);
+  return buffer;
 }
 
 // --- Open and free ------------------------------------------------------------------------------
@@ -149,9 +162,7 @@ std::int32_t TDataCursor::OpenBlob(std::int32_t field_number, std::span<std::uin
       size = open->Size();
     } else {
       if (blob_buffers_.size() >= kMaxOpenBlobs) RaiseError(LEDRA_OPENBLOBLIMIT);
-      auto buffer = std::make_unique<TBlobBuffer>(field, NextBlobHandle());
-      buffer->Data = std::exchange(spare_blob_bytes_, {});
-      buffer->Data.clear();
+      std::unique_ptr<TBlobBuffer> buffer = NewBlobBuffer(field);
       buffer->FirstBlock = reference.Block;
       buffer->RevisionTag = reference.Tag;
       buffer->RecordNumber = RecordNumberOf(record);

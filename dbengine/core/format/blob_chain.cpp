@@ -187,7 +187,7 @@ TChainRead ReadBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t firs
   if (total > static_cast<std::int64_t>(BlockCount(file)) * room) {
     file.RaiseError(LEDRA_ENDOFBLOB);
   }
-  file.NoteValueBlocks(field_number, BlobBlocksNeeded(total, 0, room));
+  file.NoteValueRead(field_number, first_block, BlobBlocksNeeded(total, 0, room));
   data.resize(static_cast<std::size_t>(total));
   std::int32_t read = 0;
   while (read < total) {

@@ -97,18 +97,14 @@ constexpr std::int32_t kMostFirstReadBytes = 64 * 1024;
 
 std::int32_t TBlobFile::FirstReadBlocks(std::int32_t field_number) const {
   const std::int32_t size = std::max(1, BlockSize);
-  if (field_number > 0 && static_cast<std::size_t>(field_number) < value_blocks_.size()) {
-    const std::int32_t blocks = value_blocks_[static_cast<std::size_t>(field_number)];
-    if (blocks > 0) return std::clamp(blocks, 1, std::max(1, kMostFirstReadBytes / size));
-  }
+  const std::int32_t known = reads_.BlocksWithFollower(field_number);
+  if (known > 0) return std::clamp(known, 1, std::max(1, kMostFirstReadBytes / size));
   return std::max(1, kFirstReadBytes / size);
 }
 
-void TBlobFile::NoteValueBlocks(std::int32_t field_number, std::int32_t blocks) {
-  if (field_number <= 0) return;
-  const auto at = static_cast<std::size_t>(field_number);
-  if (at >= value_blocks_.size()) value_blocks_.resize(at + 1, 0);
-  value_blocks_[at] = blocks;
+void TBlobFile::NoteValueRead(std::int32_t field_number, std::int32_t first_block,
+                              std::int32_t blocks) {
+  reads_.NoteRead(field_number, first_block, blocks);
 }
 
 void TBlobFile::ReadHeader() {

@@ -13,6 +13,7 @@
 
 #include "dbengine/core/files/buffered_file.h"
 #include "dbengine/core/format/blob_file_header.h"
+#include "dbengine/core/format/blob_read_pattern.h"
 #include "dbengine/core/format/header_check.h"
 
 namespace dbe {
@@ -97,11 +98,12 @@ class TBlobFile : public TBufferedFile {
   bool TakeFreeBlock(TDataCursor* cursor, TBlock*& block);
 
   // Blocks the first read of a value of the field takes, before its length is known: as many
-  // as the field's last value took (a field's values are mostly of one size), else a page's
-  // worth. Field 0: no field, a page's worth.
+  // as the field's last value took (a field's values are mostly of one size) and, when the
+  // next read of its last value took the blocks right behind it, the follower's too; else a
+  // page's worth. Field 0: no field, a page's worth.
   std::int32_t FirstReadBlocks(std::int32_t field_number) const;
-  // The field's value just read took the blocks.
-  void NoteValueBlocks(std::int32_t field_number, std::int32_t blocks);
+  // The field's value just read starts at first_block and took the blocks.
+  void NoteValueRead(std::int32_t field_number, std::int32_t first_block, std::int32_t blocks);
 
   // The code with the table's names, for the blocks' transfers.
   [[noreturn]] void RaiseError(TErrorCode code);
@@ -120,7 +122,7 @@ class TBlobFile : public TBufferedFile {
   void CutSurplus(std::int64_t surplus_bytes);
 
   TBlobHeader header_;
-  std::vector<std::int32_t> value_blocks_;  // by field number: blocks of its last value read
+  TBlobReadPattern reads_;
 };
 
 }  // namespace dbe

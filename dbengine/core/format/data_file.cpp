@@ -87,6 +87,11 @@ std::int32_t TDataFile::GetChangeCount() { return static_cast<std::int32_t>(head
 
 std::int32_t TDataFile::GetReadAheadCount(TDataCursor*, std::uint8_t) { return 1; }
 
+std::int32_t TDataFile::GetSequentialReadAhead() {
+  constexpr std::int32_t kLeastRun = 32;
+  return std::max(kLeastRun, kSequentialReadBytes / std::max(1, GetBufferSize()));
+}
+
 void TDataFile::ReadHeader() {
   std::array<std::uint8_t, kTableFileHeaderSize> image{};
   {

@@ -56,8 +56,10 @@ class TDataFile : public TBufferedFile {
   std::int32_t GetGrowBy() override { return 64; }
   // No cursor count exists at this level: one record.
   std::int32_t GetReadAheadCount(TDataCursor* cursor, std::uint8_t direction) override;
-  // A scan over records in file order reads up to 32 of them at once.
-  std::int32_t GetSequentialReadAhead() override { return 32; }
+  // A scan over records in file order reads runs of up to this many bytes at once, and at
+  // least 32 records: small records would otherwise cost a transfer per few hundred bytes.
+  static constexpr std::int32_t kSequentialReadBytes = 64 * 1024;
+  std::int32_t GetSequentialReadAhead() override;
   void ReadHeader() override;
   // Counts the write and stamps the last update (local time) before writing the plain image.
   bool WriteHeader(bool force) override;

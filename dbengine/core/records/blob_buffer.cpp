@@ -9,6 +9,21 @@ namespace dbe {
 TBlobBuffer::TBlobBuffer(const TFieldDescriptor& field, std::int32_t handle)
     : Field(field), handle_(handle) {}
 
+void TBlobBuffer::Reuse(const TFieldDescriptor& field, std::int32_t handle) {
+  Modified = false;
+  RevisionTag = 0;
+  Field = field;
+  FirstBlock = 0;
+  RecordNumber = 0;
+  Data.clear();
+  BeforeImage.clear();
+  Mode = kBlobRead;
+  OpenCount = 0;
+  AutoFree = false;
+  ServerHandle = 0;
+  handle_ = handle;
+}
+
 void TBlobBuffer::SetSize(std::int32_t size) {
   if (size == Size()) return;
   Modified = true;

@@ -23,6 +23,10 @@ class TBlobBuffer final : public TSafeObject {
   // handle: the positive identity the cursor negates into the record's field.
   TBlobBuffer(const TFieldDescriptor& field, std::int32_t handle);
 
+  // Serves as a new buffer of the field under the handle: every member as a new one has it,
+  // the value's storage kept for the next value.
+  void Reuse(const TFieldDescriptor& field, std::int32_t handle);
+
   std::int32_t Handle() const { return handle_; }
   std::int32_t Size() const { return static_cast<std::int32_t>(Data.size()); }
   // A different size marks the buffer modified; new bytes are zero.

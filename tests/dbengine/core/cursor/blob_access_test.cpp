@@ -135,6 +135,48 @@ TEST_F(BlobAccessTest, OpensShareOneBufferUntilTheLastFree) {
   EXPECT_EQ(Reference(record, kNotes), first_block);
 }
 
+TEST_F(BlobAccessTest, AFreedBufferServesTheNextOpenAsANewOne) {
+  Append("a", Text(600), Text(5000, 'P'));
+  Append("b", Text(40, 'n'), {});
+  Bytes a = Edit(cursor_, "a");
+  // Changed, read-write, freed by the next partial free: none of it may reach the next open.
+  cursor_.OpenBlob(kNotes, a, kBlobReadWrite, false, true);
+  const Bytes changed = Text(900, 'x');
+  cursor_.PutBlob(kNotes, a, 0, changed.data(), static_cast<std::int32_t>(changed.size()), false);
+  cursor_.FreeBlob(kNotes, a, false);
+  cursor_.CancelRecord();
+
+  struct Open {
+    const char* name;
+    const char* record;
+    std::int32_t field;
+    Bytes expected;
+  };
+  const Open opens[] = {
+      {"a memo after a changed one", "b", kNotes, Text(40, 'n')},
+      {"a compressed value", "a", kPacked, Text(5000, 'P')},
+      {"the memo the change was dropped from", "a", kNotes, Text(600)},
+      {"an empty value", "b", kPacked, {}},
+  };
+  for (const Open& open : opens) {
+    SCOPED_TRACE(open.name);
+    Bytes record = Edit(cursor_, open.record);
+    const auto size = static_cast<std::int32_t>(open.expected.size());
+    ASSERT_EQ(cursor_.OpenBlob(open.field, record, kBlobRead, false, false), size);
+    // Read only: a write is ignored.
+    cursor_.PutBlob(open.field, record, 0, changed.data(), 10, false);
+    Bytes value(open.expected.size());
+    EXPECT_EQ(cursor_.GetBlob(open.field, record, 0, value.data(), size, false), size);
+    EXPECT_EQ(value, open.expected);
+    // Not freed by a partial free: it was opened without auto-free.
+    cursor_.FreeAllBlobs(false);
+    EXPECT_EQ(cursor_.OpenBlobCount(), 1);
+    cursor_.FreeBlob(open.field, record, false);
+    EXPECT_EQ(cursor_.OpenBlobCount(), 0);
+    cursor_.CancelRecord();
+  }
+}
+
 TEST_F(BlobAccessTest, ReadsStopAtTheEndAndReadOnlyBuffersIgnoreChanges) {
   Append("a", Text(100), {});
   Bytes record = Edit(cursor_, "a");

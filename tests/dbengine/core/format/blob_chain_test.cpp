@@ -238,6 +238,48 @@ TEST_F(BlobChainTest, TheFirstReadTakesAsManyBlocksAsTheFieldsLastValue) {
   }
 }
 
+TEST_F(BlobChainTest, AValueReadRightBehindAnotherFieldsComesWithItsNextRead) {
+  // Records of a memo (field 3, five blocks) written just before a BLOB (field 4, two blocks).
+  std::vector<std::int32_t> memos;
+  std::vector<std::int32_t> blobs;
+  for (std::uint8_t record = 0; record < 4; ++record) {
+    memos.push_back(Write(0, 10 + record, Pattern(2000, record)));
+    blobs.push_back(Write(0, 20 + record, Pattern(600, record)));
+  }
+  file_.ClearBuffers();
+  const auto read = [&](std::int32_t field, std::size_t record) {
+    const bool memo = field == 3;
+    Bytes value;
+    file_.reads = file_.bytes_read = 0;
+    EXPECT_EQ(ReadBlobChain(file_, nullptr, memo ? memos[record] : blobs[record],
+                            (memo ? 10 : 20) + static_cast<std::int32_t>(record), value, field),
+              TChainRead::kDone);
+    EXPECT_EQ(value, Pattern(memo ? 2000 : 600, static_cast<std::uint8_t>(record)));
+    return file_.bytes_read;
+  };
+  struct Row {
+    const char* name;
+    std::int32_t field;
+    std::size_t record;
+    std::int64_t bytes_read;
+  };
+  const Row rows[] = {
+      {"first memo: a page", 3, 0, 4096},
+      {"its BLOB lies in that page", 4, 0, 0},
+      {"next memo: its own blocks and its BLOB's", 3, 2, 7 * 512},
+      {"its BLOB comes without a read", 4, 2, 0},
+      // Memo after memo: the memo is no longer taken to be followed by its BLOB.
+      {"another memo, the BLOB still expected", 3, 1, 7 * 512},
+      {"a memo right after it, the BLOB still expected", 3, 3, 7 * 512},
+      {"memo after memo: its own blocks only", 3, 0, 5 * 512},
+      {"a BLOB away from the memo: its own blocks", 4, 3, 2 * 512},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(read(row.field, row.record), row.bytes_read);
+  }
+}
+
 TEST_F(BlobChainTest, ALargeValueIsReadOnceInRunsAsLongAsTheCacheHolds) {
   // 1.5 MB in 512-byte blocks behind a cache of a few dozen blocks: each block comes from the
   // disk once, in reads of about the cache's size.

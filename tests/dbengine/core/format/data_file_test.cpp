@@ -283,6 +283,44 @@ TEST_F(DataFileTest, RecordsRoundTripThroughTheCache) {
   }
 }
 
+// A data file that counts what it reads from the disk.
+class CountingDataFile : public TDataFile {
+ public:
+  using TDataFile::TDataFile;
+  std::int32_t ReadBuffer(void* buffer, std::int32_t count, bool no_raise) override {
+    ++reads;
+    largest_read = std::max(largest_read, count);
+    return TDataFile::ReadBuffer(buffer, count, no_raise);
+  }
+  std::int64_t reads = 0;
+  std::int32_t largest_read = 0;
+};
+
+TEST_F(DataFileTest, SmallRecordsReadInFileOrderComeInRunsOfUpTo64KB) {
+  engine_.MaxDataBufferSize = 16 << 20;  // the cache holds every record
+  auto counting = std::make_unique<CountingDataFile>(engine_, table_);
+  CountingDataFile& file = *counting;
+  counting->FileName = file_->FileName;
+  file_ = std::move(counting);
+  Create(OneFieldTableFields());
+  constexpr std::int32_t kRecords = 5000;
+  AppendRecords(kRecords, "r");
+  Reopen();
+  const std::int32_t record_size = file.GetBufferSize();
+  ASSERT_GT(TDataFile::kSequentialReadBytes / record_size, 32);
+  file.reads = 0;
+  for (std::int32_t n = 1; n <= kRecords; ++n) {
+    TBuffer* buffer = nullptr;
+    ASSERT_TRUE(file.GetBuffer(nullptr, 0, n, true, TBufferedFile::kForward, buffer));
+    file.ReleaseBuffer(buffer);
+    ASSERT_EQ(FieldText(*static_cast<TRecord*>(buffer)), "r" + std::to_string(n));
+  }
+  // The runs double from one record up to 64 KB: a dozen reads, not one per 32 records.
+  const std::int32_t run = TDataFile::kSequentialReadBytes / record_size;
+  EXPECT_EQ(file.largest_read, run * record_size);
+  EXPECT_LE(file.reads, 12 + kRecords / run);
+}
+
 struct PasswordAsker {
   TDataSession* session;
   int asked = 0;
