@@ -79,6 +79,9 @@ std::optional<TKeyLayout> TKeyLayout::Make(std::int32_t index_number,
   }
   if (!index.Unique) width += 4;
   if (layout.fields_.empty() || width != index.KeySize) return std::nullopt;
+  layout.plain_bytes_ = std::ranges::none_of(layout.fields_, [&layout](const TKeyField& field) {
+    return field.Descending || (layout.locale_ != 0 && field.IsString);
+  });
   return layout;
 }
 
@@ -108,6 +111,10 @@ bool TKeyLayout::IsTextIndex() const { return index_number_ == kTextIndexEntry; 
 int TKeyLayout::CompareKeys(const std::uint8_t* a, const std::uint8_t* b,
                             std::int32_t length) const {
   length = std::min(length, key_size_);
+  if (plain_bytes_ && a != nullptr && b != nullptr && length > 0) {
+    const int result = std::memcmp(a, b, static_cast<std::size_t>(length));
+    return (result > 0) - (result < 0);
+  }
   if (IsTextIndex()) return CompareTextIndexKeys(a, b, length);
   std::int32_t position = 0;
   for (const TKeyField& field : fields_) {

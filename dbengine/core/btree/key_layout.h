@@ -70,6 +70,8 @@ class TKeyLayout {
   bool unique_ = true;
   bool case_insensitive_ = false;
   std::uint32_t locale_ = 0;
+  // Every field ascends and none compares by locale: the whole key orders as its bytes.
+  bool plain_bytes_ = false;
   std::vector<TKeyField> fields_;
 };
 

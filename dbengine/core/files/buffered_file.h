@@ -231,8 +231,13 @@ class TBufferedFile : public TEngineFile {
   std::int32_t reserve_ = 0;
   std::unique_ptr<TPreImageLog> pre_images_;  // while a write operation runs
   std::unique_ptr<TPreImageLog> idle_pre_images_;  // the last one, emptied, for the next
-  // Copies of finished operations, reused so that a row write allocates no pre-image.
-  std::vector<std::unique_ptr<TBuffer>> spare_images_;
+  // Copies of finished operations, reused so that a row write allocates no pre-image. Each
+  // with its room, so that choosing one reads no buffer.
+  struct TSpareImage {
+    std::int32_t Room = 0;
+    std::unique_ptr<TBuffer> Image;
+  };
+  std::vector<TSpareImage> spare_images_;
   std::unique_ptr<TWriteUndoLog> write_undo_;  // while an undoable flush runs
   std::unique_ptr<TWriteUndoLog> idle_write_undo_;  // the last one, emptied, for the next
 };

@@ -73,7 +73,8 @@ void TBufferedFile::CommitPreImages() {
   if (pre_images_ == nullptr) return;
   for (auto& [number, pre_image] : pre_images_->Buffers) {
     if (pre_image.Image == nullptr || spare_images_.size() >= kMaxSpareImages) continue;
-    spare_images_.push_back(std::move(pre_image.Image));
+    const std::int32_t room = pre_image.Image->Allocated();
+    spare_images_.push_back({room, std::move(pre_image.Image)});
   }
   pre_images_->Reset();
   idle_pre_images_ = std::move(pre_images_);
@@ -87,13 +88,12 @@ void TBufferedFile::KeepPreImage(const TBuffer& buffer) {
   auto spare = spare_images_.end();
   const std::int32_t needed = std::min(buffer.BytesInUse(), buffer.Allocated());
   for (auto kept = spare_images_.begin(); kept != spare_images_.end(); ++kept) {
-    const std::int32_t room = (*kept)->Allocated();
-    if (room >= needed && (spare == spare_images_.end() || room < (*spare)->Allocated())) {
+    if (kept->Room >= needed && (spare == spare_images_.end() || kept->Room < spare->Room)) {
       spare = kept;
     }
   }
   if (spare != spare_images_.end()) {
-    image = std::move(*spare);
+    image = std::move(spare->Image);
     *spare = std::move(spare_images_.back());
     spare_images_.pop_back();
   } else {

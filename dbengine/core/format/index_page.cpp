@@ -54,7 +54,9 @@ void TPage::LoadFrom(const std::uint8_t* source) {
   const std::int32_t size = ExpandedDataBytes(format_, header);
   if (size < 0) File().RaiseCorrupt();
   SetDataSize(size);
-  if (!ExpandPageEntries(format_, image, header, std::span(Data(), static_cast<std::size_t>(size)))) {
+  // The expansion writes every byte up to size: only the room past it needs clearing.
+  if (!ExpandPageEntries(format_, image, header,
+                         std::span(DataForLoad(size), static_cast<std::size_t>(size)))) {
     File().RaiseCorrupt();
   }
   header_ = header;

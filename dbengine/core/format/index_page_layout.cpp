@@ -41,6 +41,36 @@ std::int32_t UsableBytes(const TPageFormat& format) {
   return format.PageSize - kPageHeaderBytes;
 }
 
+// Entries are a handful of bytes of a size known only at run time, so a library call for each
+// costs more than the copy: these move them in fixed-size pieces the compiler inlines, the last
+// piece overlapping the one before. Exact: nothing past count is touched.
+void CopyEntryBytes(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
+  if (count >= 8) {
+    std::size_t done = 0;
+    for (; done + 8 <= count; done += 8) std::memcpy(to + done, from + done, 8);
+    if (done < count) std::memcpy(to + count - 8, from + count - 8, 8);
+  } else if (count >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + count - 4, from + count - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
+  }
+}
+
+void ZeroEntryBytes(std::uint8_t* to, std::size_t count) {
+  static constexpr std::uint8_t kZeros[8] = {};
+  if (count >= 8) {
+    std::size_t done = 0;
+    for (; done + 8 <= count; done += 8) std::memcpy(to + done, kZeros, 8);
+    if (done < count) std::memcpy(to + count - 8, kZeros, 8);
+  } else if (count >= 4) {
+    std::memcpy(to, kZeros, 4);
+    std::memcpy(to + count - 4, kZeros, 4);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) to[i] = 0;
+  }
+}
+
 // Reads forward through a page image; every read is checked against the end given.
 class ImageReader {
  public:
@@ -214,12 +244,13 @@ bool ExpandPageEntries(const TPageFormat& format, std::span<const std::uint8_t> 
   }
   const auto stored = static_cast<std::size_t>(StoredEntryBytes(format, header.Type, 0, 0));
   const auto slot = static_cast<std::size_t>(ExpandedEntryBytes(format));
-  // One clear of all slots costs less than clearing each slot's tail apart.
-  std::memset(data.data(), 0, static_cast<std::size_t>(needed));
+  // Each slot is written whole, its stored bytes and zeros after them: the data is not
+  // cleared first.
   const std::uint8_t* source = image.data() + kPageHeaderBytes;
   std::uint8_t* entry = data.data();
   for (std::int32_t i = 0; i < header.EntryCount; ++i, source += stored, entry += slot) {
-    std::memcpy(entry, source, stored);
+    CopyEntryBytes(entry, source, stored);
+    ZeroEntryBytes(entry + stored, slot - stored);
   }
   return true;
 }
@@ -231,12 +262,12 @@ bool PackPageImage(const TPageFormat& format, const TPageHeader& header,
     return false;
   }
   image = image.first(static_cast<std::size_t>(format.PageSize));
-  std::fill(image.begin(), image.end(), std::uint8_t{0});
   TPageHeader stored_header = header;
   const std::int32_t usable = UsableBytes(format);
 
   if (header.Type == kParameterPage) {
     if (data.size() < static_cast<std::size_t>(usable)) return false;
+    std::fill(image.begin(), image.end(), std::uint8_t{0});
     std::memcpy(image.data() + kPageHeaderBytes, data.data(), static_cast<std::size_t>(usable));
     EncodePageHeader(stored_header, image.first<kPageHeaderBytes>());
     return true;
@@ -255,12 +286,15 @@ bool PackPageImage(const TPageFormat& format, const TPageHeader& header,
     const std::uint8_t* entry = data.data();
     std::uint8_t* target = image.data() + kPageHeaderBytes;
     for (std::int32_t i = 0; i < header.EntryCount; ++i, entry += slot, target += stored) {
-      std::memcpy(target, entry, static_cast<std::size_t>(stored));
+      CopyEntryBytes(target, entry, static_cast<std::size_t>(stored));
     }
+    // Only the room after the entries needs its zeros; the header is written whole below.
+    std::fill(target, image.data() + image.size(), std::uint8_t{0});
     stored_header.CompressedSize = 0;
     EncodePageHeader(stored_header, image.first<kPageHeaderBytes>());
     return true;
   }
+  std::fill(image.begin(), image.end(), std::uint8_t{0});
   ImageWriter writer(image, kPageHeaderBytes);
   for (std::int32_t i = 0; i < header.EntryCount; ++i) {
     const std::uint8_t* entry = data.data() + static_cast<std::ptrdiff_t>(i) * slot;

@@ -131,6 +131,30 @@ TEST(KeyLayoutTest, ComparesByFieldDirectionWithAnAscendingSuffix) {
   }
 }
 
+// With every field ascending, keys order as their bytes over any leading length: NULLs, signs,
+// text and the RecordID suffix all sort by their images.
+TEST(KeyLayoutTest, AscendingKeysOrderAsTheirBytes) {
+  const TIndexDescriptor index = Index("ByCountTitle", {2, 1}, 5 + 10 + 4, false);
+  const Bytes records[] = {Record("a", 5, 1),    Record("a", 5, 2),  Record("b", 5, 1),
+                           Record(nullptr, 5, 1), Record("a", -3, 1), Record("ab", 5, -7),
+                           Record("B", 0, 1),    Record("a", 5, 1)};
+  for (const std::uint32_t locale : {0u, 1033u}) {
+    SCOPED_TRACE(locale);
+    const TKeyLayout layout = LayoutOf(index, locale);
+    for (const Bytes& left : records) {
+      for (const Bytes& right : records) {
+        const Bytes a = KeyOf(layout, left);
+        const Bytes b = KeyOf(layout, right);
+        for (std::int32_t length = 0; length <= layout.KeySize(); ++length) {
+          SCOPED_TRACE(length);
+          const int bytes = std::memcmp(a.data(), b.data(), static_cast<std::size_t>(length));
+          EXPECT_EQ(layout.CompareKeys(a.data(), b.data(), length), (bytes > 0) - (bytes < 0));
+        }
+      }
+    }
+  }
+}
+
 TEST(KeyLayoutTest, TextIndexKeysComparePrefixWordAndTail) {
   const auto fields = Fields();
   TIndexDescriptor text = Index(kTextIndexName, {1}, kTextIndexKeySize, false);

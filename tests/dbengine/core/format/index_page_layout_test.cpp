@@ -178,6 +178,58 @@ TEST(IndexPageLayoutTest, PagesRoundTripThroughEveryForm) {
   }
 }
 
+// Uncompressed entries of every key length move between the forms whole: each expanded slot is
+// the key, the reference, the count of an inner entry and zeros, whatever the memory held
+// before, and the image is the stored entries followed by zeros.
+TEST(IndexPageLayoutTest, UncompressedEntriesOfEveryLengthMoveWhole) {
+  constexpr std::int32_t kPage = 256;
+  struct Form {
+    const char* name;
+    std::uint8_t type;
+    bool no_statistics;
+  } const forms[] = {
+      {"leaf", kLeafPage, false},
+      {"inner with counts", kInnerPage, false},
+      {"inner without counts", kRootPage, true},
+  };
+  for (const Form& form : forms) {
+    for (std::uint16_t key_length = 1; key_length <= 40; ++key_length) {
+      SCOPED_TRACE(std::string(form.name) + ", key of " + std::to_string(key_length));
+      const TPageFormat format{kPage, key_length, true, kNoCompression, form.no_statistics};
+      const bool counts = IsInnerPageType(form.type) && !form.no_statistics;
+      std::vector<Entry> entries;
+      Bytes packed;
+      for (std::int32_t n = 1; n <= 3; ++n) {
+        Bytes key(key_length);
+        for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(n * 40 + i);
+        entries.push_back({key, 0x01020300 + n, 0x0A0B0C00 + n});
+        packed = Concat({packed, key, Le32(0x01020300 + n)});
+        if (counts) packed = Concat({packed, Le32(0x0A0B0C00 + n)});
+      }
+      TPageHeader header;
+      header.Type = form.type;
+      header.EntryCount = 3;
+      Bytes image(kPage, 0xEE);
+      ASSERT_TRUE(PackPageImage(format, header, ExpandedData(format, entries), image));
+      Bytes expected_image(kPage, 0);
+      EncodePageHeader(header, std::span<std::uint8_t, kPageHeaderBytes>(expected_image.data(),
+                                                                        kPageHeaderBytes));
+      std::copy(packed.begin(), packed.end(), expected_image.begin() + kPageHeaderBytes);
+      EXPECT_EQ(image, expected_image);
+
+      TPageHeader read_header;
+      Bytes read_data;
+      ASSERT_TRUE(Expand(format, image, read_header, read_data));  // over 0xEE bytes
+      Bytes expected_data;
+      for (const Entry& entry : entries) {
+        expected_data = Concat({expected_data, entry.key, Le32(entry.reference),
+                                counts ? Le32(entry.count) : Bytes(4, 0), {0, 0}});
+      }
+      EXPECT_EQ(read_data, expected_data);
+    }
+  }
+}
+
 TEST(IndexPageLayoutTest, ParameterAndEmptyPages) {
   const TPageFormat format{kSmallPage, 0, false, kNoCompression, false};
   TPageHeader header{kParameterPage, 0, 0, 9, 0};
