@@ -186,6 +186,7 @@ class TCursorFilters final : public TCursorFilterHooks {
     DropKeptValues();
   }
   bool PassesRemoteCallback(std::span<const std::uint8_t> record, std::int32_t value) override;
+  bool ViewHeldThroughWrites() const override { return HoldViewThroughWrites; }
 
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);

@@ -33,10 +33,6 @@ class TIndexNavigator {
   // The list outlives its use here; a new list or generation recomputes the bounds.
   void SetVisibleKeys(const TVisibleKeys* keys);
   const TVisibleKeys* VisibleKeys() const { return visible_; }
-  // The list changed since the bounds were last computed from it.
-  bool VisibleKeysChanged() const {
-    return visible_ != nullptr && visible_->Generation() != visible_generation_;
-  }
 
   // --- Range ---------------------------------------------------------------------------------
   // Bounds the view to the keys from start to end (full keys, already filled behind their given
