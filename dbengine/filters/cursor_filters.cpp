@@ -461,7 +461,7 @@ void TCursorFilters::UpdateFilterBitsForRecord(std::int32_t record_number,
                                                std::span<const std::uint8_t> record) {
   row_copies_.Clear();
   DropKeptValues();
-  if (!filtered_) return;
+  if (!filtered_ || HoldViewThroughWrites) return;
   const bool was_visible = InView(record_number);
   const bool visible = RecordPasses(record_number, record);
   filtered_count_ += (visible ? 1 : 0) - (was_visible ? 1 : 0);
@@ -470,7 +470,7 @@ void TCursorFilters::UpdateFilterBitsForRecord(std::int32_t record_number,
 void TCursorFilters::RemoveRecordFromFilters(std::int32_t record_number) {
   row_copies_.Clear();
   DropKeptValues();
-  if (!filtered_) return;
+  if (!filtered_ || HoldViewThroughWrites) return;
   const bool was_visible = InView(record_number);
   RecordPasses(record_number, {});
   if (was_visible) --filtered_count_;
@@ -481,7 +481,7 @@ void TCursorFilters::UpdateFilteredKeyList(std::int32_t record_number,
                                            std::span<const std::uint8_t> old_record) {
   static_cast<void>(old_record);  // the list finds the old key by its record
   row_copies_.Clear();
-  if (!filtered_ || !visible_layout_) return;
+  if (!filtered_ || !visible_layout_ || HoldViewThroughWrites) return;
   visible_.RemoveRecord(record_number);
   if (!InView(record_number)) return;
   std::vector<std::uint8_t> key(static_cast<std::size_t>(visible_layout_->KeySize()), 0);

@@ -63,6 +63,10 @@ class TCursorFilters final : public TCursorFilterHooks {
   // from them while the table stays as it was (its change counters and slot count unchanged),
   // so a view filtered again and again stops reading whole records. For a dataset's filter.
   bool KeepValues = false;
+  // On: the cursor's own writes leave the bitmaps, the count and the key list as they were, so
+  // that a walk over the view goes on from where it stands. For a data change that walks the
+  // view forwards, writes only the row it stands on and drops its filters when it ends.
+  bool HoldViewThroughWrites = false;
   // The kept values, for their figures.
   const TColumnValueCache& KeptValues() const { return values_; }
 
@@ -182,6 +186,7 @@ class TCursorFilters final : public TCursorFilterHooks {
     DropKeptValues();
   }
   bool PassesRemoteCallback(std::span<const std::uint8_t> record, std::int32_t value) override;
+  bool ViewHeldThroughWrites() const override { return HoldViewThroughWrites; }
 
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);

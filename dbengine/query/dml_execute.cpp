@@ -1,7 +1,10 @@
-// Execution of INSERT, UPDATE and DELETE. UPDATE and DELETE first walk the qualifying rows
-// (through the join plan, the target kept as the driving table) and note each target row's
-// bookmark, then change the noted rows: a row that an update moves within the index the walk
-// follows is neither met twice nor skipped. INSERT ... SELECT, UPDATE and DELETE run in a
+// Execution of INSERT, UPDATE and DELETE. An UPDATE of one table that assigns no column of the
+// index its walk follows changes each row as the walk meets it: no row moves in that order, so
+// none is met twice or skipped; so does a DELETE of one table whose view keeps its rows in a
+// key list, which the walk goes on along. Other UPDATEs and DELETEs first walk the qualifying
+// rows (through the join plan, the target kept as the driving table) and note each target
+// row's bookmark, then change the noted rows: a row that an update moves within the index the
+// walk follows is neither met twice nor skipped. INSERT ... SELECT, UPDATE and DELETE run in a
 // transaction of their own over the target table when none is open, committed at every
 // multiple of the commit interval; rows affected counts what is committed (or, inside the
 // caller's transaction, what is written).
@@ -11,13 +14,17 @@
 
 #include "dbengine/core/base/error_codes.h"
 #include "dbengine/core/base/locale_text.h"
+#include "dbengine/core/cursor/cursor_read_scope.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_directory.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/engine/engine_error.h"
 #include "dbengine/core/engine/table_write_operation.h"
+#include "dbengine/core/format/index_descriptor.h"
+#include "dbengine/core/format/index_file_header.h"
 #include "dbengine/filters/cursor_column_reader.h"
+#include "dbengine/filters/cursor_filters.h"
 #include "dbengine/query/data_query.h"
 #include "dbengine/query/join_plan.h"
 #include "dbengine/query/query_plan.h"
@@ -176,6 +183,33 @@ class TChangeChecksOff {
   std::vector<std::pair<TDataCursor*, bool>> cursors_;
 };
 
+// While a change walks its target in one pass, its own writes leave the target's filtered view
+// as the walk began with it (a written row that no longer passes is behind the walk anyway);
+// the view goes with the filters when the statement ends, however it ends.
+class TViewHeldThroughWrites {
+ public:
+  explicit TViewHeldThroughWrites(TSourceTable& table) : table_(table) {
+    if (table_.Cursor->FilterHooks() != nullptr) {
+      TCursorFilters::Of(*table_.Cursor).HoldViewThroughWrites = true;
+    }
+  }
+  ~TViewHeldThroughWrites() {
+    try {
+      table_.DropFilters();
+    } catch (...) {
+      // The error that ended the statement is the one to report; the next run drops them.
+    }
+    if (table_.Cursor->FilterHooks() != nullptr) {
+      TCursorFilters::Of(*table_.Cursor).HoldViewThroughWrites = false;
+    }
+  }
+  TViewHeldThroughWrites(const TViewHeldThroughWrites&) = delete;
+  TViewHeldThroughWrites& operator=(const TViewHeldThroughWrites&) = delete;
+
+ private:
+  TSourceTable& table_;
+};
+
 }  // namespace
 
 class TDataChangeExecution {
@@ -206,8 +240,22 @@ class TDataChangeExecution {
   bool InsertValues();
   bool InsertSelect();
   bool ChangeRows(bool remove);
+  // The target alone, walked locally in an index's order.
+  bool WalksTargetAlone() const;
+  // An UPDATE that assigns no column of the walked index: its rows keep their places.
+  bool UpdateKeepsWalkedKeys() const;
+  // Changes each row as the walk meets it; view_records: the records of the target's view
+  // when it keeps them in a key list (locked ahead).
+  bool ChangeInWalk(bool remove, const std::optional<std::vector<std::int32_t>>& view_records);
   PendingRows CollectRows(bool remove);
-  void LockRowsAhead(const PendingRows& rows);
+  // Locks runs of consecutive records ahead of the writes.
+  void LockRowsAhead(std::vector<std::int32_t> slots);
+  // The records of the target's filtered view in the walked index's order, when the view
+  // keeps them in a key list.
+  std::optional<std::vector<std::int32_t>> ViewRecords();
+  // The row the cursor stands on, its values evaluated (with joins: given) and written. False
+  // when the row is gone or, under the pessimistic protocol, cannot be taken for editing.
+  bool UpdateCurrentRow(const std::vector<std::unique_ptr<TExpToken>>* joined_values);
   // Puts the cursor on the noted row; false when it is gone. Requires: scratch holds a bookmark.
   bool FindRow(std::span<const std::uint8_t> bookmark, std::span<std::uint8_t> scratch);
   void EvaluateValues();
@@ -333,8 +381,7 @@ TDataChangeExecution::PendingRows TDataChangeExecution::CollectRows(bool remove)
 
 // The rows' locks, which the statement's transaction keeps until it ends, are taken in runs of
 // consecutive records before the writes instead of one call per row.
-void TDataChangeExecution::LockRowsAhead(const PendingRows& rows) {
-  std::vector<std::int32_t> slots = rows.slots;
+void TDataChangeExecution::LockRowsAhead(std::vector<std::int32_t> slots) {
   std::ranges::sort(slots);
   std::size_t first = 0;
   while (first < slots.size()) {
@@ -343,6 +390,18 @@ void TDataChangeExecution::LockRowsAhead(const PendingRows& rows) {
     cursor_.LockRecordsAhead(slots[first], slots[last]);
     first = last + 1;
   }
+}
+
+std::optional<std::vector<std::int32_t>> TDataChangeExecution::ViewRecords() {
+  if (cursor_.FilterHooks() == nullptr || !TCursorFilters::Of(cursor_).Filtered()) {
+    return std::nullopt;
+  }
+  std::vector<std::int32_t> slots;
+  const TReadScope read(cursor_);
+  if (!TCursorFilters::Of(cursor_).RecordsInIndexOrder(cursor_.ActiveIndex(), slots)) {
+    return std::nullopt;
+  }
+  return slots;
 }
 
 bool TDataChangeExecution::FindRow(std::span<const std::uint8_t> bookmark,
@@ -356,18 +415,99 @@ bool TDataChangeExecution::FindRow(std::span<const std::uint8_t> bookmark,
   return cursor_.SetToBookmark(bookmark, false);
 }
 
+bool TDataChangeExecution::UpdateCurrentRow(
+    const std::vector<std::unique_ptr<TExpToken>>* joined_values) {
+  // Under the pessimistic protocol an update first begins an edit, which locks the row; under
+  // the optimistic one the write itself checks the stored row against the one read and locks
+  // it, so the row is read only once.
+  if (cursor_.GetSession().LockProtocol() == lpPessimistic &&
+      cursor_.GetCurrentRecord(target_.RecordBuffer, true) != 0) {
+    cursor_.CancelRecord();
+    return false;
+  }
+  target_.NullRow = false;
+  try {
+    if (joined_values == nullptr) EvaluateValues();
+    for (std::size_t i = 0; i < query_.UpdateValues.size(); ++i) {
+      const TExpToken& value = joined_values != nullptr ? *(*joined_values)[i]
+                                                        : *query_.UpdateValues[i]->Expression;
+      WriteValue(i, value, true);
+    }
+    cursor_.ModifyRecord(target_.RecordBuffer, true, false, false);
+  } catch (...) {
+    cursor_.CancelRecord();
+    throw;
+  }
+  return true;
+}
+
+bool TDataChangeExecution::WalksTargetAlone() const {
+  if (query_.SourceTables.size() != 1 || target_.ReadsInViewOrder || cursor_.IsRemote() ||
+      cursor_.InNaturalOrder()) {
+    return false;
+  }
+  const std::int32_t index = cursor_.ActiveIndex();
+  return index >= 0 && index < kTextIndexEntry;
+}
+
+bool TDataChangeExecution::UpdateKeepsWalkedKeys() const {
+  const TIndexDescriptor& walked = cursor_.GetIndexDesc(cursor_.ActiveIndex());
+  const auto key_fields = std::span(walked.FieldNumbers).first(walked.FieldCount);
+  return std::ranges::none_of(query_.UpdateFields, [&](const auto& field) {
+    return std::ranges::find(key_fields, static_cast<std::uint16_t>(field->FieldNo)) !=
+           key_fields.end();
+  });
+}
+
+// Progress counts the rows the walk meets against the rows in the target's view at the start;
+// rows affected follow the transaction's rules as in the noted-rows pass. A delete leaves the
+// cursor on the deleted key, which the held list still holds, so the walk's next step is the
+// row after it.
+bool TDataChangeExecution::ChangeInWalk(
+    bool remove, const std::optional<std::vector<std::int32_t>>& view_records) {
+  TJoinPlan& plan = *query_.join_plan_;
+  TStatementTransaction transaction(query_, target_);
+  const TViewHeldThroughWrites held(target_);
+  if (view_records) LockRowsAhead(*view_records);
+  query_.RowsAffected = 0;
+  const std::int64_t total = cursor_.GetRecordCount();
+  std::int64_t done = 0;
+  for (bool found = plan.First(); found; found = plan.Next()) {
+    if (Progress(done++, total)) {
+      query_.RowsAffected = transaction.Cancel();
+      return false;
+    }
+    if (remove) {
+      target_.NullRow = false;
+      cursor_.DeleteRecord(target_.RecordBuffer, false);
+    } else if (!UpdateCurrentRow(nullptr)) {
+      continue;
+    }
+    query_.RowsAffected = transaction.RowWritten();
+  }
+  query_.RowsAffected = transaction.Finish();
+  Progress(total, total);
+  return true;
+}
+
 bool TDataChangeExecution::ChangeRows(bool remove) {
   const TChangeChecksOff checks_off(query_);
   TJoinPlan& plan = *query_.join_plan_;
   plan.Start(true);
   plan.WritePlan();
+  if (WalksTargetAlone()) {
+    if (!remove && UpdateKeepsWalkedKeys()) return ChangeInWalk(false, ViewRecords());
+    if (remove) {
+      const std::optional<std::vector<std::int32_t>> records = ViewRecords();
+      if (records) return ChangeInWalk(true, records);
+    }
+  }
   const PendingRows rows = CollectRows(remove);
   // The walk's filters would hide rows the changes move; the bookmarks find them.
   for (const auto& table : query_.SourceTables) table->DropFilters();
   TStatementTransaction transaction(query_, target_);
-  LockRowsAhead(rows);
+  LockRowsAhead(rows.slots);
   query_.RowsAffected = 0;
-  const bool pessimistic = cursor_.GetSession().LockProtocol() == lpPessimistic;
   const auto total = static_cast<std::int64_t>(rows.Count());
   std::vector<std::uint8_t> here(rows.bookmark_size);
   for (std::int64_t done = 0; done < total; ++done) {
@@ -377,31 +517,13 @@ bool TDataChangeExecution::ChangeRows(bool remove) {
     }
     const auto row = static_cast<std::size_t>(done);
     if (!FindRow(rows.Bookmark(row), here)) continue;
-    // The row as it is now. Under the pessimistic protocol an update first begins an edit,
-    // which locks the row; under the optimistic one the write itself checks the stored row
-    // against the one read and locks it, so the row is read only once.
+    // The row as it is now.
     if (cursor_.GetCurrentRecord(target_.RecordBuffer, false) != 0) continue;
-    if (!remove && pessimistic && cursor_.GetCurrentRecord(target_.RecordBuffer, true) != 0) {
-      cursor_.CancelRecord();
-      continue;
-    }
-    target_.NullRow = false;
     if (remove) {
+      target_.NullRow = false;
       cursor_.DeleteRecord(target_.RecordBuffer, false);
-    } else {
-      try {
-        const bool joined = !rows.values.empty();
-        if (!joined) EvaluateValues();
-        for (std::size_t i = 0; i < query_.UpdateValues.size(); ++i) {
-          const TExpToken& value =
-              joined ? *rows.values[row][i] : *query_.UpdateValues[i]->Expression;
-          WriteValue(i, value, true);
-        }
-        cursor_.ModifyRecord(target_.RecordBuffer, true, false, false);
-      } catch (...) {
-        cursor_.CancelRecord();
-        throw;
-      }
+    } else if (!UpdateCurrentRow(rows.values.empty() ? nullptr : &rows.values[row])) {
+      continue;
     }
     query_.RowsAffected = transaction.RowWritten();
   }

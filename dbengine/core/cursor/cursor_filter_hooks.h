@@ -40,6 +40,9 @@ class TCursorFilterHooks {
     static_cast<void>(value);
     return false;
   }
+  // The cursor's own writes leave the view as it is for now (a walk over it holds it through
+  // them): a position over its key list stands through those writes.
+  virtual bool ViewHeldThroughWrites() const { return false; }
   // Another session changed the table: every active filter is evaluated again before the view
   // is used next.
   virtual void TableChanged() = 0;

@@ -194,7 +194,9 @@ void TDataCursor::AbandonWrite(std::int32_t locked_slot, bool keep_before_image)
 // After a write the tree under the navigator changed: it stands again on the key of the current
 // record (the written one with reposition, else the one it stood on). A write that left the
 // navigator's own index as it was leaves its position and range standing, unless a list of
-// visible keys (which the write may have changed) decides the view.
+// visible keys (which the write may have changed) decides the view. A view held through the
+// writes keeps its list as it was, so the position stands even on a key the write took out of
+// the walked index: moves over a list find their leaf again from its keys.
 void TDataCursor::Reposition(bool reposition, bool walked_index_changed) {
   if (natural_ != nullptr) {
     RebuildNaturalOrder();
@@ -203,8 +205,12 @@ void TDataCursor::Reposition(bool reposition, bool walked_index_changed) {
     return;
   }
   if (navigator_ == nullptr) return;
-  if (!reposition && !walked_index_changed && navigator_->VisibleKeys() == nullptr) {
-    LoadCurrentRecord();
+  const bool has_list = navigator_->VisibleKeys() != nullptr;
+  const bool list_held =
+      has_list && filter_hooks_ != nullptr && filter_hooks_->ViewHeldThroughWrites();
+  if (!reposition && (list_held || (!walked_index_changed && !has_list))) {
+    // A deleted record stays as the delete left it: its slot is free now.
+    if (current_record_[kStatusAt] != kRecordDeleted) LoadCurrentRecord();
     return;
   }
   navigator_->RecalcRange();

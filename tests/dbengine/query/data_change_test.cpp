@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include "dbengine/core/engine/data_directory_locks.h"
 #include "dbengine/core/engine/data_table.h"
@@ -254,6 +255,64 @@ TEST_F(DataChangeTest, UpdateOfTheWalkedKeyTouchesEveryRowOnce) {
   }
 }
 
+// An UPDATE that leaves the walked index alone and a DELETE over a filtered view change each row
+// as the walk meets it: rows that leave the view as they change, or leave the table, neither
+// stop the walk nor make it skip or repeat a row, under either lock protocol.
+TEST_F(DataChangeTest, ChangesMadeAlongTheWalkMeetEachRowOnce) {
+  struct Row {
+    int x;
+    int y;
+  };
+  struct Case {
+    const char* sql;
+    std::function<bool(const Row&)> where;
+    std::function<void(Row&)> change;  // none: the row is deleted
+  } const cases[] = {
+      {"UPDATE walk SET y = y + 10 WHERE y < 3", [](const Row& r) { return r.y < 3; },
+       [](Row& r) { r.y += 10; }},
+      {"UPDATE walk SET y = y - 20 WHERE y >= 10 AND x > 20",
+       [](const Row& r) { return r.y >= 10 && r.x > 20; }, [](Row& r) { r.y -= 20; }},
+      {"DELETE FROM walk WHERE y = 4", [](const Row& r) { return r.y == 4; }, nullptr},
+      {"DELETE FROM walk WHERE x > 50 OR y = 1",
+       [](const Row& r) { return r.x > 50 || r.y == 1; }, nullptr},
+      {"UPDATE walk SET y = x", [](const Row&) { return true; }, [](Row& r) { r.y = r.x; }},
+      {"DELETE FROM walk WHERE y >= 5 AND y <= 40",
+       [](const Row& r) { return r.y >= 5 && r.y <= 40; }, nullptr},
+      {"DELETE FROM walk WHERE x > 0", [](const Row&) { return true; }, nullptr},
+  };
+  for (const TLockProtocol protocol : {lpPessimistic, lpOptimistic}) {
+    SCOPED_TRACE(protocol == lpPessimistic ? "pessimistic" : "optimistic");
+    db_.session.SetLockProtocol(protocol);
+    const std::string table = protocol == lpPessimistic ? "walk1" : "walk2";
+    std::vector<Row> model;
+    Rows rows;
+    for (int i = 1; i <= 60; ++i) {
+      model.push_back({i, i % 7});
+      rows.push_back({std::to_string(i), std::to_string(i % 7)});
+    }
+    db_.CreateTable(table, {{"x", classlib::ftInteger}, {"y", classlib::ftInteger}},
+                    {{"", {1}, true}, {"ByY", {2}}}, rows);
+    for (const Case& row : cases) {
+      SCOPED_TRACE(row.sql);
+      std::string sql = row.sql;
+      sql.replace(sql.find("walk"), 4, table);
+      const auto affected = static_cast<std::int32_t>(std::ranges::count_if(model, row.where));
+      if (row.change) {
+        for (Row& r : model) {
+          if (row.where(r)) row.change(r);
+        }
+      } else {
+        std::erase_if(model, row.where);
+      }
+      EXPECT_EQ(db_.Change(sql), affected);
+      Rows expected;
+      for (const Row& r : model) expected.push_back({std::to_string(r.x), std::to_string(r.y)});
+      EXPECT_EQ(db_.Select("SELECT x, y FROM " + table + " ORDER BY x"), expected);
+    }
+    db_.statement.reset();
+  }
+}
+
 // A trigger refuses the first write of each kind once and the trigger-error hook asks for the
 // write again: every row is still changed exactly once.
 struct TRetriedTriggers {
@@ -396,6 +455,31 @@ TEST_F(ChangeTransactionTest, CancelledDeleteKeepsOnlyIntervalCommits) {
     EXPECT_FALSE(db_.statement->Execute(db_.result));
     EXPECT_EQ(db_.statement->RowsAffected, row.deleted);
     EXPECT_EQ(Remaining(), before - row.deleted);
+  }
+}
+
+// An UPDATE made along its walk counts progress against the rows in view when it began: a
+// cancel at 25 % stops before row 2501, and only interval commits stay.
+TEST_F(ChangeTransactionTest, CancelledUpdateKeepsOnlyIntervalCommits) {
+  const std::int32_t interval = DefaultInterval();
+  struct Case {
+    std::string clause;
+    int updated;
+  } const cases[] = {{"", 2500 / interval * interval}, {" COMMIT INTERVAL 1000", 2000}};
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.clause);
+    std::vector<std::int32_t> reported;
+    db_.statement = std::make_unique<TQueryStatement>(db_.directory);
+    db_.statement->QueryProgress = [&reported](std::int32_t percent, bool& abort) {
+      reported.push_back(percent);
+      abort = percent >= 25;
+    };
+    db_.statement->Prepare(update_ + row.clause);
+    EXPECT_FALSE(db_.statement->Execute(db_.result));
+    EXPECT_EQ(db_.statement->RowsAffected, row.updated);
+    EXPECT_EQ(Updated(), row.updated);
+    EXPECT_EQ(reported, (std::vector<std::int32_t>{0, 5, 10, 15, 20, 25}));
+    db_.Change("UPDATE big SET v = k WHERE k <= 10000");
   }
 }
 
