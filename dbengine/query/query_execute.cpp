@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -23,6 +24,7 @@
 #include "dbengine/query/query_statement.h"
 #include "dbengine/query/result_table.h"
 #include "dbengine/query/result_row.h"
+#include "dbengine/query/result_rows.h"
 #include "dbengine/query/sub_query_values.h"
 #include "dbengine/query/top_rows.h"
 #include "dbengine/sql/assign_converted_value.h"
@@ -37,7 +39,9 @@ class TSelectExecution {
   explicit TSelectExecution(TDataQuery& query)
       : query_(query),
         cursor_(*query.ResultCursor),
-        record_(static_cast<std::size_t>(cursor_.GetRecordSize())) {}
+        record_(static_cast<std::size_t>(cursor_.GetRecordSize())) {
+    if (TResultRows::Holds(cursor_)) waiting_ = std::make_unique<TResultRows>(cursor_);
+  }
 
   void Run();
 
@@ -47,6 +51,8 @@ class TSelectExecution {
   // Non-aggregate columns of the current source rows.
   void BuildRow(std::vector<std::uint8_t>& record);
   void Append(std::vector<std::uint8_t>& record);
+  // The rows appended so far are in the table, for reading it back.
+  void WriteOutRows();
   bool RowLimitReached(std::int32_t count) const;
   void ExecutePlain();
   // Plain mode with TOP over an index walk; see the definition.
@@ -93,7 +99,11 @@ class TSelectExecution {
   TDataQuery& query_;
   TDataCursor& cursor_;
   std::vector<std::uint8_t> record_;
+  // A copied column's value on its way into the row.
+  std::vector<std::uint8_t> field_value_;
   std::unique_ptr<TTopRows> top_rows_;
+  // Rows on their way to the table, appended in batches; none where they cannot wait.
+  std::unique_ptr<TResultRows> waiting_;
 };
 
 void TSelectExecution::BuildRow(std::vector<std::uint8_t>& record) {
@@ -106,7 +116,7 @@ void TSelectExecution::BuildRow(std::vector<std::uint8_t>& record) {
         cursor_.PutTableField(field->ResultFieldNo, record, std::nullopt);
       } else {
         CopyFieldValue(*table.Cursor, field->SourceFieldNo, table.RecordBuffer, cursor_,
-                       field->ResultFieldNo, record);
+                       field->ResultFieldNo, record, field_value_);
       }
       continue;
     }
@@ -120,7 +130,15 @@ void TSelectExecution::Append(std::vector<std::uint8_t>& record) {
     top_rows_->Offer(record);
     return;
   }
+  if (waiting_ != nullptr) {
+    waiting_->Add(record);
+    return;
+  }
   cursor_.AppendRecord(record, false, false, true, true, false);
+}
+
+void TSelectExecution::WriteOutRows() {
+  if (waiting_ != nullptr) waiting_->WriteOut();
 }
 
 bool TSelectExecution::TopAppliedWhileGenerating() const {
@@ -158,36 +176,42 @@ void TSelectExecution::ExecuteOrderedWalk() {
       source.GetKeyFieldsLength(static_cast<std::int32_t>(query_.OrderByFields.size()));
   std::vector<std::uint8_t> key(static_cast<std::size_t>(source.GetKeySize()));
   std::vector<std::uint8_t> group_key(key.size());
-  // Source records of the current key, in walk order; kept to be stored in index order.
+  // Source records of the current key, in walk order; kept to be stored in index order. The
+  // first group_rows entries are the group: the buffers stay from key to key, so that a row
+  // costs a copy, not an allocation.
   std::vector<std::vector<std::uint8_t>> group;
+  std::size_t group_rows = 0;
+  std::vector<std::uint8_t> held;
   std::int32_t count = 0;
   const auto limit_reached = [&] {
     return query_.MaxRowCount >= 0 && count >= query_.MaxRowCount;
   };
   const auto store_group = [&] {
-    if (backward) std::ranges::reverse(group);
+    const std::span<std::vector<std::uint8_t>> rows = std::span(group).first(group_rows);
+    if (backward) std::ranges::reverse(rows);
     // The walk may have run off the table's end meanwhile, which marks it as on no row.
     driver.NullRow = false;
-    for (std::vector<std::uint8_t>& source_record : group) {
+    for (std::vector<std::uint8_t>& source_record : rows) {
       if (limit_reached()) break;
       driver.RecordBuffer.swap(source_record);
       BuildRow(record_);
       Append(record_);
       ++count;
     }
-    group.clear();
+    group_rows = 0;
   };
   // Takes the row in the driver's buffer; false once the rows are complete.
   const auto take = [&] {
     source.BuildKey(driver.RecordBuffer, key);
-    if (!group.empty() && source.CompareKeys(key.data(), group_key.data(), key_length) != 0) {
-      std::vector<std::uint8_t> held = driver.RecordBuffer;
+    if (group_rows > 0 && source.CompareKeys(key.data(), group_key.data(), key_length) != 0) {
+      held.assign(driver.RecordBuffer.begin(), driver.RecordBuffer.end());
       store_group();
       if (count >= query_.TopCount || limit_reached()) return false;
       driver.RecordBuffer.swap(held);
     }
-    if (group.empty()) group_key.swap(key);
-    group.push_back(driver.RecordBuffer);
+    if (group_rows == 0) group_key.swap(key);
+    if (group_rows == group.size()) group.emplace_back();
+    group[group_rows++].assign(driver.RecordBuffer.begin(), driver.RecordBuffer.end());
     return true;
   };
   bool complete = false;
@@ -418,6 +442,7 @@ void TSelectExecution::FinishRunningSums() {
     totals.emplace_back(*field);
   }
   std::vector<std::vector<std::uint8_t>> rows;
+  WriteOutRows();
   cursor_.SetIndexNumber(0);
   cursor_.SetToBegin();
   while (cursor_.GetNextRecord(record_) == 0) rows.push_back(record_);
@@ -500,6 +525,7 @@ std::string TSelectExecution::RowKey(const Row& row) {
 
 void TSelectExecution::MergeSetOperations() {
   if (query_.SetQueries.empty()) return;
+  WriteOutRows();
   std::vector<std::pair<std::string, Row>> rows;
   TCursorColumnReader own_reader(cursor_);
   cursor_.SetIndexNumber(0);
@@ -579,6 +605,7 @@ bool TSelectExecution::KeepsOnlyTopRows() const {
 
 void TSelectExecution::TrimToTop() {
   if (query_.TopCount < 0) return;
+  WriteOutRows();
   cursor_.SetIndexNumber(0);
   while (cursor_.GetRecordCount() > query_.TopCount) {
     cursor_.SetToEnd();
@@ -632,6 +659,7 @@ void TSelectExecution::Run() {
   } else if (!TopAppliedWhileGenerating() || WalkEndsAtTop()) {
     TrimToTop();
   }
+  WriteOutRows();
   cursor_.ResetState();
   cursor_.SetIndexNumber(0);
 }

@@ -52,9 +52,10 @@ void PutNodeValue(TDataCursor& cursor, std::int32_t field_no, std::span<std::uin
 
 void CopyFieldValue(TDataCursor& source, std::int32_t source_field_no,
                     std::span<const std::uint8_t> source_record, TDataCursor& target,
-                    std::int32_t target_field_no, std::span<std::uint8_t> target_record) {
+                    std::int32_t target_field_no, std::span<std::uint8_t> target_record,
+                    std::vector<std::uint8_t>& value) {
   const TFieldDescriptor& field = source.GetTableFieldDesc(source_field_no);
-  std::vector<std::uint8_t> value(static_cast<std::size_t>(FieldValueBytes(field)) + 8, 0);
+  value.assign(static_cast<std::size_t>(FieldValueBytes(field)) + 8, 0);
   const bool is_null = source.GetTableField(source_field_no, source_record, value);
   if (is_null) {
     target.PutTableField(target_field_no, target_record, std::nullopt);

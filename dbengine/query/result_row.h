@@ -21,10 +21,12 @@ class TDataCursor;
 void PutNodeValue(TDataCursor& cursor, std::int32_t field_no, std::span<std::uint8_t> record,
                   const TExpToken& node);
 
-// Copies the source field of the source record into the target field of the target record.
+// Copies the source field of the source record into the target field of the target record,
+// reading the value through the caller's scratch buffer (kept across rows: no allocation).
 void CopyFieldValue(TDataCursor& source, std::int32_t source_field_no,
                     std::span<const std::uint8_t> source_record, TDataCursor& target,
-                    std::int32_t target_field_no, std::span<std::uint8_t> target_record);
+                    std::int32_t target_field_no, std::span<std::uint8_t> target_record,
+                    std::vector<std::uint8_t>& scratch);
 
 // The bytes that identify the field's value: its NULL flag and stored bytes (BLOBs: their
 // content), for grouping and duplicate tests; the value is read through the caller's scratch

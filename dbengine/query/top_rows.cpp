@@ -57,11 +57,13 @@ void TTopRows::Offer(std::span<const std::uint8_t> record) {
 
 void TTopRows::AppendTo(TDataCursor& result) {
   std::ranges::sort(slots_, {}, &Slot::record_id);
+  std::vector<std::uint8_t> ordered;
+  ordered.reserve(slots_.size() * record_size_);
   for (const Slot& slot : slots_) {
     const auto from = records_.begin() + static_cast<std::ptrdiff_t>(slot.at * record_size_);
-    std::copy(from, from + static_cast<std::ptrdiff_t>(record_size_), candidate_record_.begin());
-    result.AppendRecord(candidate_record_, false, false, true, true, false);
+    ordered.insert(ordered.end(), from, from + static_cast<std::ptrdiff_t>(record_size_));
   }
+  result.AppendRecords(ordered, record_size_, true);
   slots_.clear();
   keys_.clear();
   records_.clear();

@@ -26,8 +26,8 @@ class TTopRows {
 
   // A finished row; kept while it is among the first top_count rows so far.
   void Offer(std::span<const std::uint8_t> record);
-  // Appends the kept rows to the result in the order they were offered, so that their new
-  // RecordIDs keep that order, and forgets them.
+  // Appends the kept rows to the result as one batch in the order they were offered, so that
+  // their new RecordIDs keep that order, and forgets them.
   void AppendTo(TDataCursor& result);
 
  private:

@@ -39,6 +39,10 @@ class TIndexTree {
   // The same unless the index already holds the exact key: then false, and nothing changes.
   // One descent serves the test and the insert.
   bool InsertNewKey(const std::uint8_t* key, std::int32_t record_number);
+  // Inserts the key after the last one without searching a page, when it sorts after every key
+  // in the index; false (nothing changed) when the index is empty or the key does not sort last.
+  // The tree comes out exactly as InsertKey leaves it.
+  bool AppendLastKey(const std::uint8_t* key, std::int32_t record_number);
   // 8965 when the key is not in the index.
   void DeleteKey(const std::uint8_t* key);
   // 8965 when the old key is absent; else the old key goes and the new one comes.

@@ -548,6 +548,13 @@ class TDataCursor final : public TDirectoryClient {
   // of a duplicate key (nothing is stored then).
   void AppendRecord(std::span<std::uint8_t> record, bool reposition, bool compute_hash,
                     bool skip_unique_check, bool keep_auto_increment, bool keep_prefix_value);
+  // Appends the records laid one after another, record_size bytes each, as AppendRecord(record,
+  // false, false, skip_unique_check, true, false) would one by one. On a table only this cursor
+  // writes (exclusive, no triggers, filters, BLOB fields, auto-increment fields or constraints)
+  // they go in as one write: all or none, one flush, and a key that sorts after every key of
+  // its index taken on without a search.
+  void AppendRecords(std::span<std::uint8_t> records, std::size_t record_size,
+                     bool skip_unique_check);
   void ModifyRecord(std::span<std::uint8_t> record, bool unlock_after, bool reposition,
                     bool skip_unique_check);
   // 8709 without a current record; 8708 when another writer changed or deleted it.
@@ -833,6 +840,10 @@ class TDataCursor final : public TDirectoryClient {
                    std::int32_t record_number);
   void DoAppend(std::span<std::uint8_t> record, bool reposition, bool compute_hash,
                 bool skip_unique_check, bool keep_auto_increment, bool keep_prefix_value);
+  // Whether AppendRecords may write its batch as one write.
+  bool AppendsAsBatch() const;
+  void DoAppendBatch(std::span<std::uint8_t> records, std::size_t record_size,
+                     bool skip_unique_check);
   void DoModify(std::span<std::uint8_t> record, bool unlock_after, bool reposition,
                 bool skip_unique_check);
   void DoDelete(std::span<std::uint8_t> record, bool reposition);

@@ -1,0 +1,104 @@
+// Appending many records as one write, for a table no one else writes while it is filled: the
+// per-record work that serves other writers (locks, triggers, filters, flushes, repositioning)
+// is done once for the batch.
+#include <cstdint>
+#include <vector>
+
+#include "dbengine/core/btree/index_tree.h"
+#include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/engine/data_table.h"
+#include "dbengine/core/format/data_file.h"
+#include "dbengine/core/format/data_record.h"
+#include "dbengine/core/format/index_file.h"
+#include "dbengine/core/format/record_prefix.h"
+#include "dbengine/core/records/record_write_guard.h"
+#include "dbengine/core/values/field_data_type.h"
+#include "dbengine/core/values/value_bytes.h"
+
+namespace dbe {
+
+void TDataCursor::AppendRecords(std::span<std::uint8_t> records, std::size_t record_size,
+                                bool skip_unique_check) {
+  if (record_size == 0 || records.size() % record_size != 0) RaiseError(LEDRA_HEADERCORRUPT);
+  if (records.empty()) return;
+  if (!AppendsAsBatch()) {
+    for (std::size_t at = 0; at < records.size(); at += record_size) {
+      AppendRecord(records.subspan(at, record_size), false, false, skip_unique_check, true,
+                   false);
+    }
+    return;
+  }
+  DoAppendBatch(records, record_size, skip_unique_check);
+}
+
+bool TDataCursor::AppendsAsBatch() const {
+  if (remote_ || !Active() || ReadOnly || !NoTriggers || KeepRecordIDs) return false;
+  if (!table_->Exclusive || filter_hooks_ != nullptr || table_->HasBlobFields()) return false;
+  if (fields_.HasConstraints) return false;
+  // A damaged negative counter restarts at 1 through the single append only.
+  if (table_->DataFile().State().LastRecordID() < 0) return false;
+  for (const TFieldDescriptor& field : table_->DataFile().State().Fields()) {
+    if (field.DataType == kDataTypeInteger && field.SubType == kSubTypeAutoInc) return false;
+  }
+  return true;
+}
+
+void TDataCursor::DoAppendBatch(std::span<std::uint8_t> records, std::size_t record_size,
+                                bool skip_unique_check) {
+  LoadDeferredRecord();
+  const auto size = static_cast<std::size_t>(StoredRecordSize());
+  if (record_size < size) RaiseError(LEDRA_HEADERCORRUPT);
+  TDataFile& data_file = table_->DataFile();
+  TDataFileHeader& state = data_file.State();
+  TIndexFile& index_file = table_->IndexFile();
+  BeginWrite();
+  try {
+    const std::vector<TKeyLayout>& layouts = IndexLayouts();
+    // Nothing of the batch stays unless all of it is stored.
+    TRecordWriteGuard write_guard(*table_, current_record_);
+    std::vector<std::uint8_t>& key = key_bytes_;
+    std::vector<TIndexTree> trees;
+    trees.reserve(layouts.size());
+    for (const TKeyLayout& layout : layouts) trees.emplace_back(index_file, layout);
+    for (std::size_t at = 0; at < records.size(); at += record_size) {
+      const std::span<std::uint8_t> record = records.subspan(at, record_size);
+      const std::int32_t slot = state.GetFreeRecord();
+      MakeAfterImage(record, size);
+      std::vector<std::uint8_t>& after = after_image_;
+      WriteInt32LE(0, std::span(after).subspan(1, 4));
+      const std::int32_t record_id = state.AdvanceRecordID();
+      WriteInt32LE(record_id, std::span(after).subspan(kRecordIDAt, 4));
+      TRecord* taken = nullptr;
+      if (!data_file.TakeFreeRecord(nullptr, taken)) RaiseError(LEDRA_HEADERCORRUPT);
+      std::copy(after.begin(), after.end(), taken->Data());
+      taken->SetStatus(ResultSetRecords ? kRecordQueryWritten : kRecordActive);
+      taken->SetPrefixValue(0);
+      data_file.ReleaseBuffer(taken);
+      state.IncRecordCount();
+      for (std::size_t index = 0; index < layouts.size(); ++index) {
+        const TKeyLayout& layout = layouts[index];
+        key.assign(static_cast<std::size_t>(layout.KeySize()), 0);
+        layout.BuildKey(after, key);
+        TIndexTree& tree = trees[index];
+        if (tree.AppendLastKey(key.data(), slot)) continue;
+        if (skip_unique_check || !IndexRefusesDuplicates(index)) {
+          tree.InsertKey(key.data(), slot);
+        } else if (!tree.InsertNewKey(key.data(), slot)) {
+          RaiseKeyViolation(index);
+        }
+      }
+      AddRecordTextWords(after, slot, record);
+      WriteInt32LE(slot, record.subspan(1, 4));
+    }
+    TakeWrittenRecord(after_image_);
+    FlushBuffers(false, false, true, true, false);
+    write_guard.Commit();
+    Reposition(false, true);
+  } catch (...) {
+    AbandonWrite(0, false);
+    throw;
+  }
+  EndWrite();
+}
+
+}  // namespace dbe

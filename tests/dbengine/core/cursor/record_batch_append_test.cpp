@@ -1,0 +1,164 @@
+// Appending records as one batch: the table comes out as appending them one by one leaves it,
+// whether the batch goes in as one write or falls back to single appends, and a refused key
+// stores nothing of the batch.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/engine/engine_error.h"
+#include "dbengine/core/format/index_file.h"
+#include "dbengine/core/format/record_prefix.h"
+#include "dbengine/core/values/value_bytes.h"
+#include "disk_directory_fixture.h"
+#include "error_code_of.h"
+#include "index_descriptor_builder.h"
+
+namespace dbe {
+namespace record_batch_append_test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::int32_t kName = 1;
+constexpr std::int32_t kRank = 2;
+constexpr std::int32_t kByRank = 1;
+
+// Name VARCHAR(10) as the unique primary key, Rank INTEGER under a secondary index.
+class RecordBatchAppendTest : public DiskDirectoryTest {
+ protected:
+  void Create(const std::string& table) {
+    TTableDefinition definition;
+    definition.Fields = {table_fixtures::Field("Name", classlib::ftString, 10),
+                         table_fixtures::Field("Rank", classlib::ftInteger, 0)};
+    table_fixtures::Number(definition.Fields);
+    definition.PrimaryIndex = Index("", {kName}, 0, true);
+    definition.SecondaryIndexes = {Index("ByRank", {kRank}, 0, false)};
+    TDataCursor creator(directory_);
+    creator.SetTableName(table);
+    creator.Exclusive = true;
+    creator.CreateTable(definition, false, false);
+  }
+
+  static void Open(TDataCursor& cursor, const std::string& table, bool batch_allowed) {
+    cursor.NoTriggers = batch_allowed;
+    cursor.Open(table, true);
+  }
+
+  // The rows laid one after another: names "n<k>" and ranks k % 7 for the given k.
+  static Bytes Rows(TDataCursor& cursor, const std::vector<std::int32_t>& numbers) {
+    const auto size = static_cast<std::size_t>(cursor.GetRecordSize());
+    Bytes rows(numbers.size() * size);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      const std::span<std::uint8_t> record = std::span(rows).subspan(i * size, size);
+      cursor.InitRecord(record);
+      const std::string name = "n" + std::to_string(numbers[i]);
+      cursor.PutField(kName, record,
+                      std::span(reinterpret_cast<const std::uint8_t*>(name.c_str()),
+                                name.size() + 1));
+      std::uint8_t rank[4];
+      WriteInt32LE(numbers[i] % 7, rank);
+      cursor.PutField(kRank, record, std::span<const std::uint8_t>(rank));
+    }
+    return rows;
+  }
+
+  // Every index verified whole, then each record as "name/rank/RecordID" in its order.
+  static std::vector<std::string> Contents(TDataCursor& cursor) {
+    std::vector<std::string> lines;
+    for (std::int32_t index : {0, kByRank}) {
+      cursor.SetIndexNumber(index);
+      const std::int32_t count = cursor.GetTableRecordCount();
+      if (count > 0) {
+        EXPECT_TRUE(cursor.VerifyIndexPage(cursor.Table()->IndexFile().GetRootPage(index),
+                                           nullptr, count));
+      }
+      Bytes record(static_cast<std::size_t>(cursor.GetRecordSize()));
+      Bytes name(16);
+      Bytes rank(8);
+      cursor.SetToBegin();
+      while (cursor.GetNextRecord(record) == 0) {
+        cursor.GetField(kName, record, name);
+        cursor.GetField(kRank, record, rank);
+        lines.push_back(std::string(reinterpret_cast<const char*>(name.data())) + "/" +
+                        std::to_string(ReadInt32LE(rank)) + "/" +
+                        std::to_string(RecordIDOf(record)));
+      }
+      lines.push_back("--");
+    }
+    return lines;
+  }
+};
+
+TEST_F(RecordBatchAppendTest, StoresWhatSingleAppendsStore) {
+  const struct {
+    const char* name;
+    bool batch_allowed;
+    std::vector<std::int32_t> before;  // appended one by one first
+    std::vector<std::int32_t> batch;
+  } cases[] = {
+      {"keys in order", true, {}, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
+      {"keys out of order", true, {}, {19, 12, 17, 10, 11, 15, 13, 18, 14, 16}},
+      {"after rows already there", true, {50, 20, 35}, {60, 61, 62, 21, 36, 63}},
+      {"falls back to single appends", false, {50, 20}, {60, 61, 21}},
+  };
+  // Enough rows in order to split pages of both indexes many times.
+  std::vector<std::int32_t> many;
+  for (std::int32_t i = 1000; i < 4000; ++i) many.push_back(i);
+  std::vector<std::vector<std::int32_t>> batches;
+  for (const auto& row : cases) batches.push_back(row.batch);
+  for (std::size_t c = 0; c <= std::size(cases); ++c) {
+    const bool large = c == std::size(cases);
+    SCOPED_TRACE(large ? "many keys in order" : cases[c].name);
+    const std::string id = std::to_string(c);
+    Create("single" + id);
+    Create("batch" + id);
+    TDataCursor single(directory_);
+    TDataCursor batch(directory_);
+    Open(single, "single" + id, true);
+    Open(batch, "batch" + id, large || cases[c].batch_allowed);
+    const std::vector<std::int32_t> before = large ? std::vector<std::int32_t>{} : cases[c].before;
+    const std::vector<std::int32_t>& rows = large ? many : cases[c].batch;
+    for (TDataCursor* cursor : {&single, &batch}) {
+      for (std::int32_t number : before) {
+        Bytes record = Rows(*cursor, {number});
+        cursor->AppendRecord(record, false, false, false, true, false);
+      }
+    }
+    Bytes single_rows = Rows(single, rows);
+    const auto size = static_cast<std::size_t>(single.GetRecordSize());
+    for (std::size_t at = 0; at < single_rows.size(); at += size) {
+      single.AppendRecord(std::span(single_rows).subspan(at, size), false, false, false, true,
+                          false);
+    }
+    Bytes batch_rows = Rows(batch, rows);
+    batch.AppendRecords(batch_rows, size, false);
+    EXPECT_EQ(batch.GetTableRecordCount(), static_cast<std::int32_t>(before.size() + rows.size()));
+    EXPECT_EQ(Contents(batch), Contents(single));
+  }
+}
+
+TEST_F(RecordBatchAppendTest, ARefusedKeyStoresNothingOfTheBatch) {
+  for (const bool batch_allowed : {true, false}) {
+    SCOPED_TRACE(batch_allowed ? "one write" : "single appends");
+    const std::string table = batch_allowed ? "one" : "single";
+    Create(table);
+    TDataCursor cursor(directory_);
+    Open(cursor, table, batch_allowed);
+    Bytes first = Rows(cursor, {5, 6});
+    cursor.AppendRecords(first, static_cast<std::size_t>(cursor.GetRecordSize()), false);
+    const std::vector<std::string> stored = Contents(cursor);
+    Bytes rows = Rows(cursor, {7, 8, 6, 9});
+    EXPECT_EQ(CodeOf([&] {
+                cursor.AppendRecords(rows, static_cast<std::size_t>(cursor.GetRecordSize()),
+                                     false);
+              }),
+              LEDRA_KEYVIOL);
+    if (batch_allowed) {
+      EXPECT_EQ(Contents(cursor), stored);
+    }
+  }
+}
+
+}  // namespace record_batch_append_test
+}  // namespace dbe
