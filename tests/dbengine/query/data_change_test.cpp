@@ -319,6 +319,43 @@ TEST_F(DataChangeTest, ExpressionOverAMarkerFollowsTheBoundType) {
   }
 }
 
+// Values short and long (past what a write keeps on the stack for the conversion) are stored
+// whole, and a text longer than its column is cut to the column's size.
+TEST_F(DataChangeTest, TextsOfEveryLengthAreStoredWhole) {
+  db_.CreateTable("w", {{"n", classlib::ftInteger}, {"s", classlib::ftString, 250}},
+                  {{"", {1}, true}}, {});
+  struct Row {
+    const char* name;
+    std::size_t length;
+    std::size_t stored;
+  };
+  const Row rows[] = {
+      {"empty", 0, 0},
+      {"short", 5, 5},
+      {"inside the stack room", 180, 180},
+      {"at its end", 247, 247},
+      {"past it", 248, 248},
+      {"the column's size", 250, 250},
+      {"past the column", 300, 250},
+  };
+  std::int32_t n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ++n;
+    std::string text;
+    for (std::size_t i = 0; i < row.length; ++i) text.push_back(static_cast<char>('a' + i % 26));
+    ASSERT_EQ(db_.Change("INSERT INTO w (n, s) VALUES (" + std::to_string(n) + ", '" + text + "')"),
+              1);
+    const Rows stored = db_.Select("SELECT s FROM w WHERE n = " + std::to_string(n));
+    ASSERT_EQ(stored.size(), 1u);
+    if (row.stored == 0) {
+      EXPECT_TRUE(!stored[0][0].has_value() || stored[0][0]->empty());
+    } else {
+      EXPECT_EQ(stored[0][0], text.substr(0, row.stored));
+    }
+  }
+}
+
 TEST_F(DataChangeTest, ValueThatCannotBeAssignedIsRefusedAtPreparation) {
   EXPECT_EQ(db_.ErrorOf("UPDATE t SET grp = 'many' WHERE id = 1"),
             "Expected NULL, Boolean, SmallInt, Word, AutoInc, Integer, LargeInt, Currency, Float, "
