@@ -8,22 +8,33 @@
 
 namespace dbe {
 
-std::optional<std::vector<std::uint8_t>> StoredFieldValue(const TDataCursor& cursor,
-                                                          const TFieldDescriptor& field,
-                                                          const TExpToken& node) {
-  if (node.IsNull != 0) return std::nullopt;
+std::size_t StoredValueRoom(const TFieldDescriptor& field, const TExpToken& node) {
   const auto stored_size = static_cast<std::size_t>(FieldValueBytes(field));
+  const auto given = static_cast<std::size_t>(std::clamp(node.DataSize, 0, node.BufferSize()));
+  return std::max<std::size_t>({stored_size, given, 64}) + 8;
+}
+
+bool WriteStoredValue(const TDataCursor& cursor, const TFieldDescriptor& field,
+                      const TExpToken& node, std::span<std::uint8_t> room) {
+  if (node.IsNull != 0) return false;
   const std::int32_t given = std::clamp(node.DataSize, 0, node.BufferSize());
-  std::vector<std::uint8_t> value(
-      std::max<std::size_t>({stored_size, static_cast<std::size_t>(given), 64}) + 8, 0);
-  std::copy_n(node.Value.begin(), given, value.begin());
+  std::fill(room.begin(), room.end(), std::uint8_t{0});
+  std::copy_n(node.Value.begin(), given, room.begin());
   if (node.DataType != field.DataType || field.DataType == kDataTypeString) {
     if (!ConvertFieldValue(node.DataType, static_cast<std::uint16_t>(std::min(given, 65535)),
-                           node.Scale, field.DataType, field.PhysicalSize, field.Scale, value)) {
+                           node.Scale, field.DataType, field.PhysicalSize, field.Scale, room)) {
       cursor.RaiseError(LEDRA_INVALIDFLDTYPE, field.Name);
     }
   }
-  value.resize(stored_size);
+  return true;
+}
+
+std::optional<std::vector<std::uint8_t>> StoredFieldValue(const TDataCursor& cursor,
+                                                          const TFieldDescriptor& field,
+                                                          const TExpToken& node) {
+  std::vector<std::uint8_t> value(StoredValueRoom(field, node));
+  if (!WriteStoredValue(cursor, field, node, value)) return std::nullopt;
+  value.resize(static_cast<std::size_t>(FieldValueBytes(field)));
   return value;
 }
 

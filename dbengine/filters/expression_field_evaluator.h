@@ -16,6 +16,12 @@ class TExpressionHost;
 std::optional<std::vector<std::uint8_t>> StoredFieldValue(const TDataCursor& cursor,
                                                           const TFieldDescriptor& field,
                                                           const TExpToken& node);
+// The same through the caller's bytes, for a write per row that allocates nothing: the value
+// takes the first FieldValueBytes bytes of room; false (room untouched) for NULL.
+// Requires: room holds StoredValueRoom bytes, which the conversion may use.
+std::size_t StoredValueRoom(const TFieldDescriptor& field, const TExpToken& node);
+bool WriteStoredValue(const TDataCursor& cursor, const TFieldDescriptor& field,
+                      const TExpToken& node, std::span<std::uint8_t> room);
 
 class TExpressionFieldEvaluator final : public TComputedFieldEvaluator {
  public:

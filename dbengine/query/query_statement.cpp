@@ -36,6 +36,7 @@ void TQueryStatement::Prepare(std::string_view text, std::int32_t line, std::int
   if (IsRemote()) return PrepareRemote(text, line, column);
   query_.reset();
   Params.clear();
+  checked_types_.Clear();
   TableName.clear();
   StatementType = kStatementNone;
   SetSourceName("SQL statement");
@@ -79,7 +80,13 @@ bool TQueryStatement::Execute(TDataCursor*& result,
     Params[i]->AssignValue(*parameters[i]);
     Params[i]->ValueConverted = 0;
   }
-  if (bound > 0) query_->VerifyParameters();
+  if (bound > 0 && !checked_types_.Matches(Params)) {
+    // A failed or partial check leaves the trees typed for other values: nothing is kept then.
+    checked_types_.Clear();
+    const TParameterTypes as_bound = TParameterTypes::Of(Params);
+    query_->VerifyParameters();
+    if (as_bound.Matches(Params)) checked_types_ = as_bound;
+  }
   const bool finished = query_->Execute(result);
   RowsAffected = query_->RowsAffected;
   ExecutionTime = query_->ExecutionTime;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dbengine/query/parameter_types.h"
 #include "dbengine/sql/expression_parser.h"
 #include "dbengine/sql/expression_verifier.h"
 
@@ -124,6 +125,8 @@ class TQueryStatement final : public TExpressionParserOwner {
 
   TDataDirectory* directory_;
   std::unique_ptr<TDataQuery> query_;
+  // The markers' types the query's checks last passed with: the same types need no new check.
+  TParameterTypes checked_types_;
   bool remote_prepared_ = false;
   std::size_t remote_param_count_ = 0;
   TDataDirectory* remote_directory_ = nullptr;  // of the remote result; the session owns it

@@ -1,6 +1,7 @@
 #include "dbengine/query/result_row.h"
 
 #include <algorithm>
+#include <array>
 
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/records/field_access.h"
@@ -11,6 +12,9 @@
 namespace dbe {
 
 namespace {
+
+// Room for a converted value on the stack: the widest fixed-width value and short texts.
+constexpr std::size_t kInlineValueRoom = 256;
 
 void PutBlobBytes(TDataCursor& cursor, std::int32_t field_no, std::span<std::uint8_t> record,
                   std::span<const std::uint8_t> bytes) {
@@ -42,12 +46,22 @@ void PutNodeValue(TDataCursor& cursor, std::int32_t field_no, std::span<std::uin
     PutBlobBytes(cursor, field_no, record, bytes);
     return;
   }
-  const std::optional<std::vector<std::uint8_t>> value = StoredFieldValue(cursor, field, node);
-  if (value) {
-    cursor.PutTableField(field_no, record, std::span<const std::uint8_t>(*value));
-  } else {
-    cursor.PutTableField(field_no, record, std::nullopt);
+  // Most values convert within a few dozen bytes: those take no allocation.
+  std::array<std::uint8_t, kInlineValueRoom> inline_room;
+  std::vector<std::uint8_t> large_room;
+  const std::size_t room_size = StoredValueRoom(field, node);
+  std::span<std::uint8_t> room =
+      std::span(inline_room).first(std::min(room_size, inline_room.size()));
+  if (room_size > inline_room.size()) {
+    large_room.resize(room_size);
+    room = large_room;
   }
+  if (!WriteStoredValue(cursor, field, node, room)) {
+    cursor.PutTableField(field_no, record, std::nullopt);
+    return;
+  }
+  const auto stored_size = static_cast<std::size_t>(FieldValueBytes(field));
+  cursor.PutTableField(field_no, record, std::span<const std::uint8_t>(room.first(stored_size)));
 }
 
 void CopyFieldValue(TDataCursor& source, std::int32_t source_field_no,

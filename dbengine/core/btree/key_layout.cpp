@@ -45,6 +45,29 @@ int CompareText(std::uint32_t locale, const std::uint8_t* a, const std::uint8_t*
   return CompareLocaleText(locale, text(a), text(b), false, n);
 }
 
+// What of a field's definition makes its key image: its place, type and widths. Texts (name,
+// description, limits) never reach a key, so a layout keeps none and a kept layout is compared
+// without them on every write.
+TFieldDescriptor KeyShapeOf(const TFieldDescriptor& field) {
+  TFieldDescriptor shape;
+  shape.FieldNumber = field.FieldNumber;
+  shape.DataType = field.DataType;
+  shape.SubType = field.SubType;
+  shape.Size = field.Size;
+  shape.Scale = field.Scale;
+  shape.PhysicalSize = field.PhysicalSize;
+  shape.StoredScale = field.StoredScale;
+  shape.Offset = field.Offset;
+  return shape;
+}
+
+bool SameKeyShape(const TFieldDescriptor& field, const TFieldDescriptor& shape) {
+  return field.FieldNumber == shape.FieldNumber && field.DataType == shape.DataType &&
+         field.SubType == shape.SubType && field.Size == shape.Size &&
+         field.Scale == shape.Scale && field.PhysicalSize == shape.PhysicalSize &&
+         field.StoredScale == shape.StoredScale && field.Offset == shape.Offset;
+}
+
 }  // namespace
 
 std::optional<TKeyLayout> TKeyLayout::Make(std::int32_t index_number,
@@ -66,7 +89,7 @@ std::optional<TKeyLayout> TKeyLayout::Make(std::int32_t index_number,
     const TFieldDescriptor* field = KeyFieldDefinition(index.FieldNumbers[i], fields);
     if (field == nullptr || field->DataType == kDataTypeBlob) return std::nullopt;
     TKeyField& key_field = layout.fields_.emplace_back();
-    key_field.Field = *field;
+    key_field.Field = KeyShapeOf(*field);
     key_field.KeyWidth = GetKeySize(field->DataType, field->PhysicalSize);
     key_field.Descending = index.DescendingFields[i];
     key_field.IsString = field->DataType == kDataTypeString;
@@ -100,7 +123,7 @@ bool TKeyLayout::Fits(std::int32_t index_number, const TIndexDescriptor& index,
     const TKeyField& key_field = fields_[i];
     if (key_field.Descending != index.DescendingFields[i]) return false;
     const TFieldDescriptor* field = KeyFieldDefinition(index.FieldNumbers[i], fields);
-    if (field == nullptr || *field != key_field.Field) return false;
+    if (field == nullptr || !SameKeyShape(*field, key_field.Field)) return false;
     if (!ValueInRecord(key_field.Field, key_field.IsSystem, record_size)) return false;
   }
   return true;

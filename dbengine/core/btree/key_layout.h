@@ -21,7 +21,8 @@
 namespace dbe {
 
 struct TKeyField {
-  TFieldDescriptor Field;  // a copy: the record offset and type of the value
+  // The key's part of the definition: number, type, widths and record offset; no texts.
+  TFieldDescriptor Field;
   std::int32_t KeyWidth = 0;  // bytes of the key image, without the presence byte
   bool Descending = false;
   bool IsString = false;

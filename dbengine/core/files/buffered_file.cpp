@@ -211,7 +211,8 @@ bool TBufferedFile::GetBuffer(TDataCursor* cursor, std::uint8_t init_arg, std::i
     found = head_;
   }
   if (found == nullptr || found->Number != number) RaiseCorrupt();
-  KeepPreImage(*found);
+  // Most gets find no operation running or the buffer's pre-image already kept.
+  if (pre_images_ != nullptr && !pre_images_->Holds(number)) KeepPreImage(*found);
   found->Pin();
   buffer = found;
   return true;

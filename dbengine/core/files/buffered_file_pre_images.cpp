@@ -14,10 +14,8 @@
 namespace dbe {
 namespace {
 
-// Spare copies and log entries kept between operations: a record write touches a handful of
-// buffers.
+// Spare copies kept between operations: a record write touches a handful of buffers.
 constexpr std::size_t kMaxSpareImages = 16;
-constexpr std::size_t kMaxSpareEntries = 32;
 
 // An exact copy: AssignState brings the descendant's own fields (a page's header, a block's),
 // and the data goes once, as far as the buffer has it in use (for most, all it has room for;
@@ -32,13 +30,8 @@ void CopyBuffer(TBuffer& to, const TBuffer& from) {
 }  // namespace
 
 void TPreImageLog::Reset() {
-  while (!Buffers.empty()) {
-    TBufferMap::node_type node = Buffers.extract(Buffers.begin());
-    Held[static_cast<std::size_t>(node.key())] = false;
-    if (Spare.size() >= kMaxSpareEntries) continue;
-    node.mapped() = TPreImage{};
-    Spare.push_back(std::move(node));
-  }
+  for (const TPreImage& entry : Entries) Held[static_cast<std::size_t>(entry.Number)] = 0;
+  Entries.clear();
   Header.reset();
   SizeBefore = -1;
   KeptEnd = 0;
@@ -46,20 +39,28 @@ void TPreImageLog::Reset() {
   WritingRun = false;
 }
 
-TPreImage& TPreImageLog::Add(std::int32_t number) {
+void TPreImageLog::Add(std::int32_t number, std::unique_ptr<TBuffer> image, bool queued) {
   const auto at = static_cast<std::size_t>(number);
   if (at >= Held.size()) Held.resize(std::max(at + 1, Held.size() * 2));
-  TPreImage* entry = nullptr;
-  if (Spare.empty()) {
-    entry = &Buffers.try_emplace(number).first->second;
-  } else {
-    TBufferMap::node_type node = std::move(Spare.back());
-    Spare.pop_back();
-    node.key() = number;
-    entry = &Buffers.insert(std::move(node)).position->second;
-  }
-  Held[at] = true;  // only once the entry is in: Reset clears the bits of the entries
-  return *entry;
+  Entries.push_back(TPreImage{number, std::move(image), queued, false});
+  Held[at] = 1;  // only once the entry is in: Reset clears the marks of the entries
+}
+
+TPreImage* TPreImageLog::Find(std::int32_t number) {
+  if (!Holds(number)) return nullptr;
+  // The latest entries first: a write that reaches disk is mostly of buffers just taken.
+  const auto found = std::find_if(Entries.rbegin(), Entries.rend(), [number](const TPreImage& e) {
+    return e.Number == number;
+  });
+  return found == Entries.rend() ? nullptr : &*found;
+}
+
+std::vector<TPreImage*> TPreImageLog::InNumberOrder() {
+  std::vector<TPreImage*> ordered;
+  ordered.reserve(Entries.size());
+  for (TPreImage& entry : Entries) ordered.push_back(&entry);
+  std::ranges::sort(ordered, {}, &TPreImage::Number);
+  return ordered;
 }
 
 void TBufferedFile::BeginPreImages() {
@@ -71,7 +72,7 @@ void TBufferedFile::BeginPreImages() {
 
 void TBufferedFile::CommitPreImages() {
   if (pre_images_ == nullptr) return;
-  for (auto& [number, pre_image] : pre_images_->Buffers) {
+  for (TPreImage& pre_image : pre_images_->Entries) {
     if (pre_image.Image == nullptr || spare_images_.size() >= kMaxSpareImages) continue;
     const std::int32_t room = pre_image.Image->Allocated();
     spare_images_.push_back({room, std::move(pre_image.Image)});
@@ -100,12 +101,12 @@ void TBufferedFile::KeepPreImage(const TBuffer& buffer) {
     image = NewBuffer();
   }
   CopyBuffer(*image, buffer);
-  pre_images_->Add(buffer.Number) = TPreImage{std::move(image), buffer.Queued, false};
+  pre_images_->Add(buffer.Number, std::move(image), buffer.Queued);
 }
 
 void TBufferedFile::KeepNewBufferNote(std::int32_t number) {
   if (pre_images_ != nullptr && !pre_images_->Holds(number)) {
-    pre_images_->Add(number);
+    pre_images_->Add(number, nullptr, false);
   }
 }
 
@@ -114,10 +115,10 @@ void TBufferedFile::NoteRunWrite(std::span<TBuffer* const> run) {
   pre_images_->WritingRun = true;
   const std::int64_t size = GetBufferSize();
   for (TBuffer* buffer : run) {
-    const auto found = pre_images_->Buffers.find(buffer->Number);
-    if (found != pre_images_->Buffers.end()) found->second.ReachedDisk = true;
+    TPreImage* found = pre_images_->Find(buffer->Number);
+    if (found != nullptr) found->ReachedDisk = true;
     // A buffer the operation added goes again; every other one written stays on disk.
-    if (found == pre_images_->Buffers.end() || found->second.Image != nullptr) {
+    if (found == nullptr || found->Image != nullptr) {
       pre_images_->KeptEnd =
           std::max(pre_images_->KeptEnd, GetDataOffset() + std::int64_t{buffer->Number} * size);
     }
@@ -171,10 +172,10 @@ void TBufferedFile::TruncateAfterRollback(const TPreImageLog& log) {
 }
 
 void TBufferedFile::WriteBackPreImages(TPreImageLog& log) {
-  std::vector<TBuffer*> written;  // in number order, as the log
-  for (auto& [number, pre_image] : log.Buffers) {
-    if (!pre_image.ReachedDisk || pre_image.Image == nullptr) continue;
-    if (TBuffer* buffer = FindCached(number)) written.push_back(buffer);
+  std::vector<TBuffer*> written;  // in number order
+  for (const TPreImage* pre_image : log.InNumberOrder()) {
+    if (!pre_image->ReachedDisk || pre_image->Image == nullptr) continue;
+    if (TBuffer* buffer = FindCached(pre_image->Number)) written.push_back(buffer);
   }
   std::size_t first = 0;
   while (first < written.size()) {
@@ -210,11 +211,11 @@ void TBufferedFile::RollbackPreImages() noexcept {
   window_.Drop();
   try {
     RestoreHeaderState(log->Header);
-    for (auto& [number, pre_image] : log->Buffers) {
-      if (pre_image.Image == nullptr) {
-        DropBuffer(number);
+    for (TPreImage* pre_image : log->InNumberOrder()) {
+      if (pre_image->Image == nullptr) {
+        DropBuffer(pre_image->Number);
       } else {
-        RestoreBuffer(number, pre_image);
+        RestoreBuffer(pre_image->Number, *pre_image);
       }
     }
   } catch (...) {

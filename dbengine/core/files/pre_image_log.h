@@ -6,7 +6,6 @@
 
 #include <any>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -15,27 +14,30 @@
 namespace dbe {
 
 struct TPreImage {
+  std::int32_t Number = 0;         // the buffer's
   std::unique_ptr<TBuffer> Image;  // nullptr: the buffer was new at the end of the file
   bool Queued = false;             // it was waiting in the dirty list
   bool ReachedDisk = false;        // a write of it was attempted: the file holds other bytes
 };
 
+// The entries sit in the order they were taken, in a list whose room outlives the operation: a
+// row write takes a handful and allocates none. Whether a number has an entry is asked at every
+// buffer the operation gets; the entry itself is wanted only when a write reaches disk.
 struct TPreImageLog {
-  using TBufferMap = std::map<std::int32_t, TPreImage>;
-
-  // Empty again for the next operation; the entries' nodes are kept in Spare.
+  // Empty again for the next operation; the room of the lists is kept.
   void Reset();
-  // An entry for the number, made from a spare node when there is one. Requires: not held,
-  // number > 0.
-  TPreImage& Add(std::int32_t number);
-  // Whether the number has an entry: asked at every buffer the operation gets, which for an
-  // operation over many rows is a long map.
+  // Requires: the number is not held and > 0.
+  void Add(std::int32_t number, std::unique_ptr<TBuffer> image, bool queued);
   bool Holds(std::int32_t number) const {
     const auto at = static_cast<std::size_t>(number);
-    return at < Held.size() && Held[at];
+    return at < Held.size() && Held[at] != 0;
   }
+  // The number's entry; nullptr when none.
+  TPreImage* Find(std::int32_t number);
+  // Every entry by buffer number, lowest first: a rollback puts them back in file order.
+  std::vector<TPreImage*> InNumberOrder();
 
-  TBufferMap Buffers;  // by buffer number
+  std::vector<TPreImage> Entries;
   std::any Header;                            // the file's SaveHeaderState
   // The file's size before the operation's first write; -1 while nothing was written.
   std::int64_t SizeBefore = -1;
@@ -44,9 +46,8 @@ struct TPreImageLog {
   std::int64_t KeptEnd = 0;
   bool HeaderWritten = false;  // a write outside the buffer runs (header or definitions)
   bool WritingRun = false;
-  // Nodes of finished operations' entries, reused so that a row write allocates none.
-  std::vector<TBufferMap::node_type> Spare;
-  std::vector<bool> Held;  // by buffer number: set for each entry of Buffers
+  // By buffer number: 1 for each entry. A byte, not a bit: it is read at every buffer get.
+  std::vector<std::uint8_t> Held;
 };
 
 }  // namespace dbe

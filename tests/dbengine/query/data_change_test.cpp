@@ -216,6 +216,147 @@ TEST_F(DataChangeTest, ParametersBindInMarkerOrder) {
   EXPECT_EQ(All()[0], (std::vector<Cell>{"1", "bound", "1"}));
 }
 
+// The checks of the bound values run again whenever the values' types differ from those that
+// last passed; a text for a date column is read as a date at every execution.
+TEST_F(DataChangeTest, RepeatedExecutionsCheckEachNewTypeOfValue) {
+  db_.CreateTable("d", {{"n", classlib::ftInteger}, {"at", classlib::ftDateTime}},
+                  {{"", {1}, true}}, {});
+  TQueryStatement statement(db_.directory);
+  statement.Prepare("INSERT INTO d (n, at) VALUES (?, ?)");
+  const auto integer = [](std::int32_t value) {
+    auto node = std::make_unique<TExpToken>();
+    node->DataType = kDataTypeInteger;
+    node->SetDataSize(4);
+    WriteInteger(*node, value);
+    return node;
+  };
+  const auto text = [](const char* value) {
+    auto node = std::make_unique<TExpToken>();
+    node->DataType = kDataTypeString;
+    SetNodeText(*node, value);
+    return node;
+  };
+  struct Row {
+    const char* name;
+    std::int32_t n;
+    const char* at;  // nullptr: the number 7 is bound for the date
+    bool refused;
+  };
+  const Row rows[] = {
+      {"a text read as a date", 1, "2024-05-01 01:05 PM", false},
+      {"another text of the same length", 2, "2024-06-02 02:10 PM", false},
+      {"a text of another length", 3, "2024-07-03", false},
+      {"a text that is no date", 4, "2024-99-99 01:05 PM", true},
+      {"a number for a date", 5, nullptr, true},
+      {"a text again after refusals", 6, "2024-08-04 03:15 PM", false},
+  };
+  TDataCursor* none = nullptr;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::unique_ptr<TExpToken>> values;
+    values.push_back(integer(row.n));
+    values.push_back(row.at != nullptr ? text(row.at) : integer(7));
+    if (row.refused) {
+      EXPECT_THROW(statement.Execute(none, values), ELEDRAEngineError);
+    } else {
+      EXPECT_TRUE(statement.Execute(none, values));
+    }
+  }
+  EXPECT_EQ(db_.Select("SELECT n, at FROM d ORDER BY n"),
+            (Rows{{"1", "2024-05-01 13:05"},
+                  {"2", "2024-06-02 14:10"},
+                  {"3", "2024-07-03 00:00"},
+                  {"6", "2024-08-04 15:15"}}));
+  // A condition compares the column with the text read as a date, at every execution.
+  statement.Prepare("DELETE FROM d WHERE at = ?");
+  for (const char* at : {"2024-06-02 02:10 PM", "2024-05-01 01:05 PM"}) {
+    SCOPED_TRACE(at);
+    std::vector<std::unique_ptr<TExpToken>> values;
+    values.push_back(text(at));
+    ASSERT_TRUE(statement.Execute(none, values));
+    EXPECT_EQ(statement.RowsAffected, 1);
+  }
+  EXPECT_EQ(db_.Select("SELECT n FROM d ORDER BY n"), (Rows{{"3"}, {"6"}}));
+}
+
+// An expression over a marker is typed by the value bound: a value of another type is checked
+// and typed again (a float sum is cut to the integer column), one that cannot be assigned is
+// refused before anything is written.
+TEST_F(DataChangeTest, ExpressionOverAMarkerFollowsTheBoundType) {
+  TQueryStatement statement(db_.directory);
+  statement.Prepare("UPDATE t SET grp = ? + 1 WHERE id = 1");
+  struct Row {
+    const char* name;
+    TFieldDataType type;
+    double value;
+    bool refused;
+    const char* grp;  // after the execution
+  };
+  const Row rows[] = {
+      {"an integer", kDataTypeInteger, 5, false, "6"},
+      {"another integer", kDataTypeInteger, 8, false, "9"},
+      {"a float", kDataTypeFloat, 2.5, false, "3"},
+      {"a large integer", kDataTypeLargeInt, 40, false, "41"},
+      {"a boolean", kDataTypeBoolean, 1, true, "41"},
+      {"an integer again", kDataTypeInteger, 2, false, "3"},
+  };
+  TDataCursor* none = nullptr;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::unique_ptr<TExpToken>> values;
+    auto& value = values.emplace_back(std::make_unique<TExpToken>());
+    value->DataType = row.type;
+    value->SetDataSize(row.type == kDataTypeInteger ? 4 : row.type == kDataTypeBoolean ? 2 : 8);
+    if (row.type == kDataTypeInteger) WriteInteger(*value, static_cast<std::int32_t>(row.value));
+    if (row.type == kDataTypeLargeInt) WriteLargeInt(*value, static_cast<std::int64_t>(row.value));
+    if (row.type == kDataTypeFloat) WriteFloat(*value, row.value);
+    if (row.type == kDataTypeBoolean) WriteBoolean(*value, row.value != 0);
+    if (row.refused) {
+      EXPECT_THROW(statement.Execute(none, values), ELEDRAEngineError);
+    } else {
+      EXPECT_TRUE(statement.Execute(none, values));
+    }
+    EXPECT_EQ(All()[0], (std::vector<Cell>{"1", "alpha", row.grp}));
+  }
+}
+
+// Values short and long (past what a write keeps on the stack for the conversion) are stored
+// whole, and a text longer than its column is cut to the column's size.
+TEST_F(DataChangeTest, TextsOfEveryLengthAreStoredWhole) {
+  db_.CreateTable("w", {{"n", classlib::ftInteger}, {"s", classlib::ftString, 250}},
+                  {{"", {1}, true}}, {});
+  struct Row {
+    const char* name;
+    std::size_t length;
+    std::size_t stored;
+  };
+  const Row rows[] = {
+      {"empty", 0, 0},
+      {"short", 5, 5},
+      {"inside the stack room", 180, 180},
+      {"at its end", 247, 247},
+      {"past it", 248, 248},
+      {"the column's size", 250, 250},
+      {"past the column", 300, 250},
+  };
+  std::int32_t n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ++n;
+    std::string text;
+    for (std::size_t i = 0; i < row.length; ++i) text.push_back(static_cast<char>('a' + i % 26));
+    ASSERT_EQ(db_.Change("INSERT INTO w (n, s) VALUES (" + std::to_string(n) + ", '" + text + "')"),
+              1);
+    const Rows stored = db_.Select("SELECT s FROM w WHERE n = " + std::to_string(n));
+    ASSERT_EQ(stored.size(), 1u);
+    if (row.stored == 0) {
+      EXPECT_TRUE(!stored[0][0].has_value() || stored[0][0]->empty());
+    } else {
+      EXPECT_EQ(stored[0][0], text.substr(0, row.stored));
+    }
+  }
+}
+
 TEST_F(DataChangeTest, ValueThatCannotBeAssignedIsRefusedAtPreparation) {
   EXPECT_EQ(db_.ErrorOf("UPDATE t SET grp = 'many' WHERE id = 1"),
             "Expected NULL, Boolean, SmallInt, Word, AutoInc, Integer, LargeInt, Currency, Float, "

@@ -194,6 +194,24 @@ TEST(KeyLayoutTest, FitsOnlyTheInputsItWasMadeFrom) {
        [](TIndexDescriptor&, std::vector<TFieldDescriptor>& f, std::int32_t&, std::uint32_t&) {
          f[2].Name = "Renamed";
        }, true},
+      {"a key field's texts",
+       [](TIndexDescriptor&, std::vector<TFieldDescriptor>& f, std::int32_t&, std::uint32_t&) {
+         f[0].Name = "Renamed";
+         f[0].Description = "what it holds";
+         f[0].DefaultValue = "none";
+       }, true},
+      {"key field type",
+       [](TIndexDescriptor&, std::vector<TFieldDescriptor>& f, std::int32_t&, std::uint32_t&) {
+         f[1].DataType = kDataTypeSmallInt;
+       }, false},
+      {"key field width",
+       [](TIndexDescriptor&, std::vector<TFieldDescriptor>& f, std::int32_t&, std::uint32_t&) {
+         f[0].PhysicalSize = 8;
+       }, false},
+      {"key field subtype",
+       [](TIndexDescriptor&, std::vector<TFieldDescriptor>& f, std::int32_t&, std::uint32_t&) {
+         f[0].SubType = kSubTypeFixedChar;
+       }, false},
       {"key field renumbered",
        [](TIndexDescriptor& i, std::vector<TFieldDescriptor>&, std::int32_t&, std::uint32_t&) {
          i.FieldNumbers[1] = 1;
