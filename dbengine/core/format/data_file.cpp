@@ -124,7 +124,10 @@ bool TDataFile::HeaderChanged() {
 }
 
 bool TDataFile::ChangeCountUnmoved() {
-  // The counter opens the header: offset 0, 4 bytes, little-endian.
+  // The counter opens the header: offset 0, 4 bytes, little-endian. A file that maps it shows
+  // it without a system call: a walk's every step looks at it.
+  std::uint32_t mapped = 0;
+  if (File != nullptr && File->LoadHeadWord(mapped)) return mapped == header_.ChangeCount();
   std::array<std::uint8_t, 4> bytes{};
   {
     TFileIOGuard io(*this);
