@@ -119,6 +119,13 @@ void TDataFile::MarkHeaderChanged() {
 
 bool TDataFile::HeaderChanged() {
   const std::uint32_t before = header_.ChangeCount();
+  // Every header write moves the counter: while the mapped one reads as ours (and ours holds
+  // no change of its own yet) the header on disk is the one we hold, and is not read again.
+  std::uint32_t mapped = 0;
+  if (!header_.HeaderChanged() && File != nullptr && File->LoadHeadWord(mapped) &&
+      mapped == before) {
+    return false;
+  }
   ReadHeader();
   return header_.ChangeCount() != before;
 }
