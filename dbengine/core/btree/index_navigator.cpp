@@ -65,6 +65,8 @@ void TIndexNavigator::ResetRange() {
 void TIndexNavigator::SetVisibleKeys(const TVisibleKeys* keys) {
   const bool changed = keys != visible_ ||
                        (keys != nullptr && keys->Generation() != visible_generation_);
+  // Without the list, moves go by rank again.
+  if (keys == nullptr && visible_ != nullptr) CountRank();
   visible_ = keys;
   visible_generation_ = keys == nullptr ? 0 : keys->Generation();
   if (changed) RecalcRange();
@@ -97,8 +99,25 @@ std::int32_t TIndexNavigator::VisibleCount() const {
   return range_last_ - range_first_ + 1;
 }
 
+std::int32_t TIndexNavigator::LogicalPosition() {
+  CountRank();
+  return here_.Logical;
+}
+
+void TIndexNavigator::RestorePosition(const TPosition& position) {
+  here_ = position;
+  if (visible_ == nullptr) CountRank();
+}
+
+// The current key is in the tree (StandOn took it from a leaf), so the keys below it give its
+// rank; a key the tree lost since counts as where it would stand.
+void TIndexNavigator::CountRank() {
+  if (here_.Logical != kRankUnknown) return;
+  here_.Logical = CountKeysBelow(here_.Key.data(), layout_.KeySize(), false) + 1;
+}
+
 std::int32_t TIndexNavigator::RecordNumber() const {
-  if (VisibleCount() == 0 || here_.Logical <= 0) return 0;
+  if (VisibleCount() == 0 || !HasCurrent()) return 0;
   if (visible_ != nullptr) {
     bool exact = false;
     return std::min(VisiblePosition(exact), range_last_);
@@ -114,17 +133,6 @@ std::int32_t TIndexNavigator::VisiblePosition(bool& exact) const {
   return position;
 }
 
-void TIndexNavigator::StandOnVisible(std::int32_t position) {
-  // A list that went out of step with the tree (until its owner rebuilds it) leaves the
-  // position on the nearest key instead.
-  const std::int32_t total = TotalKeys();
-  if (total == 0) {
-    SetToNothing();
-    return;
-  }
-  DescendToKey(visible_->Key(position));
-}
-
 struct TIndexNavigator::TKeySpot {
   TIndexPageHandle Leaf;
   std::int32_t Entry = 0;
@@ -132,10 +140,22 @@ struct TIndexNavigator::TKeySpot {
   bool Past = false;      // every key lies below: Entry is the last key, ranked Rank - 1
 };
 
+void TIndexNavigator::StandOnVisible(std::int32_t position) {
+  // A list that went out of step with the tree (until its owner rebuilds it) leaves the
+  // position on the nearest key instead. Nothing here needs the key's rank: one descent that
+  // compares keys only.
+  if (file_.GetRootPage(layout_.IndexNumber()) == 0) {
+    SetToNothing();
+    return;
+  }
+  TKeySpot spot = LocateKey(visible_->Key(position), layout_.KeySize(), false);
+  StandOn(spot.Leaf, spot.Entry, kRankUnknown);
+}
+
 // Counts the keys below on the way down, as CountKeysBelow does, so that the leaf where the count
 // ends is the spot: no second descent by rank.
-TIndexNavigator::TKeySpot TIndexNavigator::LocateKey(const std::uint8_t* key,
-                                                     std::int32_t length) {
+TIndexNavigator::TKeySpot TIndexNavigator::LocateKey(const std::uint8_t* key, std::int32_t length,
+                                                     bool count_rank) {
   std::int32_t number = file_.GetRootPage(layout_.IndexNumber());
   if (number == 0) file_.RaiseCorrupt();
   std::int64_t below = 0;
@@ -144,21 +164,17 @@ TIndexNavigator::TKeySpot TIndexNavigator::LocateKey(const std::uint8_t* key,
     TIndexPageHandle page = ReadPage(number);
     const std::int32_t counted = CountEntriesBelow(*page, layout_, key, length, false);
     if (IsLeafPageType(page->PageType())) {
-      const auto rank = static_cast<std::int32_t>(below + counted + 1);
+      const auto rank =
+          count_rank ? static_cast<std::int32_t>(below + counted + 1) : kRankUnknown;
       if (counted < page->EntryCount()) return TKeySpot{std::move(page), counted + 1, rank};
       if (page->NextPage() != 0) return TKeySpot{ReadPage(page->NextPage()), 1, rank};
       // Every key lies below: the spot is the last one.
       return TKeySpot{std::move(page), counted, rank, true};
     }
     // A key below every separator lies before the whole first child.
-    if (counted > 0) below += page->KeysBefore(counted);
+    if (count_rank && counted > 0) below += page->KeysBefore(counted);
     number = page->GetReference(std::max(counted, 1));
   }
-}
-
-void TIndexNavigator::DescendToKey(const std::uint8_t* key) {
-  TKeySpot spot = LocateKey(key, layout_.KeySize());
-  StandOn(spot.Leaf, spot.Entry, spot.Past ? spot.Rank - 1 : spot.Rank);
 }
 
 void TIndexNavigator::MoveVisibleBy(std::int32_t n) {
@@ -328,6 +344,7 @@ void TIndexNavigator::MoveBy(std::int32_t n) {
     MoveVisibleBy(n);
     return;
   }
+  CountRank();
   const std::int64_t target = std::int64_t{here_.Logical} + n;
   if (target > range_last_) {
     MoveToLast();
@@ -366,18 +383,22 @@ bool TIndexNavigator::StepAlongLeafTo(const std::uint8_t* key, std::int32_t n) {
   if (!page) return false;
   const std::int32_t size = layout_.KeySize();
   const std::int32_t count = (*page)->EntryCount();
-  const std::int32_t first_rank = here_.Logical - here_.Entry + 1;  // the rank of the page's entry 1
+  // The rank of the entry offset places from the page's first, open while the current one is.
+  const std::int32_t first_rank = here_.Logical - here_.Entry + 1;
+  const auto rank_at = [&](std::int32_t offset) {
+    return here_.Logical == kRankUnknown ? kRankUnknown : first_rank + offset;
+  };
   const std::int32_t below = CountEntriesBelow(**page, layout_, key, size, false);
   // Keys below on this page and one not below: the spot is here, whatever lies around it.
   if (below > 0 && below < count) {
-    StandOn(*page, below + 1, first_rank + below);
+    StandOn(*page, below + 1, rank_at(below));
     return true;
   }
   if (n > 0 && below == count && (*page)->NextPage() != 0) {
     TIndexPageHandle next = ReadPage((*page)->NextPage());
     const std::int32_t next_below = CountEntriesBelow(*next, layout_, key, size, false);
     if (next_below == next->EntryCount()) return false;
-    StandOn(next, next_below + 1, first_rank + count + next_below);
+    StandOn(next, next_below + 1, rank_at(count + next_below));
     return true;
   }
   if (n < 0 && below == 0 && (*page)->PrevPage() != 0) {
@@ -386,9 +407,9 @@ bool TIndexNavigator::StepAlongLeafTo(const std::uint8_t* key, std::int32_t n) {
     const std::int32_t prior_below = CountEntriesBelow(*prior, layout_, key, size, false);
     if (prior_below == 0) return false;
     if (prior_below == prior_count) {
-      StandOn(*page, 1, first_rank);
+      StandOn(*page, 1, rank_at(0));
     } else {
-      StandOn(prior, prior_below + 1, first_rank - prior_count + prior_below);
+      StandOn(prior, prior_below + 1, rank_at(prior_below - prior_count));
     }
     return true;
   }
@@ -401,7 +422,7 @@ bool TIndexNavigator::Seek(const std::uint8_t* key, std::int32_t length, bool ne
     return false;
   }
   if (visible_ != nullptr) return SeekVisible(key, length, nearest);
-  TKeySpot spot = LocateKey(key, length);
+  TKeySpot spot = LocateKey(key, length, true);
   const std::int32_t rank = spot.Rank;
   if (rank < range_first_) {
     if (nearest) MoveToFirst();

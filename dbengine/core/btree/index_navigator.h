@@ -2,7 +2,8 @@
 // (logical position, 1-based) among all keys of the index, the BOF and EOF cracks, and an
 // optional key range whose bounds are ranks. Ranks come from the inner pages' subtree counts,
 // so moving to a record number, counting a range and finding a key's rank each take one
-// descent; single steps follow the leaf links.
+// descent; single steps follow the leaf links. Through a list of visible keys, where positions
+// are list positions, a move finds its key without counting and the rank waits until asked for.
 //
 // Cracks: with BOF set the position stands before the first key of the range (its page and
 // entry on that key), with EOF after the last; both set means there is no current key.
@@ -74,8 +75,9 @@ class TIndexNavigator {
   bool Eof() const { return here_.Eof; }
   void SetBof(bool bof) { here_.Bof = bof; }
   void SetEof(bool eof) { here_.Eof = eof; }
-  bool HasCurrent() const { return here_.Logical > 0; }
-  std::int32_t LogicalPosition() const { return here_.Logical; }
+  bool HasCurrent() const { return here_.Logical != 0; }
+  // The current key's rank among all keys of the index, counted now when a move left it open.
+  std::int32_t LogicalPosition();
   // The rank within the range, 0 without a current key.
   std::int32_t RecordNumber() const;
   // The record number of the current leaf entry, 0 without one.
@@ -96,22 +98,25 @@ class TIndexNavigator {
   };
   // Copies into position, reusing its key's storage.
   void SavePosition(TPosition& position) const { position = here_; }
-  void RestorePosition(const TPosition& position) { here_ = position; }
+  void RestorePosition(const TPosition& position);
 
   // Keys of the index whose first length bytes are below (or, inclusive, not above) the key's.
   std::int32_t CountKeysBelow(const std::uint8_t* key, std::int32_t length, bool inclusive);
   std::int32_t TotalKeys();
 
  private:
+  // here_.Logical of a current key whose rank no move has counted. Only while a visible list is
+  // set: without one, moves go by rank, so the rank is counted when the list goes.
+  static constexpr std::int32_t kRankUnknown = -1;
+
   TIndexPageHandle ReadPage(std::int32_t number);
+  void CountRank();
   void DescendToRank(std::int32_t rank);
-  // Stands on the first key not below the full key, or on the last key when every key is.
-  // Requires: the index holds keys.
-  void DescendToKey(const std::uint8_t* key);
   // The first key not below the key over length, its leaf pinned, found in one descent; with
-  // every key below, the last key (its Rank then one above it). Requires: the index holds keys.
+  // every key below, the last key (its Rank then one above it). Without count_rank the descent
+  // adds up no subtree counts and Rank is kRankUnknown. Requires: the index holds keys.
   struct TKeySpot;
-  TKeySpot LocateKey(const std::uint8_t* key, std::int32_t length);
+  TKeySpot LocateKey(const std::uint8_t* key, std::int32_t length, bool count_rank);
   // Stands on the key of the list position, found in the tree.
   void StandOnVisible(std::int32_t position);
   // The list position of the current key, or of the first visible key above it (not exact).

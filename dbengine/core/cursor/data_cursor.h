@@ -774,6 +774,10 @@ class TDataCursor final : public TDirectoryClient {
   // read, Step moves and copies the record.
   TErrorCode ReadStep(std::int32_t direction, std::span<std::uint8_t> record);
   TErrorCode Step(std::int32_t direction, std::span<std::uint8_t> record);
+  // Runs a move through the index on the table's caches alone while they are current, else
+  // under the read lock: should a file read find the caches outdated, the position goes back
+  // and the move is made again under the lock, as if it had been taken from the start.
+  void ReadCachedFirst(const std::function<void()>& move);
   // Reads the current entry's record into the current-record buffer, or puts the read off
   // until the bytes are asked for when CanDeferRecordLoad.
   void LoadCurrentRecord();

@@ -127,36 +127,44 @@ void TDataCursor::CopyCurrentRecord(std::span<std::uint8_t> record) const {
 
 // --- Moves --------------------------------------------------------------------------------------
 
+// A statement runs, and a reader starts over, with a move to an end: like a step, it reads
+// what the caches hold.
 void TDataCursor::SetToBegin() {
   if (remote_) return RemoteMove(REQUEST_SETTOBEGIN);
-  TReadScope read(*this);
   if (natural_ != nullptr) {
+    TReadScope read(*this);
     RebuildNaturalOrder();
     natural_->MoveToFirst();
     natural_->SetBof(true);
-  } else {
+    LoadCurrentRecord();
+    return;
+  }
+  ReadCachedFirst([this] {
     TIndexNavigator& navigator = Navigator();
     navigator.RecalcRange();
     navigator.MoveToFirst();
     navigator.SetBof(true);
-  }
-  LoadCurrentRecord();
+    LoadCurrentRecord();
+  });
 }
 
 void TDataCursor::SetToEnd() {
   if (remote_) return RemoteMove(REQUEST_SETTOEND);
-  TReadScope read(*this);
   if (natural_ != nullptr) {
+    TReadScope read(*this);
     RebuildNaturalOrder();
     natural_->MoveToLast();
     natural_->SetEof(true);
-  } else {
+    LoadCurrentRecord();
+    return;
+  }
+  ReadCachedFirst([this] {
     TIndexNavigator& navigator = Navigator();
     navigator.RecalcRange();
     navigator.MoveToLast();
     navigator.SetEof(true);
-  }
-  LoadCurrentRecord();
+    LoadCurrentRecord();
+  });
 }
 
 TErrorCode TDataCursor::GetNextRecord(std::span<std::uint8_t> record) {
@@ -169,21 +177,30 @@ TErrorCode TDataCursor::GetPriorRecord(std::span<std::uint8_t> record) {
   return ReadStep(-1, record);
 }
 
-// A walk's step takes no lock while the caches serve it. Should a file read find them outdated,
-// the position goes back and the step is made again under the read lock, whose refresh brings
-// the cursor up to the change first: as if the lock had been taken from the start.
+// A walk's step takes no lock while the caches serve it (ReadCachedFirst).
 TErrorCode TDataCursor::ReadStep(std::int32_t direction, std::span<std::uint8_t> record) {
-  if (natural_ == nullptr && navigator_ != nullptr) {
+  if (natural_ != nullptr || navigator_ == nullptr) {
+    TReadScope read(*this);
+    return Step(direction, record);
+  }
+  TErrorCode result = 0;
+  ReadCachedFirst([&] { result = Step(direction, record); });
+  return result;
+}
+
+// The lock's refresh, when the move is made again, brings the cursor up to the change first.
+void TDataCursor::ReadCachedFirst(const std::function<void()>& move) {
+  if (navigator_ != nullptr) {
     navigator_->SavePosition(step_start_);
     try {
       const TCachedReadScope cached(*this);
-      if (cached.Current()) return Step(direction, record);
+      if (cached.Current()) return move();
     } catch (const TCachesOutdated&) {
       navigator_->RestorePosition(step_start_);
     }
   }
   TReadScope read(*this);
-  return Step(direction, record);
+  move();
 }
 
 TErrorCode TDataCursor::Step(std::int32_t direction, std::span<std::uint8_t> record) {

@@ -113,6 +113,8 @@ bool TBaseFile::LockRegion(std::int64_t offset, std::int64_t length) {
   return true;
 }
 
+bool TBaseFile::LoadHeadWord(std::uint32_t& /*word*/) { return false; }
+
 bool TBaseFile::UnlockRegion(std::int64_t offset, std::int64_t length) {
   std::lock_guard guard(region_lock_);
   const auto at =

@@ -56,6 +56,9 @@ class TBaseFile {
   // Releases the range that starts at offset (its length is not compared), or the adjacent
   // ranges from offset that together cover exactly [offset, offset + length).
   virtual bool UnlockRegion(std::int64_t offset, std::int64_t length);
+  // The file's first four bytes, little-endian, as the latest write of any process left them,
+  // looked at without a system call; false where this file cannot (the caller reads them).
+  virtual bool LoadHeadWord(std::uint32_t& word);
 
   void LockIO() { io_lock_.lock(); }
   void UnlockIO() { io_lock_.unlock(); }

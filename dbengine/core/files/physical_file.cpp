@@ -5,6 +5,7 @@
 #include "dbengine/core/files/file_engine.h"
 #include "dbengine/core/files/os_file_handle.h"
 #include "dbengine/core/files/os_file_primitives.h"
+#include "platform/os/shared_file_head.h"
 
 namespace dbe {
 
@@ -28,6 +29,7 @@ std::int32_t TPhysicalFile::CreateFile() {
   std::lock_guard guard(io_lock_);
   OSFileHandle created = CreateFileHandle(FileName, Temporary, Hidden);
   if (!created.IsOpen()) return OSFailure();
+  head_.reset();
   *handle_ = std::move(created);
   OnNetworkFileSystem = dbe::OnNetworkFileSystem(*handle_);
   position_ = -1;
@@ -51,6 +53,7 @@ std::int32_t TPhysicalFile::Open() {
       if (!opened.IsOpen()) return OSFailure();
       ReadOnly = true;  // used read-only from now on
     }
+    head_.reset();
     *handle_ = std::move(opened);
     OnNetworkFileSystem = dbe::OnNetworkFileSystem(*handle_);
     position_ = -1;
@@ -62,6 +65,7 @@ void TPhysicalFile::Close(std::int32_t handle_id) {
   std::lock_guard guard(io_lock_);
   TBaseFile::Close(handle_id);
   if (OpenCount() == 0) {
+    head_.reset();
     CloseFileHandle(*handle_);
     position_ = -1;
   }
@@ -94,6 +98,7 @@ std::int32_t TPhysicalFile::Write(std::int32_t /*handle_id*/, const void* buffer
                                   std::int32_t count) {
   std::lock_guard guard(io_lock_);
   if (count == 0) {
+    head_.reset();
     ForgetPosition();
     return TruncateFileHandle(*handle_) ? 0 : -1;
   }
@@ -134,6 +139,19 @@ bool TPhysicalFile::LockRegion(std::int64_t offset, std::int64_t length) {
 bool TPhysicalFile::UnlockRegion(std::int64_t offset, std::int64_t length) {
   std::lock_guard guard(io_lock_);
   return UnlockFileRegion(*handle_, offset, length);
+}
+
+bool TPhysicalFile::LoadHeadWord(std::uint32_t& word) {
+  constexpr std::size_t kWordBytes = 4;
+  std::lock_guard guard(io_lock_);
+  if (!handle_->IsOpen()) return false;
+  // A file too short to map is looked at again next time: it may have grown.
+  if (head_ == nullptr || !head_->Mapped()) {
+    head_ = std::make_unique<os::SharedFileHead>(handle_->Descriptor(), kWordBytes);
+    if (!head_->Mapped()) return false;
+  }
+  word = head_->LoadUInt32LE(0);
+  return true;
 }
 
 std::int32_t TPhysicalFile::OSFailure() {

@@ -16,6 +16,12 @@ namespace dbe {
 
 class OSFileHandle;
 
+}  // namespace dbe
+namespace os {
+class SharedFileHead;
+}  // namespace os
+namespace dbe {
+
 class TPhysicalFile : public TBaseFile {
  public:
   explicit TPhysicalFile(TFileEngine& engine);
@@ -41,6 +47,9 @@ class TPhysicalFile : public TBaseFile {
   std::int64_t Seek(std::int32_t handle_id, std::uint16_t origin, std::int64_t offset) override;
   bool LockRegion(std::int64_t offset, std::int64_t length) override;
   bool UnlockRegion(std::int64_t offset, std::int64_t length) override;
+  // Through a shared mapping of the first bytes, made at the first look and dropped with the
+  // handle and before the file is cut (the mapping must never reach past the end).
+  bool LoadHeadWord(std::uint32_t& word) override;
 
  private:
   // The negated engine code of the operating-system failure just seen.
@@ -50,6 +59,7 @@ class TPhysicalFile : public TBaseFile {
   void ForgetPosition();
 
   std::unique_ptr<OSFileHandle> handle_;  // closed while no handle id is open
+  std::unique_ptr<os::SharedFileHead> head_;  // null until looked at; none while closed
   std::int64_t position_ = -1;            // the shared position; -1: the handle's own
 };
 

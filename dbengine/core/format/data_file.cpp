@@ -124,12 +124,22 @@ void TDataFile::MarkHeaderChanged() {
 
 bool TDataFile::HeaderChanged() {
   const std::uint32_t before = header_.ChangeCount();
+  // Every header write moves the counter: while the mapped one reads as ours (and ours holds
+  // no change of its own yet) the header on disk is the one we hold, and is not read again.
+  std::uint32_t mapped = 0;
+  if (!header_.HeaderChanged() && File != nullptr && File->LoadHeadWord(mapped) &&
+      mapped == before) {
+    return false;
+  }
   ReadHeader();
   return header_.ChangeCount() != before;
 }
 
 bool TDataFile::ChangeCountUnmoved() {
-  // The counter opens the header: offset 0, 4 bytes, little-endian.
+  // The counter opens the header: offset 0, 4 bytes, little-endian. A file that maps it shows
+  // it without a system call: a walk's every step looks at it.
+  std::uint32_t mapped = 0;
+  if (File != nullptr && File->LoadHeadWord(mapped)) return mapped == header_.ChangeCount();
   std::array<std::uint8_t, 4> bytes{};
   {
     TFileIOGuard io(*this);

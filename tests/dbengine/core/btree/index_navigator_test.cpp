@@ -157,5 +157,53 @@ TEST_F(IndexNavigatorVisitTest, StepsThroughVisibleKeysGiveTheList) {
   }
 }
 
+// A move through a visible list leaves the rank to be counted: once the list goes, or a place
+// taken under it is put back without it, the position has its rank in the tree again and single
+// steps go on from there, wherever in the list the move stood.
+TEST_F(IndexNavigatorVisitTest, DroppingTheVisibleListGivesTheTreeRankBack) {
+  Fill({});
+  const Entries entries = LeafEntries();
+  TIndexNavigator navigator(file_, *layout_);
+  TVisibleKeys visible;
+  visible.Reset(layout_->IndexNumber(), layout_->KeySize());
+  std::vector<std::int32_t> ranks;  // in the tree, of the list's keys
+  for (std::int32_t rank = 3; rank <= static_cast<std::int32_t>(entries.size()); rank += 37) {
+    visible.Append(Key(entries[static_cast<std::size_t>(rank - 1)].first).data(),
+                   entries[static_cast<std::size_t>(rank - 1)].second);
+    ranks.push_back(rank);
+  }
+  const auto count = static_cast<std::int32_t>(ranks.size());
+  struct Row {
+    const char* name;
+    std::int32_t position;  // in the list
+    bool restore;           // the place is put back after the list went, not kept
+  };
+  const Row rows[] = {{"first, kept", 1, false},
+                      {"middle, kept", count / 2, false},
+                      {"last, kept", count, false},
+                      {"middle, put back", count / 2, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    navigator.SetVisibleKeys(&visible);
+    navigator.MoveToRank(row.position);
+    TIndexNavigator::TPosition place;
+    navigator.SavePosition(place);
+    navigator.SetVisibleKeys(nullptr);
+    if (row.restore) {
+      navigator.MoveToFirst();
+      navigator.RestorePosition(place);
+    }
+    const std::int32_t rank = ranks[static_cast<std::size_t>(row.position - 1)];
+    EXPECT_EQ(navigator.LogicalPosition(), rank);
+    EXPECT_EQ(navigator.RecordNumber(), rank);
+    navigator.MoveBy(1);
+    EXPECT_EQ(navigator.LogicalPosition(), rank + 1);
+    EXPECT_EQ(navigator.CurrentReference(), entries[static_cast<std::size_t>(rank)].second);
+    navigator.MoveBy(-2);
+    EXPECT_EQ(navigator.LogicalPosition(), rank - 1);
+    EXPECT_EQ(navigator.CurrentReference(), entries[static_cast<std::size_t>(rank - 2)].second);
+  }
+}
+
 }  // namespace
 }  // namespace dbe

@@ -140,4 +140,53 @@ TEST_F(PhysicalFileTest, RenameAndDelete) {
   EXPECT_EQ(file.Delete(), -dbe::LEDRA_OSENOENT);
 }
 
+// The first four bytes as the latest write left them, whichever object (as another process
+// would) wrote them; nothing while the file is closed or shorter than the word, and the word
+// again once the file has grown back.
+TEST_F(PhysicalFileTest, TheHeadWordFollowsEveryWriterOfTheFileStart) {
+  TPhysicalFile& writer = NewFile("head.dat");
+  const std::int32_t created = writer.CreateFile();
+  ASSERT_EQ(writer.Write(created, "\x01\x00\x00\x00tail", 8), 8);
+  writer.Close(created);  // a created file is held exclusively
+  const std::int32_t written = writer.Open();
+  ASSERT_GT(written, 0);
+  TPhysicalFile& reader = NewFile("head.dat");
+  std::uint32_t word = 0;
+  EXPECT_FALSE(reader.LoadHeadWord(word));  // not open
+  const std::int32_t read = reader.Open();
+  ASSERT_GT(read, 0);
+  struct Row {
+    const char* name;
+    const char* bytes;  // written at offset 0
+    std::int32_t length;  // 0: nothing written
+    bool from_reader;   // written through the reader's own object
+    std::uint32_t word;
+  };
+  const Row rows[] = {{"first look", "", 0, false, 1},
+                      {"another object's write", "\x02\x01\x00\x00", 4, false, 0x102},
+                      {"one byte of it", "\x7f", 1, false, 0x17f},
+                      {"the reader's own write", "\x04\x03\x02\x01", 4, true, 0x01020304}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TPhysicalFile& file = row.from_reader ? reader : writer;
+    const std::int32_t id = row.from_reader ? read : written;
+    file.Seek(id, TBaseFile::kFromBeginning, 0);
+    if (row.length > 0) {
+      ASSERT_EQ(file.Write(id, row.bytes, row.length), row.length);
+    }
+    ASSERT_TRUE(reader.LoadHeadWord(word));
+    EXPECT_EQ(word, row.word);
+  }
+  // Cut below the word by the reader itself, then grown again by the writer.
+  reader.Seek(read, TBaseFile::kFromBeginning, 2);
+  ASSERT_EQ(reader.Write(read, nullptr, 0), 0);
+  EXPECT_FALSE(reader.LoadHeadWord(word));
+  writer.Seek(written, TBaseFile::kFromBeginning, 2);
+  ASSERT_EQ(writer.Write(written, "\x05\x06", 2), 2);
+  ASSERT_TRUE(reader.LoadHeadWord(word));
+  EXPECT_EQ(word, 0x06050304u);
+  reader.Close(read);
+  EXPECT_FALSE(reader.LoadHeadWord(word));
+}
+
 }  // namespace
