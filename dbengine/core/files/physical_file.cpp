@@ -144,7 +144,9 @@ bool TPhysicalFile::UnlockRegion(std::int64_t offset, std::int64_t length) {
 bool TPhysicalFile::LoadHeadWord(std::uint32_t& word) {
   constexpr std::size_t kWordBytes = 4;
   std::lock_guard guard(io_lock_);
-  if (!handle_->IsOpen()) return false;
+  // A network file system's client may show a mapped page another host has since changed, even
+  // after a lock: there the word is read from the file.
+  if (!handle_->IsOpen() || OnNetworkFileSystem) return false;
   // A file too short to map is looked at again next time: it may have grown.
   if (head_ == nullptr || !head_->Mapped()) {
     head_ = std::make_unique<os::SharedFileHead>(handle_->Descriptor(), kWordBytes);

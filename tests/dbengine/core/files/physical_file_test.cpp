@@ -185,6 +185,9 @@ TEST_F(PhysicalFileTest, TheHeadWordFollowsEveryWriterOfTheFileStart) {
   ASSERT_EQ(writer.Write(written, "\x05\x06", 2), 2);
   ASSERT_TRUE(reader.LoadHeadWord(word));
   EXPECT_EQ(word, 0x06050304u);
+  reader.OnNetworkFileSystem = true;
+  EXPECT_FALSE(reader.LoadHeadWord(word)) << "read from the file on a network file system";
+  reader.OnNetworkFileSystem = false;
   reader.Close(read);
   EXPECT_FALSE(reader.LoadHeadWord(word));
 }
