@@ -23,6 +23,7 @@ void TPage::AssignState(const TBuffer& other) {
     SetDataSize(page->DataSize);
     DataSize = page->DataSize;
   }
+  total_keys_.reset();
   TBuffer::AssignState(other);
 }
 
@@ -31,6 +32,7 @@ void TPage::Clear(std::uint8_t init_arg) {
   header_ = TPageHeader{};
   format_ = TPageFormat{};
   format_.PageSize = File().GetBufferSize();
+  total_keys_.reset();
   if (init_arg < kIndexEntryCount) {
     const TIndexDescriptor& index = File().GetIndexDescriptor(init_arg);
     format_.KeyLength = index.KeySize;
@@ -62,6 +64,7 @@ void TPage::LoadFrom(const std::uint8_t* source) {
   header_ = header;
   DataSize = size;
   Modified = false;
+  total_keys_.reset();
 }
 
 void TPage::SaveTo(std::uint8_t* destination) {
@@ -75,8 +78,14 @@ void TPage::SaveTo(std::uint8_t* destination) {
   Modified = false;
 }
 
+void TPage::SetData(const void* source) {
+  TBuffer::SetData(source);
+  total_keys_.reset();
+}
+
 void TPage::SetPageType(std::uint8_t type) {
   header_.Type = type;
+  total_keys_.reset();
   if (type == kParameterPage) {
     DataSize = format_.PageSize - kPageHeaderBytes;
     SetDataSize(DataSize);
@@ -86,6 +95,7 @@ void TPage::SetPageType(std::uint8_t type) {
 
 void TPage::SetEntryCount(std::uint16_t count) {
   header_.EntryCount = count;
+  total_keys_.reset();
   if (header_.Type != kParameterPage) {
     DataSize = count * ExpandedEntryBytes(format_);
     SetDataSize(DataSize);
@@ -142,6 +152,7 @@ std::int32_t TPage::GetCount(std::int32_t n) const {
 
 void TPage::SetCount(std::int32_t n, std::int32_t value) {
   if (header_.EntryCount == 0 || !KeepsCounts()) return;
+  if (total_keys_) *total_keys_ += std::int64_t{value} - GetCount(n);
   WriteInt32LE(value, std::span(Entry(n) + SubtreeCountOffset(format_), 4));
   Changed();
 }
@@ -161,27 +172,43 @@ std::int32_t TPage::TotalKeys() const { return KeysBefore(header_.EntryCount + 1
 std::int32_t TPage::KeysBefore(std::int32_t n) const {
   if (!IsInnerPageType(header_.Type)) return n - 1;
   std::int64_t keys = 0;
-  for (std::int32_t i = 1; i < n; ++i) keys += GetCount(i);
+  if (n <= header_.EntryCount) {
+    keys = SumCounts(n);
+  } else {
+    if (!total_keys_) total_keys_ = SumCounts(header_.EntryCount + 1);
+    keys = *total_keys_;
+  }
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(keys, INT32_MIN, INT32_MAX));
+}
+
+std::int64_t TPage::SumCounts(std::int32_t n) const {
+  std::int64_t keys = 0;
+  for (std::int32_t i = 1; i < n; ++i) keys += GetCount(i);
+  return keys;
 }
 
 void TPage::InsertEntry(const std::uint8_t* key, std::int32_t& position) {
   const std::int32_t slot = ExpandedEntryBytes(format_);
   const std::int32_t old_count = header_.EntryCount;
+  const std::optional<std::int64_t> total = total_keys_;
   SetEntryCount(static_cast<std::uint16_t>(old_count + 1));
   std::uint8_t* at = Data() + static_cast<std::ptrdiff_t>(position) * slot;
   std::memmove(at + slot, at, static_cast<std::size_t>(old_count - position) * slot);
   std::memset(at, 0, static_cast<std::size_t>(slot));
   std::memcpy(at, key, format_.KeyLength);
+  total_keys_ = total;  // the new entry's count is zero
   ++position;
 }
 
 void TPage::DeleteEntry(std::int32_t& position) {
   const std::int32_t slot = ExpandedEntryBytes(format_);
   const std::int32_t count = header_.EntryCount;
+  std::optional<std::int64_t> total = total_keys_;
+  if (total) *total -= GetCount(position);
   std::uint8_t* at = Entry(position);
   std::memmove(at, at + slot, static_cast<std::size_t>(count - position) * slot);
   SetEntryCount(static_cast<std::uint16_t>(count - 1));
+  total_keys_ = total;
   position = std::min(position, count - 1);
 }
 
@@ -244,6 +271,7 @@ void TPage::UpdateCompression(std::int32_t n, bool inserted, bool no_size_change
 }
 
 void TPage::ComputeCompressedSize() {
+  total_keys_.reset();  // entries were copied in
   std::int32_t total = 0;
   if (IsCompressed()) {
     for (std::int32_t n = 1; n <= header_.EntryCount; ++n) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "dbengine/core/files/buffer.h"
 #include "dbengine/core/format/index_page_layout.h"
@@ -26,6 +27,7 @@ class TPage : public TBuffer {
   void LoadFrom(const std::uint8_t* source) override;
   // Writes the P-byte image, encrypted when the table is.
   void SaveTo(std::uint8_t* destination) override;
+  void SetData(const void* source) override;
   // The expanded entries (or a parameter page's bytes): nothing past DataSize is ever read, and
   // the room beyond it grows with the entries.
   std::int32_t BytesInUse() const override { return DataSize; }
@@ -44,6 +46,8 @@ class TPage : public TBuffer {
   const TPageFormat& Format() const { return format_; }
 
   // Requires for the entry operations: 1 <= n <= EntryCount().
+  // Writes through the pointer reach the key; a count changes through SetCount, or else
+  // SetEntryCount or ComputeCompressedSize must follow the write.
   std::uint8_t* GetEntryKey(std::int32_t n);
   void SetEntryKey(std::int32_t n, const std::uint8_t* key);
   // 0 on an empty page; setting does nothing there.
@@ -55,7 +59,8 @@ class TPage : public TBuffer {
   void SetCount(std::int32_t n, std::int32_t value);
   void IncCount(std::int32_t n);
   void DecCount(std::int32_t n);
-  // Keys below the page: its entries in a leaf, the sum of the counts in an inner page.
+  // Keys below the page: its entries in a leaf, the sum of the counts in an inner page (summed
+  // once, then kept with the counts: every append asks the root for it).
   std::int32_t TotalKeys() const;
   // Keys of the entries before entry n.
   std::int32_t KeysBefore(std::int32_t n) const;
@@ -83,10 +88,15 @@ class TPage : public TBuffer {
   std::int32_t StoredSize(std::int32_t n) const;
   void ComputeCounts(std::int32_t n, const std::uint8_t* previous_key);
   void AddToCompressedSize(std::int32_t delta);
+  std::int64_t SumCounts(std::int32_t n) const;
   void Changed() { Modified = true; }
 
   TPageHeader header_;
   TPageFormat format_;
+  // The unclamped sum of an inner page's counts once asked for: SetCount, InsertEntry and
+  // DeleteEntry move it with the counts; whatever replaces entries wholesale (a load, a clear,
+  // another page's state, a new count or type, entries copied in) drops it.
+  mutable std::optional<std::int64_t> total_keys_;
 };
 
 }  // namespace dbe

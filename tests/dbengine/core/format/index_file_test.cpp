@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "dbengine/core/engine/engine_error.h"
@@ -196,6 +198,113 @@ TEST_F(IndexFileTest, SubtreeCountsAtTheEndOfTheRangeDoNotOverflow) {
   page->SetCount(2, INT32_MIN);
   page->DecCount(2);
   EXPECT_EQ(page->GetCount(2), INT32_MIN);
+  file_.ReleaseBuffer(page);
+}
+
+// The total is kept between asks: every change of the page, and every load of it, must show in
+// the next one, which always equals the sum of the counts.
+TEST_F(IndexFileTest, AnInnerPagesTotalFollowsEveryChangeAndLoad) {
+  Create({DefaultPrimaryIndexDescriptor()});
+  TBuffer* buffer = nullptr;
+  const std::int32_t number = file_.GetFreePage();
+  ASSERT_TRUE(file_.GetBuffer(nullptr, 0, number, false, 0, buffer));
+  auto* page = static_cast<TPage*>(buffer);
+  page->SetPageType(kRootPage);
+  const std::uint8_t key[5] = {1, 0, 0, 0, 1};
+  for (std::int32_t i = 0; i < 4; ++i) {
+    std::int32_t position = i;
+    page->InsertEntry(key, position);
+    page->SetCount(position, 10 * (i + 1));
+  }
+  const auto sum = [&] {
+    std::int64_t keys = 0;
+    for (std::int32_t n = 1; n <= page->EntryCount(); ++n) keys += page->GetCount(n);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(keys, INT32_MIN, INT32_MAX));
+  };
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {
+      {"a count set", [&] { page->SetCount(2, 5); }},
+      {"a count up", [&] { page->IncCount(4); }},
+      {"a count down", [&] { page->DecCount(1); }},
+      {"an entry inserted",
+       [&] {
+         std::int32_t position = 1;
+         page->InsertEntry(key, position);
+         page->SetCount(position, 7);
+       }},
+      {"an entry deleted",
+       [&] {
+         std::int32_t position = 3;
+         page->DeleteEntry(position);
+       }},
+      {"counts past the top of the range",
+       [&] {
+         page->SetCount(1, INT32_MAX);
+         page->SetCount(2, INT32_MAX);
+       }},
+      {"and back into it", [&] { page->SetCount(2, -5); }},
+      {"the first entry deleted",
+       [&] {
+         std::int32_t position = 1;
+         page->DeleteEntry(position);
+       }},
+      {"entries copied in",
+       [&] {
+         const TPageFormat& format = page->Format();
+         Bytes slots(static_cast<std::size_t>(ExpandedEntryBytes(format)) * 2, 0);
+         slots[static_cast<std::size_t>(SubtreeCountOffset(format))] = 40;
+         page->SetEntryCount(2);
+         std::memcpy(page->GetEntryKey(1), slots.data(), slots.size());
+         page->ComputeCompressedSize();
+       }},
+      {"the entries cut", [&] { page->SetEntryCount(1); }},
+      {"written and read back from the file",
+       [&] {
+         file_.ReleaseBuffer(page);
+         file_.FlushBuffers();
+         file_.ClearBuffers();
+         ASSERT_TRUE(file_.GetBuffer(nullptr, 0, number, false, 0, buffer));
+         page = static_cast<TPage*>(buffer);
+       }},
+      {"another image loaded into the cached page, as after the other process's write",
+       [&] {
+         TPage other(file_);
+         other.Clear(0);
+         other.SetPageType(kRootPage);
+         for (std::int32_t i = 0; i < 3; ++i) {
+           std::int32_t position = i;
+           other.InsertEntry(key, position);
+           other.SetCount(position, 100 + i);
+         }
+         Bytes image(static_cast<std::size_t>(file_.GetBufferSize()));
+         other.SaveTo(image.data());
+         page->Unpin();
+         page->Modified = false;
+         page->LoadFrom(image.data());
+         page->Pin();
+       }},
+      {"the state of another page taken",
+       [&] {
+         TPage other(file_);
+         other.Clear(0);
+         other.SetPageType(kRootPage);
+         std::int32_t position = 0;
+         other.InsertEntry(key, position);
+         other.SetCount(position, 99);
+         page->CopyDataFrom(other);
+         page->AssignState(other);
+       }},
+      {"cleared", [&] { page->Clear(0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(page->TotalKeys(), sum());
+    c.change();
+    EXPECT_EQ(page->TotalKeys(), sum());
+    EXPECT_EQ(page->KeysBefore(page->EntryCount() + 1), sum());
+  }
   file_.ReleaseBuffer(page);
 }
 
