@@ -53,7 +53,9 @@ TEST_F(CrossProcessKeyCountTest, EveryIndexCountsTheOtherProcesssChanges) {
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.name);
-    if (!step.command.empty()) ASSERT_EQ(helper.Ask(step.command), "ok");
+    if (!step.command.empty()) {
+      ASSERT_EQ(helper.Ask(step.command), "ok");
+    }
     for (const std::int32_t index_number : {0, wt::kByRank}) {
       SCOPED_TRACE(index_number);
       EXPECT_EQ(CountIn(index_number), step.count);
