@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
+#include <tuple>
 
 #include "dbengine/core/base/byte_functions.h"
 #include "dbengine/core/base/locale_text.h"
@@ -48,24 +49,20 @@ int CompareText(std::uint32_t locale, const std::uint8_t* a, const std::uint8_t*
 // What of a field's definition makes its key image: its place, type and widths. Texts (name,
 // description, limits) never reach a key, so a layout keeps none and a kept layout is compared
 // without them on every write.
+template <typename Field>
+auto KeyShapeParts(Field& field) {
+  return std::tie(field.FieldNumber, field.DataType, field.SubType, field.Size, field.Scale,
+                  field.PhysicalSize, field.StoredScale, field.Offset);
+}
+
 TFieldDescriptor KeyShapeOf(const TFieldDescriptor& field) {
   TFieldDescriptor shape;
-  shape.FieldNumber = field.FieldNumber;
-  shape.DataType = field.DataType;
-  shape.SubType = field.SubType;
-  shape.Size = field.Size;
-  shape.Scale = field.Scale;
-  shape.PhysicalSize = field.PhysicalSize;
-  shape.StoredScale = field.StoredScale;
-  shape.Offset = field.Offset;
+  KeyShapeParts(shape) = KeyShapeParts(field);
   return shape;
 }
 
 bool SameKeyShape(const TFieldDescriptor& field, const TFieldDescriptor& shape) {
-  return field.FieldNumber == shape.FieldNumber && field.DataType == shape.DataType &&
-         field.SubType == shape.SubType && field.Size == shape.Size &&
-         field.Scale == shape.Scale && field.PhysicalSize == shape.PhysicalSize &&
-         field.StoredScale == shape.StoredScale && field.Offset == shape.Offset;
+  return KeyShapeParts(field) == KeyShapeParts(shape);
 }
 
 }  // namespace

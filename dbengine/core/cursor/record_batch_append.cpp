@@ -4,12 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "dbengine/core/btree/index_tree.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/data_record.h"
-#include "dbengine/core/format/index_file.h"
 #include "dbengine/core/format/record_prefix.h"
 #include "dbengine/core/records/record_write_guard.h"
 #include "dbengine/core/values/field_data_type.h"
@@ -50,16 +48,11 @@ void TDataCursor::DoAppendBatch(std::span<std::uint8_t> records, std::size_t rec
   if (record_size < size) RaiseError(LEDRA_HEADERCORRUPT);
   TDataFile& data_file = table_->DataFile();
   TDataFileHeader& state = data_file.State();
-  TIndexFile& index_file = table_->IndexFile();
   BeginWrite();
   try {
     const std::vector<TKeyLayout>& layouts = IndexLayouts();
     // Nothing of the batch stays unless all of it is stored.
     TRecordWriteGuard write_guard(*table_, current_record_);
-    std::vector<std::uint8_t>& key = key_bytes_;
-    std::vector<TIndexTree> trees;
-    trees.reserve(layouts.size());
-    for (const TKeyLayout& layout : layouts) trees.emplace_back(index_file, layout);
     for (std::size_t at = 0; at < records.size(); at += record_size) {
       const std::span<std::uint8_t> record = records.subspan(at, record_size);
       const std::int32_t slot = state.GetFreeRecord();
@@ -75,18 +68,7 @@ void TDataCursor::DoAppendBatch(std::span<std::uint8_t> records, std::size_t rec
       taken->SetPrefixValue(0);
       data_file.ReleaseBuffer(taken);
       state.IncRecordCount();
-      for (std::size_t index = 0; index < layouts.size(); ++index) {
-        const TKeyLayout& layout = layouts[index];
-        key.assign(static_cast<std::size_t>(layout.KeySize()), 0);
-        layout.BuildKey(after, key);
-        TIndexTree& tree = trees[index];
-        if (tree.AppendLastKey(key.data(), slot)) continue;
-        if (skip_unique_check || !IndexRefusesDuplicates(index)) {
-          tree.InsertKey(key.data(), slot);
-        } else if (!tree.InsertNewKey(key.data(), slot)) {
-          RaiseKeyViolation(index);
-        }
-      }
+      InsertRecordKeys(layouts, after, slot, skip_unique_check, true);
       AddRecordTextWords(after, slot, record);
       WriteInt32LE(slot, record.subspan(1, 4));
     }

@@ -357,6 +357,25 @@ void TDataCursor::CallTrigger(std::int32_t kind, std::uint8_t* new_record,
                                         record_number, this, directory_);
 }
 
+void TDataCursor::InsertRecordKeys(const std::vector<TKeyLayout>& layouts,
+                                   std::span<const std::uint8_t> record, std::int32_t slot,
+                                   bool skip_unique_check, bool try_right_end) {
+  TIndexFile& index_file = table_->IndexFile();
+  std::vector<std::uint8_t>& key = key_bytes_;
+  for (std::size_t index = 0; index < layouts.size(); ++index) {
+    const TKeyLayout& layout = layouts[index];
+    key.assign(static_cast<std::size_t>(layout.KeySize()), 0);
+    layout.BuildKey(record, key);
+    TIndexTree tree(index_file, layout);
+    if (try_right_end && tree.AppendLastKey(key.data(), slot)) continue;
+    if (skip_unique_check || !IndexRefusesDuplicates(index)) {
+      tree.InsertKey(key.data(), slot);
+    } else if (!tree.InsertNewKey(key.data(), slot)) {
+      RaiseKeyViolation(index);
+    }
+  }
+}
+
 void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool compute_hash,
                            bool skip_unique_check, bool keep_auto_increment,
                            bool keep_prefix_value) {
@@ -424,20 +443,7 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
     if (has_auto_inc) state.SetLastAutoInc(last_auto_inc);
     // An assigned RecordID is the new last one even past the wrap; a kept one only raises it.
     if (!KeepRecordIDs || record_id > state.LastRecordID()) state.SetLastRecordID(record_id);
-    TIndexFile& index_file = table_->IndexFile();
-    std::vector<std::uint8_t>& key = key_bytes_;
-    const std::vector<TKeyLayout>& layouts = IndexLayouts();
-    for (std::size_t index = 0; index < layouts.size(); ++index) {
-      const TKeyLayout& layout = layouts[index];
-      key.assign(static_cast<std::size_t>(layout.KeySize()), 0);
-      layout.BuildKey(after, key);
-      TIndexTree tree(index_file, layout);
-      if (skip_unique_check || !IndexRefusesDuplicates(index)) {
-        tree.InsertKey(key.data(), slot);
-      } else if (!tree.InsertNewKey(key.data(), slot)) {
-        RaiseKeyViolation(index);
-      }
-    }
+    InsertRecordKeys(IndexLayouts(), after, slot, skip_unique_check, false);
     if (has_auto_inc) GetSession().LastAutoInc = last_auto_inc;
     AddRecordTextWords(after, slot, record);
     const bool blobs_written = StoreRecordBlobs(record, after, slot, after);
