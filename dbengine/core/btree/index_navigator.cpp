@@ -126,6 +126,13 @@ std::int32_t TIndexNavigator::RecordNumber() const {
 }
 
 std::int32_t TIndexNavigator::VisiblePosition(bool& exact) const {
+  // List keys are unique (a key that is not unique carries its RecordID), so an equal key at the
+  // guessed position is the current key's own entry.
+  if (visible_guess_ >= 1 && visible_guess_ <= visible_->Count() &&
+      std::memcmp(visible_->Key(visible_guess_), here_.Key.data(), here_.Key.size()) == 0) {
+    exact = true;
+    return visible_guess_;
+  }
   const std::int32_t position =
       visible_->LowerBound(layout_, here_.Key.data(), layout_.KeySize());
   exact = position <= visible_->Count() &&
@@ -150,6 +157,7 @@ void TIndexNavigator::StandOnVisible(std::int32_t position) {
   }
   TKeySpot spot = LocateKey(visible_->Key(position), layout_.KeySize(), false);
   StandOn(spot.Leaf, spot.Entry, kRankUnknown);
+  visible_guess_ = position;
 }
 
 // Counts the keys below on the way down, as CountKeysBelow does, so that the leaf where the count
@@ -193,7 +201,11 @@ void TIndexNavigator::MoveVisibleBy(std::int32_t n) {
     // From a visible key, the next visible one most often lies on the same leaf or the next:
     // follow the leaf instead of descending from the root.
     const auto position_to = static_cast<std::int32_t>(target);
-    if (!exact || !StepAlongLeafTo(visible_->Key(position_to), n)) StandOnVisible(position_to);
+    if (exact && StepAlongLeafTo(visible_->Key(position_to), n)) {
+      visible_guess_ = position_to;
+    } else {
+      StandOnVisible(position_to);
+    }
     here_.Bof = here_.Eof = false;
   }
 }
@@ -378,6 +390,20 @@ bool TIndexNavigator::StepAlongLeaf(std::int32_t n) {
   return page && (n > 0 ? StepNext(*page) : StepPrior(*page));
 }
 
+namespace {
+
+// The entries of the page below the key, from one comparison with an end entry where the key lies
+// beyond that end: a step to a key pages away then costs a comparison per page it looks at.
+std::int32_t EntriesBelowKey(TPage& page, const TKeyLayout& layout, const std::uint8_t* key,
+                             std::int32_t size) {
+  const std::int32_t count = page.EntryCount();
+  if (layout.CompareKeys(page.GetEntryKey(count), key, size) < 0) return count;
+  if (layout.CompareKeys(page.GetEntryKey(1), key, size) >= 0) return 0;
+  return CountEntriesBelow(page, layout, key, size, false);
+}
+
+}  // namespace
+
 bool TIndexNavigator::StepAlongLeafTo(const std::uint8_t* key, std::int32_t n) {
   std::optional<TIndexPageHandle> page = CurrentLeaf();
   if (!page) return false;
@@ -388,7 +414,7 @@ bool TIndexNavigator::StepAlongLeafTo(const std::uint8_t* key, std::int32_t n) {
   const auto rank_at = [&](std::int32_t offset) {
     return here_.Logical == kRankUnknown ? kRankUnknown : first_rank + offset;
   };
-  const std::int32_t below = CountEntriesBelow(**page, layout_, key, size, false);
+  const std::int32_t below = EntriesBelowKey(**page, layout_, key, size);
   // Keys below on this page and one not below: the spot is here, whatever lies around it.
   if (below > 0 && below < count) {
     StandOn(*page, below + 1, rank_at(below));
@@ -396,7 +422,7 @@ bool TIndexNavigator::StepAlongLeafTo(const std::uint8_t* key, std::int32_t n) {
   }
   if (n > 0 && below == count && (*page)->NextPage() != 0) {
     TIndexPageHandle next = ReadPage((*page)->NextPage());
-    const std::int32_t next_below = CountEntriesBelow(*next, layout_, key, size, false);
+    const std::int32_t next_below = EntriesBelowKey(*next, layout_, key, size);
     if (next_below == next->EntryCount()) return false;
     StandOn(next, next_below + 1, rank_at(count + next_below));
     return true;
@@ -404,7 +430,7 @@ bool TIndexNavigator::StepAlongLeafTo(const std::uint8_t* key, std::int32_t n) {
   if (n < 0 && below == 0 && (*page)->PrevPage() != 0) {
     TIndexPageHandle prior = ReadPage((*page)->PrevPage());
     const std::int32_t prior_count = prior->EntryCount();
-    const std::int32_t prior_below = CountEntriesBelow(*prior, layout_, key, size, false);
+    const std::int32_t prior_below = EntriesBelowKey(*prior, layout_, key, size);
     if (prior_below == 0) return false;
     if (prior_below == prior_count) {
       StandOn(*page, 1, rank_at(0));

@@ -150,6 +150,9 @@ class TIndexNavigator {
   std::int32_t range_last_ = 0;
   const TVisibleKeys* visible_ = nullptr;
   std::uint64_t visible_generation_ = 0;
+  // The list position the last visible move stood on: a guess at the current key's position,
+  // taken when the list still holds that key there, so a step finds it without a search.
+  std::int32_t visible_guess_ = 0;
 };
 
 }  // namespace dbe

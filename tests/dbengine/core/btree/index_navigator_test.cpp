@@ -157,6 +157,59 @@ TEST_F(IndexNavigatorVisitTest, StepsThroughVisibleKeysGiveTheList) {
   }
 }
 
+// A step through a list that changed under the position (its owner inserted or removed keys)
+// goes on from the current key's place in the changed list, either way; a current key the list
+// lost counts as standing just before the next key in it.
+TEST_F(IndexNavigatorVisitTest, StepsAfterTheListChangedGoOnFromTheCurrentKey) {
+  Fill({});
+  const Entries entries = LeafEntries();
+  const auto key_at = [&](std::size_t rank) { return Key(entries[rank - 1].first); };
+  struct Row {
+    const char* name;
+    std::size_t inserted;  // a tree rank whose key joins the list, 0: none
+    std::size_t removed;   // a tree rank whose key leaves the list, 0: none
+    std::int32_t step;
+  };
+  // The list holds every fifth key from rank 1; the position stands on rank 31.
+  const Row rows[] = {{"a key inserted before, forward", 8, 0, 1},
+                      {"a key inserted before, back", 8, 0, -1},
+                      {"a key removed before, forward", 0, 11, 1},
+                      {"a key removed before, back", 0, 11, -1},
+                      {"keys inserted and removed, forward", 3, 6, 1},
+                      {"the current key removed, forward", 0, 31, 1},
+                      {"the current key removed, back", 0, 31, -1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TVisibleKeys visible;
+    visible.Reset(layout_->IndexNumber(), layout_->KeySize());
+    for (std::size_t rank = 1; rank <= entries.size(); rank += 5) {
+      visible.Append(key_at(rank).data(), entries[rank - 1].second);
+    }
+    TIndexNavigator navigator(file_, *layout_);
+    navigator.SetVisibleKeys(&visible);
+    ASSERT_TRUE(navigator.MoveToFirst());
+    navigator.MoveBy(5);
+    navigator.MoveBy(1);
+    ASSERT_EQ(navigator.CurrentReference(), entries[30].second);
+    if (row.inserted > 0) {
+      visible.Insert(*layout_, key_at(row.inserted).data(), entries[row.inserted - 1].second);
+    }
+    if (row.removed > 0) {
+      ASSERT_TRUE(visible.RemoveRecord(entries[row.removed - 1].second));
+    }
+    navigator.SetVisibleKeys(&visible);
+    // Where the current key stands in the changed list, or the first key above it.
+    const std::vector<std::uint8_t> current = key_at(31);
+    const std::int32_t place = visible.LowerBound(*layout_, current.data(), layout_->KeySize());
+    const bool kept = row.removed != 31;
+    EXPECT_EQ(navigator.RecordNumber(), place);
+    navigator.MoveBy(row.step);
+    const std::int32_t expected = row.step > 0 ? place + (kept ? 1 : 0) : place - 1;
+    EXPECT_EQ(navigator.RecordNumber(), expected);
+    EXPECT_EQ(navigator.CurrentReference(), visible.Record(expected));
+  }
+}
+
 // A move through a visible list leaves the rank to be counted: once the list goes, or a place
 // taken under it is put back without it, the position has its rank in the tree again and single
 // steps go on from there, wherever in the list the move stood.
