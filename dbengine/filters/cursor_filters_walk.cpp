@@ -37,9 +37,7 @@ std::int64_t TCursorFilters::WalkInIndexOrder(
   // built whole and the walk goes on with the combination.
   std::int32_t tests_left = DeferredTestLimit();
   std::int32_t passed = 0;
-  VisitLeafReferences(cursor_.Table()->IndexFile(), layout, backward, [&](std::int32_t slot) {
-    ++stepped;
-    if (slot < 1 || slot > bits || !cursor_bitmap_.IsSet(slot)) return true;
+  const auto visit_slot = [&](std::int32_t slot) {
     --left;
     if (ReadRecord(slot, record)) {
       const bool tested = !deferred_.empty();
@@ -55,7 +53,18 @@ std::int64_t TCursorFilters::WalkInIndexOrder(
       }
     }
     return left > 0;
-  });
+  };
+  // A leaf's keys at a time: the keys out of view, most of them in a narrow view, cost a bit
+  // test each.
+  VisitLeafReferenceBlocks(
+      cursor_.Table()->IndexFile(), layout, backward, [&](std::span<const std::int32_t> block) {
+        for (const std::int32_t slot : block) {
+          ++stepped;
+          if (slot < 1 || slot > bits || !cursor_bitmap_.IsSet(slot)) continue;
+          if (!visit_slot(slot)) return false;
+        }
+        return true;
+      });
   return stepped;
 }
 

@@ -115,6 +115,14 @@ void MarkLeafRange(TIndexFile& file, const TKeyLayout& layout, const std::uint8_
 
 void VisitLeafReferences(TIndexFile& file, const TKeyLayout& layout, bool backward,
                          const std::function<bool(std::int32_t reference)>& visit) {
+  VisitLeafReferenceBlocks(file, layout, backward, [&](std::span<const std::int32_t> block) {
+    return std::ranges::all_of(block, [&](std::int32_t reference) { return visit(reference); });
+  });
+}
+
+void VisitLeafReferenceBlocks(
+    TIndexFile& file, const TKeyLayout& layout, bool backward,
+    const std::function<bool(std::span<const std::int32_t> references)>& visit) {
   std::int32_t number = DescendToLeaf(file, layout, [backward](TPage& page) {
     return backward ? static_cast<std::int32_t>(page.EntryCount()) : 1;
   });
@@ -134,9 +142,7 @@ void VisitLeafReferences(TIndexFile& file, const TKeyLayout& layout, bool backwa
       }
       number = backward ? leaf->PrevPage() : leaf->NextPage();
     }
-    for (const std::int32_t reference : references) {
-      if (!visit(reference)) return;
-    }
+    if (!visit(references)) return;
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "dbengine/core/base/data_bitmap.h"
 #include "dbengine/core/btree/key_layout.h"
@@ -30,6 +31,11 @@ void MarkLeafRange(TIndexFile& file, const TKeyLayout& layout, const std::uint8_
 // until it returns false or the keys run out.
 void VisitLeafReferences(TIndexFile& file, const TKeyLayout& layout, bool backward,
                          const std::function<bool(std::int32_t reference)>& visit);
+// The same a leaf at a time: visit gets the leaf's references in walk order, the leaf already
+// let go, and returns false to stop. For a caller that passes over most keys.
+void VisitLeafReferenceBlocks(
+    TIndexFile& file, const TKeyLayout& layout, bool backward,
+    const std::function<bool(std::span<const std::int32_t> references)>& visit);
 
 // Calls run once per run of consecutive keys equal over their first compared_length bytes, in
 // key order, with the record reference of the run's first key and the run's key count.

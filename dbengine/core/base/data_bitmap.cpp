@@ -46,10 +46,6 @@ void TDataBitmap::SetBitCount(std::int32_t n) {
   }
 }
 
-bool TDataBitmap::IsSet(std::int32_t record) const {
-  return (bits_[WordOf(record)] & MaskOf(record)) != 0;
-}
-
 void TDataBitmap::Include(std::int32_t record) { bits_[WordOf(record)] |= MaskOf(record); }
 
 void TDataBitmap::Exclude(std::int32_t record) { bits_[WordOf(record)] &= ~MaskOf(record); }

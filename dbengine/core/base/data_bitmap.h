@@ -15,8 +15,11 @@ class TDataBitmap {
   // Covers records 1..n; a shrink clears every bit above the new count.
   void SetBitCount(std::int32_t n);
 
-  // Requires: 1 <= record <= Count().
-  bool IsSet(std::int32_t record) const;
+  // Requires: 1 <= record <= Count(). Inline: walks test a bit per key they pass.
+  bool IsSet(std::int32_t record) const {
+    const auto bit = static_cast<std::uint32_t>(record - 1);
+    return ((bits_[bit / 32] >> (bit % 32)) & 1U) != 0;
+  }
   void Include(std::int32_t record);
   void Exclude(std::int32_t record);
 

@@ -215,6 +215,39 @@ TEST_F(IndexRangeCountTest, AddingKeepsTheBitsAlreadySet) {
   EXPECT_EQ(SetRecords(gathered), expected_records);
 }
 
+// The leaf-at-a-time walk gives the same references as the single ones, each leaf's in one
+// block, and a block that stops the walk is the last one given.
+TEST_F(IndexRangeCountTest, LeafBlockWalksGiveTheSingleWalksReferences) {
+  TDataCursor& cursor = table_->cursor;
+  TIndexFile& file = cursor.Table()->IndexFile();
+  for (const std::int32_t index : {kIdIndex, kValueIndex, kValueDescendingIndex}) {
+    for (const bool backward : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "index " << index << (backward ? " backward" : ""));
+      const TKeyLayout layout = IndexKeyLayout(cursor, index);
+      std::vector<std::int32_t> single;
+      VisitLeafReferences(file, layout, backward, [&](std::int32_t n) {
+        single.push_back(n);
+        return true;
+      });
+      std::vector<std::int32_t> joined;
+      std::size_t blocks = 0;
+      VisitLeafReferenceBlocks(file, layout, backward, [&](std::span<const std::int32_t> block) {
+        EXPECT_FALSE(block.empty());
+        joined.insert(joined.end(), block.begin(), block.end());
+        ++blocks;
+        return true;
+      });
+      EXPECT_EQ(joined, single);
+      ASSERT_GT(blocks, 2u);  // several leaves
+      std::size_t given = 0;
+      VisitLeafReferenceBlocks(file, layout, backward, [&](std::span<const std::int32_t>) {
+        return ++given < 2;
+      });
+      EXPECT_EQ(given, 2u);
+    }
+  }
+}
+
 TEST_F(IndexRangeCountTest, LeafWalksVisitEveryKeyInOrderEitherWay) {
   TDataCursor& cursor = table_->cursor;
   TIndexFile& file = cursor.Table()->IndexFile();
