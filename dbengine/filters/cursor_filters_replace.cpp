@@ -35,8 +35,8 @@ bool TCursorFilters::BuildStillHolds() const {
 
 bool TCursorFilters::ViewStillHolds() {
   if (cursor_.IsRemote() || building_) return false;
-  const TReadScope read(cursor_);
-  return deferred_.empty() && BuildStillHolds();
+  // Current caches show the counters as the lock's reread would.
+  return ReadOnCachesFirst(cursor_, [this] { return deferred_.empty() && BuildStillHolds(); });
 }
 
 void TCursorFilters::ReplaceFilter(TFilter* old, TFilter& added, bool narrows) {

@@ -187,8 +187,10 @@ bool TSourceTable::FirstRow() {
   reading_view_ = false;
   const std::int32_t index = Cursor->ActiveIndex();
   if (ReadsInViewOrder && HasFilteredView(index)) {
-    const TReadScope read(*Cursor);
-    if (TCursorFilters::Of(*Cursor).RecordsInIndexOrder(index, view_records_)) {
+    const bool listed = ReadOnCachesFirst(*Cursor, [&] {
+      return TCursorFilters::Of(*Cursor).RecordsInIndexOrder(index, view_records_);
+    });
+    if (listed) {
       next_view_record_ = 0;
       reading_view_ = true;
       return NextRow();
@@ -201,11 +203,16 @@ bool TSourceTable::FirstRow() {
 bool TSourceTable::NextRow() {
   NullRow = false;
   if (reading_view_) {
-    const TReadScope read(*Cursor);
-    TCursorFilters& filters = TCursorFilters::Of(*Cursor);
-    while (next_view_record_ < view_records_.size()) {
-      if (filters.ReadInView(view_records_[next_view_record_++], RecordBuffer)) return true;
-    }
+    const std::size_t from = next_view_record_;
+    const bool found = ReadOnCachesFirst(*Cursor, [&] {
+      next_view_record_ = from;
+      TCursorFilters& filters = TCursorFilters::Of(*Cursor);
+      while (next_view_record_ < view_records_.size()) {
+        if (filters.ReadInView(view_records_[next_view_record_++], RecordBuffer)) return true;
+      }
+      return false;
+    });
+    if (found) return true;
   } else if (Cursor->GetNextRecord(RecordBuffer) == 0) {
     return true;
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/engine/data_table.h"
 
 namespace dbe {
 
@@ -44,6 +45,21 @@ class TCachedReadScope {
   TDataCursor& cursor_;
   bool current_;
 };
+
+// Runs read on the table's caches alone while they are current, else under a TReadScope; should
+// a file read find the caches outdated midway, read runs again under the lock, so it must leave
+// nothing behind that a second run from its start would not put right.
+template <class TRead>
+decltype(auto) ReadOnCachesFirst(TDataCursor& cursor, TRead&& read) {
+  try {
+    const TCachedReadScope cached(cursor);
+    if (cached.Current()) return read();
+  } catch (const TCachesOutdated&) {
+    // Made again below under the lock, whose refresh brings in the change.
+  }
+  const TReadScope locked(cursor);
+  return read();
+}
 
 // Reads of the cursor in this scope form one batch (TDataCursor::BeginReadBatch).
 class TReadBatch {

@@ -790,6 +790,8 @@ class TDataCursor final : public TDirectoryClient {
   void CompleteRecordLoadKeepingFailure() noexcept;
   // Ends a read batch's hold of the table read lock (the cursor is active and holds it).
   void DropBatchReadLock();
+  // The reads a batch's read lock is held for before it is given up.
+  std::int32_t BatchReadsPerLock() const;
   // The current record is about to be replaced: a put-off read is dropped.
   void DropDeferredRecord();
   // Reads the slot's record, its number in bytes 1-4 and computed fields included.

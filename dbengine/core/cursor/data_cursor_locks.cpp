@@ -31,14 +31,21 @@ void TDataCursor::ReadLockTable() {
   batch_holds_read_lock_ = false;
   RefreshWhen(*this, table_->BeginRead());
   if (read_batches_ > 0 && table_->HoldsReadLock()) {
-    const std::int32_t per_lock = std::max<std::int32_t>(1, GetSession().DataEngine().MaxReadLockCount);
-    batch_reads_left_ = std::max(1, table_->DataFile().State().RecordCount() / per_lock);
+    batch_reads_left_ = BatchReadsPerLock();
     batch_holds_read_lock_ = true;
   }
 }
 
+std::int32_t TDataCursor::BatchReadsPerLock() const {
+  const std::int32_t per_lock = std::max<std::int32_t>(1, GetSession().DataEngine().MaxReadLockCount);
+  return std::max(1, table_->DataFile().State().RecordCount() / per_lock);
+}
+
+// A batch keeps the lock across reads; where it would give it up after each one (a small
+// table), a read on the current caches saves the round trip as it does outside a batch.
 bool TDataCursor::BeginCachedRead() {
-  if (!Active() || remote_ || read_batches_ > 0 || batch_holds_read_lock_) return false;
+  if (!Active() || remote_ || batch_holds_read_lock_) return false;
+  if (read_batches_ > 0 && BatchReadsPerLock() > 1) return false;
   if (!table_->BeginCachedRead()) return false;
   try {
     RefreshWhen(*this, false);  // another cursor of this session may have written
@@ -205,6 +212,11 @@ std::int32_t TDataCursor::GetBlobBlockCount() const {
 
 void TDataCursor::Refresh() {
   if (remote_) return RemoteMove(REQUEST_REFRESH);
+  // Current caches have no other process's change to bring in: no lock round trip.
+  if (BeginCachedRead()) {
+    EndCachedRead();
+    return;
+  }
   ReadLockTable();
   ReadUnlockTable();
 }

@@ -257,5 +257,37 @@ TEST_F(CrossProcessReadTest, AReadBatchHoldsTheReadLockForItsShareOfReadsOnly) {
   helper.Quit();
 }
 
+// Where a batch would give its lock up after every read anyway (a table of fewer records than
+// the engine's share), its reads are made on the caches while they are current: no lock is
+// held between them, and a commit of another process is still seen by the next step.
+TEST_F(CrossProcessReadTest, ABatchOfOneReadPerLockReadsOnTheCachesAndSeesCommits) {
+  engine_.MaxReadLockCount = 100;  // three records: a lock would last one read
+  cursor_.SetIndexNumber(sr::kByRank);
+  testing_support::HelperProcess helper;
+  ASSERT_EQ(helper.Ask("dir " + dir_.str() + "/"), "ok 0");
+  ASSERT_EQ(helper.Ask("retries 0"), "ok");
+  ASSERT_EQ(helper.Ask("sopen " + dir_.str() + "/"), "ok");
+  const auto writer_refused = [&] {
+    const std::string answer = helper.Ask(std::string("twrite ") + sr::kTableName + " 0");
+    if (answer.starts_with("fail")) return true;
+    EXPECT_EQ(helper.Ask(std::string("tunlock ") + sr::kTableName), "ok");
+    return false;
+  };
+  TReadBatch batch(cursor_);
+  cursor_.SetToBegin();
+  EXPECT_FALSE(writer_refused()) << "the move to the start";
+  EXPECT_EQ(sr::NextInRankOrder(cursor_), "1 " + sr::Describe(rows_[1]));
+  EXPECT_FALSE(writer_refused()) << "the first step";
+  // The helper moves row 3 before row 2 and changes its note.
+  rows_[3].Rank = 15;
+  rows_[3].Note = "moved";
+  ASSERT_EQ(helper.Ask("smodify 3 15 " + std::to_string(rows_[3].Body.size()) + " 3 moved"),
+            "ok");
+  EXPECT_EQ(sr::NextInRankOrder(cursor_), "3 " + sr::Describe(rows_[3]));
+  EXPECT_EQ(sr::NextInRankOrder(cursor_), "2 " + sr::Describe(rows_[2]));
+  EXPECT_EQ(sr::NextInRankOrder(cursor_), "end");
+  helper.Quit();
+}
+
 }  // namespace
 }  // namespace dbe
