@@ -163,8 +163,14 @@ void TSourceTable::SetTableFilters(const std::vector<const TExpToken*>& conditio
     if (!filters.DeferKeyList) Cursor->SetToBegin();
     return;
   }
-  DropFilters();
   table_filters_state_.reset();
+  if (conditions.empty() && (Cursor == nullptr || Cursor->FilterHooks() == nullptr ||
+                             TCursorFilters::Of(*Cursor).FilterCount() == 0)) {
+    // Nothing to drop: dropping would rebuild the unfiltered view's bitmaps over every slot.
+    table_filters_.clear();
+    return;
+  }
+  DropFilters();
   if (conditions.empty()) return;
   TCursorFilters& filters = TCursorFilters::Of(*Cursor);
   // Taken before the first filter's own read: a change seen only then leaves no state, which

@@ -40,6 +40,9 @@ constexpr RerunCase kCases[] = {
      false},
     {"two conditions, live",
      "SELECT Index FROM ClipTable WHERE ParentId >= 3 AND Title <> 'title1'", true},
+    {"newest overall, no condition", "SELECT Index FROM ClipTable ORDER BY Index DESC TOP 3",
+     false},
+    {"every row, no condition", "SELECT Index, ParentId FROM ClipTable", false},
     {"join by a group",
      "SELECT c.Index, g.Title FROM ClipTable c INNER JOIN ClipTable g ON c.ParentId = g.Index "
      "WHERE g.Index = 3",
