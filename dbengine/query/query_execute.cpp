@@ -68,6 +68,10 @@ class TSelectExecution {
   // table, no active filter, no index order.
   bool WalkFilteredRows(std::int32_t index, bool backward, const std::function<bool()>& take);
   void ExecuteDistinct();
+  // The DISTINCT rows of one table take the order of their first rows, which here no ORDER BY
+  // index and no row limit depends on: the table's rows may come in any order. A TOP takes the
+  // first rows of that same order (ties of an ORDER BY included), so it does not decide.
+  bool RowsInAnyOrder() const;
   void ExecuteGrouped();
   // A grouped row in the making: the first row's columns and the aggregates' running values.
   struct GroupRow {
@@ -266,6 +270,11 @@ void TSelectExecution::ExecutePlain() {
     Append(record_);
     ++count;
   }
+}
+
+bool TSelectExecution::RowsInAnyOrder() const {
+  return query_.Distinct && !query_.HasGroupBy && query_.SourceTables.size() == 1 &&
+         !query_.OrderByIndexed && query_.MaxRowCount < 0;
 }
 
 void TSelectExecution::ExecuteDistinct() {
@@ -620,8 +629,10 @@ void TSelectExecution::Run() {
   WriteResultGeneration(query_);
   TJoinPlan& plan = *query_.join_plan_;
   const bool walks_bitmap = WalksFilterBitmap();
+  const bool any_order = RowsInAnyOrder();
   for (const auto& table : query_.SourceTables) {
     table->ReadsInViewOrder = true;
+    table->ReadsInFileOrder = any_order;
     TDataCursor* source = table->Cursor.get();
     if (source == nullptr || source->IsRemote()) continue;
     if (walks_bitmap || source->FilterHooks() != nullptr) {
