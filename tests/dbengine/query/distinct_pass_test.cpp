@@ -1,6 +1,7 @@
 // DISTINCT over a table larger than its record cache, whose records are read in slot order past
 // the cache: every distinct value once, deleted records left out, reused slots and changes the
-// cache holds unwritten seen.
+// cache holds unwritten seen. And the duplicate test made on the source row before the result
+// row is built: the same rows as the test on the built row, NULLs and outer joins included.
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -92,6 +93,51 @@ TEST(DistinctPassTest, EveryValueOnceAsTheTableNowHoldsIt) {
     row.change(*db);
     EXPECT_EQ(DistinctValues(db->Select("SELECT DISTINCT title FROM t")), row.expected);
     if (db->directory.InTransaction) db->directory.RollbackTransaction(false);
+  }
+}
+
+TEST(DistinctPassTest, DuplicatesKnownFromTheSourceRowAsFromTheResultRow) {
+  QueryDatabase db;
+  db.request_live = false;
+  db.CreateTable("p",
+                 {{"id", classlib::ftInteger},
+                  {"kind", classlib::ftString, 8},
+                  {"amount", classlib::ftInteger}},
+                 {{"", {1}, true}},
+                 {{"1", "a", "1"},
+                  {"2", Cell(), "1"},
+                  {"3", "a", Cell()},
+                  {"4", "b", "2"},
+                  {"5", Cell(), "1"},
+                  {"6", "a", "1"},
+                  {"7", "b", Cell()}});
+  db.CreateTable("q", {{"amount", classlib::ftInteger}, {"label", classlib::ftString, 8}}, {},
+                 {{"1", "one"}, {"1", "uno"}});
+  const struct {
+    const char* name;
+    const char* sql;
+    Rows expected;  // sorted
+  } cases[] = {
+      {"two columns with NULLs", "SELECT DISTINCT kind, amount FROM p",
+       {{Cell(), "1"}, {"a", Cell()}, {"a", "1"}, {"b", Cell()}, {"b", "2"}}},
+      {"a computed column", "SELECT DISTINCT amount * 2 AS twice FROM p",
+       {{Cell()}, {"2"}, {"4"}}},
+      {"an outer join's missing rows",
+       "SELECT DISTINCT p.kind, q.label FROM p LEFT OUTER JOIN q ON p.amount = q.amount",
+       {{Cell(), "one"},
+        {Cell(), "uno"},
+        {"a", Cell()},
+        {"a", "one"},
+        {"a", "uno"},
+        {"b", Cell()}}},
+      {"one field twice", "SELECT DISTINCT kind, kind AS again FROM p",
+       {{Cell(), Cell()}, {"a", "a"}, {"b", "b"}}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    Rows rows = db.Select(row.sql);
+    std::ranges::sort(rows);
+    EXPECT_EQ(rows, row.expected);
   }
 }
 
