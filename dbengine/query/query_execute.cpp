@@ -13,6 +13,7 @@
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/format/index_file_header.h"
+#include "dbengine/core/records/field_access.h"
 #include "dbengine/filters/cursor_column_reader.h"
 #include "dbengine/filters/cursor_filters.h"
 #include "dbengine/filters/expression_field_evaluator.h"
@@ -68,6 +69,20 @@ class TSelectExecution {
   // table, no active filter, no index order.
   bool WalkFilteredRows(std::int32_t index, bool backward, const std::function<bool()>& take);
   void ExecuteDistinct();
+  // The DISTINCT rows of one table take the order of their first rows, which here no ORDER BY
+  // index and no row limit depends on: the table's rows may come in any order. A TOP takes the
+  // first rows of that same order (ties of an ORDER BY included), so it does not decide.
+  bool RowsInAnyOrder() const;
+  // A field of a source row that makes part of the DISTINCT key.
+  struct KeyField {
+    TSourceTable* table;
+    std::int32_t field_no;
+  };
+  // The source fields whose bytes make the DISTINCT key, one per visible column, where each is
+  // a plain copy of a source field into a result field of its type and size (so that their key
+  // bytes are the result's): a duplicate row is then known before its row is built. Empty
+  // where any visible column is made otherwise.
+  std::vector<KeyField> SourceKeyFields() const;
   void ExecuteGrouped();
   // A grouped row in the making: the first row's columns and the aggregates' running values.
   struct GroupRow {
@@ -268,21 +283,64 @@ void TSelectExecution::ExecutePlain() {
   }
 }
 
+bool TSelectExecution::RowsInAnyOrder() const {
+  return query_.Distinct && !query_.HasGroupBy && query_.SourceTables.size() == 1 &&
+         !query_.OrderByIndexed && query_.MaxRowCount < 0;
+}
+
+std::vector<TSelectExecution::KeyField> TSelectExecution::SourceKeyFields() const {
+  std::vector<KeyField> fields;
+  for (std::int32_t i = 1; i <= query_.VisibleColumnCount; ++i) {
+    const auto at = std::ranges::find_if(query_.ResultFields, [&](const auto& field) {
+      return field->ResultFieldNo == i;
+    });
+    if (at == query_.ResultFields.end()) return {};
+    const TResultField& column = **at;
+    if (column.AggregateKind != kAggregateNone || column.PostAggregate || column.Computed ||
+        column.SourceTable == nullptr || column.SourceTable->Cursor == nullptr ||
+        column.SourceFieldNo <= 0) {
+      return {};
+    }
+    const TFieldDescriptor& source =
+        column.SourceTable->Cursor->GetTableFieldDesc(column.SourceFieldNo);
+    const TFieldDescriptor& result = cursor_.GetTableFieldDesc(i);
+    if (source.DataType != result.DataType || FieldValueBytes(source) != FieldValueBytes(result)) {
+      return {};
+    }
+    fields.push_back({column.SourceTable, column.SourceFieldNo});
+  }
+  return fields;
+}
+
 void TSelectExecution::ExecuteDistinct() {
   std::unordered_set<std::string> seen;
   std::int32_t count = 0;
   TJoinPlan& plan = *query_.join_plan_;
+  const std::vector<KeyField> source_key = SourceKeyFields();
   // Kept across rows: a duplicate row allocates nothing.
   std::string key;
   std::vector<std::uint8_t> scratch;
   for (bool found = plan.First(); found && !RowLimitReached(count); found = plan.Next()) {
-    BuildRow(record_);
     ++count;
     key.clear();
-    for (std::int32_t i = 1; i <= query_.VisibleColumnCount; ++i) {
-      AppendFieldKey(cursor_, i, record_, key, scratch);
+    if (!source_key.empty()) {
+      for (const KeyField& field : source_key) {
+        if (field.table->NullRow) {
+          key.push_back('\0');  // as the NULL the row would get
+        } else {
+          AppendFieldKey(*field.table->Cursor, field.field_no, field.table->RecordBuffer, key,
+                         scratch);
+        }
+      }
+      if (seen.contains(key)) continue;
+      BuildRow(record_);
+    } else {
+      BuildRow(record_);
+      for (std::int32_t i = 1; i <= query_.VisibleColumnCount; ++i) {
+        AppendFieldKey(cursor_, i, record_, key, scratch);
+      }
+      if (seen.contains(key)) continue;
     }
-    if (seen.contains(key)) continue;
     seen.insert(key);
     Append(record_);
   }
@@ -620,8 +678,10 @@ void TSelectExecution::Run() {
   WriteResultGeneration(query_);
   TJoinPlan& plan = *query_.join_plan_;
   const bool walks_bitmap = WalksFilterBitmap();
+  const bool any_order = RowsInAnyOrder();
   for (const auto& table : query_.SourceTables) {
     table->ReadsInViewOrder = true;
+    table->ReadsInFileOrder = any_order;
     TDataCursor* source = table->Cursor.get();
     if (source == nullptr || source->IsRemote()) continue;
     if (walks_bitmap || source->FilterHooks() != nullptr) {

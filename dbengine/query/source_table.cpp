@@ -7,6 +7,11 @@
 #include "dbengine/core/engine/data_directory.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
+#include "dbengine/core/engine/data_table.h"
+#include "dbengine/core/format/data_file.h"
+#include "dbengine/core/format/record_prefix.h"
+#include "dbengine/core/records/record_handle.h"
+#include "dbengine/core/values/value_bytes.h"
 #include "dbengine/core/format/index_file_header.h"
 #include "dbengine/filters/cursor_filters.h"
 #include "dbengine/query/data_query.h"
@@ -191,7 +196,15 @@ bool TSourceTable::HasFilteredView(std::int32_t index) const {
 
 bool TSourceTable::FirstRow() {
   reading_view_ = false;
+  stored_runs_.reset();
   const std::int32_t index = Cursor->ActiveIndex();
+  const bool filtered = Cursor->FilterHooks() != nullptr && TCursorFilters::Of(*Cursor).Filtered();
+  if (ReadsInFileOrder && !filtered && !Cursor->IsRemote() && Cursor->Table() != nullptr) {
+    stored_runs_.emplace(Cursor->Table()->DataFile());
+    stored_runs_changes_ = Cursor->Table()->DataFile().GetChangeCount();
+    next_slot_ = 1;
+    return NextRow();
+  }
   if (ReadsInViewOrder && HasFilteredView(index)) {
     const bool listed = ReadOnCachesFirst(*Cursor, [&] {
       return TCursorFilters::Of(*Cursor).RecordsInIndexOrder(index, view_records_);
@@ -206,9 +219,48 @@ bool TSourceTable::FirstRow() {
   return NextRow();
 }
 
+bool TSourceTable::NextStoredRow() {
+  const TReadScope read(*Cursor);
+  TDataFile& file = Cursor->Table()->DataFile();
+  // The read may have been given up and taken again since the runs were read: a change seen
+  // since (another process's, or a flush of this one) outdates them.
+  if (file.GetChangeCount() != stored_runs_changes_) {
+    stored_runs_->Forget();
+    stored_runs_changes_ = file.GetChangeCount();
+  }
+  const std::size_t size = RecordBuffer.size();
+  const auto take = [&](std::span<const std::uint8_t> bytes, std::int32_t slot) {
+    const std::size_t copied = std::min(bytes.size(), size);
+    std::copy_n(bytes.begin(), copied, RecordBuffer.begin());
+    std::fill(RecordBuffer.begin() + static_cast<std::ptrdiff_t>(copied), RecordBuffer.end(),
+              std::uint8_t{0});
+    WriteInt32LE(slot, std::span(RecordBuffer).subspan(kPrefixValueAt, 4));  // as a cursor read
+  };
+  const std::int32_t last = file.State().LastRecordNumber();
+  while (next_slot_ <= last) {
+    const std::int32_t slot = next_slot_++;
+    const std::span<const std::uint8_t> stored = stored_runs_->Stored(slot);
+    if (stored.size() > kStatusAt) {
+      if (stored[kStatusAt] == kRecordDeleted) continue;
+      take(stored, slot);
+    } else {
+      const TRecordHandle cached(file, slot);
+      const std::span<const std::uint8_t> bytes = cached.Bytes();
+      if (bytes.size() <= kStatusAt || bytes[kStatusAt] == kRecordDeleted) continue;
+      take(bytes, slot);
+    }
+    Cursor->ComputeFields(RecordBuffer);
+    return true;
+  }
+  return false;
+}
+
 bool TSourceTable::NextRow() {
   NullRow = false;
-  if (reading_view_) {
+  if (stored_runs_) {
+    if (NextStoredRow()) return true;
+    stored_runs_.reset();
+  } else if (reading_view_) {
     const std::size_t from = next_view_record_;
     const bool found = ReadOnCachesFirst(*Cursor, [&] {
       next_view_record_ = from;
@@ -228,6 +280,7 @@ bool TSourceTable::NextRow() {
 
 bool TSourceTable::LastRow() {
   reading_view_ = false;
+  stored_runs_.reset();
   Cursor->SetToEnd();
   return PriorRow();
 }

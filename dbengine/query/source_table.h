@@ -13,6 +13,7 @@
 #include "dbengine/core/cursor/cursor_read_scope.h"
 #include "dbengine/filters/cursor_column_reader.h"
 #include "dbengine/filters/cursor_filters.h"
+#include "dbengine/filters/record_run_reader.h"
 #include "dbengine/query/statement_model.h"
 
 namespace dbe {
@@ -53,7 +54,8 @@ class TSourceTable {
   void DropFilters();
   // Steps through the records the filters pass, into RecordBuffer; false at either end.
   // With ReadsInViewOrder, a filtered table's rows going forwards come straight from its view's
-  // list, without moving the cursor.
+  // list, without moving the cursor; with ReadsInFileOrder, an unfiltered local table's rows
+  // come in slot order from its data file (see NextStoredRow).
   bool FirstRow();
   bool NextRow();
   // Whether the table's cursor is local and filtered, with a key list possible for the index.
@@ -77,11 +79,17 @@ class TSourceTable {
   // The rows are only read (a canned result): forwards they need no cursor position, and the
   // filters may build their lists from the records that are read anyway.
   bool ReadsInViewOrder = false;
+  // The caller takes the rows in any order (a result whose order the rows do not decide).
+  bool ReadsInFileOrder = false;
   std::int32_t Line = 0;
   std::int32_t Column = 0;
 
  private:
   bool KeepsTableFilters(const std::vector<const TExpToken*>& conditions);
+  // The next live record in slot order into RecordBuffer, read in long runs past the record
+  // cache: a pass over a table larger than the cache would otherwise evict and read back every
+  // record, one index step and one cache entry per row. Slots the cache holds come from it.
+  bool NextStoredRow();
 
   std::unique_ptr<TCursorColumnReader> columns_;
   bool owned_directory_ = false;
@@ -95,6 +103,11 @@ class TSourceTable {
   bool reading_view_ = false;
   std::vector<std::int32_t> view_records_;
   std::size_t next_view_record_ = 0;
+  // A forward pass in slot order: the runs read, the data file's change count they were read
+  // at, and the next slot.
+  std::optional<TRecordRunReader> stored_runs_;
+  std::int32_t stored_runs_changes_ = 0;
+  std::int32_t next_slot_ = 0;
 };
 
 // The reads of a statement's tables, one batch per table: each table's read lock is kept across
