@@ -165,9 +165,13 @@ void TDataTable::EmptyTable() {
   for (TBufferedFile* file : {static_cast<TBufferedFile*>(data_file_.get()),
                               static_cast<TBufferedFile*>(index_file_.get()),
                               static_cast<TBufferedFile*>(blob_file_.get())}) {
-    if (file->Opened) file->Empty();
+    if (!file->Opened) continue;
+    file->Empty();
+    // The buffers stay as spares: a table emptied to be filled again, as a canned result is
+    // on every run, makes its records and pages without allocating them.
+    file->ClearBuffersForReuse();
+    file->TrimBuffers();
   }
-  DiscardBuffers(true, false, false);
 }
 
 void TDataTable::EmptyIndexFile() {

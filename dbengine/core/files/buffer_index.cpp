@@ -104,4 +104,13 @@ void TBufferIndex::Clear() {
   shift_ = 64;
 }
 
+void TBufferIndex::TakeAll(std::vector<std::unique_ptr<TBuffer>>& into) {
+  for (Slot& slot : slots_) {
+    if (slot.Number == 0) continue;
+    into.push_back(std::move(slot.Buffer));
+    slot.Number = 0;
+  }
+  size_ = 0;
+}
+
 }  // namespace dbe

@@ -23,6 +23,9 @@ class TBufferIndex {
   TBuffer* Rekey(std::int32_t from, std::int32_t to);
   // Frees every buffer.
   void Clear();
+  // Hands every buffer over to the end of into and keeps the array's room, for a cache that
+  // is filled again at once.
+  void TakeAll(std::vector<std::unique_ptr<TBuffer>>& into);
   std::size_t Size() const { return size_; }
   // Starts loading the number's home slot into the processor's cache, so that the lookups of
   // a run of numbers overlap their memory waits instead of taking them one after another.

@@ -135,7 +135,13 @@ TBuffer* TBufferedFile::ChooseVictim() {
 }
 
 TBuffer* TBufferedFile::FreshBuffer(std::uint8_t init_arg, std::int32_t number) {
-  std::unique_ptr<TBuffer> buffer = NewBuffer();
+  std::unique_ptr<TBuffer> buffer;
+  if (spare_buffers_.empty()) {
+    buffer = NewBuffer();
+  } else {
+    buffer = std::move(spare_buffers_.back());
+    spare_buffers_.pop_back();
+  }
   buffer->Clear(init_arg);
   buffer->SetNumber(number);
   TBuffer* added = buffer.get();
@@ -469,11 +475,26 @@ void TBufferedFile::SetQueued(TBuffer* buffer, bool queued) {
 
 // --- Freeing ---------------------------------------------------------------------------------
 
-void TBufferedFile::ClearBuffers() {
+void TBufferedFile::ForgetBuffers() {
   window_.Drop();
   dirty_.clear();
   head_ = tail_ = nullptr;
+}
+
+void TBufferedFile::ClearBuffers() {
+  ForgetBuffers();
   buffers_.Clear();
+  spare_buffers_.clear();
+}
+
+void TBufferedFile::ClearBuffersForReuse() {
+  ForgetBuffers();
+  buffers_.TakeAll(spare_buffers_);
+  // A pinned buffer still has a holder: it is freed, never handed out again.
+  std::erase_if(spare_buffers_, [](const auto& buffer) { return buffer->PinCount > 0; });
+  const auto kept = static_cast<std::size_t>(std::max(GetMaxBuffers(), 0));
+  if (spare_buffers_.size() > kept) spare_buffers_.resize(kept);
+  for (const auto& buffer : spare_buffers_) buffer->Next = buffer->Prev = nullptr;
 }
 
 bool TBufferedFile::FreeOneBuffer() {

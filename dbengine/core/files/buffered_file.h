@@ -67,6 +67,9 @@ class TBufferedFile : public TEngineFile {
   bool FlushBuffers();
   // Frees every buffer; modified ones are dropped unwritten.
   void ClearBuffers();
+  // As ClearBuffers, but up to GetMaxBuffers() of them stay as spares for the buffers the file
+  // makes next, so that a file emptied and filled again allocates none.
+  void ClearBuffersForReuse();
   // Frees buffers down to GetMaxBuffers() where it can.
   void TrimBuffers();
   std::int64_t EndOffset();
@@ -180,6 +183,8 @@ class TBufferedFile : public TEngineFile {
   // Requires: the number is not cached.
   TBuffer* ObtainBuffer(std::uint8_t init_arg, std::int32_t number);
   TBuffer* FreshBuffer(std::uint8_t init_arg, std::int32_t number);
+  // Empties the recency chain, the dirty list and the read window; the index is the caller's.
+  void ForgetBuffers();
   // Takes the buffer out of the index and the recency chain; it is freed.
   void Remove(TBuffer* buffer);
   void ReadAhead(std::uint8_t init_arg, std::int32_t number, std::int32_t count,
@@ -224,6 +229,7 @@ class TBufferedFile : public TEngineFile {
   TBuffer* head_ = nullptr;
   TBuffer* tail_ = nullptr;
   TBufferIndex buffers_;                            // by Number
+  std::vector<std::unique_ptr<TBuffer>> spare_buffers_;  // cleared for reuse, in no chain
   std::vector<TBuffer*> dirty_;                     // waiting to be written
   std::int32_t capacity_ = 0;                       // buffers before eviction or growth
   std::int32_t sequential_next_ = 0;   // the number after the last forward read-ahead

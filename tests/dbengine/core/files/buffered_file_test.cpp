@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "dbengine/core/engine/engine_error.h"
@@ -833,6 +834,59 @@ TEST_F(BufferedFileTest, ABufferAddedAtTheEndIsZeroFilledWhateverItsBytesHeldBef
   file_.ClearBuffers();  // every piece back to the arena, holding the file's bytes
   Touch(4);
   expect_new_is_zero("a freed piece");
+}
+
+// Buffers cleared for reuse serve the next buffers the file makes, as new zero-filled ones,
+// except a pinned one (its holder still points at it) and those beyond the cache's budget.
+TEST_F(BufferedFileTest, BuffersClearedForReuseServeTheNextNewBuffers) {
+  struct Case {
+    const char* name;
+    std::int32_t max_buffers_at_clear;
+    bool pin_one;
+    std::size_t kept;
+  } const cases[] = {
+      {"all kept", 3, false, 3},
+      {"beyond the budget", 2, false, 2},
+      {"a pinned one", 3, true, 2},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    file_.ClearBuffers();
+    file_.max_buffers = 3;
+    file_.ResetBuffers();
+    file_.last_buffer = 20;
+    Touch(1);
+    Modify(2, 0x22);
+    TBuffer* pinned = Get(3);
+    if (!row.pin_one) file_.ReleaseBuffer(pinned);
+    std::set<const TBuffer*> before;
+    for (TBuffer* b = file_.Head(); b != nullptr; b = b->Next) {
+      if (b != pinned || !row.pin_one) before.insert(b);
+    }
+    file_.max_buffers = row.max_buffers_at_clear;
+    file_.ClearBuffersForReuse();
+    file_.last_buffer = 0;  // as after the file was cut back
+    file_.max_buffers = 3;
+    file_.ResetBuffers();
+    EXPECT_EQ(file_.BufferCount(), 0);
+    EXPECT_EQ(file_.Head(), nullptr);
+    EXPECT_EQ(file_.DirtyCount(), 0);
+    EXPECT_EQ(file_.BufferBytes().PiecesOut(), row.kept);
+    std::size_t reused = 0;
+    for (std::int32_t n = 1; n <= 3; ++n) {
+      TBuffer* added = Get(n);
+      EXPECT_EQ(added->Number, n);
+      EXPECT_FALSE(added->Modified);
+      EXPECT_FALSE(added->Queued);
+      EXPECT_EQ(std::count(added->Data(), added->Data() + kSize, 0), kSize);
+      if (before.contains(added)) ++reused;
+      file_.ReleaseBuffer(added);
+    }
+    EXPECT_GE(reused, row.kept);
+    EXPECT_EQ(file_.BufferBytes().PiecesOut(), 3u);
+    EXPECT_EQ(Recency(), (std::vector<std::int32_t>{3, 2, 1}));
+    EXPECT_TRUE(disk_.writes.empty()) << "a cleared change is dropped unwritten";
+  }
 }
 
 // --- Read-ahead loaded on demand -------------------------------------------------------------

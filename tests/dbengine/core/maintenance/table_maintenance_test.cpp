@@ -3,6 +3,7 @@
 // change nothing, and a failed optimize leaves the table as it was.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,35 @@ TEST_F(TableMaintenanceTest, EmptyTableRemovesEveryRecordAndKeepsTheIndexes) {
   }
   cursor.Close();
   EXPECT_EQ(SnapshotOf().size(), 2u);
+  ExpectIndexesSound();
+}
+
+// Emptying keeps the cache's buffers for the records and pages that come next: each refill,
+// larger or smaller than the one before, leaves just its own records with sound indexes.
+TEST_F(TableMaintenanceTest, ATableEmptiedAndFilledAgainHoldsOnlyItsNewRecords) {
+  CreateItems(40);
+  TDataCursor cursor(directory_);
+  OpenExclusive(cursor);
+  std::set<std::pair<std::string, std::int32_t>> expected;
+  for (const std::int32_t rows : {25, 300, 3, 0, 60}) {
+    SCOPED_TRACE(rows);
+    cursor.EmptyTable();
+    expected.clear();
+    for (std::int32_t row = 0; row < rows; ++row) {
+      const std::string name = "r" + std::to_string(rows) + "_" + std::to_string(row);
+      Bytes record = NameAndNumberRecord(cursor, kName, name, kRank, rows - row);
+      cursor.AppendRecord(record, false, true, false, false, false);
+      expected.emplace(name, rows - row);
+    }
+    std::set<std::pair<std::string, std::int32_t>> held;
+    for (const auto& [id, item] : Snapshot(cursor)) {
+      held.emplace(std::get<0>(item), std::get<1>(item));
+    }
+    EXPECT_EQ(held, expected);
+    ExpectIndexesSound(cursor);
+  }
+  cursor.Close();
+  EXPECT_EQ(SnapshotOf().size(), expected.size());
   ExpectIndexesSound();
 }
 
