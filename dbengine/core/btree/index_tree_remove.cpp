@@ -14,22 +14,21 @@ void TIndexTree::DeleteKey(const std::uint8_t* key) {
   // One descent: the path found while checking the key is the one its removal takes, so the
   // counts above it change only once the key is known to be there.
   if (RootPage() == 0) file_.RaiseCorrupt();
-  const std::int32_t level = Descend(key, TCountChange::kNone);
-  std::int32_t position = 0;
-  {
-    TIndexPageHandle leaf = ReadPage(path_[level].Page);
-    bool exact = false;
-    position = SearchLeaf(*leaf, key, exact);
-    if (!exact) file_.RaiseCorrupt();
-  }
-  for (std::int32_t above = 0; above < level; ++above) {
-    ReadPage(path_[above].Page)->DecCount(path_[above].Position);
-  }
-  RemoveAt(level, position);
+  std::int32_t level = 0;
+  TIndexPageHandle leaf = Descend(key, TCountChange::kNone, level);
+  bool exact = false;
+  const std::int32_t position = SearchLeaf(*leaf, key, exact);
+  if (!exact) file_.RaiseCorrupt();
+  ChangePathCounts(level, TCountChange::kDecrement);
+  RemoveAt(level, leaf, position);
 }
 
 void TIndexTree::RemoveAt(std::int32_t level, std::int32_t position) {
   TIndexPageHandle page = ReadPage(path_[level].Page);
+  RemoveAt(level, page, position);
+}
+
+void TIndexTree::RemoveAt(std::int32_t level, TIndexPageHandle& page, std::int32_t position) {
   page->UpdateCompression(position, false, false);
   page->DeleteEntry(position);
   path_[level].Position = position;

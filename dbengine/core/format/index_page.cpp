@@ -118,16 +118,6 @@ void TPage::SetCompressedSize(std::uint16_t size) {
   Changed();
 }
 
-std::uint8_t* TPage::Entry(std::int32_t n) {
-  return Data() + static_cast<std::ptrdiff_t>(n - 1) * ExpandedEntryBytes(format_);
-}
-
-const std::uint8_t* TPage::Entry(std::int32_t n) const {
-  return Data() + static_cast<std::ptrdiff_t>(n - 1) * ExpandedEntryBytes(format_);
-}
-
-std::uint8_t* TPage::GetEntryKey(std::int32_t n) { return Entry(n); }
-
 void TPage::SetEntryKey(std::int32_t n, const std::uint8_t* key) {
   std::memcpy(Entry(n), key, format_.KeyLength);
   Changed();
