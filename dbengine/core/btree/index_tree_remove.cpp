@@ -15,12 +15,17 @@ void TIndexTree::DeleteKey(const std::uint8_t* key) {
   // counts above it change only once the key is known to be there.
   if (RootPage() == 0) file_.RaiseCorrupt();
   std::int32_t level = 0;
-  TIndexPageHandle leaf = Descend(key, TCountChange::kNone, level);
-  bool exact = false;
-  const std::int32_t position = SearchLeaf(*leaf, key, exact);
-  if (!exact) file_.RaiseCorrupt();
+  std::int32_t position = 0;
+  {
+    TIndexPageHandle leaf = Descend(key, TCountChange::kNone, level);
+    bool exact = false;
+    position = SearchLeaf(*leaf, key, exact);
+    if (!exact) file_.RaiseCorrupt();
+  }
+  // The leaf is let go while the counts above change: under a cache of a few buffers, holding
+  // it would change which buffers a mid-write flush writes out.
   ChangePathCounts(level, TCountChange::kDecrement);
-  RemoveAt(level, leaf, position);
+  RemoveAt(level, position);
 }
 
 void TIndexTree::RemoveAt(std::int32_t level, std::int32_t position) {
