@@ -13,7 +13,7 @@ namespace dbe {
 
 class TIndexFile;
 
-class TPage : public TBuffer {
+class TPage final : public TBuffer {
  public:
   explicit TPage(TIndexFile& owner);
 

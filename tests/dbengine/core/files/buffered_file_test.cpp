@@ -116,7 +116,7 @@ class TestFile : public TBufferedFile {
     return table_changed;
   }
   // The buffer count stands for the header a write operation keeps.
-  std::any SaveHeaderState() const override { return last_buffer; }
+  void SaveHeaderState(std::any& state) const override { state = last_buffer; }
   void RestoreHeaderState(const std::any& state) override {
     last_buffer = std::any_cast<std::int32_t>(state);
   }
