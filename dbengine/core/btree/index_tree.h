@@ -86,7 +86,7 @@ class TIndexTree {
   // Descends from the root to the leaf for the key, storing the path and the leaf's level; the
   // leaf comes back pinned, so that the search, insert or removal there reads it no more.
   TIndexPageHandle Descend(const std::uint8_t* key, TCountChange change, std::int32_t& level);
-  // The counts of the path's entries above the level change by one more (delta 1) or less (-1).
+  // Each count on the path above the level grows (kIncrement) or shrinks (kDecrement) by one.
   void ChangePathCounts(std::int32_t level, TCountChange change);
   // The entry of an inner page whose key is the greatest not above the key (1 when all are).
   std::int32_t SearchInner(TPage& page, const std::uint8_t* key) const;
@@ -106,7 +106,6 @@ class TIndexTree {
   void UpdateSeparators(std::int32_t level, const std::uint8_t* first_key);
 
   void RemoveAt(std::int32_t level, std::int32_t position);
-  void RemoveAt(std::int32_t level, TIndexPageHandle& page, std::int32_t position);
   void FreeEmptyPage(std::int32_t level, TIndexPageHandle& page);
   void RebalanceInner(std::int32_t level, TIndexPageHandle& page);
   void ShrinkRoot(TIndexPageHandle& root);

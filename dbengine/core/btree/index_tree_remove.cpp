@@ -30,10 +30,6 @@ void TIndexTree::DeleteKey(const std::uint8_t* key) {
 
 void TIndexTree::RemoveAt(std::int32_t level, std::int32_t position) {
   TIndexPageHandle page = ReadPage(path_[level].Page);
-  RemoveAt(level, page, position);
-}
-
-void TIndexTree::RemoveAt(std::int32_t level, TIndexPageHandle& page, std::int32_t position) {
   page->UpdateCompression(position, false, false);
   page->DeleteEntry(position);
   path_[level].Position = position;
