@@ -22,6 +22,11 @@ std::int32_t CountEntriesBelow(TPage& page, const TKeyLayout& layout, const std:
   // The counted entries form a prefix of the ascending page.
   std::int32_t low = 1;
   std::int32_t high = page.EntryCount();
+  // Keys that ascend as they are written (counters, RecordIDs) go past the last entry of
+  // every page on their way: one comparison settles those descents, costing the others one.
+  const int last = layout.CompareKeys(page.GetEntryKey(high), key, length);
+  if (inclusive ? last <= 0 : last < 0) return high;
+  --high;
   std::int32_t counted = 0;
   while (low <= high) {
     const std::int32_t middle = low + (high - low) / 2;

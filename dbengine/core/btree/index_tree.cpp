@@ -44,10 +44,11 @@ std::int32_t TIndexTree::SearchLeaf(TPage& page, const std::uint8_t* key, bool& 
   return hit.Entry;
 }
 
-std::int32_t TIndexTree::Descend(const std::uint8_t* key, TCountChange change) {
+TIndexPageHandle TIndexTree::Descend(const std::uint8_t* key, TCountChange change,
+                                     std::int32_t& level) {
   std::int32_t number = RootPage();
   if (number == 0) file_.RaiseCorrupt();
-  for (std::int32_t level = 0;; ++level) {
+  for (level = 0;; ++level) {
     if (level == kMaxTreeDepth) file_.RaiseCorrupt();
     TIndexPageHandle page = ReadPage(number);
     const bool root = level == 0;
@@ -56,7 +57,7 @@ std::int32_t TIndexTree::Descend(const std::uint8_t* key, TCountChange change) {
     if (root != (type == kRootPage || type == kRootLeafPage)) file_.RaiseCorrupt();
     if (IsLeafPageType(type)) {
       path_[level] = {number, 0};
-      return level;
+      return page;
     }
     const std::int32_t position = SearchInner(*page, key);
     path_[level] = {number, position};
@@ -65,10 +66,21 @@ std::int32_t TIndexTree::Descend(const std::uint8_t* key, TCountChange change) {
   }
 }
 
+void TIndexTree::ChangePathCounts(std::int32_t level, TCountChange change) {
+  for (std::int32_t step = 0; step < level; ++step) {
+    TIndexPageHandle page = ReadPage(path_[step].Page);
+    if (change == TCountChange::kIncrement) {
+      page->IncCount(path_[step].Position);
+    } else if (change == TCountChange::kDecrement) {
+      page->DecCount(path_[step].Position);
+    }
+  }
+}
+
 bool TIndexTree::KeyExists(const std::uint8_t* key) {
   if (RootPage() == 0) return false;
-  const std::int32_t level = Descend(key, TCountChange::kNone);
-  TIndexPageHandle leaf = ReadPage(path_[level].Page);
+  std::int32_t level = 0;
+  TIndexPageHandle leaf = Descend(key, TCountChange::kNone, level);
   bool exact = false;
   SearchLeaf(*leaf, key, exact);
   return exact;
@@ -96,28 +108,28 @@ bool TIndexTree::Insert(const std::uint8_t* key, std::int32_t record_number,
     file_.SetRootPage(layout_.IndexNumber(), root.Number());
     return true;
   }
-  // A key that may be refused counts on its path only once the leaf has shown it is new.
-  const std::int32_t level =
-      Descend(key, refuse_existing ? TCountChange::kNone : TCountChange::kIncrement);
-  std::int32_t position = 0;
-  {
-    TIndexPageHandle leaf = ReadPage(path_[level].Page);
-    bool exact = false;
-    position = SearchLeaf(*leaf, key, exact);
-    if (exact && refuse_existing) return false;
+  // The counts on the path grow on the way down: a refused key, the rare case, takes its
+  // counts back, so that a new key is not read a second time on its way.
+  std::int32_t level = 0;
+  TIndexPageHandle leaf = Descend(key, TCountChange::kIncrement, level);
+  bool exact = false;
+  const std::int32_t position = SearchLeaf(*leaf, key, exact);
+  if (exact && refuse_existing) {
+    ChangePathCounts(level, TCountChange::kDecrement);
+    return false;
   }
-  if (refuse_existing) {
-    for (std::int32_t step = 0; step < level; ++step) {
-      ReadPage(path_[step].Page)->IncCount(path_[step].Position);
-    }
-  }
-  InsertAt(level, position, key, record_number, 1);
+  InsertAt(level, leaf, position, key, record_number, 1);
   return true;
 }
 
 void TIndexTree::InsertAt(std::int32_t level, std::int32_t position, const std::uint8_t* key,
                           std::int32_t reference, std::int32_t count) {
   TIndexPageHandle page = ReadPage(path_[level].Page);
+  InsertAt(level, page, position, key, reference, count);
+}
+
+void TIndexTree::InsertAt(std::int32_t level, TIndexPageHandle& page, std::int32_t position,
+                          const std::uint8_t* key, std::int32_t reference, std::int32_t count) {
   page->InsertEntry(key, position);
   page->SetReference(position, reference);
   page->SetCount(position, count);

@@ -17,12 +17,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "dbengine/core/btree/index_page_handle.h"
 #include "dbengine/core/btree/key_layout.h"
 
 namespace dbe {
 
 class TIndexFile;
-class TIndexPageHandle;
 class TPage;
 
 inline constexpr std::int32_t kMaxTreeDepth = 64;
@@ -68,11 +68,12 @@ class TIndexTree {
   std::int32_t TotalKeys();
 
  private:
+  // Written by each descent before anything reads it: a tree made per key clears nothing.
   struct TPathStep {
-    std::int32_t Page = 0;
-    std::int32_t Position = 0;  // the entry taken at this level (1-based)
+    std::int32_t Page;
+    std::int32_t Position;  // the entry taken at this level (1-based)
   };
-  enum class TCountChange { kNone, kIncrement };
+  enum class TCountChange { kNone, kIncrement, kDecrement };
 
   std::uint8_t Index() const;
   std::int32_t KeyLength() const { return layout_.KeySize(); }
@@ -82,8 +83,11 @@ class TIndexTree {
   TIndexPageHandle ReadPage(std::int32_t number);
   // Inserts the key; with refuse_existing, false when it is there already (nothing changed).
   bool Insert(const std::uint8_t* key, std::int32_t record_number, bool refuse_existing);
-  // Descends from the root to the leaf for the key, storing the path; returns the leaf's level.
-  std::int32_t Descend(const std::uint8_t* key, TCountChange change);
+  // Descends from the root to the leaf for the key, storing the path and the leaf's level; the
+  // leaf comes back pinned, so that the search, insert or removal there reads it no more.
+  TIndexPageHandle Descend(const std::uint8_t* key, TCountChange change, std::int32_t& level);
+  // Each count on the path above the level grows (kIncrement) or shrinks (kDecrement) by one.
+  void ChangePathCounts(std::int32_t level, TCountChange change);
   // The entry of an inner page whose key is the greatest not above the key (1 when all are).
   std::int32_t SearchInner(TPage& page, const std::uint8_t* key) const;
   // The last leaf entry not above the key, or 0; exact tells whether it equals the key.
@@ -92,6 +96,9 @@ class TIndexTree {
   // Puts an entry into the page of the level at the 0-based position and splits upwards.
   void InsertAt(std::int32_t level, std::int32_t position, const std::uint8_t* key,
                 std::int32_t reference, std::int32_t count);
+  // The same into the level's page, already pinned by the caller.
+  void InsertAt(std::int32_t level, TIndexPageHandle& page, std::int32_t position,
+                const std::uint8_t* key, std::int32_t reference, std::int32_t count);
   void Split(std::int32_t level, TIndexPageHandle& page);
   void BalanceCompressedHalves(TPage& left, TPage& right);
   void GrowRoot(TIndexPageHandle& left, TIndexPageHandle& right);
@@ -113,7 +120,7 @@ class TIndexTree {
 
   TIndexFile& file_;
   const TKeyLayout& layout_;
-  std::array<TPathStep, kMaxTreeDepth> path_{};
+  std::array<TPathStep, kMaxTreeDepth> path_;
 };
 
 }  // namespace dbe

@@ -25,9 +25,7 @@ bool TIndexTree::AppendLastKey(const std::uint8_t* key, std::int32_t record_numb
     number = page->GetReference(last);
   }
   // The path is the one a search for the key takes; its counts grow only now that it is sure.
-  for (std::int32_t step = 0; step < level; ++step) {
-    ReadPage(path_[step].Page)->IncCount(path_[step].Position);
-  }
+  ChangePathCounts(level, TCountChange::kIncrement);
   InsertAt(level, ReadPage(path_[level].Page)->EntryCount(), key, record_number, 1);
   return true;
 }

@@ -14,17 +14,17 @@ void TIndexTree::DeleteKey(const std::uint8_t* key) {
   // One descent: the path found while checking the key is the one its removal takes, so the
   // counts above it change only once the key is known to be there.
   if (RootPage() == 0) file_.RaiseCorrupt();
-  const std::int32_t level = Descend(key, TCountChange::kNone);
+  std::int32_t level = 0;
   std::int32_t position = 0;
   {
-    TIndexPageHandle leaf = ReadPage(path_[level].Page);
+    TIndexPageHandle leaf = Descend(key, TCountChange::kNone, level);
     bool exact = false;
     position = SearchLeaf(*leaf, key, exact);
     if (!exact) file_.RaiseCorrupt();
   }
-  for (std::int32_t above = 0; above < level; ++above) {
-    ReadPage(path_[above].Page)->DecCount(path_[above].Position);
-  }
+  // The leaf is let go while the counts above change: under a cache of a few buffers, holding
+  // it would change which buffers a mid-write flush writes out.
+  ChangePathCounts(level, TCountChange::kDecrement);
   RemoveAt(level, position);
 }
 

@@ -128,13 +128,8 @@ bool TKeyLayout::Fits(std::int32_t index_number, const TIndexDescriptor& index,
 
 bool TKeyLayout::IsTextIndex() const { return index_number_ == kTextIndexEntry; }
 
-int TKeyLayout::CompareKeys(const std::uint8_t* a, const std::uint8_t* b,
-                            std::int32_t length) const {
-  length = std::min(length, key_size_);
-  if (plain_bytes_ && a != nullptr && b != nullptr && length > 0) {
-    const int result = std::memcmp(a, b, static_cast<std::size_t>(length));
-    return (result > 0) - (result < 0);
-  }
+int TKeyLayout::CompareKeysByField(const std::uint8_t* a, const std::uint8_t* b,
+                                   std::int32_t length) const {
   if (IsTextIndex()) return CompareTextIndexKeys(a, b, length);
   std::int32_t position = 0;
   for (const TKeyField& field : fields_) {

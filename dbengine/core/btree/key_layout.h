@@ -10,7 +10,9 @@
 // The text index (entry 31) keys are 3 bytes, a 61-byte word and 4 bytes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <vector>
@@ -52,8 +54,16 @@ class TKeyLayout {
   const std::vector<TKeyField>& Fields() const { return fields_; }
   std::uint32_t Locale() const { return locale_; }
 
-  // -1, 0 or 1 over the first length bytes (at most KeySize).
-  int CompareKeys(const std::uint8_t* a, const std::uint8_t* b, std::int32_t length) const;
+  // -1, 0 or 1 over the first length bytes (at most KeySize). Inline for the byte-ordered
+  // keys: every page search of every write runs through here.
+  int CompareKeys(const std::uint8_t* a, const std::uint8_t* b, std::int32_t length) const {
+    length = std::min(length, key_size_);
+    if (plain_bytes_ && a != nullptr && b != nullptr && length > 0) {
+      const int result = std::memcmp(a, b, static_cast<std::size_t>(length));
+      return (result > 0) - (result < 0);
+    }
+    return CompareKeysByField(a, b, length);
+  }
   // The record's key. Requires: record holds the record size given to Make, key KeySize()
   // bytes, and this is not the text index (its keys are words, not records).
   void BuildKey(std::span<const std::uint8_t> record, std::span<std::uint8_t> key) const;
@@ -63,6 +73,8 @@ class TKeyLayout {
 
  private:
   TKeyLayout() = default;
+  // CompareKeys field by field (descending fields, locale texts, the text index).
+  int CompareKeysByField(const std::uint8_t* a, const std::uint8_t* b, std::int32_t length) const;
   int CompareTextIndexKeys(const std::uint8_t* a, const std::uint8_t* b,
                            std::int32_t length) const;
 

@@ -114,9 +114,10 @@ class TBufferedFile : public TEngineFile {
   // The cursor's test for changes by other users, asked on a miss without strict change
   // detection; true when the table changed (its caches are discarded by then).
   virtual bool CursorTableChanged(TDataCursor* cursor) = 0;
-  // The header fields in memory, changed flags included, and putting such a copy back. The
-  // base has no header: nothing to keep.
-  virtual std::any SaveHeaderState() const { return {}; }
+  // The header fields in memory, changed flags included, kept in state (in the room it holds
+  // from the last time: a write per row allocates nothing for it), and putting such a copy
+  // back. The base has no header: nothing to keep.
+  virtual void SaveHeaderState(std::any& state) const { state.reset(); }
   virtual void RestoreHeaderState(const std::any& /*state*/) {}
 
   // While a write operation runs, a write also notes what it changes on disk (BeginPreImages).
@@ -247,5 +248,15 @@ class TBufferedFile : public TEngineFile {
   std::unique_ptr<TWriteUndoLog> write_undo_;  // while an undoable flush runs
   std::unique_ptr<TWriteUndoLog> idle_write_undo_;  // the last one, emptied, for the next
 };
+
+// Puts value into state, in place when state holds a value of its type already.
+template <typename T>
+void KeepHeaderState(std::any& state, const T& value) {
+  if (T* kept = std::any_cast<T>(&state)) {
+    *kept = value;
+  } else {
+    state = value;
+  }
+}
 
 }  // namespace dbe

@@ -32,7 +32,6 @@ void CopyBuffer(TBuffer& to, const TBuffer& from) {
 void TPreImageLog::Reset() {
   for (const TPreImage& entry : Entries) Held[static_cast<std::size_t>(entry.Number)] = 0;
   Entries.clear();
-  Header.reset();
   SizeBefore = -1;
   KeptEnd = 0;
   HeaderWritten = false;
@@ -66,7 +65,7 @@ std::vector<TPreImage*> TPreImageLog::InNumberOrder() {
 void TBufferedFile::BeginPreImages() {
   std::unique_ptr<TPreImageLog> log =
       idle_pre_images_ != nullptr ? std::move(idle_pre_images_) : std::make_unique<TPreImageLog>();
-  log->Header = SaveHeaderState();
+  SaveHeaderState(log->Header);
   pre_images_ = std::move(log);
 }
 

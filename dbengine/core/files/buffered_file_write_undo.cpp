@@ -25,7 +25,6 @@ void TWriteUndoLog::Reset() {
   Bytes.clear();
   if (Bytes.capacity() > kKeptUndoBytes) Bytes.shrink_to_fit();
   Written.clear();
-  Header.reset();
 }
 
 void TBufferedFile::BeginWriteUndo() {
@@ -33,7 +32,7 @@ void TBufferedFile::BeginWriteUndo() {
   std::unique_ptr<TWriteUndoLog> log =
       idle_write_undo_ != nullptr ? std::move(idle_write_undo_) : std::make_unique<TWriteUndoLog>();
   log->SizeBefore = GetSize();
-  log->Header = SaveHeaderState();
+  SaveHeaderState(log->Header);
   write_undo_ = std::move(log);
 }
 

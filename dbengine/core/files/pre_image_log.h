@@ -38,7 +38,7 @@ struct TPreImageLog {
   std::vector<TPreImage*> InNumberOrder();
 
   std::vector<TPreImage> Entries;
-  std::any Header;                            // the file's SaveHeaderState
+  std::any Header;  // the file's SaveHeaderState; Reset keeps it for its room
   // The file's size before the operation's first write; -1 while nothing was written.
   std::int64_t SizeBefore = -1;
   // Where the furthest buffer written that a rollback keeps ends: an exclusive cache's flush

@@ -28,7 +28,7 @@ struct TWriteUndoLog {
   std::map<std::int64_t, TKept> Before;
   std::vector<std::uint8_t> Bytes;    // the kept ranges' bytes, one after the other
   std::vector<std::int32_t> Written;  // numbers of the buffers written
-  std::any Header;                    // the file's SaveHeaderState
+  std::any Header;  // the file's SaveHeaderState; Reset keeps it for its room
 };
 
 }  // namespace dbe

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <typeinfo>
 #include <vector>
 
 #include "dbengine/core/files/table_file_owner.h"
@@ -25,7 +26,8 @@ void TBlock::SetChanged(T& field, T value) {
 }
 
 void TBlock::AssignState(const TBuffer& other) {
-  if (const auto* block = dynamic_cast<const TBlock*>(&other)) header_ = block->header_;
+  // An exact type test, as for pages: every pre-image of a block is a block.
+  if (typeid(other) == typeid(TBlock)) header_ = static_cast<const TBlock&>(other).header_;
   TBuffer::AssignState(other);
 }
 

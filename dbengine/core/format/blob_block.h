@@ -12,7 +12,7 @@ namespace dbe {
 
 class TBlobFile;
 
-class TBlock : public TBuffer {
+class TBlock final : public TBuffer {
  public:
   explicit TBlock(TBlobFile& owner);
 

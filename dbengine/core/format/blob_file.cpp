@@ -182,7 +182,7 @@ void TBlobFile::CutSurplus(std::int64_t surplus_bytes) {
 
 bool TBlobFile::CursorTableChanged(TDataCursor*) { return false; }
 
-std::any TBlobFile::SaveHeaderState() const { return header_; }
+void TBlobFile::SaveHeaderState(std::any& state) const { KeepHeaderState(state, header_); }
 
 void TBlobFile::RestoreHeaderState(const std::any& state) {
   if (const auto* header = std::any_cast<TBlobHeader>(&state)) header_ = *header;

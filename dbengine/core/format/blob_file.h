@@ -82,7 +82,7 @@ class TBlobFile : public TBufferedFile {
   bool HeaderChanged() override;
   // No cursor test exists at this level: a change is never reported here.
   bool CursorTableChanged(TDataCursor* cursor) override;
-  std::any SaveHeaderState() const override;
+  void SaveHeaderState(std::any& state) const override;
   void RestoreHeaderState(const std::any& state) override;
 
   // The head of the free-block list, or the next block number when the list is empty.

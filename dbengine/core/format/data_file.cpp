@@ -179,7 +179,9 @@ void TDataFile::CutSurplus(std::int64_t surplus_bytes) {
 
 bool TDataFile::CursorTableChanged(TDataCursor*) { return false; }
 
-std::any TDataFile::SaveHeaderState() const { return header_.Header(); }
+void TDataFile::SaveHeaderState(std::any& state) const {
+  KeepHeaderState(state, header_.Header());
+}
 
 void TDataFile::RestoreHeaderState(const std::any& state) {
   if (const auto* header = std::any_cast<TDataHeader>(&state)) header_.RestoreHeader(*header);

@@ -82,7 +82,7 @@ class TDataFile : public TBufferedFile {
   bool ChangeCountUnmoved();
   // No cursor test exists at this level: a change is never reported here.
   bool CursorTableChanged(TDataCursor* cursor) override;
-  std::any SaveHeaderState() const override;
+  void SaveHeaderState(std::any& state) const override;
   void RestoreHeaderState(const std::any& state) override;
 
   // The header and definitions in memory: counters, settings and field lookups.

@@ -196,8 +196,8 @@ struct TIndexHeaderState {
 
 }  // namespace
 
-std::any TIndexFile::SaveHeaderState() const {
-  return TIndexHeaderState{header_, header_changed_};
+void TIndexFile::SaveHeaderState(std::any& state) const {
+  KeepHeaderState(state, TIndexHeaderState{header_, header_changed_});
 }
 
 void TIndexFile::RestoreHeaderState(const std::any& state) {

@@ -77,7 +77,7 @@ class TIndexFile : public TBufferedFile {
   bool HeaderChanged() override;
   // No cursor test exists at this level: a change is never reported here.
   bool CursorTableChanged(TDataCursor* cursor) override;
-  std::any SaveHeaderState() const override;
+  void SaveHeaderState(std::any& state) const override;
   void RestoreHeaderState(const std::any& state) override;
 
   // index: 0..31 for every accessor below.

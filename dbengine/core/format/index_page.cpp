@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <typeinfo>
 
 #include "dbengine/core/files/table_file_owner.h"
 #include "dbengine/core/format/index_file.h"
@@ -16,8 +17,9 @@ TPage::TPage(TIndexFile& owner) : TBuffer(owner) { format_.PageSize = owner.GetB
 TIndexFile& TPage::File() const { return static_cast<TIndexFile&>(Owner); }
 
 void TPage::AssignState(const TBuffer& other) {
-  const auto* page = dynamic_cast<const TPage*>(&other);
-  if (page != nullptr) {
+  // An exact type test: every pre-image of a page is a page, and this runs at each one taken.
+  if (typeid(other) == typeid(TPage)) {
+    const auto* page = static_cast<const TPage*>(&other);
     header_ = page->header_;
     format_ = page->format_;
     SetDataSize(page->DataSize);
@@ -117,16 +119,6 @@ void TPage::SetCompressedSize(std::uint16_t size) {
   header_.CompressedSize = size;
   Changed();
 }
-
-std::uint8_t* TPage::Entry(std::int32_t n) {
-  return Data() + static_cast<std::ptrdiff_t>(n - 1) * ExpandedEntryBytes(format_);
-}
-
-const std::uint8_t* TPage::Entry(std::int32_t n) const {
-  return Data() + static_cast<std::ptrdiff_t>(n - 1) * ExpandedEntryBytes(format_);
-}
-
-std::uint8_t* TPage::GetEntryKey(std::int32_t n) { return Entry(n); }
 
 void TPage::SetEntryKey(std::int32_t n, const std::uint8_t* key) {
   std::memcpy(Entry(n), key, format_.KeyLength);

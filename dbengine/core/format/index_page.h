@@ -13,7 +13,7 @@ namespace dbe {
 
 class TIndexFile;
 
-class TPage : public TBuffer {
+class TPage final : public TBuffer {
  public:
   explicit TPage(TIndexFile& owner);
 
@@ -48,7 +48,7 @@ class TPage : public TBuffer {
   // Requires for the entry operations: 1 <= n <= EntryCount().
   // Writes through the pointer reach the key; a count changes through SetCount, or else
   // SetEntryCount or ComputeCompressedSize must follow the write.
-  std::uint8_t* GetEntryKey(std::int32_t n);
+  std::uint8_t* GetEntryKey(std::int32_t n) { return Entry(n); }
   void SetEntryKey(std::int32_t n, const std::uint8_t* key);
   // 0 on an empty page; setting does nothing there.
   std::int32_t GetReference(std::int32_t n) const;
@@ -81,8 +81,13 @@ class TPage : public TBuffer {
 
  private:
   TIndexFile& File() const;
-  std::uint8_t* Entry(std::int32_t n);
-  const std::uint8_t* Entry(std::int32_t n) const;
+  // Expanded entries sit one after another, a fixed stride apart.
+  std::uint8_t* Entry(std::int32_t n) {
+    return Data() + static_cast<std::ptrdiff_t>(n - 1) * ExpandedEntryBytes(format_);
+  }
+  const std::uint8_t* Entry(std::int32_t n) const {
+    return Data() + static_cast<std::ptrdiff_t>(n - 1) * ExpandedEntryBytes(format_);
+  }
   bool IsCompressed() const { return IsCompressedLeaf(format_, header_.Type); }
   bool KeepsCounts() const { return IsInnerPageType(header_.Type) && !format_.NoKeyStatistics; }
   std::int32_t StoredSize(std::int32_t n) const;

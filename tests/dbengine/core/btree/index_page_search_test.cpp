@@ -63,6 +63,34 @@ TEST_F(IndexPageSearchTest, LeafSearchesFindEntriesBoundsAndTheirPositions) {
   EXPECT_TRUE(SearchPageExact(*leaf, *layout_, key25.data(), 7).Found);
 }
 
+// The count of leading entries below (or not above) a key, at both ends of a page and past
+// its last entry, on a page of one entry and on one of five.
+TEST_F(IndexPageSearchTest, CountsOfEntriesBelowAKeyHoldAtBothEndsOfThePage) {
+  struct Case {
+    const char* name;
+    std::int32_t keys;  // k10 .. k(keys * 10)
+    std::int32_t value;
+    std::int32_t below;
+    std::int32_t not_above;
+  } cases[] = {
+      {"one entry, before it", 1, 5, 0, 0},     {"one entry, equal", 1, 10, 0, 1},
+      {"one entry, past it", 1, 15, 1, 1},      {"five, before the first", 5, 5, 0, 0},
+      {"five, equal to the first", 5, 10, 0, 1}, {"five, between", 5, 35, 3, 3},
+      {"five, equal to the last", 5, 50, 4, 5},  {"five, past the last", 5, 90, 5, 5},
+  };
+  InsertTens(1);
+  std::int32_t keys = 1;
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    for (; keys < row.keys; ++keys) tree_->InsertKey(Key({(keys + 1) * 10, 0}).data(), keys + 1);
+    TIndexPageHandle leaf(file_, kTitleIndex, tree_->RootPage());
+    ASSERT_EQ(leaf->EntryCount(), row.keys);
+    const auto key = Key({row.value, 0});
+    EXPECT_EQ(CountEntriesBelow(*leaf, *layout_, key.data(), Length(), false), row.below);
+    EXPECT_EQ(CountEntriesBelow(*leaf, *layout_, key.data(), Length(), true), row.not_above);
+  }
+}
+
 TEST_F(IndexPageSearchTest, InnerPagesChooseChildrenAndCountTheKeysBefore) {
   InsertTens(400);
   TIndexPageHandle root(file_, kTitleIndex, tree_->RootPage());

@@ -203,6 +203,25 @@ TEST_F(IndexTreeTest, InsertingANewKeyRefusesOneAlreadyThere) {
   EXPECT_TRUE(VerifyRoot(1001, 2000));
 }
 
+// Keys that ascend as they come go past the last entry of every page on their way down; the
+// tree is the one any order of inserts builds, and a repeat of the last key is still refused.
+TEST_F(IndexTreeTest, AscendingNewKeysBuildAConsistentTreeOfSeveralLevels) {
+  MakeTree({true, kNoCompression, false});
+  for (std::int32_t value = 1; value <= 3000; ++value) {
+    ASSERT_TRUE(tree_->InsertNewKey(Key({value, 0}).data(), value));
+  }
+  EXPECT_TRUE(VerifyRoot(3000, 3000));
+  for (const std::int32_t present : {3000, 1, 1500}) {
+    SCOPED_TRACE(present);
+    EXPECT_FALSE(tree_->InsertNewKey(Key({present, 0}).data(), 5000));
+    EXPECT_TRUE(tree_->VerifyKeyEntry(Key({present, 0}).data(), present));
+    EXPECT_TRUE(VerifyRoot(3000, 5000));
+  }
+  EXPECT_TRUE(tree_->InsertNewKey(Key({3001, 0}).data(), 3001));
+  EXPECT_TRUE(tree_->VerifyKeyEntry(Key({3001, 0}).data(), 3001));
+  EXPECT_TRUE(VerifyRoot(3001, 5000));
+}
+
 TEST_F(IndexTreeTest, RemovingOrReplacingAnAbsentKeyIsCorruption) {
   MakeTree({});
   tree_->InsertKey(Key({1, 1}).data(), 1);

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <any>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "dbengine/core/engine/engine_error.h"
@@ -117,7 +119,7 @@ class TestFile : public TBufferedFile {
     return table_changed;
   }
   // The buffer count stands for the header a write operation keeps.
-  std::any SaveHeaderState() const override { return last_buffer; }
+  void SaveHeaderState(std::any& state) const override { KeepHeaderState(state, last_buffer); }
   void RestoreHeaderState(const std::any& state) override {
     last_buffer = std::any_cast<std::int32_t>(state);
   }
@@ -679,6 +681,25 @@ TEST_F(BufferedFileTest, LaterOperationsRollBackOnlyTheirOwnChanges) {
     EXPECT_EQ(buffer->Data()[0], row.byte);
     EXPECT_EQ(buffer->Data()[kSize - 1], row.byte);
     EXPECT_EQ(buffer->Modified, row.modified);
+  }
+}
+
+// A header snapshot goes into the room the last one left when that holds the same type, and
+// replaces whatever else the state holds.
+TEST(KeepHeaderStateTest, ASnapshotReplacesWhateverTheStateHeld) {
+  struct Case {
+    const char* name;
+    std::any state;
+  } cases[] = {
+      {"empty", std::any()},
+      {"the same type", std::any(std::int32_t{7})},
+      {"another type", std::any(std::string("header"))},
+  };
+  for (Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    KeepHeaderState(row.state, std::int32_t{42});
+    ASSERT_NE(std::any_cast<std::int32_t>(&row.state), nullptr);
+    EXPECT_EQ(std::any_cast<std::int32_t>(row.state), 42);
   }
 }
 
