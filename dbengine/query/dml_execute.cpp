@@ -477,6 +477,9 @@ bool TDataChangeExecution::ChangeInWalk(
       query_.RowsAffected = transaction.Cancel();
       return false;
     }
+    // A listed row a trigger took out of the table leaves the walk on the next one in the
+    // index, which the view may not hold: that one is left alone.
+    if (view_records && !cursor_.OnListedRecord()) continue;
     if (remove) {
       target_.NullRow = false;
       cursor_.DeleteRecord(target_.RecordBuffer, false);

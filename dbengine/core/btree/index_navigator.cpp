@@ -105,6 +105,7 @@ std::int32_t TIndexNavigator::LogicalPosition() {
 }
 
 void TIndexNavigator::RestorePosition(const TPosition& position) {
+  ForgetNotes();
   here_ = position;
   if (visible_ == nullptr) CountRank();
 }
@@ -125,13 +126,17 @@ std::int32_t TIndexNavigator::RecordNumber() const {
   return here_.Logical - range_first_ + 1;
 }
 
+bool TIndexNavigator::OnVisibleKey() const {
+  if (!HasCurrent() || visible_ == nullptr) return HasCurrent();
+  bool exact = false;
+  VisiblePosition(exact);
+  return exact;
+}
+
 std::int32_t TIndexNavigator::VisiblePosition(bool& exact) const {
-  // List keys are unique (a key that is not unique carries its RecordID), so an equal key at the
-  // guessed position is the current key's own entry.
-  if (visible_guess_ >= 1 && visible_guess_ <= visible_->Count() &&
-      std::memcmp(visible_->Key(visible_guess_), here_.Key.data(), here_.Key.size()) == 0) {
+  if (visible_at_ != 0 && visible_at_generation_ == visible_->Generation()) {
     exact = true;
-    return visible_guess_;
+    return visible_at_;
   }
   const std::int32_t position =
       visible_->LowerBound(layout_, here_.Key.data(), layout_.KeySize());
@@ -157,7 +162,23 @@ void TIndexNavigator::StandOnVisible(std::int32_t position) {
   }
   TKeySpot spot = LocateKey(visible_->Key(position), layout_.KeySize(), false);
   StandOn(spot.Leaf, spot.Entry, kRankUnknown);
-  visible_guess_ = position;
+  NoteVisiblePosition(position);
+}
+
+void TIndexNavigator::NoteVisiblePosition(std::int32_t position) {
+  if (std::memcmp(visible_->Key(position), here_.Key.data(), here_.Key.size()) != 0) return;
+  visible_at_ = position;
+  visible_at_generation_ = visible_->Generation();
+}
+
+void TIndexNavigator::ForgetNotes() {
+  removed_at_ = {};
+  visible_at_ = 0;
+}
+
+void TIndexNavigator::NoteCurrentKeyRemoved(const TIndexTree::TKeyGap& gap,
+                                            std::uint64_t key_changes) {
+  removed_at_ = {gap.Page, gap.Entry, key_changes};
 }
 
 // Counts the keys below on the way down, as CountKeysBelow does, so that the leaf where the count
@@ -202,9 +223,11 @@ void TIndexNavigator::MoveVisibleBy(std::int32_t n) {
     // follow the leaf instead of descending from the root.
     const auto position_to = static_cast<std::int32_t>(target);
     if (exact && StepAlongLeafTo(visible_->Key(position_to), n)) {
-      visible_guess_ = position_to;
+      NoteVisiblePosition(position_to);
     } else {
       StandOnVisible(position_to);
+      // The tree lost every key: the walk ends here instead of starting over.
+      if (!HasCurrent()) return;
     }
     here_.Bof = here_.Eof = false;
   }
@@ -228,6 +251,7 @@ bool TIndexNavigator::SeekVisible(const std::uint8_t* key, std::int32_t length, 
 // --- Moves --------------------------------------------------------------------------------------
 
 void TIndexNavigator::SetToNothing() {
+  ForgetNotes();
   here_.Page = here_.Entry = here_.Logical = here_.Reference = 0;
   here_.Bof = here_.Eof = true;
   std::fill(here_.Key.begin(), here_.Key.end(), std::uint8_t{0});
@@ -242,6 +266,7 @@ void TIndexNavigator::StandOn(TIndexPageHandle& leaf, std::int32_t entry, std::i
   if (entry < 1 || entry > leaf->EntryCount() || !IsLeafPageType(leaf->PageType())) {
     file_.RaiseCorrupt();
   }
+  ForgetNotes();
   here_.Page = leaf.Number();
   here_.Entry = entry;
   here_.Logical = rank;
@@ -404,19 +429,43 @@ std::int32_t EntriesBelowKey(TPage& page, const TKeyLayout& layout, const std::u
 
 }  // namespace
 
+std::optional<TIndexPageHandle> TIndexNavigator::GapLeaf() {
+  if (removed_at_.Page == 0 || removed_at_.KeyChanges != file_.KeyChanges()) return std::nullopt;
+  TIndexPageHandle page(file_, static_cast<std::uint8_t>(layout_.IndexNumber()), removed_at_.Page);
+  if (!IsLeafPageType(page->PageType()) || page->EntryCount() == 0 ||
+      removed_at_.Entry < 1 || removed_at_.Entry > page->EntryCount() + 1) {
+    return std::nullopt;
+  }
+  return page;
+}
+
+// From a removed key's gap the entries before it lie below the key removed and those from it
+// above, as around a current entry; ranks are open there.
 bool TIndexNavigator::StepAlongLeafTo(const std::uint8_t* key, std::int32_t n) {
-  std::optional<TIndexPageHandle> page = CurrentLeaf();
+  const bool from_gap = removed_at_.Page != 0;
+  std::optional<TIndexPageHandle> page = from_gap ? GapLeaf() : CurrentLeaf();
   if (!page) return false;
   const std::int32_t size = layout_.KeySize();
   const std::int32_t count = (*page)->EntryCount();
   // The rank of the entry offset places from the page's first, open while the current one is.
   const std::int32_t first_rank = here_.Logical - here_.Entry + 1;
   const auto rank_at = [&](std::int32_t offset) {
-    return here_.Logical == kRankUnknown ? kRankUnknown : first_rank + offset;
+    return here_.Logical == kRankUnknown || from_gap ? kRankUnknown : first_rank + offset;
   };
+  // Most steps go to the neighbouring entry (at a gap forward: the entry in it): one comparison
+  // shows it, the keys before it being below the key.
+  const std::int32_t start = from_gap ? removed_at_.Entry : here_.Entry;
+  const std::int32_t neighbour = n > 0 ? (from_gap ? start : start + 1) : start - 1;
+  if (neighbour >= 1 && neighbour <= count &&
+      layout_.CompareKeys((*page)->GetEntryKey(neighbour), key, size) == 0) {
+    StandOn(*page, neighbour, rank_at(neighbour - 1));
+    return true;
+  }
   const std::int32_t below = EntriesBelowKey(**page, layout_, key, size);
   // Keys below on this page and one not below: the spot is here, whatever lies around it.
-  if (below > 0 && below < count) {
+  // Forward, the keys before the start lie below the key too, on earlier pages as well: with
+  // none below on the page (a gap at its first entry), the spot is its first key.
+  if ((below > 0 || n > 0) && below < count) {
     StandOn(*page, below + 1, rank_at(below));
     return true;
   }

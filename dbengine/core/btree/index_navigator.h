@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dbengine/core/btree/index_page_handle.h"
+#include "dbengine/core/btree/index_tree.h"
 #include "dbengine/core/btree/key_layout.h"
 #include "dbengine/core/btree/visible_keys.h"
 
@@ -78,6 +79,9 @@ class TIndexNavigator {
   bool HasCurrent() const { return here_.Logical != 0; }
   // The current key's rank among all keys of the index, counted now when a move left it open.
   std::int32_t LogicalPosition();
+  // With a visible list, whether the current key is in it (false without a current key);
+  // without a list, whether there is a current key.
+  bool OnVisibleKey() const;
   // The rank within the range, 0 without a current key.
   std::int32_t RecordNumber() const;
   // The record number of the current leaf entry, 0 without one.
@@ -96,6 +100,12 @@ class TIndexNavigator {
     bool Eof = true;
     std::vector<std::uint8_t> Key;
   };
+  // The current key has just left the tree, its removal leaving the gap; key_changes: the index
+  // file's count of key changes after it. While that count stands, a move over the visible
+  // list starts from the gap instead of descending from the root. The key stays the current
+  // one until the next move.
+  void NoteCurrentKeyRemoved(const TIndexTree::TKeyGap& gap, std::uint64_t key_changes);
+
   // Copies into position, reusing its key's storage.
   void SavePosition(TPosition& position) const { position = here_; }
   void RestorePosition(const TPosition& position);
@@ -123,6 +133,12 @@ class TIndexNavigator {
   std::int32_t VisiblePosition(bool& exact) const;
   void MoveVisibleBy(std::int32_t n);
   bool SeekVisible(const std::uint8_t* key, std::int32_t length, bool nearest);
+  // The leaf of a noted removal's gap while no key has changed since; nothing otherwise.
+  std::optional<TIndexPageHandle> GapLeaf();
+  // The list position p holds the current key: later moves need not search the list for it.
+  void NoteVisiblePosition(std::int32_t position);
+  // Forgets what was noted about the current key (a new one, or the tree changed under it).
+  void ForgetNotes();
   // Takes the leaf entry as the current key.
   void StandOn(std::int32_t page, std::int32_t entry, std::int32_t rank);
   void StandOn(TIndexPageHandle& leaf, std::int32_t entry, std::int32_t rank);
@@ -150,9 +166,17 @@ class TIndexNavigator {
   std::int32_t range_last_ = 0;
   const TVisibleKeys* visible_ = nullptr;
   std::uint64_t visible_generation_ = 0;
-  // The list position the last visible move stood on: a guess at the current key's position,
-  // taken when the list still holds that key there, so a step finds it without a search.
-  std::int32_t visible_guess_ = 0;
+  // Where the current key stood before its removal (Page 0: no removal noted), valid while
+  // the index file's key-change count is KeyChanges.
+  struct TRemovedAt {
+    std::int32_t Page = 0;
+    std::int32_t Entry = 0;
+    std::uint64_t KeyChanges = 0;
+  };
+  TRemovedAt removed_at_;
+  // The current key's position in the visible list of that generation (0: to be searched).
+  std::int32_t visible_at_ = 0;
+  std::uint64_t visible_at_generation_ = 0;
 };
 
 }  // namespace dbe

@@ -99,6 +99,7 @@ bool TIndexTree::InsertNewKey(const std::uint8_t* key, std::int32_t record_numbe
 bool TIndexTree::Insert(const std::uint8_t* key, std::int32_t record_number,
                         bool refuse_existing) {
   if (RootPage() == 0) {
+    file_.NoteKeyChange();
     TIndexPageHandle root = TIndexPageHandle::Take(file_, Index());
     root->SetPageType(kRootLeafPage);
     std::int32_t position = 0;
@@ -124,6 +125,7 @@ bool TIndexTree::Insert(const std::uint8_t* key, std::int32_t record_number,
 
 void TIndexTree::InsertAt(std::int32_t level, std::int32_t position, const std::uint8_t* key,
                           std::int32_t reference, std::int32_t count) {
+  file_.NoteKeyChange();
   TIndexPageHandle page = ReadPage(path_[level].Page);
   InsertAt(level, page, position, key, reference, count);
 }

@@ -43,8 +43,15 @@ class TIndexTree {
   // in the index; false (nothing changed) when the index is empty or the key does not sort last.
   // The tree comes out exactly as InsertKey leaves it.
   bool AppendLastKey(const std::uint8_t* key, std::int32_t record_number);
+  // Where a removed key stood: the leaf and entry that now hold the key after it (an entry one
+  // past the leaf's last when none there does), or entry 1 of the next leaf when its own leaf
+  // left the tree; Page 0 when the key was the last of the index.
+  struct TKeyGap {
+    std::int32_t Page = 0;
+    std::int32_t Entry = 0;
+  };
   // 8965 when the key is not in the index.
-  void DeleteKey(const std::uint8_t* key);
+  TKeyGap DeleteKey(const std::uint8_t* key);
   // 8965 when the old key is absent; else the old key goes and the new one comes.
   void ReplaceKey(const std::uint8_t* old_key, const std::uint8_t* new_key,
                   std::int32_t record_number);

@@ -8,6 +8,7 @@
 namespace dbe {
 
 void TIndexTree::FreeAllPages() {
+  file_.NoteKeyChange();
   const std::int32_t root = RootPage();
   if (root != 0) {
     std::vector<bool> visited(static_cast<std::size_t>(file_.GetLastBufferNumber()) + 1, false);

@@ -10,25 +10,34 @@
 
 namespace dbe {
 
-void TIndexTree::DeleteKey(const std::uint8_t* key) {
+TIndexTree::TKeyGap TIndexTree::DeleteKey(const std::uint8_t* key) {
   // One descent: the path found while checking the key is the one its removal takes, so the
   // counts above it change only once the key is known to be there.
   if (RootPage() == 0) file_.RaiseCorrupt();
   std::int32_t level = 0;
   std::int32_t position = 0;
+  TKeyGap gap;
   {
     TIndexPageHandle leaf = Descend(key, TCountChange::kNone, level);
     bool exact = false;
     position = SearchLeaf(*leaf, key, exact);
     if (!exact) file_.RaiseCorrupt();
+    // A leaf keeps its entries until it is empty (no merges), so the spot is known before.
+    if (leaf->EntryCount() > 1) {
+      gap = {leaf.Number(), position};
+    } else if (leaf->NextPage() != 0) {
+      gap = {leaf->NextPage(), 1};
+    }
   }
   // The leaf is let go while the counts above change: under a cache of a few buffers, holding
   // it would change which buffers a mid-write flush writes out.
   ChangePathCounts(level, TCountChange::kDecrement);
   RemoveAt(level, position);
+  return gap;
 }
 
 void TIndexTree::RemoveAt(std::int32_t level, std::int32_t position) {
+  file_.NoteKeyChange();
   TIndexPageHandle page = ReadPage(path_[level].Page);
   page->UpdateCompression(position, false, false);
   page->DeleteEntry(position);
@@ -37,10 +46,8 @@ void TIndexTree::RemoveAt(std::int32_t level, std::int32_t position) {
     FreeEmptyPage(level, page);
     return;
   }
-  if (position == 1 && level > 0) {
-    const std::vector<std::uint8_t> first_key = CopyPageEntries(*page, 1, 1);
-    UpdateSeparators(level, first_key.data());
-  }
+  // The page stays pinned while the separators above take its first key.
+  if (position == 1 && level > 0) UpdateSeparators(level, page->GetEntryKey(1));
   if (IsInnerPageType(page->PageType())) {
     if (level == 0) {
       if (page->EntryCount() == 1) ShrinkRoot(page);

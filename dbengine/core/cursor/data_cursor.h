@@ -409,6 +409,9 @@ class TDataCursor final : public TDirectoryClient {
   std::int32_t GetTableRecordCount() const;
   bool Bof() const;
   bool Eof() const;
+  // Whether the current record's key is one of the filtered view's list: a move over a list
+  // that lost step with the table stands on the nearest record instead. True without a list.
+  bool OnListedRecord() const;
   // The current record as last read (record size bytes; zeros without one); a read the last
   // move put off happens here.
   const std::vector<std::uint8_t>& CurrentRecord() const {
@@ -862,8 +865,11 @@ class TDataCursor final : public TDirectoryClient {
   // The steps of taking the live record of the slot out of the table (write lock held): its
   // keys leave every index but kept_index (and the text index its words), the record count
   // drops, its BLOB chains are emptied and the slot is freed. True when a BLOB block changed.
+  // walked_gap, when given, gets the gap its key left in the walked index while that key is
+  // the navigator's current one.
   bool RemoveStoredRecord(std::int32_t slot, std::span<const std::uint8_t> record,
-                          std::int32_t kept_index);
+                          std::int32_t kept_index,
+                          std::optional<TIndexTree::TKeyGap>* walked_gap = nullptr);
   void EndWrite();
   void TakeWrittenRecord(std::span<const std::uint8_t> after);
   // After a failed write: releases the record lock it took (0: none) and the write lock.

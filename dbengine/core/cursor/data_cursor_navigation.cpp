@@ -299,6 +299,11 @@ bool TDataCursor::Eof() const {
   if (remote_) return remote_->Position.Eof;
   return natural_ != nullptr ? natural_->Eof() : Navigator().Eof(); }
 
+bool TDataCursor::OnListedRecord() const {
+  if (remote_ || natural_ != nullptr) return true;
+  return Navigator().OnVisibleKey();
+}
+
 std::vector<std::uint8_t> TDataCursor::GetCurrentKey() const {
   if (remote_) return remote_->Position.Key;
   if (natural_ == nullptr) return Navigator().CurrentKey();

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "dbengine/core/cursor/data_cursor.h"
@@ -555,7 +556,8 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
 }
 
 bool TDataCursor::RemoveStoredRecord(std::int32_t slot, std::span<const std::uint8_t> record,
-                                     std::int32_t kept_index) {
+                                     std::int32_t kept_index,
+                                     std::optional<TIndexTree::TKeyGap>* walked_gap) {
   TIndexFile& index_file = table_->IndexFile();
   TDataFile& data_file = table_->DataFile();
   std::vector<std::uint8_t>& key = key_bytes_;
@@ -563,7 +565,12 @@ bool TDataCursor::RemoveStoredRecord(std::int32_t slot, std::span<const std::uin
     if (layout.IndexNumber() == kept_index) continue;
     key.assign(static_cast<std::size_t>(layout.KeySize()), 0);
     layout.BuildKey(record, key);
-    TIndexTree(index_file, layout).DeleteKey(key.data());
+    const TIndexTree::TKeyGap gap = TIndexTree(index_file, layout).DeleteKey(key.data());
+    if (walked_gap != nullptr && navigator_ != nullptr && natural_ == nullptr &&
+        key_layout_ && layout.IndexNumber() == key_layout_->IndexNumber() &&
+        navigator_->HasCurrent() && navigator_->CurrentKey() == key) {
+      *walked_gap = gap;
+    }
   }
   if (kept_index != kTextIndexEntry) DeleteRecordTextWords(record);
   data_file.State().DecRecordCount();
@@ -598,7 +605,8 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
                       current_record_.begin() + static_cast<std::ptrdiff_t>(size));
     const std::vector<std::uint8_t>& old = old_image_;
     TRecordWriteGuard write_guard(*table_, current_record_);
-    const bool blobs_emptied = RemoveStoredRecord(slot, old, -1);
+    std::optional<TIndexTree::TKeyGap> walked_gap;
+    const bool blobs_emptied = RemoveStoredRecord(slot, old, -1, &walked_gap);
     {
       const TRecordHandle stored(data_file, slot);
       const std::span<const std::uint8_t> bytes = stored.Bytes();
@@ -607,6 +615,11 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
     }
     FlushBuffers(false, false, true, true, blobs_emptied);
     write_guard.Commit();
+    // Only a delete that stands tells the navigator where its key was: a failed one puts the
+    // pages back as they were.
+    if (walked_gap) {
+      navigator_->NoteCurrentKeyRemoved(*walked_gap, table_->IndexFile().KeyChanges());
+    }
     UnlockRecord(slot);
     locked = false;
     KeepFiltersInStep(slot, old, true);

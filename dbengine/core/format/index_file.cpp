@@ -125,6 +125,7 @@ void TIndexFile::MarkHeaderChanged() {
 
 void TIndexFile::Empty() {
   TBufferedFile::Empty();
+  NoteKeyChange();
   header_.Common.Format = kTableFileFormat;
   header_.Common.ChangeCount = 0;
   header_.NextPage = 1;

@@ -126,6 +126,11 @@ class TIndexFile : public TBufferedFile {
 
   const TIndexHeader& Header() const { return header_; }
 
+  // Key insertions and removals made through this object, counted in memory only: a leaf
+  // position noted after one change holds while the count stands.
+  std::uint64_t KeyChanges() const { return key_changes_; }
+  void NoteKeyChange() { ++key_changes_; }
+
   // Set by the table from its data header before Open or CreateFile.
   std::int32_t PageSize = 4096;
   bool Encrypted = false;
@@ -143,6 +148,7 @@ class TIndexFile : public TBufferedFile {
   TIndexDefinitions descriptors_{};
   bool header_changed_ = false;
   bool definitions_changed_ = false;
+  std::uint64_t key_changes_ = 0;
 };
 
 }  // namespace dbe

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <span>
+#include <string>
 
 #include "dbengine/core/engine/data_directory_locks.h"
 #include "dbengine/core/engine/data_table.h"
@@ -484,6 +486,86 @@ TEST_F(DataChangeTest, WritesTheTriggerErrorHookRetriesChangeEachRowOnce) {
   EXPECT_EQ(db_.Change("DELETE FROM t WHERE grp >= 11"), 3);
   EXPECT_EQ(All(), (Rows{{"11", "one", "1"}, {"13", "three", "3"}, {"19", "nine", "9"}}));
   EXPECT_EQ(log.refused_kinds, (std::vector<std::int32_t>{2, 0, 4}));
+}
+
+// An after-delete trigger that deletes one more row through a statement of its own, the row
+// chosen by its distance from the deleted one.
+struct TDeletingTrigger {
+  std::string table;
+  int offset = 0;
+  bool inside = false;  // the trigger's own deletes run no trigger work
+};
+
+void DeleteOneMore(void* user_data, std::int32_t kind, TDataSession&, std::uint8_t*,
+                   const std::uint8_t* old_record, std::int32_t, TDataCursor* cursor,
+                   TDataDirectory* directory) {
+  auto& trigger = *static_cast<TDeletingTrigger*>(user_data);
+  if (kind != 5 || trigger.inside || cursor == nullptr || directory == nullptr) return;
+  const Cell x = FieldText(*cursor, 1,
+                           std::span(old_record, static_cast<std::size_t>(cursor->GetRecordSize())));
+  trigger.inside = true;
+  TQueryStatement statement(*directory);
+  statement.Prepare("DELETE FROM " + trigger.table + " WHERE x = " +
+                    std::to_string(std::stoi(*x) + trigger.offset));
+  TDataCursor* result = nullptr;
+  statement.Execute(result);
+  trigger.inside = false;
+}
+
+// Rows a trigger deletes while a DELETE walks its view in one pass, ahead of the walk or behind
+// it, inside the view or outside, on the walk's leaf or beyond: the walk deletes each row of
+// its view that is still there once, and no row outside it.
+TEST_F(DataChangeTest, RowsATriggerDeletesDuringTheWalkAreNeitherMetAgainNorMissed) {
+  constexpr int kTableRows = 700;  // several leaves of the primary index
+  struct Case {
+    const char* name;
+    const char* where;
+    std::function<bool(int)> in_view;
+    int offset;
+  } const cases[] = {
+      {"the next row, in the view", "x > 0", [](int) { return true; }, 1},
+      {"the row behind, outside the view", "y = 3", [](int x) { return x % 7 == 3; }, -1},
+      {"a row ahead, outside the view", "y = 3", [](int x) { return x % 7 == 3; }, 2},
+      {"a row further ahead, in the view", "y = 3", [](int x) { return x % 7 == 3; }, 14},
+      {"a row a few leaves ahead, in the view", "y = 3", [](int x) { return x % 7 == 3; }, 301},
+      {"the rows just behind, in the view", "x >= 200 AND x <= 400",
+       [](int x) { return x >= 200 && x <= 400; }, -2},
+  };
+  TDeletingTrigger trigger;
+  db_.engine.SetTriggerHook(&trigger, &DeleteOneMore);
+  int run = 0;
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    trigger.table = "trig" + std::to_string(++run);
+    trigger.offset = row.offset;
+    Rows rows;
+    std::vector<bool> present(kTableRows + 1, true);
+    present[0] = false;
+    for (int x = 1; x <= kTableRows; ++x) {
+      rows.push_back({std::to_string(x), std::to_string(x % 7)});
+    }
+    trigger.inside = true;  // no trigger work while the rows go in
+    db_.CreateTable(trigger.table, {{"x", classlib::ftInteger}, {"y", classlib::ftInteger}},
+                    {{"", {1}, true}, {"ByY", {2}}}, rows);
+    trigger.inside = false;
+    // The walk goes up the primary key over the rows in view at its start.
+    int walked = 0;
+    for (int x = 1; x <= kTableRows; ++x) {
+      if (!row.in_view(x) || !present[x]) continue;
+      present[x] = false;
+      ++walked;
+      const int victim = x + row.offset;
+      if (victim >= 1 && victim <= kTableRows) present[victim] = false;
+    }
+    EXPECT_EQ(db_.Change("DELETE FROM " + trigger.table + " WHERE " + row.where), walked);
+    Rows expected;
+    for (int x = 1; x <= kTableRows; ++x) {
+      if (present[x]) expected.push_back({std::to_string(x)});
+    }
+    EXPECT_EQ(db_.Select("SELECT x FROM " + trigger.table + " ORDER BY x"), expected);
+    db_.statement.reset();
+  }
+  db_.engine.SetTriggerHook(nullptr, nullptr);
 }
 
 TEST_F(DataChangeTest, CancelledDeleteDeletesNothing) {

@@ -258,5 +258,79 @@ TEST_F(IndexNavigatorVisitTest, DroppingTheVisibleListGivesTheTreeRankBack) {
   }
 }
 
+// A walk over a held list of visible keys that takes each key it stands on out of the tree,
+// noting where it was, meets every listed key once, forward and back: where the removal leaves
+// other keys on the leaf, where it empties the leaf, and where another change to the tree comes
+// between the removal and the step (a key outside the list removed beside it, or one added).
+TEST_F(IndexNavigatorVisitTest, StepsFromRemovedKeysMeetEveryListedKeyOnce) {
+  enum class TOther { kNone, kRemoveBeside, kAdd };
+  struct Row {
+    const char* name;
+    std::int32_t every;  // every n-th key of the tree is listed
+    std::int32_t direction;
+    TOther other;
+  };
+  const Row rows[] = {
+      {"every key, forward", 1, 1, TOther::kNone},
+      {"every key, back", 1, -1, TOther::kNone},
+      {"every third key, forward", 3, 1, TOther::kNone},
+      {"every third key, back", 3, -1, TOther::kNone},
+      {"every third key, the key behind removed as well", 3, 1, TOther::kRemoveBeside},
+      {"every third key back, the key behind removed as well", 3, -1, TOther::kRemoveBeside},
+      {"every second key, a key added on the way", 2, 1, TOther::kAdd},
+  };
+  Fill({});
+  const Entries entries = LeafEntries();
+  const auto size = static_cast<std::int32_t>(entries.size());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TVisibleKeys visible;
+    visible.Reset(layout_->IndexNumber(), layout_->KeySize());
+    std::vector<std::int32_t> expected;
+    Entries taken;  // put back for the next row
+    Entries added;
+    for (std::int32_t i = 0; i < size; ++i) {
+      if (i % row.every != 0) continue;
+      const auto& [key, record] = entries[static_cast<std::size_t>(i)];
+      visible.Append(Key(key).data(), record);
+      expected.push_back(record);
+    }
+    if (row.direction < 0) std::ranges::reverse(expected);
+    TIndexNavigator navigator(file_, *layout_);
+    navigator.SetVisibleKeys(&visible);
+    const bool forward = row.direction > 0;
+    std::vector<std::int32_t> met;
+    for (bool more = forward ? navigator.MoveToFirst() : navigator.MoveToLast();
+         more && !(forward ? navigator.Eof() : navigator.Bof());
+         navigator.MoveBy(row.direction)) {
+      const std::int32_t record = navigator.CurrentReference();
+      met.push_back(record);
+      const auto at = std::ranges::find_if(entries, [&](const auto& e) { return e.second == record; });
+      ASSERT_NE(at, entries.end());
+      const std::vector<std::uint8_t> key = navigator.CurrentKey();
+      navigator.NoteCurrentKeyRemoved(tree_->DeleteKey(key.data()), file_.KeyChanges());
+      taken.push_back(*at);
+      // The key the walk has passed, outside the list: its leaf's entries move under the gap.
+      const std::int64_t behind = (at - entries.begin()) - row.direction;
+      if (row.other == TOther::kRemoveBeside && behind >= 0 && behind < size &&
+          behind % row.every != 0) {
+        tree_->DeleteKey(Key(entries[static_cast<std::size_t>(behind)].first).data());
+        taken.push_back(entries[static_cast<std::size_t>(behind)]);
+      }
+      if (row.other == TOther::kAdd) {
+        const auto new_record = static_cast<std::int32_t>(1000 + added.size());
+        added.emplace_back(TTestKey{at->first.Value, new_record}, new_record);
+        tree_->InsertKey(Key(added.back().first).data(), new_record);
+      }
+    }
+    EXPECT_EQ(met, expected);
+    const auto left = static_cast<std::int32_t>(entries.size() - taken.size() + added.size());
+    EXPECT_TRUE(VerifyRoot(left, 2000));
+    for (const auto& [key, record] : added) tree_->DeleteKey(Key(key).data());
+    for (const auto& [key, record] : taken) tree_->InsertKey(Key(key).data(), record);
+    ASSERT_EQ(LeafEntries(), entries);
+  }
+}
+
 }  // namespace
 }  // namespace dbe
