@@ -6,15 +6,20 @@
 // reading title and memo; and a LIKE '%word%' over title and memo, timed warm. Every phase
 // checks its counts and bytes; each side reports its time, its ratio to SQLite's and its peak
 // resident size. A second benchmark prints appends and lookups as a series over the table size.
-// QVN_CLIP_ROWS sets the first benchmark's row count (100,000 unless given).
+// QVN_CLIP_ROWS sets the first benchmark's row count (100,000 unless given). For quicker rounds
+// on one phase, QVN_CLIP_PHASES names the first benchmark's phases (comma-separated; all four
+// unless given) and QVN_CLIP_FOLDER keeps each side's table in <folder>/<side> across runs, so
+// that "scan,like" reads the rows an earlier run with "append" left there.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <type_traits>
 #include <string>
@@ -135,15 +140,35 @@ PhaseOutcome Expected(const std::string& phase, const wr::Shape& shape) {
   return {0, wr::MarkedRows(shape.rows), 0};
 }
 
-// Runs the phases on each side, in order, on a fresh folder per side; sets the counters
+// The side's folder: a fresh temporary one, or <kept>/<side>, made when missing and left there.
+class SideFolder {
+ public:
+  SideFolder(const std::string& kept, const std::string& side) {
+    if (kept.empty()) {
+      temporary_.emplace();
+      path_ = temporary_->str();
+    } else {
+      path_ = kept + "/" + side;
+      std::filesystem::create_directories(path_);
+    }
+  }
+  const std::string& str() const { return path_; }
+
+ private:
+  std::optional<testing_support::TempDir> temporary_;
+  std::string path_;
+};
+
+// Runs the phases on each side, in order, on a folder per side (fresh unless kept); sets the counters
 // <phase>_<side>_ms, <phase>_<side>_ratio (against SQLite with its BLOBs inline) and
 // peak_<side>_MB. False when a phase reported other counts or bytes than expected.
 bool RunSides(benchmark::State& state, const std::vector<std::string>& sides,
-              const std::vector<std::string>& phases, const wr::Shape& shape) {
+              const std::vector<std::string>& phases, const wr::Shape& shape,
+              const std::string& kept_folder = {}) {
   std::map<std::string, double> ms;
   bool sound = true;
   for (const std::string& side : sides) {
-    testing_support::TempDir folder;
+    const SideFolder folder(kept_folder, side);
     double peak = 0;
     for (const std::string& phase : phases) {
       const Measured measured = RunChildPhase(side, phase, folder.str(), shape);
@@ -176,12 +201,35 @@ std::int32_t WorkloadRows() {
   return rows != nullptr ? std::max(100, std::atoi(rows)) : 100000;
 }
 
+// The phases QVN_CLIP_PHASES lists, in its order; empty when it names another phase.
+std::vector<std::string> WorkloadPhases() {
+  static const std::vector<std::string> kAll = {"append", "lookup", "scan", "like"};
+  const char* listed = std::getenv("QVN_CLIP_PHASES");
+  if (listed == nullptr || *listed == 0) return kAll;
+  std::vector<std::string> phases;
+  std::istringstream names(listed);
+  for (std::string name; std::getline(names, name, ',');) {
+    if (std::find(kAll.begin(), kAll.end(), name) == kAll.end()) return {};
+    phases.push_back(name);
+  }
+  return phases;
+}
+
+std::string KeptFolder() {
+  const char* folder = std::getenv("QVN_CLIP_FOLDER");
+  return folder != nullptr ? folder : "";
+}
+
 // Sides: engine, SQLite with BLOBs inline, SQLite with BLOBs in their own table.
 void BM_ClipWorkload(benchmark::State& state) {
   const wr::Shape shape{WorkloadRows(), 2048, 20 * 1024};
+  const std::vector<std::string> phases = WorkloadPhases();
+  if (phases.empty()) {
+    state.SkipWithError("QVN_CLIP_PHASES names a phase other than append, lookup, scan, like");
+    return;
+  }
   for (auto _ : state) {
-    if (!RunSides(state, {"engine", "sqlite", "split"}, {"append", "lookup", "scan", "like"},
-                  shape)) {
+    if (!RunSides(state, {"engine", "sqlite", "split"}, phases, shape, KeptFolder())) {
       state.SkipWithError("a phase read other counts or bytes than it wrote");
     }
   }

@@ -780,7 +780,10 @@ class TDataCursor final : public TDirectoryClient {
   // Runs a move through the index on the table's caches alone while they are current, else
   // under the read lock: should a file read find the caches outdated, the position goes back
   // and the move is made again under the lock, as if it had been taken from the start.
-  void ReadCachedFirst(const std::function<void()>& move);
+  // A template, not a std::function: a step's closure would cost an allocation per row.
+  // Defined beside its callers in data_cursor_navigation.cpp.
+  template <typename Move>
+  void ReadCachedFirst(const Move& move);
   // Reads the current entry's record into the current-record buffer, or puts the read off
   // until the bytes are asked for when CanDeferRecordLoad.
   void LoadCurrentRecord();

@@ -127,6 +127,22 @@ void TDataCursor::CopyCurrentRecord(std::span<std::uint8_t> record) const {
 
 // --- Moves --------------------------------------------------------------------------------------
 
+// The lock's refresh, when the move is made again, brings the cursor up to the change first.
+template <typename Move>
+void TDataCursor::ReadCachedFirst(const Move& move) {
+  if (navigator_ != nullptr) {
+    navigator_->SavePosition(step_start_);
+    try {
+      const TCachedReadScope cached(*this);
+      if (cached.Current()) return move();
+    } catch (const TCachesOutdated&) {
+      navigator_->RestorePosition(step_start_);
+    }
+  }
+  TReadScope read(*this);
+  move();
+}
+
 // A statement runs, and a reader starts over, with a move to an end: like a step, it reads
 // what the caches hold.
 void TDataCursor::SetToBegin() {
@@ -186,21 +202,6 @@ TErrorCode TDataCursor::ReadStep(std::int32_t direction, std::span<std::uint8_t>
   TErrorCode result = 0;
   ReadCachedFirst([&] { result = Step(direction, record); });
   return result;
-}
-
-// The lock's refresh, when the move is made again, brings the cursor up to the change first.
-void TDataCursor::ReadCachedFirst(const std::function<void()>& move) {
-  if (navigator_ != nullptr) {
-    navigator_->SavePosition(step_start_);
-    try {
-      const TCachedReadScope cached(*this);
-      if (cached.Current()) return move();
-    } catch (const TCachesOutdated&) {
-      navigator_->RestorePosition(step_start_);
-    }
-  }
-  TReadScope read(*this);
-  move();
 }
 
 TErrorCode TDataCursor::Step(std::int32_t direction, std::span<std::uint8_t> record) {
