@@ -125,13 +125,14 @@ bool TIndexTree::Insert(const std::uint8_t* key, std::int32_t record_number,
 
 void TIndexTree::InsertAt(std::int32_t level, std::int32_t position, const std::uint8_t* key,
                           std::int32_t reference, std::int32_t count) {
-  file_.NoteKeyChange();
   TIndexPageHandle page = ReadPage(path_[level].Page);
   InsertAt(level, page, position, key, reference, count);
 }
 
 void TIndexTree::InsertAt(std::int32_t level, TIndexPageHandle& page, std::int32_t position,
                           const std::uint8_t* key, std::int32_t reference, std::int32_t count) {
+  // Every way a key comes in passes here: a leaf position noted earlier no longer holds.
+  file_.NoteKeyChange();
   page->InsertEntry(key, position);
   page->SetReference(position, reference);
   page->SetCount(position, count);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -282,6 +283,56 @@ TEST_F(IndexTreeTest, VerificationFindsAWrongCountReferenceOrSeparator) {
   const auto wrong = Key({1000, 1});
   root->SetEntryKey(2, wrong.data());
   EXPECT_FALSE(VerifyRoot(200, 200));
+}
+
+
+// A leaf position noted after a change holds only while the file's change count stands: every
+// way a key comes in or goes moves it, into an empty tree or one of several levels, and a
+// refused key leaves it alone.
+TEST_F(IndexTreeTest, EveryKeyThatComesOrGoesMovesTheChangeCount) {
+  MakeTree({true, kNoCompression, false});
+  const auto insert = [&](std::int32_t value) {
+    tree_->InsertKey(Key({value, 0}).data(), value);
+    return true;
+  };
+  const auto insert_new = [&](std::int32_t value) {
+    return tree_->InsertNewKey(Key({value, 0}).data(), value);
+  };
+  const auto append = [&](std::int32_t value) {
+    return tree_->AppendLastKey(Key({value, 0}).data(), value);
+  };
+  const struct {
+    const char* name;
+    std::function<bool()> change;  // true when the tree did what the row expects
+    bool noted;
+  } rows[] = {
+      {"first key into the empty tree", [&] { return insert(1000); }, true},
+      {"refused append in one leaf", [&] { return !append(10); }, false},
+      {"keys inserted up to several levels",
+       [&] {
+         for (std::int32_t value = 1; value < 1000; ++value) insert(value);
+         return true;
+       },
+       true},
+      {"one key inserted inside", [&] { return insert(1500); }, true},
+      {"new key inserted", [&] { return insert_new(1600); }, true},
+      {"refused new key", [&] { return !insert_new(1600); }, false},
+      {"appended last", [&] { return append(2000); }, true},
+      {"refused append", [&] { return !append(1999); }, false},
+      {"key removed",
+       [&] {
+         tree_->DeleteKey(Key({500, 0}).data());
+         return true;
+       },
+       true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::uint64_t before = file_.KeyChanges();
+    EXPECT_TRUE(row.change());
+    EXPECT_EQ(file_.KeyChanges() != before, row.noted);
+  }
+  EXPECT_TRUE(VerifyRoot(1002, 2000));
 }
 
 }  // namespace
