@@ -23,12 +23,22 @@ TTableWriteOperation::TTableWriteOperation(TDataTable& table) {
 }
 
 TTableWriteOperation::~TTableWriteOperation() {
-  for (TBufferedFile* file : Files()) file->RollbackPreImages();
+  for (TBufferedFile* file : Files()) {
+    if (committed_) {
+      file->ReleaseFlushForRoomErrors();
+    } else {
+      file->RollbackPreImages();
+    }
+  }
 }
 
 void TTableWriteOperation::Commit() {
-  for (TBufferedFile* file : Files()) file->CommitPreImages();
-  count_ = 0;
+  if (committed_) return;
+  for (TBufferedFile* file : Files()) {
+    file->CommitPreImages();
+    file->HoldFlushForRoomErrors();
+  }
+  committed_ = true;
 }
 
 }  // namespace dbe

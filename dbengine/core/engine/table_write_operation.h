@@ -3,6 +3,10 @@
 // write that ends without Commit (an operating-system error, a full disk, any exception) puts
 // them all back, in the cache and on disk, so the table is exactly as before it. Changes the
 // caches held before (an exclusive cursor's unflushed writes) are kept.
+// From Commit until the operation ends, a refused flush to make room in its files' caches
+// raises nothing (what it could not write stays queued, and the cache grows): what the caller
+// does after its commit cannot fail with a refused write, which would report as failed a change
+// that stands.
 // An operation started while another runs on the table joins it: the outer one decides. On a
 // table marked NoWriteRollback it keeps nothing and puts nothing back.
 // Requires: the caller holds the table's write lock (or has it exclusively) throughout.
@@ -25,7 +29,7 @@ class TTableWriteOperation {
   TTableWriteOperation(const TTableWriteOperation&) = delete;
   TTableWriteOperation& operator=(const TTableWriteOperation&) = delete;
 
-  // The write succeeded: the pre-images are dropped.
+  // The write succeeded: the pre-images are dropped. Nothing when committed already.
   void Commit();
 
  private:
@@ -35,6 +39,7 @@ class TTableWriteOperation {
   // allocates nothing for the list.
   std::array<TBufferedFile*, 3> files_{};
   std::size_t count_ = 0;
+  bool committed_ = false;
 };
 
 }  // namespace dbe

@@ -124,7 +124,10 @@ TBuffer* TBufferedFile::ChooseVictim() {
   if (Exclusive) {
     if (NoEvict) return nullptr;
     TBuffer* victim = FirstClean();
-    if (victim == nullptr && FlushBuffers()) victim = FirstClean();
+    if (victim == nullptr) {
+      FlushForRoom();
+      victim = FirstClean();  // also after a failed flush: its earlier runs were written
+    }
     return victim;
   }
   // A shared file never writes to make room: it keeps Reserve clean buffers beyond the dirty.
@@ -132,6 +135,18 @@ TBuffer* TBufferedFile::ChooseVictim() {
     return FirstClean();
   }
   return nullptr;
+}
+
+void TBufferedFile::FlushForRoom() {
+  if (flush_for_room_holds_ == 0) {
+    FlushBuffers();
+    return;
+  }
+  try {
+    FlushBuffers();
+  } catch (...) {
+    // Held: the failed runs stay queued and the caller grows the cache.
+  }
 }
 
 TBuffer* TBufferedFile::FreshBuffer(std::uint8_t init_arg, std::int32_t number) {

@@ -165,6 +165,16 @@ class TBufferedFile : public TEngineFile {
   TBufferArena& BufferBytes() { return arena_; }
   std::int64_t ReadPos() const { return read_pos_; }
 
+  // While held, a flush an exclusive cache makes to find room does not raise when it fails:
+  // what it could not write stays queued (the next flush meets the refusal again) and the cache
+  // grows instead. Held by a committed write operation until it ends, so that the reads after
+  // its commit (the cursor finding its place again) cannot report a change that stands as
+  // failed. Holds nest.
+  void HoldFlushForRoomErrors() { ++flush_for_room_holds_; }
+  void ReleaseFlushForRoomErrors() {
+    if (flush_for_room_holds_ > 0) --flush_for_room_holds_;
+  }
+
   TTableFileOwner& Table;
   // A full cache grows instead of flushing to make room.
   bool NoEvict = false;
@@ -179,6 +189,8 @@ class TBufferedFile : public TEngineFile {
   // The least recently used buffer that may be reused, or nullptr; an exclusive file flushes
   // once to make one.
   TBuffer* ChooseVictim();
+  // The flush of ChooseVictim: raises only while no hold is on.
+  void FlushForRoom();
   TBuffer* FirstClean() const;
   // A buffer for the number at Head, indexed under it: a reused victim keeps its index node.
   // Requires: the number is not cached.
@@ -233,6 +245,7 @@ class TBufferedFile : public TEngineFile {
   std::vector<std::unique_ptr<TBuffer>> spare_buffers_;  // cleared for reuse, in no chain
   std::vector<TBuffer*> dirty_;                     // waiting to be written
   std::int32_t capacity_ = 0;                       // buffers before eviction or growth
+  std::int32_t flush_for_room_holds_ = 0;           // holds minus releases
   std::int32_t sequential_next_ = 0;   // the number after the last forward read-ahead
   std::int32_t sequential_count_ = 1;  // buffers the last forward read-ahead took
   std::int32_t reserve_ = 0;

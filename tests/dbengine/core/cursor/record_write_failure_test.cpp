@@ -252,6 +252,92 @@ TEST_F(RecordWriteFailureTest, AFailedWriteLeavesTheTableExactlyAsBefore) {
   }
 }
 
+// A refused write of an exclusive cursor's small cache either fails the call, which then leaves
+// the table as before, or, where it comes after the change stands (a read that finds the
+// cursor's place again flushes to make room), fails nothing: what it could not write stays
+// queued and reaches the disk with the next flush. Never an error with a change that stands.
+// Every write of the call is refused in turn.
+TEST_F(RecordWriteFailureTest, AnExclusiveWriteEitherFailsWholeOrStandsWithoutError) {
+  struct Case {
+    const char* name;
+    Operation operation;
+  } cases[] = {
+      {"append", Operation::kAppend},
+      {"modify", Operation::kModify},
+      {"delete", Operation::kDelete},
+  };
+  constexpr int kWritesTried = 6;
+  int number = 0;
+  for (const Case& c : cases) {
+    for (int fail_at = 1; fail_at <= kWritesTried; ++fail_at) {
+      SCOPED_TRACE(std::string(c.name) + ", index write " + std::to_string(fail_at) + " refused");
+      engine_.MaxDataBufferCount = engine_.MaxIndexBufferCount = 8192;
+      const std::unique_ptr<TDataDirectory> directory =
+          PopulatedDirectory("either" + std::to_string(++number));
+      engine_.MaxDataBufferCount = 2;
+      engine_.MaxIndexBufferCount = 3;
+      TDataCursor cursor(*directory);
+      cursor.Open(write_test::kTableName, true);
+      TRows unchanged = PopulatedRows();
+      for (int i = 0; i < 12; ++i) {
+        write_test::Append(cursor, Name(200 + i), Row(200 + i));
+        unchanged[Name(200 + i)] = Row(200 + i);
+      }
+      TRows changed = unchanged;
+      switch (c.operation) {
+        case Operation::kAppend:
+          changed["new row"] = {3, "new text"};
+          break;
+        case Operation::kModify:
+          changed.erase(Name(50));
+          changed["moved row"] = {6, "moved text"};
+          break;
+        case Operation::kDelete:
+          changed.erase(Name(50));
+          break;
+      }
+      const TTableImage before = Image(cursor);
+      if (c.operation != Operation::kAppend) {
+        ASSERT_TRUE(write_test::GoTo(cursor, Name(50)));
+      }
+      const Bytes current_before = cursor.CurrentRecord();
+
+      TWriteFault fault{".idx", fail_at, false, true};
+      engine_.SetWriteFaultHook(&fault, RefuseWrite);
+      const TErrorCode code = CodeOf([&] {
+        switch (c.operation) {
+          case Operation::kAppend:
+            write_test::Append(cursor, "new row", {3, "new text"});
+            break;
+          case Operation::kModify:
+            write_test::Modify(cursor, Name(50), "moved row", {6, "moved text"});
+            break;
+          case Operation::kDelete:
+            write_test::Delete(cursor, Name(50));
+            break;
+        }
+      });
+      fault.armed = false;
+      engine_.SetWriteFaultHook(nullptr, nullptr);
+      const TRows& expected = code == 0 ? changed : unchanged;
+      if (code == 0) {
+        EXPECT_EQ(Image(cursor).rows, changed);
+      } else {
+        EXPECT_EQ(code, LEDRA_WRITEERR);
+        EXPECT_EQ(cursor.CurrentRecord(), current_before);
+        cursor.CancelRecord();
+        EXPECT_EQ(Image(cursor), before);
+      }
+
+      cursor.FlushBuffers(true, false, true, true, false);
+      cursor.Close();
+      TDataCursor reopened(*directory);
+      reopened.Open(write_test::kTableName, false);
+      EXPECT_EQ(Image(reopened).rows, expected);
+    }
+  }
+}
+
 // A real operating-system refusal: the helper process writes with its files limited in size
 // (RLIMIT_FSIZE), so a write past the limit is cut short or refused (EFBIG).
 TEST_F(RecordWriteFailureTest, AWriteCutShortByTheFileSizeLimitLeavesTheTableAsBefore) {
