@@ -57,7 +57,7 @@ void TBufferedFile::Close() {
   if (!Opened) return;
   ClearBuffers();
   // Spare pre-images hold arena pieces too; the arena gives its chunks back only when none is out.
-  spare_images_.clear();
+  spare_images_.Clear();
   arena_.Release();
   TEngineFile::Close();
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <any>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -21,6 +22,7 @@
 #include "dbengine/core/files/buffer_index.h"
 #include "dbengine/core/files/engine_file.h"
 #include "dbengine/core/files/read_window.h"
+#include "dbengine/core/files/spare_pool.h"
 
 namespace dbe {
 
@@ -252,12 +254,9 @@ class TBufferedFile : public TEngineFile {
   std::unique_ptr<TPreImageLog> pre_images_;  // while a write operation runs
   std::unique_ptr<TPreImageLog> idle_pre_images_;  // the last one, emptied, for the next
   // Copies of finished operations, reused so that a row write allocates no pre-image. Each
-  // with its room, so that choosing one reads no buffer.
-  struct TSpareImage {
-    std::int32_t Room = 0;
-    std::unique_ptr<TBuffer> Image;
-  };
-  std::vector<TSpareImage> spare_images_;
+  // with its room, so that choosing one reads no buffer; a record write touches a handful.
+  static constexpr std::size_t kMaxSpareImages = 16;
+  TSparePool<TBuffer> spare_images_{kMaxSpareImages};
   std::unique_ptr<TWriteUndoLog> write_undo_;  // while an undoable flush runs
   std::unique_ptr<TWriteUndoLog> idle_write_undo_;  // the last one, emptied, for the next
 };

@@ -14,9 +14,6 @@
 namespace dbe {
 namespace {
 
-// Spare copies kept between operations: a record write touches a handful of buffers.
-constexpr std::size_t kMaxSpareImages = 16;
-
 // An exact copy: AssignState brings the descendant's own fields (a page's header, a block's),
 // and the data goes once, as far as the buffer has it in use (for most, all it has room for;
 // for an index page, its entries). Room the copy has beyond a whole buffer is zeroed, as a
@@ -71,10 +68,14 @@ void TBufferedFile::BeginPreImages() {
 
 void TBufferedFile::CommitPreImages() {
   if (pre_images_ == nullptr) return;
-  for (TPreImage& pre_image : pre_images_->Entries) {
-    if (pre_image.Image == nullptr || spare_images_.size() >= kMaxSpareImages) continue;
-    const std::int32_t room = pre_image.Image->Allocated();
-    spare_images_.push_back({room, std::move(pre_image.Image)});
+  // Of the first copies taken, the last is given first: the next operation of a run of row
+  // writes mostly gets the same buffers in the same order, and so takes back each one's own
+  // copy, which fits. The rest go with the log's reset.
+  std::vector<TPreImage>& entries = pre_images_->Entries;
+  for (std::size_t i = std::min(entries.size(), kMaxSpareImages); i-- > 0;) {
+    if (entries[i].Image == nullptr) continue;
+    const std::int32_t room = entries[i].Image->Allocated();
+    spare_images_.Give(room, std::move(entries[i].Image));
   }
   pre_images_->Reset();
   idle_pre_images_ = std::move(pre_images_);
@@ -83,22 +84,10 @@ void TBufferedFile::CommitPreImages() {
 void TBufferedFile::KeepPreImage(const TBuffer& buffer) {
   if (pre_images_ == nullptr || pre_images_->Holds(buffer.Number)) return;
   // A spare with room enough for what the copy carries (index pages grow with their entries)
-  // saves the allocation; the closest fit leaves the least room past the copy to zero.
-  std::unique_ptr<TBuffer> image;
-  auto spare = spare_images_.end();
-  const std::int32_t needed = std::min(buffer.BytesInUse(), buffer.Allocated());
-  for (auto kept = spare_images_.begin(); kept != spare_images_.end(); ++kept) {
-    if (kept->Room >= needed && (spare == spare_images_.end() || kept->Room < spare->Room)) {
-      spare = kept;
-    }
-  }
-  if (spare != spare_images_.end()) {
-    image = std::move(spare->Image);
-    *spare = std::move(spare_images_.back());
-    spare_images_.pop_back();
-  } else {
-    image = NewBuffer();
-  }
+  // saves the allocation.
+  std::unique_ptr<TBuffer> image =
+      spare_images_.Take(std::min(buffer.BytesInUse(), buffer.Allocated()));
+  if (image == nullptr) image = NewBuffer();
   CopyBuffer(*image, buffer);
   pre_images_->Add(buffer.Number, std::move(image), buffer.Queued);
 }
