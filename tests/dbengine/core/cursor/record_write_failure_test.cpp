@@ -110,6 +110,36 @@ class RecordWriteFailureTest : public DiskDirectoryTest {
     return rows;
   }
 
+  // The write each case makes: a new row, row 50 renamed and changed, or row 50 deleted.
+  static void Run(Operation operation, TDataCursor& cursor) {
+    switch (operation) {
+      case Operation::kAppend:
+        write_test::Append(cursor, "new row", {3, "new text"});
+        break;
+      case Operation::kModify:
+        write_test::Modify(cursor, Name(50), "moved row", {6, "moved text"});
+        break;
+      case Operation::kDelete:
+        write_test::Delete(cursor, Name(50));
+        break;
+    }
+  }
+  // The rows once that write stands.
+  static void Apply(Operation operation, TRows& rows) {
+    switch (operation) {
+      case Operation::kAppend:
+        rows["new row"] = {3, "new text"};
+        break;
+      case Operation::kModify:
+        rows.erase(Name(50));
+        rows["moved row"] = {6, "moved text"};
+        break;
+      case Operation::kDelete:
+        rows.erase(Name(50));
+        break;
+    }
+  }
+
   // Every index verifies, every record's key is found in each; rows read through the primary.
   TTableImage Image(TDataCursor& cursor) {
     TTableImage image;
@@ -214,19 +244,7 @@ TEST_F(RecordWriteFailureTest, AFailedWriteLeavesTheTableExactlyAsBefore) {
 
     TWriteFault fault{c.extension, c.fail_at, c.persistent, true};
     engine_.SetWriteFaultHook(&fault, RefuseWrite);
-    const TErrorCode code = CodeOf([&] {
-      switch (c.operation) {
-        case Operation::kAppend:
-          write_test::Append(cursor, "new row", {3, "new text"});
-          break;
-        case Operation::kModify:
-          write_test::Modify(cursor, Name(50), "moved row", {6, "moved text"});
-          break;
-        case Operation::kDelete:
-          write_test::Delete(cursor, Name(50));
-          break;
-      }
-    });
+    const TErrorCode code = CodeOf([&] { Run(c.operation, cursor); });
     fault.armed = false;
     engine_.SetWriteFaultHook(nullptr, nullptr);
     EXPECT_EQ(code, LEDRA_WRITEERR);
@@ -284,18 +302,7 @@ TEST_F(RecordWriteFailureTest, AnExclusiveWriteEitherFailsWholeOrStandsWithoutEr
         unchanged[Name(200 + i)] = Row(200 + i);
       }
       TRows changed = unchanged;
-      switch (c.operation) {
-        case Operation::kAppend:
-          changed["new row"] = {3, "new text"};
-          break;
-        case Operation::kModify:
-          changed.erase(Name(50));
-          changed["moved row"] = {6, "moved text"};
-          break;
-        case Operation::kDelete:
-          changed.erase(Name(50));
-          break;
-      }
+      Apply(c.operation, changed);
       const TTableImage before = Image(cursor);
       if (c.operation != Operation::kAppend) {
         ASSERT_TRUE(write_test::GoTo(cursor, Name(50)));
@@ -304,19 +311,7 @@ TEST_F(RecordWriteFailureTest, AnExclusiveWriteEitherFailsWholeOrStandsWithoutEr
 
       TWriteFault fault{".idx", fail_at, false, true};
       engine_.SetWriteFaultHook(&fault, RefuseWrite);
-      const TErrorCode code = CodeOf([&] {
-        switch (c.operation) {
-          case Operation::kAppend:
-            write_test::Append(cursor, "new row", {3, "new text"});
-            break;
-          case Operation::kModify:
-            write_test::Modify(cursor, Name(50), "moved row", {6, "moved text"});
-            break;
-          case Operation::kDelete:
-            write_test::Delete(cursor, Name(50));
-            break;
-        }
-      });
+      const TErrorCode code = CodeOf([&] { Run(c.operation, cursor); });
       fault.armed = false;
       engine_.SetWriteFaultHook(nullptr, nullptr);
       const TRows& expected = code == 0 ? changed : unchanged;
