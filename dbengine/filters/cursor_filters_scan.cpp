@@ -35,11 +35,7 @@ bool TCursorFilters::ReadRecord(std::int32_t slot, std::vector<std::uint8_t>& re
   {
     const TRecordHandle stored(cursor_.Table()->DataFile(), slot);
     if (stored->GetRecordStatus() == kRecordDeleted) return false;
-    const std::span<const std::uint8_t> bytes = stored.Bytes();
-    const std::size_t copied = std::min(bytes.size(), size);
-    std::copy_n(bytes.begin(), copied, record.begin());
-    std::fill(record.begin() + static_cast<std::ptrdiff_t>(copied), record.end(),
-              std::uint8_t{0});
+    CopyRecordImage(stored.Bytes(), record);
   }
   cursor_.ComputeFields(record);
   return true;

@@ -228,27 +228,18 @@ bool TSourceTable::NextStoredRow() {
     stored_runs_->Forget();
     stored_runs_changes_ = file.GetChangeCount();
   }
-  const std::size_t size = RecordBuffer.size();
-  const auto take = [&](std::span<const std::uint8_t> bytes, std::int32_t slot) {
-    const std::size_t copied = std::min(bytes.size(), size);
-    std::copy_n(bytes.begin(), copied, RecordBuffer.begin());
-    std::fill(RecordBuffer.begin() + static_cast<std::ptrdiff_t>(copied), RecordBuffer.end(),
-              std::uint8_t{0});
-    WriteInt32LE(slot, std::span(RecordBuffer).subspan(kPrefixValueAt, 4));  // as a cursor read
-  };
   const std::int32_t last = file.State().LastRecordNumber();
   while (next_slot_ <= last) {
     const std::int32_t slot = next_slot_++;
-    const std::span<const std::uint8_t> stored = stored_runs_->Stored(slot);
-    if (stored.size() > kStatusAt) {
-      if (stored[kStatusAt] == kRecordDeleted) continue;
-      take(stored, slot);
-    } else {
-      const TRecordHandle cached(file, slot);
-      const std::span<const std::uint8_t> bytes = cached.Bytes();
-      if (bytes.size() <= kStatusAt || bytes[kStatusAt] == kRecordDeleted) continue;
-      take(bytes, slot);
+    std::span<const std::uint8_t> bytes = stored_runs_->Stored(slot);
+    std::optional<TRecordHandle> cached;
+    if (bytes.size() <= kStatusAt) {
+      cached.emplace(file, slot);
+      bytes = cached->Bytes();
     }
+    if (bytes.size() <= kStatusAt || bytes[kStatusAt] == kRecordDeleted) continue;
+    CopyRecordImage(bytes, RecordBuffer);
+    WriteInt32LE(slot, std::span(RecordBuffer).subspan(kPrefixValueAt, 4));  // as a cursor read
     Cursor->ComputeFields(RecordBuffer);
     return true;
   }

@@ -3,6 +3,7 @@
 // (the data file's corruption error) instead of reading past the file.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 
@@ -28,5 +29,12 @@ class TRecordHandle {
   TDataFile& file_;
   TRecord* record_ = nullptr;
 };
+
+// Copies a record image into record, whose size stays: a shorter image is padded with zeros.
+inline void CopyRecordImage(std::span<const std::uint8_t> image, std::span<std::uint8_t> record) {
+  const std::size_t copied = std::min(image.size(), record.size());
+  std::copy_n(image.begin(), copied, record.begin());
+  std::fill(record.begin() + static_cast<std::ptrdiff_t>(copied), record.end(), std::uint8_t{0});
+}
 
 }  // namespace dbe
