@@ -714,11 +714,16 @@ TEST_F(ProgramOnXvfb, SpellcheckOnTheClipMemoOpensTheSpellingDialog) {
   // The dialog, shown from within the menu's command, takes input: its C&hange takes the
   // suggestion, which ends the check. A busy program may drop a key pressed while the dialog
   // still settles its focus: the key is pressed again then.
+  // The dialog's window is looked up again before each press: a handle found earlier may be
+  // gone by then (the X server refused the focus on it once, and the key went nowhere).
   bool closed = false;
   for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
-    // Not asserted: the dialog may close between the wait and the next press.
-    RunXdotool(server_->display_name(),
-               {"windowfocus", "--sync", std::to_string(dialog), "key", "alt+h"});
+    const desktop::WindowHandle shown = FindWindow("Spelling", 2000);
+    if (shown != desktop::kNoWindow) {
+      // Not asserted: the dialog may close between the lookup and the press.
+      RunXdotool(server_->display_name(),
+                 {"windowfocus", "--sync", std::to_string(shown), "key", "alt+h"});
+    }
     closed = WaitForNoWindow("Spelling", 15000);
   }
   EXPECT_TRUE(closed) << "the spelling dialog takes no input";
