@@ -168,8 +168,26 @@ void TCursorFilters::ScanFilterRecords(TDataBitmap& bitmap, TExpToken* tree,
         return EvaluateRecordFilter(bytes, slot, callback, user_data, tree);
       };
   TColumnValueCache* kept = callback == nullptr ? KeptValuesFor(tree) : nullptr;
+  // The BLOB read-ahead looks at the run's next records, which the cache does not hold.
+  class TScanRecords {
+   public:
+    TScanRecords(TDataCursor& cursor, std::optional<TRecordRunReader>& runs) : cursor_(cursor) {
+      if (runs) cursor_.SetScanRecords([&runs](std::int32_t at) { return runs->Held(at); });
+    }
+    ~TScanRecords() {
+      cursor_.SetScanRecords({});
+      cursor_.SetScanSlot(0);
+    }
+    TScanRecords(const TScanRecords&) = delete;
+    TScanRecords& operator=(const TScanRecords&) = delete;
+
+   private:
+    TDataCursor& cursor_;
+  };
+  const TScanRecords scan_records(cursor_, runs);
   while (bitmap.FindNext(slot)) {
     bool passes = false;
+    cursor_.SetScanSlot(slot);
     try {
       passes = kept != nullptr
                    ? TestKeptRecord(*kept, slot, record, runs ? &*runs : nullptr, *tree)

@@ -29,6 +29,13 @@ TRecordRunReader::TRecordRunReader(TDataFile& file)
   usable_ = !file.IsEncrypted() && buffer_size_ > 0 && data_size_ > 0;
 }
 
+std::span<const std::uint8_t> TRecordRunReader::Held(std::int32_t slot) const {
+  if (!usable_ || slot < run_first_ || slot - run_first_ >= run_count_) return {};
+  const std::size_t at =
+      static_cast<std::size_t>(slot - run_first_) * static_cast<std::size_t>(buffer_size_);
+  return std::span<const std::uint8_t>(run_).subspan(at, static_cast<std::size_t>(data_size_));
+}
+
 std::span<const std::uint8_t> TRecordRunReader::Stored(std::int32_t slot) {
   if (!usable_ || file_.FindCached(slot) != nullptr) return {};
   if (slot < run_first_ || slot - run_first_ >= run_count_) {
@@ -38,11 +45,8 @@ std::span<const std::uint8_t> TRecordRunReader::Stored(std::int32_t slot) {
     run_first_ = slot;
     run_count_ = 0;  // a failed read leaves nothing behind
     run_count_ = ReadRun(slot, wanted);
-    if (slot - run_first_ >= run_count_) return {};
   }
-  const std::size_t at =
-      static_cast<std::size_t>(slot - run_first_) * static_cast<std::size_t>(buffer_size_);
-  return std::span<const std::uint8_t>(run_).subspan(at, static_cast<std::size_t>(data_size_));
+  return Held(slot);
 }
 
 }  // namespace dbe

@@ -26,6 +26,8 @@ class TRecordRunReader {
   // The stored record of the slot, or empty when the cache holds the slot or the file ends
   // before it: the caller then reads it through the cache.
   std::span<const std::uint8_t> Stored(std::int32_t slot);
+  // The stored record of the slot where the last run holds it, without reading; else empty.
+  std::span<const std::uint8_t> Held(std::int32_t slot) const;
   // The bytes read so far may be outdated (the table's read was given up).
   void Forget() { run_count_ = 0; }
 

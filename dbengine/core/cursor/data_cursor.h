@@ -34,6 +34,7 @@
 #include "dbengine/core/engine/component_attachment.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/engine/directory_client.h"
+#include "dbengine/core/format/blob_read_ahead.h"
 #include "dbengine/core/format/index_descriptor.h"
 
 namespace dbe {
@@ -604,6 +605,12 @@ class TDataCursor final : public TDirectoryClient {
   // The same into value, whose storage is reused: a scan reads one memo per row.
   void ReadBlobValueInto(std::int32_t field_number, std::span<const std::uint8_t> record,
                          std::vector<std::uint8_t>& value);
+  // Records a scan holds past the data file's cache, at hand for the BLOB read-ahead until set
+  // empty again; while empty it looks at the cache only.
+  void SetScanRecords(TBlobReadAhead::TRecordAt records) { scan_records_ = std::move(records); }
+  // The slot of the stored record such a scan tests (its prefix need not name it); 0: none, the
+  // record's prefix names its slot.
+  void SetScanSlot(std::int32_t slot) { scan_slot_ = slot; }
   // Every buffer (all), or only the auto-free ones.
   void FreeAllBlobs(bool all, bool skip_server = false);
   // Frees the record's buffers that are unchanged or auto-free.
@@ -896,6 +903,10 @@ class TDataCursor final : public TDirectoryClient {
   TBlobBuffer& ResolveBlobHandle(const TFieldDescriptor& field,
                                  std::span<const std::uint8_t> record) const;
   void LoadBlobChain(TBlobBuffer& buffer, std::span<std::uint8_t> record);
+  // Before a value of the field is read from its chain: lets the read-ahead see the read.
+  void NoteBlobRead(const TFieldDescriptor& field, std::int32_t slot, std::int32_t first_block);
+  // The stored record of the slot where the scan's records or the cache hold it; else empty.
+  std::span<const std::uint8_t> StoredRecordAt(std::int32_t slot);
   // A remote cursor's open: the server opens its own buffer for the record's field and sends
   // its handle and the whole value.
   void OpenServerBlob(TBlobBuffer& buffer, std::int32_t field_number,
@@ -954,6 +965,9 @@ class TDataCursor final : public TDirectoryClient {
   // A freed buffer with its value's storage, for the next value opened: reading values one
   // after another allocates nothing.
   std::unique_ptr<TBlobBuffer> spare_blob_buffer_;
+  TBlobReadAhead blob_read_ahead_;
+  TBlobReadAhead::TRecordAt scan_records_;
+  std::int32_t scan_slot_ = 0;
   std::int32_t last_blob_handle_ = 0;
   std::unique_ptr<TCursorFilterHooks> filter_hooks_;
   TCursorCallback<TStreamErrorCallback> error_callback_;  // stream loads of changes

@@ -197,6 +197,7 @@ std::int32_t TDataCursor::OpenBlob(std::int32_t field_number, std::span<std::uin
 // reference, when the record in the slot is still the caller's.
 void TDataCursor::LoadBlobChain(TBlobBuffer& buffer, std::span<std::uint8_t> record) {
   TBlobFile& blob_file = table_->BlobFile();
+  NoteBlobRead(buffer.Field, buffer.RecordNumber, buffer.FirstBlock);
   for (int attempt = 0;; ++attempt) {
     if (ReadBlobChain(blob_file, this, buffer.FirstBlock, buffer.RevisionTag, buffer.Data,
                       buffer.Field.FieldNumber) == TChainRead::kDone) {
@@ -222,6 +223,21 @@ void TDataCursor::LoadBlobChain(TBlobBuffer& buffer, std::span<std::uint8_t> rec
   buffer.Decompress(GetSession().DataEngine());
 }
 
+void TDataCursor::NoteBlobRead(const TFieldDescriptor& field, std::int32_t slot,
+                               std::int32_t first_block) {
+  blob_read_ahead_.BeforeRead(table_->BlobFile(), field, slot, first_block,
+                              [this](std::int32_t at) { return StoredRecordAt(at); });
+}
+
+std::span<const std::uint8_t> TDataCursor::StoredRecordAt(std::int32_t slot) {
+  if (scan_records_) {
+    if (const std::span<const std::uint8_t> held = scan_records_(slot); !held.empty()) return held;
+  }
+  const TBuffer* cached = table_->DataFile().FindCached(slot);
+  if (cached == nullptr) return {};
+  return {cached->Data(), static_cast<std::size_t>(cached->DataSize)};
+}
+
 std::vector<std::uint8_t> TDataCursor::ReadBlobValue(std::int32_t field_number,
                                                      std::span<const std::uint8_t> record) {
   std::vector<std::uint8_t> value;
@@ -245,6 +261,7 @@ void TDataCursor::ReadBlobValueInto(std::int32_t field_number,
   }
   // The usual case reads the chain straight into the caller's storage; a stale chain (another
   // writer rewrote the value) and a compressed value go through a buffer of their own.
+  NoteBlobRead(field, scan_slot_ > 0 ? scan_slot_ : RecordNumberOf(record), reference.Block);
   if (field.Compression == 0 &&
       ReadBlobChain(table_->BlobFile(), this, reference.Block, reference.Tag, value,
                     field.FieldNumber) == TChainRead::kDone) {

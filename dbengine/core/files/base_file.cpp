@@ -115,6 +115,10 @@ bool TBaseFile::LockRegion(std::int64_t offset, std::int64_t length) {
 
 bool TBaseFile::LoadHeadWord(std::uint32_t& /*word*/) { return false; }
 
+bool TBaseFile::ReadScattered(std::int32_t /*handle_id*/, std::span<TPositionedRead> /*reads*/) {
+  return false;
+}
+
 bool TBaseFile::UnlockRegion(std::int64_t offset, std::int64_t length) {
   std::lock_guard guard(region_lock_);
   const auto at =

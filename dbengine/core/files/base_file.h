@@ -13,12 +13,16 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "dbengine/core/base/critical_section.h"
+#include "platform/os/read_ring.h"
 
 namespace dbe {
+
+using TPositionedRead = os::PositionedRead;
 
 class TFileEngine;
 
@@ -56,6 +60,10 @@ class TBaseFile {
   // Releases the range that starts at offset (its length is not compared), or the adjacent
   // ranges from offset that together cover exactly [offset, offset + length).
   virtual bool UnlockRegion(std::int64_t offset, std::int64_t length);
+  // Reads each at its offset, leaving the handle's position where it was, in one batch where
+  // this file can read scattered parts at once; false, reading nothing, where it cannot (the
+  // caller then reads the parts as it needs them).
+  virtual bool ReadScattered(std::int32_t handle_id, std::span<TPositionedRead> reads);
   // The file's first four bytes, little-endian, as the latest write of any process left them,
   // looked at without a system call; false where this file cannot (the caller reads them).
   virtual bool LoadHeadWord(std::uint32_t& word);

@@ -318,6 +318,10 @@ bool TBufferedFile::PeekImage(TDataCursor* cursor, std::int32_t number, std::int
   if (!Table.StrictChangeDetection() && CursorTableChanged(cursor)) return false;
   const std::int64_t size = GetBufferSize();
   if (size <= 0) RaiseCorrupt();
+  if (const std::int32_t at = prefetched_.Position(number); at >= 0) {
+    image = prefetch_area_.data() + static_cast<std::size_t>(at) * static_cast<std::size_t>(size);
+    return true;
+  }
   if (!window_.Holds(number)) {
     // The area stays within the bound it is kept at, so that it serves the next value too.
     const auto most = static_cast<std::int32_t>(
@@ -337,9 +341,45 @@ bool TBufferedFile::PeekImage(TDataCursor* cursor, std::int32_t number, std::int
     sequential_count_ = whole;
     sequential_next_ = number + whole;
   }
-  image = read_area_.data() + static_cast<std::size_t>(number - window_.First()) *
+  image = read_area_.data() + static_cast<std::size_t>(window_.Position(number)) *
                                   static_cast<std::size_t>(size);
   return true;
+}
+
+void TBufferedFile::PrefetchImages(std::span<const TImageRun> runs) {
+  prefetched_.Drop();
+  const std::int64_t size = GetBufferSize();
+  const std::int32_t last = GetLastBufferNumber();
+  if (size <= 0 || runs.empty()) return;
+  const auto most = static_cast<std::int32_t>(
+      std::max<std::int64_t>(1, static_cast<std::int64_t>(kPrefetchBytes) / size));
+  // Planned first, so that the area is sized before the reads point into it.
+  prefetch_reads_.clear();
+  std::int32_t planned = 0;
+  for (const TImageRun& run : runs) {
+    if (run.First < 1 || run.First > last) continue;
+    const std::int32_t count = std::min(std::max(1, run.Count), last - run.First + 1);
+    if (planned + count > most) break;
+    prefetch_reads_.push_back({GetDataOffset() + (run.First - 1) * size, count * size, nullptr, 0});
+    planned += count;
+  }
+  if (prefetch_reads_.empty()) return;
+  prefetch_area_.resize(static_cast<std::size_t>(planned * size));
+  std::size_t at = 0;
+  for (os::PositionedRead& read : prefetch_reads_) {
+    read.buffer = prefetch_area_.data() + at;
+    at += static_cast<std::size_t>(read.count);
+  }
+  Table.BeforeFileRead();
+  if (!ReadScattered(prefetch_reads_)) return;
+  // Only whole buffers read count (none of a failed read); the area keeps the planned layout.
+  std::int32_t run_at = 0;
+  for (const os::PositionedRead& read : prefetch_reads_) {
+    const auto first = static_cast<std::int32_t>((read.offset - GetDataOffset()) / size + 1);
+    prefetched_.Add(first, static_cast<std::int32_t>(std::max<std::int64_t>(0, read.got) / size),
+                    run_at);
+    run_at += static_cast<std::int32_t>(read.count / size);
+  }
 }
 
 void TBufferedFile::ReadAhead(std::uint8_t init_arg, std::int32_t number, std::int32_t count,
@@ -491,7 +531,7 @@ void TBufferedFile::SetQueued(TBuffer* buffer, bool queued) {
 // --- Freeing ---------------------------------------------------------------------------------
 
 void TBufferedFile::ForgetBuffers() {
-  window_.Drop();
+  DropReadAreas();
   dirty_.clear();
   head_ = tail_ = nullptr;
 }

@@ -63,6 +63,20 @@ class TBufferedFile : public TEngineFile {
   // of GetBuffer, the cursor's change test finds the table changed.
   bool PeekImage(TDataCursor* cursor, std::int32_t number, std::int32_t count,
                  const std::uint8_t*& image);
+  // A run of buffers a reader is about to ask PeekImage for.
+  struct TImageRun {
+    std::int32_t First = 0;
+    std::int32_t Count = 0;
+  };
+  // Reads the runs' images into an area of their own in one batch, where the file reads
+  // scattered parts at once (else nothing is read: PeekImage reads each when asked, as
+  // before); PeekImage then serves them until the next batch or a write, cut or clear of the
+  // file. Runs past the file's end are cut; runs past kPrefetchBytes in all are left out; a
+  // failed read leaves its run out. Images the cache holds are still served from the cache.
+  void PrefetchImages(std::span<const TImageRun> runs);
+  // True when the last batch holds the number's image.
+  bool Prefetched(std::int32_t number) const { return prefetched_.Position(number) >= 0; }
+  static constexpr std::size_t kPrefetchBytes = 256 * 1024;
   // Unpins; a Modified buffer not yet queued joins the dirty list.
   void ReleaseBuffer(TBuffer* buffer);
   // Writes the queued buffers in runs of consecutive numbers; true when any were queued.
@@ -200,6 +214,11 @@ class TBufferedFile : public TEngineFile {
   TBuffer* FreshBuffer(std::uint8_t init_arg, std::int32_t number);
   // Empties the recency chain, the dirty list and the read window; the index is the caller's.
   void ForgetBuffers();
+  // The read area and the prefetched images no longer hold the file's bytes.
+  void DropReadAreas() {
+    window_.Drop();
+    prefetched_.Drop();
+  }
   // Takes the buffer out of the index and the recency chain; it is freed.
   void Remove(TBuffer* buffer);
   void ReadAhead(std::uint8_t init_arg, std::int32_t number, std::int32_t count,
@@ -237,6 +256,9 @@ class TBufferedFile : public TEngineFile {
   TBufferArena arena_;  // first: it outlives every buffer the members below hold
   std::vector<std::uint8_t> read_area_;  // kept between reads up to a bound
   TReadWindow window_;                    // what of read_area_ waits unloaded
+  std::vector<std::uint8_t> prefetch_area_;  // the last PrefetchImages batch
+  TReadWindow prefetched_;                   // what prefetch_area_ holds
+  std::vector<os::PositionedRead> prefetch_reads_;  // kept for its storage
   std::vector<std::uint8_t> write_area_;  // a run's slice on its way to the file
   std::int32_t read_bytes_ = 0;
   std::int64_t read_pos_ = 0;

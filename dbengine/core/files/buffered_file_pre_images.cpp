@@ -114,7 +114,7 @@ void TBufferedFile::NoteRunWrite(std::span<TBuffer* const> run) {
 }
 
 void TBufferedFile::WriteBuffer(const void* buffer, std::int32_t count) {
-  window_.Drop();  // what the read area holds may no longer be the file's
+  DropReadAreas();  // what the read area holds may no longer be the file's
   if (write_undo_ != nullptr) KeepOverwrittenBytes(count);
   if (pre_images_ != nullptr) {
     // Before anything of the operation lands: a short write may leave part of it behind.
@@ -155,7 +155,7 @@ void TBufferedFile::TruncateAfterRollback(const TPreImageLog& log) {
   TFileIOGuard io(*this);
   if (GetSize() <= keep) return;
   Seek(TBaseFile::kFromBeginning, keep);
-  window_.Drop();
+  DropReadAreas();
   TEngineFile::WriteBuffer(nullptr, 0);
 }
 
@@ -196,7 +196,7 @@ void TBufferedFile::RollbackPreImages() noexcept {
   if (pre_images_ == nullptr) return;
   // Taken out first: the rollback's own writes are not the operation's.
   const std::unique_ptr<TPreImageLog> log = std::move(pre_images_);
-  window_.Drop();
+  DropReadAreas();
   try {
     RestoreHeaderState(log->Header);
     for (TPreImage* pre_image : log->InNumberOrder()) {

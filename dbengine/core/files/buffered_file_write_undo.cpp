@@ -86,7 +86,7 @@ bool TBufferedFile::UndoWrites() noexcept {
   if (write_undo_ == nullptr) return true;
   // Taken out first: the undo's own writes keep nothing.
   const std::unique_ptr<TWriteUndoLog> log = std::move(write_undo_);
-  window_.Drop();
+  DropReadAreas();
   bool restored = true;
   try {
     TFileIOGuard io(*this);

@@ -112,6 +112,10 @@ std::int32_t TEngineFile::ReadBuffer(void* buffer, std::int32_t count, bool no_r
   return got;
 }
 
+bool TEngineFile::ReadScattered(std::span<os::PositionedRead> reads) {
+  return File != nullptr && File->ReadScattered(Handle, reads);
+}
+
 std::string TEngineFile::ReadString(bool no_raise) {
   std::uint8_t length = 0;
   ReadBuffer(&length, 1, false);

@@ -6,11 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "dbengine/core/base/error_codes.h"
 #include "dbengine/core/files/file_engine.h"
 #include "dbengine/core/files/file_io_guard.h"
+#include "platform/os/read_ring.h"
 
 namespace dbe {
 
@@ -48,6 +50,8 @@ class TEngineFile {
   // Bytes read at the position. Fewer than asked raise 9217 unless no_raise; a closed file
   // always raises.
   virtual std::int32_t ReadBuffer(void* buffer, std::int32_t count, bool no_raise);
+  // The base file's ReadScattered on this file's handle; false while closed.
+  bool ReadScattered(std::span<os::PositionedRead> reads);
   // A length byte and that many characters.
   virtual std::string ReadString(bool no_raise);
   // Anything but the whole count written raises 9218; a count of 0 ends the file here.

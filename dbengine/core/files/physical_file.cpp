@@ -5,6 +5,7 @@
 #include "dbengine/core/files/file_engine.h"
 #include "dbengine/core/files/os_file_handle.h"
 #include "dbengine/core/files/os_file_primitives.h"
+#include "platform/os/scattered_reads.h"
 #include "platform/os/shared_file_head.h"
 
 namespace dbe {
@@ -153,6 +154,19 @@ bool TPhysicalFile::LoadHeadWord(std::uint32_t& word) {
     if (!head_->Mapped()) return false;
   }
   word = head_->LoadUInt32LE(0);
+  return true;
+}
+
+bool TPhysicalFile::ReadScattered(std::int32_t /*handle_id*/, std::span<TPositionedRead> reads) {
+  std::lock_guard guard(io_lock_);
+  if (!handle_->IsOpen() || OnNetworkFileSystem || scattered_refused_) return false;
+  if (scattered_ == nullptr) scattered_ = std::make_unique<os::ScatteredReader>();
+  if (!scattered_->Batched()) {
+    scattered_.reset();
+    scattered_refused_ = true;
+    return false;
+  }
+  scattered_->Read(handle_->Descriptor(), reads);
   return true;
 }
 

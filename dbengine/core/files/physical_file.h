@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "dbengine/core/files/base_file.h"
@@ -18,6 +19,7 @@ class OSFileHandle;
 
 }  // namespace dbe
 namespace os {
+class ScatteredReader;
 class SharedFileHead;
 }  // namespace os
 namespace dbe {
@@ -47,6 +49,9 @@ class TPhysicalFile : public TBaseFile {
   std::int64_t Seek(std::int32_t handle_id, std::uint16_t origin, std::int64_t offset) override;
   bool LockRegion(std::int64_t offset, std::int64_t length) override;
   bool UnlockRegion(std::int64_t offset, std::int64_t length) override;
+  // Through one ring submission where the system offers rings, except on a network file system
+  // (whose client is trusted with no more than the plain reads it always had).
+  bool ReadScattered(std::int32_t handle_id, std::span<TPositionedRead> reads) override;
   // Through a shared mapping of the first bytes, made at the first look and dropped with the
   // handle and before the file is cut (the mapping must never reach past the end).
   bool LoadHeadWord(std::uint32_t& word) override;
@@ -60,7 +65,10 @@ class TPhysicalFile : public TBaseFile {
 
   std::unique_ptr<OSFileHandle> handle_;  // closed while no handle id is open
   std::unique_ptr<os::SharedFileHead> head_;  // null until looked at; none while closed
-  std::int64_t position_ = -1;            // the shared position; -1: the handle's own
+  std::int64_t position_ = -1;
+  // Made at the first scattered read; null again where the system offers no ring.
+  std::unique_ptr<os::ScatteredReader> scattered_;
+  bool scattered_refused_ = false;            // the shared position; -1: the handle's own
 };
 
 }  // namespace dbe

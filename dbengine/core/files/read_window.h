@@ -1,6 +1,7 @@
-// Which buffers of a file's last read-ahead still wait in its read area, unloaded: a later miss
-// on one of them is loaded from there instead of read again. A loaded image may have been
-// decrypted where it lies, so each one is handed out once.
+// Which buffers of a file's read area still wait there, unloaded: the runs of consecutive
+// numbers a read placed one after another in the area (one run for a read-ahead, several for a
+// batch of scattered reads). A later miss on one of them is served from there instead of read
+// again. A loaded image may have been decrypted where it lies, so each one is handed out once.
 #pragma once
 
 #include <cstdint>
@@ -12,35 +13,61 @@ class TReadWindow {
  public:
   // The area holds count buffers from first on, none handed out yet.
   void Set(std::int32_t first, std::int32_t count) {
-    first_ = first;
-    taken_.assign(static_cast<std::size_t>(count), false);
+    Drop();
+    Add(first, count, 0);
+  }
+  // The area holds count buffers from first on as well, from position at on (counted in
+  // buffers), none handed out yet.
+  void Add(std::int32_t first, std::int32_t count, std::int32_t at) {
+    if (first <= 0 || count <= 0 || at < 0) return;
+    runs_.push_back({first, count, at});
+    const auto end = static_cast<std::size_t>(at) + static_cast<std::size_t>(count);
+    if (taken_.size() < end) taken_.resize(end, false);
   }
   // The area no longer holds the file's bytes (a write, a cut, a cleared cache).
   void Drop() {
-    first_ = 0;
+    runs_.clear();
     taken_.clear();
+    hint_ = 0;
   }
   // The position of the number's image in the area, counted in buffers, which it hands out;
   // -1 when the area does not hold it or handed it out already.
   std::int32_t Take(std::int32_t number) {
-    if (first_ <= 0 || number < first_) return -1;
-    const auto at = static_cast<std::size_t>(number - first_);
-    if (at >= taken_.size() || taken_[at]) return -1;
-    taken_[at] = true;
-    return static_cast<std::int32_t>(at);
+    const std::int32_t at = Position(number);
+    if (at < 0 || taken_[static_cast<std::size_t>(at)]) return -1;
+    taken_[static_cast<std::size_t>(at)] = true;
+    return at;
   }
   // True when the area holds the number's image, not handed out yet.
   bool Holds(std::int32_t number) const {
-    if (first_ <= 0 || number < first_) return false;
-    const auto at = static_cast<std::size_t>(number - first_);
-    return at < taken_.size() && !taken_[at];
+    const std::int32_t at = Position(number);
+    return at >= 0 && !taken_[static_cast<std::size_t>(at)];
   }
-  std::int32_t First() const { return first_; }
-  bool Empty() const { return first_ <= 0; }
+  // The position of the number's image in the area, counted in buffers, handed out or not;
+  // -1 when the area does not hold it.
+  std::int32_t Position(std::int32_t number) const {
+    // Runs are mostly asked for in the order they were read: the search starts at the last hit.
+    for (std::size_t tried = 0; tried < runs_.size(); ++tried) {
+      const std::size_t i = (hint_ + tried) % runs_.size();
+      const TRun& run = runs_[i];
+      if (number >= run.First && number - run.First < run.Count) {
+        hint_ = i;
+        return run.At + (number - run.First);
+      }
+    }
+    return -1;
+  }
+  bool Empty() const { return runs_.empty(); }
 
  private:
-  std::int32_t first_ = 0;  // 0: no window
-  std::vector<bool> taken_;
+  struct TRun {
+    std::int32_t First = 0;
+    std::int32_t Count = 0;
+    std::int32_t At = 0;  // its first buffer's position in the area
+  };
+  std::vector<TRun> runs_;
+  std::vector<bool> taken_;  // by position
+  mutable std::size_t hint_ = 0;
 };
 
 }  // namespace dbe

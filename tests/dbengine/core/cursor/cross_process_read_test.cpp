@@ -139,6 +139,50 @@ TEST_F(CrossProcessReadTest, AWalksNextStepSeesTheChangeCommittedBeforeIt) {
   helper.Quit();
 }
 
+// A walk in slot order reads the BLOB values of the rows ahead of it in one batch; a body
+// this process rewrites in place after that batch (same size, same blocks) is what the walk
+// shows when it gets there, as is one rewritten longer.
+TEST_F(CrossProcessReadTest, AWalkSeesBodiesCommittedAfterItsReadAhead) {
+  for (std::int32_t id = 4; id <= 8; ++id) {
+    rows_[id] = {id * 10, "note" + std::to_string(id),
+                 sr::Body(2000 + 700 * static_cast<std::size_t>(id), static_cast<std::uint8_t>(id))};
+    sr::Append(cursor_, id, rows_[id]);
+  }
+  testing_support::HelperProcess helper;
+  ASSERT_EQ(helper.Ask("dir " + dir_.str() + "/"), "ok 0");
+  ASSERT_EQ(helper.Ask("sopen " + dir_.str() + "/"), "ok");
+  ASSERT_EQ(helper.Ask("sorder"), "1 2 3 4 5 6 7 8");  // warms the caches, records included
+  ASSERT_EQ(helper.Ask("sbegin"), "ok");
+  const struct {
+    const char* name;
+    std::int32_t changed_id;  // 0: none
+    std::size_t body_size;    // 0: the same
+  } steps[] = {
+      {"first row", 0, 0},
+      {"second row: the read-ahead starts", 0, 0},
+      {"third row; the fifth's body rewritten in place before", 5, 0},
+      {"fourth row", 0, 0},
+      {"fifth row; the seventh's body rewritten longer before", 7, 12000},
+      {"sixth row", 0, 0},
+      {"seventh row", 0, 0},
+      {"eighth row, its body rewritten in place just before", 8, 0},
+  };
+  std::int32_t next_id = 1;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.changed_id != 0) {
+      sr::TRow row = rows_[step.changed_id];
+      const std::size_t size = step.body_size != 0 ? step.body_size : row.Body.size();
+      row.Body = sr::Body(size, static_cast<std::uint8_t>(100 + step.changed_id));
+      Commit(step.changed_id, row);
+    }
+    EXPECT_EQ(helper.Ask("snext"), std::to_string(next_id) + " " + sr::Describe(rows_[next_id]));
+    ++next_id;
+  }
+  EXPECT_EQ(helper.Ask("snext"), "end");
+  helper.Quit();
+}
+
 // Has the other process commit its change while a step of the reader, begun on its caches
 // alone, is under way and before the step reads a file: it runs when the step's refresh
 // computes the reader's current record.

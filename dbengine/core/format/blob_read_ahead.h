@@ -1,0 +1,43 @@
+// Sees one cursor's reads of a BLOB field go through consecutive record slots (a scan in slot
+// order) and then has the BLOB file read that field's values of the records that follow in one
+// batch, so that a scan pays one system call per batch instead of one per value. Reads in any
+// other order (lookups, another index's order) never start a batch. The records that follow are
+// only looked at where they are at hand without a read; a reference they give is a hint only,
+// as the chain read checks every block it takes. Not thread-safe: one cursor's.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "dbengine/core/files/buffered_file.h"
+
+namespace dbe {
+
+class TBlobFile;
+struct TFieldDescriptor;
+
+class TBlobReadAhead {
+ public:
+  // Values read in one batch at most (fewer where their blocks pass the file's batch bytes).
+  static constexpr std::int32_t kValues = 32;
+  // The stored record of a slot where it is at hand without a read; empty where it is not.
+  using TRecordAt = std::function<std::span<const std::uint8_t>(std::int32_t slot)>;
+
+  // Before the field's value of the record in slot is read from its chain at first_block.
+  void BeforeRead(TBlobFile& file, const TFieldDescriptor& field, std::int32_t slot,
+                  std::int32_t first_block, const TRecordAt& record_at);
+
+ private:
+  struct TLastRead {
+    std::uint16_t FieldNumber = 0;
+    std::int32_t Slot = 0;
+  };
+  std::int32_t& LastSlotOf(std::uint16_t field_number);
+
+  std::vector<TLastRead> last_reads_;
+  std::vector<TBufferedFile::TImageRun> runs_;  // kept for its storage
+};
+
+}  // namespace dbe

@@ -1,0 +1,169 @@
+// A scan in slot order has the BLOB file read the memo values of the records ahead of it in
+// one batch (where the system offers a submission ring); reads in another order never start
+// one. Whatever was read ahead, every value the scan shows is the one stored: empty values,
+// deleted rows, values longer than a batch takes of them, and values rewritten mid-scan.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/format/blob_file.h"
+#include "dbengine/core/values/value_bytes.h"
+#include "disk_directory_fixture.h"
+#include "platform/os/read_ring.h"
+
+namespace dbe {
+namespace blob_read_ahead_test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::int32_t kName = 1;
+constexpr std::int32_t kNotes = 2;
+constexpr std::int32_t kRows = 120;
+
+std::string NotesFor(std::int32_t row, std::int32_t version) {
+  // Empty, within a block, a block's edge, a few blocks, more than a batch reads of one value.
+  static constexpr std::size_t kSizes[] = {0, 10, 511, 512, 2000, 9000, 2600};
+  const std::size_t size = kSizes[static_cast<std::size_t>(row) % std::size(kSizes)];
+  std::string notes(size, ' ');
+  for (std::size_t i = 0; i < size; ++i) {
+    notes[i] = static_cast<char>('a' + (static_cast<std::size_t>(row * 7 + version) + i) % 26);
+  }
+  return notes;
+}
+
+class BlobReadAheadTest : public DiskDirectoryTest {
+ protected:
+  BlobReadAheadTest() {
+    {
+      TDataCursor creator(directory_);
+      creator.SetTableName("Clips");
+      creator.Exclusive = true;
+      creator.CreateTable(TestTableDefinition(true), false, false);
+    }
+    cursor_.Open("Clips", false);
+    for (std::int32_t row = 1; row <= kRows; ++row) {
+      Bytes record(static_cast<std::size_t>(cursor_.GetRecordSize()));
+      cursor_.InitRecord(record);
+      const std::string name = std::to_string(row);
+      cursor_.PutField(kName, record,
+                       std::span(reinterpret_cast<const std::uint8_t*>(name.c_str()), name.size() + 1));
+      WriteNotes(record, NotesFor(row, 0));
+      cursor_.AppendRecord(record, false, true, false, false, false);
+      expected_.push_back(NotesFor(row, 0));
+    }
+  }
+
+  void WriteNotes(Bytes& record, const std::string& notes) {
+    cursor_.OpenBlob(kNotes, record, kBlobReadWrite, false, true);
+    cursor_.TruncateBlob(kNotes, record, 0, false);
+    cursor_.PutBlob(kNotes, record, 0, notes.data(), static_cast<std::int32_t>(notes.size()), false);
+  }
+  static std::string ReadNotes(TDataCursor& cursor, Bytes& record) {
+    const std::int32_t size = cursor.OpenBlob(kNotes, record, kBlobRead, false, false);
+    std::string notes(static_cast<std::size_t>(size), '\0');
+    cursor.GetBlob(kNotes, record, 0, notes.data(), size, false);
+    cursor.FreeBlob(kNotes, record, false);
+    return notes;
+  }
+  static std::int32_t RowOf(TDataCursor& cursor, const Bytes& record) {
+    Bytes name(12, 0);
+    cursor.GetField(kName, record, name);
+    return std::stoi(reinterpret_cast<const char*>(name.data()));
+  }
+  static std::int32_t FirstBlockOf(TDataCursor& cursor, const Bytes& record) {
+    const TFieldDescriptor& field = cursor.GetFieldDesc(kNotes);
+    return ReadInt32LE(std::span(record).subspan(field.Offset + 1u, 4));
+  }
+
+  TDataCursor cursor_{directory_};
+  std::vector<std::string> expected_;  // by row - 1
+};
+
+TEST_F(BlobReadAheadTest, AScanShowsEveryStoredValueWhateverWasReadAhead) {
+  // Every 9th row goes; rows whose turn comes after the scan passed row 30 get new notes, the
+  // ones near 60 in place of their old ones (same size) and the ones near 90 longer.
+  std::vector<bool> deleted(kRows + 1, false);
+  for (std::int32_t row = 9; row <= kRows; row += 9) deleted[row] = true;
+  {
+    Bytes record(static_cast<std::size_t>(cursor_.GetRecordSize()));
+    cursor_.SetToBegin();
+    while (cursor_.GetNextRecord(record) == 0) {
+      const std::int32_t row = RowOf(cursor_, record);
+      if (deleted[row]) cursor_.DeleteRecord(record, true);
+    }
+  }
+  TDataDirectory reader_directory(*engine_.CreateSession(), dir_.str() + "/", "reader");
+  TDataCursor reader(reader_directory);
+  reader.Open("Clips", false);
+  Bytes record(static_cast<std::size_t>(reader.GetRecordSize()));
+  const struct {
+    std::int32_t row;
+    std::int32_t version;
+  } rewrites[] = {{58, 1}, {61, 1}, {88, 2}, {92, 2}};
+  std::int32_t shown = 0;
+  while (reader.GetNextRecord(record) == 0) {
+    const std::int32_t row = RowOf(reader, record);
+    ASSERT_FALSE(deleted[row]) << row;
+    EXPECT_EQ(ReadNotes(reader, record), expected_[static_cast<std::size_t>(row - 1)]) << row;
+    ++shown;
+    if (row != 30) continue;
+    for (const auto& rewrite : rewrites) {
+      SCOPED_TRACE(rewrite.row);
+      std::string notes = NotesFor(rewrite.row, rewrite.version);
+      if (rewrite.version == 2) notes += notes + "longer";
+      Bytes changed(static_cast<std::size_t>(cursor_.GetRecordSize()));
+      cursor_.SetToBegin();
+      while (cursor_.GetNextRecord(changed) == 0 && RowOf(cursor_, changed) != rewrite.row) {
+      }
+      ASSERT_EQ(cursor_.GetCurrentRecord(changed, true), 0);
+      WriteNotes(changed, notes);
+      cursor_.ModifyRecord(changed, true, true, false);
+      expected_[static_cast<std::size_t>(rewrite.row - 1)] = notes;
+    }
+  }
+  EXPECT_EQ(shown, kRows - kRows / 9);
+}
+
+TEST_F(BlobReadAheadTest, OnlyReadsInSlotOrderReadAhead) {
+  const bool ring_offered = os::ReadRing::Open() != nullptr;
+  TBlobFile& blobs = cursor_.Table()->BlobFile();
+  // Records of rows with notes, in slot order, with their first blocks.
+  std::vector<Bytes> records;
+  Bytes record(static_cast<std::size_t>(cursor_.GetRecordSize()));
+  cursor_.SetToBegin();
+  while (cursor_.GetNextRecord(record) == 0) records.push_back(record);
+  ASSERT_EQ(records.size(), static_cast<std::size_t>(kRows));
+  const auto first_block = [&](std::int32_t row) {
+    return FirstBlockOf(cursor_, records[static_cast<std::size_t>(row - 1)]);
+  };
+  ASSERT_GT(first_block(12), 0);
+
+  const struct {
+    const char* name;
+    std::vector<std::int32_t> rows;  // read in this order
+    std::int32_t later_row;          // a row the reads did not reach
+    bool read_ahead;
+  } cases[] = {
+      {"one row", {10}, 12, false},
+      {"backwards", {11, 10}, 8, false},
+      {"with gaps", {2, 4, 6, 8}, 10, false},
+      {"two rows in slot order", {10, 11}, 12, ring_offered},
+      {"further on in slot order", {10, 11, 12, 13}, 19, ring_offered},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    TDataCursor reader(directory_);
+    reader.Open("Clips", false);
+    blobs.ClearBuffers();
+    for (std::int32_t at : row.rows) {
+      Bytes copy = records[static_cast<std::size_t>(at - 1)];
+      EXPECT_EQ(ReadNotes(reader, copy), expected_[static_cast<std::size_t>(at - 1)]);
+    }
+    EXPECT_EQ(blobs.Prefetched(first_block(row.later_row)), row.read_ahead);
+  }
+}
+
+}  // namespace blob_read_ahead_test
+}  // namespace dbe
