@@ -45,9 +45,12 @@ T* RingField(void* area, std::uint32_t offset) {
   return reinterpret_cast<T*>(static_cast<char*>(area) + offset);
 }
 
-int EnterRing(int ring_fd, unsigned to_submit, unsigned min_complete) {
-  return static_cast<int>(syscall(__NR_io_uring_enter, ring_fd, to_submit, min_complete,
-                                  IORING_ENTER_GETEVENTS, nullptr, 0));
+// Rounds in which the kernel took no entry, with none in flight, before the ring is given up.
+constexpr int kMostRefusedRounds = 100;
+
+int EnterRing(int ring_fd, unsigned to_submit, unsigned min_complete, unsigned flags) {
+  return static_cast<int>(
+      syscall(__NR_io_uring_enter, ring_fd, to_submit, min_complete, flags, nullptr, 0));
 }
 
 }  // namespace
@@ -134,15 +137,7 @@ bool ReadRing::SubmitAndWait(std::span<PositionedRead> reads, unsigned count) {
   Mapping& map = *map_;
   unsigned submitted = 0;
   unsigned completed = 0;
-  while (completed < count) {
-    const unsigned to_submit = count - submitted;
-    const int entered = EnterRing(ring_fd_, to_submit, count - completed);
-    if (entered < 0) {
-      if (errno == EINTR || errno == EAGAIN || errno == EBUSY) continue;
-      SetLastErrorCode(errno);
-      return false;
-    }
-    submitted += std::min(static_cast<unsigned>(entered), to_submit);
+  const auto reap = [&] {
     unsigned head = *map.cq_head;  // only this side moves the head
     const unsigned cq_tail = __atomic_load_n(map.cq_tail, __ATOMIC_ACQUIRE);
     for (; head != cq_tail; ++head) {
@@ -151,6 +146,32 @@ bool ReadRing::SubmitAndWait(std::span<PositionedRead> reads, unsigned count) {
       ++completed;
     }
     __atomic_store_n(map.cq_head, head, __ATOMIC_RELEASE);
+  };
+  // Submitting and waiting are separate calls: the kernel may take fewer entries than offered
+  // (it stops at one it refuses), and a wait for completions never submitted would not end.
+  // Reads from the page cache mostly complete while they are submitted.
+  int refused_rounds = 0;
+  while (completed < count) {
+    if (submitted < count) {
+      const int entered = EnterRing(ring_fd_, count - submitted, 0, 0);
+      if (entered > 0) {
+        submitted += static_cast<unsigned>(entered);
+      } else if (entered < 0 && errno != EINTR && errno != EAGAIN && errno != EBUSY) {
+        SetLastErrorCode(errno);
+        return false;
+      } else if (completed == submitted && ++refused_rounds > kMostRefusedRounds) {
+        return false;  // nothing in flight and nothing taken: give up while that is safe
+      }
+    }
+    reap();
+    if (completed < submitted) {
+      const int waited = EnterRing(ring_fd_, 0, submitted - completed, IORING_ENTER_GETEVENTS);
+      if (waited < 0 && errno != EINTR) {
+        SetLastErrorCode(errno);
+        return false;
+      }
+      reap();
+    }
   }
   return true;
 }
