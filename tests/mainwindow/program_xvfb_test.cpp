@@ -726,7 +726,10 @@ TEST_F(ProgramOnXvfb, SpellcheckOnTheClipMemoOpensTheSpellingDialog) {
     }
     closed = WaitForNoWindow("Spelling", 15000);
   }
-  EXPECT_TRUE(closed) << "the spelling dialog takes no input";
+  // What the screen showed, for finding why the key went nowhere.
+  if (!closed) Screenshot(desktop::Rect{0, 0, 1280, 1024}, "quillvane_spelling_left_open.png");
+  EXPECT_TRUE(closed) << "the spelling dialog takes no input; windows titled Spelling: "
+                      << WindowsTitled("Spelling").size();
 #endif
 }
 
