@@ -664,6 +664,8 @@ bool TSelectExecution::KeepsOnlyTopRows() const {
 void TSelectExecution::TrimToTop() {
   if (query_.TopCount < 0) return;
   WriteOutRows();
+  // No more rows than TOP stored: nothing to trim (Run selects the primary index at its end).
+  if (cursor_.GetTableRecordCount() <= query_.TopCount) return;
   cursor_.SetIndexNumber(0);
   while (cursor_.GetRecordCount() > query_.TopCount) {
     cursor_.SetToEnd();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/records/field_access.h"
@@ -23,6 +24,32 @@ void PutBlobBytes(TDataCursor& cursor, std::int32_t field_no, std::span<std::uin
     cursor.PutBlob(field_no, record, 0, bytes.data(), static_cast<std::int32_t>(bytes.size()),
                    true);
   }
+}
+
+// A fixed-width value whose stored form is the same in both fields moves as its bytes: writing
+// what a read of the source gives would store exactly those bytes with the presence byte set.
+// Strings (trimmed and cased on writing), BLOBs and booleans (normalised) take the full way.
+bool CopiesAsBytes(const TDataCursor& source, const TFieldDescriptor& from,
+                   std::span<const std::uint8_t> source_record, const TDataCursor& target,
+                   const TFieldDescriptor& to, std::span<std::uint8_t> target_record) {
+  if (from.DataType != to.DataType || to.Computed || IsSystemField(from) || IsSystemField(to)) {
+    return false;
+  }
+  switch (from.DataType) {
+    case kDataTypeString:
+    case kDataTypeBlob:
+    case kDataTypeBoolean:
+      return false;
+    default:
+      break;
+  }
+  const auto fits = [](const TDataCursor& cursor, const TFieldDescriptor& field,
+                       std::size_t record_size) {
+    return FieldFitsRecord(field, static_cast<std::int32_t>(std::min<std::size_t>(
+                                      record_size, cursor.GetRecordSize())));
+  };
+  return FieldValueBytes(from) == FieldValueBytes(to) &&
+         fits(source, from, source_record.size()) && fits(target, to, target_record.size());
 }
 
 }  // namespace
@@ -69,6 +96,19 @@ void CopyFieldValue(TDataCursor& source, std::int32_t source_field_no,
                     std::int32_t target_field_no, std::span<std::uint8_t> target_record,
                     std::vector<std::uint8_t>& value) {
   const TFieldDescriptor& field = source.GetTableFieldDesc(source_field_no);
+  const TFieldDescriptor& target_field = target.GetTableFieldDesc(target_field_no);
+  if (CopiesAsBytes(source, field, source_record, target, target_field, target_record)) {
+    const std::uint8_t presence = source_record[field.Offset];
+    std::uint8_t* stored = target_record.data() + target_field.Offset;
+    const auto size = static_cast<std::size_t>(FieldValueBytes(field));
+    if (presence == 0) {
+      std::memset(stored + 1, 0, target_field.PhysicalSize);
+    } else {
+      std::memcpy(stored + 1, source_record.data() + field.Offset + 1, size);
+    }
+    stored[0] = presence == 0 ? 0 : 1;
+    return;
+  }
   value.assign(static_cast<std::size_t>(FieldValueBytes(field)) + 8, 0);
   const bool is_null = source.GetTableField(source_field_no, source_record, value);
   if (is_null) {

@@ -12,9 +12,9 @@ TResultRows::TResultRows(TDataCursor& result)
 bool TResultRows::Holds(const TDataCursor& result) { return result.GetBlobFieldCount() == 0; }
 
 void TResultRows::Add(std::span<const std::uint8_t> record) {
-  const std::size_t at = rows_.size();
-  rows_.resize(at + record_size_, 0);
-  std::copy_n(record.begin(), std::min(record.size(), record_size_), rows_.begin() + at);
+  const std::size_t taken = std::min(record.size(), record_size_);
+  rows_.insert(rows_.end(), record.begin(), record.begin() + static_cast<std::ptrdiff_t>(taken));
+  rows_.resize(rows_.size() + (record_size_ - taken), 0);
   if (rows_.size() >= kBoundBytes) WriteOut();
 }
 

@@ -43,6 +43,13 @@ class TIndexTree {
   // in the index; false (nothing changed) when the index is empty or the key does not sort last.
   // The tree comes out exactly as InsertKey leaves it.
   bool AppendLastKey(const std::uint8_t* key, std::int32_t record_number);
+  // The same for keys that come one after another in ascending order: the path a key took
+  // stays pinned for the next, so that a run of appends descends once per leaf, not per key.
+  // The path is taken again whenever a key of the file changed otherwise or a page split.
+  // Requires: ReleaseKeptPath (or the tree's end) before the index file is flushed, since a
+  // page changed while pinned joins the file's dirty list only when it is released.
+  bool AppendNextKey(const std::uint8_t* key, std::int32_t record_number);
+  void ReleaseKeptPath() { kept_path_.clear(); }
   // Where a removed key stood: the leaf and entry that now hold the key after it (an entry one
   // past the leaf's last when none there does), or entry 1 of the next leaf when its own leaf
   // left the tree; Page 0 when the key was the last of the index.
@@ -128,6 +135,9 @@ class TIndexTree {
   TIndexFile& file_;
   const TKeyLayout& layout_;
   std::array<TPathStep, kMaxTreeDepth> path_;
+  // AppendNextKey's pinned path, root first, and the file's key changes when it was kept.
+  std::vector<TIndexPageHandle> kept_path_;
+  std::uint64_t kept_key_changes_ = 0;
 };
 
 }  // namespace dbe

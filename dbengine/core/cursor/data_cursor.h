@@ -851,11 +851,12 @@ class TDataCursor final : public TDirectoryClient {
   // 9729 naming the index.
   [[noreturn]] void RaiseKeyViolation(std::size_t index);
   // The new record's key goes into every index of the layouts, a duplicate in one that refuses
-  // them raising its violation. With try_right_end a key that sorts after every other is added
-  // at the index's end without a search: worth a descent when keys mostly come in order.
+  // them raising its violation. With right_end_trees (one per layout, kept across a batch) a
+  // key that sorts after every other is added at the index's end without a search, along the
+  // path the previous key took: worth it when keys mostly come in order.
   void InsertRecordKeys(const std::vector<TKeyLayout>& layouts,
                         std::span<const std::uint8_t> record, std::int32_t slot,
-                        bool skip_unique_check, bool try_right_end);
+                        bool skip_unique_check, std::span<TIndexTree> right_end_trees);
   void BeginWrite();
   // Runs a write until it succeeds; a failure of the class library's family goes to the
   // trigger-error hook (kind: 0 insert, 1 update, 3 delete), which fails, aborts or retries it.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/btree/index_tree.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/data_record.h"
@@ -53,6 +54,12 @@ void TDataCursor::DoAppendBatch(std::span<std::uint8_t> records, std::size_t rec
     const std::vector<TKeyLayout>& layouts = IndexLayouts();
     // Nothing of the batch stays unless all of it is stored.
     TRecordWriteGuard write_guard(*table_, current_record_);
+    // The keys of a batch mostly come in order: each index's tree keeps the path to its last
+    // leaf pinned from key to key. The trees go (their pins with them) before the flush below,
+    // and before the guard puts the pages back when the batch fails.
+    std::vector<TIndexTree> trees;
+    trees.reserve(layouts.size());
+    for (const TKeyLayout& layout : layouts) trees.emplace_back(table_->IndexFile(), layout);
     for (std::size_t at = 0; at < records.size(); at += record_size) {
       const std::span<std::uint8_t> record = records.subspan(at, record_size);
       const std::int32_t slot = state.GetFreeRecord();
@@ -68,10 +75,11 @@ void TDataCursor::DoAppendBatch(std::span<std::uint8_t> records, std::size_t rec
       taken->SetPrefixValue(0);
       data_file.ReleaseBuffer(taken);
       state.IncRecordCount();
-      InsertRecordKeys(layouts, after, slot, skip_unique_check, true);
+      InsertRecordKeys(layouts, after, slot, skip_unique_check, trees);
       AddRecordTextWords(after, slot, record);
       WriteInt32LE(slot, record.subspan(1, 4));
     }
+    trees.clear();
     TakeWrittenRecord(after_image_);
     FlushBuffers(false, false, true, true, false);
     write_guard.Commit();

@@ -360,15 +360,18 @@ void TDataCursor::CallTrigger(std::int32_t kind, std::uint8_t* new_record,
 
 void TDataCursor::InsertRecordKeys(const std::vector<TKeyLayout>& layouts,
                                    std::span<const std::uint8_t> record, std::int32_t slot,
-                                   bool skip_unique_check, bool try_right_end) {
+                                   bool skip_unique_check,
+                                   std::span<TIndexTree> right_end_trees) {
   TIndexFile& index_file = table_->IndexFile();
   std::vector<std::uint8_t>& key = key_bytes_;
   for (std::size_t index = 0; index < layouts.size(); ++index) {
     const TKeyLayout& layout = layouts[index];
     key.assign(static_cast<std::size_t>(layout.KeySize()), 0);
     layout.BuildKey(record, key);
-    TIndexTree tree(index_file, layout);
-    if (try_right_end && tree.AppendLastKey(key.data(), slot)) continue;
+    std::optional<TIndexTree> own_tree;
+    if (right_end_trees.empty()) own_tree.emplace(index_file, layout);
+    TIndexTree& tree = own_tree ? *own_tree : right_end_trees[index];
+    if (!own_tree && tree.AppendNextKey(key.data(), slot)) continue;
     if (skip_unique_check || !IndexRefusesDuplicates(index)) {
       tree.InsertKey(key.data(), slot);
     } else if (!tree.InsertNewKey(key.data(), slot)) {
@@ -444,7 +447,7 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
     if (has_auto_inc) state.SetLastAutoInc(last_auto_inc);
     // An assigned RecordID is the new last one even past the wrap; a kept one only raises it.
     if (!KeepRecordIDs || record_id > state.LastRecordID()) state.SetLastRecordID(record_id);
-    InsertRecordKeys(IndexLayouts(), after, slot, skip_unique_check, false);
+    InsertRecordKeys(IndexLayouts(), after, slot, skip_unique_check, {});
     if (has_auto_inc) GetSession().LastAutoInc = last_auto_inc;
     AddRecordTextWords(after, slot, record);
     const bool blobs_written = StoreRecordBlobs(record, after, slot, after);

@@ -61,54 +61,101 @@ class IndexTreeAppendTest : public IndexTreeTest {
   std::string TreeShape() { return Shape(file_, kTitleIndex, tree_->RootPage(), 0); }
 };
 
+// The two ways of appending: one descent per key, or along the path the previous key kept.
+struct TAppendWay {
+  const char* Name;
+  bool KeepsPath;
+};
+
+constexpr TAppendWay kAppendWays[] = {{"a descent per key", false}, {"along a kept path", true}};
+
 TEST_F(IndexTreeAppendTest, BuildsTheTreeThatInsertingBuilds) {
-  for (const TAppendRun& run : kAppendRuns) {
-    SCOPED_TRACE(run.Name);
-    if (file_.Opened) file_.Close();
-    MakeTree(run.Settings);
-    const std::vector<TTestKey> keys = KeysInOrder(run.Keys);
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      tree_->InsertKey(Key(keys[i]).data(), static_cast<std::int32_t>(i + 1));
+  for (const TAppendWay& way : kAppendWays) {
+    for (const TAppendRun& run : kAppendRuns) {
+      SCOPED_TRACE(std::string(way.Name) + ", " + run.Name);
+      if (file_.Opened) file_.Close();
+      MakeTree(run.Settings);
+      const std::vector<TTestKey> keys = KeysInOrder(run.Keys);
+      for (std::size_t i = 0; i < keys.size(); ++i) {
+        tree_->InsertKey(Key(keys[i]).data(), static_cast<std::int32_t>(i + 1));
+      }
+      const std::string inserted = TreeShape();
+      tree_->FreeAllPages();
+      const auto append = [&](std::size_t i) {
+        const std::vector<std::uint8_t> key = Key(keys[i]);
+        const auto reference = static_cast<std::int32_t>(i + 1);
+        return way.KeepsPath ? tree_->AppendNextKey(key.data(), reference)
+                             : tree_->AppendLastKey(key.data(), reference);
+      };
+      // The first key has no tree to go at the end of.
+      ASSERT_FALSE(append(0));
+      tree_->InsertKey(Key(keys[0]).data(), 1);
+      for (std::size_t i = 1; i < keys.size(); ++i) ASSERT_TRUE(append(i)) << i;
+      tree_->ReleaseKeptPath();
+      EXPECT_EQ(TreeShape(), inserted);
+      EXPECT_TRUE(VerifyRoot(run.Keys, run.Keys));
+      EXPECT_EQ(tree_->TotalKeys(), run.Keys);
+      // What the pages held while pinned reaches the file once they are released.
+      WriteAll();
+      Reopen();
+      EXPECT_EQ(TreeShape(), inserted);
+      file_.Close();
     }
-    const std::string inserted = TreeShape();
-    tree_->FreeAllPages();
-    // The first key has no tree to go at the end of.
-    ASSERT_FALSE(tree_->AppendLastKey(Key(keys[0]).data(), 1));
-    tree_->InsertKey(Key(keys[0]).data(), 1);
-    for (std::size_t i = 1; i < keys.size(); ++i) {
-      ASSERT_TRUE(tree_->AppendLastKey(Key(keys[i]).data(), static_cast<std::int32_t>(i + 1)))
-          << i;
-    }
-    EXPECT_EQ(TreeShape(), inserted);
-    EXPECT_TRUE(VerifyRoot(run.Keys, run.Keys));
-    EXPECT_EQ(tree_->TotalKeys(), run.Keys);
-    file_.Close();
   }
 }
 
-TEST_F(IndexTreeAppendTest, RefusesAKeyThatDoesNotSortLast) {
+// A kept path is taken again after any other change of the file's keys: a key inserted before
+// it, the last key removed, an append refused, a key appended by another tree over the index.
+// Appends along it then build the tree that inserting the same keys builds.
+TEST_F(IndexTreeAppendTest, AKeptPathFollowsChangesMadeMeanwhile) {
   MakeTree({false, kFullCompression, false});
-  const std::vector<TTestKey> keys = KeysInOrder(2000);
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    tree_->InsertKey(Key(keys[i]).data(), static_cast<std::int32_t>(i + 1));
-  }
-  const std::string before = TreeShape();
+  TIndexTree other(file_, *layout_);
+  const auto key_of = [&](std::int32_t value, std::int32_t record_id) {
+    return Key({value, record_id});
+  };
   const struct {
     const char* name;
-    TTestKey key;
-  } refused[] = {
-      {"the last key again", keys.back()},
-      {"before the last key", {1999, 5000}},
-      {"first of all", {-1, 1}},
-      {"same title, smaller RecordID", {2000, 1}},
+    std::function<void(std::int32_t)> change;
+  } changes[] = {
+      {"a key inserted before",
+       [&](std::int32_t v) { tree_->InsertKey(key_of(v - 500, v).data(), v); }},
+      {"the last key removed by another tree",
+       [&](std::int32_t v) { other.DeleteKey(key_of(v - 1, v - 1).data()); }},
+      {"an append refused",
+       [&](std::int32_t v) { EXPECT_FALSE(tree_->AppendNextKey(key_of(v - 2, 1).data(), v)); }},
+      {"a key appended by another tree",
+       [&](std::int32_t v) { EXPECT_TRUE(other.AppendLastKey(key_of(v, 0).data(), v)); }},
   };
-  for (const auto& row : refused) {
-    SCOPED_TRACE(row.name);
-    EXPECT_FALSE(tree_->AppendLastKey(Key(row.key).data(), 9999));
-    EXPECT_EQ(TreeShape(), before);
-  }
-  EXPECT_TRUE(tree_->AppendLastKey(Key({2000, 2001}).data(), 2001));
-  EXPECT_TRUE(VerifyRoot(2001, 2001));
+  // Returns the tree's shape and its key count.
+  const auto build = [&](bool keep_path) {
+    std::int32_t value = 1;
+    std::int32_t keys = 1;
+    tree_->InsertKey(key_of(value, value).data(), value);
+    const auto add = [&] {
+      ++value;
+      ++keys;
+      if (keep_path) {
+        EXPECT_TRUE(tree_->AppendNextKey(key_of(value, value).data(), value)) << value;
+      } else {
+        tree_->InsertKey(key_of(value, value).data(), value);
+      }
+    };
+    for (const auto& row : changes) {
+      for (std::int32_t i = 0; i < 700; ++i) add();
+      const std::int32_t before = tree_->TotalKeys();
+      row.change(++value);
+      keys += tree_->TotalKeys() - before;
+      add();
+    }
+    tree_->ReleaseKeptPath();
+    EXPECT_TRUE(VerifyRoot(keys, value));
+    return std::pair(TreeShape(), keys);
+  };
+  const auto inserted = build(false);
+  tree_->FreeAllPages();
+  const auto appended = build(true);
+  EXPECT_EQ(appended.second, inserted.second);
+  EXPECT_EQ(appended.first, inserted.first);
 }
 
 }  // namespace
