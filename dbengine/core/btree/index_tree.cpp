@@ -20,7 +20,13 @@ std::uint8_t TIndexTree::Index() const {
 std::int32_t TIndexTree::RootPage() const { return file_.GetRootPage(layout_.IndexNumber()); }
 
 TIndexPageHandle TIndexTree::ReadPage(std::int32_t number) {
-  TIndexPageHandle page(file_, Index(), number);
+  TIndexPageHandle page = ReadPageForCounts(number);
+  file_.KeepImage(*page);
+  return page;
+}
+
+TIndexPageHandle TIndexTree::ReadPageForCounts(std::int32_t number) {
+  TIndexPageHandle page = TIndexPageHandle::ReadKeepingNothing(file_, Index(), number);
   // A search over an empty page, or a page of another kind, cannot go on.
   if (page->EntryCount() == 0 || page->PageType() > kRootLeafPage) file_.RaiseCorrupt();
   return page;
@@ -50,30 +56,40 @@ TIndexPageHandle TIndexTree::Descend(const std::uint8_t* key, TCountChange chang
   if (number == 0) file_.RaiseCorrupt();
   for (level = 0;; ++level) {
     if (level == kMaxTreeDepth) file_.RaiseCorrupt();
-    TIndexPageHandle page = ReadPage(number);
+    // An inner page changes no more than one count here, and most of them nothing after.
+    TIndexPageHandle page = ReadPageForCounts(number);
     const bool root = level == 0;
     const std::uint8_t type = page->PageType();
     // Roots only at the top, and nothing but roots there.
     if (root != (type == kRootPage || type == kRootLeafPage)) file_.RaiseCorrupt();
     if (IsLeafPageType(type)) {
       path_[level] = {number, 0};
+      file_.KeepImage(*page);  // the caller changes the leaf
       return page;
     }
     const std::int32_t position = SearchInner(*page, key);
     path_[level] = {number, position};
-    if (change == TCountChange::kIncrement) page->IncCount(position);
+    ChangeCount(*page, position, change);
     number = page->GetReference(position);
   }
 }
 
 void TIndexTree::ChangePathCounts(std::int32_t level, TCountChange change) {
   for (std::int32_t step = 0; step < level; ++step) {
-    TIndexPageHandle page = ReadPage(path_[step].Page);
-    if (change == TCountChange::kIncrement) {
-      page->IncCount(path_[step].Position);
-    } else if (change == TCountChange::kDecrement) {
-      page->DecCount(path_[step].Position);
-    }
+    TIndexPageHandle page = ReadPageForCounts(path_[step].Page);
+    ChangeCount(*page, path_[step].Position, change);
+  }
+}
+
+void TIndexTree::ChangeCount(TPage& page, std::int32_t position, TCountChange change) {
+  if (change == TCountChange::kNone) return;
+  // A page with no counts keeps them unchanged: nothing to keep either.
+  const std::int32_t offset = page.CountOffset(position);
+  if (offset >= 0) file_.KeepBytes(page, offset, 4);
+  if (change == TCountChange::kIncrement) {
+    page.IncCount(position);
+  } else {
+    page.DecCount(position);
   }
 }
 

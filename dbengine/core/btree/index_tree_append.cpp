@@ -18,7 +18,7 @@ bool TIndexTree::AppendLastKey(const std::uint8_t* key, std::int32_t record_numb
   std::array<std::optional<TIndexPageHandle>, kMaxTreeDepth> inner;
   for (std::int32_t level = 0;; ++level) {
     if (level == kMaxTreeDepth) file_.RaiseCorrupt();
-    TIndexPageHandle page = ReadPage(number);
+    TIndexPageHandle page = ReadPageForCounts(number);
     const std::uint8_t type = page->PageType();
     if ((level == 0) != (type == kRootPage || type == kRootLeafPage)) file_.RaiseCorrupt();
     const std::int32_t last = page->EntryCount();
@@ -28,9 +28,10 @@ bool TIndexTree::AppendLastKey(const std::uint8_t* key, std::int32_t record_numb
       // The path is the one a search for the key takes; its counts grow only now that it is
       // sure. A split below reads its parent afresh, so the pins go first.
       for (std::int32_t step = 0; step < level; ++step) {
-        (*inner[step])->IncCount(path_[step].Position);
+        ChangeCount(**inner[step], path_[step].Position, TCountChange::kIncrement);
         inner[step].reset();
       }
+      file_.KeepImage(*page);
       InsertAt(level, page, last, key, record_number, 1);
       return true;
     }

@@ -67,6 +67,10 @@ void TBuffer::AssignState(const TBuffer& other) {
   Number = other.Number;
 }
 
+void TBuffer::RestoreBytes(std::int32_t offset, std::span<const std::uint8_t> bytes) {
+  std::copy(bytes.begin(), bytes.end(), Data() + offset);
+}
+
 void TBuffer::SetData(const void* source) {
   if (DataSize > 0) std::memcpy(Data(), source, static_cast<std::size_t>(DataSize));
   Modified = true;

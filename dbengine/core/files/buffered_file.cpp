@@ -187,6 +187,17 @@ TBuffer* TBufferedFile::ObtainBuffer(std::uint8_t init_arg, std::int32_t number)
 
 bool TBufferedFile::GetBuffer(TDataCursor* cursor, std::uint8_t init_arg, std::int32_t number,
                               bool read_ahead, std::uint8_t direction, TBuffer*& buffer) {
+  if (!GetBufferKeepingNothing(cursor, init_arg, number, read_ahead, direction, buffer)) {
+    return false;
+  }
+  // Most gets find no operation running or the buffer's pre-image already kept.
+  if (pre_images_ != nullptr && !pre_images_->Holds(number)) KeepPreImage(*buffer);
+  return true;
+}
+
+bool TBufferedFile::GetBufferKeepingNothing(TDataCursor* cursor, std::uint8_t init_arg,
+                                            std::int32_t number, bool read_ahead,
+                                            std::uint8_t direction, TBuffer*& buffer) {
   buffer = nullptr;
   if (number <= 0) RaiseCorrupt();
   const std::int32_t last = GetLastBufferNumber();
@@ -232,8 +243,6 @@ bool TBufferedFile::GetBuffer(TDataCursor* cursor, std::uint8_t init_arg, std::i
     found = head_;
   }
   if (found == nullptr || found->Number != number) RaiseCorrupt();
-  // Most gets find no operation running or the buffer's pre-image already kept.
-  if (pre_images_ != nullptr && !pre_images_->Holds(number)) KeepPreImage(*found);
   found->Pin();
   buffer = found;
   return true;
@@ -497,12 +506,14 @@ void TBufferedFile::ForgetBuffers() {
 }
 
 void TBufferedFile::ClearBuffers() {
+  ImageBuffersWithKeptBytes();
   ForgetBuffers();
   buffers_.Clear();
   spare_buffers_.clear();
 }
 
 void TBufferedFile::ClearBuffersForReuse() {
+  ImageBuffersWithKeptBytes();
   ForgetBuffers();
   buffers_.TakeAll(spare_buffers_);
   // A pinned buffer still has a holder: it is freed, never handed out again.

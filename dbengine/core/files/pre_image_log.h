@@ -5,6 +5,7 @@
 #pragma once
 
 #include <any>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -20,24 +21,50 @@ struct TPreImage {
   bool ReachedDisk = false;        // a write of it was attempted: the file holds other bytes
 };
 
+// A few bytes of a buffer as they were before the operation, kept instead of a copy of the
+// whole buffer where they are all it changes (a subtree count on an insert's way down). A
+// buffer has one at most: a second change makes it a whole copy (TPreImage) after all.
+struct TBytesImage {
+  static constexpr std::size_t kMaxBytes = 8;
+  std::int32_t Number = 0;  // the buffer's
+  std::int32_t Offset = 0;  // into its data
+  std::int32_t Size = 0;    // 1..kMaxBytes
+  std::array<std::uint8_t, kMaxBytes> Bytes{};
+  bool Modified = false;  // the buffer's flags before the operation changed it
+  bool Queued = false;
+};
+
 // The entries sit in the order they were taken, in a list whose room outlives the operation: a
 // row write takes a handful and allocates none. Whether a number has an entry is asked at every
 // buffer the operation gets; the entry itself is wanted only when a write reaches disk.
 struct TPreImageLog {
   // Empty again for the next operation; the room of the lists is kept.
   void Reset();
-  // Requires: the number is not held and > 0.
+  // Requires: the number has no entry and is > 0; bytes it held are the caller's to fold in.
   void Add(std::int32_t number, std::unique_ptr<TBuffer> image, bool queued);
+  // True when the number has an entry (a copy or the note that it is new).
   bool Holds(std::int32_t number) const {
     const auto at = static_cast<std::size_t>(number);
-    return at < Held.size() && Held[at] != 0;
+    return at < Held.size() && Held[at] == kHeldEntry;
   }
+  // True when the number has bytes kept (TBytesImage) and no entry.
+  bool HoldsBytes(std::int32_t number) const {
+    const auto at = static_cast<std::size_t>(number);
+    return at < Held.size() && Held[at] == kHeldBytes;
+  }
+  // Requires: the number holds nothing and is > 0.
+  void AddBytes(const TBytesImage& bytes);
+  // The number's kept bytes. Requires: HoldsBytes(number).
+  const TBytesImage& FindBytes(std::int32_t number) const;
+  // Drops the number's kept bytes once an entry (Add) stands for them.
+  void ForgetBytes(std::int32_t number);
   // The number's entry; nullptr when none.
   TPreImage* Find(std::int32_t number);
   // Every entry by buffer number, lowest first: a rollback puts them back in file order.
   std::vector<TPreImage*> InNumberOrder();
 
   std::vector<TPreImage> Entries;
+  std::vector<TBytesImage> KeptBytes;  // of buffers without an entry
   std::any Header;  // the file's SaveHeaderState; Reset keeps it for its room
   // The file's size before the operation's first write; -1 while nothing was written.
   std::int64_t SizeBefore = -1;
@@ -46,7 +73,9 @@ struct TPreImageLog {
   std::int64_t KeptEnd = 0;
   bool HeaderWritten = false;  // a write outside the buffer runs (header or definitions)
   bool WritingRun = false;
-  // By buffer number: 1 for each entry. A byte, not a bit: it is read at every buffer get.
+  // By buffer number: kHeldEntry or kHeldBytes. A byte, not a bit: it is read at every get.
+  static constexpr std::uint8_t kHeldEntry = 1;
+  static constexpr std::uint8_t kHeldBytes = 2;
   std::vector<std::uint8_t> Held;
 };
 
