@@ -20,16 +20,20 @@ std::uint8_t TIndexTree::Index() const {
 std::int32_t TIndexTree::RootPage() const { return file_.GetRootPage(layout_.IndexNumber()); }
 
 TIndexPageHandle TIndexTree::ReadPage(std::int32_t number) {
-  TIndexPageHandle page = ReadPageForCounts(number);
-  file_.KeepImage(*page);
+  TIndexPageHandle page(file_, Index(), number);
+  CheckSearchable(*page);
   return page;
 }
 
 TIndexPageHandle TIndexTree::ReadPageForCounts(std::int32_t number) {
   TIndexPageHandle page = TIndexPageHandle::ReadKeepingNothing(file_, Index(), number);
-  // A search over an empty page, or a page of another kind, cannot go on.
-  if (page->EntryCount() == 0 || page->PageType() > kRootLeafPage) file_.RaiseCorrupt();
+  CheckSearchable(*page);
   return page;
+}
+
+void TIndexTree::CheckSearchable(const TPage& page) const {
+  // A search over an empty page, or a page of another kind, cannot go on.
+  if (page.EntryCount() == 0 || page.PageType() > kRootLeafPage) file_.RaiseCorrupt();
 }
 
 std::int32_t TIndexTree::TotalKeys() {
@@ -64,8 +68,7 @@ TIndexPageHandle TIndexTree::Descend(const std::uint8_t* key, TCountChange chang
     if (root != (type == kRootPage || type == kRootLeafPage)) file_.RaiseCorrupt();
     if (IsLeafPageType(type)) {
       path_[level] = {number, 0};
-      file_.KeepImage(*page);  // the caller changes the leaf
-      return page;
+      return page;  // a caller that changes it keeps its image first
     }
     const std::int32_t position = SearchInner(*page, key);
     path_[level] = {number, position};
@@ -135,6 +138,8 @@ bool TIndexTree::Insert(const std::uint8_t* key, std::int32_t record_number,
     ChangePathCounts(level, TCountChange::kDecrement);
     return false;
   }
+  // The entries before the new one stay as they are: the copy starts at it.
+  file_.KeepImageFrom(*leaf, leaf->EntryOffset(position + 1));
   InsertAt(level, leaf, position, key, record_number, 1);
   return true;
 }
@@ -155,7 +160,10 @@ void TIndexTree::InsertAt(std::int32_t level, TIndexPageHandle& page, std::int32
   page->UpdateCompression(position, true, false);
   path_[level].Position = position;
   if (position == 1 && level > 0) UpdateSeparators(level, key);
-  if (page->IsOverfull()) Split(level, page);
+  if (page->IsOverfull()) {
+    file_.KeepImage(*page);  // a split changes the page throughout
+    Split(level, page);
+  }
 }
 
 void TIndexTree::UpdateSeparators(std::int32_t level, const std::uint8_t* first_key) {

@@ -92,6 +92,8 @@ class TIndexTree {
   // keeps a few bytes of it then instead of its copy. Whoever changes more takes the copy
   // first (TBufferedFile::KeepImage).
   TIndexPageHandle ReadPageForCounts(std::int32_t number);
+  // 8965 for a page no search can go on in.
+  void CheckSearchable(const TPage& page) const;
   // Inserts the key; with refuse_existing, false when it is there already (nothing changed).
   bool Insert(const std::uint8_t* key, std::int32_t record_number, bool refuse_existing);
   // Descends from the root to the leaf for the key, storing the path and the leaf's level; the

@@ -31,7 +31,7 @@ bool TIndexTree::AppendLastKey(const std::uint8_t* key, std::int32_t record_numb
         ChangeCount(**inner[step], path_[step].Position, TCountChange::kIncrement);
         inner[step].reset();
       }
-      file_.KeepImage(*page);
+      file_.KeepImageFrom(*page, page->EntryOffset(last + 1));
       InsertAt(level, page, last, key, record_number, 1);
       return true;
     }

@@ -185,19 +185,9 @@ TBuffer* TBufferedFile::ObtainBuffer(std::uint8_t init_arg, std::int32_t number)
 
 // --- Getting and releasing -------------------------------------------------------------------
 
-bool TBufferedFile::GetBuffer(TDataCursor* cursor, std::uint8_t init_arg, std::int32_t number,
-                              bool read_ahead, std::uint8_t direction, TBuffer*& buffer) {
-  if (!GetBufferKeepingNothing(cursor, init_arg, number, read_ahead, direction, buffer)) {
-    return false;
-  }
-  // Most gets find no operation running or the buffer's pre-image already kept.
-  if (pre_images_ != nullptr && !pre_images_->Holds(number)) KeepPreImage(*buffer);
-  return true;
-}
-
-bool TBufferedFile::GetBufferKeepingNothing(TDataCursor* cursor, std::uint8_t init_arg,
-                                            std::int32_t number, bool read_ahead,
-                                            std::uint8_t direction, TBuffer*& buffer) {
+bool TBufferedFile::GetBufferAs(TDataCursor* cursor, std::uint8_t init_arg, std::int32_t number,
+                                bool read_ahead, std::uint8_t direction, bool keep_image,
+                                TBuffer*& buffer) {
   buffer = nullptr;
   if (number <= 0) RaiseCorrupt();
   const std::int32_t last = GetLastBufferNumber();
@@ -243,6 +233,10 @@ bool TBufferedFile::GetBufferKeepingNothing(TDataCursor* cursor, std::uint8_t in
     found = head_;
   }
   if (found == nullptr || found->Number != number) RaiseCorrupt();
+  // Most gets find no operation running or the buffer's pre-image already kept.
+  if (keep_image && pre_images_ != nullptr && !pre_images_->HoldsWhole(number)) {
+    KeepPreImage(*found);
+  }
   found->Pin();
   buffer = found;
   return true;

@@ -19,8 +19,8 @@ namespace {
 // and the data goes once, as far as the buffer has it in use (for most, all it has room for;
 // for an index page, its entries). Room the copy has beyond a whole buffer is zeroed, as a
 // buffer's new room is.
-void CopyBuffer(TBuffer& to, const TBuffer& from) {
-  to.CopyDataFrom(from);
+void CopyBuffer(TBuffer& to, const TBuffer& from, std::int32_t offset = 0) {
+  to.CopyDataFrom(from, offset);
   to.AssignState(from);
   to.DataSize = from.DataSize;
 }
@@ -45,10 +45,16 @@ void TPreImageLog::Reset() {
   WritingRun = false;
 }
 
-void TPreImageLog::Add(std::int32_t number, std::unique_ptr<TBuffer> image, bool queued) {
-  Entries.push_back(TPreImage{number, std::move(image), queued, false});
+void TPreImageLog::Add(std::int32_t number, std::unique_ptr<TBuffer> image, bool queued,
+                       std::int32_t from) {
+  Entries.push_back(TPreImage{number, std::move(image), queued, false, from});
   // Only once the entry is in: Reset clears the marks of the entries.
-  MarkHeld(Held, number, kHeldEntry);
+  MarkHeld(Held, number, from > 0 ? kHeldPart : kHeldEntry);
+}
+
+void TPreImageLog::Widen(TPreImage& entry, std::int32_t from) {
+  entry.From = from;
+  MarkHeld(Held, entry.Number, from > 0 ? kHeldPart : kHeldEntry);
 }
 
 void TPreImageLog::AddBytes(const TBytesImage& bytes) {
@@ -103,16 +109,25 @@ void TBufferedFile::CommitPreImages() {
   idle_pre_images_ = std::move(pre_images_);
 }
 
-void TBufferedFile::KeepPreImage(const TBuffer& buffer) {
-  if (pre_images_ == nullptr || pre_images_->Holds(buffer.Number)) return;
+void TBufferedFile::KeepPreImage(const TBuffer& buffer, std::int32_t from) {
+  if (pre_images_ == nullptr || pre_images_->HoldsWhole(buffer.Number)) return;
+  if (pre_images_->HoldsPart(buffer.Number)) {
+    // The bytes up to the part copy's start are still the buffer's as the operation found them.
+    TPreImage& entry = *pre_images_->Find(buffer.Number);
+    if (from >= entry.From) return;
+    std::copy(buffer.Data() + from, buffer.Data() + entry.From, entry.Image->Data() + from);
+    pre_images_->Widen(entry, from);
+    return;
+  }
+  const bool had_bytes = pre_images_->HoldsBytes(buffer.Number);
+  if (had_bytes) from = 0;
   // A spare with room enough for what the copy carries (index pages grow with their entries)
   // saves the allocation.
   std::unique_ptr<TBuffer> image =
       spare_images_.Take(std::min(buffer.BytesInUse(), buffer.Allocated()));
   if (image == nullptr) image = NewBuffer();
-  CopyBuffer(*image, buffer);
+  CopyBuffer(*image, buffer, from);
   bool queued = buffer.Queued;
-  const bool had_bytes = pre_images_->HoldsBytes(buffer.Number);
   if (had_bytes) {
     // Changed by a few bytes already: the copy takes them back, and the flags from before.
     const TBytesImage& bytes = pre_images_->FindBytes(buffer.Number);
@@ -121,17 +136,24 @@ void TBufferedFile::KeepPreImage(const TBuffer& buffer) {
     image->Modified = bytes.Modified;
     queued = bytes.Queued;
   }
-  pre_images_->Add(buffer.Number, std::move(image), queued);
+  pre_images_->Add(buffer.Number, std::move(image), queued, from);
   if (had_bytes) pre_images_->ForgetBytes(buffer.Number);
 }
 
 void TBufferedFile::KeepImage(const TBuffer& buffer) {
-  if (pre_images_ != nullptr && !pre_images_->Holds(buffer.Number)) KeepPreImage(buffer);
+  if (pre_images_ != nullptr && !pre_images_->HoldsWhole(buffer.Number)) KeepPreImage(buffer);
+}
+
+void TBufferedFile::KeepImageFrom(const TBuffer& buffer, std::int32_t offset) {
+  if (pre_images_ != nullptr && !pre_images_->HoldsWhole(buffer.Number)) {
+    KeepPreImage(buffer, std::clamp(offset, 0, buffer.BytesInUse()));
+  }
 }
 
 void TBufferedFile::KeepBytes(const TBuffer& buffer, std::int32_t offset, std::int32_t size) {
-  if (pre_images_ == nullptr || pre_images_->Holds(buffer.Number)) return;
-  if (pre_images_->HoldsBytes(buffer.Number) || size < 1 ||
+  if (pre_images_ == nullptr || pre_images_->HoldsWhole(buffer.Number)) return;
+  if (pre_images_->HoldsBytes(buffer.Number) || pre_images_->HoldsPart(buffer.Number) ||
+      size < 1 ||
       static_cast<std::size_t>(size) > TBytesImage::kMaxBytes || offset < 0 ||
       offset + size > buffer.BytesInUse()) {
     // One kept change per buffer: a second one, or one the bytes cannot hold, takes the copy.
@@ -150,6 +172,11 @@ void TBufferedFile::KeepBytes(const TBuffer& buffer, std::int32_t offset, std::i
 
 void TBufferedFile::ImageBuffersWithKeptBytes() {
   if (pre_images_ == nullptr) return;
+  for (TPreImage& entry : pre_images_->Entries) {
+    if (entry.From == 0) continue;
+    // Not cached: it left clean, so unchanged, and the disk holds it as it was.
+    if (const TBuffer* buffer = FindCached(entry.Number)) KeepPreImage(*buffer);
+  }
   while (!pre_images_->KeptBytes.empty()) {
     const std::int32_t number = pre_images_->KeptBytes.back().Number;
     if (const TBuffer* buffer = FindCached(number)) {
@@ -173,7 +200,9 @@ void TBufferedFile::NoteRunWrite(std::span<TBuffer* const> run) {
   const std::int64_t size = GetBufferSize();
   for (TBuffer* buffer : run) {
     // A buffer about to reach the disk needs a whole copy to be written back from.
-    if (pre_images_->HoldsBytes(buffer->Number)) KeepPreImage(*buffer);
+    if (pre_images_->HoldsBytes(buffer->Number) || pre_images_->HoldsPart(buffer->Number)) {
+      KeepPreImage(*buffer);
+    }
     TPreImage* found = pre_images_->Find(buffer->Number);
     if (found != nullptr) found->ReachedDisk = true;
     // A buffer the operation added goes again; every other one written stays on disk.
@@ -206,6 +235,9 @@ void TBufferedFile::DropBuffer(std::int32_t number) {
 
 void TBufferedFile::RestoreBuffer(std::int32_t number, TPreImage& pre_image) {
   TBuffer* buffer = FindCached(number);
+  if (buffer == nullptr && pre_image.From > 0) {
+    return;  // left the cache clean, so unchanged: the disk holds it as it was
+  }
   if (buffer == nullptr) {
     // Evicted since: it comes back, as the operation found it.
     std::unique_ptr<TBuffer> fresh = NewBuffer();
@@ -214,7 +246,7 @@ void TBufferedFile::RestoreBuffer(std::int32_t number, TPreImage& pre_image) {
     buffers_.Insert(number, std::move(fresh));  // not cached: nothing is refused
     LinkAtHead(buffer);
   } else {
-    CopyBuffer(*buffer, *pre_image.Image);
+    CopyBuffer(*buffer, *pre_image.Image, pre_image.From);
   }
   buffer->Keep = false;
   SetQueued(buffer, pre_image.Queued && buffer->Modified);

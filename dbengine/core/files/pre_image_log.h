@@ -19,6 +19,9 @@ struct TPreImage {
   std::unique_ptr<TBuffer> Image;  // nullptr: the buffer was new at the end of the file
   bool Queued = false;             // it was waiting in the dirty list
   bool ReachedDisk = false;        // a write of it was attempted: the file holds other bytes
+  // The image's data holds the buffer's bytes from here on; those before are the buffer's own,
+  // which the operation has not changed (an index leaf taking a key keeps its entries before).
+  std::int32_t From = 0;
 };
 
 // A few bytes of a buffer as they were before the operation, kept instead of a copy of the
@@ -41,11 +44,23 @@ struct TPreImageLog {
   // Empty again for the next operation; the room of the lists is kept.
   void Reset();
   // Requires: the number has no entry and is > 0; bytes it held are the caller's to fold in.
-  void Add(std::int32_t number, std::unique_ptr<TBuffer> image, bool queued);
-  // True when the number has an entry (a copy or the note that it is new).
+  void Add(std::int32_t number, std::unique_ptr<TBuffer> image, bool queued,
+           std::int32_t from = 0);
+  // The part copy of the entry now holds the bytes from from on.
+  void Widen(TPreImage& entry, std::int32_t from);
+  // True when the number has an entry (a copy, a part copy or the note that it is new).
   bool Holds(std::int32_t number) const {
     const auto at = static_cast<std::size_t>(number);
+    return at < Held.size() && (Held[at] == kHeldEntry || Held[at] == kHeldPart);
+  }
+  // True when the entry holds all the operation can need: not a part copy.
+  bool HoldsWhole(std::int32_t number) const {
+    const auto at = static_cast<std::size_t>(number);
     return at < Held.size() && Held[at] == kHeldEntry;
+  }
+  bool HoldsPart(std::int32_t number) const {
+    const auto at = static_cast<std::size_t>(number);
+    return at < Held.size() && Held[at] == kHeldPart;
   }
   // True when the number has bytes kept (TBytesImage) and no entry.
   bool HoldsBytes(std::int32_t number) const {
@@ -73,9 +88,10 @@ struct TPreImageLog {
   std::int64_t KeptEnd = 0;
   bool HeaderWritten = false;  // a write outside the buffer runs (header or definitions)
   bool WritingRun = false;
-  // By buffer number: kHeldEntry or kHeldBytes. A byte, not a bit: it is read at every get.
+  // By buffer number: kHeldEntry, kHeldPart or kHeldBytes. A byte, not a bit: it is read at every get.
   static constexpr std::uint8_t kHeldEntry = 1;
   static constexpr std::uint8_t kHeldBytes = 2;
+  static constexpr std::uint8_t kHeldPart = 3;
   std::vector<std::uint8_t> Held;
 };
 

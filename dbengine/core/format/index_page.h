@@ -61,6 +61,11 @@ class TPage final : public TBuffer {
   void SetCount(std::int32_t n, std::int32_t value);
   void IncCount(std::int32_t n);
   void DecCount(std::int32_t n);
+  // Where entry n starts in the data (n may be one past the last): InsertEntry at the 0-based
+  // position p, and the compression upkeep after it, change no byte before EntryOffset(p + 1).
+  std::int32_t EntryOffset(std::int32_t n) const {
+    return (n - 1) * ExpandedEntryBytes(format_);
+  }
   // Where in the data SetCount writes entry n's count (4 bytes), or -1 when the page keeps no
   // counts and SetCount changes nothing.
   std::int32_t CountOffset(std::int32_t n) const;

@@ -1,7 +1,8 @@
 // A write operation on the index file that fails puts every page of the tree back exactly as it
 // found it (entries, header, counts, modified and queued flags, and the disk), whatever the tree
-// changed: counts alone on the way down, separators, splits, a refused or removed key, and
-// with the pages written out or dropped from the cache half-way.
+// changed: counts alone on the way down, a leaf's entries from the new key on, separators,
+// splits, a refused or removed key, and with the pages written out or dropped from the cache
+// half-way.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -102,6 +103,7 @@ TEST_F(IndexTreeRollbackTest, AFailedOperationLeavesEveryPageAsItWas) {
       {"the same on a compressed index", compressed, insert(402), TMidway::kNothing, false},
       {"a key below every other: separators too", plain, insert(0), TMidway::kNothing, false},
       {"keys that split a leaf", plain, splits, TMidway::kNothing, false},
+      {"keys that split a compressed leaf", compressed, splits, TMidway::kNothing, false},
       {"a refused key: counts up and down again", unique, refused, TMidway::kNothing, false},
       {"a removed key", plain, removed, TMidway::kNothing, false},
       {"a key appended after the last", plain, appended, TMidway::kNothing, false},
