@@ -84,11 +84,11 @@ void PutNodeValue(TDataCursor& cursor, std::int32_t field_no, std::span<std::uin
     room = large_room;
   }
   if (!WriteStoredValue(cursor, field, node, room)) {
-    cursor.PutTableField(field_no, record, std::nullopt);
+    cursor.PutTableField(field, record, std::nullopt);
     return;
   }
   const auto stored_size = static_cast<std::size_t>(FieldValueBytes(field));
-  cursor.PutTableField(field_no, record, std::span<const std::uint8_t>(room.first(stored_size)));
+  cursor.PutTableField(field, record, std::span<const std::uint8_t>(room.first(stored_size)));
 }
 
 void CopyFieldValue(TDataCursor& source, std::int32_t source_field_no,

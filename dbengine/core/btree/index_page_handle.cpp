@@ -13,6 +13,17 @@ TIndexPageHandle::TIndexPageHandle(TIndexFile& file, std::uint8_t index, std::in
   page_ = static_cast<TPage*>(buffer);
 }
 
+TIndexPageHandle TIndexPageHandle::ReadKeepingNothing(TIndexFile& file, std::uint8_t index,
+                                                      std::int32_t number) {
+  if (number < 1 || number > file.GetLastBufferNumber()) file.RaiseCorrupt();
+  TBuffer* buffer = nullptr;
+  if (!file.GetBufferKeepingNothing(nullptr, index, number, false, TBufferedFile::kNoDirection,
+                                    buffer)) {
+    file.RaiseCorrupt();
+  }
+  return TIndexPageHandle(file, static_cast<TPage*>(buffer));
+}
+
 TIndexPageHandle TIndexPageHandle::Take(TIndexFile& file, std::uint8_t index) {
   TPage* page = nullptr;
   if (!file.TakeFreePage(nullptr, index, page)) file.RaiseCorrupt();

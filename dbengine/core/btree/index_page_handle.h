@@ -18,6 +18,10 @@ class TIndexPageHandle {
  public:
   // Reads page number of the index; 8965 when the number names no page.
   TIndexPageHandle(TIndexFile& file, std::uint8_t index, std::int32_t number);
+  // As the constructor, but a running write operation keeps nothing of the page yet: the
+  // caller keeps what it changes first (TBufferedFile::KeepBytes or KeepImage).
+  static TIndexPageHandle ReadKeepingNothing(TIndexFile& file, std::uint8_t index,
+                                             std::int32_t number);
   // A page taken from the free-page list (or added at the end), cleared for the index.
   static TIndexPageHandle Take(TIndexFile& file, std::uint8_t index);
   // As the constructor, but nothing when the cursor's change test finds the table changed by

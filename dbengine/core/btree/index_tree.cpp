@@ -21,9 +21,19 @@ std::int32_t TIndexTree::RootPage() const { return file_.GetRootPage(layout_.Ind
 
 TIndexPageHandle TIndexTree::ReadPage(std::int32_t number) {
   TIndexPageHandle page(file_, Index(), number);
-  // A search over an empty page, or a page of another kind, cannot go on.
-  if (page->EntryCount() == 0 || page->PageType() > kRootLeafPage) file_.RaiseCorrupt();
+  CheckSearchable(*page);
   return page;
+}
+
+TIndexPageHandle TIndexTree::ReadPageForCounts(std::int32_t number) {
+  TIndexPageHandle page = TIndexPageHandle::ReadKeepingNothing(file_, Index(), number);
+  CheckSearchable(*page);
+  return page;
+}
+
+void TIndexTree::CheckSearchable(const TPage& page) const {
+  // A search over an empty page, or a page of another kind, cannot go on.
+  if (page.EntryCount() == 0 || page.PageType() > kRootLeafPage) file_.RaiseCorrupt();
 }
 
 std::int32_t TIndexTree::TotalKeys() {
@@ -50,30 +60,39 @@ TIndexPageHandle TIndexTree::Descend(const std::uint8_t* key, TCountChange chang
   if (number == 0) file_.RaiseCorrupt();
   for (level = 0;; ++level) {
     if (level == kMaxTreeDepth) file_.RaiseCorrupt();
-    TIndexPageHandle page = ReadPage(number);
+    // An inner page changes no more than one count here, and most of them nothing after.
+    TIndexPageHandle page = ReadPageForCounts(number);
     const bool root = level == 0;
     const std::uint8_t type = page->PageType();
     // Roots only at the top, and nothing but roots there.
     if (root != (type == kRootPage || type == kRootLeafPage)) file_.RaiseCorrupt();
     if (IsLeafPageType(type)) {
       path_[level] = {number, 0};
-      return page;
+      return page;  // a caller that changes it keeps its image first
     }
     const std::int32_t position = SearchInner(*page, key);
     path_[level] = {number, position};
-    if (change == TCountChange::kIncrement) page->IncCount(position);
+    ChangeCount(*page, position, change);
     number = page->GetReference(position);
   }
 }
 
 void TIndexTree::ChangePathCounts(std::int32_t level, TCountChange change) {
   for (std::int32_t step = 0; step < level; ++step) {
-    TIndexPageHandle page = ReadPage(path_[step].Page);
-    if (change == TCountChange::kIncrement) {
-      page->IncCount(path_[step].Position);
-    } else if (change == TCountChange::kDecrement) {
-      page->DecCount(path_[step].Position);
-    }
+    TIndexPageHandle page = ReadPageForCounts(path_[step].Page);
+    ChangeCount(*page, path_[step].Position, change);
+  }
+}
+
+void TIndexTree::ChangeCount(TPage& page, std::int32_t position, TCountChange change) {
+  if (change == TCountChange::kNone) return;
+  // A page with no counts keeps them unchanged: nothing to keep either.
+  const std::int32_t offset = page.CountOffset(position);
+  if (offset >= 0) file_.KeepBytes(page, offset, 4);
+  if (change == TCountChange::kIncrement) {
+    page.IncCount(position);
+  } else {
+    page.DecCount(position);
   }
 }
 
@@ -119,6 +138,8 @@ bool TIndexTree::Insert(const std::uint8_t* key, std::int32_t record_number,
     ChangePathCounts(level, TCountChange::kDecrement);
     return false;
   }
+  // The entries before the new one stay as they are: the copy starts at it.
+  file_.KeepImageFrom(*leaf, leaf->EntryOffset(position + 1));
   InsertAt(level, leaf, position, key, record_number, 1);
   return true;
 }
@@ -139,7 +160,10 @@ void TIndexTree::InsertAt(std::int32_t level, TIndexPageHandle& page, std::int32
   page->UpdateCompression(position, true, false);
   path_[level].Position = position;
   if (position == 1 && level > 0) UpdateSeparators(level, key);
-  if (page->IsOverfull()) Split(level, page);
+  if (page->IsOverfull()) {
+    file_.KeepImage(*page);  // a split changes the page throughout
+    Split(level, page);
+  }
 }
 
 void TIndexTree::UpdateSeparators(std::int32_t level, const std::uint8_t* first_key) {

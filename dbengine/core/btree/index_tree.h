@@ -95,6 +95,12 @@ class TIndexTree {
     return layout_.CompareKeys(a, b, layout_.KeySize());
   }
   TIndexPageHandle ReadPage(std::int32_t number);
+  // The same for a page whose counts alone may change (ChangeCount): a running write operation
+  // keeps a few bytes of it then instead of its copy. Whoever changes more takes the copy
+  // first (TBufferedFile::KeepImage).
+  TIndexPageHandle ReadPageForCounts(std::int32_t number);
+  // 8965 for a page no search can go on in.
+  void CheckSearchable(const TPage& page) const;
   // Inserts the key; with refuse_existing, false when it is there already (nothing changed).
   bool Insert(const std::uint8_t* key, std::int32_t record_number, bool refuse_existing);
   // Descends from the root to the leaf for the key, storing the path and the leaf's level; the
@@ -102,6 +108,7 @@ class TIndexTree {
   TIndexPageHandle Descend(const std::uint8_t* key, TCountChange change, std::int32_t& level);
   // Each count on the path above the level grows (kIncrement) or shrinks (kDecrement) by one.
   void ChangePathCounts(std::int32_t level, TCountChange change);
+  void ChangeCount(TPage& page, std::int32_t position, TCountChange change);
   // The entry of an inner page whose key is the greatest not above the key (1 when all are).
   std::int32_t SearchInner(TPage& page, const std::uint8_t* key) const;
   // The last leaf entry not above the key, or 0; exact tells whether it equals the key.

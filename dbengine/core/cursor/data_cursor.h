@@ -247,6 +247,10 @@ class TDataCursor final : public TDirectoryClient {
   void PutTableField(std::int32_t field_number, std::span<std::uint8_t> record,
                      std::optional<std::span<const std::uint8_t>> value,
                      bool blob_empty = false) const;
+  // The same for a field the caller has looked up (GetTableFieldDesc) already.
+  void PutTableField(const TFieldDescriptor& field, std::span<std::uint8_t> record,
+                     std::optional<std::span<const std::uint8_t>> value,
+                     bool blob_empty = false) const;
 
   // --- Field list and computed fields -------------------------------------------------------
   // Checks (computed fields allowed, offsets kept) and installs a query result's fields with

@@ -77,7 +77,12 @@ void TDataCursor::ComputeFields(std::span<std::uint8_t> record) {
 void TDataCursor::PutTableField(std::int32_t field_number, std::span<std::uint8_t> record,
                                 std::optional<std::span<const std::uint8_t>> value,
                                 bool blob_empty) const {
-  const TFieldDescriptor& field = GetTableFieldDesc(field_number);
+  PutTableField(GetTableFieldDesc(field_number), record, value, blob_empty);
+}
+
+void TDataCursor::PutTableField(const TFieldDescriptor& field, std::span<std::uint8_t> record,
+                                std::optional<std::span<const std::uint8_t>> value,
+                                bool blob_empty) const {
   if (field.Computed) return;
   CheckFieldPlacement(field, record.size());
   WriteFieldValue(field, record, value, blob_empty, locale_);

@@ -24,12 +24,15 @@ void TBuffer::SetDataSize(std::int32_t size) {
   DataSize = size;
 }
 
-void TBuffer::CopyDataFrom(const TBuffer& other) {
+void TBuffer::CopyDataFrom(const TBuffer& other, std::int32_t offset) {
   const std::int32_t size = std::clamp(other.BytesInUse(), 0, other.Allocated());
   if (size > allocated_) Grow(size);
   const bool tail_zeroed = zero_pending_;  // DataForLoad zeroes what the copy leaves
-  std::uint8_t* data = DataForLoad(size);
-  if (size > 0) std::memcpy(data, other.Data(), static_cast<std::size_t>(size));
+  // The bytes a part copy leaves must read as what they hold.
+  std::uint8_t* data = offset > 0 ? Data() : DataForLoad(size);
+  if (size > offset) {
+    std::memcpy(data + offset, other.Data() + offset, static_cast<std::size_t>(size - offset));
+  }
   // Past a shorter part in use nothing is read: those bytes are left as they are.
   if (!tail_zeroed && size == other.Allocated() && allocated_ > size) {
     std::memset(data + size, 0, static_cast<std::size_t>(allocated_ - size));
@@ -65,6 +68,10 @@ void TBuffer::Grow(std::int32_t size) {
 void TBuffer::AssignState(const TBuffer& other) {
   Modified = other.Modified;
   Number = other.Number;
+}
+
+void TBuffer::RestoreBytes(std::int32_t offset, std::span<const std::uint8_t> bytes) {
+  std::copy(bytes.begin(), bytes.end(), Data() + offset);
 }
 
 void TBuffer::SetData(const void* source) {

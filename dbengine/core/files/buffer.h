@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace dbe {
 
@@ -45,8 +46,11 @@ class TBuffer {
   void SetDataSize(std::int32_t size);
   // Data becomes other's bytes as far as other has them in use (BytesInUse), and zeros beyond
   // when that is all of other's room; DataSize is left to the caller. Bytes the copy overwrites
-  // are not zeroed first.
-  void CopyDataFrom(const TBuffer& other);
+  // are not zeroed first. From a positive offset on only: the bytes before keep what they hold.
+  void CopyDataFrom(const TBuffer& other, std::int32_t offset = 0);
+  // The bytes at offset of the data become the given ones (a pre-image's kept bytes); a
+  // descendant forgets what it worked out from the old ones.
+  virtual void RestoreBytes(std::int32_t offset, std::span<const std::uint8_t> bytes);
   // The leading bytes that hold the buffer's contents: all it has room for, unless a descendant
   // never reads past a shorter part.
   virtual std::int32_t BytesInUse() const { return allocated_; }

@@ -185,8 +185,9 @@ TBuffer* TBufferedFile::ObtainBuffer(std::uint8_t init_arg, std::int32_t number)
 
 // --- Getting and releasing -------------------------------------------------------------------
 
-bool TBufferedFile::GetBuffer(TDataCursor* cursor, std::uint8_t init_arg, std::int32_t number,
-                              bool read_ahead, std::uint8_t direction, TBuffer*& buffer) {
+bool TBufferedFile::GetBufferAs(TDataCursor* cursor, std::uint8_t init_arg, std::int32_t number,
+                                bool read_ahead, std::uint8_t direction, bool keep_image,
+                                TBuffer*& buffer) {
   buffer = nullptr;
   if (number <= 0) RaiseCorrupt();
   const std::int32_t last = GetLastBufferNumber();
@@ -233,7 +234,9 @@ bool TBufferedFile::GetBuffer(TDataCursor* cursor, std::uint8_t init_arg, std::i
   }
   if (found == nullptr || found->Number != number) RaiseCorrupt();
   // Most gets find no operation running or the buffer's pre-image already kept.
-  if (pre_images_ != nullptr && !pre_images_->Holds(number)) KeepPreImage(*found);
+  if (keep_image && pre_images_ != nullptr && !pre_images_->HoldsWhole(number)) {
+    KeepPreImage(*found);
+  }
   found->Pin();
   buffer = found;
   return true;
@@ -537,12 +540,14 @@ void TBufferedFile::ForgetBuffers() {
 }
 
 void TBufferedFile::ClearBuffers() {
+  ImageBuffersWithKeptBytes();
   ForgetBuffers();
   buffers_.Clear();
   spare_buffers_.clear();
 }
 
 void TBufferedFile::ClearBuffersForReuse() {
+  ImageBuffersWithKeptBytes();
   ForgetBuffers();
   buffers_.TakeAll(spare_buffers_);
   // A pinned buffer still has a holder: it is freed, never handed out again.

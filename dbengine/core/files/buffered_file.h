@@ -28,6 +28,7 @@ namespace dbe {
 
 class TDataCursor;
 class TTableFileOwner;
+struct TBytesImage;
 struct TPreImage;
 struct TPreImageLog;
 struct TWriteUndoLog;
@@ -53,7 +54,16 @@ class TBufferedFile : public TEngineFile {
   // test finds the table changed by someone else: the caller restarts on the changed table.
   // Number GetLastBufferNumber() + 1 makes a new zero-filled buffer at the end of the file.
   bool GetBuffer(TDataCursor* cursor, std::uint8_t init_arg, std::int32_t number,
-                 bool read_ahead, std::uint8_t direction, TBuffer*& buffer);
+                 bool read_ahead, std::uint8_t direction, TBuffer*& buffer) {
+    return GetBufferAs(cursor, init_arg, number, read_ahead, direction, true, buffer);
+  }
+  // As GetBuffer, but while a write operation runs the buffer's pre-image waits: before the
+  // caller changes the buffer it keeps the bytes it changes (KeepBytes) or the buffer's copy
+  // (KeepImage), so that a buffer read and left alone costs no copy.
+  bool GetBufferKeepingNothing(TDataCursor* cursor, std::uint8_t init_arg, std::int32_t number,
+                               bool read_ahead, std::uint8_t direction, TBuffer*& buffer) {
+    return GetBufferAs(cursor, init_arg, number, read_ahead, direction, false, buffer);
+  }
   // The file's image of the number for a reader that keeps no copy, so that a long read does not
   // churn the cache: nullptr when the cache holds the number (its copy may be newer than the
   // file's: the caller asks GetBuffer), else the image in the read area, read there with up to
@@ -145,6 +155,15 @@ class TBufferedFile : public TEngineFile {
   // header fields, and what the operation wrote to disk. Requires: no operation is under way.
   void BeginPreImages();
   bool KeepingPreImages() const { return pre_images_ != nullptr; }
+  // The buffer's pre-image, unless the operation holds it already; nothing when none runs.
+  void KeepImage(const TBuffer& buffer);
+  // The same where the coming change leaves the bytes before offset alone: only those from
+  // there on are copied. Any other change of the buffer asks for its image (KeepImage) first.
+  void KeepImageFrom(const TBuffer& buffer, std::int32_t offset);
+  // Keeps size bytes at offset of the buffer's data, which are all the coming change touches,
+  // in place of its copy: a rollback puts them and the buffer's flags back. A second change of
+  // the buffer in the operation, or more bytes than a few, takes the copy after all.
+  void KeepBytes(const TBuffer& buffer, std::int32_t offset, std::int32_t size);
   // The operation succeeded: the pre-images are dropped.
   void CommitPreImages();
   // The operation failed: every buffer and the header are put back as they were, in the cache
@@ -199,6 +218,9 @@ class TBufferedFile : public TEngineFile {
   [[noreturn]] void RaiseFileError(TErrorCode code) override;
 
  private:
+  // GetBuffer, keeping the pre-image or not.
+  bool GetBufferAs(TDataCursor* cursor, std::uint8_t init_arg, std::int32_t number,
+                   bool read_ahead, std::uint8_t direction, bool keep_image, TBuffer*& buffer);
   void LinkAtHead(TBuffer* buffer);
   void Unlink(TBuffer* buffer);
   void MoveToHead(TBuffer* buffer);
@@ -240,11 +262,14 @@ class TBufferedFile : public TEngineFile {
   bool FreeOneBuffer();
   // Puts the buffer into the dirty list or takes it out, Queued following.
   void SetQueued(TBuffer* buffer, bool queued);
-  // Pre-images: the buffer's first copy, or the note that it is new.
-  void KeepPreImage(const TBuffer& buffer);
+  // Pre-images: the buffer's first copy (from the offset on), or the note that it is new.
+  void KeepPreImage(const TBuffer& buffer, std::int32_t from = 0);
   void KeepNewBufferNote(std::int32_t number);
   void NoteRunWrite(std::span<TBuffer* const> run);
+  // Before buffers may leave the cache unwritten: those with kept bytes take their copies.
+  void ImageBuffersWithKeptBytes();
   // Rollback steps.
+  void RestoreBytes(const TBytesImage& bytes);
   void RestoreBuffer(std::int32_t number, TPreImage& pre_image);
   void DropBuffer(std::int32_t number);
   void TruncateAfterRollback(const TPreImageLog& log);

@@ -5,6 +5,7 @@
 // are noted: those buffers are written back with their pre-images, the file is cut back to its
 // size before the operation, and a header written meanwhile is written again.
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "dbengine/core/files/base_file.h"
@@ -18,28 +19,55 @@ namespace {
 // and the data goes once, as far as the buffer has it in use (for most, all it has room for;
 // for an index page, its entries). Room the copy has beyond a whole buffer is zeroed, as a
 // buffer's new room is.
-void CopyBuffer(TBuffer& to, const TBuffer& from) {
-  to.CopyDataFrom(from);
+void CopyBuffer(TBuffer& to, const TBuffer& from, std::int32_t offset = 0) {
+  to.CopyDataFrom(from, offset);
   to.AssignState(from);
   to.DataSize = from.DataSize;
+}
+
+// Marks the number's slot, growing the list for it.
+void MarkHeld(std::vector<std::uint8_t>& held, std::int32_t number, std::uint8_t mark) {
+  const auto at = static_cast<std::size_t>(number);
+  if (at >= held.size()) held.resize(std::max(at + 1, held.size() * 2));
+  held[at] = mark;
 }
 
 }  // namespace
 
 void TPreImageLog::Reset() {
   for (const TPreImage& entry : Entries) Held[static_cast<std::size_t>(entry.Number)] = 0;
+  for (const TBytesImage& bytes : KeptBytes) Held[static_cast<std::size_t>(bytes.Number)] = 0;
   Entries.clear();
+  KeptBytes.clear();
   SizeBefore = -1;
   KeptEnd = 0;
   HeaderWritten = false;
   WritingRun = false;
 }
 
-void TPreImageLog::Add(std::int32_t number, std::unique_ptr<TBuffer> image, bool queued) {
-  const auto at = static_cast<std::size_t>(number);
-  if (at >= Held.size()) Held.resize(std::max(at + 1, Held.size() * 2));
-  Entries.push_back(TPreImage{number, std::move(image), queued, false});
-  Held[at] = 1;  // only once the entry is in: Reset clears the marks of the entries
+void TPreImageLog::Add(std::int32_t number, std::unique_ptr<TBuffer> image, bool queued,
+                       std::int32_t from) {
+  Entries.push_back(TPreImage{number, std::move(image), queued, false, from});
+  // Only once the entry is in: Reset clears the marks of the entries.
+  MarkHeld(Held, number, from > 0 ? kHeldPart : kHeldEntry);
+}
+
+void TPreImageLog::Widen(TPreImage& entry, std::int32_t from) {
+  entry.From = from;
+  MarkHeld(Held, entry.Number, from > 0 ? kHeldPart : kHeldEntry);
+}
+
+void TPreImageLog::AddBytes(const TBytesImage& bytes) {
+  KeptBytes.push_back(bytes);
+  MarkHeld(Held, bytes.Number, kHeldBytes);
+}
+
+const TBytesImage& TPreImageLog::FindBytes(std::int32_t number) const {
+  return *std::ranges::find(KeptBytes, number, &TBytesImage::Number);
+}
+
+void TPreImageLog::ForgetBytes(std::int32_t number) {
+  std::erase_if(KeptBytes, [number](const TBytesImage& bytes) { return bytes.Number == number; });
 }
 
 TPreImage* TPreImageLog::Find(std::int32_t number) {
@@ -81,15 +109,83 @@ void TBufferedFile::CommitPreImages() {
   idle_pre_images_ = std::move(pre_images_);
 }
 
-void TBufferedFile::KeepPreImage(const TBuffer& buffer) {
-  if (pre_images_ == nullptr || pre_images_->Holds(buffer.Number)) return;
+void TBufferedFile::KeepPreImage(const TBuffer& buffer, std::int32_t from) {
+  if (pre_images_ == nullptr || pre_images_->HoldsWhole(buffer.Number)) return;
+  if (pre_images_->HoldsPart(buffer.Number)) {
+    // The bytes up to the part copy's start are still the buffer's as the operation found them.
+    TPreImage& entry = *pre_images_->Find(buffer.Number);
+    if (from >= entry.From) return;
+    std::copy(buffer.Data() + from, buffer.Data() + entry.From, entry.Image->Data() + from);
+    pre_images_->Widen(entry, from);
+    return;
+  }
+  const bool had_bytes = pre_images_->HoldsBytes(buffer.Number);
+  if (had_bytes) from = 0;
   // A spare with room enough for what the copy carries (index pages grow with their entries)
   // saves the allocation.
   std::unique_ptr<TBuffer> image =
       spare_images_.Take(std::min(buffer.BytesInUse(), buffer.Allocated()));
   if (image == nullptr) image = NewBuffer();
-  CopyBuffer(*image, buffer);
-  pre_images_->Add(buffer.Number, std::move(image), buffer.Queued);
+  CopyBuffer(*image, buffer, from);
+  bool queued = buffer.Queued;
+  if (had_bytes) {
+    // Changed by a few bytes already: the copy takes them back, and the flags from before.
+    const TBytesImage& bytes = pre_images_->FindBytes(buffer.Number);
+    image->RestoreBytes(bytes.Offset,
+                        std::span(bytes.Bytes).first(static_cast<std::size_t>(bytes.Size)));
+    image->Modified = bytes.Modified;
+    queued = bytes.Queued;
+  }
+  pre_images_->Add(buffer.Number, std::move(image), queued, from);
+  if (had_bytes) pre_images_->ForgetBytes(buffer.Number);
+}
+
+void TBufferedFile::KeepImage(const TBuffer& buffer) {
+  if (pre_images_ != nullptr && !pre_images_->HoldsWhole(buffer.Number)) KeepPreImage(buffer);
+}
+
+void TBufferedFile::KeepImageFrom(const TBuffer& buffer, std::int32_t offset) {
+  if (pre_images_ != nullptr && !pre_images_->HoldsWhole(buffer.Number)) {
+    KeepPreImage(buffer, std::clamp(offset, 0, buffer.BytesInUse()));
+  }
+}
+
+void TBufferedFile::KeepBytes(const TBuffer& buffer, std::int32_t offset, std::int32_t size) {
+  if (pre_images_ == nullptr || pre_images_->HoldsWhole(buffer.Number)) return;
+  if (pre_images_->HoldsBytes(buffer.Number) || pre_images_->HoldsPart(buffer.Number) ||
+      size < 1 ||
+      static_cast<std::size_t>(size) > TBytesImage::kMaxBytes || offset < 0 ||
+      offset + size > buffer.BytesInUse()) {
+    // One kept change per buffer: a second one, or one the bytes cannot hold, takes the copy.
+    KeepPreImage(buffer);
+    return;
+  }
+  TBytesImage bytes;
+  bytes.Number = buffer.Number;
+  bytes.Offset = offset;
+  bytes.Size = size;
+  std::copy_n(buffer.Data() + offset, size, bytes.Bytes.begin());
+  bytes.Modified = buffer.Modified;
+  bytes.Queued = buffer.Queued;
+  pre_images_->AddBytes(bytes);
+}
+
+void TBufferedFile::ImageBuffersWithKeptBytes() {
+  if (pre_images_ == nullptr) return;
+  for (TPreImage& entry : pre_images_->Entries) {
+    if (entry.From == 0) continue;
+    // Not cached: it left clean, so unchanged, and the disk holds it as it was.
+    if (const TBuffer* buffer = FindCached(entry.Number)) KeepPreImage(*buffer);
+  }
+  while (!pre_images_->KeptBytes.empty()) {
+    const std::int32_t number = pre_images_->KeptBytes.back().Number;
+    if (const TBuffer* buffer = FindCached(number)) {
+      KeepPreImage(*buffer);
+    } else {
+      pre_images_->ForgetBytes(number);  // gone unwritten: the disk holds it as it was
+      pre_images_->Held[static_cast<std::size_t>(number)] = 0;
+    }
+  }
 }
 
 void TBufferedFile::KeepNewBufferNote(std::int32_t number) {
@@ -103,6 +199,10 @@ void TBufferedFile::NoteRunWrite(std::span<TBuffer* const> run) {
   pre_images_->WritingRun = true;
   const std::int64_t size = GetBufferSize();
   for (TBuffer* buffer : run) {
+    // A buffer about to reach the disk needs a whole copy to be written back from.
+    if (pre_images_->HoldsBytes(buffer->Number) || pre_images_->HoldsPart(buffer->Number)) {
+      KeepPreImage(*buffer);
+    }
     TPreImage* found = pre_images_->Find(buffer->Number);
     if (found != nullptr) found->ReachedDisk = true;
     // A buffer the operation added goes again; every other one written stays on disk.
@@ -135,6 +235,9 @@ void TBufferedFile::DropBuffer(std::int32_t number) {
 
 void TBufferedFile::RestoreBuffer(std::int32_t number, TPreImage& pre_image) {
   TBuffer* buffer = FindCached(number);
+  if (buffer == nullptr && pre_image.From > 0) {
+    return;  // left the cache clean, so unchanged: the disk holds it as it was
+  }
   if (buffer == nullptr) {
     // Evicted since: it comes back, as the operation found it.
     std::unique_ptr<TBuffer> fresh = NewBuffer();
@@ -143,10 +246,21 @@ void TBufferedFile::RestoreBuffer(std::int32_t number, TPreImage& pre_image) {
     buffers_.Insert(number, std::move(fresh));  // not cached: nothing is refused
     LinkAtHead(buffer);
   } else {
-    CopyBuffer(*buffer, *pre_image.Image);
+    CopyBuffer(*buffer, *pre_image.Image, pre_image.From);
   }
   buffer->Keep = false;
   SetQueued(buffer, pre_image.Queued && buffer->Modified);
+}
+
+void TBufferedFile::RestoreBytes(const TBytesImage& bytes) {
+  // Never written (that takes a copy) nor dropped while modified: still in the cache.
+  TBuffer* buffer = FindCached(bytes.Number);
+  if (buffer == nullptr) return;
+  buffer->RestoreBytes(bytes.Offset,
+                       std::span(bytes.Bytes).first(static_cast<std::size_t>(bytes.Size)));
+  buffer->Modified = bytes.Modified;
+  buffer->Keep = false;
+  SetQueued(buffer, bytes.Queued && buffer->Modified);
 }
 
 void TBufferedFile::TruncateAfterRollback(const TPreImageLog& log) {
@@ -206,6 +320,7 @@ void TBufferedFile::RollbackPreImages() noexcept {
         RestoreBuffer(pre_image->Number, *pre_image);
       }
     }
+    for (const TBytesImage& bytes : log->KeptBytes) RestoreBytes(bytes);
   } catch (...) {
     // Only an allocation can fail above; what was put back stays.
   }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <any>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,6 +19,22 @@ struct TPreImage {
   std::unique_ptr<TBuffer> Image;  // nullptr: the buffer was new at the end of the file
   bool Queued = false;             // it was waiting in the dirty list
   bool ReachedDisk = false;        // a write of it was attempted: the file holds other bytes
+  // The image's data holds the buffer's bytes from here on; those before are the buffer's own,
+  // which the operation has not changed (an index leaf taking a key keeps its entries before).
+  std::int32_t From = 0;
+};
+
+// A few bytes of a buffer as they were before the operation, kept instead of a copy of the
+// whole buffer where they are all it changes (a subtree count on an insert's way down). A
+// buffer has one at most: a second change makes it a whole copy (TPreImage) after all.
+struct TBytesImage {
+  static constexpr std::size_t kMaxBytes = 8;
+  std::int32_t Number = 0;  // the buffer's
+  std::int32_t Offset = 0;  // into its data
+  std::int32_t Size = 0;    // 1..kMaxBytes
+  std::array<std::uint8_t, kMaxBytes> Bytes{};
+  bool Modified = false;  // the buffer's flags before the operation changed it
+  bool Queued = false;
 };
 
 // The entries sit in the order they were taken, in a list whose room outlives the operation: a
@@ -26,18 +43,43 @@ struct TPreImage {
 struct TPreImageLog {
   // Empty again for the next operation; the room of the lists is kept.
   void Reset();
-  // Requires: the number is not held and > 0.
-  void Add(std::int32_t number, std::unique_ptr<TBuffer> image, bool queued);
+  // Requires: the number has no entry and is > 0; bytes it held are the caller's to fold in.
+  void Add(std::int32_t number, std::unique_ptr<TBuffer> image, bool queued,
+           std::int32_t from = 0);
+  // The part copy of the entry now holds the bytes from from on.
+  void Widen(TPreImage& entry, std::int32_t from);
+  // True when the number has an entry (a copy, a part copy or the note that it is new).
   bool Holds(std::int32_t number) const {
     const auto at = static_cast<std::size_t>(number);
-    return at < Held.size() && Held[at] != 0;
+    return at < Held.size() && (Held[at] == kHeldEntry || Held[at] == kHeldPart);
   }
+  // True when the entry holds all the operation can need: not a part copy.
+  bool HoldsWhole(std::int32_t number) const {
+    const auto at = static_cast<std::size_t>(number);
+    return at < Held.size() && Held[at] == kHeldEntry;
+  }
+  bool HoldsPart(std::int32_t number) const {
+    const auto at = static_cast<std::size_t>(number);
+    return at < Held.size() && Held[at] == kHeldPart;
+  }
+  // True when the number has bytes kept (TBytesImage) and no entry.
+  bool HoldsBytes(std::int32_t number) const {
+    const auto at = static_cast<std::size_t>(number);
+    return at < Held.size() && Held[at] == kHeldBytes;
+  }
+  // Requires: the number holds nothing and is > 0.
+  void AddBytes(const TBytesImage& bytes);
+  // The number's kept bytes. Requires: HoldsBytes(number).
+  const TBytesImage& FindBytes(std::int32_t number) const;
+  // Drops the number's kept bytes once an entry (Add) stands for them.
+  void ForgetBytes(std::int32_t number);
   // The number's entry; nullptr when none.
   TPreImage* Find(std::int32_t number);
   // Every entry by buffer number, lowest first: a rollback puts them back in file order.
   std::vector<TPreImage*> InNumberOrder();
 
   std::vector<TPreImage> Entries;
+  std::vector<TBytesImage> KeptBytes;  // of buffers without an entry
   std::any Header;  // the file's SaveHeaderState; Reset keeps it for its room
   // The file's size before the operation's first write; -1 while nothing was written.
   std::int64_t SizeBefore = -1;
@@ -46,7 +88,10 @@ struct TPreImageLog {
   std::int64_t KeptEnd = 0;
   bool HeaderWritten = false;  // a write outside the buffer runs (header or definitions)
   bool WritingRun = false;
-  // By buffer number: 1 for each entry. A byte, not a bit: it is read at every buffer get.
+  // By buffer number: kHeldEntry, kHeldPart or kHeldBytes. A byte, not a bit: it is read at every get.
+  static constexpr std::uint8_t kHeldEntry = 1;
+  static constexpr std::uint8_t kHeldBytes = 2;
+  static constexpr std::uint8_t kHeldPart = 3;
   std::vector<std::uint8_t> Held;
 };
 

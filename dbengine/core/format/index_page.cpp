@@ -29,6 +29,11 @@ void TPage::AssignState(const TBuffer& other) {
   TBuffer::AssignState(other);
 }
 
+void TPage::RestoreBytes(std::int32_t offset, std::span<const std::uint8_t> bytes) {
+  TBuffer::RestoreBytes(offset, bytes);
+  total_keys_.reset();
+}
+
 void TPage::Clear(std::uint8_t init_arg) {
   TBuffer::Clear(init_arg);
   header_ = TPageHeader{};
@@ -147,6 +152,11 @@ void TPage::SetCount(std::int32_t n, std::int32_t value) {
   if (total_keys_) *total_keys_ += std::int64_t{value} - GetCount(n);
   WriteInt32LE(value, std::span(Entry(n) + SubtreeCountOffset(format_), 4));
   Changed();
+}
+
+std::int32_t TPage::CountOffset(std::int32_t n) const {
+  if (header_.EntryCount == 0 || !KeepsCounts()) return -1;
+  return static_cast<std::int32_t>(Entry(n) - Data()) + SubtreeCountOffset(format_);
 }
 
 // Subtree counts come from the file: a damaged one at either end of the range stays there.

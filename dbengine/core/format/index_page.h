@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "dbengine/core/files/buffer.h"
 #include "dbengine/core/format/index_page_layout.h"
@@ -19,6 +20,7 @@ class TPage final : public TBuffer {
 
   // Also the page header and the index settings.
   void AssignState(const TBuffer& other) override;
+  void RestoreBytes(std::int32_t offset, std::span<const std::uint8_t> bytes) override;
   // init_arg: the index number whose settings the page takes; 128, 255 and other numbers
   // beyond the definitions leave them zero.
   void Clear(std::uint8_t init_arg) override;
@@ -59,6 +61,14 @@ class TPage final : public TBuffer {
   void SetCount(std::int32_t n, std::int32_t value);
   void IncCount(std::int32_t n);
   void DecCount(std::int32_t n);
+  // Where entry n starts in the data (n may be one past the last): InsertEntry at the 0-based
+  // position p, and the compression upkeep after it, change no byte before EntryOffset(p + 1).
+  std::int32_t EntryOffset(std::int32_t n) const {
+    return (n - 1) * ExpandedEntryBytes(format_);
+  }
+  // Where in the data SetCount writes entry n's count (4 bytes), or -1 when the page keeps no
+  // counts and SetCount changes nothing.
+  std::int32_t CountOffset(std::int32_t n) const;
   // Keys below the page: its entries in a leaf, the sum of the counts in an inner page (summed
   // once, then kept with the counts: every append asks the root for it).
   std::int32_t TotalKeys() const;

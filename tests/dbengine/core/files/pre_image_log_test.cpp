@@ -54,5 +54,42 @@ TEST(PreImageLogTest, EntriesByNumberAndInFileOrder) {
   }
 }
 
+// Kept bytes mark their number apart from entries: an entry that comes for the number takes
+// over, and a reset leaves neither behind.
+TEST(PreImageLogTest, KeptBytesStandUntilAnEntryOrAResetReplacesThem) {
+  struct Row {
+    const char* name;
+    bool entry_follows;
+  };
+  const Row rows[] = {{"bytes alone", false}, {"an entry after the bytes", true}};
+  TPreImageLog log;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TBytesImage bytes;
+    bytes.Number = 12;
+    bytes.Offset = 40;
+    bytes.Size = 4;
+    bytes.Bytes = {1, 2, 3, 4};
+    bytes.Modified = true;
+    log.AddBytes(bytes);
+    EXPECT_TRUE(log.HoldsBytes(12));
+    EXPECT_FALSE(log.Holds(12));
+    EXPECT_EQ(log.Find(12), nullptr);
+    EXPECT_EQ(log.FindBytes(12).Offset, 40);
+    EXPECT_TRUE(log.FindBytes(12).Modified);
+    if (row.entry_follows) {
+      log.Add(12, nullptr, false);
+      log.ForgetBytes(12);
+      EXPECT_TRUE(log.Holds(12));
+      EXPECT_FALSE(log.HoldsBytes(12));
+      EXPECT_TRUE(log.KeptBytes.empty());
+    }
+    log.Reset();
+    EXPECT_FALSE(log.Holds(12));
+    EXPECT_FALSE(log.HoldsBytes(12));
+    EXPECT_TRUE(log.KeptBytes.empty());
+  }
+}
+
 }  // namespace pre_image_log_test
 }  // namespace dbe

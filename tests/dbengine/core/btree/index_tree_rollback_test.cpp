@@ -1,0 +1,150 @@
+// A write operation on the index file that fails puts every page of the tree back exactly as it
+// found it (entries, header, counts, modified and queued flags, and the disk), whatever the tree
+// changed: counts alone on the way down, a leaf's entries from the new key on, separators,
+// splits, a refused or removed key, and with the pages written out or dropped from the cache
+// half-way.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "dbengine/core/btree/index_tree.h"
+#include "index_tree_fixture.h"
+
+namespace dbe {
+namespace {
+
+struct TPageState {
+  std::int32_t Number = 0;
+  std::uint8_t Type = 0;
+  std::int32_t Entries = 0;
+  std::int32_t Prev = 0;
+  std::int32_t Next = 0;
+  std::int32_t CompressedSize = 0;
+  std::int32_t TotalKeys = 0;
+  std::vector<std::uint8_t> Data;
+  bool Modified = false;
+  bool Queued = false;
+  bool operator==(const TPageState&) const = default;
+};
+
+enum class TMidway { kNothing, kFlush, kClearCache };
+
+class IndexTreeRollbackTest : public IndexTreeTest {
+ protected:
+  // Every page of the tree, from the root down; with flags, also the cache's state of each.
+  std::vector<TPageState> Pages(bool with_flags) {
+    std::vector<TPageState> pages;
+    std::deque<std::int32_t> waiting;
+    if (tree_->RootPage() != 0) waiting.push_back(tree_->RootPage());
+    while (!waiting.empty()) {
+      TIndexPageHandle page(file_, kTitleIndex, waiting.front());
+      waiting.pop_front();
+      TPageState& state = pages.emplace_back();
+      state.Number = page.Number();
+      state.Type = page->PageType();
+      state.Entries = page->EntryCount();
+      state.Prev = page->PrevPage();
+      state.Next = page->NextPage();
+      state.CompressedSize = page->CompressedSize();
+      state.TotalKeys = page->TotalKeys();
+      state.Data.assign(page->Data(), page->Data() + page->DataSize);
+      if (with_flags) {
+        state.Modified = page->Modified;
+        state.Queued = page->Queued;
+      }
+      if (IsLeafPageType(page->PageType())) continue;
+      for (std::int32_t n = 1; n <= page->EntryCount(); ++n) {
+        waiting.push_back(page->GetReference(n));
+      }
+    }
+    return pages;
+  }
+
+  std::vector<char> FileBytes() const {
+    std::ifstream in(file_.FileName, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+};
+
+TEST_F(IndexTreeRollbackTest, AFailedOperationLeavesEveryPageAsItWas) {
+  struct Row {
+    const char* name;
+    TTreeSettings settings;
+    std::function<void()> change;
+    TMidway midway;
+    bool clean_first;  // everything written before the operation, so the disk can be compared
+  };
+  const auto insert = [this](std::int32_t value) {
+    return [this, value] { tree_->InsertKey(Key({value, value}).data(), value); };
+  };
+  const auto refused = [this] {
+    EXPECT_FALSE(tree_->InsertNewKey(Key({401, 0}).data(), 9000));
+  };
+  const auto removed = [this] { tree_->DeleteKey(Key({401, 401}).data()); };
+  const auto splits = [this] {
+    for (std::int32_t value = 1; value <= 60; ++value) {
+      tree_->InsertKey(Key({600, value}).data(), value);
+    }
+  };
+  const auto appended = [this] {
+    EXPECT_TRUE(tree_->AppendLastKey(Key({5000, 5000}).data(), 5000));
+  };
+  const TTreeSettings plain{};
+  const TTreeSettings unique{true, kNoCompression, false};
+  const TTreeSettings compressed{false, kFullCompression, false};
+  const Row rows[] = {
+      {"a key inside a leaf: counts alone above it", plain, insert(402), TMidway::kNothing, false},
+      {"the same on a compressed index", compressed, insert(402), TMidway::kNothing, false},
+      {"a key below every other: separators too", plain, insert(0), TMidway::kNothing, false},
+      {"keys that split a leaf", plain, splits, TMidway::kNothing, false},
+      {"keys that split a compressed leaf", compressed, splits, TMidway::kNothing, false},
+      {"a refused key: counts up and down again", unique, refused, TMidway::kNothing, false},
+      {"a removed key", plain, removed, TMidway::kNothing, false},
+      {"a key appended after the last", plain, appended, TMidway::kNothing, false},
+      {"written out half-way", plain, insert(402), TMidway::kFlush, true},
+      {"split and written out half-way", plain, splits, TMidway::kFlush, true},
+      // Dropping the cache loses what was not written: only a clean start can be compared.
+      {"dropped from the cache half-way", plain, insert(402), TMidway::kClearCache, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (file_.Opened) file_.Close();
+    std::filesystem::remove(file_.FileName);
+    MakeTree(row.settings);
+    const std::int32_t id_step = row.settings.Unique ? 0 : 1;
+    for (std::int32_t value = 1; value <= 1200; value += 2) {
+      tree_->InsertKey(Key({value, value * id_step}).data(), value);
+    }
+    if (row.clean_first) {
+      WriteAll();
+    } else {
+      // Some pages clean, some changed since the last write, as a cache holds them mid-run.
+      file_.FlushBuffers();
+      for (std::int32_t value = 1000; value <= 1100; value += 2) {
+        tree_->InsertKey(Key({value, value * id_step}).data(), value);
+      }
+    }
+    const std::int32_t root = tree_->RootPage();
+    const std::vector<TPageState> before = Pages(true);
+    const std::vector<char> disk_before = FileBytes();
+
+    file_.BeginPreImages();
+    row.change();
+    if (row.midway == TMidway::kFlush) file_.FlushBuffers();
+    if (row.midway == TMidway::kClearCache) file_.ClearBuffers();
+    file_.RollbackPreImages();
+
+    EXPECT_EQ(tree_->RootPage(), root);
+    EXPECT_EQ(Pages(row.midway != TMidway::kClearCache), before);
+    if (row.clean_first) EXPECT_EQ(FileBytes(), disk_before);
+  }
+}
+
+}  // namespace
+}  // namespace dbe
