@@ -774,10 +774,18 @@ bool TDataQuery::Execute(TDataCursor*& result) {
     table.Cursor->SetToBegin();
     result = table.Cursor.get();
   } else {
-    const TReadBatches batches = ReadBatchesOf(SourceTables);
-    for (const auto& table : SourceTables) table->Cursor->Refresh();
-    WriteTablesInvolved(*this);
-    TResultTable(*this).Fill([&] { TSelectExecution(*this).Run(); });
+    const std::size_t plan_lines = Statement->PlanLines.size();
+    const auto generate = [&] {
+      Statement->PlanLines.resize(plan_lines);  // a run cut short wrote some already
+      WriteTablesInvolved(*this);
+      TResultTable(*this).Fill([&] { TSelectExecution(*this).Run(); });
+    };
+    // Current caches need no lock round trip per table: the starting refresh is in their check.
+    if (!ReadOnCaches(SourceTables, generate)) {
+      const TReadBatches batches = ReadBatchesOf(SourceTables);
+      for (const auto& table : SourceTables) table->Cursor->Refresh();
+      generate();
+    }
     result = ResultCursor.get();
   }
   RowsAffected = result->GetRecordCount();

@@ -206,8 +206,9 @@ bool TSourceTable::FirstRow() {
     return NextRow();
   }
   if (ReadsInViewOrder && HasFilteredView(index)) {
+    view_filters_ = &TCursorFilters::Of(*Cursor);
     const bool listed = ReadOnCachesFirst(*Cursor, [&] {
-      return TCursorFilters::Of(*Cursor).RecordsInIndexOrder(index, view_records_);
+      return view_filters_->RecordsInIndexOrder(index, view_records_);
     });
     if (listed) {
       next_view_record_ = 0;
@@ -255,7 +256,7 @@ bool TSourceTable::NextRow() {
     const std::size_t from = next_view_record_;
     const bool found = ReadOnCachesFirst(*Cursor, [&] {
       next_view_record_ = from;
-      TCursorFilters& filters = TCursorFilters::Of(*Cursor);
+      TCursorFilters& filters = *view_filters_;
       while (next_view_record_ < view_records_.size()) {
         if (filters.ReadInView(view_records_[next_view_record_++], RecordBuffer)) return true;
       }
@@ -291,6 +292,22 @@ TReadBatches ReadBatchesOf(const std::vector<std::unique_ptr<TSourceTable>>& tab
     if (table->Cursor != nullptr) batches.Add(*table->Cursor);
   }
   return batches;
+}
+
+bool ReadOnCaches(const std::vector<std::unique_ptr<TSourceTable>>& tables,
+                  const std::function<void()>& read) {
+  try {
+    std::vector<std::unique_ptr<TCachedReadScope>> scopes;
+    for (const auto& table : tables) {
+      if (table->Cursor == nullptr) continue;
+      scopes.push_back(std::make_unique<TCachedReadScope>(*table->Cursor));
+      if (!scopes.back()->Current()) return false;
+    }
+    read();
+  } catch (const TCachesOutdated&) {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace dbe

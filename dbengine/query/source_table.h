@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -101,6 +102,7 @@ class TSourceTable {
   std::optional<TCursorFilters::TTableState> table_filters_state_;
   // The view's records of a forward read in view order, and the next one to read.
   bool reading_view_ = false;
+  TCursorFilters* view_filters_ = nullptr;  // the cursor's, looked up once per pass
   std::vector<std::int32_t> view_records_;
   std::size_t next_view_record_ = 0;
   // A forward pass in slot order: the runs read, the data file's change count they were read
@@ -113,5 +115,12 @@ class TSourceTable {
 // The reads of a statement's tables, one batch per table: each table's read lock is kept across
 // rows (and given up at the engine's intervals) instead of taken for every row.
 TReadBatches ReadBatchesOf(const std::vector<std::unique_ptr<TSourceTable>>& tables);
+// Runs read with every table's reads served by its current caches, no read lock taken unless
+// a file read must be made (TDataTable::BeginCachedRead). False when that cannot be: a table
+// whose caches are not current, a remote one, or a file read that found the caches outdated
+// midway; read must then run again under the read batches, and so must leave nothing behind
+// that a run from its start would not put right.
+bool ReadOnCaches(const std::vector<std::unique_ptr<TSourceTable>>& tables,
+                  const std::function<void()>& read);
 
 }  // namespace dbe
