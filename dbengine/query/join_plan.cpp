@@ -30,6 +30,17 @@ namespace {
 
 using Node = TJoinPlan::Node;
 
+// The query's tables in their declared order, which they mostly have already: a run then
+// allocates no sort buffer.
+std::vector<TSourceTable*> DeclaredTables(const TDataQuery& query) {
+  std::vector<TSourceTable*> tables;
+  for (const auto& table : query.SourceTables) tables.push_back(table.get());
+  if (!std::ranges::is_sorted(tables, {}, &TSourceTable::TableNumber)) {
+    std::ranges::stable_sort(tables, {}, &TSourceTable::TableNumber);
+  }
+  return tables;
+}
+
 void TablesOf(const Node& node, std::vector<TSourceTable*>& tables) {
   if (node.table != nullptr) {
     tables.push_back(node.table);
@@ -135,9 +146,7 @@ void TJoinPlan::SplitConjuncts(std::unique_ptr<TExpToken> tree, std::vector<Conj
 
 void TJoinPlan::Prepare() {
   std::vector<TSourceTable*> nullable;
-  std::vector<TSourceTable*> declared;
-  for (const auto& table : query_.SourceTables) declared.push_back(table.get());
-  std::ranges::stable_sort(declared, {}, &TSourceTable::TableNumber);
+  std::vector<TSourceTable*> declared = DeclaredTables(query_);
   std::vector<Conjunct> pool;
   for (const auto& join : query_.JoinExpressions) {
     if (join->JoinKind == kJoinLeftOuter || join->JoinKind == kJoinRightOuter) outer_joins_ = true;
@@ -277,9 +286,7 @@ void TJoinPlan::StartLive() {
 }
 
 std::unique_ptr<Node> TJoinPlan::BuildDeclaredTree() {
-  std::vector<TSourceTable*> declared;
-  for (const auto& table : query_.SourceTables) declared.push_back(table.get());
-  std::ranges::stable_sort(declared, {}, &TSourceTable::TableNumber);
+  std::vector<TSourceTable*> declared = DeclaredTables(query_);
   auto leaf = [](TSourceTable* table) {
     auto node = std::make_unique<Node>();
     node->table = table;
@@ -313,9 +320,7 @@ std::unique_ptr<Node> TJoinPlan::BuildDeclaredTree() {
 }
 
 std::unique_ptr<Node> TJoinPlan::BuildOrderedTree(bool keep_driver) {
-  std::vector<TSourceTable*> remaining;
-  for (const auto& table : query_.SourceTables) remaining.push_back(table.get());
-  std::ranges::stable_sort(remaining, {}, &TSourceTable::TableNumber);
+  std::vector<TSourceTable*> remaining = DeclaredTables(query_);
   const std::vector<TSourceTable*> declared = remaining;
   std::vector<TSourceTable*> order;
   const bool optimize = !keep_driver && !query_.NoJoinOptimize && remaining.size() > 1;

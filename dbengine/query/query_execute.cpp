@@ -693,12 +693,16 @@ void TSelectExecution::Run() {
     }
   }
   plan.Start(query_.OrderByIndexed);
+  // Every walk starts at an end of the index: one the cursor has already needs no new navigator.
+  const auto select_index = [](TDataCursor& source, std::int32_t index) {
+    if (source.ActiveIndex() != index || source.IsRemote()) source.SelectIndex(index);
+  };
   if (query_.OrderByIndexed) {
-    plan.Driver().Cursor->SelectIndex(query_.OrderByIndexNo);
+    select_index(*plan.Driver().Cursor, query_.OrderByIndexNo);
   } else if (query_.OrderByWalk && !query_.HasGroupBy && !query_.Distinct) {
     // Plain rows of equal ORDER BY keys then keep the index's order with or without TOP;
     // groups keep the order in which LIST gathers their values.
-    plan.Driver().Cursor->SelectIndex(query_.OrderByWalkIndexNo);
+    select_index(*plan.Driver().Cursor, query_.OrderByWalkIndexNo);
   }
   plan.WritePlan();
   if (KeepsOnlyTopRows()) {
