@@ -136,10 +136,7 @@ void VisitLeafReferenceBlocks(
       if (!IsLeafPageType(leaf->PageType())) file.RaiseCorrupt();
       const std::int32_t count = leaf->EntryCount();
       references.resize(static_cast<std::size_t>(count));
-      for (std::int32_t entry = 1; entry <= count; ++entry) {
-        references[static_cast<std::size_t>(backward ? count - entry : entry - 1)] =
-            leaf->GetReference(entry);
-      }
+      leaf->GetReferences(references, backward);
       number = backward ? leaf->PrevPage() : leaf->NextPage();
     }
     if (!visit(references)) return;

@@ -6,6 +6,7 @@ namespace dbe {
 
 void TViewRowCopies::Clear() {
   sealed_ = false;
+  next_ = 0;
   slots_.clear();
   bytes_.clear();
   // A view that held large copies gives their memory back.
@@ -37,9 +38,13 @@ void TViewRowCopies::Seal(std::uint64_t generation) {
 bool TViewRowCopies::Find(std::int32_t slot, std::uint64_t generation,
                           std::vector<std::uint8_t>& record) const {
   if (!sealed_ || generation != generation_) return false;
-  const auto at = std::ranges::lower_bound(slots_, slot);
-  if (at == slots_.end() || *at != slot) return false;
-  const auto first = bytes_.begin() + (at - slots_.begin()) * static_cast<std::ptrdiff_t>(record_size_);
+  std::size_t at = next_;
+  if (at >= slots_.size() || slots_[at] != slot) {
+    at = static_cast<std::size_t>(std::ranges::lower_bound(slots_, slot) - slots_.begin());
+    if (at == slots_.size() || slots_[at] != slot) return false;
+  }
+  next_ = at + 1;
+  const auto first = bytes_.begin() + static_cast<std::ptrdiff_t>(at * record_size_);
   record.assign(first, first + static_cast<std::ptrdiff_t>(record_size_));
   return true;
 }

@@ -32,6 +32,8 @@ class TViewRowCopies {
   std::size_t record_size_ = 0;
   std::vector<std::int32_t> slots_;
   std::vector<std::uint8_t> bytes_;  // slots_.size() records back to back
+  // Where the next slot is looked for first: a reader in slot order finds it there, no search.
+  mutable std::size_t next_ = 0;
 };
 
 }  // namespace dbe

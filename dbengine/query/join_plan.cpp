@@ -1,11 +1,13 @@
 #include "dbengine/query/join_plan.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/filters/cursor_filters.h"
 #include "dbengine/filters/filter_flag_scope.h"
 #include "dbengine/query/data_query.h"
+#include "dbengine/query/query_statement.h"
 #include "dbengine/sql/expression_text.h"
 #include "dbengine/sql/expression_tree.h"
 #include "dbengine/sql/expression_tree_search.h"
@@ -27,6 +29,17 @@ struct TJoinPlan::Node {
 namespace {
 
 using Node = TJoinPlan::Node;
+
+// The query's tables in their declared order, which they mostly have already: a run then
+// allocates no sort buffer.
+std::vector<TSourceTable*> DeclaredTables(const TDataQuery& query) {
+  std::vector<TSourceTable*> tables;
+  for (const auto& table : query.SourceTables) tables.push_back(table.get());
+  if (!std::ranges::is_sorted(tables, {}, &TSourceTable::TableNumber)) {
+    std::ranges::stable_sort(tables, {}, &TSourceTable::TableNumber);
+  }
+  return tables;
+}
 
 void TablesOf(const Node& node, std::vector<TSourceTable*>& tables) {
   if (node.table != nullptr) {
@@ -133,9 +146,7 @@ void TJoinPlan::SplitConjuncts(std::unique_ptr<TExpToken> tree, std::vector<Conj
 
 void TJoinPlan::Prepare() {
   std::vector<TSourceTable*> nullable;
-  std::vector<TSourceTable*> declared;
-  for (const auto& table : query_.SourceTables) declared.push_back(table.get());
-  std::ranges::stable_sort(declared, {}, &TSourceTable::TableNumber);
+  std::vector<TSourceTable*> declared = DeclaredTables(query_);
   std::vector<Conjunct> pool;
   for (const auto& join : query_.JoinExpressions) {
     if (join->JoinKind == kJoinLeftOuter || join->JoinKind == kJoinRightOuter) outer_joins_ = true;
@@ -179,18 +190,84 @@ void TJoinPlan::VerifyConditions() {
 }
 
 void TJoinPlan::Start(bool keep_driver) {
+  std::vector<KeptJoinFilter> kept = TakeJoinFilters();
   root_.reset();
   for (const auto& table : query_.SourceTables) {
     std::vector<const TExpToken*> conditions;
     for (const Conjunct& conjunct : table_conditions_) {
       if (conjunct.tables.front() == table.get()) conditions.push_back(conjunct.tree.get());
     }
-    table->SetTableFilters(conditions);
+    const auto join = std::ranges::find(kept, table.get(), &KeptJoinFilter::table);
+    const bool keeps = table->SetTableFilters(conditions, join != kept.end() ? join->filter : nullptr);
+    if (join != kept.end() && !keeps) join->filter = nullptr;  // gone with the others
   }
   root_ = outer_joins_ ? BuildDeclaredTree() : BuildOrderedTree(keep_driver);
   if (!outer_joins_) AttachCrossConjuncts(*root_);
+  RestoreJoinFilters(kept);
   order_.clear();
   TablesOf(*root_, order_);
+}
+
+namespace {
+
+// Nothing in the condition differs between runs but the outer tables' columns, whose values the
+// join compares: no function, no bound value, no sub-query.
+bool SameForSameOuterValues(const TExpToken& condition) {
+  return !ContainsNodeWhere(&condition, [](const TExpToken& node) {
+    switch (node.Kind) {
+      case kKindFunction:
+      case kKindOldConstant: return true;
+      case kKindConstant: return node.SourceExpression != nullptr;
+      case kKindList: return node.Code == kCodeInSelect || node.Code == kCodeNotInSelect;
+      default: return false;
+    }
+  });
+}
+
+void CollectJoinNodes(Node& node, std::vector<Node*>& joins) {
+  if (node.table != nullptr) return;
+  if (node.right->table != nullptr && !node.conditions.empty()) joins.push_back(&node);
+  CollectJoinNodes(*node.left, joins);
+  CollectJoinNodes(*node.right, joins);
+}
+
+}  // namespace
+
+std::vector<TJoinPlan::KeptJoinFilter> TJoinPlan::TakeJoinFilters() {
+  std::vector<KeptJoinFilter> kept;
+  if (root_ == nullptr) return kept;
+  std::vector<Node*> joins;
+  CollectJoinNodes(*root_, joins);
+  const bool bound = !query_.Statement->Params.empty();
+  for (Node* node : joins) {
+    if (node->filter == nullptr) continue;
+    const bool same = !bound && std::ranges::all_of(node->conditions, [](const TExpToken* c) {
+      return SameForSameOuterValues(*c);
+    });
+    kept.push_back({node->right->table, node->conditions, same ? node->filter : nullptr,
+                    std::move(node->outer_values)});
+  }
+  return kept;
+}
+
+void TJoinPlan::RestoreJoinFilters(std::vector<KeptJoinFilter>& kept) {
+  if (kept.empty()) return;
+  std::vector<Node*> joins;
+  CollectJoinNodes(*root_, joins);
+  for (Node* node : joins) {
+    for (KeptJoinFilter& entry : kept) {
+      if (entry.filter == nullptr || entry.table != node->right->table ||
+          entry.conditions != node->conditions) {
+        continue;
+      }
+      node->filter = std::exchange(entry.filter, nullptr);
+      node->outer_values = std::move(entry.outer_values);
+      break;
+    }
+  }
+  for (KeptJoinFilter& entry : kept) {
+    if (entry.filter != nullptr) TCursorFilters::Of(*entry.table->Cursor).DropFilter(entry.filter);
+  }
 }
 
 void TJoinPlan::StartLive() {
@@ -209,9 +286,7 @@ void TJoinPlan::StartLive() {
 }
 
 std::unique_ptr<Node> TJoinPlan::BuildDeclaredTree() {
-  std::vector<TSourceTable*> declared;
-  for (const auto& table : query_.SourceTables) declared.push_back(table.get());
-  std::ranges::stable_sort(declared, {}, &TSourceTable::TableNumber);
+  std::vector<TSourceTable*> declared = DeclaredTables(query_);
   auto leaf = [](TSourceTable* table) {
     auto node = std::make_unique<Node>();
     node->table = table;
@@ -245,9 +320,7 @@ std::unique_ptr<Node> TJoinPlan::BuildDeclaredTree() {
 }
 
 std::unique_ptr<Node> TJoinPlan::BuildOrderedTree(bool keep_driver) {
-  std::vector<TSourceTable*> remaining;
-  for (const auto& table : query_.SourceTables) remaining.push_back(table.get());
-  std::ranges::stable_sort(remaining, {}, &TSourceTable::TableNumber);
+  std::vector<TSourceTable*> remaining = DeclaredTables(query_);
   const std::vector<TSourceTable*> declared = remaining;
   std::vector<TSourceTable*> order;
   const bool optimize = !keep_driver && !query_.NoJoinOptimize && remaining.size() > 1;
@@ -351,7 +424,7 @@ void RebuildJoinFilter(Node& node) {
     node.filter = nullptr;
   }
   node.outer_values = std::move(values);
-  node.filter = &target.AddTableFilter(std::move(folded));
+  node.filter = &target.AddJoinFilter(std::move(folded));
 }
 
 // The join's lines of the join execution section, once per execution.

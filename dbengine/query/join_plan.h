@@ -70,6 +70,20 @@ class TJoinPlan {
   static std::string DescribeJoins(const Node& root);
   void AttachCrossConjuncts(Node& root);
   bool ScanHolds();
+  // A join filter of the last run, which a run on unchanged tables with the same outer values
+  // takes over instead of building it again.
+  struct KeptJoinFilter {
+    TSourceTable* table = nullptr;
+    std::vector<TExpToken*> conditions;
+    TFilter* filter = nullptr;
+    std::vector<std::unique_ptr<TExpToken>> outer_values;
+  };
+  // The last run's join filters whose conditions select the same rows for the same outer
+  // values in every run.
+  std::vector<KeptJoinFilter> TakeJoinFilters();
+  // Hands each kept filter to the join of the new tree with its table and conditions; the
+  // filters no join takes are dropped.
+  void RestoreJoinFilters(std::vector<KeptJoinFilter>& kept);
 
   TDataQuery& query_;
   bool outer_joins_ = false;

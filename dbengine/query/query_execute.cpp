@@ -695,12 +695,16 @@ void TSelectExecution::Run() {
     }
   }
   plan.Start(query_.OrderByIndexed);
+  // Every walk starts at an end of the index: one the cursor has already needs no new navigator.
+  const auto select_index = [](TDataCursor& source, std::int32_t index) {
+    if (source.ActiveIndex() != index || source.IsRemote()) source.SelectIndex(index);
+  };
   if (query_.OrderByIndexed) {
-    plan.Driver().Cursor->SelectIndex(query_.OrderByIndexNo);
+    select_index(*plan.Driver().Cursor, query_.OrderByIndexNo);
   } else if (query_.OrderByWalk && !query_.HasGroupBy && !query_.Distinct) {
     // Plain rows of equal ORDER BY keys then keep the index's order with or without TOP;
     // groups keep the order in which LIST gathers their values.
-    plan.Driver().Cursor->SelectIndex(query_.OrderByWalkIndexNo);
+    select_index(*plan.Driver().Cursor, query_.OrderByWalkIndexNo);
   }
   plan.WritePlan();
   if (KeepsOnlyTopRows()) {
@@ -776,10 +780,18 @@ bool TDataQuery::Execute(TDataCursor*& result) {
     table.Cursor->SetToBegin();
     result = table.Cursor.get();
   } else {
-    const TReadBatches batches = ReadBatchesOf(SourceTables);
-    for (const auto& table : SourceTables) table->Cursor->Refresh();
-    WriteTablesInvolved(*this);
-    TResultTable(*this).Fill([&] { TSelectExecution(*this).Run(); });
+    const std::size_t plan_lines = Statement->PlanLines.size();
+    const auto generate = [&] {
+      Statement->PlanLines.resize(plan_lines);  // a run cut short wrote some already
+      WriteTablesInvolved(*this);
+      TResultTable(*this).Fill([&] { TSelectExecution(*this).Run(); });
+    };
+    // Current caches need no lock round trip per table: the starting refresh is in their check.
+    if (!ReadOnCaches(SourceTables, generate)) {
+      const TReadBatches batches = ReadBatchesOf(SourceTables);
+      for (const auto& table : SourceTables) table->Cursor->Refresh();
+      generate();
+    }
     result = ResultCursor.get();
   }
   RowsAffected = result->GetRecordCount();

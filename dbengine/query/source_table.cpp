@@ -112,6 +112,9 @@ TFilter& TSourceTable::AddTableFilter(std::unique_ptr<TExpToken> condition) {
 
 void TSourceTable::DropFilters() {
   table_filters_.clear();
+  join_filter_ = nullptr;
+  join_filter_state_.reset();
+  join_filter_kept_ = false;
   if (Cursor != nullptr && Cursor->FilterHooks() != nullptr) {
     TCursorFilters::Of(*Cursor).DropFilter(nullptr);
   }
@@ -160,23 +163,39 @@ bool TSourceTable::KeepsTableFilters(const std::vector<const TExpToken*>& condit
          filters.CurrentTableState() == *table_filters_state_;
 }
 
-void TSourceTable::SetTableFilters(const std::vector<const TExpToken*>& conditions) {
-  if (KeepsTableFilters(conditions)) {
+bool TSourceTable::KeepsJoinFilter(const TFilter& filter) {
+  if (&filter != join_filter_ || !join_filter_state_.has_value() || Cursor == nullptr ||
+      Cursor->IsRemote() || Cursor->FilterHooks() == nullptr) {
+    return false;
+  }
+  TCursorFilters& filters = TCursorFilters::Of(*Cursor);
+  return filters.FilterCount() == 1 && &filters.FilterAt(0) == &filter && filter.Active() &&
+         filters.ViewStillHolds() && filters.CurrentTableState() == *join_filter_state_;
+}
+
+bool TSourceTable::SetTableFilters(const std::vector<const TExpToken*>& conditions,
+                                   const TFilter* join_filter) {
+  const bool keeps_join =
+      conditions.empty() && join_filter != nullptr && KeepsJoinFilter(*join_filter);
+  join_filter_kept_ = keeps_join;
+  if (keeps_join || KeepsTableFilters(conditions)) {
     TCursorFilters& filters = TCursorFilters::Of(*Cursor);
     filters.ReadsEveryRecord = ReadsInViewOrder;
     // As an activation leaves it.
     if (!filters.DeferKeyList) Cursor->SetToBegin();
-    return;
+    return keeps_join;
   }
   table_filters_state_.reset();
+  join_filter_ = nullptr;
+  join_filter_state_.reset();
   if (conditions.empty() && (Cursor == nullptr || Cursor->FilterHooks() == nullptr ||
                              TCursorFilters::Of(*Cursor).FilterCount() == 0)) {
     // Nothing to drop: dropping would rebuild the unfiltered view's bitmaps over every slot.
     table_filters_.clear();
-    return;
+    return false;
   }
   DropFilters();
-  if (conditions.empty()) return;
+  if (conditions.empty()) return false;
   TCursorFilters& filters = TCursorFilters::Of(*Cursor);
   // Taken before the first filter's own read: a change seen only then leaves no state, which
   // only costs the next run the reuse.
@@ -186,6 +205,22 @@ void TSourceTable::SetTableFilters(const std::vector<const TExpToken*>& conditio
   }
   table_filters_changes_ = filters.ListChanges();
   if (filters.CurrentTableState() == before) table_filters_state_ = before;
+  return false;
+}
+
+TFilter& TSourceTable::AddJoinFilter(std::unique_ptr<TExpToken> condition) {
+  join_filter_state_.reset();
+  join_filter_kept_ = false;
+  TCursorFilters& filters = TCursorFilters::Of(*Cursor);
+  // Only a filter alone on the cursor is kept: its rows before it are then the table's own.
+  const bool alone = filters.FilterCount() == 0;
+  if (alone) rows_before_join_filter_ = Cursor->GetRecordCount();
+  // As for the table's own filters: a change seen only by the build leaves no state.
+  const TCursorFilters::TTableState before = filters.CurrentTableState();
+  TFilter& filter = AddTableFilter(std::move(condition));
+  join_filter_ = &filter;
+  if (alone && filters.CurrentTableState() == before) join_filter_state_ = before;
+  return filter;
 }
 
 bool TSourceTable::HasFilteredView(std::int32_t index) const {
@@ -206,8 +241,9 @@ bool TSourceTable::FirstRow() {
     return NextRow();
   }
   if (ReadsInViewOrder && HasFilteredView(index)) {
+    view_filters_ = &TCursorFilters::Of(*Cursor);
     const bool listed = ReadOnCachesFirst(*Cursor, [&] {
-      return TCursorFilters::Of(*Cursor).RecordsInIndexOrder(index, view_records_);
+      return view_filters_->RecordsInIndexOrder(index, view_records_);
     });
     if (listed) {
       next_view_record_ = 0;
@@ -255,7 +291,7 @@ bool TSourceTable::NextRow() {
     const std::size_t from = next_view_record_;
     const bool found = ReadOnCachesFirst(*Cursor, [&] {
       next_view_record_ = from;
-      TCursorFilters& filters = TCursorFilters::Of(*Cursor);
+      TCursorFilters& filters = *view_filters_;
       while (next_view_record_ < view_records_.size()) {
         if (filters.ReadInView(view_records_[next_view_record_++], RecordBuffer)) return true;
       }
@@ -283,7 +319,9 @@ bool TSourceTable::PriorRow() {
   return false;
 }
 
-std::int32_t TSourceTable::FilteredRowCount() { return Cursor->GetRecordCount(); }
+std::int32_t TSourceTable::FilteredRowCount() {
+  return join_filter_kept_ ? rows_before_join_filter_ : Cursor->GetRecordCount();
+}
 
 TReadBatches ReadBatchesOf(const std::vector<std::unique_ptr<TSourceTable>>& tables) {
   TReadBatches batches;
@@ -291,6 +329,22 @@ TReadBatches ReadBatchesOf(const std::vector<std::unique_ptr<TSourceTable>>& tab
     if (table->Cursor != nullptr) batches.Add(*table->Cursor);
   }
   return batches;
+}
+
+bool ReadOnCaches(const std::vector<std::unique_ptr<TSourceTable>>& tables,
+                  const std::function<void()>& read) {
+  try {
+    std::vector<std::unique_ptr<TCachedReadScope>> scopes;
+    for (const auto& table : tables) {
+      if (table->Cursor == nullptr) continue;
+      scopes.push_back(std::make_unique<TCachedReadScope>(*table->Cursor));
+      if (!scopes.back()->Current()) return false;
+    }
+    read();
+  } catch (const TCachesOutdated&) {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace dbe

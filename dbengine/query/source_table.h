@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -50,7 +51,15 @@ class TSourceTable {
   // their conditions hold nothing that may differ between runs (a parameter, a function, an
   // outer value) and the table is as their build saw it: a statement run again on an unchanged
   // table then neither optimizes nor builds them again.
-  void SetTableFilters(const std::vector<const TExpToken*>& conditions);
+  // join_filter: the join filter the last run left on the cursor (AddJoinFilter), or null. It
+  // stays, key list and all, where the table has no condition of its own, it is still the
+  // cursor's only active filter and the table is as its build saw it; true then, and the caller
+  // takes it over.
+  bool SetTableFilters(const std::vector<const TExpToken*>& conditions,
+                       const TFilter* join_filter = nullptr);
+  // A join's condition on this table with the outer tables' values folded in, as its filter; the
+  // table's state is kept for SetTableFilters to keep the filter by.
+  TFilter& AddJoinFilter(std::unique_ptr<TExpToken> condition);
   void DropFilters();
   // Steps through the records the filters pass, into RecordBuffer; false at either end.
   // With ReadsInViewOrder, a filtered table's rows going forwards come straight from its view's
@@ -62,6 +71,8 @@ class TSourceTable {
   bool HasFilteredView(std::int32_t index) const;
   bool LastRow();
   bool PriorRow();
+  // The rows the table's own filters pass: a join filter kept from the last run does not count,
+  // as the join order is chosen before the joins make theirs.
   std::int32_t FilteredRowCount();
 
   TDataQuery* Query;
@@ -86,6 +97,7 @@ class TSourceTable {
 
  private:
   bool KeepsTableFilters(const std::vector<const TExpToken*>& conditions);
+  bool KeepsJoinFilter(const TFilter& filter);
   // The next live record in slot order into RecordBuffer, read in long runs past the record
   // cache: a pass over a table larger than the cache would otherwise evict and read back every
   // record, one index step and one cache entry per row. Slots the cache holds come from it.
@@ -99,8 +111,15 @@ class TSourceTable {
   std::vector<const TFilter*> table_filters_;
   std::uint64_t table_filters_changes_ = 0;
   std::optional<TCursorFilters::TTableState> table_filters_state_;
+  // The join filter AddJoinFilter made last and the table's state it saw (none when it moved).
+  const TFilter* join_filter_ = nullptr;
+  std::optional<TCursorFilters::TTableState> join_filter_state_;
+  // The cursor's rows before the join filter went in, and whether SetTableFilters kept it.
+  std::int32_t rows_before_join_filter_ = 0;
+  bool join_filter_kept_ = false;
   // The view's records of a forward read in view order, and the next one to read.
   bool reading_view_ = false;
+  TCursorFilters* view_filters_ = nullptr;  // the cursor's, looked up once per pass
   std::vector<std::int32_t> view_records_;
   std::size_t next_view_record_ = 0;
   // A forward pass in slot order: the runs read, the data file's change count they were read
@@ -113,5 +132,12 @@ class TSourceTable {
 // The reads of a statement's tables, one batch per table: each table's read lock is kept across
 // rows (and given up at the engine's intervals) instead of taken for every row.
 TReadBatches ReadBatchesOf(const std::vector<std::unique_ptr<TSourceTable>>& tables);
+// Runs read with every table's reads served by its current caches, no read lock taken unless
+// a file read must be made (TDataTable::BeginCachedRead). False when that cannot be: a table
+// whose caches are not current, a remote one, or a file read that found the caches outdated
+// midway; read must then run again under the read batches, and so must leave nothing behind
+// that a run from its start would not put right.
+bool ReadOnCaches(const std::vector<std::unique_ptr<TSourceTable>>& tables,
+                  const std::function<void()>& read);
 
 }  // namespace dbe

@@ -33,6 +33,7 @@ std::uint32_t TDataBitmap::LastWordMask() const {
 void TDataBitmap::SetBitCount(std::int32_t n) {
   n = std::max(n, 0);
   if (n == count_) return;
+  set_count_ = kUnknownCount;
   const std::int32_t old_count = count_;
   const std::int32_t old_words = words_;
   count_ = n;
@@ -46,13 +47,22 @@ void TDataBitmap::SetBitCount(std::int32_t n) {
   }
 }
 
-void TDataBitmap::Include(std::int32_t record) { bits_[WordOf(record)] |= MaskOf(record); }
+void TDataBitmap::Include(std::int32_t record) {
+  bits_[WordOf(record)] |= MaskOf(record);
+  set_count_ = kUnknownCount;
+}
 
-void TDataBitmap::Exclude(std::int32_t record) { bits_[WordOf(record)] &= ~MaskOf(record); }
+void TDataBitmap::Exclude(std::int32_t record) {
+  bits_[WordOf(record)] &= ~MaskOf(record);
+  set_count_ = kUnknownCount;
+}
 
 std::int32_t TDataBitmap::CountSet() const {
-  return static_cast<std::int32_t>(
-      CountSetBits(std::span(bits_.data(), static_cast<std::size_t>(words_))));
+  if (set_count_ == kUnknownCount) {
+    set_count_ = static_cast<std::int32_t>(
+        CountSetBits(std::span(bits_.data(), static_cast<std::size_t>(words_))));
+  }
+  return set_count_;
 }
 
 bool TDataBitmap::FindNextNth(std::int32_t& n, std::int32_t k) const {
@@ -97,30 +107,38 @@ bool TDataBitmap::FindPriorNth(std::int32_t& n, std::int32_t k) const {
 }
 
 void TDataBitmap::AndWith(const TDataBitmap& other) {
+  set_count_ = kUnknownCount;
   const std::int32_t words = std::min(words_, other.words_);
   for (std::int32_t w = 0; w < words; ++w) bits_[w] &= other.bits_[w];
   if (words_ > 0) bits_[words_ - 1] &= LastWordMask();
 }
 
 void TDataBitmap::OrWith(const TDataBitmap& other) {
+  set_count_ = kUnknownCount;
   const std::int32_t words = std::min(words_, other.words_);
   for (std::int32_t w = 0; w < words; ++w) bits_[w] |= other.bits_[w];
   if (words_ > 0) bits_[words_ - 1] &= LastWordMask();
 }
 
 void TDataBitmap::Invert() {
+  set_count_ = kUnknownCount;
   for (std::int32_t w = 0; w < words_; ++w) bits_[w] = ~bits_[w];
   if (words_ > 0) bits_[words_ - 1] &= LastWordMask();
 }
 
 void TDataBitmap::SetAll() {
+  set_count_ = kUnknownCount;
   std::fill(bits_.begin(), bits_.begin() + words_, ~std::uint32_t{0});
   if (words_ > 0) bits_[words_ - 1] &= LastWordMask();
 }
 
-void TDataBitmap::ClearAll() { std::fill(bits_.begin(), bits_.end(), 0); }
+void TDataBitmap::ClearAll() {
+  std::fill(bits_.begin(), bits_.end(), 0);
+  set_count_ = 0;
+}
 
 void TDataBitmap::AssignBitmap(const TDataBitmap& other) {
+  set_count_ = kUnknownCount;
   SetBitCount(other.count_);
   const std::size_t words = std::min(bits_.size(), other.bits_.size());
   std::copy(other.bits_.begin(), other.bits_.begin() + words, bits_.begin());

@@ -23,6 +23,7 @@ class TDataBitmap {
   void Include(std::int32_t record);
   void Exclude(std::int32_t record);
 
+  // Counted once per change: a walk asks for it on every run over an unchanged view.
   std::int32_t CountSet() const;
 
   // The k-th (k >= 1) set record after / before n (record 0 and Count + 1 are allowed starts).
@@ -56,6 +57,8 @@ class TDataBitmap {
   std::int32_t rounded_count_ = 0;
   std::int32_t tail_ = 0;
   std::int32_t words_ = 0;
+  mutable std::int32_t set_count_ = 0;  // kUnknownCount once a change makes it stale
+  static constexpr std::int32_t kUnknownCount = -1;
 };
 
 }  // namespace dbe

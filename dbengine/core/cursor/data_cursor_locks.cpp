@@ -23,6 +23,11 @@ void RefreshWhen(TDataCursor& cursor, bool changed) {
 
 void TDataCursor::ReadLockTable() {
   if (!Active() || remote_) return;
+  if (table_->InCachedRead()) {
+    // The cached read stands for the lock; another cursor of this session may have written.
+    RefreshWhen(*this, false);
+    return;
+  }
   if (batch_holds_read_lock_ && table_->HoldsReadLock()) {
     // No other process wrote while the lock was held; a cursor of this process may have.
     RefreshWhen(*this, false);
@@ -65,7 +70,7 @@ void TDataCursor::EndCachedRead() noexcept {
 }
 
 bool TDataCursor::ReadLockTableUnchecked() {
-  if (!Active() || remote_) return false;
+  if (!Active() || remote_ || table_->InCachedRead()) return false;
   if (batch_holds_read_lock_ && table_->HoldsReadLock()) return false;
   batch_holds_read_lock_ = false;
   return table_->BeginRead();
@@ -73,6 +78,10 @@ bool TDataCursor::ReadLockTableUnchecked() {
 
 void TDataCursor::ReadUnlockTable() {
   if (!Active() || remote_) return;
+  if (table_->InCachedRead()) {
+    table_->CountCachedRead(BatchReadsPerLock());
+    return;
+  }
   if (batch_holds_read_lock_) {
     if (--batch_reads_left_ > 0) return;
     DropBatchReadLock();

@@ -207,6 +207,13 @@ class TDataTable final : public TTableFileOwner {
   // Gives up the read lock a file read took; nothing otherwise.
   void EndCachedRead();
   void BeforeFileRead() override;
+  // Between BeginCachedRead and EndCachedRead: a reader's own lock round trips add nothing, as
+  // a file read takes the lock itself.
+  bool InCachedRead() const { return cached_read_ != TCachedRead::kNone; }
+  // One read of a cached read has ended: after reads_per_lock of them the read lock a file read
+  // took is given up, as a read batch gives up its lock, so that writers get in during a long
+  // read. The next file read takes it again and checks the counter first.
+  void CountCachedRead(std::int32_t reads_per_lock);
 
   // --- Change detection and flushing ---------------------------------------------------------
   // The data file's change counter moved: every cache is dropped and the headers reread.
@@ -287,6 +294,7 @@ class TDataTable final : public TTableFileOwner {
   std::unique_ptr<TIndexFile> index_file_;
   std::unique_ptr<TBlobFile> blob_file_;
   TCachedRead cached_read_ = TCachedRead::kNone;
+  std::int32_t cached_reads_under_lock_ = 0;  // since a file read of a cached read took the lock
 };
 
 }  // namespace dbe

@@ -48,10 +48,19 @@ void TDataTable::EndCachedRead() {
 void TDataTable::BeforeFileRead() {
   if (cached_read_ != TCachedRead::kCachesOnly) return;
   cached_read_ = TCachedRead::kLocked;  // first: the counter's read below is a file read too
+  cached_reads_under_lock_ = 0;
   TableLocks->ReadLock();
   // The caches are dropped by the read made again under the lock, not here: pages of the read
   // under way are still pinned.
   if (!data_file_->ChangeCountUnmoved()) throw TCachesOutdated{};
+}
+
+// Going back to the caches alone is sound: under the lock nothing moved the counter, so the
+// caches still hold what the files held under it.
+void TDataTable::CountCachedRead(std::int32_t reads_per_lock) {
+  if (cached_read_ != TCachedRead::kLocked || ++cached_reads_under_lock_ < reads_per_lock) return;
+  cached_read_ = TCachedRead::kCachesOnly;
+  TableLocks->ReadUnlock();
 }
 
 }  // namespace dbe

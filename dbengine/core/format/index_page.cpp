@@ -135,6 +135,16 @@ std::int32_t TPage::GetReference(std::int32_t n) const {
   return ReadInt32LE(std::span(Entry(n) + ReferenceOffset(format_), 4));
 }
 
+void TPage::GetReferences(std::span<std::int32_t> references, bool reversed) const {
+  const std::size_t count =
+      std::min<std::size_t>(references.size(), static_cast<std::size_t>(EntryCount()));
+  const auto stride = static_cast<std::ptrdiff_t>(ExpandedEntryBytes(format_));
+  const std::uint8_t* at = Data() + ReferenceOffset(format_);
+  for (std::size_t i = 0; i < count; ++i, at += stride) {
+    references[reversed ? count - 1 - i : i] = ReadInt32LE(std::span(at, 4));
+  }
+}
+
 void TPage::SetReference(std::int32_t n, std::int32_t value) {
   if (header_.EntryCount == 0) return;
   WriteInt32LE(value, std::span(Entry(n) + ReferenceOffset(format_), 4));

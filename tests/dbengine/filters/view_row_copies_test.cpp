@@ -29,6 +29,9 @@ TEST(ViewRowCopies, FindGivesOnlyTheCopiesOfItsGeneration) {
       {2, 7, true, rows[0]}, {5, 7, true, rows[1]}, {9, 7, true, rows[2]},
       {1, 7, false, {}},     {6, 7, false, {}},     {10, 7, false, {}},
       {5, 8, false, {}},
+      // Out of slot order, and the same slot twice: a reader may go back.
+      {5, 7, true, rows[1]}, {2, 7, true, rows[0]}, {2, 7, true, rows[0]},
+      {9, 7, true, rows[2]}, {5, 7, true, rows[1]},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.slot);

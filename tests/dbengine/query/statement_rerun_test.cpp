@@ -16,6 +16,10 @@ void CreateClips(QueryDatabase& db) {
                   {"ParentId", classlib::ftInteger},
                   {"Title", classlib::ftString, 20}},
                  {{"", {1}, true}, {"ByParent", {2}}}, rows);
+  Rows groups;
+  for (int id = 0; id < 5; ++id) groups.push_back({std::to_string(id), "g" + std::to_string(id)});
+  db.CreateTable("GroupTable", {{"Id", classlib::ftInteger}, {"Name", classlib::ftString, 10}},
+                 {{"", {1}, true}}, groups);
 }
 
 // What a statement prepared now gives, live or canned as asked.
@@ -47,6 +51,11 @@ constexpr RerunCase kCases[] = {
      "SELECT c.Index, g.Title FROM ClipTable c INNER JOIN ClipTable g ON c.ParentId = g.Index "
      "WHERE g.Index = 3",
      false},
+    // The join's filter on the clips may stay from the run before only for the same group.
+    {"join with a group found by name",
+     "SELECT c.Index, g.Name FROM ClipTable c INNER JOIN GroupTable g ON c.ParentId = g.Id "
+     "WHERE g.Name = 'g3'",
+     false},
 };
 
 // The changes made between runs, each through a statement of its own.
@@ -55,6 +64,8 @@ constexpr const char* kChanges[] = {
     "DELETE FROM ClipTable WHERE Index = 17 OR Index = 12",
     "INSERT INTO ClipTable (Index, ParentId, Title) VALUES (41, 1, 'title1')",
     "UPDATE ClipTable SET ParentId = 3 WHERE ParentId = 2",
+    "UPDATE GroupTable SET Name = 'g3' WHERE Id = 1",
+    "UPDATE GroupTable SET Name = 'old' WHERE Id = 3",
 };
 
 TEST(StatementRerunTest, EachRunSeesTheChangesBeforeIt) {

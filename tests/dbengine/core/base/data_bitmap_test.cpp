@@ -159,5 +159,35 @@ TEST(DataBitmap, AndOrAndAssign) {
   EXPECT_FALSE(copy.IsSet(150));
 }
 
+// The count, asked for before and after each kind of change, follows every change.
+TEST(DataBitmap, CountFollowsEveryChange) {
+  const TDataBitmap other = BitmapOf(70, {2, 33, 69});
+  struct Case {
+    const char* name;
+    void (*change)(TDataBitmap&, const TDataBitmap&);
+  };
+  const Case cases[] = {
+      {"include", [](TDataBitmap& b, const TDataBitmap&) { b.Include(40); }},
+      {"exclude", [](TDataBitmap& b, const TDataBitmap&) { b.Exclude(33); }},
+      {"and", [](TDataBitmap& b, const TDataBitmap& o) { b.AndWith(o); }},
+      {"or", [](TDataBitmap& b, const TDataBitmap& o) { b.OrWith(o); }},
+      {"invert", [](TDataBitmap& b, const TDataBitmap&) { b.Invert(); }},
+      {"set all", [](TDataBitmap& b, const TDataBitmap&) { b.SetAll(); }},
+      {"clear all", [](TDataBitmap& b, const TDataBitmap&) { b.ClearAll(); }},
+      {"assign", [](TDataBitmap& b, const TDataBitmap& o) { b.AssignBitmap(o); }},
+      {"shrink", [](TDataBitmap& b, const TDataBitmap&) { b.SetBitCount(32); }},
+      {"grow", [](TDataBitmap& b, const TDataBitmap&) { b.SetBitCount(100); }},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    TDataBitmap bitmap = BitmapOf(70, {1, 32, 33, 70});
+    ASSERT_EQ(bitmap.CountSet(), 4);
+    row.change(bitmap, other);
+    EXPECT_EQ(bitmap.CountSet(), static_cast<std::int32_t>(SetRecords(bitmap).size()));
+    const TDataBitmap copy = bitmap;
+    EXPECT_EQ(copy.CountSet(), static_cast<std::int32_t>(SetRecords(copy).size()));
+  }
+}
+
 }  // namespace
 }  // namespace dbe

@@ -201,6 +201,41 @@ TEST_F(IndexFileTest, SubtreeCountsAtTheEndOfTheRangeDoNotOverflow) {
   file_.ReleaseBuffer(page);
 }
 
+// A leaf's references taken at once are those of its entries one by one, either way round and
+// for a part of the page.
+TEST_F(IndexFileTest, ALeafsReferencesAtOnceAreItsEntriesReferences) {
+  Create({DefaultPrimaryIndexDescriptor()});
+  TBuffer* buffer = nullptr;
+  ASSERT_TRUE(file_.GetBuffer(nullptr, 0, file_.GetFreePage(), false, 0, buffer));
+  auto* page = static_cast<TPage*>(buffer);
+  page->SetPageType(kLeafPage);
+  const std::int32_t slots[] = {7, 3, 250000, 1, 90};
+  for (std::int32_t i = 0; i < 5; ++i) {
+    const std::uint8_t key[5] = {1, 0, 0, 0, static_cast<std::uint8_t>(i + 1)};
+    std::int32_t position = i;
+    page->InsertEntry(key, position);
+    page->SetReference(position, slots[i]);
+  }
+  const struct {
+    const char* name;
+    std::size_t taken;
+    bool reversed;
+    std::vector<std::int32_t> expected;
+  } cases[] = {
+      {"all, in order", 5, false, {7, 3, 250000, 1, 90}},
+      {"all, reversed", 5, true, {90, 1, 250000, 3, 7}},
+      {"the first two, reversed", 2, true, {3, 7}},
+      {"more than the page holds", 7, false, {7, 3, 250000, 1, 90, -1, -1}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::int32_t> references(row.taken, -1);
+    page->GetReferences(references, row.reversed);
+    EXPECT_EQ(references, row.expected);
+  }
+  file_.ReleaseBuffer(page);
+}
+
 // The total is kept between asks: every change of the page, and every load of it, must show in
 // the next one, which always equals the sum of the counts.
 TEST_F(IndexFileTest, AnInnerPagesTotalFollowsEveryChangeAndLoad) {
