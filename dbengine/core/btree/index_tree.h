@@ -27,6 +27,12 @@ class TPage;
 
 inline constexpr std::int32_t kMaxTreeDepth = 64;
 
+// A leaf entry where a key was seen (Page 0: none); the tree may have changed since.
+struct TIndexLeafEntry {
+  std::int32_t Page = 0;
+  std::int32_t Entry = 0;
+};
+
 class TIndexTree {
  public:
   // The tree of the layout's index; both must outlive this object.
@@ -50,8 +56,10 @@ class TIndexTree {
     std::int32_t Page = 0;
     std::int32_t Entry = 0;
   };
-  // 8965 when the key is not in the index.
-  TKeyGap DeleteKey(const std::uint8_t* key);
+  // 8965 when the key is not in the index. While seen_at still holds the key with the
+  // record_number, the leaf is not searched for it.
+  TKeyGap DeleteKey(const std::uint8_t* key, const TIndexLeafEntry& seen_at = {},
+                    std::int32_t record_number = 0);
   // 8965 when the old key is absent; else the old key goes and the new one comes.
   void ReplaceKey(const std::uint8_t* old_key, const std::uint8_t* new_key,
                   std::int32_t record_number);

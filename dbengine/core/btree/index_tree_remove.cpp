@@ -10,7 +10,9 @@
 
 namespace dbe {
 
-TIndexTree::TKeyGap TIndexTree::DeleteKey(const std::uint8_t* key) {
+TIndexTree::TKeyGap TIndexTree::DeleteKey(const std::uint8_t* key,
+                                          const TIndexLeafEntry& seen_at,
+                                          std::int32_t record_number) {
   // One descent: the path found while checking the key is the one its removal takes, so the
   // counts above it change only once the key is known to be there.
   if (RootPage() == 0) file_.RaiseCorrupt();
@@ -19,8 +21,15 @@ TIndexTree::TKeyGap TIndexTree::DeleteKey(const std::uint8_t* key) {
   TKeyGap gap;
   {
     TIndexPageHandle leaf = Descend(key, TCountChange::kNone, level);
-    bool exact = false;
-    position = SearchLeaf(*leaf, key, exact);
+    // An entry of the descent's own leaf that holds the key and its record is the one the
+    // search would find: the keys of one index are unique (a non-unique one's end in the
+    // RecordID).
+    const bool seen_here = seen_at.Page == leaf.Number() && seen_at.Entry >= 1 &&
+                           seen_at.Entry <= leaf->EntryCount() &&
+                           leaf->GetReference(seen_at.Entry) == record_number &&
+                           Compare(leaf->GetEntryKey(seen_at.Entry), key) == 0;
+    bool exact = seen_here;
+    position = seen_here ? seen_at.Entry : SearchLeaf(*leaf, key, exact);
     if (!exact) file_.RaiseCorrupt();
     // A leaf keeps its entries until it is empty (no merges), so the spot is known before.
     if (leaf->EntryCount() > 1) {
