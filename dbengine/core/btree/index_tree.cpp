@@ -61,7 +61,11 @@ TIndexPageHandle TIndexTree::Descend(const std::uint8_t* key, TCountChange chang
     }
     const std::int32_t position = SearchInner(*page, key);
     path_[level] = {number, position};
-    if (change == TCountChange::kIncrement) page->IncCount(position);
+    if (change == TCountChange::kIncrement) {
+      page->IncCount(position);
+    } else if (change == TCountChange::kDecrement) {
+      page->DecCount(position);
+    }
     number = page->GetReference(position);
   }
 }

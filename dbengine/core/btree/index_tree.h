@@ -99,7 +99,8 @@ class TIndexTree {
   // Inserts the key; with refuse_existing, false when it is there already (nothing changed).
   bool Insert(const std::uint8_t* key, std::int32_t record_number, bool refuse_existing);
   // Descends from the root to the leaf for the key, storing the path and the leaf's level; the
-  // leaf comes back pinned, so that the search, insert or removal there reads it no more.
+  // leaf comes back pinned, so that the search, insert or removal there reads it no more. The
+  // count of each entry taken changes as change says.
   TIndexPageHandle Descend(const std::uint8_t* key, TCountChange change, std::int32_t& level);
   // Each count on the path above the level grows (kIncrement) or shrinks (kDecrement) by one.
   void ChangePathCounts(std::int32_t level, TCountChange change);
@@ -121,6 +122,8 @@ class TIndexTree {
   void UpdateSeparators(std::int32_t level, const std::uint8_t* first_key);
 
   void RemoveAt(std::int32_t level, std::int32_t position);
+  // The same from the level's page, already pinned by the caller.
+  void RemoveAt(std::int32_t level, TIndexPageHandle& page, std::int32_t position);
   void FreeEmptyPage(std::int32_t level, TIndexPageHandle& page);
   void RebalanceInner(std::int32_t level, TIndexPageHandle& page);
   void ShrinkRoot(TIndexPageHandle& root);
