@@ -227,13 +227,11 @@ void TDataCursor::Reposition(bool reposition, bool walked_index_changed,
     // A deleted record stays as the delete left it: its slot is free now.
     if (current_record_[kStatusAt] == kRecordDeleted) return;
     // Still on the record written: without BLOB references or computed fields to settle, the
-    // image the cursor took is the stored one, but for the number a read puts in its prefix.
-    if (written_slot != 0 && !table_->HasBlobFields() && !fields_.HasComputedFields &&
-        GetPhysicalRecordNumber() == written_slot) {
-      WriteInt32LE(written_slot, std::span(current_record_).subspan(1, 4));
-      return;
+    // image the cursor took (its record number in it) is what a read would give.
+    if (written_slot == 0 || table_->HasBlobFields() || fields_.HasComputedFields ||
+        GetPhysicalRecordNumber() != written_slot) {
+      LoadCurrentRecord();
     }
-    LoadCurrentRecord();
     return;
   }
   navigator_->RecalcRange();
