@@ -952,11 +952,11 @@ class TDataCursor final : public TDirectoryClient {
   std::vector<std::uint8_t> scratch_;       // the hash's copy of the stored fields
   mutable std::vector<TKeyLayout> index_layouts_;  // IndexLayouts' kept result
   // A write's record images and keys, kept from one write to the next so that a write
-  // allocates nothing: the record as it will be stored, as it was, and two keys.
+  // allocates nothing: the record as it will be stored, as it was, a key, and an update's
+  // moved keys.
   std::vector<std::uint8_t> after_image_;
   std::vector<std::uint8_t> old_image_;
   std::vector<std::uint8_t> key_bytes_;
-  std::vector<std::uint8_t> old_key_bytes_;
   std::vector<std::size_t> moved_key_indexes_;  // NoteMovedKeys's indexes
   std::vector<std::uint8_t> moved_keys_;        // and their old and new keys
   std::optional<TTextIndexParams> text_params_;
