@@ -229,13 +229,10 @@ void TCursorFilters::BuildRangeBitmap() {
                         range_end_.empty() ? range.HighestKey() : range_end_, range_bitmap_);
 }
 
+// Asked before every move of the cursor: the bounds are compared where they stand.
 bool TCursorFilters::RangeMatchesBuild() const {
-  std::vector<std::uint8_t> start;
-  std::vector<std::uint8_t> end;
-  const bool active = cursor_.GetRangeKeys(start, end);
-  if (active != range_active_) return false;
-  return !active || (cursor_.ActiveIndex() == range_index_ && start == range_start_ &&
-                     end == range_end_);
+  if (!cursor_.RangeKeysAre(range_active_, range_start_, range_end_)) return false;
+  return !range_active_ || cursor_.ActiveIndex() == range_index_;
 }
 
 void TCursorFilters::BuildFilterBitmap(TFilter& filter) {

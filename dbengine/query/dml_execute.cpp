@@ -382,7 +382,8 @@ TDataChangeExecution::PendingRows TDataChangeExecution::CollectRows(bool remove)
 // The rows' locks, which the statement's transaction keeps until it ends, are taken in runs of
 // consecutive records before the writes instead of one call per row.
 void TDataChangeExecution::LockRowsAhead(std::vector<std::int32_t> slots) {
-  std::ranges::sort(slots);
+  // Rows walked in the order they were added come sorted already.
+  if (!std::ranges::is_sorted(slots)) std::ranges::sort(slots);
   std::size_t first = 0;
   while (first < slots.size()) {
     std::size_t last = first;

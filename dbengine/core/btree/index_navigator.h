@@ -88,6 +88,8 @@ class TIndexNavigator {
   std::int32_t CurrentReference() const { return HasCurrent() ? here_.Reference : 0; }
   // The current key (KeySize bytes); zeros without one.
   const std::vector<std::uint8_t>& CurrentKey() const { return here_.Key; }
+  // The leaf entry where the last move found the current key.
+  TIndexLeafEntry CurrentEntry() const { return {here_.Page, here_.Entry}; }
 
   // Where the navigator stands: its own place, and a copy put back after a move that must be
   // made again.

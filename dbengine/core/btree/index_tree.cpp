@@ -166,12 +166,13 @@ void TIndexTree::InsertAt(std::int32_t level, TIndexPageHandle& page, std::int32
   }
 }
 
+// The key is read in place: it is the caller's or lies in the pinned page of the level, never
+// in a parent this changes.
 void TIndexTree::UpdateSeparators(std::int32_t level, const std::uint8_t* first_key) {
-  const std::vector<std::uint8_t> key(first_key, first_key + KeyLength());
   for (; level > 0; --level) {
     const TPathStep& parent_step = path_[level - 1];
     TIndexPageHandle parent = ReadPage(parent_step.Page);
-    parent->SetEntryKey(parent_step.Position, key.data());
+    parent->SetEntryKey(parent_step.Position, first_key);
     if (parent_step.Position != 1) return;
   }
 }

@@ -27,6 +27,12 @@ class TPage;
 
 inline constexpr std::int32_t kMaxTreeDepth = 64;
 
+// A leaf entry where a key was seen (Page 0: none); the tree may have changed since.
+struct TIndexLeafEntry {
+  std::int32_t Page = 0;
+  std::int32_t Entry = 0;
+};
+
 class TIndexTree {
  public:
   // The tree of the layout's index; both must outlive this object.
@@ -57,8 +63,10 @@ class TIndexTree {
     std::int32_t Page = 0;
     std::int32_t Entry = 0;
   };
-  // 8965 when the key is not in the index.
-  TKeyGap DeleteKey(const std::uint8_t* key);
+  // 8965 when the key is not in the index. While seen_at still holds the key with the
+  // record_number, the leaf is not searched for it.
+  TKeyGap DeleteKey(const std::uint8_t* key, const TIndexLeafEntry& seen_at = {},
+                    std::int32_t record_number = 0);
   // 8965 when the old key is absent; else the old key goes and the new one comes.
   void ReplaceKey(const std::uint8_t* old_key, const std::uint8_t* new_key,
                   std::int32_t record_number);
@@ -104,7 +112,8 @@ class TIndexTree {
   // Inserts the key; with refuse_existing, false when it is there already (nothing changed).
   bool Insert(const std::uint8_t* key, std::int32_t record_number, bool refuse_existing);
   // Descends from the root to the leaf for the key, storing the path and the leaf's level; the
-  // leaf comes back pinned, so that the search, insert or removal there reads it no more.
+  // leaf comes back pinned, so that the search, insert or removal there reads it no more. The
+  // count of each entry taken changes as change says.
   TIndexPageHandle Descend(const std::uint8_t* key, TCountChange change, std::int32_t& level);
   // Each count on the path above the level grows (kIncrement) or shrinks (kDecrement) by one.
   void ChangePathCounts(std::int32_t level, TCountChange change);
@@ -127,6 +136,8 @@ class TIndexTree {
   void UpdateSeparators(std::int32_t level, const std::uint8_t* first_key);
 
   void RemoveAt(std::int32_t level, std::int32_t position);
+  // The same from the level's page, already pinned by the caller.
+  void RemoveAt(std::int32_t level, TIndexPageHandle& page, std::int32_t position);
   void FreeEmptyPage(std::int32_t level, TIndexPageHandle& page);
   void RebalanceInner(std::int32_t level, TIndexPageHandle& page);
   void ShrinkRoot(TIndexPageHandle& root);

@@ -10,35 +10,46 @@
 
 namespace dbe {
 
-TIndexTree::TKeyGap TIndexTree::DeleteKey(const std::uint8_t* key) {
-  // One descent: the path found while checking the key is the one its removal takes, so the
-  // counts above it change only once the key is known to be there.
+TIndexTree::TKeyGap TIndexTree::DeleteKey(const std::uint8_t* key,
+                                          const TIndexLeafEntry& seen_at,
+                                          std::int32_t record_number) {
+  // One descent: the counts on the path shrink on the way down and its leaf, still pinned, is
+  // where the key leaves. An absent key (damaged pages) takes its counts back first.
   if (RootPage() == 0) file_.RaiseCorrupt();
   std::int32_t level = 0;
-  std::int32_t position = 0;
-  TKeyGap gap;
-  {
-    TIndexPageHandle leaf = Descend(key, TCountChange::kNone, level);
-    bool exact = false;
-    position = SearchLeaf(*leaf, key, exact);
-    if (!exact) file_.RaiseCorrupt();
-    // A leaf keeps its entries until it is empty (no merges), so the spot is known before.
-    if (leaf->EntryCount() > 1) {
-      gap = {leaf.Number(), position};
-    } else if (leaf->NextPage() != 0) {
-      gap = {leaf->NextPage(), 1};
-    }
+  TIndexPageHandle leaf = Descend(key, TCountChange::kDecrement, level);
+  // An entry of the descent's own leaf that holds the key and its record is the one the
+  // search would find: the keys of one index are unique (a non-unique one's end in the
+  // RecordID).
+  const bool seen_here = seen_at.Page == leaf.Number() && seen_at.Entry >= 1 &&
+                         seen_at.Entry <= leaf->EntryCount() &&
+                         leaf->GetReference(seen_at.Entry) == record_number &&
+                         Compare(leaf->GetEntryKey(seen_at.Entry), key) == 0;
+  bool exact = seen_here;
+  const std::int32_t position = seen_here ? seen_at.Entry : SearchLeaf(*leaf, key, exact);
+  if (!exact) {
+    ChangePathCounts(level, TCountChange::kIncrement);
+    file_.RaiseCorrupt();
   }
-  // The leaf is let go while the counts above change: under a cache of a few buffers, holding
-  // it would change which buffers a mid-write flush writes out.
-  ChangePathCounts(level, TCountChange::kDecrement);
-  RemoveAt(level, position);
+  // A leaf keeps its entries until it is empty (no merges), so the spot is known before.
+  TKeyGap gap;
+  if (leaf->EntryCount() > 1) {
+    gap = {leaf.Number(), position};
+  } else if (leaf->NextPage() != 0) {
+    gap = {leaf->NextPage(), 1};
+  }
+  RemoveAt(level, leaf, position);
   return gap;
 }
 
 void TIndexTree::RemoveAt(std::int32_t level, std::int32_t position) {
-  file_.NoteKeyChange();
   TIndexPageHandle page = ReadPage(path_[level].Page);
+  RemoveAt(level, page, position);
+}
+
+void TIndexTree::RemoveAt(std::int32_t level, TIndexPageHandle& page, std::int32_t position) {
+  file_.KeepImage(*page);  // a descent hands its leaf on with no image taken
+  file_.NoteKeyChange();
   page->UpdateCompression(position, false, false);
   page->DeleteEntry(position);
   path_[level].Position = position;

@@ -480,6 +480,9 @@ class TDataCursor final : public TDirectoryClient {
   TCursorFilterHooks* FilterHooks() const { return filter_hooks_.get(); }
   // The key range of the active index as set (an empty bound is open); false without a range.
   bool GetRangeKeys(std::vector<std::uint8_t>& start, std::vector<std::uint8_t>& end) const;
+  // Whether that range is the one given (active false: none), compared without copying it.
+  bool RangeKeysAre(bool active, std::span<const std::uint8_t> start,
+                    std::span<const std::uint8_t> end) const;
 
   // Every read runs between these: the table's read lock, and a refresh when other writers
   // changed the table. Exclusive tables take no lock.
@@ -848,8 +851,14 @@ class TDataCursor final : public TDirectoryClient {
   // after_image_ becomes the first size bytes of record as they will be stored.
   void MakeAfterImage(std::span<const std::uint8_t> record, std::size_t size);
   bool RecordChanged(std::span<const std::uint8_t> record);
-  void RaiseDuplicateKeys(std::span<const std::uint8_t> after,
-                          std::span<const std::uint8_t> before);
+  // The keys an update moves, built once for the duplicate test and the replace: for each index
+  // whose key differs between old and after, its place in layouts goes to moved_key_indexes_
+  // and its old then its new key to moved_keys_.
+  void NoteMovedKeys(const std::vector<TKeyLayout>& layouts, std::span<const std::uint8_t> old,
+                     std::span<const std::uint8_t> after);
+  // Raises 9729 naming the first index of the moved keys that refuses duplicates and already
+  // holds the new key.
+  void RaiseDuplicateKeys(const std::vector<TKeyLayout>& layouts);
   // The primary index and every unique one.
   bool IndexRefusesDuplicates(std::size_t index);
   // 9729 naming the index.
@@ -889,8 +898,9 @@ class TDataCursor final : public TDirectoryClient {
   void TakeWrittenRecord(std::span<const std::uint8_t> after);
   // After a failed write: releases the record lock it took (0: none) and the write lock.
   void AbandonWrite(std::int32_t locked_slot, bool keep_before_image);
-  // walked_index_changed: the write changed a key of the index the navigator walks.
-  void Reposition(bool reposition, bool walked_index_changed);
+  // walked_index_changed: the write changed a key of the index the navigator walks;
+  // written_slot: the record the write left the cursor holding as it stored it (0: none).
+  void Reposition(bool reposition, bool walked_index_changed, std::int32_t written_slot = 0);
   // The layouts of the primary and secondary indexes, made again only when a definition they
   // come from has changed; the reference lasts until the next call.
   const std::vector<TKeyLayout>& IndexLayouts() const;
@@ -958,11 +968,13 @@ class TDataCursor final : public TDirectoryClient {
   std::vector<std::uint8_t> scratch_;       // the hash's copy of the stored fields
   mutable std::vector<TKeyLayout> index_layouts_;  // IndexLayouts' kept result
   // A write's record images and keys, kept from one write to the next so that a write
-  // allocates nothing: the record as it will be stored, as it was, and two keys.
+  // allocates nothing: the record as it will be stored, as it was, a key, and an update's
+  // moved keys.
   std::vector<std::uint8_t> after_image_;
   std::vector<std::uint8_t> old_image_;
   std::vector<std::uint8_t> key_bytes_;
-  std::vector<std::uint8_t> old_key_bytes_;
+  std::vector<std::size_t> moved_key_indexes_;  // NoteMovedKeys's indexes
+  std::vector<std::uint8_t> moved_keys_;        // and their old and new keys
   std::optional<TTextIndexParams> text_params_;
   bool text_params_changed_ = false;
   bool computing_ = false;  // ComputeFields is running: a nested call does nothing

@@ -1,5 +1,7 @@
 // The cursor's side of its filters: it owns the filter layer's hooks, hands them its range and
 // tells them about its own writes; navigation reads the visible keys through Navigator().
+#include <algorithm>
+
 #include "dbengine/core/cursor/data_cursor.h"
 
 namespace dbe {
@@ -16,6 +18,14 @@ bool TDataCursor::GetRangeKeys(std::vector<std::uint8_t>& start,
   start = navigator_->RangeStartKey();
   end = navigator_->RangeEndKey();
   return true;
+}
+
+bool TDataCursor::RangeKeysAre(bool active, std::span<const std::uint8_t> start,
+                               std::span<const std::uint8_t> end) const {
+  const bool range = navigator_ != nullptr && navigator_->RangeActive();
+  if (range != active) return false;
+  return !range || (std::ranges::equal(start, navigator_->RangeStartKey()) &&
+                    std::ranges::equal(end, navigator_->RangeEndKey()));
 }
 
 bool TDataCursor::RecordPassesFilters(std::span<const std::uint8_t> record) const {

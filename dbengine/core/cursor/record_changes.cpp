@@ -136,25 +136,38 @@ void TDataCursor::RaiseKeyViolation(std::size_t index) {
       {.DatabaseName = directory_->GetPath(), .TableName = GetTableName(), .IndexName = name});
 }
 
-// Raises 9729 naming the first unique index that already holds the key of after. With before,
-// an index whose key the change leaves as it is is not tested (the key is the record's own).
-void TDataCursor::RaiseDuplicateKeys(std::span<const std::uint8_t> after,
-                                     std::span<const std::uint8_t> before) {
-  TIndexFile& index_file = table_->IndexFile();
-  std::vector<std::uint8_t>& key = key_bytes_;
-  std::vector<std::uint8_t>& old_key = old_key_bytes_;
-  const std::vector<TKeyLayout>& layouts = IndexLayouts();
+void TDataCursor::NoteMovedKeys(const std::vector<TKeyLayout>& layouts,
+                                std::span<const std::uint8_t> old,
+                                std::span<const std::uint8_t> after) {
+  moved_key_indexes_.clear();
+  moved_keys_.clear();
   for (std::size_t index = 0; index < layouts.size(); ++index) {
-    if (!IndexRefusesDuplicates(index)) continue;
     const TKeyLayout& layout = layouts[index];
-    key.assign(static_cast<std::size_t>(layout.KeySize()), 0);
-    layout.BuildKey(after, key);
-    if (!before.empty()) {
-      old_key.assign(key.size(), 0);
-      layout.BuildKey(before, old_key);
-      if (layout.CompareKeys(key.data(), old_key.data(), layout.KeySize()) == 0) continue;
+    const auto size = static_cast<std::size_t>(layout.KeySize());
+    const std::size_t at = moved_keys_.size();
+    moved_keys_.resize(at + 2 * size);  // zeros behind whatever a key leaves unwritten
+    const std::span<std::uint8_t> old_key = std::span(moved_keys_).subspan(at, size);
+    const std::span<std::uint8_t> new_key = std::span(moved_keys_).subspan(at + size, size);
+    layout.BuildKey(old, old_key);
+    layout.BuildKey(after, new_key);
+    if (layout.CompareKeys(old_key.data(), new_key.data(), layout.KeySize()) == 0) {
+      moved_keys_.resize(at);
+      continue;
     }
-    if (TIndexTree(index_file, layout).KeyExists(key.data())) RaiseKeyViolation(index);
+    moved_key_indexes_.push_back(index);
+  }
+}
+
+void TDataCursor::RaiseDuplicateKeys(const std::vector<TKeyLayout>& layouts) {
+  TIndexFile& index_file = table_->IndexFile();
+  std::size_t at = 0;
+  for (const std::size_t index : moved_key_indexes_) {
+    const TKeyLayout& layout = layouts[index];
+    const auto size = static_cast<std::size_t>(layout.KeySize());
+    const std::uint8_t* new_key = moved_keys_.data() + at + size;
+    at += 2 * size;
+    if (!IndexRefusesDuplicates(index)) continue;
+    if (TIndexTree(index_file, layout).KeyExists(new_key)) RaiseKeyViolation(index);
   }
 }
 
@@ -198,7 +211,8 @@ void TDataCursor::AbandonWrite(std::int32_t locked_slot, bool keep_before_image)
 // visible keys (which the write may have changed) decides the view. A view held through the
 // writes keeps its list as it was, so the position stands even on a key the write took out of
 // the walked index: moves over a list find their leaf again from its keys.
-void TDataCursor::Reposition(bool reposition, bool walked_index_changed) {
+void TDataCursor::Reposition(bool reposition, bool walked_index_changed,
+                             std::int32_t written_slot) {
   if (natural_ != nullptr) {
     RebuildNaturalOrder();
     if (reposition) natural_->Seek(ReadInt32LE(std::span(CurrentRecord()).subspan(1, 4)));
@@ -211,7 +225,13 @@ void TDataCursor::Reposition(bool reposition, bool walked_index_changed) {
       has_list && filter_hooks_ != nullptr && filter_hooks_->ViewHeldThroughWrites();
   if (!reposition && (list_held || (!walked_index_changed && !has_list))) {
     // A deleted record stays as the delete left it: its slot is free now.
-    if (current_record_[kStatusAt] != kRecordDeleted) LoadCurrentRecord();
+    if (current_record_[kStatusAt] == kRecordDeleted) return;
+    // Still on the record written: without BLOB references or computed fields to settle, the
+    // image the cursor took (its record number in it) is what a read would give.
+    if (written_slot == 0 || table_->HasBlobFields() || fields_.HasComputedFields ||
+        GetPhysicalRecordNumber() != written_slot) {
+      LoadCurrentRecord();
+    }
     return;
   }
   navigator_->RecalcRange();
@@ -245,11 +265,13 @@ TErrorCode TDataCursor::GetCurrentRecord(std::span<std::uint8_t> record, bool fo
       }
     }
     TErrorCode result = 0;
-    if (Bof() && Eof()) {
+    const bool bof = Bof();
+    const bool eof = Eof();
+    if (bof && eof) {
       result = LEDRA_NOCURRREC;
-    } else if (Bof()) {
+    } else if (bof) {
       result = kAtBeginning;
-    } else if (Eof()) {
+    } else if (eof) {
       result = kAtEnd;
     }
     if (result != 0) {
@@ -507,7 +529,9 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
       const TMD5Digest hash = ComputeRecordHash(after);
       std::copy(hash.begin(), hash.end(), after.begin() + 9);
     }
-    if (!skip_unique_check) RaiseDuplicateKeys(after, old);
+    const std::vector<TKeyLayout>& layouts = IndexLayouts();
+    NoteMovedKeys(layouts, old, after);
+    if (!skip_unique_check) RaiseDuplicateKeys(layouts);
     TRecordWriteGuard write_guard(*table_, current_record_);
     {
       const TRecordHandle stored(data_file, slot);
@@ -518,18 +542,14 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
     TDataFileHeader& state = data_file.State();
     if (RecordIDOf(after) > state.LastRecordID()) state.SetLastRecordID(RecordIDOf(after));
     TIndexFile& index_file = table_->IndexFile();
-    bool index_changed = false;
+    bool index_changed = !moved_key_indexes_.empty();
     bool walked_index_changed = false;
-    std::vector<std::uint8_t>& old_key = old_key_bytes_;
-    std::vector<std::uint8_t>& new_key = key_bytes_;
-    for (const TKeyLayout& layout : IndexLayouts()) {
-      old_key.assign(static_cast<std::size_t>(layout.KeySize()), 0);
-      new_key.assign(old_key.size(), 0);
-      layout.BuildKey(old, old_key);
-      layout.BuildKey(after, new_key);
-      if (layout.CompareKeys(old_key.data(), new_key.data(), layout.KeySize()) == 0) continue;
-      TIndexTree(index_file, layout).ReplaceKey(old_key.data(), new_key.data(), slot);
-      index_changed = true;
+    std::size_t at = 0;
+    for (const std::size_t index : moved_key_indexes_) {
+      const TKeyLayout& layout = layouts[index];
+      const std::uint8_t* old_key = moved_keys_.data() + at;
+      at += 2 * static_cast<std::size_t>(layout.KeySize());
+      TIndexTree(index_file, layout).ReplaceKey(old_key, old_key + layout.KeySize(), slot);
       if (key_layout_ && layout.IndexNumber() == key_layout_->IndexNumber()) {
         walked_index_changed = true;
       }
@@ -546,7 +566,7 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
     if (optimistic_lock) UnlockRecord(slot);
     optimistic_lock = false;
     KeepFiltersInStep(slot, old, false);
-    Reposition(reposition, walked_index_changed);
+    Reposition(reposition, walked_index_changed, slot);
   } catch (...) {
     // The before image stays: a retry of the modify still compares against it.
     AbandonWrite(optimistic_lock ? slot : 0, true);
@@ -568,12 +588,13 @@ bool TDataCursor::RemoveStoredRecord(std::int32_t slot, std::span<const std::uin
     if (layout.IndexNumber() == kept_index) continue;
     key.assign(static_cast<std::size_t>(layout.KeySize()), 0);
     layout.BuildKey(record, key);
-    const TIndexTree::TKeyGap gap = TIndexTree(index_file, layout).DeleteKey(key.data());
-    if (walked_gap != nullptr && navigator_ != nullptr && natural_ == nullptr &&
-        key_layout_ && layout.IndexNumber() == key_layout_->IndexNumber() &&
-        navigator_->HasCurrent() && navigator_->CurrentKey() == key) {
-      *walked_gap = gap;
-    }
+    // The walked index's key is usually where the navigator found it: no leaf search then.
+    const bool walked = navigator_ != nullptr && natural_ == nullptr && key_layout_ &&
+                        layout.IndexNumber() == key_layout_->IndexNumber() &&
+                        navigator_->HasCurrent() && navigator_->CurrentKey() == key;
+    const TIndexTree::TKeyGap gap = TIndexTree(index_file, layout).DeleteKey(
+        key.data(), walked ? navigator_->CurrentEntry() : TIndexLeafEntry{}, slot);
+    if (walked && walked_gap != nullptr) *walked_gap = gap;
   }
   if (kept_index != kTextIndexEntry) DeleteRecordTextWords(record);
   data_file.State().DecRecordCount();

@@ -234,6 +234,72 @@ TEST_F(IndexTreeTest, RemovingOrReplacingAnAbsentKeyIsCorruption) {
   EXPECT_TRUE(tree_->VerifyKeyEntry(Key({4, 1}).data(), 1));
 }
 
+// A removal told where its key was seen takes that entry only while it still holds the key and
+// its record; any other note leaves the search to find it, and never removes another key.
+TEST_F(IndexTreeTest, ARemovalFromWhereTheKeyWasSeenTakesOnlyThatKey) {
+  struct TCase {
+    const char* Name;
+    std::int32_t Value;        // the key removed (above 600: absent, 8965)
+    std::int32_t SeenValue;    // the key whose entry the note starts from
+    std::int32_t EntryShift;   // added to that entry
+    bool OtherPage;            // the note names the leaf after that key's
+    std::int32_t RecordShift;  // added to the key's record number
+  };
+  constexpr TCase kCases[] = {
+      {"where it stands", 300, 300, 0, false, 0},
+      {"an entry on", 310, 310, 1, false, 0},
+      {"an entry back", 320, 320, -1, false, 0},
+      {"past the page", 330, 330, 1000, false, 0},
+      {"another leaf", 340, 340, 0, true, 0},
+      {"another record", 350, 350, 0, false, 7},
+      {"nothing noted", 360, 360, -1000, false, 0},
+      {"the first key", 1, 1, 0, false, 0},
+      {"the last key", 600, 600, 0, false, 0},
+      {"an absent key at a present one's entry", 3000, 400, 0, false, 0},
+  };
+  MakeTree({false, kTrailingCompression, false});
+  for (std::int32_t value = 1; value <= 600; ++value) {
+    tree_->InsertKey(Key({value, value}).data(), value);
+  }
+  // Where the key stands, and the leaf after its own (0 at the last).
+  const auto locate = [&](std::int32_t wanted, std::int32_t& next_leaf) {
+    std::int32_t number = tree_->RootPage();
+    while (true) {
+      TIndexPageHandle page(file_, kTitleIndex, number);
+      if (IsLeafPageType(page->PageType())) break;
+      number = page->GetReference(1);
+    }
+    while (number != 0) {
+      TIndexPageHandle page(file_, kTitleIndex, number);
+      next_leaf = page->NextPage();
+      for (std::int32_t n = 1; n <= page->EntryCount(); ++n) {
+        if (Decode(page->GetEntryKey(n)).Value == wanted) return TIndexLeafEntry{number, n};
+      }
+      number = next_leaf;
+    }
+    return TIndexLeafEntry{};
+  };
+  std::vector<std::pair<TTestKey, std::int32_t>> expected = LeafEntries();
+  for (const TCase& row : kCases) {
+    SCOPED_TRACE(row.Name);
+    std::int32_t next_leaf = 0;
+    const TIndexLeafEntry seen = locate(row.SeenValue, next_leaf);
+    ASSERT_NE(seen.Page, 0);
+    const TIndexLeafEntry note{row.OtherPage ? next_leaf : seen.Page,
+                                      seen.Entry + row.EntryShift};
+    const std::vector<std::uint8_t> key = Key({row.Value, row.Value});
+    if (row.Value > 600) {
+      EXPECT_EQ(CodeOf([&] { tree_->DeleteKey(key.data(), note, row.Value); }),
+                LEDRA_INDEXCORRUPT);
+    } else {
+      tree_->DeleteKey(key.data(), note, row.Value + row.RecordShift);
+      std::erase_if(expected, [&](const auto& entry) { return entry.first.Value == row.Value; });
+    }
+    EXPECT_EQ(LeafEntries(), expected);
+    EXPECT_TRUE(VerifyRoot(static_cast<std::int32_t>(expected.size()), 600));
+  }
+}
+
 TEST_F(IndexTreeTest, TwoEqualTitlesInANonUniqueIndexAreOrderedByRecordID) {
   MakeTree({});
   tree_->InsertKey(Key({5, 9}).data(), 2);

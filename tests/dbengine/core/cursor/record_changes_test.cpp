@@ -199,6 +199,45 @@ TEST_F(RecordChangesTest, AWalkThatModifiesInPlaceMeetsEveryRecordOnce) {
   EXPECT_EQ(Name(record), "d");
 }
 
+// The record a modify leaves the cursor on reads back exactly as the cursor holds it, its prefix
+// carrying the record number whatever the caller's buffer held there.
+TEST_F(RecordChangesTest, TheRecordAModifyStandsOnIsTheOneStored) {
+  struct TCase {
+    const char* Name;
+    const char* Record;
+    std::int32_t Rank;     // -1: as it was
+    const char* Note;      // nullptr: as it was
+    bool ForeignPrefix;    // the buffer's prefix holds another number
+  };
+  const TCase kCases[] = {
+      {"a field outside every index", "a", -1, "changed", false},
+      {"another index's key", "b", 60, nullptr, false},
+      {"both, with a foreign prefix", "c", 70, "more", true},
+      {"nothing but the prefix", "d", -1, nullptr, true},
+  };
+  AppendFive();
+  for (const TCase& row : kCases) {
+    SCOPED_TRACE(row.Name);
+    GoTo(row.Record);
+    Bytes record = cursor_.CurrentRecord();
+    ASSERT_EQ(cursor_.GetCurrentRecord(record, true), 0);
+    if (row.Rank >= 0) SetInt(record, kRank, row.Rank);
+    if (row.Note != nullptr) {
+      cursor_.PutField(kNote, record,
+                       std::span(reinterpret_cast<const std::uint8_t*>(row.Note),
+                                 std::strlen(row.Note) + 1));
+    }
+    const std::int32_t slot = cursor_.GetPhysicalRecordNumber();
+    if (row.ForeignPrefix) WriteInt32LE(slot + 1000, std::span(record).subspan(1, 4));
+    cursor_.ModifyRecord(record, true, false, false);
+    const Bytes held = cursor_.CurrentRecord();
+    EXPECT_EQ(ReadInt32LE(std::span(held).subspan(1, 4)), slot);
+    GoTo(row.Record);
+    EXPECT_EQ(cursor_.CurrentRecord(), held);
+  }
+  ExpectOrders({"a", "b", "c", "d", "e"}, {"a", "e", "d", "b", "c"}, {"e", "b", "d", "a", "c"});
+}
+
 TEST_F(RecordChangesTest, ADuplicateKeyNamesItsIndexAndChangesNothing) {
   AppendFive();
   TDataFileHeader& state = cursor_.Table()->DataFile().State();
