@@ -151,6 +151,7 @@ bool ReadRing::SubmitAndWait(std::span<PositionedRead> reads, unsigned count) {
   // (it stops at one it refuses), and a wait for completions never submitted would not end.
   // Reads from the page cache mostly complete while they are submitted.
   int refused_rounds = 0;
+  bool failed = false;
   while (completed < count) {
     if (submitted < count) {
       const int entered = EnterRing(ring_fd_, count - submitted, 0, 0);
@@ -158,7 +159,9 @@ bool ReadRing::SubmitAndWait(std::span<PositionedRead> reads, unsigned count) {
         submitted += static_cast<unsigned>(entered);
       } else if (entered < 0 && errno != EINTR && errno != EAGAIN && errno != EBUSY) {
         SetLastErrorCode(errno);
-        return false;
+        // Reads already taken still write into their buffers: they end before the ring does.
+        count = submitted;
+        failed = true;
       } else if (completed == submitted && ++refused_rounds > kMostRefusedRounds) {
         return false;  // nothing in flight and nothing taken: give up while that is safe
       }
@@ -173,7 +176,7 @@ bool ReadRing::SubmitAndWait(std::span<PositionedRead> reads, unsigned count) {
       reap();
     }
   }
-  return true;
+  return !failed;
 }
 
 }  // namespace os

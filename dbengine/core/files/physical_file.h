@@ -65,10 +65,10 @@ class TPhysicalFile : public TBaseFile {
 
   std::unique_ptr<OSFileHandle> handle_;  // closed while no handle id is open
   std::unique_ptr<os::SharedFileHead> head_;  // null until looked at; none while closed
-  std::int64_t position_ = -1;
+  std::int64_t position_ = -1;  // the shared position; -1: the handle's own
   // Made at the first scattered read; null again where the system offers no ring.
   std::unique_ptr<os::ScatteredReader> scattered_;
-  bool scattered_refused_ = false;            // the shared position; -1: the handle's own
+  bool scattered_refused_ = false;
 };
 
 }  // namespace dbe
