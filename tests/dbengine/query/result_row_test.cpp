@@ -21,14 +21,22 @@ const std::vector<ColumnSpec> kColumns = {
     {"txt", classlib::ftString, 12}, {"fx", classlib::ftFixedChar, 8},
 };
 
-TEST(ResultRowTest, ACopiedFieldStoresWhatAReadAndAWriteOfItsValueStore) {
+// A source and a result table of the same columns, open.
+class ResultRowTest : public ::testing::Test {
+ protected:
+  ResultRowTest() {
+    db.CreateTable("src", kColumns, {}, {});
+    db.CreateTable("dst", kColumns, {}, {});
+    source.Open("src", false);
+    target.Open("dst", false);
+  }
+
   QueryDatabase db;
-  db.CreateTable("src", kColumns, {}, {});
-  db.CreateTable("dst", kColumns, {}, {});
-  TDataCursor source(db.directory);
-  source.Open("src", false);
-  TDataCursor target(db.directory);
-  target.Open("dst", false);
+  TDataCursor source{db.directory};
+  TDataCursor target{db.directory};
+};
+
+TEST_F(ResultRowTest, ACopiedFieldStoresWhatAReadAndAWriteOfItsValueStore) {
   const auto source_size = static_cast<std::size_t>(source.GetRecordSize());
   const auto target_size = static_cast<std::size_t>(target.GetRecordSize());
   const struct {
@@ -63,14 +71,7 @@ TEST(ResultRowTest, ACopiedFieldStoresWhatAReadAndAWriteOfItsValueStore) {
 }
 
 // A field that does not fit the record it is read from is damage, whichever way the copy goes.
-TEST(ResultRowTest, ACopyFromARecordTooShortForTheFieldFails) {
-  QueryDatabase db;
-  db.CreateTable("src", kColumns, {}, {});
-  db.CreateTable("dst", kColumns, {}, {});
-  TDataCursor source(db.directory);
-  source.Open("src", false);
-  TDataCursor target(db.directory);
-  target.Open("dst", false);
+TEST_F(ResultRowTest, ACopyFromARecordTooShortForTheFieldFails) {
   std::vector<std::uint8_t> copied(static_cast<std::size_t>(target.GetRecordSize()), 0);
   std::vector<std::uint8_t> scratch;
   for (const std::int32_t field_no : {1, 4, 13}) {
