@@ -132,8 +132,10 @@ class TCursorFilters final : public TCursorFilterHooks {
   // when it is built for that index, else found by stepping along the index and testing the
   // combined bitmap, so that a caller that stops after a few records reads only the keys up to
   // them instead of building the whole key list. visit gets each record as ReadRecord gives it
-  // and returns false to stop. Returns the keys (or list entries) stepped over.
-  // Requires: a local cursor with an active filter; the caller holds the table's read.
+  // and returns false to stop. Returns the keys (or list entries) stepped over. Without an
+  // active filter every key's record is given, its slot in its prefix as a cursor step gives it.
+  // Requires: a local cursor with an active filter or no range; the caller holds the table's
+  // read.
   std::int64_t WalkInIndexOrder(
       std::int32_t index_number, bool backward,
       const std::function<bool(std::span<const std::uint8_t> record)>& visit);
@@ -227,6 +229,10 @@ class TCursorFilters final : public TCursorFilterHooks {
   bool BuildStillHolds() const;
   // The record's key in the range of the active index.
   bool InRange(std::span<const std::uint8_t> record) const;
+  // WalkInIndexOrder without an active filter.
+  std::int64_t WalkEveryRecord(
+      std::int32_t index_number, bool backward,
+      const std::function<bool(std::span<const std::uint8_t> record)>& visit);
   // Reads the record of the slot into record (the cursor's record size, computed fields
   // included); false for a deleted record.
   bool ReadRecord(std::int32_t slot, std::vector<std::uint8_t>& record);

@@ -1,10 +1,12 @@
-// The filtered view in the order of one index: the key list's records when it is built for that
-// index, else a walk along the index's leaves, the combined bitmap deciding which are in view and
-// the deferred filters testing the records it lets through; and the records that head the index's
-// runs of equal keys.
+// The view in the order of one index: the key list's records when it is built for that index,
+// else a walk along the index's leaves, the combined bitmap deciding which are in view and the
+// deferred filters testing the records it lets through (every record is in view without an
+// active filter); and the records that head the index's runs of equal keys.
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/index_file.h"
+#include "dbengine/core/format/record_prefix.h"
+#include "dbengine/core/values/value_bytes.h"
 #include "dbengine/filters/cursor_filters.h"
 #include "dbengine/filters/filter_flag_scope.h"
 #include "dbengine/filters/index_tree_walks.h"
@@ -15,6 +17,7 @@ namespace dbe {
 std::int64_t TCursorFilters::WalkInIndexOrder(
     std::int32_t index_number, bool backward,
     const std::function<bool(std::span<const std::uint8_t> record)>& visit) {
+  if (!filtered_) return WalkEveryRecord(index_number, backward, visit);
   if (stale_ || !RangeMatchesBuild()) Rebuild(nullptr, true, kNone);
   // Once every record in view has been met, the rest of the index holds none.
   std::int32_t left = cursor_bitmap_.CountSet();
@@ -62,6 +65,26 @@ std::int64_t TCursorFilters::WalkInIndexOrder(
           ++stepped;
           if (slot < 1 || slot > bits || !cursor_bitmap_.IsSet(slot)) continue;
           if (!visit_slot(slot)) return false;
+        }
+        return true;
+      });
+  return stepped;
+}
+
+// No bitmap to build or test: each key's record in turn, as a step of the cursor reads it.
+std::int64_t TCursorFilters::WalkEveryRecord(
+    std::int32_t index_number, bool backward,
+    const std::function<bool(std::span<const std::uint8_t> record)>& visit) {
+  const TKeyLayout layout = IndexKeyLayout(cursor_, index_number);
+  std::vector<std::uint8_t> record;
+  std::int64_t stepped = 0;
+  VisitLeafReferenceBlocks(
+      cursor_.Table()->IndexFile(), layout, backward, [&](std::span<const std::int32_t> block) {
+        for (const std::int32_t slot : block) {
+          ++stepped;
+          if (!ReadRecord(slot, record)) continue;
+          WriteInt32LE(slot, std::span(record).subspan(kPrefixValueAt, 4));
+          if (!visit(record)) return false;
         }
         return true;
       });

@@ -65,9 +65,12 @@ class TSelectExecution {
   // The filtered rows of the one local source table in the index's order, read straight from
   // the filter's bitmap or key list instead of a navigation step per row: each row the per-row
   // conditions pass is put in the driver's buffer and handed to take, which returns false to
-  // stop. False (nothing read) where the source is not walked so: several tables, a remote
-  // table, no active filter, no index order.
-  bool WalkFilteredRows(std::int32_t index, bool backward, const std::function<bool()>& take);
+  // stop. With whole_table an unfiltered table's rows are read so too, a leaf's keys at a time,
+  // for a walk that ends early: the walk holds the table's read throughout. False (nothing
+  // read) where the source is not walked so: several tables, a remote table, no active filter
+  // (without whole_table), no index order.
+  bool WalkFilteredRows(std::int32_t index, bool backward, bool whole_table,
+                        const std::function<bool()>& take);
   void ExecuteDistinct();
   // The DISTINCT rows of one table take the order of their first rows, which here no ORDER BY
   // index and no row limit depends on: the table's rows may come in any order. A TOP takes the
@@ -230,7 +233,7 @@ void TSelectExecution::ExecuteOrderedWalk() {
     return true;
   };
   bool complete = false;
-  if (WalksFilterBitmap() && WalkFilteredRows(query_.OrderByWalkIndexNo, backward, [&] {
+  if (WalksFilterBitmap() && WalkFilteredRows(query_.OrderByWalkIndexNo, backward, true, [&] {
         complete = !take();
         return !complete;
       })) {
@@ -244,11 +247,14 @@ void TSelectExecution::ExecuteOrderedWalk() {
   store_group();
 }
 
-bool TSelectExecution::WalkFilteredRows(std::int32_t index, bool backward,
+bool TSelectExecution::WalkFilteredRows(std::int32_t index, bool backward, bool whole_table,
                                         const std::function<bool()>& take) {
   TJoinPlan& plan = *query_.join_plan_;
   TSourceTable& driver = plan.Driver();
-  if (query_.SourceTables.size() != 1 || !driver.HasFilteredView(index)) return false;
+  if (query_.SourceTables.size() != 1) return false;
+  if (!driver.HasFilteredView(index) && !(whole_table && driver.HasWholeView(index))) {
+    return false;
+  }
   TDataCursor& source = *driver.Cursor;
   const TReadScope read(source);
   TCursorFilters::Of(source).WalkInIndexOrder(
@@ -269,7 +275,7 @@ void TSelectExecution::ExecutePlain() {
   TJoinPlan& plan = *query_.join_plan_;
   if (RowLimitReached(count)) return;
   // The filtered rows in the cursor's order.
-  if (WalkFilteredRows(plan.Driver().Cursor->ActiveIndex(), false, [&] {
+  if (WalkFilteredRows(plan.Driver().Cursor->ActiveIndex(), false, false, [&] {
         BuildRow(record_);
         Append(record_);
         return !RowLimitReached(++count);

@@ -223,10 +223,18 @@ TFilter& TSourceTable::AddJoinFilter(std::unique_ptr<TExpToken> condition) {
   return filter;
 }
 
-bool TSourceTable::HasFilteredView(std::int32_t index) const {
+bool TSourceTable::FiltersWalkIndex(std::int32_t index) const {
   return !Cursor->IsRemote() && Cursor->FilterHooks() != nullptr &&
-         index != TDataCursor::kNoIndex && index != kTextIndexEntry &&
-         TCursorFilters::Of(*Cursor).Filtered();
+         index != TDataCursor::kNoIndex && index != kTextIndexEntry;
+}
+
+bool TSourceTable::HasFilteredView(std::int32_t index) const {
+  return FiltersWalkIndex(index) && TCursorFilters::Of(*Cursor).Filtered();
+}
+
+bool TSourceTable::HasWholeView(std::int32_t index) const {
+  return FiltersWalkIndex(index) && !TCursorFilters::Of(*Cursor).Filtered() &&
+         Cursor->RangeKeysAre(false, {}, {});
 }
 
 bool TSourceTable::FirstRow() {

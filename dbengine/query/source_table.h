@@ -69,6 +69,9 @@ class TSourceTable {
   bool NextRow();
   // Whether the table's cursor is local and filtered, with a key list possible for the index.
   bool HasFilteredView(std::int32_t index) const;
+  // Whether the table's cursor is local with its filters installed, none active, and no range:
+  // every record is in view, and the filters' walk of the index reads them all.
+  bool HasWholeView(std::int32_t index) const;
   bool LastRow();
   bool PriorRow();
   // The rows the table's own filters pass: a join filter kept from the last run does not count,
@@ -98,6 +101,8 @@ class TSourceTable {
  private:
   bool KeepsTableFilters(const std::vector<const TExpToken*>& conditions);
   bool KeepsJoinFilter(const TFilter& filter);
+  // The cursor is local with its filters installed, and the index one that the filters walk.
+  bool FiltersWalkIndex(std::int32_t index) const;
   // The next live record in slot order into RecordBuffer, read in long runs past the record
   // cache: a pass over a table larger than the cache would otherwise evict and read back every
   // record, one index step and one cache entry per row. Slots the cache holds come from it.

@@ -53,6 +53,15 @@ const SharedSelectCase kSharedSelects[] = {
        }
        return text;
      }},
+    {"newest two of every row", "SELECT Id, Note FROM Shared ORDER BY Id DESC TOP 2",
+     [](const SharedRows& rows) {
+       std::string text;
+       int taken = 0;
+       for (auto it = rows.rbegin(); it != rows.rend() && taken < 2; ++it, ++taken) {
+         text += SharedItem(it->first, it->second);
+       }
+       return text;
+     }},
     {"a join of the table with itself",
      "SELECT a.Id, b.Note FROM Shared a INNER JOIN Shared b ON a.Id = b.Id WHERE b.Rank >= 20 "
      "ORDER BY a.Id",

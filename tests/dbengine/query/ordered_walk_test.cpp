@@ -122,6 +122,42 @@ TEST_F(OrderedWalkTest, WalkedOrderAgreesWithAnUnindexedCopy) {
   }
 }
 
+// Without a filter the walk takes the index's leaves a leaf at a time: TOP rows that end within
+// the first leaf, past its end or several leaves on, with deleted rows among them and an empty
+// table beside, are the first rows of the whole sorted result.
+TEST(OrderedWalkLeavesTest, UnfilteredTopAcrossLeavesGivesTheFirstSortedRows) {
+  QueryDatabase db;
+  db.request_live = false;
+  Rows rows;
+  // 3001 is prime: the keys are 1..3000 once each, stored out of order.
+  for (int row = 1; row <= 3000; ++row) {
+    rows.push_back({std::to_string(row * 7919 % 3001), std::to_string(row % 13)});
+  }
+  const std::vector<ColumnSpec> columns = {{"k", classlib::ftInteger},
+                                           {"g", classlib::ftInteger}};
+  const std::vector<IndexSpec> indexes = {{"", {1}, true}, {"ByG", {2}}};
+  db.CreateTable("t", columns, indexes, rows);
+  db.CreateTable("e", columns, indexes, {});
+  ASSERT_EQ(db.Change("DELETE FROM t WHERE k BETWEEN 2000 AND 2400 OR k > 2990"), 411);
+  const char* const queries[] = {
+      "SELECT k, g FROM t ORDER BY k DESC", "SELECT k, g FROM t ORDER BY k",
+      "SELECT g, k FROM t ORDER BY g DESC", "SELECT g, k FROM t ORDER BY g",
+      "SELECT k FROM e ORDER BY k DESC",    "SELECT g FROM e ORDER BY g",
+  };
+  for (const char* sql : queries) {
+    SCOPED_TRACE(sql);
+    const Rows whole = db.Select(sql);
+    ASSERT_EQ(whole.size(), std::string(sql).find("FROM e") != std::string::npos ? 0u : 2589u);
+    for (const std::size_t top : {1u, 50u, 333u, 1000u, 2589u, 5000u}) {
+      SCOPED_TRACE(top);
+      const Rows first = db.Select(std::string(sql) + " TOP " + std::to_string(top));
+      EXPECT_EQ(first, Rows(whole.begin(), whole.begin() + std::min(top, whole.size())));
+    }
+  }
+  EXPECT_EQ(db.Select("SELECT k FROM t ORDER BY k DESC TOP 2"), Rows({{"2990"}, {"2989"}}));
+  EXPECT_EQ(db.Select("SELECT k FROM t ORDER BY k TOP 1"), Rows({{"1"}}));
+}
+
 // The walk stops with its TOP rows: it reads a small part of what sorting the whole table reads.
 TEST(OrderedWalkReadTest, TopBackwardsReadsOnlyTheRowsItNeeds) {
   QueryDatabase db;
