@@ -712,24 +712,38 @@ TEST_F(ProgramOnXvfb, SpellcheckOnTheClipMemoOpensTheSpellingDialog) {
   ScreenshotWhenStill(*rect, "quillvane_program_spelling_dialog.png");
   Screenshot(desktop::Rect{0, 0, 1280, 1024}, "quillvane_spelling_screen.png");
   // The dialog, shown from within the menu's command, takes input: its C&hange takes the
-  // suggestion, which ends the check. A busy program may drop a key pressed while the dialog
-  // still settles its focus: the key is pressed again then.
-  // The dialog's window is looked up again before each press: a handle found earlier may be
-  // gone by then (the X server refused the focus on it once, and the key went nowhere).
-  bool closed = false;
-  for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+  // suggestion, which ends the check, and the end message (a window of the same title) follows.
+  // A busy program may drop a key pressed while the dialog still settles its focus: the key is
+  // pressed again then, on the dialog's window looked up afresh (a handle found earlier may be
+  // gone by then).
+  bool changed = false;
+  for (int attempt = 0; attempt < 3 && !changed; ++attempt) {
     const desktop::WindowHandle shown = FindWindow("Spelling", 2000);
-    if (shown != desktop::kNoWindow) {
-      // Not asserted: the dialog may close between the lookup and the press.
-      RunXdotool(server_->display_name(),
-                 {"windowfocus", "--sync", std::to_string(shown), "key", "alt+h"});
-    }
-    closed = WaitForNoWindow("Spelling", 15000);
+    if (shown == desktop::kNoWindow) break;
+    // Not asserted: the dialog may close between the lookup and the press.
+    RunXdotool(server_->display_name(),
+               {"windowfocus", "--sync", std::to_string(shown), "key", "alt+h"});
+    changed = WaitUntil(
+        [&] {
+          const std::vector<desktop::WindowHandle> titled = WindowsTitled("Spelling");
+          return std::ranges::find(titled, shown) == titled.end();
+        },
+        15000);
   }
-  // What the screen showed, for finding why the key went nowhere.
+  EXPECT_TRUE(changed) << "the spelling dialog takes no input";
+  // Return closes the end message.
+  const bool closed = WaitUntil(
+      [&] {
+        for (const desktop::WindowHandle shown : WindowsTitled("Spelling")) {
+          RunXdotool(server_->display_name(),
+                     {"windowfocus", "--sync", std::to_string(shown), "key", "Return"});
+        }
+        return WindowsTitled("Spelling").empty();
+      },
+      15000, 1000);
+  // What the screen showed, for finding why a window stayed.
   if (!closed) Screenshot(desktop::Rect{0, 0, 1280, 1024}, "quillvane_spelling_left_open.png");
-  EXPECT_TRUE(closed) << "the spelling dialog takes no input; windows titled Spelling: "
-                      << WindowsTitled("Spelling").size();
+  EXPECT_TRUE(closed) << "a window titled Spelling stays: " << WindowsTitled("Spelling").size();
 #endif
 }
 
