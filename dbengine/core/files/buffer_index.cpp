@@ -30,8 +30,12 @@ TBuffer* TBufferIndex::Find(std::int32_t number) const {
   return slot.Number == number ? slot.Buffer.get() : nullptr;
 }
 
+bool TBufferIndex::NeedsRoomForOneMore() const {
+  return slots_.empty() || 2 * (size_ + 1) > slots_.size();
+}
+
 void TBufferIndex::GrowForOneMore() {
-  if (!slots_.empty() && 2 * (size_ + 1) <= slots_.size()) return;
+  if (!NeedsRoomForOneMore()) return;
   std::vector<Slot> old = std::exchange(slots_, {});
   const std::size_t count = old.empty() ? kFirstSlots : 2 * old.size();
   slots_.resize(count);
@@ -46,14 +50,26 @@ void TBufferIndex::GrowForOneMore() {
 }
 
 bool TBufferIndex::Insert(std::int32_t number, std::unique_ptr<TBuffer> buffer) {
-  if (!slots_.empty() && slots_[Probe(number)].Number == number) return false;
-  GrowForOneMore();
-  Place(number, std::move(buffer));
+  // One probe finds both the refusal and, unless the array must grow first, the slot.
+  std::size_t at = 0;
+  if (!slots_.empty()) {
+    at = Probe(number);
+    if (slots_[at].Number == number) return false;
+  }
+  if (NeedsRoomForOneMore()) {
+    GrowForOneMore();
+    at = Probe(number);
+  }
+  PlaceAt(at, number, std::move(buffer));
   return true;
 }
 
 void TBufferIndex::Place(std::int32_t number, std::unique_ptr<TBuffer> buffer) {
-  Slot& slot = slots_[Probe(number)];
+  PlaceAt(Probe(number), number, std::move(buffer));
+}
+
+void TBufferIndex::PlaceAt(std::size_t at, std::int32_t number, std::unique_ptr<TBuffer> buffer) {
+  Slot& slot = slots_[at];
   slot.Number = number;
   slot.Buffer = std::move(buffer);
   ++size_;

@@ -44,6 +44,9 @@ class TBufferIndex {
   std::size_t Probe(std::int32_t number) const;
   // Puts the buffer into the number's empty slot. Requires: room, and the number not held.
   void Place(std::int32_t number, std::unique_ptr<TBuffer> buffer);
+  // The same into the slot Probe gave for the number.
+  void PlaceAt(std::size_t at, std::int32_t number, std::unique_ptr<TBuffer> buffer);
+  bool NeedsRoomForOneMore() const;
   // Doubles the array when another entry would fill it beyond half.
   void GrowForOneMore();
   // Empties the slot and moves later entries of its probe run back into the gap.

@@ -56,8 +56,10 @@ std::unique_ptr<TBuffer> TDataFile::NewBuffer() { return std::make_unique<TRecor
 void TDataFile::RaiseCorrupt() { RaiseError(LEDRA_FILECORRUPT); }
 
 void TDataFile::CheckGrowth() {
-  if (GetLastBufferNumber() >= Engine().MaxRecords ||
-      EndOffset() + GetBufferSize() > Engine().MaxTableFileSize) {
+  // Asked for every record added at the end: the header is read once for both limits.
+  const std::int32_t last = GetLastBufferNumber();
+  const std::int64_t new_end = GetDataOffset() + (std::int64_t{last} + 1) * GetBufferSize();
+  if (last >= Engine().MaxRecords || new_end > Engine().MaxTableFileSize) {
     RaiseError(LEDRA_TABLEFULL);
   }
 }

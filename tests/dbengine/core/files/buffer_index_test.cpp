@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "dbengine/core/format/blob_file.h"
 #include "memory_table_fixture.h"
@@ -108,6 +109,39 @@ TEST_F(BufferIndexBasics, AnEmptyIndexFindsNothingAndRefusesARenumbering) {
   EXPECT_EQ(index.Rekey(7, 9), raw);
   EXPECT_EQ(index.Find(7), nullptr);
   EXPECT_EQ(index.Find(9), raw);
+}
+
+// A number held already is refused as such also when the array is full enough to grow for one
+// more entry: the refusal leaves every entry where it was.
+TEST_F(BufferIndexBasics, ARefusalAtTheGrowthBoundaryKeepsEveryEntry) {
+  struct Row {
+    const char* name;
+    std::int32_t held;  // numbers 1..held are in the index
+  };
+  // The first array has 64 slots and grows when a 33rd entry would fill it beyond half.
+  const Row rows[] = {{"below", 31}, {"at", 32}, {"after_growth", 33}, {"large", 1000}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TBufferIndex index;
+    std::vector<TBuffer*> held;
+    for (std::int32_t n = 1; n <= row.held; ++n) {
+      auto buffer = std::make_unique<TBuffer>(table_.BlobFile());
+      held.push_back(buffer.get());
+      ASSERT_TRUE(index.Insert(n, std::move(buffer)));
+    }
+    for (const std::int32_t again : {std::int32_t{1}, row.held}) {
+      EXPECT_FALSE(index.Insert(again, std::make_unique<TBuffer>(table_.BlobFile())));
+    }
+    ASSERT_EQ(index.Size(), static_cast<std::size_t>(row.held));
+    for (std::int32_t n = 1; n <= row.held; ++n) {
+      ASSERT_EQ(index.Find(n), held[static_cast<std::size_t>(n - 1)]) << n;
+    }
+    auto last = std::make_unique<TBuffer>(table_.BlobFile());
+    TBuffer* raw = last.get();
+    ASSERT_TRUE(index.Insert(row.held + 1, std::move(last)));
+    EXPECT_EQ(index.Find(row.held + 1), raw);
+    EXPECT_EQ(index.Size(), static_cast<std::size_t>(row.held) + 1);
+  }
 }
 
 }  // namespace
