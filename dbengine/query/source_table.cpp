@@ -137,6 +137,13 @@ bool SameInEveryRun(const TExpToken& condition, const TSourceTable& table) {
   });
 }
 
+// The filters' view stands as their build left it: a state was taken then and the table is
+// in it still.
+bool ViewAsBuilt(TCursorFilters& filters,
+                 const std::optional<TCursorFilters::TTableState>& built) {
+  return built.has_value() && filters.ViewStillHolds() && filters.CurrentTableState() == *built;
+}
+
 }  // namespace
 
 bool TSourceTable::KeepsTableFilters(const std::vector<const TExpToken*>& conditions) {
@@ -159,18 +166,17 @@ bool TSourceTable::KeepsTableFilters(const std::vector<const TExpToken*>& condit
       })) {
     return false;
   }
-  return table_filters_state_.has_value() && filters.ViewStillHolds() &&
-         filters.CurrentTableState() == *table_filters_state_;
+  return ViewAsBuilt(filters, table_filters_state_);
 }
 
 bool TSourceTable::KeepsJoinFilter(const TFilter& filter) {
-  if (&filter != join_filter_ || !join_filter_state_.has_value() || Cursor == nullptr ||
+  if (&filter != join_filter_ || Cursor == nullptr ||
       Cursor->IsRemote() || Cursor->FilterHooks() == nullptr) {
     return false;
   }
   TCursorFilters& filters = TCursorFilters::Of(*Cursor);
   return filters.FilterCount() == 1 && &filters.FilterAt(0) == &filter && filter.Active() &&
-         filters.ViewStillHolds() && filters.CurrentTableState() == *join_filter_state_;
+         ViewAsBuilt(filters, join_filter_state_);
 }
 
 bool TSourceTable::SetTableFilters(const std::vector<const TExpToken*>& conditions,

@@ -27,7 +27,7 @@ class TPage;
 
 inline constexpr std::int32_t kMaxTreeDepth = 64;
 
-// A leaf entry where a key was seen (Page 0: none); the tree may have changed since.
+// A place among an index's leaf entries (Page 0: none); the tree may have changed since.
 struct TIndexLeafEntry {
   std::int32_t Page = 0;
   std::int32_t Entry = 0;
@@ -59,10 +59,7 @@ class TIndexTree {
   // Where a removed key stood: the leaf and entry that now hold the key after it (an entry one
   // past the leaf's last when none there does), or entry 1 of the next leaf when its own leaf
   // left the tree; Page 0 when the key was the last of the index.
-  struct TKeyGap {
-    std::int32_t Page = 0;
-    std::int32_t Entry = 0;
-  };
+  using TKeyGap = TIndexLeafEntry;
   // 8965 when the key is not in the index. While seen_at still holds the key with the
   // record_number, the leaf is not searched for it.
   TKeyGap DeleteKey(const std::uint8_t* key, const TIndexLeafEntry& seen_at = {},

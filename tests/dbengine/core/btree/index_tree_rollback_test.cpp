@@ -142,7 +142,9 @@ TEST_F(IndexTreeRollbackTest, AFailedOperationLeavesEveryPageAsItWas) {
 
     EXPECT_EQ(tree_->RootPage(), root);
     EXPECT_EQ(Pages(row.midway != TMidway::kClearCache), before);
-    if (row.clean_first) EXPECT_EQ(FileBytes(), disk_before);
+    if (row.clean_first) {
+      EXPECT_EQ(FileBytes(), disk_before);
+    }
   }
 }
 
