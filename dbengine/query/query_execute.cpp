@@ -51,6 +51,13 @@ class TSelectExecution {
 
   // Non-aggregate columns of the current source rows.
   void BuildRow(std::vector<std::uint8_t>& record);
+  // A non-aggregate column of the rows and, for a copied source field, its copy.
+  struct RowColumn {
+    TResultField* field;
+    std::optional<TFieldCopy> copy;
+  };
+  // The columns BuildRow makes, resolved at the first row: the source cursors are open then.
+  void ResolveRowColumns();
   void Append(std::vector<std::uint8_t>& record);
   // The rows appended so far are in the table, for reading it back.
   void WriteOutRows();
@@ -119,27 +126,41 @@ class TSelectExecution {
   std::vector<std::uint8_t> record_;
   // A copied column's value on its way into the row.
   std::vector<std::uint8_t> field_value_;
+  std::optional<std::vector<RowColumn>> row_columns_;
   std::unique_ptr<TTopRows> top_rows_;
   // Rows on their way to the table, appended in batches; none where they cannot wait.
   std::unique_ptr<TResultRows> waiting_;
 };
 
-void TSelectExecution::BuildRow(std::vector<std::uint8_t>& record) {
-  cursor_.InitRecord(record);
+void TSelectExecution::ResolveRowColumns() {
+  row_columns_.emplace();
   for (const auto& field : query_.ResultFields) {
     if (field->AggregateKind != kAggregateNone || field->PostAggregate) continue;
+    RowColumn column{field.get(), std::nullopt};
     if (!field->Computed && field->SourceTable != nullptr) {
-      TSourceTable& table = *field->SourceTable;
+      column.copy.emplace(*field->SourceTable->Cursor, field->SourceFieldNo, cursor_,
+                          field->ResultFieldNo);
+    }
+    row_columns_->push_back(std::move(column));
+  }
+}
+
+void TSelectExecution::BuildRow(std::vector<std::uint8_t>& record) {
+  if (!row_columns_) ResolveRowColumns();
+  cursor_.InitRecord(record);
+  for (const RowColumn& column : *row_columns_) {
+    const TResultField& field = *column.field;
+    if (column.copy) {
+      const TSourceTable& table = *field.SourceTable;
       if (table.NullRow) {
-        cursor_.PutTableField(field->ResultFieldNo, record, std::nullopt);
+        cursor_.PutTableField(field.ResultFieldNo, record, std::nullopt);
       } else {
-        CopyFieldValue(*table.Cursor, field->SourceFieldNo, table.RecordBuffer, cursor_,
-                       field->ResultFieldNo, record, field_value_);
+        column.copy->Copy(table.RecordBuffer, record, field_value_);
       }
       continue;
     }
-    EvaluateExpression(*field->Expression, query_.SourceContext());
-    PutNodeValue(cursor_, field->ResultFieldNo, record, *field->Expression);
+    EvaluateExpression(*field.Expression, query_.SourceContext());
+    PutNodeValue(cursor_, field.ResultFieldNo, record, *field.Expression);
   }
 }
 

@@ -28,28 +28,22 @@ void PutBlobBytes(TDataCursor& cursor, std::int32_t field_no, std::span<std::uin
 
 // A fixed-width value whose stored form is the same in both fields moves as its bytes: writing
 // what a read of the source gives would store exactly those bytes with the presence byte set.
-// Strings (trimmed and cased on writing), BLOBs and booleans (normalised) take the full way.
-bool CopiesAsBytes(const TDataCursor& source, const TFieldDescriptor& from,
-                   std::span<const std::uint8_t> source_record, const TDataCursor& target,
-                   const TFieldDescriptor& to, std::span<std::uint8_t> target_record) {
-  if (from.DataType != to.DataType || to.Computed || IsSystemField(from) || IsSystemField(to)) {
-    return false;
-  }
+// BLOBs and booleans (normalised on writing) go by value.
+bool CopiesAsBytes(const TFieldDescriptor& from, const TFieldDescriptor& to) {
   switch (from.DataType) {
     case kDataTypeString:
     case kDataTypeBlob:
     case kDataTypeBoolean:
       return false;
     default:
-      break;
+      return FieldValueBytes(from) == FieldValueBytes(to);
   }
-  const auto fits = [](const TDataCursor& cursor, const TFieldDescriptor& field,
-                       std::size_t record_size) {
-    return FieldFitsRecord(field, static_cast<std::int32_t>(std::min<std::size_t>(
-                                      record_size, cursor.GetRecordSize())));
-  };
-  return FieldValueBytes(from) == FieldValueBytes(to) &&
-         fits(source, from, source_record.size()) && fits(target, to, target_record.size());
+}
+
+// A string is cut at its end (or the target's width) and loses its trailing blanks on writing,
+// all of which a copy of its bytes can do; a character case of the target cannot be copied.
+bool CopiesAsText(const TFieldDescriptor& from, const TFieldDescriptor& to) {
+  return from.DataType == kDataTypeString && to.CharCase == kCharCaseNone && to.PhysicalSize > 0;
 }
 
 }  // namespace
@@ -91,36 +85,96 @@ void PutNodeValue(TDataCursor& cursor, std::int32_t field_no, std::span<std::uin
   cursor.PutTableField(field, record, std::span<const std::uint8_t>(room.first(stored_size)));
 }
 
-void CopyFieldValue(TDataCursor& source, std::int32_t source_field_no,
-                    std::span<const std::uint8_t> source_record, TDataCursor& target,
-                    std::int32_t target_field_no, std::span<std::uint8_t> target_record,
-                    std::vector<std::uint8_t>& value) {
-  const TFieldDescriptor& field = source.GetTableFieldDesc(source_field_no);
-  const TFieldDescriptor& target_field = target.GetTableFieldDesc(target_field_no);
-  if (CopiesAsBytes(source, field, source_record, target, target_field, target_record)) {
-    const std::uint8_t presence = source_record[field.Offset];
-    std::uint8_t* stored = target_record.data() + target_field.Offset;
-    const auto size = static_cast<std::size_t>(FieldValueBytes(field));
-    if (presence == 0) {
-      std::memset(stored + 1, 0, target_field.PhysicalSize);
-    } else {
-      std::memcpy(stored + 1, source_record.data() + field.Offset + 1, size);
-    }
-    stored[0] = presence == 0 ? 0 : 1;
+TFieldCopy::TFieldCopy(TDataCursor& source, std::int32_t source_field_no, TDataCursor& target,
+                       std::int32_t target_field_no)
+    : source_(source),
+      target_(target),
+      source_field_no_(source_field_no),
+      target_field_no_(target_field_no) {
+  const TFieldDescriptor& from = source.GetTableFieldDesc(source_field_no);
+  const TFieldDescriptor& to = target.GetTableFieldDesc(target_field_no);
+  // Fields that do not fit their cursors' records go by value, which reports the damage.
+  if (from.DataType != to.DataType || to.Computed || IsSystemField(from) || IsSystemField(to) ||
+      !FieldFitsRecord(from, source.GetRecordSize()) ||
+      !FieldFitsRecord(to, target.GetRecordSize())) {
     return;
   }
+  if (CopiesAsBytes(from, to)) {
+    way_ = TWay::kBytes;
+  } else if (CopiesAsText(from, to)) {
+    way_ = TWay::kText;
+    trims_blanks_ = to.SubType != kSubTypeFixedChar;
+  } else {
+    return;
+  }
+  source_offset_ = from.Offset;
+  target_offset_ = to.Offset;
+  source_bytes_ = from.PhysicalSize;
+  target_bytes_ = to.PhysicalSize;
+  source_end_ = source_offset_ + 1 + source_bytes_;
+  target_end_ = target_offset_ + 1 + target_bytes_;
+}
+
+void TFieldCopy::Copy(std::span<const std::uint8_t> source_record,
+                      std::span<std::uint8_t> target_record,
+                      std::vector<std::uint8_t>& scratch) const {
+  if (way_ == TWay::kValue || source_record.size() < source_end_ ||
+      target_record.size() < target_end_) {
+    CopyByValue(source_record, target_record, scratch);
+    return;
+  }
+  const bool present = source_record[source_offset_] != 0;
+  const std::uint8_t* from = source_record.data() + source_offset_ + 1;
+  std::uint8_t* stored = target_record.data() + target_offset_;
+  if (way_ == TWay::kBytes) {
+    if (present) {
+      std::memcpy(stored + 1, from, source_bytes_);
+    } else {
+      std::memset(stored + 1, 0, target_bytes_);
+    }
+    stored[0] = present ? 1 : 0;
+    return;
+  }
+  // The text ends at its first zero byte, within what the target holds beside its terminator.
+  std::size_t length = 0;
+  if (present) {
+    const std::size_t limit = std::min(source_bytes_, target_bytes_ - 1);
+    const void* end = std::memchr(from, 0, limit);
+    length = end != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - from)
+                            : limit;
+    if (trims_blanks_) {
+      while (length > 0 && from[length - 1] == ' ') --length;
+    }
+  }
+  std::memset(stored + 1, 0, target_bytes_);
+  std::memcpy(stored + 1, from, length);
+  stored[0] = length > 0 ? 1 : 0;  // an empty string is NULL
+}
+
+void TFieldCopy::CopyByValue(std::span<const std::uint8_t> source_record,
+                             std::span<std::uint8_t> target_record,
+                             std::vector<std::uint8_t>& value) const {
+  const TFieldDescriptor& field = source_.GetTableFieldDesc(source_field_no_);
   value.assign(static_cast<std::size_t>(FieldValueBytes(field)) + 8, 0);
-  const bool is_null = source.GetTableField(source_field_no, source_record, value);
+  const bool is_null = source_.GetTableField(source_field_no_, source_record, value);
   if (is_null) {
-    target.PutTableField(target_field_no, target_record, std::nullopt);
+    target_.PutTableField(target_field_no_, target_record, std::nullopt);
     return;
   }
   if (field.DataType == kDataTypeBlob) {
-    const std::vector<std::uint8_t> bytes = source.ReadBlobValue(source_field_no, source_record);
-    PutBlobBytes(target, target_field_no, target_record, bytes);
+    const std::vector<std::uint8_t> bytes = source_.ReadBlobValue(source_field_no_, source_record);
+    PutBlobBytes(target_, target_field_no_, target_record, bytes);
     return;
   }
-  target.PutTableField(target_field_no, target_record, std::span<const std::uint8_t>(value));
+  target_.PutTableField(target_field_no_, target_record, std::span<const std::uint8_t>(value));
+}
+
+void CopyFieldValue(TDataCursor& source, std::int32_t source_field_no,
+                    std::span<const std::uint8_t> source_record, TDataCursor& target,
+                    std::int32_t target_field_no, std::span<std::uint8_t> target_record,
+                    std::vector<std::uint8_t>& scratch) {
+  TFieldCopy(source, source_field_no, target, target_field_no)
+      .Copy(source_record, target_record, scratch);
 }
 
 void AppendFieldKey(TDataCursor& cursor, std::int32_t field_no,

@@ -21,8 +21,44 @@ class TDataCursor;
 void PutNodeValue(TDataCursor& cursor, std::int32_t field_no, std::span<std::uint8_t> record,
                   const TExpToken& node);
 
-// Copies the source field of the source record into the target field of the target record,
-// reading the value through the caller's scratch buffer (kept across rows: no allocation).
+// A source field's copy into a result field, its way chosen once for a run of rows. Where both
+// fields store the value alike it moves as bytes: fixed-width values as they are, strings up to
+// their end without trailing blanks; everything else is read and written by value. Either way the
+// target holds what reading the source value and writing it into the target field would store.
+// The cursors' field definitions must stay as they are while the copy is in use.
+class TFieldCopy {
+ public:
+  TFieldCopy(TDataCursor& source, std::int32_t source_field_no, TDataCursor& target,
+             std::int32_t target_field_no);
+
+  // Reads the value through the caller's scratch buffer where it goes by value (kept across
+  // rows: no allocation).
+  void Copy(std::span<const std::uint8_t> source_record, std::span<std::uint8_t> target_record,
+            std::vector<std::uint8_t>& scratch) const;
+
+ private:
+  enum class TWay : std::uint8_t { kValue, kBytes, kText };
+
+  void CopyByValue(std::span<const std::uint8_t> source_record,
+                   std::span<std::uint8_t> target_record, std::vector<std::uint8_t>& scratch) const;
+
+  TDataCursor& source_;
+  TDataCursor& target_;
+  std::int32_t source_field_no_;
+  std::int32_t target_field_no_;
+  TWay way_ = TWay::kValue;
+  // The byte ways: presence byte offsets, the stored widths and where each field ends.
+  std::size_t source_offset_ = 0;
+  std::size_t target_offset_ = 0;
+  std::size_t source_bytes_ = 0;
+  std::size_t target_bytes_ = 0;
+  std::size_t source_end_ = 0;
+  std::size_t target_end_ = 0;
+  bool trims_blanks_ = false;
+};
+
+// Copies the source field of the source record into the target field of the target record
+// (TFieldCopy for one row).
 void CopyFieldValue(TDataCursor& source, std::int32_t source_field_no,
                     std::span<const std::uint8_t> source_record, TDataCursor& target,
                     std::int32_t target_field_no, std::span<std::uint8_t> target_record,

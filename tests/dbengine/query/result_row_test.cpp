@@ -70,6 +70,63 @@ TEST_F(ResultRowTest, ACopiedFieldStoresWhatAReadAndAWriteOfItsValueStore) {
   }
 }
 
+// A string copied into a string field of another width or kind (trimming or keeping its
+// blanks) stores what reading and writing it would: cut at its end or the target's width,
+// blanks trimmed as the target trims them, an empty text as NULL.
+TEST(ResultRowTextTest, ATextCopiedIntoAnotherStringFieldStoresWhatAReadAndAWriteStore) {
+  QueryDatabase db;
+  const std::vector<ColumnSpec> sources = {{"s12", classlib::ftString, 12},
+                                           {"f8", classlib::ftFixedChar, 8}};
+  const std::vector<ColumnSpec> targets = {{"s5", classlib::ftString, 5},
+                                           {"s20", classlib::ftString, 20},
+                                           {"f12", classlib::ftFixedChar, 12},
+                                           {"f3", classlib::ftFixedChar, 3}};
+  db.CreateTable("src", sources, {}, {});
+  db.CreateTable("dst", targets, {}, {});
+  TDataCursor source(db.directory);
+  TDataCursor target(db.directory);
+  source.Open("src", false);
+  target.Open("dst", false);
+  const struct {
+    const char* name;
+    std::uint8_t presence;
+    std::string bytes;  // the stored value, zero-filled to the field's width
+  } values[] = {{"NULL", 0, "abc"},
+                {"a short text", 1, "abc"},
+                {"trailing blanks", 1, "ab  "},
+                {"all blanks", 1, "    "},
+                {"empty with a presence byte", 1, ""},
+                {"leading blanks", 1, "  ab"},
+                {"no terminator", 2, std::string(20, 'x')},
+                {"bytes past the terminator", 1, std::string("ab\0cd", 5)}};
+  std::vector<std::uint8_t> scratch;
+  for (std::int32_t from = 1; from <= static_cast<std::int32_t>(sources.size()); ++from) {
+    const TFieldDescriptor& field = source.GetTableFieldDesc(from);
+    for (std::int32_t to = 1; to <= static_cast<std::int32_t>(targets.size()); ++to) {
+      for (const auto& value : values) {
+        SCOPED_TRACE(sources[static_cast<std::size_t>(from - 1)].name + " into " +
+                     targets[static_cast<std::size_t>(to - 1)].name + ", " + value.name);
+        std::vector<std::uint8_t> record(static_cast<std::size_t>(source.GetRecordSize()), 0);
+        record[field.Offset] = value.presence;
+        for (std::size_t i = 0; i < value.bytes.size() && i < field.PhysicalSize; ++i) {
+          record[field.Offset + 1 + i] = static_cast<std::uint8_t>(value.bytes[i]);
+        }
+        std::vector<std::uint8_t> expected(static_cast<std::size_t>(target.GetRecordSize()), 0xAB);
+        std::vector<std::uint8_t> read(static_cast<std::size_t>(FieldValueBytes(field)) + 8, 0);
+        if (source.GetTableField(from, record, read)) {
+          target.PutTableField(to, expected, std::nullopt);
+        } else {
+          target.PutTableField(to, expected, std::span<const std::uint8_t>(read));
+        }
+        std::vector<std::uint8_t> copied(expected.size(), 0xAB);
+        const TFieldCopy copy(source, from, target, to);
+        copy.Copy(record, copied, scratch);
+        EXPECT_EQ(copied, expected);
+      }
+    }
+  }
+}
+
 // A field that does not fit the record it is read from is damage, whichever way the copy goes.
 TEST_F(ResultRowTest, ACopyFromARecordTooShortForTheFieldFails) {
   std::vector<std::uint8_t> copied(static_cast<std::size_t>(target.GetRecordSize()), 0);
