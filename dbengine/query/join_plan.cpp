@@ -507,6 +507,26 @@ bool TJoinPlan::Next() {
   return found;
 }
 
+void TJoinPlan::ForEachRow(const std::function<bool()>& take) {
+  Node& root = *root_;
+  if (root.table != nullptr || root.right->table == nullptr ||
+      (root.kind != kJoinInner && root.kind != kJoinCartesian)) {
+    for (bool found = First(); found; found = Next()) {
+      if (!take()) return;
+    }
+    return;
+  }
+  // As Settle and StepNext walk it: the inner rows that match each outer combination, the join
+  // filter (if any) made for that combination; a leaf needs no conditions tested beside it.
+  TSourceTable& inner = *root.right->table;
+  const auto take_passing = [&] { return !ScanHolds() || take(); };
+  for (bool outer = StepFirst(*root.left, query_); outer; outer = StepNext(*root.left, query_)) {
+    if (!MatchRight(root, query_, true)) continue;
+    root.right_null = false;
+    if (!take_passing() || !inner.TakeNextRows(take_passing)) return;
+  }
+}
+
 bool TJoinPlan::Last() {
   bool found = Driver().LastRow();
   while (found && !ScanHolds()) found = Driver().PriorRow();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,10 @@ class TJoinPlan {
   // Row combinations that pass every condition; false when there are no more.
   bool First();
   bool Next();
+  // Every row combination that passes, in First and Next's order, handed to take until it
+  // returns false. The last table of an inner join gives its rows for each combination of the
+  // others in one read (TSourceTable::TakeNextRows) instead of a step each.
+  void ForEachRow(const std::function<bool()>& take);
   // The same backwards, for a plan of one table: the rows in its active index's reverse order.
   bool Last();
   bool Prior();

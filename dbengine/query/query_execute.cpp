@@ -303,11 +303,11 @@ void TSelectExecution::ExecutePlain() {
       })) {
     return;
   }
-  for (bool found = plan.First(); found && !RowLimitReached(count); found = plan.Next()) {
+  plan.ForEachRow([&] {
     BuildRow(record_);
     Append(record_);
-    ++count;
-  }
+    return !RowLimitReached(++count);
+  });
 }
 
 bool TSelectExecution::RowsInAnyOrder() const {

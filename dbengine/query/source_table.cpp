@@ -319,6 +319,26 @@ bool TSourceTable::NextRow() {
   return false;
 }
 
+bool TSourceTable::TakeNextRows(const std::function<bool()>& take) {
+  if (!reading_view_) {
+    while (NextRow()) {
+      if (!take()) return false;
+    }
+    return true;
+  }
+  // A file read that finds the caches outdated ends the statement's cached read, which makes
+  // the whole result again: no row is taken twice.
+  const TReadScope read(*Cursor);
+  TCursorFilters& filters = *view_filters_;
+  while (next_view_record_ < view_records_.size()) {
+    if (!filters.ReadInView(view_records_[next_view_record_++], RecordBuffer)) continue;
+    NullRow = false;
+    if (!take()) return false;
+  }
+  NullRow = true;
+  return true;
+}
+
 bool TSourceTable::LastRow() {
   reading_view_ = false;
   stored_runs_.reset();

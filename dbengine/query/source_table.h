@@ -67,6 +67,10 @@ class TSourceTable {
   // come in slot order from its data file (see NextStoredRow).
   bool FirstRow();
   bool NextRow();
+  // The rows NextRow would give from here on, each in RecordBuffer, handed to take until it
+  // returns false; false when take stopped them. A forward read in view order reads them all
+  // in one read of the table instead of one per row.
+  bool TakeNextRows(const std::function<bool()>& take);
   // Whether the table's cursor is local and filtered, with a key list possible for the index.
   bool HasFilteredView(std::int32_t index) const;
   // Whether the table's cursor is local with its filters installed, none active, and no range:

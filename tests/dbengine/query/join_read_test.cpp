@@ -177,6 +177,39 @@ TEST_F(JoinReadTest, EveryOuterRowMeetsItsInnerRows) {
   }
 }
 
+// A row limit ends the walk wherever it falls, inside an outer row's inner rows or at their
+// end: the rows are the first of the unlimited result. A per-row condition (a sub-query) is
+// tested on every inner row of the walk.
+TEST_F(JoinReadTest, TopTakesTheFirstRowsOfTheJoin) {
+  const std::string join = "SELECT c.id, g.gname FROM g INNER JOIN c ON c.grp = g.gid";
+  const Rows all = db_.Select(join + " NOJOINOPTIMIZE");
+  ASSERT_EQ(SortedSelect(join + " NOJOINOPTIMIZE"), NestedLoop([](std::optional<int> gid, int id) {
+              return ClipGroup(id) == gid;
+            }, false));
+  const std::size_t first_group = static_cast<std::size_t>(
+      std::ranges::count(all, all.front()[1], [](const std::vector<Cell>& row) { return row[1]; }));
+  const struct {
+    const char* name;
+    std::size_t top;
+  } cases[] = {{"the first row", 1},
+               {"inside the first outer row's rows", first_group / 2},
+               {"the first outer row's rows", first_group},
+               {"one row into the next outer row", first_group + 1},
+               {"all but one", all.size() - 1},
+               {"more than there are", all.size() + 5}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const Rows expected(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(
+                                                       std::min(row.top, all.size())));
+    EXPECT_EQ(db_.Select(join + " TOP " + std::to_string(row.top) + " NOJOINOPTIMIZE"), expected);
+  }
+  EXPECT_EQ(SortedSelect("SELECT c.id, g.gname FROM g INNER JOIN c ON c.grp = g.gid "
+                         "WHERE c.id IN (SELECT id FROM c WHERE half = 1) NOJOINOPTIMIZE"),
+            NestedLoop([](std::optional<int> gid,
+                          int id) { return ClipGroup(id) == gid && ClipHalf(id) == 1; },
+                       false));
+}
+
 // A small inner view scattered over a table much larger than the cache: each of its records is
 // read from the file once, not once for the view's key order and again for the row.
 TEST(JoinReadOnceTest, SmallInnerViewReadsEachRecordOnce) {
