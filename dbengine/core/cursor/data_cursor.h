@@ -799,8 +799,8 @@ class TDataCursor final : public TDirectoryClient {
   template <typename Move>
   void ReadCachedFirst(const Move& move);
   // Reads the current entry's record into the current-record buffer, or puts the read off
-  // until the bytes are asked for when CanDeferRecordLoad.
-  void LoadCurrentRecord();
+  // until the bytes are asked for when CanDeferRecordLoad and the caller does not want them now.
+  void LoadCurrentRecord(bool wanted_now = false);
   bool CanDeferRecordLoad() const;
   // Completes a put-off read (a failure of an earlier attempt is thrown here).
   void LoadDeferredRecord() const;

@@ -51,10 +51,10 @@ void TDataCursor::Resync() {
   LoadCurrentRecord();
 }
 
-void TDataCursor::LoadCurrentRecord() {
+void TDataCursor::LoadCurrentRecord(bool wanted_now) {
   const std::int32_t slot = GetPhysicalRecordNumber();
   deferred_failure_ = nullptr;
-  if (slot != 0 && CanDeferRecordLoad()) {
+  if (slot != 0 && !wanted_now && CanDeferRecordLoad()) {
     if (deferred_slot_ == 0) {
       table_->DeferredRecordLoad = [this] { CompleteRecordLoadKeepingFailure(); };
     }
@@ -212,7 +212,6 @@ TErrorCode TDataCursor::Step(std::int32_t direction, std::span<std::uint8_t> rec
       } else {
         navigator.MoveBy(1);
       }
-      LoadCurrentRecord();
       return navigator.Eof();
     }
     if (navigator.Eof() && navigator.HasCurrent()) {
@@ -220,10 +219,11 @@ TErrorCode TDataCursor::Step(std::int32_t direction, std::span<std::uint8_t> rec
     } else {
       navigator.MoveBy(-1);
     }
-    LoadCurrentRecord();
     return navigator.Bof();
   };
   const bool past_end = natural_ != nullptr ? step(*natural_) : step(Navigator());
+  // A record the caller copies now is read now: putting it off would only cost the bookkeeping.
+  LoadCurrentRecord(!past_end && !record.empty());
   if (past_end) {
     if (!record.empty()) std::fill(record.begin(), record.end(), std::uint8_t{0});
     return direction > 0 ? kAtEnd : kAtBeginning;
