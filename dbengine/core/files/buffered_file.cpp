@@ -50,7 +50,9 @@ std::string TBufferedFile::GetTableName() const { return Table.GetTableName(); }
 std::string TBufferedFile::GetDatabaseName() const { return Table.GetDatabaseName(); }
 
 void TBufferedFile::Open() {
-  if (!Opened) TEngineFile::Open();
+  if (Opened) return;
+  written_images_.Clear();
+  TEngineFile::Open();
 }
 
 void TBufferedFile::Close() {
@@ -59,7 +61,20 @@ void TBufferedFile::Close() {
   // Spare pre-images hold arena pieces too; the arena gives its chunks back only when none is out.
   spare_images_.Clear();
   arena_.Release();
+  written_images_.Release();
   TEngineFile::Close();
+}
+
+void TBufferedFile::CopyIn(const std::string& source_name, bool source_in_memory,
+                           std::int32_t step, TCopyProgressCallback progress, void* user_data) {
+  written_images_.Clear();
+  TEngineFile::CopyIn(source_name, source_in_memory, step, progress, user_data);
+}
+
+void TBufferedFile::CopyFromFile(TEngineFile& source, std::int64_t length, std::int32_t step,
+                                 TCopyProgressCallback progress, void* user_data) {
+  written_images_.Clear();
+  TEngineFile::CopyFromFile(source, length, step, progress, user_data);
 }
 
 std::int64_t TBufferedFile::EndOffset() {
@@ -447,6 +462,7 @@ void TBufferedFile::WriteRun(std::span<TBuffer* const> run) {
   // no fresh memory of its own size at every commit.
   const auto per_slice = static_cast<std::size_t>(
       std::max<std::int64_t>(1, static_cast<std::int64_t>(kWriteSliceBytes) / size));
+  const bool keep_images = KeepsWrittenImages();
   try {
     for (std::size_t first = 0; first < run.size(); first += per_slice) {
       const std::span<TBuffer* const> slice =
@@ -472,6 +488,13 @@ void TBufferedFile::WriteRun(std::span<TBuffer* const> run) {
       }
       if (pre_images_ != nullptr) pre_images_->WritingRun = false;
       NoteWrittenRun(slice);
+      if (keep_images) {
+        for (std::size_t i = 0; i < slice.size(); ++i) {
+          written_images_.Keep(slice[i]->Number,
+                               std::span(write_area_).subspan(i * static_cast<std::size_t>(size),
+                                                              static_cast<std::size_t>(size)));
+        }
+      }
     }
   } catch (...) {
     // Nothing of the run is known to have reached the file, though SaveTo marked its first
@@ -542,6 +565,7 @@ void TBufferedFile::ForgetBuffers() {
 void TBufferedFile::ClearBuffers() {
   ImageBuffersWithKeptBytes();
   ForgetBuffers();
+  written_images_.Clear();
   buffers_.Clear();
   spare_buffers_.clear();
 }
@@ -549,6 +573,7 @@ void TBufferedFile::ClearBuffers() {
 void TBufferedFile::ClearBuffersForReuse() {
   ImageBuffersWithKeptBytes();
   ForgetBuffers();
+  written_images_.Clear();
   buffers_.TakeAll(spare_buffers_);
   // A pinned buffer still has a holder: it is freed, never handed out again.
   std::erase_if(spare_buffers_, [](const auto& buffer) { return buffer->PinCount > 0; });

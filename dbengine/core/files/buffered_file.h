@@ -23,6 +23,7 @@
 #include "dbengine/core/files/engine_file.h"
 #include "dbengine/core/files/read_window.h"
 #include "dbengine/core/files/spare_pool.h"
+#include "dbengine/core/files/written_images.h"
 
 namespace dbe {
 
@@ -125,6 +126,11 @@ class TBufferedFile : public TEngineFile {
   // miss asks for them (until the next read-ahead, write or clear). For files whose reads take
   // more than most callers use, where filling the cache with the rest costs more than the read.
   virtual bool LoadsReadAheadOnDemand() const { return false; }
+  // True: the bytes of every buffer written are kept (TWrittenImages), so that the undo of the
+  // next flush over them reads nothing back. For buffers of a page's size; small records would
+  // cost a lookup each where one read covers many.
+  virtual bool KeepsWrittenImages() { return GetBufferSize() >= kLeastWrittenImageBytes; }
+  static constexpr std::int32_t kLeastWrittenImageBytes = 256;
   // Capacity := GetMaxBuffers(), Reserve := GetReserveCount().
   virtual void ResetBuffers();
   virtual void ReadHeader() = 0;
@@ -148,6 +154,11 @@ class TBufferedFile : public TEngineFile {
 
   // While a write operation runs, a write also notes what it changes on disk (BeginPreImages).
   void WriteBuffer(const void* buffer, std::int32_t count) override;
+  // Bytes copied in from elsewhere: no buffer image written before stands.
+  void CopyIn(const std::string& source_name, bool source_in_memory, std::int32_t step,
+              TCopyProgressCallback progress, void* user_data) override;
+  void CopyFromFile(TEngineFile& source, std::int64_t length, std::int32_t step,
+                    TCopyProgressCallback progress, void* user_data) override;
 
   // --- Pre-images (buffered_file_pre_images.cpp) ---------------------------------------------
   // From here until CommitPreImages or RollbackPreImages the file keeps the pre-image of every
@@ -276,7 +287,13 @@ class TBufferedFile : public TEngineFile {
   void WriteBackPreImages(TPreImageLog& log);
   // Keeps what the coming write of count bytes at the position covers (0: cuts the file).
   void KeepOverwrittenBytes(std::int32_t count);
+  // Fills kept bytes from the file's range at from: from the written images where they hold
+  // it, else read.
+  void TakeFileBytes(std::int64_t from, std::span<std::uint8_t> bytes);
   void NoteWrittenRun(std::span<TBuffer* const> run);
+  // The written images a write of count bytes at the current position covers are forgotten
+  // (0: a cut, everything from there on).
+  void ForgetWrittenImages(std::int32_t count);
 
   TBufferArena arena_;  // first: it outlives every buffer the members below hold
   std::vector<std::uint8_t> read_area_;  // kept between reads up to a bound
@@ -306,6 +323,9 @@ class TBufferedFile : public TEngineFile {
   TSparePool<TBuffer> spare_images_{kMaxSpareImages};
   std::unique_ptr<TWriteUndoLog> write_undo_;  // while an undoable flush runs
   std::unique_ptr<TWriteUndoLog> idle_write_undo_;  // the last one, emptied, for the next
+  // What the flushes wrote, trusted while the cache is: whatever makes the cache drop its
+  // buffers (another writer's change found, a rollback, a close) drops these too.
+  TWrittenImages written_images_;
 };
 
 // Puts value into state, in place when state holds a value of its type already.

@@ -216,6 +216,7 @@ void TBufferedFile::NoteRunWrite(std::span<TBuffer* const> run) {
 void TBufferedFile::WriteBuffer(const void* buffer, std::int32_t count) {
   DropReadAreas();  // what the read area holds may no longer be the file's
   if (write_undo_ != nullptr) KeepOverwrittenBytes(count);
+  ForgetWrittenImages(count);  // a failed write leaves those bytes unknown
   if (pre_images_ != nullptr) {
     // Before anything of the operation lands: a short write may leave part of it behind.
     if (pre_images_->SizeBefore < 0) pre_images_->SizeBefore = GetSize();
@@ -270,6 +271,7 @@ void TBufferedFile::TruncateAfterRollback(const TPreImageLog& log) {
   if (GetSize() <= keep) return;
   Seek(TBaseFile::kFromBeginning, keep);
   DropReadAreas();
+  ForgetWrittenImages(0);
   TEngineFile::WriteBuffer(nullptr, 0);
 }
 

@@ -26,7 +26,9 @@ struct TWriteUndoLog {
   // The file's bytes before the first write over them, by offset: the ranges never overlap and
   // end at SizeBefore at the latest (what lies beyond goes with the cut back).
   std::map<std::int64_t, TKept> Before;
-  std::vector<std::uint8_t> Bytes;    // the kept ranges' bytes, one after the other
+  // The kept ranges' bytes, one after the other, in the first Used; the rest is room.
+  std::vector<std::uint8_t> Bytes;
+  std::size_t Used = 0;
   std::vector<std::int32_t> Written;  // numbers of the buffers written
   std::any Header;  // the file's SaveHeaderState; Reset keeps it for its room
 };

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -47,6 +48,8 @@ class CountingFile : public TMemoryFile {
   }
   std::int32_t Write(std::int32_t handle_id, const void* buffer, std::int32_t count) override {
     writes.push_back({position, count});
+    if (writes_until_failure == 0) return -1;
+    if (writes_until_failure > 0) --writes_until_failure;
     if (fail_writes) return -1;
     if (position + count > size_limit) {
       // As a full disk: what fits is written, and the write comes back short.
@@ -65,6 +68,7 @@ class CountingFile : public TMemoryFile {
   bool fail_writes = false;
   bool fail_flush = false;
   std::int64_t size_limit = INT64_MAX;  // writes past it fall short
+  std::int32_t writes_until_failure = -1;  // >= 0: so many more writes succeed, then none
 };
 
 // Units that fail their own checks, as a damaged page does when loaded and a page that cannot
@@ -108,6 +112,7 @@ class TestFile : public TBufferedFile {
   std::int32_t GetGrowBy() override { return 4; }
   std::int32_t GetReadAheadCount(TDataCursor*, std::uint8_t) override { return read_ahead; }
   bool LoadsReadAheadOnDemand() const override { return on_demand; }
+  bool KeepsWrittenImages() override { return keeps_written_images; }
   void ReadHeader() override {}
   bool WriteHeader(bool) override { return false; }
   void MarkHeaderChanged() override {}
@@ -129,6 +134,7 @@ class TestFile : public TBufferedFile {
   std::int32_t last_buffer = 0;
   std::int32_t read_ahead = 1;
   bool on_demand = false;
+  bool keeps_written_images = true;  // real files keep them for page-sized buffers only
   bool table_changed = false;
   int change_tests = 0;
 };
@@ -835,6 +841,100 @@ TEST_F(BufferedFileTest, AnUndoneFlushPutsTheDiskBackAndQueuesItsBuffersAgain) {
     disk_.Seek(handle, TBaseFile::kFromBeginning, 0);
     disk_.Write(handle, before.data(), static_cast<std::int32_t>(before.size()));
     disk_.Write(handle, nullptr, 0);
+  }
+}
+
+// Commits one after the other: the undo of a failed one puts back the file exactly as the one
+// before left it, where the failed one changed a buffer twice, grew the file, wrote a run over
+// buffers written before, read only and new, wrote over part of a buffer, or followed another
+// writer's change. The bytes the last flush wrote come from what it kept, not from the disk.
+TEST_F(BufferedFileTest, AnUndoneFlushAfterOthersPutsBackWhatTheLastOneWrote) {
+  const auto modify = [&](std::initializer_list<std::int32_t> numbers, std::uint8_t value) {
+    for (const std::int32_t n : numbers) Modify(n, static_cast<std::uint8_t>(value + n));
+  };
+  const auto none = [] {};
+  struct Case {
+    const char* name;
+    bool keeps_images;
+    std::function<void()> first;    // changes of the flush that stands
+    std::function<void()> between;  // what happens before the failing flush's changes
+    std::function<void()> second;   // changes of the flush that fails
+    std::function<void()> written;  // writes of that flush before its buffers
+    std::int32_t writes_until_failure;
+    std::size_t reads;  // of the failing flush
+  } const cases[] = {
+      {"a buffer changed twice", true, [&] { modify({5, 6}, 0x10); }, none,
+       [&] {
+         modify({5}, 0x20);
+         modify({5, 9}, 0x30);
+       },
+       none, 1, 1},
+      {"the same without kept images", false, [&] { modify({5, 6}, 0x10); }, none,
+       [&] {
+         modify({5}, 0x20);
+         modify({5, 9}, 0x30);
+       },
+       none, 1, 2},
+      {"the file grown by both", true, [&] { modify({21}, 0x10); }, none,
+       [&] { modify({21, 22, 23, 3}, 0x20); }, none, 1, 1},
+      {"a run over written, read-only and new buffers", true, [&] { modify({19, 20}, 0x10); },
+       none, [&] { modify({17, 18, 19, 20, 21, 22, 3}, 0x20); }, none, 1, 2},
+      {"a write over part of a written buffer", true, [&] { modify({1, 2}, 0x10); }, none,
+       [&] { modify({2, 4}, 0x20); },
+       [&] {
+         const std::vector<std::uint8_t> bytes(kOffset + kSize / 2, 0xA1);
+         file_.Seek(TBaseFile::kFromBeginning, kOffset / 2);
+         file_.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+       },
+       2, 2},
+      {"another writer's change found", true, [&] { modify({5}, 0x10); },
+       [&] {
+         WriteBlock(5, 0x77);
+         file_.ClearBuffers();
+       },
+       [&] { modify({5, 7}, 0x20); }, none, 1, 2},
+  };
+  const std::vector<std::uint8_t> original = DiskBytes();
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    file_.keeps_written_images = row.keeps_images;
+    file_.max_buffers = 16;
+    file_.ResetBuffers();
+    file_.BeginWriteUndo();
+    row.first();
+    file_.FlushBuffers();
+    file_.DropWriteUndo();
+    row.between();
+    const std::vector<std::uint8_t> before = DiskBytes();
+
+    row.second();
+    disk_.reads.clear();
+    disk_.writes_until_failure = row.writes_until_failure;
+    file_.BeginWriteUndo();
+    EXPECT_EQ(CodeOf([&] {
+                row.written();
+                file_.FlushBuffers();
+              }),
+              LEDRA_WRITEERR);
+    disk_.writes_until_failure = -1;
+    EXPECT_EQ(disk_.reads.size(), row.reads);
+    EXPECT_TRUE(file_.UndoWrites());
+    EXPECT_EQ(DiskBytes(), before);
+    // The next flush writes every change the cache holds.
+    file_.FlushBuffers();
+    EXPECT_EQ(file_.DirtyCount(), 0);
+    const std::vector<std::uint8_t> after = DiskBytes();
+    for (const std::int32_t n : Recency()) {
+      SCOPED_TRACE(n);
+      const TBuffer* buffer = file_.FindCached(n);
+      EXPECT_TRUE(std::equal(buffer->Data(), buffer->Data() + kSize, &after[Position(n)]));
+    }
+
+    file_.ClearBuffers();
+    file_.last_buffer = 20;
+    disk_.Seek(file_.Handle, TBaseFile::kFromBeginning, 0);
+    disk_.Write(file_.Handle, original.data(), static_cast<std::int32_t>(original.size()));
+    disk_.Write(file_.Handle, nullptr, 0);
   }
 }
 
