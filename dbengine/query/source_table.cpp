@@ -1,6 +1,7 @@
 #include "dbengine/query/source_table.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "dbengine/core/base/locale_text.h"
 #include "dbengine/core/cursor/data_cursor.h"
@@ -14,6 +15,7 @@
 #include "dbengine/core/values/value_bytes.h"
 #include "dbengine/core/format/index_file_header.h"
 #include "dbengine/filters/cursor_filters.h"
+#include "dbengine/filters/filter_flag_scope.h"
 #include "dbengine/query/data_query.h"
 #include "dbengine/query/query_statement.h"
 #include "dbengine/sql/expression_tree.h"
@@ -206,8 +208,12 @@ bool TSourceTable::SetTableFilters(const std::vector<const TExpToken*>& conditio
   // Taken before the first filter's own read: a change seen only then leaves no state, which
   // only costs the next run the reuse.
   const TCursorFilters::TTableState before = filters.CurrentTableState();
-  for (const TExpToken* condition : conditions) {
-    table_filters_.push_back(&AddTableFilter(CopyExpressionTree(condition)));
+  for (std::size_t i = 0; i < conditions.size(); ++i) {
+    // The last filter's activation builds the view's key list and moves to its start: the
+    // views in between need neither.
+    std::optional<TFilterFlagScope> deferred;
+    if (i + 1 < conditions.size()) deferred.emplace(filters.DeferKeyList);
+    table_filters_.push_back(&AddTableFilter(CopyExpressionTree(conditions[i])));
   }
   table_filters_changes_ = filters.ListChanges();
   if (filters.CurrentTableState() == before) table_filters_state_ = before;

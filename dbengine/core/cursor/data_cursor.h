@@ -787,6 +787,10 @@ class TDataCursor final : public TDirectoryClient {
   void OpenOnTable();
   // The navigator of the active index; 8961 while none is active.
   TIndexNavigator& Navigator() const;
+  // The navigator for reading where it stands: the visible list is not brought up to date,
+  // since a new list moves no position (the next move through Navigator() takes it). 8961
+  // while no index is active.
+  const TIndexNavigator& NavigatorPosition() const;
   // GetNextRecord (direction 1) and GetPriorRecord (-1): ReadStep chooses how the table is
   // read, Step moves and copies the record.
   TErrorCode ReadStep(std::int32_t direction, std::span<std::uint8_t> record);
@@ -968,10 +972,11 @@ class TDataCursor final : public TDirectoryClient {
   std::vector<std::uint8_t> scratch_;       // the hash's copy of the stored fields
   mutable std::vector<TKeyLayout> index_layouts_;  // IndexLayouts' kept result
   // A write's record images and keys, kept from one write to the next so that a write
-  // allocates nothing: the record as it will be stored, as it was, a key, and an update's
-  // moved keys.
+  // allocates nothing: the record as it will be stored, as it was, the current record that a
+  // failed write puts back, a key, and an update's moved keys.
   std::vector<std::uint8_t> after_image_;
   std::vector<std::uint8_t> old_image_;
+  std::vector<std::uint8_t> saved_current_;
   std::vector<std::uint8_t> key_bytes_;
   std::vector<std::size_t> moved_key_indexes_;  // NoteMovedKeys's indexes
   std::vector<std::uint8_t> moved_keys_;        // and their old and new keys

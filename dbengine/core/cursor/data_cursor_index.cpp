@@ -79,6 +79,11 @@ TIndexNavigator& TDataCursor::Navigator() const {
   return *navigator_;
 }
 
+const TIndexNavigator& TDataCursor::NavigatorPosition() const {
+  if (navigator_ == nullptr) RaiseError(LEDRA_HEADERCORRUPT);
+  return *navigator_;
+}
+
 std::int32_t TDataCursor::GetKeySize() const {
   return key_layout_ ? key_layout_->KeySize() : 4;
 }

@@ -285,7 +285,7 @@ std::int32_t TDataCursor::GetRecordNumber() const {
 std::int32_t TDataCursor::GetPhysicalRecordNumber() const {
   if (remote_) return remote_->Position.PhysicalNumber;
   if (natural_ != nullptr) return natural_->CurrentRecord();
-  return navigator_ == nullptr ? 0 : Navigator().CurrentReference();
+  return navigator_ == nullptr ? 0 : navigator_->CurrentReference();
 }
 
 std::int32_t TDataCursor::GetTableRecordCount() const {
@@ -295,10 +295,10 @@ std::int32_t TDataCursor::GetTableRecordCount() const {
 
 bool TDataCursor::Bof() const {
   if (remote_) return remote_->Position.Bof;
-  return natural_ != nullptr ? natural_->Bof() : Navigator().Bof(); }
+  return natural_ != nullptr ? natural_->Bof() : NavigatorPosition().Bof(); }
 bool TDataCursor::Eof() const {
   if (remote_) return remote_->Position.Eof;
-  return natural_ != nullptr ? natural_->Eof() : Navigator().Eof(); }
+  return natural_ != nullptr ? natural_->Eof() : NavigatorPosition().Eof(); }
 
 bool TDataCursor::OnListedRecord() const {
   if (remote_ || natural_ != nullptr) return true;

@@ -53,7 +53,7 @@ void TDataCursor::DoAppendBatch(std::span<std::uint8_t> records, std::size_t rec
   try {
     const std::vector<TKeyLayout>& layouts = IndexLayouts();
     // Nothing of the batch stays unless all of it is stored.
-    TRecordWriteGuard write_guard(*table_, current_record_);
+    TRecordWriteGuard write_guard(*table_, current_record_, saved_current_);
     // The keys of a batch mostly come in order: each index's tree keeps the path to its last
     // leaf pinned from key to key. The trees go (their pins with them) before the flush below,
     // and before the guard puts the pages back when the batch fails.

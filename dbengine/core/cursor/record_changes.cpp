@@ -455,7 +455,7 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
     }
     // A refused key fails the write below, which puts back everything it stored: the test of
     // each unique index rides on the descent of its insert.
-    TRecordWriteGuard write_guard(*table_, current_record_);
+    TRecordWriteGuard write_guard(*table_, current_record_, saved_current_);
     TRecord* taken = nullptr;
     if (!data_file.TakeFreeRecord(nullptr, taken)) RaiseError(LEDRA_HEADERCORRUPT);
     {
@@ -532,7 +532,7 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
     const std::vector<TKeyLayout>& layouts = IndexLayouts();
     NoteMovedKeys(layouts, old, after);
     if (!skip_unique_check) RaiseDuplicateKeys(layouts);
-    TRecordWriteGuard write_guard(*table_, current_record_);
+    TRecordWriteGuard write_guard(*table_, current_record_, saved_current_);
     {
       const TRecordHandle stored(data_file, slot);
       std::copy(after.begin(), after.end(), stored->Data());
@@ -628,7 +628,7 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
     old_image_.assign(current_record_.begin(),
                       current_record_.begin() + static_cast<std::ptrdiff_t>(size));
     const std::vector<std::uint8_t>& old = old_image_;
-    TRecordWriteGuard write_guard(*table_, current_record_);
+    TRecordWriteGuard write_guard(*table_, current_record_, saved_current_);
     std::optional<TIndexTree::TKeyGap> walked_gap;
     const bool blobs_emptied = RemoveStoredRecord(slot, old, -1, &walked_gap);
     {
@@ -654,8 +654,11 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
   }
   EndWrite();
   if (!NoTriggers) {
-    std::vector<std::uint8_t> cleared(static_cast<std::size_t>(GetRecordSize()), 0);
-    CallTrigger(5, cleared.data(), before_image_.data(), slot);
+    // The cleared image is the trigger's own: a write it makes cannot move it.
+    if (GetSession().DataEngine().HasTriggerHook()) {
+      std::vector<std::uint8_t> cleared(static_cast<std::size_t>(GetRecordSize()), 0);
+      CallTrigger(5, cleared.data(), before_image_.data(), slot);
+    }
     ReleaseBlobHandles(before_image_, true);
   }
   before_image_.clear();

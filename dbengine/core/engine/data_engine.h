@@ -156,6 +156,7 @@ class TDataEngine final : public TFileEngine {
   void SetFunctionListHook(void* user_data, TFunctionListCallback* callback);
   void SetTriggerHook(void* user_data, TTriggerCallback* callback);
   void SetTriggerErrorHook(void* user_data, TTriggerErrorCallback* callback);
+  bool HasTriggerHook() const { return trigger_hook_.Installed(); }
   // A failed record write may then be retried after the hook: each write must undo itself.
   bool HasTriggerErrorHook() const { return trigger_error_hook_.Installed(); }
 

@@ -1,6 +1,8 @@
 // A record write of the cursor as one step: unless it commits, the table is put back as it was
 // before the write (TTableWriteOperation) and so is the cursor's current record, which the write
-// replaces with the stored image before it flushes.
+// replaces with the stored image before it flushes. The copy to put back goes into storage
+// the caller keeps from one write to the next, so that a write allocates nothing for it;
+// requires: no other guard uses that storage while this one stands.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +14,11 @@ namespace dbe {
 
 class TRecordWriteGuard {
  public:
-  TRecordWriteGuard(TDataTable& table, std::vector<std::uint8_t>& current_record)
-      : operation_(table), current_record_(current_record), saved_record_(current_record) {}
+  TRecordWriteGuard(TDataTable& table, std::vector<std::uint8_t>& current_record,
+                    std::vector<std::uint8_t>& saved_record)
+      : operation_(table), current_record_(current_record), saved_record_(saved_record) {
+    saved_record_.assign(current_record_.begin(), current_record_.end());
+  }
   ~TRecordWriteGuard() {
     if (!committed_) current_record_.swap(saved_record_);
   }
@@ -28,7 +33,7 @@ class TRecordWriteGuard {
  private:
   TTableWriteOperation operation_;
   std::vector<std::uint8_t>& current_record_;
-  std::vector<std::uint8_t> saved_record_;
+  std::vector<std::uint8_t>& saved_record_;
   bool committed_ = false;
 };
 
