@@ -68,6 +68,9 @@ class TSelectExecution {
   // The walk of one local table, whose filters then find the rows in view along the index
   // without building the whole key list first.
   bool WalksFilterBitmap() const;
+  // Whether each ORDER BY key of the walk belongs to one row at most: the ORDER BY covers a
+  // unique index whole. The walk then needs no run of equal keys gathered before it stores.
+  bool WalkKeysAreUnique() const;
   void ExecuteOrderedWalk();
   // The filtered rows of the one local source table in the index's order, read straight from
   // the filter's bitmap or key list instead of a navigation step per row: each row the per-row
@@ -206,6 +209,14 @@ bool TSelectExecution::WalksFilterBitmap() const {
   return cursor != nullptr && !cursor->IsRemote();
 }
 
+bool TSelectExecution::WalkKeysAreUnique() const {
+  const TDataCursor& source = *query_.join_plan_->Driver().Cursor;
+  const std::int32_t index = query_.OrderByWalkIndexNo;
+  // The primary index refuses a second record of a key whatever its descriptor says.
+  const bool unique = index == 0 || source.IsIndexUnique(index);
+  return unique && query_.OrderByFields.size() >= source.GetIndexDesc(index).FieldCount;
+}
+
 void TSelectExecution::ExecuteOrderedWalk() {
   TJoinPlan& plan = *query_.join_plan_;
   TSourceTable& driver = plan.Driver();
@@ -225,6 +236,7 @@ void TSelectExecution::ExecuteOrderedWalk() {
   const auto limit_reached = [&] {
     return query_.MaxRowCount >= 0 && count >= query_.MaxRowCount;
   };
+  const bool single_row_keys = WalkKeysAreUnique();
   const auto store_group = [&] {
     const std::span<std::vector<std::uint8_t>> rows = std::span(group).first(group_rows);
     if (backward) std::ranges::reverse(rows);
@@ -241,6 +253,13 @@ void TSelectExecution::ExecuteOrderedWalk() {
   };
   // Takes the row in the driver's buffer; false once the rows are complete.
   const auto take = [&] {
+    if (single_row_keys) {
+      // No key has a second row to wait for: each row goes to the result as it comes.
+      if (count >= query_.TopCount || limit_reached()) return false;
+      BuildRow(record_);
+      Append(record_);
+      return ++count < query_.TopCount && !limit_reached();
+    }
     source.BuildKey(driver.RecordBuffer, key);
     if (group_rows > 0 && source.CompareKeys(key.data(), group_key.data(), key_length) != 0) {
       held.assign(driver.RecordBuffer.begin(), driver.RecordBuffer.end());

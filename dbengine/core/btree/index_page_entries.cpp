@@ -30,6 +30,17 @@ void AddPageEntries(TPage& page, const std::vector<std::uint8_t>& entries, bool 
   SetPageEntries(page, all);
 }
 
+void SplitPageEntries(TPage& from, std::int32_t first, TPage& to) {
+  const std::int32_t count = from.EntryCount() - first + 1;
+  if (count <= 0) return;
+  to.SetEntryCount(static_cast<std::uint16_t>(count));
+  std::memcpy(to.GetEntryKey(1), from.GetEntryKey(first),
+              static_cast<std::size_t>(count) * SlotBytes(from));
+  to.RecountCompressedSize(1);
+  from.SetEntryCount(static_cast<std::uint16_t>(first - 1));
+  from.RecountCompressedSize(0);
+}
+
 void TruncatePageEntries(TPage& page, std::int32_t count) {
   page.SetEntryCount(static_cast<std::uint16_t>(count));
   page.ComputeCompressedSize();

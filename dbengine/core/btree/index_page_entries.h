@@ -18,5 +18,9 @@ void SetPageEntries(TPage& page, const std::vector<std::uint8_t>& entries);
 void AddPageEntries(TPage& page, const std::vector<std::uint8_t>& entries, bool at_front);
 // Cuts the page to its first count entries.
 void TruncatePageEntries(TPage& page, std::int32_t count);
+// Moves the entries from first on into the empty page to, from keeping the ones before. An
+// entry keeps its counts wherever its key before it stays the same: only the first one moved,
+// which has none now, has them worked out again, and the two sizes are the sums of the counts.
+void SplitPageEntries(TPage& from, std::int32_t first, TPage& to);
 
 }  // namespace dbe

@@ -187,8 +187,7 @@ void TIndexTree::Split(std::int32_t level, TIndexPageHandle& page) {
   TIndexPageHandle added = TIndexPageHandle::Take(file_, Index());
   added->SetPageType(leaf ? kLeafPage : kInnerPage);
   page->SetPageType(leaf ? kLeafPage : kInnerPage);
-  SetPageEntries(*added, CopyPageEntries(*page, keep + 1, total - keep));
-  TruncatePageEntries(*page, keep);
+  SplitPageEntries(*page, keep + 1, *added);
   if (leaf && IsCompressedLeaf(page->Format(), kLeafPage)) BalanceCompressedHalves(*page, *added);
 
   const std::int32_t old_next = page->NextPage();

@@ -390,14 +390,19 @@ void TDataCursor::InsertRecordKeys(const std::vector<TKeyLayout>& layouts,
     const TKeyLayout& layout = layouts[index];
     key.assign(static_cast<std::size_t>(layout.KeySize()), 0);
     layout.BuildKey(record, key);
-    std::optional<TIndexTree> own_tree;
-    if (right_end_trees.empty()) own_tree.emplace(index_file, layout);
-    TIndexTree& tree = own_tree ? *own_tree : right_end_trees[index];
-    if (!own_tree && tree.AppendNextKey(key.data(), slot)) continue;
-    if (skip_unique_check || !IndexRefusesDuplicates(index)) {
-      tree.InsertKey(key.data(), slot);
-    } else if (!tree.InsertNewKey(key.data(), slot)) {
-      RaiseKeyViolation(index);
+    const auto insert = [&](TIndexTree& tree) {
+      if (skip_unique_check || !IndexRefusesDuplicates(index)) {
+        tree.InsertKey(key.data(), slot);
+      } else if (!tree.InsertNewKey(key.data(), slot)) {
+        RaiseKeyViolation(index);
+      }
+    };
+    // A plain local tree: an empty std::optional of one still clears its whole path per key.
+    if (right_end_trees.empty()) {
+      TIndexTree tree(index_file, layout);
+      insert(tree);
+    } else if (!right_end_trees[index].AppendNextKey(key.data(), slot)) {
+      insert(right_end_trees[index]);
     }
   }
 }

@@ -282,12 +282,14 @@ void TPage::UpdateCompression(std::int32_t n, bool inserted, bool no_size_change
   Changed();
 }
 
-void TPage::ComputeCompressedSize() {
+void TPage::ComputeCompressedSize() { RecountCompressedSize(header_.EntryCount); }
+
+void TPage::RecountCompressedSize(std::int32_t recounted) {
   total_keys_.reset();  // entries were copied in
   std::int32_t total = 0;
   if (IsCompressed()) {
     for (std::int32_t n = 1; n <= header_.EntryCount; ++n) {
-      ComputeCounts(n, n > 1 ? Entry(n - 1) : nullptr);
+      if (n <= recounted) ComputeCounts(n, n > 1 ? Entry(n - 1) : nullptr);
       total += StoredSize(n);
     }
   }

@@ -92,6 +92,10 @@ class TPage final : public TBuffer {
   void UpdateCompression(std::int32_t n, bool inserted, bool no_size_change);
   // Works out every entry's counts and the compressed size from scratch.
   void ComputeCompressedSize();
+  // The compressed size summed again over every entry, the counts of the first recounted
+  // entries worked out again first and the rest's taken as they stand: for entries moved with
+  // their key before them.
+  void RecountCompressedSize(std::int32_t recounted);
 
  private:
   TIndexFile& File() const;

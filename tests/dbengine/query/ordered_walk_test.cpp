@@ -158,6 +158,42 @@ TEST(OrderedWalkLeavesTest, UnfilteredTopAcrossLeavesGivesTheFirstSortedRows) {
   EXPECT_EQ(db.Select("SELECT k FROM t ORDER BY k TOP 1"), Rows({{"1"}}));
 }
 
+// An ORDER BY that covers a unique index whole has one row per key: the walk stores each row as
+// it meets it. One that covers only the leading fields of a unique index still has ties. Either
+// way, forwards or backwards, filtered or not, TOP gives the first rows of the sorted result.
+TEST(OrderedWalkUniqueTest, TopOverUniqueKeysGivesTheFirstSortedRows) {
+  QueryDatabase db;
+  db.request_live = false;
+  Rows rows;
+  for (int row = 1; row <= 1500; ++row) {
+    const int k = row * 7919 % 1501;
+    rows.push_back({std::to_string(k), std::to_string(k % 5), std::to_string(k * 31 % 1501)});
+  }
+  db.CreateTable("t", {{"k", classlib::ftInteger}, {"c", classlib::ftInteger},
+                       {"d", classlib::ftInteger}},
+                 {{"", {1}, true}, {"ByCK", {2, 1}, true}, {"ByD", {3}, true, true}}, rows);
+  const char* const queries[] = {
+      "SELECT d, k FROM t ORDER BY d DESC",
+      "SELECT d, k FROM t ORDER BY d",
+      "SELECT c, k FROM t ORDER BY c, k",
+      "SELECT c, k FROM t ORDER BY c DESC, k DESC",
+      "SELECT c, k FROM t ORDER BY c DESC",
+      "SELECT c, k FROM t ORDER BY c",
+      "SELECT k, d FROM t WHERE c = 2 ORDER BY d",
+      "SELECT k, c FROM t WHERE d > 700 ORDER BY c DESC, k DESC",
+  };
+  for (const char* sql : queries) {
+    SCOPED_TRACE(sql);
+    const Rows whole = db.Select(sql);
+    ASSERT_GE(whole.size(), 300u);
+    for (const std::size_t top : {0u, 1u, 50u, 299u, 300u, 301u, 2000u}) {
+      SCOPED_TRACE(top);
+      const Rows first = db.Select(std::string(sql) + " TOP " + std::to_string(top));
+      EXPECT_EQ(first, Rows(whole.begin(), whole.begin() + std::min(top, whole.size())));
+    }
+  }
+}
+
 // The walk stops with its TOP rows: it reads a small part of what sorting the whole table reads.
 TEST(OrderedWalkReadTest, TopBackwardsReadsOnlyTheRowsItNeeds) {
   QueryDatabase db;

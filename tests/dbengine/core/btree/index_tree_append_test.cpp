@@ -94,6 +94,7 @@ TEST_F(IndexTreeAppendTest, BuildsTheTreeThatInsertingBuilds) {
       tree_->ReleaseKeptPath();
       EXPECT_EQ(TreeShape(), inserted);
       EXPECT_TRUE(VerifyRoot(run.Keys, run.Keys));
+      EXPECT_TRUE(LeavesHoldTheirCounts());
       EXPECT_EQ(tree_->TotalKeys(), run.Keys);
       // What the pages held while pinned reaches the file once they are released.
       WriteAll();

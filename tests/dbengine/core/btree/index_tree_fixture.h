@@ -11,6 +11,7 @@
 #include "dbengine/core/btree/index_page_handle.h"
 #include "dbengine/core/btree/index_tree.h"
 #include "dbengine/core/btree/key_layout.h"
+#include "dbengine/core/format/index_page_layout.h"
 #include "dbengine/core/values/key_encoding.h"
 #include "index_file_fixture.h"
 
@@ -89,6 +90,37 @@ class IndexTreeTest : public IndexFileOnDisk {
       number = page->NextPage();
     }
     return entries;
+  }
+
+  // Every leaf holds the counts its keys give each entry, and their stored sizes summed as its
+  // compressed size, however its entries came there (inserts, splits, merges, removals).
+  bool LeavesHoldTheirCounts() {
+    std::int32_t number = tree_->RootPage();
+    if (number == 0) return true;
+    for (std::int32_t depth = 0; depth < kMaxTreeDepth; ++depth) {
+      TIndexPageHandle page(file_, kTitleIndex, number);
+      if (IsLeafPageType(page->PageType())) break;
+      number = page->GetReference(1);
+    }
+    for (std::int32_t steps = 0; number != 0 && steps <= file_.GetLastBufferNumber(); ++steps) {
+      TIndexPageHandle page(file_, kTitleIndex, number);
+      const TPageFormat& format = page->Format();
+      const bool compressed = IsCompressedLeaf(format, page->PageType());
+      std::int32_t size = 0;
+      for (std::int32_t n = 1; compressed && n <= page->EntryCount(); ++n) {
+        const std::uint8_t* entry = page->GetEntryKey(n);
+        const TEntryCounts counts =
+            ComputeEntryCounts(format, n > 1 ? page->GetEntryKey(n - 1) : nullptr, entry);
+        if (entry[LeadingCountOffset(format)] != counts.Leading ||
+            entry[TrailingCountOffset(format)] != counts.Trailing) {
+          return false;
+        }
+        size += StoredEntryBytes(format, page->PageType(), counts.Leading, counts.Trailing);
+      }
+      if (page->CompressedSize() != size) return false;
+      number = page->NextPage();
+    }
+    return true;
   }
 
   bool VerifyRoot(std::int32_t expected_keys, std::int32_t record_slots) {

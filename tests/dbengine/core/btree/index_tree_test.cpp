@@ -87,6 +87,7 @@ TEST_P(IndexTreeRandomTest, KeepsTheOrderAndCountsOfAMultiset) {
       SCOPED_TRACE(run.Name + std::string(" after ") + std::to_string(operation));
       ASSERT_TRUE(VerifyRoot(static_cast<std::int32_t>(expected.size()), next_record_id));
       ASSERT_EQ(tree_->TotalKeys(), static_cast<std::int32_t>(expected.size()));
+      ASSERT_TRUE(LeavesHoldTheirCounts());
     }
   }
   const auto entries = LeafEntries();
