@@ -9,6 +9,7 @@
 #include "dbengine/core/base/byte_functions.h"
 #include "dbengine/core/base/locale_text.h"
 #include "dbengine/core/format/index_file_header.h"
+#include "dbengine/core/format/record_prefix.h"
 #include "dbengine/core/values/key_encoding.h"
 #include "dbengine/core/values/value_bytes.h"
 
@@ -188,9 +189,24 @@ void TKeyLayout::BuildKey(std::span<const std::uint8_t> record, std::span<std::u
     position += field.KeyWidth + 1u;
   }
   if (!unique_) {
-    const std::int32_t record_id = ReadInt32LE(record.subspan(5, 4));
+    const std::int32_t record_id = ReadInt32LE(record.subspan(kRecordIDAt, 4));
     EncodeInt32Key(record_id, key.subspan(position, 4));
   }
+}
+
+bool TKeyLayout::SameKeyBytes(std::span<const std::uint8_t> a,
+                              std::span<const std::uint8_t> b) const {
+  if (IsTextIndex()) throw std::logic_error("SameKeyBytes: no record key for this index");
+  const auto same = [&](std::size_t start, std::size_t size) {
+    return std::memcmp(a.subspan(start, size).data(), b.subspan(start, size).data(), size) == 0;
+  };
+  for (const TKeyField& field : fields_) {
+    // The presence byte and the value; system fields have no presence byte.
+    const std::size_t size = static_cast<std::size_t>(field.Field.PhysicalSize) +
+                             (field.IsSystem ? 0u : 1u);
+    if (!same(field.Field.Offset, size)) return false;
+  }
+  return unique_ || same(kRecordIDAt, 4);
 }
 
 void TKeyLayout::FillKey(std::span<std::uint8_t> key, std::int32_t from, bool lowest) const {

@@ -67,6 +67,9 @@ class TKeyLayout {
   // The record's key. Requires: record holds the record size given to Make, key KeySize()
   // bytes, and this is not the text index (its keys are words, not records).
   void BuildKey(std::span<const std::uint8_t> record, std::span<std::uint8_t> key) const;
+  // The two records hold the same bytes wherever BuildKey reads them, so their keys are equal
+  // (keys may be equal when this is false, too). Requires as BuildKey, for both records.
+  bool SameKeyBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) const;
   // Bytes from..KeySize (at most the key's size) become the lowest (highest) values in each
   // field's sort direction, so that the key sorts before (after) every key with that start.
   void FillKey(std::span<std::uint8_t> key, std::int32_t from, bool lowest) const;

@@ -877,8 +877,11 @@ class TDataCursor final : public TDirectoryClient {
   void BeginWrite();
   // Runs a write until it succeeds; a failure of the class library's family goes to the
   // trigger-error hook (kind: 0 insert, 1 update, 3 delete), which fails, aborts or retries it.
+  // A template, not a std::function: a write's closure would cost an allocation per row.
+  // Defined beside its callers in record_changes.cpp.
+  template <typename Write>
   void RunWrite(std::int32_t error_kind, std::span<std::uint8_t> record, bool keep_before_image,
-                const std::function<void()>& write);
+                const Write& write);
   void CallTrigger(std::int32_t kind, std::uint8_t* new_record, const std::uint8_t* old_record,
                    std::int32_t record_number);
   void DoAppend(std::span<std::uint8_t> record, bool reposition, bool compute_hash,

@@ -143,6 +143,8 @@ void TDataCursor::NoteMovedKeys(const std::vector<TKeyLayout>& layouts,
   moved_keys_.clear();
   for (std::size_t index = 0; index < layouts.size(); ++index) {
     const TKeyLayout& layout = layouts[index];
+    // Most updates leave most keys' fields alone: no key is built for those.
+    if (layout.SameKeyBytes(old, after)) continue;
     const auto size = static_cast<std::size_t>(layout.KeySize());
     const std::size_t at = moved_keys_.size();
     moved_keys_.resize(at + 2 * size);  // zeros behind whatever a key leaves unwritten
@@ -319,6 +321,26 @@ void TDataCursor::CancelRecord() {
   if (Active() && slot != 0) UnlockRecord(slot);
 }
 
+template <typename Write>
+void TDataCursor::RunWrite(std::int32_t error_kind, std::span<std::uint8_t> record,
+                           bool keep_before_image, const Write& write) {
+  for (;;) {
+    try {
+      write();
+      return;
+    } catch (const classlib::Exception& error) {
+      if (!keep_before_image) before_image_.clear();
+      if (NoTriggers || !Active()) throw;
+      std::int32_t action = 0;
+      const std::int32_t record_number = error_kind == 0 ? -1 : before_slot_;
+      GetSession().DataEngine().CallTriggerError(error_kind, GetSession(), action, error,
+                                                 record.data(), record_number, this, directory_);
+      if (action == 1) throw classlib::EAbort();
+      if (action != 2) throw;
+    }
+  }
+}
+
 void TDataCursor::AppendRecord(std::span<std::uint8_t> record, bool reposition,
                                bool compute_hash, bool skip_unique_check,
                                bool keep_auto_increment, bool keep_prefix_value) {
@@ -352,25 +374,6 @@ void TDataCursor::DeleteRecord(std::span<std::uint8_t> record, bool reposition) 
                              [&](TRemoteCall& call) { call.Write(reposition); });
   }
   RunWrite(3, record, false, [&] { DoDelete(record, reposition); });
-}
-
-void TDataCursor::RunWrite(std::int32_t error_kind, std::span<std::uint8_t> record,
-                           bool keep_before_image, const std::function<void()>& write) {
-  for (;;) {
-    try {
-      write();
-      return;
-    } catch (const classlib::Exception& error) {
-      if (!keep_before_image) before_image_.clear();
-      if (NoTriggers || !Active()) throw;
-      std::int32_t action = 0;
-      const std::int32_t record_number = error_kind == 0 ? -1 : before_slot_;
-      GetSession().DataEngine().CallTriggerError(error_kind, GetSession(), action, error,
-                                                 record.data(), record_number, this, directory_);
-      if (action == 1) throw classlib::EAbort();
-      if (action != 2) throw;
-    }
-  }
 }
 
 void TDataCursor::CallTrigger(std::int32_t kind, std::uint8_t* new_record,

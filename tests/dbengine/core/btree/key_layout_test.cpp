@@ -97,6 +97,38 @@ TEST(KeyLayoutTest, BuildsPresenceBytesImagesAndTheRecordIDSuffix) {
   EXPECT_EQ(KeyOf(primary, Record("x", 0, 258)), (Bytes{1, 0x80, 0x00, 0x01, 0x02}));
 }
 
+// Equal key bytes mean equal keys; unequal bytes only send the caller to build both keys.
+TEST(KeyLayoutTest, SameKeyBytesOnlyWhereEveryByteTheKeyReadsIsEqual) {
+  TIndexDescriptor by_title = Index("ByTitle", {1}, 10 + 4, false);
+  by_title.CaseInsensitive = true;
+  const TKeyLayout title = LayoutOf(by_title);
+  const TKeyLayout primary = LayoutOf(DefaultPrimaryIndexDescriptor());
+  const Bytes before = Record("ab", 5, 7);
+  struct Row {
+    const char* name;
+    const TKeyLayout* layout;
+    Bytes after;
+    bool same;
+  } rows[] = {
+      {"unchanged", &title, before, true},
+      {"a field the key does not use", &title, Record("ab", 6, 7), true},
+      {"the key field", &title, Record("ac", 5, 7), false},
+      {"the RecordID suffix", &title, Record("ab", 5, 8), false},
+      {"only the letter case, which the key folds", &title, Record("AB", 5, 7), false},
+      {"NULL now", &title, Record(nullptr, 5, 7), false},
+      {"the primary key's RecordID", &primary, Record("zz", 9, 8), false},
+      {"all but the primary key's RecordID", &primary, Record("zz", 9, 7), true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.layout->SameKeyBytes(before, row.after), row.same);
+    EXPECT_EQ(row.layout->SameKeyBytes(row.after, before), row.same);
+    if (row.same) {
+      EXPECT_EQ(KeyOf(*row.layout, before), KeyOf(*row.layout, row.after));
+    }
+  }
+}
+
 TEST(KeyLayoutTest, ComparesByFieldDirectionWithAnAscendingSuffix) {
   TIndexDescriptor index = Index("ByCountTitle", {2, 1}, 5 + 10 + 4, false);
   index.DescendingFields[0] = true;
