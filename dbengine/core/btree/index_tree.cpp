@@ -154,10 +154,15 @@ void TIndexTree::InsertAt(std::int32_t level, TIndexPageHandle& page, std::int32
                           const std::uint8_t* key, std::int32_t reference, std::int32_t count) {
   // Every way a key comes in passes here: a leaf position noted earlier no longer holds.
   file_.NoteKeyChange();
-  page->InsertEntry(key, position);
-  page->SetReference(position, reference);
-  page->SetCount(position, count);
-  page->UpdateCompression(position, true, false);
+  if (position == page->EntryCount() && IsLeafPageType(page->PageType())) {
+    page->AppendEntry(key, reference);  // a leaf keeps no counts
+    position = page->EntryCount();
+  } else {
+    page->InsertEntry(key, position);
+    page->SetReference(position, reference);
+    page->SetCount(position, count);
+    page->UpdateCompression(position, true, false);
+  }
   path_[level].Position = position;
   if (position == 1 && level > 0) UpdateSeparators(level, key);
   if (page->IsOverfull()) {

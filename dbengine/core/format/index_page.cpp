@@ -212,6 +212,17 @@ void TPage::InsertEntry(const std::uint8_t* key, std::int32_t& position) {
   ++position;
 }
 
+void TPage::AppendEntry(const std::uint8_t* key, std::int32_t reference) {
+  const std::int32_t n = header_.EntryCount + 1;
+  SetEntryCount(static_cast<std::uint16_t>(n));
+  std::uint8_t* entry = Entry(n);
+  std::memcpy(entry, key, format_.KeyLength);
+  std::memset(entry + format_.KeyLength, 0,
+              static_cast<std::size_t>(ExpandedEntryBytes(format_) - format_.KeyLength));
+  WriteInt32LE(reference, std::span(entry + ReferenceOffset(format_), 4));
+  UpdateCompression(n, true, false);
+}
+
 void TPage::DeleteEntry(std::int32_t& position) {
   const std::int32_t slot = ExpandedEntryBytes(format_);
   const std::int32_t count = header_.EntryCount;

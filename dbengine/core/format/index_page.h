@@ -81,6 +81,10 @@ class TPage final : public TBuffer {
 
   // Puts the key in a new entry at the 0-based position, which then becomes its 1-based number.
   void InsertEntry(const std::uint8_t* key, std::int32_t& position);
+  // Puts the key with its reference after the last entry and keeps the compressed size in
+  // step: InsertEntry at the end, SetReference and UpdateCompression, without moving entries.
+  // Requires: a leaf (its entries keep no counts).
+  void AppendEntry(const std::uint8_t* key, std::int32_t reference);
   // Takes out the entry numbered position; position is cut to the new count.
   void DeleteEntry(std::int32_t& position);
 
