@@ -781,7 +781,8 @@ TEST_F(ProgramOnXvfb, TheSpellingHotkeyCorrectsTheTextOfAnotherProgramsWindow) {
     last_look = Clock::now();
     return !WindowsTitled(title).empty();
   };
-  ASSERT_TRUE(box.Serve([&] { return shown_titled("Spelling"); }, 30000))
+  // A machine loaded by parallel sanitizer builds has taken over 30 s from the key to the dialog.
+  ASSERT_TRUE(box.Serve([&] { return shown_titled("Spelling"); }, 90000))
       << "no spelling dialog";
   EXPECT_EQ(box.Copies(), 1);
   const std::vector<desktop::WindowHandle> dialogs = WindowsTitled("Spelling");
