@@ -19,6 +19,8 @@ void TBuffer::GiveBackPiece() {
   from_arena_ = false;
 }
 
+void TBuffer::BecameFree() { Owner.ReconsiderForReuse(*this); }
+
 void TBuffer::SetDataSize(std::int32_t size) {
   if (size > Allocated()) Grow(size);
   DataSize = size;

@@ -38,9 +38,12 @@ class TBuffer {
   bool SameAsData(const void* data) const;
 
   void Pin() { ++PinCount; }
+  // When this frees the buffer, the owner's search for one to reuse takes it into account.
   void Unpin() {
-    if (PinCount > 0) --PinCount;
+    if (PinCount > 0 && --PinCount == 0 && FreeToReuse()) BecameFree();
   }
+  // Neither modified, queued, Keep nor pinned: the owner may reuse it for another number.
+  bool FreeToReuse() const { return !Modified && !Queued && !Keep && PinCount == 0; }
   void SetNumber(std::int32_t number) { Number = number; }
   // Grows Data to size bytes (zero-filled); never shrinks.
   void SetDataSize(std::int32_t size);
@@ -66,6 +69,8 @@ class TBuffer {
   std::int32_t Allocated() const { return allocated_; }
 
   TBufferedFile& Owner;
+  // Who clears Modified, Queued or Keep of a cached buffer that is not pinned tells the owner
+  // (ReconsiderForReuse): its search for a buffer to reuse does not look back by itself.
   bool Modified = false;
   bool Queued = false;  // in the owner's dirty list
   bool Keep = false;    // skip the next LoadFrom: the read area holds older bytes than this
@@ -74,12 +79,16 @@ class TBuffer {
   std::int32_t DataSize = 0;
   TBuffer* Next = nullptr;  // towards the least recently used
   TBuffer* Prev = nullptr;
+  // Rises with each move to the head of the owner's chain, so that two cached buffers compare
+  // by recency without a walk; 0 while in no chain.
+  std::uint64_t Recency = 0;
 
  private:
   // The bytes move to storage of size bytes, the old ones copied over.
   void Grow(std::int32_t size);
   // The bytes read as zeros from now on.
   void ZeroPending() const;
+  void BecameFree();
 
  protected:
   // The bytes for a load that writes the first count of them: the rest read as zeros. Spares

@@ -1,6 +1,7 @@
 #include "dbengine/core/files/buffered_file.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "dbengine/core/files/base_file.h"
 #include "dbengine/core/files/pre_image_log.h"
@@ -98,6 +99,8 @@ TBuffer* TBufferedFile::FindCached(std::int32_t number) const {
 }
 
 void TBufferedFile::LinkAtHead(TBuffer* buffer) {
+  buffer->Recency = ++recency_clock_;
+  if (scan_from_ == nullptr) scan_from_ = buffer;  // all after it are known not free
   buffer->Prev = nullptr;
   buffer->Next = head_;
   if (head_ != nullptr) head_->Prev = buffer;
@@ -106,6 +109,9 @@ void TBufferedFile::LinkAtHead(TBuffer* buffer) {
 }
 
 void TBufferedFile::Unlink(TBuffer* buffer) {
+  // Those after the search's start stay known not free when it leaves.
+  if (buffer == scan_from_) scan_from_ = buffer->Prev;
+  buffer->Recency = 0;
   (buffer->Prev != nullptr ? buffer->Prev->Next : head_) = buffer->Next;
   (buffer->Next != nullptr ? buffer->Next->Prev : tail_) = buffer->Prev;
   buffer->Next = buffer->Prev = nullptr;
@@ -125,12 +131,20 @@ void TBufferedFile::Remove(TBuffer* buffer) {
 
 // --- Finding room ----------------------------------------------------------------------------
 
-TBuffer* TBufferedFile::FirstClean() const {
-  // A queued buffer is also skipped: the dirty list still points at it. So is one marked Keep:
-  // it was written during the read-ahead under way, whose area holds its older bytes, and
-  // reusing it would let that read-ahead load them as a fresh copy.
+TBuffer* TBufferedFile::FirstClean() {
+  // A queued buffer is not free: the dirty list still points at it. Nor is one marked Keep: it
+  // was written during the read-ahead under way, whose area holds its older bytes, and reusing
+  // it would let that read-ahead load them as a fresh copy.
+  TBuffer* found = scan_from_;
+  while (found != nullptr && !found->FreeToReuse()) found = found->Prev;
+  scan_from_ = found;
+  assert(found == FirstCleanByWalk());
+  return found;
+}
+
+TBuffer* TBufferedFile::FirstCleanByWalk() const {
   for (TBuffer* b = tail_; b != nullptr; b = b->Prev) {
-    if (!b->Modified && !b->Queued && !b->Keep && b->PinCount == 0) return b;
+    if (b->FreeToReuse()) return b;
   }
   return nullptr;
 }
@@ -272,6 +286,7 @@ void TBufferedFile::LoadReadBuffer(std::uint8_t init_arg, std::int32_t number,
                                    const std::uint8_t* source) {
   if (TBuffer* cached = FindCached(number)) {
     cached->LoadFrom(source);  // skips pinned, modified and Keep buffers
+    ReconsiderForReuse(*cached);  // a skip clears Keep
     return;
   }
   LoadMissingBuffer(init_arg, number, source);
@@ -414,7 +429,10 @@ void TBufferedFile::ReadAhead(std::uint8_t init_arg, std::int32_t number, std::i
     // later read-ahead. Only a flush during this read sets one.
     if (keeps_marked_) {
       for (std::int32_t n = first; n - first < count; ++n) {
-        if (TBuffer* cached = FindCached(n)) cached->Keep = false;
+        if (TBuffer* cached = FindCached(n)) {
+          cached->Keep = false;
+          ReconsiderForReuse(*cached);
+        }
       }
     }
     keeps_marked_ = false;
@@ -479,6 +497,7 @@ void TBufferedFile::WriteRun(std::span<TBuffer* const> run) {
         }
         // A unit failing its check raises.
         buffer->SaveTo(write_area_.data() + i * static_cast<std::size_t>(size));
+        ReconsiderForReuse(*buffer);
       }
       NoteRunWrite(slice);
       {
@@ -552,6 +571,7 @@ void TBufferedFile::SetQueued(TBuffer* buffer, bool queued) {
     std::erase(dirty_, buffer);
   }
   buffer->Queued = queued;
+  ReconsiderForReuse(*buffer);
 }
 
 // --- Freeing ---------------------------------------------------------------------------------
@@ -559,7 +579,7 @@ void TBufferedFile::SetQueued(TBuffer* buffer, bool queued) {
 void TBufferedFile::ForgetBuffers() {
   DropReadAreas();
   dirty_.clear();
-  head_ = tail_ = nullptr;
+  head_ = tail_ = scan_from_ = nullptr;
 }
 
 void TBufferedFile::ClearBuffers() {
@@ -579,7 +599,10 @@ void TBufferedFile::ClearBuffersForReuse() {
   std::erase_if(spare_buffers_, [](const auto& buffer) { return buffer->PinCount > 0; });
   const auto kept = static_cast<std::size_t>(std::max(GetMaxBuffers(), 0));
   if (spare_buffers_.size() > kept) spare_buffers_.resize(kept);
-  for (const auto& buffer : spare_buffers_) buffer->Next = buffer->Prev = nullptr;
+  for (const auto& buffer : spare_buffers_) {
+    buffer->Next = buffer->Prev = nullptr;
+    buffer->Recency = 0;
+  }
 }
 
 bool TBufferedFile::FreeOneBuffer() {

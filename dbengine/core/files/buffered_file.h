@@ -90,6 +90,13 @@ class TBufferedFile : public TEngineFile {
   static constexpr std::size_t kPrefetchBytes = 256 * 1024;
   // Unpins; a Modified buffer not yet queued joins the dirty list.
   void ReleaseBuffer(TBuffer* buffer);
+  // The buffer may have become free to reuse (not modified, queued, Keep or pinned): the search
+  // for room takes it into account again. Nothing for a buffer in no chain.
+  void ReconsiderForReuse(TBuffer& buffer) {
+    // Recency orders the chain: an older buffer lies after the search's start.
+    if (buffer.Recency == 0 || !buffer.FreeToReuse()) return;
+    if (scan_from_ == nullptr || buffer.Recency < scan_from_->Recency) scan_from_ = &buffer;
+  }
   // Writes the queued buffers in runs of consecutive numbers; true when any were queued.
   bool FlushBuffers();
   // Frees every buffer; modified ones are dropped unwritten.
@@ -240,7 +247,11 @@ class TBufferedFile : public TEngineFile {
   TBuffer* ChooseVictim();
   // The flush of ChooseVictim: raises only while no hold is on.
   void FlushForRoom();
-  TBuffer* FirstClean() const;
+  // The least recently used buffer free to reuse, or nullptr. Starts where the last search
+  // stopped (scan_from_), so that a run of misses passes each buffer that is not free once.
+  TBuffer* FirstClean();
+  // The same by a walk of the whole chain: what FirstClean must find.
+  TBuffer* FirstCleanByWalk() const;
   // A buffer for the number at Head, indexed under it: a reused victim keeps its index node.
   // Requires: the number is not cached.
   TBuffer* ObtainBuffer(std::uint8_t init_arg, std::int32_t number);
@@ -307,6 +318,10 @@ class TBufferedFile : public TEngineFile {
   bool keeps_marked_ = false;  // a flush marked buffers Keep during the read under way
   TBuffer* head_ = nullptr;
   TBuffer* tail_ = nullptr;
+  // Every buffer after this one (towards tail_) is modified, queued, Keep or pinned; nullptr:
+  // every buffer is. Moves back when such a buffer becomes free (ReconsiderForReuse).
+  TBuffer* scan_from_ = nullptr;
+  std::uint64_t recency_clock_ = 0;  // the Recency of the last buffer linked at head_
   TBufferIndex buffers_;                            // by Number
   std::vector<std::unique_ptr<TBuffer>> spare_buffers_;  // cleared for reuse, in no chain
   std::vector<TBuffer*> dirty_;                     // waiting to be written

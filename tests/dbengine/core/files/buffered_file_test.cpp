@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -303,6 +304,140 @@ TEST_F(BufferedFileTest, AllBuffersPinnedGrowTheCache) {
   EXPECT_EQ(fourth->Number, 4);
   EXPECT_EQ(file_.BufferCapacity(), 7);
   for (TBuffer* b : pinned) EXPECT_EQ(b->PinCount, 1);
+}
+
+// The room for a miss in a full cache is always the least recently used buffer that is neither
+// modified, queued, Keep nor pinned, however the buffers passed over change between misses:
+// each step changes the cache, then misses on an uncached number, and names the buffer that
+// miss reuses (0: none, the cache grows). The cache holds 6 with a reserve of 1.
+TEST_F(BufferedFileTest, AMissReusesTheLeastRecentBufferFreeToGo) {
+  std::map<std::int32_t, TBuffer*> held;
+  const auto hold = [&](std::int32_t n) { held[n] = Get(n); };
+  const auto release = [&](std::int32_t n) {
+    file_.ReleaseBuffer(held[n]);
+    held.erase(n);
+  };
+  const auto touch_all = [&](std::int32_t from, std::int32_t to) {
+    for (std::int32_t n = from; n <= to; ++n) Touch(n);
+  };
+  struct Step {
+    std::function<void()> before;
+    std::function<void()> miss;
+    std::int32_t reused;
+  };
+  const auto miss = [&](std::int32_t n) { return [&, n] { Touch(n); }; };
+  const std::function<void()> nothing = [] {};
+  const auto flush = [&] { file_.FlushBuffers(); };
+  struct Row {
+    const char* name;
+    bool exclusive;
+    std::function<void()> setup;
+    std::vector<Step> steps;
+  };
+  const Row rows[] = {
+      {"modified at the tail, until a flush writes them", false,
+       [&] {
+         Modify(1, 0x11);
+         Modify(2, 0x22);
+         touch_all(3, 6);
+       },
+       {{nothing, miss(7), 3}, {nothing, miss(8), 4}, {flush, miss(9), 1}, {nothing, miss(10), 2}}},
+      {"pinned at the tail, until released", false,
+       [&] {
+         hold(1);
+         hold(2);
+         touch_all(3, 6);
+       },
+       {{nothing, miss(7), 3},
+        {[&] { release(1); }, miss(8), 1},
+        {nothing, miss(9), 4},
+        {[&] { release(2); }, miss(10), 2}}},
+      {"changed while pinned: queued when released, free after the flush", false,
+       [&] {
+         hold(1);
+         touch_all(2, 6);
+       },
+       {{nothing, miss(7), 2},
+        {[&] {
+           const std::vector<std::uint8_t> data(kSize, 0x11);
+           held[1]->SetData(data.data());
+           release(1);
+         },
+         miss(8), 3},
+        {flush, miss(9), 1}}},
+      {"Keep at the tail, until a read-ahead over it clears it", false,
+       [&] {
+         touch_all(1, 6);
+         file_.FindCached(1)->Keep = true;  // as a flush during a read-ahead leaves it
+       },
+       {{nothing, miss(7), 2},
+        // 2 is read with 1, whose load is skipped: 1 is free again and makes room for 2.
+        {[&] { file_.read_ahead = 2; },
+         [&] { file_.ReleaseBuffer(Get(2, true, TBufferedFile::kBackward)); }, 1}}},
+      {"a shared file keeps Reserve clean buffers beyond the dirty ones", false,
+       [&] {
+         for (std::int32_t n = 1; n <= 4; ++n) Modify(n, 0x10);
+         touch_all(5, 6);
+       },
+       {{nothing, miss(7), 5}, {[&] { Modify(6, 0x66); }, miss(8), 0}}},
+      {"rolled back to clean at the tail", false,
+       [&] {
+         file_.BeginPreImages();
+         Modify(1, 0x11);
+         Modify(2, 0x22);
+         touch_all(3, 6);
+       },
+       {{nothing, miss(7), 3}, {[&] { file_.RollbackPreImages(); }, miss(8), 1}}},
+      {"exclusive: flushed for room when every buffer is modified", true,
+       [&] {
+         for (std::int32_t n = 1; n <= 6; ++n) Modify(n, 0x10);
+       },
+       {{nothing, miss(7), 1},
+        {[&] { Modify(2, 0x22); }, miss(8), 3},
+        {nothing, miss(9), 4},
+        {[&] { hold(5); }, miss(10), 6},
+        // 10 9 8 7 modified, 5 pinned, 2 modified: the flush writes all but 5.
+        {[&] {
+           for (std::int32_t n = 7; n <= 10; ++n) Modify(n, 0x10);
+         },
+         miss(11), 2}}},
+      {"exclusive: a held flush for room that fails grows the cache", true,
+       [&] {
+         for (std::int32_t n = 1; n <= 6; ++n) Modify(n, 0x10);
+         file_.HoldFlushForRoomErrors();
+         disk_.fail_writes = true;
+       },
+       {{nothing, miss(7), 0}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    file_.ClearBuffers();
+    file_.Exclusive = row.exclusive;
+    file_.max_buffers = 6;
+    file_.read_ahead = 1;
+    file_.ResetBuffers();
+    row.setup();
+    int step_no = 0;
+    for (const Step& step : row.steps) {
+      SCOPED_TRACE(++step_no);
+      step.before();
+      std::set<std::int32_t> before;
+      for (TBuffer* b = file_.Head(); b != nullptr; b = b->Next) before.insert(b->Number);
+      const std::int32_t capacity = file_.BufferCapacity();
+      step.miss();
+      std::set<std::int32_t> gone;
+      for (const std::int32_t n : before) {
+        if (file_.FindCached(n) == nullptr) gone.insert(n);
+      }
+      EXPECT_EQ(gone, (step.reused == 0 ? std::set<std::int32_t>{}
+                                         : std::set<std::int32_t>{step.reused}));
+      EXPECT_EQ(file_.BufferCapacity() > capacity, step.reused == 0);
+    }
+    while (!held.empty()) release(held.begin()->first);
+    disk_.fail_writes = false;
+    file_.ReleaseFlushForRoomErrors();
+    file_.RollbackPreImages();
+  }
 }
 
 TEST_F(BufferedFileTest, DirtyBuffersAreWrittenInRunsOfConsecutiveNumbers) {
