@@ -481,12 +481,18 @@ void TBufferedFile::WriteRun(std::span<TBuffer* const> run) {
   const auto per_slice = static_cast<std::size_t>(
       std::max<std::int64_t>(1, static_cast<std::int64_t>(kWriteSliceBytes) / size));
   const bool keep_images = KeepsWrittenImages();
+  const bool whole_images = SavesWholeBuffers();
   try {
     for (std::size_t first = 0; first < run.size(); first += per_slice) {
       const std::span<TBuffer* const> slice =
           run.subspan(first, std::min(per_slice, run.size() - first));
       const std::int64_t slice_start = start + static_cast<std::int64_t>(first) * size;
-      write_area_.assign(slice.size() * static_cast<std::size_t>(size), 0);
+      const std::size_t slice_bytes = slice.size() * static_cast<std::size_t>(size);
+      if (whole_images) {
+        write_area_.resize(slice_bytes);
+      } else {
+        write_area_.assign(slice_bytes, 0);
+      }
       for (std::size_t i = 0; i < slice.size(); ++i) {
         TBuffer* buffer = slice[i];
         const std::int64_t position = slice_start + static_cast<std::int64_t>(i) * size;

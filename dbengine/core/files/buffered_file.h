@@ -138,6 +138,9 @@ class TBufferedFile : public TEngineFile {
   // cost a lookup each where one read covers many.
   virtual bool KeepsWrittenImages() { return GetBufferSize() >= kLeastWrittenImageBytes; }
   static constexpr std::int32_t kLeastWrittenImageBytes = 256;
+  // True when every buffer's SaveTo writes all GetBufferSize() bytes of its image: a run is
+  // staged without zeroing its area first.
+  virtual bool SavesWholeBuffers() const { return false; }
   // Capacity := GetMaxBuffers(), Reserve := GetReserveCount().
   virtual void ResetBuffers();
   virtual void ReadHeader() = 0;

@@ -57,6 +57,8 @@ class TBlobFile : public TBufferedFile {
   // A value's first read takes several blocks before its length is known; most values (a memo
   // beside a larger BLOB) need fewer, and a scan would fill the cache with its neighbours.
   bool LoadsReadAheadOnDemand() const override { return true; }
+  // A block's image fills the block, the room after its bytes zeroed.
+  bool SavesWholeBuffers() const override { return true; }
   // Values read in the order they were written (a filter's scan over memos) lie in consecutive
   // blocks: such a run of misses grows to this many bytes per read instead of a page per value.
   static constexpr std::int32_t kSequentialReadBytes = 64 * 1024;

@@ -50,6 +50,8 @@ class TIndexFile : public TBufferedFile {
   std::int32_t GetBufferSize() override { return PageSize; }
   std::int32_t GetBufferDataSize() override { return PageSize - 13; }
   std::int64_t GetDataOffset() override { return kIndexPagesOffset; }
+  // A page's image fills the page, the room after its entries zeroed.
+  bool SavesWholeBuffers() const override { return true; }
   std::int32_t GetLastBufferNumber() override { return header_.NextPage - 1; }
   std::int32_t GetChangeCount() override;
   std::int32_t GetSearchDepth() override { return 2; }

@@ -150,6 +150,39 @@ TEST_F(DataDirectoryTransactionTest, ACommitFailingOnALaterFileLeavesEveryFileAs
   }
 }
 
+// Commits at intervals of one transaction write the same index pages again and again: one that
+// fails on a later file puts back exactly what the commit before it wrote, and the next commit
+// writes its changes.
+TEST_F(DataDirectoryTransactionTest, AnIntervalCommitFailingOnALaterFileLeavesTheLastOnesBytes) {
+  for (std::string extension : {".idx", ".blb"}) {
+    SCOPED_TRACE(extension);
+    TDataTable& table = OpenShared();
+    const std::int32_t count = table.DataFile().State().RecordCount();
+    directory_.StartTransaction(false, {"Clips"});
+    for (const char* text : {"first", "second"}) {
+      AddTestRecord(table, text);
+      directory_.CommitTransaction(true, false, false);
+    }
+    const std::vector<Bytes> before = TableBytes();
+    EXPECT_EQ(RecordCountOnDisk(), count + 2);
+    AddTestRecord(table, "third");
+    (extension == ".idx" ? static_cast<TBufferedFile&>(table.IndexFile())
+                         : static_cast<TBufferedFile&>(table.BlobFile()))
+        .MarkHeaderChanged();
+
+    engine_.SetWriteFaultHook(&extension, FailWritesByExtension);
+    EXPECT_EQ(CodeOf([&] { directory_.CommitTransaction(true, false, false); }), LEDRA_WRITEERR);
+    EXPECT_TRUE(table.InTransaction);
+    EXPECT_EQ(TableBytes(), before);
+    EXPECT_EQ(RecordCountOnDisk(), count + 2);
+
+    engine_.SetWriteFaultHook(nullptr, nullptr);
+    directory_.CommitTransaction(true, true, false);
+    EXPECT_EQ(RecordCountOnDisk(), count + 3);
+    directory_.ReleaseTable(table, false, false, nullptr, nullptr);
+  }
+}
+
 TEST_F(DataDirectoryTransactionTest, ALimitedTransactionOpensItsTableAndClosesItAtTheEnd) {
   directory_.StartTransaction(false, {"Clips"});
   TDataTable* table = directory_.FindTable("Clips");

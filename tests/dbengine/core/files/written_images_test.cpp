@@ -1,0 +1,81 @@
+// The images a file's flushes wrote: found by buffer number until forgotten (a write over them,
+// a cut, a cleared cache), kept up to a bound, and all of one size.
+#include "dbengine/core/files/written_images.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace dbe {
+namespace written_images_test {
+
+constexpr std::size_t kImageBytes = 64;
+
+std::vector<std::uint8_t> ImageOf(std::uint8_t value) {
+  return std::vector<std::uint8_t>(kImageBytes, value);
+}
+
+// The value the number's image holds; 0 when the number has none.
+std::uint8_t KnownValue(const TWrittenImages& images, std::int32_t number) {
+  const std::uint8_t* image = images.Find(number);
+  return image == nullptr ? 0 : image[kImageBytes - 1];
+}
+
+TEST(WrittenImagesTest, AnImageStandsUntilItsNumberIsForgotten) {
+  struct Row {
+    const char* name;
+    std::int32_t first;  // forgotten from here
+    std::int32_t end;    // up to here, not included
+    std::vector<std::int32_t> still_known;
+  };
+  const Row rows[] = {
+      {"one number", 3, 4, {1, 2, 4, 9}},
+      {"a range between kept ones", 2, 5, {1, 9}},
+      {"a cut", 4, INT32_MAX, {1, 2, 3}},
+      {"nothing kept there", 5, 9, {1, 2, 3, 4, 9}},
+      {"an empty range", 3, 3, {1, 2, 3, 4, 9}},
+  };
+  TWrittenImages images;  // one for every row: a clear leaves nothing of the row before
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_TRUE(images.Empty());
+    for (const std::int32_t n : {1, 2, 3, 4, 9}) {
+      images.Keep(n, ImageOf(static_cast<std::uint8_t>(n)));
+    }
+    images.Keep(2, ImageOf(0x22));  // written again: the last bytes stand
+    images.Forget(row.first, row.end);
+    for (const std::int32_t n : {1, 2, 3, 4, 9}) {
+      SCOPED_TRACE(n);
+      const bool known = std::find(row.still_known.begin(), row.still_known.end(), n) !=
+                         row.still_known.end();
+      EXPECT_EQ(KnownValue(images, n), known ? (n == 2 ? 0x22 : n) : 0);
+    }
+    // A forgotten number takes its next image.
+    images.Keep(3, ImageOf(0x33));
+    EXPECT_EQ(KnownValue(images, 3), 0x33);
+    images.Clear();
+    EXPECT_EQ(images.Find(1), nullptr);
+  }
+}
+
+TEST(WrittenImagesTest, PastTheBoundOnlyKeptNumbersTakeNewImages) {
+  TWrittenImages images;
+  const auto fitting = static_cast<std::int32_t>(TWrittenImages::kMaxBytes / kImageBytes);
+  for (std::int32_t n = 1; n <= fitting + 1; ++n) images.Keep(n, ImageOf(1));
+  EXPECT_EQ(KnownValue(images, fitting), 1);
+  EXPECT_EQ(images.Find(fitting + 1), nullptr);
+  images.Keep(fitting, ImageOf(2));
+  EXPECT_EQ(KnownValue(images, fitting), 2);
+  // Images of another size replace all the others.
+  images.Keep(5, std::vector<std::uint8_t>(kImageBytes * 2, 7));
+  EXPECT_EQ(images.ImageBytes(), kImageBytes * 2);
+  EXPECT_EQ(images.Find(1), nullptr);
+  EXPECT_EQ(images.Find(5)[kImageBytes * 2 - 1], 7);
+  images.Release();
+  EXPECT_TRUE(images.Empty());
+}
+
+}  // namespace written_images_test
+}  // namespace dbe
