@@ -212,9 +212,10 @@ bool TSelectExecution::WalksFilterBitmap() const {
 bool TSelectExecution::WalkKeysAreUnique() const {
   const TDataCursor& source = *query_.join_plan_->Driver().Cursor;
   const std::int32_t index = query_.OrderByWalkIndexNo;
-  // The primary index refuses a second record of a key whatever its descriptor says.
-  const bool unique = index == 0 || source.IsIndexUnique(index);
-  return unique && query_.OrderByFields.size() >= source.GetIndexDesc(index).FieldCount;
+  // As the descriptor says, the primary's too: a primary index stored without its unique flag
+  // (reported by a check, not repaired) builds its keys with the record number and holds ties.
+  return source.IsIndexUnique(index) &&
+         query_.OrderByFields.size() >= source.GetIndexDesc(index).FieldCount;
 }
 
 void TSelectExecution::ExecuteOrderedWalk() {

@@ -14,8 +14,17 @@ void TWrittenImages::Keep(std::int32_t number, std::span<const std::uint8_t> ima
   auto found = slots_.find(number);
   if (found == slots_.end()) {
     if (image.empty() || bytes_.size() + image.size() > kMaxBytes) return;
-    found = slots_.emplace(number, TSlot{bytes_.size(), false}).first;
-    bytes_.resize(bytes_.size() + image.size());
+    // The room for every image at once: growing by doubling would copy the kept ones each time.
+    bytes_.reserve(kMaxBytes);
+    const std::size_t at = bytes_.size();
+    bytes_.resize(at + image.size());
+    // The room first: a slot never points past the bytes.
+    try {
+      found = slots_.emplace(number, TSlot{at, false}).first;
+    } catch (...) {
+      bytes_.resize(at);
+      throw;
+    }
   }
   TSlot& slot = found->second;
   std::copy(image.begin(), image.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(slot.At));
