@@ -58,8 +58,9 @@ void TDataChangeGrammar::ParseInsert() {
     all.Column = parser_.NewToken();
     all.Column->Kind = kKindColumn;
     all.Column->ColumnName = std::string("*");
-    all.FieldName = "*";
-    all.SourceText = "*";
+    // Strings, not literals: GCC 12's -O2 misreports a one-letter literal's copy (-Wrestrict).
+    all.FieldName = std::string("*");
+    all.SourceText = std::string("*");
   };
   if (parser_.SkipChar('(')) {
     if (parser_.IsKeyword("SELECT")) {
