@@ -59,8 +59,8 @@ void TBufferedFile::Open() {
 void TBufferedFile::Close() {
   if (!Opened) return;
   ClearBuffers();
-  // Spare pre-images hold arena pieces too; the arena gives its chunks back only when none is out.
-  spare_images_.Clear();
+  // Spares hold arena pieces too; the arena gives its chunks back only when none is out.
+  spares_.Clear();
   arena_.Release();
   written_images_.Release();
   TEngineFile::Close();
@@ -123,10 +123,10 @@ void TBufferedFile::MoveToHead(TBuffer* buffer) {
   LinkAtHead(buffer);
 }
 
-void TBufferedFile::Remove(TBuffer* buffer) {
+std::unique_ptr<TBuffer> TBufferedFile::Remove(TBuffer* buffer) {
   if (buffers_.Find(buffer->Number) != buffer) RaiseCorrupt();
   Unlink(buffer);
-  buffers_.Extract(buffer->Number);
+  return buffers_.Extract(buffer->Number);
 }
 
 // --- Finding room ----------------------------------------------------------------------------
@@ -181,7 +181,7 @@ void TBufferedFile::FlushForRoom() {
 TBuffer* TBufferedFile::FreshBuffer(std::uint8_t init_arg, std::int32_t number) {
   std::unique_ptr<TBuffer> buffer;
   if (spare_buffers_.empty()) {
-    buffer = NewBuffer();
+    buffer = SpareOrNewBuffer(GetBufferDataSize());  // the room a new one has
   } else {
     buffer = std::move(spare_buffers_.back());
     spare_buffers_.pop_back();
@@ -611,16 +611,25 @@ void TBufferedFile::ClearBuffersForReuse() {
   }
 }
 
-bool TBufferedFile::FreeOneBuffer() {
-  TBuffer* victim = ChooseVictim();
-  if (victim == nullptr) return false;
-  Remove(victim);
-  return true;
+std::unique_ptr<TBuffer> TBufferedFile::SpareOrNewBuffer(std::int32_t room) {
+  std::unique_ptr<TBuffer> spare = spares_.Take(room);
+  return spare != nullptr ? std::move(spare) : NewBuffer();
 }
 
 void TBufferedFile::TrimBuffers() {
   const std::int32_t max_buffers = GetMaxBuffers();
-  while (BufferCount() > max_buffers && FreeOneBuffer()) {
+  const std::int32_t excess = BufferCount() - max_buffers;
+  if (excess > 0) spares_.MakeRoomFor(static_cast<std::size_t>(excess));
+  for (std::int32_t i = 0; i < excess; ++i) {
+    TBuffer* victim = ChooseVictim();
+    if (victim == nullptr) break;
+    // Free to reuse, so neither modified, queued, Keep nor pinned: as a new buffer is but for
+    // its bytes and number, which whoever takes it sets.
+    std::unique_ptr<TBuffer> spare = Remove(victim);
+    spare->Next = spare->Prev = nullptr;
+    spare->Recency = 0;
+    const std::int32_t room = spare->Allocated();
+    spares_.Give(room, std::move(spare));
   }
   capacity_ = std::max(BufferCount(), max_buffers);
 }

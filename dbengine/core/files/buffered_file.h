@@ -104,7 +104,7 @@ class TBufferedFile : public TEngineFile {
   // As ClearBuffers, but up to GetMaxBuffers() of them stay as spares for the buffers the file
   // makes next, so that a file emptied and filled again allocates none.
   void ClearBuffersForReuse();
-  // Frees buffers down to GetMaxBuffers() where it can.
+  // Takes buffers out down to GetMaxBuffers() where it can; they become spares.
   void TrimBuffers();
   std::int64_t EndOffset();
   std::string GetTableName() const;
@@ -266,8 +266,8 @@ class TBufferedFile : public TEngineFile {
     window_.Drop();
     prefetched_.Drop();
   }
-  // Takes the buffer out of the index and the recency chain; it is freed.
-  void Remove(TBuffer* buffer);
+  // Takes the buffer out of the index and the recency chain; freed unless the caller keeps it.
+  std::unique_ptr<TBuffer> Remove(TBuffer* buffer);
   void ReadAhead(std::uint8_t init_arg, std::int32_t number, std::int32_t count,
                  std::uint8_t direction);
   // Reads count buffers from first on into the read area, as ReadPos and ReadBytes then say;
@@ -284,7 +284,8 @@ class TBufferedFile : public TEngineFile {
   void WriteRun(std::span<TBuffer* const> run);
   // Where the run of consecutive numbers that starts at first ends (one past its last).
   static std::size_t RunEnd(std::span<TBuffer* const> buffers, std::size_t first);
-  bool FreeOneBuffer();
+  // A buffer out of use, from the spares when there is one. Requires: room >= 0.
+  std::unique_ptr<TBuffer> SpareOrNewBuffer(std::int32_t room);
   // Puts the buffer into the dirty list or takes it out, Queued following.
   void SetQueued(TBuffer* buffer, bool queued);
   // Pre-images: the buffer's first copy (from the offset on), or the note that it is new.
@@ -335,10 +336,15 @@ class TBufferedFile : public TEngineFile {
   std::int32_t reserve_ = 0;
   std::unique_ptr<TPreImageLog> pre_images_;  // while a write operation runs
   std::unique_ptr<TPreImageLog> idle_pre_images_;  // the last one, emptied, for the next
-  // Copies of finished operations, reused so that a row write allocates no pre-image. Each
-  // with its room, so that choosing one reads no buffer; a record write touches a handful.
-  static constexpr std::size_t kMaxSpareImages = 16;
-  TSparePool<TBuffer> spare_images_{kMaxSpareImages};
+  // Buffers out of use: the copies of the last finished operation and what the last trim took
+  // out of the cache, for the next copies and the next new buffers, so that a run of row writes
+  // allocates none. Each with its room, so that choosing one reads no buffer. Bound: what one
+  // such hand-over gave, or kMinSpares if more; each hand-over frees older spares beyond it, so
+  // the spares never outgrow the largest single operation or transaction they came from, and
+  // the next smaller one gives the rest back. Their bytes are arena pieces, which the arena
+  // keeps until Close in any case.
+  static constexpr std::size_t kMinSpares = 16;
+  TSparePool<TBuffer> spares_{kMinSpares};
   std::unique_ptr<TWriteUndoLog> write_undo_;  // while an undoable flush runs
   std::unique_ptr<TWriteUndoLog> idle_write_undo_;  // the last one, emptied, for the next
   // What the flushes wrote, trusted while the cache is: whatever makes the cache drop its

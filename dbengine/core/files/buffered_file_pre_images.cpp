@@ -96,14 +96,16 @@ void TBufferedFile::BeginPreImages() {
 
 void TBufferedFile::CommitPreImages() {
   if (pre_images_ == nullptr) return;
-  // Of the first copies taken, the last is given first: the next operation of a run of row
-  // writes mostly gets the same buffers in the same order, and so takes back each one's own
-  // copy, which fits. The rest go with the log's reset.
+  // The last copy taken is given first: the next operation of a run of row writes mostly gets
+  // the same buffers in the same order, and so takes back each one's own copy, which fits.
   std::vector<TPreImage>& entries = pre_images_->Entries;
-  for (std::size_t i = std::min(entries.size(), kMaxSpareImages); i-- > 0;) {
+  const auto copies = static_cast<std::size_t>(std::ranges::count_if(
+      entries, [](const TPreImage& entry) { return entry.Image != nullptr; }));
+  spares_.MakeRoomFor(copies);
+  for (std::size_t i = entries.size(); i-- > 0;) {
     if (entries[i].Image == nullptr) continue;
     const std::int32_t room = entries[i].Image->Allocated();
-    spare_images_.Give(room, std::move(entries[i].Image));
+    spares_.Give(room, std::move(entries[i].Image));
   }
   pre_images_->Reset();
   idle_pre_images_ = std::move(pre_images_);
@@ -124,8 +126,7 @@ void TBufferedFile::KeepPreImage(const TBuffer& buffer, std::int32_t from) {
   // A spare with room enough for what the copy carries (index pages grow with their entries)
   // saves the allocation.
   std::unique_ptr<TBuffer> image =
-      spare_images_.Take(std::min(buffer.BytesInUse(), buffer.Allocated()));
-  if (image == nullptr) image = NewBuffer();
+      SpareOrNewBuffer(std::min(buffer.BytesInUse(), buffer.Allocated()));
   CopyBuffer(*image, buffer, from);
   bool queued = buffer.Queued;
   if (had_bytes) {

@@ -743,6 +743,40 @@ TEST_F(BufferedFileTest, TrimFreesDownToTheBudget) {
   EXPECT_EQ(file_.BufferCapacity(), 2);
 }
 
+// Buffers a trim takes out stay as spares, holding their pieces: an operation's copies come
+// from them with no new piece and roll back exactly; a small operation's commit frees the
+// spares beyond the least the file keeps.
+TEST_F(BufferedFileTest, TrimmedBuffersServeLaterCopiesAndASmallOperationFreesTheRest) {
+  constexpr std::size_t kMinSpares = 16;
+  file_.max_buffers = 40;
+  file_.ResetBuffers();
+  for (std::int32_t n = 1; n <= 20; ++n) Touch(n);
+  file_.max_buffers = 2;
+  file_.TrimBuffers();
+  EXPECT_EQ(file_.BufferCount(), 2);
+  EXPECT_EQ(file_.BufferBytes().PiecesOut(), 20u);  // 18 spares
+
+  for (const bool commit : {false, true}) {
+    SCOPED_TRACE(commit ? "committed" : "rolled back");
+    const std::size_t pieces = file_.BufferBytes().PiecesOut();
+    file_.BeginPreImages();
+    Modify(20, 0x41);  // cached: its copy is a spare that held another buffer's bytes
+    EXPECT_EQ(file_.BufferBytes().PiecesOut(), pieces);
+    if (commit) {
+      file_.CommitPreImages();
+      EXPECT_EQ(file_.FindCached(20)->Data()[0], 0x41);
+    } else {
+      file_.RollbackPreImages();
+      const TBuffer* back = file_.FindCached(20);
+      ASSERT_NE(back, nullptr);
+      EXPECT_EQ(std::count(back->Data(), back->Data() + kSize, 20), kSize);
+      EXPECT_FALSE(back->Modified);
+    }
+  }
+  // The rolled-back copy was freed; the committed one's hand-over keeps the least.
+  EXPECT_EQ(file_.BufferBytes().PiecesOut(), 2 + kMinSpares);
+}
+
 // An exclusive file's operation that changes buffers 1 to 3 (1 held an earlier, unflushed
 // change), has them flushed by the full cache, adds buffer 21 and flushes it too, then rolls
 // back: the disk gets the old bytes back and its old size, the cache its old contents and

@@ -1,5 +1,6 @@
 // The spare pool: a take gives the last spare given when it has room enough, else the closest
-// fit, else nothing; a full pool frees the spare kept longest; a spare is given out once.
+// fit among the latest given, else nothing; a full pool frees the spare kept longest; a spare is
+// given out once; making room for a hand-over sets the bound to it and frees older spares.
 #include "dbengine/core/files/spare_pool.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,61 @@ TEST(SparePoolTest, AFullPoolFreesTheSpareKeptLongest) {
   TSparePool<Spare> none(0);  // keeps nothing
   GiveAll(none, {8});
   EXPECT_EQ(none.Size(), 0u);
+}
+
+TEST(SparePoolTest, AFitBeyondTheLatestGivenIsNotSearchedFor) {
+  TSparePool<Spare> pool(1000);
+  std::vector<std::int32_t> rooms(TSparePool<Spare>::kSearchDepth + 1, 10);
+  rooms.front() = 50;  // the only one that fits, just beyond the search
+  GiveAll(pool, rooms);
+  EXPECT_EQ(pool.Take(40), nullptr);
+  EXPECT_EQ(pool.Size(), rooms.size());
+  rooms.front() = 10;
+  rooms.back() = 5;
+  rooms[1] = 50;  // the oldest the search reaches
+  TSparePool<Spare> reached(1000);
+  GiveAll(reached, rooms);
+  const std::unique_ptr<Spare> taken = reached.Take(40);
+  ASSERT_NE(taken, nullptr);
+  EXPECT_EQ(taken->id, 1);
+}
+
+TEST(SparePoolTest, MakingRoomBoundsThePoolByTheHandOver) {
+  struct Row {
+    const char* name;
+    std::size_t min_kept;
+    std::size_t before;  // spares given before, ids 0 on
+    std::size_t count;   // then room made for these, given after
+    std::size_t kept_before;  // how many of the earlier ones stay: the newest
+  };
+  const Row rows[] = {
+      {"a small hand-over keeps older spares up to the least bound", 4, 3, 1, 3},
+      {"a small hand-over over a full pool", 4, 4, 2, 2},
+      {"a large hand-over frees every older spare", 4, 10, 20, 0},
+      {"a hand-over after a large one lowers the bound", 4, 20, 1, 3},
+      {"a hand-over of nothing keeps the least bound", 4, 9, 0, 4},
+      {"no least bound", 0, 5, 3, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TSparePool<Spare> pool(row.min_kept);
+    pool.MakeRoomFor(row.before);
+    GiveAll(pool, std::vector<std::int32_t>(row.before, 8));
+    ASSERT_EQ(pool.Size(), row.before);
+    pool.MakeRoomFor(row.count);
+    EXPECT_EQ(pool.Size(), row.kept_before);
+    for (std::size_t i = 0; i < row.count; ++i) {
+      pool.Give(8, std::make_unique<Spare>(Spare{8, static_cast<int>(1000 + i)}));
+    }
+    EXPECT_EQ(pool.Size(), row.kept_before + row.count);
+    // The hand-over's spares first, newest first; then the newest of the earlier ones.
+    std::vector<int> expected;
+    for (std::size_t i = row.count; i-- > 0;) expected.push_back(static_cast<int>(1000 + i));
+    for (std::size_t i = 0; i < row.kept_before; ++i) {
+      expected.push_back(static_cast<int>(row.before - 1 - i));
+    }
+    EXPECT_EQ(DrainIds(pool), expected);
+  }
 }
 
 }  // namespace spare_pool_test
