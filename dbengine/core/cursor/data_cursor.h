@@ -794,6 +794,9 @@ class TDataCursor final : public TDirectoryClient {
   // GetNextRecord (direction 1) and GetPriorRecord (-1): ReadStep chooses how the table is
   // read, Step moves and copies the record.
   TErrorCode ReadStep(std::int32_t direction, std::span<std::uint8_t> record);
+  // The table is open here alone and keeps no lock entry (an exclusive open, as of a canned
+  // result): a read has no lock to take and no other process's change to look for.
+  bool ReadsAlone() const;
   TErrorCode Step(std::int32_t direction, std::span<std::uint8_t> record);
   // Runs a move through the index on the table's caches alone while they are current, else
   // under the read lock: should a file read find the caches outdated, the position goes back

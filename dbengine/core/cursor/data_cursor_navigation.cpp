@@ -106,12 +106,18 @@ void TDataCursor::DropDeferredRecord() {
 }
 
 void TDataCursor::ReadSlotRecord(std::int32_t slot, std::vector<std::uint8_t>& record) {
-  record.assign(static_cast<std::size_t>(GetRecordSize()), 0);
-  if (slot == 0) return;
+  record.resize(static_cast<std::size_t>(GetRecordSize()));
+  if (slot == 0) {
+    std::fill(record.begin(), record.end(), std::uint8_t{0});
+    return;
+  }
   {
+    // Each byte is written once: the stored ones, then zeros past a shorter stored record.
     const TRecordHandle stored(table_->DataFile(), slot);
     const std::span<const std::uint8_t> bytes = stored.Bytes();
-    std::copy_n(bytes.begin(), std::min(bytes.size(), record.size()), record.begin());
+    const auto copied = std::copy_n(bytes.begin(), std::min(bytes.size(), record.size()),
+                                    record.begin());
+    std::fill(copied, record.end(), std::uint8_t{0});
   }
   WriteInt32LE(slot, std::span(record).subspan(1, 4));  // the record's own number
   ComputeFields(record);
@@ -120,9 +126,9 @@ void TDataCursor::ReadSlotRecord(std::int32_t slot, std::vector<std::uint8_t>& r
 void TDataCursor::CopyCurrentRecord(std::span<std::uint8_t> record) const {
   if (record.empty()) return;
   LoadDeferredRecord();
-  std::fill(record.begin(), record.end(), std::uint8_t{0});
-  std::copy_n(current_record_.begin(), std::min(record.size(), current_record_.size()),
-              record.begin());
+  const auto copied = std::copy_n(current_record_.begin(),
+                                  std::min(record.size(), current_record_.size()), record.begin());
+  std::fill(copied, record.end(), std::uint8_t{0});
 }
 
 // --- Moves --------------------------------------------------------------------------------------
@@ -193,8 +199,10 @@ TErrorCode TDataCursor::GetPriorRecord(std::span<std::uint8_t> record) {
   return ReadStep(-1, record);
 }
 
-// A walk's step takes no lock while the caches serve it (ReadCachedFirst).
+// A walk's step takes no lock while the caches serve it (ReadCachedFirst), nor on a table read
+// alone, where a read scope would find nothing to lock and nothing to check.
 TErrorCode TDataCursor::ReadStep(std::int32_t direction, std::span<std::uint8_t> record) {
+  if (ReadsAlone()) return Step(direction, record);
   if (natural_ != nullptr || navigator_ == nullptr) {
     TReadScope read(*this);
     return Step(direction, record);
@@ -202,6 +210,10 @@ TErrorCode TDataCursor::ReadStep(std::int32_t direction, std::span<std::uint8_t>
   TErrorCode result = 0;
   ReadCachedFirst([&] { result = Step(direction, record); });
   return result;
+}
+
+bool TDataCursor::ReadsAlone() const {
+  return table_ != nullptr && !remote_ && table_->Exclusive && table_->TableLocks == nullptr;
 }
 
 TErrorCode TDataCursor::Step(std::int32_t direction, std::span<std::uint8_t> record) {

@@ -49,6 +49,72 @@ TEST_F(ClipQueryTest, LiveResultIsEditedInPlace) {
             (Rows{{Cell("edited")}}));
 }
 
+// A canned result is read without its table's lock: a walk carries on in step with the
+// cursor's own writes, forward to the end and back to the start.
+TEST_F(ClipQueryTest, CannedResultWalkFollowsItsOwnWrites) {
+  enum class Write { kModify, kDelete, kAppend };
+  const struct {
+    const char* name;
+    Write write;
+    const char* stands_on;  // the row the write leaves current: a deleted one's successor
+  } cases[] = {{"title changed", Write::kModify, "10"},
+               {"current row deleted", Write::kDelete, "14"},
+               {"row appended", Write::kAppend, "10"}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    db_.request_live = false;
+    db_.Select("SELECT Index, Title FROM ClipTable WHERE ParentId = 2 ORDER BY Index");
+    ASSERT_FALSE(db_.statement->Query().LiveResult);
+    TDataCursor& canned = *db_.result;
+    std::vector<std::uint8_t> record(static_cast<std::size_t>(canned.GetRecordSize()));
+    canned.SetToBegin();
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(canned.GetNextRecord(record), 0);
+    ASSERT_EQ(canned.GetCurrentRecord(record, true), 0);
+    ASSERT_EQ(FieldText(canned, 1, record), Cell("10"));
+    const std::string title = "edited";
+    std::vector<std::uint8_t> value(title.begin(), title.end());
+    value.resize(41, 0);
+    switch (row.write) {
+      case Write::kModify:
+        canned.PutField(2, record, std::span<const std::uint8_t>(value));
+        canned.ModifyRecord(record, true, false, false);
+        break;
+      case Write::kDelete:
+        canned.DeleteRecord(record, false);
+        break;
+      case Write::kAppend: {
+        std::vector<std::uint8_t> added(record.size());
+        canned.InitRecord(added);
+        const std::uint8_t index[4] = {0xE8, 0x03, 0, 0};  // 1000, after every clip
+        canned.PutField(1, added, std::span<const std::uint8_t>(index));
+        canned.PutField(2, added, std::span<const std::uint8_t>(value));
+        canned.AppendRecord(added, false, false, false, false, false);
+        break;
+      }
+    }
+    ASSERT_EQ(canned.GetCurrentRecord(record, true), 0);
+    EXPECT_EQ(FieldText(canned, 1, record), Cell(row.stands_on));
+    const int current = std::stoi(row.stands_on);
+    Rows after;
+    while (canned.GetNextRecord(record) == 0) {
+      after.push_back({FieldText(canned, 1, record), FieldText(canned, 2, record)});
+    }
+    Rows before;
+    while (canned.GetPriorRecord(record) == 0) {
+      before.push_back({FieldText(canned, 1, record), FieldText(canned, 2, record)});
+    }
+    std::reverse(before.begin(), before.end());
+    const Rows fresh = ReadRows(canned);
+    EXPECT_EQ(before, fresh);
+    Rows expected_after;
+    for (const auto& fresh_row : fresh) {
+      if (std::stoi(fresh_row.at(0).value()) > current) expected_after.push_back(fresh_row);
+    }
+    EXPECT_EQ(after, expected_after);
+    EXPECT_EQ(fresh.back().at(0).value(), row.write == Write::kAppend ? "1000" : "30");
+  }
+}
+
 TEST_F(ClipQueryTest, PlanOfSingleTableQueries) {
   db_.statement = std::make_unique<TQueryStatement>(db_.directory);
   db_.statement->GeneratePlan = true;
