@@ -247,15 +247,14 @@ bool TBufferedFile::GetBufferAs(TDataCursor* cursor, std::uint8_t init_arg, std:
       std::int32_t count = 1;
       if (read_ahead && direction != kNoDirection) {
         count = GetReadAheadCount(cursor, direction);
-        if (direction == kForward && number == sequential_next_) {
-          count = std::max(count, std::min(2 * sequential_count_, GetSequentialReadAhead()));
-        }
+        if (direction == kForward) count = SequentialCount(number, count);
         // Never more than the cache holds: a longer run would evict its own first buffers
         // before they are used, and the next miss would read them again.
         count = std::min({count, last - number + 1, std::max(1, capacity_)});
       }
       ReadAhead(init_arg, number, count, direction);
       const bool forward_run = read_ahead && direction == kForward;
+      sequential_first_ = forward_run ? number : 0;
       sequential_count_ = forward_run ? count : 1;
       sequential_next_ = forward_run ? number + count : 0;
     }
@@ -359,9 +358,7 @@ bool TBufferedFile::PeekImage(TDataCursor* cursor, std::int32_t number, std::int
     // The area stays within the bound it is kept at, so that it serves the next value too.
     const auto most = static_cast<std::int32_t>(
         std::max<std::int64_t>(1, static_cast<std::int64_t>(kKeptReadAreaBytes) / size));
-    if (number == sequential_next_) {
-      count = std::max(count, std::min(2 * sequential_count_, GetSequentialReadAhead()));
-    }
+    count = SequentialCount(number, count);
     count = std::clamp(count, 1, std::min(most, last - number + 1));
     window_.Drop();
     ScopeExit reset([this] {
@@ -371,6 +368,7 @@ bool TBufferedFile::PeekImage(TDataCursor* cursor, std::int32_t number, std::int
     const std::int32_t whole = ReadIntoArea(number, count);
     if (whole < 1) RaiseCorrupt();
     window_.Set(number, whole);
+    sequential_first_ = number;
     sequential_count_ = whole;
     sequential_next_ = number + whole;
   }
@@ -415,6 +413,13 @@ void TBufferedFile::PrefetchImages(std::span<const TImageRun> runs) {
   }
 }
 
+std::int32_t TBufferedFile::SequentialCount(std::int32_t number, std::int32_t count) {
+  // Past the run's first buffer and up to its end: the buffers of the run it misses were lost
+  // unused (a write dropped the area, as a commit's flush does), so the scan goes on.
+  if (number <= sequential_first_ || number > sequential_next_) return count;
+  return std::max(count, std::min(2 * sequential_count_, GetSequentialReadAhead()));
+}
+
 void TBufferedFile::ReadAhead(std::uint8_t init_arg, std::int32_t number, std::int32_t count,
                               std::uint8_t direction) {
   const bool forward = direction == kNoDirection || direction == kForward;
@@ -446,7 +451,13 @@ void TBufferedFile::ReadAhead(std::uint8_t init_arg, std::int32_t number, std::i
   window_.Drop();  // the area is about to hold other bytes
   const std::int32_t whole = ReadIntoArea(first, count);
 
-  if (LoadsReadAheadOnDemand() && whole > 1 && read_area_.size() <= kKeptReadAreaBytes) {
+  // A forward run longer than a shared cache keeps clean beside its modified buffers (a walk
+  // that changes every row it reads) waits in the area as well: loaded at once, its far end
+  // would push out its near end before the walk got there. An exclusive cache writes for room.
+  const bool beyond_room =
+      !Exclusive && forward && whole > std::max(1, capacity_ - DirtyCount());
+  if ((LoadsReadAheadOnDemand() || beyond_room) && whole > 1 &&
+      read_area_.size() <= kKeptReadAreaBytes) {
     // Set before the load: a flush the load makes to find room drops it again.
     window_.Set(first, whole);
     LoadFromWindow(init_arg, number);

@@ -270,6 +270,9 @@ class TBufferedFile : public TEngineFile {
   std::unique_ptr<TBuffer> Remove(TBuffer* buffer);
   void ReadAhead(std::uint8_t init_arg, std::int32_t number, std::int32_t count,
                  std::uint8_t direction);
+  // The buffers a forward miss at the number reads, count at least: a miss that carries on the
+  // last forward run (GetSequentialReadAhead) reads twice its length, up to that bound.
+  std::int32_t SequentialCount(std::int32_t number, std::int32_t count);
   // Reads count buffers from first on into the read area, as ReadPos and ReadBytes then say;
   // returns the whole buffers received. The caller resets ReadPos and ReadBytes.
   std::int32_t ReadIntoArea(std::int32_t first, std::int32_t count);
@@ -331,6 +334,7 @@ class TBufferedFile : public TEngineFile {
   std::vector<TBuffer*> dirty_;                     // waiting to be written
   std::int32_t capacity_ = 0;                       // buffers before eviction or growth
   std::int32_t flush_for_room_holds_ = 0;           // holds minus releases
+  std::int32_t sequential_first_ = 0;  // the number the last forward read-ahead started at
   std::int32_t sequential_next_ = 0;   // the number after the last forward read-ahead
   std::int32_t sequential_count_ = 1;  // buffers the last forward read-ahead took
   std::int32_t reserve_ = 0;

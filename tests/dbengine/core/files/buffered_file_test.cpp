@@ -112,6 +112,7 @@ class TestFile : public TBufferedFile {
   std::int32_t GetSearchDepth() override { return 2; }
   std::int32_t GetGrowBy() override { return 4; }
   std::int32_t GetReadAheadCount(TDataCursor*, std::uint8_t) override { return read_ahead; }
+  std::int32_t GetSequentialReadAhead() override { return sequential; }
   bool LoadsReadAheadOnDemand() const override { return on_demand; }
   bool KeepsWrittenImages() override { return keeps_written_images; }
   void ReadHeader() override {}
@@ -134,6 +135,7 @@ class TestFile : public TBufferedFile {
   std::int32_t reserve = 1;
   std::int32_t last_buffer = 0;
   std::int32_t read_ahead = 1;
+  std::int32_t sequential = 1;
   bool on_demand = false;
   bool keeps_written_images = true;  // real files keep them for page-sized buffers only
   bool table_changed = false;
@@ -569,6 +571,55 @@ TEST_F(BufferedFileTest, AMissReadsAheadInOneReadAndSparesModifiedBuffers) {
   EXPECT_EQ(Recency().front(), 12);
   EXPECT_EQ(file_.FindCached(9)->Data()[0], 9);
   EXPECT_EQ(file_.ReadBytes(), 0);
+}
+
+TEST_F(BufferedFileTest, AScanThatModifiesWhatItReadsKeepsItsRunsLong) {
+  // Every buffer read is modified and stays in the cache: a run loaded whole would push its own
+  // far end out. A flush (as a commit makes) drops what waits unloaded; the run goes on.
+  struct Case {
+    const char* name;
+    std::int32_t flush_every;  // 0: never
+    std::vector<std::int32_t> read_lengths;
+  };
+  const Case cases[] = {
+      {"no flush", 0, {1, 2, 4, 8, 5}},
+      {"a flush every sixth buffer", 6, {1, 2, 4, 8, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    file_.ClearBuffers();
+    file_.max_buffers = 4;
+    file_.ResetBuffers();
+    file_.sequential = 8;
+    disk_.reads.clear();
+    for (std::int32_t n = 1; n <= 20; ++n) {
+      TBuffer* buffer = Get(n, true, TBufferedFile::kForward);
+      ASSERT_EQ(buffer->Data()[0], n);
+      const std::vector<std::uint8_t> data(kSize, 0xAA);
+      buffer->SetData(data.data());
+      file_.ReleaseBuffer(buffer);
+      if (c.flush_every > 0 && n % c.flush_every == 0) {
+        EXPECT_TRUE(file_.FlushBuffers());
+      }
+    }
+    std::vector<std::int32_t> lengths;
+    std::int64_t next = Position(1);
+    for (const Transfer& read : disk_.reads) {
+      EXPECT_LE(read.position, next);  // never a buffer skipped
+      next = read.position + read.count;
+      lengths.push_back(static_cast<std::int32_t>(read.count / kSize));
+    }
+    EXPECT_EQ(lengths, c.read_lengths);
+    file_.FlushBuffers();
+    for (std::int32_t n = 1; n <= 20; ++n) {
+      disk_.Seek(file_.Handle, TBaseFile::kFromBeginning, Position(n));
+      std::uint8_t first = 0;
+      disk_.Read(file_.Handle, &first, 1);
+      WriteBlock(n, static_cast<std::uint8_t>(n));
+      EXPECT_EQ(first, 0xAA);
+    }
+    disk_.reads.clear();
+  }
 }
 
 TEST_F(BufferedFileTest, AChangedTableEndsTheMissWithoutReading) {
