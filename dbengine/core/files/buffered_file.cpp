@@ -636,9 +636,7 @@ void TBufferedFile::TrimBuffers() {
     if (victim == nullptr) break;
     // Free to reuse, so neither modified, queued, Keep nor pinned: as a new buffer is but for
     // its bytes and number, which whoever takes it sets.
-    std::unique_ptr<TBuffer> spare = Remove(victim);
-    spare->Next = spare->Prev = nullptr;
-    spare->Recency = 0;
+    std::unique_ptr<TBuffer> spare = Remove(victim);  // out of the chain, so in none
     const std::int32_t room = spare->Allocated();
     spares_.Give(room, std::move(spare));
   }
