@@ -350,15 +350,17 @@ std::string GnomeCopiedFilesFromDropFiles(const Bytes& drop_files) {
 
 Bytes HtmlFormatFromHtml(std::string_view html) {
   // Offsets are written with ten digits, so the header's length is known before they are.
-  const char* kLayout =
-      "Version:0.9\r\nStartHTML:%010zu\r\nEndHTML:%010zu\r\n"
-      "StartFragment:%010zu\r\nEndFragment:%010zu\r\n";
-  const std::size_t header = std::snprintf(nullptr, 0, kLayout, std::size_t{0}, std::size_t{0},
-                                           std::size_t{0}, std::size_t{0});
-  const std::size_t end = header + html.size();
-  std::string text(header + 1, '\0');
-  std::snprintf(text.data(), text.size(), kLayout, header, end, header, end);
-  text.resize(header);
+  const auto header_with = [](std::size_t start, std::size_t end) {
+    const auto ten_digits = [](std::size_t value) {
+      std::string digits = std::to_string(value);
+      return std::string(digits.size() < 10 ? 10 - digits.size() : 0, '0') + digits;
+    };
+    return "Version:0.9\r\nStartHTML:" + ten_digits(start) + "\r\nEndHTML:" + ten_digits(end) +
+           "\r\nStartFragment:" + ten_digits(start) + "\r\nEndFragment:" + ten_digits(end) +
+           "\r\n";
+  };
+  const std::size_t header = header_with(0, 0).size();
+  std::string text = header_with(header, header + html.size());
   text.append(html);
   return Bytes(text.begin(), text.end());
 }

@@ -174,4 +174,19 @@ TEST_F(X11ClipboardTest, AnotherOwnerEndsOursAndEveryChangeIsNotified) {
   EXPECT_EQ(Chunk(desktop::kCfText)->getData(), std::string("two\0", 4));
 }
 
+// The header's four offsets frame the fragment exactly, and reading it back gives the markup.
+TEST(HtmlClipboardFormat, HeaderOffsetsFrameTheMarkup) {
+  const std::string header_105 =
+      "Version:0.9\r\nStartHTML:0000000105\r\nEndHTML:0000000113\r\n"
+      "StartFragment:0000000105\r\nEndFragment:0000000113\r\n";
+  const Bytes format = x11::HtmlFormatFromHtml("<b>x</b>");
+  EXPECT_EQ(std::string(format.begin(), format.end()), header_105 + "<b>x</b>");
+  for (const std::string& html : {std::string(), std::string("<p>") + std::string(5000, 'a')}) {
+    SCOPED_TRACE(html.size());
+    const Bytes wrapped = x11::HtmlFormatFromHtml(html);
+    EXPECT_EQ(wrapped.size(), 105 + html.size());
+    EXPECT_EQ(x11::HtmlFromHtmlFormat(wrapped), html);
+  }
+}
+
 }  // namespace
