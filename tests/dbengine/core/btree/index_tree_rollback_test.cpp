@@ -87,6 +87,17 @@ TEST_F(IndexTreeRollbackTest, AFailedOperationLeavesEveryPageAsItWas) {
     EXPECT_FALSE(tree_->InsertNewKey(Key({401, 0}).data(), 9000));
   };
   const auto removed = [this] { tree_->DeleteKey(Key({401, 401}).data()); };
+  const auto removed_first = [this] { tree_->DeleteKey(Key({1, 1}).data()); };
+  const auto removed_then_inserted = [this] {
+    tree_->DeleteKey(Key({401, 401}).data());
+    tree_->InsertKey(Key({400, 400}).data(), 400);
+    tree_->DeleteKey(Key({399, 399}).data());
+  };
+  const auto leaves_emptied = [this] {
+    for (std::int32_t value = 1; value <= 399; value += 2) {
+      tree_->DeleteKey(Key({value, value}).data());
+    }
+  };
   const auto splits = [this] {
     for (std::int32_t value = 1; value <= 60; ++value) {
       tree_->InsertKey(Key({600, value}).data(), value);
@@ -107,6 +118,13 @@ TEST_F(IndexTreeRollbackTest, AFailedOperationLeavesEveryPageAsItWas) {
       {"a refused key: counts up and down again", unique, refused, TMidway::kNothing, false},
       {"a removed key", plain, removed, TMidway::kNothing, false},
       {"a key appended after the last", plain, appended, TMidway::kNothing, false},
+      {"the first key removed: separators too", plain, removed_first, TMidway::kNothing, false},
+      {"removals and an insert in one leaf", plain, removed_then_inserted, TMidway::kNothing,
+       false},
+      {"the same on a compressed index", compressed, removed_then_inserted, TMidway::kNothing,
+       false},
+      {"removals that empty leaves", plain, leaves_emptied, TMidway::kNothing, false},
+      {"removed and written out half-way", plain, removed_then_inserted, TMidway::kFlush, true},
       {"written out half-way", plain, insert(402), TMidway::kFlush, true},
       {"split and written out half-way", plain, splits, TMidway::kFlush, true},
       // Dropping the cache loses what was not written: only a clean start can be compared.
