@@ -28,7 +28,7 @@ TIndexTree::TKeyGap TIndexTree::DeleteKey(const std::uint8_t* key,
   bool exact = seen_here;
   const std::int32_t position = seen_here ? seen_at.Entry : SearchLeaf(*leaf, key, exact);
   if (!exact) {
-    ChangePathCounts(level, TCountChange::kIncrement);
+    ChangePathCounts(0, level, TCountChange::kIncrement);
     file_.RaiseCorrupt();
   }
   // A leaf keeps its entries until it is empty (no merges), so the spot is known before.
