@@ -109,10 +109,15 @@ TEST_F(IndexTreeReplaceTest, LeavesThePagesAsARemovalAndAnInsertDo) {
          return moves;
        }},
   };
-  const TTreeSettings settings[] = {{}, {false, kFullCompression, false}};
-  for (const TTreeSettings& setting : settings) {
+  // A descending index compares field by field, and its moves go the other way.
+  const std::pair<const char*, TTreeSettings> settings[] = {
+      {"plain", {}},
+      {"compressed", {false, kFullCompression, false}},
+      {"descending", {false, kNoCompression, true}},
+  };
+  for (const auto& [setting_name, setting] : settings) {
     for (const Row& row : rows) {
-      SCOPED_TRACE(std::string(row.name) + (setting.Compression != 0 ? ", compressed" : ""));
+      SCOPED_TRACE(std::string(row.name) + ", " + setting_name);
       const auto run = [&](bool replace) {
         Build(setting);
         const std::vector<std::int32_t> firsts = LeafFirstValues();
