@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dbengine/core/btree/word_key.h"
 #include "dbengine/core/format/index_file.h"
 #include "dbengine/core/format/index_page.h"
 
@@ -14,24 +15,26 @@ void RequireEntries(TPage& page) {
 
 bool IsLeaf(const TPage& page) { return IsLeafPageType(page.PageType()); }
 
-}  // namespace
-
-std::int32_t CountEntriesBelow(TPage& page, const TKeyLayout& layout, const std::uint8_t* key,
-                               std::int32_t length, bool inclusive) {
-  RequireEntries(page);
-  // The counted entries form a prefix of the ascending page.
+// The counted entries form a prefix of the ascending page. compare(entry) orders the entry's
+// key against the searched one.
+template <typename TCompare>
+std::int32_t CountPrefix(TPage& page, bool inclusive, const TCompare& compare) {
+  const std::uint8_t* first = page.GetEntryKey(1);
+  const std::ptrdiff_t stride = ExpandedEntryBytes(page.Format());
+  const auto counted_in = [&](std::int32_t n) {
+    const int result = compare(first + (n - 1) * stride);
+    return inclusive ? result <= 0 : result < 0;
+  };
   std::int32_t low = 1;
   std::int32_t high = page.EntryCount();
   // Keys that ascend as they are written (counters, RecordIDs) go past the last entry of
   // every page on their way: one comparison settles those descents, costing the others one.
-  const int last = layout.CompareKeys(page.GetEntryKey(high), key, length);
-  if (inclusive ? last <= 0 : last < 0) return high;
+  if (counted_in(high)) return high;
   --high;
   std::int32_t counted = 0;
   while (low <= high) {
     const std::int32_t middle = low + (high - low) / 2;
-    const int result = layout.CompareKeys(page.GetEntryKey(middle), key, length);
-    if (inclusive ? result <= 0 : result < 0) {
+    if (counted_in(middle)) {
       counted = middle;
       low = middle + 1;
     } else {
@@ -39,6 +42,24 @@ std::int32_t CountEntriesBelow(TPage& page, const TKeyLayout& layout, const std:
     }
   }
   return counted;
+}
+
+}  // namespace
+
+std::int32_t CountEntriesBelow(TPage& page, const TKeyLayout& layout, const std::uint8_t* key,
+                               std::int32_t length, bool inclusive) {
+  RequireEntries(page);
+  length = std::min(length, layout.KeySize());
+  // Every entry slot holds its key and 10 bytes more, so a word key never reads past its slot.
+  if (layout.PlainBytes() && key != nullptr && length >= 1 && length <= TWordKey::kMaxLength &&
+      length <= page.Format().KeyLength) {
+    const TWordKey word_key(key, length);
+    return CountPrefix(page, inclusive,
+                       [&word_key](const std::uint8_t* entry) { return word_key.Compare(entry); });
+  }
+  return CountPrefix(page, inclusive, [&](const std::uint8_t* entry) {
+    return layout.CompareKeys(entry, key, length);
+  });
 }
 
 TPageSearch SearchPageExact(TPage& page, const TKeyLayout& layout, const std::uint8_t* key,

@@ -55,10 +55,16 @@ std::int32_t TIndexTree::SearchLeaf(TPage& page, const std::uint8_t* key, bool& 
 }
 
 TIndexPageHandle TIndexTree::Descend(const std::uint8_t* key, TCountChange change,
-                                     std::int32_t& level) {
-  std::int32_t number = RootPage();
-  if (number == 0) file_.RaiseCorrupt();
-  for (level = 0;; ++level) {
+                                     std::int32_t& level, TParting* parting) {
+  const std::int32_t root = RootPage();
+  if (root == 0) file_.RaiseCorrupt();
+  return DescendFrom(0, root, key, change, level, parting);
+}
+
+TIndexPageHandle TIndexTree::DescendFrom(std::int32_t start, std::int32_t number,
+                                         const std::uint8_t* key, TCountChange change,
+                                         std::int32_t& level, TParting* parting) {
+  for (level = start;; ++level) {
     if (level == kMaxTreeDepth) file_.RaiseCorrupt();
     // An inner page changes no more than one count here, and most of them nothing after.
     TIndexPageHandle page = ReadPageForCounts(number);
@@ -68,17 +74,25 @@ TIndexPageHandle TIndexTree::Descend(const std::uint8_t* key, TCountChange chang
     if (root != (type == kRootPage || type == kRootLeafPage)) file_.RaiseCorrupt();
     if (IsLeafPageType(type)) {
       path_[level] = {number, 0};
+      if (parting != nullptr && parting->Level < 0) parting->Level = level;
       return page;  // a caller that changes it keeps its image first
     }
     const std::int32_t position = SearchInner(*page, key);
     path_[level] = {number, position};
-    ChangeCount(*page, position, change);
     number = page->GetReference(position);
+    if (parting != nullptr && parting->Level < 0) {
+      // While both keys lie below the same entry, one leaving and one coming keep its count.
+      const std::int32_t other = SearchInner(*page, parting->Key);
+      if (other == position) continue;
+      parting->Level = level;
+      parting->Position = other;
+    }
+    ChangeCount(*page, position, change);
   }
 }
 
-void TIndexTree::ChangePathCounts(std::int32_t level, TCountChange change) {
-  for (std::int32_t step = 0; step < level; ++step) {
+void TIndexTree::ChangePathCounts(std::int32_t from, std::int32_t to, TCountChange change) {
+  for (std::int32_t step = from; step < to; ++step) {
     TIndexPageHandle page = ReadPageForCounts(path_[step].Page);
     ChangeCount(*page, path_[step].Position, change);
   }
@@ -135,7 +149,7 @@ bool TIndexTree::Insert(const std::uint8_t* key, std::int32_t record_number,
   bool exact = false;
   const std::int32_t position = SearchLeaf(*leaf, key, exact);
   if (exact && refuse_existing) {
-    ChangePathCounts(level, TCountChange::kDecrement);
+    ChangePathCounts(0, level, TCountChange::kDecrement);
     return false;
   }
   // The entries before the new one stay as they are: the copy starts at it.
@@ -250,12 +264,6 @@ void TIndexTree::GrowRoot(TIndexPageHandle& left, TIndexPageHandle& right) {
   root->SetCount(position, right->TotalKeys());
   root->UpdateCompression(position, true, false);
   file_.SetRootPage(layout_.IndexNumber(), root.Number());
-}
-
-void TIndexTree::ReplaceKey(const std::uint8_t* old_key, const std::uint8_t* new_key,
-                            std::int32_t record_number) {
-  DeleteKey(old_key);
-  InsertKey(new_key, record_number);
 }
 
 }  // namespace dbe

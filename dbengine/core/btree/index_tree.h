@@ -64,7 +64,9 @@ class TIndexTree {
   // record_number, the leaf is not searched for it.
   TKeyGap DeleteKey(const std::uint8_t* key, const TIndexLeafEntry& seen_at = {},
                     std::int32_t record_number = 0);
-  // 8965 when the old key is absent; else the old key goes and the new one comes.
+  // 8965 when the old key is absent; else the old key goes and the new one comes, the tree
+  // coming out as DeleteKey and InsertKey leave it. One descent serves both keys down to where
+  // their ways part, and the counts above that stay as they are.
   void ReplaceKey(const std::uint8_t* old_key, const std::uint8_t* new_key,
                   std::int32_t record_number);
 
@@ -93,6 +95,14 @@ class TIndexTree {
     std::int32_t Position;  // the entry taken at this level (1-based)
   };
   enum class TCountChange { kNone, kIncrement, kDecrement };
+  // A second key a descent follows while its way is the descent's own: Level is the first level
+  // where the two part (the leaf's when they never do; -1 until known), and Position the entry
+  // the second key takes there.
+  struct TParting {
+    const std::uint8_t* Key;
+    std::int32_t Level;
+    std::int32_t Position;
+  };
 
   std::uint8_t Index() const;
   std::int32_t KeyLength() const { return layout_.KeySize(); }
@@ -111,9 +121,15 @@ class TIndexTree {
   // Descends from the root to the leaf for the key, storing the path and the leaf's level; the
   // leaf comes back pinned, so that the search, insert or removal there reads it no more. The
   // count of each entry taken changes as change says.
-  TIndexPageHandle Descend(const std::uint8_t* key, TCountChange change, std::int32_t& level);
-  // Each count on the path above the level grows (kIncrement) or shrinks (kDecrement) by one.
-  void ChangePathCounts(std::int32_t level, TCountChange change);
+  // With parting, the counts change only from the level where the keys part on.
+  TIndexPageHandle Descend(const std::uint8_t* key, TCountChange change, std::int32_t& level,
+                           TParting* parting = nullptr);
+  // The same from the page number at the level start (0: the root) down.
+  TIndexPageHandle DescendFrom(std::int32_t start, std::int32_t number, const std::uint8_t* key,
+                               TCountChange change, std::int32_t& level, TParting* parting);
+  // Each count on the path from the level from to the level to (not included) grows
+  // (kIncrement) or shrinks (kDecrement) by one.
+  void ChangePathCounts(std::int32_t from, std::int32_t to, TCountChange change);
   void ChangeCount(TPage& page, std::int32_t position, TCountChange change);
   // The entry of an inner page whose key is the greatest not above the key (1 when all are).
   std::int32_t SearchInner(TPage& page, const std::uint8_t* key) const;

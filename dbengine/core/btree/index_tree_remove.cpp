@@ -28,7 +28,7 @@ TIndexTree::TKeyGap TIndexTree::DeleteKey(const std::uint8_t* key,
   bool exact = seen_here;
   const std::int32_t position = seen_here ? seen_at.Entry : SearchLeaf(*leaf, key, exact);
   if (!exact) {
-    ChangePathCounts(level, TCountChange::kIncrement);
+    ChangePathCounts(0, level, TCountChange::kIncrement);
     file_.RaiseCorrupt();
   }
   // A leaf keeps its entries until it is empty (no merges), so the spot is known before.
@@ -48,7 +48,9 @@ void TIndexTree::RemoveAt(std::int32_t level, std::int32_t position) {
 }
 
 void TIndexTree::RemoveAt(std::int32_t level, TIndexPageHandle& page, std::int32_t position) {
-  file_.KeepImage(*page);  // a descent hands its leaf on with no image taken
+  // A descent hands its leaf on with no image taken. The entries before the removed one stay
+  // as they are, so the copy starts at it; a page left empty (offset 0) is copied whole.
+  file_.KeepImageFrom(*page, page->EntryOffset(position));
   file_.NoteKeyChange();
   page->UpdateCompression(position, false, false);
   page->DeleteEntry(position);
@@ -124,6 +126,7 @@ void TIndexTree::RebalanceInner(std::int32_t level, TIndexPageHandle& page) {
   }
   TIndexPageHandle sibling = ReadPage(sibling_number);
   if (!IsInnerPageType(sibling->PageType())) file_.RaiseCorrupt();
+  file_.KeepImage(*page);  // a merge or share changes it throughout
 
   const std::int32_t total = page->EntryCount() + sibling->EntryCount();
   if (total < page->Capacity()) {

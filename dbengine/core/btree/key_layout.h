@@ -53,6 +53,8 @@ class TKeyLayout {
   bool IsTextIndex() const;
   const std::vector<TKeyField>& Fields() const { return fields_; }
   std::uint32_t Locale() const { return locale_; }
+  // Keys order as their unsigned bytes (memcmp) over any length.
+  bool PlainBytes() const { return plain_bytes_; }
 
   // -1, 0 or 1 over the first length bytes (at most KeySize). Inline for the byte-ordered
   // keys: every page search of every write runs through here.

@@ -2,6 +2,9 @@
 // empty page.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "dbengine/core/btree/index_page_search.h"
 #include "index_tree_fixture.h"
 
@@ -88,6 +91,30 @@ TEST_F(IndexPageSearchTest, CountsOfEntriesBelowAKeyHoldAtBothEndsOfThePage) {
     const auto key = Key({row.value, 0});
     EXPECT_EQ(CountEntriesBelow(*leaf, *layout_, key.data(), Length(), false), row.below);
     EXPECT_EQ(CountEntriesBelow(*leaf, *layout_, key.data(), Length(), true), row.not_above);
+  }
+}
+
+// Over every compared length, short keys included, the count is the one a scan of the page
+// with memcmp gives.
+TEST_F(IndexPageSearchTest, CountsOverEveryLengthMatchAScanOfThePage) {
+  InsertTens(30);
+  TIndexPageHandle leaf(file_, kTitleIndex, tree_->RootPage());
+  ASSERT_TRUE(IsLeafPageType(leaf->PageType()));
+  for (const std::int32_t value : {5, 10, 15, 150, 155, 300, 305, 1000}) {
+    const auto key = Key({value, 0});
+    for (std::int32_t length = 1; length <= Length(); ++length) {
+      SCOPED_TRACE("k" + std::to_string(value) + " over " + std::to_string(length));
+      std::int32_t below = 0;
+      std::int32_t not_above = 0;
+      for (std::int32_t n = 1; n <= leaf->EntryCount(); ++n) {
+        const int result =
+            std::memcmp(leaf->GetEntryKey(n), key.data(), static_cast<std::size_t>(length));
+        below += result < 0 ? 1 : 0;
+        not_above += result <= 0 ? 1 : 0;
+      }
+      EXPECT_EQ(CountEntriesBelow(*leaf, *layout_, key.data(), length, false), below);
+      EXPECT_EQ(CountEntriesBelow(*leaf, *layout_, key.data(), length, true), not_above);
+    }
   }
 }
 

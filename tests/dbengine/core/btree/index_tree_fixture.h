@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,22 @@
 #include "index_file_fixture.h"
 
 namespace dbe {
+
+// A page of the tree as two trees or two moments are compared: header, entry bytes and the
+// cache's flags.
+struct TPageState {
+  std::int32_t Number = 0;
+  std::uint8_t Type = 0;
+  std::int32_t Entries = 0;
+  std::int32_t Prev = 0;
+  std::int32_t Next = 0;
+  std::int32_t CompressedSize = 0;
+  std::int32_t TotalKeys = 0;
+  std::vector<std::uint8_t> Data;
+  bool Modified = false;
+  bool Queued = false;
+  bool operator==(const TPageState&) const = default;
+};
 
 struct TTreeSettings {
   bool Unique = false;
@@ -121,6 +138,35 @@ class IndexTreeTest : public IndexFileOnDisk {
       number = page->NextPage();
     }
     return true;
+  }
+
+  // Every page of the tree, from the root down; with flags, also the cache's state of each.
+  std::vector<TPageState> PageStates(bool with_flags) {
+    std::vector<TPageState> pages;
+    std::deque<std::int32_t> waiting;
+    if (tree_->RootPage() != 0) waiting.push_back(tree_->RootPage());
+    while (!waiting.empty()) {
+      TIndexPageHandle page(file_, kTitleIndex, waiting.front());
+      waiting.pop_front();
+      TPageState& state = pages.emplace_back();
+      state.Number = page.Number();
+      state.Type = page->PageType();
+      state.Entries = page->EntryCount();
+      state.Prev = page->PrevPage();
+      state.Next = page->NextPage();
+      state.CompressedSize = page->CompressedSize();
+      state.TotalKeys = page->TotalKeys();
+      state.Data.assign(page->Data(), page->Data() + page->DataSize);
+      if (with_flags) {
+        state.Modified = page->Modified;
+        state.Queued = page->Queued;
+      }
+      if (IsLeafPageType(page->PageType())) continue;
+      for (std::int32_t n = 1; n <= page->EntryCount(); ++n) {
+        waiting.push_back(page->GetReference(n));
+      }
+    }
+    return pages;
   }
 
   bool VerifyRoot(std::int32_t expected_keys, std::int32_t record_slots) {

@@ -5,7 +5,6 @@
 // half-way.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,53 +18,10 @@
 namespace dbe {
 namespace {
 
-struct TPageState {
-  std::int32_t Number = 0;
-  std::uint8_t Type = 0;
-  std::int32_t Entries = 0;
-  std::int32_t Prev = 0;
-  std::int32_t Next = 0;
-  std::int32_t CompressedSize = 0;
-  std::int32_t TotalKeys = 0;
-  std::vector<std::uint8_t> Data;
-  bool Modified = false;
-  bool Queued = false;
-  bool operator==(const TPageState&) const = default;
-};
-
 enum class TMidway { kNothing, kFlush, kClearCache };
 
 class IndexTreeRollbackTest : public IndexTreeTest {
  protected:
-  // Every page of the tree, from the root down; with flags, also the cache's state of each.
-  std::vector<TPageState> Pages(bool with_flags) {
-    std::vector<TPageState> pages;
-    std::deque<std::int32_t> waiting;
-    if (tree_->RootPage() != 0) waiting.push_back(tree_->RootPage());
-    while (!waiting.empty()) {
-      TIndexPageHandle page(file_, kTitleIndex, waiting.front());
-      waiting.pop_front();
-      TPageState& state = pages.emplace_back();
-      state.Number = page.Number();
-      state.Type = page->PageType();
-      state.Entries = page->EntryCount();
-      state.Prev = page->PrevPage();
-      state.Next = page->NextPage();
-      state.CompressedSize = page->CompressedSize();
-      state.TotalKeys = page->TotalKeys();
-      state.Data.assign(page->Data(), page->Data() + page->DataSize);
-      if (with_flags) {
-        state.Modified = page->Modified;
-        state.Queued = page->Queued;
-      }
-      if (IsLeafPageType(page->PageType())) continue;
-      for (std::int32_t n = 1; n <= page->EntryCount(); ++n) {
-        waiting.push_back(page->GetReference(n));
-      }
-    }
-    return pages;
-  }
-
   std::vector<char> FileBytes() const {
     std::ifstream in(file_.FileName, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -87,6 +43,23 @@ TEST_F(IndexTreeRollbackTest, AFailedOperationLeavesEveryPageAsItWas) {
     EXPECT_FALSE(tree_->InsertNewKey(Key({401, 0}).data(), 9000));
   };
   const auto removed = [this] { tree_->DeleteKey(Key({401, 401}).data()); };
+  const auto removed_first = [this] { tree_->DeleteKey(Key({1, 1}).data()); };
+  const auto removed_then_inserted = [this] {
+    tree_->DeleteKey(Key({401, 401}).data());
+    tree_->InsertKey(Key({400, 400}).data(), 400);
+    tree_->DeleteKey(Key({399, 399}).data());
+  };
+  const auto replaced = [this](std::int32_t old_value, std::int32_t new_value) {
+    return [this, old_value, new_value] {
+      tree_->ReplaceKey(Key({old_value, old_value}).data(), Key({new_value, old_value}).data(),
+                        old_value);
+    };
+  };
+  const auto leaves_emptied = [this] {
+    for (std::int32_t value = 1; value <= 399; value += 2) {
+      tree_->DeleteKey(Key({value, value}).data());
+    }
+  };
   const auto splits = [this] {
     for (std::int32_t value = 1; value <= 60; ++value) {
       tree_->InsertKey(Key({600, value}).data(), value);
@@ -107,6 +80,18 @@ TEST_F(IndexTreeRollbackTest, AFailedOperationLeavesEveryPageAsItWas) {
       {"a refused key: counts up and down again", unique, refused, TMidway::kNothing, false},
       {"a removed key", plain, removed, TMidway::kNothing, false},
       {"a key appended after the last", plain, appended, TMidway::kNothing, false},
+      {"the first key removed: separators too", plain, removed_first, TMidway::kNothing, false},
+      {"removals and an insert in one leaf", plain, removed_then_inserted, TMidway::kNothing,
+       false},
+      {"the same on a compressed index", compressed, removed_then_inserted, TMidway::kNothing,
+       false},
+      {"removals that empty leaves", plain, leaves_emptied, TMidway::kNothing, false},
+      {"removed and written out half-way", plain, removed_then_inserted, TMidway::kFlush, true},
+      {"a key replaced in its leaf", plain, replaced(407, 402), TMidway::kNothing, false},
+      {"a key replaced into another subtree", plain, replaced(401, 1101), TMidway::kNothing,
+       false},
+      {"the same on a compressed index", compressed, replaced(401, 1101), TMidway::kNothing,
+       false},
       {"written out half-way", plain, insert(402), TMidway::kFlush, true},
       {"split and written out half-way", plain, splits, TMidway::kFlush, true},
       // Dropping the cache loses what was not written: only a clean start can be compared.
@@ -131,7 +116,7 @@ TEST_F(IndexTreeRollbackTest, AFailedOperationLeavesEveryPageAsItWas) {
       }
     }
     const std::int32_t root = tree_->RootPage();
-    const std::vector<TPageState> before = Pages(true);
+    const std::vector<TPageState> before = PageStates(true);
     const std::vector<char> disk_before = FileBytes();
 
     file_.BeginPreImages();
@@ -141,7 +126,7 @@ TEST_F(IndexTreeRollbackTest, AFailedOperationLeavesEveryPageAsItWas) {
     file_.RollbackPreImages();
 
     EXPECT_EQ(tree_->RootPage(), root);
-    EXPECT_EQ(Pages(row.midway != TMidway::kClearCache), before);
+    EXPECT_EQ(PageStates(row.midway != TMidway::kClearCache), before);
     if (row.clean_first) {
       EXPECT_EQ(FileBytes(), disk_before);
     }

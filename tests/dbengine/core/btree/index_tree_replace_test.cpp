@@ -1,0 +1,165 @@
+// Replacing a key leaves every page of the tree exactly as removing the old key and inserting
+// the new one do: in its own leaf, across to a neighbour leaf or another subtree, at a leaf's
+// first key, with a leaf emptied or split, on plain and compressed indexes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "dbengine/core/btree/index_tree.h"
+#include "index_tree_fixture.h"
+
+namespace dbe {
+
+// Prints the page, so that a failed comparison shows which one differs.
+void PrintTo(const TPageState& page, std::ostream* out) { *out << "page " << page.Number; }
+
+namespace {
+
+constexpr std::int32_t kKeys = 2000;  // titles 10, 20, .. with RecordIDs 1, 2, ..: three levels
+
+class IndexTreeReplaceTest : public IndexTreeTest {
+ protected:
+  void Build(const TTreeSettings& settings) {
+    if (file_.Opened) file_.Close();
+    std::filesystem::remove(file_.FileName);
+    MakeTree(settings);
+    for (std::int32_t n = 1; n <= kKeys; ++n) tree_->InsertKey(Key({n * 10, n}).data(), n);
+  }
+  // The first title of each leaf, left to right.
+  std::vector<std::int32_t> LeafFirstValues() {
+    std::vector<std::int32_t> firsts;
+    std::int32_t number = tree_->RootPage();
+    while (true) {
+      TIndexPageHandle page(file_, kTitleIndex, number);
+      if (IsLeafPageType(page->PageType())) break;
+      number = page->GetReference(1);
+    }
+    while (number != 0) {
+      TIndexPageHandle page(file_, kTitleIndex, number);
+      firsts.push_back(Decode(page->GetEntryKey(1)).Value);
+      number = page->NextPage();
+    }
+    return firsts;
+  }
+  std::int32_t Depth() {
+    std::int32_t depth = 1;
+    for (std::int32_t number = tree_->RootPage();; ++depth) {
+      TIndexPageHandle page(file_, kTitleIndex, number);
+      if (IsLeafPageType(page->PageType())) return depth;
+      number = page->GetReference(1);
+    }
+  }
+};
+
+// A move of one key: old title and RecordID to the new title, the record staying.
+struct TMove {
+  std::int32_t OldValue;
+  std::int32_t NewValue;
+};
+
+TEST_F(IndexTreeReplaceTest, LeavesThePagesAsARemovalAndAnInsertDo) {
+  struct Row {
+    const char* name;
+    // From the first titles of the leaves: keys removed first, then the moves.
+    std::function<std::vector<std::int32_t>(const std::vector<std::int32_t>&)> removed;
+    std::function<std::vector<TMove>(const std::vector<std::int32_t>&)> moves;
+  };
+  const auto none = [](const std::vector<std::int32_t>&) { return std::vector<std::int32_t>{}; };
+  const auto one = [](std::int32_t old_offset, std::int32_t old_leaf, std::int32_t new_offset,
+                      std::int32_t new_leaf) {
+    return [=](const std::vector<std::int32_t>& f) {
+      return std::vector<TMove>{{f[old_leaf] + old_offset, f[new_leaf] + new_offset}};
+    };
+  };
+  const Row rows[] = {
+      {"inside one leaf", none, one(20, 3, 25, 3)},
+      {"a leaf's first key, the new one before its successor", none, one(0, 3, 5, 3)},
+      {"a leaf's first key, the new one further in", none, one(0, 3, 35, 3)},
+      {"the new key below the old in its leaf", none, one(30, 3, 5, 3)},
+      {"into the next leaf", none, one(20, 3, 5, 4)},
+      {"into the leaf before", none, one(20, 4, 15, 3)},
+      {"to the first place of the next leaf", none, one(20, 3, -5, 4)},
+      {"across the tree", none, one(20, 1, 5, 30)},
+      {"below every key", none, one(20, 30, -9, 0)},
+      {"past the last key", none,
+       [](const std::vector<std::int32_t>&) { return std::vector<TMove>{{3000, 99999}}; }},
+      {"the only key of its leaf: the leaf goes",
+       [](const std::vector<std::int32_t>& f) {
+         std::vector<std::int32_t> removed;
+         for (std::int32_t value = f[5] + 10; value < f[6]; value += 10) removed.push_back(value);
+         return removed;
+       },
+       one(0, 5, 5, 8)},
+      {"the same, moved across the tree",
+       [](const std::vector<std::int32_t>& f) {
+         std::vector<std::int32_t> removed;
+         for (std::int32_t value = f[5] + 10; value < f[6]; value += 10) removed.push_back(value);
+         return removed;
+       },
+       one(0, 5, 5, 40)},
+      {"many into one leaf: it splits", none,
+       [](const std::vector<std::int32_t>& f) {
+         std::vector<TMove> moves;
+         for (std::int32_t i = 0; i < 80; ++i) moves.push_back({f[20] + 10 * i, f[2] + 5});
+         return moves;
+       }},
+  };
+  // A descending index compares field by field, and its moves go the other way.
+  const std::pair<const char*, TTreeSettings> settings[] = {
+      {"plain", {}},
+      {"compressed", {false, kFullCompression, false}},
+      {"descending", {false, kNoCompression, true}},
+  };
+  for (const auto& [setting_name, setting] : settings) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.name) + ", " + setting_name);
+      const auto run = [&](bool replace) {
+        Build(setting);
+        const std::vector<std::int32_t> firsts = LeafFirstValues();
+        EXPECT_GE(Depth(), 3);
+        EXPECT_GT(firsts.size(), 40u);
+        if (firsts.size() <= 40u) return std::pair(std::vector<TPageState>{}, 0);
+        const std::vector<std::int32_t> removed = row.removed(firsts);
+        for (const std::int32_t value : removed) {
+          tree_->DeleteKey(Key({value, value / 10}).data());
+        }
+        for (const TMove& move : row.moves(firsts)) {
+          const auto old_key = Key({move.OldValue, move.OldValue / 10});
+          const auto new_key = Key({move.NewValue, move.OldValue / 10});
+          if (replace) {
+            tree_->ReplaceKey(old_key.data(), new_key.data(), move.OldValue / 10);
+          } else {
+            tree_->DeleteKey(old_key.data());
+            tree_->InsertKey(new_key.data(), move.OldValue / 10);
+          }
+        }
+        EXPECT_TRUE(VerifyRoot(kKeys - static_cast<std::int32_t>(removed.size()), kKeys + 1));
+        return std::pair(PageStates(false), file_.GetFreePage());
+      };
+      const auto expected = run(false);
+      EXPECT_EQ(run(true), expected);
+    }
+  }
+}
+
+// An absent old key is damage: the counts the descent changed are put back first.
+TEST_F(IndexTreeReplaceTest, AnAbsentKeyLeavesEveryPageAsItWas) {
+  for (const std::int32_t new_value : {25, 19995}) {
+    SCOPED_TRACE(new_value);
+    Build({});
+    const std::vector<TPageState> before = PageStates(false);
+    EXPECT_EQ(CodeOf([&] {
+                tree_->ReplaceKey(Key({15, 1}).data(), Key({new_value, 1}).data(), 1);
+              }),
+              LEDRA_INDEXCORRUPT);
+    EXPECT_EQ(PageStates(false), before);
+  }
+}
+
+}  // namespace
+}  // namespace dbe
