@@ -1,11 +1,13 @@
 // Appending many records as one write, for a table no one else writes while it is filled: the
 // per-record work that serves other writers (locks, triggers, filters, flushes, repositioning)
 // is done once for the batch.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/btree/index_tree.h"
+#include "dbengine/core/btree/index_tree_build.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/data_record.h"
@@ -60,6 +62,17 @@ void TDataCursor::DoAppendBatch(std::span<std::uint8_t> records, std::size_t rec
     std::vector<TIndexTree> trees;
     trees.reserve(layouts.size());
     for (const TKeyLayout& layout : layouts) trees.emplace_back(table_->IndexFile(), layout);
+    // Into an empty table (a result filled again) the keys wait for the batch's end, where
+    // each index's tree is built whole instead of key by key.
+    std::vector<TIndexTreeBuild> builds;
+    const auto empty = [](const TIndexTree& tree) { return tree.RootPage() == 0; };
+    if (std::all_of(trees.begin(), trees.end(), empty)) {
+      builds.reserve(layouts.size());
+      for (const TKeyLayout& layout : layouts) {
+        builds.emplace_back(table_->IndexFile(), layout);
+        builds.back().Reserve(records.size() / record_size);
+      }
+    }
     for (std::size_t at = 0; at < records.size(); at += record_size) {
       const std::span<std::uint8_t> record = records.subspan(at, record_size);
       const std::int32_t slot = state.GetFreeRecord();
@@ -75,10 +88,22 @@ void TDataCursor::DoAppendBatch(std::span<std::uint8_t> records, std::size_t rec
       taken->SetPrefixValue(0);
       data_file.ReleaseBuffer(taken);
       state.IncRecordCount();
-      InsertRecordKeys(layouts, after, slot, skip_unique_check, trees);
+      if (builds.empty()) {
+        InsertRecordKeys(layouts, after, slot, skip_unique_check, trees);
+      } else {
+        for (std::size_t index = 0; index < layouts.size(); ++index) {
+          layouts[index].BuildKey(after, builds[index].AddKey(slot));
+        }
+      }
       AddRecordTextWords(after, slot, record);
       WriteInt32LE(slot, record.subspan(1, 4));
     }
+    for (std::size_t index = 0; index < builds.size(); ++index) {
+      if (!builds[index].Finish(!skip_unique_check && IndexRefusesDuplicates(index))) {
+        RaiseKeyViolation(index);
+      }
+    }
+    builds.clear();
     trees.clear();
     TakeWrittenRecord(after_image_);
     FlushBuffers(false, false, true, true, false);

@@ -241,7 +241,8 @@ bool TDataFile::TakeFreeRecord(TDataCursor* cursor, TRecord*& record) {
     ReleaseBuffer(taken);
     RaiseCorrupt();
   }
-  header_.SetFreeRecord(taken->GetRecordStatus() == kRecordDeleted ? taken->PrefixValue() : 0);
+  // A chain slot is a deleted one, whose prefix links on; a slot after the end is all zeros.
+  header_.SetFreeRecord(from_chain ? taken->PrefixValue() : 0);
   taken->SetPrefixValue(slot);
   record = taken;
   return true;

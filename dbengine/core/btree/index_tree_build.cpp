@@ -1,0 +1,119 @@
+#include "dbengine/core/btree/index_tree_build.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "dbengine/core/btree/index_page_handle.h"
+#include "dbengine/core/format/index_file.h"
+#include "dbengine/core/values/value_bytes.h"
+
+namespace dbe {
+
+TIndexTreeBuild::TIndexTreeBuild(TIndexFile& file, const TKeyLayout& layout)
+    : file_(file), layout_(layout) {}
+
+void TIndexTreeBuild::Reserve(std::size_t keys) {
+  keys_.reserve(keys * static_cast<std::size_t>(layout_.KeySize()));
+  references_.reserve(keys);
+}
+
+std::span<std::uint8_t> TIndexTreeBuild::AddKey(std::int32_t record_number) {
+  const auto size = static_cast<std::size_t>(layout_.KeySize());
+  keys_.resize(keys_.size() + size);
+  references_.push_back(record_number);
+  return std::span(keys_).last(size);
+}
+
+bool TIndexTreeBuild::Finish(bool refuse_equal) {
+  if (references_.empty()) return true;
+  std::vector<TLevelEntry> level;
+  level.reserve(references_.size());
+  for (std::size_t n = 0; n < references_.size(); ++n) level.push_back({Key(n), references_[n], 1});
+  const std::int32_t size = layout_.KeySize();
+  const auto before = [&](const TLevelEntry& a, const TLevelEntry& b) {
+    return layout_.CompareKeys(a.Key, b.Key, size) < 0;
+  };
+  // Rows mostly come in key order already: a sort only where they do not.
+  if (!std::is_sorted(level.begin(), level.end(), before)) {
+    std::stable_sort(level.begin(), level.end(), before);
+  }
+  if (refuse_equal) {
+    const auto equal = [&](const TLevelEntry& a, const TLevelEntry& b) {
+      return layout_.CompareKeys(a.Key, b.Key, size) == 0;
+    };
+    if (std::adjacent_find(level.begin(), level.end(), equal) != level.end()) return false;
+  }
+  if (file_.GetRootPage(layout_.IndexNumber()) != 0) file_.RaiseCorrupt();
+  file_.NoteKeyChange();
+  bool leaves = true;
+  do {
+    level = BuildLevel(level, leaves);
+    leaves = false;
+  } while (level.size() > 1);
+  file_.SetRootPage(layout_.IndexNumber(), level.front().Reference);
+  return true;
+}
+
+std::vector<TIndexTreeBuild::TLevelEntry> TIndexTreeBuild::BuildLevel(
+    std::span<const TLevelEntry> entries, bool leaves) {
+  const auto index = static_cast<std::uint8_t>(layout_.IndexNumber());
+  const std::uint8_t type = leaves ? kLeafPage : kInnerPage;
+  std::vector<TLevelEntry> above;
+  std::vector<std::uint8_t> staged;
+  std::optional<TIndexPageHandle> previous;
+  for (std::size_t first = 0; first < entries.size();) {
+    TIndexPageHandle page = TIndexPageHandle::Take(file_, index);
+    page->SetPageType(type);
+    const TPageFormat& format = page->Format();
+    if (format.KeyLength != layout_.KeySize()) file_.RaiseCorrupt();
+    const std::int32_t usable = format.PageSize - kPageHeaderBytes;
+    const auto slot = static_cast<std::size_t>(ExpandedEntryBytes(format));
+    const bool compressed = IsCompressedLeaf(format, type);
+    const bool counts_kept = !leaves && !format.NoKeyStatistics;
+    // The expanded entries as the page keeps them, every byte written: key, reference, count
+    // (zero in a leaf or without statistics), then the leading and trailing counts of a
+    // compressed leaf, the page's first entry sharing nothing.
+    std::size_t used = 0;
+    std::int32_t bytes = 0;
+    std::int64_t keys = 0;
+    std::size_t end = first;
+    for (; end < entries.size() && end - first < 0xFFFF; ++end) {
+      const TLevelEntry& entry = entries[end];
+      TEntryCounts counts;
+      if (compressed) {
+        counts = ComputeEntryCounts(format, end > first ? entries[end - 1].Key : nullptr,
+                                    entry.Key);
+      }
+      const std::int32_t stored = StoredEntryBytes(format, type, counts.Leading, counts.Trailing);
+      if (end > first && bytes + stored > usable) break;
+      bytes += stored;
+      keys += entry.Count;
+      if (used + slot > staged.size()) staged.resize(std::max(staged.size() * 2, used + slot));
+      std::uint8_t* at = staged.data() + used;
+      used += slot;
+      std::memcpy(at, entry.Key, format.KeyLength);
+      WriteInt32LE(entry.Reference, std::span(at + ReferenceOffset(format), 4));
+      WriteInt32LE(counts_kept ? entry.Count : 0, std::span(at + SubtreeCountOffset(format), 4));
+      at[LeadingCountOffset(format)] = static_cast<std::uint8_t>(counts.Leading);
+      at[TrailingCountOffset(format)] = static_cast<std::uint8_t>(counts.Trailing);
+    }
+    page->SetEntryCount(static_cast<std::uint16_t>(end - first));
+    std::memcpy(page->GetEntryKey(1), staged.data(), used);
+    // The sizes summed above are what the page would sum again.
+    page->SetCompressedSize(static_cast<std::uint16_t>(compressed ? bytes : 0));
+    if (previous) {
+      (*previous)->SetNextPage(page.Number());
+      page->SetPrevPage(previous->Number());
+    }
+    above.push_back({entries[first].Key, page.Number(),
+                     static_cast<std::int32_t>(std::min<std::int64_t>(keys, INT32_MAX))});
+    previous.reset();
+    previous.emplace(std::move(page));
+    first = end;
+  }
+  if (above.size() == 1) (*previous)->SetPageType(leaves ? kRootLeafPage : kRootPage);
+  return above;
+}
+
+}  // namespace dbe
