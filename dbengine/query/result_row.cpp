@@ -67,6 +67,15 @@ void PutNodeValue(TDataCursor& cursor, std::int32_t field_no, std::span<std::uin
     PutBlobBytes(cursor, field_no, record, bytes);
     return;
   }
+  const auto stored_size = static_cast<std::size_t>(FieldValueBytes(field));
+  if (node.IsNull == 0 && node.DataType == field.DataType && field.DataType != kDataTypeString &&
+      static_cast<std::size_t>(std::clamp(node.DataSize, 0, node.BufferSize())) >= stored_size) {
+    // A fixed-width value of the field's own type needs no conversion: its first bytes are
+    // the stored value, so no room is filled and copied for it (parameters, column copies).
+    cursor.PutTableField(field, record,
+                         std::span<const std::uint8_t>(node.Value.data(), stored_size));
+    return;
+  }
   // Most values convert within a few dozen bytes: those take no allocation.
   std::array<std::uint8_t, kInlineValueRoom> inline_room;
   std::vector<std::uint8_t> large_room;
@@ -81,7 +90,6 @@ void PutNodeValue(TDataCursor& cursor, std::int32_t field_no, std::span<std::uin
     cursor.PutTableField(field, record, std::nullopt);
     return;
   }
-  const auto stored_size = static_cast<std::size_t>(FieldValueBytes(field));
   cursor.PutTableField(field, record, std::span<const std::uint8_t>(room.first(stored_size)));
 }
 
