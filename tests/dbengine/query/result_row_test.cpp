@@ -85,16 +85,22 @@ TEST_F(ResultRowTest, ANodeValueStoresWhatItsStoredFormStores) {
       const char* name;
       std::int32_t data_size;
     } sizes[] = {{"stored size", stored_size}, {"more", stored_size + 3},
-                 {"fewer", stored_size - 1}};
+                 {"fewer", stored_size - 1}, {"two", 2}};
     for (const auto& size : sizes) {
       SCOPED_TRACE(kColumns[column].name + ", " + size.name);
       TExpToken node;
       node.Kind = kKindConstant;
       node.DataType = field.DataType;
       node.SetDataSize(size.data_size);
-      // Booleans above 1 and bytes past the given size that no store may take.
+      // Booleans above 1, bytes past the given size that no store may take, texts longer
+      // than their field and, given in the stored size, blanks to trim before a NUL.
       for (std::size_t i = 0; i < node.Value.size(); ++i) {
         node.Value[i] = static_cast<std::uint8_t>(0x41 + i * 7);
+      }
+      if (field.DataType == kDataTypeString && size.data_size == stored_size) {
+        node.Value[3] = ' ';
+        node.Value[4] = ' ';
+        node.Value[5] = 0;
       }
       std::vector<std::uint8_t> expected(target_size, 0xAB);
       const auto stored = StoredFieldValue(target, field, node);
