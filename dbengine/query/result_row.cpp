@@ -67,6 +67,22 @@ void PutNodeValue(TDataCursor& cursor, std::int32_t field_no, std::span<std::uin
     PutBlobBytes(cursor, field_no, record, bytes);
     return;
   }
+  const auto stored_size = static_cast<std::size_t>(FieldValueBytes(field));
+  const auto given = static_cast<std::size_t>(std::clamp(node.DataSize, 0, node.BufferSize()));
+  // A value of the field's own type needs no conversion, so no room is filled and copied for
+  // it (parameters, column values): the write cuts a text at the field's width and its first
+  // NUL, and a fixed-width value given whole is its first bytes.
+  if (node.IsNull == 0 && node.DataType == field.DataType) {
+    if (field.DataType == kDataTypeString) {
+      cursor.PutTableField(field, record, std::span<const std::uint8_t>(node.Value.data(), given));
+      return;
+    }
+    if (given >= stored_size) {
+      cursor.PutTableField(field, record,
+                           std::span<const std::uint8_t>(node.Value.data(), stored_size));
+      return;
+    }
+  }
   // Most values convert within a few dozen bytes: those take no allocation.
   std::array<std::uint8_t, kInlineValueRoom> inline_room;
   std::vector<std::uint8_t> large_room;
@@ -81,7 +97,6 @@ void PutNodeValue(TDataCursor& cursor, std::int32_t field_no, std::span<std::uin
     cursor.PutTableField(field, record, std::nullopt);
     return;
   }
-  const auto stored_size = static_cast<std::size_t>(FieldValueBytes(field));
   cursor.PutTableField(field, record, std::span<const std::uint8_t>(room.first(stored_size)));
 }
 

@@ -124,6 +124,7 @@ void TDataCursor::CloseCursor(bool release) {
   navigator_.reset();
   natural_.reset();
   key_layout_.reset();
+  index_layouts_.clear();  // made from this table's definitions, kept under its version
   active_index_ = kNoIndex;
   active_index_name_.clear();
   current_record_.clear();
@@ -172,6 +173,7 @@ void TDataCursor::DetachDirectory() {
   navigator_.reset();
   natural_.reset();
   key_layout_.reset();
+  index_layouts_.clear();  // made from this table's definitions, kept under its version
   active_index_ = kNoIndex;
   table_ = nullptr;
   fields_.FreeFieldDefs();

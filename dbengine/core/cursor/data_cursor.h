@@ -914,6 +914,10 @@ class TDataCursor final : public TDirectoryClient {
   // The layouts of the primary and secondary indexes, made again only when a definition they
   // come from has changed; the reference lasts until the next call.
   const std::vector<TKeyLayout>& IndexLayouts() const;
+  // The kept layouts are the ones the current definitions would make.
+  bool KeptLayoutsFit() const;
+  // Raises the header corruption code when a definition cannot be used.
+  void MakeIndexLayouts() const;
   // Runs work with the table's full-text index and word rules; work(index, rules).
   template <typename Work>
   auto WithTextIndex(Work work);
@@ -977,6 +981,9 @@ class TDataCursor final : public TDirectoryClient {
   std::int32_t edit_lock_slot_ = 0;         // the record an edit holds locked (pessimistic)
   std::vector<std::uint8_t> scratch_;       // the hash's copy of the stored fields
   mutable std::vector<TKeyLayout> index_layouts_;  // IndexLayouts' kept result
+  // The table's definitions version and the locale index_layouts_ were last found good under.
+  mutable std::uint64_t layouts_version_ = 0;
+  mutable std::uint32_t layouts_locale_ = 0;
   // A write's record images and keys, kept from one write to the next so that a write
   // allocates nothing: the record as it will be stored, as it was, the current record that a
   // failed write puts back, a key, and an update's moved keys.

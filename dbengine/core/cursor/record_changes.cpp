@@ -3,6 +3,7 @@
 // RecordHash, auto-increment) assigned and duplicate keys refused before anything is stored.
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -67,7 +68,7 @@ std::int32_t TDataCursor::StoredRecordSize() const {
   return table_->DataFile().State().Header().RecordSize;
 }
 
-const std::vector<TKeyLayout>& TDataCursor::IndexLayouts() const {
+bool TDataCursor::KeptLayoutsFit() const {
   const TIndexFile& index_file = table_->IndexFile();
   const TDataFileHeader& state = table_->DataFile().State();
   const std::int32_t record_size = state.Header().RecordSize;
@@ -78,7 +79,27 @@ const std::vector<TKeyLayout>& TDataCursor::IndexLayouts() const {
     kept = index_layouts_[index].Fits(number, index_file.GetIndexDescriptor(number),
                                       state.Fields(), record_size, locale_);
   }
-  if (kept) return index_layouts_;
+  return kept;
+}
+
+const std::vector<TKeyLayout>& TDataCursor::IndexLayouts() const {
+  // Every write asks: while no definition has moved, the layouts made last time still fit.
+  const std::uint64_t version = table_->DefinitionsVersion();
+  if (!index_layouts_.empty() && version == layouts_version_ && locale_ == layouts_locale_) {
+    assert(KeptLayoutsFit());
+    return index_layouts_;
+  }
+  if (!KeptLayoutsFit()) MakeIndexLayouts();
+  layouts_version_ = version;
+  layouts_locale_ = locale_;
+  return index_layouts_;
+}
+
+void TDataCursor::MakeIndexLayouts() const {
+  const TIndexFile& index_file = table_->IndexFile();
+  const TDataFileHeader& state = table_->DataFile().State();
+  const std::int32_t record_size = state.Header().RecordSize;
+  const auto count = static_cast<std::size_t>(index_file.GetIndexCount() + 1);
   index_layouts_.clear();
   for (std::size_t index = 0; index < count; ++index) {
     const auto number = static_cast<std::int32_t>(index);
@@ -90,7 +111,6 @@ const std::vector<TKeyLayout>& TDataCursor::IndexLayouts() const {
     }
     index_layouts_.push_back(std::move(*layout));
   }
-  return index_layouts_;
 }
 
 TMD5Digest TDataCursor::ComputeRecordHash(std::span<const std::uint8_t> record) {

@@ -62,6 +62,11 @@ bool TDataTable::LimitedTransaction() const { return directory_->LimitedTransact
 
 bool TDataTable::HasBlobFields() const { return data_file_->State().Header().BlobFieldCount > 0; }
 
+// Both parts only ever grow, so their sum moves whenever either does.
+std::uint64_t TDataTable::DefinitionsVersion() const {
+  return data_file_->State().DefinitionsVersion() + index_file_->DefinitionsVersion();
+}
+
 bool TDataTable::IsEncrypted() const { return data_file_->IsEncrypted(); }
 
 void TDataTable::Raise(std::uint16_t code) const {

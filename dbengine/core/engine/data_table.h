@@ -131,6 +131,10 @@ class TDataTable final : public TTableFileOwner {
   TBlobFile& BlobFile() const { return *blob_file_; }
   // The data header counts BLOB fields.
   bool HasBlobFields() const;
+  // Moves whenever a field or index definition, the record size or the locale may have changed
+  // (a restructure, an index added or dropped, headers reread after another process's change,
+  // a reopen): a statement checks what it made from them once and keeps it while this holds.
+  std::uint64_t DefinitionsVersion() const;
   bool IsEncrypted() const;
   const std::string& GetPassword() const { return Password.Text(); }
 

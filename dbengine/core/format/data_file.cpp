@@ -31,7 +31,7 @@ void TDataFile::RaiseError(TErrorCode code) {
 
 void TDataFile::Open() {
   TBufferedFile::Open();
-  header_ = TDataFileHeader{};
+  header_.ReplaceWith(TDataFileHeader{});
   ReadHeader();
   const TErrorCode fault = header_.CheckOpened(Engine().SignatureDigest(),
                                                MD5DigestString(kDefaultEngineSignature));
@@ -42,7 +42,7 @@ void TDataFile::Open() {
 }
 
 void TDataFile::Close() {
-  header_ = TDataFileHeader{};
+  header_.ReplaceWith(TDataFileHeader{});
   TBufferedFile::Close();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "dbengine/core/base/engine_strings.h"
 #include "dbengine/core/base/locale_text.h"
@@ -17,7 +18,24 @@ void TDataFileHeader::SetChanged(T& field, T value) {
   }
 }
 
+void TDataFileHeader::ReplaceWith(TDataFileHeader other) {
+  const std::uint64_t next_version = definitions_version_ + 1;
+  *this = std::move(other);
+  definitions_version_ = next_version;
+}
+
+void TDataFileHeader::TakeHeader(const TDataHeader& header) {
+  if (header.RecordSize != header_.RecordSize || header.FieldCount != header_.FieldCount ||
+      header.LocaleId != header_.LocaleId) {
+    ++definitions_version_;
+  }
+  header_ = header;
+}
+
+void TDataFileHeader::RestoreHeader(const TDataHeader& header) { TakeHeader(header); }
+
 void TDataFileHeader::CreateNew(const TMD5Digest& signature) {
+  ++definitions_version_;
   header_ = TDataHeader{};
   header_.Common = NewCommonHeader(signature);
   header_.NextRecord = 1;
@@ -33,7 +51,7 @@ std::array<std::uint8_t, kTableFileHeaderSize> TDataFileHeader::EncodeHeader() c
 }
 
 void TDataFileHeader::DecodeHeader(std::span<const std::uint8_t> image) {
-  header_ = DecodeDataHeader(image);
+  TakeHeader(DecodeDataHeader(image));
 }
 
 TErrorCode TDataFileHeader::CheckOpened(const TMD5Digest& engine_signature,
@@ -55,6 +73,7 @@ void TDataFileHeader::DecodeDefinitions(std::span<const std::uint8_t> area) {
   if (area.size() < static_cast<std::size_t>(DefinitionsSize())) {
     throw std::out_of_range("field definition area too short");
   }
+  ++definitions_version_;
   fields_.clear();
   fields_.reserve(header_.FieldCount);
   for (std::size_t i = 0; i < header_.FieldCount; ++i) {
@@ -80,6 +99,7 @@ void TDataFileHeader::SetHeaderInfo(std::uint32_t locale_id, std::uint16_t user_
                                     const std::string& description,
                                     std::int32_t blob_block_size, std::int32_t index_page_size,
                                     std::int32_t last_auto_inc) {
+  ++definitions_version_;
   header_.LocaleId = locale_id;
   header_.UserMajorVersion = user_major;
   header_.UserMinorVersion = user_minor;
@@ -100,6 +120,7 @@ TErrorCode TDataFileHeader::SetFieldDescriptors(std::span<const TFieldDescriptor
   if (blob_fields > kMaxBlobFieldCount) return LEDRA_BLOBLIMIT;
   const std::int32_t record_size = RecordSizeOf(fields);
   if (record_size > kMaxRecordSize) return LEDRA_RECTOOBIG;
+  ++definitions_version_;
   fields_.assign(fields.begin(), fields.end());
   header_.FieldCount = static_cast<std::uint16_t>(fields.size());
   header_.BlobFieldCount = static_cast<std::uint16_t>(blob_fields);
@@ -111,6 +132,7 @@ TErrorCode TDataFileHeader::SetFieldDescriptors(std::span<const TFieldDescriptor
 
 void TDataFileHeader::UpdateFieldDescriptor(std::int32_t position, const TFieldDescriptor& field) {
   if (position < 1 || position > static_cast<std::int32_t>(fields_.size())) return;
+  ++definitions_version_;
   TFieldDescriptor& stored = fields_[static_cast<std::size_t>(position - 1)];
   stored.FieldNumber = field.FieldNumber;
   stored.Name = field.Name;
@@ -130,7 +152,9 @@ const TFieldDescriptor* TDataFileHeader::GetFieldDescriptor(std::int32_t number)
   return &fields_[static_cast<std::size_t>(number - 1)];
 }
 
+// Both finds hand out a definition to change: the version moves as for any change.
 TFieldDescriptor* TDataFileHeader::FindFieldDescriptor(std::int32_t number) {
+  ++definitions_version_;
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     if (fields_[i].FieldNumber == number) {
       fields_[i].Position = static_cast<std::uint16_t>(i + 1);
@@ -141,6 +165,7 @@ TFieldDescriptor* TDataFileHeader::FindFieldDescriptor(std::int32_t number) {
 }
 
 TFieldDescriptor* TDataFileHeader::FindFieldByName(const std::string& name) {
+  ++definitions_version_;
   if (CompareIgnoreCase(name, record_id_.Name) == 0) return &record_id_;
   if (CompareIgnoreCase(name, record_hash_.Name) == 0) return &record_hash_;
   for (std::size_t i = 0; i < fields_.size(); ++i) {
@@ -204,6 +229,7 @@ TErrorCode TDataFileHeader::Verify(std::int64_t file_size) {
 
 THeaderRepairResult TDataFileHeader::Repair(std::int64_t file_size, bool verify_only,
                                             const THeaderLog& log) {
+  ++definitions_version_;
   THeaderRepairResult result = RepairDataHeader(header_, fields_, file_size, verify_only, log);
   if (!verify_only && HasKnownLayout(fields_)) definitions_changed_ = true;
   return result;

@@ -24,10 +24,17 @@ class TDataFileHeader {
   // changed; no definitions.
   void CreateNew(const TMD5Digest& signature);
 
+  // Takes other's header and definitions, as after a fresh open or a close; the definitions
+  // version moves on from this object's, never back.
+  void ReplaceWith(TDataFileHeader other);
+
   const TDataHeader& Header() const { return header_; }
   // Puts back a header taken from Header(), its changed flag included.
-  void RestoreHeader(const TDataHeader& header) { header_ = header; }
+  void RestoreHeader(const TDataHeader& header);
   const std::vector<TFieldDescriptor>& Fields() const { return fields_; }
+  // Moves whenever the field definitions, the record size or the locale may have changed, so
+  // that what is made from them can be kept while it stands.
+  std::uint64_t DefinitionsVersion() const { return definitions_version_; }
 
   // --- Byte images -------------------------------------------------------------------------
   std::array<std::uint8_t, kTableFileHeaderSize> EncodeHeader() const;
@@ -122,12 +129,15 @@ class TDataFileHeader {
  private:
   template <typename T>
   void SetChanged(T& field, T value);
+  // Moves the definitions version when the header's part of the definitions differs.
+  void TakeHeader(const TDataHeader& header);
 
   TDataHeader header_;
   std::vector<TFieldDescriptor> fields_;
   TFieldDescriptor record_id_ = RecordIDDescriptor();
   TFieldDescriptor record_hash_ = RecordHashDescriptor();
   bool definitions_changed_ = false;
+  std::uint64_t definitions_version_ = 0;
 };
 
 }  // namespace dbe

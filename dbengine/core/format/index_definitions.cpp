@@ -91,6 +91,7 @@ void TIndexFile::SetIndexCount(std::int32_t count) {
   const auto value = static_cast<std::uint8_t>(std::clamp(count, 0, kMaxSecondaryIndexes));
   if (header_.IndexCount == value) return;
   header_.IndexCount = value;
+  ++definitions_version_;
   Changed();
 }
 
@@ -112,6 +113,7 @@ void TIndexFile::SetIndexDescriptor(std::int32_t index, const TIndexDescriptor& 
   header_.RootPages[index] = 0;
   Changed();
   definitions_changed_ = true;
+  ++definitions_version_;
 }
 
 void TIndexFile::UpdateIndexDescriptor(std::int32_t index, const TIndexDescriptor& definition) {
@@ -121,6 +123,7 @@ void TIndexFile::UpdateIndexDescriptor(std::int32_t index, const TIndexDescripto
   stored.DescendingFields = definition.DescendingFields;
   stored.FieldNumbers = definition.FieldNumbers;
   definitions_changed_ = true;
+  ++definitions_version_;
 }
 
 void TIndexFile::SetPrimaryIndex(const TIndexDescriptor& definition,
@@ -138,6 +141,7 @@ void TIndexFile::SetPrimaryIndex(const TIndexDescriptor& definition,
   header_.DataRootPages[kPrimaryIndexEntry] = 0;
   Changed();
   definitions_changed_ = true;
+  ++definitions_version_;
 }
 
 void TIndexFile::AddSecondaryIndex(const TIndexDescriptor& definition,
@@ -161,6 +165,7 @@ void TIndexFile::AddSecondaryIndex(const TIndexDescriptor& definition,
   header_.DataRootPages[entry] = 0;
   Changed();
   definitions_changed_ = true;
+  ++definitions_version_;
 }
 
 void TIndexFile::DeleteIndex(std::int32_t index, bool remove) {
@@ -181,6 +186,7 @@ void TIndexFile::DeleteIndex(std::int32_t index, bool remove) {
   }
   Changed();
   definitions_changed_ = true;
+  ++definitions_version_;
 }
 
 bool TIndexFile::IndexNameExists(const std::string& name) const {

@@ -34,6 +34,7 @@ void TIndexFile::Open() {
   TBufferedFile::Open();
   header_ = TIndexHeader{};
   descriptors_.fill(TIndexDescriptor{});
+  ++definitions_version_;
   ReadHeader();
   const TErrorCode fault =
       CheckCommonHeader(header_.Common, Engine().SignatureDigest(),
@@ -46,6 +47,7 @@ void TIndexFile::Open() {
 
 void TIndexFile::Close() {
   descriptors_.fill(TIndexDescriptor{});
+  ++definitions_version_;
   TBufferedFile::Close();
 }
 
@@ -56,6 +58,7 @@ void TIndexFile::CreateFile() {
   header_.Common = NewCommonHeader(Engine().SignatureDigest());
   header_.NextPage = 1;
   descriptors_.fill(TIndexDescriptor{});
+  ++definitions_version_;
   Changed();
 }
 
@@ -91,7 +94,9 @@ void TIndexFile::ReadHeader() {
     ReadBuffer(image.data(), kTableFileHeaderSize, false);
   }
   if (Encrypted) Table.Decrypt(image);
-  header_ = DecodeIndexHeader(image);
+  const TIndexHeader decoded = DecodeIndexHeader(image);
+  if (decoded.IndexCount != header_.IndexCount) ++definitions_version_;
+  header_ = decoded;
   header_changed_ = false;
 }
 
@@ -148,6 +153,7 @@ void TIndexFile::ReadIndexDescriptors() {
 
 void TIndexFile::DecodeIndexDescriptors(std::span<const std::uint8_t> area) {
   descriptors_.fill(TIndexDescriptor{});
+  ++definitions_version_;
   const auto entry = [&](std::int32_t index) {
     return std::span<const std::uint8_t, kIndexDescriptorBytes>(
         area.data() + static_cast<std::ptrdiff_t>(index) * kIndexDescriptorBytes,
@@ -203,6 +209,7 @@ void TIndexFile::SaveHeaderState(std::any& state) const {
 
 void TIndexFile::RestoreHeaderState(const std::any& state) {
   if (const auto* saved = std::any_cast<TIndexHeaderState>(&state)) {
+    if (saved->Header.IndexCount != header_.IndexCount) ++definitions_version_;
     header_ = saved->Header;
     header_changed_ = saved->Changed;
   }

@@ -131,6 +131,9 @@ class TIndexFile : public TBufferedFile {
   // Key insertions and removals made through this object, counted in memory only: a leaf
   // position noted after one change holds while the count stands.
   std::uint64_t KeyChanges() const { return key_changes_; }
+  // Moves whenever the index count or a definition may have changed (edits, reads, repairs,
+  // opens and closes), so that what is made from the definitions can be kept while it stands.
+  std::uint64_t DefinitionsVersion() const { return definitions_version_; }
   void NoteKeyChange() { ++key_changes_; }
 
   // Set by the table from its data header before Open or CreateFile.
@@ -151,6 +154,7 @@ class TIndexFile : public TBufferedFile {
   bool header_changed_ = false;
   bool definitions_changed_ = false;
   std::uint64_t key_changes_ = 0;
+  std::uint64_t definitions_version_ = 0;
 };
 
 }  // namespace dbe

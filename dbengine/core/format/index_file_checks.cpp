@@ -29,6 +29,7 @@ bool TIndexFile::VerifyHeader(std::span<const TFieldDescriptor> fields) {
 
 bool TIndexFile::RepairHeader(std::span<const TFieldDescriptor> fields, bool verify_only,
                               const THeaderLog& log) {
+  ++definitions_version_;
   const bool sound =
       RepairIndexDefinitions(header_, descriptors_, fields, PageSize, verify_only, log).Sound;
   if (verify_only) return sound;

@@ -20,7 +20,7 @@ void TDataFile::ReadRemoteHeader(std::span<const std::uint8_t> header,
     RaiseError(LEDRA_UNCOMPRESS);
   }
   state.DecodeDefinitions(definitions);
-  header_ = std::move(state);
+  header_.ReplaceWith(std::move(state));
 }
 
 void TDataFile::ReadRemoteCounts(std::int32_t slots, std::int32_t last_auto_inc,

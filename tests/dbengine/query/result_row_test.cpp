@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "dbengine/core/records/field_access.h"
+#include "dbengine/filters/expression_field_evaluator.h"
 #include "dbengine/query/result_row.h"
+#include "dbengine/sql/exp_token.h"
 #include "platform/classlib/field_type.h"
 #include "query_fixture.h"
 
@@ -66,6 +68,50 @@ TEST_F(ResultRowTest, ACopiedFieldStoresWhatAReadAndAWriteOfItsValueStore) {
       std::vector<std::uint8_t> copied(target_size, 0xAB);
       CopyFieldValue(source, field_no, record, target, field_no, copied, scratch);
       EXPECT_EQ(copied, expected);
+    }
+  }
+}
+
+// A value of the field's own type, given in as many bytes as the field stores, more or fewer,
+// stores what its conversion into the field's stored form and a write of that store: the
+// bytes past the given ones count as zeros, those past the stored size are not taken.
+TEST_F(ResultRowTest, ANodeValueStoresWhatItsStoredFormStores) {
+  const auto target_size = static_cast<std::size_t>(target.GetRecordSize());
+  for (std::size_t column = 0; column < kColumns.size(); ++column) {
+    const auto field_no = static_cast<std::int32_t>(column + 1);
+    const TFieldDescriptor& field = target.GetTableFieldDesc(field_no);
+    const std::int32_t stored_size = FieldValueBytes(field);
+    const struct {
+      const char* name;
+      std::int32_t data_size;
+    } sizes[] = {{"stored size", stored_size}, {"more", stored_size + 3},
+                 {"fewer", stored_size - 1}, {"two", 2}};
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(kColumns[column].name + ", " + size.name);
+      TExpToken node;
+      node.Kind = kKindConstant;
+      node.DataType = field.DataType;
+      node.SetDataSize(size.data_size);
+      // Booleans above 1, bytes past the given size that no store may take, texts longer
+      // than their field and, given in the stored size, blanks to trim before a NUL.
+      for (std::size_t i = 0; i < node.Value.size(); ++i) {
+        node.Value[i] = static_cast<std::uint8_t>(0x41 + i * 7);
+      }
+      if (field.DataType == kDataTypeString && size.data_size == stored_size) {
+        node.Value[3] = ' ';
+        node.Value[4] = ' ';
+        node.Value[5] = 0;
+      }
+      std::vector<std::uint8_t> expected(target_size, 0xAB);
+      const auto stored = StoredFieldValue(target, field, node);
+      if (stored) {
+        target.PutTableField(field_no, expected, std::span<const std::uint8_t>(*stored));
+      } else {
+        target.PutTableField(field_no, expected, std::nullopt);
+      }
+      std::vector<std::uint8_t> written(target_size, 0xAB);
+      PutNodeValue(target, field_no, written, node);
+      EXPECT_EQ(written, expected);
     }
   }
 }

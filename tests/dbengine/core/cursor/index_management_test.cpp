@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -442,6 +443,47 @@ TEST_F(IndexManagementTest, TheBuildReportsProgressInStepsEndingWith100) {
   cursor_.AddSecondaryIndex(Index("ByRank", {kRank}, 0, false), false);
   EXPECT_EQ(percents, std::vector<std::int32_t>{100});
   ExpectSoundNowAndAfterReopen();
+}
+
+// The open cursor's writes after an index change follow the new definitions: keys go into an
+// added index and no longer into a dropped one, and a new unique key refuses a duplicate.
+TEST_F(IndexManagementTest, WritesAfterAnIndexChangeThroughTheCursorFollowTheNewDefinitions) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    const char* next_name;  // "a" repeats the first record's name
+    TErrorCode code;
+  };
+  const auto by_name = [](bool unique) { return Index("ByName", {kName}, 0, unique); };
+  const Case cases[] = {
+      {"secondary added", [&] { cursor_.AddSecondaryIndex(by_name(false), false); }, "a", 0},
+      {"unique secondary added", [&] { cursor_.AddSecondaryIndex(by_name(true), false); }, "a",
+       LEDRA_KEYVIOL},
+      {"secondary dropped", [&] { cursor_.DeleteIndex("ByRank"); }, "a", 0},
+      {"primary added", [&] { cursor_.AddPrimaryIndex(Index("", {kName}, 0, true), false); },
+       "a", LEDRA_KEYVIOL},
+      {"primary over two fields added",
+       [&] { cursor_.AddPrimaryIndex(Index("", {kName, kRank}, 0, true), false); }, "a", 0},
+      {"primary added and dropped",
+       [&] {
+         cursor_.AddPrimaryIndex(Index("", {kName}, 0, true), false);
+         cursor_.DeleteIndex("");
+       },
+       "a", 0},
+  };
+  int table = 0;
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    CreateTable("Changed" + std::to_string(++table));
+    cursor_.AddSecondaryIndex(Index("ByRank", {kRank}, 0, false), false);
+    Append("a", 1);
+    Append("b", 2);
+    row.change();
+    EXPECT_EQ(CodeOf([&] { Append(row.next_name, 3); }), row.code);
+    Append("d", 4);  // on the layouts the write before kept
+    EXPECT_EQ(cursor_.GetTableRecordCount(), row.code == 0 ? 4 : 3);
+    ExpectSoundNowAndAfterReopen();
+  }
 }
 
 }  // namespace index_management_test
