@@ -485,52 +485,69 @@ void TBufferedFile::WriteRun(std::span<TBuffer* const> run) {
   for (TBuffer* buffer : run) {
     if (buffer->PinCount > 0) RaiseCorrupt();
   }
-  if (static_cast<std::int64_t>(run.size()) * size > INT32_MAX) RaiseCorrupt();
-  const std::int64_t start = GetDataOffset() + (run.front()->Number - 1) * size;
+  if ((std::int64_t{run.back()->Number} - run.front()->Number + 1) * size > INT32_MAX) {
+    RaiseCorrupt();
+  }
   // A slice at a time through one kept area: a long run (a bulk insert's records) then needs
   // no fresh memory of its own size at every commit.
-  const auto per_slice = static_cast<std::size_t>(
-      std::max<std::int64_t>(1, static_cast<std::int64_t>(kWriteSliceBytes) / size));
+  const std::int64_t per_slice =
+      std::max<std::int64_t>(1, static_cast<std::int64_t>(kWriteSliceBytes) / size);
   const bool keep_images = KeepsWrittenImages();
   const bool whole_images = SavesWholeBuffers();
+  const std::int64_t data_offset = GetDataOffset();
   try {
-    for (std::size_t first = 0; first < run.size(); first += per_slice) {
-      const std::span<TBuffer* const> slice =
-          run.subspan(first, std::min(per_slice, run.size() - first));
-      const std::int64_t slice_start = start + static_cast<std::int64_t>(first) * size;
-      const std::size_t slice_bytes = slice.size() * static_cast<std::size_t>(size);
-      if (whole_images) {
-        write_area_.resize(slice_bytes);
-      } else {
-        write_area_.assign(slice_bytes, 0);
+    std::size_t first = 0;
+    while (first < run.size()) {
+      // The slice's buffers lie within per_slice numbers of its first; it starts and ends on one.
+      std::size_t end = first + 1;
+      while (end < run.size() && run[end]->Number - run[first]->Number < per_slice) ++end;
+      const std::span<TBuffer* const> slice = run.subspan(first, end - first);
+      const std::int32_t slice_first = slice.front()->Number;
+      const auto slice_count = static_cast<std::size_t>(slice.back()->Number - slice_first + 1);
+      const std::int64_t slice_start = data_offset + (slice_first - 1) * size;
+      const std::size_t slice_bytes = slice_count * static_cast<std::size_t>(size);
+      const auto image_at = [&](std::int32_t number) {
+        const auto at = static_cast<std::size_t>((number - slice_first) * size);
+        return std::span(write_area_).subspan(at, static_cast<std::size_t>(size));
+      };
+      // The area only grows: slices of changing lengths zero no room twice.
+      if (write_area_.size() < slice_bytes) write_area_.resize(slice_bytes);
+      if (!whole_images) std::fill_n(write_area_.begin(), slice_bytes, std::uint8_t{0});
+      // Bridged numbers take the bytes the file holds already (RunEnd saw their images), so
+      // that the slice goes in one write; taken before the write forgets the images.
+      for (std::size_t i = 1; i < slice.size(); ++i) {
+        for (std::int32_t n = slice[i - 1]->Number + 1; n < slice[i]->Number; ++n) {
+          const std::uint8_t* image = written_images_.Find(n);
+          assert(image != nullptr);
+          std::copy_n(image, size, image_at(n).begin());
+        }
       }
-      for (std::size_t i = 0; i < slice.size(); ++i) {
-        TBuffer* buffer = slice[i];
-        const std::int64_t position = slice_start + static_cast<std::int64_t>(i) * size;
+      for (TBuffer* buffer : slice) {
+        const std::int64_t position = data_offset + (buffer->Number - 1) * size;
         // The read-ahead being processed must not overwrite it with the older bytes it read.
         if (read_bytes_ > 0 && position >= read_pos_ && position < read_pos_ + read_bytes_) {
           buffer->Keep = true;
           keeps_marked_ = true;
         }
         // A unit failing its check raises.
-        buffer->SaveTo(write_area_.data() + i * static_cast<std::size_t>(size));
+        buffer->SaveTo(image_at(buffer->Number).data());
         ReconsiderForReuse(*buffer);
       }
       NoteRunWrite(slice);
       {
         TFileIOGuard io(*this);
         Seek(TBaseFile::kFromBeginning, slice_start);
-        WriteBuffer(write_area_.data(), static_cast<std::int32_t>(write_area_.size()));
+        WriteBuffer(write_area_.data(), static_cast<std::int32_t>(slice_bytes));
       }
       if (pre_images_ != nullptr) pre_images_->WritingRun = false;
       NoteWrittenRun(slice);
       if (keep_images) {
-        for (std::size_t i = 0; i < slice.size(); ++i) {
-          written_images_.Keep(slice[i]->Number,
-                               std::span(write_area_).subspan(i * static_cast<std::size_t>(size),
-                                                              static_cast<std::size_t>(size)));
+        for (std::size_t i = 0; i < slice_count; ++i) {
+          const std::int32_t number = slice_first + static_cast<std::int32_t>(i);
+          written_images_.Keep(number, image_at(number));
         }
       }
+      first = end;
     }
   } catch (...) {
     // Nothing of the run is known to have reached the file, though SaveTo marked its first
@@ -543,8 +560,8 @@ void TBufferedFile::WriteRun(std::span<TBuffer* const> run) {
 }
 
 bool TBufferedFile::FlushBuffers() {
-  // An exclusive file writes in number order, for the longest runs; a pinned buffer waits
-  // for the next flush.
+  // Written in number order, for the longest runs. An exclusive file's pinned buffer waits for
+  // the next flush; a shared file has none (its WriteRun raises).
   std::vector<TBuffer*> pinned;
   if (Exclusive) {
     std::erase_if(dirty_, [&pinned](TBuffer* buffer) {
@@ -553,10 +570,13 @@ bool TBufferedFile::FlushBuffers() {
       pinned.push_back(buffer);
       return true;
     });
-    std::sort(dirty_.begin(), dirty_.end(),
-              [](const TBuffer* a, const TBuffer* b) { return a->Number < b->Number; });
-    dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
   }
+  const auto by_number = [](const TBuffer* a, const TBuffer* b) { return a->Number < b->Number; };
+  // Mostly queued in number order already (rows appended or changed along the file).
+  if (!std::is_sorted(dirty_.begin(), dirty_.end(), by_number)) {
+    std::sort(dirty_.begin(), dirty_.end(), by_number);
+  }
+  dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
   const bool any = !dirty_.empty();
   std::size_t first = 0;
   try {
@@ -576,8 +596,23 @@ bool TBufferedFile::FlushBuffers() {
 }
 
 std::size_t TBufferedFile::RunEnd(std::span<TBuffer* const> buffers, std::size_t first) {
+  const auto bridged = [this](std::int32_t from, std::int32_t to) {
+    if (to < from || to - from > kMaxBridgedBuffers ||
+        written_images_.ImageBytes() != static_cast<std::size_t>(GetBufferSize())) {
+      return false;
+    }
+    for (std::int32_t n = from; n < to; ++n) {
+      if (written_images_.Find(n) == nullptr) return false;
+    }
+    return true;
+  };
   std::size_t end = first + 1;
-  while (end < buffers.size() && buffers[end]->Number == buffers[end - 1]->Number + 1) ++end;
+  while (end < buffers.size()) {
+    const std::int32_t previous = buffers[end - 1]->Number;
+    const std::int32_t next = buffers[end]->Number;
+    if (next != previous + 1 && !bridged(previous + 1, next)) break;
+    ++end;
+  }
   return end;
 }
 

@@ -42,6 +42,9 @@ class TBufferedFile : public TEngineFile {
   static constexpr std::uint8_t kBackward = 2;  // any other value too
   // Bytes of a run of buffers staged for one write at most (never less than one buffer).
   static constexpr std::size_t kWriteSliceBytes = 64 * 1024;
+  // Most buffers between two written ones that a run takes along, unchanged, from the written
+  // images, so that the two go in one write: a write costs far more than copying a few pages.
+  static constexpr std::int32_t kMaxBridgedBuffers = 4;
 
   TBufferedFile(TFileEngine& engine, TTableFileOwner& table);
   ~TBufferedFile() override;
@@ -97,7 +100,7 @@ class TBufferedFile : public TEngineFile {
     if (buffer.Recency == 0 || !buffer.FreeToReuse()) return;
     if (scan_from_ == nullptr || buffer.Recency < scan_from_->Recency) scan_from_ = &buffer;
   }
-  // Writes the queued buffers in runs of consecutive numbers; true when any were queued.
+  // Writes the queued buffers in number order, in runs (RunEnd); true when any were queued.
   bool FlushBuffers();
   // Frees every buffer; modified ones are dropped unwritten.
   void ClearBuffers();
@@ -282,11 +285,14 @@ class TBufferedFile : public TEngineFile {
   // Loads the number from the last read-ahead's area when it waits there; false when not.
   // Serves the miss and the read-ahead that made the area alike. Requires: not cached.
   bool LoadFromWindow(std::uint8_t init_arg, std::int32_t number);
-  // Writes the buffers, consecutive numbers, in as few writes as the staging area allows; on
-  // failure they all stay modified and queued.
+  // Writes the buffers, a run as RunEnd makes them, in as few writes as the staging area
+  // allows, the bridged numbers between them included; on failure they all stay modified and
+  // queued.
   void WriteRun(std::span<TBuffer* const> run);
-  // Where the run of consecutive numbers that starts at first ends (one past its last).
-  static std::size_t RunEnd(std::span<TBuffer* const> buffers, std::size_t first);
+  // Where the run that starts at first ends (one past its last buffer): ascending numbers,
+  // each the one after the last or after at most kMaxBridgedBuffers numbers whose written
+  // images are known (bridged: the write gives the file those bytes again).
+  std::size_t RunEnd(std::span<TBuffer* const> buffers, std::size_t first);
   // A buffer out of use, from the spares when there is one. Requires: room >= 0.
   std::unique_ptr<TBuffer> SpareOrNewBuffer(std::int32_t room);
   // Puts the buffer into the dirty list or takes it out, Queued following.

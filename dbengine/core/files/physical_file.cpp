@@ -127,6 +127,12 @@ std::int64_t TPhysicalFile::Seek(std::int32_t /*handle_id*/, std::uint16_t origi
     if (origin == kFromCurrent && position_ >= 0 && position_ + offset >= 0) {
       return position_ += offset;
     }
+    // The end does not depend on the system's position: it needs no bringing up to date first,
+    // and the one found is known from then on (a commit asks each file's size).
+    if (origin == kFromEnd) {
+      const std::int64_t end = SeekFileHandle(*handle_, origin, offset);
+      if (end >= 0) return position_ = end;
+    }
   }
   ForgetPosition();
   return SeekFileHandle(*handle_, origin, offset);

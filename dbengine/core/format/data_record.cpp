@@ -34,13 +34,16 @@ void TRecord::LoadFrom(const std::uint8_t* source) {
 }
 
 void TRecord::SaveTo(std::uint8_t* destination) {
-  const std::int32_t size = std::min(File().GetBufferDataSize(), Allocated());
+  const std::int32_t whole = File().GetBufferDataSize();
+  const std::int32_t size = std::max(std::min(whole, Allocated()), 0);
   if (size > 0) {
     std::memcpy(destination, Data(), static_cast<std::size_t>(size));
     if (File().IsEncrypted()) {
       File().Table.Encrypt(std::span(destination, static_cast<std::size_t>(size)));
     }
   }
+  // The whole slot: the file stages its writes without zeroing them first.
+  if (whole > size) std::memset(destination + size, 0, static_cast<std::size_t>(whole - size));
   Queued = false;
   Modified = false;
 }

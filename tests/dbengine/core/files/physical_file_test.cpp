@@ -48,6 +48,31 @@ TEST_F(PhysicalFileTest, HandlesShareOnePosition) {
   EXPECT_TRUE(file.Flush(first));
 }
 
+// A position found from the end serves what follows: relative seeks, reads, writes and a cut;
+// a seek before the start fails and leaves the position where it was.
+TEST_F(PhysicalFileTest, APositionFoundFromTheEndServesWhatFollows) {
+  TPhysicalFile& file = NewFile("e.dat");
+  const std::int32_t handle = file.CreateFile();
+  ASSERT_EQ(file.Write(handle, "0123456789", 10), 10);
+  EXPECT_EQ(file.Seek(handle, TBaseFile::kFromEnd, -20), -1);
+  EXPECT_EQ(file.Seek(handle, TBaseFile::kFromCurrent, 0), 10);
+  EXPECT_EQ(file.Seek(handle, TBaseFile::kFromEnd, -4), 6);
+  EXPECT_EQ(file.Seek(handle, TBaseFile::kFromCurrent, -2), 4);
+  char bytes[2] = {};
+  EXPECT_EQ(file.Read(handle, bytes, 2), 2);
+  EXPECT_EQ(std::string(bytes, 2), "45");
+  EXPECT_EQ(file.Seek(handle, TBaseFile::kFromEnd, 0), 10);
+  EXPECT_EQ(file.Write(handle, "ab", 2), 2);
+  EXPECT_EQ(file.Seek(handle, TBaseFile::kFromCurrent, 0), 12);
+  EXPECT_EQ(file.Seek(handle, TBaseFile::kFromEnd, -1), 11);
+  EXPECT_EQ(file.Write(handle, nullptr, 0), 0);
+  EXPECT_EQ(file.GetSize(), 11);
+  EXPECT_EQ(file.Seek(handle, TBaseFile::kFromBeginning, 9), 9);
+  char tail[2] = {};
+  EXPECT_EQ(file.Read(handle, tail, 2), 2);
+  EXPECT_EQ(std::string(tail, 2), "9a");
+}
+
 TEST_F(PhysicalFileTest, TheLastCloseClosesTheSystemFile) {
   TPhysicalFile& file = NewFile("a.dat");
   const std::int32_t first = file.CreateFile();

@@ -283,6 +283,16 @@ TEST_F(DataFileTest, RecordsRoundTripThroughTheCache) {
   }
 }
 
+// The file stages a run of slots without zeroing the area first: each record covers its slot.
+TEST_F(DataFileTest, ARecordSavesEveryByteOfItsSlot) {
+  Create(OneFieldTableFields());
+  AppendRecords(1, "value");
+  TRecord& record = Read(1);
+  std::vector<std::uint8_t> staged(static_cast<std::size_t>(file_->GetBufferSize()), 0xCC);
+  record.SaveTo(staged.data());
+  EXPECT_TRUE(std::equal(staged.begin(), staged.end(), record.Data()));
+}
+
 // A data file that counts what it reads from the disk.
 class CountingDataFile : public TDataFile {
  public:

@@ -1,0 +1,94 @@
+// Flushes of the buffer cache by shape: which writes they make, the bytes they leave on the file,
+// and the undo that puts every byte and the file's size back, after success and after failure.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "buffered_file_fixture.h"
+#include "dbengine/core/engine/engine_error.h"
+#include "error_code_of.h"
+
+namespace dbe {
+namespace {
+
+TEST_F(BufferedFileTest, FlushShapesWriteTheirBytesAndUndoPutsTheFileBack) {
+  struct Row {
+    const char* name;
+    std::vector<std::int32_t> written_before;  // flushed first: their images are known
+    std::vector<std::int32_t> changed;         // in the order they are released
+    std::vector<Transfer> writes;
+    std::int64_t size_limit = INT64_MAX;     // a full disk past it
+    std::int32_t writes_until_failure = -1;  // >= 0: so many succeed, then all fail
+  } const rows[] = {
+      {"one run of adjacent buffers", {}, {7, 8, 9}, {{Position(7), 3 * kSize}}},
+      {"released out of number order", {}, {9, 12, 7, 8},
+       {{Position(7), 3 * kSize}, {Position(12), kSize}}},
+      {"a gap of unknown bytes", {}, {7, 9}, {{Position(7), kSize}, {Position(9), kSize}}},
+      {"a gap bridged with the written bytes", {8}, {7, 9}, {{Position(7), 3 * kSize}}},
+      {"the widest gap bridged", {8, 9, 10, 11}, {7, 12}, {{Position(7), 6 * kSize}}},
+      {"a gap wider than the bridge", {8, 9, 10, 11, 12}, {7, 13},
+       {{Position(7), kSize}, {Position(13), kSize}}},
+      {"a bridge needs every image", {8, 10}, {7, 11},
+       {{Position(7), kSize}, {Position(11), kSize}}},
+      {"a run over a grown file", {19}, {18, 20, 21, 22}, {{Position(18), 5 * kSize}}},
+      {"a partial write at a full disk", {8}, {7, 9}, {{Position(7), 3 * kSize}},
+       Position(9) + kSize / 2},
+      {"a full disk as the file grows", {}, {19, 20, 21, 22}, {{Position(19), 4 * kSize}},
+       Position(21)},
+      {"a write that fails after the first run", {}, {3, 7, 8},
+       {{Position(3), kSize}, {Position(7), 2 * kSize}}, INT64_MAX, 1},
+      {"a bridged write that fails", {8}, {3, 7, 9},
+       {{Position(3), kSize}, {Position(7), 3 * kSize}}, INT64_MAX, 1},
+  };
+  const std::vector<std::uint8_t> fixture_disk = DiskBytes();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    file_.max_buffers = 24;
+    file_.ResetBuffers();
+    for (const std::int32_t n : row.written_before) Modify(n, static_cast<std::uint8_t>(0x40 + n));
+    file_.FlushBuffers();
+    const std::vector<std::uint8_t> before = DiskBytes();
+    std::vector<std::uint8_t> after = before;
+    for (const std::int32_t n : row.changed) {
+      Modify(n, static_cast<std::uint8_t>(0x80 + n));
+      after.resize(std::max(after.size(), static_cast<std::size_t>(Position(n + 1))));
+      std::fill_n(after.begin() + Position(n), kSize, static_cast<std::uint8_t>(0x80 + n));
+    }
+    const bool fails = row.size_limit != INT64_MAX || row.writes_until_failure >= 0;
+    disk_.writes.clear();
+    disk_.size_limit = row.size_limit;
+    disk_.writes_until_failure = row.writes_until_failure;
+
+    file_.BeginWriteUndo();
+    EXPECT_EQ(CodeOf([&] { file_.FlushBuffers(); }), fails ? LEDRA_WRITEERR : 0);
+    EXPECT_EQ(disk_.writes, row.writes);
+    disk_.size_limit = INT64_MAX;
+    disk_.writes_until_failure = -1;
+    if (!fails) {
+      EXPECT_EQ(DiskBytes(), after);
+    }
+
+    EXPECT_TRUE(file_.UndoWrites());
+    EXPECT_EQ(DiskBytes(), before);
+    for (const std::int32_t n : row.changed) {
+      const TBuffer* buffer = file_.FindCached(n);
+      ASSERT_NE(buffer, nullptr) << n;
+      EXPECT_TRUE(buffer->Modified && buffer->Queued) << n;
+    }
+    // The next flush writes the same changes.
+    EXPECT_TRUE(file_.FlushBuffers());
+    EXPECT_EQ(DiskBytes(), after);
+
+    // Back to the fixture's disk for the next row.
+    file_.ClearBuffers();
+    file_.last_buffer = 20;
+    disk_.Seek(file_.Handle, TBaseFile::kFromBeginning, 0);
+    disk_.Write(file_.Handle, fixture_disk.data(), static_cast<std::int32_t>(fixture_disk.size()));
+    disk_.Write(file_.Handle, nullptr, 0);
+  }
+}
+
+}  // namespace
+}  // namespace dbe
