@@ -271,6 +271,14 @@ bool TBufferedFile::GetBufferAs(TDataCursor* cursor, std::uint8_t init_arg, std:
   return true;
 }
 
+TBuffer* TBufferedFile::PinCached(std::int32_t number) {
+  TBuffer* found = FindCached(number);
+  if (found == nullptr) return nullptr;
+  MoveToHead(found);
+  found->Pin();
+  return found;
+}
+
 TBuffer* TBufferedFile::PinRemembered(const TBufferMemo& memo) {
   // Every buffer that left the cache raised the generation: a memo of the current one names a
   // live buffer, and its number says whether an eviction moved it on since.

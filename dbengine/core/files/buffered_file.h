@@ -99,6 +99,10 @@ class TBufferedFile : public TEngineFile {
       dirty_.push_back(buffer);
     }
   }
+  // For a reader outside a write operation: the cached buffer of the number, pinned and at the
+  // head as GetBuffer's hit leaves it; nullptr on a miss (the caller asks GetBuffer, which reads).
+  // Requires: 0 < number <= GetLastBufferNumber().
+  TBuffer* PinCached(std::int32_t number);
   // A memo of the cached buffer, for PinRemembered.
   TBufferMemo Remember(TBuffer& buffer) const { return {&buffer, buffer.Number, generation_}; }
   // The memo's buffer, pinned and at the head as a hit of GetBufferKeepingNothing leaves it,

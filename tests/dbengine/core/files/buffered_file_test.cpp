@@ -318,6 +318,23 @@ TEST_F(BufferedFileTest, AMemoAnswersOnlyWhileTheCacheHoldsItsBufferUnderItsNumb
   EXPECT_EQ(file_.PinRemembered(memo), nullptr);
 }
 
+// A reader's lookup of a cached number pins it and moves it to the head as a hit of GetBuffer
+// does; a miss reads nothing and leaves the cache as it was.
+TEST_F(BufferedFileTest, PinCachedServesHitsOnlyAndReadsNothing) {
+  Touch(1);
+  Touch(2);
+  const std::size_t reads = disk_.reads.size();
+  EXPECT_EQ(file_.PinCached(3), nullptr);
+  EXPECT_EQ(Recency(), (std::vector<std::int32_t>{2, 1}));
+  TBuffer* hit = file_.PinCached(1);
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->Number, 1);
+  EXPECT_EQ(hit->PinCount, 1);
+  EXPECT_EQ(Recency(), (std::vector<std::int32_t>{1, 2}));
+  EXPECT_EQ(disk_.reads.size(), reads);
+  file_.ReleaseBuffer(hit);
+}
+
 TEST_F(BufferedFileTest, ASharedFileEvictsTheLeastRecentlyUsedCleanBuffer) {
   Touch(1);
   Touch(2);
