@@ -23,6 +23,11 @@ TIndexPageHandle TIndexNavigator::ReadPage(std::int32_t number) {
   return page;
 }
 
+TIndexPageHandle TIndexNavigator::RecallLeaf(std::int32_t number) {
+  return TIndexPageHandle::Recall(file_, static_cast<std::uint8_t>(layout_.IndexNumber()), number,
+                                  leaf_);
+}
+
 std::int32_t TIndexNavigator::TotalKeys() {
   const std::int32_t root = file_.GetRootPage(layout_.IndexNumber());
   return root == 0 ? 0 : ReadPage(root)->TotalKeys();
@@ -267,6 +272,7 @@ void TIndexNavigator::StandOn(TIndexPageHandle& leaf, std::int32_t entry, std::i
     file_.RaiseCorrupt();
   }
   ForgetNotes();
+  leaf_ = file_.Remember(*leaf);
   here_.Page = leaf.Number();
   here_.Entry = entry;
   here_.Logical = rank;
@@ -400,7 +406,7 @@ void TIndexNavigator::MoveBy(std::int32_t n) {
 
 std::optional<TIndexPageHandle> TIndexNavigator::CurrentLeaf() {
   if (here_.Page == 0 || here_.Entry < 1) return std::nullopt;
-  TIndexPageHandle page(file_, static_cast<std::uint8_t>(layout_.IndexNumber()), here_.Page);
+  TIndexPageHandle page = RecallLeaf(here_.Page);
   if (!IsLeafPageType(page->PageType()) || here_.Entry > page->EntryCount() ||
       std::memcmp(page->GetEntryKey(here_.Entry), here_.Key.data(), here_.Key.size()) != 0) {
     return std::nullopt;
@@ -431,7 +437,7 @@ std::int32_t EntriesBelowKey(TPage& page, const TKeyLayout& layout, const std::u
 
 std::optional<TIndexPageHandle> TIndexNavigator::GapLeaf() {
   if (removed_at_.Page == 0 || removed_at_.KeyChanges != file_.KeyChanges()) return std::nullopt;
-  TIndexPageHandle page(file_, static_cast<std::uint8_t>(layout_.IndexNumber()), removed_at_.Page);
+  TIndexPageHandle page = RecallLeaf(removed_at_.Page);
   if (!IsLeafPageType(page->PageType()) || page->EntryCount() == 0 ||
       removed_at_.Entry < 1 || removed_at_.Entry > page->EntryCount() + 1) {
     return std::nullopt;

@@ -20,6 +20,7 @@
 #include "dbengine/core/btree/index_tree.h"
 #include "dbengine/core/btree/key_layout.h"
 #include "dbengine/core/btree/visible_keys.h"
+#include "dbengine/core/files/buffer_memo.h"
 
 namespace dbe {
 
@@ -122,6 +123,9 @@ class TIndexNavigator {
   static constexpr std::int32_t kRankUnknown = -1;
 
   TIndexPageHandle ReadPage(std::int32_t number);
+  // The leaf page of the number, by way of the memo of the current leaf where it still holds:
+  // a walk's steps find their leaf without a lookup. Checks nothing of the page.
+  TIndexPageHandle RecallLeaf(std::int32_t number);
   void CountRank();
   void DescendToRank(std::int32_t rank);
   // The first key not below the key over length, its leaf pinned, found in one descent; with
@@ -176,6 +180,9 @@ class TIndexNavigator {
     std::uint64_t KeyChanges = 0;
   };
   TRemovedAt removed_at_;
+  // The cached buffer of the leaf the navigator last stood on; its bytes are checked again on
+  // use, for the tree may have changed under them.
+  TBufferMemo leaf_;
   // The current key's position in the visible list of that generation (0: to be searched).
   std::int32_t visible_at_ = 0;
   std::uint64_t visible_at_generation_ = 0;

@@ -24,6 +24,18 @@ TIndexPageHandle TIndexPageHandle::ReadKeepingNothing(TIndexFile& file, std::uin
   return TIndexPageHandle(file, static_cast<TPage*>(buffer));
 }
 
+TIndexPageHandle TIndexPageHandle::Recall(TIndexFile& file, std::uint8_t index,
+                                          std::int32_t number, TBufferMemo& memo) {
+  if (number == memo.Number && number <= file.GetLastBufferNumber()) {
+    if (TBuffer* buffer = file.PinRemembered(memo)) {
+      return TIndexPageHandle(file, static_cast<TPage*>(buffer));
+    }
+  }
+  TIndexPageHandle page(file, index, number);
+  memo = file.Remember(*page.page_);
+  return page;
+}
+
 TIndexPageHandle TIndexPageHandle::Take(TIndexFile& file, std::uint8_t index) {
   TPage* page = nullptr;
   if (!file.TakeFreePage(nullptr, index, page)) file.RaiseCorrupt();

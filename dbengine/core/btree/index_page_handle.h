@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "dbengine/core/files/buffer_memo.h"
 #include "dbengine/core/format/index_file.h"
 #include "dbengine/core/format/index_page.h"
 
@@ -22,6 +23,11 @@ class TIndexPageHandle {
   // caller keeps what it changes first (TBufferedFile::KeepBytes or KeepImage).
   static TIndexPageHandle ReadKeepingNothing(TIndexFile& file, std::uint8_t index,
                                              std::int32_t number);
+  // As the constructor, by way of memo while it names the page's buffer still (no lookup, and
+  // no pre-image kept: for a reader only); otherwise read as the constructor reads it, and memo
+  // then names the page read.
+  static TIndexPageHandle Recall(TIndexFile& file, std::uint8_t index, std::int32_t number,
+                                 TBufferMemo& memo);
   // A page taken from the free-page list (or added at the end), cleared for the index.
   static TIndexPageHandle Take(TIndexFile& file, std::uint8_t index);
   // As the constructor, but nothing when the cursor's change test finds the table changed by

@@ -125,6 +125,7 @@ void TBufferedFile::MoveToHead(TBuffer* buffer) {
 
 std::unique_ptr<TBuffer> TBufferedFile::Remove(TBuffer* buffer) {
   if (buffers_.Find(buffer->Number) != buffer) RaiseCorrupt();
+  ++generation_;
   Unlink(buffer);
   return buffers_.Extract(buffer->Number);
 }
@@ -270,13 +271,24 @@ bool TBufferedFile::GetBufferAs(TDataCursor* cursor, std::uint8_t init_arg, std:
   return true;
 }
 
-void TBufferedFile::ReleaseBuffer(TBuffer* buffer) {
-  if (buffer == nullptr) return;
-  buffer->Unpin();
-  if (buffer->Modified && !buffer->Queued) {
-    buffer->Queued = true;
-    dirty_.push_back(buffer);
+TBuffer* TBufferedFile::PinCached(std::int32_t number) {
+  TBuffer* found = FindCached(number);
+  if (found == nullptr) return nullptr;
+  MoveToHead(found);
+  found->Pin();
+  return found;
+}
+
+TBuffer* TBufferedFile::PinRemembered(const TBufferMemo& memo) {
+  // Every buffer that left the cache raised the generation: a memo of the current one names a
+  // live buffer, and its number says whether an eviction moved it on since.
+  if (memo.Buffer == nullptr || memo.Generation != generation_ ||
+      memo.Buffer->Number != memo.Number) {
+    return nullptr;
   }
+  MoveToHead(memo.Buffer);
+  memo.Buffer->Pin();
+  return memo.Buffer;
 }
 
 // --- Reading ahead ---------------------------------------------------------------------------
@@ -629,6 +641,7 @@ void TBufferedFile::SetQueued(TBuffer* buffer, bool queued) {
 // --- Freeing ---------------------------------------------------------------------------------
 
 void TBufferedFile::ForgetBuffers() {
+  ++generation_;  // every buffer leaves the cache
   DropReadAreas();
   dirty_.clear();
   head_ = tail_ = scan_from_ = nullptr;

@@ -20,6 +20,7 @@
 #include "dbengine/core/files/buffer.h"
 #include "dbengine/core/files/buffer_arena.h"
 #include "dbengine/core/files/buffer_index.h"
+#include "dbengine/core/files/buffer_memo.h"
 #include "dbengine/core/files/engine_file.h"
 #include "dbengine/core/files/read_window.h"
 #include "dbengine/core/files/spare_pool.h"
@@ -91,8 +92,30 @@ class TBufferedFile : public TEngineFile {
   // True when the last batch holds the number's image.
   bool Prefetched(std::int32_t number) const { return prefetched_.Position(number) >= 0; }
   static constexpr std::size_t kPrefetchBytes = 256 * 1024;
-  // Unpins; a Modified buffer not yet queued joins the dirty list.
-  void ReleaseBuffer(TBuffer* buffer);
+  // Unpins; a Modified buffer not yet queued joins the dirty list. Inline: every handle of a
+  // page or record ends here.
+  void ReleaseBuffer(TBuffer* buffer) {
+    if (buffer == nullptr) return;
+    buffer->Unpin();
+    if (buffer->Modified && !buffer->Queued) {
+      buffer->Queued = true;
+      dirty_.push_back(buffer);
+    }
+  }
+  // For a reader outside a write operation: the cached buffer of the number, pinned and at the
+  // head as GetBuffer's hit leaves it; nullptr on a miss (the caller asks GetBuffer, which reads).
+  // Requires: 0 < number <= GetLastBufferNumber().
+  TBuffer* PinCached(std::int32_t number);
+  // A memo of the cached buffer, for PinRemembered.
+  TBufferMemo Remember(TBuffer& buffer) const { return {&buffer, buffer.Number, generation_}; }
+  // The memo's buffer, pinned and at the head as a hit of GetBufferKeepingNothing leaves it,
+  // while the cache still holds it under the memo's number; nullptr otherwise (the caller then
+  // asks GetBuffer). Bytes changed in place since (a write, an undo, a reload) are what a lookup
+  // would give too: a caller that keeps facts about them checks them again.
+  TBuffer* PinRemembered(const TBufferMemo& memo);
+  // Rises whenever a buffer leaves the cache (dropped, trimmed out, cleared, as when another
+  // process's change is found, or the file closed), so that no memo names freed memory.
+  std::uint64_t Generation() const { return generation_; }
   // The buffer may have become free to reuse (not modified, queued, Keep or pinned): the search
   // for room takes it into account again. Nothing for a buffer in no chain.
   void ReconsiderForReuse(TBuffer& buffer) {
@@ -335,6 +358,7 @@ class TBufferedFile : public TEngineFile {
   // every buffer is. Moves back when such a buffer becomes free (ReconsiderForReuse).
   TBuffer* scan_from_ = nullptr;
   std::uint64_t recency_clock_ = 0;  // the Recency of the last buffer linked at head_
+  std::uint64_t generation_ = 0;     // buffers that left the cache, and clears
   TBufferIndex buffers_;                            // by Number
   std::vector<std::unique_ptr<TBuffer>> spare_buffers_;  // cleared for reuse, in no chain
   std::vector<TBuffer*> dirty_;                     // waiting to be written

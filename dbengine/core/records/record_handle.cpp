@@ -5,9 +5,12 @@ namespace dbe {
 
 TRecordHandle::TRecordHandle(TDataFile& file, std::int32_t slot) : file_(file) {
   if (slot < 1 || slot > file.State().LastRecordNumber()) file.RaiseCorrupt();
-  TBuffer* buffer = nullptr;
+  // A hit outside a write operation needs nothing of GetBuffer beyond the lookup: no pre-image
+  // to keep, no read.
+  TBuffer* buffer = file.KeepingPreImages() ? nullptr : file.PinCached(slot);
   // Requires: the caller holds the table's lock and has refreshed, so no change test runs.
-  if (!file.GetBuffer(nullptr, 0, slot, true, TBufferedFile::kForward, buffer)) {
+  if (buffer == nullptr &&
+      !file.GetBuffer(nullptr, 0, slot, true, TBufferedFile::kForward, buffer)) {
     file.RaiseCorrupt();
   }
   record_ = static_cast<TRecord*>(buffer);

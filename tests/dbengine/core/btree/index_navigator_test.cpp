@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -255,6 +257,61 @@ TEST_F(IndexNavigatorVisitTest, DroppingTheVisibleListGivesTheTreeRankBack) {
     navigator.MoveBy(-2);
     EXPECT_EQ(navigator.LogicalPosition(), rank - 1);
     EXPECT_EQ(navigator.CurrentReference(), entries[static_cast<std::size_t>(rank - 2)].second);
+  }
+}
+
+// A step finds its leaf again by way of the buffer it last stood on only while the cache still
+// holds that buffer for the page: after the cache let it go, or the page changed in place, the
+// step reads the leaf level as it stands now. Each row changes things between two steps, then
+// adds a key right after the current one, which the step must meet.
+TEST_F(IndexNavigatorVisitTest, AStepAfterTheCacheLetItsLeafGoReadsTheLeafAsItStandsNow) {
+  struct Row {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Row rows[] = {
+      {"nothing else", [] {}},
+      {"the cache cleared, as when another process's change is found",
+       [this] { file_.ClearBuffers(); }},
+      {"the cache cleared for reuse", [this] { file_.ClearBuffersForReuse(); }},
+      {"the cache trimmed to one page", [this] {
+         engine_.MaxIndexBufferSize = 1;
+         file_.ResetBuffers();
+         file_.TrimBuffers();
+       }},
+      {"an operation that split leaves rolled back", [this] {
+         file_.BeginPreImages();
+         for (std::int32_t i = 0; i < 60; ++i) tree_->InsertKey(Key({500 + i, 0}).data(), 900 + i);
+         file_.RollbackPreImages();
+       }},
+  };
+  Fill({});
+  for (const bool listed : {false, true}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.name) + (listed ? ", through a list" : ""));
+      const std::int32_t budget = engine_.MaxIndexBufferSize;
+      TVisibleKeys visible;
+      TIndexNavigator navigator(file_, *layout_);
+      navigator.MoveToFirst();
+      navigator.MoveBy(40);
+      const TTestKey current = Decode(navigator.CurrentKey().data());
+      ASSERT_EQ(current.Value, -1);  // NULL titles go by RecordID, every third number
+      file_.FlushBuffers();  // a clear drops what is unwritten
+      row.change();
+      engine_.MaxIndexBufferSize = budget;
+      file_.ResetBuffers();
+      const TTestKey added{current.Value, current.RecordID + 1};
+      tree_->InsertKey(Key(added).data(), 5000);
+      if (listed) {
+        visible.Reset(layout_->IndexNumber(), layout_->KeySize());
+        for (const auto& [key, record] : LeafEntries()) visible.Append(Key(key).data(), record);
+        navigator.SetVisibleKeys(&visible);
+      }
+      navigator.MoveBy(1);
+      EXPECT_EQ(Decode(navigator.CurrentKey().data()), added);
+      EXPECT_EQ(navigator.CurrentReference(), 5000);
+      tree_->DeleteKey(Key(added).data());
+    }
   }
 }
 

@@ -38,6 +38,84 @@ TEST_F(BufferedFileTest, HitsAreServedFromTheCacheAndMoveToHead) {
   EXPECT_EQ(Get(3)->Data()[0], 3);
 }
 
+// A memo of buffer 5 answers, pinned and at the head, while the cache still holds that buffer
+// under 5; once the buffer has left the cache (freed, or kept as a spare with its old bytes) or
+// moved to another number, it answers nothing and the caller looks the number up.
+TEST_F(BufferedFileTest, AMemoAnswersOnlyWhileTheCacheHoldsItsBufferUnderItsNumber) {
+  struct Row {
+    const char* name;
+    std::function<void()> step;
+    bool answers;
+  };
+  const Row rows[] = {
+      {"nothing happened", [] {}, true},
+      {"other buffers were used", [this] { Touch(6); Touch(7); }, true},
+      {"its bytes were put back by a rollback", [this] {
+         file_.BeginPreImages();
+         Modify(5, 0x55);
+         file_.RollbackPreImages();
+       }, true},
+      {"evicted and reused for another number", [this] {
+         for (std::int32_t n = 6; n <= 9; ++n) Touch(n);
+         EXPECT_EQ(file_.FindCached(5), nullptr);
+       }, false},
+      {"trimmed out of the cache", [this] {
+         Touch(6);
+         file_.max_buffers = 1;
+         file_.TrimBuffers();
+         EXPECT_EQ(file_.FindCached(5), nullptr);
+       }, false},
+      {"the cache cleared, as when another process's change is found",
+       [this] { file_.ClearBuffers(); }, false},
+      {"the cache cleared for reuse", [this] { file_.ClearBuffersForReuse(); }, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    file_.ClearBuffers();
+    file_.max_buffers = 3;
+    file_.ResetBuffers();
+    TBuffer* buffer = Get(5);
+    const TBufferMemo memo = file_.Remember(*buffer);
+    file_.ReleaseBuffer(buffer);
+    row.step();
+    TBuffer* recalled = file_.PinRemembered(memo);
+    if (!row.answers) {
+      EXPECT_EQ(recalled, nullptr);
+      continue;
+    }
+    ASSERT_NE(recalled, nullptr);
+    EXPECT_EQ(recalled, file_.FindCached(5));
+    EXPECT_EQ(recalled, file_.Head());
+    EXPECT_EQ(recalled->PinCount, 1);
+    EXPECT_EQ(recalled->Data()[0], 5);
+    file_.ReleaseBuffer(recalled);
+  }
+  // A buffer the rolled-back operation added is dropped with it.
+  file_.BeginPreImages();
+  TBuffer* added = Get(21);
+  const TBufferMemo memo = file_.Remember(*added);
+  file_.ReleaseBuffer(added);
+  file_.RollbackPreImages();
+  EXPECT_EQ(file_.PinRemembered(memo), nullptr);
+}
+
+// A reader's lookup of a cached number pins it and moves it to the head as a hit of GetBuffer
+// does; a miss reads nothing and leaves the cache as it was.
+TEST_F(BufferedFileTest, PinCachedServesHitsOnlyAndReadsNothing) {
+  Touch(1);
+  Touch(2);
+  const std::size_t reads = disk_.reads.size();
+  EXPECT_EQ(file_.PinCached(3), nullptr);
+  EXPECT_EQ(Recency(), (std::vector<std::int32_t>{2, 1}));
+  TBuffer* hit = file_.PinCached(1);
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->Number, 1);
+  EXPECT_EQ(hit->PinCount, 1);
+  EXPECT_EQ(Recency(), (std::vector<std::int32_t>{1, 2}));
+  EXPECT_EQ(disk_.reads.size(), reads);
+  file_.ReleaseBuffer(hit);
+}
+
 TEST_F(BufferedFileTest, ASharedFileEvictsTheLeastRecentlyUsedCleanBuffer) {
   Touch(1);
   Touch(2);
