@@ -113,7 +113,8 @@ void TDataCursor::ReadSlotRecord(std::int32_t slot, std::vector<std::uint8_t>& r
   }
   {
     // Each byte is written once: the stored ones, then zeros past a shorter stored record.
-    const TRecordHandle stored(table_->DataFile(), slot);
+    // Only read: a write operation under way keeps no copy for it.
+    const TRecordHandle stored(table_->DataFile(), slot, TRecordUse::kRead);
     const std::span<const std::uint8_t> bytes = stored.Bytes();
     const auto copied = std::copy_n(bytes.begin(), std::min(bytes.size(), record.size()),
                                     record.begin());

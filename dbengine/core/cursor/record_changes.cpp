@@ -137,7 +137,7 @@ bool TDataCursor::RecordChanged(std::span<const std::uint8_t> record) {
   if (table_->Exclusive) return false;
   const std::int32_t slot = GetPhysicalRecordNumber();
   if (slot == 0) return false;
-  const TRecordHandle stored(table_->DataFile(), slot);
+  const TRecordHandle stored(table_->DataFile(), slot, TRecordUse::kRead);
   return stored->GetRecordStatus() == kRecordDeleted ||
          DecodeRecordPrefix(record).RecordHash != stored->RecordHash();
 }
@@ -628,7 +628,7 @@ bool TDataCursor::RemoveStoredRecord(std::int32_t slot, std::span<const std::uin
   data_file.State().DecRecordCount();
   // Read before the chains are emptied: the memo words above came from them.
   const bool blobs_emptied = EmptyStoredBlobs(slot);
-  const TRecordHandle stored(data_file, slot);
+  const TRecordHandle stored(data_file, slot, TRecordUse::kRead);
   data_file.PutFreeRecord(*stored, ResultSetRecords);
   return blobs_emptied;
 }
@@ -660,7 +660,7 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
     std::optional<TIndexTree::TKeyGap> walked_gap;
     const bool blobs_emptied = RemoveStoredRecord(slot, old, -1, &walked_gap);
     {
-      const TRecordHandle stored(data_file, slot);
+      const TRecordHandle stored(data_file, slot, TRecordUse::kRead);
       const std::span<const std::uint8_t> bytes = stored.Bytes();
       std::copy_n(bytes.begin(), std::min(bytes.size(), current_record_.size()),
                   current_record_.begin());

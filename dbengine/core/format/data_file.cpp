@@ -249,6 +249,9 @@ bool TDataFile::TakeFreeRecord(TDataCursor* cursor, TRecord*& record) {
 }
 
 void TDataFile::PutFreeRecord(TRecord& record, bool query_result) {
+  // The status byte and the prefix value after it: all a deletion changes.
+  KeepBytes(record, static_cast<std::int32_t>(kStatusAt),
+            static_cast<std::int32_t>(kRecordIDAt - kStatusAt));
   record.SetStatus(kRecordDeleted);
   if (query_result) return;
   record.SetPrefixValue(header_.Header().FirstFreeRecord);

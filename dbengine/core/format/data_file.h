@@ -113,7 +113,8 @@ class TDataFile : public TBufferedFile {
   // when the cursor's change test finds the table changed.
   bool TakeFreeRecord(TDataCursor* cursor, TRecord*& record);
   // Marks the slot deleted and, unless it belongs to a query result (never reused), puts it at
-  // the head of the chain.
+  // the head of the chain. While a write operation runs, the record may come without its
+  // pre-image (TRecordUse::kRead): the status and prefix value it changes are kept here.
   void PutFreeRecord(TRecord& record, bool query_result);
 
   // The code with the table's names.

@@ -3,15 +3,18 @@
 
 namespace dbe {
 
-TRecordHandle::TRecordHandle(TDataFile& file, std::int32_t slot) : file_(file) {
+TRecordHandle::TRecordHandle(TDataFile& file, std::int32_t slot, TRecordUse use) : file_(file) {
   if (slot < 1 || slot > file.State().LastRecordNumber()) file.RaiseCorrupt();
   // A hit outside a write operation needs nothing of GetBuffer beyond the lookup: no pre-image
   // to keep, no read.
   TBuffer* buffer = file.KeepingPreImages() ? nullptr : file.PinCached(slot);
   // Requires: the caller holds the table's lock and has refreshed, so no change test runs.
-  if (buffer == nullptr &&
-      !file.GetBuffer(nullptr, 0, slot, true, TBufferedFile::kForward, buffer)) {
-    file.RaiseCorrupt();
+  if (buffer == nullptr) {
+    const bool got =
+        use == TRecordUse::kRead
+            ? file.GetBufferKeepingNothing(nullptr, 0, slot, true, TBufferedFile::kForward, buffer)
+            : file.GetBuffer(nullptr, 0, slot, true, TBufferedFile::kForward, buffer);
+    if (!got) file.RaiseCorrupt();
   }
   record_ = static_cast<TRecord*>(buffer);
 }

@@ -12,9 +12,14 @@
 
 namespace dbe {
 
+// What the handle's user does with the record while a write operation runs. kChange: its
+// pre-image is kept as the handle is made. kRead: no copy; the user only reads it, or keeps
+// what it changes itself first (TDataFile::PutFreeRecord).
+enum class TRecordUse : std::uint8_t { kChange, kRead };
+
 class TRecordHandle {
  public:
-  TRecordHandle(TDataFile& file, std::int32_t slot);
+  TRecordHandle(TDataFile& file, std::int32_t slot, TRecordUse use = TRecordUse::kChange);
   TRecordHandle(const TRecordHandle&) = delete;
   TRecordHandle& operator=(const TRecordHandle&) = delete;
   ~TRecordHandle() { file_.ReleaseBuffer(record_); }

@@ -6,17 +6,20 @@
 // survive the rollback.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/index_file.h"
+#include "dbengine/core/records/record_handle.h"
 #include "disk_directory_fixture.h"
 #include "error_code_of.h"
 #include "helper_process.h"
@@ -180,6 +183,14 @@ class RecordWriteFailureTest : public DiskDirectoryTest {
 
   ~RecordWriteFailureTest() override { engine_.SetWriteFaultHook(nullptr, nullptr); }
 
+  // Every byte of the slot as the data file's cache (or, once evicted, the disk) has it,
+  // prefix included.
+  static Bytes StoredRecord(TDataCursor& cursor, std::int32_t slot) {
+    const TRecordHandle stored(cursor.Table()->DataFile(), slot, TRecordUse::kRead);
+    const std::span<const std::uint8_t> bytes = stored.Bytes();
+    return {bytes.begin(), bytes.end()};
+  }
+
   static std::string FilePath(const TDataDirectory& directory, const std::string& extension) {
     return (std::filesystem::path(directory.GetPath()) / (write_test::kTableName + extension))
         .string();
@@ -207,6 +218,7 @@ TEST_F(RecordWriteFailureTest, AFailedWriteLeavesTheTableExactlyAsBefore) {
       {"shared delete, first index write refused", false, Operation::kDelete, ".idx", 1, false,
        0},
       {"shared delete, data header refused", false, Operation::kDelete, ".dat", 2, false, 0},
+      {"shared delete, record write refused", false, Operation::kDelete, ".dat", 1, false, 0},
       {"shared append, index disk full", false, Operation::kAppend, ".idx", 1, true, 0},
       {"exclusive append, first mid-write flush refused", true, Operation::kAppend, ".idx", 1,
        false, 12},
@@ -237,10 +249,13 @@ TEST_F(RecordWriteFailureTest, AFailedWriteLeavesTheTableExactlyAsBefore) {
     ASSERT_EQ(before.rows, expected);
     const Bytes data_before = FileBytesAfterHeader(FilePath(*directory, ".dat"));
     const Bytes index_before = FileBytesAfterHeader(FilePath(*directory, ".idx"));
+    std::int32_t slot = 0;
     if (c.operation != Operation::kAppend) {
       ASSERT_TRUE(write_test::GoTo(cursor, Name(50)));
+      slot = cursor.GetPhysicalRecordNumber();
     }
     const Bytes current_before = cursor.CurrentRecord();
+    const Bytes stored_before = slot != 0 ? StoredRecord(cursor, slot) : Bytes{};
 
     TWriteFault fault{c.extension, c.fail_at, c.persistent, true};
     engine_.SetWriteFaultHook(&fault, RefuseWrite);
@@ -251,6 +266,7 @@ TEST_F(RecordWriteFailureTest, AFailedWriteLeavesTheTableExactlyAsBefore) {
     EXPECT_GE(fault.refused, 1);
     EXPECT_EQ(cursor.CurrentRecord(), current_before);
     cursor.CancelRecord();
+    if (slot != 0) EXPECT_EQ(StoredRecord(cursor, slot), stored_before);
     EXPECT_EQ(Image(cursor), before);
     if (!c.exclusive && !c.persistent) {
       EXPECT_EQ(FileBytesAfterHeader(FilePath(*directory, ".dat")), data_before);
