@@ -511,8 +511,19 @@ void TBufferedFile::WriteRun(std::span<TBuffer* const> run) {
     std::size_t first = 0;
     while (first < run.size()) {
       // The slice's buffers lie within per_slice numbers of its first; it starts and ends on one.
+      // A gap goes in only with the bytes of each of its numbers at hand (RunEnd saw them; a
+      // slice that could not take them ends before the gap instead of writing unknown bytes).
+      const auto gap_known = [this](std::int32_t after, std::int32_t before) {
+        for (std::int32_t n = after + 1; n < before; ++n) {
+          if (written_images_.Find(n) == nullptr) return false;
+        }
+        return true;
+      };
       std::size_t end = first + 1;
-      while (end < run.size() && run[end]->Number - run[first]->Number < per_slice) ++end;
+      while (end < run.size() && run[end]->Number - run[first]->Number < per_slice &&
+             gap_known(run[end - 1]->Number, run[end]->Number)) {
+        ++end;
+      }
       const std::span<TBuffer* const> slice = run.subspan(first, end - first);
       const std::int32_t slice_first = slice.front()->Number;
       const auto slice_count = static_cast<std::size_t>(slice.back()->Number - slice_first + 1);
@@ -529,9 +540,7 @@ void TBufferedFile::WriteRun(std::span<TBuffer* const> run) {
       // that the slice goes in one write; taken before the write forgets the images.
       for (std::size_t i = 1; i < slice.size(); ++i) {
         for (std::int32_t n = slice[i - 1]->Number + 1; n < slice[i]->Number; ++n) {
-          const std::uint8_t* image = written_images_.Find(n);
-          assert(image != nullptr);
-          std::copy_n(image, size, image_at(n).begin());
+          std::copy_n(written_images_.Find(n), size, image_at(n).begin());
         }
       }
       for (TBuffer* buffer : slice) {

@@ -224,6 +224,7 @@ void TDataFileHeader::Empty() {
 }
 
 TErrorCode TDataFileHeader::Verify(std::int64_t file_size) {
+  ++definitions_version_;  // the check recomputes each field's width in place
   return VerifyDataHeader(header_, fields_, file_size);
 }
 

@@ -39,6 +39,11 @@ namespace {
 
 void WriteString(const TFieldDescriptor& field, std::uint8_t* presence,
                  std::span<const std::uint8_t> text, std::uint32_t locale) {
+  // A field of no width (a damaged header read without checks) has no byte to hold a value.
+  if (field.PhysicalSize == 0) {
+    *presence = 0;
+    return;
+  }
   std::uint8_t* value = presence + 1;
   std::memset(value, 0, field.PhysicalSize);
   const std::size_t limit = std::min<std::size_t>(text.size(), field.PhysicalSize - 1u);

@@ -186,5 +186,24 @@ TEST_F(ResultRowTest, ACopyFromARecordTooShortForTheFieldFails) {
   }
 }
 
+// A string field whose header gives it no width (a damaged header read without checks) takes
+// no byte of the record beyond its presence byte.
+TEST_F(ResultRowTest, AStringFieldOfNoWidthWritesNothingPastItsPresenceByte) {
+  constexpr std::int32_t kText = 13;  // "txt"
+  auto& field = const_cast<TFieldDescriptor&>(target.GetTableFieldDesc(kText));
+  ASSERT_EQ(field.DataType, kDataTypeString);
+  field.PhysicalSize = 0;
+  TExpToken node;
+  node.Kind = kKindConstant;
+  node.DataType = kDataTypeString;
+  node.SetDataSize(8);
+  for (std::size_t i = 0; i < 8; ++i) node.Value[i] = static_cast<std::uint8_t>('A' + i);
+  const auto size = static_cast<std::size_t>(target.GetRecordSize());
+  std::vector<std::uint8_t> written(size, 0xAB);
+  PutNodeValue(target, kText, written, node);
+  EXPECT_EQ(written[field.Offset], 0);  // no value: the field reads as NULL
+  for (std::size_t i = field.Offset + 1u; i < size; ++i) EXPECT_EQ(written[i], 0xAB) << i;
+}
+
 }  // namespace
 }  // namespace dbe::testing

@@ -266,7 +266,9 @@ TEST_F(RecordWriteFailureTest, AFailedWriteLeavesTheTableExactlyAsBefore) {
     EXPECT_GE(fault.refused, 1);
     EXPECT_EQ(cursor.CurrentRecord(), current_before);
     cursor.CancelRecord();
-    if (slot != 0) EXPECT_EQ(StoredRecord(cursor, slot), stored_before);
+    if (slot != 0) {
+      EXPECT_EQ(StoredRecord(cursor, slot), stored_before);
+    }
     EXPECT_EQ(Image(cursor), before);
     if (!c.exclusive && !c.persistent) {
       EXPECT_EQ(FileBytesAfterHeader(FilePath(*directory, ".dat")), data_before);
