@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dbengine/core/btree/index_page_handle.h"
 #include "dbengine/core/btree/index_tree.h"
 #include "index_tree_fixture.h"
 
@@ -44,6 +45,25 @@ TEST_F(IndexTreeRollbackTest, AFailedOperationLeavesEveryPageAsItWas) {
   };
   const auto removed = [this] { tree_->DeleteKey(Key({401, 401}).data()); };
   const auto removed_first = [this] { tree_->DeleteKey(Key({1, 1}).data()); };
+  // Found without keeping a page: a page the walk kept would hide one the removal forgets.
+  const auto removed_first_of_second_leaf = [this] {
+    const auto read = [this](std::int32_t number) {
+      return TIndexPageHandle::ReadKeepingNothing(file_, kTitleIndex, number);
+    };
+    std::int32_t number = tree_->RootPage();
+    for (std::int32_t depth = 0; depth < kMaxTreeDepth; ++depth) {
+      const TIndexPageHandle page = read(number);
+      if (IsLeafPageType(page->PageType())) break;
+      number = page->GetReference(1);
+    }
+    std::vector<std::uint8_t> key;
+    {
+      const TIndexPageHandle second = read(read(number)->NextPage());
+      const std::uint8_t* first = second->GetEntryKey(1);
+      key.assign(first, first + layout_->KeySize());
+    }
+    tree_->DeleteKey(key.data());
+  };
   const auto removed_then_inserted = [this] {
     tree_->DeleteKey(Key({401, 401}).data());
     tree_->InsertKey(Key({400, 400}).data(), 400);
@@ -81,6 +101,8 @@ TEST_F(IndexTreeRollbackTest, AFailedOperationLeavesEveryPageAsItWas) {
       {"a removed key", plain, removed, TMidway::kNothing, false},
       {"a key appended after the last", plain, appended, TMidway::kNothing, false},
       {"the first key removed: separators too", plain, removed_first, TMidway::kNothing, false},
+      {"a later leaf's first key removed: its separator", plain, removed_first_of_second_leaf,
+       TMidway::kNothing, false},
       {"removals and an insert in one leaf", plain, removed_then_inserted, TMidway::kNothing,
        false},
       {"the same on a compressed index", compressed, removed_then_inserted, TMidway::kNothing,
