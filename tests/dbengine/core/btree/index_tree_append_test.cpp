@@ -49,15 +49,6 @@ constexpr TAppendRun kAppendRuns[] = {
 
 class IndexTreeAppendTest : public IndexTreeTest {
  protected:
-  // The keys 1..count in the index's order, each with its number as RecordID and reference.
-  std::vector<TTestKey> KeysInOrder(std::int32_t count) const {
-    std::vector<TTestKey> keys;
-    for (std::int32_t i = 1; i <= count; ++i) {
-      const std::int32_t value = settings_.Descending ? count + 1 - i : i;
-      keys.push_back({value, settings_.Unique ? 0 : i});
-    }
-    return keys;
-  }
   std::string TreeShape() { return Shape(file_, kTitleIndex, tree_->RootPage(), 0); }
 };
 

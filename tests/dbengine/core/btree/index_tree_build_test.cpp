@@ -58,14 +58,6 @@ std::vector<std::vector<std::string>> Levels(TIndexFile& file, std::uint8_t inde
 
 class IndexTreeBuildTest : public IndexTreeTest {
  protected:
-  std::vector<TTestKey> KeysInOrder(std::int32_t count) const {
-    std::vector<TTestKey> keys;
-    for (std::int32_t i = 1; i <= count; ++i) {
-      const std::int32_t value = settings_.Descending ? count + 1 - i : i;
-      keys.push_back({value, settings_.Unique ? 0 : i});
-    }
-    return keys;
-  }
   // Keys of the leaf level: the keys a single leaf holds before the root splits.
   std::int32_t LeafsWorth() {
     const std::vector<TTestKey> keys = KeysInOrder(100000);

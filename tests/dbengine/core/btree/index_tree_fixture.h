@@ -78,6 +78,26 @@ class IndexTreeTest : public IndexFileOnDisk {
     return bytes;
   }
 
+  // The keys 1..count in the index's order, each with its number as RecordID and reference.
+  std::vector<TTestKey> KeysInOrder(std::int32_t count) const {
+    std::vector<TTestKey> keys;
+    for (std::int32_t i = 1; i <= count; ++i) {
+      const std::int32_t value = settings_.Descending ? count + 1 - i : i;
+      keys.push_back({value, settings_.Unique ? 0 : i});
+    }
+    return keys;
+  }
+
+  // The leftmost leaf: the first reference of each inner page down from the root.
+  std::int32_t FirstLeaf() {
+    std::int32_t number = tree_->RootPage();
+    while (true) {
+      TIndexPageHandle page(file_, kTitleIndex, number);
+      if (IsLeafPageType(page->PageType())) return number;
+      number = page->GetReference(1);
+    }
+  }
+
   TTestKey Decode(const std::uint8_t* bytes) const {
     TTestKey key{-1, 0};
     if (bytes[0] != 0) key.Value = std::atoi(reinterpret_cast<const char*>(bytes + 2));

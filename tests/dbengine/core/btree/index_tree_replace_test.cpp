@@ -33,12 +33,7 @@ class IndexTreeReplaceTest : public IndexTreeTest {
   // The first title of each leaf, left to right.
   std::vector<std::int32_t> LeafFirstValues() {
     std::vector<std::int32_t> firsts;
-    std::int32_t number = tree_->RootPage();
-    while (true) {
-      TIndexPageHandle page(file_, kTitleIndex, number);
-      if (IsLeafPageType(page->PageType())) break;
-      number = page->GetReference(1);
-    }
+    std::int32_t number = FirstLeaf();
     while (number != 0) {
       TIndexPageHandle page(file_, kTitleIndex, number);
       firsts.push_back(Decode(page->GetEntryKey(1)).Value);

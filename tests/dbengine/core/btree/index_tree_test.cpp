@@ -264,12 +264,7 @@ TEST_F(IndexTreeTest, ARemovalFromWhereTheKeyWasSeenTakesOnlyThatKey) {
   }
   // Where the key stands, and the leaf after its own (0 at the last).
   const auto locate = [&](std::int32_t wanted, std::int32_t& next_leaf) {
-    std::int32_t number = tree_->RootPage();
-    while (true) {
-      TIndexPageHandle page(file_, kTitleIndex, number);
-      if (IsLeafPageType(page->PageType())) break;
-      number = page->GetReference(1);
-    }
+    std::int32_t number = FirstLeaf();
     while (number != 0) {
       TIndexPageHandle page(file_, kTitleIndex, number);
       next_leaf = page->NextPage();
