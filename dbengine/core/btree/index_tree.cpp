@@ -152,10 +152,15 @@ bool TIndexTree::Insert(const std::uint8_t* key, std::int32_t record_number,
     ChangePathCounts(0, level, TCountChange::kDecrement);
     return false;
   }
+  InsertInLeaf(level, leaf, position, key, record_number);
+  return true;
+}
+
+void TIndexTree::InsertInLeaf(std::int32_t level, TIndexPageHandle& leaf, std::int32_t position,
+                              const std::uint8_t* key, std::int32_t record_number) {
   // The entries before the new one stay as they are: the copy starts at it.
   file_.KeepImageFrom(*leaf, leaf->EntryOffset(position + 1));
   InsertAt(level, leaf, position, key, record_number, 1);
-  return true;
 }
 
 void TIndexTree::InsertAt(std::int32_t level, std::int32_t position, const std::uint8_t* key,

@@ -136,6 +136,10 @@ class TIndexTree {
   // The last leaf entry not above the key, or 0; exact tells whether it equals the key.
   std::int32_t SearchLeaf(TPage& page, const std::uint8_t* key, bool& exact) const;
 
+  // Puts the key into the level's leaf, pinned by the caller, after the entry at position
+  // (0: first), keeping the leaf's image from there on first.
+  void InsertInLeaf(std::int32_t level, TIndexPageHandle& leaf, std::int32_t position,
+                    const std::uint8_t* key, std::int32_t record_number);
   // Puts an entry into the page of the level at the 0-based position and splits upwards.
   void InsertAt(std::int32_t level, std::int32_t position, const std::uint8_t* key,
                 std::int32_t reference, std::int32_t count);

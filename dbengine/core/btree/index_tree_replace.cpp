@@ -30,9 +30,7 @@ void TIndexTree::ReplaceKey(const std::uint8_t* old_key, const std::uint8_t* new
     if (keeps_entries && !behind_removed_first) {
       RemoveAt(level, leaf, position);
       if (same_leaf) {
-        const std::int32_t at = SearchLeaf(*leaf, new_key, exact);
-        file_.KeepImageFrom(*leaf, leaf->EntryOffset(at + 1));
-        InsertAt(level, leaf, at, new_key, record_number, 1);
+        InsertInLeaf(level, leaf, SearchLeaf(*leaf, new_key, exact), new_key, record_number);
         return;
       }
     } else {
@@ -58,9 +56,7 @@ void TIndexTree::ReplaceKey(const std::uint8_t* old_key, const std::uint8_t* new
   TIndexPageHandle leaf =
       DescendFrom(parting.Level + 1, number, new_key, TCountChange::kIncrement, level, nullptr);
   bool exact = false;
-  const std::int32_t at = SearchLeaf(*leaf, new_key, exact);
-  file_.KeepImageFrom(*leaf, leaf->EntryOffset(at + 1));
-  InsertAt(level, leaf, at, new_key, record_number, 1);
+  InsertInLeaf(level, leaf, SearchLeaf(*leaf, new_key, exact), new_key, record_number);
 }
 
 }  // namespace dbe

@@ -513,15 +513,9 @@ void TBufferedFile::WriteRun(std::span<TBuffer* const> run) {
       // The slice's buffers lie within per_slice numbers of its first; it starts and ends on one.
       // A gap goes in only with the bytes of each of its numbers at hand (RunEnd saw them; a
       // slice that could not take them ends before the gap instead of writing unknown bytes).
-      const auto gap_known = [this](std::int32_t after, std::int32_t before) {
-        for (std::int32_t n = after + 1; n < before; ++n) {
-          if (written_images_.Find(n) == nullptr) return false;
-        }
-        return true;
-      };
       std::size_t end = first + 1;
       while (end < run.size() && run[end]->Number - run[first]->Number < per_slice &&
-             gap_known(run[end - 1]->Number, run[end]->Number)) {
+             ImagesKnown(run[end - 1]->Number + 1, run[end]->Number)) {
         ++end;
       }
       const std::span<TBuffer* const> slice = run.subspan(first, end - first);
@@ -618,14 +612,9 @@ bool TBufferedFile::FlushBuffers() {
 
 std::size_t TBufferedFile::RunEnd(std::span<TBuffer* const> buffers, std::size_t first) {
   const auto bridged = [this](std::int32_t from, std::int32_t to) {
-    if (to < from || to - from > kMaxBridgedBuffers ||
-        written_images_.ImageBytes() != static_cast<std::size_t>(GetBufferSize())) {
-      return false;
-    }
-    for (std::int32_t n = from; n < to; ++n) {
-      if (written_images_.Find(n) == nullptr) return false;
-    }
-    return true;
+    return to >= from && to - from <= kMaxBridgedBuffers &&
+           written_images_.ImageBytes() == static_cast<std::size_t>(GetBufferSize()) &&
+           ImagesKnown(from, to);
   };
   std::size_t end = first + 1;
   while (end < buffers.size()) {
@@ -635,6 +624,13 @@ std::size_t TBufferedFile::RunEnd(std::span<TBuffer* const> buffers, std::size_t
     ++end;
   }
   return end;
+}
+
+bool TBufferedFile::ImagesKnown(std::int32_t from, std::int32_t to) const {
+  for (std::int32_t n = from; n < to; ++n) {
+    if (written_images_.Find(n) == nullptr) return false;
+  }
+  return true;
 }
 
 void TBufferedFile::SetQueued(TBuffer* buffer, bool queued) {

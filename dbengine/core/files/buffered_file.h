@@ -316,6 +316,8 @@ class TBufferedFile : public TEngineFile {
   // each the one after the last or after at most kMaxBridgedBuffers numbers whose written
   // images are known (bridged: the write gives the file those bytes again).
   std::size_t RunEnd(std::span<TBuffer* const> buffers, std::size_t first);
+  // Whether the written images hold every number from from up to to (not included).
+  bool ImagesKnown(std::int32_t from, std::int32_t to) const;
   // A buffer out of use, from the spares when there is one. Requires: room >= 0.
   std::unique_ptr<TBuffer> SpareOrNewBuffer(std::int32_t room);
   // Puts the buffer into the dirty list or takes it out, Queued following.
