@@ -3,9 +3,13 @@
 // prepared statement with parameters inside one transaction, an UPDATE of 10,000 rows chosen by
 // a key range, and a DELETE of 10,000 rows. Both sides run with their own durability settings
 // (the engine's buffered writes, committed without a forced flush; SQLite's synchronous=OFF).
+// The first round in a process pays for growing the process's heap, and the side that runs
+// second reuses what the first freed: so one round warms both up unmeasured, the measured rounds
+// alternate which side goes first, and each figure is the median over those rounds.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -28,6 +32,7 @@
 namespace {
 
 constexpr std::int32_t kRows = 10000;
+constexpr int kMeasuredRounds = 5;
 using Clock = std::chrono::steady_clock;
 
 double MillisecondsSince(Clock::time_point start) {
@@ -152,19 +157,42 @@ Figures RunSqlite() {
   return figures;
 }
 
+double Median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
 void BM_DataChanges(benchmark::State& state) {
   for (auto _ : state) {
-    const Figures engine = RunEngine();
-    const Figures sqlite = RunSqlite();
-    state.counters["insert_ms"] = engine.insert_ms;
-    state.counters["insert_sqlite_ms"] = sqlite.insert_ms;
-    state.counters["insert_ratio"] = engine.insert_ms / sqlite.insert_ms;
-    state.counters["update_ms"] = engine.update_ms;
-    state.counters["update_sqlite_ms"] = sqlite.update_ms;
-    state.counters["update_ratio"] = engine.update_ms / sqlite.update_ms;
-    state.counters["delete_ms"] = engine.delete_ms;
-    state.counters["delete_sqlite_ms"] = sqlite.delete_ms;
-    state.counters["delete_ratio"] = engine.delete_ms / sqlite.delete_ms;
+    RunEngine();
+    RunSqlite();
+    std::vector<Figures> engine;
+    std::vector<Figures> sqlite;
+    for (int round = 0; round < kMeasuredRounds; ++round) {
+      if (round % 2 == 0) {
+        engine.push_back(RunEngine());
+        sqlite.push_back(RunSqlite());
+      } else {
+        sqlite.push_back(RunSqlite());
+        engine.push_back(RunEngine());
+      }
+    }
+    const auto report = [&](const std::string& name, double Figures::*figure) {
+      std::vector<double> ours;
+      std::vector<double> theirs;
+      std::vector<double> ratios;
+      for (int round = 0; round < kMeasuredRounds; ++round) {
+        ours.push_back(engine[round].*figure);
+        theirs.push_back(sqlite[round].*figure);
+        ratios.push_back(ours.back() / theirs.back());
+      }
+      state.counters[name + "_ms"] = Median(ours);
+      state.counters[name + "_sqlite_ms"] = Median(theirs);
+      state.counters[name + "_ratio"] = Median(ratios);
+    };
+    report("insert", &Figures::insert_ms);
+    report("update", &Figures::update_ms);
+    report("delete", &Figures::delete_ms);
   }
 }
 
