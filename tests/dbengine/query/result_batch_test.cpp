@@ -1,10 +1,12 @@
 // Canned results whose rows wait in memory and reach the result table in batches: a result
 // larger than one batch, in generation order and in an order the rows do not come in, and the
-// statement run again, give every row once in the result's order.
+// statement run again, give every row once in the result's order; rows built in the waiting
+// room start blank and wait only once finished.
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "dbengine/core/values/value_bytes.h"
 #include "dbengine/query/result_rows.h"
 #include "query_fixture.h"
 
@@ -98,6 +100,54 @@ TEST_F(ResultBatchTest, AJoinKeepsItsRowsAcrossBatches) {
   ASSERT_EQ(ids.size(), static_cast<std::size_t>(kBigRows - 10));
   EXPECT_EQ(ids.front(), 11);
   EXPECT_EQ(std::ranges::adjacent_find(ids), ids.end());
+}
+
+
+TEST(ResultRowsTest, RowsBuiltInPlaceStartBlankAndWaitOnlyOnceFinished) {
+  QueryDatabase db;
+  db.CreateTable("small", {{"id", classlib::ftInteger}, {"name", classlib::ftString, 20}},
+                 {{"", {1}, true}}, {});
+  TDataCursor table(db.directory);
+  table.NoTriggers = true;
+  table.Exclusive = true;
+  table.Open("small", false);
+  std::vector<std::uint8_t> blank(static_cast<std::size_t>(table.GetRecordSize()));
+  table.InitRecord(blank);
+  const auto put_id = [&](std::span<std::uint8_t> record, int id) {
+    std::uint8_t bytes[4];
+    WriteInt32LE(id, bytes);
+    table.PutField(1, record, std::span<const std::uint8_t>(bytes));
+  };
+  // Each step: the id a started row gets (0: none, the blank row's NULL), whether it is finished, and whether the
+  // waiting rows are written out after it.
+  const struct {
+    int id;
+    bool finished;
+    bool write_out;
+  } steps[] = {
+      {1, true, false},  {2, false, false}, {3, true, false}, {0, true, true},
+      {4, false, true},  {5, true, false},  {6, true, true},  {7, false, false},
+  };
+  TResultRows rows(table);
+  std::vector<int> expected;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.id);
+    const std::span<std::uint8_t> room = rows.StartRow();
+    ASSERT_EQ(room.size(), blank.size());
+    EXPECT_TRUE(std::ranges::equal(room, blank));
+    if (step.id > 0) put_id(room, step.id);
+    if (step.finished) {
+      rows.FinishRow();
+      expected.push_back(step.id);
+    }
+    if (step.write_out) rows.WriteOut();
+  }
+  rows.WriteOut();
+  std::vector<int> stored;
+  for (const auto& row : ReadRows(table, 1)) stored.push_back(std::stoi(row.at(0).value_or("0")));
+  std::ranges::sort(expected);  // the primary index's order; a row without an id (NULL) first
+  EXPECT_EQ(stored, expected);
+  EXPECT_EQ(expected, (std::vector<int>{0, 1, 3, 5, 6}));
 }
 
 }  // namespace
