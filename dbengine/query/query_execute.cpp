@@ -41,7 +41,9 @@ class TSelectExecution {
       : query_(query),
         cursor_(*query.ResultCursor),
         record_(static_cast<std::size_t>(cursor_.GetRecordSize())) {
-    if (TResultRows::Holds(cursor_)) waiting_ = std::make_unique<TResultRows>(cursor_);
+    if (TResultRows::Holds(cursor_)) {
+      waiting_ = std::make_unique<TResultRows>(cursor_, query.waiting_rows_room_);
+    }
   }
 
   void Run();

@@ -6,11 +6,20 @@
 
 namespace dbe {
 
-TResultRows::TResultRows(TDataCursor& result)
+TResultRows::TResultRows(TDataCursor& result, std::vector<std::uint8_t>& kept_room)
     : result_(result),
+      kept_room_(kept_room),
       record_size_(static_cast<std::size_t>(result.GetRecordSize())),
       blank_(record_size_) {
   result_.InitRecord(blank_);
+  rows_.swap(kept_room_);
+  rows_.clear();
+}
+
+TResultRows::~TResultRows() {
+  rows_.clear();
+  if (rows_.capacity() > kKeptRoomBytes) return;
+  rows_.swap(kept_room_);
 }
 
 bool TResultRows::Holds(const TDataCursor& result) { return result.GetBlobFieldCount() == 0; }

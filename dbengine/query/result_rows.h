@@ -17,8 +17,14 @@ class TResultRows {
   // Rows waiting at once, in bytes: a large result is written in batches of about this size.
   static constexpr std::size_t kBoundBytes = std::size_t{1} << 20;
 
-  // Requires: the result cursor is open (its blank record is made here).
-  explicit TResultRows(TDataCursor& result);
+  // A room of about this many bytes goes back to its keeper to be lent again; a larger one is
+  // freed.
+  static constexpr std::size_t kKeptRoomBytes = std::size_t{256} << 10;
+
+  // Requires: the result cursor is open (its blank record is made here). The rows wait in
+  // kept_room's buffer, which goes back to it, emptied, with the object.
+  TResultRows(TDataCursor& result, std::vector<std::uint8_t>& kept_room);
+  ~TResultRows();
   TResultRows(const TResultRows&) = delete;
   TResultRows& operator=(const TResultRows&) = delete;
 
@@ -37,6 +43,7 @@ class TResultRows {
 
  private:
   TDataCursor& result_;
+  std::vector<std::uint8_t>& kept_room_;
   const std::size_t record_size_;
   std::vector<std::uint8_t> blank_;
   // The waiting rows are the first used_ bytes; an unfinished row may follow them.
