@@ -323,6 +323,8 @@ class TDataQuery final : public TExpressionHost {
   std::vector<std::pair<TExpToken*, TResultField*>> aggregate_refs_;
   std::unique_ptr<TCursorColumnReader> result_reader_;
   TDataDirectory* result_directory_ = nullptr;
+  // The room canned rows wait in, lent to each run's TResultRows: a run again grows no buffer.
+  std::vector<std::uint8_t> waiting_rows_room_;
   std::unique_ptr<TSubQueryValues> sub_query_values_;
   std::unique_ptr<TExpressionFieldEvaluator> live_evaluator_;
   std::vector<TFilter*> live_filters_;

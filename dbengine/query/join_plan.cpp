@@ -520,10 +520,13 @@ void TJoinPlan::ForEachRow(const std::function<bool()>& take) {
   // filter (if any) made for that combination; a leaf needs no conditions tested beside it.
   TSourceTable& inner = *root.right->table;
   const auto take_passing = [&] { return !ScanHolds() || take(); };
+  // Without per-row conditions the inner rows go to take itself: one call a row, not two.
+  const std::function<bool()> passing = take_passing;
+  const std::function<bool()>& inner_take = scan_.empty() ? take : passing;
   for (bool outer = StepFirst(*root.left, query_); outer; outer = StepNext(*root.left, query_)) {
     if (!MatchRight(root, query_, true)) continue;
     root.right_null = false;
-    if (!take_passing() || !inner.TakeNextRows(take_passing)) return;
+    if (!take_passing() || !inner.TakeNextRows(inner_take)) return;
   }
 }
 

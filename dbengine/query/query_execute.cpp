@@ -41,7 +41,9 @@ class TSelectExecution {
       : query_(query),
         cursor_(*query.ResultCursor),
         record_(static_cast<std::size_t>(cursor_.GetRecordSize())) {
-    if (TResultRows::Holds(cursor_)) waiting_ = std::make_unique<TResultRows>(cursor_);
+    if (TResultRows::Holds(cursor_)) {
+      waiting_ = std::make_unique<TResultRows>(cursor_, query.waiting_rows_room_);
+    }
   }
 
   void Run();
@@ -51,6 +53,11 @@ class TSelectExecution {
 
   // Non-aggregate columns of the current source rows.
   void BuildRow(std::vector<std::uint8_t>& record);
+  // The same into a record that holds the result's blank record already.
+  void FillRow(std::span<std::uint8_t> record);
+  // The row of the current source rows into the result: built in the room of the waiting rows
+  // where rows wait and no TOP choice takes them first, else built and appended.
+  void AddRow();
   // A non-aggregate column of the rows and, for a copied source field, its copy.
   struct RowColumn {
     TResultField* field;
@@ -149,8 +156,12 @@ void TSelectExecution::ResolveRowColumns() {
 }
 
 void TSelectExecution::BuildRow(std::vector<std::uint8_t>& record) {
-  if (!row_columns_) ResolveRowColumns();
   cursor_.InitRecord(record);
+  FillRow(record);
+}
+
+void TSelectExecution::FillRow(std::span<std::uint8_t> record) {
+  if (!row_columns_) ResolveRowColumns();
   for (const RowColumn& column : *row_columns_) {
     const TResultField& field = *column.field;
     if (column.copy) {
@@ -165,6 +176,16 @@ void TSelectExecution::BuildRow(std::vector<std::uint8_t>& record) {
     EvaluateExpression(*field.Expression, query_.SourceContext());
     PutNodeValue(cursor_, field.ResultFieldNo, record, *field.Expression);
   }
+}
+
+void TSelectExecution::AddRow() {
+  if (top_rows_ == nullptr && waiting_ != nullptr) {
+    FillRow(waiting_->StartRow());
+    waiting_->FinishRow();
+    return;
+  }
+  BuildRow(record_);
+  Append(record_);
 }
 
 void TSelectExecution::Append(std::vector<std::uint8_t>& record) {
@@ -246,8 +267,7 @@ void TSelectExecution::ExecuteOrderedWalk() {
     for (std::vector<std::uint8_t>& source_record : rows) {
       if (limit_reached()) break;
       driver.RecordBuffer.swap(source_record);
-      BuildRow(record_);
-      Append(record_);
+      AddRow();
       ++count;
     }
     group_rows = 0;
@@ -257,8 +277,7 @@ void TSelectExecution::ExecuteOrderedWalk() {
     if (single_row_keys) {
       // No key has a second row to wait for: each row goes to the result as it comes.
       if (count >= query_.TopCount || limit_reached()) return false;
-      BuildRow(record_);
-      Append(record_);
+      AddRow();
       return ++count < query_.TopCount && !limit_reached();
     }
     source.BuildKey(driver.RecordBuffer, key);
@@ -317,15 +336,13 @@ void TSelectExecution::ExecutePlain() {
   if (RowLimitReached(count)) return;
   // The filtered rows in the cursor's order.
   if (WalkFilteredRows(plan.Driver().Cursor->ActiveIndex(), false, false, [&] {
-        BuildRow(record_);
-        Append(record_);
+        AddRow();
         return !RowLimitReached(++count);
       })) {
     return;
   }
   plan.ForEachRow([&] {
-    BuildRow(record_);
-    Append(record_);
+    AddRow();
     return !RowLimitReached(++count);
   });
 }

@@ -563,7 +563,8 @@ class TDataCursor final : public TDirectoryClient {
   // false, false, skip_unique_check, true, false) would one by one. On a table only this cursor
   // writes (exclusive, no triggers, filters, BLOB fields, auto-increment fields or constraints)
   // they go in as one write: all or none, one flush, and a key that sorts after every key of
-  // its index taken on without a search.
+  // its index taken on without a search. Either way the records' prefixes are scratch
+  // afterwards (the one write builds each stored image in its record).
   void AppendRecords(std::span<std::uint8_t> records, std::size_t record_size,
                      bool skip_unique_check);
   void ModifyRecord(std::span<std::uint8_t> record, bool unlock_after, bool reposition,

@@ -11,6 +11,7 @@
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/data_record.h"
+#include "dbengine/core/format/index_file_header.h"
 #include "dbengine/core/format/record_prefix.h"
 #include "dbengine/core/records/record_write_guard.h"
 #include "dbengine/core/values/field_data_type.h"
@@ -73,19 +74,21 @@ void TDataCursor::DoAppendBatch(std::span<std::uint8_t> records, std::size_t rec
         builds.back().Reserve(records.size() / record_size);
       }
     }
+    const std::uint8_t status = ResultSetRecords ? kRecordQueryWritten : kRecordActive;
+    // Checked once for the batch: a full-text index without fields takes no words.
+    const bool takes_words = GetIndexDesc(kTextIndexEntry).FieldCount > 0;
     for (std::size_t at = 0; at < records.size(); at += record_size) {
       const std::span<std::uint8_t> record = records.subspan(at, record_size);
+      // The caller's row becomes the stored image in place: only its prefix changes.
+      const std::span<std::uint8_t> after = record.first(size);
       const std::int32_t slot = state.GetFreeRecord();
-      MakeAfterImage(record, size);
-      std::vector<std::uint8_t>& after = after_image_;
-      WriteInt32LE(0, std::span(after).subspan(1, 4));
-      const std::int32_t record_id = state.AdvanceRecordID();
-      WriteInt32LE(record_id, std::span(after).subspan(kRecordIDAt, 4));
+      after[kStatusAt] = status;
+      WriteInt32LE(0, after.subspan(kPrefixValueAt, 4));
+      WriteInt32LE(state.AdvanceRecordID(), after.subspan(kRecordIDAt, 4));
       TRecord* taken = nullptr;
       if (!data_file.TakeFreeRecord(nullptr, taken)) RaiseError(LEDRA_HEADERCORRUPT);
       std::copy(after.begin(), after.end(), taken->Data());
-      taken->SetStatus(ResultSetRecords ? kRecordQueryWritten : kRecordActive);
-      taken->SetPrefixValue(0);
+      taken->SetStatus(status);  // marks it modified; the prefix came with the image
       data_file.ReleaseBuffer(taken);
       state.IncRecordCount();
       if (builds.empty()) {
@@ -95,8 +98,10 @@ void TDataCursor::DoAppendBatch(std::span<std::uint8_t> records, std::size_t rec
           layouts[index].BuildKey(after, builds[index].AddKey(slot));
         }
       }
-      AddRecordTextWords(after, slot, record);
-      WriteInt32LE(slot, record.subspan(1, 4));
+      if (takes_words) AddRecordTextWords(after, slot, record);
+      // The last image becomes the cursor's current record below.
+      if (at + record_size == records.size()) after_image_.assign(after.begin(), after.end());
+      WriteInt32LE(slot, record.subspan(kPrefixValueAt, 4));
     }
     for (std::size_t index = 0; index < builds.size(); ++index) {
       if (!builds[index].Finish(!skip_unique_check && IndexRefusesDuplicates(index))) {

@@ -1,6 +1,7 @@
 // A canned join result whose key tree is built whole at the end of its run: run again, it is
 // walked both ways, reached by record number, bookmark and Locate, and every move lands on the
-// row the forward walk gave at that place.
+// row the forward walk gave at that place; emptied by a run that finds no rows, it is found
+// empty every way.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -90,6 +91,33 @@ TEST_F(CannedResultNavigationTest, ARunAgainIsWalkedNumberedBookmarkedAndLocated
     ASSERT_TRUE(result->Locate(1, id_field, values, false, 0));
     EXPECT_EQ(result->GetRecordNumber(), 3000);
     EXPECT_EQ(Current(*result), forward[2999]);
+  }
+}
+
+
+TEST_F(CannedResultNavigationTest, ARunThatFindsNoRowsLeavesItEmptyEveryWay) {
+  // The fixture's Change takes the statement's place: the join keeps its own.
+  const std::unique_ptr<TQueryStatement> join = std::move(db_.statement);
+  TDataCursor* result = nullptr;
+  join->Execute(result);
+  ASSERT_NE(result, nullptr);
+  ASSERT_GT(result->GetRecordCount(), 0);
+  ASSERT_EQ(db_.Change("DELETE FROM items WHERE grp > 0"), kItems - kItems / kGroups);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    join->Execute(result);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->GetRecordCount(), 0);
+    EXPECT_TRUE(ReadRows(*result, 2).empty());
+    EXPECT_TRUE(Backward(*result).empty());
+    EXPECT_FALSE(result->SetToRecordNumber(1));
+    std::vector<std::uint8_t> values(static_cast<std::size_t>(result->GetRecordSize()), 0);
+    std::vector<std::uint8_t> id(4);
+    WriteInt32LE(3, id);
+    result->PutField(1, values, std::span<const std::uint8_t>(id));
+    const std::uint16_t id_field[] = {1};
+    result->SetToBegin();
+    EXPECT_FALSE(result->Locate(1, id_field, values, false, 0));
   }
 }
 
