@@ -416,6 +416,7 @@ class TDataCursor final : public TDirectoryClient {
   bool Eof() const;
   // Whether the current record's key is one of the filtered view's list: a move over a list
   // that lost step with the table stands on the nearest record instead. True without a list.
+  // Asked of the list as the last move left it.
   bool OnListedRecord() const;
   // The current record as last read (record size bytes; zeros without one); a read the last
   // move put off happens here.

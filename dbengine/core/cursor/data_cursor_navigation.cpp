@@ -315,7 +315,9 @@ bool TDataCursor::Eof() const {
 
 bool TDataCursor::OnListedRecord() const {
   if (remote_ || natural_ != nullptr) return true;
-  return Navigator().OnVisibleKey();
+  // The move that found the record brought the list up to date: only a read of this cursor
+  // could outdate it since.
+  return NavigatorPosition().OnVisibleKey();
 }
 
 std::vector<std::uint8_t> TDataCursor::GetCurrentKey() const {

@@ -137,9 +137,14 @@ bool TDataCursor::RecordChanged(std::span<const std::uint8_t> record) {
   if (table_->Exclusive) return false;
   const std::int32_t slot = GetPhysicalRecordNumber();
   if (slot == 0) return false;
+  if (record.size() < kRecordPrefixSize) static_cast<void>(DecodeRecordPrefix(record));  // raises
   const TRecordHandle stored(table_->DataFile(), slot, TRecordUse::kRead);
-  return stored->GetRecordStatus() == kRecordDeleted ||
-         DecodeRecordPrefix(record).RecordHash != stored->RecordHash();
+  if (stored->GetRecordStatus() == kRecordDeleted) return true;
+  // The hashes compared where they lie: GetRecordStatus found the stored prefix whole.
+  const auto hash_of = [](std::span<const std::uint8_t> bytes) {
+    return bytes.subspan(kRecordHashAt, std::tuple_size_v<TMD5Digest>);
+  };
+  return !std::ranges::equal(hash_of(record), hash_of(stored.Bytes()));
 }
 
 bool TDataCursor::IndexRefusesDuplicates(std::size_t index) {

@@ -102,7 +102,8 @@ class TBufferedFile : public TEngineFile {
       dirty_.push_back(buffer);
     }
   }
-  // For a reader outside a write operation: the cached buffer of the number, pinned and at the
+  // For a reader that keeps no pre-image (outside a write operation, or inside one where
+  // GetBufferKeepingNothing would serve it): the cached buffer of the number, pinned and at the
   // head as GetBuffer's hit leaves it; nullptr on a miss (the caller asks GetBuffer, which reads).
   // Requires: 0 < number <= GetLastBufferNumber().
   TBuffer* PinCached(std::int32_t number);

@@ -5,9 +5,10 @@ namespace dbe {
 
 TRecordHandle::TRecordHandle(TDataFile& file, std::int32_t slot, TRecordUse use) : file_(file) {
   if (slot < 1 || slot > file.State().LastRecordNumber()) file.RaiseCorrupt();
-  // A hit outside a write operation needs nothing of GetBuffer beyond the lookup: no pre-image
-  // to keep, no read.
-  TBuffer* buffer = file.KeepingPreImages() ? nullptr : file.PinCached(slot);
+  // A hit needs nothing of GetBuffer beyond the lookup where no pre-image is to be kept (outside
+  // a write operation, or for a read, which keeps none inside one either): no read.
+  TBuffer* buffer =
+      use == TRecordUse::kRead || !file.KeepingPreImages() ? file.PinCached(slot) : nullptr;
   // Requires: the caller holds the table's lock and has refreshed, so no change test runs.
   if (buffer == nullptr) {
     const bool got =

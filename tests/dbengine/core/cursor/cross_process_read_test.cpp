@@ -139,6 +139,64 @@ TEST_F(CrossProcessReadTest, AWalksNextStepSeesTheChangeCommittedBeforeIt) {
   helper.Quit();
 }
 
+// A walk's read-ahead brings the records ahead of it in at once; a row ahead changed after
+// that, by another process or by another cursor of this one (committed in a transaction or
+// written on its own), is what the walk shows when it gets there, and the rows around it are
+// as they were.
+TEST_F(CrossProcessReadTest, AWalkShowsRowsChangedAheadOfItsReadAhead) {
+  constexpr std::int32_t kRowCount = 300;
+  for (std::int32_t id = 4; id <= kRowCount; ++id) {
+    rows_[id] = {id * 10, "n" + std::to_string(id), sr::Body(20, static_cast<std::uint8_t>(id))};
+    sr::Append(cursor_, id, rows_[id]);
+  }
+  testing_support::HelperProcess helper;
+  ASSERT_EQ(helper.Ask("dir " + dir_.str() + "/"), "ok 0");
+  ASSERT_EQ(helper.Ask("sopen " + dir_.str() + "/"), "ok");
+  TDataCursor walker(directory_);
+  walker.Open(sr::kTableName, false);
+  walker.SetToBegin();
+  const struct {
+    const char* name;
+    std::int32_t id;  // the row changed, ahead of the walk
+    std::function<void(sr::TRow& row)> change;
+  } changes[] = {
+      {"by another process", 40,
+       [&](sr::TRow& row) {
+         row.Note = "theirs";
+         row.Body = sr::Body(20, 91);
+         ASSERT_EQ(helper.Ask("smodify 40 " + std::to_string(row.Rank) + " 20 91 theirs"), "ok");
+       }},
+      {"by this process in a transaction", 120,
+       [&](sr::TRow& row) {
+         row.Note = "ours";
+         Commit(120, row);
+       }},
+      {"by this process on its own", 200,
+       [&](sr::TRow& row) {
+         row.Note = "mine";
+         row.Body = sr::Body(20, 92);
+         sr::Modify(cursor_, 200, row);
+       }},
+  };
+  std::int32_t next = 1;
+  const auto walk_to = [&](std::int32_t last) {
+    for (; next <= last; ++next) {
+      ASSERT_EQ(sr::NextInRankOrder(walker), std::to_string(next) + " " + sr::Describe(rows_[next]));
+    }
+  };
+  for (const auto& step : changes) {
+    SCOPED_TRACE(step.name);
+    walk_to(step.id / 2);
+    sr::TRow changed = rows_[step.id];
+    step.change(changed);
+    rows_[step.id] = changed;
+    walk_to(step.id + 1);
+  }
+  walk_to(kRowCount);
+  EXPECT_EQ(sr::NextInRankOrder(walker), "end");
+  helper.Quit();
+}
+
 // A walk in slot order reads the BLOB values of the rows ahead of it in one batch; a body
 // this process rewrites in place after that batch (same size, same blocks) is what the walk
 // shows when it gets there, as is one rewritten longer.
