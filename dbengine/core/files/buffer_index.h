@@ -1,6 +1,8 @@
 // The buffers of one file's cache by number: open addressing with linear probing in one flat
-// array, so that a lookup mostly touches one cache line and moving a buffer to another number
-// allocates nothing. The index owns the buffers it holds.
+// array of buffer pointers, so that moving a buffer to another number allocates nothing. A slot
+// holds only the pointer: the key is the buffer's own Number, which a lookup reads from the
+// buffer it returns anyway, and a cache of many buffers so touches half the memory a slot with
+// its number beside it would. The index owns the buffers it holds.
 #pragma once
 
 #include <cstdint>
@@ -14,12 +16,13 @@ namespace dbe {
 class TBufferIndex {
  public:
   TBuffer* Find(std::int32_t number) const;
-  // False, taking nothing, when the number is held already. Requires: number > 0.
+  // False, taking nothing, when the number is held already. The buffer's Number becomes the
+  // number. Requires: number > 0.
   bool Insert(std::int32_t number, std::unique_ptr<TBuffer> buffer);
   // The buffer of the number, out of the index; nullptr when there is none.
   std::unique_ptr<TBuffer> Extract(std::int32_t number);
-  // The buffer held under from is held under to, and returned; nullptr, changing nothing, when
-  // from is not held or to is. Requires: to > 0.
+  // The buffer held under from is held under to (its Number too), and returned; nullptr,
+  // changing nothing, when from is not held or to is. Requires: to > 0.
   TBuffer* Rekey(std::int32_t from, std::int32_t to);
   // Frees every buffer.
   void Clear();
@@ -34,18 +37,16 @@ class TBufferIndex {
   }
 
  private:
-  struct Slot {
-    std::int32_t Number = 0;  // 0: empty
-    std::unique_ptr<TBuffer> Buffer;
-  };
+  // Requires: every held buffer's Number is the number it is held under (Insert and Rekey
+  // set it; nothing else renumbers a cached buffer).
+  using Slot = std::unique_ptr<TBuffer>;  // nullptr: empty
 
   std::size_t Home(std::int32_t number) const;
   // The slot of the number, or of the empty slot where it would go.
   std::size_t Probe(std::int32_t number) const;
-  // Puts the buffer into the number's empty slot. Requires: room, and the number not held.
-  void Place(std::int32_t number, std::unique_ptr<TBuffer> buffer);
-  // The same into the slot Probe gave for the number.
-  void PlaceAt(std::size_t at, std::int32_t number, std::unique_ptr<TBuffer> buffer);
+  // Puts the buffer into the slot Probe gave for its number. Requires: room, and the number
+  // not held.
+  void PlaceAt(std::size_t at, std::unique_ptr<TBuffer> buffer);
   bool NeedsRoomForOneMore() const;
   // Doubles the array when another entry would fill it beyond half.
   void GrowForOneMore();
