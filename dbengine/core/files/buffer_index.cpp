@@ -30,7 +30,7 @@ TBuffer* TBufferIndex::Find(std::int32_t number) const {
 }
 
 bool TBufferIndex::NeedsRoomForOneMore() const {
-  return slots_.empty() || 2 * (size_ + 1) > slots_.size();
+  return slots_.empty() || 4 * (size_ + 1) > 3 * slots_.size();
 }
 
 void TBufferIndex::GrowForOneMore() {

@@ -1,8 +1,10 @@
 // The buffers of one file's cache by number: open addressing with linear probing in one flat
 // array of buffer pointers, so that moving a buffer to another number allocates nothing. A slot
 // holds only the pointer: the key is the buffer's own Number, which a lookup reads from the
-// buffer it returns anyway, and a cache of many buffers so touches half the memory a slot with
-// its number beside it would. The index owns the buffers it holds.
+// buffer it returns anyway. Filled up to three quarters: numbers mostly come in runs, which the
+// hash spreads evenly, so probe runs stay short, and a cache of many buffers touches a third
+// of the memory a half-full array of slots with their numbers beside them would. The index
+// owns the buffers it holds.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +50,7 @@ class TBufferIndex {
   // not held.
   void PlaceAt(std::size_t at, std::unique_ptr<TBuffer> buffer);
   bool NeedsRoomForOneMore() const;
-  // Doubles the array when another entry would fill it beyond half.
+  // Doubles the array when another entry would fill it beyond three quarters.
   void GrowForOneMore();
   // Empties the slot and moves later entries of its probe run back into the gap.
   void EraseAt(std::size_t at);

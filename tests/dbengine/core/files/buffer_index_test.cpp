@@ -144,8 +144,8 @@ TEST_F(BufferIndexBasics, ABufferCarriesTheNumberItIsHeldUnder) {
   }
 }
 
-// Erasing entries out of a filled array (half full: probe runs form, some wrapping past the
-// array's end) keeps every other entry reachable, the freed slots take new entries, and a
+// Erasing entries out of a filled array (up to three quarters full: probe runs form, some
+// wrapping past the array's end) keeps every other entry reachable, the freed slots take new entries, and a
 // TakeAll empties the index for the next fill.
 TEST_F(BufferIndexBasics, ErasingFromFilledArraysKeepsTheRestReachable) {
   struct Row {
@@ -201,8 +201,9 @@ TEST_F(BufferIndexBasics, ARefusalAtTheGrowthBoundaryKeepsEveryEntry) {
     const char* name;
     std::int32_t held;  // numbers 1..held are in the index
   };
-  // The first array has 64 slots and grows when a 33rd entry would fill it beyond half.
-  const Row rows[] = {{"below", 31}, {"at", 32}, {"after_growth", 33}, {"large", 1000}};
+  // The first array has 64 slots and grows when a 49th entry would fill it beyond three
+  // quarters.
+  const Row rows[] = {{"below", 47}, {"at", 48}, {"after_growth", 49}, {"large", 1000}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TBufferIndex index;
