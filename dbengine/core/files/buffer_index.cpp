@@ -20,18 +20,17 @@ std::size_t TBufferIndex::Home(std::int32_t number) const {
 std::size_t TBufferIndex::Probe(std::int32_t number) const {
   const std::size_t mask = slots_.size() - 1;
   std::size_t at = Home(number);
-  while (slots_[at].Number != 0 && slots_[at].Number != number) at = (at + 1) & mask;
+  while (slots_[at] != nullptr && slots_[at]->Number != number) at = (at + 1) & mask;
   return at;
 }
 
 TBuffer* TBufferIndex::Find(std::int32_t number) const {
   if (slots_.empty() || number == 0) return nullptr;
-  const Slot& slot = slots_[Probe(number)];
-  return slot.Number == number ? slot.Buffer.get() : nullptr;
+  return slots_[Probe(number)].get();
 }
 
 bool TBufferIndex::NeedsRoomForOneMore() const {
-  return slots_.empty() || 2 * (size_ + 1) > slots_.size();
+  return slots_.empty() || 4 * (size_ + 1) > 3 * slots_.size();
 }
 
 void TBufferIndex::GrowForOneMore() {
@@ -41,10 +40,9 @@ void TBufferIndex::GrowForOneMore() {
   slots_.resize(count);
   shift_ = 64 - std::countr_zero(count);
   for (Slot& slot : old) {
-    if (slot.Number != 0) {
-      Slot& target = slots_[Probe(slot.Number)];
-      target.Number = slot.Number;
-      target.Buffer = std::move(slot.Buffer);
+    if (slot != nullptr) {
+      const std::size_t at = Probe(slot->Number);
+      slots_[at] = std::move(slot);
     }
   }
 }
@@ -54,63 +52,57 @@ bool TBufferIndex::Insert(std::int32_t number, std::unique_ptr<TBuffer> buffer) 
   std::size_t at = 0;
   if (!slots_.empty()) {
     at = Probe(number);
-    if (slots_[at].Number == number) return false;
+    if (slots_[at] != nullptr) return false;
   }
+  buffer->SetNumber(number);
   if (NeedsRoomForOneMore()) {
     GrowForOneMore();
     at = Probe(number);
   }
-  PlaceAt(at, number, std::move(buffer));
+  PlaceAt(at, std::move(buffer));
   return true;
 }
 
-void TBufferIndex::Place(std::int32_t number, std::unique_ptr<TBuffer> buffer) {
-  PlaceAt(Probe(number), number, std::move(buffer));
-}
-
-void TBufferIndex::PlaceAt(std::size_t at, std::int32_t number, std::unique_ptr<TBuffer> buffer) {
-  Slot& slot = slots_[at];
-  slot.Number = number;
-  slot.Buffer = std::move(buffer);
+void TBufferIndex::PlaceAt(std::size_t at, std::unique_ptr<TBuffer> buffer) {
+  slots_[at] = std::move(buffer);
   ++size_;
 }
 
 void TBufferIndex::EraseAt(std::size_t at) {
   const std::size_t mask = slots_.size() - 1;
   std::size_t gap = at;
-  for (std::size_t next = (gap + 1) & mask; slots_[next].Number != 0; next = (next + 1) & mask) {
+  for (std::size_t next = (gap + 1) & mask; slots_[next] != nullptr; next = (next + 1) & mask) {
     // An entry may fill the gap when its home is not in (gap, next], cyclically: it then stays
     // reachable from its home without passing an empty slot.
-    const std::size_t home = Home(slots_[next].Number);
+    const std::size_t home = Home(slots_[next]->Number);
     const bool home_after_gap = gap <= next ? gap < home && home <= next
                                             : gap < home || home <= next;
     if (!home_after_gap) {
-      slots_[gap].Number = slots_[next].Number;
-      slots_[gap].Buffer = std::move(slots_[next].Buffer);
+      slots_[gap] = std::move(slots_[next]);
       gap = next;
     }
   }
-  slots_[gap].Number = 0;
-  slots_[gap].Buffer.reset();
+  slots_[gap].reset();
   --size_;
 }
 
 std::unique_ptr<TBuffer> TBufferIndex::Extract(std::int32_t number) {
   if (slots_.empty() || number == 0) return nullptr;
   const std::size_t at = Probe(number);
-  if (slots_[at].Number != number) return nullptr;
-  std::unique_ptr<TBuffer> buffer = std::move(slots_[at].Buffer);
+  if (slots_[at] == nullptr) return nullptr;
+  std::unique_ptr<TBuffer> buffer = std::move(slots_[at]);
   EraseAt(at);
   return buffer;
 }
 
 TBuffer* TBufferIndex::Rekey(std::int32_t from, std::int32_t to) {
-  if (slots_.empty() || to == 0 || slots_[Probe(to)].Number == to) return nullptr;
+  if (slots_.empty() || to == 0 || slots_[Probe(to)] != nullptr) return nullptr;
   std::unique_ptr<TBuffer> buffer = Extract(from);
   if (buffer == nullptr) return nullptr;
   // The entry count is as before: no growth, one probe for the new number.
   TBuffer* moved = buffer.get();
-  Place(to, std::move(buffer));
+  moved->SetNumber(to);
+  PlaceAt(Probe(to), std::move(buffer));
   return moved;
 }
 
@@ -122,9 +114,7 @@ void TBufferIndex::Clear() {
 
 void TBufferIndex::TakeAll(std::vector<std::unique_ptr<TBuffer>>& into) {
   for (Slot& slot : slots_) {
-    if (slot.Number == 0) continue;
-    into.push_back(std::move(slot.Buffer));
-    slot.Number = 0;
+    if (slot != nullptr) into.push_back(std::move(slot));
   }
   size_ = 0;
 }

@@ -1,6 +1,10 @@
 // The buffers of one file's cache by number: open addressing with linear probing in one flat
-// array, so that a lookup mostly touches one cache line and moving a buffer to another number
-// allocates nothing. The index owns the buffers it holds.
+// array of buffer pointers, so that moving a buffer to another number allocates nothing. A slot
+// holds only the pointer: the key is the buffer's own Number, which a lookup reads from the
+// buffer it returns anyway. Filled up to three quarters: numbers mostly come in runs, which the
+// hash spreads evenly, so probe runs stay short, and a cache of many buffers touches a third
+// of the memory a half-full array of slots with their numbers beside them would. The index
+// owns the buffers it holds.
 #pragma once
 
 #include <cstdint>
@@ -14,12 +18,13 @@ namespace dbe {
 class TBufferIndex {
  public:
   TBuffer* Find(std::int32_t number) const;
-  // False, taking nothing, when the number is held already. Requires: number > 0.
+  // False, taking nothing, when the number is held already. The buffer's Number becomes the
+  // number. Requires: number > 0.
   bool Insert(std::int32_t number, std::unique_ptr<TBuffer> buffer);
   // The buffer of the number, out of the index; nullptr when there is none.
   std::unique_ptr<TBuffer> Extract(std::int32_t number);
-  // The buffer held under from is held under to, and returned; nullptr, changing nothing, when
-  // from is not held or to is. Requires: to > 0.
+  // The buffer held under from is held under to (its Number too), and returned; nullptr,
+  // changing nothing, when from is not held or to is. Requires: to > 0.
   TBuffer* Rekey(std::int32_t from, std::int32_t to);
   // Frees every buffer.
   void Clear();
@@ -34,20 +39,18 @@ class TBufferIndex {
   }
 
  private:
-  struct Slot {
-    std::int32_t Number = 0;  // 0: empty
-    std::unique_ptr<TBuffer> Buffer;
-  };
+  // Requires: every held buffer's Number is the number it is held under (Insert and Rekey
+  // set it; nothing else renumbers a cached buffer).
+  using Slot = std::unique_ptr<TBuffer>;  // nullptr: empty
 
   std::size_t Home(std::int32_t number) const;
   // The slot of the number, or of the empty slot where it would go.
   std::size_t Probe(std::int32_t number) const;
-  // Puts the buffer into the number's empty slot. Requires: room, and the number not held.
-  void Place(std::int32_t number, std::unique_ptr<TBuffer> buffer);
-  // The same into the slot Probe gave for the number.
-  void PlaceAt(std::size_t at, std::int32_t number, std::unique_ptr<TBuffer> buffer);
+  // Puts the buffer into the slot Probe gave for its number. Requires: room, and the number
+  // not held.
+  void PlaceAt(std::size_t at, std::unique_ptr<TBuffer> buffer);
   bool NeedsRoomForOneMore() const;
-  // Doubles the array when another entry would fill it beyond half.
+  // Doubles the array when another entry would fill it beyond three quarters.
   void GrowForOneMore();
   // Empties the slot and moves later entries of its probe run back into the gap.
   void EraseAt(std::size_t at);

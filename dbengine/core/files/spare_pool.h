@@ -57,8 +57,11 @@ class TSparePool {
     if (kept_.size() > older) {
       kept_.erase(kept_.begin(), kept_.end() - static_cast<std::ptrdiff_t>(older));
     }
-    // The list's own room follows the bound down too.
+    // The list's own room follows the bound down too, and is made once for the hand-over: a
+    // trim of a bulk insert's records gives thousands, and doubling on the way would touch
+    // twice the memory.
     if (kept_.capacity() > 2 * max_kept_) kept_.shrink_to_fit();
+    kept_.reserve(std::min(max_kept_, kept_.size() + count));
   }
 
   void Clear() {

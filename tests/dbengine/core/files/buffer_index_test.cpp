@@ -111,6 +111,89 @@ TEST_F(BufferIndexBasics, AnEmptyIndexFindsNothingAndRefusesARenumbering) {
   EXPECT_EQ(index.Find(9), raw);
 }
 
+// The index keys a buffer by its own Number: an insert and a renumbering set it, and a lookup,
+// a refusal and an extract see the number a buffer was last given, whatever it held before.
+TEST_F(BufferIndexBasics, ABufferCarriesTheNumberItIsHeldUnder) {
+  struct Row {
+    const char* name;
+    std::int32_t stale;  // the Number the buffer holds before it goes in
+    std::int32_t held;
+    std::int32_t renumbered;
+  };
+  const Row rows[] = {{"no_number_yet", 0, 5, 6},
+                      {"another_number", 900, 3, 1},
+                      {"the_same_number", 12, 12, INT32_MAX}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TBufferIndex index;
+    auto buffer = std::make_unique<TBuffer>(table_.BlobFile());
+    buffer->SetNumber(row.stale);
+    TBuffer* raw = buffer.get();
+    ASSERT_TRUE(index.Insert(row.held, std::move(buffer)));
+    EXPECT_EQ(raw->Number, row.held);
+    if (row.stale != row.held) {
+      EXPECT_EQ(index.Find(row.stale), nullptr);
+    }
+    EXPECT_EQ(index.Find(row.held), raw);
+    ASSERT_EQ(index.Rekey(row.held, row.renumbered), raw);
+    EXPECT_EQ(raw->Number, row.renumbered);
+    EXPECT_EQ(index.Find(row.held), nullptr);
+    EXPECT_FALSE(index.Insert(row.renumbered, std::make_unique<TBuffer>(table_.BlobFile())));
+    EXPECT_EQ(index.Extract(row.renumbered).get(), raw);
+    EXPECT_EQ(index.Size(), 0u);
+  }
+}
+
+// Erasing entries out of a filled array (up to three quarters full: probe runs form, some
+// wrapping past the array's end) keeps every other entry reachable, the freed slots take new entries, and a
+// TakeAll empties the index for the next fill.
+TEST_F(BufferIndexBasics, ErasingFromFilledArraysKeepsTheRestReachable) {
+  struct Row {
+    const char* name;
+    std::int32_t first;
+    std::int32_t count;
+    std::int32_t erase_every;
+  };
+  const Row rows[] = {{"front_of_runs", 1, 32, 4},
+                      {"every_other", 1, 32, 2},
+                      {"across_growths", 1, 700, 3},
+                      {"near_the_top", INT32_MAX - 31, 32, 5}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TBufferIndex index;
+    std::map<std::int32_t, TBuffer*> model;
+    for (std::int32_t i = 0; i < row.count; ++i) {
+      auto buffer = std::make_unique<TBuffer>(table_.BlobFile());
+      model[row.first + i] = buffer.get();
+      ASSERT_TRUE(index.Insert(row.first + i, std::move(buffer)));
+    }
+    for (std::int32_t i = 0; i < row.count; i += row.erase_every) {
+      const std::int32_t number = row.first + i;
+      ASSERT_EQ(index.Extract(number).get(), model.at(number)) << number;
+      model.erase(number);
+    }
+    for (std::int32_t i = 0; i < row.count; ++i) {
+      const auto found = model.find(row.first + i);
+      ASSERT_EQ(index.Find(row.first + i), found == model.end() ? nullptr : found->second);
+    }
+    // The erased numbers come back into the freed room without a refusal.
+    for (std::int32_t i = 0; i < row.count; i += row.erase_every) {
+      ASSERT_TRUE(index.Insert(row.first + i, std::make_unique<TBuffer>(table_.BlobFile())));
+    }
+    EXPECT_EQ(index.Size(), static_cast<std::size_t>(row.count));
+    std::vector<std::unique_ptr<TBuffer>> taken;
+    index.TakeAll(taken);
+    EXPECT_EQ(taken.size(), static_cast<std::size_t>(row.count));
+    EXPECT_EQ(index.Size(), 0u);
+    EXPECT_EQ(index.Find(row.first), nullptr);
+    // The kept room serves the next fill.
+    TBuffer* const again = taken.back().get();
+    ASSERT_TRUE(index.Insert(row.first, std::move(taken.back())));
+    EXPECT_EQ(index.Find(row.first), again);
+    EXPECT_EQ(index.Size(), 1u);
+  }
+}
+
 // A number held already is refused as such also when the array is full enough to grow for one
 // more entry: the refusal leaves every entry where it was.
 TEST_F(BufferIndexBasics, ARefusalAtTheGrowthBoundaryKeepsEveryEntry) {
@@ -118,8 +201,9 @@ TEST_F(BufferIndexBasics, ARefusalAtTheGrowthBoundaryKeepsEveryEntry) {
     const char* name;
     std::int32_t held;  // numbers 1..held are in the index
   };
-  // The first array has 64 slots and grows when a 33rd entry would fill it beyond half.
-  const Row rows[] = {{"below", 31}, {"at", 32}, {"after_growth", 33}, {"large", 1000}};
+  // The first array has 64 slots and grows when a 49th entry would fill it beyond three
+  // quarters.
+  const Row rows[] = {{"below", 47}, {"at", 48}, {"after_growth", 49}, {"large", 1000}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TBufferIndex index;

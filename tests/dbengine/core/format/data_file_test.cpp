@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <any>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -391,6 +394,116 @@ TEST_F(DataFileTest, FreedSlotsAreReusedLastFreedFirst) {
 
   Free(2, true);
   EXPECT_EQ(file_->State().Header().FirstFreeRecord, 0) << "a query result's slot is not reused";
+}
+
+// A take gives the chain's head, or else the slot after the file's last, whatever the cache
+// holds: the slot comes pinned, its prefix value its own number; a chain slot keeps its deleted
+// record's bytes, and a new slot is zeros after its prefix, never bytes a cached copy kept from
+// an operation rolled back, a file cut back, or before another open's append.
+TEST_F(DataFileTest, ASlotTakeGivesTheChainHeadOrTheSlotAfterTheLast) {
+  struct Row {
+    const char* name;
+    std::function<void()> before;  // after three records "r1".."r3" are written
+    std::int32_t slot;
+    std::uint8_t status;  // the slot's status byte as taken
+    std::string text;     // the first field's text as taken: "" for a new slot
+    std::int32_t next_free;  // the chain's head after the take
+  };
+  const auto write_slot = [this](const std::string& text) {
+    TRecord* record = nullptr;
+    ASSERT_TRUE(file_->TakeFreeRecord(nullptr, record));
+    record->SetStatus(kRecordActive);
+    record->Data()[25] = 1;
+    std::memcpy(record->Data() + 26, text.data(), text.size());
+    file_->ReleaseBuffer(record);
+  };
+  const Row rows[] = {
+      {"end_of_file", [] {}, 4, 0, "", 0},
+      {"free_chain", [this] { Free(2, false); }, 2, kRecordDeleted, "r2", 0},
+      {"chain_of_two",
+       [this] {
+         Free(1, false);
+         Free(3, false);
+       },
+       3, kRecordDeleted, "r3", 1},
+      {"after_a_rollback",
+       [&] {
+         file_->BeginPreImages();
+         write_slot("gone");
+         file_->RollbackPreImages();
+       },
+       4, 0, "", 0},
+      {"a_cached_copy_past_the_end",
+       [&] {
+         std::any header;
+         file_->SaveHeaderState(header);
+         write_slot("stale");  // slot 4, modified and queued in the cache
+         file_->RestoreHeaderState(header);
+       },
+       4, 0, "", 0},
+      {"after_another_open_appends",
+       [this] {
+         // Opened again as a shared file, with a record cached, before the other open writes.
+         file_->Close();
+         file_->Open();
+         EXPECT_EQ(FieldText(Read(3)), "r3");
+         TDataTable other_table(directory_, "Clips");
+         TDataFile other(engine_, other_table);
+         other.FileName = PathOf(".dat");
+         other.Open();
+         for (int n = 0; n < 2; ++n) {
+           TRecord* record = nullptr;
+           ASSERT_TRUE(other.TakeFreeRecord(nullptr, record));
+           record->SetStatus(kRecordActive);
+           other.ReleaseBuffer(record);
+         }
+         other.FlushBuffers();
+         other.WriteHeader(false);
+         other.Close();
+         EXPECT_TRUE(file_->HeaderChanged());
+       },
+       6, 0, "", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove(PathOf(".dat"));
+    Create(OneFieldTableFields());
+    AppendRecords(3, "r");
+    try {
+      row.before();
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << error.what();
+    }
+    TRecord* record = nullptr;
+    ASSERT_TRUE(file_->TakeFreeRecord(nullptr, record));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->Number, row.slot);
+    EXPECT_EQ(record->PinCount, 1);
+    EXPECT_EQ(record->PrefixValue(), row.slot);
+    EXPECT_EQ(record->GetRecordStatus(), row.status);
+    EXPECT_EQ(file_->State().Header().FirstFreeRecord, row.next_free);
+    EXPECT_EQ(file_->GetLastBufferNumber(), std::max(row.slot, 3));
+    if (row.text.empty()) {
+      const std::vector<std::uint8_t> after_prefix(record->Data() + kRecordPrefixSize,
+                                                   record->Data() + 40);
+      EXPECT_EQ(after_prefix, std::vector<std::uint8_t>(40 - kRecordPrefixSize, 0));
+    } else {
+      EXPECT_EQ(FieldText(*record), row.text);
+    }
+    EXPECT_EQ(file_->FindCached(row.slot), record) << "one cached copy per slot";
+    // What reaches the disk is the taken slot: written with its own text, it reads back so.
+    const std::string mine = "mine" + std::to_string(row.slot);
+    record->Data()[25] = 1;
+    std::memset(record->Data() + 26, 0, 40 - 26);
+    std::memcpy(record->Data() + 26, mine.data(), mine.size());
+    file_->ReleaseBuffer(record);
+    file_->FlushBuffers();
+    file_->WriteHeader(false);
+    file_->ClearBuffers();
+    EXPECT_EQ(FieldText(Read(row.slot)), mine);
+    EXPECT_EQ(DiskSize(PathOf(".dat")), 512 + 768 + 40 * std::int64_t{std::max(row.slot, 3)});
+    file_->Close();
+  }
 }
 
 TEST_F(DataFileTest, ADamagedChainIsRefusedWith8962) {
