@@ -158,8 +158,9 @@ bool TIndexTree::Insert(const std::uint8_t* key, std::int32_t record_number,
 
 void TIndexTree::InsertInLeaf(std::int32_t level, TIndexPageHandle& leaf, std::int32_t position,
                               const std::uint8_t* key, std::int32_t record_number) {
-  // The entries before the new one stay as they are: the copy starts at it.
-  file_.KeepImageFrom(*leaf, leaf->EntryOffset(position + 1));
+  // Only the side of the page that moves, and the new entry, change: the copy holds them.
+  const TPage::TDataRange changes = leaf->InsertChanges(position);
+  file_.KeepImageRange(*leaf, changes.From, changes.To);
   InsertAt(level, leaf, position, key, record_number, 1);
 }
 
