@@ -53,8 +53,4 @@ std::optional<TIndexPageHandle> TIndexPageHandle::TryRead(TIndexFile& file, TDat
   return TIndexPageHandle(file, static_cast<TPage*>(buffer));
 }
 
-TIndexPageHandle::~TIndexPageHandle() {
-  if (page_ != nullptr) file_->ReleaseBuffer(page_);
-}
-
 }  // namespace dbe

@@ -38,7 +38,10 @@ class TIndexPageHandle {
       : file_(other.file_), page_(std::exchange(other.page_, nullptr)) {}
   TIndexPageHandle& operator=(TIndexPageHandle&&) = delete;
   TIndexPageHandle(const TIndexPageHandle&) = delete;
-  ~TIndexPageHandle();
+  // Inline: a descent moves the pins of most of its handles on, and gives the rest back here.
+  ~TIndexPageHandle() {
+    if (page_ != nullptr) file_->ReleaseBuffer(page_);
+  }
 
   TPage& operator*() const { return *page_; }
   TPage* operator->() const { return page_; }

@@ -31,6 +31,15 @@ TIndexPageHandle TIndexTree::ReadPageForCounts(std::int32_t number) {
   return page;
 }
 
+TIndexPageHandle TIndexTree::ReadPathPage(std::int32_t level) {
+  const TPathStep& step = path_[level];
+  TBufferMemo memo{step.Buffer, step.Page, step.Generation};
+  TIndexPageHandle page = TIndexPageHandle::Recall(file_, Index(), step.Page, memo);
+  CheckSearchable(*page);
+  file_.KeepImage(*page);  // a memo's page comes with nothing kept
+  return page;
+}
+
 void TIndexTree::CheckSearchable(const TPage& page) const {
   // A search over an empty page, or a page of another kind, cannot go on.
   if (page.EntryCount() == 0 || page.PageType() > kRootLeafPage) file_.RaiseCorrupt();
@@ -73,12 +82,13 @@ TIndexPageHandle TIndexTree::DescendFrom(std::int32_t start, std::int32_t number
     // Roots only at the top, and nothing but roots there.
     if (root != (type == kRootPage || type == kRootLeafPage)) file_.RaiseCorrupt();
     if (IsLeafPageType(type)) {
-      path_[level] = {number, 0};
+      path_[level] = {number, 0, nullptr, 0};
       if (parting != nullptr && parting->Level < 0) parting->Level = level;
       return page;  // a caller that changes it keeps its image first
     }
     const std::int32_t position = SearchInner(*page, key);
-    path_[level] = {number, position};
+    const TBufferMemo memo = file_.Remember(*page);
+    path_[level] = {number, position, memo.Buffer, memo.Generation};
     number = page->GetReference(position);
     if (parting != nullptr && parting->Level < 0) {
       // While both keys lie below the same entry, one leaving and one coming keep its count.
@@ -158,8 +168,9 @@ bool TIndexTree::Insert(const std::uint8_t* key, std::int32_t record_number,
 
 void TIndexTree::InsertInLeaf(std::int32_t level, TIndexPageHandle& leaf, std::int32_t position,
                               const std::uint8_t* key, std::int32_t record_number) {
-  // The entries before the new one stay as they are: the copy starts at it.
-  file_.KeepImageFrom(*leaf, leaf->EntryOffset(position + 1));
+  // Only the side of the page that moves, and the new entry, change: the copy holds them.
+  const TPage::TDataRange changes = leaf->InsertChanges(position);
+  file_.KeepImageRange(*leaf, changes.From, changes.To);
   InsertAt(level, leaf, position, key, record_number, 1);
 }
 
@@ -195,7 +206,7 @@ void TIndexTree::InsertAt(std::int32_t level, TIndexPageHandle& page, std::int32
 void TIndexTree::UpdateSeparators(std::int32_t level, const std::uint8_t* first_key) {
   for (; level > 0; --level) {
     const TPathStep& parent_step = path_[level - 1];
-    TIndexPageHandle parent = ReadPage(parent_step.Page);
+    TIndexPageHandle parent = ReadPathPage(level - 1);
     parent->SetEntryKey(parent_step.Position, first_key);
     if (parent_step.Position != 1) return;
   }

@@ -93,6 +93,11 @@ class TIndexTree {
   struct TPathStep {
     std::int32_t Page;
     std::int32_t Position;  // the entry taken at this level (1-based)
+    // Where the descent found the page, as a memo (TBufferMemo) without its number: a change
+    // above the leaf takes the page again without a lookup while the cache still holds it.
+    // Null where no descent passed.
+    TBuffer* Buffer;
+    std::uint64_t Generation;
   };
   enum class TCountChange { kNone, kIncrement, kDecrement };
   // A second key a descent follows while its way is the descent's own: Level is the first level
@@ -114,6 +119,9 @@ class TIndexTree {
   // keeps a few bytes of it then instead of its copy. Whoever changes more takes the copy
   // first (TBufferedFile::KeepImage).
   TIndexPageHandle ReadPageForCounts(std::int32_t number);
+  // The page of the path's level, to change: by way of the descent's memo where it still
+  // answers, its image kept as ReadPage keeps it.
+  TIndexPageHandle ReadPathPage(std::int32_t level);
   // 8965 for a page no search can go on in.
   void CheckSearchable(const TPage& page) const;
   // Inserts the key; with refuse_existing, false when it is there already (nothing changed).

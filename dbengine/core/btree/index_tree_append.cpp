@@ -35,7 +35,7 @@ bool TIndexTree::AppendNextKey(const std::uint8_t* key, std::int32_t record_numb
       }
       const std::int32_t last = page->EntryCount();
       const bool leaf = IsLeafPageType(type);
-      path_[level] = {number, leaf ? 0 : last};
+      path_[level] = {number, leaf ? 0 : last, nullptr, 0};
       if (!leaf) number = page->GetReference(last);
       kept_path_.push_back(std::move(page));
       if (leaf) break;

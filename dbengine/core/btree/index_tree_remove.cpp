@@ -48,9 +48,11 @@ void TIndexTree::RemoveAt(std::int32_t level, std::int32_t position) {
 }
 
 void TIndexTree::RemoveAt(std::int32_t level, TIndexPageHandle& page, std::int32_t position) {
-  // A descent hands its leaf on with no image taken. The entries before the removed one stay
-  // as they are, so the copy starts at it; a page left empty (offset 0) is copied whole.
-  file_.KeepImageFrom(*page, page->EntryOffset(position));
+  // A descent hands its leaf on with no image taken. Only the side of the page that moves
+  // over the removed entry changes: the copy holds that side (a page left empty changes
+  // nothing but its header).
+  const TPage::TDataRange changes = page->RemoveChanges(position);
+  file_.KeepImageRange(*page, changes.From, changes.To);
   file_.NoteKeyChange();
   page->UpdateCompression(position, false, false);
   page->DeleteEntry(position);

@@ -1,17 +1,25 @@
 #include "dbengine/core/btree/word_key.h"
 
 #include <algorithm>
-#include <array>
 
 namespace dbe {
+namespace {
+
+// The first count (0..8) bytes at at as the leading bytes of a big-endian word, the rest zero:
+// the caller's key may end before a whole word, so nothing past count is read.
+std::uint64_t LeadingWord(const std::uint8_t* at, std::int32_t count) {
+  std::uint64_t word = 0;
+  for (std::int32_t i = 0; i < count; ++i) word |= std::uint64_t{at[i]} << (56 - 8 * i);
+  return word;
+}
+
+}  // namespace
 
 TWordKey::TWordKey(const std::uint8_t* key, std::int32_t length)
     : high_mask_(LeadingBytes(length)), low_mask_(LeadingBytes(length - 8)) {
-  // The caller's key may be shorter than two words: its bytes go into a padded copy.
-  std::array<std::uint8_t, kMaxLength> padded{};
-  std::copy_n(key, std::clamp(length, 0, kMaxLength), padded.begin());
-  high_ = Load(padded.data()) & high_mask_;
-  low_ = Load(padded.data() + 8) & low_mask_;
+  length = std::clamp(length, 0, kMaxLength);
+  high_ = length >= 8 ? Load(key) : LeadingWord(key, length);
+  if (length > 8) low_ = length == kMaxLength ? Load(key + 8) : LeadingWord(key + 8, length - 8);
 }
 
 }  // namespace dbe

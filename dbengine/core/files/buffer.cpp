@@ -26,14 +26,15 @@ void TBuffer::SetDataSize(std::int32_t size) {
   DataSize = size;
 }
 
-void TBuffer::CopyDataFrom(const TBuffer& other, std::int32_t offset) {
+void TBuffer::CopyDataFrom(const TBuffer& other, std::int32_t offset, std::int32_t end) {
   const std::int32_t size = std::clamp(other.BytesInUse(), 0, other.Allocated());
   if (size > allocated_) Grow(size);
   const bool tail_zeroed = zero_pending_;  // DataForLoad zeroes what the copy leaves
+  const std::int32_t stop = std::min(size, end);
   // The bytes a part copy leaves must read as what they hold.
-  std::uint8_t* data = offset > 0 ? Data() : DataForLoad(size);
-  if (size > offset) {
-    std::memcpy(data + offset, other.Data() + offset, static_cast<std::size_t>(size - offset));
+  std::uint8_t* data = offset > 0 || stop < size ? Data() : DataForLoad(size);
+  if (stop > offset) {
+    std::memcpy(data + offset, other.Data() + offset, static_cast<std::size_t>(stop - offset));
   }
   // Past a shorter part in use nothing is read: those bytes are left as they are.
   if (!tail_zeroed && size == other.Allocated() && allocated_ > size) {

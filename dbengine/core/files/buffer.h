@@ -49,8 +49,10 @@ class TBuffer {
   void SetDataSize(std::int32_t size);
   // Data becomes other's bytes as far as other has them in use (BytesInUse), and zeros beyond
   // when that is all of other's room; DataSize is left to the caller. Bytes the copy overwrites
-  // are not zeroed first. From a positive offset on only: the bytes before keep what they hold.
-  void CopyDataFrom(const TBuffer& other, std::int32_t offset = 0);
+  // are not zeroed first. From a positive offset on only: the bytes before keep what they hold;
+  // and up to end only, when end is short of other's bytes in use.
+  void CopyDataFrom(const TBuffer& other, std::int32_t offset = 0,
+                    std::int32_t end = INT32_MAX);
   // The bytes at offset of the data become the given ones (a pre-image's kept bytes); a
   // descendant forgets what it worked out from the old ones.
   virtual void RestoreBytes(std::int32_t offset, std::span<const std::uint8_t> bytes);

@@ -208,6 +208,11 @@ class TBufferedFile : public TEngineFile {
   // The same where the coming change leaves the bytes before offset alone: only those from
   // there on are copied. Any other change of the buffer asks for its image (KeepImage) first.
   void KeepImageFrom(const TBuffer& buffer, std::int32_t offset);
+  // The same where the coming change touches only the data bytes [from, to) and the
+  // descendant's own fields; a to at or past the bytes in use means all from from on. A later
+  // range of the same buffer in the operation that the first does not hold takes the whole
+  // copy.
+  void KeepImageRange(const TBuffer& buffer, std::int32_t from, std::int32_t to);
   // Keeps size bytes at offset of the buffer's data, which are all the coming change touches,
   // in place of its copy: a rollback puts them and the buffer's flags back. A second change of
   // the buffer in the operation, or more bytes than a few, takes the copy after all.
@@ -323,8 +328,9 @@ class TBufferedFile : public TEngineFile {
   std::unique_ptr<TBuffer> SpareOrNewBuffer(std::int32_t room);
   // Puts the buffer into the dirty list or takes it out, Queued following.
   void SetQueued(TBuffer* buffer, bool queued);
-  // Pre-images: the buffer's first copy (from the offset on), or the note that it is new.
-  void KeepPreImage(const TBuffer& buffer, std::int32_t from = 0);
+  // Pre-images: the buffer's first copy (of the data bytes [from, to), all of them by
+  // default: TPreImage::kToEnd), or the note that it is new.
+  void KeepPreImage(const TBuffer& buffer, std::int32_t from = 0, std::int32_t to = INT32_MAX);
   void KeepNewBufferNote(std::int32_t number);
   void NoteRunWrite(std::span<TBuffer* const> run);
   // Before buffers may leave the cache unwritten: those with kept bytes take their copies.

@@ -19,8 +19,9 @@ namespace {
 // and the data goes once, as far as the buffer has it in use (for most, all it has room for;
 // for an index page, its entries). Room the copy has beyond a whole buffer is zeroed, as a
 // buffer's new room is.
-void CopyBuffer(TBuffer& to, const TBuffer& from, std::int32_t offset = 0) {
-  to.CopyDataFrom(from, offset);
+void CopyBuffer(TBuffer& to, const TBuffer& from, std::int32_t offset = 0,
+                std::int32_t end = TPreImage::kToEnd) {
+  to.CopyDataFrom(from, offset, end);
   to.AssignState(from);
   to.DataSize = from.DataSize;
 }
@@ -46,15 +47,16 @@ void TPreImageLog::Reset() {
 }
 
 void TPreImageLog::Add(std::int32_t number, std::unique_ptr<TBuffer> image, bool queued,
-                       std::int32_t from) {
-  Entries.push_back(TPreImage{number, std::move(image), queued, false, from});
+                       std::int32_t from, std::int32_t to) {
+  Entries.push_back(TPreImage{number, std::move(image), queued, false, from, to});
   // Only once the entry is in: Reset clears the marks of the entries.
-  MarkHeld(Held, number, from > 0 ? kHeldPart : kHeldEntry);
+  MarkHeld(Held, number, Entries.back().Whole() ? kHeldEntry : kHeldPart);
 }
 
-void TPreImageLog::Widen(TPreImage& entry, std::int32_t from) {
+void TPreImageLog::Widen(TPreImage& entry, std::int32_t from, std::int32_t to) {
   entry.From = from;
-  MarkHeld(Held, entry.Number, from > 0 ? kHeldPart : kHeldEntry);
+  entry.To = to;
+  MarkHeld(Held, entry.Number, entry.Whole() ? kHeldEntry : kHeldPart);
 }
 
 void TPreImageLog::AddBytes(const TBytesImage& bytes) {
@@ -111,23 +113,36 @@ void TBufferedFile::CommitPreImages() {
   idle_pre_images_ = std::move(pre_images_);
 }
 
-void TBufferedFile::KeepPreImage(const TBuffer& buffer, std::int32_t from) {
+void TBufferedFile::KeepPreImage(const TBuffer& buffer, std::int32_t from, std::int32_t to) {
   if (pre_images_ == nullptr || pre_images_->HoldsWhole(buffer.Number)) return;
   if (pre_images_->HoldsPart(buffer.Number)) {
-    // The bytes up to the part copy's start are still the buffer's as the operation found them.
+    // The bytes outside the part copy are still the buffer's as the operation found them, as
+    // far as the copy had bytes in use: past them the buffer's are new.
     TPreImage& entry = *pre_images_->Find(buffer.Number);
-    if (from >= entry.From) return;
-    std::copy(buffer.Data() + from, buffer.Data() + entry.From, entry.Image->Data() + from);
-    pre_images_->Widen(entry, from);
+    if (from >= entry.From && to <= entry.To) return;  // held already
+    // A change outside the part makes the copy whole: an operation that comes back to a
+    // buffer mostly keeps coming back, and a whole copy answers every later ask at once.
+    TBuffer& image = *entry.Image;
+    const std::int32_t in_use = std::min(image.BytesInUse(), image.Allocated());
+    const std::int32_t held_to = std::min(entry.To, in_use);
+    std::copy(buffer.Data(), buffer.Data() + entry.From, image.Data());
+    if (held_to < in_use) {
+      std::copy(buffer.Data() + held_to, buffer.Data() + in_use, image.Data() + held_to);
+    }
+    pre_images_->Widen(entry, 0, TPreImage::kToEnd);
     return;
   }
   const bool had_bytes = pre_images_->HoldsBytes(buffer.Number);
-  if (had_bytes) from = 0;
+  if (had_bytes) {
+    from = 0;
+    to = TPreImage::kToEnd;
+  }
   // A spare with room enough for what the copy carries (index pages grow with their entries)
   // saves the allocation.
-  std::unique_ptr<TBuffer> image =
-      SpareOrNewBuffer(std::min(buffer.BytesInUse(), buffer.Allocated()));
-  CopyBuffer(*image, buffer, from);
+  const std::int32_t in_use = std::min(buffer.BytesInUse(), buffer.Allocated());
+  if (to >= in_use) to = TPreImage::kToEnd;
+  std::unique_ptr<TBuffer> image = SpareOrNewBuffer(in_use);
+  CopyBuffer(*image, buffer, from, to);
   bool queued = buffer.Queued;
   if (had_bytes) {
     // Changed by a few bytes already: the copy takes them back, and the flags from before.
@@ -137,7 +152,7 @@ void TBufferedFile::KeepPreImage(const TBuffer& buffer, std::int32_t from) {
     image->Modified = bytes.Modified;
     queued = bytes.Queued;
   }
-  pre_images_->Add(buffer.Number, std::move(image), queued, from);
+  pre_images_->Add(buffer.Number, std::move(image), queued, from, to);
   if (had_bytes) pre_images_->ForgetBytes(buffer.Number);
 }
 
@@ -148,6 +163,13 @@ void TBufferedFile::KeepImage(const TBuffer& buffer) {
 void TBufferedFile::KeepImageFrom(const TBuffer& buffer, std::int32_t offset) {
   if (pre_images_ != nullptr && !pre_images_->HoldsWhole(buffer.Number)) {
     KeepPreImage(buffer, std::clamp(offset, 0, buffer.BytesInUse()));
+  }
+}
+
+void TBufferedFile::KeepImageRange(const TBuffer& buffer, std::int32_t from, std::int32_t to) {
+  if (pre_images_ != nullptr && !pre_images_->HoldsWhole(buffer.Number)) {
+    from = std::clamp(from, 0, buffer.BytesInUse());
+    KeepPreImage(buffer, from, std::max(from, to));
   }
 }
 
@@ -174,7 +196,7 @@ void TBufferedFile::KeepBytes(const TBuffer& buffer, std::int32_t offset, std::i
 void TBufferedFile::ImageBuffersWithKeptBytes() {
   if (pre_images_ == nullptr) return;
   for (TPreImage& entry : pre_images_->Entries) {
-    if (entry.From == 0) continue;
+    if (entry.Whole()) continue;
     // Not cached: it left clean, so unchanged, and the disk holds it as it was.
     if (const TBuffer* buffer = FindCached(entry.Number)) KeepPreImage(*buffer);
   }
@@ -237,7 +259,7 @@ void TBufferedFile::DropBuffer(std::int32_t number) {
 
 void TBufferedFile::RestoreBuffer(std::int32_t number, TPreImage& pre_image) {
   TBuffer* buffer = FindCached(number);
-  if (buffer == nullptr && pre_image.From > 0) {
+  if (buffer == nullptr && !pre_image.Whole()) {
     return;  // left the cache clean, so unchanged: the disk holds it as it was
   }
   if (buffer == nullptr) {
@@ -248,7 +270,7 @@ void TBufferedFile::RestoreBuffer(std::int32_t number, TPreImage& pre_image) {
     buffers_.Insert(number, std::move(fresh));  // not cached: nothing is refused
     LinkAtHead(buffer);
   } else {
-    CopyBuffer(*buffer, *pre_image.Image, pre_image.From);
+    CopyBuffer(*buffer, *pre_image.Image, pre_image.From, pre_image.To);
   }
   buffer->Keep = false;
   SetQueued(buffer, pre_image.Queued && buffer->Modified);

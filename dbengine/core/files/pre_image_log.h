@@ -19,9 +19,13 @@ struct TPreImage {
   std::unique_ptr<TBuffer> Image;  // nullptr: the buffer was new at the end of the file
   bool Queued = false;             // it was waiting in the dirty list
   bool ReachedDisk = false;        // a write of it was attempted: the file holds other bytes
-  // The image's data holds the buffer's bytes from here on; those before are the buffer's own,
-  // which the operation has not changed (an index leaf taking a key keeps its entries before).
+  // The image's data holds the buffer's bytes [From, To); those outside are the buffer's own,
+  // which the operation has not changed (an index leaf taking a key keeps its entries before,
+  // and one moving its entries before the key its entries after).
+  static constexpr std::int32_t kToEnd = INT32_MAX;
   std::int32_t From = 0;
+  std::int32_t To = kToEnd;  // kToEnd: all the image has in use
+  bool Whole() const { return From == 0 && To == kToEnd; }
 };
 
 // A few bytes of a buffer as they were before the operation, kept instead of a copy of the
@@ -45,9 +49,9 @@ struct TPreImageLog {
   void Reset();
   // Requires: the number has no entry and is > 0; bytes it held are the caller's to fold in.
   void Add(std::int32_t number, std::unique_ptr<TBuffer> image, bool queued,
-           std::int32_t from = 0);
-  // The part copy of the entry now holds the bytes from from on.
-  void Widen(TPreImage& entry, std::int32_t from);
+           std::int32_t from = 0, std::int32_t to = TPreImage::kToEnd);
+  // The part copy of the entry now holds the bytes [from, to).
+  void Widen(TPreImage& entry, std::int32_t from, std::int32_t to);
   // True when the number has an entry (a copy, a part copy or the note that it is new).
   bool Holds(std::int32_t number) const {
     const auto at = static_cast<std::size_t>(number);

@@ -22,6 +22,7 @@ void TPage::AssignState(const TBuffer& other) {
     const auto* page = static_cast<const TPage*>(&other);
     header_ = page->header_;
     format_ = page->format_;
+    front_ = page->front_;
     SetDataSize(page->DataSize);
     DataSize = page->DataSize;
   }
@@ -39,6 +40,7 @@ void TPage::Clear(std::uint8_t init_arg) {
   header_ = TPageHeader{};
   format_ = TPageFormat{};
   format_.PageSize = File().GetBufferSize();
+  front_ = 0;
   total_keys_.reset();
   if (init_arg < kIndexEntryCount) {
     const TIndexDescriptor& index = File().GetIndexDescriptor(init_arg);
@@ -69,6 +71,7 @@ void TPage::LoadFrom(const std::uint8_t* source) {
     File().RaiseCorrupt();
   }
   header_ = header;
+  front_ = 0;
   DataSize = size;
   Modified = false;
   total_keys_.reset();
@@ -76,7 +79,8 @@ void TPage::LoadFrom(const std::uint8_t* source) {
 
 void TPage::SaveTo(std::uint8_t* destination) {
   const std::span<std::uint8_t> image(destination, static_cast<std::size_t>(format_.PageSize));
-  if (!PackPageImage(format_, header_, std::span(Data(), static_cast<std::size_t>(DataSize)),
+  if (!PackPageImage(format_, header_,
+                     std::span(Data() + front_, static_cast<std::size_t>(DataSize - front_)),
                      image)) {
     File().RaiseCorrupt();
   }
@@ -94,6 +98,7 @@ void TPage::SetPageType(std::uint8_t type) {
   header_.Type = type;
   total_keys_.reset();
   if (type == kParameterPage) {
+    front_ = 0;
     DataSize = format_.PageSize - kPageHeaderBytes;
     SetDataSize(DataSize);
   }
@@ -101,13 +106,20 @@ void TPage::SetPageType(std::uint8_t type) {
 }
 
 void TPage::SetEntryCount(std::uint16_t count) {
-  header_.EntryCount = count;
   total_keys_.reset();
-  if (header_.Type != kParameterPage) {
-    DataSize = count * ExpandedEntryBytes(format_);
-    SetDataSize(DataSize);
+  if (header_.Type == kParameterPage) {
+    header_.EntryCount = count;
+  } else {
+    if (count == 0) front_ = 0;  // an empty page has no room to keep
+    Resize(count);
   }
   Changed();
+}
+
+void TPage::Resize(std::uint16_t count) {
+  header_.EntryCount = count;
+  DataSize = front_ + count * ExpandedEntryBytes(format_);
+  SetDataSize(DataSize);
 }
 
 void TPage::SetPrevPage(std::int32_t page) {
@@ -139,7 +151,7 @@ void TPage::GetReferences(std::span<std::int32_t> references, bool reversed) con
   const std::size_t count =
       std::min<std::size_t>(references.size(), static_cast<std::size_t>(EntryCount()));
   const auto stride = static_cast<std::ptrdiff_t>(ExpandedEntryBytes(format_));
-  const std::uint8_t* at = Data() + ReferenceOffset(format_);
+  const std::uint8_t* at = Entry(1) + ReferenceOffset(format_);
   for (std::size_t i = 0; i < count; ++i, at += stride) {
     references[reversed ? count - 1 - i : i] = ReadInt32LE(std::span(at, 4));
   }
@@ -199,16 +211,47 @@ std::int64_t TPage::SumCounts(std::int32_t n) const {
   return keys;
 }
 
+bool TPage::InsertMovesFront(std::int32_t position) const {
+  return front_ >= ExpandedEntryBytes(format_) && position < header_.EntryCount - position;
+}
+
+bool TPage::RemoveMovesFront(std::int32_t position) const {
+  const std::int32_t slot = ExpandedEntryBytes(format_);
+  return position - 1 < header_.EntryCount - position && front_ + slot <= format_.PageSize;
+}
+
+TPage::TDataRange TPage::InsertChanges(std::int32_t position) const {
+  if (!InsertMovesFront(position)) return {EntryOffset(position + 1), TDataRange::kToEnd};
+  // The entries before move one slot toward the front, the new one takes the last slot they
+  // leave, and the compression upkeep reaches the entry after it.
+  return {EntryOffset(0), EntryOffset(position + 2)};
+}
+
+TPage::TDataRange TPage::RemoveChanges(std::int32_t position) const {
+  if (!RemoveMovesFront(position)) return {EntryOffset(position), TDataRange::kToEnd};
+  // The entries before move one slot back over it; the compression upkeep reaches the entry
+  // after it, which stays where it is.
+  return {EntryOffset(2), EntryOffset(position + 2)};
+}
+
 void TPage::InsertEntry(const std::uint8_t* key, std::int32_t& position) {
   const std::int32_t slot = ExpandedEntryBytes(format_);
   const std::int32_t old_count = header_.EntryCount;
-  const std::optional<std::int64_t> total = total_keys_;
-  SetEntryCount(static_cast<std::uint16_t>(old_count + 1));
-  std::uint8_t* at = Data() + static_cast<std::ptrdiff_t>(position) * slot;
-  std::memmove(at + slot, at, static_cast<std::size_t>(old_count - position) * slot);
+  std::uint8_t* at = nullptr;
+  if (InsertMovesFront(position)) {
+    std::uint8_t* first = Entry(1);
+    std::memmove(first - slot, first, static_cast<std::size_t>(position) * slot);
+    front_ -= slot;
+    Resize(static_cast<std::uint16_t>(old_count + 1));
+    at = Entry(position + 1);
+  } else {
+    Resize(static_cast<std::uint16_t>(old_count + 1));
+    at = Entry(position + 1);
+    std::memmove(at + slot, at, static_cast<std::size_t>(old_count - position) * slot);
+  }
   std::memset(at, 0, static_cast<std::size_t>(slot));
   std::memcpy(at, key, format_.KeyLength);
-  total_keys_ = total;  // the new entry's count is zero
+  Changed();  // the total of the counts stands: the new entry's count is zero
   ++position;
 }
 
@@ -226,12 +269,22 @@ void TPage::AppendEntry(const std::uint8_t* key, std::int32_t reference) {
 void TPage::DeleteEntry(std::int32_t& position) {
   const std::int32_t slot = ExpandedEntryBytes(format_);
   const std::int32_t count = header_.EntryCount;
-  std::optional<std::int64_t> total = total_keys_;
-  if (total) *total -= GetCount(position);
-  std::uint8_t* at = Entry(position);
-  std::memmove(at, at + slot, static_cast<std::size_t>(count - position) * slot);
-  SetEntryCount(static_cast<std::uint16_t>(count - 1));
-  total_keys_ = total;
+  if (total_keys_) *total_keys_ -= GetCount(position);
+  if (count == 1) {
+    SetEntryCount(0);
+    position = 0;
+    return;
+  }
+  if (RemoveMovesFront(position)) {
+    std::uint8_t* first = Entry(1);
+    std::memmove(first + slot, first, static_cast<std::size_t>(position - 1) * slot);
+    front_ += slot;
+  } else {
+    std::uint8_t* at = Entry(position);
+    std::memmove(at, at + slot, static_cast<std::size_t>(count - position) * slot);
+  }
+  Resize(static_cast<std::uint16_t>(count - 1));
+  Changed();
   position = std::min(position, count - 1);
 }
 

@@ -1,10 +1,14 @@
 // One B-tree page of the index file held in the cache: its 13-byte header apart, its entries
 // expanded to fixed-size slots (layout in index_page_layout.h) so that searches index them
 // directly, and the settings of the index it belongs to. Entry numbers are 1-based.
+//
+// The expanded entries start a front offset into the data: an entry comes in or goes out by
+// moving the shorter side of the page, so the slots before the first entry are room left by
+// removals there, read by nothing. A load starts them at 0 again; the stored image never
+// holds that room.
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <optional>
 #include <span>
 
@@ -31,8 +35,8 @@ class TPage final : public TBuffer {
   // Writes the P-byte image, encrypted when the table is.
   void SaveTo(std::uint8_t* destination) override;
   void SetData(const void* source) override;
-  // The expanded entries (or a parameter page's bytes): nothing past DataSize is ever read, and
-  // the room beyond it grows with the entries.
+  // The room before the entries and the expanded entries (or a parameter page's bytes): nothing
+  // past DataSize is ever read, and the room beyond it grows with the entries.
   std::int32_t BytesInUse() const override { return DataSize; }
 
   std::uint8_t PageType() const { return header_.Type; }
@@ -65,11 +69,22 @@ class TPage final : public TBuffer {
   void SetCount(std::int32_t n, std::int32_t value);
   void IncCount(std::int32_t n);
   void DecCount(std::int32_t n);
-  // Where entry n starts in the data (n may be one past the last): InsertEntry at the 0-based
-  // position p, and the compression upkeep after it, change no byte before EntryOffset(p + 1).
+  // Where entry n starts in the data (n may be one past the last).
   std::int32_t EntryOffset(std::int32_t n) const {
-    return (n - 1) * ExpandedEntryBytes(format_);
+    return front_ + (n - 1) * ExpandedEntryBytes(format_);
   }
+  // The data bytes [From, To) an entry change can touch; To = kToEnd: all from From on, the
+  // room the page grows by included.
+  struct TDataRange {
+    static constexpr std::int32_t kToEnd = INT32_MAX;
+    std::int32_t From = 0;
+    std::int32_t To = kToEnd;
+  };
+  // What InsertEntry at the 0-based position, and the compression upkeep after it, change.
+  TDataRange InsertChanges(std::int32_t position) const;
+  // What the compression upkeep before DeleteEntry of the entry numbered position, and the
+  // removal, change.
+  TDataRange RemoveChanges(std::int32_t position) const;
   // Where in the data SetCount writes entry n's count (4 bytes), or -1 when the page keeps no
   // counts and SetCount changes nothing.
   std::int32_t CountOffset(std::int32_t n) const;
@@ -104,12 +119,16 @@ class TPage final : public TBuffer {
  private:
   TIndexFile& File() const;
   // Expanded entries sit one after another, a fixed stride apart.
-  std::uint8_t* Entry(std::int32_t n) {
-    return Data() + static_cast<std::ptrdiff_t>(n - 1) * ExpandedEntryBytes(format_);
-  }
-  const std::uint8_t* Entry(std::int32_t n) const {
-    return Data() + static_cast<std::ptrdiff_t>(n - 1) * ExpandedEntryBytes(format_);
-  }
+  std::uint8_t* Entry(std::int32_t n) { return Data() + EntryOffset(n); }
+  const std::uint8_t* Entry(std::int32_t n) const { return Data() + EntryOffset(n); }
+  // Sets the count and sizes the data for it after the front room.
+  void Resize(std::uint16_t count);
+  // Whether InsertEntry at the 0-based position moves the entries before it (one slot toward
+  // the front) rather than those after it.
+  bool InsertMovesFront(std::int32_t position) const;
+  // Whether DeleteEntry of the entry numbered position moves the entries before it (one slot
+  // back) rather than those after it. The front room stays within a page's size.
+  bool RemoveMovesFront(std::int32_t position) const;
   bool IsCompressed() const { return IsCompressedLeaf(format_, header_.Type); }
   bool KeepsCounts() const { return IsInnerPageType(header_.Type) && !format_.NoKeyStatistics; }
   std::int32_t StoredSize(std::int32_t n) const;
@@ -120,6 +139,8 @@ class TPage final : public TBuffer {
 
   TPageHeader header_;
   TPageFormat format_;
+  // Bytes of the data before entry 1: a whole number of slots, 0 on a parameter page.
+  std::int32_t front_ = 0;
   // The unclamped sum of an inner page's counts once asked for: SetCount, InsertEntry and
   // DeleteEntry move it with the counts; whatever replaces entries wholesale (a load, a clear,
   // another page's state, a new count or type, entries copied in) drops it.
