@@ -112,6 +112,7 @@ class TestFile : public TBufferedFile {
   std::int32_t GetSequentialReadAhead() override { return sequential; }
   bool LoadsReadAheadOnDemand() const override { return on_demand; }
   bool KeepsWrittenImages() override { return keeps_written_images; }
+  bool LoadsChangeReadArea() const override { return loads_change_area; }
   void ReadHeader() override {}
   bool WriteHeader(bool) override { return false; }
   void MarkHeaderChanged() override {}
@@ -135,6 +136,7 @@ class TestFile : public TBufferedFile {
   std::int32_t sequential = 1;
   bool on_demand = false;
   bool keeps_written_images = true;  // real files keep them for page-sized buffers only
+  bool loads_change_area = false;    // as an encrypted file's pages are decrypted in place
   bool table_changed = false;
   int change_tests = 0;
 };
