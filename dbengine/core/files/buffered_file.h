@@ -266,6 +266,10 @@ class TBufferedFile : public TEngineFile {
 
  protected:
   [[noreturn]] void RaiseFileError(TErrorCode code) override;
+  // The file holds these count bytes at the position, just read or written (as stored, before
+  // any decryption): where they lie within the header region and reach the head this process
+  // knows, they join it, so that a flush's undo need not read them back.
+  void NoteHeadBytes(std::int64_t position, const void* bytes, std::int32_t count);
 
  private:
   // GetBuffer, keeping the pre-image or not.
@@ -363,9 +367,6 @@ class TBufferedFile : public TEngineFile {
   void ForgetOverwrittenBytes(std::int64_t position, std::int32_t count);
   // Nothing this process knew of the file's bytes stands any longer.
   void ForgetFileBytes();
-  // The write of count bytes at the position succeeded: bytes that extend the known head within
-  // the header region become known.
-  void NoteHeadWritten(std::int64_t position, const void* buffer, std::int32_t count);
 
   TBufferArena arena_;  // first: it outlives every buffer the members below hold
   std::vector<std::uint8_t> read_area_;  // kept between reads up to a bound

@@ -226,7 +226,7 @@ void TBufferedFile::WriteBuffer(const void* buffer, std::int32_t count) {
     if (!pre_images_->WritingRun) pre_images_->HeaderWritten = true;
   }
   TEngineFile::WriteBuffer(buffer, count);
-  NoteHeadWritten(position, buffer, count);
+  NoteHeadBytes(position, buffer, count);
 }
 
 // --- Rollback --------------------------------------------------------------------------------

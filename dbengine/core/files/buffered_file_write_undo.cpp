@@ -9,6 +9,7 @@
 // not from the disk.
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -28,11 +29,22 @@ void TWriteUndoLog::Reset() {
   SizeBefore = 0;
   Before.clear();
   Used = 0;
-  if (Bytes.size() > kKeptUndoBytes) {
-    Bytes.clear();
-    Bytes.shrink_to_fit();
+  if (Room > kKeptUndoBytes) {
+    Bytes.reset();
+    Room = 0;
   }
   Written.clear();
+}
+
+std::span<std::uint8_t> TWriteUndoLog::RoomFor(std::size_t length) {
+  if (Room - Used < length) {
+    const std::size_t room = std::max(Used + length, 2 * Room);
+    auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(room);
+    std::copy_n(Bytes.get(), Used, grown.get());
+    Bytes = std::move(grown);
+    Room = room;
+  }
+  return {Bytes.get() + Used, length};
 }
 
 void TBufferedFile::BeginWriteUndo() {
@@ -68,9 +80,7 @@ void TBufferedFile::KeepOverwrittenBytes(std::int32_t count) {
     const std::int64_t gap_end = next == log.Before.end() ? end : std::min(end, next->first);
     if (from < gap_end) {
       const TWriteUndoLog::TKept kept{log.Used, static_cast<std::size_t>(gap_end - from)};
-      // Bytes only grows: its room past Used is overwritten, never cleared first.
-      if (log.Bytes.size() < kept.At + kept.Length) log.Bytes.resize(kept.At + kept.Length);
-      TakeFileBytes(from, std::span(log.Bytes).subspan(kept.At, kept.Length));
+      TakeFileBytes(from, log.RoomFor(kept.Length));
       log.Before.emplace_hint(next, from, kept);
       log.Used += kept.Length;
     }
@@ -171,16 +181,15 @@ void TBufferedFile::ForgetFileBytes() {
   area_known_to_ = area_known_from_;
 }
 
-void TBufferedFile::NoteHeadWritten(std::int64_t position, const void* buffer,
-                                    std::int32_t count) {
+void TBufferedFile::NoteHeadBytes(std::int64_t position, const void* bytes,
+                                  std::int32_t count) {
   const auto head_end = static_cast<std::int64_t>(known_head_.size());
-  if (count <= 0 || buffer == nullptr || position > head_end ||
+  if (count <= 0 || bytes == nullptr || position > head_end ||
       position + count > GetDataOffset()) {
     return;
   }
-  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
   known_head_.resize(static_cast<std::size_t>(std::max(head_end, position + count)));
-  std::copy_n(bytes, count, known_head_.begin() + position);
+  std::copy_n(static_cast<const std::uint8_t*>(bytes), count, known_head_.begin() + position);
 }
 
 void TBufferedFile::NoteWrittenRun(std::span<TBuffer* const> run) {
@@ -199,7 +208,7 @@ bool TBufferedFile::UndoWrites() noexcept {
     TFileIOGuard io(*this);
     for (const auto& [offset, kept] : log->Before) {
       Seek(TBaseFile::kFromBeginning, offset);
-      TEngineFile::WriteBuffer(log->Bytes.data() + kept.At,
+      TEngineFile::WriteBuffer(log->Bytes.get() + kept.At,
                                static_cast<std::int32_t>(kept.Length));
     }
     if (GetSize() > log->SizeBefore) {

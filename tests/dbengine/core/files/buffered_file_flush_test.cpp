@@ -137,8 +137,10 @@ TEST_F(BufferedFileTest, AnUndoTakesTheBytesThisProcessKnowsAndReadsTheRest) {
        },
        {7, 8}, false, 1},
       {"the header as this process wrote it", [&] { write_head(0xA1); }, {}, true, 0},
+      {"the header as this process read it", [&] { file_.ReadHeader(); }, {}, true, 0},
       {"the header another process wrote since",
        [&] {
+         file_.ReadHeader();
          write_head(0xA1);
          const std::vector<std::uint8_t> bytes(kOffset, 0xB1);
          disk_.Seek(file_.Handle, TBaseFile::kFromBeginning, 0);
