@@ -131,8 +131,12 @@ void TDataTable::CommitTransaction(bool flush_to_disk, bool end) {
       const bool own_write_lock = LimitedTransaction() && TableLocks != nullptr &&
                                   (TableLocks->Flags & TDataTableLocks::kWriteLocked) == 0;
       if (own_write_lock) TableLocks->WriteLock(false);
+      // The caches are trimmed at the end only for a table a cursor still holds: one no cursor
+      // holds is closed with the transaction's end (the directory's CloseUnusedTables), and its
+      // buffers with it, so that trimming them first would be work thrown away.
+      const bool trim = end && OpenCount > 0;
       try {
-        FlushFilesOutsideTransaction(end, false, false, false, flush_to_disk);
+        FlushFilesOutsideTransaction(trim, false, false, false, flush_to_disk);
       } catch (...) {
         // The changes that could not be written stay queued in the caches; the transaction
         // byte stays held, so no other session sees a half-written table as committed.

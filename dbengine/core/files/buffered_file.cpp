@@ -52,7 +52,7 @@ std::string TBufferedFile::GetDatabaseName() const { return Table.GetDatabaseNam
 
 void TBufferedFile::Open() {
   if (Opened) return;
-  written_images_.Clear();
+  ForgetFileBytes();
   TEngineFile::Open();
 }
 
@@ -63,18 +63,19 @@ void TBufferedFile::Close() {
   spares_.Clear();
   arena_.Release();
   written_images_.Release();
+  known_head_ = {};
   TEngineFile::Close();
 }
 
 void TBufferedFile::CopyIn(const std::string& source_name, bool source_in_memory,
                            std::int32_t step, TCopyProgressCallback progress, void* user_data) {
-  written_images_.Clear();
+  ForgetFileBytes();
   TEngineFile::CopyIn(source_name, source_in_memory, step, progress, user_data);
 }
 
 void TBufferedFile::CopyFromFile(TEngineFile& source, std::int64_t length, std::int32_t step,
                                  TCopyProgressCallback progress, void* user_data) {
-  written_images_.Clear();
+  ForgetFileBytes();
   TEngineFile::CopyFromFile(source, length, step, progress, user_data);
 }
 
@@ -335,6 +336,7 @@ std::int32_t TBufferedFile::ReadIntoArea(std::int32_t first, std::int32_t count)
   const std::int64_t size = GetBufferSize();
   read_bytes_ = static_cast<std::int32_t>(count * size);
   read_pos_ = GetDataOffset() + (first - 1) * size;
+  area_known_to_ = area_known_from_;  // the area is about to hold other bytes
   if (read_area_.size() < static_cast<std::size_t>(read_bytes_)) {
     read_area_.resize(static_cast<std::size_t>(read_bytes_));
   }
@@ -350,6 +352,10 @@ std::int32_t TBufferedFile::ReadIntoArea(std::int32_t first, std::int32_t count)
   if (got < 0) RaiseFileError(LEDRA_READERR);
   // A partial buffer at the tail is damage, never data.
   if (got % size != 0) RaiseCorrupt();
+  if (!LoadsChangeReadArea()) {
+    area_origin_ = area_known_from_ = read_pos_;
+    area_known_to_ = read_pos_ + got;
+  }
   return static_cast<std::int32_t>(got / size);
 }
 
@@ -456,6 +462,7 @@ void TBufferedFile::ReadAhead(std::uint8_t init_arg, std::int32_t number, std::i
     if (read_area_.size() > kKeptReadAreaBytes) {
       read_area_.clear();
       read_area_.shrink_to_fit();
+      area_known_to_ = area_known_from_;
     }
     read_bytes_ = 0;
     read_pos_ = 0;
@@ -655,7 +662,7 @@ void TBufferedFile::ForgetBuffers() {
 void TBufferedFile::ClearBuffers() {
   ImageBuffersWithKeptBytes();
   ForgetBuffers();
-  written_images_.Clear();
+  ForgetFileBytes();
   buffers_.Clear();
   spare_buffers_.clear();
 }
@@ -663,7 +670,7 @@ void TBufferedFile::ClearBuffers() {
 void TBufferedFile::ClearBuffersForReuse() {
   ImageBuffersWithKeptBytes();
   ForgetBuffers();
-  written_images_.Clear();
+  ForgetFileBytes();
   buffers_.TakeAll(spare_buffers_);
   // A pinned buffer still has a holder: it is freed, never handed out again.
   std::erase_if(spare_buffers_, [](const auto& buffer) { return buffer->PinCount > 0; });

@@ -168,6 +168,9 @@ class TBufferedFile : public TEngineFile {
   // True when every buffer's SaveTo writes all GetBufferSize() bytes of its image: a run is
   // staged without zeroing its area first.
   virtual bool SavesWholeBuffers() const { return false; }
+  // True when loading a buffer may change its image where it lies in the read area (decrypted
+  // in place): the area then no longer tells the file's bytes.
+  virtual bool LoadsChangeReadArea() const { return false; }
   // Capacity := GetMaxBuffers(), Reserve := GetReserveCount().
   virtual void ResetBuffers();
   virtual void ReadHeader() = 0;
@@ -269,6 +272,10 @@ class TBufferedFile : public TEngineFile {
 
  protected:
   [[noreturn]] void RaiseFileError(TErrorCode code) override;
+  // The file holds these count bytes at the position, just read or written (as stored, before
+  // any decryption): where they lie within the header region and reach the head this process
+  // knows, they join it, so that a flush's undo need not read them back.
+  void NoteHeadBytes(std::int64_t position, const void* bytes, std::int32_t count);
 
  private:
   // GetBuffer, keeping the pre-image or not.
@@ -295,6 +302,12 @@ class TBufferedFile : public TEngineFile {
   void ForgetBuffers();
   // The read area and the prefetched images no longer hold the file's bytes.
   void DropReadAreas() {
+    DropReadWindows();
+    area_known_to_ = area_known_from_;
+  }
+  // Nothing waits in the read areas to be handed out; what the read area tells of the file's
+  // bytes stays known.
+  void DropReadWindows() {
     window_.Drop();
     prefetched_.Drop();
   }
@@ -343,13 +356,24 @@ class TBufferedFile : public TEngineFile {
   void WriteBackPreImages(TPreImageLog& log);
   // Keeps what the coming write of count bytes at the position covers (0: cuts the file).
   void KeepOverwrittenBytes(std::int32_t count);
-  // Fills kept bytes from the file's range at from: from the written images where they hold
-  // it, else read.
+  // Fills kept bytes from the file's range at from: from what this process knows of the file's
+  // bytes where it knows them (KnownFileBytes), else read.
   void TakeFileBytes(std::int64_t from, std::span<std::uint8_t> bytes);
+  // The file's bytes from at on as this process knows them without a read, up to end at most:
+  // from the head it last wrote, the read area as read, or the written images. Bytes is nullptr
+  // when none are known at at; End is then where some may be known again (at most end).
+  // Requires: at < end.
+  struct TKnownBytes {
+    const std::uint8_t* Bytes = nullptr;
+    std::int64_t End = 0;
+  };
+  TKnownBytes KnownFileBytes(std::int64_t at, std::int64_t end);
   void NoteWrittenRun(std::span<TBuffer* const> run);
-  // The written images a write of count bytes at the current position covers are forgotten
-  // (0: a cut, everything from there on).
-  void ForgetWrittenImages(std::int32_t count);
+  // What this process knew of the bytes a write of count at the position covers is forgotten
+  // (0: a cut, everything from there on): a failed write leaves them unknown.
+  void ForgetOverwrittenBytes(std::int64_t position, std::int32_t count);
+  // Nothing this process knew of the file's bytes stands any longer.
+  void ForgetFileBytes();
 
   TBufferArena arena_;  // first: it outlives every buffer the members below hold
   std::vector<std::uint8_t> read_area_;  // kept between reads up to a bound
@@ -393,6 +417,14 @@ class TBufferedFile : public TEngineFile {
   // What the flushes wrote, trusted while the cache is: whatever makes the cache drop its
   // buffers (another writer's change found, a rollback, a close) drops these too.
   TWrittenImages written_images_;
+  // The file's first bytes (its header region) as this process last wrote them, trusted as the
+  // written images are.
+  std::vector<std::uint8_t> known_head_;
+  // The file range the read area holds as it was read, [from, to): the file's bytes until a
+  // write over them, the area's next read or a clear. read_area_[0] lies at area_origin_.
+  std::int64_t area_origin_ = 0;
+  std::int64_t area_known_from_ = 0;
+  std::int64_t area_known_to_ = 0;
 };
 
 // Puts value into state, in place when state holds a value of its type already.

@@ -237,15 +237,18 @@ void TBufferedFile::NoteRunWrite(std::span<TBuffer* const> run) {
 }
 
 void TBufferedFile::WriteBuffer(const void* buffer, std::int32_t count) {
-  DropReadAreas();  // what the read area holds may no longer be the file's
+  // First: the bytes the write covers may still lie in the read area as read.
   if (write_undo_ != nullptr) KeepOverwrittenBytes(count);
-  ForgetWrittenImages(count);  // a failed write leaves those bytes unknown
+  DropReadWindows();  // what the read areas hold may no longer be the file's
+  const std::int64_t position = Seek(TBaseFile::kFromCurrent, 0);
+  ForgetOverwrittenBytes(position, count);  // a failed write leaves those bytes unknown
   if (pre_images_ != nullptr) {
     // Before anything of the operation lands: a short write may leave part of it behind.
     if (pre_images_->SizeBefore < 0) pre_images_->SizeBefore = GetSize();
     if (!pre_images_->WritingRun) pre_images_->HeaderWritten = true;
   }
   TEngineFile::WriteBuffer(buffer, count);
+  NoteHeadBytes(position, buffer, count);
 }
 
 // --- Rollback --------------------------------------------------------------------------------
@@ -294,7 +297,7 @@ void TBufferedFile::TruncateAfterRollback(const TPreImageLog& log) {
   if (GetSize() <= keep) return;
   Seek(TBaseFile::kFromBeginning, keep);
   DropReadAreas();
-  ForgetWrittenImages(0);
+  ForgetOverwrittenBytes(keep, 0);
   TEngineFile::WriteBuffer(nullptr, 0);
 }
 

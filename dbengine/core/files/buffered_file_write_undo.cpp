@@ -4,9 +4,12 @@
 // it is about to cover, and an undo writes them back and cuts the file to its old size. Writes
 // over a file's old bytes never need new room, so the undo succeeds where the commit did not.
 // Most of what a commit overwrites was written by the commit before it (the same index pages
-// again and again); those bytes come from the images the flushes keep, not from the disk.
+// and the headers again and again) or read moments before (the records a walk changed); those
+// bytes come from the images the flushes keep, the head this process wrote and the read area,
+// not from the disk.
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -26,11 +29,22 @@ void TWriteUndoLog::Reset() {
   SizeBefore = 0;
   Before.clear();
   Used = 0;
-  if (Bytes.size() > kKeptUndoBytes) {
-    Bytes.clear();
-    Bytes.shrink_to_fit();
+  if (Room > kKeptUndoBytes) {
+    Bytes.reset();
+    Room = 0;
   }
   Written.clear();
+}
+
+std::span<std::uint8_t> TWriteUndoLog::RoomFor(std::size_t length) {
+  if (Room - Used < length) {
+    const std::size_t room = std::max(Used + length, 2 * Room);
+    auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(room);
+    std::copy_n(Bytes.get(), Used, grown.get());
+    Bytes = std::move(grown);
+    Room = room;
+  }
+  return {Bytes.get() + Used, length};
 }
 
 void TBufferedFile::BeginWriteUndo() {
@@ -66,9 +80,7 @@ void TBufferedFile::KeepOverwrittenBytes(std::int32_t count) {
     const std::int64_t gap_end = next == log.Before.end() ? end : std::min(end, next->first);
     if (from < gap_end) {
       const TWriteUndoLog::TKept kept{log.Used, static_cast<std::size_t>(gap_end - from)};
-      // Bytes only grows: its room past Used is overwritten, never cleared first.
-      if (log.Bytes.size() < kept.At + kept.Length) log.Bytes.resize(kept.At + kept.Length);
-      TakeFileBytes(from, std::span(log.Bytes).subspan(kept.At, kept.Length));
+      TakeFileBytes(from, log.RoomFor(kept.Length));
       log.Before.emplace_hint(next, from, kept);
       log.Used += kept.Length;
     }
@@ -80,45 +92,71 @@ void TBufferedFile::KeepOverwrittenBytes(std::int32_t count) {
 }
 
 void TBufferedFile::TakeFileBytes(std::int64_t from, std::span<std::uint8_t> bytes) {
-  const auto read = [this](std::int64_t at, std::span<std::uint8_t> part) {
-    if (part.empty()) return;
+  const auto read = [&](std::int64_t at, std::int64_t to) {
+    if (at >= to) return;
     Seek(TBaseFile::kFromBeginning, at);
-    ReadBuffer(part.data(), static_cast<std::int32_t>(part.size()), false);
+    ReadBuffer(bytes.data() + (at - from), static_cast<std::int32_t>(to - at), false);
   };
-  const std::int64_t data_offset = GetDataOffset();
-  const std::int64_t size = GetBufferSize();
-  if (written_images_.Empty() || size <= 0 ||
-      static_cast<std::size_t>(size) != written_images_.ImageBytes() ||
-      from + static_cast<std::int64_t>(bytes.size()) <= data_offset) {
-    read(from, bytes);
-    return;
-  }
-  // Buffer by buffer; what no image holds is read in runs as long as the gaps between images.
+  // What is not known is read in runs as long as the gaps between known pieces.
   const std::int64_t end = from + static_cast<std::int64_t>(bytes.size());
   std::int64_t unread = from;  // start of the range still to be read
-  std::int64_t at = std::max(from, data_offset);
+  std::int64_t at = from;
   while (at < end) {
-    const std::int64_t index = (at - data_offset) / size;
-    const std::int64_t buffer_start = data_offset + index * size;
-    const std::int64_t piece_end = std::min(end, buffer_start + size);
-    const std::uint8_t* image = index < INT32_MAX
-                                    ? written_images_.Find(static_cast<std::int32_t>(index + 1))
-                                    : nullptr;
-    if (image != nullptr) {
-      read(unread, bytes.subspan(static_cast<std::size_t>(unread - from),
-                                 static_cast<std::size_t>(at - unread)));
-      std::copy(image + (at - buffer_start), image + (piece_end - buffer_start),
-                bytes.begin() + (at - from));
-      unread = piece_end;
+    const TKnownBytes known = KnownFileBytes(at, end);
+    if (known.Bytes != nullptr) {
+      read(unread, at);
+      std::copy(known.Bytes, known.Bytes + (known.End - at), bytes.begin() + (at - from));
+      unread = known.End;
     }
-    at = piece_end;
+    at = known.End;
   }
-  read(unread, bytes.subspan(static_cast<std::size_t>(unread - from)));
+  read(unread, end);
 }
 
-void TBufferedFile::ForgetWrittenImages(std::int32_t count) {
+TBufferedFile::TKnownBytes TBufferedFile::KnownFileBytes(std::int64_t at, std::int64_t end) {
+  const auto head_end = static_cast<std::int64_t>(known_head_.size());
+  if (at < head_end) return {known_head_.data() + at, std::min(end, head_end)};
+  if (at >= area_known_from_ && at < area_known_to_) {
+    return {read_area_.data() + (at - area_origin_), std::min(end, area_known_to_)};
+  }
+  std::int64_t next = end;
+  if (area_known_from_ > at && area_known_from_ < area_known_to_) {
+    next = std::min(next, area_known_from_);
+  }
+  const std::int64_t size = GetBufferSize();
+  if (written_images_.Empty() || size <= 0 ||
+      static_cast<std::size_t>(size) != written_images_.ImageBytes()) {
+    return {nullptr, next};
+  }
+  const std::int64_t data_offset = GetDataOffset();
+  if (at < data_offset) return {nullptr, std::min(next, data_offset)};
+  const std::int64_t index = (at - data_offset) / size;
+  const std::int64_t buffer_start = data_offset + index * size;
+  const std::int64_t buffer_end = std::min(end, buffer_start + size);
+  if (index < INT32_MAX) {
+    if (const std::uint8_t* image = written_images_.Find(static_cast<std::int32_t>(index + 1))) {
+      return {image + (at - buffer_start), buffer_end};
+    }
+  }
+  return {nullptr, std::min(next, buffer_end)};
+}
+
+void TBufferedFile::ForgetOverwrittenBytes(std::int64_t position, std::int32_t count) {
+  const std::int64_t end = count == 0 ? INT64_MAX : position + count;
+  if (position < static_cast<std::int64_t>(known_head_.size()) && end > 0) {
+    known_head_.resize(static_cast<std::size_t>(std::max<std::int64_t>(position, 0)));
+  }
+  if (position < area_known_to_ && end > area_known_from_) {
+    // The longer side the write leaves stays known (none: the range becomes empty).
+    const std::int64_t before = position - area_known_from_;
+    const std::int64_t after = area_known_to_ - end;
+    if (before >= after) {
+      area_known_to_ = area_known_from_ + std::max<std::int64_t>(before, 0);
+    } else {
+      area_known_from_ = end;
+    }
+  }
   if (written_images_.Empty()) return;
-  const std::int64_t position = Seek(TBaseFile::kFromCurrent, 0);
   const std::int64_t data_offset = GetDataOffset();
   const std::int64_t size = GetBufferSize();
   if (size <= 0) {
@@ -129,13 +167,29 @@ void TBufferedFile::ForgetWrittenImages(std::int32_t count) {
     return static_cast<std::int32_t>(
         std::clamp<std::int64_t>((offset - data_offset) / size + 1, 1, INT32_MAX));
   };
-  const std::int64_t end = position + count;
   if (count == 0) {
     written_images_.Forget(number_at(std::max(position, data_offset)), INT32_MAX);
   } else if (end > data_offset) {
     // Up to the buffer that holds the last byte written, included.
     written_images_.Forget(number_at(std::max(position, data_offset)), number_at(end - 1) + 1);
   }
+}
+
+void TBufferedFile::ForgetFileBytes() {
+  written_images_.Clear();
+  known_head_.clear();
+  area_known_to_ = area_known_from_;
+}
+
+void TBufferedFile::NoteHeadBytes(std::int64_t position, const void* bytes,
+                                  std::int32_t count) {
+  const auto head_end = static_cast<std::int64_t>(known_head_.size());
+  if (count <= 0 || bytes == nullptr || position > head_end ||
+      position + count > GetDataOffset()) {
+    return;
+  }
+  known_head_.resize(static_cast<std::size_t>(std::max(head_end, position + count)));
+  std::copy_n(static_cast<const std::uint8_t*>(bytes), count, known_head_.begin() + position);
 }
 
 void TBufferedFile::NoteWrittenRun(std::span<TBuffer* const> run) {
@@ -148,13 +202,13 @@ bool TBufferedFile::UndoWrites() noexcept {
   // Taken out first: the undo's own writes keep nothing.
   const std::unique_ptr<TWriteUndoLog> log = std::move(write_undo_);
   DropReadAreas();
-  written_images_.Clear();  // the file holds the bytes from before the flush again
+  ForgetFileBytes();  // the file holds the bytes from before the flush again
   bool restored = true;
   try {
     TFileIOGuard io(*this);
     for (const auto& [offset, kept] : log->Before) {
       Seek(TBaseFile::kFromBeginning, offset);
-      TEngineFile::WriteBuffer(log->Bytes.data() + kept.At,
+      TEngineFile::WriteBuffer(log->Bytes.get() + kept.At,
                                static_cast<std::int32_t>(kept.Length));
     }
     if (GetSize() > log->SizeBefore) {

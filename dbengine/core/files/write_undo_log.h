@@ -6,7 +6,10 @@
 
 #include <any>
 #include <cstdint>
+#include <cstddef>
 #include <map>
+#include <memory>
+#include <span>
 #include <vector>
 
 namespace dbe {
@@ -26,8 +29,13 @@ struct TWriteUndoLog {
   // The file's bytes before the first write over them, by offset: the ranges never overlap and
   // end at SizeBefore at the latest (what lies beyond goes with the cut back).
   std::map<std::int64_t, TKept> Before;
-  // The kept ranges' bytes, one after the other, in the first Used; the rest is room.
-  std::vector<std::uint8_t> Bytes;
+  // Room for length kept bytes after the Used ones, left as they are (the caller writes them
+  // all): the room grows by doubling, the used bytes copied over, and is never zeroed first.
+  std::span<std::uint8_t> RoomFor(std::size_t length);
+
+  // The kept ranges' bytes, one after the other, in the first Used of Room.
+  std::unique_ptr<std::uint8_t[]> Bytes;
+  std::size_t Room = 0;
   std::size_t Used = 0;
   std::vector<std::int32_t> Written;  // numbers of the buffers written
   std::any Header;  // the file's SaveHeaderState; Reset keeps it for its room

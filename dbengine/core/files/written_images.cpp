@@ -17,14 +17,17 @@ void TWrittenImages::Keep(std::int32_t number, std::span<const std::uint8_t> ima
     // The room for every image at once: growing by doubling would copy the kept ones each time.
     bytes_.reserve(kMaxBytes);
     const std::size_t at = bytes_.size();
-    bytes_.resize(at + image.size());
-    // The room first: a slot never points past the bytes.
+    // The bytes first, appended as they are (no zeros written before them): a slot never points
+    // past the bytes.
+    bytes_.insert(bytes_.end(), image.begin(), image.end());
     try {
-      found = slots_.emplace(number, TSlot{at, false}).first;
+      slots_.emplace(number, TSlot{at, true});
     } catch (...) {
       bytes_.resize(at);
       throw;
     }
+    ++known_;
+    return;
   }
   TSlot& slot = found->second;
   std::copy(image.begin(), image.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(slot.At));

@@ -114,6 +114,7 @@ void TBlobFile::ReadHeader() {
     Seek(TBaseFile::kFromBeginning, 0);
     ReadBuffer(image.data(), kTableFileHeaderSize, false);
   }
+  NoteHeadBytes(0, image.data(), kTableFileHeaderSize);
   if (Encrypted) Table.Decrypt(image);
   header_ = DecodeBlobHeader(image);
 }

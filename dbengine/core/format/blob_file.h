@@ -59,6 +59,8 @@ class TBlobFile : public TBufferedFile {
   bool LoadsReadAheadOnDemand() const override { return true; }
   // A block's image fills the block, the room after its bytes zeroed.
   bool SavesWholeBuffers() const override { return true; }
+  // An encrypted block is decrypted where it was read.
+  bool LoadsChangeReadArea() const override { return Encrypted; }
   // Values read in the order they were written (a filter's scan over memos) lie in consecutive
   // blocks: such a run of misses grows to this many bytes per read instead of a page per value.
   static constexpr std::int32_t kSequentialReadBytes = 64 * 1024;

@@ -101,6 +101,7 @@ void TDataFile::ReadHeader() {
     Seek(TBaseFile::kFromBeginning, 0);
     ReadBuffer(image.data(), kTableFileHeaderSize, false);
   }
+  NoteHeadBytes(0, image.data(), kTableFileHeaderSize);
   header_.DecodeHeader(image);
 }
 

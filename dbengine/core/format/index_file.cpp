@@ -93,6 +93,7 @@ void TIndexFile::ReadHeader() {
     Seek(TBaseFile::kFromBeginning, 0);
     ReadBuffer(image.data(), kTableFileHeaderSize, false);
   }
+  NoteHeadBytes(0, image.data(), kTableFileHeaderSize);
   if (Encrypted) Table.Decrypt(image);
   const TIndexHeader decoded = DecodeIndexHeader(image);
   if (decoded.IndexCount != header_.IndexCount) ++definitions_version_;

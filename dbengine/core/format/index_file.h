@@ -52,6 +52,8 @@ class TIndexFile : public TBufferedFile {
   std::int64_t GetDataOffset() override { return kIndexPagesOffset; }
   // A page's image fills the page, the room after its entries zeroed.
   bool SavesWholeBuffers() const override { return true; }
+  // An encrypted page is decrypted where it was read.
+  bool LoadsChangeReadArea() const override { return Encrypted; }
   std::int32_t GetLastBufferNumber() override { return header_.NextPage - 1; }
   std::int32_t GetChangeCount() override;
   std::int32_t GetSearchDepth() override { return 2; }

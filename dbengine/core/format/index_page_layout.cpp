@@ -57,6 +57,50 @@ void CopyEntryBytes(std::uint8_t* to, const std::uint8_t* from, std::size_t coun
   }
 }
 
+// Packs count uncompressed entries, stored bytes each, from slots of slot bytes. Every entry but
+// the last moves as kWords whole 8-byte words: the bytes past its stored ones are the next
+// entry's, which it writes next, and the reads stay within the next slot, so a fixed copy serves
+// where an exact one would branch on the length. The last entry moves exactly.
+// Requires: count >= 1, stored <= 8 * kWords <= 2 * stored, and 8 * kWords <= 2 * slot.
+template <std::size_t kWords>
+void PackFixedEntries(std::uint8_t* target, const std::uint8_t* entry, std::int32_t count,
+                      std::size_t stored, std::size_t slot) {
+  for (std::int32_t i = 1; i < count; ++i, entry += slot, target += stored) {
+    for (std::size_t word = 0; word < kWords; ++word) {
+      std::memcpy(target + 8 * word, entry + 8 * word, 8);
+    }
+  }
+  CopyEntryBytes(target, entry, stored);
+}
+
+// The uncompressed entries of a page packed one after the other; returns the end of the last.
+std::uint8_t* PackUncompressedEntries(std::uint8_t* target, const std::uint8_t* entry,
+                                      std::int32_t count, std::size_t stored, std::size_t slot) {
+  if (count <= 0) return target;
+  // Stored entries hold at least 5 bytes (a key byte and the reference) and slots 10 more than
+  // the key, so rounding stored up to whole words never reaches past the next entry or slot.
+  switch ((stored + 7) / 8) {
+    case 1:
+      PackFixedEntries<1>(target, entry, count, stored, slot);
+      break;
+    case 2:
+      PackFixedEntries<2>(target, entry, count, stored, slot);
+      break;
+    case 3:
+      PackFixedEntries<3>(target, entry, count, stored, slot);
+      break;
+    case 4:
+      PackFixedEntries<4>(target, entry, count, stored, slot);
+      break;
+    default:
+      for (std::int32_t i = 0; i < count; ++i, entry += slot, target += stored) {
+        CopyEntryBytes(target, entry, stored);
+      }
+      return target;
+  }
+  return target + static_cast<std::size_t>(count) * stored;
+}
+
 void ZeroEntryBytes(std::uint8_t* to, std::size_t count) {
   static constexpr std::uint8_t kZeros[8] = {};
   if (count >= 8) {
@@ -283,11 +327,9 @@ bool PackPageImage(const TPageFormat& format, const TPageHeader& header,
     // Entries of one stored size: the first bytes of each slot, one after the other.
     const std::int64_t stored = StoredEntryBytes(format, header.Type, 0, 0);
     if (stored * header.EntryCount > usable) return false;
-    const std::uint8_t* entry = data.data();
-    std::uint8_t* target = image.data() + kPageHeaderBytes;
-    for (std::int32_t i = 0; i < header.EntryCount; ++i, entry += slot, target += stored) {
-      CopyEntryBytes(target, entry, static_cast<std::size_t>(stored));
-    }
+    std::uint8_t* target = PackUncompressedEntries(
+        image.data() + kPageHeaderBytes, data.data(), header.EntryCount,
+        static_cast<std::size_t>(stored), static_cast<std::size_t>(slot));
     // Only the room after the entries needs its zeros; the header is written whole below.
     std::fill(target, image.data() + image.size(), std::uint8_t{0});
     stored_header.CompressedSize = 0;

@@ -749,10 +749,20 @@ TEST(FullDiskTest, UpdateFailingPartWayKeepsOnlyWhatTheIntervalCommitted) {
   const auto updated = [&] {
     return std::stoi(*db.Select("SELECT COUNT(*) FROM doc WHERE body IS NOT NULL")[0][0]);
   };
+  // The default interval commits the rows of one read-ahead of the walk: the undo of the data
+  // file takes the records' old bytes from what the walk read.
+  TDataCursor sizer(db.directory);
+  sizer.Open("doc", false);
+  const int default_interval = std::min(db.engine.MaxDataBufferSize * 2 / sizer.GetRecordSize(),
+                                        db.engine.MaxDataBufferCount);
+  sizer.Close();
   struct Case {
     std::string clause;
+    int interval;
     bool some_kept;
-  } const cases[] = {{" COMMIT INTERVAL 1000", true}, {" COMMIT INTERVAL 20000", false}};
+  } const cases[] = {{" COMMIT INTERVAL 1000", kInterval, true},
+                     {" COMMIT INTERVAL 20000", 20000, false},
+                     {"", default_interval, true}};
   for (const Case& row : cases) {
     SCOPED_TRACE(row.clause);
     {
@@ -761,7 +771,7 @@ TEST(FullDiskTest, UpdateFailingPartWayKeepsOnlyWhatTheIntervalCommitted) {
       db.statement.reset();
     }
     const int kept = updated();
-    EXPECT_EQ(kept % kInterval, 0);
+    EXPECT_EQ(kept % row.interval, 0);
     EXPECT_LT(kept, kRows);
     EXPECT_EQ(kept > 0, row.some_kept);
     EXPECT_EQ(std::stoi(*db.Select("SELECT COUNT(*) FROM doc")[0][0]), kRows);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <any>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -15,6 +16,7 @@
 
 #include "dbengine/core/engine/engine_error.h"
 #include "dbengine/core/files/buffered_file.h"
+#include "dbengine/core/files/file_io_guard.h"
 #include "dbengine/core/files/memory_file.h"
 #include "memory_table_fixture.h"
 
@@ -112,7 +114,14 @@ class TestFile : public TBufferedFile {
   std::int32_t GetSequentialReadAhead() override { return sequential; }
   bool LoadsReadAheadOnDemand() const override { return on_demand; }
   bool KeepsWrittenImages() override { return keeps_written_images; }
-  void ReadHeader() override {}
+  bool LoadsChangeReadArea() const override { return loads_change_area; }
+  // Reads the header's bytes, as a real file does, and keeps them in header_bytes.
+  void ReadHeader() override {
+    TFileIOGuard io(*this);
+    Seek(TBaseFile::kFromBeginning, 0);
+    ReadBuffer(header_bytes.data(), static_cast<std::int32_t>(header_bytes.size()), false);
+    NoteHeadBytes(0, header_bytes.data(), static_cast<std::int32_t>(header_bytes.size()));
+  }
   bool WriteHeader(bool) override { return false; }
   void MarkHeaderChanged() override {}
   bool VerifyHeader(TDataCursor*) override { return true; }
@@ -135,6 +144,8 @@ class TestFile : public TBufferedFile {
   std::int32_t sequential = 1;
   bool on_demand = false;
   bool keeps_written_images = true;  // real files keep them for page-sized buffers only
+  bool loads_change_area = false;    // as an encrypted file's pages are decrypted in place
+  std::array<std::uint8_t, kOffset> header_bytes{};
   bool table_changed = false;
   int change_tests = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "buffered_file_fixture.h"
@@ -80,6 +81,101 @@ TEST_F(BufferedFileTest, FlushShapesWriteTheirBytesAndUndoPutsTheFileBack) {
     // The next flush writes the same changes.
     EXPECT_TRUE(file_.FlushBuffers());
     EXPECT_EQ(DiskBytes(), after);
+
+    // Back to the fixture's disk for the next row.
+    file_.ClearBuffers();
+    file_.last_buffer = 20;
+    disk_.Seek(file_.Handle, TBaseFile::kFromBeginning, 0);
+    disk_.Write(file_.Handle, fixture_disk.data(), static_cast<std::int32_t>(fixture_disk.size()));
+    disk_.Write(file_.Handle, nullptr, 0);
+  }
+}
+
+// The undo of a flush keeps the bytes the flush covers from what this process knows the file
+// holds, where it knows them: the read area as it was read, the header region as it last wrote
+// it, the written images. The rest is read, and so is whatever a write, a cut or another
+// process may have changed since. Every row ends with the undo putting every byte back.
+TEST_F(BufferedFileTest, AnUndoTakesTheBytesThisProcessKnowsAndReadsTheRest) {
+  const auto read_ahead_5_to_8 = [&] {
+    file_.read_ahead = 4;
+    file_.ReleaseBuffer(Get(5, true, TBufferedFile::kForward));
+    file_.read_ahead = 1;
+  };
+  const auto write_head = [&](std::uint8_t value) {
+    const std::vector<std::uint8_t> bytes(kOffset, value);
+    file_.Seek(TBaseFile::kFromBeginning, 0);
+    file_.WriteBuffer(bytes.data(), static_cast<std::int32_t>(kOffset));
+  };
+  struct Row {
+    const char* name;
+    std::function<void()> before;  // what happened before the flush's changes
+    std::vector<std::int32_t> changed;
+    bool head;          // the flush writes the header first
+    std::size_t reads;  // by the flush
+    bool loads_change_area = false;
+    std::int64_t size_limit = INT64_MAX;  // a full disk past it
+  } const rows[] = {
+      {"buffers a read-ahead brought", read_ahead_5_to_8, {5, 6, 7}, false, 0},
+      {"the same where loading changes the area", read_ahead_5_to_8, {5, 6, 7}, false, 1,
+       true},
+      {"a read area partly written over since",
+       [&] {
+         read_ahead_5_to_8();
+         Modify(6, 0x36);
+         file_.FlushBuffers();
+       },
+       {5, 6, 7, 8}, false, 1},
+      {"a cut inside the read area and the file grown again",
+       [&] {
+         read_ahead_5_to_8();
+         file_.Seek(TBaseFile::kFromBeginning, Position(7));
+         file_.WriteBuffer(nullptr, 0);
+         file_.last_buffer = 6;
+         Modify(7, 0x37);
+         Modify(8, 0x38);
+         file_.FlushBuffers();
+       },
+       {7, 8}, false, 1},
+      {"the header as this process wrote it", [&] { write_head(0xA1); }, {}, true, 0},
+      {"the header as this process read it", [&] { file_.ReadHeader(); }, {}, true, 0},
+      {"the header another process wrote since",
+       [&] {
+         file_.ReadHeader();
+         write_head(0xA1);
+         const std::vector<std::uint8_t> bytes(kOffset, 0xB1);
+         disk_.Seek(file_.Handle, TBaseFile::kFromBeginning, 0);
+         disk_.Write(file_.Handle, bytes.data(), static_cast<std::int32_t>(kOffset));
+         file_.ClearBuffers();  // as when its change is found
+       },
+       {}, true, 1},
+      {"a full disk after a run from the read area", read_ahead_5_to_8, {7, 8, 21, 22}, false, 0,
+       false, Position(22)},
+  };
+  const std::vector<std::uint8_t> fixture_disk = DiskBytes();
+  file_.keeps_written_images = false;  // the other sources alone
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    file_.loads_change_area = row.loads_change_area;
+    file_.max_buffers = 16;
+    file_.ResetBuffers();
+    row.before();
+    const std::vector<std::uint8_t> before = DiskBytes();
+    for (const std::int32_t n : row.changed) Modify(n, static_cast<std::uint8_t>(0x80 + n));
+    disk_.reads.clear();
+    disk_.size_limit = row.size_limit;
+
+    file_.BeginWriteUndo();
+    const bool fails = row.size_limit != INT64_MAX;
+    EXPECT_EQ(CodeOf([&] {
+                if (row.head) write_head(0xA2);
+                file_.FlushBuffers();
+              }),
+              fails ? LEDRA_WRITEERR : 0);
+    disk_.size_limit = INT64_MAX;
+    EXPECT_EQ(disk_.reads.size(), row.reads);
+    EXPECT_NE(DiskBytes(), before);
+    EXPECT_TRUE(file_.UndoWrites());
+    EXPECT_EQ(DiskBytes(), before);
 
     // Back to the fixture's disk for the next row.
     file_.ClearBuffers();

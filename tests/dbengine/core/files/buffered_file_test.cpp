@@ -926,7 +926,8 @@ TEST_F(BufferedFileTest, AnUndoneFlushPutsTheDiskBackAndQueuesItsBuffersAgain) {
 // Commits one after the other: the undo of a failed one puts back the file exactly as the one
 // before left it, where the failed one changed a buffer twice, grew the file, wrote a run over
 // buffers written before, read only and new, wrote over part of a buffer, or followed another
-// writer's change. The bytes the last flush wrote come from what it kept, not from the disk.
+// writer's change. The bytes the last flush wrote come from what it kept, and those of the
+// buffer read last from the read area, not from the disk.
 TEST_F(BufferedFileTest, AnUndoneFlushAfterOthersPutsBackWhatTheLastOneWrote) {
   const auto modify = [&](std::initializer_list<std::int32_t> numbers, std::uint8_t value) {
     for (const std::int32_t n : numbers) Modify(n, static_cast<std::uint8_t>(value + n));
@@ -947,17 +948,17 @@ TEST_F(BufferedFileTest, AnUndoneFlushAfterOthersPutsBackWhatTheLastOneWrote) {
          modify({5}, 0x20);
          modify({5, 9}, 0x30);
        },
-       none, 1, 1},
+       none, 1, 0},
       {"the same without kept images", false, [&] { modify({5, 6}, 0x10); }, none,
        [&] {
          modify({5}, 0x20);
          modify({5, 9}, 0x30);
        },
-       none, 1, 2},
+       none, 1, 1},
       {"the file grown by both", true, [&] { modify({21}, 0x10); }, none,
-       [&] { modify({21, 22, 23, 3}, 0x20); }, none, 1, 1},
+       [&] { modify({21, 22, 23, 3}, 0x20); }, none, 1, 0},
       {"a run over written, read-only and new buffers", true, [&] { modify({19, 20}, 0x10); },
-       none, [&] { modify({17, 18, 19, 20, 21, 22, 3}, 0x20); }, none, 1, 2},
+       none, [&] { modify({17, 18, 19, 20, 21, 22, 3}, 0x20); }, none, 1, 1},
       {"a write over part of a written buffer", true, [&] { modify({1, 2}, 0x10); }, none,
        [&] { modify({2, 4}, 0x20); },
        [&] {
@@ -965,13 +966,13 @@ TEST_F(BufferedFileTest, AnUndoneFlushAfterOthersPutsBackWhatTheLastOneWrote) {
          file_.Seek(TBaseFile::kFromBeginning, kOffset / 2);
          file_.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
        },
-       2, 2},
+       2, 1},
       {"another writer's change found", true, [&] { modify({5}, 0x10); },
        [&] {
          WriteBlock(5, 0x77);
          file_.ClearBuffers();
        },
-       [&] { modify({5, 7}, 0x20); }, none, 1, 2},
+       [&] { modify({5, 7}, 0x20); }, none, 1, 1},
   };
   const std::vector<std::uint8_t> original = DiskBytes();
   for (const Case& row : cases) {

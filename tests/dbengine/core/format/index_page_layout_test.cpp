@@ -180,9 +180,10 @@ TEST(IndexPageLayoutTest, PagesRoundTripThroughEveryForm) {
 
 // Uncompressed entries of every key length move between the forms whole: each expanded slot is
 // the key, the reference, the count of an inner entry and zeros, whatever the memory held
-// before, and the image is the stored entries followed by zeros.
+// before, and the image is the stored entries followed by zeros. On a page the entries fill to
+// its last byte, from expanded data of no more room than they take, as on a page of room to
+// spare.
 TEST(IndexPageLayoutTest, UncompressedEntriesOfEveryLengthMoveWhole) {
-  constexpr std::int32_t kPage = 256;
   struct Form {
     const char* name;
     std::uint8_t type;
@@ -192,40 +193,53 @@ TEST(IndexPageLayoutTest, UncompressedEntriesOfEveryLengthMoveWhole) {
       {"inner with counts", kInnerPage, false},
       {"inner without counts", kRootPage, true},
   };
+  struct Fill {
+    const char* name;
+    std::uint16_t entries;
+    bool page_filled;  // else a page of 256 bytes
+  } const fills[] = {{"three entries", 3, false}, {"a full page of seven", 7, true}};
   for (const Form& form : forms) {
-    for (std::uint16_t key_length = 1; key_length <= 40; ++key_length) {
-      SCOPED_TRACE(std::string(form.name) + ", key of " + std::to_string(key_length));
-      const TPageFormat format{kPage, key_length, true, kNoCompression, form.no_statistics};
-      const bool counts = IsInnerPageType(form.type) && !form.no_statistics;
-      std::vector<Entry> entries;
-      Bytes packed;
-      for (std::int32_t n = 1; n <= 3; ++n) {
-        Bytes key(key_length);
-        for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(n * 40 + i);
-        entries.push_back({key, 0x01020300 + n, 0x0A0B0C00 + n});
-        packed = Concat({packed, key, Le32(0x01020300 + n)});
-        if (counts) packed = Concat({packed, Le32(0x0A0B0C00 + n)});
-      }
-      TPageHeader header;
-      header.Type = form.type;
-      header.EntryCount = 3;
-      Bytes image(kPage, 0xEE);
-      ASSERT_TRUE(PackPageImage(format, header, ExpandedData(format, entries), image));
-      Bytes expected_image(kPage, 0);
-      EncodePageHeader(header, std::span<std::uint8_t, kPageHeaderBytes>(expected_image.data(),
-                                                                        kPageHeaderBytes));
-      std::copy(packed.begin(), packed.end(), expected_image.begin() + kPageHeaderBytes);
-      EXPECT_EQ(image, expected_image);
+    for (const Fill& fill : fills) {
+      for (std::uint16_t key_length = 1; key_length <= 40; ++key_length) {
+        SCOPED_TRACE(std::string(form.name) + ", " + fill.name + ", key of " +
+                     std::to_string(key_length));
+        const bool counts = IsInnerPageType(form.type) && !form.no_statistics;
+        const std::int32_t stored = key_length + (counts ? 8 : 4);
+        const std::int32_t page =
+            fill.page_filled ? kPageHeaderBytes + fill.entries * stored : 256;
+        const TPageFormat format{page, key_length, true, kNoCompression, form.no_statistics};
+        std::vector<Entry> entries;
+        Bytes packed;
+        for (std::int32_t n = 1; n <= fill.entries; ++n) {
+          Bytes key(key_length);
+          for (std::size_t i = 0; i < key.size(); ++i) {
+            key[i] = static_cast<std::uint8_t>(n * 40 + i);
+          }
+          entries.push_back({key, 0x01020300 + n, 0x0A0B0C00 + n});
+          packed = Concat({packed, key, Le32(0x01020300 + n)});
+          if (counts) packed = Concat({packed, Le32(0x0A0B0C00 + n)});
+        }
+        TPageHeader header;
+        header.Type = form.type;
+        header.EntryCount = fill.entries;
+        Bytes image(static_cast<std::size_t>(page), 0xEE);
+        ASSERT_TRUE(PackPageImage(format, header, ExpandedData(format, entries), image));
+        Bytes expected_image(static_cast<std::size_t>(page), 0);
+        EncodePageHeader(header, std::span<std::uint8_t, kPageHeaderBytes>(
+                                     expected_image.data(), kPageHeaderBytes));
+        std::copy(packed.begin(), packed.end(), expected_image.begin() + kPageHeaderBytes);
+        EXPECT_EQ(image, expected_image);
 
-      TPageHeader read_header;
-      Bytes read_data;
-      ASSERT_TRUE(Expand(format, image, read_header, read_data));  // over 0xEE bytes
-      Bytes expected_data;
-      for (const Entry& entry : entries) {
-        expected_data = Concat({expected_data, entry.key, Le32(entry.reference),
-                                counts ? Le32(entry.count) : Bytes(4, 0), {0, 0}});
+        TPageHeader read_header;
+        Bytes read_data;
+        ASSERT_TRUE(Expand(format, image, read_header, read_data));  // over 0xEE bytes
+        Bytes expected_data;
+        for (const Entry& entry : entries) {
+          expected_data = Concat({expected_data, entry.key, Le32(entry.reference),
+                                  counts ? Le32(entry.count) : Bytes(4, 0), {0, 0}});
+        }
+        EXPECT_EQ(read_data, expected_data);
       }
-      EXPECT_EQ(read_data, expected_data);
     }
   }
 }
