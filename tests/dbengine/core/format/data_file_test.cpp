@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -296,17 +297,26 @@ TEST_F(DataFileTest, ARecordSavesEveryByteOfItsSlot) {
   EXPECT_TRUE(std::equal(staged.begin(), staged.end(), record.Data()));
 }
 
-// A data file that counts what it reads from the disk.
+// A data file that counts what it reads from the disk and notes where each write lands.
 class CountingDataFile : public TDataFile {
  public:
+  struct Write {
+    std::int64_t offset;
+    std::int32_t count;
+  };
   using TDataFile::TDataFile;
   std::int32_t ReadBuffer(void* buffer, std::int32_t count, bool no_raise) override {
     ++reads;
     largest_read = std::max(largest_read, count);
     return TDataFile::ReadBuffer(buffer, count, no_raise);
   }
+  void WriteBuffer(const void* buffer, std::int32_t count) override {
+    writes.push_back({Seek(TBaseFile::kFromCurrent, 0), count});
+    TDataFile::WriteBuffer(buffer, count);
+  }
   std::int64_t reads = 0;
   std::int32_t largest_read = 0;
+  std::vector<Write> writes;
 };
 
 TEST_F(DataFileTest, SmallRecordsReadInFileOrderComeInRunsOfUpTo64KB) {
@@ -332,6 +342,92 @@ TEST_F(DataFileTest, SmallRecordsReadInFileOrderComeInRunsOfUpTo64KB) {
   const std::int32_t run = TDataFile::kSequentialReadBytes / record_size;
   EXPECT_EQ(file.largest_read, run * record_size);
   EXPECT_LE(file.reads, 12 + kRecords / run);
+}
+
+// Deleting many slots and flushing once (a delete statement's interval) writes the slots in
+// number order, each once, in runs as long as the write slices allow, whatever order the slots
+// were freed in: the bytes on disk equal those of the same deletes flushed one slot at a time.
+TEST_F(DataFileTest, ManyFreedSlotsFlushInNumberOrderEachOnce) {
+  engine_.MaxDataBufferSize = 16 << 20;  // the cache holds every record
+  constexpr std::int32_t kRecords = 1000;
+  struct Row {
+    const char* name;
+    std::vector<std::int32_t> order;  // the slots freed, in this order
+    bool in_operation;                // freed inside a write operation that keeps pre-images
+  };
+  std::vector<std::int32_t> ascending(kRecords);
+  std::iota(ascending.begin(), ascending.end(), 1);
+  const std::vector<std::int32_t> descending(ascending.rbegin(), ascending.rend());
+  std::vector<std::int32_t> odd_then_even;
+  for (const std::int32_t start : {1, 2}) {
+    for (std::int32_t n = start; n <= kRecords; n += 2) odd_then_even.push_back(n);
+  }
+  const std::vector<std::int32_t> every_third = {3, 300, 6, 999, 9, 600};
+  const Row rows[] = {
+      {"ascending", ascending, false},
+      {"ascending_in_an_operation", ascending, true},
+      {"descending", descending, false},
+      {"odd_then_even_in_an_operation", odd_then_even, true},
+      {"a_few_apart", every_third, false},
+  };
+  const auto build = [&](const std::string& path) -> CountingDataFile& {
+    if (file_->Opened) file_->Close();
+    auto counting = std::make_unique<CountingDataFile>(engine_, table_);
+    CountingDataFile& file = *counting;
+    counting->FileName = path;
+    file_ = std::move(counting);
+    Create(OneFieldTableFields());
+    AppendRecords(kRecords, "r");
+    Reopen();
+    return file;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // What today's one-slot flushes leave on disk.
+    const std::string reference_path = PathOf(std::string(".") + row.name + ".ref");
+    CountingDataFile& reference = build(reference_path);
+    for (const std::int32_t slot : row.order) {
+      Free(slot, false);
+      reference.FlushBuffers();
+    }
+    reference.WriteHeader(false);
+    reference.Close();
+
+    CountingDataFile& file = build(PathOf(std::string(".") + row.name + ".dat"));
+    const std::int64_t data_offset = file.GetDataOffset();
+    const std::int64_t size = file.GetBufferSize();
+    file.writes.clear();
+    if (row.in_operation) file.BeginPreImages();
+    for (const std::int32_t slot : row.order) Free(slot, false);
+    file.FlushBuffers();
+    if (row.in_operation) file.CommitPreImages();
+    file.WriteHeader(false);
+    EXPECT_EQ(file.State().Header().FirstFreeRecord, row.order.back());
+
+    std::vector<std::int32_t> sorted = row.order;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::int32_t> written;  // every slot a write covers, in write order
+    std::size_t data_writes = 0;
+    for (const CountingDataFile::Write& write : file.writes) {
+      if (write.offset < data_offset) continue;  // the header
+      ++data_writes;
+      ASSERT_EQ((write.offset - data_offset) % size, 0);
+      ASSERT_EQ(write.count % size, 0);
+      const auto first = static_cast<std::int32_t>((write.offset - data_offset) / size + 1);
+      for (std::int32_t n = 0; n < write.count / size; ++n) written.push_back(first + n);
+    }
+    // Slots between freed ones go in only as bridges of a run; each slot once, ascending.
+    EXPECT_TRUE(std::is_sorted(written.begin(), written.end()));
+    EXPECT_EQ(std::adjacent_find(written.begin(), written.end()), written.end());
+    EXPECT_TRUE(std::includes(written.begin(), written.end(), sorted.begin(), sorted.end()));
+    if (sorted.size() == static_cast<std::size_t>(kRecords)) {
+      const std::int64_t per_slice =
+          static_cast<std::int64_t>(TBufferedFile::kWriteSliceBytes) / size;
+      EXPECT_EQ(static_cast<std::int64_t>(data_writes), (kRecords + per_slice - 1) / per_slice);
+    }
+    file.Close();
+    EXPECT_EQ(DiskBytes(file.FileName), DiskBytes(reference_path));
+  }
 }
 
 struct PasswordAsker {
