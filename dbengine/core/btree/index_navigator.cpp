@@ -17,8 +17,10 @@ TIndexNavigator::TIndexNavigator(TIndexFile& file, const TKeyLayout& layout)
   RecalcRange();
 }
 
-TIndexPageHandle TIndexNavigator::ReadPage(std::int32_t number) {
-  TIndexPageHandle page(file_, static_cast<std::uint8_t>(layout_.IndexNumber()), number);
+TIndexPageHandle TIndexNavigator::ReadPage(std::int32_t number, TBufferMemo* memo) {
+  const auto index = static_cast<std::uint8_t>(layout_.IndexNumber());
+  TIndexPageHandle page = memo != nullptr ? TIndexPageHandle::Recall(file_, index, number, *memo)
+                                          : TIndexPageHandle(file_, index, number);
   if (page->EntryCount() == 0 || page->PageType() > kRootLeafPage) file_.RaiseCorrupt();
   return page;
 }
@@ -28,9 +30,11 @@ TIndexPageHandle TIndexNavigator::RecallLeaf(std::int32_t number) {
                                   leaf_);
 }
 
+// Asked after every row written (RecalcRange): the root comes by way of its memo, a reader's
+// visit that keeps no pre-image and takes no lookup while the cache still holds it.
 std::int32_t TIndexNavigator::TotalKeys() {
   const std::int32_t root = file_.GetRootPage(layout_.IndexNumber());
-  return root == 0 ? 0 : ReadPage(root)->TotalKeys();
+  return root == 0 ? 0 : ReadPage(root, &root_)->TotalKeys();
 }
 
 std::int32_t TIndexNavigator::CountKeysBelow(const std::uint8_t* key, std::int32_t length,

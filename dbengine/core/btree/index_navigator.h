@@ -122,7 +122,8 @@ class TIndexNavigator {
   // set: without one, moves go by rank, so the rank is counted when the list goes.
   static constexpr std::int32_t kRankUnknown = -1;
 
-  TIndexPageHandle ReadPage(std::int32_t number);
+  // By way of memo when given (a reader's visit: no pre-image kept).
+  TIndexPageHandle ReadPage(std::int32_t number, TBufferMemo* memo = nullptr);
   // The leaf page of the number, by way of the memo of the current leaf where it still holds:
   // a walk's steps find their leaf without a lookup. Checks nothing of the page.
   TIndexPageHandle RecallLeaf(std::int32_t number);
@@ -183,6 +184,8 @@ class TIndexNavigator {
   // The cached buffer of the leaf the navigator last stood on; its bytes are checked again on
   // use, for the tree may have changed under them.
   TBufferMemo leaf_;
+  // The cached buffer of the root page last counted from (TotalKeys).
+  TBufferMemo root_;
   // The current key's position in the visible list of that generation (0: to be searched).
   std::int32_t visible_at_ = 0;
   std::uint64_t visible_at_generation_ = 0;

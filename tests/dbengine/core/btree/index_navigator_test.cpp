@@ -315,6 +315,46 @@ TEST_F(IndexNavigatorVisitTest, AStepAfterTheCacheLetItsLeafGoReadsTheLeafAsItSt
   }
 }
 
+// The count of keys in view, taken again after each change, follows the tree where the root
+// page it counted from stays cached, where the cache let it go, and where the root moved.
+TEST_F(IndexNavigatorVisitTest, TheCountFollowsTheTreeWhereverItsRootGoes) {
+  struct Row {
+    const char* name;
+    std::function<void()> change;
+  };
+  std::int32_t next = 1000;
+  const auto add = [this, &next](std::int32_t count) {
+    for (std::int32_t i = 0; i < count; ++i, ++next) tree_->InsertKey(Key({next, next}).data(), next);
+  };
+  const Row rows[] = {
+      {"one key added, the root cached", [&] { add(1); }},
+      {"one key removed", [this] { tree_->DeleteKey(Key({1000, 1000}).data()); }},
+      {"the root split by many keys added", [&] { add(400); }},
+      {"the cache cleared, as when another process's change is found", [&] {
+         file_.FlushBuffers();
+         file_.ClearBuffers();
+         add(1);
+       }},
+      {"an operation that split pages rolled back", [&] {
+         file_.BeginPreImages();
+         add(300);
+         file_.RollbackPreImages();
+         next -= 300;
+       }},
+  };
+  MakeTree({});
+  TIndexNavigator navigator(file_, *layout_);
+  EXPECT_EQ(navigator.VisibleCount(), 0);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.change();
+    navigator.RecalcRange();
+    const auto keys = static_cast<std::int32_t>(LeafEntries().size());
+    EXPECT_EQ(navigator.VisibleCount(), keys);
+    EXPECT_EQ(navigator.RangeLast(), keys);
+  }
+}
+
 // A walk over a held list of visible keys that takes each key it stands on out of the tree,
 // noting where it was, meets every listed key once, forward and back: where the removal leaves
 // other keys on the leaf, where it empties the leaf, and where another change to the tree comes
