@@ -336,7 +336,7 @@ std::int32_t TBufferedFile::ReadIntoArea(std::int32_t first, std::int32_t count)
   const std::int64_t size = GetBufferSize();
   read_bytes_ = static_cast<std::int32_t>(count * size);
   read_pos_ = GetDataOffset() + (first - 1) * size;
-  area_known_to_ = area_known_from_;  // the area is about to hold other bytes
+  ForgetReadAreaBytes();  // the area is about to hold other bytes
   if (read_area_.size() < static_cast<std::size_t>(read_bytes_)) {
     read_area_.resize(static_cast<std::size_t>(read_bytes_));
   }
@@ -462,7 +462,7 @@ void TBufferedFile::ReadAhead(std::uint8_t init_arg, std::int32_t number, std::i
     if (read_area_.size() > kKeptReadAreaBytes) {
       read_area_.clear();
       read_area_.shrink_to_fit();
-      area_known_to_ = area_known_from_;
+      ForgetReadAreaBytes();
     }
     read_bytes_ = 0;
     read_pos_ = 0;

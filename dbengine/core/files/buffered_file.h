@@ -208,13 +208,11 @@ class TBufferedFile : public TEngineFile {
   bool KeepingPreImages() const { return pre_images_ != nullptr; }
   // The buffer's pre-image, unless the operation holds it already; nothing when none runs.
   void KeepImage(const TBuffer& buffer);
-  // The same where the coming change leaves the bytes before offset alone: only those from
-  // there on are copied. Any other change of the buffer asks for its image (KeepImage) first.
-  void KeepImageFrom(const TBuffer& buffer, std::int32_t offset);
   // The same where the coming change touches only the data bytes [from, to) and the
-  // descendant's own fields; a to at or past the bytes in use means all from from on. A later
-  // range of the same buffer in the operation that the first does not hold takes the whole
-  // copy.
+  // descendant's own fields; a to at or past the bytes in use (TPreImage::kToEnd) means all
+  // from from on. A later range of the same buffer in the operation that the first does not
+  // hold takes the whole copy; any other change of the buffer asks for its image (KeepImage)
+  // first.
   void KeepImageRange(const TBuffer& buffer, std::int32_t from, std::int32_t to);
   // Keeps size bytes at offset of the buffer's data, which are all the coming change touches,
   // in place of its copy: a rollback puts them and the buffer's flags back. A second change of
@@ -303,8 +301,10 @@ class TBufferedFile : public TEngineFile {
   // The read area and the prefetched images no longer hold the file's bytes.
   void DropReadAreas() {
     DropReadWindows();
-    area_known_to_ = area_known_from_;
+    ForgetReadAreaBytes();
   }
+  // The read area no longer tells the file's bytes (its known range is empty).
+  void ForgetReadAreaBytes() { area_known_to_ = area_known_from_; }
   // Nothing waits in the read areas to be handed out; what the read area tells of the file's
   // bytes stays known.
   void DropReadWindows() {

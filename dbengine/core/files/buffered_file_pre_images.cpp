@@ -160,12 +160,6 @@ void TBufferedFile::KeepImage(const TBuffer& buffer) {
   if (pre_images_ != nullptr && !pre_images_->HoldsWhole(buffer.Number)) KeepPreImage(buffer);
 }
 
-void TBufferedFile::KeepImageFrom(const TBuffer& buffer, std::int32_t offset) {
-  if (pre_images_ != nullptr && !pre_images_->HoldsWhole(buffer.Number)) {
-    KeepPreImage(buffer, std::clamp(offset, 0, buffer.BytesInUse()));
-  }
-}
-
 void TBufferedFile::KeepImageRange(const TBuffer& buffer, std::int32_t from, std::int32_t to) {
   if (pre_images_ != nullptr && !pre_images_->HoldsWhole(buffer.Number)) {
     from = std::clamp(from, 0, buffer.BytesInUse());

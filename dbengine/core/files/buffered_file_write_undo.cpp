@@ -178,7 +178,7 @@ void TBufferedFile::ForgetOverwrittenBytes(std::int64_t position, std::int32_t c
 void TBufferedFile::ForgetFileBytes() {
   written_images_.Clear();
   known_head_.clear();
-  area_known_to_ = area_known_from_;
+  ForgetReadAreaBytes();
 }
 
 void TBufferedFile::NoteHeadBytes(std::int64_t position, const void* bytes,

@@ -8,6 +8,7 @@
 
 #include "buffered_file_fixture.h"
 #include "dbengine/core/files/buffered_file.h"
+#include "dbengine/core/files/pre_image_log.h"
 
 namespace dbe {
 namespace buffered_file_ranges_test {
@@ -59,7 +60,7 @@ TEST_F(BufferedFileTest, RangesKeptOfOneBufferRollBackEveryByte) {
       for (const Step& step : row.steps) {
         switch (step.keep) {
           case K::kRange: file_.KeepImageRange(*buffer, step.from, step.to); break;
-          case K::kFrom: file_.KeepImageFrom(*buffer, step.from); break;
+          case K::kFrom: file_.KeepImageRange(*buffer, step.from, TPreImage::kToEnd); break;
           case K::kBytes: file_.KeepBytes(*buffer, step.from, step.to - step.from); break;
           case K::kWhole: file_.KeepImage(*buffer); break;
         }
