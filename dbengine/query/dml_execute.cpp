@@ -23,6 +23,7 @@
 #include "dbengine/core/engine/table_write_operation.h"
 #include "dbengine/core/format/index_descriptor.h"
 #include "dbengine/core/format/index_file_header.h"
+#include "dbengine/core/records/field_access.h"
 #include "dbengine/filters/cursor_column_reader.h"
 #include "dbengine/filters/cursor_filters.h"
 #include "dbengine/query/data_query.h"
@@ -260,6 +261,9 @@ class TDataChangeExecution {
   bool FindRow(std::span<const std::uint8_t> bookmark, std::span<std::uint8_t> scratch);
   void EvaluateValues();
   void WriteValue(std::size_t index, const TExpToken& value, bool update);
+  // The same for an UPDATE's value that stays one constant through the statement: the stored
+  // bytes of its first write are copied into every row after.
+  void WriteConstantValue(std::size_t index, const TExpToken& value);
   // Reports progress at each step; true when the callback cancelled.
   bool Progress(std::int64_t done, std::int64_t total);
 
@@ -267,6 +271,9 @@ class TDataChangeExecution {
   TSourceTable& target_;
   TDataCursor& cursor_;
   std::int32_t next_percent_ = 0;
+  // By update field: the stored bytes (presence byte and value) of a constant's first write;
+  // empty until then, and for values that are not constants or go elsewhere than their bytes.
+  std::vector<std::vector<std::uint8_t>> constant_bytes_;
 };
 
 bool TDataChangeExecution::Progress(std::int64_t done, std::int64_t total) {
@@ -308,6 +315,28 @@ void TDataChangeExecution::WriteValue(std::size_t index, const TExpToken& value,
         " and constant value " + query_.UpdateValues[index]->SourceText + " in " +
         (update ? "UPDATE" : "INSERT") + " statement");
   }
+}
+
+void TDataChangeExecution::WriteConstantValue(std::size_t index, const TExpToken& value) {
+  if (constant_bytes_.size() <= index) constant_bytes_.resize(query_.UpdateFields.size());
+  std::vector<std::uint8_t>& kept = constant_bytes_[index];
+  const TFieldDescriptor& field = cursor_.GetTableFieldDesc(query_.UpdateFields[index]->FieldNo);
+  const std::span<std::uint8_t> record(target_.RecordBuffer);
+  const auto at = static_cast<std::size_t>(field.Offset);
+  if (!kept.empty()) {
+    std::ranges::copy(kept, record.begin() + static_cast<std::ptrdiff_t>(at));
+    return;
+  }
+  WriteValue(index, value, true);
+  // A write of any other field than a plain stored one (a BLOB, a computed or system field)
+  // does more than set its bytes: those are written again each row.
+  const std::size_t size = static_cast<std::size_t>(field.PhysicalSize) + 1;
+  if (field.DataType == kDataTypeBlob || field.Computed || IsSystemField(field) ||
+      at + size > record.size()) {
+    return;
+  }
+  kept.assign(record.begin() + static_cast<std::ptrdiff_t>(at),
+              record.begin() + static_cast<std::ptrdiff_t>(at + size));
 }
 
 bool TDataChangeExecution::InsertValues() {
@@ -430,9 +459,14 @@ bool TDataChangeExecution::UpdateCurrentRow(
   try {
     if (joined_values == nullptr) EvaluateValues();
     for (std::size_t i = 0; i < query_.UpdateValues.size(); ++i) {
-      const TExpToken& value = joined_values != nullptr ? *(*joined_values)[i]
-                                                        : *query_.UpdateValues[i]->Expression;
-      WriteValue(i, value, true);
+      if (joined_values != nullptr) {
+        WriteValue(i, *(*joined_values)[i], true);
+      } else if (const TExpToken& value = *query_.UpdateValues[i]->Expression;
+                 value.Kind == kKindConstant) {
+        WriteConstantValue(i, value);
+      } else {
+        WriteValue(i, value, true);
+      }
     }
     cursor_.ModifyRecord(target_.RecordBuffer, true, false, false);
   } catch (...) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "dbengine/core/engine/data_directory_locks.h"
 #include "dbengine/core/engine/data_table.h"
@@ -356,6 +357,53 @@ TEST_F(DataChangeTest, TextsOfEveryLengthAreStoredWhole) {
     } else {
       EXPECT_EQ(stored[0][0], text.substr(0, row.stored));
     }
+  }
+}
+
+// Every record as stored, in primary order: its bytes decide its hash too.
+std::vector<std::vector<std::uint8_t>> StoredRecords(TDataDirectory& directory,
+                                                     const std::string& table) {
+  TDataCursor cursor(directory);
+  cursor.Open(table, false);
+  std::vector<std::vector<std::uint8_t>> records;
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor.GetRecordSize()));
+  cursor.SetToBegin();
+  while (cursor.GetNextRecord(record) == 0) records.push_back(record);
+  cursor.Close();
+  return records;
+}
+
+// A constant assigned to many rows in one statement leaves each row's bytes as one statement
+// per row leaves them, whatever the rows held there before (long texts, short ones, NULL).
+TEST_F(DataChangeTest, ConstantsAssignedToManyRowsStoreWhatOneRowAtATimeStores) {
+  Rows rows;
+  for (int n = 1; n <= 40; ++n) {
+    const Cell text = n % 5 == 0 ? Cell{} : Cell{std::string(static_cast<std::size_t>(n % 23 + 1),
+                                                             static_cast<char>('a' + n % 26))};
+    rows.push_back({std::to_string(n), text, std::to_string(n * 7 % 11)});
+  }
+  const std::vector<ColumnSpec> columns = {
+      {"n", classlib::ftInteger}, {"s", classlib::ftString, 24}, {"g", classlib::ftInteger}};
+  db_.CreateTable("many", columns, {{"", {1}, true}, {"ByG", {3}}}, rows);
+  db_.CreateTable("single", columns, {{"", {1}, true}, {"ByG", {3}}}, rows);
+  struct Case {
+    const char* name;
+    const char* assignments;
+  } const cases[] = {
+      // In this order: each case meets the rows as the ones before left them.
+      {"a short text over longer ones", "s = 'ab'"},
+      {"beside an expression over every row's own value", "g = g + 1, s = 'x'"},
+      {"a text and a number", "s = 'renamed', g = 4"},
+      {"NULL", "s = NULL, g = NULL"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const std::string set = std::string(" SET ") + row.assignments;
+    ASSERT_EQ(db_.Change("UPDATE many" + set + " WHERE n >= 1"), 40);
+    for (int n = 1; n <= 40; ++n) {
+      ASSERT_EQ(db_.Change("UPDATE single" + set + " WHERE n = " + std::to_string(n)), 1);
+    }
+    EXPECT_EQ(StoredRecords(db_.directory, "many"), StoredRecords(db_.directory, "single"));
   }
 }
 
