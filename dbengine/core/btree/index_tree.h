@@ -60,10 +60,19 @@ class TIndexTree {
   // past the leaf's last when none there does), or entry 1 of the next leaf when its own leaf
   // left the tree; Page 0 when the key was the last of the index.
   using TKeyGap = TIndexLeafEntry;
+  // The entries a removal took on its way down, root first, kept by the caller for the next
+  // removal: keys removed in order mostly take the same ones. Only a guess: an entry is taken
+  // again where the key still falls between it and the next, else the page is searched.
+  struct TDescentHint {
+    static constexpr std::int32_t kLevels = 8;  // deeper inner levels are searched
+    std::array<std::int32_t, kLevels> Positions{};
+    std::int32_t Levels = 0;  // of Positions, those noted
+  };
   // 8965 when the key is not in the index. While seen_at still holds the key with the
-  // record_number, the leaf is not searched for it.
+  // record_number, the leaf is not searched for it; with a hint, the inner pages are not
+  // searched where the hint holds, and the hint takes this descent's entries.
   TKeyGap DeleteKey(const std::uint8_t* key, const TIndexLeafEntry& seen_at = {},
-                    std::int32_t record_number = 0);
+                    std::int32_t record_number = 0, TDescentHint* hint = nullptr);
   // 8965 when the old key is absent; else the old key goes and the new one comes, the tree
   // coming out as DeleteKey and InsertKey leave it. One descent serves both keys down to where
   // their ways part, and the counts above that stay as they are.
@@ -135,6 +144,12 @@ class TIndexTree {
   // The same from the page number at the level start (0: the root) down.
   TIndexPageHandle DescendFrom(std::int32_t start, std::int32_t number, const std::uint8_t* key,
                                TCountChange change, std::int32_t& level, TParting* parting);
+  // Descend with kDecrement, taking the hint's entry at each inner level where the key falls
+  // under it (the entry the search would find) and noting the entries taken in the hint.
+  TIndexPageHandle DescendHinted(const std::uint8_t* key, TDescentHint& hint,
+                                 std::int32_t& level);
+  // True when the inner page's entry at position is the one SearchInner finds for the key.
+  bool LeadsTo(TPage& page, std::int32_t position, const std::uint8_t* key) const;
   // Each count on the path from the level from to the level to (not included) grows
   // (kIncrement) or shrinks (kDecrement) by one.
   void ChangePathCounts(std::int32_t from, std::int32_t to, TCountChange change);

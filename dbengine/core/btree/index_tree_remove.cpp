@@ -1,6 +1,7 @@
 // Removal from the B+-tree: a leaf keeps its entries until it is empty and then leaves the
 // tree; an inner page below half its capacity merges with, or takes entries from, the sibling
 // under the same parent; a root left with one child hands the root over to it.
+#include <algorithm>
 #include <vector>
 
 #include "dbengine/core/btree/index_page_entries.h"
@@ -12,12 +13,13 @@ namespace dbe {
 
 TIndexTree::TKeyGap TIndexTree::DeleteKey(const std::uint8_t* key,
                                           const TIndexLeafEntry& seen_at,
-                                          std::int32_t record_number) {
+                                          std::int32_t record_number, TDescentHint* hint) {
   // One descent: the counts on the path shrink on the way down and its leaf, still pinned, is
   // where the key leaves. An absent key (damaged pages) takes its counts back first.
   if (RootPage() == 0) file_.RaiseCorrupt();
   std::int32_t level = 0;
-  TIndexPageHandle leaf = Descend(key, TCountChange::kDecrement, level);
+  TIndexPageHandle leaf = hint != nullptr ? DescendHinted(key, *hint, level)
+                                          : Descend(key, TCountChange::kDecrement, level);
   // An entry of the descent's own leaf that holds the key and its record is the one the
   // search would find: the keys of one index are unique (a non-unique one's end in the
   // RecordID).
@@ -40,6 +42,46 @@ TIndexTree::TKeyGap TIndexTree::DeleteKey(const std::uint8_t* key,
   }
   RemoveAt(level, leaf, position);
   return gap;
+}
+
+bool TIndexTree::LeadsTo(TPage& page, std::int32_t position, const std::uint8_t* key) const {
+  // The search takes the last entry whose key is not above the key, and the first when every
+  // one is: the entry holds when its own key is not above (or it is the first) and the next
+  // one's is above (or it is the last).
+  const std::int32_t count = page.EntryCount();
+  if (position < 1 || position > count) return false;
+  if (position > 1 && Compare(page.GetEntryKey(position), key) > 0) return false;
+  return position == count || Compare(page.GetEntryKey(position + 1), key) > 0;
+}
+
+TIndexPageHandle TIndexTree::DescendHinted(const std::uint8_t* key, TDescentHint& hint,
+                                           std::int32_t& level) {
+  std::int32_t number = RootPage();
+  if (number == 0) file_.RaiseCorrupt();
+  for (level = 0;; ++level) {
+    if (level == kMaxTreeDepth) file_.RaiseCorrupt();
+    TIndexPageHandle page = ReadPageForCounts(number);
+    const std::uint8_t type = page->PageType();
+    // Roots only at the top, and nothing but roots there.
+    if ((level == 0) != (type == kRootPage || type == kRootLeafPage)) file_.RaiseCorrupt();
+    if (IsLeafPageType(type)) {
+      path_[level] = {number, 0, nullptr, 0};
+      hint.Levels = std::min(level, TDescentHint::kLevels);
+      return page;
+    }
+    const bool noted = level < hint.Levels;
+    const std::int32_t position =
+        noted && LeadsTo(*page, hint.Positions[static_cast<std::size_t>(level)], key)
+            ? hint.Positions[static_cast<std::size_t>(level)]
+            : SearchInner(*page, key);
+    if (level < TDescentHint::kLevels) {
+      hint.Positions[static_cast<std::size_t>(level)] = position;
+    }
+    const TBufferMemo memo = file_.Remember(*page);
+    path_[level] = {number, position, memo.Buffer, memo.Generation};
+    number = page->GetReference(position);
+    ChangeCount(*page, position, TCountChange::kDecrement);
+  }
 }
 
 void TIndexTree::RemoveAt(std::int32_t level, std::int32_t position) {

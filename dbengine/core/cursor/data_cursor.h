@@ -993,6 +993,9 @@ class TDataCursor final : public TDirectoryClient {
   std::vector<std::uint8_t> old_image_;
   std::vector<std::uint8_t> saved_current_;
   std::vector<std::uint8_t> key_bytes_;
+  // The way the last removal of a walked key took down its index: rows deleted along the walk
+  // mostly go the same way (only a guess, which each removal checks).
+  TIndexTree::TDescentHint walked_removal_hint_;
   std::vector<std::size_t> moved_key_indexes_;  // NoteMovedKeys's indexes
   std::vector<std::uint8_t> moved_keys_;        // and their old and new keys
   std::optional<TTextIndexParams> text_params_;

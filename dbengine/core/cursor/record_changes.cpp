@@ -626,7 +626,8 @@ bool TDataCursor::RemoveStoredRecord(std::int32_t slot, std::span<const std::uin
                         layout.IndexNumber() == key_layout_->IndexNumber() &&
                         navigator_->HasCurrent() && navigator_->CurrentKey() == key;
     const TIndexTree::TKeyGap gap = TIndexTree(index_file, layout).DeleteKey(
-        key.data(), walked ? navigator_->CurrentEntry() : TIndexLeafEntry{}, slot);
+        key.data(), walked ? navigator_->CurrentEntry() : TIndexLeafEntry{}, slot,
+        walked ? &walked_removal_hint_ : nullptr);
     if (walked && walked_gap != nullptr) *walked_gap = gap;
   }
   if (kept_index != kTextIndexEntry) DeleteRecordTextWords(record);

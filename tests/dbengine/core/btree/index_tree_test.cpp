@@ -296,6 +296,95 @@ TEST_F(IndexTreeTest, ARemovalFromWhereTheKeyWasSeenTakesOnlyThatKey) {
   }
 }
 
+// Removals that pass a hint from one to the next take its entries only where the search would:
+// in any order of keys, the counts and separators come out as without a hint, down to an empty
+// tree.
+TEST_F(IndexTreeTest, RemovalsAlongAHintTakeTheWayTheSearchTakes) {
+  constexpr std::int32_t kKeys = 1500;
+  struct TCase {
+    const char* Name;
+    std::function<std::int32_t(std::int32_t)> Value;  // the key removed at each step
+  };
+  const TCase cases[] = {
+      {"ascending", [](std::int32_t step) { return step + 1; }},
+      {"descending", [](std::int32_t step) { return kKeys - step; }},
+      // Through every leaf again and again: most hints are of another leaf.
+      {"every seventh", [](std::int32_t step) { return step % 7 * (kKeys / 7) + step / 7 + 1; }},
+  };
+  MakeTree({false, kTrailingCompression, false});
+  for (const TCase& row : cases) {
+    SCOPED_TRACE(row.Name);
+    // Each case empties the tree: the next one builds it again.
+    for (std::int32_t value = 1; value <= kKeys; ++value) {
+      tree_->InsertKey(Key({value, value}).data(), value);
+    }
+    ASSERT_NE(FirstLeaf(), tree_->RootPage());  // inner pages to take entries of
+    std::vector<std::pair<TTestKey, std::int32_t>> expected = LeafEntries();
+    TIndexTree::TDescentHint hint;
+    std::set<std::int32_t> removed;
+    for (std::int32_t step = 0; step < kKeys; ++step) {
+      std::int32_t value = row.Value(step);
+      while (value > kKeys || removed.contains(value)) value = value % kKeys + 1;
+      removed.insert(value);
+      tree_->DeleteKey(Key({value, value}).data(), {}, 0, &hint);
+      std::erase_if(expected, [&](const auto& entry) { return entry.first.Value == value; });
+      if (step % 97 == 0 || step + 1 == kKeys) {
+        ASSERT_EQ(LeafEntries(), expected) << "after " << value;
+        ASSERT_TRUE(VerifyRoot(static_cast<std::int32_t>(expected.size()), kKeys))
+            << "after " << value;
+      }
+    }
+    EXPECT_EQ(tree_->RootPage(), 0);
+  }
+}
+
+// A hint that no longer holds (an entry off by one either way, past the page, of more levels
+// than the tree has, noted for a key far away) costs a search, never a wrong way.
+TEST_F(IndexTreeTest, AHintThatDoesNotHoldIsSearchedPast) {
+  MakeTree({false, kNoCompression, false});
+  constexpr std::int32_t kKeys = 1200;
+  for (std::int32_t value = 1; value <= kKeys; ++value) {
+    tree_->InsertKey(Key({value, value}).data(), value);
+  }
+  std::vector<std::pair<TTestKey, std::int32_t>> expected = LeafEntries();
+  const auto remove = [&](std::int32_t value, TIndexTree::TDescentHint hint) {
+    tree_->DeleteKey(Key({value, value}).data(), {}, 0, &hint);
+    std::erase_if(expected, [&](const auto& entry) { return entry.first.Value == value; });
+    EXPECT_EQ(LeafEntries(), expected);
+    EXPECT_TRUE(VerifyRoot(static_cast<std::int32_t>(expected.size()), kKeys));
+    return hint;
+  };
+  // Keys in the middle of the index, so that entries on either side exist.
+  const TIndexTree::TDescentHint found = remove(600, {});
+  ASSERT_GE(found.Levels, 1);
+  const std::int32_t entry = found.Positions[0];  // of the root
+  ASSERT_GT(entry, 1);
+  struct TCase {
+    const char* Name;
+    std::int32_t Value;
+    std::int32_t Position;
+    std::int32_t Levels;
+  };
+  const TCase cases[] = {
+      {"the entry itself", 601, entry, 1},
+      {"the entry before", 602, entry - 1, 1},
+      {"the entry after", 603, entry + 1, 1},
+      {"no entry", 604, 0, 1},
+      {"past the page", 605, 5000, 1},
+      {"more levels than the tree", 606, entry, TIndexTree::TDescentHint::kLevels},
+      {"far away", 1190, entry, 1},
+      {"far away the other way", 3, entry, 1},
+  };
+  for (const TCase& row : cases) {
+    SCOPED_TRACE(row.Name);
+    TIndexTree::TDescentHint hint = found;
+    hint.Positions[0] = row.Position;
+    hint.Levels = row.Levels;
+    const TIndexTree::TDescentHint taken = remove(row.Value, hint);
+    EXPECT_EQ(taken.Levels, found.Levels);
+  }
+}
+
 TEST_F(IndexTreeTest, TwoEqualTitlesInANonUniqueIndexAreOrderedByRecordID) {
   MakeTree({});
   tree_->InsertKey(Key({5, 9}).data(), 2);
