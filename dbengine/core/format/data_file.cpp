@@ -249,6 +249,28 @@ bool TDataFile::TakeFreeRecord(TDataCursor* cursor, TRecord*& record) {
   return true;
 }
 
+bool TDataFile::HasRoomFor(std::int32_t count) {
+  const std::int64_t last = GetLastBufferNumber();
+  const std::int64_t new_last = last + std::max(count, 0);
+  return new_last <= Engine().MaxRecords &&
+         GetDataOffset() + new_last * GetBufferSize() <= Engine().MaxTableFileSize;
+}
+
+std::int32_t TDataFile::AppendRecordImages(std::span<const std::uint8_t> images,
+                                           std::size_t stride, std::size_t image_bytes) {
+  if (header_.Header().FirstFreeRecord != 0 || image_bytes > stride) RaiseCorrupt();
+  const std::int32_t first = GetLastBufferNumber() + 1;
+  std::int32_t slot = first;
+  for (std::size_t at = 0; at + stride <= images.size(); at += stride, ++slot) {
+    TBuffer* buffer = nullptr;
+    // A number after the last makes a new buffer and asks no change test.
+    if (!GetBuffer(nullptr, 0, slot, false, kNoDirection, buffer)) RaiseCorrupt();
+    static_cast<TRecord*>(buffer)->TakeImage(images.subspan(at, image_bytes));
+    ReleaseBuffer(buffer);
+  }
+  return first;
+}
+
 void TDataFile::PutFreeRecord(TRecord& record, bool query_result) {
   // The status byte and the prefix value after it: all a deletion changes.
   KeepBytes(record, static_cast<std::int32_t>(kStatusAt),
