@@ -224,17 +224,7 @@ bool TBufferedFile::GetBufferAs(TDataCursor* cursor, std::uint8_t init_arg, std:
   const std::int32_t last = GetLastBufferNumber();
   if (number == last + 1) {
     CheckGrowth();
-    KeepNewBufferNote(number);
-    // A copy of the number left from before the file was cut back is no buffer of the file.
-    if (TBuffer* stale = FindCached(number)) {
-      if (stale->PinCount > 0) RaiseCorrupt();
-      SetQueued(stale, false);
-      Remove(stale);
-    }
-    TBuffer* added = ObtainBuffer(init_arg, number);
-    added->Pin();
-    buffer = added;
-    CountNewBuffer();
+    buffer = AddBufferAfterLast(init_arg, number);
     return true;
   }
 

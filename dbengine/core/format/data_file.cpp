@@ -259,15 +259,16 @@ bool TDataFile::HasRoomFor(std::int32_t count) {
 std::int32_t TDataFile::AppendRecordImages(std::span<const std::uint8_t> images,
                                            std::size_t stride, std::size_t image_bytes) {
   if (header_.Header().FirstFreeRecord != 0 || image_bytes > stride) RaiseCorrupt();
-  const std::int32_t first = GetLastBufferNumber() + 1;
-  std::int32_t slot = first;
-  for (std::size_t at = 0; at + stride <= images.size(); at += stride, ++slot) {
-    TBuffer* buffer = nullptr;
-    // A number after the last makes a new buffer and asks no change test.
-    if (!GetBuffer(nullptr, 0, slot, false, kNoDirection, buffer)) RaiseCorrupt();
-    static_cast<TRecord*>(buffer)->TakeImage(images.subspan(at, image_bytes));
-    ReleaseBuffer(buffer);
+  const std::size_t count = stride == 0 ? 0 : images.size() / stride;
+  // The growth check of every slot at once: the run's last slot is the one that could fail.
+  if (count > INT32_MAX || !HasRoomFor(static_cast<std::int32_t>(count))) {
+    RaiseError(LEDRA_TABLEFULL);
   }
+  const std::int32_t first = GetLastBufferNumber() + 1;
+  AppendBuffers(static_cast<std::int32_t>(count), 0, [&](TBuffer& buffer, std::int32_t n) {
+    const std::size_t at = static_cast<std::size_t>(n) * stride;
+    static_cast<TRecord&>(buffer).TakeImage(images.subspan(at, image_bytes));
+  });
   return first;
 }
 

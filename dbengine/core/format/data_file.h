@@ -118,7 +118,8 @@ class TDataFile : public TBufferedFile {
   // A batch's way into a table whose chain is empty: one slot after the last for each image
   // (the first image_bytes of every stride bytes of images), in order, each holding its image
   // as given (prefix included), modified and not pinned; returns the first slot's number. A
-  // non-empty chain raises 8962: its head is the slot to take.
+  // non-empty chain raises 8962: its head is the slot to take; 9479, with nothing added, when
+  // the file cannot take them all.
   std::int32_t AppendRecordImages(std::span<const std::uint8_t> images, std::size_t stride,
                                   std::size_t image_bytes);
   // Marks the slot deleted and, unless it belongs to a query result (never reused), puts it at

@@ -654,6 +654,31 @@ TEST_F(DataFileTest, ImagesAreNotAppendedWhileTheChainHoldsASlot) {
   EXPECT_EQ(file_->FindCached(4), nullptr);
 }
 
+TEST_F(DataFileTest, ImagesThatCannotAllGoAreNotAppended) {
+  Create(OneFieldTableFields());
+  AppendRecords(3, "r");
+  engine_.MaxRecords = 4;
+  const Bytes images(2 * 40, 7);
+  EXPECT_EQ(CodeOf([&] { file_->AppendRecordImages(images, 40, 40); }), 9479);
+  EXPECT_EQ(file_->GetLastBufferNumber(), 3);
+  EXPECT_EQ(file_->FindCached(4), nullptr);
+}
+
+// Slots appended inside a write operation leave the cache and the file again when it fails.
+TEST_F(DataFileTest, ARollbackTakesAppendedImagesBack) {
+  Create(OneFieldTableFields());
+  AppendRecords(3, "r");
+  file_->BeginPreImages();
+  const Bytes images(2 * 40, 7);
+  EXPECT_EQ(file_->AppendRecordImages(images, 40, 40), 4);
+  file_->RollbackPreImages();
+  EXPECT_EQ(file_->GetLastBufferNumber(), 3);
+  EXPECT_EQ(file_->FindCached(4), nullptr);
+  EXPECT_EQ(file_->FindCached(5), nullptr);
+  file_->FlushBuffers();
+  EXPECT_EQ(DiskSize(PathOf(".dat")), 512 + 768 + 3 * 40);
+}
+
 // Room for a run of slots is what the growth check asks of each slot of it.
 TEST_F(DataFileTest, RoomForARunMatchesTheGrowthCheckOfItsLastSlot) {
   Create(OneFieldTableFields());
