@@ -96,7 +96,7 @@ class TBufferedFile : public TEngineFile {
   // Adds count buffers after the last (numbers GetLastBufferNumber() + 1 on), each as GetBuffer
   // adds one (noted for a running operation's pre-images, zero-filled, counted) and handed to
   // fill, pinned, with its place in the run before the next is made; each is then modified and
-  // queued. For a writer that fills the end of the file in one run (buffered_file_append.cpp).
+  // queued. For a writer that fills the end of the file in one run.
   // Requires: the file may grow by count buffers (the caller asked the descendant's check for
   // the whole run, as GetBuffer asks CheckGrowth for each).
   void AppendBuffers(std::int32_t count, std::uint8_t init_arg,
