@@ -14,15 +14,17 @@ TIndexTreeBuild::TIndexTreeBuild(TIndexFile& file, const TKeyLayout& layout)
     : file_(file), layout_(layout) {}
 
 void TIndexTreeBuild::Reserve(std::size_t keys) {
-  keys_.reserve(keys * static_cast<std::size_t>(layout_.KeySize()));
+  keys_.resize(std::max(keys_.size(), keys * static_cast<std::size_t>(layout_.KeySize())));
   references_.reserve(keys);
 }
 
 std::span<std::uint8_t> TIndexTreeBuild::AddKey(std::int32_t record_number) {
   const auto size = static_cast<std::size_t>(layout_.KeySize());
-  keys_.resize(keys_.size() + size);
+  const std::size_t at = references_.size() * size;
+  if (at + size > keys_.size()) keys_.resize(std::max(keys_.size() * 2, at + size));
   references_.push_back(record_number);
-  return std::span(keys_).last(size);
+  // Handed out once: the room still holds the zeros the resize gave it.
+  return std::span(keys_).subspan(at, size);
 }
 
 bool TIndexTreeBuild::Finish(bool refuse_equal) {

@@ -49,7 +49,9 @@ class TIndexTreeBuild {
 
   TIndexFile& file_;
   const TKeyLayout& layout_;
-  std::vector<std::uint8_t> keys_;  // KeySize bytes each, in the order added
+  // KeySize bytes each, in the order added: as many keys as references_, then room for more
+  // (sized ahead, so that a key added costs no growth of the vector).
+  std::vector<std::uint8_t> keys_;
   std::vector<std::int32_t> references_;
 };
 

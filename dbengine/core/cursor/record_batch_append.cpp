@@ -75,21 +75,42 @@ void TDataCursor::DoAppendBatch(std::span<std::uint8_t> records, std::size_t rec
       }
     }
     const std::uint8_t status = ResultSetRecords ? kRecordQueryWritten : kRecordActive;
+    // The caller's row becomes the stored image in place: only its prefix changes.
+    const auto stamp = [&](std::span<std::uint8_t> after) {
+      after[kStatusAt] = status;
+      WriteInt32LE(0, after.subspan(kPrefixValueAt, 4));
+      WriteInt32LE(state.AdvanceRecordID(), after.subspan(kRecordIDAt, 4));
+    };
+    // With no free slot to reuse and room for them all (a result filled again), the records go
+    // after the last in one run, each image copied into its new slot whole; otherwise each
+    // takes its slot as a single append does, so that a full table fails at the same record.
+    const std::size_t count = records.size() / record_size;
+    const bool at_end = state.Header().FirstFreeRecord == 0 && count <= INT32_MAX &&
+                        data_file.HasRoomFor(static_cast<std::int32_t>(count));
+    std::int32_t next_slot = 0;
+    if (at_end) {
+      for (std::size_t at = 0; at < records.size(); at += record_size) {
+        stamp(records.subspan(at, size));
+      }
+      next_slot = data_file.AppendRecordImages(records, record_size, size);
+    }
     // Checked once for the batch: a full-text index without fields takes no words.
     const bool takes_words = GetIndexDesc(kTextIndexEntry).FieldCount > 0;
     for (std::size_t at = 0; at < records.size(); at += record_size) {
       const std::span<std::uint8_t> record = records.subspan(at, record_size);
-      // The caller's row becomes the stored image in place: only its prefix changes.
       const std::span<std::uint8_t> after = record.first(size);
-      const std::int32_t slot = state.GetFreeRecord();
-      after[kStatusAt] = status;
-      WriteInt32LE(0, after.subspan(kPrefixValueAt, 4));
-      WriteInt32LE(state.AdvanceRecordID(), after.subspan(kRecordIDAt, 4));
-      TRecord* taken = nullptr;
-      if (!data_file.TakeFreeRecord(nullptr, taken)) RaiseError(LEDRA_HEADERCORRUPT);
-      std::copy(after.begin(), after.end(), taken->Data());
-      taken->SetStatus(status);  // marks it modified; the prefix came with the image
-      data_file.ReleaseBuffer(taken);
+      std::int32_t slot = 0;
+      if (at_end) {
+        slot = next_slot++;
+      } else {
+        stamp(after);
+        slot = state.GetFreeRecord();
+        TRecord* taken = nullptr;
+        if (!data_file.TakeFreeRecord(nullptr, taken)) RaiseError(LEDRA_HEADERCORRUPT);
+        std::copy(after.begin(), after.end(), taken->Data());
+        taken->SetStatus(status);  // marks it modified; the prefix came with the image
+        data_file.ReleaseBuffer(taken);
+      }
       state.IncRecordCount();
       if (builds.empty()) {
         InsertRecordKeys(layouts, after, slot, skip_unique_check, trees);

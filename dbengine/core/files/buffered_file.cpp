@@ -216,6 +216,35 @@ TBuffer* TBufferedFile::ObtainBuffer(std::uint8_t init_arg, std::int32_t number)
 
 // --- Getting and releasing -------------------------------------------------------------------
 
+TBuffer* TBufferedFile::AddBufferAfterLast(std::uint8_t init_arg, std::int32_t number) {
+  KeepNewBufferNote(number);
+  // A copy of the number left from before the file was cut back is no buffer of the file.
+  if (TBuffer* stale = FindCached(number)) {
+    if (stale->PinCount > 0) RaiseCorrupt();
+    SetQueued(stale, false);
+    Remove(stale);
+  }
+  TBuffer* added = ObtainBuffer(init_arg, number);
+  added->Pin();
+  CountNewBuffer();
+  return added;
+}
+
+void TBufferedFile::AppendBuffers(std::int32_t count, std::uint8_t init_arg,
+                                  const std::function<void(TBuffer&, std::int32_t)>& fill) {
+  for (std::int32_t n = 0; n < count; ++n) {
+    TBuffer* added = AddBufferAfterLast(init_arg, GetLastBufferNumber() + 1);
+    try {
+      fill(*added, n);
+    } catch (...) {
+      ReleaseBuffer(added);
+      throw;
+    }
+    added->Modified = true;
+    ReleaseBuffer(added);
+  }
+}
+
 bool TBufferedFile::GetBufferAs(TDataCursor* cursor, std::uint8_t init_arg, std::int32_t number,
                                 bool read_ahead, std::uint8_t direction, bool keep_image,
                                 TBuffer*& buffer) {
@@ -224,17 +253,7 @@ bool TBufferedFile::GetBufferAs(TDataCursor* cursor, std::uint8_t init_arg, std:
   const std::int32_t last = GetLastBufferNumber();
   if (number == last + 1) {
     CheckGrowth();
-    KeepNewBufferNote(number);
-    // A copy of the number left from before the file was cut back is no buffer of the file.
-    if (TBuffer* stale = FindCached(number)) {
-      if (stale->PinCount > 0) RaiseCorrupt();
-      SetQueued(stale, false);
-      Remove(stale);
-    }
-    TBuffer* added = ObtainBuffer(init_arg, number);
-    added->Pin();
-    buffer = added;
-    CountNewBuffer();
+    buffer = AddBufferAfterLast(init_arg, number);
     return true;
   }
 

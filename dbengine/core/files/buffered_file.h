@@ -12,6 +12,7 @@
 #include <any>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -92,6 +93,14 @@ class TBufferedFile : public TEngineFile {
   // True when the last batch holds the number's image.
   bool Prefetched(std::int32_t number) const { return prefetched_.Position(number) >= 0; }
   static constexpr std::size_t kPrefetchBytes = 256 * 1024;
+  // Adds count buffers after the last (numbers GetLastBufferNumber() + 1 on), each as GetBuffer
+  // adds one (noted for a running operation's pre-images, zero-filled, counted) and handed to
+  // fill, pinned, with its place in the run before the next is made; each is then modified and
+  // queued. For a writer that fills the end of the file in one run.
+  // Requires: the file may grow by count buffers (the caller asked the descendant's check for
+  // the whole run, as GetBuffer asks CheckGrowth for each).
+  void AppendBuffers(std::int32_t count, std::uint8_t init_arg,
+                     const std::function<void(TBuffer&, std::int32_t)>& fill);
   // Unpins; a Modified buffer not yet queued joins the dirty list. Inline: every handle of a
   // page or record ends here.
   void ReleaseBuffer(TBuffer* buffer) {
@@ -276,6 +285,8 @@ class TBufferedFile : public TEngineFile {
   void NoteHeadBytes(std::int64_t position, const void* bytes, std::int32_t count);
 
  private:
+  // The buffer after the last, number, added and pinned: GetBuffer's way past CheckGrowth.
+  TBuffer* AddBufferAfterLast(std::uint8_t init_arg, std::int32_t number);
   // GetBuffer, keeping the pre-image or not.
   bool GetBufferAs(TDataCursor* cursor, std::uint8_t init_arg, std::int32_t number,
                    bool read_ahead, std::uint8_t direction, bool keep_image, TBuffer*& buffer);

@@ -249,6 +249,29 @@ bool TDataFile::TakeFreeRecord(TDataCursor* cursor, TRecord*& record) {
   return true;
 }
 
+bool TDataFile::HasRoomFor(std::int32_t count) {
+  const std::int64_t last = GetLastBufferNumber();
+  const std::int64_t new_last = last + std::max(count, 0);
+  return new_last <= Engine().MaxRecords &&
+         GetDataOffset() + new_last * GetBufferSize() <= Engine().MaxTableFileSize;
+}
+
+std::int32_t TDataFile::AppendRecordImages(std::span<const std::uint8_t> images,
+                                           std::size_t stride, std::size_t image_bytes) {
+  if (header_.Header().FirstFreeRecord != 0 || image_bytes > stride) RaiseCorrupt();
+  const std::size_t count = stride == 0 ? 0 : images.size() / stride;
+  // The growth check of every slot at once: the run's last slot is the one that could fail.
+  if (count > INT32_MAX || !HasRoomFor(static_cast<std::int32_t>(count))) {
+    RaiseError(LEDRA_TABLEFULL);
+  }
+  const std::int32_t first = GetLastBufferNumber() + 1;
+  AppendBuffers(static_cast<std::int32_t>(count), 0, [&](TBuffer& buffer, std::int32_t n) {
+    const std::size_t at = static_cast<std::size_t>(n) * stride;
+    static_cast<TRecord&>(buffer).TakeImage(images.subspan(at, image_bytes));
+  });
+  return first;
+}
+
 void TDataFile::PutFreeRecord(TRecord& record, bool query_result) {
   // The status byte and the prefix value after it: all a deletion changes.
   KeepBytes(record, static_cast<std::int32_t>(kStatusAt),

@@ -112,6 +112,16 @@ class TDataFile : public TBufferedFile {
   // head moves on. A head that is not a slot of the file raises 8962. False (record nullptr)
   // when the cursor's change test finds the table changed.
   bool TakeFreeRecord(TDataCursor* cursor, TRecord*& record);
+  // True when count more slots after the last stay within the engine's record limit and its
+  // largest file (what CheckGrowth asks of each).
+  bool HasRoomFor(std::int32_t count);
+  // A batch's way into a table whose chain is empty: one slot after the last for each image
+  // (the first image_bytes of every stride bytes of images), in order, each holding its image
+  // as given (prefix included), modified and not pinned; returns the first slot's number. A
+  // non-empty chain raises 8962: its head is the slot to take; 9479, with nothing added, when
+  // the file cannot take them all.
+  std::int32_t AppendRecordImages(std::span<const std::uint8_t> images, std::size_t stride,
+                                  std::size_t image_bytes);
   // Marks the slot deleted and, unless it belongs to a query result (never reused), puts it at
   // the head of the chain. While a write operation runs, the record may come without its
   // pre-image (TRecordUse::kRead): the status and prefix value it changes are kept here.

@@ -48,6 +48,14 @@ void TRecord::SaveTo(std::uint8_t* destination) {
   Modified = false;
 }
 
+void TRecord::TakeImage(std::span<const std::uint8_t> image) {
+  const auto size = static_cast<std::int32_t>(
+      std::min<std::size_t>(image.size(), static_cast<std::size_t>(std::max(Allocated(), 0))));
+  std::uint8_t* data = DataForLoad(size);
+  if (size > 0) std::memcpy(data, image.data(), static_cast<std::size_t>(size));
+  Modified = true;
+}
+
 std::uint8_t TRecord::GetRecordStatus() const {
   CheckPrefix();
   return Data()[kStatusAt];

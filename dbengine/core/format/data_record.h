@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "dbengine/core/base/md5.h"
 #include "dbengine/core/files/buffer.h"
@@ -21,6 +22,9 @@ class TRecord : public TBuffer {
   void LoadFrom(const std::uint8_t* source) override;
   // The record out, encrypted there when the table is encrypted.
   void SaveTo(std::uint8_t* destination) override;
+  // The whole slot becomes the plain image (its prefix as given; zeros past a shorter image),
+  // with no zeroing first: the way a slot new at the end takes its record. Marks it modified.
+  void TakeImage(std::span<const std::uint8_t> image);
 
   // The prefix. Each accessor raises the file's 8962 when the record size cannot hold it.
   std::uint8_t GetRecordStatus() const;

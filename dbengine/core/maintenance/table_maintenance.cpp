@@ -166,10 +166,11 @@ void TDataCursor::EmptyTable() {
     std::fill(current_record_.begin(), current_record_.end(), std::uint8_t{0});
     return;
   }
-  LoadTextIndexParams();
-  const TTextIndexParams params = GetTextIndexParams();
+  // The text index's parameters stay with the cursor, uncopied, and go into the emptied file
+  // with the next store (a canned result is emptied on every run).
+  GetTextIndexParams();
   table_->EmptyTable();
-  SetTextIndexParams(params);
+  text_params_changed_ = true;
   ResetState();
   SetToBegin();
 }

@@ -96,11 +96,13 @@ TEST_F(RecordBatchAppendTest, StoresWhatSingleAppendsStore) {
     bool batch_allowed;
     std::vector<std::int32_t> before;  // appended one by one first
     std::vector<std::int32_t> batch;
+    bool delete_first = false;  // the first record by name deleted before the batch
   } cases[] = {
       {"keys in order", true, {}, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
       {"keys out of order", true, {}, {19, 12, 17, 10, 11, 15, 13, 18, 14, 16}},
       {"after rows already there", true, {50, 20, 35}, {60, 61, 62, 21, 36, 63}},
       {"falls back to single appends", false, {50, 20}, {60, 61, 21}},
+      {"after a deletion freed a slot", true, {50, 20, 35}, {60, 61, 21}, true},
   };
   // Enough rows in order to split pages of both indexes many times.
   std::vector<std::int32_t> many;
@@ -124,6 +126,13 @@ TEST_F(RecordBatchAppendTest, StoresWhatSingleAppendsStore) {
         Bytes record = Rows(*cursor, {number});
         cursor->AppendRecord(record, false, false, false, true, false);
       }
+      if (!large && cases[c].delete_first) {
+        Bytes first(static_cast<std::size_t>(cursor->GetRecordSize()));
+        cursor->SetIndexNumber(0);
+        cursor->SetToBegin();
+        ASSERT_EQ(cursor->GetNextRecord(first), 0);
+        cursor->DeleteRecord(first, true);
+      }
     }
     Bytes single_rows = Rows(single, rows);
     const auto size = static_cast<std::size_t>(single.GetRecordSize());
@@ -133,7 +142,9 @@ TEST_F(RecordBatchAppendTest, StoresWhatSingleAppendsStore) {
     }
     Bytes batch_rows = Rows(batch, rows);
     batch.AppendRecords(batch_rows, size, false);
-    EXPECT_EQ(batch.GetTableRecordCount(), static_cast<std::int32_t>(before.size() + rows.size()));
+    const std::size_t deleted = !large && cases[c].delete_first ? 1 : 0;
+    EXPECT_EQ(batch.GetTableRecordCount(),
+              static_cast<std::int32_t>(before.size() + rows.size() - deleted));
     EXPECT_EQ(Contents(batch), Contents(single));
   }
 }

@@ -602,6 +602,109 @@ TEST_F(DataFileTest, ASlotTakeGivesTheChainHeadOrTheSlotAfterTheLast) {
   }
 }
 
+// A batch's slots after the last take their images as given, prefix included, and zeros past
+// shorter ones, even in buffers that held other records before; the flush writes them.
+TEST_F(DataFileTest, ImagesAppendedAfterTheLastAreStoredWhole) {
+  struct Row {
+    const char* name;
+    std::size_t image_bytes;  // of each 40-byte stride
+    bool reused_buffers;      // the cache's buffers cleared for reuse first, their bytes left
+  } rows[] = {{"whole images", 40, false}, {"shorter images", 30, false},
+              {"shorter images, reused buffers", 30, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove(PathOf(".dat"));
+    Create(OneFieldTableFields());
+    AppendRecords(3, "old record text");
+    if (row.reused_buffers) file_->ClearBuffersForReuse();
+    Bytes images(2 * 40);
+    std::iota(images.begin(), images.end(), std::uint8_t{1});
+    images[kStatusAt] = kRecordQueryWritten;
+    EXPECT_EQ(file_->AppendRecordImages(images, 40, row.image_bytes), 4);
+    EXPECT_EQ(file_->GetLastBufferNumber(), 5);
+    EXPECT_EQ(file_->State().Header().FirstFreeRecord, 0);
+    Bytes expected;
+    for (std::int32_t slot : {4, 5}) {
+      const auto from = images.begin() + (slot - 4) * 40;
+      Bytes image(from, from + static_cast<std::ptrdiff_t>(row.image_bytes));
+      image.resize(40, 0);
+      expected.insert(expected.end(), image.begin(), image.end());
+      const TBuffer* record = file_->FindCached(slot);
+      ASSERT_NE(record, nullptr);
+      EXPECT_EQ(record->PinCount, 0);
+      EXPECT_TRUE(record->Modified);
+      EXPECT_EQ(Bytes(record->Data(), record->Data() + 40), image);
+    }
+    file_->FlushBuffers();
+    file_->WriteHeader(false);
+    const Bytes disk = DiskBytes(PathOf(".dat"));
+    ASSERT_EQ(disk.size(), 512u + 768u + 5u * 40u);
+    EXPECT_EQ(Bytes(disk.end() - 80, disk.end()), expected);
+    file_->Close();
+  }
+}
+
+TEST_F(DataFileTest, ImagesAreNotAppendedWhileTheChainHoldsASlot) {
+  Create(OneFieldTableFields());
+  AppendRecords(3, "r");
+  Free(2, false);
+  const Bytes images(40, 7);
+  EXPECT_EQ(CodeOf([&] { file_->AppendRecordImages(images, 40, 40); }), 8962);
+  EXPECT_EQ(file_->GetLastBufferNumber(), 3);
+  EXPECT_EQ(file_->FindCached(4), nullptr);
+}
+
+TEST_F(DataFileTest, ImagesThatCannotAllGoAreNotAppended) {
+  Create(OneFieldTableFields());
+  AppendRecords(3, "r");
+  engine_.MaxRecords = 4;
+  const Bytes images(2 * 40, 7);
+  EXPECT_EQ(CodeOf([&] { file_->AppendRecordImages(images, 40, 40); }), 9479);
+  EXPECT_EQ(file_->GetLastBufferNumber(), 3);
+  EXPECT_EQ(file_->FindCached(4), nullptr);
+}
+
+// Slots appended inside a write operation leave the cache and the file again when it fails.
+TEST_F(DataFileTest, ARollbackTakesAppendedImagesBack) {
+  Create(OneFieldTableFields());
+  AppendRecords(3, "r");
+  file_->BeginPreImages();
+  const Bytes images(2 * 40, 7);
+  EXPECT_EQ(file_->AppendRecordImages(images, 40, 40), 4);
+  file_->RollbackPreImages();
+  EXPECT_EQ(file_->GetLastBufferNumber(), 3);
+  EXPECT_EQ(file_->FindCached(4), nullptr);
+  EXPECT_EQ(file_->FindCached(5), nullptr);
+  file_->FlushBuffers();
+  EXPECT_EQ(DiskSize(PathOf(".dat")), 512 + 768 + 3 * 40);
+}
+
+// Room for a run of slots is what the growth check asks of each slot of it.
+TEST_F(DataFileTest, RoomForARunMatchesTheGrowthCheckOfItsLastSlot) {
+  Create(OneFieldTableFields());
+  AppendRecords(3, "r");
+  const std::int64_t data_offset = 512 + 768;
+  struct Row {
+    const char* name;
+    std::int32_t max_records;
+    std::int64_t max_file_bytes;
+    std::int32_t count;
+    bool room;
+  } rows[] = {
+      {"far from both limits", 1000, std::int64_t{1} << 30, 50, true},
+      {"up to the record limit", 10, std::int64_t{1} << 30, 7, true},
+      {"one past the record limit", 10, std::int64_t{1} << 30, 8, false},
+      {"up to the largest file", 1000, data_offset + 10 * 40, 7, true},
+      {"one byte short of the largest file", 1000, data_offset + 10 * 40 - 1, 7, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    engine_.MaxRecords = row.max_records;
+    engine_.MaxTableFileSize = row.max_file_bytes;
+    EXPECT_EQ(file_->HasRoomFor(row.count), row.room);
+  }
+}
+
 TEST_F(DataFileTest, ADamagedChainIsRefusedWith8962) {
   Create(OneFieldTableFields());
   AppendRecords(3, "r");

@@ -11,6 +11,7 @@
 #include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/engine/engine_error.h"
 #include "dbengine/core/maintenance/table_record_copy.h"
+#include "dbengine/core/textindex/text_index_params.h"
 #include "table_maintenance_fixture.h"
 
 namespace dbe {
@@ -210,6 +211,24 @@ TEST_F(TableMaintenanceTest, EmptyTableRemovesEveryRecordAndKeepsTheIndexes) {
   cursor.Close();
   EXPECT_EQ(SnapshotOf().size(), 2u);
   ExpectIndexesSound();
+}
+
+// The text index's settings outlive the emptying, in the cursor and in the file.
+TEST_F(TableMaintenanceTest, EmptyTableKeepsTheTextIndexSettings) {
+  CreateItems(40);
+  TDataCursor cursor(directory_);
+  OpenExclusive(cursor);
+  TTextIndexParams params = cursor.GetTextIndexParams();
+  params.StopWords = {"HEN"};
+  cursor.SetTextIndexParams(params);
+  cursor.Close();
+  OpenExclusive(cursor);
+  cursor.EmptyTable();
+  EXPECT_EQ(cursor.GetTextIndexParams().StopWords, std::vector<std::string>{"HEN"});
+  cursor.Close();
+  OpenExclusive(cursor);
+  EXPECT_EQ(cursor.GetTableRecordCount(), 0);
+  EXPECT_EQ(cursor.GetTextIndexParams().StopWords, std::vector<std::string>{"HEN"});
 }
 
 // Emptying keeps the cache's buffers for the records and pages that come next: each refill,
