@@ -24,6 +24,7 @@ namespace dbe {
 
 class TIndexFile;
 class TPage;
+class TPageSearchKey;
 
 inline constexpr std::int32_t kMaxTreeDepth = 64;
 
@@ -119,6 +120,9 @@ class TIndexTree {
   // keeps a few bytes of it then instead of its copy. Whoever changes more takes the copy
   // first (TBufferedFile::KeepImage).
   TIndexPageHandle ReadPageForCounts(std::int32_t number);
+  // The same for the page of a descent's level: by way of the index's descent memo of that
+  // level, which then names the page.
+  TIndexPageHandle ReadDescentPage(std::int32_t level, std::int32_t number);
   // The page of the path's level, to change: by way of the descent's memo where it still
   // answers, its image kept as ReadPage keeps it.
   TIndexPageHandle ReadPathPage(std::int32_t level);
@@ -134,6 +138,9 @@ class TIndexTree {
                            TParting* parting = nullptr);
   // The same from the page number at the level start (0: the root) down.
   TIndexPageHandle DescendFrom(std::int32_t start, std::int32_t number, const std::uint8_t* key,
+                               TCountChange change, std::int32_t& level, TParting* parting);
+  // The same with the key prepared for the page searches, which the caller may go on using.
+  TIndexPageHandle DescendWith(std::int32_t start, std::int32_t number, const TPageSearchKey& key,
                                TCountChange change, std::int32_t& level, TParting* parting);
   // Each count on the path from the level from to the level to (not included) grows
   // (kIncrement) or shrinks (kDecrement) by one.
