@@ -56,7 +56,6 @@ TPageSearchKey::TPageSearchKey(const TKeyLayout& layout, const std::uint8_t* key
 
 std::int32_t CountEntriesBelow(TPage& page, const TKeyLayout& layout, const std::uint8_t* key,
                                std::int32_t length, bool inclusive) {
-  RequireEntries(page);
   return CountEntriesBelow(page, TPageSearchKey(layout, key, length), inclusive);
 }
 
@@ -75,7 +74,6 @@ std::int32_t CountEntriesBelow(TPage& page, const TPageSearchKey& key, bool incl
 
 TPageSearch SearchPageExact(TPage& page, const TKeyLayout& layout, const std::uint8_t* key,
                             std::int32_t length) {
-  RequireEntries(page);
   return SearchPageExact(page, TPageSearchKey(layout, key, length));
 }
 
