@@ -36,6 +36,18 @@ TIndexPageHandle TIndexPageHandle::Recall(TIndexFile& file, std::uint8_t index,
   return page;
 }
 
+TIndexPageHandle TIndexPageHandle::RecallKeepingNothing(TIndexFile& file, std::uint8_t index,
+                                                        std::int32_t number, TBufferMemo& memo) {
+  if (number == memo.Number && number <= file.GetLastBufferNumber()) {
+    if (TBuffer* buffer = file.PinRemembered(memo)) {
+      return TIndexPageHandle(file, static_cast<TPage*>(buffer));
+    }
+  }
+  TIndexPageHandle page = ReadKeepingNothing(file, index, number);
+  memo = file.Remember(*page.page_);
+  return page;
+}
+
 TIndexPageHandle TIndexPageHandle::Take(TIndexFile& file, std::uint8_t index) {
   TPage* page = nullptr;
   if (!file.TakeFreePage(nullptr, index, page)) file.RaiseCorrupt();

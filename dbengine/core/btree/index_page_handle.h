@@ -28,6 +28,9 @@ class TIndexPageHandle {
   // then names the page read.
   static TIndexPageHandle Recall(TIndexFile& file, std::uint8_t index, std::int32_t number,
                                  TBufferMemo& memo);
+  // The same, but a miss reads as ReadKeepingNothing does: nothing of the page is kept either way.
+  static TIndexPageHandle RecallKeepingNothing(TIndexFile& file, std::uint8_t index,
+                                               std::int32_t number, TBufferMemo& memo);
   // A page taken from the free-page list (or added at the end), cleared for the index.
   static TIndexPageHandle Take(TIndexFile& file, std::uint8_t index);
   // As the constructor, but nothing when the cursor's change test finds the table changed by

@@ -46,32 +46,47 @@ std::int32_t CountPrefix(TPage& page, bool inclusive, const TCompare& compare) {
 
 }  // namespace
 
+TPageSearchKey::TPageSearchKey(const TKeyLayout& layout, const std::uint8_t* key,
+                               std::int32_t length)
+    : layout_(layout), key_(key), length_(std::min(length, layout.KeySize())) {
+  if (layout.PlainBytes() && key != nullptr && length_ >= 1 && length_ <= TWordKey::kMaxLength) {
+    words_.emplace(key, length_);
+  }
+}
+
 std::int32_t CountEntriesBelow(TPage& page, const TKeyLayout& layout, const std::uint8_t* key,
                                std::int32_t length, bool inclusive) {
+  return CountEntriesBelow(page, TPageSearchKey(layout, key, length), inclusive);
+}
+
+std::int32_t CountEntriesBelow(TPage& page, const TPageSearchKey& key, bool inclusive) {
   RequireEntries(page);
-  length = std::min(length, layout.KeySize());
   // Every entry slot holds its key and 10 bytes more, so a word key never reads past its slot.
-  if (layout.PlainBytes() && key != nullptr && length >= 1 && length <= TWordKey::kMaxLength &&
-      length <= page.Format().KeyLength) {
-    const TWordKey word_key(key, length);
+  if (key.Words() && key.Length() <= page.Format().KeyLength) {
+    const TWordKey& words = *key.Words();
     return CountPrefix(page, inclusive,
-                       [&word_key](const std::uint8_t* entry) { return word_key.Compare(entry); });
+                       [&words](const std::uint8_t* entry) { return words.Compare(entry); });
   }
-  return CountPrefix(page, inclusive, [&](const std::uint8_t* entry) {
-    return layout.CompareKeys(entry, key, length);
+  return CountPrefix(page, inclusive, [&key](const std::uint8_t* entry) {
+    return key.Layout().CompareKeys(entry, key.Key(), key.Length());
   });
 }
 
 TPageSearch SearchPageExact(TPage& page, const TKeyLayout& layout, const std::uint8_t* key,
                             std::int32_t length) {
+  return SearchPageExact(page, TPageSearchKey(layout, key, length));
+}
+
+TPageSearch SearchPageExact(TPage& page, const TPageSearchKey& key) {
   TPageSearch hit;
-  const std::int32_t not_above = CountEntriesBelow(page, layout, key, length, true);
+  const std::int32_t not_above = CountEntriesBelow(page, key, true);
   if (!IsLeaf(page)) {
     hit.Entry = std::max(1, not_above);
     return hit;
   }
   hit.Entry = not_above;
-  hit.Found = not_above > 0 && layout.CompareKeys(page.GetEntryKey(not_above), key, length) == 0;
+  hit.Found = not_above > 0 && key.Layout().CompareKeys(page.GetEntryKey(not_above), key.Key(),
+                                                        key.Length()) == 0;
   return hit;
 }
 

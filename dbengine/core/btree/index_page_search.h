@@ -9,8 +9,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "dbengine/core/btree/key_layout.h"
+#include "dbengine/core/btree/word_key.h"
 
 namespace dbe {
 
@@ -23,14 +25,38 @@ struct TPageSearch {
   bool Eof = false;        // the wanted key or position lies past the page's last entry
 };
 
+// A key with its compared length, prepared once for the searches of every page a descent meets:
+// a key that orders as its bytes is compared as words (TWordKey). Holds the key and the layout
+// by reference: both must outlive it.
+class TPageSearchKey {
+ public:
+  TPageSearchKey(const TKeyLayout& layout, const std::uint8_t* key, std::int32_t length);
+
+  const TKeyLayout& Layout() const { return layout_; }
+  const std::uint8_t* Key() const { return key_; }
+  // At most the layout's key size.
+  std::int32_t Length() const { return length_; }
+  // The word form, when the key has one; a page compares through it only while its entries are
+  // at least Length() bytes long (every slot then holds the 16 bytes a word reads).
+  const std::optional<TWordKey>& Words() const { return words_; }
+
+ private:
+  const TKeyLayout& layout_;
+  const std::uint8_t* key_;
+  std::int32_t length_;
+  std::optional<TWordKey> words_;
+};
+
 // The number of leading entries whose keys are below the key (inclusive: not above it).
 std::int32_t CountEntriesBelow(TPage& page, const TKeyLayout& layout, const std::uint8_t* key,
                                std::int32_t length, bool inclusive);
+std::int32_t CountEntriesBelow(TPage& page, const TPageSearchKey& key, bool inclusive);
 
 // Leaf: the entry equal to the key (Found), else the last entry below it (0: none).
 // Inner: the greatest entry not above the key, at least 1: the child to descend into.
 TPageSearch SearchPageExact(TPage& page, const TKeyLayout& layout, const std::uint8_t* key,
                             std::int32_t length);
+TPageSearch SearchPageExact(TPage& page, const TPageSearchKey& key);
 // As exact, with KeysBefore for the running logical position. With nearest, a leaf search
 // that finds no equal entry moves to the first entry not below the key (Eof past the last).
 TPageSearch SearchPageCounted(TPage& page, const TKeyLayout& layout, const std::uint8_t* key,

@@ -31,6 +31,14 @@ TIndexPageHandle TIndexTree::ReadPageForCounts(std::int32_t number) {
   return page;
 }
 
+TIndexPageHandle TIndexTree::ReadDescentPage(std::int32_t level, std::int32_t number) {
+  TBufferMemo* memo = file_.DescentMemo(layout_.IndexNumber(), level);
+  if (memo == nullptr) return ReadPageForCounts(number);
+  TIndexPageHandle page = TIndexPageHandle::RecallKeepingNothing(file_, Index(), number, *memo);
+  CheckSearchable(*page);
+  return page;
+}
+
 TIndexPageHandle TIndexTree::ReadPathPage(std::int32_t level) {
   const TPathStep& step = path_[level];
   TBufferMemo memo{step.Buffer, step.Page, step.Generation};
@@ -73,10 +81,17 @@ TIndexPageHandle TIndexTree::Descend(const std::uint8_t* key, TCountChange chang
 TIndexPageHandle TIndexTree::DescendFrom(std::int32_t start, std::int32_t number,
                                          const std::uint8_t* key, TCountChange change,
                                          std::int32_t& level, TParting* parting) {
+  const TPageSearchKey search_key(layout_, key, KeyLength());
+  return DescendWith(start, number, search_key, change, level, parting);
+}
+
+TIndexPageHandle TIndexTree::DescendWith(std::int32_t start, std::int32_t number,
+                                         const TPageSearchKey& key, TCountChange change,
+                                         std::int32_t& level, TParting* parting) {
   for (level = start;; ++level) {
     if (level == kMaxTreeDepth) file_.RaiseCorrupt();
     // An inner page changes no more than one count here, and most of them nothing after.
-    TIndexPageHandle page = ReadPageForCounts(number);
+    TIndexPageHandle page = ReadDescentPage(level, number);
     const bool root = level == 0;
     const std::uint8_t type = page->PageType();
     // Roots only at the top, and nothing but roots there.
@@ -86,7 +101,7 @@ TIndexPageHandle TIndexTree::DescendFrom(std::int32_t start, std::int32_t number
       if (parting != nullptr && parting->Level < 0) parting->Level = level;
       return page;  // a caller that changes it keeps its image first
     }
-    const std::int32_t position = SearchInner(*page, key);
+    const std::int32_t position = SearchPageExact(*page, key).Entry;  // at least 1 inside
     const TBufferMemo memo = file_.Remember(*page);
     path_[level] = {number, position, memo.Buffer, memo.Generation};
     number = page->GetReference(position);
@@ -141,7 +156,8 @@ bool TIndexTree::InsertNewKey(const std::uint8_t* key, std::int32_t record_numbe
 
 bool TIndexTree::Insert(const std::uint8_t* key, std::int32_t record_number,
                         bool refuse_existing) {
-  if (RootPage() == 0) {
+  const std::int32_t root_page = RootPage();
+  if (root_page == 0) {
     file_.NoteKeyChange();
     TIndexPageHandle root = TIndexPageHandle::Take(file_, Index());
     root->SetPageType(kRootLeafPage);
@@ -153,11 +169,15 @@ bool TIndexTree::Insert(const std::uint8_t* key, std::int32_t record_number,
     return true;
   }
   // The counts on the path grow on the way down: a refused key, the rare case, takes its
-  // counts back, so that a new key is not read a second time on its way.
+  // counts back, so that a new key is not read a second time on its way. One preparation of
+  // the key serves the searches of every level and of the leaf.
+  const TPageSearchKey search_key(layout_, key, KeyLength());
   std::int32_t level = 0;
-  TIndexPageHandle leaf = Descend(key, TCountChange::kIncrement, level);
-  bool exact = false;
-  const std::int32_t position = SearchLeaf(*leaf, key, exact);
+  TIndexPageHandle leaf =
+      DescendWith(0, root_page, search_key, TCountChange::kIncrement, level, nullptr);
+  const TPageSearch hit = SearchPageExact(*leaf, search_key);
+  const bool exact = hit.Found;
+  const std::int32_t position = hit.Entry;
   if (exact && refuse_existing) {
     ChangePathCounts(0, level, TCountChange::kDecrement);
     return false;

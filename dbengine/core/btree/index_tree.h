@@ -24,6 +24,7 @@ namespace dbe {
 
 class TIndexFile;
 class TPage;
+class TPageSearchKey;
 
 inline constexpr std::int32_t kMaxTreeDepth = 64;
 
@@ -128,6 +129,9 @@ class TIndexTree {
   // keeps a few bytes of it then instead of its copy. Whoever changes more takes the copy
   // first (TBufferedFile::KeepImage).
   TIndexPageHandle ReadPageForCounts(std::int32_t number);
+  // The same for the page of a descent's level: by way of the index's descent memo of that
+  // level, which then names the page.
+  TIndexPageHandle ReadDescentPage(std::int32_t level, std::int32_t number);
   // The page of the path's level, to change: by way of the descent's memo where it still
   // answers, its image kept as ReadPage keeps it.
   TIndexPageHandle ReadPathPage(std::int32_t level);
@@ -150,6 +154,9 @@ class TIndexTree {
                                  std::int32_t& level);
   // True when the inner page's entry at position is the one SearchInner finds for the key.
   bool LeadsTo(TPage& page, std::int32_t position, const std::uint8_t* key) const;
+  // The same with the key prepared for the page searches, which the caller may go on using.
+  TIndexPageHandle DescendWith(std::int32_t start, std::int32_t number, const TPageSearchKey& key,
+                               TCountChange change, std::int32_t& level, TParting* parting);
   // Each count on the path from the level from to the level to (not included) grows
   // (kIncrement) or shrinks (kDecrement) by one.
   void ChangePathCounts(std::int32_t from, std::int32_t to, TCountChange change);

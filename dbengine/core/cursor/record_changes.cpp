@@ -416,7 +416,7 @@ void TDataCursor::InsertRecordKeys(const std::vector<TKeyLayout>& layouts,
   std::vector<std::uint8_t>& key = key_bytes_;
   for (std::size_t index = 0; index < layouts.size(); ++index) {
     const TKeyLayout& layout = layouts[index];
-    key.assign(static_cast<std::size_t>(layout.KeySize()), 0);
+    key.resize(static_cast<std::size_t>(layout.KeySize()));  // BuildKey writes every byte
     layout.BuildKey(record, key);
     const auto insert = [&](TIndexTree& tree) {
       if (skip_unique_check || !IndexRefusesDuplicates(index)) {

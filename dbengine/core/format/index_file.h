@@ -138,6 +138,18 @@ class TIndexFile : public TBufferedFile {
   std::uint64_t DefinitionsVersion() const { return definitions_version_; }
   void NoteKeyChange() { ++key_changes_; }
 
+  // Levels from the root at which the last descent of each index leaves memos.
+  static constexpr std::int32_t kDescentMemoLevels = 5;
+  // Where the last descent of the index found its page at the level (0: the root), so that the
+  // next descent takes a page it meets again without a lookup while the cache still holds it
+  // (TBufferMemo); nullptr for an index or level past those kept.
+  TBufferMemo* DescentMemo(std::int32_t index, std::int32_t level) {
+    if (index < 0 || index >= kIndexEntryCount || level < 0 || level >= kDescentMemoLevels) {
+      return nullptr;
+    }
+    return &descent_memos_[static_cast<std::size_t>(index)][static_cast<std::size_t>(level)];
+  }
+
   // Set by the table from its data header before Open or CreateFile.
   std::int32_t PageSize = 4096;
   bool Encrypted = false;
@@ -156,6 +168,8 @@ class TIndexFile : public TBufferedFile {
   bool header_changed_ = false;
   bool definitions_changed_ = false;
   std::uint64_t key_changes_ = 0;
+  // Memos only: each names a buffer of this file's own cache, never owned.
+  std::array<std::array<TBufferMemo, kDescentMemoLevels>, kIndexEntryCount> descent_memos_{};
   std::uint64_t definitions_version_ = 0;
 };
 

@@ -2,8 +2,10 @@
 // empty page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dbengine/core/btree/index_page_search.h"
 #include "index_tree_fixture.h"
@@ -118,6 +120,66 @@ TEST_F(IndexPageSearchTest, CountsOverEveryLengthMatchAScanOfThePage) {
   }
 }
 
+struct TPreparedKeyRun {
+  const char* Name;
+  TTreeSettings Settings;
+};
+
+class PreparedKeySearchTest : public IndexPageSearchTest,
+                              public ::testing::WithParamInterface<TPreparedKeyRun> {};
+
+// A key prepared once answers every page of a tree, leaves and inner pages, as a scan of the
+// page in the layout's order does: over every length (past the key's size too), for keys that
+// order as their bytes and for a descending index, whose keys do not.
+TEST_P(PreparedKeySearchTest, AnswersEveryPageAsAScanInTheLayoutsOrder) {
+  MakeTree(GetParam().Settings);
+  for (std::int32_t i = 1; i <= 400; ++i) tree_->InsertKey(Key({i * 10, 0}).data(), i);
+  const std::int32_t root = tree_->RootPage();
+  std::vector<std::int32_t> pages = {root};
+  {
+    TIndexPageHandle top(file_, kTitleIndex, root);
+    ASSERT_TRUE(IsInnerPageType(top->PageType()));
+    pages.push_back(top->GetReference(1));
+    pages.push_back(top->GetReference(top->EntryCount()));
+  }
+  for (const std::int32_t number : pages) {
+    TIndexPageHandle page(file_, kTitleIndex, number);
+    for (const std::int32_t value : {5, 10, 15, 1000, 1005, 3995, 4000, 4005}) {
+      const auto key = Key({value, 0});
+      for (std::int32_t length = 1; length <= Length() + 3; ++length) {
+        SCOPED_TRACE("page " + std::to_string(number) + ", k" + std::to_string(value) + " over " +
+                     std::to_string(length));
+        // What a scan of the page under the layout's order gives.
+        std::int32_t below = 0;
+        std::int32_t not_above = 0;
+        for (std::int32_t n = 1; n <= page->EntryCount(); ++n) {
+          const int result = layout_->CompareKeys(page->GetEntryKey(n), key.data(), length);
+          below += result < 0 ? 1 : 0;
+          not_above += result <= 0 ? 1 : 0;
+        }
+        const bool leaf = IsLeafPageType(page->PageType());
+        const bool equal =
+            not_above > 0 &&
+            layout_->CompareKeys(page->GetEntryKey(not_above), key.data(), length) == 0;
+        const TPageSearchKey prepared(*layout_, key.data(), length);
+        EXPECT_EQ(CountEntriesBelow(*page, prepared, false), below);
+        EXPECT_EQ(CountEntriesBelow(*page, prepared, true), not_above);
+        EXPECT_EQ(CountEntriesBelow(*page, *layout_, key.data(), length, true), not_above);
+        const TPageSearch found = SearchPageExact(*page, prepared);
+        EXPECT_EQ(found.Entry, leaf ? not_above : std::max(1, not_above));
+        EXPECT_EQ(found.Found, leaf && equal);
+      }
+    }
+  }
+}
+
+constexpr TPreparedKeyRun kPreparedKeyRuns[] = {
+    {"ascending", {.Unique = true}},
+    {"descending", {.Unique = true, .Descending = true}},
+};
+INSTANTIATE_TEST_SUITE_P(Orders, PreparedKeySearchTest, ::testing::ValuesIn(kPreparedKeyRuns),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 TEST_F(IndexPageSearchTest, InnerPagesChooseChildrenAndCountTheKeysBefore) {
   InsertTens(400);
   TIndexPageHandle root(file_, kTitleIndex, tree_->RootPage());
@@ -158,6 +220,9 @@ TEST_F(IndexPageSearchTest, AnEmptyPageIsCorruption) {
   EXPECT_EQ(CodeOf([&] { SearchPageInRange(*empty, *layout_, key.data(), key.data(), Length()); }),
             LEDRA_INDEXCORRUPT);
   EXPECT_EQ(CodeOf([&] { SearchPageByPosition(*empty, 1); }), LEDRA_INDEXCORRUPT);
+  const TPageSearchKey prepared(*layout_, key.data(), Length());
+  EXPECT_EQ(CodeOf([&] { SearchPageExact(*empty, prepared); }), LEDRA_INDEXCORRUPT);
+  EXPECT_EQ(CodeOf([&] { CountEntriesBelow(*empty, prepared, true); }), LEDRA_INDEXCORRUPT);
 }
 
 }  // namespace

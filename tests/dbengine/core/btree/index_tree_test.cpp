@@ -487,4 +487,67 @@ TEST_F(IndexTreeTest, EveryKeyThatComesOrGoesMovesTheChangeCount) {
 }
 
 }  // namespace
+// Each descent leaves, level by level, a memo of the page it met there: the root at level 0 and,
+// at the last level, the leaf that took the key.
+TEST_F(IndexTreeTest, ADescentLeavesAMemoOfEachPageOnItsWay) {
+  MakeTree({true, kNoCompression, false});
+  for (std::int32_t value = 2; value <= 6000; value += 2) {
+    tree_->InsertKey(Key({value, 0}).data(), value);
+  }
+  tree_->InsertKey(Key({1001, 0}).data(), 1001);
+  const TBufferMemo* root = file_.DescentMemo(kTitleIndex, 0);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->Number, tree_->RootPage());
+  std::int32_t leaf_number = 0;
+  for (std::int32_t level = 1; level < TIndexFile::kDescentMemoLevels; ++level) {
+    const TBufferMemo* memo = file_.DescentMemo(kTitleIndex, level);
+    ASSERT_NE(memo, nullptr);
+    ASSERT_NE(memo->Number, 0) << "level " << level;
+    TIndexPageHandle page(file_, kTitleIndex, memo->Number);
+    if (IsLeafPageType(page->PageType())) {
+      leaf_number = memo->Number;
+      break;
+    }
+  }
+  ASSERT_NE(leaf_number, 0);
+  TIndexPageHandle leaf(file_, kTitleIndex, leaf_number);
+  bool holds_key = false;
+  for (std::int32_t n = 1; n <= leaf->EntryCount(); ++n) {
+    holds_key = holds_key || Decode(leaf->GetEntryKey(n)) == TTestKey{1001, 0};
+  }
+  EXPECT_TRUE(holds_key);
+  EXPECT_EQ(file_.DescentMemo(kTitleIndex, TIndexFile::kDescentMemoLevels), nullptr);
+  EXPECT_EQ(file_.DescentMemo(kIndexEntryCount, 0), nullptr);
+}
+
+// A memo serves only the page it names: memos that name other pages of the tree, still cached,
+// are passed over, and inserts and removals through them keep the tree whole.
+TEST_F(IndexTreeTest, ADescentPassesOverMemosOfOtherPages) {
+  MakeTree({false, kNoCompression, false});
+  for (std::int32_t value = 1; value <= 3000; ++value) {
+    tree_->InsertKey(Key({value, value}).data(), value);
+  }
+  const std::int32_t root = tree_->RootPage();
+  const std::int32_t first_leaf = FirstLeaf();
+  ASSERT_NE(root, first_leaf);
+  const auto misplace_memos = [&] {
+    TIndexPageHandle leaf(file_, kTitleIndex, first_leaf);
+    TIndexPageHandle top(file_, kTitleIndex, root);
+    *file_.DescentMemo(kTitleIndex, 0) = file_.Remember(*leaf);
+    for (std::int32_t level = 1; level < TIndexFile::kDescentMemoLevels; ++level) {
+      *file_.DescentMemo(kTitleIndex, level) = file_.Remember(*top);
+    }
+  };
+  for (std::int32_t value = 3001; value <= 3100; ++value) {
+    misplace_memos();
+    tree_->InsertKey(Key({value % 50 * 60, value}).data(), value);
+  }
+  for (std::int32_t value = 1; value <= 100; ++value) {
+    misplace_memos();
+    tree_->DeleteKey(Key({value, value}).data());
+  }
+  EXPECT_TRUE(VerifyRoot(3000, 3100));
+  EXPECT_TRUE(tree_->VerifyKeyEntry(Key({3100 % 50 * 60, 3100}).data(), 3100));
+}
+
 }  // namespace dbe
