@@ -404,7 +404,7 @@ void TIndexNavigator::MoveBy(std::int32_t n) {
     return;
   }
   here_.Bof = here_.Eof = false;
-  if (StepAlongLeaf(n)) return;
+  if (StepWithinLeaf(n) || StepAlongLeaf(n)) return;
   DescendToRank(static_cast<std::int32_t>(target));
 }
 
@@ -423,6 +423,29 @@ bool TIndexNavigator::StepAlongLeaf(std::int32_t n) {
   if (n != 1 && n != -1) return false;
   std::optional<TIndexPageHandle> page = CurrentLeaf();
   return page && (n > 0 ? StepNext(*page) : StepPrior(*page));
+}
+
+// Most steps of a walk: the page is still the memo's and still holds the current key where the
+// position says (the tree may have changed under the memo), and the neighbour lies on it.
+bool TIndexNavigator::StepWithinLeaf(std::int32_t n) {
+  const std::int32_t entry = here_.Entry + n;
+  if ((n != 1 && n != -1) || entry < 1 || here_.Entry < 1 || here_.Page != leaf_.Number) {
+    return false;
+  }
+  TBuffer* buffer = file_.VisitRemembered(leaf_);
+  if (buffer == nullptr) return false;
+  TPage& page = static_cast<TPage&>(*buffer);
+  const std::int32_t count = page.EntryCount();
+  if (!IsLeafPageType(page.PageType()) || entry > count || here_.Entry > count ||
+      std::memcmp(page.GetEntryKey(here_.Entry), here_.Key.data(), here_.Key.size()) != 0) {
+    return false;
+  }
+  ForgetNotes();
+  here_.Entry = entry;
+  here_.Logical += n;
+  here_.Reference = page.GetReference(entry);
+  std::memcpy(here_.Key.data(), page.GetEntryKey(entry), here_.Key.size());
+  return true;
 }
 
 namespace {

@@ -158,6 +158,9 @@ class TIndexNavigator {
   // A step of n (1 or -1) from a current entry the page still holds; false otherwise, the
   // position then for a descent to set.
   bool StepAlongLeaf(std::int32_t n);
+  // The same step where it stays on the current leaf, read through the leaf's memo without a
+  // handle; false otherwise (StepAlongLeaf then decides).
+  bool StepWithinLeaf(std::int32_t n);
   // Moves from the current entry (forward for n > 0, else back) to the first key not below the
   // full key, where the current leaf or its neighbour that way shows it; false otherwise, the
   // position unchanged for a descent to set.

@@ -114,6 +114,16 @@ class TBufferedFile : public TEngineFile {
   // asks GetBuffer). Bytes changed in place since (a write, an undo, a reload) are what a lookup
   // would give too: a caller that keeps facts about them checks them again.
   TBuffer* PinRemembered(const TBufferMemo& memo);
+  // As PinRemembered, but unpinned: for a reader done with the bytes before it next asks the
+  // cache for anything (a pin released at once changes nothing else).
+  TBuffer* VisitRemembered(const TBufferMemo& memo) {
+    if (memo.Buffer == nullptr || memo.Generation != generation_ ||
+        memo.Buffer->Number != memo.Number) {
+      return nullptr;
+    }
+    MoveToHead(memo.Buffer);
+    return memo.Buffer;
+  }
   // Rises whenever a buffer leaves the cache (dropped, trimmed out, cleared, as when another
   // process's change is found, or the file closed), so that no memo names freed memory.
   std::uint64_t Generation() const { return generation_; }
