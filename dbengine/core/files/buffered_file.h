@@ -107,6 +107,9 @@ class TBufferedFile : public TEngineFile {
   // head as GetBuffer's hit leaves it; nullptr on a miss (the caller asks GetBuffer, which reads).
   // Requires: 0 < number <= GetLastBufferNumber().
   TBuffer* PinCached(std::int32_t number);
+  // As PinCached, but unpinned: for a reader done with the bytes before it next asks the cache
+  // for anything.
+  TBuffer* VisitCached(std::int32_t number);
   // A memo of the cached buffer, for PinRemembered.
   TBufferMemo Remember(TBuffer& buffer) const { return {&buffer, buffer.Number, generation_}; }
   // The memo's buffer, pinned and at the head as a hit of GetBufferKeepingNothing leaves it,
