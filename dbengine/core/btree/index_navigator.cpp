@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 
 #include "dbengine/core/btree/index_page_handle.h"
 #include "dbengine/core/btree/index_page_search.h"
@@ -272,16 +271,29 @@ void TIndexNavigator::StandOn(std::int32_t page, std::int32_t entry, std::int32_
 }
 
 void TIndexNavigator::StandOn(TIndexPageHandle& leaf, std::int32_t entry, std::int32_t rank) {
-  if (entry < 1 || entry > leaf->EntryCount() || !IsLeafPageType(leaf->PageType())) {
+  StandOn(*leaf, entry, rank);
+}
+
+void TIndexNavigator::StandOn(TPage& leaf, std::int32_t entry, std::int32_t rank) {
+  if (entry < 1 || entry > leaf.EntryCount() || !IsLeafPageType(leaf.PageType())) {
     file_.RaiseCorrupt();
   }
   ForgetNotes();
-  leaf_ = file_.Remember(*leaf);
-  here_.Page = leaf.Number();
+  leaf_ = file_.Remember(leaf);
+  here_.Page = leaf.Number;
   here_.Entry = entry;
   here_.Logical = rank;
-  here_.Reference = leaf->GetReference(entry);
-  std::memcpy(here_.Key.data(), leaf->GetEntryKey(entry), here_.Key.size());
+  here_.Reference = leaf.GetReference(entry);
+  std::memcpy(here_.Key.data(), leaf.GetEntryKey(entry), here_.Key.size());
+}
+
+void TIndexNavigator::TakeEntryOfLeaf(TPage& leaf, std::int32_t entry, std::int32_t rank) {
+  ForgetNotes();
+  here_.Page = leaf.Number;
+  here_.Entry = entry;
+  here_.Logical = rank;
+  here_.Reference = leaf.GetReference(entry);
+  std::memcpy(here_.Key.data(), leaf.GetEntryKey(entry), here_.Key.size());
 }
 
 void TIndexNavigator::MoveToRank(std::int32_t rank) {
@@ -355,28 +367,6 @@ bool TIndexNavigator::MoveToLast() {
   return true;
 }
 
-bool TIndexNavigator::StepNext(TIndexPageHandle& page) {
-  if (here_.Entry < page->EntryCount()) {
-    StandOn(page, here_.Entry + 1, here_.Logical + 1);
-    return true;
-  }
-  if (page->NextPage() == 0) return false;
-  TIndexPageHandle next = ReadPage(page->NextPage());
-  StandOn(next, 1, here_.Logical + 1);
-  return true;
-}
-
-bool TIndexNavigator::StepPrior(TIndexPageHandle& page) {
-  if (here_.Entry > 1) {
-    StandOn(page, here_.Entry - 1, here_.Logical - 1);
-    return true;
-  }
-  if (page->PrevPage() == 0) return false;
-  TIndexPageHandle prior = ReadPage(page->PrevPage());
-  StandOn(prior, prior->EntryCount(), here_.Logical - 1);
-  return true;
-}
-
 void TIndexNavigator::MoveBy(std::int32_t n) {
   if (n == 0) return;
   if (VisibleCount() == 0) {
@@ -408,21 +398,39 @@ void TIndexNavigator::MoveBy(std::int32_t n) {
   DescendToRank(static_cast<std::int32_t>(target));
 }
 
-std::optional<TIndexPageHandle> TIndexNavigator::CurrentLeaf() {
-  if (here_.Page == 0 || here_.Entry < 1) return std::nullopt;
-  TIndexPageHandle page = RecallLeaf(here_.Page);
-  if (!IsLeafPageType(page->PageType()) || here_.Entry > page->EntryCount() ||
-      std::memcmp(page->GetEntryKey(here_.Entry), here_.Key.data(), here_.Key.size()) != 0) {
-    return std::nullopt;
+TPage& TIndexNavigator::VisitLeaf(std::int32_t number) {
+  if (number == leaf_.Number) {
+    if (TBuffer* buffer = file_.VisitRemembered(leaf_)) return static_cast<TPage&>(*buffer);
   }
-  return page;
+  return *RecallLeaf(number);
 }
 
-// One step follows the leaf link; a stale page (the tree changed) leaves it to a descent.
+TPage* TIndexNavigator::CurrentLeaf() {
+  if (here_.Page == 0 || here_.Entry < 1) return nullptr;
+  TPage& page = VisitLeaf(here_.Page);
+  if (!IsLeafPageType(page.PageType()) || here_.Entry > page.EntryCount() ||
+      std::memcmp(page.GetEntryKey(here_.Entry), here_.Key.data(), here_.Key.size()) != 0) {
+    return nullptr;
+  }
+  return &page;
+}
+
+// One step, most often to the neighbouring entry of the same leaf, else along the leaf link; a
+// stale page (the tree changed) leaves it to a descent.
 bool TIndexNavigator::StepAlongLeaf(std::int32_t n) {
   if (n != 1 && n != -1) return false;
-  std::optional<TIndexPageHandle> page = CurrentLeaf();
-  return page && (n > 0 ? StepNext(*page) : StepPrior(*page));
+  TPage* page = CurrentLeaf();
+  if (page == nullptr) return false;
+  const std::int32_t entry = here_.Entry + n;
+  if (entry >= 1 && entry <= page->EntryCount()) {
+    TakeEntryOfLeaf(*page, entry, here_.Logical + n);
+    return true;
+  }
+  const std::int32_t link = n > 0 ? page->NextPage() : page->PrevPage();
+  if (link == 0) return false;
+  TIndexPageHandle leaf = ReadPage(link);
+  StandOn(leaf, n > 0 ? 1 : leaf->EntryCount(), here_.Logical + n);
+  return true;
 }
 
 namespace {
@@ -439,24 +447,24 @@ std::int32_t EntriesBelowKey(TPage& page, const TKeyLayout& layout, const std::u
 
 }  // namespace
 
-std::optional<TIndexPageHandle> TIndexNavigator::GapLeaf() {
-  if (removed_at_.Page == 0 || removed_at_.KeyChanges != file_.KeyChanges()) return std::nullopt;
-  TIndexPageHandle page = RecallLeaf(removed_at_.Page);
-  if (!IsLeafPageType(page->PageType()) || page->EntryCount() == 0 ||
-      removed_at_.Entry < 1 || removed_at_.Entry > page->EntryCount() + 1) {
-    return std::nullopt;
+TPage* TIndexNavigator::GapLeaf() {
+  if (removed_at_.Page == 0 || removed_at_.KeyChanges != file_.KeyChanges()) return nullptr;
+  TPage& page = VisitLeaf(removed_at_.Page);
+  if (!IsLeafPageType(page.PageType()) || page.EntryCount() == 0 ||
+      removed_at_.Entry < 1 || removed_at_.Entry > page.EntryCount() + 1) {
+    return nullptr;
   }
-  return page;
+  return &page;
 }
 
 // From a removed key's gap the entries before it lie below the key removed and those from it
 // above, as around a current entry; ranks are open there.
 bool TIndexNavigator::StepAlongLeafTo(const std::uint8_t* key, std::int32_t n) {
   const bool from_gap = removed_at_.Page != 0;
-  std::optional<TIndexPageHandle> page = from_gap ? GapLeaf() : CurrentLeaf();
-  if (!page) return false;
+  TPage* leaf = from_gap ? GapLeaf() : CurrentLeaf();
+  if (leaf == nullptr) return false;
   const std::int32_t size = layout_.KeySize();
-  const std::int32_t count = (*page)->EntryCount();
+  const std::int32_t count = leaf->EntryCount();
   // The rank of the entry offset places from the page's first, open while the current one is.
   const std::int32_t first_rank = here_.Logical - here_.Entry + 1;
   const auto rank_at = [&](std::int32_t offset) {
@@ -467,32 +475,34 @@ bool TIndexNavigator::StepAlongLeafTo(const std::uint8_t* key, std::int32_t n) {
   const std::int32_t start = from_gap ? removed_at_.Entry : here_.Entry;
   const std::int32_t neighbour = n > 0 ? (from_gap ? start : start + 1) : start - 1;
   if (neighbour >= 1 && neighbour <= count &&
-      layout_.CompareKeys((*page)->GetEntryKey(neighbour), key, size) == 0) {
-    StandOn(*page, neighbour, rank_at(neighbour - 1));
+      layout_.CompareKeys(leaf->GetEntryKey(neighbour), key, size) == 0) {
+    TakeEntryOfLeaf(*leaf, neighbour, rank_at(neighbour - 1));
     return true;
   }
-  const std::int32_t below = EntriesBelowKey(**page, layout_, key, size);
+  // Past the neighbour the leaf may have to outlast reads of its own neighbours: pinned.
+  TIndexPageHandle page = RecallLeaf(leaf->Number);
+  const std::int32_t below = EntriesBelowKey(*page, layout_, key, size);
   // Keys below on this page and one not below: the spot is here, whatever lies around it.
   // Forward, the keys before the start lie below the key too, on earlier pages as well: with
   // none below on the page (a gap at its first entry), the spot is its first key.
   if ((below > 0 || n > 0) && below < count) {
-    StandOn(*page, below + 1, rank_at(below));
+    StandOn(page, below + 1, rank_at(below));
     return true;
   }
-  if (n > 0 && below == count && (*page)->NextPage() != 0) {
-    TIndexPageHandle next = ReadPage((*page)->NextPage());
+  if (n > 0 && below == count && page->NextPage() != 0) {
+    TIndexPageHandle next = ReadPage(page->NextPage());
     const std::int32_t next_below = EntriesBelowKey(*next, layout_, key, size);
     if (next_below == next->EntryCount()) return false;
     StandOn(next, next_below + 1, rank_at(count + next_below));
     return true;
   }
-  if (n < 0 && below == 0 && (*page)->PrevPage() != 0) {
-    TIndexPageHandle prior = ReadPage((*page)->PrevPage());
+  if (n < 0 && below == 0 && page->PrevPage() != 0) {
+    TIndexPageHandle prior = ReadPage(page->PrevPage());
     const std::int32_t prior_count = prior->EntryCount();
     const std::int32_t prior_below = EntriesBelowKey(*prior, layout_, key, size);
     if (prior_below == 0) return false;
     if (prior_below == prior_count) {
-      StandOn(*page, 1, rank_at(0));
+      StandOn(page, 1, rank_at(0));
     } else {
       StandOn(prior, prior_below + 1, rank_at(prior_below - prior_count));
     }

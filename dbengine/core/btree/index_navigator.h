@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <vector>
 
 #include "dbengine/core/btree/index_page_handle.h"
@@ -140,8 +139,12 @@ class TIndexNavigator {
   std::int32_t VisiblePosition(bool& exact) const;
   void MoveVisibleBy(std::int32_t n);
   bool SeekVisible(const std::uint8_t* key, std::int32_t length, bool nearest);
-  // The leaf of a noted removal's gap while no key has changed since; nothing otherwise.
-  std::optional<TIndexPageHandle> GapLeaf();
+  // The leaf of the number by way of its memo, unpinned: valid until the next request to the
+  // cache (a walk's step reads it at once). Checks nothing of the page.
+  TPage& VisitLeaf(std::int32_t number);
+  // The leaf of a noted removal's gap while no key has changed since (unpinned, as VisitLeaf);
+  // nullptr otherwise.
+  TPage* GapLeaf();
   // The list position p holds the current key: later moves need not search the list for it.
   void NoteVisiblePosition(std::int32_t position);
   // Forgets what was noted about the current key (a new one, or the tree changed under it).
@@ -149,12 +152,13 @@ class TIndexNavigator {
   // Takes the leaf entry as the current key.
   void StandOn(std::int32_t page, std::int32_t entry, std::int32_t rank);
   void StandOn(TIndexPageHandle& leaf, std::int32_t entry, std::int32_t rank);
-  // One key forward (back) from the current entry of its page along the leaf links; false at
-  // the end (start) of the index.
-  bool StepNext(TIndexPageHandle& page);
-  bool StepPrior(TIndexPageHandle& page);
-  // The leaf of the current entry while it still holds that entry (the tree may have changed).
-  std::optional<TIndexPageHandle> CurrentLeaf();
+  void StandOn(TPage& leaf, std::int32_t entry, std::int32_t rank);
+  // StandOn for the leaf the memo holds, found through VisitLeaf and checked by the caller: a
+  // leaf page, entry among its entries.
+  void TakeEntryOfLeaf(TPage& leaf, std::int32_t entry, std::int32_t rank);
+  // The leaf of the current entry while it still holds that entry (the tree may have changed),
+  // unpinned as VisitLeaf; nullptr otherwise.
+  TPage* CurrentLeaf();
   // A step of n (1 or -1) from a current entry the page still holds; false otherwise, the
   // position then for a descent to set.
   bool StepAlongLeaf(std::int32_t n);

@@ -111,15 +111,13 @@ void TDataCursor::ReadSlotRecord(std::int32_t slot, std::vector<std::uint8_t>& r
     std::fill(record.begin(), record.end(), std::uint8_t{0});
     return;
   }
-  {
-    // Each byte is written once: the stored ones, then zeros past a shorter stored record.
-    // Only read: a write operation under way keeps no copy for it.
-    const TRecordHandle stored(table_->DataFile(), slot, TRecordUse::kRead);
-    const std::span<const std::uint8_t> bytes = stored.Bytes();
+  // Each byte is written once: the stored ones, then zeros past a shorter stored record.
+  // Only read: a write operation under way keeps no copy for it.
+  CopyStoredRecord(table_->DataFile(), slot, [&](std::span<const std::uint8_t> bytes) {
     const auto copied = std::copy_n(bytes.begin(), std::min(bytes.size(), record.size()),
                                     record.begin());
     std::fill(copied, record.end(), std::uint8_t{0});
-  }
+  });
   WriteInt32LE(slot, std::span(record).subspan(1, 4));  // the record's own number
   ComputeFields(record);
 }

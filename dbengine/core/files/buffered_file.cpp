@@ -299,6 +299,12 @@ TBuffer* TBufferedFile::PinCached(std::int32_t number) {
   return found;
 }
 
+TBuffer* TBufferedFile::VisitCached(std::int32_t number) {
+  TBuffer* found = FindCached(number);
+  if (found != nullptr) MoveToHead(found);
+  return found;
+}
+
 TBuffer* TBufferedFile::PinRemembered(const TBufferMemo& memo) {
   // Every buffer that left the cache raised the generation: a memo of the current one names a
   // live buffer, and its number says whether an eviction moved it on since.

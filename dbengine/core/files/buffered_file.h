@@ -116,6 +116,9 @@ class TBufferedFile : public TEngineFile {
   // head as GetBuffer's hit leaves it; nullptr on a miss (the caller asks GetBuffer, which reads).
   // Requires: 0 < number <= GetLastBufferNumber().
   TBuffer* PinCached(std::int32_t number);
+  // As PinCached, but unpinned: for a reader done with the bytes before it next asks the cache
+  // for anything.
+  TBuffer* VisitCached(std::int32_t number);
   // A memo of the cached buffer, for PinRemembered.
   TBufferMemo Remember(TBuffer& buffer) const { return {&buffer, buffer.Number, generation_}; }
   // The memo's buffer, pinned and at the head as a hit of GetBufferKeepingNothing leaves it,
@@ -123,6 +126,16 @@ class TBufferedFile : public TEngineFile {
   // asks GetBuffer). Bytes changed in place since (a write, an undo, a reload) are what a lookup
   // would give too: a caller that keeps facts about them checks them again.
   TBuffer* PinRemembered(const TBufferMemo& memo);
+  // As PinRemembered, but unpinned: for a reader done with the bytes before it next asks the
+  // cache for anything (a pin released at once changes nothing else).
+  TBuffer* VisitRemembered(const TBufferMemo& memo) {
+    if (memo.Buffer == nullptr || memo.Generation != generation_ ||
+        memo.Buffer->Number != memo.Number) {
+      return nullptr;
+    }
+    MoveToHead(memo.Buffer);
+    return memo.Buffer;
+  }
   // Rises whenever a buffer leaves the cache (dropped, trimmed out, cleared, as when another
   // process's change is found, or the file closed), so that no memo names freed memory.
   std::uint64_t Generation() const { return generation_; }

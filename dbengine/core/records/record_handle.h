@@ -35,6 +35,20 @@ class TRecordHandle {
   TRecord* record_ = nullptr;
 };
 
+// Hands the slot's stored bytes to copy, for a reader that copies them at once and keeps no
+// pre-image: the cached record where the cache holds it, unpinned (copy must not ask the cache
+// for anything), else through a reading handle. The slot is checked as the handle does.
+template <typename Copy>
+void CopyStoredRecord(TDataFile& file, std::int32_t slot, const Copy& copy) {
+  if (slot < 1 || slot > file.State().LastRecordNumber()) file.RaiseCorrupt();
+  if (const TBuffer* cached = file.VisitCached(slot)) {
+    copy(std::span<const std::uint8_t>(cached->Data(), static_cast<std::size_t>(cached->DataSize)));
+    return;
+  }
+  const TRecordHandle stored(file, slot, TRecordUse::kRead);
+  copy(stored.Bytes());
+}
+
 // Copies a record image into record, whose size stays: a shorter image is padded with zeros.
 inline void CopyRecordImage(std::span<const std::uint8_t> image, std::span<std::uint8_t> record) {
   const std::size_t copied = std::min(image.size(), record.size());

@@ -315,6 +315,35 @@ TEST_F(IndexNavigatorVisitTest, AStepAfterTheCacheLetItsLeafGoReadsTheLeafAsItSt
   }
 }
 
+// A step from a key whose leaf stays cached, but whose entries moved under the position (a key
+// before it on the leaf removed) while its rank stands (a key added on the first leaf), goes on
+// from the key itself, not from the entry the position names.
+TEST_F(IndexNavigatorVisitTest, AStepFromAKeyItsLeafMovedGoesOnFromTheKey) {
+  Fill({});
+  for (const std::int32_t n : {1, -1}) {
+    SCOPED_TRACE(n);
+    TIndexNavigator navigator(file_, *layout_);
+    navigator.MoveToLast();
+    navigator.MoveBy(-2);
+    const TIndexLeafEntry at = navigator.CurrentEntry();
+    const Entries before = LeafEntries();
+    const auto current = static_cast<std::size_t>(navigator.LogicalPosition() - 1);
+    ASSERT_GE(at.Entry, 3);  // the key before it lies on its leaf
+    const TTestKey removed = before[current - 1].first;
+    tree_->DeleteKey(Key(removed).data());
+    const TTestKey added{-1, 0};  // below every key, on the first leaf
+    tree_->InsertKey(Key(added).data(), 7000);
+    ASSERT_EQ(navigator.CurrentEntry().Entry, at.Entry);
+    ASSERT_NE(tree_->RootPage(), at.Page);
+    const auto expected = before[n > 0 ? current + 1 : current - 2];
+    navigator.MoveBy(n);
+    EXPECT_EQ(Decode(navigator.CurrentKey().data()), expected.first);
+    EXPECT_EQ(navigator.CurrentReference(), expected.second);
+    tree_->DeleteKey(Key(added).data());
+    tree_->InsertKey(Key(removed).data(), before[current - 1].second);
+  }
+}
+
 // The count of keys in view, taken again after each change, follows the tree where the root
 // page it counted from stays cached, where the cache let it go, and where the root moved.
 TEST_F(IndexNavigatorVisitTest, TheCountFollowsTheTreeWhereverItsRootGoes) {
