@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -148,12 +149,26 @@ ChildProcess::ChildProcess(const SpawnRequest& request) {
     envp = environment_pointers.data();
   }
 
-  const int error =
-      request.search_path
-          ? posix_spawnp(&pid_, argv_pointers[0], file_actions.Get(), attributes.Get(),
-                         argv_pointers.data(), envp)
-          : posix_spawn(&pid_, argv_pointers[0], file_actions.Get(), attributes.Get(),
-                        argv_pointers.data(), envp);
+  const auto spawn = [&] {
+    return request.search_path
+               ? posix_spawnp(&pid_, argv_pointers[0], file_actions.Get(), attributes.Get(),
+                              argv_pointers.data(), envp)
+               : posix_spawn(&pid_, argv_pointers[0], file_actions.Get(), attributes.Get(),
+                             argv_pointers.data(), envp);
+  };
+  int error = 0;
+  if (request.nice_value) {
+    // The nice value belongs to a thread and a child takes its creator's: a thread of its own
+    // takes the value and starts the child, so the child runs at it from its first instruction
+    // and the caller's threads keep theirs (lowering it again would need a right).
+    std::thread spawner([&] {
+      setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), *request.nice_value);
+      error = spawn();
+    });
+    spawner.join();
+  } else {
+    error = spawn();
+  }
   if (error != 0) {
     pid_ = -1;
     ThrowSystemError(error, "posix_spawn");

@@ -30,6 +30,9 @@ struct SpawnRequest {
   // With pipes, standard error shares the output pipe; without, the child has the caller's
   // three streams.
   bool redirect_stdio = true;
+  // The nice value the child starts at; nothing = the caller's. A value the user has no right
+  // to take is left undone.
+  std::optional<int> nice_value;
 };
 
 class ChildProcess {

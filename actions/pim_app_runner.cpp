@@ -79,7 +79,9 @@ bool PimAppRunner::StartLocked(std::string_view arguments) {
   const LaunchSettings settings{program_, arguments_, environment_lines_, working_folder_,
                                 redirect_stdio_};
   try {
-    child_ = std::make_unique<ChildProcess>(PlanLaunch(settings));
+    SpawnRequest request = PlanLaunch(settings);
+    request.nice_value = NiceValueOf(priority_class_);
+    child_ = std::make_unique<ChildProcess>(request);
   } catch (const std::system_error& error) {
     AddError("Unable to create process:");
     AddSystemError(error.code().value());

@@ -190,7 +190,9 @@ TEST(PimAppRunnerTest, EchoedInputComesBackAsOutputLines) {
   RecordingRunner runner;
   runner.SetProgram(kChild);
   runner.SetEchoInputAsOutput(true);
-  ASSERT_TRUE(runner.Start("exit 0"));
+  // A child that waits for the end of its input: one that has already ended takes nothing, and
+  // only what reaches the child is echoed.
+  ASSERT_TRUE(runner.Start("hex"));
   runner.QueueInput("one");
   runner.FlushInput();
   runner.Stop(true, 1000);
