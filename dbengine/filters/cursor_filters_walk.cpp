@@ -2,6 +2,8 @@
 // else a walk along the index's leaves, the combined bitmap deciding which are in view and the
 // deferred filters testing the records it lets through (every record is in view without an
 // active filter); and the records that head the index's runs of equal keys.
+#include <algorithm>
+
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/index_file.h"
@@ -57,14 +59,21 @@ std::int64_t TCursorFilters::WalkInIndexOrder(
     }
     return left > 0;
   };
-  // A leaf's keys at a time: the keys out of view, most of them in a narrow view, cost a bit
-  // test each.
+  // A block of keys at a time: the keys out of view, most of them in a narrow view, cost a bit
+  // test each in a loop that does nothing else.
   VisitLeafReferenceBlocks(
       cursor_.Table()->IndexFile(), layout, backward, [&](std::span<const std::int32_t> block) {
-        for (const std::int32_t slot : block) {
+        const std::int32_t* at = block.data();
+        const std::int32_t* const end = at + block.size();
+        while (at != end) {
+          const std::int32_t* const found = std::find_if(at, end, [&](std::int32_t slot) {
+            return slot >= 1 && slot <= bits && cursor_bitmap_.IsSet(slot);
+          });
+          stepped += found - at;
+          if (found == end) break;
           ++stepped;
-          if (slot < 1 || slot > bits || !cursor_bitmap_.IsSet(slot)) continue;
-          if (!visit_slot(slot)) return false;
+          at = found + 1;
+          if (!visit_slot(*found)) return false;
         }
         return true;
       });
