@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -68,7 +69,10 @@ class TSelectExecution {
   void Append(std::vector<std::uint8_t>& record);
   // The rows appended so far are in the table, for reading it back.
   void WriteOutRows();
-  bool RowLimitReached(std::int32_t count) const;
+  // The most rows generation makes (MAX ROWS, or TOP where it is applied then); INT32_MAX:
+  // no limit.
+  std::int32_t RowLimit() const;
+  bool RowLimitReached(std::int32_t count) const { return count >= RowLimit(); }
   void ExecutePlain();
   // Plain mode with TOP over an index walk; see the definition.
   bool WalkEndsAtTop() const;
@@ -210,9 +214,11 @@ bool TSelectExecution::TopAppliedWhileGenerating() const {
          (!query_.HasOrderBy || query_.OrderByIndexed);
 }
 
-bool TSelectExecution::RowLimitReached(std::int32_t count) const {
-  if (query_.MaxRowCount >= 0 && count >= query_.MaxRowCount) return true;
-  return TopAppliedWhileGenerating() && count >= query_.TopCount;
+std::int32_t TSelectExecution::RowLimit() const {
+  std::int32_t limit = std::numeric_limits<std::int32_t>::max();
+  if (query_.MaxRowCount >= 0) limit = query_.MaxRowCount;
+  if (TopAppliedWhileGenerating()) limit = std::min(limit, query_.TopCount);
+  return limit;
 }
 
 bool TSelectExecution::WalkEndsAtTop() const {
@@ -333,18 +339,15 @@ void TSelectExecution::ExecutePlain() {
   }
   std::int32_t count = 0;
   TJoinPlan& plan = *query_.join_plan_;
-  if (RowLimitReached(count)) return;
-  // The filtered rows in the cursor's order.
-  if (WalkFilteredRows(plan.Driver().Cursor->ActiveIndex(), false, false, [&] {
-        AddRow();
-        return !RowLimitReached(++count);
-      })) {
-    return;
-  }
-  plan.ForEachRow([&] {
+  const std::int32_t limit = RowLimit();
+  if (count >= limit) return;
+  const auto take = [&] {
     AddRow();
-    return !RowLimitReached(++count);
-  });
+    return ++count < limit;
+  };
+  // The filtered rows in the cursor's order.
+  if (WalkFilteredRows(plan.Driver().Cursor->ActiveIndex(), false, false, take)) return;
+  plan.ForEachRow(take);
 }
 
 bool TSelectExecution::RowsInAnyOrder() const {
