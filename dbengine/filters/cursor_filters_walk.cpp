@@ -2,8 +2,6 @@
 // else a walk along the index's leaves, the combined bitmap deciding which are in view and the
 // deferred filters testing the records it lets through (every record is in view without an
 // active filter); and the records that head the index's runs of equal keys.
-#include <algorithm>
-
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/index_file.h"
@@ -37,7 +35,6 @@ std::int64_t TCursorFilters::WalkInIndexOrder(
     return stepped;
   }
   const TKeyLayout layout = IndexKeyLayout(cursor_, index_number);
-  const std::int32_t bits = cursor_bitmap_.Count();
   // Deferred filters are tested on the records met, up to the limit; past it their bitmaps are
   // built whole and the walk goes on with the combination.
   std::int32_t tests_left = DeferredTestLimit();
@@ -63,17 +60,14 @@ std::int64_t TCursorFilters::WalkInIndexOrder(
   // test each in a loop that does nothing else.
   VisitLeafReferenceBlocks(
       cursor_.Table()->IndexFile(), layout, backward, [&](std::span<const std::int32_t> block) {
-        const std::int32_t* at = block.data();
-        const std::int32_t* const end = at + block.size();
-        while (at != end) {
-          const std::int32_t* const found = std::find_if(at, end, [&](std::int32_t slot) {
-            return slot >= 1 && slot <= bits && cursor_bitmap_.IsSet(slot);
-          });
-          stepped += found - at;
-          if (found == end) break;
+        while (!block.empty()) {
+          const std::size_t found = cursor_bitmap_.FindFirstSet(block);
+          stepped += static_cast<std::int64_t>(found);
+          if (found == block.size()) break;
           ++stepped;
-          at = found + 1;
-          if (!visit_slot(*found)) return false;
+          const std::int32_t slot = block[found];
+          block = block.subspan(found + 1);
+          if (!visit_slot(slot)) return false;
         }
         return true;
       });
