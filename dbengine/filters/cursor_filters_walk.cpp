@@ -16,13 +16,15 @@ namespace dbe {
 
 std::int64_t TCursorFilters::WalkInIndexOrder(
     std::int32_t index_number, bool backward,
-    const std::function<bool(std::span<const std::uint8_t> record)>& visit) {
-  if (!filtered_) return WalkEveryRecord(index_number, backward, visit);
+    const std::function<bool(std::span<const std::uint8_t> record)>& visit,
+    std::vector<std::uint8_t>* into) {
+  std::vector<std::uint8_t> own;
+  std::vector<std::uint8_t>& record = into != nullptr ? *into : own;
+  if (!filtered_) return WalkEveryRecord(index_number, backward, visit, record);
   if (stale_ || !RangeMatchesBuild()) Rebuild(nullptr, true, kNone);
   // Once every record in view has been met, the rest of the index holds none.
   std::int32_t left = cursor_bitmap_.CountSet();
   if (left == 0) return 0;
-  std::vector<std::uint8_t> record;
   std::int64_t stepped = 0;
   if (visible_layout_ && visible_.IndexNumber() == index_number) {
     // The key list is at hand: its records, without a descent per step.
@@ -77,9 +79,9 @@ std::int64_t TCursorFilters::WalkInIndexOrder(
 // No bitmap to build or test: each key's record in turn, as a step of the cursor reads it.
 std::int64_t TCursorFilters::WalkEveryRecord(
     std::int32_t index_number, bool backward,
-    const std::function<bool(std::span<const std::uint8_t> record)>& visit) {
+    const std::function<bool(std::span<const std::uint8_t> record)>& visit,
+    std::vector<std::uint8_t>& record) {
   const TKeyLayout layout = IndexKeyLayout(cursor_, index_number);
-  std::vector<std::uint8_t> record;
   std::int64_t stepped = 0;
   VisitLeafReferenceBlocks(
       cursor_.Table()->IndexFile(), layout, backward, [&](std::span<const std::int32_t> block) {

@@ -323,12 +323,14 @@ bool TSelectExecution::WalkFilteredRows(std::int32_t index, bool backward, bool 
   }
   TDataCursor& source = *driver.Cursor;
   const TReadScope read(source);
+  // The records are read straight into the driver's buffer.
   TCursorFilters::Of(source).WalkInIndexOrder(
-      index, backward, [&](std::span<const std::uint8_t> record) {
-        driver.RecordBuffer.assign(record.begin(), record.end());
+      index, backward,
+      [&](std::span<const std::uint8_t>) {
         driver.NullRow = false;
         return !plan.RowHolds() || take();
-      });
+      },
+      &driver.RecordBuffer);
   return true;
 }
 
