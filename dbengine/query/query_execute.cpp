@@ -72,7 +72,6 @@ class TSelectExecution {
   // The most rows generation makes (MAX ROWS, or TOP where it is applied then); INT32_MAX:
   // no limit.
   std::int32_t RowLimit() const;
-  bool RowLimitReached(std::int32_t count) const { return count >= RowLimit(); }
   void ExecutePlain();
   // Plain mode with TOP over an index walk; see the definition.
   bool WalkEndsAtTop() const;
@@ -389,7 +388,8 @@ void TSelectExecution::ExecuteDistinct() {
   // Kept across rows: a duplicate row allocates nothing.
   std::string key;
   std::vector<std::uint8_t> scratch;
-  for (bool found = plan.First(); found && !RowLimitReached(count); found = plan.Next()) {
+  const std::int32_t limit = RowLimit();
+  for (bool found = plan.First(); found && count < limit; found = plan.Next()) {
     ++count;
     key.clear();
     if (!source_key.empty()) {
