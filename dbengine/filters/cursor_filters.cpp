@@ -385,9 +385,8 @@ bool TCursorFilters::RecordsInIndexOrder(std::int32_t index_number,
                                          std::vector<std::int32_t>& records) {
   const TVisibleKeys* keys = VisibleKeys(index_number);
   if (keys == nullptr) return false;
-  records.clear();
-  records.reserve(static_cast<std::size_t>(keys->Count()));
-  for (std::int32_t i = 1; i <= keys->Count(); ++i) records.push_back(keys->Record(i));
+  const std::span<const std::int32_t> listed = keys->Records();
+  records.assign(listed.begin(), listed.end());
   return true;
 }
 

@@ -134,11 +134,14 @@ class TCursorFilters final : public TCursorFilterHooks {
   // them instead of building the whole key list. visit gets each record as ReadRecord gives it
   // and returns false to stop. Returns the keys (or list entries) stepped over. Without an
   // active filter every key's record is given, its slot in its prefix as a cursor step gives it.
+  // Records are read into into where given (visit's span is then its bytes; visit may swap its
+  // storage away), else into a buffer of the walk's own.
   // Requires: a local cursor with an active filter or no range; the caller holds the table's
   // read.
   std::int64_t WalkInIndexOrder(
       std::int32_t index_number, bool backward,
-      const std::function<bool(std::span<const std::uint8_t> record)>& visit);
+      const std::function<bool(std::span<const std::uint8_t> record)>& visit,
+      std::vector<std::uint8_t>* into = nullptr);
 
   // The record of the first key of each run of keys equal over their first compared_length
   // bytes, in the index's order, with the run's key count: what a grouping by the index's
@@ -232,7 +235,8 @@ class TCursorFilters final : public TCursorFilterHooks {
   // WalkInIndexOrder without an active filter.
   std::int64_t WalkEveryRecord(
       std::int32_t index_number, bool backward,
-      const std::function<bool(std::span<const std::uint8_t> record)>& visit);
+      const std::function<bool(std::span<const std::uint8_t> record)>& visit,
+      std::vector<std::uint8_t>& record);
   // Reads the record of the slot into record (the cursor's record size, computed fields
   // included); false for a deleted record.
   bool ReadRecord(std::int32_t slot, std::vector<std::uint8_t>& record);

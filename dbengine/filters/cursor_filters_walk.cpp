@@ -16,13 +16,15 @@ namespace dbe {
 
 std::int64_t TCursorFilters::WalkInIndexOrder(
     std::int32_t index_number, bool backward,
-    const std::function<bool(std::span<const std::uint8_t> record)>& visit) {
-  if (!filtered_) return WalkEveryRecord(index_number, backward, visit);
+    const std::function<bool(std::span<const std::uint8_t> record)>& visit,
+    std::vector<std::uint8_t>* into) {
+  std::vector<std::uint8_t> own;
+  std::vector<std::uint8_t>& record = into != nullptr ? *into : own;
+  if (!filtered_) return WalkEveryRecord(index_number, backward, visit, record);
   if (stale_ || !RangeMatchesBuild()) Rebuild(nullptr, true, kNone);
   // Once every record in view has been met, the rest of the index holds none.
   std::int32_t left = cursor_bitmap_.CountSet();
   if (left == 0) return 0;
-  std::vector<std::uint8_t> record;
   std::int64_t stepped = 0;
   if (visible_layout_ && visible_.IndexNumber() == index_number) {
     // The key list is at hand: its records, without a descent per step.
@@ -35,7 +37,6 @@ std::int64_t TCursorFilters::WalkInIndexOrder(
     return stepped;
   }
   const TKeyLayout layout = IndexKeyLayout(cursor_, index_number);
-  const std::int32_t bits = cursor_bitmap_.Count();
   // Deferred filters are tested on the records met, up to the limit; past it their bitmaps are
   // built whole and the walk goes on with the combination.
   std::int32_t tests_left = DeferredTestLimit();
@@ -57,13 +58,17 @@ std::int64_t TCursorFilters::WalkInIndexOrder(
     }
     return left > 0;
   };
-  // A leaf's keys at a time: the keys out of view, most of them in a narrow view, cost a bit
-  // test each.
+  // A block of keys at a time: the keys out of view, most of them in a narrow view, cost a bit
+  // test each in a loop that does nothing else.
   VisitLeafReferenceBlocks(
       cursor_.Table()->IndexFile(), layout, backward, [&](std::span<const std::int32_t> block) {
-        for (const std::int32_t slot : block) {
+        while (!block.empty()) {
+          const std::size_t found = cursor_bitmap_.FindFirstSet(block);
+          stepped += static_cast<std::int64_t>(found);
+          if (found == block.size()) break;
           ++stepped;
-          if (slot < 1 || slot > bits || !cursor_bitmap_.IsSet(slot)) continue;
+          const std::int32_t slot = block[found];
+          block = block.subspan(found + 1);
           if (!visit_slot(slot)) return false;
         }
         return true;
@@ -74,9 +79,9 @@ std::int64_t TCursorFilters::WalkInIndexOrder(
 // No bitmap to build or test: each key's record in turn, as a step of the cursor reads it.
 std::int64_t TCursorFilters::WalkEveryRecord(
     std::int32_t index_number, bool backward,
-    const std::function<bool(std::span<const std::uint8_t> record)>& visit) {
+    const std::function<bool(std::span<const std::uint8_t> record)>& visit,
+    std::vector<std::uint8_t>& record) {
   const TKeyLayout layout = IndexKeyLayout(cursor_, index_number);
-  std::vector<std::uint8_t> record;
   std::int64_t stepped = 0;
   VisitLeafReferenceBlocks(
       cursor_.Table()->IndexFile(), layout, backward, [&](std::span<const std::int32_t> block) {

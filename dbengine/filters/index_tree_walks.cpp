@@ -51,6 +51,9 @@ std::int32_t DescendToLeaf(TIndexFile& file, const TKeyLayout& layout,
   return 0;
 }
 
+// More entries than a page's 16-bit count can hold: a block of this size is the rest of a leaf.
+constexpr std::int32_t kWholeLeaf = 1 << 16;
+
 // Leaves along the links: a walk meets each page at most once.
 class TLeafBudget {
  public:
@@ -128,18 +131,27 @@ void VisitLeafReferenceBlocks(
   });
   TLeafBudget budget(file);
   std::vector<std::int32_t> references;
+  // Entries of the current leaf given so far, and the most the next block may hold.
+  std::int32_t given = 0;
+  std::int32_t room = kFirstReferenceBlock;
   while (number != 0) {
-    budget.Spend();
+    if (given == 0) budget.Spend();
     {
       // The leaf is let go before the caller reads records for its references.
       TIndexPageHandle leaf = ReadWalkPage(file, layout, number);
       if (!IsLeafPageType(leaf->PageType())) file.RaiseCorrupt();
       const std::int32_t count = leaf->EntryCount();
-      references.resize(static_cast<std::size_t>(count));
-      leaf->GetReferences(references, backward);
-      number = backward ? leaf->PrevPage() : leaf->NextPage();
+      const std::int32_t taken = std::clamp(count - given, 0, room);
+      references.resize(static_cast<std::size_t>(taken));
+      leaf->GetReferences(references, backward, backward ? count - given - taken + 1 : given + 1);
+      given += taken;
+      if (given >= count) {
+        number = backward ? leaf->PrevPage() : leaf->NextPage();
+        given = 0;
+      }
     }
-    if (!visit(references)) return;
+    room = std::min(room * 2, kWholeLeaf);
+    if (!references.empty() && !visit(references)) return;
   }
 }
 

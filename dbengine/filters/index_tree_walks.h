@@ -31,8 +31,12 @@ void MarkLeafRange(TIndexFile& file, const TKeyLayout& layout, const std::uint8_
 // until it returns false or the keys run out.
 void VisitLeafReferences(TIndexFile& file, const TKeyLayout& layout, bool backward,
                          const std::function<bool(std::int32_t reference)>& visit);
-// The same a leaf at a time: visit gets the leaf's references in walk order, the leaf already
-// let go, and returns false to stop. For a caller that passes over most keys.
+// The same a block at a time: visit gets a run of one leaf's references in walk order, the leaf
+// already let go, and returns false to stop. For a caller that passes over most keys. The first
+// block holds at most kFirstReferenceBlock references and each next one at most twice as many as
+// the one before, up to the rest of a leaf: a walk that stops within its first keys copies few
+// references out of a leaf, one that goes on soon takes whole leaves.
+constexpr std::int32_t kFirstReferenceBlock = 64;
 void VisitLeafReferenceBlocks(
     TIndexFile& file, const TKeyLayout& layout, bool backward,
     const std::function<bool(std::span<const std::int32_t> references)>& visit);

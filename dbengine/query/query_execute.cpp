@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -68,7 +69,9 @@ class TSelectExecution {
   void Append(std::vector<std::uint8_t>& record);
   // The rows appended so far are in the table, for reading it back.
   void WriteOutRows();
-  bool RowLimitReached(std::int32_t count) const;
+  // The most rows generation makes (MAX ROWS, or TOP where it is applied then); INT32_MAX:
+  // no limit.
+  std::int32_t RowLimit() const;
   void ExecutePlain();
   // Plain mode with TOP over an index walk; see the definition.
   bool WalkEndsAtTop() const;
@@ -210,9 +213,11 @@ bool TSelectExecution::TopAppliedWhileGenerating() const {
          (!query_.HasOrderBy || query_.OrderByIndexed);
 }
 
-bool TSelectExecution::RowLimitReached(std::int32_t count) const {
-  if (query_.MaxRowCount >= 0 && count >= query_.MaxRowCount) return true;
-  return TopAppliedWhileGenerating() && count >= query_.TopCount;
+std::int32_t TSelectExecution::RowLimit() const {
+  std::int32_t limit = std::numeric_limits<std::int32_t>::max();
+  if (query_.MaxRowCount >= 0) limit = query_.MaxRowCount;
+  if (TopAppliedWhileGenerating()) limit = std::min(limit, query_.TopCount);
+  return limit;
 }
 
 bool TSelectExecution::WalkEndsAtTop() const {
@@ -317,12 +322,14 @@ bool TSelectExecution::WalkFilteredRows(std::int32_t index, bool backward, bool 
   }
   TDataCursor& source = *driver.Cursor;
   const TReadScope read(source);
+  // The records are read straight into the driver's buffer.
   TCursorFilters::Of(source).WalkInIndexOrder(
-      index, backward, [&](std::span<const std::uint8_t> record) {
-        driver.RecordBuffer.assign(record.begin(), record.end());
+      index, backward,
+      [&](std::span<const std::uint8_t>) {
         driver.NullRow = false;
         return !plan.RowHolds() || take();
-      });
+      },
+      &driver.RecordBuffer);
   return true;
 }
 
@@ -333,18 +340,15 @@ void TSelectExecution::ExecutePlain() {
   }
   std::int32_t count = 0;
   TJoinPlan& plan = *query_.join_plan_;
-  if (RowLimitReached(count)) return;
-  // The filtered rows in the cursor's order.
-  if (WalkFilteredRows(plan.Driver().Cursor->ActiveIndex(), false, false, [&] {
-        AddRow();
-        return !RowLimitReached(++count);
-      })) {
-    return;
-  }
-  plan.ForEachRow([&] {
+  const std::int32_t limit = RowLimit();
+  if (count >= limit) return;
+  const auto take = [&] {
     AddRow();
-    return !RowLimitReached(++count);
-  });
+    return ++count < limit;
+  };
+  // The filtered rows in the cursor's order.
+  if (WalkFilteredRows(plan.Driver().Cursor->ActiveIndex(), false, false, take)) return;
+  plan.ForEachRow(take);
 }
 
 bool TSelectExecution::RowsInAnyOrder() const {
@@ -384,7 +388,8 @@ void TSelectExecution::ExecuteDistinct() {
   // Kept across rows: a duplicate row allocates nothing.
   std::string key;
   std::vector<std::uint8_t> scratch;
-  for (bool found = plan.First(); found && !RowLimitReached(count); found = plan.Next()) {
+  const std::int32_t limit = RowLimit();
+  for (bool found = plan.First(); found && count < limit; found = plan.Next()) {
     ++count;
     key.clear();
     if (!source_key.empty()) {

@@ -128,42 +128,7 @@ TFieldCopy::TFieldCopy(TDataCursor& source, std::int32_t source_field_no, TDataC
   target_bytes_ = to.PhysicalSize;
   source_end_ = source_offset_ + 1 + source_bytes_;
   target_end_ = target_offset_ + 1 + target_bytes_;
-}
-
-void TFieldCopy::Copy(std::span<const std::uint8_t> source_record,
-                      std::span<std::uint8_t> target_record,
-                      std::vector<std::uint8_t>& scratch) const {
-  if (way_ == TWay::kValue || source_record.size() < source_end_ ||
-      target_record.size() < target_end_) {
-    CopyByValue(source_record, target_record, scratch);
-    return;
-  }
-  const bool present = source_record[source_offset_] != 0;
-  const std::uint8_t* from = source_record.data() + source_offset_ + 1;
-  std::uint8_t* stored = target_record.data() + target_offset_;
-  if (way_ == TWay::kBytes) {
-    if (present) {
-      std::memcpy(stored + 1, from, source_bytes_);
-    } else {
-      std::memset(stored + 1, 0, target_bytes_);
-    }
-    stored[0] = present ? 1 : 0;
-    return;
-  }
-  // The text ends at its first zero byte, within what the target holds beside its terminator.
-  std::size_t length = 0;
-  if (present) {
-    const std::size_t limit = std::min(source_bytes_, target_bytes_ - 1);
-    const void* end = std::memchr(from, 0, limit);
-    length = end != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - from)
-                            : limit;
-    if (trims_blanks_) {
-      while (length > 0 && from[length - 1] == ' ') --length;
-    }
-  }
-  std::memset(stored + 1, 0, target_bytes_);
-  std::memcpy(stored + 1, from, length);
-  stored[0] = length > 0 ? 1 : 0;  // an empty string is NULL
+  text_limit_ = std::min(source_bytes_, target_bytes_ - 1);
 }
 
 void TFieldCopy::CopyByValue(std::span<const std::uint8_t> source_record,

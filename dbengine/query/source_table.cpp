@@ -114,6 +114,7 @@ TFilter& TSourceTable::AddTableFilter(std::unique_ptr<TExpToken> condition) {
 
 void TSourceTable::DropFilters() {
   table_filters_.clear();
+  steady_conditions_.clear();
   join_filter_ = nullptr;
   join_filter_state_.reset();
   join_filter_kept_ = false;
@@ -163,10 +164,14 @@ bool TSourceTable::KeepsTableFilters(const std::vector<const TExpToken*>& condit
     const TFilter& held = filters.FilterAt(static_cast<std::int32_t>(i));
     if (&held != table_filters_[i] || !held.Active()) return false;
   }
-  if (!std::ranges::all_of(conditions, [&](const TExpToken* condition) {
-        return SameInEveryRun(*condition, *this);
-      })) {
-    return false;
+  // Asked once for the filters' life: the conditions' trees stay as they are while they do.
+  if (conditions != steady_conditions_) {
+    if (!std::ranges::all_of(conditions, [&](const TExpToken* condition) {
+          return SameInEveryRun(*condition, *this);
+        })) {
+      return false;
+    }
+    steady_conditions_ = conditions;
   }
   return ViewAsBuilt(filters, table_filters_state_);
 }
@@ -194,6 +199,7 @@ bool TSourceTable::SetTableFilters(const std::vector<const TExpToken*>& conditio
     return keeps_join;
   }
   table_filters_state_.reset();
+  steady_conditions_.clear();
   join_filter_ = nullptr;
   join_filter_state_.reset();
   if (conditions.empty() && (Cursor == nullptr || Cursor->FilterHooks() == nullptr ||

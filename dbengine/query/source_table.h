@@ -120,6 +120,9 @@ class TSourceTable {
   std::vector<const TFilter*> table_filters_;
   std::uint64_t table_filters_changes_ = 0;
   std::optional<TCursorFilters::TTableState> table_filters_state_;
+  // The conditions last found to select the same records in every run while the filters made
+  // from them stay.
+  std::vector<const TExpToken*> steady_conditions_;
   // The join filter AddJoinFilter made last and the table's state it saw (none when it moved).
   const TFilter* join_filter_ = nullptr;
   std::optional<TCursorFilters::TTableState> join_filter_state_;

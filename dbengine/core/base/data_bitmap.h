@@ -3,7 +3,9 @@
 // last word are kept 0. Not thread-safe: its owner serialises access.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace dbe {
@@ -19,6 +21,19 @@ class TDataBitmap {
   bool IsSet(std::int32_t record) const {
     const auto bit = static_cast<std::uint32_t>(record - 1);
     return ((bits_[bit / 32] >> (bit % 32)) & 1U) != 0;
+  }
+  // The position in records of the first record whose bit is set, records outside 1..Count()
+  // passed over; records.size() when there is none. Inline: a walk along an index passes most
+  // of its keys by this test.
+  std::size_t FindFirstSet(std::span<const std::int32_t> records) const {
+    const std::uint32_t* words = bits_.data();
+    const auto count = static_cast<std::uint32_t>(count_);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      // Record 0 and negative ones wrap to bits far above the count.
+      const std::uint32_t bit = static_cast<std::uint32_t>(records[i]) - 1U;
+      if (bit < count && ((words[bit / 32] >> (bit % 32)) & 1U) != 0) return i;
+    }
+    return records.size();
   }
   void Include(std::int32_t record);
   void Exclude(std::int32_t record);

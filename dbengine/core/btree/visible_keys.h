@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "dbengine/core/btree/key_layout.h"
@@ -26,6 +27,8 @@ class TVisibleKeys {
   // Positions are 1-based. Requires: 1 <= position <= Count().
   const std::uint8_t* Key(std::int32_t position) const;
   std::int32_t Record(std::int32_t position) const;
+  // Every position's record, in order.
+  std::span<const std::int32_t> Records() const { return records_; }
 
   // The first position whose key is not below key over length; Count() + 1 when none is.
   std::int32_t LowerBound(const TKeyLayout& layout, const std::uint8_t* key,

@@ -147,11 +147,13 @@ std::int32_t TPage::GetReference(std::int32_t n) const {
   return ReadInt32LE(std::span(Entry(n) + ReferenceOffset(format_), 4));
 }
 
-void TPage::GetReferences(std::span<std::int32_t> references, bool reversed) const {
-  const std::size_t count =
-      std::min<std::size_t>(references.size(), static_cast<std::size_t>(EntryCount()));
+void TPage::GetReferences(std::span<std::int32_t> references, bool reversed,
+                          std::int32_t first) const {
+  if (first < 1 || first > EntryCount()) return;
+  const std::size_t count = std::min<std::size_t>(
+      references.size(), static_cast<std::size_t>(EntryCount() - first + 1));
   const auto stride = static_cast<std::ptrdiff_t>(ExpandedEntryBytes(format_));
-  const std::uint8_t* at = Entry(1) + ReferenceOffset(format_);
+  const std::uint8_t* at = Entry(first) + ReferenceOffset(format_);
   for (std::size_t i = 0; i < count; ++i, at += stride) {
     references[reversed ? count - 1 - i : i] = ReadInt32LE(std::span(at, 4));
   }

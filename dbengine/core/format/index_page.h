@@ -60,9 +60,10 @@ class TPage final : public TBuffer {
   // 0 on an empty page; setting does nothing there.
   std::int32_t GetReference(std::int32_t n) const;
   void SetReference(std::int32_t n, std::int32_t value);
-  // The references of the first references.size() entries (at most EntryCount()), in entry
-  // order or reversed: a walk takes a leaf's all at once.
-  void GetReferences(std::span<std::int32_t> references, bool reversed) const;
+  // The references of references.size() entries from entry first on (at most to the last
+  // entry), in entry order or reversed: a walk takes a run of a leaf's at once.
+  void GetReferences(std::span<std::int32_t> references, bool reversed,
+                     std::int32_t first = 1) const;
   // The subtree key count of an inner entry; 1 in a leaf, 0 on an empty page. The setters act
   // only on a non-empty inner page that keeps counts.
   std::int32_t GetCount(std::int32_t n) const;

@@ -84,6 +84,39 @@ TEST_F(IndexOrderWalkTest, StopsAfterTheRecordsItTook) {
   EXPECT_LT(stepped, static_cast<std::int64_t>(rows_.size()));
 }
 
+// Given a buffer, the walk reads each record into it, filtered or not, stepping or from the list:
+// the same records, each visit's bytes those of the buffer.
+TEST_F(IndexOrderWalkTest, ReadsIntoTheCallersBuffer) {
+  constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
+  for (const char* filter : {"", "ParentId = 3"}) {
+    for (const bool deferred : {true, false}) {
+      SCOPED_TRACE(std::string(filter) + (deferred ? ", stepping" : ", from the list"));
+      Filters().DeferKeyList = deferred;
+      if (*filter != 0) AddActive(filter);
+      const std::vector<std::int32_t> expected = Walk(clip_rows::kByTitle, true, kAll);
+      std::vector<std::uint8_t> buffer;
+      std::vector<std::int32_t> ids;
+      bool in_buffer = true;
+      {
+        const TReadScope read(cursor_);
+        Filters().WalkInIndexOrder(
+            clip_rows::kByTitle, true,
+            [&](std::span<const std::uint8_t> record) {
+              in_buffer = in_buffer && record.data() == buffer.data() &&
+                          record.size() == buffer.size();
+              ids.push_back(clip_rows::IdOf(cursor_, record));
+              return true;
+            },
+            &buffer);
+      }
+      EXPECT_TRUE(in_buffer);
+      EXPECT_EQ(ids, expected);
+      EXPECT_FALSE(ids.empty());
+      Filters().DropFilter(nullptr);
+    }
+  }
+}
+
 // Deferred, the key list is built when the cursor first moves, for the index it moves on.
 TEST_F(IndexOrderWalkTest, DeferredKeyListServesNavigation) {
   Filters().DeferKeyList = true;

@@ -33,9 +33,9 @@ constexpr std::int32_t kValueDescendingIndex = 2;
 // Id and a value with about one NULL in ten, small index pages: three levels of pages, with
 // runs of equal values now inside one leaf, now across two.
 struct RangeTable {
-  RangeTable() {
+  explicit RangeTable(std::uint16_t index_page_size = 1024) {
     TTableDefinition definition;
-    definition.IndexPageSize = 1024;
+    definition.IndexPageSize = index_page_size;
     definition.Fields = {clip_rows::Field("Id", classlib::ftInteger, 0),
                          clip_rows::Field("Value", classlib::ftInteger, 0)};
     std::uint16_t offset = 25;
@@ -244,6 +244,52 @@ TEST_F(IndexRangeCountTest, LeafBlockWalksGiveTheSingleWalksReferences) {
         return ++given < 2;
       });
       EXPECT_EQ(given, 2u);
+    }
+  }
+}
+
+// Blocks start small and grow: a walk that stops within its first keys is handed few of them,
+// one that goes on soon takes the rest of each leaf at once. Leaves of large pages hold several
+// first blocks' worth of keys; the blocks together still give every key once, in order.
+TEST(IndexLeafBlocksTest, StartSmallAndGrow) {
+  RangeTable wide(8192);
+  TDataCursor& cursor = wide.cursor;
+  TIndexFile& file = cursor.Table()->IndexFile();
+  std::vector<std::int32_t> ids(kRangeRows);
+  for (std::int32_t n = 1; n <= kRangeRows; ++n) ids[n - 1] = n;
+  for (const std::int32_t index : {kIdIndex, kValueIndex, kValueDescendingIndex}) {
+    for (const bool backward : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "index " << index << (backward ? " backward" : ""));
+      const TKeyLayout layout = IndexKeyLayout(cursor, index);
+      std::vector<std::int32_t> joined;
+      std::vector<std::size_t> sizes;
+      VisitLeafReferenceBlocks(file, layout, backward, [&](std::span<const std::int32_t> block) {
+        joined.insert(joined.end(), block.begin(), block.end());
+        sizes.push_back(block.size());
+        return true;
+      });
+      ASSERT_GT(sizes.size(), 3u);
+      EXPECT_EQ(sizes.front(), static_cast<std::size_t>(kFirstReferenceBlock));
+      for (std::size_t i = 0; i < std::min<std::size_t>(sizes.size(), 8); ++i) {
+        EXPECT_LE(sizes[i], static_cast<std::size_t>(kFirstReferenceBlock) << i);
+      }
+      EXPECT_GT(*std::ranges::max_element(sizes), 4u * kFirstReferenceBlock);
+      // In ascending key order: the ids, or the values with NULLs together.
+      if (backward) std::ranges::reverse(joined);
+      if (index == kIdIndex) {
+        EXPECT_EQ(joined, ids);
+        continue;
+      }
+      std::vector<std::int32_t> values;
+      for (const std::int32_t n : joined) {
+        if (const auto value = wide.values[static_cast<std::size_t>(n - 1)]) {
+          values.push_back(*value);
+        }
+      }
+      if (index == kValueDescendingIndex) std::ranges::reverse(values);
+      EXPECT_TRUE(std::ranges::is_sorted(values));
+      std::ranges::sort(joined);
+      EXPECT_EQ(joined, ids);
     }
   }
 }

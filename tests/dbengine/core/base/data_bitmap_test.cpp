@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace dbe {
@@ -75,6 +76,30 @@ TEST(DataBitmap, SetAllInvertAndClearKeepTheTailClean) {
   EXPECT_EQ(bitmap.CountSet(), 1);
   bitmap.ClearAll();
   EXPECT_EQ(bitmap.CountSet(), 0);
+}
+
+// The first listed record whose bit is set: records outside the bitmap (0, negative, past the
+// count, the lowest and highest int) are passed over, never read.
+TEST(DataBitmap, FindFirstSetInAList) {
+  const TDataBitmap bitmap = BitmapOf(70, {1, 33, 64, 70});
+  struct Case {
+    const char* name;
+    std::vector<std::int32_t> records;
+    std::size_t first;
+  };
+  const Case cases[] = {
+      {"empty list", {}, 0},
+      {"first listed", {1, 2}, 0},
+      {"after clear ones", {2, 3, 32, 33}, 3},
+      {"none set", {2, 34, 69}, 3},
+      {"outside passed over", {0, -1, 71, 96, INT32_MIN, INT32_MAX, 64}, 6},
+      {"last bit", {69, 70}, 1},
+      {"only outside", {0, 71, 1000}, 3},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(bitmap.FindFirstSet(row.records), row.first);
+  }
 }
 
 TEST(DataBitmap, FindNextAndPrior) {
