@@ -71,7 +71,8 @@ class IndexFileOnDisk : public ::testing::Test {
   TEngineInstance instance_;
   TDataEngine& engine_ = instance_.DataEngine();
   TDataSession& session_ = *engine_.CreateSession();
-  TDataDirectory directory_{session_, dir_.str(), "Clips"};
+  // The directory is a prefix of its files' names: it ends with the separator.
+  TDataDirectory directory_{session_, dir_.str() + "/", "Clips"};
   TDataTable table_{directory_, "Clips"};
   TIndexFile file_{engine_, table_};
 };
