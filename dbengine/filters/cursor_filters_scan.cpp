@@ -32,11 +32,15 @@ void TCursorFilters::CycleReadLock() {
 bool TCursorFilters::ReadRecord(std::int32_t slot, std::vector<std::uint8_t>& record) {
   const auto size = static_cast<std::size_t>(cursor_.GetRecordSize());
   record.resize(size);
-  {
-    const TRecordHandle stored(cursor_.Table()->DataFile(), slot);
-    if (stored->GetRecordStatus() == kRecordDeleted) return false;
-    CopyRecordImage(stored.Bytes(), record);
-  }
+  // Only read, and copied at once: the cached record unpinned, no pre-image for a write under way.
+  TDataFile& file = cursor_.Table()->DataFile();
+  bool deleted = false;
+  CopyStoredRecord(file, slot, [&](std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < static_cast<std::size_t>(kRecordPrefixSize)) file.RaiseCorrupt();
+    deleted = bytes[kStatusAt] == kRecordDeleted;
+    if (!deleted) CopyRecordImage(bytes, record);
+  });
+  if (deleted) return false;
   cursor_.ComputeFields(record);
   return true;
 }

@@ -89,8 +89,9 @@ class TSelectExecution {
   // for a walk that ends early: the walk holds the table's read throughout. False (nothing
   // read) where the source is not walked so: several tables, a remote table, no active filter
   // (without whole_table), no index order.
-  bool WalkFilteredRows(std::int32_t index, bool backward, bool whole_table,
-                        const std::function<bool()>& take);
+  // take is called straight, not through a function object: it runs once per row.
+  template <typename Take>
+  bool WalkFilteredRows(std::int32_t index, bool backward, bool whole_table, const Take& take);
   void ExecuteDistinct();
   // The DISTINCT rows of one table take the order of their first rows, which here no ORDER BY
   // index and no row limit depends on: the table's rows may come in any order. A TOP takes the
@@ -244,6 +245,28 @@ bool TSelectExecution::WalkKeysAreUnique() const {
          query_.OrderByFields.size() >= source.GetIndexDesc(index).FieldCount;
 }
 
+template <typename Take>
+bool TSelectExecution::WalkFilteredRows(std::int32_t index, bool backward, bool whole_table,
+                                        const Take& take) {
+  TJoinPlan& plan = *query_.join_plan_;
+  TSourceTable& driver = plan.Driver();
+  if (query_.SourceTables.size() != 1) return false;
+  if (!driver.HasFilteredView(index) && !(whole_table && driver.HasWholeView(index))) {
+    return false;
+  }
+  TDataCursor& source = *driver.Cursor;
+  const TReadScope read(source);
+  // The records are read straight into the driver's buffer.
+  TCursorFilters::Of(source).WalkInIndexOrder(
+      index, backward,
+      [&](std::span<const std::uint8_t>) {
+        driver.NullRow = false;
+        return !plan.RowHolds() || take();
+      },
+      &driver.RecordBuffer);
+  return true;
+}
+
 void TSelectExecution::ExecuteOrderedWalk() {
   TJoinPlan& plan = *query_.join_plan_;
   TSourceTable& driver = plan.Driver();
@@ -278,12 +301,15 @@ void TSelectExecution::ExecuteOrderedWalk() {
     group_rows = 0;
   };
   // Takes the row in the driver's buffer; false once the rows are complete.
+  // TOP and MAX ROWS in one: a unique key's walk stops at the first it reaches.
+  const std::int32_t single_row_limit =
+      query_.MaxRowCount >= 0 ? std::min(query_.TopCount, query_.MaxRowCount) : query_.TopCount;
   const auto take = [&] {
     if (single_row_keys) {
       // No key has a second row to wait for: each row goes to the result as it comes.
-      if (count >= query_.TopCount || limit_reached()) return false;
+      if (count >= single_row_limit) return false;
       AddRow();
-      return ++count < query_.TopCount && !limit_reached();
+      return ++count < single_row_limit;
     }
     source.BuildKey(driver.RecordBuffer, key);
     if (group_rows > 0 && source.CompareKeys(key.data(), group_key.data(), key_length) != 0) {
@@ -310,27 +336,6 @@ void TSelectExecution::ExecuteOrderedWalk() {
     }
   }
   store_group();
-}
-
-bool TSelectExecution::WalkFilteredRows(std::int32_t index, bool backward, bool whole_table,
-                                        const std::function<bool()>& take) {
-  TJoinPlan& plan = *query_.join_plan_;
-  TSourceTable& driver = plan.Driver();
-  if (query_.SourceTables.size() != 1) return false;
-  if (!driver.HasFilteredView(index) && !(whole_table && driver.HasWholeView(index))) {
-    return false;
-  }
-  TDataCursor& source = *driver.Cursor;
-  const TReadScope read(source);
-  // The records are read straight into the driver's buffer.
-  TCursorFilters::Of(source).WalkInIndexOrder(
-      index, backward,
-      [&](std::span<const std::uint8_t>) {
-        driver.NullRow = false;
-        return !plan.RowHolds() || take();
-      },
-      &driver.RecordBuffer);
-  return true;
 }
 
 void TSelectExecution::ExecutePlain() {

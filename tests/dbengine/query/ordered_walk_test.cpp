@@ -194,6 +194,43 @@ TEST(OrderedWalkUniqueTest, TopOverUniqueKeysGivesTheFirstSortedRows) {
   }
 }
 
+// A statement's row limit beside TOP over unique keys: the walk gives the first rows of the
+// sorted result, as many as the smaller of the two allows, forwards or backwards.
+TEST(OrderedWalkLimitTest, RowLimitAndTopTakeTheSmallerCount) {
+  QueryDatabase db;
+  Rows rows;
+  // 401 is prime: the keys are 1..400 once each, stored out of order.
+  for (int row = 1; row <= 400; ++row) {
+    rows.push_back({std::to_string(row * 173 % 401), std::to_string(row % 9)});
+  }
+  db.CreateTable("t", {{"k", classlib::ftInteger}, {"g", classlib::ftInteger}},
+                 {{"", {1}, true}}, rows);
+  const auto select = [&](const std::string& sql, std::int32_t max_rows) {
+    TQueryStatement statement(db.directory);
+    statement.RequestLive = false;
+    statement.MaxRowCount = max_rows;
+    statement.Prepare(sql);
+    TDataCursor* cursor = nullptr;
+    statement.Execute(cursor);
+    return ReadRows(*cursor);
+  };
+  for (const std::string sql :
+       {"SELECT k, g FROM t ORDER BY k DESC", "SELECT k FROM t ORDER BY k"}) {
+    SCOPED_TRACE(sql);
+    const Rows whole = select(sql, -1);
+    ASSERT_EQ(whole.size(), 400u);
+    for (const int top : {0, 5, 60}) {
+      for (const int max_rows : {-1, 0, 3, 5, 40, 500}) {
+        SCOPED_TRACE(std::to_string(top) + " " + std::to_string(max_rows));
+        const auto expected =
+            static_cast<std::ptrdiff_t>(max_rows < 0 ? top : std::min(top, max_rows));
+        EXPECT_EQ(select(sql + " TOP " + std::to_string(top), max_rows),
+                  Rows(whole.begin(), whole.begin() + expected));
+      }
+    }
+  }
+}
+
 // The walk stops with its TOP rows: it reads a small part of what sorting the whole table reads.
 TEST(OrderedWalkReadTest, TopBackwardsReadsOnlyTheRowsItNeeds) {
   QueryDatabase db;
