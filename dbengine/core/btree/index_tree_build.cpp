@@ -27,25 +27,51 @@ std::span<std::uint8_t> TIndexTreeBuild::AddKey(std::int32_t record_number) {
   return std::span(keys_).subspan(at, size);
 }
 
+namespace {
+
+// Whether the keys order as their bytes reversed: every field descends, none is a text the
+// locale orders, and no ascending RecordID suffix follows (a unique index has none). Fields
+// have fixed widths, so comparing them one by one is comparing the whole key at once.
+bool OrdersAsReversedBytes(const TKeyLayout& layout) {
+  if (layout.IsTextIndex() || !layout.Unique()) return false;
+  return std::ranges::all_of(layout.Fields(), [&layout](const TKeyField& field) {
+    return field.Descending && !(layout.Locale() != 0 && field.IsString);
+  });
+}
+
+}  // namespace
+
 bool TIndexTreeBuild::Finish(bool refuse_equal) {
   if (references_.empty()) return true;
   std::vector<TLevelEntry> level;
   level.reserve(references_.size());
   for (std::size_t n = 0; n < references_.size(); ++n) level.push_back({Key(n), references_[n], 1});
   const std::int32_t size = layout_.KeySize();
-  const auto before = [&](const TLevelEntry& a, const TLevelEntry& b) {
-    return layout_.CompareKeys(a.Key, b.Key, size) < 0;
-  };
-  // Rows mostly come in key order already: a sort only where they do not.
-  if (!std::is_sorted(level.begin(), level.end(), before)) {
-    std::stable_sort(level.begin(), level.end(), before);
-  }
-  if (refuse_equal) {
-    const auto equal = [&](const TLevelEntry& a, const TLevelEntry& b) {
-      return layout_.CompareKeys(a.Key, b.Key, size) == 0;
+  // Sorts the entries and looks for equal neighbours with one comparison, made once per path
+  // so that neither pays for the other's test on every pair.
+  const auto order = [&](const auto compare) {
+    const auto before = [compare](const TLevelEntry& a, const TLevelEntry& b) {
+      return compare(a.Key, b.Key) < 0;
     };
-    if (std::adjacent_find(level.begin(), level.end(), equal) != level.end()) return false;
-  }
+    // Rows mostly come in key order already: a sort only where they do not.
+    if (!std::is_sorted(level.begin(), level.end(), before)) {
+      std::stable_sort(level.begin(), level.end(), before);
+    }
+    const auto equal = [compare](const TLevelEntry& a, const TLevelEntry& b) {
+      return compare(a.Key, b.Key) == 0;
+    };
+    return !refuse_equal || std::adjacent_find(level.begin(), level.end(), equal) == level.end();
+  };
+  const bool distinct =
+      OrdersAsReversedBytes(layout_)
+          ? order([size](const std::uint8_t* a, const std::uint8_t* b) {
+              // The same sign as the layout's comparison, straight from the bytes.
+              return std::memcmp(b, a, static_cast<std::size_t>(size));
+            })
+          : order([this, size](const std::uint8_t* a, const std::uint8_t* b) {
+              return layout_.CompareKeys(a, b, size);
+            });
+  if (!distinct) return false;
   if (file_.GetRootPage(layout_.IndexNumber()) != 0) file_.RaiseCorrupt();
   file_.NoteKeyChange();
   bool leaves = true;

@@ -139,18 +139,28 @@ TEST_F(IndexTreeBuildTest, HoldsTheKeysCountsAndSeparatorsInsertingGives) {
 }
 
 TEST_F(IndexTreeBuildTest, SortsKeysGivenOutOfOrder) {
-  MakeTree({false, kFullCompression, false});
-  const std::vector<TTestKey> keys = KeysInOrder(5000);
-  std::vector<std::size_t> positions;
-  for (std::size_t i = 0; i < keys.size(); ++i) positions.push_back((i * 2713) % keys.size());
-  ASSERT_TRUE(Build(keys, positions, false));
-  const auto entries = LeafEntries();
-  ASSERT_EQ(entries.size(), keys.size());
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    EXPECT_EQ(entries[i].first, keys[i]);
-    EXPECT_EQ(entries[i].second, static_cast<std::int32_t>(i + 1));
+  // Ascending with the RecordID suffix, and a unique descending index (ordered by its bytes
+  // reversed).
+  constexpr TBuildSettings kSorted[] = {
+      {"ascending", {false, kFullCompression, false}},
+      {"unique descending", {true, kFullCompression, true}},
+  };
+  for (const TBuildSettings& settings : kSorted) {
+    SCOPED_TRACE(settings.Name);
+    if (file_.Opened) file_.Close();
+    MakeTree(settings.Settings);
+    const std::vector<TTestKey> keys = KeysInOrder(5000);
+    std::vector<std::size_t> positions;
+    for (std::size_t i = 0; i < keys.size(); ++i) positions.push_back((i * 2713) % keys.size());
+    ASSERT_TRUE(Build(keys, positions, false));
+    const auto entries = LeafEntries();
+    ASSERT_EQ(entries.size(), keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      EXPECT_EQ(entries[i].first, keys[i]);
+      EXPECT_EQ(entries[i].second, static_cast<std::int32_t>(i + 1));
+    }
+    EXPECT_TRUE(VerifyRoot(5000, 5000));
   }
-  EXPECT_TRUE(VerifyRoot(5000, 5000));
 }
 
 TEST_F(IndexTreeBuildTest, EqualKeysKeepTheirOrderOrAreRefused) {
