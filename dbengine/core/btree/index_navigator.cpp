@@ -70,7 +70,7 @@ void TIndexNavigator::ResetRange() {
   RecalcRange();
 }
 
-void TIndexNavigator::SetVisibleKeys(const TVisibleKeys* keys) {
+void TIndexNavigator::TakeVisibleKeys(const TVisibleKeys* keys) {
   const bool changed = keys != visible_ ||
                        (keys != nullptr && keys->Generation() != visible_generation_);
   // Without the list, moves go by rank again.

@@ -33,7 +33,12 @@ class TIndexNavigator {
   // With a list, only its keys are in view and ranks within the view are list positions
   // (RangeFirst 1, RangeLast its count); the key range is then the list builder's to apply.
   // The list outlives its use here; a new list or generation recomputes the bounds.
-  void SetVisibleKeys(const TVisibleKeys* keys);
+  // Every move through the cursor passes its list here: without one before or now, nothing
+  // changes, and the call costs only the comparison.
+  void SetVisibleKeys(const TVisibleKeys* keys) {
+    if (keys == nullptr && visible_ == nullptr) return;
+    TakeVisibleKeys(keys);
+  }
   const TVisibleKeys* VisibleKeys() const { return visible_; }
 
   // --- Range ---------------------------------------------------------------------------------
@@ -166,6 +171,8 @@ class TIndexNavigator {
   // full key, where the current leaf or its neighbour that way shows it; false otherwise, the
   // position unchanged for a descent to set.
   bool StepAlongLeafTo(const std::uint8_t* key, std::int32_t n);
+  // SetVisibleKeys where a list is given or was held.
+  void TakeVisibleKeys(const TVisibleKeys* keys);
 
   TIndexFile& file_;
   const TKeyLayout& layout_;

@@ -811,6 +811,8 @@ class TDataCursor final : public TDirectoryClient {
   // until the bytes are asked for when CanDeferRecordLoad and the caller does not want them now.
   void LoadCurrentRecord(bool wanted_now = false);
   bool CanDeferRecordLoad() const;
+  // Puts off the read of slot (not 0). Requires: CanDeferRecordLoad().
+  void DeferRecordLoad(std::int32_t slot);
   // Completes a put-off read (a failure of an earlier attempt is thrown here).
   void LoadDeferredRecord() const;
   void CompleteRecordLoad();

@@ -54,15 +54,17 @@ void TDataCursor::Resync() {
 void TDataCursor::LoadCurrentRecord(bool wanted_now) {
   const std::int32_t slot = GetPhysicalRecordNumber();
   deferred_failure_ = nullptr;
-  if (slot != 0 && !wanted_now && CanDeferRecordLoad()) {
-    if (deferred_slot_ == 0) {
-      table_->DeferredRecordLoad = [this] { CompleteRecordLoadKeepingFailure(); };
-    }
-    deferred_slot_ = slot;
-    return;
-  }
+  if (slot != 0 && !wanted_now && CanDeferRecordLoad()) return DeferRecordLoad(slot);
   DropDeferredRecord();
   ReadSlotRecord(slot, current_record_);
+}
+
+void TDataCursor::DeferRecordLoad(std::int32_t slot) {
+  if (deferred_failure_) deferred_failure_ = nullptr;
+  if (deferred_slot_ == 0) {
+    table_->DeferredRecordLoad = [this] { CompleteRecordLoadKeepingFailure(); };
+  }
+  deferred_slot_ = slot;
 }
 
 // A move may leave its record unread while a lock that outlasts the move keeps every other
@@ -105,20 +107,32 @@ void TDataCursor::DropDeferredRecord() {
   if (table_ != nullptr) table_->DeferredRecordLoad = nullptr;
 }
 
+namespace {
+
+// The slot's record as a read gives it, its computed fields aside: the first record_size stored
+// bytes, zeros past a shorter stored record and past record_size, and the record's own number.
+// Requires: slot != 0 and record.size() >= record_size >= 5.
+void CopySlotImageForRead(TDataFile& file, std::int32_t slot, std::size_t record_size,
+                          std::span<std::uint8_t> record) {
+  // Each byte is written once: the stored ones, then the zeros.
+  // Only read: a write operation under way keeps no copy for it.
+  CopyStoredRecord(file, slot, [&](std::span<const std::uint8_t> bytes) {
+    const auto copied = std::copy_n(bytes.begin(), std::min(bytes.size(), record_size),
+                                    record.begin());
+    std::fill(copied, record.end(), std::uint8_t{0});
+  });
+  WriteInt32LE(slot, record.subspan(1, 4));
+}
+
+}  // namespace
+
 void TDataCursor::ReadSlotRecord(std::int32_t slot, std::vector<std::uint8_t>& record) {
   record.resize(static_cast<std::size_t>(GetRecordSize()));
   if (slot == 0) {
     std::fill(record.begin(), record.end(), std::uint8_t{0});
     return;
   }
-  // Each byte is written once: the stored ones, then zeros past a shorter stored record.
-  // Only read: a write operation under way keeps no copy for it.
-  CopyStoredRecord(table_->DataFile(), slot, [&](std::span<const std::uint8_t> bytes) {
-    const auto copied = std::copy_n(bytes.begin(), std::min(bytes.size(), record.size()),
-                                    record.begin());
-    std::fill(copied, record.end(), std::uint8_t{0});
-  });
-  WriteInt32LE(slot, std::span(record).subspan(1, 4));  // the record's own number
+  CopySlotImageForRead(table_->DataFile(), slot, record.size(), record);
   ComputeFields(record);
 }
 
@@ -233,6 +247,15 @@ TErrorCode TDataCursor::Step(std::int32_t direction, std::span<std::uint8_t> rec
     return navigator.Bof();
   };
   const bool past_end = natural_ != nullptr ? step(*natural_) : step(Navigator());
+  // Where the cursor's own copy may wait (CanDeferRecordLoad), the stored record goes straight
+  // into a caller's buffer that holds it whole: one copy a step, not two.
+  const std::int32_t slot = past_end ? 0 : GetPhysicalRecordNumber();
+  const auto record_size = static_cast<std::size_t>(GetRecordSize());
+  if (slot != 0 && record.size() >= record_size && CanDeferRecordLoad()) {
+    DeferRecordLoad(slot);
+    CopySlotImageForRead(table_->DataFile(), slot, record_size, record);
+    return 0;
+  }
   // A record the caller copies now is read now: putting it off would only cost the bookkeeping.
   LoadCurrentRecord(!past_end && !record.empty());
   if (past_end) {

@@ -142,11 +142,6 @@ void TPage::SetEntryKey(std::int32_t n, const std::uint8_t* key) {
   Changed();
 }
 
-std::int32_t TPage::GetReference(std::int32_t n) const {
-  if (header_.EntryCount == 0) return 0;
-  return ReadInt32LE(std::span(Entry(n) + ReferenceOffset(format_), 4));
-}
-
 void TPage::GetReferences(std::span<std::int32_t> references, bool reversed,
                           std::int32_t first) const {
   if (first < 1 || first > EntryCount()) return;

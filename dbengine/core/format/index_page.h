@@ -14,6 +14,7 @@
 
 #include "dbengine/core/files/buffer.h"
 #include "dbengine/core/format/index_page_layout.h"
+#include "dbengine/core/values/value_bytes.h"
 
 namespace dbe {
 
@@ -58,7 +59,11 @@ class TPage final : public TBuffer {
   std::uint8_t* GetEntryKey(std::int32_t n) { return Entry(n); }
   void SetEntryKey(std::int32_t n, const std::uint8_t* key);
   // 0 on an empty page; setting does nothing there.
-  std::int32_t GetReference(std::int32_t n) const;
+  // Inline: a walk's step reads one per entry it passes.
+  std::int32_t GetReference(std::int32_t n) const {
+    if (header_.EntryCount == 0) return 0;
+    return ReadInt32LE(std::span(Entry(n) + ReferenceOffset(format_), 4));
+  }
   void SetReference(std::int32_t n, std::int32_t value);
   // The references of references.size() entries from entry first on (at most to the last
   // entry), in entry order or reversed: a walk takes a run of a leaf's at once.

@@ -4,9 +4,11 @@
 // always those of the record the move found.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dbengine/core/cursor/cursor_read_scope.h"
 #include "dbengine/core/cursor/data_cursor.h"
@@ -87,6 +89,41 @@ TEST_F(DeferredRecordLoadTest, AWalkUnderAHeldLockReadsRecordsOnlyWhenAsked) {
       ASSERT_EQ(cursor_.GetNextRecord(record), 0);
       EXPECT_EQ(NoteOf(record), "note" + std::to_string(kRows / 2));
     }
+    cursor_.Close();
+  }
+}
+
+TEST_F(DeferredRecordLoadTest, AStepUnderAHeldLockCopiesTheRecordAsAReadOne) {
+  // The records as a walk that reads each one gives them (shared, no batch).
+  std::vector<std::vector<std::uint8_t>> expected;
+  OpenByRank(false);
+  while (cursor_.GetNextRecord() == 0) expected.push_back(cursor_.CurrentRecord());
+  cursor_.Close();
+  ASSERT_EQ(expected.size(), static_cast<std::size_t>(kRows));
+  const std::size_t size = expected.front().size();
+  const struct {
+    const char* name;
+    std::size_t buffer_size;
+  } cases[] = {
+      {"the record's size", size},
+      {"longer: zeros past the record", size + 24},
+      {"shorter: the record cut", size - 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenByRank(true);
+    std::vector<std::uint8_t> record(c.buffer_size);
+    for (std::size_t row = 0; row < expected.size(); ++row) {
+      std::fill(record.begin(), record.end(), std::uint8_t{0xEE});
+      ASSERT_EQ(cursor_.GetNextRecord(record), 0);
+      std::vector<std::uint8_t> wanted = expected[row];
+      wanted.resize(c.buffer_size, 0);
+      ASSERT_EQ(record, wanted) << "row " << row;
+      ASSERT_EQ(cursor_.CurrentRecord(), expected[row]) << "row " << row;
+    }
+    std::fill(record.begin(), record.end(), std::uint8_t{0xEE});
+    EXPECT_EQ(cursor_.GetNextRecord(record), TDataCursor::kAtEnd);
+    EXPECT_EQ(record, std::vector<std::uint8_t>(c.buffer_size, 0));
     cursor_.Close();
   }
 }
