@@ -1,5 +1,6 @@
 #include "dbengine/core/btree/index_tree.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "dbengine/core/base/error_codes.h"
@@ -87,7 +88,8 @@ TIndexPageHandle TIndexTree::DescendFrom(std::int32_t start, std::int32_t number
 
 TIndexPageHandle TIndexTree::DescendWith(std::int32_t start, std::int32_t number,
                                          const TPageSearchKey& key, TCountChange change,
-                                         std::int32_t& level, TParting* parting) {
+                                         std::int32_t& level, TParting* parting,
+                                         TDescentHint* hint) {
   for (level = start;; ++level) {
     if (level == kMaxTreeDepth) file_.RaiseCorrupt();
     // An inner page changes no more than one count here, and most of them nothing after.
@@ -99,9 +101,16 @@ TIndexPageHandle TIndexTree::DescendWith(std::int32_t start, std::int32_t number
     if (IsLeafPageType(type)) {
       path_[level] = {number, 0, nullptr, 0};
       if (parting != nullptr && parting->Level < 0) parting->Level = level;
+      if (hint != nullptr) hint->Levels = std::min(level, TDescentHint::kLevels);
       return page;  // a caller that changes it keeps its image first
     }
-    const std::int32_t position = SearchPageExact(*page, key).Entry;  // at least 1 inside
+    const bool hinted = hint != nullptr && level < hint->Levels &&
+                        LeadsTo(*page, hint->Positions[static_cast<std::size_t>(level)], key.Key());
+    const std::int32_t position = hinted ? hint->Positions[static_cast<std::size_t>(level)]
+                                         : SearchPageExact(*page, key).Entry;  // at least 1
+    if (hint != nullptr && level < TDescentHint::kLevels) {
+      hint->Positions[static_cast<std::size_t>(level)] = position;
+    }
     const TBufferMemo memo = file_.Remember(*page);
     path_[level] = {number, position, memo.Buffer, memo.Generation};
     number = page->GetReference(position);

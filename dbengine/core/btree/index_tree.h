@@ -148,15 +148,14 @@ class TIndexTree {
   // The same from the page number at the level start (0: the root) down.
   TIndexPageHandle DescendFrom(std::int32_t start, std::int32_t number, const std::uint8_t* key,
                                TCountChange change, std::int32_t& level, TParting* parting);
-  // Descend with kDecrement, taking the hint's entry at each inner level where the key falls
-  // under it (the entry the search would find) and noting the entries taken in the hint.
-  TIndexPageHandle DescendHinted(const std::uint8_t* key, TDescentHint& hint,
-                                 std::int32_t& level);
   // True when the inner page's entry at position is the one SearchInner finds for the key.
   bool LeadsTo(TPage& page, std::int32_t position, const std::uint8_t* key) const;
   // The same with the key prepared for the page searches, which the caller may go on using.
+  // With a hint, an inner level takes the hint's entry where the key falls under it (the entry
+  // the search would find), and the hint takes the entries of this descent.
   TIndexPageHandle DescendWith(std::int32_t start, std::int32_t number, const TPageSearchKey& key,
-                               TCountChange change, std::int32_t& level, TParting* parting);
+                               TCountChange change, std::int32_t& level, TParting* parting,
+                               TDescentHint* hint = nullptr);
   // Each count on the path from the level from to the level to (not included) grows
   // (kIncrement) or shrinks (kDecrement) by one.
   void ChangePathCounts(std::int32_t from, std::int32_t to, TCountChange change);

@@ -6,6 +6,7 @@
 
 #include "dbengine/core/btree/index_page_entries.h"
 #include "dbengine/core/btree/index_page_handle.h"
+#include "dbengine/core/btree/index_page_search.h"
 #include "dbengine/core/btree/index_tree.h"
 #include "dbengine/core/format/index_file.h"
 
@@ -18,8 +19,8 @@ TIndexTree::TKeyGap TIndexTree::DeleteKey(const std::uint8_t* key,
   // where the key leaves. An absent key (damaged pages) takes its counts back first.
   if (RootPage() == 0) file_.RaiseCorrupt();
   std::int32_t level = 0;
-  TIndexPageHandle leaf = hint != nullptr ? DescendHinted(key, *hint, level)
-                                          : Descend(key, TCountChange::kDecrement, level);
+  TIndexPageHandle leaf = DescendWith(0, RootPage(), TPageSearchKey(layout_, key, KeyLength()),
+                                      TCountChange::kDecrement, level, nullptr, hint);
   // An entry of the descent's own leaf that holds the key and its record is the one the
   // search would find: the keys of one index are unique (a non-unique one's end in the
   // RecordID).
@@ -52,36 +53,6 @@ bool TIndexTree::LeadsTo(TPage& page, std::int32_t position, const std::uint8_t*
   if (position < 1 || position > count) return false;
   if (position > 1 && Compare(page.GetEntryKey(position), key) > 0) return false;
   return position == count || Compare(page.GetEntryKey(position + 1), key) > 0;
-}
-
-TIndexPageHandle TIndexTree::DescendHinted(const std::uint8_t* key, TDescentHint& hint,
-                                           std::int32_t& level) {
-  std::int32_t number = RootPage();
-  if (number == 0) file_.RaiseCorrupt();
-  for (level = 0;; ++level) {
-    if (level == kMaxTreeDepth) file_.RaiseCorrupt();
-    TIndexPageHandle page = ReadPageForCounts(number);
-    const std::uint8_t type = page->PageType();
-    // Roots only at the top, and nothing but roots there.
-    if ((level == 0) != (type == kRootPage || type == kRootLeafPage)) file_.RaiseCorrupt();
-    if (IsLeafPageType(type)) {
-      path_[level] = {number, 0, nullptr, 0};
-      hint.Levels = std::min(level, TDescentHint::kLevels);
-      return page;
-    }
-    const bool noted = level < hint.Levels;
-    const std::int32_t position =
-        noted && LeadsTo(*page, hint.Positions[static_cast<std::size_t>(level)], key)
-            ? hint.Positions[static_cast<std::size_t>(level)]
-            : SearchInner(*page, key);
-    if (level < TDescentHint::kLevels) {
-      hint.Positions[static_cast<std::size_t>(level)] = position;
-    }
-    const TBufferMemo memo = file_.Remember(*page);
-    path_[level] = {number, position, memo.Buffer, memo.Generation};
-    number = page->GetReference(position);
-    ChangeCount(*page, position, TCountChange::kDecrement);
-  }
 }
 
 void TIndexTree::RemoveAt(std::int32_t level, std::int32_t position) {

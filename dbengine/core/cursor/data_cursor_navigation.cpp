@@ -114,12 +114,9 @@ namespace {
 // Requires: slot != 0 and record.size() >= record_size >= 5.
 void CopySlotImageForRead(TDataFile& file, std::int32_t slot, std::size_t record_size,
                           std::span<std::uint8_t> record) {
-  // Each byte is written once: the stored ones, then the zeros.
   // Only read: a write operation under way keeps no copy for it.
   CopyStoredRecord(file, slot, [&](std::span<const std::uint8_t> bytes) {
-    const auto copied = std::copy_n(bytes.begin(), std::min(bytes.size(), record_size),
-                                    record.begin());
-    std::fill(copied, record.end(), std::uint8_t{0});
+    CopyRecordImage(bytes.first(std::min(bytes.size(), record_size)), record);
   });
   WriteInt32LE(slot, record.subspan(1, 4));
 }

@@ -292,10 +292,8 @@ bool TBufferedFile::GetBufferAs(TDataCursor* cursor, std::uint8_t init_arg, std:
 }
 
 TBuffer* TBufferedFile::PinCached(std::int32_t number) {
-  TBuffer* found = FindCached(number);
-  if (found == nullptr) return nullptr;
-  MoveToHead(found);
-  found->Pin();
+  TBuffer* found = VisitCached(number);
+  if (found != nullptr) found->Pin();
   return found;
 }
 
@@ -306,15 +304,9 @@ TBuffer* TBufferedFile::VisitCached(std::int32_t number) {
 }
 
 TBuffer* TBufferedFile::PinRemembered(const TBufferMemo& memo) {
-  // Every buffer that left the cache raised the generation: a memo of the current one names a
-  // live buffer, and its number says whether an eviction moved it on since.
-  if (memo.Buffer == nullptr || memo.Generation != generation_ ||
-      memo.Buffer->Number != memo.Number) {
-    return nullptr;
-  }
-  MoveToHead(memo.Buffer);
-  memo.Buffer->Pin();
-  return memo.Buffer;
+  TBuffer* found = VisitRemembered(memo);
+  if (found != nullptr) found->Pin();
+  return found;
 }
 
 // --- Reading ahead ---------------------------------------------------------------------------

@@ -129,6 +129,8 @@ class TBufferedFile : public TEngineFile {
   // As PinRemembered, but unpinned: for a reader done with the bytes before it next asks the
   // cache for anything (a pin released at once changes nothing else).
   TBuffer* VisitRemembered(const TBufferMemo& memo) {
+    // Every buffer that left the cache raised the generation: a memo of the current one names a
+    // live buffer, and its number says whether an eviction moved it on since.
     if (memo.Buffer == nullptr || memo.Generation != generation_ ||
         memo.Buffer->Number != memo.Number) {
       return nullptr;
