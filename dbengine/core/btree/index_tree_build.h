@@ -9,6 +9,7 @@
 // Requires: as TIndexTree's operations, and an index with no root page when Finish runs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -28,7 +29,13 @@ class TIndexTreeBuild {
   void Reserve(std::size_t keys);
   // Room for the next key (KeySize bytes, zeroed), which the caller fills before the next call;
   // the key leads to the record.
-  std::span<std::uint8_t> AddKey(std::int32_t record_number);
+  std::span<std::uint8_t> AddKey(std::int32_t record_number) {
+    const std::size_t at = references_.size() * key_size_;
+    if (at + key_size_ > keys_.size()) Grow(at);
+    references_.push_back(record_number);
+    // Handed out once: the room still holds the zeros the resize gave it.
+    return std::span(keys_).subspan(at, key_size_);
+  }
   // Writes the tree of the keys in their sorted order, equal keys in the order they came (where
   // inserts put them). False, with nothing written, when refuse_equal and two keys are equal.
   bool Finish(bool refuse_equal);
@@ -43,12 +50,13 @@ class TIndexTreeBuild {
   // Packs the entries into leaves or inner pages, left to right and linked; returns the
   // entries of the level above, one per page made. A level of one page is the root.
   std::vector<TLevelEntry> BuildLevel(std::span<const TLevelEntry> entries, bool leaves);
-  const std::uint8_t* Key(std::size_t n) const {
-    return keys_.data() + n * static_cast<std::size_t>(layout_.KeySize());
-  }
+  const std::uint8_t* Key(std::size_t n) const { return keys_.data() + n * key_size_; }
+  // Room for a key at the byte offset at, at least doubling the room held.
+  void Grow(std::size_t at);
 
   TIndexFile& file_;
   const TKeyLayout& layout_;
+  std::size_t key_size_;
   // KeySize bytes each, in the order added: as many keys as references_, then room for more
   // (sized ahead, so that a key added costs no growth of the vector).
   std::vector<std::uint8_t> keys_;
