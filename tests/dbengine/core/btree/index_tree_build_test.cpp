@@ -1,11 +1,15 @@
 // Building a fresh tree whole: the keys, references, subtree counts and separators come out as
 // inserting the same keys one by one leaves them (a tree of one leaf byte for byte), keys given
-// out of order are sorted, and a unique index refuses equal keys without writing a page.
+// out of order are sorted, keys too wide for a compressed entry's counts get them capped as the
+// page caps them, and a unique index refuses equal keys without writing a page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dbengine/core/btree/index_tree_build.h"
@@ -81,6 +85,23 @@ class IndexTreeBuildTest : public IndexTreeTest {
       std::copy(key.begin(), key.end(), room.begin());
     }
     return build.Finish(refuse_equal);
+  }
+  // The leaf level's keys (whole, as bytes) and references, from the leftmost leaf along the
+  // links.
+  std::vector<std::pair<std::vector<std::uint8_t>, std::int32_t>> RawLeafEntries() {
+    std::vector<std::pair<std::vector<std::uint8_t>, std::int32_t>> entries;
+    if (tree_->RootPage() == 0) return entries;
+    std::int32_t number = FirstLeaf();
+    for (std::int32_t steps = 0; number != 0 && steps <= file_.GetLastBufferNumber(); ++steps) {
+      TIndexPageHandle page(file_, kTitleIndex, number);
+      const auto size = static_cast<std::size_t>(page->Format().KeyLength);
+      for (std::int32_t n = 1; n <= page->EntryCount(); ++n) {
+        const std::uint8_t* key = page->GetEntryKey(n);
+        entries.emplace_back(std::vector<std::uint8_t>(key, key + size), page->GetReference(n));
+      }
+      number = page->NextPage();
+    }
+    return entries;
   }
   std::vector<std::vector<std::string>> TreeLevels() {
     return Levels(file_, kTitleIndex, tree_->RootPage());
@@ -160,6 +181,69 @@ TEST_F(IndexTreeBuildTest, SortsKeysGivenOutOfOrder) {
       EXPECT_EQ(entries[i].second, static_cast<std::int32_t>(i + 1));
     }
     EXPECT_TRUE(VerifyRoot(5000, 5000));
+  }
+}
+
+// Keys wider than a compressed entry's counts reach (254 bytes shared with the previous key, or
+// 254 trailing zeros): the build caps the counts as the page does, and the pages it writes
+// read back with the keys inserting gives.
+TEST_F(IndexTreeBuildTest, CapsTheCountsOfWideKeys) {
+  constexpr TBuildSettings kWide[] = {
+      {"full compression", {false, kFullCompression, false}},
+      {"unique, full compression", {true, kFullCompression, false}},
+      {"leading compression", {false, kLeadingCompression, false}},
+      {"unique, trailing compression", {true, kTrailingCompression, false}},
+  };
+  constexpr std::int32_t kLongWidth = 341;  // VARCHAR(340) and its terminator
+  for (const TBuildSettings& settings : kWide) {
+    SCOPED_TRACE(settings.Name);
+    if (file_.Opened) file_.Close();
+    file_.PageSize = 4096;
+    settings_ = settings.Settings;
+    fields_[5].Offset = 20;
+    fields_[5].PhysicalSize = kLongWidth;
+    const bool unique = settings.Settings.Unique;
+    const auto key_size = static_cast<std::uint16_t>(kLongWidth + 1 + (unique ? 0 : 4));
+    TIndexDescriptor wide = Index("ByLong", {6}, key_size, unique);
+    wide.Compression = settings.Settings.Compression;
+    Create(DefaultPrimaryIndexDescriptor(), {wide});
+    layout_ = TKeyLayout::Make(kTitleIndex, file_.GetIndexDescriptor(kTitleIndex), fields_,
+                               400, 0);
+    ASSERT_TRUE(layout_.has_value());
+    ASSERT_EQ(layout_->KeySize(), key_size);
+    tree_.emplace(file_, *layout_);
+    // In key order: values sharing a 300-byte run, then short values followed by 300-odd zeros.
+    std::vector<std::vector<std::uint8_t>> keys;
+    for (std::int32_t i = 0; i < 120; ++i) {
+      std::vector<std::uint8_t> key(key_size, 0);
+      key[0] = 1;
+      const std::string value = i < 60 ? std::string(300, 'a') + std::to_string(1000 + i)
+                                       : "b" + std::to_string(1000 + i);
+      std::copy(value.begin(), value.end(), key.begin() + 1);
+      if (!unique) EncodeInt32Key(i + 1, std::span(key).subspan(kLongWidth + 1, 4));
+      keys.push_back(key);
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      tree_->InsertKey(keys[i].data(), static_cast<std::int32_t>(i + 1));
+    }
+    const auto inserted = RawLeafEntries();
+    ASSERT_EQ(inserted.size(), keys.size());
+    tree_->FreeAllPages();
+    TIndexTreeBuild build(file_, *layout_);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      std::span<std::uint8_t> room = build.AddKey(static_cast<std::int32_t>(i + 1));
+      std::copy(keys[i].begin(), keys[i].end(), room.begin());
+    }
+    ASSERT_TRUE(build.Finish(unique));
+    EXPECT_EQ(RawLeafEntries(), inserted);
+    EXPECT_TRUE(LeavesHoldTheirCounts());
+    EXPECT_TRUE(VerifyRoot(120, 120));
+    // The packer stores the pages as built: their sizes and counts read back the same keys.
+    WriteAll();
+    Reopen();
+    EXPECT_EQ(RawLeafEntries(), inserted);
+    EXPECT_TRUE(LeavesHoldTheirCounts());
+    tree_->FreeAllPages();
   }
 }
 
