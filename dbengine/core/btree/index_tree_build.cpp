@@ -150,9 +150,19 @@ std::vector<TIndexTreeBuild::TLevelEntry> TIndexTreeBuild::BuildLevel(
     const std::int32_t counted = key_length + (leading && trailing ? 6 : 5);
     // Trailing zeros end before the RecordID suffix of an index that is not unique.
     const std::int32_t suffix = format.Unique ? 0 : kRecordIdSuffixBytes;
+    // Held apart from the format: the entry bytes written below could alias its fields.
+    const std::int32_t reference_at = ReferenceOffset(format);
+    const std::int32_t count_at = SubtreeCountOffset(format);
+    const std::int32_t leading_at = LeadingCountOffset(format);
+    const std::int32_t trailing_at = TrailingCountOffset(format);
     // The expanded entries as the page keeps them, every byte written: key, reference, count
     // (zero in a leaf or without statistics), then the leading and trailing counts of a
     // compressed leaf, the page's first entry sharing nothing.
+    // Room at once for all the page can take (a stored entry takes at least 5 bytes, the
+    // first whatever it takes), rather than grown key by key.
+    const auto fits = static_cast<std::size_t>(std::max(usable, 0) / 5 + 1);
+    const std::size_t room = std::min({entries.size() - first, std::size_t{0xFFFF}, fits}) * slot;
+    if (staged.size() < room) staged.resize(room);
     std::size_t used = 0;
     std::int32_t bytes = 0;
     std::int64_t keys = 0;
@@ -179,11 +189,11 @@ std::vector<TIndexTreeBuild::TLevelEntry> TIndexTreeBuild::BuildLevel(
       if (used + slot > staged.size()) staged.resize(std::max(staged.size() * 2, used + slot));
       std::uint8_t* at = staged.data() + used;
       used += slot;
-      std::memcpy(at, entry.Key, format.KeyLength);
-      WriteInt32LE(entry.Reference, std::span(at + ReferenceOffset(format), 4));
-      WriteInt32LE(counts_kept ? entry.Count : 0, std::span(at + SubtreeCountOffset(format), 4));
-      at[LeadingCountOffset(format)] = static_cast<std::uint8_t>(counts.Leading);
-      at[TrailingCountOffset(format)] = static_cast<std::uint8_t>(counts.Trailing);
+      std::memcpy(at, entry.Key, static_cast<std::size_t>(key_length));
+      WriteInt32LE(entry.Reference, std::span(at + reference_at, 4));
+      WriteInt32LE(counts_kept ? entry.Count : 0, std::span(at + count_at, 4));
+      at[leading_at] = static_cast<std::uint8_t>(counts.Leading);
+      at[trailing_at] = static_cast<std::uint8_t>(counts.Trailing);
     }
     page->SetEntryCount(static_cast<std::uint16_t>(end - first));
     std::memcpy(page->GetEntryKey(1), staged.data(), used);
