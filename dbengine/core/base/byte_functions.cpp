@@ -4,7 +4,6 @@
 
 namespace dbe {
 namespace {
-constexpr std::int32_t kMaxRunBytes = 254;
 constexpr std::int32_t kMaxZeroFillBytes = 255;
 }  // namespace
 
@@ -46,20 +45,6 @@ void ResizeBuffer(std::int32_t size_bytes, std::vector<std::uint8_t>& buffer, bo
     buffer.resize(size);
     buffer.shrink_to_fit();
   }
-}
-
-std::int32_t CommonPrefixLength(const std::uint8_t* a, const std::uint8_t* b, std::int32_t n) {
-  const std::int32_t limit = std::min(n, kMaxRunBytes);
-  std::int32_t length = 0;
-  while (length < limit && a[length] == b[length]) ++length;
-  return length;
-}
-
-std::int32_t CountTrailingZeros(const std::uint8_t* end, std::int32_t n) {
-  const std::int32_t limit = std::min(n, kMaxRunBytes);
-  std::int32_t count = 0;
-  while (count < limit && end[-1 - count] == 0) ++count;
-  return count;
 }
 
 void ZeroFill(std::uint8_t* p, std::int32_t n) {

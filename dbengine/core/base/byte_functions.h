@@ -3,7 +3,9 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace dbe {
@@ -38,13 +40,51 @@ std::int32_t RoundUpToMultiple(std::int32_t n, std::int32_t m);
 // of 0 or less frees it. The buffer's size is its allocation.
 void ResizeBuffer(std::int32_t size_bytes, std::vector<std::uint8_t>& buffer, bool shrink);
 
+// The widest run a compressed key's count stores.
+inline constexpr std::int32_t kMaxRunBytes = 254;
+
+namespace byte_detail {
+inline std::uint64_t LoadWord(const std::uint8_t* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+}  // namespace byte_detail
+
 // Leading equal bytes of a and b, at most n and at most 254 (the widest count a compressed key
-// stores).
-std::int32_t CommonPrefixLength(const std::uint8_t* a, const std::uint8_t* b, std::int32_t n);
+// stores). Inline and a word at a time: it runs for every key a compressed leaf packs or a tree
+// build lays out.
+inline std::int32_t CommonPrefixLength(const std::uint8_t* a, const std::uint8_t* b,
+                                       std::int32_t n) {
+  const std::int32_t limit = std::min(n, kMaxRunBytes);
+  std::int32_t length = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; length + 8 <= limit; length += 8) {
+      // The first byte in memory is the word's lowest.
+      const std::uint64_t differ =
+          byte_detail::LoadWord(a + length) ^ byte_detail::LoadWord(b + length);
+      if (differ != 0) return length + std::countr_zero(differ) / 8;
+    }
+  }
+  while (length < limit && a[length] == b[length]) ++length;
+  return length;
+}
 
 // Zero bytes counted backwards from end (one past the last byte looked at), at most n and at
 // most 254.
-std::int32_t CountTrailingZeros(const std::uint8_t* end, std::int32_t n);
+inline std::int32_t CountTrailingZeros(const std::uint8_t* end, std::int32_t n) {
+  const std::int32_t limit = std::min(n, kMaxRunBytes);
+  std::int32_t count = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; count + 8 <= limit; count += 8) {
+      // The last byte in memory is the word's highest.
+      const std::uint64_t word = byte_detail::LoadWord(end - count - 8);
+      if (word != 0) return count + std::countl_zero(word) / 8;
+    }
+  }
+  while (count < limit && end[-1 - count] == 0) ++count;
+  return count;
+}
 
 // n zero bytes, at most 255.
 void ZeroFill(std::uint8_t* p, std::int32_t n);

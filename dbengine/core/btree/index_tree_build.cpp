@@ -1,12 +1,10 @@
 #include "dbengine/core/btree/index_tree_build.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <optional>
 
 #include "dbengine/core/btree/index_page_handle.h"
-#include "dbengine/core/format/index_descriptor.h"
 #include "dbengine/core/format/index_file.h"
 #include "dbengine/core/format/index_page_layout.h"
 #include "dbengine/core/values/value_bytes.h"
@@ -26,50 +24,6 @@ void TIndexTreeBuild::Grow(std::size_t at) {
 }
 
 namespace {
-
-// The counts of a compressed leaf's entry as ComputeEntryCounts gives them, a word of the keys
-// at a time: a build packs every key of a fresh tree, so this runs once per row of a result.
-// kMaxRun: the widest count a compressed entry stores.
-constexpr std::int32_t kMaxRun = 254;
-constexpr std::int32_t kRecordIdSuffixBytes = 4;
-
-std::uint64_t LoadWord(const std::uint8_t* at) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, at, sizeof word);
-  return word;
-}
-
-// Leading equal bytes of a and b, at most n (n <= kMaxRun).
-std::int32_t SharedPrefix(const std::uint8_t* a, const std::uint8_t* b, std::int32_t n) {
-  std::int32_t length = 0;
-  for (; length + 8 <= n; length += 8) {
-    const std::uint64_t differ = LoadWord(a + length) ^ LoadWord(b + length);
-    // Byte order: the first byte in memory is the word's lowest.
-    if constexpr (std::endian::native == std::endian::little) {
-      if (differ != 0) return length + std::countr_zero(differ) / 8;
-    } else {
-      if (differ != 0) break;
-    }
-  }
-  while (length < n && a[length] == b[length]) ++length;
-  return length;
-}
-
-// Zero bytes counted back from end, at most n (n <= kMaxRun).
-std::int32_t ZerosBefore(const std::uint8_t* end, std::int32_t n) {
-  std::int32_t count = 0;
-  for (; count + 8 <= n; count += 8) {
-    const std::uint64_t word = LoadWord(end - count - 8);
-    if constexpr (std::endian::native == std::endian::little) {
-      // The last byte in memory is the word's highest.
-      if (word != 0) return count + std::countl_zero(word) / 8;
-    } else {
-      if (word != 0) break;
-    }
-  }
-  while (count < n && end[-1 - count] == 0) ++count;
-  return count;
-}
 
 // Whether the keys order as their bytes reversed: every field descends, none is a text the
 // locale orders, and no ascending RecordID suffix follows (a unique index has none). Fields
@@ -135,26 +89,14 @@ std::vector<TIndexTreeBuild::TLevelEntry> TIndexTreeBuild::BuildLevel(
   for (std::size_t first = 0; first < entries.size();) {
     TIndexPageHandle page = TIndexPageHandle::Take(file_, index);
     page->SetPageType(type);
-    const TPageFormat& format = page->Format();
+    // A copy: the entry bytes written below could alias the page's own, which would make the
+    // compiler read every setting again after each write.
+    const TPageFormat format = page->Format();
     if (format.KeyLength != layout_.KeySize()) file_.RaiseCorrupt();
     const std::int32_t usable = format.PageSize - kPageHeaderBytes;
     const auto slot = static_cast<std::size_t>(ExpandedEntryBytes(format));
     const bool compressed = IsCompressedLeaf(format, type);
     const bool counts_kept = !leaves && !format.NoKeyStatistics;
-    // The stored sizes as StoredEntryBytes gives them: fixed, or in a compressed leaf the
-    // count bytes and reference around the kept key bytes.
-    const std::int32_t key_length = format.KeyLength;
-    const bool leading = compressed && format.Compression != kTrailingCompression;
-    const bool trailing = compressed && format.Compression != kLeadingCompression;
-    const std::int32_t fixed = StoredEntryBytes(format, type, 0, 0);
-    const std::int32_t counted = key_length + (leading && trailing ? 6 : 5);
-    // Trailing zeros end before the RecordID suffix of an index that is not unique.
-    const std::int32_t suffix = format.Unique ? 0 : kRecordIdSuffixBytes;
-    // Held apart from the format: the entry bytes written below could alias its fields.
-    const std::int32_t reference_at = ReferenceOffset(format);
-    const std::int32_t count_at = SubtreeCountOffset(format);
-    const std::int32_t leading_at = LeadingCountOffset(format);
-    const std::int32_t trailing_at = TrailingCountOffset(format);
     // The expanded entries as the page keeps them, every byte written: key, reference, count
     // (zero in a leaf or without statistics), then the leading and trailing counts of a
     // compressed leaf, the page's first entry sharing nothing.
@@ -170,30 +112,22 @@ std::vector<TIndexTreeBuild::TLevelEntry> TIndexTreeBuild::BuildLevel(
     for (; end < entries.size() && end - first < 0xFFFF; ++end) {
       const TLevelEntry& entry = entries[end];
       TEntryCounts counts;
-      std::int32_t stored = fixed;
       if (compressed) {
-        if (leading && end > first) {
-          counts.Leading = SharedPrefix(entries[end - 1].Key, entry.Key,
-                                        std::min(key_length, kMaxRun));
-        }
-        const std::int32_t zeros_limit = key_length - suffix - counts.Leading;
-        if (trailing && zeros_limit > 0) {
-          counts.Trailing = ZerosBefore(entry.Key + key_length - suffix,
-                                        std::min(zeros_limit, kMaxRun));
-        }
-        stored = counted - counts.Leading - counts.Trailing;
+        counts = ComputeEntryCounts(format, end > first ? entries[end - 1].Key : nullptr,
+                                    entry.Key);
       }
+      const std::int32_t stored = StoredEntryBytes(format, type, counts.Leading, counts.Trailing);
       if (end > first && bytes + stored > usable) break;
       bytes += stored;
       keys += entry.Count;
       if (used + slot > staged.size()) staged.resize(std::max(staged.size() * 2, used + slot));
       std::uint8_t* at = staged.data() + used;
       used += slot;
-      std::memcpy(at, entry.Key, static_cast<std::size_t>(key_length));
-      WriteInt32LE(entry.Reference, std::span(at + reference_at, 4));
-      WriteInt32LE(counts_kept ? entry.Count : 0, std::span(at + count_at, 4));
-      at[leading_at] = static_cast<std::uint8_t>(counts.Leading);
-      at[trailing_at] = static_cast<std::uint8_t>(counts.Trailing);
+      std::memcpy(at, entry.Key, format.KeyLength);
+      WriteInt32LE(entry.Reference, std::span(at + ReferenceOffset(format), 4));
+      WriteInt32LE(counts_kept ? entry.Count : 0, std::span(at + SubtreeCountOffset(format), 4));
+      at[LeadingCountOffset(format)] = static_cast<std::uint8_t>(counts.Leading);
+      at[TrailingCountOffset(format)] = static_cast<std::uint8_t>(counts.Trailing);
     }
     page->SetEntryCount(static_cast<std::uint16_t>(end - first));
     std::memcpy(page->GetEntryKey(1), staged.data(), used);

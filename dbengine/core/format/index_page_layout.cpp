@@ -13,16 +13,8 @@ namespace dbe {
 namespace {
 
 constexpr std::int32_t kReferenceBytes = 4;
-constexpr std::int32_t kRecordIdBytes = 4;
 // The least a compressed entry takes: a count byte and the reference.
 constexpr std::int32_t kMinCompressedEntryBytes = 5;
-
-bool HasLeading(const TPageFormat& format) {
-  return format.Compression == kLeadingCompression || format.Compression == kFullCompression;
-}
-bool HasTrailing(const TPageFormat& format) {
-  return format.Compression == kTrailingCompression || format.Compression == kFullCompression;
-}
 
 // The RecordID suffix stays whole: the kept bytes end before it and it follows them.
 bool KeepsRecordIdApart(const TPageFormat& format, std::int32_t leading) {
@@ -34,7 +26,7 @@ bool KeepsRecordIdApart(const TPageFormat& format, std::int32_t leading) {
 std::int32_t KeptKeyBytes(const TPageFormat& format, std::int32_t leading,
                           std::int32_t trailing) {
   const std::int32_t kept = format.KeyLength - leading - trailing;
-  return KeepsRecordIdApart(format, leading) ? kept - kRecordIdBytes : kept;
+  return KeepsRecordIdApart(format, leading) ? kept - kKeyRecordIdBytes : kept;
 }
 
 std::int32_t UsableBytes(const TPageFormat& format) {
@@ -184,7 +176,7 @@ bool ExpandCompressedLeaf(const TPageFormat& format, std::span<const std::uint8_
     if (!reader.Copy(entry + leading, kept)) return false;
     std::memset(entry + leading + kept, 0, static_cast<std::size_t>(trailing));
     if (KeepsRecordIdApart(format, leading) &&
-        !reader.Copy(entry + key_length - kRecordIdBytes, kRecordIdBytes)) {
+        !reader.Copy(entry + key_length - kKeyRecordIdBytes, kKeyRecordIdBytes)) {
       return false;
     }
     if (!reader.Copy(entry + ReferenceOffset(format), kReferenceBytes)) return false;
@@ -216,45 +208,6 @@ TPageHeader DecodePageHeader(std::span<const std::uint8_t, kPageHeaderBytes> byt
   return header;
 }
 
-bool IsCompressedLeaf(const TPageFormat& format, std::uint8_t type) {
-  return IsLeafPageType(type) && format.Compression >= kLeadingCompression &&
-         format.Compression <= kFullCompression;
-}
-
-std::int32_t StoredEntryBytes(const TPageFormat& format, std::uint8_t type,
-                              std::int32_t leading, std::int32_t trailing) {
-  const std::int32_t key_length = format.KeyLength;
-  if (IsInnerPageType(type)) return key_length + (format.NoKeyStatistics ? 4 : 8);
-  switch (IsCompressedLeaf(format, type) ? format.Compression : kNoCompression) {
-    case kLeadingCompression:
-      return key_length - leading + 5;
-    case kTrailingCompression:
-      return key_length - trailing + 5;
-    case kFullCompression:
-      return key_length - leading - trailing + 6;
-    default:
-      return key_length + 4;
-  }
-}
-
-TEntryCounts ComputeEntryCounts(const TPageFormat& format, const std::uint8_t* previous_key,
-                                const std::uint8_t* key) {
-  TEntryCounts counts;
-  const std::int32_t key_length = format.KeyLength;
-  if (HasLeading(format) && previous_key != nullptr) {
-    counts.Leading = CommonPrefixLength(previous_key, key, key_length);
-  }
-  if (HasTrailing(format)) {
-    if (format.Unique) {
-      counts.Trailing = CountTrailingZeros(key + key_length, key_length - counts.Leading);
-    } else {
-      const std::int32_t limit = key_length - kRecordIdBytes - counts.Leading;
-      if (limit > 0) counts.Trailing = CountTrailingZeros(key + key_length - kRecordIdBytes, limit);
-    }
-  }
-  return counts;
-}
-
 std::int32_t ExpandedDataBytes(const TPageFormat& format, const TPageHeader& header) {
   const std::int32_t usable = UsableBytes(format);
   if (usable <= 0) return -1;
@@ -263,7 +216,7 @@ std::int32_t ExpandedDataBytes(const TPageFormat& format, const TPageHeader& hea
   const std::int64_t count = header.EntryCount;
   if (count == 0) return 0;
   // The engine refuses keys longer than a third of the usable bytes (plus the RecordID suffix).
-  if (format.KeyLength > usable / 3 + kRecordIdBytes) return -1;
+  if (format.KeyLength > usable / 3 + kKeyRecordIdBytes) return -1;
   if (IsCompressedLeaf(format, header.Type)) {
     if (header.CompressedSize > usable) return -1;
     if (count * kMinCompressedEntryBytes > header.CompressedSize) return -1;
@@ -348,7 +301,7 @@ bool PackPageImage(const TPageFormat& format, const TPageHeader& header,
       return false;
     }
     if (KeepsRecordIdApart(format, counts.Leading) &&
-        !writer.Copy(entry + key_length - kRecordIdBytes, kRecordIdBytes)) {
+        !writer.Copy(entry + key_length - kKeyRecordIdBytes, kKeyRecordIdBytes)) {
       return false;
     }
     if (!writer.Copy(entry + ReferenceOffset(format), kReferenceBytes)) return false;

@@ -28,6 +28,9 @@
 #include <cstdint>
 #include <span>
 
+#include "dbengine/core/base/byte_functions.h"
+#include "dbengine/core/format/index_descriptor.h"
+
 namespace dbe {
 
 inline constexpr std::int32_t kPageHeaderBytes = 13;
@@ -63,8 +66,21 @@ struct TPageFormat {
 constexpr bool IsInnerPageType(std::uint8_t type) { return type == kRootPage || type == kInnerPage; }
 constexpr bool IsLeafPageType(std::uint8_t type) { return type == kLeafPage || type == kRootLeafPage; }
 
+// Bytes of the RecordID an index that is not unique appends to every key.
+inline constexpr std::int32_t kKeyRecordIdBytes = 4;
+
+constexpr bool HasLeading(const TPageFormat& format) {
+  return format.Compression == kLeadingCompression || format.Compression == kFullCompression;
+}
+constexpr bool HasTrailing(const TPageFormat& format) {
+  return format.Compression == kTrailingCompression || format.Compression == kFullCompression;
+}
+
 // A leaf whose entries are stored compressed.
-bool IsCompressedLeaf(const TPageFormat& format, std::uint8_t type);
+constexpr bool IsCompressedLeaf(const TPageFormat& format, std::uint8_t type) {
+  return IsLeafPageType(type) && format.Compression >= kLeadingCompression &&
+         format.Compression <= kFullCompression;
+}
 
 // Bytes of one expanded entry: L + 10.
 constexpr std::int32_t ExpandedEntryBytes(const TPageFormat& format) {
@@ -83,9 +99,23 @@ constexpr std::int32_t TrailingCountOffset(const TPageFormat& format) {
   return format.KeyLength + 9;
 }
 
-// The stored size of one entry of a page of the type with the counts c and t.
-std::int32_t StoredEntryBytes(const TPageFormat& format, std::uint8_t type, std::int32_t leading,
-                              std::int32_t trailing);
+// The stored size of one entry of a page of the type with the counts c and t. Inline with the
+// counts below: a tree build and the page packer work them out for every key.
+inline std::int32_t StoredEntryBytes(const TPageFormat& format, std::uint8_t type,
+                                     std::int32_t leading, std::int32_t trailing) {
+  const std::int32_t key_length = format.KeyLength;
+  if (IsInnerPageType(type)) return key_length + (format.NoKeyStatistics ? 4 : 8);
+  switch (IsCompressedLeaf(format, type) ? format.Compression : kNoCompression) {
+    case kLeadingCompression:
+      return key_length - leading + 5;
+    case kTrailingCompression:
+      return key_length - trailing + 5;
+    case kFullCompression:
+      return key_length - leading - trailing + 6;
+    default:
+      return key_length + 4;
+  }
+}
 
 struct TEntryCounts {
   std::int32_t Leading = 0;
@@ -95,8 +125,25 @@ struct TEntryCounts {
 // The counts of a leaf key under the index's compression; previous_key is null for a page's
 // first entry. Both count at most 254, and t never reaches into the c shared bytes nor, when
 // the index is not unique, into the appended RecordID.
-TEntryCounts ComputeEntryCounts(const TPageFormat& format, const std::uint8_t* previous_key,
-                                const std::uint8_t* key);
+inline TEntryCounts ComputeEntryCounts(const TPageFormat& format, const std::uint8_t* previous_key,
+                                       const std::uint8_t* key) {
+  TEntryCounts counts;
+  const std::int32_t key_length = format.KeyLength;
+  if (HasLeading(format) && previous_key != nullptr) {
+    counts.Leading = CommonPrefixLength(previous_key, key, key_length);
+  }
+  if (HasTrailing(format)) {
+    if (format.Unique) {
+      counts.Trailing = CountTrailingZeros(key + key_length, key_length - counts.Leading);
+    } else {
+      const std::int32_t limit = key_length - kKeyRecordIdBytes - counts.Leading;
+      if (limit > 0) {
+        counts.Trailing = CountTrailingZeros(key + key_length - kKeyRecordIdBytes, limit);
+      }
+    }
+  }
+  return counts;
+}
 
 // The expanded data size of a page with this stored header, or -1 when the header cannot
 // belong to such a page: an unknown type, a key that leaves no room for three entries, an
