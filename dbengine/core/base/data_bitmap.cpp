@@ -57,6 +57,26 @@ void TDataBitmap::Exclude(std::int32_t record) {
   set_count_ = kUnknownCount;
 }
 
+void TDataBitmap::ExcludeRange(std::int32_t first, std::int32_t last) {
+  first = std::max(first, 1);
+  last = std::min(last, count_);
+  if (first > last) return;
+  const std::size_t first_word = WordOf(first);
+  const std::size_t last_word = WordOf(last);
+  // The bits of the first word from first on, and of the last word up to last.
+  const std::uint32_t from_first = ~(MaskOf(first) - 1U);
+  const std::uint32_t to_last = MaskOf(last) | (MaskOf(last) - 1U);
+  if (first_word == last_word) {
+    bits_[first_word] &= ~(from_first & to_last);
+  } else {
+    bits_[first_word] &= ~from_first;
+    std::fill(bits_.begin() + static_cast<std::ptrdiff_t>(first_word) + 1,
+              bits_.begin() + static_cast<std::ptrdiff_t>(last_word), 0U);
+    bits_[last_word] &= ~to_last;
+  }
+  set_count_ = kUnknownCount;
+}
+
 std::int32_t TDataBitmap::CountSet() const {
   if (set_count_ == kUnknownCount) {
     set_count_ = static_cast<std::int32_t>(

@@ -37,6 +37,8 @@ class TDataBitmap {
   }
   void Include(std::int32_t record);
   void Exclude(std::int32_t record);
+  // Clears the records first..last that lie within 1..Count(), a word at a time.
+  void ExcludeRange(std::int32_t first, std::int32_t last);
 
   // Counted once per change: a walk asks for it on every run over an unchanged view.
   std::int32_t CountSet() const;

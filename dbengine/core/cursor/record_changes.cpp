@@ -443,10 +443,16 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
   LoadDeferredRecord();  // a failed write puts the record back as it was
   const auto size = static_cast<std::size_t>(StoredRecordSize());
   if (record.size() < size) RaiseError(LEDRA_HEADERCORRUPT);
-  // A new record has nothing before it: the triggers see a cleared image.
-  before_image_.assign(static_cast<std::size_t>(GetRecordSize()), 0);
+  // A new record has nothing before it: the triggers see a cleared image, made only when a
+  // trigger will read it.
+  const auto triggers_run = [this] {
+    return !NoTriggers && GetSession().DataEngine().HasTriggerHook();
+  };
   before_slot_ = 0;
-  CallTrigger(0, record.data(), before_image_.data(), -1);
+  if (triggers_run()) {
+    before_image_.assign(static_cast<std::size_t>(GetRecordSize()), 0);
+    CallTrigger(0, record.data(), before_image_.data(), -1);
+  }
   TDataFile& data_file = table_->DataFile();
   TDataFileHeader& state = data_file.State();
   BeginWrite();
@@ -519,7 +525,10 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
     throw;
   }
   EndWrite();
-  CallTrigger(1, current_record_.data(), before_image_.data(), slot);
+  if (triggers_run()) {
+    before_image_.assign(static_cast<std::size_t>(GetRecordSize()), 0);
+    CallTrigger(1, current_record_.data(), before_image_.data(), slot);
+  }
   before_image_.clear();
 }
 

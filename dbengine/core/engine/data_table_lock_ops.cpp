@@ -103,10 +103,9 @@ bool TDataTable::ReleaseRecordLocks(std::int32_t first, std::int32_t last) {
   if (!IsRemote() && !OpenedAlone() && !data_file_->UnlockRecordRegions(first, last)) {
     return false;
   }
-  for (std::int32_t number = first; number <= last; ++number) {
-    if (Holds(KeptRecordLocks, number)) KeptRecordLocks.Exclude(number);
-    if (Holds(RecordLocks, number)) RecordLocks.Exclude(number);
-  }
+  // A transaction's end gives back thousands at once: a word at a time, not a bit.
+  KeptRecordLocks.ExcludeRange(first, last);
+  RecordLocks.ExcludeRange(first, last);
   return true;
 }
 

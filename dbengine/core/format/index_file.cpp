@@ -205,7 +205,13 @@ struct TIndexHeaderState {
 }  // namespace
 
 void TIndexFile::SaveHeaderState(std::any& state) const {
-  KeepHeaderState(state, TIndexHeaderState{header_, header_changed_});
+  // Every row write keeps the header: straight into the room of the last one, no temporary.
+  if (auto* kept = std::any_cast<TIndexHeaderState>(&state)) {
+    kept->Header = header_;
+    kept->Changed = header_changed_;
+    return;
+  }
+  state = TIndexHeaderState{header_, header_changed_};
 }
 
 void TIndexFile::RestoreHeaderState(const std::any& state) {

@@ -47,15 +47,18 @@ void WriteString(const TFieldDescriptor& field, std::uint8_t* presence,
   std::uint8_t* value = presence + 1;
   std::memset(value, 0, field.PhysicalSize);
   const std::size_t limit = std::min<std::size_t>(text.size(), field.PhysicalSize - 1u);
-  const auto end = std::find(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(limit),
-                             std::uint8_t{0});
-  std::string copy(text.begin(), end);
+  std::size_t length = static_cast<std::size_t>(
+      std::find(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(limit), std::uint8_t{0}) -
+      text.begin());
   if (field.SubType != kSubTypeFixedChar) {
-    copy.erase(copy.find_last_not_of(' ') + 1);  // npos + 1 == 0 clears an all-blank text
+    while (length > 0 && text[length - 1] == ' ') --length;  // an all-blank text clears
   }
-  if (field.CharCase == kCharCaseLower) LowerCaseLocale(locale, copy);
-  if (field.CharCase == kCharCaseUpper) UpperCaseLocale(locale, copy);
-  std::memcpy(value, copy.data(), copy.size());
+  std::memcpy(value, text.data(), length);
+  // The value keeps a NUL after its text (at most PhysicalSize - 1 bytes of it): it is mapped
+  // where it lies, with no copy.
+  auto* chars = reinterpret_cast<char*>(value);
+  if (field.CharCase == kCharCaseLower) LowerCaseLocale(locale, chars);
+  if (field.CharCase == kCharCaseUpper) UpperCaseLocale(locale, chars);
   *presence = value[0] != 0 ? 1 : 0;
 }
 

@@ -184,6 +184,34 @@ TEST(DataBitmap, AndOrAndAssign) {
   EXPECT_FALSE(copy.IsSet(150));
 }
 
+// A range clears exactly what a bit-by-bit clear of its records within the count would: within
+// one word, across words, at the edges of words and of the count, and past them.
+TEST(DataBitmap, ExcludeRangeClearsWhatEachExcludeWould) {
+  struct Case {
+    const char* name;
+    std::int32_t first;
+    std::int32_t last;
+  } cases[] = {
+      {"one record", 5, 5},       {"within a word", 3, 30},    {"a whole word", 33, 64},
+      {"across words", 31, 66},   {"over many words", 2, 129}, {"to the count", 100, 130},
+      {"past both ends", -4, 500}, {"below the first", -9, 0},  {"above the count", 131, 140},
+      {"empty", 50, 49},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    TDataBitmap bitmap;
+    bitmap.SetBitCount(130);
+    bitmap.SetAll();
+    TDataBitmap expected = bitmap;
+    for (std::int32_t n = std::max(row.first, 1); n <= std::min(row.last, 130); ++n) {
+      expected.Exclude(n);
+    }
+    bitmap.ExcludeRange(row.first, row.last);
+    EXPECT_EQ(SetRecords(bitmap), SetRecords(expected));
+    EXPECT_EQ(bitmap.CountSet(), expected.CountSet());
+  }
+}
+
 // The count, asked for before and after each kind of change, follows every change.
 TEST(DataBitmap, CountFollowsEveryChange) {
   const TDataBitmap other = BitmapOf(70, {2, 33, 69});
@@ -194,6 +222,7 @@ TEST(DataBitmap, CountFollowsEveryChange) {
   const Case cases[] = {
       {"include", [](TDataBitmap& b, const TDataBitmap&) { b.Include(40); }},
       {"exclude", [](TDataBitmap& b, const TDataBitmap&) { b.Exclude(33); }},
+      {"exclude range", [](TDataBitmap& b, const TDataBitmap&) { b.ExcludeRange(30, 40); }},
       {"and", [](TDataBitmap& b, const TDataBitmap& o) { b.AndWith(o); }},
       {"or", [](TDataBitmap& b, const TDataBitmap& o) { b.OrWith(o); }},
       {"invert", [](TDataBitmap& b, const TDataBitmap&) { b.Invert(); }},

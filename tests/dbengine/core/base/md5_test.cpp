@@ -70,6 +70,19 @@ TEST(MD5, PiecewiseUpdatesEqualOneUpdate) {
   }
 }
 
+TEST(MD5, WholeBufferDigestEqualsTheStreamedOneAtEveryLength) {
+  // Every place the padding can fall: one block or two for the end, after up to three whole.
+  std::string input;
+  for (std::size_t length = 0; length <= 3 * 64 + 1; ++length) {
+    SCOPED_TRACE(testing::Message() << length << " bytes");
+    dbe::TMD5Context context;
+    dbe::MD5Init(context);
+    dbe::MD5Update(context, Bytes(input));
+    EXPECT_EQ(Hex(dbe::MD5DigestBuffer(Bytes(input))), Hex(dbe::MD5Final(context)));
+    input += static_cast<char>('0' + length % 75);
+  }
+}
+
 TEST(MD5, FinalZeroFillsTheContext) {
   dbe::TMD5Context context;
   dbe::MD5Init(context);

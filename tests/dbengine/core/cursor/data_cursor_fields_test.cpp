@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/records/field_access.h"
 #include "dbengine/core/values/value_bytes.h"
 #include "disk_directory_fixture.h"
 #include "error_code_of.h"
@@ -209,6 +210,51 @@ TEST_F(DataCursorFieldsTest, AnExclusiveCursorNeverReportsAChange) {
   cursor_.Open("Clips", true);
   cursor_.Table()->DataFile().MarkHeaderChanged();
   EXPECT_FALSE(cursor_.HasTableChanged());
+}
+
+// A string write clears the field's whole width first, then keeps up to its width less one of
+// the text, up to a zero byte, without trailing blanks unless fixed-width, in the field's case
+// (Windows-1252 letters too); nothing left is NULL.
+TEST(WriteFieldValueTest, StringsTakeTheFieldsWidthBlanksAndCase) {
+  struct Case {
+    const char* name;
+    std::uint8_t char_case;
+    TFieldSubType sub_type;
+    std::string written;
+    std::string stored;  // the value bytes up to the first zero
+    bool is_null;
+  } cases[] = {
+      {"lower", kCharCaseLower, kSubTypeNone, "AbC\xC9  ", "abc\xE9", false},
+      {"upper", kCharCaseUpper, kSubTypeNone, "ab\xE9 x", "AB\xC9 X", false},
+      {"as written", kCharCaseNone, kSubTypeNone, "aB c ", "aB c", false},
+      {"fixed width keeps blanks", kCharCaseUpper, kSubTypeFixedChar, "ab  ", "AB  ", false},
+      {"fixed width all blanks", kCharCaseNone, kSubTypeFixedChar, "   ", "   ", false},
+      {"all blanks are NULL", kCharCaseLower, kSubTypeNone, "    ", "", true},
+      {"cut at the width", kCharCaseLower, kSubTypeNone, "ABCDEFGH", "abcde", false},
+      {"ends at a zero byte", kCharCaseNone, kSubTypeNone, std::string("xy\0z", 4), "xy", false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    TFieldDescriptor field;
+    field.FieldNumber = 2;
+    field.DataType = kDataTypeString;
+    field.SubType = row.sub_type;
+    field.CharCase = row.char_case;
+    field.Offset = 3;
+    field.PhysicalSize = 6;
+    Bytes record(12, 0xEE);
+    WriteFieldValue(field, record,
+                    std::span(reinterpret_cast<const std::uint8_t*>(row.written.data()),
+                              row.written.size()),
+                    false, 0);
+    EXPECT_EQ(record[3], row.is_null ? 0 : 1);
+    const std::string stored(reinterpret_cast<const char*>(record.data() + 4));
+    EXPECT_EQ(stored, row.stored);
+    // The rest of the width is zeros, and the bytes around the field are untouched.
+    for (std::size_t at = 4 + stored.size(); at < 10; ++at) EXPECT_EQ(record[at], 0) << at;
+    EXPECT_EQ(record[2], 0xEE);
+    EXPECT_EQ(record[10], 0xEE);
+  }
 }
 
 }  // namespace data_cursor_fields_test

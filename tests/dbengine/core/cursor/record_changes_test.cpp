@@ -3,6 +3,7 @@
 // order afterwards, refused writes change nothing, and the system values follow their rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -464,12 +465,20 @@ struct TTriggerLog {
   std::vector<std::int32_t> error_kinds;
   std::int32_t before_insert_failures = 0;
   std::int32_t action = 0;
+  // Each insert trigger (kinds 0 and 1) saw a cleared record as the one before.
+  std::vector<bool> inserts_saw_cleared_before;
 };
 
 void LogTrigger(void* user_data, std::int32_t kind, TDataSession&, std::uint8_t*,
-                const std::uint8_t*, std::int32_t record_number, TDataCursor*, TDataDirectory*) {
+                const std::uint8_t* old_record, std::int32_t record_number, TDataCursor* cursor,
+                TDataDirectory*) {
   auto& log = *static_cast<TTriggerLog*>(user_data);
   log.triggers.emplace_back(kind, record_number);
+  if ((kind == 0 || kind == 1) && cursor != nullptr) {
+    const auto size = static_cast<std::size_t>(cursor->GetRecordSize());
+    log.inserts_saw_cleared_before.push_back(
+        std::all_of(old_record, old_record + size, [](std::uint8_t b) { return b == 0; }));
+  }
   if (kind == 0 && log.before_insert_failures > 0) {
     --log.before_insert_failures;
     throw classlib::Exception("refused by the trigger");
@@ -495,6 +504,7 @@ TEST_F(RecordChangesTest, TriggersSeeEveryWriteAndTheirErrorHookFailsAbortsOrRet
   Append(NewRecord("a", 1));
   EXPECT_EQ(log.triggers, (Triggers{{0, -1}, {0, -1}, {1, 1}}));
   EXPECT_EQ(log.error_kinds, std::vector<std::int32_t>{0});
+  EXPECT_EQ(log.inserts_saw_cleared_before, std::vector<bool>(3, true));
 
   struct Case {
     const char* what;
@@ -532,6 +542,15 @@ TEST_F(RecordChangesTest, TriggersSeeEveryWriteAndTheirErrorHookFailsAbortsOrRet
   cursor_.NoTriggers = true;
   Append(NewRecord("c", 3));
   EXPECT_TRUE(log.triggers.empty());
+
+  // An edit begun on a record does not show through as an append's record before.
+  cursor_.NoTriggers = false;
+  log = {};
+  Bytes edited = cursor_.CurrentRecord();
+  ASSERT_EQ(cursor_.GetCurrentRecord(edited, true), 0);
+  Append(NewRecord("d", 4));
+  EXPECT_EQ(log.triggers, (Triggers{{0, -1}, {1, 2}}));
+  EXPECT_EQ(log.inserts_saw_cleared_before, std::vector<bool>(2, true));
 }
 
 }  // namespace record_changes_test
