@@ -45,7 +45,9 @@ class FrameStack {
 
  private:
   static constexpr std::size_t kInline = 32;
-  std::array<Frame, kInline> inline_{};
+  // Left unset: a frame is written by Push before it is read, and clearing all of them cost
+  // more than evaluating a short expression.
+  std::array<Frame, kInline> inline_;
   std::vector<Frame> overflow_;
   std::size_t size_ = 0;
 };

@@ -435,6 +435,15 @@ void ApplyUnaryOperator(TExpCode op, const TExpToken& operand, TExpToken& result
 void ApplyBinaryOperator(TExpCode op, const TExpToken& left, const TExpToken& right,
                          TExpToken& result, std::uint32_t locale) {
   op &= 0x7F;
+  // Integer +, - and * into an integer (an UPDATE's Grp + 1 on every row) wrap at 32 bits as
+  // the general path does, without its conversions to and from a number of any kind.
+  if (left.DataType == kDataTypeInteger && right.DataType == kDataTypeInteger &&
+      result.DataType == kDataTypeInteger && left.IsNull == 0 && right.IsNull == 0 &&
+      (op == kCodeAdd || op == kCodeSubtract || op == kCodeMultiply)) {
+    WriteInteger(result, static_cast<std::int32_t>(
+                             WrapArithmetic(op, ReadInteger(left), ReadInteger(right), false)));
+    return;
+  }
   if (IsComparison(op)) {
     StoreOutcome(CompareValues(op, left, right, locale), result);
   } else if (op == kCodeAnd) {

@@ -180,7 +180,12 @@ void TKeyLayout::BuildKey(std::span<const std::uint8_t> record, std::span<std::u
     const std::size_t value_offset = definition.Offset + (field.IsSystem ? 0u : 1u);
     const bool present = field.IsSystem || record[definition.Offset] != 0;
     const std::span<std::uint8_t> destination = key.subspan(position, field.KeyWidth + 1u);
-    if (present) {
+    if (present && definition.DataType == kDataTypeInteger && definition.PhysicalSize == 4) {
+      // The commonest key field, encoded here as FieldValueToKey would: every write of a table
+      // keyed on integers builds a few of these.
+      EncodeInt32Key(ReadInt32LE(record.subspan(value_offset, 4)), destination.subspan(1));
+      destination[0] = 1;
+    } else if (present) {
       FieldValueToKey(definition.DataType, definition.PhysicalSize,
                       record.subspan(value_offset, definition.PhysicalSize), destination,
                       locale_, case_insensitive_);

@@ -904,10 +904,11 @@ class TDataCursor final : public TDirectoryClient {
   // keys leave every index but kept_index (and the text index its words), the record count
   // drops, its BLOB chains are emptied and the slot is freed. True when a BLOB block changed.
   // walked_gap, when given, gets the gap its key left in the walked index while that key is
-  // the navigator's current one.
+  // the navigator's current one; freed_image gets the freed slot's first bytes.
   bool RemoveStoredRecord(std::int32_t slot, std::span<const std::uint8_t> record,
                           std::int32_t kept_index,
-                          std::optional<TIndexTree::TKeyGap>* walked_gap = nullptr);
+                          std::optional<TIndexTree::TKeyGap>* walked_gap = nullptr,
+                          std::span<std::uint8_t> freed_image = {});
   void EndWrite();
   void TakeWrittenRecord(std::span<const std::uint8_t> after);
   // After a failed write: releases the record lock it took (0: none) and the write lock.

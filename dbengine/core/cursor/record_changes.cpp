@@ -622,13 +622,14 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
 
 bool TDataCursor::RemoveStoredRecord(std::int32_t slot, std::span<const std::uint8_t> record,
                                      std::int32_t kept_index,
-                                     std::optional<TIndexTree::TKeyGap>* walked_gap) {
+                                     std::optional<TIndexTree::TKeyGap>* walked_gap,
+                                     std::span<std::uint8_t> freed_image) {
   TIndexFile& index_file = table_->IndexFile();
   TDataFile& data_file = table_->DataFile();
   std::vector<std::uint8_t>& key = key_bytes_;
   for (const TKeyLayout& layout : IndexLayouts()) {
     if (layout.IndexNumber() == kept_index) continue;
-    key.assign(static_cast<std::size_t>(layout.KeySize()), 0);
+    key.resize(static_cast<std::size_t>(layout.KeySize()));  // BuildKey writes every byte
     layout.BuildKey(record, key);
     // The walked index's key is usually where the navigator found it: no leaf search then.
     const bool walked = navigator_ != nullptr && natural_ == nullptr && key_layout_ &&
@@ -645,6 +646,8 @@ bool TDataCursor::RemoveStoredRecord(std::int32_t slot, std::span<const std::uin
   const bool blobs_emptied = EmptyStoredBlobs(slot);
   const TRecordHandle stored(data_file, slot, TRecordUse::kRead);
   data_file.PutFreeRecord(*stored, ResultSetRecords);
+  const std::span<const std::uint8_t> bytes = stored.Bytes();
+  std::copy_n(bytes.begin(), std::min(bytes.size(), freed_image.size()), freed_image.begin());
   return blobs_emptied;
 }
 
@@ -655,7 +658,6 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
   before_image_ = current_record_;
   before_slot_ = GetPhysicalRecordNumber();
   CallTrigger(4, current_record_.data(), before_image_.data(), before_slot_);
-  TDataFile& data_file = table_->DataFile();
   BeginWrite();
   const std::int32_t slot = GetPhysicalRecordNumber();
   bool locked = false;
@@ -673,13 +675,8 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
     const std::vector<std::uint8_t>& old = old_image_;
     TRecordWriteGuard write_guard(*table_, current_record_, saved_current_);
     std::optional<TIndexTree::TKeyGap> walked_gap;
-    const bool blobs_emptied = RemoveStoredRecord(slot, old, -1, &walked_gap);
-    {
-      const TRecordHandle stored(data_file, slot, TRecordUse::kRead);
-      const std::span<const std::uint8_t> bytes = stored.Bytes();
-      std::copy_n(bytes.begin(), std::min(bytes.size(), current_record_.size()),
-                  current_record_.begin());
-    }
+    // The cursor's copy becomes the freed slot's image, read while the slot is still at hand.
+    const bool blobs_emptied = RemoveStoredRecord(slot, old, -1, &walked_gap, current_record_);
     FlushBuffers(false, false, true, true, blobs_emptied);
     write_guard.Commit();
     // Only a delete that stands tells the navigator where its key was: a failed one puts the

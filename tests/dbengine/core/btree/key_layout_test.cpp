@@ -97,6 +97,29 @@ TEST(KeyLayoutTest, BuildsPresenceBytesImagesAndTheRecordIDSuffix) {
   EXPECT_EQ(KeyOf(primary, Record("x", 0, 258)), (Bytes{1, 0x80, 0x00, 0x01, 0x02}));
 }
 
+TEST(KeyLayoutTest, IntegerFieldKeysAreBigEndianWithTheSignBitInverted) {
+  const TKeyLayout layout = LayoutOf(Index("ByCount", {2}, 5, true));
+  struct Case {
+    const char* name;
+    std::int32_t count;
+    Bytes expected;
+  } cases[] = {
+      {"zero", 0, {1, 0x80, 0x00, 0x00, 0x00}},
+      {"one", 1, {1, 0x80, 0x00, 0x00, 0x01}},
+      {"minus one", -1, {1, 0x7F, 0xFF, 0xFF, 0xFF}},
+      {"largest", 2147483647, {1, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {"smallest", -2147483647 - 1, {1, 0x00, 0x00, 0x00, 0x00}},
+      {"bytes in order", 0x01020304, {1, 0x81, 0x02, 0x03, 0x04}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(KeyOf(layout, Record("t", row.count, 9)), row.expected);
+  }
+  Bytes null_count = Record("t", 5, 9);
+  null_count[35] = 0;
+  EXPECT_EQ(KeyOf(layout, null_count), Bytes(5, 0));
+}
+
 // Equal key bytes mean equal keys; unequal bytes only send the caller to build both keys.
 TEST(KeyLayoutTest, SameKeyBytesOnlyWhereEveryByteTheKeyReadsIsEqual) {
   TIndexDescriptor by_title = Index("ByTitle", {1}, 10 + 4, false);
