@@ -46,7 +46,8 @@ class TResultRows {
   std::vector<std::uint8_t>& kept_room_;
   const std::size_t record_size_;
   std::vector<std::uint8_t> blank_;
-  // The waiting rows are the first used_ bytes; an unfinished row may follow them.
+  // The waiting rows are the first used_ bytes; what follows (an unfinished row, rows already
+  // written out) is room for the next ones.
   std::vector<std::uint8_t> rows_;
   std::size_t used_ = 0;
 };
