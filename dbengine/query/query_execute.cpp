@@ -274,7 +274,10 @@ void TSelectExecution::ExecuteOrderedWalk() {
   const bool backward = query_.OrderByWalkBackward;
   const std::int32_t key_length =
       source.GetKeyFieldsLength(static_cast<std::int32_t>(query_.OrderByFields.size()));
-  std::vector<std::uint8_t> key(static_cast<std::size_t>(source.GetKeySize()));
+  const bool single_row_keys = WalkKeysAreUnique();
+  // The keys of a walk whose keys may repeat; a unique key's walk compares none.
+  const std::size_t key_size = single_row_keys ? 0 : static_cast<std::size_t>(source.GetKeySize());
+  std::vector<std::uint8_t> key(key_size);
   std::vector<std::uint8_t> group_key(key.size());
   // Source records of the current key, in walk order; kept to be stored in index order. The
   // first group_rows entries are the group: the buffers stay from key to key, so that a row
@@ -286,7 +289,6 @@ void TSelectExecution::ExecuteOrderedWalk() {
   const auto limit_reached = [&] {
     return query_.MaxRowCount >= 0 && count >= query_.MaxRowCount;
   };
-  const bool single_row_keys = WalkKeysAreUnique();
   const auto store_group = [&] {
     const std::span<std::vector<std::uint8_t>> rows = std::span(group).first(group_rows);
     if (backward) std::ranges::reverse(rows);
