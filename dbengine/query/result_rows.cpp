@@ -36,11 +36,6 @@ std::span<std::uint8_t> TResultRows::StartRow() {
   return row;
 }
 
-void TResultRows::FinishRow() {
-  used_ += record_size_;
-  if (used_ >= kBoundBytes) WriteOut();
-}
-
 void TResultRows::Add(std::span<const std::uint8_t> record) {
   const std::span<std::uint8_t> row = StartRow();
   const std::size_t taken = std::min(record.size(), record_size_);

@@ -37,7 +37,10 @@ class TResultRows {
   // InitRecord makes it) for the caller to fill; valid until the next call. The row waits only
   // once FinishRow is called: a row left unfinished is overwritten by the next one.
   std::span<std::uint8_t> StartRow();
-  void FinishRow();
+  void FinishRow() {
+    used_ += record_size_;
+    if (used_ >= kBoundBytes) WriteOut();
+  }
   // Appends the waiting rows to the table in the order they came.
   void WriteOut();
 
