@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <typeinfo>
 
 #include "dbengine/core/cursor/cursor_read_scope.h"
 #include "dbengine/core/cursor/data_cursor.h"
@@ -23,7 +24,12 @@ namespace dbe {
 TCursorFilters::TCursorFilters(TDataCursor& cursor) : cursor_(cursor), columns_(cursor) {}
 
 TCursorFilters& TCursorFilters::Of(TDataCursor& cursor) {
-  if (auto* filters = dynamic_cast<TCursorFilters*>(cursor.FilterHooks())) return *filters;
+  // The class is final: its exact type is the test, cheaper than a cast's search of the
+  // hierarchy on every call (a query asks several times a run).
+  if (TCursorFilterHooks* hooks = cursor.FilterHooks();
+      hooks != nullptr && typeid(*hooks) == typeid(TCursorFilters)) {
+    return static_cast<TCursorFilters&>(*hooks);
+  }
   auto filters = std::make_unique<TCursorFilters>(cursor);
   TCursorFilters& installed = *filters;
   cursor.SetFilterHooks(std::move(filters));

@@ -1,7 +1,8 @@
 // The view in the order of one index: the key list's records when it is built for that index,
 // else a walk along the index's leaves, the combined bitmap deciding which are in view and the
 // deferred filters testing the records it lets through (every record is in view without an
-// active filter); and the records that head the index's runs of equal keys.
+// active filter); and the records that head the index's runs of equal keys. The walks select
+// no index on the cursor: the active index's layout serves a walk along that index.
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/index_file.h"
@@ -36,7 +37,8 @@ std::int64_t TCursorFilters::WalkInIndexOrder(
     }
     return stepped;
   }
-  const TKeyLayout layout = IndexKeyLayout(cursor_, index_number);
+  std::optional<TKeyLayout> made;
+  const TKeyLayout& layout = IndexKeyLayout(cursor_, index_number, made);
   // Deferred filters are tested on the records met, up to the limit; past it their bitmaps are
   // built whole and the walk goes on with the combination.
   std::int32_t tests_left = DeferredTestLimit();
@@ -81,7 +83,8 @@ std::int64_t TCursorFilters::WalkEveryRecord(
     std::int32_t index_number, bool backward,
     const std::function<bool(std::span<const std::uint8_t> record)>& visit,
     std::vector<std::uint8_t>& record) {
-  const TKeyLayout layout = IndexKeyLayout(cursor_, index_number);
+  std::optional<TKeyLayout> made;
+  const TKeyLayout& layout = IndexKeyLayout(cursor_, index_number, made);
   std::int64_t stepped = 0;
   VisitLeafReferenceBlocks(
       cursor_.Table()->IndexFile(), layout, backward, [&](std::span<const std::int32_t> block) {
@@ -99,7 +102,8 @@ std::int64_t TCursorFilters::WalkEveryRecord(
 void TCursorFilters::VisitKeyRunRecords(
     std::int32_t index_number, std::int32_t compared_length,
     const std::function<void(std::span<const std::uint8_t> record, std::int32_t keys)>& visit) {
-  const TKeyLayout layout = IndexKeyLayout(cursor_, index_number);
+  std::optional<TKeyLayout> made;
+  const TKeyLayout& layout = IndexKeyLayout(cursor_, index_number, made);
   TIndexFile& file = cursor_.Table()->IndexFile();
   std::vector<std::uint8_t> record;
   VisitKeyRuns(file, layout, compared_length, [&](std::int32_t slot, std::int32_t keys) {

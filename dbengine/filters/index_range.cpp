@@ -40,6 +40,15 @@ TKeyLayout IndexKeyLayout(TDataCursor& cursor, std::int32_t index_number) {
   return std::move(*layout);
 }
 
+const TKeyLayout& IndexKeyLayout(TDataCursor& cursor, std::int32_t index_number,
+                                 std::optional<TKeyLayout>& made) {
+  const TKeyLayout* active = cursor.ActiveKeyLayout();
+  if (active != nullptr && cursor.ActiveIndex() == index_number && !active->IsTextIndex()) {
+    return *active;
+  }
+  return made.emplace(IndexKeyLayout(cursor, index_number));
+}
+
 std::optional<std::int32_t> FindIndexForField(const TDataCursor& cursor, std::int32_t field_number,
                                               bool case_insensitive, bool any_case) {
   if (!cursor.Active() || field_number <= 0) return std::nullopt;

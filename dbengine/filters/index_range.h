@@ -27,6 +27,10 @@ std::optional<std::int32_t> FindIndexForField(const TDataCursor& cursor, std::in
 // The key layout of the cursor's index (not the text index); 8961 when the definition is
 // damaged.
 TKeyLayout IndexKeyLayout(TDataCursor& cursor, std::int32_t index_number);
+// The same for a reader that selects no index while it uses it: the cursor's own layout where
+// the index is the active one, else one made into made.
+const TKeyLayout& IndexKeyLayout(TDataCursor& cursor, std::int32_t index_number,
+                                 std::optional<TKeyLayout>& made);
 
 class TIndexRange {
  public:

@@ -190,8 +190,12 @@ void TJoinPlan::VerifyConditions() {
 }
 
 void TJoinPlan::Start(bool keep_driver) {
+  // One table joined to nothing: the tree the last run built is that table alone again.
+  const bool same_single_table = !outer_joins_ && cross_.empty() &&
+                                 query_.SourceTables.size() == 1 && root_ != nullptr &&
+                                 root_->table == query_.SourceTables.front().get();
   std::vector<KeptJoinFilter> kept = TakeJoinFilters();
-  root_.reset();
+  if (!same_single_table) root_.reset();
   for (const auto& table : query_.SourceTables) {
     std::vector<const TExpToken*> conditions;
     for (const Conjunct& conjunct : table_conditions_) {
@@ -200,6 +204,10 @@ void TJoinPlan::Start(bool keep_driver) {
     const auto join = std::ranges::find(kept, table.get(), &KeptJoinFilter::table);
     const bool keeps = table->SetTableFilters(conditions, join != kept.end() ? join->filter : nullptr);
     if (join != kept.end() && !keeps) join->filter = nullptr;  // gone with the others
+  }
+  if (same_single_table) {
+    order_.assign(1, root_->table);
+    return;
   }
   root_ = outer_joins_ ? BuildDeclaredTree() : BuildOrderedTree(keep_driver);
   if (!outer_joins_) AttachCrossConjuncts(*root_);

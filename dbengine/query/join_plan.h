@@ -48,7 +48,7 @@ class TJoinPlan {
   bool Last();
   bool Prior();
   // The conditions evaluated per row combination hold for the current rows.
-  bool RowHolds() { return ScanHolds(); }
+  bool RowHolds() { return scan_.empty() || ScanHolds(); }
   // The driving table of the current order.
   TSourceTable& Driver() const;
   // A condition needs evaluation per row combination.

@@ -274,7 +274,10 @@ void TSelectExecution::ExecuteOrderedWalk() {
   const bool backward = query_.OrderByWalkBackward;
   const std::int32_t key_length =
       source.GetKeyFieldsLength(static_cast<std::int32_t>(query_.OrderByFields.size()));
-  std::vector<std::uint8_t> key(static_cast<std::size_t>(source.GetKeySize()));
+  const bool single_row_keys = WalkKeysAreUnique();
+  // The keys of a walk whose keys may repeat; a unique key's walk compares none.
+  const std::size_t key_size = single_row_keys ? 0 : static_cast<std::size_t>(source.GetKeySize());
+  std::vector<std::uint8_t> key(key_size);
   std::vector<std::uint8_t> group_key(key.size());
   // Source records of the current key, in walk order; kept to be stored in index order. The
   // first group_rows entries are the group: the buffers stay from key to key, so that a row
@@ -286,7 +289,6 @@ void TSelectExecution::ExecuteOrderedWalk() {
   const auto limit_reached = [&] {
     return query_.MaxRowCount >= 0 && count >= query_.MaxRowCount;
   };
-  const bool single_row_keys = WalkKeysAreUnique();
   const auto store_group = [&] {
     const std::span<std::vector<std::uint8_t>> rows = std::span(group).first(group_rows);
     if (backward) std::ranges::reverse(rows);
@@ -304,13 +306,14 @@ void TSelectExecution::ExecuteOrderedWalk() {
   // TOP and MAX ROWS in one: a unique key's walk stops at the first it reaches.
   const std::int32_t single_row_limit =
       query_.MaxRowCount >= 0 ? std::min(query_.TopCount, query_.MaxRowCount) : query_.TopCount;
+  // No key has a second row to wait for: each row goes to the result as it comes.
+  const auto take_single = [&] {
+    if (count >= single_row_limit) return false;
+    AddRow();
+    return ++count < single_row_limit;
+  };
   const auto take = [&] {
-    if (single_row_keys) {
-      // No key has a second row to wait for: each row goes to the result as it comes.
-      if (count >= single_row_limit) return false;
-      AddRow();
-      return ++count < single_row_limit;
-    }
+    if (single_row_keys) return take_single();
     source.BuildKey(driver.RecordBuffer, key);
     if (group_rows > 0 && source.CompareKeys(key.data(), group_key.data(), key_length) != 0) {
       held.assign(driver.RecordBuffer.begin(), driver.RecordBuffer.end());
@@ -324,10 +327,15 @@ void TSelectExecution::ExecuteOrderedWalk() {
     return true;
   };
   bool complete = false;
-  if (WalksFilterBitmap() && WalkFilteredRows(query_.OrderByWalkIndexNo, backward, true, [&] {
-        complete = !take();
-        return !complete;
-      })) {
+  // The walk's row step calls the taker of its kind straight: a unique key's row costs no
+  // test of the key.
+  const auto walk = [&](const auto& take_row) {
+    return WalkFilteredRows(query_.OrderByWalkIndexNo, backward, true, [&] {
+      complete = !take_row();
+      return !complete;
+    });
+  };
+  if (WalksFilterBitmap() && (single_row_keys ? walk(take_single) : walk(take))) {
     if (complete) return;
   } else {
     for (bool found = backward ? plan.Last() : plan.First(); found;

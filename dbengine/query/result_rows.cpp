@@ -1,6 +1,7 @@
 #include "dbengine/query/result_rows.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "dbengine/core/cursor/data_cursor.h"
 
@@ -25,14 +26,14 @@ TResultRows::~TResultRows() {
 bool TResultRows::Holds(const TDataCursor& result) { return result.GetBlobFieldCount() == 0; }
 
 std::span<std::uint8_t> TResultRows::StartRow() {
-  rows_.resize(used_);  // drops a row left unfinished
-  rows_.insert(rows_.end(), blank_.begin(), blank_.end());
-  return std::span(rows_).last(record_size_);
-}
-
-void TResultRows::FinishRow() {
-  used_ = rows_.size();
-  if (used_ >= kBoundBytes) WriteOut();
+  // The room after the waiting rows, where a row left unfinished is overwritten. The buffer
+  // keeps its size from batch to batch and doubles it when a row passes its end: a row costs a
+  // copy of the blank record, not a growth of its own.
+  const std::size_t end = used_ + record_size_;
+  if (rows_.size() < end) rows_.resize(std::max(end, 2 * rows_.size()));
+  const std::span<std::uint8_t> row = std::span(rows_).subspan(used_, record_size_);
+  std::memcpy(row.data(), blank_.data(), record_size_);
+  return row;
 }
 
 void TResultRows::Add(std::span<const std::uint8_t> record) {

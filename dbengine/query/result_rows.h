@@ -37,7 +37,10 @@ class TResultRows {
   // InitRecord makes it) for the caller to fill; valid until the next call. The row waits only
   // once FinishRow is called: a row left unfinished is overwritten by the next one.
   std::span<std::uint8_t> StartRow();
-  void FinishRow();
+  void FinishRow() {
+    used_ += record_size_;
+    if (used_ >= kBoundBytes) WriteOut();
+  }
   // Appends the waiting rows to the table in the order they came.
   void WriteOut();
 
@@ -46,7 +49,8 @@ class TResultRows {
   std::vector<std::uint8_t>& kept_room_;
   const std::size_t record_size_;
   std::vector<std::uint8_t> blank_;
-  // The waiting rows are the first used_ bytes; an unfinished row may follow them.
+  // The waiting rows are the first used_ bytes; what follows (an unfinished row, rows already
+  // written out) is room for the next ones.
   std::vector<std::uint8_t> rows_;
   std::size_t used_ = 0;
 };

@@ -315,6 +315,9 @@ class TDataCursor final : public TDirectoryClient {
   // naming an index no definition bears.
   void SetIndexName(const std::string& name);
   std::int32_t ActiveIndex() const { return active_index_; }
+  // The active index's key layout, valid until the cursor selects an index again; nullptr
+  // without one (natural order, a closed cursor).
+  const TKeyLayout* ActiveKeyLayout() const { return key_layout_ ? &*key_layout_ : nullptr; }
   const std::string& ActiveIndexName() const { return active_index_name_; }
   // Empties every index and inserts the keys (and text-index words) of every record again;
   // the record count becomes the number of records found.

@@ -18,6 +18,9 @@ namespace dbe {
 void TDataCursor::SelectIndex(std::int32_t index_number) {
   navigator_.reset();
   natural_.reset();
+  // A prepared statement selects the same index on every run: the layout it had is kept where
+  // it still fits the definitions, instead of being made again.
+  std::optional<TKeyLayout> kept = std::move(key_layout_);
   key_layout_.reset();
   active_index_ = kNoIndex;
   active_index_name_.clear();
@@ -33,8 +36,13 @@ void TDataCursor::SelectIndex(std::int32_t index_number) {
                        index_number == kTextIndexEntry;
   if (!defined) RaiseError(LEDRA_OUTOFRANGE, std::to_string(index_number));
   const TIndexDescriptor& index = index_file.GetIndexDescriptor(index_number);
-  key_layout_ = TKeyLayout::Make(index_number, index, table_->DataFile().State().Fields(),
-                                 table_->DataFile().State().Header().RecordSize, locale_);
+  const TDataFileHeader& state = table_->DataFile().State();
+  if (kept && kept->Fits(index_number, index, state.Fields(), state.Header().RecordSize, locale_)) {
+    key_layout_ = std::move(kept);
+  } else {
+    key_layout_ = TKeyLayout::Make(index_number, index, state.Fields(), state.Header().RecordSize,
+                                   locale_);
+  }
   if (!key_layout_) RaiseError(LEDRA_HEADERCORRUPT);
   active_index_ = index_number;
   active_index_name_ = index.Name;

@@ -1,6 +1,11 @@
 // A prepared SELECT run again: its filters may stay from the run before while the table is
 // unchanged, so each run must still give what a freshly prepared statement gives, whatever
 // another statement changed in between, and the plan of a run again is the first run's.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbengine/sql/node_values.h"
 #include "query_fixture.h"
 
 namespace dbe::testing {
@@ -47,6 +52,11 @@ constexpr RerunCase kCases[] = {
     {"newest overall, no condition", "SELECT Index FROM ClipTable ORDER BY Index DESC TOP 3",
      false},
     {"every row, no condition", "SELECT Index, ParentId FROM ClipTable", false},
+    {"oldest overall, no condition", "SELECT Index, Title FROM ClipTable ORDER BY Index TOP 4",
+     false},
+    // Keys of the walk's index repeat: its rows of one key wait for the next key.
+    {"newest groups, no condition",
+     "SELECT Index, ParentId FROM ClipTable ORDER BY ParentId DESC TOP 7", false},
     {"join by a group",
      "SELECT c.Index, g.Title FROM ClipTable c INNER JOIN ClipTable g ON c.ParentId = g.Index "
      "WHERE g.Index = 3",
@@ -91,6 +101,52 @@ TEST(StatementRerunTest, EachRunSeesTheChangesBeforeIt) {
       db.Change(change);
       EXPECT_EQ(run(), Fresh(db, row.sql, row.live));
       EXPECT_EQ(run(), Fresh(db, row.sql, row.live));
+    }
+  }
+}
+
+// A prepared statement with a marker: each run gives what a statement with the run's value
+// written in gives, whatever value and change came before it.
+TEST(StatementRerunTest, EachRunTakesTheValueBoundToIt) {
+  const struct {
+    const char* name;
+    const char* sql;  // one marker
+  } cases[] = {
+      {"newest of a bound group",
+       "SELECT Index, Title FROM ClipTable WHERE ParentId = ? ORDER BY Index DESC TOP 3"},
+      {"newest below a bound",
+       "SELECT Index FROM ClipTable WHERE Index <= ? ORDER BY Index DESC TOP 4"},
+      {"every row of a bound group", "SELECT Index, Title FROM ClipTable WHERE ParentId = ?"},
+  };
+  const struct {
+    int value;
+    const char* change;  // made before the run; nullptr for none
+  } runs[] = {
+      {1, nullptr}, {3, nullptr}, {3, "DELETE FROM ClipTable WHERE Index = 38 OR Index = 33"},
+      {0, nullptr}, {40, "INSERT INTO ClipTable (Index, ParentId, Title) VALUES (41, 3, 'new')"},
+      {3, nullptr}, {2, "UPDATE ClipTable SET ParentId = 2 WHERE ParentId = 4"}, {1, nullptr},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    QueryDatabase db;
+    CreateClips(db);
+    TQueryStatement statement(db.directory);
+    statement.RequestLive = false;
+    statement.Prepare(row.sql);
+    for (const auto& step : runs) {
+      SCOPED_TRACE(step.value);
+      if (step.change != nullptr) db.Change(step.change);
+      std::vector<std::unique_ptr<TExpToken>> values;
+      values.push_back(std::make_unique<TExpToken>());
+      values.back()->DataType = kDataTypeInteger;
+      values.back()->SetDataSize(4);
+      WriteInteger(*values.back(), step.value);
+      TDataCursor* result = nullptr;
+      statement.Execute(result, values);
+      ASSERT_NE(result, nullptr);
+      std::string written = row.sql;
+      written.replace(written.find('?'), 1, std::to_string(step.value));
+      EXPECT_EQ(ReadRows(*result), Fresh(db, written, false));
     }
   }
 }
