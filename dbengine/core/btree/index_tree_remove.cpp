@@ -19,8 +19,9 @@ TIndexTree::TKeyGap TIndexTree::DeleteKey(const std::uint8_t* key,
   // where the key leaves. An absent key (damaged pages) takes its counts back first.
   if (RootPage() == 0) file_.RaiseCorrupt();
   std::int32_t level = 0;
-  TIndexPageHandle leaf = DescendWith(0, RootPage(), TPageSearchKey(layout_, key, KeyLength()),
-                                      TCountChange::kDecrement, level, nullptr, hint);
+  const TPageSearchKey search_key(layout_, key, KeyLength());
+  TIndexPageHandle leaf =
+      DescendWith(0, RootPage(), search_key, TCountChange::kDecrement, level, nullptr, hint);
   // An entry of the descent's own leaf that holds the key and its record is the one the
   // search would find: the keys of one index are unique (a non-unique one's end in the
   // RecordID).
@@ -28,9 +29,10 @@ TIndexTree::TKeyGap TIndexTree::DeleteKey(const std::uint8_t* key,
                          seen_at.Entry <= leaf->EntryCount() &&
                          leaf->GetReference(seen_at.Entry) == record_number &&
                          Compare(leaf->GetEntryKey(seen_at.Entry), key) == 0;
-  bool exact = seen_here;
-  const std::int32_t position = seen_here ? seen_at.Entry : SearchLeaf(*leaf, key, exact);
-  if (!exact) {
+  const TPageSearch hit =
+      seen_here ? TPageSearch{seen_at.Entry, true} : SearchPageExact(*leaf, search_key);
+  const std::int32_t position = hit.Entry;
+  if (!hit.Found) {
     ChangePathCounts(0, level, TCountChange::kIncrement);
     file_.RaiseCorrupt();
   }
