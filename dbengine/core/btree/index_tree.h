@@ -166,7 +166,8 @@ class TIndexTree {
                     const std::uint8_t* key, std::int32_t record_number);
   // The entry at position of the level's leaf, pinned by the caller, gives way to the key, which
   // belongs in the same leaf: the leaf comes out as RemoveAt and InsertInLeaf leave it, but a
-  // plain leaf moves only the entries between the two places, and keeps only those first.
+  // plain leaf moves the entries of one side of the two places only (TPage::MoveEntry), and
+  // keeps only those first.
   void MoveInLeaf(std::int32_t level, TIndexPageHandle& leaf, std::int32_t position,
                   const TPageSearchKey& key, std::int32_t record_number);
   // Puts an entry into the page of the level at the 0-based position and splits upwards.

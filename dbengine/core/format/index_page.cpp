@@ -228,7 +228,13 @@ TPage::TDataRange TPage::RemoveChanges(std::int32_t position) const {
   return {EntryOffset(2), EntryOffset(position + 2)};
 }
 
+bool TPage::MoveGoesThroughFront(std::int32_t from, std::int32_t to) const {
+  return from == 1 && header_.EntryCount - to < to - 1 &&
+         front_ + ExpandedEntryBytes(format_) <= format_.PageSize;
+}
+
 TPage::TDataRange TPage::MoveChanges(std::int32_t from, std::int32_t to) const {
+  if (MoveGoesThroughFront(from, to)) return {EntryOffset(to + 1), TDataRange::kToEnd};
   return {EntryOffset(std::min(from, to)), EntryOffset(std::max(from, to) + 1)};
 }
 
@@ -289,7 +295,14 @@ void TPage::DeleteEntry(std::int32_t& position) {
 void TPage::MoveEntry(std::int32_t from, std::int32_t to, const std::uint8_t* key,
                       std::int32_t reference) {
   const std::int32_t slot = ExpandedEntryBytes(format_);
-  if (to > from) {
+  if (MoveGoesThroughFront(from, to)) {
+    // Entry 1's slot becomes room, the others keep their places and numbers one lower: the
+    // new entry's place is where entry to + 1 was, and from there on the entries move back.
+    const std::int32_t count = header_.EntryCount;
+    front_ += slot;
+    Resize(static_cast<std::uint16_t>(count));
+    std::memmove(Entry(to + 1), Entry(to), static_cast<std::size_t>(count - to) * slot);
+  } else if (to > from) {
     std::memmove(Entry(from), Entry(from + 1), static_cast<std::size_t>(to - from) * slot);
   } else if (to < from) {
     std::memmove(Entry(to + 1), Entry(to), static_cast<std::size_t>(from - to) * slot);

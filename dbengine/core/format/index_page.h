@@ -93,7 +93,8 @@ class TPage final : public TBuffer {
   // What the compression upkeep before DeleteEntry of the entry numbered position, and the
   // removal, change.
   TDataRange RemoveChanges(std::int32_t position) const;
-  // What MoveEntry from the entry numbered from to the number to changes: the slots between.
+  // What MoveEntry from the entry numbered from to the number to changes: the slots between,
+  // or, when the first entry goes through the front room, the slots from the new one's on.
   TDataRange MoveChanges(std::int32_t from, std::int32_t to) const;
   // Where in the data SetCount writes entry n's count (4 bytes), or -1 when the page keeps no
   // counts and SetCount changes nothing.
@@ -117,8 +118,9 @@ class TPage final : public TBuffer {
   // Takes out the entry numbered position; position is cut to the new count.
   void DeleteEntry(std::int32_t& position);
   // DeleteEntry of the entry numbered from, then the key with its reference put in where it
-  // becomes entry number to, as InsertEntry, SetReference and UpdateCompression leave it; only
-  // the entries between move, each by one slot, and the front room stays.
+  // becomes entry number to, as InsertEntry, SetReference and UpdateCompression leave it. Only
+  // the entries between move, each by one slot; or, when the first entry goes further than the
+  // entries after the new one number, its slot joins the front room and those entries move.
   // Requires: a leaf whose entries are not compressed, 1 <= from, to <= EntryCount().
   void MoveEntry(std::int32_t from, std::int32_t to, const std::uint8_t* key,
                  std::int32_t reference);
@@ -149,6 +151,8 @@ class TPage final : public TBuffer {
   // Whether DeleteEntry of the entry numbered position moves the entries before it (one slot
   // back) rather than those after it. The front room stays within a page's size.
   bool RemoveMovesFront(std::int32_t position) const;
+  // Whether MoveEntry leaves the first entry's slot to the front room.
+  bool MoveGoesThroughFront(std::int32_t from, std::int32_t to) const;
   bool IsCompressed() const { return IsCompressedLeaf(format_, header_.Type); }
   bool KeepsCounts() const { return IsInnerPageType(header_.Type) && !format_.NoKeyStatistics; }
   std::int32_t StoredSize(std::int32_t n) const;

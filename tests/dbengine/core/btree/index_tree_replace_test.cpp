@@ -82,6 +82,7 @@ TEST_F(IndexTreeReplaceTest, LeavesThePagesAsARemovalAndAnInsertDo) {
       {"to the first place of the next leaf", none, one(20, 3, -5, 4)},
       {"a leaf's last key to its second place", none, one(-10, 4, 5, 3)},
       {"a leaf's first key to its last place", none, one(0, 3, -5, 4)},
+      {"a leaf's first key to a few places before its end", none, one(0, 3, -35, 4)},
       {"to the place it leaves", none, one(20, 3, 21, 3)},
       // The first leaf's titles ascend from f[0] on, or descend.
       {"to the first place of the first leaf", none,
