@@ -85,8 +85,12 @@ TPageSearch SearchPageExact(TPage& page, const TPageSearchKey& key) {
     return hit;
   }
   hit.Entry = not_above;
-  hit.Found = not_above > 0 && key.Layout().CompareKeys(page.GetEntryKey(not_above), key.Key(),
-                                                        key.Length()) == 0;
+  if (not_above == 0) return hit;
+  // The word form answers equality as it answered the order, without a call.
+  const std::uint8_t* entry = page.GetEntryKey(not_above);
+  hit.Found = key.Words() && key.Length() <= page.Format().KeyLength
+                  ? key.Words()->Compare(entry) == 0
+                  : key.Layout().CompareKeys(entry, key.Key(), key.Length()) == 0;
   return hit;
 }
 
