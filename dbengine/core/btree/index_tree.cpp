@@ -91,7 +91,7 @@ TIndexPageHandle TIndexTree::DescendWith(std::int32_t start, std::int32_t number
       return page;  // a caller that changes it keeps its image first
     }
     const bool hinted = hint != nullptr && level < hint->Levels &&
-                        LeadsTo(*page, hint->Positions[static_cast<std::size_t>(level)], key.Key());
+                        LeadsTo(*page, hint->Positions[static_cast<std::size_t>(level)], key);
     const std::int32_t position = hinted ? hint->Positions[static_cast<std::size_t>(level)]
                                          : SearchPageExact(*page, key).Entry;  // at least 1
     if (hint != nullptr && level < TDescentHint::kLevels) {
@@ -102,7 +102,10 @@ TIndexPageHandle TIndexTree::DescendWith(std::int32_t start, std::int32_t number
     number = page->GetReference(position);
     if (parting != nullptr && parting->Level < 0) {
       // While both keys lie below the same entry, one leaving and one coming keep its count.
-      const std::int32_t other = SearchPageExact(*page, *parting->Key).Entry;
+      // Mostly the second key goes the same way: two comparisons tell, a search else.
+      const std::int32_t other = LeadsTo(*page, position, *parting->Key)
+                                     ? position
+                                     : SearchPageExact(*page, *parting->Key).Entry;
       if (other == position) continue;
       parting->Level = level;
       parting->Position = other;

@@ -140,7 +140,7 @@ class TIndexTree {
   // Inserts the key; with refuse_existing, false when it is there already (nothing changed).
   bool Insert(const std::uint8_t* key, std::int32_t record_number, bool refuse_existing);
   // True when the inner page's entry at position is the one SearchInner finds for the key.
-  bool LeadsTo(TPage& page, std::int32_t position, const std::uint8_t* key) const;
+  bool LeadsTo(TPage& page, std::int32_t position, const TPageSearchKey& key) const;
   // Descends from the page number at the level start (0: the root) to the leaf for the key,
   // prepared for the page searches (the caller may go on using it), storing the path and the
   // leaf's level; the leaf comes back pinned, so that the search, insert or removal there reads
