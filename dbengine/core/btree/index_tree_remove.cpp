@@ -28,7 +28,7 @@ TIndexTree::TKeyGap TIndexTree::DeleteKey(const std::uint8_t* key,
   const bool seen_here = seen_at.Page == leaf.Number() && seen_at.Entry >= 1 &&
                          seen_at.Entry <= leaf->EntryCount() &&
                          leaf->GetReference(seen_at.Entry) == record_number &&
-                         Compare(leaf->GetEntryKey(seen_at.Entry), key) == 0;
+                         CompareEntry(*leaf, seen_at.Entry, search_key) == 0;
   const TPageSearch hit =
       seen_here ? TPageSearch{seen_at.Entry, true} : SearchPageExact(*leaf, search_key);
   const std::int32_t position = hit.Entry;

@@ -33,7 +33,7 @@ void TIndexTree::ReplaceKey(const std::uint8_t* old_key, const std::uint8_t* new
     // A fresh descent after the removal would take the new key to the leaf before.
     const bool keeps_entries = old_hit.Found && leaf->EntryCount() > 1;
     const bool behind_removed_first = keeps_entries && same_leaf && position == 1 &&
-                                      Compare(new_key, leaf->GetEntryKey(2)) < 0;
+                                      CompareEntry(*leaf, 2, new_search) > 0;
     if (keeps_entries && !behind_removed_first) {
       if (same_leaf) {
         MoveInLeaf(level, leaf, position, new_search, record_number);
