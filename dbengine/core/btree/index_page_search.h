@@ -47,6 +47,10 @@ class TPageSearchKey {
   std::optional<TWordKey> words_;
 };
 
+// Entry n's key against the key, -1, 0 or 1 in the order the searches use. Requires: 1 <= n <=
+// the page's entry count.
+int CompareEntry(TPage& page, std::int32_t n, const TPageSearchKey& key);
+
 // The number of leading entries whose keys are below the key (inclusive: not above it).
 std::int32_t CountEntriesBelow(TPage& page, const TKeyLayout& layout, const std::uint8_t* key,
                                std::int32_t length, bool inclusive);

@@ -72,20 +72,6 @@ std::int32_t TIndexTree::SearchLeaf(TPage& page, const std::uint8_t* key, bool& 
   return hit.Entry;
 }
 
-TIndexPageHandle TIndexTree::Descend(const std::uint8_t* key, TCountChange change,
-                                     std::int32_t& level, TParting* parting) {
-  const std::int32_t root = RootPage();
-  if (root == 0) file_.RaiseCorrupt();
-  return DescendFrom(0, root, key, change, level, parting);
-}
-
-TIndexPageHandle TIndexTree::DescendFrom(std::int32_t start, std::int32_t number,
-                                         const std::uint8_t* key, TCountChange change,
-                                         std::int32_t& level, TParting* parting) {
-  const TPageSearchKey search_key(layout_, key, KeyLength());
-  return DescendWith(start, number, search_key, change, level, parting);
-}
-
 TIndexPageHandle TIndexTree::DescendWith(std::int32_t start, std::int32_t number,
                                          const TPageSearchKey& key, TCountChange change,
                                          std::int32_t& level, TParting* parting,
@@ -105,7 +91,7 @@ TIndexPageHandle TIndexTree::DescendWith(std::int32_t start, std::int32_t number
       return page;  // a caller that changes it keeps its image first
     }
     const bool hinted = hint != nullptr && level < hint->Levels &&
-                        LeadsTo(*page, hint->Positions[static_cast<std::size_t>(level)], key.Key());
+                        LeadsTo(*page, hint->Positions[static_cast<std::size_t>(level)], key);
     const std::int32_t position = hinted ? hint->Positions[static_cast<std::size_t>(level)]
                                          : SearchPageExact(*page, key).Entry;  // at least 1
     if (hint != nullptr && level < TDescentHint::kLevels) {
@@ -116,7 +102,10 @@ TIndexPageHandle TIndexTree::DescendWith(std::int32_t start, std::int32_t number
     number = page->GetReference(position);
     if (parting != nullptr && parting->Level < 0) {
       // While both keys lie below the same entry, one leaving and one coming keep its count.
-      const std::int32_t other = SearchInner(*page, parting->Key);
+      // Mostly the second key goes the same way: two comparisons tell, a search else.
+      const std::int32_t other = LeadsTo(*page, position, *parting->Key)
+                                     ? position
+                                     : SearchPageExact(*page, *parting->Key).Entry;
       if (other == position) continue;
       parting->Level = level;
       parting->Position = other;
@@ -136,7 +125,8 @@ void TIndexTree::ChangeCount(TPage& page, std::int32_t position, TCountChange ch
   if (change == TCountChange::kNone) return;
   // A page with no counts keeps them unchanged: nothing to keep either.
   const std::int32_t offset = page.CountOffset(position);
-  if (offset >= 0) file_.KeepBytes(page, offset, 4);
+  if (offset < 0) return;
+  file_.KeepBytes(page, offset, 4);
   if (change == TCountChange::kIncrement) {
     page.IncCount(position);
   } else {
@@ -147,10 +137,10 @@ void TIndexTree::ChangeCount(TPage& page, std::int32_t position, TCountChange ch
 bool TIndexTree::KeyExists(const std::uint8_t* key) {
   if (RootPage() == 0) return false;
   std::int32_t level = 0;
-  TIndexPageHandle leaf = Descend(key, TCountChange::kNone, level);
-  bool exact = false;
-  SearchLeaf(*leaf, key, exact);
-  return exact;
+  const TPageSearchKey search_key(layout_, key, KeyLength());
+  TIndexPageHandle leaf =
+      DescendWith(0, RootPage(), search_key, TCountChange::kNone, level, nullptr);
+  return SearchPageExact(*leaf, search_key).Found;
 }
 
 // --- Insertion --------------------------------------------------------------------------------

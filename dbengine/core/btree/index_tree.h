@@ -114,7 +114,7 @@ class TIndexTree {
   // where the two part (the leaf's when they never do; -1 until known), and Position the entry
   // the second key takes there.
   struct TParting {
-    const std::uint8_t* Key;
+    const TPageSearchKey* Key;
     std::int32_t Level;
     std::int32_t Position;
   };
@@ -139,18 +139,13 @@ class TIndexTree {
   void CheckSearchable(const TPage& page) const;
   // Inserts the key; with refuse_existing, false when it is there already (nothing changed).
   bool Insert(const std::uint8_t* key, std::int32_t record_number, bool refuse_existing);
-  // Descends from the root to the leaf for the key, storing the path and the leaf's level; the
-  // leaf comes back pinned, so that the search, insert or removal there reads it no more. The
-  // count of each entry taken changes as change says.
-  // With parting, the counts change only from the level where the keys part on.
-  TIndexPageHandle Descend(const std::uint8_t* key, TCountChange change, std::int32_t& level,
-                           TParting* parting = nullptr);
-  // The same from the page number at the level start (0: the root) down.
-  TIndexPageHandle DescendFrom(std::int32_t start, std::int32_t number, const std::uint8_t* key,
-                               TCountChange change, std::int32_t& level, TParting* parting);
   // True when the inner page's entry at position is the one SearchInner finds for the key.
-  bool LeadsTo(TPage& page, std::int32_t position, const std::uint8_t* key) const;
-  // The same with the key prepared for the page searches, which the caller may go on using.
+  bool LeadsTo(TPage& page, std::int32_t position, const TPageSearchKey& key) const;
+  // Descends from the page number at the level start (0: the root) to the leaf for the key,
+  // prepared for the page searches (the caller may go on using it), storing the path and the
+  // leaf's level; the leaf comes back pinned, so that the search, insert or removal there reads
+  // it no more. The count of each entry taken changes as change says; with parting, only from
+  // the level where the keys part on.
   // With a hint, an inner level takes the hint's entry where the key falls under it (the entry
   // the search would find), and the hint takes the entries of this descent.
   TIndexPageHandle DescendWith(std::int32_t start, std::int32_t number, const TPageSearchKey& key,
@@ -169,6 +164,12 @@ class TIndexTree {
   // (0: first), keeping the leaf's image from there on first.
   void InsertInLeaf(std::int32_t level, TIndexPageHandle& leaf, std::int32_t position,
                     const std::uint8_t* key, std::int32_t record_number);
+  // The entry at position of the level's leaf, pinned by the caller, gives way to the key, which
+  // belongs in the same leaf: the leaf comes out as RemoveAt and InsertInLeaf leave it, but a
+  // plain leaf moves the entries of one side of the two places only (TPage::MoveEntry), and
+  // keeps only those first.
+  void MoveInLeaf(std::int32_t level, TIndexPageHandle& leaf, std::int32_t position,
+                  const TPageSearchKey& key, std::int32_t record_number);
   // Puts an entry into the page of the level at the 0-based position and splits upwards.
   void InsertAt(std::int32_t level, std::int32_t position, const std::uint8_t* key,
                 std::int32_t reference, std::int32_t count);

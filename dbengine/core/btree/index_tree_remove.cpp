@@ -19,18 +19,20 @@ TIndexTree::TKeyGap TIndexTree::DeleteKey(const std::uint8_t* key,
   // where the key leaves. An absent key (damaged pages) takes its counts back first.
   if (RootPage() == 0) file_.RaiseCorrupt();
   std::int32_t level = 0;
-  TIndexPageHandle leaf = DescendWith(0, RootPage(), TPageSearchKey(layout_, key, KeyLength()),
-                                      TCountChange::kDecrement, level, nullptr, hint);
+  const TPageSearchKey search_key(layout_, key, KeyLength());
+  TIndexPageHandle leaf =
+      DescendWith(0, RootPage(), search_key, TCountChange::kDecrement, level, nullptr, hint);
   // An entry of the descent's own leaf that holds the key and its record is the one the
   // search would find: the keys of one index are unique (a non-unique one's end in the
   // RecordID).
   const bool seen_here = seen_at.Page == leaf.Number() && seen_at.Entry >= 1 &&
                          seen_at.Entry <= leaf->EntryCount() &&
                          leaf->GetReference(seen_at.Entry) == record_number &&
-                         Compare(leaf->GetEntryKey(seen_at.Entry), key) == 0;
-  bool exact = seen_here;
-  const std::int32_t position = seen_here ? seen_at.Entry : SearchLeaf(*leaf, key, exact);
-  if (!exact) {
+                         CompareEntry(*leaf, seen_at.Entry, search_key) == 0;
+  const TPageSearch hit =
+      seen_here ? TPageSearch{seen_at.Entry, true} : SearchPageExact(*leaf, search_key);
+  const std::int32_t position = hit.Entry;
+  if (!hit.Found) {
     ChangePathCounts(0, level, TCountChange::kIncrement);
     file_.RaiseCorrupt();
   }
@@ -45,14 +47,14 @@ TIndexTree::TKeyGap TIndexTree::DeleteKey(const std::uint8_t* key,
   return gap;
 }
 
-bool TIndexTree::LeadsTo(TPage& page, std::int32_t position, const std::uint8_t* key) const {
+bool TIndexTree::LeadsTo(TPage& page, std::int32_t position, const TPageSearchKey& key) const {
   // The search takes the last entry whose key is not above the key, and the first when every
   // one is: the entry holds when its own key is not above (or it is the first) and the next
   // one's is above (or it is the last).
   const std::int32_t count = page.EntryCount();
   if (position < 1 || position > count) return false;
-  if (position > 1 && Compare(page.GetEntryKey(position), key) > 0) return false;
-  return position == count || Compare(page.GetEntryKey(position + 1), key) > 0;
+  if (position > 1 && CompareEntry(page, position, key) > 0) return false;
+  return position == count || CompareEntry(page, position + 1, key) > 0;
 }
 
 void TIndexTree::RemoveAt(std::int32_t level, std::int32_t position) {

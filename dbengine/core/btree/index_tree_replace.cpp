@@ -9,6 +9,7 @@
 // fresh descent takes; the two cases where it does not (an emptied leaf, and a new key that
 // would follow a removed first key in front of its successor) go the long way round.
 #include "dbengine/core/btree/index_page_handle.h"
+#include "dbengine/core/btree/index_page_search.h"
 #include "dbengine/core/btree/index_tree.h"
 #include "dbengine/core/format/index_file.h"
 
@@ -16,23 +17,29 @@ namespace dbe {
 
 void TIndexTree::ReplaceKey(const std::uint8_t* old_key, const std::uint8_t* new_key,
                             std::int32_t record_number) {
-  TParting parting{new_key, -1, 0};
+  const std::int32_t root = RootPage();
+  if (root == 0) file_.RaiseCorrupt();
+  // Each key is prepared once for every page search of both ways.
+  const TPageSearchKey old_search(layout_, old_key, KeyLength());
+  const TPageSearchKey new_search(layout_, new_key, KeyLength());
+  TParting parting{&new_search, -1, 0};
   std::int32_t level = 0;
   {
-    TIndexPageHandle leaf = Descend(old_key, TCountChange::kDecrement, level, &parting);
-    bool exact = false;
-    const std::int32_t position = SearchLeaf(*leaf, old_key, exact);
+    TIndexPageHandle leaf =
+        DescendWith(0, root, old_search, TCountChange::kDecrement, level, &parting);
+    const TPageSearch old_hit = SearchPageExact(*leaf, old_search);
+    const std::int32_t position = old_hit.Entry;
     const bool same_leaf = parting.Level == level;
     // A fresh descent after the removal would take the new key to the leaf before.
-    const bool keeps_entries = exact && leaf->EntryCount() > 1;
+    const bool keeps_entries = old_hit.Found && leaf->EntryCount() > 1;
     const bool behind_removed_first = keeps_entries && same_leaf && position == 1 &&
-                                      Compare(new_key, leaf->GetEntryKey(2)) < 0;
+                                      CompareEntry(*leaf, 2, new_search) > 0;
     if (keeps_entries && !behind_removed_first) {
-      RemoveAt(level, leaf, position);
       if (same_leaf) {
-        InsertInLeaf(level, leaf, SearchLeaf(*leaf, new_key, exact), new_key, record_number);
+        MoveInLeaf(level, leaf, position, new_search, record_number);
         return;
       }
+      RemoveAt(level, leaf, position);
     } else {
       // The counts below the parting take back what the descent did.
       ChangePathCounts(parting.Level, level, TCountChange::kIncrement);
@@ -53,10 +60,30 @@ void TIndexTree::ReplaceKey(const std::uint8_t* old_key, const std::uint8_t* new
     ChangeCount(*page, step.Position, TCountChange::kIncrement);
     number = page->GetReference(step.Position);
   }
-  TIndexPageHandle leaf =
-      DescendFrom(parting.Level + 1, number, new_key, TCountChange::kIncrement, level, nullptr);
-  bool exact = false;
-  InsertInLeaf(level, leaf, SearchLeaf(*leaf, new_key, exact), new_key, record_number);
+  TIndexPageHandle leaf = DescendWith(parting.Level + 1, number, new_search,
+                                      TCountChange::kIncrement, level, nullptr);
+  InsertInLeaf(level, leaf, SearchPageExact(*leaf, new_search).Entry, new_key, record_number);
+}
+
+void TIndexTree::MoveInLeaf(std::int32_t level, TIndexPageHandle& leaf, std::int32_t position,
+                            const TPageSearchKey& key, std::int32_t record_number) {
+  if (IsCompressedLeaf(leaf->Format(), leaf->PageType())) {
+    // The neighbours' compression counts and the page's size change with both places.
+    RemoveAt(level, leaf, position);
+    InsertInLeaf(level, leaf, SearchPageExact(*leaf, key).Entry, key.Key(), record_number);
+    return;
+  }
+  // Counted with the old entry still in: when that one is not above the key, it leaves the
+  // entries before the new place one fewer.
+  const std::int32_t not_above = SearchPageExact(*leaf, key).Entry;
+  const std::int32_t to = not_above >= position ? not_above : not_above + 1;
+  const TPage::TDataRange changes = leaf->MoveChanges(position, to);
+  file_.KeepImageRange(*leaf, changes.From, changes.To);
+  file_.NoteKeyChange();
+  leaf->MoveEntry(position, to, key.Key(), record_number);
+  path_[level].Position = to;
+  // The page stays pinned while the separators above take its first key.
+  if ((position == 1 || to == 1) && level > 0) UpdateSeparators(level, leaf->GetEntryKey(1));
 }
 
 }  // namespace dbe

@@ -1,6 +1,8 @@
 #include "dbengine/core/btree/word_key.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace dbe {
 namespace {
@@ -9,7 +11,16 @@ namespace {
 // the caller's key may end before a whole word, so nothing past count is read.
 std::uint64_t LeadingWord(const std::uint8_t* at, std::int32_t count) {
   std::uint64_t word = 0;
-  for (std::int32_t i = 0; i < count; ++i) word |= std::uint64_t{at[i]} << (56 - 8 * i);
+  std::int32_t i = 0;
+  if (count >= 4) {
+    // Most keys of a few bytes start with a 4-byte number: one load for it.
+    std::uint32_t four = 0;
+    std::memcpy(&four, at, sizeof four);
+    if constexpr (std::endian::native == std::endian::little) four = __builtin_bswap32(four);
+    word = std::uint64_t{four} << 32;
+    i = 4;
+  }
+  for (; i < count; ++i) word |= std::uint64_t{at[i]} << (56 - 8 * i);
   return word;
 }
 

@@ -173,19 +173,16 @@ void TPage::SetCount(std::int32_t n, std::int32_t value) {
   Changed();
 }
 
-std::int32_t TPage::CountOffset(std::int32_t n) const {
-  if (header_.EntryCount == 0 || !KeepsCounts()) return -1;
-  return static_cast<std::int32_t>(Entry(n) - Data()) + SubtreeCountOffset(format_);
-}
-
 // Subtree counts come from the file: a damaged one at either end of the range stays there.
-void TPage::IncCount(std::int32_t n) {
-  const std::int32_t count = GetCount(n);
-  if (count < INT32_MAX) SetCount(n, count + 1);
-}
-void TPage::DecCount(std::int32_t n) {
-  const std::int32_t count = GetCount(n);
-  if (count > INT32_MIN) SetCount(n, count - 1);
+void TPage::StepCount(std::int32_t n, std::int32_t delta) {
+  const std::int32_t offset = CountOffset(n);
+  if (offset < 0) return;
+  const std::span<std::uint8_t> at(Data() + offset, 4);
+  const std::int32_t count = ReadInt32LE(at);
+  if (count == (delta > 0 ? INT32_MAX : INT32_MIN)) return;
+  WriteInt32LE(count + delta, at);
+  if (total_keys_) *total_keys_ += delta;
+  Changed();
 }
 
 std::int32_t TPage::TotalKeys() const { return KeysBefore(header_.EntryCount + 1); }
@@ -229,6 +226,16 @@ TPage::TDataRange TPage::RemoveChanges(std::int32_t position) const {
   // The entries before move one slot back over it; the compression upkeep reaches the entry
   // after it, which stays where it is.
   return {EntryOffset(2), EntryOffset(position + 2)};
+}
+
+bool TPage::MoveGoesThroughFront(std::int32_t from, std::int32_t to) const {
+  return from == 1 && header_.EntryCount - to < to - 1 &&
+         front_ + ExpandedEntryBytes(format_) <= format_.PageSize;
+}
+
+TPage::TDataRange TPage::MoveChanges(std::int32_t from, std::int32_t to) const {
+  if (MoveGoesThroughFront(from, to)) return {EntryOffset(to + 1), TDataRange::kToEnd};
+  return {EntryOffset(std::min(from, to)), EntryOffset(std::max(from, to) + 1)};
 }
 
 void TPage::InsertEntry(const std::uint8_t* key, std::int32_t& position) {
@@ -283,6 +290,29 @@ void TPage::DeleteEntry(std::int32_t& position) {
   Resize(static_cast<std::uint16_t>(count - 1));
   Changed();
   position = std::min(position, count - 1);
+}
+
+void TPage::MoveEntry(std::int32_t from, std::int32_t to, const std::uint8_t* key,
+                      std::int32_t reference) {
+  const std::int32_t slot = ExpandedEntryBytes(format_);
+  if (MoveGoesThroughFront(from, to)) {
+    // Entry 1's slot becomes room, the others keep their places and numbers one lower: the
+    // new entry's place is where entry to + 1 was, and from there on the entries move back.
+    const std::int32_t count = header_.EntryCount;
+    front_ += slot;
+    Resize(static_cast<std::uint16_t>(count));
+    std::memmove(Entry(to + 1), Entry(to), static_cast<std::size_t>(count - to) * slot);
+  } else if (to > from) {
+    std::memmove(Entry(from), Entry(from + 1), static_cast<std::size_t>(to - from) * slot);
+  } else if (to < from) {
+    std::memmove(Entry(to + 1), Entry(to), static_cast<std::size_t>(from - to) * slot);
+  }
+  std::uint8_t* at = Entry(to);
+  std::memset(at, 0, static_cast<std::size_t>(slot));
+  std::memcpy(at, key, format_.KeyLength);
+  WriteInt32LE(reference, std::span(at + ReferenceOffset(format_), 4));
+  header_.CompressedSize = 0;  // as the compression upkeep leaves a plain page
+  Changed();
 }
 
 std::int32_t TPage::Capacity() const {

@@ -73,8 +73,10 @@ class TPage final : public TBuffer {
   // only on a non-empty inner page that keeps counts.
   std::int32_t GetCount(std::int32_t n) const;
   void SetCount(std::int32_t n, std::int32_t value);
-  void IncCount(std::int32_t n);
-  void DecCount(std::int32_t n);
+  // One up or down, where SetCount would write: a count already at the end of the range, as
+  // only a damaged file gives, stays there.
+  void IncCount(std::int32_t n) { StepCount(n, 1); }
+  void DecCount(std::int32_t n) { StepCount(n, -1); }
   // Where entry n starts in the data (n may be one past the last).
   std::int32_t EntryOffset(std::int32_t n) const {
     return front_ + (n - 1) * ExpandedEntryBytes(format_);
@@ -91,9 +93,16 @@ class TPage final : public TBuffer {
   // What the compression upkeep before DeleteEntry of the entry numbered position, and the
   // removal, change.
   TDataRange RemoveChanges(std::int32_t position) const;
+  // What MoveEntry from the entry numbered from to the number to changes: the slots between,
+  // or, when the first entry goes through the front room, the slots from the new one's on.
+  TDataRange MoveChanges(std::int32_t from, std::int32_t to) const;
   // Where in the data SetCount writes entry n's count (4 bytes), or -1 when the page keeps no
   // counts and SetCount changes nothing.
-  std::int32_t CountOffset(std::int32_t n) const;
+  // Inline: every inner level of a descent that changes a count asks for it.
+  std::int32_t CountOffset(std::int32_t n) const {
+    if (header_.EntryCount == 0 || !KeepsCounts()) return -1;
+    return EntryOffset(n) + SubtreeCountOffset(format_);
+  }
   // Keys below the page: its entries in a leaf, the sum of the counts in an inner page (summed
   // once, then kept with the counts: every append asks the root for it).
   std::int32_t TotalKeys() const;
@@ -108,6 +117,13 @@ class TPage final : public TBuffer {
   void AppendEntry(const std::uint8_t* key, std::int32_t reference);
   // Takes out the entry numbered position; position is cut to the new count.
   void DeleteEntry(std::int32_t& position);
+  // DeleteEntry of the entry numbered from, then the key with its reference put in where it
+  // becomes entry number to, as InsertEntry, SetReference and UpdateCompression leave it. Only
+  // the entries between move, each by one slot; or, when the first entry goes further than the
+  // entries after the new one number, its slot joins the front room and those entries move.
+  // Requires: a leaf whose entries are not compressed, 1 <= from, to <= EntryCount().
+  void MoveEntry(std::int32_t from, std::int32_t to, const std::uint8_t* key,
+                 std::int32_t reference);
 
   // Entries an inner page or an uncompressed leaf holds.
   std::int32_t Capacity() const;
@@ -135,12 +151,16 @@ class TPage final : public TBuffer {
   // Whether DeleteEntry of the entry numbered position moves the entries before it (one slot
   // back) rather than those after it. The front room stays within a page's size.
   bool RemoveMovesFront(std::int32_t position) const;
+  // Whether MoveEntry leaves the first entry's slot to the front room.
+  bool MoveGoesThroughFront(std::int32_t from, std::int32_t to) const;
   bool IsCompressed() const { return IsCompressedLeaf(format_, header_.Type); }
   bool KeepsCounts() const { return IsInnerPageType(header_.Type) && !format_.NoKeyStatistics; }
   std::int32_t StoredSize(std::int32_t n) const;
   void ComputeCounts(std::int32_t n, const std::uint8_t* previous_key);
   void AddToCompressedSize(std::int32_t delta);
   std::int64_t SumCounts(std::int32_t n) const;
+  // Requires: delta is 1 or -1.
+  void StepCount(std::int32_t n, std::int32_t delta);
   void Changed() { Modified = true; }
 
   TPageHeader header_;

@@ -161,7 +161,9 @@ class IndexTreeTest : public IndexFileOnDisk {
   }
 
   // Every page of the tree, from the root down; with flags, also the cache's state of each.
-  std::vector<TPageState> PageStates(bool with_flags) {
+  // Without the front room, a page's data starts at its first entry: the room removals and
+  // inserts leave before it is read by nothing and never stored.
+  std::vector<TPageState> PageStates(bool with_flags, bool with_front_room = true) {
     std::vector<TPageState> pages;
     std::deque<std::int32_t> waiting;
     if (tree_->RootPage() != 0) waiting.push_back(tree_->RootPage());
@@ -176,7 +178,9 @@ class IndexTreeTest : public IndexFileOnDisk {
       state.Next = page->NextPage();
       state.CompressedSize = page->CompressedSize();
       state.TotalKeys = page->TotalKeys();
-      state.Data.assign(page->Data(), page->Data() + page->DataSize);
+      const std::int32_t from =
+          with_front_room || page->EntryCount() == 0 ? 0 : page->EntryOffset(1);
+      state.Data.assign(page->Data() + from, page->Data() + page->DataSize);
       if (with_flags) {
         state.Modified = page->Modified;
         state.Queued = page->Queued;

@@ -1,6 +1,7 @@
 // Replacing a key leaves every page of the tree exactly as removing the old key and inserting
-// the new one do: in its own leaf, across to a neighbour leaf or another subtree, at a leaf's
-// first key, with a leaf emptied or split, on plain and compressed indexes.
+// the new one do (the room before a page's first entry apart, which nothing reads or stores):
+// in its own leaf either way, across to a neighbour leaf or another subtree, at a leaf's first
+// key, with a leaf emptied or split, on plain and compressed indexes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -79,6 +80,21 @@ TEST_F(IndexTreeReplaceTest, LeavesThePagesAsARemovalAndAnInsertDo) {
       {"into the next leaf", none, one(20, 3, 5, 4)},
       {"into the leaf before", none, one(20, 4, 15, 3)},
       {"to the first place of the next leaf", none, one(20, 3, -5, 4)},
+      {"a leaf's last key to its second place", none, one(-10, 4, 5, 3)},
+      {"a leaf's first key to its last place", none, one(0, 3, -5, 4)},
+      {"a leaf's first key to a few places before its end", none, one(0, 3, -35, 4)},
+      {"to the place it leaves", none, one(20, 3, 21, 3)},
+      // The first leaf's titles ascend from f[0] on, or descend.
+      {"to the first place of the first leaf", none,
+       [](const std::vector<std::int32_t>& f) {
+         const std::int32_t way = f[1] > f[0] ? 1 : -1;
+         return std::vector<TMove>{{f[0] + 20 * way, f[0] - 9 * way}};
+       }},
+      {"the first key of the first leaf further in", none,
+       [](const std::vector<std::int32_t>& f) {
+         const std::int32_t way = f[1] > f[0] ? 1 : -1;
+         return std::vector<TMove>{{f[0], f[0] + 25 * way}};
+       }},
       {"across the tree", none, one(20, 1, 5, 30)},
       {"below every key", none, one(20, 30, -9, 0)},
       {"past the last key", none,
@@ -134,7 +150,7 @@ TEST_F(IndexTreeReplaceTest, LeavesThePagesAsARemovalAndAnInsertDo) {
           }
         }
         EXPECT_TRUE(VerifyRoot(kKeys - static_cast<std::int32_t>(removed.size()), kKeys + 1));
-        return std::pair(PageStates(false), file_.GetFreePage());
+        return std::pair(PageStates(false, false), file_.GetFreePage());
       };
       const auto expected = run(false);
       EXPECT_EQ(run(true), expected);

@@ -75,6 +75,25 @@ TEST_F(IndexTreeRollbackTest, AFailedOperationLeavesEveryPageAsItWas) {
                         old_value);
     };
   };
+  // The first leaf's first key (title 1) to just before its last, past the entries after it.
+  // Found without keeping a page, as above.
+  const auto first_replaced_to_the_end = [this] {
+    const auto read = [this](std::int32_t number) {
+      return TIndexPageHandle::ReadKeepingNothing(file_, kTitleIndex, number);
+    };
+    std::int32_t number = tree_->RootPage();
+    for (std::int32_t depth = 0; depth < kMaxTreeDepth; ++depth) {
+      const TIndexPageHandle page = read(number);
+      if (IsLeafPageType(page->PageType())) break;
+      number = page->GetReference(1);
+    }
+    std::int32_t last = 0;
+    {
+      const TIndexPageHandle leaf = read(number);
+      last = Decode(leaf->GetEntryKey(leaf->EntryCount())).Value;
+    }
+    tree_->ReplaceKey(Key({1, 1}).data(), Key({last - 1, 1}).data(), 1);
+  };
   const auto leaves_emptied = [this] {
     for (std::int32_t value = 1; value <= 399; value += 2) {
       tree_->DeleteKey(Key({value, value}).data());
@@ -110,6 +129,12 @@ TEST_F(IndexTreeRollbackTest, AFailedOperationLeavesEveryPageAsItWas) {
       {"removals that empty leaves", plain, leaves_emptied, TMidway::kNothing, false},
       {"removed and written out half-way", plain, removed_then_inserted, TMidway::kFlush, true},
       {"a key replaced in its leaf", plain, replaced(407, 402), TMidway::kNothing, false},
+      {"a key replaced further on in its leaf", plain, replaced(403, 416), TMidway::kNothing,
+       false},
+      {"the first key replaced further on in its leaf", plain, replaced(1, 6), TMidway::kNothing,
+       false},
+      {"the first key replaced to the end of its leaf", plain, first_replaced_to_the_end,
+       TMidway::kNothing, false},
       {"a key replaced into another subtree", plain, replaced(401, 1101), TMidway::kNothing,
        false},
       {"the same on a compressed index", compressed, replaced(401, 1101), TMidway::kNothing,
