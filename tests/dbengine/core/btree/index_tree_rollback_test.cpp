@@ -45,17 +45,21 @@ TEST_F(IndexTreeRollbackTest, AFailedOperationLeavesEveryPageAsItWas) {
   };
   const auto removed = [this] { tree_->DeleteKey(Key({401, 401}).data()); };
   const auto removed_first = [this] { tree_->DeleteKey(Key({1, 1}).data()); };
-  // Found without keeping a page: a page the walk kept would hide one the removal forgets.
-  const auto removed_first_of_second_leaf = [this] {
-    const auto read = [this](std::int32_t number) {
-      return TIndexPageHandle::ReadKeepingNothing(file_, kTitleIndex, number);
-    };
+  // Pages are found without keeping one: a page the walk kept would hide one a change forgets.
+  const auto read = [this](std::int32_t number) {
+    return TIndexPageHandle::ReadKeepingNothing(file_, kTitleIndex, number);
+  };
+  const auto first_leaf = [this, read] {
     std::int32_t number = tree_->RootPage();
     for (std::int32_t depth = 0; depth < kMaxTreeDepth; ++depth) {
       const TIndexPageHandle page = read(number);
       if (IsLeafPageType(page->PageType())) break;
       number = page->GetReference(1);
     }
+    return number;
+  };
+  const auto removed_first_of_second_leaf = [this, read, first_leaf] {
+    const std::int32_t number = first_leaf();
     std::vector<std::uint8_t> key;
     {
       const TIndexPageHandle second = read(read(number)->NextPage());
@@ -76,17 +80,8 @@ TEST_F(IndexTreeRollbackTest, AFailedOperationLeavesEveryPageAsItWas) {
     };
   };
   // The first leaf's first key (title 1) to just before its last, past the entries after it.
-  // Found without keeping a page, as above.
-  const auto first_replaced_to_the_end = [this] {
-    const auto read = [this](std::int32_t number) {
-      return TIndexPageHandle::ReadKeepingNothing(file_, kTitleIndex, number);
-    };
-    std::int32_t number = tree_->RootPage();
-    for (std::int32_t depth = 0; depth < kMaxTreeDepth; ++depth) {
-      const TIndexPageHandle page = read(number);
-      if (IsLeafPageType(page->PageType())) break;
-      number = page->GetReference(1);
-    }
+  const auto first_replaced_to_the_end = [this, read, first_leaf] {
+    const std::int32_t number = first_leaf();
     std::int32_t last = 0;
     {
       const TIndexPageHandle leaf = read(number);
