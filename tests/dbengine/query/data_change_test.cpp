@@ -616,6 +616,39 @@ TEST_F(DataChangeTest, RowsATriggerDeletesDuringTheWalkAreNeitherMetAgainNorMiss
   db_.engine.SetTriggerHook(nullptr, nullptr);
 }
 
+// An after-update trigger that adds one row to the table through a statement of its own, once.
+struct TAddingTrigger {
+  std::string insert;
+  bool done = false;
+};
+
+void AddOneRow(void* user_data, std::int32_t kind, TDataSession&, std::uint8_t*,
+               const std::uint8_t*, std::int32_t, TDataCursor*, TDataDirectory* directory) {
+  auto& trigger = *static_cast<TAddingTrigger*>(user_data);
+  if (kind != 3 || trigger.done || directory == nullptr) return;
+  trigger.done = true;
+  TQueryStatement statement(*directory);
+  statement.Prepare(trigger.insert);
+  TDataCursor* result = nullptr;
+  statement.Execute(result);
+}
+
+// The rows an UPDATE over a key range changes are those in the range at its start: a row a
+// trigger adds ahead of the walk, inside the range, is left as it came.
+TEST_F(DataChangeTest, ARowATriggerAddsAheadInTheRangeIsNotUpdated) {
+  Rows rows;
+  for (int x = 2; x <= 600; x += 2) rows.push_back({std::to_string(x), "0"});
+  db_.CreateTable("ranged", {{"x", classlib::ftInteger}, {"y", classlib::ftInteger}},
+                  {{"", {1}, true}}, rows);
+  TAddingTrigger trigger{"INSERT INTO ranged (x, y) VALUES (301, 0)"};
+  db_.engine.SetTriggerHook(&trigger, &AddOneRow);
+  EXPECT_EQ(db_.Change("UPDATE ranged SET y = y + 1 WHERE x >= 1 AND x <= 1000"), 300);
+  db_.engine.SetTriggerHook(nullptr, nullptr);
+  EXPECT_TRUE(trigger.done);
+  EXPECT_EQ(db_.Select("SELECT x, y FROM ranged WHERE x >= 298 AND x <= 302 OR x = 600"),
+            (Rows{{"298", "1"}, {"300", "1"}, {"301", "0"}, {"302", "1"}, {"600", "1"}}));
+}
+
 TEST_F(DataChangeTest, CancelledDeleteDeletesNothing) {
   db_.statement = std::make_unique<TQueryStatement>(db_.directory);
   db_.statement->QueryProgress = [](std::int32_t percent, bool& abort) { abort = percent >= 50; };
