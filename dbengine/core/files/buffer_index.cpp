@@ -1,5 +1,6 @@
 #include "dbengine/core/files/buffer_index.h"
 
+#include <algorithm>
 #include <bit>
 #include <utility>
 
@@ -9,25 +10,6 @@ namespace {
 constexpr std::size_t kFirstSlots = 64;
 
 }  // namespace
-
-std::size_t TBufferIndex::Home(std::int32_t number) const {
-  // Fibonacci hashing: consecutive numbers land far apart, and the top bits are the slot.
-  const std::uint64_t mixed =
-      static_cast<std::uint64_t>(static_cast<std::uint32_t>(number)) * 0x9E3779B97F4A7C15ull;
-  return static_cast<std::size_t>(mixed >> shift_);
-}
-
-std::size_t TBufferIndex::Probe(std::int32_t number) const {
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t at = Home(number);
-  while (slots_[at] != nullptr && slots_[at]->Number != number) at = (at + 1) & mask;
-  return at;
-}
-
-TBuffer* TBufferIndex::Find(std::int32_t number) const {
-  if (slots_.empty() || number == 0) return nullptr;
-  return slots_[Probe(number)].get();
-}
 
 bool TBufferIndex::NeedsRoomForOneMore() const {
   return slots_.empty() || 4 * (size_ + 1) > 3 * slots_.size();
@@ -50,7 +32,9 @@ void TBufferIndex::GrowForOneMore() {
 bool TBufferIndex::Insert(std::int32_t number, std::unique_ptr<TBuffer> buffer) {
   // One probe finds both the refusal and, unless the array must grow first, the slot.
   std::size_t at = 0;
-  if (!slots_.empty()) {
+  // Past the highest held number no probe can find it: the slot is looked for once, below.
+  const bool known_new = number > top_;
+  if (!known_new) {
     at = Probe(number);
     if (slots_[at] != nullptr) return false;
   }
@@ -58,12 +42,15 @@ bool TBufferIndex::Insert(std::int32_t number, std::unique_ptr<TBuffer> buffer) 
   if (NeedsRoomForOneMore()) {
     GrowForOneMore();
     at = Probe(number);
+  } else if (known_new) {
+    at = Probe(number);
   }
   PlaceAt(at, std::move(buffer));
   return true;
 }
 
 void TBufferIndex::PlaceAt(std::size_t at, std::unique_ptr<TBuffer> buffer) {
+  top_ = std::max(top_, buffer->Number);
   slots_[at] = std::move(buffer);
   ++size_;
 }
@@ -83,11 +70,11 @@ void TBufferIndex::EraseAt(std::size_t at) {
     }
   }
   slots_[gap].reset();
-  --size_;
+  if (--size_ == 0) top_ = 0;
 }
 
 std::unique_ptr<TBuffer> TBufferIndex::Extract(std::int32_t number) {
-  if (slots_.empty() || number == 0) return nullptr;
+  if (!MayHold(number)) return nullptr;
   const std::size_t at = Probe(number);
   if (slots_[at] == nullptr) return nullptr;
   std::unique_ptr<TBuffer> buffer = std::move(slots_[at]);
@@ -96,7 +83,7 @@ std::unique_ptr<TBuffer> TBufferIndex::Extract(std::int32_t number) {
 }
 
 TBuffer* TBufferIndex::Rekey(std::int32_t from, std::int32_t to) {
-  if (slots_.empty() || to == 0 || slots_[Probe(to)] != nullptr) return nullptr;
+  if (slots_.empty() || to <= 0 || Find(to) != nullptr) return nullptr;
   std::unique_ptr<TBuffer> buffer = Extract(from);
   if (buffer == nullptr) return nullptr;
   // The entry count is as before: no growth, one probe for the new number.
@@ -110,13 +97,19 @@ void TBufferIndex::Clear() {
   slots_.clear();
   size_ = 0;
   shift_ = 64;
+  top_ = 0;
 }
 
 void TBufferIndex::TakeAll(std::vector<std::unique_ptr<TBuffer>>& into) {
-  for (Slot& slot : slots_) {
-    if (slot != nullptr) into.push_back(std::move(slot));
+  into.reserve(into.size() + size_);
+  // The walk ends at the last held buffer: a half-full array's tail is not read.
+  for (auto slot = slots_.begin(); size_ > 0; ++slot) {
+    if (*slot != nullptr) {
+      into.push_back(std::move(*slot));
+      --size_;
+    }
   }
-  size_ = 0;
+  top_ = 0;
 }
 
 }  // namespace dbe

@@ -17,7 +17,11 @@ namespace dbe {
 
 class TBufferIndex {
  public:
-  TBuffer* Find(std::int32_t number) const;
+  TBuffer* Find(std::int32_t number) const {
+    // A number past the highest held (a buffer about to be added after the last, or a first
+    // look after the cache was emptied) is answered without a probe.
+    return MayHold(number) ? slots_[Probe(number)].get() : nullptr;
+  }
   // False, taking nothing, when the number is held already. The buffer's Number becomes the
   // number. Requires: number > 0.
   bool Insert(std::int32_t number, std::unique_ptr<TBuffer> buffer);
@@ -43,9 +47,23 @@ class TBufferIndex {
   // set it; nothing else renumbers a cached buffer).
   using Slot = std::unique_ptr<TBuffer>;  // nullptr: empty
 
-  std::size_t Home(std::int32_t number) const;
-  // The slot of the number, or of the empty slot where it would go.
-  std::size_t Probe(std::int32_t number) const;
+  // In 1..top_: 0, negative and higher numbers are never held.
+  bool MayHold(std::int32_t number) const {
+    return static_cast<std::uint32_t>(number) - 1u < static_cast<std::uint32_t>(top_);
+  }
+  std::size_t Home(std::int32_t number) const {
+    // Fibonacci hashing: consecutive numbers land far apart, and the top bits are the slot.
+    const std::uint64_t mixed =
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(number)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(mixed >> shift_);
+  }
+  // The slot of the number, or of the empty slot where it would go. Requires: slots.
+  std::size_t Probe(std::int32_t number) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = Home(number);
+    while (slots_[at] != nullptr && slots_[at]->Number != number) at = (at + 1) & mask;
+    return at;
+  }
   // Puts the buffer into the slot Probe gave for its number. Requires: room, and the number
   // not held.
   void PlaceAt(std::size_t at, std::unique_ptr<TBuffer> buffer);
@@ -58,6 +76,9 @@ class TBufferIndex {
   std::vector<Slot> slots_;  // a power of two in size, or empty
   std::size_t size_ = 0;
   int shift_ = 64;  // 64 - log2(slots_.size())
+  // No held number is higher (0: none is held, or the slots are empty). Raised by every
+  // placement, dropped when the index empties: cache numbers mostly grow, so it stays tight.
+  std::int32_t top_ = 0;
 };
 
 }  // namespace dbe

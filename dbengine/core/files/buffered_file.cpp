@@ -230,21 +230,6 @@ TBuffer* TBufferedFile::AddBufferAfterLast(std::uint8_t init_arg, std::int32_t n
   return added;
 }
 
-void TBufferedFile::AppendBuffers(std::int32_t count, std::uint8_t init_arg,
-                                  const std::function<void(TBuffer&, std::int32_t)>& fill) {
-  for (std::int32_t n = 0; n < count; ++n) {
-    TBuffer* added = AddBufferAfterLast(init_arg, GetLastBufferNumber() + 1);
-    try {
-      fill(*added, n);
-    } catch (...) {
-      ReleaseBuffer(added);
-      throw;
-    }
-    added->Modified = true;
-    ReleaseBuffer(added);
-  }
-}
-
 bool TBufferedFile::GetBufferAs(TDataCursor* cursor, std::uint8_t init_arg, std::int32_t number,
                                 bool read_ahead, std::uint8_t direction, bool keep_image,
                                 TBuffer*& buffer) {

@@ -99,8 +99,22 @@ class TBufferedFile : public TEngineFile {
   // queued. For a writer that fills the end of the file in one run.
   // Requires: the file may grow by count buffers (the caller asked the descendant's check for
   // the whole run, as GetBuffer asks CheckGrowth for each).
-  void AppendBuffers(std::int32_t count, std::uint8_t init_arg,
-                     const std::function<void(TBuffer&, std::int32_t)>& fill);
+  // fill is called as fill(TBuffer&, std::int32_t); a throw leaves the buffers made before.
+  template <typename Fill>
+  void AppendBuffers(std::int32_t count, std::uint8_t init_arg, const Fill& fill) {
+    // A template: the fill of each buffer, mostly one copy, costs no indirect call.
+    for (std::int32_t n = 0; n < count; ++n) {
+      TBuffer* added = AddBufferAfterLast(init_arg, GetLastBufferNumber() + 1);
+      try {
+        fill(*added, n);
+      } catch (...) {
+        ReleaseBuffer(added);
+        throw;
+      }
+      added->Modified = true;
+      ReleaseBuffer(added);
+    }
+  }
   // Unpins; a Modified buffer not yet queued joins the dirty list. Inline: every handle of a
   // page or record ends here.
   void ReleaseBuffer(TBuffer* buffer) {

@@ -228,5 +228,65 @@ TEST_F(BufferIndexBasics, ARefusalAtTheGrowthBoundaryKeepsEveryEntry) {
   }
 }
 
+// Handing every buffer over leaves an index that finds none of the numbers it held and takes
+// them, more or fewer, again; a number past the highest held is never found, also after the
+// highest left.
+TEST_F(BufferIndexBasics, AllTakenTheIndexFillsAgain) {
+  struct Row {
+    const char* name;
+    std::int32_t first_fill;
+    std::int32_t second_fill;
+  };
+  const Row rows[] = {{"none, then some", 0, 5}, {"fewer", 48, 3}, {"more", 49, 300},
+                      {"many, then one", 300, 1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TBufferIndex index;
+    for (std::int32_t n = 1; n <= row.first_fill; ++n) {
+      ASSERT_TRUE(index.Insert(n, std::make_unique<TBuffer>(table_.BlobFile())));
+    }
+    std::vector<std::unique_ptr<TBuffer>> taken;
+    taken.push_back(std::make_unique<TBuffer>(table_.BlobFile()));  // kept in front
+    index.TakeAll(taken);
+    ASSERT_EQ(taken.size(), static_cast<std::size_t>(row.first_fill) + 1);
+    std::vector<std::int32_t> numbers;
+    for (std::size_t i = 1; i < taken.size(); ++i) numbers.push_back(taken[i]->Number);
+    std::sort(numbers.begin(), numbers.end());
+    for (std::int32_t n = 1; n <= row.first_fill; ++n) {
+      ASSERT_EQ(numbers[static_cast<std::size_t>(n - 1)], n);
+    }
+    EXPECT_EQ(index.Size(), 0u);
+    for (std::int32_t n = 0; n <= row.first_fill + 1; ++n) ASSERT_EQ(index.Find(n), nullptr) << n;
+    std::vector<TBuffer*> held;
+    for (std::int32_t n = 1; n <= row.second_fill; ++n) {
+      taken.back()->SetNumber(0);
+      held.push_back(taken.back().get());
+      ASSERT_TRUE(index.Insert(n, std::move(taken.back())));
+      taken.pop_back();
+      if (taken.empty()) taken.push_back(std::make_unique<TBuffer>(table_.BlobFile()));
+    }
+    EXPECT_EQ(index.Size(), static_cast<std::size_t>(row.second_fill));
+    for (std::int32_t n = 1; n <= row.second_fill; ++n) {
+      ASSERT_EQ(index.Find(n), held[static_cast<std::size_t>(n - 1)]) << n;
+      ASSERT_FALSE(index.Insert(n, std::make_unique<TBuffer>(table_.BlobFile()))) << n;
+    }
+    EXPECT_EQ(index.Find(row.second_fill + 1), nullptr);
+    EXPECT_EQ(index.Find(-1), nullptr);
+    // The highest leaves: below it everything stays; past it nothing is found.
+    std::unique_ptr<TBuffer> top = index.Extract(row.second_fill);
+    EXPECT_EQ(top.get(), held.back());
+    EXPECT_EQ(index.Find(row.second_fill), nullptr);
+    for (std::int32_t n = 1; n < row.second_fill; ++n) {
+      ASSERT_EQ(index.Find(n), held[static_cast<std::size_t>(n - 1)]) << n;
+    }
+    // A renumbering past the highest is found under its new number only.
+    if (row.second_fill > 1) {
+      EXPECT_EQ(index.Rekey(1, 1000), held.front());
+      EXPECT_EQ(index.Find(1000), held.front());
+      EXPECT_EQ(index.Find(1), nullptr);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dbe
