@@ -7,6 +7,8 @@
 #include "dbengine/core/btree/index_page_search.h"
 #include "dbengine/core/btree/index_tree.h"
 #include "dbengine/core/format/index_file.h"
+#include "dbengine/core/format/index_page_layout.h"
+#include "dbengine/core/values/value_bytes.h"
 
 namespace dbe {
 
@@ -396,6 +398,32 @@ void TIndexNavigator::MoveBy(std::int32_t n) {
   here_.Bof = here_.Eof = false;
   if (StepAlongLeaf(n)) return;
   DescendToRank(static_cast<std::int32_t>(target));
+}
+
+bool TIndexNavigator::StepForwardOnLeaf() {
+  if (visible_ != nullptr || here_.Logical < range_first_ || here_.Logical >= range_last_ ||
+      here_.Logical <= 0 || here_.Page != leaf_.Number) {
+    return false;
+  }
+  TBuffer* buffer = file_.VisitRemembered(leaf_);
+  if (buffer == nullptr) return false;
+  TPage& leaf = static_cast<TPage&>(*buffer);
+  const std::int32_t entry = here_.Entry;
+  if (entry < 1 || entry >= leaf.EntryCount() || !IsLeafPageType(leaf.PageType())) return false;
+  // The page may have changed under the memo: it must still hold the current key where the
+  // navigator found it.
+  const std::uint8_t* current = leaf.GetEntryKey(entry);
+  const std::size_t size = here_.Key.size();
+  if (std::memcmp(current, here_.Key.data(), size) != 0) return false;
+  // Expanded entries lie a fixed stride apart: the next one needs no offset worked out again.
+  const std::uint8_t* next = current + ExpandedEntryBytes(leaf.Format());
+  ForgetNotes();
+  here_.Entry = entry + 1;
+  ++here_.Logical;
+  here_.Reference = ReadInt32LE(std::span(next + ReferenceOffset(leaf.Format()), 4));
+  std::memcpy(here_.Key.data(), next, size);
+  here_.Bof = here_.Eof = false;
+  return true;
 }
 
 TPage& TIndexNavigator::VisitLeaf(std::int32_t number) {

@@ -64,6 +64,10 @@ class TIndexNavigator {
   // n keys on; past either end the position stays on the last (first) key in view with EOF
   // (BOF) set.
   void MoveBy(std::int32_t n);
+  // MoveBy(1) where it stays on the leaf: no visible list, the current key ranked within the
+  // range and below its last, and the leaf the navigator last stood on still holding it with an
+  // entry after it. A walk's step then reads only that leaf. False, changing nothing, otherwise.
+  bool StepForwardOnLeaf();
   // Every key in view, in order, with its record number, reading each leaf page once instead of
   // once per key. Requires: no visible list. The position is left on the last key visited.
   void VisitKeys(const std::function<void(const std::uint8_t* key, std::int32_t reference)>& visit);

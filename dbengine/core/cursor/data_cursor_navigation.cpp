@@ -121,6 +121,14 @@ void CopySlotImageForRead(TDataFile& file, std::int32_t slot, std::size_t record
   WriteInt32LE(slot, record.subspan(1, 4));
 }
 
+// Most of a forward walk's steps stay on one leaf of the index: that step checks less than
+// MoveBy's. A walk through a visible list (a filter's view) goes by the list: no call for it.
+// Natural order has no leaves.
+bool StepForwardOnLeaf(TIndexNavigator& navigator) {
+  return navigator.VisibleKeys() == nullptr && navigator.StepForwardOnLeaf();
+}
+bool StepForwardOnLeaf(TNaturalNavigator&) { return false; }
+
 }  // namespace
 
 void TDataCursor::ReadSlotRecord(std::int32_t slot, std::vector<std::uint8_t>& record) {
@@ -231,7 +239,7 @@ TErrorCode TDataCursor::Step(std::int32_t direction, std::span<std::uint8_t> rec
     if (direction > 0) {
       if (navigator.Bof()) {
         navigator.MoveToFirst();
-      } else {
+      } else if (!StepForwardOnLeaf(navigator)) {
         navigator.MoveBy(1);
       }
       return navigator.Eof();

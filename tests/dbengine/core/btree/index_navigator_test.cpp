@@ -344,6 +344,115 @@ TEST_F(IndexNavigatorVisitTest, AStepFromAKeyItsLeafMovedGoesOnFromTheKey) {
   }
 }
 
+// The leaf step is MoveBy(1) or nothing: from every key, with and without a key range, it
+// stands where MoveBy(1) would, rank included, exactly where the next key lies on the same leaf
+// and within the range; elsewhere it declines and leaves the position as it was.
+TEST_F(IndexNavigatorVisitTest, ALeafStepIsMoveByOneOrNothing) {
+  Fill({});
+  const std::vector<std::uint8_t> start = Key({20, 0});
+  const std::vector<std::uint8_t> end = Key({40, 0x7fffffff});
+  for (const bool ranged : {false, true}) {
+    SCOPED_TRACE(ranged ? "within a range" : "the whole index");
+    TIndexNavigator stepped(file_, *layout_);
+    TIndexNavigator moved(file_, *layout_);
+    if (ranged) {
+      stepped.SetRange(start.data(), end.data());
+      moved.SetRange(start.data(), end.data());
+    }
+    std::int32_t taken = 0;
+    for (std::int32_t record = 1; record <= moved.VisibleCount(); ++record) {
+      SCOPED_TRACE(record);
+      const std::int32_t rank = moved.RangeFirst() + record - 1;
+      stepped.MoveToRank(rank);
+      moved.MoveToRank(rank);
+      const TIndexLeafEntry at = stepped.CurrentEntry();
+      std::int32_t leaf_entries = 0;
+      {
+        TIndexPageHandle leaf(file_, kTitleIndex, at.Page);
+        leaf_entries = leaf->EntryCount();
+      }
+      const bool taken_now = stepped.StepForwardOnLeaf();
+      EXPECT_EQ(taken_now, at.Entry < leaf_entries && rank < moved.RangeLast());
+      if (!taken_now) {
+        EXPECT_EQ(stepped.LogicalPosition(), rank);
+        EXPECT_EQ(stepped.CurrentEntry().Entry, at.Entry);
+        EXPECT_EQ(stepped.CurrentKey(), moved.CurrentKey());
+        continue;
+      }
+      ++taken;
+      moved.MoveBy(1);
+      EXPECT_EQ(stepped.CurrentKey(), moved.CurrentKey());
+      EXPECT_EQ(stepped.CurrentReference(), moved.CurrentReference());
+      EXPECT_EQ(stepped.CurrentEntry().Page, moved.CurrentEntry().Page);
+      EXPECT_EQ(stepped.CurrentEntry().Entry, moved.CurrentEntry().Entry);
+      EXPECT_EQ(stepped.LogicalPosition(), moved.LogicalPosition());
+      EXPECT_EQ(stepped.RecordNumber(), moved.RecordNumber());
+      EXPECT_FALSE(stepped.Bof() || stepped.Eof());
+    }
+    EXPECT_GT(taken, moved.VisibleCount() / 2);
+  }
+}
+
+// The leaf step takes the leaf it last stood on only while that still holds the current key
+// where it stood: a key removed before it on the leaf (the entries moved) or a cache that let the
+// leaf go leaves the step to MoveBy, which goes on from the key.
+TEST_F(IndexNavigatorVisitTest, ALeafStepDeclinesWhereTheLeafNoLongerHoldsItsKey) {
+  struct Row {
+    const char* name;
+    bool remove_before;
+    bool clear_cache;
+  };
+  const Row rows[] = {{"a key before it removed", true, false},
+                      {"the cache cleared", false, true},
+                      {"both", true, true}};
+  Fill({});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TIndexNavigator navigator(file_, *layout_);
+    navigator.MoveToLast();
+    navigator.MoveBy(-2);
+    const Entries before = LeafEntries();
+    const auto current = static_cast<std::size_t>(navigator.LogicalPosition() - 1);
+    ASSERT_GE(navigator.CurrentEntry().Entry, 3);
+    const TTestKey removed = before[current - 1].first;
+    // A key added on the first leaf keeps the current key's rank where one is removed.
+    const TTestKey added{-1, 0};
+    if (row.remove_before) {
+      tree_->DeleteKey(Key(removed).data());
+      tree_->InsertKey(Key(added).data(), 7000);
+    }
+    if (row.clear_cache) {
+      file_.FlushBuffers();
+      file_.ClearBuffers();
+    }
+    EXPECT_FALSE(navigator.StepForwardOnLeaf());
+    EXPECT_EQ(Decode(navigator.CurrentKey().data()), before[current].first);
+    navigator.MoveBy(1);
+    EXPECT_EQ(Decode(navigator.CurrentKey().data()), before[current + 1].first);
+    // Standing on a key found afresh, the leaf step serves again.
+    navigator.MoveBy(-1);
+    EXPECT_TRUE(navigator.StepForwardOnLeaf());
+    EXPECT_EQ(Decode(navigator.CurrentKey().data()), before[current + 1].first);
+    if (row.remove_before) {
+      tree_->DeleteKey(Key(added).data());
+      tree_->InsertKey(Key(removed).data(), before[current - 1].second);
+    }
+  }
+}
+
+// A visible list makes the step MoveBy's: the leaf step declines.
+TEST_F(IndexNavigatorVisitTest, ALeafStepDeclinesThroughAVisibleList) {
+  Fill({});
+  TVisibleKeys visible;
+  visible.Reset(layout_->IndexNumber(), layout_->KeySize());
+  for (const auto& [key, record] : LeafEntries()) visible.Append(Key(key).data(), record);
+  TIndexNavigator navigator(file_, *layout_);
+  navigator.SetVisibleKeys(&visible);
+  navigator.MoveToFirst();
+  EXPECT_FALSE(navigator.StepForwardOnLeaf());
+  EXPECT_EQ(navigator.RecordNumber(), 1);
+}
+
 // The count of keys in view, taken again after each change, follows the tree where the root
 // page it counted from stays cached, where the cache let it go, and where the root moved.
 TEST_F(IndexNavigatorVisitTest, TheCountFollowsTheTreeWhereverItsRootGoes) {

@@ -214,6 +214,46 @@ TEST_F(DataCursorNavigationTest, ABookmarkSurvivesOthersChangesOrReportsItsRecor
   EXPECT_EQ(Current(), expected_[1234]);  // its successor
 }
 
+// A forward step goes on to the record after the current one as the index stands after another
+// cursor's change: nothing changed, the key after it removed, or the key before it removed (the
+// current key's entry moves on its leaf). The record comes back in the caller's buffer as well.
+TEST_F(DataCursorNavigationTest, AForwardStepGoesOnFromTheCurrentKeyAfterOthersChanges) {
+  struct Row {
+    const char* name;
+    std::int32_t removed;  // offset from the current record in index order; 0: none
+  };
+  const Row rows[] = {{"nothing changed", 0}, {"the key after it removed", 1},
+                      {"the key before it removed", -1}};
+  Fill(3000);
+  TDataCursor other(directory_);
+  other.Open("Clips", false);
+  other.SelectIndex(kByGroupRank);
+  Bytes key(static_cast<std::size_t>(other.GetKeySize()));
+  auto order = expected_;
+  std::int32_t number = 500;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(cursor_.SetToRecordNumber(number));
+    auto at = static_cast<std::size_t>(number - 1);
+    ASSERT_EQ(Current(), order[at]);
+    if (row.removed != 0) {
+      const auto removed = order[at + static_cast<std::size_t>(row.removed)];
+      other.BuildKey(Values(std::get<0>(removed), std::get<1>(removed), std::get<2>(removed)),
+                     key);
+      other.DeleteKey(key.data());
+      other.Table()->FlushBuffers(false, false, true, false, false);
+      order.erase(order.begin() + static_cast<std::ptrdiff_t>(at) + row.removed);
+      if (row.removed < 0) --at;
+    }
+    Bytes record(static_cast<std::size_t>(cursor_.GetRecordSize()));
+    ASSERT_EQ(cursor_.GetNextRecord(record), 0);
+    EXPECT_EQ(Current(), order[at + 1]);
+    EXPECT_EQ(ReadInt32LE(std::span(record).subspan(5, 4)), std::get<2>(order[at + 1]));
+    EXPECT_EQ(cursor_.GetRecordNumber(), static_cast<std::int32_t>(at) + 2);
+    number += 700;
+  }
+}
+
 TEST_F(DataCursorNavigationTest, ACursorStandsOnAnotherCursorsRecord) {
   Fill(300);
   TDataCursor other(directory_);
