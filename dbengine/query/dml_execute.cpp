@@ -44,8 +44,10 @@ constexpr std::int32_t kRowsPerSharedWrite = 2000;
 // commits at every multiple of the interval and at Finish, and rolls back what is not
 // committed when it ends otherwise (an error or a cancel).
 // Inside its own transaction a failed row ends the statement and rolls back every row since
-// the last commit, so the rows between two commits share one write operation: each page's
-// pre-image is taken once for them all, not again for every row. The caller's transaction keeps
+// the last commit, so the rows between two commits share one write operation, which the
+// transaction's rollback undoes: where the table's files write nothing before a commit it
+// keeps no pre-image at all, and elsewhere each page's is taken once for the rows, not again
+// for every row. The caller's transaction keeps
 // the rows written before a failure, and a trigger-error hook may retry a failed write: there
 // each row's write undoes itself. Like a row's, the shared operation only has to leave the
 // caches whole for the transaction's rollback, so it also ends after a bounded run of rows:
@@ -136,7 +138,7 @@ class TStatementTransaction {
  private:
   void BeginWrites() {
     if (!shared_writes_ || cursor_.Table() == nullptr) return;
-    writes_.emplace(*cursor_.Table());
+    writes_.emplace(*cursor_.Table(), TTableWriteOperation::TUndoneByTransaction{});
     writes_from_ = count_;
   }
   // The rows so far stand; the transaction's commit or rollback decides from here.

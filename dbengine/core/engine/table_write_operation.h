@@ -24,6 +24,14 @@ class TDataTable;
 class TTableWriteOperation {
  public:
   explicit TTableWriteOperation(TDataTable& table);
+  // For an operation whose failure always ends in the rollback of the table's transaction
+  // (a statement's own transaction): that rollback drops the caches and rereads the headers,
+  // and the files hold nothing written since the transaction's last commit, so where no file of
+  // the table is an exclusive cache (which flushes to make room) the files keep no pre-images
+  // and a rollback of the operation puts nothing back. Otherwise as the plain one.
+  // Requires: the table is in a transaction, rolled back whenever this operation is.
+  struct TUndoneByTransaction {};
+  TTableWriteOperation(TDataTable& table, TUndoneByTransaction);
   // Rolls back unless committed; never throws.
   ~TTableWriteOperation();
   TTableWriteOperation(const TTableWriteOperation&) = delete;
@@ -34,6 +42,7 @@ class TTableWriteOperation {
 
  private:
   std::span<TBufferedFile* const> Files() const { return {files_.data(), count_}; }
+  void Begin(TDataTable& table, bool keep_pre_images);
 
   // Those this operation keeps pre-images for (of the data, index and BLOB files): a row write
   // allocates nothing for the list.

@@ -23,6 +23,7 @@
 #include "dbengine/core/files/buffer_index.h"
 #include "dbengine/core/files/buffer_memo.h"
 #include "dbengine/core/files/engine_file.h"
+#include "dbengine/core/files/pre_image_log.h"
 #include "dbengine/core/files/read_window.h"
 #include "dbengine/core/files/spare_pool.h"
 #include "dbengine/core/files/written_images.h"
@@ -32,8 +33,6 @@ namespace dbe {
 class TDataCursor;
 class TTableFileOwner;
 struct TBytesImage;
-struct TPreImage;
-struct TPreImageLog;
 struct TWriteUndoLog;
 
 class TBufferedFile : public TEngineFile {
@@ -243,7 +242,15 @@ class TBufferedFile : public TEngineFile {
   // buffer the operation gets (a copy as first handed out, or the note that it was new), its
   // header fields, and what the operation wrote to disk. Requires: no operation is under way.
   void BeginPreImages();
+  // As BeginPreImages, for an operation whose failure the table's transaction undoes as a whole
+  // by dropping the caches: the operation runs (operations begun inside join it) but keeps
+  // nothing, and RollbackPreImages puts nothing back. Requires: the file writes nothing before
+  // the transaction commits (no exclusive cache, which flushes to make room).
+  void BeginPreImagesKeepingNothing();
+  // True while an operation runs, whether or not it keeps pre-images.
   bool KeepingPreImages() const { return pre_images_ != nullptr; }
+  // True while an operation runs that keeps pre-images: a buffer it gets is copied first.
+  bool TakingPreImages() const { return pre_images_ != nullptr && !pre_images_->KeepsNothing; }
   // The buffer's pre-image, unless the operation holds it already; nothing when none runs.
   void KeepImage(const TBuffer& buffer);
   // The same where the coming change touches only the data bytes [from, to) and the

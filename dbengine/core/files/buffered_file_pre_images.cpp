@@ -44,6 +44,7 @@ void TPreImageLog::Reset() {
   KeptEnd = 0;
   HeaderWritten = false;
   WritingRun = false;
+  KeepsNothing = false;
 }
 
 void TPreImageLog::Add(std::int32_t number, std::unique_ptr<TBuffer> image, bool queued,
@@ -93,6 +94,13 @@ void TBufferedFile::BeginPreImages() {
   std::unique_ptr<TPreImageLog> log =
       idle_pre_images_ != nullptr ? std::move(idle_pre_images_) : std::make_unique<TPreImageLog>();
   SaveHeaderState(log->Header);
+  pre_images_ = std::move(log);
+}
+
+void TBufferedFile::BeginPreImagesKeepingNothing() {
+  std::unique_ptr<TPreImageLog> log =
+      idle_pre_images_ != nullptr ? std::move(idle_pre_images_) : std::make_unique<TPreImageLog>();
+  log->KeepsNothing = true;  // no header state either: the transaction rereads the header
   pre_images_ = std::move(log);
 }
 
@@ -330,6 +338,11 @@ void TBufferedFile::WriteBackPreImages(TPreImageLog& log) {
 
 void TBufferedFile::RollbackPreImages() noexcept {
   if (pre_images_ == nullptr) return;
+  if (pre_images_->KeepsNothing) {
+    pre_images_->Reset();
+    idle_pre_images_ = std::move(pre_images_);
+    return;
+  }
   // Taken out first: the rollback's own writes are not the operation's.
   const std::unique_ptr<TPreImageLog> log = std::move(pre_images_);
   DropReadAreas();

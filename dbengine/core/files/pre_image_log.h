@@ -52,15 +52,17 @@ struct TPreImageLog {
            std::int32_t from = 0, std::int32_t to = TPreImage::kToEnd);
   // The part copy of the entry now holds the bytes [from, to).
   void Widen(TPreImage& entry, std::int32_t from, std::int32_t to);
-  // True when the number has an entry (a copy, a part copy or the note that it is new).
+  // True when the number has an entry (a copy, a part copy or the note that it is new), or
+  // when the operation keeps nothing.
   bool Holds(std::int32_t number) const {
     const auto at = static_cast<std::size_t>(number);
-    return at < Held.size() && (Held[at] == kHeldEntry || Held[at] == kHeldPart);
+    return KeepsNothing || (at < Held.size() && (Held[at] == kHeldEntry || Held[at] == kHeldPart));
   }
-  // True when the entry holds all the operation can need: not a part copy.
+  // True when the entry holds all the operation can need (not a part copy), or when the
+  // operation keeps nothing: every ask to keep a buffer then ends here.
   bool HoldsWhole(std::int32_t number) const {
     const auto at = static_cast<std::size_t>(number);
-    return at < Held.size() && Held[at] == kHeldEntry;
+    return KeepsNothing || (at < Held.size() && Held[at] == kHeldEntry);
   }
   bool HoldsPart(std::int32_t number) const {
     const auto at = static_cast<std::size_t>(number);
@@ -92,6 +94,9 @@ struct TPreImageLog {
   std::int64_t KeptEnd = 0;
   bool HeaderWritten = false;  // a write outside the buffer runs (header or definitions)
   bool WritingRun = false;
+  // The operation's failure is undone by dropping the caches (the transaction's rollback): it
+  // keeps no entry, and its own rollback puts nothing back.
+  bool KeepsNothing = false;
   // By buffer number: kHeldEntry, kHeldPart or kHeldBytes. A byte, not a bit: it is read at every get.
   static constexpr std::uint8_t kHeldEntry = 1;
   static constexpr std::uint8_t kHeldBytes = 2;

@@ -8,7 +8,7 @@ TRecordHandle::TRecordHandle(TDataFile& file, std::int32_t slot, TRecordUse use)
   // A hit needs nothing of GetBuffer beyond the lookup where no pre-image is to be kept (outside
   // a write operation, or for a read, which keeps none inside one either): no read.
   TBuffer* buffer =
-      use == TRecordUse::kRead || !file.KeepingPreImages() ? file.PinCached(slot) : nullptr;
+      use == TRecordUse::kRead || !file.TakingPreImages() ? file.PinCached(slot) : nullptr;
   // Requires: the caller holds the table's lock and has refreshed, so no change test runs.
   if (buffer == nullptr) {
     const bool got =

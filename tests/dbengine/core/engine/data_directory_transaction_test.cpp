@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dbengine/core/engine/table_write_operation.h"
 #include "dbengine/core/format/blob_file.h"
 #include "dbengine/core/format/index_file.h"
 #include "disk_directory_fixture.h"
@@ -74,6 +75,51 @@ TEST_F(DataDirectoryTransactionTest, ARolledBackTransactionLeavesTheFilesAsTheyW
   EXPECT_EQ(TableBytes(), before);
   directory_.RollbackTransaction(false);  // without a transaction: nothing
   directory_.CommitTransaction(true, true, false);
+}
+
+// A write operation that the transaction's rollback undoes keeps no pre-images only where
+// that rollback covers it: inside a transaction, on files that write nothing before the commit
+// (a shared cache never flushes to make room). A failed one puts nothing back; the rollback
+// leaves the files as they were.
+TEST_F(DataDirectoryTransactionTest, AnOperationTheRollbackUndoesKeepsNoPreImages) {
+  struct Case {
+    const char* name;
+    bool in_transaction;
+    bool exclusive;
+    bool takes_pre_images;
+  } const cases[] = {{"shared, in a transaction", true, false, false},
+                     {"exclusive, in a transaction", true, true, true},
+                     {"shared, outside a transaction", false, false, true}};
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    TDataTable& table = directory_.OpenTable("Clips", {}, row.exclusive, false, nullptr, nullptr,
+                                             false, true);
+    const std::vector<Bytes> before = TableBytes();
+    if (row.in_transaction) directory_.StartTransaction(false);
+    {
+      TTableWriteOperation operation(table, TTableWriteOperation::TUndoneByTransaction{});
+      EXPECT_TRUE(table.DataFile().KeepingPreImages());
+      EXPECT_EQ(table.DataFile().TakingPreImages(), row.takes_pre_images);
+      EXPECT_EQ(table.IndexFile().TakingPreImages(), row.takes_pre_images);
+      {
+        TTableWriteOperation row_write(table);  // joins: the outer one decides
+        AddTestRecord(table, "first");
+        AddTestRecord(table, "second");
+      }
+      EXPECT_TRUE(table.DataFile().KeepingPreImages());
+      EXPECT_EQ(table.DataFile().State().RecordCount(), 2);
+    }
+    EXPECT_FALSE(table.DataFile().KeepingPreImages());
+    // Put back by the operation where it kept pre-images, else left for the rollback.
+    EXPECT_EQ(table.DataFile().State().RecordCount(), row.takes_pre_images ? 0 : 2);
+    if (row.in_transaction) {
+      directory_.RollbackTransaction(false);
+      EXPECT_EQ(table.DataFile().State().RecordCount(), 0);
+      // Outside one the rows were flushed: the header's change count moved on.
+      EXPECT_EQ(TableBytes(), before);
+    }
+    directory_.ReleaseTable(table, false, false, nullptr, nullptr);
+  }
 }
 
 TEST_F(DataDirectoryTransactionTest, ACommitWritesHeadersThatVerify) {

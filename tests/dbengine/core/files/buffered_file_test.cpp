@@ -769,6 +769,44 @@ TEST_F(BufferedFileTest, LaterOperationsRollBackOnlyTheirOwnChanges) {
   }
 }
 
+// An operation that keeps nothing (its transaction's rollback drops the cache instead) takes no
+// copy and puts nothing back, while operations begun inside it join it; the next operation
+// that keeps pre-images, in the same log, rolls back exactly its own changes again.
+TEST_F(BufferedFileTest, AnOperationKeepingNothingPutsNothingBack) {
+  file_.BeginPreImagesKeepingNothing();
+  EXPECT_TRUE(file_.KeepingPreImages());
+  EXPECT_FALSE(file_.TakingPreImages());
+  Modify(2, 0x12);
+  Modify(21, 0x25);  // new at the end
+  file_.RollbackPreImages();
+  EXPECT_FALSE(file_.KeepingPreImages());
+  EXPECT_EQ(file_.last_buffer, 21);
+  ASSERT_NE(file_.FindCached(21), nullptr);
+  EXPECT_EQ(file_.FindCached(2)->Data()[0], 0x12);
+  EXPECT_TRUE(file_.FindCached(2)->Modified);
+
+  file_.BeginPreImages();
+  EXPECT_TRUE(file_.TakingPreImages());
+  Modify(2, 0x22);
+  Modify(3, 0x23);
+  Modify(22, 0x26);
+  file_.RollbackPreImages();
+  EXPECT_EQ(file_.last_buffer, 21);
+  EXPECT_EQ(file_.FindCached(22), nullptr);
+  struct Expected {
+    std::int32_t number;
+    std::uint8_t byte;
+    bool modified;
+  } const rows[] = {{2, 0x12, true}, {3, 3, false}, {21, 0x25, true}};
+  for (const Expected& row : rows) {
+    SCOPED_TRACE(row.number);
+    const TBuffer* buffer = file_.FindCached(row.number);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->Data()[0], row.byte);
+    EXPECT_EQ(buffer->Modified, row.modified);
+  }
+}
+
 // A header snapshot goes into the room the last one left when that holds the same type, and
 // replaces whatever else the state holds.
 TEST(KeepHeaderStateTest, ASnapshotReplacesWhateverTheStateHeld) {
