@@ -47,11 +47,11 @@ constexpr std::int32_t kRowsPerSharedWrite = 2000;
 // the last commit, so the rows between two commits share one write operation, which the
 // transaction's rollback undoes: where the table's files write nothing before a commit it
 // keeps no pre-image at all, and elsewhere each page's is taken once for the rows, not again
-// for every row. The caller's transaction keeps
-// the rows written before a failure, and a trigger-error hook may retry a failed write: there
-// each row's write undoes itself. Like a row's, the shared operation only has to leave the
-// caches whole for the transaction's rollback, so it also ends after a bounded run of rows:
-// its copies never outgrow what a long interval would let them.
+// for every row. The caller's transaction keeps the rows written before a failure, and a
+// trigger-error hook may retry a failed write: there each row's write undoes itself. Like a
+// row's, the shared operation only has to leave the caches whole for the transaction's
+// rollback, so it also ends after a bounded run of rows: its copies never outgrow what a long
+// interval would let them.
 class TStatementTransaction {
  public:
   TStatementTransaction(TDataQuery& query, TSourceTable& target)
