@@ -28,12 +28,13 @@ class TIndexPageHandle {
   // then names the page read.
   static TIndexPageHandle Recall(TIndexFile& file, std::uint8_t index, std::int32_t number,
                                  TBufferMemo& memo);
-  // The same, but a miss reads as ReadKeepingNothing does: nothing of the page is kept either way.
+  // The same, but a miss reads as ReadKeepingNothing does: nothing of the page is kept either way;
+  // a hit among the most recent buffers stays where it is (PinRememberedNearHead).
   // Inline: every level of a descent comes here, and the memo mostly answers.
   static TIndexPageHandle RecallKeepingNothing(TIndexFile& file, std::uint8_t index,
                                                std::int32_t number, TBufferMemo& memo) {
     if (number == memo.Number && number <= file.GetLastBufferNumber()) {
-      if (TBuffer* buffer = file.PinRemembered(memo)) {
+      if (TBuffer* buffer = file.PinRememberedNearHead(memo)) {
         return TIndexPageHandle(file, static_cast<TPage*>(buffer));
       }
     }

@@ -125,11 +125,29 @@ class TBufferedFile : public TEngineFile {
   // while the cache still holds it under the memo's number; nullptr otherwise (the caller then
   // asks GetBuffer). Bytes changed in place since (a write, an undo, a reload) are what a lookup
   // would give too: a caller that keeps facts about them checks them again.
-  // Inline: every level of an index descent takes its page this way.
   TBuffer* PinRemembered(const TBufferMemo& memo) {
     TBuffer* found = VisitRemembered(memo);
     if (found != nullptr) found->Pin();
     return found;
+  }
+  // As PinRemembered, but a buffer among the kRecentBuffers most recently put at the head stays
+  // where it is while the cache holds at least kRecentRoom of them: the pages descents meet
+  // over and over (roots, the leaf ascending keys go to) then change no links, and eviction,
+  // which takes from the far end, sees the same order. Inline: every level of an index descent
+  // takes its page this way.
+  static constexpr std::uint64_t kRecentBuffers = 8;
+  static constexpr std::int32_t kRecentRoom = 2 * static_cast<std::int32_t>(kRecentBuffers);
+  TBuffer* PinRememberedNearHead(const TBufferMemo& memo) {
+    if (memo.Buffer == nullptr || memo.Generation != generation_ ||
+        memo.Buffer->Number != memo.Number) {
+      return nullptr;
+    }
+    // Recency counts the buffers put at the head since: those before it in the chain, at most.
+    if (recency_clock_ - memo.Buffer->Recency >= kRecentBuffers || capacity_ < kRecentRoom) {
+      MoveToHead(memo.Buffer);
+    }
+    memo.Buffer->Pin();
+    return memo.Buffer;
   }
   // As PinRemembered, but unpinned: for a reader done with the bytes before it next asks the
   // cache for anything (a pin released at once changes nothing else).
