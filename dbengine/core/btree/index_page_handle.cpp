@@ -36,14 +36,16 @@ TIndexPageHandle TIndexPageHandle::Recall(TIndexFile& file, std::uint8_t index,
   return page;
 }
 
-TIndexPageHandle TIndexPageHandle::RecallKeepingNothing(TIndexFile& file, std::uint8_t index,
-                                                        std::int32_t number, TBufferMemo& memo) {
-  if (number == memo.Number && number <= file.GetLastBufferNumber()) {
-    if (TBuffer* buffer = file.PinRemembered(memo)) {
-      return TIndexPageHandle(file, static_cast<TPage*>(buffer));
-    }
-  }
-  TIndexPageHandle page = ReadKeepingNothing(file, index, number);
+TIndexPageHandle TIndexPageHandle::FindKeepingNothing(TIndexFile& file, std::uint8_t index,
+                                                      std::int32_t number, TBufferMemo& memo) {
+  // A memo names one page of its level, but the keys of a level's descents often fall into
+  // a few pages by turns (an index on a column of few values): the cache holds those still,
+  // and a lookup that finds one pins it as a hit of GetBufferKeepingNothing would.
+  TBuffer* cached = number >= 1 && number <= file.GetLastBufferNumber()
+                        ? file.PinCached(number)
+                        : nullptr;
+  TIndexPageHandle page = cached != nullptr ? TIndexPageHandle(file, static_cast<TPage*>(cached))
+                                            : ReadKeepingNothing(file, index, number);
   memo = file.Remember(*page.page_);
   return page;
 }

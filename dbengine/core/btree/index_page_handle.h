@@ -28,9 +28,18 @@ class TIndexPageHandle {
   // then names the page read.
   static TIndexPageHandle Recall(TIndexFile& file, std::uint8_t index, std::int32_t number,
                                  TBufferMemo& memo);
-  // The same, but a miss reads as ReadKeepingNothing does: nothing of the page is kept either way.
+  // The same, but a miss reads as ReadKeepingNothing does: nothing of the page is kept either way;
+  // a hit among the most recent buffers stays where it is (PinRememberedNearHead).
+  // Inline: every level of a descent comes here, and the memo mostly answers.
   static TIndexPageHandle RecallKeepingNothing(TIndexFile& file, std::uint8_t index,
-                                               std::int32_t number, TBufferMemo& memo);
+                                               std::int32_t number, TBufferMemo& memo) {
+    if (number == memo.Number && number <= file.GetLastBufferNumber()) {
+      if (TBuffer* buffer = file.PinRememberedNearHead(memo)) {
+        return TIndexPageHandle(file, static_cast<TPage*>(buffer));
+      }
+    }
+    return FindKeepingNothing(file, index, number, memo);
+  }
   // A page taken from the free-page list (or added at the end), cleared for the index.
   static TIndexPageHandle Take(TIndexFile& file, std::uint8_t index);
   // As the constructor, but nothing when the cursor's change test finds the table changed by
@@ -52,6 +61,9 @@ class TIndexPageHandle {
 
  private:
   TIndexPageHandle(TIndexFile& file, TPage* page) : file_(&file), page_(page) {}
+  // RecallKeepingNothing where the memo does not answer.
+  static TIndexPageHandle FindKeepingNothing(TIndexFile& file, std::uint8_t index,
+                                             std::int32_t number, TBufferMemo& memo);
 
   TIndexFile* file_;
   TPage* page_;

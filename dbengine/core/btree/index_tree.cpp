@@ -43,9 +43,10 @@ TIndexPageHandle TIndexTree::ReadDescentPage(std::int32_t level, std::int32_t nu
 TIndexPageHandle TIndexTree::ReadPathPage(std::int32_t level) {
   const TPathStep& step = path_[level];
   TBufferMemo memo{step.Buffer, step.Page, step.Generation};
-  TIndexPageHandle page = TIndexPageHandle::Recall(file_, Index(), step.Page, memo);
+  // The image is kept here either way: a page read past the memo needs no copy of its own.
+  TIndexPageHandle page = TIndexPageHandle::RecallKeepingNothing(file_, Index(), step.Page, memo);
   CheckSearchable(*page);
-  file_.KeepImage(*page);  // a memo's page comes with nothing kept
+  file_.KeepImage(*page);
   return page;
 }
 

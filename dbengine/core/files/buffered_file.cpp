@@ -99,31 +99,6 @@ TBuffer* TBufferedFile::FindCached(std::int32_t number) const {
   return buffers_.Find(number);
 }
 
-void TBufferedFile::LinkAtHead(TBuffer* buffer) {
-  buffer->Recency = ++recency_clock_;
-  if (scan_from_ == nullptr) scan_from_ = buffer;  // all after it are known not free
-  buffer->Prev = nullptr;
-  buffer->Next = head_;
-  if (head_ != nullptr) head_->Prev = buffer;
-  head_ = buffer;
-  if (tail_ == nullptr) tail_ = buffer;
-}
-
-void TBufferedFile::Unlink(TBuffer* buffer) {
-  // Those after the search's start stay known not free when it leaves.
-  if (buffer == scan_from_) scan_from_ = buffer->Prev;
-  buffer->Recency = 0;
-  (buffer->Prev != nullptr ? buffer->Prev->Next : head_) = buffer->Next;
-  (buffer->Next != nullptr ? buffer->Next->Prev : tail_) = buffer->Prev;
-  buffer->Next = buffer->Prev = nullptr;
-}
-
-void TBufferedFile::MoveToHead(TBuffer* buffer) {
-  if (buffer == head_) return;
-  Unlink(buffer);
-  LinkAtHead(buffer);
-}
-
 std::unique_ptr<TBuffer> TBufferedFile::Remove(TBuffer* buffer) {
   if (buffers_.Find(buffer->Number) != buffer) RaiseCorrupt();
   ++generation_;
@@ -285,12 +260,6 @@ TBuffer* TBufferedFile::PinCached(std::int32_t number) {
 TBuffer* TBufferedFile::VisitCached(std::int32_t number) {
   TBuffer* found = FindCached(number);
   if (found != nullptr) MoveToHead(found);
-  return found;
-}
-
-TBuffer* TBufferedFile::PinRemembered(const TBufferMemo& memo) {
-  TBuffer* found = VisitRemembered(memo);
-  if (found != nullptr) found->Pin();
   return found;
 }
 

@@ -138,7 +138,30 @@ class TBufferedFile : public TEngineFile {
   // while the cache still holds it under the memo's number; nullptr otherwise (the caller then
   // asks GetBuffer). Bytes changed in place since (a write, an undo, a reload) are what a lookup
   // would give too: a caller that keeps facts about them checks them again.
-  TBuffer* PinRemembered(const TBufferMemo& memo);
+  TBuffer* PinRemembered(const TBufferMemo& memo) {
+    TBuffer* found = VisitRemembered(memo);
+    if (found != nullptr) found->Pin();
+    return found;
+  }
+  // As PinRemembered, but a buffer among the kRecentBuffers most recently put at the head stays
+  // where it is while the cache holds at least kRecentRoom of them: the pages descents meet
+  // over and over (roots, the leaf ascending keys go to) then change no links, and eviction,
+  // which takes from the far end, sees the same order. Inline: every level of an index descent
+  // takes its page this way.
+  static constexpr std::uint64_t kRecentBuffers = 8;
+  static constexpr std::int32_t kRecentRoom = 2 * static_cast<std::int32_t>(kRecentBuffers);
+  TBuffer* PinRememberedNearHead(const TBufferMemo& memo) {
+    if (memo.Buffer == nullptr || memo.Generation != generation_ ||
+        memo.Buffer->Number != memo.Number) {
+      return nullptr;
+    }
+    // Recency counts the buffers put at the head since: those before it in the chain, at most.
+    if (recency_clock_ - memo.Buffer->Recency >= kRecentBuffers || capacity_ < kRecentRoom) {
+      MoveToHead(memo.Buffer);
+    }
+    memo.Buffer->Pin();
+    return memo.Buffer;
+  }
   // As PinRemembered, but unpinned: for a reader done with the bytes before it next asks the
   // cache for anything (a pin released at once changes nothing else).
   TBuffer* VisitRemembered(const TBufferMemo& memo) {
@@ -326,9 +349,29 @@ class TBufferedFile : public TEngineFile {
   // GetBuffer, keeping the pre-image or not.
   bool GetBufferAs(TDataCursor* cursor, std::uint8_t init_arg, std::int32_t number,
                    bool read_ahead, std::uint8_t direction, bool keep_image, TBuffer*& buffer);
-  void LinkAtHead(TBuffer* buffer);
-  void Unlink(TBuffer* buffer);
-  void MoveToHead(TBuffer* buffer);
+  // Inline: every hit of the cache moves its buffer to the head.
+  void LinkAtHead(TBuffer* buffer) {
+    buffer->Recency = ++recency_clock_;
+    if (scan_from_ == nullptr) scan_from_ = buffer;  // all after it are known not free
+    buffer->Prev = nullptr;
+    buffer->Next = head_;
+    if (head_ != nullptr) head_->Prev = buffer;
+    head_ = buffer;
+    if (tail_ == nullptr) tail_ = buffer;
+  }
+  void Unlink(TBuffer* buffer) {
+    // Those after the search's start stay known not free when it leaves.
+    if (buffer == scan_from_) scan_from_ = buffer->Prev;
+    buffer->Recency = 0;
+    (buffer->Prev != nullptr ? buffer->Prev->Next : head_) = buffer->Next;
+    (buffer->Next != nullptr ? buffer->Next->Prev : tail_) = buffer->Prev;
+    buffer->Next = buffer->Prev = nullptr;
+  }
+  void MoveToHead(TBuffer* buffer) {
+    if (buffer == head_) return;
+    Unlink(buffer);
+    LinkAtHead(buffer);
+  }
   // The least recently used buffer that may be reused, or nullptr; an exclusive file flushes
   // once to make one.
   TBuffer* ChooseVictim();

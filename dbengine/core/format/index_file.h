@@ -54,7 +54,8 @@ class TIndexFile : public TBufferedFile {
   bool SavesWholeBuffers() const override { return true; }
   // An encrypted page is decrypted where it was read.
   bool LoadsChangeReadArea() const override { return Encrypted; }
-  std::int32_t GetLastBufferNumber() override { return header_.NextPage - 1; }
+  // Final: a descent asks it at every level, and the call then needs no dispatch.
+  std::int32_t GetLastBufferNumber() final { return header_.NextPage - 1; }
   std::int32_t GetChangeCount() override;
   std::int32_t GetSearchDepth() override { return 2; }
   std::int32_t GetGrowBy() override { return 4; }

@@ -38,6 +38,49 @@ TEST_F(BufferedFileTest, HitsAreServedFromTheCacheAndMoveToHead) {
   EXPECT_EQ(Get(3)->Data()[0], 3);
 }
 
+// The near-head recall pins the memo's buffer where it stands while no more than
+// kRecentBuffers - 1 others came to the head after it in a cache of at least kRecentRoom, and
+// moves it to the head as PinRemembered does otherwise; a memo the cache no longer answers
+// gives nothing.
+TEST_F(BufferedFileTest, AMemoOfARecentBufferIsPinnedWhereItStands) {
+  static_assert(TBufferedFile::kRecentBuffers == 8 && TBufferedFile::kRecentRoom == 16);
+  struct Row {
+    const char* name;
+    std::int32_t max_buffers;
+    std::int32_t used_after;  // other buffers put at the head after it
+    bool moves;
+  };
+  const Row rows[] = {
+      {"at the head", 16, 0, false},
+      {"among the most recent", 16, 3, false},
+      {"the last of the most recent", 16, 7, false},
+      {"just past the most recent", 16, 8, true},
+      {"in a cache too small to leave any where it stands", 15, 1, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    file_.ClearBuffers();
+    file_.max_buffers = row.max_buffers;
+    file_.ResetBuffers();
+    Touch(5);
+    const TBufferMemo memo = file_.Remember(*file_.FindCached(5));
+    for (std::int32_t n = 6; n < 6 + row.used_after; ++n) Touch(n);
+    std::vector<std::int32_t> expected = Recency();
+    if (row.moves) {
+      std::erase(expected, 5);
+      expected.insert(expected.begin(), 5);
+    }
+    TBuffer* recalled = file_.PinRememberedNearHead(memo);
+    ASSERT_NE(recalled, nullptr);
+    EXPECT_EQ(recalled, file_.FindCached(5));
+    EXPECT_EQ(recalled->PinCount, 1);
+    EXPECT_EQ(Recency(), expected);
+    file_.ReleaseBuffer(recalled);
+    file_.ClearBuffers();
+    EXPECT_EQ(file_.PinRememberedNearHead(memo), nullptr);
+  }
+}
+
 // A memo of buffer 5 answers, pinned and at the head, while the cache still holds that buffer
 // under 5; once the buffer has left the cache (freed, or kept as a spare with its old bytes) or
 // moved to another number, it answers nothing and the caller looks the number up.

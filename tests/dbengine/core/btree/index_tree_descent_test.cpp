@@ -1,0 +1,104 @@
+// Descents whose keys fall into many leaves by turns, as an index on a column of few values
+// gets them: each level's memo names another page than the one wanted, so the page comes from
+// the cache by lookup or, once the cache let it go, from the file. Whatever the cache holds,
+// the tree keeps every key and count, and no page stays pinned.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dbengine/core/btree/index_tree.h"
+#include "dbengine/core/format/index_page.h"
+#include "index_tree_fixture.h"
+
+namespace dbe {
+namespace {
+
+constexpr std::int32_t kGroups = 50;
+constexpr std::int32_t kRecords = 3000;
+
+struct TDescentRun {
+  const char* name;
+  std::int32_t cache_pages;  // 0: the engine's default, which holds every page
+  bool compressed;
+};
+
+class IndexTreeDescentTest : public IndexTreeTest,
+                             public ::testing::WithParamInterface<TDescentRun> {
+ protected:
+  // The cache keeps to pages pages where it can: an exclusive file writes pages out to make
+  // room, so that even changed pages leave it.
+  void LimitCache(std::int32_t pages) {
+    if (pages == 0) return;
+    const std::int64_t per_page =
+        file_.GetBufferDataSize() + static_cast<std::int64_t>(sizeof(TPage));
+    engine_.MaxIndexBufferSize = static_cast<std::int32_t>(pages * per_page);
+    file_.Exclusive = true;
+    file_.ResetBuffers();
+    file_.TrimBuffers();
+  }
+
+  std::int32_t PinnedPages() const {
+    std::int32_t pinned = 0;
+    for (const TBuffer* b = file_.Head(); b != nullptr; b = b->Next) {
+      pinned += b->PinCount > 0 ? 1 : 0;
+    }
+    return pinned;
+  }
+
+  // The leaf level holds exactly the model's keys, each pointing at its record, and the tree's
+  // counts and separators hold.
+  void ExpectTreeHolds(std::vector<TTestKey> model) {
+    std::sort(model.begin(), model.end(), [](const TTestKey& a, const TTestKey& b) {
+      return a.Value != b.Value ? a.Value < b.Value : a.RecordID < b.RecordID;
+    });
+    EXPECT_EQ(PinnedPages(), 0);
+    std::vector<TTestKey> keys;
+    for (const auto& [key, reference] : LeafEntries()) {
+      EXPECT_EQ(reference, key.RecordID);
+      keys.push_back(key);
+    }
+    EXPECT_EQ(keys, model);
+    EXPECT_TRUE(VerifyRoot(static_cast<std::int32_t>(model.size()), kRecords));
+  }
+};
+
+TEST_P(IndexTreeDescentTest, KeysTakenByTurnsIntoManyLeavesKeepTheTreeWhole) {
+  const TDescentRun& run = GetParam();
+  MakeTree({false, run.compressed ? kFullCompression : kNoCompression, false});
+  LimitCache(run.cache_pages);
+  std::vector<TTestKey> model;
+  for (std::int32_t record = 1; record <= kRecords; ++record) {
+    model.push_back({record % kGroups, record});
+    tree_->InsertKey(Key(model.back()).data(), record);
+  }
+  ExpectTreeHolds(model);
+  // Every key moves to the next group, in record order: each change takes two leaves.
+  for (TTestKey& key : model) {
+    const TTestKey moved{key.Value + 1, key.RecordID};
+    tree_->ReplaceKey(Key(key).data(), Key(moved).data(), key.RecordID);
+    key = moved;
+  }
+  ExpectTreeHolds(model);
+  // Removed in record order, most of each group's keys leave from the front of a leaf.
+  const auto half = model.begin() + kRecords / 2;
+  const std::vector<TTestKey> removed(model.begin(), half);
+  model.erase(model.begin(), half);
+  for (const TTestKey& key : removed) tree_->DeleteKey(Key(key).data());
+  ExpectTreeHolds(model);
+}
+
+const TDescentRun kDescentRuns[] = {
+    {"EveryPageCached", 0, false},
+    {"AFewPagesCached", 6, false},
+    {"OnePageCached", 1, false},
+    {"CompressedLeavesAFewPagesCached", 6, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Caches, IndexTreeDescentTest, ::testing::ValuesIn(kDescentRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace dbe
