@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <vector>
@@ -186,6 +187,22 @@ class BufferedFileTest : public MemoryTableTest {
     std::vector<std::uint8_t> data(kSize, value);
     buffer->SetData(data.data());
     file_.ReleaseBuffer(buffer);
+  }
+  // A cached buffer filled with one byte (Modify's), and whether it is marked modified.
+  struct TCachedFill {
+    std::int32_t number;
+    std::uint8_t byte;
+    bool modified;
+  };
+  void ExpectCached(std::initializer_list<TCachedFill> rows) {
+    for (const TCachedFill& row : rows) {
+      SCOPED_TRACE(row.number);
+      const TBuffer* buffer = file_.FindCached(row.number);
+      ASSERT_NE(buffer, nullptr);
+      EXPECT_EQ(buffer->Data()[0], row.byte);
+      EXPECT_EQ(buffer->Data()[kSize - 1], row.byte);
+      EXPECT_EQ(buffer->Modified, row.modified);
+    }
   }
   std::vector<std::int32_t> Recency() const {
     std::vector<std::int32_t> numbers;

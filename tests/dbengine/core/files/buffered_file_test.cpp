@@ -797,19 +797,7 @@ TEST_F(BufferedFileTest, LaterOperationsRollBackOnlyTheirOwnChanges) {
 
   EXPECT_EQ(file_.last_buffer, 21);
   EXPECT_EQ(file_.FindCached(22), nullptr);
-  struct Expected {
-    std::int32_t number;
-    std::uint8_t byte;
-    bool modified;
-  } const rows[] = {{2, 0x12, true}, {3, 0x23, true}, {4, 4, false}, {21, 0x25, true}};
-  for (const Expected& row : rows) {
-    SCOPED_TRACE(row.number);
-    const TBuffer* buffer = file_.FindCached(row.number);
-    ASSERT_NE(buffer, nullptr);
-    EXPECT_EQ(buffer->Data()[0], row.byte);
-    EXPECT_EQ(buffer->Data()[kSize - 1], row.byte);
-    EXPECT_EQ(buffer->Modified, row.modified);
-  }
+  ExpectCached({{2, 0x12, true}, {3, 0x23, true}, {4, 4, false}, {21, 0x25, true}});
 }
 
 // An operation that keeps nothing (its transaction's rollback drops the cache instead) takes no
@@ -836,18 +824,7 @@ TEST_F(BufferedFileTest, AnOperationKeepingNothingPutsNothingBack) {
   file_.RollbackPreImages();
   EXPECT_EQ(file_.last_buffer, 21);
   EXPECT_EQ(file_.FindCached(22), nullptr);
-  struct Expected {
-    std::int32_t number;
-    std::uint8_t byte;
-    bool modified;
-  } const rows[] = {{2, 0x12, true}, {3, 3, false}, {21, 0x25, true}};
-  for (const Expected& row : rows) {
-    SCOPED_TRACE(row.number);
-    const TBuffer* buffer = file_.FindCached(row.number);
-    ASSERT_NE(buffer, nullptr);
-    EXPECT_EQ(buffer->Data()[0], row.byte);
-    EXPECT_EQ(buffer->Modified, row.modified);
-  }
+  ExpectCached({{2, 0x12, true}, {3, 3, false}, {21, 0x25, true}});
 }
 
 // A header snapshot goes into the room the last one left when that holds the same type, and
