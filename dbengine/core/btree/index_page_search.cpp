@@ -54,13 +54,6 @@ TPageSearchKey::TPageSearchKey(const TKeyLayout& layout, const std::uint8_t* key
   }
 }
 
-int CompareEntry(TPage& page, std::int32_t n, const TPageSearchKey& key) {
-  const std::uint8_t* entry = page.GetEntryKey(n);
-  // Every entry slot holds its key and 10 bytes more, so a word key never reads past its slot.
-  if (key.Words() && key.Length() <= page.Format().KeyLength) return key.Words()->Compare(entry);
-  return key.Layout().CompareKeys(entry, key.Key(), key.Length());
-}
-
 std::int32_t CountEntriesBelow(TPage& page, const TKeyLayout& layout, const std::uint8_t* key,
                                std::int32_t length, bool inclusive) {
   return CountEntriesBelow(page, TPageSearchKey(layout, key, length), inclusive);
@@ -92,12 +85,7 @@ TPageSearch SearchPageExact(TPage& page, const TPageSearchKey& key) {
     return hit;
   }
   hit.Entry = not_above;
-  if (not_above == 0) return hit;
-  // The word form answers equality as it answered the order, without a call.
-  const std::uint8_t* entry = page.GetEntryKey(not_above);
-  hit.Found = key.Words() && key.Length() <= page.Format().KeyLength
-                  ? key.Words()->Compare(entry) == 0
-                  : key.Layout().CompareKeys(entry, key.Key(), key.Length()) == 0;
+  hit.Found = not_above > 0 && CompareEntry(page, not_above, key) == 0;
   return hit;
 }
 

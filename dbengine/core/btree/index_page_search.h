@@ -13,10 +13,9 @@
 
 #include "dbengine/core/btree/key_layout.h"
 #include "dbengine/core/btree/word_key.h"
+#include "dbengine/core/format/index_page.h"
 
 namespace dbe {
-
-class TPage;
 
 struct TPageSearch {
   std::int32_t Entry = 0;  // the entry chosen; 0 or n + 1 where the search says so
@@ -48,8 +47,14 @@ class TPageSearchKey {
 };
 
 // Entry n's key against the key, -1, 0 or 1 in the order the searches use. Requires: 1 <= n <=
-// the page's entry count.
-int CompareEntry(TPage& page, std::int32_t n, const TPageSearchKey& key);
+// the page's entry count. Inline: the searches' equality checks and the descents' hint checks
+// call it on every change.
+inline int CompareEntry(TPage& page, std::int32_t n, const TPageSearchKey& key) {
+  const std::uint8_t* entry = page.GetEntryKey(n);
+  // Every entry slot holds its key and 10 bytes more, so a word key never reads past its slot.
+  if (key.Words() && key.Length() <= page.Format().KeyLength) return key.Words()->Compare(entry);
+  return key.Layout().CompareKeys(entry, key.Key(), key.Length());
+}
 
 // The number of leading entries whose keys are below the key (inclusive: not above it).
 std::int32_t CountEntriesBelow(TPage& page, const TKeyLayout& layout, const std::uint8_t* key,

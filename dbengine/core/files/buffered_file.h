@@ -151,27 +151,30 @@ class TBufferedFile : public TEngineFile {
   static constexpr std::uint64_t kRecentBuffers = 8;
   static constexpr std::int32_t kRecentRoom = 2 * static_cast<std::int32_t>(kRecentBuffers);
   TBuffer* PinRememberedNearHead(const TBufferMemo& memo) {
-    if (memo.Buffer == nullptr || memo.Generation != generation_ ||
-        memo.Buffer->Number != memo.Number) {
-      return nullptr;
-    }
+    TBuffer* found = StillHeld(memo);
+    if (found == nullptr) return nullptr;
     // Recency counts the buffers put at the head since: those before it in the chain, at most.
-    if (recency_clock_ - memo.Buffer->Recency >= kRecentBuffers || capacity_ < kRecentRoom) {
-      MoveToHead(memo.Buffer);
+    if (recency_clock_ - found->Recency >= kRecentBuffers || capacity_ < kRecentRoom) {
+      MoveToHead(found);
     }
-    memo.Buffer->Pin();
-    return memo.Buffer;
+    found->Pin();
+    return found;
   }
   // As PinRemembered, but unpinned: for a reader done with the bytes before it next asks the
   // cache for anything (a pin released at once changes nothing else).
   TBuffer* VisitRemembered(const TBufferMemo& memo) {
+    TBuffer* found = StillHeld(memo);
+    if (found != nullptr) MoveToHead(found);
+    return found;
+  }
+  // The memo's buffer while the cache still holds it under the memo's number, else nullptr.
+  TBuffer* StillHeld(const TBufferMemo& memo) const {
     // Every buffer that left the cache raised the generation: a memo of the current one names a
     // live buffer, and its number says whether an eviction moved it on since.
     if (memo.Buffer == nullptr || memo.Generation != generation_ ||
         memo.Buffer->Number != memo.Number) {
       return nullptr;
     }
-    MoveToHead(memo.Buffer);
     return memo.Buffer;
   }
   // Rises whenever a buffer leaves the cache (dropped, trimmed out, cleared, as when another
