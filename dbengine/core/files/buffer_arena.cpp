@@ -72,6 +72,10 @@ void TBufferArena::NewChunk() {
 
 void TBufferArena::Give(std::uint8_t* bytes) {
   if (bytes == nullptr) return;
+  // Room for every piece cut so far, made at once: a cache cleared gives thousands back between
+  // the frees of their buffers, and a list growing by doubling there would ask the heap for a
+  // larger block each time, which makes it sort all the small blocks just freed.
+  if (free_.size() == free_.capacity()) free_.reserve(free_.size() + out_);
   free_.push_back(bytes);
   --out_;
 }
