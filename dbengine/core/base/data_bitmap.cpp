@@ -104,6 +104,19 @@ bool TDataBitmap::FindNextNth(std::int32_t& n, std::int32_t k) const {
   return false;
 }
 
+std::int32_t TDataBitmap::LastOfRun(std::int32_t record) const {
+  std::int32_t last = record;
+  while (last < count_) {
+    // The bits from record last + 1 on, to the end of its word: a zero ends the run (the bits
+    // past the count are zero).
+    const auto shift = static_cast<std::uint32_t>(last % kBitsPerWord);
+    const auto ones = static_cast<std::int32_t>(std::countr_one(bits_[WordOf(last + 1)] >> shift));
+    last += ones;
+    if (ones < kBitsPerWord - static_cast<std::int32_t>(shift)) break;
+  }
+  return std::min(last, count_);
+}
+
 bool TDataBitmap::FindPriorNth(std::int32_t& n, std::int32_t k) const {
   if (k < 1 || n <= 1) return false;
   std::int32_t record = std::min(n - 1, count_);  // the last record to look at

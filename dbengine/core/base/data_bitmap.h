@@ -50,6 +50,10 @@ class TDataBitmap {
   bool FindPriorNth(std::int32_t& n, std::int32_t k) const;
   bool FindPrior(std::int32_t& n) const { return FindPriorNth(n, 1); }
 
+  // The last record of the run of set records that starts at record, a word at a time.
+  // Requires: IsSet(record).
+  std::int32_t LastOfRun(std::int32_t record) const;
+
   // Requires: the other bitmap has the same count (only the common words are combined).
   void AndWith(const TDataBitmap& other);
   void OrWith(const TDataBitmap& other);

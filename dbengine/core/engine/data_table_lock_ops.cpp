@@ -149,8 +149,7 @@ void TDataTable::UnlockAllRecords(bool kept_only) {
     // The end of a transaction: consecutive records' bytes are adjacent, so each run of them
     // goes in one call instead of one per record.
     while (locks.FindNext(number)) {
-      std::int32_t last = number;
-      while (last < locks.Count() && locks.IsSet(last + 1)) ++last;
+      const std::int32_t last = locks.LastOfRun(number);
       if (!ReleaseRecordLocks(number, last)) {
         for (std::int32_t n = number; n <= last; ++n) UnlockRecord(n);
       }

@@ -212,6 +212,34 @@ TEST(DataBitmap, ExcludeRangeClearsWhatEachExcludeWould) {
   }
 }
 
+// A run of set records ends where a bit-by-bit walk finds the first clear one or the count:
+// within a word, at and across word edges, over whole words, at the count.
+TEST(DataBitmap, LastOfRunIsWhereABitByBitWalkStops) {
+  struct Case {
+    const char* name;
+    std::int32_t first;  // the run's set records
+    std::int32_t last;
+    std::int32_t count;
+  } cases[] = {
+      {"one record", 5, 5, 130},         {"within a word", 3, 30, 130},
+      {"to a word's end", 3, 32, 130},   {"a whole word", 33, 64, 130},
+      {"across words", 31, 66, 130},     {"over many words", 2, 129, 130},
+      {"to the count", 100, 130, 130},   {"to a count at a word's end", 1, 128, 128},
+      {"the last record", 128, 128, 128},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    TDataBitmap bitmap;
+    bitmap.SetBitCount(row.count);
+    for (std::int32_t n = row.first; n <= row.last; ++n) bitmap.Include(n);
+    // Set records after a gap belong to no run that starts before it.
+    if (row.last + 2 <= row.count) bitmap.Include(row.last + 2);
+    for (std::int32_t start = row.first; start <= row.last; ++start) {
+      ASSERT_EQ(bitmap.LastOfRun(start), row.last) << start;
+    }
+  }
+}
+
 // The count, asked for before and after each kind of change, follows every change.
 TEST(DataBitmap, CountFollowsEveryChange) {
   const TDataBitmap other = BitmapOf(70, {2, 33, 69});
