@@ -449,6 +449,12 @@ class TBufferedFile : public TEngineFile {
   void WriteBackPreImages(TPreImageLog& log);
   // Keeps what the coming write of count bytes at the position covers (0: cuts the file).
   void KeepOverwrittenBytes(std::int32_t count);
+  // The written image of the buffer that starts at from, handed over (TWrittenImages::HandOver),
+  // when it lies within [from, to): to becomes its end. Else nullptr, and to becomes the start
+  // of the first such buffer after from, if any: the bytes up to it are kept as a copy.
+  const std::uint8_t* ImageToHandOver(std::int64_t from, std::int64_t& to);
+  // The images the log holds go back to the written images' free room.
+  void GiveBackHandedImages(const TWriteUndoLog& log) noexcept;
   // Fills kept bytes from the file's range at from: from what this process knows of the file's
   // bytes where it knows them (KnownFileBytes), else read.
   void TakeFileBytes(std::int64_t from, std::span<std::uint8_t> bytes);

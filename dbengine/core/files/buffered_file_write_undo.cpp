@@ -8,7 +8,6 @@
 // bytes come from the images the flushes keep, the head this process wrote and the read area,
 // not from the disk.
 #include <algorithm>
-#include <iterator>
 #include <memory>
 #include <span>
 #include <vector>
@@ -56,8 +55,14 @@ void TBufferedFile::BeginWriteUndo() {
   write_undo_ = std::move(log);
 }
 
+void TBufferedFile::GiveBackHandedImages(const TWriteUndoLog& log) noexcept {
+  if (written_images_.HandedOver() == 0) return;
+  for (const TWriteUndoLog::TKept& kept : log.Before) written_images_.GiveBack(kept.Image);
+}
+
 void TBufferedFile::DropWriteUndo() {
   if (write_undo_ == nullptr) return;
+  GiveBackHandedImages(*write_undo_);
   write_undo_->Reset();
   idle_write_undo_ = std::move(write_undo_);
 }
@@ -69,26 +74,64 @@ void TBufferedFile::KeepOverwrittenBytes(std::int32_t count) {
   const std::int64_t end =
       std::min(count == 0 ? log.SizeBefore : position + count, log.SizeBefore);
   if (position >= end) return;
+  std::vector<TWriteUndoLog::TKept>& before = log.Before;
   // Only the gaps between ranges already kept: those hold the bytes from before the flush.
   std::int64_t from = position;
-  auto next = log.Before.upper_bound(from);
-  if (next != log.Before.begin()) {
-    const auto& [offset, kept] = *std::prev(next);
-    from = std::max(from, offset + static_cast<std::int64_t>(kept.Length));
-  }
+  auto next = static_cast<std::size_t>(
+      std::ranges::upper_bound(before, from, {}, &TWriteUndoLog::TKept::Offset) - before.begin());
+  if (next > 0) from = std::max(from, before[next - 1].End());
   while (from < end) {
-    const std::int64_t gap_end = next == log.Before.end() ? end : std::min(end, next->first);
-    if (from < gap_end) {
-      const TWriteUndoLog::TKept kept{log.Used, static_cast<std::size_t>(gap_end - from)};
-      TakeFileBytes(from, log.RoomFor(kept.Length));
-      log.Before.emplace_hint(next, from, kept);
-      log.Used += kept.Length;
+    const std::int64_t gap_end = next == before.size() ? end : std::min(end, before[next].Offset);
+    while (from < gap_end) {
+      // A whole buffer whose written image is known goes over as that image, uncopied: the
+      // write is about to give the buffer its next image, which is kept in other room.
+      std::int64_t piece_end = gap_end;
+      TWriteUndoLog::TKept kept{from, log.Used, 0, ImageToHandOver(from, piece_end)};
+      kept.Length = static_cast<std::size_t>(piece_end - from);
+      try {
+        if (kept.Image == nullptr) TakeFileBytes(from, log.RoomFor(kept.Length));
+        before.insert(before.begin() + static_cast<std::ptrdiff_t>(next), kept);
+      } catch (...) {
+        written_images_.GiveBack(kept.Image);
+        throw;
+      }
+      if (kept.Image == nullptr) log.Used += kept.Length;
+      ++next;
+      from = piece_end;
     }
-    if (next == log.Before.end()) break;
-    from = next->first + static_cast<std::int64_t>(next->second.Length);
+    if (next == before.size()) break;
+    from = before[next].End();
     ++next;
   }
   Seek(TBaseFile::kFromBeginning, position);
+}
+
+const std::uint8_t* TBufferedFile::ImageToHandOver(std::int64_t from, std::int64_t& to) {
+  const std::int64_t size = GetBufferSize();
+  if (written_images_.Empty() || size <= 0 ||
+      static_cast<std::size_t>(size) != written_images_.ImageBytes()) {
+    return nullptr;
+  }
+  const std::int64_t data_offset = GetDataOffset();
+  if (to <= data_offset) return nullptr;
+  // The first buffer that starts at or after from.
+  std::int64_t start = std::max(from, data_offset);
+  start = data_offset + (start - data_offset + size - 1) / size * size;
+  for (; start + size <= to; start += size) {
+    const std::int64_t number = (start - data_offset) / size + 1;
+    if (number > INT32_MAX) break;
+    const auto n = static_cast<std::int32_t>(number);
+    if (start == from) {
+      if (const std::uint8_t* image = written_images_.HandOver(n)) {
+        to = start + size;
+        return image;
+      }
+    } else if (written_images_.Find(n) != nullptr) {
+      to = start;  // the bytes before it are kept as they come
+      return nullptr;
+    }
+  }
+  return nullptr;
 }
 
 void TBufferedFile::TakeFileBytes(std::int64_t from, std::span<std::uint8_t> bytes) {
@@ -206,10 +249,9 @@ bool TBufferedFile::UndoWrites() noexcept {
   bool restored = true;
   try {
     TFileIOGuard io(*this);
-    for (const auto& [offset, kept] : log->Before) {
-      Seek(TBaseFile::kFromBeginning, offset);
-      TEngineFile::WriteBuffer(log->Bytes.get() + kept.At,
-                               static_cast<std::int32_t>(kept.Length));
+    for (const TWriteUndoLog::TKept& kept : log->Before) {
+      Seek(TBaseFile::kFromBeginning, kept.Offset);
+      TEngineFile::WriteBuffer(log->BytesOf(kept), static_cast<std::int32_t>(kept.Length));
     }
     if (GetSize() > log->SizeBefore) {
       Seek(TBaseFile::kFromBeginning, log->SizeBefore);
@@ -225,6 +267,7 @@ bool TBufferedFile::UndoWrites() noexcept {
       // The old bytes are in the system's cache; a crash before it writes them is not covered.
     }
   }
+  GiveBackHandedImages(*log);
   try {
     RestoreHeaderState(log->Header);
     for (const std::int32_t number : log->Written) {

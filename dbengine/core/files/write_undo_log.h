@@ -7,7 +7,6 @@
 #include <any>
 #include <cstdint>
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <span>
 #include <vector>
@@ -15,20 +14,30 @@
 namespace dbe {
 
 struct TWriteUndoLog {
-  // Where a kept range's bytes lie in Bytes.
+  // A range of the file's bytes before the flush, and where they lie: in Bytes, or in a written
+  // image handed over in place of a copy (TWrittenImages::HandOver), which the file gives back
+  // when the log ends.
   struct TKept {
-    std::size_t At = 0;
+    std::int64_t Offset = 0;  // in the file
+    std::size_t At = 0;       // into Bytes, unless Image is set
     std::size_t Length = 0;
+    const std::uint8_t* Image = nullptr;
+    std::int64_t End() const { return Offset + static_cast<std::int64_t>(Length); }
   };
+  const std::uint8_t* BytesOf(const TKept& kept) const {
+    return kept.Image != nullptr ? kept.Image : Bytes.get() + kept.At;
+  }
 
   // Empty again for the next flush; Bytes keeps its room up to a bound, so that a table
-  // committed again and again reuses it.
+  // committed again and again reuses it. Requires: the images handed over were given back.
   void Reset();
 
   std::int64_t SizeBefore = 0;
   // The file's bytes before the first write over them, by offset: the ranges never overlap and
-  // end at SizeBefore at the latest (what lies beyond goes with the cut back).
-  std::map<std::int64_t, TKept> Before;
+  // end at SizeBefore at the latest (what lies beyond goes with the cut back). A list, not a
+  // tree: a flush writes in file order, so ranges mostly join the end, and its room stays for
+  // the next flush.
+  std::vector<TKept> Before;
   // Room for length kept bytes after the Used ones, left as they are (the caller writes them
   // all): the room grows by doubling, the used bytes copied over, and is never zeroed first.
   std::span<std::uint8_t> RoomFor(std::size_t length);

@@ -91,6 +91,70 @@ TEST_F(BufferedFileTest, FlushShapesWriteTheirBytesAndUndoPutsTheFileBack) {
   }
 }
 
+// Flush after flush over the same buffers, each undoable, as a statement's interval commits go:
+// the undo of each takes the images the one before wrote, uncopied, so that none reads the
+// file, and an undo, after success or after a write failing part-way, puts back the bytes the
+// one before left. A cache of one buffer writes the same bytes as one that holds them all.
+TEST_F(BufferedFileTest, EachFlushUndoesToTheLastOneWithoutReadingTheFile) {
+  struct Row {
+    const char* name;
+    std::int32_t max_buffers;
+    std::int32_t writes_until_failure;  // in the last flush; -1: none fails
+  } const rows[] = {
+      {"a cache holding every buffer", 24, -1},
+      {"a cache of one buffer", 1, -1},
+      {"a write failing after the first run", 24, 1},
+      {"a write failing at once", 24, 0},
+      {"a cache of one buffer and a failing write", 1, 1},
+  };
+  const std::vector<std::uint8_t> fixture_disk = DiskBytes();
+  const std::vector<std::int32_t> changed = {2, 3, 4, 7, 9, 10};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    file_.max_buffers = row.max_buffers;
+    file_.ResetBuffers();
+    std::vector<std::uint8_t> last = DiskBytes();
+    for (int round = 1; round <= 4; ++round) {
+      SCOPED_TRACE(round);
+      const bool last_round = round == 4;
+      for (const std::int32_t n : changed) Modify(n, static_cast<std::uint8_t>(round * 16 + n));
+      disk_.reads.clear();
+      if (last_round) disk_.writes_until_failure = row.writes_until_failure;
+      file_.BeginWriteUndo();
+      const bool fails = last_round && row.writes_until_failure >= 0;
+      EXPECT_EQ(CodeOf([&] { file_.FlushBuffers(); }), fails ? LEDRA_WRITEERR : 0);
+      disk_.writes_until_failure = -1;
+      // Only the first flush has no image of what it covers.
+      if (round > 1) {
+        EXPECT_TRUE(disk_.reads.empty());
+      }
+      if (!last_round) {
+        file_.DropWriteUndo();
+        file_.TrimBuffers();  // a cache of one buffer reads the next changes back
+        std::vector<std::uint8_t> now = DiskBytes();
+        for (const std::int32_t n : changed) {
+          EXPECT_EQ(now[static_cast<std::size_t>(Position(n))], round * 16 + n) << n;
+        }
+        last = std::move(now);
+        continue;
+      }
+      EXPECT_TRUE(file_.UndoWrites());
+      EXPECT_EQ(DiskBytes(), last);
+      EXPECT_TRUE(file_.FlushBuffers());  // the same changes, written again
+      const std::vector<std::uint8_t> now = DiskBytes();
+      for (const std::int32_t n : changed) {
+        EXPECT_EQ(now[static_cast<std::size_t>(Position(n))], round * 16 + n) << n;
+      }
+    }
+    // Back to the fixture's disk for the next row.
+    file_.ClearBuffers();
+    file_.last_buffer = 20;
+    disk_.Seek(file_.Handle, TBaseFile::kFromBeginning, 0);
+    disk_.Write(file_.Handle, fixture_disk.data(), static_cast<std::int32_t>(fixture_disk.size()));
+    disk_.Write(file_.Handle, nullptr, 0);
+  }
+}
+
 // The undo of a flush keeps the bytes the flush covers from what this process knows the file
 // holds, where it knows them: the read area as it was read, the header region as it last wrote
 // it, the written images. The rest is read, and so is whatever a write, a cut or another

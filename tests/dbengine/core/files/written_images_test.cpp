@@ -77,5 +77,44 @@ TEST(WrittenImagesTest, PastTheBoundOnlyKeptNumbersTakeNewImages) {
   EXPECT_TRUE(images.Empty());
 }
 
+// An image handed over keeps its bytes while the number takes new images elsewhere; given back,
+// its room serves the next image, so that a flush after flush needs no room beyond two sets.
+TEST(WrittenImagesTest, AHandedOverImageStaysAsItWasUntilGivenBack) {
+  TWrittenImages images;
+  const auto fitting = static_cast<std::int32_t>(TWrittenImages::kMaxBytes / kImageBytes);
+  for (std::int32_t n = 1; n <= fitting - 1; ++n) images.Keep(n, ImageOf(1));
+  EXPECT_EQ(images.HandOver(fitting), nullptr);  // not known
+
+  const std::uint8_t* first = images.HandOver(1);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first[0], 1);
+  EXPECT_EQ(images.Find(1), nullptr);  // forgotten: the write over it may fail
+  EXPECT_EQ(images.HandedOver(), 1u);
+  images.Keep(1, ImageOf(0x11));  // the last room left
+  EXPECT_EQ(KnownValue(images, 1), 0x11);
+  EXPECT_TRUE(std::all_of(first, first + kImageBytes, [](std::uint8_t b) { return b == 1; }));
+
+  // Full: a second number handed over takes no new image until one comes back.
+  const std::uint8_t* second = images.HandOver(2);
+  ASSERT_NE(second, nullptr);
+  images.Keep(2, ImageOf(0x22));
+  EXPECT_EQ(images.Find(2), nullptr);
+  EXPECT_TRUE(std::all_of(second, second + kImageBytes, [](std::uint8_t b) { return b == 1; }));
+  // Nor do images of another size replace them while any is out.
+  images.Keep(3, std::vector<std::uint8_t>(kImageBytes * 2, 7));
+  EXPECT_EQ(images.ImageBytes(), kImageBytes);
+  EXPECT_EQ(images.Find(3), nullptr);
+  EXPECT_EQ(KnownValue(images, 4), 1);
+
+  images.GiveBack(first);
+  images.GiveBack(second);
+  EXPECT_EQ(images.HandedOver(), 0u);
+  images.Keep(2, ImageOf(0x22));
+  images.Keep(3, ImageOf(0x33));
+  EXPECT_EQ(KnownValue(images, 2), 0x22);
+  EXPECT_EQ(KnownValue(images, 3), 0x33);
+  EXPECT_EQ(KnownValue(images, 1), 0x11);
+}
+
 }  // namespace written_images_test
 }  // namespace dbe
