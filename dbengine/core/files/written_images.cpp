@@ -4,70 +4,70 @@
 
 namespace dbe {
 
-std::size_t TWrittenImages::Place(std::span<const std::uint8_t> image) {
+std::uint8_t* TWrittenImages::Place(std::span<const std::uint8_t> image) {
+  std::uint8_t* room = nullptr;
   if (!free_.empty()) {
-    const std::size_t at = free_.back();
+    room = free_.back();
     free_.pop_back();
-    std::copy(image.begin(), image.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(at));
-    return at;
+  } else {
+    if (cut_bytes_ + image.size() > kMaxBytes) return nullptr;
+    if (chunks_.empty() || chunk_room_ - chunk_used_ < image.size()) {
+      const std::size_t bytes = std::max(kChunkBytes, image.size());
+      // Left unwritten: each room is written whole when cut.
+      chunks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(bytes));
+      chunk_room_ = bytes;
+      chunk_used_ = 0;
+    }
+    room = chunks_.back().get() + chunk_used_;
+    chunk_used_ += image.size();
+    cut_bytes_ += image.size();
   }
-  if (bytes_.size() + image.size() > kMaxBytes) return kNoRoom;
-  // The room for every image at once: growing by doubling would copy the kept ones each time,
-  // and would move an image handed over.
-  bytes_.reserve(kMaxBytes);
-  const std::size_t at = bytes_.size();
-  // The bytes appended as they are (no zeros written before them).
-  bytes_.insert(bytes_.end(), image.begin(), image.end());
-  return at;
+  std::copy(image.begin(), image.end(), room);
+  return room;
+}
+
+void TWrittenImages::FreeRooms() {
+  slots_ = {};
+  chunks_ = std::vector<std::unique_ptr<std::uint8_t[]>>();
+  free_ = {};
+  chunk_room_ = chunk_used_ = cut_bytes_ = 0;
+  known_ = 0;
 }
 
 void TWrittenImages::Keep(std::int32_t number, std::span<const std::uint8_t> image) {
   if (image.size() != image_bytes_) {
     if (handed_over_ > 0) {
-      // The room cannot be cut for the new size while an image lies in it.
+      // The rooms cannot be cut for the new size while an image lies in one.
       Forget(number, number + 1);
       return;
     }
-    Clear();
-    slots_.clear();
-    bytes_.clear();
-    free_.clear();
+    FreeRooms();
     image_bytes_ = image.size();
   }
   if (image.empty()) return;
-  const auto found = slots_.find(number);
-  if (found != slots_.end() && found->second.At != kNoRoom) {
-    TSlot& slot = found->second;
-    std::copy(image.begin(), image.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(slot.At));
-    if (!slot.Known) ++known_;
-    slot.Known = true;
-    return;
+  // The entry first, so that a failure to make it leaves no room cut; none past the bound. An
+  // entry without room is a number whose image is not known, as after a hand-over.
+  auto found = slots_.find(number);
+  if (found == slots_.end()) {
+    if (free_.empty() && cut_bytes_ + image.size() > kMaxBytes) return;
+    found = slots_.try_emplace(number).first;
   }
-  const std::size_t at = Place(image);
-  if (at == kNoRoom) return;
-  if (found != slots_.end()) {
-    found->second = TSlot{at, true};
+  TSlot& slot = found->second;
+  if (slot.Room == nullptr) {
+    slot.Room = Place(image);
+    if (slot.Room == nullptr) return;
   } else {
-    try {
-      slots_.emplace(number, TSlot{at, true});
-    } catch (...) {
-      // Its room goes back where it came from; neither step allocates.
-      if (at + image.size() == bytes_.size()) {
-        bytes_.resize(at);
-      } else {
-        free_.push_back(at);
-      }
-      throw;
-    }
+    std::copy(image.begin(), image.end(), slot.Room);
   }
-  ++known_;
+  if (!slot.Known) ++known_;
+  slot.Known = true;
 }
 
 const std::uint8_t* TWrittenImages::Find(std::int32_t number) const {
   if (known_ == 0) return nullptr;
   const auto found = slots_.find(number);
   if (found == slots_.end() || !found->second.Known) return nullptr;
-  return bytes_.data() + found->second.At;
+  return found->second.Room;
 }
 
 const std::uint8_t* TWrittenImages::HandOver(std::int32_t number) {
@@ -75,11 +75,10 @@ const std::uint8_t* TWrittenImages::HandOver(std::int32_t number) {
   const auto found = slots_.find(number);
   if (found == slots_.end() || !found->second.Known) return nullptr;
   // Room for every image to come back without an allocation (GiveBack cannot fail).
-  free_.reserve(kMaxBytes / image_bytes_);
+  free_.reserve(kMaxBytes / image_bytes_ + 1);
   TSlot& slot = found->second;
-  const std::uint8_t* image = bytes_.data() + slot.At;
-  slot.At = kNoRoom;
-  slot.Known = false;
+  const std::uint8_t* image = slot.Room;
+  slot = TSlot{};
   --known_;
   ++handed_over_;
   return image;
@@ -88,7 +87,8 @@ const std::uint8_t* TWrittenImages::HandOver(std::int32_t number) {
 void TWrittenImages::GiveBack(const std::uint8_t* image) {
   if (image == nullptr || handed_over_ == 0) return;
   --handed_over_;
-  free_.push_back(static_cast<std::size_t>(image - bytes_.data()));
+  // The room is this object's own: the pointer is const only for the taker.
+  free_.push_back(const_cast<std::uint8_t*>(image));
 }
 
 void TWrittenImages::Forget(std::int32_t first, std::int32_t end) {
@@ -121,11 +121,8 @@ void TWrittenImages::Release() {
     Clear();
     return;
   }
-  slots_ = {};
-  bytes_ = {};
-  free_ = {};
+  FreeRooms();
   image_bytes_ = 0;
-  known_ = 0;
 }
 
 }  // namespace dbe

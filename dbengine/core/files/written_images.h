@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -41,21 +42,28 @@ class TWrittenImages {
   std::size_t HandedOver() const { return handed_over_; }
 
  private:
-  static constexpr std::size_t kNoRoom = SIZE_MAX;
   struct TSlot {
-    std::size_t At = 0;  // into bytes_; kNoRoom while its last image is handed over
-    bool Known = false;  // a forgotten number keeps its room for its next image
+    std::uint8_t* Room = nullptr;  // nullptr while its last image is handed over
+    bool Known = false;            // a forgotten number keeps its room for its next image
   };
 
-  // The image copied into room of its own (given back by HandOver's taker, or more of bytes_):
-  // where it lies; kNoRoom past the bound.
-  std::size_t Place(std::span<const std::uint8_t> image);
+  // The image copied into room of its own (one given back, or cut from the chunks): where it
+  // lies; nullptr past the bound.
+  std::uint8_t* Place(std::span<const std::uint8_t> image);
+  // Forgets every image and frees every room. Requires: none is handed over.
+  void FreeRooms();
+
+  // Rooms are cut from chunks of this size (or of one image, when larger): they never move,
+  // and chunks this small come from the heap's reused memory, where a block of the bound would
+  // be fresh pages again each time a table is opened.
+  static constexpr std::size_t kChunkBytes = 64 * 1024;
 
   std::unordered_map<std::int32_t, TSlot> slots_;
-  // Reserved to kMaxBytes at the first image and never beyond, so that an image handed over
-  // stays where it is.
-  std::vector<std::uint8_t> bytes_;
-  std::vector<std::size_t> free_;  // rooms of images given back
+  std::vector<std::unique_ptr<std::uint8_t[]>> chunks_;
+  std::size_t chunk_room_ = 0;  // bytes of the last chunk
+  std::size_t chunk_used_ = 0;  // bytes cut from the last chunk
+  std::size_t cut_bytes_ = 0;   // bytes of every room cut, up to kMaxBytes
+  std::vector<std::uint8_t*> free_;  // rooms of images given back
   std::size_t image_bytes_ = 0;
   std::size_t known_ = 0;        // slots with Known set
   std::size_t handed_over_ = 0;  // images not given back yet
