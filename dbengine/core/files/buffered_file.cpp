@@ -491,9 +491,16 @@ void TBufferedFile::WriteRun(std::span<TBuffer* const> run) {
       // The slice's buffers lie within per_slice numbers of its first; it starts and ends on one.
       // A gap goes in only with the bytes of each of its numbers at hand (RunEnd saw them; a
       // slice that could not take them ends before the gap instead of writing unknown bytes).
+      // Mostly consecutive numbers (a run of records), which need no look at the images.
       std::size_t end = first + 1;
-      while (end < run.size() && run[end]->Number - run[first]->Number < per_slice &&
-             ImagesKnown(run[end - 1]->Number + 1, run[end]->Number)) {
+      const std::int32_t first_number = run[first]->Number;
+      while (end < run.size()) {
+        const std::int32_t previous = run[end - 1]->Number;
+        const std::int32_t next = run[end]->Number;
+        if (next - first_number >= per_slice ||
+            (next != previous + 1 && !ImagesKnown(previous + 1, next))) {
+          break;
+        }
         ++end;
       }
       const std::span<TBuffer* const> slice = run.subspan(first, end - first);
@@ -515,15 +522,20 @@ void TBufferedFile::WriteRun(std::span<TBuffer* const> run) {
           std::copy_n(written_images_.Find(n), size, image_at(n).begin());
         }
       }
+      std::uint8_t* const area = write_area_.data();
+      const bool in_read_ahead = read_bytes_ > 0;  // mostly not: a commit reads nothing
       for (TBuffer* buffer : slice) {
-        const std::int64_t position = data_offset + (buffer->Number - 1) * size;
+        const std::int64_t at = (buffer->Number - slice_first) * size;
         // The read-ahead being processed must not overwrite it with the older bytes it read.
-        if (read_bytes_ > 0 && position >= read_pos_ && position < read_pos_ + read_bytes_) {
-          buffer->Keep = true;
-          keeps_marked_ = true;
+        if (in_read_ahead) {
+          const std::int64_t position = slice_start + at;
+          if (position >= read_pos_ && position < read_pos_ + read_bytes_) {
+            buffer->Keep = true;
+            keeps_marked_ = true;
+          }
         }
         // A unit failing its check raises.
-        buffer->SaveTo(image_at(buffer->Number).data());
+        buffer->SaveTo(area + at);
         ReconsiderForReuse(*buffer);
       }
       NoteRunWrite(slice);
