@@ -12,6 +12,9 @@ TBuffer::TBuffer(TBufferedFile& owner) : Owner(owner) {
   SetDataSize(owner.GetBufferDataSize());
 }
 
+TBuffer::TBuffer(TBufferedFile& owner, std::uint8_t* bytes, std::int32_t size) noexcept
+    : Owner(owner), DataSize(size), data_(bytes), allocated_(size), zero_pending_(size > 0) {}
+
 TBuffer::~TBuffer() { GiveBackPiece(); }
 
 void TBuffer::GiveBackPiece() {

@@ -96,17 +96,28 @@ class TBuffer {
   // The bytes for a load that writes the first count of them: the rest read as zeros. Spares
   // zeroing what the load overwrites.
   std::uint8_t* DataForLoad(std::int32_t count);
+  // For a descendant that holds its bytes itself (size of them, right after its own fields):
+  // DataSize := size, the bytes read as zeros until written, and nothing is allocated.
+  TBuffer(TBufferedFile& owner, std::uint8_t* bytes, std::int32_t size) noexcept;
 
  private:
   void GiveBackPiece();
 
-  std::uint8_t* data_ = nullptr;  // a piece of the owner's arena, or own_'s bytes
+  std::uint8_t* data_ = nullptr;  // a piece of the owner's arena, own_'s or the descendant's
   std::int32_t allocated_ = 0;
   bool from_arena_ = false;
   // The bytes are to read as zeros but were not written yet: they are zeroed when first asked
   // for, or never when a load overwrites them. Buffers are cleared and allocated far more often
   // than their untouched bytes are read.
   mutable bool zero_pending_ = false;
+
+ protected:
+  // The object itself lies in a piece of the owner's arena with its bytes: set by a descendant
+  // that places itself there, which gives the piece back. Beside the flags above, where it
+  // costs no room.
+  bool in_arena_piece_ = false;
+
+ private:
   // A size the arena does not cut. With the fields above no larger than the vector they
   // replace, so that a cache of a given size holds as many buffers as before.
   std::unique_ptr<std::uint8_t[]> own_;

@@ -26,14 +26,9 @@ void CopyBuffer(TBuffer& to, const TBuffer& from, std::int32_t offset = 0,
   to.DataSize = from.DataSize;
 }
 
-// Marks the number's slot, growing the list for it.
-void MarkHeld(std::vector<std::uint8_t>& held, std::int32_t number, std::uint8_t mark) {
-  const auto at = static_cast<std::size_t>(number);
-  if (at >= held.size()) held.resize(std::max(at + 1, held.size() * 2));
-  held[at] = mark;
-}
-
 }  // namespace
+
+void TPreImageLog::GrowHeld(std::size_t at) { Held.resize(std::max(at + 1, Held.size() * 2)); }
 
 void TPreImageLog::Reset() {
   for (const TPreImage& entry : Entries) Held[static_cast<std::size_t>(entry.Number)] = 0;
@@ -49,20 +44,22 @@ void TPreImageLog::Reset() {
 
 void TPreImageLog::Add(std::int32_t number, std::unique_ptr<TBuffer> image, bool queued,
                        std::int32_t from, std::int32_t to) {
-  Entries.push_back(TPreImage{number, std::move(image), queued, false, from, to});
+  // Built in place: a temporary would be moved in and destroyed at every buffer an operation
+  // takes.
+  const TPreImage& entry = Entries.emplace_back(number, std::move(image), queued, false, from, to);
   // Only once the entry is in: Reset clears the marks of the entries.
-  MarkHeld(Held, number, Entries.back().Whole() ? kHeldEntry : kHeldPart);
+  MarkHeld(number, entry.Whole() ? kHeldEntry : kHeldPart);
 }
 
 void TPreImageLog::Widen(TPreImage& entry, std::int32_t from, std::int32_t to) {
   entry.From = from;
   entry.To = to;
-  MarkHeld(Held, entry.Number, entry.Whole() ? kHeldEntry : kHeldPart);
+  MarkHeld(entry.Number, entry.Whole() ? kHeldEntry : kHeldPart);
 }
 
 void TPreImageLog::AddBytes(const TBytesImage& bytes) {
   KeptBytes.push_back(bytes);
-  MarkHeld(Held, bytes.Number, kHeldBytes);
+  MarkHeld(bytes.Number, kHeldBytes);
 }
 
 const TBytesImage& TPreImageLog::FindBytes(std::int32_t number) const {

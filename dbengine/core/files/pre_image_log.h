@@ -75,6 +75,13 @@ struct TPreImageLog {
   }
   // Requires: the number holds nothing and is > 0.
   void AddBytes(const TBytesImage& bytes);
+  // Marks the number's slot, growing the list for it. Inline: every entry and kept bytes of
+  // an operation pass here.
+  void MarkHeld(std::int32_t number, std::uint8_t mark) {
+    const auto at = static_cast<std::size_t>(number);
+    if (at >= Held.size()) GrowHeld(at);
+    Held[at] = mark;
+  }
   // The number's kept bytes. Requires: HoldsBytes(number).
   const TBytesImage& FindBytes(std::int32_t number) const;
   // Drops the number's kept bytes once an entry (Add) stands for them.
@@ -102,6 +109,9 @@ struct TPreImageLog {
   static constexpr std::uint8_t kHeldBytes = 2;
   static constexpr std::uint8_t kHeldPart = 3;
   std::vector<std::uint8_t> Held;
+
+ private:
+  void GrowHeld(std::size_t at);
 };
 
 }  // namespace dbe

@@ -51,7 +51,7 @@ void TDataFile::CreateFile() {
   header_.CreateNew(Engine().SignatureDigest());
 }
 
-std::unique_ptr<TBuffer> TDataFile::NewBuffer() { return std::make_unique<TRecord>(*this); }
+std::unique_ptr<TBuffer> TDataFile::NewBuffer() { return TRecord::Make(*this); }
 
 void TDataFile::RaiseCorrupt() { RaiseError(LEDRA_FILECORRUPT); }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <span>
 
+#include "dbengine/core/files/buffer_arena.h"
 #include "dbengine/core/files/table_file_owner.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/record_prefix.h"
@@ -11,7 +12,37 @@
 
 namespace dbe {
 
-TRecord::TRecord(TDataFile& owner) : TBuffer(owner) {}
+TRecord::TRecord(TDataFile& owner, std::int32_t size, bool in_arena) noexcept
+    : TBuffer(owner, reinterpret_cast<std::uint8_t*>(this) + sizeof(TRecord), size) {
+  in_arena_piece_ = in_arena;
+}
+
+std::unique_ptr<TRecord> TRecord::Make(TDataFile& owner) {
+  const std::int32_t size = std::max(owner.GetBufferDataSize(), 0);
+  const std::size_t bytes = sizeof(TRecord) + static_cast<std::size_t>(size);
+  TBufferArena& arena = owner.BufferBytes();
+  // No piece for a record without bytes: the first piece fixes the size the arena cuts.
+  std::uint8_t* piece = size > 0 ? arena.TakeUnzeroed(bytes) : nullptr;
+  const TPlace place{piece != nullptr ? piece : ::operator new(bytes),
+                     piece != nullptr ? &arena : nullptr};
+  return std::unique_ptr<TRecord>(new (place) TRecord(owner, size, piece != nullptr));
+}
+
+void TRecord::operator delete(void* at, TPlace place) noexcept {
+  if (place.Arena != nullptr) {
+    place.Arena->Give(static_cast<std::uint8_t*>(at));
+  } else {
+    ::operator delete(at);
+  }
+}
+
+void TRecord::operator delete(TRecord* record, std::destroying_delete_t) noexcept {
+  TBufferArena& arena = record->Owner.BufferBytes();
+  const bool in_arena = record->in_arena_piece_;
+  void* const at = record;
+  record->~TRecord();
+  operator delete(at, TPlace{at, in_arena ? &arena : nullptr});
+}
 
 TDataFile& TRecord::File() const { return static_cast<TDataFile&>(Owner); }
 

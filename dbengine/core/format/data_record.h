@@ -1,9 +1,14 @@
 // One record slot of a data file held in the cache: the R-byte record with its 25-byte prefix
 // (layout in record_prefix.h). An encrypted table's slots are decrypted as they are loaded and
 // encrypted as they are saved; in the cache a record is always plain.
+// A record and its bytes are one piece of the file's arena: a transaction that adds thousands
+// of records allocates no block and touches no header for each, and the file reuses the pieces.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
 
 #include "dbengine/core/base/md5.h"
@@ -13,9 +18,16 @@ namespace dbe {
 
 class TDataFile;
 
-class TRecord : public TBuffer {
+class TBufferArena;
+
+class TRecord final : public TBuffer {
  public:
-  explicit TRecord(TDataFile& owner);
+  // A zero-filled record of the file's record size, in a piece of the file's arena (a block of
+  // its own when the arena cuts pieces of another size, as after the record size changed).
+  static std::unique_ptr<TRecord> Make(TDataFile& owner);
+  // Deleting a record gives its piece back to where it came from; the arena outlives the
+  // file's records (it is the file's first member).
+  static void operator delete(TRecord* record, std::destroying_delete_t) noexcept;
 
   // Assign and Clear are the buffer's own: a record has nothing apart from its data.
   // Unless pinned, Modified or Keep: the slot image in, decrypted when the table is encrypted.
@@ -41,6 +53,17 @@ class TRecord : public TBuffer {
   void SetRecordHash(const TMD5Digest& hash);
 
  private:
+  // Where Make places a record: a piece of the arena, or a block of the heap (arena nullptr).
+  struct TPlace {
+    void* At = nullptr;
+    TBufferArena* Arena = nullptr;
+  };
+  static void* operator new(std::size_t, TPlace place) noexcept { return place.At; }
+  // Only for a constructor that throws, which none does.
+  static void operator delete(void* at, TPlace place) noexcept;
+  // The bytes follow the object in its piece.
+  TRecord(TDataFile& owner, std::int32_t size, bool in_arena) noexcept;
+
   TDataFile& File() const;
   // Raises 8962 when the record is shorter than its prefix (a damaged record size).
   void CheckPrefix() const;

@@ -10,20 +10,6 @@
 
 namespace dbe {
 
-bool IsSystemField(const TFieldDescriptor& field) {
-  return field.FieldNumber == kRecordIDFieldNumber || field.FieldNumber == kRecordHashFieldNumber;
-}
-
-std::int32_t FieldValueBytes(const TFieldDescriptor& field) {
-  return field.DataType == kDataTypeBlob ? 4 : field.PhysicalSize;
-}
-
-bool FieldFitsRecord(const TFieldDescriptor& field, std::int32_t record_size) {
-  const std::int32_t presence = IsSystemField(field) ? 0 : 1;
-  const std::int32_t stored = std::max<std::int32_t>(field.PhysicalSize, FieldValueBytes(field));
-  return std::int64_t{field.Offset} + presence + stored <= record_size;
-}
-
 bool ReadFieldValue(const TFieldDescriptor& field, std::span<const std::uint8_t> record,
                     std::span<std::uint8_t> value) {
   const bool system = IsSystemField(field);

@@ -4,6 +4,7 @@
 // booleans (0 or 1).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -12,14 +13,23 @@
 
 namespace dbe {
 
+// The three below are inline: every field read and write asks them.
 // RecordID or RecordHash.
-bool IsSystemField(const TFieldDescriptor& field);
+inline bool IsSystemField(const TFieldDescriptor& field) {
+  return field.FieldNumber == kRecordIDFieldNumber || field.FieldNumber == kRecordHashFieldNumber;
+}
 // Bytes a read copies out (and a non-string write takes): 4 for a BLOB reference, else the
 // field's stored width.
-std::int32_t FieldValueBytes(const TFieldDescriptor& field);
+inline std::int32_t FieldValueBytes(const TFieldDescriptor& field) {
+  return field.DataType == kDataTypeBlob ? 4 : field.PhysicalSize;
+}
 // The field's presence byte and value lie inside a record of the size. Definitions read from a
 // damaged header, or taken without the header checks, can place a field anywhere.
-bool FieldFitsRecord(const TFieldDescriptor& field, std::int32_t record_size);
+inline bool FieldFitsRecord(const TFieldDescriptor& field, std::int32_t record_size) {
+  const std::int32_t presence = IsSystemField(field) ? 0 : 1;
+  const std::int32_t stored = std::max<std::int32_t>(field.PhysicalSize, FieldValueBytes(field));
+  return std::int64_t{field.Offset} + presence + stored <= record_size;
+}
 
 // Requires for both: FieldFitsRecord(field, record.size()).
 // The NULL state; the value is copied into value when one is given (FieldValueBytes bytes).
