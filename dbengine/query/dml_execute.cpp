@@ -262,6 +262,8 @@ class TDataChangeExecution {
   // Puts the cursor on the noted row; false when it is gone. Requires: scratch holds a bookmark.
   bool FindRow(std::span<const std::uint8_t> bookmark, std::span<std::uint8_t> scratch);
   void EvaluateValues();
+  // The same for the row an UPDATE without joins writes, its kept constants left out.
+  void EvaluateUpdateValues();
   void WriteValue(std::size_t index, const TExpToken& value, bool update);
   // The same for an UPDATE's value that stays one constant through the statement: the stored
   // bytes of its first write are copied into every row after.
@@ -289,6 +291,15 @@ bool TDataChangeExecution::Progress(std::int64_t done, std::int64_t total) {
 void TDataChangeExecution::EvaluateValues() {
   for (const auto& value : query_.UpdateValues) {
     EvaluateExpression(*value->Expression, query_.SourceContext());
+  }
+}
+
+void TDataChangeExecution::EvaluateUpdateValues() {
+  const TEvaluationContext context = query_.SourceContext();
+  for (std::size_t i = 0; i < query_.UpdateValues.size(); ++i) {
+    // A constant written from its kept bytes is not read again: nothing to evaluate.
+    if (i < constant_bytes_.size() && !constant_bytes_[i].empty()) continue;
+    EvaluateExpression(*query_.UpdateValues[i]->Expression, context);
   }
 }
 
@@ -459,7 +470,7 @@ bool TDataChangeExecution::UpdateCurrentRow(
   }
   target_.NullRow = false;
   try {
-    if (joined_values == nullptr) EvaluateValues();
+    if (joined_values == nullptr) EvaluateUpdateValues();
     for (std::size_t i = 0; i < query_.UpdateValues.size(); ++i) {
       if (joined_values != nullptr) {
         WriteValue(i, *(*joined_values)[i], true);

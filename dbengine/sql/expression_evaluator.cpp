@@ -208,6 +208,17 @@ void EvaluateExpression(TExpToken& root, const TEvaluationContext& context) {
     EvaluateOperand(root, context);
     return;
   }
+  // The commonest operator has plain operands and no short circuit ("Grp + 1", "Id = 5"): its
+  // value is had in three steps, without the walk and its frames.
+  if (root.Kind != kKindUnary && !IsShortCircuit(root) && root.Left && root.Right &&
+      !IsOperator(root.Left->Kind) && !IsOperator(root.Right->Kind)) {
+    root.ValueConverted = 0;
+    root.IsNull = 0;
+    EvaluateOperand(*root.Left, context);
+    EvaluateOperand(*root.Right, context);
+    ApplyOperator(root, context);
+    return;
+  }
   // Stage 0: the node is entered and its left operand (or only operand) evaluated; stage 1: the
   // left value is known and the right operand is evaluated when needed; stage 2: done.
   FrameStack stack;

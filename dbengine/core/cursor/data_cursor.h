@@ -865,6 +865,9 @@ class TDataCursor final : public TDirectoryClient {
   // after_image_ becomes the first size bytes of record as they will be stored.
   void MakeAfterImage(std::span<const std::uint8_t> record, std::size_t size);
   bool RecordChanged(std::span<const std::uint8_t> record);
+  // The lock of a record the write changes, taken for the write (true: the write gives it
+  // back) or, where a transaction keeps it through the write anyway, kept at once (false).
+  bool LockRecordForWrite(std::int32_t slot);
   // The keys an update moves, built once for the duplicate test and the replace: for each index
   // whose key differs between old and after, its place in layouts goes to moved_key_indexes_
   // and its old then its new key to moved_keys_.
@@ -922,6 +925,9 @@ class TDataCursor final : public TDirectoryClient {
   // The layouts of the primary and secondary indexes, made again only when a definition they
   // come from has changed; the reference lasts until the next call.
   const std::vector<TKeyLayout>& IndexLayouts() const;
+  // Whether a write keeps text index words. Requires: IndexLayouts() called since the table's
+  // definitions last changed (every write asks it first).
+  bool TextIndexed() const { return text_indexed_; }
   // The kept layouts are the ones the current definitions would make.
   bool KeptLayoutsFit() const;
   // Raises the header corruption code when a definition cannot be used.
@@ -992,6 +998,8 @@ class TDataCursor final : public TDirectoryClient {
   // The table's definitions version and the locale index_layouts_ were last found good under.
   mutable std::uint64_t layouts_version_ = 0;
   mutable std::uint32_t layouts_locale_ = 0;
+  // Whether the text index has fields, found with index_layouts_ under the same version.
+  mutable bool text_indexed_ = false;
   // A write's record images and keys, kept from one write to the next so that a write
   // allocates nothing: the record as it will be stored, as it was, the current record that a
   // failed write puts back, a key, and an update's moved keys.

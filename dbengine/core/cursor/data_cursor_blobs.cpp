@@ -446,6 +446,7 @@ void TDataCursor::CopyBlobReferences(std::span<const std::uint8_t> source,
 }
 
 void TDataCursor::ReleaseBlobHandles(std::span<std::uint8_t> record, bool table_numbering) {
+  if (table_numbering && !table_->HasBlobFields()) return;  // every row of such a table asks
   const std::vector<TFieldDescriptor>& fields =
       table_numbering ? table_->DataFile().State().Fields() : fields_.Fields();
   for (const TFieldDescriptor& field : fields) {

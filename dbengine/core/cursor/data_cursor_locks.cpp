@@ -131,6 +131,14 @@ void TDataCursor::UnlockRecord(std::int32_t record_number) {
   table_->UnlockRecord(record_number);
 }
 
+bool TDataCursor::LockRecordForWrite(std::int32_t slot) {
+  // No other code runs between the write's lock and its unlock: inside a transaction only the
+  // kept lock they leave behind can be seen. BeginWrite has just taken the change counters in.
+  if (Active() && !table_->Exclusive && table_->KeepRecordLockThroughWrite(slot)) return false;
+  LockRecord(slot);
+  return true;
+}
+
 void TDataCursor::LockRecordsAhead(std::int32_t first, std::int32_t last) {
   if (!Active() || remote_ || table_->Exclusive) return;
   table_->KeepRecordLocksAhead(first, last);

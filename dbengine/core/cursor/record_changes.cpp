@@ -92,6 +92,7 @@ const std::vector<TKeyLayout>& TDataCursor::IndexLayouts() const {
   if (!KeptLayoutsFit()) MakeIndexLayouts();
   layouts_version_ = version;
   layouts_locale_ = locale_;
+  text_indexed_ = table_->IndexFile().GetIndexDescriptor(kTextIndexEntry).FieldCount != 0;
   return index_layouts_;
 }
 
@@ -193,7 +194,8 @@ void TDataCursor::RaiseDuplicateKeys(const std::vector<TKeyLayout>& layouts) {
     const auto size = static_cast<std::size_t>(layout.KeySize());
     const std::uint8_t* new_key = moved_keys_.data() + at + size;
     at += 2 * size;
-    if (!IndexRefusesDuplicates(index)) continue;
+    // The layout carries its index's uniqueness (it is remade when the definition changes).
+    if (index != 0 && !layout.Unique()) continue;
     if (TIndexTree(index_file, layout).KeyExists(new_key)) RaiseKeyViolation(index);
   }
 }
@@ -404,8 +406,11 @@ void TDataCursor::DeleteRecord(std::span<std::uint8_t> record, bool reposition) 
 void TDataCursor::CallTrigger(std::int32_t kind, std::uint8_t* new_record,
                               const std::uint8_t* old_record, std::int32_t record_number) {
   if (NoTriggers) return;
-  GetSession().DataEngine().CallTrigger(kind, GetSession(), new_record, old_record,
-                                        record_number, this, directory_);
+  TDataSession& session = GetSession();
+  // Without a hook a trigger call costs nothing but its own set-up: that is left out per row.
+  if (!session.DataEngine().HasTriggerHook()) return;
+  session.DataEngine().CallTrigger(kind, session, new_record, old_record, record_number, this,
+                                   directory_);
 }
 
 void TDataCursor::InsertRecordKeys(const std::vector<TKeyLayout>& layouts,
@@ -555,8 +560,7 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
       const std::span<const std::uint8_t> edited =
           before_image_.empty() ? std::span<const std::uint8_t>(record) : before_image_;
       if (RecordChanged(edited)) RaiseError(LEDRA_KEYORRECDELETED);
-      LockRecord(slot);
-      optimistic_lock = true;
+      optimistic_lock = LockRecordForWrite(slot);
     }
     MakeAfterImage(record, size);
     std::vector<std::uint8_t>& after = after_image_;
@@ -596,7 +600,7 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
         walked_index_changed = true;
       }
     }
-    if (UpdateRecordTextWords(old, after, slot, record)) index_changed = true;
+    if (TextIndexed() && UpdateRecordTextWords(old, after, slot, record)) index_changed = true;
     const bool blobs_written = StoreRecordBlobs(record, after, slot, old);
     TakeWrittenRecord(after);
     FlushBuffers(false, false, true, index_changed, blobs_written);
@@ -640,7 +644,7 @@ bool TDataCursor::RemoveStoredRecord(std::int32_t slot, std::span<const std::uin
         walked ? &walked_removal_hint_ : nullptr);
     if (walked && walked_gap != nullptr) *walked_gap = gap;
   }
-  if (kept_index != kTextIndexEntry) DeleteRecordTextWords(record);
+  if (kept_index != kTextIndexEntry && TextIndexed()) DeleteRecordTextWords(record);
   data_file.State().DecRecordCount();
   // Read before the chains are emptied: the memo words above came from them.
   const bool blobs_emptied = EmptyStoredBlobs(slot);
@@ -666,8 +670,7 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
       ClearRecordBuffer(record);
       RaiseError(LEDRA_NOCURRREC);
     }
-    LockRecord(slot);
-    locked = true;
+    locked = LockRecordForWrite(slot);
     if (!record.empty() && RecordChanged(record)) RaiseError(LEDRA_KEYORRECDELETED);
     const auto size = static_cast<std::size_t>(StoredRecordSize());
     old_image_.assign(current_record_.begin(),
@@ -684,7 +687,7 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
     if (walked_gap) {
       navigator_->NoteCurrentKeyRemoved(*walked_gap, table_->IndexFile().KeyChanges());
     }
-    UnlockRecord(slot);
+    if (locked) UnlockRecord(slot);
     locked = false;
     KeepFiltersInStep(slot, old, true);
     Reposition(reposition, true);

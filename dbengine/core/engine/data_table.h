@@ -188,6 +188,11 @@ class TDataTable final : public TTableFileOwner {
   // follow lock them without a call of their own. A run that cannot be had at once is left to
   // the single locks and their retries.
   void KeepRecordLocksAhead(std::int32_t first, std::int32_t last);
+  // Inside a transaction a record write that no other code sees part-way ends with its lock
+  // kept: where taking the lock needs no byte lock (the transaction keeps it already, or the
+  // files are opened alone) the lock is kept at once, as taking and giving it back would leave
+  // it. False, with nothing changed, where the write must take the lock itself.
+  bool KeepRecordLockThroughWrite(std::int32_t record_number);
   // kept_only: the numbers kept by a transaction and a kept table lock; else every lock.
   void UnlockAllRecords(bool kept_only);
   bool LockTable();

@@ -128,6 +128,16 @@ void TDataTable::KeepRecordLocksAhead(std::int32_t first, std::int32_t last) {
   }
 }
 
+bool TDataTable::KeepRecordLockThroughWrite(std::int32_t record_number) {
+  if (!InTransaction || TableLocked || TableLockKept) return false;
+  // A held lock is another edit's: LockRecord refuses it.
+  if (record_number <= 0 || Holds(RecordLocks, record_number)) return false;
+  if (!Holds(KeptRecordLocks, record_number) && !IsRemote() && !OpenedAlone()) return false;
+  Grow(KeptRecordLocks, record_number);
+  KeptRecordLocks.Include(record_number);
+  return true;
+}
+
 void TDataTable::UnlockRecord(std::int32_t record_number) {
   if (TableLocked || TableLockKept) return;
   const bool held = Holds(RecordLocks, record_number);

@@ -407,6 +407,15 @@ TEST_F(DataChangeTest, ConstantsAssignedToManyRowsStoreWhatOneRowAtATimeStores) 
   }
 }
 
+// Beside constants, whose stored bytes the rows after the first take as they are, an expression
+// is worked out from each row's own values.
+TEST_F(DataChangeTest, AnExpressionBesideConstantsTakesEachRowsValues) {
+  EXPECT_EQ(db_.Change("UPDATE t SET name = 'same', grp = grp + id WHERE id >= 1"), 3);
+  EXPECT_EQ(All(), (Rows{{"1", "same", "2"}, {"2", "same", "3"}, {"3", "same", "5"}}));
+  EXPECT_EQ(db_.Change("UPDATE t SET grp = id * 10, name = 'other' WHERE id >= 2"), 2);
+  EXPECT_EQ(All(), (Rows{{"1", "same", "2"}, {"2", "other", "20"}, {"3", "other", "30"}}));
+}
+
 TEST_F(DataChangeTest, ValueThatCannotBeAssignedIsRefusedAtPreparation) {
   EXPECT_EQ(db_.ErrorOf("UPDATE t SET grp = 'many' WHERE id = 1"),
             "Expected NULL, Boolean, SmallInt, Word, AutoInc, Integer, LargeInt, Currency, Float, "
@@ -647,6 +656,61 @@ TEST_F(DataChangeTest, ARowATriggerAddsAheadInTheRangeIsNotUpdated) {
   EXPECT_TRUE(trigger.done);
   EXPECT_EQ(db_.Select("SELECT x, y FROM ranged WHERE x >= 298 AND x <= 302 OR x = 600"),
             (Rows{{"298", "1"}, {"300", "1"}, {"301", "0"}, {"302", "1"}, {"600", "1"}}));
+}
+
+// What an after-update or after-delete trigger finds of its row's lock.
+struct TLockWatch {
+  std::vector<std::pair<std::int32_t, std::int32_t>> rows;  // kind, record number
+  std::vector<bool> kept;
+  std::vector<bool> held;
+};
+
+void WatchRowLock(void* user_data, std::int32_t kind, TDataSession&, std::uint8_t*,
+                  const std::uint8_t*, std::int32_t record_number, TDataCursor* cursor,
+                  TDataDirectory*) {
+  auto& watch = *static_cast<TLockWatch*>(user_data);
+  if ((kind != 3 && kind != 5) || cursor == nullptr) return;
+  watch.rows.emplace_back(kind, record_number);
+  watch.kept.push_back(cursor->Table()->IsRecordLockKept(record_number));
+  watch.held.push_back(cursor->Table()->IsRecordLocked(record_number));
+}
+
+// An UPDATE or DELETE in its own transaction keeps each written row's lock from its write to
+// the statement's end, whatever the lock protocol; after the statement another session locks
+// every row.
+TEST_F(DataChangeTest, EachWrittenRowStaysLockedToTheStatementsEnd) {
+  TDataSession& other_session = *db_.engine.CreateSession();
+  other_session.SetLockRetryCount(0);
+  TDataDirectory other(other_session, db_.dir.str() + "/", "db");
+  TDataTable theirs(other, "t");
+  theirs.Open(false, true);
+  TLockWatch watch;
+  db_.engine.SetTriggerHook(&watch, &WatchRowLock);
+  const struct {
+    const char* sql;
+    TLockProtocol protocol;
+    std::int32_t kind;
+  } cases[] = {
+      {"UPDATE t SET grp = grp + 1 WHERE id >= 1", lpPessimistic, 3},
+      {"UPDATE t SET name = 'x', grp = 5 WHERE id >= 1", lpOptimistic, 3},
+      {"DELETE FROM t WHERE id >= 1", lpOptimistic, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    watch = {};
+    db_.session.SetLockProtocol(c.protocol);
+    EXPECT_EQ(db_.Change(c.sql), 3);
+    EXPECT_EQ(watch.rows, (std::vector<std::pair<std::int32_t, std::int32_t>>{
+                              {c.kind, 1}, {c.kind, 2}, {c.kind, 3}}));
+    EXPECT_EQ(watch.kept, std::vector<bool>(3, true));
+    EXPECT_EQ(watch.held, std::vector<bool>(3, false));
+    for (std::int32_t slot = 1; slot <= 3; ++slot) {
+      theirs.LockRecord(slot);
+      theirs.UnlockRecord(slot);
+    }
+  }
+  db_.engine.SetTriggerHook(nullptr, nullptr);
+  EXPECT_TRUE(All().empty());
 }
 
 TEST_F(DataChangeTest, CancelledDeleteDeletesNothing) {

@@ -2,6 +2,7 @@
 // too deep to walk by recursion.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "dbengine/core/base/error_codes.h"
@@ -63,6 +64,38 @@ TEST_F(EvaluatorWalkTest, ValueConvertedIsClearedAtEveryEvaluation) {
   root.ValueConverted = 1;
   EvaluateExpression(root, &record_, nullptr, &TColumnRecord::FillColumn, 0);
   EXPECT_EQ(root.ValueConverted, 0);
+}
+
+// An operator over two plain operands takes each evaluation's values afresh: a column on either
+// side, a NULL that comes and goes, a text compared by the text rules.
+TEST_F(EvaluatorWalkTest, AnOperatorOverPlainOperandsTakesEachEvaluationsValues) {
+  const struct {
+    const char* text;
+    std::optional<std::int64_t> a;  // nothing: NULL
+    const char* name;
+    const char* expected;
+  } cases[] = {
+      {"1 + a", 7, "Smith", "8"},          {"1 + a", std::nullopt, "Smith", "NULL"},
+      {"1 + a", 3, "Smith", "4"},          {"a - 1", 10, "Smith", "9"},
+      {"Name > 'M'", 0, "Smith", "TRUE"},  {"Name > 'M'", 0, "Jones", "FALSE"},
+      {"'M' < Name", 0, "smith", "TRUE"},  {"a = Hits", 0, "Smith", "TRUE"},
+      {"a = Hits", 1, "Smith", "FALSE"},
+  };
+  std::string text;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " with a " + (c.a ? std::to_string(*c.a) : "NULL") +
+                 ", Name " + c.name);
+    if (c.text != text) tree_ = Verified(c.text);  // the same tree again while the text stays
+    text = c.text;
+    if (c.a) {
+      record_.SetWhole(Field("a"), *c.a, 4);
+    } else {
+      record_.SetNull(Field("a"));
+    }
+    record_.SetText(Field("Name"), c.name);
+    EvaluateExpression(*tree_, &record_, nullptr, &TColumnRecord::FillColumn, 0);
+    EXPECT_EQ(ValueText(*tree_), c.expected);
+  }
 }
 
 TEST_F(EvaluatorWalkTest, NullIfAsABareConditionKeepsItsWorkNode) {

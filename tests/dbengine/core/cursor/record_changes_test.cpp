@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/engine/engine_error.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/index_file.h"
@@ -267,6 +268,15 @@ TEST_F(RecordChangesTest, ADuplicateKeyNamesItsIndexAndChangesNothing) {
          cursor_.ModifyRecord(record, true, true, false);
        },
        "Primary"},
+      {"modify to a taken id",
+       [&] {
+         GoTo("a");
+         Bytes record = cursor_.CurrentRecord();
+         ASSERT_EQ(cursor_.GetCurrentRecord(record, true), 0);
+         SetInt(record, kId, 5);
+         cursor_.ModifyRecord(record, true, true, false);
+       },
+       "ById"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -283,8 +293,15 @@ TEST_F(RecordChangesTest, ADuplicateKeyNamesItsIndexAndChangesNothing) {
     EXPECT_EQ(state.LastAutoInc(), last_auto_inc);
     EXPECT_EQ(cursor_.GetRecordSlotCount(), slots);
     ExpectOrders({"a", "b", "c", "d", "e"}, {"b", "a", "e", "d", "c"}, {"e", "b", "d", "a", "c"});
+    cursor_.CancelRecord();
   }
-  cursor_.CancelRecord();
+  // A key another record has in an index that takes duplicates is no violation.
+  GoTo("a");
+  Bytes record = cursor_.CurrentRecord();
+  ASSERT_EQ(cursor_.GetCurrentRecord(record, true), 0);
+  SetInt(record, kRank, 3);
+  cursor_.ModifyRecord(record, true, true, false);
+  ExpectOrders({"a", "b", "c", "d", "e"}, {"b", "e", "d", "a", "c"}, {"e", "b", "d", "a", "c"});
 }
 
 // The unique test rides on the insert, so a refused append takes back the keys it had put in
@@ -457,6 +474,77 @@ TEST_F(RecordChangesTest, APessimisticEditHoldsItsRecordAgainstAnotherProcess) {
   EXPECT_EQ(Int(cursor_.CurrentRecord(), kRank), 10);
   ExpectOrders({"a", "b", "c", "d", "e", "f"}, {"b", "f", "a", "d", "c", "e"},
                {"e", "b", "d", "a", "c", "f"});
+}
+
+// Inside a transaction a delete or an optimistic modify leaves its record's lock kept to the
+// transaction's end, whether the transaction locked the record ahead or the write took the lock
+// itself: another process cannot lock the record until the transaction commits or rolls back,
+// and the records the writes did not touch stay free. A record the cursor holds for an edit is
+// still refused to a delete's own lock.
+TEST_F(RecordChangesTest, WritesInATransactionKeepTheirRecordLocksToItsEnd) {
+  AppendFive();  // slots: e 1, b 2, d 3, a 4, c 5
+  session_.SetLockRetryCount(0);
+  session_.SetLockProtocol(lpOptimistic);
+  testing_support::HelperProcess helper;
+  ASSERT_EQ(helper.Ask("dir " + dir_.str() + "/"), "ok 0");
+  ASSERT_EQ(helper.Ask("tretries 0"), "ok");
+  ASSERT_EQ(helper.Ask("topen Clips"), "ok");
+  const TDataTable& table = *cursor_.Table();
+  const auto helper_locks = [&](std::int32_t slot) {
+    const std::string answer = helper.Ask("tlockrec " + std::to_string(slot));
+    if (answer == "ok") {
+      EXPECT_EQ(helper.Ask("tunlockrec " + std::to_string(slot)), "ok");
+    }
+    return answer;
+  };
+  const struct {
+    const char* what;
+    bool commit;
+  } cases[] = {{"rolled back", false}, {"committed", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    directory_.StartTransaction(false, {"Clips"});
+    cursor_.LockRecordsAhead(1, 2);  // e and b: kept before their writes
+    Bytes record;
+    for (const char* name : {"e", "d", "b"}) {  // d's lock is the modify's own
+      GoTo(name);
+      record = cursor_.CurrentRecord();
+      ASSERT_EQ(cursor_.GetCurrentRecord(record, true), 0);
+      if (std::string(name) == "d") {
+        SetInt(record, kRank, 9);
+        cursor_.ModifyRecord(record, true, true, false);
+      } else {
+        cursor_.DeleteRecord(record, true);
+      }
+    }
+    for (const std::int32_t slot : {1, 2, 3}) {
+      SCOPED_TRACE(slot);
+      EXPECT_TRUE(table.IsRecordLockKept(slot));
+      EXPECT_FALSE(table.IsRecordLocked(slot));
+      EXPECT_EQ(helper_locks(slot), "fail 10258");
+    }
+    EXPECT_EQ(helper_locks(4), "ok");
+
+    session_.SetLockProtocol(lpPessimistic);
+    GoTo("a");
+    record = cursor_.CurrentRecord();
+    ASSERT_EQ(cursor_.GetCurrentRecord(record, true), 0);
+    EXPECT_EQ(CodeOf([&] { cursor_.DeleteRecord(record, false); }), LEDRA_RECLOCKFAILED);
+    cursor_.CancelRecord();
+    session_.SetLockProtocol(lpOptimistic);
+
+    if (c.commit) {
+      directory_.CommitTransaction(false, true, false);
+    } else {
+      directory_.RollbackTransaction(false);
+    }
+    for (const std::int32_t slot : {1, 2, 3, 4}) {
+      SCOPED_TRACE(slot);
+      EXPECT_FALSE(table.IsRecordLockKept(slot));
+      EXPECT_EQ(helper_locks(slot), "ok");
+    }
+  }
+  ExpectOrders({"a", "c", "d"}, {"a", "c", "d"}, {"d", "a", "c"});
 }
 
 // What the hooks saw, and how the trigger-error hook answers.
