@@ -147,6 +147,10 @@ class TIndexNavigator {
   // The list position of the current key, or of the first visible key above it (not exact).
   std::int32_t VisiblePosition(bool& exact) const;
   void MoveVisibleBy(std::int32_t n);
+  // MoveVisibleBy(1) where the list's next key is the next entry of the remembered leaf (or
+  // the entry in a removed key's gap there): a walk's step reads only that leaf, searches
+  // neither the list nor the tree. False, changing nothing, otherwise.
+  bool StepToNextVisibleOnLeaf();
   bool SeekVisible(const std::uint8_t* key, std::int32_t length, bool nearest);
   // The leaf of the number by way of its memo, unpinned: valid until the next request to the
   // cache (a walk's step reads it at once). Checks nothing of the page.
