@@ -245,7 +245,9 @@ void TIndexNavigator::MoveVisibleBy(std::int32_t n) {
 }
 
 bool TIndexNavigator::StepToNextVisibleOnLeaf() {
-  if (visible_at_ == 0 || visible_at_generation_ != visible_->Generation() ||
+  // A known list position means a current key (every move that forgets the key forgets it).
+  if (visible_ == nullptr || visible_at_ == 0 ||
+      visible_at_generation_ != visible_->Generation() ||
       visible_at_ >= range_last_) {
     return false;
   }

@@ -122,10 +122,10 @@ void CopySlotImageForRead(TDataFile& file, std::int32_t slot, std::size_t record
 }
 
 // Most of a forward walk's steps stay on one leaf of the index: that step checks less than
-// MoveBy's. A walk through a visible list (a filter's view) goes by the list: no call for it.
-// Natural order has no leaves.
+// MoveBy's, with a visible list (a filter's view) as without. Natural order has no leaves.
 bool StepForwardOnLeaf(TIndexNavigator& navigator) {
-  return navigator.VisibleKeys() == nullptr && navigator.StepForwardOnLeaf();
+  return navigator.VisibleKeys() == nullptr ? navigator.StepForwardOnLeaf()
+                                            : navigator.StepToNextVisibleOnLeaf();
 }
 bool StepForwardOnLeaf(TNaturalNavigator&) { return false; }
 

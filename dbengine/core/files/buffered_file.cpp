@@ -248,18 +248,6 @@ bool TBufferedFile::GetBufferAs(TDataCursor* cursor, std::uint8_t init_arg, std:
   return true;
 }
 
-TBuffer* TBufferedFile::PinCached(std::int32_t number) {
-  TBuffer* found = VisitCached(number);
-  if (found != nullptr) found->Pin();
-  return found;
-}
-
-TBuffer* TBufferedFile::VisitCached(std::int32_t number) {
-  TBuffer* found = FindCached(number);
-  if (found != nullptr) MoveToHead(found);
-  return found;
-}
-
 // --- Reading ahead ---------------------------------------------------------------------------
 
 void TBufferedFile::LoadReadBuffer(std::uint8_t init_arg, std::int32_t number,

@@ -145,7 +145,8 @@ TEST_F(BufferIndexBasics, AMoveRenumbersOnlyTheBufferHeldUnderItsNumber) {
       EXPECT_EQ(buffer.Number, row.to);
     }
     for (std::int32_t number = 1; number <= 30; ++number) {
-      if (number != 7) EXPECT_EQ(index.Find(number), held[static_cast<std::size_t>(number - 1)]);
+      if (number == 7) continue;
+      EXPECT_EQ(index.Find(number), held[static_cast<std::size_t>(number - 1)]);
     }
   }
 }
