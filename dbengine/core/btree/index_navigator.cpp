@@ -269,8 +269,8 @@ bool TIndexNavigator::StepToNextVisibleOnLeaf() {
   if (!from_gap && std::memcmp(leaf.GetEntryKey(entry - 1), here_.Key.data(), size) != 0) {
     return false;
   }
-  // Equal bytes: the list's next key is this entry's (another spelling of an equal key takes
-  // the search below).
+  // Equal bytes: the list's next key is this entry's (an equal key spelled otherwise is left
+  // to MoveVisibleBy's search).
   const std::int32_t position = visible_at_ + 1;
   const std::uint8_t* key = leaf.GetEntryKey(entry);
   if (std::memcmp(key, visible_->Key(position), size) != 0) return false;
