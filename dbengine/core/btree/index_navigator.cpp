@@ -217,6 +217,7 @@ TIndexNavigator::TKeySpot TIndexNavigator::LocateKey(const std::uint8_t* key, st
 }
 
 void TIndexNavigator::MoveVisibleBy(std::int32_t n) {
+  if (n == 1 && StepToNextVisibleOnLeaf()) return;
   bool exact = false;
   const std::int32_t position = VisiblePosition(exact);
   // Off the list (the record left the view), the next key counts as the first step forward.
@@ -241,6 +242,49 @@ void TIndexNavigator::MoveVisibleBy(std::int32_t n) {
     }
     here_.Bof = here_.Eof = false;
   }
+}
+
+bool TIndexNavigator::StepToNextVisibleOnLeaf() {
+  // A known list position means a current key (every move that forgets the key forgets it).
+  if (visible_ == nullptr || visible_at_ == 0 ||
+      visible_at_generation_ != visible_->Generation() ||
+      visible_at_ >= range_last_) {
+    return false;
+  }
+  // From a removed key's gap the next key is the one now in it; else the entry after the
+  // current one, while the leaf still holds the current key there.
+  const bool from_gap = removed_at_.Page != 0;
+  if (from_gap && removed_at_.KeyChanges != file_.KeyChanges()) return false;
+  const std::int32_t page_number = from_gap ? removed_at_.Page : here_.Page;
+  if (page_number != leaf_.Number) return false;
+  TBuffer* buffer = file_.VisitRemembered(leaf_);
+  if (buffer == nullptr) return false;
+  TPage& leaf = static_cast<TPage&>(*buffer);
+  const std::int32_t entry = from_gap ? removed_at_.Entry : here_.Entry + 1;
+  const std::int32_t least_entry = from_gap ? 1 : 2;
+  if (!IsLeafPageType(leaf.PageType()) || entry < least_entry || entry > leaf.EntryCount()) {
+    return false;
+  }
+  const std::size_t size = here_.Key.size();
+  if (!from_gap && std::memcmp(leaf.GetEntryKey(entry - 1), here_.Key.data(), size) != 0) {
+    return false;
+  }
+  // Equal bytes: the list's next key is this entry's (an equal key spelled otherwise is left
+  // to MoveVisibleBy's search).
+  const std::int32_t position = visible_at_ + 1;
+  const std::uint8_t* key = leaf.GetEntryKey(entry);
+  if (std::memcmp(key, visible_->Key(position), size) != 0) return false;
+  const std::int32_t rank =
+      here_.Logical == kRankUnknown || from_gap ? kRankUnknown : here_.Logical + 1;
+  removed_at_ = {};
+  here_.Page = leaf.Number;
+  here_.Entry = entry;
+  here_.Logical = rank;
+  here_.Reference = leaf.GetReference(entry);
+  std::memcpy(here_.Key.data(), key, size);
+  here_.Bof = here_.Eof = false;
+  visible_at_ = position;
+  return true;
 }
 
 bool TIndexNavigator::SeekVisible(const std::uint8_t* key, std::int32_t length, bool nearest) {

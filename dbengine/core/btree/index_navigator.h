@@ -68,6 +68,11 @@ class TIndexNavigator {
   // range and below its last, and the leaf the navigator last stood on still holding it with an
   // entry after it. A walk's step then reads only that leaf. False, changing nothing, otherwise.
   bool StepForwardOnLeaf();
+  // MoveBy(1) through a visible list where the list's next key is the next entry of the leaf
+  // the navigator last stood on (or the entry in a removed key's gap there) and the current
+  // key's list position is known: a walk's step reads only that leaf, searches neither the list
+  // nor the tree. False, changing nothing, otherwise (and always without a list).
+  bool StepToNextVisibleOnLeaf();
   // Every key in view, in order, with its record number, reading each leaf page once instead of
   // once per key. Requires: no visible list. The position is left on the last key visited.
   void VisitKeys(const std::function<void(const std::uint8_t* key, std::int32_t reference)>& visit);

@@ -122,10 +122,10 @@ void CopySlotImageForRead(TDataFile& file, std::int32_t slot, std::size_t record
 }
 
 // Most of a forward walk's steps stay on one leaf of the index: that step checks less than
-// MoveBy's. A walk through a visible list (a filter's view) goes by the list: no call for it.
-// Natural order has no leaves.
+// MoveBy's, with a visible list (a filter's view) as without. Natural order has no leaves.
 bool StepForwardOnLeaf(TIndexNavigator& navigator) {
-  return navigator.VisibleKeys() == nullptr && navigator.StepForwardOnLeaf();
+  return navigator.VisibleKeys() == nullptr ? navigator.StepForwardOnLeaf()
+                                            : navigator.StepToNextVisibleOnLeaf();
 }
 bool StepForwardOnLeaf(TNaturalNavigator&) { return false; }
 
@@ -218,10 +218,12 @@ TErrorCode TDataCursor::GetPriorRecord(std::span<std::uint8_t> record) {
 }
 
 // A walk's step takes no lock while the caches serve it (ReadCachedFirst), nor on a table read
-// alone, where a read scope would find nothing to lock and nothing to check.
+// alone, where a read scope would find nothing to lock and nothing to check. A table in a
+// transaction is never read on its caches alone: its step goes straight to the lock's way.
 TErrorCode TDataCursor::ReadStep(std::int32_t direction, std::span<std::uint8_t> record) {
   if (ReadsAlone()) return Step(direction, record);
-  if (natural_ != nullptr || navigator_ == nullptr) {
+  const bool in_transaction = table_ != nullptr && table_->InTransaction;
+  if (natural_ != nullptr || navigator_ == nullptr || in_transaction) {
     TReadScope read(*this);
     return Step(direction, record);
   }
@@ -261,13 +263,20 @@ TErrorCode TDataCursor::Step(std::int32_t direction, std::span<std::uint8_t> rec
     CopySlotImageForRead(table_->DataFile(), slot, record_size, record);
     return 0;
   }
-  // A record the caller copies now is read now: putting it off would only cost the bookkeeping.
-  LoadCurrentRecord(!past_end && !record.empty());
+  if (!past_end && !record.empty()) {
+    // A record the caller copies now is read now: putting it off would only cost the
+    // bookkeeping. Into the cursor's copy, and from there into the caller's.
+    deferred_failure_ = nullptr;
+    DropDeferredRecord();
+    ReadSlotRecord(slot, current_record_);
+    CopyRecordImage(current_record_, record);
+    return 0;
+  }
+  LoadCurrentRecord(false);
   if (past_end) {
     if (!record.empty()) std::fill(record.begin(), record.end(), std::uint8_t{0});
     return direction > 0 ? kAtEnd : kAtBeginning;
   }
-  CopyCurrentRecord(record);
   return 0;
 }
 

@@ -83,14 +83,31 @@ std::unique_ptr<TBuffer> TBufferIndex::Extract(std::int32_t number) {
 }
 
 TBuffer* TBufferIndex::Rekey(std::int32_t from, std::int32_t to) {
-  if (slots_.empty() || to <= 0 || Find(to) != nullptr) return nullptr;
-  std::unique_ptr<TBuffer> buffer = Extract(from);
-  if (buffer == nullptr) return nullptr;
-  // The entry count is as before: no growth, one probe for the new number.
-  TBuffer* moved = buffer.get();
-  moved->SetNumber(to);
-  PlaceAt(Probe(to), std::move(buffer));
-  return moved;
+  if (slots_.empty() || !MayHold(from)) return nullptr;
+  const std::size_t at = Probe(from);
+  TBuffer* held = slots_[at].get();
+  return held != nullptr && MoveAt(at, to) ? held : nullptr;
+}
+
+bool TBufferIndex::Move(TBuffer& buffer, std::int32_t to) {
+  if (slots_.empty() || !MayHold(buffer.Number)) return false;
+  const std::size_t at = Probe(buffer.Number);
+  return slots_[at].get() == &buffer && MoveAt(at, to);
+}
+
+bool TBufferIndex::MoveAt(std::size_t at, std::int32_t to) {
+  if (to <= 0) return false;
+  const std::size_t to_at = Probe(to);
+  if (slots_[to_at] != nullptr) return false;  // held already, by this buffer or another
+  // The new slot is taken before the old one empties: erasing the old one then closes its gap
+  // as any erase does, moving the entry back where its probe run passed the old slot. The
+  // entry count is as before: no growth.
+  slots_[at]->SetNumber(to);
+  slots_[to_at] = std::move(slots_[at]);
+  top_ = std::max(top_, to);
+  ++size_;
+  EraseAt(at);
+  return true;
 }
 
 void TBufferIndex::Clear() {

@@ -30,6 +30,10 @@ class TBufferIndex {
   // The buffer held under from is held under to (its Number too), and returned; nullptr,
   // changing nothing, when from is not held or to is. Requires: to > 0.
   TBuffer* Rekey(std::int32_t from, std::int32_t to);
+  // The buffer, held under its Number, is held under to (its Number too); false, changing
+  // nothing, when the index does not hold this buffer under its Number, holds to, or to is not
+  // above 0.
+  bool Move(TBuffer& buffer, std::int32_t to);
   // Frees every buffer.
   void Clear();
   // Hands every buffer over to the end of into and keeps the array's room, for a cache that
@@ -72,6 +76,9 @@ class TBufferIndex {
   void GrowForOneMore();
   // Empties the slot and moves later entries of its probe run back into the gap.
   void EraseAt(std::size_t at);
+  // The entry of the slot is held under to; false, changing nothing, when to is held or not
+  // above 0. Requires: the slot holds an entry.
+  bool MoveAt(std::size_t at, std::int32_t to);
 
   std::vector<Slot> slots_;  // a power of two in size, or empty
   std::size_t size_ = 0;

@@ -179,10 +179,7 @@ TBuffer* TBufferedFile::ObtainBuffer(std::uint8_t init_arg, std::int32_t number)
     return FreshBuffer(init_arg, number);
   }
   // The victim moves to the new number in the index: no allocation.
-  // The check touches the slot the move reads anyway.
-  if (buffers_.Find(victim->Number) != victim || buffers_.Rekey(victim->Number, number) != victim) {
-    RaiseCorrupt();
-  }
+  if (!buffers_.Move(*victim, number)) RaiseCorrupt();
   MoveToHead(victim);
   victim->Clear(init_arg);
   victim->SetNumber(number);
@@ -249,18 +246,6 @@ bool TBufferedFile::GetBufferAs(TDataCursor* cursor, std::uint8_t init_arg, std:
   found->Pin();
   buffer = found;
   return true;
-}
-
-TBuffer* TBufferedFile::PinCached(std::int32_t number) {
-  TBuffer* found = VisitCached(number);
-  if (found != nullptr) found->Pin();
-  return found;
-}
-
-TBuffer* TBufferedFile::VisitCached(std::int32_t number) {
-  TBuffer* found = FindCached(number);
-  if (found != nullptr) MoveToHead(found);
-  return found;
 }
 
 // --- Reading ahead ---------------------------------------------------------------------------

@@ -128,10 +128,18 @@ class TBufferedFile : public TEngineFile {
   // GetBufferKeepingNothing would serve it): the cached buffer of the number, pinned and at the
   // head as GetBuffer's hit leaves it; nullptr on a miss (the caller asks GetBuffer, which reads).
   // Requires: 0 < number <= GetLastBufferNumber().
-  TBuffer* PinCached(std::int32_t number);
+  TBuffer* PinCached(std::int32_t number) {
+    TBuffer* found = VisitCached(number);
+    if (found != nullptr) found->Pin();
+    return found;
+  }
   // As PinCached, but unpinned: for a reader done with the bytes before it next asks the cache
-  // for anything.
-  TBuffer* VisitCached(std::int32_t number);
+  // for anything. Inline: every step of a walk reads its record this way.
+  TBuffer* VisitCached(std::int32_t number) {
+    TBuffer* found = buffers_.Find(number);
+    if (found != nullptr) MoveToHead(found);
+    return found;
+  }
   // A memo of the cached buffer, for PinRemembered.
   TBufferMemo Remember(TBuffer& buffer) const { return {&buffer, buffer.Number, generation_}; }
   // The memo's buffer, pinned and at the head as a hit of GetBufferKeepingNothing leaves it,

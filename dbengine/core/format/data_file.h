@@ -46,8 +46,8 @@ class TDataFile : public TBufferedFile {
   std::int32_t GetMaxBuffers() override;
   // A quarter of the cache, at least 1.
   std::int32_t GetReserveCount() override;
-  std::int32_t GetBufferSize() override { return header_.Header().RecordSize; }
-  std::int32_t GetBufferDataSize() override { return header_.Header().RecordSize; }
+  std::int32_t GetBufferSize() final { return header_.Header().RecordSize; }
+  std::int32_t GetBufferDataSize() final { return header_.Header().RecordSize; }
   std::int64_t GetDataOffset() override { return header_.DataOffset(); }
   // TRecord::SaveTo writes every byte of its slot.
   bool SavesWholeBuffers() const override { return true; }

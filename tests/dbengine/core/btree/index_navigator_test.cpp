@@ -440,6 +440,59 @@ TEST_F(IndexNavigatorVisitTest, ALeafStepDeclinesWhereTheLeafNoLongerHoldsItsKey
   }
 }
 
+// A step through a list whose next key is the next entry of the current leaf takes that entry;
+// where the leaf holds another key there (one added to the tree, not to the list, or the entries
+// moved under the position), the step goes by the list's key all the same, rank included.
+TEST_F(IndexNavigatorVisitTest, AListStepTakesTheNextLeafEntryOnlyWhereItIsTheListsNextKey) {
+  struct Row {
+    const char* name;
+    bool add_after;      // a key right after the current one, in the tree only
+    bool remove_before;  // the key before the current one, from the tree and the list
+  };
+  const Row rows[] = {{"nothing changed", false, false},
+                      {"a key outside the list added after it", true, false},
+                      {"the entries moved under it", false, true},
+                      {"both", true, true}};
+  Fill({});
+  const Entries entries = LeafEntries();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TVisibleKeys visible;
+    visible.Reset(layout_->IndexNumber(), layout_->KeySize());
+    for (const auto& [key, record] : entries) visible.Append(Key(key).data(), record);
+    TIndexNavigator navigator(file_, *layout_);
+    navigator.SetVisibleKeys(&visible);
+    navigator.MoveToFirst();
+    navigator.MoveBy(40);
+    navigator.MoveBy(1);  // the list position is known from a step
+    ASSERT_EQ(navigator.RecordNumber(), 42);
+    ASSERT_GE(navigator.CurrentEntry().Entry, 2);
+    const TTestKey current = entries[41].first;
+    const TTestKey added{current.Value, current.RecordID + 1};
+    ASSERT_NE(added, entries[42].first);
+    if (row.add_after) tree_->InsertKey(Key(added).data(), 5000);
+    if (row.remove_before) {
+      tree_->DeleteKey(Key(entries[40].first).data());
+      ASSERT_TRUE(visible.RemoveRecord(entries[40].second));
+      navigator.SetVisibleKeys(&visible);
+    }
+    const std::int32_t at = row.remove_before ? 41 : 42;
+    ASSERT_EQ(navigator.RecordNumber(), at);
+    for (std::int32_t step = 1; step <= 3; ++step) {
+      navigator.MoveBy(1);
+      const auto& expected = entries[static_cast<std::size_t>(41 + step)];
+      EXPECT_EQ(Decode(navigator.CurrentKey().data()), expected.first) << "step " << step;
+      EXPECT_EQ(navigator.CurrentReference(), expected.second);
+      EXPECT_EQ(navigator.RecordNumber(), at + step);
+      EXPECT_EQ(navigator.LogicalPosition(),
+                42 + step + (row.add_after ? 1 : 0) - (row.remove_before ? 1 : 0));
+    }
+    if (row.add_after) tree_->DeleteKey(Key(added).data());
+    if (row.remove_before) tree_->InsertKey(Key(entries[40].first).data(), entries[40].second);
+    ASSERT_EQ(LeafEntries(), entries);
+  }
+}
+
 // A visible list makes the step MoveBy's: the leaf step declines.
 TEST_F(IndexNavigatorVisitTest, ALeafStepDeclinesThroughAVisibleList) {
   Fill({});

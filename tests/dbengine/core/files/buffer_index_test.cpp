@@ -111,6 +111,46 @@ TEST_F(BufferIndexBasics, AnEmptyIndexFindsNothingAndRefusesARenumbering) {
   EXPECT_EQ(index.Find(9), raw);
 }
 
+// Move renumbers the very buffer it is given, and only while the index holds that buffer under
+// the buffer's number and nothing under the new one; a refusal changes nothing.
+TEST_F(BufferIndexBasics, AMoveRenumbersOnlyTheBufferHeldUnderItsNumber) {
+  struct Row {
+    const char* name;
+    bool stale;  // the buffer's Number is not the one it is held under
+    std::int32_t to;
+    bool moved;
+  };
+  const Row rows[] = {{"to a free number", false, 40, true},
+                      {"to a held number", false, 8, false},
+                      {"to its own number", false, 7, false},
+                      {"a buffer held under another number", true, 40, false},
+                      {"to no number", false, 0, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TBufferIndex index;
+    std::vector<TBuffer*> held;
+    for (std::int32_t number = 1; number <= 30; ++number) {
+      auto buffer = std::make_unique<TBuffer>(table_.BlobFile());
+      held.push_back(buffer.get());
+      ASSERT_TRUE(index.Insert(number, std::move(buffer)));
+    }
+    TBuffer& buffer = *held[6];  // held under 7
+    if (row.stale) buffer.SetNumber(9);
+    EXPECT_EQ(index.Move(buffer, row.to), row.moved);
+    if (row.stale) buffer.SetNumber(7);
+    EXPECT_EQ(index.Size(), 30u);
+    EXPECT_EQ(index.Find(7), row.moved ? nullptr : &buffer);
+    if (row.moved) {
+      EXPECT_EQ(index.Find(row.to), &buffer);
+      EXPECT_EQ(buffer.Number, row.to);
+    }
+    for (std::int32_t number = 1; number <= 30; ++number) {
+      if (number == 7) continue;
+      EXPECT_EQ(index.Find(number), held[static_cast<std::size_t>(number - 1)]);
+    }
+  }
+}
+
 // The index keys a buffer by its own Number: an insert and a renumbering set it, and a lookup,
 // a refusal and an extract see the number a buffer was last given, whatever it held before.
 TEST_F(BufferIndexBasics, ABufferCarriesTheNumberItIsHeldUnder) {
