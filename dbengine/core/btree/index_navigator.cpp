@@ -238,6 +238,14 @@ void TIndexNavigator::MoveVisibleBy(std::int32_t n) {
       StandOnVisible(position_to);
       // The tree lost every key: the walk ends here instead of starting over.
       if (!HasCurrent()) return;
+      // The listed key left the tree and every key still there lies below it: the search
+      // stood on the last of them, behind the walk, and nothing is ahead.
+      if (n > 0 && layout_.CompareKeys(here_.Key.data(), visible_->Key(position_to),
+                                       layout_.KeySize()) < 0) {
+        here_.Bof = false;
+        here_.Eof = true;
+        return;
+      }
     }
     here_.Bof = here_.Eof = false;
   }
