@@ -1,7 +1,10 @@
 // Execution of INSERT, UPDATE and DELETE. An UPDATE of one table that assigns no column of the
 // index its walk follows changes each row as the walk meets it: no row moves in that order, so
 // none is met twice or skipped; so does a DELETE of one table whose view keeps its rows in a
-// key list, which the walk goes on along. Other UPDATEs and DELETEs first walk the qualifying
+// key list, which the walk goes on along. Where their conditions only bound the first field of
+// that index and nothing but the statement's own writes can change the table meanwhile, both
+// walk the index by key between the bounds instead, with no filtered view to build or keep in
+// step. Other UPDATEs and DELETEs first walk the qualifying
 // rows (through the join plan, the target kept as the driving table) and note each target
 // row's bookmark, then change the noted rows: a row that an update moves within the index the
 // walk follows is neither met twice nor skipped. INSERT ... SELECT, UPDATE and DELETE run in a
@@ -14,11 +17,13 @@
 
 #include "dbengine/core/base/error_codes.h"
 #include "dbengine/core/base/locale_text.h"
+#include "dbengine/core/btree/index_range_scan.h"
 #include "dbengine/core/cursor/cursor_read_scope.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_directory.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
+#include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/engine/engine_error.h"
 #include "dbengine/core/engine/table_write_operation.h"
 #include "dbengine/core/format/index_descriptor.h"
@@ -26,6 +31,8 @@
 #include "dbengine/core/records/field_access.h"
 #include "dbengine/filters/cursor_column_reader.h"
 #include "dbengine/filters/cursor_filters.h"
+#include "dbengine/filters/index_range.h"
+#include "dbengine/query/condition_key_range.h"
 #include "dbengine/query/data_query.h"
 #include "dbengine/query/join_plan.h"
 #include "dbengine/query/query_plan.h"
@@ -250,6 +257,19 @@ class TDataChangeExecution {
   // Changes each row as the walk meets it; view_records: the records of the target's view
   // when it keeps them in a key list (locked ahead).
   bool ChangeInWalk(bool remove, const std::optional<std::vector<std::int32_t>>& view_records);
+  // Nothing but the statement's own writes can change the target while it walks: no hook or
+  // callback runs other statements and no other session's writer gets in.
+  bool OnlyOwnWritesInWalk() const;
+  // The walked index's key range that answers every condition of the target alone, walked
+  // instead of a filtered view; none where the filters answer them.
+  std::optional<TConditionKeyRange> WalkedKeyRange(bool remove) const;
+  // Changes each row of the range as a walk by key meets it.
+  bool ChangeInKeyRange(bool remove, const TConditionKeyRange& range);
+  // The records of the range's keys, in the index's order.
+  std::vector<std::int32_t> RecordsInRange(const TConditionKeyRange& range);
+  // The cursor stands on a key not above the range's upper end (the walk comes from its lower
+  // one); its record is then in the target's buffer. key: scratch of the key's size.
+  bool OnKeyInRange(const TConditionKeyRange& range, std::span<std::uint8_t> key);
   PendingRows CollectRows(bool remove);
   // Locks runs of consecutive records ahead of the writes.
   void LockRowsAhead(std::vector<std::int32_t> slots);
@@ -541,9 +561,105 @@ bool TDataChangeExecution::ChangeInWalk(
   return true;
 }
 
+// The rows a walk changes are those in its view when it starts: a row another statement adds
+// ahead of a walk by key would be met as well, so the walk by key is only taken where nothing
+// else can write: no trigger or trigger-error hook, no progress callback (each may run
+// statements of its own), and a table that only this session writes until the statement ends
+// (exclusive, or held by the transaction the statement runs in: its own takes the table).
+bool TDataChangeExecution::OnlyOwnWritesInWalk() const {
+  const TDataEngine& engine = (*target_.Directory).Session().DataEngine();
+  if (!cursor_.NoTriggers && (engine.HasTriggerHook() || engine.HasTriggerErrorHook())) {
+    return false;
+  }
+  if (query_.Statement->QueryProgress) return false;
+  const TDataTable* table = cursor_.Table();
+  return table != nullptr &&
+         (table->Exclusive || !(*target_.Directory).InTransaction || table->InTransaction);
+}
+
+// Only the target's own conditions, each bounding the walked index's first field, and an
+// UPDATE that leaves the walked index's keys as they are: the rows then neither move in the
+// walk's order nor leave the range. A requested plan describes the filters.
+std::optional<TConditionKeyRange> TDataChangeExecution::WalkedKeyRange(bool remove) const {
+  if (query_.PlanRequested() || !WalksTargetAlone() || (!remove && !UpdateKeepsWalkedKeys()) ||
+      query_.join_plan_->HasScanExpression() || !cursor_.RangeKeysAre(false, {}, {}) ||
+      !OnlyOwnWritesInWalk()) {
+    return std::nullopt;
+  }
+  const TReadScope read(cursor_);
+  return ConditionKeyRange(cursor_, cursor_.ActiveIndex(),
+                           query_.join_plan_->TableConditions(target_));
+}
+
+std::vector<std::int32_t> TDataChangeExecution::RecordsInRange(const TConditionKeyRange& range) {
+  std::vector<std::int32_t> slots;
+  if (range.Empty) return slots;
+  const TReadScope read(cursor_);
+  ScanKeyRange(cursor_.Table()->IndexFile(), IndexKeyLayout(cursor_, cursor_.ActiveIndex()),
+               range.Low.data(), range.High.data(),
+               [&slots](std::int32_t slot) { slots.push_back(slot); });
+  return slots;
+}
+
+bool TDataChangeExecution::OnKeyInRange(const TConditionKeyRange& range,
+                                        std::span<std::uint8_t> key) {
+  if (cursor_.Eof() || cursor_.Bof()) return false;
+  cursor_.GetBookmark(key);
+  return cursor_.CompareKeys(key.data(), range.High.data(), cursor_.GetKeySize()) <= 0;
+}
+
+// The walk stands on the first key of the range and steps on by key. An update leaves every
+// key of the walked index where it was, so its step is the index's next key; a delete leaves
+// the cursor on the key after the removed one, which is the next to meet. Progress counts the
+// rows against those in the range at the start.
+bool TDataChangeExecution::ChangeInKeyRange(bool remove, const TConditionKeyRange& range) {
+  // Filters an earlier run left would hide rows from the walk.
+  target_.SetTableFilters({});
+  TStatementTransaction transaction(query_, target_);
+  const std::vector<std::int32_t> records = RecordsInRange(range);
+  LockRowsAhead(records);
+  query_.RowsAffected = 0;
+  const auto total = static_cast<std::int64_t>(records.size());
+  std::int64_t done = 0;
+  std::vector<std::uint8_t> key(static_cast<std::size_t>(cursor_.GetKeySize()));
+  const std::span<std::uint8_t> record(target_.RecordBuffer);
+  bool found = !records.empty();
+  if (found) {
+    cursor_.FindKey(true, range.Low, 0, true, 0, record);
+    // Past every key the search stands on the last one, below the range.
+    found = OnKeyInRange(range, key) &&
+            cursor_.CompareKeys(key.data(), range.Low.data(), cursor_.GetKeySize()) >= 0;
+  }
+  while (found) {
+    if (Progress(done++, total)) {
+      query_.RowsAffected = transaction.Cancel();
+      return false;
+    }
+    target_.NullRow = false;
+    if (remove) {
+      cursor_.DeleteRecord(record, false);
+      query_.RowsAffected = transaction.RowWritten();
+      found = OnKeyInRange(range, key);
+      if (found) {
+        const std::vector<std::uint8_t>& current = cursor_.CurrentRecord();
+        std::copy_n(current.begin(), std::min(current.size(), record.size()), record.begin());
+      }
+      continue;
+    }
+    if (UpdateCurrentRow(nullptr)) query_.RowsAffected = transaction.RowWritten();
+    found = cursor_.GetNextRecord(record) == 0 && OnKeyInRange(range, key);
+  }
+  query_.RowsAffected = transaction.Finish();
+  Progress(total, total);
+  return true;
+}
+
 bool TDataChangeExecution::ChangeRows(bool remove) {
   const TChangeChecksOff checks_off(query_);
   TJoinPlan& plan = *query_.join_plan_;
+  if (const std::optional<TConditionKeyRange> range = WalkedKeyRange(remove)) {
+    return ChangeInKeyRange(remove, *range);
+  }
   plan.Start(true);
   plan.WritePlan();
   if (WalksTargetAlone()) {

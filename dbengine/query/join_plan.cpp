@@ -189,6 +189,14 @@ void TJoinPlan::VerifyConditions() {
   }
 }
 
+std::vector<const TExpToken*> TJoinPlan::TableConditions(const TSourceTable& table) const {
+  std::vector<const TExpToken*> conditions;
+  for (const Conjunct& conjunct : table_conditions_) {
+    if (conjunct.tables.front() == &table) conditions.push_back(conjunct.tree.get());
+  }
+  return conditions;
+}
+
 void TJoinPlan::Start(bool keep_driver) {
   // One table joined to nothing: the tree the last run built is that table alone again.
   const bool same_single_table = !outer_joins_ && cross_.empty() &&
@@ -197,10 +205,7 @@ void TJoinPlan::Start(bool keep_driver) {
   std::vector<KeptJoinFilter> kept = TakeJoinFilters();
   if (!same_single_table) root_.reset();
   for (const auto& table : query_.SourceTables) {
-    std::vector<const TExpToken*> conditions;
-    for (const Conjunct& conjunct : table_conditions_) {
-      if (conjunct.tables.front() == table.get()) conditions.push_back(conjunct.tree.get());
-    }
+    const std::vector<const TExpToken*> conditions = TableConditions(*table);
     const auto join = std::ranges::find(kept, table.get(), &KeptJoinFilter::table);
     const bool keeps = table->SetTableFilters(conditions, join != kept.end() ? join->filter : nullptr);
     if (join != kept.end() && !keeps) join->filter = nullptr;  // gone with the others

@@ -35,6 +35,8 @@ class TJoinPlan {
   // Execution: drops the filters of an earlier run, installs the single-table filters, orders
   // the tables and builds the tree. keep_driver leaves the first table first.
   void Start(bool keep_driver);
+  // The conditions on the table alone, in the order Start makes them its filters.
+  std::vector<const TExpToken*> TableConditions(const TSourceTable& table) const;
   // A live result: every condition becomes a filter of the one source table.
   void StartLive();
   // Row combinations that pass every condition; false when there are no more.

@@ -239,6 +239,14 @@ void TIndexNavigator::MoveVisibleBy(std::int32_t n) {
       StandOnVisible(position_to);
       // The tree lost every key: the walk ends here instead of starting over.
       if (!HasCurrent()) return;
+      // The listed key left the tree and every key still there lies below it: the search
+      // stood on the last of them, behind the walk, and nothing is ahead.
+      if (n > 0 && layout_.CompareKeys(here_.Key.data(), visible_->Key(position_to),
+                                       layout_.KeySize()) < 0) {
+        here_.Bof = false;
+        here_.Eof = true;
+        return;
+      }
     }
     here_.Bof = here_.Eof = false;
   }
@@ -583,12 +591,42 @@ bool TIndexNavigator::StepAlongLeafTo(const std::uint8_t* key, std::int32_t n) {
   return false;
 }
 
+// The keys before the gap lie below the removed key and those from it above, and only the
+// removal changed the index since (the gap holds while the key-change count stands): the key
+// after the gap takes the removed key's rank.
+bool TIndexNavigator::StandAfterGap(const std::uint8_t* key, std::int32_t length) {
+  if (removed_at_.Page == 0 || range_active_ || here_.Logical <= 0 ||
+      length != layout_.KeySize() || std::memcmp(key, here_.Key.data(), here_.Key.size()) != 0) {
+    return false;
+  }
+  TPage* leaf = GapLeaf();
+  if (leaf == nullptr) return false;
+  const std::int32_t rank = here_.Logical;
+  if (rank > range_last_) {
+    MoveToLast();
+    here_.Eof = true;
+    return true;
+  }
+  if (removed_at_.Entry <= leaf->EntryCount()) {
+    TakeEntryOfLeaf(*leaf, removed_at_.Entry, rank);
+  } else {
+    const std::int32_t next = leaf->NextPage();
+    if (next == 0) return false;
+    TIndexPageHandle page = ReadPage(next);
+    StandOn(page, 1, rank);
+  }
+  here_.Bof = here_.Eof = false;
+  return true;
+}
+
 bool TIndexNavigator::Seek(const std::uint8_t* key, std::int32_t length, bool nearest) {
   if (VisibleCount() == 0) {
     SetToNothing();
     return false;
   }
   if (visible_ != nullptr) return SeekVisible(key, length, nearest);
+  // A cursor's own delete seeks its removed key again to stand on the next one.
+  if (nearest && StandAfterGap(key, length)) return false;
   TKeySpot spot = LocateKey(key, length, true);
   const std::int32_t rank = spot.Rank;
   if (rank < range_first_) {

@@ -159,6 +159,10 @@ class TIndexNavigator {
   // The leaf of a noted removal's gap while no key has changed since (unpinned, as VisitLeaf);
   // nullptr otherwise.
   TPage* GapLeaf();
+  // Seek's nearest spot for the current key just removed, without a list or range: the key
+  // after the gap, ranked as the removed one was. False, changing nothing, where the gap does
+  // not show it (a descent finds it then).
+  bool StandAfterGap(const std::uint8_t* key, std::int32_t length);
   // The list position p holds the current key: later moves need not search the list for it.
   void NoteVisiblePosition(std::int32_t position);
   // Forgets what was noted about the current key (a new one, or the tree changed under it).
