@@ -138,7 +138,7 @@ void TPage::SetCompressedSize(std::uint16_t size) {
 }
 
 void TPage::SetEntryKey(std::int32_t n, const std::uint8_t* key) {
-  std::memcpy(Entry(n), key, format_.KeyLength);
+  CopyEntryBytes(Entry(n), key, format_.KeyLength);
   Changed();
 }
 
@@ -170,18 +170,6 @@ void TPage::SetCount(std::int32_t n, std::int32_t value) {
   if (header_.EntryCount == 0 || !KeepsCounts()) return;
   if (total_keys_) *total_keys_ += std::int64_t{value} - GetCount(n);
   WriteInt32LE(value, std::span(Entry(n) + SubtreeCountOffset(format_), 4));
-  Changed();
-}
-
-// Subtree counts come from the file: a damaged one at either end of the range stays there.
-void TPage::StepCount(std::int32_t n, std::int32_t delta) {
-  const std::int32_t offset = CountOffset(n);
-  if (offset < 0) return;
-  const std::span<std::uint8_t> at(Data() + offset, 4);
-  const std::int32_t count = ReadInt32LE(at);
-  if (count == (delta > 0 ? INT32_MAX : INT32_MIN)) return;
-  WriteInt32LE(count + delta, at);
-  if (total_keys_) *total_keys_ += delta;
   Changed();
 }
 
@@ -253,8 +241,8 @@ void TPage::InsertEntry(const std::uint8_t* key, std::int32_t& position) {
     at = Entry(position + 1);
     std::memmove(at + slot, at, static_cast<std::size_t>(old_count - position) * slot);
   }
-  std::memset(at, 0, static_cast<std::size_t>(slot));
-  std::memcpy(at, key, format_.KeyLength);
+  CopyEntryBytes(at, key, format_.KeyLength);
+  ZeroEntryBytes(at + format_.KeyLength, static_cast<std::size_t>(slot - format_.KeyLength));
   Changed();  // the total of the counts stands: the new entry's count is zero
   ++position;
 }
@@ -263,9 +251,9 @@ void TPage::AppendEntry(const std::uint8_t* key, std::int32_t reference) {
   const std::int32_t n = header_.EntryCount + 1;
   SetEntryCount(static_cast<std::uint16_t>(n));
   std::uint8_t* entry = Entry(n);
-  std::memcpy(entry, key, format_.KeyLength);
-  std::memset(entry + format_.KeyLength, 0,
-              static_cast<std::size_t>(ExpandedEntryBytes(format_) - format_.KeyLength));
+  CopyEntryBytes(entry, key, format_.KeyLength);
+  ZeroEntryBytes(entry + format_.KeyLength,
+                 static_cast<std::size_t>(ExpandedEntryBytes(format_) - format_.KeyLength));
   WriteInt32LE(reference, std::span(entry + ReferenceOffset(format_), 4));
   UpdateCompression(n, true, false);
 }
@@ -308,8 +296,8 @@ void TPage::MoveEntry(std::int32_t from, std::int32_t to, const std::uint8_t* ke
     std::memmove(Entry(to + 1), Entry(to), static_cast<std::size_t>(from - to) * slot);
   }
   std::uint8_t* at = Entry(to);
-  std::memset(at, 0, static_cast<std::size_t>(slot));
-  std::memcpy(at, key, format_.KeyLength);
+  CopyEntryBytes(at, key, format_.KeyLength);
+  ZeroEntryBytes(at + format_.KeyLength, static_cast<std::size_t>(slot - format_.KeyLength));
   WriteInt32LE(reference, std::span(at + ReferenceOffset(format_), 4));
   header_.CompressedSize = 0;  // as the compression upkeep leaves a plain page
   Changed();

@@ -159,8 +159,19 @@ class TPage final : public TBuffer {
   void ComputeCounts(std::int32_t n, const std::uint8_t* previous_key);
   void AddToCompressedSize(std::int32_t delta);
   std::int64_t SumCounts(std::int32_t n) const;
-  // Requires: delta is 1 or -1.
-  void StepCount(std::int32_t n, std::int32_t delta);
+  // Requires: delta is 1 or -1. Subtree counts come from the file: a damaged one at either
+  // end of the range stays there. Inline: every inner level of a descent that changes a
+  // count comes here.
+  void StepCount(std::int32_t n, std::int32_t delta) {
+    const std::int32_t offset = CountOffset(n);
+    if (offset < 0) return;
+    const std::span<std::uint8_t, 4> at(Data() + offset, 4);
+    const std::int32_t count = ReadInt32LE(at);
+    if (count == (delta > 0 ? INT32_MAX : INT32_MIN)) return;
+    WriteInt32LE(count + delta, at);
+    if (total_keys_) *total_keys_ += delta;
+    Changed();
+  }
   void Changed() { Modified = true; }
 
   TPageHeader header_;

@@ -33,22 +33,6 @@ std::int32_t UsableBytes(const TPageFormat& format) {
   return format.PageSize - kPageHeaderBytes;
 }
 
-// Entries are a handful of bytes of a size known only at run time, so a library call for each
-// costs more than the copy: these move them in fixed-size pieces the compiler inlines, the last
-// piece overlapping the one before. Exact: nothing past count is touched.
-void CopyEntryBytes(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
-  if (count >= 8) {
-    std::size_t done = 0;
-    for (; done + 8 <= count; done += 8) std::memcpy(to + done, from + done, 8);
-    if (done < count) std::memcpy(to + count - 8, from + count - 8, 8);
-  } else if (count >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + count - 4, from + count - 4, 4);
-  } else {
-    for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
-  }
-}
-
 // Packs count uncompressed entries, stored bytes each, from slots of slot bytes. Every entry but
 // the last moves as kWords whole 8-byte words: the bytes past its stored ones are the next
 // entry's, which it writes next, and the reads stay within the next slot, so a fixed copy serves
@@ -91,20 +75,6 @@ std::uint8_t* PackUncompressedEntries(std::uint8_t* target, const std::uint8_t* 
       return target;
   }
   return target + static_cast<std::size_t>(count) * stored;
-}
-
-void ZeroEntryBytes(std::uint8_t* to, std::size_t count) {
-  static constexpr std::uint8_t kZeros[8] = {};
-  if (count >= 8) {
-    std::size_t done = 0;
-    for (; done + 8 <= count; done += 8) std::memcpy(to + done, kZeros, 8);
-    if (done < count) std::memcpy(to + count - 8, kZeros, 8);
-  } else if (count >= 4) {
-    std::memcpy(to, kZeros, 4);
-    std::memcpy(to + count - 4, kZeros, 4);
-  } else {
-    for (std::size_t i = 0; i < count; ++i) to[i] = 0;
-  }
 }
 
 // Reads forward through a page image; every read is checked against the end given.

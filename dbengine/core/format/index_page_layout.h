@@ -25,7 +25,9 @@
 // Expanded entry (L + 10 bytes): key[L] reference[4] subtree-count[4] c[1] t[1].
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "dbengine/core/base/byte_functions.h"
@@ -143,6 +145,37 @@ inline TEntryCounts ComputeEntryCounts(const TPageFormat& format, const std::uin
     }
   }
   return counts;
+}
+
+// Entries and keys are a handful of bytes of a size known only at run time, so a library call
+// for each costs more than the copy: these move them in fixed-size pieces the compiler inlines,
+// the last piece overlapping the one before. Exact: nothing past count is touched. Requires:
+// the two ranges do not overlap.
+inline void CopyEntryBytes(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
+  if (count >= 8) {
+    std::size_t done = 0;
+    for (; done + 8 <= count; done += 8) std::memcpy(to + done, from + done, 8);
+    if (done < count) std::memcpy(to + count - 8, from + count - 8, 8);
+  } else if (count >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + count - 4, from + count - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
+  }
+}
+
+inline void ZeroEntryBytes(std::uint8_t* to, std::size_t count) {
+  static constexpr std::uint8_t kZeros[8] = {};
+  if (count >= 8) {
+    std::size_t done = 0;
+    for (; done + 8 <= count; done += 8) std::memcpy(to + done, kZeros, 8);
+    if (done < count) std::memcpy(to + count - 8, kZeros, 8);
+  } else if (count >= 4) {
+    std::memcpy(to, kZeros, 4);
+    std::memcpy(to + count - 4, kZeros, 4);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) to[i] = 0;
+  }
 }
 
 // The expanded data size of a page with this stored header, or -1 when the header cannot
