@@ -137,6 +137,12 @@ void TPage::SetCompressedSize(std::uint16_t size) {
   Changed();
 }
 
+void TPage::PutEntryKey(std::uint8_t* at, const std::uint8_t* key) {
+  CopyEntryBytes(at, key, format_.KeyLength);
+  // The rest of every slot has one size: a clear of fixed length, inlined.
+  std::memset(at + format_.KeyLength, 0, kEntryBytesAfterKey);
+}
+
 void TPage::SetEntryKey(std::int32_t n, const std::uint8_t* key) {
   CopyEntryBytes(Entry(n), key, format_.KeyLength);
   Changed();
@@ -241,8 +247,7 @@ void TPage::InsertEntry(const std::uint8_t* key, std::int32_t& position) {
     at = Entry(position + 1);
     std::memmove(at + slot, at, static_cast<std::size_t>(old_count - position) * slot);
   }
-  CopyEntryBytes(at, key, format_.KeyLength);
-  ZeroEntryBytes(at + format_.KeyLength, static_cast<std::size_t>(slot - format_.KeyLength));
+  PutEntryKey(at, key);
   Changed();  // the total of the counts stands: the new entry's count is zero
   ++position;
 }
@@ -251,9 +256,7 @@ void TPage::AppendEntry(const std::uint8_t* key, std::int32_t reference) {
   const std::int32_t n = header_.EntryCount + 1;
   SetEntryCount(static_cast<std::uint16_t>(n));
   std::uint8_t* entry = Entry(n);
-  CopyEntryBytes(entry, key, format_.KeyLength);
-  ZeroEntryBytes(entry + format_.KeyLength,
-                 static_cast<std::size_t>(ExpandedEntryBytes(format_) - format_.KeyLength));
+  PutEntryKey(entry, key);
   WriteInt32LE(reference, std::span(entry + ReferenceOffset(format_), 4));
   UpdateCompression(n, true, false);
 }
@@ -296,8 +299,7 @@ void TPage::MoveEntry(std::int32_t from, std::int32_t to, const std::uint8_t* ke
     std::memmove(Entry(to + 1), Entry(to), static_cast<std::size_t>(from - to) * slot);
   }
   std::uint8_t* at = Entry(to);
-  CopyEntryBytes(at, key, format_.KeyLength);
-  ZeroEntryBytes(at + format_.KeyLength, static_cast<std::size_t>(slot - format_.KeyLength));
+  PutEntryKey(at, key);
   WriteInt32LE(reference, std::span(at + ReferenceOffset(format_), 4));
   header_.CompressedSize = 0;  // as the compression upkeep leaves a plain page
   Changed();

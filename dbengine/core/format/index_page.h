@@ -143,6 +143,9 @@ class TPage final : public TBuffer {
   // Expanded entries sit one after another, a fixed stride apart.
   std::uint8_t* Entry(std::int32_t n) { return Data() + EntryOffset(n); }
   const std::uint8_t* Entry(std::int32_t n) const { return Data() + EntryOffset(n); }
+  // The key into the slot at at, the rest of the slot (reference, count and the compression
+  // counts) zero.
+  void PutEntryKey(std::uint8_t* at, const std::uint8_t* key);
   // Sets the count and sizes the data for it after the front room.
   void Resize(std::uint16_t count);
   // Whether InsertEntry at the 0-based position moves the entries before it (one slot toward

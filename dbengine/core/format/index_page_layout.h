@@ -84,9 +84,12 @@ constexpr bool IsCompressedLeaf(const TPageFormat& format, std::uint8_t type) {
          format.Compression <= kFullCompression;
 }
 
+// Bytes of an expanded entry after its key: reference, count and the two compression counts.
+inline constexpr std::int32_t kEntryBytesAfterKey = 10;
+
 // Bytes of one expanded entry: L + 10.
 constexpr std::int32_t ExpandedEntryBytes(const TPageFormat& format) {
-  return format.KeyLength + 10;
+  return format.KeyLength + kEntryBytesAfterKey;
 }
 
 // Offsets inside an expanded entry.
@@ -152,7 +155,11 @@ inline TEntryCounts ComputeEntryCounts(const TPageFormat& format, const std::uin
 // the last piece overlapping the one before. Exact: nothing past count is touched. Requires:
 // the two ranges do not overlap.
 inline void CopyEntryBytes(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
-  if (count >= 8) {
+  if (count >= 8 && count <= 16) {
+    // Keys of a few fields: two loads, where the loop below could become a library call.
+    std::memcpy(to, from, 8);
+    std::memcpy(to + count - 8, from + count - 8, 8);
+  } else if (count >= 8) {
     std::size_t done = 0;
     for (; done + 8 <= count; done += 8) std::memcpy(to + done, from + done, 8);
     if (done < count) std::memcpy(to + count - 8, from + count - 8, 8);
@@ -166,7 +173,10 @@ inline void CopyEntryBytes(std::uint8_t* to, const std::uint8_t* from, std::size
 
 inline void ZeroEntryBytes(std::uint8_t* to, std::size_t count) {
   static constexpr std::uint8_t kZeros[8] = {};
-  if (count >= 8) {
+  if (count >= 8 && count <= 16) {
+    std::memcpy(to, kZeros, 8);
+    std::memcpy(to + count - 8, kZeros, 8);
+  } else if (count >= 8) {
     std::size_t done = 0;
     for (; done + 8 <= count; done += 8) std::memcpy(to + done, kZeros, 8);
     if (done < count) std::memcpy(to + count - 8, kZeros, 8);
