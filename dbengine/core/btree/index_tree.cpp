@@ -75,9 +75,11 @@ std::int32_t TIndexTree::SearchLeaf(TPage& page, const std::uint8_t* key, bool& 
 
 TIndexPageHandle TIndexTree::DescendWith(std::int32_t start, std::int32_t number,
                                          const TPageSearchKey& key, TCountChange change,
-                                         std::int32_t& level, TParting* parting,
+                                         std::int32_t& leaf_level, TParting* parting,
                                          TDescentHint* hint) {
-  for (level = start;; ++level) {
+  // The level is the loop's own, given back at the leaf: a reference the compiler must
+  // assume any store may change would be read again after each.
+  for (std::int32_t level = start;; ++level) {
     if (level == kMaxTreeDepth) file_.RaiseCorrupt();
     // An inner page changes no more than one count here, and most of them nothing after.
     TIndexPageHandle page = ReadDescentPage(level, number);
@@ -89,6 +91,7 @@ TIndexPageHandle TIndexTree::DescendWith(std::int32_t start, std::int32_t number
       path_[level] = {number, 0, nullptr, 0};
       if (parting != nullptr && parting->Level < 0) parting->Level = level;
       if (hint != nullptr) hint->Levels = std::min(level, TDescentHint::kLevels);
+      leaf_level = level;
       return page;  // a caller that changes it keeps its image first
     }
     const bool hinted = hint != nullptr && level < hint->Levels &&

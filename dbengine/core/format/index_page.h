@@ -62,7 +62,7 @@ class TPage final : public TBuffer {
   // Inline: a walk's step reads one per entry it passes.
   std::int32_t GetReference(std::int32_t n) const {
     if (header_.EntryCount == 0) return 0;
-    return ReadInt32LE(std::span(Entry(n) + ReferenceOffset(format_), 4));
+    return LoadEntryInt32(Entry(n) + ReferenceOffset(format_));
   }
   void SetReference(std::int32_t n, std::int32_t value);
   // The references of references.size() entries from entry first on (at most to the last
@@ -168,10 +168,10 @@ class TPage final : public TBuffer {
   void StepCount(std::int32_t n, std::int32_t delta) {
     const std::int32_t offset = CountOffset(n);
     if (offset < 0) return;
-    const std::span<std::uint8_t, 4> at(Data() + offset, 4);
-    const std::int32_t count = ReadInt32LE(at);
+    std::uint8_t* at = Data() + offset;
+    const std::int32_t count = LoadEntryInt32(at);
     if (count == (delta > 0 ? INT32_MAX : INT32_MIN)) return;
-    WriteInt32LE(count + delta, at);
+    StoreEntryInt32(count + delta, at);
     if (total_keys_) *total_keys_ += delta;
     Changed();
   }
