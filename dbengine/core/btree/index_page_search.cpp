@@ -46,14 +46,6 @@ std::int32_t CountPrefix(TPage& page, bool inclusive, const TCompare& compare) {
 
 }  // namespace
 
-TPageSearchKey::TPageSearchKey(const TKeyLayout& layout, const std::uint8_t* key,
-                               std::int32_t length)
-    : layout_(layout), key_(key), length_(std::min(length, layout.KeySize())) {
-  if (layout.PlainBytes() && key != nullptr && length_ >= 1 && length_ <= TWordKey::kMaxLength) {
-    words_.emplace(key, length_);
-  }
-}
-
 std::int32_t CountEntriesBelow(TPage& page, const TKeyLayout& layout, const std::uint8_t* key,
                                std::int32_t length, bool inclusive) {
   return CountEntriesBelow(page, TPageSearchKey(layout, key, length), inclusive);

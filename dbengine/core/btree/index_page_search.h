@@ -8,6 +8,7 @@
 // cannot go on from one.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -29,7 +30,14 @@ struct TPageSearch {
 // by reference: both must outlive it.
 class TPageSearchKey {
  public:
-  TPageSearchKey(const TKeyLayout& layout, const std::uint8_t* key, std::int32_t length);
+  // Inline: every change of an index prepares its key once.
+  TPageSearchKey(const TKeyLayout& layout, const std::uint8_t* key, std::int32_t length)
+      : layout_(layout), key_(key), length_(std::min(length, layout.KeySize())) {
+    if (layout.PlainBytes() && key != nullptr && length_ >= 1 &&
+        length_ <= TWordKey::kMaxLength) {
+      words_.emplace(key, length_);
+    }
+  }
 
   const TKeyLayout& Layout() const { return layout_; }
   const std::uint8_t* Key() const { return key_; }

@@ -32,14 +32,6 @@ TIndexPageHandle TIndexTree::ReadPageForCounts(std::int32_t number) {
   return page;
 }
 
-TIndexPageHandle TIndexTree::ReadDescentPage(std::int32_t level, std::int32_t number) {
-  TBufferMemo* memo = file_.DescentMemo(layout_.IndexNumber(), level);
-  if (memo == nullptr) return ReadPageForCounts(number);
-  TIndexPageHandle page = TIndexPageHandle::RecallKeepingNothing(file_, Index(), number, *memo);
-  CheckSearchable(*page);
-  return page;
-}
-
 TIndexPageHandle TIndexTree::ReadPathPage(std::int32_t level) {
   const TPathStep& step = path_[level];
   TBufferMemo memo{step.Buffer, step.Page, step.Generation};
@@ -75,12 +67,20 @@ std::int32_t TIndexTree::SearchLeaf(TPage& page, const std::uint8_t* key, bool& 
 
 TIndexPageHandle TIndexTree::DescendWith(std::int32_t start, std::int32_t number,
                                          const TPageSearchKey& key, TCountChange change,
-                                         std::int32_t& level, TParting* parting,
+                                         std::int32_t& leaf_level, TParting* parting,
                                          TDescentHint* hint) {
-  for (level = start;; ++level) {
+  // The level is the loop's own, given back at the leaf: a reference the compiler must
+  // assume any store may change would be read again after each.
+  for (std::int32_t level = start;; ++level) {
     if (level == kMaxTreeDepth) file_.RaiseCorrupt();
-    // An inner page changes no more than one count here, and most of them nothing after.
-    TIndexPageHandle page = ReadDescentPage(level, number);
+    // An inner page changes no more than one count here, and most of them nothing after. By
+    // way of the index's descent memo of the level, which then names the page.
+    TBufferMemo* level_memo = file_.DescentMemo(layout_.IndexNumber(), level);
+    TIndexPageHandle page =
+        level_memo != nullptr
+            ? TIndexPageHandle::RecallKeepingNothing(file_, Index(), number, *level_memo)
+            : TIndexPageHandle::ReadKeepingNothing(file_, Index(), number);
+    CheckSearchable(*page);
     const bool root = level == 0;
     const std::uint8_t type = page->PageType();
     // Roots only at the top, and nothing but roots there.
@@ -89,6 +89,7 @@ TIndexPageHandle TIndexTree::DescendWith(std::int32_t start, std::int32_t number
       path_[level] = {number, 0, nullptr, 0};
       if (parting != nullptr && parting->Level < 0) parting->Level = level;
       if (hint != nullptr) hint->Levels = std::min(level, TDescentHint::kLevels);
+      leaf_level = level;
       return page;  // a caller that changes it keeps its image first
     }
     const bool hinted = hint != nullptr && level < hint->Levels &&

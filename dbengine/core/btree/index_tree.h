@@ -129,9 +129,6 @@ class TIndexTree {
   // keeps a few bytes of it then instead of its copy. Whoever changes more takes the copy
   // first (TBufferedFile::KeepImage).
   TIndexPageHandle ReadPageForCounts(std::int32_t number);
-  // The same for the page of a descent's level: by way of the index's descent memo of that
-  // level, which then names the page.
-  TIndexPageHandle ReadDescentPage(std::int32_t level, std::int32_t number);
   // The page of the path's level, to change: by way of the descent's memo where it still
   // answers, its image kept as ReadPage keeps it.
   TIndexPageHandle ReadPathPage(std::int32_t level);

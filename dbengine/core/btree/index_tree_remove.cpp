@@ -17,11 +17,12 @@ TIndexTree::TKeyGap TIndexTree::DeleteKey(const std::uint8_t* key,
                                           std::int32_t record_number, TDescentHint* hint) {
   // One descent: the counts on the path shrink on the way down and its leaf, still pinned, is
   // where the key leaves. An absent key (damaged pages) takes its counts back first.
-  if (RootPage() == 0) file_.RaiseCorrupt();
+  const std::int32_t root = RootPage();
+  if (root == 0) file_.RaiseCorrupt();
   std::int32_t level = 0;
   const TPageSearchKey search_key(layout_, key, KeyLength());
   TIndexPageHandle leaf =
-      DescendWith(0, RootPage(), search_key, TCountChange::kDecrement, level, nullptr, hint);
+      DescendWith(0, root, search_key, TCountChange::kDecrement, level, nullptr, hint);
   // An entry of the descent's own leaf that holds the key and its record is the one the
   // search would find: the keys of one index are unique (a non-unique one's end in the
   // RecordID).

@@ -1,6 +1,7 @@
 #include "dbengine/core/btree/key_layout.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -19,6 +20,18 @@ namespace {
 // The text index's key: a 3-byte prefix, the word, the 4-byte reference part.
 constexpr std::int32_t kTextKeyPrefixBytes = 3;
 constexpr std::int32_t kTextKeyWordBytes = 61;
+
+// The key image (EncodeInt32Key's bytes: big-endian, the sign bit inverted) of the 4-byte
+// little-endian integer at value, written in place: one load and one store, where the checked
+// spans read and write a byte at a time. Requires: both hold 4 bytes.
+void PutInt32KeyBytes(const std::uint8_t* value, std::uint8_t* at) {
+  std::uint32_t image = 0;
+  std::memcpy(&image, value, sizeof image);
+  if constexpr (std::endian::native == std::endian::big) image = __builtin_bswap32(image);
+  image ^= 0x80000000u;
+  if constexpr (std::endian::native == std::endian::little) image = __builtin_bswap32(image);
+  std::memcpy(at, &image, sizeof image);
+}
 
 // The definition a key field number names: a table field or one of the system fields; nullptr
 // for none.
@@ -173,30 +186,32 @@ void TKeyLayout::BuildKey(std::span<const std::uint8_t> record, std::span<std::u
   if (IsTextIndex() || key.size() < static_cast<std::size_t>(key_size_)) {
     throw std::logic_error("BuildKey: no record key for this index");
   }
-  std::fill(key.begin(), key.begin() + key_size_, std::uint8_t{0});
-  std::size_t position = 0;
+  // The fields' widths and the RecordID add up to the key size (Make): each part is written
+  // whole where it lies, cleared first only where an encoding may leave bytes unwritten.
+  std::uint8_t* at = key.data();
   for (const TKeyField& field : fields_) {
     const TFieldDescriptor& definition = field.Field;
+    const auto width = static_cast<std::size_t>(field.KeyWidth) + 1u;
     const std::size_t value_offset = definition.Offset + (field.IsSystem ? 0u : 1u);
     const bool present = field.IsSystem || record[definition.Offset] != 0;
-    const std::span<std::uint8_t> destination = key.subspan(position, field.KeyWidth + 1u);
-    if (present && definition.DataType == kDataTypeInteger && definition.PhysicalSize == 4) {
+    if (present && definition.DataType == kDataTypeInteger && definition.PhysicalSize == 4 &&
+        field.KeyWidth == 4) {
       // The commonest key field, encoded here as FieldValueToKey would: every write of a table
       // keyed on integers builds a few of these.
-      EncodeInt32Key(ReadInt32LE(record.subspan(value_offset, 4)), destination.subspan(1));
-      destination[0] = 1;
-    } else if (present) {
-      FieldValueToKey(definition.DataType, definition.PhysicalSize,
-                      record.subspan(value_offset, definition.PhysicalSize), destination,
-                      locale_, case_insensitive_);
-      destination[0] = 1;
+      at[0] = 1;
+      PutInt32KeyBytes(record.subspan(value_offset, 4).data(), at + 1);
+    } else {
+      std::fill_n(at, width, std::uint8_t{0});
+      if (present) {
+        FieldValueToKey(definition.DataType, definition.PhysicalSize,
+                        record.subspan(value_offset, definition.PhysicalSize),
+                        std::span(at, width), locale_, case_insensitive_);
+        at[0] = 1;
+      }
     }
-    position += field.KeyWidth + 1u;
+    at += width;
   }
-  if (!unique_) {
-    const std::int32_t record_id = ReadInt32LE(record.subspan(kRecordIDAt, 4));
-    EncodeInt32Key(record_id, key.subspan(position, 4));
-  }
+  if (!unique_) PutInt32KeyBytes(record.subspan(kRecordIDAt, 4).data(), at);
 }
 
 bool TKeyLayout::SameKeyBytes(std::span<const std::uint8_t> a,

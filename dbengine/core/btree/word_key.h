@@ -13,8 +13,19 @@ class TWordKey {
  public:
   static constexpr std::int32_t kMaxLength = 16;
 
-  // Requires: 1 <= length <= kMaxLength; key holds length bytes.
-  TWordKey(const std::uint8_t* key, std::int32_t length);
+  // Requires: 1 <= length <= kMaxLength; key holds length bytes. Inline: every change of an
+  // index prepares its key once.
+  TWordKey(const std::uint8_t* key, std::int32_t length)
+      : high_mask_(LeadingBytes(length)), low_mask_(LeadingBytes(length - 8)) {
+    if (length >= 8) {
+      high_ = Load(key);
+      if (length > 8) {
+        low_ = length == kMaxLength ? Load(key + 8) : LeadingWord(key + 8, length - 8);
+      }
+    } else {
+      high_ = LeadingWord(key, length);
+    }
+  }
 
   // -1, 0 or 1 as memcmp over the length. Requires: entry may be read for 8 bytes, and for 16
   // when the length passes 8 (bytes past the length are masked off, never compared).
@@ -32,6 +43,22 @@ class TWordKey {
     std::uint64_t word = 0;
     std::memcpy(&word, at, sizeof word);
     if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    return word;
+  }
+  // The first count (1..7) bytes at at as the leading bytes of a big-endian word, the rest
+  // zero: the caller's key may end before a whole word, so nothing past count is read.
+  static std::uint64_t LeadingWord(const std::uint8_t* at, std::int32_t count) {
+    std::uint64_t word = 0;
+    std::int32_t i = 0;
+    if (count >= 4) {
+      // Most keys of a few bytes start with a 4-byte number: one load for it.
+      std::uint32_t four = 0;
+      std::memcpy(&four, at, sizeof four);
+      if constexpr (std::endian::native == std::endian::little) four = __builtin_bswap32(four);
+      word = std::uint64_t{four} << 32;
+      i = 4;
+    }
+    for (; i < count; ++i) word |= std::uint64_t{at[i]} << (56 - 8 * i);
     return word;
   }
   // The leading bytes of a big-endian word.

@@ -137,8 +137,14 @@ void TPage::SetCompressedSize(std::uint16_t size) {
   Changed();
 }
 
+void TPage::PutEntryKey(std::uint8_t* at, const std::uint8_t* key) {
+  CopyEntryBytes(at, key, format_.KeyLength);
+  // The rest of every slot has one size: a clear of fixed length, inlined.
+  std::memset(at + format_.KeyLength, 0, kEntryBytesAfterKey);
+}
+
 void TPage::SetEntryKey(std::int32_t n, const std::uint8_t* key) {
-  std::memcpy(Entry(n), key, format_.KeyLength);
+  CopyEntryBytes(Entry(n), key, format_.KeyLength);
   Changed();
 }
 
@@ -150,38 +156,26 @@ void TPage::GetReferences(std::span<std::int32_t> references, bool reversed,
   const auto stride = static_cast<std::ptrdiff_t>(ExpandedEntryBytes(format_));
   const std::uint8_t* at = Entry(first) + ReferenceOffset(format_);
   for (std::size_t i = 0; i < count; ++i, at += stride) {
-    references[reversed ? count - 1 - i : i] = ReadInt32LE(std::span(at, 4));
+    references[reversed ? count - 1 - i : i] = LoadEntryInt32(at);
   }
 }
 
 void TPage::SetReference(std::int32_t n, std::int32_t value) {
   if (header_.EntryCount == 0) return;
-  WriteInt32LE(value, std::span(Entry(n) + ReferenceOffset(format_), 4));
+  StoreEntryInt32(value, Entry(n) + ReferenceOffset(format_));
   Changed();
 }
 
 std::int32_t TPage::GetCount(std::int32_t n) const {
   if (header_.EntryCount == 0) return 0;
   if (!IsInnerPageType(header_.Type)) return 1;
-  return ReadInt32LE(std::span(Entry(n) + SubtreeCountOffset(format_), 4));
+  return LoadEntryInt32(Entry(n) + SubtreeCountOffset(format_));
 }
 
 void TPage::SetCount(std::int32_t n, std::int32_t value) {
   if (header_.EntryCount == 0 || !KeepsCounts()) return;
   if (total_keys_) *total_keys_ += std::int64_t{value} - GetCount(n);
-  WriteInt32LE(value, std::span(Entry(n) + SubtreeCountOffset(format_), 4));
-  Changed();
-}
-
-// Subtree counts come from the file: a damaged one at either end of the range stays there.
-void TPage::StepCount(std::int32_t n, std::int32_t delta) {
-  const std::int32_t offset = CountOffset(n);
-  if (offset < 0) return;
-  const std::span<std::uint8_t> at(Data() + offset, 4);
-  const std::int32_t count = ReadInt32LE(at);
-  if (count == (delta > 0 ? INT32_MAX : INT32_MIN)) return;
-  WriteInt32LE(count + delta, at);
-  if (total_keys_) *total_keys_ += delta;
+  StoreEntryInt32(value, Entry(n) + SubtreeCountOffset(format_));
   Changed();
 }
 
@@ -253,8 +247,7 @@ void TPage::InsertEntry(const std::uint8_t* key, std::int32_t& position) {
     at = Entry(position + 1);
     std::memmove(at + slot, at, static_cast<std::size_t>(old_count - position) * slot);
   }
-  std::memset(at, 0, static_cast<std::size_t>(slot));
-  std::memcpy(at, key, format_.KeyLength);
+  PutEntryKey(at, key);
   Changed();  // the total of the counts stands: the new entry's count is zero
   ++position;
 }
@@ -263,10 +256,8 @@ void TPage::AppendEntry(const std::uint8_t* key, std::int32_t reference) {
   const std::int32_t n = header_.EntryCount + 1;
   SetEntryCount(static_cast<std::uint16_t>(n));
   std::uint8_t* entry = Entry(n);
-  std::memcpy(entry, key, format_.KeyLength);
-  std::memset(entry + format_.KeyLength, 0,
-              static_cast<std::size_t>(ExpandedEntryBytes(format_) - format_.KeyLength));
-  WriteInt32LE(reference, std::span(entry + ReferenceOffset(format_), 4));
+  PutEntryKey(entry, key);
+  StoreEntryInt32(reference, entry + ReferenceOffset(format_));
   UpdateCompression(n, true, false);
 }
 
@@ -308,9 +299,8 @@ void TPage::MoveEntry(std::int32_t from, std::int32_t to, const std::uint8_t* ke
     std::memmove(Entry(to + 1), Entry(to), static_cast<std::size_t>(from - to) * slot);
   }
   std::uint8_t* at = Entry(to);
-  std::memset(at, 0, static_cast<std::size_t>(slot));
-  std::memcpy(at, key, format_.KeyLength);
-  WriteInt32LE(reference, std::span(at + ReferenceOffset(format_), 4));
+  PutEntryKey(at, key);
+  StoreEntryInt32(reference, at + ReferenceOffset(format_));
   header_.CompressedSize = 0;  // as the compression upkeep leaves a plain page
   Changed();
 }

@@ -62,7 +62,7 @@ class TPage final : public TBuffer {
   // Inline: a walk's step reads one per entry it passes.
   std::int32_t GetReference(std::int32_t n) const {
     if (header_.EntryCount == 0) return 0;
-    return ReadInt32LE(std::span(Entry(n) + ReferenceOffset(format_), 4));
+    return LoadEntryInt32(Entry(n) + ReferenceOffset(format_));
   }
   void SetReference(std::int32_t n, std::int32_t value);
   // The references of references.size() entries from entry first on (at most to the last
@@ -143,6 +143,9 @@ class TPage final : public TBuffer {
   // Expanded entries sit one after another, a fixed stride apart.
   std::uint8_t* Entry(std::int32_t n) { return Data() + EntryOffset(n); }
   const std::uint8_t* Entry(std::int32_t n) const { return Data() + EntryOffset(n); }
+  // The key into the slot at at, the rest of the slot (reference, count and the compression
+  // counts) zero.
+  void PutEntryKey(std::uint8_t* at, const std::uint8_t* key);
   // Sets the count and sizes the data for it after the front room.
   void Resize(std::uint16_t count);
   // Whether InsertEntry at the 0-based position moves the entries before it (one slot toward
@@ -159,8 +162,19 @@ class TPage final : public TBuffer {
   void ComputeCounts(std::int32_t n, const std::uint8_t* previous_key);
   void AddToCompressedSize(std::int32_t delta);
   std::int64_t SumCounts(std::int32_t n) const;
-  // Requires: delta is 1 or -1.
-  void StepCount(std::int32_t n, std::int32_t delta);
+  // Requires: delta is 1 or -1. Subtree counts come from the file: a damaged one at either
+  // end of the range stays there. Inline: every inner level of a descent that changes a
+  // count comes here.
+  void StepCount(std::int32_t n, std::int32_t delta) {
+    const std::int32_t offset = CountOffset(n);
+    if (offset < 0) return;
+    std::uint8_t* at = Data() + offset;
+    const std::int32_t count = LoadEntryInt32(at);
+    if (count == (delta > 0 ? INT32_MAX : INT32_MIN)) return;
+    StoreEntryInt32(count + delta, at);
+    if (total_keys_) *total_keys_ += delta;
+    Changed();
+  }
   void Changed() { Modified = true; }
 
   TPageHeader header_;

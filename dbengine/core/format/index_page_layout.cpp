@@ -33,22 +33,6 @@ std::int32_t UsableBytes(const TPageFormat& format) {
   return format.PageSize - kPageHeaderBytes;
 }
 
-// Entries are a handful of bytes of a size known only at run time, so a library call for each
-// costs more than the copy: these move them in fixed-size pieces the compiler inlines, the last
-// piece overlapping the one before. Exact: nothing past count is touched.
-void CopyEntryBytes(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
-  if (count >= 8) {
-    std::size_t done = 0;
-    for (; done + 8 <= count; done += 8) std::memcpy(to + done, from + done, 8);
-    if (done < count) std::memcpy(to + count - 8, from + count - 8, 8);
-  } else if (count >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + count - 4, from + count - 4, 4);
-  } else {
-    for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
-  }
-}
-
 // Packs count uncompressed entries, stored bytes each, from slots of slot bytes. Every entry but
 // the last moves as kWords whole 8-byte words: the bytes past its stored ones are the next
 // entry's, which it writes next, and the reads stay within the next slot, so a fixed copy serves
@@ -93,17 +77,50 @@ std::uint8_t* PackUncompressedEntries(std::uint8_t* target, const std::uint8_t* 
   return target + static_cast<std::size_t>(count) * stored;
 }
 
-void ZeroEntryBytes(std::uint8_t* to, std::size_t count) {
+// Expands count uncompressed entries, stored bytes each, into slots of slot bytes, each slot's
+// bytes past its stored ones zero. Every entry but the last moves as kWords whole 8-byte words
+// and clears 8 bytes after its stored ones: what that reads is the next entry's, and what it
+// writes past the slot is the next slot's, which the next entry writes whole; the last entry
+// moves exactly. Requires: count >= 1, stored <= 8 * kWords < stored + 8, and
+// stored + 2 <= slot <= stored + 8.
+template <std::size_t kWords>
+void ExpandFixedEntries(std::uint8_t* entry, const std::uint8_t* source, std::int32_t count,
+                        std::size_t stored, std::size_t slot) {
   static constexpr std::uint8_t kZeros[8] = {};
-  if (count >= 8) {
-    std::size_t done = 0;
-    for (; done + 8 <= count; done += 8) std::memcpy(to + done, kZeros, 8);
-    if (done < count) std::memcpy(to + count - 8, kZeros, 8);
-  } else if (count >= 4) {
-    std::memcpy(to, kZeros, 4);
-    std::memcpy(to + count - 4, kZeros, 4);
-  } else {
-    for (std::size_t i = 0; i < count; ++i) to[i] = 0;
+  for (std::int32_t i = 1; i < count; ++i, source += stored, entry += slot) {
+    for (std::size_t word = 0; word < kWords; ++word) {
+      std::memcpy(entry + 8 * word, source + 8 * word, 8);
+    }
+    std::memcpy(entry + stored, kZeros, 8);
+  }
+  CopyEntryBytes(entry, source, stored);
+  ZeroEntryBytes(entry + stored, slot - stored);
+}
+
+// The uncompressed entries of a page expanded into their slots.
+void ExpandUncompressedEntries(std::uint8_t* entry, const std::uint8_t* source,
+                               std::int32_t count, std::size_t stored, std::size_t slot) {
+  if (count <= 0) return;
+  // A stored entry is the key and 4 or 8 bytes, its slot the key and 10: the slot's rest is 2
+  // or 6 bytes, and words rounded up from stored never reach past the next entry or slot.
+  switch ((stored + 7) / 8) {
+    case 1:
+      ExpandFixedEntries<1>(entry, source, count, stored, slot);
+      return;
+    case 2:
+      ExpandFixedEntries<2>(entry, source, count, stored, slot);
+      return;
+    case 3:
+      ExpandFixedEntries<3>(entry, source, count, stored, slot);
+      return;
+    case 4:
+      ExpandFixedEntries<4>(entry, source, count, stored, slot);
+      return;
+    default:
+      for (std::int32_t i = 0; i < count; ++i, source += stored, entry += slot) {
+        CopyEntryBytes(entry, source, stored);
+        ZeroEntryBytes(entry + stored, slot - stored);
+      }
   }
 }
 
@@ -243,12 +260,8 @@ bool ExpandPageEntries(const TPageFormat& format, std::span<const std::uint8_t> 
   const auto slot = static_cast<std::size_t>(ExpandedEntryBytes(format));
   // Each slot is written whole, its stored bytes and zeros after them: the data is not
   // cleared first.
-  const std::uint8_t* source = image.data() + kPageHeaderBytes;
-  std::uint8_t* entry = data.data();
-  for (std::int32_t i = 0; i < header.EntryCount; ++i, source += stored, entry += slot) {
-    CopyEntryBytes(entry, source, stored);
-    ZeroEntryBytes(entry + stored, slot - stored);
-  }
+  ExpandUncompressedEntries(data.data(), image.data() + kPageHeaderBytes, header.EntryCount,
+                            stored, slot);
   return true;
 }
 

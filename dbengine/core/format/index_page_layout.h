@@ -25,7 +25,10 @@
 // Expanded entry (L + 10 bytes): key[L] reference[4] subtree-count[4] c[1] t[1].
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "dbengine/core/base/byte_functions.h"
@@ -82,9 +85,12 @@ constexpr bool IsCompressedLeaf(const TPageFormat& format, std::uint8_t type) {
          format.Compression <= kFullCompression;
 }
 
+// Bytes of an expanded entry after its key: reference, count and the two compression counts.
+inline constexpr std::int32_t kEntryBytesAfterKey = 10;
+
 // Bytes of one expanded entry: L + 10.
 constexpr std::int32_t ExpandedEntryBytes(const TPageFormat& format) {
-  return format.KeyLength + 10;
+  return format.KeyLength + kEntryBytesAfterKey;
 }
 
 // Offsets inside an expanded entry.
@@ -143,6 +149,59 @@ inline TEntryCounts ComputeEntryCounts(const TPageFormat& format, const std::uin
     }
   }
   return counts;
+}
+
+// An expanded entry's little-endian reference or count at at: one load or store, where the
+// checked spans of value_bytes.h move a byte at a time. Inline: descents and walks read one per
+// page or entry.
+inline std::int32_t LoadEntryInt32(const std::uint8_t* at) {
+  std::uint32_t value = 0;
+  std::memcpy(&value, at, sizeof value);
+  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap32(value);
+  return static_cast<std::int32_t>(value);
+}
+inline void StoreEntryInt32(std::int32_t value, std::uint8_t* at) {
+  auto bits = static_cast<std::uint32_t>(value);
+  if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap32(bits);
+  std::memcpy(at, &bits, sizeof bits);
+}
+
+// Entries and keys are a handful of bytes of a size known only at run time, so a library call
+// for each costs more than the copy: these move them in fixed-size pieces the compiler inlines,
+// the last piece overlapping the one before. Exact: nothing past count is touched. Requires:
+// the two ranges do not overlap.
+inline void CopyEntryBytes(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
+  if (count >= 8 && count <= 16) {
+    // Keys of a few fields: two loads, where the loop below could become a library call.
+    std::memcpy(to, from, 8);
+    std::memcpy(to + count - 8, from + count - 8, 8);
+  } else if (count >= 8) {
+    std::size_t done = 0;
+    for (; done + 8 <= count; done += 8) std::memcpy(to + done, from + done, 8);
+    if (done < count) std::memcpy(to + count - 8, from + count - 8, 8);
+  } else if (count >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + count - 4, from + count - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
+  }
+}
+
+inline void ZeroEntryBytes(std::uint8_t* to, std::size_t count) {
+  static constexpr std::uint8_t kZeros[8] = {};
+  if (count >= 8 && count <= 16) {
+    std::memcpy(to, kZeros, 8);
+    std::memcpy(to + count - 8, kZeros, 8);
+  } else if (count >= 8) {
+    std::size_t done = 0;
+    for (; done + 8 <= count; done += 8) std::memcpy(to + done, kZeros, 8);
+    if (done < count) std::memcpy(to + count - 8, kZeros, 8);
+  } else if (count >= 4) {
+    std::memcpy(to, kZeros, 4);
+    std::memcpy(to + count - 4, kZeros, 4);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) to[i] = 0;
+  }
 }
 
 // The expanded data size of a page with this stored header, or -1 when the header cannot
