@@ -46,6 +46,12 @@ bool CopiesAsText(const TFieldDescriptor& from, const TFieldDescriptor& to) {
   return from.DataType == kDataTypeString && to.CharCase == kCharCaseNone && to.PhysicalSize > 0;
 }
 
+// The bytes of the record a field must lie within, as the cursor's writes check it.
+std::int32_t RecordRoom(const TDataCursor& cursor, std::span<const std::uint8_t> record) {
+  return static_cast<std::int32_t>(
+      std::min<std::size_t>(record.size(), static_cast<std::size_t>(cursor.GetRecordSize())));
+}
+
 }  // namespace
 
 void PutNodeValue(TDataCursor& cursor, std::int32_t field_no, std::span<std::uint8_t> record,
@@ -73,11 +79,25 @@ void PutNodeValue(TDataCursor& cursor, std::int32_t field_no, std::span<std::uin
   // it (parameters, column values): the write cuts a text at the field's width and its first
   // NUL, and a fixed-width value given whole is its first bytes.
   if (node.IsNull == 0 && node.DataType == field.DataType) {
+    // A stored field that fits the record is written here: the cursor's write would check the
+    // same and store the same (one that does not fit goes there to fail).
+    const auto writes_here = [&] {
+      return !field.Computed && FieldFitsRecord(field, RecordRoom(cursor, record));
+    };
+    const std::span<const std::uint8_t> text(node.Value.data(), given);
     if (field.DataType == kDataTypeString) {
-      cursor.PutTableField(field, record, std::span<const std::uint8_t>(node.Value.data(), given));
+      if (writes_here()) {
+        WriteFieldValue(field, record, text, false, cursor.Locale());
+        return;
+      }
+      cursor.PutTableField(field, record, text);
       return;
     }
     if (given >= stored_size) {
+      if (StoresPlainBytes(field) && writes_here()) {
+        WritePlainValue(field, record, node.Value.data());
+        return;
+      }
       cursor.PutTableField(field, record,
                            std::span<const std::uint8_t>(node.Value.data(), stored_size));
       return;
