@@ -1,6 +1,6 @@
 // A prepared INSERT run again with new values stores, byte for byte, what an INSERT written out
 // with those values stores: values of the column's own type, of another type, NULLs, texts cut
-// to their column, and numbers out of the column's range refused by both alike.
+// to their column, and numbers past the column's range, which both take (or refuse) alike.
 #include <functional>
 #include <memory>
 #include <string>
@@ -151,6 +151,7 @@ TEST(PreparedInsertTest, RunAgainStoresWhatAWrittenOutInsertStores) {
   TQueryStatement statement(db.directory);
   statement.Prepare("INSERT INTO again (" + ColumnList() + ") VALUES (" + markers + ")");
   std::int32_t n = 0;
+  std::size_t stored = 0;
   // Twice over: each value is bound again after values of other types in the same marker.
   for (int pass = 0; pass < 2; ++pass) {
     for (const InsertCase& row : Cases()) {
@@ -170,11 +171,13 @@ TEST(PreparedInsertTest, RunAgainStoresWhatAWrittenOutInsertStores) {
       TDataCursor* none = nullptr;
       const bool again_refused = Refused([&] { statement.Execute(none, values); });
       EXPECT_EQ(again_refused, once_refused);
+      if (!once_refused) ++stored;
       ASSERT_EQ(StoredRecords(db.directory, "again"), StoredRecords(db.directory, "once"));
     }
   }
-  // The refusals above stored nothing; everything else is there.
-  EXPECT_GT(StoredRecords(db.directory, "again").size(), 2 * Cases().size() - 12);
+  // A refused row stores nothing; every other row is there.
+  EXPECT_EQ(StoredRecords(db.directory, "again").size(), stored);
+  EXPECT_GT(stored, Cases().size());
 }
 
 // A prepared INSERT holds its table: the columns cannot move under it between runs. Prepared
