@@ -52,6 +52,28 @@ std::int32_t RecordRoom(const TDataCursor& cursor, std::span<const std::uint8_t>
       std::min<std::size_t>(record.size(), static_cast<std::size_t>(cursor.GetRecordSize())));
 }
 
+// A value of another type, or one given short, converted to the field's stored form first.
+// Kept out of PutNodeValue: its room on the stack would weigh on every value written as it is.
+[[gnu::noinline]] void PutConvertedValue(TDataCursor& cursor, const TFieldDescriptor& field,
+                                         std::span<std::uint8_t> record, const TExpToken& node) {
+  const auto stored_size = static_cast<std::size_t>(FieldValueBytes(field));
+  // Most values convert within a few dozen bytes: those take no allocation.
+  std::array<std::uint8_t, kInlineValueRoom> inline_room;
+  std::vector<std::uint8_t> large_room;
+  const std::size_t room_size = StoredValueRoom(field, node);
+  std::span<std::uint8_t> room =
+      std::span(inline_room).first(std::min(room_size, inline_room.size()));
+  if (room_size > inline_room.size()) {
+    large_room.resize(room_size);
+    room = large_room;
+  }
+  if (!WriteStoredValue(cursor, field, node, room)) {
+    cursor.PutTableField(field, record, std::nullopt);
+    return;
+  }
+  cursor.PutTableField(field, record, std::span<const std::uint8_t>(room.first(stored_size)));
+}
+
 }  // namespace
 
 void PutNodeValue(TDataCursor& cursor, std::int32_t field_no, std::span<std::uint8_t> record,
@@ -103,21 +125,7 @@ void PutNodeValue(TDataCursor& cursor, std::int32_t field_no, std::span<std::uin
       return;
     }
   }
-  // Most values convert within a few dozen bytes: those take no allocation.
-  std::array<std::uint8_t, kInlineValueRoom> inline_room;
-  std::vector<std::uint8_t> large_room;
-  const std::size_t room_size = StoredValueRoom(field, node);
-  std::span<std::uint8_t> room =
-      std::span(inline_room).first(std::min(room_size, inline_room.size()));
-  if (room_size > inline_room.size()) {
-    large_room.resize(room_size);
-    room = large_room;
-  }
-  if (!WriteStoredValue(cursor, field, node, room)) {
-    cursor.PutTableField(field, record, std::nullopt);
-    return;
-  }
-  cursor.PutTableField(field, record, std::span<const std::uint8_t>(room.first(stored_size)));
+  PutConvertedValue(cursor, field, record, node);
 }
 
 TFieldCopy::TFieldCopy(TDataCursor& source, std::int32_t source_field_no, TDataCursor& target,
