@@ -309,9 +309,8 @@ bool TDataChangeExecution::Progress(std::int64_t done, std::int64_t total) {
 }
 
 void TDataChangeExecution::EvaluateValues() {
-  for (const auto& value : query_.UpdateValues) {
-    EvaluateExpression(*value->Expression, query_.SourceContext());
-  }
+  const TEvaluationContext context = query_.SourceContext();
+  for (const auto& value : query_.UpdateValues) EvaluateExpression(*value->Expression, context);
 }
 
 void TDataChangeExecution::EvaluateUpdateValues() {

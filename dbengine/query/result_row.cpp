@@ -46,6 +46,34 @@ bool CopiesAsText(const TFieldDescriptor& from, const TFieldDescriptor& to) {
   return from.DataType == kDataTypeString && to.CharCase == kCharCaseNone && to.PhysicalSize > 0;
 }
 
+// The bytes of the record a field must lie within, as the cursor's writes check it.
+std::int32_t RecordRoom(const TDataCursor& cursor, std::span<const std::uint8_t> record) {
+  return static_cast<std::int32_t>(
+      std::min<std::size_t>(record.size(), static_cast<std::size_t>(cursor.GetRecordSize())));
+}
+
+// A value of another type, or one given short, converted to the field's stored form first.
+// Kept out of PutNodeValue: its room on the stack would weigh on every value written as it is.
+[[gnu::noinline]] void PutConvertedValue(TDataCursor& cursor, const TFieldDescriptor& field,
+                                         std::span<std::uint8_t> record, const TExpToken& node) {
+  const auto stored_size = static_cast<std::size_t>(FieldValueBytes(field));
+  // Most values convert within a few dozen bytes: those take no allocation.
+  std::array<std::uint8_t, kInlineValueRoom> inline_room;
+  std::vector<std::uint8_t> large_room;
+  const std::size_t room_size = StoredValueRoom(field, node);
+  std::span<std::uint8_t> room =
+      std::span(inline_room).first(std::min(room_size, inline_room.size()));
+  if (room_size > inline_room.size()) {
+    large_room.resize(room_size);
+    room = large_room;
+  }
+  if (!WriteStoredValue(cursor, field, node, room)) {
+    cursor.PutTableField(field, record, std::nullopt);
+    return;
+  }
+  cursor.PutTableField(field, record, std::span<const std::uint8_t>(room.first(stored_size)));
+}
+
 }  // namespace
 
 void PutNodeValue(TDataCursor& cursor, std::int32_t field_no, std::span<std::uint8_t> record,
@@ -73,31 +101,31 @@ void PutNodeValue(TDataCursor& cursor, std::int32_t field_no, std::span<std::uin
   // it (parameters, column values): the write cuts a text at the field's width and its first
   // NUL, and a fixed-width value given whole is its first bytes.
   if (node.IsNull == 0 && node.DataType == field.DataType) {
+    // A stored field that fits the record is written here: the cursor's write would check the
+    // same and store the same (one that does not fit goes there to fail).
+    const auto writes_here = [&] {
+      return !field.Computed && FieldFitsRecord(field, RecordRoom(cursor, record));
+    };
+    const std::span<const std::uint8_t> text(node.Value.data(), given);
     if (field.DataType == kDataTypeString) {
-      cursor.PutTableField(field, record, std::span<const std::uint8_t>(node.Value.data(), given));
+      if (writes_here()) {
+        WriteFieldValue(field, record, text, false, cursor.Locale());
+        return;
+      }
+      cursor.PutTableField(field, record, text);
       return;
     }
     if (given >= stored_size) {
+      if (StoresPlainBytes(field) && writes_here()) {
+        WritePlainValue(field, record, node.Value.data());
+        return;
+      }
       cursor.PutTableField(field, record,
                            std::span<const std::uint8_t>(node.Value.data(), stored_size));
       return;
     }
   }
-  // Most values convert within a few dozen bytes: those take no allocation.
-  std::array<std::uint8_t, kInlineValueRoom> inline_room;
-  std::vector<std::uint8_t> large_room;
-  const std::size_t room_size = StoredValueRoom(field, node);
-  std::span<std::uint8_t> room =
-      std::span(inline_room).first(std::min(room_size, inline_room.size()));
-  if (room_size > inline_room.size()) {
-    large_room.resize(room_size);
-    room = large_room;
-  }
-  if (!WriteStoredValue(cursor, field, node, room)) {
-    cursor.PutTableField(field, record, std::nullopt);
-    return;
-  }
-  cursor.PutTableField(field, record, std::span<const std::uint8_t>(room.first(stored_size)));
+  PutConvertedValue(cursor, field, record, node);
 }
 
 TFieldCopy::TFieldCopy(TDataCursor& source, std::int32_t source_field_no, TDataCursor& target,

@@ -31,15 +31,17 @@ void WriteString(const TFieldDescriptor& field, std::uint8_t* presence,
     return;
   }
   std::uint8_t* value = presence + 1;
-  std::memset(value, 0, field.PhysicalSize);
   const std::size_t limit = std::min<std::size_t>(text.size(), field.PhysicalSize - 1u);
-  std::size_t length = static_cast<std::size_t>(
-      std::find(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(limit), std::uint8_t{0}) -
-      text.begin());
+  // The C library's search goes a word at a time, where a loop goes byte by byte.
+  const void* nul = limit == 0 ? nullptr : std::memchr(text.data(), 0, limit);
+  std::size_t length =
+      nul == nullptr ? limit : static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) -
+                                                        text.data());
   if (field.SubType != kSubTypeFixedChar) {
     while (length > 0 && text[length - 1] == ' ') --length;  // an all-blank text clears
   }
   std::memcpy(value, text.data(), length);
+  std::memset(value + length, 0, field.PhysicalSize - length);
   // The value keeps a NUL after its text (at most PhysicalSize - 1 bytes of it): it is mapped
   // where it lies, with no copy.
   auto* chars = reinterpret_cast<char*>(value);

@@ -31,6 +31,21 @@ inline bool FieldFitsRecord(const TFieldDescriptor& field, std::int32_t record_s
   return std::int64_t{field.Offset} + presence + stored <= record_size;
 }
 
+// A value written as its bytes alone: no text is cut or cased, no boolean normalised, no BLOB
+// reference looked at, and the field has a presence byte.
+inline bool StoresPlainBytes(const TFieldDescriptor& field) {
+  return !IsSystemField(field) && field.DataType != kDataTypeString &&
+         field.DataType != kDataTypeBlob && field.DataType != kDataTypeBoolean;
+}
+// What WriteFieldValue stores for such a field, without its checks: value holds at least
+// FieldValueBytes bytes. Requires: StoresPlainBytes(field), FieldFitsRecord(field, record.size()).
+inline void WritePlainValue(const TFieldDescriptor& field, std::span<std::uint8_t> record,
+                            const std::uint8_t* value) {
+  std::uint8_t* presence = record.data() + field.Offset;
+  std::copy_n(value, static_cast<std::size_t>(field.PhysicalSize), presence + 1);
+  *presence = 1;
+}
+
 // Requires for both: FieldFitsRecord(field, record.size()).
 // The NULL state; the value is copied into value when one is given (FieldValueBytes bytes).
 bool ReadFieldValue(const TFieldDescriptor& field, std::span<const std::uint8_t> record,

@@ -1,0 +1,226 @@
+// A prepared INSERT run again with new values stores, byte for byte, what an INSERT written out
+// with those values stores: values of the column's own type, of another type, NULLs, texts cut
+// to their column, and numbers past the column's range, which both take (or refuse) alike.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbengine/sql/node_values.h"
+#include "query_fixture.h"
+
+namespace dbe::testing::prepared_insert {
+namespace {
+
+using Value = std::unique_ptr<TExpToken>;
+
+Value Typed(TFieldDataType type, std::int32_t size) {
+  auto node = std::make_unique<TExpToken>();
+  node->DataType = type;
+  node->SetDataSize(size);
+  return node;
+}
+Value Integer(std::int32_t value) {
+  Value node = Typed(kDataTypeInteger, 4);
+  WriteInteger(*node, value);
+  return node;
+}
+Value SmallInt(std::int16_t value) {
+  Value node = Typed(kDataTypeSmallInt, 2);
+  WriteSmallInt(*node, value);
+  return node;
+}
+Value Word(std::uint16_t value) {
+  Value node = Typed(kDataTypeWord, 2);
+  WriteWord(*node, value);
+  return node;
+}
+Value LargeInt(std::int64_t value) {
+  Value node = Typed(kDataTypeLargeInt, 8);
+  WriteLargeInt(*node, value);
+  return node;
+}
+Value Float(double value) {
+  Value node = Typed(kDataTypeFloat, 8);
+  WriteFloat(*node, value);
+  return node;
+}
+Value Boolean(bool value) {
+  Value node = Typed(kDataTypeBoolean, 2);
+  WriteBoolean(*node, value);
+  return node;
+}
+Value Text(const std::string& value) {
+  auto node = std::make_unique<TExpToken>();
+  node->DataType = kDataTypeString;
+  SetNodeText(*node, value);
+  return node;
+}
+Value Null(TFieldDataType type) {
+  auto node = std::make_unique<TExpToken>();
+  node->DataType = type;
+  SetNull(*node);
+  return node;
+}
+
+const std::vector<ColumnSpec> kColumns = {
+    {"n", classlib::ftInteger},  {"i", classlib::ftInteger},   {"s", classlib::ftSmallint},
+    {"w", classlib::ftWord},     {"l", classlib::ftLargeint},  {"f", classlib::ftFloat},
+    {"b", classlib::ftBoolean},  {"t", classlib::ftString, 8}, {"c", classlib::ftFixedChar, 6},
+    {"d", classlib::ftDate},
+};
+constexpr TFieldDataType kTypes[] = {
+    kDataTypeInteger, kDataTypeInteger, kDataTypeSmallInt, kDataTypeWord,
+    kDataTypeLargeInt, kDataTypeFloat, kDataTypeBoolean, kDataTypeString,
+    kDataTypeString, kDataTypeDate,
+};
+
+// One row: the column it sets (the others NULL), its value written out, and the value bound.
+struct InsertCase {
+  const char* name;
+  std::size_t column;
+  const char* literal;
+  std::function<Value()> bound;
+};
+
+const std::vector<InsertCase>& Cases() {
+  static const std::vector<InsertCase> cases = {
+      {"integer", 1, "123456", [] { return Integer(123456); }},
+      {"integer's lowest", 1, "-2147483648", [] { return Integer(-2147483647 - 1); }},
+      {"integer's highest", 1, "2147483647", [] { return Integer(2147483647); }},
+      {"large integer into an integer", 1, "77", [] { return LargeInt(77); }},
+      {"large integer past an integer", 1, "5000000000", [] { return LargeInt(5000000000); }},
+      {"smallint", 2, "-32768", [] { return SmallInt(-32768); }},
+      {"integer into a smallint", 2, "32767", [] { return Integer(32767); }},
+      {"integer past a smallint", 2, "32768", [] { return Integer(32768); }},
+      {"word", 3, "65535", [] { return Word(65535); }},
+      {"negative into a word", 3, "-1", [] { return Integer(-1); }},
+      {"large integer", 4, "-9000000000000", [] { return LargeInt(-9000000000000); }},
+      {"integer into a large integer", 4, "-5", [] { return Integer(-5); }},
+      {"float", 5, "2.5", [] { return Float(2.5); }},
+      {"integer into a float", 5, "7", [] { return Integer(7); }},
+      {"true", 6, "TRUE", [] { return Boolean(true); }},
+      {"false", 6, "FALSE", [] { return Boolean(false); }},
+      {"short text", 7, "'ab'", [] { return Text("ab"); }},
+      {"text of the column's room", 7, "'abcdefg'", [] { return Text("abcdefg"); }},
+      {"text past the column", 7, "'abcdefghijkl'", [] { return Text("abcdefghijkl"); }},
+      {"text with trailing blanks", 7, "'ab   '", [] { return Text("ab   "); }},
+      {"blank text", 7, "'   '", [] { return Text("   "); }},
+      {"fixed text with blanks", 8, "'a  '", [] { return Text("a  "); }},
+      {"fixed text past the column", 8, "'abcdefghi'", [] { return Text("abcdefghi"); }},
+      {"date as text", 9, "'2024-05-01'", [] { return Text("2024-05-01"); }},
+      {"another date", 9, "'1999-12-31'", [] { return Text("1999-12-31"); }},
+  };
+  return cases;
+}
+
+std::vector<std::vector<std::uint8_t>> StoredRecords(TDataDirectory& directory,
+                                                     const std::string& table) {
+  TDataCursor cursor(directory);
+  cursor.Open(table, false);
+  std::vector<std::vector<std::uint8_t>> records;
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor.GetRecordSize()));
+  cursor.SetToBegin();
+  while (cursor.GetNextRecord(record) == 0) records.push_back(record);
+  cursor.Close();
+  return records;
+}
+
+std::string ColumnList() {
+  std::string list;
+  for (const ColumnSpec& column : kColumns) list += (list.empty() ? "" : ", ") + column.name;
+  return list;
+}
+
+// Whether running throws an engine error.
+bool Refused(const std::function<void()>& run) {
+  try {
+    run();
+    return false;
+  } catch (const ELEDRAEngineError&) {
+    return true;
+  }
+}
+
+TEST(PreparedInsertTest, RunAgainStoresWhatAWrittenOutInsertStores) {
+  QueryDatabase db;
+  db.CreateTable("once", kColumns, {{"", {1}, true}}, {});
+  db.CreateTable("again", kColumns, {{"", {1}, true}}, {});
+  std::string markers;
+  for (std::size_t i = 0; i < kColumns.size(); ++i) markers += i == 0 ? "?" : ", ?";
+  TQueryStatement statement(db.directory);
+  statement.Prepare("INSERT INTO again (" + ColumnList() + ") VALUES (" + markers + ")");
+  std::int32_t n = 0;
+  std::size_t stored = 0;
+  // Twice over: each value is bound again after values of other types in the same marker.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const InsertCase& row : Cases()) {
+      SCOPED_TRACE(row.name);
+      ++n;
+      std::string literals = std::to_string(n);
+      std::vector<Value> values;
+      values.push_back(Integer(n));
+      for (std::size_t i = 1; i < kColumns.size(); ++i) {
+        literals += ", ";
+        literals += i == row.column ? row.literal : "NULL";
+        values.push_back(i == row.column ? row.bound() : Null(kTypes[i]));
+      }
+      const bool once_refused = Refused([&] {
+        db.Change("INSERT INTO once (" + ColumnList() + ") VALUES (" + literals + ")");
+      });
+      TDataCursor* none = nullptr;
+      const bool again_refused = Refused([&] { statement.Execute(none, values); });
+      EXPECT_EQ(again_refused, once_refused);
+      if (!once_refused) ++stored;
+      ASSERT_EQ(StoredRecords(db.directory, "again"), StoredRecords(db.directory, "once"));
+    }
+  }
+  // A refused row stores nothing; every other row is there.
+  EXPECT_EQ(StoredRecords(db.directory, "again").size(), stored);
+  EXPECT_GT(stored, Cases().size());
+}
+
+// A prepared INSERT holds its table: the columns cannot move under it between runs. Prepared
+// again after they moved, the same statement stores its values where they lie now.
+TEST(PreparedInsertTest, DefinitionsChangeOnlyBetweenPreparations) {
+  QueryDatabase db;
+  const std::vector<ColumnSpec> columns = {
+      {"id", classlib::ftInteger}, {"name", classlib::ftString, 6}, {"grp", classlib::ftInteger}};
+  db.CreateTable("t", columns, {{"", {1}, true}}, {});
+  db.CreateTable("u", columns, {{"", {1}, true}}, {});
+  db.CreateTable("other", columns, {}, {});
+  const std::string insert_text = "INSERT INTO t (id, name, grp) VALUES (?, ?, ?)";
+  TQueryStatement statement(db.directory);
+  statement.Prepare(insert_text);
+  TDataCursor* none = nullptr;
+  const auto insert = [&](std::int32_t id, const std::string& name, std::int32_t grp) {
+    std::vector<Value> values;
+    values.push_back(Integer(id));
+    values.push_back(Text(name));
+    values.push_back(Integer(grp));
+    ASSERT_TRUE(statement.Execute(none, values));
+    db.Change("INSERT INTO u (id, name, grp) VALUES (" + std::to_string(id) + ", '" + name +
+              "', " + std::to_string(grp) + ")");
+  };
+  insert(1, "first", 10);
+  EXPECT_THROW(db.Change("ALTER TABLE t REDEFINE name VARCHAR(30)"), ELEDRAEngineError);
+  insert(2, "second", 20);
+  ASSERT_EQ(StoredRecords(db.directory, "t"), StoredRecords(db.directory, "u"));
+  // The name widens: grp moves further into the record.
+  statement.Prepare("SELECT id FROM other");
+  for (const char* table : {"t", "u"}) {
+    db.Change(std::string("ALTER TABLE ") + table + " REDEFINE name VARCHAR(30)");
+  }
+  statement.Prepare(insert_text);
+  insert(3, "a name longer than six", 30);
+  insert(4, "fourth", -40);
+  EXPECT_EQ(StoredRecords(db.directory, "t"), StoredRecords(db.directory, "u"));
+  EXPECT_EQ(db.Select("SELECT id, name, grp FROM t ORDER BY id"),
+            (Rows{{"1", "first", "10"},
+                  {"2", "second", "20"},
+                  {"3", "a name longer than six", "30"},
+                  {"4", "fourth", "-40"}}));
+}
+
+}  // namespace
+}  // namespace dbe::testing::prepared_insert
