@@ -232,15 +232,30 @@ TEST_F(RepositionAfterWriteTest, OwnWritesInARangeLeaveTheCursorWhereTheFullWayW
   EXPECT_GT(own_deletes, 50);
 }
 
-// Inside a transaction, the walk deleting row after row as a DELETE statement does: the cursor
-// stands on each next row, first in the order, down to the last row's delete leaving nothing.
+// Inside a transaction, deletes of the last row and then of row after row from the first, as a
+// DELETE statement's walk makes them: the cursor stands past the end on the new last row, then
+// on each next row, down to the last row's delete leaving nothing.
 TEST_F(RepositionAfterWriteTest, DeletingRowAfterRowStandsOnEachNextRow) {
   CreateTable();
   directory_.StartTransaction(false);
+  // The last row's delete leaves the cursor past the end, on the new last row.
+  for (std::int32_t n = 0; n < 20; ++n) {
+    walker_->SetToEnd();
+    twin_->SetToEnd();
+    ASSERT_NO_FATAL_FAILURE(ReadBoth(false, "the last row"));
+    Bytes record = walker_->CurrentRecord();
+    ASSERT_EQ(IdOf(record), *ids_.rbegin());
+    walker_->DeleteRecord(record, false);
+    ids_.erase(std::prev(ids_.end()));
+    ASSERT_NO_FATAL_FAILURE(SettleTwin(nullptr));
+    ASSERT_NO_FATAL_FAILURE(ExpectSame("delete of the last row " + std::to_string(n)));
+    ASSERT_TRUE(walker_->Eof());
+    ASSERT_NO_FATAL_FAILURE(ReadBoth(false, "after the last row's delete"));
+  }
   walker_->SetToBegin();
   twin_->SetToBegin();
   ASSERT_NO_FATAL_FAILURE(ReadBoth(true, "the first read"));
-  for (std::int32_t n = 0; n < kRows - 1; ++n) {
+  for (std::int32_t n = 0; n < kRows - 21; ++n) {
     Bytes record = walker_->CurrentRecord();
     ASSERT_EQ(IdOf(record), *ids_.begin());
     walker_->DeleteRecord(record, false);
