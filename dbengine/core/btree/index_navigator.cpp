@@ -35,7 +35,16 @@ TIndexPageHandle TIndexNavigator::RecallLeaf(std::int32_t number) {
 // visit that keeps no pre-image and takes no lookup while the cache still holds it.
 std::int32_t TIndexNavigator::TotalKeys() {
   const std::int32_t root = file_.GetRootPage(layout_.IndexNumber());
-  return root == 0 ? 0 : ReadPage(root, &root_)->TotalKeys();
+  if (root == 0) return 0;
+  // Only the root's count is read, at once: while the memo holds, an unpinned visit serves.
+  if (root == root_.Number && root <= file_.GetLastBufferNumber()) {
+    if (TBuffer* buffer = file_.VisitRemembered(root_)) {
+      const TPage& page = static_cast<const TPage&>(*buffer);
+      if (page.EntryCount() == 0 || page.PageType() > kRootLeafPage) file_.RaiseCorrupt();
+      return page.TotalKeys();
+    }
+  }
+  return ReadPage(root, &root_)->TotalKeys();
 }
 
 std::int32_t TIndexNavigator::CountKeysBelow(const std::uint8_t* key, std::int32_t length,
@@ -594,11 +603,8 @@ bool TIndexNavigator::StepAlongLeafTo(const std::uint8_t* key, std::int32_t n) {
 // The keys before the gap lie below the removed key and those from it above, and only the
 // removal changed the index since (the gap holds while the key-change count stands): the key
 // after the gap takes the removed key's rank.
-bool TIndexNavigator::StandAfterGap(const std::uint8_t* key, std::int32_t length) {
-  if (removed_at_.Page == 0 || range_active_ || here_.Logical <= 0 ||
-      length != layout_.KeySize() || std::memcmp(key, here_.Key.data(), here_.Key.size()) != 0) {
-    return false;
-  }
+bool TIndexNavigator::StandAfterGap() {
+  if (removed_at_.Page == 0 || range_active_ || here_.Logical <= 0) return false;
   TPage* leaf = GapLeaf();
   if (leaf == nullptr) return false;
   const std::int32_t rank = here_.Logical;
@@ -619,6 +625,12 @@ bool TIndexNavigator::StandAfterGap(const std::uint8_t* key, std::int32_t length
   return true;
 }
 
+// Seek(CurrentKey(), KeySize(), true) with nothing for a crack to keep, where the gap decides it.
+bool TIndexNavigator::StandAfterOwnRemoval() {
+  if (visible_ != nullptr || here_.Bof || here_.Eof || VisibleCount() == 0) return false;
+  return StandAfterGap();
+}
+
 bool TIndexNavigator::Seek(const std::uint8_t* key, std::int32_t length, bool nearest) {
   if (VisibleCount() == 0) {
     SetToNothing();
@@ -626,7 +638,10 @@ bool TIndexNavigator::Seek(const std::uint8_t* key, std::int32_t length, bool ne
   }
   if (visible_ != nullptr) return SeekVisible(key, length, nearest);
   // A cursor's own delete seeks its removed key again to stand on the next one.
-  if (nearest && StandAfterGap(key, length)) return false;
+  if (nearest && length == layout_.KeySize() &&
+      std::memcmp(key, here_.Key.data(), here_.Key.size()) == 0 && StandAfterGap()) {
+    return false;
+  }
   TKeySpot spot = LocateKey(key, length, true);
   const std::int32_t rank = spot.Rank;
   if (rank < range_first_) {

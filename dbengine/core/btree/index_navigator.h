@@ -84,6 +84,10 @@ class TIndexNavigator {
   // nearest, the position stands on the first key above it in view (the last key with EOF set
   // when none is, the first key when the key lies below the range); without nearest it stays.
   bool Seek(const std::uint8_t* key, std::int32_t length, bool nearest);
+  // After the cursor's own delete of the current key (NoteCurrentKeyRemoved), off both cracks,
+  // without a list or range: stands where Seek of the removed key (nearest) would, from the gap
+  // without copying the key or descending. False, changing nothing, where the gap cannot tell.
+  bool StandAfterOwnRemoval();
 
   // --- The current key -----------------------------------------------------------------------
   bool Bof() const { return here_.Bof; }
@@ -162,7 +166,7 @@ class TIndexNavigator {
   // Seek's nearest spot for the current key just removed, without a list or range: the key
   // after the gap, ranked as the removed one was. False, changing nothing, where the gap does
   // not show it (a descent finds it then).
-  bool StandAfterGap(const std::uint8_t* key, std::int32_t length);
+  bool StandAfterGap();
   // The list position p holds the current key: later moves need not search the list for it.
   void NoteVisiblePosition(std::int32_t position);
   // Forgets what was noted about the current key (a new one, or the tree changed under it).

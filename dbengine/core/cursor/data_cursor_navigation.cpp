@@ -42,6 +42,11 @@ void TDataCursor::Resync() {
     return;
   }
   TIndexNavigator& navigator = Navigator();
+  // After the cursor's own delete the gap shows where the seek below would stand.
+  if (navigator.StandAfterOwnRemoval()) {
+    LoadCurrentRecord();
+    return;
+  }
   if (navigator.HasCurrent()) {
     const std::vector<std::uint8_t> key = navigator.CurrentKey();
     SeekKey(key.data(), true, true);
