@@ -360,19 +360,6 @@ TEST_F(DataChangeTest, TextsOfEveryLengthAreStoredWhole) {
   }
 }
 
-// Every record as stored, in primary order: its bytes decide its hash too.
-std::vector<std::vector<std::uint8_t>> StoredRecords(TDataDirectory& directory,
-                                                     const std::string& table) {
-  TDataCursor cursor(directory);
-  cursor.Open(table, false);
-  std::vector<std::vector<std::uint8_t>> records;
-  std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor.GetRecordSize()));
-  cursor.SetToBegin();
-  while (cursor.GetNextRecord(record) == 0) records.push_back(record);
-  cursor.Close();
-  return records;
-}
-
 // A constant assigned to many rows in one statement leaves each row's bytes as one statement
 // per row leaves them, whatever the rows held there before (long texts, short ones, NULL).
 TEST_F(DataChangeTest, ConstantsAssignedToManyRowsStoreWhatOneRowAtATimeStores) {

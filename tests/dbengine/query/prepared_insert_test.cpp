@@ -114,18 +114,6 @@ const std::vector<InsertCase>& Cases() {
   return cases;
 }
 
-std::vector<std::vector<std::uint8_t>> StoredRecords(TDataDirectory& directory,
-                                                     const std::string& table) {
-  TDataCursor cursor(directory);
-  cursor.Open(table, false);
-  std::vector<std::vector<std::uint8_t>> records;
-  std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor.GetRecordSize()));
-  cursor.SetToBegin();
-  while (cursor.GetNextRecord(record) == 0) records.push_back(record);
-  cursor.Close();
-  return records;
-}
-
 std::string ColumnList() {
   std::string list;
   for (const ColumnSpec& column : kColumns) list += (list.empty() ? "" : ", ") + column.name;

@@ -158,6 +158,18 @@ std::vector<std::string> QueryDatabase::ColumnNames() {
 }
 
 // Bytes this process has read through the system so far, as the kernel counts them.
+std::vector<std::vector<std::uint8_t>> StoredRecords(TDataDirectory& directory,
+                                                     const std::string& table) {
+  TDataCursor cursor(directory);
+  cursor.Open(table, false);
+  std::vector<std::vector<std::uint8_t>> records;
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor.GetRecordSize()));
+  cursor.SetToBegin();
+  while (cursor.GetNextRecord(record) == 0) records.push_back(record);
+  cursor.Close();
+  return records;
+}
+
 std::int64_t BytesReadByProcess() {
   std::ifstream io("/proc/self/io");
   std::string key;

@@ -71,6 +71,9 @@ class QueryDatabase {
 Cell FieldText(TDataCursor& cursor, std::int32_t field_no, std::span<const std::uint8_t> record);
 // Every record the cursor shows, its first count fields (all visible fields for -1).
 Rows ReadRows(TDataCursor& cursor, std::int32_t count = -1);
+// Every record of the table as stored, in primary order (its bytes decide its hash too).
+std::vector<std::vector<std::uint8_t>> StoredRecords(TDataDirectory& directory,
+                                                     const std::string& table);
 // Bytes this process has read through the system so far, as the kernel counts them.
 std::int64_t BytesReadByProcess();
 
