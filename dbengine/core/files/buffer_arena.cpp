@@ -9,10 +9,10 @@ namespace {
 // A chunk is about this many bytes, and never fewer than kArenaMinPieces pieces.
 constexpr std::size_t kArenaChunkBytes = 256 * 1024;
 constexpr std::size_t kArenaMinPieces = 8;
-// Chunks after this many bytes are huge-page blocks: a small cache stays in one small chunk,
-// and a file that outgrows it (a transaction holding thousands of new records until its commit)
-// takes one page fault per 2 MB instead of one per 4 KB of fresh heap.
-constexpr std::size_t kArenaLargeAfterBytes = 256 * 1024;
+// Chunks after this many bytes are huge-page blocks: a small cache stays in small chunks. Not
+// sooner: a huge page's fault may wait for the kernel to compact memory, which a busy machine's
+// short-lived program pays for at moments it cannot afford.
+constexpr std::size_t kArenaLargeAfterBytes = 2 * 1024 * 1024;
 // Pieces kept at an alignment fit for any buffer's header fields.
 constexpr std::size_t kArenaAlign = alignof(std::max_align_t);
 
