@@ -12,19 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "clips_test_table.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/values/value_bytes.h"
 #include "disk_directory_fixture.h"
-#include "index_descriptor_builder.h"
 
 namespace dbe {
 namespace reposition_after_write_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::int32_t kId = 1;
-constexpr std::int32_t kGroup = 2;
-constexpr std::int32_t kTitle = 3;
+using clips_test_table::kId;
 constexpr std::int32_t kRows = 1200;
 constexpr std::int32_t kSteps = 2500;
 
@@ -33,13 +31,7 @@ class RepositionAfterWriteTest : public DiskDirectoryTest {
   // Ids 2, 4, ... so that appends can fall between them; a second index (by group) takes a key
   // change of its own at every write, as a table with more than one index does.
   void CreateTable() {
-    TTableDefinition definition;
-    definition.Fields = {table_fixtures::Field("Id", classlib::ftInteger, 0),
-                         table_fixtures::Field("Grp", classlib::ftInteger, 0),
-                         table_fixtures::Field("Title", classlib::ftString, 40)};
-    table_fixtures::Number(definition.Fields);
-    definition.PrimaryIndex = Index("", {kId}, 0, true);
-    definition.SecondaryIndexes = {Index("ByGrp", {kGroup}, 0, false)};
+    const TTableDefinition definition = clips_test_table::Definition(true);
     {
       TDataCursor creator(directory_);
       creator.SetTableName("Clips");
@@ -63,18 +55,8 @@ class RepositionAfterWriteTest : public DiskDirectoryTest {
   }
 
   Bytes Record(std::int32_t id, std::int32_t group) {
-    Bytes record(static_cast<std::size_t>(walker_->GetRecordSize()), 0);
-    walker_->InitRecord(record);
-    Bytes value(4);
-    WriteInt32LE(id, value);
-    walker_->PutField(kId, record, std::span<const std::uint8_t>(value));
-    WriteInt32LE(group, value);
-    walker_->PutField(kGroup, record, std::span<const std::uint8_t>(value));
-    const std::string title = "row " + std::to_string(id) + " of " + std::to_string(group);
-    walker_->PutField(kTitle, record,
-                      std::span(reinterpret_cast<const std::uint8_t*>(title.c_str()),
-                                title.size() + 1));
-    return record;
+    return clips_test_table::Record(*walker_, id, group,
+                                    "row " + std::to_string(id) + " of " + std::to_string(group));
   }
   std::int32_t IdOf(const Bytes& record) {
     Bytes value(4, 0);

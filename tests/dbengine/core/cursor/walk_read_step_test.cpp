@@ -9,19 +9,19 @@
 #include <tuple>
 #include <vector>
 
+#include "clips_test_table.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/values/value_bytes.h"
 #include "disk_directory_fixture.h"
-#include "index_descriptor_builder.h"
 
 namespace dbe {
 namespace walk_read_step_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::int32_t kId = 1;
-constexpr std::int32_t kGroup = 2;
-constexpr std::int32_t kTitle = 3;
+using clips_test_table::kGroup;
+using clips_test_table::kId;
+using clips_test_table::kTitle;
 
 struct TRow {
   std::int32_t Group = 0;
@@ -47,12 +47,7 @@ class WalkReadStepTest : public DiskDirectoryTest {
     engine_.MaxDataBufferSize = cache_bytes;
     const std::string name = "Clips" + std::to_string(++tables_);
     rows_.clear();
-    TTableDefinition definition;
-    definition.Fields = {table_fixtures::Field("Id", classlib::ftInteger, 0),
-                         table_fixtures::Field("Grp", classlib::ftInteger, 0),
-                         table_fixtures::Field("Title", classlib::ftString, 40)};
-    table_fixtures::Number(definition.Fields);
-    definition.PrimaryIndex = Index("", {kId}, 0, true);
+    const TTableDefinition definition = clips_test_table::Definition(false);
     {
       TDataCursor creator(directory_);
       creator.SetTableName(name);
@@ -91,17 +86,7 @@ class WalkReadStepTest : public DiskDirectoryTest {
   }
 
   Bytes Record(TDataCursor& cursor, std::int32_t id, const TRow& row) {
-    Bytes record(static_cast<std::size_t>(cursor.GetRecordSize()), 0);
-    cursor.InitRecord(record);
-    Bytes value(4);
-    WriteInt32LE(id, value);
-    cursor.PutField(kId, record, std::span<const std::uint8_t>(value));
-    WriteInt32LE(row.Group, value);
-    cursor.PutField(kGroup, record, std::span<const std::uint8_t>(value));
-    cursor.PutField(kTitle, record,
-                    std::span(reinterpret_cast<const std::uint8_t*>(row.Title.c_str()),
-                              row.Title.size() + 1));
-    return record;
+    return clips_test_table::Record(cursor, id, row.Group, row.Title);
   }
   std::tuple<std::int32_t, TRow> Decode(TDataCursor& cursor, const Bytes& record) {
     Bytes value(41, 0);
