@@ -38,6 +38,7 @@
 #include "dbengine/query/query_plan.h"
 #include "dbengine/query/query_statement.h"
 #include "dbengine/query/result_row.h"
+#include "dbengine/sql/exp_token_codes.h"
 #include "dbengine/sql/expression_evaluator.h"
 #include "dbengine/sql/node_values.h"
 
@@ -374,7 +375,16 @@ void TDataChangeExecution::WriteConstantValue(std::size_t index, const TExpToken
 bool TDataChangeExecution::InsertValues() {
   query_.RowsAffected = 0;
   cursor_.InitRecord(target_.RecordBuffer);
-  EvaluateValues();
+  // A constant or a parameter marker is its own value, as the evaluator leaves it: a prepared
+  // INSERT of markers evaluates nothing per row.
+  const bool any_computed = std::ranges::any_of(query_.UpdateValues, [](const auto& value) {
+    return value->Expression->Kind != kKindConstant;
+  });
+  if (any_computed) {
+    EvaluateValues();
+  } else {
+    for (const auto& value : query_.UpdateValues) value->Expression->ValueConverted = 0;
+  }
   for (std::size_t i = 0; i < query_.UpdateValues.size(); ++i) {
     WriteValue(i, *query_.UpdateValues[i]->Expression, false);
   }

@@ -469,8 +469,9 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
     if (state.Header().FirstFreeRecord == 0 && !table_->IsRecordLockKept(slot)) {
       LockRecordsAhead(slot, slot + (kAppendLocksAhead - 1));
     }
-    LockRecord(slot);
-    locked = true;
+    // A slot whose lock the transaction keeps is written under that lock: no take and give
+    // back around the write.
+    locked = LockRecordForWrite(slot);
     MakeAfterImage(record, size);
     std::vector<std::uint8_t>& after = after_image_;
     if (!keep_prefix_value) WriteInt32LE(0, std::span(after).subspan(1, 4));
@@ -505,9 +506,8 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
     {
       const TPinnedRecord stored(data_file, taken);
       CopyBlobReferences(std::span((*stored).Data(), after.size()), after, true);
-      std::copy(after.begin(), after.end(), (*stored).Data());
-      (*stored).SetStatus(ResultSetRecords ? kRecordQueryWritten : kRecordActive);
-      (*stored).SetPrefixValue(ReadInt32LE(std::span(after).subspan(1, 4)));
+      // The after image holds the status (MakeAfterImage) and the prefix value already.
+      (*stored).TakeImage(after);
     }
     state.IncRecordCount();
     if (has_auto_inc) state.SetLastAutoInc(last_auto_inc);
@@ -521,7 +521,7 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
     WriteInt32LE(slot, record.subspan(1, 4));
     FlushBuffers(false, false, true, true, blobs_written);
     write_guard.Commit();
-    UnlockRecord(slot);
+    if (locked) UnlockRecord(slot);
     locked = false;
     KeepFiltersInStep(slot, {}, false);
     Reposition(reposition, true);

@@ -210,5 +210,53 @@ TEST(PreparedInsertTest, DefinitionsChangeOnlyBetweenPreparations) {
                   {"4", "fourth", "-40"}}));
 }
 
+// Values worked out from the markers are worked out again at each run, beside values that are
+// markers or constants themselves: a constant of another type than its column (a date given as
+// text) is converted at each run alike.
+TEST(PreparedInsertTest, ComputedValuesFollowTheirMarkersFromRunToRun) {
+  QueryDatabase db;
+  const std::vector<ColumnSpec> columns = {{"id", classlib::ftInteger},
+                                           {"n", classlib::ftInteger},
+                                           {"t", classlib::ftString, 8},
+                                           {"d", classlib::ftDate}};
+  const struct {
+    const char* name;  // also the tables' suffix
+    const char* values;  // with markers for id, the number and the text
+    std::function<std::string(std::int32_t, const std::string&)> written_out;
+  } statements[] = {
+      {"computed", "?, ? * 2 + 1, UPPER(?), '2024-05-01'",
+       [](std::int32_t n, const std::string& text) {
+         return std::to_string(n) + " * 2 + 1, UPPER('" + text + "'), '2024-05-01'";
+       }},
+      {"plain", "?, ?, ?, '2024-05-01'",
+       [](std::int32_t n, const std::string& text) {
+         return std::to_string(n) + ", '" + text + "', '2024-05-01'";
+       }},
+  };
+  for (const auto& row : statements) {
+    SCOPED_TRACE(row.name);
+    const std::string once = std::string("once_") + row.name;
+    const std::string again = std::string("again_") + row.name;
+    db.CreateTable(once, columns, {{"", {1}, true}}, {});
+    db.CreateTable(again, columns, {{"", {1}, true}}, {});
+    TQueryStatement statement(db.directory);
+    statement.Prepare("INSERT INTO " + again + " (id, n, t, d) VALUES (" + row.values + ")");
+    for (std::int32_t id = 1; id <= 4; ++id) {
+      const std::string text = "ab" + std::to_string(id * 7);
+      std::vector<Value> values;
+      values.push_back(Integer(id));
+      values.push_back(Integer(id * 10));
+      values.push_back(Text(text));
+      TDataCursor* none = nullptr;
+      ASSERT_TRUE(statement.Execute(none, values));
+      db.Change("INSERT INTO " + once + " (id, n, t, d) VALUES (" + std::to_string(id) + ", " +
+                row.written_out(id * 10, text) + ")");
+      ASSERT_EQ(StoredRecords(db.directory, again), StoredRecords(db.directory, once));
+    }
+  }
+  EXPECT_EQ(db.Select("SELECT id, n, t FROM again_computed ORDER BY id"),
+            (Rows{{"1", "21", "AB7"}, {"2", "41", "AB14"}, {"3", "61", "AB21"}, {"4", "81", "AB28"}}));
+}
+
 }  // namespace
 }  // namespace dbe::testing::prepared_insert

@@ -547,6 +547,54 @@ TEST_F(RecordChangesTest, WritesInATransactionKeepTheirRecordLocksToItsEnd) {
   ExpectOrders({"a", "c", "d"}, {"a", "c", "d"}, {"d", "a", "c"});
 }
 
+// An append takes its slot's record lock for the write: a slot another process holds refuses
+// the append, which changes nothing, in a transaction too. In a transaction the slots appended
+// keep their locks until it ends; outside one the lock goes with the write.
+TEST_F(RecordChangesTest, AnAppendHoldsItsSlotsLockAsLongAsItsTransaction) {
+  AppendFive();
+  session_.SetLockRetryCount(0);
+  testing_support::HelperProcess helper;
+  ASSERT_EQ(helper.Ask("dir " + dir_.str() + "/"), "ok 0");
+  ASSERT_EQ(helper.Ask("tretries 0"), "ok");
+  ASSERT_EQ(helper.Ask("topen Clips"), "ok");
+  const TDataTable& table = *cursor_.Table();
+  const auto helper_locks = [&](std::int32_t slot) {
+    const std::string answer = helper.Ask("tlockrec " + std::to_string(slot));
+    if (answer == "ok") {
+      EXPECT_EQ(helper.Ask("tunlockrec " + std::to_string(slot)), "ok");
+    }
+    return answer;
+  };
+  const struct {
+    const char* what;
+    bool in_transaction;
+    const char* name;
+  } cases[] = {{"in a transaction", true, "f"}, {"on its own", false, "g"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::int32_t slot = cursor_.GetRecordSlotCount() + 1;
+    const std::int32_t count = cursor_.GetTableRecordCount();
+    ASSERT_EQ(helper.Ask("tlockrec " + std::to_string(slot)), "ok");
+    if (c.in_transaction) directory_.StartTransaction(false, {"Clips"});
+    EXPECT_EQ(CodeOf([&] { Append(NewRecord(c.name, 4)); }), LEDRA_RECLOCKFAILED);
+    EXPECT_EQ(cursor_.GetTableRecordCount(), count);
+    EXPECT_EQ(cursor_.GetRecordSlotCount(), slot - 1);
+    ASSERT_EQ(helper.Ask("tunlockrec " + std::to_string(slot)), "ok");
+    Append(NewRecord(c.name, 4));
+    EXPECT_EQ(cursor_.GetPhysicalRecordNumber(), slot);
+    EXPECT_FALSE(table.IsRecordLocked(slot));
+    EXPECT_EQ(table.IsRecordLockKept(slot), c.in_transaction);
+    EXPECT_EQ(helper_locks(slot), c.in_transaction ? "fail 10258" : "ok");
+    if (c.in_transaction) {
+      directory_.CommitTransaction(false, true, false);
+      EXPECT_FALSE(table.IsRecordLockKept(slot));
+      EXPECT_EQ(helper_locks(slot), "ok");
+    }
+  }
+  ExpectOrders({"a", "b", "c", "d", "e", "f", "g"}, {"b", "a", "e", "d", "f", "g", "c"},
+               {"e", "b", "d", "a", "c", "f", "g"});
+}
+
 // What the hooks saw, and how the trigger-error hook answers.
 struct TTriggerLog {
   std::vector<std::pair<std::int32_t, std::int32_t>> triggers;  // kind, record number
