@@ -646,13 +646,16 @@ bool TDataChangeExecution::ChangeInKeyRange(bool remove, const TConditionKeyRang
     }
     target_.NullRow = false;
     if (remove) {
-      cursor_.DeleteRecord(record, false);
+      // The row is the one the walk just read under the statement's own lock: no other writer
+      // can have changed it, so the delete compares no image with the stored record.
+      cursor_.DeleteRecord({}, false);
       query_.RowsAffected = transaction.RowWritten();
-      found = OnKeyInRange(range, key);
-      if (found) {
-        const std::vector<std::uint8_t>& current = cursor_.CurrentRecord();
-        std::copy_n(current.begin(), std::min(current.size(), record.size()), record.begin());
-      }
+      // The next record of the range as it was scanned is still in it (only this walk writes,
+      // and a delete moves no other key): standing on it needs no key compared.
+      const auto next = static_cast<std::size_t>(done);
+      found = (next < records.size() && !cursor_.Eof() &&
+               cursor_.GetPhysicalRecordNumber() == records[next]) ||
+              OnKeyInRange(range, key);
       continue;
     }
     if (UpdateCurrentRow(nullptr)) query_.RowsAffected = transaction.RowWritten();

@@ -630,15 +630,20 @@ bool TDataCursor::RemoveStoredRecord(std::int32_t slot, std::span<const std::uin
                                      std::span<std::uint8_t> freed_image) {
   TIndexFile& index_file = table_->IndexFile();
   TDataFile& data_file = table_->DataFile();
-  std::vector<std::uint8_t>& key = key_bytes_;
+  std::vector<std::uint8_t>& key_bytes = key_bytes_;
   for (const TKeyLayout& layout : IndexLayouts()) {
     if (layout.IndexNumber() == kept_index) continue;
-    key.resize(static_cast<std::size_t>(layout.KeySize()));  // BuildKey writes every byte
-    layout.BuildKey(record, key);
+    // One buffer of the widest key so far: the indexes' sizes alternate row after row, and a
+    // buffer cut to each would zero its tail again every time it grew back.
+    const auto size = static_cast<std::size_t>(layout.KeySize());
+    if (key_bytes.size() < size) key_bytes.resize(size);
+    const std::span<std::uint8_t> key = std::span(key_bytes).first(size);
+    layout.BuildKey(record, key);  // writes every byte
     // The walked index's key is usually where the navigator found it: no leaf search then.
     const bool walked = navigator_ != nullptr && natural_ == nullptr && key_layout_ &&
                         layout.IndexNumber() == key_layout_->IndexNumber() &&
-                        navigator_->HasCurrent() && navigator_->CurrentKey() == key;
+                        navigator_->HasCurrent() &&
+                        std::ranges::equal(navigator_->CurrentKey(), key);
     const TIndexTree::TKeyGap gap = TIndexTree(index_file, layout).DeleteKey(
         key.data(), walked ? navigator_->CurrentEntry() : TIndexLeafEntry{}, slot,
         walked ? &walked_removal_hint_ : nullptr);

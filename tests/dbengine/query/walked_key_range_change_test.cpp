@@ -6,11 +6,17 @@
 // on what the ones before left, every row last. A statement run again walks its bounds afresh.
 // The rows a statement changes are those in its range at its start: rows a trigger or a
 // progress callback adds ahead of the walk are left as they came, rows they delete are not met.
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "dbengine/core/engine/data_table.h"
+#include "dbengine/core/format/index_file.h"
 #include "query_fixture.h"
 
 namespace dbe::testing {
@@ -190,6 +196,99 @@ TEST_F(WalkedKeyRangeChangeTest, StatementRunAgainMeetsTheRowsAddedToItsBounds) 
   model_.erase({9, 1});
   update.Execute(none);
   EXPECT_EQ(update.RowsAffected, UpdateModel(bound));
+  ExpectTableHoldsModel();
+}
+
+// A tree of several levels (wide keys): each range takes the first keys of many leaves, the
+// first of the whole index among them, and empties leaves on its way; its commit intervals fall
+// inside it. After each, both indexes verify whole with one key per row left; a range deleted
+// and rolled back leaves the files byte for byte as they were.
+class DeepTreeDeleteTest : public ::testing::Test {
+ protected:
+  static constexpr int kRowCount = 1500;
+  static constexpr int kGroups = 13;
+  using Files = std::map<std::string, std::vector<char>>;
+
+  void SetUp() override {
+    Rows rows;
+    for (int id = 0; id < kRowCount; ++id) {
+      model_[id] = id % kGroups;
+      rows.push_back({std::to_string(id), NameOf(id), std::to_string(id % kGroups)});
+    }
+    db_.CreateTable("deep",
+                    {{"Id", classlib::ftInteger}, {"Name", classlib::ftString, 120},
+                     {"Grp", classlib::ftInteger}},
+                    {{"", {1, 2}, true}, {"ByGrp", {3}}}, rows);
+  }
+  static std::string NameOf(int id) { return std::string(100, 'n') + std::to_string(id); }
+  Files TableFiles() const {
+    Files files;
+    for (const auto& entry : std::filesystem::directory_iterator(db_.dir.str())) {
+      const std::string name = entry.path().filename().string();
+      if (!name.starts_with("deep")) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      files[name] = std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+  }
+  void ExpectTableHoldsModel() {
+    Rows expected;
+    for (const auto& [id, grp] : model_) {
+      expected.push_back({std::to_string(id), NameOf(id), std::to_string(grp)});
+    }
+    EXPECT_EQ(db_.Select("SELECT Id, Name, Grp FROM deep ORDER BY Id, Name"), expected);
+    TDataCursor cursor(db_.directory);
+    cursor.Open("deep", false);
+    const auto count = static_cast<std::int32_t>(model_.size());
+    EXPECT_EQ(cursor.GetTableRecordCount(), count);
+    TIndexFile& index_file = cursor.Table()->IndexFile();
+    for (const std::int32_t index : {0, 1}) {
+      SCOPED_TRACE("index " + std::to_string(index));
+      cursor.SetIndexNumber(index);
+      const std::int32_t root = index_file.GetRootPage(index);
+      if (count == 0) {
+        EXPECT_EQ(root, 0);
+        continue;
+      }
+      EXPECT_TRUE(cursor.VerifyIndexPage(root, nullptr, count));
+      EXPECT_EQ(cursor.GetRecordCount(), count);
+    }
+    cursor.Close();
+  }
+  QueryDatabase db_;
+  std::map<int, int> model_;  // Id -> Grp
+};
+
+TEST_F(DeepTreeDeleteTest, RangesLeaveEveryIndexSound) {
+  const struct {
+    const char* where;
+    int low;
+    int high;
+  } cases[] = {
+      {"Id >= 200 AND Id <= 899 COMMIT INTERVAL 7", 200, 899},
+      {"Id < 150", -1000, 149},
+      {"Id >= 1400 COMMIT INTERVAL 50", 1400, 100000},
+      {"Id >= 950 AND Id <= 952", 950, 952},
+      {"Id > 900 AND Id < 1300 COMMIT INTERVAL 1", 901, 1299},
+      {"Id >= -5", -5, 100000},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.where);
+    const auto expected = static_cast<std::int32_t>(std::erase_if(model_, [&](const auto& entry) {
+      return entry.first >= row.low && entry.first <= row.high;
+    }));
+    EXPECT_EQ(db_.Change(std::string("DELETE FROM deep WHERE ") + row.where), expected);
+    ExpectTableHoldsModel();
+  }
+}
+
+TEST_F(DeepTreeDeleteTest, ARangeDeletedAndRolledBackLeavesTheFilesAsTheyWere) {
+  const Files before = TableFiles();
+  db_.directory.StartTransaction(false);
+  EXPECT_EQ(db_.Change("DELETE FROM deep WHERE Id >= 100 AND Id <= 1200"), 1101);
+  db_.statement.reset();
+  db_.directory.RollbackTransaction(false);
+  EXPECT_TRUE(TableFiles() == before);
   ExpectTableHoldsModel();
 }
 
