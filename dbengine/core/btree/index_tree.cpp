@@ -1,6 +1,7 @@
 #include "dbengine/core/btree/index_tree.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "dbengine/core/base/error_codes.h"
@@ -189,9 +190,13 @@ bool TIndexTree::Insert(const std::uint8_t* key, std::int32_t record_number,
 
 void TIndexTree::InsertInLeaf(std::int32_t level, TIndexPageHandle& leaf, std::int32_t position,
                               const std::uint8_t* key, std::int32_t record_number) {
-  // Only the side of the page that moves, and the new entry, change: the copy holds them.
-  const TPage::TDataRange changes = leaf->InsertChanges(position);
-  file_.KeepImageRange(*leaf, changes.From, changes.To);
+  // A leaf the operation has not changed yet notes the entry, which a rollback takes out again;
+  // else only the side of the page that moves, and the new entry, change: the copy holds them.
+  const std::optional<std::uint64_t> saved = leaf->InsertUndoState(position);
+  if (!saved || !file_.KeepEntryInsert(*leaf, position + 1, *saved)) {
+    const TPage::TDataRange changes = leaf->InsertChanges(position);
+    file_.KeepImageRange(*leaf, changes.From, changes.To);
+  }
   InsertAt(level, leaf, position, key, record_number, 1);
 }
 

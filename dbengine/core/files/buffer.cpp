@@ -80,6 +80,8 @@ void TBuffer::RestoreBytes(std::int32_t offset, std::span<const std::uint8_t> by
   std::copy(bytes.begin(), bytes.end(), Data() + offset);
 }
 
+void TBuffer::TakeBackEntry(std::int32_t /*entry*/, std::uint64_t /*saved*/) {}
+
 void TBuffer::SetData(const void* source) {
   if (DataSize > 0) std::memcpy(Data(), source, static_cast<std::size_t>(DataSize));
   Modified = true;

@@ -56,6 +56,10 @@ class TBuffer {
   // The bytes at offset of the data become the given ones (a pre-image's kept bytes); a
   // descendant forgets what it worked out from the old ones.
   virtual void RestoreBytes(std::int32_t offset, std::span<const std::uint8_t> bytes);
+  // Takes out the entry numbered entry that one insert put in, saved giving back the other
+  // bytes the insert changed (TBufferedFile::KeepEntryInsert): the data comes back as before
+  // the insert, byte for byte. Only a descendant with entries is ever noted so: here, nothing.
+  virtual void TakeBackEntry(std::int32_t entry, std::uint64_t saved);
   // The leading bytes that hold the buffer's contents: all it has room for, unless a descendant
   // never reads past a shorter part.
   virtual std::int32_t BytesInUse() const { return allocated_; }

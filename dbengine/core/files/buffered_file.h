@@ -297,6 +297,12 @@ class TBufferedFile : public TEngineFile {
   // in place of its copy: a rollback puts them and the buffer's flags back. A second change of
   // the buffer in the operation, or more bytes than a few, takes the copy after all.
   void KeepBytes(const TBuffer& buffer, std::int32_t offset, std::int32_t size);
+  // Notes that the coming change puts one entry into the buffer, to become its entry numbered
+  // entry, and changes nothing else that the buffer's TakeBackEntry cannot put back from saved:
+  // the note stands in for a copy, and any later change of the buffer in the operation takes
+  // the copy after all. False when the buffer has something kept already (a copy of a part,
+  // bytes or another insert): the caller then keeps what its change touches (KeepImageRange).
+  bool KeepEntryInsert(const TBuffer& buffer, std::int32_t entry, std::uint64_t saved);
   // The operation succeeded: the pre-images are dropped.
   void CommitPreImages();
   // The operation failed: every buffer and the header are put back as they were, in the cache
@@ -446,11 +452,14 @@ class TBufferedFile : public TEngineFile {
   // default: TPreImage::kToEnd), or the note that it is new.
   void KeepPreImage(const TBuffer& buffer, std::int32_t from = 0, std::int32_t to = INT32_MAX);
   void KeepNewBufferNote(std::int32_t number);
+  // The buffer's noted insert becomes a whole copy: the buffer's, the entry taken out again.
+  void ImageInsertedEntry(const TBuffer& buffer);
   void NoteRunWrite(std::span<TBuffer* const> run);
   // Before buffers may leave the cache unwritten: those with kept bytes take their copies.
   void ImageBuffersWithKeptBytes();
   // Rollback steps.
   void RestoreBytes(const TBytesImage& bytes);
+  void TakeBackInsertedEntry(const TInsertedEntry& inserted);
   void RestoreBuffer(std::int32_t number, TPreImage& pre_image);
   void DropBuffer(std::int32_t number);
   void TruncateAfterRollback(const TPreImageLog& log);

@@ -33,8 +33,12 @@ void TPreImageLog::GrowHeld(std::size_t at) { Held.resize(std::max(at + 1, Held.
 void TPreImageLog::Reset() {
   for (const TPreImage& entry : Entries) Held[static_cast<std::size_t>(entry.Number)] = 0;
   for (const TBytesImage& bytes : KeptBytes) Held[static_cast<std::size_t>(bytes.Number)] = 0;
+  for (const TInsertedEntry& inserted : InsertedEntries) {
+    Held[static_cast<std::size_t>(inserted.Number)] = 0;
+  }
   Entries.clear();
   KeptBytes.clear();
+  InsertedEntries.clear();
   SizeBefore = -1;
   KeptEnd = 0;
   HeaderWritten = false;
@@ -68,6 +72,20 @@ const TBytesImage& TPreImageLog::FindBytes(std::int32_t number) const {
 
 void TPreImageLog::ForgetBytes(std::int32_t number) {
   std::erase_if(KeptBytes, [number](const TBytesImage& bytes) { return bytes.Number == number; });
+}
+
+void TPreImageLog::AddInsert(const TInsertedEntry& inserted) {
+  InsertedEntries.push_back(inserted);
+  MarkHeld(inserted.Number, kHeldInsert);
+}
+
+const TInsertedEntry& TPreImageLog::FindInsert(std::int32_t number) const {
+  return *std::ranges::find(InsertedEntries, number, &TInsertedEntry::Number);
+}
+
+void TPreImageLog::ForgetInsert(std::int32_t number) {
+  std::erase_if(InsertedEntries,
+                [number](const TInsertedEntry& inserted) { return inserted.Number == number; });
 }
 
 TPreImage* TPreImageLog::Find(std::int32_t number) {
@@ -120,6 +138,11 @@ void TBufferedFile::CommitPreImages() {
 
 void TBufferedFile::KeepPreImage(const TBuffer& buffer, std::int32_t from, std::int32_t to) {
   if (pre_images_ == nullptr || pre_images_->HoldsWhole(buffer.Number)) return;
+  if (pre_images_->HoldsInsert(buffer.Number)) {
+    // Changed once more: the whole copy, as the buffer was before its insert, answers all.
+    ImageInsertedEntry(buffer);
+    return;
+  }
   if (pre_images_->HoldsPart(buffer.Number)) {
     // The bytes outside the part copy are still the buffer's as the operation found them, as
     // far as the copy had bytes in use: past them the buffer's are new.
@@ -161,6 +184,26 @@ void TBufferedFile::KeepPreImage(const TBuffer& buffer, std::int32_t from, std::
   if (had_bytes) pre_images_->ForgetBytes(buffer.Number);
 }
 
+void TBufferedFile::ImageInsertedEntry(const TBuffer& buffer) {
+  const TInsertedEntry inserted = pre_images_->FindInsert(buffer.Number);
+  const std::int32_t in_use = std::min(buffer.BytesInUse(), buffer.Allocated());
+  std::unique_ptr<TBuffer> image = SpareOrNewBuffer(in_use);
+  CopyBuffer(*image, buffer);
+  image->TakeBackEntry(inserted.Entry, inserted.Saved);
+  image->Modified = inserted.Modified;
+  pre_images_->Add(buffer.Number, std::move(image), inserted.Queued);
+  pre_images_->ForgetInsert(buffer.Number);
+}
+
+bool TBufferedFile::KeepEntryInsert(const TBuffer& buffer, std::int32_t entry,
+                                    std::uint64_t saved) {
+  if (pre_images_ == nullptr || pre_images_->HoldsWhole(buffer.Number)) return true;
+  const auto at = static_cast<std::size_t>(buffer.Number);
+  if (at < pre_images_->Held.size() && pre_images_->Held[at] != 0) return false;
+  pre_images_->AddInsert({buffer.Number, entry, saved, buffer.Modified, buffer.Queued});
+  return true;
+}
+
 void TBufferedFile::KeepImage(const TBuffer& buffer) {
   if (pre_images_ != nullptr && !pre_images_->HoldsWhole(buffer.Number)) KeepPreImage(buffer);
 }
@@ -175,7 +218,7 @@ void TBufferedFile::KeepImageRange(const TBuffer& buffer, std::int32_t from, std
 void TBufferedFile::KeepBytes(const TBuffer& buffer, std::int32_t offset, std::int32_t size) {
   if (pre_images_ == nullptr || pre_images_->HoldsWhole(buffer.Number)) return;
   if (pre_images_->HoldsBytes(buffer.Number) || pre_images_->HoldsPart(buffer.Number) ||
-      size < 1 ||
+      pre_images_->HoldsInsert(buffer.Number) || size < 1 ||
       static_cast<std::size_t>(size) > TBytesImage::kMaxBytes || offset < 0 ||
       offset + size > buffer.BytesInUse()) {
     // One kept change per buffer: a second one, or one the bytes cannot hold, takes the copy.
@@ -198,6 +241,15 @@ void TBufferedFile::ImageBuffersWithKeptBytes() {
     if (entry.Whole()) continue;
     // Not cached: it left clean, so unchanged, and the disk holds it as it was.
     if (const TBuffer* buffer = FindCached(entry.Number)) KeepPreImage(*buffer);
+  }
+  while (!pre_images_->InsertedEntries.empty()) {
+    const std::int32_t number = pre_images_->InsertedEntries.back().Number;
+    if (const TBuffer* buffer = FindCached(number)) {
+      ImageInsertedEntry(*buffer);
+    } else {
+      pre_images_->ForgetInsert(number);  // gone unwritten: the disk holds it as it was
+      pre_images_->Held[static_cast<std::size_t>(number)] = 0;
+    }
   }
   while (!pre_images_->KeptBytes.empty()) {
     const std::int32_t number = pre_images_->KeptBytes.back().Number;
@@ -222,7 +274,8 @@ void TBufferedFile::NoteRunWrite(std::span<TBuffer* const> run) {
   const std::int64_t size = GetBufferSize();
   for (TBuffer* buffer : run) {
     // A buffer about to reach the disk needs a whole copy to be written back from.
-    if (pre_images_->HoldsBytes(buffer->Number) || pre_images_->HoldsPart(buffer->Number)) {
+    if (pre_images_->HoldsBytes(buffer->Number) || pre_images_->HoldsPart(buffer->Number) ||
+        pre_images_->HoldsInsert(buffer->Number)) {
       KeepPreImage(*buffer);
     }
     TPreImage* found = pre_images_->Find(buffer->Number);
@@ -289,6 +342,16 @@ void TBufferedFile::RestoreBytes(const TBytesImage& bytes) {
   SetQueued(buffer, bytes.Queued && buffer->Modified);
 }
 
+void TBufferedFile::TakeBackInsertedEntry(const TInsertedEntry& inserted) {
+  // Never written (that takes a copy) nor dropped while modified: still in the cache.
+  TBuffer* buffer = FindCached(inserted.Number);
+  if (buffer == nullptr) return;
+  buffer->TakeBackEntry(inserted.Entry, inserted.Saved);
+  buffer->Modified = inserted.Modified;
+  buffer->Keep = false;
+  SetQueued(buffer, inserted.Queued && buffer->Modified);
+}
+
 void TBufferedFile::TruncateAfterRollback(const TPreImageLog& log) {
   if (log.SizeBefore < 0) return;
   const std::int64_t keep = std::max(log.SizeBefore, log.KeptEnd);
@@ -353,6 +416,7 @@ void TBufferedFile::RollbackPreImages() noexcept {
       }
     }
     for (const TBytesImage& bytes : log->KeptBytes) RestoreBytes(bytes);
+    for (const TInsertedEntry& inserted : log->InsertedEntries) TakeBackInsertedEntry(inserted);
   } catch (...) {
     // Only an allocation can fail above; what was put back stays.
   }

@@ -41,6 +41,18 @@ struct TBytesImage {
   bool Queued = false;
 };
 
+// One entry an insert put into a buffer (an index leaf taking a key), kept in place of a copy
+// where that entry is all the operation changed there: a rollback takes it out again
+// (TBuffer::TakeBackEntry), Saved putting back the other bytes the insert touched. A second
+// change of the buffer takes the copy after all, made from the buffer the same way.
+struct TInsertedEntry {
+  std::int32_t Number = 0;  // the buffer's
+  std::int32_t Entry = 0;   // 1-based, as the insert numbered it
+  std::uint64_t Saved = 0;  // the descendant's own (TBuffer::TakeBackEntry)
+  bool Modified = false;    // the buffer's flags before the insert
+  bool Queued = false;
+};
+
 // The entries sit in the order they were taken, in a list whose room outlives the operation: a
 // row write takes a handful and allocates none. Whether a number has an entry is asked at every
 // buffer the operation gets; the entry itself is wanted only when a write reaches disk.
@@ -73,8 +85,19 @@ struct TPreImageLog {
     const auto at = static_cast<std::size_t>(number);
     return at < Held.size() && Held[at] == kHeldBytes;
   }
+  // True when the number has an inserted entry noted (TInsertedEntry) and nothing else.
+  bool HoldsInsert(std::int32_t number) const {
+    const auto at = static_cast<std::size_t>(number);
+    return at < Held.size() && Held[at] == kHeldInsert;
+  }
   // Requires: the number holds nothing and is > 0.
   void AddBytes(const TBytesImage& bytes);
+  // Requires: the number holds nothing and is > 0.
+  void AddInsert(const TInsertedEntry& inserted);
+  // The number's noted insert. Requires: HoldsInsert(number).
+  const TInsertedEntry& FindInsert(std::int32_t number) const;
+  // Drops the number's noted insert once an entry (Add) stands for it.
+  void ForgetInsert(std::int32_t number);
   // Marks the number's slot, growing the list for it. Inline: every entry and kept bytes of
   // an operation pass here.
   void MarkHeld(std::int32_t number, std::uint8_t mark) {
@@ -93,6 +116,7 @@ struct TPreImageLog {
 
   std::vector<TPreImage> Entries;
   std::vector<TBytesImage> KeptBytes;  // of buffers without an entry
+  std::vector<TInsertedEntry> InsertedEntries;  // of buffers without an entry or kept bytes
   std::any Header;  // the file's SaveHeaderState; Reset keeps it for its room
   // The file's size before the operation's first write; -1 while nothing was written.
   std::int64_t SizeBefore = -1;
@@ -104,10 +128,12 @@ struct TPreImageLog {
   // The operation's failure is undone by dropping the caches (the transaction's rollback): it
   // keeps no entry, and its own rollback puts nothing back.
   bool KeepsNothing = false;
-  // By buffer number: kHeldEntry, kHeldPart or kHeldBytes. A byte, not a bit: it is read at every get.
+  // By buffer number: kHeldEntry, kHeldPart, kHeldBytes or kHeldInsert. A byte, not a bit: it
+  // is read at every get.
   static constexpr std::uint8_t kHeldEntry = 1;
   static constexpr std::uint8_t kHeldBytes = 2;
   static constexpr std::uint8_t kHeldPart = 3;
+  static constexpr std::uint8_t kHeldInsert = 4;
   std::vector<std::uint8_t> Held;
 
  private:

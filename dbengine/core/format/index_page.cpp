@@ -215,6 +215,33 @@ TPage::TDataRange TPage::InsertChanges(std::int32_t position) const {
   return {EntryOffset(0), EntryOffset(position + 2)};
 }
 
+// Saved: the compressed size in bits 0-15, and the leading and trailing counts of the entry
+// that will follow the new one in bits 16-23 and 24-31.
+std::optional<std::uint64_t> TPage::InsertUndoState(std::int32_t position) const {
+  if (InsertMovesFront(position)) return std::nullopt;
+  std::uint64_t saved = header_.CompressedSize;
+  if (position < header_.EntryCount) {
+    const std::uint8_t* next = Entry(position + 1);
+    saved |= std::uint64_t{next[LeadingCountOffset(format_)]} << 16 |
+             std::uint64_t{next[TrailingCountOffset(format_)]} << 24;
+  }
+  return saved;
+}
+
+void TPage::TakeBackEntry(std::int32_t entry, std::uint64_t saved) {
+  const std::int32_t slot = ExpandedEntryBytes(format_);
+  const std::int32_t count = header_.EntryCount;
+  if (total_keys_) *total_keys_ -= GetCount(entry);
+  std::uint8_t* at = Entry(entry);
+  std::memmove(at, at + slot, static_cast<std::size_t>(count - entry) * slot);
+  Resize(static_cast<std::uint16_t>(count - 1));
+  if (entry < count) {
+    at[LeadingCountOffset(format_)] = static_cast<std::uint8_t>(saved >> 16);
+    at[TrailingCountOffset(format_)] = static_cast<std::uint8_t>(saved >> 24);
+  }
+  header_.CompressedSize = static_cast<std::uint16_t>(saved);
+}
+
 TPage::TDataRange TPage::RemoveChanges(std::int32_t position) const {
   if (!RemoveMovesFront(position)) return {EntryOffset(position), TDataRange::kToEnd};
   // The entries before move one slot back over it; the compression upkeep reaches the entry

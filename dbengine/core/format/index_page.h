@@ -27,6 +27,10 @@ class TPage final : public TBuffer {
   // Also the page header and the index settings.
   void AssignState(const TBuffer& other) override;
   void RestoreBytes(std::int32_t offset, std::span<const std::uint8_t> bytes) override;
+  // Takes out the entry InsertEntry or AppendEntry put in, saved being what InsertUndoState
+  // gave before that insert: the data, the entry count and the compressed size come back as
+  // they were, the compression counts of the entry after included.
+  void TakeBackEntry(std::int32_t entry, std::uint64_t saved) override;
   // init_arg: the index number whose settings the page takes; 128, 255 and other numbers
   // beyond the definitions leave them zero.
   void Clear(std::uint8_t init_arg) override;
@@ -90,6 +94,10 @@ class TPage final : public TBuffer {
   };
   // What InsertEntry at the 0-based position, and the compression upkeep after it, change.
   TDataRange InsertChanges(std::int32_t position) const;
+  // What TakeBackEntry needs to undo InsertEntry (or AppendEntry) at the 0-based position and
+  // the compression upkeep after it; none when that insert moves the entries before it into
+  // the front room, whose old bytes would be lost.
+  std::optional<std::uint64_t> InsertUndoState(std::int32_t position) const;
   // What the compression upkeep before DeleteEntry of the entry numbered position, and the
   // removal, change.
   TDataRange RemoveChanges(std::int32_t position) const;

@@ -2,7 +2,7 @@
 // found it (entries, header, counts, modified and queued flags, and the disk), whatever the tree
 // changed: counts alone on the way down, a leaf's entries from the new key on, separators,
 // splits, a refused or removed key, and with the pages written out or dropped from the cache
-// half-way.
+// half-way; an insert taken back by its entry alone at every position of a leaf.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -171,6 +171,105 @@ TEST_F(IndexTreeRollbackTest, AFailedOperationLeavesEveryPageAsItWas) {
     EXPECT_EQ(PageStates(row.midway != TMidway::kClearCache), before);
     if (row.clean_first) {
       EXPECT_EQ(FileBytes(), disk_before);
+    }
+  }
+}
+
+// A leaf taking a key that the operation had not changed yet notes the new entry alone; the
+// rollback takes it out again, at whatever position it went, whatever followed the insert in
+// the operation, and from a cache of one page too. Each key is taken back from the same tree,
+// so a rollback that leaves anything behind also shows in the later positions.
+TEST_F(IndexTreeRollbackTest, AnInsertTakenBackAtEveryPositionOfALeaf) {
+  struct Row {
+    const char* name;
+    TTreeSettings settings;
+    std::int32_t cache_pages;  // 0: the default cache
+    bool second_key;           // another key into the same leaf first
+    TMidway midway;
+    bool clean_first;
+  };
+  const TTreeSettings plain{};
+  const TTreeSettings compressed{false, kFullCompression, false};
+  const TTreeSettings descending{false, kNoCompression, true};
+  const TTreeSettings compressed_descending{false, kFullCompression, true};
+  const Row rows[] = {
+      {"plain", plain, 0, false, TMidway::kNothing, false},
+      {"compressed", compressed, 0, false, TMidway::kNothing, false},
+      {"descending", descending, 0, false, TMidway::kNothing, false},
+      {"compressed and descending", compressed_descending, 0, false, TMidway::kNothing, false},
+      {"after another key into the leaf", plain, 0, true, TMidway::kNothing, false},
+      {"the same compressed", compressed, 0, true, TMidway::kNothing, false},
+      {"written out half-way", plain, 0, false, TMidway::kFlush, true},
+      {"compressed, written out half-way", compressed, 0, false, TMidway::kFlush, true},
+      {"dropped from the cache half-way", compressed, 0, false, TMidway::kClearCache, true},
+      {"a cache of one page", plain, 1, false, TMidway::kNothing, true},
+      {"the same compressed and descending", compressed_descending, 1, false, TMidway::kNothing,
+       true},
+      {"a cache of one page, another key first", compressed, 1, true, TMidway::kNothing, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (file_.Opened) file_.Close();
+    std::filesystem::remove(file_.FileName);
+    MakeTree(row.settings);
+    if (row.cache_pages > 0) {
+      const std::int64_t per_page =
+          file_.GetBufferDataSize() + static_cast<std::int64_t>(sizeof(TPage));
+      engine_.MaxIndexBufferSize = static_cast<std::int32_t>(row.cache_pages * per_page);
+      file_.Exclusive = true;
+      file_.ResetBuffers();
+      file_.TrimBuffers();
+    }
+    std::int32_t keys = 0;
+    for (std::int32_t value = 1; value <= 1200; value += 2, ++keys) {
+      tree_->InsertKey(Key({value, value}).data(), value);
+    }
+    if (row.clean_first) {
+      WriteAll();
+    } else {
+      // The leaf tested among the changed pages, written or not, as a cache holds them mid-run.
+      file_.FlushBuffers();
+      tree_->InsertKey(Key({5, 7000}).data(), 7000);
+      tree_->InsertKey(Key({1001, 7001}).data(), 7001);
+      keys += 2;
+    }
+    std::vector<TTestKey> entries;
+    {
+      const TIndexPageHandle leaf(file_, kTitleIndex, FirstLeaf());
+      for (std::int32_t n = 1; n <= leaf->EntryCount(); ++n) {
+        entries.push_back(Decode(leaf->GetEntryKey(n)));
+      }
+    }
+    const std::int32_t root = tree_->RootPage();
+    const bool with_flags = row.midway != TMidway::kClearCache && row.cache_pages == 0;
+    const std::vector<TPageState> before = PageStates(with_flags);
+    const std::vector<char> disk_before = FileBytes();
+
+    for (std::size_t position = 0; position <= entries.size(); ++position) {
+      SCOPED_TRACE("after entry " + std::to_string(position));
+      // Right after its entry: the same title, the next RecordID; before the first, the one
+      // before.
+      const TTestKey key = position == 0
+                               ? TTestKey{entries[0].Value, entries[0].RecordID - 1}
+                               : TTestKey{entries[position - 1].Value,
+                                          entries[position - 1].RecordID + 1};
+      file_.BeginPreImages();
+      if (row.second_key) {
+        const TTestKey& last = entries.back();
+        tree_->InsertKey(Key({last.Value, last.RecordID + 2}).data(), 8000);
+      }
+      tree_->InsertKey(Key(key).data(), 9000);
+      if (row.midway == TMidway::kFlush) file_.FlushBuffers();
+      if (row.midway == TMidway::kClearCache) file_.ClearBuffers();
+      file_.RollbackPreImages();
+
+      EXPECT_EQ(tree_->RootPage(), root);
+      EXPECT_EQ(PageStates(with_flags), before);
+      if (row.clean_first) {
+        EXPECT_EQ(FileBytes(), disk_before);
+      }
+      EXPECT_TRUE(VerifyRoot(keys, 10000));
+      EXPECT_TRUE(LeavesHoldTheirCounts());
     }
   }
 }
