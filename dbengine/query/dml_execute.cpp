@@ -278,7 +278,13 @@ class TDataChangeExecution {
   std::optional<std::vector<std::int32_t>> ViewRecords();
   // The row the cursor stands on, its values evaluated (with joins: given) and written. False
   // when the row is gone or, under the pessimistic protocol, cannot be taken for editing.
-  bool UpdateCurrentRow(const std::vector<std::unique_ptr<TExpToken>>* joined_values);
+  // walked_row: a walk by key has just read the row into the target's buffer, its lock taken
+  // ahead, and no other writer can change it before the write (OnlyOwnWritesInWalk).
+  bool UpdateCurrentRow(const std::vector<std::unique_ptr<TExpToken>>* joined_values,
+                        bool walked_row = false);
+  // The statement holds the current row's lock already: the table is the session's alone, or
+  // the transaction keeps the row's lock (LockRowsAhead took it).
+  bool CurrentRowLockHeld() const;
   // Puts the cursor on the noted row; false when it is gone. Requires: scratch holds a bookmark.
   bool FindRow(std::span<const std::uint8_t> bookmark, std::span<std::uint8_t> scratch);
   void EvaluateValues();
@@ -477,12 +483,22 @@ bool TDataChangeExecution::FindRow(std::span<const std::uint8_t> bookmark,
   return cursor_.SetToBookmark(bookmark, false);
 }
 
+bool TDataChangeExecution::CurrentRowLockHeld() const {
+  const TDataTable* table = cursor_.Table();
+  return table != nullptr &&
+         (table->Exclusive || table->IsRecordLockKept(cursor_.GetPhysicalRecordNumber()));
+}
+
 bool TDataChangeExecution::UpdateCurrentRow(
-    const std::vector<std::unique_ptr<TExpToken>>* joined_values) {
+    const std::vector<std::unique_ptr<TExpToken>>* joined_values, bool walked_row) {
   // Under the pessimistic protocol an update first begins an edit, which locks the row; under
   // the optimistic one the write itself checks the stored row against the one read and locks
-  // it, so the row is read only once.
+  // it, so the row is read only once. A walked row whose lock the statement holds already
+  // needs no edit either: the buffer holds the row as stored, no one else can change it, and
+  // the write takes the cursor's copy as the image before. One locked ahead by no one (another
+  // session held it) takes the edit's way, whose lock refuses it.
   if (cursor_.GetSession().LockProtocol() == lpPessimistic &&
+      !(walked_row && CurrentRowLockHeld()) &&
       cursor_.GetCurrentRecord(target_.RecordBuffer, true) != 0) {
     cursor_.CancelRecord();
     return false;
@@ -608,7 +624,8 @@ bool TDataChangeExecution::OnKeyInRange(const TConditionKeyRange& range,
 }
 
 // The walk stands on the first key of the range and steps on by key. An update leaves every
-// key of the walked index where it was, so its step is the index's next key; a delete leaves
+// key of the walked index where it was, so its step is the index's next key, and it meets as
+// many rows as the range held at the start; a delete leaves
 // the cursor on the key after the removed one, which is the next to meet. Progress counts the
 // rows against those in the range at the start.
 bool TDataChangeExecution::ChangeInKeyRange(bool remove, const TConditionKeyRange& range) {
@@ -645,8 +662,10 @@ bool TDataChangeExecution::ChangeInKeyRange(bool remove, const TConditionKeyRang
       }
       continue;
     }
-    if (UpdateCurrentRow(nullptr)) query_.RowsAffected = transaction.RowWritten();
-    found = cursor_.GetNextRecord(record) == 0 && OnKeyInRange(range, key);
+    if (UpdateCurrentRow(nullptr, true)) query_.RowsAffected = transaction.RowWritten();
+    // The range's keys follow one another in the walk and none moves: its rows are the next
+    // ones, as many as it held at the start, with no key of the walk's to read and compare.
+    found = done < total && cursor_.GetNextRecord(record) == 0;
   }
   query_.RowsAffected = transaction.Finish();
   Progress(total, total);
