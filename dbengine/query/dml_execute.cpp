@@ -34,6 +34,7 @@
 #include "dbengine/filters/index_range.h"
 #include "dbengine/query/condition_key_range.h"
 #include "dbengine/query/data_query.h"
+#include "dbengine/query/integer_update_value.h"
 #include "dbengine/query/join_plan.h"
 #include "dbengine/query/query_plan.h"
 #include "dbengine/query/query_statement.h"
@@ -288,8 +289,10 @@ class TDataChangeExecution {
   // Puts the cursor on the noted row; false when it is gone. Requires: scratch holds a bookmark.
   bool FindRow(std::span<const std::uint8_t> bookmark, std::span<std::uint8_t> scratch);
   void EvaluateValues();
-  // The same for the row an UPDATE without joins writes, its kept constants left out.
+  // The same for the row an UPDATE without joins writes, its kept constants left out and its
+  // integer steps computed from the row's bytes.
   void EvaluateUpdateValues();
+  void MatchIntegerValues();
   void WriteValue(std::size_t index, const TExpToken& value, bool update);
   // The same for an UPDATE's value that stays one constant through the statement: the stored
   // bytes of its first write are copied into every row after.
@@ -304,6 +307,12 @@ class TDataChangeExecution {
   // By update field: the stored bytes (presence byte and value) of a constant's first write;
   // empty until then, and for values that are not constants or go elsewhere than their bytes.
   std::vector<std::vector<std::uint8_t>> constant_bytes_;
+  std::vector<std::size_t> constant_at_;  // by update field: where its kept bytes go
+  // By update field of an UPDATE without joins: the integer step its value takes where it has
+  // that shape (matched at the first row), and the row's value from it (none: evaluated).
+  std::vector<std::optional<TIntegerUpdateValue>> integer_values_;
+  std::vector<std::optional<std::int32_t>> integer_results_;
+  bool integer_values_matched_ = false;
 };
 
 bool TDataChangeExecution::Progress(std::int64_t done, std::int64_t total) {
@@ -319,11 +328,28 @@ void TDataChangeExecution::EvaluateValues() {
   for (const auto& value : query_.UpdateValues) EvaluateExpression(*value->Expression, context);
 }
 
+void TDataChangeExecution::MatchIntegerValues() {
+  integer_values_matched_ = true;
+  integer_values_.clear();
+  for (std::size_t i = 0; i < query_.UpdateValues.size(); ++i) {
+    integer_values_.push_back(TIntegerUpdateValue::Match(*query_.UpdateValues[i]->Expression,
+                                                         target_, cursor_,
+                                                         query_.UpdateFields[i]->FieldNo));
+  }
+  integer_results_.assign(integer_values_.size(), std::nullopt);
+}
+
 void TDataChangeExecution::EvaluateUpdateValues() {
+  if (!integer_values_matched_) MatchIntegerValues();
   const TEvaluationContext context = query_.SourceContext();
   for (std::size_t i = 0; i < query_.UpdateValues.size(); ++i) {
     // A constant written from its kept bytes is not read again: nothing to evaluate.
     if (i < constant_bytes_.size() && !constant_bytes_[i].empty()) continue;
+    // Every value is had before any is written: a step reads the row as it was read.
+    if (integer_values_[i]) {
+      integer_results_[i] = integer_values_[i]->Compute(target_.RecordBuffer);
+      if (integer_results_[i]) continue;
+    }
     EvaluateExpression(*query_.UpdateValues[i]->Expression, context);
   }
 }
@@ -356,15 +382,19 @@ void TDataChangeExecution::WriteValue(std::size_t index, const TExpToken& value,
 }
 
 void TDataChangeExecution::WriteConstantValue(std::size_t index, const TExpToken& value) {
-  if (constant_bytes_.size() <= index) constant_bytes_.resize(query_.UpdateFields.size());
+  if (constant_bytes_.size() <= index) {
+    constant_bytes_.resize(query_.UpdateFields.size());
+    constant_at_.resize(query_.UpdateFields.size());
+  }
   std::vector<std::uint8_t>& kept = constant_bytes_[index];
-  const TFieldDescriptor& field = cursor_.GetTableFieldDesc(query_.UpdateFields[index]->FieldNo);
   const std::span<std::uint8_t> record(target_.RecordBuffer);
-  const auto at = static_cast<std::size_t>(field.Offset);
   if (!kept.empty()) {
-    std::ranges::copy(kept, record.begin() + static_cast<std::ptrdiff_t>(at));
+    // Kept only where the bytes fit the buffer, which stays the size it was.
+    std::ranges::copy(kept, record.begin() + static_cast<std::ptrdiff_t>(constant_at_[index]));
     return;
   }
+  const TFieldDescriptor& field = cursor_.GetTableFieldDesc(query_.UpdateFields[index]->FieldNo);
+  const auto at = static_cast<std::size_t>(field.Offset);
   WriteValue(index, value, true);
   // A write of any other field than a plain stored one (a BLOB, a computed or system field)
   // does more than set its bytes: those are written again each row.
@@ -375,6 +405,7 @@ void TDataChangeExecution::WriteConstantValue(std::size_t index, const TExpToken
   }
   kept.assign(record.begin() + static_cast<std::ptrdiff_t>(at),
               record.begin() + static_cast<std::ptrdiff_t>(at + size));
+  constant_at_[index] = at;
 }
 
 bool TDataChangeExecution::InsertValues() {
@@ -509,6 +540,8 @@ bool TDataChangeExecution::UpdateCurrentRow(
     for (std::size_t i = 0; i < query_.UpdateValues.size(); ++i) {
       if (joined_values != nullptr) {
         WriteValue(i, *(*joined_values)[i], true);
+      } else if (integer_results_[i]) {
+        integer_values_[i]->Write(*integer_results_[i], target_.RecordBuffer);
       } else if (const TExpToken& value = *query_.UpdateValues[i]->Expression;
                  value.Kind == kKindConstant) {
         WriteConstantValue(i, value);
