@@ -526,8 +526,8 @@ bool TDataChangeExecution::UpdateCurrentRow(
   // the optimistic one the write itself checks the stored row against the one read and locks
   // it, so the row is read only once. A walked row whose lock the statement holds already
   // needs no edit either: the buffer holds the row as stored, no one else can change it, and
-  // the write takes the cursor's copy as the image before. One locked ahead by no one (another
-  // session held it) takes the edit's way, whose lock refuses it.
+  // the write takes the cursor's copy as the image before. A row whose lock could not be taken
+  // ahead (another session held it) takes the edit's way, whose lock refuses it.
   if (cursor_.GetSession().LockProtocol() == lpPessimistic &&
       !(walked_row && CurrentRowLockHeld()) &&
       cursor_.GetCurrentRecord(target_.RecordBuffer, true) != 0) {
