@@ -34,6 +34,7 @@
 #include "dbengine/filters/index_range.h"
 #include "dbengine/query/condition_key_range.h"
 #include "dbengine/query/data_query.h"
+#include "dbengine/query/integer_update_value.h"
 #include "dbengine/query/join_plan.h"
 #include "dbengine/query/query_plan.h"
 #include "dbengine/query/query_statement.h"
@@ -279,12 +280,20 @@ class TDataChangeExecution {
   std::optional<std::vector<std::int32_t>> ViewRecords();
   // The row the cursor stands on, its values evaluated (with joins: given) and written. False
   // when the row is gone or, under the pessimistic protocol, cannot be taken for editing.
-  bool UpdateCurrentRow(const std::vector<std::unique_ptr<TExpToken>>* joined_values);
+  // walked_row: a walk by key has just read the row into the target's buffer, its lock taken
+  // ahead, and no other writer can change it before the write (OnlyOwnWritesInWalk).
+  bool UpdateCurrentRow(const std::vector<std::unique_ptr<TExpToken>>* joined_values,
+                        bool walked_row = false);
+  // The statement holds the current row's lock already: the table is the session's alone, or
+  // the transaction keeps the row's lock (LockRowsAhead took it).
+  bool CurrentRowLockHeld() const;
   // Puts the cursor on the noted row; false when it is gone. Requires: scratch holds a bookmark.
   bool FindRow(std::span<const std::uint8_t> bookmark, std::span<std::uint8_t> scratch);
   void EvaluateValues();
-  // The same for the row an UPDATE without joins writes, its kept constants left out.
+  // The same for the row an UPDATE without joins writes, its kept constants left out and its
+  // integer steps computed from the row's bytes.
   void EvaluateUpdateValues();
+  void MatchIntegerValues();
   void WriteValue(std::size_t index, const TExpToken& value, bool update);
   // The same for an UPDATE's value that stays one constant through the statement: the stored
   // bytes of its first write are copied into every row after.
@@ -299,6 +308,12 @@ class TDataChangeExecution {
   // By update field: the stored bytes (presence byte and value) of a constant's first write;
   // empty until then, and for values that are not constants or go elsewhere than their bytes.
   std::vector<std::vector<std::uint8_t>> constant_bytes_;
+  std::vector<std::size_t> constant_at_;  // by update field: where its kept bytes go
+  // By update field of an UPDATE without joins: the integer step its value takes where it has
+  // that shape (matched at the first row), and the row's value from it (none: evaluated).
+  std::vector<std::optional<TIntegerUpdateValue>> integer_values_;
+  std::vector<std::optional<std::int32_t>> integer_results_;
+  bool integer_values_matched_ = false;
 };
 
 bool TDataChangeExecution::Progress(std::int64_t done, std::int64_t total) {
@@ -314,11 +329,28 @@ void TDataChangeExecution::EvaluateValues() {
   for (const auto& value : query_.UpdateValues) EvaluateExpression(*value->Expression, context);
 }
 
+void TDataChangeExecution::MatchIntegerValues() {
+  integer_values_matched_ = true;
+  integer_values_.clear();
+  for (std::size_t i = 0; i < query_.UpdateValues.size(); ++i) {
+    integer_values_.push_back(TIntegerUpdateValue::Match(*query_.UpdateValues[i]->Expression,
+                                                         target_, cursor_,
+                                                         query_.UpdateFields[i]->FieldNo));
+  }
+  integer_results_.assign(integer_values_.size(), std::nullopt);
+}
+
 void TDataChangeExecution::EvaluateUpdateValues() {
+  if (!integer_values_matched_) MatchIntegerValues();
   const TEvaluationContext context = query_.SourceContext();
   for (std::size_t i = 0; i < query_.UpdateValues.size(); ++i) {
     // A constant written from its kept bytes is not read again: nothing to evaluate.
     if (i < constant_bytes_.size() && !constant_bytes_[i].empty()) continue;
+    // Every value is had before any is written: a step reads the row as it was read.
+    if (integer_values_[i]) {
+      integer_results_[i] = integer_values_[i]->Compute(target_.RecordBuffer);
+      if (integer_results_[i]) continue;
+    }
     EvaluateExpression(*query_.UpdateValues[i]->Expression, context);
   }
 }
@@ -351,15 +383,19 @@ void TDataChangeExecution::WriteValue(std::size_t index, const TExpToken& value,
 }
 
 void TDataChangeExecution::WriteConstantValue(std::size_t index, const TExpToken& value) {
-  if (constant_bytes_.size() <= index) constant_bytes_.resize(query_.UpdateFields.size());
+  if (constant_bytes_.size() <= index) {
+    constant_bytes_.resize(query_.UpdateFields.size());
+    constant_at_.resize(query_.UpdateFields.size());
+  }
   std::vector<std::uint8_t>& kept = constant_bytes_[index];
-  const TFieldDescriptor& field = cursor_.GetTableFieldDesc(query_.UpdateFields[index]->FieldNo);
   const std::span<std::uint8_t> record(target_.RecordBuffer);
-  const auto at = static_cast<std::size_t>(field.Offset);
   if (!kept.empty()) {
-    std::ranges::copy(kept, record.begin() + static_cast<std::ptrdiff_t>(at));
+    // Kept only where the bytes fit the buffer, which stays the size it was.
+    std::ranges::copy(kept, record.begin() + static_cast<std::ptrdiff_t>(constant_at_[index]));
     return;
   }
+  const TFieldDescriptor& field = cursor_.GetTableFieldDesc(query_.UpdateFields[index]->FieldNo);
+  const auto at = static_cast<std::size_t>(field.Offset);
   WriteValue(index, value, true);
   // A write of any other field than a plain stored one (a BLOB, a computed or system field)
   // does more than set its bytes: those are written again each row.
@@ -370,6 +406,7 @@ void TDataChangeExecution::WriteConstantValue(std::size_t index, const TExpToken
   }
   kept.assign(record.begin() + static_cast<std::ptrdiff_t>(at),
               record.begin() + static_cast<std::ptrdiff_t>(at + size));
+  constant_at_[index] = at;
 }
 
 bool TDataChangeExecution::InsertValues() {
@@ -487,12 +524,22 @@ bool TDataChangeExecution::FindRow(std::span<const std::uint8_t> bookmark,
   return cursor_.SetToBookmark(bookmark, false);
 }
 
+bool TDataChangeExecution::CurrentRowLockHeld() const {
+  const TDataTable* table = cursor_.Table();
+  return table != nullptr &&
+         (table->Exclusive || table->IsRecordLockKept(cursor_.GetPhysicalRecordNumber()));
+}
+
 bool TDataChangeExecution::UpdateCurrentRow(
-    const std::vector<std::unique_ptr<TExpToken>>* joined_values) {
+    const std::vector<std::unique_ptr<TExpToken>>* joined_values, bool walked_row) {
   // Under the pessimistic protocol an update first begins an edit, which locks the row; under
   // the optimistic one the write itself checks the stored row against the one read and locks
-  // it, so the row is read only once.
+  // it, so the row is read only once. A walked row whose lock the statement holds already
+  // needs no edit either: the buffer holds the row as stored, no one else can change it, and
+  // the write takes the cursor's copy as the image before. A row whose lock could not be taken
+  // ahead (another session held it) takes the edit's way, whose lock refuses it.
   if (cursor_.GetSession().LockProtocol() == lpPessimistic &&
+      !(walked_row && CurrentRowLockHeld()) &&
       cursor_.GetCurrentRecord(target_.RecordBuffer, true) != 0) {
     cursor_.CancelRecord();
     return false;
@@ -503,6 +550,8 @@ bool TDataChangeExecution::UpdateCurrentRow(
     for (std::size_t i = 0; i < query_.UpdateValues.size(); ++i) {
       if (joined_values != nullptr) {
         WriteValue(i, *(*joined_values)[i], true);
+      } else if (integer_results_[i]) {
+        integer_values_[i]->Write(*integer_results_[i], target_.RecordBuffer);
       } else if (const TExpToken& value = *query_.UpdateValues[i]->Expression;
                  value.Kind == kKindConstant) {
         WriteConstantValue(i, value);
@@ -618,9 +667,10 @@ bool TDataChangeExecution::OnKeyInRange(const TConditionKeyRange& range,
 }
 
 // The walk stands on the first key of the range and steps on by key. An update leaves every
-// key of the walked index where it was, so its step is the index's next key; a delete leaves
-// the cursor on the key after the removed one, which is the next to meet. Progress counts the
-// rows against those in the range at the start.
+// key of the walked index where it was, so its step is the index's next key, and it meets as
+// many rows as the range held at the start; a delete leaves the cursor on the key after the
+// removed one, which is the next to meet. Progress counts the rows against those in the range
+// at the start.
 bool TDataChangeExecution::ChangeInKeyRange(bool remove, const TConditionKeyRange& range) {
   // Filters an earlier run left would hide rows from the walk.
   target_.SetTableFilters({});
@@ -658,8 +708,10 @@ bool TDataChangeExecution::ChangeInKeyRange(bool remove, const TConditionKeyRang
               OnKeyInRange(range, key);
       continue;
     }
-    if (UpdateCurrentRow(nullptr)) query_.RowsAffected = transaction.RowWritten();
-    found = cursor_.GetNextRecord(record) == 0 && OnKeyInRange(range, key);
+    if (UpdateCurrentRow(nullptr, true)) query_.RowsAffected = transaction.RowWritten();
+    // The range's keys follow one another in the walk and none moves: its rows are the next
+    // ones, as many as it held at the start, with no key of the walk's to read and compare.
+    found = done < total && cursor_.GetNextRecord(record) == 0;
   }
   query_.RowsAffected = transaction.Finish();
   Progress(total, total);

@@ -218,7 +218,17 @@ bool TKeyLayout::SameKeyBytes(std::span<const std::uint8_t> a,
                               std::span<const std::uint8_t> b) const {
   if (IsTextIndex()) throw std::logic_error("SameKeyBytes: no record key for this index");
   const auto same = [&](std::size_t start, std::size_t size) {
-    return std::memcmp(a.subspan(start, size).data(), b.subspan(start, size).data(), size) == 0;
+    const std::uint8_t* x = a.subspan(start, size).data();
+    const std::uint8_t* y = b.subspan(start, size).data();
+    // Most key fields are a few bytes: 4 to 8 of them are two overlapping words, compared
+    // in place without a call.
+    if (size < 4 || size > 8) return std::memcmp(x, y, size) == 0;
+    std::uint32_t x_head = 0, y_head = 0, x_tail = 0, y_tail = 0;
+    std::memcpy(&x_head, x, 4);
+    std::memcpy(&y_head, y, 4);
+    std::memcpy(&x_tail, x + size - 4, 4);
+    std::memcpy(&y_tail, y + size - 4, 4);
+    return ((x_head ^ y_head) | (x_tail ^ y_tail)) == 0;
   };
   for (const TKeyField& field : fields_) {
     // The presence byte and the value; system fields have no presence byte.

@@ -166,23 +166,20 @@ void TDataCursor::NoteMovedKeys(const std::vector<TKeyLayout>& layouts,
                                 std::span<const std::uint8_t> old,
                                 std::span<const std::uint8_t> after) {
   moved_key_indexes_.clear();
-  moved_keys_.clear();
+  std::size_t used = 0;  // moved_keys_ keeps its size from row to row: only used is counted
   for (std::size_t index = 0; index < layouts.size(); ++index) {
     const TKeyLayout& layout = layouts[index];
     // Most updates leave most keys' fields alone: no key is built for those.
     if (layout.SameKeyBytes(old, after)) continue;
     const auto size = static_cast<std::size_t>(layout.KeySize());
-    const std::size_t at = moved_keys_.size();
-    moved_keys_.resize(at + 2 * size);  // zeros behind whatever a key leaves unwritten
-    const std::span<std::uint8_t> old_key = std::span(moved_keys_).subspan(at, size);
-    const std::span<std::uint8_t> new_key = std::span(moved_keys_).subspan(at + size, size);
-    layout.BuildKey(old, old_key);
-    layout.BuildKey(after, new_key);
-    if (layout.CompareKeys(old_key.data(), new_key.data(), layout.KeySize()) == 0) {
-      moved_keys_.resize(at);
-      continue;
-    }
+    if (moved_keys_.size() < used + 2 * size) moved_keys_.resize(used + 2 * size);
+    // BuildKey writes every byte of both keys.
+    std::uint8_t* const old_key = moved_keys_.data() + used;
+    layout.BuildKey(old, std::span(old_key, size));
+    layout.BuildKey(after, std::span(old_key + size, size));
+    if (layout.CompareKeys(old_key, old_key + size, layout.KeySize()) == 0) continue;
     moved_key_indexes_.push_back(index);
+    used += 2 * size;
   }
 }
 

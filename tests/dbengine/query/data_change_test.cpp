@@ -403,6 +403,49 @@ TEST_F(DataChangeTest, AnExpressionBesideConstantsTakesEachRowsValues) {
   EXPECT_EQ(All(), (Rows{{"1", "same", "2"}, {"2", "other", "20"}, {"3", "other", "30"}}));
 }
 
+// An integer column plus, minus or times an integer constant is worked out from the row's
+// stored bytes: the rows hold what the evaluation of a longer expression of the same value
+// stores (NULLs, wrapping at 32 bits, every value read before any is written), whichever way
+// the rows are walked.
+TEST_F(DataChangeTest, IntegerStepsStoreWhatTheirEvaluationStores) {
+  Rows rows;
+  const Cell values[] = {"0", "-1", "7", "2147483647", "-2147483648", std::nullopt, "123456"};
+  for (int n = 1; n <= 28; ++n) {
+    rows.push_back({std::to_string(n), values[n % 7], values[(n / 7 + n) % 7], "1.5"});
+  }
+  const std::vector<ColumnSpec> columns = {{"n", classlib::ftInteger},
+                                           {"g", classlib::ftInteger},
+                                           {"h", classlib::ftInteger},
+                                           {"x", classlib::ftFloat}};
+  db_.CreateTable("steps", columns, {{"", {1}, true}, {"ByG", {2}}}, rows);
+  db_.CreateTable("evaluated", columns, {{"", {1}, true}, {"ByG", {2}}}, rows);
+  struct Case {
+    const char* name;
+    const char* step;
+    const char* evaluated;  // the same values through the general evaluation
+  } const cases[] = {
+      // In this order: each case meets the rows as the ones before left them.
+      {"plus", "g = g + 7", "g = g + 7 + 0"},
+      {"minus", "g = g - 3", "g = g - 3 + 0"},
+      {"the constant first", "h = 5 - h", "h = 5 - h + 0"},
+      {"times", "g = 3 * g", "g = 3 * g + 0"},
+      {"another column", "h = g + 1", "h = g + 1 + 0"},
+      {"each other's old values", "g = h - 1, h = g + 2", "g = h - 1 + 0, h = g + 2 + 0"},
+      {"into a float field", "x = g + 1", "x = g + 1 + 0"},
+  };
+  for (const char* where : {" WHERE n >= 1", " WHERE x <> 0"}) {
+    for (const Case& row : cases) {
+      SCOPED_TRACE(std::string(row.name) + where);
+      ASSERT_EQ(db_.Change(std::string("UPDATE steps SET ") + row.step + where), 28);
+      ASSERT_EQ(db_.Change(std::string("UPDATE evaluated SET ") + row.evaluated + where), 28);
+      EXPECT_EQ(StoredRecords(db_.directory, "steps"),
+                StoredRecords(db_.directory, "evaluated"));
+    }
+  }
+  EXPECT_EQ(db_.Select("SELECT g, h, x FROM steps WHERE n = 5"),
+            (Rows{{std::nullopt, std::nullopt, std::nullopt}}));
+}
+
 TEST_F(DataChangeTest, ValueThatCannotBeAssignedIsRefusedAtPreparation) {
   EXPECT_EQ(db_.ErrorOf("UPDATE t SET grp = 'many' WHERE id = 1"),
             "Expected NULL, Boolean, SmallInt, Word, AutoInc, Integer, LargeInt, Currency, Float, "

@@ -376,6 +376,37 @@ class MidWalkChangeTest : public ::testing::Test {
   QueryDatabase db_;
 };
 
+// Under either lock protocol the walk by key changes each row of its range once, and a row
+// another session holds locked stops the statement with the record lock error, leaving every
+// row as the statement found it.
+TEST_F(MidWalkChangeTest, EitherLockProtocolChangesEachRowOnceAndAHeldRowStopsTheWalk) {
+  db_.session.SetLockRetryCount(1);
+  db_.session.SetLockWaitTime(1);
+  TDataDirectory other(*db_.engine.CreateSession(), db_.dir.str() + "/", "db");
+  const MidWalkCase kNothing = {"", "", 0, [](int) { return false; }, false};
+  for (const TLockProtocol protocol : {lpPessimistic, lpOptimistic}) {
+    SCOPED_TRACE(protocol == lpPessimistic ? "pessimistic" : "optimistic");
+    db_.session.SetLockProtocol(protocol);
+    const std::string table = protocol == lpPessimistic ? "locks1" : "locks2";
+    CreateTable(table);
+    EXPECT_EQ(db_.Change(ChangeOf(table, false)), RowsMet(kNothing, false));
+    ExpectChanged(table, kNothing, false);
+    // Slot 100 holds x = 200, in the middle of the range.
+    TDataTable theirs(other, table);
+    theirs.Open(false, true);
+    theirs.LockRecord(100);
+    try {
+      db_.Change("UPDATE " + table + " SET y = y + 5 WHERE x >= 1 AND x <= 1000");
+      ADD_FAILURE() << "the held row did not stop the statement";
+    } catch (const ELEDRAEngineError& error) {
+      EXPECT_EQ(error.ErrorCode(), LEDRA_RECLOCKFAILED);
+    }
+    db_.statement.reset();
+    theirs.UnlockRecord(100);
+    ExpectChanged(table, kNothing, false);
+  }
+}
+
 TEST_F(MidWalkChangeTest, ATriggersStatementDuringTheWalkChangesNoRowTheRangeDidNotHold) {
   int run = 0;
   for (const bool remove : {false, true}) {
