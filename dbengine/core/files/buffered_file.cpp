@@ -522,8 +522,9 @@ void TBufferedFile::WriteRun(std::span<TBuffer* const> run) {
       if (write_area_.size() < slice_bytes) write_area_.resize(slice_bytes);
       if (!whole_images) std::fill_n(write_area_.begin(), slice_bytes, std::uint8_t{0});
       // Bridged numbers take the bytes the file holds already (RunEnd saw their images), so
-      // that the slice goes in one write; taken before the write forgets the images.
-      for (std::size_t i = 1; i < slice.size(); ++i) {
+      // that the slice goes in one write; taken before the write forgets the images. A slice
+      // of as many numbers as buffers has none (a run of records).
+      for (std::size_t i = slice_count == slice.size() ? slice.size() : 1; i < slice.size(); ++i) {
         for (std::int32_t n = slice[i - 1]->Number + 1; n < slice[i]->Number; ++n) {
           std::copy_n(written_images_.Find(n), size, image_at(n).begin());
         }
