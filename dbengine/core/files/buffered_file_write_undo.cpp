@@ -237,7 +237,11 @@ void TBufferedFile::NoteHeadBytes(std::int64_t position, const void* bytes,
 
 void TBufferedFile::NoteWrittenRun(std::span<TBuffer* const> run) {
   if (write_undo_ == nullptr) return;
-  for (const TBuffer* buffer : run) write_undo_->Written.push_back(buffer->Number);
+  // Sized once: a run of records is hundreds long.
+  std::vector<std::int32_t>& written = write_undo_->Written;
+  const std::size_t at = written.size();
+  written.resize(at + run.size());
+  for (std::size_t i = 0; i < run.size(); ++i) written[at + i] = run[i]->Number;
 }
 
 bool TBufferedFile::UndoWrites() noexcept {

@@ -250,5 +250,69 @@ TEST_F(BufferedFileTest, AnUndoTakesTheBytesThisProcessKnowsAndReadsTheRest) {
   }
 }
 
+// In a transaction the pages a read brings join what this process knows of the file, so that a
+// commit writes the unchanged pages between two changed ones along with them, in one write, and
+// its undo reads nothing back; the file gets the same bytes as from a write per changed page,
+// and the undo, after success or a write failing, puts every byte back. Outside a transaction,
+// and where loading changes the read area (decrypted in place), reads keep nothing. A cache of
+// one buffer, which has let the pages go before the flush, knows them as one of many does.
+TEST_F(BufferedFileTest, PagesReadInATransactionGoWithTheFlushAndSpareItsUndoAllReads) {
+  const std::vector<Transfer> one_run = {{Position(5), 5 * kSize}};
+  const std::vector<Transfer> two_writes = {{Position(5), kSize}, {Position(9), kSize}};
+  struct Row {
+    const char* name;
+    bool in_transaction;
+    std::int32_t max_buffers;
+    bool loads_change_area;
+    std::vector<Transfer> writes;
+    bool reads_back;  // the flush's undo reads some bytes from the file
+    std::int32_t writes_until_failure = -1;
+  } const rows[] = {
+      {"in a transaction", true, 24, false, one_run, false},
+      {"in a transaction with a cache of one buffer", true, 1, false, one_run, false},
+      {"in a transaction with a write failing", true, 24, false, one_run, false, 0},
+      {"outside a transaction", false, 24, false, two_writes, true},
+      {"where loading changes the read area", true, 24, true, two_writes, true},
+  };
+  const std::vector<std::uint8_t> fixture_disk = DiskBytes();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    table_.InTransaction = row.in_transaction;
+    file_.loads_change_area = row.loads_change_area;
+    file_.max_buffers = row.max_buffers;
+    file_.ResetBuffers();
+    for (std::int32_t n = 5; n <= 9; ++n) Touch(n);  // one read each
+    Modify(5, 0x85);
+    Modify(9, 0x89);
+    const std::vector<std::uint8_t> before = DiskBytes();
+    std::vector<std::uint8_t> after = before;
+    std::fill_n(after.begin() + Position(5), kSize, std::uint8_t{0x85});
+    std::fill_n(after.begin() + Position(9), kSize, std::uint8_t{0x89});
+    disk_.reads.clear();
+    disk_.writes.clear();
+    disk_.writes_until_failure = row.writes_until_failure;
+
+    file_.BeginWriteUndo();
+    const bool fails = row.writes_until_failure >= 0;
+    EXPECT_EQ(CodeOf([&] { file_.FlushBuffers(); }), fails ? LEDRA_WRITEERR : 0);
+    disk_.writes_until_failure = -1;
+    EXPECT_EQ(disk_.writes, row.writes);
+    EXPECT_EQ(!disk_.reads.empty(), row.reads_back);
+    if (!fails) {
+      EXPECT_EQ(DiskBytes(), after);
+    }
+    EXPECT_TRUE(file_.UndoWrites());
+    EXPECT_EQ(DiskBytes(), before);
+    EXPECT_TRUE(file_.FlushBuffers());  // the same changes, written again
+    EXPECT_EQ(DiskBytes(), after);
+
+    // Back to the fixture's disk for the next row.
+    table_.InTransaction = false;
+    file_.ClearBuffers();
+    disk_.Seek(file_.Handle, TBaseFile::kFromBeginning, 0);
+    disk_.Write(file_.Handle, fixture_disk.data(), static_cast<std::int32_t>(fixture_disk.size()));
+  }
+}
+
 }  // namespace
 }  // namespace dbe
