@@ -44,14 +44,10 @@ std::int32_t CountPrefix(TPage& page, bool inclusive, const TCompare& compare) {
   return counted;
 }
 
-}  // namespace
-
-std::int32_t CountEntriesBelow(TPage& page, const TKeyLayout& layout, const std::uint8_t* key,
-                               std::int32_t length, bool inclusive) {
-  return CountEntriesBelow(page, TPageSearchKey(layout, key, length), inclusive);
-}
-
-std::int32_t CountEntriesBelow(TPage& page, const TPageSearchKey& key, bool inclusive) {
+// CountEntriesBelow itself, taken in whole by the exact search: every level of every descent
+// searches its page there, and a call costs about as much as a comparison or two.
+inline std::int32_t CountPreparedKeyBelow(TPage& page, const TPageSearchKey& key,
+                                          bool inclusive) {
   RequireEntries(page);
   // Every entry slot holds its key and 10 bytes more, so a word key never reads past its slot.
   if (key.Words() && key.Length() <= page.Format().KeyLength) {
@@ -64,6 +60,17 @@ std::int32_t CountEntriesBelow(TPage& page, const TPageSearchKey& key, bool incl
   });
 }
 
+}  // namespace
+
+std::int32_t CountEntriesBelow(TPage& page, const TKeyLayout& layout, const std::uint8_t* key,
+                               std::int32_t length, bool inclusive) {
+  return CountEntriesBelow(page, TPageSearchKey(layout, key, length), inclusive);
+}
+
+std::int32_t CountEntriesBelow(TPage& page, const TPageSearchKey& key, bool inclusive) {
+  return CountPreparedKeyBelow(page, key, inclusive);
+}
+
 TPageSearch SearchPageExact(TPage& page, const TKeyLayout& layout, const std::uint8_t* key,
                             std::int32_t length) {
   return SearchPageExact(page, TPageSearchKey(layout, key, length));
@@ -71,7 +78,7 @@ TPageSearch SearchPageExact(TPage& page, const TKeyLayout& layout, const std::ui
 
 TPageSearch SearchPageExact(TPage& page, const TPageSearchKey& key) {
   TPageSearch hit;
-  const std::int32_t not_above = CountEntriesBelow(page, key, true);
+  const std::int32_t not_above = CountPreparedKeyBelow(page, key, true);
   if (!IsLeaf(page)) {
     hit.Entry = std::max(1, not_above);
     return hit;

@@ -124,19 +124,6 @@ void TIndexTree::ChangePathCounts(std::int32_t from, std::int32_t to, TCountChan
   }
 }
 
-void TIndexTree::ChangeCount(TPage& page, std::int32_t position, TCountChange change) {
-  if (change == TCountChange::kNone) return;
-  // A page with no counts keeps them unchanged: nothing to keep either.
-  const std::int32_t offset = page.CountOffset(position);
-  if (offset < 0) return;
-  file_.KeepBytes(page, offset, 4);
-  if (change == TCountChange::kIncrement) {
-    page.IncCount(position);
-  } else {
-    page.DecCount(position);
-  }
-}
-
 bool TIndexTree::KeyExists(const std::uint8_t* key) {
   if (RootPage() == 0) return false;
   std::int32_t level = 0;

@@ -18,13 +18,15 @@
 #include <vector>
 
 #include "dbengine/core/btree/index_page_handle.h"
+#include "dbengine/core/btree/index_page_search.h"
 #include "dbengine/core/btree/key_layout.h"
+#include "dbengine/core/format/index_file.h"
+#include "dbengine/core/format/index_page.h"
 
 namespace dbe {
 
 class TIndexFile;
 class TPage;
-class TPageSearchKey;
 
 inline constexpr std::int32_t kMaxTreeDepth = 64;
 
@@ -137,7 +139,16 @@ class TIndexTree {
   // Inserts the key; with refuse_existing, false when it is there already (nothing changed).
   bool Insert(const std::uint8_t* key, std::int32_t record_number, bool refuse_existing);
   // True when the inner page's entry at position is the one SearchInner finds for the key.
-  bool LeadsTo(TPage& page, std::int32_t position, const TPageSearchKey& key) const;
+  // Inline: a descent with a hint, and each level of a replacement, asks it.
+  bool LeadsTo(TPage& page, std::int32_t position, const TPageSearchKey& key) const {
+    // The search takes the last entry whose key is not above the key, and the first when every
+    // one is: the entry holds when its own key is not above (or it is the first) and the next
+    // one's is above (or it is the last).
+    const std::int32_t count = page.EntryCount();
+    if (position < 1 || position > count) return false;
+    if (position > 1 && CompareEntry(page, position, key) > 0) return false;
+    return position == count || CompareEntry(page, position + 1, key) > 0;
+  }
   // Descends from the page number at the level start (0: the root) to the leaf for the key,
   // prepared for the page searches (the caller may go on using it), storing the path and the
   // leaf's level; the leaf comes back pinned, so that the search, insert or removal there reads
@@ -151,7 +162,20 @@ class TIndexTree {
   // Each count on the path from the level from to the level to (not included) grows
   // (kIncrement) or shrinks (kDecrement) by one.
   void ChangePathCounts(std::int32_t from, std::int32_t to, TCountChange change);
-  void ChangeCount(TPage& page, std::int32_t position, TCountChange change);
+  // Inline: every inner level of a descent that changes a count comes here.
+  void ChangeCount(TPage& page, std::int32_t position, TCountChange change) {
+    if (change == TCountChange::kNone) return;
+    // A page with no counts keeps them unchanged: nothing to keep either.
+    const std::int32_t offset = page.CountOffset(position);
+    if (offset < 0) return;
+    // An operation that keeps no pre-images (one inside a transaction) needs no call to say so.
+    if (file_.TakingPreImages()) file_.KeepBytes(page, offset, 4);
+    if (change == TCountChange::kIncrement) {
+      page.IncCount(position);
+    } else {
+      page.DecCount(position);
+    }
+  }
   // The entry of an inner page whose key is the greatest not above the key (1 when all are).
   std::int32_t SearchInner(TPage& page, const std::uint8_t* key) const;
   // The last leaf entry not above the key, or 0; exact tells whether it equals the key.

@@ -48,16 +48,6 @@ TIndexTree::TKeyGap TIndexTree::DeleteKey(const std::uint8_t* key,
   return gap;
 }
 
-bool TIndexTree::LeadsTo(TPage& page, std::int32_t position, const TPageSearchKey& key) const {
-  // The search takes the last entry whose key is not above the key, and the first when every
-  // one is: the entry holds when its own key is not above (or it is the first) and the next
-  // one's is above (or it is the last).
-  const std::int32_t count = page.EntryCount();
-  if (position < 1 || position > count) return false;
-  if (position > 1 && CompareEntry(page, position, key) > 0) return false;
-  return position == count || CompareEntry(page, position + 1, key) > 0;
-}
-
 void TIndexTree::RemoveAt(std::int32_t level, std::int32_t position) {
   TIndexPageHandle page = ReadPage(path_[level].Page);
   RemoveAt(level, page, position);
