@@ -9,6 +9,24 @@ namespace {
 
 constexpr std::size_t kFirstSlots = 64;
 
+// Empties the slot at gap and moves later entries of its probe run back into it, so that every
+// entry stays reachable from its home (home_of) without passing an empty slot.
+template <typename HomeOf>
+void CloseGap(std::unique_ptr<TBuffer>* slots, std::size_t mask, std::size_t gap,
+              HomeOf home_of) {
+  for (std::size_t next = (gap + 1) & mask; slots[next] != nullptr; next = (next + 1) & mask) {
+    // An entry may fill the gap when its home is not in (gap, next], cyclically.
+    const std::size_t home = home_of(slots[next]->Number);
+    const bool home_after_gap = gap <= next ? gap < home && home <= next
+                                            : gap < home || home <= next;
+    if (!home_after_gap) {
+      slots[gap] = std::move(slots[next]);
+      gap = next;
+    }
+  }
+  slots[gap].reset();
+}
+
 }  // namespace
 
 bool TBufferIndex::NeedsRoomForOneMore() const {
@@ -56,20 +74,8 @@ void TBufferIndex::PlaceAt(std::size_t at, std::unique_ptr<TBuffer> buffer) {
 }
 
 void TBufferIndex::EraseAt(std::size_t at) {
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t gap = at;
-  for (std::size_t next = (gap + 1) & mask; slots_[next] != nullptr; next = (next + 1) & mask) {
-    // An entry may fill the gap when its home is not in (gap, next], cyclically: it then stays
-    // reachable from its home without passing an empty slot.
-    const std::size_t home = Home(slots_[next]->Number);
-    const bool home_after_gap = gap <= next ? gap < home && home <= next
-                                            : gap < home || home <= next;
-    if (!home_after_gap) {
-      slots_[gap] = std::move(slots_[next]);
-      gap = next;
-    }
-  }
-  slots_[gap].reset();
+  CloseGap(slots_.data(), slots_.size() - 1, at,
+           [this](std::int32_t number) { return Home(number); });
   if (--size_ == 0) top_ = 0;
 }
 
@@ -90,9 +96,24 @@ TBuffer* TBufferIndex::Rekey(std::int32_t from, std::int32_t to) {
 }
 
 bool TBufferIndex::Move(TBuffer& buffer, std::int32_t to) {
-  if (slots_.empty() || !MayHold(buffer.Number)) return false;
-  const std::size_t at = Probe(buffer.Number);
-  return slots_[at].get() == &buffer && MoveAt(at, to);
+  // A cache that reads more than it holds renumbers its victim at every load: one body, the
+  // array read once, and no count kept up and down, as MoveAt and EraseAt would.
+  const std::int32_t from = buffer.Number;
+  if (to <= 0 || slots_.empty() || !MayHold(from)) return false;
+  Slot* const slots = slots_.data();
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = Home(from);
+  while (slots[at] != nullptr && slots[at]->Number != from) at = (at + 1) & mask;
+  if (slots[at].get() != &buffer) return false;
+  std::size_t to_at = Home(to);
+  while (slots[to_at] != nullptr && slots[to_at]->Number != to) to_at = (to_at + 1) & mask;
+  if (slots[to_at] != nullptr) return false;  // held already, by this buffer or another
+  buffer.SetNumber(to);
+  slots[to_at] = std::move(slots[at]);
+  top_ = std::max(top_, to);
+  // The old slot's gap closes as an erase closes one; the entry count is as before.
+  CloseGap(slots, mask, at, [this](std::int32_t number) { return Home(number); });
+  return true;
 }
 
 bool TBufferIndex::MoveAt(std::size_t at, std::int32_t to) {

@@ -26,6 +26,13 @@ void CopyBuffer(TBuffer& to, const TBuffer& from, std::int32_t offset = 0,
   to.DataSize = from.DataSize;
 }
 
+// The log a write operation begins with. Every row write begins one: the last log, emptied,
+// comes back with the room of its lists.
+std::unique_ptr<TPreImageLog> TakeIdleLog(std::unique_ptr<TPreImageLog>& idle) {
+  if (idle != nullptr) return std::move(idle);
+  return std::make_unique<TPreImageLog>();
+}
+
 }  // namespace
 
 void TPreImageLog::GrowHeld(std::size_t at) { Held.resize(std::max(at + 1, Held.size() * 2)); }
@@ -106,17 +113,13 @@ std::vector<TPreImage*> TPreImageLog::InNumberOrder() {
 }
 
 void TBufferedFile::BeginPreImages() {
-  std::unique_ptr<TPreImageLog> log =
-      idle_pre_images_ != nullptr ? std::move(idle_pre_images_) : std::make_unique<TPreImageLog>();
-  SaveHeaderState(log->Header);
-  pre_images_ = std::move(log);
+  pre_images_ = TakeIdleLog(idle_pre_images_);
+  SaveHeaderState(pre_images_->Header);
 }
 
 void TBufferedFile::BeginPreImagesKeepingNothing() {
-  std::unique_ptr<TPreImageLog> log =
-      idle_pre_images_ != nullptr ? std::move(idle_pre_images_) : std::make_unique<TPreImageLog>();
-  log->KeepsNothing = true;  // no header state either: the transaction rereads the header
-  pre_images_ = std::move(log);
+  pre_images_ = TakeIdleLog(idle_pre_images_);
+  pre_images_->KeepsNothing = true;  // no header state either: the transaction rereads the header
 }
 
 void TBufferedFile::CommitPreImages() {
@@ -124,13 +127,15 @@ void TBufferedFile::CommitPreImages() {
   // The last copy taken is given first: the next operation of a run of row writes mostly gets
   // the same buffers in the same order, and so takes back each one's own copy, which fits.
   std::vector<TPreImage>& entries = pre_images_->Entries;
-  const auto copies = static_cast<std::size_t>(std::ranges::count_if(
-      entries, [](const TPreImage& entry) { return entry.Image != nullptr; }));
+  std::size_t copies = 0;
+  for (const TPreImage& entry : entries) copies += entry.Image != nullptr ? 1 : 0;
   spares_.MakeRoomFor(copies);
-  for (std::size_t i = entries.size(); i-- > 0;) {
+  // An operation that only added buffers (a row's new record) has nothing to hand over.
+  for (std::size_t i = entries.size(); copies > 0 && i-- > 0;) {
     if (entries[i].Image == nullptr) continue;
     const std::int32_t room = entries[i].Image->Allocated();
     spares_.Give(room, std::move(entries[i].Image));
+    --copies;
   }
   pre_images_->Reset();
   idle_pre_images_ = std::move(pre_images_);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <random>
@@ -324,6 +325,46 @@ TEST_F(BufferIndexBasics, AllTakenTheIndexFillsAgain) {
       EXPECT_EQ(index.Rekey(1, 1000), held.front());
       EXPECT_EQ(index.Find(1000), held.front());
       EXPECT_EQ(index.Find(1), nullptr);
+    }
+  }
+}
+
+// A cache that reads more than it holds renumbers its least recent buffer at every miss. Walks
+// with one buffer, a few, an array at its fill limit and many, over consecutive numbers and
+// over numbers a power of two apart (whose homes crowd into long runs that wrap around the
+// array's end), find every held buffer by its number after each step, and none that left.
+TEST_F(BufferIndexBasics, ARenumberingWalkFindsEveryHeldBufferByItsNumber) {
+  struct Row {
+    const char* name;
+    std::int32_t held;
+    std::int32_t step;  // between the numbers of the walk
+  };
+  const Row rows[] = {{"one buffer", 1, 1},
+                      {"two buffers", 2, 1},
+                      {"an array of 64 at its fill limit", 48, 1},
+                      {"48 numbers 64 apart", 48, 64},
+                      {"many buffers", 700, 1},
+                      {"many numbers 1024 apart", 700, 1024}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TBufferIndex index;
+    std::deque<TBuffer*> held;  // the least recent first
+    std::int32_t next = 1;
+    for (std::int32_t i = 0; i < row.held; ++i, next += row.step) {
+      auto buffer = std::make_unique<TBuffer>(table_.BlobFile());
+      held.push_back(buffer.get());
+      ASSERT_TRUE(index.Insert(next, std::move(buffer)));
+    }
+    for (std::int32_t i = 0; i < 2 * row.held + 5; ++i, next += row.step) {
+      TBuffer& victim = *held.front();
+      const std::int32_t left = victim.Number;
+      ASSERT_TRUE(index.Move(victim, next)) << next;
+      EXPECT_EQ(victim.Number, next);
+      held.pop_front();
+      held.push_back(&victim);
+      ASSERT_EQ(index.Size(), held.size());
+      ASSERT_EQ(index.Find(left), nullptr) << left;
+      for (TBuffer* buffer : held) ASSERT_EQ(index.Find(buffer->Number), buffer) << next;
     }
   }
 }

@@ -730,6 +730,47 @@ TEST_F(BufferedFileTest, TrimmedBuffersServeLaterCopiesAndASmallOperationFreesTh
   EXPECT_EQ(file_.BufferBytes().PiecesOut(), 2 + kMinSpares);
 }
 
+// A commit hands every copy its operation took over as a spare, wherever the notes of buffers
+// added at the end stand among them: the next operation on the copied buffers takes them back
+// and no piece is freed or made, and its rollback puts back the committed bytes.
+TEST_F(BufferedFileTest, ACommitHandsEveryCopyOverWhereverItsNewBufferNotesStand) {
+  struct Row {
+    const char* name;
+    std::vector<std::int32_t> changed;  // in order; 21 and on are new at the end
+  };
+  const Row rows[] = {{"one copy", {2}},
+                      {"a note, then two copies", {21, 2, 3}},
+                      {"two copies, then a note", {2, 3, 21}},
+                      {"a copy between two notes", {21, 2, 22}},
+                      {"notes only", {21, 22}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    file_.ClearBuffers();
+    file_.max_buffers = 8;
+    file_.ResetBuffers();
+    file_.last_buffer = 20;
+    file_.BeginPreImages();
+    for (const std::int32_t n : row.changed) Modify(n, 0x40);
+    const std::size_t pieces = file_.BufferBytes().PiecesOut();
+    file_.CommitPreImages();
+    EXPECT_EQ(file_.BufferBytes().PiecesOut(), pieces) << "a copy was freed, not spared";
+
+    file_.BeginPreImages();
+    for (const std::int32_t n : row.changed) {
+      if (n <= 20) Modify(n, 0x50);  // those the first operation copied
+    }
+    EXPECT_EQ(file_.BufferBytes().PiecesOut(), pieces) << "a copy was made anew";
+    file_.RollbackPreImages();
+    for (const std::int32_t n : row.changed) {
+      SCOPED_TRACE(n);
+      const TBuffer* buffer = file_.FindCached(n);
+      ASSERT_NE(buffer, nullptr);
+      EXPECT_EQ(std::count(buffer->Data(), buffer->Data() + kSize, 0x40), kSize);
+    }
+    file_.FlushBuffers();
+  }
+}
+
 // An exclusive file's operation that changes buffers 1 to 3 (1 held an earlier, unflushed
 // change), has them flushed by the full cache, adds buffer 21 and flushes it too, then rolls
 // back: the disk gets the old bytes back and its old size, the cache its old contents and
