@@ -250,14 +250,6 @@ bool TBufferedFile::GetBufferAs(TDataCursor* cursor, std::uint8_t init_arg, std:
 
 // --- Reading ahead ---------------------------------------------------------------------------
 
-void TBufferedFile::NoteReadImage(std::int32_t number, const std::uint8_t* source) {
-  const std::int64_t size = GetBufferSize();
-  const std::int64_t at = GetDataOffset() + (std::int64_t{number} - 1) * size;
-  // The area's bytes there are the file's only while no write covered them since the read.
-  if (at < area_known_from_ || at + size > area_known_to_) return;
-  written_images_.Keep(number, std::span(source, static_cast<std::size_t>(size)));
-}
-
 void TBufferedFile::LoadReadBuffer(std::uint8_t init_arg, std::int32_t number,
                                    const std::uint8_t* source) {
   if (TBuffer* cached = FindCached(number)) {
@@ -284,11 +276,10 @@ bool TBufferedFile::LoadFromWindow(std::uint8_t init_arg, std::int32_t number) {
   const std::int32_t at = window_.Take(number);
   if (at < 0) return false;
   try {
-    const std::uint8_t* source = read_area_.data() + static_cast<std::size_t>(at) *
-                                                         static_cast<std::size_t>(GetBufferSize());
-    if (area_images_) NoteReadImage(number, source);
     // GetBuffer has just missed it.
-    LoadMissingBuffer(init_arg, number, source);
+    LoadMissingBuffer(init_arg, number,
+                      read_area_.data() + static_cast<std::size_t>(at) *
+                                              static_cast<std::size_t>(GetBufferSize()));
   } catch (...) {
     window_.Drop();
     throw;
@@ -321,9 +312,6 @@ std::int32_t TBufferedFile::ReadIntoArea(std::int32_t first, std::int32_t count)
     area_origin_ = area_known_from_ = read_pos_;
     area_known_to_ = read_pos_ + got;
   }
-  // Only in a transaction, whose commits write the pages it changes: elsewhere each load would
-  // pay a copy that no flush uses.
-  area_images_ = Table.InTransaction && !LoadsChangeReadArea() && KeepsWrittenImages();
   return static_cast<std::int32_t>(got / size);
 }
 
@@ -452,12 +440,6 @@ void TBufferedFile::ReadAhead(std::uint8_t init_arg, std::int32_t number, std::i
   }
   for (std::int32_t n = first; n - first < whole; ++n) buffers_.Prefetch(n);
   if (forward) {
-    // Noted apart from the loads: a record's load, the most frequent, stays as short.
-    if (area_images_) {
-      for (std::int32_t n = number; n - first < whole; ++n) {
-        NoteReadImage(n, read_area_.data() + (n - first) * size);
-      }
-    }
     // From the last received down to the asked one, which ends at Head.
     for (std::int32_t n = first + whole - 1; n >= number; --n) {
       LoadReadBuffer(init_arg, n, read_area_.data() + (n - first) * size);
@@ -465,9 +447,6 @@ void TBufferedFile::ReadAhead(std::uint8_t init_arg, std::int32_t number, std::i
   } else {
     // The received buffers are the first ones of the range, up to the asked one.
     const std::int32_t received_last = std::min(number, first + whole - 1);
-    for (std::int32_t n = first; area_images_ && n <= received_last; ++n) {
-      NoteReadImage(n, read_area_.data() + (n - first) * size);
-    }
     for (std::int32_t n = first; n <= received_last; ++n) {
       LoadReadBuffer(init_arg, n, read_area_.data() + (n - first) * size);
     }

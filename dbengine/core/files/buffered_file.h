@@ -429,12 +429,6 @@ class TBufferedFile : public TEngineFile {
   // returns the whole buffers received. The caller resets ReadPos and ReadBytes.
   std::int32_t ReadIntoArea(std::int32_t first, std::int32_t count);
   void LoadReadBuffer(std::uint8_t init_arg, std::int32_t number, const std::uint8_t* source);
-  // The number's bytes as just read (source, in the read area, before any load changes them)
-  // join the written images, where the area still holds the file's bytes there. Asked while a
-  // transaction runs (area_images_): its commits then take the bytes they overwrite without
-  // reading them back, and write the pages between changed ones along with them (RunEnd) in
-  // place of a write each.
-  void NoteReadImage(std::int32_t number, const std::uint8_t* source);
   // Requires: the number is not cached.
   void LoadMissingBuffer(std::uint8_t init_arg, std::int32_t number, const std::uint8_t* source);
   // Loads the number from the last read-ahead's area when it waits there; false when not.
@@ -507,7 +501,6 @@ class TBufferedFile : public TEngineFile {
   std::int32_t read_bytes_ = 0;
   std::int64_t read_pos_ = 0;
   bool keeps_marked_ = false;  // a flush marked buffers Keep during the read under way
-  bool area_images_ = false;   // loads from the read area keep their images (NoteReadImage)
   TBuffer* head_ = nullptr;
   TBuffer* tail_ = nullptr;
   // Every buffer after this one (towards tail_) is modified, queued, Keep or pinned; nullptr:
@@ -537,9 +530,8 @@ class TBufferedFile : public TEngineFile {
   TSparePool<TBuffer> spares_{kMinSpares};
   std::unique_ptr<TWriteUndoLog> write_undo_;  // while an undoable flush runs
   std::unique_ptr<TWriteUndoLog> idle_write_undo_;  // the last one, emptied, for the next
-  // What the flushes wrote and a transaction read, trusted while the cache is: whatever makes
-  // the cache drop its buffers (another writer's change found, a rollback, a close) drops these
-  // too.
+  // What the flushes wrote, trusted while the cache is: whatever makes the cache drop its
+  // buffers (another writer's change found, a rollback, a close) drops these too.
   TWrittenImages written_images_;
   // The file's first bytes (its header region) as this process last wrote them, trusted as the
   // written images are.

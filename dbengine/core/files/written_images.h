@@ -1,8 +1,7 @@
-// The bytes this process last wrote (or, in a transaction, read) for a file's buffers, by buffer
-// number. They are what the file holds there for as long as nothing else writes it, so a flush's
-// undo takes the bytes it is about to overwrite from here instead of reading them back. The
-// owner forgets what a write, a cut or another writer may have changed. Bounded: past kMaxBytes
-// a new image is not kept.
+// The bytes this process last wrote for a file's buffers, by buffer number. They are what the
+// file holds there for as long as nothing else writes it, so a flush's undo takes the bytes it is
+// about to overwrite from here instead of reading them back. The owner forgets what a write, a
+// cut or another writer may have changed. Bounded: past kMaxBytes a new image is not kept.
 #pragma once
 
 #include <cstddef>
