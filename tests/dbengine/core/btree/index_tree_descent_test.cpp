@@ -26,44 +26,7 @@ struct TDescentRun {
 };
 
 class IndexTreeDescentTest : public IndexTreeTest,
-                             public ::testing::WithParamInterface<TDescentRun> {
- protected:
-  // The cache keeps to pages pages where it can: an exclusive file writes pages out to make
-  // room, so that even changed pages leave it.
-  void LimitCache(std::int32_t pages) {
-    if (pages == 0) return;
-    const std::int64_t per_page =
-        file_.GetBufferDataSize() + static_cast<std::int64_t>(sizeof(TPage));
-    engine_.MaxIndexBufferSize = static_cast<std::int32_t>(pages * per_page);
-    file_.Exclusive = true;
-    file_.ResetBuffers();
-    file_.TrimBuffers();
-  }
-
-  std::int32_t PinnedPages() const {
-    std::int32_t pinned = 0;
-    for (const TBuffer* b = file_.Head(); b != nullptr; b = b->Next) {
-      pinned += b->PinCount > 0 ? 1 : 0;
-    }
-    return pinned;
-  }
-
-  // The leaf level holds exactly the model's keys, each pointing at its record, and the tree's
-  // counts and separators hold.
-  void ExpectTreeHolds(std::vector<TTestKey> model) {
-    std::sort(model.begin(), model.end(), [](const TTestKey& a, const TTestKey& b) {
-      return a.Value != b.Value ? a.Value < b.Value : a.RecordID < b.RecordID;
-    });
-    EXPECT_EQ(PinnedPages(), 0);
-    std::vector<TTestKey> keys;
-    for (const auto& [key, reference] : LeafEntries()) {
-      EXPECT_EQ(reference, key.RecordID);
-      keys.push_back(key);
-    }
-    EXPECT_EQ(keys, model);
-    EXPECT_TRUE(VerifyRoot(static_cast<std::int32_t>(model.size()), kRecords));
-  }
-};
+                             public ::testing::WithParamInterface<TDescentRun> {};
 
 TEST_P(IndexTreeDescentTest, KeysTakenByTurnsIntoManyLeavesKeepTheTreeWhole) {
   const TDescentRun& run = GetParam();
@@ -74,20 +37,20 @@ TEST_P(IndexTreeDescentTest, KeysTakenByTurnsIntoManyLeavesKeepTheTreeWhole) {
     model.push_back({record % kGroups, record});
     tree_->InsertKey(Key(model.back()).data(), record);
   }
-  ExpectTreeHolds(model);
+  ExpectTreeHolds(model, kRecords);
   // Every key moves to the next group, in record order: each change takes two leaves.
   for (TTestKey& key : model) {
     const TTestKey moved{key.Value + 1, key.RecordID};
     tree_->ReplaceKey(Key(key).data(), Key(moved).data(), key.RecordID);
     key = moved;
   }
-  ExpectTreeHolds(model);
+  ExpectTreeHolds(model, kRecords);
   // Removed in record order, most of each group's keys leave from the front of a leaf.
   const auto half = model.begin() + kRecords / 2;
   const std::vector<TTestKey> removed(model.begin(), half);
   model.erase(model.begin(), half);
   for (const TTestKey& key : removed) tree_->DeleteKey(Key(key).data());
-  ExpectTreeHolds(model);
+  ExpectTreeHolds(model, kRecords);
 }
 
 const TDescentRun kDescentRuns[] = {

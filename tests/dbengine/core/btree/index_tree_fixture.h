@@ -3,6 +3,7 @@
 // "k" + seven digits, or NULL) and read the keys of the leaf level back in order.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -86,6 +87,26 @@ class IndexTreeTest : public IndexFileOnDisk {
       keys.push_back({value, settings_.Unique ? 0 : i});
     }
     return keys;
+  }
+
+  // The cache keeps to pages pages where it can (0: the engine's default, which holds every
+  // page): an exclusive file writes pages out to make room, so that even changed pages leave it.
+  void LimitCache(std::int32_t pages) {
+    if (pages == 0) return;
+    const std::int64_t per_page =
+        file_.GetBufferDataSize() + static_cast<std::int64_t>(sizeof(TPage));
+    engine_.MaxIndexBufferSize = static_cast<std::int32_t>(pages * per_page);
+    file_.Exclusive = true;
+    file_.ResetBuffers();
+    file_.TrimBuffers();
+  }
+
+  std::int32_t PinnedPages() const {
+    std::int32_t pinned = 0;
+    for (const TBuffer* b = file_.Head(); b != nullptr; b = b->Next) {
+      pinned += b->PinCount > 0 ? 1 : 0;
+    }
+    return pinned;
   }
 
   // The leftmost leaf: the first reference of each inner page down from the root.
@@ -198,6 +219,22 @@ class IndexTreeTest : public IndexFileOnDisk {
     if (root == 0) return expected_keys == 0;
     return tree_->VerifyIndexPage(root, nullptr, expected_keys, record_slots);
   }
+  // The leaf level holds exactly the model's keys (in any order), each pointing at its record
+  // as its RecordID says, no page stays pinned, and the tree's counts and separators hold.
+  void ExpectTreeHolds(std::vector<TTestKey> model, std::int32_t record_slots) {
+    std::sort(model.begin(), model.end(), [](const TTestKey& a, const TTestKey& b) {
+      return a.Value != b.Value ? a.Value < b.Value : a.RecordID < b.RecordID;
+    });
+    EXPECT_EQ(PinnedPages(), 0);
+    std::vector<TTestKey> keys;
+    for (const auto& [key, reference] : LeafEntries()) {
+      EXPECT_EQ(reference, key.RecordID);
+      keys.push_back(key);
+    }
+    EXPECT_EQ(keys, model);
+    EXPECT_TRUE(VerifyRoot(static_cast<std::int32_t>(model.size()), record_slots));
+  }
+
 
   TTreeSettings settings_;
   std::optional<TKeyLayout> layout_;

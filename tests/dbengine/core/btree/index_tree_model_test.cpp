@@ -32,26 +32,6 @@ struct TModelRun {
 
 class IndexTreeModelTest : public IndexTreeTest, public ::testing::WithParamInterface<TModelRun> {
  protected:
-  // The cache keeps to pages pages where it can: an exclusive file writes pages out to make
-  // room, so that even changed pages leave it.
-  void LimitCache(std::int32_t pages) {
-    if (pages == 0) return;
-    const std::int64_t per_page =
-        file_.GetBufferDataSize() + static_cast<std::int64_t>(sizeof(TPage));
-    engine_.MaxIndexBufferSize = static_cast<std::int32_t>(pages * per_page);
-    file_.Exclusive = true;
-    file_.ResetBuffers();
-    file_.TrimBuffers();
-  }
-
-  std::int32_t PinnedPages() const {
-    std::int32_t pinned = 0;
-    for (const TBuffer* b = file_.Head(); b != nullptr; b = b->Next) {
-      pinned += b->PinCount > 0 ? 1 : 0;
-    }
-    return pinned;
-  }
-
   // Levels from the root to the leaves; 0 for an empty index.
   std::int32_t Depth() {
     std::int32_t depth = 0;
@@ -61,22 +41,6 @@ class IndexTreeModelTest : public IndexTreeTest, public ::testing::WithParamInte
       number = IsLeafPageType(page->PageType()) ? 0 : page->GetReference(1);
     }
     return depth;
-  }
-
-  static bool Before(const TTestKey& a, const TTestKey& b) {
-    return a.Value != b.Value ? a.Value < b.Value : a.RecordID < b.RecordID;
-  }
-
-  void ExpectTreeHolds(std::vector<TTestKey> model, std::int32_t record_slots) {
-    std::sort(model.begin(), model.end(), Before);
-    EXPECT_EQ(PinnedPages(), 0);
-    std::vector<TTestKey> keys;
-    for (const auto& [key, reference] : LeafEntries()) {
-      EXPECT_EQ(reference, key.RecordID);
-      keys.push_back(key);
-    }
-    EXPECT_EQ(keys, model);
-    EXPECT_TRUE(VerifyRoot(static_cast<std::int32_t>(model.size()), record_slots));
   }
 };
 

@@ -68,6 +68,21 @@ class RecordChangesTest : public DiskDirectoryTest {
     cursor_.Open("Clips", false);
   }
 
+  // Another process with the table open and no lock retries: the other party of the lock tests.
+  void OpenInHelper(testing_support::HelperProcess& helper) {
+    ASSERT_EQ(helper.Ask("dir " + dir_.str() + "/"), "ok 0");
+    ASSERT_EQ(helper.Ask("tretries 0"), "ok");
+    ASSERT_EQ(helper.Ask("topen Clips"), "ok");
+  }
+  // The helper's answer to locking the record; a lock it got is let go again at once.
+  static std::string HelperLocks(testing_support::HelperProcess& helper, std::int32_t slot) {
+    const std::string answer = helper.Ask("tlockrec " + std::to_string(slot));
+    if (answer == "ok") {
+      EXPECT_EQ(helper.Ask("tunlockrec " + std::to_string(slot)), "ok");
+    }
+    return answer;
+  }
+
   Bytes NewRecord(const std::string& name, std::int32_t rank) {
     Bytes record(static_cast<std::size_t>(cursor_.GetRecordSize()), 0xAA);
     cursor_.InitRecord(record);
@@ -440,9 +455,7 @@ TEST_F(RecordChangesTest, APessimisticEditHoldsItsRecordAgainstAnotherProcess) {
   AppendFive();  // "e" is in slot 1
   session_.SetLockRetryCount(0);
   testing_support::HelperProcess helper;
-  ASSERT_EQ(helper.Ask("dir " + dir_.str() + "/"), "ok 0");
-  ASSERT_EQ(helper.Ask("tretries 0"), "ok");
-  ASSERT_EQ(helper.Ask("topen Clips"), "ok");
+  ASSERT_NO_FATAL_FAILURE(OpenInHelper(helper));
 
   GoTo("e");
   Bytes record = cursor_.CurrentRecord();
@@ -486,17 +499,9 @@ TEST_F(RecordChangesTest, WritesInATransactionKeepTheirRecordLocksToItsEnd) {
   session_.SetLockRetryCount(0);
   session_.SetLockProtocol(lpOptimistic);
   testing_support::HelperProcess helper;
-  ASSERT_EQ(helper.Ask("dir " + dir_.str() + "/"), "ok 0");
-  ASSERT_EQ(helper.Ask("tretries 0"), "ok");
-  ASSERT_EQ(helper.Ask("topen Clips"), "ok");
+  ASSERT_NO_FATAL_FAILURE(OpenInHelper(helper));
   const TDataTable& table = *cursor_.Table();
-  const auto helper_locks = [&](std::int32_t slot) {
-    const std::string answer = helper.Ask("tlockrec " + std::to_string(slot));
-    if (answer == "ok") {
-      EXPECT_EQ(helper.Ask("tunlockrec " + std::to_string(slot)), "ok");
-    }
-    return answer;
-  };
+  const auto helper_locks = [&](std::int32_t slot) { return HelperLocks(helper, slot); };
   const struct {
     const char* what;
     bool commit;
@@ -554,17 +559,9 @@ TEST_F(RecordChangesTest, AnAppendHoldsItsSlotsLockAsLongAsItsTransaction) {
   AppendFive();
   session_.SetLockRetryCount(0);
   testing_support::HelperProcess helper;
-  ASSERT_EQ(helper.Ask("dir " + dir_.str() + "/"), "ok 0");
-  ASSERT_EQ(helper.Ask("tretries 0"), "ok");
-  ASSERT_EQ(helper.Ask("topen Clips"), "ok");
+  ASSERT_NO_FATAL_FAILURE(OpenInHelper(helper));
   const TDataTable& table = *cursor_.Table();
-  const auto helper_locks = [&](std::int32_t slot) {
-    const std::string answer = helper.Ask("tlockrec " + std::to_string(slot));
-    if (answer == "ok") {
-      EXPECT_EQ(helper.Ask("tunlockrec " + std::to_string(slot)), "ok");
-    }
-    return answer;
-  };
+  const auto helper_locks = [&](std::int32_t slot) { return HelperLocks(helper, slot); };
   const struct {
     const char* what;
     bool in_transaction;
