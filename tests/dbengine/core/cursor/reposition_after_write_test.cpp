@@ -29,9 +29,11 @@ constexpr std::int32_t kSteps = 2500;
 class RepositionAfterWriteTest : public DiskDirectoryTest {
  protected:
   // Ids 2, 4, ... so that appends can fall between them; a second index (by group) takes a key
-  // change of its own at every write, as a table with more than one index does.
-  void CreateTable() {
-    const TTableDefinition definition = clips_test_table::Definition(true);
+  // change of its own at every write, as a table with more than one index does. With
+  // descending, the walked primary index orders the ids from the highest.
+  void CreateTable(bool descending = false) {
+    TTableDefinition definition = clips_test_table::Definition(true);
+    definition.PrimaryIndex.DescendingFields[0] = descending;
     {
       TDataCursor creator(directory_);
       creator.SetTableName("Clips");
@@ -197,6 +199,20 @@ TEST_F(RepositionAfterWriteTest, OwnWritesLeaveTheCursorWhereTheFullWayWould) {
   CreateTable();
   std::int32_t own_deletes = 0;
   ASSERT_NO_FATAL_FAILURE(RunSteps(20261216, own_deletes));
+  EXPECT_GT(own_deletes, 100);
+  EXPECT_EQ(walker_->GetRecordCount(), static_cast<std::int32_t>(ids_.size()));
+}
+
+// The same over an index that orders its keys from the highest: the next key after a removed
+// one lies below it.
+TEST_F(RepositionAfterWriteTest, OwnWritesOnADescendingIndexLeaveTheCursorWhereTheFullWayWould) {
+  CreateTable(true);
+  Bytes first(static_cast<std::size_t>(walker_->GetRecordSize()));
+  walker_->SetToBegin();
+  ASSERT_EQ(walker_->GetNextRecord(first), 0);
+  ASSERT_EQ(IdOf(first), *ids_.rbegin());
+  std::int32_t own_deletes = 0;
+  ASSERT_NO_FATAL_FAILURE(RunSteps(41, own_deletes));
   EXPECT_GT(own_deletes, 100);
   EXPECT_EQ(walker_->GetRecordCount(), static_cast<std::int32_t>(ids_.size()));
 }
