@@ -1,5 +1,7 @@
 #include "dbengine/query/integer_update_value.h"
 
+#include <array>
+
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/records/field_access.h"
 #include "dbengine/core/values/field_data_type.h"
@@ -47,7 +49,7 @@ std::optional<TIntegerUpdateValue> TIntegerUpdateValue::Match(const TExpToken& v
   }
   TIntegerUpdateValue matched;
   matched.column_at_ = source.Offset;
-  matched.field_at_ = assigned.Offset;
+  matched.field_ = &assigned;
   matched.constant_ = ReadInteger(constant);
   matched.op_ = op;
   matched.constant_first_ = constant_first;
@@ -71,9 +73,9 @@ std::optional<std::int32_t> TIntegerUpdateValue::Compute(
 }
 
 void TIntegerUpdateValue::Write(std::int32_t value, std::span<std::uint8_t> record) const {
-  std::uint8_t* presence = record.data() + field_at_;
-  WriteInt32LE(value, std::span(presence + 1, 4));
-  *presence = 1;
+  std::array<std::uint8_t, 4> bytes{};
+  WriteInt32LE(value, bytes);
+  WritePlainValue(*field_, record, bytes.data());
 }
 
 }  // namespace dbe

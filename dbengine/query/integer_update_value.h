@@ -15,6 +15,7 @@
 namespace dbe {
 
 class TDataCursor;
+struct TFieldDescriptor;
 class TSourceTable;
 
 class TIntegerUpdateValue {
@@ -34,7 +35,7 @@ class TIntegerUpdateValue {
   TIntegerUpdateValue() = default;
 
   std::size_t column_at_ = 0;  // the column's presence byte in the record
-  std::size_t field_at_ = 0;   // the assigned field's presence byte
+  const TFieldDescriptor* field_ = nullptr;  // the assigned field, the target cursor's
   std::int32_t constant_ = 0;
   TExpCode op_ = kCodeNone;
   bool constant_first_ = false;

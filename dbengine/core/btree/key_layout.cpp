@@ -1,7 +1,6 @@
 #include "dbengine/core/btree/key_layout.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -20,18 +19,6 @@ namespace {
 // The text index's key: a 3-byte prefix, the word, the 4-byte reference part.
 constexpr std::int32_t kTextKeyPrefixBytes = 3;
 constexpr std::int32_t kTextKeyWordBytes = 61;
-
-// The key image (EncodeInt32Key's bytes: big-endian, the sign bit inverted) of the 4-byte
-// little-endian integer at value, written in place: one load and one store, where the checked
-// spans read and write a byte at a time. Requires: both hold 4 bytes.
-void PutInt32KeyBytes(const std::uint8_t* value, std::uint8_t* at) {
-  std::uint32_t image = 0;
-  std::memcpy(&image, value, sizeof image);
-  if constexpr (std::endian::native == std::endian::big) image = __builtin_bswap32(image);
-  image ^= 0x80000000u;
-  if constexpr (std::endian::native == std::endian::little) image = __builtin_bswap32(image);
-  std::memcpy(at, &image, sizeof image);
-}
 
 // The definition a key field number names: a table field or one of the system fields; nullptr
 // for none.
@@ -199,7 +186,7 @@ void TKeyLayout::BuildKey(std::span<const std::uint8_t> record, std::span<std::u
       // The commonest key field, encoded here as FieldValueToKey would: every write of a table
       // keyed on integers builds a few of these.
       at[0] = 1;
-      PutInt32KeyBytes(record.subspan(value_offset, 4).data(), at + 1);
+      EncodeInt32Key(ReadInt32LE(record.subspan(value_offset, 4)), std::span(at + 1, 4));
     } else {
       std::fill_n(at, width, std::uint8_t{0});
       if (present) {
@@ -211,7 +198,7 @@ void TKeyLayout::BuildKey(std::span<const std::uint8_t> record, std::span<std::u
     }
     at += width;
   }
-  if (!unique_) PutInt32KeyBytes(record.subspan(kRecordIDAt, 4).data(), at);
+  if (!unique_) EncodeInt32Key(ReadInt32LE(record.subspan(kRecordIDAt, 4)), std::span(at, 4));
 }
 
 bool TKeyLayout::SameKeyBytes(std::span<const std::uint8_t> a,

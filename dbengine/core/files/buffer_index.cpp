@@ -89,45 +89,25 @@ std::unique_ptr<TBuffer> TBufferIndex::Extract(std::int32_t number) {
 }
 
 TBuffer* TBufferIndex::Rekey(std::int32_t from, std::int32_t to) {
-  if (slots_.empty() || !MayHold(from)) return nullptr;
-  const std::size_t at = Probe(from);
-  TBuffer* held = slots_[at].get();
-  return held != nullptr && MoveAt(at, to) ? held : nullptr;
+  TBuffer* held = Find(from);
+  return held != nullptr && Move(*held, to) ? held : nullptr;
 }
 
 bool TBufferIndex::Move(TBuffer& buffer, std::int32_t to) {
   // A cache that reads more than it holds renumbers its victim at every load: one body, the
-  // array read once, and no count kept up and down, as MoveAt and EraseAt would.
+  // array read once, and no count kept up and down, as an erase and an insert would.
   const std::int32_t from = buffer.Number;
   if (to <= 0 || slots_.empty() || !MayHold(from)) return false;
-  Slot* const slots = slots_.data();
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t at = Home(from);
-  while (slots[at] != nullptr && slots[at]->Number != from) at = (at + 1) & mask;
-  if (slots[at].get() != &buffer) return false;
-  std::size_t to_at = Home(to);
-  while (slots[to_at] != nullptr && slots[to_at]->Number != to) to_at = (to_at + 1) & mask;
-  if (slots[to_at] != nullptr) return false;  // held already, by this buffer or another
-  buffer.SetNumber(to);
-  slots[to_at] = std::move(slots[at]);
-  top_ = std::max(top_, to);
-  // The old slot's gap closes as an erase closes one; the entry count is as before.
-  CloseGap(slots, mask, at, [this](std::int32_t number) { return Home(number); });
-  return true;
-}
-
-bool TBufferIndex::MoveAt(std::size_t at, std::int32_t to) {
-  if (to <= 0) return false;
+  const std::size_t at = Probe(from);
+  if (slots_[at].get() != &buffer) return false;
   const std::size_t to_at = Probe(to);
   if (slots_[to_at] != nullptr) return false;  // held already, by this buffer or another
-  // The new slot is taken before the old one empties: erasing the old one then closes its gap
-  // as any erase does, moving the entry back where its probe run passed the old slot. The
-  // entry count is as before: no growth.
-  slots_[at]->SetNumber(to);
+  buffer.SetNumber(to);
   slots_[to_at] = std::move(slots_[at]);
   top_ = std::max(top_, to);
-  ++size_;
-  EraseAt(at);
+  // The old slot's gap closes as an erase closes one; the entry count is as before.
+  CloseGap(slots_.data(), slots_.size() - 1, at,
+           [this](std::int32_t number) { return Home(number); });
   return true;
 }
 

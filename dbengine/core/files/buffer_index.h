@@ -76,9 +76,6 @@ class TBufferIndex {
   void GrowForOneMore();
   // Empties the slot and moves later entries of its probe run back into the gap.
   void EraseAt(std::size_t at);
-  // The entry of the slot is held under to; false, changing nothing, when to is held or not
-  // above 0. Requires: the slot holds an entry.
-  bool MoveAt(std::size_t at, std::int32_t to);
 
   std::vector<Slot> slots_;  // a power of two in size, or empty
   std::size_t size_ = 0;

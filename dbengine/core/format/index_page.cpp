@@ -156,26 +156,26 @@ void TPage::GetReferences(std::span<std::int32_t> references, bool reversed,
   const auto stride = static_cast<std::ptrdiff_t>(ExpandedEntryBytes(format_));
   const std::uint8_t* at = Entry(first) + ReferenceOffset(format_);
   for (std::size_t i = 0; i < count; ++i, at += stride) {
-    references[reversed ? count - 1 - i : i] = LoadEntryInt32(at);
+    references[reversed ? count - 1 - i : i] = ReadInt32LE(std::span(at, 4));
   }
 }
 
 void TPage::SetReference(std::int32_t n, std::int32_t value) {
   if (header_.EntryCount == 0) return;
-  StoreEntryInt32(value, Entry(n) + ReferenceOffset(format_));
+  WriteInt32LE(value, std::span(Entry(n) + ReferenceOffset(format_), 4));
   Changed();
 }
 
 std::int32_t TPage::GetCount(std::int32_t n) const {
   if (header_.EntryCount == 0) return 0;
   if (!IsInnerPageType(header_.Type)) return 1;
-  return LoadEntryInt32(Entry(n) + SubtreeCountOffset(format_));
+  return ReadInt32LE(std::span(Entry(n) + SubtreeCountOffset(format_), 4));
 }
 
 void TPage::SetCount(std::int32_t n, std::int32_t value) {
   if (header_.EntryCount == 0 || !KeepsCounts()) return;
   if (total_keys_) *total_keys_ += std::int64_t{value} - GetCount(n);
-  StoreEntryInt32(value, Entry(n) + SubtreeCountOffset(format_));
+  WriteInt32LE(value, std::span(Entry(n) + SubtreeCountOffset(format_), 4));
   Changed();
 }
 
@@ -284,7 +284,7 @@ void TPage::AppendEntry(const std::uint8_t* key, std::int32_t reference) {
   SetEntryCount(static_cast<std::uint16_t>(n));
   std::uint8_t* entry = Entry(n);
   PutEntryKey(entry, key);
-  StoreEntryInt32(reference, entry + ReferenceOffset(format_));
+  WriteInt32LE(reference, std::span(entry + ReferenceOffset(format_), 4));
   UpdateCompression(n, true, false);
 }
 
@@ -327,7 +327,7 @@ void TPage::MoveEntry(std::int32_t from, std::int32_t to, const std::uint8_t* ke
   }
   std::uint8_t* at = Entry(to);
   PutEntryKey(at, key);
-  StoreEntryInt32(reference, at + ReferenceOffset(format_));
+  WriteInt32LE(reference, std::span(at + ReferenceOffset(format_), 4));
   header_.CompressedSize = 0;  // as the compression upkeep leaves a plain page
   Changed();
 }

@@ -66,7 +66,7 @@ class TPage final : public TBuffer {
   // Inline: a walk's step reads one per entry it passes.
   std::int32_t GetReference(std::int32_t n) const {
     if (header_.EntryCount == 0) return 0;
-    return LoadEntryInt32(Entry(n) + ReferenceOffset(format_));
+    return ReadInt32LE(std::span(Entry(n) + ReferenceOffset(format_), 4));
   }
   void SetReference(std::int32_t n, std::int32_t value);
   // The references of references.size() entries from entry first on (at most to the last
@@ -177,9 +177,9 @@ class TPage final : public TBuffer {
     const std::int32_t offset = CountOffset(n);
     if (offset < 0) return;
     std::uint8_t* at = Data() + offset;
-    const std::int32_t count = LoadEntryInt32(at);
+    const std::int32_t count = ReadInt32LE(std::span(at, 4));
     if (count == (delta > 0 ? INT32_MAX : INT32_MIN)) return;
-    StoreEntryInt32(count + delta, at);
+    WriteInt32LE(count + delta, std::span(at, 4));
     if (total_keys_) *total_keys_ += delta;
     Changed();
   }

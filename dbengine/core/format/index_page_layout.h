@@ -25,7 +25,6 @@
 // Expanded entry (L + 10 bytes): key[L] reference[4] subtree-count[4] c[1] t[1].
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -149,21 +148,6 @@ inline TEntryCounts ComputeEntryCounts(const TPageFormat& format, const std::uin
     }
   }
   return counts;
-}
-
-// An expanded entry's little-endian reference or count at at: one load or store, where the
-// checked spans of value_bytes.h move a byte at a time. Inline: descents and walks read one per
-// page or entry.
-inline std::int32_t LoadEntryInt32(const std::uint8_t* at) {
-  std::uint32_t value = 0;
-  std::memcpy(&value, at, sizeof value);
-  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap32(value);
-  return static_cast<std::int32_t>(value);
-}
-inline void StoreEntryInt32(std::int32_t value, std::uint8_t* at) {
-  auto bits = static_cast<std::uint32_t>(value);
-  if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap32(bits);
-  std::memcpy(at, &bits, sizeof bits);
 }
 
 // Entries and keys are a handful of bytes of a size known only at run time, so a library call

@@ -40,10 +40,6 @@ void StringToKey(std::span<const std::uint8_t> value, std::int32_t physical_size
 
 }  // namespace
 
-void EncodeInt32Key(std::int32_t value, std::span<std::uint8_t> destination) {
-  WriteBigEndian(static_cast<std::uint32_t>(value) ^ 0x80000000u, destination);
-}
-
 void EncodeSmallIntKey(std::int16_t value, std::span<std::uint8_t> destination) {
   WriteBigEndian(static_cast<std::uint16_t>(static_cast<std::uint16_t>(value) ^ 0x8000u),
                  destination);

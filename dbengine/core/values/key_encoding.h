@@ -14,8 +14,11 @@
 //   any other type                         physical size bytes  the value's bytes unchanged
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
+#include <stdexcept>
 
 #include "dbengine/core/values/field_data_type.h"
 #include "platform/classlib/currency.h"
@@ -24,7 +27,13 @@ namespace dbe {
 
 // Each writes its form at the start of the destination; a destination shorter than the form
 // throws std::out_of_range.
-void EncodeInt32Key(std::int32_t value, std::span<std::uint8_t> destination);
+// Inline: every integer key field, and every RecordID a key ends in, is written through it.
+inline void EncodeInt32Key(std::int32_t value, std::span<std::uint8_t> destination) {
+  if (destination.size() < 4) throw std::out_of_range("key buffer too short");
+  auto image = static_cast<std::uint32_t>(value) ^ 0x80000000u;
+  if constexpr (std::endian::native == std::endian::little) image = __builtin_bswap32(image);
+  std::memcpy(destination.data(), &image, sizeof image);
+}
 void EncodeSmallIntKey(std::int16_t value, std::span<std::uint8_t> destination);
 void EncodeWordKey(std::uint16_t value, std::span<std::uint8_t> destination);
 void EncodeInt64Key(std::int64_t value, std::span<std::uint8_t> destination);

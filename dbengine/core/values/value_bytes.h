@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <stdexcept>
 
@@ -15,20 +16,30 @@ inline void Need(std::size_t have, std::size_t need) {
   if (have < need) throw std::out_of_range("value buffer too short");
 }
 
+// On a little-endian machine one load or store of the whole value after the check: records
+// and index pages are read and written through these at every step.
 template <typename T>
 T ReadUnsignedLE(std::span<const std::uint8_t> bytes) {
   Need(bytes.size(), sizeof(T));
   T value = 0;
-  for (std::size_t i = sizeof(T); i-- > 0;) value = static_cast<T>((value << 8) | bytes[i]);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&value, bytes.data(), sizeof(T));
+  } else {
+    for (std::size_t i = sizeof(T); i-- > 0;) value = static_cast<T>((value << 8) | bytes[i]);
+  }
   return value;
 }
 
 template <typename T>
 void WriteUnsignedLE(T value, std::span<std::uint8_t> bytes) {
   Need(bytes.size(), sizeof(T));
-  for (std::size_t i = 0; i < sizeof(T); ++i) {
-    bytes[i] = static_cast<std::uint8_t>(value);
-    value = static_cast<T>(value >> 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(bytes.data(), &value, sizeof(T));
+  } else {
+    for (std::size_t i = 0; i < sizeof(T); ++i) {
+      bytes[i] = static_cast<std::uint8_t>(value);
+      value = static_cast<T>(value >> 8);
+    }
   }
 }
 
