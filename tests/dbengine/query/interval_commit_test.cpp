@@ -69,8 +69,10 @@ struct IntervalDatabase {
     }
     cursor.Close();
     EXPECT_EQ(helper.Ask("dir " + db.dir.str() + "/"), "ok 0");
-    // Nothing of this process holds it up between commits: a refusal fails, never waits.
-    EXPECT_EQ(helper.Ask("retries 0"), "ok");
+    // Nothing of this process holds it up between commits: a refusal fails, never waits. A
+    // read may still draw the slot of a read lock this process keeps (1 in 65534 a draw, and a
+    // walk draws one a row): a few draws again, with no wait, get past that and nothing else.
+    EXPECT_EQ(helper.Ask("retries 8"), "ok");
     EXPECT_EQ(helper.Ask("sopen " + db.dir.str() + "/"), "ok");
   }
   ~IntervalDatabase() { helper.Quit(); }
@@ -102,7 +104,8 @@ struct IntervalDatabase {
 // committed give them; the rows at the edge of the commit read as committed.
 void ExpectHelperSees(testing_support::HelperProcess& helper, std::int32_t committed,
                       bool deleted) {
-  std::istringstream order(helper.Ask("sorder"));
+  const std::string reply = helper.Ask("sorder");
+  std::istringstream order(reply);
   std::vector<std::int32_t> ids{std::istream_iterator<std::int32_t>(order), {}};
   const auto rank_of = [&](std::int32_t id) {
     return id <= committed ? RankBefore(id) + kMoved : RankBefore(id);
@@ -113,7 +116,7 @@ void ExpectHelperSees(testing_support::HelperProcess& helper, std::int32_t commi
   }
   std::vector<std::int32_t> sorted_ids = ids;
   std::sort(sorted_ids.begin(), sorted_ids.end());
-  ASSERT_EQ(sorted_ids, expected_ids);
+  ASSERT_EQ(sorted_ids, expected_ids) << reply.substr(0, 80);
   EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end(), [&](std::int32_t a, std::int32_t b) {
     return rank_of(a) < rank_of(b);
   }));
