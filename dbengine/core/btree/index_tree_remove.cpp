@@ -30,8 +30,15 @@ TIndexTree::TKeyGap TIndexTree::DeleteKey(const std::uint8_t* key,
                          seen_at.Entry <= leaf->EntryCount() &&
                          leaf->GetReference(seen_at.Entry) == record_number &&
                          CompareEntry(*leaf, seen_at.Entry, search_key) == 0;
-  const TPageSearch hit =
-      seen_here ? TPageSearch{seen_at.Entry, true} : SearchPageExact(*leaf, search_key);
+  // Keys removed in their own order (a walk's, or a secondary index's keys in the order of
+  // the RecordIDs they end in) mostly take the first entry of their leaf: one comparison there
+  // before the search.
+  const bool first_here = !seen_here && leaf->EntryCount() >= 1 &&
+                          leaf->GetReference(1) == record_number &&
+                          CompareEntry(*leaf, 1, search_key) == 0;
+  const TPageSearch hit = seen_here    ? TPageSearch{seen_at.Entry, true}
+                          : first_here ? TPageSearch{1, true}
+                                       : SearchPageExact(*leaf, search_key);
   const std::int32_t position = hit.Entry;
   if (!hit.Found) {
     ChangePathCounts(0, level, TCountChange::kIncrement);

@@ -887,7 +887,8 @@ class TDataCursor final : public TDirectoryClient {
   void InsertRecordKeys(const std::vector<TKeyLayout>& layouts,
                         std::span<const std::uint8_t> record, std::int32_t slot,
                         bool skip_unique_check, std::span<TIndexTree> right_end_trees);
-  void BeginWrite();
+  // Without load_record, a read of the current record that the last move put off stays put off.
+  void BeginWrite(bool load_record = true);
   // Runs a write until it succeeds; a failure of the class library's family goes to the
   // trigger-error hook (kind: 0 insert, 1 update, 3 delete), which fails, aborts or retries it.
   // A template, not a std::function: a write's closure would cost an allocation per row.
@@ -906,11 +907,14 @@ class TDataCursor final : public TDirectoryClient {
   void DoModify(std::span<std::uint8_t> record, bool unlock_after, bool reposition,
                 bool skip_unique_check);
   void DoDelete(std::span<std::uint8_t> record, bool reposition);
+  bool DeleteNeedsKeysAlone();
+  void SettleAfterOwnDelete();
   // The steps of taking the live record of the slot out of the table (write lock held): its
   // keys leave every index but kept_index (and the text index its words), the record count
   // drops, its BLOB chains are emptied and the slot is freed. True when a BLOB block changed.
   // walked_gap, when given, gets the gap its key left in the walked index while that key is
-  // the navigator's current one; freed_image gets the freed slot's first bytes.
+  // the navigator's current one; freed_image gets the freed slot's first bytes. An empty
+  // record: the keys are those of the stored record.
   bool RemoveStoredRecord(std::int32_t slot, std::span<const std::uint8_t> record,
                           std::int32_t kept_index,
                           std::optional<TIndexTree::TKeyGap>* walked_gap = nullptr,

@@ -197,13 +197,14 @@ void TDataCursor::RaiseDuplicateKeys(const std::vector<TKeyLayout>& layouts) {
   }
 }
 
-void TDataCursor::BeginWrite() {
+void TDataCursor::BeginWrite(bool load_record) {
   if (table_->InTransaction) {
     if (CheckForChanges()) ResetState();
   } else {
     WriteLockTable();
   }
-  LoadDeferredRecord();  // the write compares with and restores the record as it stands now
+  // The write compares with and restores the record as it stands now.
+  if (load_record) LoadDeferredRecord();
 }
 
 // The written record becomes the current one, with room for and values of its computed fields.
@@ -627,6 +628,16 @@ bool TDataCursor::RemoveStoredRecord(std::int32_t slot, std::span<const std::uin
                                      std::span<std::uint8_t> freed_image) {
   TIndexFile& index_file = table_->IndexFile();
   TDataFile& data_file = table_->DataFile();
+  const TRecordHandle stored(data_file, slot, TRecordUse::kRead);
+  // Without a record of the caller's the keys come from the stored one, pinned meanwhile: its
+  // first record size bytes are what a read of it gives but for the prefix, which no key holds.
+  if (record.empty()) {
+    const auto size = static_cast<std::size_t>(StoredRecordSize());
+    if (stored.Bytes().size() < size || stored->GetRecordStatus() == kRecordDeleted) {
+      data_file.RaiseCorrupt();
+    }
+    record = stored.Bytes().first(size);
+  }
   std::vector<std::uint8_t>& key_bytes = key_bytes_;
   for (const TKeyLayout& layout : IndexLayouts()) {
     if (layout.IndexNumber() == kept_index) continue;
@@ -649,22 +660,56 @@ bool TDataCursor::RemoveStoredRecord(std::int32_t slot, std::span<const std::uin
   if (kept_index != kTextIndexEntry && TextIndexed()) DeleteRecordTextWords(record);
   data_file.State().DecRecordCount();
   // Read before the chains are emptied: the memo words above came from them.
-  const bool blobs_emptied = EmptyStoredBlobs(slot);
-  const TRecordHandle stored(data_file, slot, TRecordUse::kRead);
+  const bool blobs_emptied = table_->HasBlobFields() && EmptyStoredBlobs(slot);
   data_file.PutFreeRecord(*stored, ResultSetRecords);
   const std::span<const std::uint8_t> bytes = stored.Bytes();
-  std::copy_n(bytes.begin(), std::min(bytes.size(), freed_image.size()), freed_image.begin());
+  const std::size_t copied = std::min(bytes.size(), freed_image.size());
+  std::copy_n(bytes.begin(), copied, freed_image.begin());
+  // Past a shorter stored record zeros, as a read leaves them.
+  std::fill(freed_image.begin() + static_cast<std::ptrdiff_t>(copied), freed_image.end(),
+            std::uint8_t{0});
   return blobs_emptied;
+}
+
+// Reposition after the cursor's own delete of its walked key, with no filters (so no list of
+// visible keys) and no reposition asked: the range counted again, and the cursor on the key
+// after the removed one, found from the gap the removal left where it tells, else by a seek.
+void TDataCursor::SettleAfterOwnDelete() {
+  if (natural_ != nullptr || navigator_ == nullptr || navigator_->VisibleKeys() != nullptr) {
+    Reposition(false, true);
+    return;
+  }
+  navigator_->RecalcRange();
+  if (navigator_->StandAfterOwnRemoval()) {
+    LoadCurrentRecord();
+  } else {
+    Resync();
+  }
+}
+
+// Whether a delete needs no more of the record than its keys: no trigger hook to hand it to,
+// no BLOB chains, text words or filters to take it out of. The keys then come from the
+// stored record, and a read of it that the last move put off never happens.
+bool TDataCursor::DeleteNeedsKeysAlone() {
+  if ((!NoTriggers && GetSession().DataEngine().HasTriggerHook()) || table_->HasBlobFields() ||
+      filter_hooks_ != nullptr) {
+    return false;
+  }
+  IndexLayouts();  // TextIndexed() answers for the definitions as they are
+  return !TextIndexed();
 }
 
 void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
   if (!Active()) RaiseError(LEDRA_HEADERCORRUPT);
   if (ReadOnly) RaiseError(LEDRA_OSEACCES, GetTableName());
-  LoadDeferredRecord();
-  before_image_ = current_record_;
+  const bool keys_alone = deferred_slot_ != 0 && DeleteNeedsKeysAlone();
+  if (!keys_alone) {
+    LoadDeferredRecord();
+    before_image_ = current_record_;
+  }
   before_slot_ = GetPhysicalRecordNumber();
-  CallTrigger(4, current_record_.data(), before_image_.data(), before_slot_);
-  BeginWrite();
+  if (!keys_alone) CallTrigger(4, current_record_.data(), before_image_.data(), before_slot_);
+  BeginWrite(!keys_alone);
   const std::int32_t slot = GetPhysicalRecordNumber();
   bool locked = false;
   try {
@@ -674,16 +719,25 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
     }
     locked = LockRecordForWrite(slot);
     if (!record.empty() && RecordChanged(record)) RaiseError(LEDRA_KEYORRECDELETED);
-    const auto size = static_cast<std::size_t>(StoredRecordSize());
-    old_image_.assign(current_record_.begin(),
-                      current_record_.begin() + static_cast<std::ptrdiff_t>(size));
-    const std::vector<std::uint8_t>& old = old_image_;
-    TRecordWriteGuard write_guard(*table_, current_record_, saved_current_);
+    // The record still put off is the one deleted (the write's lock and refresh may have moved
+    // or read it): its keys come from its slot, and the cursor reads the next one anyway.
+    const bool from_store = keys_alone && deferred_slot_ == slot;
+    if (!from_store) LoadDeferredRecord();
+    std::span<const std::uint8_t> old;
+    if (!from_store) {
+      const auto size = static_cast<std::size_t>(StoredRecordSize());
+      old_image_.assign(current_record_.begin(),
+                        current_record_.begin() + static_cast<std::ptrdiff_t>(size));
+      old = old_image_;
+    }
+    TRecordWriteGuard write_guard(*table_, current_record_, saved_current_, !from_store);
     std::optional<TIndexTree::TKeyGap> walked_gap;
     // The cursor's copy becomes the freed slot's image, read while the slot is still at hand.
     const bool blobs_emptied = RemoveStoredRecord(slot, old, -1, &walked_gap, current_record_);
     FlushBuffers(false, false, true, true, blobs_emptied);
     write_guard.Commit();
+    // The freed image stands now; a failed delete left the record to be read again.
+    if (from_store) DropDeferredRecord();
     // Only a delete that stands tells the navigator where its key was: a failed one puts the
     // pages back as they were.
     if (walked_gap) {
@@ -691,14 +745,18 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
     }
     if (locked) UnlockRecord(slot);
     locked = false;
-    KeepFiltersInStep(slot, old, true);
-    Reposition(reposition, true);
+    if (keys_alone && !reposition && walked_gap) {
+      SettleAfterOwnDelete();  // no filters to keep in step either
+    } else {
+      KeepFiltersInStep(slot, old, true);
+      Reposition(reposition, true);
+    }
   } catch (...) {
     AbandonWrite(locked ? slot : 0, false);
     throw;
   }
   EndWrite();
-  if (!NoTriggers) {
+  if (!NoTriggers && !keys_alone) {
     // The cleared image is the trigger's own: a write it makes cannot move it.
     if (GetSession().DataEngine().HasTriggerHook()) {
       std::vector<std::uint8_t> cleared(static_cast<std::size_t>(GetRecordSize()), 0);

@@ -298,8 +298,11 @@ void TPage::DeleteEntry(std::int32_t& position) {
     return;
   }
   if (RemoveMovesFront(position)) {
-    std::uint8_t* first = Entry(1);
-    std::memmove(first + slot, first, static_cast<std::size_t>(position - 1) * slot);
+    // The first entry leaves without moving any: a walk's removals take it one after another.
+    if (position > 1) {
+      std::uint8_t* first = Entry(1);
+      std::memmove(first + slot, first, static_cast<std::size_t>(position - 1) * slot);
+    }
     front_ += slot;
   } else {
     std::uint8_t* at = Entry(position);

@@ -16,11 +16,19 @@ class TRecordWriteGuard {
  public:
   TRecordWriteGuard(TDataTable& table, std::vector<std::uint8_t>& current_record,
                     std::vector<std::uint8_t>& saved_record)
-      : operation_(table), current_record_(current_record), saved_record_(saved_record) {
-    saved_record_.assign(current_record_.begin(), current_record_.end());
+      : TRecordWriteGuard(table, current_record, saved_record, true) {}
+  // Without put_back the current record is left as the failed write leaves it: for a cursor
+  // that reads its record again anyway (one whose read a move put off).
+  TRecordWriteGuard(TDataTable& table, std::vector<std::uint8_t>& current_record,
+                    std::vector<std::uint8_t>& saved_record, bool put_back)
+      : operation_(table),
+        current_record_(current_record),
+        saved_record_(saved_record),
+        put_back_(put_back) {
+    if (put_back_) saved_record_.assign(current_record_.begin(), current_record_.end());
   }
   ~TRecordWriteGuard() {
-    if (!committed_) current_record_.swap(saved_record_);
+    if (!committed_ && put_back_) current_record_.swap(saved_record_);
   }
   TRecordWriteGuard(const TRecordWriteGuard&) = delete;
   TRecordWriteGuard& operator=(const TRecordWriteGuard&) = delete;
@@ -34,6 +42,7 @@ class TRecordWriteGuard {
   TTableWriteOperation operation_;
   std::vector<std::uint8_t>& current_record_;
   std::vector<std::uint8_t>& saved_record_;
+  bool put_back_;
   bool committed_ = false;
 };
 

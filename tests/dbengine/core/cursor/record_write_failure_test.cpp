@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,9 @@ using Bytes = std::vector<std::uint8_t>;
 using write_test::TRow;
 using write_test::TRows;
 
-enum class Operation { kAppend, kModify, kDelete };
+// kWalkDelete: the delete of row 50 by a cursor that stepped onto it, its record read put off
+// (an exclusive cursor's step), so that the delete takes the keys from the stored record.
+enum class Operation { kAppend, kModify, kDelete, kWalkDelete };
 
 // Refuses the fail_at-th write (counted from arming) to files of the extension, and with
 // persistent every later one too.
@@ -125,6 +128,13 @@ class RecordWriteFailureTest : public DiskDirectoryTest {
       case Operation::kDelete:
         write_test::Delete(cursor, Name(50));
         break;
+      case Operation::kWalkDelete: {
+        if (!write_test::GoTo(cursor, Name(49))) throw std::runtime_error("no row 49");
+        Bytes record(static_cast<std::size_t>(cursor.GetRecordSize()));
+        if (cursor.GetNextRecord(record) != 0) throw std::runtime_error("no row after 49");
+        cursor.DeleteRecord({}, false);
+        break;
+      }
     }
   }
   // The rows once that write stands.
@@ -138,6 +148,7 @@ class RecordWriteFailureTest : public DiskDirectoryTest {
         rows["moved row"] = {6, "moved text"};
         break;
       case Operation::kDelete:
+      case Operation::kWalkDelete:
         rows.erase(Name(50));
         break;
     }
@@ -228,6 +239,10 @@ TEST_F(RecordWriteFailureTest, AFailedWriteLeavesTheTableExactlyAsBefore) {
        12},
       {"exclusive delete, mid-write flush refused", true, Operation::kDelete, ".idx", 2, false,
        12},
+      {"exclusive walk's delete, first mid-write flush refused", true, Operation::kWalkDelete,
+       ".idx", 1, false, 12},
+      {"exclusive walk's delete, later mid-write flush refused", true, Operation::kWalkDelete,
+       ".idx", 2, false, 12},
       {"exclusive append, index disk full", true, Operation::kAppend, ".idx", 2, true, 12},
   };
   int number = 0;
@@ -301,6 +316,7 @@ TEST_F(RecordWriteFailureTest, AnExclusiveWriteEitherFailsWholeOrStandsWithoutEr
       {"append", Operation::kAppend},
       {"modify", Operation::kModify},
       {"delete", Operation::kDelete},
+      {"walk's delete", Operation::kWalkDelete},
   };
   constexpr int kWritesTried = 6;
   int number = 0;
