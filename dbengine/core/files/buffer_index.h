@@ -68,6 +68,14 @@ class TBufferIndex {
     while (slots_[at] != nullptr && slots_[at]->Number != number) at = (at + 1) & mask;
     return at;
   }
+  // The first empty slot of the number's probe run: where a number known not to be held goes.
+  // Reads no buffer, where Probe reads the Number of each one it passes.
+  std::size_t FirstEmpty(std::int32_t number) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = Home(number);
+    while (slots_[at] != nullptr) at = (at + 1) & mask;
+    return at;
+  }
   // Puts the buffer into the slot Probe gave for its number. Requires: room, and the number
   // not held.
   void PlaceAt(std::size_t at, std::unique_ptr<TBuffer> buffer);
