@@ -192,7 +192,7 @@ TBuffer* TBufferedFile::AddBufferAfterLast(std::uint8_t init_arg, std::int32_t n
   // Appends come one after the other (a transaction's rows, a run of new pages): the index
   // slot the next number takes is loaded while this one is filled, instead of a miss of the
   // processor's cache at each add once the index outgrows it.
-  buffers_.Prefetch(number + 1);
+  if (number < INT32_MAX) buffers_.Prefetch(number + 1);
   KeepNewBufferNote(number);
   // A copy of the number left from before the file was cut back is no buffer of the file.
   if (TBuffer* stale = FindCached(number)) {
