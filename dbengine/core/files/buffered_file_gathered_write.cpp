@@ -44,10 +44,6 @@ void TBufferedFile::WriteSliceFromImages(std::span<const TQueuedBuffer> slice,
   if (write_area_.size() < static_cast<std::size_t>(slice_bytes)) {
     write_area_.resize(static_cast<std::size_t>(slice_bytes));
   }
-  const auto in_area = [&](const void* bytes) {
-    return bytes >= static_cast<const void*>(write_area_.data()) &&
-           bytes < static_cast<const void*>(write_area_.data() + write_area_.size());
-  };
   const bool whole_images = SavesWholeBuffers();
   const bool in_read_ahead = read_bytes_ > 0;  // mostly not: a commit reads nothing
   for (const TQueuedBuffer& queued : slice) {
@@ -76,13 +72,13 @@ void TBufferedFile::WriteSliceFromImages(std::span<const TQueuedBuffer> slice,
   }
   if (pre_images_ != nullptr) pre_images_->WritingRun = false;
   NoteWrittenRun(slice);
-  // The file holds the pieces now: staged rooms become the images as they are; a bridged image
-  // the undo took, or a page staged in the write area, is kept as a copy.
+  // The file holds the pieces now: a piece in its number's room becomes the image as it lies;
+  // a bridged image the undo took, or a page staged in the write area, is kept as a copy.
   for (std::int32_t i = 0; i < count; ++i) {
     const std::int32_t number = slice_first + i;
     const os::WritePiece& piece = piece_of(number);
     const auto* bytes = static_cast<const std::uint8_t*>(piece.bytes);
-    if (!in_area(bytes) && written_images_.HoldsRoom(number, bytes)) {
+    if (written_images_.HoldsRoom(number, bytes)) {
       written_images_.MarkKnown(number);
     } else {
       written_images_.Keep(number, std::span(bytes, image_bytes));
