@@ -9,24 +9,6 @@ namespace {
 
 constexpr std::size_t kFirstSlots = 64;
 
-// Empties the slot at gap and moves later entries of its probe run back into it, so that every
-// entry stays reachable from its home (home_of) without passing an empty slot.
-template <typename HomeOf>
-void CloseGap(std::unique_ptr<TBuffer>* slots, std::size_t mask, std::size_t gap,
-              HomeOf home_of) {
-  for (std::size_t next = (gap + 1) & mask; slots[next] != nullptr; next = (next + 1) & mask) {
-    // An entry may fill the gap when its home is not in (gap, next], cyclically.
-    const std::size_t home = home_of(slots[next]->Number);
-    const bool home_after_gap = gap <= next ? gap < home && home <= next
-                                            : gap < home || home <= next;
-    if (!home_after_gap) {
-      slots[gap] = std::move(slots[next]);
-      gap = next;
-    }
-  }
-  slots[gap].reset();
-}
-
 }  // namespace
 
 bool TBufferIndex::NeedsRoomForOneMore() const {
@@ -74,8 +56,7 @@ void TBufferIndex::PlaceAt(std::size_t at, std::unique_ptr<TBuffer> buffer) {
 }
 
 void TBufferIndex::EraseAt(std::size_t at) {
-  CloseGap(slots_.data(), slots_.size() - 1, at,
-           [this](std::int32_t number) { return Home(number); });
+  CloseGap(at);
   if (--size_ == 0) top_ = 0;
 }
 
@@ -91,24 +72,6 @@ std::unique_ptr<TBuffer> TBufferIndex::Extract(std::int32_t number) {
 TBuffer* TBufferIndex::Rekey(std::int32_t from, std::int32_t to) {
   TBuffer* held = Find(from);
   return held != nullptr && Move(*held, to) ? held : nullptr;
-}
-
-bool TBufferIndex::Move(TBuffer& buffer, std::int32_t to) {
-  // A cache that reads more than it holds renumbers its victim at every load: one body, the
-  // array read once, and no count kept up and down, as an erase and an insert would.
-  const std::int32_t from = buffer.Number;
-  if (to <= 0 || slots_.empty() || !MayHold(from)) return false;
-  const std::size_t at = Probe(from);
-  if (slots_[at].get() != &buffer) return false;
-  const std::size_t to_at = Probe(to);
-  if (slots_[to_at] != nullptr) return false;  // held already, by this buffer or another
-  buffer.SetNumber(to);
-  slots_[to_at] = std::move(slots_[at]);
-  top_ = std::max(top_, to);
-  // The old slot's gap closes as an erase closes one; the entry count is as before.
-  CloseGap(slots_.data(), slots_.size() - 1, at,
-           [this](std::int32_t number) { return Home(number); });
-  return true;
 }
 
 void TBufferIndex::Clear() {

@@ -107,8 +107,10 @@ std::unique_ptr<TBuffer> TBufferedFile::Remove(TBuffer* buffer) {
 }
 
 // --- Finding room ----------------------------------------------------------------------------
+// The steps of a load into a full cache are inlined into the read-ahead's loop (always_inline):
+// a walk over more records than the cache holds takes one victim per record it reads.
 
-TBuffer* TBufferedFile::FirstClean() {
+[[gnu::always_inline]] inline TBuffer* TBufferedFile::FirstClean() {
   // A queued buffer is not free: the dirty list still points at it. Nor is one marked Keep: it
   // was written during the read-ahead under way, whose area holds its older bytes, and reusing
   // it would let that read-ahead load them as a fresh copy.
@@ -126,7 +128,7 @@ TBuffer* TBufferedFile::FirstCleanByWalk() const {
   return nullptr;
 }
 
-TBuffer* TBufferedFile::ChooseVictim() {
+[[gnu::always_inline]] inline TBuffer* TBufferedFile::ChooseVictim() {
   if (Exclusive) {
     if (NoEvict) return nullptr;
     TBuffer* victim = FirstClean();
@@ -171,18 +173,23 @@ TBuffer* TBufferedFile::FreshBuffer(std::uint8_t init_arg, std::int32_t number) 
   return added;
 }
 
-TBuffer* TBufferedFile::ObtainBuffer(std::uint8_t init_arg, std::int32_t number) {
-  if (BufferCount() < capacity_) return FreshBuffer(init_arg, number);
+[[gnu::always_inline]] inline TBuffer* TBufferedFile::RenumberVictim(std::int32_t number) {
+  if (BufferCount() < capacity_) return nullptr;
   TBuffer* victim = ChooseVictim();
   if (victim == nullptr) {
     capacity_ += GetGrowBy();
-    return FreshBuffer(init_arg, number);
+    return nullptr;
   }
   // The victim moves to the new number in the index: no allocation.
   if (!buffers_.Move(*victim, number)) RaiseCorrupt();
   MoveToHead(victim);
+  return victim;
+}
+
+TBuffer* TBufferedFile::ObtainBuffer(std::uint8_t init_arg, std::int32_t number) {
+  TBuffer* victim = RenumberVictim(number);
+  if (victim == nullptr) return FreshBuffer(init_arg, number);
   victim->Clear(init_arg);
-  victim->SetNumber(number);
   return victim;
 }
 
@@ -250,8 +257,9 @@ bool TBufferedFile::GetBufferAs(TDataCursor* cursor, std::uint8_t init_arg, std:
 
 // --- Reading ahead ---------------------------------------------------------------------------
 
-void TBufferedFile::LoadReadBuffer(std::uint8_t init_arg, std::int32_t number,
-                                   const std::uint8_t* source) {
+[[gnu::always_inline]] inline void TBufferedFile::LoadReadBuffer(std::uint8_t init_arg,
+                                                                 std::int32_t number,
+                                                                 const std::uint8_t* source) {
   if (TBuffer* cached = FindCached(number)) {
     cached->LoadFrom(source);  // skips pinned, modified and Keep buffers
     ReconsiderForReuse(*cached);  // a skip clears Keep
@@ -260,11 +268,20 @@ void TBufferedFile::LoadReadBuffer(std::uint8_t init_arg, std::int32_t number,
   LoadMissingBuffer(init_arg, number, source);
 }
 
-void TBufferedFile::LoadMissingBuffer(std::uint8_t init_arg, std::int32_t number,
-                                      const std::uint8_t* source) {
-  TBuffer* buffer = ObtainBuffer(init_arg, number);
+[[gnu::always_inline]] inline void TBufferedFile::LoadMissingBuffer(std::uint8_t init_arg,
+                                                                    std::int32_t number,
+                                                                    const std::uint8_t* source) {
+  // A reused victim is cleared and loaded in one step: every record a walk reads comes this way.
+  TBuffer* buffer = RenumberVictim(number);
+  const bool reused = buffer != nullptr;
+  if (!reused) buffer = FreshBuffer(init_arg, number);
   try {
-    buffer->LoadFrom(source);  // a damaged unit raises here
+    // A damaged unit raises here.
+    if (reused) {
+      buffer->ClearAndLoad(init_arg, source);
+    } else {
+      buffer->LoadFrom(source);
+    }
   } catch (...) {
     // Its bytes are not the file's: it leaves the cache.
     Remove(buffer);

@@ -402,6 +402,10 @@ class TBufferedFile : public TEngineFile {
   // A buffer for the number at Head, indexed under it: a reused victim keeps its index node.
   // Requires: the number is not cached.
   TBuffer* ObtainBuffer(std::uint8_t init_arg, std::int32_t number);
+  // ObtainBuffer's reuse: the victim, moved to the number in the index and to Head, its state
+  // and bytes not cleared yet; nullptr when a fresh buffer is to be made (the cache has room or
+  // grows). Requires: the number is not cached.
+  TBuffer* RenumberVictim(std::int32_t number);
   TBuffer* FreshBuffer(std::uint8_t init_arg, std::int32_t number);
   // Empties the recency chain, the dirty list and the read window; the index is the caller's.
   void ForgetBuffers();
