@@ -186,7 +186,8 @@ TBuffer* TBufferedFile::FreshBuffer(std::uint8_t init_arg, std::int32_t number) 
   return victim;
 }
 
-TBuffer* TBufferedFile::ObtainBuffer(std::uint8_t init_arg, std::int32_t number) {
+[[gnu::always_inline]] inline TBuffer* TBufferedFile::ObtainBuffer(std::uint8_t init_arg,
+                                                                    std::int32_t number) {
   TBuffer* victim = RenumberVictim(number);
   if (victim == nullptr) return FreshBuffer(init_arg, number);
   victim->Clear(init_arg);
