@@ -1,6 +1,7 @@
 #include "descriptor_io.h"
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -109,6 +110,56 @@ std::int64_t WriteFullyAt(int fd, const void* buffer, std::int64_t count, std::i
       return -1;
     }
     done += put;
+  }
+  return done;
+}
+
+std::int64_t WriteGatheredAt(int fd, std::span<const WritePiece> pieces, std::int64_t offset) {
+  if (offset < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  // A bounded batch of pieces a call (a commit's slice has a few dozen); a short write goes on
+  // from the byte it stopped at.
+  constexpr std::size_t kMostPieces = 64;
+  iovec vectors[kMostPieces];
+  std::int64_t done = 0;
+  std::size_t next = 0;        // the first piece not wholly written
+  std::int64_t next_done = 0;  // bytes of it written
+  while (next < pieces.size()) {
+    std::size_t count = 0;
+    for (std::size_t i = next; i < pieces.size() && count < kMostPieces; ++i) {
+      const WritePiece& piece = pieces[i];
+      if (piece.count < 0) {
+        errno = EINVAL;
+        return -1;
+      }
+      const std::int64_t skip = i == next ? next_done : 0;
+      if (piece.count == skip) continue;
+      vectors[count].iov_base = const_cast<char*>(static_cast<const char*>(piece.bytes) + skip);
+      vectors[count].iov_len = static_cast<size_t>(piece.count - skip);
+      ++count;
+    }
+    if (count == 0) break;
+    const ssize_t put = ::pwritev(fd, vectors, static_cast<int>(count),
+                                  static_cast<off_t>(offset + done));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (put == 0) {
+      errno = EIO;  // no progress: never loop forever
+      return -1;
+    }
+    done += put;
+    // Past the pieces the call took whole.
+    std::int64_t left = put;
+    while (next < pieces.size() && left >= pieces[next].count - next_done) {
+      left -= pieces[next].count - next_done;
+      next_done = 0;
+      ++next;
+    }
+    next_done += left;
   }
   return done;
 }

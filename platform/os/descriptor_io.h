@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,17 @@ std::int64_t WriteFully(int fd, const void* buffer, std::int64_t count);
 // As the two above, at the offset, leaving the descriptor's position where it was.
 std::int64_t ReadFullyAt(int fd, void* buffer, std::int64_t count, std::int64_t offset);
 std::int64_t WriteFullyAt(int fd, const void* buffer, std::int64_t count, std::int64_t offset);
+
+// Bytes to write, one piece of a gathered write.
+struct WritePiece {
+  const void* bytes = nullptr;
+  std::int64_t count = 0;
+};
+
+// Writes the pieces one after the other from the offset on, as one write of their bytes joined
+// would, without joining them first (few system calls for many pieces); the bytes written (all
+// of them) on success, -1 on failure, with some of them maybe written. The position stays.
+std::int64_t WriteGatheredAt(int fd, std::span<const WritePiece> pieces, std::int64_t offset);
 
 // Writes a whole byte string; false on failure.
 inline bool WriteBytes(int fd, std::string_view bytes) {

@@ -1,6 +1,7 @@
 #include "dbengine/core/files/base_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace dbe {
@@ -114,6 +115,20 @@ bool TBaseFile::LockRegion(std::int64_t offset, std::int64_t length) {
 }
 
 bool TBaseFile::LoadHeadWord(std::uint32_t& /*word*/) { return false; }
+
+std::int32_t TBaseFile::WriteGathered(std::int32_t handle_id,
+                                      std::span<const TWritePiece> pieces) {
+  std::int64_t total = 0;
+  for (const TWritePiece& piece : pieces) total += piece.count;
+  if (total > std::numeric_limits<std::int32_t>::max()) return -1;
+  std::vector<std::uint8_t> joined(static_cast<std::size_t>(total));
+  std::size_t at = 0;
+  for (const TWritePiece& piece : pieces) {
+    std::memcpy(joined.data() + at, piece.bytes, static_cast<std::size_t>(piece.count));
+    at += static_cast<std::size_t>(piece.count);
+  }
+  return Write(handle_id, joined.data(), static_cast<std::int32_t>(total));
+}
 
 bool TBaseFile::ReadScattered(std::int32_t /*handle_id*/, std::span<TPositionedRead> /*reads*/) {
   return false;

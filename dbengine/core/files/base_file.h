@@ -18,11 +18,13 @@
 #include <vector>
 
 #include "dbengine/core/base/critical_section.h"
+#include "platform/os/descriptor_io.h"
 #include "platform/os/read_ring.h"
 
 namespace dbe {
 
 using TPositionedRead = os::PositionedRead;
+using TWritePiece = os::WritePiece;
 
 class TFileEngine;
 
@@ -52,6 +54,11 @@ class TBaseFile {
   virtual std::int32_t Read(std::int32_t handle_id, void* buffer, std::int32_t count);
   // Bytes written at the handle's position; a count of 0 ends the file at that position.
   virtual std::int32_t Write(std::int32_t handle_id, const void* buffer, std::int32_t count);
+  // As one Write of the pieces' bytes joined (count > 0 each, INT32_MAX at most in all): the
+  // bytes written, -1 on failure. This base joins them and calls Write.
+  virtual std::int32_t WriteGathered(std::int32_t handle_id, std::span<const TWritePiece> pieces);
+  // True when WriteGathered writes the pieces as they lie, joining nothing.
+  virtual bool WritesGathered() const { return false; }
   virtual bool Flush(std::int32_t handle_id);
   // The new position; an unknown origin leaves the position where it was.
   virtual std::int64_t Seek(std::int32_t handle_id, std::uint16_t origin, std::int64_t offset);

@@ -125,6 +125,11 @@ void TBuffer::LoadFrom(const std::uint8_t* source) {
   Modified = false;
 }
 
+void TBuffer::ClearAndLoad(std::uint8_t init_arg, const std::uint8_t* source) {
+  Clear(init_arg);
+  LoadFrom(source);
+}
+
 void TBuffer::SaveTo(std::uint8_t* destination) {
   const std::int32_t count = std::min(Owner.GetBufferDataSize(), Allocated());
   if (count > 0) std::memcpy(destination, Data(), static_cast<std::size_t>(count));

@@ -4,7 +4,9 @@
 // encryption and page headers to loading and saving.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 
@@ -32,6 +34,9 @@ class TBuffer {
   // The owner's GetBufferDataSize bytes in, unless the buffer is pinned, Modified or Keep (a
   // set Keep is then cleared). Clears Modified.
   virtual void LoadFrom(const std::uint8_t* source);
+  // Clear(init_arg), then LoadFrom(source): a buffer taking another number's image. A
+  // descendant whose Clear keeps nothing of its own may do both in one step.
+  virtual void ClearAndLoad(std::uint8_t init_arg, const std::uint8_t* source);
   // The owner's GetBufferDataSize bytes out; clears Queued and Modified.
   virtual void SaveTo(std::uint8_t* destination);
   bool SameAs(const TBuffer& other) const;
@@ -100,6 +105,20 @@ class TBuffer {
   // The bytes for a load that writes the first count of them: the rest read as zeros. Spares
   // zeroing what the load overwrites.
   std::uint8_t* DataForLoad(std::int32_t count);
+  // As Clear's flags and bytes followed by DataForLoad(count): the bytes past count read as
+  // zeros, the first count are the caller's to write.
+  // Inline: every record a read brings into the cache takes its bytes here.
+  std::uint8_t* ClearForLoad(std::int32_t count) {
+    Queued = false;
+    Keep = false;
+    Modified = false;
+    zero_pending_ = false;
+    const std::int32_t loaded = std::clamp(count, 0, allocated_);
+    if (loaded < allocated_) {
+      std::memset(data_ + loaded, 0, static_cast<std::size_t>(allocated_ - loaded));
+    }
+    return data_;
+  }
   // For a descendant that holds its bytes itself (size of them, right after its own fields):
   // DataSize := size, the bytes read as zeros until written, and nothing is allocated.
   TBuffer(TBufferedFile& owner, std::uint8_t* bytes, std::int32_t size) noexcept;

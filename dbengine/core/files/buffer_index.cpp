@@ -8,24 +8,8 @@ namespace dbe {
 namespace {
 
 constexpr std::size_t kFirstSlots = 64;
-
-// Empties the slot at gap and moves later entries of its probe run back into it, so that every
-// entry stays reachable from its home (home_of) without passing an empty slot.
-template <typename HomeOf>
-void CloseGap(std::unique_ptr<TBuffer>* slots, std::size_t mask, std::size_t gap,
-              HomeOf home_of) {
-  for (std::size_t next = (gap + 1) & mask; slots[next] != nullptr; next = (next + 1) & mask) {
-    // An entry may fill the gap when its home is not in (gap, next], cyclically.
-    const std::size_t home = home_of(slots[next]->Number);
-    const bool home_after_gap = gap <= next ? gap < home && home <= next
-                                            : gap < home || home <= next;
-    if (!home_after_gap) {
-      slots[gap] = std::move(slots[next]);
-      gap = next;
-    }
-  }
-  slots[gap].reset();
-}
+// Slots between a buffer asked for and the one used, in walks over the whole array.
+constexpr std::size_t kPrefetchAhead = 16;
 
 }  // namespace
 
@@ -39,10 +23,15 @@ void TBufferIndex::GrowForOneMore() {
   const std::size_t count = old.empty() ? kFirstSlots : 2 * old.size();
   slots_.resize(count);
   shift_ = 64 - std::countr_zero(count);
-  for (Slot& slot : old) {
-    if (slot != nullptr) {
-      const std::size_t at = Probe(slot->Number);
-      slots_[at] = std::move(slot);
+  // Every number held is held once: each goes to the first empty slot of its run. The
+  // numbers are read from the buffers, scattered in memory: asked for a few slots ahead.
+  for (std::size_t from = 0; from < old.size(); ++from) {
+    if (from + kPrefetchAhead < old.size() && old[from + kPrefetchAhead] != nullptr) {
+      __builtin_prefetch(&old[from + kPrefetchAhead]->Number);
+    }
+    if (old[from] != nullptr) {
+      const std::size_t at = FirstEmpty(old[from]->Number);
+      slots_[at] = std::move(old[from]);
     }
   }
 }
@@ -57,11 +46,14 @@ bool TBufferIndex::Insert(std::int32_t number, std::unique_ptr<TBuffer> buffer) 
     if (slots_[at] != nullptr) return false;
   }
   buffer->SetNumber(number);
+  // Not held (known new, or refused by the probe above): the first empty slot of its run is
+  // where the probe would stop, found without reading the buffers the run passes, which for
+  // a cache of thousands of records are each a miss of the processor's cache.
   if (NeedsRoomForOneMore()) {
     GrowForOneMore();
-    at = Probe(number);
+    at = FirstEmpty(number);
   } else if (known_new) {
-    at = Probe(number);
+    at = FirstEmpty(number);
   }
   PlaceAt(at, std::move(buffer));
   return true;
@@ -74,8 +66,7 @@ void TBufferIndex::PlaceAt(std::size_t at, std::unique_ptr<TBuffer> buffer) {
 }
 
 void TBufferIndex::EraseAt(std::size_t at) {
-  CloseGap(slots_.data(), slots_.size() - 1, at,
-           [this](std::int32_t number) { return Home(number); });
+  CloseGap(at);
   if (--size_ == 0) top_ = 0;
 }
 
@@ -93,25 +84,17 @@ TBuffer* TBufferIndex::Rekey(std::int32_t from, std::int32_t to) {
   return held != nullptr && Move(*held, to) ? held : nullptr;
 }
 
-bool TBufferIndex::Move(TBuffer& buffer, std::int32_t to) {
-  // A cache that reads more than it holds renumbers its victim at every load: one body, the
-  // array read once, and no count kept up and down, as an erase and an insert would.
-  const std::int32_t from = buffer.Number;
-  if (to <= 0 || slots_.empty() || !MayHold(from)) return false;
-  const std::size_t at = Probe(from);
-  if (slots_[at].get() != &buffer) return false;
-  const std::size_t to_at = Probe(to);
-  if (slots_[to_at] != nullptr) return false;  // held already, by this buffer or another
-  buffer.SetNumber(to);
-  slots_[to_at] = std::move(slots_[at]);
-  top_ = std::max(top_, to);
-  // The old slot's gap closes as an erase closes one; the entry count is as before.
-  CloseGap(slots_.data(), slots_.size() - 1, at,
-           [this](std::int32_t number) { return Home(number); });
-  return true;
-}
-
 void TBufferIndex::Clear() {
+  // The buffers lie in the slots in no order of their memory: each one's first bytes, which its
+  // destruction reads, are asked for a few slots ahead, so that the misses overlap.
+  for (std::size_t at = 0; at < slots_.size(); ++at) {
+    if (at + kPrefetchAhead < slots_.size() && slots_[at + kPrefetchAhead] != nullptr) {
+      const auto* ahead = reinterpret_cast<const char*>(slots_[at + kPrefetchAhead].get());
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+    }
+    slots_[at].reset();
+  }
   slots_.clear();
   size_ = 0;
   shift_ = 64;

@@ -7,8 +7,11 @@
 // owns the buffers it holds.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "dbengine/core/files/buffer.h"
@@ -32,8 +35,23 @@ class TBufferIndex {
   TBuffer* Rekey(std::int32_t from, std::int32_t to);
   // The buffer, held under its Number, is held under to (its Number too); false, changing
   // nothing, when the index does not hold this buffer under its Number, holds to, or to is not
-  // above 0.
-  bool Move(TBuffer& buffer, std::int32_t to);
+  // above 0. Inline: a cache that reads more than it holds renumbers its victim at every load.
+  bool Move(TBuffer& buffer, std::int32_t to) {
+    // One body, the array read once, and no count kept up and down, as an erase and an insert
+    // would.
+    const std::int32_t from = buffer.Number;
+    if (to <= 0 || slots_.empty() || !MayHold(from)) return false;
+    const std::size_t at = Probe(from);
+    if (slots_[at].get() != &buffer) return false;
+    const std::size_t to_at = Probe(to);
+    if (slots_[to_at] != nullptr) return false;  // held already, by this buffer or another
+    buffer.SetNumber(to);
+    slots_[to_at] = std::move(slots_[at]);
+    top_ = std::max(top_, to);
+    // The old slot's gap closes as an erase closes one; the entry count is as before.
+    CloseGap(at);
+    return true;
+  }
   // Frees every buffer.
   void Clear();
   // Hands every buffer over to the end of into and keeps the array's room, for a cache that
@@ -68,6 +86,14 @@ class TBufferIndex {
     while (slots_[at] != nullptr && slots_[at]->Number != number) at = (at + 1) & mask;
     return at;
   }
+  // The first empty slot of the number's probe run: where a number known not to be held goes.
+  // Reads no buffer, where Probe reads the Number of each one it passes.
+  std::size_t FirstEmpty(std::int32_t number) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = Home(number);
+    while (slots_[at] != nullptr) at = (at + 1) & mask;
+    return at;
+  }
   // Puts the buffer into the slot Probe gave for its number. Requires: room, and the number
   // not held.
   void PlaceAt(std::size_t at, std::unique_ptr<TBuffer> buffer);
@@ -76,6 +102,22 @@ class TBufferIndex {
   void GrowForOneMore();
   // Empties the slot and moves later entries of its probe run back into the gap.
   void EraseAt(std::size_t at);
+  // Empties the slot at gap and moves later entries of its probe run back into it, so that
+  // every entry stays reachable from its home without passing an empty slot.
+  void CloseGap(std::size_t gap) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t next = (gap + 1) & mask; slots_[next] != nullptr; next = (next + 1) & mask) {
+      // An entry may fill the gap when its home is not in (gap, next], cyclically.
+      const std::size_t home = Home(slots_[next]->Number);
+      const bool home_after_gap = gap <= next ? gap < home && home <= next
+                                              : gap < home || home <= next;
+      if (!home_after_gap) {
+        slots_[gap] = std::move(slots_[next]);
+        gap = next;
+      }
+    }
+    slots_[gap].reset();
+  }
 
   std::vector<Slot> slots_;  // a power of two in size, or empty
   std::size_t size_ = 0;

@@ -107,8 +107,10 @@ std::unique_ptr<TBuffer> TBufferedFile::Remove(TBuffer* buffer) {
 }
 
 // --- Finding room ----------------------------------------------------------------------------
+// The steps of a load into a full cache are inlined into the read-ahead's loop (always_inline):
+// a walk over more records than the cache holds takes one victim per record it reads.
 
-TBuffer* TBufferedFile::FirstClean() {
+[[gnu::always_inline]] inline TBuffer* TBufferedFile::FirstClean() {
   // A queued buffer is not free: the dirty list still points at it. Nor is one marked Keep: it
   // was written during the read-ahead under way, whose area holds its older bytes, and reusing
   // it would let that read-ahead load them as a fresh copy.
@@ -126,7 +128,7 @@ TBuffer* TBufferedFile::FirstCleanByWalk() const {
   return nullptr;
 }
 
-TBuffer* TBufferedFile::ChooseVictim() {
+[[gnu::always_inline]] inline TBuffer* TBufferedFile::ChooseVictim() {
   if (Exclusive) {
     if (NoEvict) return nullptr;
     TBuffer* victim = FirstClean();
@@ -171,24 +173,34 @@ TBuffer* TBufferedFile::FreshBuffer(std::uint8_t init_arg, std::int32_t number) 
   return added;
 }
 
-TBuffer* TBufferedFile::ObtainBuffer(std::uint8_t init_arg, std::int32_t number) {
-  if (BufferCount() < capacity_) return FreshBuffer(init_arg, number);
+[[gnu::always_inline]] inline TBuffer* TBufferedFile::RenumberVictim(std::int32_t number) {
+  if (BufferCount() < capacity_) return nullptr;
   TBuffer* victim = ChooseVictim();
   if (victim == nullptr) {
     capacity_ += GetGrowBy();
-    return FreshBuffer(init_arg, number);
+    return nullptr;
   }
   // The victim moves to the new number in the index: no allocation.
   if (!buffers_.Move(*victim, number)) RaiseCorrupt();
   MoveToHead(victim);
+  return victim;
+}
+
+[[gnu::always_inline]] inline TBuffer* TBufferedFile::ObtainBuffer(std::uint8_t init_arg,
+                                                                    std::int32_t number) {
+  TBuffer* victim = RenumberVictim(number);
+  if (victim == nullptr) return FreshBuffer(init_arg, number);
   victim->Clear(init_arg);
-  victim->SetNumber(number);
   return victim;
 }
 
 // --- Getting and releasing -------------------------------------------------------------------
 
 TBuffer* TBufferedFile::AddBufferAfterLast(std::uint8_t init_arg, std::int32_t number) {
+  // Appends come one after the other (a transaction's rows, a run of new pages): the index
+  // slot the next number takes is loaded while this one is filled, instead of a miss of the
+  // processor's cache at each add once the index outgrows it.
+  if (number < INT32_MAX) buffers_.Prefetch(number + 1);
   KeepNewBufferNote(number);
   // A copy of the number left from before the file was cut back is no buffer of the file.
   if (TBuffer* stale = FindCached(number)) {
@@ -250,8 +262,9 @@ bool TBufferedFile::GetBufferAs(TDataCursor* cursor, std::uint8_t init_arg, std:
 
 // --- Reading ahead ---------------------------------------------------------------------------
 
-void TBufferedFile::LoadReadBuffer(std::uint8_t init_arg, std::int32_t number,
-                                   const std::uint8_t* source) {
+[[gnu::always_inline]] inline void TBufferedFile::LoadReadBuffer(std::uint8_t init_arg,
+                                                                 std::int32_t number,
+                                                                 const std::uint8_t* source) {
   if (TBuffer* cached = FindCached(number)) {
     cached->LoadFrom(source);  // skips pinned, modified and Keep buffers
     ReconsiderForReuse(*cached);  // a skip clears Keep
@@ -260,11 +273,20 @@ void TBufferedFile::LoadReadBuffer(std::uint8_t init_arg, std::int32_t number,
   LoadMissingBuffer(init_arg, number, source);
 }
 
-void TBufferedFile::LoadMissingBuffer(std::uint8_t init_arg, std::int32_t number,
-                                      const std::uint8_t* source) {
-  TBuffer* buffer = ObtainBuffer(init_arg, number);
+[[gnu::always_inline]] inline void TBufferedFile::LoadMissingBuffer(std::uint8_t init_arg,
+                                                                    std::int32_t number,
+                                                                    const std::uint8_t* source) {
+  // A reused victim is cleared and loaded in one step: every record a walk reads comes this way.
+  TBuffer* buffer = RenumberVictim(number);
+  const bool reused = buffer != nullptr;
+  if (!reused) buffer = FreshBuffer(init_arg, number);
   try {
-    buffer->LoadFrom(source);  // a damaged unit raises here
+    // A damaged unit raises here.
+    if (reused) {
+      buffer->ClearAndLoad(init_arg, source);
+    } else {
+      buffer->LoadFrom(source);
+    }
   } catch (...) {
     // Its bytes are not the file's: it leaves the cache.
     Remove(buffer);
@@ -455,12 +477,9 @@ void TBufferedFile::ReadAhead(std::uint8_t init_arg, std::int32_t number, std::i
 
 // --- Writing back ----------------------------------------------------------------------------
 
-void TBufferedFile::WriteRun(std::span<TBuffer* const> run) {
+void TBufferedFile::WriteRun(std::span<const TQueuedBuffer> run) {
   const std::int64_t size = GetBufferSize();
-  for (TBuffer* buffer : run) {
-    if (buffer->PinCount > 0) RaiseCorrupt();
-  }
-  if ((std::int64_t{run.back()->Number} - run.front()->Number + 1) * size > INT32_MAX) {
+  if ((std::int64_t{run.back().Number} - run.front().Number + 1) * size > INT32_MAX) {
     RaiseCorrupt();
   }
   // A slice at a time through one kept area: a long run (a bulk insert's records) then needs
@@ -468,6 +487,8 @@ void TBufferedFile::WriteRun(std::span<TBuffer* const> run) {
   const std::int64_t per_slice =
       std::max<std::int64_t>(1, static_cast<std::int64_t>(kWriteSliceBytes) / size);
   const bool keep_images = KeepsWrittenImages();
+  // Pages staged where their images stay, and written from there as they lie.
+  const bool from_images = keep_images && WritesGathered();
   const bool whole_images = SavesWholeBuffers();
   const std::int64_t data_offset = GetDataOffset();
   try {
@@ -478,19 +499,31 @@ void TBufferedFile::WriteRun(std::span<TBuffer* const> run) {
       // slice that could not take them ends before the gap instead of writing unknown bytes).
       // Mostly consecutive numbers (a run of records), which need no look at the images.
       std::size_t end = first + 1;
-      const std::int32_t first_number = run[first]->Number;
+      const std::int32_t first_number = run[first].Number;
+      // Numbers ascend without repeats: when the slice's longest reach ends on the number as
+      // far from the first as its place, every number between follows the one before.
+      const std::size_t reach =
+          std::min(run.size() - first, static_cast<std::size_t>(per_slice));
+      if (run[first + reach - 1].Number - first_number == static_cast<std::int64_t>(reach) - 1) {
+        end = first + reach;
+      }
       while (end < run.size()) {
-        const std::int32_t previous = run[end - 1]->Number;
-        const std::int32_t next = run[end]->Number;
+        const std::int32_t previous = run[end - 1].Number;
+        const std::int32_t next = run[end].Number;
         if (next - first_number >= per_slice ||
             (next != previous + 1 && !ImagesKnown(previous + 1, next))) {
           break;
         }
         ++end;
       }
-      const std::span<TBuffer* const> slice = run.subspan(first, end - first);
-      const std::int32_t slice_first = slice.front()->Number;
-      const auto slice_count = static_cast<std::size_t>(slice.back()->Number - slice_first + 1);
+      const std::span<const TQueuedBuffer> slice = run.subspan(first, end - first);
+      const std::int32_t slice_first = slice.front().Number;
+      const auto slice_count = static_cast<std::size_t>(slice.back().Number - slice_first + 1);
+      if (from_images) {
+        WriteSliceFromImages(slice, static_cast<std::int32_t>(slice_count));
+        first = end;
+        continue;
+      }
       const std::int64_t slice_start = data_offset + (slice_first - 1) * size;
       const std::size_t slice_bytes = slice_count * static_cast<std::size_t>(size);
       const auto image_at = [&](std::int32_t number) {
@@ -504,14 +537,18 @@ void TBufferedFile::WriteRun(std::span<TBuffer* const> run) {
       // that the slice goes in one write; taken before the write forgets the images. A slice
       // of as many numbers as buffers has none (a run of records).
       for (std::size_t i = slice_count == slice.size() ? slice.size() : 1; i < slice.size(); ++i) {
-        for (std::int32_t n = slice[i - 1]->Number + 1; n < slice[i]->Number; ++n) {
+        for (std::int32_t n = slice[i - 1].Number + 1; n < slice[i].Number; ++n) {
           std::copy_n(written_images_.Find(n), size, image_at(n).begin());
         }
       }
       std::uint8_t* const area = write_area_.data();
       const bool in_read_ahead = read_bytes_ > 0;  // mostly not: a commit reads nothing
-      for (TBuffer* buffer : slice) {
-        const std::int64_t at = (buffer->Number - slice_first) * size;
+      for (const TQueuedBuffer& queued : slice) {
+        TBuffer* const buffer = queued.Buffer;
+        // Checked as each is staged, so that each buffer is read once: a refusal leaves the
+        // slice unwritten, and the slices written before it are written again later.
+        if (buffer->PinCount > 0) RaiseCorrupt();
+        const std::int64_t at = (queued.Number - slice_first) * size;
         // The read-ahead being processed must not overwrite it with the older bytes it read.
         if (in_read_ahead) {
           const std::int64_t position = slice_start + at;
@@ -543,7 +580,7 @@ void TBufferedFile::WriteRun(std::span<TBuffer* const> run) {
   } catch (...) {
     // Nothing of the run is known to have reached the file, though SaveTo marked its first
     // buffers clean: all of them stay modified and queued.
-    for (TBuffer* buffer : run) buffer->Modified = buffer->Queued = true;
+    for (const TQueuedBuffer& queued : run) queued.Buffer->Modified = queued.Buffer->Queued = true;
     if (pre_images_ != nullptr) pre_images_->WritingRun = false;
     throw;
   }
@@ -553,21 +590,27 @@ void TBufferedFile::WriteRun(std::span<TBuffer* const> run) {
 bool TBufferedFile::FlushBuffers() {
   // Written in number order, for the longest runs. An exclusive file's pinned buffer waits for
   // the next flush; a shared file has none (its WriteRun raises).
-  std::vector<TBuffer*> pinned;
+  std::vector<TQueuedBuffer> pinned;
   if (Exclusive) {
-    std::erase_if(dirty_, [&pinned](TBuffer* buffer) {
-      if (!buffer->Queued) return true;
-      if (buffer->PinCount == 0) return false;
-      pinned.push_back(buffer);
+    std::erase_if(dirty_, [&pinned](const TQueuedBuffer& queued) {
+      if (!queued.Buffer->Queued) return true;
+      if (queued.Buffer->PinCount == 0) return false;
+      pinned.push_back(queued);
       return true;
     });
   }
-  const auto by_number = [](const TBuffer* a, const TBuffer* b) { return a->Number < b->Number; };
+  const auto by_number = [](const TQueuedBuffer& a, const TQueuedBuffer& b) {
+    return a.Number < b.Number;
+  };
   // Mostly queued in number order already (rows appended or changed along the file).
   if (!std::is_sorted(dirty_.begin(), dirty_.end(), by_number)) {
     std::sort(dirty_.begin(), dirty_.end(), by_number);
   }
-  dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
+  dirty_.erase(std::unique(dirty_.begin(), dirty_.end(),
+                           [](const TQueuedBuffer& a, const TQueuedBuffer& b) {
+                             return a.Buffer == b.Buffer;
+                           }),
+               dirty_.end());
   const bool any = !dirty_.empty();
   std::size_t first = 0;
   try {
@@ -586,7 +629,7 @@ bool TBufferedFile::FlushBuffers() {
   return any;
 }
 
-std::size_t TBufferedFile::RunEnd(std::span<TBuffer* const> buffers, std::size_t first) {
+std::size_t TBufferedFile::RunEnd(std::span<const TQueuedBuffer> buffers, std::size_t first) {
   const auto bridged = [this](std::int32_t from, std::int32_t to) {
     return to >= from && to - from <= kMaxBridgedBuffers &&
            written_images_.ImageBytes() == static_cast<std::size_t>(GetBufferSize()) &&
@@ -594,8 +637,8 @@ std::size_t TBufferedFile::RunEnd(std::span<TBuffer* const> buffers, std::size_t
   };
   std::size_t end = first + 1;
   while (end < buffers.size()) {
-    const std::int32_t previous = buffers[end - 1]->Number;
-    const std::int32_t next = buffers[end]->Number;
+    const std::int32_t previous = buffers[end - 1].Number;
+    const std::int32_t next = buffers[end].Number;
     if (next != previous + 1 && !bridged(previous + 1, next)) break;
     ++end;
   }
@@ -611,9 +654,9 @@ bool TBufferedFile::ImagesKnown(std::int32_t from, std::int32_t to) const {
 
 void TBufferedFile::SetQueued(TBuffer* buffer, bool queued) {
   if (queued && !buffer->Queued) {
-    dirty_.push_back(buffer);
+    dirty_.push_back({buffer->Number, buffer});
   } else if (!queued) {
-    std::erase(dirty_, buffer);
+    std::erase_if(dirty_, [buffer](const TQueuedBuffer& entry) { return entry.Buffer == buffer; });
   }
   buffer->Queued = queued;
   ReconsiderForReuse(*buffer);

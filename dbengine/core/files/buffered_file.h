@@ -121,7 +121,7 @@ class TBufferedFile : public TEngineFile {
     buffer->Unpin();
     if (buffer->Modified && !buffer->Queued) {
       buffer->Queued = true;
-      dirty_.push_back(buffer);
+      dirty_.push_back({buffer->Number, buffer});
     }
   }
   // For a reader that keeps no pre-image (outside a write operation, or inside one where
@@ -402,6 +402,10 @@ class TBufferedFile : public TEngineFile {
   // A buffer for the number at Head, indexed under it: a reused victim keeps its index node.
   // Requires: the number is not cached.
   TBuffer* ObtainBuffer(std::uint8_t init_arg, std::int32_t number);
+  // ObtainBuffer's reuse: the victim, moved to the number in the index and to Head, its state
+  // and bytes not cleared yet; nullptr when a fresh buffer is to be made (the cache has room or
+  // grows). Requires: the number is not cached.
+  TBuffer* RenumberVictim(std::int32_t number);
   TBuffer* FreshBuffer(std::uint8_t init_arg, std::int32_t number);
   // Empties the recency chain, the dirty list and the read window; the index is the caller's.
   void ForgetBuffers();
@@ -434,14 +438,29 @@ class TBufferedFile : public TEngineFile {
   // Loads the number from the last read-ahead's area when it waits there; false when not.
   // Serves the miss and the read-ahead that made the area alike. Requires: not cached.
   bool LoadFromWindow(std::uint8_t init_arg, std::int32_t number);
+  // A buffer waiting to be written, its number beside it: ordering the queue and cutting it
+  // into runs then reads no buffer (a commit of thousands of records would touch each of them
+  // once per pass). A queued buffer keeps its number: only a buffer free to reuse moves.
+  struct TQueuedBuffer {
+    std::int32_t Number = 0;
+    TBuffer* Buffer = nullptr;
+  };
   // Writes the buffers, a run as RunEnd makes them, in as few writes as the staging area
   // allows, the bridged numbers between them included; on failure they all stay modified and
   // queued.
-  void WriteRun(std::span<TBuffer* const> run);
+  void WriteRun(std::span<const TQueuedBuffer> run);
+  // One slice of WriteRun where the file keeps written images and writes pieces as they lie:
+  // each buffer is staged in the room of its next written image and the slice goes to the file
+  // from there, bridged numbers from their images, so that no image is copied after the write.
+  // Requires: the slice's first and last numbers span count numbers, every gap's image known.
+  void WriteSliceFromImages(std::span<const TQueuedBuffer> slice, std::int32_t count);
+  // What every write of the file's bytes at the position does first, the undo's copy aside:
+  // the read windows dropped, what was known of the bytes forgotten, the running operation told.
+  void BeforeWrite(std::int64_t position, std::int32_t count);
   // Where the run that starts at first ends (one past its last buffer): ascending numbers,
   // each the one after the last or after at most kMaxBridgedBuffers numbers whose written
   // images are known (bridged: the write gives the file those bytes again).
-  std::size_t RunEnd(std::span<TBuffer* const> buffers, std::size_t first);
+  std::size_t RunEnd(std::span<const TQueuedBuffer> buffers, std::size_t first);
   // Whether the written images hold every number from from up to to (not included).
   bool ImagesKnown(std::int32_t from, std::int32_t to) const;
   // A buffer out of use, from the spares when there is one. Requires: room >= 0.
@@ -454,7 +473,7 @@ class TBufferedFile : public TEngineFile {
   void KeepNewBufferNote(std::int32_t number);
   // The buffer's noted insert becomes a whole copy: the buffer's, the entry taken out again.
   void ImageInsertedEntry(const TBuffer& buffer);
-  void NoteRunWrite(std::span<TBuffer* const> run);
+  void NoteRunWrite(std::span<const TQueuedBuffer> run);
   // Before buffers may leave the cache unwritten: those with kept bytes take their copies.
   void ImageBuffersWithKeptBytes();
   // Rollback steps.
@@ -484,7 +503,7 @@ class TBufferedFile : public TEngineFile {
     std::int64_t End = 0;
   };
   TKnownBytes KnownFileBytes(std::int64_t at, std::int64_t end);
-  void NoteWrittenRun(std::span<TBuffer* const> run);
+  void NoteWrittenRun(std::span<const TQueuedBuffer> run);
   // What this process knew of the bytes a write of count at the position covers is forgotten
   // (0: a cut, everything from there on): a failed write leaves them unknown.
   void ForgetOverwrittenBytes(std::int64_t position, std::int32_t count);
@@ -498,6 +517,7 @@ class TBufferedFile : public TEngineFile {
   TReadWindow prefetched_;                   // what prefetch_area_ holds
   std::vector<os::PositionedRead> prefetch_reads_;  // kept for its storage
   std::vector<std::uint8_t> write_area_;  // a run's slice on its way to the file
+  std::vector<os::WritePiece> write_pieces_;  // a slice's pieces, kept for their room
   std::int32_t read_bytes_ = 0;
   std::int64_t read_pos_ = 0;
   bool keeps_marked_ = false;  // a flush marked buffers Keep during the read under way
@@ -510,7 +530,7 @@ class TBufferedFile : public TEngineFile {
   std::uint64_t generation_ = 0;     // buffers that left the cache, and clears
   TBufferIndex buffers_;                            // by Number
   std::vector<std::unique_ptr<TBuffer>> spare_buffers_;  // cleared for reuse, in no chain
-  std::vector<TBuffer*> dirty_;                     // waiting to be written
+  std::vector<TQueuedBuffer> dirty_;                // waiting to be written
   std::int32_t capacity_ = 0;                       // buffers before eviction or growth
   std::int32_t flush_for_room_holds_ = 0;           // holds minus releases
   std::int32_t sequential_first_ = 0;  // the number the last forward read-ahead started at

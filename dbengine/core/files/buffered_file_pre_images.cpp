@@ -273,11 +273,12 @@ void TBufferedFile::KeepNewBufferNote(std::int32_t number) {
   }
 }
 
-void TBufferedFile::NoteRunWrite(std::span<TBuffer* const> run) {
+void TBufferedFile::NoteRunWrite(std::span<const TQueuedBuffer> run) {
   if (pre_images_ == nullptr) return;
   pre_images_->WritingRun = true;
   const std::int64_t size = GetBufferSize();
-  for (TBuffer* buffer : run) {
+  for (const TQueuedBuffer& queued : run) {
+    const TBuffer* const buffer = queued.Buffer;
     // A buffer about to reach the disk needs a whole copy to be written back from.
     if (pre_images_->HoldsBytes(buffer->Number) || pre_images_->HoldsPart(buffer->Number) ||
         pre_images_->HoldsInsert(buffer->Number)) {
@@ -296,16 +297,20 @@ void TBufferedFile::NoteRunWrite(std::span<TBuffer* const> run) {
 void TBufferedFile::WriteBuffer(const void* buffer, std::int32_t count) {
   // First: the bytes the write covers may still lie in the read area as read.
   if (write_undo_ != nullptr) KeepOverwrittenBytes(count);
-  DropReadWindows();  // what the read areas hold may no longer be the file's
   const std::int64_t position = Seek(TBaseFile::kFromCurrent, 0);
+  BeforeWrite(position, count);
+  TEngineFile::WriteBuffer(buffer, count);
+  NoteHeadBytes(position, buffer, count);
+}
+
+void TBufferedFile::BeforeWrite(std::int64_t position, std::int32_t count) {
+  DropReadWindows();  // what the read areas hold may no longer be the file's
   ForgetOverwrittenBytes(position, count);  // a failed write leaves those bytes unknown
   if (pre_images_ != nullptr) {
     // Before anything of the operation lands: a short write may leave part of it behind.
     if (pre_images_->SizeBefore < 0) pre_images_->SizeBefore = GetSize();
     if (!pre_images_->WritingRun) pre_images_->HeaderWritten = true;
   }
-  TEngineFile::WriteBuffer(buffer, count);
-  NoteHeadBytes(position, buffer, count);
 }
 
 // --- Rollback --------------------------------------------------------------------------------
@@ -369,32 +374,34 @@ void TBufferedFile::TruncateAfterRollback(const TPreImageLog& log) {
 }
 
 void TBufferedFile::WriteBackPreImages(TPreImageLog& log) {
-  std::vector<TBuffer*> written;  // in number order
+  std::vector<TQueuedBuffer> written;  // in number order
   for (const TPreImage* pre_image : log.InNumberOrder()) {
     if (!pre_image->ReachedDisk || pre_image->Image == nullptr) continue;
-    if (TBuffer* buffer = FindCached(pre_image->Number)) written.push_back(buffer);
+    if (TBuffer* buffer = FindCached(pre_image->Number)) {
+      written.push_back({pre_image->Number, buffer});
+    }
   }
   std::size_t first = 0;
   while (first < written.size()) {
     const std::size_t end = RunEnd(written, first);
-    const std::span<TBuffer* const> run = std::span(written).subspan(first, end - first);
+    const std::span<const TQueuedBuffer> run = std::span(written).subspan(first, end - first);
     std::vector<bool> was_modified;
-    for (TBuffer* buffer : run) {
-      was_modified.push_back(buffer->Modified);
-      SetQueued(buffer, false);
+    for (const TQueuedBuffer& queued : run) {
+      was_modified.push_back(queued.Buffer->Modified);
+      SetQueued(queued.Buffer, false);
     }
     try {
       WriteRun(run);
       // On disk as before; what the cache had still to write stays to be written.
       for (std::size_t i = 0; i < run.size(); ++i) {
-        run[i]->Modified = was_modified[i];
-        SetQueued(run[i], was_modified[i]);
+        run[i].Buffer->Modified = was_modified[i];
+        SetQueued(run[i].Buffer, was_modified[i]);
       }
     } catch (...) {
       // The file holds the failed operation's bytes there: a later flush puts them right.
-      for (TBuffer* buffer : run) {
-        buffer->Queued = false;  // WriteRun marked it without the dirty list
-        SetQueued(buffer, true);
+      for (const TQueuedBuffer& queued : run) {
+        queued.Buffer->Queued = false;  // WriteRun marked it without the dirty list
+        SetQueued(queued.Buffer, true);
       }
     }
     first = end;

@@ -235,13 +235,13 @@ void TBufferedFile::NoteHeadBytes(std::int64_t position, const void* bytes,
   std::copy_n(static_cast<const std::uint8_t*>(bytes), count, known_head_.begin() + position);
 }
 
-void TBufferedFile::NoteWrittenRun(std::span<TBuffer* const> run) {
+void TBufferedFile::NoteWrittenRun(std::span<const TQueuedBuffer> run) {
   if (write_undo_ == nullptr) return;
   // Sized once: a run of records is hundreds long.
   std::vector<std::int32_t>& written = write_undo_->Written;
   const std::size_t at = written.size();
   written.resize(at + run.size());
-  for (std::size_t i = 0; i < run.size(); ++i) written[at + i] = run[i]->Number;
+  for (std::size_t i = 0; i < run.size(); ++i) written[at + i] = run[i].Number;
 }
 
 bool TBufferedFile::UndoWrites() noexcept {

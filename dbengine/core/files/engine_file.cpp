@@ -133,6 +133,18 @@ void TEngineFile::WriteBuffer(const void* buffer, std::int32_t count) {
   }
 }
 
+void TEngineFile::WriteGathered(std::span<const os::WritePiece> pieces) {
+  known_end_ = -1;  // a failed write may have written part of it
+  std::int64_t total = 0;
+  for (const TWritePiece& piece : pieces) total += piece.count;
+  if (File == nullptr || total > INT32_MAX || engine_.WriteFails(FileName) ||
+      File->WriteGathered(Handle, pieces) != total) {
+    RaiseFileError(LEDRA_WRITEERR);
+  }
+}
+
+bool TEngineFile::WritesGathered() const { return File != nullptr && File->WritesGathered(); }
+
 void TEngineFile::FlushOS() {
   // Bytes that did not reach the disk are not written, whatever the earlier writes reported.
   if (File != nullptr && !File->Flush(Handle)) RaiseFileError(LEDRA_WRITEERR);

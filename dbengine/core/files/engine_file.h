@@ -12,6 +12,7 @@
 #include "dbengine/core/base/error_codes.h"
 #include "dbengine/core/files/file_engine.h"
 #include "dbengine/core/files/file_io_guard.h"
+#include "platform/os/descriptor_io.h"
 #include "platform/os/read_ring.h"
 
 namespace dbe {
@@ -56,6 +57,10 @@ class TEngineFile {
   virtual std::string ReadString(bool no_raise);
   // Anything but the whole count written raises 9218; a count of 0 ends the file here.
   virtual void WriteBuffer(const void* buffer, std::int32_t count);
+  // As WriteBuffer of the pieces' bytes joined (none empty), at the position; where the file
+  // object writes them as they lie (WritesGathered), nothing is joined. Raises 9218 likewise.
+  void WriteGathered(std::span<const os::WritePiece> pieces);
+  bool WritesGathered() const;
   // Hands the file's written bytes to the disk; a failure raises 9218 like a failed write.
   virtual void FlushOS();
   // Ends the file at the offset; false when nothing was done because an exclusive file is

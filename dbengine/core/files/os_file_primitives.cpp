@@ -208,6 +208,11 @@ std::int32_t WriteFileHandleAt(OSFileHandle& handle, const void* buffer, std::in
   return static_cast<std::int32_t>(os::WriteFullyAt(handle.Descriptor(), buffer, count, offset));
 }
 
+std::int32_t WriteFileHandleGatheredAt(OSFileHandle& handle, std::span<const os::WritePiece> pieces,
+                                       std::int64_t offset) {
+  return static_cast<std::int32_t>(os::WriteGatheredAt(handle.Descriptor(), pieces, offset));
+}
+
 bool TruncateFileHandle(OSFileHandle& handle) {
   return os::TruncateAtPosition(handle.Descriptor());
 }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "dbengine/core/files/os_file_handle.h"
+#include "platform/os/descriptor_io.h"
 
 namespace dbe {
 
@@ -73,6 +74,9 @@ std::int32_t ReadFileHandleAt(OSFileHandle& handle, void* buffer, std::int32_t c
                               std::int64_t offset);
 std::int32_t WriteFileHandleAt(OSFileHandle& handle, const void* buffer, std::int32_t count,
                                std::int64_t offset);
+// As WriteFileHandleAt, the pieces' bytes one after the other (os::WriteGatheredAt).
+std::int32_t WriteFileHandleGatheredAt(OSFileHandle& handle, std::span<const os::WritePiece> pieces,
+                                       std::int64_t offset);
 // Ends the file at the handle's position.
 bool TruncateFileHandle(OSFileHandle& handle);
 bool FlushFileHandle(OSFileHandle& handle);

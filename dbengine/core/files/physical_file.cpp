@@ -113,6 +113,20 @@ std::int32_t TPhysicalFile::Write(std::int32_t /*handle_id*/, const void* buffer
   return put;
 }
 
+std::int32_t TPhysicalFile::WriteGathered(std::int32_t handle_id,
+                                          std::span<const TWritePiece> pieces) {
+  std::lock_guard guard(io_lock_);
+  // Without a known position the system's is brought up to date by a plain write.
+  if (position_ < 0) return TBaseFile::WriteGathered(handle_id, pieces);
+  const std::int32_t put = WriteFileHandleGatheredAt(*handle_, pieces, position_);
+  if (put < 0) {
+    ForgetPosition();
+    return put;
+  }
+  position_ += put;
+  return put;
+}
+
 bool TPhysicalFile::Flush(std::int32_t /*handle_id*/) {
   std::lock_guard guard(io_lock_);
   return FlushFileHandle(*handle_);

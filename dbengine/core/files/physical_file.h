@@ -44,6 +44,8 @@ class TPhysicalFile : public TBaseFile {
   std::int32_t Read(std::int32_t handle_id, void* buffer, std::int32_t count) override;
   // At the shared position; a count of 0 ends the file there. -1 on failure.
   std::int32_t Write(std::int32_t handle_id, const void* buffer, std::int32_t count) override;
+  std::int32_t WriteGathered(std::int32_t handle_id, std::span<const TWritePiece> pieces) override;
+  bool WritesGathered() const override { return true; }
   bool Flush(std::int32_t handle_id) override;
   // Moves the shared position; -1 on failure (e.g. before the start).
   std::int64_t Seek(std::int32_t handle_id, std::uint16_t origin, std::int64_t offset) override;

@@ -4,26 +4,39 @@
 
 namespace dbe {
 
-std::uint8_t* TWrittenImages::Place(std::span<const std::uint8_t> image) {
-  std::uint8_t* room = nullptr;
+std::uint8_t* TWrittenImages::TakeRoom() {
   if (!free_.empty()) {
-    room = free_.back();
+    std::uint8_t* room = free_.back();
     free_.pop_back();
-  } else {
-    if (cut_bytes_ + image.size() > kMaxBytes) return nullptr;
-    if (chunks_.empty() || chunk_room_ - chunk_used_ < image.size()) {
-      const std::size_t bytes = std::max(kChunkBytes, image.size());
-      // Left unwritten: each room is written whole when cut.
-      chunks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(bytes));
-      chunk_room_ = bytes;
-      chunk_used_ = 0;
-    }
-    room = chunks_.back().get() + chunk_used_;
-    chunk_used_ += image.size();
-    cut_bytes_ += image.size();
+    return room;
   }
-  std::copy(image.begin(), image.end(), room);
+  if (cut_bytes_ + image_bytes_ > kMaxBytes) return nullptr;
+  if (chunks_.empty() || chunk_room_ - chunk_used_ < image_bytes_) {
+    const std::size_t bytes = std::max(kChunkBytes, image_bytes_);
+    // Left unwritten: each room is written whole when cut.
+    chunks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(bytes));
+    chunk_room_ = bytes;
+    chunk_used_ = 0;
+  }
+  std::uint8_t* room = chunks_.back().get() + chunk_used_;
+  chunk_used_ += image_bytes_;
+  cut_bytes_ += image_bytes_;
   return room;
+}
+
+std::uint8_t* TWrittenImages::Place(std::span<const std::uint8_t> image) {
+  std::uint8_t* room = TakeRoom();
+  if (room != nullptr) std::copy(image.begin(), image.end(), room);
+  return room;
+}
+
+bool TWrittenImages::SetImageBytes(std::size_t image_bytes) {
+  if (image_bytes == image_bytes_) return true;
+  // The rooms cannot be cut for the new size while an image lies in one.
+  if (handed_over_ > 0) return false;
+  FreeRooms();
+  image_bytes_ = image_bytes;
+  return true;
 }
 
 void TWrittenImages::FreeRooms() {
@@ -35,14 +48,9 @@ void TWrittenImages::FreeRooms() {
 }
 
 void TWrittenImages::Keep(std::int32_t number, std::span<const std::uint8_t> image) {
-  if (image.size() != image_bytes_) {
-    if (handed_over_ > 0) {
-      // The rooms cannot be cut for the new size while an image lies in one.
-      Forget(number, number + 1);
-      return;
-    }
-    FreeRooms();
-    image_bytes_ = image.size();
+  if (!SetImageBytes(image.size())) {
+    Forget(number, number + 1);
+    return;
   }
   if (image.empty()) return;
   // The entry first, so that a failure to make it leaves no room cut; none past the bound. An
@@ -56,11 +64,42 @@ void TWrittenImages::Keep(std::int32_t number, std::span<const std::uint8_t> ima
   if (slot.Room == nullptr) {
     slot.Room = Place(image);
     if (slot.Room == nullptr) return;
-  } else {
+  } else if (slot.Room != image.data()) {
     std::copy(image.begin(), image.end(), slot.Room);
   }
   if (!slot.Known) ++known_;
   slot.Known = true;
+}
+
+std::uint8_t* TWrittenImages::StagingRoom(std::int32_t number, std::size_t image_bytes) {
+  if (!SetImageBytes(image_bytes)) {
+    Forget(number, number + 1);
+    return nullptr;
+  }
+  if (image_bytes == 0) return nullptr;
+  auto found = slots_.find(number);
+  if (found == slots_.end()) {
+    if (free_.empty() && cut_bytes_ + image_bytes > kMaxBytes) return nullptr;
+    found = slots_.try_emplace(number).first;
+  }
+  TSlot& slot = found->second;
+  if (slot.Known) --known_;
+  slot.Known = false;
+  if (slot.Room == nullptr) slot.Room = TakeRoom();
+  return slot.Room;
+}
+
+bool TWrittenImages::HoldsRoom(std::int32_t number, const std::uint8_t* room) const {
+  if (room == nullptr) return false;
+  const auto found = slots_.find(number);
+  return found != slots_.end() && found->second.Room == room;
+}
+
+void TWrittenImages::MarkKnown(std::int32_t number) {
+  const auto found = slots_.find(number);
+  if (found == slots_.end() || found->second.Room == nullptr || found->second.Known) return;
+  found->second.Known = true;
+  ++known_;
 }
 
 const std::uint8_t* TWrittenImages::Find(std::int32_t number) const {

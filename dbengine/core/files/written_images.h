@@ -25,6 +25,16 @@ class TWrittenImages {
   // The number's image, ImageBytes() long; nullptr when not known.
   const std::uint8_t* Find(std::int32_t number) const;
   std::size_t ImageBytes() const { return image_bytes_; }
+  // Room for the number's next image, for a writer that makes the image there and writes it
+  // from there (no copy kept after the write): the number's own room, unless handed over, else
+  // a free one or one cut from the chunks. The number's image is no longer known from here
+  // until MarkKnown. nullptr past the bound, as Keep keeps nothing there, and for an image of
+  // another size than those kept while some are handed over.
+  std::uint8_t* StagingRoom(std::int32_t number, std::size_t image_bytes);
+  // The number's room (StagingRoom) holds what the file holds there now.
+  void MarkKnown(std::int32_t number);
+  // True when room is the number's room (its image known or not).
+  bool HoldsRoom(std::int32_t number, const std::uint8_t* room) const;
   // Forgets the numbers from first up to end (not included).
   void Forget(std::int32_t first, std::int32_t end);
   // Forgets every number; the room stays for the next images.
@@ -50,6 +60,10 @@ class TWrittenImages {
   // The image copied into room of its own (one given back, or cut from the chunks): where it
   // lies; nullptr past the bound.
   std::uint8_t* Place(std::span<const std::uint8_t> image);
+  // Room of its own for an image of ImageBytes(), left as it is; nullptr past the bound.
+  std::uint8_t* TakeRoom();
+  // Images of another size than those kept: forgotten, unless some are handed over (false).
+  bool SetImageBytes(std::size_t image_bytes);
   // Forgets every image and frees every room. Requires: none is handed over.
   void FreeRooms();
 

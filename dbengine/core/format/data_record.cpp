@@ -64,6 +64,15 @@ void TRecord::LoadFrom(const std::uint8_t* source) {
   Modified = false;
 }
 
+void TRecord::ClearAndLoad(std::uint8_t init_arg, const std::uint8_t* source) {
+  if (PinCount > 0) return Clear(init_arg);  // the load skips a pinned buffer
+  const std::int32_t size = std::min(File().GetBufferDataSize(), Allocated());
+  std::uint8_t* data = ClearForLoad(size);
+  if (size <= 0) return;
+  std::memcpy(data, source, static_cast<std::size_t>(size));
+  if (File().IsEncrypted()) File().Table.Decrypt(std::span(data, static_cast<std::size_t>(size)));
+}
+
 void TRecord::SaveTo(std::uint8_t* destination) {
   const std::int32_t whole = File().GetBufferDataSize();
   const std::int32_t size = std::max(std::min(whole, Allocated()), 0);

@@ -32,6 +32,8 @@ class TRecord final : public TBuffer {
   // Assign and Clear are the buffer's own: a record has nothing apart from its data.
   // Unless pinned, Modified or Keep: the slot image in, decrypted when the table is encrypted.
   void LoadFrom(const std::uint8_t* source) override;
+  // Clear and LoadFrom in one step: a record has nothing to clear beyond its bytes.
+  void ClearAndLoad(std::uint8_t init_arg, const std::uint8_t* source) override;
   // The record out, encrypted there when the table is encrypted.
   void SaveTo(std::uint8_t* destination) override;
   // The whole slot becomes the plain image (its prefix as given; zeros past a shorter image),

@@ -269,6 +269,65 @@ TEST_F(BufferIndexBasics, ARefusalAtTheGrowthBoundaryKeepsEveryEntry) {
   }
 }
 
+// A cache's appends come in ascending numbers, each past the highest held, into probe runs that
+// earlier numbers, gaps left by removals and numbers put back below the highest all crowd;
+// through every growth of the array and after a clear, each held number is found as its own
+// buffer and each removed one is not. Runs of appends long and short, with removals dense and
+// sparse.
+TEST_F(BufferIndexBasics, AscendingAppendsStayFoundThroughGrowthGapsAndAClear) {
+  struct Row {
+    const char* name;
+    std::int32_t appends;
+    std::int32_t remove_every;  // each such appended number leaves a few appends later
+    std::int32_t put_back_every;  // each such removed number comes back, below the highest
+  };
+  const Row rows[] = {{"short run, no gaps", 40, 0, 0},
+                      {"long run, sparse gaps", 5000, 9, 0},
+                      {"long run, dense gaps put back", 3000, 2, 3},
+                      {"past one growth, gaps put back", 100, 3, 2}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TBufferIndex index;
+    std::map<std::int32_t, TBuffer*> model;
+    std::vector<std::int32_t> removed;
+    const auto expect_same = [&](std::int32_t highest) {
+      ASSERT_EQ(index.Size(), model.size());
+      for (std::int32_t n = 1; n <= highest + 1; ++n) {
+        const auto found = model.find(n);
+        ASSERT_EQ(index.Find(n), found == model.end() ? nullptr : found->second) << n;
+      }
+    };
+    for (int fill = 0; fill < 2; ++fill) {  // the second after a clear
+      for (std::int32_t n = 1; n <= row.appends; ++n) {
+        auto buffer = std::make_unique<TBuffer>(table_.BlobFile());
+        model[n] = buffer.get();
+        ASSERT_TRUE(index.Insert(n, std::move(buffer))) << n;
+        const std::int32_t leaving = n - 5;
+        if (row.remove_every > 0 && leaving > 0 && leaving % row.remove_every == 0) {
+          ASSERT_EQ(index.Extract(leaving).get(), model.at(leaving)) << leaving;
+          model.erase(leaving);
+          removed.push_back(leaving);
+        }
+        if (row.put_back_every > 0 && n % row.put_back_every == 0 && !removed.empty()) {
+          const std::int32_t back = removed.front();
+          removed.erase(removed.begin());
+          auto again = std::make_unique<TBuffer>(table_.BlobFile());
+          model[back] = again.get();
+          ASSERT_TRUE(index.Insert(back, std::move(again))) << back;
+        }
+        // At each power of two, around which the array grows.
+        if ((n & (n - 1)) == 0) expect_same(n);
+      }
+      expect_same(row.appends);
+      index.Clear();
+      model.clear();
+      removed.clear();
+      EXPECT_EQ(index.Size(), 0u);
+      EXPECT_EQ(index.Find(1), nullptr);
+    }
+  }
+}
+
 // Handing every buffer over leaves an index that finds none of the numbers it held and takes
 // them, more or fewer, again; a number past the highest held is never found, also after the
 // highest left.

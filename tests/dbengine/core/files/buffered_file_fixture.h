@@ -62,6 +62,14 @@ class CountingFile : public TMemoryFile {
   }
 
   bool Flush(std::int32_t) override { return !fail_flush; }
+  // As a file of the system does, when told to: the pieces come as one write (the base joins
+  // them), so that what is recorded and what fails stays as for a plain write.
+  std::int32_t WriteGathered(std::int32_t handle_id,
+                             std::span<const TWritePiece> pieces) override {
+    ++gathered_writes;
+    return TMemoryFile::WriteGathered(handle_id, pieces);
+  }
+  bool WritesGathered() const override { return gathers; }
 
   std::int64_t position = 0;
   std::vector<Transfer> reads;
@@ -70,6 +78,8 @@ class CountingFile : public TMemoryFile {
   bool fail_flush = false;
   std::int64_t size_limit = INT64_MAX;  // writes past it fall short
   std::int32_t writes_until_failure = -1;  // >= 0: so many more writes succeed, then none
+  bool gathers = false;      // takes the writes of pieces a file of the system takes
+  int gathered_writes = 0;  // writes of pieces
 };
 
 // Units that fail their own checks, as a damaged page does when loaded and a page that cannot

@@ -44,50 +44,61 @@ TEST_F(BufferedFileTest, FlushShapesWriteTheirBytesAndUndoPutsTheFileBack) {
        {{Position(3), kSize}, {Position(7), 3 * kSize}}, INT64_MAX, 1},
   };
   const std::vector<std::uint8_t> fixture_disk = DiskBytes();
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    file_.max_buffers = 24;
-    file_.ResetBuffers();
-    for (const std::int32_t n : row.written_before) Modify(n, static_cast<std::uint8_t>(0x40 + n));
-    file_.FlushBuffers();
-    const std::vector<std::uint8_t> before = DiskBytes();
-    std::vector<std::uint8_t> after = before;
-    for (const std::int32_t n : row.changed) {
-      Modify(n, static_cast<std::uint8_t>(0x80 + n));
-      after.resize(std::max(after.size(), static_cast<std::size_t>(Position(n + 1))));
-      std::fill_n(after.begin() + Position(n), kSize, static_cast<std::uint8_t>(0x80 + n));
-    }
-    const bool fails = row.size_limit != INT64_MAX || row.writes_until_failure >= 0;
-    disk_.writes.clear();
-    disk_.size_limit = row.size_limit;
-    disk_.writes_until_failure = row.writes_until_failure;
+  // Pages written as the staged slice joined, and as pieces from their images: the same.
+  for (const bool gathered : {false, true}) {
+    SCOPED_TRACE(gathered ? "written as pieces" : "written joined");
+    disk_.gathers = gathered;
+    disk_.gathered_writes = 0;
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.name);
+      file_.max_buffers = 24;
+      file_.ResetBuffers();
+      for (const std::int32_t n : row.written_before) {
+        Modify(n, static_cast<std::uint8_t>(0x40 + n));
+      }
+      file_.FlushBuffers();
+      const std::vector<std::uint8_t> before = DiskBytes();
+      std::vector<std::uint8_t> after = before;
+      for (const std::int32_t n : row.changed) {
+        Modify(n, static_cast<std::uint8_t>(0x80 + n));
+        after.resize(std::max(after.size(), static_cast<std::size_t>(Position(n + 1))));
+        std::fill_n(after.begin() + Position(n), kSize, static_cast<std::uint8_t>(0x80 + n));
+      }
+      const bool fails = row.size_limit != INT64_MAX || row.writes_until_failure >= 0;
+      disk_.writes.clear();
+      disk_.size_limit = row.size_limit;
+      disk_.writes_until_failure = row.writes_until_failure;
 
-    file_.BeginWriteUndo();
-    EXPECT_EQ(CodeOf([&] { file_.FlushBuffers(); }), fails ? LEDRA_WRITEERR : 0);
-    EXPECT_EQ(disk_.writes, row.writes);
-    disk_.size_limit = INT64_MAX;
-    disk_.writes_until_failure = -1;
-    if (!fails) {
+      file_.BeginWriteUndo();
+      EXPECT_EQ(CodeOf([&] { file_.FlushBuffers(); }), fails ? LEDRA_WRITEERR : 0);
+      EXPECT_EQ(disk_.writes, row.writes);
+      disk_.size_limit = INT64_MAX;
+      disk_.writes_until_failure = -1;
+      if (!fails) {
+        EXPECT_EQ(DiskBytes(), after);
+      }
+
+      EXPECT_TRUE(file_.UndoWrites());
+      EXPECT_EQ(DiskBytes(), before);
+      for (const std::int32_t n : row.changed) {
+        const TBuffer* buffer = file_.FindCached(n);
+        ASSERT_NE(buffer, nullptr) << n;
+        EXPECT_TRUE(buffer->Modified && buffer->Queued) << n;
+      }
+      // The next flush writes the same changes.
+      EXPECT_TRUE(file_.FlushBuffers());
       EXPECT_EQ(DiskBytes(), after);
-    }
 
-    EXPECT_TRUE(file_.UndoWrites());
-    EXPECT_EQ(DiskBytes(), before);
-    for (const std::int32_t n : row.changed) {
-      const TBuffer* buffer = file_.FindCached(n);
-      ASSERT_NE(buffer, nullptr) << n;
-      EXPECT_TRUE(buffer->Modified && buffer->Queued) << n;
+      // Back to the fixture's disk for the next row.
+      file_.ClearBuffers();
+      file_.last_buffer = 20;
+      disk_.Seek(file_.Handle, TBaseFile::kFromBeginning, 0);
+      disk_.Write(file_.Handle, fixture_disk.data(),
+                  static_cast<std::int32_t>(fixture_disk.size()));
+      disk_.Write(file_.Handle, nullptr, 0);
     }
-    // The next flush writes the same changes.
-    EXPECT_TRUE(file_.FlushBuffers());
-    EXPECT_EQ(DiskBytes(), after);
-
-    // Back to the fixture's disk for the next row.
-    file_.ClearBuffers();
-    file_.last_buffer = 20;
-    disk_.Seek(file_.Handle, TBaseFile::kFromBeginning, 0);
-    disk_.Write(file_.Handle, fixture_disk.data(), static_cast<std::int32_t>(fixture_disk.size()));
-    disk_.Write(file_.Handle, nullptr, 0);
+    // Every flush of the rows took the writes of pieces, or none did.
+    EXPECT_EQ(disk_.gathered_writes > 0, gathered);
   }
 }
 
@@ -109,49 +120,58 @@ TEST_F(BufferedFileTest, EachFlushUndoesToTheLastOneWithoutReadingTheFile) {
   };
   const std::vector<std::uint8_t> fixture_disk = DiskBytes();
   const std::vector<std::int32_t> changed = {2, 3, 4, 7, 9, 10};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    file_.max_buffers = row.max_buffers;
-    file_.ResetBuffers();
-    std::vector<std::uint8_t> last = DiskBytes();
-    for (int round = 1; round <= 4; ++round) {
-      SCOPED_TRACE(round);
-      const bool last_round = round == 4;
-      for (const std::int32_t n : changed) Modify(n, static_cast<std::uint8_t>(round * 16 + n));
-      disk_.reads.clear();
-      if (last_round) disk_.writes_until_failure = row.writes_until_failure;
-      file_.BeginWriteUndo();
-      const bool fails = last_round && row.writes_until_failure >= 0;
-      EXPECT_EQ(CodeOf([&] { file_.FlushBuffers(); }), fails ? LEDRA_WRITEERR : 0);
-      disk_.writes_until_failure = -1;
-      // Only the first flush has no image of what it covers.
-      if (round > 1) {
-        EXPECT_TRUE(disk_.reads.empty());
-      }
-      if (!last_round) {
-        file_.DropWriteUndo();
-        file_.TrimBuffers();  // a cache of one buffer reads the next changes back
-        std::vector<std::uint8_t> now = DiskBytes();
+  // Pages written as the staged slice joined, and as pieces from their images: the same.
+  for (const bool gathered : {false, true}) {
+    SCOPED_TRACE(gathered ? "written as pieces" : "written joined");
+    disk_.gathers = gathered;
+    disk_.gathered_writes = 0;
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.name);
+      file_.max_buffers = row.max_buffers;
+      file_.ResetBuffers();
+      std::vector<std::uint8_t> last = DiskBytes();
+      for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE(round);
+        const bool last_round = round == 4;
+        for (const std::int32_t n : changed) Modify(n, static_cast<std::uint8_t>(round * 16 + n));
+        disk_.reads.clear();
+        if (last_round) disk_.writes_until_failure = row.writes_until_failure;
+        file_.BeginWriteUndo();
+        const bool fails = last_round && row.writes_until_failure >= 0;
+        EXPECT_EQ(CodeOf([&] { file_.FlushBuffers(); }), fails ? LEDRA_WRITEERR : 0);
+        disk_.writes_until_failure = -1;
+        // Only the first flush has no image of what it covers.
+        if (round > 1) {
+          EXPECT_TRUE(disk_.reads.empty());
+        }
+        if (!last_round) {
+          file_.DropWriteUndo();
+          file_.TrimBuffers();  // a cache of one buffer reads the next changes back
+          std::vector<std::uint8_t> now = DiskBytes();
+          for (const std::int32_t n : changed) {
+            EXPECT_EQ(now[static_cast<std::size_t>(Position(n))], round * 16 + n) << n;
+          }
+          last = std::move(now);
+          continue;
+        }
+        EXPECT_TRUE(file_.UndoWrites());
+        EXPECT_EQ(DiskBytes(), last);
+        EXPECT_TRUE(file_.FlushBuffers());  // the same changes, written again
+        const std::vector<std::uint8_t> now = DiskBytes();
         for (const std::int32_t n : changed) {
           EXPECT_EQ(now[static_cast<std::size_t>(Position(n))], round * 16 + n) << n;
         }
-        last = std::move(now);
-        continue;
       }
-      EXPECT_TRUE(file_.UndoWrites());
-      EXPECT_EQ(DiskBytes(), last);
-      EXPECT_TRUE(file_.FlushBuffers());  // the same changes, written again
-      const std::vector<std::uint8_t> now = DiskBytes();
-      for (const std::int32_t n : changed) {
-        EXPECT_EQ(now[static_cast<std::size_t>(Position(n))], round * 16 + n) << n;
-      }
+      // Back to the fixture's disk for the next row.
+      file_.ClearBuffers();
+      file_.last_buffer = 20;
+      disk_.Seek(file_.Handle, TBaseFile::kFromBeginning, 0);
+      disk_.Write(file_.Handle, fixture_disk.data(),
+                  static_cast<std::int32_t>(fixture_disk.size()));
+      disk_.Write(file_.Handle, nullptr, 0);
     }
-    // Back to the fixture's disk for the next row.
-    file_.ClearBuffers();
-    file_.last_buffer = 20;
-    disk_.Seek(file_.Handle, TBaseFile::kFromBeginning, 0);
-    disk_.Write(file_.Handle, fixture_disk.data(), static_cast<std::int32_t>(fixture_disk.size()));
-    disk_.Write(file_.Handle, nullptr, 0);
+    // Every flush of the rows took the writes of pieces, or none did.
+    EXPECT_EQ(disk_.gathered_writes > 0, gathered);
   }
 }
 

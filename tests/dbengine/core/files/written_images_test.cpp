@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace dbe {
@@ -114,6 +115,61 @@ TEST(WrittenImagesTest, AHandedOverImageStaysAsItWasUntilGivenBack) {
   EXPECT_EQ(KnownValue(images, 2), 0x22);
   EXPECT_EQ(KnownValue(images, 3), 0x33);
   EXPECT_EQ(KnownValue(images, 1), 0x11);
+}
+
+// A writer that makes the next image in its room and writes it from there: the number's own
+// room serves again (its image is unknown from then until marked known, since the write may
+// fail); a handed-over image stays as it was while the number stages elsewhere; past the bound
+// there is no room, as Keep keeps nothing there.
+TEST(WrittenImagesTest, AStagedImageIsKnownOnlyOnceMarked) {
+  TWrittenImages images;
+  images.Keep(1, ImageOf(1));
+  images.Keep(2, ImageOf(2));
+  const std::uint8_t* own = images.Find(1);
+  ASSERT_NE(own, nullptr);
+
+  struct Row {
+    const char* name;
+    std::int32_t number;
+    bool handed_over_first;
+    bool same_room;  // the number's room from before
+  } const rows[] = {
+      {"a known number", 1, false, true},
+      {"a number never kept", 7, false, false},
+      {"a number whose image the undo holds", 2, true, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::uint8_t* before = images.Find(row.number);
+    const std::uint8_t* handed = row.handed_over_first ? images.HandOver(row.number) : nullptr;
+    std::uint8_t* room = images.StagingRoom(row.number, kImageBytes);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room == before, row.same_room);
+    EXPECT_EQ(images.Find(row.number), nullptr);
+    EXPECT_TRUE(images.HoldsRoom(row.number, room));
+    std::fill_n(room, kImageBytes, std::uint8_t{0x5A});
+    if (handed != nullptr) {
+      EXPECT_NE(handed, room);
+      EXPECT_EQ(handed[kImageBytes - 1], row.number);
+      images.GiveBack(handed);
+    }
+    images.MarkKnown(row.number);
+    EXPECT_EQ(images.Find(row.number), room);
+    EXPECT_EQ(KnownValue(images, row.number), 0x5A);
+    // Kept again from its own room: nothing to copy, and still known.
+    images.Keep(row.number, std::span<const std::uint8_t>(room, kImageBytes));
+    EXPECT_EQ(images.Find(row.number), room);
+  }
+
+  // Past the bound only numbers with rooms of their own stage.
+  TWrittenImages full;
+  const auto fitting = static_cast<std::int32_t>(TWrittenImages::kMaxBytes / kImageBytes);
+  for (std::int32_t n = 1; n <= fitting; ++n) ASSERT_NE(full.StagingRoom(n, kImageBytes), nullptr);
+  EXPECT_EQ(full.StagingRoom(fitting + 1, kImageBytes), nullptr);
+  EXPECT_NE(full.StagingRoom(3, kImageBytes), nullptr);
+  full.MarkKnown(fitting + 1);  // no room: stays unknown
+  EXPECT_EQ(full.Find(fitting + 1), nullptr);
+  EXPECT_FALSE(full.HoldsRoom(fitting + 1, nullptr));
 }
 
 }  // namespace written_images_test

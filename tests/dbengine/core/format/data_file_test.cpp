@@ -287,6 +287,66 @@ TEST_F(DataFileTest, RecordsRoundTripThroughTheCache) {
   }
 }
 
+// Read-aheads through a cache smaller than the walk give each record's slot its own bytes: the
+// buffers reused for them come whole (decrypted where the table is encrypted), unmodified, and a
+// record the cache holds changed keeps its change while a run that covers it is read.
+TEST_F(DataFileTest, ARunReadThroughASmallCacheGivesEveryRecordItsBytes) {
+  session_.AddPassword("Secret");
+  const TDataPassword* password = session_.FindPassword("Secret");
+  constexpr std::int32_t kRecords = 300;
+  struct Row {
+    const char* name;
+    std::int32_t cache_bytes;  // 1: a cache of one record
+    bool exclusive;
+    const TDataPassword* password;
+    std::uint8_t direction;
+  } rows[] = {
+      {"one record, shared, forward", 1, false, nullptr, TBufferedFile::kForward},
+      {"one record, exclusive, backward", 1, true, nullptr, TBufferedFile::kBackward},
+      {"a few records, shared, encrypted", 2048, false, password, TBufferedFile::kForward},
+      {"a few records, exclusive, encrypted, backward", 2048, true, password,
+       TBufferedFile::kBackward},
+      {"many records, shared", 1 << 20, false, nullptr, TBufferedFile::kForward},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    engine_.MaxDataBufferSize = 1 << 20;
+    Create(OneFieldTableFields(), row.password);
+    AppendRecords(kRecords, "value");
+    Reopen();
+    file_->Exclusive = row.exclusive;
+    engine_.MaxDataBufferSize = row.cache_bytes;
+    file_->ResetBuffers();
+    // A changed record waits in the cache: the runs read over it leave it as it is.
+    constexpr std::int32_t kChanged = 150;
+    TRecord& changed = Read(kChanged);
+    changed.Data()[26] = 'V';
+    changed.Modified = true;
+    TBuffer* pinned = nullptr;
+    ASSERT_TRUE(file_->GetBuffer(nullptr, 0, kChanged, false, 0, pinned));
+
+    const bool forward = row.direction == TBufferedFile::kForward;
+    for (std::int32_t step = 0; step < kRecords; ++step) {
+      const std::int32_t n = forward ? step + 1 : kRecords - step;
+      TBuffer* buffer = nullptr;
+      ASSERT_TRUE(file_->GetBuffer(nullptr, 0, n, true, row.direction, buffer));
+      auto& record = *static_cast<TRecord*>(buffer);
+      const std::string expected =
+          (n == kChanged ? std::string("Value") : std::string("value")) + std::to_string(n);
+      EXPECT_EQ(FieldText(record), expected) << "record " << n;
+      EXPECT_EQ(record.GetRecordID(), n);
+      EXPECT_EQ(record.PrefixValue(), n);
+      EXPECT_EQ(record.Modified, n == kChanged);
+      file_->ReleaseBuffer(buffer);
+    }
+    if (row.cache_bytes < (1 << 20)) {
+      EXPECT_LT(file_->BufferCount(), kRecords) << "the walk reused buffers";
+    }
+    file_->ReleaseBuffer(pinned);
+    file_->Close();
+  }
+}
+
 // The file stages a run of slots without zeroing the area first: each record covers its slot.
 TEST_F(DataFileTest, ARecordSavesEveryByteOfItsSlot) {
   Create(OneFieldTableFields());
