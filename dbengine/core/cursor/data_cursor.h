@@ -909,6 +909,9 @@ class TDataCursor final : public TDirectoryClient {
   void DoDelete(std::span<std::uint8_t> record, bool reposition);
   bool DeleteNeedsKeysAlone();
   void SettleAfterOwnDelete();
+  // The table's call for a put-off read goes when no read is put off: a delete that read no
+  // record of its own keeps the call across its settling, for the next row's put-off read.
+  void ForgetUnusedDeferredCall();
   // The steps of taking the live record of the slot out of the table (write lock held): its
   // keys leave every index but kept_index (and the text index its words), the record count
   // drops, its BLOB chains are emptied and the slot is freed. True when a BLOB block changed.

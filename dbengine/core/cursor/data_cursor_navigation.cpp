@@ -66,7 +66,8 @@ void TDataCursor::LoadCurrentRecord(bool wanted_now) {
 
 void TDataCursor::DeferRecordLoad(std::int32_t slot) {
   if (deferred_failure_) deferred_failure_ = nullptr;
-  if (deferred_slot_ == 0) {
+  // Set with the first put-off read, or kept from one a delete of its record just ended.
+  if (deferred_slot_ == 0 && !table_->DeferredRecordLoad) {
     table_->DeferredRecordLoad = [this] { CompleteRecordLoadKeepingFailure(); };
   }
   deferred_slot_ = slot;
@@ -110,6 +111,10 @@ void TDataCursor::DropDeferredRecord() {
   if (deferred_slot_ == 0) return;
   deferred_slot_ = 0;
   if (table_ != nullptr) table_->DeferredRecordLoad = nullptr;
+}
+
+void TDataCursor::ForgetUnusedDeferredCall() {
+  if (deferred_slot_ == 0 && table_ != nullptr) table_->DeferredRecordLoad = nullptr;
 }
 
 namespace {

@@ -712,6 +712,7 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
   BeginWrite(!keys_alone);
   const std::int32_t slot = GetPhysicalRecordNumber();
   bool locked = false;
+  bool from_store = false;
   try {
     if (slot == 0 || (Bof() && Eof())) {
       ClearRecordBuffer(record);
@@ -721,7 +722,7 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
     if (!record.empty() && RecordChanged(record)) RaiseError(LEDRA_KEYORRECDELETED);
     // The record still put off is the one deleted (the write's lock and refresh may have moved
     // or read it): its keys come from its slot, and the cursor reads the next one anyway.
-    const bool from_store = keys_alone && deferred_slot_ == slot;
+    from_store = keys_alone && deferred_slot_ == slot;
     if (!from_store) LoadDeferredRecord();
     std::span<const std::uint8_t> old;
     if (!from_store) {
@@ -736,8 +737,10 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
     const bool blobs_emptied = RemoveStoredRecord(slot, old, -1, &walked_gap, current_record_);
     FlushBuffers(false, false, true, true, blobs_emptied);
     write_guard.Commit();
-    // The freed image stands now; a failed delete left the record to be read again.
-    if (from_store) DropDeferredRecord();
+    // The freed image stands now; a failed delete left the record to be read again. The
+    // table's call for a put-off read stays for the next row's, which the settling below
+    // mostly puts off at once (ForgetUnusedDeferredCall).
+    if (from_store) deferred_slot_ = 0;
     // Only a delete that stands tells the navigator where its key was: a failed one puts the
     // pages back as they were.
     if (walked_gap) {
@@ -751,7 +754,9 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
       KeepFiltersInStep(slot, old, true);
       Reposition(reposition, true);
     }
+    if (from_store) ForgetUnusedDeferredCall();
   } catch (...) {
+    if (from_store) ForgetUnusedDeferredCall();
     AbandonWrite(locked ? slot : 0, false);
     throw;
   }

@@ -19,6 +19,7 @@
 #include "clips_test_table.h"
 #include "dbengine/core/cursor/cursor_read_scope.h"
 #include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/index_file.h"
 #include "dbengine/core/values/value_bytes.h"
 #include "disk_directory_fixture.h"
@@ -112,15 +113,21 @@ class WalkDeleteTest : public DiskDirectoryTest {
         ASSERT_TRUE(cursor.Eof()) << after;
         break;
       }
-      // On the next row, its record read as a move would, and numbered after those kept.
+      // On the next row's key, numbered after the rows kept.
       ASSERT_FALSE(cursor.Eof()) << after;
       ASSERT_FALSE(cursor.Bof()) << after;
-      const Bytes& current = cursor.CurrentRecord();
-      ASSERT_EQ(IntOf(cursor, current, ct::kId), order[at]) << after;
-      ASSERT_EQ(IntOf(cursor, current, ct::kGroup), GroupOf(order[at])) << after;
       ASSERT_EQ(cursor.GetRecordNumber(), kept + 1) << after;
-      // Every so often the walk reads the current record again through a move's way.
+      Bytes mark(static_cast<std::size_t>(cursor.GetKeySize()));
+      Bytes expected_mark(mark.size());
+      cursor.GetBookmark(mark);
+      cursor.BuildKey(ct::Record(cursor, order[at], 0, ""), expected_mark);
+      ASSERT_EQ(mark, expected_mark) << after;
+      // Now and then the walk reads the record it stands on (the next delete then takes the
+      // way of a read record): as a move would read it.
       if (met % 5 == 0) {
+        const Bytes& current = cursor.CurrentRecord();
+        ASSERT_EQ(IntOf(cursor, current, ct::kId), order[at]) << after;
+        ASSERT_EQ(IntOf(cursor, current, ct::kGroup), GroupOf(order[at])) << after;
         ASSERT_EQ(cursor.GetCurrentRecord(record, false), 0) << after;
         ASSERT_EQ(record, current) << after;
       }
@@ -195,6 +202,12 @@ TEST_F(WalkDeleteTest, AWalkThatDeletesWithoutReadingStandsOnEachNextRowAndKeeps
         std::optional<TReadBatch> batch;
         if (!c.exclusive) batch.emplace(cursor);
         ASSERT_NO_FATAL_FAILURE(WalkAndDelete(cursor, c));
+        // With every row deleted no read waits: the table keeps no call into the cursor,
+        // which would outlive it.
+        ASSERT_TRUE(cursor.Eof());
+        if (rows_.empty()) {
+          EXPECT_FALSE(cursor.Table()->DeferredRecordLoad);
+        }
       }
       if (c.transaction) case_directory_->CommitTransaction(false, true, false);
       cursor.FlushBuffers(true, false, true, true, false);
