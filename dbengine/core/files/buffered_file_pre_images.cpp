@@ -68,9 +68,11 @@ void TPreImageLog::Widen(TPreImage& entry, std::int32_t from, std::int32_t to) {
   MarkHeld(entry.Number, entry.Whole() ? kHeldEntry : kHeldPart);
 }
 
-void TPreImageLog::AddBytes(const TBytesImage& bytes) {
-  KeptBytes.push_back(bytes);
-  MarkHeld(bytes.Number, kHeldBytes);
+TBytesImage& TPreImageLog::AddBytes(std::int32_t number) {
+  TBytesImage& bytes = KeptBytes.emplace_back();
+  bytes.Number = number;
+  MarkHeld(number, kHeldBytes);
+  return bytes;
 }
 
 const TBytesImage& TPreImageLog::FindBytes(std::int32_t number) const {
@@ -81,9 +83,10 @@ void TPreImageLog::ForgetBytes(std::int32_t number) {
   std::erase_if(KeptBytes, [number](const TBytesImage& bytes) { return bytes.Number == number; });
 }
 
-void TPreImageLog::AddInsert(const TInsertedEntry& inserted) {
-  InsertedEntries.push_back(inserted);
-  MarkHeld(inserted.Number, kHeldInsert);
+void TPreImageLog::AddInsert(std::int32_t number, std::int32_t entry, std::uint64_t saved,
+                             bool modified, bool queued) {
+  InsertedEntries.emplace_back(number, entry, saved, modified, queued);
+  MarkHeld(number, kHeldInsert);
 }
 
 const TInsertedEntry& TPreImageLog::FindInsert(std::int32_t number) const {
@@ -205,7 +208,7 @@ bool TBufferedFile::KeepEntryInsert(const TBuffer& buffer, std::int32_t entry,
   if (pre_images_ == nullptr || pre_images_->HoldsWhole(buffer.Number)) return true;
   const auto at = static_cast<std::size_t>(buffer.Number);
   if (at < pre_images_->Held.size() && pre_images_->Held[at] != 0) return false;
-  pre_images_->AddInsert({buffer.Number, entry, saved, buffer.Modified, buffer.Queued});
+  pre_images_->AddInsert(buffer.Number, entry, saved, buffer.Modified, buffer.Queued);
   return true;
 }
 
@@ -230,14 +233,12 @@ void TBufferedFile::KeepBytes(const TBuffer& buffer, std::int32_t offset, std::i
     KeepPreImage(buffer);
     return;
   }
-  TBytesImage bytes;
-  bytes.Number = buffer.Number;
+  TBytesImage& bytes = pre_images_->AddBytes(buffer.Number);
   bytes.Offset = offset;
   bytes.Size = size;
   std::copy_n(buffer.Data() + offset, size, bytes.Bytes.begin());
   bytes.Modified = buffer.Modified;
   bytes.Queued = buffer.Queued;
-  pre_images_->AddBytes(bytes);
 }
 
 void TBufferedFile::ImageBuffersWithKeptBytes() {

@@ -90,10 +90,15 @@ struct TPreImageLog {
     const auto at = static_cast<std::size_t>(number);
     return at < Held.size() && Held[at] == kHeldInsert;
   }
-  // Requires: the number holds nothing and is > 0.
-  void AddBytes(const TBytesImage& bytes);
-  // Requires: the number holds nothing and is > 0.
-  void AddInsert(const TInsertedEntry& inserted);
+  // A new entry of kept bytes for the number, held from now on, for the caller to fill in where
+  // it stays: a row write's descent keeps a few bytes at every level, and an entry built aside
+  // and copied in is read back right after its narrow stores, which the processor cannot
+  // forward. Requires: the number holds nothing and is > 0.
+  TBytesImage& AddBytes(std::int32_t number);
+  // Built in place from the values, as AddBytes is. Requires: the number holds nothing and is
+  // > 0.
+  void AddInsert(std::int32_t number, std::int32_t entry, std::uint64_t saved, bool modified,
+                 bool queued);
   // The number's noted insert. Requires: HoldsInsert(number).
   const TInsertedEntry& FindInsert(std::int32_t number) const;
   // Drops the number's noted insert once an entry (Add) stands for it.

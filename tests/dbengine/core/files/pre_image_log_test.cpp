@@ -71,7 +71,7 @@ TEST(PreImageLogTest, KeptBytesStandUntilAnEntryOrAResetReplacesThem) {
     bytes.Size = 4;
     bytes.Bytes = {1, 2, 3, 4};
     bytes.Modified = true;
-    log.AddBytes(bytes);
+    log.AddBytes(bytes.Number) = bytes;
     EXPECT_TRUE(log.HoldsBytes(12));
     EXPECT_FALSE(log.Holds(12));
     EXPECT_EQ(log.Find(12), nullptr);
