@@ -572,9 +572,9 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
     }
     MakeAfterImage(record, size);
     std::vector<std::uint8_t>& after = after_image_;
-    old_image_.assign(current_record_.begin(),
-                      current_record_.begin() + static_cast<std::ptrdiff_t>(size));
-    const std::vector<std::uint8_t>& old = old_image_;
+    // The current record whole: the write guard puts it back from here on a failure.
+    old_image_.assign(current_record_.begin(), current_record_.end());
+    const std::span<const std::uint8_t> old = std::span(old_image_).first(size);
     if (fields_.HasConstraints) CheckConstraints(after);
     if (!KeepRecordIDs) {
       std::copy_n(old.begin() + kRecordIDAt, 4, after.begin() + kRecordIDAt);
@@ -586,7 +586,8 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
     const std::vector<TKeyLayout>& layouts = IndexLayouts();
     const bool moved_refusing = NoteMovedKeys(layouts, old, after);
     if (!skip_unique_check && moved_refusing) RaiseDuplicateKeys(layouts);
-    TRecordWriteGuard write_guard(*table_, current_record_, saved_current_);
+    TRecordWriteGuard write_guard(*table_, current_record_, old_image_,
+                                  TRecordWriteGuard::TSavedAlready{});
     {
       const TRecordHandle stored(data_file, slot);
       std::copy(after.begin(), after.end(), stored->Data());
