@@ -16,9 +16,10 @@
 namespace dbe {
 namespace {
 
-// The old key in its leaf, as SearchPageExact finds it. A walk that raises an indexed value
-// meets the keys of each value in the order of the rest of the key, the first of them first,
-// so the key to leave is mostly its leaf's first: two comparisons tell, a search else.
+// The old key in its leaf, as SearchPageExact finds it. A walk by another index that changes
+// an indexed value often meets each value's keys in the order of the rest of the key, the
+// first of them first, and that one is often its leaf's first: two comparisons tell, a search
+// else.
 TPageSearch FindLeavingKey(TPage& leaf, const TPageSearchKey& key) {
   const std::int32_t count = leaf.EntryCount();
   if (count >= 1 && CompareEntry(leaf, 1, key) == 0 &&
@@ -28,9 +29,9 @@ TPageSearch FindLeavingKey(TPage& leaf, const TPageSearchKey& key) {
   return SearchPageExact(leaf, key);
 }
 
-// The last entry not above the key in a leaf that holds one above it or the key's old entry
-// (0 when none is), as SearchPageExact counts it. A key that moves past the others of its
-// leaf goes last there: one comparison tells, a search else.
+// The last entry of the leaf not above the key (0 when none is), as SearchPageExact finds it.
+// A key that moves past the others of its leaf goes last there: one comparison tells, a
+// search else.
 std::int32_t LastEntryNotAbove(TPage& leaf, const TPageSearchKey& key) {
   const std::int32_t count = leaf.EntryCount();
   if (count >= 1 && CompareEntry(leaf, count, key) <= 0) return count;
