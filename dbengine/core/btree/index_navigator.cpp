@@ -461,6 +461,47 @@ void TIndexNavigator::MoveBy(std::int32_t n) {
   DescendToRank(static_cast<std::int32_t>(target));
 }
 
+namespace {
+
+// A walk's step compares and copies the current key each time: keys of 4 to 16 bytes (most)
+// as two overlapping words each, without a library call.
+template <typename TWord>
+TWord LoadStepWord(const std::uint8_t* at) {
+  TWord word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+template <typename TWord>
+bool SameStepKeyWords(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
+  const std::size_t tail = size - sizeof(TWord);
+  return ((LoadStepWord<TWord>(a) ^ LoadStepWord<TWord>(b)) |
+          (LoadStepWord<TWord>(a + tail) ^ LoadStepWord<TWord>(b + tail))) == 0;
+}
+
+template <typename TWord>
+void CopyStepKeyWords(std::uint8_t* to, const std::uint8_t* from, std::size_t size) {
+  const std::size_t tail = size - sizeof(TWord);
+  const TWord head_word = LoadStepWord<TWord>(from);
+  const TWord tail_word = LoadStepWord<TWord>(from + tail);
+  std::memcpy(to, &head_word, sizeof head_word);
+  std::memcpy(to + tail, &tail_word, sizeof tail_word);
+}
+
+bool SameStepKey(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
+  if (size >= 4 && size <= 8) return SameStepKeyWords<std::uint32_t>(a, b, size);
+  if (size > 8 && size <= 16) return SameStepKeyWords<std::uint64_t>(a, b, size);
+  return std::memcmp(a, b, size) == 0;
+}
+
+void CopyStepKey(std::uint8_t* to, const std::uint8_t* from, std::size_t size) {
+  if (size >= 4 && size <= 8) return CopyStepKeyWords<std::uint32_t>(to, from, size);
+  if (size > 8 && size <= 16) return CopyStepKeyWords<std::uint64_t>(to, from, size);
+  std::memcpy(to, from, size);
+}
+
+}  // namespace
+
 bool TIndexNavigator::StepForwardOnLeaf() {
   if (visible_ != nullptr || here_.Logical < range_first_ || here_.Logical >= range_last_ ||
       here_.Logical <= 0 || here_.Page != leaf_.Number) {
@@ -475,14 +516,14 @@ bool TIndexNavigator::StepForwardOnLeaf() {
   // navigator found it.
   const std::uint8_t* current = leaf.GetEntryKey(entry);
   const std::size_t size = here_.Key.size();
-  if (std::memcmp(current, here_.Key.data(), size) != 0) return false;
+  if (!SameStepKey(current, here_.Key.data(), size)) return false;
   // Expanded entries lie a fixed stride apart: the next one needs no offset worked out again.
   const std::uint8_t* next = current + ExpandedEntryBytes(leaf.Format());
   ForgetNotes();
   here_.Entry = entry + 1;
   ++here_.Logical;
   here_.Reference = ReadInt32LE(std::span(next + ReferenceOffset(leaf.Format()), 4));
-  std::memcpy(here_.Key.data(), next, size);
+  CopyStepKey(here_.Key.data(), next, size);
   here_.Bof = here_.Eof = false;
   return true;
 }

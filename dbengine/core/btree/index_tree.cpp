@@ -93,10 +93,12 @@ TIndexPageHandle TIndexTree::DescendWith(std::int32_t start, std::int32_t number
       leaf_level = level;
       return page;  // a caller that changes it keeps its image first
     }
-    const bool hinted = hint != nullptr && level < hint->Levels &&
-                        LeadsTo(*page, hint->Positions[static_cast<std::size_t>(level)], key);
-    const std::int32_t position = hinted ? hint->Positions[static_cast<std::size_t>(level)]
-                                         : SearchPageExact(*page, key).Entry;  // at least 1
+    const std::int32_t hinted =
+        hint != nullptr && level < hint->Levels
+            ? HintedEntry(*page, hint->Positions[static_cast<std::size_t>(level)], key)
+            : 0;
+    const std::int32_t position =
+        hinted != 0 ? hinted : SearchPageExact(*page, key).Entry;  // at least 1
     if (hint != nullptr && level < TDescentHint::kLevels) {
       hint->Positions[static_cast<std::size_t>(level)] = position;
     }

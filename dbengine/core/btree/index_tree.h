@@ -78,9 +78,10 @@ class TIndexTree {
                     std::int32_t record_number = 0, TDescentHint* hint = nullptr);
   // 8965 when the old key is absent; else the old key goes and the new one comes, the tree
   // coming out as DeleteKey and InsertKey leave it. One descent serves both keys down to where
-  // their ways part, and the counts above that stay as they are.
+  // their ways part, and the counts above that stay as they are. With a hint, the old key's
+  // descent takes it as DeleteKey does, and the hint takes that descent's entries.
   void ReplaceKey(const std::uint8_t* old_key, const std::uint8_t* new_key,
-                  std::int32_t record_number);
+                  std::int32_t record_number, TDescentHint* hint = nullptr);
 
   // The key is present exactly, points at the record, and every separator on its way equals
   // the first key of the child it leads to.
@@ -148,6 +149,20 @@ class TIndexTree {
     if (position < 1 || position > count) return false;
     if (position > 1 && CompareEntry(page, position, key) > 0) return false;
     return position == count || CompareEntry(page, position + 1, key) > 0;
+  }
+  // The hinted entry of an inner page where the key falls under it, else the entry after it
+  // where the key falls there (keys met in order cross to the next child), else 0.
+  // Inline: a descent with a hint asks it on every inner level.
+  std::int32_t HintedEntry(TPage& page, std::int32_t position, const TPageSearchKey& key) const {
+    // As LeadsTo, each entry's key compared once: the hinted one not above the key (or the
+    // first), then the first of the next two above it (or none after).
+    const std::int32_t count = page.EntryCount();
+    if (position < 1 || position > count) return 0;
+    if (position > 1 && CompareEntry(page, position, key) > 0) return 0;
+    for (const std::int32_t taken : {position, position + 1}) {
+      if (taken == count || CompareEntry(page, taken + 1, key) > 0) return taken;
+    }
+    return 0;
   }
   // Descends from the page number at the level start (0: the root) to the leaf for the key,
   // prepared for the page searches (the caller may go on using it), storing the path and the

@@ -14,9 +14,34 @@
 #include "dbengine/core/format/index_file.h"
 
 namespace dbe {
+namespace {
+
+// The old key in its leaf, as SearchPageExact finds it. A walk by another index that changes
+// an indexed value often meets each value's keys in the order of the rest of the key, the
+// first of them first, and that one is often its leaf's first: two comparisons tell, a search
+// else.
+TPageSearch FindLeavingKey(TPage& leaf, const TPageSearchKey& key) {
+  const std::int32_t count = leaf.EntryCount();
+  if (count >= 1 && CompareEntry(leaf, 1, key) == 0 &&
+      (count == 1 || CompareEntry(leaf, 2, key) > 0)) {
+    return {.Entry = 1, .Found = true};
+  }
+  return SearchPageExact(leaf, key);
+}
+
+// The last entry of the leaf not above the key (0 when none is), as SearchPageExact finds it.
+// A key that moves past the others of its leaf goes last there: one comparison tells, a
+// search else.
+std::int32_t LastEntryNotAbove(TPage& leaf, const TPageSearchKey& key) {
+  const std::int32_t count = leaf.EntryCount();
+  if (count >= 1 && CompareEntry(leaf, count, key) <= 0) return count;
+  return SearchPageExact(leaf, key).Entry;
+}
+
+}  // namespace
 
 void TIndexTree::ReplaceKey(const std::uint8_t* old_key, const std::uint8_t* new_key,
-                            std::int32_t record_number) {
+                            std::int32_t record_number, TDescentHint* hint) {
   const std::int32_t root = RootPage();
   if (root == 0) file_.RaiseCorrupt();
   // Each key is prepared once for every page search of both ways.
@@ -26,8 +51,8 @@ void TIndexTree::ReplaceKey(const std::uint8_t* old_key, const std::uint8_t* new
   std::int32_t level = 0;
   {
     TIndexPageHandle leaf =
-        DescendWith(0, root, old_search, TCountChange::kDecrement, level, &parting);
-    const TPageSearch old_hit = SearchPageExact(*leaf, old_search);
+        DescendWith(0, root, old_search, TCountChange::kDecrement, level, &parting, hint);
+    const TPageSearch old_hit = FindLeavingKey(*leaf, old_search);
     const std::int32_t position = old_hit.Entry;
     const bool same_leaf = parting.Level == level;
     // A fresh descent after the removal would take the new key to the leaf before.
@@ -75,7 +100,7 @@ void TIndexTree::MoveInLeaf(std::int32_t level, TIndexPageHandle& leaf, std::int
   }
   // Counted with the old entry still in: when that one is not above the key, it leaves the
   // entries before the new place one fewer.
-  const std::int32_t not_above = SearchPageExact(*leaf, key).Entry;
+  const std::int32_t not_above = LastEntryNotAbove(*leaf, key);
   const std::int32_t to = not_above >= position ? not_above : not_above + 1;
   const TPage::TDataRange changes = leaf->MoveChanges(position, to);
   file_.KeepImageRange(*leaf, changes.From, changes.To);

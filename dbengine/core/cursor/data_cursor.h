@@ -870,12 +870,16 @@ class TDataCursor final : public TDirectoryClient {
   bool LockRecordForWrite(std::int32_t slot);
   // The keys an update moves, built once for the duplicate test and the replace: for each index
   // whose key differs between old and after, its place in layouts goes to moved_key_indexes_
-  // and its old then its new key to moved_keys_.
-  void NoteMovedKeys(const std::vector<TKeyLayout>& layouts, std::span<const std::uint8_t> old,
+  // and its old then its new key to moved_keys_. True when one of those indexes refuses
+  // duplicates.
+  bool NoteMovedKeys(const std::vector<TKeyLayout>& layouts, std::span<const std::uint8_t> old,
                      std::span<const std::uint8_t> after);
   // Raises 9729 naming the first index of the moved keys that refuses duplicates and already
   // holds the new key.
   void RaiseDuplicateKeys(const std::vector<TKeyLayout>& layouts);
+  // A modify reads the image before the write for more than putting it back: a trigger hook
+  // is called with it, or BLOB handles are released from it.
+  bool BeforeImageRead() const;
   // The primary index and every unique one.
   bool IndexRefusesDuplicates(std::size_t index);
   // 9729 naming the index.
@@ -1019,6 +1023,8 @@ class TDataCursor final : public TDirectoryClient {
   TIndexTree::TDescentHint walked_removal_hint_;
   std::vector<std::size_t> moved_key_indexes_;  // NoteMovedKeys's indexes
   std::vector<std::uint8_t> moved_keys_;        // and their old and new keys
+  // By index: the way the last update's old key took down it (a guess each replace checks).
+  std::vector<TIndexTree::TDescentHint> moved_key_hints_;
   std::optional<TTextIndexParams> text_params_;
   bool text_params_changed_ = false;
   bool computing_ = false;  // ComputeFields is running: a nested call does nothing

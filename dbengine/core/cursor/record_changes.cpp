@@ -162,10 +162,11 @@ void TDataCursor::RaiseKeyViolation(std::size_t index) {
       {.DatabaseName = directory_->GetPath(), .TableName = GetTableName(), .IndexName = name});
 }
 
-void TDataCursor::NoteMovedKeys(const std::vector<TKeyLayout>& layouts,
+bool TDataCursor::NoteMovedKeys(const std::vector<TKeyLayout>& layouts,
                                 std::span<const std::uint8_t> old,
                                 std::span<const std::uint8_t> after) {
   moved_key_indexes_.clear();
+  bool refusing = false;
   std::size_t used = 0;  // moved_keys_ keeps its size from row to row: only used is counted
   for (std::size_t index = 0; index < layouts.size(); ++index) {
     const TKeyLayout& layout = layouts[index];
@@ -180,7 +181,10 @@ void TDataCursor::NoteMovedKeys(const std::vector<TKeyLayout>& layouts,
     if (layout.CompareKeys(old_key, old_key + size, layout.KeySize()) == 0) continue;
     moved_key_indexes_.push_back(index);
     used += 2 * size;
+    // The layout carries its index's uniqueness (it is remade when the definition changes).
+    refusing = refusing || index == 0 || layout.Unique();
   }
+  return refusing;
 }
 
 void TDataCursor::RaiseDuplicateKeys(const std::vector<TKeyLayout>& layouts) {
@@ -208,6 +212,10 @@ void TDataCursor::BeginWrite(bool load_record) {
 }
 
 // The written record becomes the current one, with room for and values of its computed fields.
+bool TDataCursor::BeforeImageRead() const {
+  return (!NoTriggers && GetSession().DataEngine().HasTriggerHook()) || table_->HasBlobFields();
+}
+
 void TDataCursor::TakeWrittenRecord(std::span<const std::uint8_t> after) {
   DropDeferredRecord();
   current_record_.assign(after.begin(), after.end());
@@ -540,14 +548,17 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
   if (!Active()) RaiseError(LEDRA_HEADERCORRUPT);
   if (ReadOnly) RaiseError(LEDRA_OSEACCES, GetTableName());
   LoadDeferredRecord();
+  const std::int32_t edited_slot = GetPhysicalRecordNumber();
+  const bool optimistic = GetSession().LockProtocol() == lpOptimistic;
   if (before_image_.empty()) {  // no edit began: the record as the cursor holds it
-    before_image_ = current_record_;
-    before_slot_ = GetPhysicalRecordNumber();
+    before_slot_ = edited_slot;
+    // Only the optimistic check, a trigger and the release of BLOB handles read the image:
+    // without them the write needs no copy of the record (the old image serves it).
+    if (optimistic || BeforeImageRead()) before_image_ = current_record_;
   }
-  CallTrigger(2, record.data(), before_image_.data(), GetPhysicalRecordNumber());
+  CallTrigger(2, record.data(), before_image_.data(), edited_slot);
   const auto size = static_cast<std::size_t>(StoredRecordSize());
   if (record.size() < size) RaiseError(LEDRA_HEADERCORRUPT);
-  const bool optimistic = GetSession().LockProtocol() == lpOptimistic;
   TDataFile& data_file = table_->DataFile();
   BeginWrite();
   const std::int32_t slot = GetPhysicalRecordNumber();
@@ -562,9 +573,9 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
     }
     MakeAfterImage(record, size);
     std::vector<std::uint8_t>& after = after_image_;
-    old_image_.assign(current_record_.begin(),
-                      current_record_.begin() + static_cast<std::ptrdiff_t>(size));
-    const std::vector<std::uint8_t>& old = old_image_;
+    // The current record whole: the write guard puts it back from here on a failure.
+    old_image_.assign(current_record_.begin(), current_record_.end());
+    const std::span<const std::uint8_t> old = std::span(old_image_).first(size);
     if (fields_.HasConstraints) CheckConstraints(after);
     if (!KeepRecordIDs) {
       std::copy_n(old.begin() + kRecordIDAt, 4, after.begin() + kRecordIDAt);
@@ -574,9 +585,10 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
       std::copy(hash.begin(), hash.end(), after.begin() + 9);
     }
     const std::vector<TKeyLayout>& layouts = IndexLayouts();
-    NoteMovedKeys(layouts, old, after);
-    if (!skip_unique_check) RaiseDuplicateKeys(layouts);
-    TRecordWriteGuard write_guard(*table_, current_record_, saved_current_);
+    const bool moved_refusing = NoteMovedKeys(layouts, old, after);
+    if (!skip_unique_check && moved_refusing) RaiseDuplicateKeys(layouts);
+    TRecordWriteGuard write_guard(*table_, current_record_, old_image_,
+                                  TRecordWriteGuard::TSavedAlready{});
     {
       const TRecordHandle stored(data_file, slot);
       std::copy(after.begin(), after.end(), stored->Data());
@@ -589,18 +601,26 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
     bool index_changed = !moved_key_indexes_.empty();
     bool walked_index_changed = false;
     std::size_t at = 0;
+    // Rows updated one after another mostly move their keys along the same way down.
+    if (moved_key_hints_.size() < layouts.size()) moved_key_hints_.resize(layouts.size());
     for (const std::size_t index : moved_key_indexes_) {
       const TKeyLayout& layout = layouts[index];
       const std::uint8_t* old_key = moved_keys_.data() + at;
       at += 2 * static_cast<std::size_t>(layout.KeySize());
-      TIndexTree(index_file, layout).ReplaceKey(old_key, old_key + layout.KeySize(), slot);
+      TIndexTree(index_file, layout)
+          .ReplaceKey(old_key, old_key + layout.KeySize(), slot, &moved_key_hints_[index]);
       if (key_layout_ && layout.IndexNumber() == key_layout_->IndexNumber()) {
         walked_index_changed = true;
       }
     }
     if (TextIndexed() && UpdateRecordTextWords(old, after, slot, record)) index_changed = true;
     const bool blobs_written = StoreRecordBlobs(record, after, slot, old);
-    TakeWrittenRecord(after);
+    // The written image becomes the current record as TakeWrittenRecord makes it, exchanged
+    // rather than copied: the after image's storage is written anew by the next write.
+    DropDeferredRecord();
+    current_record_.swap(after_image_);
+    current_record_.resize(static_cast<std::size_t>(GetRecordSize()), 0);
+    ComputeFields(current_record_);
     FlushBuffers(false, false, true, index_changed, blobs_written);
     write_guard.Commit();
     if (!optimistic && unlock_after && edit_lock_slot_ != 0) {

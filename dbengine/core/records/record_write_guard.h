@@ -27,6 +27,11 @@ class TRecordWriteGuard {
         put_back_(put_back) {
     if (put_back_) saved_record_.assign(current_record_.begin(), current_record_.end());
   }
+  // The same where saved_record holds the current record already (the caller copied it).
+  struct TSavedAlready {};
+  TRecordWriteGuard(TDataTable& table, std::vector<std::uint8_t>& current_record,
+                    std::vector<std::uint8_t>& saved_record, TSavedAlready)
+      : operation_(table), current_record_(current_record), saved_record_(saved_record) {}
   ~TRecordWriteGuard() {
     if (!committed_ && put_back_) current_record_.swap(saved_record_);
   }

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <utility>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dbengine/core/btree/index_tree.h"
@@ -151,6 +152,95 @@ TEST_F(IndexTreeReplaceTest, LeavesThePagesAsARemovalAndAnInsertDo) {
         }
         EXPECT_TRUE(VerifyRoot(kKeys - static_cast<std::int32_t>(removed.size()), kKeys + 1));
         return std::pair(PageStates(false, false), file_.GetFreePage());
+      };
+      const auto expected = run(false);
+      EXPECT_EQ(run(true), expected);
+    }
+  }
+}
+
+// A run of replacements that keeps one descent hint from each to the next leaves the pages as
+// removals and inserts do, whether the hint holds, points one entry short of the way (keys met
+// leaf after leaf), or is wrong or out of every page's range.
+TEST_F(IndexTreeReplaceTest, AKeptHintLeavesThePagesAsRemovalsAndInsertsDo) {
+  struct Row {
+    const char* name;
+    std::function<std::vector<TMove>(const std::vector<std::int32_t>&)> moves;
+    std::int32_t stale_position;  // the hint's entries before the first move (0: no hint kept)
+  };
+  // Leaves first to last (step 1) or back (step -1): each one's first key, to where make puts it.
+  const auto leaf_after_leaf = [](std::int32_t step, std::function<TMove(
+                                      const std::vector<std::int32_t>&, std::size_t)> make) {
+    return [=](const std::vector<std::int32_t>& f) {
+      std::vector<TMove> moves;
+      for (std::size_t i = step > 0 ? 2 : 30; i >= 2 && i <= 30; i += step) {
+        moves.push_back(make(f, i));
+      }
+      return moves;
+    };
+  };
+  // The titles ascend from f[0] on, or descend.
+  const auto way = [](const std::vector<std::int32_t>& f) { return f[1] > f[0] ? 1 : -1; };
+  const auto to_own_end = [=](const std::vector<std::int32_t>& f, std::size_t i) {
+    return TMove{f[i], f[i + 1] - 5 * way(f)};
+  };
+  const auto into_next = [=](const std::vector<std::int32_t>& f, std::size_t i) {
+    return TMove{f[i], f[i + 1] + 5 * way(f)};
+  };
+  const auto across = [=](const std::vector<std::int32_t>& f, std::size_t i) {
+    return TMove{f[i] + 20 * way(f), f[(i * 7) % 40] + 5};
+  };
+  const Row rows[] = {
+      {"leaf after leaf, each first key to its own end", leaf_after_leaf(1, to_own_end), 1},
+      {"leaf after leaf, each first key into the next leaf", leaf_after_leaf(1, into_next), 1},
+      {"back leaf by leaf", leaf_after_leaf(-1, into_next), 1},
+      {"across the tree", leaf_after_leaf(1, across), 1},
+      {"a hint past every page's entries", leaf_after_leaf(1, to_own_end), 9999},
+      {"each key in turn of one leaf",
+       [=](const std::vector<std::int32_t>& f) {
+         std::vector<TMove> moves;
+         for (std::int32_t value = f[10]; value != f[11]; value += 10 * way(f)) {
+           moves.push_back({value, f[12] + 5});
+         }
+         return moves;
+       },
+       1},
+  };
+  const std::pair<const char*, TTreeSettings> settings[] = {
+      {"plain", {}},
+      {"compressed", {false, kFullCompression, false}},
+      {"descending", {false, kNoCompression, true}},
+  };
+  for (const auto& [setting_name, setting] : settings) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.name) + ", " + setting_name);
+      // The pages, the free list, and the entries each old key's descent took: the kept hint
+      // holds those of a removal's descent without a hint.
+      using Ways = std::vector<std::vector<std::int32_t>>;
+      const auto run = [&](bool replace) {
+        Build(setting);
+        const std::vector<std::int32_t> firsts = LeafFirstValues();
+        EXPECT_GT(firsts.size(), 40u);
+        if (firsts.size() <= 40u) return std::tuple(std::vector<TPageState>{}, 0, Ways{});
+        TIndexTree::TDescentHint hint;
+        hint.Levels = TIndexTree::TDescentHint::kLevels;
+        hint.Positions.fill(row.stale_position);
+        Ways ways;
+        for (const TMove& move : row.moves(firsts)) {
+          const auto old_key = Key({move.OldValue, move.OldValue / 10});
+          const auto new_key = Key({move.NewValue, move.OldValue / 10});
+          TIndexTree::TDescentHint taken;
+          if (replace) {
+            tree_->ReplaceKey(old_key.data(), new_key.data(), move.OldValue / 10, &hint);
+            taken = hint;
+          } else {
+            tree_->DeleteKey(old_key.data(), {}, 0, &taken);
+            tree_->InsertKey(new_key.data(), move.OldValue / 10);
+          }
+          ways.emplace_back(taken.Positions.begin(), taken.Positions.begin() + taken.Levels);
+        }
+        EXPECT_TRUE(VerifyRoot(kKeys, kKeys + 1));
+        return std::tuple(PageStates(false, false), file_.GetFreePage(), ways);
       };
       const auto expected = run(false);
       EXPECT_EQ(run(true), expected);

@@ -686,5 +686,42 @@ TEST_F(RecordChangesTest, TriggersSeeEveryWriteAndTheirErrorHookFailsAbortsOrRet
   EXPECT_EQ(log.inserts_saw_cleared_before, std::vector<bool>(2, true));
 }
 
+// The rank in the record before, as each modify trigger (kinds 2 and 3) saw it.
+void LogRankBefore(void* user_data, std::int32_t kind, TDataSession&, std::uint8_t*,
+                   const std::uint8_t* old_record, std::int32_t, TDataCursor* cursor,
+                   TDataDirectory*) {
+  if ((kind != 2 && kind != 3) || cursor == nullptr) return;
+  const auto size = static_cast<std::size_t>(cursor->GetRecordSize());
+  Bytes value(4, 0);
+  const bool null = cursor->GetField(kRank, std::span(old_record, size), value);
+  static_cast<std::vector<std::int32_t>*>(user_data)->push_back(null ? -1 : ReadInt32LE(value));
+}
+
+// A modify hands its triggers the record as it stood before the write, whether an edit began
+// on it or the write takes the cursor's record as it is.
+TEST_F(RecordChangesTest, ModifyTriggersSeeTheRecordBeforeTheWrite) {
+  Append(NewRecord("a", 1));
+  const auto rank_of = [&](const Bytes& record) {
+    Bytes value(4, 0);
+    return cursor_.GetField(kRank, record, value) ? -1 : ReadInt32LE(value);
+  };
+  std::vector<std::int32_t> ranks;
+  engine_.SetTriggerHook(&ranks, &LogRankBefore);
+  for (const bool edit : {false, true}) {
+    SCOPED_TRACE(edit ? "an edit begun" : "no edit");
+    ranks.clear();
+    Bytes record = cursor_.CurrentRecord();
+    if (edit) {
+      ASSERT_EQ(cursor_.GetCurrentRecord(record, true), 0);
+    }
+    const std::int32_t before = rank_of(record);
+    SetInt(record, kRank, before + 10);
+    cursor_.ModifyRecord(record, true, true, false);
+    EXPECT_EQ(ranks, (std::vector<std::int32_t>{before, before}));
+    EXPECT_EQ(rank_of(cursor_.CurrentRecord()), before + 10);
+  }
+  engine_.SetTriggerHook(nullptr, nullptr);
+}
+
 }  // namespace record_changes_test
 }  // namespace dbe
