@@ -588,7 +588,7 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
     const bool moved_refusing = NoteMovedKeys(layouts, old, after);
     if (!skip_unique_check && moved_refusing) RaiseDuplicateKeys(layouts);
     TRecordWriteGuard write_guard(*table_, current_record_, old_image_,
-                                  TRecordWriteGuard::TSavedAlready{});
+                                  TRecordWriteGuard::TPutBack::kSavedAlready);
     {
       const TRecordHandle stored(data_file, slot);
       std::copy(after.begin(), after.end(), stored->Data());
@@ -751,7 +751,9 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
                         current_record_.begin() + static_cast<std::ptrdiff_t>(size));
       old = old_image_;
     }
-    TRecordWriteGuard write_guard(*table_, current_record_, saved_current_, !from_store);
+    TRecordWriteGuard write_guard(
+        *table_, current_record_, saved_current_,
+        from_store ? TRecordWriteGuard::TPutBack::kNone : TRecordWriteGuard::TPutBack::kCopyNow);
     std::optional<TIndexTree::TKeyGap> walked_gap;
     // The cursor's copy becomes the freed slot's image, read while the slot is still at hand.
     const bool blobs_emptied = RemoveStoredRecord(slot, old, -1, &walked_gap, current_record_);

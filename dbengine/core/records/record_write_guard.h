@@ -14,24 +14,24 @@ namespace dbe {
 
 class TRecordWriteGuard {
  public:
+  // How the current record comes back when the write fails.
+  enum class TPutBack {
+    kCopyNow,       // copied into saved_record here
+    kSavedAlready,  // saved_record holds it already: the caller copied it
+    kNone,          // left as the failed write leaves it: the cursor reads its record again
+                    // anyway (one whose read a move put off)
+  };
   TRecordWriteGuard(TDataTable& table, std::vector<std::uint8_t>& current_record,
-                    std::vector<std::uint8_t>& saved_record)
-      : TRecordWriteGuard(table, current_record, saved_record, true) {}
-  // Without put_back the current record is left as the failed write leaves it: for a cursor
-  // that reads its record again anyway (one whose read a move put off).
-  TRecordWriteGuard(TDataTable& table, std::vector<std::uint8_t>& current_record,
-                    std::vector<std::uint8_t>& saved_record, bool put_back)
+                    std::vector<std::uint8_t>& saved_record,
+                    TPutBack put_back = TPutBack::kCopyNow)
       : operation_(table),
         current_record_(current_record),
         saved_record_(saved_record),
-        put_back_(put_back) {
-    if (put_back_) saved_record_.assign(current_record_.begin(), current_record_.end());
+        put_back_(put_back != TPutBack::kNone) {
+    if (put_back == TPutBack::kCopyNow) {
+      saved_record_.assign(current_record_.begin(), current_record_.end());
+    }
   }
-  // The same where saved_record holds the current record already (the caller copied it).
-  struct TSavedAlready {};
-  TRecordWriteGuard(TDataTable& table, std::vector<std::uint8_t>& current_record,
-                    std::vector<std::uint8_t>& saved_record, TSavedAlready)
-      : operation_(table), current_record_(current_record), saved_record_(saved_record) {}
   ~TRecordWriteGuard() {
     if (!committed_ && put_back_) current_record_.swap(saved_record_);
   }

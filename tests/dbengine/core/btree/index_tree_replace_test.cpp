@@ -53,6 +53,14 @@ class IndexTreeReplaceTest : public IndexTreeTest {
   }
 };
 
+// The trees the moves run over. A descending index compares field by field, and its moves go
+// the other way.
+const std::pair<const char*, TTreeSettings> kSettings[] = {
+    {"plain", {}},
+    {"compressed", {false, kFullCompression, false}},
+    {"descending", {false, kNoCompression, true}},
+};
+
 // A move of one key: old title and RecordID to the new title, the record staying.
 struct TMove {
   std::int32_t OldValue;
@@ -121,13 +129,7 @@ TEST_F(IndexTreeReplaceTest, LeavesThePagesAsARemovalAndAnInsertDo) {
          return moves;
        }},
   };
-  // A descending index compares field by field, and its moves go the other way.
-  const std::pair<const char*, TTreeSettings> settings[] = {
-      {"plain", {}},
-      {"compressed", {false, kFullCompression, false}},
-      {"descending", {false, kNoCompression, true}},
-  };
-  for (const auto& [setting_name, setting] : settings) {
+  for (const auto& [setting_name, setting] : kSettings) {
     for (const Row& row : rows) {
       SCOPED_TRACE(std::string(row.name) + ", " + setting_name);
       const auto run = [&](bool replace) {
@@ -206,12 +208,7 @@ TEST_F(IndexTreeReplaceTest, AKeptHintLeavesThePagesAsRemovalsAndInsertsDo) {
        },
        1},
   };
-  const std::pair<const char*, TTreeSettings> settings[] = {
-      {"plain", {}},
-      {"compressed", {false, kFullCompression, false}},
-      {"descending", {false, kNoCompression, true}},
-  };
-  for (const auto& [setting_name, setting] : settings) {
+  for (const auto& [setting_name, setting] : kSettings) {
     for (const Row& row : rows) {
       SCOPED_TRACE(std::string(row.name) + ", " + setting_name);
       // The pages, the free list, and the entries each old key's descent took: the kept hint

@@ -227,6 +227,15 @@ class BufferedFileTest : public MemoryTableTest {
     disk_.Read(file_.Handle, bytes.data(), static_cast<std::int32_t>(bytes.size()));
     return bytes;
   }
+  // Empties the cache and puts the disk back as bytes (DiskBytes' copy): a table's next row
+  // starts from the fixture's file.
+  void RestoreDisk(const std::vector<std::uint8_t>& bytes) {
+    file_.ClearBuffers();
+    file_.last_buffer = 20;
+    disk_.Seek(file_.Handle, TBaseFile::kFromBeginning, 0);
+    disk_.Write(file_.Handle, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    disk_.Write(file_.Handle, nullptr, 0);
+  }
   // Puts buffer n on the disk as kSize bytes of the value, beneath the cache.
   void WriteBlock(std::int32_t n, std::uint8_t value) {
     const std::vector<std::uint8_t> bytes(kSize, value);

@@ -89,13 +89,7 @@ TEST_F(BufferedFileTest, FlushShapesWriteTheirBytesAndUndoPutsTheFileBack) {
       EXPECT_TRUE(file_.FlushBuffers());
       EXPECT_EQ(DiskBytes(), after);
 
-      // Back to the fixture's disk for the next row.
-      file_.ClearBuffers();
-      file_.last_buffer = 20;
-      disk_.Seek(file_.Handle, TBaseFile::kFromBeginning, 0);
-      disk_.Write(file_.Handle, fixture_disk.data(),
-                  static_cast<std::int32_t>(fixture_disk.size()));
-      disk_.Write(file_.Handle, nullptr, 0);
+      RestoreDisk(fixture_disk);
     }
     // Every flush of the rows took the writes of pieces, or none did.
     EXPECT_EQ(disk_.gathered_writes > 0, gathered);
@@ -162,13 +156,7 @@ TEST_F(BufferedFileTest, EachFlushUndoesToTheLastOneWithoutReadingTheFile) {
           EXPECT_EQ(now[static_cast<std::size_t>(Position(n))], round * 16 + n) << n;
         }
       }
-      // Back to the fixture's disk for the next row.
-      file_.ClearBuffers();
-      file_.last_buffer = 20;
-      disk_.Seek(file_.Handle, TBaseFile::kFromBeginning, 0);
-      disk_.Write(file_.Handle, fixture_disk.data(),
-                  static_cast<std::int32_t>(fixture_disk.size()));
-      disk_.Write(file_.Handle, nullptr, 0);
+      RestoreDisk(fixture_disk);
     }
     // Every flush of the rows took the writes of pieces, or none did.
     EXPECT_EQ(disk_.gathered_writes > 0, gathered);
@@ -261,12 +249,7 @@ TEST_F(BufferedFileTest, AnUndoTakesTheBytesThisProcessKnowsAndReadsTheRest) {
     EXPECT_TRUE(file_.UndoWrites());
     EXPECT_EQ(DiskBytes(), before);
 
-    // Back to the fixture's disk for the next row.
-    file_.ClearBuffers();
-    file_.last_buffer = 20;
-    disk_.Seek(file_.Handle, TBaseFile::kFromBeginning, 0);
-    disk_.Write(file_.Handle, fixture_disk.data(), static_cast<std::int32_t>(fixture_disk.size()));
-    disk_.Write(file_.Handle, nullptr, 0);
+    RestoreDisk(fixture_disk);
   }
 }
 
