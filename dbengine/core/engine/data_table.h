@@ -21,6 +21,7 @@
 #include "dbengine/core/base/data_bitmap.h"
 #include "dbengine/core/base/md5.h"
 #include "dbengine/core/engine/data_password.h"
+#include "dbengine/core/files/next_flush.h"
 #include "dbengine/core/files/table_file_owner.h"
 #include "dbengine/core/format/field_descriptor.h"
 #include "dbengine/core/format/header_check.h"
@@ -294,8 +295,10 @@ class TDataTable final : public TTableFileOwner {
   bool ReleaseRecordLocks(std::int32_t first, std::int32_t last);
   // The limited transaction of the directory takes the table's own transaction byte.
   bool LimitedTransaction() const;
+  // next: kNone when the table closes right after, so the files keep no written images.
   void FlushFilesOutsideTransaction(bool trim, bool force_data_header, bool force_index_header,
-                                    bool force_blob_header, bool flush_to_disk);
+                                    bool force_blob_header, bool flush_to_disk,
+                                    TNextFlush next = TNextFlush::kMayFollow);
 
   TDataDirectory* directory_;
   std::string name_;

@@ -39,27 +39,27 @@ void TDataTable::FlushBuffers(bool trim, bool force_data_header, bool force_inde
 
 void TDataTable::FlushFilesOutsideTransaction(bool trim, bool force_data_header,
                                               bool force_index_header, bool force_blob_header,
-                                              bool flush_to_disk) {
+                                              bool flush_to_disk, TNextFlush next) {
   const bool to_disk = flush_to_disk || ForceBufferFlush();
   // The files are written one after the other: a failure on a later one undoes the earlier.
   TTableFlushUndo undo(*this);
   bool data_header_written = false;
   if (data_file_->Opened) {
-    const bool wrote = data_file_->FlushBuffers();
+    const bool wrote = data_file_->FlushBuffers(next);
     data_header_written = data_file_->WriteHeader(force_data_header || wrote);
     const bool definitions_written = data_file_->WriteFieldDescriptors();
     if ((wrote || data_header_written || definitions_written) && to_disk) data_file_->FlushOS();
   }
   bool other_header_written = false;
   if (index_file_->Opened) {
-    const bool wrote = index_file_->FlushBuffers();
+    const bool wrote = index_file_->FlushBuffers(next);
     const bool header_written = index_file_->WriteHeader(force_index_header || wrote);
     const bool definitions_written = index_file_->WriteIndexDescriptors(false);
     if ((wrote || header_written || definitions_written) && to_disk) index_file_->FlushOS();
     other_header_written = header_written;
   }
   if (HasBlobFields() && blob_file_->Opened) {
-    const bool wrote = blob_file_->FlushBuffers();
+    const bool wrote = blob_file_->FlushBuffers(next);
     const bool header_written = blob_file_->WriteHeader(force_blob_header || wrote);
     if ((wrote || header_written) && to_disk) blob_file_->FlushOS();
     other_header_written = other_header_written || header_written;
@@ -135,8 +135,10 @@ void TDataTable::CommitTransaction(bool flush_to_disk, bool end) {
       // holds is closed with the transaction's end (the directory's CloseUnusedTables), and its
       // buffers with it, so that trimming them first would be work thrown away.
       const bool trim = end && OpenCount > 0;
+      // Likewise no file keeps images of what it writes for a next flush that never comes.
+      const TNextFlush next = end && OpenCount == 0 ? TNextFlush::kNone : TNextFlush::kMayFollow;
       try {
-        FlushFilesOutsideTransaction(trim, false, false, false, flush_to_disk);
+        FlushFilesOutsideTransaction(trim, false, false, false, flush_to_disk, next);
       } catch (...) {
         // The changes that could not be written stay queued in the caches; the transaction
         // byte stays held, so no other session sees a half-written table as committed.

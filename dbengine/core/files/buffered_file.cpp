@@ -477,7 +477,7 @@ void TBufferedFile::ReadAhead(std::uint8_t init_arg, std::int32_t number, std::i
 
 // --- Writing back ----------------------------------------------------------------------------
 
-void TBufferedFile::WriteRun(std::span<const TQueuedBuffer> run) {
+void TBufferedFile::WriteRun(std::span<const TQueuedBuffer> run, TNextFlush next) {
   const std::int64_t size = GetBufferSize();
   if ((std::int64_t{run.back().Number} - run.front().Number + 1) * size > INT32_MAX) {
     RaiseCorrupt();
@@ -486,7 +486,9 @@ void TBufferedFile::WriteRun(std::span<const TQueuedBuffer> run) {
   // no fresh memory of its own size at every commit.
   const std::int64_t per_slice =
       std::max<std::int64_t>(1, static_cast<std::int64_t>(kWriteSliceBytes) / size);
-  const bool keep_images = KeepsWrittenImages();
+  // Without a next flush, pages go through the write area: images cut for them now would be
+  // fresh memory freed unused when the file closes.
+  const bool keep_images = next == TNextFlush::kMayFollow && KeepsWrittenImages();
   // Pages staged where their images stay, and written from there as they lie.
   const bool from_images = keep_images && WritesGathered();
   const bool whole_images = SavesWholeBuffers();
@@ -587,7 +589,7 @@ void TBufferedFile::WriteRun(std::span<const TQueuedBuffer> run) {
   Table.Written = true;
 }
 
-bool TBufferedFile::FlushBuffers() {
+bool TBufferedFile::FlushBuffers(TNextFlush next) {
   // Written in number order, for the longest runs. An exclusive file's pinned buffer waits for
   // the next flush; a shared file has none (its WriteRun raises).
   std::vector<TQueuedBuffer> pinned;
@@ -616,7 +618,7 @@ bool TBufferedFile::FlushBuffers() {
   try {
     while (first < dirty_.size()) {
       const std::size_t end = RunEnd(dirty_, first);
-      WriteRun(std::span(dirty_).subspan(first, end - first));
+      WriteRun(std::span(dirty_).subspan(first, end - first), next);
       first = end;
     }
   } catch (...) {

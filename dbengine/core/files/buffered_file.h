@@ -23,6 +23,7 @@
 #include "dbengine/core/files/buffer_index.h"
 #include "dbengine/core/files/buffer_memo.h"
 #include "dbengine/core/files/engine_file.h"
+#include "dbengine/core/files/next_flush.h"
 #include "dbengine/core/files/pre_image_log.h"
 #include "dbengine/core/files/read_window.h"
 #include "dbengine/core/files/spare_pool.h"
@@ -196,7 +197,8 @@ class TBufferedFile : public TEngineFile {
     if (scan_from_ == nullptr || buffer.Recency < scan_from_->Recency) scan_from_ = &buffer;
   }
   // Writes the queued buffers in number order, in runs (RunEnd); true when any were queued.
-  bool FlushBuffers();
+  // With no next flush, the written images are not kept for what it writes.
+  bool FlushBuffers(TNextFlush next = TNextFlush::kMayFollow);
   // Frees every buffer; modified ones are dropped unwritten.
   void ClearBuffers();
   // As ClearBuffers, but up to GetMaxBuffers() of them stay as spares for the buffers the file
@@ -447,8 +449,8 @@ class TBufferedFile : public TEngineFile {
   };
   // Writes the buffers, a run as RunEnd makes them, in as few writes as the staging area
   // allows, the bridged numbers between them included; on failure they all stay modified and
-  // queued.
-  void WriteRun(std::span<const TQueuedBuffer> run);
+  // queued. With no next flush, the images of what it writes are not kept (KeepsWrittenImages).
+  void WriteRun(std::span<const TQueuedBuffer> run, TNextFlush next = TNextFlush::kMayFollow);
   // One slice of WriteRun where the file keeps written images and writes pieces as they lie:
   // each buffer is staged in the room of its next written image and the slice goes to the file
   // from there, bridged numbers from their images, so that no image is copied after the write.

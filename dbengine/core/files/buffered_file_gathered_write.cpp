@@ -40,10 +40,6 @@ void TBufferedFile::WriteSliceFromImages(std::span<const TQueuedBuffer> slice,
     Seek(TBaseFile::kFromBeginning, slice_start);
     KeepOverwrittenBytes(slice_bytes);
   }
-  // A page the images have no room for (past their bound) is staged in the write area.
-  if (write_area_.size() < static_cast<std::size_t>(slice_bytes)) {
-    write_area_.resize(static_cast<std::size_t>(slice_bytes));
-  }
   const bool whole_images = SavesWholeBuffers();
   const bool in_read_ahead = read_bytes_ > 0;  // mostly not: a commit reads nothing
   for (const TQueuedBuffer& queued : slice) {
@@ -56,7 +52,15 @@ void TBufferedFile::WriteSliceFromImages(std::span<const TQueuedBuffer> slice,
       keeps_marked_ = true;
     }
     std::uint8_t* room = written_images_.StagingRoom(queued.Number, image_bytes);
-    if (room == nullptr) room = write_area_.data() + (position - slice_start);
+    if (room == nullptr) {
+      // A page the images have no room for (past their bound) is staged in the write area,
+      // grown only then: mostly every page has its room, and a grown area is fresh pages. Grown
+      // at the slice's first such page, before any piece points into it.
+      if (write_area_.size() < static_cast<std::size_t>(slice_bytes)) {
+        write_area_.resize(static_cast<std::size_t>(slice_bytes));
+      }
+      room = write_area_.data() + (position - slice_start);
+    }
     if (!whole_images) std::memset(room, 0, image_bytes);
     // A unit failing its check raises.
     buffer->SaveTo(room);

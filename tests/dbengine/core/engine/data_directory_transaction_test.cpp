@@ -229,6 +229,57 @@ TEST_F(DataDirectoryTransactionTest, AnIntervalCommitFailingOnALaterFileLeavesTh
   }
 }
 
+// The same, when no cursor holds the table at the transaction's end: the table closes with the
+// commit, so its files keep no images of what it writes. A failing one still puts back exactly
+// what the interval commits wrote, a second one writes it, and the table opened again commits
+// and undoes a failing commit from what it reads.
+TEST_F(DataDirectoryTransactionTest, AnEndingCommitOfATableNoneHoldsUndoesToTheIntervalCommits) {
+  for (std::string extension : {".idx", ".blb"}) {
+    SCOPED_TRACE(extension);
+    TDataTable& table = OpenShared();
+    const std::int32_t count = table.DataFile().State().RecordCount();
+    directory_.StartTransaction(false, {"Clips"});
+    for (const char* text : {"first", "second"}) {
+      AddTestRecord(table, text);
+      directory_.CommitTransaction(true, false, false);
+    }
+    const std::vector<Bytes> before = TableBytes();
+    AddTestRecord(table, "third");
+    (extension == ".idx" ? static_cast<TBufferedFile&>(table.IndexFile())
+                         : static_cast<TBufferedFile&>(table.BlobFile()))
+        .MarkHeaderChanged();
+    directory_.ReleaseTable(table, false, false, nullptr, nullptr);
+    ASSERT_EQ(table.OpenCount, 0);
+
+    engine_.SetWriteFaultHook(&extension, FailWritesByExtension);
+    EXPECT_EQ(CodeOf([&] { directory_.CommitTransaction(true, true, false); }), LEDRA_WRITEERR);
+    EXPECT_TRUE(table.InTransaction);
+    EXPECT_EQ(TableBytes(), before);
+    EXPECT_EQ(RecordCountOnDisk(), count + 2);
+    engine_.SetWriteFaultHook(nullptr, nullptr);
+    directory_.CommitTransaction(true, true, false);  // the table closes with it
+    EXPECT_EQ(RecordCountOnDisk(), count + 3);
+
+    // Commit after commit on the table opened again, the last one failing.
+    TDataTable& again = OpenShared();
+    directory_.StartTransaction(false, {"Clips"});
+    AddTestRecord(again, "fourth");
+    directory_.CommitTransaction(true, false, false);
+    const std::vector<Bytes> after_fourth = TableBytes();
+    AddTestRecord(again, "fifth");
+    (extension == ".idx" ? static_cast<TBufferedFile&>(again.IndexFile())
+                         : static_cast<TBufferedFile&>(again.BlobFile()))
+        .MarkHeaderChanged();
+    engine_.SetWriteFaultHook(&extension, FailWritesByExtension);
+    EXPECT_EQ(CodeOf([&] { directory_.CommitTransaction(true, true, false); }), LEDRA_WRITEERR);
+    EXPECT_EQ(TableBytes(), after_fourth);
+    engine_.SetWriteFaultHook(nullptr, nullptr);
+    directory_.CommitTransaction(true, true, false);
+    EXPECT_EQ(RecordCountOnDisk(), count + 5);
+    directory_.ReleaseTable(again, false, false, nullptr, nullptr);
+  }
+}
+
 TEST_F(DataDirectoryTransactionTest, ALimitedTransactionOpensItsTableAndClosesItAtTheEnd) {
   directory_.StartTransaction(false, {"Clips"});
   TDataTable* table = directory_.FindTable("Clips");

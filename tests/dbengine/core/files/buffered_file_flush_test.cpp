@@ -253,5 +253,75 @@ TEST_F(BufferedFileTest, AnUndoTakesTheBytesThisProcessKnowsAndReadsTheRest) {
   }
 }
 
+// A flush told no other follows (the file closes after it) writes the same bytes but keeps no
+// images of them: should a flush come after all, its undo reads back what that flush wrote,
+// never an older image of the same pages, and puts the file back as that flush left it. A
+// flush of that kind failing part-way is undone as any other, from the images before it.
+TEST_F(BufferedFileTest, AFlushWithoutANextOneKeepsNoImagesAndLeavesNoneStale) {
+  struct Row {
+    const char* name;
+    std::int32_t writes_until_failure;  // in the flush without a next one; -1: none fails
+  } const rows[] = {
+      {"the flush succeeds", -1},
+      {"a write failing after the first run", 1},
+      {"a write failing at once", 0},
+  };
+  const std::vector<std::uint8_t> fixture_disk = DiskBytes();
+  const std::vector<std::int32_t> changed = {2, 3, 4, 7, 9, 10};
+  const auto modify_all = [&](int round) {
+    for (const std::int32_t n : changed) Modify(n, static_cast<std::uint8_t>(round * 16 + n));
+  };
+  const auto expect_round_on_disk = [&](int round) {
+    const std::vector<std::uint8_t> now = DiskBytes();
+    for (const std::int32_t n : changed) {
+      EXPECT_EQ(now[static_cast<std::size_t>(Position(n))], round * 16 + n) << n;
+    }
+  };
+  for (const bool gathered : {false, true}) {
+    SCOPED_TRACE(gathered ? "written as pieces" : "written joined");
+    disk_.gathers = gathered;
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.name);
+      file_.max_buffers = 24;
+      file_.ResetBuffers();
+      // Round 1 keeps the images of what it writes, as an interval commit does.
+      modify_all(1);
+      file_.BeginWriteUndo();
+      EXPECT_TRUE(file_.FlushBuffers());
+      file_.DropWriteUndo();
+      const std::vector<std::uint8_t> after_first = DiskBytes();
+      // Round 2: the last flush before the file would close.
+      modify_all(2);
+      disk_.reads.clear();
+      disk_.writes_until_failure = row.writes_until_failure;
+      file_.BeginWriteUndo();
+      const bool fails = row.writes_until_failure >= 0;
+      EXPECT_EQ(CodeOf([&] { file_.FlushBuffers(TNextFlush::kNone); }),
+                fails ? LEDRA_WRITEERR : 0);
+      disk_.writes_until_failure = -1;
+      EXPECT_TRUE(disk_.reads.empty());  // its undo took round 1's images
+      if (fails) {
+        EXPECT_TRUE(file_.UndoWrites());
+        EXPECT_EQ(DiskBytes(), after_first);
+        EXPECT_TRUE(file_.FlushBuffers(TNextFlush::kNone));  // the same changes, written again
+      } else {
+        file_.DropWriteUndo();
+      }
+      expect_round_on_disk(2);
+      const std::vector<std::uint8_t> after_second = DiskBytes();
+      // Round 3 comes after all: nothing of round 2 is known, so its undo reads it.
+      modify_all(3);
+      disk_.reads.clear();
+      file_.BeginWriteUndo();
+      EXPECT_TRUE(file_.FlushBuffers());
+      EXPECT_FALSE(disk_.reads.empty());
+      expect_round_on_disk(3);
+      EXPECT_TRUE(file_.UndoWrites());
+      EXPECT_EQ(DiskBytes(), after_second);
+      RestoreDisk(fixture_disk);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dbe
