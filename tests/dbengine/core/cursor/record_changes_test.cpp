@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,51 @@ TEST_F(RecordChangesTest, AppendModifyAndDeleteKeepEveryIndexInStep) {
   cursor_.Close();
   cursor_.Open("Clips", false);
   ExpectOrders({"a", "c", "e", "f", "g"}, {"f", "a", "e", "g", "c"}, {"e", "f", "a", "c", "g"});
+}
+
+// Each modify moves the keys of exactly the indexes whose fields it changed: after every row
+// each index verifies whole and walks in its new order, the indexes left alone included.
+TEST_F(RecordChangesTest, ModifiesMoveOnlyTheKeysWhoseFieldsChanged) {
+  AppendFive();
+  constexpr std::int32_t kNull = -1;
+  constexpr std::int32_t kKeep = -2;
+  struct Row {
+    const char* name;
+    const char* record;    // the name of the record modified
+    const char* new_name;  // nullptr: kept
+    std::int32_t rank;     // kNull, kKeep or the new rank
+    const char* note;      // nullptr: kept
+    std::vector<std::string> by_name, by_rank, by_id;
+  } rows[] = {
+      {"no indexed field", "a", nullptr, kKeep, "zzz",
+       {"a", "b", "c", "d", "e"}, {"b", "a", "e", "d", "c"}, {"e", "b", "d", "a", "c"}},
+      {"the secondary key's field only", "a", nullptr, 9, nullptr,
+       {"a", "b", "c", "d", "e"}, {"b", "e", "d", "c", "a"}, {"e", "b", "d", "a", "c"}},
+      {"the primary key's field only", "a", "h", kKeep, nullptr,
+       {"b", "c", "d", "e", "h"}, {"b", "e", "d", "c", "h"}, {"e", "b", "d", "h", "c"}},
+      {"both keys' fields", "d", "a", 0, "yyy",
+       {"a", "b", "c", "e", "h"}, {"a", "b", "e", "c", "h"}, {"e", "b", "a", "h", "c"}},
+      {"a value to NULL", "e", nullptr, kNull, nullptr,
+       {"a", "b", "c", "e", "h"}, {"e", "a", "b", "c", "h"}, {"e", "b", "a", "h", "c"}},
+      {"NULL to a value", "e", nullptr, 4, nullptr,
+       {"a", "b", "c", "e", "h"}, {"a", "b", "e", "c", "h"}, {"e", "b", "a", "h", "c"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    GoTo(row.record);
+    Bytes record = cursor_.CurrentRecord();
+    ASSERT_EQ(cursor_.GetCurrentRecord(record, true), 0);
+    if (row.new_name != nullptr) SetName(record, row.new_name);
+    if (row.rank == kNull) cursor_.PutField(kRank, record, std::nullopt);
+    if (row.rank >= 0) SetInt(record, kRank, row.rank);
+    if (row.note != nullptr) {
+      cursor_.PutField(kNote, record,
+                       std::span(reinterpret_cast<const std::uint8_t*>(row.note),
+                                 std::strlen(row.note) + 1));
+    }
+    cursor_.ModifyRecord(record, true, true, false);
+    ExpectOrders(row.by_name, row.by_rank, row.by_id);
+  }
 }
 
 // A modify that does not reposition leaves the cursor on the record it wrote, whether or not it
