@@ -10,15 +10,16 @@
 #include "dbengine/core/base/locale_text.h"
 #include "dbengine/core/format/index_file_header.h"
 #include "dbengine/core/format/record_prefix.h"
+#include "dbengine/core/textindex/text_index_key.h"
 #include "dbengine/core/values/key_encoding.h"
 #include "dbengine/core/values/value_bytes.h"
 
 namespace dbe {
 namespace {
 
-// The text index's key: a 3-byte prefix, the word, the 4-byte reference part.
-constexpr std::int32_t kTextKeyPrefixBytes = 3;
-constexpr std::int32_t kTextKeyWordBytes = 61;
+// The text index's key as the text index lays it out: a prefix, the word, the reference part.
+constexpr auto kTextKeyPrefixBytes = static_cast<std::int32_t>(kTextKeyWordOffset);
+constexpr auto kTextKeyWordLength = static_cast<std::int32_t>(kTextKeyWordBytes);
 
 // The definition a key field number names: a table field or one of the system fields; nullptr
 // for none.
@@ -163,8 +164,8 @@ int TKeyLayout::CompareTextIndexKeys(const std::uint8_t* a, const std::uint8_t* 
   int result = CompareBytes(a, b, std::min(length, kTextKeyPrefixBytes), false);
   if (result != 0 || length <= kTextKeyPrefixBytes) return result;
   result = CompareText(locale_, a + kTextKeyPrefixBytes, b + kTextKeyPrefixBytes,
-                       std::min(length - kTextKeyPrefixBytes, kTextKeyWordBytes));
-  constexpr std::int32_t kTailOffset = kTextKeyPrefixBytes + kTextKeyWordBytes;
+                       std::min(length - kTextKeyPrefixBytes, kTextKeyWordLength));
+  constexpr std::int32_t kTailOffset = kTextKeyPrefixBytes + kTextKeyWordLength;
   if (result != 0 || length <= kTailOffset) return result;
   return CompareBytes(a + kTailOffset, b + kTailOffset, length - kTailOffset, false);
 }
