@@ -217,6 +217,8 @@ class TIndexTree {
   void GrowRoot(TIndexPageHandle& left, TIndexPageHandle& right);
   // The separators above the level take the key while it is the first entry of its page.
   void UpdateSeparators(std::int32_t level, const std::uint8_t* first_key);
+  // The same after a removal, by way of the parents the descent left in the path.
+  void TakeNewFirstKeyAbove(std::int32_t level, const std::uint8_t* first_key);
 
   void RemoveAt(std::int32_t level, std::int32_t position);
   // The same from the level's page, already pinned by the caller.

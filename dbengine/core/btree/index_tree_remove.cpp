@@ -75,13 +75,37 @@ void TIndexTree::RemoveAt(std::int32_t level, TIndexPageHandle& page, std::int32
     return;
   }
   // The page stays pinned while the separators above take its first key.
-  if (position == 1 && level > 0) UpdateSeparators(level, page->GetEntryKey(1));
+  if (position == 1 && level > 0) TakeNewFirstKeyAbove(level, page->GetEntryKey(1));
   if (IsInnerPageType(page->PageType())) {
     if (level == 0) {
       if (page->EntryCount() == 1) ShrinkRoot(page);
     } else if (page->EntryCount() * 2 < page->Capacity()) {
       RebalanceInner(level, page);
     }
+  }
+}
+
+// The descent left each parent's buffer in the path, and the cache mostly holds it there
+// still: the parent changes in place without a lookup or a handle. A parent already on the
+// dirty list (its count changed on the way down) stays there; one that is not joins it as a
+// handle's release would add it. A parent the cache let go is taken by UpdateSeparators.
+void TIndexTree::TakeNewFirstKeyAbove(std::int32_t level, const std::uint8_t* first_key) {
+  for (; level > 0; --level) {
+    const TPathStep& step = path_[level - 1];
+    TBuffer* held = file_.StillHeld({step.Buffer, step.Page, step.Generation});
+    if (held == nullptr) {
+      UpdateSeparators(level, first_key);
+      return;
+    }
+    TPage& parent = *static_cast<TPage*>(held);
+    CheckSearchable(parent);
+    file_.KeepImage(parent);
+    parent.SetEntryKey(step.Position, first_key);
+    if (!parent.Queued) {
+      parent.Pin();
+      file_.ReleaseBuffer(&parent);
+    }
+    if (step.Position != 1) return;
   }
 }
 

@@ -39,6 +39,7 @@ struct TTreeSettings {
   bool Unique = false;
   std::uint8_t Compression = kNoCompression;
   bool Descending = false;
+  bool NoCounts = false;  // the index keeps no key statistics
 };
 
 // A key as the test sees it: the title number (-1 for NULL) and the RecordID suffix.
@@ -62,6 +63,7 @@ class IndexTreeTest : public IndexFileOnDisk {
     TIndexDescriptor title = Index("ByTitle", {1}, settings.Unique ? 22 : 26, settings.Unique);
     title.Compression = settings.Compression;
     title.DescendingFields[0] = settings.Descending;
+    title.NoKeyStatistics = settings.NoCounts;
     Create(DefaultPrimaryIndexDescriptor(), {title});
     layout_ = TKeyLayout::Make(kTitleIndex, file_.GetIndexDescriptor(kTitleIndex), fields_,
                                kRecordSize, 0);
