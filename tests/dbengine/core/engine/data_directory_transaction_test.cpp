@@ -47,6 +47,28 @@ class DataDirectoryTransactionTest : public DiskDirectoryTest {
     return {FileBytes("Clips.dat"), FileBytes("Clips.idx"), FileBytes("Clips.blb")};
   }
 
+  // The file the extension names takes a change of its own header with the next record.
+  static void ChangeHeaderOf(TDataTable& table, const std::string& extension) {
+    (extension == ".idx" ? static_cast<TBufferedFile&>(table.IndexFile())
+                         : static_cast<TBufferedFile&>(table.BlobFile()))
+        .MarkHeaderChanged();
+  }
+
+  // A transaction on the table with two records committed at intervals and a third added,
+  // which also changes the header of the file the extension names; the files as the interval
+  // commits left them.
+  std::vector<Bytes> TwoIntervalCommitsAndAThird(TDataTable& table, const std::string& extension) {
+    directory_.StartTransaction(false, {"Clips"});
+    for (const char* text : {"first", "second"}) {
+      AddTestRecord(table, text);
+      directory_.CommitTransaction(true, false, false);
+    }
+    std::vector<Bytes> committed = TableBytes();
+    AddTestRecord(table, "third");
+    ChangeHeaderOf(table, extension);
+    return committed;
+  }
+
   // The table as another directory of the session reads it from disk.
   std::int32_t RecordCountOnDisk() {
     TDataDirectory reader(session_, dir_.str() + "/", "db");
@@ -179,9 +201,7 @@ TEST_F(DataDirectoryTransactionTest, ACommitFailingOnALaterFileLeavesEveryFileAs
     const std::vector<Bytes> before = TableBytes();
     directory_.StartTransaction(false, {"Clips"});
     AddTestRecord(table, "survives");
-    (extension == ".idx" ? static_cast<TBufferedFile&>(table.IndexFile())
-                         : static_cast<TBufferedFile&>(table.BlobFile()))
-        .MarkHeaderChanged();
+    ChangeHeaderOf(table, extension);
 
     engine_.SetWriteFaultHook(&extension, FailWritesByExtension);
     EXPECT_EQ(CodeOf([&] { directory_.CommitTransaction(true, true, false); }), LEDRA_WRITEERR);
@@ -204,17 +224,8 @@ TEST_F(DataDirectoryTransactionTest, AnIntervalCommitFailingOnALaterFileLeavesTh
     SCOPED_TRACE(extension);
     TDataTable& table = OpenShared();
     const std::int32_t count = table.DataFile().State().RecordCount();
-    directory_.StartTransaction(false, {"Clips"});
-    for (const char* text : {"first", "second"}) {
-      AddTestRecord(table, text);
-      directory_.CommitTransaction(true, false, false);
-    }
-    const std::vector<Bytes> before = TableBytes();
+    const std::vector<Bytes> before = TwoIntervalCommitsAndAThird(table, extension);
     EXPECT_EQ(RecordCountOnDisk(), count + 2);
-    AddTestRecord(table, "third");
-    (extension == ".idx" ? static_cast<TBufferedFile&>(table.IndexFile())
-                         : static_cast<TBufferedFile&>(table.BlobFile()))
-        .MarkHeaderChanged();
 
     engine_.SetWriteFaultHook(&extension, FailWritesByExtension);
     EXPECT_EQ(CodeOf([&] { directory_.CommitTransaction(true, false, false); }), LEDRA_WRITEERR);
@@ -238,16 +249,7 @@ TEST_F(DataDirectoryTransactionTest, AnEndingCommitOfATableNoneHoldsUndoesToTheI
     SCOPED_TRACE(extension);
     TDataTable& table = OpenShared();
     const std::int32_t count = table.DataFile().State().RecordCount();
-    directory_.StartTransaction(false, {"Clips"});
-    for (const char* text : {"first", "second"}) {
-      AddTestRecord(table, text);
-      directory_.CommitTransaction(true, false, false);
-    }
-    const std::vector<Bytes> before = TableBytes();
-    AddTestRecord(table, "third");
-    (extension == ".idx" ? static_cast<TBufferedFile&>(table.IndexFile())
-                         : static_cast<TBufferedFile&>(table.BlobFile()))
-        .MarkHeaderChanged();
+    const std::vector<Bytes> before = TwoIntervalCommitsAndAThird(table, extension);
     directory_.ReleaseTable(table, false, false, nullptr, nullptr);
     ASSERT_EQ(table.OpenCount, 0);
 
@@ -267,9 +269,7 @@ TEST_F(DataDirectoryTransactionTest, AnEndingCommitOfATableNoneHoldsUndoesToTheI
     directory_.CommitTransaction(true, false, false);
     const std::vector<Bytes> after_fourth = TableBytes();
     AddTestRecord(again, "fifth");
-    (extension == ".idx" ? static_cast<TBufferedFile&>(again.IndexFile())
-                         : static_cast<TBufferedFile&>(again.BlobFile()))
-        .MarkHeaderChanged();
+    ChangeHeaderOf(again, extension);
     engine_.SetWriteFaultHook(&extension, FailWritesByExtension);
     EXPECT_EQ(CodeOf([&] { directory_.CommitTransaction(true, true, false); }), LEDRA_WRITEERR);
     EXPECT_EQ(TableBytes(), after_fourth);
