@@ -543,25 +543,9 @@ void TBufferedFile::WriteRun(std::span<const TQueuedBuffer> run, TNextFlush next
           std::copy_n(written_images_.Find(n), size, image_at(n).begin());
         }
       }
-      std::uint8_t* const area = write_area_.data();
-      const bool in_read_ahead = read_bytes_ > 0;  // mostly not: a commit reads nothing
       for (const TQueuedBuffer& queued : slice) {
-        TBuffer* const buffer = queued.Buffer;
-        // Checked as each is staged, so that each buffer is read once: a refusal leaves the
-        // slice unwritten, and the slices written before it are written again later.
-        if (buffer->PinCount > 0) RaiseCorrupt();
         const std::int64_t at = (queued.Number - slice_first) * size;
-        // The read-ahead being processed must not overwrite it with the older bytes it read.
-        if (in_read_ahead) {
-          const std::int64_t position = slice_start + at;
-          if (position >= read_pos_ && position < read_pos_ + read_bytes_) {
-            buffer->Keep = true;
-            keeps_marked_ = true;
-          }
-        }
-        // A unit failing its check raises.
-        buffer->SaveTo(area + at);
-        ReconsiderForReuse(*buffer);
+        StageForWrite(*queued.Buffer, slice_start + at, write_area_.data() + at);
       }
       NoteRunWrite(slice);
       {
@@ -587,6 +571,17 @@ void TBufferedFile::WriteRun(std::span<const TQueuedBuffer> run, TNextFlush next
     throw;
   }
   Table.Written = true;
+}
+
+void TBufferedFile::StageForWrite(TBuffer& buffer, std::int64_t position, std::uint8_t* room) {
+  if (buffer.PinCount > 0) RaiseCorrupt();
+  // Mostly no read-ahead is under way: a commit reads nothing.
+  if (read_bytes_ > 0 && position >= read_pos_ && position < read_pos_ + read_bytes_) {
+    buffer.Keep = true;
+    keeps_marked_ = true;
+  }
+  buffer.SaveTo(room);
+  ReconsiderForReuse(buffer);
 }
 
 bool TBufferedFile::FlushBuffers(TNextFlush next) {

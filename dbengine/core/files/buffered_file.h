@@ -456,6 +456,11 @@ class TBufferedFile : public TEngineFile {
   // from there, bridged numbers from their images, so that no image is copied after the write.
   // Requires: the slice's first and last numbers span count numbers, every gap's image known.
   void WriteSliceFromImages(std::span<const TQueuedBuffer> slice, std::int32_t count);
+  // A queued buffer's bytes saved to room on their way to the file at the position: refused
+  // while pinned (checked as each is staged, so each buffer is read once: a refusal leaves the
+  // slice unwritten), and kept from the read-ahead under way, which must not load the older
+  // bytes it read over them. A unit failing its check raises.
+  void StageForWrite(TBuffer& buffer, std::int64_t position, std::uint8_t* room);
   // What every write of the file's bytes at the position does first, the undo's copy aside:
   // the read windows dropped, what was known of the bytes forgotten, the running operation told.
   void BeforeWrite(std::int64_t position, std::int32_t count);

@@ -41,16 +41,8 @@ void TBufferedFile::WriteSliceFromImages(std::span<const TQueuedBuffer> slice,
     KeepOverwrittenBytes(slice_bytes);
   }
   const bool whole_images = SavesWholeBuffers();
-  const bool in_read_ahead = read_bytes_ > 0;  // mostly not: a commit reads nothing
   for (const TQueuedBuffer& queued : slice) {
-    TBuffer* const buffer = queued.Buffer;
-    if (buffer->PinCount > 0) RaiseCorrupt();
     const std::int64_t position = slice_start + (queued.Number - slice_first) * size;
-    // The read-ahead being processed must not overwrite it with the older bytes it read.
-    if (in_read_ahead && position >= read_pos_ && position < read_pos_ + read_bytes_) {
-      buffer->Keep = true;
-      keeps_marked_ = true;
-    }
     std::uint8_t* room = written_images_.StagingRoom(queued.Number, image_bytes);
     if (room == nullptr) {
       // A page the images have no room for (past their bound) is staged in the write area,
@@ -61,10 +53,10 @@ void TBufferedFile::WriteSliceFromImages(std::span<const TQueuedBuffer> slice,
       }
       room = write_area_.data() + (position - slice_start);
     }
+    // A room taken is no image until the write ends (StagingRoom): a refusal below leaves it
+    // unknown, to be read from the file.
     if (!whole_images) std::memset(room, 0, image_bytes);
-    // A unit failing its check raises.
-    buffer->SaveTo(room);
-    ReconsiderForReuse(*buffer);
+    StageForWrite(*queued.Buffer, position, room);
     piece_of(queued.Number) = {room, size};
   }
   NoteRunWrite(slice);

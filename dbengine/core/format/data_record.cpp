@@ -56,18 +56,17 @@ void TRecord::LoadFrom(const std::uint8_t* source) {
     return;
   }
   const std::int32_t size = std::min(File().GetBufferDataSize(), Allocated());
-  std::uint8_t* data = DataForLoad(size);
-  if (size > 0) std::memcpy(data, source, static_cast<std::size_t>(size));
-  if (File().IsEncrypted() && size > 0) {
-    File().Table.Decrypt(std::span(Data(), static_cast<std::size_t>(size)));
-  }
+  CopyInSlotImage(DataForLoad(size), size, source);
   Modified = false;
 }
 
 void TRecord::ClearAndLoad(std::uint8_t init_arg, const std::uint8_t* source) {
   if (PinCount > 0) return Clear(init_arg);  // the load skips a pinned buffer
   const std::int32_t size = std::min(File().GetBufferDataSize(), Allocated());
-  std::uint8_t* data = ClearForLoad(size);
+  CopyInSlotImage(ClearForLoad(size), size, source);
+}
+
+void TRecord::CopyInSlotImage(std::uint8_t* data, std::int32_t size, const std::uint8_t* source) {
   if (size <= 0) return;
   std::memcpy(data, source, static_cast<std::size_t>(size));
   if (File().IsEncrypted()) File().Table.Decrypt(std::span(data, static_cast<std::size_t>(size)));

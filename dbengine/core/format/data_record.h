@@ -69,6 +69,9 @@ class TRecord final : public TBuffer {
   TDataFile& File() const;
   // Raises 8962 when the record is shorter than its prefix (a damaged record size).
   void CheckPrefix() const;
+  // The slot image's size bytes into data (this record's own), decrypted where the table is
+  // encrypted: what a load does once the buffer is ready for it.
+  void CopyInSlotImage(std::uint8_t* data, std::int32_t size, const std::uint8_t* source);
 };
 
 }  // namespace dbe
