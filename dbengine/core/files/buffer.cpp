@@ -59,11 +59,16 @@ void TBuffer::Grow(std::int32_t size) {
   // An index page grows by one entry at a time: room for half as much again spares a copy of
   // the page at each insert.
   const std::size_t room = std::max(bytes, static_cast<std::size_t>(allocated_) * 3 / 2);
-  auto grown = std::make_unique<std::uint8_t[]>(room);  // zero-filled
-  // Bytes still to read as zeros need no copy: the new storage is zeros.
+  // Zeros only past the bytes copied over: a page growing by one entry at a time would clear
+  // all it holds again at each step.
+  auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(room);
+  std::size_t copied = 0;
+  // Bytes still to read as zeros need no copy: they are zeroed with the rest.
   if (allocated_ > 0 && !zero_pending_) {
-    std::memcpy(grown.get(), data_, static_cast<std::size_t>(allocated_));
+    copied = static_cast<std::size_t>(allocated_);
+    std::memcpy(grown.get(), data_, copied);
   }
+  std::memset(grown.get() + copied, 0, room - copied);
   zero_pending_ = false;
   GiveBackPiece();
   own_ = std::move(grown);

@@ -361,6 +361,13 @@ class TBufferedFile : public TEngineFile {
   // any decryption): where they lie within the header region and reach the head this process
   // knows, they join it, so that a flush's undo need not read them back.
   void NoteHeadBytes(std::int64_t position, const void* bytes, std::int32_t count);
+  // The buffer after the last, made and pinned as GetBuffer makes it there, for a descendant
+  // that asks for that number: GetBuffer's checks of the number and its lookup are spared.
+  TBuffer* AddBufferAtEnd(std::uint8_t init_arg) {
+    const std::int32_t number = GetLastBufferNumber() + 1;
+    CheckGrowth();
+    return AddBufferAfterLast(init_arg, number);
+  }
 
  private:
   // The buffer after the last, number, added and pinned: GetBuffer's way past CheckGrowth.

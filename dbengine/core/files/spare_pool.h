@@ -52,6 +52,9 @@ class TSparePool {
   // and the spares kept longest are freed so that all count fit under it. The pool so keeps
   // no more than one hand-over needs, and a smaller one gives the rest back.
   void MakeRoomFor(std::size_t count) {
+    // Most hand-overs are of no spare at all (a row write that only added a buffer) to a pool
+    // at its least bound: nothing below would change.
+    if (count == 0 && AtLeastBound()) return;
     max_kept_ = std::max(min_kept_, count);
     const std::size_t older = max_kept_ - std::min(count, max_kept_);
     if (kept_.size() > older) {
@@ -71,6 +74,11 @@ class TSparePool {
   std::size_t Size() const { return kept_.size(); }
 
  private:
+  // The bound is the least one and the spares and their list's room are within it.
+  bool AtLeastBound() const {
+    return max_kept_ == min_kept_ && kept_.size() <= min_kept_ &&
+           kept_.capacity() <= 2 * min_kept_;
+  }
   struct TKept {
     std::int32_t Room = 0;
     std::unique_ptr<T> Spare;

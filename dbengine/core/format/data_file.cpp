@@ -235,7 +235,12 @@ bool TDataFile::TakeFreeRecord(TDataCursor* cursor, TRecord*& record) {
   const std::int32_t last = GetLastBufferNumber();
   if (from_chain ? slot < 1 || slot > last : slot != last + 1) RaiseCorrupt();
   TBuffer* buffer = nullptr;
-  if (!GetBuffer(cursor, 0, slot, false, kNoDirection, buffer)) return false;
+  if (from_chain) {
+    if (!GetBuffer(cursor, 0, slot, false, kNoDirection, buffer)) return false;
+  } else {
+    // A new slot reads nothing, so there is no change of another user to find on the way.
+    buffer = AddBufferAtEnd(0);
+  }
   auto* taken = static_cast<TRecord*>(buffer);
   // A chain that leads to a live record is damage: taking the slot would overwrite the record.
   if (from_chain && taken->GetRecordStatus() != kRecordDeleted) {

@@ -149,5 +149,42 @@ TEST(SparePoolTest, MakingRoomBoundsThePoolByTheHandOver) {
   }
 }
 
+// A hand-over of nothing lowers a raised bound back to the least one even when the pool holds
+// fewer spares than that: what comes after is bounded by the least bound again.
+TEST(SparePoolTest, AHandOverOfNothingLowersARaisedBoundWhateverThePoolHolds) {
+  struct Row {
+    const char* name;
+    std::size_t raised_to;  // room made first: the bound before the hand-over of nothing
+    std::size_t given;      // spares given before it
+    std::size_t kept;       // spares the pool holds after kMore more are given
+  };
+  constexpr std::size_t kLeast = 4;
+  constexpr std::size_t kMore = 5;
+  const Row rows[] = {
+      {"the bound raised, fewer spares than the least bound", 10, 2, kLeast},
+      {"the bound raised, as many spares as the least bound", 10, 4, kLeast},
+      {"the bound at its least, few spares", 0, 2, kLeast},
+      {"the bound at its least, no spare", 0, 0, kLeast},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TSparePool<Spare> pool(kLeast);
+    pool.MakeRoomFor(row.raised_to);
+    GiveAll(pool, std::vector<std::int32_t>(row.given, 8));
+    pool.MakeRoomFor(0);
+    EXPECT_EQ(pool.Size(), row.given);
+    for (std::size_t i = 0; i < kMore; ++i) {
+      pool.Give(8, std::make_unique<Spare>(Spare{8, static_cast<int>(1000 + i)}));
+    }
+    EXPECT_EQ(pool.Size(), row.kept);
+    // The newest kept, newest first.
+    std::vector<int> expected;
+    for (std::size_t i = kMore; i-- > kMore - row.kept;) {
+      expected.push_back(static_cast<int>(1000 + i));
+    }
+    EXPECT_EQ(DrainIds(pool), expected);
+  }
+}
+
 }  // namespace spare_pool_test
 }  // namespace dbe

@@ -107,6 +107,53 @@ TEST_F(DataRecordPieceTest, ARecordOutsideTheArenaWorksTheSame) {
   arena.Give(other);
 }
 
+// Growing keeps the bytes the record holds and gives zeros past them, however the record got
+// its bytes (never written, written, grown before, or copied from a longer one), and zeros the
+// room past a copy that reaches its end.
+TEST_F(DataRecordPieceTest, AGrownRecordKeepsItsBytesAndReadsZerosBeyond) {
+  const std::int32_t size = file_->GetBufferDataSize();
+  struct Row {
+    const char* name;
+    std::int32_t written;  // leading bytes set to 0x5A before the growth (0: none)
+    std::int32_t grow_first;  // a growth before the one checked (0: none)
+    std::int32_t grow_to;
+  };
+  const Row rows[] = {
+      {"never written", 0, 0, 3 * size},
+      {"written whole", size, 0, 3 * size},
+      {"written in part", size / 2, 0, 2 * size + 1},
+      {"grown before, then written and grown again", 2 * size, 2 * size, 4 * size},
+      {"grown before while unwritten", 0, 2 * size, 5 * size},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::unique_ptr<TBuffer> record = file_->NewBuffer();
+    if (row.grow_first > 0) record->SetDataSize(row.grow_first);
+    std::fill_n(record->Data(), row.written, std::uint8_t{0x5A});
+    record->SetDataSize(row.grow_to);
+    ASSERT_GE(record->Allocated(), row.grow_to);
+    const std::uint8_t* data = record->Data();
+    EXPECT_TRUE(std::all_of(data, data + row.written, [](std::uint8_t b) { return b == 0x5A; }));
+    EXPECT_TRUE(std::all_of(data + row.written, data + record->Allocated(),
+                            [](std::uint8_t b) { return b == 0; }));
+  }
+  // A copy from a longer record grows the shorter one past the other's room: the other's
+  // bytes, then zeros.
+  std::unique_ptr<TBuffer> longer = file_->NewBuffer();
+  longer->SetDataSize(2 * size + 1);
+  std::fill_n(longer->Data(), longer->Allocated(), std::uint8_t{7});
+  std::unique_ptr<TBuffer> shorter = file_->NewBuffer();
+  shorter->SetDataSize(2 * size);
+  std::fill_n(shorter->Data(), shorter->Allocated(), std::uint8_t{9});
+  shorter->CopyDataFrom(*longer);
+  ASSERT_GT(shorter->Allocated(), longer->Allocated());
+  const std::uint8_t* copied = shorter->Data();
+  EXPECT_TRUE(std::all_of(copied, copied + longer->Allocated(),
+                          [](std::uint8_t b) { return b == 7; }));
+  EXPECT_TRUE(std::all_of(copied + longer->Allocated(), copied + shorter->Allocated(),
+                          [](std::uint8_t b) { return b == 0; }));
+}
+
 TEST_F(DataRecordPieceTest, AGrownRecordStillGivesItsPieceBack) {
   TBufferArena& arena = file_->BufferBytes();
   const std::int32_t size = file_->GetBufferDataSize();
