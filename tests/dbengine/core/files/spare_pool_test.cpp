@@ -161,8 +161,10 @@ TEST(SparePoolTest, AHandOverOfNothingLowersARaisedBoundWhateverThePoolHolds) {
   constexpr std::size_t kLeast = 4;
   constexpr std::size_t kMore = 5;
   const Row rows[] = {
-      {"the bound raised, fewer spares than the least bound", 10, 2, kLeast},
-      {"the bound raised, as many spares as the least bound", 10, 4, kLeast},
+      {"the bound raised far, fewer spares than the least bound", 10, 2, kLeast},
+      {"the bound raised far, as many spares as the least bound", 10, 4, kLeast},
+      {"the bound raised a little, fewer spares than the least bound", 6, 2, kLeast},
+      {"the bound raised a little, as many spares as the least bound", 6, 4, kLeast},
       {"the bound at its least, few spares", 0, 2, kLeast},
       {"the bound at its least, no spare", 0, 0, kLeast},
   };
