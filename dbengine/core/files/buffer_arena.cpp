@@ -40,9 +40,9 @@ std::uint8_t* TBufferArena::Cut(std::size_t size, bool& zero) {
     return nullptr;
   }
   std::uint8_t* bytes = nullptr;
-  if (!free_.empty()) {
-    bytes = free_.back();
-    free_.pop_back();
+  if (free_head_ != nullptr) {
+    bytes = free_head_;
+    std::memcpy(&free_head_, bytes, sizeof free_head_);
   } else {
     if (chunk_ == nullptr || used_ == per_chunk_) NewChunk();
     bytes = chunk_ + used_ * piece_;
@@ -74,11 +74,10 @@ void TBufferArena::NewChunk() {
 
 void TBufferArena::Give(std::uint8_t* bytes) {
   if (bytes == nullptr) return;
-  // Room for every piece cut so far, made at once: a cache cleared gives thousands back between
-  // the frees of their buffers, and a list growing by doubling there would ask the heap for a
-  // larger block each time, which makes it sort all the small blocks just freed.
-  if (free_.size() == free_.capacity()) free_.reserve(free_.size() + out_);
-  free_.push_back(bytes);
+  // A piece holds at least one link: pieces are whole multiples of the alignment.
+  static_assert(kArenaAlign >= sizeof free_head_);
+  std::memcpy(bytes, &free_head_, sizeof free_head_);
+  free_head_ = bytes;
   --out_;
 }
 
@@ -86,8 +85,7 @@ bool TBufferArena::Release() {
   if (out_ != 0) return false;
   chunks_.clear();
   large_chunks_.clear();
-  free_.clear();
-  free_.shrink_to_fit();
+  free_head_ = nullptr;
   chunk_ = nullptr;
   fresh_zero_ = false;
   piece_ = per_chunk_ = used_ = cut_bytes_ = 0;

@@ -1,5 +1,7 @@
 // The bytes of one file's buffers, cut from large chunks: filling a cache costs one allocation
-// per chunk instead of one per buffer, and a freed buffer's bytes serve the next buffer.
+// per chunk instead of one per buffer, and a freed buffer's bytes serve the next buffer. Pieces
+// given back wait in a list threaded through their own first bytes, so that giving back a whole
+// cache (a table closing after a long transaction) allocates and touches nothing else.
 #pragma once
 
 #include <cstddef>
@@ -38,7 +40,9 @@ class TBufferArena {
   std::vector<std::unique_ptr<std::uint8_t[]>> chunks_;
   std::vector<os::LargeBlock> large_chunks_;
   std::uint8_t* chunk_ = nullptr;  // the chunk pieces are cut from
-  std::vector<std::uint8_t*> free_;
+  // The piece given back last, whose first bytes hold the one given back before it (nullptr
+  // ends the list): the next take gets it.
+  std::uint8_t* free_head_ = nullptr;
 };
 
 }  // namespace dbe

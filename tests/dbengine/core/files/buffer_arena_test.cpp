@@ -72,6 +72,72 @@ TEST(BufferArenaTest, ABigCacheGetsZeroFilledDistinctPiecesFromLargeBlocksToo) {
   EXPECT_TRUE(ArenaPieceIsZero(arena.Take(kSize), kSize));
 }
 
+// Pieces given back serve the next takes, the one given back last first, whatever order they
+// come back in and however many chunks they span: a cache emptied and filled again takes no
+// new chunk.
+TEST(BufferArenaTest, PiecesGivenBackAreTakenLastGivenFirst) {
+  constexpr std::size_t kSize = 160;
+  constexpr std::size_t kPieces = 4000;  // past two chunks
+  struct Row {
+    const char* name;
+    bool taken_unzeroed;
+    std::vector<std::size_t> (*order)(std::size_t count);  // of the pieces given back
+  };
+  const Row rows[] = {
+      {"in the order taken", false,
+       [](std::size_t count) {
+         std::vector<std::size_t> order(count);
+         for (std::size_t i = 0; i < count; ++i) order[i] = i;
+         return order;
+       }},
+      {"last taken first", true,
+       [](std::size_t count) {
+         std::vector<std::size_t> order(count);
+         for (std::size_t i = 0; i < count; ++i) order[i] = count - 1 - i;
+         return order;
+       }},
+      {"every other one, then the rest", true,
+       [](std::size_t count) {
+         std::vector<std::size_t> order;
+         for (std::size_t i = 0; i < count; i += 2) order.push_back(i);
+         for (std::size_t i = 1; i < count; i += 2) order.push_back(i);
+         return order;
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TBufferArena arena;
+    std::vector<std::uint8_t*> pieces;
+    for (std::size_t i = 0; i < kPieces; ++i) {
+      std::uint8_t* piece = arena.TakeUnzeroed(kSize);
+      ASSERT_NE(piece, nullptr);
+      std::fill(piece, piece + kSize, std::uint8_t{0xCD});
+      pieces.push_back(piece);
+    }
+    const std::vector<std::size_t> order = row.order(kPieces);
+    for (const std::size_t i : order) arena.Give(pieces[i]);
+    EXPECT_EQ(arena.PiecesOut(), 0u);
+    for (std::size_t n = order.size(); n-- > 0;) {
+      std::uint8_t* piece = row.taken_unzeroed ? arena.TakeUnzeroed(kSize) : arena.Take(kSize);
+      ASSERT_EQ(piece, pieces[order[n]]) << "take " << order.size() - n;
+      if (!row.taken_unzeroed) ASSERT_TRUE(ArenaPieceIsZero(piece, kSize));
+      std::fill(piece, piece + kSize, std::uint8_t{0xEF});
+    }
+    EXPECT_EQ(arena.PiecesOut(), kPieces);
+    // Every piece given back came out again; the next one is new, and overlaps none of them.
+    std::uint8_t* fresh = arena.Take(kSize);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(ArenaPieceIsZero(fresh, kSize));
+    EXPECT_EQ(std::count(pieces.begin(), pieces.end(), fresh), 0);
+    for (std::uint8_t* piece : pieces) {
+      ASSERT_TRUE(std::all_of(piece, piece + kSize, [](std::uint8_t b) { return b == 0xEF; }));
+    }
+    arena.Give(fresh);
+    for (std::uint8_t* piece : pieces) arena.Give(piece);
+    EXPECT_TRUE(arena.Release());
+  }
+}
+
 TEST(BufferArenaTest, AnotherSizeIsRefusedUntilReleased) {
   TBufferArena arena;
   EXPECT_EQ(arena.Take(0), nullptr);
