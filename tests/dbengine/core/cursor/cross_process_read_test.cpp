@@ -139,6 +139,50 @@ TEST_F(CrossProcessReadTest, AWalksNextStepSeesTheChangeCommittedBeforeIt) {
   helper.Quit();
 }
 
+// A long transaction's appends, each with its BLOB, stay out of another process's sight until
+// the commit, which shows it every one of them in its order, whether the caches hold one buffer
+// or many.
+TEST_F(CrossProcessReadTest, ALongTransactionsAppendsAppearToAReaderAtItsCommit) {
+  constexpr std::int32_t kAppended = 400;
+  const std::int32_t data_count = engine_.MaxDataBufferCount;
+  const std::int32_t index_count = engine_.MaxIndexBufferCount;
+  const std::int32_t blob_count = engine_.MaxBlobBufferCount;
+  testing_support::HelperProcess helper;
+  ASSERT_EQ(helper.Ask("dir " + dir_.str() + "/"), "ok 0");
+  ASSERT_EQ(helper.Ask("sopen " + dir_.str() + "/"), "ok");
+  std::int32_t next_id = 4;
+  for (const std::int32_t cache : {1, 8192}) {
+    SCOPED_TRACE("buffers in each cache: " + std::to_string(cache));
+    cursor_.Close();
+    engine_.MaxDataBufferCount = cache;
+    engine_.MaxIndexBufferCount = cache;
+    engine_.MaxBlobBufferCount = cache;
+    cursor_.Open(sr::kTableName, false);
+    const std::string order_before = ExpectedOrder();
+    std::map<std::int32_t, sr::TRow> appended;
+    directory_.StartTransaction(false, {sr::kTableName});
+    for (std::int32_t n = 0; n < kAppended; ++n, ++next_id) {
+      const sr::TRow row{next_id % 7, "a" + std::to_string(next_id),
+                         sr::Body(static_cast<std::size_t>(40 + next_id % 300),
+                                  static_cast<std::uint8_t>(next_id))};
+      sr::Append(cursor_, next_id, row);
+      appended[next_id] = row;
+      if (n == kAppended / 2) {
+        EXPECT_EQ(helper.Ask("srow " + std::to_string(next_id)), "none");
+        EXPECT_EQ(helper.Ask("sorder"), order_before);
+      }
+    }
+    directory_.CommitTransaction(false, true, false);
+    rows_.merge(appended);
+    ExpectHelperSeesRows(helper);
+  }
+  helper.Quit();
+  cursor_.Close();
+  engine_.MaxDataBufferCount = data_count;
+  engine_.MaxIndexBufferCount = index_count;
+  engine_.MaxBlobBufferCount = blob_count;
+}
+
 // A walk's read-ahead brings the records ahead of it in at once; a row ahead changed after
 // that, by another process or by another cursor of this one (committed in a transaction or
 // written on its own), is what the walk shows when it gets there, and the rows around it are
