@@ -120,7 +120,9 @@ TEST(BufferArenaTest, PiecesGivenBackAreTakenLastGivenFirst) {
     for (std::size_t n = order.size(); n-- > 0;) {
       std::uint8_t* piece = row.taken_unzeroed ? arena.TakeUnzeroed(kSize) : arena.Take(kSize);
       ASSERT_EQ(piece, pieces[order[n]]) << "take " << order.size() - n;
-      if (!row.taken_unzeroed) ASSERT_TRUE(ArenaPieceIsZero(piece, kSize));
+      if (!row.taken_unzeroed) {
+        ASSERT_TRUE(ArenaPieceIsZero(piece, kSize));
+      }
       std::fill(piece, piece + kSize, std::uint8_t{0xEF});
     }
     EXPECT_EQ(arena.PiecesOut(), kPieces);
