@@ -92,6 +92,7 @@ void TIndexNavigator::TakeVisibleKeys(const TVisibleKeys* keys) {
 }
 
 void TIndexNavigator::RecalcRange() {
+  counted_.Valid = false;
   if (visible_ != nullptr) {
     visible_generation_ = visible_->Generation();
     range_last_ = visible_->Count();
@@ -102,7 +103,13 @@ void TIndexNavigator::RecalcRange() {
   const std::int32_t size = layout_.KeySize();
   range_first_ = total > 0 ? 1 : 0;
   range_last_ = total;
-  if (!range_active_) return;
+  if (!range_active_) {
+    // A count at the clamp's end may stand for more keys than it says, and one of none has no
+    // key to lose (a damaged tree's): neither is carried on.
+    counted_ = {total > 0 && total < INT32_MAX, total, file_.KeyChanges(),
+                file_.Header().Common.ChangeCount};
+    return;
+  }
   if (!range_start_.empty() && !range_end_.empty() &&
       layout_.CompareKeys(range_start_.data(), range_end_.data(), size) > 0) {
     range_first_ = range_last_ = 0;
@@ -111,6 +118,19 @@ void TIndexNavigator::RecalcRange() {
   if (!range_start_.empty()) range_first_ = CountKeysBelow(range_start_.data(), size, false) + 1;
   if (!range_end_.empty()) range_last_ = CountKeysBelow(range_end_.data(), size, true);
   if (range_first_ > range_last_) range_first_ = range_last_ = 0;
+}
+
+bool TIndexNavigator::RangeCountStands() const {
+  return counted_.Valid && visible_ == nullptr && !range_active_ &&
+         counted_.KeyChanges == file_.KeyChanges() &&
+         counted_.ChangeCount == file_.Header().Common.ChangeCount;
+}
+
+void TIndexNavigator::RecalcRangeAfterOwnRemoval() {
+  const std::int32_t total = counted_.Total - 1;
+  range_first_ = total > 0 ? 1 : 0;
+  range_last_ = total;
+  counted_ = {true, total, file_.KeyChanges(), file_.Header().Common.ChangeCount};
 }
 
 std::int32_t TIndexNavigator::VisibleCount() const {
