@@ -367,7 +367,7 @@ void TIndexNavigator::StandOn(TPage& leaf, std::int32_t entry, std::int32_t rank
   here_.Entry = entry;
   here_.Logical = rank;
   here_.Reference = leaf.GetReference(entry);
-  std::memcpy(here_.Key.data(), leaf.GetEntryKey(entry), here_.Key.size());
+  CopyEntryBytes(here_.Key.data(), leaf.GetEntryKey(entry), here_.Key.size());
 }
 
 void TIndexNavigator::TakeEntryOfLeaf(TPage& leaf, std::int32_t entry, std::int32_t rank) {
@@ -376,7 +376,7 @@ void TIndexNavigator::TakeEntryOfLeaf(TPage& leaf, std::int32_t entry, std::int3
   here_.Entry = entry;
   here_.Logical = rank;
   here_.Reference = leaf.GetReference(entry);
-  std::memcpy(here_.Key.data(), leaf.GetEntryKey(entry), here_.Key.size());
+  CopyEntryBytes(here_.Key.data(), leaf.GetEntryKey(entry), here_.Key.size());
 }
 
 void TIndexNavigator::MoveToRank(std::int32_t rank) {
@@ -597,9 +597,13 @@ std::int32_t EntriesBelowKey(TPage& page, const TKeyLayout& layout, const std::u
 
 }  // namespace
 
-TPage* TIndexNavigator::GapLeaf() {
+TPage* TIndexNavigator::GapLeaf(bool just_removed) {
   if (removed_at_.Page == 0 || removed_at_.KeyChanges != file_.KeyChanges()) return nullptr;
-  TPage& page = VisitLeaf(removed_at_.Page);
+  // Right after the removal its own descent has just used the leaf: the cache's order needs no
+  // touch for it.
+  TBuffer* held = just_removed && removed_at_.Page == leaf_.Number ? file_.StillHeld(leaf_)
+                                                                   : nullptr;
+  TPage& page = held != nullptr ? static_cast<TPage&>(*held) : VisitLeaf(removed_at_.Page);
   if (!IsLeafPageType(page.PageType()) || page.EntryCount() == 0 ||
       removed_at_.Entry < 1 || removed_at_.Entry > page.EntryCount() + 1) {
     return nullptr;
@@ -611,7 +615,7 @@ TPage* TIndexNavigator::GapLeaf() {
 // above, as around a current entry; ranks are open there.
 bool TIndexNavigator::StepAlongLeafTo(const std::uint8_t* key, std::int32_t n) {
   const bool from_gap = removed_at_.Page != 0;
-  TPage* leaf = from_gap ? GapLeaf() : CurrentLeaf();
+  TPage* leaf = from_gap ? GapLeaf(false) : CurrentLeaf();
   if (leaf == nullptr) return false;
   const std::int32_t size = layout_.KeySize();
   const std::int32_t count = leaf->EntryCount();
@@ -666,7 +670,7 @@ bool TIndexNavigator::StepAlongLeafTo(const std::uint8_t* key, std::int32_t n) {
 // after the gap takes the removed key's rank.
 bool TIndexNavigator::StandAfterGap() {
   if (removed_at_.Page == 0 || range_active_ || here_.Logical <= 0) return false;
-  TPage* leaf = GapLeaf();
+  TPage* leaf = GapLeaf(true);
   if (leaf == nullptr) return false;
   const std::int32_t rank = here_.Logical;
   if (rank > range_last_) {

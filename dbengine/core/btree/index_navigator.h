@@ -168,8 +168,9 @@ class TIndexNavigator {
   // cache (a walk's step reads it at once). Checks nothing of the page.
   TPage& VisitLeaf(std::int32_t number);
   // The leaf of a noted removal's gap while no key has changed since (unpinned, as VisitLeaf);
-  // nullptr otherwise.
-  TPage* GapLeaf();
+  // nullptr otherwise. just_removed: asked right after the removal, whose descent has just
+  // used the leaf.
+  TPage* GapLeaf(bool just_removed);
   // Seek's nearest spot for the current key just removed, without a list or range: the key
   // after the gap, ranked as the removed one was. False, changing nothing, where the gap does
   // not show it (a descent finds it then).
