@@ -92,6 +92,7 @@ void TIndexNavigator::TakeVisibleKeys(const TVisibleKeys* keys) {
 }
 
 void TIndexNavigator::RecalcRange() {
+  counted_.Valid = false;
   if (visible_ != nullptr) {
     visible_generation_ = visible_->Generation();
     range_last_ = visible_->Count();
@@ -102,7 +103,13 @@ void TIndexNavigator::RecalcRange() {
   const std::int32_t size = layout_.KeySize();
   range_first_ = total > 0 ? 1 : 0;
   range_last_ = total;
-  if (!range_active_) return;
+  if (!range_active_) {
+    // A count at the clamp's end may stand for more keys than it says, and one of none has no
+    // key to lose (a damaged tree's): neither is carried on.
+    counted_ = {total > 0 && total < INT32_MAX, total, file_.KeyChanges(),
+                file_.Header().Common.ChangeCount};
+    return;
+  }
   if (!range_start_.empty() && !range_end_.empty() &&
       layout_.CompareKeys(range_start_.data(), range_end_.data(), size) > 0) {
     range_first_ = range_last_ = 0;
@@ -111,6 +118,19 @@ void TIndexNavigator::RecalcRange() {
   if (!range_start_.empty()) range_first_ = CountKeysBelow(range_start_.data(), size, false) + 1;
   if (!range_end_.empty()) range_last_ = CountKeysBelow(range_end_.data(), size, true);
   if (range_first_ > range_last_) range_first_ = range_last_ = 0;
+}
+
+bool TIndexNavigator::RangeCountStands() const {
+  return counted_.Valid && visible_ == nullptr && !range_active_ &&
+         counted_.KeyChanges == file_.KeyChanges() &&
+         counted_.ChangeCount == file_.Header().Common.ChangeCount;
+}
+
+void TIndexNavigator::RecalcRangeAfterOwnRemoval() {
+  const std::int32_t total = counted_.Total - 1;
+  range_first_ = total > 0 ? 1 : 0;
+  range_last_ = total;
+  counted_ = {true, total, file_.KeyChanges(), file_.Header().Common.ChangeCount};
 }
 
 std::int32_t TIndexNavigator::VisibleCount() const {
@@ -347,7 +367,7 @@ void TIndexNavigator::StandOn(TPage& leaf, std::int32_t entry, std::int32_t rank
   here_.Entry = entry;
   here_.Logical = rank;
   here_.Reference = leaf.GetReference(entry);
-  std::memcpy(here_.Key.data(), leaf.GetEntryKey(entry), here_.Key.size());
+  CopyEntryBytes(here_.Key.data(), leaf.GetEntryKey(entry), here_.Key.size());
 }
 
 void TIndexNavigator::TakeEntryOfLeaf(TPage& leaf, std::int32_t entry, std::int32_t rank) {
@@ -356,7 +376,7 @@ void TIndexNavigator::TakeEntryOfLeaf(TPage& leaf, std::int32_t entry, std::int3
   here_.Entry = entry;
   here_.Logical = rank;
   here_.Reference = leaf.GetReference(entry);
-  std::memcpy(here_.Key.data(), leaf.GetEntryKey(entry), here_.Key.size());
+  CopyEntryBytes(here_.Key.data(), leaf.GetEntryKey(entry), here_.Key.size());
 }
 
 void TIndexNavigator::MoveToRank(std::int32_t rank) {
@@ -577,9 +597,13 @@ std::int32_t EntriesBelowKey(TPage& page, const TKeyLayout& layout, const std::u
 
 }  // namespace
 
-TPage* TIndexNavigator::GapLeaf() {
+TPage* TIndexNavigator::GapLeaf(bool just_removed) {
   if (removed_at_.Page == 0 || removed_at_.KeyChanges != file_.KeyChanges()) return nullptr;
-  TPage& page = VisitLeaf(removed_at_.Page);
+  // Right after the removal its own descent has just used the leaf: the cache's order needs no
+  // touch for it.
+  TBuffer* held = just_removed && removed_at_.Page == leaf_.Number ? file_.StillHeld(leaf_)
+                                                                   : nullptr;
+  TPage& page = held != nullptr ? static_cast<TPage&>(*held) : VisitLeaf(removed_at_.Page);
   if (!IsLeafPageType(page.PageType()) || page.EntryCount() == 0 ||
       removed_at_.Entry < 1 || removed_at_.Entry > page.EntryCount() + 1) {
     return nullptr;
@@ -591,7 +615,7 @@ TPage* TIndexNavigator::GapLeaf() {
 // above, as around a current entry; ranks are open there.
 bool TIndexNavigator::StepAlongLeafTo(const std::uint8_t* key, std::int32_t n) {
   const bool from_gap = removed_at_.Page != 0;
-  TPage* leaf = from_gap ? GapLeaf() : CurrentLeaf();
+  TPage* leaf = from_gap ? GapLeaf(false) : CurrentLeaf();
   if (leaf == nullptr) return false;
   const std::int32_t size = layout_.KeySize();
   const std::int32_t count = leaf->EntryCount();
@@ -646,7 +670,7 @@ bool TIndexNavigator::StepAlongLeafTo(const std::uint8_t* key, std::int32_t n) {
 // after the gap takes the removed key's rank.
 bool TIndexNavigator::StandAfterGap() {
   if (removed_at_.Page == 0 || range_active_ || here_.Logical <= 0) return false;
-  TPage* leaf = GapLeaf();
+  TPage* leaf = GapLeaf(true);
   if (leaf == nullptr) return false;
   const std::int32_t rank = here_.Logical;
   if (rank > range_last_) {

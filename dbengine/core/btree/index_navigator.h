@@ -52,6 +52,13 @@ class TIndexNavigator {
   const std::vector<std::uint8_t>& RangeEndKey() const { return range_end_; }
   // Ranks of the first and last key in view (first 0 when none are).
   void RecalcRange();
+  // Whether the bounds are the whole tree's (no list, no range), counted by the last
+  // RecalcRange with no key of the index file changed and its header unchanged since: the
+  // count then still stands.
+  bool RangeCountStands() const;
+  // RecalcRange after the cursor's own removal of one key of this index, where
+  // RangeCountStands() held just before it: the count falls by one, with no look at the root.
+  void RecalcRangeAfterOwnRemoval();
   std::int32_t RangeFirst() const { return range_first_; }
   std::int32_t RangeLast() const { return range_last_; }
   std::int32_t VisibleCount() const;
@@ -161,8 +168,9 @@ class TIndexNavigator {
   // cache (a walk's step reads it at once). Checks nothing of the page.
   TPage& VisitLeaf(std::int32_t number);
   // The leaf of a noted removal's gap while no key has changed since (unpinned, as VisitLeaf);
-  // nullptr otherwise.
-  TPage* GapLeaf();
+  // nullptr otherwise. just_removed: asked right after the removal, whose descent has just
+  // used the leaf.
+  TPage* GapLeaf(bool just_removed);
   // Seek's nearest spot for the current key just removed, without a list or range: the key
   // after the gap, ranked as the removed one was. False, changing nothing, where the gap does
   // not show it (a descent finds it then).
@@ -201,6 +209,15 @@ class TIndexNavigator {
   std::int32_t range_last_ = 0;
   const TVisibleKeys* visible_ = nullptr;
   std::uint64_t visible_generation_ = 0;
+  // The tree's key count behind the bounds, and the index file's key changes and header
+  // change count when it was taken (Valid false: the bounds came from a list or a range).
+  struct TRangeCount {
+    bool Valid = false;
+    std::int32_t Total = 0;
+    std::uint64_t KeyChanges = 0;
+    std::uint32_t ChangeCount = 0;
+  };
+  TRangeCount counted_;
   // Where the current key stood before its removal (Page 0: no removal noted), valid while
   // the index file's key-change count is KeyChanges.
   struct TRemovedAt {

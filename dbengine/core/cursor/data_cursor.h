@@ -912,7 +912,8 @@ class TDataCursor final : public TDirectoryClient {
                 bool skip_unique_check);
   void DoDelete(std::span<std::uint8_t> record, bool reposition);
   bool DeleteNeedsKeysAlone();
-  void SettleAfterOwnDelete();
+  // range_counted: the navigator's bounds stood before the delete (RangeCountStands).
+  void SettleAfterOwnDelete(bool range_counted);
   // The table's call for a put-off read goes when no read is put off: a delete that read no
   // record of its own keeps the call across its settling, for the next row's put-off read.
   void ForgetUnusedDeferredCall();

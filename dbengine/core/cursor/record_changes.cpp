@@ -692,14 +692,19 @@ bool TDataCursor::RemoveStoredRecord(std::int32_t slot, std::span<const std::uin
 }
 
 // Reposition after the cursor's own delete of its walked key, with no filters (so no list of
-// visible keys) and no reposition asked: the range counted again, and the cursor on the key
-// after the removed one, found from the gap the removal left where it tells, else by a seek.
-void TDataCursor::SettleAfterOwnDelete() {
+// visible keys) and no reposition asked: the range counted again (one less where the count
+// stood before), and the cursor on the key after the removed one, found from the gap the
+// removal left where it tells, else by a seek.
+void TDataCursor::SettleAfterOwnDelete(bool range_counted) {
   if (natural_ != nullptr || navigator_ == nullptr || navigator_->VisibleKeys() != nullptr) {
     Reposition(false, true);
     return;
   }
-  navigator_->RecalcRange();
+  if (range_counted) {
+    navigator_->RecalcRangeAfterOwnRemoval();
+  } else {
+    navigator_->RecalcRange();
+  }
   if (navigator_->StandAfterOwnRemoval()) {
     LoadCurrentRecord();
   } else {
@@ -755,6 +760,10 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
         *table_, current_record_, saved_current_,
         from_store ? TRecordWriteGuard::TPutBack::kNone : TRecordWriteGuard::TPutBack::kCopyNow);
     std::optional<TIndexTree::TKeyGap> walked_gap;
+    // The bounds counted after the last change still hold here: the removal takes one key of
+    // the walked index off them.
+    const bool range_counted = keys_alone && !reposition && natural_ == nullptr &&
+                               navigator_ != nullptr && navigator_->RangeCountStands();
     // The cursor's copy becomes the freed slot's image, read while the slot is still at hand.
     const bool blobs_emptied = RemoveStoredRecord(slot, old, -1, &walked_gap, current_record_);
     FlushBuffers(false, false, true, true, blobs_emptied);
@@ -771,7 +780,7 @@ void TDataCursor::DoDelete(std::span<std::uint8_t> record, bool reposition) {
     if (locked) UnlockRecord(slot);
     locked = false;
     if (keys_alone && !reposition && walked_gap) {
-      SettleAfterOwnDelete();  // no filters to keep in step either
+      SettleAfterOwnDelete(range_counted);  // no filters to keep in step either
     } else {
       KeepFiltersInStep(slot, old, true);
       Reposition(reposition, true);

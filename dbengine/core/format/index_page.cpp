@@ -143,11 +143,6 @@ void TPage::PutEntryKey(std::uint8_t* at, const std::uint8_t* key) {
   std::memset(at + format_.KeyLength, 0, kEntryBytesAfterKey);
 }
 
-void TPage::SetEntryKey(std::int32_t n, const std::uint8_t* key) {
-  CopyEntryBytes(Entry(n), key, format_.KeyLength);
-  Changed();
-}
-
 void TPage::GetReferences(std::span<std::int32_t> references, bool reversed,
                           std::int32_t first) const {
   if (first < 1 || first > EntryCount()) return;
@@ -308,7 +303,10 @@ void TPage::DeleteEntry(std::int32_t& position) {
     std::uint8_t* at = Entry(position);
     std::memmove(at, at + slot, static_cast<std::size_t>(count - position) * slot);
   }
-  Resize(static_cast<std::uint16_t>(count - 1));
+  // The data never grows here (the front room takes the slot, or the entries end a slot
+  // sooner): no allocation to check, as Resize would.
+  header_.EntryCount = static_cast<std::uint16_t>(count - 1);
+  DataSize = front_ + (count - 1) * slot;
   Changed();
   position = std::min(position, count - 1);
 }
@@ -363,12 +361,7 @@ void TPage::AddToCompressedSize(std::int32_t delta) {
       static_cast<std::uint16_t>(std::clamp(header_.CompressedSize + delta, 0, 0xFFFF));
 }
 
-void TPage::UpdateCompression(std::int32_t n, bool inserted, bool no_size_change) {
-  if (!IsCompressed()) {
-    header_.CompressedSize = 0;
-    Changed();
-    return;
-  }
+void TPage::UpdateCompressedLeaf(std::int32_t n, bool inserted, bool no_size_change) {
   const bool leading = format_.Compression == kLeadingCompression ||
                        format_.Compression == kFullCompression;
   std::int32_t delta = 0;

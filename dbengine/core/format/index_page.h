@@ -61,7 +61,11 @@ class TPage final : public TBuffer {
   // Writes through the pointer reach the key; a count changes through SetCount, or else
   // SetEntryCount or ComputeCompressedSize must follow the write.
   std::uint8_t* GetEntryKey(std::int32_t n) { return Entry(n); }
-  void SetEntryKey(std::int32_t n, const std::uint8_t* key);
+  // Inline: a removal of a leaf's first key sets it in each parent on the way up.
+  void SetEntryKey(std::int32_t n, const std::uint8_t* key) {
+    CopyEntryBytes(Entry(n), key, format_.KeyLength);
+    Changed();
+  }
   // 0 on an empty page; setting does nothing there.
   // Inline: a walk's step reads one per entry it passes.
   std::int32_t GetReference(std::int32_t n) const {
@@ -137,8 +141,16 @@ class TPage final : public TBuffer {
   std::int32_t Capacity() const;
   bool IsOverfull() const;
   // Keeps the counts and the compressed size of a compressed leaf in step: called after entry
-  // n was inserted, or before it is removed. Elsewhere it only zeroes the compressed size.
-  void UpdateCompression(std::int32_t n, bool inserted, bool no_size_change);
+  // n was inserted, or before it is removed. Elsewhere it only zeroes the compressed size
+  // (inline: every insert and removal of a plain page comes this way).
+  void UpdateCompression(std::int32_t n, bool inserted, bool no_size_change) {
+    if (!IsCompressed()) {
+      header_.CompressedSize = 0;
+      Changed();
+      return;
+    }
+    UpdateCompressedLeaf(n, inserted, no_size_change);
+  }
   // Works out every entry's counts and the compressed size from scratch.
   void ComputeCompressedSize();
   // The compressed size summed again over every entry, the counts of the first recounted
@@ -165,6 +177,8 @@ class TPage final : public TBuffer {
   // Whether MoveEntry leaves the first entry's slot to the front room.
   bool MoveGoesThroughFront(std::int32_t from, std::int32_t to) const;
   bool IsCompressed() const { return IsCompressedLeaf(format_, header_.Type); }
+  // UpdateCompression of a compressed leaf.
+  void UpdateCompressedLeaf(std::int32_t n, bool inserted, bool no_size_change);
   bool KeepsCounts() const { return IsInnerPageType(header_.Type) && !format_.NoKeyStatistics; }
   std::int32_t StoredSize(std::int32_t n) const;
   void ComputeCounts(std::int32_t n, const std::uint8_t* previous_key);

@@ -217,5 +217,56 @@ TEST_F(WalkDeleteTest, AWalkThatDeletesWithoutReadingStandsOnEachNextRowAndKeeps
   }
 }
 
+// The walk's count after a delete carries on the one before only while nothing else changed
+// the index: appends between two of the walk's deletes, and a rollback of its deletes, are
+// counted again.
+TEST_F(WalkDeleteTest, ChangesBetweenTheWalksDeletesAreCounted) {
+  CreateTable("between", false);
+  {
+    TDataCursor cursor(*case_directory_);
+    cursor.Open("Clips", true);
+    cursor.SetIndexNumber(0);
+    Bytes record(static_cast<std::size_t>(cursor.GetRecordSize()));
+    Bytes mark(static_cast<std::size_t>(cursor.GetKeySize()));
+    Bytes expected_mark(mark.size());
+    // Deletes the row the cursor stands on, the model's first, without reading it.
+    const auto delete_first = [&](const std::string& after) {
+      const std::int32_t id = rows_.begin()->first;
+      cursor.GetBookmark(mark);
+      cursor.BuildKey(ct::Record(cursor, id, 0, ""), expected_mark);
+      ASSERT_EQ(mark, expected_mark) << after;
+      cursor.DeleteRecord({}, false);
+      rows_.erase(id);
+      ASSERT_EQ(cursor.GetRecordCount(), static_cast<std::int32_t>(rows_.size())) << after;
+      ASSERT_EQ(cursor.GetRecordNumber(), 1) << after;
+    };
+    std::int32_t next_id = kRows + 1;
+    case_directory_->StartTransaction(false);
+    cursor.SetToBegin();
+    ASSERT_EQ(cursor.GetNextRecord(record), 0);
+    for (std::int32_t n = 0; n < 60; ++n) {
+      ASSERT_NO_FATAL_FAILURE(delete_first("step " + std::to_string(n)));
+      // An append past the walk's next row, which stays where it is.
+      if (n % 3 == 0) {
+        Bytes added = ct::Record(cursor, next_id, GroupOf(next_id), "added");
+        cursor.AppendRecord(added, false, true, false, false, false);
+        rows_[next_id] = GroupOf(next_id);
+        ++next_id;
+      }
+    }
+    // The rows of the transaction come back as they were, and the walk starts again.
+    case_directory_->RollbackTransaction(false);
+    rows_.clear();
+    for (std::int32_t id = 1; id <= kRows; ++id) rows_[id] = GroupOf(id);
+    cursor.SetToBegin();
+    ASSERT_EQ(cursor.GetNextRecord(record), 0);
+    for (std::int32_t n = 0; n < 5; ++n) {
+      ASSERT_NO_FATAL_FAILURE(delete_first("after the rollback, step " + std::to_string(n)));
+    }
+    cursor.FlushBuffers(true, false, true, true, false);
+  }
+  ASSERT_NO_FATAL_FAILURE(ExpectModel(false));
+}
+
 }  // namespace walk_delete_test
 }  // namespace dbe
