@@ -70,52 +70,70 @@ TIndexPageHandle TIndexTree::DescendWith(std::int32_t start, std::int32_t number
                                          const TPageSearchKey& key, TCountChange change,
                                          std::int32_t& leaf_level, TParting* parting,
                                          TDescentHint* hint) {
+  // The index's memos, a level each from the root down; past them a memo of the loop's own
+  // serves, so that every level finds its page one way.
+  TBufferMemo* const memos = file_.DescentMemos(layout_.IndexNumber());
+  TBufferMemo spare_memo;
+  // Nothing on the way begins or ends an operation: whether a count keeps its bytes first is
+  // asked once.
+  const bool keep_count_bytes = change != TCountChange::kNone && file_.TakingPreImages();
+  const std::int32_t count_step = change == TCountChange::kIncrement ? 1 : -1;
   // The level is the loop's own, given back at the leaf: a reference the compiler must
   // assume any store may change would be read again after each.
   for (std::int32_t level = start;; ++level) {
     if (level == kMaxTreeDepth) file_.RaiseCorrupt();
-    // An inner page changes no more than one count here, and most of them nothing after. By
-    // way of the index's descent memo of the level, which then names the page.
-    TBufferMemo* level_memo = file_.DescentMemo(layout_.IndexNumber(), level);
-    TIndexPageHandle page =
-        level_memo != nullptr
-            ? TIndexPageHandle::RecallKeepingNothing(file_, Index(), number, *level_memo)
-            : TIndexPageHandle::ReadKeepingNothing(file_, Index(), number);
-    CheckSearchable(*page);
-    const bool root = level == 0;
-    const std::uint8_t type = page->PageType();
-    // Roots only at the top, and nothing but roots there.
-    if (root != (type == kRootPage || type == kRootLeafPage)) file_.RaiseCorrupt();
+    TBufferMemo& level_memo = memos != nullptr && level < TIndexFile::kDescentMemoLevels
+                                  ? memos[level]
+                                  : spare_memo;
+    // Unpinned: nothing below asks the cache for another page before the page is done with,
+    // and only the leaf goes back to the caller, pinned then.
+    TPage& page = TIndexPageHandle::Visit(file_, Index(), number, level_memo);
+    const std::uint8_t type = page.PageType();
+    // An empty page, a page of another kind, a root below the top or another page at the top
+    // cannot go on.
+    if (page.EntryCount() == 0 || type > kRootLeafPage ||
+        (level == 0) != (type == kRootPage || type == kRootLeafPage)) {
+      file_.RaiseCorrupt();
+    }
     if (IsLeafPageType(type)) {
       path_[level] = {number, 0, nullptr, 0};
       if (parting != nullptr && parting->Level < 0) parting->Level = level;
       if (hint != nullptr) hint->Levels = std::min(level, TDescentHint::kLevels);
       leaf_level = level;
-      return page;  // a caller that changes it keeps its image first
+      return TIndexPageHandle::Pinning(file_, page);  // a caller that changes it keeps its image first
     }
     const std::int32_t hinted =
         hint != nullptr && level < hint->Levels
-            ? HintedEntry(*page, hint->Positions[static_cast<std::size_t>(level)], key)
+            ? HintedEntry(page, hint->Positions[static_cast<std::size_t>(level)], key)
             : 0;
     const std::int32_t position =
-        hinted != 0 ? hinted : SearchPageExact(*page, key).Entry;  // at least 1
+        hinted != 0 ? hinted : SearchPageExact(page, key).Entry;  // at least 1
     if (hint != nullptr && level < TDescentHint::kLevels) {
       hint->Positions[static_cast<std::size_t>(level)] = position;
     }
-    const TBufferMemo memo = file_.Remember(*page);
-    path_[level] = {number, position, memo.Buffer, memo.Generation};
-    number = page->GetReference(position);
+    path_[level] = {number, position, &page, file_.Generation()};
+    number = page.GetReference(position);
     if (parting != nullptr && parting->Level < 0) {
       // While both keys lie below the same entry, one leaving and one coming keep its count.
       // Mostly the second key goes the same way: two comparisons tell, a search else.
-      const std::int32_t other = LeadsTo(*page, position, *parting->Key)
+      const std::int32_t other = LeadsTo(page, position, *parting->Key)
                                      ? position
-                                     : SearchPageExact(*page, *parting->Key).Entry;
+                                     : SearchPageExact(page, *parting->Key).Entry;
       if (other == position) continue;
       parting->Level = level;
       parting->Position = other;
     }
-    ChangeCount(*page, position, change);
+    if (change == TCountChange::kNone) continue;
+    // A page with no counts keeps them unchanged: nothing to keep either.
+    const std::int32_t offset = page.CountOffset(position);
+    if (offset < 0) continue;
+    if (keep_count_bytes) file_.KeepBytes(page, offset, 4);
+    page.StepCountAt(offset, count_step);
+    // Changed unpinned: it joins the dirty list as a handle's release would add it.
+    if (!page.Queued) {
+      page.Pin();
+      file_.ReleaseBuffer(&page);
+    }
   }
 }
 

@@ -141,14 +141,19 @@ class TIndexFile : public TBufferedFile {
 
   // Levels from the root at which the last descent of each index leaves memos.
   static constexpr std::int32_t kDescentMemoLevels = 5;
-  // Where the last descent of the index found its page at the level (0: the root), so that the
-  // next descent takes a page it meets again without a lookup while the cache still holds it
-  // (TBufferMemo); nullptr for an index or level past those kept.
+  // Where the last descent of the index found its page at each level, root first (element 0),
+  // kDescentMemoLevels of them, so that the next descent takes a page it meets again without a
+  // lookup while the cache still holds it (TBufferMemo); nullptr for an index past those kept.
+  // One call per descent: its levels index the array themselves.
+  TBufferMemo* DescentMemos(std::int32_t index) {
+    if (index < 0 || index >= kIndexEntryCount) return nullptr;
+    return descent_memos_[static_cast<std::size_t>(index)].data();
+  }
+  // The memo of one level (0: the root); nullptr for an index or level past those kept.
   TBufferMemo* DescentMemo(std::int32_t index, std::int32_t level) {
-    if (index < 0 || index >= kIndexEntryCount || level < 0 || level >= kDescentMemoLevels) {
-      return nullptr;
-    }
-    return &descent_memos_[static_cast<std::size_t>(index)][static_cast<std::size_t>(level)];
+    TBufferMemo* memos = DescentMemos(index);
+    if (memos == nullptr || level < 0 || level >= kDescentMemoLevels) return nullptr;
+    return memos + level;
   }
 
   // Set by the table from its data header before Open or CreateFile.
