@@ -217,9 +217,14 @@ void TIndexTree::InsertAt(std::int32_t level, TIndexPageHandle& page, std::int32
                           const std::uint8_t* key, std::int32_t reference, std::int32_t count) {
   // Every way a key comes in passes here: a leaf position noted earlier no longer holds.
   file_.NoteKeyChange();
-  if (position == page->EntryCount() && IsLeafPageType(page->PageType())) {
-    page->AppendEntry(key, reference);  // a leaf keeps no counts
-    position = page->EntryCount();
+  if (IsLeafPageType(page->PageType())) {
+    // A leaf keeps no counts.
+    if (position == page->EntryCount()) {
+      page->AppendEntry(key, reference);
+      position = page->EntryCount();
+    } else {
+      page->InsertLeafEntry(key, reference, position);
+    }
   } else {
     page->InsertEntry(key, position);
     page->SetReference(position, reference);

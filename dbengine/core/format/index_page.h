@@ -133,6 +133,9 @@ class TPage final : public TBuffer {
   // step: InsertEntry at the end, SetReference and UpdateCompression, without moving entries.
   // Requires: a leaf (its entries keep no counts).
   void AppendEntry(const std::uint8_t* key, std::int32_t reference);
+  // InsertEntry, SetReference and UpdateCompression of the new entry in one: a leaf taking a
+  // key between others. Requires: a leaf (its entries keep no counts).
+  void InsertLeafEntry(const std::uint8_t* key, std::int32_t reference, std::int32_t& position);
   // Takes out the entry numbered position; position is cut to the new count.
   void DeleteEntry(std::int32_t& position);
   // DeleteEntry of the entry numbered from, then the key with its reference put in where it
