@@ -156,6 +156,14 @@ class TIndexFile : public TBufferedFile {
     return memos + level;
   }
 
+  // A second memo for each page a descent found by lookup, by page number (one slot for a few
+  // numbers, the later taking it): keys that fall into many pages of a level by turns (an index
+  // on a column of few values) take each page again without a lookup while the cache holds it.
+  static constexpr std::int32_t kPageMemos = 128;
+  TBufferMemo& PageMemo(std::int32_t number) {
+    return page_memos_[static_cast<std::size_t>(number) & (kPageMemos - 1)];
+  }
+
   // Set by the table from its data header before Open or CreateFile.
   std::int32_t PageSize = 4096;
   bool Encrypted = false;
@@ -176,6 +184,7 @@ class TIndexFile : public TBufferedFile {
   std::uint64_t key_changes_ = 0;
   // Memos only: each names a buffer of this file's own cache, never owned.
   std::array<std::array<TBufferMemo, kDescentMemoLevels>, kIndexEntryCount> descent_memos_{};
+  std::array<TBufferMemo, kPageMemos> page_memos_{};
   std::uint64_t definitions_version_ = 0;
 };
 
