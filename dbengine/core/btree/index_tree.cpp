@@ -66,18 +66,18 @@ std::int32_t TIndexTree::SearchLeaf(TPage& page, const std::uint8_t* key, bool& 
   return hit.Entry;
 }
 
-TIndexPageHandle TIndexTree::DescendWith(std::int32_t start, std::int32_t number,
-                                         const TPageSearchKey& key, TCountChange change,
-                                         std::int32_t& leaf_level, TParting* parting,
-                                         TDescentHint* hint) {
+template <TIndexTree::TCountChange kChange, bool kParted>
+TIndexPageHandle TIndexTree::Descend(std::int32_t start, std::int32_t number,
+                                     const TPageSearchKey& key, std::int32_t& leaf_level,
+                                     TParting* parting, TDescentHint* hint) {
   // The index's memos, a level each from the root down; past them a memo of the loop's own
   // serves, so that every level finds its page one way.
   TBufferMemo* const memos = file_.DescentMemos(layout_.IndexNumber());
   TBufferMemo spare_memo;
   // Nothing on the way begins or ends an operation: whether a count keeps its bytes first is
   // asked once.
-  const bool keep_count_bytes = change != TCountChange::kNone && file_.TakingPreImages();
-  const std::int32_t count_step = change == TCountChange::kIncrement ? 1 : -1;
+  const bool keep_count_bytes = kChange != TCountChange::kNone && file_.TakingPreImages();
+  constexpr std::int32_t kCountStep = kChange == TCountChange::kIncrement ? 1 : -1;
   // The level is the loop's own, given back at the leaf: a reference the compiler must
   // assume any store may change would be read again after each.
   for (std::int32_t level = start;; ++level) {
@@ -97,7 +97,9 @@ TIndexPageHandle TIndexTree::DescendWith(std::int32_t start, std::int32_t number
     }
     if (IsLeafPageType(type)) {
       path_[level] = {number, 0, nullptr, 0};
-      if (parting != nullptr && parting->Level < 0) parting->Level = level;
+      if constexpr (kParted) {
+        if (parting->Level < 0) parting->Level = level;
+      }
       if (hint != nullptr) hint->Levels = std::min(level, TDescentHint::kLevels);
       leaf_level = level;
       return TIndexPageHandle::Pinning(file_, page);  // a caller that changes it keeps its image first
@@ -113,29 +115,46 @@ TIndexPageHandle TIndexTree::DescendWith(std::int32_t start, std::int32_t number
     }
     path_[level] = {number, position, &page, file_.Generation()};
     number = page.GetReference(position);
-    if (parting != nullptr && parting->Level < 0) {
-      // While both keys lie below the same entry, one leaving and one coming keep its count.
-      // Mostly the second key goes the same way: two comparisons tell, a search else.
-      const std::int32_t other = LeadsTo(page, position, *parting->Key)
-                                     ? position
-                                     : SearchPageExact(page, *parting->Key).Entry;
-      if (other == position) continue;
-      parting->Level = level;
-      parting->Position = other;
+    if constexpr (kParted) {
+      if (parting->Level < 0) {
+        // While both keys lie below the same entry, one leaving and one coming keep its count.
+        // Mostly the second key goes the same way: two comparisons tell, a search else.
+        const std::int32_t other = LeadsTo(page, position, *parting->Key)
+                                       ? position
+                                       : SearchPageExact(page, *parting->Key).Entry;
+        if (other == position) continue;
+        parting->Level = level;
+        parting->Position = other;
+      }
     }
-    if (change == TCountChange::kNone) continue;
-    // A page with no counts keeps them unchanged: nothing to keep either.
-    const std::int32_t offset = page.CountOffset(position);
-    if (offset < 0) continue;
-    if (keep_count_bytes) file_.KeepBytes(page, offset, 4);
-    page.StepCountAt(offset, count_step);
-    // Changed unpinned: it joins the dirty list as a handle's release would add it.
-    if (!page.Queued) {
-      page.Pin();
-      file_.ReleaseBuffer(&page);
+    if constexpr (kChange != TCountChange::kNone) {
+      // A page with no counts keeps them unchanged: nothing to keep either.
+      const std::int32_t offset = page.CountOffset(position);
+      if (offset < 0) continue;
+      if (keep_count_bytes) file_.KeepBytes(page, offset, 4);
+      page.StepCountAt(offset, kCountStep);
+      // Changed unpinned: it joins the dirty list as a handle's release would add it.
+      if (!page.Queued) {
+        page.Pin();
+        file_.ReleaseBuffer(&page);
+      }
     }
   }
 }
+
+// Every kind DescendWith chooses from.
+template TIndexPageHandle TIndexTree::Descend<TIndexTree::TCountChange::kNone, false>(
+    std::int32_t, std::int32_t, const TPageSearchKey&, std::int32_t&, TParting*, TDescentHint*);
+template TIndexPageHandle TIndexTree::Descend<TIndexTree::TCountChange::kIncrement, false>(
+    std::int32_t, std::int32_t, const TPageSearchKey&, std::int32_t&, TParting*, TDescentHint*);
+template TIndexPageHandle TIndexTree::Descend<TIndexTree::TCountChange::kDecrement, false>(
+    std::int32_t, std::int32_t, const TPageSearchKey&, std::int32_t&, TParting*, TDescentHint*);
+template TIndexPageHandle TIndexTree::Descend<TIndexTree::TCountChange::kNone, true>(
+    std::int32_t, std::int32_t, const TPageSearchKey&, std::int32_t&, TParting*, TDescentHint*);
+template TIndexPageHandle TIndexTree::Descend<TIndexTree::TCountChange::kIncrement, true>(
+    std::int32_t, std::int32_t, const TPageSearchKey&, std::int32_t&, TParting*, TDescentHint*);
+template TIndexPageHandle TIndexTree::Descend<TIndexTree::TCountChange::kDecrement, true>(
+    std::int32_t, std::int32_t, const TPageSearchKey&, std::int32_t&, TParting*, TDescentHint*);
 
 void TIndexTree::ChangePathCounts(std::int32_t from, std::int32_t to, TCountChange change) {
   for (std::int32_t step = from; step < to; ++step) {
