@@ -108,8 +108,14 @@ TIndexPageHandle TIndexTree::Descend(std::int32_t start, std::int32_t number,
         hint != nullptr && level < hint->Levels
             ? HintedEntry(page, hint->Positions[static_cast<std::size_t>(level)], key)
             : 0;
+    // Keys that come in as they ascend (counters, RecordIDs) go past the last entry of every
+    // page on their way: one comparison here saves the search's call.
+    const std::int32_t last = page.EntryCount();
     const std::int32_t position =
-        hinted != 0 ? hinted : SearchPageExact(page, key).Entry;  // at least 1
+        hinted != 0 ? hinted
+        : kChange == TCountChange::kIncrement && CompareEntry(page, last, key) <= 0
+            ? last
+            : SearchPageExact(page, key).Entry;  // at least 1
     if (hint != nullptr && level < TDescentHint::kLevels) {
       hint->Positions[static_cast<std::size_t>(level)] = position;
     }
@@ -203,7 +209,11 @@ bool TIndexTree::Insert(const std::uint8_t* key, std::int32_t record_number,
   std::int32_t level = 0;
   TIndexPageHandle leaf =
       DescendWith(0, root_page, search_key, TCountChange::kIncrement, level, nullptr);
-  const TPageSearch hit = SearchPageExact(*leaf, search_key);
+  // A key past the leaf's last entry, as ascending keys come, needs no search.
+  const std::int32_t last = leaf->EntryCount();
+  const int past_last = CompareEntry(*leaf, last, search_key);
+  const TPageSearch hit =
+      past_last <= 0 ? TPageSearch{last, past_last == 0} : SearchPageExact(*leaf, search_key);
   const bool exact = hit.Found;
   const std::int32_t position = hit.Entry;
   if (exact && refuse_existing) {
