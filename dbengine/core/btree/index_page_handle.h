@@ -43,9 +43,9 @@ class TIndexPageHandle {
   // The page as RecallKeepingNothing finds it, but unpinned: for a reader done with it before
   // it next asks the cache for anything (an inner page a descent passes, which changes at most
   // a count). A change joins the dirty list through TBufferedFile::ReleaseBuffer after a pin.
-  // Inline: every level of a descent comes here, and the memo mostly answers.
   // A memo that names another page gives way to the file's memo of the number
-  // (TIndexFile::PageMemo), and takes its place where that answers.
+  // (TIndexFile::PageMemo), which then takes its place. Inline: every level of a descent comes
+  // here, and a memo mostly answers.
   static TPage& Visit(TIndexFile& file, std::uint8_t index, std::int32_t number,
                       TBufferMemo& memo) {
     if (number == memo.Number && number <= file.GetLastBufferNumber()) {

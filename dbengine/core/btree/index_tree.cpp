@@ -102,7 +102,8 @@ TIndexPageHandle TIndexTree::Descend(std::int32_t start, std::int32_t number,
       }
       if (hint != nullptr) hint->Levels = std::min(level, TDescentHint::kLevels);
       leaf_level = level;
-      return TIndexPageHandle::Pinning(file_, page);  // a caller that changes it keeps its image first
+      // A caller that changes it keeps its image first.
+      return TIndexPageHandle::Pinning(file_, page);
     }
     const std::int32_t hinted =
         hint != nullptr && level < hint->Levels
