@@ -40,6 +40,33 @@ class TIndexPageHandle {
     }
     return FindKeepingNothing(file, index, number, memo);
   }
+  // The page as RecallKeepingNothing finds it, but unpinned: for a reader done with it before
+  // it next asks the cache for anything (an inner page a descent passes, which changes at most
+  // a count). A change joins the dirty list through TBufferedFile::ReleaseBuffer after a pin.
+  // A memo that names another page gives way to the file's memo of the number
+  // (TIndexFile::PageMemo), which then takes its place. Inline: every level of a descent comes
+  // here, and a memo mostly answers.
+  static TPage& Visit(TIndexFile& file, std::uint8_t index, std::int32_t number,
+                      TBufferMemo& memo) {
+    if (number == memo.Number && number <= file.GetLastBufferNumber()) {
+      if (TBuffer* buffer = file.VisitRememberedNearHead(memo)) return *static_cast<TPage*>(buffer);
+    }
+    TBufferMemo& by_number = file.PageMemo(number);
+    if (number == by_number.Number && number <= file.GetLastBufferNumber()) {
+      if (TBuffer* buffer = file.VisitRememberedNearHead(by_number)) {
+        memo = by_number;
+        return *static_cast<TPage*>(buffer);
+      }
+    }
+    TPage& page = *FindKeepingNothing(file, index, number, memo).page_;  // its pin ends here
+    by_number = memo;
+    return page;
+  }
+  // A page a caller visited, pinned from here on.
+  static TIndexPageHandle Pinning(TIndexFile& file, TPage& page) {
+    page.Pin();
+    return TIndexPageHandle(file, &page);
+  }
   // A page taken from the free-page list (or added at the end), cleared for the index.
   static TIndexPageHandle Take(TIndexFile& file, std::uint8_t index);
   // As the constructor, but nothing when the cursor's change test finds the table changed by

@@ -66,58 +66,102 @@ std::int32_t TIndexTree::SearchLeaf(TPage& page, const std::uint8_t* key, bool& 
   return hit.Entry;
 }
 
-TIndexPageHandle TIndexTree::DescendWith(std::int32_t start, std::int32_t number,
-                                         const TPageSearchKey& key, TCountChange change,
-                                         std::int32_t& leaf_level, TParting* parting,
-                                         TDescentHint* hint) {
+template <TIndexTree::TCountChange kChange, bool kParted>
+TIndexPageHandle TIndexTree::Descend(std::int32_t start, std::int32_t number,
+                                     const TPageSearchKey& key, std::int32_t& leaf_level,
+                                     TParting* parting, TDescentHint* hint) {
+  // The index's memos, a level each from the root down; past them a memo of the loop's own
+  // serves, so that every level finds its page one way.
+  TBufferMemo* const memos = file_.DescentMemos(layout_.IndexNumber());
+  TBufferMemo spare_memo;
+  // Nothing on the way begins or ends an operation: whether a count keeps its bytes first is
+  // asked once.
+  const bool keep_count_bytes = kChange != TCountChange::kNone && file_.TakingPreImages();
+  constexpr std::int32_t kCountStep = kChange == TCountChange::kIncrement ? 1 : -1;
   // The level is the loop's own, given back at the leaf: a reference the compiler must
   // assume any store may change would be read again after each.
   for (std::int32_t level = start;; ++level) {
     if (level == kMaxTreeDepth) file_.RaiseCorrupt();
-    // An inner page changes no more than one count here, and most of them nothing after. By
-    // way of the index's descent memo of the level, which then names the page.
-    TBufferMemo* level_memo = file_.DescentMemo(layout_.IndexNumber(), level);
-    TIndexPageHandle page =
-        level_memo != nullptr
-            ? TIndexPageHandle::RecallKeepingNothing(file_, Index(), number, *level_memo)
-            : TIndexPageHandle::ReadKeepingNothing(file_, Index(), number);
-    CheckSearchable(*page);
-    const bool root = level == 0;
-    const std::uint8_t type = page->PageType();
-    // Roots only at the top, and nothing but roots there.
-    if (root != (type == kRootPage || type == kRootLeafPage)) file_.RaiseCorrupt();
+    TBufferMemo& level_memo = memos != nullptr && level < TIndexFile::kDescentMemoLevels
+                                  ? memos[level]
+                                  : spare_memo;
+    // Unpinned: nothing below asks the cache for another page before the page is done with,
+    // and only the leaf goes back to the caller, pinned then.
+    TPage& page = TIndexPageHandle::Visit(file_, Index(), number, level_memo);
+    const std::uint8_t type = page.PageType();
+    // An empty page, a page of another kind, a root below the top or another page at the top
+    // cannot go on.
+    if (page.EntryCount() == 0 || type > kRootLeafPage ||
+        (level == 0) != (type == kRootPage || type == kRootLeafPage)) {
+      file_.RaiseCorrupt();
+    }
     if (IsLeafPageType(type)) {
       path_[level] = {number, 0, nullptr, 0};
-      if (parting != nullptr && parting->Level < 0) parting->Level = level;
+      if constexpr (kParted) {
+        if (parting->Level < 0) parting->Level = level;
+      }
       if (hint != nullptr) hint->Levels = std::min(level, TDescentHint::kLevels);
       leaf_level = level;
-      return page;  // a caller that changes it keeps its image first
+      // A caller that changes it keeps its image first.
+      return TIndexPageHandle::Pinning(file_, page);
     }
     const std::int32_t hinted =
         hint != nullptr && level < hint->Levels
-            ? HintedEntry(*page, hint->Positions[static_cast<std::size_t>(level)], key)
+            ? HintedEntry(page, hint->Positions[static_cast<std::size_t>(level)], key)
             : 0;
+    // Keys that come in as they ascend (counters, RecordIDs) go past the last entry of every
+    // page on their way: one comparison here saves the search's call.
+    const std::int32_t last = page.EntryCount();
     const std::int32_t position =
-        hinted != 0 ? hinted : SearchPageExact(*page, key).Entry;  // at least 1
+        hinted != 0 ? hinted
+        : kChange == TCountChange::kIncrement && CompareEntry(page, last, key) <= 0
+            ? last
+            : SearchPageExact(page, key).Entry;  // at least 1
     if (hint != nullptr && level < TDescentHint::kLevels) {
       hint->Positions[static_cast<std::size_t>(level)] = position;
     }
-    const TBufferMemo memo = file_.Remember(*page);
-    path_[level] = {number, position, memo.Buffer, memo.Generation};
-    number = page->GetReference(position);
-    if (parting != nullptr && parting->Level < 0) {
-      // While both keys lie below the same entry, one leaving and one coming keep its count.
-      // Mostly the second key goes the same way: two comparisons tell, a search else.
-      const std::int32_t other = LeadsTo(*page, position, *parting->Key)
-                                     ? position
-                                     : SearchPageExact(*page, *parting->Key).Entry;
-      if (other == position) continue;
-      parting->Level = level;
-      parting->Position = other;
+    path_[level] = {number, position, &page, file_.Generation()};
+    number = page.GetReference(position);
+    if constexpr (kParted) {
+      if (parting->Level < 0) {
+        // While both keys lie below the same entry, one leaving and one coming keep its count.
+        // Mostly the second key goes the same way: two comparisons tell, a search else.
+        const std::int32_t other = LeadsTo(page, position, *parting->Key)
+                                       ? position
+                                       : SearchPageExact(page, *parting->Key).Entry;
+        if (other == position) continue;
+        parting->Level = level;
+        parting->Position = other;
+      }
     }
-    ChangeCount(*page, position, change);
+    if constexpr (kChange != TCountChange::kNone) {
+      // A page with no counts keeps them unchanged: nothing to keep either.
+      const std::int32_t offset = page.CountOffset(position);
+      if (offset < 0) continue;
+      if (keep_count_bytes) file_.KeepBytes(page, offset, 4);
+      page.StepCountAt(offset, kCountStep);
+      // Changed unpinned: it joins the dirty list as a handle's release would add it.
+      if (!page.Queued) {
+        page.Pin();
+        file_.ReleaseBuffer(&page);
+      }
+    }
   }
 }
+
+// Every kind DescendWith chooses from.
+template TIndexPageHandle TIndexTree::Descend<TIndexTree::TCountChange::kNone, false>(
+    std::int32_t, std::int32_t, const TPageSearchKey&, std::int32_t&, TParting*, TDescentHint*);
+template TIndexPageHandle TIndexTree::Descend<TIndexTree::TCountChange::kIncrement, false>(
+    std::int32_t, std::int32_t, const TPageSearchKey&, std::int32_t&, TParting*, TDescentHint*);
+template TIndexPageHandle TIndexTree::Descend<TIndexTree::TCountChange::kDecrement, false>(
+    std::int32_t, std::int32_t, const TPageSearchKey&, std::int32_t&, TParting*, TDescentHint*);
+template TIndexPageHandle TIndexTree::Descend<TIndexTree::TCountChange::kNone, true>(
+    std::int32_t, std::int32_t, const TPageSearchKey&, std::int32_t&, TParting*, TDescentHint*);
+template TIndexPageHandle TIndexTree::Descend<TIndexTree::TCountChange::kIncrement, true>(
+    std::int32_t, std::int32_t, const TPageSearchKey&, std::int32_t&, TParting*, TDescentHint*);
+template TIndexPageHandle TIndexTree::Descend<TIndexTree::TCountChange::kDecrement, true>(
+    std::int32_t, std::int32_t, const TPageSearchKey&, std::int32_t&, TParting*, TDescentHint*);
 
 void TIndexTree::ChangePathCounts(std::int32_t from, std::int32_t to, TCountChange change) {
   for (std::int32_t step = from; step < to; ++step) {
@@ -166,7 +210,11 @@ bool TIndexTree::Insert(const std::uint8_t* key, std::int32_t record_number,
   std::int32_t level = 0;
   TIndexPageHandle leaf =
       DescendWith(0, root_page, search_key, TCountChange::kIncrement, level, nullptr);
-  const TPageSearch hit = SearchPageExact(*leaf, search_key);
+  // A key past the leaf's last entry, as ascending keys come, needs no search.
+  const std::int32_t last = leaf->EntryCount();
+  const int past_last = CompareEntry(*leaf, last, search_key);
+  const TPageSearch hit =
+      past_last <= 0 ? TPageSearch{last, past_last == 0} : SearchPageExact(*leaf, search_key);
   const bool exact = hit.Found;
   const std::int32_t position = hit.Entry;
   if (exact && refuse_existing) {
@@ -199,9 +247,14 @@ void TIndexTree::InsertAt(std::int32_t level, TIndexPageHandle& page, std::int32
                           const std::uint8_t* key, std::int32_t reference, std::int32_t count) {
   // Every way a key comes in passes here: a leaf position noted earlier no longer holds.
   file_.NoteKeyChange();
-  if (position == page->EntryCount() && IsLeafPageType(page->PageType())) {
-    page->AppendEntry(key, reference);  // a leaf keeps no counts
-    position = page->EntryCount();
+  if (IsLeafPageType(page->PageType())) {
+    // A leaf keeps no counts.
+    if (position == page->EntryCount()) {
+      page->AppendEntry(key, reference);
+      position = page->EntryCount();
+    } else {
+      page->InsertLeafEntry(key, reference, position);
+    }
   } else {
     page->InsertEntry(key, position);
     page->SetReference(position, reference);

@@ -171,9 +171,30 @@ class TIndexTree {
   // the level where the keys part on.
   // With a hint, an inner level takes the hint's entry where the key falls under it (the entry
   // the search would find), and the hint takes the entries of this descent.
+  // Inline: each caller names its change, and the choice of Descend folds away.
   TIndexPageHandle DescendWith(std::int32_t start, std::int32_t number, const TPageSearchKey& key,
                                TCountChange change, std::int32_t& level, TParting* parting,
-                               TDescentHint* hint = nullptr);
+                               TDescentHint* hint = nullptr) {
+    using enum TCountChange;
+    if (parting != nullptr) {
+      if (change == kNone) return Descend<kNone, true>(start, number, key, level, parting, hint);
+      if (change == kIncrement) {
+        return Descend<kIncrement, true>(start, number, key, level, parting, hint);
+      }
+      return Descend<kDecrement, true>(start, number, key, level, parting, hint);
+    }
+    if (change == kNone) return Descend<kNone, false>(start, number, key, level, nullptr, hint);
+    if (change == kIncrement) {
+      return Descend<kIncrement, false>(start, number, key, level, nullptr, hint);
+    }
+    return Descend<kDecrement, false>(start, number, key, level, nullptr, hint);
+  }
+  // DescendWith for one kind of descent (the change, and whether a parting key comes along),
+  // so that no level tests what the descent is. Requires: parting given exactly when kParted.
+  // Made for every kind in index_tree.cpp.
+  template <TCountChange kChange, bool kParted>
+  TIndexPageHandle Descend(std::int32_t start, std::int32_t number, const TPageSearchKey& key,
+                           std::int32_t& level, TParting* parting, TDescentHint* hint);
   // Each count on the path from the level from to the level to (not included) grows
   // (kIncrement) or shrinks (kDecrement) by one.
   void ChangePathCounts(std::int32_t from, std::int32_t to, TCountChange change);

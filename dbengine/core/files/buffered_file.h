@@ -160,13 +160,19 @@ class TBufferedFile : public TEngineFile {
   static constexpr std::uint64_t kRecentBuffers = 8;
   static constexpr std::int32_t kRecentRoom = 2 * static_cast<std::int32_t>(kRecentBuffers);
   TBuffer* PinRememberedNearHead(const TBufferMemo& memo) {
+    TBuffer* found = VisitRememberedNearHead(memo);
+    if (found != nullptr) found->Pin();
+    return found;
+  }
+  // As PinRememberedNearHead, but unpinned: for a reader done with the bytes before it next
+  // asks the cache for anything (an inner page a descent passes).
+  TBuffer* VisitRememberedNearHead(const TBufferMemo& memo) {
     TBuffer* found = StillHeld(memo);
     if (found == nullptr) return nullptr;
     // Recency counts the buffers put at the head since: those before it in the chain, at most.
     if (recency_clock_ - found->Recency >= kRecentBuffers || capacity_ < kRecentRoom) {
       MoveToHead(found);
     }
-    found->Pin();
     return found;
   }
   // As PinRemembered, but unpinned: for a reader done with the bytes before it next asks the

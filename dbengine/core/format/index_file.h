@@ -141,14 +141,27 @@ class TIndexFile : public TBufferedFile {
 
   // Levels from the root at which the last descent of each index leaves memos.
   static constexpr std::int32_t kDescentMemoLevels = 5;
-  // Where the last descent of the index found its page at the level (0: the root), so that the
-  // next descent takes a page it meets again without a lookup while the cache still holds it
-  // (TBufferMemo); nullptr for an index or level past those kept.
+  // Where the last descent of the index found its page at each level, root first (element 0),
+  // kDescentMemoLevels of them, so that the next descent takes a page it meets again without a
+  // lookup while the cache still holds it (TBufferMemo); nullptr for an index past those kept.
+  // One call per descent: its levels index the array themselves.
+  TBufferMemo* DescentMemos(std::int32_t index) {
+    if (index < 0 || index >= kIndexEntryCount) return nullptr;
+    return descent_memos_[static_cast<std::size_t>(index)].data();
+  }
+  // The memo of one level (0: the root); nullptr for an index or level past those kept.
   TBufferMemo* DescentMemo(std::int32_t index, std::int32_t level) {
-    if (index < 0 || index >= kIndexEntryCount || level < 0 || level >= kDescentMemoLevels) {
-      return nullptr;
-    }
-    return &descent_memos_[static_cast<std::size_t>(index)][static_cast<std::size_t>(level)];
+    TBufferMemo* memos = DescentMemos(index);
+    if (memos == nullptr || level < 0 || level >= kDescentMemoLevels) return nullptr;
+    return memos + level;
+  }
+
+  // A second memo for each page a descent found by lookup, by page number (one slot for a few
+  // numbers, the later taking it): keys that fall into many pages of a level by turns (an index
+  // on a column of few values) take each page again without a lookup while the cache holds it.
+  static constexpr std::int32_t kPageMemos = 128;
+  TBufferMemo& PageMemo(std::int32_t number) {
+    return page_memos_[static_cast<std::size_t>(number) & (kPageMemos - 1)];
   }
 
   // Set by the table from its data header before Open or CreateFile.
@@ -171,6 +184,7 @@ class TIndexFile : public TBufferedFile {
   std::uint64_t key_changes_ = 0;
   // Memos only: each names a buffer of this file's own cache, never owned.
   std::array<std::array<TBufferMemo, kDescentMemoLevels>, kIndexEntryCount> descent_memos_{};
+  std::array<TBufferMemo, kPageMemos> page_memos_{};
   std::uint64_t definitions_version_ = 0;
 };
 

@@ -276,11 +276,19 @@ void TPage::InsertEntry(const std::uint8_t* key, std::int32_t& position) {
 
 void TPage::AppendEntry(const std::uint8_t* key, std::int32_t reference) {
   const std::int32_t n = header_.EntryCount + 1;
-  SetEntryCount(static_cast<std::uint16_t>(n));
+  // SetEntryCount for a leaf: it has no total of counts to drop, and the front room stays.
+  Resize(static_cast<std::uint16_t>(n));
   std::uint8_t* entry = Entry(n);
   PutEntryKey(entry, key);
   WriteInt32LE(reference, std::span(entry + ReferenceOffset(format_), 4));
   UpdateCompression(n, true, false);
+}
+
+void TPage::InsertLeafEntry(const std::uint8_t* key, std::int32_t reference,
+                            std::int32_t& position) {
+  InsertEntry(key, position);
+  WriteInt32LE(reference, std::span(Entry(position) + ReferenceOffset(format_), 4));
+  UpdateCompression(position, true, false);
 }
 
 void TPage::DeleteEntry(std::int32_t& position) {

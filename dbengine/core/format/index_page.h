@@ -85,6 +85,16 @@ class TPage final : public TBuffer {
   // only a damaged file gives, stays there.
   void IncCount(std::int32_t n) { StepCount(n, 1); }
   void DecCount(std::int32_t n) { StepCount(n, -1); }
+  // The same for the count at offset, as CountOffset gave it (never -1), delta being 1 or -1:
+  // a descent that kept the count's bytes first asks for the offset once.
+  void StepCountAt(std::int32_t offset, std::int32_t delta) {
+    std::uint8_t* at = Data() + offset;
+    const std::int32_t count = ReadInt32LE(std::span(at, 4));
+    if (count == (delta > 0 ? INT32_MAX : INT32_MIN)) return;
+    WriteInt32LE(count + delta, std::span(at, 4));
+    if (total_keys_) *total_keys_ += delta;
+    Changed();
+  }
   // Where entry n starts in the data (n may be one past the last).
   std::int32_t EntryOffset(std::int32_t n) const {
     return front_ + (n - 1) * ExpandedEntryBytes(format_);
@@ -127,6 +137,9 @@ class TPage final : public TBuffer {
   // step: InsertEntry at the end, SetReference and UpdateCompression, without moving entries.
   // Requires: a leaf (its entries keep no counts).
   void AppendEntry(const std::uint8_t* key, std::int32_t reference);
+  // InsertEntry, SetReference and UpdateCompression of the new entry in one: a leaf taking a
+  // key between others. Requires: a leaf (its entries keep no counts).
+  void InsertLeafEntry(const std::uint8_t* key, std::int32_t reference, std::int32_t& position);
   // Takes out the entry numbered position; position is cut to the new count.
   void DeleteEntry(std::int32_t& position);
   // DeleteEntry of the entry numbered from, then the key with its reference put in where it
@@ -189,13 +202,7 @@ class TPage final : public TBuffer {
   // count comes here.
   void StepCount(std::int32_t n, std::int32_t delta) {
     const std::int32_t offset = CountOffset(n);
-    if (offset < 0) return;
-    std::uint8_t* at = Data() + offset;
-    const std::int32_t count = ReadInt32LE(std::span(at, 4));
-    if (count == (delta > 0 ? INT32_MAX : INT32_MIN)) return;
-    WriteInt32LE(count + delta, std::span(at, 4));
-    if (total_keys_) *total_keys_ += delta;
-    Changed();
+    if (offset >= 0) StepCountAt(offset, delta);
   }
   void Changed() { Modified = true; }
 

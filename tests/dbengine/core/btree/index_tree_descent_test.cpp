@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "dbengine/core/btree/index_page_handle.h"
 #include "dbengine/core/btree/index_tree.h"
 #include "dbengine/core/format/index_page.h"
 #include "index_tree_fixture.h"
@@ -50,6 +52,39 @@ TEST_P(IndexTreeDescentTest, KeysTakenByTurnsIntoManyLeavesKeepTheTreeWhole) {
   const std::vector<TTestKey> removed(model.begin(), half);
   model.erase(model.begin(), half);
   for (const TTestKey& key : removed) tree_->DeleteKey(Key(key).data());
+  ExpectTreeHolds(model, kRecords);
+}
+
+// The file's memos by page number serve only while they name the buffer that holds their
+// page: memos made to name another page's buffer under each number, as a buffer taken over for
+// another page leaves them, are passed over, and the keys go where they belong.
+TEST_P(IndexTreeDescentTest, MemosByNumberThatNameAnotherPagesBufferArePassedOver) {
+  const TDescentRun& run = GetParam();
+  MakeTree({false, run.compressed ? kFullCompression : kNoCompression, false});
+  LimitCache(run.cache_pages);
+  std::vector<TTestKey> model;
+  const auto mislead_memos = [&] {
+    TIndexPageHandle root(file_, kTitleIndex, tree_->RootPage());
+    for (std::int32_t number = 1; number <= TIndexFile::kPageMemos; ++number) {
+      TBufferMemo memo = file_.Remember(*root);
+      if (number == root.Number()) continue;
+      memo.Number = number;  // the root's buffer under another number
+      file_.PageMemo(number) = memo;
+    }
+  };
+  for (std::int32_t record = 1; record <= kRecords; ++record) {
+    model.push_back({record % kGroups, record});
+    tree_->InsertKey(Key(model.back()).data(), record);
+    if (record % 97 == 0) mislead_memos();
+  }
+  ExpectTreeHolds(model, kRecords);
+  const auto half = model.begin() + kRecords / 2;
+  const std::vector<TTestKey> removed(model.begin(), half);
+  model.erase(model.begin(), half);
+  for (std::size_t n = 0; n < removed.size(); ++n) {
+    if (n % 89 == 0) mislead_memos();
+    tree_->DeleteKey(Key(removed[n]).data());
+  }
   ExpectTreeHolds(model, kRecords);
 }
 
