@@ -44,6 +44,10 @@ class TBufferedFile : public TEngineFile {
   static constexpr std::uint8_t kBackward = 2;  // any other value too
   // Bytes of a run of buffers staged for one write at most (never less than one buffer).
   static constexpr std::size_t kWriteSliceBytes = 64 * 1024;
+  // The same for a slice written from the written images' rooms (WriteSliceFromImages), which
+  // stages nothing in an area of its own: as many buffers as one gathered call takes, since a
+  // write call costs far more than the pages it carries.
+  static constexpr std::size_t kGatheredSliceBytes = 256 * 1024;
   // Most buffers between two written ones that a run takes along, unchanged, from the written
   // images, so that the two go in one write: a write costs far more than copying a few pages.
   static constexpr std::int32_t kMaxBridgedBuffers = 4;
@@ -511,6 +515,12 @@ class TBufferedFile : public TEngineFile {
   };
   TKnownBytes KnownFileBytes(std::int64_t at, std::int64_t end);
   void NoteWrittenRun(std::span<const TQueuedBuffer> run);
+  // The buffers from first on that the read just put in the read area become known images of
+  // the file's bytes (TWrittenImages), where a commit's flush is to follow (the table takes
+  // part in a transaction) and the file keeps images: that flush's undo then hands them over
+  // instead of reading the bytes back, and its runs may bridge them. Numbers known already
+  // keep their image: it is the same bytes.
+  void KeepReadImages(std::int32_t first, std::int32_t count);
   // What this process knew of the bytes a write of count at the position covers is forgotten
   // (0: a cut, everything from there on): a failed write leaves them unknown.
   void ForgetOverwrittenBytes(std::int64_t position, std::int32_t count);

@@ -14,6 +14,7 @@
 
 #include "dbengine/core/files/base_file.h"
 #include "dbengine/core/files/buffered_file.h"
+#include "dbengine/core/files/table_file_owner.h"
 #include "dbengine/core/files/write_undo_log.h"
 
 namespace dbe {
@@ -182,6 +183,23 @@ TBufferedFile::TKnownBytes TBufferedFile::KnownFileBytes(std::int64_t at, std::i
     }
   }
   return {nullptr, std::min(next, buffer_end)};
+}
+
+void TBufferedFile::KeepReadImages(std::int32_t first, std::int32_t count) {
+  if (!Table.InTransaction || count <= 0 || LoadsChangeReadArea() || !KeepsWrittenImages()) {
+    return;
+  }
+  const std::int64_t size = GetBufferSize();
+  const std::int64_t data_offset = GetDataOffset();
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::int32_t number = first + i;
+    if (written_images_.Find(number) != nullptr) continue;
+    const std::int64_t at = data_offset + std::int64_t{number - 1} * size;
+    if (at < area_known_from_ || at + size > area_known_to_) continue;
+    written_images_.Keep(number, std::span<const std::uint8_t>(
+                                     read_area_.data() + (at - area_origin_),
+                                     static_cast<std::size_t>(size)));
+  }
 }
 
 void TBufferedFile::ForgetOverwrittenBytes(std::int64_t position, std::int32_t count) {
