@@ -310,6 +310,7 @@ bool TBufferedFile::LoadFromWindow(std::uint8_t init_arg, std::int32_t number) {
 }
 
 std::int32_t TBufferedFile::ReadIntoArea(std::int32_t first, std::int32_t count) {
+  TakeBackLentArea();
   Table.BeforeFileRead();
   const std::int64_t size = GetBufferSize();
   read_bytes_ = static_cast<std::int32_t>(count * size);

@@ -496,12 +496,20 @@ class TBufferedFile : public TEngineFile {
   void WriteBackPreImages(TPreImageLog& log);
   // Keeps what the coming write of count bytes at the position covers (0: cuts the file).
   void KeepOverwrittenBytes(std::int32_t count);
+  // Where the file's bytes from from on lie in the read area as read: where they lie there,
+  // lent to the running undo (TWriteUndoLog::TKept::Lent), and to becomes the end of those
+  // bytes, if sooner. Else nullptr, and where they begin before to, to becomes their start: the
+  // bytes up to it are kept as a copy.
+  const std::uint8_t* LendReadArea(std::int64_t from, std::int64_t& to);
   // The written image of the buffer that starts at from, handed over (TWrittenImages::HandOver),
   // when it lies within [from, to): to becomes its end. Else nullptr, and to becomes the start
   // of the first such buffer after from, if any: the bytes up to it are kept as a copy.
   const std::uint8_t* ImageToHandOver(std::int64_t from, std::int64_t& to);
   // The images the log holds go back to the written images' free room.
   void GiveBackHandedImages(const TWriteUndoLog& log) noexcept;
+  // The bytes the running undo keeps in the read area (lent: TKept::Lent) are copied into its
+  // own room, so that the area may take other bytes. Nothing when none are lent.
+  void TakeBackLentArea();
   // Fills kept bytes from the file's range at from: from what this process knows of the file's
   // bytes where it knows them (KnownFileBytes), else read.
   void TakeFileBytes(std::int64_t from, std::span<std::uint8_t> bytes);
@@ -578,6 +586,9 @@ class TBufferedFile : public TEngineFile {
   std::int64_t area_origin_ = 0;
   std::int64_t area_known_from_ = 0;
   std::int64_t area_known_to_ = 0;
+  // The running undo keeps bytes where they lie in read_area_ (a commit overwrites the records
+  // a walk has just read): the area takes no other bytes until TakeBackLentArea.
+  bool area_lent_ = false;
 };
 
 // Puts value into state, in place when state holds a value of its type already.

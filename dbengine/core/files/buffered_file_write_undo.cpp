@@ -58,7 +58,26 @@ void TBufferedFile::BeginWriteUndo() {
 
 void TBufferedFile::GiveBackHandedImages(const TWriteUndoLog& log) noexcept {
   if (written_images_.HandedOver() == 0) return;
-  for (const TWriteUndoLog::TKept& kept : log.Before) written_images_.GiveBack(kept.Image);
+  for (const TWriteUndoLog::TKept& kept : log.Before) {
+    if (!kept.Lent) written_images_.GiveBack(kept.Image);
+  }
+}
+
+void TBufferedFile::TakeBackLentArea() {
+  if (!area_lent_) return;
+  if (write_undo_ != nullptr) {
+    TWriteUndoLog& log = *write_undo_;
+    for (TWriteUndoLog::TKept& kept : log.Before) {
+      if (!kept.Lent) continue;
+      const std::span<std::uint8_t> room = log.RoomFor(kept.Length);
+      std::copy_n(kept.Image, kept.Length, room.begin());
+      kept.At = log.Used;
+      kept.Image = nullptr;
+      kept.Lent = false;
+      log.Used += kept.Length;
+    }
+  }
+  area_lent_ = false;
 }
 
 void TBufferedFile::DropWriteUndo() {
@@ -66,6 +85,7 @@ void TBufferedFile::DropWriteUndo() {
   GiveBackHandedImages(*write_undo_);
   write_undo_->Reset();
   idle_write_undo_ = std::move(write_undo_);
+  area_lent_ = false;
 }
 
 void TBufferedFile::KeepOverwrittenBytes(std::int32_t count) {
@@ -88,12 +108,16 @@ void TBufferedFile::KeepOverwrittenBytes(std::int32_t count) {
       // write is about to give the buffer its next image, which is kept in other room.
       std::int64_t piece_end = gap_end;
       TWriteUndoLog::TKept kept{from, log.Used, 0, ImageToHandOver(from, piece_end)};
+      if (kept.Image == nullptr) {
+        kept.Image = LendReadArea(from, piece_end);
+        kept.Lent = kept.Image != nullptr;
+      }
       kept.Length = static_cast<std::size_t>(piece_end - from);
       try {
         if (kept.Image == nullptr) TakeFileBytes(from, log.RoomFor(kept.Length));
         before.insert(before.begin() + static_cast<std::ptrdiff_t>(next), kept);
       } catch (...) {
-        written_images_.GiveBack(kept.Image);
+        if (!kept.Lent) written_images_.GiveBack(kept.Image);
         throw;
       }
       if (kept.Image == nullptr) log.Used += kept.Length;
@@ -105,6 +129,19 @@ void TBufferedFile::KeepOverwrittenBytes(std::int32_t count) {
     ++next;
   }
   Seek(TBaseFile::kFromBeginning, position);
+}
+
+const std::uint8_t* TBufferedFile::LendReadArea(std::int64_t from, std::int64_t& to) {
+  if (from >= area_known_from_ && from < area_known_to_) {
+    // The bytes a walk has just read, as they lie in the area: no copy.
+    to = std::min(to, area_known_to_);
+    area_lent_ = true;
+    return read_area_.data() + (from - area_origin_);
+  }
+  if (area_known_from_ > from && area_known_from_ < to && area_known_from_ < area_known_to_) {
+    to = area_known_from_;
+  }
+  return nullptr;
 }
 
 const std::uint8_t* TBufferedFile::ImageToHandOver(std::int64_t from, std::int64_t& to) {
@@ -290,6 +327,7 @@ bool TBufferedFile::UndoWrites() noexcept {
     }
   }
   GiveBackHandedImages(*log);
+  area_lent_ = false;
   try {
     RestoreHeaderState(log->Header);
     for (const std::int32_t number : log->Written) {

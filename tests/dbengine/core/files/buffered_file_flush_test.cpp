@@ -323,6 +323,51 @@ TEST_F(BufferedFileTest, PagesReadInATransactionAreKnownToTheCommitsUndoAndBridg
   table_.InTransaction = false;
 }
 
+// The undo keeps the bytes a read-ahead has just brought where they lie in the read area, with
+// no copy and no read; a read of the file before the undo ends (into the same area, or into one
+// grown for a longer run) first takes them into the undo's own room. Either way the undo puts
+// every byte back, and the flush wrote what it should.
+TEST_F(BufferedFileTest, AnUndoKeepsTheReadAreasBytesWhereTheyLieUntilTheNextRead) {
+  struct Row {
+    const char* name;
+    std::function<void()> between;  // after the flush, before the undo
+  } const rows[] = {
+      {"nothing read between", [] {}},
+      {"another buffer read", [&] { Touch(15); }},
+      {"a longer run read into a grown area",
+       [&] {
+         file_.read_ahead = 8;
+         file_.ReleaseBuffer(Get(12, true, TBufferedFile::kForward));
+         file_.read_ahead = 1;
+       }},
+  };
+  const std::vector<std::uint8_t> fixture_disk = DiskBytes();
+  file_.keeps_written_images = false;  // the read area alone
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    file_.max_buffers = 16;
+    file_.ResetBuffers();
+    file_.read_ahead = 4;
+    file_.ReleaseBuffer(Get(5, true, TBufferedFile::kForward));
+    file_.read_ahead = 1;
+    const std::vector<std::uint8_t> before = DiskBytes();
+    std::vector<std::uint8_t> after = before;
+    for (std::int32_t n = 5; n <= 8; ++n) {
+      Modify(n, static_cast<std::uint8_t>(0x80 + n));
+      std::fill_n(after.begin() + Position(n), kSize, static_cast<std::uint8_t>(0x80 + n));
+    }
+    disk_.reads.clear();
+    file_.BeginWriteUndo();
+    EXPECT_TRUE(file_.FlushBuffers());
+    EXPECT_TRUE(disk_.reads.empty());
+    EXPECT_EQ(DiskBytes(), after);
+    row.between();
+    EXPECT_TRUE(file_.UndoWrites());
+    EXPECT_EQ(DiskBytes(), before);
+    RestoreDisk(fixture_disk);
+  }
+}
+
 // A flush told no other follows (the file closes after it) writes the same bytes but keeps no
 // images of them: should a flush come after all, its undo reads back what that flush wrote,
 // never an older image of the same pages, and puts the file back as that flush left it. A
