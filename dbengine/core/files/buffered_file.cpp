@@ -624,7 +624,9 @@ bool TBufferedFile::FlushBuffers(TNextFlush next) {
     dirty_.insert(dirty_.end(), pinned.begin(), pinned.end());
     throw;
   }
-  dirty_ = std::move(pinned);
+  // The list keeps its room: the next interval's rows queue as many buffers again.
+  dirty_.clear();
+  dirty_.insert(dirty_.end(), pinned.begin(), pinned.end());
   return any;
 }
 
