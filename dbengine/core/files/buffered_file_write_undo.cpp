@@ -4,11 +4,13 @@
 // it is about to cover, and an undo writes them back and cuts the file to its old size. Writes
 // over a file's old bytes never need new room, so the undo succeeds where the commit did not.
 // Most of what a commit overwrites was written by the commit before it (the same index pages
-// and the headers again and again) or read moments before (the records a walk changed); those
-// bytes come from the images the flushes keep, the head this process wrote and the read area,
-// not from the disk.
+// and the headers again and again) or read since the transaction began (the pages a statement
+// changes, the records a walk changed); those bytes come from the images the flushes and the
+// transaction's reads keep, the head this process wrote and the read area (left where they lie
+// until the undo ends or the next read), not from the disk.
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -228,14 +230,18 @@ void TBufferedFile::KeepReadImages(std::int32_t first, std::int32_t count) {
   }
   const std::int64_t size = GetBufferSize();
   const std::int64_t data_offset = GetDataOffset();
-  for (std::int32_t i = 0; i < count; ++i) {
-    const std::int32_t number = first + i;
-    if (written_images_.Find(number) != nullptr) continue;
-    const std::int64_t at = data_offset + std::int64_t{number - 1} * size;
-    if (at < area_known_from_ || at + size > area_known_to_) continue;
-    written_images_.Keep(number, std::span<const std::uint8_t>(
-                                     read_area_.data() + (at - area_origin_),
-                                     static_cast<std::size_t>(size)));
+  try {
+    for (std::int32_t i = 0; i < count; ++i) {
+      const std::int32_t number = first + i;
+      if (written_images_.Find(number) != nullptr) continue;
+      const std::int64_t at = data_offset + std::int64_t{number - 1} * size;
+      if (at < area_known_from_ || at + size > area_known_to_) continue;
+      written_images_.Keep(number, std::span<const std::uint8_t>(
+                                       read_area_.data() + (at - area_origin_),
+                                       static_cast<std::size_t>(size)));
+    }
+  } catch (const std::bad_alloc&) {
+    // The images only spare reads and writes: without room the read stands as it is.
   }
 }
 
