@@ -310,6 +310,7 @@ bool TBufferedFile::LoadFromWindow(std::uint8_t init_arg, std::int32_t number) {
 }
 
 std::int32_t TBufferedFile::ReadIntoArea(std::int32_t first, std::int32_t count) {
+  TakeBackLentArea();
   Table.BeforeFileRead();
   const std::int64_t size = GetBufferSize();
   read_bytes_ = static_cast<std::int32_t>(count * size);
@@ -447,6 +448,7 @@ void TBufferedFile::ReadAhead(std::uint8_t init_arg, std::int32_t number, std::i
   });
   window_.Drop();  // the area is about to hold other bytes
   const std::int32_t whole = ReadIntoArea(first, count);
+  KeepReadImages(first, whole);
 
   // A forward run longer than a shared cache keeps clean beside its modified buffers (a walk
   // that changes every row it reads) waits in the area as well: loaded at once, its far end
@@ -484,13 +486,13 @@ void TBufferedFile::WriteRun(std::span<const TQueuedBuffer> run, TNextFlush next
   }
   // A slice at a time through one kept area: a long run (a bulk insert's records) then needs
   // no fresh memory of its own size at every commit.
-  const std::int64_t per_slice =
-      std::max<std::int64_t>(1, static_cast<std::int64_t>(kWriteSliceBytes) / size);
   // Without a next flush, pages go through the write area: images cut for them now would be
   // fresh memory freed unused when the file closes.
   const bool keep_images = next == TNextFlush::kMayFollow && KeepsWrittenImages();
   // Pages staged where their images stay, and written from there as they lie.
   const bool from_images = keep_images && WritesGathered();
+  const std::int64_t per_slice = std::max<std::int64_t>(
+      1, static_cast<std::int64_t>(from_images ? kGatheredSliceBytes : kWriteSliceBytes) / size);
   const bool whole_images = SavesWholeBuffers();
   const std::int64_t data_offset = GetDataOffset();
   try {
@@ -622,7 +624,9 @@ bool TBufferedFile::FlushBuffers(TNextFlush next) {
     dirty_.insert(dirty_.end(), pinned.begin(), pinned.end());
     throw;
   }
-  dirty_ = std::move(pinned);
+  // The list keeps its room: the next interval's rows queue as many buffers again.
+  dirty_.clear();
+  dirty_.insert(dirty_.end(), pinned.begin(), pinned.end());
   return any;
 }
 

@@ -44,6 +44,10 @@ class TBufferedFile : public TEngineFile {
   static constexpr std::uint8_t kBackward = 2;  // any other value too
   // Bytes of a run of buffers staged for one write at most (never less than one buffer).
   static constexpr std::size_t kWriteSliceBytes = 64 * 1024;
+  // The same for a slice written from the written images' rooms (WriteSliceFromImages), which
+  // stages nothing in an area of its own: as many buffers as one gathered call takes, since a
+  // write call costs far more than the pages it carries.
+  static constexpr std::size_t kGatheredSliceBytes = 256 * 1024;
   // Most buffers between two written ones that a run takes along, unchanged, from the written
   // images, so that the two go in one write: a write costs far more than copying a few pages.
   static constexpr std::int32_t kMaxBridgedBuffers = 4;
@@ -505,12 +509,20 @@ class TBufferedFile : public TEngineFile {
   void WriteBackPreImages(TPreImageLog& log);
   // Keeps what the coming write of count bytes at the position covers (0: cuts the file).
   void KeepOverwrittenBytes(std::int32_t count);
+  // Where the file's bytes from from on lie in the read area as read: where they lie there,
+  // lent to the running undo (TWriteUndoLog::TKept::Lent), and to becomes the end of those
+  // bytes, if sooner. Else nullptr, and where they begin before to, to becomes their start: the
+  // bytes up to it are kept as a copy.
+  const std::uint8_t* LendReadArea(std::int64_t from, std::int64_t& to);
   // The written image of the buffer that starts at from, handed over (TWrittenImages::HandOver),
   // when it lies within [from, to): to becomes its end. Else nullptr, and to becomes the start
   // of the first such buffer after from, if any: the bytes up to it are kept as a copy.
   const std::uint8_t* ImageToHandOver(std::int64_t from, std::int64_t& to);
   // The images the log holds go back to the written images' free room.
   void GiveBackHandedImages(const TWriteUndoLog& log) noexcept;
+  // The bytes the running undo keeps in the read area (lent: TKept::Lent) are copied into its
+  // own room, so that the area may take other bytes. Nothing when none are lent.
+  void TakeBackLentArea();
   // Fills kept bytes from the file's range at from: from what this process knows of the file's
   // bytes where it knows them (KnownFileBytes), else read.
   void TakeFileBytes(std::int64_t from, std::span<std::uint8_t> bytes);
@@ -524,6 +536,12 @@ class TBufferedFile : public TEngineFile {
   };
   TKnownBytes KnownFileBytes(std::int64_t at, std::int64_t end);
   void NoteWrittenRun(std::span<const TQueuedBuffer> run);
+  // The buffers from first on that the read just put in the read area become known images of
+  // the file's bytes (TWrittenImages), where a commit's flush is to follow (the table takes
+  // part in a transaction) and the file keeps images: that flush's undo then hands them over
+  // instead of reading the bytes back, and its runs may bridge them. Numbers known already
+  // keep their image: it is the same bytes.
+  void KeepReadImages(std::int32_t first, std::int32_t count);
   // What this process knew of the bytes a write of count at the position covers is forgotten
   // (0: a cut, everything from there on): a failed write leaves them unknown.
   void ForgetOverwrittenBytes(std::int64_t position, std::int32_t count);
@@ -581,6 +599,9 @@ class TBufferedFile : public TEngineFile {
   std::int64_t area_origin_ = 0;
   std::int64_t area_known_from_ = 0;
   std::int64_t area_known_to_ = 0;
+  // The running undo keeps bytes where they lie in read_area_ (a commit overwrites the records
+  // a walk has just read): the area takes no other bytes until TakeBackLentArea.
+  bool area_lent_ = false;
 };
 
 // Puts value into state, in place when state holds a value of its type already.

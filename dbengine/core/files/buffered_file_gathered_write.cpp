@@ -4,7 +4,7 @@
 // room its next image takes, and the file gets the slice as pieces from there in one gathered
 // write, so a commit copies each page once (its SaveTo) instead of twice.
 //
-// Order matters: the flush's undo takes what the write covers first, handing over the images
+// Order matters: the flush's undo takes what the write changes first, handing over the images
 // it overwrites (their rooms stay as they are until the undo ends), and only then are the rooms
 // of the next images taken, so no staging writes over an image the undo still holds.
 #include <algorithm>
@@ -36,9 +36,17 @@ void TBufferedFile::WriteSliceFromImages(std::span<const TQueuedBuffer> slice,
     }
   }
   if (write_undo_ != nullptr) {
+    // Bridged numbers get the bytes the file holds already: the undo keeps only the stretches
+    // of queued buffers, and the bridged images stay where they are, known, with no copy.
     TFileIOGuard io(*this);
-    Seek(TBaseFile::kFromBeginning, slice_start);
-    KeepOverwrittenBytes(slice_bytes);
+    for (std::size_t i = 0; i < slice.size();) {
+      std::size_t end = i + 1;
+      while (end < slice.size() && slice[end].Number == slice[end - 1].Number + 1) ++end;
+      Seek(TBaseFile::kFromBeginning, slice_start + (slice[i].Number - slice_first) * size);
+      KeepOverwrittenBytes(static_cast<std::int32_t>(
+          (std::int64_t{slice[end - 1].Number} - slice[i].Number + 1) * size));
+      i = end;
+    }
   }
   const bool whole_images = SavesWholeBuffers();
   for (const TQueuedBuffer& queued : slice) {

@@ -4,16 +4,19 @@
 // it is about to cover, and an undo writes them back and cuts the file to its old size. Writes
 // over a file's old bytes never need new room, so the undo succeeds where the commit did not.
 // Most of what a commit overwrites was written by the commit before it (the same index pages
-// and the headers again and again) or read moments before (the records a walk changed); those
-// bytes come from the images the flushes keep, the head this process wrote and the read area,
-// not from the disk.
+// and the headers again and again) or read since the transaction began (the pages a statement
+// changes, the records a walk changed); those bytes come from the images the flushes and the
+// transaction's reads keep, the head this process wrote and the read area (left where they lie
+// until the undo ends or the next read), not from the disk.
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <span>
 #include <vector>
 
 #include "dbengine/core/files/base_file.h"
 #include "dbengine/core/files/buffered_file.h"
+#include "dbengine/core/files/table_file_owner.h"
 #include "dbengine/core/files/write_undo_log.h"
 
 namespace dbe {
@@ -57,7 +60,26 @@ void TBufferedFile::BeginWriteUndo() {
 
 void TBufferedFile::GiveBackHandedImages(const TWriteUndoLog& log) noexcept {
   if (written_images_.HandedOver() == 0) return;
-  for (const TWriteUndoLog::TKept& kept : log.Before) written_images_.GiveBack(kept.Image);
+  for (const TWriteUndoLog::TKept& kept : log.Before) {
+    if (!kept.Lent) written_images_.GiveBack(kept.Image);
+  }
+}
+
+void TBufferedFile::TakeBackLentArea() {
+  if (!area_lent_) return;
+  if (write_undo_ != nullptr) {
+    TWriteUndoLog& log = *write_undo_;
+    for (TWriteUndoLog::TKept& kept : log.Before) {
+      if (!kept.Lent) continue;
+      const std::span<std::uint8_t> room = log.RoomFor(kept.Length);
+      std::copy_n(kept.Image, kept.Length, room.begin());
+      kept.At = log.Used;
+      kept.Image = nullptr;
+      kept.Lent = false;
+      log.Used += kept.Length;
+    }
+  }
+  area_lent_ = false;
 }
 
 void TBufferedFile::DropWriteUndo() {
@@ -65,6 +87,7 @@ void TBufferedFile::DropWriteUndo() {
   GiveBackHandedImages(*write_undo_);
   write_undo_->Reset();
   idle_write_undo_ = std::move(write_undo_);
+  area_lent_ = false;
 }
 
 void TBufferedFile::KeepOverwrittenBytes(std::int32_t count) {
@@ -87,12 +110,16 @@ void TBufferedFile::KeepOverwrittenBytes(std::int32_t count) {
       // write is about to give the buffer its next image, which is kept in other room.
       std::int64_t piece_end = gap_end;
       TWriteUndoLog::TKept kept{from, log.Used, 0, ImageToHandOver(from, piece_end)};
+      if (kept.Image == nullptr) {
+        kept.Image = LendReadArea(from, piece_end);
+        kept.Lent = kept.Image != nullptr;
+      }
       kept.Length = static_cast<std::size_t>(piece_end - from);
       try {
         if (kept.Image == nullptr) TakeFileBytes(from, log.RoomFor(kept.Length));
         before.insert(before.begin() + static_cast<std::ptrdiff_t>(next), kept);
       } catch (...) {
-        written_images_.GiveBack(kept.Image);
+        if (!kept.Lent) written_images_.GiveBack(kept.Image);
         throw;
       }
       if (kept.Image == nullptr) log.Used += kept.Length;
@@ -104,6 +131,19 @@ void TBufferedFile::KeepOverwrittenBytes(std::int32_t count) {
     ++next;
   }
   Seek(TBaseFile::kFromBeginning, position);
+}
+
+const std::uint8_t* TBufferedFile::LendReadArea(std::int64_t from, std::int64_t& to) {
+  if (from >= area_known_from_ && from < area_known_to_) {
+    // The bytes a walk has just read, as they lie in the area: no copy.
+    to = std::min(to, area_known_to_);
+    area_lent_ = true;
+    return read_area_.data() + (from - area_origin_);
+  }
+  if (area_known_from_ > from && area_known_from_ < to && area_known_from_ < area_known_to_) {
+    to = area_known_from_;
+  }
+  return nullptr;
 }
 
 const std::uint8_t* TBufferedFile::ImageToHandOver(std::int64_t from, std::int64_t& to) {
@@ -182,6 +222,27 @@ TBufferedFile::TKnownBytes TBufferedFile::KnownFileBytes(std::int64_t at, std::i
     }
   }
   return {nullptr, std::min(next, buffer_end)};
+}
+
+void TBufferedFile::KeepReadImages(std::int32_t first, std::int32_t count) {
+  if (!Table.InTransaction || count <= 0 || LoadsChangeReadArea() || !KeepsWrittenImages()) {
+    return;
+  }
+  const std::int64_t size = GetBufferSize();
+  const std::int64_t data_offset = GetDataOffset();
+  try {
+    for (std::int32_t i = 0; i < count; ++i) {
+      const std::int32_t number = first + i;
+      if (written_images_.Find(number) != nullptr) continue;
+      const std::int64_t at = data_offset + std::int64_t{number - 1} * size;
+      if (at < area_known_from_ || at + size > area_known_to_) continue;
+      written_images_.Keep(number, std::span<const std::uint8_t>(
+                                       read_area_.data() + (at - area_origin_),
+                                       static_cast<std::size_t>(size)));
+    }
+  } catch (const std::bad_alloc&) {
+    // The images only spare reads and writes: without room the read stands as it is.
+  }
 }
 
 void TBufferedFile::ForgetOverwrittenBytes(std::int64_t position, std::int32_t count) {
@@ -272,6 +333,7 @@ bool TBufferedFile::UndoWrites() noexcept {
     }
   }
   GiveBackHandedImages(*log);
+  area_lent_ = false;
   try {
     RestoreHeaderState(log->Header);
     for (const std::int32_t number : log->Written) {

@@ -14,14 +14,16 @@
 namespace dbe {
 
 struct TWriteUndoLog {
-  // A range of the file's bytes before the flush, and where they lie: in Bytes, or in a written
+  // A range of the file's bytes before the flush, and where they lie: in Bytes, in a written
   // image handed over in place of a copy (TWrittenImages::HandOver), which the file gives back
-  // when the log ends.
+  // when the log ends, or in the file's read area as it was read (Lent), which the file leaves
+  // as it is until the log ends or copies into Bytes before it reads again.
   struct TKept {
     std::int64_t Offset = 0;  // in the file
     std::size_t At = 0;       // into Bytes, unless Image is set
     std::size_t Length = 0;
     const std::uint8_t* Image = nullptr;
+    bool Lent = false;  // Image lies in the read area
     std::int64_t End() const { return Offset + static_cast<std::int64_t>(Length); }
   };
   const std::uint8_t* BytesOf(const TKept& kept) const {

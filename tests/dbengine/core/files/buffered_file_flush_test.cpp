@@ -253,6 +253,121 @@ TEST_F(BufferedFileTest, AnUndoTakesTheBytesThisProcessKnowsAndReadsTheRest) {
   }
 }
 
+// Pages read while the table takes part in a transaction are known images of the file's bytes:
+// the commit's undo hands them over instead of reading them back, and the commit bridges the
+// read pages between its runs. Outside a transaction, where the file loads change the area
+// (decrypted in place), or where it keeps no images, the undo reads and nothing is bridged.
+// Every row's undo, after success or after a write failing part-way, puts every byte back.
+TEST_F(BufferedFileTest, PagesReadInATransactionAreKnownToTheCommitsUndoAndBridges) {
+  struct Row {
+    const char* name;
+    bool in_transaction;
+    bool loads_change_area;
+    bool keeps_images;
+    bool reads_back;  // the flush reads the bytes it covers
+    std::vector<Transfer> writes;
+    std::int32_t writes_until_failure = -1;  // >= 0: so many succeed, then all fail
+  };
+  // Read 5 to 13, changed 5, 7 and 13: the gap 6 is bridged, 8 to 12 is wider than the bridge.
+  const std::vector<Transfer> bridged = {{Position(5), 3 * kSize}, {Position(13), kSize}};
+  const std::vector<Transfer> apart = {
+      {Position(5), kSize}, {Position(7), kSize}, {Position(13), kSize}};
+  const Row rows[] = {
+      {"in a transaction", true, false, true, false, bridged},
+      {"in a transaction, the second write failing", true, false, true, false, bridged, 1},
+      {"outside a transaction", false, false, true, true, apart},
+      {"where loading changes the area", true, true, true, true, apart},
+      {"where the file keeps no images", true, false, false, true, apart},
+      {"where the file keeps no images, the second write failing", true, false, false, true,
+       {{Position(5), kSize}, {Position(7), kSize}}, 1},
+  };
+  const std::vector<std::uint8_t> fixture_disk = DiskBytes();
+  const std::vector<std::int32_t> changed = {5, 7, 13};
+  for (const bool gathered : {false, true}) {
+    SCOPED_TRACE(gathered ? "written as pieces" : "written joined");
+    disk_.gathers = gathered;
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.name);
+      table_.InTransaction = row.in_transaction;
+      file_.loads_change_area = row.loads_change_area;
+      file_.keeps_written_images = row.keeps_images;
+      file_.max_buffers = 24;
+      file_.ResetBuffers();
+      for (std::int32_t n = 5; n <= 13; ++n) Touch(n);
+      const std::vector<std::uint8_t> before = DiskBytes();
+      std::vector<std::uint8_t> after = before;
+      for (const std::int32_t n : changed) {
+        Modify(n, static_cast<std::uint8_t>(0x80 + n));
+        std::fill_n(after.begin() + Position(n), kSize, static_cast<std::uint8_t>(0x80 + n));
+      }
+      disk_.reads.clear();
+      disk_.writes.clear();
+      disk_.writes_until_failure = row.writes_until_failure;
+
+      file_.BeginWriteUndo();
+      const bool fails = row.writes_until_failure >= 0;
+      EXPECT_EQ(CodeOf([&] { file_.FlushBuffers(); }), fails ? LEDRA_WRITEERR : 0);
+      disk_.writes_until_failure = -1;
+      EXPECT_EQ(disk_.reads.empty(), !row.reads_back);
+      EXPECT_EQ(disk_.writes, row.writes);
+      if (!fails) {
+        EXPECT_EQ(DiskBytes(), after);
+      }
+      EXPECT_TRUE(file_.UndoWrites());
+      EXPECT_EQ(DiskBytes(), before);
+      EXPECT_TRUE(file_.FlushBuffers());  // the same changes, written again
+      EXPECT_EQ(DiskBytes(), after);
+      RestoreDisk(fixture_disk);
+    }
+  }
+  table_.InTransaction = false;
+}
+
+// The undo keeps the bytes a read-ahead has just brought where they lie in the read area, with
+// no copy and no read; a read of the file before the undo ends (into the same area, or into one
+// grown for a longer run) first takes them into the undo's own room. Either way the undo puts
+// every byte back, and the flush wrote what it should.
+TEST_F(BufferedFileTest, AnUndoKeepsTheReadAreasBytesWhereTheyLieUntilTheNextRead) {
+  struct Row {
+    const char* name;
+    std::function<void()> between;  // after the flush, before the undo
+  } const rows[] = {
+      {"nothing read between", [] {}},
+      {"another buffer read", [&] { Touch(15); }},
+      {"a longer run read into a grown area",
+       [&] {
+         file_.read_ahead = 8;
+         file_.ReleaseBuffer(Get(12, true, TBufferedFile::kForward));
+         file_.read_ahead = 1;
+       }},
+  };
+  const std::vector<std::uint8_t> fixture_disk = DiskBytes();
+  file_.keeps_written_images = false;  // the read area alone
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    file_.max_buffers = 16;
+    file_.ResetBuffers();
+    file_.read_ahead = 4;
+    file_.ReleaseBuffer(Get(5, true, TBufferedFile::kForward));
+    file_.read_ahead = 1;
+    const std::vector<std::uint8_t> before = DiskBytes();
+    std::vector<std::uint8_t> after = before;
+    for (std::int32_t n = 5; n <= 8; ++n) {
+      Modify(n, static_cast<std::uint8_t>(0x80 + n));
+      std::fill_n(after.begin() + Position(n), kSize, static_cast<std::uint8_t>(0x80 + n));
+    }
+    disk_.reads.clear();
+    file_.BeginWriteUndo();
+    EXPECT_TRUE(file_.FlushBuffers());
+    EXPECT_TRUE(disk_.reads.empty());
+    EXPECT_EQ(DiskBytes(), after);
+    row.between();
+    EXPECT_TRUE(file_.UndoWrites());
+    EXPECT_EQ(DiskBytes(), before);
+    RestoreDisk(fixture_disk);
+  }
+}
+
 // A flush told no other follows (the file closes after it) writes the same bytes but keeps no
 // images of them: should a flush come after all, its undo reads back what that flush wrote,
 // never an older image of the same pages, and puts the file back as that flush left it. A
