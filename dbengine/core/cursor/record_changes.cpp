@@ -572,10 +572,10 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
       optimistic_lock = LockRecordForWrite(slot);
     }
     MakeAfterImage(record, size);
-    std::vector<std::uint8_t>& after = after_image_;
-    // The current record whole: the write guard puts it back from here on a failure.
-    old_image_.assign(current_record_.begin(), current_record_.end());
-    const std::span<const std::uint8_t> old = std::span(old_image_).first(size);
+    // The current record is the old image, read in place: no copy of it is made. The two
+    // spans keep their bytes when the vectors exchange them below.
+    const std::span<std::uint8_t> after(after_image_);
+    const std::span<const std::uint8_t> old = std::span(current_record_).first(size);
     if (fields_.HasConstraints) CheckConstraints(after);
     if (!KeepRecordIDs) {
       std::copy_n(old.begin() + kRecordIDAt, 4, after.begin() + kRecordIDAt);
@@ -587,8 +587,12 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
     const std::vector<TKeyLayout>& layouts = IndexLayouts();
     const bool moved_refusing = NoteMovedKeys(layouts, old, after);
     if (!skip_unique_check && moved_refusing) RaiseDuplicateKeys(layouts);
-    TRecordWriteGuard write_guard(*table_, current_record_, old_image_,
+    // From here the written image is the current record and the old one waits in the after
+    // image's storage, from where the guard exchanges it back when the write fails.
+    TRecordWriteGuard write_guard(*table_, current_record_, after_image_,
                                   TRecordWriteGuard::TPutBack::kSavedAlready);
+    DropDeferredRecord();
+    current_record_.swap(after_image_);
     {
       const TRecordHandle stored(data_file, slot);
       std::copy(after.begin(), after.end(), stored->Data());
@@ -615,10 +619,8 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
     }
     if (TextIndexed() && UpdateRecordTextWords(old, after, slot, record)) index_changed = true;
     const bool blobs_written = StoreRecordBlobs(record, after, slot, old);
-    // The written image becomes the current record as TakeWrittenRecord makes it, exchanged
-    // rather than copied: the after image's storage is written anew by the next write.
-    DropDeferredRecord();
-    current_record_.swap(after_image_);
+    // The written image becomes the current record as TakeWrittenRecord makes it; the old
+    // one stays readable in the after image's storage until the next write.
     current_record_.resize(static_cast<std::size_t>(GetRecordSize()), 0);
     ComputeFields(current_record_);
     FlushBuffers(false, false, true, index_changed, blobs_written);
