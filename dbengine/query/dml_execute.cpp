@@ -222,6 +222,24 @@ class TViewHeldThroughWrites {
   TSourceTable& table_;
 };
 
+// While an update walks rows only it writes, the target's cursor knows which fields its
+// writes assign (and so which indexes' keys they can move); it forgets them however the walk
+// ends.
+class TModifiedFieldsKnown {
+ public:
+  TModifiedFieldsKnown(TDataCursor& cursor, const TDataQuery& query) : cursor_(cursor) {
+    std::vector<std::int32_t> fields;
+    for (const auto& field : query.UpdateFields) fields.push_back(field->FieldNo);
+    cursor_.SetModifiedFields(fields);
+  }
+  ~TModifiedFieldsKnown() { cursor_.ClearModifiedFields(); }
+  TModifiedFieldsKnown(const TModifiedFieldsKnown&) = delete;
+  TModifiedFieldsKnown& operator=(const TModifiedFieldsKnown&) = delete;
+
+ private:
+  TDataCursor& cursor_;
+};
+
 }  // namespace
 
 class TDataChangeExecution {
@@ -682,6 +700,9 @@ bool TDataChangeExecution::ChangeInKeyRange(bool remove, const TConditionKeyRang
   std::int64_t done = 0;
   std::vector<std::uint8_t> key(static_cast<std::size_t>(cursor_.GetKeySize()));
   const std::span<std::uint8_t> record(target_.RecordBuffer);
+  // Each row is read under the statement's lock and only the assigned fields change in it.
+  std::optional<TModifiedFieldsKnown> fields_known;
+  if (!remove) fields_known.emplace(cursor_, query_);
   bool found = !records.empty();
   if (found) {
     cursor_.FindKey(true, range.Low, 0, true, 0, record);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <ranges>
 #include <vector>
 
 #include "dbengine/core/cursor/data_cursor.h"
@@ -97,6 +98,7 @@ const std::vector<TKeyLayout>& TDataCursor::IndexLayouts() const {
 }
 
 void TDataCursor::MakeIndexLayouts() const {
+  movable_layouts_known_ = false;
   const TIndexFile& index_file = table_->IndexFile();
   const TDataFileHeader& state = table_->DataFile().State();
   const std::int32_t record_size = state.Header().RecordSize;
@@ -162,29 +164,69 @@ void TDataCursor::RaiseKeyViolation(std::size_t index) {
       {.DatabaseName = directory_->GetPath(), .TableName = GetTableName(), .IndexName = name});
 }
 
+void TDataCursor::SetModifiedFields(std::span<const std::int32_t> field_numbers) {
+  modified_fields_.assign(field_numbers.begin(), field_numbers.end());
+  movable_layouts_known_ = false;
+}
+
+void TDataCursor::ClearModifiedFields() {
+  modified_fields_.clear();
+  movable_layouts_known_ = false;
+}
+
 bool TDataCursor::NoteMovedKeys(const std::vector<TKeyLayout>& layouts,
                                 std::span<const std::uint8_t> old,
                                 std::span<const std::uint8_t> after) {
   moved_key_indexes_.clear();
   bool refusing = false;
   std::size_t used = 0;  // moved_keys_ keeps its size from row to row: only used is counted
-  for (std::size_t index = 0; index < layouts.size(); ++index) {
+  const auto note = [&](std::size_t index) {
     const TKeyLayout& layout = layouts[index];
-    // Most updates leave most keys' fields alone: no key is built for those.
-    if (layout.SameKeyBytes(old, after)) continue;
     const auto size = static_cast<std::size_t>(layout.KeySize());
     if (moved_keys_.size() < used + 2 * size) moved_keys_.resize(used + 2 * size);
     // BuildKey writes every byte of both keys.
     std::uint8_t* const old_key = moved_keys_.data() + used;
     layout.BuildKey(old, std::span(old_key, size));
     layout.BuildKey(after, std::span(old_key + size, size));
-    if (layout.CompareKeys(old_key, old_key + size, layout.KeySize()) == 0) continue;
+    if (layout.CompareKeys(old_key, old_key + size, layout.KeySize()) == 0) return;
     moved_key_indexes_.push_back(index);
     used += 2 * size;
     // The layout carries its index's uniqueness (it is remade when the definition changes).
     refusing = refusing || index == 0 || layout.Unique();
+  };
+  // Kept RecordIDs may differ in the RecordID that ends the keys of indexes that are not unique.
+  if (!modified_fields_.empty() && !KeepRecordIDs) {
+    // Where the fields a walk assigns are known, an index with none of them is passed over
+    // unread, and one with some has its keys built and compared at once.
+    for (const std::size_t index : MovableKeyLayouts(layouts)) note(index);
+    assert(std::ranges::all_of(std::views::iota(std::size_t{0}, layouts.size()), [&](auto index) {
+      return std::ranges::find(movable_layouts_, index) != movable_layouts_.end() ||
+             layouts[index].SameKeyBytes(old, after);
+    }));
+    return refusing;
+  }
+  for (std::size_t index = 0; index < layouts.size(); ++index) {
+    // Most updates leave most keys' fields alone: no key is built for those.
+    if (!layouts[index].SameKeyBytes(old, after)) note(index);
   }
   return refusing;
+}
+
+const std::vector<std::size_t>& TDataCursor::MovableKeyLayouts(
+    const std::vector<TKeyLayout>& layouts) {
+  if (movable_layouts_known_) return movable_layouts_;
+  movable_layouts_.clear();
+  for (std::size_t index = 0; index < layouts.size(); ++index) {
+    // A system field (the RecordHash) changes with every write.
+    if (std::ranges::any_of(layouts[index].Fields(), [&](const TKeyField& key) {
+          return key.IsSystem || std::ranges::find(modified_fields_, key.Field.FieldNumber) !=
+                                     modified_fields_.end();
+        })) {
+      movable_layouts_.push_back(index);
+    }
+  }
+  movable_layouts_known_ = true;
+  return movable_layouts_;
 }
 
 void TDataCursor::RaiseDuplicateKeys(const std::vector<TKeyLayout>& layouts) {
