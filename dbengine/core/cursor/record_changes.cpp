@@ -61,7 +61,9 @@ class TPinnedRecord {
 // The caller's record as it will be stored: the status byte is the store's own, whatever the
 // caller's buffer held there.
 void TDataCursor::MakeAfterImage(std::span<const std::uint8_t> record, std::size_t size) {
-  after_image_.assign(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(size));
+  // Every write's image has the record size: once the storage has it, only the bytes move.
+  after_image_.resize(size);
+  std::copy_n(record.begin(), size, after_image_.begin());
   after_image_[0] = ResultSetRecords ? kRecordQueryWritten : kRecordActive;
 }
 
@@ -682,7 +684,8 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
   }
   EndWrite();
   CallTrigger(3, current_record_.data(), before_image_.data(), slot);
-  if (!NoTriggers) ReleaseBlobHandles(before_image_, true);
+  // Without a before image (no edit, trigger or BLOB field asked for one) there is no handle.
+  if (!NoTriggers && !before_image_.empty()) ReleaseBlobHandles(before_image_, true);
   before_image_.clear();
 }
 
