@@ -360,7 +360,8 @@ void TDataChangeExecution::MatchIntegerValues() {
 
 void TDataChangeExecution::EvaluateUpdateValues() {
   if (!integer_values_matched_) MatchIntegerValues();
-  const TEvaluationContext context = query_.SourceContext();
+  // Made for the first value the evaluator computes: kept constants and integer steps need none.
+  std::optional<TEvaluationContext> context;
   for (std::size_t i = 0; i < query_.UpdateValues.size(); ++i) {
     // A constant written from its kept bytes is not read again: nothing to evaluate.
     if (i < constant_bytes_.size() && !constant_bytes_[i].empty()) continue;
@@ -369,7 +370,8 @@ void TDataChangeExecution::EvaluateUpdateValues() {
       integer_results_[i] = integer_values_[i]->Compute(target_.RecordBuffer);
       if (integer_results_[i]) continue;
     }
-    EvaluateExpression(*query_.UpdateValues[i]->Expression, context);
+    if (!context) context = query_.SourceContext();
+    EvaluateExpression(*query_.UpdateValues[i]->Expression, *context);
   }
 }
 

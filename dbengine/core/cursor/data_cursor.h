@@ -825,8 +825,14 @@ class TDataCursor final : public TDirectoryClient {
   bool CanDeferRecordLoad() const;
   // Puts off the read of slot (not 0). Requires: CanDeferRecordLoad().
   void DeferRecordLoad(std::int32_t slot);
-  // Completes a put-off read (a failure of an earlier attempt is thrown here).
-  void LoadDeferredRecord() const;
+  // Completes a put-off read (a failure of an earlier attempt is thrown here). The bytes asked
+  // for are what the move found: loading changes nothing else a caller sees. Inline: every
+  // write asks, and mostly finds nothing put off.
+  void LoadDeferredRecord() const {
+    if (deferred_slot_ != 0 || deferred_failure_) {
+      const_cast<TDataCursor*>(this)->CompleteRecordLoad();
+    }
+  }
   void CompleteRecordLoad();
   // Before the lock that covered a put-off read goes: the read happens now, and a failure is
   // kept for the next ask of the record.
