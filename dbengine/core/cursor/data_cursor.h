@@ -889,9 +889,9 @@ class TDataCursor final : public TDirectoryClient {
   // duplicates.
   bool NoteMovedKeys(const std::vector<TKeyLayout>& layouts, std::span<const std::uint8_t> old,
                      std::span<const std::uint8_t> after);
-  // The places in layouts of the indexes whose keys the modified fields can move.
-  // Requires: SetModifiedFields gave fields.
-  const std::vector<std::size_t>& MovableKeyLayouts(const std::vector<TKeyLayout>& layouts);
+  // movable_layouts_ becomes the places in layouts of the indexes whose keys the modified
+  // fields can move. Requires: SetModifiedFields gave fields.
+  void FindMovableKeyLayouts(const std::vector<TKeyLayout>& layouts);
   // Raises 9729 naming the first index of the moved keys that refuses duplicates and already
   // holds the new key.
   void RaiseDuplicateKeys(const std::vector<TKeyLayout>& layouts);

@@ -200,7 +200,8 @@ bool TDataCursor::NoteMovedKeys(const std::vector<TKeyLayout>& layouts,
   if (!modified_fields_.empty() && !KeepRecordIDs) {
     // Where the fields a walk assigns are known, an index with none of them is passed over
     // unread, and one with some has its keys built and compared at once.
-    for (const std::size_t index : MovableKeyLayouts(layouts)) note(index);
+    if (!movable_layouts_known_) FindMovableKeyLayouts(layouts);
+    for (const std::size_t index : movable_layouts_) note(index);
     assert(std::ranges::all_of(std::views::iota(std::size_t{0}, layouts.size()), [&](auto index) {
       return std::ranges::find(movable_layouts_, index) != movable_layouts_.end() ||
              layouts[index].SameKeyBytes(old, after);
@@ -214,9 +215,7 @@ bool TDataCursor::NoteMovedKeys(const std::vector<TKeyLayout>& layouts,
   return refusing;
 }
 
-const std::vector<std::size_t>& TDataCursor::MovableKeyLayouts(
-    const std::vector<TKeyLayout>& layouts) {
-  if (movable_layouts_known_) return movable_layouts_;
+void TDataCursor::FindMovableKeyLayouts(const std::vector<TKeyLayout>& layouts) {
   movable_layouts_.clear();
   for (std::size_t index = 0; index < layouts.size(); ++index) {
     // A system field (the RecordHash) changes with every write.
@@ -228,7 +227,6 @@ const std::vector<std::size_t>& TDataCursor::MovableKeyLayouts(
     }
   }
   movable_layouts_known_ = true;
-  return movable_layouts_;
 }
 
 void TDataCursor::RaiseDuplicateKeys(const std::vector<TKeyLayout>& layouts) {
@@ -662,7 +660,11 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
       }
     }
     if (TextIndexed() && UpdateRecordTextWords(old, after, slot, record)) index_changed = true;
-    const bool blobs_written = StoreRecordBlobs(record, after, slot, old);
+    // The written image carries its record number, as every record the cursor reads does; only
+    // a table with BLOB fields has more to store.
+    WriteInt32LE(slot, after.subspan(kPrefixValueAt, 4));
+    const bool blobs_written =
+        table_->HasBlobFields() && StoreRecordBlobs(record, after, slot, old);
     // The written image becomes the current record as TakeWrittenRecord makes it; the old
     // one stays readable in the after image's storage until the next write.
     current_record_.resize(static_cast<std::size_t>(GetRecordSize()), 0);
