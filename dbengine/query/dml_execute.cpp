@@ -222,6 +222,24 @@ class TViewHeldThroughWrites {
   TSourceTable& table_;
 };
 
+// While an update walks rows only it writes, the target's cursor knows which fields its
+// writes assign (and so which indexes' keys they can move); it forgets them however the walk
+// ends.
+class TModifiedFieldsKnown {
+ public:
+  TModifiedFieldsKnown(TDataCursor& cursor, const TDataQuery& query) : cursor_(cursor) {
+    std::vector<std::int32_t> fields;
+    for (const auto& field : query.UpdateFields) fields.push_back(field->FieldNo);
+    cursor_.SetModifiedFields(fields);
+  }
+  ~TModifiedFieldsKnown() { cursor_.ClearModifiedFields(); }
+  TModifiedFieldsKnown(const TModifiedFieldsKnown&) = delete;
+  TModifiedFieldsKnown& operator=(const TModifiedFieldsKnown&) = delete;
+
+ private:
+  TDataCursor& cursor_;
+};
+
 }  // namespace
 
 class TDataChangeExecution {
@@ -342,7 +360,8 @@ void TDataChangeExecution::MatchIntegerValues() {
 
 void TDataChangeExecution::EvaluateUpdateValues() {
   if (!integer_values_matched_) MatchIntegerValues();
-  const TEvaluationContext context = query_.SourceContext();
+  // Made for the first value the evaluator computes: kept constants and integer steps need none.
+  std::optional<TEvaluationContext> context;
   for (std::size_t i = 0; i < query_.UpdateValues.size(); ++i) {
     // A constant written from its kept bytes is not read again: nothing to evaluate.
     if (i < constant_bytes_.size() && !constant_bytes_[i].empty()) continue;
@@ -351,7 +370,8 @@ void TDataChangeExecution::EvaluateUpdateValues() {
       integer_results_[i] = integer_values_[i]->Compute(target_.RecordBuffer);
       if (integer_results_[i]) continue;
     }
-    EvaluateExpression(*query_.UpdateValues[i]->Expression, context);
+    if (!context) context = query_.SourceContext();
+    EvaluateExpression(*query_.UpdateValues[i]->Expression, *context);
   }
 }
 
@@ -682,6 +702,9 @@ bool TDataChangeExecution::ChangeInKeyRange(bool remove, const TConditionKeyRang
   std::int64_t done = 0;
   std::vector<std::uint8_t> key(static_cast<std::size_t>(cursor_.GetKeySize()));
   const std::span<std::uint8_t> record(target_.RecordBuffer);
+  // Each row is read under the statement's lock and only the assigned fields change in it.
+  std::optional<TModifiedFieldsKnown> fields_known;
+  if (!remove) fields_known.emplace(cursor_, query_);
   bool found = !records.empty();
   if (found) {
     cursor_.FindKey(true, range.Low, 0, true, 0, record);

@@ -107,8 +107,9 @@ void TIndexTree::MoveInLeaf(std::int32_t level, TIndexPageHandle& leaf, std::int
   file_.NoteKeyChange();
   leaf->MoveEntry(position, to, key.Key(), record_number);
   path_[level].Position = to;
-  // The page stays pinned while the separators above take its first key.
-  if ((position == 1 || to == 1) && level > 0) UpdateSeparators(level, leaf->GetEntryKey(1));
+  // The page stays pinned while the separators above take its first key, by way of the
+  // parents the descent left in the path as after a removal.
+  if ((position == 1 || to == 1) && level > 0) TakeNewFirstKeyAbove(level, leaf->GetEntryKey(1));
 }
 
 }  // namespace dbe

@@ -573,6 +573,15 @@ class TDataCursor final : public TDirectoryClient {
                      bool skip_unique_check);
   void ModifyRecord(std::span<std::uint8_t> record, bool unlock_after, bool reposition,
                     bool skip_unique_check);
+  // The fields (table numbering) the modifies of a statement's walk assign, until
+  // ClearModifiedFields: an index none of whose key fields is among them keeps its key through
+  // each of those writes, so a modify looks for moved keys in the others only. Requires: until
+  // then every record given to ModifyRecord differs from the cursor's current record in those
+  // fields alone (the walk's rows are read under locks no other writer gets past, and no
+  // trigger can change the others); a modify that keeps the caller's RecordIDs looks at every
+  // index anyway.
+  void SetModifiedFields(std::span<const std::int32_t> field_numbers);
+  void ClearModifiedFields();
   // 8709 without a current record; 8708 when another writer changed or deleted it.
   void DeleteRecord(std::span<std::uint8_t> record, bool reposition);
   // 9732 for a required field that is NULL, 9730 and 9731 for a value outside its field's
@@ -816,8 +825,14 @@ class TDataCursor final : public TDirectoryClient {
   bool CanDeferRecordLoad() const;
   // Puts off the read of slot (not 0). Requires: CanDeferRecordLoad().
   void DeferRecordLoad(std::int32_t slot);
-  // Completes a put-off read (a failure of an earlier attempt is thrown here).
-  void LoadDeferredRecord() const;
+  // Completes a put-off read (a failure of an earlier attempt is thrown here). The bytes asked
+  // for are what the move found: loading changes nothing else a caller sees. Inline: every
+  // write asks, and mostly finds nothing put off.
+  void LoadDeferredRecord() const {
+    if (deferred_slot_ != 0 || deferred_failure_) {
+      const_cast<TDataCursor*>(this)->CompleteRecordLoad();
+    }
+  }
   void CompleteRecordLoad();
   // Before the lock that covered a put-off read goes: the read happens now, and a failure is
   // kept for the next ask of the record.
@@ -874,6 +889,9 @@ class TDataCursor final : public TDirectoryClient {
   // duplicates.
   bool NoteMovedKeys(const std::vector<TKeyLayout>& layouts, std::span<const std::uint8_t> old,
                      std::span<const std::uint8_t> after);
+  // movable_layouts_ becomes the places in layouts of the indexes whose keys the modified
+  // fields can move. Requires: SetModifiedFields gave fields.
+  void FindMovableKeyLayouts(const std::vector<TKeyLayout>& layouts);
   // Raises 9729 naming the first index of the moved keys that refuses duplicates and already
   // holds the new key.
   void RaiseDuplicateKeys(const std::vector<TKeyLayout>& layouts);
@@ -1026,6 +1044,11 @@ class TDataCursor final : public TDirectoryClient {
   std::vector<std::uint8_t> moved_keys_;        // and their old and new keys
   // By index: the way the last update's old key took down it (a guess each replace checks).
   std::vector<TIndexTree::TDescentHint> moved_key_hints_;
+  // SetModifiedFields's fields (empty: any field may change), and the layouts with a key
+  // field among them or a system field, worked out again after the layouts are remade.
+  std::vector<std::int32_t> modified_fields_;
+  std::vector<std::size_t> movable_layouts_;
+  mutable bool movable_layouts_known_ = false;
   std::optional<TTextIndexParams> text_params_;
   bool text_params_changed_ = false;
   bool computing_ = false;  // ComputeFields is running: a nested call does nothing

@@ -83,12 +83,6 @@ bool TDataCursor::CanDeferRecordLoad() const {
          !fields_.HasComputedFields && (table_->Exclusive || batch_holds_read_lock_);
 }
 
-// The bytes asked for are what the move found: loading changes nothing else a caller sees.
-void TDataCursor::LoadDeferredRecord() const {
-  if (deferred_slot_ == 0 && !deferred_failure_) return;
-  const_cast<TDataCursor*>(this)->CompleteRecordLoad();
-}
-
 void TDataCursor::CompleteRecordLoad() {
   if (deferred_failure_) std::rethrow_exception(std::exchange(deferred_failure_, nullptr));
   if (deferred_slot_ == 0) return;

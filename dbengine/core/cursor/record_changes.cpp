@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <ranges>
 #include <vector>
 
 #include "dbengine/core/cursor/data_cursor.h"
@@ -60,7 +61,9 @@ class TPinnedRecord {
 // The caller's record as it will be stored: the status byte is the store's own, whatever the
 // caller's buffer held there.
 void TDataCursor::MakeAfterImage(std::span<const std::uint8_t> record, std::size_t size) {
-  after_image_.assign(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(size));
+  // Every write's image has the record size: once the storage has it, only the bytes move.
+  after_image_.resize(size);
+  std::copy_n(record.begin(), size, after_image_.begin());
   after_image_[0] = ResultSetRecords ? kRecordQueryWritten : kRecordActive;
 }
 
@@ -97,6 +100,7 @@ const std::vector<TKeyLayout>& TDataCursor::IndexLayouts() const {
 }
 
 void TDataCursor::MakeIndexLayouts() const {
+  movable_layouts_known_ = false;
   const TIndexFile& index_file = table_->IndexFile();
   const TDataFileHeader& state = table_->DataFile().State();
   const std::int32_t record_size = state.Header().RecordSize;
@@ -162,29 +166,67 @@ void TDataCursor::RaiseKeyViolation(std::size_t index) {
       {.DatabaseName = directory_->GetPath(), .TableName = GetTableName(), .IndexName = name});
 }
 
+void TDataCursor::SetModifiedFields(std::span<const std::int32_t> field_numbers) {
+  modified_fields_.assign(field_numbers.begin(), field_numbers.end());
+  movable_layouts_known_ = false;
+}
+
+void TDataCursor::ClearModifiedFields() {
+  modified_fields_.clear();
+  movable_layouts_known_ = false;
+}
+
 bool TDataCursor::NoteMovedKeys(const std::vector<TKeyLayout>& layouts,
                                 std::span<const std::uint8_t> old,
                                 std::span<const std::uint8_t> after) {
   moved_key_indexes_.clear();
   bool refusing = false;
   std::size_t used = 0;  // moved_keys_ keeps its size from row to row: only used is counted
-  for (std::size_t index = 0; index < layouts.size(); ++index) {
+  const auto note = [&](std::size_t index) {
     const TKeyLayout& layout = layouts[index];
-    // Most updates leave most keys' fields alone: no key is built for those.
-    if (layout.SameKeyBytes(old, after)) continue;
     const auto size = static_cast<std::size_t>(layout.KeySize());
     if (moved_keys_.size() < used + 2 * size) moved_keys_.resize(used + 2 * size);
     // BuildKey writes every byte of both keys.
     std::uint8_t* const old_key = moved_keys_.data() + used;
     layout.BuildKey(old, std::span(old_key, size));
     layout.BuildKey(after, std::span(old_key + size, size));
-    if (layout.CompareKeys(old_key, old_key + size, layout.KeySize()) == 0) continue;
+    if (layout.CompareKeys(old_key, old_key + size, layout.KeySize()) == 0) return;
     moved_key_indexes_.push_back(index);
     used += 2 * size;
     // The layout carries its index's uniqueness (it is remade when the definition changes).
     refusing = refusing || index == 0 || layout.Unique();
+  };
+  // Kept RecordIDs may differ in the RecordID that ends the keys of indexes that are not unique.
+  if (!modified_fields_.empty() && !KeepRecordIDs) {
+    // Where the fields a walk assigns are known, an index with none of them is passed over
+    // unread, and one with some has its keys built and compared at once.
+    if (!movable_layouts_known_) FindMovableKeyLayouts(layouts);
+    for (const std::size_t index : movable_layouts_) note(index);
+    assert(std::ranges::all_of(std::views::iota(std::size_t{0}, layouts.size()), [&](auto index) {
+      return std::ranges::find(movable_layouts_, index) != movable_layouts_.end() ||
+             layouts[index].SameKeyBytes(old, after);
+    }));
+    return refusing;
+  }
+  for (std::size_t index = 0; index < layouts.size(); ++index) {
+    // Most updates leave most keys' fields alone: no key is built for those.
+    if (!layouts[index].SameKeyBytes(old, after)) note(index);
   }
   return refusing;
+}
+
+void TDataCursor::FindMovableKeyLayouts(const std::vector<TKeyLayout>& layouts) {
+  movable_layouts_.clear();
+  for (std::size_t index = 0; index < layouts.size(); ++index) {
+    // A system field (the RecordHash) changes with every write.
+    if (std::ranges::any_of(layouts[index].Fields(), [&](const TKeyField& key) {
+          return key.IsSystem || std::ranges::find(modified_fields_, key.Field.FieldNumber) !=
+                                     modified_fields_.end();
+        })) {
+      movable_layouts_.push_back(index);
+    }
+  }
+  movable_layouts_known_ = true;
 }
 
 void TDataCursor::RaiseDuplicateKeys(const std::vector<TKeyLayout>& layouts) {
@@ -572,10 +614,10 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
       optimistic_lock = LockRecordForWrite(slot);
     }
     MakeAfterImage(record, size);
-    std::vector<std::uint8_t>& after = after_image_;
-    // The current record whole: the write guard puts it back from here on a failure.
-    old_image_.assign(current_record_.begin(), current_record_.end());
-    const std::span<const std::uint8_t> old = std::span(old_image_).first(size);
+    // The current record is the old image, read in place: no copy of it is made. The two
+    // spans keep their bytes when the vectors exchange them below.
+    const std::span<std::uint8_t> after(after_image_);
+    const std::span<const std::uint8_t> old = std::span(current_record_).first(size);
     if (fields_.HasConstraints) CheckConstraints(after);
     if (!KeepRecordIDs) {
       std::copy_n(old.begin() + kRecordIDAt, 4, after.begin() + kRecordIDAt);
@@ -587,8 +629,12 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
     const std::vector<TKeyLayout>& layouts = IndexLayouts();
     const bool moved_refusing = NoteMovedKeys(layouts, old, after);
     if (!skip_unique_check && moved_refusing) RaiseDuplicateKeys(layouts);
-    TRecordWriteGuard write_guard(*table_, current_record_, old_image_,
+    // From here the written image is the current record and the old one waits in the after
+    // image's storage, from where the guard exchanges it back when the write fails.
+    TRecordWriteGuard write_guard(*table_, current_record_, after_image_,
                                   TRecordWriteGuard::TPutBack::kSavedAlready);
+    DropDeferredRecord();
+    current_record_.swap(after_image_);
     {
       const TRecordHandle stored(data_file, slot);
       std::copy(after.begin(), after.end(), stored->Data());
@@ -614,11 +660,13 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
       }
     }
     if (TextIndexed() && UpdateRecordTextWords(old, after, slot, record)) index_changed = true;
-    const bool blobs_written = StoreRecordBlobs(record, after, slot, old);
-    // The written image becomes the current record as TakeWrittenRecord makes it, exchanged
-    // rather than copied: the after image's storage is written anew by the next write.
-    DropDeferredRecord();
-    current_record_.swap(after_image_);
+    // The written image carries its record number, as every record the cursor reads does; only
+    // a table with BLOB fields has more to store.
+    WriteInt32LE(slot, after.subspan(kPrefixValueAt, 4));
+    const bool blobs_written =
+        table_->HasBlobFields() && StoreRecordBlobs(record, after, slot, old);
+    // The written image becomes the current record as TakeWrittenRecord makes it; the old
+    // one stays readable in the after image's storage until the next write.
     current_record_.resize(static_cast<std::size_t>(GetRecordSize()), 0);
     ComputeFields(current_record_);
     FlushBuffers(false, false, true, index_changed, blobs_written);
@@ -638,7 +686,8 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
   }
   EndWrite();
   CallTrigger(3, current_record_.data(), before_image_.data(), slot);
-  if (!NoTriggers) ReleaseBlobHandles(before_image_, true);
+  // Without a before image (no edit, trigger or BLOB field asked for one) there is no handle.
+  if (!NoTriggers && !before_image_.empty()) ReleaseBlobHandles(before_image_, true);
   before_image_.clear();
 }
 
