@@ -7,9 +7,6 @@
 // does not assign moves that field's keys as well.
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <tuple>
@@ -24,7 +21,7 @@ namespace dbe::testing::assigned_fields_update_test {
 
 constexpr int kRows = 600;
 
-using Files = std::map<std::string, std::vector<char>>;
+using Files = QueryDatabase::Files;
 
 struct Row {
   int a = 0;
@@ -70,16 +67,7 @@ class AssignedFieldsTable {
                     rows);
   }
 
-  Files TableFiles() const {
-    Files files;
-    for (const auto& entry : std::filesystem::directory_iterator(db_.dir.str())) {
-      const std::string name = entry.path().filename().string();
-      if (!name.starts_with("assigned")) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      files[name] = std::vector<char>(std::istreambuf_iterator<char>(in), {});
-    }
-    return files;
-  }
+  Files TableFiles() const { return db_.TableFiles("assigned"); }
 
   // The model's Ids in the order of the index; keys that tie follow the rows' order of
   // insertion, which is the Ids' order.

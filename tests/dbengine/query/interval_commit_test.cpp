@@ -6,11 +6,7 @@
 // Caches of one buffer and of many write the same.
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,19 +33,7 @@ std::int32_t RankBefore(std::int32_t id) { return id % kGroups; }
 
 std::string NoteOf(std::int32_t id) { return "n" + std::to_string(id); }
 
-// The table's files, by name, as they lie on the disk.
-using Files = std::map<std::string, std::vector<char>>;
-
-Files TableFiles(const std::string& folder) {
-  Files files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (!name.starts_with(sr::kTableName)) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    files[name] = std::vector<char>(std::istreambuf_iterator<char>(in), {});
-  }
-  return files;
-}
+using Files = QueryDatabase::Files;
 
 // The database with the shared table of kRows rows (Rank id % kGroups) and caches as asked, and
 // the helper process reading it through a cursor of its own.
@@ -150,16 +134,16 @@ TEST(IntervalCommitTest, AnotherProcessSeesEachCommitAndNothingBetween) {
         row.deletes ? "DELETE FROM Shared WHERE Id <= " + std::to_string(kRows) + interval
                     : "UPDATE Shared SET Rank = Rank + " + std::to_string(kMoved) +
                           " WHERE Id <= " + std::to_string(kRows) + interval;
-    Files at_commit = TableFiles(database.db.dir.str());
+    Files at_commit = database.db.TableFiles(sr::kTableName);
     std::int32_t reports = 0;
     EXPECT_TRUE(database.Run(sql, [&](std::int32_t done) {
       ++reports;
       const std::int32_t committed = done / kInterval * kInterval;
       if (done % kInterval == 0) {
-        at_commit = TableFiles(database.db.dir.str());
+        at_commit = database.db.TableFiles(sr::kTableName);
       } else {
         // Half-way to the next commit: the files are as the last one left them.
-        EXPECT_TRUE(TableFiles(database.db.dir.str()) == at_commit) << done;
+        EXPECT_TRUE(database.db.TableFiles(sr::kTableName) == at_commit) << done;
       }
       ExpectHelperSees(database.helper, committed, row.deletes);
     }));
@@ -180,7 +164,7 @@ TEST(IntervalCommitTest, AFullDiskPartWayLeavesTheFilesAsTheLastCommitLeftThem) 
     SCOPED_TRACE(row.name);
     IntervalDatabase database(row.one_buffer_caches, 8);
     std::uintmax_t largest = 0;
-    for (const auto& [name, bytes] : TableFiles(database.db.dir.str())) {
+    for (const auto& [name, bytes] : database.db.TableFiles(sr::kTableName)) {
       largest = std::max<std::uintmax_t>(largest, bytes.size());
     }
     // Each row's body grows from a few bytes to blocks of its own: the BLOB file reaches the
@@ -189,19 +173,19 @@ TEST(IntervalCommitTest, AFullDiskPartWayLeavesTheFilesAsTheLastCommitLeftThem) 
                             ", Body = CAST('" + std::string(700, 'x') + "' AS BLOB) WHERE Id <= " +
                             std::to_string(kRows) + " COMMIT INTERVAL " +
                             std::to_string(kInterval);
-    Files at_commit = TableFiles(database.db.dir.str());
+    Files at_commit = database.db.TableFiles(sr::kTableName);
     std::int32_t committed = 0;
     {
       testing_support::ScopedFileSizeLimit limit(largest + 256 * 1024);
       EXPECT_FALSE(database.Run(sql, [&](std::int32_t done) {
         if (done % kInterval != 0) return;
-        at_commit = TableFiles(database.db.dir.str());
+        at_commit = database.db.TableFiles(sr::kTableName);
         committed = done;
       }));
     }
     EXPECT_GT(committed, 0);
     EXPECT_LT(committed, kRows);
-    EXPECT_TRUE(TableFiles(database.db.dir.str()) == at_commit);
+    EXPECT_TRUE(database.db.TableFiles(sr::kTableName) == at_commit);
     ExpectHelperSees(database.helper, committed, false);
   }
 }

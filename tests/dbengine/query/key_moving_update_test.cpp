@@ -5,9 +5,6 @@
 // caches of many buffers and of one. A statement rolled back, and one refused part-way by a
 // duplicate in a unique index, leave the files byte for byte as they were.
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -24,7 +21,7 @@ namespace {
 constexpr int kMovingRows = 1500;
 constexpr int kMovingGroups = 13;
 
-using Files = std::map<std::string, std::vector<char>>;
+using Files = QueryDatabase::Files;
 
 struct MoveCase {
   const char* set_where;  // after "UPDATE moves SET "
@@ -67,16 +64,7 @@ class MovingTable {
     return moved;
   }
   static std::string NameOf(int id) { return std::string(100, 'n') + std::to_string(id); }
-  Files TableFiles() const {
-    Files files;
-    for (const auto& entry : std::filesystem::directory_iterator(db_.dir.str())) {
-      const std::string name = entry.path().filename().string();
-      if (!name.starts_with("moves")) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      files[name] = std::vector<char>(std::istreambuf_iterator<char>(in), {});
-    }
-    return files;
-  }
+  Files TableFiles() const { return db_.TableFiles("moves"); }
   // The model's Ids in the order of the index (0: Id, 1: Grp then Name, 2: Name then Grp).
   std::vector<std::string> ModelOrder(std::int32_t index) const {
     std::vector<std::tuple<int, std::string, int>> keys;

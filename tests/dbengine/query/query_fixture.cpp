@@ -1,6 +1,8 @@
 #include "query_fixture.h"
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/filters/cursor_column_reader.h"
@@ -168,6 +170,17 @@ std::vector<std::vector<std::uint8_t>> StoredRecords(TDataDirectory& directory,
   while (cursor.GetNextRecord(record) == 0) records.push_back(record);
   cursor.Close();
   return records;
+}
+
+QueryDatabase::Files QueryDatabase::TableFiles(const std::string& table) const {
+  Files files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.str())) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(table)) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[name] = std::vector<char>(std::istreambuf_iterator<char>(in), {});
+  }
+  return files;
 }
 
 std::int64_t BytesReadByProcess() {

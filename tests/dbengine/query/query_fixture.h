@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,10 @@ class QueryDatabase {
   // The error message of preparing (or running) the statement; fails the test without one.
   std::string ErrorOf(const std::string& sql);
   std::vector<std::string> ColumnNames();
+  // The bytes of every file of the table (each file of the folder whose name starts with
+  // table), by name: a comparison tells a change of any of them.
+  using Files = std::map<std::string, std::vector<char>>;
+  Files TableFiles(const std::string& table) const;
 
   testing_support::TempDir dir;
   TEngineInstance instance;

@@ -6,10 +6,7 @@
 // on what the ones before left, every row last. A statement run again walks its bounds afresh.
 // The rows a statement changes are those in its range at its start: rows a trigger or a
 // progress callback adds ahead of the walk are left as they came, rows they delete are not met.
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -207,7 +204,7 @@ class DeepTreeDeleteTest : public ::testing::Test {
  protected:
   static constexpr int kRowCount = 1500;
   static constexpr int kGroups = 13;
-  using Files = std::map<std::string, std::vector<char>>;
+  using Files = QueryDatabase::Files;
 
   void SetUp() override {
     Rows rows;
@@ -221,16 +218,7 @@ class DeepTreeDeleteTest : public ::testing::Test {
                     {{"", {1, 2}, true}, {"ByGrp", {3}}}, rows);
   }
   static std::string NameOf(int id) { return std::string(100, 'n') + std::to_string(id); }
-  Files TableFiles() const {
-    Files files;
-    for (const auto& entry : std::filesystem::directory_iterator(db_.dir.str())) {
-      const std::string name = entry.path().filename().string();
-      if (!name.starts_with("deep")) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      files[name] = std::vector<char>(std::istreambuf_iterator<char>(in), {});
-    }
-    return files;
-  }
+  Files TableFiles() const { return db_.TableFiles("deep"); }
   void ExpectTableHoldsModel() {
     Rows expected;
     for (const auto& [id, grp] : model_) {
