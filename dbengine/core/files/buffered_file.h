@@ -307,7 +307,8 @@ class TBufferedFile : public TEngineFile {
   void KeepImageRange(const TBuffer& buffer, std::int32_t from, std::int32_t to);
   // Keeps size bytes at offset of the buffer's data, which are all the coming change touches,
   // in place of its copy: a rollback puts them and the buffer's flags back. A second change of
-  // the buffer in the operation, or more bytes than a few, takes the copy after all.
+  // the buffer in the operation (unless inside the bytes just kept of it), or more bytes than a
+  // few, takes the copy after all.
   void KeepBytes(const TBuffer& buffer, std::int32_t offset, std::int32_t size);
   // Notes that the coming change puts one entry into the buffer, to become its entry numbered
   // entry, and changes nothing else that the buffer's TakeBackEntry cannot put back from saved:

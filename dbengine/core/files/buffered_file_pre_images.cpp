@@ -68,13 +68,6 @@ void TPreImageLog::Widen(TPreImage& entry, std::int32_t from, std::int32_t to) {
   MarkHeld(entry.Number, entry.Whole() ? kHeldEntry : kHeldPart);
 }
 
-TBytesImage& TPreImageLog::AddBytes(std::int32_t number) {
-  TBytesImage& bytes = KeptBytes.emplace_back();
-  bytes.Number = number;
-  MarkHeld(number, kHeldBytes);
-  return bytes;
-}
-
 const TBytesImage& TPreImageLog::FindBytes(std::int32_t number) const {
   return *std::ranges::find(KeptBytes, number, &TBytesImage::Number);
 }
@@ -224,21 +217,28 @@ void TBufferedFile::KeepImageRange(const TBuffer& buffer, std::int32_t from, std
 }
 
 void TBufferedFile::KeepBytes(const TBuffer& buffer, std::int32_t offset, std::int32_t size) {
-  if (pre_images_ == nullptr || pre_images_->HoldsWhole(buffer.Number)) return;
-  if (pre_images_->HoldsBytes(buffer.Number) || pre_images_->HoldsPart(buffer.Number) ||
-      pre_images_->HoldsInsert(buffer.Number) || size < 1 ||
-      static_cast<std::size_t>(size) > TBytesImage::kMaxBytes || offset < 0 ||
-      offset + size > buffer.BytesInUse()) {
-    // One kept change per buffer: a second one, or one the bytes cannot hold, takes the copy.
-    KeepPreImage(buffer);
+  // Read once: the byte stores below could alias the member for the compiler.
+  TPreImageLog* const log = pre_images_.get();
+  if (log == nullptr || log->KeepsNothing) return;
+  const std::uint8_t held = log->HeldMark(buffer.Number);
+  if (held == TPreImageLog::kHeldEntry) return;
+  // The common ask first: a buffer the operation has not changed yet (a count on a row write's
+  // way down).
+  if (held == 0 && size >= 1 && static_cast<std::size_t>(size) <= TBytesImage::kMaxBytes &&
+      offset >= 0 && offset + size <= buffer.BytesInUse()) {
+    log->AddBytes(buffer.Number, buffer.Data() + offset, offset, size, buffer.Modified,
+                  buffer.Queued);
     return;
   }
-  TBytesImage& bytes = pre_images_->AddBytes(buffer.Number);
-  bytes.Offset = offset;
-  bytes.Size = size;
-  std::copy_n(buffer.Data() + offset, size, bytes.Bytes.begin());
-  bytes.Modified = buffer.Modified;
-  bytes.Queued = buffer.Queued;
+  if (held == TPreImageLog::kHeldBytes && log->KeptBytes.back().Number == buffer.Number) {
+    // The buffer of the last bytes kept, changed again inside them (a second key down the same
+    // way steps the same count): the kept bytes undo both changes.
+    const TBytesImage& kept = log->KeptBytes.back();
+    if (offset >= kept.Offset && offset + size <= kept.Offset + kept.Size) return;
+  }
+  // One kept change per buffer: a second one elsewhere, or one the bytes cannot hold, takes the
+  // copy.
+  KeepPreImage(buffer);
 }
 
 void TBufferedFile::ImageBuffersWithKeptBytes() {

@@ -7,6 +7,7 @@
 #include <any>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -90,11 +91,33 @@ struct TPreImageLog {
     const auto at = static_cast<std::size_t>(number);
     return at < Held.size() && Held[at] == kHeldInsert;
   }
-  // A new entry of kept bytes for the number, held from now on, for the caller to fill in where
-  // it stays: a row write's descent keeps a few bytes at every level, and an entry built aside
-  // and copied in is read back right after its narrow stores, which the processor cannot
-  // forward. Requires: the number holds nothing and is > 0.
-  TBytesImage& AddBytes(std::int32_t number);
+  // The number's mark (kHeldEntry ... kHeldInsert), 0 when it holds nothing: one read answers
+  // what the Holds* calls ask one by one.
+  std::uint8_t HeldMark(std::int32_t number) const {
+    const auto at = static_cast<std::size_t>(number);
+    return at < Held.size() ? Held[at] : std::uint8_t{0};
+  }
+  // A new entry of the size bytes at from, as they are now, with the buffer's flags, held from
+  // now on. Filled where it stays: a row write's descent keeps a few bytes at every level, and
+  // an entry built aside and copied in is read back right after its narrow stores, which the
+  // processor cannot forward. Inline: it is all the common KeepBytes does. Requires: the
+  // number holds nothing and is > 0; size is 1..kMaxBytes.
+  void AddBytes(std::int32_t number, const std::uint8_t* from, std::int32_t offset,
+                std::int32_t size, bool modified, bool queued) {
+    TBytesImage& bytes = KeptBytes.emplace_back();
+    bytes.Number = number;
+    bytes.Offset = offset;
+    bytes.Size = size;
+    // A count's four bytes, the common size, go in one move.
+    if (size == 4) {
+      std::memcpy(bytes.Bytes.data(), from, 4);
+    } else {
+      std::memcpy(bytes.Bytes.data(), from, static_cast<std::size_t>(size));
+    }
+    bytes.Modified = modified;
+    bytes.Queued = queued;
+    MarkHeld(number, kHeldBytes);
+  }
   // Built in place from the values, as AddBytes is. Requires: the number holds nothing and is
   // > 0.
   void AddInsert(std::int32_t number, std::int32_t entry, std::uint64_t saved, bool modified,

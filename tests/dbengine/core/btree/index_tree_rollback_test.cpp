@@ -274,5 +274,67 @@ TEST_F(IndexTreeRollbackTest, AnInsertTakenBackAtEveryPositionOfALeaf) {
   }
 }
 
+// Operation after operation over a tree of many pages, each rolled back: the counts its inserts
+// and removals change on the way down (the same counts twice where two keys go the same way),
+// the leaves' entries and any splits all go back, in a default cache and in one of a single
+// page that writes the changes out as it goes. Each operation starts from the last one's
+// rollback, so anything one leaves behind also shows in the next.
+TEST_F(IndexTreeRollbackTest, OperationsOverManyPagesEachRollBackEveryByte) {
+  struct Row {
+    const char* name;
+    TTreeSettings settings;
+    std::int32_t cache_pages;  // 0: the default cache
+    std::int32_t keys;
+  };
+  const TTreeSettings plain{};
+  const TTreeSettings compressed{false, kFullCompression, false};
+  const Row rows[] = {
+      {"two levels", plain, 0, 600},
+      {"three levels", plain, 0, 6000},
+      {"three levels, compressed", compressed, 0, 6000},
+      {"two levels, a cache of one page", plain, 1, 600},
+      {"three levels, a cache of one page", plain, 1, 6000},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (file_.Opened) file_.Close();
+    std::filesystem::remove(file_.FileName);
+    MakeTree(row.settings);
+    if (row.cache_pages > 0) LimitCache(row.cache_pages);
+    for (std::int32_t n = 1; n <= row.keys; ++n) {
+      tree_->InsertKey(Key({2 * n - 1, 2 * n - 1}).data(), 2 * n - 1);
+    }
+    WriteAll();
+    const std::int32_t root = tree_->RootPage();
+    const bool with_flags = row.cache_pages == 0;
+    const std::vector<TPageState> before = PageStates(with_flags);
+    const std::vector<char> disk_before = FileBytes();
+
+    for (std::int32_t op = 0; op < 24; ++op) {
+      SCOPED_TRACE("operation " + std::to_string(op));
+      // Spread over the tree: a new key, one beside it, a removal elsewhere, a key in between.
+      const std::int32_t at = 2 * ((op * 617) % row.keys) + 2;
+      const std::int32_t gone = 2 * ((op * 389 + 101) % row.keys) + 1;
+      file_.BeginPreImages();
+      tree_->InsertKey(Key({at, at}).data(), at);
+      tree_->InsertKey(Key({at, at + 1}).data(), at + 1);
+      tree_->DeleteKey(Key({gone, gone}).data());
+      if (op % 3 == 0) {
+        // Enough in one leaf to split it.
+        for (std::int32_t extra = 2; extra <= 40; ++extra) {
+          tree_->InsertKey(Key({at, at + extra}).data(), at + extra);
+        }
+      }
+      file_.RollbackPreImages();
+
+      EXPECT_EQ(tree_->RootPage(), root);
+      EXPECT_EQ(PageStates(with_flags), before);
+      EXPECT_EQ(FileBytes(), disk_before);
+      EXPECT_TRUE(VerifyRoot(row.keys, 100000));
+    }
+    EXPECT_TRUE(LeavesHoldTheirCounts());
+  }
+}
+
 }  // namespace
 }  // namespace dbe

@@ -40,6 +40,16 @@ TEST_F(BufferedFileTest, RangesKeptOfOneBufferRollBackEveryByte) {
       {"a range, then the whole buffer", {{K::kRange, 2, 4}, {K::kWhole, 0, kSize}}},
       {"kept bytes, then a range", {{K::kBytes, 0, 4}, {K::kRange, 8, 12}}},
       {"a range, then kept bytes", {{K::kRange, 8, 12}, {K::kBytes, 0, 4}}},
+      {"the same bytes kept twice", {{K::kBytes, 4, 8}, {K::kBytes, 4, 8}}},
+      {"kept bytes, then bytes inside them", {{K::kBytes, 2, 10}, {K::kBytes, 4, 6}}},
+      {"kept bytes, then their last byte", {{K::kBytes, 2, 10}, {K::kBytes, 9, 10}}},
+      {"kept bytes, then bytes past their end", {{K::kBytes, 4, 8}, {K::kBytes, 6, 10}}},
+      {"kept bytes, then bytes before them", {{K::kBytes, 4, 8}, {K::kBytes, 2, 5}}},
+      {"kept bytes, then bytes apart", {{K::kBytes, 0, 4}, {K::kBytes, 12, 16}}},
+      {"kept bytes, bytes apart, then the first again",
+       {{K::kBytes, 4, 8}, {K::kBytes, 12, 14}, {K::kBytes, 4, 8}}},
+      {"kept bytes twice, then a range",
+       {{K::kBytes, 4, 8}, {K::kBytes, 4, 8}, {K::kRange, 0, 2}}},
   };
   constexpr std::int32_t kNumber = 5;
   std::vector<std::uint8_t> before(kSize);

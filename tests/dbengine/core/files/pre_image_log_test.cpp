@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 namespace dbe {
@@ -65,18 +67,18 @@ TEST(PreImageLogTest, KeptBytesStandUntilAnEntryOrAResetReplacesThem) {
   TPreImageLog log;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    TBytesImage bytes;
-    bytes.Number = 12;
-    bytes.Offset = 40;
-    bytes.Size = 4;
-    bytes.Bytes = {1, 2, 3, 4};
-    bytes.Modified = true;
-    log.AddBytes(bytes.Number) = bytes;
+    const std::uint8_t values[] = {1, 2, 3, 4};
+    log.AddBytes(12, values, 40, 4, true, false);
     EXPECT_TRUE(log.HoldsBytes(12));
+    EXPECT_EQ(log.HeldMark(12), TPreImageLog::kHeldBytes);
     EXPECT_FALSE(log.Holds(12));
     EXPECT_EQ(log.Find(12), nullptr);
     EXPECT_EQ(log.FindBytes(12).Offset, 40);
+    EXPECT_EQ(log.FindBytes(12).Size, 4);
+    EXPECT_EQ(log.FindBytes(12).Bytes,
+              (std::array<std::uint8_t, TBytesImage::kMaxBytes>{1, 2, 3, 4}));
     EXPECT_TRUE(log.FindBytes(12).Modified);
+    EXPECT_FALSE(log.FindBytes(12).Queued);
     if (row.entry_follows) {
       log.Add(12, nullptr, false);
       log.ForgetBytes(12);
@@ -85,6 +87,7 @@ TEST(PreImageLogTest, KeptBytesStandUntilAnEntryOrAResetReplacesThem) {
       EXPECT_TRUE(log.KeptBytes.empty());
     }
     log.Reset();
+    EXPECT_EQ(log.HeldMark(12), 0);
     EXPECT_FALSE(log.Holds(12));
     EXPECT_FALSE(log.HoldsBytes(12));
     EXPECT_TRUE(log.KeptBytes.empty());
