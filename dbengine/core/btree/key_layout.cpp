@@ -67,6 +67,82 @@ bool SameKeyShape(const TFieldDescriptor& field, const TFieldDescriptor& shape) 
   return KeyShapeParts(field) == KeyShapeParts(shape);
 }
 
+// The step for a field whose image starts after the presence byte at key_at.
+TKeyStep StepOf(const TKeyField& field, std::size_t field_index, std::int32_t key_at) {
+  using TKind = TKeyStep::TKind;
+  const TFieldDescriptor& definition = field.Field;
+  TKeyStep step;
+  step.HasNullByte = !field.IsSystem;
+  step.NullAt = definition.Offset;
+  step.ValueAt = static_cast<std::uint16_t>(definition.Offset + (field.IsSystem ? 0 : 1));
+  step.KeyAt = static_cast<std::uint16_t>(key_at);
+  step.Width = static_cast<std::uint16_t>(field.KeyWidth);
+  step.FieldIndex = static_cast<std::uint16_t>(field_index);
+  // A fixed kind only where the value's width is its type's own; other widths keep the
+  // definition's rule, errors included.
+  const auto fixed = [&](TKind kind, std::int32_t size) {
+    return definition.PhysicalSize == size && field.KeyWidth == size ? kind : TKind::kByField;
+  };
+  switch (definition.DataType) {
+    case kDataTypeDate:
+    case kDataTypeInteger:
+    case kDataTypeTime:
+      step.Kind = fixed(TKind::kInt32, 4);
+      break;
+    case kDataTypeSmallInt:
+      step.Kind = fixed(TKind::kInt16, 2);
+      break;
+    case kDataTypeBoolean:
+    case kDataTypeWord:
+      step.Kind = fixed(TKind::kUInt16, 2);
+      break;
+    case kDataTypeLargeInt:
+      step.Kind = fixed(TKind::kInt64, 8);
+      break;
+    case kDataTypeFloat:
+    case kDataTypeTimestamp:
+      step.Kind = fixed(TKind::kFloat, 8);
+      break;
+    case kDataTypeString:
+    case kDataTypeBcd:
+      step.Kind = TKind::kByField;
+      break;
+    default:
+      step.Kind = fixed(TKind::kCopy, definition.PhysicalSize);
+      break;
+  }
+  return step;
+}
+
+// The image of a step of a fixed kind at image, from the value at value.
+void WriteFixedImage(const TKeyStep& step, const std::uint8_t* value, std::uint8_t* image) {
+  using TKind = TKeyStep::TKind;
+  const std::span<const std::uint8_t> in(value, step.Width);
+  const std::span<std::uint8_t> out(image, step.Width);
+  switch (step.Kind) {
+    case TKind::kInt32:
+      EncodeInt32Key(ReadInt32LE(std::span(value, 4)), std::span(image, 4));
+      break;
+    case TKind::kInt16:
+      EncodeSmallIntKey(ReadInt16LE(in), out);
+      break;
+    case TKind::kUInt16:
+      EncodeWordKey(ReadUInt16LE(in), out);
+      break;
+    case TKind::kInt64:
+      EncodeInt64Key(ReadInt64LE(in), out);
+      break;
+    case TKind::kFloat:
+      EncodeFloatKey(ReadDoubleLE(in), out);
+      break;
+    case TKind::kCopy:
+      std::memcpy(image, value, step.Width);
+      break;
+    case TKind::kByField:
+      break;
+  }
+}
+
 }  // namespace
 
 std::optional<TKeyLayout> TKeyLayout::Make(std::int32_t index_number,
@@ -101,6 +177,17 @@ std::optional<TKeyLayout> TKeyLayout::Make(std::int32_t index_number,
   }
   if (!index.Unique) width += 4;
   if (layout.fields_.empty() || width != index.KeySize) return std::nullopt;
+  std::int32_t key_at = 0;
+  layout.record_reach_ = layout.unique_ ? 0 : kRecordIDAt + 4;
+  for (std::size_t i = 0; i < layout.fields_.size(); ++i) {
+    const TKeyStep& step = layout.steps_.emplace_back(StepOf(layout.fields_[i], i, key_at));
+    key_at += step.Width + 1;
+    const std::size_t value_end = step.ValueAt + layout.fields_[i].Field.PhysicalSize;
+    layout.record_reach_ = std::max(layout.record_reach_, value_end);
+  }
+  layout.int32_steps_only_ = std::ranges::all_of(layout.steps_, [](const TKeyStep& step) {
+    return step.Kind == TKeyStep::TKind::kInt32;
+  });
   layout.plain_bytes_ = std::ranges::none_of(layout.fields_, [&layout](const TKeyField& field) {
     return field.Descending || (layout.locale_ != 0 && field.IsString);
   });
@@ -171,35 +258,57 @@ int TKeyLayout::CompareTextIndexKeys(const std::uint8_t* a, const std::uint8_t* 
 }
 
 void TKeyLayout::BuildKey(std::span<const std::uint8_t> record, std::span<std::uint8_t> key) const {
-  if (IsTextIndex() || key.size() < static_cast<std::size_t>(key_size_)) {
+  if (IsTextIndex() || key.size() < static_cast<std::size_t>(key_size_) ||
+      record.size() < record_reach_) {
     throw std::logic_error("BuildKey: no record key for this index");
   }
-  // The fields' widths and the RecordID add up to the key size (Make): each part is written
-  // whole where it lies, cleared first only where an encoding may leave bytes unwritten.
-  std::uint8_t* at = key.data();
-  for (const TKeyField& field : fields_) {
-    const TFieldDescriptor& definition = field.Field;
-    const auto width = static_cast<std::size_t>(field.KeyWidth) + 1u;
-    const std::size_t value_offset = definition.Offset + (field.IsSystem ? 0u : 1u);
-    const bool present = field.IsSystem || record[definition.Offset] != 0;
-    if (present && definition.DataType == kDataTypeInteger && definition.PhysicalSize == 4 &&
-        field.KeyWidth == 4) {
-      // The commonest key field, encoded here as FieldValueToKey would: every write of a table
-      // keyed on integers builds a few of these.
-      at[0] = 1;
-      EncodeInt32Key(ReadInt32LE(record.subspan(value_offset, 4)), std::span(at + 1, 4));
+  if (!int32_steps_only_) return BuildKeyBySteps(record, key);
+  // Keys of integers only, the commonest: nothing here calls out, so every write's keys are
+  // built without a stack frame.
+  const std::uint8_t* const in = record.data();
+  std::uint8_t* const out = key.data();
+  for (const TKeyStep& step : steps_) {
+    std::uint8_t* const at = out + step.KeyAt;
+    if (step.HasNullByte && in[step.NullAt] == 0) {
+      std::memset(at, 0, 5);
     } else {
-      std::fill_n(at, width, std::uint8_t{0});
-      if (present) {
-        FieldValueToKey(definition.DataType, definition.PhysicalSize,
-                        record.subspan(value_offset, definition.PhysicalSize),
-                        std::span(at, width), locale_, case_insensitive_);
-        at[0] = 1;
-      }
+      at[0] = 1;
+      EncodeInt32Key(ReadInt32LE(std::span(in + step.ValueAt, 4)), std::span(at + 1, 4));
     }
-    at += width;
   }
-  if (!unique_) EncodeInt32Key(ReadInt32LE(record.subspan(kRecordIDAt, 4)), std::span(at, 4));
+  if (!unique_) {
+    EncodeInt32Key(ReadInt32LE(record.subspan(kRecordIDAt, 4)),
+                   key.subspan(static_cast<std::size_t>(key_size_) - 4, 4));
+  }
+}
+
+void TKeyLayout::BuildKeyBySteps(std::span<const std::uint8_t> record,
+                                 std::span<std::uint8_t> key) const {
+  // The steps' widths and the RecordID add up to the key size (Make): each part is written
+  // whole where it lies, cleared first only where an encoding may leave bytes unwritten.
+  const std::uint8_t* const in = record.data();
+  std::uint8_t* const out = key.data();
+  for (const TKeyStep& step : steps_) {
+    std::uint8_t* const at = out + step.KeyAt;
+    const bool present = !step.HasNullByte || in[step.NullAt] != 0;
+    if (!present) {
+      std::memset(at, 0, step.Width + 1u);
+    } else if (step.Kind != TKeyStep::TKind::kByField) {
+      at[0] = 1;
+      WriteFixedImage(step, in + step.ValueAt, at + 1);
+    } else {
+      const TFieldDescriptor& definition = fields_[step.FieldIndex].Field;
+      std::memset(at, 0, step.Width + 1u);
+      FieldValueToKey(definition.DataType, definition.PhysicalSize,
+                      record.subspan(step.ValueAt, definition.PhysicalSize),
+                      std::span(at, step.Width + 1u), locale_, case_insensitive_);
+      at[0] = 1;
+    }
+  }
+  if (!unique_) {
+    EncodeInt32Key(ReadInt32LE(record.subspan(kRecordIDAt, 4)),
+                   key.subspan(static_cast<std::size_t>(key_size_) - 4, 4));
+  }
 }
 
 bool TKeyLayout::SameKeyBytes(std::span<const std::uint8_t> a,

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -29,6 +30,28 @@ struct TKeyField {
   bool Descending = false;
   bool IsString = false;
   bool IsSystem = false;  // RecordID or RecordHash: no NULL byte in the record
+};
+
+// How BuildKey writes one key field, worked out once by Make: most key fields are fixed-size
+// values whose image is a fixed rewrite of their bytes, so a key is built without looking at the
+// field's definition again.
+struct TKeyStep {
+  enum class TKind : std::uint8_t {
+    kInt32,   // date, integer, time: 4 bytes
+    kInt16,   // smallint
+    kUInt16,  // word, boolean
+    kInt64,   // largeint
+    kFloat,   // float, timestamp
+    kCopy,    // any other fixed type: the value's bytes unchanged
+    kByField  // strings and BCD: through the field's definition (FieldValueToKey)
+  };
+  TKind Kind = TKind::kByField;
+  bool HasNullByte = false;  // false for RecordID and RecordHash: always present
+  std::uint16_t NullAt = 0;  // record offset of the NULL byte (HasNullByte)
+  std::uint16_t ValueAt = 0;  // record offset of the value
+  std::uint16_t KeyAt = 0;  // key offset of the presence byte; the image follows it
+  std::uint16_t Width = 0;  // bytes of the image, without the presence byte
+  std::uint16_t FieldIndex = 0;  // in Fields(), for kByField
 };
 
 class TKeyLayout {
@@ -80,6 +103,8 @@ class TKeyLayout {
   TKeyLayout() = default;
   // CompareKeys field by field (descending fields, locale texts, the text index).
   int CompareKeysByField(const std::uint8_t* a, const std::uint8_t* b, std::int32_t length) const;
+  // BuildKey past its checks, for any mix of steps.
+  void BuildKeyBySteps(std::span<const std::uint8_t> record, std::span<std::uint8_t> key) const;
   int CompareTextIndexKeys(const std::uint8_t* a, const std::uint8_t* b,
                            std::int32_t length) const;
 
@@ -91,6 +116,10 @@ class TKeyLayout {
   // Every field ascends and none compares by locale: the whole key orders as its bytes.
   bool plain_bytes_ = false;
   std::vector<TKeyField> fields_;
+  std::vector<TKeyStep> steps_;  // one per key field, in key order
+  std::size_t record_reach_ = 0;  // a record's bytes BuildKey reads: one past the furthest
+  // Every step is kInt32: BuildKey then writes the key itself, as a leaf without a frame.
+  bool int32_steps_only_ = false;
 };
 
 }  // namespace dbe
