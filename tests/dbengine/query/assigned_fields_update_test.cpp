@@ -12,8 +12,6 @@
 #include <tuple>
 #include <vector>
 
-#include "dbengine/core/engine/data_table.h"
-#include "dbengine/core/format/index_file.h"
 #include "dbengine/core/values/value_bytes.h"
 #include "query_fixture.h"
 
@@ -95,20 +93,8 @@ class AssignedFieldsTable {
                           row.note});
     }
     EXPECT_EQ(db_.Select("SELECT Id, A, B, C, Note FROM assigned ORDER BY Id"), expected);
-    TDataCursor cursor(db_.directory);
-    cursor.Open("assigned", false);
-    const auto count = static_cast<std::int32_t>(model_.size());
-    TIndexFile& index_file = cursor.Table()->IndexFile();
-    for (const std::int32_t index : {0, 1, 2, 3, 4}) {
-      SCOPED_TRACE("index " + std::to_string(index));
-      cursor.SetIndexNumber(index);
-      EXPECT_TRUE(cursor.VerifyIndexPage(index_file.GetRootPage(index), nullptr, count));
-      EXPECT_EQ(cursor.GetRecordCount(), count);
-      std::vector<std::string> ids;
-      for (const auto& row : ReadRows(cursor, 1)) ids.push_back(row[0].value_or("NULL"));
-      EXPECT_EQ(ids, ModelOrder(index));
-    }
-    cursor.Close();
+    ExpectIndexesHold(db_.directory, "assigned", 5, static_cast<std::int32_t>(model_.size()),
+                      [this](std::int32_t index) { return ModelOrder(index); });
   }
 
   QueryDatabase db_;

@@ -11,8 +11,6 @@
 #include <tuple>
 #include <vector>
 
-#include "dbengine/core/engine/data_table.h"
-#include "dbengine/core/format/index_file.h"
 #include "query_fixture.h"
 
 namespace dbe::testing {
@@ -84,20 +82,8 @@ class MovingTable {
       expected.push_back({std::to_string(id), NameOf(id), std::to_string(grp)});
     }
     EXPECT_EQ(db_.Select("SELECT Id, Name, Grp FROM moves ORDER BY Id"), expected);
-    TDataCursor cursor(db_.directory);
-    cursor.Open("moves", false);
-    const auto count = static_cast<std::int32_t>(model_.size());
-    TIndexFile& index_file = cursor.Table()->IndexFile();
-    for (const std::int32_t index : {0, 1, 2}) {
-      SCOPED_TRACE("index " + std::to_string(index));
-      cursor.SetIndexNumber(index);
-      EXPECT_TRUE(cursor.VerifyIndexPage(index_file.GetRootPage(index), nullptr, count));
-      EXPECT_EQ(cursor.GetRecordCount(), count);
-      std::vector<std::string> ids;
-      for (const auto& row : ReadRows(cursor, 1)) ids.push_back(row[0].value_or("NULL"));
-      EXPECT_EQ(ids, ModelOrder(index));
-    }
-    cursor.Close();
+    ExpectIndexesHold(db_.directory, "moves", 3, static_cast<std::int32_t>(model_.size()),
+                      [this](std::int32_t index) { return ModelOrder(index); });
   }
   QueryDatabase db_;
   std::map<int, int> model_;  // Id -> Grp

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "dbengine/core/engine/data_table.h"
+#include "dbengine/core/format/index_file.h"
 #include "dbengine/filters/cursor_column_reader.h"
 #include "dbengine/query/result_row.h"
 #include "dbengine/sql/assign_converted_value.h"
@@ -181,6 +182,24 @@ QueryDatabase::Files QueryDatabase::TableFiles(const std::string& table) const {
     files[name] = std::vector<char>(std::istreambuf_iterator<char>(in), {});
   }
   return files;
+}
+
+void ExpectIndexesHold(TDataDirectory& directory, const std::string& table,
+                       std::int32_t index_count, std::int32_t count,
+                       const std::function<std::vector<std::string>(std::int32_t)>& expected_ids) {
+  TDataCursor cursor(directory);
+  cursor.Open(table, false);
+  TIndexFile& index_file = cursor.Table()->IndexFile();
+  for (std::int32_t index = 0; index < index_count; ++index) {
+    SCOPED_TRACE("index " + std::to_string(index));
+    cursor.SetIndexNumber(index);
+    EXPECT_TRUE(cursor.VerifyIndexPage(index_file.GetRootPage(index), nullptr, count));
+    EXPECT_EQ(cursor.GetRecordCount(), count);
+    std::vector<std::string> ids;
+    for (const auto& row : ReadRows(cursor, 1)) ids.push_back(row[0].value_or("NULL"));
+    EXPECT_EQ(ids, expected_ids(index));
+  }
+  cursor.Close();
 }
 
 std::int64_t BytesReadByProcess() {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -79,6 +80,11 @@ Rows ReadRows(TDataCursor& cursor, std::int32_t count = -1);
 // Every record of the table as stored, in primary order (its bytes decide its hash too).
 std::vector<std::vector<std::uint8_t>> StoredRecords(TDataDirectory& directory,
                                                      const std::string& table);
+// Each index of the table from 0 to index_count - 1: its tree verifies holding count keys, and
+// its records come in the order expected_ids(index) gives, by their first field as text.
+void ExpectIndexesHold(TDataDirectory& directory, const std::string& table,
+                       std::int32_t index_count, std::int32_t count,
+                       const std::function<std::vector<std::string>(std::int32_t)>& expected_ids);
 // Bytes this process has read through the system so far, as the kernel counts them.
 std::int64_t BytesReadByProcess();
 
