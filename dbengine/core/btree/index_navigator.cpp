@@ -538,7 +538,7 @@ bool TIndexNavigator::StepForwardOnLeaf() {
   const std::size_t size = here_.Key.size();
   if (!SameStepKey(current, here_.Key.data(), size)) return false;
   // Expanded entries lie a fixed stride apart: the next one needs no offset worked out again.
-  const std::uint8_t* next = current + ExpandedEntryBytes(leaf.Format());
+  const std::uint8_t* next = current + leaf.EntryBytes();
   ForgetNotes();
   here_.Entry = entry + 1;
   ++here_.Logical;

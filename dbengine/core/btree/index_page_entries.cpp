@@ -6,7 +6,7 @@ namespace dbe {
 namespace {
 
 std::size_t SlotBytes(const TPage& page) {
-  return static_cast<std::size_t>(ExpandedEntryBytes(page.Format()));
+  return static_cast<std::size_t>(page.EntryBytes());
 }
 
 }  // namespace

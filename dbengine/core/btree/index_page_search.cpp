@@ -20,7 +20,7 @@ bool IsLeaf(const TPage& page) { return IsLeafPageType(page.PageType()); }
 template <typename TCompare>
 std::int32_t CountPrefix(TPage& page, bool inclusive, const TCompare& compare) {
   const std::uint8_t* first = page.GetEntryKey(1);
-  const std::ptrdiff_t stride = ExpandedEntryBytes(page.Format());
+  const std::ptrdiff_t stride = page.EntryBytes();
   const auto counted_in = [&](std::int32_t n) {
     const int result = compare(first + (n - 1) * stride);
     return inclusive ? result <= 0 : result < 0;

@@ -94,12 +94,12 @@ std::vector<TIndexTreeBuild::TLevelEntry> TIndexTreeBuild::BuildLevel(
     const TPageFormat format = page->Format();
     if (format.KeyLength != layout_.KeySize()) file_.RaiseCorrupt();
     const std::int32_t usable = format.PageSize - kPageHeaderBytes;
-    const auto slot = static_cast<std::size_t>(ExpandedEntryBytes(format));
+    const auto slot = static_cast<std::size_t>(ExpandedEntryBytes(format, type));
     const bool compressed = IsCompressedLeaf(format, type);
     const bool counts_kept = !leaves && !format.NoKeyStatistics;
-    // The expanded entries as the page keeps them, every byte written: key, reference, count
-    // (zero in a leaf or without statistics), then the leading and trailing counts of a
-    // compressed leaf, the page's first entry sharing nothing.
+    // The expanded entries as the page keeps them, every byte written: key, reference, then an
+    // inner page's count (zero without statistics) or a compressed leaf's leading and trailing
+    // counts, the page's first entry sharing nothing.
     // Room at once for all the page can take (a stored entry takes at least 5 bytes, the
     // first whatever it takes), rather than grown key by key.
     const auto fits = static_cast<std::size_t>(std::max(usable, 0) / 5 + 1);
@@ -125,9 +125,13 @@ std::vector<TIndexTreeBuild::TLevelEntry> TIndexTreeBuild::BuildLevel(
       used += slot;
       std::memcpy(at, entry.Key, format.KeyLength);
       WriteInt32LE(entry.Reference, std::span(at + ReferenceOffset(format), 4));
-      WriteInt32LE(counts_kept ? entry.Count : 0, std::span(at + SubtreeCountOffset(format), 4));
-      at[LeadingCountOffset(format)] = static_cast<std::uint8_t>(counts.Leading);
-      at[TrailingCountOffset(format)] = static_cast<std::uint8_t>(counts.Trailing);
+      if (!leaves) {
+        WriteInt32LE(counts_kept ? entry.Count : 0,
+                     std::span(at + SubtreeCountOffset(format), 4));
+      } else if (compressed) {
+        at[LeadingCountOffset(format)] = static_cast<std::uint8_t>(counts.Leading);
+        at[TrailingCountOffset(format)] = static_cast<std::uint8_t>(counts.Trailing);
+      }
     }
     page->SetEntryCount(static_cast<std::uint16_t>(end - first));
     std::memcpy(page->GetEntryKey(1), staged.data(), used);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <span>
 #include <typeinfo>
+#include <vector>
 
 #include "dbengine/core/files/table_file_owner.h"
 #include "dbengine/core/format/index_file.h"
@@ -12,7 +13,10 @@
 
 namespace dbe {
 
-TPage::TPage(TIndexFile& owner) : TBuffer(owner) { format_.PageSize = owner.GetBufferSize(); }
+TPage::TPage(TIndexFile& owner) : TBuffer(owner) {
+  format_.PageSize = owner.GetBufferSize();
+  NoteLayout();
+}
 
 TIndexFile& TPage::File() const { return static_cast<TIndexFile&>(Owner); }
 
@@ -23,6 +27,7 @@ void TPage::AssignState(const TBuffer& other) {
     header_ = page->header_;
     format_ = page->format_;
     front_ = page->front_;
+    entry_bytes_ = page->entry_bytes_;
     SetDataSize(page->DataSize);
     DataSize = page->DataSize;
   }
@@ -49,6 +54,7 @@ void TPage::Clear(std::uint8_t init_arg) {
     format_.Compression = index.Compression;
     format_.NoKeyStatistics = index.NoKeyStatistics;
   }
+  NoteLayout();
   DataSize = 0;
 }
 
@@ -71,6 +77,7 @@ void TPage::LoadFrom(const std::uint8_t* source) {
     File().RaiseCorrupt();
   }
   header_ = header;
+  NoteLayout();
   front_ = 0;
   DataSize = size;
   Modified = false;
@@ -96,6 +103,11 @@ void TPage::SetData(const void* source) {
 
 void TPage::SetPageType(std::uint8_t type) {
   header_.Type = type;
+  const std::int32_t old_entry_bytes = entry_bytes_;
+  NoteLayout();
+  if (entry_bytes_ != old_entry_bytes && header_.EntryCount > 0 && type != kParameterPage) {
+    Relayout(old_entry_bytes);
+  }
   total_keys_.reset();
   if (type == kParameterPage) {
     front_ = 0;
@@ -103,6 +115,25 @@ void TPage::SetPageType(std::uint8_t type) {
     SetDataSize(DataSize);
   }
   Changed();
+}
+
+void TPage::Relayout(std::int32_t old_entry_bytes) {
+  const std::int32_t count = header_.EntryCount;
+  const auto kept = static_cast<std::size_t>(format_.KeyLength + 4);  // key and reference
+  std::vector<std::uint8_t> entries(static_cast<std::size_t>(count) * kept);
+  for (std::int32_t n = 0; n < count; ++n) {
+    std::memcpy(entries.data() + static_cast<std::size_t>(n) * kept,
+                Data() + front_ + n * old_entry_bytes, kept);
+  }
+  front_ = 0;
+  Resize(static_cast<std::uint16_t>(count));
+  for (std::int32_t n = 1; n <= count; ++n) {
+    std::uint8_t* at = Entry(n);
+    std::memcpy(at, entries.data() + static_cast<std::size_t>(n - 1) * kept, kept);
+    std::memset(at + kept, 0, static_cast<std::size_t>(entry_bytes_) - kept);
+  }
+  header_.CompressedSize = 0;
+  if (IsCompressed()) ComputeCompressedSize();
 }
 
 void TPage::SetEntryCount(std::uint16_t count) {
@@ -118,7 +149,7 @@ void TPage::SetEntryCount(std::uint16_t count) {
 
 void TPage::Resize(std::uint16_t count) {
   header_.EntryCount = count;
-  DataSize = front_ + count * ExpandedEntryBytes(format_);
+  DataSize = front_ + count * entry_bytes_;
   SetDataSize(DataSize);
 }
 
@@ -139,8 +170,8 @@ void TPage::SetCompressedSize(std::uint16_t size) {
 
 void TPage::PutEntryKey(std::uint8_t* at, const std::uint8_t* key) {
   CopyEntryBytes(at, key, format_.KeyLength);
-  // The rest of every slot has one size: a clear of fixed length, inlined.
-  std::memset(at + format_.KeyLength, 0, kEntryBytesAfterKey);
+  ZeroEntryBytes(at + format_.KeyLength,
+                 static_cast<std::size_t>(entry_bytes_ - format_.KeyLength));
 }
 
 void TPage::GetReferences(std::span<std::int32_t> references, bool reversed,
@@ -148,7 +179,7 @@ void TPage::GetReferences(std::span<std::int32_t> references, bool reversed,
   if (first < 1 || first > EntryCount()) return;
   const std::size_t count = std::min<std::size_t>(
       references.size(), static_cast<std::size_t>(EntryCount() - first + 1));
-  const auto stride = static_cast<std::ptrdiff_t>(ExpandedEntryBytes(format_));
+  const auto stride = static_cast<std::ptrdiff_t>(entry_bytes_);
   const std::uint8_t* at = Entry(first) + ReferenceOffset(format_);
   for (std::size_t i = 0; i < count; ++i, at += stride) {
     references[reversed ? count - 1 - i : i] = ReadInt32LE(std::span(at, 4));
@@ -195,11 +226,11 @@ std::int64_t TPage::SumCounts(std::int32_t n) const {
 }
 
 bool TPage::InsertMovesFront(std::int32_t position) const {
-  return front_ >= ExpandedEntryBytes(format_) && position < header_.EntryCount - position;
+  return front_ >= entry_bytes_ && position < header_.EntryCount - position;
 }
 
 bool TPage::RemoveMovesFront(std::int32_t position) const {
-  const std::int32_t slot = ExpandedEntryBytes(format_);
+  const std::int32_t slot = entry_bytes_;
   return position - 1 < header_.EntryCount - position && front_ + slot <= format_.PageSize;
 }
 
@@ -215,7 +246,7 @@ TPage::TDataRange TPage::InsertChanges(std::int32_t position) const {
 std::optional<std::uint64_t> TPage::InsertUndoState(std::int32_t position) const {
   if (InsertMovesFront(position)) return std::nullopt;
   std::uint64_t saved = header_.CompressedSize;
-  if (position < header_.EntryCount) {
+  if (position < header_.EntryCount && IsCompressed()) {
     const std::uint8_t* next = Entry(position + 1);
     saved |= std::uint64_t{next[LeadingCountOffset(format_)]} << 16 |
              std::uint64_t{next[TrailingCountOffset(format_)]} << 24;
@@ -224,13 +255,13 @@ std::optional<std::uint64_t> TPage::InsertUndoState(std::int32_t position) const
 }
 
 void TPage::TakeBackEntry(std::int32_t entry, std::uint64_t saved) {
-  const std::int32_t slot = ExpandedEntryBytes(format_);
+  const std::int32_t slot = entry_bytes_;
   const std::int32_t count = header_.EntryCount;
   if (total_keys_) *total_keys_ -= GetCount(entry);
   std::uint8_t* at = Entry(entry);
   std::memmove(at, at + slot, static_cast<std::size_t>(count - entry) * slot);
   Resize(static_cast<std::uint16_t>(count - 1));
-  if (entry < count) {
+  if (entry < count && IsCompressed()) {
     at[LeadingCountOffset(format_)] = static_cast<std::uint8_t>(saved >> 16);
     at[TrailingCountOffset(format_)] = static_cast<std::uint8_t>(saved >> 24);
   }
@@ -246,7 +277,7 @@ TPage::TDataRange TPage::RemoveChanges(std::int32_t position) const {
 
 bool TPage::MoveGoesThroughFront(std::int32_t from, std::int32_t to) const {
   return from == 1 && header_.EntryCount - to < to - 1 &&
-         front_ + ExpandedEntryBytes(format_) <= format_.PageSize;
+         front_ + entry_bytes_ <= format_.PageSize;
 }
 
 TPage::TDataRange TPage::MoveChanges(std::int32_t from, std::int32_t to) const {
@@ -255,7 +286,7 @@ TPage::TDataRange TPage::MoveChanges(std::int32_t from, std::int32_t to) const {
 }
 
 void TPage::InsertEntry(const std::uint8_t* key, std::int32_t& position) {
-  const std::int32_t slot = ExpandedEntryBytes(format_);
+  const std::int32_t slot = entry_bytes_;
   const std::int32_t old_count = header_.EntryCount;
   std::uint8_t* at = nullptr;
   if (InsertMovesFront(position)) {
@@ -292,7 +323,7 @@ void TPage::InsertLeafEntry(const std::uint8_t* key, std::int32_t reference,
 }
 
 void TPage::DeleteEntry(std::int32_t& position) {
-  const std::int32_t slot = ExpandedEntryBytes(format_);
+  const std::int32_t slot = entry_bytes_;
   const std::int32_t count = header_.EntryCount;
   if (total_keys_) *total_keys_ -= GetCount(position);
   if (count == 1) {
@@ -321,7 +352,7 @@ void TPage::DeleteEntry(std::int32_t& position) {
 
 void TPage::MoveEntry(std::int32_t from, std::int32_t to, const std::uint8_t* key,
                       std::int32_t reference) {
-  const std::int32_t slot = ExpandedEntryBytes(format_);
+  const std::int32_t slot = entry_bytes_;
   if (MoveGoesThroughFront(from, to)) {
     // Entry 1's slot becomes room, the others keep their places and numbers one lower: the
     // new entry's place is where entry to + 1 was, and from there on the entries move back.

@@ -96,9 +96,9 @@ class TPage final : public TBuffer {
     Changed();
   }
   // Where entry n starts in the data (n may be one past the last).
-  std::int32_t EntryOffset(std::int32_t n) const {
-    return front_ + (n - 1) * ExpandedEntryBytes(format_);
-  }
+  std::int32_t EntryOffset(std::int32_t n) const { return front_ + (n - 1) * entry_bytes_; }
+  // Bytes from one entry to the next: ExpandedEntryBytes of the page's type.
+  std::int32_t EntryBytes() const { return entry_bytes_; }
   // The data bytes [From, To) an entry change can touch; To = kToEnd: all from From on, the
   // room the page grows by included.
   struct TDataRange {
@@ -205,9 +205,15 @@ class TPage final : public TBuffer {
     if (offset >= 0) StepCountAt(offset, delta);
   }
   void Changed() { Modified = true; }
+  // The slot size after the type or the format changed.
+  void NoteLayout() { entry_bytes_ = ExpandedEntryBytes(format_, header_.Type); }
+  // A type of the other kind (leaf or inner) given to a page with entries: each keeps its key
+  // and reference in a slot of the new size, the rest of the slot zero.
+  void Relayout(std::int32_t old_entry_bytes);
 
   TPageHeader header_;
   TPageFormat format_;
+  std::int32_t entry_bytes_ = 0;
   // Bytes of the data before entry 1: a whole number of slots, 0 on a parameter page.
   std::int32_t front_ = 0;
   // The unclamped sum of an inner page's counts once asked for: SetCount, InsertEntry and

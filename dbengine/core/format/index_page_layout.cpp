@@ -53,8 +53,9 @@ void PackFixedEntries(std::uint8_t* target, const std::uint8_t* entry, std::int3
 std::uint8_t* PackUncompressedEntries(std::uint8_t* target, const std::uint8_t* entry,
                                       std::int32_t count, std::size_t stored, std::size_t slot) {
   if (count <= 0) return target;
-  // Stored entries hold at least 5 bytes (a key byte and the reference) and slots 10 more than
-  // the key, so rounding stored up to whole words never reaches past the next entry or slot.
+  // Stored entries hold at least 5 bytes (a key byte and the reference) and slots 8 more than
+  // the key (the inner pages without counts that come here), so rounding stored up to whole
+  // words never reaches past the next entry or slot.
   switch ((stored + 7) / 8) {
     case 1:
       PackFixedEntries<1>(target, entry, count, stored, slot);
@@ -101,8 +102,8 @@ void ExpandFixedEntries(std::uint8_t* entry, const std::uint8_t* source, std::in
 void ExpandUncompressedEntries(std::uint8_t* entry, const std::uint8_t* source,
                                std::int32_t count, std::size_t stored, std::size_t slot) {
   if (count <= 0) return;
-  // A stored entry is the key and 4 or 8 bytes, its slot the key and 10: the slot's rest is 2
-  // or 6 bytes, and words rounded up from stored never reach past the next entry or slot.
+  // A stored entry here is the key and 4 bytes, its slot the key and 8 (an inner page without
+  // counts): words rounded up from stored never reach past the next entry or slot.
   switch ((stored + 7) / 8) {
     case 1:
       ExpandFixedEntries<1>(entry, source, count, stored, slot);
@@ -174,7 +175,7 @@ class ImageWriter {
 bool ExpandCompressedLeaf(const TPageFormat& format, std::span<const std::uint8_t> image,
                           const TPageHeader& header, std::span<std::uint8_t> data) {
   const std::int32_t key_length = format.KeyLength;
-  const std::int32_t slot = ExpandedEntryBytes(format);
+  const std::int32_t slot = ExpandedEntryBytes(format, header.Type);
   ImageReader reader(image, kPageHeaderBytes,
                      static_cast<std::size_t>(kPageHeaderBytes) + header.CompressedSize);
   for (std::int32_t i = 0; i < header.EntryCount; ++i) {
@@ -197,7 +198,6 @@ bool ExpandCompressedLeaf(const TPageFormat& format, std::span<const std::uint8_
       return false;
     }
     if (!reader.Copy(entry + ReferenceOffset(format), kReferenceBytes)) return false;
-    std::memset(entry + SubtreeCountOffset(format), 0, 4);
     entry[LeadingCountOffset(format)] = static_cast<std::uint8_t>(leading);
     entry[TrailingCountOffset(format)] = static_cast<std::uint8_t>(trailing);
   }
@@ -240,7 +240,7 @@ std::int32_t ExpandedDataBytes(const TPageFormat& format, const TPageHeader& hea
   } else if (count * StoredEntryBytes(format, header.Type, 0, 0) > usable) {
     return -1;
   }
-  const std::int64_t bytes = count * ExpandedEntryBytes(format);
+  const std::int64_t bytes = count * ExpandedEntryBytes(format, header.Type);
   return bytes > INT32_MAX ? -1 : static_cast<std::int32_t>(bytes);
 }
 
@@ -257,7 +257,12 @@ bool ExpandPageEntries(const TPageFormat& format, std::span<const std::uint8_t> 
     return ExpandCompressedLeaf(format, image, header, data);
   }
   const auto stored = static_cast<std::size_t>(StoredEntryBytes(format, header.Type, 0, 0));
-  const auto slot = static_cast<std::size_t>(ExpandedEntryBytes(format));
+  const auto slot = static_cast<std::size_t>(ExpandedEntryBytes(format, header.Type));
+  // A leaf's and a counting inner page's slots are their stored entries.
+  if (stored == slot) {
+    std::memcpy(data.data(), image.data() + kPageHeaderBytes, header.EntryCount * slot);
+    return true;
+  }
   // Each slot is written whole, its stored bytes and zeros after them: the data is not
   // cleared first.
   ExpandUncompressedEntries(data.data(), image.data() + kPageHeaderBytes, header.EntryCount,
@@ -283,7 +288,7 @@ bool PackPageImage(const TPageFormat& format, const TPageHeader& header,
     return true;
   }
 
-  const std::int32_t slot = ExpandedEntryBytes(format);
+  const std::int32_t slot = ExpandedEntryBytes(format, header.Type);
   if (data.size() < static_cast<std::size_t>(header.EntryCount) * static_cast<std::size_t>(slot)) {
     return false;
   }
@@ -293,9 +298,17 @@ bool PackPageImage(const TPageFormat& format, const TPageHeader& header,
     // Entries of one stored size: the first bytes of each slot, one after the other.
     const std::int64_t stored = StoredEntryBytes(format, header.Type, 0, 0);
     if (stored * header.EntryCount > usable) return false;
-    std::uint8_t* target = PackUncompressedEntries(
-        image.data() + kPageHeaderBytes, data.data(), header.EntryCount,
-        static_cast<std::size_t>(stored), static_cast<std::size_t>(slot));
+    std::uint8_t* target = image.data() + kPageHeaderBytes;
+    if (stored == slot) {
+      // A leaf's and a counting inner page's slots are their stored entries.
+      const auto bytes = static_cast<std::size_t>(stored * header.EntryCount);
+      std::memcpy(target, data.data(), bytes);
+      target += bytes;
+    } else {
+      target = PackUncompressedEntries(target, data.data(), header.EntryCount,
+                                       static_cast<std::size_t>(stored),
+                                       static_cast<std::size_t>(slot));
+    }
     // Only the room after the entries needs its zeros; the header is written whole below.
     std::fill(target, image.data() + image.size(), std::uint8_t{0});
     stored_header.CompressedSize = 0;

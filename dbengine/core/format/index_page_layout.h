@@ -22,7 +22,9 @@
 // bytes cut off. In an index that is not unique the last 4 key bytes (the appended RecordID)
 // are never cut: the kept bytes are key[c..L-t-4) followed by key[L-4..L) whenever L - c >= 5.
 //
-// Expanded entry (L + 10 bytes): key[L] reference[4] subtree-count[4] c[1] t[1].
+// Expanded entries: key[L] reference[4], then subtree-count[4] on an inner page, c[1] t[1] in a
+// compressed leaf and nothing more in a plain leaf, whose slot is its stored entry: a slot holds
+// only what its page reads, so an entry that comes in or goes out moves no idle bytes.
 #pragma once
 
 #include <cstddef>
@@ -84,24 +86,23 @@ constexpr bool IsCompressedLeaf(const TPageFormat& format, std::uint8_t type) {
          format.Compression <= kFullCompression;
 }
 
-// Bytes of an expanded entry after its key: reference, count and the two compression counts.
-inline constexpr std::int32_t kEntryBytesAfterKey = 10;
-
-// Bytes of one expanded entry: L + 10.
-constexpr std::int32_t ExpandedEntryBytes(const TPageFormat& format) {
-  return format.KeyLength + kEntryBytesAfterKey;
+// Bytes of one expanded entry of a page of the type: L + 8 inner, L + 6 in a compressed leaf,
+// L + 4 in a plain leaf (and on a page of any other type).
+constexpr std::int32_t ExpandedEntryBytes(const TPageFormat& format, std::uint8_t type) {
+  if (IsInnerPageType(type)) return format.KeyLength + 8;
+  return format.KeyLength + (IsCompressedLeaf(format, type) ? 6 : 4);
 }
 
-// Offsets inside an expanded entry.
+// Offsets inside an expanded entry: the count on an inner page, c and t in a compressed leaf.
 constexpr std::int32_t ReferenceOffset(const TPageFormat& format) { return format.KeyLength; }
 constexpr std::int32_t SubtreeCountOffset(const TPageFormat& format) {
   return format.KeyLength + 4;
 }
 constexpr std::int32_t LeadingCountOffset(const TPageFormat& format) {
-  return format.KeyLength + 8;
+  return format.KeyLength + 4;
 }
 constexpr std::int32_t TrailingCountOffset(const TPageFormat& format) {
-  return format.KeyLength + 9;
+  return format.KeyLength + 5;
 }
 
 // The stored size of one entry of a page of the type with the counts c and t. Inline with the

@@ -288,7 +288,7 @@ TEST_F(IndexFileTest, AnInnerPagesTotalFollowsEveryChangeAndLoad) {
       {"entries copied in",
        [&] {
          const TPageFormat& format = page->Format();
-         Bytes slots(static_cast<std::size_t>(ExpandedEntryBytes(format)) * 2, 0);
+         Bytes slots(static_cast<std::size_t>(page->EntryBytes()) * 2, 0);
          slots[static_cast<std::size_t>(SubtreeCountOffset(format))] = 40;
          page->SetEntryCount(2);
          std::memcpy(page->GetEntryKey(1), slots.data(), slots.size());

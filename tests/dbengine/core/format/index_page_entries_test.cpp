@@ -28,16 +28,16 @@ class IndexPageEntriesTest : public IndexFileOnDisk {
     for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(tag * 7 + i);
     return key;
   }
-  // The slot a plain leaf holds for the key and reference: L + 10 bytes.
+  // The slot a plain leaf holds for the key and reference: L + 4 bytes.
   static TBytes Slot(const TBytes& key, std::int32_t reference) {
     TBytes slot = key;
-    slot.resize(key.size() + 10, 0);
+    slot.resize(key.size() + 4, 0);
     WriteInt32LE(reference, std::span(slot).subspan(key.size(), 4));
     return slot;
   }
   static TBytes SlotOf(TPage& page, std::int32_t n) {
     const std::uint8_t* at = page.GetEntryKey(n);
-    return TBytes(at, at + ExpandedEntryBytes(page.Format()));
+    return TBytes(at, at + page.EntryBytes());
   }
 };
 
@@ -56,7 +56,7 @@ TEST_F(IndexPageEntriesTest, EveryChangeWritesWholeSlotsForKeysOfEveryLength) {
     std::vector<TBytes> model;
     const auto dirty_room = [&page]() {
       // Room past the entries as a page reused from other entries would hold it.
-      const std::int32_t slot = ExpandedEntryBytes(page.Format());
+      const std::int32_t slot = page.EntryBytes();
       page.SetEntryCount(static_cast<std::uint16_t>(page.EntryCount() + 2));
       for (std::int32_t n = page.EntryCount() - 1; n <= page.EntryCount(); ++n) {
         std::fill_n(page.GetEntryKey(n), slot, std::uint8_t{0xEE});

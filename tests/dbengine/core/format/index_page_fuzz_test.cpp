@@ -17,10 +17,11 @@ std::vector<std::uint8_t> Seed(std::uint8_t format_byte) {
   std::vector<std::uint8_t> input = {0, 9, format_byte};
   const TPageFormat format{64, 9, (format_byte & 1) != 0,
                            static_cast<std::uint8_t>((format_byte >> 1) % 4), false};
-  std::vector<std::uint8_t> data(3 * static_cast<std::size_t>(ExpandedEntryBytes(format)), 0);
+  const std::int32_t slot = ExpandedEntryBytes(format, kLeafPage);
+  std::vector<std::uint8_t> data(3 * static_cast<std::size_t>(slot), 0);
   for (int i = 0; i < 3; ++i) {
-    data[static_cast<std::size_t>(i * ExpandedEntryBytes(format))] = 1;
-    data[static_cast<std::size_t>(i * ExpandedEntryBytes(format) + 2)] = static_cast<std::uint8_t>(i);
+    data[static_cast<std::size_t>(i * slot)] = 1;
+    data[static_cast<std::size_t>(i * slot + 2)] = static_cast<std::uint8_t>(i);
   }
   std::vector<std::uint8_t> image(64);
   if (!PackPageImage(format, {kLeafPage, 3, 0, 0, 0}, data, image)) return input;

@@ -47,14 +47,18 @@ Bytes PageImage(const TPageHeader& header, const Bytes& body) {
   return image;
 }
 
-Bytes ExpandedData(const TPageFormat& format, const std::vector<Entry>& entries) {
-  const std::int32_t slot = ExpandedEntryBytes(format);
+// The slots of a page of the type: key, reference, and an inner page's count.
+Bytes ExpandedData(const TPageFormat& format, std::uint8_t type,
+                   const std::vector<Entry>& entries) {
+  const std::int32_t slot = ExpandedEntryBytes(format, type);
   Bytes data(entries.size() * static_cast<std::size_t>(slot));
   for (std::size_t i = 0; i < entries.size(); ++i) {
     std::uint8_t* entry = data.data() + i * static_cast<std::size_t>(slot);
     std::memcpy(entry, entries[i].key.data(), format.KeyLength);
     std::memcpy(entry + ReferenceOffset(format), Le32(entries[i].reference).data(), 4);
-    std::memcpy(entry + SubtreeCountOffset(format), Le32(entries[i].count).data(), 4);
+    if (IsInnerPageType(type)) {
+      std::memcpy(entry + SubtreeCountOffset(format), Le32(entries[i].count).data(), 4);
+    }
   }
   return data;
 }
@@ -148,7 +152,7 @@ TEST(IndexPageLayoutTest, PagesRoundTripThroughEveryForm) {
     header.EntryCount = static_cast<std::uint16_t>(row.entries.size());
     header.PrevPage = 4;
     header.NextPage = 6;
-    const Bytes data = ExpandedData(row.format, row.entries);
+    const Bytes data = ExpandedData(row.format, row.type, row.entries);
     Bytes image(kSmallPage, 0xEE);
     ASSERT_TRUE(PackPageImage(row.format, header, data, image));
 
@@ -160,7 +164,7 @@ TEST(IndexPageLayoutTest, PagesRoundTripThroughEveryForm) {
     Bytes read_data;
     ASSERT_TRUE(Expand(row.format, image, read_header, read_data));
     EXPECT_EQ(read_header, stored);
-    const std::int32_t slot = ExpandedEntryBytes(row.format);
+    const std::int32_t slot = ExpandedEntryBytes(row.format, row.type);
     ASSERT_EQ(read_data.size(), row.entries.size() * static_cast<std::size_t>(slot));
     for (std::size_t i = 0; i < row.entries.size(); ++i) {
       const std::uint8_t* entry = read_data.data() + i * static_cast<std::size_t>(slot);
@@ -169,11 +173,13 @@ TEST(IndexPageLayoutTest, PagesRoundTripThroughEveryForm) {
                 Le32(row.entries[i].reference));
       if (IsInnerPageType(row.type) && !row.format.NoKeyStatistics) {
         EXPECT_EQ(Bytes(entry + SubtreeCountOffset(row.format),
-                        entry + LeadingCountOffset(row.format)),
+                        entry + SubtreeCountOffset(row.format) + 4),
                   Le32(row.entries[i].count));
       }
-      EXPECT_EQ(entry[LeadingCountOffset(row.format)], row.counts[i].first) << i;
-      EXPECT_EQ(entry[TrailingCountOffset(row.format)], row.counts[i].second) << i;
+      if (IsCompressedLeaf(row.format, row.type)) {
+        EXPECT_EQ(entry[LeadingCountOffset(row.format)], row.counts[i].first) << i;
+        EXPECT_EQ(entry[TrailingCountOffset(row.format)], row.counts[i].second) << i;
+      }
     }
   }
 }
@@ -223,7 +229,8 @@ TEST(IndexPageLayoutTest, UncompressedEntriesOfEveryLengthMoveWhole) {
         header.Type = form.type;
         header.EntryCount = fill.entries;
         Bytes image(static_cast<std::size_t>(page), 0xEE);
-        ASSERT_TRUE(PackPageImage(format, header, ExpandedData(format, entries), image));
+        ASSERT_TRUE(
+            PackPageImage(format, header, ExpandedData(format, form.type, entries), image));
         Bytes expected_image(static_cast<std::size_t>(page), 0);
         EncodePageHeader(header, std::span<std::uint8_t, kPageHeaderBytes>(
                                      expected_image.data(), kPageHeaderBytes));
@@ -235,8 +242,12 @@ TEST(IndexPageLayoutTest, UncompressedEntriesOfEveryLengthMoveWhole) {
         ASSERT_TRUE(Expand(format, image, read_header, read_data));  // over 0xEE bytes
         Bytes expected_data;
         for (const Entry& entry : entries) {
-          expected_data = Concat({expected_data, entry.key, Le32(entry.reference),
-                                  counts ? Le32(entry.count) : Bytes(4, 0), {0, 0}});
+          // A leaf's slot is its stored entry; an inner page's has the count, zero without
+          // statistics.
+          expected_data = Concat({expected_data, entry.key, Le32(entry.reference)});
+          if (IsInnerPageType(form.type)) {
+            expected_data = Concat({expected_data, counts ? Le32(entry.count) : Bytes(4, 0)});
+          }
         }
         EXPECT_EQ(read_data, expected_data);
       }
@@ -323,7 +334,7 @@ TEST(IndexPageLayoutTest, PackingRefusesEntriesThatDoNotFit) {
   const TPageFormat format{kSmallPage, 9, true, kLeadingCompression, false};
   std::vector<Entry> entries;
   for (int i = 0; i < 4; ++i) entries.push_back({Bytes(9, static_cast<std::uint8_t>(i * 40)), i, 0});
-  const Bytes data = ExpandedData(format, entries);
+  const Bytes data = ExpandedData(format, kLeafPage, entries);
   Bytes image(kSmallPage);
   // 4 x (9 + 5) = 56 bytes of entries exceed the 51 usable bytes.
   EXPECT_FALSE(PackPageImage(format, {kLeafPage, 4, 0, 0, 0}, data, image));
