@@ -103,5 +103,41 @@ TEST_F(IndexPageEntriesTest, EveryChangeWritesWholeSlotsForKeysOfEveryLength) {
   }
 }
 
+// Each kind of page keeps slots of its own size; a page with entries given a type of the other
+// kind keeps every key and reference, the rest of each new slot zero, and counts one per key.
+TEST_F(IndexPageEntriesTest, SlotsFollowThePageKindAndATypeOfTheOtherKindKeepsTheEntries) {
+  Create(DefaultPrimaryIndexDescriptor(), {Index("ByCount", {2}, 4, true)});
+  constexpr std::int32_t kLength = 9;
+  file_.SetIndexDescriptor(kIndex, Index("ByCount", {2}, kLength, true));
+  TPage page(file_);
+  page.Clear(kIndex);
+  page.SetPageType(kRootLeafPage);
+  EXPECT_EQ(page.EntryBytes(), kLength + 4);
+  std::vector<TBytes> keys;
+  for (std::int32_t tag = 1; tag <= 5; ++tag) {
+    keys.push_back(MakeKey(kLength, tag));
+    page.AppendEntry(keys.back().data(), 100 + tag);
+  }
+  const auto expect_entries = [&](std::int32_t slot_bytes, std::int32_t count_each) {
+    EXPECT_EQ(page.EntryBytes(), slot_bytes);
+    ASSERT_EQ(page.EntryCount(), 5);
+    for (std::int32_t n = 1; n <= 5; ++n) {
+      SCOPED_TRACE("entry " + std::to_string(n));
+      TBytes expected = Slot(keys[static_cast<std::size_t>(n - 1)], 100 + n);
+      expected.resize(static_cast<std::size_t>(slot_bytes), 0);
+      EXPECT_EQ(SlotOf(page, n), expected);
+      EXPECT_EQ(page.GetCount(n), count_each);
+    }
+  };
+  page.SetPageType(kRootPage);
+  expect_entries(kLength + 8, 0);
+  for (std::int32_t n = 1; n <= 5; ++n) page.SetCount(n, 1);
+  page.SetPageType(kLeafPage);
+  expect_entries(kLength + 4, 1);
+  // The same kind keeps the slots as they are.
+  page.SetPageType(kRootLeafPage);
+  expect_entries(kLength + 4, 1);
+}
+
 }  // namespace
 }  // namespace dbe
