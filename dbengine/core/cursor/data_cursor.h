@@ -1040,6 +1040,8 @@ class TDataCursor final : public TDirectoryClient {
   // The way the last removal of a walked key took down its index: rows deleted along the walk
   // mostly go the same way (only a guess, which each removal checks).
   TIndexTree::TDescentHint walked_removal_hint_;
+  // By index: the way the last removal of a key the cursor did not walk took down it (a guess).
+  std::vector<TIndexTree::TDescentHint> removal_hints_;
   std::vector<std::size_t> moved_key_indexes_;  // NoteMovedKeys's indexes
   std::vector<std::uint8_t> moved_keys_;        // and their old and new keys
   // By index: the way the last update's old key took down it (a guess each replace checks).

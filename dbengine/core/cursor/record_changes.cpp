@@ -708,7 +708,10 @@ bool TDataCursor::RemoveStoredRecord(std::int32_t slot, std::span<const std::uin
     record = stored.Bytes().first(size);
   }
   std::vector<std::uint8_t>& key_bytes = key_bytes_;
-  for (const TKeyLayout& layout : IndexLayouts()) {
+  const std::vector<TKeyLayout>& layouts = IndexLayouts();
+  if (removal_hints_.size() < layouts.size()) removal_hints_.resize(layouts.size());
+  for (std::size_t index = 0; index < layouts.size(); ++index) {
+    const TKeyLayout& layout = layouts[index];
     if (layout.IndexNumber() == kept_index) continue;
     // One buffer of the widest key so far: the indexes' sizes alternate row after row, and a
     // buffer cut to each would zero its tail again every time it grew back.
@@ -721,9 +724,11 @@ bool TDataCursor::RemoveStoredRecord(std::int32_t slot, std::span<const std::uin
                         layout.IndexNumber() == key_layout_->IndexNumber() &&
                         navigator_->HasCurrent() &&
                         std::ranges::equal(navigator_->CurrentKey(), key);
+    // Another index's keys of rows deleted in a row lie mostly in neighbouring leaves (a
+    // secondary index of groups the rows take by turns): its last removal's way is a guess too.
     const TIndexTree::TKeyGap gap = TIndexTree(index_file, layout).DeleteKey(
         key.data(), walked ? navigator_->CurrentEntry() : TIndexLeafEntry{}, slot,
-        walked ? &walked_removal_hint_ : nullptr);
+        walked ? &walked_removal_hint_ : &removal_hints_[index]);
     if (walked && walked_gap != nullptr) *walked_gap = gap;
   }
   if (kept_index != kTextIndexEntry && TextIndexed()) DeleteRecordTextWords(record);

@@ -6,6 +6,7 @@
 // on what the ones before left, every row last. A statement run again walks its bounds afresh.
 // The rows a statement changes are those in its range at its start: rows a trigger or a
 // progress callback adds ahead of the walk are left as they came, rows they delete are not met.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -278,6 +279,92 @@ TEST_F(DeepTreeDeleteTest, ARangeDeletedAndRolledBackLeavesTheFilesAsTheyWere) {
   db_.directory.RollbackTransaction(false);
   EXPECT_TRUE(TableFiles() == before);
   ExpectTableHoldsModel();
+}
+
+// A secondary index whose rows take their groups by turns (wide group texts, so that the tree
+// has inner levels): consecutive rows of a range lie in different leaves of it, each removal
+// going down a different way from the one before. After each range the table, both trees and
+// the secondary index's order (groups, then records in the order they were added) are the
+// model's.
+class TurnTakingGroupsDeleteTest : public ::testing::Test {
+ protected:
+  static constexpr int kRowCount = 2000;
+  static constexpr int kGroups = 50;
+
+  void SetUp() override {
+    Rows rows;
+    for (int id = 0; id < kRowCount; ++id) {
+      model_[id] = id % kGroups;
+      rows.push_back({std::to_string(id), GroupOf(id % kGroups)});
+    }
+    db_.CreateTable("turns", {{"Id", classlib::ftInteger}, {"Grp", classlib::ftString, 150}},
+                    {{"", {1}, true}, {"ByGrp", {2}}}, rows);
+  }
+  // Texts that part at their first letters, so that no page shares much of its keys.
+  static std::string GroupOf(int group) {
+    std::string text;
+    for (int at = 0; text.size() < 140; ++at) {
+      text += static_cast<char>('a' + (group * 7 + at) % 26);
+    }
+    return text + std::to_string(group);
+  }
+  void ExpectTableHoldsModel() {
+    Rows by_id;
+    std::vector<std::pair<std::string, int>> by_group;
+    for (const auto& [id, group] : model_) {
+      by_id.push_back({std::to_string(id), GroupOf(group)});
+      by_group.emplace_back(GroupOf(group), id);
+    }
+    EXPECT_EQ(db_.Select("SELECT Id, Grp FROM turns ORDER BY Id"), by_id);
+    std::ranges::sort(by_group);
+    TDataCursor cursor(db_.directory);
+    cursor.Open("turns", false);
+    const auto count = static_cast<std::int32_t>(model_.size());
+    EXPECT_EQ(cursor.GetTableRecordCount(), count);
+    TIndexFile& index_file = cursor.Table()->IndexFile();
+    for (const std::int32_t index : {0, 1}) {
+      SCOPED_TRACE("index " + std::to_string(index));
+      cursor.SetIndexNumber(index);
+      const std::int32_t root = index_file.GetRootPage(index);
+      if (count == 0) {
+        EXPECT_EQ(root, 0);
+        continue;
+      }
+      EXPECT_TRUE(cursor.VerifyIndexPage(root, nullptr, count));
+      EXPECT_EQ(cursor.GetRecordCount(), count);
+    }
+    // Records were added in the order of their ids: a group's keys follow that order.
+    Rows expected;
+    for (const auto& [group, id] : by_group) expected.push_back({std::to_string(id), group});
+    EXPECT_EQ(ReadRows(cursor, 2), expected);
+    cursor.Close();
+  }
+  QueryDatabase db_;
+  std::map<int, int> model_;  // Id -> group
+};
+
+TEST_F(TurnTakingGroupsDeleteTest, RangesLeaveTheSecondaryTreeSoundAndInOrder) {
+  const struct {
+    const char* where;
+    int low;
+    int high;
+  } cases[] = {
+      {"Id >= 300 AND Id <= 1299 COMMIT INTERVAL 37", 300, 1299},
+      {"Id = 1500", 1500, 1500},
+      {"Id > 1300 AND Id < 1301", 0, -1},
+      {"Id < 120", -1000, 119},
+      {"Id >= 1700 COMMIT INTERVAL 1", 1700, 100000},
+      {"Id >= 1290 AND Id <= 1450", 1290, 1450},
+      {"Id >= -5", -5, 100000},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.where);
+    const auto expected = static_cast<std::int32_t>(std::erase_if(model_, [&](const auto& entry) {
+      return entry.first >= row.low && entry.first <= row.high;
+    }));
+    EXPECT_EQ(db_.Change(std::string("DELETE FROM turns WHERE ") + row.where), expected);
+    ExpectTableHoldsModel();
+  }
 }
 
 // --- Statements run while the walk goes on ----------------------------------------------------
