@@ -28,6 +28,7 @@
 #include "dbengine/core/engine/table_write_operation.h"
 #include "dbengine/core/format/index_descriptor.h"
 #include "dbengine/core/format/index_file_header.h"
+#include "dbengine/core/format/index_page.h"
 #include "dbengine/core/records/field_access.h"
 #include "dbengine/filters/cursor_column_reader.h"
 #include "dbengine/filters/cursor_filters.h"
@@ -292,7 +293,7 @@ class TDataChangeExecution {
   bool OnKeyInRange(const TConditionKeyRange& range, std::span<std::uint8_t> key);
   PendingRows CollectRows(bool remove);
   // Locks runs of consecutive records ahead of the writes.
-  void LockRowsAhead(std::vector<std::int32_t> slots);
+  void LockRowsAhead(std::span<const std::int32_t> walked);
   // The records of the target's filtered view in the walked index's order, when the view
   // keeps them in a key list.
   std::optional<std::vector<std::int32_t>> ViewRecords();
@@ -509,9 +510,15 @@ TDataChangeExecution::PendingRows TDataChangeExecution::CollectRows(bool remove)
 
 // The rows' locks, which the statement's transaction keeps until it ends, are taken in runs of
 // consecutive records before the writes instead of one call per row.
-void TDataChangeExecution::LockRowsAhead(std::vector<std::int32_t> slots) {
-  // Rows walked in the order they were added come sorted already.
-  if (!std::ranges::is_sorted(slots)) std::ranges::sort(slots);
+void TDataChangeExecution::LockRowsAhead(std::span<const std::int32_t> walked) {
+  // Rows walked in the order they were added come sorted already: no copy to sort then.
+  std::vector<std::int32_t> sorted;
+  if (!std::ranges::is_sorted(walked)) {
+    sorted.assign(walked.begin(), walked.end());
+    std::ranges::sort(sorted);
+  }
+  const std::span<const std::int32_t> slots =
+      sorted.empty() ? walked : std::span<const std::int32_t>(sorted);
   std::size_t first = 0;
   while (first < slots.size()) {
     std::size_t last = first;
@@ -673,9 +680,14 @@ std::vector<std::int32_t> TDataChangeExecution::RecordsInRange(const TConditionK
   std::vector<std::int32_t> slots;
   if (range.Empty) return slots;
   const TReadScope read(cursor_);
-  ScanKeyRange(cursor_.Table()->IndexFile(), IndexKeyLayout(cursor_, cursor_.ActiveIndex()),
-               range.Low.data(), range.High.data(),
-               [&slots](std::int32_t slot) { slots.push_back(slot); });
+  // A leaf's run of references at a time: a call per leaf, not one per row.
+  ScanKeyRangeLeaves(cursor_.Table()->IndexFile(), IndexKeyLayout(cursor_, cursor_.ActiveIndex()),
+                     range.Low.data(), range.High.data(),
+                     [&slots](TPage& leaf, std::int32_t first, std::int32_t last) {
+                       for (std::int32_t entry = first; entry <= last; ++entry) {
+                         slots.push_back(leaf.GetReference(entry));
+                       }
+                     });
   return slots;
 }
 
