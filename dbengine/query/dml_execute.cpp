@@ -445,6 +445,12 @@ bool TDataChangeExecution::InsertValues() {
   for (std::size_t i = 0; i < query_.UpdateValues.size(); ++i) {
     WriteValue(i, *query_.UpdateValues[i]->Expression, false);
   }
+  // The target is the statement's own and nothing reads it between rows: on no record, its
+  // append keeps no position (no seek of its old key after every row). An after-insert
+  // trigger is handed the record the cursor holds after the write: there it stays as it was.
+  if (cursor_.NoTriggers || !cursor_.GetSession().DataEngine().HasTriggerHook()) {
+    cursor_.StandOnNoRecord();
+  }
   cursor_.AppendRecord(target_.RecordBuffer, false, true, false, false, false);
   query_.RowsAffected = 1;
   return true;

@@ -1,9 +1,19 @@
-// Where a cursor stands after its own append when it stood on no record: still on none, its
-// range counted again without a look at the root where the count before the write stood.
+// A cursor standing on no record, for appends that keep no position: after its own append it
+// is still on none, its range counted again without a look at the root where the count before
+// the write stood.
 #include "dbengine/core/btree/index_navigator.h"
 #include "dbengine/core/cursor/data_cursor.h"
 
 namespace dbe {
+
+void TDataCursor::StandOnNoRecord() {
+  if (!Active() || remote_ || natural_ != nullptr || navigator_ == nullptr ||
+      !navigator_->HasCurrent()) {
+    return;
+  }
+  navigator_->SetToNothing();
+  LoadCurrentRecord();  // of no record: cleared, and no read put off
+}
 
 bool TDataCursor::StaysOnNoRecordAfterAppend(bool reposition) const {
   // Reposition then counts the range again and reads the record of no key: a cleared one.

@@ -404,6 +404,11 @@ class TDataCursor final : public TDirectoryClient {
   static constexpr TErrorCode kAtEnd = 8706;
   void SetToBegin();
   void SetToEnd();
+  // Puts the cursor on no record, its record cleared, as one opened on an empty table stands;
+  // nothing when it stands on none already (or keeps no position of its own: remote, natural
+  // order). Its own appends then leave it there, with no position to keep: for a cursor nobody
+  // reads between its appends.
+  void StandOnNoRecord();
   // The record is copied into record when given (cleared at either end).
   TErrorCode GetNextRecord(std::span<std::uint8_t> record = {});
   TErrorCode GetPriorRecord(std::span<std::uint8_t> record = {});
