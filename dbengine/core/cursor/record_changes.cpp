@@ -551,6 +551,7 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
     // A cursor left on no record keeps its own record untouched until the write stands: there
     // is nothing to put back then.
     const bool stays_nowhere = StaysOnNoRecordAfterAppend(reposition);
+    const bool has_blob_fields = table_->HasBlobFields();
     TRecordWriteGuard write_guard(*table_, current_record_, saved_current_,
                                   stays_nowhere ? TRecordWriteGuard::TPutBack::kNone
                                                 : TRecordWriteGuard::TPutBack::kCopyNow);
@@ -558,7 +559,11 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
     if (!data_file.TakeFreeRecord(nullptr, taken)) RaiseError(LEDRA_HEADERCORRUPT);
     {
       const TPinnedRecord stored(data_file, taken);
-      CopyBlobReferences(std::span((*stored).Data(), after.size()), after, true);
+      // Only a table with BLOB fields has references to carry over (and BLOBs to store, below),
+      // only one with a text index words to add: a row of any other asks nothing of either.
+      if (has_blob_fields) {
+        CopyBlobReferences(std::span((*stored).Data(), after.size()), after, true);
+      }
       // The after image holds the status (MakeAfterImage) and the prefix value already.
       (*stored).TakeImage(after);
     }
@@ -571,8 +576,10 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
                                key_layout_->IndexNumber() != kTextIndexEntry;
     InsertRecordKeys(IndexLayouts(), after, slot, skip_unique_check, {});
     if (has_auto_inc) GetSession().LastAutoInc = last_auto_inc;
-    AddRecordTextWords(after, slot, record);
-    const bool blobs_written = StoreRecordBlobs(record, after, slot, after);
+    if (TextIndexed()) AddRecordTextWords(after, slot, record);
+    // The written image carries its record number, as every record the cursor reads does.
+    WriteInt32LE(slot, std::span(after).subspan(kPrefixValueAt, 4));
+    const bool blobs_written = has_blob_fields && StoreRecordBlobs(record, after, slot, after);
     if (!stays_nowhere) TakeWrittenRecord(after);
     WriteInt32LE(slot, record.subspan(1, 4));
     FlushBuffers(false, false, true, true, blobs_written);
