@@ -27,7 +27,9 @@ void TDataCursor::SettleOnNothingAfterAppend(bool range_counted) {
   } else {
     navigator_->RecalcRange();
   }
-  Resync();
+  // Resync of a cursor on no key: no key to seek again, no gap to stand after.
+  if (navigator_->VisibleCount() == 0) navigator_->SetToNothing();
+  LoadCurrentRecord();
 }
 
 }  // namespace dbe
