@@ -364,8 +364,10 @@ TEST(PreparedInsertTest, RerunOnTablesWithRowsStoresWhatWrittenOutInsertsStore) 
       for (const auto& row : rows) ids.push_back(row[0].value_or(""));
       return ids;
     };
-    const std::vector<std::string> by_id = column(db.Select("SELECT id FROM " + once + " ORDER BY id"));
-    const std::vector<std::string> by_k = column(db.Select("SELECT id, k FROM " + once + " ORDER BY k"));
+    const std::vector<std::string> by_id =
+        column(db.Select("SELECT id FROM " + once + " ORDER BY id"));
+    const std::vector<std::string> by_k =
+        column(db.Select("SELECT id, k FROM " + once + " ORDER BY k"));
     ExpectIndexesHold(db.directory, again, 2, stored + 3,
                       [&](std::int32_t index) { return index == 0 ? by_id : by_k; });
     for (const char* word : {"word0", "word3", "dflt", "first"}) {
@@ -375,6 +377,55 @@ TEST(PreparedInsertTest, RerunOnTablesWithRowsStoresWhatWrittenOutInsertsStore) 
           << word;
     }
   }
+}
+
+// The calls a trigger hook takes for the rows an INSERT adds.
+struct TInsertTriggers {
+  std::vector<std::int32_t> kinds;
+  std::vector<std::int32_t> after_insert_records;  // the record number each after-insert call gets
+};
+
+void NoteInsertTriggers(void* user_data, std::int32_t kind, TDataSession&, std::uint8_t*,
+                        const std::uint8_t*, std::int32_t record_number, TDataCursor*,
+                        TDataDirectory*) {
+  auto& log = *static_cast<TInsertTriggers*>(user_data);
+  log.kinds.push_back(kind);
+  if (kind == 1) log.after_insert_records.push_back(record_number);
+}
+
+// With a trigger hook installed, a prepared INSERT into a table that holds rows still stores
+// what written-out INSERTs store, and the hook is called before and after each row, the after
+// call with the record the row took.
+TEST(PreparedInsertTest, RerunWithATriggerHookCallsItForEachRow) {
+  QueryDatabase db;
+  for (const char* name : {"once", "again"}) {
+    db.Change(std::string("CREATE TABLE ") + name +
+              " (id INTEGER, t VARCHAR(10), PRIMARY KEY (id))");
+    db.Change(std::string("INSERT INTO ") + name + " (id, t) VALUES (1000, 'first')");
+  }
+  TQueryStatement statement(db.directory);
+  statement.Prepare("INSERT INTO again (id, t) VALUES (?, ?)");
+  TInsertTriggers log;
+  db.engine.SetTriggerHook(&log, &NoteInsertTriggers);
+  for (std::int32_t id = 1; id <= 8; ++id) {
+    std::vector<Value> values;
+    values.push_back(Integer(id));
+    values.push_back(Text("row " + std::to_string(id)));
+    TDataCursor* none = nullptr;
+    ASSERT_TRUE(statement.Execute(none, values));
+    EXPECT_EQ(statement.RowsAffected, 1);
+  }
+  db.engine.SetTriggerHook(nullptr, nullptr);
+  for (std::int32_t id = 1; id <= 8; ++id) {
+    db.Change("INSERT INTO once (id, t) VALUES (" + std::to_string(id) + ", 'row " +
+              std::to_string(id) + "')");
+  }
+  EXPECT_EQ(StoredRecords(db.directory, "again"), StoredRecords(db.directory, "once"));
+  std::vector<std::int32_t> kinds;
+  for (int row = 0; row < 8; ++row) kinds.insert(kinds.end(), {0, 1});
+  EXPECT_EQ(log.kinds, kinds);
+  // The first row took record 1; these took the records after it.
+  EXPECT_EQ(log.after_insert_records, (std::vector<std::int32_t>{2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
 }  // namespace
