@@ -270,6 +270,9 @@ class TDataChangeExecution {
 
   bool InsertValues();
   bool InsertSelect();
+  // The target is the statement's own and nothing reads it between the rows an INSERT adds:
+  // on no record, its appends keep no position (no seek of its old key after every row).
+  void PutTargetOnNoRecord();
   bool ChangeRows(bool remove);
   // The target alone, walked locally in an index's order.
   bool WalksTargetAlone() const;
@@ -430,6 +433,14 @@ void TDataChangeExecution::WriteConstantValue(std::size_t index, const TExpToken
   constant_at_[index] = at;
 }
 
+void TDataChangeExecution::PutTargetOnNoRecord() {
+  // An after-insert trigger is handed the record the cursor holds after the write: with a
+  // trigger to run, the target stays where it was.
+  if (cursor_.NoTriggers || !cursor_.GetSession().DataEngine().HasTriggerHook()) {
+    cursor_.StandOnNoRecord();
+  }
+}
+
 bool TDataChangeExecution::InsertValues() {
   query_.RowsAffected = 0;
   cursor_.InitRecord(target_.RecordBuffer);
@@ -446,6 +457,7 @@ bool TDataChangeExecution::InsertValues() {
   for (std::size_t i = 0; i < query_.UpdateValues.size(); ++i) {
     WriteValue(i, *query_.UpdateValues[i]->Expression, false);
   }
+  PutTargetOnNoRecord();
   cursor_.AppendRecord(target_.RecordBuffer, false, true, false, false, false);
   query_.RowsAffected = 1;
   return true;
@@ -475,6 +487,7 @@ bool TDataChangeExecution::InsertSelect() {
       reader.GetFilterColumnValue(row, value);
       WriteValue(i, value, false);
     }
+    PutTargetOnNoRecord();
     cursor_.AppendRecord(target_.RecordBuffer, false, true, false, false, false);
     query_.RowsAffected = transaction.RowWritten();
     ++done;

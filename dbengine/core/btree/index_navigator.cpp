@@ -133,6 +133,14 @@ void TIndexNavigator::RecalcRangeAfterOwnRemoval() {
   counted_ = {true, total, file_.KeyChanges(), file_.Header().Common.ChangeCount};
 }
 
+void TIndexNavigator::RecalcRangeAfterOwnInsert() {
+  const std::int32_t total = counted_.Total + 1;
+  range_first_ = 1;
+  range_last_ = total;
+  // A count that reaches the clamp's end is not carried on, as RecalcRange would not.
+  counted_ = {total < INT32_MAX, total, file_.KeyChanges(), file_.Header().Common.ChangeCount};
+}
+
 std::int32_t TIndexNavigator::VisibleCount() const {
   if (range_first_ <= 0 || range_last_ <= 0) return 0;
   return range_last_ - range_first_ + 1;

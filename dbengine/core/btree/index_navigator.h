@@ -59,6 +59,8 @@ class TIndexNavigator {
   // RecalcRange after the cursor's own removal of one key of this index, where
   // RangeCountStands() held just before it: the count falls by one, with no look at the root.
   void RecalcRangeAfterOwnRemoval();
+  // The same after the cursor's own insert of one key of this index: the count rises by one.
+  void RecalcRangeAfterOwnInsert();
   std::int32_t RangeFirst() const { return range_first_; }
   std::int32_t RangeLast() const { return range_last_; }
   std::int32_t VisibleCount() const;

@@ -404,6 +404,11 @@ class TDataCursor final : public TDirectoryClient {
   static constexpr TErrorCode kAtEnd = 8706;
   void SetToBegin();
   void SetToEnd();
+  // Puts the cursor on no record, its record cleared, as one opened on an empty table stands;
+  // nothing when it stands on none already (or keeps no position of its own: remote, natural
+  // order). Its own appends then leave it there, with no position to keep: for a cursor nobody
+  // reads between its appends.
+  void StandOnNoRecord();
   // The record is copied into record when given (cleared at either end).
   TErrorCode GetNextRecord(std::span<std::uint8_t> record = {});
   TErrorCode GetPriorRecord(std::span<std::uint8_t> record = {});
@@ -922,6 +927,14 @@ class TDataCursor final : public TDirectoryClient {
                    std::int32_t record_number);
   void DoAppend(std::span<std::uint8_t> record, bool reposition, bool compute_hash,
                 bool skip_unique_check, bool keep_auto_increment, bool keep_prefix_value);
+  // Whether an append leaves the cursor on no record, as it stood, with its record cleared:
+  // one in key order standing on no key, asked for no move, with no filters to keep in step and
+  // no computed fields. Its record is then never the written one, so the write does not make
+  // it so.
+  bool StaysOnNoRecordAfterAppend(bool reposition) const;
+  // Reposition for such an append: the range counted again (one more where the count stood
+  // before the keys went in: range_counted) and the cursor still on no record.
+  void SettleOnNothingAfterAppend(bool range_counted);
   // Whether AppendRecords may write its batch as one write.
   bool AppendsAsBatch() const;
   void DoAppendBatch(std::span<std::uint8_t> records, std::size_t record_size,

@@ -548,12 +548,22 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
     }
     // A refused key fails the write below, which puts back everything it stored: the test of
     // each unique index rides on the descent of its insert.
-    TRecordWriteGuard write_guard(*table_, current_record_, saved_current_);
+    // A cursor left on no record keeps its own record untouched until the write stands: there
+    // is nothing to put back then.
+    const bool stays_nowhere = StaysOnNoRecordAfterAppend(reposition);
+    const bool has_blob_fields = table_->HasBlobFields();
+    TRecordWriteGuard write_guard(*table_, current_record_, saved_current_,
+                                  stays_nowhere ? TRecordWriteGuard::TPutBack::kNone
+                                                : TRecordWriteGuard::TPutBack::kCopyNow);
     TRecord* taken = nullptr;
     if (!data_file.TakeFreeRecord(nullptr, taken)) RaiseError(LEDRA_HEADERCORRUPT);
     {
       const TPinnedRecord stored(data_file, taken);
-      CopyBlobReferences(std::span((*stored).Data(), after.size()), after, true);
+      // Only a table with BLOB fields has references to carry over (and BLOBs to store, below),
+      // only one with a text index words to add: a row of any other asks nothing of either.
+      if (has_blob_fields) {
+        CopyBlobReferences(std::span((*stored).Data(), after.size()), after, true);
+      }
       // The after image holds the status (MakeAfterImage) and the prefix value already.
       (*stored).TakeImage(after);
     }
@@ -561,18 +571,27 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
     if (has_auto_inc) state.SetLastAutoInc(last_auto_inc);
     // An assigned RecordID is the new last one even past the wrap; a kept one only raises it.
     if (!KeepRecordIDs || record_id > state.LastRecordID()) state.SetLastRecordID(record_id);
+    // Taken before the keys go in: the count of the walked index's keys then still stands.
+    const bool range_counted = stays_nowhere && navigator_->RangeCountStands() && key_layout_ &&
+                               key_layout_->IndexNumber() != kTextIndexEntry;
     InsertRecordKeys(IndexLayouts(), after, slot, skip_unique_check, {});
     if (has_auto_inc) GetSession().LastAutoInc = last_auto_inc;
-    AddRecordTextWords(after, slot, record);
-    const bool blobs_written = StoreRecordBlobs(record, after, slot, after);
-    TakeWrittenRecord(after);
+    if (TextIndexed()) AddRecordTextWords(after, slot, record);
+    // The written image carries its record number, as every record the cursor reads does.
+    WriteInt32LE(slot, std::span(after).subspan(kPrefixValueAt, 4));
+    const bool blobs_written = has_blob_fields && StoreRecordBlobs(record, after, slot, after);
+    if (!stays_nowhere) TakeWrittenRecord(after);
     WriteInt32LE(slot, record.subspan(1, 4));
     FlushBuffers(false, false, true, true, blobs_written);
     write_guard.Commit();
     if (locked) UnlockRecord(slot);
     locked = false;
     KeepFiltersInStep(slot, {}, false);
-    Reposition(reposition, true);
+    if (stays_nowhere) {
+      SettleOnNothingAfterAppend(range_counted);
+    } else {
+      Reposition(reposition, true);
+    }
   } catch (...) {
     AbandonWrite(locked ? slot : 0, false);
     throw;

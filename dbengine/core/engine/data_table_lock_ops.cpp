@@ -132,7 +132,9 @@ bool TDataTable::KeepRecordLockThroughWrite(std::int32_t record_number) {
   if (!InTransaction || TableLocked || TableLockKept) return false;
   // A held lock is another edit's: LockRecord refuses it.
   if (record_number <= 0 || Holds(RecordLocks, record_number)) return false;
-  if (!Holds(KeptRecordLocks, record_number) && !IsRemote() && !OpenedAlone()) return false;
+  // Kept already (a run taken ahead, an earlier write): nothing to add to the set.
+  if (Holds(KeptRecordLocks, record_number)) return true;
+  if (!IsRemote() && !OpenedAlone()) return false;
   Grow(KeptRecordLocks, record_number);
   KeptRecordLocks.Include(record_number);
   return true;

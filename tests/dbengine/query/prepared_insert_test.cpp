@@ -260,3 +260,173 @@ TEST(PreparedInsertTest, ComputedValuesFollowTheirMarkersFromRunToRun) {
 
 }  // namespace
 }  // namespace dbe::testing::prepared_insert
+
+namespace dbe::testing::prepared_insert {
+namespace {
+
+// The same on tables that hold rows already (the statement's target then opens on a record),
+// inside a transaction and outside: with an auto-increment key, a column left to its default,
+// NULLs, a value its column's bounds refuse part-way and a key a unique index refuses, on a
+// plain table, one with a text index and one with a BLOB column. Row by row both tables store
+// the same, with the same rows affected, and another statement's cursor reads the same rows;
+// in the end their indexes hold the same rows in the same order.
+TEST(PreparedInsertTest, RerunOnTablesWithRowsStoresWhatWrittenOutInsertsStore) {
+  struct Variant {
+    const char* name;
+    const char* extra_column;  // after the others, bound too ("" for none)
+    const char* extra_index;
+    bool in_transaction;
+  };
+  const Variant variants[] = {
+      {"plain", "", "", false},
+      {"plain, in a transaction", "", "", true},
+      {"text index", "", " TEXT INDEX (t)", true},
+      {"BLOB column", ", b MEMO", "", false},
+      {"BLOB column, in a transaction", ", b MEMO", "", true},
+  };
+  std::int32_t table = 0;
+  for (const Variant& variant : variants) {
+    SCOPED_TRACE(variant.name);
+    QueryDatabase db;
+    const std::string suffix = std::to_string(++table);
+    const std::string once = "once" + suffix;
+    const std::string again = "again" + suffix;
+    const bool blob = std::string(variant.extra_column).size() > 0;
+    for (const std::string& name : {once, again}) {
+      db.Change("CREATE TABLE " + name +
+                " (id AUTOINC, k INTEGER, m INTEGER MIN 0 MAX 100, t VARCHAR(12) DEFAULT "
+                "'dflt'" + variant.extra_column + ", PRIMARY KEY (id)" + variant.extra_index +
+                ")");
+      db.Change("CREATE UNIQUE INDEX ByK ON " + name + " (k)");
+      for (std::int32_t k = 1; k <= 3; ++k) {
+        db.Change("INSERT INTO " + name + " (k, m, t) VALUES (" + std::to_string(k) +
+                  ", 1, 'first rows')");
+      }
+    }
+    const std::string columns = std::string("k, m, t") + (blob ? ", b" : "");
+    const std::string markers = blob ? "?, ?, ?, ?" : "?, ?, ?";
+    TQueryStatement with_text(db.directory);
+    with_text.Prepare("INSERT INTO " + again + " (" + columns + ") VALUES (" + markers + ")");
+    // The text left to its default.
+    TQueryStatement without_text(db.directory);
+    without_text.Prepare("INSERT INTO " + again + " (k, m) VALUES (?, ?)");
+    if (variant.in_transaction) db.directory.StartTransaction(false);
+    std::int32_t stored = 0;
+    for (std::int32_t n = 0; n < 60; ++n) {
+      SCOPED_TRACE("row " + std::to_string(n));
+      // Now and then a key already taken, a value past the bounds, a NULL or the default.
+      const std::int32_t k = n % 11 == 5 ? 2 : 100 + n;
+      const bool m_null = n % 7 == 3;
+      const std::int32_t m = n % 13 == 8 ? 500 : n;
+      const bool text_default = n % 5 == 4;
+      const bool text_null = n % 9 == 2;
+      const std::string text = "word" + std::to_string(n % 4) + " row" + std::to_string(n);
+      std::string literals = std::to_string(k) + ", " + (m_null ? "NULL" : std::to_string(m));
+      std::vector<Value> values;
+      values.push_back(Integer(k));
+      values.push_back(m_null ? Null(kDataTypeInteger) : Integer(m));
+      if (!text_default) {
+        literals += text_null ? ", NULL" : ", '" + text + "'";
+        values.push_back(text_null ? Null(kDataTypeString) : Text(text));
+        if (blob) {
+          const std::string memo(static_cast<std::size_t>(200 + 37 * n), 'a' + n % 26);
+          literals += ", '" + memo + "'";
+          values.push_back(Text(memo));
+        }
+      }
+      std::int32_t once_rows = -1;
+      const bool once_refused = Refused([&] {
+        once_rows = db.Change("INSERT INTO " + once + " (" +
+                              (text_default ? std::string("k, m") : columns) + ") VALUES (" +
+                              literals + ")");
+      });
+      TQueryStatement& statement = text_default ? without_text : with_text;
+      TDataCursor* none = nullptr;
+      const bool again_refused = Refused([&] { statement.Execute(none, values); });
+      ASSERT_EQ(again_refused, once_refused);
+      if (!once_refused) {
+        ++stored;
+        ASSERT_EQ(statement.RowsAffected, once_rows);
+      }
+      ASSERT_EQ(StoredRecords(db.directory, again), StoredRecords(db.directory, once));
+      const std::string read = "SELECT id, k, m, t FROM ";
+      ASSERT_EQ(db.Select(read + again + " ORDER BY k"), db.Select(read + once + " ORDER BY k"));
+    }
+    EXPECT_GE(stored, 40);
+    EXPECT_LE(stored, 55);
+    if (variant.in_transaction) db.directory.CommitTransaction(false, true, false);
+    EXPECT_EQ(db.Select("SELECT COUNT(*) FROM " + again),
+              (Rows{{std::to_string(stored + 3)}}));
+    // Both indexes of the target hold its rows in the order the written-out table gives, and
+    // a text search (through the text index where there is one) finds the same rows.
+    const auto column = [](const Rows& rows) {
+      std::vector<std::string> ids;
+      for (const auto& row : rows) ids.push_back(row[0].value_or(""));
+      return ids;
+    };
+    const std::vector<std::string> by_id =
+        column(db.Select("SELECT id FROM " + once + " ORDER BY id"));
+    const std::vector<std::string> by_k =
+        column(db.Select("SELECT id, k FROM " + once + " ORDER BY k"));
+    ExpectIndexesHold(db.directory, again, 2, stored + 3,
+                      [&](std::int32_t index) { return index == 0 ? by_id : by_k; });
+    for (const char* word : {"word0", "word3", "dflt", "first"}) {
+      const std::string search = std::string(" WHERE TEXTSEARCH('") + word + "' IN t) ORDER BY id";
+      EXPECT_EQ(db.Select("SELECT id FROM " + again + search),
+                db.Select("SELECT id FROM " + once + search))
+          << word;
+    }
+  }
+}
+
+// The calls a trigger hook takes for the rows an INSERT adds.
+struct TInsertTriggers {
+  std::vector<std::int32_t> kinds;
+  std::vector<std::int32_t> after_insert_records;  // the record number each after-insert call gets
+};
+
+void NoteInsertTriggers(void* user_data, std::int32_t kind, TDataSession&, std::uint8_t*,
+                        const std::uint8_t*, std::int32_t record_number, TDataCursor*,
+                        TDataDirectory*) {
+  auto& log = *static_cast<TInsertTriggers*>(user_data);
+  log.kinds.push_back(kind);
+  if (kind == 1) log.after_insert_records.push_back(record_number);
+}
+
+// With a trigger hook installed, a prepared INSERT into a table that holds rows still stores
+// what written-out INSERTs store, and the hook is called before and after each row, the after
+// call with the record the row took.
+TEST(PreparedInsertTest, RerunWithATriggerHookCallsItForEachRow) {
+  QueryDatabase db;
+  for (const char* name : {"once", "again"}) {
+    db.Change(std::string("CREATE TABLE ") + name +
+              " (id INTEGER, t VARCHAR(10), PRIMARY KEY (id))");
+    db.Change(std::string("INSERT INTO ") + name + " (id, t) VALUES (1000, 'first')");
+  }
+  TQueryStatement statement(db.directory);
+  statement.Prepare("INSERT INTO again (id, t) VALUES (?, ?)");
+  TInsertTriggers log;
+  db.engine.SetTriggerHook(&log, &NoteInsertTriggers);
+  for (std::int32_t id = 1; id <= 8; ++id) {
+    std::vector<Value> values;
+    values.push_back(Integer(id));
+    values.push_back(Text("row " + std::to_string(id)));
+    TDataCursor* none = nullptr;
+    ASSERT_TRUE(statement.Execute(none, values));
+    EXPECT_EQ(statement.RowsAffected, 1);
+  }
+  db.engine.SetTriggerHook(nullptr, nullptr);
+  for (std::int32_t id = 1; id <= 8; ++id) {
+    db.Change("INSERT INTO once (id, t) VALUES (" + std::to_string(id) + ", 'row " +
+              std::to_string(id) + "')");
+  }
+  EXPECT_EQ(StoredRecords(db.directory, "again"), StoredRecords(db.directory, "once"));
+  std::vector<std::int32_t> kinds;
+  for (int row = 0; row < 8; ++row) kinds.insert(kinds.end(), {0, 1});
+  EXPECT_EQ(log.kinds, kinds);
+  // The first row took record 1; these took the records after it.
+  EXPECT_EQ(log.after_insert_records, (std::vector<std::int32_t>{2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+}  // namespace
+}  // namespace dbe::testing::prepared_insert

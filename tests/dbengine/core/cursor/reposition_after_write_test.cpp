@@ -31,12 +31,13 @@ class RepositionAfterWriteTest : public DiskDirectoryTest {
   // Ids 2, 4, ... so that appends can fall between them; a second index (by group) takes a key
   // change of its own at every write, as a table with more than one index does. With
   // descending, the walked primary index orders the ids from the highest.
-  void CreateTable(bool descending = false) {
+  void CreateTable(bool descending = false, std::int32_t rows = kRows,
+                   const std::string& name = "Clips") {
     TTableDefinition definition = clips_test_table::Definition(true);
     definition.PrimaryIndex.DescendingFields[0] = descending;
     {
       TDataCursor creator(directory_);
-      creator.SetTableName("Clips");
+      creator.SetTableName(name);
       creator.Exclusive = true;
       creator.CreateTable(definition, false, false);
     }
@@ -44,9 +45,10 @@ class RepositionAfterWriteTest : public DiskDirectoryTest {
     twin_ = std::make_unique<TDataCursor>(directory_);
     other_ = std::make_unique<TDataCursor>(directory_);
     for (TDataCursor* cursor : {walker_.get(), twin_.get(), other_.get()}) {
-      cursor->Open("Clips", false);
+      cursor->Open(name, false);
     }
-    for (std::int32_t id = 2; id <= 2 * kRows; id += 2) {
+    ids_.clear();
+    for (std::int32_t id = 2; id <= 2 * rows; id += 2) {
       Bytes record = Record(id, id % 50);
       other_->AppendRecord(record, false, true, false, false, false);
       ids_.insert(id);
@@ -270,6 +272,65 @@ TEST_F(RepositionAfterWriteTest, DeletingRowAfterRowStandsOnEachNextRow) {
   ASSERT_NO_FATAL_FAILURE(ExpectSame("the last delete"));
   EXPECT_EQ(walker_->GetRecordCount(), 0);
   directory_.CommitTransaction(false, true, false);
+}
+
+// Appends by a cursor that stands on no record (opened on an empty table, as a statement's
+// target on a new table stands, or with a range that holds no key): it stays on none, its record
+// cleared, its count one more per row in view, whether its count stood before each append or
+// another cursor's writes came between, inside a transaction or not; its first read after them
+// finds what the full way finds.
+TEST_F(RepositionAfterWriteTest, AppendsByACursorOnNoRecordLeaveItWhereTheFullWayWould) {
+  struct Case {
+    const char* name;
+    bool in_transaction;
+    bool other_writes_between;
+    bool empty_range;  // a range below every id appended
+  };
+  const Case cases[] = {
+      {"opened on an empty table", false, false, false},
+      {"opened on an empty table, in a transaction", true, false, false},
+      {"another cursor's writes between", false, true, false},
+      {"in a transaction, another cursor's writes between", true, true, false},
+      {"a range that holds no key", false, false, true},
+      {"a range that holds no key, in a transaction", true, true, true},
+  };
+  std::int32_t table = 0;
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    CreateTable(false, 0, "Clips" + std::to_string(++table));
+    for (TDataCursor* cursor : {walker_.get(), twin_.get(), other_.get()}) {
+      cursor->SetIndexNumber(0);
+    }
+    if (row.empty_range) {
+      const Bytes start = Record(-20, 0);
+      const Bytes end = Record(-10, 0);
+      walker_->SetRange(false, start, 1, end, 1);
+      twin_->SetRange(false, start, 1, end, 1);
+    }
+    std::mt19937 random(1216 + static_cast<std::uint32_t>(table));
+    if (row.in_transaction) directory_.StartTransaction(false);
+    for (std::int32_t n = 0; n < 40; ++n) {
+      const std::string at = "append " + std::to_string(n);
+      if (row.other_writes_between && n % 3 == 1) {
+        Bytes other = Record(FreeId(random), 7);
+        other_->AppendRecord(other, false, true, false, false, false);
+        ids_.insert(IdOf(other));
+      }
+      const std::int32_t id = FreeId(random);
+      Bytes record = Record(id, n % 50);
+      walker_->AppendRecord(record, false, true, false, false, false);
+      ids_.insert(id);
+      ASSERT_NO_FATAL_FAILURE(SettleTwin(nullptr));
+      ASSERT_NO_FATAL_FAILURE(ExpectSame(at));
+      ASSERT_EQ(walker_->GetPhysicalRecordNumber(), 0) << at;
+      ASSERT_EQ(walker_->CurrentRecord(), Bytes(walker_->CurrentRecord().size(), 0)) << at;
+      ASSERT_EQ(walker_->GetRecordCount(),
+                row.empty_range ? 0 : static_cast<std::int32_t>(ids_.size()))
+          << at;
+    }
+    ASSERT_NO_FATAL_FAILURE(ReadBoth(true, "the first read after the appends"));
+    if (row.in_transaction) directory_.CommitTransaction(false, true, false);
+  }
 }
 
 }  // namespace reposition_after_write_test
