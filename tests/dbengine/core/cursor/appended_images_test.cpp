@@ -3,7 +3,8 @@
 // modified and deleted again (a deleted slot taken by the next append), a rollback and a refused
 // duplicate leave the files as before, a commit stores the same slot bytes as a cache large
 // enough for all of them, and a commit that fails (a refused write, a full disk) can be made
-// again. Plain and encrypted tables.
+// again. Plain and encrypted tables. Another process reads none of them before the commit and
+// all of them after.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -20,6 +21,8 @@
 #include "dbengine/core/format/data_file.h"
 #include "disk_directory_fixture.h"
 #include "error_code_of.h"
+#include "helper_process.h"
+#include "shared_read_table.h"
 #include "support/file_bytes.h"
 #include "write_test_table.h"
 
@@ -266,6 +269,37 @@ TEST_F(AppendedImagesTest, AFailedCommitLeavesTheFilesAsBeforeAndASecondOneWrite
     reopened.Open(write_test::kTableName, false);
     EXPECT_EQ(RowsOf(reopened), rows);
   }
+}
+
+TEST_F(AppendedImagesTest, AnotherProcessReadsNoneBeforeTheCommitAndAllAfter) {
+  namespace sr = shared_read;
+  engine_.MaxDataBufferCount = 1;
+  sr::CreateTable(directory_);
+  TDataCursor writer(directory_);
+  writer.Open(sr::kTableName, false);
+  std::string committed;
+  for (std::int32_t id = 1; id <= 3; ++id) {
+    sr::Append(writer, id, {id, "stored", sr::Body(100, static_cast<std::uint8_t>(id))});
+    committed += (committed.empty() ? "" : " ") + std::to_string(id);
+  }
+  testing_support::HelperProcess helper;
+  ASSERT_EQ(helper.Ask("dir " + dir_.str() + "/"), "ok 0");
+  ASSERT_EQ(helper.Ask("sopen " + dir_.str() + "/"), "ok");
+  ASSERT_EQ(helper.Ask("sorder"), committed);
+
+  directory_.StartTransaction(false, {sr::kTableName});
+  std::string all = committed;
+  for (std::int32_t id = 4; id <= 400; ++id) {
+    sr::Append(writer, id, {id, "new", ""});
+    all += " " + std::to_string(id);
+  }
+  EXPECT_GT(writer.Table()->DataFile().AppendedImageCount(), 300);
+  EXPECT_EQ(helper.Ask("sorder"), committed);
+  EXPECT_EQ(helper.Ask("srow 200"), "none");
+  directory_.CommitTransaction(false, true, false);
+  EXPECT_EQ(helper.Ask("sorder"), all);
+  EXPECT_EQ(helper.Ask("srow 200"), sr::Describe(sr::TRow{200, "new", ""}));
+  helper.Quit();
 }
 
 }  // namespace appended_images_test
