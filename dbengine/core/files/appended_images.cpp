@@ -4,7 +4,7 @@
 
 namespace dbe {
 
-std::uint8_t* TAppendedImages::Append(std::int32_t number, std::size_t image_bytes) {
+std::uint8_t* TAppendedImages::AppendInNewPlace(std::int32_t number, std::size_t image_bytes) {
   if (Empty()) {
     if (image_bytes != image_bytes_) {
       blocks_.clear();  // cut for images of another size
@@ -19,10 +19,14 @@ std::uint8_t* TAppendedImages::Append(std::int32_t number, std::size_t image_byt
     blocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(per_block_ * image_bytes_));
   }
   ++end_;
-  return Image(end_ - 1);
+  std::uint8_t* room = Image(end_ - 1);
+  left_in_block_ = per_block_ - 1 - at % per_block_;
+  next_room_ = room + image_bytes_;
+  return room;
 }
 
 void TAppendedImages::CutFrom(std::int32_t number) {
+  left_in_block_ = 0;
   if (number <= first_) {
     end_ = first_;
   } else if (number < end_) {
@@ -34,6 +38,7 @@ void TAppendedImages::Clear() {
   blocks_.clear();
   blocks_.shrink_to_fit();
   first_ = end_ = 0;
+  left_in_block_ = 0;
 }
 
 }  // namespace dbe

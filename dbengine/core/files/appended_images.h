@@ -38,7 +38,15 @@ class TAppendedImages {
   // image_bytes long; the number is held from here on, its bytes the caller's to write. An
   // image size other than the held ones' raises nothing: the caller asks only when empty or
   // with the same size. Nothing changes when the allocation fails.
-  std::uint8_t* Append(std::int32_t number, std::size_t image_bytes);
+  // Inline: a transaction's every new record past the cache's room comes here.
+  std::uint8_t* Append(std::int32_t number, std::size_t image_bytes) {
+    if (left_in_block_ == 0) return AppendInNewPlace(number, image_bytes);
+    --left_in_block_;
+    std::uint8_t* room = next_room_;
+    next_room_ += image_bytes_;
+    ++end_;
+    return room;
+  }
   // Numbers from number on are no longer held (their rooms stay for the next appends).
   void CutFrom(std::int32_t number);
   // Nothing held, and the blocks are freed.
@@ -63,7 +71,14 @@ class TAppendedImages {
   std::int32_t first_ = 0;
   std::int32_t end_ = 0;
   std::size_t image_bytes_ = 0;
+  // Append's slow way: the first image, one in a block not cut yet, or after a cut.
+  std::uint8_t* AppendInNewPlace(std::int32_t number, std::size_t image_bytes);
+
   std::size_t per_block_ = 1;  // images per block
+  // Room for the image of End() and the images after it in the same block; 0: Append finds
+  // its place the slow way (also after a cut or a clear).
+  std::size_t left_in_block_ = 0;
+  std::uint8_t* next_room_ = nullptr;
   std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
 };
 
