@@ -15,6 +15,12 @@
 #include "dbengine/core/files/table_file_owner.h"
 
 namespace dbe {
+namespace {
+
+// Entries of folded buffers the dirty list keeps before it is worth a pass to drop them.
+constexpr std::size_t kMostStaleQueued = 64;
+
+}  // namespace
 
 TBuffer* TBufferedFile::FoldForRoom() {
   if (Exclusive || appended_written_ || !FoldsAppendedBuffers()) return nullptr;
@@ -38,7 +44,9 @@ TBuffer* TBufferedFile::FoldForRoom() {
     buffer->Modified = buffer->Queued = true;
     throw;
   }
-  ++stale_queued_;  // its entry stays in the dirty list until the next flush
+  // Its entry stays in the dirty list; once most entries are such, they go, so that the list
+  // stays near the cache's size instead of growing by every record (fresh memory each time).
+  if (++stale_queued_ > kMostStaleQueued && 2 * stale_queued_ > dirty_.size()) DropStaleQueued();
   return buffer;
 }
 
