@@ -713,7 +713,7 @@ void TBufferedFile::ForgetBuffers() {
 void TBufferedFile::ClearBuffers() {
   ImageBuffersWithKeptBytes();
   ForgetBuffers();
-  ForgetAppended(false);
+  ForgetAppended();
   ForgetFileBytes();
   buffers_.Clear();
   spare_buffers_.clear();
@@ -722,7 +722,7 @@ void TBufferedFile::ClearBuffers() {
 void TBufferedFile::ClearBuffersForReuse() {
   ImageBuffersWithKeptBytes();
   ForgetBuffers();
-  ForgetAppended(true);
+  ForgetAppended();
   ForgetFileBytes();
   buffers_.TakeAll(spare_buffers_);
   // A pinned buffer still has a holder: it is freed, never handed out again.

@@ -448,8 +448,9 @@ class TBufferedFile : public TEngineFile {
   void WriteAppended();
   // The dirty list without the entries of folded buffers.
   void DropStaleQueued();
-  // The appended images are dropped; with for_reuse their blocks stay for the next ones.
-  void ForgetAppended(bool for_reuse);
+  // The appended images are dropped, their blocks freed: a table that stays open after a
+  // large transaction keeps none of its memory.
+  void ForgetAppended();
   // The flush of ChooseVictim: raises only while no hold is on.
   void FlushForRoom();
   // The least recently used buffer free to reuse, or nullptr. Starts where the last search

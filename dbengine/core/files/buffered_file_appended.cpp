@@ -93,7 +93,7 @@ void TBufferedFile::WriteAppended() {
   if (write_undo_ != nullptr) {
     appended_written_ = true;
   } else {
-    ForgetAppended(true);
+    ForgetAppended();
   }
 }
 
@@ -104,12 +104,8 @@ void TBufferedFile::DropStaleQueued() {
   stale_queued_ = 0;
 }
 
-void TBufferedFile::ForgetAppended(bool for_reuse) {
-  if (for_reuse) {
-    appended_.CutFrom(appended_.First());
-  } else {
-    appended_.Clear();
-  }
+void TBufferedFile::ForgetAppended() {
+  appended_.Clear();
   appended_written_ = false;
   fold_from_ = 0;
 }

@@ -84,7 +84,7 @@ void TBufferedFile::TakeBackLentArea() {
 
 void TBufferedFile::DropWriteUndo() {
   // The appended images the flush wrote stand on the file now.
-  if (appended_written_) ForgetAppended(true);
+  if (appended_written_) ForgetAppended();
   if (write_undo_ == nullptr) return;
   GiveBackHandedImages(*write_undo_);
   write_undo_->Reset();
