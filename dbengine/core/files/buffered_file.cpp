@@ -139,7 +139,7 @@ TBuffer* TBufferedFile::FirstCleanByWalk() const {
     return victim;
   }
   // A shared file never writes to make room: it keeps Reserve clean buffers beyond the dirty.
-  if (buffers_.Size() > dirty_.size() + static_cast<std::size_t>(std::max(reserve_, 0))) {
+  if (buffers_.Size() > QueuedCount() + static_cast<std::size_t>(std::max(reserve_, 0))) {
     return FirstClean();
   }
   return nullptr;
@@ -176,6 +176,7 @@ TBuffer* TBufferedFile::FreshBuffer(std::uint8_t init_arg, std::int32_t number) 
 [[gnu::always_inline]] inline TBuffer* TBufferedFile::RenumberVictim(std::int32_t number) {
   if (BufferCount() < capacity_) return nullptr;
   TBuffer* victim = ChooseVictim();
+  if (victim == nullptr) victim = FoldForRoom();
   if (victim == nullptr) {
     capacity_ += GetGrowBy();
     return nullptr;
@@ -202,7 +203,10 @@ TBuffer* TBufferedFile::AddBufferAfterLast(std::uint8_t init_arg, std::int32_t n
   // processor's cache at each add once the index outgrows it.
   if (number < INT32_MAX) buffers_.Prefetch(number + 1);
   KeepNewBufferNote(number);
+  // The appended images start at the first number added since the file last wrote them.
+  if (fold_from_ == 0 || number < fold_from_) fold_from_ = number;
   // A copy of the number left from before the file was cut back is no buffer of the file.
+  if (number < appended_.End()) appended_.CutFrom(number);
   if (TBuffer* stale = FindCached(number)) {
     if (stale->PinCount > 0) RaiseCorrupt();
     SetQueued(stale, false);
@@ -230,6 +234,10 @@ bool TBufferedFile::GetBufferAs(TDataCursor* cursor, std::uint8_t init_arg, std:
   TBuffer* found = FindCached(number);
   if (found != nullptr) {
     MoveToHead(found);
+  } else if (AppendedPending() && appended_.Holds(number)) {
+    // Never on the file yet: loaded from its image as a read would load it.
+    LoadMissingBuffer(init_arg, number, appended_.Image(number));
+    found = head_;
   } else {
     if (!Table.StrictChangeDetection() && CursorTableChanged(cursor)) return false;
     // A buffer waiting in the last read's area comes without a read.
@@ -240,7 +248,7 @@ bool TBufferedFile::GetBufferAs(TDataCursor* cursor, std::uint8_t init_arg, std:
         if (direction == kForward) count = SequentialCount(number, count);
         // Never more than the cache holds: a longer run would evict its own first buffers
         // before they are used, and the next miss would read them again.
-        count = std::min({count, last - number + 1, std::max(1, capacity_)});
+        count = std::min({count, LastOnFile(number, last) - number + 1, std::max(1, capacity_)});
       }
       ReadAhead(init_arg, number, count, direction);
       const bool forward_run = read_ahead && direction == kForward;
@@ -344,6 +352,10 @@ bool TBufferedFile::PeekImage(TDataCursor* cursor, std::int32_t number, std::int
   const std::int32_t last = GetLastBufferNumber();
   if (number <= 0 || number > last) RaiseCorrupt();
   if (FindCached(number) != nullptr) return true;
+  if (AppendedPending() && appended_.Holds(number)) {
+    image = appended_.Image(number);
+    return true;
+  }
   if (!Table.StrictChangeDetection() && CursorTableChanged(cursor)) return false;
   const std::int64_t size = GetBufferSize();
   if (size <= 0) RaiseCorrupt();
@@ -356,7 +368,7 @@ bool TBufferedFile::PeekImage(TDataCursor* cursor, std::int32_t number, std::int
     const auto most = static_cast<std::int32_t>(
         std::max<std::int64_t>(1, static_cast<std::int64_t>(kKeptReadAreaBytes) / size));
     count = SequentialCount(number, count);
-    count = std::clamp(count, 1, std::min(most, last - number + 1));
+    count = std::clamp(count, 1, std::min(most, LastOnFile(number, last) - number + 1));
     window_.Drop();
     ScopeExit reset([this] {
       read_bytes_ = 0;
@@ -377,7 +389,7 @@ bool TBufferedFile::PeekImage(TDataCursor* cursor, std::int32_t number, std::int
 void TBufferedFile::PrefetchImages(std::span<const TImageRun> runs) {
   prefetched_.Drop();
   const std::int64_t size = GetBufferSize();
-  const std::int32_t last = GetLastBufferNumber();
+  const std::int32_t last = LastOnFile(0, GetLastBufferNumber());
   if (size <= 0 || runs.empty()) return;
   const auto most = static_cast<std::int32_t>(
       std::max<std::int64_t>(1, static_cast<std::int64_t>(kPrefetchBytes) / size));
@@ -454,7 +466,8 @@ void TBufferedFile::ReadAhead(std::uint8_t init_arg, std::int32_t number, std::i
   // that changes every row it reads) waits in the area as well: loaded at once, its far end
   // would push out its near end before the walk got there. An exclusive cache writes for room.
   const bool beyond_room =
-      !Exclusive && forward && whole > std::max(1, capacity_ - DirtyCount());
+      !Exclusive && forward &&
+      whole > std::max(1, capacity_ - static_cast<std::int32_t>(QueuedCount()));
   if ((LoadsReadAheadOnDemand() || beyond_room) && whole > 1 &&
       read_area_.size() <= kKeptReadAreaBytes) {
     // Set before the load: a flush the load makes to find room drops it again.
@@ -598,6 +611,7 @@ bool TBufferedFile::FlushBuffers(TNextFlush next) {
       return true;
     });
   }
+  if (stale_queued_ > 0) DropStaleQueued();
   const auto by_number = [](const TQueuedBuffer& a, const TQueuedBuffer& b) {
     return a.Number < b.Number;
   };
@@ -610,14 +624,31 @@ bool TBufferedFile::FlushBuffers(TNextFlush next) {
                              return a.Buffer == b.Buffer;
                            }),
                dirty_.end());
-  const bool any = !dirty_.empty();
+  const bool appended = AppendedPending();
+  if (appended) FoldQueuedIntoAppended();
+  const bool any = !dirty_.empty() || appended;
+  // In number order: the runs below the appended images, those, then the runs after them.
+  const std::size_t below =
+      appended ? static_cast<std::size_t>(std::ranges::partition_point(
+                                              dirty_,
+                                              [this](const TQueuedBuffer& queued) {
+                                                return queued.Number < appended_.First();
+                                              }) -
+                                          dirty_.begin())
+               : dirty_.size();
   std::size_t first = 0;
-  try {
-    while (first < dirty_.size()) {
-      const std::size_t end = RunEnd(dirty_, first);
-      WriteRun(std::span(dirty_).subspan(first, end - first), next);
+  const auto write_runs = [&](std::size_t to) {
+    const std::span<const TQueuedBuffer> runs = std::span(dirty_).first(to);
+    while (first < to) {
+      const std::size_t end = RunEnd(runs, first);
+      WriteRun(runs.subspan(first, end - first), next);
       first = end;
     }
+  };
+  try {
+    write_runs(below);
+    if (appended) WriteAppended();
+    write_runs(dirty_.size());
   } catch (...) {
     // The failed run and those after it stay queued: the dirty list is their only record.
     dirty_.erase(dirty_.begin(), dirty_.begin() + static_cast<std::ptrdiff_t>(first));
@@ -627,6 +658,8 @@ bool TBufferedFile::FlushBuffers(TNextFlush next) {
   // The list keeps its room: the next interval's rows queue as many buffers again.
   dirty_.clear();
   dirty_.insert(dirty_.end(), pinned.begin(), pinned.end());
+  // What was appended is on the file (or queued again, pinned, from its cached buffer).
+  fold_from_ = 0;
   return any;
 }
 
@@ -657,7 +690,11 @@ void TBufferedFile::SetQueued(TBuffer* buffer, bool queued) {
   if (queued && !buffer->Queued) {
     dirty_.push_back({buffer->Number, buffer});
   } else if (!queued) {
-    std::erase_if(dirty_, [buffer](const TQueuedBuffer& entry) { return entry.Buffer == buffer; });
+    const std::size_t erased = std::erase_if(
+        dirty_, [buffer](const TQueuedBuffer& entry) { return entry.Buffer == buffer; });
+    // A queued buffer has one entry of its own; any other was left by a fold.
+    const std::size_t stale = erased - std::min<std::size_t>(erased, buffer->Queued ? 1 : 0);
+    stale_queued_ -= std::min(stale_queued_, stale);
   }
   buffer->Queued = queued;
   ReconsiderForReuse(*buffer);
@@ -669,12 +706,14 @@ void TBufferedFile::ForgetBuffers() {
   ++generation_;  // every buffer leaves the cache
   DropReadAreas();
   dirty_.clear();
+  stale_queued_ = 0;
   head_ = tail_ = scan_from_ = nullptr;
 }
 
 void TBufferedFile::ClearBuffers() {
   ImageBuffersWithKeptBytes();
   ForgetBuffers();
+  ForgetAppended();
   ForgetFileBytes();
   buffers_.Clear();
   spare_buffers_.clear();
@@ -683,6 +722,7 @@ void TBufferedFile::ClearBuffers() {
 void TBufferedFile::ClearBuffersForReuse() {
   ImageBuffersWithKeptBytes();
   ForgetBuffers();
+  ForgetAppended();
   ForgetFileBytes();
   buffers_.TakeAll(spare_buffers_);
   // A pinned buffer still has a holder: it is freed, never handed out again.

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "dbengine/core/files/appended_images.h"
 #include "dbengine/core/files/buffer.h"
 #include "dbengine/core/files/buffer_arena.h"
 #include "dbengine/core/files/buffer_index.h"
@@ -254,6 +255,11 @@ class TBufferedFile : public TEngineFile {
   // True when loading a buffer may change its image where it lies in the read area (decrypted
   // in place): the area then no longer tells the file's bytes.
   virtual bool LoadsChangeReadArea() const { return false; }
+  // True: a full shared cache whose buffers are all modified makes room by moving the images of
+  // buffers appended past the file's end into TAppendedImages instead of growing, so that a
+  // transaction of many new records keeps the cache at its size. For files whose SaveTo writes
+  // whole images and whose loads leave their source as it is.
+  virtual bool FoldsAppendedBuffers() const { return false; }
   // Capacity := GetMaxBuffers(), Reserve := GetReserveCount().
   virtual void ResetBuffers();
   virtual void ReadHeader() = 0;
@@ -341,7 +347,12 @@ class TBufferedFile : public TEngineFile {
   // State, for the table and the descendants.
   std::int32_t BufferCount() const { return static_cast<std::int32_t>(buffers_.Size()); }
   std::int32_t BufferCapacity() const { return capacity_; }
-  std::int32_t DirtyCount() const { return static_cast<std::int32_t>(dirty_.size()); }
+  // Buffers waiting to be written, the appended images among them.
+  std::int32_t DirtyCount() const {
+    return static_cast<std::int32_t>(QueuedCount()) + (AppendedPending() ? appended_.Count() : 0);
+  }
+  // Appended images waiting to be written (FoldsAppendedBuffers), for tests.
+  std::int32_t AppendedImageCount() const { return AppendedPending() ? appended_.Count() : 0; }
   std::int32_t Reserve() const { return reserve_; }
   TBuffer* Head() const { return head_; }
   TBuffer* Tail() const { return tail_; }
@@ -412,6 +423,34 @@ class TBufferedFile : public TEngineFile {
   // The least recently used buffer that may be reused, or nullptr; an exclusive file flushes
   // once to make one.
   TBuffer* ChooseVictim();
+  // --- Appended images (buffered_file_appended.cpp) -------------------------------------------
+  // Entries of the dirty list that still name a buffer whose image moved to the appended images.
+  std::size_t QueuedCount() const { return dirty_.size() - stale_queued_; }
+  // The appended images hold bytes the file does not have yet: they serve the misses on their
+  // numbers and the next flush writes them.
+  bool AppendedPending() const { return !appended_.Empty() && !appended_written_; }
+  // The number up to which a read of the file may reach from number: short of the appended
+  // images, which the file does not hold yet.
+  std::int32_t LastOnFile(std::int32_t number, std::int32_t last) const {
+    return AppendedPending() && number < appended_.First() ? std::min(last, appended_.First() - 1)
+                                                           : last;
+  }
+  // When a shared cache finds no buffer to reuse: the buffer after the appended images (the
+  // first appended one when there are none) moves its image there and is handed out for reuse,
+  // when it is modified, queued, unpinned, appended, and not held by the running operation's
+  // pre-images. nullptr otherwise: the cache grows as before.
+  TBuffer* FoldForRoom();
+  // A flush's first step: modified buffers of numbers the appended images hold move their
+  // images there and leave the dirty list, so that each number goes to the file once.
+  void FoldQueuedIntoAppended();
+  // Writes the appended images, up to the file's last number, in runs as they lie. Kept (and
+  // no longer pending) while the flush's undo runs: UndoWrites makes them pending again.
+  void WriteAppended();
+  // The dirty list without the entries of folded buffers.
+  void DropStaleQueued();
+  // The appended images are dropped, their blocks freed: a table that stays open after a
+  // large transaction keeps none of its memory.
+  void ForgetAppended();
   // The flush of ChooseVictim: raises only while no hold is on.
   void FlushForRoom();
   // The least recently used buffer free to reuse, or nullptr. Starts where the last search
@@ -570,6 +609,16 @@ class TBufferedFile : public TEngineFile {
   TBufferIndex buffers_;                            // by Number
   std::vector<std::unique_ptr<TBuffer>> spare_buffers_;  // cleared for reuse, in no chain
   std::vector<TQueuedBuffer> dirty_;                // waiting to be written
+  // Entries of dirty_ whose buffer was folded (FoldForRoom): no longer queued, or moved on to
+  // another number. Dropped at the next flush.
+  std::size_t stale_queued_ = 0;
+  // Images of buffers appended past the file's end that left the cache unwritten.
+  TAppendedImages appended_;
+  // The first number appended since the file last wrote what it appended: the appended images
+  // start there. 0: none.
+  std::int32_t fold_from_ = 0;
+  // A flush wrote the appended images and its undo may still need them as they were.
+  bool appended_written_ = false;
   std::int32_t capacity_ = 0;                       // buffers before eviction or growth
   std::int32_t flush_for_room_holds_ = 0;           // holds minus releases
   std::int32_t sequential_first_ = 0;  // the number the last forward read-ahead started at

@@ -83,6 +83,8 @@ void TBufferedFile::TakeBackLentArea() {
 }
 
 void TBufferedFile::DropWriteUndo() {
+  // The appended images the flush wrote stand on the file now.
+  if (appended_written_) ForgetAppended();
   if (write_undo_ == nullptr) return;
   GiveBackHandedImages(*write_undo_);
   write_undo_->Reset();
@@ -334,6 +336,7 @@ bool TBufferedFile::UndoWrites() noexcept {
   }
   GiveBackHandedImages(*log);
   area_lent_ = false;
+  appended_written_ = false;  // the file no longer holds the appended images: written again
   try {
     RestoreHeaderState(log->Header);
     for (const std::int32_t number : log->Written) {

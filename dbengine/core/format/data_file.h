@@ -51,6 +51,8 @@ class TDataFile : public TBufferedFile {
   std::int64_t GetDataOffset() override { return header_.DataOffset(); }
   // TRecord::SaveTo writes every byte of its slot.
   bool SavesWholeBuffers() const override { return true; }
+  // A transaction's new records wait for the commit as slot images, not cached records.
+  bool FoldsAppendedBuffers() const override { return true; }
   // A damaged slot count below 0 raises 8962: no buffer of such a file can be reached.
   std::int32_t GetLastBufferNumber() override;
   std::int32_t GetChangeCount() override;
