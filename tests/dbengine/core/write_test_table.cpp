@@ -97,6 +97,15 @@ TRow RowOf(const TDataCursor& cursor, const Bytes& record) {
   return {null_rank ? -1 : ReadInt32LE(rank), TextOf(cursor, record, kText, kTextSize)};
 }
 
+TRows RowsOf(TDataCursor& cursor) {
+  TRows rows;
+  cursor.SetIndexNumber(0);
+  cursor.SetToBegin();
+  Bytes record(static_cast<std::size_t>(cursor.GetRecordSize()));
+  while (cursor.GetNextRecord(record) == 0) rows[NameOf(cursor, record)] = RowOf(cursor, record);
+  return rows;
+}
+
 bool GoTo(TDataCursor& cursor, const std::string& name) {
   cursor.SetIndexNumber(0);
   Bytes record = NewRecord(cursor, name, {});

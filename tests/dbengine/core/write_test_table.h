@@ -44,6 +44,8 @@ void SetRecord(TDataCursor& cursor, std::vector<std::uint8_t>& record, const std
                const TRow& row);
 std::string NameOf(const TDataCursor& cursor, const std::vector<std::uint8_t>& record);
 TRow RowOf(const TDataCursor& cursor, const std::vector<std::uint8_t>& record);
+// Every row the cursor reads, in the primary index's order.
+TRows RowsOf(TDataCursor& cursor);
 
 // Stands on the record of the name (primary index active); false when there is none.
 bool GoTo(TDataCursor& cursor, const std::string& name);

@@ -1,10 +1,8 @@
 // INSERT, UPDATE and DELETE through the statement handle: what preparation finds, the grammar
 // and binding errors, rows written and affected, parameters, updates of the walked index, the
 // statement's own transaction with its commit interval, failures part-way and cancels.
-#include <sys/resource.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -16,6 +14,7 @@
 #include "dbengine/core/engine/data_table_locks.h"
 #include "dbengine/sql/node_values.h"
 #include "query_fixture.h"
+#include "support/scoped_file_size_limit.h"
 
 namespace dbe::testing {
 namespace {
@@ -883,28 +882,6 @@ TEST_F(ChangeTransactionTest, CancelledUpdateKeepsOnlyIntervalCommits) {
 
 // --- A full disk part-way --------------------------------------------------------------------
 
-// Files of this process cannot grow past the limit while it lives: a write beyond it fails with
-// EFBIG, as on a full disk, instead of raising SIGXFSZ. Both are restored afterwards.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{bytes, saved_.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  void (*previous_handler_)(int) = SIG_DFL;
-};
-
 TEST(FullDiskTest, UpdateFailingPartWayKeepsOnlyWhatTheIntervalCommitted) {
   constexpr int kRows = 10000;
   constexpr int kInterval = 1000;
@@ -941,7 +918,7 @@ TEST(FullDiskTest, UpdateFailingPartWayKeepsOnlyWhatTheIntervalCommitted) {
   for (const Case& row : cases) {
     SCOPED_TRACE(row.clause);
     {
-      FileSizeLimit limit(largest + 2 * 1024 * 1024);
+      testing_support::ScopedFileSizeLimit limit(largest + 2 * 1024 * 1024);
       EXPECT_THROW(db.Change(update + row.clause), ELEDRAEngineError);
       db.statement.reset();
     }
@@ -955,7 +932,7 @@ TEST(FullDiskTest, UpdateFailingPartWayKeepsOnlyWhatTheIntervalCommitted) {
   // Inside the caller's transaction the rows wait for its end (whether or not they reached the
   // disk before it filled): ROLLBACK leaves the table as before the statement.
   {
-    FileSizeLimit limit(largest + 2 * 1024 * 1024);
+    testing_support::ScopedFileSizeLimit limit(largest + 2 * 1024 * 1024);
     db.Change("START TRANSACTION");
     try {
       db.Change(update);

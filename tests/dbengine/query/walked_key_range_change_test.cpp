@@ -197,6 +197,24 @@ TEST_F(WalkedKeyRangeChangeTest, StatementRunAgainMeetsTheRowsAddedToItsBounds) 
   ExpectTableHoldsModel();
 }
 
+// The table holds count records, and its two indexes (the primary and one more) each a sound
+// tree of count keys.
+void ExpectBothTreesHold(TDataCursor& cursor, std::int32_t count) {
+  EXPECT_EQ(cursor.GetTableRecordCount(), count);
+  TIndexFile& index_file = cursor.Table()->IndexFile();
+  for (const std::int32_t index : {0, 1}) {
+    SCOPED_TRACE("index " + std::to_string(index));
+    cursor.SetIndexNumber(index);
+    const std::int32_t root = index_file.GetRootPage(index);
+    if (count == 0) {
+      EXPECT_EQ(root, 0);
+      continue;
+    }
+    EXPECT_TRUE(cursor.VerifyIndexPage(root, nullptr, count));
+    EXPECT_EQ(cursor.GetRecordCount(), count);
+  }
+}
+
 // A tree of several levels (wide keys): each range takes the first keys of many leaves, the
 // first of the whole index among them, and empties leaves on its way; its commit intervals fall
 // inside it. After each, both indexes verify whole with one key per row left; a range deleted
@@ -228,20 +246,7 @@ class DeepTreeDeleteTest : public ::testing::Test {
     EXPECT_EQ(db_.Select("SELECT Id, Name, Grp FROM deep ORDER BY Id, Name"), expected);
     TDataCursor cursor(db_.directory);
     cursor.Open("deep", false);
-    const auto count = static_cast<std::int32_t>(model_.size());
-    EXPECT_EQ(cursor.GetTableRecordCount(), count);
-    TIndexFile& index_file = cursor.Table()->IndexFile();
-    for (const std::int32_t index : {0, 1}) {
-      SCOPED_TRACE("index " + std::to_string(index));
-      cursor.SetIndexNumber(index);
-      const std::int32_t root = index_file.GetRootPage(index);
-      if (count == 0) {
-        EXPECT_EQ(root, 0);
-        continue;
-      }
-      EXPECT_TRUE(cursor.VerifyIndexPage(root, nullptr, count));
-      EXPECT_EQ(cursor.GetRecordCount(), count);
-    }
+    ExpectBothTreesHold(cursor, static_cast<std::int32_t>(model_.size()));
     cursor.Close();
   }
   QueryDatabase db_;
@@ -319,20 +324,7 @@ class TurnTakingGroupsDeleteTest : public ::testing::Test {
     std::ranges::sort(by_group);
     TDataCursor cursor(db_.directory);
     cursor.Open("turns", false);
-    const auto count = static_cast<std::int32_t>(model_.size());
-    EXPECT_EQ(cursor.GetTableRecordCount(), count);
-    TIndexFile& index_file = cursor.Table()->IndexFile();
-    for (const std::int32_t index : {0, 1}) {
-      SCOPED_TRACE("index " + std::to_string(index));
-      cursor.SetIndexNumber(index);
-      const std::int32_t root = index_file.GetRootPage(index);
-      if (count == 0) {
-        EXPECT_EQ(root, 0);
-        continue;
-      }
-      EXPECT_TRUE(cursor.VerifyIndexPage(root, nullptr, count));
-      EXPECT_EQ(cursor.GetRecordCount(), count);
-    }
+    ExpectBothTreesHold(cursor, static_cast<std::int32_t>(model_.size()));
     // Records were added in the order of their ids: a group's keys follow that order.
     Rows expected;
     for (const auto& [group, id] : by_group) expected.push_back({std::to_string(id), group});

@@ -7,9 +7,7 @@
 // all of them after.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -24,12 +22,14 @@
 #include "helper_process.h"
 #include "shared_read_table.h"
 #include "support/file_bytes.h"
+#include "support/scoped_file_size_limit.h"
 #include "write_test_table.h"
 
 namespace dbe {
 namespace appended_images_test {
 
 using write_test::TRow;
+using write_test::RowsOf;
 using write_test::TRows;
 
 constexpr int kStoredRows = 30;
@@ -38,39 +38,6 @@ constexpr const char* kPassword = "secret";
 
 std::string Name(int i) { return "row " + std::to_string(100000 + i); }
 TRow Row(int i) { return {i % 13, "text " + std::to_string(i) + std::string(i % 70, 'q')}; }
-
-TRows RowsOf(TDataCursor& cursor) {
-  TRows rows;
-  cursor.SetIndexNumber(0);
-  cursor.SetToBegin();
-  std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor.GetRecordSize()));
-  while (cursor.GetNextRecord(record) == 0) {
-    rows[write_test::NameOf(cursor, record)] = write_test::RowOf(cursor, record);
-  }
-  return rows;
-}
-
-// Files of this process cannot grow past the limit while it lives: a write beyond it fails with
-// EFBIG, as on a full disk, instead of raising SIGXFSZ. Both are restored afterwards.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{bytes, saved_.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  void (*previous_handler_)(int) = SIG_DFL;
-};
 
 // Refuses every write to the file whose extension the user data points at.
 bool FailWritesByExtension(void* extension, const std::string& file_name) {
@@ -252,8 +219,8 @@ TEST_F(AppendedImagesTest, AFailedCommitLeavesTheFilesAsBeforeAndASecondOneWrite
       EXPECT_GT(most_images, kAppendedRows / 2);
       {
         // Room for part of the new records.
-        const std::unique_ptr<FileSizeLimit> limit =
-            c.refused.empty() ? std::make_unique<FileSizeLimit>(data_before.size() + 8192)
+        const std::unique_ptr<testing_support::ScopedFileSizeLimit> limit =
+            c.refused.empty() ? std::make_unique<testing_support::ScopedFileSizeLimit>(data_before.size() + 8192)
                               : nullptr;
         std::string refused = c.refused;
         if (!c.refused.empty()) engine_.SetWriteFaultHook(&refused, FailWritesByExtension);

@@ -22,6 +22,7 @@ namespace dbe {
 namespace transaction_append_test {
 
 using write_test::TRow;
+using write_test::RowsOf;
 using write_test::TRows;
 
 constexpr int kStoredRows = 40;
@@ -30,17 +31,6 @@ constexpr int kAppendedRows = 1500;
 
 std::string Name(int i) { return "row " + std::to_string(100000 + i); }
 TRow Row(int i) { return {i % 11, "text " + std::to_string(i) + std::string(i % 60, 'z')}; }
-
-TRows RowsOf(TDataCursor& cursor) {
-  TRows rows;
-  cursor.SetIndexNumber(0);
-  cursor.SetToBegin();
-  std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor.GetRecordSize()));
-  while (cursor.GetNextRecord(record) == 0) {
-    rows[write_test::NameOf(cursor, record)] = write_test::RowOf(cursor, record);
-  }
-  return rows;
-}
 
 class TransactionAppendTest : public DiskDirectoryTest {
  protected:
