@@ -56,6 +56,8 @@ std::string TFormattingForm::ExpandToolMacros(const std::string& text, const std
       {"%infile%", in_file},
       {"%outfile%", out_file},
       {"%workingdir%", FolderOf(in_file)},
+      // The tools list offers it as the folder of the temporary in and out files.
+      {"%tmpdir%", FolderOf(in_file)},
       {"%appdir%", host_.GetAppDirectory()},
       {"%tooldir%", GetToolsDirectory()},
       {"%cliptext%", clip_text},

@@ -1,6 +1,6 @@
 // TMainForm's quick actions: the user's lines "label | command" as items of the clip editor's
 // "Actions" submenu (acting on the editor's selection) and of the quick-paste menu (acting on
-// the clipboard text). A web address gets the text with blanks and double quotes escaped; a
+// the clipboard text). A web address gets the text escaped as one query component; a
 // program command is taken apart into its arguments before the text goes in, so the text always
 // stays one argument, and it starts without a shell.
 #include "mainwindow/form/main_form.h"
@@ -133,10 +133,10 @@ void TMainForm::RunQuickAction(int line_index, const std::string& text) {
 
 void TMainForm::ExecuteQuickAction(const std::string& command, const std::string& text) {
   if (IsWebAddressCommand(command)) {
-    std::string escaped = text;
-    Kvb_EscapeSpacesAndQuotes(escaped);
+    // Escaped as a whole query component: a "&", "#" or "+" in the text would otherwise end
+    // or change the query.
     std::string address = command;
-    Kvb_ReplaceAll(address, kTextMarker, escaped);
+    Kvb_ReplaceAll(address, kTextMarker, KV_EscapeUrlQueryComponent(text));
     if (OpenQuickActionAddress) {
       OpenQuickActionAddress(address);
     } else {

@@ -70,22 +70,37 @@ class UnderlineLayer final : public QWidget {
         first.blockNumber(), std::max(first.blockNumber(), last.blockNumber()), edit_.hasFocus());
     QPainter painter(this);
     for (const classlib::TTextUnderline& underline : underlines) {
-      QTextCursor cursor(edit_.document());
-      cursor.setPosition(position_(underline.Start));
-      const QRect start = edit_.cursorRect(cursor);
-      cursor.setPosition(position_(underline.Start + underline.Length));
-      const QRect end = edit_.cursorRect(cursor);
-      // A word wrapped over two lines of the widget keeps its underline on the first.
-      const int x1 = end.top() == start.top() ? end.left() : width();
-      const int base_y = start.bottom() + 1;
-      const std::vector<classlib::TWavePoint> points =
-          classlib::WavyLinePoints(start.left(), x1, base_y);
-      if (points.size() < 2) continue;
-      QPolygon polygon;
-      for (const classlib::TWavePoint& point : points) polygon << QPoint(point.x, point.y);
       painter.setPen(QPen(ToQtColor(underline.Color), 1));
-      painter.drawPolyline(polygon);
+      const int start = position_(underline.Start);
+      const int end = position_(underline.Start + underline.Length);
+      // A word wrapped over several lines of the widget is underlined on each of them.
+      const QTextBlock block = edit_.document()->findBlock(start);
+      const QTextLayout* layout = block.layout();
+      if (layout == nullptr || layout->lineCount() == 0) continue;
+      const int block_start = block.position();
+      const int block_end = block_start + block.length() - 1;
+      for (QTextLine line = layout->lineForTextPosition(start - block_start);
+           line.isValid() && block_start + line.textStart() < std::min(end, block_end);
+           line = layout->lineAt(line.lineNumber() + 1)) {
+        const int from = std::max(start, block_start + line.textStart());
+        const int to = std::min({end, block_end, block_start + line.textStart() + line.textLength()});
+        DrawWave(painter, from, line.cursorToX(to - block_start) - line.cursorToX(from - block_start));
+      }
     }
+  }
+
+  // The wave under the text from position `from` on, `width` pixels long, on the visual line
+  // that holds `from`.
+  void DrawWave(QPainter& painter, int from, qreal width) {
+    QTextCursor cursor(edit_.document());
+    cursor.setPosition(from);
+    const QRect at = edit_.cursorRect(cursor);
+    const std::vector<classlib::TWavePoint> points = classlib::WavyLinePoints(
+        at.left(), at.left() + static_cast<int>(width + 0.5), at.bottom() + 1);
+    if (points.size() < 2) return;
+    QPolygon polygon;
+    for (const classlib::TWavePoint& point : points) polygon << QPoint(point.x, point.y);
+    painter.drawPolyline(polygon);
   }
 
   classlib::TRichMemo& memo_;

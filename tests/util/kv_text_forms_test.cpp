@@ -45,6 +45,22 @@ TEST(KvbEscapeSpacesAndQuotes, OnlyBlanksAndQuotes) {
   EXPECT_EQ(text, "a%20%22b%22%20+");
 }
 
+TEST(KvEscapeUrlQueryComponent, KeepsEveryCharacterInsideTheComponent) {
+  const struct {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"a \"b\"", "a%20%22b%22"},
+      {"C++ & C# = 100%", "C%2B%2B%20%26%20C%23%20%3D%20100%25"},
+      {"-._~/?", "-._~%2F%3F"},
+      {"caf\xE9 \x80", "caf%C3%A9%20%E2%82%AC"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(KV_EscapeUrlQueryComponent(row.text), row.expected);
+  }
+}
+
 TEST(KvUrlEncode, Cases) {
   const struct {
     std::string text;

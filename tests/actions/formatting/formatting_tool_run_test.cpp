@@ -139,6 +139,7 @@ TEST_F(FormattingToolRunTest, MacrosExpandInOrder) {
   EXPECT_EQ(form_.ExpandToolMacros("%infile%|%outfile%|%workingdir%|%tooldir%|%customdate%", in, "O", "", "C"),
             in + "|O|" + dir_.str() + "/|" + dir_.str() + "/app/Tools|CUSTOM");
   EXPECT_EQ(form_.ExpandToolMacros("%cliptext%", in, "O", "", "a\r\nb"), "a\r\nb");
+  EXPECT_EQ(form_.ExpandToolMacros("cd %tmpdir%", in, "O", "", "C"), "cd " + dir_.str() + "/");
   EXPECT_EQ(form_.ExpandToolMacros("%d%", in, "O", "", "C"), "%d%");
 }
 

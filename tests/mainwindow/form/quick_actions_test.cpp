@@ -1,5 +1,5 @@
 // Quick actions: their items in the clip editor's submenu and in the quick-paste menu, web
-// addresses with blanks and double quotes escaped, and programs started with the text as one
+// addresses with the text escaped as one query component, and programs started with the text as one
 // whole argument, however it is quoted.
 #include <gtest/gtest.h>
 
@@ -43,7 +43,10 @@ TEST_F(QuickActionsTest, CommandsByKind) {
   } const cases[] = {
       {"web address escapes blanks and quotes", "search | https://example.org/?q=$$1",
        "a \"b\" c", "open https://example.org/?q=a%20%22b%22%20c"},
-      {"nothing else is escaped", "s|http://x.org/$$1/$$1", "50%&#", "open http://x.org/50%&#/50%&#"},
+      {"the text stays one query component", "s|http://x.org/?q=$$1&l=$$1", "50%&#+=",
+       "open http://x.org/?q=50%25%26%23%2B%3D&l=50%25%26%23%2B%3D"},
+      {"letters outside ASCII as UTF-8", "s|http://x.org/?q=$$1", "caf\xE9",
+       "open http://x.org/?q=caf%C3%A9"},
       {"address only in the arguments of a long path", "t | /usr/local/bin/tool http://x $$1", "v",
        "run /usr/local/bin/tool http://x $$1 with v"},
       {"no bar: the label is the command", "notepad", "ignored", "run notepad with ignored"},

@@ -1,8 +1,9 @@
 // Live spelling in the clip panel's memo on a virtual display of the test's own: a misspelled
-// word gets a red wavy line under it and the correct words none; switching live spelling off
-// takes it away. The same holds in the program's own main window, checking with the built
-// American.adm. A word typed through XTest with an automatic correction is corrected as the
-// separator's key is released. Screenshots of the panel go to the artifacts folder.
+// word gets a red wavy line under it, on every line it wraps over, and the correct words none;
+// switching live spelling off takes it away. The same holds in the program's own main window,
+// checking with the built American.adm. A word typed through XTest with an automatic correction
+// is corrected as the separator's key is released. Screenshots of the panel go to the artifacts
+// folder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -96,6 +97,43 @@ TEST_F(MemoUnderlineOnXvfb, AMisspelledWordIsUnderlinedInRed) {
   PumpQtEventsUntil([&] { return RedPixelsUnder(window.grab().toImage(), misspelled) == 0; });
   shown = window.grab().toImage();
   EXPECT_EQ(RedPixelsUnder(shown, misspelled), 0);
+  spell.UnregisterControl(panel.MemoRichEdit);
+  panel.SetView(nullptr);
+}
+
+// A misspelled word too long for one line of the memo wraps: each of its visual lines gets its
+// part of the wave.
+TEST_F(MemoUnderlineOnXvfb, AWrappedMisspelledWordIsUnderlinedOnEveryLine) {
+  int argc = 1;
+  char name[] = "platform_qt_tests";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+
+  spell::TOrtoSpell spell{nullptr, nullptr};
+  spell::testing::ConfigureSmallEngine(spell, dictionaries_.str());
+  classlib::TClipPanel panel;
+  QWidget window;
+  window.resize(420, 240);
+  panel.SetView(qtview::MakeClipPanelView(panel, window));
+  spell.RegisterControl(panel.MemoRichEdit);
+  panel.MemoRichEdit.SetWordWrap(true);
+  const std::string word(90, 'q');
+  panel.MemoRichEdit.SetText("The " + word);
+  window.show();
+
+  auto* memo = window.findChild<QPlainTextEdit*>(QStringLiteral("MemoRichEdit"));
+  ASSERT_NE(memo, nullptr);
+  const int last = 4 + static_cast<int>(word.size()) - 3;
+  PumpQtEventsUntil([&] {
+    return memo->isVisible() &&
+           RedPixelsUnder(window.grab().toImage(), WordRect(*memo, window, last, 3)) > 0;
+  });
+  const QRect head = WordRect(*memo, window, 4, 3);
+  const QRect tail = WordRect(*memo, window, last, 3);
+  ASSERT_GT(tail.top(), head.top()) << "the word does not wrap";
+  const QImage shown = window.grab().toImage();
+  EXPECT_GT(RedPixelsUnder(shown, head), head.width() / 2);
+  EXPECT_GT(RedPixelsUnder(shown, tail), tail.width() / 2);
   spell.UnregisterControl(panel.MemoRichEdit);
   panel.SetView(nullptr);
 }
