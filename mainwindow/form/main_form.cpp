@@ -8,6 +8,7 @@
 #include "mainwindow/settings/settings_file.h"
 #include "platform/classlib/date_time.h"
 #include "platform/os/clock.h"
+#include "platform/os/program.h"
 
 #include <cstdlib>
 #include <system_error>
@@ -48,6 +49,7 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
       HideTimer(loop),
       MaintenanceTimer(loop),
       TimerFlushTableClipsBuffer(loop),
+      acAppAutoRun(kApplicationTitle, os::ProgramPath(), "/autorun", platform.LoginStartFolder()),
       PasteBlob(platform.Formats(), platform.ClipboardAccess(), *this),
       CurrentClipBlob(platform.Formats(), platform.ClipboardAccess(), *this),
       CaptureBlob(platform.Formats(), platform.ClipboardAccess(), *this),

@@ -38,6 +38,7 @@
 #include "mainwindow/form/clipboard_blob_form.h"
 #include "mainwindow/settings/advanced_rule_form.h"
 #include "mainwindow/settings/main_form_settings_fields.h"
+#include "platform/classlib/app_auto_run.h"
 #include "platform/classlib/clip_panel.h"
 #include "platform/classlib/clipboard.h"
 #include "platform/classlib/data_set.h"
@@ -114,6 +115,8 @@ class TMainForm : public classlib::TForm,
   classlib::TTimer HideTimer;
   classlib::TTimer MaintenanceTimer;
   classlib::TTimer TimerFlushTableClipsBuffer;
+  // The entry that starts the program, with "/autorun", when the user logs in.
+  classlib::TacAppAutoRun acAppAutoRun;
 
   // --- Member objects ------------------------------------------------------------------------
   // The operations log; its destructor writes the closing banner.

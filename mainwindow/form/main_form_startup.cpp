@@ -89,6 +89,9 @@ void TMainForm::Initialize() {
   ItemFilterClearClick();
   Initialised = true;
   Trace("Initialised");
+  options_->SetAutoRunComponent(acAppAutoRun, [this](const std::string& error) {
+    ShowStatusMessageError(error, false, false, false);
+  });
   // The restored states of the View menu's and the memo toolbar's check items apply now.
   WordWrapToggleItemClick();
   Item_OnTopToggleClick();

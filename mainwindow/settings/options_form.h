@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "mainwindow/settings/option_controls.h"
+#include "platform/classlib/app_auto_run.h"
 #include "platform/classlib/button.h"
 #include "platform/classlib/form.h"
 #include "platform/classlib/form_placement.h"
@@ -37,6 +38,8 @@ class TOptionsForm : public TOptionsFormControls, public classlib::TForm {
   capture::KvClipBlob& capture_blob_;
   TAdvancedRuleForm* rule_editor_ = nullptr;
   std::function<void()> beep_;
+  classlib::TacAppAutoRun* auto_run_ = nullptr;
+  std::function<void(const std::string&)> report_auto_run_error_;
 
  public:
   // The storage is the main window's; the capture blob's rule set is the rules the dialog
@@ -81,6 +84,14 @@ class TOptionsForm : public TOptionsFormControls, public classlib::TForm {
   void ItemEditRuleClick();
   void ItemDeleteRuleClick();
   void MoveSelectedRule(int delta);
+
+  // --- Starting with the login (options_form_auto_run.cpp) -----------------------------------
+  // From the main window once it is initialised: the entry follows "Start automatically when
+  // you log in" now and at each change of the box; a failure's text goes to `report`. Both
+  // must outlive the dialog.
+  void SetAutoRunComponent(classlib::TacAppAutoRun& auto_run,
+                           std::function<void(const std::string&)> report);
+  void CheckBoxStartWithWindowsClick();
 
   // --- The dialog's command buttons (options_form_buttons.cpp) -------------------------------
   // Placed on their pages here; what a click does acts on the main window, which sets each

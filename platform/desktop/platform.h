@@ -57,6 +57,9 @@ class Platform {
   virtual classlib::TViewFactory* Views() = 0;
   // Whether the desktop has a notification area for tray icons.
   virtual bool HasTray() const = 0;
+  // The folder of the entries that start programs when the user logs in; empty where the
+  // desktop has none.
+  virtual std::string LoginStartFolder() const { return {}; }
   // The system's default sound.
   virtual void Beep() = 0;
   // Notes a step the program took, for a simulated desktop's trace; the real desktop drops it.

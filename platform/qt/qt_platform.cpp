@@ -14,6 +14,7 @@
 #include "platform/classlib/toast_window.h"
 #include "platform/classlib/view_factory.h"
 #include "platform/desktop/message_box.h"
+#include "platform/os/user_folders.h"
 #include "platform/qt/qt_file_dialogs.h"
 #include "platform/qt/qt_form_views.h"
 #include "platform/qt/qt_loop_host.h"
@@ -216,6 +217,9 @@ desktop::Printing* QtPlatform::Printers() { return &parts_->printing; }
 desktop::ProgramIcons* QtPlatform::Icons() { return &parts_->icons; }
 QtPrinting& QtPlatform::QtPrinters() { return parts_->printing; }
 bool QtPlatform::HasTray() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+std::string QtPlatform::LoginStartFolder() const {
+  return os::UserFolderPath(os::UserFolder::kApplicationData) + "/autostart";
+}
 void QtPlatform::Beep() { QApplication::beep(); }
 
 }  // namespace qtview

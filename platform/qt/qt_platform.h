@@ -46,6 +46,8 @@ class QtPlatform final : public desktop::Platform {
   // The printers as Qt gives them (tests send the jobs to a PDF file).
   QtPrinting& QtPrinters();
   bool HasTray() const override;
+  // The freedesktop autostart folder of the user's configuration home.
+  std::string LoginStartFolder() const override;
   void Beep() override;
 
  private:

@@ -47,6 +47,9 @@ class SimPlatform : public desktop::Platform {
   SimModalDriver& Modal() { return modal_; }
   bool HasTray() const override { return has_tray_; }
   void SetHasTray(bool has_tray) { has_tray_ = has_tray; }
+  // None until a test names one: a test run must never start programs at the user's login.
+  std::string LoginStartFolder() const override { return login_start_folder_; }
+  void SetLoginStartFolder(std::string folder) { login_start_folder_ = std::move(folder); }
   void Beep() override { Trace("beep"); }
   void Trace(const std::string& event) override { desktop_.trace().Add(event); }
 
@@ -71,6 +74,7 @@ class SimPlatform : public desktop::Platform {
   SimProgramIcons icons_;
   SimFileDialogs file_dialogs_;
   bool has_tray_ = true;
+  std::string login_start_folder_;
 };
 
 }  // namespace sim

@@ -59,7 +59,9 @@ class RecordingBoxes final : public desktop::MessageBoxPresenter {
 
 // One program instance: its desktop, loop, main window and options dialog.
 struct ProgramInstance {
-  explicit ProgramInstance(const std::string& app_dir) {
+  // Login-start entries go to the folder when one is given, else nowhere.
+  explicit ProgramInstance(const std::string& app_dir, const std::string& login_start_folder = {}) {
+    platform.SetLoginStartFolder(login_start_folder);
     main = std::make_unique<mainwindow::TMainForm>(platform, app_dir, loop);
     main->SetMainForm(true);
     main->ExitProcess = [this](int status) { exit_status = status; };

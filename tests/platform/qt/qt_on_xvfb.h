@@ -125,6 +125,8 @@ class QtOnXvfb : public ::testing::Test {
     QIcon::setThemeName(QStringLiteral("Adwaita"));
     chmod(runtime_.str().c_str(), 0700);
     environment_.Set("XDG_RUNTIME_DIR", runtime_.str());
+    // The program's login-start entry goes here, never into the user's own settings.
+    environment_.Set("XDG_CONFIG_HOME", runtime_ / "config");
     app_dir_ = app_.str() + "/";
     std::ofstream(app_dir_ + "ConfigDir.ini") << "PORTABLE\r\n";
     std::filesystem::create_directories(QVN_ARTIFACTS_DIR);
