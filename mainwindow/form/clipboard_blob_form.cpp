@@ -16,7 +16,7 @@ namespace mainwindow {
 namespace {
 
 constexpr char kLabelInfoText[] =
-    "When an application copies a piece of information to the Windows clipboard, it has the "
+    "When an application copies a piece of information to the clipboard, it has the "
     "option of placing the data on the clipboard in multiple formats simultaneously.  A word "
     "processor may place formatted rich text, HTML and plain text at once, so that every "
     "program that pastes can choose the richest format it understands.  Press \"Clipboard\" to "

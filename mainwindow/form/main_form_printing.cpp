@@ -1,6 +1,6 @@
 // Printing clips: the current clip, the selected clips as one job, the newest clip; text clips
 // through the print template, image clips through the image preview; the remembered printer
-// and the print item's caption.
+// and the print item's caption. A job the printer refuses is reported in the status bar.
 #include <algorithm>
 #include <set>
 
@@ -165,7 +165,11 @@ void TMainForm::PrintRichEdit(const std::string& text, const std::string& title)
     font.underline = (chosen.Style & fsUnderline) != 0;
     font.color = static_cast<std::uint32_t>(chosen.Color) & 0xFFFFFF;
   }
-  printer->PrintText(title, text, font);
+  const desktop::PrintResult result = printer->PrintText(title, text, font);
+  if (!result.printed) {
+    ShowStatusMessageError("Printing \"" + title + "\" failed: " + result.reason, false, false,
+                           false);
+  }
 }
 
 void TMainForm::PrintImageFile(const std::string& file, const std::string& caption) {

@@ -243,7 +243,7 @@ constexpr OptionRow kOptionRows[] = {
     {.kind = OptionKind::kNumberEdit, .name = "acNumberEditMaxGraphicsDim", .caption = "Ignore images whose X*Y Area is greater than (Kb):", .page = "TabSheetMiscRules", .group = "acCheckGroupBoxImageLimits", .value = 1000},
     {.kind = OptionKind::kPhantom, .name = "CheckBoxDoCaptureGraphics", .text = "Checked"},
     {.kind = OptionKind::kCheckBox, .name = "CheckBoxSaveClipImagesAsPng", .caption = "Save as PNG not BMP (same quality, much less disk space)", .page = "TabSheetImageCaptureOptions", .value = 1},
-    {.kind = OptionKind::kEdit, .name = "acEditExternalFilePath", .caption = "Image file folder:", .page = "TabSheetImageCaptureOptions", .text = "%CONFIGDIR%\\Database\\Files\\%Y\\%m"},
+    {.kind = OptionKind::kEdit, .name = "acEditExternalFilePath", .caption = "Image file folder:", .page = "TabSheetImageCaptureOptions", .text = "%CONFIGDIR%/Database/Files/%Y/%m"},
     {.kind = OptionKind::kEdit, .name = "acEditExternalFilePrefix", .caption = "Image file name prefix:", .page = "TabSheetImageCaptureOptions", .text = "%d_"},
     {.kind = OptionKind::kEdit, .name = "acEditExternalImageEditor", .caption = "External image editor:", .page = "TabSheetExternalTools"},
     {.kind = OptionKind::kEdit, .name = "acEditExternalImageViewer", .caption = "External image viewer:", .page = "TabSheetExternalTools"},

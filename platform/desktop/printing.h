@@ -20,6 +20,12 @@ struct PrintFont {
   bool operator==(const PrintFont&) const = default;
 };
 
+// What became of a text job: sent, or why not (for the user, Windows-1252).
+struct PrintResult {
+  bool printed = true;
+  std::string reason;
+};
+
 class Printing {
  public:
   virtual ~Printing() = default;
@@ -32,8 +38,9 @@ class Printing {
   virtual void SetCurrentPrinter(int index) = 0;
   // The printer dialog, modal; true when the user confirmed (the choice is then current).
   virtual bool ShowPrinterDialog() = 0;
-  // Prints the text on the current printer as one job named job_title.
-  virtual void PrintText(const std::string& job_title, const std::string& text,
+  // Prints the text on the current printer as one job named job_title. A job that cannot start
+  // (no printer, a file that cannot be written) says why and leaves the printer usable.
+  virtual PrintResult PrintText(const std::string& job_title, const std::string& text,
                          const PrintFont& font) = 0;
   // The print preview of an image file (its first image), modal; the user prints or cancels
   // there. Nothing for a file that cannot be read.

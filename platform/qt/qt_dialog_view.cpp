@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFontDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -35,6 +36,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -99,6 +101,28 @@ void FillComboItems(QComboBox& combo, const classlib::TItemListControl& list) {
     const int image = i < images->ItemImages().size() ? images->ItemImages()[i] : -1;
     combo.addItem(NamedImageListIcon(images->Images, image), text);
   }
+}
+
+// Check box and radio button captions break into lines of at most this width, so a page's
+// long captions fit beside the options tree at the dialog's default size.
+constexpr int kCaptionLineWidth = 360;
+
+// The text broken at blanks into lines no wider than the width (a longer word stays whole).
+QString WrappedToWidth(const QString& text, const QFontMetrics& metrics, int width) {
+  if (text.contains(QLatin1Char('\n')) || metrics.horizontalAdvance(text) <= width) return text;
+  QStringList lines;
+  QString line;
+  for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+    if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+      lines << line;
+      line = word;
+    } else {
+      line = longer;
+    }
+  }
+  if (!line.isEmpty()) lines << line;
+  return lines.join(QLatin1Char('\n'));
 }
 
 class DialogView final : public classlib::TView {
@@ -234,9 +258,17 @@ class DialogView final : public classlib::TView {
     tree_widget_ = new QTreeWidget(&dialog_);
     tree_widget_->setObjectName(ToQt(tree_->Name()));
     tree_widget_->setHeaderHidden(true);
-    tree_widget_->setFixedWidth(165);
     for (std::size_t i = 0; i < tree_->RootCount(); ++i) AddNode(tree_->Root(i), nullptr);
     tree_widget_->expandAll();
+    // Wide enough for every entry's whole text (several differ only at their ends).
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(tree_widget_); *it; ++it) {
+      int depth = 1;  // the roots' own branch marks take one step too
+      for (QTreeWidgetItem* up = (*it)->parent(); up != nullptr; up = up->parent()) ++depth;
+      widest = std::max(widest, depth * tree_widget_->indentation() +
+                                    tree_widget_->fontMetrics().horizontalAdvance((*it)->text(0)));
+    }
+    tree_widget_->setFixedWidth(std::max(165, widest + 2 * tree_widget_->frameWidth() + 16));
     QObject::connect(tree_widget_, &QTreeWidget::currentItemChanged,
                      [this](QTreeWidgetItem* current) {
                        if (syncing_ || current == nullptr) return;
@@ -299,6 +331,8 @@ class DialogView final : public classlib::TView {
     auto* page = new QWidget(scroll);
     page->setObjectName(ToQt(sheet.Name()));
     auto* layout = new QFormLayout(page);
+    // A row too wide for the page puts its field below its label instead of widening the page.
+    layout->setRowWrapPolicy(QFormLayout::WrapLongRows);
     layout->addRow(new QLabel(QStringLiteral("<b>%1</b>").arg(ToQt(sheet.Caption())), page));
     AddControls(&sheet, parts, *layout, *page);
     scroll->setWidget(page);
@@ -374,7 +408,8 @@ class DialogView final : public classlib::TView {
       layout.addRow(box);
       widget = box;
     } else if (auto* check = dynamic_cast<classlib::TCheckBox*>(&control)) {
-      auto* box = new QCheckBox(LabelOf(control), &parent);
+      auto* box = new QCheckBox(&parent);
+      box->setText(WrappedToWidth(LabelOf(control), box->fontMetrics(), kCaptionLineWidth));
       QObject::connect(box, &QCheckBox::toggled, [this, check](bool on) { Changed([=] { check->SetChecked(on); }); });
       readers_.push_back([box, check] { box->setChecked(check->Checked()); });
       layout.addRow(box);
@@ -439,7 +474,8 @@ class DialogView final : public classlib::TView {
       auto* inner = new QVBoxLayout(box);
       std::vector<QRadioButton*> buttons;
       for (std::size_t i = 0; i < radios->Items().size(); ++i) {
-        auto* button = new QRadioButton(ToQt(radios->Items()[i]), box);
+        auto* button = new QRadioButton(box);
+        button->setText(WrappedToWidth(ToQt(radios->Items()[i]), button->fontMetrics(), kCaptionLineWidth));
         inner->addWidget(button);
         buttons.push_back(button);
         QObject::connect(button, &QRadioButton::toggled, [this, radios, i](bool on) {

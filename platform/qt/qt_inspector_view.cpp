@@ -1,7 +1,8 @@
 // The chunk inspector tool window (the blob interrogator): the source buttons beside their
 // explanation on top, the chunk list on the left with its right-click menu, the pages of the
 // selected chunk on the right (text, rich text, image, welcome, hex) above the information
-// memo, and the menu bar. A page shows while its sheet's tab is visible.
+// memo, and the menu bar. A page shows while its sheet's tab is visible. The window opens
+// whole on the screen's work area.
 #include <QAction>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -15,6 +16,8 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
@@ -169,11 +172,38 @@ class InspectorView final : public classlib::TView {
       tabs_->setTabVisible(static_cast<int>(i), sheets_[i]->TabVisible());
       if (sheets_[i] == parts_.Pages->ActivePage()) tabs_->setCurrentIndex(static_cast<int>(i));
     }
-    if (window_.isVisible() != form_.Visible()) window_.setVisible(form_.Visible());
+    if (window_.isVisible() != form_.Visible()) {
+      if (form_.Visible()) PlaceOnWorkArea();
+      window_.setVisible(form_.Visible());
+    }
     refreshing_ = false;
   }
 
  private:
+  // The whole window, frame included, on the screen's work area: no larger than it and
+  // centred on it when it would reach past an edge.
+  void PlaceOnWorkArea() {
+    QScreen* screen = window_.screen() != nullptr ? window_.screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect area = screen->availableGeometry();
+    // Before the first show there is no frame yet: allow for a usual title bar and border.
+    const QMargins frame = window_.isVisible() || window_.testAttribute(Qt::WA_WState_Created)
+                               ? QMargins(window_.geometry().left() - window_.frameGeometry().left(),
+                                          window_.geometry().top() - window_.frameGeometry().top(),
+                                          window_.frameGeometry().right() - window_.geometry().right(),
+                                          window_.frameGeometry().bottom() - window_.geometry().bottom())
+                               : QMargins(4, 30, 4, 4);
+    const QSize room = area.size().shrunkBy(frame);
+    window_.setMinimumSize(window_.minimumSize().boundedTo(room));
+    window_.resize(window_.size().boundedTo(room));
+    const QRect outer(window_.pos(), window_.size().grownBy(frame));
+    if (!area.contains(outer)) {
+      QRect centred(QPoint(0, 0), window_.size().grownBy(frame));
+      centred.moveCenter(area.center());
+      window_.move(centred.topLeft());
+    }
+  }
+
   void AddSheet(classlib::TTabSheet* sheet, QWidget* page) {
     page->setObjectName(ToQt(sheet->Name()));
     tabs_->addTab(page, ToQt(sheet->Caption()));

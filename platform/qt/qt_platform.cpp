@@ -19,6 +19,7 @@
 #include "platform/qt/qt_form_views.h"
 #include "platform/qt/qt_loop_host.h"
 #include "platform/qt/qt_printing.h"
+#include "platform/qt/qt_start_arguments.h"
 #include "platform/qt/qt_program_icons.h"
 #include "platform/qt/qt_menu.h"
 #include "platform/qt/qt_text.h"
@@ -161,7 +162,8 @@ struct QtPlatform::Parts {
   Parts(int& argc, char** argv, classlib::MessageLoop& loop)
       : desktop(OpenDisplay()), clipboard("", formats, loop), foreground("", loop),
         hotkeys("", loop),
-        application(argc, argv),
+        arguments(argc, argv, std::getenv("QT_QPA_PLATFORM")),
+        application(arguments.Count(), arguments.Values()),
         host(loop), file_dialogs(host), views(host, file_dialogs), presenter(views),
         wait_cursor(wait_presenter) {}
 
@@ -182,6 +184,7 @@ struct QtPlatform::Parts {
   x11::X11Clipboard clipboard;
   x11::X11ForegroundWatch foreground;
   x11::X11HotKeyManager hotkeys;
+  QtStartArguments arguments;
   QApplication application;
   QtLoopHost host;
   QtFileDialogs file_dialogs;

@@ -53,8 +53,8 @@ QPrinter& QtPrinting::JobPrinter() {
   return *printer_;
 }
 
-void QtPrinting::PrintText(const std::string& job_title, const std::string& text,
-                           const desktop::PrintFont& font) {
+desktop::PrintResult QtPrinting::PrintText(const std::string& job_title, const std::string& text,
+                                           const desktop::PrintFont& font) {
   QTextDocument document;
   QFont qfont(ToQt(font.name), font.size_pt);
   qfont.setBold(font.bold);
@@ -72,6 +72,30 @@ void QtPrinting::PrintText(const std::string& job_title, const std::string& text
   QPrinter& printer = JobPrinter();
   printer.setDocName(ToQt(job_title));
   document.print(&printer);
+  // The print reports nothing: a job that could not start shows only in the printer's state,
+  // which then stays active and refuses every later choice (another printer, a PDF file).
+  if (printer.printerState() == QPrinter::Idle) return {};
+  desktop::PrintResult refused{.printed = false, .reason = WhyNotPrinted(printer)};
+  RenewPrinter();
+  return refused;
+}
+
+std::string QtPrinting::WhyNotPrinted(const QPrinter& printer) {
+  if (printer.outputFormat() == QPrinter::PdfFormat) {
+    if (printer.outputFileName().isEmpty()) {
+      return "no printer is installed (a PDF file can be chosen with Configure/Select Printer)";
+    }
+    return "the file \"" + FromQt(printer.outputFileName()) + "\" cannot be written";
+  }
+  return "the printer \"" + FromQt(printer.printerName()) + "\" did not take the job";
+}
+
+void QtPrinting::RenewPrinter() {
+  const QString name = printer_->printerName();
+  printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  if (!name.isEmpty() && QPrinterInfo::availablePrinterNames().contains(name)) {
+    printer_->setPrinterName(name);
+  }
 }
 
 void QtPrinting::PreviewImage(const std::string& file, const std::string& task_name,

@@ -24,8 +24,8 @@ class QtPrinting final : public desktop::Printing {
   int CurrentPrinter() override;
   void SetCurrentPrinter(int index) override;
   bool ShowPrinterDialog() override;
-  void PrintText(const std::string& job_title, const std::string& text,
-                 const desktop::PrintFont& font) override;
+  desktop::PrintResult PrintText(const std::string& job_title, const std::string& text,
+                                 const desktop::PrintFont& font) override;
   void PreviewImage(const std::string& file, const std::string& task_name,
                     const std::string& caption) override;
 
@@ -35,6 +35,10 @@ class QtPrinting final : public desktop::Printing {
  private:
   // The printer of the next job, set to the PDF output when there is one.
   QPrinter& JobPrinter();
+  // Why the printer's last job did not start, for the user.
+  static std::string WhyNotPrinted(const QPrinter& printer);
+  // A fresh printer in place of one a failed job left active, on the same installed printer.
+  void RenewPrinter();
 
   std::unique_ptr<QPrinter> printer_;
   std::string pdf_output_;

@@ -1,5 +1,6 @@
 // The simulated desktop's printers: a list the test sets, the current one, a printer dialog
-// that answers with the test's choice, and every text job and image preview recorded.
+// that answers with the test's choice, text jobs refused when the test says so, and every
+// text job and image preview recorded.
 // GUI thread only.
 #pragma once
 
@@ -31,9 +32,11 @@ class SimPrinting final : public desktop::Printing {
     current = *dialog_choice;
     return true;
   }
-  void PrintText(const std::string& title, const std::string& text,
-                 const desktop::PrintFont& font) override {
+  desktop::PrintResult PrintText(const std::string& title, const std::string& text,
+                                 const desktop::PrintFont& font) override {
+    if (!refusal.empty()) return {.printed = false, .reason = refusal};
     jobs.push_back({title, text, font});
+    return {};
   }
   void PreviewImage(const std::string& file, const std::string& task_name,
                     const std::string& caption) override {
@@ -45,6 +48,8 @@ class SimPrinting final : public desktop::Printing {
   // The printer the dialog's user picks; none: the dialog is cancelled.
   std::optional<int> dialog_choice;
   int dialogs_shown = 0;
+  // Non-empty: every text job is refused with this reason (no printer to print on).
+  std::string refusal;
   std::vector<TextJob> jobs;
   std::vector<ImagePreview> previews;
 };

@@ -132,6 +132,9 @@ Rows QueryDatabase::Select(const std::string& sql) {
   statement->RequestLive = request_live;
   statement->Prepare(sql);
   statement->Execute(result);
+  // An INSERT, UPDATE or DELETE runs here too (the fuzz step sends every statement this way)
+  // and leaves no result cursor.
+  if (result == nullptr) return {};
   return ReadRows(*result);
 }
 

@@ -50,7 +50,7 @@ class QueryDatabase {
   void CreateTable(const std::string& name, const std::vector<ColumnSpec>& columns,
                    const std::vector<IndexSpec>& indexes, const Rows& rows);
   // Prepares and runs the statement; the rows in the result's order, every visible column as
-  // text (NULL as nullopt).
+  // text (NULL as nullopt). A statement without a result (a data change) gives no rows.
   Rows Select(const std::string& sql);
   // Whether Select asks for a live result where the query allows one; off, it is canned.
   bool request_live = true;

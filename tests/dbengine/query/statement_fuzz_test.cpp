@@ -30,5 +30,33 @@ TEST(StatementFuzzTest, MutatedStatementsFailCleanly) {
   }
 }
 
+// Data changes go through the same step: they leave no result to read, change the table, and
+// mutated ones fail cleanly, so a fuzzer run goes on past them.
+TEST(StatementFuzzTest, DataChangesRunAndMutatedOnesFailCleanly) {
+  std::unique_ptr<QueryDatabase> database = MakeFuzzDatabase();
+  const auto step = [&database](const std::string& text) {
+    return FuzzStatementOnce(*database, reinterpret_cast<const std::uint8_t*>(text.data()),
+                             text.size());
+  };
+  const std::vector<std::string> seeds = {
+      "INSERT INTO t (a, b, c) VALUES (7, 'z', 7.5)",
+      "UPDATE t SET b = 'w', c = c + 1 WHERE a = 7",
+      "DELETE FROM t WHERE a = 1",
+  };
+  for (const std::string& change : seeds) {
+    SCOPED_TRACE(change);
+    EXPECT_TRUE(step(change));
+  }
+  EXPECT_EQ(database->Select("SELECT a, b, c FROM t WHERE a >= 1 ORDER BY a"),
+            (Rows{{"2", std::nullopt, "2"}, {"7", "w", "8.5"}}));
+  std::mt19937 random(75);
+  const std::string alphabet = "INSERT UPDATE DELETE SET VALUES INTO FROM WHERE()*,.;'=<>+-0123456789abcdtu";
+  for (int round = 0; round < 300; ++round) {
+    const std::string text = MutateStatement(seeds[random() % seeds.size()], random, alphabet, 4);
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(step(text));
+  }
+}
+
 }  // namespace
 }  // namespace dbe::testing

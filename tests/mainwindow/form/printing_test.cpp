@@ -1,6 +1,7 @@
 // Printing clips on the simulated desktop's printers: the selected clips as one job with its
 // title and dashed sections, one clip through the template or unchanged, image clips through
-// the preview, the remembered printer in the menu caption and the newest clip from the tray.
+// the preview, the remembered printer in the menu caption, the newest clip from the tray and
+// a refused job reported in the status bar.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -151,6 +152,21 @@ TEST_F(PrintingTest, BothPrintLastClipItemsNameAndPrintTheNewest) {
   ASSERT_EQ(Printer().jobs.size(), 2u);
   EXPECT_EQ(Printer().jobs[0].text, "newest");
   EXPECT_EQ(Printer().jobs[1].text, "newest");
+}
+
+TEST_F(PrintingTest, ARefusedJobIsReportedInTheStatusBarAndTheNextOnePrints) {
+  StartWith({{2, "", "kept", ""}});
+  program_->options->MemoPrintTemplate.SetLines({});
+  Printer().refusal = "no printer is available";
+  Main().ItemPrintClick();
+  EXPECT_TRUE(Printer().jobs.empty());
+  EXPECT_EQ(Main().StatusBar.Panel(0).Text,
+            "Printing \"Clip Printing\" failed: no printer is available");
+  EXPECT_TRUE(boxes_.boxes.empty());
+  Printer().refusal.clear();
+  Main().ItemPrintClick();
+  ASSERT_EQ(Printer().jobs.size(), 1u);
+  EXPECT_EQ(Printer().jobs[0].text, "kept");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolBar>
@@ -171,6 +172,15 @@ TEST_F(FormatViewsOnXvfb, InterrogatorOpensFromTheToolsMenu) {
   EXPECT_EQ(list->topLevelItem(1)->text(0).toStdString(), "Rich Text Format");
   EXPECT_EQ(list->topLevelItem(0)->text(5).toStdString(), "*");
   EXPECT_TRUE(SaveShot(server_->display_name(), *window, "quillvane_blob_interrogator.png"));
+  // Whole on the screen's work area, and it speaks of the clipboard, not another system's.
+  const QRect work_area = window->screen()->availableGeometry();
+  EXPECT_TRUE(work_area.contains(window->frameGeometry()))
+      << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+      << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+  QStringList label_texts;
+  for (QLabel* label : window->findChildren<QLabel*>()) label_texts << label->text();
+  EXPECT_TRUE(label_texts.join(' ').contains(QStringLiteral("copies a piece of information to the clipboard")));
+  EXPECT_FALSE(label_texts.join(' ').contains(QStringLiteral("Windows")));
   // The user picks the rich text row: its page becomes the one shown.
   list->setCurrentItem(list->topLevelItem(1));
   const auto page_shown = [window](const char* page) {

@@ -3,7 +3,8 @@
 // from it, a page is chosen in its tree, the custom fonts are switched on and accepted; the
 // change is in Quillvane.ini and the clip list shows the chosen font; the controls show their
 // captions. The file-name dialog
-// answers with its edits. Screenshots of both dialogs go to the artifacts folder.
+// answers with its edits. The wide pages fit the dialog's default size and the tree shows its
+// entries whole. Screenshots of the dialogs go to the artifacts folder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +13,9 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTreeWidgetItemIterator>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTimer>
@@ -154,6 +158,75 @@ TEST_F(OptionsDialogOnXvfb, AnAcceptedFontIsSavedAndShownAndStayOnTopHolds) {
   EXPECT_EQ(file_name_form.ChosenFileName(), "Meeting notes.txt");
   options.reset();
   main.reset();
+}
+
+// At the dialog's default size the named pages fit its width (no sideways scroll bar hiding
+// controls), every tree entry shows its whole text, and the image folder shows '/' paths.
+TEST_F(OptionsDialogOnXvfb, PagesFitTheDefaultSizeAndTreeEntriesShowWhole) {
+  testing_support::QtProgram& program = StartProgram("options_dialog_view_test");
+  ASSERT_TRUE(program.main->GetInitialized());
+  struct Page {
+    const char* node;
+    const char* sheet;
+    const char* shot;
+    int fit_width = -1;
+    int view_width = -1;
+    bool sideways_bar = true;
+    bool shot_saved = false;
+  };
+  std::vector<Page> pages = {
+      {"Capture - Images", "TabSheetImageCaptureOptions", "quillvane_options_capture_images.png"},
+      {"Backup/Maintanence", "TabSheetBackups", "quillvane_options_backup.png"}};
+  QStringList cut_entries;
+  QString image_folder;
+  const auto shown_scroll = [](QWidget& dialog) {
+    auto* stack = dialog.findChild<QStackedWidget*>();
+    return stack != nullptr ? qobject_cast<QScrollArea*>(stack->currentWidget()) : nullptr;
+  };
+  std::function<void(QWidget&, std::size_t)> visit = [&](QWidget& dialog, std::size_t at) {
+    if (at == pages.size()) {
+      dialog.findChild<QPushButton*>("ButtonCancel")->click();
+      return;
+    }
+    ShowOptionsPage(dialog, pages[at].node);
+    testing_support::WhenHolds(
+        [&, at, dialog_widget = &dialog] {
+          QScrollArea* scroll = shown_scroll(*dialog_widget);
+          return scroll != nullptr && testing_support::ShownOnScreen(*scroll) &&
+                 scroll->widget()->objectName() == QLatin1String(pages[at].sheet);
+        },
+        [&, at, dialog_widget = &dialog] {
+          QScrollArea* scroll = shown_scroll(*dialog_widget);
+          pages[at].fit_width = scroll->widget()->minimumSizeHint().width();
+          pages[at].view_width = scroll->viewport()->width();
+          pages[at].sideways_bar = scroll->horizontalScrollBar()->isVisible();
+          pages[at].shot_saved = ShootFrameWhenStill(*dialog_widget, pages[at].shot);
+          visit(*dialog_widget, at + 1);
+        },
+        "an options page did not show");
+  };
+  WhenDialogShows("OptionsForm", [&](QWidget& dialog) {
+    auto* tree = dialog.findChild<QTreeWidget*>("OptionTreeTreeView");
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+      const QRect shown = tree->visualItemRect(*it);
+      const int needed = tree->fontMetrics().horizontalAdvance((*it)->text(0));
+      if (shown.left() + needed + 8 > tree->viewport()->width()) cut_entries << (*it)->text(0);
+    }
+    if (auto* folder = dialog.findChild<QLineEdit*>("acEditExternalFilePath")) {
+      image_folder = folder->text();
+    }
+    visit(dialog, 0);
+  });
+  program.main->OptionsItemClick();
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.node);
+    EXPECT_TRUE(page.shot_saved);
+    EXPECT_FALSE(page.sideways_bar);
+    EXPECT_LE(page.fit_width, page.view_width);
+  }
+  EXPECT_TRUE(cut_entries.isEmpty()) << cut_entries.join(QStringLiteral(", ")).toStdString();
+  EXPECT_EQ(image_folder.toStdString(), "%CONFIGDIR%/Database/Files/%Y/%m");
+  program_.reset();
 }
 
 }  // namespace

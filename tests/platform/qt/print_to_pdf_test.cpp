@@ -1,7 +1,7 @@
 // Printing clips through Qt's print support into a PDF file on a virtual display of the test's
 // own: three selected clips make one job titled "Printing 3 Clips" whose text (read back with
 // pdftotext) matches the expected sections. The first page is saved as a picture in the
-// artifacts folder.
+// artifacts folder. A job that cannot start is reported and leaves the printer usable.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <fcntl.h>
@@ -113,6 +113,52 @@ TEST_F(PrintToPdfOnXvfb, ThreeSelectedClipsPrintAsOneTitledJob) {
   const std::string picture = std::string(QVN_ARTIFACTS_DIR) + "/quillvane_print_3_clips";
   RunToolForPrintTest({"pdftoppm", "-png", "-r", "60", "-singlefile", pdf, picture}, "/dev/null");
   options.reset();
+  main.reset();
+}
+
+// A job that cannot start says why in the status bar, and the printer stays usable: the next
+// job, to a PDF file, is written.
+TEST_F(PrintToPdfOnXvfb, AFailedJobIsReportedAndTheNextPrintsToPdf) {
+  if (RunToolForPrintTest({"pdftotext", "-v"}, "/dev/null") == -1) {
+    GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  }
+  testing_support::QtProgram program("print_to_pdf_test", app_dir_, loop_, /*dialog_views=*/false);
+  qtview::QtPrinting& printing = program.platform.QtPrinters();
+  std::unique_ptr<mainwindow::TMainForm>& main = program.main;
+  Pump(std::chrono::seconds(10), [&] { return main->GetInitialized(); });
+  ASSERT_TRUE(main->GetInitialized());
+  testing_support::AppendClip(main->Store()->TableClips, {2, "", "Printed at last", "Editor"});
+  ASSERT_TRUE(main->UpdateFilteredView(false));
+  ASSERT_EQ(main->tvClips.RowCount(), 1);
+  program.options->MemoPrintTemplate.SetLines({});
+
+  struct Case {
+    const char* name;
+    std::string pdf_output;  // empty: the system's printer
+    std::string reason;
+  };
+  const std::string unwritable = app_ / "no-such-folder/clip.pdf";
+  std::vector<Case> cases = {
+      {"unwritable file", unwritable, "the file \"" + unwritable + "\" cannot be written"}};
+  if (printing.PrinterNames().empty()) {
+    cases.insert(cases.begin(), {"no printer", "", "no printer is installed (a PDF file can be "
+                                                   "chosen with Configure/Select Printer)"});
+  }
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    printing.SetPdfOutput(row.pdf_output);
+    main->ItemPrintClick();
+    EXPECT_EQ(main->StatusBar.Panel(0).Text,
+              "Printing \"Clip Printing\" failed: " + row.reason);
+    const std::string pdf = app_ / (std::string(row.name) + ".pdf");
+    printing.SetPdfOutput(pdf);
+    EXPECT_TRUE(printing.PrintText("After a failure", "Printed at last", {}).printed);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    const std::string text = app_ / "printed.txt";
+    ASSERT_EQ(RunToolForPrintTest({"pdftotext", pdf, text}, "/dev/null"), 0);
+    EXPECT_NE(ReadWholeFile(text).find("Printed at last"), std::string::npos);
+  }
+  program.options.reset();
   main.reset();
 }
 

@@ -1,0 +1,1 @@
+INSERT INTO t (a, b, c) VALUES (7, 'z', 7.5)

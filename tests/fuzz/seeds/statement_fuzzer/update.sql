@@ -1,0 +1,1 @@
+UPDATE t SET b = 'w', c = c + 1 WHERE a = 7
