@@ -8,6 +8,7 @@
 #include "dbengine/query/data_query.h"
 #include "dbengine/query/query_statement.h"
 #include "dbengine/query/result_row.h"
+#include "dbengine/query/target_table.h"
 #include "dbengine/sql/expression_evaluator.h"
 #include "dbengine/sql/node_values.h"
 
@@ -33,6 +34,14 @@ void BindToField(TExpToken& column, const TFieldDescriptor& field) {
 }
 
 }  // namespace
+
+std::string TDataQuery::StatementTableName() const {
+  if (StatementType >= kStatementInsert && StatementType <= kStatementDelete &&
+      !SourceTables.empty()) {
+    return SourceTables.front()->TableName;
+  }
+  return target_ != nullptr ? target_->TableName() : std::string();
+}
 
 TSourceTable* TDataQuery::FindSourceTable(const std::string& correlation_name) const {
   if (correlation_name.empty()) {
