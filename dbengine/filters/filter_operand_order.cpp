@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "dbengine/core/values/field_data_type.h"
@@ -10,61 +11,114 @@
 namespace dbe {
 namespace {
 
+// Every walk here keeps its own stack: a filter may be a chain of a hundred thousand operands.
+
 bool IsChain(const TExpToken& node, TExpCode code) {
   return node.Kind == kKindBinary && node.Code == code && node.Left && node.Right;
 }
 
+template <typename Visit>
+void ForEachChild(const TExpToken& node, Visit visit) {
+  if (node.Left) visit(node.Left.get());
+  if (node.Right) visit(node.Right.get());
+  for (const std::unique_ptr<TExpToken>& argument : node.Arguments) {
+    if (argument) visit(argument.get());
+  }
+}
+
 // Columns, constants, comparisons, NOT, AND, OR, LIKE, IN and BETWEEN over lists, LOWER and
-// UPPER: evaluating them reads values and never raises.
-bool CannotRaise(const TExpToken& node) {
-  bool own = false;
+// UPPER: evaluating the node itself reads values and never raises.
+bool OwnEvaluationCannotRaise(const TExpToken& node) {
   switch (node.Kind) {
     case kKindColumn:
-    case kKindConstant: own = !node.Left && !node.Right && node.Arguments.empty(); break;
-    case kKindUnary: own = node.Code == kCodeNot; break;
+    case kKindConstant: return !node.Left && !node.Right && node.Arguments.empty();
+    case kKindUnary: return node.Code == kCodeNot;
     case kKindBinary:
     case kKindCompare:
-      own = node.Code == kCodeAnd || node.Code == kCodeOr ||
-            (node.Code >= kCodeEqual && node.Code <= kCodeLessEqual);
-      break;
+      return node.Code == kCodeAnd || node.Code == kCodeOr ||
+             (node.Code >= kCodeEqual && node.Code <= kCodeLessEqual);
     case kKindList:
-      own = node.Code == kCodeLike || node.Code == kCodeNotLike || node.Code == kCodeInList ||
-            node.Code == kCodeNotInList || node.Code == kCodeBetween ||
-            node.Code == kCodeNotBetween;
-      break;
-    case kKindFunction: own = node.Code == kCodeLower || node.Code == kCodeUpper; break;
-    default: break;
+      return node.Code == kCodeLike || node.Code == kCodeNotLike || node.Code == kCodeInList ||
+             node.Code == kCodeNotInList || node.Code == kCodeBetween ||
+             node.Code == kCodeNotBetween;
+    case kKindFunction: return node.Code == kCodeLower || node.Code == kCodeUpper;
+    default: return false;
   }
-  if (!own) return false;
-  for (const TExpToken* child : {node.Left.get(), node.Right.get()}) {
-    if (child != nullptr && !CannotRaise(*child)) return false;
-  }
-  return std::ranges::all_of(node.Arguments, [](const std::unique_ptr<TExpToken>& argument) {
-    return argument == nullptr || CannotRaise(*argument);
-  });
 }
 
-bool ReadsBlob(const TExpToken& node) {
-  if (node.Kind == kKindColumn && node.DataType == kDataTypeBlob) return true;
-  for (const TExpToken* child : {node.Left.get(), node.Right.get()}) {
-    if (child != nullptr && ReadsBlob(*child)) return true;
+// The nodes of a tree whose evaluation may raise somewhere below them, found in one pass. A
+// filter that cannot raise anywhere leaves the set empty, allocating nothing for it.
+class RaisingNodes {
+ public:
+  explicit RaisingNodes(const TExpToken& root) {
+    struct Entry {
+      const TExpToken* node;
+      bool children_done;
+    };
+    std::vector<Entry> pending{{&root, false}};
+    while (!pending.empty()) {
+      const Entry entry = pending.back();
+      pending.pop_back();
+      const TExpToken& node = *entry.node;
+      if (!entry.children_done) {
+        pending.push_back({&node, true});
+        ForEachChild(node, [&pending](const TExpToken* child) {
+          pending.push_back({child, false});
+        });
+        continue;
+      }
+      bool raises = !OwnEvaluationCannotRaise(node);
+      ForEachChild(node, [&](const TExpToken* child) { raises = raises || Contains(child); });
+      if (raises) raising_.insert(&node);
+    }
   }
-  return std::ranges::any_of(node.Arguments, [](const std::unique_ptr<TExpToken>& argument) {
-    return argument != nullptr && ReadsBlob(*argument);
-  });
+
+  bool Contains(const TExpToken* node) const {
+    return !raising_.empty() && raising_.count(node) != 0;
+  }
+
+ private:
+  std::unordered_set<const TExpToken*> raising_;
+};
+
+bool ReadsBlob(const TExpToken& root) {
+  std::vector<const TExpToken*> pending{&root};
+  while (!pending.empty()) {
+    const TExpToken& node = *pending.back();
+    pending.pop_back();
+    if (node.Kind == kKindColumn && node.DataType == kDataTypeBlob) return true;
+    ForEachChild(node, [&pending](const TExpToken* child) { pending.push_back(child); });
+  }
+  return false;
 }
 
-// The operands of the chain of one operator under node, left to right, moved out of it; the
+// The operands of the chain of one operator under root, left to right, moved out of it; the
 // chain's inner operator nodes are kept in links, lowest first.
-void TakeChain(TExpToken& node, TExpCode code, std::vector<std::unique_ptr<TExpToken>>& operands,
+void TakeChain(TExpToken& root, TExpCode code, std::vector<std::unique_ptr<TExpToken>>& operands,
                std::vector<std::unique_ptr<TExpToken>>& links) {
-  for (std::unique_ptr<TExpToken>* side : {&node.Left, &node.Right}) {
-    if (IsChain(**side, code)) {
-      std::unique_ptr<TExpToken> link = std::move(*side);
-      TakeChain(*link, code, operands, links);
-      links.push_back(std::move(link));
+  struct Frame {
+    TExpToken* node;
+    std::unique_ptr<TExpToken> link;  // null for the root, which stays where it is
+    int next_side;                    // 0 left, 1 right, 2 both taken
+  };
+  std::vector<Frame> frames;
+  frames.push_back({&root, nullptr, 0});
+  while (!frames.empty()) {
+    Frame& frame = frames.back();
+    if (frame.next_side == 2) {
+      std::unique_ptr<TExpToken> link = std::move(frame.link);
+      frames.pop_back();
+      if (link) links.push_back(std::move(link));
+      continue;
+    }
+    std::unique_ptr<TExpToken>& side = frame.next_side == 0 ? frame.node->Left : frame.node->Right;
+    ++frame.next_side;
+    if (IsChain(*side, code)) {
+      std::unique_ptr<TExpToken> link = std::move(side);
+      TExpToken* inner = link.get();
+      frames.push_back({inner, std::move(link), 0});  // frame is not used past this point
     } else {
-      operands.push_back(std::move(*side));
+      operands.push_back(std::move(side));
     }
   }
 }
@@ -92,13 +146,14 @@ void OrderChain(TExpToken& node) {
   node.Right = std::move(operands.back());
 }
 
-// The operands of the chain of one operator under node, each ordered within.
-void OrderChainOperands(TExpToken& node, TExpCode code) {
-  for (TExpToken* side : {node.Left.get(), node.Right.get()}) {
-    if (IsChain(*side, code)) {
-      OrderChainOperands(*side, code);
-    } else {
-      OrderCheapOperandsFirst(*side);
+// Adds the operands of the chain of one operator under node to pending.
+void AddChainOperands(TExpToken& node, TExpCode code, std::vector<TExpToken*>& pending) {
+  std::vector<TExpToken*> links{&node};
+  while (!links.empty()) {
+    TExpToken* link = links.back();
+    links.pop_back();
+    for (TExpToken* side : {link->Left.get(), link->Right.get()}) {
+      (IsChain(*side, code) ? links : pending).push_back(side);
     }
   }
 }
@@ -106,20 +161,23 @@ void OrderChainOperands(TExpToken& node, TExpCode code) {
 }  // namespace
 
 void OrderCheapOperandsFirst(TExpToken& tree) {
-  for (const TExpCode code : {kCodeOr, kCodeAnd}) {
-    if (IsChain(tree, code) && CannotRaise(tree)) {
-      OrderChain(tree);
-      // Each part of the chain is in order with it now: ordering every link again, as a plain
-      // walk down would, costs a pass over the rest of the chain per link.
-      OrderChainOperands(tree, code);
-      return;
+  const RaisingNodes raising(tree);
+  std::vector<TExpToken*> pending{&tree};
+  while (!pending.empty()) {
+    TExpToken& node = *pending.back();
+    pending.pop_back();
+    bool ordered = false;
+    for (const TExpCode code : {kCodeOr, kCodeAnd}) {
+      if (IsChain(node, code) && !raising.Contains(&node)) {
+        OrderChain(node);
+        // Each operand is ordered on its own from here: ordering every link again, as a plain
+        // walk down would, costs a pass over the rest of the chain per link.
+        AddChainOperands(node, code, pending);
+        ordered = true;
+        break;
+      }
     }
-  }
-  for (TExpToken* child : {tree.Left.get(), tree.Right.get()}) {
-    if (child != nullptr) OrderCheapOperandsFirst(*child);
-  }
-  for (const std::unique_ptr<TExpToken>& argument : tree.Arguments) {
-    if (argument != nullptr) OrderCheapOperandsFirst(*argument);
+    if (!ordered) ForEachChild(node, [&pending](TExpToken* child) { pending.push_back(child); });
   }
 }
 

@@ -96,6 +96,9 @@ class TDataQuery final : public TExpressionHost {
   void VerifyParameters();
 
   // --- Name lookup (query_columns.cpp) -------------------------------------------------------
+  // The table a prepared statement works on, without folder and extension: the first source
+  // table of INSERT, UPDATE and DELETE, the target of a table statement; empty for the others.
+  std::string StatementTableName() const;
   // The first table for an empty name; null when no table has the correlation name.
   TSourceTable* FindSourceTable(const std::string& correlation_name) const;
   // The table whose field the column names; field_no 0 when none.

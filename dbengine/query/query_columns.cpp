@@ -8,6 +8,7 @@
 #include "dbengine/query/data_query.h"
 #include "dbengine/query/query_statement.h"
 #include "dbengine/query/result_row.h"
+#include "dbengine/query/target_table.h"
 #include "dbengine/sql/expression_evaluator.h"
 #include "dbengine/sql/node_values.h"
 
@@ -33,6 +34,14 @@ void BindToField(TExpToken& column, const TFieldDescriptor& field) {
 }
 
 }  // namespace
+
+std::string TDataQuery::StatementTableName() const {
+  if (StatementType >= kStatementInsert && StatementType <= kStatementDelete &&
+      !SourceTables.empty()) {
+    return SourceTables.front()->TableName;
+  }
+  return target_ != nullptr ? target_->TableName() : std::string();
+}
 
 TSourceTable* TDataQuery::FindSourceTable(const std::string& correlation_name) const {
   if (correlation_name.empty()) {
@@ -70,25 +79,25 @@ TSourceTable* TDataQuery::FindSourceTableForColumn(const std::string& correlatio
   return nullptr;
 }
 
+// A plain column reference names the grouped column over an aggregate of the same source field
+// (HAVING sm binds to sm, not to COUNT(sm)); the aggregate is taken only when nothing else fits.
 std::int32_t TDataQuery::FindResultColumn(bool aggregates, const std::string& name,
                                           const std::string& correlation_name) const {
+  std::int32_t aggregate_match = 0;
   for (const auto& field : ResultFields) {
     if (field->Hidden && !aggregates) continue;
-    const bool aggregate_ok = aggregates || field->AggregateKind == kAggregateNone;
-    if (!correlation_name.empty()) {
-      if (aggregate_ok && !field->Computed &&
-          CompareIgnoreCase(field->TableName, correlation_name) == 0 &&
-          CompareIgnoreCase(field->FieldName, name) == 0) {
-        return field->ResultFieldNo;
-      }
-      continue;
-    }
-    if ((aggregate_ok && !field->Computed && CompareIgnoreCase(field->FieldName, name) == 0) ||
-        CompareIgnoreCase(field->ResultName, name) == 0) {
+    const bool plain = field->AggregateKind == kAggregateNone;
+    const bool source_match =
+        (aggregates || plain) && !field->Computed &&
+        CompareIgnoreCase(field->FieldName, name) == 0 &&
+        (correlation_name.empty() || CompareIgnoreCase(field->TableName, correlation_name) == 0);
+    if (source_match && plain) return field->ResultFieldNo;
+    if (correlation_name.empty() && CompareIgnoreCase(field->ResultName, name) == 0) {
       return field->ResultFieldNo;
     }
+    if (source_match && aggregate_match == 0) aggregate_match = field->ResultFieldNo;
   }
-  return 0;
+  return aggregate_match;
 }
 
 bool TDataQuery::ResolveSourceColumn(void* user_data, TExpToken& column) {

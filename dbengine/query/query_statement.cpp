@@ -60,9 +60,7 @@ void TQueryStatement::Prepare(std::string_view text, std::int32_t line, std::int
   }
   LiveResult = query->LiveResult;
   SelectAll = query->SelectAll;
-  if (StatementType >= kStatementInsert && StatementType <= kStatementDelete) {
-    TableName = query->SourceTables.front()->TableName;
-  }
+  TableName = query->StatementTableName();
   query_ = std::move(query);
 }
 

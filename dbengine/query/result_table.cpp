@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dbengine/core/base/locale_text.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_directory.h"
 #include "dbengine/core/engine/data_engine.h"
@@ -10,6 +11,7 @@
 #include "dbengine/core/format/index_descriptor.h"
 #include "dbengine/query/data_query.h"
 #include "dbengine/query/query_statement.h"
+#include "dbengine/query/source_table.h"
 
 namespace dbe {
 namespace {
@@ -107,17 +109,19 @@ void TResultTable::Create() {
     }
   }
   add_key(kRecordIDFieldNumber, primary.FieldCount > 0 && primary.Descending);
-  // The result lives in the session's private folder as a temporary table.
-  query_.result_directory_ =
-      session.OpenDirectory("", session.GetPrivateDirectory(), 0, false, false);
-  auto cursor = std::make_unique<TDataCursor>(*query_.result_directory_);
-  std::string name = query_.result_directory_->GetTempTableName();
-  const std::string extension = session.DataEngine().DataExtension;
-  if (name.size() > extension.size()) name.resize(name.size() - extension.size());
-  cursor->SetTableName(name);
-  cursor->SetDisplayName("query (" + name + ")");
+  auto cursor = std::make_unique<TDataCursor>(OpenResultDirectory());
+  if (query_.TargetTableName.empty()) {
+    // The result lives in the session's private folder as a temporary table.
+    std::string name = query_.result_directory_->GetTempTableName();
+    const std::string extension = session.DataEngine().DataExtension;
+    if (name.size() > extension.size()) name.resize(name.size() - extension.size());
+    cursor->SetTableName(name);
+    cursor->SetDisplayName("query (" + name + ")");
+    cursor->TemporaryTable = true;
+  } else {
+    cursor->SetTableName(into_table_name_);
+  }
   cursor->Exclusive = true;
-  cursor->TemporaryTable = true;
   cursor->ResultSetRecords = true;
   cursor->KeepRecordIDs = false;
   cursor->NoTriggers = true;
@@ -125,6 +129,30 @@ void TResultTable::Create() {
   if (cursor->Table() != nullptr) cursor->Table()->NoWriteRollback = true;
   query_.ResultCursor = std::move(cursor);
   query_.result_reader_ = std::make_unique<TCursorColumnReader>(*query_.ResultCursor);
+}
+
+TDataDirectory& TResultTable::OpenResultDirectory() {
+  TQueryStatement& statement = *query_.Statement;
+  TDataSession& session = statement.Session();
+  if (query_.TargetTableName.empty()) {
+    query_.result_directory_ =
+        session.OpenDirectory("", session.GetPrivateDirectory(), 0, false, false);
+    return *query_.result_directory_;
+  }
+  // The INTO name resolves as a table statement's target does: a folder of its own, the
+  // in-memory database, or the statement's database.
+  TSourceTable names(query_);
+  names.SetTableName(query_.TargetTableName);
+  into_table_name_ = names.TableName;
+  if (names.DatabaseName.empty()) return statement.Directory();
+  if (CompareIgnoreCase(names.DatabaseName, "Memory") == 0) {
+    query_.result_directory_ = session.OpenDirectory("Memory", "", 0, false, true);
+  } else {
+    std::string folder = names.DatabaseName;
+    std::ranges::replace(folder, '\\', '/');
+    query_.result_directory_ = session.OpenDirectory("", folder + "/", 0, false, false);
+  }
+  return *query_.result_directory_;
 }
 
 void TResultTable::Fill(const std::function<void()>& generate) {

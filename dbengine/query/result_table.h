@@ -1,13 +1,15 @@
 // TResultTable: the table a canned SELECT fills (its columns, primary index and file settings,
-// created as a temporary table of the session's private folder) and the field definitions a
+// created as a temporary table of the session's private folder, or as the permanent INTO table) and the field definitions a
 // live result gives its source cursor. Only its statement sees the result table, so its writes
 // keep nothing to roll back with: a generation that fails empties it instead.
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace dbe {
 
+class TDataDirectory;
 class TDataQuery;
 
 class TResultTable {
@@ -20,7 +22,11 @@ class TResultTable {
   void DefineLiveColumns();
 
  private:
+  // The folder the result table goes in; a directory opened here is the query's to close.
+  TDataDirectory& OpenResultDirectory();
+
   TDataQuery& query_;
+  std::string into_table_name_;  // the INTO table's name without folder and extension
 };
 
 }  // namespace dbe

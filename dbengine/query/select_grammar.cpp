@@ -128,9 +128,8 @@ void TSelectGrammar::ParseInto() {
   if (query_.Role != kRoleStatement || query_.ParentQuery != nullptr) parser_.ErrorInvalid(false);
   parser_.NextToken();
   query_.RequestLive = false;
-  TSourceTable target(query_);
-  query_.ParseTableName(target);
-  query_.TargetTableName = target.TableName;
+  // Kept as written, folder and all: the result table is made there.
+  query_.TargetTableName = query_.ParseTableNameText();
 }
 
 void TSelectGrammar::ParseGroupBy() {

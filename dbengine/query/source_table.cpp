@@ -149,8 +149,13 @@ bool ViewAsBuilt(TCursorFilters& filters,
 
 }  // namespace
 
+std::size_t TSourceTable::FilterCountFor(std::size_t conditions) {
+  return std::min(conditions, kMaxTableFilters);
+}
+
 bool TSourceTable::KeepsTableFilters(const std::vector<const TExpToken*>& conditions) {
-  if (conditions.empty() || table_filters_.size() != conditions.size() || Cursor == nullptr ||
+  if (conditions.empty() || table_filters_.size() != FilterCountFor(conditions.size()) ||
+      Cursor == nullptr ||
       Cursor->IsRemote() || Cursor->FilterHooks() == nullptr ||
       !Query->Statement->Params.empty()) {
     return false;
@@ -214,12 +219,19 @@ bool TSourceTable::SetTableFilters(const std::vector<const TExpToken*>& conditio
   // Taken before the first filter's own read: a change seen only then leaves no state, which
   // only costs the next run the reuse.
   const TCursorFilters::TTableState before = filters.CurrentTableState();
-  for (std::size_t i = 0; i < conditions.size(); ++i) {
+  const std::size_t count = FilterCountFor(conditions.size());
+  for (std::size_t i = 0; i < count; ++i) {
     // The last filter's activation builds the view's key list and moves to its start: the
     // views in between need neither.
     std::optional<TFilterFlagScope> deferred;
-    if (i + 1 < conditions.size()) deferred.emplace(filters.DeferKeyList);
-    table_filters_.push_back(&AddTableFilter(CopyExpressionTree(conditions[i])));
+    if (i + 1 < count) deferred.emplace(filters.DeferKeyList);
+    std::unique_ptr<TExpToken> condition = CopyExpressionTree(conditions[i]);
+    if (i + 1 == count) {
+      for (std::size_t j = count; j < conditions.size(); ++j) {
+        AddConjunct(condition, CopyExpressionTree(conditions[j]));
+      }
+    }
+    table_filters_.push_back(&AddTableFilter(std::move(condition)));
   }
   table_filters_changes_ = filters.ListChanges();
   if (filters.CurrentTableState() == before) table_filters_state_ = before;

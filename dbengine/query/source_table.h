@@ -103,6 +103,10 @@ class TSourceTable {
   std::int32_t Column = 0;
 
  private:
+  // A cursor holds at most TCursorFilters::kMaxFilters filters, one of them a join's: past this
+  // many conditions, the last filter tests the rest of them together.
+  static constexpr std::size_t kMaxTableFilters = TCursorFilters::kMaxFilters / 2;
+  static std::size_t FilterCountFor(std::size_t conditions);
   bool KeepsTableFilters(const std::vector<const TExpToken*>& conditions);
   bool KeepsJoinFilter(const TFilter& filter);
   // The cursor is local with its filters installed, and the index one that the filters walk.

@@ -1,6 +1,7 @@
 #include "dbengine/sql/expression_reducer.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -68,6 +69,11 @@ class ColumnReferences {
   std::unordered_set<const TExpToken*> referencing_;
 };
 
+bool IsCaseList(const TExpToken* node) {
+  return node != nullptr && node->Kind == kKindFunction &&
+         (node->Code == kCodeWhenList || node->Code == kCodeThenList);
+}
+
 std::unique_ptr<TExpToken> TrueConstant() {
   auto constant = std::make_unique<TExpToken>();
   constant->Text = "TRUE";
@@ -87,6 +93,25 @@ void MakeTrueComparison(TExpToken& node) {
   node.PartialLength = 0;
   node.Left->Parent = &node;
   node.Right->Parent = &node;
+}
+
+// The text a trailing-wildcard pattern's rows start with: the pattern before its trailing "%",
+// each escaped character taken as itself. Nothing unless every "%" not escaped is trailing.
+std::optional<std::string> LiteralPrefix(std::string_view pattern, char escape) {
+  std::string prefix;
+  bool wildcard_seen = false;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const bool escaped = escape != '\0' && pattern[i] == escape && i + 1 < pattern.size();
+    if (!escaped && pattern[i] == '%') {
+      wildcard_seen = true;
+      continue;
+    }
+    if (wildcard_seen) return std::nullopt;
+    if (escaped) ++i;
+    prefix += pattern[i];
+  }
+  if (!wildcard_seen) return std::nullopt;
+  return prefix;
 }
 
 void CutConstantText(TExpToken& constant, std::size_t length) {
@@ -200,7 +225,13 @@ class Reducer {
         copy.Arguments.resize(source.Arguments.size());
         for (std::size_t i = source.Arguments.size(); i-- > 0;) {
           TExpToken* argument = source.Arguments[i].get();
-          ReduceOrFold(argument, argument, &copy.Arguments[i], &copy);
+          if (IsCaseList(argument)) {
+            // A WHEN or THEN list has no value of its own: folding it whole would drop the
+            // alternatives CASE picks from, so each item is folded on its own.
+            Push(Task::kReduce, argument, nullptr, &copy.Arguments[i], &copy);
+          } else {
+            ReduceOrFold(argument, argument, &copy.Arguments[i], &copy);
+          }
         }
         return;
       }
@@ -271,32 +302,23 @@ class Reducer {
         pattern_node->Kind != kKindConstant || pattern_node->DataType != kDataTypeString) {
       return;
     }
-    std::string text(NodeText(*pattern_node));
+    const std::string text(NodeText(*pattern_node));
     if (!IsTrailingWildcardPattern(text, "%", escape) || text.find('_') != std::string::npos) {
       return;
     }
+    const std::optional<std::string> prefix = LiteralPrefix(text, escape);
+    if (!prefix) return;
     copy.Kind = kKindCompare;
     copy.Code = copy.Code == kCodeLike ? kCodeEqual : kCodeNotEqual;
     copy.Left = std::move(copy.Arguments[0]);
     copy.Right = std::move(copy.Arguments[1]);
     copy.Arguments.clear();
-    // Trailing "%" are cut; an escape just before a cut "%" turns into that "%" and ends the
-    // cutting, so an escaped final "%" stays as a literal one.
-    std::size_t length = text.size();
-    while (length > 0 && text[length - 1] == '%') {
-      if (escape != '\0' && length >= 2 && text[length - 2] == escape) {
-        text[length - 2] = '%';
-        --length;
-        break;
-      }
-      --length;
-    }
-    if (length == 0) {
+    if (prefix->empty()) {
       MakeTrueComparison(copy);
       return;
     }
-    copy.PartialLength = static_cast<std::int32_t>(length);
-    SetNodeText(*copy.Right, std::string_view(text).substr(0, length));
+    copy.PartialLength = static_cast<std::int32_t>(prefix->size());
+    SetNodeText(*copy.Right, *prefix);
   }
 
   ColumnReferences references_;

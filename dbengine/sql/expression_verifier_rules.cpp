@@ -93,10 +93,15 @@ void TExpressionVerifier::VerifyResultList(std::string_view name, std::int32_t f
                                            bool /*null_allowed*/, bool rewrite_booleans,
                                            TExpToken& node) {
   const std::int32_t count = node.ArgumentCount();
+  // Only a NULL written as such counts: a column's NULL (also one a join has put in as a
+  // constant for the current row, which keeps the column's type) is a value of this row.
   bool all_null = true;
   for (std::int32_t i = first; i < count; ++i) {
     const TExpToken* argument = node.GetArgument(i);
-    if (argument != nullptr && argument->IsNull == 0) all_null = false;
+    const bool null_literal = argument == nullptr ||
+                              (argument->Kind == kKindConstant && argument->IsNull != 0 &&
+                               argument->DataType == kDataTypeUnknown);
+    if (!null_literal) all_null = false;
   }
   if (all_null) {
     ErrorAt(Argument(node, first), "At least one of the " + std::string(name) + " expression " +

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <random>
 
 #include "query_fixture.h"
@@ -32,15 +33,51 @@ class Generator {
 
   std::string Table() { return Pick(2) == 0 ? "t1" : "t2"; }
 
-  // A numeric operand over the qualifier's columns.
-  Sql Number(const std::string& q) {
-    switch (Pick(5)) {
+  // A numeric operand over the qualifier's columns; plain, it computes no conditional.
+  Sql Number(const std::string& q, bool plain = false) {
+    return Number(q, q, plain);
+  }
+
+  // The same over two qualifiers' columns (a join's tables): CASE in both forms, COALESCE and
+  // NULLIF may mix them.
+  Sql Number(const std::string& q, const std::string& r, bool plain) {
+    switch (plain ? Pick(5) : Pick(9)) {
       case 0: return Same(q + "x");
       case 1: return Same(q + "k");
       case 2: return Same(std::to_string(Pick(11) - 5));
       case 3: return Same("(" + q + "x + " + q + "k)");
-      default: return Same("(" + q + "w * 2 - " + q + "l)");
+      case 4: return Same("(" + q + "w * 2 - " + q + "l)");
+      case 5: {
+        // No NULL among the WHEN values: there the written form and SQLite agree.
+        const std::string a = std::to_string(Pick(5) - 2);
+        const std::string b = std::to_string(Pick(5));
+        return Same("CASE " + q + "x WHEN " + a + " THEN " + r + "k WHEN " + b + " THEN " +
+                    std::to_string(Pick(7)) + (Chance(70) ? " ELSE " + r + "w" : "") + " END");
+      }
+      case 6: {
+        const Sql condition = Predicate(r, 2);
+        const std::string result = Chance(50) ? q + "x" : std::to_string(Pick(5));
+        return Sql{"CASE WHEN " + condition.engine, "CASE WHEN " + condition.sqlite} +
+               Same(" THEN " + result + " ELSE " + r + "k END");
+      }
+      case 7: return Same("COALESCE(" + q + "x, " + r + "k, " + std::to_string(Pick(5)) + ")");
+      default: return Same("NULLIF(" + q + "x, " + r + (Chance(50) ? "k)" : "x)"));
     }
+  }
+
+  // A chain of many comparisons joined by one operator, long enough to pass a cursor's filter
+  // count.
+  Sql LongChain(const std::string& q) {
+    const bool any = Chance(50);
+    const int terms = 65 + Pick(200);
+    Sql chain = Same("(");
+    for (int i = 0; i < terms; ++i) {
+      if (i > 0) chain = chain + Same(any ? " OR " : " AND ");
+      const std::string column = q + (Pick(2) == 0 ? "x" : "k");
+      const std::string value = std::to_string(Pick(40) - 20);
+      chain = chain + Compare(Same(column), Same(value), any ? "=" : "<>", false);
+    }
+    return chain + Same(")");
   }
 
   Sql Compare(const Sql& a, const Sql& b, const std::string& op, bool text) {
@@ -60,11 +97,30 @@ class Generator {
                 " IS NULL) ELSE " + l + " " + op + " " + r + " END)"};
   }
 
-  Sql Predicate(const std::string& q, int depth) {
+  Sql Predicate(const std::string& q, int depth) { return Predicate(q, q, depth); }
+
+  // A condition over q's columns whose conditionals may read r's.
+  Sql Predicate(const std::string& q, const std::string& r, int depth) {
     static const char* const kOps[] = {"=", "<>", "<", ">", "<=", ">="};
-    const int kind = depth > 1 ? Pick(5) : Pick(8);
+    const int kind = depth > 1 ? Pick(5) : Pick(11);
     switch (kind) {
-      case 0: return Compare(Number(q), Number(q), kOps[Pick(6)], false);
+      case 0: {
+        const bool plain = depth > 1;
+        return Compare(Number(q, r, plain), Number(q, r, plain), kOps[Pick(6)], false);
+      }
+      case 8: {
+        static const char* const kEscaped[] = {"'a#%%'", "'%#_%'", "'b#_c'", "'a##%'", "'#%%'"};
+        const std::string pattern = std::string(kEscaped[Pick(5)]) + " ESCAPE '#'";
+        return {q + "s LIKE " + pattern, "COALESCE(" + q + "s LIKE " + pattern + ", 0)"};
+      }
+      case 9: {
+        // A text CASE and COALESCE, compared as texts.
+        const std::string text = Chance(50)
+            ? "CASE WHEN " + r + "x > 0 THEN " + q + "s ELSE 'b' END"
+            : "COALESCE(" + q + "s, " + r + "s, 'ab')";
+        return Compare(Same(text), Same(Chance(50) ? "'b'" : "'ab'"), kOps[Pick(6)], true);
+      }
+      case 10: return depth == 0 ? LongChain(q) : Same(q + "x IS NULL");
       case 1: {
         static const char* const kTexts[] = {"'ab'", "'b'", "'ca'", "'bb'", "'abc'"};
         return Compare(Same(q + "s"), Same(kTexts[Pick(5)]), kOps[Pick(6)], true);
@@ -79,9 +135,9 @@ class Generator {
         return {q + "x IN (" + list + ")", "COALESCE(" + q + "x IN (" + list + "), 0)"};
       }
       case 4: return Same(q + (Pick(2) == 0 ? "x IS NULL" : "s IS NOT NULL"));
-      case 5: return Same("(") + Predicate(q, depth + 1) + Same(" AND ") + Predicate(q, depth + 1) + Same(")");
-      case 6: return Same("(") + Predicate(q, depth + 1) + Same(" OR ") + Predicate(q, depth + 1) + Same(")");
-      default: return Same("NOT (") + Predicate(q, depth + 1) + Same(")");
+      case 5: return Same("(") + Predicate(q, r, depth + 1) + Same(" AND ") + Predicate(q, r, depth + 1) + Same(")");
+      case 6: return Same("(") + Predicate(q, r, depth + 1) + Same(" OR ") + Predicate(q, r, depth + 1) + Same(")");
+      default: return Same("NOT (") + Predicate(q, r, depth + 1) + Same(")");
     }
   }
 
@@ -200,13 +256,33 @@ class Generator {
     return query;
   }
 
+  // The grouped column stands anywhere in the select list, beside an aggregate of itself, and
+  // HAVING may test it as a plain column.
   Query Grouped() {
     const std::string table = Table();
-    Sql select = Same("SELECT k, COUNT(*) AS n, COUNT(x) AS cx, SUM(x) AS sx, MIN(s) AS ms, "
-                      "MAX(l) AS ml FROM " + table);
+    std::vector<std::string> columns = {"k", "COUNT(*) AS n", "COUNT(k) AS ck", "SUM(x) AS sx",
+                                        "MIN(s) AS ms", "MAX(l) AS ml"};
+    std::swap(columns[0], columns[static_cast<std::size_t>(Pick(6))]);
+    std::string list;
+    for (const std::string& column : columns) list += (list.empty() ? "" : ", ") + column;
+    Sql select = Same("SELECT " + list + " FROM " + table);
     if (Chance(60)) select = select + Same(" WHERE ") + Predicate("", 1);
     select = select + Same(" GROUP BY k");
-    if (Chance(40)) select = select + Same(" HAVING COUNT(*) > " + std::to_string(Pick(3)));
+    switch (Pick(5)) {
+      case 0: select = select + Same(" HAVING COUNT(*) > " + std::to_string(Pick(3))); break;
+      case 1: select = select + Same(" HAVING k IS NULL"); break;
+      case 2: {
+        static const char* const kOps[] = {"=", "<>", "<", ">="};
+        select = select + Same(" HAVING ") +
+                 Compare(Same("k"), Same(std::to_string(Pick(6))), kOps[Pick(4)], false);
+        break;
+      }
+      case 3:
+        select = select + Same(" HAVING COUNT(k) > 1 AND ") +
+                 Compare(Same("k"), Same(std::to_string(Pick(6))), "<>", false);
+        break;
+      default: break;
+    }
     return {select};
   }
 
@@ -225,13 +301,21 @@ class Generator {
     Sql text = Same("SELECT t1.x, t2.s, t2.k") + Same(three ? ", t3.x" : "") +
                Same(" FROM t1 " + first + " t2 ON ") +
                Compare(Same("t1.k"), Same("t2.k"), "=", false);
+    if (Chance(40)) {
+      // A join condition whose conditionals read both tables.
+      text = text + Same(" AND ") + Compare(Number("t2.", "t1.", false), Number("t1.", true),
+                                            Pick(2) == 0 ? "=" : "<>", false);
+    }
     if (three) {
       const std::string second = kKinds[Pick(4)];
       text = text + Same(" " + second + " t2 t3 ON ") +
              Compare(Same("t3.x"), Same(Pick(2) == 0 ? "t2.x" : "t1.x"), "=", false);
     }
     if (Chance(50)) {
-      text = text + Same(" WHERE ") + Predicate(Pick(2) == 0 ? "t1." : "t2.", 1);
+      const bool first_table = Pick(2) == 0;
+      // The conditionals may read the other table's columns.
+      text = text + Same(" WHERE ") +
+             Predicate(first_table ? "t1." : "t2.", Chance(50) == first_table ? "t1." : "t2.", 1);
     }
     if (Chance(20)) {
       text.engine = "SELECT t1.x, t2.s FROM t1, t2 WHERE t1.k = t2.k AND t1.x > t2.x";
@@ -271,7 +355,8 @@ class SqliteDifferentialTest : public ::testing::TestWithParam<bool> {
     ASSERT_EQ(sqlite3_open(":memory:", &sqlite_), SQLITE_OK);
     sqlite3_exec(sqlite_, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
     std::mt19937 random(20261214);
-    const std::vector<std::string> texts = {"a", "ab", "abc", "b", "ba", "ca", "c", "bb"};
+    const std::vector<std::string> texts = {"a",  "ab", "abc", "b",   "ba",
+                                            "ca", "c",  "bb",  "a%b", "b_c"};
     const auto maybe = [&](std::string value) -> Cell {
       if (random() % 5 == 0) return std::nullopt;
       return value;
@@ -312,15 +397,18 @@ class SqliteDifferentialTest : public ::testing::TestWithParam<bool> {
 
   QueryDatabase db_;
   sqlite3* sqlite_ = nullptr;
+  std::optional<Generator> generator_;  // one per seed
 };
 
 TEST_P(SqliteDifferentialTest, GeneratedSelectsAgree) {
   const char* count_text = std::getenv("QVN_SQL_DIFF_QUERIES");
   const int count = count_text != nullptr ? std::atoi(count_text) : 60;
-  Generator generator(GetParam() ? 7 : 11);
+  const std::uint32_t seeds[] = {GetParam() ? 7u : 11u, GetParam() ? 41u : 43u,
+                                 GetParam() ? 73u : 79u};
   int failures = 0;
-  for (int i = 0; i < count && failures < 5; ++i) {
-    const Generator::Query query = generator.Make();
+  for (int i = 0; i < count * 3 && failures < 5; ++i) {
+    if (i % count == 0) generator_.emplace(seeds[i / count]);
+    const Generator::Query query = generator_->Make();
     SCOPED_TRACE(query.text.engine);
     Rows engine_rows;
     try {

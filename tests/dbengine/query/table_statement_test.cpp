@@ -268,6 +268,31 @@ TEST_F(TableStatementTest, TransactionsRollBackCommitAndRefuseNesting) {
   }
 }
 
+// The prepared statement names the table it works on, without folder or extension.
+TEST_F(TableStatementTest, PreparedStatementNamesItsTable) {
+  testing_support::TempDir other;
+  struct Case {
+    std::string sql;
+    const char* table;
+  } const cases[] = {
+      {"UPDATE t SET grp = 1", "t"},
+      {"DELETE FROM t WHERE id = 9", "t"},
+      {"CREATE TABLE x (a INTEGER)", "x"},
+      {"CREATE TABLE \"" + other.str() + "/f.dat\" (a INTEGER)", "f"},
+      {"EMPTY TABLE t", "t"},
+      {"ALTER TABLE t ADD extra INTEGER", "t"},
+      {"OPTIMIZE TABLE t", "t"},
+      {"SELECT id FROM t", ""},
+      {"START TRANSACTION", ""},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.sql);
+    TQueryStatement statement(db_.directory);
+    statement.Prepare(row.sql);
+    EXPECT_EQ(statement.TableName, row.table);
+  }
+}
+
 TEST_F(TableStatementTest, ATableNamedWithAFolderOrMemoryReachesThatDatabase) {
   testing_support::TempDir other;
   const std::string folder = other.str();

@@ -82,6 +82,8 @@ TEST_F(ReducerTest, LikeWithATrailingPercentBecomesAPartialComparison) {
       {"Name LIKE '%ab'", kKindList, 0, nullptr},
       {"Name LIKE 'a%b%'", kKindList, 0, nullptr},
       {"Name LIKE 'ab\\%%' ESCAPE '\\'", kKindCompare, 3, "ab%"},
+      {"Name LIKE '1Ad#%yz%' ESCAPE '#'", kKindCompare, 6, "1Ad%yz"},
+      {"Name LIKE 'a##b%' ESCAPE '#'", kKindCompare, 3, "a#b"},
       {"Name NOT LIKE 'ab%'", kKindCompare, 2, "ab"},
   };
   for (const Case& row : cases) {
@@ -97,6 +99,27 @@ TEST_F(ReducerTest, LikeWithATrailingPercentBecomesAPartialComparison) {
   EXPECT_EQ(tree->Code, kCodeNotEqual);
   EXPECT_EQ(Matches(*tree, "Smith"), "FALSE");
   EXPECT_EQ(Matches(*tree, nullptr), "TRUE");
+}
+
+// CASE over a column with constant results: the results stay alternatives, each folded.
+TEST_F(ReducerTest, CaseWithConstantResultsKeepsItsAlternatives) {
+  struct Case {
+    const char* text;
+    const char* name;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"CASE Name WHEN 'b' THEN 1 ELSE 2 END = 2", "a", "TRUE"},
+      {"CASE Name WHEN 'b' THEN 1 ELSE 2 END = 2", "b", "FALSE"},
+      {"CASE WHEN Name = 'b' THEN 'b' ELSE 'y' END = 'y'", "a", "TRUE"},
+      {"CASE WHEN Name = 'b' THEN 'b' ELSE 'y' END = 'b'", "b", "TRUE"},
+      {"CASE WHEN 1 = 2 THEN Name ELSE 'z' END = 'z'", "a", "TRUE"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(std::string(row.text) + " for " + row.name);
+    std::unique_ptr<TExpToken> tree = Reduced(row.text);
+    EXPECT_EQ(Matches(*tree, row.name), row.expected);
+  }
 }
 
 TEST_F(ReducerTest, CaseInsensitiveComparisons) {
