@@ -46,6 +46,7 @@ class QtPlatform final : public desktop::Platform {
   // The printers as Qt gives them (tests send the jobs to a PDF file).
   QtPrinting& QtPrinters();
   bool HasTray() const override;
+  void SetSessionHandler(std::function<void(SessionEvent)> handler) override;
   void Beep() override;
 
  private:

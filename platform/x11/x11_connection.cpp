@@ -16,6 +16,8 @@ int RecordError(Display*, XErrorEvent* event) {
   return 0;
 }
 
+void KeepRunningAfterIoError(Display*, void*) {}
+
 // Frees what XGetWindowProperty returned, on every path.
 struct PropertyData {
   unsigned char* bytes = nullptr;
@@ -51,6 +53,10 @@ Connection::Connection(const std::string& display_name)
                              (display_name.empty() ? std::string("$DISPLAY") : display_name) +
                              "\"");
   }
+  // A lost display must not end the process from inside Xlib: the program learns of the loss
+  // through its loop and still saves and ends. Xlib then answers every call on this
+  // connection at once, without talking to the server.
+  XSetIOErrorExitHandler(display_.get(), KeepRunningAfterIoError, nullptr);
 }
 
 std::optional<std::vector<std::uint64_t>> Connection::ReadLongs(Window window, Atom property,
