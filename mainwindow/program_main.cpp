@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "mainwindow/form/main_form.h"
+#include "mainwindow/form/termination_watch.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/classlib/message_loop.h"
 #include "platform/qt/qt_platform.h"
@@ -30,7 +31,11 @@ int main(int argc, char** argv) {
         main_form->rsStorage, main_form->CaptureBlob, platform->Views(), loop);
     main_form->NoteOptionsFormCreated(*options);
     if (!main_form->SingleInstanceRefused()) main_form->Show();
-    loop.Run();
+    {
+      // A logout or kill ends the program as File > Exit does, from the loop.
+      mainwindow::TTerminationWatch termination(*main_form, loop);
+      loop.Run();
+    }
     options.reset();
     main_form.reset();
   } catch (const std::exception& error) {

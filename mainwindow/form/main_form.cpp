@@ -8,8 +8,10 @@
 #include "mainwindow/settings/settings_file.h"
 #include "platform/classlib/date_time.h"
 #include "platform/os/clock.h"
+#include "platform/os/files.h"
 #include "platform/os/program.h"
 
+#include <climits>
 #include <cstdlib>
 #include <system_error>
 
@@ -19,6 +21,7 @@ namespace {
 constexpr std::uint32_t kHideTimerMs = 2;
 constexpr std::uint32_t kMaintenanceTimerMs = 60000;
 constexpr std::uint32_t kFlushTimerMs = 60000;
+constexpr char kInstanceLockFileName[] = "Quillvane.lock";
 
 // Panel 0 carries every status message; panel 1 the clipboard text's size.
 std::vector<classlib::TStatusPanel> StatusPanels() {
@@ -101,6 +104,7 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
   SetupSpellDictionaries();
   platform_.KeepFormatTableIn(ConfigDir + kFormatTableFileName);
   TakeSingleInstanceLock();
+  platform_.SetSessionHandler([this](desktop::Platform::SessionEvent event) { OnSessionEvent(event); });
   ResetCaptureClocks();
   const classlib::TDateTime now = GetCurrentDateTime();
   LastRecycleMoveTime = LastBackupMoveTime = LastClipboardMoveTime = LastClipboardMoveTime2 = now;
@@ -108,8 +112,10 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
 }
 
 TMainForm::~TMainForm() {
-  // The desktop outlives the window: it must not call back into it.
+  // The desktop and the loop outlive the window: they must not call back into it.
   SetShellHookActive(false);
+  platform_.SetSessionHandler(nullptr);
+  if (doorbell_) Loop().UnwatchDescriptor(doorbell_->ReadFd());
   ShutdownSpelling();
   // The log goes last, writing its closing banner.
   clip_store_.reset();
@@ -117,23 +123,37 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::TakeSingleInstanceLock() {
-  // One instance per configuration folder. The second still finishes its construction and
-  // ends at its first pass through the loop, without telling the first.
-  // Without a runtime folder to hold the lock the program runs unguarded; the database's own
-  // lock file still keeps a second writer out.
-  const auto folder = os::UserRuntimeFolder();
-  if (!folder) return;
+  // One instance per configuration folder, whichever session or runtime folder starts it: the
+  // lock file lives in the folder itself. A folder where it cannot be made falls back to a lock
+  // in the runtime folder named after the folder's real path; without either the program runs
+  // unguarded (the database's own lock file still keeps a second writer out).
+  const std::string native = os::ToNativePath(ConfigDir);
+  char resolved[PATH_MAX];
+  const std::string key = realpath(native.c_str(), resolved) != nullptr ? resolved : native;
+  const auto runtime = os::UserRuntimeFolder();
   try {
-    instance_lock_ = os::InstanceLock::TryAcquire(*folder, ConfigDir);
+    instance_lock_ = os::InstanceLock::TryAcquireFile(key + "/" + kInstanceLockFileName);
   } catch (const std::system_error&) {
+    if (!runtime) return;
+    try {
+      instance_lock_ = os::InstanceLock::TryAcquire(*runtime, key);
+    } catch (const std::system_error&) {
+      return;
+    }
+  }
+  if (instance_lock_) {
+    if (runtime) ListenForLaterStarts(*runtime, key);
     return;
   }
-  if (!instance_lock_) {
-    instance_refused_ = true;
-    Trace("single instance: another instance holds the configuration folder");
-    classlib::MessageLoop& loop = Loop();
-    loop.Post([&loop] { loop.Terminate(); });
+  // The second still finishes its construction and ends at its first pass through the loop,
+  // after asking the first to show itself.
+  instance_refused_ = true;
+  Trace("single instance: another instance holds the configuration folder");
+  if (runtime && os::InstanceDoorbell::Ring(*runtime, key)) {
+    Trace("single instance: asked the running instance to show itself");
   }
+  classlib::MessageLoop& loop = Loop();
+  loop.Post([&loop] { loop.Terminate(); });
 }
 
 void TMainForm::ResetCaptureClocks() {

@@ -64,6 +64,7 @@
 #include "platform/classlib/tray_icon.h"
 #include "platform/desktop/platform.h"
 #include "platform/os/instance_lock.h"
+#include "platform/os/instance_doorbell.h"
 #include "util/config_manager.h"
 #include "util/kv_launch.h"
 #include "util/file_thumb_image_list.h"
@@ -142,6 +143,16 @@ class TMainForm : public classlib::TForm,
   void FormClose(classlib::TCloseAction& action);
   void shutdown();
   void ExitItemClick();
+
+  // --- Requests from outside the window (main_form_outside_requests.cpp) -------------------
+  // A termination signal, the session manager's quit or the display gone: the program ends as
+  // File > Exit does, from the loop, so whatever runs now finishes first. Once only.
+  void RequestQuit(const std::string& reason);
+  // A later start on this configuration folder rang: the window comes back and to the front.
+  void ShowFromOutside();
+  // The close box and the popups put the window away: to the tray, or, without a notification
+  // area, to an icon, so that it can always be found again.
+  void HideOrMinimize();
   void HelpItemClick();
   void TBXItemVisitForumClick();
   void TBXItemCheckUpdatesClick();
@@ -1221,6 +1232,11 @@ class TMainForm : public classlib::TForm,
   std::unique_ptr<TSettingsSavers> savers_;
   std::optional<os::InstanceLock> instance_lock_;
   bool instance_refused_ = false;
+  // Listened on while the lock is held (so it goes first); rung by later starts.
+  std::optional<os::InstanceDoorbell> doorbell_;
+  void ListenForLaterStarts(const std::string& folder, const std::string& key);
+  void OnSessionEvent(desktop::Platform::SessionEvent event);
+  bool quit_requested_ = false;
   // The clip store and the main window's side of it (clipstore/mainform/).
   class ClipStoreHostImpl;
   std::unique_ptr<ClipStoreHostImpl> clip_store_host_;

@@ -40,6 +40,12 @@ void TMainForm::BindOptionsButtons() {
   bind(o.ButtonSpellOptions, [this] { OptionsButtonSpellOptionsClick(); });
   bind(o.CustomDateButton, [this] { OptionsCustomDateButtonClick(); });
   bind(o.CustomDateHelpButton, [this] { OptionsCustomDateButtonClick(); });
+  // Capture is a privacy switch: the box engages or leaves the watch as it changes (and as
+  // Cancel reloads it), not at the next start.
+  o.CheckBoxMonitorClipboard.OnClick = [this](classlib::TComponent&) {
+    const bool on = options_->CheckBoxMonitorClipboard.Checked();
+    if (Initialised && on != MonitoringOn) SetClipboardMonitoring(on);
+  };
 
   // A font chosen for the window's texts shows at once; the printing font waits for a print.
   for (classlib::TFontButton* font :

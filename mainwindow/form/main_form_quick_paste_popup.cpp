@@ -47,7 +47,7 @@ void TMainForm::PopupMainQuickPasteMenu() { PopupQuickPasteMenu(kQuickPopMenuNam
 void TMainForm::PopupQuickPasteMenu(const std::string& menu_name) {
   QuickPopupMenuName = menu_name;
   if (OptionsDialogVisible()) return;
-  if (Visible()) MinimizeToTray();
+  if (Visible()) HideOrMinimize();
   TFormQuickPaste& host = FormQuickPaste();
   bool reposition = true;
   do {

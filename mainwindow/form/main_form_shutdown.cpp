@@ -63,10 +63,17 @@ void TMainForm::WMEndSession(classlib::TMessage&) {
 
 void TMainForm::FormCloseQuery(bool& can_close) {
   can_close = WantsQuit || SessionEnding;
-  if (!can_close) MinimizeToTray();
+  if (!can_close) HideOrMinimize();
 }
 
 void TMainForm::FormClose(classlib::TCloseAction&) { shutdown(); }
+
+void TMainForm::RequestQuit(const std::string& reason) {
+  if (quit_requested_) return;
+  quit_requested_ = true;
+  Trace("TMainForm::RequestQuit " + reason);
+  PostMessage(classlib::WM_USER, kQuitWParam, kQuitLParam);
+}
 
 void TMainForm::ExitItemClick() {
   WantsQuit = true;

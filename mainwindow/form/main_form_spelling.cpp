@@ -38,6 +38,9 @@ void TMainForm::SetupSpelling() {
       std::make_unique<spell::TOrtoSpell>(platform_.Views(), &platform_.ScreenInfo(), Loop());
   OrtoSpell->URLDownloadDictionaries = kDownloadDictionariesAddress;
   OrtoSpell->URLEditDictionaries = kEditDictionariesAddress;
+  // The component's own default store is a registry this platform lacks: without the file the
+  // spelling options would be lost at every exit.
+  OrtoSpell->SetConfigStorage(spell::csFile);
   // Into the Edit menu the window's parts made.
   classlib::TMenuItem* edit = MainMenuToolbar.Find("TBXSubmenuItemEditClip");
   if (edit == nullptr) edit = &MainMenuToolbar.Insert(1, "TBXSubmenuItemEditClip", "&Edit");

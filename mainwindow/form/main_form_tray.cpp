@@ -87,8 +87,8 @@ void TMainForm::TrimWorkingSetIfHidden() {
 }
 
 void TMainForm::ToggleMainWindow() {
-  if (Visible()) {
-    MinimizeToTray();
+  if (!IsHiddenOrMinimized()) {
+    HideOrMinimize();
     return;
   }
   RestoreFromTray();

@@ -46,6 +46,11 @@ void TForm::Hide() {
   if (was_visible && OnHide) OnHide();
 }
 
+void TForm::BringToFront() {
+  ++front_requests_;
+  Changed();
+}
+
 bool TForm::Close() {
   bool can_close = true;
   if (OnCloseQuery) OnCloseQuery(can_close);

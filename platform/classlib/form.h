@@ -57,6 +57,10 @@ class TForm {
   void Show();
   void Hide();
   void SetVisible(bool visible) { visible ? Show() : Hide(); }
+  // Asks for the window in front of the others with the focus, restored first when it shows
+  // only as an icon. A view acts on each request once.
+  void BringToFront();
+  std::uint32_t FrontRequests() const { return front_requests_; }
   // Asks OnCloseQuery, then runs OnClose; by its action hides the form, or, for the main form,
   // ends the message loop. True when the form closed.
   bool Close();
@@ -132,6 +136,7 @@ class TForm {
   TViewFactory* views_;
   MessageLoop& loop_;
   std::string caption_;
+  std::uint32_t front_requests_ = 0;
   bool visible_ = false;
   bool stay_on_top_ = false;
   bool main_form_ = false;

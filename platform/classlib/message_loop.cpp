@@ -1,5 +1,7 @@
 #include "platform/classlib/message_loop.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -105,6 +107,7 @@ bool MessageLoop::ProcessMessages() {
     batch.pop_front();
     message();
   }
+  if (!Terminated() && DispatchReadableDescriptors()) dispatched = true;
   if (!Terminated() && DispatchDueTimers()) dispatched = true;
   return dispatched;
 }
@@ -163,6 +166,9 @@ void MessageLoop::SetHost(LoopHost* host) {
   // Under the lock, so no worker still wakes a host that has just been taken away.
   std::lock_guard lock(mutex_);
   host_.store(host);
+  if (host != nullptr) {
+    for (const auto& [fd, callback] : watched_) host->WatchDescriptor(fd, true);
+  }
 }
 
 MessageLoop::TimerId MessageLoop::SetTimer(std::uint32_t interval_ms, Message callback) {
@@ -174,6 +180,34 @@ MessageLoop::TimerId MessageLoop::SetTimer(std::uint32_t interval_ms, Message ca
 }
 
 void MessageLoop::KillTimer(TimerId id) { timers_.erase(id); }
+
+void MessageLoop::WatchDescriptor(int fd, Message on_readable) {
+  watched_[fd] = std::make_shared<Message>(std::move(on_readable));
+  if (LoopHost* host = host_.load(); host != nullptr) host->WatchDescriptor(fd, true);
+}
+
+void MessageLoop::UnwatchDescriptor(int fd) {
+  if (watched_.erase(fd) == 0) return;
+  if (LoopHost* host = host_.load(); host != nullptr) host->WatchDescriptor(fd, false);
+}
+
+bool MessageLoop::DispatchReadableDescriptors() {
+  if (watched_.empty()) return false;
+  std::vector<pollfd> descriptors;
+  for (const auto& [fd, callback] : watched_) descriptors.push_back({fd, POLLIN, 0});
+  if (poll(descriptors.data(), descriptors.size(), 0) <= 0) return false;
+  bool dispatched = false;
+  for (const pollfd& descriptor : descriptors) {
+    if (Terminated()) break;
+    if ((descriptor.revents & (POLLIN | POLLHUP)) == 0) continue;
+    const auto found = watched_.find(descriptor.fd);
+    if (found == watched_.end()) continue;  // unwatched by an earlier callback
+    const std::shared_ptr<Message> callback = found->second;
+    (*callback)();
+    dispatched = true;
+  }
+  return dispatched;
+}
 
 std::uint32_t MessageLoop::MsUntilNextTimer(std::uint32_t max_ms) const {
   const std::uint32_t now = os::TickCountMs();

@@ -28,6 +28,12 @@ class LoopHost {
   virtual void ProcessHostEvents() = 0;
   // Loop thread: dispatches host events until one arrives, a Wake, or max_ms pass.
   virtual void WaitForEvents(std::uint32_t max_ms) = 0;
+  // Loop thread: the descriptor becoming readable ends a wait from now on (watched true) or no
+  // more (false). Hosts that do not say so are woken within the loop's idle poll instead.
+  virtual void WatchDescriptor(int fd, bool watched) {
+    (void)fd;
+    (void)watched;
+  }
 };
 
 class MessageLoop {
@@ -79,6 +85,11 @@ class MessageLoop {
   TimerId SetTimer(std::uint32_t interval_ms, Message callback);
   void KillTimer(TimerId id);
 
+  // Loop thread: calls on_readable on every pass that finds the descriptor readable, until
+  // UnwatchDescriptor; it must read what made it readable. One watch per descriptor.
+  void WatchDescriptor(int fd, Message on_readable);
+  void UnwatchDescriptor(int fd);
+
  private:
   struct Timer {
     std::uint32_t interval_ms;
@@ -87,6 +98,7 @@ class MessageLoop {
   };
 
   bool DispatchDueTimers();
+  bool DispatchReadableDescriptors();
   void WakeHost();
 
   const std::thread::id loop_thread_;
@@ -97,6 +109,8 @@ class MessageLoop {
   // Timers live on the loop's thread only.
   std::map<TimerId, Timer> timers_;
   TimerId next_timer_id_ = 1;
+  // Watched descriptors live on the loop's thread only; shared with a dispatch under way.
+  std::map<int, std::shared_ptr<Message>> watched_;
   std::atomic<LoopHost*> host_{nullptr};
 };
 

@@ -2,6 +2,7 @@
 // real one (X11 with Qt views) or the simulated one of the tests. GUI thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -62,6 +63,11 @@ class Platform {
   virtual std::string LoginStartFolder() const { return {}; }
   // The system's default sound.
   virtual void Beep() = 0;
+  // What the desktop session tells the program: save now (a checkpoint), or end (the session
+  // manager's quit, the display gone). The handler runs on the GUI thread; null for none.
+  // Desktops without a session never call it.
+  enum class SessionEvent { kSaveRequested, kEnding };
+  virtual void SetSessionHandler(std::function<void(SessionEvent)> handler) { (void)handler; }
   // Notes a step the program took, for a simulated desktop's trace; the real desktop drops it.
   virtual void Trace(const std::string& event) { (void)event; }
 };

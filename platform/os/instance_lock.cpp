@@ -45,21 +45,28 @@ std::optional<std::string> UserRuntimeFolder() {
   return fallback;
 }
 
+std::string InstanceFileName(const std::string& key, const std::string& suffix) {
+  char name[40];
+  std::snprintf(name, sizeof name, "quillvane-%016llx",
+                static_cast<unsigned long long>(Fnv1a64(key)));
+  return name + suffix;
+}
+
 std::optional<InstanceLock> InstanceLock::TryAcquire(const std::string& folder,
                                                      const std::string& key) {
-  char name[40];
-  std::snprintf(name, sizeof name, "quillvane-%016llx.lock",
-                static_cast<unsigned long long>(Fnv1a64(key)));
   std::string path = folder;
   if (path.empty() || path.back() != '/') path += '/';
-  path += name;
+  return TryAcquireFile(path + InstanceFileName(key, ".lock"));
+}
+
+std::optional<InstanceLock> InstanceLock::TryAcquireFile(const std::string& path) {
   FileDescriptor fd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!fd.IsOpen()) {
     throw std::system_error(errno, std::generic_category(), "cannot open the lock file " + path);
   }
   // flock belongs to this open: a second open, in this process too, is refused.
   if (!TryShareLock(fd.Get(), RangeLockKind::kExclusive)) return std::nullopt;
-  return InstanceLock(std::move(fd), std::move(path));
+  return InstanceLock(std::move(fd), path);
 }
 
 }  // namespace os

@@ -2,7 +2,13 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <thread>
 
 #include <utility>
 
@@ -28,9 +34,20 @@ void QtLoopHost::Wake() {
   }
 }
 
+bool QtLoopHost::DisplayAlive() {
+  if (display_lost_) return false;
+  auto* native = qApp != nullptr ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (native == nullptr || native->connection() == nullptr) return true;
+  if (xcb_connection_has_error(native->connection()) == 0) return true;
+  display_lost_ = true;
+  if (OnDisplayLost) OnDisplayLost();
+  return false;
+}
+
 void QtLoopHost::ProcessHostEvents() {
   // Inside a modal exec Qt is dispatching already; a handler's ProcessMessages must not nest it.
   if (dispatching_ || modal_depth_ > 0) return;
+  if (!DisplayAlive()) return;
   dispatching_ = true;
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -41,12 +58,29 @@ void QtLoopHost::WaitForEvents(std::uint32_t max_ms) {
   // Also while Qt is dispatching already: a handler that waits for a form (a menu command
   // showing the spelling dialog) must keep the windows painting and taking input, as a nested
   // exec does. Each wait has its own timer, so an inner wait cannot end an outer one's.
+  if (!DisplayAlive()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(max_ms));
+    return;
+  }
   QTimer give_up;
   give_up.setSingleShot(true);
   give_up.start(static_cast<int>(max_ms));
   const bool was_dispatching = std::exchange(dispatching_, true);
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   dispatching_ = was_dispatching;
+}
+
+void QtLoopHost::WatchDescriptor(int fd, bool watched) {
+  if (!watched) {
+    notifiers_.erase(fd);
+    return;
+  }
+  auto notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+  // Inside a modal exec nothing else runs the loop's pass soon enough.
+  QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] {
+    if (modal_depth_ > 0) loop_.ProcessMessages();
+  });
+  notifiers_[fd] = std::move(notifier);
 }
 
 void QtLoopHost::BeginModal() {

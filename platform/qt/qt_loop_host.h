@@ -4,9 +4,13 @@
 // Internal to platform/qt; GUI thread.
 #pragma once
 
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 
 #include "platform/classlib/message_loop.h"
 
@@ -22,6 +26,11 @@ class QtLoopHost final : public classlib::LoopHost {
   void Wake() override;
   void ProcessHostEvents() override;
   void WaitForEvents(std::uint32_t max_ms) override;
+  void WatchDescriptor(int fd, bool watched) override;
+
+  // Once, when the connection to the display is found broken: from then on Qt is no longer
+  // asked to dispatch (it would end the process), so the program can still save and end.
+  std::function<void()> OnDisplayLost;
 
   // Around a nested exec(): the program's loop keeps dispatching from Qt's timer.
   void BeginModal();
@@ -31,8 +40,13 @@ class QtLoopHost final : public classlib::LoopHost {
   classlib::MessageLoop& loop_;
   QThread* gui_thread_;
   QTimer modal_pump_;
+  // A readable descriptor only ends Qt's wait; the loop's own pass reads it.
+  std::map<int, std::unique_ptr<QSocketNotifier>> notifiers_;
   int modal_depth_ = 0;
   bool dispatching_ = false;
+  bool display_lost_ = false;
+  // False, after telling OnDisplayLost once, when the display's connection is broken.
+  bool DisplayAlive();
 };
 
 }  // namespace qtview

@@ -277,11 +277,30 @@ class MainFormView final : public classlib::TView {
       if (QWindow* native = window_.windowHandle()) native->setFlags(flags);
     }
     if (window_.isVisible() != form_.Visible()) window_.setVisible(form_.Visible());
+    // Only a change of the model's state is applied: an icon the user made through the window
+    // manager stays an icon until the program asks otherwise.
+    const classlib::TWindowState state = form_.Placement.WindowState;
+    if (form_.Visible() && state != applied_state_) {
+      if (state == classlib::wsMinimized) {
+        window_.showMinimized();
+      } else if (window_.isMinimized()) {
+        window_.showNormal();
+      }
+      applied_state_ = state;
+    }
+    if (form_.Visible() && form_.FrontRequests() != applied_front_requests_) {
+      applied_front_requests_ = form_.FrontRequests();
+      if (window_.isMinimized()) window_.showNormal();
+      window_.raise();
+      window_.activateWindow();
+    }
   }
 
  private:
   classlib::TForm& form_;
   MainWindowWidget window_;
+  classlib::TWindowState applied_state_ = classlib::wsNormal;
+  std::uint32_t applied_front_requests_ = 0;
   FormKeyPreview key_preview_{form_};
 };
 

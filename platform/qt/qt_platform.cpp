@@ -4,6 +4,8 @@
 #include <QCursor>
 #include <QMenu>
 #include <QDialog>
+#include <QEvent>
+#include <QSessionManager>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
 
@@ -151,6 +153,22 @@ class QtViews final : public classlib::TViewFactory, public desktop::MessageBoxP
   QtFileDialogs& file_dialogs_;
 };
 
+// The session manager's word to end arrives as Qt's quit event, which no exec() of ours would
+// act on: it goes to the program instead.
+class SessionQuitFilter final : public QObject {
+ public:
+  std::function<void(desktop::Platform::SessionEvent)> handler;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == qApp && event->type() == QEvent::Quit && handler) {
+      handler(desktop::Platform::SessionEvent::kEnding);
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
 }  // namespace
 
 QColor ToQtColor(std::int32_t color) {
@@ -194,12 +212,29 @@ struct QtPlatform::Parts {
   desktop::ScopedWaitCursorPresenter wait_cursor;
   QtPrinting printing;
   QtProgramIcons icons;
+  SessionQuitFilter session_filter;
 };
 
 QtPlatform::QtPlatform(int& argc, char** argv, classlib::MessageLoop& loop)
     : parts_(std::make_unique<Parts>(argc, argv, loop)) {
   QApplication::setApplicationName("Quillvane");
   QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::instance()->installEventFilter(&parts_->session_filter);
+  // A checkpoint of the session (and the first step of its end) saves what the program holds.
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, &parts_->session_filter,
+                   [this](QSessionManager&) {
+                     if (parts_->session_filter.handler) {
+                       parts_->session_filter.handler(SessionEvent::kSaveRequested);
+                     }
+                   });
+  // The display gone: the program saves and ends instead of being cut off mid-way.
+  parts_->host.OnDisplayLost = [this] {
+    if (parts_->session_filter.handler) parts_->session_filter.handler(SessionEvent::kEnding);
+  };
+}
+
+void QtPlatform::SetSessionHandler(std::function<void(SessionEvent)> handler) {
+  parts_->session_filter.handler = std::move(handler);
 }
 
 QtPlatform::~QtPlatform() = default;

@@ -48,6 +48,7 @@ class QtPlatform final : public desktop::Platform {
   bool HasTray() const override;
   // The freedesktop autostart folder of the user's configuration home.
   std::string LoginStartFolder() const override;
+  void SetSessionHandler(std::function<void(SessionEvent)> handler) override;
   void Beep() override;
 
  private:

@@ -1,4 +1,5 @@
 #include "x11_connection.h"
+#include "x11_io_errors.h"
 
 #include <X11/Xatom.h>
 
@@ -15,6 +16,8 @@ int RecordError(Display*, XErrorEvent* event) {
   g_trapped_error = event->error_code;
   return 0;
 }
+
+void IgnoreIoErrorExit(Display*, void*) {}
 
 // Frees what XGetWindowProperty returned, on every path.
 struct PropertyData {
@@ -44,6 +47,10 @@ bool GetProperty(Display* display, Window window, Atom property, Atom type, int 
 
 }  // namespace
 
+void KeepRunningAfterIoErrors(void* display) {
+  XSetIOErrorExitHandler(static_cast<Display*>(display), IgnoreIoErrorExit, nullptr);
+}
+
 Connection::Connection(const std::string& display_name)
     : display_(XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str())) {
   if (!display_) {
@@ -51,6 +58,10 @@ Connection::Connection(const std::string& display_name)
                              (display_name.empty() ? std::string("$DISPLAY") : display_name) +
                              "\"");
   }
+  // A lost display must not end the process from inside Xlib: the program learns of the loss
+  // through its loop and still saves and ends. Xlib then answers every call on this
+  // connection at once, without talking to the server.
+  KeepRunningAfterIoErrors(display_.get());
 }
 
 std::optional<std::vector<std::uint64_t>> Connection::ReadLongs(Window window, Atom property,

@@ -1,5 +1,6 @@
 // The program as a person starts it, on a virtual display of the test's own: its main window
-// is found by title, a close through the window manager only hides it, the quit message ends
+// is found by title, a close through the window manager does not end it, a signal to end saves
+// and ends it, the quit message ends
 // the process with its settings written and its database closed; with the alert box
 // chosen for information messages its start-up messages pop up at the work area's corner and
 // close by themselves. Killed outright after its captures, it has lost none of them. The
@@ -366,11 +367,10 @@ TEST_F(ProgramOnXvfb, ShowsItsWindowHidesOnCloseAndQuitsOnTheExitMessage) {
   ASSERT_TRUE(rect.has_value());
   ScreenshotWhenStill(*rect, "quillvane_main_window.png");
 
-  // The first start creates the clip tables, which under a sanitizer and a busy machine may
-  // still run when the close arrives: the hide is waited for, not timed.
+  // Xvfb has no notification area: the close box asks for an icon rather than hiding the
+  // window where nothing could bring it back, and the program goes on.
   x11::RequestWindowClose(server_->display_name(), window);
-  EXPECT_TRUE(WaitForNoWindow("Quillvane", 15000)) << "the close box did not hide it";
-  EXPECT_EQ(WaitForExit(0), -1) << "the close box ended the program";
+  EXPECT_EQ(WaitForExit(2000), -1) << "the close box ended the program";
 
   // The program's own way down ends with the closing banner; the sanitizer's leak check at
   // process exit comes after it. Neither is timed here: a busy machine may be slow.
@@ -384,6 +384,35 @@ TEST_F(ProgramOnXvfb, ShowsItsWindowHidesOnCloseAndQuitsOnTheExitMessage) {
   const std::string log = ReadAll(folder_ / "OperationsLog.txt");
   EXPECT_NE(log.find("::: [ Starting Quillvane v."), std::string::npos);
   EXPECT_NE(log.find("::: [ Program ends on "), std::string::npos) << log;
+}
+
+// A logout, kill -TERM or a closed terminal end the program the orderly way: settings written (on the first run too), the log's closing banner, status 0.
+TEST_F(ProgramOnXvfb, ASessionsEndSavesTheSettingsAndEndsTheLog) {
+  enum class End { kSigterm, kSighup };
+  struct Row {
+    const char* name;
+    End end;
+  };
+  const Row rows[] = {{"SIGTERM", End::kSigterm}, {"SIGHUP", End::kSighup}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove(folder_ / "Quillvane.ini");
+    fs::remove(folder_ / "OperationsLog.txt");
+    StartProgram();
+    ASSERT_TRUE(WaitForStartupDone()) << "the start-up did not register the hotkeys";
+    ASSERT_TRUE(WaitForLogText("::: [ Starting Quillvane v.", 15000));
+    ASSERT_FALSE(fs::exists(folder_ / "Quillvane.ini"));
+    switch (row.end) {
+      case End::kSigterm: ASSERT_EQ(kill(pid_, SIGTERM), 0); break;
+      case End::kSighup: ASSERT_EQ(kill(pid_, SIGHUP), 0); break;
+    }
+    EXPECT_EQ(WaitForExit(kExitTimeoutMs), 0);
+    const std::string settings = ReadAll(folder_ / "Quillvane.ini");
+    EXPECT_NE(settings.find("[MainForm.rsPropSaver1]"), std::string::npos);
+    EXPECT_NE(settings.find("[OptionsForm.rsPropSaver1]"), std::string::npos);
+    EXPECT_NE(ReadAll(folder_ / "OperationsLog.txt").find("::: [ Program ends on "),
+              std::string::npos);
+  }
 }
 
 TEST_F(ProgramOnXvfb, StartupMessagesPopUpAtTheWorkAreasCornerAndCloseByThemselves) {

@@ -340,5 +340,40 @@ TEST_F(CaptureTest, AnImageAboveTheAreaLimitIsRefusedFromItsHeader) {
   EXPECT_TRUE(options().CheckBox_ShowedTip_ImageTooBig.Checked());
 }
 
+
+// The options dialog's capture box is a privacy switch: Accept with it unticked stores nothing
+// more from then on, Cancel brings back what the file holds, and the tray icon shows the state.
+TEST_F(CaptureTest, TheMonitorBoxSwitchesCaptureAtOnceAndTheTrayIconShowsIt) {
+  FrontWindowOf("/usr/bin/gedit");
+  struct Row {
+    const char* name;
+    bool tick;
+    classlib::TModalResult answer;
+    bool monitoring;
+  };
+  const Row rows[] = {{"unticked, Accept", false, classlib::mrOk, false},
+                      {"ticked, Cancel", true, classlib::mrCancel, false},
+                      {"ticked, Accept", true, classlib::mrOk, true}};
+  int copy = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    program_->platform.Modal().Script = [&](classlib::TForm&) {
+      options().CheckBoxMonitorClipboard.SetChecked(row.tick);
+      return row.answer;
+    };
+    main().OptionsItemClick();
+    EXPECT_EQ(main().MonitoringEngaged(), row.monitoring);
+    EXPECT_EQ(options().CheckBoxMonitorClipboard.Checked(), row.monitoring);
+    EXPECT_EQ(main().TrayIconImage(), row.monitoring ? TMainForm::kTrayImageMonitoring
+                                                     : TMainForm::kTrayImageNotMonitoring);
+    // Past the join's reset window.
+    RunFor(1100);
+    const int rows_before = RowCount();
+    CopyText("private " + std::to_string(++copy));
+    RunFor(1000);
+    EXPECT_EQ(RowCount() - rows_before, row.monitoring ? 1 : 0);
+  }
+}
+
 }  // namespace
 }  // namespace mainwindow

@@ -60,21 +60,46 @@ TEST_F(MainFormTest, StartInAnEmptyFolderMakesTheFoldersWritesTheBannerAndOpensT
   EXPECT_EQ(program->options->EditLastVersion.Text(), kProgramVersion);
 }
 
-TEST_F(MainFormTest, SecondInstanceEndsAtItsFirstLoopPassWithoutSignallingTheFirst) {
+TEST_F(MainFormTest, SecondInstanceEndsAtItsFirstLoopPassAndTheFirstShowsItself) {
   auto first = Start();
+  ASSERT_FALSE(first->main->Visible());  // in the tray
+  const std::uint32_t front_before = first->main->FrontRequests();
   first->platform.desktop().trace().Clear();
   ProgramInstance second(app_dir_);
   EXPECT_TRUE(second.main->SingleInstanceRefused());
   EXPECT_FALSE(first->main->SingleInstanceRefused());
+  EXPECT_TRUE(second.Traced("single instance: asked the running instance to show itself"));
   second.loop.ProcessMessages();
   EXPECT_TRUE(second.loop.Terminated());
   RunFor(second, 50);
   EXPECT_FALSE(second.Traced("TMainForm::Initialize"));
   EXPECT_FALSE(second.main->DatabaseEngineActive());
-  // The first was told nothing.
-  EXPECT_TRUE(first->platform.desktop().trace().Lines().empty());
-  EXPECT_EQ(second.platform.desktop().windows().ForegroundRequests(), 0);
-  EXPECT_EQ(first->platform.desktop().windows().ForegroundRequests(), 0);
+  // The first comes back from the tray, in front, at its next loop pass.
+  RunFor(*first, 5);
+  EXPECT_TRUE(first->Traced("TMainForm::ShowFromOutside"));
+  EXPECT_TRUE(first->main->Visible());
+  EXPECT_EQ(first->main->FrontRequests(), front_before + 1);
+  EXPECT_FALSE(first->loop.Terminated());
+}
+
+// The lock lives in the configuration folder: starts with different runtime folders (two
+// sessions) still get one program per folder, and other folders are not held.
+TEST_F(MainFormTest, OneInstancePerConfigurationFolderWhateverTheRuntimeFolder) {
+  auto first = Start();
+  EXPECT_TRUE(fs::exists(app_dir_ + "Quillvane.lock"));
+  testing_support::TempDir other_runtime;
+  chmod(other_runtime.str().c_str(), 0700);
+  testing_support::ScopedEnvironment environment;
+  environment.Set("XDG_RUNTIME_DIR", other_runtime.str());
+  {
+    ProgramInstance second(app_dir_);
+    EXPECT_TRUE(second.main->SingleInstanceRefused());
+  }
+  testing_support::TempDir other_folder;
+  const std::string other_dir = other_folder.str() + "/";
+  std::ofstream(other_dir + "ConfigDir.ini") << "PORTABLE\r\n";
+  ProgramInstance elsewhere(other_dir);
+  EXPECT_FALSE(elsewhere.main->SingleInstanceRefused());
 }
 
 TEST_F(MainFormTest, CloseMessagesQuitHideOrAreIgnored) {

@@ -72,6 +72,26 @@ TEST_F(SpellingTest, DictionaryFoldersFollowTheListedOnesThenTheConfigAndProgram
             config + "Dictionaries/SuggestionsLearning.cfg");
 }
 
+// The spelling options live in the configuration folder's "Spell.cfg": a changed option is
+// there after the window ends and comes back at the next start.
+TEST_F(SpellingTest, AChangedSpellingOptionSurvivesARestart) {
+  spell::TSpellOptions changed = 0;
+  std::string config;
+  {
+    auto program = Start();
+    TMainForm& main = *program->main;
+    config = main.ConfigDirectory();
+    spell::TOrtoConfig& settings = main.OrtoSpell->Config();
+    const spell::TSpellOptions before = settings.GetOptions();
+    changed = before ^ spell::OptionBit(spell::soRepeated) ^ spell::OptionBit(spell::soNumbers);
+    settings.SetOptions(changed);
+  }
+  const std::string file = config + "Dictionaries/Spell.cfg";
+  ASSERT_TRUE(std::filesystem::exists(file)) << file;
+  auto program = Start();
+  EXPECT_EQ(program->main->OrtoSpell->Config().GetOptions(), changed);
+}
+
 TEST_F(SpellingTest, TheClipMemoIsWatchedAndAWindowWithLiveSpellingOnGoesCleanly) {
   auto program = Start();
   TMainForm& main = *program->main;

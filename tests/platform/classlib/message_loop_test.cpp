@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -128,6 +130,51 @@ TEST_F(TimerTest, ACallbackMayKillTheTimer) {
   clock.tick_ms += 10;
   loop.ProcessMessages();
   EXPECT_EQ(fired, 1);
+}
+
+// A watched descriptor is read from the loop's own passes, only while it has something to
+// read, and no more once unwatched.
+TEST(MessageLoopTest, AWatchedDescriptorRunsItsCallbackOnThePassThatFindsItReadable) {
+  classlib::MessageLoop loop;
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  int calls = 0;
+  loop.WatchDescriptor(ends[0], [&] {
+    char byte = 0;
+    ASSERT_EQ(read(ends[0], &byte, 1), 1);
+    ++calls;
+  });
+  EXPECT_FALSE(loop.ProcessMessages());
+  ASSERT_EQ(write(ends[1], "x", 1), 1);
+  EXPECT_EQ(calls, 0);  // nothing runs outside a pass
+  EXPECT_TRUE(loop.ProcessMessages());
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(loop.ProcessMessages());
+  EXPECT_EQ(calls, 1);
+  loop.UnwatchDescriptor(ends[0]);
+  ASSERT_EQ(write(ends[1], "y", 1), 1);
+  loop.ProcessMessages();
+  EXPECT_EQ(calls, 1);
+  close(ends[0]);
+  close(ends[1]);
+}
+
+// Run, waiting with nothing else to do, notices the descriptor by itself.
+TEST(MessageLoopTest, RunServesAWatchedDescriptorWhileIdle) {
+  classlib::MessageLoop loop;
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  loop.WatchDescriptor(ends[0], [&] {
+    char byte = 0;
+    (void)read(ends[0], &byte, 1);
+    loop.Terminate();
+  });
+  std::thread writer([&] { (void)write(ends[1], "x", 1); });
+  loop.Run();
+  writer.join();
+  loop.UnwatchDescriptor(ends[0]);
+  close(ends[0]);
+  close(ends[1]);
 }
 
 }  // namespace
