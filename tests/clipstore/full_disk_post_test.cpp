@@ -1,6 +1,7 @@
 // A clip with a blob posted while its files cannot grow (the disk full, here a file-size limit):
-// the post fails and is cancelled, as the capture does after its error box; the tables keep
-// the clips they had and verify clean, and the same clip posted once there is room stands.
+// the post fails; the tables keep the clips they had and verify clean. Then, as the program
+// does after its error box, the row is either cancelled and made again or left in insert and
+// posted again: once there is room the clip stands whole, and the tables verify clean.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,6 +50,12 @@ class FullDiskPostTest : public ClipStoreTest {
     Store().TableClips.SetActive(true);
     Store().TableGroups.SetActive(true);
   }
+  // The current clip's blob, compared without printing 200,000 bytes.
+  void ExpectBlob(const std::string& blob) {
+    const std::string stored = Store().TableClips.FieldByName("ClipBlob").AsString();
+    EXPECT_EQ(stored.size(), blob.size());
+    EXPECT_TRUE(stored == blob);
+  }
   static std::string Blob(std::size_t size, int seed) {
     std::string blob(size, '\0');
     for (std::size_t i = 0; i < size; ++i) blob[i] = static_cast<char>(seed + i * 7 + i / 509);
@@ -69,30 +76,37 @@ TEST_F(FullDiskPostTest, AClipPostedWithoutRoomLeavesTablesThatVerifyClean) {
   };
   std::vector<std::string> titles = Column(Store().TableClips, "Title");
   int number = 0;
-  for (const auto& row : cases) {
-    SCOPED_TRACE(row.name);
-    const std::string title = "captured " + std::to_string(++number);
-    const std::string blob = Blob(200000, number);
-    bool failed = false;
-    {
-      testing_support::ScopedFileSizeLimit limit(LargestTableFile() + row.room);
-      try {
-        PostClip(title, blob);
-      } catch (const std::exception&) {
-        failed = true;
-        Store().TableClips.Cancel();
+  for (const bool cancelled : {true, false}) {
+    for (const auto& row : cases) {
+      SCOPED_TRACE(std::string(row.name) + (cancelled ? ", cancelled" : ", posted again"));
+      const std::string title = "captured " + std::to_string(++number);
+      const std::string blob = Blob(200000, number);
+      bool failed = false;
+      {
+        testing_support::ScopedFileSizeLimit limit(LargestTableFile() + row.room);
+        try {
+          PostClip(title, blob);
+        } catch (const std::exception&) {
+          failed = true;
+        }
       }
+      EXPECT_TRUE(failed);
+      if (cancelled) {
+        Store().TableClips.Cancel();
+        EXPECT_EQ(Column(Store().TableClips, "Title"), titles);
+        ExpectTablesVerifyClean();
+        EXPECT_EQ(Column(Store().TableClips, "Title"), titles);
+        PostClip(title, blob);
+      } else {
+        Store().TableClips.Post();
+      }
+      titles.push_back(title);
+      ExpectBlob(blob);
+      ExpectTablesVerifyClean();
+      EXPECT_EQ(Column(Store().TableClips, "Title"), titles);
+      Store().TableClips.Last();
+      ExpectBlob(blob);
     }
-    EXPECT_TRUE(failed);
-    EXPECT_EQ(Column(Store().TableClips, "Title"), titles);
-    ExpectTablesVerifyClean();
-    EXPECT_EQ(Column(Store().TableClips, "Title"), titles);
-
-    PostClip(title, blob);
-    titles.push_back(title);
-    EXPECT_EQ(Store().TableClips.FieldByName("ClipBlob").AsString(), blob);
-    ExpectTablesVerifyClean();
-    EXPECT_EQ(Column(Store().TableClips, "Title"), titles);
   }
 }
 
