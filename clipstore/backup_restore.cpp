@@ -1,10 +1,13 @@
 // Backing the clip database up into one dated file, rotating old backups away, and restoring a
 // chosen backup over both tables.
+#include <exception>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "clipstore/clip_store.h"
 #include "clipstore/error_reports.h"
+#include "clipstore/restore_staging.h"
 #include "platform/classlib/date_time_format.h"
 #include "platform/classlib/exception.h"
 #include "util/kv_existence.h"
@@ -38,6 +41,16 @@ void PostPending(dbc::TLEDRATable& table) {
       (table.State() == classlib::dsEdit || table.State() == classlib::dsInsert)) {
     table.Post();
   }
+}
+
+void CheckReadableFile(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (std::filesystem::is_regular_file(status)) return;
+  const std::string reason = error                                 ? error.message()
+                             : std::filesystem::exists(status) ? "not a plain file"
+                                                               : "no such file";
+  throw classlib::Exception("Cannot read the backup file " + path + ": " + reason);
 }
 
 }  // namespace
@@ -111,12 +124,11 @@ bool ClipStore::DoRestore() {
   std::string failure;
   bool restored = false;
   bool taken_down = false;
+  // Outlives the reconnection below, which takes the database off the staged copy.
+  std::optional<RestoreStaging> staging;
   Reported(host_, "EX42", "EX43", "DoRestore", [&] {
     const std::optional<std::string> source = host_.ChooseBackupFile(GetBackupFolder());
     if (!source) return;
-    const std::filesystem::path source_path(*source);
-    const std::string database_folder = config_dir_ + "Database/";
-    const std::string target = database_folder + source_path.filename().string();
     PostPending(TableClips);
     PostPending(TableGroups);
     host_.SetGroupTreeEnabled(false);
@@ -128,24 +140,25 @@ bool ClipStore::DoRestore() {
     DataSourceGroups.SetEnabled(false);
     TableClips.SetActive(false);
     TableGroups.SetActive(false);
-    // The engine restores from the copy in the database folder. A copy that fails is an error
-    // of its own, not a restore of whatever file was there before.
-    std::error_code error;
-    if (!std::filesystem::equivalent(source_path, target, error)) {
-      std::filesystem::copy_file(source_path, target,
-                                 std::filesystem::copy_options::overwrite_existing, error);
-      if (error) {
-        throw classlib::Exception("Cannot copy the backup file " + *source + " to " + target +
-                                  ": " + error.message());
-      }
-    }
-    LEDRADatabase.SetDirectory(database_folder);
+    CheckReadableFile(*source);
+    // The backup is restored into a folder of its own and checked there: any file the user
+    // picks, a table file of the database folder too, is only read, and the live tables are
+    // replaced only by a whole backup of both tables that verify clean.
+    staging.emplace(DatabaseFolder());
+    LEDRADatabase.SetDirectory(staging->Folder());
     LEDRADatabase.SetConnected(true);
-    if (LEDRADatabase.Restore(target, BackupTables())) {
-      restored = true;
-    } else {
+    if (!LEDRADatabase.Restore(*source, BackupTables()) || !StagedTablesSound(*staging)) {
       failure = "Ledra Restore failed - your database was *NOT* restored.";
+      return;
     }
+    LEDRADatabase.SetConnected(false);
+    try {
+      staging->PutInPlace(BackupTables());
+    } catch (const std::filesystem::filesystem_error& error) {
+      throw classlib::Exception("Cannot put the restored tables in place: " +
+                                std::string(error.what()));
+    }
+    restored = true;
   });
   // Whatever failed above, the program gets its database and tables back.
   if (taken_down) {
@@ -153,6 +166,19 @@ bool ClipStore::DoRestore() {
   }
   if (!restored && !failure.empty()) host_.ShowBox(failure, "Error..", Icon::kError);
   return restored;
+}
+
+bool ClipStore::StagedTablesSound(const RestoreStaging& staging) {
+  for (const std::string& table : BackupTables()) {
+    if (!staging.HoldsTable(table)) return false;
+  }
+  // A file that restored whole can still hold a damaged table; the engine's error on such a
+  // table says no more than a failed check.
+  try {
+    return TableClips.VerifyTable() && TableGroups.VerifyTable();
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 bool ClipStore::RestoreDatabaseBackupAsked() {
@@ -176,10 +202,10 @@ bool ClipStore::RestoreDatabaseBackupAsked() {
 }
 
 void ClipStore::ReconnectAfterRestore() {
-  if (!LEDRADatabase.Connected()) {
-    LEDRADatabase.SetDirectory(config_dir_ + "Database/");
-    LEDRADatabase.SetConnected(true);
-  }
+  // A restore that stopped part-way may have left the database on its staging folder.
+  LEDRADatabase.SetConnected(false);
+  LEDRADatabase.SetDirectory(DatabaseFolder());
+  LEDRADatabase.SetConnected(true);
   DataSourceClips.SetEnabled(true);
   DataSourceGroups.SetEnabled(true);
   TableClips.Open();

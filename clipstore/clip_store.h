@@ -24,6 +24,8 @@
 
 namespace clipstore {
 
+class RestoreStaging;
+
 inline constexpr char kDatabaseName[] = "Quillvane";
 inline constexpr char kLockFileName[] = "KPUVcixmkwqAgbpIwul.keg";
 inline constexpr char kClipTableName[] = "ClipTable";
@@ -252,6 +254,11 @@ class ClipStore {
   // The restore's second half: the database connected to its folder, the data sources, tables
   // and controls back, the current group shown again.
   void ReconnectAfterRestore();
+  // Whether the staged restore holds both tables and they verify clean; requires: the database
+  // is connected to the staging folder and both tables are closed.
+  bool StagedTablesSound(const RestoreStaging& staging);
+  // The database folder, ending with a delimiter.
+  std::string DatabaseFolder() const { return config_dir_ + "Database/"; }
   // Repair, upgrade and optimise of one table, closed.
   static void RepairOneTable(dbc::TLEDRATable& table);
   void ApplyEngineSettings();

@@ -5,16 +5,20 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "clip_store_fixture.h"
 #include "support/aged_files.h"
+#include "support/file_bytes.h"
 
 namespace clipstore {
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::AgedFiles;
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
 
 class BackupRestoreTest : public ClipStoreTest {
  protected:
@@ -185,8 +189,14 @@ TEST_F(BackupRestoreTest, RestoreBringsBackEveryRowAndBlob) {
   EXPECT_TRUE(host_.grid_enabled);
   EXPECT_EQ(Snapshot(Store().TableClips), clips);
   EXPECT_EQ(Snapshot(Store().TableGroups), groups);
-  // The copy restored from stays in the database folder.
-  EXPECT_TRUE(fs::exists(DatabaseFolder() + "/" + fs::path(path).filename().string()));
+  // The backup is only read: the database folder holds the tables alone.
+  for (const auto& entry : fs::directory_iterator(DatabaseFolder())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(entry.is_regular_file()) << name;
+    EXPECT_TRUE(name.starts_with("ClipTable.") || name.starts_with("GroupTable.") ||
+                name == kLockFileName)
+        << name;
+  }
 }
 
 TEST_F(BackupRestoreTest, TheRestoreButtonAsksAndBacksUpFirst) {
@@ -244,7 +254,7 @@ TEST_F(BackupRestoreTest, AFailedRestoreReconnectsAndReopensOnEveryPath) {
     std::string report_start;  // empty: the engine's own words
   } cases[] = {
       {"missing file", folder_ / "missing.bkp",
-       "Error EX43: Cannot copy the backup file " + (folder_ / "missing.bkp")},
+       "Error EX43: Cannot read the backup file " + (folder_ / "missing.bkp") + ": "},
       {"damaged file", damaged, ""},
   };
   for (const auto& row : cases) {
@@ -268,6 +278,85 @@ TEST_F(BackupRestoreTest, AFailedRestoreReconnectsAndReopensOnEveryPath) {
     EXPECT_TRUE(host_.grid_enabled);
     EXPECT_EQ(Column(Store().TableClips, "Title"), (std::vector<std::string>{"kept"}));
   }
+}
+
+// Whatever the chosen file holds, a restore that fails leaves every file of both live tables
+// byte for byte as it was, and the program on them: a file named like a live table's file is
+// only read, and a backup is put in place only when it holds both tables whole.
+TEST_F(BackupRestoreTest, AFailedRestoreLeavesEveryLiveTableFileAsItWas) {
+  Start();
+  AddClipWithBlob("backed up", std::string(5000, 'b'));
+  AddGroup("Backed up", 1);
+  std::string backup;
+  ASSERT_TRUE(Store().DoBackupMove(backup));
+  const std::string good = ReadFileBytes(backup);
+  ASSERT_GT(good.size(), 200u);
+  std::string only_groups = folder_ / "only_groups.bkp";
+  ASSERT_TRUE(Store().LEDRADatabase.Backup(only_groups, "groups", 6, {kGroupTableName}));
+  // The live tables differ from the backup, so that a restore that went through would show.
+  AddClipWithBlob("live", std::string(7000, 'l'));
+  AddGroup("Live", 1);
+  const std::string live_group_table = ReadFileBytes(DatabaseFolder() + "/GroupTable.dat");
+
+  std::string junk(5000, '\0');
+  for (std::size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<char>(i * 31 + 7);
+  std::string flipped = good;
+  flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x5A);
+  const struct {
+    const char* name;
+    std::string file;   // the file the user picks
+    std::string bytes;  // written there first; empty: the file is there already
+  } cases[] = {
+      {"junk named as the group table", folder_ / "GroupTable.dat", junk},
+      {"junk named as the clip table's BLOB file", folder_ / "ClipTable.blb", junk},
+      {"junk backup", folder_ / "junk.bkp", junk},
+      {"backup cut in half", folder_ / "half.bkp", good.substr(0, good.size() / 2)},
+      {"backup cut short by one byte", folder_ / "short.bkp", good.substr(0, good.size() - 1)},
+      {"backup with a flipped byte", folder_ / "flipped.bkp", flipped},
+      {"backup of the group table alone", only_groups, ""},
+      {"a table file instead of a backup", folder_ / "copy/GroupTable.dat", live_group_table},
+      {"the live group table itself", DatabaseFolder() + "/GroupTable.dat", ""},
+  };
+  const std::vector<std::string> clips = Snapshot(Store().TableClips);
+  const std::vector<std::string> groups = Snapshot(Store().TableGroups);
+  const auto table_files = [&] {
+    std::map<std::string, std::string> files;
+    for (const std::string table : {"ClipTable", "GroupTable"}) {
+      for (const char* extension : {".dat", ".idx", ".blb"}) {
+        const std::string path = DatabaseFolder() + "/" + table + extension;
+        files[table + extension] = fs::exists(path) ? ReadFileBytes(path) : "(none)";
+      }
+    }
+    return files;
+  };
+  const std::map<std::string, std::string> before = table_files();
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    if (!row.bytes.empty()) {
+      fs::create_directories(fs::path(row.file).parent_path());
+      WriteFileBytes(row.file, row.bytes);
+    }
+    host_.errors.clear();
+    host_.boxes.clear();
+    host_.chosen_backup = row.file;
+    EXPECT_FALSE(Store().DoRestore());
+    EXPECT_EQ(host_.boxes, (std::vector<std::string>{
+                               "Error..|Ledra Restore failed - your database was *NOT* "
+                               "restored."}));
+    EXPECT_TRUE(host_.errors.empty()) << host_.errors.front();
+    EXPECT_TRUE(table_files() == before);
+    EXPECT_FALSE(fs::exists(DatabaseFolder() + "/RestoreStaging"));
+    EXPECT_TRUE(Store().TableClips.Active());
+    EXPECT_EQ(Snapshot(Store().TableClips), clips);
+    EXPECT_EQ(Snapshot(Store().TableGroups), groups);
+  }
+
+  // The good backup still restores over the same live tables.
+  host_.boxes.clear();
+  host_.chosen_backup = backup;
+  EXPECT_TRUE(Store().DoRestore());
+  EXPECT_TRUE(host_.boxes.empty());
+  EXPECT_EQ(Column(Store().TableClips, "Title"), (std::vector<std::string>{"backed up"}));
 }
 
 }  // namespace

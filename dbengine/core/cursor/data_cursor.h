@@ -25,6 +25,7 @@
 #include "dbengine/core/cursor/cursor_callbacks.h"
 #include "dbengine/core/cursor/cursor_filter_hooks.h"
 #include "dbengine/core/records/field_list.h"
+#include "dbengine/core/records/stored_blobs.h"
 #include "dbengine/core/btree/index_navigator.h"
 #include "dbengine/core/btree/key_layout.h"
 #include "dbengine/core/btree/natural_navigator.h"
@@ -656,10 +657,16 @@ class TDataCursor final : public TDirectoryClient {
   std::int32_t OpenBlobCount() const { return static_cast<std::int32_t>(blob_buffers_.size()); }
   // Record writes, once the record is in its slot: the buffers whose handles the caller's record
   // holds are written into chains (a new value into the chain the slot's previous reference in
-  // previous names), the slot and after get the final references and after its record number,
-  // and auto-free buffers go. True when a chain was written.
+  // previous names), the slot and after get the final references and after its record number.
+  // The buffers go back as they were unless the write stands and KeepStoredBlobs takes them.
+  // True when a chain was written.
   bool StoreRecordBlobs(std::span<std::uint8_t> caller_record, std::span<std::uint8_t> after,
-                        std::int32_t slot, std::span<const std::uint8_t> previous);
+                        std::int32_t slot, std::span<const std::uint8_t> previous,
+                        TStoredBlobs& stored);
+  // Once the write stands: the buffers belong to the slot, auto-free ones go, and the caller's
+  // record gets the final references where its buffers went.
+  void KeepStoredBlobs(std::span<std::uint8_t> caller_record, std::int32_t slot,
+                       TStoredBlobs& stored);
   // Before a delete: every chain of the slot's record holds an empty value under a fresh tag,
   // kept with the slot for the next record there. True when a block changed.
   bool EmptyStoredBlobs(std::int32_t slot);
@@ -1047,6 +1054,7 @@ class TDataCursor final : public TDirectoryClient {
   // allocates nothing: the record as it will be stored, as it was, the current record that a
   // failed write puts back, a key, and an update's moved keys.
   std::vector<std::uint8_t> after_image_;
+  std::vector<TStoredBlob> stored_blobs_;  // the storage of each write's TStoredBlobs
   std::vector<std::uint8_t> old_image_;
   std::vector<std::uint8_t> saved_current_;
   std::vector<std::uint8_t> key_bytes_;

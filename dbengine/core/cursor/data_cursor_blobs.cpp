@@ -532,19 +532,10 @@ std::int32_t TDataCursor::GetBlobSize(std::int32_t field_number,
 
 bool TDataCursor::StoreRecordBlobs(std::span<std::uint8_t> caller_record,
                                    std::span<std::uint8_t> after, std::int32_t slot,
-                                   std::span<const std::uint8_t> previous) {
+                                   std::span<const std::uint8_t> previous, TStoredBlobs& stored) {
   // The written image carries its record number, as every record the cursor reads does.
   WriteInt32LE(slot, after.subspan(kRecordNumberOffset, 4));
   if (!table_->HasBlobFields()) return false;
-  struct TFieldBuffer {
-    const TFieldDescriptor* Field;
-    TBlobBuffer* Buffer;  // nullptr: the field keeps the previous reference
-    std::int32_t Handle;  // the buffer may be freed before the caller's record is updated
-    // The buffer as it was, for a failure part-way.
-    std::int32_t FirstBlock;
-    std::int32_t RevisionTag;
-    bool Modified;
-  };
   TDataFile& data_file = table_->DataFile();
   TBlobFile& blob_file = table_->BlobFile();
   TDataEngine& engine = GetSession().DataEngine();
@@ -556,9 +547,9 @@ bool TDataCursor::StoreRecordBlobs(std::span<std::uint8_t> caller_record,
       RaiseError(LEDRA_HEADERCORRUPT);
     }
   }
-  const TRecordHandle stored(data_file, slot);
-  const std::span<std::uint8_t> slot_bytes(stored->Data(), static_cast<std::size_t>(stored->DataSize));
-  std::vector<TFieldBuffer> bound;
+  const TRecordHandle record(data_file, slot);
+  const std::span<std::uint8_t> slot_bytes(record->Data(), static_cast<std::size_t>(record->DataSize));
+  std::vector<TStoredBlob>& bound = stored.Entries();
   bool written = false;
   try {
     const TBlobBuffer* first_written = nullptr;
@@ -576,12 +567,12 @@ bool TDataCursor::StoreRecordBlobs(std::span<std::uint8_t> caller_record,
         }
         first_written = buffer;
       }
-      bound.push_back(buffer != nullptr ? TFieldBuffer{&field, buffer, buffer->Handle(),
-                                                       buffer->FirstBlock, buffer->RevisionTag,
-                                                       buffer->Modified}
-                                        : TFieldBuffer{&field, nullptr, 0, 0, 0, false});
+      bound.push_back(buffer != nullptr ? TStoredBlob{&field, buffer, buffer->Handle(),
+                                                      buffer->FirstBlock, buffer->RevisionTag,
+                                                      buffer->Modified}
+                                        : TStoredBlob{&field, nullptr, 0, 0, 0, false});
     }
-    for (const TFieldBuffer& entry : bound) {
+    for (const TStoredBlob& entry : bound) {
       TBlobReference reference = ReadReference(*entry.Field, previous);
       if (reference.Block < 0) reference = {};
       TBlobBuffer* buffer = entry.Buffer;
@@ -600,35 +591,41 @@ bool TDataCursor::StoreRecordBlobs(std::span<std::uint8_t> caller_record,
       WriteReference(*entry.Field, slot_bytes, reference);
     }
   } catch (...) {
-    // The slot keeps its previous references and every buffer is as it was, so that a retry
-    // writes the values again.
+    // The slot keeps its previous references (the buffers go back with the guard), so that a
+    // retry writes the values again.
     for (const TFieldDescriptor& field : fields) {
       if (field.DataType != kDataTypeBlob) continue;
       TBlobReference reference = ReadReference(field, previous);
       if (reference.Block < 0) reference = {};
       WriteReference(field, slot_bytes, reference);
     }
-    for (const TFieldBuffer& entry : bound) {
-      if (entry.Buffer == nullptr) continue;
-      entry.Buffer->FirstBlock = entry.FirstBlock;
-      entry.Buffer->RevisionTag = entry.RevisionTag;
-      entry.Buffer->Modified = entry.Modified;
-    }
-    stored->Modified = true;
+    record->Modified = true;
     throw;
   }
-  for (const TFieldBuffer& entry : bound) {
-    if (entry.Buffer != nullptr) entry.Buffer->RecordNumber = slot;
-    WriteReference(*entry.Field, after, ReadReference(*entry.Field, slot_bytes));
+  for (TStoredBlob& entry : bound) {
+    const TBlobReference reference = ReadReference(*entry.Field, slot_bytes);
+    WriteReference(*entry.Field, after, reference);
+    entry.StoredBlock = reference.Block;
+    entry.StoredTag = reference.Tag;
   }
-  stored->Modified = true;
+  record->Modified = true;
+  return written;
+}
+
+void TDataCursor::KeepStoredBlobs(std::span<std::uint8_t> caller_record, std::int32_t slot,
+                                  TStoredBlobs& stored) {
+  stored.Keep();
+  const std::vector<TStoredBlob>& bound = stored.Entries();
+  if (bound.empty()) return;
+  for (const TStoredBlob& entry : bound) {
+    if (entry.Buffer != nullptr) entry.Buffer->RecordNumber = slot;
+  }
   FreeAllBlobs(false);
   // The caller's record keeps the handles of the buffers still open, else the references.
-  for (const TFieldBuffer& entry : bound) {
+  for (const TStoredBlob& entry : bound) {
     if (entry.Handle != 0 && FindBlobBuffer(entry.Handle) != nullptr) continue;
-    WriteReference(*entry.Field, caller_record, ReadReference(*entry.Field, after));
+    WriteReference(*entry.Field, caller_record, {entry.StoredBlock, entry.StoredTag});
   }
-  return written;
 }
 
 bool TDataCursor::EmptyStoredBlobs(std::int32_t slot) {

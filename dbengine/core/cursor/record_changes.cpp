@@ -579,11 +579,14 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
     if (TextIndexed()) AddRecordTextWords(after, slot, record);
     // The written image carries its record number, as every record the cursor reads does.
     WriteInt32LE(slot, std::span(after).subspan(kPrefixValueAt, 4));
-    const bool blobs_written = has_blob_fields && StoreRecordBlobs(record, after, slot, after);
+    TStoredBlobs stored_blobs(stored_blobs_);
+    const bool blobs_written =
+        has_blob_fields && StoreRecordBlobs(record, after, slot, after, stored_blobs);
     if (!stays_nowhere) TakeWrittenRecord(after);
     WriteInt32LE(slot, record.subspan(1, 4));
     FlushBuffers(false, false, true, true, blobs_written);
     write_guard.Commit();
+    KeepStoredBlobs(record, slot, stored_blobs);
     if (locked) UnlockRecord(slot);
     locked = false;
     KeepFiltersInStep(slot, {}, false);
@@ -682,14 +685,16 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
     // The written image carries its record number, as every record the cursor reads does; only
     // a table with BLOB fields has more to store.
     WriteInt32LE(slot, after.subspan(kPrefixValueAt, 4));
+    TStoredBlobs stored_blobs(stored_blobs_);
     const bool blobs_written =
-        table_->HasBlobFields() && StoreRecordBlobs(record, after, slot, old);
+        table_->HasBlobFields() && StoreRecordBlobs(record, after, slot, old, stored_blobs);
     // The written image becomes the current record as TakeWrittenRecord makes it; the old
     // one stays readable in the after image's storage until the next write.
     current_record_.resize(static_cast<std::size_t>(GetRecordSize()), 0);
     ComputeFields(current_record_);
     FlushBuffers(false, false, true, index_changed, blobs_written);
     write_guard.Commit();
+    KeepStoredBlobs(record, slot, stored_blobs);
     if (!optimistic && unlock_after && edit_lock_slot_ != 0) {
       edit_lock_slot_ = 0;
       UnlockRecord(slot);

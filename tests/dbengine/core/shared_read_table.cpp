@@ -96,19 +96,29 @@ std::string Body(std::size_t size, std::uint8_t seed) {
   return body;
 }
 
-void Append(TDataCursor& cursor, std::int32_t id, const TRow& row) {
+Bytes NewRecord(TDataCursor& cursor, std::int32_t id, const TRow& row) {
   Bytes record(static_cast<std::size_t>(cursor.GetRecordSize()), 0);
   cursor.InitRecord(record);
   PutInt(cursor, record, kId, id);
   SetRow(cursor, record, row);
-  cursor.AppendRecord(record, true, true, false, false, false);
+  return record;
 }
 
-void Modify(TDataCursor& cursor, std::int32_t id, const TRow& row) {
+Bytes ChangedRecord(TDataCursor& cursor, std::int32_t id, const TRow& row) {
   if (!GoTo(cursor, id)) throw std::runtime_error("no row " + std::to_string(id));
   Bytes record = cursor.CurrentRecord();
   cursor.GetCurrentRecord(record, true);
   SetRow(cursor, record, row);
+  return record;
+}
+
+void Append(TDataCursor& cursor, std::int32_t id, const TRow& row) {
+  Bytes record = NewRecord(cursor, id, row);
+  cursor.AppendRecord(record, true, true, false, false, false);
+}
+
+void Modify(TDataCursor& cursor, std::int32_t id, const TRow& row) {
+  Bytes record = ChangedRecord(cursor, id, row);
   cursor.ModifyRecord(record, true, true, false);
 }
 

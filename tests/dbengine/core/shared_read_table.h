@@ -26,6 +26,11 @@ struct TRow {
 void CreateTable(TDataDirectory& directory);
 // A body of the size whose bytes follow from the seed.
 std::string Body(std::size_t size, std::uint8_t seed);
+// The record Append writes, its Body open for writing: the caller posts it, or cancels it
+// and frees its BLOBs.
+std::vector<std::uint8_t> NewRecord(TDataCursor& cursor, std::int32_t id, const TRow& row);
+// The record Modify writes: the row of the id, read for the change, with the values.
+std::vector<std::uint8_t> ChangedRecord(TDataCursor& cursor, std::int32_t id, const TRow& row);
 void Append(TDataCursor& cursor, std::int32_t id, const TRow& row);
 // Replaces the row of the id; throws std::runtime_error when there is none.
 void Modify(TDataCursor& cursor, std::int32_t id, const TRow& row);
