@@ -88,7 +88,9 @@ void TMainForm::HandleClipboardEvent(bool forced) {
     CaptureBlob.eraseUnsavedChunks();
     const std::uint32_t hash = CaptureBlob.getHash();
     bool ignore = false;
-    if (CaptureBlob.countChunksToSave() == 0) {
+    // Failed reads and empty texts alone are no clip: an owner that died half-way through a
+    // transfer, or a selection taken over by a client that serves nothing.
+    if (CaptureBlob.countChunksToSave() == 0 || !CaptureBlob.hasCapturedContent()) {
       ignore = true;
     } else if (IsExcludedByApplicationRules()) {
       ignore = true;

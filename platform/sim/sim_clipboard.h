@@ -57,6 +57,7 @@ class SimClipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   void PutFromOtherProgram(std::vector<Entry> formats);
   // GetData of the format gives nothing, as when the holder fails to render it.
   void FailFormat(desktop::ClipboardFormat format) { failing_.insert(format); }
+  void ClearFailures() { failing_.clear(); }
   // The format claims this size before its data is fetched.
   void AnnounceSize(desktop::ClipboardFormat format, std::uint64_t size_bytes) {
     announced_sizes_[format] = size_bytes;

@@ -113,6 +113,41 @@ TEST_F(CaptureTest, OwnWindowStoresNothing) {
   EXPECT_EQ(main().CaptureCounters().clips_added, 0u);
 }
 
+TEST_F(CaptureTest, OnlyAChangeWithContentIsAClip) {
+  const desktop::ClipboardFormat html = program_->platform.Formats().RegisterFormat("HTML Format");
+  const struct {
+    const char* name;
+    std::vector<std::pair<desktop::ClipboardFormat, Bytes>> formats;
+    std::vector<desktop::ClipboardFormat> failing;
+    bool stored;
+  } cases[] = {
+      // The owner died half-way through the transfer: every read failed.
+      {"every read failed", {{desktop::kCfText, B("lost")}, {desktop::kCfUnicodeText, B("l\0")}},
+       {desktop::kCfText, desktop::kCfUnicodeText}, false},
+      // A selection taken over by a client that serves no bytes.
+      {"empty texts", {{desktop::kCfText, Bytes{0}}, {desktop::kCfUnicodeText, Bytes{0, 0}}}, {},
+       false},
+      {"a failed text beside an empty one", {{desktop::kCfText, Bytes{0}}, {html, B("<b>")}},
+       {html}, false},
+      {"a failed text beside HTML", {{desktop::kCfText, B("t")}, {html, B("<b>kept</b>")}},
+       {desktop::kCfText}, true},
+  };
+  const int rows_before = RowCount();
+  std::uint32_t added = 0;
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    FrontWindowOf("/usr/bin/gedit");
+    for (const desktop::ClipboardFormat format : row.failing) desk().clipboard().FailFormat(format);
+    Copy(row.formats);
+    RunFor(300);
+    EXPECT_EQ(CaptureTimes().size(), static_cast<std::size_t>(&row - cases + 1));
+    if (row.stored) ++added;
+    EXPECT_EQ(main().CaptureCounters().clips_added, added);
+    desk().clipboard().ClearFailures();
+  }
+  EXPECT_EQ(RowCount(), rows_before + static_cast<int>(added));
+}
+
 TEST_F(CaptureTest, SourceWindowIsRecordedAndTheShellRefused) {
   const desktop::WindowHandle editor = FrontWindowOf("/usr/bin/gedit", false, std::string(300, 'T'));
   CopyText("a");
