@@ -72,8 +72,14 @@ void TMainForm::HandleClipboardEvent(bool forced) {
   CaptureResetPending = false;
   CaptureBusy = true;
   if (!TrackActiveWindow(true)) {
-    CaptureBusy = false;
-    return;
+    // The program's own window is in front. What the program copied itself is passed over;
+    // a copy from a window the desktop does not show (a Wayland program's beside it on
+    // XWayland) is kept, with no known source.
+    if (InModalSpellCheck || platform_.ClipboardAccess().HeldByThisProgram()) {
+      CaptureBusy = false;
+      return;
+    }
+    ForgetSourceWindow();
   }
   HandleSpecialReestablishApps(true);
   Trace("TMainForm::HandleClipboardEvent capture");

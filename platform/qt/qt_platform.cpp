@@ -1,6 +1,7 @@
 #include "platform/qt/qt_platform.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QMenu>
 #include <QDialog>
@@ -196,6 +197,9 @@ QtPlatform::QtPlatform(int& argc, char** argv, classlib::MessageLoop& loop)
     : parts_(std::make_unique<Parts>(argc, argv, loop)) {
   QApplication::setApplicationName("Quillvane");
   QApplication::setQuitOnLastWindowClosed(false);
+  // Qt's text boxes copy through Qt's own connection to the display.
+  parts_->clipboard.SetViewsOwnSelectionTest(
+      [] { return QGuiApplication::clipboard()->ownsClipboard(); });
 }
 
 QtPlatform::~QtPlatform() = default;

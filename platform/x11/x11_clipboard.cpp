@@ -60,6 +60,7 @@ struct X11Clipboard::State {
   Atom utf8 = None, property = None, time_property = None;
   classlib::MessageLoop::TimerId pump_timer = 0;
   std::function<void()> on_change;
+  std::function<bool()> views_own;
   std::size_t chunk_bytes = 0;
 
   bool open = false;
@@ -165,6 +166,17 @@ void X11Clipboard::ProcessEvents() {
 }
 
 bool X11Clipboard::OwnsSelection() const { return state_->owner; }
+
+bool X11Clipboard::HeldByThisProgram() {
+  State& s = *state_;
+  // Asked of the server: a SelectionClear may still wait in the queue.
+  if (XGetSelectionOwner(s.display(), s.clipboard) == s.window) return true;
+  return s.views_own && s.views_own();
+}
+
+void X11Clipboard::SetViewsOwnSelectionTest(std::function<bool()> views_own) {
+  state_->views_own = std::move(views_own);
+}
 
 void X11Clipboard::State::HandleEvent(XEvent& event) {
   if (event.type == xfixes_event_base + XFixesSelectionNotify) {
