@@ -135,6 +135,22 @@ TEST_F(X11ClipboardTest, AnOwnerThatDiesOrServesNothingGivesNoContent) {
   }
 }
 
+// The program holds the clipboard through this client or, by the views' own test, through
+// another connection of its own; never while another client owns it.
+TEST_F(X11ClipboardTest, HeldByThisProgramOnlyForItsOwnOwnership) {
+  bool views_own = false;
+  clipboard->SetViewsOwnSelectionTest([&] { return views_own; });
+  blob->appendChunk(capture::KvClipFormatChunk(desktop::kCfText, "ours\0", 5, ""));
+  ASSERT_TRUE(blob->restoreClipboardContents(nullptr, "", -1));
+  EXPECT_TRUE(clipboard->HeldByThisProgram());
+  {
+    testing_support::SelectionOwner other(display_name(), "theirs");
+    EXPECT_FALSE(clipboard->HeldByThisProgram());
+    views_own = true;
+    EXPECT_TRUE(clipboard->HeldByThisProgram());
+  }
+}
+
 TEST_F(X11ClipboardTest, APngBecomesADib) {
   const Bytes png = SmallPngFile();
   CopyWithXclip("image/png", std::string(png.begin(), png.end()));
