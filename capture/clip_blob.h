@@ -186,6 +186,9 @@ class KvClipBlob {
   const KvClipFormatChunk* getTextChunk() const;
   bool hasOtherFormat() const;
   bool isOnlyExternalText() const;
+  // Whether a chunk to save holds something read from the clipboard: the placeholder of a
+  // failed read holds nothing, and a text of terminating zeros alone is an empty text.
+  bool hasCapturedContent() const;
   // The SourceURL of the HTML chunk's header, empty when there is none.
   std::string getHtmlSourceUrl() const;
 

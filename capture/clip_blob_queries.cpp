@@ -73,6 +73,18 @@ bool KvClipBlob::isOnlyExternalText() const {
          text->isExternal();
 }
 
+bool KvClipBlob::hasCapturedContent() const {
+  for (const KvClipFormatChunk& chunk : chunks_) {
+    if (!chunk.shouldSaveChunk(*this) || !chunk.getErrorText().empty() || !HasData(chunk)) continue;
+    const std::string& data = chunk.getData();
+    const bool text = chunk.isPlainTextFormat() || chunk.isUnicodeTextFormat();
+    if (!text || chunk.isExternal() || data.find_first_not_of('\0') != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string KvClipBlob::getHtmlSourceUrl() const {
   const KvClipFormatChunk* html = nullptr;
   for (const KvClipFormatChunk& chunk : chunks_) {

@@ -565,6 +565,8 @@ class TMainForm : public classlib::TForm,
   void TriggerStatsUpdate();
   bool TrackActiveWindow(bool forced);
   bool GrabActiveWindowInfo(desktop::WindowHandle window, bool forced);
+  // A copy whose source window is unknown: the record names no program from now on.
+  void ForgetSourceWindow();
   bool IsOwnApplicationWindow(desktop::WindowHandle window) const;
   bool IsExcludedByApplicationRules();
   void BuildActiveWindowInfoText();

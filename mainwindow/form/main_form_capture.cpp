@@ -72,8 +72,14 @@ void TMainForm::HandleClipboardEvent(bool forced) {
   CaptureResetPending = false;
   CaptureBusy = true;
   if (!TrackActiveWindow(true)) {
-    CaptureBusy = false;
-    return;
+    // The program's own window is in front. What the program copied itself is passed over;
+    // a copy from a window the desktop does not show (a Wayland program's beside it on
+    // XWayland) is kept, with no known source.
+    if (InModalSpellCheck || platform_.ClipboardAccess().HeldByThisProgram()) {
+      CaptureBusy = false;
+      return;
+    }
+    ForgetSourceWindow();
   }
   HandleSpecialReestablishApps(true);
   Trace("TMainForm::HandleClipboardEvent capture");
@@ -88,7 +94,9 @@ void TMainForm::HandleClipboardEvent(bool forced) {
     CaptureBlob.eraseUnsavedChunks();
     const std::uint32_t hash = CaptureBlob.getHash();
     bool ignore = false;
-    if (CaptureBlob.countChunksToSave() == 0) {
+    // Failed reads and empty texts alone are no clip: an owner that died half-way through a
+    // transfer, or a selection taken over by a client that serves nothing.
+    if (CaptureBlob.countChunksToSave() == 0 || !CaptureBlob.hasCapturedContent()) {
       ignore = true;
     } else if (IsExcludedByApplicationRules()) {
       ignore = true;

@@ -30,6 +30,12 @@ bool TMainForm::TrackActiveWindow(bool forced) {
   const desktop::WindowHandle before = LastActiveWindow;
   const desktop::WindowHandle previous = PreviousForegroundWindow;
   PreviousForegroundWindow = window;
+  if (window == desktop::kNoWindow) {
+    // No known front window (a surface the desktop does not show, such as a Wayland program's
+    // on XWayland): a capture names no source program rather than the last one seen.
+    if (forced) ForgetSourceWindow();
+    return true;
+  }
   if (!forced && (window == before || window == previous)) return true;
   const bool taken = GrabActiveWindowInfo(window, forced);
   if (window != before && taken) {
@@ -89,6 +95,15 @@ bool TMainForm::GrabActiveWindowInfo(desktop::WindowHandle window, bool forced) 
   }
   BuildActiveWindowInfoText();
   return true;
+}
+
+void TMainForm::ForgetSourceWindow() {
+  // No switch of program is recorded: the rules judge the copy as from no program, and the
+  // program in front before it counts for them only as it did (within 200 ms of a real
+  // switch).
+  SourceWindow = {};
+  LastActiveWindow = desktop::kNoWindow;
+  BuildActiveWindowInfoText();
 }
 
 bool TMainForm::IsExcludedByApplicationRules() {

@@ -193,8 +193,11 @@ TDBGrid::Listing TDBGrid::CurrentListing() const {
   listing.active = true;
   listing.filtered = data_set->Filtered();
   listing.filter = data_set->Filter();
-  // Counted only while browsing: an open, an insert or an edit is half-way.
-  if (data_set->State() == dsBrowse) listing.count = std::max(0, data_set->RecordCount());
+  // Counted while browsing or editing (an edit adds no record): an open or an insert is
+  // half-way.
+  if (data_set->State() == dsBrowse || data_set->State() == dsEdit) {
+    listing.count = std::max(0, data_set->RecordCount());
+  }
   return listing;
 }
 
@@ -261,15 +264,24 @@ void TDBGrid::RereadStaleRows(int page_no, Page& page) {
   auto stale = stale_rows_.lower_bound(first_row);
   if (stale == stale_rows_.end() || *stale >= first_row + kPageRows) return;
   TDataSet& data_set = *DataSet();
-  // Moving the dataset would post a record being edited: the rows are read after the edit.
-  if (data_set.State() != dsBrowse || !ordered_) return;
+  if (data_set.State() == dsEdit) {
+    // Moving the dataset would post the edit: the edited row, the current record, shows its
+    // edit buffer and the other rows their stored values until the edit ends.
+    const int edited = FocusedRow();
+    const std::size_t in_page = static_cast<std::size_t>(edited - first_row);
+    if (stale_rows_.count(edited) != 0 && edited >= first_row && in_page < page.rows.size()) {
+      page.rows[in_page] = ReadCells(ColumnFields(data_set));
+    }
+    return;
+  }
+  if (data_set.State() != dsBrowse) return;
   const std::vector<TField*> fields = ColumnFields(data_set);
   const TDataSetReaderGuard guard(data_set, reading_);
   while (stale != stale_rows_.end() && *stale < first_row + kPageRows) {
     const std::size_t row = static_cast<std::size_t>(*stale);
     const std::size_t in_page = row - static_cast<std::size_t>(first_row);
-    if (row < order_.size() && in_page < page.rows.size()) {
-      data_set.SetRecNo(order_[row]);
+    if ((!ordered_ || row < order_.size()) && in_page < page.rows.size()) {
+      data_set.SetRecNo(ordered_ ? order_[row] : static_cast<int>(row) + 1);
       page.rows[in_page] = ReadCells(fields);
       ++rows_reread_;
     }
@@ -378,11 +390,13 @@ void TDBGrid::DataSetChanged() {
   const Listing now = CurrentListing();
   if (now.count >= 0 && now == listing_) {
     TDataSet* data_set = DataSet();
-    // A posted edit that moved its record in the dataset's own order renumbered the records
-    // between its old and new place.
+    // The edit ended. A posted edit that moved its record in the dataset's own order renumbered
+    // the records between its old and new place; a value the view orders by places every row
+    // again.
     if (edited_record_ != 0 && data_set->State() == dsBrowse) {
-      if (ordered_ && data_set->RecNo() != edited_record_) DropOrder();
+      if (reorder_after_edit_ || data_set->RecNo() != edited_record_) DropOrder();
       edited_record_ = 0;
+      reorder_after_edit_ = false;
     }
     Changed();
     return;
@@ -420,19 +434,20 @@ void TDBGrid::RecordChanged(TField* field) {
   // The current record's values changed (an edit, a post): its row is read again when shown.
   if (reading_) return;
   const int row = FocusedRow();
-  if (ordered_) {
-    TDataSet& data_set = *DataSet();
-    if (order_valid_ && data_set.State() == dsEdit && row >= 0 &&
-        (field == nullptr || !OrderReadsField(*field))) {
-      // The record keeps its place in the view: only its row is read again.
-      if (edited_record_ == 0) edited_record_ = data_set.RecNo();
-      stale_rows_.insert(row);
-      ++rows_generation_;
-    } else {
-      // The edit may move the record in the view's order: every row is placed again, once,
-      // when next shown.
-      DropOrder();
-    }
+  TDataSet& data_set = *DataSet();
+  const bool editing = data_set.State() == dsEdit && row >= 0 && (order_valid_ || !ordered_);
+  if (editing) {
+    // Only the edited row is read again; other rows cannot be read while the edit lasts (a
+    // move would post it), so a value that can move the record in the view's order places
+    // every row again once the edit ends, and until then the rows keep their places.
+    if (edited_record_ == 0) edited_record_ = data_set.RecNo();
+    if (ordered_ && field != nullptr && OrderReadsField(*field)) reorder_after_edit_ = true;
+    stale_rows_.insert(row);
+    ++rows_generation_;
+  } else if (ordered_) {
+    // The change may move the record in the view's order: every row is placed again, once,
+    // when next shown.
+    DropOrder();
   } else if (row >= 0) {
     pages_.erase(row / kPageRows);
     page_use_.remove(row / kPageRows);
@@ -444,6 +459,7 @@ void TDBGrid::RecordChanged(TField* field) {
 void TDBGrid::RowsChanged() {
   listing_ = CurrentListing();
   edited_record_ = 0;
+  reorder_after_edit_ = false;
   focused_group_ = -1;
   DropOrder();
   const bool had_selection = !selected_.empty();

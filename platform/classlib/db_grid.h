@@ -255,6 +255,8 @@ class TDBGrid : public TControl, private TDataLink {
   // order moved it, every record number changed.
   std::set<int> stale_rows_;
   int edited_record_ = 0;
+  // A value the view orders by changed during the edit: the rows are placed again after it.
+  bool reorder_after_edit_ = false;
   std::uint64_t order_reads_ = 0;
   std::uint64_t rows_reread_ = 0;
   std::vector<TGridGroup> groups_;

@@ -38,6 +38,9 @@ class Clipboard {
   virtual ClipboardData GetData(ClipboardFormat format, std::uint64_t max_bytes) = 0;
   // False when the desktop refused; the clipboard counts as closed either way.
   virtual bool Close() = 0;
+  // Whether this program put the clipboard's content there: its own writes or a copy command
+  // of one of its windows. Need not be open.
+  virtual bool HeldByThisProgram() { return false; }
 };
 
 // Keeps the clipboard open for one scope: closed again on every path out.

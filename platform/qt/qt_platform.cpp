@@ -1,6 +1,7 @@
 #include "platform/qt/qt_platform.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QMenu>
 #include <QDialog>
@@ -231,6 +232,9 @@ QtPlatform::QtPlatform(int& argc, char** argv, classlib::MessageLoop& loop)
   parts_->host.OnDisplayLost = [this] {
     if (parts_->session_filter.handler) parts_->session_filter.handler(SessionEvent::kEnding);
   };
+  // Qt's text boxes copy through Qt's own connection to the display.
+  parts_->clipboard.SetViewsOwnSelectionTest(
+      [] { return QGuiApplication::clipboard()->ownsClipboard(); });
 }
 
 void QtPlatform::SetSessionHandler(std::function<void(SessionEvent)> handler) {

@@ -102,7 +102,10 @@ desktop::ClipboardData SimClipboard::GetData(desktop::ClipboardFormat format,
 bool SimClipboard::Close() {
   RequireOpen("closed");
   open_ = false;
-  if (changed_while_open_) ScheduleNotification();
+  if (changed_while_open_) {
+    held_by_program_ = true;
+    ScheduleNotification();
+  }
   changed_while_open_ = false;
   if (refuse_close_) {
     Record("close refused");
@@ -124,6 +127,14 @@ const SimClipboard::Bytes* SimClipboard::Find(desktop::ClipboardFormat format) c
 void SimClipboard::PutFromOtherProgram(std::vector<Entry> formats) {
   Record("copied by another program");
   formats_ = std::move(formats);
+  held_by_program_ = false;
+  ScheduleNotification();
+}
+
+void SimClipboard::PutFromThisProgram(std::vector<Entry> formats) {
+  Record("copied by the program's own window");
+  formats_ = std::move(formats);
+  held_by_program_ = true;
   ScheduleNotification();
 }
 

@@ -38,6 +38,7 @@ class SimClipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   std::vector<desktop::ClipboardFormat> EnumFormats() override;
   desktop::ClipboardData GetData(desktop::ClipboardFormat format, std::uint64_t max_bytes) override;
   bool Close() override;
+  bool HeldByThisProgram() override { return held_by_program_; }
   void SetChangeHandler(std::function<void()> handler) override;
 
   // The test's side.
@@ -55,8 +56,11 @@ class SimClipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   void RefuseClose(bool refuse) { refuse_close_ = refuse; }
   // Another program copies: the clipboard holds exactly these formats, in this order.
   void PutFromOtherProgram(std::vector<Entry> formats);
+  // One of the program's own windows copies on its own (a text box's copy command).
+  void PutFromThisProgram(std::vector<Entry> formats);
   // GetData of the format gives nothing, as when the holder fails to render it.
   void FailFormat(desktop::ClipboardFormat format) { failing_.insert(format); }
+  void ClearFailures() { failing_.clear(); }
   // The format claims this size before its data is fetched.
   void AnnounceSize(desktop::ClipboardFormat format, std::uint64_t size_bytes) {
     announced_sizes_[format] = size_bytes;
@@ -85,6 +89,7 @@ class SimClipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   bool refuse_open_ = false;
   bool refuse_data_ = false;
   bool refuse_close_ = false;
+  bool held_by_program_ = false;
 };
 
 }  // namespace sim

@@ -60,6 +60,7 @@ struct X11Clipboard::State {
   Atom utf8 = None, property = None, time_property = None;
   classlib::MessageLoop::TimerId pump_timer = 0;
   std::function<void()> on_change;
+  std::function<bool()> views_own;
   std::size_t chunk_bytes = 0;
 
   bool open = false;
@@ -73,6 +74,15 @@ struct X11Clipboard::State {
   // What the last EnumFormats found with another owner: each format's targets, best first.
   std::vector<desktop::ClipboardFormat> formats;
   std::map<desktop::ClipboardFormat, std::vector<Atom>> sources;
+  // What each target gave while the clipboard is open: one conversion per target, however
+  // many formats come from it (both text formats from UTF8_STRING), and a failed one is not
+  // waited for twice.
+  struct Fetched {
+    std::optional<std::pair<Atom, Bytes>> reply;
+    bool too_large = false;
+    std::uint64_t max_bytes = 0;
+  };
+  std::map<Atom, Fetched> fetched;
 
   Display* display() const { return connection.display(); }
   Atom Intern(const std::string& name) const { return connection.Intern(name.c_str()); }
@@ -86,6 +96,8 @@ struct X11Clipboard::State {
   // Reading from another owner.
   std::optional<std::pair<Atom, Bytes>> Convert(Atom target, std::uint64_t max_bytes,
                                                 bool& too_large);
+  const std::optional<std::pair<Atom, Bytes>>& Fetch(Atom target, std::uint64_t max_bytes,
+                                                     bool& too_large);
   std::vector<Atom> OwnerTargets();
   void Snapshot();
   desktop::ClipboardData ReadFormat(desktop::ClipboardFormat format, std::uint64_t max_bytes);
@@ -154,6 +166,17 @@ void X11Clipboard::ProcessEvents() {
 }
 
 bool X11Clipboard::OwnsSelection() const { return state_->owner; }
+
+bool X11Clipboard::HeldByThisProgram() {
+  State& s = *state_;
+  // Asked of the server: a SelectionClear may still wait in the queue.
+  if (XGetSelectionOwner(s.display(), s.clipboard) == s.window) return true;
+  return s.views_own && s.views_own();
+}
+
+void X11Clipboard::SetViewsOwnSelectionTest(std::function<bool()> views_own) {
+  state_->views_own = std::move(views_own);
+}
 
 void X11Clipboard::State::HandleEvent(XEvent& event) {
   if (event.type == xfixes_event_base + XFixesSelectionNotify) {
@@ -282,6 +305,23 @@ std::optional<std::pair<Atom, Bytes>> X11Clipboard::State::Convert(Atom target,
   return std::make_pair(type, Bytes(raw, raw + bytes));
 }
 
+const std::optional<std::pair<Atom, Bytes>>& X11Clipboard::State::Fetch(
+    Atom target, std::uint64_t max_bytes, bool& too_large) {
+  const auto known = fetched.find(target);
+  // Only a larger limit than the one a refusal met asks the owner again.
+  if (known != fetched.end() && !(known->second.too_large && max_bytes > known->second.max_bytes)) {
+    const Fetched& entry = known->second;
+    too_large = entry.too_large || (entry.reply && entry.reply->second.size() > max_bytes);
+    static const std::optional<std::pair<Atom, Bytes>> kNone;
+    return too_large ? kNone : entry.reply;
+  }
+  Fetched entry;
+  entry.reply = Convert(target, max_bytes, entry.too_large);
+  entry.max_bytes = max_bytes;
+  too_large = entry.too_large;
+  return fetched.insert_or_assign(target, std::move(entry)).first->second.reply;
+}
+
 std::vector<Atom> X11Clipboard::State::OwnerTargets() {
   bool too_large = false;
   const auto reply = Convert(targets, 1 << 20, too_large);
@@ -348,7 +388,7 @@ desktop::ClipboardData X11Clipboard::State::ReadFormat(desktop::ClipboardFormat 
   if (found == sources.end()) return result;
   for (const Atom target : found->second) {
     bool too_large = false;
-    const auto reply = Convert(target, max_bytes, too_large);
+    const auto& reply = Fetch(target, max_bytes, too_large);
     if (too_large) {
       result.outcome = desktop::ClipboardData::Outcome::kTooLarge;
       return result;
@@ -584,6 +624,7 @@ bool X11Clipboard::Open(desktop::WindowHandle) {
   state_->emptied = false;
   state_->formats.clear();
   state_->sources.clear();
+  state_->fetched.clear();
   return true;
 }
 
@@ -654,6 +695,7 @@ bool X11Clipboard::Close() {
   State& s = *state_;
   if (!s.open) throw std::logic_error("clipboard closed while not open");
   s.open = false;
+  s.fetched.clear();
   if (!s.emptied) return true;
   s.emptied = false;
   s.owned_since = s.ServerTime();

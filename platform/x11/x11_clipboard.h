@@ -40,6 +40,10 @@ class X11Clipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   // Handles the events that wait: requests for what this client serves, and owner changes.
   void ProcessEvents();
   bool OwnsSelection() const;
+  // This client owns the selection, or the program's views do through their own connection
+  // (the test is theirs to give: a copy in one of the program's text boxes).
+  bool HeldByThisProgram() override;
+  void SetViewsOwnSelectionTest(std::function<bool()> views_own);
 
  private:
   struct State;

@@ -57,7 +57,10 @@ desktop::WindowHandle X11WindowSystem::ForegroundWindow() const {
   if (HasWindowManager()) {
     const auto active = connection_.ReadLongs(
         connection_.root(), connection_.Intern("_NET_ACTIVE_WINDOW"), XA_WINDOW);
-    if (active && !active->empty()) return active->front();
+    // 0, or a window gone (the front one is a surface X never sees): no known front window.
+    if (active && !active->empty()) {
+      return IsWindow(active->front()) ? active->front() : desktop::kNoWindow;
+    }
   }
   Window focus = None;
   int revert_to = 0;

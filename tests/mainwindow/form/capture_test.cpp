@@ -108,9 +108,91 @@ TEST_F(CaptureTest, OwnWindowStoresNothing) {
   const desktop::WindowHandle own =
       desk().windows().AddWindow({"Quillvane", "Main", static_cast<std::int32_t>(getpid())});
   desk().windows().SetForegroundWindow(own);
-  CopyText("from our own window");
+  desk().clipboard().PutFromThisProgram({{desktop::kCfText, B(std::string("from our own window", 20))}});
   RunFor(300);
   EXPECT_EQ(main().CaptureCounters().clips_added, 0u);
+}
+
+// A program whose windows the desktop does not show (a Wayland program beside the program on
+// XWayland) copies while the program's window was the last one in front: a clip, with no source.
+TEST_F(CaptureTest, AnotherProgramsCopyWithOurWindowInFrontIsKeptWithNoSource) {
+  FrontWindowOf("/usr/bin/gedit", kWatched);
+  const desktop::WindowHandle own =
+      desk().windows().AddWindow({"Quillvane", "Main", static_cast<std::int32_t>(getpid())});
+  desk().windows().SetForegroundWindow(own);
+  RunFor(300);
+  CopyText("from a window the desktop does not show");
+  RunFor(300);
+  EXPECT_EQ(main().CaptureCounters().clips_added, 1u);
+  EXPECT_EQ(Newest("ClipText"), "from a window the desktop does not show");
+  EXPECT_EQ(Newest("Application"), "");
+  EXPECT_EQ(Newest("FullApplicationPath"), "");
+}
+
+// No front window known: the copy names no program, and the lists judge it so.
+TEST_F(CaptureTest, ACopyWithNoKnownFrontWindowNamesNoProgram) {
+  const struct {
+    const char* name;
+    std::vector<std::string> excludes;
+    std::vector<std::string> only;
+    bool stored;
+  } cases[] = {
+      {"the last program seen is excluded", {"gedit"}, {}, true},
+      {"only the last program seen is captured", {}, {"gedit"}, false},
+  };
+  std::uint32_t added = 0;
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    options().MemoAppExcludes.SetLines(row.excludes);
+    options().MemoAppOnly.SetLines(row.only);
+    const desktop::WindowHandle editor = FrontWindowOf("/usr/bin/gedit", kWatched);
+    RunFor(300);
+    // The front window becomes one the desktop cannot name.
+    desk().windows().RemoveWindow(editor);
+    CopyText(std::string("copied: ") + row.name);
+    RunFor(300);
+    if (row.stored) ++added;
+    EXPECT_EQ(main().CaptureCounters().clips_added, added);
+    EXPECT_EQ(main().LastActiveAppFileName(), "");
+    EXPECT_EQ(main().LastActiveWindowHandle(), desktop::kNoWindow);
+  }
+  EXPECT_EQ(Newest("Application"), "");
+  EXPECT_EQ(Newest("ClipText"), "copied: the last program seen is excluded");
+}
+
+TEST_F(CaptureTest, OnlyAChangeWithContentIsAClip) {
+  const desktop::ClipboardFormat html = program_->platform.Formats().RegisterFormat("HTML Format");
+  const struct {
+    const char* name;
+    std::vector<std::pair<desktop::ClipboardFormat, Bytes>> formats;
+    std::vector<desktop::ClipboardFormat> failing;
+    bool stored;
+  } cases[] = {
+      // The owner died half-way through the transfer: every read failed.
+      {"every read failed", {{desktop::kCfText, B("lost")}, {desktop::kCfUnicodeText, B("l\0")}},
+       {desktop::kCfText, desktop::kCfUnicodeText}, false},
+      // A selection taken over by a client that serves no bytes.
+      {"empty texts", {{desktop::kCfText, Bytes{0}}, {desktop::kCfUnicodeText, Bytes{0, 0}}}, {},
+       false},
+      {"a failed text beside an empty one", {{desktop::kCfText, Bytes{0}}, {html, B("<b>")}},
+       {html}, false},
+      {"a failed text beside HTML", {{desktop::kCfText, B("t")}, {html, B("<b>kept</b>")}},
+       {desktop::kCfText}, true},
+  };
+  const int rows_before = RowCount();
+  std::uint32_t added = 0;
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    FrontWindowOf("/usr/bin/gedit");
+    for (const desktop::ClipboardFormat format : row.failing) desk().clipboard().FailFormat(format);
+    Copy(row.formats);
+    RunFor(300);
+    EXPECT_EQ(CaptureTimes().size(), static_cast<std::size_t>(&row - cases + 1));
+    if (row.stored) ++added;
+    EXPECT_EQ(main().CaptureCounters().clips_added, added);
+    desk().clipboard().ClearFailures();
+  }
+  EXPECT_EQ(RowCount(), rows_before + static_cast<int>(added));
 }
 
 TEST_F(CaptureTest, SourceWindowIsRecordedAndTheShellRefused) {

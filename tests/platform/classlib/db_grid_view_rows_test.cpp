@@ -1,7 +1,8 @@
 // The grid model's own filter and group rows: the filter narrows the rows and the focus, an
 // unreadable one narrows nothing, the column lists offer the field's values, and a grouped grid
 // shows a header row per value whose rows fold away. An edit in a view that orders its rows
-// reads its own row again, or places every row again once when it can move the record.
+// reads its own row again, or places every row again once when it can move the record; while a
+// record is being edited every row stays listed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -248,6 +249,37 @@ TEST_F(DbGridViewRowsTest, AnEditReadsItsRowAloneUnlessItCanMoveTheRecord) {
     EditListed(title, row.field, {old_value});
     SetView(row.filter, row.group, row.sort);
     EXPECT_EQ(Titles(), before);
+  }
+}
+
+TEST_F(DbGridViewRowsTest, RowsStayListedWhileARecordIsEdited) {
+  const struct {
+    const char* name;
+    const char* sort;
+    const char* field;
+    std::vector<std::string> editing;  // listed titles while "fig" is being edited
+  } cases[] = {
+      {"dataset order, another field", "", "App", {"pear", "apple", "fig", "plum", "kiwi"}},
+      {"dataset order, the shown field", "", "Title", {"pear", "apple", "figs", "plum", "kiwi"}},
+      {"sorted, another field", "Title", "App", {"apple", "fig", "kiwi", "pear", "plum"}},
+      {"sorted, the sort field", "Title", "Title", {"apple", "figs", "kiwi", "pear", "plum"}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    SetView("", "", row.sort);
+    const int fig = ListedRow("fig");
+    ASSERT_GE(fig, 0);
+    grid_.FocusRow(fig);
+    data_set_.Edit();
+    const std::string value = row.field == std::string("Title") ? "figs" : "Shell";
+    data_set_.FieldByName(row.field).SetAsString(value);
+    // The edited row shows its edit; the others their stored values.
+    EXPECT_EQ(Titles(), row.editing);
+    EXPECT_EQ(grid_.CellText(fig, 0), row.editing[static_cast<std::size_t>(fig)]);
+    EXPECT_EQ(grid_.CellText(ListedRow("pear"), 1), "Mail");
+    data_set_.Cancel();
+    EXPECT_EQ(grid_.CellText(ListedRow("fig"), 1), "mail");
+    EXPECT_NE(ListedRow("fig"), -1);
   }
 }
 

@@ -1,5 +1,6 @@
 // The X11 clipboard against xclip on the suite's own Xvfb: formats another client copies are
-// read into clip blobs, and a blob put back is served byte for byte, INCR included.
+// read into clip blobs, each target fetched once per reading, and a blob put back is served
+// byte for byte, INCR included. An owner that dies half-way or serves nothing gives no content.
 #include "x11_test_display.h"
 
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "platform/x11/x11_clipboard.h"
 #include "platform/x11/x11_clipboard_formats.h"
 #include "platform/sim/clipboard_format_registry_sim.h"
+#include "selection_owner.h"
 #include "xclip_runner.h"
 
 namespace {
@@ -92,6 +94,61 @@ TEST_F(X11ClipboardTest, FiveMegabytesOfTextArriveThroughIncr) {
   EXPECT_TRUE(blob->storeClipboardContents(false)) << blob->getLastError();
   ASSERT_NE(Chunk(desktop::kCfText), nullptr);
   EXPECT_EQ(Chunk(desktop::kCfText)->getData(), big + '\0');
+}
+
+TEST_F(X11ClipboardTest, BothTextFormatsComeFromOneFetchOfTheTarget) {
+  const std::string big(5 * 1024 * 1024, 'q');
+  testing_support::SelectionOwner owner(display_name(), big);
+  EXPECT_TRUE(blob->storeClipboardContents(false)) << blob->getLastError();
+  ASSERT_NE(Chunk(desktop::kCfText), nullptr);
+  EXPECT_EQ(Chunk(desktop::kCfText)->getLength(), static_cast<std::int32_t>(big.size() + 1));
+  ASSERT_NE(Chunk(desktop::kCfUnicodeText), nullptr);
+  EXPECT_EQ(Chunk(desktop::kCfUnicodeText)->getLength(),
+            static_cast<std::int32_t>(2 * big.size() + 2));
+  EXPECT_EQ(owner.TextRequests(), 1);
+  // A new reading asks again.
+  blob->storeClipboardContents(false);
+  EXPECT_EQ(owner.TextRequests(), 2);
+}
+
+TEST_F(X11ClipboardTest, AnOwnerThatDiesOrServesNothingGivesNoContent) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::size_t die_after_bytes;
+  } cases[] = {
+      {"killed half-way through INCR", std::string(5 * 1024 * 1024, 'k'), 786120},
+      {"serves no bytes", "", 0},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    testing_support::SelectionOwner owner(display_name(), row.text, row.die_after_bytes);
+    blob->storeClipboardContents(false);
+    EXPECT_FALSE(blob->hasCapturedContent());
+    EXPECT_EQ(owner.Died(), row.die_after_bytes != 0);
+    EXPECT_EQ(owner.TextRequests(), 1);
+    for (const std::uint32_t format : {desktop::kCfText, desktop::kCfUnicodeText}) {
+      const capture::KvClipFormatChunk* chunk = Chunk(format);
+      ASSERT_NE(chunk, nullptr);
+      EXPECT_LE(chunk->getLength(), 2) << "nothing of the cut transfer is kept";
+    }
+  }
+}
+
+// The program holds the clipboard through this client or, by the views' own test, through
+// another connection of its own; never while another client owns it.
+TEST_F(X11ClipboardTest, HeldByThisProgramOnlyForItsOwnOwnership) {
+  bool views_own = false;
+  clipboard->SetViewsOwnSelectionTest([&] { return views_own; });
+  blob->appendChunk(capture::KvClipFormatChunk(desktop::kCfText, "ours\0", 5, ""));
+  ASSERT_TRUE(blob->restoreClipboardContents(nullptr, "", -1));
+  EXPECT_TRUE(clipboard->HeldByThisProgram());
+  {
+    testing_support::SelectionOwner other(display_name(), "theirs");
+    EXPECT_FALSE(clipboard->HeldByThisProgram());
+    views_own = true;
+    EXPECT_TRUE(clipboard->HeldByThisProgram());
+  }
 }
 
 TEST_F(X11ClipboardTest, APngBecomesADib) {

@@ -149,6 +149,36 @@ TEST_F(X11Desktop, WithAWindowManagerActivationIsAskedOfIt) {
   DeleteProperty(root(), "_NET_ACTIVE_WINDOW");
 }
 
+// _NET_ACTIVE_WINDOW of 0, or of a window that is gone (a surface X never sees), names no
+// front window.
+TEST_F(X11Desktop, AnActiveWindowThatNamesNoWindowIsNoFrontWindow) {
+  const Window check = MakeWindow(0, 0);
+  const long check_id = static_cast<long>(check);
+  SetProperty(check, "_NET_SUPPORTING_WM_CHECK", "WINDOW", 32, &check_id, 1);
+  SetProperty(root(), "_NET_SUPPORTING_WM_CHECK", "WINDOW", 32, &check_id, 1);
+  const Window gone = MakeWindow(30, 30);
+  XDestroyWindow(display(), gone);
+  const Window shown = MakeWindow(60, 60);
+  x11::X11Desktop desk(display_name());
+  const struct {
+    const char* name;
+    long active;
+    desktop::WindowHandle expected;
+  } cases[] = {
+      {"a window", static_cast<long>(shown), shown},
+      {"zero", 0, desktop::kNoWindow},
+      {"a window that is gone", static_cast<long>(gone), desktop::kNoWindow},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    SetProperty(root(), "_NET_ACTIVE_WINDOW", "WINDOW", 32, &row.active, 1);
+    XSync(display(), False);
+    EXPECT_EQ(desk.windows().ForegroundWindow(), row.expected);
+  }
+  DeleteProperty(root(), "_NET_SUPPORTING_WM_CHECK");
+  DeleteProperty(root(), "_NET_ACTIVE_WINDOW");
+}
+
 TEST_F(X11Desktop, TitleProcessAndChildWindows) {
   const Window top = MakeWindow(0, 0);
   SetUtf8Property(top, "_NET_WM_NAME", "Caf\xC3\xA9 \xE2\x82\xAC");
