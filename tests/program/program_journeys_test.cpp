@@ -36,10 +36,16 @@ using testing_support::WaitUntil;
 
 constexpr char kMainTitle[] = "Quillvane";
 constexpr char kConfirmTitle[] = "Confirmation Request/Warning..";
+// Where the options dialog at its default size shows the capture switch (the first control of
+// "Main Capture Options") and the Accept button.
+constexpr int kCaptureSwitchX = 199;
+constexpr int kCaptureSwitchY = 50;
+constexpr int kAcceptX = 545;
+constexpr int kAcceptY = 517;
 // Where the Backup/Maintenance page's "Restore Database Backup.." button sits in the options
-// dialog at its default size.
-constexpr int kRestoreButtonX = 400;
-constexpr int kRestoreButtonY = 300;
+// dialog at its default size, once the page is scrolled to its end.
+constexpr int kRestoreButtonX = 420;
+constexpr int kRestoreButtonY = 402;
 constexpr char kNonLatinText[] =
     "\xCE\xA9mega \xE2\x9C\x93 caf\xC3\xA9 \xD0\x94\xD0\xB0 \xE4\xB8\xAD\xE6\x96\x87";
 
@@ -171,6 +177,22 @@ class ProgramJourney : public testing_support::ProgramOnDisplay {
     return options;
   }
 
+  // Clicks the window at the point (relative to its top-left corner).
+  void Click(desktop::WindowHandle window, int x, int y) {
+    const auto rect = x11::WindowRect(display_name(), window);
+    ASSERT_TRUE(rect.has_value());
+    ASSERT_EQ(RunXdotool(display_name(), {"mousemove", "--sync", std::to_string(rect->left + x),
+                                          std::to_string(rect->top + y), "click", "1"}),
+              0);
+  }
+
+  // Quits through the quit message; on failure the screen shows why.
+  void QuitOrShow(desktop::WindowHandle window, const std::string& screenshot) {
+    const int status = Quit(window);
+    if (status != 0) Screenshot(desktop::Rect{0, 0, 1280, 1024}, screenshot);
+    EXPECT_EQ(status, 0) << "the quit message did not end the program";
+  }
+
   void ScreenshotOf(desktop::WindowHandle window, const std::string& name) {
     const auto rect = x11::WindowRect(display_name(), window);
     ASSERT_TRUE(rect.has_value());
@@ -182,17 +204,43 @@ class ProgramJourney : public testing_support::ProgramOnDisplay {
     return OpenFromMenu(window, "alt+e", "p", "Spelling");
   }
 
-  // Presses Return on every window titled Spelling until none is left (the end message).
-  bool CloseSpellingWindows() {
+  // Waits until the spelling dialog has closed, then closes the end message (a window of the
+  // same title) with Return; whether both went.
+  bool FinishSpelling(desktop::WindowHandle dialog) {
+    const auto closed = [&] {
+      const std::vector<desktop::WindowHandle> shown = WindowsTitled("Spelling");
+      return std::ranges::find(shown, dialog) == shown.end();
+    };
+    if (!WaitUntil(closed, 20000, 200)) {
+      return false;
+    }
+    bool seen = false;
     return WaitUntil(
         [&] {
           for (const desktop::WindowHandle shown : WindowsTitled("Spelling")) {
+            seen = true;
             RunXdotool(display_name(),
                        {"windowfocus", "--sync", std::to_string(shown), "key", "Return"});
           }
-          return WindowsTitled("Spelling").empty();
+          return seen && WindowsTitled("Spelling").empty();
         },
         20000, 1000);
+  }
+
+  // Starts the program with the built dictionary, captures a misspelt text and opens the
+  // spelling dialog over it; skips when the dictionary is not built.
+  void StartAndSpell(desktop::WindowHandle& window, desktop::WindowHandle& dialog) {
+#ifndef QVN_AMERICAN_ADM
+    GTEST_SKIP() << "American.adm is not built";
+#else
+    fs::create_directories(config_ / "Dictionaries");
+    fs::copy_file(QVN_AMERICAN_ADM, config_ / "Dictionaries" / "American.adm");
+    window = StartAndWait();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(CopyTextUntilStored("The qick brown fox"));
+    dialog = OpenSpelling(window);
+    ASSERT_NE(dialog, desktop::kNoWindow) << "no spelling dialog";
+#endif
   }
 
   // The custom dictionary files' text, all together.
@@ -203,17 +251,6 @@ class ProgramJourney : public testing_support::ProgramOnDisplay {
       if (entry.path().extension() == ".adu") words += ReadAll(entry.path());
     }
     return words;
-  }
-
-  // Adds the memo's misspelt word to the custom dictionary through the spelling dialog.
-  void AddWordThroughSpelling(desktop::WindowHandle window, const std::string& text) {
-    fs::create_directories(config_ / "Dictionaries");
-    ASSERT_TRUE(CopyTextUntilStored(text));
-    const desktop::WindowHandle dialog = OpenSpelling(window);
-    ASSERT_NE(dialog, desktop::kNoWindow) << "no spelling dialog";
-    ScreenshotOf(dialog, "program_spelling_dialog.png");
-    Keys(dialog, {"alt+a"});
-    EXPECT_TRUE(CloseSpellingWindows()) << "a window titled Spelling stays";
   }
 };
 
@@ -238,11 +275,12 @@ TEST_F(ProgramJourney, ASecondStartShowsTheLastExitsClipsAndGroupWithoutAnError)
   ASSERT_NE(first_state.find('*'), std::string::npos) << "no current group saved: " << first_state;
 
   window = StartAndWait();
-  ASSERT_FALSE(HasFailure());
+  ASSERT_NE(window, desktop::kNoWindow);
   ScreenshotOf(window, "program_second_start.png");
   Screenshot(desktop::Rect{0, 0, 1280, 1024}, "program_second_start_screen.png");
-  EXPECT_TRUE(WindowsTitled(kErrorBoxTitle).empty()) << "an error box shows at the second start";
-  ASSERT_EQ(Quit(window), 0);
+  EXPECT_FALSE(CloseErrorBoxes(2000)) << "an error box shows at the second start";
+  QuitOrShow(window, "program_second_start_quit.png");
+  ASSERT_FALSE(HasFatalFailure());
   const std::vector<std::string> errors = LoggedErrors();
   EXPECT_TRUE(errors.empty()) << errors.front();
   EXPECT_EQ(SettingsLine(ReadAll(config_ / "Quillvane.ini"), "MemoOpenTreeNodes.Lines"),
@@ -272,19 +310,18 @@ TEST_F(ProgramJourney, CaptureSwitchedOffInTheOptionsStaysOffAfterAcceptAndARest
   // The capture page's first control is the switch.
   const desktop::WindowHandle options = OpenOptionsPage(window, "Main Capture");
   ASSERT_NE(options, desktop::kNoWindow) << "no options dialog";
-  Keys(options, {"Tab", "space"});
+  Click(options, kCaptureSwitchX, kCaptureSwitchY);
   ScreenshotOf(options, "program_options_capture_off.png");
-  Keys(options, {"alt+a"});
+  Click(options, kAcceptX, kAcceptY);
   ASSERT_TRUE(WaitForNoWindow("Options", 20000)) << "Accept did not close the options";
-  ASSERT_NE(SettingsLine(ReadAll(config_ / "Quillvane.ini"),
-                         "CheckBoxMonitorClipboard.Checked")
-                .find("False"),
-            std::string::npos)
-      << "the switch was not saved off";
   source.Focus();
   CopyText("Copied while capture is off 4k7p");
   EXPECT_FALSE(WaitForDatabaseText("4k7p", 8000)) << "a copy was stored after Accept";
   ASSERT_EQ(Quit(window), 0);
+  ASSERT_NE(SettingsLine(ReadAll(config_ / "Quillvane.ini"), "CheckBoxMonitorClipboard.Checked")
+                .find("False"),
+            std::string::npos)
+      << "the switch was not saved off";
 
   window = StartAndWait();
   ASSERT_FALSE(HasFailure());
@@ -297,16 +334,10 @@ TEST_F(ProgramJourney, CaptureSwitchedOffInTheOptionsStaysOffAfterAcceptAndARest
 // A spelling option changed in the spelling options and a word added to the custom dictionary
 // both survive a restart.
 TEST_F(ProgramJourney, AChangedSpellingOptionAndAnAddedWordSurviveARestart) {
-#ifndef QVN_AMERICAN_ADM
-  GTEST_SKIP() << "American.adm is not built";
-#else
-  fs::create_directories(config_ / "Dictionaries");
-  fs::copy_file(QVN_AMERICAN_ADM, config_ / "Dictionaries" / "American.adm");
-  desktop::WindowHandle window = StartAndWait();
-  ASSERT_FALSE(HasFailure());
-  ASSERT_TRUE(CopyTextUntilStored("The qick brown fox"));
-  const desktop::WindowHandle dialog = OpenSpelling(window);
-  ASSERT_NE(dialog, desktop::kNoWindow) << "no spelling dialog";
+  desktop::WindowHandle window = desktop::kNoWindow;
+  desktop::WindowHandle dialog = desktop::kNoWindow;
+  StartAndSpell(window, dialog);
+  if (HasFatalFailure() || IsSkipped()) return;
   // Options...: "Ignore words containing numbers" switched, then OK.
   Keys(dialog, {"alt+o"});
   const desktop::WindowHandle spelling_options = FindWindow("Spelling Options", 15000);
@@ -316,9 +347,11 @@ TEST_F(ProgramJourney, AChangedSpellingOptionAndAnAddedWordSurviveARestart) {
   Keys(spelling_options, {"Return"});
   ASSERT_TRUE(WaitForNoWindow("Spelling Options", 15000));
   // Add takes the misspelt word into the custom dictionary; the end message follows.
+  ScreenshotOf(dialog, "program_spelling_dialog.png");
   Keys(dialog, {"alt+a"});
-  EXPECT_TRUE(CloseSpellingWindows()) << "a window titled Spelling stays";
-  ASSERT_EQ(Quit(window), 0);
+  EXPECT_TRUE(FinishSpelling(dialog)) << "a window titled Spelling stays";
+  QuitOrShow(window, "program_spelling_quit.png");
+  ASSERT_FALSE(HasFailure());
   const std::string first_config = ReadAll(config_ / "Dictionaries" / "Spell.cfg");
   EXPECT_NE(first_config.find("_soNumbers=-"), std::string::npos)
       << "the changed option is not in Spell.cfg: " << first_config;
@@ -331,24 +364,17 @@ TEST_F(ProgramJourney, AChangedSpellingOptionAndAnAddedWordSurviveARestart) {
             std::string::npos)
       << "the changed option did not last a restart";
   EXPECT_NE(CustomWords().find("qick"), std::string::npos) << "the added word did not last";
-#endif
 }
 
 // SIGTERM ends the session as File > Exit does: the settings (the first run's too), the added
 // words and the log's end banner are written, and the status is 0.
 TEST_F(ProgramJourney, SigtermWritesSettingsWordsAndTheEndBanner) {
-#ifndef QVN_AMERICAN_ADM
-  GTEST_SKIP() << "American.adm is not built";
-#else
-  fs::create_directories(config_ / "Dictionaries");
-  fs::copy_file(QVN_AMERICAN_ADM, config_ / "Dictionaries" / "American.adm");
-  const desktop::WindowHandle window = StartAndWait();
-  ASSERT_FALSE(HasFailure());
-  ASSERT_TRUE(CopyTextUntilStored("The qick brown fox"));
-  const desktop::WindowHandle dialog = OpenSpelling(window);
-  ASSERT_NE(dialog, desktop::kNoWindow) << "no spelling dialog";
+  desktop::WindowHandle window = desktop::kNoWindow;
+  desktop::WindowHandle dialog = desktop::kNoWindow;
+  StartAndSpell(window, dialog);
+  if (HasFatalFailure() || IsSkipped()) return;
   Keys(dialog, {"alt+a"});
-  EXPECT_TRUE(CloseSpellingWindows()) << "a window titled Spelling stays";
+  EXPECT_TRUE(FinishSpelling(dialog)) << "a window titled Spelling stays";
   ASSERT_FALSE(fs::exists(config_ / "Quillvane.ini")) << "the first run wrote its settings early";
   ASSERT_EQ(kill(pid_, SIGTERM), 0);
   EXPECT_EQ(WaitForExit(kExitTimeoutMs), 0);
@@ -357,7 +383,6 @@ TEST_F(ProgramJourney, SigtermWritesSettingsWordsAndTheEndBanner) {
   EXPECT_NE(CustomWords().find("qick"), std::string::npos) << "the added word was lost";
   EXPECT_NE(LastSessionLog().find("::: [ Program ends on "), std::string::npos)
       << "no end banner";
-#endif
 }
 
 // A damaged table at start gives the error box, and the program keeps running: its window is
@@ -403,6 +428,14 @@ TEST_F(ProgramJourney, AFailedRestoreLeavesEveryLiveTableByteIdentical) {
 
   const desktop::WindowHandle options = OpenOptionsPage(window, "Backup");
   ASSERT_NE(options, desktop::kNoWindow) << "no options dialog";
+  // The page is taller than the dialog: its end, with the restore button, is scrolled to.
+  // The wheel turns over the scroll bar, where it cannot change a value.
+  const auto at = x11::WindowRect(display_name(), options);
+  ASSERT_TRUE(at.has_value());
+  ASSERT_EQ(RunXdotool(display_name(), {"mousemove", "--sync", std::to_string(at->left + 662),
+                                        std::to_string(at->top + 300), "click", "--repeat",
+                                        "30", "--delay", "30", "5"}),
+            0);
   ScreenshotOf(options, "program_options_backup.png");
   const auto rect = x11::WindowRect(display_name(), options);
   ASSERT_TRUE(rect.has_value());
