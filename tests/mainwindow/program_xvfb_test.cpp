@@ -1,15 +1,12 @@
 // The program as a person starts it, on a virtual display of the test's own: its main window
-// is found by title, a close through the window manager does not end it, a signal to end saves
-// and ends it, the quit message ends
-// the process with its settings written and its database closed; with the alert box
-// chosen for information messages its start-up messages pop up at the work area's corner and
-// close by themselves. Killed outright after its captures, it has lost none of them. The
+// is found by title, a close through the window manager does not end it, a signal to end and
+// the quit message end the process with its settings written and its database closed; with the
+// alert box chosen for information messages its start-up messages pop up at the work area's
+// corner and close by themselves. Killed outright after its captures, it has lost none of them. The
 // spelling command opens the spelling dialog over the clip memo. Screenshots go to the build's
 // artifacts folder.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,13 +21,8 @@
 #include <vector>
 
 #include "../platform/x11/xclip_runner.h"
-#include "../platform/x11/xvfb_server.h"
-#include "dbengine/components/component_unit.h"
-#include "dbengine/components/database_component.h"
-#include "dbengine/components/table_component.h"
-#include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_program_window.h"
-#include "support/temp_dir.h"
+#include "support/program_on_display.h"
 
 // Xlib after GoogleTest, whose headers its macros would break.
 #include <X11/Xatom.h>
@@ -41,15 +33,17 @@
 #include "text_box_window.h"
 #include "wait_until.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using testing_support::WaitUntil;
 
-constexpr std::uint32_t kWmClose = 0x0010;
+using testing_support::AnyMappedPopup;
+using testing_support::kWmClose;
+using testing_support::ReadAll;
+using testing_support::RunXdotool;
+using testing_support::TestClientCanGrab;
 // "Программа" in UTF-8: the program must find itself and its folders under any name.
 constexpr char kProgramFolderName[] =
     "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC\xD0\xBC\xD0\xB0";
@@ -60,302 +54,9 @@ constexpr int kTreeRowX = 60;
 constexpr int kTreeFirstRowY = 55;
 constexpr int kTreeRowHeight = 14;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-int g_hotkey_grab_error = 0;
-int RecordHotkeyGrabError(Display*, XErrorEvent* event) {
-  g_hotkey_grab_error = event->error_code;
-  return 0;
-}
-
-// Whether a client of the test may grab the key with the modifiers on the root window (it lets
-// go again at once): false while the program holds it. The probe runs under a server grab, so a
-// program registering its hotkeys meanwhile is served after the probe let go, never refused.
-bool TestClientCanGrab(Display* display, unsigned long keysym, unsigned modifiers) {
-  const KeyCode code = XKeysymToKeycode(display, keysym);
-  XSync(display, False);
-  g_hotkey_grab_error = 0;
-  auto* previous = XSetErrorHandler(RecordHotkeyGrabError);
-  XGrabServer(display);
-  XGrabKey(display, code, modifiers, DefaultRootWindow(display), False, GrabModeAsync,
-           GrabModeAsync);
-  XSync(display, False);
-  const bool granted = g_hotkey_grab_error == 0;
-  if (granted) XUngrabKey(display, code, modifiers, DefaultRootWindow(display));
-  XUngrabServer(display);
-  XSync(display, False);
-  XSetErrorHandler(previous);
-  return granted;
-}
-
-class ProgramOnXvfb : public ::testing::Test {
+class ProgramOnXvfb : public testing_support::ProgramOnDisplay {
  protected:
-  void SetUp() override {
-    const auto program = testing_support::XvfbServer::FindProgram();
-    if (!program) GTEST_SKIP() << "Xvfb is not installed";
-    server_ = std::make_unique<testing_support::XvfbServer>(*program);
-    folder_ = root_.path() / kProgramFolderName;
-    fs::create_directories(folder_);
-    fs::copy_file(QVN_PROGRAM_PATH, folder_ / "quillvane");
-    std::ofstream(folder_ / "ConfigDir.ini") << "PORTABLE\r\n";
-    runtime_ = root_.path() / "runtime";
-    fs::create_directories(runtime_);
-    chmod(runtime_.c_str(), 0700);
-    fs::create_directories(QVN_ARTIFACTS_DIR);
-  }
-
-  void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  void StartProgram() {
-    std::vector<std::string> env = {"DISPLAY=" + server_->display_name(),
-                                    // D-Bus keeps one allocation for the process's life.
-                                    "LSAN_OPTIONS=suppressions=" QVN_LSAN_QT_SUPPRESSIONS,
-                                    "XDG_RUNTIME_DIR=" + runtime_.string(),
-                                    "HOME=" + root_.str(), "QT_QPA_PLATFORM=xcb"};
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      const std::string text = *entry;
-      if (text.rfind("DISPLAY=", 0) != 0 && text.rfind("XDG_RUNTIME_DIR=", 0) != 0 &&
-          text.rfind("LSAN_OPTIONS=", 0) != 0 &&
-          text.rfind("HOME=", 0) != 0 && text.rfind("QT_QPA_PLATFORM=", 0) != 0) {
-        env.push_back(text);
-      }
-    }
-    std::vector<char*> envp;
-    for (std::string& entry : env) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    const std::string path = (folder_ / "quillvane").string();
-    std::vector<char*> argv = {const_cast<char*>(path.c_str()), nullptr};
-    ASSERT_EQ(posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
-  }
-
-  // Every viewable top-level window of the title.
-  std::vector<desktop::WindowHandle> WindowsTitled(const std::string& title) {
-    x11::X11Desktop desktop(server_->display_name());
-    std::vector<desktop::WindowHandle> found;
-    for (const desktop::WindowHandle window : desktop.windows().TopLevelWindows()) {
-      if (desktop.windows().WindowText(window) == title) found.push_back(window);
-    }
-    return found;
-  }
-
-  // The viewable top-level window of the title, waiting up to timeout_ms.
-  desktop::WindowHandle FindWindow(const std::string& title, int timeout_ms) {
-    desktop::WindowHandle found = desktop::kNoWindow;
-    WaitUntil(
-        [&] {
-          const std::vector<desktop::WindowHandle> titled = WindowsTitled(title);
-          if (!titled.empty()) found = titled.front();
-          return found != desktop::kNoWindow;
-        },
-        timeout_ms);
-    return found;
-  }
-
-  // Whether no viewable top-level window of the title is left within timeout_ms.
-  bool WaitForNoWindow(const std::string& title, int timeout_ms) {
-    return WaitUntil([&] { return WindowsTitled(title).empty(); }, timeout_ms);
-  }
-
-  // Whether the operations log holds the text within timeout_ms.
-  bool WaitForLogText(const std::string& text, int timeout_ms) {
-    return WaitUntil(
-        [&] { return ReadAll(folder_ / "OperationsLog.txt").find(text) != std::string::npos; },
-        timeout_ms, 20);
-  }
-
-  // Whether the program holds the key with the modifiers within timeout_ms.
-  bool WaitForHotkeyGrab(unsigned long keysym, unsigned modifiers, int timeout_ms) {
-    Display* display = XOpenDisplay(server_->display_name().c_str());
-    if (display == nullptr) return false;
-    const bool grabbed = WaitUntil(
-        [&] { return !TestClientCanGrab(display, keysym, modifiers); }, timeout_ms, 250);
-    XCloseDisplay(display);
-    return grabbed;
-  }
-
-  // Whether the delayed start-up ran within its give-up time: it registers the hotkeys (the
-  // quick-paste one is Ctrl+Alt+Q) and then, in the same step, joins the clipboard watch and
-  // shows the window.
-  bool WaitForStartupDone() { return WaitForHotkeyGrab(XK_q, ControlMask | Mod1Mask, 60000); }
-
-  // How long a program asked to quit may take to save and end: a sanitized build on a busy
-  // machine takes many seconds after a large paste.
-  static constexpr int kExitTimeoutMs = 60000;
-
-  // The program's exit status once it ended within timeout_ms; -1 otherwise.
-  int WaitForExit(int timeout_ms) {
-    int exit_status = -1;
-    WaitUntil(
-        [&] {
-          int status = 0;
-          if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
-          pid_ = -1;
-          exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-          return true;
-        },
-        timeout_ms, 20);
-    return exit_status;
-  }
-
-  // Whether a file of the program's database holds the text within timeout_ms: the capture
-  // that stored it has been written.
-  bool WaitForDatabaseText(const std::string& text, int timeout_ms) {
-    return WaitUntil(
-        [&] {
-          for (const auto& entry : fs::directory_iterator(folder_ / "Database")) {
-            if (entry.is_regular_file() && ReadAll(entry.path()).find(text) != std::string::npos) {
-              return true;
-            }
-          }
-          return false;
-        },
-        timeout_ms, 100);
-  }
-
-  // Copies (through copy) until a database file holds stored: a copy made while the program is
-  // still starting may be taken for the watch's own notice and passed over.
-  template <typename Copy>
-  bool CopyUntilStored(const Copy& copy, const std::string& stored, int timeout_ms) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      copy();
-      if (HasFatalFailure()) return false;
-      if (WaitForDatabaseText(stored, timeout_ms)) return true;
-    }
-    return false;
-  }
-
-  // Copies the text to the clipboard with xclip until the program has stored it.
-  bool CopyTextUntilStored(const std::string& text) {
-    return CopyUntilStored([&] { CopyText(text); }, text, 10000);
-  }
-
-  void CopyText(const std::string& text) {
-    const auto copied = testing_support::RunXclip(
-        server_->display_name(), {"-selection", "clipboard", "-i"}, text, [] {});
-    ASSERT_EQ(copied.exit_code, 0);
-  }
-
-  // Waits until no database file has changed its size or time for quiet_ms.
-  bool WaitForDatabaseQuiet(int quiet_ms, int timeout_ms) {
-    const auto files_state = [this] {
-      std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> state;
-      std::error_code error;
-      for (const auto& entry : fs::recursive_directory_iterator(folder_ / "Database", error)) {
-        // A file that goes away meanwhile counts as a change: it is simply not listed.
-        std::error_code gone;
-        const auto size = entry.file_size(gone);
-        const auto time = entry.last_write_time(gone);
-        if (!gone && entry.is_regular_file(gone)) state[entry.path().string()] = {size, time};
-      }
-      return state;
-    };
-    auto last = files_state();
-    auto unchanged_since = Clock::now();
-    return WaitUntil(
-        [&] {
-          auto now = files_state();
-          if (now == last) return Clock::now() - unchanged_since >= std::chrono::milliseconds(quiet_ms);
-          last = std::move(now);
-          unchanged_since = Clock::now();
-          return false;
-        },
-        timeout_ms, 100);
-  }
-
-  void Screenshot(desktop::Rect rect, const std::string& name) {
-    const std::string path = std::string(QVN_ARTIFACTS_DIR) + "/" + name;
-    EXPECT_TRUE(x11::SaveScreenPng(server_->display_name(), rect, path)) << path;
-  }
-
-  // The area's pixels as the display shows them (the part on the screen); empty when they
-  // could not be read.
-  std::string AreaPixels(desktop::Rect rect) {
-    Display* display = XOpenDisplay(server_->display_name().c_str());
-    if (display == nullptr) return {};
-    const int screen = DefaultScreen(display);
-    rect.left = std::max(rect.left, 0);
-    rect.top = std::max(rect.top, 0);
-    rect.right = std::min(rect.right, DisplayWidth(display, screen));
-    rect.bottom = std::min(rect.bottom, DisplayHeight(display, screen));
-    std::string pixels;
-    if (rect.Width() > 0 && rect.Height() > 0) {
-      if (XImage* image = XGetImage(display, DefaultRootWindow(display), rect.left, rect.top,
-                                    static_cast<unsigned>(rect.Width()),
-                                    static_cast<unsigned>(rect.Height()), AllPlanes, ZPixmap)) {
-        pixels.assign(image->data, static_cast<std::size_t>(image->bytes_per_line) * image->height);
-        XDestroyImage(image);
-      }
-    }
-    XCloseDisplay(display);
-    return pixels;
-  }
-
-  // Saves the area's screenshot once what the program paints there has settled, however late
-  // a busy machine paints it: two looks 300 ms apart are the same, and not of one colour (a
-  // window not yet painted shows as black).
-  void ScreenshotWhenStill(desktop::Rect rect, const std::string& name) {
-    // The display's pixels are 32-bit.
-    const auto one_colour = [](const std::string& pixels) {
-      for (std::size_t at = 4; at + 4 <= pixels.size(); at += 4) {
-        if (pixels.compare(at, 4, pixels, 0, 4) != 0) return false;
-      }
-      return true;
-    };
-    std::string last;
-    const bool still = WaitUntil(
-        [&] {
-          std::string now = AreaPixels(rect);
-          const bool same = !now.empty() && now == last && !one_colour(now);
-          last = std::move(now);
-          return same;
-        },
-        30000, 300);
-    EXPECT_TRUE(still) << name << ": the screen kept changing, or showed nothing";
-    Screenshot(rect, name);
-  }
-
-  // The clip table as the stopped program left it: whether it verifies clean, and the asked
-  // fields of each row in table order.
-  struct StoredClips {
-    bool verified = false;
-    std::vector<std::map<std::string, std::string>> rows;
-  };
-  StoredClips ReadStoredClips(const std::vector<std::string>& fields) {
-    dbc::TComponentUnit unit;
-    dbc::TLEDRADatabase database;
-    database.SetDatabaseName("Stopped");
-    // The engine takes its folder in the program's 8-bit code page: reach it by a plain name.
-    const fs::path plain = root_.path() / "database";
-    if (!fs::exists(plain)) fs::create_directory_symlink(folder_ / "Database", plain);
-    database.SetDirectory(plain.string());
-    database.Open();
-    dbc::TLEDRATable clips;
-    clips.SetDatabaseName("Stopped");
-    clips.SetTableName("ClipTable");
-    StoredClips stored;
-    stored.verified = clips.VerifyTable();
-    clips.Open();
-    for (clips.First(); !clips.Eof(); clips.Next()) {
-      std::map<std::string, std::string>& row = stored.rows.emplace_back();
-      for (const std::string& field : fields) row[field] = clips.FieldByName(field).AsString();
-    }
-    clips.Close();
-    return stored;
-  }
-
-  std::unique_ptr<testing_support::XvfbServer> server_;
-  testing_support::TempDir root_;
-  fs::path folder_;
-  fs::path runtime_;
-  pid_t pid_ = -1;
+  ProgramOnXvfb() : ProgramOnDisplay(kProgramFolderName) {}
 };
 
 TEST_F(ProgramOnXvfb, ShowsItsWindowHidesOnCloseAndQuitsOnTheExitMessage) {
@@ -363,18 +64,18 @@ TEST_F(ProgramOnXvfb, ShowsItsWindowHidesOnCloseAndQuitsOnTheExitMessage) {
   const desktop::WindowHandle window = FindWindow("Quillvane", 20000);
   ASSERT_NE(window, desktop::kNoWindow) << "no window titled Quillvane";
   ASSERT_TRUE(WaitForStartupDone()) << "the start-up did not register the hotkeys";
-  const auto rect = x11::WindowRect(server_->display_name(), window);
+  const auto rect = x11::WindowRect(display_name(), window);
   ASSERT_TRUE(rect.has_value());
   ScreenshotWhenStill(*rect, "quillvane_main_window.png");
 
   // Xvfb has no notification area: the close box asks for an icon rather than hiding the
   // window where nothing could bring it back, and the program goes on.
-  x11::RequestWindowClose(server_->display_name(), window);
+  x11::RequestWindowClose(display_name(), window);
   EXPECT_EQ(WaitForExit(2000), -1) << "the close box ended the program";
 
   // The program's own way down ends with the closing banner; the sanitizer's leak check at
   // process exit comes after it. Neither is timed here: a busy machine may be slow.
-  x11::PostProgramMessage(server_->display_name(), window, kWmClose, 98, 99);
+  x11::PostProgramMessage(display_name(), window, kWmClose, 98, 99);
   EXPECT_TRUE(WaitForLogText("::: [ Program ends on ", 15000)) << "no closing banner";
   EXPECT_EQ(WaitForExit(kExitTimeoutMs), 0);
   const std::string settings = ReadAll(folder_ / "Quillvane.ini");
@@ -386,7 +87,8 @@ TEST_F(ProgramOnXvfb, ShowsItsWindowHidesOnCloseAndQuitsOnTheExitMessage) {
   EXPECT_NE(log.find("::: [ Program ends on "), std::string::npos) << log;
 }
 
-// A logout, kill -TERM or a closed terminal end the program the orderly way: settings written (on the first run too), the log's closing banner, status 0.
+// A logout, kill -TERM or a closed terminal end the program the orderly way: settings written
+// (on the first run too), the log's closing banner, status 0.
 TEST_F(ProgramOnXvfb, ASessionsEndSavesTheSettingsAndEndsTheLog) {
   enum class End { kSigterm, kSighup };
   struct Row {
@@ -428,7 +130,7 @@ TEST_F(ProgramOnXvfb, StartupMessagesPopUpAtTheWorkAreasCornerAndCloseByThemselv
   const auto popup_rects = [&] {
     std::vector<desktop::Rect> rects;
     for (const desktop::WindowHandle popup : WindowsTitled("QVN: Quillvane")) {
-      if (const auto rect = x11::WindowRect(server_->display_name(), popup)) rects.push_back(*rect);
+      if (const auto rect = x11::WindowRect(display_name(), popup)) rects.push_back(*rect);
     }
     return rects;
   };
@@ -457,7 +159,7 @@ TEST_F(ProgramOnXvfb, StartupMessagesPopUpAtTheWorkAreasCornerAndCloseByThemselv
   Screenshot(desktop::Rect{0, 0, 1280, 1024}, "quillvane_screen.png");
   // 4 s at full size, then each slides out and closes.
   EXPECT_TRUE(WaitForNoWindow("QVN: Quillvane", 30000)) << "a popup stayed";
-  x11::PostProgramMessage(server_->display_name(), window, kWmClose, 98, 99);
+  x11::PostProgramMessage(display_name(), window, kWmClose, 98, 99);
   EXPECT_EQ(WaitForExit(kExitTimeoutMs), 0);
 }
 
@@ -498,19 +200,19 @@ TEST_F(ProgramOnXvfb, TextCopiedWithXclipBecomesOneClipShownInThePanel) {
   ASSERT_NE(window, desktop::kNoWindow);
   // A copy in the second after the watch was joined is passed over: the copy is repeated.
   ASSERT_TRUE(WaitForStartupDone()) << "the start-up did not register the hotkeys";
-  SourceWindow source(server_->display_name());
+  SourceWindow source(display_name());
   ASSERT_TRUE(source.Shown()) << "the source window did not show";
   const std::string text = "Copied on the virtual display 7q4z";
   ASSERT_TRUE(CopyTextUntilStored(text)) << text;
   // The same text again: a duplicate the program recognises.
   CopyText(text);
   ASSERT_TRUE(WaitForDatabaseQuiet(1500, 30000)) << "the program kept writing";
-  const auto rect = x11::WindowRect(server_->display_name(), window);
+  const auto rect = x11::WindowRect(display_name(), window);
   ASSERT_TRUE(rect.has_value());
   ScreenshotWhenStill(*rect, "quillvane_captured_text.png");
   // A picture: stored as a file named with its size, shown on the image tab.
   const auto picture = testing_support::RunXclip(
-      server_->display_name(), {"-selection", "clipboard", "-t", "image/png", "-i"},
+      display_name(), {"-selection", "clipboard", "-t", "image/png", "-i"},
       ReadAll(fs::path(QVN_SOURCE_DIR) / "tools/samples/sample_picture.png"), [] {});
   ASSERT_EQ(picture.exit_code, 0);
   std::vector<std::string> pictures;
@@ -529,7 +231,7 @@ TEST_F(ProgramOnXvfb, TextCopiedWithXclipBecomesOneClipShownInThePanel) {
   list_pictures();
   ASSERT_EQ(pictures.size(), 1u);
   EXPECT_NE(pictures[0].find("_120x80_"), std::string::npos) << pictures[0];
-  x11::PostProgramMessage(server_->display_name(), window, kWmClose, 98, 99);
+  x11::PostProgramMessage(display_name(), window, kWmClose, 98, 99);
   ASSERT_EQ(WaitForExit(kExitTimeoutMs), 0);
   // The clip table's memo file holds the text once: the second copy was a duplicate.
   std::string database;
@@ -552,7 +254,7 @@ TEST_F(ProgramOnXvfb, KilledOutrightAfterCapturesItLosesNoneOfThem) {
   const desktop::WindowHandle window = FindWindow("Quillvane", 20000);
   ASSERT_NE(window, desktop::kNoWindow);
   ASSERT_TRUE(WaitForStartupDone()) << "the start-up did not register the hotkeys";
-  SourceWindow source(server_->display_name());
+  SourceWindow source(display_name());
   ASSERT_TRUE(source.Shown()) << "the source window did not show";
   // Each text is copied until the program has written it to its database files.
   std::vector<std::string> texts;
@@ -567,7 +269,7 @@ TEST_F(ProgramOnXvfb, KilledOutrightAfterCapturesItLosesNoneOfThem) {
   waitpid(pid_, nullptr, 0);
   pid_ = -1;
 
-  const StoredClips clips = ReadStoredClips({"ClipText"});
+  const StoredRows clips = ReadStoredClips({"ClipText"});
   EXPECT_TRUE(clips.verified) << "the clip table needs repair after the kill";
   std::vector<std::string> stored;
   for (const auto& row : clips.rows) stored.push_back(row.at("ClipText"));
@@ -576,36 +278,21 @@ TEST_F(ProgramOnXvfb, KilledOutrightAfterCapturesItLosesNoneOfThem) {
   }
 }
 
-// xdotool on the display; its exit status, -1 when it could not be started.
-int RunXdotool(const std::string& display, const std::vector<std::string>& arguments) {
-  std::vector<std::string> words = {"xdotool"};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env = {"DISPLAY=" + display};
-  std::vector<char*> envp = {env[0].data(), nullptr};
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The tree panel lists the default groups; a click on a group makes it the current group: the
 // status bar's "Group:" text changes and the settings keep it as the current group.
 TEST_F(ProgramOnXvfb, ClickingAGroupInTheTreeMakesItTheCurrentGroup) {
-  if (RunXdotool(server_->display_name(), {"version"}) != 0) GTEST_SKIP() << "no xdotool";
+  if (RunXdotool(display_name(), {"version"}) != 0) GTEST_SKIP() << "no xdotool";
   StartProgram();
   const desktop::WindowHandle window = FindWindow("Quillvane", 20000);
   ASSERT_NE(window, desktop::kNoWindow);
   ASSERT_TRUE(WaitForStartupDone()) << "the start-up did not register the hotkeys";
-  const auto rect = x11::WindowRect(server_->display_name(), window);
+  const auto rect = x11::WindowRect(display_name(), window);
   ASSERT_TRUE(rect.has_value());
   ScreenshotWhenStill(*rect, "quillvane_group_tree_start.png");
   // "All", the only top group, is the tree's first row; Right expands it.
   const std::string x = std::to_string(rect->left + kTreeRowX);
-  ASSERT_EQ(RunXdotool(server_->display_name(),
+  ASSERT_EQ(RunXdotool(display_name(),
                        {"mousemove", "--sync", x, std::to_string(rect->top + kTreeFirstRowY),
                         "click", "1", "sleep", "0.3", "key", "Right"}),
             0);
@@ -614,7 +301,7 @@ TEST_F(ProgramOnXvfb, ClickingAGroupInTheTreeMakesItTheCurrentGroup) {
   const desktop::Rect status{rect->left, rect->bottom - 22, rect->left + 300, rect->bottom};
   Screenshot(status, "quillvane_group_tree_status_before.png");
   // The second row is All's first child, "Clipboard" (Index 2).
-  ASSERT_EQ(RunXdotool(server_->display_name(),
+  ASSERT_EQ(RunXdotool(display_name(),
                        {"mousemove", "--sync", x,
                         std::to_string(rect->top + kTreeFirstRowY + kTreeRowHeight), "click",
                         "1"}),
@@ -630,7 +317,7 @@ TEST_F(ProgramOnXvfb, ClickingAGroupInTheTreeMakesItTheCurrentGroup) {
       30000, 300);
   EXPECT_TRUE(changed) << "the status bar did not change";
   Screenshot(*rect, "quillvane_group_tree.png");
-  x11::PostProgramMessage(server_->display_name(), window, kWmClose, 98, 99);
+  x11::PostProgramMessage(display_name(), window, kWmClose, 98, 99);
   ASSERT_EQ(WaitForExit(kExitTimeoutMs), 0);
   // The saved tree state names the current group first: "*2", then the clip row, then the
   // expanded "All" (Index 1).
@@ -641,44 +328,22 @@ TEST_F(ProgramOnXvfb, ClickingAGroupInTheTreeMakesItTheCurrentGroup) {
   EXPECT_NE(value.find("*2"), std::string::npos) << value;
 }
 
-// Whether a top-level window of the display is a shown override-redirect popup (a menu).
-bool AnyMappedPopup(const std::string& display_name) {
-  Display* display = XOpenDisplay(display_name.c_str());
-  if (display == nullptr) return false;
-  Window root = 0;
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned count = 0;
-  bool found = false;
-  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
-    for (unsigned i = 0; i < count && !found; ++i) {
-      XWindowAttributes attributes{};
-      found = XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-              attributes.map_state == IsViewable && attributes.override_redirect;
-    }
-    if (children != nullptr) XFree(children);
-  }
-  XCloseDisplay(display);
-  return found;
-}
 
 TEST_F(ProgramOnXvfb, DefaultHotkeysAreTheProgramsAndShowHideTogglesTheWindow) {
-  if (RunXdotool(server_->display_name(), {"version"}) != 0) GTEST_SKIP() << "no xdotool";
+  if (RunXdotool(display_name(), {"version"}) != 0) GTEST_SKIP() << "no xdotool";
   StartProgram();
   ASSERT_NE(FindWindow("Quillvane", 20000), desktop::kNoWindow);
   // The delayed start-up registers them: Ctrl+Alt+Q (quick paste), with NumLock too.
   EXPECT_TRUE(WaitForStartupDone()) << "Ctrl+Alt+Q is not the program's";
-  Display* display = XOpenDisplay(server_->display_name().c_str());
-  ASSERT_NE(display, nullptr);
+  const std::string& display = display_name();
   EXPECT_FALSE(TestClientCanGrab(display, XK_q, ControlMask | Mod1Mask));
   EXPECT_FALSE(TestClientCanGrab(display, XK_q, ControlMask | Mod1Mask | Mod2Mask | LockMask));
   EXPECT_FALSE(TestClientCanGrab(display, XK_w, ControlMask | Mod1Mask));
-  XCloseDisplay(display);
   // Show/Hide (Ctrl+Alt+W) typed through XTest hides the window and shows it again.
   // A press the busy program has not taken yet only beeps: pressed again until the window goes.
   bool hidden = false;
   for (int press = 0; press < 4 && !hidden; ++press) {
-    ASSERT_EQ(RunXdotool(server_->display_name(), {"key", "ctrl+alt+w"}), 0);
+    ASSERT_EQ(RunXdotool(display_name(), {"key", "ctrl+alt+w"}), 0);
     hidden = WaitForNoWindow("Quillvane", 6000);
   }
   EXPECT_TRUE(hidden) << "the hotkey did not hide the window";
@@ -686,21 +351,21 @@ TEST_F(ProgramOnXvfb, DefaultHotkeysAreTheProgramsAndShowHideTogglesTheWindow) {
   // would find, so the press is repeated a few times on a slow machine.
   desktop::WindowHandle window = desktop::kNoWindow;
   for (int press = 0; press < 6 && window == desktop::kNoWindow; ++press) {
-    ASSERT_EQ(RunXdotool(server_->display_name(), {"key", "ctrl+alt+w"}), 0);
+    ASSERT_EQ(RunXdotool(display_name(), {"key", "ctrl+alt+w"}), 0);
     window = FindWindow("Quillvane", 5000);
   }
   EXPECT_NE(window, desktop::kNoWindow) << "the hotkey did not show the window again";
   // The quick-paste hotkey opens the quick-paste menu; Escape closes it and the program
   // carries on.
-  ASSERT_EQ(RunXdotool(server_->display_name(), {"key", "ctrl+alt+q"}), 0);
-  EXPECT_TRUE(WaitUntil([&] { return AnyMappedPopup(server_->display_name()); }, 10000, 100))
+  ASSERT_EQ(RunXdotool(display_name(), {"key", "ctrl+alt+q"}), 0);
+  EXPECT_TRUE(WaitUntil([&] { return AnyMappedPopup(display_name()); }, 10000, 100))
       << "no quick-paste menu showed";
-  ASSERT_EQ(RunXdotool(server_->display_name(), {"key", "Escape"}), 0);
-  EXPECT_TRUE(WaitUntil([&] { return !AnyMappedPopup(server_->display_name()); }, 10000, 100))
+  ASSERT_EQ(RunXdotool(display_name(), {"key", "Escape"}), 0);
+  EXPECT_TRUE(WaitUntil([&] { return !AnyMappedPopup(display_name()); }, 10000, 100))
       << "Escape left the quick-paste menu open";
   EXPECT_EQ(WaitForExit(0), -1);
   if (window != desktop::kNoWindow) {
-    x11::PostProgramMessage(server_->display_name(), window, kWmClose, 98, 99);
+    x11::PostProgramMessage(display_name(), window, kWmClose, 98, 99);
     EXPECT_EQ(WaitForExit(kExitTimeoutMs), 0);
   }
 }
@@ -724,19 +389,19 @@ TEST_F(ProgramOnXvfb, SpellcheckOnTheClipMemoOpensTheSpellingDialog) {
   // the letter while the menu is still opening: the menu is closed and opened again then.
   desktop::WindowHandle dialog = desktop::kNoWindow;
   for (int attempt = 0; attempt < 3 && dialog == desktop::kNoWindow; ++attempt) {
-    ASSERT_EQ(RunXdotool(server_->display_name(), {"windowfocus", "--sync", id}), 0);
-    ASSERT_EQ(RunXdotool(server_->display_name(), {"key", "alt+e"}), 0);
-    if (!WaitUntil([&] { return AnyMappedPopup(server_->display_name()); }, 10000, 100)) continue;
-    ASSERT_EQ(RunXdotool(server_->display_name(), {"key", "p"}), 0);
+    ASSERT_EQ(RunXdotool(display_name(), {"windowfocus", "--sync", id}), 0);
+    ASSERT_EQ(RunXdotool(display_name(), {"key", "alt+e"}), 0);
+    if (!WaitUntil([&] { return AnyMappedPopup(display_name()); }, 10000, 100)) continue;
+    ASSERT_EQ(RunXdotool(display_name(), {"key", "p"}), 0);
     dialog = FindWindow("Spelling", 10000);
     if (dialog == desktop::kNoWindow) {
-      ASSERT_EQ(RunXdotool(server_->display_name(), {"key", "Escape", "Escape"}), 0);
+      ASSERT_EQ(RunXdotool(display_name(), {"key", "Escape", "Escape"}), 0);
     }
   }
   ASSERT_NE(dialog, desktop::kNoWindow) << "no spelling dialog";
-  EXPECT_TRUE(RunXdotool(server_->display_name(), {"search", "--onlyvisible", "--name", "Spelling"}) == 0)
+  EXPECT_TRUE(RunXdotool(display_name(), {"search", "--onlyvisible", "--name", "Spelling"}) == 0)
       << "the spelling dialog is not shown";
-  const auto rect = x11::WindowRect(server_->display_name(), dialog);
+  const auto rect = x11::WindowRect(display_name(), dialog);
   ASSERT_TRUE(rect.has_value());
   ScreenshotWhenStill(*rect, "quillvane_program_spelling_dialog.png");
   Screenshot(desktop::Rect{0, 0, 1280, 1024}, "quillvane_spelling_screen.png");
@@ -750,7 +415,7 @@ TEST_F(ProgramOnXvfb, SpellcheckOnTheClipMemoOpensTheSpellingDialog) {
     const desktop::WindowHandle shown = FindWindow("Spelling", 2000);
     if (shown == desktop::kNoWindow) break;
     // Not asserted: the dialog may close between the lookup and the press.
-    RunXdotool(server_->display_name(),
+    RunXdotool(display_name(),
                {"windowfocus", "--sync", std::to_string(shown), "key", "alt+h"});
     changed = WaitUntil(
         [&] {
@@ -764,7 +429,7 @@ TEST_F(ProgramOnXvfb, SpellcheckOnTheClipMemoOpensTheSpellingDialog) {
   const bool closed = WaitUntil(
       [&] {
         for (const desktop::WindowHandle shown : WindowsTitled("Spelling")) {
-          RunXdotool(server_->display_name(),
+          RunXdotool(display_name(),
                      {"windowfocus", "--sync", std::to_string(shown), "key", "Return"});
         }
         return WindowsTitled("Spelling").empty();
@@ -783,8 +448,8 @@ TEST_F(ProgramOnXvfb, TheSpellingHotkeyCorrectsTheTextOfAnotherProgramsWindow) {
 #ifndef QVN_AMERICAN_ADM
   GTEST_SKIP() << "American.adm is not built";
 #else
-  const std::string display_name = server_->display_name();
-  if (RunXdotool(display_name, {"version"}) != 0) GTEST_SKIP() << "no xdotool";
+  const std::string display = display_name();
+  if (RunXdotool(display, {"version"}) != 0) GTEST_SKIP() << "no xdotool";
   fs::create_directories(folder_ / "Dictionaries");
   fs::copy_file(QVN_AMERICAN_ADM, folder_ / "Dictionaries" / "American.adm");
   // Ctrl+Alt+S spells the window under the mouse.
@@ -797,11 +462,11 @@ TEST_F(ProgramOnXvfb, TheSpellingHotkeyCorrectsTheTextOfAnotherProgramsWindow) {
   // The delayed start-up registers the hotkeys.
   ASSERT_TRUE(WaitForHotkeyGrab(XK_s, ControlMask | Mod1Mask, 60000)) << "Ctrl+Alt+S is not the program's";
 
-  testing_support::TextBoxWindow box(display_name, "The qick brown fox");
+  testing_support::TextBoxWindow box(display, "The qick brown fox");
   ASSERT_TRUE(box.Open());
   // The box lies at (900, 10), 300 by 150 pixels.
-  ASSERT_EQ(RunXdotool(display_name, {"mousemove", "--sync", "1050", "85"}), 0);
-  ASSERT_EQ(RunXdotool(display_name, {"key", "ctrl+alt+s"}), 0);
+  ASSERT_EQ(RunXdotool(display, {"mousemove", "--sync", "1050", "85"}), 0);
+  ASSERT_EQ(RunXdotool(display, {"key", "ctrl+alt+s"}), 0);
   // The box answers the copy keys and the program's reads until the dialog shows; the
   // program's own windows are looked for only now and then, so its reads wait little.
   auto last_look = Clock::now();
@@ -816,10 +481,10 @@ TEST_F(ProgramOnXvfb, TheSpellingHotkeyCorrectsTheTextOfAnotherProgramsWindow) {
   EXPECT_EQ(box.Copies(), 1);
   const std::vector<desktop::WindowHandle> dialogs = WindowsTitled("Spelling");
   ASSERT_EQ(dialogs.size(), 1u);
-  const auto rect = x11::WindowRect(display_name, dialogs.front());
+  const auto rect = x11::WindowRect(display, dialogs.front());
   ASSERT_TRUE(rect.has_value());
   ScreenshotWhenStill(*rect, "quillvane_spell_hotkey_dialog.png");
-  ASSERT_EQ(RunXdotool(display_name,
+  ASSERT_EQ(RunXdotool(display,
                        {"windowfocus", "--sync", std::to_string(dialogs.front()), "key", "alt+h"}),
             0);
   // What follows the change is the end message (a window of the same title): Return closes
@@ -832,7 +497,7 @@ TEST_F(ProgramOnXvfb, TheSpellingHotkeyCorrectsTheTextOfAnotherProgramsWindow) {
         last_return = Clock::now();
         for (const desktop::WindowHandle shown : WindowsTitled("Spelling")) {
           if (shown == dialogs.front()) continue;
-          RunXdotool(display_name,
+          RunXdotool(display,
                      {"windowfocus", "--sync", std::to_string(shown), "key", "Return"});
         }
         return false;
@@ -841,7 +506,7 @@ TEST_F(ProgramOnXvfb, TheSpellingHotkeyCorrectsTheTextOfAnotherProgramsWindow) {
   EXPECT_TRUE(pasted) << "no paste reached the text box";
   EXPECT_EQ(box.Text(), "The quick brown fox");
   Screenshot(desktop::Rect{0, 0, 1280, 1024}, "quillvane_spell_hotkey_screen.png");
-  x11::PostProgramMessage(display_name, window, kWmClose, 98, 99);
+  x11::PostProgramMessage(display, window, kWmClose, 98, 99);
   EXPECT_EQ(WaitForExit(kExitTimeoutMs), 0);
 #endif
 }
@@ -870,7 +535,7 @@ class PasteOnXvfb : public ProgramOnXvfb {
     window_ = FindWindow("Quillvane", 20000);
     ASSERT_NE(window_, desktop::kNoWindow);
     ASSERT_TRUE(WaitForStartupDone()) << "the start-up did not register the hotkeys";
-    target_ = std::make_unique<testing_support::PasteTargetWindow>(server_->display_name());
+    target_ = std::make_unique<testing_support::PasteTargetWindow>(display_name());
     ASSERT_TRUE(target_->Open());
   }
 
@@ -882,7 +547,7 @@ class PasteOnXvfb : public ProgramOnXvfb {
         [&] {
           if (offered.empty()) {
             const auto copied = testing_support::RunXclip(
-                server_->display_name(), {"-selection", "clipboard", "-t", copy_target, "-i"},
+                display_name(), {"-selection", "clipboard", "-t", copy_target, "-i"},
                 text, [] {});
             ASSERT_EQ(copied.exit_code, 0);
           } else {
@@ -899,7 +564,7 @@ class PasteOnXvfb : public ProgramOnXvfb {
   // until the target window has received Ctrl+V.
   void PasteRow(int row, const std::string& screenshot) {
     // The list shows the new row at its next refresh, after which the window stays still.
-    const auto rect = x11::WindowRect(server_->display_name(), window_);
+    const auto rect = x11::WindowRect(display_name(), window_);
     ASSERT_TRUE(rect.has_value());
     ScreenshotWhenStill(*rect, screenshot);
     // The list's first row sits 108 pixels below the window's top, in the grid panel's middle;
@@ -908,7 +573,7 @@ class PasteOnXvfb : public ProgramOnXvfb {
     // the tests read).
     bool pasted = false;
     for (int attempt = 0; attempt < 3 && !pasted; ++attempt) {
-      ASSERT_EQ(RunXdotool(server_->display_name(),
+      ASSERT_EQ(RunXdotool(display_name(),
                            {"mousemove", "--sync", std::to_string(rect->left + 340),
                             std::to_string(rect->top + 108 + 22 * row), "click", "--repeat", "2",
                             "--delay", "80", "1"}),
@@ -919,7 +584,7 @@ class PasteOnXvfb : public ProgramOnXvfb {
   }
 
   void Quit() {
-    x11::PostProgramMessage(server_->display_name(), window_, kWmClose, 98, 99);
+    x11::PostProgramMessage(display_name(), window_, kWmClose, 98, 99);
     EXPECT_EQ(WaitForExit(kExitTimeoutMs), 0);
   }
 
@@ -932,7 +597,7 @@ TEST_F(PasteOnXvfb, ADoubleClickedClipLandsInTheWindowTheUserCameFrom) {
   CopyFromTargetAndPasteBack("", text, "UTF8_STRING", "Pasted back byte for byte: caf");
   if (HasFatalFailure() || IsSkipped()) return;
   EXPECT_EQ(target_->ReadClipboard("UTF8_STRING", 10000), text);
-  const auto rect = x11::WindowRect(server_->display_name(), window_);
+  const auto rect = x11::WindowRect(display_name(), window_);
   ASSERT_TRUE(rect.has_value());
   Screenshot(*rect, "quillvane_pasted_clip.png");
   Quit();
@@ -980,7 +645,7 @@ TEST_F(PasteOnXvfb, AnHtmlClipOffersHtmlAndText) {
   Quit();
   // The row names the program the copy came from (the target window is this test's) and the
   // forms it holds.
-  const StoredClips clips = ReadStoredClips({"ClipText", "Formats", "Application"});
+  const StoredRows clips = ReadStoredClips({"ClipText", "Formats", "Application"});
   EXPECT_TRUE(clips.verified);
   ASSERT_EQ(clips.rows.size(), 1u);
   const auto& row = clips.rows.front();
@@ -1005,11 +670,11 @@ TEST_F(PasteOnXvfb, APastedClipMovesToTheTopOfTheClipOrder) {
   if (HasFatalFailure()) return;
   EXPECT_EQ(target_->ReadClipboard("UTF8_STRING", 10000), older);
   ASSERT_TRUE(WaitForDatabaseQuiet(1000, 30000)) << "the program kept writing";
-  const auto rect = x11::WindowRect(server_->display_name(), window_);
+  const auto rect = x11::WindowRect(display_name(), window_);
   ASSERT_TRUE(rect.has_value());
   Screenshot(*rect, "quillvane_moved_to_top.png");
   Quit();
-  const StoredClips clips = ReadStoredClips({"ClipText", "Index"});
+  const StoredRows clips = ReadStoredClips({"ClipText", "Index"});
   EXPECT_TRUE(clips.verified);
   ASSERT_EQ(clips.rows.size(), 2u);
   const auto newest = std::max_element(
