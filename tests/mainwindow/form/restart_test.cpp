@@ -2,6 +2,8 @@
 // settings, and the second starts from them without an error and where the first left off.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -54,6 +56,53 @@ TEST_F(RestartTest, TheSecondStartShowsTheGroupAndClipOfTheLastExitWithoutAnErro
   EXPECT_TRUE(boxes_.boxes.empty()) << BoxTexts();
   EXPECT_EQ(Store(*program).CurrentGroupId, old_group);
   EXPECT_EQ(program->main->GetCurrentClipIndex(), 1);
+}
+
+// A table file damaged between two runs: the start-up reports the damage with the repair hint
+// and goes on, so that the user can repair or restore from the options dialog.
+TEST_F(RestartTest, ADamagedTableIsReportedAndTheProgramKeepsRunning) {
+  const struct {
+    const char* name;
+    const char* table;
+    bool junk;  // else cut to half its length
+  } cases[] = {
+      {"junk group table", "GroupTable", true},
+      {"junk clip table", "ClipTable", true},
+      {"group table cut short", "GroupTable", false},
+      {"clip table cut short", "ClipTable", false},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove_all(app_dir_ + "Database");
+    std::filesystem::remove(app_dir_ + "Quillvane.ini");
+    boxes_.boxes.clear();
+    auto program = StartWithGroupedClips();
+    program->main->ExitItemClick();
+    program.reset();
+    const std::string file = app_dir_ + "Database/" + row.table + ".dat";
+    if (row.junk) {
+      std::ofstream junk(file, std::ios::binary | std::ios::trunc);
+      for (int i = 0; i < 5000; ++i) junk.put(static_cast<char>(i * 37 + 11));
+    } else {
+      std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+    }
+    program = std::make_unique<ProgramInstance>(app_dir_);
+    ASSERT_NO_THROW(RunFor(*program, 3000));
+    EXPECT_TRUE(program->main->IsStartupComplete());
+    EXPECT_FALSE(program->loop.Terminated());
+    EXPECT_EQ(program->exit_status, 0);
+    ASSERT_FALSE(boxes_.boxes.empty());
+    const std::string& box = boxes_.boxes.front().text;
+    EXPECT_EQ(box.rfind("Error EX4 for db file " + app_dir_ + "Database/Quillvane : ", 0), 0u)
+        << box;
+    EXPECT_NE(box.find("try repairing database; see Options dialog, Backup/Maintenance tab."),
+              std::string::npos)
+        << box;
+    EXPECT_EQ(boxes_.boxes.size(), 1u) << BoxTexts();
+    // Still answering: the quit message ends it as ever.
+    program->main->ExitItemClick();
+    EXPECT_TRUE(program->loop.Terminated());
+  }
 }
 
 }  // namespace
