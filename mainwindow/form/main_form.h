@@ -718,6 +718,9 @@ class TMainForm : public classlib::TForm,
   bool DoAppendTextToClip(std::int32_t index, std::string& text);
   // The Index of the newest clip row; -1 when the table is empty.
   std::int32_t GetLastClipIndex();
+  // The newest stored clip as the last clip of this run (its Index, text and kind), so the
+  // commands on the last clip work after a restart; none when the table is empty.
+  void RecallNewestClip();
 
   // Guarded clipboard access: retries with growing pauses, a second pass on a fresh object.
   classlib::TClipboard* SafeGetClipboardObject(int passes);

@@ -93,6 +93,7 @@ void TMainForm::Initialize() {
   RunStartupStep([this] { EnableClipStoreDataSources(); });
   // The clip table's events come after them: what the events start reads the grid.
   RunStartupStep([this] { BindClipTableEvents(); });
+  if (TablesOpen(Store())) RunStartupStep([this] { RecallNewestClip(); });
   RunStartupStep([this] { ItemFilterClearClick(); });
   Initialised = true;
   Trace("Initialised");

@@ -27,6 +27,15 @@ class RestartTest : public GroupTreeTest {
     RunFor(*next, 300);
     return next;
   }
+  // The quick-paste menu's item for the last clip, as a fill makes it.
+  static classlib::TMenuItem& LastClipItem(ProgramInstance& program, classlib::TMenu& menu) {
+    program.main->FillQuickPaste(menu);
+    for (const auto& item : menu.Items()) {
+      if (item->Caption().starts_with("&P - More actions on last clip (")) return *item;
+    }
+    ADD_FAILURE() << "no last-clip item";
+    return *menu.Items().front();
+  }
   std::string BoxTexts() const {
     std::string texts;
     for (const RecordedBox& box : boxes_.boxes) texts += box.text + "\n";
@@ -56,6 +65,62 @@ TEST_F(RestartTest, TheSecondStartShowsTheGroupAndClipOfTheLastExitWithoutAnErro
   EXPECT_TRUE(boxes_.boxes.empty()) << BoxTexts();
   EXPECT_EQ(Store(*program).CurrentGroupId, old_group);
   EXPECT_EQ(program->main->GetCurrentClipIndex(), 1);
+}
+
+// The commands on the last clip act on the newest stored clip after a restart; with no clip
+// stored there is nothing to act on.
+TEST_F(RestartTest, TheLastClipIsTheNewestStoredOneAfterARestart) {
+  auto program = Start();
+  RunFor(*program, 200);
+  classlib::TMenu before{"menu", ""};
+  const classlib::TMenuItem& empty = LastClipItem(*program, before);
+  EXPECT_EQ(empty.Caption(), "&P - More actions on last clip ()");
+  EXPECT_FALSE(empty.Enabled);
+  program->main->OnShowQuickPasteOtherActions();
+  EXPECT_EQ(program->main->ChoicesClipIndex, -1);
+
+  for (const char* text : {"first", "second"}) {
+    AddClip(*program, {Store(*program).GroupIdClipboardNew, text, text, ""});
+  }
+  program = Restart(std::move(program));
+  EXPECT_EQ(program->main->NewestClipIndex(), 2);
+  classlib::TMenu after{"menu", ""};
+  classlib::TMenuItem& item = LastClipItem(*program, after);
+  EXPECT_EQ(item.Caption(), "&P - More actions on last clip (second)");
+  EXPECT_TRUE(item.Enabled);
+  item.Click();
+  EXPECT_EQ(program->main->ChoicesClipIndex, 2);
+  EXPECT_EQ(program->main->BuildLastClipMenuExcerpt(), "  -  second");
+}
+
+// Number options outside their bounds in a hand-edited or damaged settings file are refused on
+// load: the option keeps its default, and nothing built from it fails.
+TEST_F(RestartTest, NumberOptionsOutOfBoundsLoadTheirDefaults) {
+  const struct {
+    const char* stored;
+    std::int64_t recycle_days;
+  } cases[] = {
+      {"-2147483648", 365},
+      {"-1", 365},
+      {"99999999999", 365},
+      {"36501", 365},
+      {"0", 0},
+      {"30", 30},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.stored);
+    boxes_.boxes.clear();
+    std::ofstream(app_dir_ + "Quillvane.ini", std::ios::trunc)
+        << "[OptionsForm.rsPropSaver1]\r\nCheckBoxRecycleDays.Checked=\"True\"\r\n"
+        << "acNumberEditRecycleDays.Value=" << row.stored << "\r\n"
+        << "acNumberEditKeepXBackups.Value=" << row.stored << "\r\n";
+    auto program = Start();
+    RunFor(*program, 300);
+    EXPECT_EQ(program->options->acNumberEditRecycleDays.Value(), row.recycle_days);
+    EXPECT_GE(program->options->acNumberEditKeepXBackups.Value(), 0);
+    EXPECT_TRUE(boxes_.boxes.empty()) << BoxTexts();
+    program->main->ExitItemClick();
+  }
 }
 
 // A table file damaged between two runs: the start-up reports the damage with the repair hint
