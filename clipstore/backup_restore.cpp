@@ -93,7 +93,13 @@ bool ClipStore::DoBackupMove(std::string& file_path) {
   });
   // A failed attempt waits the full interval too.
   host_.SetLastRunTime(Step::kBackup, host_.GetCurrentDateTime());
-  if (!done && !failure.empty()) host_.ShowBox(failure, "Error..", Icon::kError);
+  // The status line says how it ended (a reported exception has put its error there).
+  if (done) {
+    host_.ShowStatusMessage("Completed Backup Maintenance.");
+  } else if (!failure.empty()) {
+    host_.ShowStatusMessage(failure);
+    host_.ShowBox(failure, "Error..", Icon::kError);
+  }
   return done;
 }
 

@@ -87,6 +87,9 @@ class ClipStore {
   void RefreshCurrentGroup();
   void Update_TreeSqlFilter();
   void RefreshRecycleBinSqlFilter();
+  // The recycle-bin subtree's membership condition, never empty: built on first use when no
+  // tree refresh has built it yet (a group's condition can be needed while the tables open).
+  const std::string& RecycleBinCondition();
   void RefreshGroupTree();
 
   // --- Virtual groups (virtual_filters.cpp) -------------------------------------------------
@@ -249,6 +252,8 @@ class ClipStore {
 
  private:
   void SetUpComponents(const std::string& private_dir);
+  // The bin alone, for when its subtree cannot be collected.
+  std::string RecycleBinOnlyCondition() const;
   // A new group below the current one; -1 (and a beep) when it could not be made.
   std::int32_t MakeNewGroupOrBeep(std::string& title);
   // The restore's second half: the database connected to its folder, the data sources, tables

@@ -71,7 +71,9 @@ void ClipStore::UpdateCurrentGroup() {
     std::string membership;
     if (CurrentGroupId == GroupIdAll) {
       if (!host_.OptionChecked("CheckBoxShowRecycleOnAll")) {
-        membership = "NOT (" + BuildSqlForRecursiveGroupMembership(GroupIdRecycleBin) + ")";
+        std::string recycled = BuildSqlForRecursiveGroupMembership(GroupIdRecycleBin);
+        if (recycled.empty()) recycled = RecycleBinOnlyCondition();
+        membership = "NOT (" + recycled + ")";
       }
     } else if (host_.OptionChecked("CheckBoxShowRecursive")) {
       const std::string subtree = BuildSqlForRecursiveGroupMembership(CurrentGroupId);
@@ -142,9 +144,21 @@ void ClipStore::Update_TreeSqlFilter() {
   TableGroups.Locate("Index", classlib::TVariant(std::to_string(current)), 0);
 }
 
+std::string ClipStore::RecycleBinOnlyCondition() const {
+  return "(ParentId = " + std::to_string(GroupIdRecycleBin) + ")";
+}
+
 void ClipStore::RefreshRecycleBinSqlFilter() {
   RecycleBinSqlFilter = BuildSqlForRecursiveGroupMembership(GroupIdRecycleBin);
+  // A tree that cannot be read still holds the bin itself: "NOT ()" must never be built, and
+  // the smaller set errs on the safe side for a delete.
+  if (RecycleBinSqlFilter.empty()) RecycleBinSqlFilter = RecycleBinOnlyCondition();
   ClipboardSqlFiltersStale = true;
+}
+
+const std::string& ClipStore::RecycleBinCondition() {
+  if (RecycleBinSqlFilter.empty()) RefreshRecycleBinSqlFilter();
+  return RecycleBinSqlFilter;
 }
 
 void ClipStore::RefreshGroupTree() {

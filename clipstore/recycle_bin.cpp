@@ -215,12 +215,10 @@ bool ClipStore::EmptyRecycleBin(std::int32_t days, bool silent) {
   if (go_on) {
     if (days != 0) {
       // Whole days back from now; only clips, the groups stay.
-      if (!RecycleBinSqlFilter.empty()) {
-        const classlib::TDateTime moment = host_.GetCurrentDateTime() - days;
-        DeleteUsingSqlFilter("(" + RecycleBinSqlFilter + ")" + kKeepProtected +
-                                 NotModifiedSince(moment),
-                             TableClips);
-      }
+      const classlib::TDateTime moment = host_.GetCurrentDateTime() - days;
+      DeleteUsingSqlFilter("(" + RecycleBinCondition() + ")" + kKeepProtected +
+                               NotModifiedSince(moment),
+                           TableClips);
     } else {
       DeleteAllGroupsWithParentIdIncludingId(GroupIdRecycleBin, "");
     }

@@ -166,7 +166,7 @@ void ClipStore::MoveSelectedClipsToGroup(std::int32_t group_id) {
     const std::string batch = TakeIndexFilterBatch(SelectedClipIds, kIdsPerStatement);
     if (group_id == -1) {
       // Clips already in the recycle bin go for good; protected ones are moved instead.
-      DeleteUsingSqlFilter("(" + batch + ") AND (" + RecycleBinSqlFilter + ")" +
+      DeleteUsingSqlFilter("(" + batch + ") AND (" + RecycleBinCondition() + ")" +
                                " AND NOT (Protected=true)",
                            TableClips);
     }

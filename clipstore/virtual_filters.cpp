@@ -61,7 +61,7 @@ void ClipStore::RefreshClipboardGroupSqlFilters() {
 
 void ClipStore::ReplaceVirtualFilterVariables(std::string& text) {
   RefreshClipboardGroupSqlFilters();
-  ReplaceAll(text, "IsInRecyleBin", RecycleBinSqlFilter);
+  ReplaceAll(text, "IsInRecyleBin", RecycleBinCondition());
   ReplaceAll(text, "IsInClipboard", ClipboardSqlFilter, {"New", "Old"});
   ReplaceAll(text, "IsInClipboardNew", ClipboardNewSqlFilter);
   ReplaceAll(text, "IsInClipboardOld", ClipboardOldSqlFilter);

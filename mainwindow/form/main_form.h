@@ -134,6 +134,10 @@ class TMainForm : public classlib::TForm,
   void FormShow();
   void HideTimerTimer();
   void Initialize();
+  // One step of Initialize after the database opens. A database failure (a damaged table) is
+  // reported as the database's EX4 with the repair hint, in a box only when the start-up has
+  // shown none yet, and the start-up goes on, so that the options dialog can repair or restore.
+  void RunStartupStep(const std::function<void()>& step);
   std::string GetDatabaseTempDir() const;
   void StartupOptimize();
   void LoadSettings();
@@ -730,6 +734,9 @@ class TMainForm : public classlib::TForm,
   bool DoAppendTextToClip(std::int32_t index, std::string& text);
   // The Index of the newest clip row; -1 when the table is empty.
   std::int32_t GetLastClipIndex();
+  // The newest stored clip as the last clip of this run (its Index, text and kind), so the
+  // commands on the last clip work after a restart; none when the table is empty.
+  void RecallNewestClip();
 
   // Guarded clipboard access: retries with growing pauses, a second pass on a fresh object.
   classlib::TClipboard* SafeGetClipboardObject(int passes);
@@ -1272,6 +1279,9 @@ class TMainForm : public classlib::TForm,
   std::string ToolsDir;
   std::string DatabaseTempDir;
   std::int32_t ErrorBoxCount = 0;
+  // ErrorBoxCount as the database began to open: a start-up step's failure after a box of
+  // this start-up is logged without another box.
+  std::int32_t StartupErrorBoxMark = 0;
   std::uint32_t CaptureResetClock = 0;
   std::uint32_t LastClipEventClock = 0;
   std::uint32_t LastClipboardEventClock = 0;

@@ -39,6 +39,26 @@ std::int32_t TMainForm::GetLastClipIndex() {
   return index;
 }
 
+void TMainForm::RecallNewestClip() {
+  PostTableClips();
+  clipstore::ClipStore& store = *Store();
+  dbc::TLEDRAQuery& query = store.LEDRAQueryClipHelper;
+  query.Close();
+  query.SQL().SetText("select Index,ClipText,ClipFormatNum,Title from " +
+                      store.TableClips.TableName() + " ORDER BY INDEX DESC TOP 1");
+  query.ExecSQL();
+  if (query.Active() && !query.IsEmpty()) {
+    query.First();
+    LastClipIndex = query.FieldByName("Index").AsInteger();
+    LastAddedClipText = query.FieldByName("ClipText").AsString();
+    // An image clip's title names the picture and where it came from.
+    const bool image = query.FieldByName("ClipFormatNum").AsInteger() == 1;
+    LastCaptureKind = image ? "image" : "text";
+    LastCaptureDescription = image ? query.FieldByName("Title").AsString() : std::string();
+  }
+  query.Close();
+}
+
 bool TMainForm::DoAppendTextToClip(std::int32_t index, std::string& text) {
   const std::string field = options_->CheckBoxAppendToNotes.Checked() ? "Description" : "ClipText";
   try {

@@ -31,14 +31,18 @@ void TMainForm::RestoreGroupTreeState() {
       cxDBTreeListGroups.SetExpanded(node->Key, true);
     }
   }
-  if (lines.size() <= 2 || clip_store_ == nullptr) return;
-  // Each line is "*" and an Index; a bare "*" moves nothing.
+  // The first two lines are "*" and an Index each (the current group, then the current clip),
+  // written even when no group is expanded; a bare "*" moves nothing.
+  if (lines.size() < 2 || clip_store_ == nullptr) return;
   if (lines[0].size() > 1 && clip_store_->TableGroups.Active()) {
     clip_store_->TableGroups.Locate("Index", classlib::TVariant(lines[0].substr(1)), 0);
   }
+  // The group's refilter runs first: run later, it would move the clip table off the clip.
+  TimerFilterUpdateTimer();
   dbc::TLEDRATable* clips = ClipTable();
   if (lines[1].size() > 1 && clips != nullptr && clips->Active()) {
-    clips->Locate("Index", classlib::TVariant(lines[1].substr(1)), 0);
+    PostTableClips();
+    if (clips->Locate("Index", classlib::TVariant(lines[1].substr(1)), 0)) ClipFocusChanged();
   }
 }
 

@@ -50,8 +50,7 @@ void TMainForm::ClearStackMarker() {
 std::string TMainForm::GetStackFilter() {
   if (StackMarker == -1) return {};
   clipstore::ClipStore& store = *Store();
-  if (store.RecycleBinSqlFilter.empty()) store.RefreshRecycleBinSqlFilter();
-  return "(Index>=" + std::to_string(StackMarker) + ") AND NOT (" + store.RecycleBinSqlFilter +
+  return "(Index>=" + std::to_string(StackMarker) + ") AND NOT (" + store.RecycleBinCondition() +
          ")";
 }
 
@@ -59,11 +58,10 @@ std::int32_t TMainForm::TakeNextStackClip() {
   StackNextItemText.clear();
   if (StackMarker == -1) return -1;
   clipstore::ClipStore& store = *Store();
-  if (store.RecycleBinSqlFilter.empty()) store.RefreshRecycleBinSqlFilter();
   const bool ascending = GetStackPopDirection() == 1;
   const std::string condition = std::string(ascending ? "(Index>=" : "(Index<=") +
                                 std::to_string(StackMarker) + ") AND NOT (" +
-                                store.RecycleBinSqlFilter + ")";
+                                store.RecycleBinCondition() + ")";
   PostTableClips();
   dbc::TLEDRAQuery& query = store.LEDRAQueryClipHelper;
   query.Close();

@@ -116,6 +116,7 @@ bool TMainForm::FillQuickPaste(classlib::TMenu& menu) {
       menu, "&P - More actions on last clip (" + CutWithDots(LastAddedClipText, last_limit) + ")",
       0, 33);
   other.OnClick = [this] { OnShowQuickPasteOtherActions(); };
+  other.Enabled = LastClipIndex != -1;
 
   AddClipGroupToPopupMenu("&Q - ", &menu, nullptr, FavoritesGroupIndex, count, counter,
                           options_->RadioGroupShowFaves.ItemIndex(), "Favorite Clips");

@@ -128,7 +128,12 @@ void TMainForm::AddClipToFavorites(std::int32_t clip_index) {
 }
 
 void TMainForm::OnShowQuickPasteOtherActions() {
-  ShowQuickPasteClipChoices(NewestClipIndex(), nullptr);
+  // No clip stored yet: there is nothing to act on.
+  if (LastClipIndex == -1) {
+    platform_.Beep();
+    return;
+  }
+  ShowQuickPasteClipChoices(LastClipIndex, nullptr);
 }
 
 void TMainForm::WMTB2RightClick(classlib::TMenuItem* item) {

@@ -5,9 +5,11 @@
 #include "platform/os/clock.h"
 #include <stdexcept>
 
+#include "clipstore/clip_store.h"
 #include "mainwindow/form/program_version.h"
 #include "mainwindow/settings/options_form.h"
 #include "mainwindow/settings/settings_file.h"
+#include "platform/classlib/database_error.h"
 #include "platform/os/user_folders.h"
 #include "util/kv_app_folder.h"
 #include "util/kv_config_startup.h"
@@ -17,6 +19,10 @@ namespace mainwindow {
 namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86400;
+
+bool TablesOpen(const clipstore::ClipStore* store) {
+  return store != nullptr && store->TableClips.Active() && store->TableGroups.Active();
+}
 
 }  // namespace
 
@@ -81,12 +87,14 @@ void TMainForm::Initialize() {
   MinimizeToTray();
   DatabaseTempDir = GetDatabaseTempDir();
   StartupMessage("Starting up database, please wait..");
+  StartupErrorBoxMark = ErrorBoxCount;
   DatabaseInitialize();
   // The data sources belong to the clip store, which DatabaseInitialize makes.
-  EnableClipStoreDataSources();
+  RunStartupStep([this] { EnableClipStoreDataSources(); });
   // The clip table's events come after them: what the events start reads the grid.
-  BindClipTableEvents();
-  ItemFilterClearClick();
+  RunStartupStep([this] { BindClipTableEvents(); });
+  if (TablesOpen(Store())) RunStartupStep([this] { RecallNewestClip(); });
+  RunStartupStep([this] { ItemFilterClearClick(); });
   Initialised = true;
   Trace("Initialised");
   options_->SetAutoRunComponent(acAppAutoRun, [this](const std::string& error) {
@@ -95,16 +103,19 @@ void TMainForm::Initialize() {
   // The restored states of the View menu's and the memo toolbar's check items apply now.
   WordWrapToggleItemClick();
   Item_OnTopToggleClick();
-  StartupOptimize();
-  RefreshGroupTree();
-  DoScheduledMaintenance(/*skip_backup=*/true, /*force_aging=*/true);
-  CheckBoxItemBandBoxViewClick();
-  RefreshCurrentGroup();
-  AppProcessMessages("Initialize");
+  RunStartupStep([this] { StartupOptimize(); });
+  RunStartupStep([this] { RefreshGroupTree(); });
+  // Its statements would only fail again on a table that did not open, each with a box.
+  if (TablesOpen(Store())) {
+    RunStartupStep([this] { DoScheduledMaintenance(/*skip_backup=*/true, /*force_aging=*/true); });
+  }
+  RunStartupStep([this] { CheckBoxItemBandBoxViewClick(); });
+  RunStartupStep([this] { RefreshCurrentGroup(); });
+  RunStartupStep([this] { AppProcessMessages("Initialize"); });
   // A quit taken while messages were pumped has closed the database: start-up goes no further
   // (a backup of the closed database would stop the way down with an error box).
   if (WantsQuit || SessionEnding) return;
-  RestoreGroupTreeState();
+  RunStartupStep([this] { RestoreGroupTreeState(); });
   if (ErrorBoxCount == 0) {
     std::string backup_message;
     if (options_->CheckBoxBackupOnStart.Checked()) {
@@ -114,18 +125,20 @@ void TMainForm::Initialize() {
     }
     if (!backup_message.empty()) {
       StartupMessage(backup_message);
-      std::string backup_path;
-      DoBackupMove(backup_path);
-      RotateBackups();
+      RunStartupStep([this] {
+        std::string backup_path;
+        DoBackupMove(backup_path);
+        RotateBackups();
+      });
     }
   }
   options_->EditLastVersion.SetText(kProgramVersion);
   // The window is hidden to the tray since step 5, so it is not the front window here: the
   // previous front window is tracked.
   FormDeactivate();
-  FillViewPresetMenu();
-  BuildFormattingPresetMenus();
-  if (options_->CheckBoxRestoreLast.Checked()) ItemPreset_LastClick();
+  RunStartupStep([this] { FillViewPresetMenu(); });
+  RunStartupStep([this] { BuildFormattingPresetMenus(); });
+  if (options_->CheckBoxRestoreLast.Checked()) RunStartupStep([this] { ItemPreset_LastClick(); });
   SetClipboardMonitoring(options_->CheckBoxMonitorClipboard.Checked());
   // Without a notification area a window started minimised could never be reached again.
   if (options_->CheckBoxStartMinimized.Checked() && platform_.HasTray()) {
@@ -136,13 +149,27 @@ void TMainForm::Initialize() {
   SelectPrinterByName(LastPrinterName);
   TrimWorkingSetIfHidden();
   StartupComplete = true;
-  ApplyOptions();
+  RunStartupStep([this] { ApplyOptions(); });
   if (options_->CheckBoxCheckForUpdatesOnStartup.Checked()) {
     StartupMessage("Checking for updates...");
     CheckForUpdates("-shownew -nothingexit -dontofferfhupdaterpage -silenterror");
   }
   SetShellHookActive(true);
   StartupMessage("Ready and activated.");
+}
+
+void TMainForm::RunStartupStep(const std::function<void()>& step) {
+  const bool quiet = ErrorBoxCount > StartupErrorBoxMark;
+  try {
+    step();
+  } catch (const classlib::EDatabaseError& error) {
+    ShowStatusMessageError(
+        "Error EX4 for db file " + ConfigDir + "Database/" + clipstore::kDatabaseName + " : " +
+            error.Message(),
+        true, false, quiet);
+  } catch (const classlib::Exception& error) {
+    ShowStatusMessageError("Error EX5: " + error.Message(), true, false, quiet);
+  }
 }
 
 std::string TMainForm::GetDatabaseTempDir() const {

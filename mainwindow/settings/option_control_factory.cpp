@@ -29,7 +29,8 @@ classlib::TCheckGroupBox MakeCheckGroupBox(std::size_t row) {
 }
 
 classlib::TNumberEdit MakeNumberEdit(std::size_t row) {
-  return classlib::TNumberEdit(NameOf(row), Row(row).value, Row(row).max_value);
+  return classlib::TNumberEdit(NameOf(row), Row(row).value, Row(row).max_value,
+                               Row(row).min_value);
 }
 
 classlib::TEdit MakeEdit(std::size_t row) { return classlib::TEdit(NameOf(row), std::string(Row(row).text)); }

@@ -35,6 +35,14 @@ inline constexpr std::uint8_t kHidden = 1;
 inline constexpr std::uint8_t kDisabled = 2;
 
 inline constexpr std::int64_t kNoMaximum = std::numeric_limits<std::int64_t>::max();
+// A number option's bounds unless its row says otherwise: every one is a count, a size, a
+// duration or a moment, none negative, and the program reads them as 32-bit values. A stored
+// value outside its row's bounds is refused on load and the control keeps its default.
+inline constexpr std::int64_t kNumberMaximum = std::numeric_limits<std::int32_t>::max();
+// Day and hour counts that are subtracted from now: a century back is still a date the
+// engine writes and reads.
+inline constexpr std::int64_t kMaxAgeDays = 36500;
+inline constexpr std::int64_t kMaxAgeHours = kMaxAgeDays * 24;
 
 struct OptionRow {
   OptionKind kind;
@@ -52,7 +60,9 @@ struct OptionRow {
   std::string_view text = {};
   // A memo's lines or a list control's items.
   std::span<const std::string_view> lines = {};
-  std::int64_t max_value = kNoMaximum;
+  // A number edit's bounds.
+  std::int64_t min_value = 0;
+  std::int64_t max_value = kNumberMaximum;
   std::uint8_t flags = 0;
 };
 

@@ -94,7 +94,9 @@ TEST_F(BackupRestoreTest, ABackupIsNamedByTheMomentAndStampsTheTime) {
   ASSERT_TRUE(Store().DoBackupMove(path));
   EXPECT_EQ(path, config_dir_ + "Backups/QvnDbBackup_12_9_2025_12_00_00_PM.bkp");
   EXPECT_TRUE(fs::is_regular_file(path));
-  EXPECT_EQ(host_.status.front(), "Performing Backup Maintenance..");
+  // The status line says the backup is under way, then that it is done.
+  EXPECT_EQ(host_.status, (std::vector<std::string>{"Performing Backup Maintenance..",
+                                                    "Completed Backup Maintenance."}));
   EXPECT_EQ(host_.last_run[3], 46000.5);
   EXPECT_TRUE(host_.boxes.empty());
 }
@@ -108,6 +110,9 @@ TEST_F(BackupRestoreTest, WithoutAnyBackupFolderTheBoxTellsAndTheTimeStillMoves)
   EXPECT_EQ(host_.boxes, (std::vector<std::string>{
                              "Error..|Database Backup failed - the .Backups directory does not "
                              "exist; please fix on options page or reinstall."}));
+  EXPECT_EQ(host_.status.back(),
+            "Database Backup failed - the .Backups directory does not exist; please fix on "
+            "options page or reinstall.");
   EXPECT_EQ(host_.last_run[3], host_.now);
 }
 

@@ -1,5 +1,6 @@
 // Group membership conditions, the current group's condition, the virtual groups' variables
 // and the group tree's filter.
+#include <filesystem>
 #include <regex>
 
 #include "clip_store_fixture.h"
@@ -162,6 +163,36 @@ TEST_F(GroupMembershipTest, VariablesAreReplaced) {
   std::string again = "IsInClipboardNew";
   store.ReplaceVirtualFilterVariables(again);
   EXPECT_EQ(again, "(ParentId = 4 OR ParentID = " + std::to_string(child) + ")");
+}
+
+// The recycle bin's condition is there whenever a group's condition needs it: before the
+// first tree refresh (the tables just opened with the last run's group current), and as the bin
+// alone when the tree cannot be read, so no condition ever holds "NOT ()".
+TEST_F(ClipStoreTest, TheRecycleBinConditionIsNeverMissing) {
+  host_.checks["CheckBoxShowRecursive"] = true;
+  Start();
+  ClipStore& store = Store();
+  const std::int32_t large = store.lookupGroupIdByTitle("Large Clips");
+  ASSERT_TRUE(store.TableGroups.Locate("Index", classlib::TVariant(large), 0));
+  store.UpdateCurrentGroup();
+  EXPECT_EQ(host_.errors, std::vector<std::string>{});
+  EXPECT_TRUE(store.CurrentGroupConditionValid);
+  EXPECT_NE(store.CurrentGroupSqlFilter.find(
+                "(DataSize>100000) AND (NOT (ParentId = 7 OR ParentID = 8))"),
+            std::string::npos)
+      << store.CurrentGroupSqlFilter;
+
+  // The tree cannot be read (its folder gone): reported, and the bin stands in.
+  store.LEDRADatabase.SetConnected(false);
+  store.LEDRADatabase.SetDirectory(DatabaseFolder() + "/gone/");
+  store.RefreshRecycleBinSqlFilter();
+  std::string text = "NOT IsInRecyleBin";
+  store.ReplaceVirtualFilterVariables(text);
+  EXPECT_EQ(text, "NOT (ParentId = 7)");
+  ASSERT_FALSE(host_.errors.empty());
+  for (const std::string& error : host_.errors) {
+    EXPECT_EQ(error.rfind("Error EX26: ", 0), 0u) << error;
+  }
 }
 
 TEST_F(GroupMembershipTest, HiddenRecycleBinKeepsTheCurrentGroup) {

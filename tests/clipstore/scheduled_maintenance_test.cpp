@@ -100,7 +100,8 @@ TEST_F(ScheduledMaintenanceTest, AStepStampsItsTimeAndTheBackupItsOwn) {
   EXPECT_EQ(host_.status,
             (std::vector<std::string>{
                 kOldToRecycle, "Completed Clipboard Group Maintenance (moved old->recycle).",
-                kNewToOld, "Completed Clipboard Group Maintenance (moved new->old).", kBackup}));
+                kNewToOld, "Completed Clipboard Group Maintenance (moved new->old).", kBackup,
+                "Completed Backup Maintenance."}));
 }
 
 TEST_F(ScheduledMaintenanceTest, TheDefaultPassFilesClipsByAge) {

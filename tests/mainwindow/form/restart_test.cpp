@@ -1,0 +1,174 @@
+// Two runs on one configuration folder: the first ends as File > Exit ends it, writing its
+// settings, and the second starts from them without an error and where the first left off.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "clipstore/clip_store.h"
+#include "group_tree_fixture.h"
+#include "mainwindow/form/main_form.h"
+#include "mainwindow/settings/options_form.h"
+
+namespace testing_support {
+namespace {
+
+class RestartTest : public GroupTreeTest {
+ protected:
+  // Ends the run as the user does and starts the program again on the same folder; the second
+  // start's refilter has run.
+  std::unique_ptr<ProgramInstance> Restart(std::unique_ptr<ProgramInstance> program) {
+    program->main->ExitItemClick();
+    EXPECT_TRUE(program->loop.Terminated());
+    program.reset();
+    auto next = Start();
+    RunFor(*next, 300);
+    return next;
+  }
+  // The quick-paste menu's item for the last clip, as a fill makes it.
+  static classlib::TMenuItem& LastClipItem(ProgramInstance& program, classlib::TMenu& menu) {
+    program.main->FillQuickPaste(menu);
+    for (const auto& item : menu.Items()) {
+      if (item->Caption().starts_with("&P - More actions on last clip (")) return *item;
+    }
+    ADD_FAILURE() << "no last-clip item";
+    return *menu.Items().front();
+  }
+  std::string BoxTexts() const {
+    std::string texts;
+    for (const RecordedBox& box : boxes_.boxes) texts += box.text + "\n";
+    return texts;
+  }
+};
+
+TEST_F(RestartTest, TheSecondStartShowsTheGroupAndClipOfTheLastExitWithoutAnError) {
+  auto program = StartWithGroupedClips();
+  program->main->cxDBTreeListGroups.FocusNode(KeyOf(*program, "Old"));
+  RunFor(*program, 200);
+  program->main->GoToClipByIndex(1);
+  ASSERT_EQ(program->main->GetCurrentClipIndex(), 1);
+  const std::int64_t old_group = KeyOf(*program, "Old");
+  ASSERT_TRUE(boxes_.boxes.empty()) << BoxTexts();
+
+  program = Restart(std::move(program));
+  EXPECT_TRUE(boxes_.boxes.empty()) << BoxTexts();
+  EXPECT_EQ(program->main->ErrorBoxes(), 0);
+  EXPECT_EQ(Store(*program).CurrentGroupId, old_group);
+  EXPECT_EQ(Store(*program).CurrentGroupTitle, "Old");
+  EXPECT_EQ(ListedIndexes(*program), (std::vector<std::int32_t>{1, 2}));
+  EXPECT_EQ(program->main->GetCurrentClipIndex(), 1);
+
+  // A third start finds the same: the second one's exit saved what it restored.
+  program = Restart(std::move(program));
+  EXPECT_TRUE(boxes_.boxes.empty()) << BoxTexts();
+  EXPECT_EQ(Store(*program).CurrentGroupId, old_group);
+  EXPECT_EQ(program->main->GetCurrentClipIndex(), 1);
+}
+
+// The commands on the last clip act on the newest stored clip after a restart; with no clip
+// stored there is nothing to act on.
+TEST_F(RestartTest, TheLastClipIsTheNewestStoredOneAfterARestart) {
+  auto program = Start();
+  RunFor(*program, 200);
+  classlib::TMenu before{"menu", ""};
+  const classlib::TMenuItem& empty = LastClipItem(*program, before);
+  EXPECT_EQ(empty.Caption(), "&P - More actions on last clip ()");
+  EXPECT_FALSE(empty.Enabled);
+  program->main->OnShowQuickPasteOtherActions();
+  EXPECT_EQ(program->main->ChoicesClipIndex, -1);
+
+  for (const char* text : {"first", "second"}) {
+    AddClip(*program, {Store(*program).GroupIdClipboardNew, text, text, ""});
+  }
+  program = Restart(std::move(program));
+  EXPECT_EQ(program->main->NewestClipIndex(), 2);
+  classlib::TMenu after{"menu", ""};
+  classlib::TMenuItem& item = LastClipItem(*program, after);
+  EXPECT_EQ(item.Caption(), "&P - More actions on last clip (second)");
+  EXPECT_TRUE(item.Enabled);
+  item.Click();
+  EXPECT_EQ(program->main->ChoicesClipIndex, 2);
+  EXPECT_EQ(program->main->BuildLastClipMenuExcerpt(), "  -  second");
+}
+
+// Number options outside their bounds in a hand-edited or damaged settings file are refused on
+// load: the option keeps its default, and nothing built from it fails.
+TEST_F(RestartTest, NumberOptionsOutOfBoundsLoadTheirDefaults) {
+  const struct {
+    const char* stored;
+    std::int64_t recycle_days;
+  } cases[] = {
+      {"-2147483648", 365},
+      {"-1", 365},
+      {"99999999999", 365},
+      {"36501", 365},
+      {"0", 0},
+      {"30", 30},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.stored);
+    boxes_.boxes.clear();
+    std::ofstream(app_dir_ + "Quillvane.ini", std::ios::trunc)
+        << "[OptionsForm.rsPropSaver1]\r\nCheckBoxRecycleDays.Checked=\"True\"\r\n"
+        << "acNumberEditRecycleDays.Value=" << row.stored << "\r\n"
+        << "acNumberEditKeepXBackups.Value=" << row.stored << "\r\n";
+    auto program = Start();
+    RunFor(*program, 300);
+    EXPECT_EQ(program->options->acNumberEditRecycleDays.Value(), row.recycle_days);
+    EXPECT_GE(program->options->acNumberEditKeepXBackups.Value(), 0);
+    EXPECT_TRUE(boxes_.boxes.empty()) << BoxTexts();
+    program->main->ExitItemClick();
+  }
+}
+
+// A table file damaged between two runs: the start-up reports the damage with the repair hint
+// and goes on, so that the user can repair or restore from the options dialog.
+TEST_F(RestartTest, ADamagedTableIsReportedAndTheProgramKeepsRunning) {
+  const struct {
+    const char* name;
+    const char* table;
+    bool junk;  // else cut to half its length
+  } cases[] = {
+      {"junk group table", "GroupTable", true},
+      {"junk clip table", "ClipTable", true},
+      {"group table cut short", "GroupTable", false},
+      {"clip table cut short", "ClipTable", false},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove_all(app_dir_ + "Database");
+    std::filesystem::remove(app_dir_ + "Quillvane.ini");
+    boxes_.boxes.clear();
+    auto program = StartWithGroupedClips();
+    program->main->ExitItemClick();
+    program.reset();
+    const std::string file = app_dir_ + "Database/" + row.table + ".dat";
+    if (row.junk) {
+      std::ofstream junk(file, std::ios::binary | std::ios::trunc);
+      for (int i = 0; i < 5000; ++i) junk.put(static_cast<char>(i * 37 + 11));
+    } else {
+      std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+    }
+    program = std::make_unique<ProgramInstance>(app_dir_);
+    ASSERT_NO_THROW(RunFor(*program, 3000));
+    EXPECT_TRUE(program->main->IsStartupComplete());
+    EXPECT_FALSE(program->loop.Terminated());
+    EXPECT_EQ(program->exit_status, 0);
+    ASSERT_FALSE(boxes_.boxes.empty());
+    const std::string& box = boxes_.boxes.front().text;
+    EXPECT_EQ(box.rfind("Error EX4 for db file " + app_dir_ + "Database/Quillvane : ", 0), 0u)
+        << box;
+    EXPECT_NE(box.find("try repairing database; see Options dialog, Backup/Maintenance tab."),
+              std::string::npos)
+        << box;
+    EXPECT_EQ(boxes_.boxes.size(), 1u) << BoxTexts();
+    // Still answering: the quit message ends it as ever.
+    program->main->ExitItemClick();
+    EXPECT_TRUE(program->loop.Terminated());
+  }
+}
+
+}  // namespace
+}  // namespace testing_support
