@@ -30,12 +30,15 @@ int main(int argc, char** argv) {
     auto options = std::make_unique<mainwindow::TOptionsForm>(
         main_form->rsStorage, main_form->CaptureBlob, platform->Views(), loop);
     main_form->NoteOptionsFormCreated(*options);
+    loop.SetExceptionHandler(
+        [&main_form](const std::exception& error) { main_form->ApplicationException(error); });
     if (!main_form->SingleInstanceRefused()) main_form->Show();
     {
       // A logout or kill ends the program as File > Exit does, from the loop.
       mainwindow::TTerminationWatch termination(*main_form, loop);
       loop.Run();
     }
+    loop.SetExceptionHandler(nullptr);
     options.reset();
     main_form.reset();
   } catch (const std::exception& error) {

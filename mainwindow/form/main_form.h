@@ -174,6 +174,9 @@ class TMainForm : public classlib::TForm,
   void SetStatusPanelText(std::size_t panel, const std::string& text);
   void ShowStatusMessage(const std::string& text);
   void ShowStatusMessageError(std::string text, bool showBox, bool fatal, bool quiet);
+  // An error that escaped a message, timer or event of the loop: logged and shown in a box,
+  // as the application object shows it, and the program goes on.
+  void ApplicationException(const std::exception& error);
   void WriteLogLine(const std::string& text);
   void ShowInformationMessage(const std::string& caption, const std::string& text, int flag);
   void ShowNotImplementedMessage();

@@ -40,6 +40,12 @@ void TMainForm::ShowStatusMessage(const std::string& text) {
   SetStatusPanelTextColor(0, text, clWindowText);
 }
 
+void TMainForm::ApplicationException(const std::exception& error) {
+  WriteLogLine(std::string("Error: ") + error.what());
+  desktop::ShowMessageBox(error.what(), kApplicationTitle, desktop::MessageBoxButtons::kOk,
+                          desktop::MessageBoxIcon::kError);
+}
+
 void TMainForm::ShowStatusMessageError(std::string text, bool showBox, bool fatal, bool quiet) {
   SetStatusPanelTextColor(0, text, clRed);
   WriteLogLine(text);

@@ -105,7 +105,7 @@ bool MessageLoop::ProcessMessages() {
     }
     Message message = std::move(batch.front());
     batch.pop_front();
-    message();
+    Dispatch(message);
   }
   if (!Terminated() && DispatchReadableDescriptors()) dispatched = true;
   if (!Terminated() && DispatchDueTimers()) dispatched = true;
@@ -203,7 +203,7 @@ bool MessageLoop::DispatchReadableDescriptors() {
     const auto found = watched_.find(descriptor.fd);
     if (found == watched_.end()) continue;  // unwatched by an earlier callback
     const std::shared_ptr<Message> callback = found->second;
-    (*callback)();
+    Dispatch(*callback);
     dispatched = true;
   }
   return dispatched;
@@ -231,9 +231,25 @@ bool MessageLoop::DispatchDueTimers() {
     if (found == timers_.end()) continue;  // killed by an earlier callback
     found->second.last_fired_ms = now;
     const std::shared_ptr<Message> callback = found->second.callback;
-    (*callback)();
+    Dispatch(*callback);
   }
   return !due.empty();
+}
+
+void MessageLoop::SetExceptionHandler(std::function<void(const std::exception&)> handler) {
+  exception_handler_ = std::move(handler);
+}
+
+void MessageLoop::Dispatch(const Message& message) {
+  if (!exception_handler_) {
+    message();
+    return;
+  }
+  try {
+    message();
+  } catch (const std::exception& error) {
+    exception_handler_(error);
+  }
 }
 
 MessageLoop& MainLoop() {

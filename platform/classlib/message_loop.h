@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -90,6 +91,11 @@ class MessageLoop {
   void WatchDescriptor(int fd, Message on_readable);
   void UnwatchDescriptor(int fd);
 
+  // Loop thread: what a message, timer or descriptor callback throws goes to the handler, and
+  // the loop goes on, as the application object shows an error and carries on. Without a
+  // handler the exception leaves the dispatching call.
+  void SetExceptionHandler(std::function<void(const std::exception&)> handler);
+
  private:
   struct Timer {
     std::uint32_t interval_ms;
@@ -99,6 +105,7 @@ class MessageLoop {
 
   bool DispatchDueTimers();
   bool DispatchReadableDescriptors();
+  void Dispatch(const Message& message);
   void WakeHost();
 
   const std::thread::id loop_thread_;
@@ -112,6 +119,7 @@ class MessageLoop {
   // Watched descriptors live on the loop's thread only; shared with a dispatch under way.
   std::map<int, std::shared_ptr<Message>> watched_;
   std::atomic<LoopHost*> host_{nullptr};
+  std::function<void(const std::exception&)> exception_handler_;
 };
 
 // The program's one GUI message loop, made by the first call (on the GUI thread).

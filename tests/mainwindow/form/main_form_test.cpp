@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <stdexcept>
 
 #include "main_form_fixture.h"
 #include "mainwindow/form/db_error_sites.h"
@@ -304,6 +306,27 @@ TEST_F(MainFormTest, StartUpOptimisesOnlyWhenTheChosenNumberOfDaysHasPassed) {
     const std::int64_t stamp = program->options->acNumberEditLastOptimizationDate.Value();
     EXPECT_EQ(stamp, row.optimises ? kVirtualStart : row.last);
   }
+}
+
+// An error no handler caught shows in a box with its text, goes to the log, and the program
+// goes on with its next message.
+TEST_F(MainFormTest, AnErrorThatEscapesTheLoopsHandlersIsShownAndTheProgramGoesOn) {
+  auto program = Start();
+  TMainForm& main = *program->main;
+  program->loop.SetExceptionHandler(
+      [&main](const std::exception& error) { main.ApplicationException(error); });
+  bool next_ran = false;
+  program->loop.Post([] { throw std::runtime_error("LEDRA Engine Error # 12036"); });
+  program->loop.Post([&] { next_ran = true; });
+  RunFor(*program, 10);
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(boxes_.boxes[0].text, "LEDRA Engine Error # 12036");
+  EXPECT_EQ(boxes_.boxes[0].caption, "Quillvane");
+  EXPECT_TRUE(next_ran);
+  program.reset();
+  std::ifstream log(app_dir_ + "OperationsLog.txt", std::ios::binary);
+  const std::string text(std::istreambuf_iterator<char>(log), {});
+  EXPECT_NE(text.find("Error: LEDRA Engine Error # 12036"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,6 +135,27 @@ TEST_F(TimerTest, ACallbackMayKillTheTimer) {
 
 // A watched descriptor is read from the loop's own passes, only while it has something to
 // read, and no more once unwatched.
+// With a handler, what a message or a timer throws is handed to it and the loop goes on;
+// without one it leaves the dispatching call.
+TEST(MessageLoopTest, AnExceptionGoesToTheHandlerAndTheLoopGoesOn) {
+  classlib::MessageLoop loop;
+  loop.Post([] { throw std::runtime_error("no more"); });
+  EXPECT_THROW(loop.ProcessMessages(), std::runtime_error);
+
+  std::vector<std::string> handled;
+  loop.SetExceptionHandler([&](const std::exception& error) { handled.push_back(error.what()); });
+  std::vector<int> seen;
+  loop.Post([] { throw std::runtime_error("message"); });
+  loop.Post([&] { seen.push_back(1); });
+  const classlib::MessageLoop::TimerId timer =
+      loop.SetTimer(1, [] { throw std::logic_error("timer"); });
+  usleep(2000);
+  EXPECT_TRUE(loop.ProcessMessages());
+  loop.KillTimer(timer);
+  EXPECT_EQ(handled, (std::vector<std::string>{"message", "timer"}));
+  EXPECT_EQ(seen, std::vector<int>{1});
+}
+
 TEST(MessageLoopTest, AWatchedDescriptorRunsItsCallbackOnThePassThatFindsItReadable) {
   classlib::MessageLoop loop;
   int ends[2];
