@@ -1,5 +1,7 @@
 #include "dbengine/components/table_component.h"
 
+#include <algorithm>
+
 #include "dbengine/components/database_component.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_directory.h"
@@ -24,22 +26,39 @@ TLEDRATable::~TLEDRATable() {
 }
 
 void TLEDRATable::SetTableName(const std::string& name) {
-  if (name == table_name_) return;
-  CheckInactive();
-  table_name_ = name;
-}
-
-void TLEDRATable::SetIndexName(const std::string& name) {
-  if (name == index_name_) return;
-  if (!Active()) {
-    index_name_ = name;
+  if (HasState(classlib::csReading)) {
+    table_name_ = name;
     return;
   }
-  CheckBrowseMode();
-  SwitchToIndex(name);
-  index_name_ = name;
-  CheckMasterRange();
-  First();
+  std::string value = name;
+  std::replace(value.begin(), value.end(), '\\', '/');
+  if (value == table_name_) return;
+  CheckInactive();
+  const std::size_t slash = value.rfind('/');
+  if (slash != std::string::npos) {
+    SetDatabaseName(slash == 0 ? std::string("/") : value.substr(0, slash));
+    value.erase(0, slash + 1);
+  }
+  table_name_ = value;
+  DataEvent(classlib::dePropertyChange);
+}
+
+std::string TLEDRATable::GetIndexParams(const std::string& text, bool by_fields) {
+  if (text.empty() || !by_fields) return text;
+  UpdateDefinitions();
+  return index_defs_.FindIndexForFields(text).Name;
+}
+
+void TLEDRATable::SetIndex(const std::string& text, bool by_fields) {
+  if (Active()) CheckBrowseMode();
+  if (text == index_text_ && by_fields == index_by_fields_) return;
+  if (Active()) {
+    SwitchToIndex(GetIndexParams(text, by_fields));
+    CheckMasterRange();
+  }
+  index_text_ = text;
+  index_by_fields_ = by_fields;
+  if (Active()) First();
 }
 
 void TLEDRATable::SetExclusive(bool on) {
@@ -63,8 +82,9 @@ std::unique_ptr<dbe::TDataCursor> TLEDRATable::CreateCursor() {
 }
 
 void TLEDRATable::SetupIndexAndRange() {
-  if (!index_name_.empty()) {
-    cursor_->SetIndexName(index_name_);
+  const std::string name = GetIndexParams(index_text_, index_by_fields_);
+  if (!name.empty()) {
+    cursor_->SetIndexName(name);
     UpdateBufferLayout();
     GetIndexInfo();
   }

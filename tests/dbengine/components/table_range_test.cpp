@@ -101,6 +101,79 @@ TEST_F(RangeTest, RangeOverLeadingFieldsOfAnAscendingIndex) {
   EXPECT_EQ(notes_.RecordCount(), 12);
 }
 
+TEST_F(RangeTest, IndexFieldNamesChoosesTheIndexThatStartsWithTheFields) {
+  CreateNotes(notes_, "Notes", 6);
+  struct Case {
+    const char* fields;
+    std::vector<int> order;  // of Index; empty: "No index for fields '%s'"
+  };
+  const Case cases[] = {
+      {"ParentId", {3, 6, 1, 4, 2, 5}},  // ByParent: ParentId, then Title
+      {"parentid;title", {3, 6, 1, 4, 2, 5}},
+      {"Index", {1, 2, 3, 4, 5, 6}},
+      {"Hits", {}},  // only a descending index has Hits
+      {"Title", {}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.fields);
+    notes_.SetIndexName("ByHitsDown");
+    if (row.order.empty()) {
+      try {
+        notes_.SetIndexFieldNames(row.fields);
+        ADD_FAILURE() << "no error";
+      } catch (const classlib::EDatabaseError& error) {
+        EXPECT_EQ(error.Message(), std::string("No index for fields '") + row.fields + "'");
+      }
+      EXPECT_EQ(notes_.IndexName(), "ByHitsDown");  // the old index stays
+      continue;
+    }
+    notes_.SetIndexFieldNames(row.fields);
+    EXPECT_EQ(notes_.IndexFieldNames(), row.fields);
+    EXPECT_EQ(notes_.IndexName(), "");
+    EXPECT_EQ(Column(notes_, "Index"), row.order);
+  }
+  notes_.SetIndexName("ByHitsDown");
+  EXPECT_EQ(notes_.IndexFieldNames(), "");
+  EXPECT_EQ(Column(notes_, "Hits").front(), 6);
+
+  // Chosen while closed, the fields are looked up when the table opens.
+  notes_.Close();
+  notes_.SetIndexFieldNames("ParentId");
+  notes_.Open();
+  EXPECT_EQ(Column(notes_, "Index"), (std::vector<int>{3, 6, 1, 4, 2, 5}));
+  notes_.Close();
+  notes_.SetIndexFieldNames("Nope");
+  EXPECT_THROW(notes_.Open(), classlib::EDatabaseError);
+  EXPECT_FALSE(notes_.Active());
+}
+
+TEST_F(RangeTest, TableNameWithAFolderNamesTheDatabase) {
+  CreateNotes(notes_, "Notes", 3);
+  notes_.Close();
+  struct Case {
+    std::string name;
+    std::string database;
+    std::string table;
+  };
+  const Case cases[] = {
+      {folder_.str() + "/Notes", folder_.str(), "Notes"},
+      {"Notes", folder_.str(), "Notes"},  // no folder: the database stays
+      {"sub\\Other", "sub", "Other"},
+  };
+  TLEDRATable table;
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    table.SetTableName(row.name);
+    EXPECT_EQ(table.DatabaseName(), row.database);
+    EXPECT_EQ(table.TableName(), row.table);
+  }
+  table.SetTableName(folder_.str() + "/Notes");
+  table.Open();
+  EXPECT_EQ(table.RecordCount(), 3);
+  EXPECT_THROW(table.SetTableName("Other"), classlib::EDatabaseError);  // refused while open
+  table.Close();
+}
+
 TEST_F(RangeTest, TheSameRangeTwiceLeavesThePositionAlone) {
   CreateNotes(notes_, "Notes", 10);
   notes_.SetIndexName("ByHitsDown");
