@@ -1,6 +1,7 @@
 #include "dbengine/components/table_component.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "dbengine/components/database_component.h"
 #include "dbengine/core/cursor/data_cursor.h"
@@ -168,6 +169,20 @@ void TLEDRATable::SetMasterSource(classlib::TDataSource* source) {
 }
 
 void TLEDRATable::SetMasterFields(const std::string& names) { master_link_.SetFieldNames(names); }
+
+void TLEDRATable::SaveAndClearFilters() {
+  TLEDRADBDataSet::SaveAndClearFilters();
+  saved_master_fields_ = master_link_.FieldNames();
+  saved_master_source_ = master_link_.DataSource();
+  master_link_.SetFieldNames({});
+  master_link_.SetDataSource(nullptr);
+}
+
+void TLEDRATable::RestoreFilters() {
+  TLEDRADBDataSet::RestoreFilters();
+  master_link_.SetFieldNames(saved_master_fields_);
+  master_link_.SetDataSource(std::exchange(saved_master_source_, nullptr));
+}
 
 void TLEDRATable::CheckMasterRange() {
   if (!master_link_.Active() || master_link_.Fields().empty()) return;

@@ -93,6 +93,10 @@ class TLEDRATable : public TLEDRADBDataSet {
   void SetMasterFields(const std::string& names);
   classlib::TDataSource* GetDataSource() const override { return MasterSource(); }
 
+  // The master link goes aside with the filters and comes back with them.
+  void SaveAndClearFilters() override;
+  void RestoreFilters() override;
+
   // --- Transfers (on the open table or a cursor of their own) -----------------------------------
   // Fields empty: every field in order (export), or the file's columns in order (import).
   void ImportTable(const std::string& file_name, char delimiter, bool read_headers,
@@ -150,6 +154,8 @@ class TLEDRATable : public TLEDRADBDataSet {
   TLEDRAFieldDefs field_defs_;
   TLEDRAIndexDefs index_defs_;
   classlib::TMasterDataLink master_link_{*this};
+  std::string saved_master_fields_;
+  classlib::TDataSource* saved_master_source_ = nullptr;
 };
 
 }  // namespace dbc

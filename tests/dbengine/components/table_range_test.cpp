@@ -21,43 +21,12 @@ class RangeTest : public ComponentTest {
     database_.Open();
   }
 
-  // Index (primary), ParentId, Title, Hits; ByParent (ParentId;Title), ByHitsDown (Hits,
-  // descending). Row i has ParentId i % 3 + 1, Title "Note i" and Hits i.
-  void CreateNotes(TLEDRATable& table, const std::string& name, int rows) {
-    table.SetDatabaseName("Clips");
-    table.SetTableName(name);
-    table.TableFieldDefs().Add("Index", classlib::ftAutoInc);
-    table.TableFieldDefs().Add("ParentId", classlib::ftInteger);
-    table.TableFieldDefs().Add("Title", classlib::ftString, 40);
-    table.TableFieldDefs().Add("Hits", classlib::ftInteger);
-    table.IndexDefs().Add("", "Index", ixPrimary | ixUnique);
-    table.IndexDefs().Add("ByParent", "ParentId;Title", 0);
-    table.IndexDefs().Add("ByHitsDown", "Hits", ixDescending);
-    table.CreateTable();
-    table.Open();
-    for (int i = 1; i <= rows; ++i) {
-      table.Append();
-      table.FieldByName("ParentId").SetAsInteger(i % 3 + 1);
-      table.FieldByName("Title").SetAsString("Note " + std::to_string(i));
-      table.FieldByName("Hits").SetAsInteger(i);
-      table.Post();
-    }
-  }
-
-  static std::vector<int> Column(TLEDRATable& table, const std::string& field) {
-    std::vector<int> values;
-    for (table.First(); !table.Eof(); table.Next()) {
-      values.push_back(table.FieldByName(field).AsInteger());
-    }
-    return values;
-  }
-
   TLEDRADatabase database_;
   TLEDRATable notes_;
 };
 
 TEST_F(RangeTest, RangeOverADescendingIndex) {
-  CreateNotes(notes_, "Notes", 20);
+  CreateParentNotes(notes_, "Notes", 20);
   notes_.SetIndexName("ByHitsDown");
   EXPECT_EQ(Column(notes_, "Hits").front(), 20);
   // In a descending order the start bound is the higher value.
@@ -76,7 +45,7 @@ TEST_F(RangeTest, RangeOverADescendingIndex) {
 }
 
 TEST_F(RangeTest, RangeOverLeadingFieldsOfAnAscendingIndex) {
-  CreateNotes(notes_, "Notes", 12);
+  CreateParentNotes(notes_, "Notes", 12);
   notes_.SetIndexName("ByParent");
   notes_.SetRangeStart();
   notes_.SetKeyFieldCount(1);
@@ -102,7 +71,7 @@ TEST_F(RangeTest, RangeOverLeadingFieldsOfAnAscendingIndex) {
 }
 
 TEST_F(RangeTest, IndexFieldNamesChoosesTheIndexThatStartsWithTheFields) {
-  CreateNotes(notes_, "Notes", 6);
+  CreateParentNotes(notes_, "Notes", 6);
   struct Case {
     const char* fields;
     std::vector<int> order;  // of Index; empty: "No index for fields '%s'"
@@ -148,7 +117,7 @@ TEST_F(RangeTest, IndexFieldNamesChoosesTheIndexThatStartsWithTheFields) {
 }
 
 TEST_F(RangeTest, TableNameWithAFolderNamesTheDatabase) {
-  CreateNotes(notes_, "Notes", 3);
+  CreateParentNotes(notes_, "Notes", 3);
   notes_.Close();
   struct Case {
     std::string name;
@@ -175,7 +144,7 @@ TEST_F(RangeTest, TableNameWithAFolderNamesTheDatabase) {
 }
 
 TEST_F(RangeTest, TheSameRangeTwiceLeavesThePositionAlone) {
-  CreateNotes(notes_, "Notes", 10);
+  CreateParentNotes(notes_, "Notes", 10);
   notes_.SetIndexName("ByHitsDown");
   notes_.SetRangeStart();
   notes_.FieldByName("Hits").SetAsInteger(8);
@@ -207,7 +176,7 @@ TEST_F(RangeTest, DetailFollowsItsMasterThroughEveryNavigation) {
     groups.FieldByName("Title").SetAsString(title);
     groups.Post();
   }
-  CreateNotes(notes_, "Notes", 12);
+  CreateParentNotes(notes_, "Notes", 12);
   classlib::TDataSource groups_source;
   groups_source.SetDataSet(&groups);
   notes_.Close();
@@ -253,9 +222,9 @@ TEST_F(RangeTest, DetailFollowsItsMasterThroughEveryNavigation) {
 }
 
 TEST_F(RangeTest, CircularMasterSourceIsRefused) {
-  CreateNotes(notes_, "Notes", 3);
+  CreateParentNotes(notes_, "Notes", 3);
   TLEDRATable other;
-  CreateNotes(other, "Other", 3);
+  CreateParentNotes(other, "Other", 3);
   classlib::TDataSource notes_source;
   classlib::TDataSource other_source;
   notes_source.SetDataSet(&notes_);
@@ -273,7 +242,7 @@ TEST_F(RangeTest, CircularMasterSourceIsRefused) {
 }
 
 TEST_F(RangeTest, LookupThroughTheCursorKeepsTheCurrentRecord) {
-  CreateNotes(notes_, "Notes", 30);
+  CreateParentNotes(notes_, "Notes", 30);
   notes_.First();
   notes_.Next();
   EXPECT_EQ(notes_.Lookup("Title", TVariant("Note 17"), "Hits"), TVariant(17));
@@ -290,7 +259,7 @@ TEST_F(RangeTest, LookupThroughTheCursorKeepsTheCurrentRecord) {
 }
 
 TEST_F(RangeTest, CalculatedFieldsAreComputedPerRecord) {
-  CreateNotes(notes_, "Notes", 5);
+  CreateParentNotes(notes_, "Notes", 5);
   notes_.Close();
   // Persistent fields: the data fields read and the calculated one.
   classlib::TIntegerField index(nullptr);
