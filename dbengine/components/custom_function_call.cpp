@@ -102,7 +102,7 @@ TLEDRAParams ParamsFromEngine(std::int32_t count, const std::uint8_t* buffer,
   for (std::int32_t i = 0; i < count; ++i) {
     const dbe::TFieldDescriptor& field = descriptors[i];
     TLEDRAParam& param = params.Add(field.Name);
-    param.DataType = dbe::FieldTypeOf(field.DataType, field.SubType);
+    param.SetDataType(dbe::FieldTypeOf(field.DataType, field.SubType));
     if (buffer[field.Offset] == 0) continue;  // no value
     const std::span<const std::uint8_t> value(buffer + field.Offset + 1, field.Size);
     param.SetValue(SlotValue(field, buffer, value));

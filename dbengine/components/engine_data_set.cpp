@@ -100,6 +100,10 @@ void TLEDRADataSet::InternalOpen() {
 void TLEDRADataSet::InternalClose() {
   expression_filter_ = nullptr;
   callback_filter_ = nullptr;
+  // The engine filters go with the cursor; what was saved of them too.
+  saved_filters_.Expression = nullptr;
+  saved_filters_.Callback = nullptr;
+  find_filters_ = false;
   old_value_buffer_.clear();
   for (TKeyBuffer& key : key_buffers_) key = {};
   key_buffer_ = nullptr;

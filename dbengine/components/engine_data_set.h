@@ -87,6 +87,16 @@ class TLEDRADataSet : public TLEDRABaseDataSet {
   void SetFilterOptions(classlib::TFilterOptions options) override;
   void SetOnFilterRecord(classlib::TFilterRecordEvent handler) override;
 
+  // Filter and OnFilterRecord take part for the search only when the dataset is not Filtered.
+  bool FindRecord(bool restart, bool go_forward) override;
+
+  // Puts the filters (text, options, Filtered, their engine filters) and the key buffers of the
+  // range aside and leaves the dataset unfiltered; RestoreFilters brings all of it back and
+  // applies the range again. ClearFiltersAndRanges drops filters, handler and range for good.
+  virtual void SaveAndClearFilters();
+  virtual void ClearFiltersAndRanges();
+  virtual void RestoreFilters();
+
   // Makes the open cursor's changes durable.
   void FlushBuffers();
   // A new record starts as a copy of the current one.
@@ -194,6 +204,9 @@ class TLEDRADataSet : public TLEDRABaseDataSet {
     bool operator==(const TKeyBuffer&) const = default;
   };
 
+  // Filters take part in the cursor's reads: Filtered, or a search runs.
+  bool FiltersInUse() const { return Filtered() || find_filters_; }
+  void SetFindFilters(bool on);
   void ActivateFilters();
   void DeactivateFilters();
   void InstallFilter(dbe::TFilter*& handle, dbe::TFilter* filter);
@@ -220,7 +233,19 @@ class TLEDRADataSet : public TLEDRABaseDataSet {
   bool can_modify_ = false;
   dbe::TFilter* expression_filter_ = nullptr;  // owned by the cursor's filters
   dbe::TFilter* callback_filter_ = nullptr;
+  bool find_filters_ = false;
   std::array<TKeyBuffer, 6> key_buffers_;
+  // What SaveAndClearFilters put aside.
+  struct TSavedFilters {
+    bool Filtered = false;
+    bool FindFilters = false;
+    std::string Text;
+    classlib::TFilterOptions Options = 0;
+    dbe::TFilter* Expression = nullptr;
+    dbe::TFilter* Callback = nullptr;
+    std::array<TKeyBuffer, 6> KeyBuffers;
+  };
+  TSavedFilters saved_filters_;
   TKeyBuffer* key_buffer_ = nullptr;  // the one being edited in dsSetKey
   std::vector<std::uint16_t> index_field_numbers_;
 };

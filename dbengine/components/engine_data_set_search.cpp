@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "dbengine/components/engine_data_set.h"
+#include "dbengine/core/base/error_codes.h"
 #include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/engine/engine_error.h"
 #include "dbengine/filters/cursor_filters.h"
 #include "platform/classlib/field_kinds.h"
 #include "platform/classlib/message_text.h"
@@ -63,10 +65,10 @@ void TLEDRADataSet::InstallFilter(dbe::TFilter*& handle, dbe::TFilter* filter) {
   dbe::TCursorFilters* filters = cursor_ == nullptr
                                      ? nullptr
                                      : dynamic_cast<dbe::TCursorFilters*>(cursor_->FilterHooks());
-  if (Filtered()) CursorPosChanged();
+  if (FiltersInUse()) CursorPosChanged();
   if (handle != nullptr && filters != nullptr) filters->DropFilter(handle);
   handle = filter;
-  if (handle != nullptr && Filtered()) dbe::TCursorFilters::Of(*cursor_).ActivateFilter(handle);
+  if (handle != nullptr && FiltersInUse()) dbe::TCursorFilters::Of(*cursor_).ActivateFilter(handle);
 }
 
 void TLEDRADataSet::ActivateFilters() {
@@ -145,6 +147,122 @@ void TLEDRADataSet::SetOnFilterRecord(classlib::TFilterRecordEvent handler) {
   TLEDRABaseDataSet::SetOnFilterRecord(std::move(handler));
   InstallFilter(callback_filter_, CreateCallbackFilter());
   First();
+}
+
+void TLEDRADataSet::SetFindFilters(bool on) {
+  if (!Active()) return;
+  CheckBrowseMode();
+  if (on == find_filters_) return;
+  find_filters_ = on;
+  if (on) {
+    ActivateFilters();
+  } else {
+    DeactivateFilters();
+  }
+}
+
+// --- Searching -------------------------------------------------------------------------------
+
+bool TLEDRADataSet::FindRecord(bool restart, bool go_forward) {
+  CheckBrowseMode();
+  DoBeforeScroll();
+  // Switching the cursor's filters moves it to the start: they come on before the cursor is
+  // put back on the current record, and the found record is marked before they go off.
+  if (!Filtered()) SetFindFilters(true);
+  CursorPosChanged();
+  dbe::TErrorCode code = 0;
+  std::vector<std::uint8_t> found(key_size_, 0);
+  try {
+    if (go_forward) {
+      if (restart) {
+        cursor_->SetToBegin();
+      } else {
+        UpdateCursorPos();
+      }
+      code = cursor_->GetNextRecord();
+    } else {
+      if (restart) {
+        cursor_->SetToEnd();
+      } else {
+        UpdateCursorPos();
+      }
+      code = cursor_->GetPriorRecord();
+    }
+    if (code == 0) cursor_->GetBookmark(found);
+  } catch (...) {
+    SetFindFilters(false);
+    CursorPosChanged();
+    throw;
+  }
+  SetFindFilters(false);
+  CursorPosChanged();
+  if (code != 0) return false;
+  try {
+    cursor_->SetToBookmark(found, false);
+    Resync(classlib::rmExact | classlib::rmCenter);
+  } catch (const dbe::ELEDRAEngineError& error) {
+    if (error.ErrorCode() != dbe::LEDRA_NOCURRREC) throw;
+    return false;
+  }
+  DoAfterScroll();
+  return true;
+}
+
+// --- Saving and restoring the filter state ---------------------------------------------------
+
+void TLEDRADataSet::SaveAndClearFilters() {
+  // The engine filters stay on the cursor, switched off, so that restoring needs no new ones.
+  DeactivateFilters();
+  saved_filters_.Filtered = Filtered();
+  saved_filters_.FindFilters = find_filters_;
+  saved_filters_.Text = Filter();
+  saved_filters_.Options = FilterOptions();
+  saved_filters_.Expression = std::exchange(expression_filter_, nullptr);
+  saved_filters_.Callback = std::exchange(callback_filter_, nullptr);
+  find_filters_ = false;
+  TLEDRABaseDataSet::SetFiltered(false);
+  TLEDRABaseDataSet::SetFilterText({});
+  TLEDRABaseDataSet::SetFilterOptions(0);
+  for (std::size_t i = 0; i < key_buffers_.size(); ++i) {
+    saved_filters_.KeyBuffers[i] = std::exchange(key_buffers_[i], TKeyBuffer{});
+    key_buffers_[i].Record.assign(saved_filters_.KeyBuffers[i].Record.size(), 0);
+  }
+  if (Active()) CursorPosChanged();
+}
+
+void TLEDRADataSet::RestoreFilters() {
+  expression_filter_ = saved_filters_.Expression;
+  callback_filter_ = saved_filters_.Callback;
+  find_filters_ = saved_filters_.FindFilters;
+  TLEDRABaseDataSet::SetFilterText(saved_filters_.Text);
+  TLEDRABaseDataSet::SetFilterOptions(saved_filters_.Options);
+  TLEDRABaseDataSet::SetFiltered(saved_filters_.Filtered);
+  saved_filters_.Expression = nullptr;
+  saved_filters_.Callback = nullptr;
+  for (std::size_t i = 0; i < key_buffers_.size(); ++i) {
+    key_buffers_[i] = saved_filters_.KeyBuffers[i];
+  }
+  // Emptied current-range buffers make the range differ, so it is applied again.
+  for (TKeyIndex index : {kiCurRangeStart, kiCurRangeEnd}) {
+    key_buffers_[index] = TKeyBuffer{};
+    key_buffers_[index].Record.assign(record_size_, 0);
+  }
+  if (cursor_ != nullptr && FiltersInUse()) {
+    dbe::TCursorFilters& filters = dbe::TCursorFilters::Of(*cursor_);
+    if (expression_filter_ != nullptr) filters.ActivateFilter(expression_filter_);
+    if (callback_filter_ != nullptr) filters.ActivateFilter(callback_filter_);
+  }
+  if (Active()) CursorPosChanged();
+  ApplyKeyRange();
+}
+
+void TLEDRADataSet::ClearFiltersAndRanges() {
+  SetFiltered(false);
+  SetFindFilters(false);
+  SetOnFilterRecord(nullptr);
+  SetFilterText({});
+  SetFilterOptions(0);
+  ResetKeyRange();
 }
 
 // --- Locate and Lookup -----------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "dbengine/components/query_component.h"
 
+#include <algorithm>
+
 #include "dbengine/components/database_component.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/query/data_query.h"
@@ -149,6 +151,8 @@ void TLEDRAQuery::ExecuteStatement(dbe::TDataCursor*& result, bool& script_trans
     script_transaction = true;
   } else if (kind == dbe::kStatementRollback || kind == dbe::kStatementCommit) {
     script_transaction = false;
+  } else {
+    WireTableStatementEvents(statement, kind);
   }
   if (BeforeExecute) BeforeExecute(*this);
   plan_.clear();
@@ -157,10 +161,10 @@ void TLEDRAQuery::ExecuteStatement(dbe::TDataCursor*& result, bool& script_trans
   try {
     statement.Execute(result, params_.ToEngine());
   } catch (...) {
-    statement.QueryProgress = nullptr;
+    ClearStatementEvents(statement);
     throw;
   }
-  statement.QueryProgress = nullptr;
+  ClearStatementEvents(statement);
   ++statements_run_;
   if (kind == dbe::kStatementSelect) {
     select_rows_ = statement.RowsAffected;
@@ -170,6 +174,58 @@ void TLEDRAQuery::ExecuteStatement(dbe::TDataCursor*& result, bool& script_trans
   execution_time_ += statement.ExecutionTime;
   plan_ = statement.Plan();
   if (AfterExecute) AfterExecute(*this);
+}
+
+void TLEDRAQuery::WireTableStatementEvents(dbe::TQueryStatement& statement, std::uint8_t kind) {
+  const auto progress = [this, &statement](TProgressEvent& event) {
+    if (!event) return;
+    statement.QueryProgress = [this, &event](std::int32_t percent, bool&) {
+      event(*this, static_cast<std::uint16_t>(std::clamp(percent, 0, 100)));
+    };
+  };
+  const auto stepped = [this, &statement](TSteppedProgressEvent& step, TLogEvent& log) {
+    if (step) {
+      statement.StepProgress = [this, &step](const std::string& text, std::int32_t percent) {
+        step(*this, text, static_cast<std::uint16_t>(std::clamp(percent, 0, 100)));
+      };
+    }
+    if (log) {
+      statement.Log = [this, &log](const std::string& line) { log(*this, line); };
+    }
+  };
+  const auto data_lost = [this, &statement] {
+    if (!OnDataLost) return;
+    statement.DataLost = [this](std::int32_t cause, const std::string& context, bool& keep_going,
+                                bool& stop_asking) {
+      const auto known = static_cast<TDataLossCause>(
+          cause >= dlUnknown && cause <= dlFieldConversion ? cause : dlUnknown);
+      OnDataLost(*this, known, context, keep_going, stop_asking);
+    };
+  };
+  switch (kind) {
+    case dbe::kStatementAlterTable:
+      progress(OnAlterProgress);
+      data_lost();
+      break;
+    case dbe::kStatementOptimizeTable: progress(OnOptimizeProgress); break;
+    case dbe::kStatementExportTable: progress(OnExportProgress); break;
+    case dbe::kStatementImportTable: progress(OnImportProgress); break;
+    case dbe::kStatementVerifyTable: stepped(OnVerifyProgress, OnVerifyLog); break;
+    case dbe::kStatementRepairTable: stepped(OnRepairProgress, OnRepairLog); break;
+    case dbe::kStatementUpgradeTable: stepped(OnUpgradeProgress, OnUpgradeLog); break;
+    case dbe::kStatementCreateIndex:
+      progress(OnIndexProgress);
+      data_lost();
+      break;
+    default: break;
+  }
+}
+
+void TLEDRAQuery::ClearStatementEvents(dbe::TQueryStatement& statement) {
+  statement.QueryProgress = nullptr;
+  statement.StepProgress = nullptr;
+  statement.Log = nullptr;
+  statement.DataLost = nullptr;
 }
 
 dbe::TDataCursor* TLEDRAQuery::ExecuteSQL() {

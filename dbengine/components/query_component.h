@@ -99,6 +99,9 @@ class TLEDRAQuery : public TLEDRADBDataSet {
   bool HandleStatementError(const std::exception& error, TAbortAction& action,
                             bool script_transaction);
   void RollBackScript(bool script_transaction);
+  // The table statements report through the maintenance events of their kind.
+  void WireTableStatementEvents(dbe::TQueryStatement& statement, std::uint8_t kind);
+  static void ClearStatementEvents(dbe::TQueryStatement& statement);
 
   TSqlLines sql_;
   TLEDRAParams params_;

@@ -1,9 +1,14 @@
 #include "dbengine/components/query_params.h"
 
 #include <cctype>
+#include <cstring>
 
 #include "dbengine/core/base/locale_text.h"
-#include "dbengine/core/values/stored_date_time.h"
+#include "dbengine/core/values/bcd_currency.h"
+#include "dbengine/core/values/field_data_type.h"
+#include "dbengine/core/values/value_bytes.h"
+#include "platform/classlib/bcd.h"
+#include "platform/classlib/stream.h"
 #include "dbengine/sql/exp_token.h"
 #include "dbengine/sql/node_values.h"
 #include "platform/classlib/message_text.h"
@@ -11,106 +16,239 @@
 namespace dbc {
 namespace {
 
+constexpr std::size_t kLongParamTextLimit = 512;
+constexpr std::size_t kMaxParamNameLength = 60;
+constexpr std::uint16_t kBlobParamSlotSize = 8;
+constexpr std::uint8_t kParamBcdScale = 4;
+
 bool IsNameChar(unsigned char c) {
   return std::isalnum(c) != 0 || c == '_' || c == '!' || c == '$' || c == '@' ||
          (c >= 128 && c <= 254);
 }
 
-std::unique_ptr<dbe::TExpToken> ToNode(const TLEDRAParam& param) {
-  auto node = std::make_unique<dbe::TExpToken>();
-  node->Kind = dbe::kKindConstant;
-  const classlib::TVariant& value = param.Value;
-  if (value.IsClear()) {
-    node->DataType = param.DataType == classlib::ftUnknown
-                         ? dbe::kDataTypeUnknown
-                         : dbe::FieldTypeToDataType[param.DataType];
-    node->SetDataSize(8);
-    node->IsNull = 1;
-    return node;
+bool IsBlobParamType(classlib::TFieldType type) {
+  return type >= classlib::ftBlob && type <= classlib::ftTypedBinary;
+}
+
+std::string ReadStreamString(classlib::TStream& stream, std::int32_t length) {
+  if (length < 0 || length > stream.Size() - stream.Position()) {
+    classlib::DatabaseError("Stream read error");
   }
-  switch (value.VarType()) {
-    case classlib::varBoolean:
-      node->DataType = dbe::kDataTypeBoolean;
-      node->SetDataSize(2);
-      dbe::WriteBoolean(*node, value.AsBoolean());
-      break;
-    case classlib::varSmallint:
-    case classlib::varInteger:
-    case classlib::varByte:
-      node->DataType = dbe::kDataTypeInteger;
-      node->SetDataSize(4);
-      dbe::WriteInteger(*node, value.AsInteger());
-      break;
-    case classlib::varInt64:
-      node->DataType = dbe::kDataTypeLargeInt;
-      node->SetDataSize(8);
-      dbe::WriteLargeInt(*node, value.AsInt64());
-      break;
-    case classlib::varSingle:
-    case classlib::varDouble:
-    case classlib::varCurrency:
-      node->DataType = dbe::kDataTypeFloat;
-      node->SetDataSize(8);
-      dbe::WriteFloat(*node, value.AsFloat());
-      break;
-    case classlib::varDate:
-      node->DataType = dbe::kDataTypeTimestamp;
-      node->SetDataSize(8);
-      dbe::WriteFloat(*node, dbe::DateTimeToTimestampMs(value.AsDateTime()));
-      break;
-    default:
-      node->DataType = dbe::kDataTypeString;
-      dbe::SetNodeText(*node, value.AsString());
-      break;
+  std::string text(static_cast<std::size_t>(length), '\0');
+  stream.ReadBuffer(text.data(), length);
+  return text;
+}
+
+template <typename T>
+T ReadStreamValue(classlib::TStream& stream) {
+  std::uint8_t bytes[sizeof(T)];
+  stream.ReadBuffer(bytes, sizeof(T));
+  if constexpr (sizeof(T) == 1) {
+    return static_cast<T>(bytes[0]);
+  } else {
+    return static_cast<T>(dbe::ReadInt32LE(bytes));
   }
-  return node;
 }
 
 }  // namespace
 
-TLEDRAParam& TLEDRAParams::Add(const std::string& name) {
-  TLEDRAParam& param = items_.emplace_back();
-  param.Name = name;
-  return param;
+TLEDRAParams::TLEDRAParams(const TLEDRAParams& other) { *this = other; }
+
+TLEDRAParams& TLEDRAParams::operator=(const TLEDRAParams& other) {
+  if (this == &other) return *this;
+  items_.clear();
+  for (const auto& item : other.items_) {
+    auto copy = std::make_unique<TLEDRAParam>(*item);
+    copy->collection_ = this;
+    items_.push_back(std::move(copy));
+  }
+  return *this;
 }
 
-TLEDRAParam* TLEDRAParams::FindParam(const std::string& name) {
-  for (TLEDRAParam& param : items_) {
-    if (dbe::CompareIgnoreCase(param.Name, name) == 0) return &param;
+TLEDRAParams::TLEDRAParams(TLEDRAParams&& other) noexcept { *this = std::move(other); }
+
+TLEDRAParams& TLEDRAParams::operator=(TLEDRAParams&& other) noexcept {
+  if (this == &other) return *this;
+  items_ = std::move(other.items_);
+  for (auto& item : items_) item->collection_ = this;
+  return *this;
+}
+
+TLEDRAParam& TLEDRAParams::Add(const std::string& name) {
+  items_.push_back(std::make_unique<TLEDRAParam>(this));
+  items_.back()->Name = name;
+  return *items_.back();
+}
+
+TLEDRAParam* TLEDRAParams::FindParam(const std::string& name) const {
+  for (const auto& param : items_) {
+    if (dbe::CompareIgnoreCase(param->Name, name) == 0) return param.get();
   }
   return nullptr;
 }
 
-TLEDRAParam& TLEDRAParams::ParamByName(const std::string& name) {
+TLEDRAParam& TLEDRAParams::ParamByName(const std::string& name) const {
   TLEDRAParam* param = FindParam(name);
-  if (param == nullptr) classlib::DatabaseError("Parameter '" + name + "' not found");
+  if (param == nullptr) classlib::DatabaseError("Parameter '%s' not found", {name});
   return *param;
 }
 
 void TLEDRAParams::AssignValues(const TLEDRAParams& other) {
-  for (TLEDRAParam& param : items_) {
-    for (const TLEDRAParam& source : other.items_) {
-      if (dbe::CompareIgnoreCase(param.Name, source.Name) != 0) continue;
-      param.DataType = source.DataType;
-      param.Value = source.Value;
-      param.Bound = source.Bound;
-      break;
+  for (const auto& source : other.items_) {
+    TLEDRAParam* target = FindParam(source->Name);
+    if (target != nullptr) target->Assign(*source);
+  }
+}
+
+bool TLEDRAParams::IsEqual(const TLEDRAParams& other) const {
+  if (items_.size() != other.items_.size()) return false;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (!items_[i]->IsEqual(*other.items_[i])) return false;
+  }
+  return true;
+}
+
+TEngineParams TLEDRAParams::ParamsToEngine() const {
+  TEngineParams engine;
+  std::vector<bool> as_blob;
+  std::uint16_t total = 0;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    const TLEDRAParam& param = items_[i]->ParamRef();
+    const classlib::TFieldType type = param.DataType();
+    dbe::TFieldDescriptor descriptor;
+    descriptor.FieldNumber = static_cast<std::uint16_t>(i + 1);
+    descriptor.Name = items_[i]->Name.substr(0, kMaxParamNameLength);
+    descriptor.DataType = dbe::FieldTypeToDataType[type];
+    descriptor.SubType = dbe::FieldTypeToSubType[type];
+    if (descriptor.DataType == dbe::kDataTypeUnknown) {
+      classlib::DatabaseError("No parameter type for parameter '%s'", {items_[i]->Name});
+    }
+    const bool long_text =
+        (type == classlib::ftString || type == classlib::ftFixedChar ||
+         type == classlib::ftWideString) &&
+        !param.IsNull() && param.AsString().size() > kLongParamTextLimit;
+    if (long_text) {
+      descriptor.DataType = dbe::kDataTypeBlob;
+      descriptor.SubType = dbe::kSubTypeMemo;
+    } else if (IsBlobParamType(type)) {
+      descriptor.DataType = dbe::kDataTypeBlob;
+    }
+    const bool blob = descriptor.DataType == dbe::kDataTypeBlob;
+    descriptor.Size = blob ? kBlobParamSlotSize : static_cast<std::uint16_t>(param.GetDataSize());
+    if (type == classlib::ftBCD) descriptor.Scale = kParamBcdScale;
+    descriptor.Offset = total;
+    total = static_cast<std::uint16_t>(total + descriptor.Size + 1);
+    engine.Descriptors.push_back(std::move(descriptor));
+    as_blob.push_back(blob);
+  }
+  engine.Buffer.assign(total, 0);
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    const TLEDRAParam& param = items_[i]->ParamRef();
+    const dbe::TFieldDescriptor& descriptor = engine.Descriptors[i];
+    if (param.IsNull()) continue;
+    // A string that is blank once trailing blanks are cut stands for NULL.
+    if (descriptor.DataType == dbe::kDataTypeString &&
+        descriptor.SubType != dbe::kSubTypeFixedChar &&
+        param.AsString().find_last_not_of(' ') == std::string::npos) {
+      continue;
+    }
+    const std::span<std::uint8_t> slot =
+        std::span(engine.Buffer).subspan(descriptor.Offset, descriptor.Size + 1u);
+    slot[0] = 1;
+    if (as_blob[i]) {
+      engine.Blobs.push_back(param.AsString());
+      dbe::WriteInt32LE(static_cast<std::int32_t>(engine.Blobs.back().size()), slot.subspan(1));
+      dbe::WriteInt32LE(static_cast<std::int32_t>(engine.Blobs.size() - 1), slot.subspan(5));
+    } else {
+      param.GetData(slot.subspan(1));
+    }
+  }
+  return engine;
+}
+
+void TLEDRAParams::EngineToParams(const TEngineParams& engine) {
+  Clear();
+  for (const dbe::TFieldDescriptor& descriptor : engine.Descriptors) {
+    TLEDRAParam& param = Add(descriptor.Name);
+    param.SetDataType(dbe::FieldTypeOf(descriptor.DataType, descriptor.SubType));
+    const std::size_t end = std::size_t{descriptor.Offset} + descriptor.Size + 1;
+    if (end > engine.Buffer.size() || engine.Buffer[descriptor.Offset] == 0) {
+      param.Clear();
+      continue;
+    }
+    const std::span<const std::uint8_t> value =
+        std::span(engine.Buffer).subspan(descriptor.Offset + 1u, descriptor.Size);
+    if (descriptor.DataType == dbe::kDataTypeBlob) {
+      const auto index = static_cast<std::size_t>(dbe::ReadInt32LE(value.subspan(4)));
+      if (index >= engine.Blobs.size()) {
+        param.Clear();
+        continue;
+      }
+      param.SetValue(classlib::TVariant(engine.Blobs[index]));
+    } else {
+      param.SetData(value);
     }
   }
 }
 
 std::vector<std::unique_ptr<dbe::TExpToken>> TLEDRAParams::ToEngine() const {
+  const TEngineParams engine = ParamsToEngine();
   std::vector<std::unique_ptr<dbe::TExpToken>> nodes;
-  for (std::size_t i = 0; i < items_.size(); ++i) {
-    const TLEDRAParam* source = &items_[i];
-    for (std::size_t j = 0; j < i && !source->Bound; ++j) {
-      if (items_[j].Bound && dbe::CompareIgnoreCase(items_[j].Name, source->Name) == 0) {
-        source = &items_[j];
+  for (const dbe::TFieldDescriptor& descriptor : engine.Descriptors) {
+    auto node = std::make_unique<dbe::TExpToken>();
+    node->Kind = dbe::kKindConstant;
+    node->DataType = descriptor.DataType;
+    node->SubType = descriptor.SubType;
+    node->Scale = descriptor.Scale;
+    const std::span<const std::uint8_t> value =
+        std::span(engine.Buffer).subspan(descriptor.Offset + 1u, descriptor.Size);
+    if (engine.Buffer[descriptor.Offset] == 0) {
+      node->SetDataSize(descriptor.Size == 0 ? 1 : descriptor.Size);
+      node->IsNull = 1;
+    } else if (descriptor.DataType == dbe::kDataTypeBlob) {
+      const std::string& text = engine.Blobs[static_cast<std::size_t>(dbe::ReadInt32LE(value.subspan(4)))];
+      if (descriptor.SubType == dbe::kSubTypeMemo) {
+        dbe::SetNodeText(*node, text);
+        node->DataType = dbe::kDataTypeBlob;
+        node->SubType = dbe::kSubTypeMemo;
+      } else {
+        node->SetDataSize(static_cast<std::int32_t>(text.size()));
+        std::memcpy(node->Value.data(), text.data(), text.size());
       }
+    } else if (descriptor.DataType == dbe::kDataTypeString) {
+      const auto* begin = reinterpret_cast<const char*>(value.data());
+      dbe::SetNodeText(*node, std::string(begin, strnlen(begin, value.size())));
+    } else if (descriptor.DataType == dbe::kDataTypeBcd) {
+      dbe::WriteCurrency(*node, dbe::BcdToCurrency(classlib::ReadBcd(value)), kParamBcdScale);
+    } else {
+      node->SetDataSize(descriptor.Size);
+      std::memcpy(node->Value.data(), value.data(), value.size());
     }
-    nodes.push_back(ToNode(*source));
+    nodes.push_back(std::move(node));
   }
   return nodes;
+}
+
+void TLEDRAParams::ReadData(classlib::TStream& stream) {
+  Clear();
+  const auto count = ReadStreamValue<std::int32_t>(stream);
+  if (count < 0) classlib::DatabaseError("Stream read error");
+  for (std::int32_t i = 0; i < count; ++i) {
+    TLEDRAParam& param = Add(ReadStreamString(stream, ReadStreamValue<std::int32_t>(stream)));
+    const auto type = ReadStreamValue<std::uint8_t>(stream);
+    if (type >= classlib::kFieldTypeCount) classlib::DatabaseError("Stream read error");
+    param.SetDataType(static_cast<classlib::TFieldType>(type));
+    if (type != classlib::ftUnknown) {
+      const std::string bytes = ReadStreamString(stream, ReadStreamValue<std::int32_t>(stream));
+      if (IsBlobParamType(param.DataType())) {
+        param.SetValue(classlib::TVariant(bytes));
+      } else if (!bytes.empty()) {
+        param.SetData(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+      }
+    }
+    if (ReadStreamValue<std::uint8_t>(stream) != 0) param.SetValue(classlib::TVariant::Null());
+    param.SetBound(ReadStreamValue<std::uint8_t>(stream) != 0);
+  }
 }
 
 std::string ParseSQL(const std::string& text, TScriptPosition& position, TLEDRAParams* params) {

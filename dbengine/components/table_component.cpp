@@ -1,5 +1,8 @@
 #include "dbengine/components/table_component.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "dbengine/components/database_component.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_directory.h"
@@ -24,22 +27,39 @@ TLEDRATable::~TLEDRATable() {
 }
 
 void TLEDRATable::SetTableName(const std::string& name) {
-  if (name == table_name_) return;
-  CheckInactive();
-  table_name_ = name;
-}
-
-void TLEDRATable::SetIndexName(const std::string& name) {
-  if (name == index_name_) return;
-  if (!Active()) {
-    index_name_ = name;
+  if (HasState(classlib::csReading)) {
+    table_name_ = name;
     return;
   }
-  CheckBrowseMode();
-  SwitchToIndex(name);
-  index_name_ = name;
-  CheckMasterRange();
-  First();
+  std::string value = name;
+  std::replace(value.begin(), value.end(), '\\', '/');
+  if (value == table_name_) return;
+  CheckInactive();
+  const std::size_t slash = value.rfind('/');
+  if (slash != std::string::npos) {
+    SetDatabaseName(slash == 0 ? std::string("/") : value.substr(0, slash));
+    value.erase(0, slash + 1);
+  }
+  table_name_ = value;
+  DataEvent(classlib::dePropertyChange);
+}
+
+std::string TLEDRATable::GetIndexParams(const std::string& text, bool by_fields) {
+  if (text.empty() || !by_fields) return text;
+  UpdateDefinitions();
+  return index_defs_.FindIndexForFields(text).Name;
+}
+
+void TLEDRATable::SetIndex(const std::string& text, bool by_fields) {
+  if (Active()) CheckBrowseMode();
+  if (text == index_text_ && by_fields == index_by_fields_) return;
+  if (Active()) {
+    SwitchToIndex(GetIndexParams(text, by_fields));
+    CheckMasterRange();
+  }
+  index_text_ = text;
+  index_by_fields_ = by_fields;
+  if (Active()) First();
 }
 
 void TLEDRATable::SetExclusive(bool on) {
@@ -63,8 +83,9 @@ std::unique_ptr<dbe::TDataCursor> TLEDRATable::CreateCursor() {
 }
 
 void TLEDRATable::SetupIndexAndRange() {
-  if (!index_name_.empty()) {
-    cursor_->SetIndexName(index_name_);
+  const std::string name = GetIndexParams(index_text_, index_by_fields_);
+  if (!name.empty()) {
+    cursor_->SetIndexName(name);
     UpdateBufferLayout();
     GetIndexInfo();
   }
@@ -148,6 +169,20 @@ void TLEDRATable::SetMasterSource(classlib::TDataSource* source) {
 }
 
 void TLEDRATable::SetMasterFields(const std::string& names) { master_link_.SetFieldNames(names); }
+
+void TLEDRATable::SaveAndClearFilters() {
+  TLEDRADBDataSet::SaveAndClearFilters();
+  saved_master_fields_ = master_link_.FieldNames();
+  saved_master_source_ = master_link_.DataSource();
+  master_link_.SetFieldNames({});
+  master_link_.SetDataSource(nullptr);
+}
+
+void TLEDRATable::RestoreFilters() {
+  TLEDRADBDataSet::RestoreFilters();
+  master_link_.SetFieldNames(saved_master_fields_);
+  master_link_.SetDataSource(std::exchange(saved_master_source_, nullptr));
+}
 
 void TLEDRATable::CheckMasterRange() {
   if (!master_link_.Active() || master_link_.Fields().empty()) return;

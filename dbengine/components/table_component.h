@@ -52,11 +52,17 @@ class TLEDRATable : public TLEDRADBDataSet {
   ~TLEDRATable() override;
 
   const std::string& TableName() const { return table_name_; }
-  // Refused while open.
+  // Refused while open. A name with a folder in it names the database too: the folder goes to
+  // DatabaseName, the file name stays.
   void SetTableName(const std::string& name);
-  const std::string& IndexName() const { return index_name_; }
-  // While open the dataset moves to the first record of the new order.
-  void SetIndexName(const std::string& name);
+  // The active index by name ('' the primary index) or by its leading fields (';'-separated):
+  // one text serves both, so setting one clears the other. While open the dataset moves to the
+  // first record of the new order.
+  std::string IndexName() const { return index_by_fields_ ? std::string() : index_text_; }
+  void SetIndexName(const std::string& name) { SetIndex(name, false); }
+  std::string IndexFieldNames() const { return index_by_fields_ ? index_text_ : std::string(); }
+  // "No index for fields '%s'" when no index starts with the fields.
+  void SetIndexFieldNames(const std::string& fields) { SetIndex(fields, !fields.empty()); }
   bool Exclusive() const { return exclusive_; }
   void SetExclusive(bool on);
   bool ReadOnly() const { return read_only_; }
@@ -86,6 +92,10 @@ class TLEDRATable : public TLEDRADBDataSet {
   // The master's fields whose values the leading fields of the active index must equal.
   void SetMasterFields(const std::string& names);
   classlib::TDataSource* GetDataSource() const override { return MasterSource(); }
+
+  // The master link goes aside with the filters and comes back with them.
+  void SaveAndClearFilters() override;
+  void RestoreFilters() override;
 
   // --- Transfers (on the open table or a cursor of their own) -----------------------------------
   // Fields empty: every field in order (export), or the file's columns in order (import).
@@ -126,6 +136,9 @@ class TLEDRATable : public TLEDRADBDataSet {
   void DoOnNewRecord() override;
 
  private:
+  void SetIndex(const std::string& text, bool by_fields);
+  // The engine name of the index the text stands for.
+  std::string GetIndexParams(const std::string& text, bool by_fields);
   void CheckMasterRange();
   void MasterChanged();
   void MasterDisabled();
@@ -134,12 +147,15 @@ class TLEDRATable : public TLEDRADBDataSet {
   void WithWorkingCursor(bool open, const std::function<void(dbe::TDataCursor&)>& operation);
 
   std::string table_name_;
-  std::string index_name_;
+  std::string index_text_;
+  bool index_by_fields_ = false;
   bool exclusive_ = false;
   bool read_only_ = false;
   TLEDRAFieldDefs field_defs_;
   TLEDRAIndexDefs index_defs_;
   classlib::TMasterDataLink master_link_{*this};
+  std::string saved_master_fields_;
+  classlib::TDataSource* saved_master_source_ = nullptr;
 };
 
 }  // namespace dbc

@@ -132,4 +132,10 @@ TLEDRAIndexDef* TLEDRAIndexDefs::GetIndexForFields(const std::string& fields,
   return nullptr;
 }
 
+TLEDRAIndexDef& TLEDRAIndexDefs::FindIndexForFields(const std::string& fields) const {
+  TLEDRAIndexDef* def = GetIndexForFields(fields, false);
+  if (def == nullptr) classlib::DatabaseError("No index for fields '%s'", {fields});
+  return *def;
+}
+
 }  // namespace dbc

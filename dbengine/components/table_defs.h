@@ -99,6 +99,8 @@ class TLEDRAIndexDefs : public classlib::TCollection<TLEDRAIndexDef> {
   // The index over exactly these fields, else one that begins with them; descending and
   // expression indexes never serve, nor (when asked) indexes that heed letter case.
   TLEDRAIndexDef* GetIndexForFields(const std::string& fields, bool case_insensitive) const;
+  // GetIndexForFields heeding letter case: "No index for fields '%s'" when none serves.
+  TLEDRAIndexDef& FindIndexForFields(const std::string& fields) const;
 };
 
 }  // namespace dbc

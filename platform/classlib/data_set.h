@@ -122,6 +122,16 @@ class TDataSet : public TComponent {
   virtual TVariant Lookup(const std::string& key_fields, const TVariant& key_values,
                           const std::string& result_fields);
 
+  // Searches for a record that passes Filter and OnFilterRecord whether or not the dataset is
+  // Filtered: from the first (last) record, or from the current one on. False leaves the
+  // current record as it was.
+  bool FindFirst() { return FindRecord(true, true); }
+  bool FindLast() { return FindRecord(true, false); }
+  bool FindNext() { return FindRecord(false, true); }
+  bool FindPrior() { return FindRecord(false, false); }
+  // A descendant that can filter answers; this one finds nothing.
+  virtual bool FindRecord(bool /*restart*/, bool /*go_forward*/) { return false; }
+
   // --- Filtering (stored here; descendants apply them) ---------------------------------------
   bool Filtered() const { return filtered_; }
   virtual void SetFiltered(bool on) { filtered_ = on; }

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "dbengine/components/table_component.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/format/index_descriptor.h"
 #include "dbengine/core/engine/data_table.h"
@@ -72,6 +73,35 @@ void ComponentTest::DeleteTitle(TLEDRADatabase& database, const std::string& nam
     cursor.GetField(title, record, value);
     if (title_text == reinterpret_cast<const char*>(value.data())) cursor.DeleteRecord(record, true);
   }
+}
+
+void ComponentTest::CreateParentNotes(TLEDRATable& table, const std::string& name, int rows) {
+  table.SetDatabaseName("Clips");
+  table.SetTableName(name);
+  table.TableFieldDefs().Add("Index", classlib::ftAutoInc);
+  table.TableFieldDefs().Add("ParentId", classlib::ftInteger);
+  table.TableFieldDefs().Add("Title", classlib::ftString, 40);
+  table.TableFieldDefs().Add("Hits", classlib::ftInteger);
+  table.IndexDefs().Add("", "Index", ixPrimary | ixUnique);
+  table.IndexDefs().Add("ByParent", "ParentId;Title", 0);
+  table.IndexDefs().Add("ByHitsDown", "Hits", ixDescending);
+  table.CreateTable();
+  table.Open();
+  for (int i = 1; i <= rows; ++i) {
+    table.Append();
+    table.FieldByName("ParentId").SetAsInteger(i % 3 + 1);
+    table.FieldByName("Title").SetAsString("Note " + std::to_string(i));
+    table.FieldByName("Hits").SetAsInteger(i);
+    table.Post();
+  }
+}
+
+std::vector<int> ComponentTest::Column(TLEDRATable& table, const std::string& field) {
+  std::vector<int> values;
+  for (table.First(); !table.Eof(); table.Next()) {
+    values.push_back(table.FieldByName(field).AsInteger());
+  }
+  return values;
 }
 
 }  // namespace dbc

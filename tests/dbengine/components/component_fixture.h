@@ -19,6 +19,8 @@
 
 namespace dbc {
 
+class TLEDRATable;
+
 class ComponentTest : public ::testing::Test {
  protected:
   // A table with an "Index" primary key and a "Title" text, holding "<prefix> 1" .. n.
@@ -29,6 +31,13 @@ class ComponentTest : public ::testing::Test {
   // Removes the table's rows whose title is the text.
   static void DeleteTitle(TLEDRADatabase& database, const std::string& name,
                           const std::string& title);
+
+  // A table of the "Clips" database with Index (primary), ParentId, Title and Hits and the
+  // indexes ByParent (ParentId;Title) and ByHitsDown (Hits, descending), left open. Row i has
+  // ParentId i % 3 + 1, Title "Note i" and Hits i.
+  static void CreateParentNotes(TLEDRATable& table, const std::string& name, int rows);
+  // The field's values from the first record to the last.
+  static std::vector<int> Column(TLEDRATable& table, const std::string& field);
 
   TComponentUnit unit_;
   testing_support::TempDir folder_;

@@ -80,7 +80,7 @@ TEST_F(EngineEventsTest, CustomFunctionRunsInSelectItemsAndConditions) {
     EXPECT_EQ(&sender, &Settings());
     names.push_back(name);
     ASSERT_EQ(params.Count(), 2u);
-    result = classlib::TVariant(params[0].Value.AsInteger() * 10 + params[1].Value.AsInteger());
+    result = classlib::TVariant(params[0].Value().AsInteger() * 10 + params[1].Value().AsInteger());
   });
   OpenWithClips();
   EXPECT_EQ(Select("SELECT F(1,2) AS C FROM ClipTable WHERE Index = 1", "C"),

@@ -134,6 +134,59 @@ TEST_F(QueryTest, DatabaseExecuteReturnsTheRowCount) {
             (std::vector<std::string>{"param", "param", "param"}));
 }
 
+TEST_F(QueryTest, AlterReportsProgressAndDataAboutToBeLost) {
+  Run("UPDATE ClipTable SET Title = 'same' WHERE Index <= 2");
+  int progress = 0;
+  std::vector<TDataLossCause> causes;
+  query_.OnAlterProgress = [&](classlib::TComponent& sender, std::uint16_t percent) {
+    EXPECT_EQ(&sender, &query_);
+    EXPECT_LE(percent, 100);
+    ++progress;
+  };
+  query_.OnDataLost = [&](classlib::TComponent&, TDataLossCause cause, const std::string&,
+                          bool& keep_going, bool&) {
+    causes.push_back(cause);
+    keep_going = true;
+  };
+  Run("ALTER TABLE ClipTable DROP PRIMARY KEY, ADD PRIMARY KEY (Title)");
+  EXPECT_GT(progress, 0);
+  EXPECT_EQ(causes, std::vector<TDataLossCause>{dlKeyViolation});
+  EXPECT_EQ(ReadTitles(database_, "ClipTable").size(), 4u);
+}
+
+TEST_F(QueryTest, TableStatementsReportThroughTheEventsOfTheirKind) {
+  int progress = 0;
+  int steps = 0;
+  int lines = 0;
+  const auto count = [&](classlib::TComponent&, std::uint16_t) { ++progress; };
+  const auto step = [&](classlib::TComponent&, const std::string&, std::uint16_t) { ++steps; };
+  const auto log = [&](classlib::TComponent&, const std::string&) { ++lines; };
+  query_.OnOptimizeProgress = count;
+  query_.OnIndexProgress = count;
+  query_.OnVerifyProgress = step;
+  query_.OnVerifyLog = log;
+  query_.OnRepairProgress = step;
+  query_.OnRepairLog = log;
+  struct Case {
+    const char* sql;
+    bool progress, steps, lines;
+  };
+  const Case cases[] = {
+      {"OPTIMIZE TABLE ClipTable", true, false, false},
+      {"CREATE INDEX ByTitle ON ClipTable (Title)", true, false, false},
+      {"VERIFY TABLE ClipTable", false, true, true},
+      {"REPAIR TABLE ClipTable", false, true, true},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.sql);
+    progress = steps = lines = 0;
+    Run(row.sql);
+    EXPECT_EQ(progress > 0, row.progress);
+    EXPECT_EQ(steps > 0, row.steps);
+    EXPECT_EQ(lines > 0, row.lines);
+  }
+}
+
 TEST(ParseSqlTest, StatementsReferencesAndPositions) {
   const std::string text = "SELECT ':a' FROM t WHERE x = :a -- :b\r\n;\r\n  DELETE FROM [u:v] WHERE y = :\"q r\" OR z = :";
   TScriptPosition position;

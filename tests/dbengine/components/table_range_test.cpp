@@ -21,43 +21,12 @@ class RangeTest : public ComponentTest {
     database_.Open();
   }
 
-  // Index (primary), ParentId, Title, Hits; ByParent (ParentId;Title), ByHitsDown (Hits,
-  // descending). Row i has ParentId i % 3 + 1, Title "Note i" and Hits i.
-  void CreateNotes(TLEDRATable& table, const std::string& name, int rows) {
-    table.SetDatabaseName("Clips");
-    table.SetTableName(name);
-    table.TableFieldDefs().Add("Index", classlib::ftAutoInc);
-    table.TableFieldDefs().Add("ParentId", classlib::ftInteger);
-    table.TableFieldDefs().Add("Title", classlib::ftString, 40);
-    table.TableFieldDefs().Add("Hits", classlib::ftInteger);
-    table.IndexDefs().Add("", "Index", ixPrimary | ixUnique);
-    table.IndexDefs().Add("ByParent", "ParentId;Title", 0);
-    table.IndexDefs().Add("ByHitsDown", "Hits", ixDescending);
-    table.CreateTable();
-    table.Open();
-    for (int i = 1; i <= rows; ++i) {
-      table.Append();
-      table.FieldByName("ParentId").SetAsInteger(i % 3 + 1);
-      table.FieldByName("Title").SetAsString("Note " + std::to_string(i));
-      table.FieldByName("Hits").SetAsInteger(i);
-      table.Post();
-    }
-  }
-
-  static std::vector<int> Column(TLEDRATable& table, const std::string& field) {
-    std::vector<int> values;
-    for (table.First(); !table.Eof(); table.Next()) {
-      values.push_back(table.FieldByName(field).AsInteger());
-    }
-    return values;
-  }
-
   TLEDRADatabase database_;
   TLEDRATable notes_;
 };
 
 TEST_F(RangeTest, RangeOverADescendingIndex) {
-  CreateNotes(notes_, "Notes", 20);
+  CreateParentNotes(notes_, "Notes", 20);
   notes_.SetIndexName("ByHitsDown");
   EXPECT_EQ(Column(notes_, "Hits").front(), 20);
   // In a descending order the start bound is the higher value.
@@ -76,7 +45,7 @@ TEST_F(RangeTest, RangeOverADescendingIndex) {
 }
 
 TEST_F(RangeTest, RangeOverLeadingFieldsOfAnAscendingIndex) {
-  CreateNotes(notes_, "Notes", 12);
+  CreateParentNotes(notes_, "Notes", 12);
   notes_.SetIndexName("ByParent");
   notes_.SetRangeStart();
   notes_.SetKeyFieldCount(1);
@@ -101,8 +70,81 @@ TEST_F(RangeTest, RangeOverLeadingFieldsOfAnAscendingIndex) {
   EXPECT_EQ(notes_.RecordCount(), 12);
 }
 
+TEST_F(RangeTest, IndexFieldNamesChoosesTheIndexThatStartsWithTheFields) {
+  CreateParentNotes(notes_, "Notes", 6);
+  struct Case {
+    const char* fields;
+    std::vector<int> order;  // of Index; empty: "No index for fields '%s'"
+  };
+  const Case cases[] = {
+      {"ParentId", {3, 6, 1, 4, 2, 5}},  // ByParent: ParentId, then Title
+      {"parentid;title", {3, 6, 1, 4, 2, 5}},
+      {"Index", {1, 2, 3, 4, 5, 6}},
+      {"Hits", {}},  // only a descending index has Hits
+      {"Title", {}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.fields);
+    notes_.SetIndexName("ByHitsDown");
+    if (row.order.empty()) {
+      try {
+        notes_.SetIndexFieldNames(row.fields);
+        ADD_FAILURE() << "no error";
+      } catch (const classlib::EDatabaseError& error) {
+        EXPECT_EQ(error.Message(), std::string("No index for fields '") + row.fields + "'");
+      }
+      EXPECT_EQ(notes_.IndexName(), "ByHitsDown");  // the old index stays
+      continue;
+    }
+    notes_.SetIndexFieldNames(row.fields);
+    EXPECT_EQ(notes_.IndexFieldNames(), row.fields);
+    EXPECT_EQ(notes_.IndexName(), "");
+    EXPECT_EQ(Column(notes_, "Index"), row.order);
+  }
+  notes_.SetIndexName("ByHitsDown");
+  EXPECT_EQ(notes_.IndexFieldNames(), "");
+  EXPECT_EQ(Column(notes_, "Hits").front(), 6);
+
+  // Chosen while closed, the fields are looked up when the table opens.
+  notes_.Close();
+  notes_.SetIndexFieldNames("ParentId");
+  notes_.Open();
+  EXPECT_EQ(Column(notes_, "Index"), (std::vector<int>{3, 6, 1, 4, 2, 5}));
+  notes_.Close();
+  notes_.SetIndexFieldNames("Nope");
+  EXPECT_THROW(notes_.Open(), classlib::EDatabaseError);
+  EXPECT_FALSE(notes_.Active());
+}
+
+TEST_F(RangeTest, TableNameWithAFolderNamesTheDatabase) {
+  CreateParentNotes(notes_, "Notes", 3);
+  notes_.Close();
+  struct Case {
+    std::string name;
+    std::string database;
+    std::string table;
+  };
+  const Case cases[] = {
+      {folder_.str() + "/Notes", folder_.str(), "Notes"},
+      {"Notes", folder_.str(), "Notes"},  // no folder: the database stays
+      {"sub\\Other", "sub", "Other"},
+  };
+  TLEDRATable table;
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    table.SetTableName(row.name);
+    EXPECT_EQ(table.DatabaseName(), row.database);
+    EXPECT_EQ(table.TableName(), row.table);
+  }
+  table.SetTableName(folder_.str() + "/Notes");
+  table.Open();
+  EXPECT_EQ(table.RecordCount(), 3);
+  EXPECT_THROW(table.SetTableName("Other"), classlib::EDatabaseError);  // refused while open
+  table.Close();
+}
+
 TEST_F(RangeTest, TheSameRangeTwiceLeavesThePositionAlone) {
-  CreateNotes(notes_, "Notes", 10);
+  CreateParentNotes(notes_, "Notes", 10);
   notes_.SetIndexName("ByHitsDown");
   notes_.SetRangeStart();
   notes_.FieldByName("Hits").SetAsInteger(8);
@@ -134,7 +176,7 @@ TEST_F(RangeTest, DetailFollowsItsMasterThroughEveryNavigation) {
     groups.FieldByName("Title").SetAsString(title);
     groups.Post();
   }
-  CreateNotes(notes_, "Notes", 12);
+  CreateParentNotes(notes_, "Notes", 12);
   classlib::TDataSource groups_source;
   groups_source.SetDataSet(&groups);
   notes_.Close();
@@ -180,9 +222,9 @@ TEST_F(RangeTest, DetailFollowsItsMasterThroughEveryNavigation) {
 }
 
 TEST_F(RangeTest, CircularMasterSourceIsRefused) {
-  CreateNotes(notes_, "Notes", 3);
+  CreateParentNotes(notes_, "Notes", 3);
   TLEDRATable other;
-  CreateNotes(other, "Other", 3);
+  CreateParentNotes(other, "Other", 3);
   classlib::TDataSource notes_source;
   classlib::TDataSource other_source;
   notes_source.SetDataSet(&notes_);
@@ -200,7 +242,7 @@ TEST_F(RangeTest, CircularMasterSourceIsRefused) {
 }
 
 TEST_F(RangeTest, LookupThroughTheCursorKeepsTheCurrentRecord) {
-  CreateNotes(notes_, "Notes", 30);
+  CreateParentNotes(notes_, "Notes", 30);
   notes_.First();
   notes_.Next();
   EXPECT_EQ(notes_.Lookup("Title", TVariant("Note 17"), "Hits"), TVariant(17));
@@ -217,7 +259,7 @@ TEST_F(RangeTest, LookupThroughTheCursorKeepsTheCurrentRecord) {
 }
 
 TEST_F(RangeTest, CalculatedFieldsAreComputedPerRecord) {
-  CreateNotes(notes_, "Notes", 5);
+  CreateParentNotes(notes_, "Notes", 5);
   notes_.Close();
   // Persistent fields: the data fields read and the calculated one.
   classlib::TIntegerField index(nullptr);

@@ -120,6 +120,43 @@ TEST_F(StructureTest, DefinitionRules) {
   }
 }
 
+TEST_F(StructureTest, FindIndexForFields) {
+  TLEDRAIndexDefs& indexes = table_.IndexDefs();
+  indexes.Add("", "Index", ixPrimary | ixUnique);
+  indexes.Add("ByParentX", "ParentIdX", 0);
+  indexes.Add("ByParent", "ParentId;Title", ixCaseInsensitive);
+  indexes.Add("ByTitleDown", "Title", ixDescending);
+  indexes.Add("ByTitle", "Title;Hits", 0);
+  struct Case {
+    const char* fields;
+    const char* found;  // nullptr: "No index for fields '%s'"
+  };
+  const Case cases[] = {
+      {"Index", ""},
+      {"parentid", "ByParent"},  // leading fields of a longer index, letter case ignored
+      {"ParentId;Title", "ByParent"},
+      {"ParentIdX", "ByParentX"},
+      {"Title", "ByTitle"},  // the descending index never serves
+      {"Paren", nullptr},
+      {"Hits", nullptr},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.fields);
+    if (row.found != nullptr) {
+      EXPECT_EQ(indexes.FindIndexForFields(row.fields).Name, row.found);
+      continue;
+    }
+    try {
+      indexes.FindIndexForFields(row.fields);
+      ADD_FAILURE() << "no error";
+    } catch (const classlib::EDatabaseError& error) {
+      EXPECT_EQ(error.Message(), std::string("No index for fields '") + row.fields + "'");
+    }
+  }
+  EXPECT_EQ(indexes.GetIndexForFields("ParentId", true), &indexes.Find("ByParent"));
+  EXPECT_EQ(indexes.GetIndexForFields("Title", true), nullptr);
+}
+
 TEST_F(StructureTest, AlterTableAddingAFieldKeepsTheData) {
   table_.TableFieldDefs().Add("Index", classlib::ftAutoInc);
   table_.TableFieldDefs().Add("Title", classlib::ftString, 40);
