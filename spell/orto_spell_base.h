@@ -138,7 +138,10 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   void SetEndCursorPosition(TSpellEndPosition position) { end_cursor_position_ = position; }
   void SetEndMessageWordCount(bool on) { end_message_word_count_ = on; }
   void SetUIType(TSpellUI ui) { ui_type_ = ui; }
-  void SetUILanguage(TSpellLanguageType language) { ui_language_ = language; }
+  // The dialogs component also falls back to the classic dialogs for a language that lacks the
+  // Office-style texts.
+  virtual void SetUILanguage(TSpellLanguageType language) { ui_language_ = language; }
+  TSpellLanguageType UILanguage() const { return ui_language_; }
   void SetResumeFromLastPosition(bool on) { resume_from_last_position_ = on; }
   // The host of the spelling dialog (not owned; none: no dialog and no message boxes).
   void SetDialogHost(TSpellDialogHost* host) { dialog_host_ = host; }
@@ -301,6 +304,8 @@ class TOrtoSpellBase : public TOrtoConfigOwner {
   void PromptWord();
   void ResumeCheck();
   void ShowEndMessage();
+  // The text in the interface language, as the program's text (characters the program's code
+  // page lacks are carried as its escapes, so the views show them), then through OnGetString.
   std::string GetString(TSpellLanguageString number) const;
 
   // The suggestion popup menu of a flagged word. The result says what the caller does: replace

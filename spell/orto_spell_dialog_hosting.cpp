@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "orto_spell_base.h"
+#include "interface_text.h"
 
 namespace spell {
 
@@ -67,7 +68,8 @@ void TOrtoSpellBase::ShowEndMessage() {
 }
 
 std::string TOrtoSpellBase::GetString(TSpellLanguageString number) const {
-  std::string text = GetSpellLanguageString(number, ui_language_);
+  std::string text = InterfaceTextToAnsi(SpellLanguageCodePage(ui_language_),
+                                         GetSpellLanguageString(number, ui_language_));
   if (OnGetString) OnGetString(number, text);
   return text;
 }

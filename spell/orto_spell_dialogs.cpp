@@ -12,6 +12,7 @@
 #include "spell_dialog_classic.h"
 #include "spell_dialog_office.h"
 #include "spell_popup_form.h"
+#include "spell_texts.h"
 #include "util/kv_launch.h"
 
 namespace spell {
@@ -216,6 +217,13 @@ TOrtoSpellDialogs::TOrtoSpellDialogs(classlib::TViewFactory* views, const deskto
 }
 
 TOrtoSpellDialogs::~TOrtoSpellDialogs() { SetDialogHost(nullptr); }
+
+void TOrtoSpellDialogs::SetUILanguage(TSpellLanguageType language) {
+  TOrtoSpellBase::SetUILanguage(language);
+  if (HasOfficeDialogTexts(language)) return;
+  if (DialogTypeSpelling == sdOffice) DialogTypeSpelling = sdOrto;
+  if (DialogTypeConfiguration == sdOffice) DialogTypeConfiguration = sdOrto;
+}
 
 TSpellDialogForm* TOrtoSpellDialogs::SpellDialog() const { return hosting_->Form(); }
 

@@ -38,6 +38,10 @@ class TOrtoSpellDialogs : public TOrtoSpellBase {
                     classlib::MessageLoop& loop = classlib::MainLoop());
   ~TOrtoSpellDialogs() override;
 
+  // A language without the Office-style texts switches both dialog types to the classic
+  // dialogs; no language switches them back.
+  void SetUILanguage(TSpellLanguageType language) override;
+
   TSpellDialogType DialogTypeSpelling = sdOffice;
   TSpellDialogType DialogTypeConfiguration = sdOffice;
   TSpellDialogCommands CommandsVisible =

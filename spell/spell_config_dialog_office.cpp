@@ -47,7 +47,7 @@ TSpellCheckConfigDialogV4::TSpellCheckConfigDialogV4(classlib::TViewFactory* vie
     ModalResult = classlib::mrOk;
     Hide();
   };
-  const auto place = [this](classlib::TTabSheet& page,
+  const auto place = [this](classlib::TControl& page,
                             std::initializer_list<classlib::TControl*> controls) {
     for (classlib::TControl* control : controls) {
       control->SetParent(&page);
@@ -61,9 +61,17 @@ TSpellCheckConfigDialogV4::TSpellCheckConfigDialogV4(classlib::TViewFactory* vie
          &UserCheckBox1, &UserCheckBox2, &UserCheckBox3, &UserCheckBox4, &UPPERCASECheckbox,
          &NumbersCheckbox, &HTMLCheckbox, &InternetAddressCheckbox, &AbbreviationsCheckbox,
          &QuotedLineCheckbox, &QuotedLineEdit, &SpellingErrorsEdit});
-  place(LanguageOptionsPage, {&LanguageSelectCombo, &AdditionalDictionariesList,
-                              &LocateDictionariesButton, &EditAdditionalButton, &LearningLabel,
-                              &DownloadLabel});
+  place(LanguageOptionsPage,
+        {&LanguageSettingsGroupBox, &AdditionalDictionariesGroupBox, &LearningLabel, &DownloadLabel});
+  place(LanguageSettingsGroupBox, {&LanguageSelectLabel, &LanguageSelectCombo});
+  place(AdditionalDictionariesGroupBox, {&AdditionalDictionariesLabel, &AdditionalDictionariesList,
+                                         &LocateDictionariesButton, &EditAdditionalButton});
+  LanguageSelectLabel.FocusControl = &LanguageSelectCombo;
+  AdditionalDictionariesLabel.FocusControl = &AdditionalDictionariesList;
+  AdditionalDictionariesList.Checkboxes = true;
+  AdditionalDictionariesList.ShowColumnHeaders = false;
+  AdditionalDictionariesList.GreySubItems = true;
+  EditAdditionalButton.SetBeside(&LocateDictionariesButton);
   SpellingErrorsEdit.SetBeside(&LiveSpellCheckbox);
   SpellingErrorsEdit.SetEnabled(false);
   SpellingErrorsEdit.SetVisible(false);
@@ -75,9 +83,8 @@ TSpellCheckConfigDialogV4::TSpellCheckConfigDialogV4(classlib::TViewFactory* vie
   ChooseCustomCombo.SetBeside(&ChooseCustomLabel);
   PlaceWordSheets(components_, {&AddedWordsSheet, &AutoCorrectWordsSheet, &ExcludedWordsSheet},
                   AddedWords, AutoCorrectWords, ExcludedWords);
-  AdditionalDictionariesList.ItemChecked = [this](int row) { return AdditionalChecked(row); };
-  AdditionalDictionariesList.OnCheckItem = [this](int row, bool checked) {
-    CheckAdditional(row, checked);
+  AdditionalDictionariesList.OnItemChecked = [this](classlib::TListView& list, int row) {
+    CheckAdditional(row, list.Item(row).Checked);
   };
   QuotedLineEdit.SetBeside(&QuotedLineCheckbox);
   HelpButton.OnClick = [this](classlib::TComponent&) { DialogControl.ShowConfigHelp(); };
@@ -88,8 +95,8 @@ TSpellCheckConfigDialogV4::TSpellCheckConfigDialogV4(classlib::TViewFactory* vie
   EditAdditionalButton.OnClick = [this](classlib::TComponent&) {
     EditAdditional(AdditionalDictionariesList.ItemIndex());
   };
-  AdditionalDictionariesList.OnDblClick = [this](classlib::TComponent&) {
-    EditAdditional(AdditionalDictionariesList.ItemIndex());
+  AdditionalDictionariesList.OnDblClickItem = [this](classlib::TListView&, int row) {
+    EditAdditional(row);
   };
   LanguageSelectCombo.OnClick = [this](classlib::TComponent&) {
     ChooseLanguage(LanguageSelectCombo.ItemIndex());
@@ -186,6 +193,10 @@ void TSpellCheckConfigDialogV4::ConfigurationAvailable() {
   OK.SetVisible(HasCommand(visible, sdcConfigOK));
   OK.SetEnabled(HasCommand(enabled, sdcConfigOK));
   SetUpOptions();
+  LanguageSettingsGroupBox.SetCaption(text(lsConfigLanguageSettings));
+  LanguageSelectLabel.SetCaption(text(lsConfigChooseLanguage));
+  AdditionalDictionariesGroupBox.SetCaption(text(lsConfigAdditionalDictionaries));
+  AdditionalDictionariesLabel.SetCaption(text(lsConfigChooseAdditional));
   LocateDictionariesButton.SetCaption(text(lsDlgBrowseForMainButton));
   LocateDictionariesButton.SetVisible(HasCommand(visible, sdcMainDictFolderBrowse));
   EditAdditionalButton.SetCaption(text(lsDlgEdit));
@@ -245,13 +256,22 @@ void TSpellCheckConfigDialogV4::BuildLists() {
   const std::vector<std::string> main_files = *main;
   const std::vector<std::string> custom_files = *DialogControl.GetCustomDictionaryFiles();
   const std::vector<std::string> word_files = DialogControl.GetWordDictionaryFiles();
-  classlib::TStringLines rows;
+  std::vector<classlib::TListItem> rows;
   classlib::TStringLines languages;
   classlib::TStringLines customs;
   int language_index = -1;
   int custom_index = -1;
   entries_.clear();
   language_names_.clear();
+  // A row for the entry just appended: its data is the entry's index, its check the entry's.
+  const auto Row = [this](const std::string& caption, TSpellLanguageString information) {
+    classlib::TListItem row;
+    row.Caption = caption;
+    row.SubItems = {DialogControl.GetString(information)};
+    row.Data = static_cast<std::int64_t>(entries_.size()) - 1;
+    row.Checked = entries_.back().was_checked;
+    return row;
+  };
   for (const std::string& name : main_files) {
     const std::unique_ptr<TMainDictionary> dictionary = DialogControl.OpenMainDictionary(name);
     if (!dictionary) continue;
@@ -261,8 +281,8 @@ void TSpellCheckConfigDialogV4::BuildLists() {
       language_index = static_cast<int>(languages.size()) - 1;
       continue;
     }
-    rows.push_back(dictionary->Title());
     entries_.push_back({ContainsIgnoringCase(pending_main_, name), false, false, name});
+    rows.push_back(Row(dictionary->Title(), lsConfigLanguageDictionary));
   }
   for (const std::string& name : custom_files) {
     const std::string shown = DisplayName(name);
@@ -271,16 +291,18 @@ void TSpellCheckConfigDialogV4::BuildLists() {
       custom_index = static_cast<int>(customs.size()) - 1;
       continue;
     }
-    rows.push_back(shown);
     entries_.push_back({ContainsIgnoringCase(pending_custom_, name), false, true, name});
+    rows.push_back(Row(shown, lsConfigCustomDictionary));
     // Such a dictionary can be used but never receives words.
     if (ActivePrevented(name)) customs.pop_back();
   }
   for (const std::string& path : word_files) {
-    rows.push_back(DisplayName(path));
     entries_.push_back({ContainsIgnoringCase(pending_word_, path), true, false, path});
+    rows.push_back(Row(DisplayName(path), lsConfigMSWordCustomDictionary));
   }
-  AdditionalDictionariesList.SetItems(std::move(rows));
+  AdditionalDictionariesList.Clear();
+  for (classlib::TListItem& row : rows) AdditionalDictionariesList.Add(std::move(row));
+  AdditionalDictionariesList.Changed();
   LanguageSelectCombo.SetItems(std::move(languages), language_index);
   ChooseCustomCombo.SetItems(std::move(customs), custom_index);
   rebuilding_ = false;
@@ -297,6 +319,7 @@ void TSpellCheckConfigDialogV4::CheckAdditional(int row, bool checked) {
   ListEntry& entry = entries_[static_cast<std::size_t>(row)];
   if (entry.was_checked == checked) return;
   entry.was_checked = checked;
+  if (row < AdditionalDictionariesList.Count()) AdditionalDictionariesList.Item(row).Checked = checked;
   AdditionalDictionariesList.SetItemIndex(row);
   std::vector<std::string>& list =
       entry.is_word ? pending_word_ : entry.is_custom ? pending_custom_ : pending_main_;

@@ -17,6 +17,7 @@
 #include "platform/classlib/form.h"
 #include "platform/classlib/item_list_control.h"
 #include "platform/classlib/list_box.h"
+#include "platform/classlib/list_view.h"
 #include "platform/classlib/page_control.h"
 #include "platform/classlib/rich_memo.h"
 #include "word_editors.h"
@@ -63,10 +64,17 @@ class TSpellCheckConfigDialogV4 : public classlib::TForm {
   // even while live spelling is off.
   classlib::TRichMemo SpellingErrorsEdit{"SpellingErrorsEdit"};
 
-  // Language page.
+  // Language page: the language dictionary in one frame, the additional dictionaries with the
+  // buttons below them in another, the two links under both.
+  classlib::TGroupBox LanguageSettingsGroupBox{"LanguageSettingsGroupBox"};
+  classlib::TLabel LanguageSelectLabel{"LanguageSelectLabel"};
   classlib::TComboBox LanguageSelectCombo{"LanguageSelectCombo", {}, -1};
-  // The additional dictionaries' rows; AdditionalChecked(row) is each row's check box.
-  classlib::TListBox AdditionalDictionariesList{"AdditionalDictionariesList"};
+  classlib::TGroupBox AdditionalDictionariesGroupBox{"AdditionalDictionariesGroupBox"};
+  classlib::TLabel AdditionalDictionariesLabel{"AdditionalDictionariesLabel"};
+  // The additional dictionaries' rows (name, then what kind of dictionary it is, in grey);
+  // AdditionalChecked(row) is each row's check box.
+  classlib::TListView AdditionalDictionariesList{"AdditionalDictionariesList",
+                                                 {{"Name", 150}, {"Information", 205}}};
   classlib::TButton LocateDictionariesButton{"LocateDictionariesButton"};
   classlib::TButton EditAdditionalButton{"EditAdditionalButton"};
   // The pages the spell component names for making and for downloading dictionaries.

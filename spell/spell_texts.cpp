@@ -1,110 +1,36 @@
 #include "spell_texts.h"
 
 #include <array>
+#include <initializer_list>
+
+#include "spell/spell_text_tables.h"
 
 namespace spell {
 namespace {
 
-// Byte for byte, with their accelerator marks and the blanks that group boxes use as margins.
-constexpr std::array<const char*, kSpellLanguageStringCount> kEnglishTexts = {
-    "&Show spelling errors as you type",
-    "Automatically correct spelling errors as you &type",
-    "Ignore words in &UPPERCASE",
-    "Ignore words containing &numbers",
-    "Ignore markup languages (&HTML, XML, etc)",
-    "Ignore &Internet addresses",
-    "Ignore quoted lines",
-    "Ignore abbreviations",
-    "Suggest from main dictionaries only",
-    "&Flag repeated words when checking spelling",
-    "Automatically correct &DUal capitals",
-    "Confirmation:",
-    "Delete this custom dictionary?",
-    "(Ignore All / Change All)",
-    "Spelling",
-    "Spelling Options",
-    "Dictionaries",
-    "Words added with Ignore All / Change All",
-    "New Custom Dictionary",
-    "Not Found:",
-    "Repeated Word:",
-    "&Replace With:",
-    "&Suggestions:",
-    "&Undo",
-    "&Options...",
-    "&Ignore All",
-    "I&gnore",
-    "&Change All",
-    "C&hange",
-    "Add",
-    "Au&to-Correct",
-    "&Help",
-    "Cancel",
-    "Reset Defaults",
-    "I&gnore Once",
-    "Undo &Edit",
-    "&Add to Dictionary",
-    " O&ptions: ",
-    " D&ictionaries: ",
-    "Name",
-    "Filename",
-    "&Custom Dictionary:",
-    "&Dictionaries ...",
-    "Locate Dictionaries...",
-    "Select a folder containing dictionaries...",
-    " Custom Dictionaries: ",
-    "&Edit...",
-    "Delete",
-    "&New",
-    "OK",
-    "&Enter the new custom dictionary name:",
-    "Adds",
-    "Words added to your custom dictionary will be considered correct when checking spelling.",
-    "Add this wo&rd:",
-    "Auto-Corrections",
-    "Adding an auto-correct to your custom dictionary allows one word to automatically replace another.",
-    "Re&place:",
-    "Wit&h:",
-    "Exclusions",
-    "Exclusions are forbidden words that will always be considered incorrectly spelled.",
-    "E&xclude this word:",
-    "The spelling check is complete.",
-    "Words checked:",
-    "The selection has been checked.  Would you like to check the remainder of the document?",
-    "(no suggestions)",
-    "I&gnore",
-    "&Ignore All",
-    "&Add",
-    "&Change All",
-    "A&uto Correct",
-    "&Spelling ...",
-    "Language",
-    "Custom Dictionary",
-    " General options ",
-    " When checking spelling ignore: ",
-    "Words in &UPPERCASE",
-    "Words containing &numbers",
-    "Markup languages (&HTML, XML, etc)",
-    "&Internet addresses",
-    "&Abbreviations",
-    "Lines &beginning with any of the following:",
-    "(spelling errorss)",
-    " Language settings ",
-    "Choose the &language dictionary to use when checking spelling:",
-    " Additional dictionaries ",
-    "Ch&oose any additional dictionaries to use when checking spelling:",
-    "Learn About Making or Editing Dictionaries",
-    "Download Additional Dictionaries",
-    "language dictionary",
-    "custom dictionary",
-    "Microsoft Office custom dictionary",
-    " Edit custom dictionary ",
-    "Choose the &custom dictionary for Added words and Auto-Corrections:",
-    "Ne&w...",
-    "Modify the contents of this custom dictionary:",
-    "Locat&e Dictionaries...",
-    "Spelling",
+// A group of tables holds some languages (in two range tables, texts 0 to 34 and 35 to 96,
+// both generated into one row per language). Every language is held by exactly one group, so
+// the order of the groups decides no result; it is the order in which they are asked.
+struct TableGroup {
+  std::initializer_list<TSpellLanguageType> languages;
 };
+
+const std::array<TableGroup, 5> kTableGroups = {{
+    {{ltHebrew}},
+    {{ltEstonian}},
+    {{ltCzech, ltPolish, ltHungarian}},
+    {{ltRussian}},
+    {{ltEnglish, ltSwedish, ltBrPort, ltAfrikaans, ltGerman, ltSpanish, ltDutch, ltDanish,
+      ltNorwegianBok, ltFrench, ltItalian, ltCatalan}},
+}};
+
+// The group's answer: the text, or nothing when the group does not hold the language.
+const char* GroupText(const TableGroup& group, int text, TSpellLanguageType language) {
+  for (const TSpellLanguageType held : group.languages) {
+    if (held == language) return kSpellTextTables[static_cast<std::size_t>(language)][text];
+  }
+  return nullptr;
+}
 
 constexpr std::array<int, kSpellLanguageCount> kCodePages = {1252, 1252, 1252, 1252, 1252, 1252, 1251, 1250, 1252, 1252, 1250, 1252, 1252, 1252, 1257, 1255, 1252, 1250};
 
@@ -117,8 +43,15 @@ int SpellLanguageCodePage(TSpellLanguageType language) {
 
 std::string GetSpellLanguageString(int number, TSpellLanguageType language) {
   const int text = number & 0x7F;
-  if (text >= kSpellLanguageStringCount || language != ltEnglish) return {};
-  return kEnglishTexts[static_cast<std::size_t>(text)];
+  if (text >= kSpellLanguageStringCount) return {};
+  if (static_cast<unsigned>(language) >= static_cast<unsigned>(kSpellLanguageCount)) return {};
+  // An empty answer (no such language in the group, no such text, or a text stored empty)
+  // lets the search go on; there is no fall-back to another language.
+  for (const TableGroup& group : kTableGroups) {
+    const char* found = GroupText(group, text, language);
+    if (found != nullptr && found[0] != '\0') return found;
+  }
+  return {};
 }
 
 bool HasOfficeDialogTexts(TSpellLanguageType language) {

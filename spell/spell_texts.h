@@ -1,6 +1,7 @@
-// The numbered texts of the spelling user interface and the interface languages. English is
-// the only language whose texts ship: every other language answers with empty texts, so the
-// callers show empty captions unless the application supplies its own.
+// The numbered texts of the spelling user interface in its 18 languages. Each language has
+// the numbers its table lists, stored in the language's code page; a text a language lacks is
+// empty (no fall-back to English), and the callers show empty captions unless the application
+// supplies its own.
 #pragma once
 
 #include <string>

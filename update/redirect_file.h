@@ -13,7 +13,13 @@ namespace update {
 bool WriteUpdateRedirectFileIn(const std::string& root, const std::string& program_name,
                                std::string folder);
 
+// The all-users application-data folder, without a trailing delimiter: the first folder of
+// $XDG_DATA_DIRS (default "/usr/local/share:/usr/share") that exists and this user may write
+// to, else the user's own data folder ($XDG_DATA_HOME, else ~/.local/share). An updater run by
+// any user looks in the shared folders first; a user without rights there still gets a file.
+std::string SharedApplicationDataFolder();
+
 }  // namespace update
 
-// The same under "%COMMONAPPDATA%/Fernhollow/FhUpdater/".
+// The same under "<all-users application data>/Fernhollow/FhUpdater/".
 bool KV_WriteUpdateRedirectFile(const std::string& program_name, const std::string& folder);

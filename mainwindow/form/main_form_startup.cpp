@@ -11,6 +11,7 @@
 #include "mainwindow/settings/settings_file.h"
 #include "platform/classlib/database_error.h"
 #include "platform/os/user_folders.h"
+#include "update/redirect_file.h"
 #include "util/kv_app_folder.h"
 #include "util/kv_config_startup.h"
 #include "util/kv_existence.h"
@@ -38,6 +39,8 @@ void TMainForm::SetupConfigFolders() {
   ConfigDir = config.folder;
   FailedConfigCopies = config.failed_copies;
   PortableMode = config.portable;
+  // An installed copy tells the external updater where it lives; a failure changes nothing.
+  if (!PortableMode) (void)KV_WriteUpdateRedirectFile("Quillvane", AppDir);
   ToolsDir = AppDir + "Tools";
   SetIniFileLocation();
 }

@@ -34,6 +34,16 @@ class TButton : public TControl {
 class TLabel : public TControl {
  public:
   using TControl::TControl;
+
+  // The control the label introduces (it stands on its own line below the label and takes no
+  // label of its own in a view); null for none. The control must outlive the label.
+  TControl* FocusControl = nullptr;
+};
+
+// A frame with a caption around the controls whose parent it is.
+class TGroupBox : public TControl {
+ public:
+  using TControl::TControl;
 };
 
 class TLinkLabel : public TLabel {

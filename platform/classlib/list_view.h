@@ -38,6 +38,8 @@ class TListView : public TControl {
   bool Checkboxes = false;
   // A list without a header row shows its columns' cells only.
   bool ShowColumnHeaders = true;
+  // The cells after the first are drawn in the grey of disabled text: notes, not names.
+  bool GreySubItems = false;
   // The menu the view pops up on a right click, after selecting the row under the pointer;
   // null for none. The menu must outlive the list.
   TMenu* PopupMenu = nullptr;

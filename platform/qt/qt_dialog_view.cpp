@@ -359,6 +359,14 @@ class DialogView final : public classlib::TView {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   }
 
+  static bool IntroducedByLabel(const classlib::TControl& control, const classlib::TComponents& parts) {
+    for (classlib::TComponent* part : parts.All()) {
+      const auto* label = dynamic_cast<const classlib::TLabel*>(part);
+      if (label != nullptr && label->FocusControl == &control) return true;
+    }
+    return false;
+  }
+
   // A label alone has no buddy to take its accelerator: "&&" shows one "&", a lone "&" none.
   static QString PlainCaption(const std::string& caption) {
     return ToQt(classlib::StripAccelerators(caption));
@@ -398,6 +406,12 @@ class DialogView final : public classlib::TView {
     QWidget* widget = nullptr;
     if (auto* inner = dynamic_cast<classlib::TPageControl*>(&control); inner && inner != pages_) {
       widget = AddInnerPages(*inner, parts, layout, parent);
+    } else if (dynamic_cast<classlib::TGroupBox*>(&control) != nullptr) {
+      auto* box = new QGroupBox(PlainCaption(control.Caption()).trimmed(), &parent);
+      auto* inner = new QFormLayout(box);
+      AddControls(&control, parts, *inner, *box);
+      layout.addRow(box);
+      widget = box;
     } else if (auto* group = dynamic_cast<classlib::TCheckGroupBox*>(&control)) {
       auto* box = new QGroupBox(LabelOf(control), &parent);
       box->setCheckable(true);
@@ -502,7 +516,12 @@ class DialogView final : public classlib::TView {
         }
         combo->setCurrentIndex(list->ItemIndex());
       });
-      layout.addRow(LabelOf(control), combo);
+      // A combo that a label introduces spans its own line below the label.
+      if (IntroducedByLabel(control, parts)) {
+        layout.addRow(combo);
+      } else {
+        layout.addRow(LabelOf(control), combo);
+      }
       widget = combo;
     } else if (auto* hot_key = dynamic_cast<classlib::THotKey*>(&control)) {
       auto* keys = new HotKeyEdit(parent, [this, hot_key](classlib::TShortCut shortcut) {
@@ -846,6 +865,10 @@ class DialogView final : public classlib::TView {
           auto* item = new QTreeWidgetItem(cells);
           if (!icon.isEmpty()) item->setIcon(0, DesktopIcon(icon));
           if (model.Checkboxes) item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+          if (model.GreySubItems) {
+            const QBrush grey = tree->palette().brush(QPalette::Disabled, QPalette::Text);
+            for (int column = 1; column < item->columnCount(); ++column) item->setForeground(column, grey);
+          }
           tree->addTopLevelItem(item);
         }
       }

@@ -11,6 +11,7 @@
 
 #include "platform/classlib/form.h"
 #include "platform/classlib/list_box.h"
+#include "platform/classlib/list_view.h"
 #include "platform/classlib/view_factory.h"
 #include "small_engine.h"
 #include "spell/orto_config.h"
@@ -47,6 +48,12 @@ class DictionaryDialogsTest : public ::testing::Test {
   }
 
   // The row with that caption; -1 for none.
+  static int RowOf(const classlib::TListView& list, const std::string& caption) {
+    for (int i = 0; i < list.Count(); ++i) {
+      if (list.Item(i).Caption == caption) return i;
+    }
+    return -1;
+  }
   static int RowOf(const classlib::TListBox& list, const std::string& caption) {
     const auto& items = list.Items();
     for (std::size_t i = 0; i < items.size(); ++i) {

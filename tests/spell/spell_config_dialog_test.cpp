@@ -40,8 +40,16 @@ TEST_F(SpellConfigDialogTest, ListsTheDictionariesAndNeverOffersAutocorrectToRec
   ASSERT_EQ(dialog_.LanguageSelectCombo.Items().size(), 2u);
   EXPECT_GE(dialog_.LanguageSelectCombo.ItemIndex(), 0);
   EXPECT_NE(dialog_.LanguageSelectCombo.Text(), "Other English");
-  EXPECT_EQ(dialog_.AdditionalDictionariesList.Items(),
-            (classlib::TStringLines{"Other English", "Autocorrect.adu", "SHOUT.adu"}));
+  // Each row names the dictionary and, in its Information column, what kind it is.
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (const classlib::TListItem& row : dialog_.AdditionalDictionariesList.Items()) {
+    rows.emplace_back(row.Caption, row.SubItems.empty() ? "" : row.SubItems[0]);
+  }
+  EXPECT_EQ(rows, (std::vector<std::pair<std::string, std::string>>{
+                      {"Other English", "language dictionary"},
+                      {"Autocorrect.adu", "custom dictionary"},
+                      {"SHOUT.adu", "custom dictionary"}}));
+  EXPECT_TRUE(dialog_.AdditionalDictionariesList.Item(Row("Other English")).Checked);
   EXPECT_TRUE(dialog_.AdditionalChecked(Row("Other English")));
   EXPECT_FALSE(dialog_.AdditionalChecked(Row("Autocorrect.adu")));
   // The active one is chosen in the combo; the prevented one is missing from it.

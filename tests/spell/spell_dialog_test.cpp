@@ -10,6 +10,7 @@
 #include "platform/classlib/edit_control.h"
 #include "platform/desktop/message_box.h"
 #include "platform/desktop/screen.h"
+#include "platform/os/code_page.h"
 #include "small_engine.h"
 #include "spell/dialog_placement.h"
 #include "spell/orto_spell_dialogs.h"
@@ -326,6 +327,56 @@ TEST_F(SpellDialogTest, TheClassicDialogFillsTheReplacementFromTheSuggestions) {
   Classic().ChangeButton.Click();
   EXPECT_EQ(memo_.Text(), "The dog and fox");
   EXPECT_EQ(boxes_.shown, std::vector<std::string>{kEndMessage});
+}
+
+TEST_F(SpellDialogTest, TheInterfaceLanguageChoosesTheDialogFamilyAndItsTexts) {
+  struct Row {
+    const char* name;
+    std::vector<TSpellLanguageType> languages;  // set in turn
+    TSpellDialogType family;
+  };
+  const Row rows[] = {
+      {"German keeps the Office style", {ltGerman}, sdOffice},
+      {"Hungarian keeps the Office style", {ltHungarian}, sdOffice},
+      {"Swedish switches to the classic dialogs", {ltSwedish}, sdOrto},
+      {"Catalan switches to the classic dialogs", {ltCatalan}, sdOrto},
+      {"English afterwards does not switch back", {ltDutch, ltEnglish}, sdOrto},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TOrtoSpellDialogs spell(nullptr, &screen_);
+    for (const TSpellLanguageType language : row.languages) spell.SetUILanguage(language);
+    EXPECT_EQ(spell.DialogTypeSpelling, row.family);
+    EXPECT_EQ(spell.DialogTypeConfiguration, row.family);
+    EXPECT_EQ(spell.UILanguage(), row.languages.back());
+  }
+}
+
+TEST_F(SpellDialogTest, TheDialogsShowTheInterfaceLanguagesTexts) {
+  spell_.SetUILanguage(ltGerman);
+  Check("The dgo");
+  EXPECT_EQ(Office().Caption(), "Rechtschreibung");
+  EXPECT_EQ(Office().NotFoundText.Caption(), "Nicht gefunden:");
+  EXPECT_EQ(Office().IgnoreButton.Caption(), "&Einmal ignorieren");
+  EXPECT_EQ(Office().AddButton.Caption(), "Zum W\xF6rterbuch &hinzuf\xFCgen");
+  Office().CancelButton.Click();
+  HandleMessages();
+
+  spell_.SetUILanguage(ltSwedish);
+  Check("The dgo");
+  EXPECT_EQ(Classic().Caption(), "Stavning");
+  EXPECT_EQ(Classic().ReplaceWithText.Caption(), "&Ers\xE4tt med:");
+  EXPECT_EQ(Classic().IgnoreButton.Caption(), "I&gnorera");
+  Classic().CancelButton.Click();
+  HandleMessages();
+
+  // Russian is stored in code page 1251; the program carries its letters as escapes, so the
+  // views show them. Swedish left the classic dialogs in place.
+  spell_.SetUILanguage(ltRussian);
+  Check("The dgo");
+  EXPECT_EQ(os::Cp1252ToUtf8(Classic().Caption()), "\xD0\x9E\xD1\x80\xD1\x84\xD0\xBE\xD0\xB3\xD1\x80"
+                                                  "\xD0\xB0\xD1\x84\xD0\xB8\xD1\x8F");
+  Classic().CancelButton.Click();
 }
 
 TEST(ConfigurationDialogCtrlTest, UnboundAnswersNeutrallyAndBindsOnce) {

@@ -5,10 +5,12 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 
 #include "main_form_fixture.h"
 #include "mainwindow/form/update_result_form.h"
+#include "platform/os/files.h"
 #include "support/file_bytes.h"
 
 namespace {
@@ -70,6 +72,35 @@ TEST_F(UpdateCheckTest, AnInstalledUpdaterTakesTheCheckOver) {
   EXPECT_TRUE(program->main->CheckForUpdates("-show"));
   EXPECT_FALSE(program->Traced("modal UpdateResultForm"));
   EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+class RedirectFileStartTest : public testing_support::MainFormTest {
+ protected:
+  RedirectFileStartTest() {
+    environment_.Set("HOME", home_.str());
+    environment_.Set("XDG_CONFIG_HOME", home_ / ".config");
+    environment_.Set("XDG_DATA_HOME", data_.str());
+    // Shared folders nobody can write, whoever runs the test: the user's folder serves.
+    environment_.Set("XDG_DATA_DIRS", home_ / "missing" + ":relative/share");
+  }
+  std::string RedirectFile() const {
+    return data_ / "Fernhollow/FhUpdater/RedirectFiles/Quillvane.fhupdateredirect";
+  }
+
+  testing_support::TempDir home_;
+  testing_support::TempDir data_;
+};
+
+TEST_F(RedirectFileStartTest, AnInstalledStartRecordsTheProgramFolder) {
+  std::remove((app_dir_ + "ConfigDir.ini").c_str());
+  auto program = Start();
+  EXPECT_EQ(testing_support::ReadFileBytes(RedirectFile()), app_.str());
+}
+
+TEST_F(RedirectFileStartTest, APortableStartWritesNothing) {
+  auto program = Start();
+  EXPECT_FALSE(os::IsFile(RedirectFile()));
+  EXPECT_FALSE(os::IsDirectory(data_ / "Fernhollow"));
 }
 
 }  // namespace

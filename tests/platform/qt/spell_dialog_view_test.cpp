@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QContextMenuEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -544,6 +545,113 @@ TEST_F(SpellDialogOnXvfb, TheCompactOptionsDialogWritesEachTickAtOnce) {
   EXPECT_TRUE(name_click_unchecked);
   EXPECT_TRUE(main_after_click.empty());
   EXPECT_EQ(VisibleTopLevel("TSpellCheckConfigDialog"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The options dialog in German: the language page's two frames, the labels that introduce the
+// combo and the list (no control name shows), and the list's Information column. A screenshot
+// of the page goes to the artifacts folder.
+TEST_F(SpellDialogOnXvfb, AGermanInterfaceShowsTheLanguagePageInGerman) {
+  spell::TOrtoSpell& spell = StartSpell();
+  for (const auto& [file, title] : {std::pair{"Deutsch.adm", "Deutsch (Deutschland)"},
+                                    std::pair{"British.adm", "English (United Kingdom)"}}) {
+    adm_build::AdmOptions options;
+    options.title = title;
+    spell::testing::WriteFileBytes(dictionaries_ / file, adm_build::BuildAdm({"und"}, options));
+  }
+  spell.SetConfigDefaultMain({"Deutsch.adm", "British.adm"});
+  spell.NewCustomDictionary("Notizen.adu");
+  spell.NewCustomDictionary("Namen.adu");
+  spell.Config().SetCustomDictionaries({"Notizen.adu", "Namen.adu"});
+  spell.Config().SetActiveCustom("Notizen.adu");
+  spell.SetUILanguage(spell::ltGerman);
+  ASSERT_EQ(spell.DialogTypeConfiguration, spell::sdOffice);
+  QStringList frames;
+  QStringList labels;
+  QStringList informations;
+  int columns = 0;
+  bool shot = false;
+  testing_support::WhenTopLevelShows("TSpellCheckConfigDialogV4", [&](QWidget& shown) {
+    QWidget* dialog = &shown;
+    auto* tabs = dialog->findChild<QTabBar*>("OptionsTabs");
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(1);
+    testing_support::WhenHolds([dialog] { return testing_support::ShownOnScreen(*dialog); }, [&, dialog] {
+      for (const char* name : {"LanguageSettingsGroupBox", "AdditionalDictionariesGroupBox"}) {
+        if (auto* box = dialog->findChild<QGroupBox*>(name)) frames << box->title();
+      }
+      for (auto* label : dialog->findChildren<QLabel*>()) {
+        if (label->isVisible()) labels << label->text();
+      }
+      if (auto* list = dialog->findChild<QTreeWidget*>("AdditionalDictionariesList")) {
+        columns = list->columnCount();
+        for (int i = 0; i < list->topLevelItemCount(); ++i) informations << list->topLevelItem(i)->text(1);
+      }
+      shot = ShootFrame(*dialog, "quillvane_spelling_options_language_german.png");
+      Press(*dialog, "CancelButton");
+    }, "the options dialog did not show");
+  });
+  spell.DoShowConfigDialog();
+
+  EXPECT_TRUE(shot);
+  EXPECT_EQ(frames, (QStringList{"Spracheinstellungen", "Weitere W\u00f6rterb\u00fccher"}));
+  EXPECT_TRUE(labels.contains(QStringLiteral("Sprachw\u00f6rterbuch f\u00fcr die Rechtschreibpr\u00fcfung w\u00e4hlen:")));
+  EXPECT_TRUE(labels.contains(QStringLiteral("Weitere W\u00f6rterb\u00fccher f\u00fcr die Rechtschreibpr\u00fcfung w\u00e4hlen:")));
+  for (const QString& label : labels) EXPECT_FALSE(label.contains(QStringLiteral("LanguageSelectCombo")));
+  EXPECT_EQ(columns, 2);
+  // The folder's other main dictionaries (the test engine's own among them), then the custom
+  // dictionary that does not receive words.
+  EXPECT_EQ(informations, (QStringList{"Sprachw\u00f6rterbuch", "Sprachw\u00f6rterbuch",
+                                       "Benutzerw\u00f6rterbuch"}));
+}
+
+// The spelling dialog in two other languages: German keeps the Office style, Swedish switches
+// to the classic dialog. Screenshots of both go to the artifacts folder.
+TEST_F(SpellDialogOnXvfb, TheSpellingDialogSpeaksTheInterfaceLanguage) {
+  struct Row {
+    const char* name;
+    spell::TSpellLanguageType language;
+    const char* form;
+    const char* screenshot;
+    QString title;
+    QString cancel;
+  };
+  const Row rows[] = {
+      {"German, Office style", spell::ltGerman, "TSpellDialogV4",
+       "quillvane_spelling_dialog_german.png", "Rechtschreibung", "Abbrechen"},
+      {"Swedish, classic", spell::ltSwedish, "TSpellDialog", "quillvane_spelling_dialog_swedish.png",
+       "Stavning", "Avbryt"},
+  };
+  spell::TOrtoSpell& spell = StartSpell();
+  NoBoxes boxes;
+  desktop::ScopedMessageBoxPresenter scoped_boxes(boxes);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    spell.SetUILanguage(row.language);
+    classlib::TEditControl edit;
+    edit.SetClientOriginOnScreen({40, 40});
+    edit.SetText("The qick fox");
+    QString title;
+    QString cancel;
+    bool shot = false;
+    testing_support::WhenTopLevelShows(row.form, [&](QWidget& dialog) {
+      testing_support::WhenHolds([widget = &dialog] { return testing_support::ShownOnScreen(*widget); },
+                                 [&, widget = &dialog] {
+        title = widget->windowTitle();
+        if (auto* button = widget->findChild<QPushButton*>("CancelButton")) cancel = button->text();
+        shot = ShootFrame(*widget, row.screenshot);
+        Press(*widget, "CancelButton");
+      }, "the spelling dialog did not show");
+    });
+    spell.CheckWindowControl(edit, spell::scmWholeText);
+    EXPECT_TRUE(shot);
+    EXPECT_EQ(title, row.title);
+    EXPECT_EQ(cancel, row.cancel);
+    EXPECT_TRUE(PumpUntil([&] { return VisibleTopLevel(row.form) == nullptr; }));
+  }
 }
 
 }  // namespace
