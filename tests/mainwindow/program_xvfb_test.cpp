@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "../platform/x11/window_manager.h"
 #include "../platform/x11/xclip_runner.h"
 #include "platform/x11/x11_program_window.h"
 #include "support/program_on_display.h"
@@ -329,32 +330,40 @@ TEST_F(ProgramOnXvfb, ClickingAGroupInTheTreeMakesItTheCurrentGroup) {
 }
 
 
+// With a window manager but no notification area, as many desktops have: the show/hide hotkey
+// minimises the window (nothing could bring back a hidden one) and shows it again.
 TEST_F(ProgramOnXvfb, DefaultHotkeysAreTheProgramsAndShowHideTogglesTheWindow) {
   if (RunXdotool(display_name(), {"version"}) != 0) GTEST_SKIP() << "no xdotool";
+  const auto window_manager_program = testing_support::WindowManager::FindProgram();
+  if (!window_manager_program) GTEST_SKIP() << "openbox is not installed";
+  testing_support::WindowManager window_manager(*window_manager_program, display_name());
   StartProgram();
-  ASSERT_NE(FindWindow("Quillvane", 20000), desktop::kNoWindow);
+  const desktop::WindowHandle window = FindWindow("Quillvane", 20000);
+  ASSERT_NE(window, desktop::kNoWindow);
   // The delayed start-up registers them: Ctrl+Alt+Q (quick paste), with NumLock too.
   EXPECT_TRUE(WaitForStartupDone()) << "Ctrl+Alt+Q is not the program's";
   const std::string& display = display_name();
   EXPECT_FALSE(TestClientCanGrab(display, XK_q, ControlMask | Mod1Mask));
   EXPECT_FALSE(TestClientCanGrab(display, XK_q, ControlMask | Mod1Mask | Mod2Mask | LockMask));
   EXPECT_FALSE(TestClientCanGrab(display, XK_w, ControlMask | Mod1Mask));
-  // Show/Hide (Ctrl+Alt+W) typed through XTest hides the window and shows it again.
-  // A press the busy program has not taken yet only beeps: pressed again until the window goes.
-  bool hidden = false;
-  for (int press = 0; press < 4 && !hidden; ++press) {
-    ASSERT_EQ(RunXdotool(display_name(), {"key", "ctrl+alt+w"}), 0);
-    hidden = WaitForNoWindow("Quillvane", 6000);
+  const auto minimised = [&] {
+    const std::vector<std::string> state = testing_support::NetWmStateNames(display, window);
+    return std::find(state.begin(), state.end(), "_NET_WM_STATE_HIDDEN") != state.end();
+  };
+  // A press the busy program has not taken yet only beeps (one hotkey action at a time), as a
+  // user would find: pressed again until the window goes, and until it comes back.
+  bool gone = false;
+  for (int press = 0; press < 4 && !gone; ++press) {
+    ASSERT_EQ(RunXdotool(display, {"key", "ctrl+alt+w"}), 0);
+    gone = WaitUntil(minimised, 6000, 100);
   }
-  EXPECT_TRUE(hidden) << "the hotkey did not hide the window";
-  // A press while the hide still runs only beeps (one hotkey action at a time), as a user
-  // would find, so the press is repeated a few times on a slow machine.
-  desktop::WindowHandle window = desktop::kNoWindow;
-  for (int press = 0; press < 6 && window == desktop::kNoWindow; ++press) {
-    ASSERT_EQ(RunXdotool(display_name(), {"key", "ctrl+alt+w"}), 0);
-    window = FindWindow("Quillvane", 5000);
+  EXPECT_TRUE(gone) << "the hotkey did not minimise the window";
+  bool back = false;
+  for (int press = 0; press < 6 && !back; ++press) {
+    ASSERT_EQ(RunXdotool(display, {"key", "ctrl+alt+w"}), 0);
+    back = WaitUntil([&] { return !minimised(); }, 5000, 100);
   }
-  EXPECT_NE(window, desktop::kNoWindow) << "the hotkey did not show the window again";
+  EXPECT_TRUE(back) << "the hotkey did not show the window again";
   // The quick-paste hotkey opens the quick-paste menu; Escape closes it and the program
   // carries on.
   ASSERT_EQ(RunXdotool(display_name(), {"key", "ctrl+alt+q"}), 0);

@@ -36,16 +36,19 @@ using testing_support::WaitUntil;
 
 constexpr char kMainTitle[] = "Quillvane";
 constexpr char kConfirmTitle[] = "Confirmation Request/Warning..";
-// Where the options dialog at its default size shows the capture switch (the first control of
-// "Main Capture Options") and the Accept button.
-constexpr int kCaptureSwitchX = 199;
+// Where the options dialog at its default size shows the capture switch (the caption of the
+// first control of "Main Capture Options") and the Accept button.
+constexpr int kCaptureSwitchX = 280;
 constexpr int kCaptureSwitchY = 50;
 constexpr int kAcceptX = 545;
 constexpr int kAcceptY = 517;
 // Where the Backup/Maintenance page's "Restore Database Backup.." button sits in the options
 // dialog at its default size, once the page is scrolled to its end.
-constexpr int kRestoreButtonX = 420;
-constexpr int kRestoreButtonY = 402;
+constexpr int kRestoreButtonX = 430;
+constexpr int kRestoreButtonY = 416;
+// Where the spelling options show "Words containing numbers" (its caption) at their default size.
+constexpr int kNumbersOptionX = 120;
+constexpr int kNumbersOptionY = 296;
 constexpr char kNonLatinText[] =
     "\xCE\xA9mega \xE2\x9C\x93 caf\xC3\xA9 \xD0\x94\xD0\xB0 \xE4\xB8\xAD\xE6\x96\x87";
 
@@ -342,7 +345,7 @@ TEST_F(ProgramJourney, AChangedSpellingOptionAndAnAddedWordSurviveARestart) {
   Keys(dialog, {"alt+o"});
   const desktop::WindowHandle spelling_options = FindWindow("Spelling Options", 15000);
   ASSERT_NE(spelling_options, desktop::kNoWindow) << "no spelling options";
-  Keys(spelling_options, {"alt+n"});
+  Click(spelling_options, kNumbersOptionX, kNumbersOptionY);
   ScreenshotOf(spelling_options, "program_spelling_options.png");
   Keys(spelling_options, {"Return"});
   ASSERT_TRUE(WaitForNoWindow("Spelling Options", 15000));
