@@ -47,7 +47,9 @@ void TMainForm::PopupMainQuickPasteMenu() { PopupQuickPasteMenu(kQuickPopMenuNam
 void TMainForm::PopupQuickPasteMenu(const std::string& menu_name) {
   QuickPopupMenuName = menu_name;
   if (OptionsDialogVisible()) return;
-  if (Visible()) HideOrMinimize();
+  // Hidden to the tray while the menu shows; without a tray the window stays as it is: a
+  // minimised window would take the menu, a window of its own, along under a window manager.
+  if (Visible() && platform_.HasTray()) MinimizeToTray();
   TFormQuickPaste& host = FormQuickPaste();
   bool reposition = true;
   do {

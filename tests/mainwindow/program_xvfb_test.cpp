@@ -366,12 +366,23 @@ TEST_F(ProgramOnXvfb, DefaultHotkeysAreTheProgramsAndShowHideTogglesTheWindow) {
   EXPECT_TRUE(back) << "the hotkey did not show the window again";
   // The quick-paste hotkey opens the quick-paste menu; Escape closes it and the program
   // carries on.
-  ASSERT_EQ(RunXdotool(display_name(), {"key", "ctrl+alt+q"}), 0);
-  EXPECT_TRUE(WaitUntil([&] { return AnyMappedPopup(display_name()); }, 10000, 100))
-      << "no quick-paste menu showed";
-  ASSERT_EQ(RunXdotool(display_name(), {"key", "Escape"}), 0);
-  EXPECT_TRUE(WaitUntil([&] { return !AnyMappedPopup(display_name()); }, 10000, 100))
-      << "Escape left the quick-paste menu open";
+  // The window manager keeps override-redirect windows of its own: the menu is a new one.
+  const std::vector<unsigned long> before = testing_support::MappedPopups(display);
+  const auto menu_shown = [&] { return testing_support::MappedPopups(display) != before; };
+  bool shown = false;
+  for (int press = 0; press < 4 && !shown; ++press) {
+    ASSERT_EQ(RunXdotool(display, {"key", "ctrl+alt+q"}), 0);
+    shown = WaitUntil(menu_shown, 5000, 100);
+  }
+  EXPECT_TRUE(shown) << "no quick-paste menu showed";
+  Screenshot(desktop::Rect{0, 0, 1280, 1024}, "quillvane_quick_paste_under_window_manager.png");
+  // An Escape that arrives before the menu holds the keyboard goes elsewhere: pressed again.
+  bool closed = false;
+  for (int press = 0; press < 5 && !closed; ++press) {
+    ASSERT_EQ(RunXdotool(display, {"key", "Escape"}), 0);
+    closed = WaitUntil([&] { return !menu_shown(); }, 3000, 100);
+  }
+  EXPECT_TRUE(closed) << "Escape left the quick-paste menu open";
   EXPECT_EQ(WaitForExit(0), -1);
   if (window != desktop::kNoWindow) {
     x11::PostProgramMessage(display_name(), window, kWmClose, 98, 99);

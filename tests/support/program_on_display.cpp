@@ -85,24 +85,28 @@ int RunXdotool(const std::string& display, const std::vector<std::string>& argum
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool AnyMappedPopup(const std::string& display_name) {
+bool AnyMappedPopup(const std::string& display_name) { return !MappedPopups(display_name).empty(); }
+
+std::vector<unsigned long> MappedPopups(const std::string& display_name) {
+  std::vector<unsigned long> popups;
   Display* display = XOpenDisplay(display_name.c_str());
-  if (display == nullptr) return false;
+  if (display == nullptr) return popups;
   Window root = 0;
   Window parent = 0;
   Window* children = nullptr;
   unsigned count = 0;
-  bool found = false;
   if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
-    for (unsigned i = 0; i < count && !found; ++i) {
+    for (unsigned i = 0; i < count; ++i) {
       XWindowAttributes attributes{};
-      found = XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-              attributes.map_state == IsViewable && attributes.override_redirect;
+      if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+          attributes.map_state == IsViewable && attributes.override_redirect) {
+        popups.push_back(children[i]);
+      }
     }
     if (children != nullptr) XFree(children);
   }
   XCloseDisplay(display);
-  return found;
+  return popups;
 }
 
 bool TestClientCanGrab(const std::string& display_name, unsigned long keysym,

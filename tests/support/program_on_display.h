@@ -37,6 +37,8 @@ int RunXdotool(const std::string& display, const std::vector<std::string>& argum
 
 // Whether a top-level window of the display is a shown override-redirect popup (a menu).
 bool AnyMappedPopup(const std::string& display_name);
+// The mapped override-redirect windows (menus, tooltips, a window manager's own) by id.
+std::vector<unsigned long> MappedPopups(const std::string& display_name);
 
 // Whether a client of the test may grab the key with the modifiers on the root window (it lets
 // go again at once): false while the program holds it.

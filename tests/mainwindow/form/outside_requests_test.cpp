@@ -83,7 +83,13 @@ TEST_F(MainFormTest, WithoutANotificationAreaTheWindowIsMinimisedNeverHidden) {
     EXPECT_FALSE(program->loop.Terminated());
     put_away("the close box");
     main.PopupMainQuickPasteMenu();
-    put_away("the quick-paste popup");
+    if (row.tray) {
+      put_away("the quick-paste popup");
+    } else {
+      SCOPED_TRACE("the quick-paste popup leaves the window as it is");
+      EXPECT_TRUE(main.Visible());
+      EXPECT_EQ(main.Placement.WindowState, classlib::wsNormal);
+    }
     main.ToggleMainWindow();
     put_away("the show/hide hotkey");
   }
