@@ -79,7 +79,8 @@ TEST_F(X11ClipboardTest, TextCopiedByXclipBecomesTextAndUnicodeChunks) {
   CopyWithXclip("UTF8_STRING", "h\xC3\xA9llo \xE2\x82\xAC \xE4\xB8\xAD");
   EXPECT_TRUE(blob->storeClipboardContents(false)) << blob->getLastError();
   ASSERT_NE(Chunk(desktop::kCfText), nullptr);
-  EXPECT_EQ(Chunk(desktop::kCfText)->getData(), std::string("h\xE9llo \x80 ?\0", 10));
+  // The code page lacks the ideograph: CF_TEXT carries it as an escape.
+  EXPECT_EQ(Chunk(desktop::kCfText)->getData(), std::string("h\xE9llo \x80 \x81" "0FFX\0", 14));
   ASSERT_NE(Chunk(desktop::kCfUnicodeText), nullptr);
   EXPECT_EQ(Chunk(desktop::kCfUnicodeText)->getData(),
             std::string("h\0\xE9\0l\0l\0o\0 \0\xAC\x20 \0\x2D\x4E\0\0", 20));
