@@ -12,6 +12,11 @@ class KvClipBlob;
 // The ExcerptText field's size: no excerpt is longer.
 inline constexpr std::size_t kExcerptFieldSize = 255;
 
+// The text a clip row keeps of a capture whose 8-bit text is `ansi_text`: when the blob's
+// Unicode text says the same but for characters the code page lacks, it is that text with
+// those characters carried as escapes, so the row shows and finds them; otherwise ansi_text.
+std::string ClipTextOfCapture(const std::string& ansi_text, const KvClipBlob& blob);
+
 // The first max_chars characters, then each CR LF written as "\n" and each TAB as "\t". The
 // escapes can make the text longer than max_chars; it is cut to the field's size last, so a
 // row always takes its excerpt.

@@ -2,6 +2,7 @@
 
 #include "ansi_text.h"
 #include "language_ids.h"
+#include "platform/os/code_page.h"
 
 namespace spell {
 namespace {
@@ -48,6 +49,9 @@ void TMainParsingEngine::BuildCharTable() {
     const auto c = static_cast<unsigned char>(ch);
     if (!Holds(forbidden_everywhere_, c)) word_chars_[c] = true;
   }
+  // A character the code page lacks is carried as this byte and four letters or digits: the
+  // whole escape belongs to the word, so a word is checked and shown with its real letters.
+  if (!Holds(forbidden_everywhere_, os::kCp1252EscapeByte)) word_chars_[os::kCp1252EscapeByte] = true;
   word_chars_[0] = false;  // outside the text
 }
 

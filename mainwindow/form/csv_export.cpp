@@ -4,6 +4,7 @@
 #include "platform/classlib/date_time_format.h"
 #include "platform/classlib/field.h"
 #include "platform/classlib/float_text.h"
+#include "platform/os/code_page.h"
 
 namespace mainwindow {
 namespace {
@@ -57,7 +58,9 @@ std::string CsvFieldText(const classlib::TField& field) {
       break;
   }
   if (IsCsvBinaryField(field.DataType())) return HexOfBytes(field.AsString());
-  return field.AsString();
+  // The file is Windows-1252: a character the code page lacks is written as the code page
+  // writes it, '?', never as the escape the program carries it in.
+  return os::Cp1252WithoutEscapes(field.AsString());
 }
 
 std::string CsvQuoteValue(std::string text, bool convertNewlines, classlib::TFieldType type) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "capture/clip_format_chunk.h"
+#include "capture/clip_row_texts.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/classlib/exception.h"
 #include "platform/os/clock.h"
@@ -146,7 +147,7 @@ void TMainForm::doSaveClipBlob(capture::KvClipBlob& blob) {
       limited = text_too_big = true;
     } else {
       const std::string& data = chunk.getData();
-      text = data.substr(0, data.find('\0'));
+      text = capture::ClipTextOfCapture(data.substr(0, data.find('\0')), blob);
       // The row keeps the text in its ClipText field.
       chunk.markExternal();
     }

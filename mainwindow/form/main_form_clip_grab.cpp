@@ -8,6 +8,7 @@
 #include "mainwindow/settings/options_form.h"
 #include "platform/desktop/clipboard_formats.h"
 #include "platform/os/clock.h"
+#include "platform/os/code_page.h"
 #include "util/kv_line_ends.h"
 
 namespace mainwindow {
@@ -98,9 +99,9 @@ bool TMainForm::UpdateClipboardInfo(int mode) {
   if (ClipboardText.empty()) {
     ClipboardInfoText = "There is no text on the clipboard.";
   } else {
-    std::string excerpt = ClipboardText.size() <= kInfoExcerptChars
+    std::string excerpt = os::Cp1252Length(ClipboardText) <= kInfoExcerptChars
                               ? ClipboardText
-                              : ClipboardText.substr(0, kInfoExcerptChars) + "..";
+                              : std::string(os::Cp1252Head(ClipboardText, kInfoExcerptChars)) + "..";
     ReplaceControlCharsWithDots(excerpt);
     ClipboardInfoText = std::to_string(ClipboardText.size()) + " characters \"" + excerpt + "\"";
   }

@@ -7,6 +7,7 @@
 #include "mainwindow/settings/options_form.h"
 #include "platform/classlib/database_error.h"
 #include "platform/classlib/exception.h"
+#include "platform/os/code_page.h"
 #include "platform/os/files.h"
 #include "util/kv_file_ops.h"
 #include "util/kv_line_ends.h"
@@ -199,7 +200,7 @@ void TMainForm::CurrentClipChanges() {
     std::string notes = clips->FieldByName("Description").AsString();
     const std::size_t at = notes.find("://");
     if (at != std::string::npos && at >= 1 && at <= 7) {
-      if (notes.size() > 40) notes = notes.substr(0, 40) + "...";
+      if (os::Cp1252Length(notes) > 40) notes = std::string(os::Cp1252Head(notes, 40)) + "...";
       CurrentClipCaption += " (from " + notes + ").";
     }
   }

@@ -4,6 +4,7 @@
 #include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
+#include "platform/os/code_page.h"
 
 namespace mainwindow {
 
@@ -17,8 +18,10 @@ constexpr std::size_t kStackItemTextChars = 80;
 std::string TMainForm::MakeStackItemText(const std::string& text, const std::string& title,
                                          std::int32_t clipFormatNum) {
   const std::string item = clipFormatNum == kStackImageFormatNum ? "CLIP IMAGE: " + title : text;
-  if (item.size() <= kStackItemTextChars) return item;
-  return item.substr(0, kStackItemTextChars) + ".. (" + std::to_string(item.size()) + ")";
+  const std::size_t chars = os::Cp1252Length(item);
+  if (chars <= kStackItemTextChars) return item;
+  return std::string(os::Cp1252Head(item, kStackItemTextChars)) + ".. (" + std::to_string(chars) +
+         ")";
 }
 
 int TMainForm::GetStackPopDirection() {

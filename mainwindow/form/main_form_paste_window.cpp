@@ -9,6 +9,7 @@
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/os/clock.h"
+#include "platform/os/code_page.h"
 #include "util/kv_modifier_keys.h"
 
 namespace mainwindow {
@@ -134,7 +135,9 @@ void TMainForm::PushKeyScript(std::string script) {
 }
 
 void TMainForm::SendTextAsKeystrokes(const std::string& text) {
-  PushKeyScript(capture::EscapeTextForKeystrokes(text));
+  // Keys type Windows-1252 characters only: one the code page lacks is typed as '?', never as
+  // its escape's digits.
+  PushKeyScript(capture::EscapeTextForKeystrokes(os::Cp1252WithoutEscapes(text)));
 }
 
 }  // namespace mainwindow

@@ -11,6 +11,7 @@
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/form/quick_paste_tags.h"
 #include "mainwindow/settings/options_form.h"
+#include "platform/os/code_page.h"
 #include "util/kv_convert.h"
 #include "util/kv_text.h"
 #include "util/kvb_split.h"
@@ -51,7 +52,7 @@ std::string DoubleAmpersands(std::string text) {
 }
 
 std::string CutWithDots(const std::string& text, std::size_t limit) {
-  return text.size() > limit ? text.substr(0, limit) + ".." : text;
+  return os::Cp1252Length(text) > limit ? std::string(os::Cp1252Head(text, limit)) + ".." : text;
 }
 
 }  // namespace

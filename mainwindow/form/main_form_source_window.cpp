@@ -9,6 +9,7 @@
 #include "capture/source_app_names.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/os/clock.h"
+#include "platform/os/code_page.h"
 #include "util/file_version.h"
 #include "util/kv_byte_size.h"
 #include "util/kv_text.h"
@@ -70,7 +71,8 @@ bool TMainForm::GrabActiveWindowInfo(desktop::WindowHandle window, bool forced) 
   SourceWindow.ActiveAppFileName = name;
   SourceIconWindows[path] = window;
   LastActiveWindow = window;
-  SourceWindow.ActiveWindowTitle = platform_.Windows().WindowText(window).substr(0, kMaxTitleLength);
+  SourceWindow.ActiveWindowTitle =
+      std::string(os::Cp1252HeadBytes(platform_.Windows().WindowText(window), kMaxTitleLength));
   CFileVersion version_file;
   const bool opened = version_file.Open(SourceWindow.ActiveAppPath);
   capture::SourceAppVersion version;

@@ -6,6 +6,7 @@
 #include "platform/classlib/data_set_reader_guard.h"
 #include "platform/classlib/field.h"
 #include "platform/classlib/text_compare.h"
+#include "platform/os/code_page.h"
 
 namespace classlib {
 
@@ -253,7 +254,8 @@ std::vector<std::optional<std::string>> TDBGrid::ReadCells(const std::vector<TFi
       continue;
     }
     std::string text = field->AsString();
-    if (text.size() > kMaxCellChars) text.resize(kMaxCellChars);
+    // Cut at a character boundary: half an escape would show as stray digits.
+    if (text.size() > kMaxCellChars) text.resize(os::Cp1252HeadBytes(text, kMaxCellChars).size());
     cells.emplace_back(std::move(text));
   }
   return cells;

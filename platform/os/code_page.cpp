@@ -170,6 +170,45 @@ std::size_t Cp1252CharacterBytes(std::string_view text, std::size_t pos) {
   return EscapeAt(text, pos) ? kCp1252EscapeBytes : 1;
 }
 
+std::string_view Cp1252Head(std::string_view text, std::size_t max_chars) {
+  std::size_t end = 0;
+  for (std::size_t chars = 0; chars < max_chars && end < text.size(); ++chars) {
+    end += Cp1252CharacterBytes(text, end);
+  }
+  return text.substr(0, end);
+}
+
+std::string_view Cp1252HeadBytes(std::string_view text, std::size_t max_bytes) {
+  std::size_t end = 0;
+  while (end < text.size()) {
+    const std::size_t next = end + Cp1252CharacterBytes(text, end);
+    if (next > max_bytes) break;
+    end = next;
+  }
+  return text.substr(0, end);
+}
+
+std::size_t Cp1252Length(std::string_view text) {
+  std::size_t chars = 0;
+  for (std::size_t pos = 0; pos < text.size(); pos += Cp1252CharacterBytes(text, pos)) ++chars;
+  return chars;
+}
+
+std::string Cp1252WithoutEscapes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto value = EscapeAt(text, pos);
+    if (!value) {
+      out += text[pos++];
+      continue;
+    }
+    out += *value == kCp1252EscapeByte ? static_cast<char>(kCp1252EscapeByte) : '?';
+    pos += kCp1252EscapeBytes;
+  }
+  return out;
+}
+
 char32_t Cp1252ToCodePoint(unsigned char byte) {
   if (byte >= 0x80 && byte <= 0x9F) return kHighControlBlock[byte - 0x80];
   return byte;
@@ -206,6 +245,33 @@ std::string Cp1252ToUtf8(std::string_view text) {
 
 std::string Utf8ToCp1252Lossless(std::string_view text) {
   return ToCp1252(text, Unmappable::kEscape);
+}
+
+std::string Utf16LeToCp1252Lossless(std::string_view bytes) {
+  std::string utf8;
+  utf8.reserve(bytes.size() / 2);
+  const auto unit_at = [&](std::size_t pos) -> char32_t {
+    return static_cast<unsigned char>(bytes[pos]) |
+           static_cast<char32_t>(static_cast<unsigned char>(bytes[pos + 1])) << 8;
+  };
+  for (std::size_t pos = 0; pos + 1 < bytes.size(); pos += 2) {
+    const char32_t unit = unit_at(pos);
+    if (unit == 0) break;
+    if (unit >= 0xD800 && unit <= 0xDBFF && pos + 3 < bytes.size()) {
+      const char32_t low = unit_at(pos + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        AppendUtf8(utf8, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+        pos += 2;
+        continue;
+      }
+    }
+    if (IsSurrogate(unit)) {
+      utf8 += '?';
+    } else {
+      AppendUtf8(utf8, unit);
+    }
+  }
+  return Utf8ToCp1252Lossless(utf8);
 }
 
 std::string Utf8ToCp1252(std::string_view text) { return ToCp1252(text, Unmappable::kQuestionMark); }

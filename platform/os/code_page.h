@@ -35,6 +35,19 @@ inline constexpr std::size_t kCp1252EscapeBytes = 5;
 // escape, else 1. Requires pos < text.size().
 std::size_t Cp1252CharacterBytes(std::string_view text, std::size_t pos);
 
+// The first max_chars characters of 8-bit text, an escape counting as one character.
+std::string_view Cp1252Head(std::string_view text, std::size_t max_chars);
+
+// The longest head of at most max_bytes bytes that cuts no escape in two.
+std::string_view Cp1252HeadBytes(std::string_view text, std::size_t max_bytes);
+
+// The number of characters of 8-bit text, an escape counting as one.
+std::size_t Cp1252Length(std::string_view text);
+
+// The text as the code page alone can hold it, for output that is plain Windows-1252 (files
+// other programs read as such, typed keys): each escape becomes '?', as Utf8ToCp1252 gives.
+std::string Cp1252WithoutEscapes(std::string_view text);
+
 // The Unicode code point of one Windows-1252 byte.
 char32_t Cp1252ToCodePoint(unsigned char byte);
 
@@ -48,6 +61,10 @@ std::string Cp1252ToUtf8(std::string_view text);
 // what the code page cannot hold is escaped, so Cp1252ToUtf8 of the result gives back `text`
 // byte for byte, whatever bytes it holds.
 std::string Utf8ToCp1252Lossless(std::string_view text);
+
+// UTF-16LE text (up to its first zero unit; an odd last byte is dropped) in the same lossless
+// form; a lone surrogate, which no character is, becomes '?'.
+std::string Utf16LeToCp1252Lossless(std::string_view bytes);
 
 // For text whose own form carries the real text elsewhere (the clipboard's Unicode chunk) or
 // is only shown (system messages): invalid UTF-8 sequences and characters outside the code

@@ -287,16 +287,19 @@ class RichMemoView final : public classlib::TRichMemoScreenView {
     typing_ = false;
   }
 
-  // The widget's position of each character of the memo's text: a CR LF is one line break
-  // there, and a character outside the code page one UTF-16 unit or two.
+  // The widget's position of each byte of the memo's text: a CR LF is one line break there,
+  // and an escaped character one UTF-16 unit or two; every byte of an escape maps to where
+  // the character starts, so no memo index falls inside one.
   void MapPositions() {
     positions_.assign(shown_text_.size() + 1, 0);
     int position = 0;
-    for (std::size_t i = 0; i < shown_text_.size(); ++i) {
-      positions_[i] = position;
+    for (std::size_t i = 0; i < shown_text_.size();) {
+      const std::size_t bytes = os::Cp1252CharacterBytes(shown_text_, i);
+      for (std::size_t k = 0; k < bytes; ++k) positions_[i + k] = position;
       const bool cr_of_crlf = shown_text_[i] == '\r' && i + 1 < shown_text_.size() &&
                               shown_text_[i + 1] == '\n';
-      if (!cr_of_crlf) position += static_cast<int>(ToQt(shown_text_.substr(i, 1)).size());
+      if (!cr_of_crlf) position += static_cast<int>(ToQt(shown_text_.substr(i, bytes)).size());
+      i += bytes;
     }
     positions_.back() = position;
   }

@@ -203,7 +203,8 @@ TargetKind KindOfTarget(std::string_view target) {
 }
 
 Bytes AnsiTextFromUtf8(std::string_view utf8) {
-  const std::string text = os::Utf8ToCp1252(CutAtNul(utf8));
+  // Lossless, so the program's 8-bit text shows and finds what the code page lacks.
+  const std::string text = os::Utf8ToCp1252Lossless(CutAtNul(utf8));
   Bytes bytes(text.begin(), text.end());
   bytes.push_back(0);
   return bytes;
@@ -218,12 +219,8 @@ Bytes UnicodeTextFromUtf8(std::string_view utf8) {
 }
 
 std::string Utf8FromAnsiText(const Bytes& text) {
-  std::string utf8;
-  for (const std::uint8_t byte : text) {
-    if (byte == 0) break;
-    AppendUtf8(utf8, os::Cp1252ToCodePoint(byte));
-  }
-  return utf8;
+  const std::string_view bytes(reinterpret_cast<const char*>(text.data()), text.size());
+  return os::Cp1252ToUtf8(CutAtNul(bytes));
 }
 
 std::string Utf8FromUnicodeText(const Bytes& text) {

@@ -30,7 +30,9 @@ inline constexpr const char* kHtmlFormatName = "HTML Format";
 inline constexpr const char* kRichTextFormatName = "Rich Text Format";
 
 // Text: CF_TEXT holds Windows-1252 with a NUL, CF_UNICODETEXT UTF-16LE with a 16-bit NUL.
-// Reading stops at the first NUL; invalid UTF-8 becomes U+FFFD (and '?' in CF_TEXT).
+// Reading stops at the first NUL; invalid UTF-8 becomes U+FFFD in CF_UNICODETEXT. CF_TEXT
+// carries what the code page lacks (invalid bytes included) as the code page's escapes, and
+// Utf8FromAnsiText restores them.
 Bytes AnsiTextFromUtf8(std::string_view utf8);
 Bytes UnicodeTextFromUtf8(std::string_view utf8);
 std::string Utf8FromAnsiText(const Bytes& text);

@@ -140,7 +140,7 @@ std::vector<desktop::WindowHandle> X11WindowSystem::TopLevelWindows() const {
 std::string X11WindowSystem::WindowText(desktop::WindowHandle window) const {
   const auto name = connection_.ReadBytes(window, connection_.Intern("_NET_WM_NAME"),
                                           connection_.Intern("UTF8_STRING"));
-  if (name) return os::Utf8ToCp1252(*name);
+  if (name) return os::Utf8ToCp1252Lossless(*name);
 
   Display* display = connection_.display();
   ErrorTrap trap(display);
@@ -152,7 +152,7 @@ std::string X11WindowSystem::WindowText(desktop::WindowHandle window) const {
   if (Xutf8TextPropertyToTextList(display, &property, &list, &count) < Success || list == nullptr) {
     return {};
   }
-  std::string text = count > 0 ? os::Utf8ToCp1252(list[0]) : std::string();
+  std::string text = count > 0 ? os::Utf8ToCp1252Lossless(list[0]) : std::string();
   XFreeStringList(list);
   return text;
 }

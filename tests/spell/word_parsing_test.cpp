@@ -40,6 +40,8 @@ TEST(NextWordTest, CutsWordsAsTheRulesSay) {
       {"x1 2y", {"x1", "2y"}},
       {"na\xEFve caf\xE9", {"na\xEFve", "caf\xE9"}},
       {"\x92tis", {"tis"}},
+      // Letters the code page lacks are carried as 0x81 and four digits: one word, whole.
+      {"\x81" "00Q1mega \x81" "00T0\x81" "00TS!", {"\x81" "00Q1mega", "\x81" "00T0\x81" "00TS"}},
   };
   TMainParsingEngine engine;
   for (const Row& row : rows) {

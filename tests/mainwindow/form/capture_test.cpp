@@ -13,6 +13,7 @@
 #include "capture_fixture.h"
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
+#include "platform/os/code_page.h"
 #include "support/file_bytes.h"
 #include "support/png_text_fields.h"
 #include "util/kv_convert.h"
@@ -455,6 +456,82 @@ TEST_F(CaptureTest, TheMonitorBoxSwitchesCaptureAtOnceAndTheTrayIconShowsIt) {
     RunFor(1000);
     EXPECT_EQ(RowCount() - rows_before, row.monitoring ? 1 : 0);
   }
+}
+
+}  // namespace
+}  // namespace mainwindow
+
+namespace mainwindow {
+namespace {
+
+using testing_support::CaptureTest;
+
+// "Ωmega ✓ café Да 中文" as the clipboard holds it and as the row keeps it.
+const std::u16string kUnicodeClip = u"\u03A9mega \u2713 caf\u00E9 \u0414\u0430 \u4E2D\u6587";
+const std::string kEscapedClip =
+    "\x81" "00Q1mega \x81" "07PV caf\xE9 \x81" "00T0\x81" "00TS \x81" "0FFX\x81" "0K1Z";
+
+std::vector<std::uint8_t> Utf16Le(const std::u16string& text) {
+  std::vector<std::uint8_t> bytes;
+  for (const char16_t unit : text) {
+    bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+  }
+  bytes.insert(bytes.end(), {0, 0});
+  return bytes;
+}
+
+std::vector<std::uint8_t> Ansi(const std::string& text) {
+  std::vector<std::uint8_t> bytes(text.begin(), text.end());
+  bytes.push_back(0);
+  return bytes;
+}
+
+TEST_F(CaptureTest, AUnicodeClipKeepsItsRealCharactersInTheRowsTexts) {
+  options().EditClipName.SetText("%shortexcerpt%");
+  const struct {
+    const char* name;
+    std::string ansi;  // the 8-bit text the program put beside the Unicode one
+    std::string clip_text;
+  } cases[] = {
+      {"the code page's own form, as Windows makes it", "?mega ? caf\xE9 ?? ??", kEscapedClip},
+      {"already the escaped form, as the X11 backend reads it", kEscapedClip, kEscapedClip},
+      {"another text altogether stays as it is", "other text", "other text"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    FrontWindowOf("/usr/bin/gedit");
+    Copy({{desktop::kCfUnicodeText, Utf16Le(kUnicodeClip)}, {desktop::kCfText, Ansi(row.ansi)}});
+    RunFor(2000);
+    EXPECT_EQ(Newest("ClipText"), row.clip_text);
+    EXPECT_EQ(Newest("Title"), row.clip_text);
+    EXPECT_EQ(Newest("ExcerptText"), row.clip_text);
+    EXPECT_EQ(Newest("Formats"), "TXT,UNI");
+  }
+}
+
+TEST_F(CaptureTest, QuickSearchFindsTheNonLatinWordsOfACapturedClip) {
+  FrontWindowOf("/usr/bin/gedit");
+  CopyText("plain words");
+  RunFor(2000);
+  FrontWindowOf("/usr/bin/kate");
+  Copy({{desktop::kCfUnicodeText, Utf16Le(kUnicodeClip)},
+        {desktop::kCfText, Ansi("?mega ? caf\xE9 ?? ??")}});
+  RunFor(2000);
+  const std::int32_t unicode_clip = main().NewestClipIndex();
+  // The search box holds what the user typed in the form every text field of the program
+  // has: what the code page lacks as escapes.
+  for (const char* typed : {"\xD0\x94\xD0\xB0", "\xE4\xB8\xAD\xE6\x96\x87", "\xE2\x9C\x93"}) {
+    SCOPED_TRACE(typed);
+    main().Item_QuickSearchEdit.SetText(os::Utf8ToCp1252Lossless(typed));
+    ASSERT_TRUE(main().UpdateFilteredView(false));
+    ASSERT_EQ(main().tvClips.RowCount(), 1);
+    EXPECT_EQ(std::stoi(main().tvClips.CellText(0, 0)), unicode_clip);
+  }
+  // A '?' matches no letter the code page lacks.
+  main().Item_QuickSearchEdit.SetText("??");
+  ASSERT_TRUE(main().UpdateFilteredView(false));
+  EXPECT_EQ(main().tvClips.RowCount(), 0);
 }
 
 }  // namespace

@@ -81,6 +81,18 @@ TEST_F(CsvExportTest, DateTextWithACommaIsQuoted) {
   EXPECT_NE(csv.find(",\"12, Dec 2026\",True,"), std::string::npos) << csv;
 }
 
+TEST_F(CsvExportTest, ACharacterTheCodePageLacksIsWrittenAsTheCodePageWritesIt) {
+  dbc::TLEDRATable& table = Table(*program_);
+  table.Last();
+  // "Да café" as the clip keeps it: the Cyrillic letters as escapes.
+  Edit(table, [](dbc::TLEDRATable& t) {
+    t.FieldByName("ClipText").SetAsString("\x81" "00T0\x81" "00TS caf\xE9");
+  });
+  const std::string csv = Export("Index = 3");
+  EXPECT_NE(csv.find(",\"?? caf\xE9\","), std::string::npos) << csv;
+  EXPECT_EQ(csv.find('\x81'), std::string::npos) << csv;
+}
+
 TEST_F(CsvExportTest, QuotingFollowsTheFieldType) {
   const struct {
     const char* name;

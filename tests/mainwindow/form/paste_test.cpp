@@ -120,6 +120,20 @@ TEST_F(PasteTest, AKeyScriptClipIsTypedNotPasted) {
   EXPECT_EQ(typed, "AB");  // virtual keys of a and b; no Ctrl, no V
 }
 
+TEST_F(PasteTest, TypedKeysGiveAQuestionMarkForACharacterTheCodePageLacks) {
+  // "aДb": the letter is carried as an escape, which must not be typed as its digits.
+  const std::int32_t index = AddRow({.text = "a\x81" "00T0b"});
+  desk().keyboard().ClearEvents();
+  main().PasteClipByIndex(index, true, true, false, "", true);
+  std::string typed;
+  for (const sim::KeyEvent& event : desk().keyboard().InjectedEvents()) {
+    if (event.direction == desktop::KeyDirection::kDown) typed += static_cast<char>(event.key);
+  }
+  EXPECT_EQ(typed.find_first_of("0T"), std::string::npos) << typed;
+  EXPECT_NE(typed.find('A'), std::string::npos) << typed;
+  EXPECT_NE(typed.find('B'), std::string::npos) << typed;
+}
+
 TEST_F(PasteTest, AWindowThatWillNotComeForwardGets20TriesAndABeep) {
   const std::int32_t index = AddRow({.text = "hello"});
   // The program's own window is in front (the front-window tracking passes over it), and the

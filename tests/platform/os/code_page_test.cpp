@@ -116,3 +116,63 @@ TEST(CodePageEscape, CaseMappingLeavesEscapesIntact) {
 }
 
 }  // namespace
+
+namespace {
+
+// Builds UTF-16LE bytes with the terminating zero unit.
+std::string Utf16Le(std::u16string_view units) {
+  std::string bytes;
+  for (const char16_t unit : units) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes + std::string(2, '\0');
+}
+
+TEST(CodePageText, ClipboardTextRoundTripsThroughTheEscapedForm) {
+  struct Case {
+    const char* name;
+    std::u16string utf16;  // as the clipboard's Unicode text holds it
+    std::string utf8;      // what a person sees
+    std::string cp1252;    // what the program's 8-bit text holds
+  } cases[] = {
+      {"Latin-1", u"caf\u00E9 \u20AC", "caf\xC3\xA9 \xE2\x82\xAC", "caf\xE9 \x80"},
+      {"Greek", u"\u03A9mega", "\xCE\xA9mega", std::string(1, kEscape) + "00Q1mega"},
+      {"Cyrillic", u"\u0414\u0430", "\xD0\x94\xD0\xB0",
+       std::string(1, kEscape) + "00T0" + kEscape + "00TS"},
+      {"CJK", u"\u4E2D\u6587", "\xE4\xB8\xAD\xE6\x96\x87",
+       std::string(1, kEscape) + "0FFX" + kEscape + "0K1Z"},
+      {"emoji (a surrogate pair)", u"\U0001F600!", "\xF0\x9F\x98\x80!",
+       std::string(1, kEscape) + "2R5S!"},
+      {"check mark", u"\u2713", "\xE2\x9C\x93", std::string(1, kEscape) + "07PV"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(os::Utf16LeToCp1252Lossless(Utf16Le(row.utf16)), row.cp1252);
+    EXPECT_EQ(os::Utf8ToCp1252Lossless(row.utf8), row.cp1252);
+    EXPECT_EQ(os::Cp1252ToUtf8(row.cp1252), row.utf8);
+  }
+  // An invalid byte of UTF-8 comes back as itself; a lone surrogate is no character.
+  EXPECT_EQ(os::Cp1252ToUtf8(os::Utf8ToCp1252Lossless("a\xFF" "b")), "a\xFF" "b");
+  EXPECT_EQ(os::Utf16LeToCp1252Lossless(Utf16Le(u"a\xD800" "b")), "a?b");
+  // Reading stops at the zero unit; an odd last byte is dropped.
+  EXPECT_EQ(os::Utf16LeToCp1252Lossless(std::string("a\0\0\0b\0", 6)), "a");
+  EXPECT_EQ(os::Utf16LeToCp1252Lossless(std::string("a\0b", 3)), "a");
+}
+
+TEST(CodePageText, HeadsLengthsAndThePlainFormKeepEscapesWhole) {
+  const std::string text = "x" + std::string(1, kEscape) + "0FFX" + "y";  // "x中y"
+  EXPECT_EQ(os::Cp1252Length(text), 3u);
+  EXPECT_EQ(os::Cp1252Head(text, 2), text.substr(0, 6));
+  EXPECT_EQ(os::Cp1252Head(text, 9), text);
+  for (std::size_t max_bytes = 1; max_bytes < 6; ++max_bytes) {
+    EXPECT_EQ(os::Cp1252HeadBytes(text, max_bytes), "x") << max_bytes;
+  }
+  EXPECT_EQ(os::Cp1252HeadBytes(text, 6), text.substr(0, 6));
+  EXPECT_EQ(os::Cp1252WithoutEscapes(text), "x?y");
+  // A lone undefined byte is text, not an escape, and stays.
+  EXPECT_EQ(os::Cp1252WithoutEscapes("\x81z"), "\x81z");
+  EXPECT_EQ(os::Cp1252Length("\x81z"), 2u);
+}
+
+}  // namespace

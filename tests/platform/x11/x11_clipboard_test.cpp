@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,8 @@ TEST_F(X11ClipboardTest, TextCopiedByXclipBecomesTextAndUnicodeChunks) {
   CopyWithXclip("UTF8_STRING", "h\xC3\xA9llo \xE2\x82\xAC \xE4\xB8\xAD");
   EXPECT_TRUE(blob->storeClipboardContents(false)) << blob->getLastError();
   ASSERT_NE(Chunk(desktop::kCfText), nullptr);
-  EXPECT_EQ(Chunk(desktop::kCfText)->getData(), std::string("h\xE9llo \x80 ?\0", 10));
+  // The code page lacks the ideograph: CF_TEXT carries it as an escape.
+  EXPECT_EQ(Chunk(desktop::kCfText)->getData(), std::string("h\xE9llo \x80 \x81" "0FFX\0", 14));
   ASSERT_NE(Chunk(desktop::kCfUnicodeText), nullptr);
   EXPECT_EQ(Chunk(desktop::kCfUnicodeText)->getData(),
             std::string("h\0\xE9\0l\0l\0o\0 \0\xAC\x20 \0\x2D\x4E\0\0", 20));
@@ -229,6 +231,37 @@ TEST_F(X11ClipboardTest, AnotherOwnerEndsOursAndEveryChangeIsNotified) {
   EXPECT_EQ(changes, 2);
   EXPECT_TRUE(blob->storeClipboardContents(false));
   EXPECT_EQ(Chunk(desktop::kCfText)->getData(), std::string("two\0", 4));
+}
+
+// A text with no Unicode form beside it (a clip typed or edited in the program) is served with
+// the real characters its 8-bit form carries as escapes; STRING, being Latin-1, has '?'.
+TEST_F(X11ClipboardTest, EscapedEightBitTextIsServedWithItsRealCharacters) {
+  blob->appendChunk(capture::KvClipFormatChunk(desktop::kCfText, "\x81" "00T0a \x81" "0FFX!\0", 14, ""));
+  ASSERT_TRUE(blob->restoreClipboardContents(nullptr, "", -1)) << blob->getLastError();
+  EXPECT_EQ(PasteWithXclip("UTF8_STRING"), "\xD0\x94" "a \xE4\xB8\xAD!");
+  EXPECT_EQ(PasteWithXclip("STRING"), "?a ?!");
+}
+
+// Text read from the clipboard into CF_TEXT and served from it again comes back unchanged.
+TEST(X11ClipboardText, EightBitTextRoundTripsEveryUtf8Text) {
+  const struct {
+    const char* name;
+    std::string utf8;
+  } cases[] = {
+      {"Latin-1 and the euro", "caf\xC3\xA9 \xE2\x82\xAC"},
+      {"Greek", "\xCE\xA9mega"},
+      {"Cyrillic", "\xD0\x94\xD0\xB0"},
+      {"CJK", "\xE4\xB8\xAD\xE6\x96\x87"},
+      {"emoji", "\xF0\x9F\x98\x80"},
+      {"an invalid byte", "a\xFF" "b"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const Bytes ansi = x11::AnsiTextFromUtf8(row.utf8);
+    EXPECT_EQ(ansi.back(), 0);
+    EXPECT_EQ(std::count(ansi.begin(), ansi.end(), '?'), 0);
+    EXPECT_EQ(x11::Utf8FromAnsiText(ansi), row.utf8);
+  }
 }
 
 // The header's four offsets frame the fragment exactly, and reading it back gives the markup.
