@@ -385,6 +385,19 @@ class TMainForm : public classlib::TForm,
   void OptionsBrowseSoundFile(classlib::TEdit& edit, bool capture_sound);
   void OptionsCustomDateButtonClick();
   void OptionsButtonSpellOptionsClick();
+  // --- Options that act on the window as they change (main_form_options_handlers.cpp) -------
+  // Each acts only once start-up has loaded the settings; start-up runs the first two itself.
+  void BindOptionsHandlers();
+  void RerunOptionHandlers();
+  // The tree's recycle-bin filter, the View menu's twin of its box and the current group's
+  // clips as the options now say.
+  void ApplyGroupViewOptions();
+  void CheckboxColorRowBasedOnOwnerClick();
+  void CheckBoxShowRecycleClick();
+  void CheckBoxHideRecyleBinClick();
+  void CheckboxMenuItem_HideRecycleBinClick();
+  void ComboBoxWhereTempFilesClick();
+  void ButtonBrowseImageDirClick() { OpenClipImageFolder(); }
   // The whole clip table to a CSV file chosen in the save dialog.
   void ExportWholeDatabase();
   void TimerStatsUpdateTimer();
@@ -452,6 +465,9 @@ class TMainForm : public classlib::TForm,
   void TimerFilterUpdateTimer();
   // False when an error was reported.
   bool UpdateFilteredView(bool keep_position);
+  // The current group's order of the clips FilterSql selects; with its row limit, FilterSql is
+  // narrowed to the chosen clips. Raises the engine's error.
+  classlib::TGridRanking CurrentGroupRanking(bool limited);
   void SetClearSelectionAfterFilter(bool on) { ClearSelectionAfterFilter = on; }
   std::string BuildQuickSearchSqlFilter(const std::string& text);
   // Refills SelectedClipIndexes; the first, or -1 when nothing is selected.
