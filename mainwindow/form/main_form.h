@@ -437,6 +437,9 @@ class TMainForm : public classlib::TForm,
   void cxDBTreeListGroupsDragDrop(classlib::TControl& source, classlib::TDBTreeNode* node);
   void cxDBTreeListGroupsEndDrag();
   classlib::TMenu PopupMenuGroups{"PopupMenuGroups", ""};
+  // New, edit and delete on the current group, and the options, above the tree.
+  classlib::TMenu TBXToolbarGroups{"TBXToolbarGroups", ""};
+  void ItemGroupOptionsClick() { OptionsItemClick(); }
   void SetupGroupTreePopup();
   void ItemDeleteGroupClick();
   void ItemGroupContentsDeleteClick();
@@ -664,6 +667,11 @@ class TMainForm : public classlib::TForm,
   classlib::TClipPanel* ClipPanelPart() override { return &ClipPanel; }
   void SetClipViewModeText(const std::string& mode);
   void FixupClipViewActiveTab();
+  // The "DB Details" sheet: the current clip row's fields, one row each
+  // (main_form_db_details.cpp). A field the table lacks raises the class library's error.
+  void FillDbInfoListView();
+  void AddDbInfoListItem(const std::string& field_name, std::string caption);
+  void ListViewDbDetailsEdited() {}
   bool LoadAnsSwitchViewClipExternalFile(const std::string& path);
   std::string MakeExcerpt(const std::string& text) const;
   std::string BuildClipTitle(bool note, const std::string& explicit_title,
@@ -1108,6 +1116,12 @@ class TMainForm : public classlib::TForm,
   // The image sheet's toolbar and the memo's toolbar.
   classlib::TMenu TBXToolbarClipImage{"TBXToolbarClipImage", ""};
   classlib::TMenu TBXToolbarClipMemo{"TBXToolbarClipMemo", ""};
+  // --- The memo toolbar's live spelling switch (main_form_inline_spell_toggle.cpp) ----------
+  // The switch is the configuration's live-spelling option, saved with it in Spell.cfg.
+  void TBXItemInlineSpellToggleClick();
+  void UpdateInlineSpellToggle();
+  bool IsLiveSpellingOn();
+  void OrtoSpellConfigChanged() { UpdateInlineSpellToggle(); }
   bool WordWrapOn = true;
   // The word wrap item's check, kept by the window's saver.
   std::unique_ptr<classlib::TMenuItemCheck> word_wrap_check_;
@@ -1207,6 +1221,8 @@ class TMainForm : public classlib::TForm,
   // files, and the clip memo watched.
   void SetupSpelling();
   void SetupSpellDictionaries();
+  // The memo toolbar's live spelling switch, checked as the loaded configuration says.
+  void SetupInlineSpellToggle();
   // Unregisters the clip memo and frees the component.
   void ShutdownSpelling();
   // The clip table's events and the panel's change events, once the store is open.
