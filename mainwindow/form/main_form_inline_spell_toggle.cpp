@@ -13,8 +13,10 @@ constexpr char kInlineSpellToggleItem[] = "TBXItemInlineSpellToggle";
 
 void TMainForm::SetupInlineSpellToggle() {
   if (TBXToolbarClipMemo.Find(kInlineSpellToggleItem) == nullptr) {
+    // Checkable; its check is set from the configuration after every click.
     TBXToolbarClipMemo.Add(kInlineSpellToggleItem, "Inline Spelling Toggle",
-                           [this] { TBXItemInlineSpellToggleClick(); });
+                           [this] { TBXItemInlineSpellToggleClick(); })
+        .AutoCheck = true;
   }
   OrtoSpell->OnConfigChanged = [this] { OrtoSpellConfigChanged(); };
   UpdateInlineSpellToggle();
