@@ -12,6 +12,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "clipstore/clip_store_host.h"
 #include "dbengine/components/component_unit.h"
@@ -109,6 +110,9 @@ class ClipStore {
   void SelectClipsUsingSqlFilter(const std::string& condition, dbc::TLEDRATable& table,
                                  std::int32_t row_limit);
   static std::string TakeIndexFilterBatch(std::deque<std::int32_t>& list, int count);
+  // The Index of each clip the condition (empty: every clip) selects, in the current group's
+  // order and within its row limit (group_view_rows.cpp). Raises the engine's error.
+  std::vector<std::int32_t> SelectCurrentGroupClipIndexes(const std::string& condition);
   // group_id -1: delete (for good inside the recycle bin, else a move to "Ungrouped").
   void MoveSelectedClipsToGroup(std::int32_t group_id);
   void SetSelectedClips(const std::string& assignments);

@@ -392,6 +392,19 @@ class TMainForm : public classlib::TForm,
   void OptionsBrowseSoundFile(classlib::TEdit& edit, bool capture_sound);
   void OptionsCustomDateButtonClick();
   void OptionsButtonSpellOptionsClick();
+  // --- Options that act on the window as they change (main_form_options_handlers.cpp) -------
+  // Each acts only once start-up has loaded the settings; start-up runs the first two itself.
+  void BindOptionsHandlers();
+  void RerunOptionHandlers();
+  // The tree's recycle-bin filter, the View menu's twin of its box and the current group's
+  // clips as the options now say.
+  void ApplyGroupViewOptions();
+  void CheckboxColorRowBasedOnOwnerClick();
+  void CheckBoxShowRecycleClick();
+  void CheckBoxHideRecyleBinClick();
+  void CheckboxMenuItem_HideRecycleBinClick();
+  void ComboBoxWhereTempFilesClick();
+  void ButtonBrowseImageDirClick() { OpenClipImageFolder(); }
   // The whole clip table to a CSV file chosen in the save dialog.
   void ExportWholeDatabase();
   void TimerStatsUpdateTimer();
@@ -431,6 +444,9 @@ class TMainForm : public classlib::TForm,
   void cxDBTreeListGroupsDragDrop(classlib::TControl& source, classlib::TDBTreeNode* node);
   void cxDBTreeListGroupsEndDrag();
   classlib::TMenu PopupMenuGroups{"PopupMenuGroups", ""};
+  // New, edit and delete on the current group, and the options, above the tree.
+  classlib::TMenu TBXToolbarGroups{"TBXToolbarGroups", ""};
+  void ItemGroupOptionsClick() { OptionsItemClick(); }
   void SetupGroupTreePopup();
   void ItemDeleteGroupClick();
   void ItemGroupContentsDeleteClick();
@@ -459,6 +475,9 @@ class TMainForm : public classlib::TForm,
   void TimerFilterUpdateTimer();
   // False when an error was reported.
   bool UpdateFilteredView(bool keep_position);
+  // The current group's order of the clips FilterSql selects; with its row limit, FilterSql is
+  // narrowed to the chosen clips. Raises the engine's error.
+  classlib::TGridRanking CurrentGroupRanking(bool limited);
   void SetClearSelectionAfterFilter(bool on) { ClearSelectionAfterFilter = on; }
   std::string BuildQuickSearchSqlFilter(const std::string& text);
   // Refills SelectedClipIndexes; the first, or -1 when nothing is selected.
@@ -657,6 +676,11 @@ class TMainForm : public classlib::TForm,
   classlib::TClipPanel* ClipPanelPart() override { return &ClipPanel; }
   void SetClipViewModeText(const std::string& mode);
   void FixupClipViewActiveTab();
+  // The "DB Details" sheet: the current clip row's fields, one row each
+  // (main_form_db_details.cpp). A field the table lacks raises the class library's error.
+  void FillDbInfoListView();
+  void AddDbInfoListItem(const std::string& field_name, std::string caption);
+  void ListViewDbDetailsEdited() {}
   bool LoadAnsSwitchViewClipExternalFile(const std::string& path);
   std::string MakeExcerpt(const std::string& text) const;
   std::string BuildClipTitle(bool note, const std::string& explicit_title,
@@ -1104,6 +1128,12 @@ class TMainForm : public classlib::TForm,
   // The image sheet's toolbar and the memo's toolbar.
   classlib::TMenu TBXToolbarClipImage{"TBXToolbarClipImage", ""};
   classlib::TMenu TBXToolbarClipMemo{"TBXToolbarClipMemo", ""};
+  // --- The memo toolbar's live spelling switch (main_form_inline_spell_toggle.cpp) ----------
+  // The switch is the configuration's live-spelling option, saved with it in Spell.cfg.
+  void TBXItemInlineSpellToggleClick();
+  void UpdateInlineSpellToggle();
+  bool IsLiveSpellingOn();
+  void OrtoSpellConfigChanged() { UpdateInlineSpellToggle(); }
   bool WordWrapOn = true;
   // The word wrap item's check, kept by the window's saver.
   std::unique_ptr<classlib::TMenuItemCheck> word_wrap_check_;
@@ -1203,6 +1233,8 @@ class TMainForm : public classlib::TForm,
   // files, and the clip memo watched.
   void SetupSpelling();
   void SetupSpellDictionaries();
+  // The memo toolbar's live spelling switch, checked as the loaded configuration says.
+  void SetupInlineSpellToggle();
   // Unregisters the clip memo and frees the component.
   void ShutdownSpelling();
   // The clip table's events and the panel's change events, once the store is open.

@@ -39,6 +39,20 @@ bool TMainForm::RefilterNarrows(const dbc::TLEDRATable& table,
          QuickSearchNarrows(NarrowingQuickText, QuickFilterText);
 }
 
+classlib::TGridRanking TMainForm::CurrentGroupRanking(bool limited) {
+  const std::vector<std::int32_t> shown = clip_store_->SelectCurrentGroupClipIndexes(FilterSql);
+  if (limited) {
+    // Only the clips the statement chose pass the table's filter.
+    std::string chosen;
+    for (const std::int32_t index : shown) {
+      chosen += (chosen.empty() ? "Index=" : " OR Index=") + std::to_string(index);
+    }
+    FilterSql = (FilterSql.empty() ? "" : "(" + FilterSql + ") AND ") +
+                (chosen.empty() ? std::string("(1=0)") : "(" + chosen + ")");
+  }
+  return {"Index", {shown.begin(), shown.end()}};
+}
+
 bool TMainForm::UpdateFilteredView(bool keep_position) {
   ++FilterUpdateRuns;
   const std::int32_t first_selected = CollectSelectedClipIndexes();
@@ -59,10 +73,16 @@ bool TMainForm::UpdateFilteredView(bool keep_position) {
   }
 
   std::string error_message;
+  classlib::TGridRanking ranking;
   if (dbc::TLEDRATable* table = ClipTable()) {
     try {
       try {
-        const bool narrows = RefilterNarrows(*table, group_filter);
+        // The first rows of a longer list are no narrowing of the first rows of a shorter one.
+        const bool limited = clip_store_ && clip_store_->CurrentGroupRowLimit > 0;
+        const bool narrows = !limited && RefilterNarrows(*table, group_filter);
+        if (clip_store_ && (limited || !clip_store_->CurrentGroupOrderBy.empty())) {
+          ranking = CurrentGroupRanking(limited);
+        }
         NarrowingFilterSql.clear();
         if (FilterSql.empty()) {
           table->SetFiltered(false);
@@ -73,14 +93,17 @@ bool TMainForm::UpdateFilteredView(bool keep_position) {
             table->SetFilterText(FilterSql);
           }
           table->SetFiltered(true);
-          NarrowingQuickText = QuickFilterText;
-          NarrowingGroupFilter = group_filter;
-          NarrowingFilterSql = FilterSql;
+          if (!limited) {
+            NarrowingQuickText = QuickFilterText;
+            NarrowingGroupFilter = group_filter;
+            NarrowingFilterSql = FilterSql;
+          }
         }
       } catch (const classlib::Exception& error) {
         // Search terms are always quoted, so this is the group's own condition: the table
         // falls back to the search and the plain membership.
         error_message = error.what();
+        ranking = {};
         table->SetFilterText(FallbackFilterSql);
       }
     } catch (const std::exception&) {
@@ -89,6 +112,7 @@ bool TMainForm::UpdateFilteredView(bool keep_position) {
   }
 
   BindClipGrid();
+  tvClips.SetRanking(std::move(ranking));
   // Rows may have changed under an unchanged filter (clips moved between groups).
   tvClips.Reload();
   tvClips.EndUpdate();

@@ -69,6 +69,8 @@ void TMainForm::FixupClipViewActiveTab() {
     LoadClipViewHtmlPreviewTab(CurrentClipBlob);
   } else if (active == &panel.TabSheetUnicode) {
     LoadClipViewUnicodeTab(CurrentClipBlob);
+  } else if (active == &panel.TabSheetDetails) {
+    FillDbInfoListView();
   }
 }
 

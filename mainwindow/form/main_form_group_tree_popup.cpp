@@ -1,5 +1,6 @@
-// The group tree's popup menu and its look: the commands on the group under the mouse, and the
-// tree style's colours and font from the options.
+// The group tree's popup menu, its toolbar and its look: the commands on the group under the
+// mouse or the current one, folding the whole tree, and the tree style's colours and font from
+// the options.
 #include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
 
@@ -14,7 +15,17 @@ void TMainForm::SetupGroupTreePopup() {
                       [this] { ItemGroupContentsDeleteClick(); });
   PopupMenuGroups.Add("ItemEmptyRecycleBin", "&Empty Recycle Bin",
                       [this] { ItemEmptyRecycleBinClick(); });
+  PopupMenuGroups.Add("N_GroupTreeFolding", "-");
+  PopupMenuGroups.Add("ItemExpandGroups", "&Expand All", [this] { ItemExpandGroupsClick(); });
+  PopupMenuGroups.Add("ItemCollapseGroups", "&CollapseAll", [this] { ItemCollapseGroupsClick(); });
   cxDBTreeListGroups.PopupMenu = &PopupMenuGroups;
+
+  TBXToolbarGroups.Clear();
+  TBXToolbarGroups.Add("ItemNewGroup", "&New Group", [this] { ItemNewGroupClick(); });
+  TBXToolbarGroups.Add("ItemEditGroup", "Edit Group", [this] { ItemEditGroupClick(); });
+  TBXToolbarGroups.Add("ItemDeleteGroup", "Delete Group", [this] { ItemDeleteGroupClick(); });
+  TBXToolbarGroups.Add("ItemGroupOptions", "Options", [this] { ItemGroupOptionsClick(); });
+  cxDBTreeListGroups.Toolbar = &TBXToolbarGroups;
 }
 
 void TMainForm::ItemDeleteGroupClick() {

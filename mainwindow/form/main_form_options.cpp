@@ -158,6 +158,7 @@ void TMainForm::ApplyOptions() {
   TimerDelayedClipboardEvent.SetInterval(GetClipEventDelay());
   UpdateWindowWatcherTimer();
   BuildQuickActionsMenu();
+  ApplyGroupViewOptions();
 }
 
 void TMainForm::ApplyColorsAndFonts() {

@@ -40,6 +40,8 @@ void TMainForm::BindOptionsButtons() {
   bind(o.ButtonSpellOptions, [this] { OptionsButtonSpellOptionsClick(); });
   bind(o.CustomDateButton, [this] { OptionsCustomDateButtonClick(); });
   bind(o.CustomDateHelpButton, [this] { OptionsCustomDateButtonClick(); });
+  bind(o.ButtonBrowseImageDir, [this] { ButtonBrowseImageDirClick(); });
+  BindOptionsHandlers();
   // Capture is a privacy switch: the box engages or leaves the watch as it changes (and as
   // Cancel reloads it), not at the next start.
   o.CheckBoxMonitorClipboard.OnClick = [this](classlib::TComponent&) {

@@ -35,6 +35,9 @@ void TMainForm::BuildMenus() {
 
   classlib::TMenuItem& view = MainMenuToolbar.Insert(1, "ViewMenu", "&View");
   view.Add("Item_OnTopToggle", "Stay On Top", [this] { Item_OnTopToggleClick(); }).AutoCheck = true;
+  view.Add("CheckboxMenuItem_HideRecycleBin", "Hide Recycle Bin",
+           [this] { CheckboxMenuItem_HideRecycleBinClick(); })
+      .AutoCheck = true;
   view.Add("OptionsItem", "&Options", [this] { OptionsItemClick(); });
 
   classlib::TMenuItem& edit = MainMenuToolbar.Insert(1, "TBXSubmenuItemEditClip", "&Edit");

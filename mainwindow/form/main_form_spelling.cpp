@@ -64,6 +64,7 @@ void TMainForm::SetupSpellDictionaries() {
   // only now that its file and folders are known. The option decides whether the memo is
   // underlined.
   OrtoSpell->RegisterControl(ClipPanel.MemoRichEdit);
+  SetupInlineSpellToggle();
 }
 
 void TMainForm::ShutdownSpelling() {

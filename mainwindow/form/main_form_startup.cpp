@@ -103,6 +103,8 @@ void TMainForm::Initialize() {
   options_->SetAutoRunComponent(acAppAutoRun, [this](const std::string& error) {
     ShowStatusMessageError(error, false, false, false);
   });
+  // The options that act on the window take their loaded values.
+  RerunOptionHandlers();
   // The restored states of the View menu's and the memo toolbar's check items apply now.
   WordWrapToggleItemClick();
   Item_OnTopToggleClick();

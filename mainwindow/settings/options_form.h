@@ -113,6 +113,11 @@ class TOptionsForm : public TOptionsFormControls, public classlib::TForm {
   classlib::TButton ButtonSpellOptions{"ButtonSpellOptions"};
   classlib::TButton CustomDateButton{"CustomDateButton"};
   classlib::TButton CustomDateHelpButton{"CustomDateHelpButton"};
+  classlib::TButton ButtonBrowseImageDir{"ButtonBrowseImageDir"};
+
+  // --- Controls that only make sense with another option (options_form_dependents.cpp) -------
+  // The send-key delay and replacing the clipboard's text apply only to an automatic copy.
+  void CheckBoxAutoCopyClick();
 
   // "CustomAdvancedRules": the rule set's text; nothing for any other name.
   std::optional<classlib::TPropertyValue> rsPropSaver1GetUserProperty(const std::string& name);

@@ -32,6 +32,7 @@ void TOptionsForm::PlaceButtons() {
        "Modify Spellcheck Engine Options (dictionaries, livespell, etc.)", nullptr},
       {&CustomDateButton, &TabSheetClipboard, "Custom Date (click for help):", &CustomDateEdit},
       {&CustomDateHelpButton, &TabSheetClipboard, "Formatting Help ", &CustomDateEdit},
+      {&ButtonBrowseImageDir, &TabSheetImageCaptureOptions, "Open Folder", &acEditExternalFilePath},
   };
   for (const Place& place : places) {
     place.button->SetParent(place.sheet);

@@ -10,6 +10,7 @@
 #include "platform/classlib/edit.h"
 #include "platform/classlib/html_preview.h"
 #include "platform/classlib/image_en_view.h"
+#include "platform/classlib/list_view.h"
 #include "platform/classlib/menu.h"
 #include "platform/classlib/page_control.h"
 #include "platform/classlib/rich_edit.h"
@@ -47,6 +48,8 @@ class TClipPanel {
   TRichEdit RichEditHtmlSource{"RichEditHtmlSource"};
   THtmlPreview EmbeddedWBHtmlPreview{"EmbeddedWBHtmlPreview"};
   TRichEdit RichEditUnicode{"RichEditUnicode"};
+  // The database fields of the current clip, read-only: the field's name, then its value.
+  TListView ListViewDbDetails{"ListViewDbDetails", {{"Field", 0}, {"Value", 0}}};
   // The picture file the image tab shows (empty for none) and the view that draws it.
   std::string ImageFile;
   TImageEnView ImageEnView{"ImageEnView"};

@@ -47,6 +47,13 @@ void TDBGrid::SetViewSettings(TGridViewSettings settings) {
   }
 }
 
+void TDBGrid::SetRanking(TGridRanking ranking) {
+  if (ranking.Field.empty()) ranking.Values.clear();
+  if (ranking == ranking_) return;
+  ranking_ = std::move(ranking);
+  RowsChanged();
+}
+
 void TDBGrid::SetFilter(const std::string& text) {
   filter_.reset();
   filter_fields_.clear();
@@ -71,7 +78,8 @@ void TDBGrid::EnsureOrder() {
   order_.clear();
   row_of_record_.clear();
   groups_.clear();
-  if (view_settings_.SortField.empty() && view_settings_.GroupField.empty() && !filter_) {
+  if (view_settings_.SortField.empty() && view_settings_.GroupField.empty() && !filter_ &&
+      ranking_.Field.empty()) {
     ShownRowsChanged();
     return;
   }
@@ -80,7 +88,7 @@ void TDBGrid::EnsureOrder() {
     ++order_reads_;
     const TDataSetReaderGuard guard(*data_set, reading_);
     rows = GridRows(*data_set, {view_settings_.GroupField, view_settings_.SortField,
-                                view_settings_.SortDescending},
+                                view_settings_.SortDescending, &ranking_},
                     filter_.get());
   }
   if (listing_.count < 0) listing_ = CurrentListing();
@@ -418,7 +426,9 @@ bool TDBGrid::OrderReadsField(const TField& field) const {
     return key == nullptr || key->FieldKind() != fkData ||
            AnsiCompareText(name, field.FieldName()) == 0;
   };
-  if (names(view_settings_.SortField) || names(view_settings_.GroupField)) return true;
+  if (names(view_settings_.SortField) || names(view_settings_.GroupField) || names(ranking_.Field)) {
+    return true;
+  }
   if (filter_ == nullptr) return false;
   if (field.FieldKind() != fkData) return true;
   return std::any_of(filter_fields_.begin(), filter_fields_.end(), names);

@@ -81,6 +81,10 @@ class TDBGrid : public TControl, private TDataLink {
   void ColumnResized(std::size_t column, std::int32_t width);
   const TGridViewSettings& ViewSettings() const { return view_settings_; }
   void SetViewSettings(TGridViewSettings settings);
+  // The owner's own order of the rows (a saved query's ORDER BY), under the view's sort and
+  // grouping; an empty field drops it.
+  const TGridRanking& Ranking() const { return ranking_; }
+  void SetRanking(TGridRanking ranking);
 
   // --- Rows -----------------------------------------------------------------------------------
   // The dataset's record count, or how many of its records the view's filter lets through; 0
@@ -237,6 +241,7 @@ class TDBGrid : public TControl, private TDataLink {
 
   std::vector<TGridColumn> columns_;
   TGridViewSettings view_settings_;
+  TGridRanking ranking_;
   std::unique_ptr<TGridFilter> filter_;  // none: no filter, or an unreadable one
   // The fields the filter reads, kept with it: every edit asks whether it touched one.
   std::set<std::string> filter_fields_;

@@ -86,6 +86,8 @@ class TDBTreeList : public TControl, private TDataLink {
   void DblClick();
   // Shown on a right click, after the node under the mouse (if any) has been chosen.
   TMenu* PopupMenu = nullptr;
+  // Commands shown as buttons above the tree; null for none. Set before the view is made.
+  TMenu* Toolbar = nullptr;
   void ContextPopup(std::optional<std::int64_t> key);
   std::function<void(TDBTreeList&)> OnContextPopup;
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <map>
+#include <unordered_map>
 #include <optional>
 #include <variant>
 
@@ -35,6 +37,7 @@ int CompareKeys(const SortKey& a, const SortKey& b) {
 struct KeyedRecord {
   SortKey group;
   SortKey sort;
+  std::size_t rank;
   int record_no;
   std::string group_text;  // only while grouping
 };
@@ -44,8 +47,23 @@ struct KeyedRecord {
 TGridRows GridRows(TDataSet& data_set, const TGridOrder& order, TGridFilter* filter) {
   const TField* group = order.GroupField.empty() ? nullptr : data_set.FindField(order.GroupField);
   const TField* sort = order.SortField.empty() ? nullptr : data_set.FindField(order.SortField);
+  const TField* ranked = order.Ranking == nullptr || order.Ranking->Field.empty()
+                             ? nullptr
+                             : data_set.FindField(order.Ranking->Field);
+  std::unordered_map<std::int64_t, std::size_t> rank_of;
+  if (ranked != nullptr) {
+    for (std::size_t rank = 0; rank < order.Ranking->Values.size(); ++rank) {
+      rank_of.emplace(order.Ranking->Values[rank], rank);
+    }
+  }
+  constexpr std::size_t kUnranked = std::numeric_limits<std::size_t>::max();
+  const auto rank_of_record = [&] {
+    if (ranked == nullptr || ranked->IsNull()) return kUnranked;
+    const auto found = rank_of.find(ranked->AsLargeInt());
+    return found == rank_of.end() ? kUnranked : found->second;
+  };
   TGridRows rows;
-  if (group == nullptr && sort == nullptr && filter == nullptr) return rows;
+  if (group == nullptr && sort == nullptr && ranked == nullptr && filter == nullptr) return rows;
   rows.Ordered = true;
   if (filter != nullptr) filter->Bind(data_set);
   std::vector<KeyedRecord> records;
@@ -53,16 +71,18 @@ TGridRows GridRows(TDataSet& data_set, const TGridOrder& order, TGridFilter* fil
   for (int record_no = 1; !data_set.Eof() && !data_set.IsEmpty(); ++record_no) {
     ++rows.Walked;
     if (filter == nullptr || filter->Matches()) {
-      records.push_back({KeyOf(group), KeyOf(sort), record_no,
+      records.push_back({KeyOf(group), KeyOf(sort), rank_of_record(), record_no,
                          group != nullptr && !group->IsNull() ? group->AsString() : std::string()});
     }
     data_set.Next();
   }
-  if (group != nullptr || sort != nullptr) {
+  if (group != nullptr || sort != nullptr || ranked != nullptr) {
     std::stable_sort(records.begin(), records.end(), [&](const KeyedRecord& a, const KeyedRecord& b) {
       if (const int by_group = CompareKeys(a.group, b.group); by_group != 0) return by_group < 0;
-      const int by_sort = CompareKeys(a.sort, b.sort);
-      return order.SortDescending ? by_sort > 0 : by_sort < 0;
+      if (const int by_sort = CompareKeys(a.sort, b.sort); by_sort != 0) {
+        return order.SortDescending ? by_sort > 0 : by_sort < 0;
+      }
+      return a.rank < b.rank;
     });
   }
   rows.Records.reserve(records.size());

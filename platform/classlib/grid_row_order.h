@@ -6,6 +6,7 @@
 // Requires: the dataset is open and browsing; the caller puts it back where it stood.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,20 @@ namespace classlib {
 
 class TGridFilter;
 
+// An order the owner of the grid fixes by one whole-number field: the records whose value is
+// listed come in the list's order, the others after them in the dataset's order.
+struct TGridRanking {
+  std::string Field;  // empty: none
+  std::vector<std::int64_t> Values;
+  bool operator==(const TGridRanking&) const = default;
+};
+
 struct TGridOrder {
   std::string GroupField;  // empty: not grouped
   std::string SortField;   // empty: only grouped
   bool SortDescending = false;
+  // Orders the records that the grouping and the sort leave tied; none when null.
+  const TGridRanking* Ranking = nullptr;
 };
 
 // The rows of one grouping value: the value's text (of its first row) and where its rows lie.

@@ -2,7 +2,7 @@
 // pages are the clip text memo (the rich memo's view, marks included) under its toolbar, the
 // clip's picture (shrunk to fit or at the image view's zoom) under its toolbar, and the other
 // formats' sheets (blob information, rich text, HTML source, the HTML preview and the Unicode
-// text). A tab shows while its sheet's tab is visible. What the user types goes back to the
+// text) and the clip's database fields. A tab shows while its sheet's tab is visible. What the user types goes back to the
 // model's controls; the picture's zoom goes back to the image view, and the mouse zooms
 // (Ctrl with the wheel) and scrolls (dragging) it.
 #include <QAction>
@@ -17,11 +17,15 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
+#include <QHeaderView>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/classlib/clip_panel.h"
 #include "platform/classlib/rich_document.h"
@@ -108,6 +112,8 @@ class ClipPanelView final : public classlib::TView {
         QFont font(ToQt(model.RichEditUnicode.FontName));
         unicode_->setFont(font);
         page = Wrapped(unicode_);
+      } else if (sheet == &model.TabSheetDetails) {
+        page = Wrapped(MakeDbDetailsList());
       } else {
         page = new QLabel;
       }
@@ -261,6 +267,34 @@ class ClipPanelView final : public classlib::TView {
     return page;
   }
 
+  // Two read-only columns, the field's name and its value.
+  QTreeWidget* MakeDbDetailsList() {
+    const classlib::TListView& model = model_.ListViewDbDetails;
+    db_details_ = new QTreeWidget;
+    db_details_->setObjectName(ToQt(model.Name()));
+    db_details_->setRootIsDecorated(false);
+    db_details_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QStringList headers;
+    for (const classlib::TListColumn& column : model.Columns()) headers << ToQt(column.Caption);
+    db_details_->setHeaderLabels(headers);
+    db_details_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    return db_details_;
+  }
+
+  void ShowDbDetails() {
+    if (db_details_ == nullptr) return;
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const classlib::TListItem& item : model_.ListViewDbDetails.Items()) {
+      rows.emplace_back(item.Caption, item.SubItems.empty() ? std::string() : item.SubItems.front());
+    }
+    if (rows == shown_db_details_) return;
+    shown_db_details_ = std::move(rows);
+    db_details_->clear();
+    for (const auto& [field, value] : shown_db_details_) {
+      new QTreeWidgetItem(db_details_, QStringList{ToQt(field), ToQt(value)});
+    }
+  }
+
   static QString Unicode(const classlib::TRichEdit& edit) {
     return QString::fromUtf16(edit.UnicodeText().data(), static_cast<qsizetype>(edit.UnicodeText().size()));
   }
@@ -270,6 +304,7 @@ class ClipPanelView final : public classlib::TView {
     const auto show_text = [](QPlainTextEdit* widget, const QString& text) {
       if (widget != nullptr && widget->toPlainText() != text) widget->setPlainText(text);
     };
+    ShowDbDetails();
     show_text(blob_info_, Unicode(model_.MemoClipboardBlobInfo));
     show_text(html_source_, Unicode(model_.RichEditHtmlSource));
     show_text(unicode_, Unicode(model_.RichEditUnicode));
@@ -304,6 +339,8 @@ class ClipPanelView final : public classlib::TView {
   QPlainTextEdit* html_source_ = nullptr;
   SafeHtmlBrowser* preview_ = nullptr;
   QPlainTextEdit* unicode_ = nullptr;
+  QTreeWidget* db_details_ = nullptr;
+  std::vector<std::pair<std::string, std::string>> shown_db_details_;
   std::string shown_rich_html_;
   std::string shown_preview_;
   std::vector<classlib::TTabSheet*> sheets_;

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QToolBar>
 
 #include <map>
 
@@ -74,6 +75,7 @@ class GroupTreeView final : public classlib::TView {
     tree_->setExpandsOnDoubleClick(false);
     tree_->setSelectionMode(QAbstractItemView::SingleSelection);
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+    AddToolbar(panel);
     panel.layout()->addWidget(tree_);
     QObject::connect(tree_.data(), &QTreeWidget::currentItemChanged,
                      [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
@@ -93,7 +95,25 @@ class GroupTreeView final : public classlib::TView {
   // The widget goes with its view, so nothing it raises reaches a view or a model that is gone.
   ~GroupTreeView() override {
     delete menu_.data();
+    delete toolbar_.data();
     delete tree_.data();
+  }
+
+  // One text button per command of the model's toolbar, above the tree.
+  void AddToolbar(QWidget& panel) {
+    if (model_.Toolbar == nullptr) return;
+    toolbar_ = new QToolBar(&panel);
+    toolbar_->setObjectName(ToQt(model_.Toolbar->Name()));
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (const auto& item : model_.Toolbar->Items()) {
+      QAction* action = toolbar_->addAction(ToQt(item->Caption()));
+      action->setObjectName(ToQt(item->Name()));
+      classlib::TMenuItem* target = item.get();
+      // Queued: the command may rebuild the tree this toolbar sits over.
+      QObject::connect(action, &QAction::triggered, toolbar_.data(),
+                       [target] { target->Click(); }, Qt::QueuedConnection);
+    }
+    panel.layout()->addWidget(toolbar_);
   }
 
   void Refresh() override {
@@ -188,6 +208,7 @@ class GroupTreeView final : public classlib::TView {
   classlib::TDBTreeList& model_;
   QPointer<GroupTreeWidget> tree_;  // the panel's child, deleted with the view
   QPointer<QMenu> menu_;
+  QPointer<QToolBar> toolbar_;
   std::map<std::int64_t, QTreeWidgetItem*> items_;
   std::map<int, QIcon> icons_;
   QTreeWidgetItem* highlighted_ = nullptr;

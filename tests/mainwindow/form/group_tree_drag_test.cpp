@@ -149,7 +149,8 @@ TEST_F(GroupTreeDragTest, PopupMenuActsOnTheGroupUnderTheMouse) {
   EXPECT_EQ(captions, (std::vector<std::string>{"&Insert a child group here", "&Edit this group..",
                                                 "Delete this group",
                                                 "Delete all clips in this group",
-                                                "&Empty Recycle Bin"}));
+                                                "&Empty Recycle Bin", "-", "&Expand All",
+                                                "&CollapseAll"}));
   tree.ContextPopup(KeyOf(*program, "My Notes"));
   RunFor(*program, 150);
   EXPECT_EQ(main.Store()->CurrentGroupTitle, "My Notes");

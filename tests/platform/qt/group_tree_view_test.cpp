@@ -220,7 +220,8 @@ TEST_F(GroupTreeOnXvfb, DragsClipsAndGroupsOntoTheTreeAndPopsUpItsMenu) {
   EXPECT_EQ(captions, (std::vector<std::string>{"&Insert a child group here", "&Edit this group..",
                                                 "Delete this group",
                                                 "Delete all clips in this group",
-                                                "&Empty Recycle Bin"}));
+                                                "&Empty Recycle Bin", "", "&Expand All",
+                                                "&CollapseAll"}));
   EXPECT_TRUE(ShootAreaWhenStill(menu->geometry().united(tree->window()->frameGeometry()),
                                  "quillvane_group_tree_popup.png"));
   const QPoint insert = menu->mapToGlobal(menu->actionGeometry(menu->actions().front()).center());

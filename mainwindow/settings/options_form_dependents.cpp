@@ -1,0 +1,12 @@
+// TOptionsForm's controls that are usable only while the option they serve is on.
+#include "mainwindow/settings/options_form.h"
+
+namespace mainwindow {
+
+void TOptionsForm::CheckBoxAutoCopyClick() {
+  const bool auto_copy = CheckBoxAutoCopy.Checked();
+  SendkeyDelayEdit.SetEnabled(auto_copy);
+  CheckBoxAutoReplaceClipboard.SetEnabled(auto_copy);
+}
+
+}  // namespace mainwindow
