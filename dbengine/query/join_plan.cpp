@@ -7,6 +7,7 @@
 #include "dbengine/filters/cursor_filters.h"
 #include "dbengine/filters/filter_flag_scope.h"
 #include "dbengine/query/data_query.h"
+#include "dbengine/query/join_clause_check.h"
 #include "dbengine/query/query_statement.h"
 #include "dbengine/sql/expression_text.h"
 #include "dbengine/sql/expression_tree.h"
@@ -145,6 +146,7 @@ void TJoinPlan::SplitConjuncts(std::unique_ptr<TExpToken> tree, std::vector<Conj
 }
 
 void TJoinPlan::Prepare() {
+  CheckJoinClauses(query_);
   std::vector<TSourceTable*> nullable;
   std::vector<TSourceTable*> declared = DeclaredTables(query_);
   std::vector<Conjunct> pool;

@@ -27,6 +27,7 @@
 #include "dbengine/query/result_table.h"
 #include "dbengine/query/result_row.h"
 #include "dbengine/query/result_rows.h"
+#include "dbengine/query/select_progress.h"
 #include "dbengine/query/sub_query_values.h"
 #include "dbengine/query/top_rows.h"
 #include "dbengine/sql/assign_converted_value.h"
@@ -47,7 +48,8 @@ class TSelectExecution {
     }
   }
 
-  void Run();
+  // False when the progress callback cancelled: the rows made so far stay in the result.
+  bool Run();
 
  private:
   using Row = std::vector<std::unique_ptr<TExpToken>>;
@@ -144,6 +146,8 @@ class TSelectExecution {
   std::unique_ptr<TTopRows> top_rows_;
   // Rows on their way to the table, appended in batches; none where they cannot wait.
   std::unique_ptr<TResultRows> waiting_;
+  // Set once the plan has its driver.
+  std::optional<TSelectProgress> progress_;
 };
 
 void TSelectExecution::ResolveRowColumns() {
@@ -308,12 +312,13 @@ void TSelectExecution::ExecuteOrderedWalk() {
       query_.MaxRowCount >= 0 ? std::min(query_.TopCount, query_.MaxRowCount) : query_.TopCount;
   // No key has a second row to wait for: each row goes to the result as it comes.
   const auto take_single = [&] {
-    if (count >= single_row_limit) return false;
+    if (count >= single_row_limit || progress_->Cancelled()) return false;
     AddRow();
     return ++count < single_row_limit;
   };
   const auto take = [&] {
     if (single_row_keys) return take_single();
+    if (progress_->Cancelled()) return false;
     source.BuildKey(driver.RecordBuffer, key);
     if (group_rows > 0 && source.CompareKeys(key.data(), group_key.data(), key_length) != 0) {
       held.assign(driver.RecordBuffer.begin(), driver.RecordBuffer.end());
@@ -356,6 +361,7 @@ void TSelectExecution::ExecutePlain() {
   const std::int32_t limit = RowLimit();
   if (count >= limit) return;
   const auto take = [&] {
+    if (progress_->Cancelled()) return false;
     AddRow();
     return ++count < limit;
   };
@@ -403,6 +409,7 @@ void TSelectExecution::ExecuteDistinct() {
   std::vector<std::uint8_t> scratch;
   const std::int32_t limit = RowLimit();
   for (bool found = plan.First(); found && count < limit; found = plan.Next()) {
+    if (progress_->Cancelled()) break;
     ++count;
     key.clear();
     if (!source_key.empty()) {
@@ -434,6 +441,9 @@ TEvaluationContext TSelectExecution::ResultContext(std::span<const std::uint8_t>
 }
 
 std::optional<std::int32_t> TSelectExecution::GroupCountIndex() const {
+  // The index's runs cannot stop halfway nor count the rows as they go: a progress handler
+  // gets the row walk.
+  if (progress_->Reports()) return std::nullopt;
   if (query_.HasWhere || query_.HasJoins || query_.HasRunSum || query_.SingleGroup ||
       query_.MaxRowCount >= 0 || query_.SourceTables.size() != 1 ||
       query_.GroupByFields.size() != 1) {
@@ -510,6 +520,7 @@ void TSelectExecution::ExecuteGrouped() {
   std::vector<std::uint8_t> scratch;
   for (bool found = plan.First(); found; found = plan.Next()) {
     if (query_.MaxRowCount >= 0 && count >= query_.MaxRowCount) break;
+    if (progress_->Cancelled()) break;
     ++count;
     BuildRow(record_);
     key.clear();
@@ -756,7 +767,7 @@ void TSelectExecution::TrimToTop() {
   }
 }
 
-void TSelectExecution::Run() {
+bool TSelectExecution::Run() {
   if (cursor_.FilterHooks() != nullptr) TCursorFilters::Of(cursor_).DropFilter(nullptr);
   cursor_.EmptyTable();
   WriteResultGeneration(query_);
@@ -777,6 +788,7 @@ void TSelectExecution::Run() {
     }
   }
   plan.Start(query_.OrderByIndexed);
+  progress_.emplace(*query_.Statement, plan.Driver());
   // Every walk starts at an end of the index: one the cursor has already needs no new navigator.
   const auto select_index = [](TDataCursor& source, std::int32_t index) {
     if (source.ActiveIndex() != index || source.IsRemote()) source.SelectIndex(index);
@@ -800,6 +812,7 @@ void TSelectExecution::Run() {
   } else {
     ExecutePlain();
   }
+  progress_->Finish();
   MergeSetOperations();
   if (top_rows_ != nullptr) {
     top_rows_->AppendTo(cursor_);
@@ -810,6 +823,7 @@ void TSelectExecution::Run() {
   WriteOutRows();
   cursor_.ResetState();
   cursor_.SetIndexNumber(0);
+  return !progress_->WasCancelled();
 }
 
 bool TDataQuery::Execute(TDataCursor*& result) {
@@ -838,6 +852,7 @@ bool TDataQuery::Execute(TDataCursor*& result) {
     WritePlanFooter(*this);
     return finished;
   }
+  bool finished = true;
   if (IdentityQuery) {
     TResultTable(*this).Fill([&] {
       ResultCursor->EmptyTable();
@@ -866,7 +881,7 @@ bool TDataQuery::Execute(TDataCursor*& result) {
     const auto generate = [&] {
       Statement->PlanLines.resize(plan_lines);  // a run cut short wrote some already
       WriteTablesInvolved(*this);
-      TResultTable(*this).Fill([&] { TSelectExecution(*this).Run(); });
+      TResultTable(*this).Fill([&] { finished = TSelectExecution(*this).Run(); });
     };
     // Current caches need no lock round trip per table: the starting refresh is in their check.
     if (!ReadOnCaches(SourceTables, generate)) {
@@ -880,7 +895,7 @@ bool TDataQuery::Execute(TDataCursor*& result) {
   Executed = true;
   ExecutionTime = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   WritePlanFooter(*this);
-  return true;
+  return finished;
 }
 
 bool TDataQuery::SubQueryHasRows(TExpToken& predicate) {

@@ -128,6 +128,8 @@ class TQueryStatement final : public TExpressionParserOwner {
   // The markers' types the query's checks last passed with: the same types need no new check.
   TParameterTypes checked_types_;
   bool remote_prepared_ = false;
+  // The last remote execution's progress answer asked the server to stop.
+  bool remote_cancelled_ = false;
   std::size_t remote_param_count_ = 0;
   TDataDirectory* remote_directory_ = nullptr;  // of the remote result; the session owns it
   std::unique_ptr<TDataCursor> remote_cursor_;

@@ -107,6 +107,7 @@ bool TQueryStatement::ExecuteRemote(TDataCursor*& result,
   PlanLines.clear();
   RowsAffected = 0;
   ExecutionTime = 0;
+  remote_cancelled_ = false;
   const std::int64_t version = GetRemoteEngineVersion();
   const std::size_t count = std::min(parameters.size(), remote_param_count_);
   if (StatementType == kStatementSelect && remote_cursor_ != nullptr) {
@@ -157,7 +158,7 @@ bool TQueryStatement::ExecuteRemote(TDataCursor*& result,
     default:
       break;
   }
-  return true;
+  return !remote_cancelled_;
 }
 
 bool TQueryStatement::HandleServerCallback(TDataSession& session, std::uint16_t kind) {
@@ -170,6 +171,7 @@ bool TQueryStatement::HandleServerCallback(TDataSession& session, std::uint16_t 
       const auto percent = reply.ReadValue<std::int32_t>();
       bool abort = reply.ReadValue<bool>();
       if (QueryProgress) QueryProgress(percent, abort);
+      if (abort) remote_cancelled_ = true;
       session.SendCallbackResponse([&](TDataSession& out) { out.WriteRequestValue(abort); });
       return true;
     }

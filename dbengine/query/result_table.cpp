@@ -34,6 +34,52 @@ TFieldDescriptor ComputedField(const TResultField& column) {
   return field;
 }
 
+// A hidden field of the result that holds an aggregate's running parts or a set operation's
+// mark, named by its own field number.
+TFieldDescriptor AuxiliaryField(const std::string& name, TFieldDataType type,
+                                std::uint16_t number) {
+  TFieldDescriptor field;
+  field.FieldNumber = number;
+  field.Name = name + std::to_string(number);
+  field.DataType = type;
+  field.Hidden = true;
+  ComputePhysicalSize(field);
+  return field;
+}
+
+// After the result columns: each AVG's count, each STDDEV's count and sum, in column order,
+// then one INTERSECT mark when a set operation intersects.
+void AddAuxiliaryFields(TDataQuery& query, std::vector<TFieldDescriptor>& fields) {
+  std::uint16_t next = 0;
+  for (const TFieldDescriptor& field : fields) next = std::max(next, field.FieldNumber);
+  for (const auto& column : query.ResultFields) {
+    if (column->AggregateKind == kAggregateAvg) {
+      column->AuxFieldNo1 = ++next;
+      fields.push_back(AuxiliaryField("Sys__Avg__Count", kDataTypeInteger, next));
+    } else if (column->AggregateKind == kAggregateStdDev) {
+      column->AuxFieldNo1 = ++next;
+      fields.push_back(AuxiliaryField("Sys__StdDev__Count", kDataTypeInteger, next));
+      column->AuxFieldNo2 = ++next;
+      fields.push_back(AuxiliaryField("Sys__StdDev__Sum", kDataTypeFloat, next));
+    }
+  }
+  const bool intersects = std::ranges::any_of(query.SetQueries, [](const auto& member) {
+    return member->SetOperation == kSetIntersect || member->SetOperation == kSetIntersectAll;
+  });
+  if (intersects) fields.push_back(AuxiliaryField("Sys__Intersect__Mark", kDataTypeBoolean, ++next));
+}
+
+// The largest BLOB block of the source tables and the statement's own.
+std::int32_t ResultBlobBlockSize(const TDataQuery& query) {
+  std::int32_t size = query.BlobBlockSize;
+  for (const auto& table : query.SourceTables) {
+    if (table->Cursor != nullptr && table->Cursor->Active()) {
+      size = std::max(size, table->Cursor->GetBlobBlockSize());
+    }
+  }
+  return size;
+}
+
 }  // namespace
 
 void TResultTable::Create() {
@@ -80,6 +126,8 @@ void TResultTable::Create() {
       ComputePhysicalSize(field);
       definition.Fields.push_back(field);
     }
+    AddAuxiliaryFields(query_, definition.Fields);
+    definition.BlobBlockSize = ResultBlobBlockSize(query_);
   }
   std::uint16_t offset = 25;
   for (TFieldDescriptor& field : definition.Fields) {
@@ -109,6 +157,17 @@ void TResultTable::Create() {
     }
   }
   add_key(kRecordIDFieldNumber, primary.FieldCount > 0 && primary.Descending);
+  if (query_.HasGroupBy && !query_.SingleGroup && !query_.IdentityQuery) {
+    // The groups' own index; without ORDER BY the primary index is the grouping's too.
+    TIndexDescriptor group_by;
+    group_by.Name = "GroupBy";
+    group_by.Compression = kFullCompression;
+    for (std::size_t i = 0; i < query_.GroupByFields.size() && i < kMaxKeyItems + 1; ++i) {
+      group_by.FieldNumbers[group_by.FieldCount++] = query_.GroupByFields[i]->ColumnNumber;
+    }
+    definition.SecondaryIndexes.push_back(group_by);
+    if (!query_.HasOrderBy) primary.Name = group_by.Name;
+  }
   auto cursor = std::make_unique<TDataCursor>(OpenResultDirectory());
   if (query_.TargetTableName.empty()) {
     // The result lives in the session's private folder as a temporary table.

@@ -117,7 +117,12 @@ void TDataQuery::ExecuteTableStatement() {
       RowsAffected = cursor.GetRecordCount();
       cursor.EmptyTable();
       break;
-    case kStatementOptimizeTable: cursor.OptimizeTable(IndexName, NoBackup); break;
+    case kStatementOptimizeTable:
+      cursor.OptimizeTable(IndexName, NoBackup);
+      // The rows it rewrote: every row of the table.
+      target.Open(true);
+      RowsAffected = cursor.GetRecordCount();
+      break;
     case kStatementExportTable:
     case kStatementImportTable: ExecuteTransfer(); break;
     case kStatementVerifyTable:
@@ -158,10 +163,13 @@ void TDataQuery::ExecuteTransfer() {
   constexpr std::size_t kMaxTransferFields = 1023;
   if (fields.size() > kMaxTransferFields) fields.resize(kMaxTransferFields);
   const TDelimitedTextFormats formats{DateFormat, TimeFormat, DecimalSeparator};
+  // A server reports the transfer's progress back only when asked to.
+  const bool progress = static_cast<bool>(Statement->QueryProgress);
   // The file name is used exactly as written: no expansion of any kind.
-  RowsAffected = StatementType == kStatementExportTable
-                     ? cursor.ExportTable(FileName, Delimiter, fields, formats, WithHeaders, false)
-                     : cursor.ImportTable(FileName, Delimiter, fields, formats, WithHeaders, false);
+  RowsAffected =
+      StatementType == kStatementExportTable
+          ? cursor.ExportTable(FileName, Delimiter, fields, formats, WithHeaders, progress)
+          : cursor.ImportTable(FileName, Delimiter, fields, formats, WithHeaders, progress);
 }
 
 void TDataQuery::ExecuteTransactionStatement() {

@@ -1,6 +1,7 @@
 // The table and transaction statements run: tables created, altered, indexed, emptied,
 // transferred through delimited text, renamed and dropped, the IF EXISTS tests, the transaction
 // statements and their errors, and tables named with a folder or in the in-memory database.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -210,6 +211,35 @@ TEST_F(TableStatementTest, ExportThenImportRoundTripsThroughDelimitedText) {
   EXPECT_EQ(first, "\"alpha\"\r");
 }
 
+TEST_F(TableStatementTest, TransferAndOptimizeReportTheirProgress) {
+  for (int id = 4; id <= 400; ++id) {
+    Run("INSERT INTO t (id, name, grp) VALUES (" + std::to_string(id) + ", 'n', 3)");
+  }
+  Run("CREATE TABLE copy (id INTEGER, name VARCHAR(20), grp INTEGER, PRIMARY KEY (id))");
+  const std::string file = (db_.dir.path() / "rows.txt").string();
+  struct Case {
+    std::string sql;
+    std::int32_t rows;
+  } const cases[] = {
+      {"EXPORT TABLE t TO \"" + file + "\"", 400},
+      {"IMPORT TABLE copy FROM \"" + file + "\"", 400},
+      {"OPTIMIZE TABLE copy", 400},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.sql);
+    std::vector<std::int32_t> percents;
+    db_.statement = std::make_unique<TQueryStatement>(db_.directory);
+    db_.statement->QueryProgress = [&](std::int32_t percent, bool&) { percents.push_back(percent); };
+    db_.statement->Prepare(row.sql);
+    db_.statement->Execute(db_.result);
+    EXPECT_EQ(db_.statement->RowsAffected, row.rows);
+    // An import reports per chunk of the file read: this small file is one chunk.
+    ASSERT_FALSE(percents.empty());
+    EXPECT_TRUE(std::ranges::is_sorted(percents));
+    EXPECT_EQ(percents.back(), 100);
+  }
+}
+
 TEST_F(TableStatementTest, VerifyRepairOptimizeUpgradeRenameAndDrop) {
   std::vector<std::string> log;
   std::int32_t last_percent = -1;
@@ -222,11 +252,12 @@ TEST_F(TableStatementTest, VerifyRepairOptimizeUpgradeRenameAndDrop) {
   db_.statement->Execute(db_.result);
   EXPECT_FALSE(log.empty());
   EXPECT_EQ(last_percent, 100);
-  for (const char* sql : {"REPAIR TABLE t FORCEINDEXREBUILD", "OPTIMIZE TABLE t NOBACKUP",
-                          "UPGRADE TABLE t", "RENAME TABLE t TO moved"}) {
+  for (const char* sql : {"REPAIR TABLE t FORCEINDEXREBUILD", "UPGRADE TABLE t"}) {
     SCOPED_TRACE(sql);
     EXPECT_EQ(Run(sql), 0);
   }
+  EXPECT_EQ(Run("OPTIMIZE TABLE t NOBACKUP"), 3);  // the rows it rewrote
+  EXPECT_EQ(Run("RENAME TABLE t TO moved"), 0);
   EXPECT_FALSE(TableExists("t"));
   EXPECT_EQ(db_.Select("SELECT COUNT(*) FROM moved"), (Rows{{"3"}}));
   // The plan of a table statement is its header and its footer.

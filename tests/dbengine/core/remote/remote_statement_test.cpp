@@ -3,6 +3,8 @@
 // affected, parameters, running again after a change, and errors.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "dbengine/query/data_query.h"
 #include "dbengine/query/query_statement.h"
 #include "dbengine/sql/node_values.h"
@@ -150,13 +152,14 @@ TEST_F(RemoteStatementTest, AProgressAnswerThatAbortsStopsTheServersChange) {
     };
     statement.Prepare("UPDATE Notes SET Number = Number + 100");
     TDataCursor* none = nullptr;
-    statement.Execute(none);
-    return std::make_pair(percents, statement.RowsAffected);
+    const bool finished = statement.Execute(none);
+    return std::make_tuple(percents, statement.RowsAffected, finished);
   };
   const auto remote = run(*remote_directory_);
   EXPECT_EQ(remote, run(*local_directory_));
-  EXPECT_FALSE(remote.first.empty());
-  EXPECT_LT(remote.second, 15);
+  EXPECT_FALSE(std::get<0>(remote).empty());
+  EXPECT_LT(std::get<1>(remote), 15);
+  EXPECT_FALSE(std::get<2>(remote));  // cancelled
   BothRun("SELECT Name, Number FROM Notes ORDER BY Name");
 }
 
