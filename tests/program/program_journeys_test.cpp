@@ -46,9 +46,9 @@ constexpr int kAcceptY = 517;
 // dialog at its default size, once the page is scrolled to its end.
 constexpr int kRestoreButtonX = 430;
 constexpr int kRestoreButtonY = 416;
-// Where the spelling options show "Words containing numbers" (its caption) at their default size.
-constexpr int kNumbersOptionX = 120;
-constexpr int kNumbersOptionY = 296;
+// Where the spelling options show "Words in UPPERCASE" (its caption) at their default size.
+constexpr int kUppercaseOptionX = 120;
+constexpr int kUppercaseOptionY = 270;
 constexpr char kNonLatinText[] =
     "\xCE\xA9mega \xE2\x9C\x93 caf\xC3\xA9 \xD0\x94\xD0\xB0 \xE4\xB8\xAD\xE6\x96\x87";
 
@@ -341,12 +341,14 @@ TEST_F(ProgramJourney, AChangedSpellingOptionAndAnAddedWordSurviveARestart) {
   desktop::WindowHandle dialog = desktop::kNoWindow;
   StartAndSpell(window, dialog);
   if (HasFatalFailure() || IsSkipped()) return;
-  // Options...: "Ignore words containing numbers" switched, then OK.
+  // Options...: "Words in UPPERCASE" (ignored when checking) switched on, then OK.
   Keys(dialog, {"alt+o"});
   const desktop::WindowHandle spelling_options = FindWindow("Spelling Options", 15000);
   ASSERT_NE(spelling_options, desktop::kNoWindow) << "no spelling options";
-  Click(spelling_options, kNumbersOptionX, kNumbersOptionY);
+  // Laid out and still before the click lands on it.
   ScreenshotOf(spelling_options, "program_spelling_options.png");
+  Click(spelling_options, kUppercaseOptionX, kUppercaseOptionY);
+  ScreenshotOf(spelling_options, "program_spelling_options_changed.png");
   Keys(spelling_options, {"Return"});
   ASSERT_TRUE(WaitForNoWindow("Spelling Options", 15000));
   // Add takes the misspelt word into the custom dictionary; the end message follows.
@@ -356,14 +358,14 @@ TEST_F(ProgramJourney, AChangedSpellingOptionAndAnAddedWordSurviveARestart) {
   QuitOrShow(window, "program_spelling_quit.png");
   ASSERT_FALSE(HasFailure());
   const std::string first_config = ReadAll(config_ / "Dictionaries" / "Spell.cfg");
-  EXPECT_NE(first_config.find("_soNumbers=-"), std::string::npos)
+  EXPECT_NE(first_config.find("_soUpcase=+"), std::string::npos)
       << "the changed option is not in Spell.cfg: " << first_config;
   EXPECT_NE(CustomWords().find("qick"), std::string::npos) << "the added word is not kept";
 
   window = StartAndWait();
   ASSERT_FALSE(HasFailure());
   ASSERT_EQ(Quit(window), 0);
-  EXPECT_NE(ReadAll(config_ / "Dictionaries" / "Spell.cfg").find("_soNumbers=-"),
+  EXPECT_NE(ReadAll(config_ / "Dictionaries" / "Spell.cfg").find("_soUpcase=+"),
             std::string::npos)
       << "the changed option did not last a restart";
   EXPECT_NE(CustomWords().find("qick"), std::string::npos) << "the added word did not last";
