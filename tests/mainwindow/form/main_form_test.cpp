@@ -50,7 +50,7 @@ TEST_F(MainFormTest, StartInAnEmptyFolderMakesTheFoldersWritesTheBannerAndOpensT
       "TMainForm::Initialize", "TMainForm::MinimizeToTray", "TMainForm::DatabaseInitialize",
       "TMainForm::ItemFilterClearClick", "Initialised", "TMainForm::RefreshGroupTree",
       "TMainForm::DoScheduledMaintenance", "TMainForm::RestoreGroupTreeState",
-      "TMainForm::DoBackupMove", "TMainForm::RotateBackups", "TMainForm::FillViewPresetMenu",
+      "TMainForm::StartBackupMove", "TMainForm::FillViewPresetMenu",
       "TMainForm::ApplyOptions"};
   const auto& lines = program->platform.desktop().trace().Lines();
   auto at = lines.begin();
@@ -167,6 +167,7 @@ TEST_F(MainFormTest, AQuitTakenDuringTheStartUpEndsItWithoutBackingUpAClosedData
   EXPECT_TRUE(program.loop.Terminated());
   EXPECT_TRUE(program.Traced("TMainForm::shutdown"));
   EXPECT_FALSE(program.Traced("TMainForm::DoBackupMove"));
+  EXPECT_FALSE(program.Traced("TMainForm::StartBackupMove"));
   for (const std::string& text : boxes.shown) {
     EXPECT_EQ(text.find("EX40"), std::string::npos) << text;
   }
