@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
+#include <chrono>
 
 #include "main_form_fixture.h"
 #include "mainwindow/form/db_error_sites.h"
@@ -135,6 +137,37 @@ TEST_F(MainFormTest, CloseMessagesQuitHideOrAreIgnored) {
       EXPECT_EQ(fs::exists(app_dir_ + "Quillvane.ini"), row.quits);
       EXPECT_EQ(program->main->DatabaseEngineActive(), !row.quits);
     }
+  }
+}
+
+// The start-up backup is written after the start-up has ended, and a quit while it is under way
+// waits for its worker and leaves neither a staging folder nor a half-written backup.
+TEST_F(MainFormTest, TheStartUpBackupFollowsTheStartUpAndAQuitDuringItLeavesNoPart) {
+  const auto backup_files = [&](const std::string& ending) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(app_dir_ + "Backups")) {
+      count += entry.path().filename().string().ends_with(ending) ? 1 : 0;
+    }
+    return count;
+  };
+  {
+    auto program = Start();
+    ASSERT_TRUE(program->main->IsStartupComplete());
+    ASSERT_TRUE(program->Traced("TMainForm::StartBackupMove"));
+    for (int pass = 0; pass < 20000 && program->main->Store()->BackupMoveRunning(); ++pass) {
+      RunFor(*program, 1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(program->main->Store()->BackupMoveRunning());
+    EXPECT_EQ(backup_files(".bkp"), 1);
+  }
+  {
+    auto program = Start();
+    program->main->PostMessage(classlib::WM_CLOSE, 98, 99);
+    RunFor(*program, 5);
+    ASSERT_TRUE(program->Traced("TMainForm::shutdown"));
+    EXPECT_EQ(backup_files(".part"), 0);
+    EXPECT_FALSE(fs::exists(app_dir_ + "Database/BackupSnapshot"));
   }
 }
 
