@@ -35,7 +35,7 @@ enum class TBackupWriteResult { kWritten, kStopped };
 
 // Writes the backup at the compression level (0-9; the engine's default zlib compression) to
 // backup_file_name + ".part", created exclusively, and renames it to backup_file_name when
-// whole; that name must be new. Raises std::system_error or std::runtime_error with the
+// whole, replacing a file of that name as TDataDirectory::Backup does. Raises std::system_error or std::runtime_error with the
 // reason. A write that fails or is stopped leaves neither file.
 TBackupWriteResult WriteBackupFromSnapshot(const TBackupSnapshot& snapshot,
                                            const std::string& backup_file_name,

@@ -12,7 +12,6 @@
 #include "dbengine/core/maintenance/backup_snapshot.h"
 #include "platform/os/descriptor_io.h"
 #include "platform/os/file_descriptor.h"
-#include "platform/os/file_move.h"
 #include "platform/os/last_error.h"
 
 namespace dbe {
@@ -51,7 +50,9 @@ class TPartFile {
     if (!os::SyncDescriptor(fd_.Get()) || !fd_.Close()) {
       RaiseFileError("Cannot write the backup file", part_path_);
     }
-    if (!os::MoveFileNoReplace(part_path_, final_path_)) {
+    // A backup of the same name (the same second) is replaced, as the directory's own backup
+    // replaces it.
+    if (std::rename(part_path_.c_str(), final_path_.c_str()) != 0) {
       RaiseFileError("Cannot name the backup file", final_path_);
     }
     committed_ = true;

@@ -110,9 +110,10 @@ TEST_F(BackupSnapshotTest, AFailedWriteRaisesAndLeavesWhatWasThere) {
     std::string taken;  // made first as a plain file; empty: nothing
   } cases[] = {
       {"missing folder", backup_dir_ / "missing/clips.bak", ""},
-      {"name taken", SnapshotBackupPath(), SnapshotBackupPath()},
+      {"name taken by a folder", backup_dir_ / "folder.bak", ""},
       {"temporary name taken", SnapshotBackupPath(), SnapshotBackupPath() + ".part"},
   };
+  std::filesystem::create_directories(backup_dir_ / "folder.bak/inside");
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     fs::remove(SnapshotBackupPath());
@@ -124,11 +125,18 @@ TEST_F(BackupSnapshotTest, AFailedWriteRaisesAndLeavesWhatWasThere) {
       EXPECT_EQ(ReadWholeFile(row.taken), mine);
     }
     for (const std::string& path : {row.path, row.path + ".part"}) {
-      if (path != row.taken) {
+      if (path != row.taken && !fs::is_directory(path)) {
         EXPECT_FALSE(fs::exists(path)) << path;
       }
     }
   }
+}
+
+TEST_F(BackupSnapshotTest, ABackupOfTheSameNameIsReplacedAsTheDirectorysOwnBackupDoes) {
+  WriteWholeFile(SnapshotBackupPath(), {1, 2, 3});
+  ASSERT_EQ(WriteBackupFromSnapshot(Snap(), SnapshotBackupPath(), 6, nullptr),
+            TBackupWriteResult::kWritten);
+  EXPECT_GT(ReadWholeFile(SnapshotBackupPath()).size(), 100u);
 }
 
 TEST_F(BackupSnapshotTest, AMissingTableRaisesAndReleasesTheDirectory) {
