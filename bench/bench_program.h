@@ -5,12 +5,14 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
@@ -83,12 +85,22 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  // Lets virtual time pass until the start-up has run.
-  void Start() {
+  // Lets virtual time pass until the start-up has run and, unless told otherwise, the backup it
+  // started in the background is whole, so that it takes no CPU from what is measured next.
+  void Start(bool wait_for_backup = true) {
     for (int step = 0; step < 1000 && !main_->GetInitialized(); ++step) RunFor(10);
     if (!main_->GetInitialized()) {
       std::fprintf(stderr, "the program did not finish its start-up\n");
       std::exit(1);
+    }
+    if (wait_for_backup) WaitForBackup();
+  }
+  // Dispatches the loop until the start-up backup's end has been handled.
+  void WaitForBackup() {
+    const clipstore::ClipStore* store = main_->Store();
+    while (store != nullptr && store->BackupMoveRunning()) {
+      RunFor(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
   void RunFor(std::uint32_t ms) { platform_.desktop().RunFor(ms); }

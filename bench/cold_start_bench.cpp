@@ -1,10 +1,14 @@
-// The program's start on the generator's 100,000-clip database: from constructing the main
-// window to its start-up having run (`Initialised`), headless on the simulated desktop, beside
-// the time to merely open the clip table with the table component. The goal is under 2 s.
-// The database files are in the page cache: this is the program's own start-up cost.
+// The program's start on the generator's 100,000-clip database (QVN_COLD_START_BENCH_CLIPS sets
+// another count) with the start-up backup due: from constructing the main window to its
+// start-up having run (`Initialised`: the window is up and captures), headless on the simulated
+// desktop, beside the time to merely open the clip table with the table component, and the
+// time until the backup written in the background is whole. The goal is under 2 s to the
+// window. The database files are in the page cache: this is the program's own start-up cost.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 
 #include "bench_program.h"
 #include "dbengine/components/component_unit.h"
@@ -26,11 +30,37 @@ double MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double StartProgramMs() {
+int BackupFiles() {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(Folder().AppDir() + "Backups")) {
+    count += entry.path().extension() == ".bkp" ? 1 : 0;
+  }
+  return count;
+}
+
+// The start-up backup is due at every start (the option, on by default, set all the same).
+void MakeBackupDue() {
+  std::ofstream(Folder().AppDir() + "Quillvane.ini")
+      << "[OptionsForm.rsPropSaver1]\r\nCheckBoxBackupOnStart.Checked=\"True\"\r\n";
+  std::filesystem::remove_all(Folder().AppDir() + "Backups");
+  std::filesystem::create_directories(Folder().AppDir() + "Backups");
+}
+
+struct StartTimes {
+  double window_ms;
+  double backup_whole_ms;
+};
+
+StartTimes StartProgram(benchmark::State& state) {
+  MakeBackupDue();
   const Clock::time_point start = Clock::now();
   bench::Program program(Folder());
-  program.Start();
-  return MillisecondsSince(start);
+  program.Start(/*wait_for_backup=*/false);
+  const double window_ms = MillisecondsSince(start);
+  program.WaitForBackup();
+  const double backup_ms = MillisecondsSince(start);
+  if (BackupFiles() != 1) state.SkipWithError("the start-up made no backup");
+  return {window_ms, backup_ms};
 }
 
 double OpenClipTableMs() {
@@ -51,14 +81,18 @@ double OpenClipTableMs() {
 void BM_StartToInitialised(benchmark::State& state) {
   Folder();
   double program_ms = 0;
+  double backup_ms = 0;
   double open_ms = 0;
   for (auto _ : state) {
-    program_ms += StartProgramMs();
+    const StartTimes times = StartProgram(state);
+    program_ms += times.window_ms;
+    backup_ms += times.backup_whole_ms;
     open_ms += OpenClipTableMs();
   }
   const auto runs = static_cast<double>(state.iterations());
   state.counters["clips"] = Folder().Clips();
   state.counters["start_ms"] = program_ms / runs;
+  state.counters["backup_whole_ms"] = backup_ms / runs;
   state.counters["open_table_ms"] = open_ms / runs;
   state.counters["ratio"] = open_ms > 0 ? program_ms / open_ms : 0;
   state.counters["goal_ms"] = kGoalMs;

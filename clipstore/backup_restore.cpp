@@ -5,11 +5,13 @@
 #include <optional>
 #include <system_error>
 
+#include "clipstore/background_backup.h"
 #include "clipstore/clip_store.h"
 #include "clipstore/error_reports.h"
 #include "clipstore/restore_staging.h"
 #include "platform/classlib/date_time_format.h"
 #include "platform/classlib/exception.h"
+#include "platform/classlib/message_loop.h"
 #include "util/kv_existence.h"
 #include "util/kv_file_rotation.h"
 #include "util/kv_safe_filename.h"
@@ -28,6 +30,12 @@ constexpr char kBackupExtension[] = ".bkp";
 constexpr char kOwnBackupMask[] = "QvnDbBackup_*.bkp";
 constexpr std::uint8_t kBackupCompression = 6;
 constexpr char kDefaultBackupFolder[] = "Backups";
+// Where a background backup's snapshot of the tables lies while the backup file is written.
+constexpr char kSnapshotFolder[] = "BackupSnapshot";
+constexpr char kMissingFolderFailure[] =
+    "Database Backup failed - the .Backups directory does not exist; please fix on options page "
+    "or reinstall.";
+constexpr char kBackupFailure[] = "Ledra Backup failed - your database was *NOT* backed up.";
 
 const std::vector<std::string>& BackupTables() {
   static const std::vector<std::string> kTables = {kClipTableName, kGroupTableName};
@@ -53,6 +61,12 @@ void CheckReadableFile(const std::string& path) {
   throw classlib::Exception("Cannot read the backup file " + path + ": " + reason);
 }
 
+std::string BackupFileName(const std::string& moment) {
+  return kBackupPrefix + Kvb_SafeFilename(moment, true) + kBackupExtension;
+}
+
+std::string BackupDescription(const std::string& moment) { return "Daily Backup for " + moment; }
+
 }  // namespace
 
 std::string ClipStore::GetBackupFolder() {
@@ -77,18 +91,17 @@ bool ClipStore::DoBackupMove(std::string& file_path) {
   bool done = false;
   Reported(host_, "EX40", "EX41", "DoBackupMove", [&] {
     const std::string moment = classlib::FormatDateTime("c", host_.GetCurrentDateTime());
-    const std::string name = kBackupPrefix + Kvb_SafeFilename(moment, true) + kBackupExtension;
-    const std::string description = "Daily Backup for " + moment;
+    const std::string name = BackupFileName(moment);
+    const std::string description = BackupDescription(moment);
     const std::string folder = GetBackupFolder();
     if (!FolderExists(folder)) {
-      failure = "Database Backup failed - the .Backups directory does not exist; please fix on "
-                "options page or reinstall.";
+      failure = kMissingFolderFailure;
     } else if (LEDRADatabase.Backup(folder + name, description, kBackupCompression,
                                     BackupTables())) {
       file_path = folder + name;
       done = true;
     } else {
-      failure = "Ledra Backup failed - your database was *NOT* backed up.";
+      failure = kBackupFailure;
     }
   });
   // A failed attempt waits the full interval too.
@@ -110,6 +123,80 @@ void ClipStore::RotateBackups() {
     const std::int64_t keep = host_.OptionNumber("acNumberEditKeepXBackups");
     Kvb_DeleteOldestFiles(folder, kOwnBackupMask, static_cast<int>(std::max<std::int64_t>(keep, 0)));
   }
+}
+
+bool ClipStore::StartBackupMove(classlib::MessageLoop& loop) {
+  StopBackupMove();
+  host_.ShowStatusMessage("Performing Backup Maintenance..");
+  std::string failure;
+  Reported(host_, "EX40", "EX41", "DoBackupMove", [&] {
+    const std::string moment = classlib::FormatDateTime("c", host_.GetCurrentDateTime());
+    const std::string folder = GetBackupFolder();
+    if (!FolderExists(folder)) {
+      failure = kMissingFolderFailure;
+      return;
+    }
+    std::unique_ptr<BackupStagingFolder> staging;
+    dbe::TBackupSnapshot snapshot;
+    try {
+      staging = std::make_unique<BackupStagingFolder>(DatabaseFolder() + kSnapshotFolder);
+      LEDRADatabase.SnapshotForBackup(staging->Folder(), BackupDescription(moment),
+                                      BackupTables(), snapshot);
+    } catch (const std::exception& error) {
+      failure = std::string(kBackupFailure) + " " + error.what();
+      return;
+    }
+    const std::uint64_t generation = ++backup_generation_;
+    const std::weak_ptr<ClipStore*> self = self_;
+    BackgroundBackup::Reports reports;
+    reports.progress = [&loop, self, generation](std::int32_t percent) {
+      loop.Post([self, generation, percent] {
+        if (const auto store = self.lock()) (*store)->ShowBackupMoveProgress(generation, percent);
+      });
+    };
+    reports.finished = [&loop, self, generation](const std::string& error) {
+      loop.Post([self, generation, error] {
+        if (const auto store = self.lock()) (*store)->FinishBackupMove(generation, error);
+      });
+    };
+    background_backup_ =
+        std::make_unique<BackgroundBackup>(std::move(staging), std::move(snapshot),
+                                           folder + BackupFileName(moment), kBackupCompression,
+                                           std::move(reports));
+  });
+  // A failed attempt waits the full interval too.
+  host_.SetLastRunTime(Step::kBackup, host_.GetCurrentDateTime());
+  if (!failure.empty()) {
+    host_.ShowStatusMessage(failure);
+    host_.ShowBox(failure.starts_with(kBackupFailure) ? kBackupFailure : failure, "Error..",
+                  Icon::kError);
+  }
+  return background_backup_ != nullptr;
+}
+
+void ClipStore::StopBackupMove() {
+  if (background_backup_ == nullptr) return;
+  background_backup_->RequestStop();
+  background_backup_.reset();
+  host_.ShowStatusMessage("Backup Maintenance stopped.");
+}
+
+void ClipStore::ShowBackupMoveProgress(std::uint64_t generation, std::int32_t percent) {
+  if (generation != backup_generation_ || background_backup_ == nullptr) return;
+  host_.ShowStatusMessage("Performing Backup Maintenance.. " + std::to_string(percent) + "%");
+}
+
+void ClipStore::FinishBackupMove(std::uint64_t generation, const std::string& error) {
+  if (generation != backup_generation_ || background_backup_ == nullptr) return;
+  // The worker has posted its last message: joining it does not wait.
+  background_backup_.reset();
+  if (error.empty()) {
+    host_.ShowStatusMessage("Completed Backup Maintenance.");
+    Reported(host_, "EX40", "EX41", "RotateBackups", [&] { RotateBackups(); });
+    return;
+  }
+  host_.ShowStatusMessage(std::string(kBackupFailure) + " " + error);
+  host_.ShowBox(kBackupFailure, "Error..", Icon::kError);
 }
 
 bool ClipStore::BackupDatabaseNow(bool show_message) {

@@ -1,6 +1,7 @@
 // Opening and closing the clip database, and the components' settings.
 #include "clipstore/clip_store.h"
 
+#include "clipstore/background_backup.h"
 #include "clipstore/connection_failed.h"
 #include "platform/classlib/database_error.h"
 
@@ -98,6 +99,7 @@ void ClipStore::DatabaseInitialize(const std::string& config_dir) {
 }
 
 void ClipStore::DatabaseShutdown() {
+  StopBackupMove();
   if (!DatabaseEngineActive()) return;
   // No control reads the tables while they close.
   host_.SetGroupTreeEnabled(false);

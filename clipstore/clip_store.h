@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,8 +24,13 @@
 #include "dbengine/components/table_component.h"
 #include "platform/classlib/data_source.h"
 
+namespace classlib {
+class MessageLoop;
+}
+
 namespace clipstore {
 
+class BackgroundBackup;
 class RestoreStaging;
 
 inline constexpr char kDatabaseName[] = "Quillvane";
@@ -161,6 +167,18 @@ class ClipStore {
   // A backup, its box when show is set, and the rotation after a success.
   bool BackupDatabaseNow(bool show_message);
 
+  // --- The backup in the background (background_backup_move.cpp) -----------------------------
+  // DoBackupMove with the slow half on a worker thread: both tables are copied into a staging
+  // folder now, and the backup file is written from that copy while the program goes on, its
+  // progress and its end on the status line (through messages posted to the loop, which must
+  // outlive the store), the rotation after it is whole. False after a reported failure to take
+  // the snapshot. A backup still under way is stopped first.
+  bool StartBackupMove(classlib::MessageLoop& loop);
+  // Whether a backup started so is under way (until its end has been handled on this thread).
+  bool BackupMoveRunning() const { return background_backup_ != nullptr; }
+  // Stops a backup under way and waits for its worker: no backup file, no staging folder.
+  void StopBackupMove();
+
   // --- Scheduled maintenance (scheduled_maintenance.cpp) --------------------------------------
   // The hourly pass: filing steps whose interval has passed (all ticked ones when forced), then
   // the backup when due or forced, unless skipped.
@@ -268,6 +286,14 @@ class ClipStore {
   bool StagedTablesSound(const RestoreStaging& staging);
   // The database folder, ending with a delimiter.
   std::string DatabaseFolder() const { return config_dir_ + "Database/"; }
+  // The end of a background backup, on the GUI thread; generation tells a stale report.
+  void FinishBackupMove(std::uint64_t generation, const std::string& error);
+  void ShowBackupMoveProgress(std::uint64_t generation, std::int32_t percent);
+  // The background backup under way; the messages its worker posts reach the store only
+  // through a weak reference to self_, so none outlives it.
+  std::unique_ptr<BackgroundBackup> background_backup_;
+  std::uint64_t backup_generation_ = 0;
+  const std::shared_ptr<ClipStore*> self_ = std::make_shared<ClipStore*>(this);
   // Repair, upgrade and optimise of one table, closed.
   static void RepairOneTable(dbc::TLEDRATable& table);
   void ApplyEngineSettings();

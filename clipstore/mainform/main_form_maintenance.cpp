@@ -74,6 +74,11 @@ bool TMainForm::DoBackupMove(std::string& file_path) {
   return clip_store_ != nullptr && clip_store_->DoBackupMove(file_path);
 }
 
+void TMainForm::StartBackupMove() {
+  Trace("TMainForm::StartBackupMove");
+  if (clip_store_ != nullptr) clip_store_->StartBackupMove(Loop());
+}
+
 void TMainForm::RotateBackups() {
   Trace("TMainForm::RotateBackups");
   if (clip_store_ != nullptr) clip_store_->RotateBackups();

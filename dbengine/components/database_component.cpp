@@ -324,6 +324,14 @@ bool TLEDRADatabase::Backup(const std::string& backup_file_name, const std::stri
                                    static_cast<bool>(OnBackupLog));
 }
 
+void TLEDRADatabase::SnapshotForBackup(const std::string& staging_folder,
+                                       const std::string& description,
+                                       const std::vector<std::string>& table_names,
+                                       dbe::TBackupSnapshot& snapshot) {
+  CheckConnected();
+  directory_handle_->SnapshotForBackup(staging_folder, description, table_names, snapshot);
+}
+
 bool TLEDRADatabase::Restore(const std::string& backup_file_name,
                              const std::vector<std::string>& table_names) {
   CheckConnected();

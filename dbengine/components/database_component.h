@@ -14,6 +14,7 @@
 
 namespace dbe {
 class TDataDirectory;
+struct TBackupSnapshot;
 }
 
 namespace dbc {
@@ -72,6 +73,11 @@ class TLEDRADatabase : public classlib::TCustomConnection {
   bool Backup(const std::string& backup_file_name, const std::string& description,
               std::uint8_t compression_level, const std::vector<std::string>& table_names);
   bool Restore(const std::string& backup_file_name, const std::vector<std::string>& table_names);
+  // The snapshot half of a backup written off the GUI thread (dbengine/core/maintenance/
+  // backup_snapshot.h); raises the engine's error.
+  void SnapshotForBackup(const std::string& staging_folder, const std::string& description,
+                         const std::vector<std::string>& table_names,
+                         dbe::TBackupSnapshot& snapshot);
 
   // --- SQL ----------------------------------------------------------------------------------
   // Connects and runs the SQL text through the given query component (or one of its own),

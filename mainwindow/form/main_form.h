@@ -217,6 +217,9 @@ class TMainForm : public classlib::TForm,
   std::string GetBackupFolder();
   // True and the backup's path on success.
   bool DoBackupMove(std::string& file_path);
+  // The start-up backup: a snapshot of the tables now, the backup file written in the
+  // background and the rotation when it is whole (ClipStore::StartBackupMove).
+  void StartBackupMove();
   void RotateBackups();
   bool DoRestore();
   bool BackupDatabaseNow(bool show_message);

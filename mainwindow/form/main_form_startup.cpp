@@ -130,11 +130,8 @@ void TMainForm::Initialize() {
     }
     if (!backup_message.empty()) {
       StartupMessage(backup_message);
-      RunStartupStep([this] {
-        std::string backup_path;
-        DoBackupMove(backup_path);
-        RotateBackups();
-      });
+      // Written in the background: the window and the capture do not wait for it.
+      RunStartupStep([this] { StartBackupMove(); });
     }
   }
   options_->EditLastVersion.SetText(kProgramVersion);

@@ -5,10 +5,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "clip_store_fixture.h"
+#include "clipstore/background_backup.h"
+#include "platform/classlib/message_loop.h"
 #include "support/aged_files.h"
 #include "support/file_bytes.h"
 
@@ -362,6 +367,154 @@ TEST_F(BackupRestoreTest, AFailedRestoreLeavesEveryLiveTableFileAsItWas) {
   EXPECT_TRUE(Store().DoRestore());
   EXPECT_TRUE(host_.boxes.empty());
   EXPECT_EQ(Column(Store().TableClips, "Title"), (std::vector<std::string>{"backed up"}));
+}
+
+// The start-up backup written on a worker thread: the store's messages reach it through the
+// fixture's loop, dispatched only when the test pumps it.
+class BackgroundBackupTest : public BackupRestoreTest {
+ protected:
+  ~BackgroundBackupTest() override { Store().StopBackupMove(); }
+
+  // Dispatches the loop until the backup's end has been handled on this thread.
+  void WaitForBackup() {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (Store().BackupMoveRunning() && std::chrono::steady_clock::now() < give_up) {
+      loop_.ProcessMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(Store().BackupMoveRunning());
+  }
+  std::map<std::string, std::string> TableFiles() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(DatabaseFolder())) {
+      if (entry.is_regular_file() && !entry.path().filename().string().ends_with(".keg")) {
+        files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+      }
+    }
+    return files;
+  }
+  std::string Staging() const { return DatabaseFolder() + "/BackupSnapshot"; }
+  std::string NewBackup() const {
+    return config_dir_ + "Backups/QvnDbBackup_12_9_2025_12_00_00_PM.bkp";
+  }
+
+  classlib::MessageLoop loop_;
+};
+
+TEST_F(BackgroundBackupTest, ItRestoresAsTheSynchronousOneWhileACaptureMeanwhileIsStored) {
+  Start();
+  AddClipWithBlob("first", std::string(70000, 'f'));
+  AddClipWithBlob("second", std::string("\x01\x00\x02", 3));
+  AddGroup("Mine", 1);
+  const std::vector<std::string> clips = Snapshot(Store().TableClips);
+  const std::vector<std::string> groups = Snapshot(Store().TableGroups);
+  host_.now = classlib::TDateTime(46000.25);
+  std::string synchronous;
+  ASSERT_TRUE(Store().DoBackupMove(synchronous));
+
+  host_.now = classlib::TDateTime(46000.5);
+  host_.status.clear();
+  ASSERT_TRUE(Store().StartBackupMove(loop_));
+  EXPECT_TRUE(Store().BackupMoveRunning());
+  EXPECT_EQ(host_.last_run[3], 46000.5);
+  // A capture while the backup is written goes into the live table.
+  AddClip({.title = "captured meanwhile"});
+  WaitForBackup();
+  EXPECT_EQ(Column(Store().TableClips, "Title").back(), "captured meanwhile");
+  EXPECT_EQ(host_.status.front(), "Performing Backup Maintenance..");
+  EXPECT_EQ(host_.status.back(), "Completed Backup Maintenance.");
+  EXPECT_NE(std::find(host_.status.begin(), host_.status.end(),
+                      "Performing Backup Maintenance.. 100%"),
+            host_.status.end());
+  EXPECT_TRUE(host_.boxes.empty());
+  EXPECT_FALSE(fs::exists(Staging()));
+  EXPECT_FALSE(fs::exists(NewBackup() + ".part"));
+
+  // Both backups hold the tables as they were, byte for byte once restored.
+  host_.chosen_backup = NewBackup();
+  ASSERT_TRUE(Store().DoRestore());
+  EXPECT_EQ(Snapshot(Store().TableClips), clips);
+  EXPECT_EQ(Snapshot(Store().TableGroups), groups);
+  const std::map<std::string, std::string> from_background = TableFiles();
+  host_.chosen_backup = synchronous;
+  ASSERT_TRUE(Store().DoRestore());
+  EXPECT_EQ(TableFiles(), from_background);
+}
+
+TEST_F(BackgroundBackupTest, RotationWaitsUntilTheBackupIsWhole) {
+  Start();
+  host_.numbers["acNumberEditKeepXBackups"] = 1;
+  AgedFiles aged(config_dir_ + "probe");
+  aged.Make(config_dir_ + "Backups/QvnDbBackup_old.bkp");
+  aged.Make(config_dir_ + "probe_tick");  // the backup made next is a tick newer
+  ASSERT_TRUE(Store().StartBackupMove(loop_));
+  EXPECT_TRUE(fs::exists(config_dir_ + "Backups/QvnDbBackup_old.bkp"));
+  WaitForBackup();
+  EXPECT_EQ(FilesIn(config_dir_ + "Backups"),
+            (std::set<std::string>{"QvnDbBackup_12_9_2025_12_00_00_PM.bkp"}));
+}
+
+TEST_F(BackgroundBackupTest, AFailedWriteIsReportedOnTheStatusLineAndLeavesNoBackup) {
+  Start();
+  // The backup's temporary name is taken, as by a folder that cannot be written.
+  std::ofstream(NewBackup() + ".part") << "someone else's";
+  ASSERT_TRUE(Store().StartBackupMove(loop_));
+  WaitForBackup();
+  const std::string failure = "Ledra Backup failed - your database was *NOT* backed up.";
+  EXPECT_TRUE(host_.status.back().starts_with(failure + " Cannot create the backup file " +
+                                              NewBackup() + ".part"))
+      << host_.status.back();
+  EXPECT_EQ(host_.boxes, (std::vector<std::string>{"Error..|" + failure}));
+  EXPECT_FALSE(fs::exists(NewBackup()));
+  EXPECT_EQ(ReadFileBytes(NewBackup() + ".part"), "someone else's");
+  EXPECT_FALSE(fs::exists(Staging()));
+}
+
+TEST_F(BackgroundBackupTest, AShutdownDuringTheBackupStopsItAndLeavesNoStagingOrPart) {
+  Start();
+  AddClipWithBlob("big", std::string(200000, 'b'));
+  host_.numbers["acNumberEditKeepXBackups"] = 0;
+  ASSERT_TRUE(Store().StartBackupMove(loop_));
+  Store().DatabaseShutdown();
+  EXPECT_FALSE(Store().BackupMoveRunning());
+  EXPECT_FALSE(fs::exists(Staging()));
+  EXPECT_FALSE(fs::exists(NewBackup() + ".part"));
+  // What the worker posted before it stopped is not handled as its end.
+  loop_.ProcessMessages();
+  EXPECT_EQ(std::find(host_.status.begin(), host_.status.end(), "Completed Backup Maintenance."),
+            host_.status.end());
+}
+
+// The worker stopped in the middle of the file: neither the backup nor its temporary file nor
+// the staging folder is left, and no end is reported.
+TEST_F(BackgroundBackupTest, AStopInTheMiddleOfTheFileLeavesNothing) {
+  Start();
+  AddClipWithBlob("big", std::string(300000, 'b'));
+  auto staging = std::make_unique<BackupStagingFolder>(Staging());
+  dbe::TBackupSnapshot snapshot;
+  Store().LEDRADatabase.SnapshotForBackup(staging->Folder(), "", {"ClipTable", "GroupTable"},
+                                          snapshot);
+  std::atomic<bool> writing = false;
+  std::atomic<bool> released = false;
+  std::atomic<bool> finished = false;
+  BackgroundBackup::Reports reports;
+  reports.progress = [&](std::int32_t) {
+    writing = true;
+    while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  reports.finished = [&](const std::string&) { finished = true; };
+  const std::string path = folder_ / "stopped.bkp";
+  auto backup = std::make_unique<BackgroundBackup>(std::move(staging), std::move(snapshot), path,
+                                                   6, std::move(reports));
+  while (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(fs::exists(path + ".part"));
+  backup->RequestStop();
+  released = true;
+  backup.reset();
+  EXPECT_FALSE(finished);
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_FALSE(fs::exists(path + ".part"));
+  EXPECT_FALSE(fs::exists(Staging()));
 }
 
 }  // namespace

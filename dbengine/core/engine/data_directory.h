@@ -23,6 +23,7 @@ class TDataDirectoryLocks;
 class TDataSession;
 class TDataTable;
 class TDirectoryClient;
+struct TBackupSnapshot;
 struct TTableDefinition;
 
 // Backup and restore report their progress (a text and a whole percentage) and log lines.
@@ -128,6 +129,12 @@ class TDataDirectory : public TSafeObject {
   bool Backup(const std::string& backup_file_name, const std::string& description,
               const std::vector<std::string>& table_names, std::uint8_t compression_level,
               bool progress_wanted, bool log_wanted);
+  // The first half of a backup written later off this thread (backup_snapshot.h): the tables'
+  // files copied plainly into staging_folder (ends with a delimiter; the files must be new)
+  // while no session writes to the directory, with the backup's header. Raises on failure;
+  // local directories only.
+  void SnapshotForBackup(const std::string& staging_folder, const std::string& description,
+                         const std::vector<std::string>& table_names, TBackupSnapshot& snapshot);
   // Describes a backup file without restoring it; any failure gives false.
   bool GetBackupInfo(const std::string& backup_file_name, std::string& description,
                      double& backup_date_time, std::vector<std::string>& table_names);

@@ -18,34 +18,12 @@
 #include "dbengine/core/maintenance/backup_names.h"
 #include "dbengine/core/maintenance/backup_progress.h"
 #include "dbengine/core/maintenance/directory_range_lock.h"
+#include "dbengine/core/maintenance/opened_table.h"
 #include "dbengine/core/maintenance/remote_backup_requests.h"
 #include "platform/classlib/date_time.h"
 
 namespace dbe {
 namespace {
-
-// Releases a table state that the backup opened, also when an error passes.
-class TOpenedTable {
- public:
-  TOpenedTable(TDataDirectory& directory, const std::string& name)
-      : directory_(directory),
-        table_(directory.OpenTable(name, "", false, false, nullptr, nullptr, false, true)) {}
-  ~TOpenedTable() {
-    try {
-      directory_.ReleaseTable(table_, false, false, nullptr, nullptr);
-    } catch (...) {
-      // The backup's own error, if any, is the one reported.
-    }
-  }
-  TOpenedTable(const TOpenedTable&) = delete;
-  TOpenedTable& operator=(const TOpenedTable&) = delete;
-
-  TDataTable& Table() const { return table_; }
-
- private:
-  TDataDirectory& directory_;
-  TDataTable& table_;
-};
 
 void WriteBytes(TEngineFile& file, const std::vector<std::uint8_t>& bytes) {
   file.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));

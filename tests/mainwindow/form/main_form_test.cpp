@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
+#include <chrono>
 
 #include "main_form_fixture.h"
 #include "mainwindow/form/db_error_sites.h"
@@ -50,7 +52,7 @@ TEST_F(MainFormTest, StartInAnEmptyFolderMakesTheFoldersWritesTheBannerAndOpensT
       "TMainForm::Initialize", "TMainForm::MinimizeToTray", "TMainForm::DatabaseInitialize",
       "TMainForm::ItemFilterClearClick", "Initialised", "TMainForm::RefreshGroupTree",
       "TMainForm::DoScheduledMaintenance", "TMainForm::RestoreGroupTreeState",
-      "TMainForm::DoBackupMove", "TMainForm::RotateBackups", "TMainForm::FillViewPresetMenu",
+      "TMainForm::StartBackupMove", "TMainForm::FillViewPresetMenu",
       "TMainForm::ApplyOptions"};
   const auto& lines = program->platform.desktop().trace().Lines();
   auto at = lines.begin();
@@ -138,6 +140,37 @@ TEST_F(MainFormTest, CloseMessagesQuitHideOrAreIgnored) {
   }
 }
 
+// The start-up backup is written after the start-up has ended, and a quit while it is under way
+// waits for its worker and leaves neither a staging folder nor a half-written backup.
+TEST_F(MainFormTest, TheStartUpBackupFollowsTheStartUpAndAQuitDuringItLeavesNoPart) {
+  const auto backup_files = [&](const std::string& ending) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(app_dir_ + "Backups")) {
+      count += entry.path().filename().string().ends_with(ending) ? 1 : 0;
+    }
+    return count;
+  };
+  {
+    auto program = Start();
+    ASSERT_TRUE(program->main->IsStartupComplete());
+    ASSERT_TRUE(program->Traced("TMainForm::StartBackupMove"));
+    for (int pass = 0; pass < 20000 && program->main->Store()->BackupMoveRunning(); ++pass) {
+      RunFor(*program, 1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(program->main->Store()->BackupMoveRunning());
+    EXPECT_EQ(backup_files(".bkp"), 1);
+  }
+  {
+    auto program = Start();
+    program->main->PostMessage(classlib::WM_CLOSE, 98, 99);
+    RunFor(*program, 5);
+    ASSERT_TRUE(program->Traced("TMainForm::shutdown"));
+    EXPECT_EQ(backup_files(".part"), 0);
+    EXPECT_FALSE(fs::exists(app_dir_ + "Database/BackupSnapshot"));
+  }
+}
+
 // A presenter that asks the program to quit from the first box it shows: the start-up's first
 // message box, so the quit is taken while the start-up pumps messages.
 class QuitOnFirstBox final : public desktop::MessageBoxPresenter {
@@ -167,6 +200,7 @@ TEST_F(MainFormTest, AQuitTakenDuringTheStartUpEndsItWithoutBackingUpAClosedData
   EXPECT_TRUE(program.loop.Terminated());
   EXPECT_TRUE(program.Traced("TMainForm::shutdown"));
   EXPECT_FALSE(program.Traced("TMainForm::DoBackupMove"));
+  EXPECT_FALSE(program.Traced("TMainForm::StartBackupMove"));
   for (const std::string& text : boxes.shown) {
     EXPECT_EQ(text.find("EX40"), std::string::npos) << text;
   }

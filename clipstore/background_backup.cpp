@@ -1,0 +1,56 @@
+// The backup writer's worker thread and the staging folder it reads from.
+#include "clipstore/background_backup.h"
+
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+namespace clipstore {
+
+BackupStagingFolder::BackupStagingFolder(std::string folder) : folder_(std::move(folder)) {
+  if (!folder_.ends_with('/')) folder_ += '/';
+  std::filesystem::remove_all(folder_);
+  std::filesystem::create_directories(folder_);
+}
+
+BackupStagingFolder::~BackupStagingFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
+}
+
+BackgroundBackup::BackgroundBackup(std::unique_ptr<BackupStagingFolder> staging,
+                                   dbe::TBackupSnapshot snapshot, std::string backup_file_name,
+                                   std::uint8_t level, Reports reports)
+    : staging_(std::move(staging)),
+      snapshot_(std::move(snapshot)),
+      backup_file_name_(std::move(backup_file_name)),
+      level_(level),
+      reports_(std::move(reports)),
+      worker_([this](std::stop_token stop) { Run(std::move(stop)); }) {}
+
+void BackgroundBackup::Run(std::stop_token stop) noexcept {
+  std::string error;
+  try {
+    const auto progress = [&](std::int32_t percent) {
+      if (stop.stop_requested()) return false;
+      if (reports_.progress) reports_.progress(percent);
+      return !stop.stop_requested();
+    };
+    if (dbe::WriteBackupFromSnapshot(snapshot_, backup_file_name_, level_, progress) ==
+        dbe::TBackupWriteResult::kStopped) {
+      return;
+    }
+  } catch (const std::exception& failure) {
+    error = failure.what();
+    if (error.empty()) error = "unknown error";
+  } catch (...) {
+    error = "unknown error";
+  }
+  try {
+    if (reports_.finished) reports_.finished(error);
+  } catch (...) {
+    // Nothing crosses the thread; the owner learns no more than that the worker ended.
+  }
+}
+
+}  // namespace clipstore

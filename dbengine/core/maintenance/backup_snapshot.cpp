@@ -1,0 +1,77 @@
+// The snapshot half of a backup written off the engine's thread: every listed table's data,
+// index and BLOB file copied plainly into a staging folder while no session writes to the
+// directory.
+#include "dbengine/core/maintenance/backup_snapshot.h"
+
+#include <memory>
+#include <vector>
+
+#include "dbengine/core/engine/data_directory.h"
+#include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/data_session.h"
+#include "dbengine/core/engine/data_table.h"
+#include "dbengine/core/files/engine_file.h"
+#include "dbengine/core/files/engine_paths.h"
+#include "dbengine/core/format/blob_file.h"
+#include "dbengine/core/format/data_file.h"
+#include "dbengine/core/format/index_file.h"
+#include "dbengine/core/maintenance/backup_names.h"
+#include "dbengine/core/maintenance/directory_range_lock.h"
+#include "dbengine/core/maintenance/opened_table.h"
+#include "platform/classlib/date_time.h"
+#include "platform/classlib/exception.h"
+
+namespace dbe {
+namespace {
+
+// The source's bytes through the engine (its buffered pages included), as the backup would
+// read them, into a new file of the staging folder.
+void StageFile(TDataEngine& engine, TEngineFile& source, const std::string& staging_folder,
+               std::int32_t blob_field_count, bool data_file, TBackupSnapshot& snapshot) {
+  TBackupSnapshotFile file;
+  file.Entry = {FileNameWithoutFolder(source.FileName), blob_field_count, source.GetSize()};
+  file.DataFile = data_file;
+  file.StagedPath = staging_folder + file.Entry.FileName;
+  TEngineFile staged(engine);
+  staged.FileName = file.StagedPath;
+  staged.Exclusive = true;
+  staged.CreateFile();
+  source.CopyToFile(staged, 0, 100, nullptr, nullptr);
+  staged.Close();
+  snapshot.Files.push_back(std::move(file));
+}
+
+}  // namespace
+
+void TDataDirectory::SnapshotForBackup(const std::string& staging_folder,
+                                       const std::string& description,
+                                       const std::vector<std::string>& table_names,
+                                       TBackupSnapshot& snapshot) {
+  if (IsRemote()) {
+    throw classlib::Exception("A remote database is backed up by its server, not from a snapshot");
+  }
+  TDataEngine& engine = session_->DataEngine();
+  snapshot = {};
+  // Released after the transaction bytes (see TDataDirectory::Backup).
+  std::vector<std::unique_ptr<TOpenedTable>> opened;
+  CommitBeforeMaintenance();
+  TDirectoryRangeLock transactions(*locks_, TDirectoryRangeLock::Kind::kTransactions);
+  TBackupHeader& header = snapshot.Header;
+  header.Signature = engine.SignatureDigest();
+  header.DateTime = classlib::Now();
+  header.Description = description;
+  for (const std::string& name : table_names) {
+    header.TableNames.push_back(RemoveFileExt(name, engine.DataExtension));
+  }
+  for (const std::string& name : header.TableNames) {
+    opened.push_back(std::make_unique<TOpenedTable>(*this, name));
+    TDataTable& table = opened.back()->Table();
+    const std::int32_t blob_fields = table.DataFile().State().Header().BlobFieldCount;
+    StageFile(engine, table.DataFile(), staging_folder, blob_fields, true, snapshot);
+    StageFile(engine, table.IndexFile(), staging_folder, 0, false, snapshot);
+    if (blob_fields > 0) StageFile(engine, table.BlobFile(), staging_folder, 0, false, snapshot);
+  }
+  transactions.Release();
+}
+
+}  // namespace dbe

@@ -1,0 +1,154 @@
+// Writing a backup file from a staged snapshot with plain file I/O and zlib, on any thread.
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <span>
+#include <stdexcept>
+#include <system_error>
+
+#include "dbengine/core/base/compression.h"
+#include "dbengine/core/engine/file_copy.h"
+#include "dbengine/core/maintenance/backup_snapshot.h"
+#include "platform/os/descriptor_io.h"
+#include "platform/os/file_descriptor.h"
+#include "platform/os/last_error.h"
+
+namespace dbe {
+namespace {
+
+[[noreturn]] void RaiseFileError(const std::string& what, const std::string& path) {
+  throw std::system_error(os::LastErrorCode(), std::generic_category(), what + " " + path);
+}
+
+// The backup under its temporary name: removed when the scope ends before Commit.
+class TPartFile {
+ public:
+  TPartFile(std::string part_path, std::string final_path)
+      : part_path_(std::move(part_path)), final_path_(std::move(final_path)),
+        fd_(os::CreateNewFile(part_path_)) {
+    if (!fd_.IsOpen()) RaiseFileError("Cannot create the backup file", part_path_);
+  }
+  ~TPartFile() {
+    if (committed_) return;
+    fd_.Close();
+    std::remove(part_path_.c_str());
+  }
+  TPartFile(const TPartFile&) = delete;
+  TPartFile& operator=(const TPartFile&) = delete;
+
+  void Write(const void* bytes, std::size_t count) {
+    if (os::WriteFully(fd_.Get(), bytes, static_cast<std::int64_t>(count)) !=
+        static_cast<std::int64_t>(count)) {
+      RaiseFileError("Cannot write the backup file", part_path_);
+    }
+  }
+  void Write(const std::vector<std::uint8_t>& bytes) { Write(bytes.data(), bytes.size()); }
+
+  // The whole file goes to the disk before it takes its name, so the name never shows a part.
+  void Commit() {
+    if (!os::SyncDescriptor(fd_.Get()) || !fd_.Close()) {
+      RaiseFileError("Cannot write the backup file", part_path_);
+    }
+    // A backup of the same name (the same second) is replaced, as the directory's own backup
+    // replaces it.
+    if (std::rename(part_path_.c_str(), final_path_.c_str()) != 0) {
+      RaiseFileError("Cannot name the backup file", final_path_);
+    }
+    committed_ = true;
+  }
+
+ private:
+  std::string part_path_;
+  std::string final_path_;
+  os::FileDescriptor fd_;
+  bool committed_ = false;
+};
+
+// Whole percentages of the snapshot's bytes; Advance is false once the caller asked to stop.
+class TWriteProgress {
+ public:
+  TWriteProgress(const TBackupSnapshot& snapshot, const TBackupWriteProgress& report)
+      : report_(report) {
+    for (const TBackupSnapshotFile& file : snapshot.Files) total_ += file.Entry.Size;
+  }
+  bool Advance(std::int64_t bytes) {
+    done_ += bytes;
+    const auto percent = static_cast<std::int32_t>(
+        total_ > 0 ? std::min<double>(100.0, std::floor(static_cast<double>(done_) * 100.0 /
+                                                         static_cast<double>(total_)))
+                   : 100.0);
+    if (percent <= last_) return true;
+    last_ = percent;
+    return !report_ || report_(percent);
+  }
+
+ private:
+  const TBackupWriteProgress& report_;
+  std::int64_t total_ = 0;
+  std::int64_t done_ = 0;
+  std::int32_t last_ = -1;
+};
+
+void PutLength(std::vector<std::uint8_t>& bytes, std::uint32_t length) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    bytes.push_back(static_cast<std::uint8_t>(length >> shift));
+  }
+}
+
+// One file's copy as file_copy.h lays it out: plain, or the marker, the level and a zlib
+// stream per chunk. False when stopped.
+bool WriteCopy(TPartFile& backup, const TBackupSnapshotFile& file, std::uint8_t level,
+               TWriteProgress& progress) {
+  const os::FileDescriptor source = os::OpenExistingFile(file.StagedPath, os::FileAccess::kRead);
+  if (!source.IsOpen()) RaiseFileError("Cannot read the staged table file", file.StagedPath);
+  if (level != 0) {
+    std::vector<std::uint8_t> head(CompressedCopyMarker().begin(), CompressedCopyMarker().end());
+    head.push_back(level);
+    backup.Write(head);
+  }
+  std::vector<std::uint8_t> chunk(kCopyChunkBytes);
+  std::vector<std::uint8_t> framed;
+  std::int64_t left = file.Entry.Size;
+  while (left > 0) {
+    const std::int64_t want = std::min<std::int64_t>(left, kCopyChunkBytes);
+    const std::int64_t got = os::ReadFully(source.Get(), chunk.data(), want);
+    if (got != want) {
+      if (got >= 0) os::SetLastErrorCode(EIO);  // cut short since the snapshot
+      RaiseFileError("Cannot read the staged table file", file.StagedPath);
+    }
+    const std::span<const std::uint8_t> bytes(chunk.data(), static_cast<std::size_t>(want));
+    if (level == 0) {
+      backup.Write(bytes.data(), bytes.size());
+    } else {
+      const std::vector<std::uint8_t> packed = CompressBuffer(bytes, level);
+      framed.clear();
+      PutLength(framed, static_cast<std::uint32_t>(packed.size()));
+      framed.insert(framed.end(), packed.begin(), packed.end());
+      backup.Write(framed);
+    }
+    left -= want;
+    if (!progress.Advance(want)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TBackupWriteResult WriteBackupFromSnapshot(const TBackupSnapshot& snapshot,
+                                           const std::string& backup_file_name,
+                                           std::uint8_t level,
+                                           const TBackupWriteProgress& progress) {
+  if (level > 9) throw std::invalid_argument("compression level above 9");
+  TPartFile backup(backup_file_name + ".part", backup_file_name);
+  TWriteProgress written(snapshot, progress);
+  backup.Write(EncodeBackupHeader(snapshot.Header));
+  for (const TBackupSnapshotFile& file : snapshot.Files) {
+    backup.Write(EncodeBackupFileEntry(file.Entry, file.DataFile));
+    if (!WriteCopy(backup, file, level, written)) return TBackupWriteResult::kStopped;
+  }
+  backup.Commit();
+  return TBackupWriteResult::kWritten;
+}
+
+}  // namespace dbe
