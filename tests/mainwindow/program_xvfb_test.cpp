@@ -50,9 +50,9 @@ constexpr char kProgramFolderName[] =
     "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC\xD0\xBC\xD0\xB0";
 
 // Where the group tree's rows sit in the main window: the tree fills the left panel, below the
-// panel's caption.
+// panel's caption and the group toolbar.
 constexpr int kTreeRowX = 60;
-constexpr int kTreeFirstRowY = 55;
+constexpr int kTreeFirstRowY = 92;
 constexpr int kTreeRowHeight = 14;
 
 class ProgramOnXvfb : public testing_support::ProgramOnDisplay {

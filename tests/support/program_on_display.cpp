@@ -63,6 +63,8 @@ bool StartsWithAny(const std::string& text, const std::vector<std::string>& pref
                              [&](const std::string& prefix) { return text.rfind(prefix, 0) == 0; });
 }
 
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 std::string ReadAll(const fs::path& path) {
@@ -91,6 +93,8 @@ std::vector<unsigned long> MappedPopups(const std::string& display_name) {
   std::vector<unsigned long> popups;
   Display* display = XOpenDisplay(display_name.c_str());
   if (display == nullptr) return popups;
+  // A window may go between the listing and the question about it: that is no error here.
+  auto* previous = XSetErrorHandler(IgnoreXError);
   Window root = 0;
   Window parent = 0;
   Window* children = nullptr;
@@ -105,6 +109,8 @@ std::vector<unsigned long> MappedPopups(const std::string& display_name) {
     }
     if (children != nullptr) XFree(children);
   }
+  XSync(display, False);
+  XSetErrorHandler(previous);
   XCloseDisplay(display);
   return popups;
 }
