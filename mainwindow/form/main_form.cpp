@@ -113,7 +113,10 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
 
 TMainForm::~TMainForm() {
   // The desktop and the loop outlive the window: they must not call back into it.
-  SetShellHookActive(false);
+  ShellHookActive = false;
+  if (desktop::ForegroundWatch* watch = platform_.ForegroundChanges()) {
+    watch->SetForegroundChangeHandler({});
+  }
   platform_.SetSessionHandler(nullptr);
   if (doorbell_) Loop().UnwatchDescriptor(doorbell_->ReadFd());
   ShutdownSpelling();

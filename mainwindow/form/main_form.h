@@ -363,6 +363,9 @@ class TMainForm : public classlib::TForm,
   void FormActivate();
   void UpdateWindowWatcherTimer();
   void TimerWindowWatcherTimer();
+  // Whether the desktop's front-window notices tell every change now: the watcher, at its
+  // slowest, then rests until a deactivation or the notices' end.
+  bool FrontWindowNoticesComplete();
   void JvShellHookShellMessage(std::uint32_t code);
   // Listens to the desktop's front-window notices (the end of start-up) or stops (shutdown).
   void SetShellHookActive(bool active);

@@ -1,7 +1,8 @@
 // TMainForm's tracking of the window in front before the program's own (where captures come
 // from and pastes go): activation and deactivation of the main window, the desktop's
 // front-window notices (the shell hook), and the window watcher that polls while the program
-// is in the background, slowing from 100 ms to 500 ms. Also the stay-on-top state around
+// is in the background, slowing from 100 ms to 500 ms, and resting at its slowest while the
+// notices tell every change. Also the stay-on-top state around
 // modal dialogs and the test for the program's own windows.
 #include "mainwindow/form/main_form.h"
 
@@ -50,7 +51,15 @@ void TMainForm::TimerWindowWatcherTimer() {
   TrackActiveWindow(false);
   if (TimerWindowWatcher.Interval() < kWatcherSlowestMs) {
     TimerWindowWatcher.SetInterval(TimerWindowWatcher.Interval() + kWatcherStepMs);
+    return;
   }
+  // From here on each tick only repeats what a notice would tell: an idle program sleeps.
+  if (FrontWindowNoticesComplete()) TimerWindowWatcher.SetEnabled(false);
+}
+
+bool TMainForm::FrontWindowNoticesComplete() {
+  desktop::ForegroundWatch* watch = platform_.ForegroundChanges();
+  return ShellHookActive && watch != nullptr && watch->AnnouncesEveryChange();
 }
 
 void TMainForm::JvShellHookShellMessage(std::uint32_t code) {
@@ -71,6 +80,10 @@ void TMainForm::SetShellHookActive(bool active) {
   if (watch == nullptr) return;
   if (!active) {
     watch->SetForegroundChangeHandler({});
+    // A watcher resting on the notices looks for changes itself again.
+    if (Initialised && !WantsQuit && !OwnWindowInFront && !TimerWindowWatcher.Enabled()) {
+      UpdateWindowWatcherTimer();
+    }
     return;
   }
   watch->SetForegroundChangeHandler([this] {

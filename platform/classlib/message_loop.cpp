@@ -11,8 +11,13 @@
 namespace classlib {
 namespace {
 
-// Run looks at the clock at least this often, so a timer on a replaced clock still fires.
+// Run looks at the clock and the watched descriptors at least this often when nothing else
+// would end its wait in time: a timer on a replaced clock still fires, and a descriptor is
+// served without a host that wakes on it.
 constexpr std::uint32_t kMaxIdleWaitMs = 50;
+// With the real clock and a host that wakes on descriptors, an idle program sleeps until its
+// next timer; this cap only bounds the wait a host is asked for.
+constexpr std::uint32_t kMaxHostedIdleWaitMs = 60000;
 
 // Shared by a waiting worker and the message that serves it. The message's last copy going away
 // marks the call finished, whether it ran or was dropped with the loop.
@@ -122,7 +127,9 @@ void MessageLoop::Run() {
       }
     }
     if (ProcessMessages()) continue;
-    const std::uint32_t wait_ms = MsUntilNextTimer(kMaxIdleWaitMs);
+    // Input a library buffered during this pass leaves its descriptor quiet: serve it first.
+    if (AnyBufferedInput()) continue;
+    const std::uint32_t wait_ms = IdleWaitMs();
     if (LoopHost* host = host_.load(); host != nullptr) {
       if (!HasPendingMessages()) host->WaitForEvents(wait_ms);
       continue;
@@ -135,7 +142,11 @@ void MessageLoop::Run() {
 
 void MessageLoop::HandleMessage() {
   if (ProcessMessages()) return;
-  const std::uint32_t wait_ms = MsUntilNextTimer(kMaxIdleWaitMs);
+  if (AnyBufferedInput()) {
+    ProcessMessages();
+    return;
+  }
+  const std::uint32_t wait_ms = IdleWaitMs();
   if (LoopHost* host = host_.load(); host != nullptr) {
     if (!HasPendingMessages()) host->WaitForEvents(wait_ms);
   } else {
@@ -167,7 +178,7 @@ void MessageLoop::SetHost(LoopHost* host) {
   std::lock_guard lock(mutex_);
   host_.store(host);
   if (host != nullptr) {
-    for (const auto& [fd, callback] : watched_) host->WatchDescriptor(fd, true);
+    for (const auto& [fd, watch] : watched_) host->WatchDescriptor(fd, true);
   }
 }
 
@@ -181,8 +192,10 @@ MessageLoop::TimerId MessageLoop::SetTimer(std::uint32_t interval_ms, Message ca
 
 void MessageLoop::KillTimer(TimerId id) { timers_.erase(id); }
 
-void MessageLoop::WatchDescriptor(int fd, Message on_readable) {
-  watched_[fd] = std::make_shared<Message>(std::move(on_readable));
+void MessageLoop::WatchDescriptor(int fd, Message on_readable,
+                                  std::function<bool()> has_buffered_input) {
+  watched_[fd] = Watch{std::make_shared<Message>(std::move(on_readable)),
+                       std::move(has_buffered_input)};
   if (LoopHost* host = host_.load(); host != nullptr) host->WatchDescriptor(fd, true);
 }
 
@@ -194,19 +207,35 @@ void MessageLoop::UnwatchDescriptor(int fd) {
 bool MessageLoop::DispatchReadableDescriptors() {
   if (watched_.empty()) return false;
   std::vector<pollfd> descriptors;
-  for (const auto& [fd, callback] : watched_) descriptors.push_back({fd, POLLIN, 0});
-  if (poll(descriptors.data(), descriptors.size(), 0) <= 0) return false;
+  for (const auto& [fd, watch] : watched_) descriptors.push_back({fd, POLLIN, 0});
+  if (poll(descriptors.data(), descriptors.size(), 0) < 0) return false;
   bool dispatched = false;
   for (const pollfd& descriptor : descriptors) {
     if (Terminated()) break;
-    if ((descriptor.revents & (POLLIN | POLLHUP)) == 0) continue;
     const auto found = watched_.find(descriptor.fd);
     if (found == watched_.end()) continue;  // unwatched by an earlier callback
-    const std::shared_ptr<Message> callback = found->second;
+    const bool readable = (descriptor.revents & (POLLIN | POLLHUP)) != 0;
+    if (!readable && !(found->second.has_buffered_input && found->second.has_buffered_input())) {
+      continue;
+    }
+    const std::shared_ptr<Message> callback = found->second.on_readable;
     Dispatch(*callback);
     dispatched = true;
   }
   return dispatched;
+}
+
+bool MessageLoop::AnyBufferedInput() const {
+  for (const auto& [fd, watch] : watched_) {
+    if (watch.has_buffered_input && watch.has_buffered_input()) return true;
+  }
+  return false;
+}
+
+std::uint32_t MessageLoop::IdleWaitMs() const {
+  const LoopHost* host = host_.load();
+  const bool woken_in_time = host != nullptr && host->WakesOnDescriptors() && os::IsSystemClock();
+  return MsUntilNextTimer(woken_in_time ? kMaxHostedIdleWaitMs : kMaxIdleWaitMs);
 }
 
 std::uint32_t MessageLoop::MsUntilNextTimer(std::uint32_t max_ms) const {

@@ -35,6 +35,9 @@ class LoopHost {
     (void)fd;
     (void)watched;
   }
+  // Whether WatchDescriptor makes a readable descriptor end the host's wait. Only then may an
+  // idle loop sleep until its next timer, however far off.
+  virtual bool WakesOnDescriptors() const { return false; }
 };
 
 class MessageLoop {
@@ -88,7 +91,12 @@ class MessageLoop {
 
   // Loop thread: calls on_readable on every pass that finds the descriptor readable, until
   // UnwatchDescriptor; it must read what made it readable. One watch per descriptor.
-  void WatchDescriptor(int fd, Message on_readable);
+  // has_buffered_input, when given, is asked on every pass and before the loop sleeps; it
+  // tells of input a library has already read off the descriptor into a buffer of its own
+  // (as Xlib queues the events that arrive before a reply): such input counts as readable, and
+  // the loop does not sleep while it waits.
+  void WatchDescriptor(int fd, Message on_readable,
+                       std::function<bool()> has_buffered_input = nullptr);
   void UnwatchDescriptor(int fd);
 
   // Loop thread: what a message, timer or descriptor callback throws goes to the handler, and
@@ -103,8 +111,17 @@ class MessageLoop {
     std::shared_ptr<Message> callback;  // shared with a dispatch under way, so it can be killed
   };
 
+  struct Watch {
+    std::shared_ptr<Message> on_readable;  // shared with a dispatch under way
+    std::function<bool()> has_buffered_input;
+  };
+
   bool DispatchDueTimers();
   bool DispatchReadableDescriptors();
+  bool AnyBufferedInput() const;
+  // How long an idle pass may sleep: until the next timer, within a cap that depends on
+  // whether anything but the host's wake-ups can end the wait in time.
+  std::uint32_t IdleWaitMs() const;
   void Dispatch(const Message& message);
   void WakeHost();
 
@@ -116,8 +133,8 @@ class MessageLoop {
   // Timers live on the loop's thread only.
   std::map<TimerId, Timer> timers_;
   TimerId next_timer_id_ = 1;
-  // Watched descriptors live on the loop's thread only; shared with a dispatch under way.
-  std::map<int, std::shared_ptr<Message>> watched_;
+  // Watched descriptors live on the loop's thread only.
+  std::map<int, Watch> watched_;
   std::atomic<LoopHost*> host_{nullptr};
   std::function<void(const std::exception&)> exception_handler_;
 };

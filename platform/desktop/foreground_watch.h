@@ -12,6 +12,9 @@ class ForegroundWatch {
   virtual ~ForegroundWatch() = default;
   // Replaces the handler; an empty one stops the calls.
   virtual void SetForegroundChangeHandler(std::function<void()> handler) = 0;
+  // Whether every change of the window WindowSystem calls the front one is announced now: only
+  // then may the program stop looking for changes itself.
+  virtual bool AnnouncesEveryChange() { return true; }
 };
 
 }  // namespace desktop

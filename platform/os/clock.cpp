@@ -36,6 +36,8 @@ void ClockSource::SleepMs(std::uint32_t ms) const {
 
 void SleepMs(std::uint32_t ms) { active_clock->SleepMs(ms); }
 
+bool IsSystemClock() { return active_clock == &kSystemClock; }
+
 LocalDateTime LocalNow() { return ToLocalDateTime(Now()); }
 
 std::int64_t UnixSecondsNow() {

@@ -35,6 +35,9 @@ std::chrono::system_clock::time_point Now();
 std::uint32_t TickCountMs();
 // Sleeps on the process clock: real time, or virtual time under a simulation.
 void SleepMs(std::uint32_t ms);
+// Whether the process clock is the system's, not a replacement: only then does a wait for a
+// timer end when the timer falls due.
+bool IsSystemClock();
 LocalDateTime LocalNow();
 // Seconds since 1970 on the process clock, as the program stores moments in options.
 std::int64_t UnixSecondsNow();

@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -16,6 +17,7 @@ namespace qtview {
 namespace {
 
 constexpr int kModalPumpMs = 5;
+constexpr std::uint32_t kLostDisplayNapMs = 50;
 
 }  // namespace
 
@@ -59,7 +61,8 @@ void QtLoopHost::WaitForEvents(std::uint32_t max_ms) {
   // showing the spelling dialog) must keep the windows painting and taking input, as a nested
   // exec does. Each wait has its own timer, so an inner wait cannot end an outer one's.
   if (!DisplayAlive()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(max_ms));
+    // Nothing wakes this sleep: a post is seen within one short nap.
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(max_ms, kLostDisplayNapMs)));
     return;
   }
   QTimer give_up;

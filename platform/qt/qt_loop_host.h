@@ -27,6 +27,7 @@ class QtLoopHost final : public classlib::LoopHost {
   void ProcessHostEvents() override;
   void WaitForEvents(std::uint32_t max_ms) override;
   void WatchDescriptor(int fd, bool watched) override;
+  bool WakesOnDescriptors() const override { return true; }
 
   // Once, when the connection to the display is found broken: from then on Qt is no longer
   // asked to dispatch (it would end the process), so the program can still save and end.

@@ -14,6 +14,7 @@
 #include "platform/desktop/clipboard_formats.h"
 #include "x11_clipboard_formats.h"
 #include "x11_connection.h"
+#include "x11_connection_watch.h"
 #include "x11_free.h"
 
 namespace x11 {
@@ -23,8 +24,6 @@ using Clock = std::chrono::steady_clock;
 
 // How long an owner may take to answer one conversion or one INCR piece.
 constexpr std::chrono::milliseconds kAnswerTimeout{3000};
-// The loop looks at the connection this often, so requests are served while the program idles.
-constexpr std::uint32_t kPumpIntervalMs = 10;
 constexpr std::size_t kMaxIncrChunkBytes = 1 << 20;
 
 bool IsTextFormat(desktop::ClipboardFormat format) {
@@ -58,7 +57,8 @@ struct X11Clipboard::State {
   int xfixes_event_base = 0;
   Atom clipboard = None, targets = None, timestamp = None, incr = None, multiple = None;
   Atom utf8 = None, property = None, time_property = None;
-  classlib::MessageLoop::TimerId pump_timer = 0;
+  // Requests for what this client serves arrive while the program idles.
+  std::unique_ptr<ConnectionWatch> watch;
   std::function<void()> on_change;
   std::function<bool()> views_own;
   std::size_t chunk_bytes = 0;
@@ -142,12 +142,11 @@ X11Clipboard::X11Clipboard(const std::string& display_name,
   const long max_request = std::max(XExtendedMaxRequestSize(display), XMaxRequestSize(display));
   s.chunk_bytes = std::min<std::size_t>(kMaxIncrChunkBytes,
                                         static_cast<std::size_t>(max_request) * 4 - 1024);
-  XFlush(display);
-  s.pump_timer = loop.SetTimer(kPumpIntervalMs, [this] { ProcessEvents(); });
+  s.watch = std::make_unique<ConnectionWatch>(display, loop, [this] { ProcessEvents(); });
 }
 
 X11Clipboard::~X11Clipboard() {
-  state_->loop.KillTimer(state_->pump_timer);
+  state_->watch.reset();
   XDestroyWindow(state_->display(), state_->window);
   XFlush(state_->display());
 }

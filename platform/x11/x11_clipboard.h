@@ -2,7 +2,7 @@
 // for TARGETS and converts each target, large ones through INCR, after checking the announced
 // size; putting data back makes this client the owner, which serves every format it holds
 // (INCR for large ones) until another client takes the selection. XFixes reports every change
-// of owner. Its own connection; events are handled from the message loop (a short timer) and
+// of owner. Its own connection; events are handled from the message loop as they arrive and
 // while a read waits. GUI thread; this header keeps Xlib to the backend.
 #pragma once
 

@@ -83,6 +83,14 @@ std::optional<std::string> Connection::ReadBytes(Window window, Atom property, A
   return std::string(reinterpret_cast<const char*>(data.bytes), count);
 }
 
+bool HasEwmhWindowManager(const Connection& connection) {
+  const Atom check = connection.Intern("_NET_SUPPORTING_WM_CHECK");
+  const auto root_check = connection.ReadLongs(connection.root(), check, XA_WINDOW);
+  if (!root_check || root_check->empty() || root_check->front() == None) return false;
+  const auto own_check = connection.ReadLongs(root_check->front(), check, XA_WINDOW);
+  return own_check && !own_check->empty() && own_check->front() == root_check->front();
+}
+
 ErrorTrap::ErrorTrap(Display* display) : display_(display) {
   XSync(display_, False);
   g_trapped_error = Success;

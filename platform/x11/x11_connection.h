@@ -36,6 +36,10 @@ class Connection {
   std::unique_ptr<Display, Closer> display_;
 };
 
+// Whether a window manager that keeps the EWMH properties (_NET_ACTIVE_WINDOW among them) runs
+// on the connection's screen: its check window names itself.
+bool HasEwmhWindowManager(const Connection& connection);
+
 // While it lives, X errors on this connection are recorded instead of ending the process.
 // Requires: one trap at a time, on the GUI thread (Xlib's error handler is process-wide).
 class ErrorTrap {

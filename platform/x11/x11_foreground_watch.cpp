@@ -3,13 +3,9 @@
 #include <X11/Xlib.h>
 
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_connection_watch.h"
 
 namespace x11 {
-namespace {
-
-constexpr std::uint32_t kForegroundPumpIntervalMs = 20;
-
-}  // namespace
 
 struct X11ForegroundWatch::State {
   State(const std::string& display_name, classlib::MessageLoop& loop_in)
@@ -18,8 +14,8 @@ struct X11ForegroundWatch::State {
   Connection connection;
   classlib::MessageLoop& loop;
   Atom active_window = None;
-  classlib::MessageLoop::TimerId pump_timer = 0;
   std::function<void()> on_change;
+  std::unique_ptr<ConnectionWatch> watch;
 };
 
 X11ForegroundWatch::X11ForegroundWatch(const std::string& display_name, classlib::MessageLoop& loop)
@@ -31,14 +27,17 @@ X11ForegroundWatch::X11ForegroundWatch(const std::string& display_name, classlib
   // Waits until the server has the selection: a change made right after the watch begins (by
   // any client) is then seen, not lost to a request still on its way.
   XSync(s.connection.display(), False);
-  s.pump_timer = loop.SetTimer(kForegroundPumpIntervalMs, [this] { ProcessEvents(); });
+  s.watch = std::make_unique<ConnectionWatch>(s.connection.display(), loop,
+                                              [this] { ProcessEvents(); });
 }
 
-X11ForegroundWatch::~X11ForegroundWatch() { state_->loop.KillTimer(state_->pump_timer); }
+X11ForegroundWatch::~X11ForegroundWatch() = default;
 
 void X11ForegroundWatch::SetForegroundChangeHandler(std::function<void()> handler) {
   state_->on_change = std::move(handler);
 }
+
+bool X11ForegroundWatch::AnnouncesEveryChange() { return HasEwmhWindowManager(state_->connection); }
 
 void X11ForegroundWatch::ProcessEvents() {
   State& s = *state_;

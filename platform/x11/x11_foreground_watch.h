@@ -1,6 +1,6 @@
 // The front window's changes on an X display: the window manager announces each one by
-// changing the root window's _NET_ACTIVE_WINDOW. Its own connection, looked at from the
-// message loop (a short timer), so a change is reported within a few tens of milliseconds.
+// changing the root window's _NET_ACTIVE_WINDOW. Its own connection, served by the message loop
+// as its events arrive.
 // GUI thread; this header keeps Xlib to the backend.
 #pragma once
 
@@ -24,7 +24,10 @@ class X11ForegroundWatch final : public desktop::ForegroundWatch {
   X11ForegroundWatch& operator=(const X11ForegroundWatch&) = delete;
 
   void SetForegroundChangeHandler(std::function<void()> handler) override;
-  // Handles the events that wait; the loop's timer calls it.
+  // Only a window manager announces: without one the front window is the input focus, whose
+  // changes reach no other client.
+  bool AnnouncesEveryChange() override;
+  // Handles the events that wait; the loop calls it when the connection has some.
   void ProcessEvents();
 
  private:

@@ -9,12 +9,12 @@
 
 #include "platform/desktop/hot_key_ids.h"
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_connection_watch.h"
 #include "platform/x11/x11_keyboard.h"
 
 namespace x11 {
 namespace {
 
-constexpr std::uint32_t kHotKeyPumpIntervalMs = 20;
 constexpr unsigned kHotKeyModifierMasks = ShiftMask | ControlMask | Mod1Mask | Mod4Mask;
 
 unsigned XModifiersOfHotKey(desktop::HotKeyValue value) {
@@ -76,7 +76,7 @@ struct X11HotKeyManager::State {
   unsigned num_lock_mask = 0;
   desktop::HotKeyIds ids;
   std::map<desktop::HotKeyId, Grab> grabs;
-  classlib::MessageLoop::TimerId pump_timer = 0;
+  std::unique_ptr<ConnectionWatch> watch;
   // Shared with the presses posted to the loop, only so that one arriving after the manager
   // is gone does nothing.
   std::shared_ptr<char> alive = std::make_shared<char>();
@@ -85,13 +85,12 @@ struct X11HotKeyManager::State {
 X11HotKeyManager::X11HotKeyManager(const std::string& display_name, classlib::MessageLoop& loop)
     : state_(std::make_unique<State>(display_name, loop)) {
   state_->num_lock_mask = NumLockMask(state_->connection.display());
-  state_->pump_timer = loop.SetTimer(kHotKeyPumpIntervalMs, [this] { ProcessEvents(); });
+  state_->watch = std::make_unique<ConnectionWatch>(state_->connection.display(), loop,
+                                                    [this] { ProcessEvents(); });
 }
 
-X11HotKeyManager::~X11HotKeyManager() {
-  state_->loop.KillTimer(state_->pump_timer);
-  // Closing the connection releases the grabs with it.
-}
+// Closing the connection releases the grabs with it.
+X11HotKeyManager::~X11HotKeyManager() = default;
 
 desktop::HotKeyId X11HotKeyManager::AddHotKey(desktop::HotKeyValue value) {
   State& s = *state_;

@@ -1,7 +1,7 @@
 // System-wide hotkeys on an X display: each registration grabs its key on the root window
 // (XGrabKey) together with its NumLock and CapsLock variants, so the hotkey works whatever
 // the lock keys show; a combination another client grabbed already is refused (BadAccess).
-// Its own connection, looked at from the message loop (a short timer); presses are posted to
+// Its own connection, served by the message loop as its events arrive; presses are posted to
 // the loop. GUI thread; this header keeps Xlib to the backend.
 #pragma once
 
@@ -25,8 +25,8 @@ class X11HotKeyManager final : public desktop::THotKeyManager {
 
   desktop::HotKeyId AddHotKey(desktop::HotKeyValue value) override;
   void ClearHotKeys() override;
-  // Reads the key events that wait and posts a press for each registered one; the loop's
-  // timer calls it.
+  // Reads the key events that wait and posts a press for each registered one; the loop calls
+  // it when the connection has events.
   void ProcessEvents();
 
  private:

@@ -45,13 +45,7 @@ bool X11WindowSystem::IsWindow(desktop::WindowHandle window) const {
   return window != desktop::kNoWindow && QueryTree(connection_.display(), window).exists;
 }
 
-bool X11WindowSystem::HasWindowManager() const {
-  const Atom check = connection_.Intern("_NET_SUPPORTING_WM_CHECK");
-  const auto root_check = connection_.ReadLongs(connection_.root(), check, XA_WINDOW);
-  if (!root_check || root_check->empty() || root_check->front() == None) return false;
-  const auto own_check = connection_.ReadLongs(root_check->front(), check, XA_WINDOW);
-  return own_check && !own_check->empty() && own_check->front() == root_check->front();
-}
+bool X11WindowSystem::HasWindowManager() const { return HasEwmhWindowManager(connection_); }
 
 desktop::WindowHandle X11WindowSystem::ForegroundWindow() const {
   if (HasWindowManager()) {

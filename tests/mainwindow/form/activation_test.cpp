@@ -80,6 +80,31 @@ TEST_F(ActivationTest, TheWatcherSlowsFrom100To500MsWhileInTheBackground) {
   EXPECT_EQ(watcher.Interval(), 333u + 200u);
 }
 
+// At its slowest the watcher only repeats what the front-window notices tell: it rests, and an
+// idle program sleeps; a change still arrives through its notice, and without the notices the
+// watcher looks again and keeps looking.
+TEST_F(ActivationTest, TheWatcherRestsAtItsSlowestWhileTheNoticesTellEveryChange) {
+  FrontWindowOf("/opt/apps/editor.exe");
+  RunFor(1);
+  main().FormDeactivate();
+  classlib::TTimer& watcher = main().TimerWindowWatcher;
+  ASSERT_TRUE(watcher.Enabled());
+  RunFor(100 + 300 + 500);
+  EXPECT_FALSE(watcher.Enabled());
+  const desktop::WindowHandle mail = FrontWindowOf("/opt/apps/mail.exe");
+  RunFor(1);
+  EXPECT_EQ(main().LastActiveWindowHandle(), mail);
+  EXPECT_EQ(main().LastActiveAppFileName(), "mail.exe");
+  main().SetShellHookActive(false);
+  ASSERT_TRUE(watcher.Enabled());
+  RunFor(3000);
+  EXPECT_TRUE(watcher.Enabled());
+  EXPECT_EQ(watcher.Interval(), 500u);
+  const desktop::WindowHandle shell = FrontWindowOf("/opt/apps/shell.exe");
+  RunFor(500);
+  EXPECT_EQ(main().LastActiveWindowHandle(), shell);
+}
+
 TEST_F(ActivationTest, TheWatcherRunsOnlyWithItsOptionAndWhileCapturing) {
   struct Row {
     const char* name;

@@ -1,6 +1,6 @@
 // The front window's changes as the window manager announces them: a change of the root's
 // _NET_ACTIVE_WINDOW reaches the handler from the message loop, once per burst; other root
-// properties do not.
+// properties do not. Only with a window manager are the announcements complete.
 #include "platform/x11/x11_foreground_watch.h"
 
 #include "x11_test_display.h"  // first: GoogleTest before Xlib
@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/classlib/message_loop.h"
+#include "window_manager.h"
 
 namespace {
 
@@ -61,6 +62,17 @@ TEST_F(X11ForegroundWatchTest, ActiveWindowChangesReachTheHandlerOncePerBurst) {
   SetActiveWindow(second);
   RunWatchLoop(std::chrono::milliseconds(200));
   EXPECT_EQ(changes, 2);
+}
+
+// Without a window manager the front window is the input focus, whose changes no client hears
+// of: the program must keep looking for them itself.
+TEST_F(X11ForegroundWatchTest, OnlyAWindowManagerAnnouncesEveryChange) {
+  x11::X11ForegroundWatch watch(display_name(), loop_);
+  EXPECT_FALSE(watch.AnnouncesEveryChange());
+  const auto program = testing_support::WindowManager::FindProgram();
+  if (!program) GTEST_SKIP() << "no window manager is installed";
+  testing_support::WindowManager manager(*program, display_name());
+  EXPECT_TRUE(watch.AnnouncesEveryChange());
 }
 
 }  // namespace
