@@ -5,17 +5,21 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/os/files.h"
+
 namespace clipstore {
 
+// The folder is program text (Windows-1252 with escapes); the file system takes its UTF-8 name.
 BackupStagingFolder::BackupStagingFolder(std::string folder) : folder_(std::move(folder)) {
   if (!folder_.ends_with('/')) folder_ += '/';
-  std::filesystem::remove_all(folder_);
-  std::filesystem::create_directories(folder_);
+  const std::filesystem::path native = os::ToNativePath(folder_);
+  std::filesystem::remove_all(native);
+  std::filesystem::create_directories(native);
 }
 
 BackupStagingFolder::~BackupStagingFolder() {
   std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
+  std::filesystem::remove_all(os::ToNativePath(folder_), ignored);
 }
 
 BackgroundBackup::BackgroundBackup(std::unique_ptr<BackupStagingFolder> staging,

@@ -12,6 +12,7 @@
 #include "platform/classlib/date_time_format.h"
 #include "platform/classlib/exception.h"
 #include "platform/classlib/message_loop.h"
+#include "platform/os/files.h"
 #include "util/kv_existence.h"
 #include "util/kv_file_rotation.h"
 #include "util/kv_safe_filename.h"
@@ -53,7 +54,8 @@ void PostPending(dbc::TLEDRATable& table) {
 
 void CheckReadableFile(const std::string& path) {
   std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  const std::filesystem::file_status status =
+      std::filesystem::status(os::ToNativePath(path), error);
   if (std::filesystem::is_regular_file(status)) return;
   const std::string reason = error                                 ? error.message()
                              : std::filesystem::exists(status) ? "not a plain file"
@@ -85,6 +87,9 @@ std::string ClipStore::GetBackupFolder() {
 }
 
 bool ClipStore::DoBackupMove(std::string& file_path) {
+  // This backup is the newer one: a background backup still under way would replace it when
+  // it ends in the same second, with older rows.
+  StopBackupMove();
   host_.ShowStatusMessage("Performing Backup Maintenance..");
   file_path.clear();
   std::string failure;

@@ -5,6 +5,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/os/files.h"
+
 namespace clipstore {
 namespace {
 
@@ -23,18 +25,21 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
   });
 }
 
+// Paths here are program text (Windows-1252 with escapes); the file system takes UTF-8 names.
+fs::path Native(const std::string& path) { return os::ToNativePath(path); }
+
 }  // namespace
 
 RestoreStaging::RestoreStaging(const std::string& database_folder)
     : database_folder_(database_folder),
       folder_(database_folder + kStagingFolderName + "/") {
-  fs::remove_all(folder_);
-  fs::create_directories(folder_);
+  fs::remove_all(Native(folder_));
+  fs::create_directories(Native(folder_));
 }
 
 RestoreStaging::~RestoreStaging() {
   std::error_code ignored;
-  fs::remove_all(folder_, ignored);
+  fs::remove_all(Native(folder_), ignored);
 }
 
 bool RestoreStaging::HoldsTable(const std::string& table_name) const {
@@ -42,28 +47,27 @@ bool RestoreStaging::HoldsTable(const std::string& table_name) const {
 }
 
 std::string RestoreStaging::FindStaged(const std::string& file_name) const {
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder_)) {
-    if (entry.is_regular_file() && SameNameIgnoringCase(entry.path().filename().string(), file_name)) {
-      return entry.path().string();
-    }
+  for (const fs::directory_entry& entry : fs::directory_iterator(Native(folder_))) {
+    const std::string name = os::FromNativePath(entry.path().filename().string());
+    if (entry.is_regular_file() && SameNameIgnoringCase(name, file_name)) return folder_ + name;
   }
   return {};
 }
 
 void RestoreStaging::PutInPlace(const std::vector<std::string>& table_names) {
   const std::string aside = folder_ + kAsideFolderName + "/";
-  fs::create_directories(aside);
+  fs::create_directories(Native(aside));
   // The moves made so far, from and to, undone in reverse when a later one fails.
   std::vector<std::pair<std::string, std::string>> moved;
   const auto move = [&moved](const std::string& from, const std::string& to) {
-    fs::rename(from, to);
+    fs::rename(Native(from), Native(to));
     moved.emplace_back(from, to);
   };
   try {
     for (const std::string& table : table_names) {
       for (const char* extension : kTableFileExtensions) {
         const std::string live = database_folder_ + table + extension;
-        if (fs::exists(live)) move(live, aside + table + extension);
+        if (fs::exists(Native(live))) move(live, aside + table + extension);
       }
     }
     for (const std::string& table : table_names) {
@@ -75,7 +79,7 @@ void RestoreStaging::PutInPlace(const std::vector<std::string>& table_names) {
   } catch (const fs::filesystem_error&) {
     for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
       std::error_code ignored;
-      fs::rename(it->second, it->first, ignored);
+      fs::rename(Native(it->second), Native(it->first), ignored);
     }
     throw;
   }

@@ -7,6 +7,7 @@
 
 #include "dbengine/core/values/field_data_type.h"
 #include "dbengine/sql/exp_token_codes.h"
+#include "dbengine/sql/exp_token_walk.h"
 
 namespace dbe {
 namespace {
@@ -51,26 +52,13 @@ bool OwnEvaluationCannotRaise(const TExpToken& node) {
 class RaisingNodes {
  public:
   explicit RaisingNodes(const TExpToken& root) {
-    struct Entry {
-      const TExpToken* node;
-      bool children_done;
-    };
-    std::vector<Entry> pending{{&root, false}};
-    while (!pending.empty()) {
-      const Entry entry = pending.back();
-      pending.pop_back();
-      const TExpToken& node = *entry.node;
-      if (!entry.children_done) {
-        pending.push_back({&node, true});
-        ForEachChild(node, [&pending](const TExpToken* child) {
-          pending.push_back({child, false});
+    VisitChildrenFirst(
+        root, [](const TExpToken& node, auto add) { ForEachChild(node, add); },
+        [this](const TExpToken& node) {
+          bool raises = !OwnEvaluationCannotRaise(node);
+          ForEachChild(node, [&](const TExpToken* child) { raises = raises || Contains(child); });
+          if (raises) raising_.insert(&node);
         });
-        continue;
-      }
-      bool raises = !OwnEvaluationCannotRaise(node);
-      ForEachChild(node, [&](const TExpToken* child) { raises = raises || Contains(child); });
-      if (raises) raising_.insert(&node);
-    }
   }
 
   bool Contains(const TExpToken* node) const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dbengine/sql/constant_conversion.h"
+#include "dbengine/sql/exp_token_walk.h"
 #include "dbengine/sql/expression_text.h"
 #include "dbengine/sql/node_values.h"
 
@@ -40,27 +41,15 @@ void ForEachSearchedChild(const TExpToken& node, Visit visit) {
 class ColumnReferences {
  public:
   explicit ColumnReferences(const TExpToken* root) {
-    struct Entry {
-      const TExpToken* node;
-      bool children_done;
-    };
-    std::vector<Entry> pending;
-    if (root != nullptr) pending.push_back({root, false});
-    while (!pending.empty()) {
-      const Entry entry = pending.back();
-      pending.pop_back();
-      const TExpToken& node = *entry.node;
-      if (!entry.children_done) {
-        pending.push_back({&node, true});
-        ForEachSearchedChild(node, [&pending](const TExpToken* child) {
-          pending.push_back({child, false});
+    if (root == nullptr) return;
+    VisitChildrenFirst(
+        *root, [](const TExpToken& node, auto add) { ForEachSearchedChild(node, add); },
+        [this](const TExpToken& node) {
+          bool found = node.Kind == kKindColumn;
+          ForEachSearchedChild(node,
+                               [&](const TExpToken* child) { found = found || Contains(child); });
+          if (found) referencing_.insert(&node);
         });
-        continue;
-      }
-      bool found = node.Kind == kKindColumn;
-      ForEachSearchedChild(node, [&](const TExpToken* child) { found = found || Contains(child); });
-      if (found) referencing_.insert(&node);
-    }
   }
 
   bool Contains(const TExpToken* node) const { return referencing_.count(node) != 0; }

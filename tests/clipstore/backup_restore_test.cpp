@@ -441,6 +441,26 @@ TEST_F(BackgroundBackupTest, ItRestoresAsTheSynchronousOneWhileACaptureMeanwhile
   EXPECT_EQ(TableFiles(), from_background);
 }
 
+// A backup asked for while the start-up one is still written stops that one: of the same
+// second, the older rows would otherwise replace the newer backup when the worker ends.
+TEST_F(BackgroundBackupTest, ASynchronousBackupSupersedesOneUnderWay) {
+  Start();
+  AddClipWithBlob("big", std::string(300000, 'b'));
+  ASSERT_TRUE(Store().StartBackupMove(loop_));
+  AddClip({.title = "after the snapshot"});
+  const std::vector<std::string> clips = Snapshot(Store().TableClips);
+  std::string path;
+  ASSERT_TRUE(Store().DoBackupMove(path));
+  EXPECT_EQ(path, NewBackup());
+  EXPECT_FALSE(Store().BackupMoveRunning());
+  loop_.ProcessMessages();
+  EXPECT_FALSE(fs::exists(NewBackup() + ".part"));
+  EXPECT_FALSE(fs::exists(Staging()));
+  host_.chosen_backup = path;
+  ASSERT_TRUE(Store().DoRestore());
+  EXPECT_EQ(Snapshot(Store().TableClips), clips);
+}
+
 TEST_F(BackgroundBackupTest, RotationWaitsUntilTheBackupIsWhole) {
   Start();
   host_.numbers["acNumberEditKeepXBackups"] = 1;

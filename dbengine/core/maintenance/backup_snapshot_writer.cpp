@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <span>
 #include <stdexcept>
 #include <system_error>
@@ -12,6 +11,7 @@
 #include "dbengine/core/maintenance/backup_snapshot.h"
 #include "platform/os/descriptor_io.h"
 #include "platform/os/file_descriptor.h"
+#include "platform/os/files.h"
 #include "platform/os/last_error.h"
 
 namespace dbe {
@@ -32,7 +32,7 @@ class TPartFile {
   ~TPartFile() {
     if (committed_) return;
     fd_.Close();
-    std::remove(part_path_.c_str());
+    os::DeleteFile(part_path_);
   }
   TPartFile(const TPartFile&) = delete;
   TPartFile& operator=(const TPartFile&) = delete;
@@ -52,7 +52,7 @@ class TPartFile {
     }
     // A backup of the same name (the same second) is replaced, as the directory's own backup
     // replaces it.
-    if (std::rename(part_path_.c_str(), final_path_.c_str()) != 0) {
+    if (!os::RenameFile(part_path_, final_path_)) {
       RaiseFileError("Cannot name the backup file", final_path_);
     }
     committed_ = true;
