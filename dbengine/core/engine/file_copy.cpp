@@ -81,9 +81,7 @@ std::int32_t WriteCopy(TDataEngine& engine, TBaseFile& source, std::int32_t sour
   const std::int64_t total = source.Seek(source_handle, TBaseFile::kFromEnd, 0);
   source.Seek(source_handle, TBaseFile::kFromBeginning, 0);
   if (level != 0) {
-    std::array<std::uint8_t, kCompressedCopyHeaderBytes> header{};
-    std::memcpy(header.data(), CompressedCopyMarker().data(), 16);
-    header[16] = level;
+    const auto header = CompressedCopyHeader(level);
     if (!WriteAll(engine, destination, destination_handle, header.data(), header.size())) {
       return -LEDRA_WRITEERR;
     }
@@ -96,10 +94,7 @@ std::int32_t WriteCopy(TDataEngine& engine, TBaseFile& source, std::int32_t sour
       const std::span<const std::uint8_t> chunk(buffer.data(), static_cast<std::size_t>(got));
       if (level != 0) {
         const std::vector<std::uint8_t> packed = engine.Compress(chunk, level);
-        const auto length = static_cast<std::uint32_t>(packed.size());
-        const std::array<std::uint8_t, 4> prefix = {
-            static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
-            static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 24)};
+        const auto prefix = CopyChunkLength(static_cast<std::uint32_t>(packed.size()));
         if (!WriteAll(engine, destination, destination_handle, prefix.data(), prefix.size()) ||
             !WriteAll(engine, destination, destination_handle, packed.data(), packed.size())) {
           return -LEDRA_WRITEERR;
@@ -211,6 +206,18 @@ std::int32_t ReadCopy(TDataEngine& engine, TBaseFile& source, std::int32_t sourc
 const TMD5Digest& CompressedCopyMarker() {
   static const TMD5Digest marker = MD5DigestString(kMarkerText);
   return marker;
+}
+
+std::array<std::uint8_t, kCompressedCopyHeaderBytes> CompressedCopyHeader(std::uint8_t level) {
+  std::array<std::uint8_t, kCompressedCopyHeaderBytes> header{};
+  std::memcpy(header.data(), CompressedCopyMarker().data(), CompressedCopyMarker().size());
+  header[kCompressedCopyHeaderBytes - 1] = level;
+  return header;
+}
+
+std::array<std::uint8_t, 4> CopyChunkLength(std::uint32_t length) {
+  return {static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
+          static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 24)};
 }
 
 std::int32_t TDataEngine::CopyOut(TBaseFile& source, std::int32_t source_handle, std::int32_t step,

@@ -11,6 +11,7 @@
 // alone; a copy that does not begin with the marker is plain.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "dbengine/core/base/md5.h"
@@ -23,5 +24,11 @@ inline constexpr std::int32_t kCompressedCopyHeaderBytes = 17;
 
 // The 16 bytes that begin every compressed copy.
 const TMD5Digest& CompressedCopyMarker();
+
+// The marker and the level: the 17 bytes before a compressed copy's chunks.
+std::array<std::uint8_t, kCompressedCopyHeaderBytes> CompressedCopyHeader(std::uint8_t level);
+
+// The length that goes before a chunk's zlib stream, little-endian.
+std::array<std::uint8_t, 4> CopyChunkLength(std::uint32_t length);
 
 }  // namespace dbe

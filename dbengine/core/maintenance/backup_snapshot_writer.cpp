@@ -90,12 +90,6 @@ class TWriteProgress {
   std::int32_t last_ = -1;
 };
 
-void PutLength(std::vector<std::uint8_t>& bytes, std::uint32_t length) {
-  for (int shift = 0; shift < 32; shift += 8) {
-    bytes.push_back(static_cast<std::uint8_t>(length >> shift));
-  }
-}
-
 // One file's copy as file_copy.h lays it out: plain, or the marker, the level and a zlib
 // stream per chunk. False when stopped.
 bool WriteCopy(TPartFile& backup, const TBackupSnapshotFile& file, std::uint8_t level,
@@ -103,12 +97,10 @@ bool WriteCopy(TPartFile& backup, const TBackupSnapshotFile& file, std::uint8_t 
   const os::FileDescriptor source = os::OpenExistingFile(file.StagedPath, os::FileAccess::kRead);
   if (!source.IsOpen()) RaiseFileError("Cannot read the staged table file", file.StagedPath);
   if (level != 0) {
-    std::vector<std::uint8_t> head(CompressedCopyMarker().begin(), CompressedCopyMarker().end());
-    head.push_back(level);
-    backup.Write(head);
+    const auto header = CompressedCopyHeader(level);
+    backup.Write(header.data(), header.size());
   }
   std::vector<std::uint8_t> chunk(kCopyChunkBytes);
-  std::vector<std::uint8_t> framed;
   std::int64_t left = file.Entry.Size;
   while (left > 0) {
     const std::int64_t want = std::min<std::int64_t>(left, kCopyChunkBytes);
@@ -122,10 +114,9 @@ bool WriteCopy(TPartFile& backup, const TBackupSnapshotFile& file, std::uint8_t 
       backup.Write(bytes.data(), bytes.size());
     } else {
       const std::vector<std::uint8_t> packed = CompressBuffer(bytes, level);
-      framed.clear();
-      PutLength(framed, static_cast<std::uint32_t>(packed.size()));
-      framed.insert(framed.end(), packed.begin(), packed.end());
-      backup.Write(framed);
+      const auto length = CopyChunkLength(static_cast<std::uint32_t>(packed.size()));
+      backup.Write(length.data(), length.size());
+      backup.Write(packed);
     }
     left -= want;
     if (!progress.Advance(want)) return false;
