@@ -7,15 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/classlib/message_loop.h"
@@ -99,11 +102,21 @@ class MainFormTest : public ::testing::Test {
   }
 
   void RunFor(ProgramInstance& program, std::uint32_t ms) { program.RunFor(ms); }
-  // A started program: the window's delayed start-up has run.
+  // A started program: the window's delayed start-up has run and the start-up backup, whose
+  // worker runs in real time, has ended, so its status messages race no test.
   std::unique_ptr<ProgramInstance> Start() {
     auto program = std::make_unique<ProgramInstance>(app_dir_);
     RunFor(*program, 20);
+    WaitForBackup(*program);
     return program;
+  }
+  static void WaitForBackup(ProgramInstance& program) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (program.main->Store() != nullptr && program.main->Store()->BackupMoveRunning() &&
+           std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      program.RunFor(1);
+    }
   }
 
   TempDir app_;

@@ -162,7 +162,8 @@ TEST_F(MainFormTest, TheStartUpBackupFollowsTheStartUpAndAQuitDuringItLeavesNoPa
     EXPECT_EQ(backup_files(".bkp"), 1);
   }
   {
-    auto program = Start();
+    auto program = std::make_unique<ProgramInstance>(app_dir_);
+    RunFor(*program, 20);  // not Start(): that waits for the backup to end
     program->main->PostMessage(classlib::WM_CLOSE, 98, 99);
     RunFor(*program, 5);
     ASSERT_TRUE(program->Traced("TMainForm::shutdown"));
