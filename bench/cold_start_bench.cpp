@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -14,6 +15,7 @@
 #include "dbengine/components/component_unit.h"
 #include "dbengine/components/database_component.h"
 #include "dbengine/components/table_component.h"
+#include "platform/os/clock.h"
 
 namespace {
 
@@ -38,10 +40,14 @@ int BackupFiles() {
   return count;
 }
 
-// The start-up backup is due at every start (the option, on by default, set all the same).
-void MakeBackupDue() {
+// The start-up backup is due at every start (the option, on by default, set all the same). The
+// verify-and-optimize pass is due once a month by default: a start either makes it or not.
+void MakeBackupDue(bool optimization_due) {
+  // The process clock is the simulated desktop's once the program exists: its "now".
+  const std::int64_t last_optimization = optimization_due ? 0 : os::UnixSecondsNow();
   std::ofstream(Folder().AppDir() + "Quillvane.ini")
-      << "[OptionsForm.rsPropSaver1]\r\nCheckBoxBackupOnStart.Checked=\"True\"\r\n";
+      << "[OptionsForm.rsPropSaver1]\r\nCheckBoxBackupOnStart.Checked=\"True\"\r\n"
+      << "acNumberEditLastOptimizationDate.Value=" << last_optimization << "\r\n";
   std::filesystem::remove_all(Folder().AppDir() + "Backups");
   std::filesystem::create_directories(Folder().AppDir() + "Backups");
 }
@@ -51,10 +57,10 @@ struct StartTimes {
   double backup_whole_ms;
 };
 
-StartTimes StartProgram(benchmark::State& state) {
-  MakeBackupDue();
+StartTimes StartProgram(benchmark::State& state, bool optimization_due) {
   const Clock::time_point start = Clock::now();
   bench::Program program(Folder());
+  MakeBackupDue(optimization_due);
   program.Start(/*wait_for_backup=*/false);
   const double window_ms = MillisecondsSince(start);
   program.WaitForBackup();
@@ -78,13 +84,13 @@ double OpenClipTableMs() {
   return MillisecondsSince(start);
 }
 
-void BM_StartToInitialised(benchmark::State& state) {
+void StartToInitialised(benchmark::State& state, bool optimization_due) {
   Folder();
   double program_ms = 0;
   double backup_ms = 0;
   double open_ms = 0;
   for (auto _ : state) {
-    const StartTimes times = StartProgram(state);
+    const StartTimes times = StartProgram(state, optimization_due);
     program_ms += times.window_ms;
     backup_ms += times.backup_whole_ms;
     open_ms += OpenClipTableMs();
@@ -97,6 +103,13 @@ void BM_StartToInitialised(benchmark::State& state) {
   state.counters["ratio"] = open_ms > 0 ? program_ms / open_ms : 0;
   state.counters["goal_ms"] = kGoalMs;
 }
+
+// An ordinary start: the monthly verify-and-optimize pass is not due.
+void BM_StartToInitialised(benchmark::State& state) { StartToInitialised(state, false); }
+// The start of the day the pass is due: it reads and rewrites both tables before the window.
+void BM_StartWithOptimizationDue(benchmark::State& state) { StartToInitialised(state, true); }
+
 BENCHMARK(BM_StartToInitialised)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartWithOptimizationDue)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

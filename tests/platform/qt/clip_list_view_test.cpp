@@ -81,7 +81,7 @@ TEST_F(ClipListOnXvfb, TypingNarrowsTheListAndTheSelectedClipShowsItsMarks) {
   std::unique_ptr<mainwindow::TMainForm>& main = program.main;
   std::unique_ptr<mainwindow::TOptionsForm>& options = program.options;
   main->Show();
-  Pump(std::chrono::seconds(10), [&] { return main->GetInitialized(); });
+  Pump(std::chrono::seconds(10), [&] { return testing_support::StartUpSettled(*main); });
   ASSERT_TRUE(main->GetInitialized());
   main->Show();
 
@@ -193,7 +193,7 @@ TEST_F(ClipListOnXvfb, AClipMovedToTheTopLeavesNoEmptyRow) {
   testing_support::QtProgram program("clip_list_view_test", app_dir_, loop_, /*dialog_views=*/false);
   std::unique_ptr<mainwindow::TMainForm>& main = program.main;
   main->Show();
-  Pump(std::chrono::seconds(10), [&] { return main->GetInitialized(); });
+  Pump(std::chrono::seconds(10), [&] { return testing_support::StartUpSettled(*main); });
   ASSERT_TRUE(main->GetInitialized());
   main->Show();
   dbc::TLEDRATable& clip_table = main->Store()->TableClips;

@@ -42,7 +42,7 @@ TEST_F(ClipPanelSheetsOnXvfb, DbDetailsSpellToggleAndTreeCommands) {
                                      /*dialog_views=*/false);
   mainwindow::TMainForm& main = *program.main;
   main.Show();
-  Pump(seconds(10), [&] { return main.GetInitialized(); });
+  Pump(seconds(10), [&] { return testing_support::StartUpSettled(main); });
   ASSERT_TRUE(main.GetInitialized());
   main.Show();
   clipstore::ClipStore& store = *main.Store();

@@ -43,7 +43,7 @@ TEST_F(DockCaptionMenuOnXvfb, CaptionMenuOffersOnlyAlignAndMovesThePanel) {
                                      /*dialog_views=*/false);
   mainwindow::TMainForm& main = *program.main;
   main.Show();
-  Pump(seconds(20), [&] { return main.GetInitialized(); });
+  Pump(seconds(20), [&] { return testing_support::StartUpSettled(main); });
   ASSERT_TRUE(main.GetInitialized());
   main.Show();
   QGroupBox* tree = FindDockPanel(classlib::kDockGroupTree);

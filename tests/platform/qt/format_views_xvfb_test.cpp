@@ -41,6 +41,7 @@
 #include "platform/x11/x11_program_window.h"
 #include "qt_on_xvfb.h"
 #include "support/image_files.h"
+#include "qt_program.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ class FormatViewsOnXvfb : public testing_support::QtOnXvfb {
                                                           platform_->Views(), loop_);
     main_->NoteOptionsFormCreated(*options_);
     main_->Show();
-    Pump(std::chrono::seconds(10), [&] { return main_->GetInitialized(); });
+    Pump(std::chrono::seconds(10), [&] { return testing_support::StartUpSettled(*main_); });
     main_->RestoreFromTray();
   }
 

@@ -64,7 +64,7 @@ class GridFilterGroupOnXvfb : public testing_support::QtOnXvfb {
   bool ShowWithClips(mainwindow::TMainForm& main,
                      const std::vector<testing_support::ClipRow>& rows) {
     main.Show();
-    PumpUntil([&] { return main.GetInitialized(); });
+    PumpUntil([&] { return testing_support::StartUpSettled(main); });
     if (!main.GetInitialized()) return false;
     main.Show();
     dbc::TLEDRATable& clips = main.Store()->TableClips;

@@ -104,7 +104,7 @@ TEST_F(GroupTreeOnXvfb, TheTreeShowsTheOptionsFont) {
                                      /*dialog_views=*/false);
   mainwindow::TMainForm& main = *program.main;
   main.Show();
-  Pump(seconds(10), [&] { return main.GetInitialized(); });
+  Pump(seconds(10), [&] { return testing_support::StartUpSettled(main); });
   ASSERT_TRUE(main.GetInitialized());
   auto* tree = Find<QTreeWidget>("cxDBTreeListGroups");
   ASSERT_NE(tree, nullptr);
@@ -128,7 +128,7 @@ TEST_F(GroupTreeOnXvfb, DragsClipsAndGroupsOntoTheTreeAndPopsUpItsMenu) {
                                      /*dialog_views=*/false);
   mainwindow::TMainForm& main = *program.main;
   main.Show();
-  Pump(seconds(10), [&] { return main.GetInitialized(); });
+  Pump(seconds(10), [&] { return testing_support::StartUpSettled(main); });
   ASSERT_TRUE(main.GetInitialized());
   main.Show();
   clipstore::ClipStore& store = *main.Store();

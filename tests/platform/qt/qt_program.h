@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/classlib/message_loop.h"
@@ -39,5 +40,11 @@ class QtProgram {
   std::unique_ptr<mainwindow::TMainForm> main;
   std::unique_ptr<mainwindow::TOptionsForm> options;
 };
+
+// The start-up has run and the start-up backup it began in the background has ended: from
+// then on no "Backup Maintenance" message races what a test reads on the status line.
+inline bool StartUpSettled(const mainwindow::TMainForm& main) {
+  return main.GetInitialized() && (main.Store() == nullptr || !main.Store()->BackupMoveRunning());
+}
 
 }  // namespace testing_support

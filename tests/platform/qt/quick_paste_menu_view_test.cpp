@@ -32,6 +32,7 @@
 #include "platform/x11/x11_program_window.h"
 // Xlib last: its macros would break the headers above.
 #include "../../mainwindow/paste_target_window.h"
+#include "qt_program.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ class QuickPasteOnXvfb : public testing_support::QtOnXvfb {
     main_->SetMainForm(true);
     options_ = std::make_unique<mainwindow::TOptionsForm>(main_->rsStorage, main_->CaptureBlob);
     main_->NoteOptionsFormCreated(*options_);
-    Pump(std::chrono::seconds(10), [&] { return main_->GetInitialized(); });
+    Pump(std::chrono::seconds(10), [&] { return testing_support::StartUpSettled(*main_); });
     ASSERT_TRUE(main_->GetInitialized());
     options_->MemoTimePastes.SetLines({"Today"});
     AddRecentClip(*main_, "older clip", 20);

@@ -53,7 +53,7 @@ TEST_F(StayOnTopUnderAWindowManager, TheToggleSetsAndClearsTheAboveState) {
   testing_support::QtProgram program("stay_on_top_wm_test", app_dir_, loop_);
   mainwindow::TMainForm& main = *program.main;
   main.Show();
-  Pump(std::chrono::seconds(10), [&] { return main.GetInitialized(); });
+  Pump(std::chrono::seconds(10), [&] { return testing_support::StartUpSettled(main); });
   ASSERT_TRUE(main.GetInitialized());
   main.RestoreFromTray();
   QWidget* window = testing_support::VisibleTopLevel("MainForm");

@@ -36,7 +36,7 @@ TEST_F(TrayIconOnXvfb, AClipboardWriteFlashesTheIconUntilTheStateReturns) {
   testing_support::QtProgram program("tray_icon_view_test", app_dir_, loop_);
   mainwindow::TMainForm& main = *program.main;
   main.Show();
-  Pump(std::chrono::seconds(10), [&] { return main.GetInitialized(); });
+  Pump(std::chrono::seconds(10), [&] { return testing_support::StartUpSettled(main); });
   ASSERT_TRUE(main.GetInitialized());
   QSystemTrayIcon* icon = FindTrayIcon();
   ASSERT_NE(icon, nullptr);

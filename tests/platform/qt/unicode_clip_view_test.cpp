@@ -41,7 +41,7 @@ TEST_F(UnicodeClipOnXvfb, TheListAndTheTextPanelShowAndKeepTheRealCharacters) {
                                      /*dialog_views=*/false);
   std::unique_ptr<mainwindow::TMainForm>& main = program.main;
   main->Show();
-  Pump(std::chrono::seconds(10), [&] { return main->GetInitialized(); });
+  Pump(std::chrono::seconds(10), [&] { return testing_support::StartUpSettled(*main); });
   ASSERT_TRUE(main->GetInitialized());
   main->Show();
   dbc::TLEDRATable& clips = main->Store()->TableClips;

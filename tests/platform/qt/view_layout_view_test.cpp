@@ -114,7 +114,7 @@ TEST_F(ViewLayoutOnXvfb, PresetPlacesPanelsAndColumnsAndSavesWhatTheUserDragged)
                                      /*dialog_views=*/false);
   mainwindow::TMainForm& main = *program.main;
   main.Show();
-  Pump(std::chrono::seconds(20), [&] { return main.GetInitialized(); });
+  Pump(std::chrono::seconds(20), [&] { return testing_support::StartUpSettled(main); });
   ASSERT_TRUE(main.GetInitialized());
   main.Show();
   QGroupBox* tree = FindLayoutWidget<QGroupBox>(classlib::kDockGroupTree);
@@ -201,7 +201,7 @@ TEST_F(ViewLayoutOnXvfb, HeaderClicksSortTheRowsAndTheNextSaveKeepsTheSort) {
                                      /*dialog_views=*/false);
   mainwindow::TMainForm& main = *program.main;
   main.Show();
-  Pump(std::chrono::seconds(20), [&] { return main.GetInitialized(); });
+  Pump(std::chrono::seconds(20), [&] { return testing_support::StartUpSettled(main); });
   ASSERT_TRUE(main.GetInitialized());
   main.Show();
   dbc::TLEDRATable& clips = main.Store()->TableClips;
