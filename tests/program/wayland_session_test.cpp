@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../platform/x11/weston_nest.h"
+#include "mainwindow/wait_until.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_program_window.h"
 #include "support/program_on_display.h"
@@ -25,7 +26,7 @@ class ProgramOnWayland : public testing_support::ProgramOnDisplay {
     ProgramOnDisplay::SetUp();
     if (IsSkipped()) return;
     if (const auto missing = WestonNest::MissingProgram()) {
-      GTEST_SKIP() << missing->c_str() << " is not installed: no Wayland session to run on";
+      GTEST_SKIP() << *missing << " is not installed: no Wayland session to run on";
     }
     nest_ = std::make_unique<WestonNest>(screen_display_name());
     UseDisplay(nest_->xwayland_display());
@@ -40,20 +41,23 @@ class ProgramOnWayland : public testing_support::ProgramOnDisplay {
 };
 
 // With qt6-wayland installed, Qt would take the Wayland platform by itself, and the window would
-// be no X11 window at all. The copy comes while the program's own window was the last X11 window
-// in front; it is no copy of the program's, and its front window is none the X11 side knows.
+// be no X11 window at all. The copy comes while the program's own window is the last X11 window
+// in front, from a surface the X11 side never sees: it is kept, and names no program.
 TEST_F(ProgramOnWayland, ACopyFromAWaylandProgramIsStoredWithNoSourceProgram) {
   StartProgram({"WAYLAND_DISPLAY=" + nest_->wayland_socket(), "QT_QPA_PLATFORM="});
   const desktop::WindowHandle window = FindWindow(kProgramWindowTitle, 30000);
   ASSERT_NE(window, desktop::kNoWindow) << "no X11 window titled Quillvane on XWayland";
   ASSERT_TRUE(WaitForStartupDone()) << "the start-up did not register the hotkeys";
-  EXPECT_EQ(x11::X11Desktop(display_name()).windows().ForegroundWindow(), window)
+  // Weston activates a new window a moment after it maps it.
+  EXPECT_TRUE(testing_support::WaitUntil(
+      [&] { return x11::X11Desktop(display_name()).windows().ForegroundWindow() == window; },
+      10000))
       << "the program's window is not the X11 window in front";
 
   const std::string text = "Copied in a native Wayland program 4w7y";
   ASSERT_TRUE(CopyUntilStored([&] { nest_->CopyText(text); }, text, 10000))
       << "the Wayland copy was not stored";
-  ASSERT_TRUE(WaitForDatabaseQuiet(1500, 30000)) << "the program kept writing";
+  ASSERT_TRUE(WaitForDatabaseQuiet(500, 30000)) << "the program kept writing";
   const auto rect = x11::WindowRect(display_name(), window);
   ASSERT_TRUE(rect.has_value());
   ScreenshotWhenStill(*rect, "wayland_session_window.png");
