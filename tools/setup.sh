@@ -17,6 +17,9 @@ packages=(
   xdg-utils
   poppler-utils
   openbox
+  # A Wayland session for the program through XWayland; with qt6-wayland Qt could choose
+  # Wayland by itself, as on a user's desktop.
+  weston xwayland wl-clipboard qt6-wayland
   adwaita-icon-theme
   "$@"
 )

@@ -4,6 +4,8 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/os/code_page.h"
 #include "platform/x11/x11_free.h"
@@ -125,10 +127,24 @@ std::vector<desktop::WindowHandle> X11WindowSystem::TopLevelWindows() const {
     ErrorTrap trap(connection_.display());
     const Status status = XGetWindowAttributes(connection_.display(), child, &attributes);
     if (!trap.Failed() && status != 0 && attributes.map_state == IsViewable) {
-      windows.push_back(child);
+      windows.push_back(ClientWindowIn(child));
     }
   }
   return windows;
+}
+
+Window X11WindowSystem::ClientWindowIn(Window frame) const {
+  const Atom wm_state = connection_.Intern("WM_STATE");
+  std::vector<Window> level = {frame};
+  while (!level.empty()) {
+    std::vector<Window> below;
+    for (const Window window : level) {
+      if (connection_.ReadLongs(window, wm_state, wm_state)) return window;
+      for (const Window child : ChildrenTopFirst(window)) below.push_back(child);
+    }
+    level = std::move(below);
+  }
+  return frame;
 }
 
 std::string X11WindowSystem::WindowText(desktop::WindowHandle window) const {

@@ -2,7 +2,8 @@
 // front window is _NET_ACTIVE_WINDOW and activation is asked of the manager; without one the
 // backend falls back on the input focus, raising and focusing the window itself. Titles come
 // from _NET_WM_NAME or WM_NAME, process ids from _NET_WM_PID, class names from WM_CLASS, icons
-// from _NET_WM_ICON.
+// from _NET_WM_ICON. The top-level windows are the manager's stacking list, or else the
+// client windows in the root's children.
 // Internal to the backend.
 #pragma once
 
@@ -38,6 +39,10 @@ class X11WindowSystem : public desktop::WindowSystem {
   std::vector<Window> ChildrenTopFirst(Window parent) const;
   // The window itself or its ancestor that is a child of the root.
   Window TopLevelOf(Window window) const;
+  // The client window a child of the root stands for: itself or the nearest window inside it
+  // that carries WM_STATE, which a manager sets on each client it frames (Weston's, which
+  // keeps no stacking list, included); itself when no window there carries it (no manager).
+  Window ClientWindowIn(Window frame) const;
 
   const Connection& connection_;
 };

@@ -129,12 +129,17 @@ ProgramOnDisplay::ProgramOnDisplay(std::string folder_name)
 
 ProgramOnDisplay::~ProgramOnDisplay() = default;
 
-const std::string& ProgramOnDisplay::display_name() const { return server_->display_name(); }
+const std::string& ProgramOnDisplay::display_name() const { return display_name_; }
+
+const std::string& ProgramOnDisplay::screen_display_name() const {
+  return server_->display_name();
+}
 
 void ProgramOnDisplay::SetUp() {
   const auto program = XvfbServer::FindProgram();
   if (!program) GTEST_SKIP() << "Xvfb is not installed";
   server_ = std::make_unique<XvfbServer>(*program);
+  display_name_ = server_->display_name();
   folder_ = root_.path() / folder_name_;
   config_ = folder_;
   fs::create_directories(folder_);
@@ -154,16 +159,27 @@ void ProgramOnDisplay::TearDown() {
   }
 }
 
-void ProgramOnDisplay::StartProgram() {
-  std::vector<std::string> env = {"DISPLAY=" + display_name(),
-                                  // D-Bus keeps one allocation for the process's life.
-                                  "LSAN_OPTIONS=suppressions=" QVN_LSAN_QT_SUPPRESSIONS,
-                                  "XDG_RUNTIME_DIR=" + runtime_.string(),
-                                  "HOME=" + root_.str(), "QT_QPA_PLATFORM=xcb",
-                                  // The login-start entry stays inside the test's folder.
-                                  "XDG_CONFIG_HOME=" + (root_.path() / "config").string()};
-  const std::vector<std::string> replaced = {"DISPLAY=", "XDG_RUNTIME_DIR=", "LSAN_OPTIONS=",
-                                             "HOME=", "QT_QPA_PLATFORM=", "XDG_CONFIG_HOME="};
+void ProgramOnDisplay::StartProgram(const std::vector<std::string>& environment) {
+  std::vector<std::string> fixture = {"DISPLAY=" + display_name(),
+                                      // D-Bus keeps one allocation for the process's life.
+                                      "LSAN_OPTIONS=suppressions=" QVN_LSAN_QT_SUPPRESSIONS,
+                                      "XDG_RUNTIME_DIR=" + runtime_.string(),
+                                      "HOME=" + root_.str(), "QT_QPA_PLATFORM=xcb",
+                                      // The login-start entry stays inside the test's folder.
+                                      "XDG_CONFIG_HOME=" + (root_.path() / "config").string()};
+  const auto name_of = [](const std::string& entry) {
+    return entry.substr(0, entry.find('=') + 1);
+  };
+  std::vector<std::string> replaced;
+  std::vector<std::string> env;
+  for (const std::string& entry : environment) {
+    replaced.push_back(name_of(entry));
+    if (entry != replaced.back()) env.push_back(entry);
+  }
+  for (const std::string& entry : fixture) {
+    if (!StartsWithAny(entry, replaced)) env.push_back(entry);
+  }
+  for (const std::string& entry : fixture) replaced.push_back(name_of(entry));
   for (char** entry = environ; *entry != nullptr; ++entry) {
     if (!StartsWithAny(*entry, replaced)) env.emplace_back(*entry);
   }
@@ -299,11 +315,11 @@ bool ProgramOnDisplay::WaitForDatabaseQuiet(int quiet_ms, int timeout_ms) {
 
 void ProgramOnDisplay::Screenshot(desktop::Rect rect, const std::string& name) {
   const std::string path = std::string(QVN_ARTIFACTS_DIR) + "/" + name;
-  EXPECT_TRUE(x11::SaveScreenPng(display_name(), rect, path)) << path;
+  EXPECT_TRUE(x11::SaveScreenPng(screen_display_name(), rect, path)) << path;
 }
 
 std::string ProgramOnDisplay::AreaPixels(desktop::Rect rect) {
-  Display* display = XOpenDisplay(display_name().c_str());
+  Display* display = XOpenDisplay(screen_display_name().c_str());
   if (display == nullptr) return {};
   const int screen = DefaultScreen(display);
   rect.left = std::max(rect.left, 0);

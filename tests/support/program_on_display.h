@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/desktop/screen.h"
@@ -54,7 +55,13 @@ class ProgramOnDisplay : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  void StartProgram();
+  // Starts the program; the environment's entries ("NAME=value") take the place of the
+  // fixture's and the test's own, and an entry "NAME=" leaves the variable out.
+  void StartProgram(const std::vector<std::string>& environment = {});
+  // The program and the fixture's helpers use this X display from now on (a server nested in
+  // the fixture's Xvfb). Screenshots still read the Xvfb's screen, where the nested session's
+  // compositor draws what it shows, at the same place.
+  void UseDisplay(std::string display_name) { display_name_ = std::move(display_name); }
 
   // Every viewable top-level window of the title.
   std::vector<desktop::WindowHandle> WindowsTitled(const std::string& title);
@@ -125,6 +132,8 @@ class ProgramOnDisplay : public ::testing::Test {
   }
 
   const std::string& display_name() const;
+  // The fixture's Xvfb, whose screen the screenshots read.
+  const std::string& screen_display_name() const;
 
   std::unique_ptr<XvfbServer> server_;
   TempDir root_;
@@ -136,6 +145,7 @@ class ProgramOnDisplay : public ::testing::Test {
 
  private:
   std::string folder_name_;
+  std::string display_name_;
 };
 
 }  // namespace testing_support

@@ -8,8 +8,10 @@
 #include <X11/keysym.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/x11/x11_pointer.h"
 #include "platform/x11/x11_screen.h"
@@ -177,6 +179,30 @@ TEST_F(X11Desktop, AnActiveWindowThatNamesNoWindowIsNoFrontWindow) {
   }
   DeleteProperty(root(), "_NET_SUPPORTING_WM_CHECK");
   DeleteProperty(root(), "_NET_ACTIVE_WINDOW");
+}
+
+// A manager that keeps no stacking list (Weston's for XWayland) frames each client in a window
+// of its own: the top-level windows are the clients, found by the WM_STATE the manager sets.
+TEST_F(X11Desktop, AFramedClientIsTheTopLevelWindowWithoutAStackingList) {
+  const Window frame = MakeWindow(20, 20);
+  const Window decoration = MakeWindow(0, 0, frame);
+  const Window client = MakeWindow(0, 20, frame);
+  const long normal_state[] = {NormalState, None};
+  SetProperty(client, "WM_STATE", "WM_STATE", 32, normal_state, 2);
+  SetUtf8Property(client, "_NET_WM_NAME", "Framed client");
+  const Window unmanaged = MakeWindow(300, 300);
+  XSync(display(), False);
+
+  x11::X11Desktop desk(display_name());
+  const std::vector<desktop::WindowHandle> windows = desk.windows().TopLevelWindows();
+  EXPECT_NE(std::ranges::find(windows, client), windows.end());
+  EXPECT_EQ(std::ranges::find(windows, frame), windows.end());
+  EXPECT_EQ(std::ranges::find(windows, decoration), windows.end());
+  EXPECT_NE(std::ranges::find(windows, unmanaged), windows.end());
+  EXPECT_EQ(desk.windows().WindowText(client), "Framed client");
+  XDestroyWindow(display(), frame);
+  XDestroyWindow(display(), unmanaged);
+  XSync(display(), False);
 }
 
 TEST_F(X11Desktop, TitleProcessAndChildWindows) {
