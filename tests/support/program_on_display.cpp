@@ -342,12 +342,15 @@ std::string ProgramOnDisplay::AreaPixels(desktop::Rect rect) {
 // Two looks 300 ms apart are the same, and not of one colour (a window not yet painted shows
 // as black): however late a busy machine paints, the shot shows what it settled on.
 void ProgramOnDisplay::ScreenshotWhenStill(desktop::Rect rect, const std::string& name) {
-  // The display's pixels are 32-bit.
+  // The display's pixels are 32-bit. A window not yet drawn is one colour, but for the pointer
+  // over it: under 0.2 % of its pixels.
   const auto one_colour = [](const std::string& pixels) {
+    const std::size_t count = pixels.size() / 4;
+    std::size_t others = 0;
     for (std::size_t at = 4; at + 4 <= pixels.size(); at += 4) {
-      if (pixels.compare(at, 4, pixels, 0, 4) != 0) return false;
+      others += pixels.compare(at, 4, pixels, 0, 4) != 0 ? 1 : 0;
     }
-    return true;
+    return others * 500 < count;
   };
   std::string last;
   const bool still = WaitUntil(
