@@ -559,6 +559,18 @@ bool TJoinPlan::Prior() {
 
 TSourceTable& TJoinPlan::Driver() const { return *order_.front(); }
 
+TSourceTable& TJoinPlan::DeclaredDriver(const TDataQuery& query) {
+  // As BuildDeclaredTree puts them: a table a RIGHT OUTER JOIN brings in becomes the leftmost.
+  const std::vector<TSourceTable*> declared = DeclaredTables(query);
+  TSourceTable* driver = declared.front();
+  for (std::size_t i = 1; i < declared.size(); ++i) {
+    for (const auto& join : query.JoinExpressions) {
+      if (join->Table == declared[i] && join->JoinKind == kJoinRightOuter) driver = declared[i];
+    }
+  }
+  return *driver;
+}
+
 std::string TJoinPlan::DescribeJoins(const Node& root) {
   const auto name = [](const TSourceTable* table) {
     return table->TableName + " table (" + table->CorrelationName + ")";

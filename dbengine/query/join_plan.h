@@ -53,6 +53,9 @@ class TJoinPlan {
   bool RowHolds() { return scan_.empty() || ScanHolds(); }
   // The driving table of the current order.
   TSourceTable& Driver() const;
+  // The table the declared order starts from (before any reordering): the first table, or the
+  // last one a RIGHT OUTER JOIN brings in, since that join is turned round to drive.
+  static TSourceTable& DeclaredDriver(const TDataQuery& query);
   // A condition needs evaluation per row combination.
   bool HasScanExpression() const { return !scan_.empty(); }
   // Plan text pieces: the joins of the current order.

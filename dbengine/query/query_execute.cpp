@@ -14,6 +14,7 @@
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/format/index_file_header.h"
+#include "dbengine/core/format/record_prefix.h"
 #include "dbengine/core/records/field_access.h"
 #include "dbengine/filters/cursor_column_reader.h"
 #include "dbengine/filters/cursor_filters.h"
@@ -431,6 +432,9 @@ void TSelectExecution::ExecuteDistinct() {
       if (seen.contains(key)) continue;
     }
     seen.insert(key);
+    // The row's hash is its key on the result's "Distinct" index.
+    const TMD5Digest hash = cursor_.ComputeRecordHash(record_);
+    std::ranges::copy(hash, record_.begin() + kRecordHashAt);
     Append(record_);
   }
 }

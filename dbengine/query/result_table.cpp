@@ -10,6 +10,7 @@
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/index_descriptor.h"
 #include "dbengine/query/data_query.h"
+#include "dbengine/query/join_plan.h"
 #include "dbengine/query/query_statement.h"
 #include "dbengine/query/source_table.h"
 
@@ -78,6 +79,33 @@ std::int32_t ResultBlobBlockSize(const TDataQuery& query) {
     }
   }
   return size;
+}
+
+// The result numbers of the driver table's primary-index fields that the result holds as plain,
+// non-BLOB columns of that table, in the index's order, with the index's descending flags: an
+// unordered result keeps the rows of its driver in that table's key order.
+std::vector<std::pair<std::uint16_t, bool>> DriverKeyColumns(const TDataQuery& query) {
+  std::vector<std::pair<std::uint16_t, bool>> columns;
+  if (query.SourceTables.empty()) return columns;
+  const TSourceTable& driver = TJoinPlan::DeclaredDriver(query);
+  if (driver.Cursor == nullptr || !driver.Cursor->Active()) return columns;
+  const TIndexDescriptor& primary = driver.Cursor->GetIndexDesc(0);
+  for (std::int32_t i = 0; i < primary.FieldCount && i < kMaxIndexFields; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    const std::uint16_t field_no = primary.FieldNumbers[at];
+    const auto column = std::ranges::find_if(query.ResultFields, [&](const auto& candidate) {
+      return !candidate->Computed && !candidate->PostAggregate &&
+             candidate->AggregateKind == kAggregateNone && candidate->SourceTable == &driver &&
+             candidate->SourceFieldNo > 0 &&
+             static_cast<std::uint16_t>(candidate->SourceFieldNo) == field_no;
+    });
+    if (column == query.ResultFields.end()) continue;
+    if (driver.Cursor->GetTableFieldDesc(field_no).DataType == kDataTypeBlob) continue;
+    columns.emplace_back(static_cast<std::uint16_t>((*column)->ResultFieldNo),
+                         primary.DescendingFields[at]);
+    if (columns.size() == kMaxKeyItems) break;  // RecordID comes last
+  }
+  return columns;
 }
 
 }  // namespace
@@ -155,6 +183,8 @@ void TResultTable::Create() {
     for (std::size_t i = 0; i < query_.GroupByFields.size() && i < kMaxKeyItems; ++i) {
       add_key(query_.GroupByFields[i]->ColumnNumber, false);
     }
+  } else if (!query_.IdentityQuery) {
+    for (const auto& [column, descending] : DriverKeyColumns(query_)) add_key(column, descending);
   }
   add_key(kRecordIDFieldNumber, primary.FieldCount > 0 && primary.Descending);
   if (query_.HasGroupBy && !query_.SingleGroup && !query_.IdentityQuery) {
@@ -167,6 +197,13 @@ void TResultTable::Create() {
     }
     definition.SecondaryIndexes.push_back(group_by);
     if (!query_.HasOrderBy) primary.Name = group_by.Name;
+  } else if (query_.Distinct && !query_.IdentityQuery) {
+    // Each distinct row's hash: a row equal to one stored has the same key.
+    TIndexDescriptor distinct;
+    distinct.Name = "Distinct";
+    distinct.Compression = kLeadingCompression;
+    distinct.FieldNumbers[distinct.FieldCount++] = kRecordHashFieldNumber;
+    definition.SecondaryIndexes.push_back(distinct);
   }
   auto cursor = std::make_unique<TDataCursor>(OpenResultDirectory());
   if (query_.TargetTableName.empty()) {

@@ -106,12 +106,16 @@ void TDataCursor::CloseCursor(bool release) {
     }
   };
   attempt([this] { FreeLinkedCursor(); });
-  if (remote_) CloseRemoteCursor();
+  if (remote_) {
+    // Changed parameters go to the server while its cursor is still open there.
+    attempt([this] { StoreTextIndexParams(); });
+    CloseRemoteCursor();
+  }
   attempt([this] {
     if (edit_lock_slot_ != 0) CancelRecord();  // an edit left open ends with the cursor
   });
   blob_buffers_.clear();
-  attempt([this] { StoreTextIndexParams(); });
+  if (!remote_) attempt([this] { StoreTextIndexParams(); });
   text_params_.reset();
   text_params_changed_ = false;
   TDataTable& table = *table_;
@@ -143,7 +147,12 @@ void TDataCursor::CloseCursor(bool release) {
 
 void TDataCursor::LoadTextIndexParams() {
   if (text_params_ || !Active()) return;
-  text_params_ = ReadTextIndexParams(table_->IndexFile());
+  if (remote_) return RemoteLoadTextIndexParams();
+  ReadTextIndexParams();
+}
+
+void TDataCursor::ReadTextIndexParams() {
+  text_params_ = dbe::ReadTextIndexParams(table_->IndexFile());
   if (!text_params_) text_params_ = DefaultTextIndexParams(locale_);
   text_params_changed_ = false;
 }
@@ -161,7 +170,8 @@ void TDataCursor::SetTextIndexParams(const TTextIndexParams& params) {
 
 void TDataCursor::StoreTextIndexParams() {
   if (!Active() || !text_params_changed_ || !text_params_) return;
-  WriteTextIndexParams(table_->IndexFile(), *text_params_);
+  if (remote_) return RemoteStoreTextIndexParams();
+  dbe::WriteTextIndexParams(table_->IndexFile(), *text_params_);
   text_params_changed_ = false;
   table_->FlushBuffers(false, false, true, false, false);
 }

@@ -121,13 +121,30 @@ class TDataCursor final : public TDirectoryClient {
   void CheckWritable() const;
 
   // --- Text-index parameters -----------------------------------------------------------------
-  // Read once per open from the index file, or the engine's defaults when it has none.
+  // Read once per open from the index file, or the engine's defaults when it has none; a
+  // remote cursor asks the server (REQUEST_TEXTINDEXPARAMS).
   void LoadTextIndexParams();
+  // Reads them from the index file's chain, or takes the engine's defaults; clears the changed
+  // flag. 8965 for a damaged chain.
+  void ReadTextIndexParams();
   const TTextIndexParams& GetTextIndexParams();
+  const std::vector<std::string>& GetStopWords() { return GetTextIndexParams().StopWords; }
+  TCharSet GetSpaceChars() { return GetTextIndexParams().SpaceChars; }
+  TCharSet GetIncludeChars() { return GetTextIndexParams().IncludeChars; }
   // Marks them changed: closing writes them into the index file.
   void SetTextIndexParams(const TTextIndexParams& params);
-  // Writes them when changed.
+  // Writes them when changed; a remote cursor sends them to the server, which writes them into
+  // its index file at once.
   void StoreTextIndexParams();
+  // The text-index block of remote requests and replies: stop-word count (-1: no list given),
+  // each word, the space set and the include set, each set a string of its member characters.
+  static void WriteTextIndexParams(TRemoteCall& call,
+                                   const std::optional<TTextIndexParams>& params);
+  static void WriteTextIndexParams(TRequestBuffer& out,
+                                   const std::optional<TTextIndexParams>& params);
+  // Nothing for a count of -1; 15002 for a block that is cut short or counts more words than
+  // it can hold.
+  static std::optional<TTextIndexParams> ReadReplyTextIndexParams(TReplyReader& reply);
 
   // --- Header information (defined in the maintenance layer) ---------------------------------
   // The table's 512-byte data header, open or closed (closed: read from the data file each
@@ -1096,6 +1113,10 @@ class TDataCursor final : public TDirectoryClient {
                      const TReplyHandler& read);
   // Answers the server's callbacks during a request while the reply code is 11284.
   bool HandleServerCallbacks(TDataSession& session, std::uint16_t kind);
+  // Kind 8, a change of a stream load that failed on the server: the change's record, the
+  // stored record (empty when none), record number (4), retry (1), from 4.19 the change's
+  // kind (4), then the error's code (4) and names. The error callback's answer (0 without one).
+  std::uint8_t AnswerErrorCallback(TDataSession& session, TReplyReader& reply);
   void ReadReplyPosition(TReplyReader& reply);
   void ReadReplyRecord(TReplyReader& reply, std::span<std::uint8_t> record);
   // A semaphore request; the server's answer whether it was done.
@@ -1144,6 +1165,11 @@ class TDataCursor final : public TDirectoryClient {
   // After the server changed the table's indexes: its definitions, the active index and the
   // position, as an open's reply carries them.
   void ReadReplyTableState(TReplyReader& reply);
+  // The text-index parameters of the server's table (data_cursor_remote_text_params.cpp): asked
+  // for with the handle alone; stored by sending the block after it. Both replies carry the
+  // parameters the server's table then has.
+  void RemoteLoadTextIndexParams();
+  void RemoteStoreTextIndexParams();
   // Export or import of delimited text on the server (the file is the server's).
   std::int32_t RemoteTextTransfer(TRequestCode code, const std::string& file_name, char delimiter,
                                   std::span<const TFieldDescriptor> fields,

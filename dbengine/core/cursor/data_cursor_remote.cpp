@@ -22,6 +22,8 @@ constexpr std::uint16_t kStepProgressCallback = 4;
 constexpr std::uint16_t kLogCallback = 5;
 constexpr std::uint16_t kDataLostCallback = 6;
 constexpr std::uint16_t kErrorCallback = 8;
+// Servers from 4.19 on say which kind of change failed.
+constexpr std::int64_t kErrorKindFrom = 41900;
 // Values of TDataTable::WriteRemoteInfo.
 constexpr int kRemoteInfoValues = 8;
 
@@ -86,15 +88,45 @@ bool TDataCursor::HandleServerCallbacks(TDataSession& session, std::uint16_t kin
       });
       return true;
     }
-    case kErrorCallback:
-      // Without an error callback of its own the client lets the record fail.
-      session.SendCallbackResponse([](TDataSession& out) { out.WriteRequestValue(std::uint8_t{0}); });
+    case kErrorCallback: {
+      const std::uint8_t answer = AnswerErrorCallback(session, reply);
+      session.SendCallbackResponse([answer](TDataSession& out) { out.WriteRequestValue(answer); });
       return true;
+    }
     default:
       return false;
   }
   session.ReceiveReply();
   return true;
+}
+
+std::uint8_t TDataCursor::AnswerErrorCallback(TDataSession& session, TReplyReader& reply) {
+  const std::vector<std::uint8_t> record = reply.ReadBytes();
+  const std::vector<std::uint8_t> stored = reply.ReadBytes();
+  const auto record_size = static_cast<std::size_t>(GetRecordSize());
+  if (record.size() != record_size || (!stored.empty() && stored.size() != record_size)) {
+    reply.Damaged();
+  }
+  const auto record_number = reply.ReadValue<std::int32_t>();
+  const bool retry = reply.ReadValue<bool>();
+  // Older servers do not say which change failed.
+  const std::int32_t kind =
+      GetServerVersion() >= kErrorKindFrom ? reply.ReadValue<std::int32_t>() : 0;
+  const auto code = reply.ReadValue<std::int32_t>();
+  const TErrorNames names = session.ReadReplyErrorNames();
+  // Without an error callback of its own the client lets the record fail.
+  if (!error_callback_) return static_cast<std::uint8_t>(kStreamErrorFail);
+  std::int32_t answer = kStreamErrorFail;
+  try {
+    session.DataEngine().RaiseError(static_cast<TErrorCode>(code), names);
+  } catch (const std::exception& error) {
+    answer = error_callback_.Function(error_callback_.UserData, record_number,
+                                      static_cast<std::int32_t>(record_size), kind, retry, error,
+                                      record, stored);
+  }
+  // Any answer but fail, abort and retry skips the record, on the server as here.
+  if (answer < kStreamErrorFail || answer > kStreamErrorRetry) answer = kStreamErrorSkip;
+  return static_cast<std::uint8_t>(answer);
 }
 
 void TDataCursor::ReadReplyPosition(TReplyReader& reply) {

@@ -5,8 +5,7 @@
 // Payload of a table definition (create and alter), each item length-prefixed:
 //   locale (4), user major (2), user minor (2), encrypted (1), password, description,
 //   index page size (4), BLOB block size (4), last auto-increment value (4),
-//   text-index parameters: stop-word count (4; -1: none given), the words, the space set and
-//   the include set (each a string of its member characters),
+//   the text-index block (TDataCursor::WriteTextIndexParams; a count of -1: none given),
 //   [create: replace existing (1) | alter: no backup (1), progress set (1), data lost set (1)],
 //   field count (2), each field (768), secondary index count (1), the primary and each
 //   secondary index (768 each), the text index (768).
@@ -28,25 +27,6 @@ namespace {
 
 // The report-data-loss flag of an index build goes to servers from 4.25 on.
 constexpr std::int64_t kIndexDataLostFlagFrom = 42500;
-constexpr std::int32_t kNoStopWordList = -1;
-
-std::string SetMembers(const TCharSet& set) {
-  std::string members;
-  for (std::size_t c = 0; c < set.size(); ++c) {
-    if (set.test(c)) members.push_back(static_cast<char>(c));
-  }
-  return members;
-}
-
-void WriteTextParams(TRemoteCall& call, const std::optional<TTextIndexParams>& params) {
-  if (!params) {
-    call.Write(kNoStopWordList).WriteString("").WriteString("");
-    return;
-  }
-  call.Write(static_cast<std::int32_t>(params->StopWords.size()));
-  for (const std::string& word : params->StopWords) call.WriteString(word);
-  call.WriteString(SetMembers(params->SpaceChars)).WriteString(SetMembers(params->IncludeChars));
-}
 
 void WriteDefinitionHeader(TRemoteCall& call, const TTableDefinition& definition,
                            const std::optional<TTextIndexParams>& params) {
@@ -59,7 +39,7 @@ void WriteDefinitionHeader(TRemoteCall& call, const TTableDefinition& definition
       .Write(definition.IndexPageSize)
       .Write(definition.BlobBlockSize)
       .Write(definition.LastAutoInc);
-  WriteTextParams(call, params);
+  TDataCursor::WriteTextIndexParams(call, params);
 }
 
 void WriteIndex(TRemoteCall& call, const TIndexDescriptor& index) {

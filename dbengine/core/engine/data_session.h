@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dbengine/core/base/critical_section.h"
+#include "dbengine/core/base/error_context.h"
 #include "dbengine/core/base/md5.h"
 #include "dbengine/core/engine/component_attachment.h"
 #include "dbengine/core/engine/data_directory.h"
@@ -223,6 +224,9 @@ class TDataSession {
   void CheckReplyError();
   // Reads the reply's error context and raises its code with the host name.
   [[noreturn]] void RaiseReplyError();
+  // The names of an error context as the reply carries them (eight texts, then from 4.09 the
+  // line and column), with the host name.
+  TErrorNames ReadReplyErrorNames();
   // Receives the next reply, answering the password (kind 0) and procedure-progress (kind 7)
   // callbacks itself. A reply of code 11284 that it returns is a callback of another kind:
   // CallbackKind names it and the reply's values follow.

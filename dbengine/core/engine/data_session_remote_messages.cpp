@@ -236,7 +236,9 @@ void TDataSession::CheckReplyError() {
   if (GetReplyCode() != 0) RaiseReplyError();
 }
 
-void TDataSession::RaiseReplyError() {
+void TDataSession::RaiseReplyError() { engine_->RaiseError(GetReplyCode(), ReadReplyErrorNames()); }
+
+TErrorNames TDataSession::ReadReplyErrorNames() {
   TErrorNames names;
   names.RemoteHost = GetRemoteHostName();
   for (std::string* name : {&names.UserName, &names.DatabaseName, &names.TableName,
@@ -248,7 +250,7 @@ void TDataSession::RaiseReplyError() {
     names.Line = ReadReplyValue<std::int32_t>();
     names.Column = ReadReplyValue<std::int32_t>();
   }
-  engine_->RaiseError(GetReplyCode(), names);
+  return names;
 }
 
 void TDataSession::Trace(TRemoteTraceEvent event, std::uint32_t duration_ms) {

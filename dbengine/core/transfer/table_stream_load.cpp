@@ -240,7 +240,7 @@ class TStreamLoader {
         }
         const std::int32_t answer =
             callback.Function(callback.UserData, slot, cursor_.GetRecordSize(), kind, retry,
-                              error, stored);
+                              error, record_, stored);
         if (answer == kStreamErrorFail) throw;
         if (answer == kStreamErrorAbort) {
           aborted_ = true;

@@ -1,8 +1,11 @@
 // The result table of a canned SELECT: the hidden fields after the result columns (each AVG's
 // count, each STDDEV's count and sum, an INTERSECT mark), the grouping's own index, and the
 // BLOB block size of its source tables.
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "dbengine/core/format/record_prefix.h"
 
 #include "query_fixture.h"
 
@@ -60,6 +63,105 @@ TEST_F(ResultTableTest, BlobBlockSizeIsTheLargestOfItsSources) {
   EXPECT_EQ(db_.result->GetBlobBlockSize(), 2048);
   db_.Select("SELECT id FROM t");
   EXPECT_EQ(db_.result->GetBlobBlockSize(), 512);
+}
+
+}  // namespace
+}  // namespace dbe::testing
+
+namespace dbe::testing {
+namespace {
+
+// The keys of a canned result: without ORDER BY or grouping, the driver table's primary-key
+// columns that the result holds, then RecordID; a DISTINCT result's "Distinct" index on the
+// rows' hashes.
+class ResultKeyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db_.request_live = false;
+    db_.Change("CREATE TABLE d (a INTEGER, b INTEGER, c VARCHAR(10), m MEMO, "
+               "PRIMARY KEY (b, a DESC))");
+    db_.Change("INSERT INTO d (a, b, c) VALUES (1, 2, 'x')");
+    db_.Change("INSERT INTO d (a, b, c) VALUES (1, 1, 'y')");
+    db_.Change("INSERT INTO d (a, b, c) VALUES (2, 1, 'x')");
+    db_.CreateTable("u", {{"k", classlib::ftInteger}}, {{"", {1}, true}}, {{"7"}});
+  }
+  // The primary index's fields as "number" or "number DESC", RecordID as "RecordID".
+  std::vector<std::string> PrimaryKey() {
+    const TIndexDescriptor& primary = db_.result->GetIndexDesc(0);
+    std::vector<std::string> fields;
+    for (std::int32_t i = 0; i < primary.FieldCount; ++i) {
+      const auto at = static_cast<std::size_t>(i);
+      const std::uint16_t number = primary.FieldNumbers[at];
+      std::string field =
+          number == kRecordIDFieldNumber ? std::string("RecordID") : std::to_string(number);
+      if (primary.DescendingFields[at]) field += " DESC";
+      fields.push_back(field);
+    }
+    return fields;
+  }
+  QueryDatabase db_;
+};
+
+TEST_F(ResultKeyTest, AnUnorderedResultIsKeyedByTheDriversPrimaryKeyColumnsItHolds) {
+  struct Case {
+    const char* sql;
+    std::vector<std::string> key;
+    Rows rows;
+  };
+  // The driver is walked in its key order (b, then a descending): rows 3, 2, 1.
+  const Case cases[] = {
+      {"SELECT c, a, b FROM d",
+       {"3", "2 DESC", "RecordID"},
+       Rows({{"x", "2", "1"}, {"y", "1", "1"}, {"x", "1", "2"}})},
+      // Only the key columns the result holds, each where the result has it.
+      {"SELECT b, c FROM d", {"1", "RecordID"}, Rows({{"1", "x"}, {"1", "y"}, {"2", "x"}})},
+      {"SELECT c FROM d", {"RecordID"}, Rows({{"x"}, {"y"}, {"x"}})},
+      {"SELECT c, a + 1, b FROM d",
+       {"3", "RecordID"},
+       Rows({{"x", "3", "1"}, {"y", "2", "1"}, {"x", "2", "2"}})},
+      // The driver is the first table; another table's columns are no part of the key.
+      {"SELECT u.k, d.b FROM d, u WHERE d.a = 2", {"2", "RecordID"}, Rows({{"7", "1"}})},
+      {"SELECT u.k, d.b FROM u, d WHERE d.a = 2", {"1", "RecordID"}, Rows({{"7", "1"}})},
+      // A RIGHT OUTER JOIN is turned round: its table drives.
+      {"SELECT u.k, d.b FROM u RIGHT OUTER JOIN d ON u.k = d.b",
+       {"2", "RecordID"},
+       Rows({{std::nullopt, "1"}, {std::nullopt, "1"}, {std::nullopt, "2"}})},
+      // ORDER BY and grouping keep their own keys.
+      {"SELECT a, b FROM d ORDER BY a",
+       {"1", "RecordID"},
+       Rows({{"1", "1"}, {"1", "2"}, {"2", "1"}})},
+      {"SELECT b, COUNT(*) FROM d GROUP BY b", {"1", "RecordID"}, Rows({{"1", "2"}, {"2", "1"}})},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.sql);
+    EXPECT_EQ(db_.Select(row.sql), row.rows);
+    EXPECT_EQ(PrimaryKey(), row.key);
+  }
+}
+
+TEST_F(ResultKeyTest, ADistinctResultFindsItsRowsByTheirHashes) {
+  EXPECT_EQ(db_.Select("SELECT DISTINCT c FROM d"), Rows({{"x"}, {"y"}}));
+  ASSERT_EQ(db_.result->GetIndexCount(), 1);
+  const TIndexDescriptor& distinct = db_.result->GetIndexDesc(1);
+  EXPECT_EQ(distinct.Name, "Distinct");
+  EXPECT_FALSE(distinct.Unique);
+  EXPECT_EQ(distinct.Compression, kLeadingCompression);
+  ASSERT_EQ(distinct.FieldCount, 1);
+  EXPECT_EQ(distinct.FieldNumbers[0], kRecordHashFieldNumber);
+  // Each row is found on that index by the hash of its values.
+  TDataCursor& result = *db_.result;
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(result.GetRecordSize()));
+  result.SetToBegin();
+  std::int32_t rows = 0;
+  while (result.GetNextRecord(record) == 0) {
+    ++rows;
+    const TMD5Digest hash = result.ComputeRecordHash(record);
+    EXPECT_TRUE(std::equal(hash.begin(), hash.end(), record.begin() + kRecordHashAt));
+  }
+  EXPECT_EQ(rows, 2);
+  // Without DISTINCT there is no such index.
+  db_.Select("SELECT c FROM d");
+  EXPECT_EQ(db_.result->GetIndexCount(), 0);
 }
 
 }  // namespace

@@ -184,7 +184,8 @@ TEST_F(TableStreamTest, ChangesApplyToATableWithTheOriginalRows) {
             LEDRA_KEYORRECDELETED);
   std::vector<std::int32_t> kinds;
   empty.SetErrorCallback(&kinds, [](void* data, std::int32_t, std::int32_t, std::int32_t kind,
-                                    bool, const std::exception&, std::span<const std::uint8_t>) {
+                                    bool, const std::exception&, std::span<const std::uint8_t>,
+                                    std::span<const std::uint8_t>) {
     static_cast<std::vector<std::int32_t>*>(data)->push_back(kind);
     return 3;
   });

@@ -2,13 +2,71 @@
 // size and header, emptying, optimizing, copying, deleting and renaming, streams, and
 // positioning on another cursor's record.
 #include <array>
+#include <string>
 #include <vector>
 
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/cursor/remote_cursor_state.h"
+#include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/data_session.h"
+#include "dbengine/core/engine/engine_error.h"
 #include "server_cursors.h"
 
 namespace dbe {
+namespace {
+
+constexpr std::uint16_t kErrorCallback = 8;
+
+// While a stream load runs, each change that fails is put to the client (server callback kind
+// 8) and its answer decides how the load goes on.
+class TStreamErrorRelay {
+ public:
+  TStreamErrorRelay(TServerCursors& channel, TDataCursor& cursor)
+      : channel_(channel), cursor_(cursor) {
+    cursor.SetErrorCallback(this, &TStreamErrorRelay::Ask);
+  }
+  TStreamErrorRelay(const TStreamErrorRelay&) = delete;
+  TStreamErrorRelay& operator=(const TStreamErrorRelay&) = delete;
+  ~TStreamErrorRelay() { cursor_.SetErrorCallback(nullptr, nullptr); }
+
+ private:
+  static std::int32_t Ask(void* self, std::int32_t record_number, std::int32_t,
+                          std::int32_t kind, bool retry, const std::exception& error,
+                          std::span<const std::uint8_t> record,
+                          std::span<const std::uint8_t> stored_record) {
+    auto& relay = *static_cast<TStreamErrorRelay*>(self);
+    const auto* engine_error = dynamic_cast<const ELEDRAEngineError*>(&error);
+    std::vector<std::uint8_t> answer =
+        relay.channel_.AskClient(kErrorCallback, [&](TRequestBuffer& out) {
+          out.WriteData(record);
+          out.WriteData(stored_record);
+          out.WriteValue(record_number);
+          out.WriteValue(retry);
+          out.WriteValue(kind);
+          out.WriteValue(static_cast<std::int32_t>(engine_error != nullptr
+                                                       ? engine_error->ErrorCode()
+                                                       : LEDRA_REMOTEUNKNOWN));
+          const std::string table = engine_error != nullptr ? engine_error->ErrorTableName() : "";
+          const std::string message =
+              engine_error != nullptr ? engine_error->ErrorMessage() : error.what();
+          for (const std::string* name : {&kNone, &kNone, &table, &kNone, &kNone, &message,
+                                          &kNone, &kNone}) {
+            out.WriteString(*name);
+          }
+          out.WriteValue(std::int32_t{0});
+          out.WriteValue(std::int32_t{0});
+        });
+    TReplyReader reader(relay.cursor_.GetSession().DataEngine(), answer,
+                        static_cast<std::int32_t>(answer.size()));
+    return reader.ReadValue<std::uint8_t>();
+  }
+
+  static inline const std::string kNone;
+  TServerCursors& channel_;
+  TDataCursor& cursor_;
+};
+
+}  // namespace
 
 bool TServerCursors::ServeMaintenance(TRequestCode code, TReplyReader& request,
                                       TRequestBuffer& reply) {
@@ -107,7 +165,9 @@ bool TServerCursors::ServeMaintenance(TRequestCode code, TReplyReader& request,
       if (size < 0 || stream.size() != static_cast<std::size_t>(size)) request.Damaged();
       const auto mode = request.ReadValue<std::uint8_t>();
       const bool progress = request.ReadValue<bool>();
-      cursor.LoadFromStream(stream, mode, progress, request.ReadValue<bool>());
+      const bool server_flag = request.ReadValue<bool>();
+      const TStreamErrorRelay relay(*this, cursor);
+      cursor.LoadFromStream(stream, mode, progress, server_flag);
       WritePositionBlock(reply, cursor.GetRemotePosition());
       reply.WriteData(cursor.CurrentRecord());
       break;

@@ -1,6 +1,7 @@
 // The test server's table requests that change a table's structure or move its records in bulk:
-// create, alter, repair, upgrade, index add and delete, delimited export and import. Each runs
-// on the client's server cursor with the reports the client asked for.
+// create, alter, repair, upgrade, index add and delete, delimited export and import, and the
+// text-index parameters. Each runs on the client's server cursor with the reports the client
+// asked for.
 #include <array>
 #include <optional>
 #include <string>
@@ -17,23 +18,6 @@
 
 namespace dbe {
 namespace {
-
-TCharSet ReadSet(TReplyReader& request) {
-  TCharSet set;
-  for (const char member : request.ReadString()) set.set(static_cast<std::uint8_t>(member));
-  return set;
-}
-
-std::optional<TTextIndexParams> ReadTextParams(TReplyReader& request) {
-  const auto count = request.ReadValue<std::int32_t>();
-  if (count < -1 || count > request.BytesLeft() / 4) request.Damaged();
-  TTextIndexParams params;
-  for (std::int32_t i = 0; i < count; ++i) params.StopWords.push_back(request.ReadString());
-  params.SpaceChars = ReadSet(request);
-  params.IncludeChars = ReadSet(request);
-  if (count < 0) return std::nullopt;
-  return params;
-}
 
 void ReadDefinitionHeader(TReplyReader& request, TTableDefinition& definition) {
   definition.LocaleId = request.ReadValue<std::uint32_t>();
@@ -97,18 +81,30 @@ bool TServerCursors::ServeTables(TRequestCode code, TReplyReader& request,
     case REQUEST_DELETEALLINDEXES:
     case REQUEST_EXPORTTABLE:
     case REQUEST_IMPORTTABLE:
+    case REQUEST_TEXTINDEXPARAMS:
       break;
     default:
       return false;
   }
   TDataCursor& cursor = Cursor(request);
   switch (code) {
+    case REQUEST_TEXTINDEXPARAMS: {
+      // The handle alone asks for the parameters; a block after it stores them at once.
+      if (request.BytesLeft() > 0) {
+        const auto params = TDataCursor::ReadReplyTextIndexParams(request);
+        if (!params) request.Damaged();
+        cursor.SetTextIndexParams(*params);
+        cursor.StoreTextIndexParams();
+      }
+      TDataCursor::WriteTextIndexParams(reply, cursor.GetTextIndexParams());
+      break;
+    }
     case REQUEST_CREATETABLE: {
       cursor.SetTableName(request.ReadString());
       cursor.TemporaryTable = request.ReadValue<bool>();
       TTableDefinition definition;
       ReadDefinitionHeader(request, definition);
-      const std::optional<TTextIndexParams> params = ReadTextParams(request);
+      const auto params = TDataCursor::ReadReplyTextIndexParams(request);
       const bool replace = request.ReadValue<bool>();
       ReadStructure(request, definition);
       // The client checked that it asks for the table alone.
@@ -120,7 +116,7 @@ bool TServerCursors::ServeTables(TRequestCode code, TReplyReader& request,
       cursor.SetTableName(request.ReadString());
       TTableDefinition definition;
       ReadDefinitionHeader(request, definition);
-      const std::optional<TTextIndexParams> params = ReadTextParams(request);
+      const auto params = TDataCursor::ReadReplyTextIndexParams(request);
       const bool no_backup = request.ReadValue<bool>();
       TWantedReports wanted;
       wanted.Progress = request.ReadValue<bool>();
