@@ -86,10 +86,14 @@ class TOrtoSpellDialogs::Hosting : public TSpellDialogHost {
 
  private:
   std::unique_ptr<TSpellDialogForm> CreateSpellDialog() const {
+    std::unique_ptr<TSpellDialogForm> form;
     if (spell_.DialogTypeSpelling == sdOffice) {
-      return std::make_unique<TSpellDialogV4>(spell_.Views(), spell_.Loop());
+      form = std::make_unique<TSpellDialogV4>(spell_.Views(), spell_.Loop());
+    } else {
+      form = std::make_unique<TSpellDialog>(spell_.Views(), spell_.Loop());
     }
-    return std::make_unique<TSpellDialog>(spell_.Views(), spell_.Loop());
+    spell_.ApplyUILanguageFonts(form.get(), true);
+    return form;
   }
 
   // The form is released once the message that closed it has been handled: a button's click
@@ -241,12 +245,14 @@ void TOrtoSpellDialogs::DoShowConfigDialog() {
     OnShowConfigDialog();
   } else if (DialogTypeConfiguration == sdOffice) {
     TSpellCheckConfigDialogV4 dialog(views_, loop_);
+    ApplyUILanguageFonts(&dialog, false);
     dialog.DialogControl.BindSpell(this);
     // A view's own accept button counts as OK; closing any other way writes nothing.
     if (dialog.ShowModal() == classlib::mrOk && !dialog.ClosedByButton()) dialog.OK.Click();
   } else {
     // Every click there has reached the configuration already.
     TSpellCheckConfigDialog dialog(views_, loop_);
+    ApplyUILanguageFonts(&dialog, false);
     dialog.DialogControl.BindSpell(this);
     dialog.ShowModal();
   }
@@ -259,6 +265,7 @@ void TOrtoSpellDialogs::DoShowCustomDictionariesDialog() {
     return;
   }
   TCustomDictionariesDialog dialog(views_, loop_);
+  ApplyUILanguageFonts(&dialog, false);
   dialog.DialogControl.BindSpell(this);
   dialog.ShowModal();
 }
@@ -268,6 +275,7 @@ void TOrtoSpellDialogs::DoShowEditCustomDictionaryDialog(TCustomDictionary* dict
     OnShowEditCustomDictionaryDialog(dictionary);
   } else if (dictionary != nullptr) {
     TCustomDictionaryEditDialog dialog(views_, loop_);
+    ApplyUILanguageFonts(&dialog, true);
     dialog.DialogControl.BindSpell(this);
     dialog.DialogControl.BindDictionary(dictionary);
     dialog.ShowModal();

@@ -12,10 +12,12 @@
 
 #include "orto_spell_base.h"
 #include "platform/classlib/color.h"
+#include "platform/classlib/font.h"
 #include "platform/classlib/message_loop.h"
 #include "spell_dialog_command.h"
 
 namespace classlib {
+class TForm;
 class TViewFactory;
 }
 namespace desktop {
@@ -41,6 +43,20 @@ class TOrtoSpellDialogs : public TOrtoSpellBase {
   // A language without the Office-style texts switches both dialog types to the classic
   // dialogs; no language switches them back.
   void SetUILanguage(TSpellLanguageType language) override;
+
+  // The interface language's fonts: UILanguageFontControls for labels, buttons, check boxes,
+  // frames, page controls and the rich edit, UILanguageFontText for lists, edits and combo
+  // boxes of the dialogs that ask for it. They reach the dialogs only while UILanguageUseFonts
+  // is set; a font in a script the language needs is the application's choice.
+  TFont UILanguageFontControls;
+  TFont UILanguageFontText;
+  bool UILanguageUseFonts = false;
+  // Every dialog form gets ParentFont.
+  bool ParentFont = false;
+  // Gives a dialog form ParentFont when asked, then, while UILanguageUseFonts is set, gives
+  // its controls the interface fonts: lists, edits and combo boxes the text font when
+  // text_fonts_for_lists, else the controls font. Nothing for a null form.
+  virtual void ApplyUILanguageFonts(classlib::TForm* form, bool text_fonts_for_lists);
 
   TSpellDialogType DialogTypeSpelling = sdOffice;
   TSpellDialogType DialogTypeConfiguration = sdOffice;

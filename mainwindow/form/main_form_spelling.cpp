@@ -38,6 +38,8 @@ void TMainForm::SetupSpelling() {
       std::make_unique<spell::TOrtoSpell>(platform_.Views(), &platform_.ScreenInfo(), Loop());
   OrtoSpell->URLDownloadDictionaries = kDownloadDictionariesAddress;
   OrtoSpell->URLEditDictionaries = kEditDictionariesAddress;
+  // The dialogs show the desktop's font; the interface fonts stay off for English.
+  OrtoSpell->ParentFont = true;
   // The component's own default store is a registry this platform lacks: without the file the
   // spelling options would be lost at every exit.
   OrtoSpell->SetConfigStorage(spell::csFile);
