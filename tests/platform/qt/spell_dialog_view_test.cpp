@@ -688,7 +688,7 @@ TEST_F(SpellDialogOnXvfb, TheSpellingDialogShowsTheInterfaceFontsWhenAsked) {
     edit.SetClientOriginOnScreen({40, 40});
     edit.SetText("The qick fox");
     // Each widget's family as Qt matched it, whether bold and italic, and its point size.
-    std::map<QString, QString> shown;
+    std::map<std::string, std::string> shown;
     bool shot = false;
     testing_support::WhenTopLevelShows("TSpellDialogV4", [&](QWidget& dialog) {
       testing_support::WhenHolds([widget = &dialog] { return testing_support::ShownOnScreen(*widget); },
@@ -701,7 +701,8 @@ TEST_F(SpellDialogOnXvfb, TheSpellingDialogShowsTheInterfaceFontsWhenAsked) {
                               .arg(info.family())
                               .arg(info.pointSize())
                               .arg(info.bold() ? QStringLiteral(" bold") : QString())
-                              .arg(info.italic() ? QStringLiteral(" italic") : QString());
+                              .arg(info.italic() ? QStringLiteral(" italic") : QString())
+                              .toStdString();
           }
         }
         shot = ShootFrame(*widget, row.screenshot);
@@ -711,10 +712,11 @@ TEST_F(SpellDialogOnXvfb, TheSpellingDialogShowsTheInterfaceFontsWhenAsked) {
     spell.CheckWindowControl(edit, spell::scmWholeText);
     EXPECT_TRUE(shot);
     const QFontInfo desktop(desktop_font);
-    const QString plain = QStringLiteral("%1 %2pt").arg(desktop.family()).arg(desktop.pointSize());
-    const QString controls = row.use_fonts ? QStringLiteral("DejaVu Serif 11pt bold") : plain;
-    const QString text = row.use_fonts ? QStringLiteral("DejaVu Sans Mono 12pt italic") : plain;
-    EXPECT_EQ(shown, (std::map<QString, QString>{{"NotFoundText", controls},
+    const std::string plain =
+        QStringLiteral("%1 %2pt").arg(desktop.family()).arg(desktop.pointSize()).toStdString();
+    const std::string controls = row.use_fonts ? "DejaVu Serif 11pt bold" : plain;
+    const std::string text = row.use_fonts ? "DejaVu Sans Mono 12pt italic" : plain;
+    EXPECT_EQ(shown, (std::map<std::string, std::string>{{"NotFoundText", controls},
                                                  {"NotFoundRichEdit", controls},
                                                  {"SuggestionsText", controls},
                                                  {"SuggestionsListbox", text},
