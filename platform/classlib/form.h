@@ -53,6 +53,9 @@ class TForm {
   // carries a font of its own, so views show the desktop's either way; a control's own font
   // (TControl::SetOwnFont) still wins over it.
   bool ParentFont = false;
+  // What the form's help requests name: the help file and the topic's context (0: none).
+  std::string HelpFile;
+  int HelpContext = 0;
   std::int32_t MinWidth = 0;
   std::int32_t MinHeight = 0;
   bool StayOnTop() const { return stay_on_top_; }

@@ -160,7 +160,7 @@ TEST_F(SpellDialogFontsTest, TheModalDialogsChooseTheFontOfTheirListsAsTheyAsk) 
   const auto options = [](TOrtoSpellDialogs& spell) { spell.DoShowConfigDialog(); };
   const auto dictionaries = [](TOrtoSpellDialogs& spell) { spell.DoShowCustomDictionariesDialog(); };
   const auto edit = [](TOrtoSpellDialogs& spell) {
-    spell.DoShowEditCustomDictionaryDialog(&spell.InternalDictionary());
+    spell.DoShowEditCustomDictionaryDialog(nullptr, &spell.InternalDictionary());
   };
   const Row rows[] = {
       {"Office-style options, German", ltGerman, true, "TSpellCheckConfigDialogV4", options,
