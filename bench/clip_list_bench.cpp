@@ -285,7 +285,7 @@ void BM_HighlightIn200KbText(benchmark::State& state) {
   int runs = 0;
   int marks = 0;
   for (auto _ : state) {
-    memo.FormatRange(0, memo.TextLength(), memo.FontColor, memo.Color, false);
+    memo.FormatRange(0, memo.TextLength(), memo.FontColor, memo.Color, 0);
     const auto start = Clock::now();
     marks = mainwindow::TMainForm::MarkAllWords(memo, "amber", clMaroon, clYellow, true);
     total_ms += MillisecondsSince(start);

@@ -82,19 +82,19 @@ std::string TConfigurationDialogCtrl::GetOptionText(int option) const {
 }
 
 void TConfigurationDialogCtrl::ShowConfigDialog() {
-  if (spell_) spell_->DoShowConfigDialog();
+  if (spell_) spell_->DoShowConfigDialog(form_);
 }
 
 void TConfigurationDialogCtrl::ShowCustomDictionariesDialog() {
-  if (spell_) spell_->DoShowCustomDictionariesDialog();
+  if (spell_) spell_->DoShowCustomDictionariesDialog(form_);
 }
 
 void TConfigurationDialogCtrl::ShowEditCustomDictionaryDialog(TCustomDictionary* dictionary) {
-  if (spell_) spell_->DoShowEditCustomDictionaryDialog(dictionary);
+  if (spell_) spell_->DoShowEditCustomDictionaryDialog(form_, dictionary);
 }
 
 void TConfigurationDialogCtrl::ShowAddDictionaryDir() {
-  if (spell_) spell_->DoShowAddDictionaryDir();
+  if (spell_) spell_->DoShowAddDictionaryDir(form_);
 }
 
 void TConfigurationDialogCtrl::SetCustomDictionaryUsed(const std::string& name, bool used) {

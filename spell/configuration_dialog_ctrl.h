@@ -14,6 +14,10 @@
 #include "spell_options.h"
 #include "spell_texts.h"
 
+namespace classlib {
+class TForm;
+}
+
 namespace spell {
 
 class TCustomDictionary;
@@ -26,7 +30,8 @@ class TConfigurationDialogCtrl {
   using NotifyEvent = std::function<void()>;
   using WordPromptEvent = std::function<void(const std::string& word, bool repeated)>;
 
-  TConfigurationDialogCtrl() = default;
+  // form: the form the controller belongs to, which the dialogs it asks for belong to.
+  explicit TConfigurationDialogCtrl(classlib::TForm* form = nullptr) : form_(form) {}
   TConfigurationDialogCtrl(const TConfigurationDialogCtrl&) = delete;
   TConfigurationDialogCtrl& operator=(const TConfigurationDialogCtrl&) = delete;
 
@@ -36,6 +41,7 @@ class TConfigurationDialogCtrl {
   void BindDictionary(TCustomDictionary* dictionary);
 
   TOrtoSpellDialogs* SpellComponent() const { return spell_; }
+  classlib::TForm* Form() const { return form_; }
   TCustomDictionary* EditedDictionary() const { return edited_dictionary_; }
   TOrtoConfig* SpellConfig() const { return config_; }
   TSpellOptions ShownOptions() const { return shown_options_; }
@@ -98,6 +104,7 @@ class TConfigurationDialogCtrl {
   WordPromptEvent OnPromptWord;
 
  private:
+  classlib::TForm* form_;
   TOrtoSpellDialogs* spell_ = nullptr;
   TCustomDictionary* edited_dictionary_ = nullptr;
   TOrtoConfig* config_ = nullptr;

@@ -20,7 +20,7 @@ class TCustomDictionariesDialog : public classlib::TForm {
   explicit TCustomDictionariesDialog(classlib::TViewFactory* views,
                                      classlib::MessageLoop& loop = classlib::MainLoop());
 
-  TConfigurationDialogCtrl DialogControl;
+  TConfigurationDialogCtrl DialogControl{this};
   // The rows' captions; RowChecked(row) is each row's check box.
   classlib::TListBox CustomDictionaries{"CustomDictionaries"};
   classlib::TButton EditButton{"EditButton"};

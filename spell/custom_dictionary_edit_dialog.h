@@ -17,7 +17,7 @@ class TCustomDictionaryEditDialog : public classlib::TForm {
   explicit TCustomDictionaryEditDialog(classlib::TViewFactory* views,
                                        classlib::MessageLoop& loop = classlib::MainLoop());
 
-  TConfigurationDialogCtrl DialogControl;
+  TConfigurationDialogCtrl DialogControl{this};
   classlib::TPageControl EditCustomTabs{"EditCustomTabs"};
   classlib::TTabSheet AddedWordsSheet{"AddedWordsSheet", "", EditCustomTabs};
   classlib::TTabSheet AutoCorrectWordsSheet{"AutoCorrectWordsSheet", "", EditCustomTabs};

@@ -1,14 +1,12 @@
 // The spell component's user interface: hosting of the spelling dialog (creation by style,
-// placement, activation, release) and the other dialog requests.
+// placement, activation, release) and the desktop's opener.
 #include "orto_spell_dialogs.h"
+
+#include <stdexcept>
 
 #include "control_parser.h"
 #include "dialog_placement.h"
 #include "platform/desktop/message_box.h"
-#include "custom_dictionaries_dialog.h"
-#include "custom_dictionary_edit_dialog.h"
-#include "spell_config_dialog_classic.h"
-#include "spell_config_dialog_office.h"
 #include "spell_dialog_classic.h"
 #include "spell_dialog_office.h"
 #include "spell_popup_form.h"
@@ -85,11 +83,29 @@ class TOrtoSpellDialogs::Hosting : public TSpellDialogHost {
   TSpellDialogForm* Form() const { return form_.get(); }
 
  private:
+  // The application's form when it supplies one, else the style's. The checked edit controls
+  // belong to no form this component can see, so the dialog is the application's.
   std::unique_ptr<TSpellDialogForm> CreateSpellDialog() const {
-    if (spell_.DialogTypeSpelling == sdOffice) {
-      return std::make_unique<TSpellDialogV4>(spell_.Views(), spell_.Loop());
+    std::unique_ptr<classlib::TForm> supplied;
+    spell_.DoCreateOrtoDialog(nullptr, supplied, adSpellDialog);
+    std::unique_ptr<TSpellDialogForm> form;
+    if (supplied) {
+      if (dynamic_cast<TSpellDialogForm*>(supplied.get()) == nullptr) {
+        throw std::invalid_argument(
+            "The form supplied for the spelling dialog is no spelling dialog");
+      }
+      form.reset(static_cast<TSpellDialogForm*>(supplied.release()));
+    } else {
+      if (spell_.DialogTypeSpelling == sdOffice) {
+        form = std::make_unique<TSpellDialogV4>(spell_.Views(), spell_.Loop());
+      } else {
+        form = std::make_unique<TSpellDialog>(spell_.Views(), spell_.Loop());
+      }
+      form->HelpFile = spell_.HelpFile;
+      form->HelpContext = spell_.HelpCtxSpellDialog;
     }
-    return std::make_unique<TSpellDialog>(spell_.Views(), spell_.Loop());
+    spell_.ApplyUILanguageFonts(form.get(), true);
+    return form;
   }
 
   // The form is released once the message that closed it has been handled: a button's click
@@ -236,54 +252,9 @@ void TOrtoSpellDialogs::WaitForCheckEnd() {
   while (running() && !loop_.Terminated()) loop_.HandleMessage();
 }
 
-void TOrtoSpellDialogs::DoShowConfigDialog() {
-  if (OnShowConfigDialog) {
-    OnShowConfigDialog();
-  } else if (DialogTypeConfiguration == sdOffice) {
-    TSpellCheckConfigDialogV4 dialog(views_, loop_);
-    dialog.DialogControl.BindSpell(this);
-    // A view's own accept button counts as OK; closing any other way writes nothing.
-    if (dialog.ShowModal() == classlib::mrOk && !dialog.ClosedByButton()) dialog.OK.Click();
-  } else {
-    // Every click there has reached the configuration already.
-    TSpellCheckConfigDialog dialog(views_, loop_);
-    dialog.DialogControl.BindSpell(this);
-    dialog.ShowModal();
-  }
-  OptimizeDictionaries();
-}
-
-void TOrtoSpellDialogs::DoShowCustomDictionariesDialog() {
-  if (OnShowCustomDictionariesDialog) {
-    OnShowCustomDictionariesDialog();
-    return;
-  }
-  TCustomDictionariesDialog dialog(views_, loop_);
-  dialog.DialogControl.BindSpell(this);
-  dialog.ShowModal();
-}
-
-void TOrtoSpellDialogs::DoShowEditCustomDictionaryDialog(TCustomDictionary* dictionary) {
-  if (OnShowEditCustomDictionaryDialog) {
-    OnShowEditCustomDictionaryDialog(dictionary);
-  } else if (dictionary != nullptr) {
-    TCustomDictionaryEditDialog dialog(views_, loop_);
-    dialog.DialogControl.BindSpell(this);
-    dialog.DialogControl.BindDictionary(dictionary);
-    dialog.ShowModal();
-  }
-  RefreshDictionaryDirs(true);
-}
-
 bool TOrtoSpellDialogs::OpenAddress(const std::string& address) const {
   if (OnOpenAddress) return OnOpenAddress(address);
   return util::IsOpenableAddress(address) && Kvb_ShellOpen(address);
-}
-
-void TOrtoSpellDialogs::DoShowAddDictionaryDir() {
-  if (!OnBrowseForFolder) return;
-  const std::string folder = OnBrowseForFolder();
-  if (!folder.empty()) Config().AddNewPath(folder);
 }
 
 }  // namespace spell

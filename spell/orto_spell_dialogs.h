@@ -10,15 +10,19 @@
 #include <memory>
 #include <string>
 
+#include "orto_dialog.h"
 #include "orto_spell_base.h"
 #include "platform/classlib/color.h"
+#include "platform/classlib/font.h"
 #include "platform/classlib/message_loop.h"
 #include "spell_dialog_command.h"
 
 namespace classlib {
+class TForm;
 class TViewFactory;
 }
 namespace desktop {
+class FileDialogs;
 class Screen;
 }
 
@@ -42,6 +46,20 @@ class TOrtoSpellDialogs : public TOrtoSpellBase {
   // dialogs; no language switches them back.
   void SetUILanguage(TSpellLanguageType language) override;
 
+  // The interface language's fonts: UILanguageFontControls for labels, buttons, check boxes,
+  // frames, page controls and the rich edit, UILanguageFontText for lists, edits and combo
+  // boxes of the dialogs that ask for it. They reach the dialogs only while UILanguageUseFonts
+  // is set; a font in a script the language needs is the application's choice.
+  TFont UILanguageFontControls;
+  TFont UILanguageFontText;
+  bool UILanguageUseFonts = false;
+  // Every dialog form gets ParentFont.
+  bool ParentFont = false;
+  // Gives a dialog form ParentFont when asked, then, while UILanguageUseFonts is set, gives
+  // its controls the interface fonts: lists, edits and combo boxes the text font when
+  // text_fonts_for_lists, else the controls font. Nothing for a null form.
+  virtual void ApplyUILanguageFonts(classlib::TForm* form, bool text_fonts_for_lists);
+
   TSpellDialogType DialogTypeSpelling = sdOffice;
   TSpellDialogType DialogTypeConfiguration = sdOffice;
   TSpellDialogCommands CommandsVisible =
@@ -54,6 +72,8 @@ class TOrtoSpellDialogs : public TOrtoSpellBase {
       OptionBit(soAbbreviations) | OptionBit(soPrimaryOnly) | OptionBit(soRepeated) |
       OptionBit(soDUalCaps);
   std::string ConfigUserOption[4];
+  // Given, with the dialog's help context, to every dialog form the component shows.
+  std::string HelpFile;
   // 0: no help, and no Help button.
   int HelpCtxSpellDialog = 0;
   int HelpCtxConfigDialog = 0;
@@ -61,14 +81,19 @@ class TOrtoSpellDialogs : public TOrtoSpellBase {
   int HelpCtxDictionaryEditDialog = 0;
   // The problem word in the Office-style dialog: red and bold.
   TColor DialogMisspelledWordColor = 0x0000FF;
-  bool DialogMisspelledWordBold = true;
+  TFontStyles DialogMisspelledWordStyle = fsBold;
 
   // The application's own dialogs: when set, each replaces the default form of its request.
   std::function<void()> OnShowConfigDialog;
   std::function<void()> OnShowCustomDictionariesDialog;
   std::function<void(TCustomDictionary* dictionary)> OnShowEditCustomDictionaryDialog;
-  // Picks one more dictionary folder; empty when the user cancels.
-  std::function<std::string()> OnBrowseForFolder;
+  // Supplies a form in place of the component's own.
+  TOrtoDialogCreateEvent OnCreateOrtoDialog;
+  // Picks one more dictionary folder before, or instead of, the desktop's folder picker.
+  TBrowseForFolderEvent OnBrowseForFolder;
+  // The desktop's folder picker; none: only OnBrowseForFolder can pick a folder. It must
+  // outlive the component.
+  desktop::FileDialogs* FolderDialogs = nullptr;
   // The pages the options dialog's links open (macros allowed); empty: the link does nothing.
   std::string URLEditDictionaries;
   std::string URLDownloadDictionaries;
@@ -86,11 +111,22 @@ class TOrtoSpellDialogs : public TOrtoSpellBase {
   const desktop::Screen* ScreenInfo() const { return screen_; }
   classlib::MessageLoop& Loop() const { return loop_; }
 
-  // The other dialogs.
-  void DoShowConfigDialog();
-  void DoShowCustomDictionariesDialog();
-  void DoShowEditCustomDictionaryDialog(TCustomDictionary* dictionary);
-  void DoShowAddDictionaryDir();
+  // Fires OnCreateOrtoDialog; form stays empty without a handler.
+  virtual void DoCreateOrtoDialog(classlib::TForm* owner, std::unique_ptr<classlib::TForm>& form,
+                                  TOrtoDialog dialog);
+  // Fires OnBrowseForFolder.
+  virtual void DoBrowseForFolder(classlib::TForm* owner, desktop::FileDialogRequest& browse_info,
+                                 std::string& new_folder, bool& canceled);
+
+  // The other dialogs, shown modally. owner: the form they belong to (null: the
+  // application's). An application handler (OnShow...) replaces the dialog; otherwise the form
+  // comes from OnCreateOrtoDialog or is the component's own, and gets the interface fonts, the
+  // controller's binding, HelpFile and the dialog's help context.
+  void DoShowConfigDialog(classlib::TForm* owner = nullptr);
+  void DoShowCustomDictionariesDialog(classlib::TForm* owner = nullptr);
+  void DoShowEditCustomDictionaryDialog(classlib::TForm* owner, TCustomDictionary* dictionary);
+  // One more dictionary folder into the configuration's list of folders the user added.
+  void DoShowAddDictionaryDir(classlib::TForm* owner = nullptr);
   void ShowHelp(int help_context) {
     if (help_context != 0 && OnHelp) OnHelp(help_context);
   }
@@ -101,6 +137,21 @@ class TOrtoSpellDialogs : public TOrtoSpellBase {
 
  private:
   class Hosting;
+
+  // One modal dialog request: its owner, its kind for OnCreateOrtoDialog, whether its lists
+  // take the text font, the dictionary its controller edits (none: null), its help context,
+  // the form made when the application supplies none, and what runs after the modal show
+  // while the form still exists (none: empty).
+  struct TModalDialogRequest {
+    classlib::TForm* owner;
+    TOrtoDialog kind;
+    bool text_fonts_for_lists;
+    TCustomDictionary* dictionary;
+    int help_context;
+    std::function<std::unique_ptr<classlib::TForm>()> make_default;
+    std::function<void()> after_modal;
+  };
+  void ShowModalDialog(const TModalDialogRequest& request);
 
   classlib::TViewFactory* views_;
   const desktop::Screen* screen_;

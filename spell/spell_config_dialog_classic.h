@@ -26,7 +26,7 @@ class TSpellCheckConfigDialog : public classlib::TForm {
   explicit TSpellCheckConfigDialog(classlib::TViewFactory* views,
                                    classlib::MessageLoop& loop = classlib::MainLoop());
 
-  TConfigurationDialogCtrl DialogControl;
+  TConfigurationDialogCtrl DialogControl{this};
 
   std::array<classlib::TCheckBox, kOptionBoxes> Options{
       classlib::TCheckBox{"Option1", false}, classlib::TCheckBox{"Option2", false},

@@ -34,7 +34,7 @@ class TSpellCheckConfigDialogV4 : public classlib::TForm {
   // live sample.
   ~TSpellCheckConfigDialogV4() override;
 
-  TConfigurationDialogCtrl DialogControl;
+  TConfigurationDialogCtrl DialogControl{this};
 
   classlib::TPageControl OptionsTabs{"OptionsTabs"};
   classlib::TTabSheet SpellingOptionsPage{"SpellingOptionsPage", "", OptionsTabs};

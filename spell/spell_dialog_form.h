@@ -22,7 +22,7 @@ class TSpellDialogForm : public classlib::TCommandDialog {
   TSpellDialogForm(std::string name, classlib::TViewFactory* views, int client_width,
                    int client_height, classlib::MessageLoop& loop);
 
-  TConfigurationDialogCtrl DialogControl;
+  TConfigurationDialogCtrl DialogControl{this};
   classlib::TLabel NotFoundText{"NotFoundText"};
   classlib::TLabel SuggestionsText{"SuggestionsText"};
   classlib::TListBox SuggestionsListbox{"SuggestionsListbox"};

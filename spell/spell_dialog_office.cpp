@@ -90,11 +90,12 @@ void TSpellDialogV4::LoadContextLine() {
   NotFoundRichEdit.BeginUpdate();
   NotFoundRichEdit.SetText(context_line_);
   const TColor color = spell != nullptr ? spell->DialogMisspelledWordColor : 0x0000FF;
-  const bool bold = spell != nullptr ? spell->DialogMisspelledWordBold : true;
+  const TFontStyles style =
+      spell != nullptr ? spell->DialogMisspelledWordStyle : TFontStyles{fsBold};
   NotFoundRichEdit.SetSelStart(static_cast<int>(start));
   NotFoundRichEdit.SetSelLength(static_cast<int>(length));
   NotFoundRichEdit.FormatRange(static_cast<int>(start), static_cast<int>(length), color,
-                               NotFoundRichEdit.Color, bold);
+                               NotFoundRichEdit.Color, style);
   NotFoundRichEdit.SetSelLength(0);
   NotFoundRichEdit.EndUpdate();
   setting_up_line_ = false;

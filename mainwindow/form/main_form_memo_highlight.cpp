@@ -91,7 +91,7 @@ int TMainForm::MarkAllWords(classlib::TRichMemo& memo, const std::string& word, 
 
 void TMainForm::MarkTextRange(classlib::TRichMemo& memo, int start, int length, TColor text_color,
                               TColor back_color, bool bold) {
-  memo.FormatRange(start, length, text_color, back_color, bold);
+  memo.FormatRange(start, length, text_color, back_color, bold ? TFontStyles{fsBold} : TFontStyles{0});
 }
 
 void TMainForm::FindNextMemoHighlight() {

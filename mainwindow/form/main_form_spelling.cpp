@@ -38,6 +38,10 @@ void TMainForm::SetupSpelling() {
       std::make_unique<spell::TOrtoSpell>(platform_.Views(), &platform_.ScreenInfo(), Loop());
   OrtoSpell->URLDownloadDictionaries = kDownloadDictionariesAddress;
   OrtoSpell->URLEditDictionaries = kEditDictionariesAddress;
+  // The dialogs show the desktop's font; the interface fonts stay off for English.
+  OrtoSpell->ParentFont = true;
+  // Further dictionary folders are picked with the desktop's folder picker.
+  OrtoSpell->FolderDialogs = &platform_.FileDialogAccess();
   // The component's own default store is a registry this platform lacks: without the file the
   // spelling options would be lost at every exit.
   OrtoSpell->SetConfigStorage(spell::csFile);

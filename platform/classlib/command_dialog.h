@@ -18,6 +18,12 @@ class TCommandDialog : public TForm {
   // In order from the top; they live as long as the form.
   virtual std::vector<TControl*> TextColumn() = 0;
   virtual std::vector<TButton*> ButtonColumn() = 0;
+  // The two columns.
+  std::vector<TControl*> Controls() override {
+    std::vector<TControl*> controls = TextColumn();
+    for (TButton* button : ButtonColumn()) controls.push_back(button);
+    return controls;
+  }
   // The view's window gained or lost activation.
   virtual void ViewActivated() {}
   virtual void ViewDeactivated() {}

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/classlib/component.h"
+#include "platform/classlib/font.h"
 
 namespace classlib {
 
@@ -28,6 +30,14 @@ class TControl : public TComponent {
   void SetVisible(bool visible) { visible_ = visible; }
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string caption) { caption_ = std::move(caption); }
+
+  // The font the control's view shows it in. While ParentFont holds, the control has none of
+  // its own and shows its container's (the desktop's at the top); giving it a font ends that,
+  // and clearing the font brings it back.
+  bool ParentFont() const { return !own_font_.has_value(); }
+  const std::optional<TFont>& OwnFont() const { return own_font_; }
+  void SetOwnFont(TFont font) { own_font_ = std::move(font); }
+  void ClearOwnFont() { own_font_.reset(); }
 
   // The containing control, or null; the parent must outlive the control.
   TControl* Parent() const { return parent_; }
@@ -80,6 +90,7 @@ class TControl : public TComponent {
   bool enabled_ = true;
   bool visible_ = true;
   std::string caption_;
+  std::optional<TFont> own_font_;
   TControl* parent_ = nullptr;
   TControl* beside_ = nullptr;
 };

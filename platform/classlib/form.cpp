@@ -22,6 +22,16 @@ void TForm::SetStayOnTop(bool on) {
   Changed();
 }
 
+std::vector<TControl*> TForm::Controls() {
+  std::vector<TControl*> controls;
+  if (const TComponents* parts = ContentPart()) {
+    for (TComponent* part : parts->All()) {
+      if (auto* control = dynamic_cast<TControl*>(part)) controls.push_back(control);
+    }
+  }
+  return controls;
+}
+
 void TForm::EnsureView() {
   if (!view_ && views_ != nullptr) views_->AttachView(*this);
 }

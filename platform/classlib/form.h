@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/classlib/form_placement.h"
 #include "platform/classlib/message_loop.h"
@@ -48,6 +49,13 @@ class TForm {
   void SetCaption(std::string caption);
 
   TFormPlacement Placement;
+  // The form shows the desktop's font rather than a face of its own design. No form here
+  // carries a font of its own, so views show the desktop's either way; a control's own font
+  // (TControl::SetOwnFont) still wins over it.
+  bool ParentFont = false;
+  // What the form's help requests name: the help file and the topic's context (0: none).
+  std::string HelpFile;
+  int HelpContext = 0;
   std::int32_t MinWidth = 0;
   std::int32_t MinHeight = 0;
   bool StayOnTop() const { return stay_on_top_; }
@@ -97,6 +105,9 @@ class TForm {
   virtual TChunkInspectorParts* InspectorPart() { return nullptr; }
   // A dialog's controls, which its view lays out from their parents; none for a main window.
   virtual const TComponents* ContentPart() { return nullptr; }
+  // Every control of the form, for what applies to all of them alike (fonts): a dialog's
+  // content part's controls; none for a form without one. They live as long as the form.
+  virtual std::vector<TControl*> Controls();
   // The receiver of files dragged onto one of the dialog's controls (its DropSite); none
   // when the form takes no drops.
   virtual TFileDropper* FileDropperPart() { return nullptr; }

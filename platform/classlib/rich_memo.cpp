@@ -48,11 +48,11 @@ int TRichMemo::FindText(const std::string& what, int start, int length) const {
 }
 
 void TRichMemo::FormatRange(int start, int length, TColor text_color, TColor back_color,
-                            bool bold) {
+                            TFontStyles style) {
   start = std::clamp(start, 0, TextLength());
   length = std::clamp(length, 0, TextLength() - start);
   if (length == 0) return;
-  if (text_color == FontColor && back_color == Color && !bold) {
+  if (text_color == FontColor && back_color == Color && style == 0) {
     // Cuts the range out of every mark it touches.
     const int end = start + length;
     std::vector<TTextMark> kept;
@@ -76,7 +76,7 @@ void TRichMemo::FormatRange(int start, int length, TColor text_color, TColor bac
     }
     marks_ = std::move(kept);
   } else {
-    marks_.push_back({start, length, text_color, back_color, bold});
+    marks_.push_back({start, length, text_color, back_color, style});
   }
   Changed();
 }

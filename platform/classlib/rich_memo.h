@@ -1,5 +1,5 @@
 // TRichMemo, a multi-line text control as a model with character formats laid over the text:
-// marks (a range with text colour, background colour and bold) that a view draws on top of the
+// marks (a range with text colour, background colour and font style) that a view draws on top of the
 // text without changing it, the selection, and case-blind find. Positions count the text's
 // characters, 0-based. A view may also say where it shows the text on the screen. GUI thread
 // only.
@@ -23,7 +23,7 @@ struct TTextMark {
   int Length = 0;
   TColor TextColor = clWindowText;
   TColor BackColor = clWindow;
-  bool Bold = false;
+  TFontStyles Style = 0;
 };
 
 // A wavy underline under a range of the text (a misspelled word).
@@ -66,7 +66,7 @@ class TRichMemo : public TControl {
   // A new text drops the marks and puts the caret at the start; runs OnChange.
   void SetText(std::string text);
 
-  // The memo's own font colour and background: a range formatted with these (not bold)
+  // The memo's own font colour and background: a range formatted with these and no style
   // carries no mark.
   TColor FontColor = clWindowText;
   TColor Color = clWindow;
@@ -97,7 +97,8 @@ class TRichMemo : public TControl {
 
   // Formats the range: the plain format takes the range's marks away, any other adds a mark
   // over it (later marks are drawn over earlier ones).
-  void FormatRange(int start, int length, TColor text_color, TColor back_color, bool bold);
+  void FormatRange(int start, int length, TColor text_color, TColor back_color,
+                   TFontStyles style);
   const std::vector<TTextMark>& Marks() const { return marks_; }
 
   // Changes inside a batch reach the view once, at the outermost EndUpdate.

@@ -25,6 +25,7 @@
 #include "platform/classlib/edit.h"
 #include "platform/classlib/list_box.h"
 #include "platform/classlib/rich_memo.h"
+#include "platform/qt/qt_font.h"
 #include "platform/qt/qt_form_views.h"
 #include "platform/qt/qt_text.h"
 
@@ -80,6 +81,7 @@ class CommandDialogView final : public classlib::TView {
       QObject::connect(widget, &QPushButton::clicked, [button] { button->Click(); });
       buttons->addWidget(widget);
       refreshers_.push_back([button, widget] {
+        ShowControlFont(*button, *widget);
         widget->setText(ToQt(button->Caption()));
         widget->setVisible(button->Visible());
         widget->setEnabled(button->IsUsable());
@@ -134,6 +136,12 @@ class CommandDialogView final : public classlib::TView {
   }
 
   void AddText(classlib::TControl& control, QVBoxLayout& column) {
+    QWidget* widget = AddTextWidget(control, column);
+    refreshers_.push_back([&control, widget] { ShowControlFont(control, *widget); });
+  }
+
+  // The widget that shows the text control, in the column.
+  QWidget* AddTextWidget(classlib::TControl& control, QVBoxLayout& column) {
     if (auto* memo = dynamic_cast<classlib::TRichMemo*>(&control)) {
       auto* edit = new QPlainTextEdit(&window_);
       edit->setObjectName(ToQt(memo->Name()));
@@ -142,6 +150,7 @@ class CommandDialogView final : public classlib::TView {
       memo->SetView(MakeRichMemoView(*memo, *edit));
       memos_.push_back(memo);
       column.addWidget(edit);
+      return edit;
     } else if (auto* list = dynamic_cast<classlib::TListBox*>(&control)) {
       auto* widget = new QListWidget(&window_);
       widget->setObjectName(ToQt(list->Name()));
@@ -166,6 +175,7 @@ class CommandDialogView final : public classlib::TView {
         widget->setVisible(list->Visible());
         widget->setEnabled(list->IsUsable());
       });
+      return widget;
     } else if (auto* edit = dynamic_cast<classlib::TEdit*>(&control)) {
       auto* widget = new QLineEdit(&window_);
       widget->setObjectName(ToQt(edit->Name()));
@@ -177,6 +187,7 @@ class CommandDialogView final : public classlib::TView {
         widget->setVisible(edit->Visible());
         widget->setEnabled(edit->IsUsable());
       });
+      return widget;
     } else {
       auto* label = new QLabel(&window_);
       label->setObjectName(ToQt(control.Name()));
@@ -186,6 +197,7 @@ class CommandDialogView final : public classlib::TView {
         label->setText(ToQt(classlib::StripAccelerators(control.Caption())));
         label->setVisible(control.Visible());
       });
+      return label;
     }
   }
 

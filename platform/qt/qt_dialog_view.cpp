@@ -307,6 +307,7 @@ class DialogView final : public classlib::TView {
     QObject::connect(back, &QShortcut::activated, [step] { step(-1); });
     auto* back_tab = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), &dialog_);
     QObject::connect(back_tab, &QShortcut::activated, [step] { step(-1); });
+    readers_.push_back([this] { ShowControlFont(*pages_, *tabs_); });
     readers_.push_back([this] {
       const auto& pages = pages_->Pages();
       for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -690,6 +691,7 @@ class DialogView final : public classlib::TView {
     if (widget == nullptr) return;
     widget->setObjectName(ToQt(control.Name()));
     readers_.push_back([widget, &control] { widget->setEnabled(control.IsUsable()); });
+    readers_.push_back([widget, &control] { ShowControlFont(control, *widget); });
     AddBesideControls(control, parts, layout, parent, *widget);
     // A hidden control's row is there but hidden, so the control can show later (a panel that
     // folds out); a control beside another hides alone.

@@ -1,7 +1,10 @@
 #include "platform/qt/qt_font.h"
 
 #include <QFontDatabase>
+#include <QVariant>
+#include <QWidget>
 
+#include "platform/classlib/control.h"
 #include "platform/qt/qt_text.h"
 
 namespace qtview {
@@ -33,6 +36,22 @@ TFont FromQtFont(const QFont& chosen, TFont font) {
                                         (chosen.underline() ? fsUnderline : 0) |
                                         (chosen.strikeOut() ? fsStrikeOut : 0));
   return font;
+}
+
+void ShowControlFont(const classlib::TControl& control, QWidget& widget) {
+  // The font the widget took from its control: only such a font is taken back, and an
+  // unchanged one is not set again.
+  static constexpr char kFromControl[] = "quillvaneControlFont";
+  const QVariant shown = widget.property(kFromControl);
+  if (const std::optional<TFont>& own = control.OwnFont()) {
+    const QFont font = ToQtFont(*own);
+    if (shown.isValid() && shown.value<QFont>() == font) return;
+    widget.setFont(font);
+    widget.setProperty(kFromControl, font);
+  } else if (shown.isValid()) {
+    widget.setFont(QFont());
+    widget.setProperty(kFromControl, QVariant());
+  }
 }
 
 }  // namespace qtview

@@ -232,7 +232,10 @@ class RichMemoView final : public classlib::TRichMemoScreenView {
       selection.cursor.setPosition(Position(mark.Start + mark.Length), QTextCursor::KeepAnchor);
       selection.format.setForeground(ToQtColor(mark.TextColor));
       selection.format.setBackground(ToQtColor(mark.BackColor));
-      if (mark.Bold) selection.format.setFontWeight(QFont::Bold);
+      if ((mark.Style & fsBold) != 0) selection.format.setFontWeight(QFont::Bold);
+      if ((mark.Style & fsItalic) != 0) selection.format.setFontItalic(true);
+      if ((mark.Style & fsUnderline) != 0) selection.format.setFontUnderline(true);
+      if ((mark.Style & fsStrikeOut) != 0) selection.format.setFontStrikeOut(true);
       marks.push_back(selection);
     }
     edit_.setExtraSelections(marks);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dictionary_dialogs_fixture.h"
+#include "platform/desktop/file_dialog.h"
 #include "spell/orto_config.h"
 #include "spell/spell_config_dialog_classic.h"
 
@@ -90,9 +91,10 @@ TEST_F(ClassicConfigDialogTest, MainDictionaryRowsAndTheFolderRow) {
   spell_.CommandsVisible = static_cast<TSpellDialogCommands>(
       spell_.CommandsVisible | CommandBit(sdcMainDictFolderBrowse));
   int asked_for_folder = 0;
-  spell_.OnBrowseForFolder = [&] {
+  spell_.OnBrowseForFolder = [&](TOrtoSpellDialogs&, classlib::TForm*, desktop::FileDialogRequest&,
+                                 std::string&, bool& canceled) {
     ++asked_for_folder;
-    return std::string();
+    canceled = true;
   };
   Bind(static_cast<TSpellOptions>((1u << 11) - 1));
   TOrtoConfig& config = spell_.Config();
@@ -122,9 +124,10 @@ TEST_F(ClassicConfigDialogTest, AClickOnADictionarysNameWorksAsAClickOnItsBox) {
   spell_.CommandsVisible = static_cast<TSpellDialogCommands>(
       spell_.CommandsVisible | CommandBit(sdcMainDictFolderBrowse));
   int asked_for_folder = 0;
-  spell_.OnBrowseForFolder = [&] {
+  spell_.OnBrowseForFolder = [&](TOrtoSpellDialogs&, classlib::TForm*, desktop::FileDialogRequest&,
+                                 std::string&, bool& canceled) {
     ++asked_for_folder;
-    return std::string();
+    canceled = true;
   };
   Bind(static_cast<TSpellOptions>((1u << 11) - 1));
   TOrtoConfig& config = spell_.Config();

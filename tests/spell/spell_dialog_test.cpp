@@ -268,10 +268,39 @@ TEST_F(SpellDialogTest, UndoEditRestoresTheLoadedLine) {
   EXPECT_EQ(mark.Start, 4);
   EXPECT_EQ(mark.Length, 4);
   EXPECT_EQ(mark.TextColor, 0x0000FF);
-  EXPECT_TRUE(mark.Bold);
+  EXPECT_EQ(mark.Style, fsBold);
   EXPECT_TRUE(spell_.CheckRunning());
   EXPECT_EQ(spell_.CurrentWord(), "qick");
   dialog.CancelButton.Click();
+}
+
+TEST_F(SpellDialogTest, TheProblemWordTakesTheComponentsColourAndStyle) {
+  struct Row {
+    const char* name;
+    TColor color;
+    TFontStyles style;
+  };
+  const Row rows[] = {
+      {"red and bold, as by default", 0x0000FF, fsBold},
+      {"italic and underlined", 0x0000FF, fsItalic | fsUnderline},
+      {"struck out in green", 0x008000, fsStrikeOut},
+      {"only a colour", 0x800000, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    spell_.DialogMisspelledWordColor = row.color;
+    spell_.DialogMisspelledWordStyle = row.style;
+    Check("The qick fox");
+    TSpellDialogV4& dialog = Office();
+    ASSERT_EQ(dialog.NotFoundRichEdit.Marks().size(), 1u);
+    const classlib::TTextMark& mark = dialog.NotFoundRichEdit.Marks().front();
+    EXPECT_EQ(mark.Start, 4);
+    EXPECT_EQ(mark.Length, 4);
+    EXPECT_EQ(mark.TextColor, row.color);
+    EXPECT_EQ(mark.Style, row.style);
+    dialog.CancelButton.Click();
+    HandleMessages();
+  }
 }
 
 TEST_F(SpellDialogTest, TypingTheLineBackReturnsToPromptMode) {

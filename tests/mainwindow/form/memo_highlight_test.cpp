@@ -53,7 +53,7 @@ TEST(MemoHighlightTest, MarksEveryOccurrenceUpToTheSpreadRule) {
       EXPECT_EQ(mark.Length, static_cast<int>(row.word.size()));
       EXPECT_EQ(mark.TextColor, clMaroon);
       EXPECT_EQ(mark.BackColor, clYellow);
-      EXPECT_TRUE(mark.Bold);
+      EXPECT_EQ(mark.Style, fsBold);
     }
     EXPECT_EQ(memo.Text(), row.text);
   }

@@ -12,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -651,6 +653,76 @@ TEST_F(SpellDialogOnXvfb, TheSpellingDialogSpeaksTheInterfaceLanguage) {
     EXPECT_EQ(title, row.title);
     EXPECT_EQ(cancel, row.cancel);
     EXPECT_TRUE(PumpUntil([&] { return VisibleTopLevel(row.form) == nullptr; }));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The interface fonts through Qt: with UILanguageUseFonts a Russian spelling dialog shows its
+// labels, buttons and line in the controls font and its suggestions in the text font; without
+// it every widget keeps the desktop's font. A screenshot of the dialog with the fonts goes to
+// the artifacts folder.
+TEST_F(SpellDialogOnXvfb, TheSpellingDialogShowsTheInterfaceFontsWhenAsked) {
+  struct Row {
+    const char* name;
+    bool use_fonts;
+    const char* screenshot;
+  };
+  const Row rows[] = {
+      {"Russian with the fonts", true, "quillvane_spelling_dialog_russian_fonts.png"},
+      {"Russian without the fonts", false, "quillvane_spelling_dialog_russian_plain.png"},
+  };
+  spell::TOrtoSpell& spell = StartSpell();
+  NoBoxes boxes;
+  desktop::ScopedMessageBoxPresenter scoped_boxes(boxes);
+  spell.UILanguageFontControls = TFont{"DejaVu Serif", 11, fpVariable, fsBold, clWindowText};
+  spell.UILanguageFontText = TFont{"DejaVu Sans Mono", 12, fpFixed, fsItalic, clWindowText};
+  spell.SetUILanguage(spell::ltRussian);
+  const QFont desktop_font = QApplication::font();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    spell.UILanguageUseFonts = row.use_fonts;
+    classlib::TEditControl edit;
+    edit.SetClientOriginOnScreen({40, 40});
+    edit.SetText("The qick fox");
+    // Each widget's family as Qt matched it, whether bold and italic, and its point size.
+    std::map<std::string, std::string> shown;
+    bool shot = false;
+    testing_support::WhenTopLevelShows("TSpellDialogV4", [&](QWidget& dialog) {
+      testing_support::WhenHolds([widget = &dialog] { return testing_support::ShownOnScreen(*widget); },
+                                 [&, widget = &dialog] {
+        for (const char* name : {"NotFoundText", "NotFoundRichEdit", "SuggestionsText",
+                                 "SuggestionsListbox", "ChangeButton", "CancelButton"}) {
+          if (auto* part = widget->findChild<QWidget*>(name)) {
+            const QFontInfo info(part->font());
+            shown[name] = QStringLiteral("%1 %2pt%3%4")
+                              .arg(info.family())
+                              .arg(info.pointSize())
+                              .arg(info.bold() ? QStringLiteral(" bold") : QString())
+                              .arg(info.italic() ? QStringLiteral(" italic") : QString())
+                              .toStdString();
+          }
+        }
+        shot = ShootFrame(*widget, row.screenshot);
+        Press(*widget, "CancelButton");
+      }, "the spelling dialog did not show");
+    });
+    spell.CheckWindowControl(edit, spell::scmWholeText);
+    EXPECT_TRUE(shot);
+    const QFontInfo desktop(desktop_font);
+    const std::string plain =
+        QStringLiteral("%1 %2pt").arg(desktop.family()).arg(desktop.pointSize()).toStdString();
+    const std::string controls = row.use_fonts ? "DejaVu Serif 11pt bold" : plain;
+    const std::string text = row.use_fonts ? "DejaVu Sans Mono 12pt italic" : plain;
+    EXPECT_EQ(shown, (std::map<std::string, std::string>{{"NotFoundText", controls},
+                                                 {"NotFoundRichEdit", controls},
+                                                 {"SuggestionsText", controls},
+                                                 {"SuggestionsListbox", text},
+                                                 {"ChangeButton", controls},
+                                                 {"CancelButton", controls}}));
+    EXPECT_TRUE(PumpUntil([] { return VisibleTopLevel("TSpellDialogV4") == nullptr; }));
   }
 }
 
