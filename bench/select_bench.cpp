@@ -7,7 +7,8 @@
 // (one statement run again and again on the unchanged tables). Each figure is the median of the
 // thread CPU times of 15 runs with every result row read, the two sides taking turns
 // (wall-clock means swung by half on a loaded machine); the result sizes of both sides must
-// agree. The engine's caches are those the clip store gives its tables.
+// agree. The engine's caches are those the clip store gives its tables, and a cursor holds each
+// table open throughout, as the program's table components do.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -262,6 +263,12 @@ std::vector<Figures> Measure() {
     PutInteger(cursor, record, 1, row);
     PutText(cursor, record, 2, "group " + std::to_string(row));
   });
+  // The program's table components hold its tables open while its queries run, and a table's
+  // caches live as long as it is open, as SQLite's page cache lives with its connection.
+  dbe::TDataCursor clips_held(directory);
+  clips_held.Open("ClipTable", false);
+  dbe::TDataCursor groups_held(directory);
+  groups_held.Open("GroupTable", false);
   testing_support::TempDir sqlite_folder;
   SqliteDatabase db(sqlite_folder.str() + "/select.db");
   FillSqlite(db);
