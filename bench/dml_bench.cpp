@@ -5,13 +5,15 @@
 // (the engine's buffered writes, committed without a forced flush; SQLite's synchronous=OFF).
 // The first round in a process pays for growing the process's heap, and the side that runs
 // second reuses what the first freed: so one round warms both up unmeasured, the measured rounds
-// alternate which side goes first, and each figure is the median over those rounds.
+// alternate which side goes first, and each figure is the median over those rounds. Both sides
+// check the rows each statement changed (the engine's RowsAffected, SQLite's sqlite3_changes).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,7 @@ Figures RunEngine() {
       dbe::WriteInteger(*values[0], i);
       dbe::WriteInteger(*values[1], i % 50);
       insert.Execute(result, values);
+      if (insert.RowsAffected != 1) throw std::runtime_error("engine INSERT missed its row");
     }
   }
   directory.CommitTransaction(false, true, false);
@@ -143,6 +146,7 @@ Figures RunSqlite() {
     sqlite3_bind_int(insert, 2, i % 50);
     sqlite3_bind_text(insert, 3, "a clip title", -1, SQLITE_STATIC);
     if (sqlite3_step(insert) != SQLITE_DONE) db.Fail();
+    if (sqlite3_changes(db.Handle()) != 1) throw std::runtime_error("SQLite INSERT missed its row");
     sqlite3_reset(insert);
   }
   sqlite3_finalize(insert);
@@ -150,9 +154,11 @@ Figures RunSqlite() {
   figures.insert_ms = MillisecondsSince(start);
   start = Clock::now();
   db.Exec("UPDATE Clips SET Title = 'renamed', Grp = Grp + 1 WHERE Id >= 1 AND Id <= 10000");
+  if (sqlite3_changes(db.Handle()) != kRows) throw std::runtime_error("SQLite UPDATE missed rows");
   figures.update_ms = MillisecondsSince(start);
   start = Clock::now();
   db.Exec("DELETE FROM Clips WHERE Id <= 10000");
+  if (sqlite3_changes(db.Handle()) != kRows) throw std::runtime_error("SQLite DELETE missed rows");
   figures.delete_ms = MillisecondsSince(start);
   return figures;
 }

@@ -2,14 +2,19 @@
 // indexes (the clip key, an index on the clip's group, the group key): the newest and the oldest
 // 50 clips of one group, the newest 50 of all, a count per group, the distinct titles, 50 clips
 // by key through an OR of 50 equalities, and clips joined with their group for one group. Each
-// figure is the median of the thread CPU times of 15 runs of the query with every result row
-// read (wall-clock means swung by half on a loaded machine); the result sizes of both sides
-// must agree. The engine's caches are those the clip store gives its tables.
+// query is timed in two forms, the fresh one first: fresh (prepared, run, every row read and the
+// statement dropped, each time, as a program that builds its SQL as it goes does) and prepared
+// (one statement run again and again on the unchanged tables). Each figure is the median of the
+// thread CPU times of 15 runs with every result row read, the two sides taking turns
+// (wall-clock means swung by half on a loaded machine); the result sizes of both sides must
+// agree. The engine's caches are those the clip store gives its tables, and a cursor holds each
+// table open throughout, as the program's table components do.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -87,16 +92,44 @@ std::vector<Query> Queries() {
   };
 }
 
-double MedianMilliseconds(const std::function<std::int64_t()>& run, std::int64_t& rows) {
-  rows = run();  // warm: both sides read their files into their caches first
-  std::vector<double> times;
-  for (int i = 0; i < kRuns; ++i) {
-    const double start = bench::ThreadCpuMilliseconds();
-    if (run() != rows) throw std::runtime_error("a query gave different row counts");
-    times.push_back(bench::ThreadCpuMilliseconds() - start);
+// One query's figures: the median thread CPU times of each side.
+struct Figure {
+  double engine_ms = 0;
+  double sqlite_ms = 0;
+};
+
+double Median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
+double CpuMilliseconds(const std::function<std::int64_t()>& run, std::int64_t rows) {
+  const double start = bench::ThreadCpuMilliseconds();
+  if (run() != rows) throw std::runtime_error("a query gave different row counts");
+  return bench::ThreadCpuMilliseconds() - start;
+}
+
+// Each side runs once unmeasured (both read their files into their caches), then the sides take
+// turns going first; the row counts of every run must agree.
+Figure Interleaved(const char* name, const std::function<std::int64_t()>& engine,
+                   const std::function<std::int64_t()>& sqlite) {
+  const std::int64_t rows = engine();
+  if (const std::int64_t sqlite_rows = sqlite(); sqlite_rows != rows) {
+    throw std::runtime_error(std::string(name) + ": the engine gave " + std::to_string(rows) +
+                             " rows, SQLite " + std::to_string(sqlite_rows));
   }
-  std::nth_element(times.begin(), times.begin() + kRuns / 2, times.end());
-  return times[kRuns / 2];
+  std::vector<double> engine_ms;
+  std::vector<double> sqlite_ms;
+  for (int i = 0; i < kRuns; ++i) {
+    if (i % 2 == 0) {
+      engine_ms.push_back(CpuMilliseconds(engine, rows));
+      sqlite_ms.push_back(CpuMilliseconds(sqlite, rows));
+    } else {
+      sqlite_ms.push_back(CpuMilliseconds(sqlite, rows));
+      engine_ms.push_back(CpuMilliseconds(engine, rows));
+    }
+  }
+  return {Median(engine_ms), Median(sqlite_ms)};
 }
 
 using bench::EngineField;
@@ -158,50 +191,29 @@ void PutText(dbe::TDataCursor& cursor, std::vector<std::uint8_t>& record, std::i
                   std::span(reinterpret_cast<const std::uint8_t*>(text.c_str()), text.size() + 1));
 }
 
-struct Figure {
-  double engine_ms = 0;
-  double sqlite_ms = 0;
-};
+// Reads every row of the engine's result; returns how many.
+std::int64_t ReadEngineRows(dbe::TDataCursor& result) {
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(result.GetRecordSize()));
+  std::int64_t rows = 0;
+  result.SetToBegin();
+  while (result.GetNextRecord(record) == 0) ++rows;
+  return rows;
+}
 
-std::vector<Figure> Measure() {
-  const std::vector<Query> queries = Queries();
-  std::vector<Figure> figures(queries.size());
-  std::vector<std::int64_t> engine_rows(queries.size());
-  {
-    testing_support::TempDir folder;
-    dbe::TEngineInstance instance;
-    bench::ApplyClipStoreBuffers(instance.DataEngine());
-    dbe::TDataSession& session = *instance.DataEngine().CreateSession();
-    session.SetPrivateDirectory(folder.str());
-    dbe::TDataDirectory directory(session, folder.str() + "/", "bench");
-    CreateEngineTables(directory);
-    FillEngineTable(directory, "ClipTable", kClips, [](auto& cursor, auto& record, auto row) {
-      PutInteger(cursor, record, 1, row);
-      PutInteger(cursor, record, 2, 1 + row % kGroups);
-      PutText(cursor, record, 3, TitleOf(row));
-    });
-    FillEngineTable(directory, "GroupTable", kGroups, [](auto& cursor, auto& record, auto row) {
-      PutInteger(cursor, record, 1, row);
-      PutText(cursor, record, 2, "group " + std::to_string(row));
-    });
-    for (std::size_t i = 0; i < queries.size(); ++i) {
-      dbe::TQueryStatement statement(directory);
-      statement.Prepare(queries[i].engine_sql);
-      figures[i].engine_ms = MedianMilliseconds(
-          [&] {
-            dbe::TDataCursor* result = nullptr;
-            statement.Execute(result);
-            std::vector<std::uint8_t> record(static_cast<std::size_t>(result->GetRecordSize()));
-            std::int64_t rows = 0;
-            result->SetToBegin();
-            while (result->GetNextRecord(record) == 0) ++rows;
-            return rows;
-          },
-          engine_rows[i]);
+// Steps the statement to its end reading every column; resets it and returns the row count.
+std::int64_t ReadSqliteRows(sqlite3_stmt* statement) {
+  std::int64_t count = 0;
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+      benchmark::DoNotOptimize(sqlite3_column_text(statement, column));
     }
+    ++count;
   }
-  testing_support::TempDir folder;
-  SqliteDatabase db(folder.str() + "/select.db");
+  sqlite3_reset(statement);
+  return count;
+}
+
+void FillSqlite(SqliteDatabase& db) {
   db.Exec("PRAGMA synchronous=OFF");
   db.Exec("CREATE TABLE ClipTable(\"Index\" INTEGER PRIMARY KEY, ParentId INTEGER, Title TEXT)");
   db.Exec("CREATE INDEX ByParent ON ClipTable(ParentId)");
@@ -223,28 +235,72 @@ std::vector<Figure> Measure() {
   }
   db.Exec("COMMIT");
   db.Exec("ANALYZE");
+}
+
+// Per query: the fresh form (prepared, run, read and dropped each time) and the prepared form
+// (one statement run again and again on the unchanged tables).
+struct Figures {
+  Figure fresh;
+  Figure prepared;
+};
+
+std::vector<Figures> Measure() {
+  const std::vector<Query> queries = Queries();
+  std::vector<Figures> figures(queries.size());
+  testing_support::TempDir engine_folder;
+  dbe::TEngineInstance instance;
+  bench::ApplyClipStoreBuffers(instance.DataEngine());
+  dbe::TDataSession& session = *instance.DataEngine().CreateSession();
+  session.SetPrivateDirectory(engine_folder.str());
+  dbe::TDataDirectory directory(session, engine_folder.str() + "/", "bench");
+  CreateEngineTables(directory);
+  FillEngineTable(directory, "ClipTable", kClips, [](auto& cursor, auto& record, auto row) {
+    PutInteger(cursor, record, 1, row);
+    PutInteger(cursor, record, 2, 1 + row % kGroups);
+    PutText(cursor, record, 3, TitleOf(row));
+  });
+  FillEngineTable(directory, "GroupTable", kGroups, [](auto& cursor, auto& record, auto row) {
+    PutInteger(cursor, record, 1, row);
+    PutText(cursor, record, 2, "group " + std::to_string(row));
+  });
+  // The program's table components hold its tables open while its queries run, and a table's
+  // caches live as long as it is open, as SQLite's page cache lives with its connection.
+  dbe::TDataCursor clips_held(directory);
+  clips_held.Open("ClipTable", false);
+  dbe::TDataCursor groups_held(directory);
+  groups_held.Open("GroupTable", false);
+  testing_support::TempDir sqlite_folder;
+  SqliteDatabase db(sqlite_folder.str() + "/select.db");
+  FillSqlite(db);
   for (std::size_t i = 0; i < queries.size(); ++i) {
-    sqlite3_stmt* statement = db.Prepare(queries[i].sqlite_sql.c_str());
-    std::int64_t rows = 0;
-    figures[i].sqlite_ms = MedianMilliseconds(
+    const Query& query = queries[i];
+    figures[i].fresh = Interleaved(
+        query.name,
         [&] {
-          std::int64_t count = 0;
-          while (sqlite3_step(statement) == SQLITE_ROW) {
-            for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-              benchmark::DoNotOptimize(sqlite3_column_text(statement, column));
-            }
-            ++count;
-          }
-          sqlite3_reset(statement);
-          return count;
+          dbe::TQueryStatement statement(directory);
+          statement.Prepare(query.engine_sql);
+          dbe::TDataCursor* result = nullptr;
+          statement.Execute(result);
+          return ReadEngineRows(*result);
         },
-        rows);
-    sqlite3_finalize(statement);
-    if (rows != engine_rows[i]) {
-      throw std::runtime_error(std::string(queries[i].name) + ": the engine gave " +
-                               std::to_string(engine_rows[i]) + " rows, SQLite " +
-                               std::to_string(rows));
-    }
+        [&] {
+          sqlite3_stmt* statement = db.Prepare(query.sqlite_sql.c_str());
+          const std::int64_t rows = ReadSqliteRows(statement);
+          sqlite3_finalize(statement);
+          return rows;
+        });
+    dbe::TQueryStatement engine_statement(directory);
+    engine_statement.Prepare(query.engine_sql);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> sqlite_statement(
+        db.Prepare(query.sqlite_sql.c_str()), sqlite3_finalize);
+    figures[i].prepared = Interleaved(
+        query.name,
+        [&] {
+          dbe::TDataCursor* result = nullptr;
+          engine_statement.Execute(result);
+          return ReadEngineRows(*result);
+        },
+        [&] { return ReadSqliteRows(sqlite_statement.get()); });
   }
   return figures;
 }
@@ -252,12 +308,15 @@ std::vector<Figure> Measure() {
 void BM_Select(benchmark::State& state) {
   const std::vector<Query> queries = Queries();
   for (auto _ : state) {
-    const std::vector<Figure> figures = Measure();
+    const std::vector<Figures> figures = Measure();
     for (std::size_t i = 0; i < queries.size(); ++i) {
-      const std::string name = queries[i].name;
-      state.counters[name + "_ms"] = figures[i].engine_ms;
-      state.counters[name + "_sqlite_ms"] = figures[i].sqlite_ms;
-      state.counters[name + "_ratio"] = figures[i].engine_ms / figures[i].sqlite_ms;
+      for (const auto& [form, figure] :
+           {std::pair{"fresh_", figures[i].fresh}, {"prepared_", figures[i].prepared}}) {
+        const std::string name = form + std::string(queries[i].name);
+        state.counters[name + "_ms"] = figure.engine_ms;
+        state.counters[name + "_sqlite_ms"] = figure.sqlite_ms;
+        state.counters[name + "_ratio"] = figure.engine_ms / figure.sqlite_ms;
+      }
     }
   }
 }

@@ -343,7 +343,8 @@ class TDataEngine final : public TFileEngine {
     TCriticalSection lock;
     std::vector<std::unique_ptr<File>> files;  // sorted by name
   };
-  FileRegistry<TPhysicalFile> disk_files_;
+  // Files of the operating system, and temporary files that stay in memory while small.
+  FileRegistry<TBaseFile> disk_files_;
   FileRegistry<TMemoryFile> memory_files_;
 };
 

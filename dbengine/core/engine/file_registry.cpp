@@ -10,6 +10,7 @@
 #include "dbengine/core/files/engine_paths.h"
 #include "dbengine/core/files/os_file_primitives.h"
 #include "dbengine/core/files/os_queries.h"
+#include "dbengine/core/files/spill_file.h"
 #include "platform/os/descriptor_io.h"
 #include "platform/os/last_error.h"
 
@@ -49,7 +50,7 @@ std::int32_t CreateIn(TDataEngine& engine, Registry& registry, const std::string
   std::lock_guard guard(registry.lock);
   std::int32_t index = 0;
   if (FindIn(registry, name, index)) {
-    File& existing = *registry.files[static_cast<std::size_t>(index)];
+    auto& existing = *registry.files[static_cast<std::size_t>(index)];
     if (existing.OpenCount() > 0) return -LEDRA_OSEACCES;
     existing.Exclusive = true;
     existing.Temporary = temporary;
@@ -176,6 +177,9 @@ bool TDataEngine::FileExists(const std::string& name, bool in_memory) {
 std::int32_t TDataEngine::CreateFile(const std::string& name, bool in_memory, bool hidden,
                                      bool temporary, TBaseFile*& file) {
   if (in_memory) return CreateIn<TMemoryFile>(*this, memory_files_, name, hidden, temporary, file);
+  // A temporary file is deleted with its last handle: nobody looks for it on disk, so it may
+  // stay in memory while it is small.
+  if (temporary) return CreateIn<TSpillFile>(*this, disk_files_, name, hidden, temporary, file);
   return CreateIn<TPhysicalFile>(*this, disk_files_, name, hidden, temporary, file);
 }
 

@@ -44,6 +44,10 @@ class TFileEngine {
   std::int32_t MaxBlobBufferSize = 32768;
   std::int32_t MaxBlobBufferCount = 8192;
 
+  // Bytes a temporary file (a query's result table) holds in process memory; a file that grows
+  // past them moves to disk.
+  std::int64_t TemporaryFileMemoryBytes = 4 * 1024 * 1024;
+
   // --- Limits (set by Startup from LargeFileSupport; the small values until then) ------------
   // Largest size of any table file.
   std::int64_t MaxTableFileSize = 4'000'000'000;

@@ -154,6 +154,10 @@ OSFileHandle CreateFileHandle(const std::string& name, bool /*temporary*/, bool 
   return handle;
 }
 
+OSFileHandle CreateNewFileHandle(const std::string& name) {
+  return Share(os::CreateNewFile(OSPath(name)), false, true);
+}
+
 bool CloseFileHandle(OSFileHandle& handle) { return handle.Close(); }
 
 bool DeleteFileByName(const std::string& name) {

@@ -48,6 +48,9 @@ OSFileHandle OpenFileHandle(const std::string& name, bool read_only, bool exclus
 // file that someone else holds open is refused and left as it was.
 OSFileHandle CreateFileHandle(const std::string& name, bool temporary, bool hidden);
 
+// Creates a file whose name must be new (EEXIST when taken), for reading and writing, exclusively.
+OSFileHandle CreateNewFileHandle(const std::string& name);
+
 // Makes a new file of that name holding the bytes, in one step that no other opener sees
 // half-done: the bytes go to a new file beside it, which is renamed into place unless the name
 // is taken by then (EEXIST: the existing file wins and is left as it was), and then synced.

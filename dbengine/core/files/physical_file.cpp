@@ -28,7 +28,15 @@ void TPhysicalFile::ForgetPosition() {
 
 std::int32_t TPhysicalFile::CreateFile() {
   std::lock_guard guard(io_lock_);
-  OSFileHandle created = CreateFileHandle(FileName, Temporary, Hidden);
+  return TakeCreated(CreateFileHandle(FileName, Temporary, Hidden));
+}
+
+std::int32_t TPhysicalFile::CreateNewFile() {
+  std::lock_guard guard(io_lock_);
+  return TakeCreated(CreateNewFileHandle(FileName));
+}
+
+std::int32_t TPhysicalFile::TakeCreated(OSFileHandle&& created) {
   if (!created.IsOpen()) return OSFailure();
   head_.reset();
   *handle_ = std::move(created);

@@ -33,6 +33,8 @@ class TPhysicalFile : public TBaseFile {
   std::int64_t GetSize() override;
   // Creates or empties the file, always exclusively.
   std::int32_t CreateFile() override;
+  // As CreateFile, but refused (EEXIST) when a file of the name exists.
+  std::int32_t CreateNewFile();
   // The first open checks the read-only attribute (then opens read-only) and falls back to
   // read-only when write access is refused, setting ReadOnly.
   std::int32_t Open() override;
@@ -59,6 +61,8 @@ class TPhysicalFile : public TBaseFile {
   bool LoadHeadWord(std::uint32_t& word) override;
 
  private:
+  // The handle of a file just made, or the failure to make it. Requires: the I/O lock is held.
+  std::int32_t TakeCreated(OSFileHandle&& created);
   // The negated engine code of the operating-system failure just seen.
   std::int32_t OSFailure();
 

@@ -1,7 +1,9 @@
 // The result table of a canned SELECT: the hidden fields after the result columns (each AVG's
-// count, each STDDEV's count and sum, an INTERSECT mark), the grouping's own index, and the
-// BLOB block size of its source tables.
+// count, each STDDEV's count and sum, an INTERSECT mark), the grouping's own index, the BLOB
+// block size of its source tables, and where its files lie: in memory while small, on disk in
+// the private folder once they outgrow the engine's threshold, gone with the statement.
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,12 @@ class ResultTableTest : public ::testing::Test {
       if (field.Hidden) fields.push_back(field.Name + " " + std::to_string(field.DataType));
     }
     return fields;
+  }
+  // The names of the files in the folder (the database's and the session's private one).
+  std::set<std::string> FileNames() const {
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : db_.TableFiles("")) names.insert(name);
+    return names;
   }
   QueryDatabase db_;
 };
@@ -63,6 +71,38 @@ TEST_F(ResultTableTest, BlobBlockSizeIsTheLargestOfItsSources) {
   EXPECT_EQ(db_.result->GetBlobBlockSize(), 2048);
   db_.Select("SELECT id FROM t");
   EXPECT_EQ(db_.result->GetBlobBlockSize(), 512);
+}
+
+TEST_F(ResultTableTest, SmallResultLeavesNoFileInThePrivateFolder) {
+  const std::set<std::string> before = FileNames();
+  EXPECT_EQ(db_.Select("SELECT grp, COUNT(*) FROM t GROUP BY grp"), Rows({{"1", "2"}, {"2", "1"}}));
+  EXPECT_EQ(db_.Select("SELECT id, amount FROM t ORDER BY amount DESC"),
+            Rows({{"3", "30"}, {"2", "20"}, {"1", "10"}}));
+  EXPECT_EQ(FileNames(), before);
+}
+
+TEST_F(ResultTableTest, LargeResultMovesToDiskAndKeepsEveryRow) {
+  constexpr int kRows = 3000;
+  const auto title_of = [](int id) {
+    return "title " + std::string(60, static_cast<char>('a' + id % 26)) + std::to_string(id);
+  };
+  Rows rows;
+  Rows newest_first;
+  for (int id = 1; id <= kRows; ++id) {
+    rows.push_back({std::to_string(id), title_of(id)});
+    newest_first.push_back({title_of(kRows + 1 - id), std::to_string(kRows + 1 - id)});
+  }
+  db_.CreateTable("big", {{"id", classlib::ftInteger}, {"title", classlib::ftString, 80}},
+                  {{"", {1}, true}}, rows);
+  const std::set<std::string> before = FileNames();
+  // Small caches write the result's pages out as it fills, past a small threshold.
+  db_.engine.TemporaryFileMemoryBytes = 64 * 1024;
+  db_.engine.MaxDataBufferCount = 4;
+  db_.engine.MaxIndexBufferCount = 4;
+  EXPECT_TRUE(db_.Select("SELECT title, id FROM big ORDER BY id DESC") == newest_first);
+  EXPECT_GT(FileNames().size(), before.size()) << "the result stayed in memory";
+  db_.statement.reset();
+  EXPECT_EQ(FileNames(), before);
 }
 
 }  // namespace

@@ -20,6 +20,9 @@ class SelectIntoTest : public ::testing::Test {
 TEST_F(SelectIntoTest, ResultBecomesATableOfTheDatabase) {
   EXPECT_EQ(db_.Select("SELECT id, sm INTO kept FROM t WHERE sm > 5"),
             (Rows{{"2", "7"}, {"3", "9"}}));
+  // However small, the INTO table has its files on disk while the statement holds it.
+  EXPECT_TRUE(std::filesystem::exists(db_.dir.path() / "kept.dat"));
+  EXPECT_TRUE(std::filesystem::exists(db_.dir.path() / "kept.idx"));
   db_.statement.reset();
   EXPECT_TRUE(std::filesystem::exists(db_.dir.path() / "kept.dat"));
   EXPECT_EQ(db_.Select("SELECT sm, id FROM kept"), (Rows{{"7", "2"}, {"9", "3"}}));
