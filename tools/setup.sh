@@ -18,6 +18,7 @@ packages=(
   poppler-utils
   openbox
   adwaita-icon-theme
+  desktop-file-utils
   "$@"
 )
 
