@@ -21,6 +21,7 @@ packages=(
   # Wayland by itself, as on a user's desktop.
   weston xwayland wl-clipboard qt6-wayland
   adwaita-icon-theme
+  desktop-file-utils
   "$@"
 )
 

@@ -16,7 +16,6 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
-#include <QToolBar>
 #include <QTreeWidget>
 #include <QHeaderView>
 #include <QVBoxLayout>
@@ -34,6 +33,7 @@
 #include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_picture_mouse.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/qt_wrapping_toolbar.h"
 
 namespace qtview {
 namespace {
@@ -162,11 +162,10 @@ class ClipPanelView final : public classlib::TView {
   // checkable, captions and checks follow the model at each refresh.
   void AddToolbar(classlib::TMenuItem* model, QVBoxLayout& layout, QWidget& page) {
     if (model == nullptr) return;
-    auto* bar = new QToolBar(&page);
+    auto* bar = new WrappingToolBar(&page);
     bar->setObjectName(ToQt(model->Name()));
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (const auto& item : model->Items()) {
-      QAction* action = bar->addAction(ToQt(item->Caption()));
+      QAction* action = bar->AddTextAction(ToQt(item->Caption()));
       action->setObjectName(ToQt(item->Name()));
       action->setCheckable(item->AutoCheck);
       classlib::TMenuItem* target = item.get();

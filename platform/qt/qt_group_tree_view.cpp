@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QToolBar>
 
 #include <map>
 
@@ -25,6 +24,7 @@
 #include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_menu.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/qt_wrapping_toolbar.h"
 
 namespace qtview {
 
@@ -99,14 +99,13 @@ class GroupTreeView final : public classlib::TView {
     delete tree_.data();
   }
 
-  // One text button per command of the model's toolbar, above the tree.
+  // One text button per command of the model's toolbar, above the tree; the buttons wrap.
   void AddToolbar(QWidget& panel) {
     if (model_.Toolbar == nullptr) return;
-    toolbar_ = new QToolBar(&panel);
+    toolbar_ = new WrappingToolBar(&panel);
     toolbar_->setObjectName(ToQt(model_.Toolbar->Name()));
-    toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (const auto& item : model_.Toolbar->Items()) {
-      QAction* action = toolbar_->addAction(ToQt(item->Caption()));
+      QAction* action = toolbar_->AddTextAction(ToQt(item->Caption()));
       action->setObjectName(ToQt(item->Name()));
       classlib::TMenuItem* target = item.get();
       // Queued: the command may rebuild the tree this toolbar sits over.
@@ -208,7 +207,7 @@ class GroupTreeView final : public classlib::TView {
   classlib::TDBTreeList& model_;
   QPointer<GroupTreeWidget> tree_;  // the panel's child, deleted with the view
   QPointer<QMenu> menu_;
-  QPointer<QToolBar> toolbar_;
+  QPointer<WrappingToolBar> toolbar_;
   std::map<std::int64_t, QTreeWidgetItem*> items_;
   std::map<int, QIcon> icons_;
   QTreeWidgetItem* highlighted_ = nullptr;

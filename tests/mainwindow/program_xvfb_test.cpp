@@ -50,9 +50,10 @@ constexpr char kProgramFolderName[] =
     "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC\xD0\xBC\xD0\xB0";
 
 // Where the group tree's rows sit in the main window: the tree fills the left panel, below the
-// panel's caption and the group toolbar.
+// panel's caption and the group toolbar, whose four buttons take a row each in the panel's
+// default width.
 constexpr int kTreeRowX = 60;
-constexpr int kTreeFirstRowY = 92;
+constexpr int kTreeFirstRowY = 169;
 constexpr int kTreeRowHeight = 14;
 
 class ProgramOnXvfb : public testing_support::ProgramOnDisplay {

@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTabWidget>
-#include <QToolBar>
+#include <QWidget>
 #include <QTreeWidget>
 
 #include <chrono>
@@ -56,7 +56,7 @@ TEST_F(ClipPanelSheetsOnXvfb, DbDetailsSpellToggleAndTreeCommands) {
   main.ClipFocusChanged();
 
   // The memo toolbar with the toggle checked.
-  auto* memo_bar = Find<QToolBar>("TBXToolbarClipMemo");
+  auto* memo_bar = Find<QWidget>("TBXToolbarClipMemo");
   ASSERT_NE(memo_bar, nullptr);
   QAction* toggle = memo_bar->findChild<QAction*>(QStringLiteral("TBXItemInlineSpellToggle"));
   ASSERT_NE(toggle, nullptr);
@@ -81,7 +81,7 @@ TEST_F(ClipPanelSheetsOnXvfb, DbDetailsSpellToggleAndTreeCommands) {
   EXPECT_TRUE(ShootFrameWhenStill(*details->window(), "quillvane_db_details.png"));
 
   // The tree's toolbar and its menu.
-  auto* group_bar = Find<QToolBar>("TBXToolbarGroups");
+  auto* group_bar = Find<QWidget>("TBXToolbarGroups");
   ASSERT_NE(group_bar, nullptr);
   EXPECT_EQ(group_bar->actions().size(), 4);
   auto* tree = Find<QTreeWidget>("cxDBTreeListGroups");

@@ -14,7 +14,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QToolBar>
+#include <QWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -349,7 +349,7 @@ TEST_F(FormatViewsOnXvfb, ClipImageZoomCaptionAndMemoWordWrap) {
   EXPECT_EQ(fit.Caption(), std::to_string(zoom) + "% (fit)");
   QWidget* window = VisibleTopLevel("MainForm");
   ASSERT_NE(window, nullptr);
-  auto* toolbar = window->findChild<QToolBar*>("TBXToolbarClipImage");
+  auto* toolbar = window->findChild<QWidget*>("TBXToolbarClipImage");
   ASSERT_NE(toolbar, nullptr);
   QAction* fit_action = toolbar->findChild<QAction*>("TBXItemFit100ClipImage");
   ASSERT_NE(fit_action, nullptr);
@@ -375,7 +375,7 @@ TEST_F(FormatViewsOnXvfb, ClipImageZoomCaptionAndMemoWordWrap) {
       "decides whether it is folded onto the next lines or scrolled sideways.\r\nSecond line.");
   auto* memo = window->findChild<QPlainTextEdit*>("MemoRichEdit");
   ASSERT_NE(memo, nullptr);
-  QAction* wrap = window->findChild<QToolBar*>("TBXToolbarClipMemo")->findChild<QAction*>("WordWrapToggleItem");
+  QAction* wrap = window->findChild<QWidget*>("TBXToolbarClipMemo")->findChild<QAction*>("WordWrapToggleItem");
   ASSERT_NE(wrap, nullptr);
   const struct {
     bool on;
