@@ -40,6 +40,13 @@ TLEDRADataSet::TLEDRADataSet(classlib::TComponent* owner) : TLEDRABaseDataSet(ow
 
 TLEDRADataSet::~TLEDRADataSet() = default;
 
+bool TLEDRADataSet::PSUpdateRecord(classlib::TUpdateKind kind, classlib::TDataSet& /*delta*/) {
+  if (!OnUpdateRecord) return false;
+  classlib::TUpdateAction action = classlib::uaFail;
+  OnUpdateRecord(*this, kind, action);
+  return action == classlib::uaApplied;
+}
+
 // --- Opening and closing ---------------------------------------------------------------------
 
 void TLEDRADataSet::OpenCursor() {

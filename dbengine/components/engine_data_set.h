@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -22,6 +23,7 @@
 
 #include "dbengine/components/progress_events.h"
 #include "platform/classlib/data_set.h"
+#include "platform/classlib/provider_support.h"
 
 namespace dbe {
 class TDataCursor;
@@ -49,7 +51,12 @@ class TLEDRABaseDataSet : public classlib::TDataSet {
   std::unique_ptr<dbe::TDataCursor> cursor_;
 };
 
-class TLEDRADataSet : public TLEDRABaseDataSet {
+class TLEDRADataSet;
+// Applies a provider's update of the current record itself: set the action to uaApplied.
+using TUpdateRecordEvent = std::function<void(TLEDRADataSet& sender, classlib::TUpdateKind kind,
+                                              classlib::TUpdateAction& action)>;
+
+class TLEDRADataSet : public TLEDRABaseDataSet, public classlib::IProviderSupport {
  public:
   explicit TLEDRADataSet(classlib::TComponent* owner = nullptr);
   ~TLEDRADataSet() override;
@@ -112,6 +119,12 @@ class TLEDRADataSet : public TLEDRABaseDataSet {
   TProgressEvent OnImportProgress, OnExportProgress;
   TProgressEvent OnLoadFromStreamProgress, OnSaveToStreamProgress;
   TDataLostEvent OnDataLost;
+
+  // --- Provider updates ----------------------------------------------------------------------
+  TUpdateRecordEvent OnUpdateRecord;
+  bool PSIsSQLSupported() override { return true; }
+  // True when OnUpdateRecord applied the update (its action starts as uaFail).
+  bool PSUpdateRecord(classlib::TUpdateKind kind, classlib::TDataSet& delta) override;
 
   // --- Key editing ----------------------------------------------------------------------------
   // The number of leading index fields a key edited now takes part with (0: all of them).

@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "dbengine/components/database_component.h"
+#include "dbengine/components/provider_params.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/query/data_query.h"
 #include "dbengine/query/query_statement.h"
 #include "platform/classlib/abort_exception.h"
+#include "platform/classlib/field.h"
 #include "platform/classlib/message_text.h"
+#include "platform/classlib/provider_support.h"
 
 namespace dbc {
 
@@ -46,6 +49,22 @@ std::string TSqlLines::Text() const {
   return text;
 }
 
+// --- The master link ------------------------------------------------------------------------
+
+classlib::TDataSet* TLEDRAQueryDataLink::GetDetailDataSet() { return &query_; }
+
+void TLEDRAQueryDataLink::ActiveChanged() {
+  if (query_.Active()) query_.RefreshParams();
+}
+
+void TLEDRAQueryDataLink::RecordChanged(classlib::TField* field) {
+  if (field == nullptr && query_.Active()) query_.RefreshParams();
+}
+
+void TLEDRAQueryDataLink::CheckBrowseMode() {
+  if (query_.Active()) query_.CheckBrowseMode();
+}
+
 // --- The query --------------------------------------------------------------------------------
 
 TLEDRAQuery::TLEDRAQuery(classlib::TComponent* owner)
@@ -59,6 +78,90 @@ TLEDRAQuery::~TLEDRAQuery() {
     // The statement goes whatever the engine reports.
   }
   statement_.reset();
+}
+
+void TLEDRAQuery::SetDataSource(classlib::TDataSource* source) {
+  if (source != nullptr && IsLinkedTo(source)) {
+    classlib::DatabaseError("Circular data links are not allowed");
+  }
+  data_link_.SetDataSource(source);
+}
+
+void TLEDRAQuery::GetDetailLinkFields(std::vector<classlib::TField*>& master,
+                                      std::vector<classlib::TField*>& detail) {
+  master.clear();
+  detail.clear();
+  const classlib::TDataSet* master_set = data_link_.DataSet();
+  if (master_set == nullptr) return;
+  for (std::size_t i = 0; i < params_.Count(); ++i) {
+    classlib::TField* master_field = master_set->FindField(params_[i].Name);
+    if (master_field == nullptr) continue;
+    master.push_back(master_field);
+    if (classlib::TField* own = FindField(params_[i].Name)) detail.push_back(own);
+  }
+}
+
+void TLEDRAQuery::RefreshParams() {
+  DisableControls();
+  try {
+    const classlib::TDataSet* master = data_link_.DataSet();
+    if (master != nullptr && master->Active() && master->State() != classlib::dsSetKey) {
+      Close();
+      Open();
+    }
+  } catch (...) {
+    EnableControls();
+    throw;
+  }
+  EnableControls();
+}
+
+void TLEDRAQuery::BindMasterValues() {
+  const classlib::TDataSet* master = data_link_.DataSet();
+  if (master == nullptr) return;
+  for (std::size_t i = 0; i < params_.Count(); ++i) {
+    TLEDRAParam& param = params_[i];
+    if (param.Bound()) continue;
+    param.AssignField(master->FieldByName(param.Name));
+    // Unbound again: the next run takes the master's values of then.
+    param.SetBound(false);
+  }
+}
+
+bool TLEDRAQuery::SetConnectionFlag(int flag, bool on) {
+  if (!on && flag >= 0 && flag <= 15 && ConnectionFlags() == (1u << flag)) UnPrepare();
+  return TLEDRADBDataSet::SetConnectionFlag(flag, on);
+}
+
+void TLEDRAQuery::Disconnect() {
+  Close();
+  ReleasePrepared();
+}
+
+void TLEDRAQuery::ReleasePrepared() {
+  UnPrepare();
+  SetConnectionFlag(kFlagPrepared, false);
+}
+
+std::optional<classlib::TIndexDef> TLEDRAQuery::PSGetDefaultOrder() {
+  if (auto order = TLEDRADBDataSet::PSGetDefaultOrder()) return order;
+  return classlib::GetIndexForOrderBy(sql_.Text(), *this);
+}
+
+const classlib::TParams* TLEDRAQuery::PSGetParams() {
+  ToProviderParams(params_, provider_params_);
+  return &provider_params_;
+}
+
+void TLEDRAQuery::PSSetParams(const classlib::TParams& params) {
+  if (params.Count() != 0) params_ = ToLEDRAParams(params);
+  Close();
+}
+
+std::string TLEDRAQuery::PSGetTableName() { return classlib::GetTableNameFromSQL(sql_.Text()); }
+
+void TLEDRAQuery::PSSetCommandText(const std::string& text) {
+  if (!text.empty()) sql_.SetText(text);
 }
 
 void TLEDRAQuery::SetMaxRowCount(std::int32_t count) {
@@ -147,6 +250,7 @@ void TLEDRAQuery::ExecuteStatement(dbe::TDataCursor*& result, bool& script_trans
       };
     }
     if (params_.Count() > 0 && OnGetParams) OnGetParams(*this);
+    if (DataSource() != nullptr) BindMasterValues();
   } else if (kind == dbe::kStatementStartTransaction) {
     script_transaction = true;
   } else if (kind == dbe::kStatementRollback || kind == dbe::kStatementCommit) {

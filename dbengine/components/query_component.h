@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dbengine/components/db_data_set.h"
 #include "dbengine/components/query_params.h"
+#include "platform/classlib/detail_data_link.h"
+#include "platform/classlib/params.h"
 
 namespace dbe {
 class TQueryStatement;
@@ -46,6 +49,22 @@ class TSqlLines {
   std::function<void()> changed_;
 };
 
+// The query's link to its master: the master's moves and its opening bring the master's current
+// values into the query's unbound parameters again.
+class TLEDRAQueryDataLink : public classlib::TDetailDataLink {
+ public:
+  explicit TLEDRAQueryDataLink(TLEDRAQuery& query) : query_(query) {}
+  classlib::TDataSet* GetDetailDataSet() override;
+
+ protected:
+  void ActiveChanged() override;
+  void RecordChanged(classlib::TField* field) override;
+  void CheckBrowseMode() override;
+
+ private:
+  TLEDRAQuery& query_;
+};
+
 class TLEDRAQuery : public TLEDRADBDataSet {
  public:
   explicit TLEDRAQuery(classlib::TComponent* owner = nullptr);
@@ -59,6 +78,15 @@ class TLEDRAQuery : public TLEDRADBDataSet {
   std::int32_t MaxRowCount() const { return max_row_count_; }
   // Takes effect on the next run, prepared or not.
   void SetMaxRowCount(std::int32_t count);
+  // The master whose current record gives the values of parameters not bound otherwise (each
+  // from the master's field of the parameter's name). "Circular data links are not allowed"
+  // for a master that follows this query.
+  classlib::TDataSource* DataSource() const { return data_link_.DataSource(); }
+  void SetDataSource(classlib::TDataSource* source);
+  classlib::TDataSource* GetDataSource() const override { return DataSource(); }
+  // The master's fields named by parameters, and the query's fields of those names.
+  void GetDetailLinkFields(std::vector<classlib::TField*>& master,
+                           std::vector<classlib::TField*>& detail) override;
   bool ReadOnly() const { return read_only_; }
   // Refused while open.
   void SetReadOnly(bool on);
@@ -68,6 +96,10 @@ class TLEDRAQuery : public TLEDRADBDataSet {
   void ExecSQL();
   bool Prepared() const { return statement_ != nullptr; }
   void UnPrepare();
+  // A flag cleared last unprepares the query before the database goes.
+  bool SetConnectionFlag(int flag, bool on) override;
+  // Closes and unprepares.
+  void Disconnect() override;
 
   // What the last run did, summed over its statements; Plan: the last statement's plan text,
   // written while GeneratePlan is set.
@@ -82,13 +114,32 @@ class TLEDRAQuery : public TLEDRADBDataSet {
   classlib::TNotifyEvent AfterExecute;
   TAbortErrorEvent OnQueryError;
 
+  // --- Provider support ----------------------------------------------------------------------
+  void PSExecute() override { ExecSQL(); }
+  // The framework's order, else the ORDER BY of the SQL text over the query's fields.
+  std::optional<classlib::TIndexDef> PSGetDefaultOrder() override;
+  // A copy of Params, owned by the query.
+  const classlib::TParams* PSGetParams() override;
+  // Non-empty parameters replace Params; the query closes.
+  void PSSetParams(const classlib::TParams& params) override;
+  std::string PSGetTableName() override;
+  // A non-empty text becomes the SQL text.
+  void PSSetCommandText(const std::string& text) override;
+
  protected:
   std::unique_ptr<dbe::TDataCursor> CreateCursor() override;
   void DestroyCursor() override;
   bool GetCanModify() const override;
   void CloseCursor() override;
+  void ReleasePrepared() override;
 
  private:
+  friend class TLEDRAQueryDataLink;
+  // Runs the query again on the master's current record (the master open and not editing a
+  // key).
+  void RefreshParams();
+  // Parameters not bound otherwise take the master's current values.
+  void BindMasterValues();
   void QueryChanged();
   void ParseParams(bool create);
   void Prepare();
@@ -121,6 +172,8 @@ class TLEDRAQuery : public TLEDRADBDataSet {
   // ExecSQL opens the dataset on the result it already has.
   bool exec_opening_ = false;
   dbe::TDataCursor* held_result_ = nullptr;
+  classlib::TParams provider_params_;
+  TLEDRAQueryDataLink data_link_{*this};
 };
 
 }  // namespace dbc
