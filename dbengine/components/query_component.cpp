@@ -9,6 +9,7 @@
 #include "dbengine/query/query_statement.h"
 #include "platform/classlib/abort_exception.h"
 #include "platform/classlib/field.h"
+#include "platform/classlib/filer.h"
 #include "platform/classlib/message_text.h"
 #include "platform/classlib/provider_support.h"
 
@@ -164,6 +165,40 @@ void TLEDRAQuery::PSSetCommandText(const std::string& text) {
   if (!text.empty()) sql_.SetText(text);
 }
 
+void TLEDRAQuery::DefineProperties(classlib::TFiler& filer) {
+  TLEDRADBDataSet::DefineProperties(filer);
+  const auto* ancestor = dynamic_cast<const TLEDRAQuery*>(filer.Ancestor());
+  const bool has_data =
+      ancestor != nullptr ? !params_.IsEqual(ancestor->params_) : params_.Count() > 0;
+  filer.DefineBinaryProperty(
+      "ParamData", [this](classlib::TStream& stream) { params_.ReadCollection(stream); },
+      [this](classlib::TStream& stream) { params_.WriteCollection(stream); }, has_data);
+}
+
+void TLEDRAQuery::ImportTable(const std::string& file_name, char delimiter, bool read_headers,
+                              const std::vector<std::string>& fields,
+                              const TTransferFormats& formats) {
+  CheckActive();
+  ImportFromFile(*cursor_, file_name, delimiter, read_headers, fields, formats);
+}
+
+void TLEDRAQuery::ExportTable(const std::string& file_name, char delimiter, bool write_headers,
+                              const std::vector<std::string>& fields,
+                              const TTransferFormats& formats) {
+  CheckActive();
+  ExportToFile(*cursor_, file_name, delimiter, write_headers, fields, formats);
+}
+
+void TLEDRAQuery::LoadFromStream(classlib::TStream& stream) {
+  CheckActive();
+  LoadFromStreamInto(*cursor_, stream);
+}
+
+void TLEDRAQuery::SaveToStream(classlib::TStream& stream) {
+  CheckActive();
+  SaveToStreamFrom(*cursor_, stream);
+}
+
 void TLEDRAQuery::SetMaxRowCount(std::int32_t count) {
   max_row_count_ = count;
   if (statement_ != nullptr) statement_->MaxRowCount = count;
@@ -184,7 +219,7 @@ void TLEDRAQuery::QueryChanged() {
   }
   Close();
   UnPrepare();
-  ParseParams(ParamCheck);
+  ParseParams(CreatesParams());
   DataEvent(classlib::dePropertyChange);
 }
 
@@ -199,6 +234,26 @@ void TLEDRAQuery::ParseParams(bool create) {
   processed_sql_ = ParseSQL(text, position_, &fresh);
   fresh.AssignValues(params_);
   params_ = std::move(fresh);
+}
+
+bool TLEDRAQuery::CreatesParams() const {
+  return ParamCheck || HasState(classlib::csDesigning);
+}
+
+void TLEDRAQuery::SetPrepared(bool on) {
+  CheckInactive();
+  if (on == Prepared()) return;
+  if (!on) {
+    UnPrepare();
+    return;
+  }
+  const bool held = SetConnectionFlag(kFlagPrepared, true);
+  try {
+    Prepare();
+  } catch (...) {
+    if (!held) SetConnectionFlag(kFlagPrepared, false);
+    throw;
+  }
 }
 
 void TLEDRAQuery::UnPrepare() {
@@ -346,7 +401,7 @@ dbe::TDataCursor* TLEDRAQuery::ExecuteSQL() {
   const auto reparse_whole = [&] {
     if (!reparse) return;
     position_ = {};
-    ParseParams(ParamCheck);
+    ParseParams(CreatesParams());
   };
   try {
     for (;;) {
@@ -359,7 +414,7 @@ dbe::TDataCursor* TLEDRAQuery::ExecuteSQL() {
         if (!HandleStatementError(error, action, script_transaction)) throw;
       }
       if (position_.Position > text.size()) break;
-      ParseParams(ParamCheck);
+      ParseParams(CreatesParams());
       if (processed_sql_.find_first_not_of(" \t\r\n") == std::string::npos) break;
       UnPrepare();
     }

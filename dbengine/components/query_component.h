@@ -73,6 +73,8 @@ class TLEDRAQuery : public TLEDRADBDataSet {
   std::string EngineVersion() const { return "4.30 Build 7"; }
   TSqlLines& SQL() { return sql_; }
   TLEDRAParams& Params() { return params_; }
+  // Copies the values of the parameters of the same names.
+  void SetParams(const TLEDRAParams& params) { params_.AssignValues(params); }
   bool ParamCheck = true;
   bool RequestLive = false;
   std::int32_t MaxRowCount() const { return max_row_count_; }
@@ -95,6 +97,9 @@ class TLEDRAQuery : public TLEDRADBDataSet {
   // statement available" without text.
   void ExecSQL();
   bool Prepared() const { return statement_ != nullptr; }
+  // Refused while open. Preparing holds the database until Disconnect or a change of
+  // DatabaseName or SessionName; "No SQL statement available" without a statement.
+  void SetPrepared(bool on);
   void UnPrepare();
   // A flag cleared last unprepares the query before the database goes.
   bool SetConnectionFlag(int flag, bool on) override;
@@ -109,10 +114,27 @@ class TLEDRAQuery : public TLEDRADBDataSet {
   bool GeneratePlan = false;
 
   TAbortProgressEvent OnQueryProgress;
+  // No operation of the query reports through it.
+  TProgressEvent OnSaveProgress;
   classlib::TNotifyEvent OnGetParams;
   classlib::TNotifyEvent BeforeExecute;
   classlib::TNotifyEvent AfterExecute;
   TAbortErrorEvent OnQueryError;
+
+  // Stores Params as "ParamData": when they differ from the ancestor query's, or without an
+  // ancestor when there are any. Reading replaces Params.
+  void DefineProperties(classlib::TFiler& filer) override;
+
+  // --- Transfers on the open query's result ("Cannot perform this operation on a closed
+  // dataset") -------------------------------------------------------------------------------
+  void ImportTable(const std::string& file_name, char delimiter, bool read_headers,
+                   const std::vector<std::string>& fields = {},
+                   const TTransferFormats& formats = {}) override;
+  void ExportTable(const std::string& file_name, char delimiter, bool write_headers,
+                   const std::vector<std::string>& fields = {},
+                   const TTransferFormats& formats = {}) override;
+  void LoadFromStream(classlib::TStream& stream) override;
+  void SaveToStream(classlib::TStream& stream) override;
 
   // --- Provider support ----------------------------------------------------------------------
   void PSExecute() override { ExecSQL(); }
@@ -141,6 +163,8 @@ class TLEDRAQuery : public TLEDRADBDataSet {
   // Parameters not bound otherwise take the master's current values.
   void BindMasterValues();
   void QueryChanged();
+  // Parameters are made anew from the text when ParamCheck is set or in the designer.
+  bool CreatesParams() const;
   void ParseParams(bool create);
   void Prepare();
   // Runs the script; the last statement's result cursor (owned by its statement) or null.

@@ -15,6 +15,23 @@ int IProviderSupport::PSExecuteStatement(const std::string& /*sql*/, const TPara
 
 void IProviderSupport::PSExecute() { DatabaseError("This dataset cannot execute a command"); }
 
+EUpdateError IProviderSupport::PSGetUpdateException(const std::exception& error,
+                                                    const EUpdateError* prev) {
+  const int previous = prev != nullptr ? prev->ErrorCode() : 0;
+  if (const auto* update = dynamic_cast<const EUpdateError*>(&error)) {
+    return EUpdateError(update->Message(), update->Context(), update->ErrorCode(), previous);
+  }
+  return EUpdateError(error.what(), {}, 0, previous);
+}
+
+std::vector<TIndexDef> SelectIndexDefs(const std::vector<TIndexDef>& defs, TIndexOptions types) {
+  std::vector<TIndexDef> selected;
+  for (const TIndexDef& def : defs) {
+    if (types == 0 || (def.Options & types) != 0) selected.push_back(def);
+  }
+  return selected;
+}
+
 namespace {
 
 // One token of SQL text: a word or quoted name (Text as written, Upper for keyword tests), a
