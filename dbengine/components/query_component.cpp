@@ -74,7 +74,8 @@ TLEDRAQuery::TLEDRAQuery(classlib::TComponent* owner)
 TLEDRAQuery::~TLEDRAQuery() {
   Destroying();
   try {
-    Close();
+    // A preparation of the user's still holds the database: hand it back to its session.
+    Disconnect();
   } catch (...) {
     // The statement goes whatever the engine reports.
   }

@@ -48,6 +48,18 @@ TEST_F(QueryPrepareTest, APreparedQueryHoldsItsDatabaseUntilItDisconnects) {
   EXPECT_EQ(query_.Database(), nullptr);
 }
 
+TEST_F(QueryPrepareTest, ADestroyedPreparedQueryHandsItsDatabaseBack) {
+  const std::int32_t uses = database_.UseCount();
+  {
+    TLEDRAQuery query;
+    query.SetDatabaseName("Clips");
+    query.SQL().Add("SELECT * FROM ClipTable");
+    query.SetPrepared(true);
+    EXPECT_EQ(database_.UseCount(), uses + 1);
+  }
+  EXPECT_EQ(database_.UseCount(), uses);
+}
+
 TEST_F(QueryPrepareTest, PreparingIsRefusedWhileOpenOrWithoutAStatement) {
   struct Case {
     const char* name;
