@@ -311,6 +311,18 @@ void TLEDRADatabase::Rollback() {
   if (OnRollback) OnRollback(*this);
 }
 
+void TLEDRADatabase::EndTransaction(bool commit) {
+  CheckConnected();
+  if (!directory_handle_->InTransaction) {
+    classlib::DatabaseError("Database '%s' has no active transaction", {database_name_});
+  }
+  if (commit) {
+    directory_handle_->CommitTransaction(true, true, false);
+  } else {
+    directory_handle_->RollbackTransaction(false);
+  }
+}
+
 // --- Backup and restore ----------------------------------------------------------------------
 
 bool TLEDRADatabase::Backup(const std::string& backup_file_name, const std::string& description,

@@ -67,6 +67,9 @@ class TLEDRADatabase : public classlib::TCustomConnection {
   virtual void Commit(bool flush = true);
   virtual void Rollback();
   bool InTransaction() const;
+  // Commits (with a flush) or rolls back the open transaction without the commit and rollback
+  // events: "Database '%s' has no active transaction" when none is open.
+  void EndTransaction(bool commit);
 
   // --- Backup and restore -------------------------------------------------------------------
   // Compression 0-9. True on success; failures are reported through the log event.
@@ -95,6 +98,9 @@ class TLEDRADatabase : public classlib::TCustomConnection {
 
   // The session went first.
   void SessionGone(TLEDRASession& session);
+  // Joins the session its SessionName names (made active when activating) and checks that its
+  // name is unique there.
+  void ResolveSession(bool activating);
 
  protected:
   void DoConnect() override;
@@ -103,7 +109,6 @@ class TLEDRADatabase : public classlib::TCustomConnection {
   void Notification(classlib::TComponent* component, classlib::TOperation operation) override;
 
  private:
-  void ResolveSession(bool activating);
   void CheckDatabaseNameUnique(const std::string& name);
   void JoinSession(TLEDRASession* session);
 

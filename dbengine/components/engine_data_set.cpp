@@ -40,6 +40,29 @@ TLEDRADataSet::TLEDRADataSet(classlib::TComponent* owner) : TLEDRABaseDataSet(ow
 
 TLEDRADataSet::~TLEDRADataSet() = default;
 
+bool TLEDRADataSet::PSUpdateRecord(classlib::TUpdateKind kind, classlib::TDataSet& /*delta*/) {
+  if (!OnUpdateRecord) return false;
+  classlib::TUpdateAction action = classlib::uaFail;
+  OnUpdateRecord(*this, kind, action);
+  return action == classlib::uaApplied;
+}
+
+void TLEDRADataSet::PSReset() {
+  IProviderSupport::PSReset();
+  if (!Active()) return;
+  Refresh();
+  First();
+}
+
+classlib::EUpdateError TLEDRADataSet::PSGetUpdateException(const std::exception& error,
+                                                           const classlib::EUpdateError* prev) {
+  const auto* engine_error = dynamic_cast<const dbe::ELEDRAEngineError*>(&error);
+  if (engine_error == nullptr) return IProviderSupport::PSGetUpdateException(error, prev);
+  return classlib::EUpdateError(engine_error->Message(), {},
+                                static_cast<int>(engine_error->ErrorCode()),
+                                prev != nullptr ? prev->ErrorCode() : 0);
+}
+
 // --- Opening and closing ---------------------------------------------------------------------
 
 void TLEDRADataSet::OpenCursor() {

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -22,6 +23,7 @@
 
 #include "dbengine/components/progress_events.h"
 #include "platform/classlib/data_set.h"
+#include "platform/classlib/provider_support.h"
 
 namespace dbe {
 class TDataCursor;
@@ -49,7 +51,19 @@ class TLEDRABaseDataSet : public classlib::TDataSet {
   std::unique_ptr<dbe::TDataCursor> cursor_;
 };
 
-class TLEDRADataSet : public TLEDRABaseDataSet {
+// The formats of dates, times and the decimal separator in delimited text.
+struct TTransferFormats {
+  std::string DateFormat = "yyyy-mm-dd";
+  std::string TimeFormat = "hh:mm:ss";
+  char DecSeparator = '.';
+};
+
+class TLEDRADataSet;
+// Applies a provider's update of the current record itself: set the action to uaApplied.
+using TUpdateRecordEvent = std::function<void(TLEDRADataSet& sender, classlib::TUpdateKind kind,
+                                              classlib::TUpdateAction& action)>;
+
+class TLEDRADataSet : public TLEDRABaseDataSet, public classlib::IProviderSupport {
  public:
   explicit TLEDRADataSet(classlib::TComponent* owner = nullptr);
   ~TLEDRADataSet() override;
@@ -97,6 +111,21 @@ class TLEDRADataSet : public TLEDRABaseDataSet {
   virtual void ClearFiltersAndRanges();
   virtual void RestoreFilters();
 
+  // --- Transfers (each descendant says on which cursor) ----------------------------------------
+  // Delimited text into the table: fields empty, the file's columns in order (with
+  // read_headers, named by the file's first line).
+  virtual void ImportTable(const std::string& file_name, char delimiter, bool read_headers,
+                           const std::vector<std::string>& fields = {},
+                           const TTransferFormats& formats = {}) = 0;
+  // Fields empty: every field in order.
+  virtual void ExportTable(const std::string& file_name, char delimiter, bool write_headers,
+                           const std::vector<std::string>& fields = {},
+                           const TTransferFormats& formats = {}) = 0;
+  // Rows in the engine's stream form: the whole stream, from its start.
+  virtual void LoadFromStream(classlib::TStream& stream) = 0;
+  // The stream is emptied first.
+  virtual void SaveToStream(classlib::TStream& stream) = 0;
+
   // Makes the open cursor's changes durable.
   void FlushBuffers();
   // A new record starts as a copy of the current one.
@@ -113,6 +142,17 @@ class TLEDRADataSet : public TLEDRABaseDataSet {
   TProgressEvent OnLoadFromStreamProgress, OnSaveToStreamProgress;
   TDataLostEvent OnDataLost;
 
+  // --- Provider updates ----------------------------------------------------------------------
+  TUpdateRecordEvent OnUpdateRecord;
+  bool PSIsSQLSupported() override { return true; }
+  // True when OnUpdateRecord applied the update (its action starts as uaFail).
+  bool PSUpdateRecord(classlib::TUpdateKind kind, classlib::TDataSet& delta) override;
+  // An open dataset re-reads its table and stands on its first record.
+  void PSReset() override;
+  // An engine error keeps its message and becomes an update error of its engine code.
+  classlib::EUpdateError PSGetUpdateException(const std::exception& error,
+                                              const classlib::EUpdateError* prev) override;
+
   // --- Key editing ----------------------------------------------------------------------------
   // The number of leading index fields a key edited now takes part with (0: all of them).
   // Only in dsSetKey.
@@ -123,6 +163,17 @@ class TLEDRADataSet : public TLEDRABaseDataSet {
   // An opened cursor, or nullptr ("Error creating table handle").
   virtual std::unique_ptr<dbe::TDataCursor> CreateCursor() = 0;
   virtual void DestroyCursor();
+  // The transfers on the given cursor, with the dataset's progress events; an open dataset
+  // posts first and follows the cursor afterwards (engine_data_set_transfers.cpp).
+  void ImportFromFile(dbe::TDataCursor& cursor, const std::string& file_name, char delimiter,
+                      bool read_headers, const std::vector<std::string>& fields,
+                      const TTransferFormats& formats);
+  void ExportToFile(dbe::TDataCursor& cursor, const std::string& file_name, char delimiter,
+                    bool write_headers, const std::vector<std::string>& fields,
+                    const TTransferFormats& formats);
+  void LoadFromStreamInto(dbe::TDataCursor& cursor, classlib::TStream& stream);
+  void SaveToStreamFrom(dbe::TDataCursor& cursor, classlib::TStream& stream);
+
   // Re-applies a descendant's index and range after open.
   virtual void SetupIndexAndRange() {}
 

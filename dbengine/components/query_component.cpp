@@ -3,11 +3,15 @@
 #include <algorithm>
 
 #include "dbengine/components/database_component.h"
+#include "dbengine/components/provider_params.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/query/data_query.h"
 #include "dbengine/query/query_statement.h"
 #include "platform/classlib/abort_exception.h"
+#include "platform/classlib/field.h"
+#include "platform/classlib/filer.h"
 #include "platform/classlib/message_text.h"
+#include "platform/classlib/provider_support.h"
 
 namespace dbc {
 
@@ -46,6 +50,22 @@ std::string TSqlLines::Text() const {
   return text;
 }
 
+// --- The master link ------------------------------------------------------------------------
+
+classlib::TDataSet* TLEDRAQueryDataLink::GetDetailDataSet() { return &query_; }
+
+void TLEDRAQueryDataLink::ActiveChanged() {
+  if (query_.Active()) query_.RefreshParams();
+}
+
+void TLEDRAQueryDataLink::RecordChanged(classlib::TField* field) {
+  if (field == nullptr && query_.Active()) query_.RefreshParams();
+}
+
+void TLEDRAQueryDataLink::CheckBrowseMode() {
+  if (query_.Active()) query_.CheckBrowseMode();
+}
+
 // --- The query --------------------------------------------------------------------------------
 
 TLEDRAQuery::TLEDRAQuery(classlib::TComponent* owner)
@@ -54,11 +74,130 @@ TLEDRAQuery::TLEDRAQuery(classlib::TComponent* owner)
 TLEDRAQuery::~TLEDRAQuery() {
   Destroying();
   try {
-    Close();
+    // A preparation of the user's still holds the database: hand it back to its session.
+    Disconnect();
   } catch (...) {
     // The statement goes whatever the engine reports.
   }
   statement_.reset();
+}
+
+void TLEDRAQuery::SetDataSource(classlib::TDataSource* source) {
+  if (source != nullptr && IsLinkedTo(source)) {
+    classlib::DatabaseError("Circular data links are not allowed");
+  }
+  data_link_.SetDataSource(source);
+}
+
+void TLEDRAQuery::GetDetailLinkFields(std::vector<classlib::TField*>& master,
+                                      std::vector<classlib::TField*>& detail) {
+  master.clear();
+  detail.clear();
+  const classlib::TDataSet* master_set = data_link_.DataSet();
+  if (master_set == nullptr) return;
+  for (std::size_t i = 0; i < params_.Count(); ++i) {
+    classlib::TField* master_field = master_set->FindField(params_[i].Name);
+    if (master_field == nullptr) continue;
+    master.push_back(master_field);
+    if (classlib::TField* own = FindField(params_[i].Name)) detail.push_back(own);
+  }
+}
+
+void TLEDRAQuery::RefreshParams() {
+  DisableControls();
+  try {
+    const classlib::TDataSet* master = data_link_.DataSet();
+    if (master != nullptr && master->Active() && master->State() != classlib::dsSetKey) {
+      Close();
+      Open();
+    }
+  } catch (...) {
+    EnableControls();
+    throw;
+  }
+  EnableControls();
+}
+
+void TLEDRAQuery::BindMasterValues() {
+  const classlib::TDataSet* master = data_link_.DataSet();
+  if (master == nullptr) return;
+  for (std::size_t i = 0; i < params_.Count(); ++i) {
+    TLEDRAParam& param = params_[i];
+    if (param.Bound()) continue;
+    param.AssignField(master->FieldByName(param.Name));
+    // Unbound again: the next run takes the master's values of then.
+    param.SetBound(false);
+  }
+}
+
+bool TLEDRAQuery::SetConnectionFlag(int flag, bool on) {
+  if (!on && flag >= 0 && flag <= 15 && ConnectionFlags() == (1u << flag)) UnPrepare();
+  return TLEDRADBDataSet::SetConnectionFlag(flag, on);
+}
+
+void TLEDRAQuery::Disconnect() {
+  Close();
+  ReleasePrepared();
+}
+
+void TLEDRAQuery::ReleasePrepared() {
+  UnPrepare();
+  SetConnectionFlag(kFlagPrepared, false);
+}
+
+std::optional<classlib::TIndexDef> TLEDRAQuery::PSGetDefaultOrder() {
+  if (auto order = TLEDRADBDataSet::PSGetDefaultOrder()) return order;
+  return classlib::GetIndexForOrderBy(sql_.Text(), *this);
+}
+
+const classlib::TParams* TLEDRAQuery::PSGetParams() {
+  ToProviderParams(params_, provider_params_);
+  return &provider_params_;
+}
+
+void TLEDRAQuery::PSSetParams(const classlib::TParams& params) {
+  if (params.Count() != 0) params_ = ToLEDRAParams(params);
+  Close();
+}
+
+std::string TLEDRAQuery::PSGetTableName() { return classlib::GetTableNameFromSQL(sql_.Text()); }
+
+void TLEDRAQuery::PSSetCommandText(const std::string& text) {
+  if (!text.empty()) sql_.SetText(text);
+}
+
+void TLEDRAQuery::DefineProperties(classlib::TFiler& filer) {
+  TLEDRADBDataSet::DefineProperties(filer);
+  const auto* ancestor = dynamic_cast<const TLEDRAQuery*>(filer.Ancestor());
+  const bool has_data =
+      ancestor != nullptr ? !params_.IsEqual(ancestor->params_) : params_.Count() > 0;
+  filer.DefineBinaryProperty(
+      "ParamData", [this](classlib::TStream& stream) { params_.ReadCollection(stream); },
+      [this](classlib::TStream& stream) { params_.WriteCollection(stream); }, has_data);
+}
+
+void TLEDRAQuery::ImportTable(const std::string& file_name, char delimiter, bool read_headers,
+                              const std::vector<std::string>& fields,
+                              const TTransferFormats& formats) {
+  CheckActive();
+  ImportFromFile(*cursor_, file_name, delimiter, read_headers, fields, formats);
+}
+
+void TLEDRAQuery::ExportTable(const std::string& file_name, char delimiter, bool write_headers,
+                              const std::vector<std::string>& fields,
+                              const TTransferFormats& formats) {
+  CheckActive();
+  ExportToFile(*cursor_, file_name, delimiter, write_headers, fields, formats);
+}
+
+void TLEDRAQuery::LoadFromStream(classlib::TStream& stream) {
+  CheckActive();
+  LoadFromStreamInto(*cursor_, stream);
+}
+
+void TLEDRAQuery::SaveToStream(classlib::TStream& stream) {
+  CheckActive();
+  SaveToStreamFrom(*cursor_, stream);
 }
 
 void TLEDRAQuery::SetMaxRowCount(std::int32_t count) {
@@ -81,7 +220,7 @@ void TLEDRAQuery::QueryChanged() {
   }
   Close();
   UnPrepare();
-  ParseParams(ParamCheck);
+  ParseParams(CreatesParams());
   DataEvent(classlib::dePropertyChange);
 }
 
@@ -96,6 +235,26 @@ void TLEDRAQuery::ParseParams(bool create) {
   processed_sql_ = ParseSQL(text, position_, &fresh);
   fresh.AssignValues(params_);
   params_ = std::move(fresh);
+}
+
+bool TLEDRAQuery::CreatesParams() const {
+  return ParamCheck || HasState(classlib::csDesigning);
+}
+
+void TLEDRAQuery::SetPrepared(bool on) {
+  CheckInactive();
+  if (on == Prepared()) return;
+  if (!on) {
+    UnPrepare();
+    return;
+  }
+  const bool held = SetConnectionFlag(kFlagPrepared, true);
+  try {
+    Prepare();
+  } catch (...) {
+    if (!held) SetConnectionFlag(kFlagPrepared, false);
+    throw;
+  }
 }
 
 void TLEDRAQuery::UnPrepare() {
@@ -147,6 +306,7 @@ void TLEDRAQuery::ExecuteStatement(dbe::TDataCursor*& result, bool& script_trans
       };
     }
     if (params_.Count() > 0 && OnGetParams) OnGetParams(*this);
+    if (DataSource() != nullptr) BindMasterValues();
   } else if (kind == dbe::kStatementStartTransaction) {
     script_transaction = true;
   } else if (kind == dbe::kStatementRollback || kind == dbe::kStatementCommit) {
@@ -242,7 +402,7 @@ dbe::TDataCursor* TLEDRAQuery::ExecuteSQL() {
   const auto reparse_whole = [&] {
     if (!reparse) return;
     position_ = {};
-    ParseParams(ParamCheck);
+    ParseParams(CreatesParams());
   };
   try {
     for (;;) {
@@ -255,7 +415,7 @@ dbe::TDataCursor* TLEDRAQuery::ExecuteSQL() {
         if (!HandleStatementError(error, action, script_transaction)) throw;
       }
       if (position_.Position > text.size()) break;
-      ParseParams(ParamCheck);
+      ParseParams(CreatesParams());
       if (processed_sql_.find_first_not_of(" \t\r\n") == std::string::npos) break;
       UnPrepare();
     }

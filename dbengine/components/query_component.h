@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dbengine/components/db_data_set.h"
 #include "dbengine/components/query_params.h"
+#include "platform/classlib/detail_data_link.h"
+#include "platform/classlib/params.h"
 
 namespace dbe {
 class TQueryStatement;
@@ -46,6 +49,22 @@ class TSqlLines {
   std::function<void()> changed_;
 };
 
+// The query's link to its master: the master's moves and its opening bring the master's current
+// values into the query's unbound parameters again.
+class TLEDRAQueryDataLink : public classlib::TDetailDataLink {
+ public:
+  explicit TLEDRAQueryDataLink(TLEDRAQuery& query) : query_(query) {}
+  classlib::TDataSet* GetDetailDataSet() override;
+
+ protected:
+  void ActiveChanged() override;
+  void RecordChanged(classlib::TField* field) override;
+  void CheckBrowseMode() override;
+
+ private:
+  TLEDRAQuery& query_;
+};
+
 class TLEDRAQuery : public TLEDRADBDataSet {
  public:
   explicit TLEDRAQuery(classlib::TComponent* owner = nullptr);
@@ -54,11 +73,22 @@ class TLEDRAQuery : public TLEDRADBDataSet {
   std::string EngineVersion() const { return "4.30 Build 7"; }
   TSqlLines& SQL() { return sql_; }
   TLEDRAParams& Params() { return params_; }
+  // Copies the values of the parameters of the same names.
+  void SetParams(const TLEDRAParams& params) { params_.AssignValues(params); }
   bool ParamCheck = true;
   bool RequestLive = false;
   std::int32_t MaxRowCount() const { return max_row_count_; }
   // Takes effect on the next run, prepared or not.
   void SetMaxRowCount(std::int32_t count);
+  // The master whose current record gives the values of parameters not bound otherwise (each
+  // from the master's field of the parameter's name). "Circular data links are not allowed"
+  // for a master that follows this query.
+  classlib::TDataSource* DataSource() const { return data_link_.DataSource(); }
+  void SetDataSource(classlib::TDataSource* source);
+  classlib::TDataSource* GetDataSource() const override { return DataSource(); }
+  // The master's fields named by parameters, and the query's fields of those names.
+  void GetDetailLinkFields(std::vector<classlib::TField*>& master,
+                           std::vector<classlib::TField*>& detail) override;
   bool ReadOnly() const { return read_only_; }
   // Refused while open.
   void SetReadOnly(bool on);
@@ -67,7 +97,14 @@ class TLEDRAQuery : public TLEDRADBDataSet {
   // statement available" without text.
   void ExecSQL();
   bool Prepared() const { return statement_ != nullptr; }
+  // Refused while open. Preparing holds the database until Disconnect or a change of
+  // DatabaseName or SessionName; "No SQL statement available" without a statement.
+  void SetPrepared(bool on);
   void UnPrepare();
+  // A flag cleared last unprepares the query before the database goes.
+  bool SetConnectionFlag(int flag, bool on) override;
+  // Closes and unprepares.
+  void Disconnect() override;
 
   // What the last run did, summed over its statements; Plan: the last statement's plan text,
   // written while GeneratePlan is set.
@@ -77,19 +114,57 @@ class TLEDRAQuery : public TLEDRADBDataSet {
   bool GeneratePlan = false;
 
   TAbortProgressEvent OnQueryProgress;
+  // No operation of the query reports through it.
+  TProgressEvent OnSaveProgress;
   classlib::TNotifyEvent OnGetParams;
   classlib::TNotifyEvent BeforeExecute;
   classlib::TNotifyEvent AfterExecute;
   TAbortErrorEvent OnQueryError;
+
+  // Stores Params as "ParamData": when they differ from the ancestor query's, or without an
+  // ancestor when there are any. Reading replaces Params.
+  void DefineProperties(classlib::TFiler& filer) override;
+
+  // --- Transfers on the open query's result ("Cannot perform this operation on a closed
+  // dataset") -------------------------------------------------------------------------------
+  void ImportTable(const std::string& file_name, char delimiter, bool read_headers,
+                   const std::vector<std::string>& fields = {},
+                   const TTransferFormats& formats = {}) override;
+  void ExportTable(const std::string& file_name, char delimiter, bool write_headers,
+                   const std::vector<std::string>& fields = {},
+                   const TTransferFormats& formats = {}) override;
+  void LoadFromStream(classlib::TStream& stream) override;
+  void SaveToStream(classlib::TStream& stream) override;
+
+  // --- Provider support ----------------------------------------------------------------------
+  void PSExecute() override { ExecSQL(); }
+  // The framework's order, else the ORDER BY of the SQL text over the query's fields.
+  std::optional<classlib::TIndexDef> PSGetDefaultOrder() override;
+  // A copy of Params, owned by the query.
+  const classlib::TParams* PSGetParams() override;
+  // Non-empty parameters replace Params; the query closes.
+  void PSSetParams(const classlib::TParams& params) override;
+  std::string PSGetTableName() override;
+  // A non-empty text becomes the SQL text.
+  void PSSetCommandText(const std::string& text) override;
 
  protected:
   std::unique_ptr<dbe::TDataCursor> CreateCursor() override;
   void DestroyCursor() override;
   bool GetCanModify() const override;
   void CloseCursor() override;
+  void ReleasePrepared() override;
 
  private:
+  friend class TLEDRAQueryDataLink;
+  // Runs the query again on the master's current record (the master open and not editing a
+  // key).
+  void RefreshParams();
+  // Parameters not bound otherwise take the master's current values.
+  void BindMasterValues();
   void QueryChanged();
+  // Parameters are made anew from the text when ParamCheck is set or in the designer.
+  bool CreatesParams() const;
   void ParseParams(bool create);
   void Prepare();
   // Runs the script; the last statement's result cursor (owned by its statement) or null.
@@ -121,6 +196,8 @@ class TLEDRAQuery : public TLEDRADBDataSet {
   // ExecSQL opens the dataset on the result it already has.
   bool exec_opening_ = false;
   dbe::TDataCursor* held_result_ = nullptr;
+  classlib::TParams provider_params_;
+  TLEDRAQueryDataLink data_link_{*this};
 };
 
 }  // namespace dbc

@@ -251,6 +251,74 @@ void TLEDRAParams::ReadData(classlib::TStream& stream) {
   }
 }
 
+namespace {
+
+void WriteStreamInt32(classlib::TStream& stream, std::int32_t value) {
+  std::uint8_t bytes[4];
+  dbe::WriteInt32LE(value, bytes);
+  stream.WriteBuffer(bytes, 4);
+}
+
+void WriteStreamByte(classlib::TStream& stream, std::uint8_t value) {
+  stream.WriteBuffer(&value, 1);
+}
+
+}  // namespace
+
+void TLEDRAParams::WriteCollection(classlib::TStream& stream) const {
+  WriteStreamInt32(stream, static_cast<std::int32_t>(items_.size()));
+  for (const auto& item : items_) {
+    const TLEDRAParam& param = *item;
+    WriteStreamInt32(stream, static_cast<std::int32_t>(param.Name.size()));
+    if (!param.Name.empty()) {
+      stream.WriteBuffer(param.Name.data(), static_cast<std::int64_t>(param.Name.size()));
+    }
+    WriteStreamByte(stream, static_cast<std::uint8_t>(param.DataType()));
+    WriteStreamByte(stream, param.Bound() ? 1 : 0);
+    // The value goes with its parameter only once it was given.
+    if (!param.Bound()) continue;
+    WriteStreamByte(stream, param.IsNull() ? 1 : 0);
+    if (param.IsNull() || param.DataType() == classlib::ftUnknown) continue;
+    std::string bytes;
+    if (IsBlobParamType(param.DataType())) {
+      bytes = param.AsString();
+    } else {
+      bytes.resize(static_cast<std::size_t>(param.GetDataSize()));
+      param.GetData(std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
+    }
+    WriteStreamInt32(stream, static_cast<std::int32_t>(bytes.size()));
+    if (!bytes.empty()) stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  }
+}
+
+void TLEDRAParams::ReadCollection(classlib::TStream& stream) {
+  Clear();
+  const auto count = ReadStreamValue<std::int32_t>(stream);
+  if (count < 0) classlib::DatabaseError("Stream read error");
+  for (std::int32_t i = 0; i < count; ++i) {
+    TLEDRAParam& param = Add(ReadStreamString(stream, ReadStreamValue<std::int32_t>(stream)));
+    const auto type = ReadStreamValue<std::uint8_t>(stream);
+    if (type >= classlib::kFieldTypeCount) classlib::DatabaseError("Stream read error");
+    param.SetDataType(static_cast<classlib::TFieldType>(type));
+    if (ReadStreamValue<std::uint8_t>(stream) == 0) continue;
+    if (ReadStreamValue<std::uint8_t>(stream) != 0) {
+      param.SetValue(classlib::TVariant::Null());
+    } else if (type != classlib::ftUnknown) {
+      const std::string bytes = ReadStreamString(stream, ReadStreamValue<std::int32_t>(stream));
+      if (IsBlobParamType(param.DataType())) {
+        param.SetValue(classlib::TVariant(bytes));
+      } else {
+        // A value cut short would be read past its end.
+        if (bytes.size() < static_cast<std::size_t>(param.GetDataSize())) {
+          classlib::DatabaseError("Stream read error");
+        }
+        param.SetData(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+      }
+    }
+    param.SetBound(true);
+  }
+}
+
 std::string ParseSQL(const std::string& text, TScriptPosition& position, TLEDRAParams* params) {
   if (params != nullptr) params->Clear();
   std::string result;

@@ -166,6 +166,12 @@ class TLEDRAParams {
   // value in the engine buffer format (the BLOB kinds as raw bytes), one byte null flag, one
   // byte bound flag. The list is emptied first.
   void ReadData(classlib::TStream& stream);
+  // The stored form of the list, in the same little-endian codes: int32 count; per parameter
+  // int32 name length, the name, one byte TFieldType, one byte bound flag, and when bound one
+  // byte null flag and, unless null or ftUnknown, int32 size and the value in the engine buffer
+  // format (the BLOB kinds as raw bytes). Reading empties the list first.
+  void WriteCollection(classlib::TStream& stream) const;
+  void ReadCollection(classlib::TStream& stream);
 
  private:
   std::vector<std::unique_ptr<TLEDRAParam>> items_;

@@ -79,6 +79,8 @@ std::unique_ptr<dbe::TDataCursor> TLEDRATable::CreateCursor() {
   auto cursor = std::make_unique<dbe::TDataCursor>(*Database()->Handle());
   cursor->ReadOnly = read_only_;
   cursor->Open(table_name_, exclusive_);
+  // The engine opens a table it may not write read-only whatever was asked.
+  read_only_ = cursor->ReadOnly;
   return cursor;
 }
 

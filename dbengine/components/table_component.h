@@ -7,9 +7,11 @@
 #include <functional>
 #include <vector>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "dbengine/components/db_data_set.h"
+#include "dbengine/components/engine_component.h"
 #include "dbengine/components/table_defs.h"
 #include "platform/classlib/master_data_link.h"
 
@@ -39,18 +41,14 @@ struct TCreateTableOptions {
   std::string TextIndexIncludeChars;
 };
 
-// The formats of dates, times and the decimal separator in delimited text.
-struct TTransferFormats {
-  std::string DateFormat = "yyyy-mm-dd";
-  std::string TimeFormat = "hh:mm:ss";
-  char DecSeparator = '.';
-};
-
 class TLEDRATable : public TLEDRADBDataSet {
  public:
   explicit TLEDRATable(classlib::TComponent* owner = nullptr);
   ~TLEDRATable() override;
 
+  std::string EngineVersion() const { return kEngineVersion; }
+  // The version is the engine's: writes are ignored.
+  void SetEngineVersion(const std::string& /*version*/) {}
   const std::string& TableName() const { return table_name_; }
   // Refused while open. A name with a folder in it names the database too: the folder goes to
   // DatabaseName, the file name stays.
@@ -93,6 +91,11 @@ class TLEDRATable : public TLEDRADBDataSet {
   void SetMasterFields(const std::string& names);
   classlib::TDataSource* GetDataSource() const override { return MasterSource(); }
 
+  // The master's fields of MasterFields, and the table's fields of its active index (by name,
+  // by fields, else the primary one).
+  void GetDetailLinkFields(std::vector<classlib::TField*>& master,
+                           std::vector<classlib::TField*>& detail) override;
+
   // The master link goes aside with the filters and comes back with them.
   void SaveAndClearFilters() override;
   void RestoreFilters() override;
@@ -101,12 +104,12 @@ class TLEDRATable : public TLEDRADBDataSet {
   // Fields empty: every field in order (export), or the file's columns in order (import).
   void ImportTable(const std::string& file_name, char delimiter, bool read_headers,
                    const std::vector<std::string>& fields = {},
-                   const TTransferFormats& formats = {});
+                   const TTransferFormats& formats = {}) override;
   void ExportTable(const std::string& file_name, char delimiter, bool write_headers,
                    const std::vector<std::string>& fields = {},
-                   const TTransferFormats& formats = {});
-  void LoadFromStream(classlib::TStream& stream);
-  void SaveToStream(classlib::TStream& stream);
+                   const TTransferFormats& formats = {}) override;
+  void LoadFromStream(classlib::TStream& stream) override;
+  void SaveToStream(classlib::TStream& stream) override;
 
   // --- Structure (table_structure.cpp) -------------------------------------------------------
   // The definitions a create or alter uses; UpdateDefinitions reads them from the table.
@@ -129,6 +132,20 @@ class TLEDRATable : public TLEDRADBDataSet {
   bool RepairTable(bool force_index_rebuild = false);
   void UpgradeTable();
 
+  // --- Provider support (table_provider.cpp) ---------------------------------------------------
+  std::string PSGetTableName() override { return table_name_; }
+  // A non-empty text becomes TableName.
+  void PSSetCommandText(const std::string& text) override;
+  // Else the fields of the first unique index whose fields the dataset has (any index when it
+  // has no fields); '' for a table that does not exist.
+  std::string PSGetKeyFields() override;
+  // The active index when the dataset has its fields, else the primary, else a unique one.
+  std::optional<classlib::TIndexDef> PSGetDefaultOrder() override;
+  std::vector<classlib::TIndexDef> PSGetIndexDefs(classlib::TIndexOptions types) override;
+  // Parameters become a single-key range (named ones to their fields, unnamed ones to the
+  // index fields by position), opening the table; none drop the range. PSReset follows.
+  void PSSetParams(const classlib::TParams& params) override;
+
  protected:
   std::unique_ptr<dbe::TDataCursor> CreateCursor() override;
   void SetupIndexAndRange() override;
@@ -137,6 +154,12 @@ class TLEDRATable : public TLEDRADBDataSet {
 
  private:
   void SetIndex(const std::string& text, bool by_fields);
+  bool HasAllFields(const TLEDRAIndexDef& def) const;
+  // The first definition with the option whose fields the dataset has.
+  const TLEDRAIndexDef* FirstIndexDefWith(TIndexOptions option, bool any_without_fields) const;
+  // "Index '%s' not found" for an IndexName without definition.
+  const TLEDRAIndexDef* ActiveIndexDef() const;
+  void AssignRangeParams(const classlib::TParams& params);
   // The engine name of the index the text stands for.
   std::string GetIndexParams(const std::string& text, bool by_fields);
   void CheckMasterRange();

@@ -10,6 +10,7 @@
 #include "dbengine/core/format/field_def_conversion.h"
 #include "platform/classlib/collection.h"
 #include "platform/classlib/field_type.h"
+#include "platform/classlib/provider_support.h"
 
 namespace dbc {
 
@@ -54,15 +55,9 @@ class TLEDRAFieldDefs : public classlib::TCollection<TLEDRAFieldDef> {
   TLEDRAFieldDef& Find(const std::string& name) const;
 };
 
-enum TIndexOption : std::uint8_t {
-  ixPrimary = 1,
-  ixUnique = 2,
-  ixDescending = 4,
-  ixCaseInsensitive = 8,
-  ixExpression = 16,
-  ixNonMaintained = 32,
-};
-using TIndexOptions = std::uint8_t;
+using classlib::TIndexOption;
+using enum classlib::TIndexOption;
+using classlib::TIndexOptions;
 enum TIndexCompression : std::uint8_t { icNone, icDuplicateByte, icTrailingByte, icFull };
 
 class TLEDRAIndexDef : public classlib::TCollectionItem {

@@ -18,6 +18,8 @@
 
 namespace classlib {
 
+class TFiler;
+
 enum TComponentStateFlag : std::uint32_t {
   csLoading = 1,     // its properties are being read from a form; Loaded ends it
   csReading = 2,
@@ -63,6 +65,8 @@ class TComponent {
   // Sets it and runs the events a change runs. False when there is no such property or the
   // value does not fit it (another kind, out of range); the property then keeps its value.
   virtual bool SetPropertyValue(std::string_view path, const TPropertyValue& value);
+  // Defines what the component stores beside its published properties; nothing here.
+  virtual void DefineProperties(TFiler& /*filer*/) {}
 
  protected:
   // Called for components inserted into or removed from this owner, and for components this

@@ -263,6 +263,23 @@ void TDataSet::RemoveDataSource(TDataSource& source) {
                       data_sources_.end());
 }
 
+void TDataSet::GetDetailLinkFields(std::vector<TField*>& master, std::vector<TField*>& detail) {
+  master.clear();
+  detail.clear();
+}
+
+TVariant TDataSet::GetStateFieldValue(TDataSetState state, const TField& field) {
+  const TDataSetState saved = SetTempState(state);
+  try {
+    TVariant value = field.Value();
+    RestoreState(saved);
+    return value;
+  } catch (...) {
+    RestoreState(saved);
+    throw;
+  }
+}
+
 bool TDataSet::IsLinkedTo(const TDataSource* source) const {
   // Bounded by the number of links a chain can hold; a loop found elsewhere ends the walk.
   for (int guard = 0; source != nullptr && guard < 10000; ++guard) {

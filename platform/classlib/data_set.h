@@ -100,6 +100,9 @@ class TDataSet : public TComponent {
   void AddField(TField& field);
   void RemoveField(TField& field);
 
+  // The field's value as the state (dsOldValue, dsNewValue, dsCurValue) sees it.
+  virtual TVariant GetStateFieldValue(TDataSetState state, const TField& field);
+
   // Field reads and writes of the record buffer of the current state; false: null.
   virtual bool GetFieldData(const TField& field, std::span<std::uint8_t> buffer) = 0;
   // Checks the state and the field, writes through SetFieldData, then raises the field change.
@@ -155,6 +158,9 @@ class TDataSet : public TComponent {
   virtual void EndReadBatch() {}
   // The master source a descendant follows, or nullptr.
   virtual TDataSource* GetDataSource() const { return nullptr; }
+  // The master's fields this dataset follows and its own fields that match them, in pairs
+  // (an own field may be nullptr); both empty here.
+  virtual void GetDetailLinkFields(std::vector<TField*>& master, std::vector<TField*>& detail);
   // The source shows this dataset or a dataset this one follows, directly or not.
   bool IsLinkedTo(const TDataSource* source) const;
   // Called by TDataSource.

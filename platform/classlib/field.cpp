@@ -70,6 +70,16 @@ std::optional<std::vector<std::uint8_t>> TField::ReadNative() const {
   return buffer;
 }
 
+TVariant TField::OldValue() const {
+  if (data_set_ == nullptr) return TVariant::Null();
+  return data_set_->GetStateFieldValue(dsOldValue, *this);
+}
+
+TVariant TField::NewValue() const {
+  if (data_set_ == nullptr) return TVariant::Null();
+  return data_set_->GetStateFieldValue(dsNewValue, *this);
+}
+
 void TField::SetValue(const TVariant& value) {
   if (value.IsClear()) {
     Clear();

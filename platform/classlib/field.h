@@ -76,6 +76,10 @@ class TField : public TComponent {
   virtual TVariant Value() const = 0;
   // Empty and null clear the field; any other value is converted to the field's type.
   void SetValue(const TVariant& value);
+  // The value before the current change and the value it is changed to, as the dataset keeps
+  // them (GetStateFieldValue); NewValue is empty for a value left unchanged.
+  TVariant OldValue() const;
+  TVariant NewValue() const;
   // A null field reads as the empty text, 0 or false.
   virtual std::string AsString() const;
   virtual void SetAsString(const std::string& text) { SetValue(TVariant(text)); }
