@@ -49,6 +49,9 @@ constexpr int kRestoreButtonY = 416;
 // Where the spelling options show "Words in UPPERCASE" (its caption) at their default size.
 constexpr int kUppercaseOptionX = 120;
 constexpr int kUppercaseOptionY = 270;
+// And "Words containing numbers", the next line down.
+constexpr int kNumbersOptionX = 120;
+constexpr int kNumbersOptionY = 296;
 constexpr char kNonLatinText[] =
     "\xCE\xA9mega \xE2\x9C\x93 caf\xC3\xA9 \xD0\x94\xD0\xB0 \xE4\xB8\xAD\xE6\x96\x87";
 
@@ -369,6 +372,49 @@ TEST_F(ProgramJourney, AChangedSpellingOptionAndAnAddedWordSurviveARestart) {
             std::string::npos)
       << "the changed option did not last a restart";
   EXPECT_NE(CustomWords().find("qick"), std::string::npos) << "the added word did not last";
+}
+
+// Each ignore box of the spelling options toggles itself alone, and OK saves what shows: a
+// click on "Words containing numbers" ticks it and a second one clears it; a click on "Words
+// in UPPERCASE" leaves the numbers box as it was.
+TEST_F(ProgramJourney, EachSpellingIgnoreBoxTogglesOnlyItself) {
+  desktop::WindowHandle window = desktop::kNoWindow;
+  desktop::WindowHandle dialog = desktop::kNoWindow;
+  StartAndSpell(window, dialog);
+  if (HasFatalFailure() || IsSkipped()) return;
+  const auto saved_option = [&](const std::string& key) {
+    const std::string config = ReadAll(config_ / "Dictionaries" / "Spell.cfg");
+    const std::string line = SettingsLine("\n" + config, key);
+    return line.empty() ? '?' : line.back();
+  };
+  struct Round {
+    const char* name;
+    std::vector<std::pair<int, int>> clicks;
+    char upcase;
+    char numbers;
+  };
+  const Round rounds[] = {
+      {"numbers, then UPPERCASE", {{kNumbersOptionX, kNumbersOptionY},
+                                   {kUppercaseOptionX, kUppercaseOptionY}}, '+', '+'},
+      {"numbers again", {{kNumbersOptionX, kNumbersOptionY}}, '+', '-'},
+      {"UPPERCASE again", {{kUppercaseOptionX, kUppercaseOptionY}}, '-', '-'},
+  };
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.name);
+    Keys(dialog, {"alt+o"});
+    const desktop::WindowHandle options = FindWindow("Spelling Options", 15000);
+    ASSERT_NE(options, desktop::kNoWindow) << "no spelling options";
+    ScreenshotOf(options, "program_spelling_ignore_before.png");
+    for (const auto& [x, y] : round.clicks) Click(options, x, y);
+    ScreenshotOf(options, "program_spelling_ignore_after.png");
+    Keys(options, {"Return"});
+    ASSERT_TRUE(WaitForNoWindow("Spelling Options", 15000));
+    EXPECT_EQ(saved_option("_soUpcase"), round.upcase);
+    EXPECT_EQ(saved_option("_soNumbers"), round.numbers);
+  }
+  Keys(dialog, {"Escape"});
+  FinishSpelling(dialog);
+  QuitOrShow(window, "program_spelling_ignore_quit.png");
 }
 
 // SIGTERM ends the session as File > Exit does: the settings (the first run's too), the added
