@@ -220,6 +220,8 @@ class TMainForm : public classlib::TForm,
   // The start-up backup: a snapshot of the tables now, the backup file written in the
   // background and the rotation when it is whole (ClipStore::StartBackupMove).
   void StartBackupMove();
+  // A backup file left half-written by a killed program goes at the next start.
+  void RemoveStaleBackupParts();
   void RotateBackups();
   bool DoRestore();
   bool BackupDatabaseNow(bool show_message);
