@@ -68,6 +68,13 @@ class Platform {
   // Desktops without a session never call it.
   enum class SessionEvent { kSaveRequested, kEnding };
   virtual void SetSessionHandler(std::function<void(SessionEvent)> handler) { (void)handler; }
+  // The program is ending: every modal box, dialog and menu shown now closes as cancelled (No
+  // for a question), and every later one is answered so at once, so that no show holds the
+  // end off. Desktops without views have nothing to close.
+  virtual void EndModalShows() {}
+  // Whether a modal show (box, dialog, menu) runs a nested loop now; the program's own
+  // handlers then run inside it.
+  virtual bool ModalShowRunning() const { return false; }
   // Notes a step the program took, for a simulated desktop's trace; the real desktop drops it.
   virtual void Trace(const std::string& event) { (void)event; }
 };

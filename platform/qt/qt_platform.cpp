@@ -60,6 +60,7 @@ class QtViews final : public classlib::TViewFactory, public desktop::MessageBoxP
   }
 
   classlib::TModalResult RunModal(classlib::TForm& form) override {
+    if (host_.Ending()) return classlib::mrCancel;
     if (classlib::TMenuItem* menu = form.PopupMenuPart()) return RunPopupMenu(form, *menu);
     if (QDialog* own = DialogOfView(form.View())) {
       host_.BeginModal();
@@ -142,7 +143,9 @@ class QtViews final : public classlib::TViewFactory, public desktop::MessageBoxP
     return QMessageBox::NoIcon;
   }
 
+  // Cancel (or No) without showing while the program ends.
   int RunBox(QMessageBox& box) {
+    if (host_.Ending()) return QMessageBox::Cancel;
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     host_.BeginModal();
     const int button = box.exec();
@@ -236,6 +239,10 @@ QtPlatform::QtPlatform(int& argc, char** argv, classlib::MessageLoop& loop)
   parts_->clipboard.SetViewsOwnSelectionTest(
       [] { return QGuiApplication::clipboard()->ownsClipboard(); });
 }
+
+void QtPlatform::EndModalShows() { parts_->host.EndModals(); }
+
+bool QtPlatform::ModalShowRunning() const { return parts_->host.InModal(); }
 
 void QtPlatform::SetSessionHandler(std::function<void(SessionEvent)> handler) {
   parts_->session_filter.handler = std::move(handler);

@@ -436,6 +436,24 @@ TEST_F(ProgramJourney, SigtermWritesSettingsWordsAndTheEndBanner) {
       << "no end banner";
 }
 
+// SIGTERM while a modal box is up (the start-up backup's failure: the backup folder's name is
+// taken by a file) ends the program as File > Exit does: the box goes as if cancelled, and the
+// settings and the end banner are written with status 0.
+TEST_F(ProgramJourney, SigtermWhileABoxIsUpEndsTheProgramAsExitDoes) {
+  std::ofstream(config_ / "Backups") << "not a folder";
+  StartProgram();
+  ASSERT_NE(FindWindow(kErrorBoxTitle, 60000), desktop::kNoWindow) << "no error box";
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  const int status = WaitForExit(kExitTimeoutMs);
+  if (status != 0) Screenshot(desktop::Rect{0, 0, 1280, 1024}, "program_sigterm_box_screen.png");
+  EXPECT_EQ(status, 0) << "the box held the quit off";
+  EXPECT_NE(ReadAll(config_ / "Quillvane.ini").find("[MainForm.rsPropSaver1]"),
+            std::string::npos)
+      << "no settings";
+  EXPECT_NE(LastSessionLog().find("::: [ Program ends on "), std::string::npos)
+      << "no end banner";
+}
+
 // A damaged table at start gives the error box, and the program keeps running: its window is
 // up after the box and the quit message ends it.
 TEST_F(ProgramJourney, ADamagedTableAtStartGivesTheBoxAndARunningProgram) {
