@@ -84,6 +84,21 @@ void TMainForm::RequestQuit(const std::string& reason) {
   PostMessage(classlib::WM_USER, kQuitWParam, kQuitLParam);
 }
 
+void TMainForm::EndWithoutDisplay() {
+  if (display_lost_) return;
+  display_lost_ = true;
+  Trace("TMainForm::EndWithoutDisplay");
+  WantsQuit = true;
+  SessionEnding = true;
+  WriteLogLine("The connection to the X display was lost: the settings are saved and the "
+               "program ends.");
+  SaveAllSettings();
+  DatabaseShutdown();
+  EndLogUpdate();
+  // The process ends without unwinding: the log's end banner is written now.
+  OperationsLog.Shutdown();
+}
+
 void TMainForm::ExitItemClick() {
   WantsQuit = true;
   Close();

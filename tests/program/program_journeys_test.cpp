@@ -454,6 +454,24 @@ TEST_F(ProgramJourney, SigtermWhileABoxIsUpEndsTheProgramAsExitDoes) {
       << "no end banner";
 }
 
+// The X display going away (the X server ends under the program) saves the settings and
+// writes the end banner as File > Exit does, logs why, and ends with a status that is not 0.
+TEST_F(ProgramJourney, ALostDisplaySavesTheSettingsAndEndsWithAFailingStatus) {
+  StartAndWait();
+  ASSERT_FALSE(HasFailure());
+  ASSERT_FALSE(fs::exists(config_ / "Quillvane.ini")) << "the first run wrote its settings early";
+  server_.reset();
+  const int status = WaitForExit(kExitTimeoutMs);
+  EXPECT_NE(status, -1) << "the program did not end on its own";
+  EXPECT_NE(status, 0);
+  EXPECT_NE(ReadAll(config_ / "Quillvane.ini").find("[MainForm.rsPropSaver1]"),
+            std::string::npos)
+      << "no settings";
+  const std::string log = LastSessionLog();
+  EXPECT_NE(log.find("The connection to the X display was lost"), std::string::npos) << log;
+  EXPECT_NE(log.find("::: [ Program ends on "), std::string::npos) << "no end banner";
+}
+
 // A damaged table at start gives the error box, and the program keeps running: its window is
 // up after the box and the quit message ends it.
 TEST_F(ProgramJourney, ADamagedTableAtStartGivesTheBoxAndARunningProgram) {
