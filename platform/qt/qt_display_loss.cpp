@@ -7,7 +7,6 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -36,8 +35,7 @@ int OnXlibIoError(Display*) {
   return 0;
 }
 
-void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text);
-
+// The handler Qt had before the watch's: every message still goes there first.
 QtMessageHandler chained_message_handler = nullptr;
 
 void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
