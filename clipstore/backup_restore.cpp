@@ -29,6 +29,8 @@ constexpr char kBackupExtension[] = ".bkp";
 // Rotation matches only the names this program gives its backups: the folder is the user's
 // choice and may hold other programs' "*.bkp" files.
 constexpr char kOwnBackupMask[] = "QvnDbBackup_*.bkp";
+// A backup being written carries this after its name until it is whole.
+constexpr char kPartSuffix[] = ".part";
 constexpr std::uint8_t kBackupCompression = 6;
 constexpr char kDefaultBackupFolder[] = "Backups";
 // Where a background backup's snapshot of the tables lies while the backup file is written.
@@ -184,6 +186,25 @@ void ClipStore::StopBackupMove() {
   background_backup_->RequestStop();
   background_backup_.reset();
   host_.ShowStatusMessage("Backup Maintenance stopped.");
+}
+
+void ClipStore::RemoveStaleBackupParts() {
+  if (background_backup_ != nullptr) return;
+  const std::string suffix = std::string(kBackupExtension) + kPartSuffix;
+  std::filesystem::path folder;
+  try {
+    folder = os::ToNativePath(GetBackupFolder());
+  } catch (const std::exception&) {
+    return;
+  }
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (!name.starts_with(kBackupPrefix) || !name.ends_with(suffix)) continue;
+    std::error_code ignored;
+    if (entry->is_regular_file(ignored)) std::filesystem::remove(entry->path(), ignored);
+  }
 }
 
 void ClipStore::ShowBackupMoveProgress(std::uint64_t generation, std::int32_t percent) {

@@ -178,6 +178,11 @@ class ClipStore {
   bool BackupMoveRunning() const { return background_backup_ != nullptr; }
   // Stops a backup under way and waits for its worker: no backup file, no staging folder.
   void StopBackupMove();
+  // Removes from the backup folder the temporary files ("QvnDbBackup_*.bkp.part") of backups
+  // whose writer died before the rename; whole backups and other files are never touched.
+  // Nothing while a backup of this store is under way. Never throws: a file that cannot go
+  // stays for the next start.
+  void RemoveStaleBackupParts();
 
   // --- Scheduled maintenance (scheduled_maintenance.cpp) --------------------------------------
   // The hourly pass: filing steps whose interval has passed (all ticked ones when forced), then

@@ -79,6 +79,11 @@ void TMainForm::StartBackupMove() {
   if (clip_store_ != nullptr) clip_store_->StartBackupMove(Loop());
 }
 
+void TMainForm::RemoveStaleBackupParts() {
+  Trace("TMainForm::RemoveStaleBackupParts");
+  if (clip_store_ != nullptr) clip_store_->RemoveStaleBackupParts();
+}
+
 void TMainForm::RotateBackups() {
   Trace("TMainForm::RotateBackups");
   if (clip_store_ != nullptr) clip_store_->RotateBackups();

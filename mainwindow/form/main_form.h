@@ -152,6 +152,10 @@ class TMainForm : public classlib::TForm,
   // A termination signal, the session manager's quit or the display gone: the program ends as
   // File > Exit does, from the loop, so whatever runs now finishes first. Once only.
   void RequestQuit(const std::string& reason);
+  // The display is gone and the desktop ends the process when this returns: the settings, the
+  // tables and the log's end are written now, as File > Exit writes them, and nothing that
+  // needs the display is done.
+  void EndWithoutDisplay();
   // A later start on this configuration folder rang: the window comes back and to the front.
   void ShowFromOutside();
   // The close box and the popups put the window away: to the tray, or, without a notification
@@ -220,6 +224,8 @@ class TMainForm : public classlib::TForm,
   // The start-up backup: a snapshot of the tables now, the backup file written in the
   // background and the rotation when it is whole (ClipStore::StartBackupMove).
   void StartBackupMove();
+  // A backup file left half-written by a killed program goes at the next start.
+  void RemoveStaleBackupParts();
   void RotateBackups();
   bool DoRestore();
   bool BackupDatabaseNow(bool show_message);
@@ -1287,6 +1293,8 @@ class TMainForm : public classlib::TForm,
   void ListenForLaterStarts(const std::string& folder, const std::string& key);
   void OnSessionEvent(desktop::Platform::SessionEvent event);
   bool quit_requested_ = false;
+  // The display went away and the last save has run (EndWithoutDisplay).
+  bool display_lost_ = false;
   // The clip store and the main window's side of it (clipstore/mainform/).
   class ClipStoreHostImpl;
   std::unique_ptr<ClipStoreHostImpl> clip_store_host_;

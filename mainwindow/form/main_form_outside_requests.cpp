@@ -44,6 +44,9 @@ void TMainForm::OnSessionEvent(desktop::Platform::SessionEvent event) {
     case desktop::Platform::SessionEvent::kEnding:
       RequestQuit("the desktop session ends");
       break;
+    case desktop::Platform::SessionEvent::kDisplayLost:
+      EndWithoutDisplay();
+      break;
   }
 }
 

@@ -48,9 +48,12 @@ void TMainForm::CopyClipboardItemClick() { PasteCurrentClip(false, false); }
 void TMainForm::CopyActiveWindowItemClick() { PasteCurrentClip(false, true); }
 void TMainForm::ItemCopyPlaintextToClipboardClick() { PasteCurrentClip(true, false); }
 void TMainForm::tvClipsDblClick() {
+  // The option's items: "Nothing", "Copy Clip to Clipboard", "Copy Clip to Active Window".
+  const int action = options_->ComboBoxDoubleClickGridCellAction.ItemIndex();
+  if (action != 1 && action != 2) return;
   // The click before the double-click chose the row; its clip must be the current one now.
   RunPendingClipFocusChange();
-  CopyActiveWindowItemClick();
+  PasteCurrentClip(false, /*pasteIntoWindow=*/action == 2);
 }
 
 bool TMainForm::PasteClipByIndex(std::int32_t index, bool plainText, bool forceKeys,

@@ -43,6 +43,12 @@ void TMainForm::WMClose(classlib::TMessage& message) {
 
 void TMainForm::WMUser(classlib::TMessage& message) {
   if (message.WParam == kQuitWParam && message.LParam == kQuitLParam) {
+    // A quit the program asked for itself waits until the modal shows it closed have returned:
+    // their callers still run below the nested loop and must not find the database gone.
+    if (quit_requested_ && platform_.ModalShowRunning()) {
+      PostMessage(classlib::WM_USER, kQuitWParam, kQuitLParam);
+      return;
+    }
     WantsQuit = true;
     Close();
   } else if (message.WParam == kFocusSearchWParam) {
@@ -72,7 +78,25 @@ void TMainForm::RequestQuit(const std::string& reason) {
   if (quit_requested_) return;
   quit_requested_ = true;
   Trace("TMainForm::RequestQuit " + reason);
+  // A box or dialog up now (a failed backup's box, a question) must not hold the end off: it
+  // closes as cancelled, and any later one answers so unseen.
+  platform_.EndModalShows();
   PostMessage(classlib::WM_USER, kQuitWParam, kQuitLParam);
+}
+
+void TMainForm::EndWithoutDisplay() {
+  if (display_lost_) return;
+  display_lost_ = true;
+  Trace("TMainForm::EndWithoutDisplay");
+  WantsQuit = true;
+  SessionEnding = true;
+  WriteLogLine("The connection to the X display was lost: the settings are saved and the "
+               "program ends.");
+  SaveAllSettings();
+  DatabaseShutdown();
+  EndLogUpdate();
+  // The process ends without unwinding: the log's end banner is written now.
+  OperationsLog.Shutdown();
 }
 
 void TMainForm::ExitItemClick() {

@@ -121,6 +121,8 @@ void TMainForm::Initialize() {
   // (a backup of the closed database would stop the way down with an error box).
   if (WantsQuit || SessionEnding) return;
   RunStartupStep([this] { RestoreGroupTreeState(); });
+  // Before any backup of this run is written: a ".part" now is a killed run's.
+  RunStartupStep([this] { RemoveStaleBackupParts(); });
   if (ErrorBoxCount == 0) {
     std::string backup_message;
     if (options_->CheckBoxBackupOnStart.Checked()) {

@@ -63,11 +63,19 @@ class Platform {
   virtual std::string LoginStartFolder() const { return {}; }
   // The system's default sound.
   virtual void Beep() = 0;
-  // What the desktop session tells the program: save now (a checkpoint), or end (the session
-  // manager's quit, the display gone). The handler runs on the GUI thread; null for none.
-  // Desktops without a session never call it.
-  enum class SessionEvent { kSaveRequested, kEnding };
+  // What the desktop session tells the program: save now (a checkpoint), end (the session
+  // manager's quit), or the display is gone: the handler saves at once what needs no display,
+  // and the desktop ends the process with a failing status when it returns. The handler runs
+  // on the GUI thread; null for none. Desktops without a session never call it.
+  enum class SessionEvent { kSaveRequested, kEnding, kDisplayLost };
   virtual void SetSessionHandler(std::function<void(SessionEvent)> handler) { (void)handler; }
+  // The program is ending: every modal box, dialog and menu shown now closes as cancelled (No
+  // for a question), and every later one is answered so at once, so that no show holds the
+  // end off. Desktops without views have nothing to close.
+  virtual void EndModalShows() {}
+  // Whether a modal show (box, dialog, menu) runs a nested loop now; the program's own
+  // handlers then run inside it.
+  virtual bool ModalShowRunning() const { return false; }
   // Notes a step the program took, for a simulated desktop's trace; the real desktop drops it.
   virtual void Trace(const std::string& event) { (void)event; }
 };

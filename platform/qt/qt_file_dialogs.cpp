@@ -40,6 +40,8 @@ void SetShownPlace(QFileDialog& dialog, const desktop::FileDialogRequest& reques
 }  // namespace
 
 std::optional<std::string> QtFileDialogs::Run(const desktop::FileDialogRequest& request) {
+  // Cancelled unseen while the program ends.
+  if (host_.Ending()) return std::nullopt;
   QFileDialog dialog;
   dialog.setObjectName("QvnFileDialog");
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);

@@ -1,8 +1,11 @@
 #include "platform/qt/qt_loop_host.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QThread>
 
 #include <xcb/xcb.h>
@@ -12,6 +15,7 @@
 #include <thread>
 
 #include <utility>
+#include <vector>
 
 namespace qtview {
 namespace {
@@ -92,6 +96,24 @@ void QtLoopHost::BeginModal() {
 
 void QtLoopHost::EndModal() {
   if (--modal_depth_ == 0) modal_pump_.stop();
+}
+
+void QtLoopHost::EndModals() {
+  ending_ = true;
+  if (!DisplayAlive()) return;
+  // A menu first: it holds the pointer and keyboard over any dialog beneath it.
+  while (QWidget* popup = QApplication::activePopupWidget()) {
+    if (!popup->close()) break;
+  }
+  // Rejecting ends each dialog's exec once the current event returns, innermost first.
+  std::vector<QPointer<QDialog>> dialogs;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QDialog*>(widget);
+    if (dialog != nullptr && dialog->isVisible() && dialog->isModal()) dialogs.emplace_back(dialog);
+  }
+  for (const QPointer<QDialog>& dialog : dialogs) {
+    if (dialog) dialog->reject();
+  }
 }
 
 }  // namespace qtview

@@ -36,6 +36,12 @@ class QtLoopHost final : public classlib::LoopHost {
   // Around a nested exec(): the program's loop keeps dispatching from Qt's timer.
   void BeginModal();
   void EndModal();
+  bool InModal() const { return modal_depth_ > 0; }
+
+  // The program is ending: every modal dialog, box and menu shown now is closed as cancelled,
+  // and from now on Ending tells the modal shows to answer so at once instead of running.
+  void EndModals();
+  bool Ending() const { return ending_; }
 
  private:
   classlib::MessageLoop& loop_;
@@ -46,6 +52,7 @@ class QtLoopHost final : public classlib::LoopHost {
   int modal_depth_ = 0;
   bool dispatching_ = false;
   bool display_lost_ = false;
+  bool ending_ = false;
   // False, after telling OnDisplayLost once, when the display's connection is broken.
   bool DisplayAlive();
 };

@@ -18,6 +18,7 @@
 #include "platform/classlib/view_factory.h"
 #include "platform/desktop/message_box.h"
 #include "platform/os/user_folders.h"
+#include "platform/qt/qt_display_loss.h"
 #include "platform/qt/qt_file_dialogs.h"
 #include "platform/qt/qt_form_views.h"
 #include "platform/qt/qt_loop_host.h"
@@ -60,6 +61,7 @@ class QtViews final : public classlib::TViewFactory, public desktop::MessageBoxP
   }
 
   classlib::TModalResult RunModal(classlib::TForm& form) override {
+    if (host_.Ending()) return classlib::mrCancel;
     if (classlib::TMenuItem* menu = form.PopupMenuPart()) return RunPopupMenu(form, *menu);
     if (QDialog* own = DialogOfView(form.View())) {
       host_.BeginModal();
@@ -142,7 +144,9 @@ class QtViews final : public classlib::TViewFactory, public desktop::MessageBoxP
     return QMessageBox::NoIcon;
   }
 
+  // Cancel (or No) without showing while the program ends.
   int RunBox(QMessageBox& box) {
+    if (host_.Ending()) return QMessageBox::Cancel;
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     host_.BeginModal();
     const int button = box.exec();
@@ -179,7 +183,10 @@ QColor ToQtColor(std::int32_t color) {
 
 struct QtPlatform::Parts {
   Parts(int& argc, char** argv, classlib::MessageLoop& loop)
-      : desktop(OpenDisplay()), clipboard("", formats, loop), foreground("", loop),
+      : display_loss([this] {
+          if (session_filter.handler) session_filter.handler(desktop::Platform::SessionEvent::kDisplayLost);
+        }),
+        desktop(OpenDisplay()), clipboard("", formats, loop), foreground("", loop),
         hotkeys("", loop),
         arguments(argc, argv, std::getenv("QT_QPA_PLATFORM")),
         application(arguments.Count(), arguments.Values()),
@@ -196,6 +203,9 @@ struct QtPlatform::Parts {
     }
   }
 
+  // First in, last out: the display can break at any time, also while the rest is made or
+  // torn down.
+  DisplayLossWatch display_loss;
   x11::X11Desktop desktop;
   // Registered clipboard format ids live in memory until the program names the table's file
   // in its configuration folder.
@@ -218,6 +228,8 @@ struct QtPlatform::Parts {
 
 QtPlatform::QtPlatform(int& argc, char** argv, classlib::MessageLoop& loop)
     : parts_(std::make_unique<Parts>(argc, argv, loop)) {
+  // The application object has put in Xlib's handler of its own, which ends the process.
+  parts_->display_loss.TakeXlibErrors();
   QApplication::setApplicationName("Quillvane");
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::instance()->installEventFilter(&parts_->session_filter);
@@ -229,13 +241,15 @@ QtPlatform::QtPlatform(int& argc, char** argv, classlib::MessageLoop& loop)
                      }
                    });
   // The display gone: the program saves and ends instead of being cut off mid-way.
-  parts_->host.OnDisplayLost = [this] {
-    if (parts_->session_filter.handler) parts_->session_filter.handler(SessionEvent::kEnding);
-  };
+  parts_->host.OnDisplayLost = [this] { parts_->display_loss.End("the program's loop"); };
   // Qt's text boxes copy through Qt's own connection to the display.
   parts_->clipboard.SetViewsOwnSelectionTest(
       [] { return QGuiApplication::clipboard()->ownsClipboard(); });
 }
+
+void QtPlatform::EndModalShows() { parts_->host.EndModals(); }
+
+bool QtPlatform::ModalShowRunning() const { return parts_->host.InModal(); }
 
 void QtPlatform::SetSessionHandler(std::function<void(SessionEvent)> handler) {
   parts_->session_filter.handler = std::move(handler);

@@ -50,6 +50,8 @@ class QtPlatform final : public desktop::Platform {
   std::string LoginStartFolder() const override;
   void SetSessionHandler(std::function<void(SessionEvent)> handler) override;
   void Beep() override;
+  void EndModalShows() override;
+  bool ModalShowRunning() const override;
 
  private:
   struct Parts;

@@ -548,10 +548,14 @@ class PasteOnXvfb : public ProgramOnXvfb {
                     ".png");
   }
 
-  // The program started with the options, and the test's paste target window open.
+  // The program started with the options, and the test's paste target window open. A
+  // double-click on a clip pastes it into the window the user came from ("Copy Clip to Active
+  // Window").
   void StartWithTarget(const std::string& options) {
     if (!testing_support::FindXclip()) GTEST_SKIP() << "xclip is not installed";
-    std::ofstream(folder_ / "Quillvane.ini") << "[OptionsForm.rsPropSaver1]\r\n" << options;
+    std::ofstream(folder_ / "Quillvane.ini")
+        << "[OptionsForm.rsPropSaver1]\r\nComboBoxDoubleClickGridCellAction.ItemIndex=2\r\n"
+        << options;
     StartProgram();
     window_ = FindWindow("Quillvane", 20000);
     ASSERT_NE(window_, desktop::kNoWindow);

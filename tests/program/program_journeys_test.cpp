@@ -49,6 +49,9 @@ constexpr int kRestoreButtonY = 416;
 // Where the spelling options show "Words in UPPERCASE" (its caption) at their default size.
 constexpr int kUppercaseOptionX = 120;
 constexpr int kUppercaseOptionY = 270;
+// And "Words containing numbers", the next line down.
+constexpr int kNumbersOptionX = 120;
+constexpr int kNumbersOptionY = 296;
 constexpr char kNonLatinText[] =
     "\xCE\xA9mega \xE2\x9C\x93 caf\xC3\xA9 \xD0\x94\xD0\xB0 \xE4\xB8\xAD\xE6\x96\x87";
 
@@ -371,6 +374,49 @@ TEST_F(ProgramJourney, AChangedSpellingOptionAndAnAddedWordSurviveARestart) {
   EXPECT_NE(CustomWords().find("qick"), std::string::npos) << "the added word did not last";
 }
 
+// Each ignore box of the spelling options toggles itself alone, and OK saves what shows: a
+// click on "Words containing numbers" ticks it and a second one clears it; a click on "Words
+// in UPPERCASE" leaves the numbers box as it was.
+TEST_F(ProgramJourney, EachSpellingIgnoreBoxTogglesOnlyItself) {
+  desktop::WindowHandle window = desktop::kNoWindow;
+  desktop::WindowHandle dialog = desktop::kNoWindow;
+  StartAndSpell(window, dialog);
+  if (HasFatalFailure() || IsSkipped()) return;
+  const auto saved_option = [&](const std::string& key) {
+    const std::string config = ReadAll(config_ / "Dictionaries" / "Spell.cfg");
+    const std::string line = SettingsLine("\n" + config, key);
+    return line.empty() ? '?' : line.back();
+  };
+  struct Round {
+    const char* name;
+    std::vector<std::pair<int, int>> clicks;
+    char upcase;
+    char numbers;
+  };
+  const Round rounds[] = {
+      {"numbers, then UPPERCASE", {{kNumbersOptionX, kNumbersOptionY},
+                                   {kUppercaseOptionX, kUppercaseOptionY}}, '+', '+'},
+      {"numbers again", {{kNumbersOptionX, kNumbersOptionY}}, '+', '-'},
+      {"UPPERCASE again", {{kUppercaseOptionX, kUppercaseOptionY}}, '-', '-'},
+  };
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.name);
+    Keys(dialog, {"alt+o"});
+    const desktop::WindowHandle options = FindWindow("Spelling Options", 15000);
+    ASSERT_NE(options, desktop::kNoWindow) << "no spelling options";
+    ScreenshotOf(options, "program_spelling_ignore_before.png");
+    for (const auto& [x, y] : round.clicks) Click(options, x, y);
+    ScreenshotOf(options, "program_spelling_ignore_after.png");
+    Keys(options, {"Return"});
+    ASSERT_TRUE(WaitForNoWindow("Spelling Options", 15000));
+    EXPECT_EQ(saved_option("_soUpcase"), round.upcase);
+    EXPECT_EQ(saved_option("_soNumbers"), round.numbers);
+  }
+  Keys(dialog, {"Escape"});
+  FinishSpelling(dialog);
+  QuitOrShow(window, "program_spelling_ignore_quit.png");
+}
+
 // SIGTERM ends the session as File > Exit does: the settings (the first run's too), the added
 // words and the log's end banner are written, and the status is 0.
 TEST_F(ProgramJourney, SigtermWritesSettingsWordsAndTheEndBanner) {
@@ -388,6 +434,42 @@ TEST_F(ProgramJourney, SigtermWritesSettingsWordsAndTheEndBanner) {
   EXPECT_NE(CustomWords().find("qick"), std::string::npos) << "the added word was lost";
   EXPECT_NE(LastSessionLog().find("::: [ Program ends on "), std::string::npos)
       << "no end banner";
+}
+
+// SIGTERM while a modal box is up (the start-up backup's failure: the backup folder's name is
+// taken by a file) ends the program as File > Exit does: the box goes as if cancelled, and the
+// settings and the end banner are written with status 0.
+TEST_F(ProgramJourney, SigtermWhileABoxIsUpEndsTheProgramAsExitDoes) {
+  std::ofstream(config_ / "Backups") << "not a folder";
+  StartProgram();
+  ASSERT_NE(FindWindow(kErrorBoxTitle, 60000), desktop::kNoWindow) << "no error box";
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  const int status = WaitForExit(kExitTimeoutMs);
+  if (status != 0) Screenshot(desktop::Rect{0, 0, 1280, 1024}, "program_sigterm_box_screen.png");
+  EXPECT_EQ(status, 0) << "the box held the quit off";
+  EXPECT_NE(ReadAll(config_ / "Quillvane.ini").find("[MainForm.rsPropSaver1]"),
+            std::string::npos)
+      << "no settings";
+  EXPECT_NE(LastSessionLog().find("::: [ Program ends on "), std::string::npos)
+      << "no end banner";
+}
+
+// The X display going away (the X server ends under the program) saves the settings and
+// writes the end banner as File > Exit does, logs why, and ends with a status that is not 0.
+TEST_F(ProgramJourney, ALostDisplaySavesTheSettingsAndEndsWithAFailingStatus) {
+  StartAndWait();
+  ASSERT_FALSE(HasFailure());
+  ASSERT_FALSE(fs::exists(config_ / "Quillvane.ini")) << "the first run wrote its settings early";
+  server_.reset();
+  const int status = WaitForExit(kExitTimeoutMs);
+  EXPECT_NE(status, -1) << "the program did not end on its own";
+  EXPECT_NE(status, 0);
+  EXPECT_NE(ReadAll(config_ / "Quillvane.ini").find("[MainForm.rsPropSaver1]"),
+            std::string::npos)
+      << "no settings";
+  const std::string log = LastSessionLog();
+  EXPECT_NE(log.find("The connection to the X display was lost"), std::string::npos) << log;
+  EXPECT_NE(log.find("::: [ Program ends on "), std::string::npos) << "no end banner";
 }
 
 // A damaged table at start gives the error box, and the program keeps running: its window is

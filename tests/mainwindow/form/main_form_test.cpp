@@ -13,6 +13,7 @@
 #include <chrono>
 
 #include "main_form_fixture.h"
+#include "support/file_bytes.h"
 #include "mainwindow/form/db_error_sites.h"
 #include "mainwindow/form/program_version.h"
 #include "platform/classlib/toast_window.h"
@@ -169,6 +170,25 @@ TEST_F(MainFormTest, TheStartUpBackupFollowsTheStartUpAndAQuitDuringItLeavesNoPa
     ASSERT_TRUE(program->Traced("TMainForm::shutdown"));
     EXPECT_EQ(backup_files(".part"), 0);
     EXPECT_FALSE(fs::exists(app_dir_ + "Database/BackupSnapshot"));
+  }
+}
+
+// A backup a killed run left half-written (its ".part") goes at the next start; the whole
+// backups and other programs' files in the folder stay as they were.
+TEST_F(MainFormTest, AKilledRunsHalfWrittenBackupGoesAtTheNextStart) {
+  fs::create_directories(app_dir_ + "Backups");
+  const std::string folder = app_dir_ + "Backups/";
+  const std::string stale = folder + "QvnDbBackup_1_2_2024_9_00_00_AM.bkp.part";
+  const std::vector<std::string> kept = {folder + "QvnDbBackup_1_1_2024_9_00_00_AM.bkp",
+                                         folder + "Other_1_2_2024.bkp.part",
+                                         folder + "notes.txt"};
+  std::ofstream(stale) << "half a backup";
+  for (const std::string& path : kept) std::ofstream(path) << "whole";
+  auto program = Start();
+  ASSERT_TRUE(program->main->IsStartupComplete());
+  EXPECT_FALSE(fs::exists(stale));
+  for (const std::string& path : kept) {
+    EXPECT_EQ(testing_support::ReadFileBytes(path), "whole") << path;
   }
 }
 

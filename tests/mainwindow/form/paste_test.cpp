@@ -99,6 +99,39 @@ TEST_F(PasteTest, TheModeIsWholeBlobThenImageFileThenText) {
   }
 }
 
+// A double-click on a clip in the grid does what the option says: nothing, the clip onto the
+// clipboard, or that and Ctrl+V into the window the user came from.
+TEST_F(PasteTest, ADoubleClickOnAClipDoesWhatTheOptionSays) {
+  struct Row {
+    const char* name;
+    int action;
+    bool copied;
+    bool pasted;
+  };
+  const Row rows[] = {{"Nothing", 0, false, false},
+                      {"Copy Clip to Clipboard", 1, true, false},
+                      {"Copy Clip to Active Window", 2, true, true}};
+  CopyText("the double-clicked clip");
+  RunFor(400);
+  main().Show();
+  ASSERT_EQ(main().GetCurrentClipIndex(), main().NewestClipIndex());
+  // What is copied from now on stays out of the list.
+  main().SetClipboardMonitoring(false);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CopyText("copied elsewhere");
+    RunFor(400);
+    options().ComboBoxDoubleClickGridCellAction.SetItemIndex(row.action);
+    const std::size_t mark = TraceSize();
+    const std::uint32_t start = Now();
+    ASSERT_TRUE(main().tvClips.OnCellDblClick);
+    main().tvClips.OnCellDblClick(main().tvClips, 0, 0);
+    RunFor(400);
+    EXPECT_EQ(ClipboardAnsiText(), row.copied ? "the double-clicked clip" : "copied elsewhere");
+    EXPECT_EQ(!KeyTrace(mark, start).empty(), row.pasted);
+  }
+}
+
 TEST_F(PasteTest, AnUnknownIndexBeepsOnceAndLeavesTheClipboard) {
   CopyText("before");
   RunFor(400);
