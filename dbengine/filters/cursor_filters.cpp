@@ -18,6 +18,7 @@
 #include "dbengine/filters/filter_expression.h"
 #include "dbengine/filters/filter_flag_scope.h"
 #include "dbengine/filters/index_range.h"
+#include "dbengine/filters/key_list_choice.h"
 
 namespace dbe {
 
@@ -338,11 +339,11 @@ void TCursorFilters::BuildKeyList(std::int32_t index_number) {
   const TKeyLayout& layout = *visible_layout_;
   const std::int32_t slots = SlotCount();
   if (filtered_count_ == 0 || slots == 0) return;
-  const std::int64_t percent = std::int64_t{filtered_count_} * 100 / slots;
   const std::int64_t threshold = cursor_.GetSession().DataEngine().FilterIndexThreshold;
   // A reader of every record pays for those reads anyway: the sort is then the cheaper way for
   // a view of up to an eighth of the table.
-  if (percent <= threshold || (ReadsEveryRecord && std::int64_t{filtered_count_} * 8 <= slots)) {
+  if (KeyListFromRecords(filtered_count_, slots, threshold) ||
+      (ReadsEveryRecord && std::int64_t{filtered_count_} * 8 <= slots)) {
     // Few records pass: their keys, sorted, cost less than a walk over the whole index. A
     // reader of every record gets the records read here instead of reading them again.
     std::vector<std::uint8_t> key(static_cast<std::size_t>(layout.KeySize()), 0);
