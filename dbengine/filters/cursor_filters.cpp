@@ -14,6 +14,7 @@
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/index_file.h"
 #include "dbengine/core/format/index_file_header.h"
+#include "dbengine/core/format/index_page.h"
 #include "dbengine/core/format/record_prefix.h"
 #include "dbengine/filters/filter_expression.h"
 #include "dbengine/filters/filter_flag_scope.h"
@@ -374,11 +375,19 @@ void TCursorFilters::BuildKeyList(std::int32_t index_number) {
     if (copying) row_copies_.Seal(visible_.Generation());
     return;
   }
-  // Many pass: the index already holds them in order.
+  // Many pass: the index already holds them in order. A leaf's references are taken at once,
+  // so that the keys out of view, most of them, cost a bit test each.
   TIndexNavigator navigator(cursor_.Table()->IndexFile(), layout);
-  navigator.VisitKeys([&](const std::uint8_t* key, std::int32_t slot) {
-    if (slot >= 1 && slot <= cursor_bitmap_.Count() && cursor_bitmap_.IsSet(slot)) {
-      visible_.Append(key, slot);
+  std::vector<std::int32_t> references;
+  const std::int32_t bits = cursor_bitmap_.Count();
+  navigator.VisitKeyRuns([&](TPage& leaf, std::int32_t first, std::int32_t last) {
+    references.resize(static_cast<std::size_t>(last - first + 1));
+    leaf.GetReferences(references, false, first);
+    for (std::size_t i = 0; i < references.size(); ++i) {
+      const std::int32_t slot = references[i];
+      if (slot >= 1 && slot <= bits && cursor_bitmap_.IsSet(slot)) {
+        visible_.Append(leaf.GetEntryKey(first + static_cast<std::int32_t>(i)), slot);
+      }
     }
   });
 }
