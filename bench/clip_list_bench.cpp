@@ -1,15 +1,19 @@
-// The clip list with 100,000 clips: a refilter (the filter applied, the row count and the first
+// The clip list with 100,000 clips (QVN_CLIP_LIST_ROWS sets another count, e.g. 1000000): a
+// refilter (the filter applied, the row count and the first
 // visible page read through the grid model) for one search term, for three terms with a
 // negation, for one term narrowed by a letter typed, for a group switch and for a virtual
 // group; the time to the first visible page of a freshly opened table; the resident memory the
 // listing adds per row; and marking the search term in a 200 KB clip text. Each figure is
-// printed beside its goal and the ratio.
+// printed beside its goal and the ratio, the refilters with the process's resident and peak
+// memory.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -30,9 +34,29 @@
 
 namespace {
 
-constexpr int kRows = 100000;
 constexpr int kVisibleRows = 30;
 using Clock = std::chrono::steady_clock;
+
+int Rows() {
+  static const int rows = [] {
+    const char* text = std::getenv("QVN_CLIP_LIST_ROWS");
+    return text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 100000;
+  }();
+  return rows;
+}
+
+// The goals at 100,000 clips and at a million; a count in between takes the larger one's.
+struct Goals {
+  double search_ms;
+  double group_switch_ms;
+  double process_mb;
+};
+
+const Goals& GoalsForRows() {
+  static const Goals small{100, 10, 200};
+  static const Goals large{1000, 50, 300};
+  return Rows() <= 100000 ? small : large;
+}
 
 double MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -44,6 +68,16 @@ double ResidentMegabytes() {
   long resident = 0;
   statm >> pages >> resident;
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+// The process's peak resident memory so far (VmHWM).
+double PeakResidentMegabytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024;
+  }
+  return 0;
 }
 
 const std::vector<std::string>& Words() {
@@ -68,7 +102,9 @@ struct ExpectedRows {
   int group_or_mail = 0;          // ParentId = 17 or Application = 'Mail'
 };
 
-// 100,000 clips in 50 groups, texts of 5 to 60 words, in a temporary database.
+// The clips (100,000 unless QVN_CLIP_LIST_ROWS says otherwise) in 50 groups, texts of 5 to 60
+// words, in a temporary database; with QVN_CLIP_LIST_FOLDER, in that folder, kept for the next
+// run of the same row count (a profile then sees the refilters rather than the appends).
 class ClipTableFixture {
  public:
   ClipTableFixture() {
@@ -78,30 +114,47 @@ class ClipTableFixture {
     engine.Settings().SetMaxTableDataBufferSize(clipstore::kClipStoreBufferBytes);
     engine.Settings().SetMaxTableIndexBufferSize(clipstore::kClipStoreBufferBytes);
     engine.Settings().SetMaxTableBlobBufferSize(clipstore::kClipStoreBufferBytes);
+    const char* kept = std::getenv("QVN_CLIP_LIST_FOLDER");
+    const std::string folder = kept != nullptr && *kept != 0 ? kept : folder_.str();
+    // Written once the table is whole: a folder without it is made again.
+    const std::string made_marker = folder + "/rows-" + std::to_string(Rows());
+    const bool reuse = kept != nullptr && std::filesystem::exists(made_marker);
+    if (kept != nullptr && !reuse) {
+      std::filesystem::remove_all(folder);
+      std::filesystem::create_directories(folder);
+    }
     database_.SetDatabaseName("Bench");
-    database_.SetDirectory(folder_.str());
+    database_.SetDirectory(folder);
     database_.Open();
-    bench::CreateClipTable("Bench", "ByParent", "ParentId", 0);
     dbc::TLEDRATable table;
-    table.SetDatabaseName("Bench");
-    table.SetTableName("ClipTable");
-    table.Open();
+    if (!reuse) {
+      bench::CreateClipTable("Bench", "ByParent", "ParentId", 0);
+      table.SetDatabaseName("Bench");
+      table.SetTableName("ClipTable");
+      table.Open();
+    }
     std::mt19937 random(11);
     std::uniform_int_distribution<int> group(2, 51);
     std::uniform_int_distribution<int> length(5, 60);
     const char* applications[] = {"Editor", "Shell", "Browser", "Mail"};
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < Rows(); ++i) {
       const int parent = group(random);
       const std::string title = Sentence(random, 3);
       const std::string text = Sentence(random, length(random));
-      table.Append();
-      table.FieldByName("ParentId").SetAsInteger(parent);
-      table.FieldByName("Application").SetAsString(applications[i % 4]);
-      table.FieldByName("Title").SetAsString(title);
-      table.FieldByName("ClipText").SetAsString(text);
-      bench::SetRequiredDates(table, 46000.0 + i / 1000.0);
-      table.Post();
+      if (!reuse) {
+        table.Append();
+        table.FieldByName("ParentId").SetAsInteger(parent);
+        table.FieldByName("Application").SetAsString(applications[i % 4]);
+        table.FieldByName("Title").SetAsString(title);
+        table.FieldByName("ClipText").SetAsString(text);
+        bench::SetRequiredDates(table, 46000.0 + i / 1000.0);
+        table.Post();
+      }
       Count(parent, applications[i % 4], title + "\n" + text);
+    }
+    if (kept != nullptr && !reuse) {
+      table.Close();
+      std::ofstream(made_marker) << Rows() << "\n";
     }
   }
 
@@ -202,18 +255,22 @@ void RunRefilters(benchmark::State& state, const std::string& filter, double goa
   }
   ReportAgainstGoal(state, total_ms / runs, goal_ms);
   CheckRows(state, listing, expected_rows);
-  // With what the filter keeps between refilters (goal: the whole program under 200 MB).
+  // With what the filter keeps between refilters (goal: the whole program under 200 MB at
+  // 100,000 clips, 300 MB at a million).
   state.counters["process_mb"] = ResidentMegabytes();
+  state.counters["peak_mb"] = PeakResidentMegabytes();
+  state.counters["goal_process_mb"] = GoalsForRows().process_mb;
 }
 
 void BM_RefilterOneTerm(benchmark::State& state) {
-  RunRefilters(state, mainwindow::BuildQuickSearchCondition("amber"), 100,
-               Clips().Expected().amber);
+  RunRefilters(state, mainwindow::BuildQuickSearchCondition("amber"),
+               GoalsForRows().search_ms, Clips().Expected().amber);
 }
 BENCHMARK(BM_RefilterOneTerm)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_RefilterThreeTermsWithNegation(benchmark::State& state) {
-  RunRefilters(state, mainwindow::BuildQuickSearchCondition("amber river -zebra"), 100,
+  RunRefilters(state, mainwindow::BuildQuickSearchCondition("amber river -zebra"),
+               GoalsForRows().search_ms,
                Clips().Expected().amber_river_not_zebra);
 }
 BENCHMARK(BM_RefilterThreeTermsWithNegation)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -221,18 +278,20 @@ BENCHMARK(BM_RefilterThreeTermsWithNegation)->Unit(benchmark::kMillisecond)->Ite
 // One more letter typed: "ambe" narrows to "amber", so only the rows "ambe" passed are tested.
 // Reported beside, never instead of, the full refilter above.
 void BM_RefilterNarrowingOneTerm(benchmark::State& state) {
-  RunRefilters(state, mainwindow::BuildQuickSearchCondition("amber"), 100,
+  RunRefilters(state, mainwindow::BuildQuickSearchCondition("amber"), GoalsForRows().search_ms,
                Clips().Expected().amber, mainwindow::BuildQuickSearchCondition("ambe"));
 }
 BENCHMARK(BM_RefilterNarrowingOneTerm)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_GroupSwitch(benchmark::State& state) {
-  RunRefilters(state, "(ParentId = 17)", 10, Clips().Expected().group);
+  RunRefilters(state, "(ParentId = 17)", GoalsForRows().group_switch_ms,
+               Clips().Expected().group);
 }
 BENCHMARK(BM_GroupSwitch)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_VirtualGroup(benchmark::State& state) {
-  RunRefilters(state, "( ((ParentId = 17)) OR (Application = 'Mail') )", 100,
+  RunRefilters(state, "( ((ParentId = 17)) OR (Application = 'Mail') )",
+               GoalsForRows().search_ms,
                Clips().Expected().group_or_mail);
 }
 BENCHMARK(BM_VirtualGroup)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -252,7 +311,7 @@ void BM_FirstVisiblePage(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstVisiblePage)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// What listing 100,000 rows and scrolling through all of them adds to the process: the grid
+// What listing every row and scrolling through all of them adds to the process: the grid
 // keeps a bounded number of pages, so the figure per row stays small.
 void BM_ResidentMemoryPerRow(benchmark::State& state) {
   Clips();
@@ -267,10 +326,11 @@ void BM_ResidentMemoryPerRow(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
     const double added = ResidentMegabytes() - before;
     state.counters["added_mb"] = added;
-    state.counters["bytes_per_row"] = added * (1 << 20) / kRows;
+    state.counters["bytes_per_row"] = added * (1 << 20) / Rows();
     state.counters["process_mb"] = ResidentMegabytes();
-    state.counters["goal_process_mb"] = 200;
-    state.counters["ratio"] = ResidentMegabytes() / 200;
+    state.counters["peak_mb"] = PeakResidentMegabytes();
+    state.counters["goal_process_mb"] = GoalsForRows().process_mb;
+    state.counters["ratio"] = ResidentMegabytes() / GoalsForRows().process_mb;
   }
 }
 BENCHMARK(BM_ResidentMemoryPerRow)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -3,11 +3,13 @@
 // transactions of 100 with every commit on disk (the engine with forced flushes, SQLite in WAL
 // mode with synchronous=FULL, and SQLite again with the BLOBs in a table of their own); then
 // 10,000 random key lookups reading title, memo and BLOB; a full scan in creation-date order
-// reading title and memo; and a LIKE '%word%' over title and memo, timed warm. Every phase
-// checks its counts and bytes; each side reports its time, its ratio to SQLite's and its peak
-// resident size. A second benchmark prints appends and lookups as a series over the table size.
+// reading title and memo; a LIKE '%word%' over title and memo and the rows of one group (the
+// clip list's group switch, through the ParentId index), both timed warm. Every phase
+// checks its counts and bytes; each side reports its wall and CPU time, their ratios to SQLite's
+// and its peak resident size. A second benchmark prints appends and lookups as a series over the
+// table size.
 // QVN_CLIP_ROWS sets the first benchmark's row count (100,000 unless given). For quicker rounds
-// on one phase, QVN_CLIP_PHASES names the first benchmark's phases (comma-separated; all four
+// on one phase, QVN_CLIP_PHASES names the first benchmark's phases (comma-separated; all five
 // unless given) and QVN_CLIP_FOLDER keeps each side's table in <folder>/<side> across runs, so
 // that "scan,like" reads the rows an earlier run with "append" left there.
 #include <benchmark/benchmark.h>
@@ -27,6 +29,7 @@
 
 #include "child_run.h"
 #include "support/temp_dir.h"
+#include "thread_cpu_time.h"
 #include "workload_engine.h"
 #include "workload_sqlite.h"
 #include "workload_rows.h"
@@ -44,6 +47,7 @@ struct PhaseOutcome {
   double ms = 0;
   std::int64_t count = 0;
   std::int64_t bytes = 0;
+  double cpu_ms = 0;  // the phase's thread's CPU time over the same span as ms
 };
 
 double MillisecondsSince(Clock::time_point start) {
@@ -53,25 +57,31 @@ double MillisecondsSince(Clock::time_point start) {
 template <typename Side, typename... Args>
 PhaseOutcome RunPhaseOn(const std::string& phase, const wr::Shape& shape, Args&&... args) {
   PhaseOutcome outcome;
-  if (phase == "like") {
-    // Warm: the same search once before the timed one.
+  if (phase == "like" || phase == "group") {
+    // Warm: the same filter once before the timed one.
+    const std::string condition = phase == "like" ? Side::LikeCondition() : Side::GroupCondition();
     Side side(args...);
     if constexpr (std::is_same_v<Side, workload_engine::Side>) {
       dbe::TDataCursor cursor(side.Directory());
       cursor.Open(workload_engine::kTable, false);
-      side.Like(cursor);
+      side.Count(cursor, condition);
       const auto start = Clock::now();
-      outcome.count = side.Like(cursor);
+      const double cpu_start = bench::ThreadCpuMilliseconds();
+      outcome.count = side.Count(cursor, condition);
+      outcome.cpu_ms = bench::ThreadCpuMilliseconds() - cpu_start;
       outcome.ms = MillisecondsSince(start);
     } else {
-      side.Like();
+      side.Count(condition);
       const auto start = Clock::now();
-      outcome.count = side.Like();
+      const double cpu_start = bench::ThreadCpuMilliseconds();
+      outcome.count = side.Count(condition);
+      outcome.cpu_ms = bench::ThreadCpuMilliseconds() - cpu_start;
       outcome.ms = MillisecondsSince(start);
     }
     return outcome;
   }
   const auto start = Clock::now();
+  const double cpu_start = bench::ThreadCpuMilliseconds();
   {
     Side side(args...);
     std::int32_t count = shape.rows;
@@ -84,6 +94,7 @@ PhaseOutcome RunPhaseOn(const std::string& phase, const wr::Shape& shape, Args&&
     }
     outcome.count = count;
   }
+  outcome.cpu_ms = bench::ThreadCpuMilliseconds() - cpu_start;
   outcome.ms = MillisecondsSince(start);
   return outcome;
 }
@@ -98,7 +109,8 @@ int RunChild(char** argv) {
     const PhaseOutcome outcome =
         side == "engine" ? RunPhaseOn<workload_engine::Side>(phase, shape, folder)
                          : RunPhaseOn<workload_sqlite::Side>(phase, shape, folder, side == "split");
-    std::cout << outcome.ms << ' ' << outcome.count << ' ' << outcome.bytes << std::endl;
+    std::cout << outcome.ms << ' ' << outcome.count << ' ' << outcome.bytes << ' '
+              << outcome.cpu_ms << std::endl;
     return 0;
   } catch (const std::exception& error) {
     std::cerr << side << ' ' << phase << ": " << error.what() << std::endl;
@@ -120,7 +132,8 @@ Measured RunChildPhase(const std::string& side, const std::string& phase,
        std::to_string(shape.memo_bytes), std::to_string(shape.blob_bytes)});
   Measured measured;
   std::istringstream line(child.output);
-  line >> measured.outcome.ms >> measured.outcome.count >> measured.outcome.bytes;
+  line >> measured.outcome.ms >> measured.outcome.count >> measured.outcome.bytes >>
+      measured.outcome.cpu_ms;
   measured.peak_mb = child.peak_mb;
   return measured;
 }
@@ -137,6 +150,7 @@ PhaseOutcome Expected(const std::string& phase, const wr::Shape& shape) {
     return {0, kLookups, kLookups * (row_bytes + static_cast<std::int64_t>(shape.blob_bytes))};
   }
   if (phase == "scan") return {0, shape.rows, shape.rows * row_bytes};
+  if (phase == "group") return {0, wr::GroupRows(shape.rows), 0};
   return {0, wr::MarkedRows(shape.rows), 0};
 }
 
@@ -159,13 +173,15 @@ class SideFolder {
   std::string path_;
 };
 
-// Runs the phases on each side, in order, on a folder per side (fresh unless kept); sets the counters
-// <phase>_<side>_ms, <phase>_<side>_ratio (against SQLite with its BLOBs inline) and
-// peak_<side>_MB. False when a phase reported other counts or bytes than expected.
+// Runs the phases on each side, in order, on a folder per side (fresh unless kept); sets the
+// counters <phase>_<side>_ms and _cpu_ms, <phase>_<side>_ratio and _cpu_ratio (against SQLite
+// with its BLOBs inline) and peak_<side>_MB. False when a phase reported other counts or bytes
+// than expected.
 bool RunSides(benchmark::State& state, const std::vector<std::string>& sides,
               const std::vector<std::string>& phases, const wr::Shape& shape,
               const std::string& kept_folder = {}) {
   std::map<std::string, double> ms;
+  std::map<std::string, double> cpu_ms;
   bool sound = true;
   for (const std::string& side : sides) {
     const SideFolder folder(kept_folder, side);
@@ -180,6 +196,7 @@ bool RunSides(benchmark::State& state, const std::vector<std::string>& sides,
         sound = false;
       }
       ms[phase + "_" + side] = measured.outcome.ms;
+      cpu_ms[phase + "_" + side] = measured.outcome.cpu_ms;
       peak = std::max(peak, measured.peak_mb);
     }
     state.counters["peak_" + side + "_MB"] = peak;
@@ -187,9 +204,12 @@ bool RunSides(benchmark::State& state, const std::vector<std::string>& sides,
   for (const std::string& phase : phases) {
     for (const std::string& side : sides) {
       state.counters[phase + "_" + side + "_ms"] = ms[phase + "_" + side];
+      state.counters[phase + "_" + side + "_cpu_ms"] = cpu_ms[phase + "_" + side];
       if (side != "sqlite") {
         state.counters[phase + "_" + side + "_ratio"] =
             ms[phase + "_" + side] / ms[phase + "_sqlite"];
+        state.counters[phase + "_" + side + "_cpu_ratio"] =
+            cpu_ms[phase + "_" + side] / cpu_ms[phase + "_sqlite"];
       }
     }
   }
@@ -203,7 +223,7 @@ std::int32_t WorkloadRows() {
 
 // The phases QVN_CLIP_PHASES lists, in its order; empty when it names another phase.
 std::vector<std::string> WorkloadPhases() {
-  static const std::vector<std::string> kAll = {"append", "lookup", "scan", "like"};
+  static const std::vector<std::string> kAll = {"append", "lookup", "scan", "like", "group"};
   const char* listed = std::getenv("QVN_CLIP_PHASES");
   if (listed == nullptr || *listed == 0) return kAll;
   std::vector<std::string> phases;
@@ -225,7 +245,7 @@ void BM_ClipWorkload(benchmark::State& state) {
   const wr::Shape shape{WorkloadRows(), 2048, 20 * 1024};
   const std::vector<std::string> phases = WorkloadPhases();
   if (phases.empty()) {
-    state.SkipWithError("QVN_CLIP_PHASES names a phase other than append, lookup, scan, like");
+    state.SkipWithError("QVN_CLIP_PHASES names a phase other than append, lookup, scan, like, group");
     return;
   }
   for (auto _ : state) {

@@ -166,11 +166,13 @@ class Side {
     return bytes;
   }
 
-  // The rows whose title or memo holds the marker, through a filter; the cursor stays open.
-  std::int32_t Like(dbe::TDataCursor& cursor) {
+  // The rows whose title or memo holds the marker.
+  static std::string LikeCondition() {
     const std::string pattern = std::string("'%") + wr::kMarker + "%'";
-    return Count(cursor, "Title LIKE " + pattern + " OR ClipText LIKE " + pattern);
+    return "Title LIKE " + pattern + " OR ClipText LIKE " + pattern;
   }
+  // The rows of one group.
+  static std::string GroupCondition() { return "ParentId = " + std::to_string(wr::kShownGroup); }
 
   // The rows a filter of the text shows: added, activated, counted and dropped.
   static std::int32_t Count(dbe::TDataCursor& cursor, const std::string& filter_text) {

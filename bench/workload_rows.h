@@ -23,6 +23,13 @@ inline constexpr const char* kMarker = "zebra";
 
 inline bool TitleMarked(std::int32_t row) { return row % 97 == 0; }
 inline bool MemoMarked(std::int32_t row) { return row % 89 == 0; }
+// The group the group phase shows, and its rows (a row's group is its number modulo kGroups).
+inline constexpr std::int32_t kShownGroup = 7;
+inline std::int32_t GroupRows(std::int32_t rows) {
+  std::int32_t count = 0;
+  for (std::int32_t row = 1; row <= rows; ++row) count += row % kGroups == kShownGroup;
+  return count;
+}
 inline std::int32_t MarkedRows(std::int32_t rows) {
   std::int32_t count = 0;
   for (std::int32_t row = 1; row <= rows; ++row) count += TitleMarked(row) || MemoMarked(row);

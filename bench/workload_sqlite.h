@@ -133,10 +133,11 @@ class Side {
     return bytes;
   }
 
-  std::int32_t Like() {
+  static std::string LikeCondition() {
     const std::string pattern = std::string("'%") + wr::kMarker + "%'";
-    return Count("title LIKE " + pattern + " OR clip_text LIKE " + pattern);
+    return "title LIKE " + pattern + " OR clip_text LIKE " + pattern;
   }
+  static std::string GroupCondition() { return "parent_id = " + std::to_string(wr::kShownGroup); }
 
   // The rows of clips that the condition selects.
   std::int32_t Count(const std::string& condition) {

@@ -14,10 +14,12 @@
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/index_file.h"
 #include "dbengine/core/format/index_file_header.h"
+#include "dbengine/core/format/index_page.h"
 #include "dbengine/core/format/record_prefix.h"
 #include "dbengine/filters/filter_expression.h"
 #include "dbengine/filters/filter_flag_scope.h"
 #include "dbengine/filters/index_range.h"
+#include "dbengine/filters/key_list_choice.h"
 
 namespace dbe {
 
@@ -338,11 +340,11 @@ void TCursorFilters::BuildKeyList(std::int32_t index_number) {
   const TKeyLayout& layout = *visible_layout_;
   const std::int32_t slots = SlotCount();
   if (filtered_count_ == 0 || slots == 0) return;
-  const std::int64_t percent = std::int64_t{filtered_count_} * 100 / slots;
   const std::int64_t threshold = cursor_.GetSession().DataEngine().FilterIndexThreshold;
   // A reader of every record pays for those reads anyway: the sort is then the cheaper way for
   // a view of up to an eighth of the table.
-  if (percent <= threshold || (ReadsEveryRecord && std::int64_t{filtered_count_} * 8 <= slots)) {
+  if (KeyListFromRecords(filtered_count_, slots, threshold) ||
+      (ReadsEveryRecord && std::int64_t{filtered_count_} * 8 <= slots)) {
     // Few records pass: their keys, sorted, cost less than a walk over the whole index. A
     // reader of every record gets the records read here instead of reading them again.
     std::vector<std::uint8_t> key(static_cast<std::size_t>(layout.KeySize()), 0);
@@ -373,11 +375,19 @@ void TCursorFilters::BuildKeyList(std::int32_t index_number) {
     if (copying) row_copies_.Seal(visible_.Generation());
     return;
   }
-  // Many pass: the index already holds them in order.
+  // Many pass: the index already holds them in order. A leaf's references are taken at once,
+  // so that the keys out of view, most of them, cost a bit test each.
   TIndexNavigator navigator(cursor_.Table()->IndexFile(), layout);
-  navigator.VisitKeys([&](const std::uint8_t* key, std::int32_t slot) {
-    if (slot >= 1 && slot <= cursor_bitmap_.Count() && cursor_bitmap_.IsSet(slot)) {
-      visible_.Append(key, slot);
+  std::vector<std::int32_t> references;
+  const std::int32_t bits = cursor_bitmap_.Count();
+  navigator.VisitKeyRuns([&](TPage& leaf, std::int32_t first, std::int32_t last) {
+    references.resize(static_cast<std::size_t>(last - first + 1));
+    leaf.GetReferences(references, false, first);
+    for (std::size_t i = 0; i < references.size(); ++i) {
+      const std::int32_t slot = references[i];
+      if (slot >= 1 && slot <= bits && cursor_bitmap_.IsSet(slot)) {
+        visible_.Append(leaf.GetEntryKey(first + static_cast<std::int32_t>(i)), slot);
+      }
     }
   });
 }

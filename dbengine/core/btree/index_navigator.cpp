@@ -425,6 +425,15 @@ bool TIndexNavigator::MoveToFirst() {
 
 void TIndexNavigator::VisitKeys(
     const std::function<void(const std::uint8_t* key, std::int32_t reference)>& visit) {
+  VisitKeyRuns([&](TPage& leaf, std::int32_t first, std::int32_t last) {
+    for (std::int32_t entry = first; entry <= last; ++entry) {
+      visit(leaf.GetEntryKey(entry), leaf.GetReference(entry));
+    }
+  });
+}
+
+void TIndexNavigator::VisitKeyRuns(
+    const std::function<void(TPage& leaf, std::int32_t first, std::int32_t last)>& visit) {
   // Every page holds a key, so counting the keys down also ends a walk along a looping link.
   std::int32_t left = VisibleCount();
   if (visible_ != nullptr || !MoveToFirst()) return;
@@ -435,9 +444,11 @@ void TIndexNavigator::VisitKeys(
     TIndexPageHandle page = ReadPage(number);
     const std::int32_t count = page->EntryCount();
     if (!IsLeafPageType(page->PageType()) || entry < 1 || entry > count) file_.RaiseCorrupt();
-    for (; entry <= count && left > 0; ++entry, ++rank, --left) {
-      visit(page->GetEntryKey(entry), page->GetReference(entry));
-    }
+    const std::int32_t run = std::min(count - entry + 1, left);
+    visit(*page, entry, entry + run - 1);
+    entry += run;
+    rank += run;
+    left -= run;
     if (left == 0) {
       StandOn(page, entry - 1, rank - 1);
       return;

@@ -85,6 +85,10 @@ class TIndexNavigator {
   // Every key in view, in order, with its record number, reading each leaf page once instead of
   // once per key. Requires: no visible list. The position is left on the last key visited.
   void VisitKeys(const std::function<void(const std::uint8_t* key, std::int32_t reference)>& visit);
+  // The same a leaf's run of keys at a time: visit gets the leaf and the run's first and last
+  // entry, for a caller that takes a run's references at once (TPage::GetReferences).
+  void VisitKeyRuns(
+      const std::function<void(TPage& leaf, std::int32_t first, std::int32_t last)>& visit);
   // Stands on the rank within the whole index (the position within the visible list when one
   // is set); requires RangeFirst() <= rank <= RangeLast().
   void MoveToRank(std::int32_t rank);

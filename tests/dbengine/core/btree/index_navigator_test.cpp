@@ -1,6 +1,6 @@
-// TIndexNavigator::VisitKeys: every key in view in index order, as single steps give them, over
-// several leaves, with and without compression and within a key range; seeks and their ranks;
-// single steps through a list of visible keys.
+// TIndexNavigator::VisitKeys and VisitKeyRuns: every key in view in index order, as single steps
+// give them, over several leaves, with and without compression and within a key range; seeks and
+// their ranks; single steps through a list of visible keys.
 #include "dbengine/core/btree/index_navigator.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +38,21 @@ class IndexNavigatorVisitTest : public IndexTreeTest {
     return entries;
   }
 
+  // The keys as VisitKeyRuns gives them, a leaf's references taken at once.
+  Entries VisitedInRuns(TIndexNavigator& navigator) {
+    Entries entries;
+    navigator.VisitKeyRuns([&](TPage& leaf, std::int32_t first, std::int32_t last) {
+      EXPECT_LE(first, last);
+      std::vector<std::int32_t> references(static_cast<std::size_t>(last - first + 1));
+      leaf.GetReferences(references, false, first);
+      for (std::size_t i = 0; i < references.size(); ++i) {
+        entries.emplace_back(Decode(leaf.GetEntryKey(first + static_cast<std::int32_t>(i))),
+                             references[i]);
+      }
+    });
+    return entries;
+  }
+
   Entries Stepped(TIndexNavigator& navigator) {
     Entries entries;
     for (bool more = navigator.MoveToFirst(); more && !navigator.Eof(); navigator.MoveBy(1)) {
@@ -53,6 +68,7 @@ class IndexNavigatorVisitTest : public IndexTreeTest {
     ASSERT_EQ(visited.size(), 200u);
     EXPECT_EQ(visited, LeafEntries());
     EXPECT_EQ(visited, Stepped(navigator));
+    EXPECT_EQ(visited, VisitedInRuns(navigator));
     // The position is left on the last key.
     navigator.VisitKeys([](const std::uint8_t*, std::int32_t) {});
     EXPECT_EQ(navigator.CurrentReference(), visited.back().second);
@@ -82,6 +98,7 @@ TEST_F(IndexNavigatorVisitTest, KeepsToTheKeyRange) {
   EXPECT_EQ(visited.front().first.Value, 20);
   EXPECT_EQ(visited.back().first.Value, 40);
   EXPECT_EQ(visited, Stepped(navigator));
+  EXPECT_EQ(visited, VisitedInRuns(navigator));
 }
 
 // A seek stands on the first key not below the one sought, with its rank (the last key with EOF
