@@ -8,6 +8,7 @@
 #include "dbengine/core/values/field_data_type.h"
 #include "dbengine/core/values/value_bytes.h"
 #include "platform/classlib/bcd.h"
+#include "platform/classlib/filer.h"
 #include "platform/classlib/stream.h"
 #include "dbengine/sql/exp_token.h"
 #include "dbengine/sql/node_values.h"
@@ -232,7 +233,11 @@ std::vector<std::unique_ptr<dbe::TExpToken>> TLEDRAParams::ToEngine() const {
 void TLEDRAParams::ReadData(classlib::TStream& stream) {
   Clear();
   const auto count = ReadStreamValue<std::int32_t>(stream);
-  if (count < 0) classlib::DatabaseError("Stream read error");
+  // Every parameter takes at least its name length, type, null and bound bytes.
+  constexpr std::int64_t kLeastDataParamBytes = 4 + 1 + 1 + 1;
+  if (count < 0 || count > (stream.Size() - stream.Position()) / kLeastDataParamBytes) {
+    classlib::DatabaseError("Stream read error");
+  }
   for (std::int32_t i = 0; i < count; ++i) {
     TLEDRAParam& param = Add(ReadStreamString(stream, ReadStreamValue<std::int32_t>(stream)));
     const auto type = ReadStreamValue<std::uint8_t>(stream);
@@ -243,12 +248,21 @@ void TLEDRAParams::ReadData(classlib::TStream& stream) {
       if (IsBlobParamType(param.DataType())) {
         param.SetValue(classlib::TVariant(bytes));
       } else if (!bytes.empty()) {
+        // A value cut short would be read past its end; no bytes at all means no value.
+        if (bytes.size() < static_cast<std::size_t>(param.GetDataSize())) {
+          classlib::DatabaseError("Stream read error");
+        }
         param.SetData(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
       }
     }
     if (ReadStreamValue<std::uint8_t>(stream) != 0) param.SetValue(classlib::TVariant::Null());
     param.SetBound(ReadStreamValue<std::uint8_t>(stream) != 0);
   }
+}
+
+void TLEDRAParams::DefineProperties(classlib::TFiler& filer) {
+  filer.DefineBinaryProperty(
+      "Data", [this](classlib::TStream& stream) { ReadData(stream); }, nullptr, false);
 }
 
 namespace {

@@ -20,6 +20,7 @@
 
 namespace classlib {
 class TField;
+class TFiler;
 class TStream;
 }  // namespace classlib
 
@@ -166,6 +167,8 @@ class TLEDRAParams {
   // value in the engine buffer format (the BLOB kinds as raw bytes), one byte null flag, one
   // byte bound flag. The list is emptied first.
   void ReadData(classlib::TStream& stream);
+  // Defines the stored "Data" property: read through ReadData, never written.
+  void DefineProperties(classlib::TFiler& filer);
   // The stored form of the list, in the same little-endian codes: int32 count; per parameter
   // int32 name length, the name, one byte TFieldType, one byte bound flag, and when bound one
   // byte null flag and, unless null or ftUnknown, int32 size and the value in the engine buffer
