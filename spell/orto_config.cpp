@@ -93,10 +93,16 @@ void TOrtoConfig::SetMSWordCustomDictionaries(std::vector<std::string> list) {
 }
 
 void TOrtoConfig::AddNewPath(const std::string& folder) {
+  // A load replaces the list, so a folder added before it would be lost.
+  EnsureLoaded();
+  if (InsertNewPath(folder)) ListChanged();
+}
+
+bool TOrtoConfig::InsertNewPath(const std::string& folder) {
   const auto at = std::lower_bound(new_paths_.begin(), new_paths_.end(), folder);
-  if (at != new_paths_.end() && *at == folder) return;
+  if (at != new_paths_.end() && *at == folder) return false;
   new_paths_.insert(at, folder);
-  ListChanged();
+  return true;
 }
 
 void TOrtoConfig::SetActiveCustom(const std::string& file_name) {
@@ -314,7 +320,7 @@ void TOrtoConfig::LoadStored() {
   new_paths_.clear();
   std::vector<std::string> paths;
   ReadWriteList("_NewPaths", paths, true);
-  for (const std::string& path : paths) AddNewPath(path);
+  for (const std::string& path : paths) InsertNewPath(path);
   SetQuoteChars(ReadString("_QuoteChars", ""));
   user_names_.clear();
   user_values_.clear();

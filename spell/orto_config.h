@@ -87,7 +87,7 @@ class TOrtoConfig {
   void SetMainDictionaries(std::vector<std::string> list);
   void SetCustomDictionaries(std::vector<std::string> list);
   void SetMSWordCustomDictionaries(std::vector<std::string> list);
-  // Kept sorted; a folder listed already is not added again.
+  // Loads first. Kept sorted; a folder listed already is not added again.
   void AddNewPath(const std::string& folder);
 
   bool Loaded() const { return loaded_; }
@@ -103,6 +103,8 @@ class TOrtoConfig {
 
  private:
   void LoadStored();
+  // False when the folder is listed already.
+  bool InsertNewPath(const std::string& folder);
   void TakeDefaults();
   void OpenStore(const std::string& file_name);
 

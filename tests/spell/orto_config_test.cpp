@@ -143,5 +143,33 @@ TEST_F(OrtoConfigTest, WithoutAStoreEveryLoadIsAFirstRun) {
   EXPECT_TRUE(testing::ReadFileBytes(File()).empty());
 }
 
+TEST_F(OrtoConfigTest, AFolderAddedBeforeTheLoadIsKeptAndSaved) {
+  struct Case {
+    const char* name;
+    std::string stored;  // empty: no file, a first run
+    std::vector<std::string> paths;
+  } cases[] = {
+      {"stored section", "[Ann]\r\n_FirstRun=+\r\n_NewPaths_count=1\r\n_NewPaths_0=/dicts/stored\r\n",
+       {"/dicts/added", "/dicts/stored"}},
+      {"first run", "", {"/dicts/added"}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    testing_support::TempDir dir;
+    const std::string file = dir / "Spell.cfg";
+    if (!row.stored.empty()) testing::WriteFileBytes(file, row.stored);
+    FakeOwner owner(file);
+    {
+      TOrtoConfig config;
+      config.SetOwner(&owner);
+      config.AddNewPath("/dicts/added");
+      EXPECT_EQ(config.GetNewPaths(), row.paths);
+    }  // saved when destroyed
+    TOrtoConfig reread;
+    reread.SetOwner(&owner);
+    EXPECT_EQ(reread.GetNewPaths(), row.paths);
+  }
+}
+
 }  // namespace
 }  // namespace spell
