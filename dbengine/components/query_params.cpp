@@ -231,7 +231,12 @@ std::vector<std::unique_ptr<dbe::TExpToken>> TLEDRAParams::ToEngine() const {
 }
 
 void TLEDRAParams::ReadData(classlib::TStream& stream) {
-  Clear();
+  TLEDRAParams read;
+  read.AppendData(stream);
+  *this = std::move(read);
+}
+
+void TLEDRAParams::AppendData(classlib::TStream& stream) {
   const auto count = ReadStreamValue<std::int32_t>(stream);
   // Every parameter takes at least its name length, type, null and bound bytes.
   constexpr std::int64_t kLeastDataParamBytes = 4 + 1 + 1 + 1;
@@ -306,7 +311,12 @@ void TLEDRAParams::WriteCollection(classlib::TStream& stream) const {
 }
 
 void TLEDRAParams::ReadCollection(classlib::TStream& stream) {
-  Clear();
+  TLEDRAParams read;
+  read.AppendCollection(stream);
+  *this = std::move(read);
+}
+
+void TLEDRAParams::AppendCollection(classlib::TStream& stream) {
   const auto count = ReadStreamValue<std::int32_t>(stream);
   if (count < 0) classlib::DatabaseError("Stream read error");
   for (std::int32_t i = 0; i < count; ++i) {

@@ -165,18 +165,22 @@ class TLEDRAParams {
   // Reads the older "Data" form of a stored list (little-endian): int32 count; per parameter
   // int32 name length, the name, one byte TFieldType, unless ftUnknown an int32 size and the
   // value in the engine buffer format (the BLOB kinds as raw bytes), one byte null flag, one
-  // byte bound flag. The list is emptied first.
+  // byte bound flag. The list read replaces this one whole; a damaged stream leaves it as it was.
   void ReadData(classlib::TStream& stream);
   // Defines the stored "Data" property: read through ReadData, never written.
   void DefineProperties(classlib::TFiler& filer);
   // The stored form of the list, in the same little-endian codes: int32 count; per parameter
   // int32 name length, the name, one byte TFieldType, one byte bound flag, and when bound one
   // byte null flag and, unless null or ftUnknown, int32 size and the value in the engine buffer
-  // format (the BLOB kinds as raw bytes). Reading empties the list first.
+  // format (the BLOB kinds as raw bytes). Reading replaces the list whole, or leaves it as it was.
   void WriteCollection(classlib::TStream& stream) const;
   void ReadCollection(classlib::TStream& stream);
 
  private:
+  // Fill an empty list; the public readers swap it in only once it is whole.
+  void AppendData(classlib::TStream& stream);
+  void AppendCollection(classlib::TStream& stream);
+
   std::vector<std::unique_ptr<TLEDRAParam>> items_;
 };
 

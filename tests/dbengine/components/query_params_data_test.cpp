@@ -119,12 +119,17 @@ TEST(QueryParamsDataTest, DamagedDataIsRefusedWithoutReadingPastItsEnd) {
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     TLEDRAParams params;
+    params.Add("kept").SetAsInteger(7);
     try {
       ReadStored(params, row.bytes);
       ADD_FAILURE() << "no error";
     } catch (const classlib::Exception& error) {
       EXPECT_EQ(error.Message(), "Stream read error");
     }
+    // The list read replaces the old one only when whole.
+    ASSERT_EQ(params.Count(), 1u);
+    EXPECT_EQ(params[0].Name, "kept");
+    EXPECT_EQ(params[0].AsInteger(), 7);
   }
 }
 
