@@ -2,6 +2,7 @@
 #include "clipstore/clip_store.h"
 #include "clipstore/order_columns.h"
 #include "platform/classlib/exception.h"
+#include "platform/classlib/text_compare.h"
 
 namespace clipstore {
 
@@ -9,7 +10,8 @@ std::string ClipStore::CurrentGroupSelectList() {
   // The engine orders only by columns it selects. Whole rows would copy every clip's memo and
   // BLOB into the result: Index and the order's columns are all that is read back.
   const std::string prefix = " ORDER BY ";
-  if (!CurrentGroupOrderBy.starts_with(prefix)) return "Index";
+  if (CurrentGroupOrderBy.empty()) return "Index";
+  if (!CurrentGroupOrderBy.starts_with(prefix)) return "*";
   const auto columns = OrderColumns(CurrentGroupOrderBy.substr(prefix.size()));
   if (!columns) return "*";
   std::string list = "Index";
