@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "bench_program.h"
+#include "thread_cpu_time.h"
 #include "dbengine/components/component_unit.h"
 #include "dbengine/components/database_component.h"
 #include "dbengine/components/table_component.h"
@@ -54,19 +55,22 @@ void MakeBackupDue(bool optimization_due) {
 
 struct StartTimes {
   double window_ms;
+  double window_cpu_ms;  // the main thread's, on a loaded machine the steadier figure
   double backup_whole_ms;
 };
 
 StartTimes StartProgram(benchmark::State& state, bool optimization_due) {
   const Clock::time_point start = Clock::now();
+  const double cpu_start_ms = bench::ThreadCpuMilliseconds();
   bench::Program program(Folder());
   MakeBackupDue(optimization_due);
   program.Start(/*wait_for_backup=*/false);
   const double window_ms = MillisecondsSince(start);
+  const double window_cpu_ms = bench::ThreadCpuMilliseconds() - cpu_start_ms;
   program.WaitForBackup();
   const double backup_ms = MillisecondsSince(start);
   if (BackupFiles() != 1) state.SkipWithError("the start-up made no backup");
-  return {window_ms, backup_ms};
+  return {window_ms, window_cpu_ms, backup_ms};
 }
 
 double OpenClipTableMs() {
@@ -87,17 +91,20 @@ double OpenClipTableMs() {
 void StartToInitialised(benchmark::State& state, bool optimization_due) {
   Folder();
   double program_ms = 0;
+  double program_cpu_ms = 0;
   double backup_ms = 0;
   double open_ms = 0;
   for (auto _ : state) {
     const StartTimes times = StartProgram(state, optimization_due);
     program_ms += times.window_ms;
+    program_cpu_ms += times.window_cpu_ms;
     backup_ms += times.backup_whole_ms;
     open_ms += OpenClipTableMs();
   }
   const auto runs = static_cast<double>(state.iterations());
   state.counters["clips"] = Folder().Clips();
   state.counters["start_ms"] = program_ms / runs;
+  state.counters["start_cpu_ms"] = program_cpu_ms / runs;
   state.counters["backup_whole_ms"] = backup_ms / runs;
   state.counters["open_table_ms"] = open_ms / runs;
   state.counters["ratio"] = open_ms > 0 ? program_ms / open_ms : 0;

@@ -315,6 +315,9 @@ class ClipStore {
   // favourites and were last changed at least the hours ago (all of them for 0).
   void MoveAgedClips(std::int32_t source, std::int32_t target, const std::string& title,
                      std::int32_t hours);
+  // The columns SelectCurrentGroupClipIndexes reads: Index and those of the group's order,
+  // or "*" for an order only whole rows answer as written.
+  std::string CurrentGroupSelectList();
 };
 
 }  // namespace clipstore

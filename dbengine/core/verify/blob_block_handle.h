@@ -3,6 +3,7 @@
 // instead of growing the file or reading past it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "dbengine/core/files/buffered_file.h"
@@ -13,13 +14,19 @@ namespace dbe {
 
 class TBlobBlockHandle {
  public:
-  TBlobBlockHandle(TBlobFile& file, std::int32_t number) : file_(file) {
+  // read_ahead_blocks: on a miss, the blocks from the number on that one read takes (a chain's
+  // blocks mostly follow each other), 0 for the block alone.
+  TBlobBlockHandle(TBlobFile& file, std::int32_t number, std::int32_t read_ahead_blocks = 0)
+      : file_(file) {
     if (number < 1 || number > file.GetLastBufferNumber()) file.RaiseCorrupt();
     TBuffer* buffer = nullptr;
-    if (!file.GetBuffer(nullptr, 0, number, false, TBufferedFile::kNoDirection, buffer) ||
-        buffer == nullptr) {
-      file.RaiseCorrupt();
-    }
+    const bool read_ahead = read_ahead_blocks > 0;
+    file.ReadAheadBlocks = std::max(1, read_ahead_blocks);
+    const bool found = file.GetBuffer(
+        nullptr, 0, number, read_ahead,
+        read_ahead ? TBufferedFile::kForward : TBufferedFile::kNoDirection, buffer);
+    file.ReadAheadBlocks = 1;
+    if (!found || buffer == nullptr) file.RaiseCorrupt();
     block_ = static_cast<TBlock*>(buffer);
   }
   TBlobBlockHandle(const TBlobBlockHandle&) = delete;

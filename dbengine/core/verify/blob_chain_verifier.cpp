@@ -31,8 +31,11 @@ bool TBlobChainVerifier::Verify(bool verify_only, std::int32_t& first_block, boo
   std::int64_t total = 0;
   std::int64_t counted = 0;
   bool sound = true;
+  const std::int64_t room = file_.GetBufferDataSize();
   {
-    TBlobBlockHandle first(file_, first_block);
+    // One read takes the first block and, as a scan's chains follow each other in the file,
+    // a forward run grows across them.
+    TBlobBlockHandle first(file_, first_block, 1);
     if (first->RevisionTag() != owner.RevisionTag) {
       if (!adopt_tags) {
         Report(repair_text::kBlobTagMismatch, owner, verify_only);
@@ -48,7 +51,9 @@ bool TBlobChainVerifier::Verify(bool verify_only, std::int32_t& first_block, boo
 
   // The walk keeps one block pinned: the current one.
   auto current = std::make_unique<TBlobBlockHandle>(file_, first_block);
-  const std::int64_t room = file_.GetBufferDataSize();
+  // The blocks the total still needs after the first: read at once where they follow it.
+  const std::int64_t blocks_needed = room > 0 ? (total + room - 1) / room : 1;
+  std::int64_t blocks_walked = 1;
   if (total > 0) {
     while ((*current)->Next() != 0) {
       TBlock& block = **current;
@@ -74,7 +79,10 @@ bool TBlobChainVerifier::Verify(bool verify_only, std::int32_t& first_block, boo
         break;
       }
       MarkSeen(next);
-      auto following = std::make_unique<TBlobBlockHandle>(file_, next);
+      const auto read_ahead = static_cast<std::int32_t>(
+          std::clamp<std::int64_t>(blocks_needed - blocks_walked, 1, block_count));
+      auto following = std::make_unique<TBlobBlockHandle>(file_, next, read_ahead);
+      ++blocks_walked;
       if ((*following)->PinCount > 1) {  // another user: a block this walk still holds
         following.reset();
         end_chain_here(repair_text::kBlobLoop);

@@ -297,6 +297,33 @@ TEST_F(RepairTableTest, AdoptedRevisionTagKeepsTheBlobValue) {
   EXPECT_TRUE(report.Lines.empty()) << report.Lines.front();
 }
 
+TEST_F(RepairTableTest, ChainsWhoseBlocksLieAmongOthersVerifyClean) {
+  // Two chains of three blocks each, their middle blocks swapped: each chain's next block lies
+  // elsewhere than after its current one, and the blocks after it belong to the other chain.
+  CreateClipTable("Pair", kRows, {{3, kChainBytes}, {8, kChainBytes}});
+  const std::vector<std::int32_t> a = layout_.Chains.at(3);
+  const std::vector<std::int32_t> b = layout_.Chains.at(8);
+  ASSERT_EQ(a.size(), 3u);
+  ASSERT_EQ(b.size(), 3u);
+  PatchInt32("Pair.blb", BlockOffset(a[0]) + kBlockNextAt, b[1]);
+  PatchInt32("Pair.blb", BlockOffset(b[1]) + kBlockNextAt, a[2]);
+  PatchInt32("Pair.blb", BlockOffset(b[0]) + kBlockNextAt, a[1]);
+  PatchInt32("Pair.blb", BlockOffset(a[1]) + kBlockNextAt, b[2]);
+  for (const bool verify_only : {true, false, true}) {
+    SCOPED_TRACE(verify_only ? "verify" : "repair");
+    const TRunReport report = Run("Pair", verify_only);
+    EXPECT_TRUE(report.Result);
+    EXPECT_TRUE(report.Lines.empty()) << report.Lines.front();
+  }
+  // A loop back from the other chain's block is still found, one block short.
+  PatchInt32("Pair.blb", BlockOffset(b[1]) + kBlockNextAt, a[0]);
+  const TRunReport looped = Run("Pair", true);
+  EXPECT_FALSE(looped.Result);
+  EXPECT_EQ(looped.Lines,
+            (std::vector<std::string>{ChainLine("Recursive intra-block pointer in BLOB file", true),
+                                      ChainLine("BLOB size mismatch in BLOB file", true)}));
+}
+
 TEST_F(RepairTableTest, PreconditionsComeBeforeAnyOpen) {
   TDataCursor cursor(directory_);
   cursor.SetTableName("Clips");
