@@ -36,6 +36,25 @@
 #include "dbengine/sql/node_values.h"
 
 namespace dbe {
+namespace {
+
+// Keeps the result cursor's RecordID rule for one generation and puts the old rule back.
+class TKeepRecordIDsScope {
+ public:
+  TKeepRecordIDsScope(TDataCursor& cursor, bool keep)
+      : cursor_(cursor), old_(cursor.KeepRecordIDs) {
+    cursor_.KeepRecordIDs = keep;
+  }
+  ~TKeepRecordIDsScope() { cursor_.KeepRecordIDs = old_; }
+  TKeepRecordIDsScope(const TKeepRecordIDsScope&) = delete;
+  TKeepRecordIDsScope& operator=(const TKeepRecordIDsScope&) = delete;
+
+ private:
+  TDataCursor& cursor_;
+  bool old_;
+};
+
+}  // namespace
 
 // The canned result's row generation for one execution.
 class TSelectExecution {
@@ -70,6 +89,11 @@ class TSelectExecution {
   // The columns BuildRow makes, resolved at the first row: the source cursors are open then.
   void ResolveRowColumns();
   void Append(std::vector<std::uint8_t>& record);
+  // A plain or DISTINCT result of one table keyed on RecordID alone: its rows keep their
+  // source rows' RecordIDs, so the result holds the source's identities in the source's order.
+  bool KeepsSourceRecordIDs() const;
+  // The driver's current row's RecordID into the row, where the result keeps them.
+  void StampSourceRecordID(std::span<std::uint8_t> record) const;
   // The rows appended so far are in the table, for reading it back.
   void WriteOutRows();
   // The most rows generation makes (MAX ROWS, or TOP where it is applied then); INT32_MAX:
@@ -149,6 +173,8 @@ class TSelectExecution {
   std::unique_ptr<TResultRows> waiting_;
   // Set once the plan has its driver.
   std::optional<TSelectProgress> progress_;
+  // Set for the one generation that keeps the source's RecordIDs.
+  bool keep_source_ids_ = false;
 };
 
 void TSelectExecution::ResolveRowColumns() {
@@ -189,12 +215,27 @@ void TSelectExecution::FillRow(std::span<std::uint8_t> record) {
 
 void TSelectExecution::AddRow() {
   if (top_rows_ == nullptr && waiting_ != nullptr) {
-    FillRow(waiting_->StartRow());
+    const std::span<std::uint8_t> row = waiting_->StartRow();
+    FillRow(row);
+    StampSourceRecordID(row);
     waiting_->FinishRow();
     return;
   }
   BuildRow(record_);
+  StampSourceRecordID(record_);
   Append(record_);
+}
+
+bool TSelectExecution::KeepsSourceRecordIDs() const {
+  if (query_.SourceTables.size() != 1 || query_.HasGroupBy || query_.IdentityQuery) return false;
+  const TIndexDescriptor& primary = cursor_.GetIndexDesc(0);
+  return primary.FieldCount == 1 && primary.FieldNumbers[0] == kRecordIDFieldNumber;
+}
+
+void TSelectExecution::StampSourceRecordID(std::span<std::uint8_t> record) const {
+  if (!keep_source_ids_) return;
+  const std::vector<std::uint8_t>& source = query_.SourceTables.front()->RecordBuffer;
+  std::copy_n(source.begin() + kRecordIDAt, 4, record.begin() + kRecordIDAt);
 }
 
 void TSelectExecution::Append(std::vector<std::uint8_t>& record) {
@@ -372,8 +413,9 @@ void TSelectExecution::ExecutePlain() {
 }
 
 bool TSelectExecution::RowsInAnyOrder() const {
-  return query_.Distinct && !query_.HasGroupBy && query_.SourceTables.size() == 1 &&
-         !query_.OrderByIndexed && query_.MaxRowCount < 0;
+  // Kept RecordIDs order the rows by the first row of each value in the driver's own order.
+  return !keep_source_ids_ && query_.Distinct && !query_.HasGroupBy &&
+         query_.SourceTables.size() == 1 && !query_.OrderByIndexed && query_.MaxRowCount < 0;
 }
 
 std::vector<TSelectExecution::KeyField> TSelectExecution::SourceKeyFields() const {
@@ -435,6 +477,7 @@ void TSelectExecution::ExecuteDistinct() {
     // The row's hash is its key on the result's "Distinct" index.
     const TMD5Digest hash = cursor_.ComputeRecordHash(record_);
     std::ranges::copy(hash, record_.begin() + kRecordHashAt);
+    StampSourceRecordID(record_);
     Append(record_);
   }
 }
@@ -777,6 +820,7 @@ bool TSelectExecution::Run() {
   WriteResultGeneration(query_);
   TJoinPlan& plan = *query_.join_plan_;
   const bool walks_bitmap = WalksFilterBitmap();
+  keep_source_ids_ = KeepsSourceRecordIDs();
   const bool any_order = RowsInAnyOrder();
   for (const auto& table : query_.SourceTables) {
     table->ReadsInViewOrder = true;
@@ -811,11 +855,17 @@ bool TSelectExecution::Run() {
   }
   if (query_.HasGroupBy) {
     ExecuteGrouped();
-  } else if (query_.Distinct) {
-    ExecuteDistinct();
   } else {
-    ExecutePlain();
+    const TKeepRecordIDsScope keep_ids(cursor_, keep_source_ids_);
+    if (query_.Distinct) {
+      ExecuteDistinct();
+    } else {
+      ExecutePlain();
+    }
+    // The waiting rows go to the table while their RecordIDs are kept.
+    if (keep_source_ids_) WriteOutRows();
   }
+  keep_source_ids_ = false;
   progress_->Finish();
   MergeSetOperations();
   if (top_rows_ != nullptr) {

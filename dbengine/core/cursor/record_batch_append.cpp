@@ -34,7 +34,7 @@ void TDataCursor::AppendRecords(std::span<std::uint8_t> records, std::size_t rec
 }
 
 bool TDataCursor::AppendsAsBatch() const {
-  if (remote_ || !Active() || ReadOnly || !NoTriggers || KeepRecordIDs) return false;
+  if (remote_ || !Active() || ReadOnly || !NoTriggers) return false;
   if (!table_->Exclusive || filter_hooks_ != nullptr || table_->HasBlobFields()) return false;
   if (fields_.HasConstraints) return false;
   // A damaged negative counter restarts at 1 through the single append only.
@@ -79,7 +79,12 @@ void TDataCursor::DoAppendBatch(std::span<std::uint8_t> records, std::size_t rec
     const auto stamp = [&](std::span<std::uint8_t> after) {
       after[kStatusAt] = status;
       WriteInt32LE(0, after.subspan(kPrefixValueAt, 4));
-      WriteInt32LE(state.AdvanceRecordID(), after.subspan(kRecordIDAt, 4));
+      if (!KeepRecordIDs) {
+        WriteInt32LE(state.AdvanceRecordID(), after.subspan(kRecordIDAt, 4));
+      } else if (const std::int32_t kept = RecordIDOf(after); kept > state.LastRecordID()) {
+        // A kept RecordID only raises the counter, as a single append's does.
+        state.SetLastRecordID(kept);
+      }
     };
     // With no free slot to reuse and room for them all (a result filled again), the records go
     // after the last in one run, each image copied into its new slot whole; otherwise each

@@ -180,7 +180,8 @@ TEST_F(ResultKeyTest, AnUnorderedResultIsKeyedByTheDriversPrimaryKeyColumnsItHol
 }
 
 TEST_F(ResultKeyTest, ADistinctResultFindsItsRowsByTheirHashes) {
-  EXPECT_EQ(db_.Select("SELECT DISTINCT c FROM d"), Rows({{"x"}, {"y"}}));
+  // Each value keeps the RecordID of its first row in the driver's key order: "y" 2, "x" 3.
+  EXPECT_EQ(db_.Select("SELECT DISTINCT c FROM d"), Rows({{"y"}, {"x"}}));
   ASSERT_EQ(db_.result->GetIndexCount(), 1);
   const TIndexDescriptor& distinct = db_.result->GetIndexDesc(1);
   EXPECT_EQ(distinct.Name, "Distinct");
@@ -202,6 +203,44 @@ TEST_F(ResultKeyTest, ADistinctResultFindsItsRowsByTheirHashes) {
   // Without DISTINCT there is no such index.
   db_.Select("SELECT c FROM d");
   EXPECT_EQ(db_.result->GetIndexCount(), 0);
+}
+
+// A canned result of one table keyed on RecordID alone keeps its source rows' RecordIDs, and
+// with them the source's order; any other result numbers its rows as it stores them.
+TEST_F(ResultKeyTest, APlainResultOfOneTableKeepsItsSourceRowsRecordIDs) {
+  // Stored in the order 3, 1, 2 of k: the key order differs from the RecordIDs' (2, 3, 1).
+  db_.Change("CREATE TABLE s (k INTEGER, name VARCHAR(10), PRIMARY KEY (k))");
+  db_.Change("INSERT INTO s (k, name) VALUES (3, 'c')");
+  db_.Change("INSERT INTO s (k, name) VALUES (1, 'a')");
+  db_.Change("INSERT INTO s (k, name) VALUES (2, 'a')");
+  struct Case {
+    const char* sql;
+    // Each stored row's RecordID and first column, in the result's order.
+    std::vector<std::pair<std::int32_t, std::string>> rows;
+  };
+  const Case cases[] = {
+      {"SELECT name FROM s", {{1, "c"}, {2, "a"}, {3, "a"}}},
+      {"SELECT name FROM s WHERE k >= 2", {{1, "c"}, {3, "a"}}},
+      {"SELECT name FROM s TOP 2", {{2, "a"}, {3, "a"}}},
+      // DISTINCT keeps the RecordID of each value's first row in the driver's key order.
+      {"SELECT DISTINCT name FROM s", {{1, "c"}, {2, "a"}}},
+      // Keyed on a column too, or over two tables: the rows are numbered as they are stored.
+      {"SELECT k, name FROM s", {{1, "1"}, {2, "2"}, {3, "3"}}},
+      {"SELECT s.name FROM s, u", {{1, "a"}, {2, "a"}, {3, "c"}}},
+  };
+  TDataCursor* result = nullptr;
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.sql);
+    db_.Select(row.sql);
+    result = db_.result;
+    std::vector<std::uint8_t> record(static_cast<std::size_t>(result->GetRecordSize()));
+    std::vector<std::pair<std::int32_t, std::string>> stored;
+    result->SetToBegin();
+    while (result->GetNextRecord(record) == 0) {
+      stored.emplace_back(RecordIDOf(record), FieldText(*result, 1, record).value_or("NULL"));
+    }
+    EXPECT_EQ(stored, row.rows);
+  }
 }
 
 }  // namespace
