@@ -14,6 +14,8 @@ namespace dbc {
 TLEDRATable::TLEDRATable(classlib::TComponent* owner) : TLEDRADBDataSet(owner) {
   master_link_.OnMasterChange = [this] { MasterChanged(); };
   master_link_.OnMasterDisable = [this] { MasterDisabled(); };
+  field_defs_.OnChange = [this] { DefChanged(); };
+  index_defs_.OnChange = [this] { DefChanged(); };
 }
 
 TLEDRATable::~TLEDRATable() {
@@ -46,7 +48,7 @@ void TLEDRATable::SetTableName(const std::string& name) {
 
 std::string TLEDRATable::GetIndexParams(const std::string& text, bool by_fields) {
   if (text.empty() || !by_fields) return text;
-  UpdateDefinitions();
+  UpdateIndexDefs();
   return index_defs_.FindIndexForFields(text).Name;
 }
 
@@ -76,6 +78,7 @@ bool TLEDRATable::GetCanModify() const { return !read_only_ && TLEDRADBDataSet::
 
 std::unique_ptr<dbe::TDataCursor> TLEDRATable::CreateCursor() {
   if (table_name_.empty()) classlib::DatabaseError("Missing table name");
+  index_defs_.SetUpdated(false);
   auto cursor = std::make_unique<dbe::TDataCursor>(*Database()->Handle());
   cursor->ReadOnly = read_only_;
   cursor->Open(table_name_, exclusive_);
@@ -92,6 +95,18 @@ void TLEDRATable::SetupIndexAndRange() {
     GetIndexInfo();
   }
   CheckMasterRange();
+}
+
+void TLEDRATable::DefChanged() {
+  if (!loading_defs_ && !clearing_defs_) store_defs_ = true;
+}
+
+void TLEDRATable::DataEvent(classlib::TDataEvent event, classlib::TDataEventInfo info) {
+  if (event == classlib::dePropertyChange) {
+    field_defs_.SetUpdated(false);
+    index_defs_.SetUpdated(false);
+  }
+  TLEDRADBDataSet::DataEvent(event, info);
 }
 
 // Runs the operation on the open table's cursor, else on a temporary one.
