@@ -78,6 +78,7 @@ bool TLEDRATable::GetCanModify() const { return !read_only_ && TLEDRADBDataSet::
 
 std::unique_ptr<dbe::TDataCursor> TLEDRATable::CreateCursor() {
   if (table_name_.empty()) classlib::DatabaseError("Missing table name");
+  if (DesigningInMemory()) CreateDesignTimeTable();
   index_defs_.SetUpdated(false);
   auto cursor = std::make_unique<dbe::TDataCursor>(*Database()->Handle());
   cursor->ReadOnly = read_only_;
@@ -85,6 +86,39 @@ std::unique_ptr<dbe::TDataCursor> TLEDRATable::CreateCursor() {
   // The engine opens a table it may not write read-only whatever was asked.
   read_only_ = cursor->ReadOnly;
   return cursor;
+}
+
+void TLEDRATable::DestroyCursor() {
+  TLEDRADBDataSet::DestroyCursor();
+  if (!DesigningInMemory()) return;
+  // The designer's scratch table lives only while open; a failure leaves it to the engine.
+  try {
+    dbe::TDataCursor cursor(*Database()->Handle());
+    cursor.SetTableName(table_name_);
+    cursor.Exclusive = true;
+    cursor.DeleteTable();
+  } catch (...) {
+  }
+}
+
+bool TLEDRATable::DesigningInMemory() {
+  if (!HasState(classlib::csDesigning)) return false;
+  const dbe::TDataDirectory* directory = Database()->Handle();
+  return directory != nullptr && directory->IsMemory();
+}
+
+void TLEDRATable::CreateDesignTimeTable() {
+  if (field_defs_.Count() == 0) {
+    classlib::DatabaseError(
+        "You must define at least one field before you can open an in-memory table at "
+        "design-time");
+  }
+  if (Database()->Handle()->TableExists(table_name_, false, false)) return;
+  // Opening reports whatever kept the table from being made.
+  try {
+    WriteNewTable({});
+  } catch (...) {
+  }
 }
 
 void TLEDRATable::SetupIndexAndRange() {

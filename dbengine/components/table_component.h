@@ -162,7 +162,11 @@ class TLEDRATable : public TLEDRADBDataSet {
   void PSSetParams(const classlib::TParams& params) override;
 
  protected:
+  // While designed over the in-memory database, opening creates a missing table from
+  // TableFieldDefs ("You must define at least one field before you can open an in-memory table
+  // at design-time" without any) and closing deletes it again.
   std::unique_ptr<dbe::TDataCursor> CreateCursor() override;
+  void DestroyCursor() override;
   void SetupIndexAndRange() override;
   bool GetCanModify() const override;
   void DoOnNewRecord() override;
@@ -189,6 +193,10 @@ class TLEDRATable : public TLEDRADBDataSet {
   // Runs the operation on the open table's cursor, or on a temporary one (opened when asked)
   // while holding the table-operation flag.
   void WithWorkingCursor(bool open, const std::function<void(dbe::TDataCursor&)>& operation);
+  // CreateTable without the closed-table check (the design-time table is made while opening).
+  void WriteNewTable(const TCreateTableOptions& options);
+  bool DesigningInMemory();
+  void CreateDesignTimeTable();
   // Empties and refills IndexDefs from the cursor's indexes, then marks them up to date.
   void ReadIndexDefs(dbe::TDataCursor& cursor);
   // Sets one of the definition guards for its lifetime.

@@ -265,6 +265,10 @@ dbe::TTableDefinition DefinitionHeader(const TCreateTableOptions& options) {
 
 void TLEDRATable::CreateTable(const TCreateTableOptions& options) {
   CheckInactive();
+  WriteNewTable(options);
+}
+
+void TLEDRATable::WriteNewTable(const TCreateTableOptions& options) {
   ScopedConnectionFlag flag(*this, kFlagTableOperation);
   dbe::TTableDefinition definition = DefinitionHeader(options);
   for (int i = 0; i < field_defs_.Count(); ++i) {

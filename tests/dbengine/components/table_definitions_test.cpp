@@ -174,5 +174,38 @@ TEST_F(TableDefinitionsTest, IndexDefinitionsAreReadOnceUntilTheyGoStale) {
   EXPECT_FALSE(table_.StoreDefs());
 }
 
+TEST_F(TableDefinitionsTest, ADesignedInMemoryTableLivesWhileOpen) {
+  TLEDRADatabase memory;
+  memory.SetDatabaseName("Memory");
+  memory.Open();
+  TLEDRATable pad;
+  pad.SetDatabaseName("Memory");
+  pad.SetTableName("Pad");
+  pad.SetDesigning(true);
+  try {
+    pad.Open();
+    FAIL() << "no error";
+  } catch (const classlib::EDatabaseError& error) {
+    EXPECT_STREQ(error.what(),
+                 "You must define at least one field before you can open an in-memory table at "
+                 "design-time");
+  }
+
+  pad.TableFieldDefs().Add("Index", classlib::ftAutoInc);
+  pad.TableFieldDefs().Add("Title", classlib::ftString, 20);
+  pad.Open();
+  pad.Append();
+  pad.FieldByName("Title").SetAsString("first");
+  pad.Post();
+  EXPECT_EQ(pad.RecordCount(), 1);
+  pad.Close();
+  EXPECT_FALSE(pad.Exists());
+
+  // Outside the designer nothing is made for it.
+  pad.SetDesigning(false);
+  EXPECT_THROW(pad.Open(), std::exception);
+  EXPECT_FALSE(pad.Exists());
+}
+
 }  // namespace
 }  // namespace dbc
