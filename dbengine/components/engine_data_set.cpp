@@ -26,8 +26,13 @@ void TLEDRABaseDataSet::EndReadBatch() {
 }
 
 void TLEDRABaseDataSet::AddFieldDesc(std::int32_t field_no, const std::string& name,
-                                     classlib::TFieldType type, std::int32_t size,
-                                     bool required) {
+                                     classlib::TFieldType type, std::int32_t size, bool required,
+                                     const std::string& /*default_value*/,
+                                     const std::string& /*min_value*/,
+                                     const std::string& /*max_value*/,
+                                     const std::string& /*description*/,
+                                     dbe::TFieldCharCase /*char_case*/,
+                                     std::uint8_t /*compression*/) {
   if (type == classlib::ftUnknown) return;
   FieldDefs().BeginUpdate();
   classlib::TFieldDef& def = FieldDefs().AddFieldDef(name, type, size,
@@ -81,11 +86,12 @@ void TLEDRADataSet::DestroyCursor() {
   if (cursor_ != nullptr) cursor_->CloseCursor(true);
 }
 
-void TLEDRADataSet::InternalInitFieldDefs() {
-  FieldDefs().Clear();
-  if (cursor_ == nullptr) return;
-  for (std::int32_t number = 1; number <= cursor_->GetFieldCount(); ++number) {
-    const dbe::TFieldDescriptor& descriptor = cursor_->GetFieldDesc(number);
+void TLEDRABaseDataSet::ClearFieldDescs() { FieldDefs().Clear(); }
+
+void TLEDRABaseDataSet::LoadFieldDescs(dbe::TDataCursor& cursor) {
+  ClearFieldDescs();
+  for (std::int32_t number = 1; number <= cursor.GetFieldCount(); ++number) {
+    const dbe::TFieldDescriptor& descriptor = cursor.GetFieldDesc(number);
     if (descriptor.Hidden) continue;
     std::int32_t field_no = 0;
     std::string name, default_value, min_value, max_value, description;
@@ -96,8 +102,17 @@ void TLEDRADataSet::InternalInitFieldDefs() {
     std::uint8_t compression = 0;
     dbe::FieldDescriptorToFieldDef(descriptor, field_no, name, type, size, required, default_value,
                                    min_value, max_value, description, char_case, compression);
-    AddFieldDesc(field_no, name, type, size, required);
+    AddFieldDesc(field_no, name, type, size, required, default_value, min_value, max_value,
+                 description, char_case, compression);
   }
+}
+
+void TLEDRADataSet::InternalInitFieldDefs() {
+  if (cursor_ == nullptr) {
+    ClearFieldDescs();
+    return;
+  }
+  LoadFieldDescs(*cursor_);
 }
 
 void TLEDRADataSet::UpdateBufferLayout() {

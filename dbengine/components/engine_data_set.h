@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "dbengine/components/progress_events.h"
+#include "dbengine/core/format/field_def_conversion.h"
 #include "platform/classlib/data_set.h"
 #include "platform/classlib/provider_support.h"
 
@@ -45,9 +46,17 @@ class TLEDRABaseDataSet : public classlib::TDataSet {
   virtual classlib::TRecordBuffer GetActiveRecordBuffer() = 0;
 
  protected:
-  // Appends a field definition (Required forced off for auto-increment fields).
+  // Appends a field definition (Required forced off for auto-increment fields); the engine's
+  // own settings of the field come along for descendants that keep them.
   virtual void AddFieldDesc(std::int32_t field_no, const std::string& name,
-                            classlib::TFieldType type, std::int32_t size, bool required);
+                            classlib::TFieldType type, std::int32_t size, bool required,
+                            const std::string& default_value, const std::string& min_value,
+                            const std::string& max_value, const std::string& description,
+                            dbe::TFieldCharCase char_case, std::uint8_t compression);
+  // Empties the field definitions before AddFieldDesc refills them.
+  virtual void ClearFieldDescs();
+  // ClearFieldDescs, then AddFieldDesc for each visible field of the cursor.
+  void LoadFieldDescs(dbe::TDataCursor& cursor);
   std::unique_ptr<dbe::TDataCursor> cursor_;
 };
 

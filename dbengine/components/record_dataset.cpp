@@ -57,7 +57,8 @@ void TLEDRARecordDataSet::InternalInitFieldDefs() {
                                    min_value, max_value, description, char_case, compression);
     // The engine checks its own constraints when it writes the record: a before-trigger's edit
     // must not fail on a value the engine has yet to fill in (an auto-increment, a default).
-    AddFieldDesc(field_no, name, type, size, false);
+    AddFieldDesc(field_no, name, type, size, false, default_value, min_value, max_value,
+                 description, char_case, compression);
   }
 }
 

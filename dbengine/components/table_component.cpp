@@ -14,6 +14,8 @@ namespace dbc {
 TLEDRATable::TLEDRATable(classlib::TComponent* owner) : TLEDRADBDataSet(owner) {
   master_link_.OnMasterChange = [this] { MasterChanged(); };
   master_link_.OnMasterDisable = [this] { MasterDisabled(); };
+  field_defs_.OnChange = [this] { DefChanged(); };
+  index_defs_.OnChange = [this] { DefChanged(); };
 }
 
 TLEDRATable::~TLEDRATable() {
@@ -46,7 +48,7 @@ void TLEDRATable::SetTableName(const std::string& name) {
 
 std::string TLEDRATable::GetIndexParams(const std::string& text, bool by_fields) {
   if (text.empty() || !by_fields) return text;
-  UpdateDefinitions();
+  UpdateIndexDefs();
   return index_defs_.FindIndexForFields(text).Name;
 }
 
@@ -76,12 +78,47 @@ bool TLEDRATable::GetCanModify() const { return !read_only_ && TLEDRADBDataSet::
 
 std::unique_ptr<dbe::TDataCursor> TLEDRATable::CreateCursor() {
   if (table_name_.empty()) classlib::DatabaseError("Missing table name");
+  if (DesigningInMemory()) CreateDesignTimeTable();
+  index_defs_.SetUpdated(false);
   auto cursor = std::make_unique<dbe::TDataCursor>(*Database()->Handle());
   cursor->ReadOnly = read_only_;
   cursor->Open(table_name_, exclusive_);
   // The engine opens a table it may not write read-only whatever was asked.
   read_only_ = cursor->ReadOnly;
   return cursor;
+}
+
+void TLEDRATable::DestroyCursor() {
+  TLEDRADBDataSet::DestroyCursor();
+  if (!DesigningInMemory()) return;
+  // The designer's scratch table lives only while open; a failure leaves it to the engine.
+  try {
+    dbe::TDataCursor cursor(*Database()->Handle());
+    cursor.SetTableName(table_name_);
+    cursor.Exclusive = true;
+    cursor.DeleteTable();
+  } catch (...) {
+  }
+}
+
+bool TLEDRATable::DesigningInMemory() {
+  if (!HasState(classlib::csDesigning)) return false;
+  const dbe::TDataDirectory* directory = Database()->Handle();
+  return directory != nullptr && directory->IsMemory();
+}
+
+void TLEDRATable::CreateDesignTimeTable() {
+  if (field_defs_.Count() == 0) {
+    classlib::DatabaseError(
+        "You must define at least one field before you can open an in-memory table at "
+        "design-time");
+  }
+  if (Database()->Handle()->TableExists(table_name_, false, false)) return;
+  // Opening reports whatever kept the table from being made.
+  try {
+    WriteNewTable({});
+  } catch (...) {
+  }
 }
 
 void TLEDRATable::SetupIndexAndRange() {
@@ -92,6 +129,18 @@ void TLEDRATable::SetupIndexAndRange() {
     GetIndexInfo();
   }
   CheckMasterRange();
+}
+
+void TLEDRATable::DefChanged() {
+  if (!loading_defs_ && !clearing_defs_) store_defs_ = true;
+}
+
+void TLEDRATable::DataEvent(classlib::TDataEvent event, classlib::TDataEventInfo info) {
+  if (event == classlib::dePropertyChange) {
+    field_defs_.SetUpdated(false);
+    index_defs_.SetUpdated(false);
+  }
+  TLEDRADBDataSet::DataEvent(event, info);
 }
 
 // Runs the operation on the open table's cursor, else on a temporary one.

@@ -115,7 +115,22 @@ class TLEDRATable : public TLEDRADBDataSet {
   // The definitions a create or alter uses; UpdateDefinitions reads them from the table.
   TLEDRAFieldDefs& TableFieldDefs() { return field_defs_; }
   TLEDRAIndexDefs& IndexDefs() { return index_defs_; }
+  // Reads both collections from the table again, whether or not they are up to date.
   void UpdateDefinitions();
+  // Reads the index definitions (and the field definitions they name) unless they are up to
+  // date; opening the table and a property change make them stale.
+  void UpdateIndexDefs();
+  // Fills the dataset's field definitions and TableFieldDefs from the table without opening
+  // it: "Missing table name" without one.
+  void InitFieldDefs();
+  // True once the definitions were changed by hand (they then belong to the component rather
+  // than to the table); the table's own rewrites of them leave it alone.
+  bool StoreDefs() const { return store_defs_; }
+  void SetStoreDefs(bool on) { store_defs_ = on; }
+  // A definition collection changed.
+  void DefChanged();
+  // A property change makes both collections stale.
+  void DataEvent(classlib::TDataEvent event, classlib::TDataEventInfo info = {}) override;
   // Each refuses an open table ("Cannot perform this operation on an open dataset").
   // An existing table gives engine error 13060; "Only one primary index allowed per table".
   void CreateTable(const TCreateTableOptions& options = {});
@@ -147,10 +162,20 @@ class TLEDRATable : public TLEDRADBDataSet {
   void PSSetParams(const classlib::TParams& params) override;
 
  protected:
+  // While designed over the in-memory database, opening creates a missing table from
+  // TableFieldDefs ("You must define at least one field before you can open an in-memory table
+  // at design-time" without any) and closing deletes it again.
   std::unique_ptr<dbe::TDataCursor> CreateCursor() override;
+  void DestroyCursor() override;
   void SetupIndexAndRange() override;
   bool GetCanModify() const override;
   void DoOnNewRecord() override;
+  void AddFieldDesc(std::int32_t field_no, const std::string& name, classlib::TFieldType type,
+                    std::int32_t size, bool required, const std::string& default_value,
+                    const std::string& min_value, const std::string& max_value,
+                    const std::string& description, dbe::TFieldCharCase char_case,
+                    std::uint8_t compression) override;
+  void ClearFieldDescs() override;
 
  private:
   void SetIndex(const std::string& text, bool by_fields);
@@ -168,6 +193,24 @@ class TLEDRATable : public TLEDRADBDataSet {
   // Runs the operation on the open table's cursor, or on a temporary one (opened when asked)
   // while holding the table-operation flag.
   void WithWorkingCursor(bool open, const std::function<void(dbe::TDataCursor&)>& operation);
+  // CreateTable without the closed-table check (the design-time table is made while opening).
+  void WriteNewTable(const TCreateTableOptions& options);
+  bool DesigningInMemory();
+  void CreateDesignTimeTable();
+  // Empties and refills IndexDefs from the cursor's indexes, then marks them up to date.
+  void ReadIndexDefs(dbe::TDataCursor& cursor);
+  // Sets one of the definition guards for its lifetime.
+  class TDefsGuard {
+   public:
+    explicit TDefsGuard(bool& guard) : guard_(guard), was_(guard) { guard_ = true; }
+    ~TDefsGuard() { guard_ = was_; }
+    TDefsGuard(const TDefsGuard&) = delete;
+    TDefsGuard& operator=(const TDefsGuard&) = delete;
+
+   private:
+    bool& guard_;
+    bool was_;
+  };
 
   std::string table_name_;
   std::string index_text_;
@@ -177,6 +220,10 @@ class TLEDRATable : public TLEDRADBDataSet {
   TLEDRAFieldDefs field_defs_;
   TLEDRAIndexDefs index_defs_;
   classlib::TMasterDataLink master_link_{*this};
+  bool store_defs_ = false;
+  // Set while the table itself fills or empties its definitions, so that StoreDefs stays off.
+  bool loading_defs_ = false;
+  bool clearing_defs_ = false;
   std::string saved_master_fields_;
   classlib::TDataSource* saved_master_source_ = nullptr;
 };

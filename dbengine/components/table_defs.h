@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "dbengine/core/format/field_def_conversion.h"
@@ -53,6 +54,20 @@ class TLEDRAFieldDefs : public classlib::TCollection<TLEDRAFieldDef> {
   TLEDRAFieldDef* FindDef(const std::string& name) const;
   // "Field '%s' not found".
   TLEDRAFieldDef& Find(const std::string& name) const;
+
+  // Whether the definitions still describe the table (they are read again when not).
+  bool Updated() const { return updated_; }
+  void SetUpdated(bool on) { updated_ = on; }
+  // Runs after each change outside an update bracket (the table's DefChanged).
+  std::function<void()> OnChange;
+
+ protected:
+  void Update(classlib::TCollectionItem* /*item*/) override {
+    if (OnChange) OnChange();
+  }
+
+ private:
+  bool updated_ = false;
 };
 
 using classlib::TIndexOption;
@@ -96,6 +111,20 @@ class TLEDRAIndexDefs : public classlib::TCollection<TLEDRAIndexDef> {
   TLEDRAIndexDef* GetIndexForFields(const std::string& fields, bool case_insensitive) const;
   // GetIndexForFields heeding letter case: "No index for fields '%s'" when none serves.
   TLEDRAIndexDef& FindIndexForFields(const std::string& fields) const;
+
+  // Whether the definitions still describe the table (they are read again when not).
+  bool Updated() const { return updated_; }
+  void SetUpdated(bool on) { updated_ = on; }
+  // Runs after each change outside an update bracket (the table's DefChanged).
+  std::function<void()> OnChange;
+
+ protected:
+  void Update(classlib::TCollectionItem* /*item*/) override {
+    if (OnChange) OnChange();
+  }
+
+ private:
+  bool updated_ = false;
 };
 
 }  // namespace dbc

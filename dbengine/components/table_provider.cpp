@@ -64,13 +64,13 @@ void TLEDRATable::PSSetCommandText(const std::string& text) {
 std::string TLEDRATable::PSGetKeyFields() {
   std::string fields = TLEDRADBDataSet::PSGetKeyFields();
   if (!fields.empty() || !Exists()) return fields;
-  UpdateDefinitions();
+  UpdateIndexDefs();
   const TLEDRAIndexDef* unique = FirstIndexDefWith(ixUnique, true);
   return unique != nullptr ? unique->Fields() : std::string();
 }
 
 std::optional<classlib::TIndexDef> TLEDRATable::PSGetDefaultOrder() {
-  UpdateDefinitions();
+  UpdateIndexDefs();
   const TLEDRAIndexDef* chosen = nullptr;
   try {
     if (!IndexName().empty()) {
@@ -89,7 +89,7 @@ std::optional<classlib::TIndexDef> TLEDRATable::PSGetDefaultOrder() {
 }
 
 std::vector<classlib::TIndexDef> TLEDRATable::PSGetIndexDefs(classlib::TIndexOptions types) {
-  UpdateDefinitions();
+  UpdateIndexDefs();
   std::vector<classlib::TIndexDef> defs;
   for (int i = 0; i < index_defs_.Count(); ++i) {
     defs.push_back(ToProviderIndexDef(index_defs_[i]));
@@ -133,7 +133,7 @@ void TLEDRATable::GetDetailLinkFields(std::vector<classlib::TField*>& master,
   const classlib::TDataSet* master_set = master_link_.DataSet();
   if (master_set == nullptr || MasterFields().empty()) return;
   master = master_set->GetFieldList(MasterFields());
-  UpdateDefinitions();
+  UpdateIndexDefs();
   const TLEDRAIndexDef* def = ActiveIndexDef();
   if (def == nullptr) return;
   for (const std::string& name : ProviderFieldNames(def->Fields())) detail.push_back(FindField(name));

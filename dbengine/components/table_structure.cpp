@@ -96,31 +96,57 @@ void TLEDRATable::UpdateDefinitions() {
     own->Open(table_name_, false);
     cursor = own.get();
   }
-  field_defs_.Clear();
-  for (std::int32_t number = 1; number <= cursor->GetFieldCount(); ++number) {
-    const dbe::TFieldDescriptor& descriptor = cursor->GetFieldDesc(number);
-    std::int32_t field_no = 0;
-    std::string name, default_value, min_value, max_value, description;
-    classlib::TFieldType type = classlib::ftUnknown;
-    std::uint16_t size = 0;
-    bool required = false;
-    TFieldCharCase char_case = dbe::fcNoChange;
-    std::uint8_t compression = 0;
-    dbe::FieldDescriptorToFieldDef(descriptor, field_no, name, type, size, required,
-                                   default_value, min_value, max_value, description, char_case,
-                                   compression);
-    field_defs_.Add(name, type, size, required, default_value, min_value, max_value, description,
-                    char_case, compression, field_no);
+  {
+    TDefsGuard clearing(clearing_defs_);
+    field_defs_.Clear();
   }
+  {
+    TDefsGuard loading(loading_defs_);
+    for (std::int32_t number = 1; number <= cursor->GetFieldCount(); ++number) {
+      const dbe::TFieldDescriptor& descriptor = cursor->GetFieldDesc(number);
+      std::int32_t field_no = 0;
+      std::string name, default_value, min_value, max_value, description;
+      classlib::TFieldType type = classlib::ftUnknown;
+      std::uint16_t size = 0;
+      bool required = false;
+      TFieldCharCase char_case = dbe::fcNoChange;
+      std::uint8_t compression = 0;
+      dbe::FieldDescriptorToFieldDef(descriptor, field_no, name, type, size, required,
+                                     default_value, min_value, max_value, description, char_case,
+                                     compression);
+      field_defs_.Add(name, type, size, required, default_value, min_value, max_value,
+                      description, char_case, compression, field_no);
+    }
+  }
+  field_defs_.SetUpdated(true);
+  ReadIndexDefs(*cursor);
+}
+
+void TLEDRATable::UpdateIndexDefs() {
+  if (index_defs_.Updated()) return;
+  ScopedConnectionFlag flag(*this, kFlagIndexDefs);
+  // Reading the fields reads the indexes with them.
+  if (!field_defs_.Updated()) {
+    UpdateDefinitions();
+    return;
+  }
+  WithWorkingCursor(true, [this](dbe::TDataCursor& cursor) { ReadIndexDefs(cursor); });
+}
+
+void TLEDRATable::ReadIndexDefs(dbe::TDataCursor& cursor) {
   auto field_name = [&](std::uint16_t number) -> std::string {
     if (number == dbe::kRecordIDFieldNumber) return "RecordID";
     if (number == dbe::kRecordHashFieldNumber) return "RecordHash";
-    return cursor->FindFieldDescByNumber(number).Name;
+    return cursor.FindFieldDescByNumber(number).Name;
   };
-  index_defs_.Clear();
-  for (std::int32_t index = 0; index <= cursor->GetIndexCount(); ++index) {
-    if (index == 0 && cursor->HasDefaultPrimaryIndex()) continue;
-    const dbe::TIndexDescriptor& descriptor = cursor->GetIndexDesc(index);
+  {
+    TDefsGuard clearing(clearing_defs_);
+    index_defs_.Clear();
+  }
+  TDefsGuard loading(loading_defs_);
+  for (std::int32_t index = 0; index <= cursor.GetIndexCount(); ++index) {
+    if (index == 0 && cursor.HasDefaultPrimaryIndex()) continue;
+    const dbe::TIndexDescriptor& descriptor = cursor.GetIndexDesc(index);
     std::string fields;
     std::string desc_fields;
     for (int i = 0; i < descriptor.FieldCount; ++i) {
@@ -137,6 +163,33 @@ void TLEDRATable::UpdateDefinitions() {
                     static_cast<TIndexCompression>(descriptor.Compression),
                     descriptor.NoKeyStatistics);
   }
+  index_defs_.SetUpdated(true);
+}
+
+void TLEDRATable::InitFieldDefs() {
+  ScopedConnectionFlag flag(*this, kFlagFieldDefs);
+  if (table_name_.empty()) classlib::DatabaseError("Missing table name");
+  WithWorkingCursor(true, [this](dbe::TDataCursor& cursor) { LoadFieldDescs(cursor); });
+  FieldDefs().SetUpdated(true);
+  field_defs_.SetUpdated(true);
+}
+
+void TLEDRATable::AddFieldDesc(std::int32_t field_no, const std::string& name,
+                               classlib::TFieldType type, std::int32_t size, bool required,
+                               const std::string& default_value, const std::string& min_value,
+                               const std::string& max_value, const std::string& description,
+                               dbe::TFieldCharCase char_case, std::uint8_t compression) {
+  TLEDRADBDataSet::AddFieldDesc(field_no, name, type, size, required, default_value, min_value,
+                                max_value, description, char_case, compression);
+  TDefsGuard loading(loading_defs_);
+  field_defs_.Add(name, type, size, required, default_value, min_value, max_value, description,
+                  char_case, compression, field_no);
+}
+
+void TLEDRATable::ClearFieldDescs() {
+  TLEDRADBDataSet::ClearFieldDescs();
+  TDefsGuard clearing(clearing_defs_);
+  field_defs_.Clear();
 }
 
 namespace {
@@ -212,6 +265,10 @@ dbe::TTableDefinition DefinitionHeader(const TCreateTableOptions& options) {
 
 void TLEDRATable::CreateTable(const TCreateTableOptions& options) {
   CheckInactive();
+  WriteNewTable(options);
+}
+
+void TLEDRATable::WriteNewTable(const TCreateTableOptions& options) {
   ScopedConnectionFlag flag(*this, kFlagTableOperation);
   dbe::TTableDefinition definition = DefinitionHeader(options);
   for (int i = 0; i < field_defs_.Count(); ++i) {
@@ -230,6 +287,7 @@ void TLEDRATable::CreateTable(const TCreateTableOptions& options) {
   cursor.SetTableName(table_name_);
   cursor.Exclusive = true;
   cursor.CreateTable(definition, false, false, TextParams(options));
+  index_defs_.SetUpdated(false);
 }
 
 void TLEDRATable::AlterTable(const TCreateTableOptions& options, bool suppress_backups) {
@@ -249,6 +307,7 @@ void TLEDRATable::AlterTable(const TCreateTableOptions& options, bool suppress_b
   cursor.Exclusive = true;
   TCursorEventScope events(cursor, *this, {.Progress = &OnAlterProgress, .DataLost = &OnDataLost});
   cursor.AlterTable(definition, TextParams(options), suppress_backups);
+  index_defs_.SetUpdated(false);
 }
 
 void TLEDRATable::AddIndex(const std::string& name, const std::string& fields,
@@ -280,6 +339,8 @@ void TLEDRATable::AddIndex(const std::string& name, const std::string& fields,
   } else {
     cursor->AddSecondaryIndex(descriptor, false);
   }
+  // The table's indexes are no longer those read.
+  index_defs_.SetUpdated(false);
 }
 
 void TLEDRATable::DeleteTable() {
@@ -289,6 +350,7 @@ void TLEDRATable::DeleteTable() {
   cursor.SetTableName(table_name_);
   cursor.Exclusive = true;
   cursor.DeleteTable();
+  index_defs_.SetUpdated(false);
 }
 
 void TLEDRATable::OptimizeTable(const std::string& index_name, bool suppress_backups) {

@@ -166,7 +166,8 @@ class TDataSet : public TComponent {
   // Called by TDataSource.
   void AddDataSource(TDataSource& source);
   void RemoveDataSource(TDataSource& source);
-  void DataEvent(TDataEvent event, TDataEventInfo info = {});
+  // A descendant may extend it (to mark cached definitions stale on a property change).
+  virtual void DataEvent(TDataEvent event, TDataEventInfo info = {});
 
   // An exception a handler raised where it must not escape (a filter callback): without a
   // handler it is dropped.
