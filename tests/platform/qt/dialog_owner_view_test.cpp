@@ -1,6 +1,6 @@
 // Which window a dialog stays above, through Qt on a virtual display of the test's own: the
 // options dialog opened from the spelling dialog has the spelling dialog's window as its
-// transient parent, the folder picker opened from the options dialog has the options dialog's,
+// transient parent (the window manager reads it as WM_TRANSIENT_FOR), the folder picker opened from the options dialog has the options dialog's,
 // and an options dialog opened without an owner has none. A screenshot of the options dialog
 // over the spelling dialog goes to the artifacts folder.
 #include <gtest/gtest.h>
@@ -18,6 +18,10 @@
 #include "spell_on_xvfb.h"
 #include "spell/orto_spell.h"
 
+// After Qt's headers: Xlib's macros would rename names in them.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace {
 
 using testing_support::VisibleTopLevel;
@@ -34,6 +38,16 @@ class DialogOwnerOnXvfb : public testing_support::SpellOnXvfb {
     const QWindow* handle = top.windowHandle();
     return handle != nullptr ? handle->transientParent() : nullptr;
   }
+
+  // The X window the desktop is told the top-level's window is transient for; 0 for none.
+  unsigned long TransientForHintOf(const QWidget& top) const {
+    Display* display = XOpenDisplay(server_->display_name().c_str());
+    if (display == nullptr) return 0;
+    Window above = 0;
+    if (XGetTransientForHint(display, static_cast<Window>(top.winId()), &above) == 0) above = 0;
+    XCloseDisplay(display);
+    return above;
+  }
 };
 
 TEST_F(DialogOwnerOnXvfb, DialogsOpenedFromADialogStayAboveIt) {
@@ -48,11 +62,14 @@ TEST_F(DialogOwnerOnXvfb, DialogsOpenedFromADialogStayAboveIt) {
   QWindow* spelling_window = nullptr;
   QWindow* options_parent = nullptr;
   QWindow* options_window = nullptr;
+  unsigned long spelling_id = 0;
+  unsigned long options_hint = 0;
   QWindow* picker_parent = nullptr;
   bool picker_shown = false;
   bool screenshot_saved = false;
   testing_support::WhenTopLevelShows("TSpellDialogV4", [&](QWidget& spelling) {
     spelling_window = spelling.windowHandle();
+    spelling_id = spelling.winId();
     testing_support::WhenTopLevelShows("TSpellCheckConfigDialogV4", [&](QWidget& options) {
       options_window = options.windowHandle();
       options_parent = TransientParentOf(options);
@@ -63,6 +80,7 @@ TEST_F(DialogOwnerOnXvfb, DialogsOpenedFromADialogStayAboveIt) {
       });
       testing_support::WhenHolds([widget = &options] { return testing_support::ShownOnScreen(*widget); },
                                  [&, widget = &options, owner = &spelling] {
+        options_hint = TransientForHintOf(*widget);
         screenshot_saved =
             ShootAreaWhenStill(widget->frameGeometry().united(owner->frameGeometry()),
                                "quillvane_options_over_spelling_dialog.png");
@@ -83,6 +101,8 @@ TEST_F(DialogOwnerOnXvfb, DialogsOpenedFromADialogStayAboveIt) {
   ASSERT_NE(spelling_window, nullptr);
   ASSERT_NE(options_window, nullptr);
   EXPECT_EQ(options_parent, spelling_window);
+  EXPECT_NE(spelling_id, 0u);
+  EXPECT_EQ(options_hint, spelling_id);
   EXPECT_TRUE(picker_shown);
   EXPECT_EQ(picker_parent, options_window);
   EXPECT_TRUE(screenshot_saved);
