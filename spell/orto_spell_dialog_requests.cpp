@@ -55,6 +55,7 @@ void TOrtoSpellDialogs::ShowModalDialog(const TModalDialogRequest& request) {
   }
   form->HelpFile = HelpFile;
   form->HelpContext = request.help_context;
+  form->PopupParent = request.owner;
   const classlib::TModalResult result = form->ShowModal();
   // A view's own accept button counts as OK; closing any other way writes nothing.
   if (auto* options = dynamic_cast<TSpellCheckConfigDialogV4*>(form.get());

@@ -76,6 +76,9 @@ class TForm {
   // The form is visible while the driver runs (OnShow first, OnHide after).
   TModalResult ShowModal();
   TModalResult ModalResult = mrNone;
+  // The form whose window this one's stays above while shown (a dialog's owner); null: none.
+  // It must stay alive while this form shows.
+  TForm* PopupParent = nullptr;
 
   // The main form's close ends the loop.
   bool IsMainForm() const { return main_form_; }

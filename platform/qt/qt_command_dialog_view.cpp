@@ -28,6 +28,7 @@
 #include "platform/qt/qt_font.h"
 #include "platform/qt/qt_form_views.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/qt_window_owner.h"
 
 namespace qtview {
 namespace {
@@ -62,7 +63,7 @@ class CommandDialogWindow final : public QDialog {
   classlib::TCommandDialog& form_;
 };
 
-class CommandDialogView final : public classlib::TView {
+class CommandDialogView final : public WindowView {
  public:
   explicit CommandDialogView(classlib::TCommandDialog& form) : form_(form), window_(form) {
     window_.setObjectName(ToQt(form.Name()));
@@ -97,6 +98,8 @@ class CommandDialogView final : public classlib::TView {
   CommandDialogView(const CommandDialogView&) = delete;
   CommandDialogView& operator=(const CommandDialogView&) = delete;
 
+  QWidget& Window() override { return window_; }
+
   void Refresh() override {
     window_.setWindowTitle(ToQt(form_.Caption()));
     for (const auto& refresh : refreshers_) refresh();
@@ -112,6 +115,7 @@ class CommandDialogView final : public classlib::TView {
     }
     if (form_.Visible()) ever_shown_ = true;
     if (form_.Visible() && !window_.isVisible()) {
+      KeepAboveForm(window_, form_.PopupParent);
       window_.show();
       window_.raise();
       window_.activateWindow();

@@ -77,6 +77,7 @@
 #include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_menu.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/qt_window_owner.h"
 
 namespace qtview {
 namespace {
@@ -125,7 +126,7 @@ QString WrappedToWidth(const QString& text, const QFontMetrics& metrics, int wid
   return lines.join(QLatin1Char('\n'));
 }
 
-class DialogView final : public classlib::TView {
+class DialogView final : public WindowView {
  public:
   explicit DialogView(classlib::TForm& form) : form_(form) {
     dialog_.setObjectName(ToQt(form.Name()));
@@ -232,6 +233,7 @@ class DialogView final : public classlib::TView {
   void Refresh() override {
     dialog_.setWindowTitle(ToQt(form_.Caption()));
     if (form_.Visible()) {
+      if (!dialog_.isVisible()) KeepAboveForm(dialog_, form_.PopupParent);
       ShowModels();
     } else if (dialog_.isVisible()) {
       dialog_.done(form_.ModalResult == classlib::mrOk ? QDialog::Accepted : QDialog::Rejected);
@@ -246,6 +248,7 @@ class DialogView final : public classlib::TView {
   DialogView& operator=(const DialogView&) = delete;
 
   QDialog& Dialog() { return dialog_; }
+  QWidget& Window() override { return dialog_; }
 
  private:
   void End(classlib::TModalResult result) {

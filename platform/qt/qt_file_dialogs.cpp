@@ -1,11 +1,13 @@
 #include "platform/qt/qt_file_dialogs.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QStringList>
 
 #include "platform/qt/qt_loop_host.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/qt_window_owner.h"
 
 namespace qtview {
 namespace {
@@ -70,6 +72,9 @@ std::optional<std::string> QtFileDialogs::Run(const desktop::FileDialogRequest& 
     dialog.setDefaultSuffix(ToQt(suffix));
   }
   SetShownPlace(dialog, request);
+  // Above the window it was asked from: the innermost modal dialog, else the active window.
+  QWidget* owner = QApplication::activeModalWidget();
+  KeepAbove(dialog, owner != nullptr ? owner : QApplication::activeWindow());
   host_.BeginModal();
   const int answer = dialog.exec();
   host_.EndModal();

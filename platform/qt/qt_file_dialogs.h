@@ -1,6 +1,7 @@
 // The file dialogs of the real desktop: Qt's own (not the desktop's native) file dialog, so it
 // looks and works the same everywhere, Xvfb included. The dialog's object name is
-// "QvnFileDialog". Internal to platform/qt; GUI thread.
+// "QvnFileDialog"; it stays above the window it was asked from. Internal to platform/qt; GUI
+// thread.
 #pragma once
 
 #include <optional>

@@ -30,6 +30,7 @@
 #include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_menu.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/qt_window_owner.h"
 
 namespace qtview {
 namespace {
@@ -201,7 +202,7 @@ class TrayIconView final : public classlib::TView {
   std::uint32_t popups_shown_ = 0;
 };
 
-class MainFormView final : public classlib::TView {
+class MainFormView final : public WindowView {
  public:
   explicit MainFormView(classlib::TForm& form) : form_(form), window_(form) {
     window_.setObjectName(ToQt(form.Name()));
@@ -255,6 +256,8 @@ class MainFormView final : public classlib::TView {
                                         {classlib::kDockClipPanel, clip_box}}));
     }
   }
+
+  QWidget& Window() override { return window_; }
 
   ~MainFormView() override {
     // The parts' views refer to this window's widgets.

@@ -224,9 +224,16 @@ TEST_F(OrtoDialogRequestsTest, TheOptionsOpenedFromTheSpellingDialogBelongToIt) 
   EXPECT_EQ(dialog->Name(), "TSpellDialogV4");
   EXPECT_EQ(dialog->HelpFile, kHelpFile);
   EXPECT_EQ(dialog->HelpContext, 11);
+  // The options form's window stays above the spelling dialog's while it shows.
+  classlib::TForm* options_above = nullptr;
+  views_.scripts["TSpellCheckConfigDialogV4"] = [&](classlib::TForm& form) {
+    options_above = form.PopupParent;
+    return classlib::mrCancel;
+  };
   dialog->OptionsButton.Click();
   EXPECT_EQ(asked, (std::vector<TOrtoDialog>{adSpellDialog, adSpellConfigurationDialog}));
   EXPECT_EQ(owners, (std::vector<classlib::TForm*>{nullptr, dialog}));
+  EXPECT_EQ(options_above, dialog);
   EXPECT_EQ(views_.shown, std::vector<std::string>{"TSpellCheckConfigDialogV4"});
   dialog->CancelButton.Click();
   HandleMessages();
