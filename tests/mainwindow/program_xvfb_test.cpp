@@ -346,7 +346,9 @@ TEST_F(ProgramOnXvfb, DefaultHotkeysAreTheProgramsAndShowHideTogglesTheWindow) {
   const std::string& display = display_name();
   EXPECT_FALSE(TestClientCanGrab(display, XK_q, ControlMask | Mod1Mask));
   EXPECT_FALSE(TestClientCanGrab(display, XK_q, ControlMask | Mod1Mask | Mod2Mask | LockMask));
-  EXPECT_FALSE(TestClientCanGrab(display, XK_w, ControlMask | Mod1Mask));
+  // The hotkeys are registered one after another: Ctrl+Alt+W a moment after Ctrl+Alt+Q.
+  EXPECT_TRUE(WaitForHotkeyGrab(XK_w, ControlMask | Mod1Mask, 20000))
+      << "Ctrl+Alt+W is not the program's";
   const auto minimised = [&] {
     const std::vector<std::string> state = testing_support::NetWmStateNames(display, window);
     return std::find(state.begin(), state.end(), "_NET_WM_STATE_HIDDEN") != state.end();
