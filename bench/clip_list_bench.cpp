@@ -26,7 +26,7 @@
 #include "dbengine/components/engine_component.h"
 #include "dbengine/components/table_component.h"
 #include "mainwindow/form/main_form.h"
-#include "mainwindow/form/quick_search_filter.h"
+#include "mainwindow/clip_list/quick_search_filter.h"
 #include "platform/classlib/data_source.h"
 #include "platform/classlib/db_grid.h"
 #include "platform/classlib/rich_memo.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "mainwindow/form/main_form.h"
-#include "mainwindow/form/termination_watch.h"
+#include "mainwindow/lifecycle/termination_watch.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/classlib/message_loop.h"
 #include "platform/qt/qt_platform.h"

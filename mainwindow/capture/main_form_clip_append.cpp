@@ -3,7 +3,7 @@
 // the clip's dates; and the move of a pasted clip to the top with a new Index.
 #include "capture/fast_crc.h"
 #include "clipstore/clip_store.h"
-#include "mainwindow/form/clip_grid_update.h"
+#include "mainwindow/clip_list/clip_grid_update.h"
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/desktop/message_box.h"

@@ -3,7 +3,7 @@
 // dates instead. GUI thread.
 #include "mainwindow/form/main_form.h"
 
-#include "mainwindow/form/clip_grid_update.h"
+#include "mainwindow/clip_list/clip_grid_update.h"
 #include "capture/clip_row_texts.h"
 #include "capture/fast_crc.h"
 #include "clipstore/clip_hash_lookup.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/form/csv_export.h"
+#include "mainwindow/clip_list/csv_export.h"
 
 #include "actions/text_placeholders.h"
 #include "platform/classlib/date_time_format.h"

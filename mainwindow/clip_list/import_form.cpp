@@ -1,4 +1,4 @@
-#include "mainwindow/form/import_form.h"
+#include "mainwindow/clip_list/import_form.h"
 
 #include <initializer_list>
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "mainwindow/form/group_picker.h"
+#include "mainwindow/group_tree/group_picker.h"
 #include "platform/classlib/button.h"
 #include "platform/classlib/component.h"
 #include "platform/classlib/edit.h"

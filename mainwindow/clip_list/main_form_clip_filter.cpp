@@ -5,7 +5,7 @@
 #include "clipstore/clip_store.h"
 #include "dbengine/components/table_component.h"
 #include "mainwindow/form/main_form.h"
-#include "mainwindow/form/quick_search_filter.h"
+#include "mainwindow/clip_list/quick_search_filter.h"
 #include "platform/classlib/exception.h"
 
 namespace mainwindow {

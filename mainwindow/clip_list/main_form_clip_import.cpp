@@ -4,7 +4,7 @@
 
 #include "capture/fast_crc.h"
 #include "clipstore/clip_store.h"
-#include "mainwindow/form/clip_grid_update.h"
+#include "mainwindow/clip_list/clip_grid_update.h"
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
 #include "util/kv_line_ends.h"

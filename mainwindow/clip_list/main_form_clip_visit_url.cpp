@@ -4,7 +4,7 @@
 
 #include "dbengine/components/table_component.h"
 #include "mainwindow/form/main_form.h"
-#include "mainwindow/form/web_page_address.h"
+#include "mainwindow/clip_list/web_page_address.h"
 #include "util/kv_launch.h"
 #include "util/kv_text.h"
 

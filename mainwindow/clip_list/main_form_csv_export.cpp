@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "clipstore/clip_store.h"
-#include "mainwindow/form/csv_export.h"
+#include "mainwindow/clip_list/csv_export.h"
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/classlib/database_error.h"

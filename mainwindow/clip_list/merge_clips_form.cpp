@@ -1,4 +1,4 @@
-#include "mainwindow/form/merge_clips_form.h"
+#include "mainwindow/clip_list/merge_clips_form.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "mainwindow/form/quick_note_form.h"
+#include "mainwindow/clip_list/quick_note_form.h"
 
 #include <initializer_list>
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "mainwindow/form/group_picker.h"
+#include "mainwindow/group_tree/group_picker.h"
 #include "platform/classlib/check_box.h"
 #include "platform/classlib/component.h"
 #include "platform/classlib/edit.h"

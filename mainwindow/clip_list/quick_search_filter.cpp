@@ -1,4 +1,4 @@
-#include "mainwindow/form/quick_search_filter.h"
+#include "mainwindow/clip_list/quick_search_filter.h"
 
 #include <algorithm>
 

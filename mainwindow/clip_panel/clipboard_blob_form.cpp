@@ -1,6 +1,6 @@
 // The blob interrogator's model: its design, the reload from the chosen source, the chunk
 // list, one chunk decoded onto the pages, and the copy and save commands.
-#include "mainwindow/form/clipboard_blob_form.h"
+#include "mainwindow/clip_panel/clipboard_blob_form.h"
 
 #include <span>
 

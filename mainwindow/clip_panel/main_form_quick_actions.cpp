@@ -4,7 +4,7 @@
 // program command is taken apart into its arguments before the text goes in, so the text always
 // stays one argument, and it starts without a shell.
 #include "mainwindow/form/main_form.h"
-#include "mainwindow/form/quick_paste_tags.h"
+#include "mainwindow/quick_paste/quick_paste_tags.h"
 #include "mainwindow/settings/options_form.h"
 #include "util/kv_command_line.h"
 #include "util/kv_escape.h"

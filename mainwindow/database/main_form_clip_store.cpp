@@ -1,6 +1,6 @@
 // TMainForm's opening and closing of the clip database, and its side of the clip store.
 #include "clipstore/clip_store.h"
-#include "clipstore/mainform/clip_store_host_impl.h"
+#include "mainwindow/database/clip_store_host_impl.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/classlib/check_box.h"
 #include "platform/classlib/number_edit.h"

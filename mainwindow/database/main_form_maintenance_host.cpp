@@ -1,7 +1,7 @@
 // The main window's side of the clip store's maintenance, backup and restore: status lines,
 // the file dialog of the restore, the grid's enabled state, the last-run times kept with the
 // settings, and text options.
-#include "clipstore/mainform/clip_store_host_impl.h"
+#include "mainwindow/database/clip_store_host_impl.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/classlib/edit.h"
 

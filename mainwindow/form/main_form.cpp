@@ -2,8 +2,8 @@
 #include "spell/orto_spell.h"
 
 #include "clipstore/clip_store.h"
-#include "clipstore/mainform/clip_store_host_impl.h"
-#include "mainwindow/form/program_version.h"
+#include "mainwindow/database/clip_store_host_impl.h"
+#include "mainwindow/lifecycle/program_version.h"
 #include "mainwindow/settings/options_form.h"
 #include "mainwindow/settings/settings_file.h"
 #include "platform/classlib/date_time.h"

@@ -22,20 +22,20 @@
 #include "capture/clipboard_image_setter.h"
 #include "capture/push_keys.h"
 #include "actions/formatting/formatting_form.h"
-#include "mainwindow/form/main_form_formatting_host.h"
-#include "mainwindow/form/edit_group_form.h"
-#include "mainwindow/form/get_filename_form.h"
-#include "mainwindow/form/group_picker.h"
-#include "mainwindow/form/import_form.h"
-#include "mainwindow/form/merge_clips_form.h"
-#include "mainwindow/form/pasted_temp_files.h"
-#include "mainwindow/form/preset_save_form.h"
-#include "mainwindow/form/quick_note_form.h"
-#include "mainwindow/form/view_layout.h"
-#include "mainwindow/form/quick_paste_form.h"
-#include "mainwindow/form/quick_paste_formatting.h"
-#include "mainwindow/form/quick_paste_presets.h"
-#include "mainwindow/form/clipboard_blob_form.h"
+#include "mainwindow/formatting/main_form_formatting_host.h"
+#include "mainwindow/group_tree/edit_group_form.h"
+#include "mainwindow/paste/get_filename_form.h"
+#include "mainwindow/group_tree/group_picker.h"
+#include "mainwindow/clip_list/import_form.h"
+#include "mainwindow/clip_list/merge_clips_form.h"
+#include "mainwindow/paste/pasted_temp_files.h"
+#include "mainwindow/layouts/preset_save_form.h"
+#include "mainwindow/clip_list/quick_note_form.h"
+#include "mainwindow/layouts/view_layout.h"
+#include "mainwindow/quick_paste/quick_paste_form.h"
+#include "mainwindow/quick_paste/quick_paste_formatting.h"
+#include "mainwindow/quick_paste/quick_paste_presets.h"
+#include "mainwindow/clip_panel/clipboard_blob_form.h"
 #include "mainwindow/settings/advanced_rule_form.h"
 #include "mainwindow/settings/main_form_settings_fields.h"
 #include "platform/classlib/app_auto_run.h"
@@ -197,7 +197,7 @@ class TMainForm : public classlib::TForm,
   void HandleDbError(const std::string& code, const std::string& error_message,
                      TDbErrorAction give_up_action, TDbErrorAction& action);
 
-  // --- The clip store (clipstore/mainform/) ----------------------------------------------------
+  // --- The clip store (mainwindow/database/) ----------------------------------------------------
   void DatabaseInitialize();
   void DatabaseShutdown();
   bool DatabaseEngineActive() const;
@@ -206,7 +206,7 @@ class TMainForm : public classlib::TForm,
   clipstore::ClipStore* Store() const { return clip_store_.get(); }
 
   // --- Clip store maintenance: the maintenance timer, verify and repair, backups and restore,
-  // the database menu's commands (clipstore/mainform/main_form_maintenance*.cpp) ------------
+  // the database menu's commands (mainwindow/database/main_form_maintenance*.cpp) ------------
   // Minutes counted by the maintenance timer since start-up; never saved.
   std::int32_t MaintenanceTickCount = 0;
   std::int32_t ChainMinuteCount = 0;
@@ -232,7 +232,7 @@ class TMainForm : public classlib::TForm,
   void ItemBackupAllClick();
   void RefreshCurrentGroup();
   // The group tree's commands and keys, the clip view's new groups and the test menu's groups
-  // (clipstore/mainform/main_form_group_tree.cpp). The key is set to 0 when handled.
+  // (mainwindow/group_tree/main_form_group_tree.cpp). The key is set to 0 when handled.
   void ItemNewGroupClick();
   void ItemEditGroupClick();
   void ItemGroupMoveUpClick();
@@ -243,10 +243,10 @@ class TMainForm : public classlib::TForm,
   void Item_StressTest_Add100GroupNodesClick();
   void Item_StressTest_Add25NestedGroupNodesClick();
   // The database commands in the menu bar: Tools' backup and test submenu, View's statistics
-  // (clipstore/mainform/main_form_database_menu.cpp).
+  // (mainwindow/database/main_form_database_menu.cpp).
   void BuildDatabaseMenuItems();
   void ItemStatisticsClick();
-  // Database details and small utilities (clipstore/mainform/main_form_db_utilities.cpp).
+  // Database details and small utilities (mainwindow/database/main_form_db_utilities.cpp).
   // The favourites combo's entries: an empty one, then the favourite searches.
   classlib::TComboBox SearchComboBoxFaveItem{"SearchComboBoxFaveItem", {}, -1};
   void AddFavoriteSearch(const std::string& search_text);
@@ -560,7 +560,7 @@ class TMainForm : public classlib::TForm,
   const std::string& GetMemoHighlightText() const { return MemoHighlightText; }
   bool HasMemoHighlightMarks() const { return MemoHasHighlightMarks; }
   // --- Clipboard capture: the monitor, one change, the source window, duplicates and
-  // sounds (mainwindow/form/main_form_capture*.cpp) ----------------------------------------
+  // sounds (mainwindow/capture/main_form_capture*.cpp) ----------------------------------------
   std::unique_ptr<capture::TzqClipboardMonitor> zqClipboardMonitor;
   classlib::TTimer TimerDelayedClipboardEvent;
   classlib::TTimer TimerIgnoreCapture;
@@ -1295,7 +1295,7 @@ class TMainForm : public classlib::TForm,
   bool quit_requested_ = false;
   // The display went away and the last save has run (EndWithoutDisplay).
   bool display_lost_ = false;
-  // The clip store and the main window's side of it (clipstore/mainform/).
+  // The clip store and the main window's side of it (mainwindow/database/).
   class ClipStoreHostImpl;
   std::unique_ptr<ClipStoreHostImpl> clip_store_host_;
   std::unique_ptr<clipstore::ClipStore> clip_store_;

@@ -2,7 +2,7 @@
 // information display the user chose, the operations log, and the database error gate.
 #include "mainwindow/form/main_form.h"
 
-#include "mainwindow/form/program_version.h"
+#include "mainwindow/lifecycle/program_version.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/desktop/message_box.h"
 #include "platform/os/clock.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/form/edit_group_form.h"
+#include "mainwindow/group_tree/edit_group_form.h"
 
 #include <initializer_list>
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "mainwindow/form/main_form.h"
-#include "mainwindow/form/view_layout.h"
-#include "mainwindow/form/view_preset_files.h"
+#include "mainwindow/layouts/view_layout.h"
+#include "mainwindow/layouts/view_preset_files.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/classlib/exception.h"
 

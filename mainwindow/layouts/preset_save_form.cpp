@@ -1,4 +1,4 @@
-#include "mainwindow/form/preset_save_form.h"
+#include "mainwindow/layouts/preset_save_form.h"
 
 #include <initializer_list>
 #include <optional>

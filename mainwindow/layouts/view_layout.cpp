@@ -1,6 +1,6 @@
 // Text forms of the view preset companions: a tag line, then one tab-separated record a line.
 // Fields escape backslash, tab, CR and LF so a record is always one line.
-#include "mainwindow/form/view_layout.h"
+#include "mainwindow/layouts/view_layout.h"
 
 #include <charconv>
 #include <optional>

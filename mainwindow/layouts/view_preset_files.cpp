@@ -1,9 +1,9 @@
 // Reading, writing and deleting the files of a view preset.
-#include "mainwindow/form/view_preset_files.h"
+#include "mainwindow/layouts/view_preset_files.h"
 
 #include <cstdio>
 
-#include "mainwindow/form/view_layout.h"
+#include "mainwindow/layouts/view_layout.h"
 #include "platform/classlib/exception.h"
 #include "platform/os/c_file.h"
 #include "platform/os/file_replace.h"

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "clipstore/clip_store.h"
-#include "mainwindow/form/program_version.h"
+#include "mainwindow/lifecycle/program_version.h"
 #include "mainwindow/settings/options_form.h"
 #include "mainwindow/settings/settings_file.h"
 #include "platform/classlib/database_error.h"

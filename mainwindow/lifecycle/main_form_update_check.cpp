@@ -2,7 +2,7 @@
 // update check, which reads the descriptor in the program folder; the window records when the
 // check ran and which way it went.
 #include "mainwindow/form/main_form.h"
-#include "mainwindow/form/update_result_form.h"
+#include "mainwindow/lifecycle/update_result_form.h"
 #include "update/check_for_updates.h"
 #include "update/curl_downloader.h"
 

@@ -1,4 +1,4 @@
-#include "mainwindow/form/termination_watch.h"
+#include "mainwindow/lifecycle/termination_watch.h"
 
 #include <csignal>
 #include <string>

@@ -1,4 +1,4 @@
-#include "mainwindow/form/update_result_form.h"
+#include "mainwindow/lifecycle/update_result_form.h"
 
 #include <initializer_list>
 #include <string>

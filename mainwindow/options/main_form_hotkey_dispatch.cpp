@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "mainwindow/form/main_form.h"
-#include "mainwindow/form/program_hotkeys.h"
+#include "mainwindow/options/program_hotkeys.h"
 #include "platform/desktop/message_box.h"
 #include "util/kv_convert.h"
 #include "util/kv_existence.h"

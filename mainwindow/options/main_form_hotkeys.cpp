@@ -5,7 +5,7 @@
 
 #include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
-#include "mainwindow/form/program_hotkeys.h"
+#include "mainwindow/options/program_hotkeys.h"
 #include "mainwindow/settings/options_form.h"
 #include "util/config_manager.h"
 #include "util/kv_paths.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/form/program_hotkeys.h"
+#include "mainwindow/options/program_hotkeys.h"
 
 namespace mainwindow {
 

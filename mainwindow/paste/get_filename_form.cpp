@@ -1,4 +1,4 @@
-#include "mainwindow/form/get_filename_form.h"
+#include "mainwindow/paste/get_filename_form.h"
 
 #include <initializer_list>
 

@@ -8,8 +8,8 @@
 
 #include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
-#include "mainwindow/form/quick_paste_order.h"
-#include "mainwindow/form/quick_paste_tags.h"
+#include "mainwindow/quick_paste/quick_paste_order.h"
+#include "mainwindow/quick_paste/quick_paste_tags.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/classlib/group_images.h"
 #include "platform/classlib/image_combo_box.h"

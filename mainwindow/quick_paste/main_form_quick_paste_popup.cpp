@@ -5,7 +5,7 @@
 #include "actions/strftime_date.h"
 #include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
-#include "mainwindow/form/quick_paste_tags.h"
+#include "mainwindow/quick_paste/quick_paste_tags.h"
 #include "mainwindow/settings/options_form.h"
 #include "util/kv_existence.h"
 

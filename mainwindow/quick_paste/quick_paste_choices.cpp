@@ -1,4 +1,4 @@
-#include "mainwindow/form/quick_paste_choices.h"
+#include "mainwindow/quick_paste/quick_paste_choices.h"
 
 namespace mainwindow {
 namespace {

@@ -1,4 +1,4 @@
-#include "mainwindow/form/quick_paste_form.h"
+#include "mainwindow/quick_paste/quick_paste_form.h"
 
 #include "platform/desktop/message_box.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "mainwindow/form/quick_paste_choices.h"
+#include "mainwindow/quick_paste/quick_paste_choices.h"
 #include "platform/classlib/form.h"
 #include "platform/classlib/menu.h"
 

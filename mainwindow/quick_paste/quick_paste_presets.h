@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/form/quick_paste_formatting.h"
+#include "mainwindow/quick_paste/quick_paste_formatting.h"
 
 namespace mainwindow {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "mainwindow/form/main_form.h"
-#include "mainwindow/form/modal_spell_check_flag.h"
+#include "mainwindow/spelling/modal_spell_check_flag.h"
 #include "platform/desktop/clipboard_formats.h"
 #include "spell/orto_spell.h"
 

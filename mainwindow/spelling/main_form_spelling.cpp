@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "mainwindow/form/main_form.h"
-#include "mainwindow/form/modal_spell_check_flag.h"
+#include "mainwindow/spelling/modal_spell_check_flag.h"
 #include "spell/memo_check_copy.h"
 #include "spell/orto_spell.h"
 #include "util/kv_key_value_file.h"

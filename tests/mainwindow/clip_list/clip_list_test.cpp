@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "clip_list_fixture.h"
-#include "mainwindow/form/quick_search_filter.h"
+#include "mainwindow/clip_list/quick_search_filter.h"
 
 namespace testing_support {
 namespace {

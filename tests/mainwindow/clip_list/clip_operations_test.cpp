@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "clip_list_fixture.h"
-#include "mainwindow/form/web_page_address.h"
+#include "mainwindow/clip_list/web_page_address.h"
 #include "support/file_bytes.h"
 
 namespace testing_support {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "clip_list_fixture.h"
-#include "mainwindow/form/csv_export.h"
+#include "mainwindow/clip_list/csv_export.h"
 #include "support/file_bytes.h"
 #include "support/scoped_format_settings.h"
 

@@ -1,6 +1,6 @@
 // The quick search box's text as the clip table's condition: terms, negation, lower case and
 // quoting.
-#include "mainwindow/form/quick_search_filter.h"
+#include "mainwindow/clip_list/quick_search_filter.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/form/clipboard_blob_form.h"
+#include "mainwindow/clip_panel/clipboard_blob_form.h"
 #include "platform/desktop/clipboard_formats.h"
 #include "platform/desktop/message_box.h"
 #include "platform/sim/sim_desktop.h"

@@ -14,8 +14,8 @@
 
 #include "main_form_fixture.h"
 #include "support/file_bytes.h"
-#include "mainwindow/form/db_error_sites.h"
-#include "mainwindow/form/program_version.h"
+#include "mainwindow/database/db_error_sites.h"
+#include "mainwindow/lifecycle/program_version.h"
 #include "platform/classlib/toast_window.h"
 
 namespace mainwindow {

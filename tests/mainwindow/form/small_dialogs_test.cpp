@@ -3,10 +3,10 @@
 // items, built once per opening.
 #include <gtest/gtest.h>
 
-#include "mainwindow/form/get_filename_form.h"
+#include "mainwindow/paste/get_filename_form.h"
 #include "mainwindow/form/pointer_place.h"
-#include "mainwindow/form/quick_note_form.h"
-#include "mainwindow/form/quick_paste_choices.h"
+#include "mainwindow/clip_list/quick_note_form.h"
+#include "mainwindow/quick_paste/quick_paste_choices.h"
 #include "mainwindow/form/small_dialog_placement.h"
 #include "platform/classlib/message_loop.h"
 #include "platform/sim/sim_desktop.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "mainwindow/form/view_layout.h"
+#include "mainwindow/layouts/view_layout.h"
 
 namespace mainwindow::testing {
 

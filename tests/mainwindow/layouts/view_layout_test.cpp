@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/form/view_layout.h"
+#include "mainwindow/layouts/view_layout.h"
 #include "support/mutated_inputs.h"
 #include "view_layout_fuzz.h"
 

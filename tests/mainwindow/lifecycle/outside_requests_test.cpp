@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "main_form_fixture.h"
-#include "mainwindow/form/termination_watch.h"
+#include "mainwindow/lifecycle/termination_watch.h"
 
 namespace mainwindow {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "main_form_fixture.h"
-#include "mainwindow/form/update_result_form.h"
+#include "mainwindow/lifecycle/update_result_form.h"
 #include "platform/os/files.h"
 #include "support/file_bytes.h"
 

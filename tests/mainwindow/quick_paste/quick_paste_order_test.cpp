@@ -1,5 +1,5 @@
 // The quick-paste section's ORDER BY turned around for a TOP read of its last rows.
-#include "mainwindow/form/quick_paste_order.h"
+#include "mainwindow/quick_paste/quick_paste_order.h"
 
 #include <gtest/gtest.h>
 

@@ -16,10 +16,10 @@
 #include <functional>
 #include <string>
 
-#include "mainwindow/form/import_form.h"
-#include "mainwindow/form/merge_clips_form.h"
-#include "mainwindow/form/preset_save_form.h"
-#include "mainwindow/form/update_result_form.h"
+#include "mainwindow/clip_list/import_form.h"
+#include "mainwindow/clip_list/merge_clips_form.h"
+#include "mainwindow/layouts/preset_save_form.h"
+#include "mainwindow/lifecycle/update_result_form.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/x11/x11_program_window.h"
 #include "qt_on_xvfb.h"

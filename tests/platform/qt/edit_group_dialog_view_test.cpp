@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/form/edit_group_form.h"
+#include "mainwindow/group_tree/edit_group_form.h"
 #include "platform/classlib/group_images.h"
 #include "mainwindow/form/main_form.h"
 #include "platform/qt/qt_platform.h"

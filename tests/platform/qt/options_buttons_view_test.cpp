@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "mainwindow/form/import_form.h"
+#include "mainwindow/clip_list/import_form.h"
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/main_form_settings_fields.h"
 #include "mainwindow/settings/options_form.h"

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "options_on_xvfb.h"
-#include "mainwindow/form/get_filename_form.h"
+#include "mainwindow/paste/get_filename_form.h"
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/classlib/message_loop.h"

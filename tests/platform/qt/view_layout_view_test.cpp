@@ -23,7 +23,7 @@
 #include "clip_table_maker.h"
 #include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
-#include "mainwindow/form/view_layout.h"
+#include "mainwindow/layouts/view_layout.h"
 #include "qt_on_xvfb.h"
 #include "qt_program.h"
 #include "support/file_bytes.h"
