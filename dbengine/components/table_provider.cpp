@@ -9,18 +9,6 @@
 namespace dbc {
 namespace {
 
-std::vector<std::string> ProviderFieldNames(const std::string& names) {
-  std::vector<std::string> list;
-  std::size_t start = 0;
-  while (start <= names.size()) {
-    std::size_t end = names.find(';', start);
-    if (end == std::string::npos) end = names.size();
-    if (end > start) list.push_back(names.substr(start, end - start));
-    start = end + 1;
-  }
-  return list;
-}
-
 classlib::TIndexDef ToProviderIndexDef(const TLEDRAIndexDef& def) {
   return {def.Name, def.Fields(), def.DescFields(), def.Options()};
 }
@@ -28,7 +16,7 @@ classlib::TIndexDef ToProviderIndexDef(const TLEDRAIndexDef& def) {
 }  // namespace
 
 bool TLEDRATable::HasAllFields(const TLEDRAIndexDef& def) const {
-  for (const std::string& name : ProviderFieldNames(def.Fields())) {
+  for (const std::string& name : classlib::SplitFieldNames(def.Fields())) {
     if (FindField(name) == nullptr) return false;
   }
   return true;
@@ -136,7 +124,7 @@ void TLEDRATable::GetDetailLinkFields(std::vector<classlib::TField*>& master,
   UpdateIndexDefs();
   const TLEDRAIndexDef* def = ActiveIndexDef();
   if (def == nullptr) return;
-  for (const std::string& name : ProviderFieldNames(def->Fields())) detail.push_back(FindField(name));
+  for (const std::string& name : classlib::SplitFieldNames(def->Fields())) detail.push_back(FindField(name));
 }
 
 }  // namespace dbc

@@ -18,18 +18,6 @@
 namespace dbc {
 namespace {
 
-std::vector<std::string> SplitNames(const std::string& names) {
-  std::vector<std::string> list;
-  std::size_t start = 0;
-  while (start <= names.size()) {
-    std::size_t end = names.find(';', start);
-    if (end == std::string::npos) end = names.size();
-    if (end > start) list.push_back(names.substr(start, end - start));
-    start = end + 1;
-  }
-  return list;
-}
-
 dbe::TFieldDescriptor DescriptorOf(const TLEDRAFieldDef& def, std::uint16_t number) {
   using namespace classlib;
   dbe::TFieldDescriptor field;
@@ -201,7 +189,7 @@ dbe::TIndexDescriptor BuildIndexDescriptor(const TLEDRAIndexDef& def,
   index.Descending = (def.Options() & ixDescending) != 0;
   index.CaseInsensitive = (def.Options() & ixCaseInsensitive) != 0;
   index.Unique = (def.Options() & (ixUnique | ixPrimary)) != 0;
-  for (const std::string& name : SplitNames(def.Fields())) {
+  for (const std::string& name : classlib::SplitFieldNames(def.Fields())) {
     if (index.FieldCount >= dbe::kMaxIndexFields) break;
     std::uint16_t number;
     if (os::Cp1252SameText(name, "RecordID")) {
@@ -213,7 +201,7 @@ dbe::TIndexDescriptor BuildIndexDescriptor(const TLEDRAIndexDef& def,
     }
     index.FieldNumbers[index.FieldCount++] = number;
   }
-  for (const std::string& name : SplitNames(def.DescFields())) {
+  for (const std::string& name : classlib::SplitFieldNames(def.DescFields())) {
     const TLEDRAFieldDef* field = fields.FindDef(name);
     if (field == nullptr) continue;
     for (int i = 0; i < index.FieldCount; ++i) {

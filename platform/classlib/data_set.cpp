@@ -171,16 +171,21 @@ TField& TDataSet::FieldByName(const std::string& name) const {
   return *field;
 }
 
-std::vector<TField*> TDataSet::GetFieldList(const std::string& names) const {
-  std::vector<TField*> list;
+std::vector<std::string> SplitFieldNames(const std::string& names) {
+  std::vector<std::string> list;
   std::size_t start = 0;
   while (start <= names.size()) {
     std::size_t end = names.find(';', start);
     if (end == std::string::npos) end = names.size();
-    const std::string name = names.substr(start, end - start);
-    if (!name.empty()) list.push_back(&FieldByName(name));
+    if (end > start) list.push_back(names.substr(start, end - start));
     start = end + 1;
   }
+  return list;
+}
+
+std::vector<TField*> TDataSet::GetFieldList(const std::string& names) const {
+  std::vector<TField*> list;
+  for (const std::string& name : SplitFieldNames(names)) list.push_back(&FieldByName(name));
   return list;
 }
 

@@ -34,6 +34,9 @@ using TDataSetErrorEvent = std::function<void(TDataSet&, EDatabaseError&, TDataA
 using TFilterRecordEvent = std::function<void(TDataSet&, bool& accept)>;
 using TRecordBuffer = std::span<std::uint8_t>;
 
+// The names of a ';'-separated field list ("Title;Index"), empty entries left out.
+std::vector<std::string> SplitFieldNames(const std::string& names);
+
 class TDataSet : public TComponent {
  public:
   explicit TDataSet(TComponent* owner = nullptr);
