@@ -4,6 +4,7 @@
 
 #include "dbengine/core/base/locale_text.h"
 #include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/cursor/table_definition_checks.h"
 #include "dbengine/core/engine/data_directory.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
@@ -117,6 +118,9 @@ void TResultTable::Create() {
   definition.LocaleId = query_.LocaleID;
   definition.Password = query_.Password;
   definition.Encrypted = query_.Encrypted;
+  definition.UserMajorVersion = static_cast<std::uint16_t>(query_.UserMajorVersion);
+  definition.UserMinorVersion = static_cast<std::uint16_t>(query_.UserMinorVersion);
+  definition.Description = query_.Description;
   definition.LastAutoInc = 0;
   if (query_.IdentityQuery) {
     TFieldDescriptor field;
@@ -205,6 +209,9 @@ void TResultTable::Create() {
     distinct.FieldNumbers[distinct.FieldCount++] = kRecordHashFieldNumber;
     definition.SecondaryIndexes.push_back(distinct);
   }
+  // A long ORDER BY or GROUP BY key needs larger pages than the default holds three keys of.
+  definition.IndexPageSize = ChooseIndexPageSize(definition.Fields, definition.PrimaryIndex,
+                                                 definition.SecondaryIndexes);
   auto cursor = std::make_unique<TDataCursor>(OpenResultDirectory());
   if (query_.TargetTableName.empty()) {
     // The result lives in the session's private folder as a temporary table.
@@ -269,7 +276,6 @@ void TResultTable::Fill(const std::function<void()>& generate) {
 void TResultTable::DefineLiveColumns() {
   TSourceTable& table = *query_.SourceTables.front();
   TDataCursor& cursor = *table.Cursor;
-  if (query_.SelectAll) return;
   std::vector<TFieldDescriptor> fields;
   for (const auto& column : query_.ResultFields) {
     TFieldDescriptor field;
@@ -277,13 +283,20 @@ void TResultTable::DefineLiveColumns() {
       field = ComputedField(*column);
       field.Computed = true;
       field.Expression = column->Expression.get();
+      field.FieldNumber = static_cast<std::uint16_t>(column->ResultFieldNo);
       ComputePhysicalSize(field);
     } else {
-      field = cursor.GetTableFieldDesc(column->SourceFieldNo);
+      // The built-in fields are bound with their stored numbers, which read as negative here.
+      const auto source_no = static_cast<std::uint16_t>(column->SourceFieldNo);
+      field = cursor.GetTableFieldDesc(source_no);
       field.Origin = (table.CorrelationName + "." + column->FieldName).substr(0, 100);
-      field.SourceFieldNumber = static_cast<std::uint16_t>(column->SourceFieldNo);
+      field.OriginDatabase = table.Directory->GetPath().substr(0, 100);
+      field.SourceFieldNumber = source_no;
+      // RecordID keeps the built-in field's number: no result number stands for it.
+      if (source_no != kRecordIDFieldNumber) {
+        field.FieldNumber = static_cast<std::uint16_t>(column->ResultFieldNo);
+      }
     }
-    field.FieldNumber = static_cast<std::uint16_t>(column->ResultFieldNo);
     field.Name = column->ResultName;
     fields.push_back(field);
   }

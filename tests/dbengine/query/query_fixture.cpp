@@ -114,7 +114,8 @@ Rows ReadRows(TDataCursor& cursor, std::int32_t count) {
   std::vector<std::int32_t> fields;
   for (std::int32_t i = 1; i <= cursor.GetFieldCount(); ++i) {
     if (cursor.GetFieldDescByIndex(i).Hidden) continue;
-    fields.push_back(cursor.GetFieldDescByIndex(i).FieldNumber);
+    // By position: a live result's RecordID column keeps the built-in field's number.
+    fields.push_back(i);
     if (count >= 0 && static_cast<std::int32_t>(fields.size()) == count) break;
   }
   std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor.GetRecordSize()));

@@ -73,6 +73,19 @@ TEST_F(ResultTableTest, BlobBlockSizeIsTheLargestOfItsSources) {
   EXPECT_EQ(db_.result->GetBlobBlockSize(), 512);
 }
 
+TEST_F(ResultTableTest, ALongSortKeyGetsPagesLargeEnoughForIt) {
+  db_.Change("CREATE TABLE w (id INTEGER, a VARCHAR(500), b VARCHAR(500), c VARCHAR(500), "
+             "PRIMARY KEY (id))");
+  db_.Change("INSERT INTO w (id, a, b, c) VALUES (1, 'x', 'y', 'z')");
+  db_.Change("INSERT INTO w (id, a, b, c) VALUES (2, 'x', 'y', 'a')");
+  // Three keys of about 1,500 bytes do not fit a page of 4,096 bytes.
+  EXPECT_EQ(db_.Select("SELECT id, a, b, c FROM w ORDER BY a, b, c"),
+            Rows({{"2", "x", "y", "a"}, {"1", "x", "y", "z"}}));
+  EXPECT_EQ(db_.result->GetIndexPageSize(), 16384);
+  db_.Select("SELECT id FROM w ORDER BY id");
+  EXPECT_EQ(db_.result->GetIndexPageSize(), 4096);
+}
+
 TEST_F(ResultTableTest, SmallResultLeavesNoFileInThePrivateFolder) {
   const std::set<std::string> before = FileNames();
   EXPECT_EQ(db_.Select("SELECT grp, COUNT(*) FROM t GROUP BY grp"), Rows({{"1", "2"}, {"2", "1"}}));
@@ -241,6 +254,40 @@ TEST_F(ResultKeyTest, APlainResultOfOneTableKeepsItsSourceRowsRecordIDs) {
     }
     EXPECT_EQ(stored, row.rows);
   }
+}
+
+}  // namespace
+}  // namespace dbe::testing
+
+namespace dbe::testing {
+namespace {
+
+// A live result's columns are field definitions on the source table's own cursor: each plain
+// column says where it comes from (the correlation name's table and the database), and
+// RecordID keeps the built-in field's number.
+TEST(LiveColumnsTest, PlainColumnsCarryTheirOriginAndRecordIDItsOwnNumber) {
+  QueryDatabase db;
+  db.CreateTable("t", {{"id", classlib::ftInteger}, {"amount", classlib::ftInteger}},
+                 {{"", {1}, true}}, {{"1", "10"}, {"2", "20"}});
+  EXPECT_EQ(db.Select("SELECT amount, RecordID FROM t x"), Rows({{"10", "1"}, {"20", "2"}}));
+  ASSERT_TRUE(db.statement->LiveResult);
+  ASSERT_EQ(db.result->GetFieldCount(), 2);
+  const TFieldDescriptor& amount = db.result->GetFieldDescByIndex(1);
+  EXPECT_EQ(amount.FieldNumber, 1);
+  EXPECT_EQ(amount.SourceFieldNumber, 2);
+  EXPECT_EQ(amount.Origin, "x.amount");
+  EXPECT_EQ(amount.OriginDatabase, db.directory.GetPath());
+  // The result name of RecordID is made unique against the built-in field's own name.
+  const TFieldDescriptor& record_id = db.result->GetFieldDescByIndex(2);
+  EXPECT_EQ(record_id.Name, "RecordID_1");
+  EXPECT_EQ(record_id.FieldNumber, kRecordIDFieldNumber);
+  EXPECT_EQ(record_id.SourceFieldNumber, kRecordIDFieldNumber);
+  EXPECT_EQ(record_id.Origin, "x.RecordID");
+  // A star's columns are defined the same way: their origin names the correlation name.
+  EXPECT_EQ(db.Select("SELECT * FROM t x"), Rows({{"1", "10"}, {"2", "20"}}));
+  ASSERT_TRUE(db.statement->LiveResult);
+  EXPECT_EQ(db.result->GetFieldDescByIndex(1).Origin, "x.id");
+  EXPECT_EQ(db.result->GetFieldDescByIndex(2).OriginDatabase, db.directory.GetPath());
 }
 
 }  // namespace
