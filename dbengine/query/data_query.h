@@ -110,6 +110,12 @@ class TDataQuery final : public TExpressionHost {
   // The verifier's column callbacks (user_data: the query).
   static bool ResolveSourceColumn(void* user_data, TExpToken& column);
   static bool ResolveResultColumn(void* user_data, TExpToken& column);
+  // The verifier's auto-increment table callback (user_data: the query).
+  static TSourceTable* AddAutoIncTable(void* user_data, const std::string& table_name);
+  // Opens each auto-increment table not yet open.
+  void OpenAutoIncTables();
+  // Each auto-increment table must be open; refreshed, the calls see the latest values.
+  void RefreshAutoIncTables();
   // Evaluator callbacks: source columns from the tables' current records, result columns from
   // the result row given as the record.
   static void ReadSourceColumn(void* owner, const void* record, TExpToken& column);
@@ -180,6 +186,8 @@ class TDataQuery final : public TExpressionHost {
   std::string TargetTableName;
   bool HasBlobColumns = false;
   std::vector<std::unique_ptr<TSourceTable>> SourceTables;
+  // One per LASTAUTOINC or IDENT_CURRENT call, bound by the verifier, opened read-only.
+  std::vector<std::unique_ptr<TSourceTable>> AutoIncTables;
   std::vector<std::unique_ptr<TJoinExpression>> JoinExpressions;
   std::vector<std::unique_ptr<TResultField>> ResultFields;
   // INSERT and UPDATE: the assigned columns and their values, in the same order.

@@ -25,6 +25,7 @@ void TDataQuery::PrepareInsert() {
   if (InsertSource(*this) != nullptr) BindInsertSelectValues();
   PrepareUpdateFields(true);
   VerifyUpdateValues();
+  OpenAutoIncTables();
 }
 
 void TDataQuery::PrepareUpdate() {
@@ -32,11 +33,13 @@ void TDataQuery::PrepareUpdate() {
   PrepareUpdateFields(false);
   VerifyUpdateValues();
   PrepareChangeConditions();
+  OpenAutoIncTables();
 }
 
 void TDataQuery::PrepareDelete() {
   OpenSourceTables();
   PrepareChangeConditions();
+  OpenAutoIncTables();
 }
 
 void TDataQuery::PrepareChangeConditions() {

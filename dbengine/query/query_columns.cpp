@@ -125,6 +125,28 @@ bool TDataQuery::ResolveSourceColumn(void* user_data, TExpToken& column) {
   return true;
 }
 
+TSourceTable* TDataQuery::AddAutoIncTable(void* user_data, const std::string& table_name) {
+  auto& query = *static_cast<TDataQuery*>(user_data);
+  auto table = std::make_unique<TSourceTable>(query);
+  table->SetTableName(table_name);
+  return query.AutoIncTables.emplace_back(std::move(table)).get();
+}
+
+void TDataQuery::OpenAutoIncTables() {
+  for (const auto& table : AutoIncTables) {
+    if (!table->IsOpen()) table->Open(false);
+  }
+}
+
+void TDataQuery::RefreshAutoIncTables() {
+  for (const auto& table : AutoIncTables) {
+    if (!table->IsOpen()) {
+      Statement->RaiseExecutionError("Illegal use of LASTAUTOINC() or IDENT_CURRENT() functions");
+    }
+    table->Cursor->Refresh();
+  }
+}
+
 bool TDataQuery::ResolveResultColumn(void* user_data, TExpToken& column) {
   auto& query = *static_cast<TDataQuery*>(user_data);
   for (const auto& [token, field] : query.aggregate_refs_) {

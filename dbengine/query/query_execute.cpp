@@ -893,6 +893,7 @@ bool TDataQuery::Execute(TDataCursor*& result) {
     if (!member->Execute(ignored)) return false;
   }
   result = nullptr;
+  if (StatementType <= kStatementDelete) RefreshAutoIncTables();
   if (StatementType >= kStatementInsert) {
     bool finished = true;
     if (StatementType <= kStatementDelete) {
@@ -965,8 +966,9 @@ bool TDataQuery::SubQueryHasRows(TExpToken& predicate) {
   return sub->sub_query_values_->Contains(*value);
 }
 
-std::int64_t TDataQuery::LastAutoIncValue(const TExpToken& /*call*/) {
-  return Statement->Session().LastAutoInc;
+std::int64_t TDataQuery::LastAutoIncValue(const TExpToken& call) {
+  if (call.SourceTable == nullptr || !call.SourceTable->IsOpen()) return 0;
+  return call.SourceTable->Cursor->GetLastAutoIncValue();
 }
 
 }  // namespace dbe

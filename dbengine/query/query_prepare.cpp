@@ -269,6 +269,7 @@ void TDataQuery::PrepareSelect() {
   join_plan_ = std::make_unique<TJoinPlan>(*this);
   join_plan_->Prepare();
   TResultTable(*this).Create();
+  OpenAutoIncTables();
 }
 
 void TDataQuery::PrepareLive() {
@@ -276,6 +277,7 @@ void TDataQuery::PrepareLive() {
   TSourceTable& table = *SourceTables.front();
   join_plan_ = std::make_unique<TJoinPlan>(*this);
   join_plan_->Prepare();
+  OpenAutoIncTables();
   TResultTable(*this).DefineLiveColumns();
   live_evaluator_ = std::make_unique<TExpressionFieldEvaluator>(*table.Cursor, this);
   table.Cursor->ComputedFieldEvaluator = live_evaluator_.get();

@@ -17,6 +17,7 @@ TQueryStatement::TQueryStatement(TDataDirectory& directory) : directory_(&direct
   Verifier.ErrorCode = LEDRA_SQLPARSE;
   Verifier.DatabaseName = directory.GetPath();
   Verifier.Owner = this;
+  Verifier.AutoIncTableCallback = &TDataQuery::AddAutoIncTable;
   SetSourceName("SQL statement");
   if (IsRemote()) CreateRemote();
 }

@@ -21,6 +21,8 @@ namespace dbe {
 // tables); when found, sets FieldNo, DataType, SubType, DataSize (through SetDataSize) and Scale
 // and returns true; otherwise returns false.
 using TColumnCallback = bool (*)(void* user_data, TExpToken& column);
+// Gives the table that a LASTAUTOINC or IDENT_CURRENT call names (the callback's owner keeps it).
+using TAutoIncTableCallback = TSourceTable* (*)(void* user_data, const std::string& table_name);
 
 // Nesting of list predicates and functions beyond this is refused instead of exhausting the
 // stack; the parser never builds deeper trees.
@@ -41,6 +43,8 @@ class TExpressionVerifier {
   // First argument of the column callback; a null callback leaves columns unbound.
   void* UserData = nullptr;
   TColumnCallback ColumnCallback = nullptr;
+  // Called with UserData for an unbound LASTAUTOINC or IDENT_CURRENT call while UserData is set.
+  TAutoIncTableCallback AutoIncTableCallback = nullptr;
 
   void SetColumnCallback(void* user_data, TColumnCallback callback) {
     UserData = user_data;

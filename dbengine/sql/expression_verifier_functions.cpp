@@ -5,6 +5,7 @@
 
 #include "dbengine/sql/engine_functions.h"
 #include "dbengine/sql/expression_verifier.h"
+#include "dbengine/sql/node_values.h"
 #include "dbengine/sql/verifier_type_sets.h"
 #include "dbengine/sql/verifier_values.h"
 
@@ -154,6 +155,9 @@ void TExpressionVerifier::VerifyFunction(TExpToken& node, Flags flags) {
       TExpToken& table = VerifyArgument(node, 0, flags);
       CheckStringOperand(table, null_allowed);
       CheckConstant(table);
+      if (node.SourceTable == nullptr && UserData != nullptr && AutoIncTableCallback != nullptr) {
+        node.SourceTable = AutoIncTableCallback(UserData, std::string(NodeText(table)));
+      }
       SetResult(node, kDataTypeInteger, kSubTypeNone, 4);
       return;
     }

@@ -292,3 +292,36 @@ TEST(LiveColumnsTest, PlainColumnsCarryTheirOriginAndRecordIDItsOwnNumber) {
 
 }  // namespace
 }  // namespace dbe::testing
+
+namespace dbe::testing {
+namespace {
+
+// LASTAUTOINC and IDENT_CURRENT read the last increment of the table they name, opened with the
+// statement and refreshed at each run.
+TEST(AutoIncTablesTest, CallsReadTheNamedTablesLastIncrementAtEachRun) {
+  QueryDatabase db;
+  db.Change("CREATE TABLE a (id AUTOINC, x INTEGER, PRIMARY KEY (id))");
+  db.Change("CREATE TABLE b (id AUTOINC, PRIMARY KEY (id))");
+  db.Change("INSERT INTO a (x) VALUES (1)");
+  db.Change("INSERT INTO a (x) VALUES (2)");
+  db.Change("INSERT INTO b (id) VALUES (7)");
+  for (const bool live : {true, false}) {
+    SCOPED_TRACE(live ? "live" : "canned");
+    db.request_live = live;
+    EXPECT_EQ(db.Select("SELECT x, LASTAUTOINC('a'), IDENT_CURRENT('b') FROM a"),
+              Rows({{"1", "2", "7"}, {"2", "2", "7"}}));
+  }
+  // A run again sees an increment made since the statement was prepared.
+  db.Select("SELECT x, LASTAUTOINC('a') FROM a WHERE x = 1");
+  auto statement = std::move(db.statement);
+  db.Change("INSERT INTO a (x) VALUES (3)");
+  TDataCursor* result = nullptr;
+  statement->Execute(result);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(ReadRows(*result), Rows({{"1", "3"}}));
+  EXPECT_EQ(db.Change("UPDATE a SET x = LASTAUTOINC('a') + 10 WHERE x = 1"), 1);
+  EXPECT_EQ(db.Select("SELECT x FROM a WHERE id = 1"), Rows({{"13"}}));
+}
+
+}  // namespace
+}  // namespace dbe::testing
