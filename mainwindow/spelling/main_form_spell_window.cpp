@@ -41,6 +41,9 @@ void TMainForm::DoSpellWindowsObject() {
     // Synchronous: returns once the check has ended.
     OrtoSpell->CheckWindowHandle(&SpellCheckEdit, spell::scmSmart);
   }
+  // A quit ended the check as Cancel: nothing goes back into the window, and no wait for it
+  // holds the end off.
+  if (quit_requested_) return;
   if (SpellCheckEdit.Text() != *text) {
     PasteBackWindowText(window, SpellCheckEdit.Text());
   } else {
