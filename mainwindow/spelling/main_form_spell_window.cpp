@@ -38,6 +38,9 @@ void TMainForm::DoSpellWindowsObject() {
   SpellCheckEdit.SetSel(0, 0);
   {
     ModalSpellCheckFlag modal(InModalSpellCheck);
+    // Another program's text: the dialog belongs to no window of this one (which may be
+    // hidden).
+    OrtoSpell->SpellDialogOwner = nullptr;
     // Synchronous: returns once the check has ended.
     OrtoSpell->CheckWindowHandle(&SpellCheckEdit, spell::scmSmart);
   }

@@ -160,6 +160,8 @@ TEST_F(SpellWindowTest, AQuitWhileTheDialogWaitsCancelsItAndEndsTheProgramAfterT
   std::vector<std::string> presented;
   program_->platform.Modal().WaitScript = [&](classlib::TForm& form) {
     auto& dialog = dynamic_cast<spell::TSpellDialogV4&>(form);
+    // Another program's text: the dialog belongs to no window of this one.
+    EXPECT_EQ(form.PopupParent, nullptr);
     presented.push_back(main().OrtoSpell->CurrentWord());
     dialog.ChangeButton.Click();
     presented.push_back(main().OrtoSpell->CurrentWord());
