@@ -84,10 +84,10 @@ class TOrtoSpellDialogs::Hosting : public TSpellDialogHost {
 
  private:
   // The application's form when it supplies one, else the style's. The checked edit controls
-  // belong to no form this component can see, so the dialog is the application's.
+  // belong to no form this component can see: the owner is the one the application names.
   std::unique_ptr<TSpellDialogForm> CreateSpellDialog() const {
     std::unique_ptr<classlib::TForm> supplied;
-    spell_.DoCreateOrtoDialog(nullptr, supplied, adSpellDialog);
+    spell_.DoCreateOrtoDialog(spell_.SpellDialogOwner, supplied, adSpellDialog);
     std::unique_ptr<TSpellDialogForm> form;
     if (supplied) {
       if (dynamic_cast<TSpellDialogForm*>(supplied.get()) == nullptr) {
@@ -105,6 +105,7 @@ class TOrtoSpellDialogs::Hosting : public TSpellDialogHost {
       form->HelpContext = spell_.HelpCtxSpellDialog;
     }
     spell_.ApplyUILanguageFonts(form.get(), true);
+    form->PopupParent = spell_.SpellDialogOwner;
     return form;
   }
 

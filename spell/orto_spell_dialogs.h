@@ -107,6 +107,11 @@ class TOrtoSpellDialogs : public TOrtoSpellBase {
 
   // The spelling dialog while a check shows it; null otherwise.
   TSpellDialogForm* SpellDialog() const;
+  // The form whose control a check runs over: OnCreateOrtoDialog is told it as the spelling
+  // dialog's owner, and the dialog's window stays above its window. Read when the dialog is
+  // made; null: the application's (another program's window, a hidden form). It must outlive
+  // the check.
+  classlib::TForm* SpellDialogOwner = nullptr;
   classlib::TViewFactory* Views() const { return views_; }
   const desktop::Screen* ScreenInfo() const { return screen_; }
   classlib::MessageLoop& Loop() const { return loop_; }

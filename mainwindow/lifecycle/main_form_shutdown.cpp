@@ -3,6 +3,7 @@
 #include "mainwindow/form/main_form.h"
 
 #include "clipstore/clip_store.h"
+#include "spell/orto_spell.h"
 
 namespace mainwindow {
 namespace {
@@ -46,6 +47,13 @@ void TMainForm::WMUser(classlib::TMessage& message) {
     // A quit the program asked for itself waits until the modal shows it closed have returned:
     // their callers still run below the nested loop and must not find the database gone.
     if (quit_requested_ && platform_.ModalShowRunning()) {
+      PostMessage(classlib::WM_USER, kQuitWParam, kQuitLParam);
+      return;
+    }
+    // The spelling dialog waits in a loop of its own, not as a modal show: its check ends as
+    // Cancel, and the quit waits until the spelling command below the wait has returned.
+    if (quit_requested_ && InModalSpellCheck) {
+      if (OrtoSpell && OrtoSpell->CheckRunning()) OrtoSpell->Cancel();
       PostMessage(classlib::WM_USER, kQuitWParam, kQuitLParam);
       return;
     }

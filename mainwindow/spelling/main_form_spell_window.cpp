@@ -38,9 +38,15 @@ void TMainForm::DoSpellWindowsObject() {
   SpellCheckEdit.SetSel(0, 0);
   {
     ModalSpellCheckFlag modal(InModalSpellCheck);
+    // Another program's text: the dialog belongs to no window of this one (which may be
+    // hidden).
+    OrtoSpell->SpellDialogOwner = nullptr;
     // Synchronous: returns once the check has ended.
     OrtoSpell->CheckWindowHandle(&SpellCheckEdit, spell::scmSmart);
   }
+  // A quit ended the check as Cancel: nothing goes back into the window, and no wait for it
+  // holds the end off.
+  if (quit_requested_) return;
   if (SpellCheckEdit.Text() != *text) {
     PasteBackWindowText(window, SpellCheckEdit.Text());
   } else {

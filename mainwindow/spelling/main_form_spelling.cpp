@@ -81,6 +81,8 @@ void TMainForm::ShutdownSpelling() {
 void TMainForm::SpellCheckItemClick() {
   if (!OrtoSpell || OrtoSpell->CheckRunning()) return;
   ModalSpellCheckFlag modal(InModalSpellCheck);
+  // The memo is this window's: the dialog stays above it.
+  OrtoSpell->SpellDialogOwner = this;
   // The memo follows the checked copy as the check goes; what the check changed comes back
   // into the memo as the user's edit.
   spell::TMemoCheckCopy check(*OrtoSpell, ClipPanel.MemoRichEdit, SpellCheckEdit);

@@ -454,6 +454,26 @@ TEST_F(ProgramJourney, SigtermWhileABoxIsUpEndsTheProgramAsExitDoes) {
       << "no end banner";
 }
 
+// SIGTERM while the spelling dialog is up ends the program as File > Exit does: the dialog goes
+// as if cancelled (the misspelt word stays unknown), and the settings and the end banner are
+// written with status 0.
+TEST_F(ProgramJourney, SigtermWhileTheSpellingDialogIsUpEndsTheProgramAsExitDoes) {
+  desktop::WindowHandle window = desktop::kNoWindow;
+  desktop::WindowHandle dialog = desktop::kNoWindow;
+  StartAndSpell(window, dialog);
+  if (HasFatalFailure() || IsSkipped()) return;
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  const int status = WaitForExit(kExitTimeoutMs);
+  if (status != 0) Screenshot(desktop::Rect{0, 0, 1280, 1024}, "program_sigterm_spell_screen.png");
+  EXPECT_EQ(status, 0) << "the spelling dialog held the quit off";
+  EXPECT_NE(ReadAll(config_ / "Quillvane.ini").find("[MainForm.rsPropSaver1]"),
+            std::string::npos)
+      << "no settings";
+  EXPECT_EQ(CustomWords().find("qick"), std::string::npos) << "the cancelled dialog added a word";
+  EXPECT_NE(LastSessionLog().find("::: [ Program ends on "), std::string::npos)
+      << "no end banner";
+}
+
 // The X display going away (the X server ends under the program) saves the settings and
 // writes the end banner as File > Exit does, logs why, and ends with a status that is not 0.
 TEST_F(ProgramJourney, ALostDisplaySavesTheSettingsAndEndsWithAFailingStatus) {

@@ -239,6 +239,33 @@ TEST_F(OrtoDialogRequestsTest, TheOptionsOpenedFromTheSpellingDialogBelongToIt) 
   HandleMessages();
 }
 
+// The spelling dialog of a check over a form's control belongs to that form: the supplying
+// handler is told so, and the dialog's window, the component's or the application's, stays
+// above the form's.
+TEST_F(OrtoDialogRequestsTest, TheSpellingDialogBelongsToTheFormTheApplicationNames) {
+  for (const bool supply : {false, true}) {
+    SCOPED_TRACE(supply ? "the application's form" : "the component's form");
+    classlib::TForm owner("OwnerForm", &views_);
+    spell_.SpellDialogOwner = &owner;
+    classlib::TForm* told = nullptr;
+    spell_.OnCreateOrtoDialog = [&](TOrtoSpellDialogs&, classlib::TForm* asked_owner,
+                                    TOrtoDialog dialog, std::unique_ptr<classlib::TForm>& form) {
+      if (dialog != adSpellDialog) return;
+      told = asked_owner;
+      if (supply) form = std::make_unique<TSpellDialog>(&views_);
+    };
+    memo_.SetText("The dgo");
+    spell_.CheckWindowControl(memo_, scmWholeText);
+    TSpellDialogForm* dialog = spell_.SpellDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(told, &owner);
+    EXPECT_EQ(dialog->PopupParent, &owner);
+    dialog->CancelButton.Click();
+    HandleMessages();
+    spell_.SpellDialogOwner = nullptr;
+  }
+}
+
 TEST_F(OrtoDialogRequestsTest, ASuppliedSpellingDialogPresentsTheWords) {
   classlib::TForm* supplied = nullptr;
   spell_.OnCreateOrtoDialog = [&](TOrtoSpellDialogs&, classlib::TForm*, TOrtoDialog dialog,

@@ -152,5 +152,40 @@ TEST_F(SpellWindowTest, NothingHappensOverTheBareDesktopOrAnEmptyWindow) {
   EXPECT_EQ(desk().windows().ForegroundWindow(), target_);
 }
 
+// A quit asked for while the spelling dialog waits (a signal, the session's end) closes the
+// dialog as Cancel: the correction made before it goes nowhere, and the program ends as
+// File > Exit does only once the spelling command has returned.
+TEST_F(SpellWindowTest, AQuitWhileTheDialogWaitsCancelsItAndEndsTheProgramAfterTheCommand) {
+  box_->text = "the qick fox ovr";
+  std::vector<std::string> presented;
+  program_->platform.Modal().WaitScript = [&](classlib::TForm& form) {
+    auto& dialog = dynamic_cast<spell::TSpellDialogV4&>(form);
+    // Another program's text: the dialog belongs to no window of this one.
+    EXPECT_EQ(form.PopupParent, nullptr);
+    presented.push_back(main().OrtoSpell->CurrentWord());
+    dialog.ChangeButton.Click();
+    presented.push_back(main().OrtoSpell->CurrentWord());
+    main().RequestQuit("SIGTERM");
+  };
+  main().DoSpellWindowsObject();
+  EXPECT_EQ(presented, (std::vector<std::string>{"qick", "ovr"}));
+  EXPECT_FALSE(main().OrtoSpell->CheckRunning());
+  EXPECT_TRUE(main().OrtoSpell->Canceled());
+  EXPECT_EQ(main().OrtoSpell->SpellDialog(), nullptr);
+  EXPECT_FALSE(main().InModalSpellCheckRunning());
+  // The command ran to its end with the database still there.
+  EXPECT_FALSE(program_->Traced("TMainForm::shutdown"));
+  EXPECT_FALSE(program_->loop.Terminated());
+
+  RunFor(1000);
+  EXPECT_TRUE(program_->loop.Terminated());
+  EXPECT_TRUE(program_->Traced("TMainForm::shutdown"));
+  EXPECT_FALSE(main().DatabaseEngineActive());
+  EXPECT_EQ(box_->text, "the qick fox ovr");
+  for (const sim::KeyEvent& event : desk().keyboard().InjectedEvents()) {
+    EXPECT_NE(event.key, 'V');
+  }
+}
+
 }  // namespace
 }  // namespace mainwindow

@@ -263,5 +263,33 @@ TEST_F(SpellingTest, AnUnansweredDialogCancelsTheCheckInsteadOfBlocking) {
   EXPECT_EQ(EndMessages(), 0u);
 }
 
+// A quit asked for while the Spellcheck command's dialog waits (a signal, the session's end)
+// closes the dialog as Cancel, leaving the memo as it was, and the program ends as File > Exit
+// does once the command has returned. The dialog stayed above the main window meanwhile.
+TEST_F(SpellingTest, AQuitWhileTheDialogWaitsCancelsItAndEndsTheProgramAfterTheCommand) {
+  auto program = Start();
+  TMainForm& main = *program->main;
+  UseSmallDictionary(main);
+  main.ClipPanel.MemoRichEdit.SetText("the qick fox");
+  classlib::TForm* above = nullptr;
+  program->platform.Modal().WaitScript = [&](classlib::TForm& form) {
+    above = form.PopupParent;
+    main.RequestQuit("SIGTERM");
+  };
+  main.MainMenuToolbar.Find("SpellCheckItem")->Click();
+  program->platform.Modal().WaitScript = nullptr;
+  EXPECT_EQ(above, &main);
+  EXPECT_TRUE(main.OrtoSpell->Canceled());
+  EXPECT_EQ(main.OrtoSpell->SpellDialog(), nullptr);
+  EXPECT_EQ(main.ClipPanel.MemoRichEdit.Text(), "the qick fox");
+  EXPECT_FALSE(program->Traced("TMainForm::shutdown"));
+
+  RunFor(*program, 100);
+  EXPECT_TRUE(program->loop.Terminated());
+  EXPECT_TRUE(program->Traced("TMainForm::shutdown"));
+  EXPECT_FALSE(main.DatabaseEngineActive());
+  EXPECT_EQ(EndMessages(), 0u);
+}
+
 }  // namespace
 }  // namespace mainwindow
