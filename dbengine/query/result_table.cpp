@@ -221,6 +221,7 @@ void TResultTable::Create() {
     cursor->SetTableName(name);
     cursor->SetDisplayName("query (" + name + ")");
     cursor->TemporaryTable = true;
+    cursor->TempNameChecked = true;
   } else {
     cursor->SetTableName(into_table_name_);
   }

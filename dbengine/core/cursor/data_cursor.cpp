@@ -173,7 +173,8 @@ void TDataCursor::StoreTextIndexParams() {
   if (remote_) return RemoteStoreTextIndexParams();
   dbe::WriteTextIndexParams(table_->IndexFile(), *text_params_);
   text_params_changed_ = false;
-  table_->FlushBuffers(false, false, true, false, false);
+  // A temporary table is exclusive to this process, which reads it through these buffers.
+  if (!table_->Temporary) table_->FlushBuffers(false, false, true, false, false);
 }
 
 void TDataCursor::DetachDirectory() {

@@ -94,6 +94,9 @@ class TDataCursor final : public TDirectoryClient {
   bool Exclusive = false;
   bool ReadOnly = false;
   bool TemporaryTable = false;
+  // The table name came from the directory's GetTempTableName just now, which found no table
+  // or file of that name: the next CreateTable does not look for one again (and clears it).
+  bool TempNameChecked = false;
   // Opened without the header checks (alter) or for repair: field access then checks each
   // field against the record size.
   bool OpeningForRepair = false;

@@ -1,4 +1,6 @@
 // Creating a table through the cursor: the definition checks, then the directory's create.
+#include <utility>
+
 #include "dbengine/core/base/byte_functions.h"
 #include "dbengine/core/base/engine_strings.h"
 #include "dbengine/core/base/locale_text.h"
@@ -78,7 +80,8 @@ void TDataCursor::CreateTable(TTableDefinition definition, bool replace_existing
     if (open_afterwards) OpenCursor();
     return;
   }
-  if (directory_->TableExists(table_name_, false, TemporaryTable)) {
+  const bool name_checked = std::exchange(TempNameChecked, false) && TemporaryTable;
+  if (!name_checked && directory_->TableExists(table_name_, false, TemporaryTable)) {
     if (!replace_existing) RaiseError(LEDRA_TABLEEXISTS);
     directory_->DeleteTable(table_name_);
   }

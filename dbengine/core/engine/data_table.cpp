@@ -184,8 +184,12 @@ void TDataTable::Close(bool discard, bool not_counted) {
     IsOpen = false;
     return;
   }
+  // Only a temporary table's buffers may be dropped, and those always are: its files go with
+  // their last handle, which CloseFiles below closes, so what they hold would be written only to
+  // be deleted.
+  static_cast<void>(discard);
   if (Exclusive && !ReadOnly) {
-    if (discard && Temporary) {
+    if (Temporary) {
       DiscardBuffers(true, false, false);
     } else {
       FlushBuffers(true, false, false, false, false);

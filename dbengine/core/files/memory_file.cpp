@@ -49,16 +49,11 @@ std::int32_t TMemoryFile::Write(std::int32_t handle_id, const void* buffer, std:
   if (result < 0) return result;
   if (count == 0) {
     GrowBlocks(from);  // truncating keeps the blocks; to 0 frees them
-    // The cut-off bytes read as zeros should the file grow over them again.
-    for (std::int64_t at = from; at < allocated_size_;) {
-      const std::int64_t in_block = at % kBlockSize;
-      std::memset(blocks_[static_cast<std::size_t>(at / kBlockSize)].get() + in_block, 0,
-                  static_cast<std::size_t>(kBlockSize - in_block));
-      at += kBlockSize - in_block;
-    }
+    ZeroRange(old_size, from);
     return result;
   }
   if (old_size < from + count) GrowBlocks(from + count);
+  ZeroRange(old_size, from);
   const auto* in = static_cast<const unsigned char*>(buffer);
   for (std::int64_t done = 0; done < count;) {
     const std::int64_t at = from + done;
@@ -84,8 +79,19 @@ void TMemoryFile::GrowBlocks(std::int64_t size) {
   }
   const std::int64_t rounded = (size + kBlockSize - 1) / kBlockSize * kBlockSize;
   while (allocated_size_ < rounded) {
-    blocks_.push_back(std::make_unique<unsigned char[]>(kBlockSize));  // zero-filled
+    // Left as they come: every byte below the size was written or zeroed by ZeroRange.
+    blocks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(kBlockSize));
     allocated_size_ += kBlockSize;
+  }
+}
+
+void TMemoryFile::ZeroRange(std::int64_t from, std::int64_t to) {
+  for (std::int64_t at = from; at < to;) {
+    const std::int64_t in_block = at % kBlockSize;
+    const std::int64_t step = std::min(kBlockSize - in_block, to - at);
+    std::memset(blocks_[static_cast<std::size_t>(at / kBlockSize)].get() + in_block, 0,
+                static_cast<std::size_t>(step));
+    at += step;
   }
 }
 

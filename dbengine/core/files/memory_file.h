@@ -1,7 +1,9 @@
 // A file that lives only in process memory: the tables of the in-memory database. Its bytes sit
-// in zero-filled 65536-byte blocks (byte p in block p / 65536 at p % 65536), which are only ever
-// added, or all freed at once, so a file holds at most 2 GiB. Its contents stay from CreateFile
-// until it is created again or destroyed, whatever handles are opened and closed.
+// in 65536-byte blocks (byte p in block p / 65536 at p % 65536), which are only ever added, or
+// all freed at once, so a file holds at most 2 GiB. Bytes at or past the size hold anything:
+// a write or a truncation that moves the size up zeroes the bytes it passes over and does not
+// write, so a gap reads as zeros. Its contents stay from CreateFile until it is created again
+// or destroyed, whatever handles are opened and closed.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +36,8 @@ class TMemoryFile : public TBaseFile {
   // Makes the blocks cover size bytes; a size of 0 or below frees them all.
   // Requires: the I/O lock is held.
   void GrowBlocks(std::int64_t size);
+  // Zeroes the bytes from from to to, which the blocks cover. Requires: the I/O lock is held.
+  void ZeroRange(std::int64_t from, std::int64_t to);
 
   std::vector<Block> blocks_;
   std::int64_t allocated_size_ = 0;

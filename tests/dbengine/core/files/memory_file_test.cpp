@@ -68,6 +68,20 @@ TEST_F(MemoryFileTest, WritingNothingTruncatesAndOnlyZeroFreesTheBlocks) {
   EXPECT_EQ(file_.AllocatedSize(), 0);
 }
 
+TEST_F(MemoryFileTest, TruncatingUpwardsShowsZerosOverTheCutOffBytes) {
+  std::vector<char> data(static_cast<std::size_t>(TMemoryFile::kBlockSize) + 10, 'q');
+  ASSERT_EQ(file_.Write(id_, data.data(), static_cast<std::int32_t>(data.size())),
+            static_cast<std::int32_t>(data.size()));
+  file_.Seek(id_, TBaseFile::kFromBeginning, 5);
+  ASSERT_EQ(file_.Write(id_, nullptr, 0), 0);
+  // The size moves up by a truncation alone: no write covers the bytes it passes over.
+  file_.Seek(id_, TBaseFile::kFromBeginning, TMemoryFile::kBlockSize + 8);
+  ASSERT_EQ(file_.Write(id_, nullptr, 0), 0);
+  EXPECT_EQ(file_.GetSize(), TMemoryFile::kBlockSize + 8);
+  EXPECT_EQ(ReadAt(id_, 3, 4), std::string("qq\0\0", 4));
+  EXPECT_EQ(ReadAt(id_, TMemoryFile::kBlockSize - 2, 10), std::string(10, '\0'));
+}
+
 TEST_F(MemoryFileTest, HandlesKeepTheirOwnPositions) {
   const std::int32_t second = file_.Open();
   EXPECT_EQ(second, 2);
