@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,21 @@ class ComponentTest : public ::testing::Test {
   static void CreateParentNotes(TLEDRATable& table, const std::string& name, int rows);
   // The field's values from the first record to the last.
   static std::vector<int> Column(TLEDRATable& table, const std::string& field);
+  // The message of the database error the call raises, or "<none>".
+  static std::string ErrorOf(const std::function<void()>& call) {
+    try {
+      call();
+    } catch (const classlib::EDatabaseError& error) {
+      return error.Message();
+    }
+    return "<none>";
+  }
+  // Names the database "Clips" in the test's folder and opens it.
+  void OpenClipsDatabase(TLEDRADatabase& database) {
+    database.SetDatabaseName("Clips");
+    database.SetDirectory(folder_.str());
+    database.Open();
+  }
 
   TComponentUnit unit_;
   testing_support::TempDir folder_;

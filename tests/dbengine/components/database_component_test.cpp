@@ -10,15 +10,6 @@
 namespace dbc {
 namespace {
 
-std::string ErrorOf(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const classlib::EDatabaseError& error) {
-    return error.Message();
-  }
-  return "no error";
-}
-
 class DatabaseTest : public ComponentTest {
  protected:
   DatabaseTest() {

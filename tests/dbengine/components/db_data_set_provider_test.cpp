@@ -53,20 +53,10 @@ classlib::TVariant Int(std::int32_t value) { return classlib::TVariant(value); }
 class ProviderTest : public ComponentTest {
  protected:
   ProviderTest() {
-    database_.SetDatabaseName("Clips");
-    database_.SetDirectory(folder_.str());
-    database_.Open();
+    OpenClipsDatabase(database_);
     CreateTitleTable(database_, "ClipTable", "clip", 5);
     table_.SetDatabaseName("Clips");
     table_.SetTableName("ClipTable");
-  }
-  std::string ErrorOf(const std::function<void()>& call) {
-    try {
-      call();
-    } catch (const classlib::EDatabaseError& error) {
-      return error.Message();
-    }
-    return "<none>";
   }
 
   TLEDRADatabase database_;

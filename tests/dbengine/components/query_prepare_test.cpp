@@ -14,19 +14,9 @@ namespace {
 class QueryPrepareTest : public ComponentTest {
  protected:
   QueryPrepareTest() {
-    database_.SetDatabaseName("Clips");
-    database_.SetDirectory(folder_.str());
-    database_.Open();
+    OpenClipsDatabase(database_);
     CreateTitleTable(database_, "ClipTable", "clip", 3);
     query_.SetDatabaseName("Clips");
-  }
-  static std::string ErrorOf(const std::function<void()>& call) {
-    try {
-      call();
-    } catch (const classlib::EDatabaseError& error) {
-      return error.Message();
-    }
-    return "<none>";
   }
 
   TLEDRADatabase database_;

@@ -27,19 +27,9 @@ TStored Store(TLEDRAQuery& query, const TLEDRAQuery* ancestor = nullptr) {
 class QueryStoreTest : public ComponentTest {
  protected:
   QueryStoreTest() {
-    database_.SetDatabaseName("Clips");
-    database_.SetDirectory(folder_.str());
-    database_.Open();
+    OpenClipsDatabase(database_);
     CreateTitleTable(database_, "ClipTable", "clip", 4);
     query_.SetDatabaseName("Clips");
-  }
-  static std::string ErrorOf(const std::function<void()>& call) {
-    try {
-      call();
-    } catch (const classlib::EDatabaseError& error) {
-      return error.Message();
-    }
-    return "<none>";
   }
 
   TLEDRADatabase database_;

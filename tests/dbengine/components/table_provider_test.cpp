@@ -19,17 +19,7 @@ using classlib::TVariant;
 class TableProviderTest : public ComponentTest {
  protected:
   TableProviderTest() {
-    database_.SetDatabaseName("Clips");
-    database_.SetDirectory(folder_.str());
-    database_.Open();
-  }
-  static std::string ErrorOf(const std::function<void()>& call) {
-    try {
-      call();
-    } catch (const classlib::EDatabaseError& error) {
-      return error.Message();
-    }
-    return "<none>";
+    OpenClipsDatabase(database_);
   }
 
   TLEDRADatabase database_;
