@@ -1,6 +1,6 @@
 // How often the program left alone wakes: the real program on an Xvfb of its own, with a window
-// manager (as on a desktop) and without one (the front window is then the input focus, which
-// nothing announces, so the window watcher keeps looking). Once the start-up has settled, the
+// manager (as on a desktop) and without one (the front window is then the input focus, followed
+// through focus events). Once the start-up has settled, the
 // main thread's context switches over ten idle seconds are counted; the goal is at most one a
 // second. A count, not a time: the figure is the same on a slow or a busy machine.
 #include <benchmark/benchmark.h>

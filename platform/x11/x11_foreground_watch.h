@@ -1,6 +1,7 @@
-// The front window's changes on an X display: the window manager announces each one by
-// changing the root window's _NET_ACTIVE_WINDOW. Its own connection, served by the message loop
-// as its events arrive.
+// The front window's changes on an X display. A window manager announces each one by changing
+// the root window's _NET_ACTIVE_WINDOW; without one the front window is the input focus, whose
+// moves reach the top-level windows (and the root) as focus events that any client may select.
+// Its own connection, served by the message loop as its events arrive: no timer.
 // GUI thread; this header keeps Xlib to the backend.
 #pragma once
 
@@ -24,8 +25,7 @@ class X11ForegroundWatch final : public desktop::ForegroundWatch {
   X11ForegroundWatch& operator=(const X11ForegroundWatch&) = delete;
 
   void SetForegroundChangeHandler(std::function<void()> handler) override;
-  // Only a window manager announces: without one the front window is the input focus, whose
-  // changes reach no other client.
+  // With or without a window manager: the focus events cover the desktop without one.
   bool AnnouncesEveryChange() override;
   // Handles the events that wait; the loop calls it when the connection has some.
   void ProcessEvents();

@@ -1,6 +1,6 @@
-// The front window's changes as the window manager announces them: a change of the root's
+// The front window's changes as the window manager announces them (a change of the root's
 // _NET_ACTIVE_WINDOW reaches the handler from the message loop, once per burst; other root
-// properties do not. Only with a window manager are the announcements complete.
+// properties do not) and, without one, as the input focus moves.
 #include "platform/x11/x11_foreground_watch.h"
 
 #include "x11_test_display.h"  // first: GoogleTest before Xlib
@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "platform/classlib/message_loop.h"
-#include "window_manager.h"
 
 namespace {
 
@@ -64,15 +63,40 @@ TEST_F(X11ForegroundWatchTest, ActiveWindowChangesReachTheHandlerOncePerBurst) {
   EXPECT_EQ(changes, 2);
 }
 
-// Without a window manager the front window is the input focus, whose changes no client hears
-// of: the program must keep looking for them itself.
-TEST_F(X11ForegroundWatchTest, OnlyAWindowManagerAnnouncesEveryChange) {
+// Without a window manager the front window is the input focus: its moves between windows made
+// before and after the watch began reach the handler, with no timer looking for them; a keyboard
+// grab, which only lends the focus, does not.
+TEST_F(X11ForegroundWatchTest, WithoutAWindowManagerFocusMovesReachTheHandler) {
+  const Window before = MakeWindow(10, 10);
   x11::X11ForegroundWatch watch(display_name(), loop_);
-  EXPECT_FALSE(watch.AnnouncesEveryChange());
-  const auto program = testing_support::WindowManager::FindProgram();
-  if (!program) GTEST_SKIP() << "no window manager is installed";
-  testing_support::WindowManager manager(*program, display_name());
   EXPECT_TRUE(watch.AnnouncesEveryChange());
+  int changes = 0;
+  watch.SetForegroundChangeHandler([&] { ++changes; });
+  const Window after = MakeWindow(40, 40);
+  RunWatchLoop(std::chrono::milliseconds(200));
+  EXPECT_EQ(changes, 0);
+
+  XSetInputFocus(display(), before, RevertToParent, CurrentTime);
+  XSync(display(), False);
+  RunWatchLoopUntil(changes, 1);
+  EXPECT_EQ(changes, 1);
+
+  XSetInputFocus(display(), after, RevertToParent, CurrentTime);
+  XSync(display(), False);
+  RunWatchLoopUntil(changes, 2);
+  EXPECT_EQ(changes, 2);
+
+  ASSERT_EQ(XGrabKeyboard(display(), root(), False, GrabModeAsync, GrabModeAsync, CurrentTime),
+            GrabSuccess);
+  XUngrabKeyboard(display(), CurrentTime);
+  XSync(display(), False);
+  RunWatchLoop(std::chrono::milliseconds(300));
+  EXPECT_EQ(changes, 2);
+
+  XSetInputFocus(display(), None, RevertToNone, CurrentTime);
+  XSync(display(), False);
+  RunWatchLoopUntil(changes, 3);
+  EXPECT_EQ(changes, 3);
 }
 
 }  // namespace
