@@ -335,6 +335,7 @@ void TCursorFilters::BuildKeyList(std::int32_t index_number) {
   const bool keyed = filtered_ && index_number != TDataCursor::kNoIndex &&
                      index_number != kTextIndexEntry;
   visible_.Reset(index_number, keyed ? cursor_.GetIndexDesc(index_number).KeySize : 0);
+  key_walk_.reset();
   if (!keyed) return;
   visible_layout_ = IndexKeyLayout(cursor_, index_number);
   const TKeyLayout& layout = *visible_layout_;
@@ -375,8 +376,16 @@ void TCursorFilters::BuildKeyList(std::int32_t index_number) {
     if (copying) row_copies_.Seal(visible_.Generation());
     return;
   }
-  // Many pass: the index already holds them in order. A leaf's references are taken at once,
-  // so that the keys out of view, most of them, cost a bit test each.
+  // Many pass: the index already holds them in order. The keys are found as navigation asks
+  // for them, so that a count or the view's first rows walk only the leaves up to their keys.
+  // A view held through writes keeps the list as it was: it is found whole at once.
+  if (!HoldViewThroughWrites) {
+    key_walk_.emplace(cursor_.Table()->IndexFile(), layout, cursor_bitmap_);
+    visible_.FindLater(filtered_count_, &*key_walk_);
+    return;
+  }
+  // A leaf's references are taken at once, so that the keys out of view, most of them, cost a
+  // bit test each.
   TIndexNavigator navigator(cursor_.Table()->IndexFile(), layout);
   std::vector<std::int32_t> references;
   const std::int32_t bits = cursor_bitmap_.Count();
@@ -416,6 +425,8 @@ const TVisibleKeys* TCursorFilters::VisibleKeys(std::int32_t index_number) {
     BuildDeferredFilters();
   }
   if (visible_.IndexNumber() != index_number) BuildKeyList(index_number);
+  // The caller's writes will leave the list as it is: a walk still to come would meet them.
+  if (HoldViewThroughWrites) visible_.FindAll();
   return visible_layout_ ? &visible_ : nullptr;
 }
 
