@@ -218,8 +218,9 @@ void TCursorFilters::Rebuild(TFilter* rebuild, bool rebuild_all, std::size_t lef
   built_state_ = state;
   if (DeferKeyList || !deferred_.empty()) {
     // Marked unbuilt: VisibleKeys builds it for whichever index navigation asks about.
-    visible_layout_.reset();
     visible_.Reset(-1, 0);
+    key_walk_.reset();
+    visible_layout_.reset();
     row_copies_.Clear();
     return;
   }
@@ -260,8 +261,9 @@ void TCursorFilters::BuildDeferredFilters() {
   deferred_.clear();
   for (TFilter* filter : pending) BuildFilterBitmap(*filter);
   CombineBitmaps();
-  visible_layout_.reset();
   visible_.Reset(-1, 0);
+  key_walk_.reset();
+  visible_layout_.reset();
 }
 
 bool TCursorFilters::PassesDeferredFilters(std::int32_t slot,
@@ -330,12 +332,14 @@ void TCursorFilters::CombineBitmaps() {
 }
 
 void TCursorFilters::BuildKeyList(std::int32_t index_number) {
-  visible_layout_.reset();
   row_copies_.Clear();
+  // The list lets its walk go before the walk lets the layout go.
+  visible_.Reset(-1, 0);
+  key_walk_.reset();
+  visible_layout_.reset();
   const bool keyed = filtered_ && index_number != TDataCursor::kNoIndex &&
                      index_number != kTextIndexEntry;
   visible_.Reset(index_number, keyed ? cursor_.GetIndexDesc(index_number).KeySize : 0);
-  key_walk_.reset();
   if (!keyed) return;
   visible_layout_ = IndexKeyLayout(cursor_, index_number);
   const TKeyLayout& layout = *visible_layout_;

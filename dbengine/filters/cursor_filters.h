@@ -1,6 +1,7 @@
 // The filters of one cursor: at most 64 filter objects (expression filters before record-callback
 // and SQL filters), the bitmap of the key range, their combination (the records the cursor
-// shows) and the visible keys in the active index's order through which the cursor navigates.
+// shows) and the visible keys in the active index's order through which the cursor navigates,
+// found along the index as far as navigation reads them when the view is too wide to sort.
 // Installed on the cursor (which owns it) by the first AddFilter; closing the cursor frees it
 // with its filters. Used from the cursor's thread.
 #pragma once
