@@ -218,8 +218,9 @@ void TCursorFilters::Rebuild(TFilter* rebuild, bool rebuild_all, std::size_t lef
   built_state_ = state;
   if (DeferKeyList || !deferred_.empty()) {
     // Marked unbuilt: VisibleKeys builds it for whichever index navigation asks about.
-    visible_layout_.reset();
     visible_.Reset(-1, 0);
+    key_walk_.reset();
+    visible_layout_.reset();
     row_copies_.Clear();
     return;
   }
@@ -260,8 +261,9 @@ void TCursorFilters::BuildDeferredFilters() {
   deferred_.clear();
   for (TFilter* filter : pending) BuildFilterBitmap(*filter);
   CombineBitmaps();
-  visible_layout_.reset();
   visible_.Reset(-1, 0);
+  key_walk_.reset();
+  visible_layout_.reset();
 }
 
 bool TCursorFilters::PassesDeferredFilters(std::int32_t slot,
@@ -330,8 +332,11 @@ void TCursorFilters::CombineBitmaps() {
 }
 
 void TCursorFilters::BuildKeyList(std::int32_t index_number) {
-  visible_layout_.reset();
   row_copies_.Clear();
+  // The list lets its walk go before the walk lets the layout go.
+  visible_.Reset(-1, 0);
+  key_walk_.reset();
+  visible_layout_.reset();
   const bool keyed = filtered_ && index_number != TDataCursor::kNoIndex &&
                      index_number != kTextIndexEntry;
   visible_.Reset(index_number, keyed ? cursor_.GetIndexDesc(index_number).KeySize : 0);
@@ -375,8 +380,16 @@ void TCursorFilters::BuildKeyList(std::int32_t index_number) {
     if (copying) row_copies_.Seal(visible_.Generation());
     return;
   }
-  // Many pass: the index already holds them in order. A leaf's references are taken at once,
-  // so that the keys out of view, most of them, cost a bit test each.
+  // Many pass: the index already holds them in order. The keys are found as navigation asks
+  // for them, so that a count or the view's first rows walk only the leaves up to their keys.
+  // A view held through writes keeps the list as it was: it is found whole at once.
+  if (!HoldViewThroughWrites) {
+    key_walk_.emplace(cursor_.Table()->IndexFile(), layout, cursor_bitmap_);
+    visible_.FindLater(filtered_count_, &*key_walk_);
+    return;
+  }
+  // A leaf's references are taken at once, so that the keys out of view, most of them, cost a
+  // bit test each.
   TIndexNavigator navigator(cursor_.Table()->IndexFile(), layout);
   std::vector<std::int32_t> references;
   const std::int32_t bits = cursor_bitmap_.Count();
@@ -416,6 +429,8 @@ const TVisibleKeys* TCursorFilters::VisibleKeys(std::int32_t index_number) {
     BuildDeferredFilters();
   }
   if (visible_.IndexNumber() != index_number) BuildKeyList(index_number);
+  // The caller's writes will leave the list as it is: a walk still to come would meet them.
+  if (HoldViewThroughWrites) visible_.FindAll();
   return visible_layout_ ? &visible_ : nullptr;
 }
 

@@ -1,6 +1,7 @@
 // The filters of one cursor: at most 64 filter objects (expression filters before record-callback
 // and SQL filters), the bitmap of the key range, their combination (the records the cursor
-// shows) and the visible keys in the active index's order through which the cursor navigates.
+// shows) and the visible keys in the active index's order through which the cursor navigates,
+// found along the index as far as navigation reads them when the view is too wide to sort.
 // Installed on the cursor (which owns it) by the first AddFilter; closing the cursor frees it
 // with its filters. Used from the cursor's thread.
 #pragma once
@@ -20,6 +21,7 @@
 #include "dbengine/filters/cursor_text_host.h"
 #include "dbengine/filters/filter.h"
 #include "dbengine/filters/view_row_copies.h"
+#include "dbengine/filters/visible_key_walk.h"
 
 namespace dbe {
 
@@ -278,6 +280,8 @@ class TCursorFilters final : public TCursorFilterHooks {
   TVisibleKeys visible_;
   TViewRowCopies row_copies_;  // of the records in visible_, for ReadsEveryRecord
   std::optional<TKeyLayout> visible_layout_;
+  // Finds visible_'s later keys while it holds only its first ones (over visible_layout_).
+  std::optional<TVisibleKeyWalk> key_walk_;
   bool stale_ = false;     // another session changed the table since the build
   std::optional<TTableState> built_state_;  // as the last build began
   // While ReplaceFilter narrows: the filter whose build starts from the bits of seed_.

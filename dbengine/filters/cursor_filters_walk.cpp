@@ -29,6 +29,7 @@ std::int64_t TCursorFilters::WalkInIndexOrder(
   std::int64_t stepped = 0;
   if (visible_layout_ && visible_.IndexNumber() == index_number) {
     // The key list is at hand: its records, without a descent per step.
+    if (HoldViewThroughWrites) visible_.FindAll();
     const std::int32_t count = visible_.Count();
     for (std::int32_t i = 0; i < count; ++i) {
       ++stepped;

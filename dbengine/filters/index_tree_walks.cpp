@@ -155,6 +155,16 @@ void VisitLeafReferenceBlocks(
   }
 }
 
+std::int32_t FirstLeafOf(TIndexFile& file, const TKeyLayout& layout) {
+  return DescendToLeaf(file, layout, [](TPage&) { return 1; });
+}
+
+TIndexPageHandle ReadLeafOf(TIndexFile& file, const TKeyLayout& layout, std::int32_t number) {
+  TIndexPageHandle leaf = ReadWalkPage(file, layout, number);
+  if (!IsLeafPageType(leaf->PageType())) file.RaiseCorrupt();
+  return leaf;
+}
+
 void VisitKeyRuns(TIndexFile& file, const TKeyLayout& layout, std::int32_t compared_length,
                   const std::function<void(std::int32_t first_reference, std::int32_t keys)>& run) {
   std::int32_t number = DescendToLeaf(file, layout, [](TPage&) { return 1; });

@@ -11,6 +11,7 @@
 #include <span>
 
 #include "dbengine/core/base/data_bitmap.h"
+#include "dbengine/core/btree/index_page_handle.h"
 #include "dbengine/core/btree/key_layout.h"
 
 namespace dbe {
@@ -40,6 +41,11 @@ constexpr std::int32_t kFirstReferenceBlock = 64;
 void VisitLeafReferenceBlocks(
     TIndexFile& file, const TKeyLayout& layout, bool backward,
     const std::function<bool(std::span<const std::int32_t> references)>& visit);
+
+// The leaf of the index's first key; 0 for an empty index.
+std::int32_t FirstLeafOf(TIndexFile& file, const TKeyLayout& layout);
+// The leaf of the number, checked to be a leaf page holding keys.
+TIndexPageHandle ReadLeafOf(TIndexFile& file, const TKeyLayout& layout, std::int32_t number);
 
 // Calls run once per run of consecutive keys equal over their first compared_length bytes, in
 // key order, with the record reference of the run's first key and the run's key count.

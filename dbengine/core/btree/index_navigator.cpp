@@ -302,6 +302,11 @@ bool TIndexNavigator::StepToNextVisibleOnLeaf() {
   if (from_gap && removed_at_.KeyChanges != file_.KeyChanges()) return false;
   const std::int32_t page_number = from_gap ? removed_at_.Page : here_.Page;
   if (page_number != leaf_.Number) return false;
+  // The list's next key first: finding it may read pages, which the unpinned leaf below must
+  // not meet.
+  const std::int32_t position = visible_at_ + 1;
+  const std::uint8_t* listed = visible_->Key(position);
+  if (visible_at_generation_ != visible_->Generation()) return false;
   TBuffer* buffer = file_.VisitRemembered(leaf_);
   if (buffer == nullptr) return false;
   TPage& leaf = static_cast<TPage&>(*buffer);
@@ -316,9 +321,8 @@ bool TIndexNavigator::StepToNextVisibleOnLeaf() {
   }
   // Equal bytes: the list's next key is this entry's (an equal key spelled otherwise is left
   // to MoveVisibleBy's search).
-  const std::int32_t position = visible_at_ + 1;
   const std::uint8_t* key = leaf.GetEntryKey(entry);
-  if (std::memcmp(key, visible_->Key(position), size) != 0) return false;
+  if (std::memcmp(key, listed, size) != 0) return false;
   const std::int32_t rank =
       here_.Logical == kRankUnknown || from_gap ? kRankUnknown : here_.Logical + 1;
   removed_at_ = {};
