@@ -43,7 +43,9 @@ class FoundKeyListTest : private OwnedWideTable, public FilterTest {
   void ExpectView(bool own) {
     const std::vector<std::int32_t> expected = ExpectedIds();
     const auto count = static_cast<std::int32_t>(expected.size());
-    if (own) EXPECT_EQ(cursor_.GetRecordCount(), count);
+    if (own) {
+      EXPECT_EQ(cursor_.GetRecordCount(), count);
+    }
     EXPECT_EQ(Shown(), expected);
     EXPECT_EQ(cursor_.GetRecordCount(), count);
     EXPECT_EQ(Filters().FilteredCount(), static_cast<std::int32_t>(expected.size()));
