@@ -154,6 +154,10 @@ bool TDataDirectoryLocks::RebuildLockFile() {
   }
 }
 
+bool TDataDirectoryLocks::InUseOnDisk() const {
+  return LockFile.Opened && !NoLocking && !LockFile.InMemory && OSFileExists(LockFile.FileName);
+}
+
 // --- The name list ---------------------------------------------------------------------------
 
 void TDataDirectoryLocks::AppendEntry(const std::string& name) {

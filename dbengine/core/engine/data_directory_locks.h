@@ -70,6 +70,10 @@ class TDataDirectoryLocks {
   // Rewrites the whole file with the next change count. Requires: the contents' write lock.
   void WriteLockFile();
 
+  // The file open and usable for locking, and its name still present in the folder (asked of
+  // the file system, not of the engine's open files).
+  bool InUseOnDisk() const;
+
   TDataDirectory& Directory() const { return *directory_; }
   TLockLayout Layout() const;
   // The name the directory's errors carry.
