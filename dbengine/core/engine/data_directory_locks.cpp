@@ -154,8 +154,8 @@ bool TDataDirectoryLocks::RebuildLockFile() {
   }
 }
 
-bool TDataDirectoryLocks::InUseOnDisk() const {
-  return LockFile.Opened && !NoLocking && !LockFile.InMemory && OSFileExists(LockFile.FileName);
+bool TDataDirectoryLocks::InUseOnDisk() {
+  return LockFile.Opened && !NoLocking && !LockFile.InMemory && LockFile.StillNamed();
 }
 
 // --- The name list ---------------------------------------------------------------------------

@@ -70,9 +70,9 @@ class TDataDirectoryLocks {
   // Rewrites the whole file with the next change count. Requires: the contents' write lock.
   void WriteLockFile();
 
-  // The file open and usable for locking, and its name still present in the folder (asked of
-  // the file system, not of the engine's open files).
-  bool InUseOnDisk() const;
+  // The file open and usable for locking, and still the folder's lock file: neither removed nor
+  // replaced since it was opened.
+  bool InUseOnDisk();
 
   TDataDirectory& Directory() const { return *directory_; }
   TLockLayout Layout() const;

@@ -7,13 +7,16 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "dbengine/core/base/md5.h"
 #include "dbengine/core/engine/data_directory_locks.h"
 #include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/data_table_locks.h"
 #include "dbengine/core/engine/engine_error.h"
 #include "dbengine/core/engine/engine_instance.h"
 #include "dbengine/core/files/os_queries.h"
+#include "dbengine/core/format/lock_file_layout.h"
 #include "helper_process.h"
 #include "support/temp_dir.h"
 
@@ -243,6 +246,17 @@ TEST_F(DataSessionTest, AParkedDirectoryHoldsNoLockAndItsRemovedLockFileIsMadeAg
   EXPECT_TRUE(std::filesystem::exists(lock_path)) << "a fresh open makes it again";
   EXPECT_EQ(lock_file_bytes(), listed);
   EXPECT_FALSE(directory->Locks()->NoLocking);
+  session().CloseDirectory(directory, false);
+
+  // A lock file replaced by another one of the name is the one the next open reads.
+  const std::vector<std::uint8_t> replacement = dbe::EncodeLockFile(1, {"Clips"});
+  std::filesystem::remove(lock_path);
+  std::ofstream(lock_path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(replacement.data()),
+             static_cast<std::streamsize>(replacement.size()));
+  directory = session().OpenDirectory("", folder.str(), 0, false, false);
+  ASSERT_EQ(directory->Locks()->Tables().size(), 1u);
+  EXPECT_EQ(directory->Locks()->Tables().front()->TableName(), "Clips");
   session().CloseDirectory(directory, false);
 }
 
