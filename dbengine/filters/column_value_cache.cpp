@@ -32,14 +32,22 @@ std::uint8_t* PutLength(std::uint8_t* at, std::uint64_t value) {
   return at;
 }
 
+std::int64_t MachineBudgetBytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page_bytes = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_bytes <= 0) return TColumnValueCache::kMinBudgetBytes;
+  const std::int64_t sixteenth = std::int64_t{pages} * page_bytes / 16;
+  return std::clamp(sixteenth, TColumnValueCache::kMinBudgetBytes,
+                    TColumnValueCache::kMaxBudgetBytes);
+}
+
 }  // namespace
 
 std::int64_t TColumnValueCache::DefaultBudgetBytes() {
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long page_bytes = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || page_bytes <= 0) return kMinBudgetBytes;
-  const std::int64_t sixteenth = std::int64_t{pages} * page_bytes / 16;
-  return std::clamp(sixteenth, kMinBudgetBytes, kMaxBudgetBytes);
+  // Asked once: the memory stays what it was, and each query's filters make a cache, where the
+  // question is a system call.
+  static const std::int64_t budget = MachineBudgetBytes();
+  return budget;
 }
 
 TColumnValueCache::TColumnValueCache(std::int64_t budget_bytes)

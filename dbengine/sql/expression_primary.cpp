@@ -143,8 +143,12 @@ constexpr TFunctionWord kFunctionWords[] = {
 };
 
 const TFunctionWord* FindFunctionWord(std::string_view word) {
+  // Every name the parser meets is looked for here: letters fold one to one, so only a word of
+  // the entry's length can be its name, and most entries are passed over on their length.
   for (const TFunctionWord& entry : kFunctionWords) {
-    if (CompareIgnoreCase(entry.word, word) == 0) return &entry;
+    if (entry.word.size() == word.size() && CompareIgnoreCase(entry.word, word) == 0) {
+      return &entry;
+    }
   }
   return nullptr;
 }

@@ -1,5 +1,7 @@
 // The scanning half of TExpressionParser: text, tokens, positions, marks and syntax errors.
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <tuple>
 
 #include "dbengine/core/base/char_classes.h"
@@ -27,12 +29,17 @@ std::string UndoubleQuotes(std::string_view text, char quote) {
   return result;
 }
 
-std::string Slice(const std::string& text, std::int32_t from, std::int32_t to) {
+std::string_view SliceView(const std::string& text, std::int32_t from, std::int32_t to) {
   if (from < 0 || to <= from) return {};
   const auto size = static_cast<std::int32_t>(text.size());
   if (from >= size) return {};
   if (to > size) to = size;
-  return text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+  return std::string_view(text).substr(static_cast<std::size_t>(from),
+                                       static_cast<std::size_t>(to - from));
+}
+
+std::string Slice(const std::string& text, std::int32_t from, std::int32_t to) {
+  return std::string(SliceView(text, from, to));
 }
 
 }  // namespace
@@ -244,9 +251,11 @@ bool TExpressionParser::IsIdentifierToken() const {
 
 bool TExpressionParser::IsKeyword(std::string_view word) const {
   if (token_type_ != kTokenIdentifier) return false;
-  std::string token = CurrentTokenText();
+  // Upper-casing keeps the length: a token of another length is no match, and is not copied.
+  const std::string_view text = SliceView(text_, token_start_, scan_pos_);
+  if (text.size() != word.size()) return false;
+  std::string token(text);
   std::string wanted(word);
-  if (token.size() != wanted.size()) return false;
   UpperCaseLocale(0, token);
   UpperCaseLocale(0, wanted);
   return token == wanted;

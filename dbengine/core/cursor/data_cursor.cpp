@@ -115,7 +115,11 @@ void TDataCursor::CloseCursor(bool release) {
     if (edit_lock_slot_ != 0) CancelRecord();  // an edit left open ends with the cursor
   });
   blob_buffers_.clear();
-  if (!remote_) attempt([this] { StoreTextIndexParams(); });
+  // A temporary table its last user closes goes with its files, and its buffers unwritten: a
+  // store would write into what is dropped.
+  const bool files_go = !remote_ && table_->Temporary && table_->Exclusive &&
+                        table_->OpenCount == 1 && !table_->InTransaction;
+  if (!remote_ && !files_go) attempt([this] { StoreTextIndexParams(); });
   text_params_.reset();
   text_params_changed_ = false;
   TDataTable& table = *table_;
@@ -148,7 +152,9 @@ void TDataCursor::CloseCursor(bool release) {
 void TDataCursor::LoadTextIndexParams() {
   if (text_params_ || !Active()) return;
   if (remote_) return RemoteLoadTextIndexParams();
+  const bool owed = text_params_changed_;
   ReadTextIndexParams();
+  text_params_changed_ = owed;
 }
 
 void TDataCursor::ReadTextIndexParams() {
@@ -169,8 +175,12 @@ void TDataCursor::SetTextIndexParams(const TTextIndexParams& params) {
 }
 
 void TDataCursor::StoreTextIndexParams() {
-  if (!Active() || !text_params_changed_ || !text_params_) return;
-  if (remote_) return RemoteStoreTextIndexParams();
+  if (!Active() || !text_params_changed_) return;
+  if (remote_) {
+    if (text_params_) RemoteStoreTextIndexParams();
+    return;
+  }
+  LoadTextIndexParams();
   dbe::WriteTextIndexParams(table_->IndexFile(), *text_params_);
   text_params_changed_ = false;
   // A temporary table is exclusive to this process, which reads it through these buffers.

@@ -125,7 +125,7 @@ class TDataCursor final : public TDirectoryClient {
 
   // --- Text-index parameters -----------------------------------------------------------------
   // Read once per open from the index file, or the engine's defaults when it has none; a
-  // remote cursor asks the server (REQUEST_TEXTINDEXPARAMS).
+  // remote cursor asks the server (REQUEST_TEXTINDEXPARAMS). A store still owed stays owed.
   void LoadTextIndexParams();
   // Reads them from the index file's chain, or takes the engine's defaults; clears the changed
   // flag. 8965 for a damaged chain.
@@ -136,9 +136,13 @@ class TDataCursor final : public TDirectoryClient {
   TCharSet GetIncludeChars() { return GetTextIndexParams().IncludeChars; }
   // Marks them changed: closing writes them into the index file.
   void SetTextIndexParams(const TTextIndexParams& params);
-  // Writes them when changed; a remote cursor sends them to the server, which writes them into
-  // its index file at once.
+  // Writes them when changed (a new table's defaults are made here when nothing asked for them
+  // before); a remote cursor sends them to the server, which writes them into its index file
+  // at once.
   void StoreTextIndexParams();
+  // A new or emptied table's file holds no parameters and owes the defaults, which nothing has
+  // asked for yet: they are made when first needed.
+  bool TextIndexDefaultsOwed() const { return text_params_changed_ && !text_params_; }
   // The text-index block of remote requests and replies: stop-word count (-1: no list given),
   // each word, the space set and the include set, each set a string of its member characters.
   static void WriteTextIndexParams(TRemoteCall& call,

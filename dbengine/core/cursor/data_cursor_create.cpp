@@ -87,7 +87,7 @@ void TDataCursor::CreateTable(TTableDefinition definition, bool replace_existing
   }
   table_ = &directory_->CreateTable(table_name_, definition, TemporaryTable);
   try {
-    LoadTextIndexParams();
+    // Without parameters given, the new table owes the defaults (TextIndexDefaultsOwed).
     if (text_params) SetTextIndexParams(*text_params);
     text_params_changed_ = true;
     if (open_afterwards) {

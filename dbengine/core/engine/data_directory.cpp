@@ -78,6 +78,11 @@ void TDataDirectory::CloseClients() {
 
 bool TDataDirectory::IsRemote() const { return session_->IsRemote(); }
 
+bool TDataDirectory::Unused() const {
+  return tables_.empty() && cursors_.empty() && statements_.empty() && !InTransaction &&
+         !progress_callback_.Installed() && !log_callback_.Installed();
+}
+
 void TDataDirectory::Raise(std::uint16_t code, const std::string& table_name) const {
   session_->DataEngine().RaiseError(
       code, {.DatabaseName = name_.empty() ? GetPath() : name_, .TableName = table_name});

@@ -56,6 +56,9 @@ class TDataDirectory : public TSafeObject {
   void GetTableNames(std::vector<std::string>& list) const;
   // The lock file of a local session's directory; nullptr for a remote one.
   TDataDirectoryLocks* Locks() const { return locks_.get(); }
+  // No table state, registered cursor or statement, transaction or installed callback: closing
+  // the directory now would release nothing but its lock file.
+  bool Unused() const;
 
   // --- Registered cursors and statements -----------------------------------------------------
   void AddCursor(TDirectoryClient* cursor);

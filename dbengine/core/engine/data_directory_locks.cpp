@@ -154,6 +154,10 @@ bool TDataDirectoryLocks::RebuildLockFile() {
   }
 }
 
+bool TDataDirectoryLocks::InUseOnDisk() {
+  return LockFile.Opened && !NoLocking && !LockFile.InMemory && LockFile.StillNamed();
+}
+
 // --- The name list ---------------------------------------------------------------------------
 
 void TDataDirectoryLocks::AppendEntry(const std::string& name) {

@@ -70,6 +70,10 @@ class TDataDirectoryLocks {
   // Rewrites the whole file with the next change count. Requires: the contents' write lock.
   void WriteLockFile();
 
+  // The file open and usable for locking, and still the folder's lock file: neither removed nor
+  // replaced since it was opened.
+  bool InUseOnDisk();
+
   TDataDirectory& Directory() const { return *directory_; }
   TLockLayout Layout() const;
   // The name the directory's errors carry.

@@ -4,6 +4,7 @@
 
 #include "dbengine/core/base/list_comparisons.h"
 #include "dbengine/core/base/thread_timer.h"
+#include "dbengine/core/engine/data_directory_locks.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/remote_call.h"
 #include "dbengine/core/engine/remote_ping_thread.h"
@@ -58,7 +59,9 @@ std::int32_t TDataSession::GetProgressStepPercent() const {
 
 void TDataSession::SetPrivateDirectory(const std::string& path) {
   const std::string value = path.empty() ? std::string() : AddTrailingBackslash(path);
-  if (value != private_dir_) private_dir_ = value;
+  if (value == private_dir_) return;
+  private_dir_ = value;
+  parked_directory_.reset();
 }
 
 std::string TDataSession::GetPrivateDirectory() const {
@@ -97,7 +100,11 @@ TDataDirectory* TDataSession::OpenDirectory(const std::string& database_name,
       return directory.get();
     }
   }
-  auto directory = std::make_unique<TDataDirectory>(*this, directory_path, database_name);
+  std::unique_ptr<TDataDirectory> directory =
+      by_name_only ? nullptr : TakeParkedDirectory(directory_path, database_name);
+  if (directory == nullptr) {
+    directory = std::make_unique<TDataDirectory>(*this, directory_path, database_name);
+  }
   if (server_values) {
     directory->RemoteHandle = server_values->first;
     directory->ReadOnly = server_values->second;
@@ -115,6 +122,12 @@ void TDataSession::CloseDirectory(TDataDirectory* directory, bool keep_on_server
   if (--directory->UseCount > 0) return;
   std::unique_ptr<TDataDirectory> closing = std::move(*it);
   directories_.erase(it);
+  if (MayPark(*closing)) {
+    // What a freed directory would drop first; the rest is as a fresh open leaves it.
+    closing->ComponentAttachment.reset();
+    parked_directory_ = std::move(closing);
+    return;
+  }
   if (is_remote_ && !keep_on_server) {
     try {
       SessionRequest(REQUEST_CLOSEDATADIR,
@@ -126,7 +139,32 @@ void TDataSession::CloseDirectory(TDataDirectory* directory, bool keep_on_server
 }
 
 void TDataSession::FreeDirectories() {
+  parked_directory_.reset();
   while (!directories_.empty()) directories_.pop_back();
+}
+
+bool TDataSession::MayPark(const TDataDirectory& directory) const {
+  // Only a local folder's directory that a fresh open would make the same way again.
+  if (is_remote_ || private_dir_.empty() || directory.IsMemory() || directory.ReadOnly) {
+    return false;
+  }
+  const TDataDirectoryLocks* locks = directory.Locks();
+  return locks != nullptr && locks->LockFile.Opened && !locks->NoLocking && directory.Unused() &&
+         directory.Name().empty() &&
+         CompareFileEntryName(directory.Path(), AddTrailingBackslash(private_dir_)) == 0;
+}
+
+std::unique_ptr<TDataDirectory> TDataSession::TakeParkedDirectory(
+    const std::string& path, const std::string& database_name) {
+  if (parked_directory_ == nullptr ||
+      CompareFileEntryName(parked_directory_->Path(), path) != 0 ||
+      CompareFileEntryName(parked_directory_->Name(), database_name) != 0) {
+    return nullptr;
+  }
+  std::unique_ptr<TDataDirectory> parked = std::move(parked_directory_);
+  // A lock file removed meanwhile is made again by a fresh open, as it always was.
+  if (!parked->Locks()->InUseOnDisk()) return nullptr;
+  return parked;
 }
 
 std::unique_ptr<TDataPassword> TDataSession::TakeRemovedPassword(const std::string& text) {

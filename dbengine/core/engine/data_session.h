@@ -88,7 +88,11 @@ class TDataSession {
   // adds one reference. The session owns it; close it with CloseDirectory.
   TDataDirectory* OpenDirectory(const std::string& database_name, const std::string& path,
                                 std::uint8_t open_option, bool server_side, bool match_by_name);
-  // Drops one reference; frees the directory at the last one.
+  // Drops one reference; frees the directory at the last one. The private folder's directory,
+  // left unused, is parked instead: every canned result table goes there, and the next open
+  // takes it back without opening and reading the lock file again. Parked, it holds no lock
+  // and no table, as a freed one; it is freed when its lock file leaves the folder, the private
+  // folder changes, or the directories are freed.
   void CloseDirectory(TDataDirectory* directory, bool keep_on_server);
   void FreeDirectories();
   const std::vector<std::unique_ptr<TDataDirectory>>& Directories() const { return directories_; }
@@ -284,9 +288,15 @@ class TDataSession {
   // Both buffers back to one step.
   void ShrinkBuffers();
   std::unique_ptr<TDataPassword> TakeRemovedPassword(const std::string& text);
+  // The parked directory when it is the one of the path and name, still has its lock file,
+  // and is taken back; else nothing.
+  std::unique_ptr<TDataDirectory> TakeParkedDirectory(const std::string& path,
+                                                      const std::string& database_name);
+  bool MayPark(const TDataDirectory& directory) const;
 
   TDataEngine* engine_;
   std::vector<std::unique_ptr<TDataDirectory>> directories_;
+  std::unique_ptr<TDataDirectory> parked_directory_;  // the private folder's, unused
   std::string private_dir_;
   std::uint16_t progress_steps_ = 20;
   std::vector<std::unique_ptr<TDataPassword>> passwords_;

@@ -74,6 +74,9 @@ class TBaseFile {
   // The file's first four bytes, little-endian, as the latest write of any process left them,
   // looked at without a system call; false where this file cannot (the caller reads them).
   virtual bool LoadHeadWord(std::uint32_t& word);
+  // False once the file behind the open handles has lost every name it had in its folder
+  // (removed, or replaced by a new file of the name); a file kept in memory always has its own.
+  virtual bool StillNamed() { return true; }
 
   void LockIO() { io_lock_.lock(); }
   void UnlockIO() { io_lock_.unlock(); }

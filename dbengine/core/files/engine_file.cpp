@@ -182,6 +182,8 @@ std::int64_t TEngineFile::GetSize() {
 
 bool TEngineFile::Exists() { return engine_.FileExists(FileName, InMemory); }
 
+bool TEngineFile::StillNamed() { return File != nullptr && File->StillNamed(); }
+
 bool TEngineFile::SetRegionLock(bool lock, std::int64_t offset, std::int64_t length) {
   if (File == nullptr) return false;
   return lock ? File->LockRegion(offset, length) : File->UnlockRegion(offset, length);

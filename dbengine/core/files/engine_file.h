@@ -75,6 +75,8 @@ class TEngineFile {
   // The file's size; the position is put back. 0 while closed.
   std::int64_t GetSize();
   bool Exists();
+  // The open file still has its name on disk (see TBaseFile::StillNamed); false when closed.
+  bool StillNamed();
   // Locks or unlocks [offset, offset + length); false while closed.
   bool SetRegionLock(bool lock, std::int64_t offset, std::int64_t length);
   void LockIO();

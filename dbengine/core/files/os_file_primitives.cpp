@@ -1,5 +1,6 @@
 #include "dbengine/core/files/os_file_primitives.h"
 
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
@@ -136,6 +137,11 @@ std::int32_t GetOSFileAge(const std::string& name) {
 }
 
 bool OSFileExists(const std::string& name) { return os::IsFile(OSPath(name)); }
+
+bool FileHandleStillNamed(const OSFileHandle& handle) {
+  struct stat status{};
+  return handle.IsOpen() && ::fstat(handle.Descriptor(), &status) == 0 && status.st_nlink > 0;
+}
 
 OSFileHandle OpenFileHandle(const std::string& name, bool read_only, bool exclusive,
                             bool /*temporary*/, bool /*hidden*/) {

@@ -38,6 +38,9 @@ std::int32_t GetOSFileAge(const std::string& name);
 
 // A file (not a directory) of that name exists.
 bool OSFileExists(const std::string& name);
+// The open file still has a name in some folder: false once it was removed, or replaced by
+// another file of its name, under the handle (or when the system cannot say).
+bool FileHandleStillNamed(const OSFileHandle& handle);
 
 // Opens an existing file for reading (read_only) or reading and writing, shared or exclusive.
 // A closed handle on failure.

@@ -185,6 +185,11 @@ bool TPhysicalFile::LoadHeadWord(std::uint32_t& word) {
   return true;
 }
 
+bool TPhysicalFile::StillNamed() {
+  std::lock_guard guard(io_lock_);
+  return FileHandleStillNamed(*handle_);
+}
+
 bool TPhysicalFile::ReadScattered(std::int32_t /*handle_id*/, std::span<TPositionedRead> reads) {
   std::lock_guard guard(io_lock_);
   if (!handle_->IsOpen() || OnNetworkFileSystem || scattered_refused_) return false;

@@ -167,8 +167,8 @@ void TDataCursor::EmptyTable() {
     return;
   }
   // The text index's parameters stay with the cursor, uncopied, and go into the emptied file
-  // with the next store (a canned result is emptied on every run).
-  GetTextIndexParams();
+  // with the next store (a canned result is emptied on every run); defaults still owed stay so.
+  if (!TextIndexDefaultsOwed()) GetTextIndexParams();
   table_->EmptyTable();
   text_params_changed_ = true;
   ResetState();

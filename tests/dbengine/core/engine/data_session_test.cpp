@@ -4,13 +4,20 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "dbengine/core/base/md5.h"
+#include "dbengine/core/engine/data_directory_locks.h"
 #include "dbengine/core/engine/data_engine.h"
+#include "dbengine/core/engine/data_table_locks.h"
 #include "dbengine/core/engine/engine_error.h"
 #include "dbengine/core/engine/engine_instance.h"
 #include "dbengine/core/files/os_queries.h"
+#include "dbengine/core/format/lock_file_layout.h"
+#include "helper_process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -176,6 +183,81 @@ TEST_F(DataSessionTest, OpensOfOnePathShareADirectoryUntilTheLastClose) {
   session().CloseDirectory(first, false);
   EXPECT_FALSE(dbe::IsValid(first));
   EXPECT_EQ(session().Directories().size(), 1u);
+}
+
+TEST_F(DataSessionTest, ThePrivateFoldersDirectoryIsParkedAtItsLastCloseAndTakenBack) {
+  testing_support::TempDir folder;
+  testing_support::TempDir other;
+  session().SetPrivateDirectory(folder.str());
+  dbe::TDataDirectory* parked = session().OpenDirectory("", folder.str(), 0, false, false);
+  session().CloseDirectory(parked, false);
+  EXPECT_TRUE(dbe::IsValid(parked));
+  EXPECT_TRUE(session().Directories().empty()) << "a parked directory is not an open one";
+  dbe::TDataDirectory* again = session().OpenDirectory("", folder.str() + "/", 1, false, false);
+  EXPECT_EQ(again, parked);
+  EXPECT_EQ(again->UseCount, 1);
+  EXPECT_TRUE(again->KeepTablesOpen) << "the open's option holds, not the parked one's";
+  EXPECT_EQ(session().Directories().size(), 1u);
+  session().CloseDirectory(again, false);
+
+  const struct {
+    const char* name;
+    std::string database_name;
+    std::string path;
+  } freed[] = {
+      {"a named directory of the private folder", "Clips", folder.str()},
+      {"another folder", "", other.str()},
+  };
+  for (const auto& row : freed) {
+    SCOPED_TRACE(row.name);
+    dbe::TDataDirectory* directory =
+        session().OpenDirectory(row.database_name, row.path, 0, false, true);
+    EXPECT_NE(directory, parked);
+    session().CloseDirectory(directory, false);
+    EXPECT_FALSE(dbe::IsValid(directory));
+  }
+  EXPECT_TRUE(dbe::IsValid(parked));
+  session().SetPrivateDirectory(other.str());
+  EXPECT_FALSE(dbe::IsValid(parked)) << "a new private folder frees the old one's directory";
+}
+
+TEST_F(DataSessionTest, AParkedDirectoryHoldsNoLockAndItsRemovedLockFileIsMadeAgain) {
+  testing_support::TempDir folder;
+  const std::string lock_path = folder.str() + "/" + engine().LockFileName;
+  const auto lock_file_bytes = [&lock_path] {
+    std::ifstream in(lock_path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  session().SetPrivateDirectory(folder.str());
+  session().CloseDirectory(session().OpenDirectory("", folder.str(), 0, false, false), false);
+  const std::string listed = lock_file_bytes();
+  EXPECT_EQ(listed.size(), 8u) << "an empty list";
+
+  // Another process can take every range of the lock file: nothing is held.
+  testing_support::HelperProcess helper;
+  ASSERT_EQ(helper.Ask("open 0 0 " + lock_path), "ok");
+  const std::string everything = "0 " + std::to_string(engine().LockFileLockTop);
+  EXPECT_EQ(helper.Ask("lock " + everything), "1");
+  EXPECT_EQ(helper.Ask("unlock " + everything), "1");
+  EXPECT_EQ(helper.Ask("close"), "ok");
+
+  std::filesystem::remove(lock_path);
+  dbe::TDataDirectory* directory = session().OpenDirectory("", folder.str(), 0, false, false);
+  EXPECT_TRUE(std::filesystem::exists(lock_path)) << "a fresh open makes it again";
+  EXPECT_EQ(lock_file_bytes(), listed);
+  EXPECT_FALSE(directory->Locks()->NoLocking);
+  session().CloseDirectory(directory, false);
+
+  // A lock file replaced by another one of the name is the one the next open reads.
+  const std::vector<std::uint8_t> replacement = dbe::EncodeLockFile(1, {"Clips"});
+  std::filesystem::remove(lock_path);
+  std::ofstream(lock_path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(replacement.data()),
+             static_cast<std::streamsize>(replacement.size()));
+  directory = session().OpenDirectory("", folder.str(), 0, false, false);
+  ASSERT_EQ(directory->Locks()->Tables().size(), 1u);
+  EXPECT_EQ(directory->Locks()->Tables().front()->TableName(), "Clips");
+  session().CloseDirectory(directory, false);
 }
 
 TEST_F(DataSessionTest, DirectoryPathDefaults) {

@@ -3,12 +3,15 @@
 // change nothing, and a failed optimize leaves the table as it was.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "dbengine/core/base/byte_functions.h"
 #include "dbengine/core/engine/data_session.h"
+#include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/engine/engine_error.h"
 #include "dbengine/core/maintenance/table_record_copy.h"
 #include "dbengine/core/textindex/text_index_params.h"
@@ -229,6 +232,35 @@ TEST_F(TableMaintenanceTest, EmptyTableKeepsTheTextIndexSettings) {
   OpenExclusive(cursor);
   EXPECT_EQ(cursor.GetTableRecordCount(), 0);
   EXPECT_EQ(cursor.GetTextIndexParams().StopWords, std::vector<std::string>{"HEN"});
+}
+
+// A new table's defaults, made only when asked for, reach its file however it is closed.
+TEST_F(TableMaintenanceTest, ANewTableStoresTheDefaultTextIndexSettings) {
+  const struct {
+    const char* name;
+    bool emptied;
+    bool asked;
+  } cases[] = {{"closed at once", false, false},
+               {"emptied", true, false},
+               {"asked, then emptied", true, true}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    for (const std::string& file : Files()) std::filesystem::remove(PathOf(file));
+    TDataCursor creator(directory_);
+    creator.SetTableName(kTable);
+    creator.Exclusive = true;
+    creator.CreateTable(ItemsDefinition(), false, true);
+    if (row.asked) {
+      EXPECT_EQ(creator.GetTextIndexParams(), DefaultTextIndexParams(creator.Locale()));
+    }
+    if (row.emptied) creator.EmptyTable();
+    creator.Close();
+    TDataCursor cursor(directory_);
+    OpenExclusive(cursor);
+    const std::optional<TTextIndexParams> stored = ReadTextIndexParams(cursor.Table()->IndexFile());
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(*stored, DefaultTextIndexParams(cursor.Locale()));
+  }
 }
 
 // Emptying keeps the cache's buffers for the records and pages that come next: each refill,
