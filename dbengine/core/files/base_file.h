@@ -13,12 +13,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "dbengine/core/base/critical_section.h"
 #include "platform/os/descriptor_io.h"
+#include "platform/os/range_lock.h"
 #include "platform/os/read_ring.h"
 
 namespace dbe {
@@ -74,6 +76,9 @@ class TBaseFile {
   // The file's first four bytes, little-endian, as the latest write of any process left them,
   // looked at without a system call; false where this file cannot (the caller reads them).
   virtual bool LoadHeadWord(std::uint32_t& word);
+  // The operating-system file this one is while open (device and inode); nothing for a file
+  // that is none, or closed.
+  virtual std::optional<os::FileIdentity> OSFileIdentity() { return std::nullopt; }
 
   void LockIO() { io_lock_.lock(); }
   void UnlockIO() { io_lock_.unlock(); }

@@ -59,6 +59,7 @@ class TPhysicalFile : public TBaseFile {
   // Through a shared mapping of the first bytes, made at the first look and dropped with the
   // handle and before the file is cut (the mapping must never reach past the end).
   bool LoadHeadWord(std::uint32_t& word) override;
+  std::optional<os::FileIdentity> OSFileIdentity() override;
 
  private:
   // The handle of a file just made, or the failure to make it. Requires: the I/O lock is held.
