@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -190,16 +191,23 @@ TEST_F(BackupSnapshotTest, WritesOfThisProcessAfterTheSnapshotDoNotReachTheBacku
 }
 
 // The writer on a thread of its own while this thread changes the tables (and ThreadSanitizer
-// watches the blocks' hand-over).
+// watches the blocks' hand-over): the writer waits at its first report for the first change,
+// so the rest of the file is read while the later ones are made.
 TEST_F(BackupSnapshotTest, AWriterOnAnotherThreadReadsTheSnapshotsMomentWhileTablesChange) {
   AppendRows(kClips, "more", 400);
   ASSERT_TRUE(
       directory_.Backup(BackupPath(), "Daily backup", {kClips, kGroups}, 1, false, false));
   const TBackupSnapshot snapshot = Snap();
+  std::atomic<bool> first_change_made = false;
   TBackupWriteResult result = TBackupWriteResult::kStopped;
-  std::thread writer(
-      [&] { result = WriteBackupFromSnapshot(snapshot, SnapshotBackupPath(), 1, nullptr); });
+  std::thread writer([&] {
+    result = WriteBackupFromSnapshot(snapshot, SnapshotBackupPath(), 1, [&](std::int32_t) {
+      while (!first_change_made) std::this_thread::yield();
+      return true;
+    });
+  });
   GrowBlobs();
+  first_change_made = true;
   RetitleAndDeleteRows();
   AppendManyRows();
   EmptyClips();
