@@ -237,6 +237,35 @@ TEST_F(BackupSnapshotTest, TheSnapshotCopiesNoTableFileAndLeavesNothingBehind) {
   EXPECT_FALSE(TCopyBeforeWrite::Instance().Active());
 }
 
+// In-memory tables are no operating-system files: the snapshot copies them into the staging
+// folder, and the backup is still the directory's own.
+TEST_F(BackupSnapshotTest, InMemoryTablesAreCopiedIntoTheStagingFolder) {
+  {
+    TDataCursor source(directory_);
+    source.Open(kClips, false);
+    source.CopyTable("\\Memory\\", kClips, true);
+  }
+  TDataDirectory& memory = *session_.OpenDirectory("Memory", "", 0, false, true);
+  ASSERT_TRUE(memory.Backup(BackupPath(), "Daily backup", {kClips}, 6, false, false));
+  {
+    TBackupSnapshot snapshot;
+    memory.SnapshotForBackup(Staging(), "Daily backup", {kClips}, snapshot);
+    EXPECT_EQ(snapshot.KeptFiles, nullptr);
+    ASSERT_EQ(snapshot.Files.size(), 3u);
+    std::set<std::string> staged;
+    for (const TBackupSnapshotFile& file : snapshot.Files) {
+      EXPECT_EQ(file.Kept, nullptr);
+      staged.insert(fs::path(file.StagedPath).filename().string());
+    }
+    EXPECT_EQ(StagingFiles(), staged);
+    ASSERT_EQ(WriteBackupFromSnapshot(snapshot, SnapshotBackupPath(), 6, nullptr),
+              TBackupWriteResult::kWritten);
+  }
+  EXPECT_EQ(WithoutMoment(ReadWholeFile(SnapshotBackupPath())),
+            WithoutMoment(ReadWholeFile(BackupPath())));
+  session_.CloseDirectory(&memory, false);
+}
+
 TEST_F(BackupSnapshotTest, ProgressGrowsToAHundredAndAStopLeavesNoFile) {
   const TBackupSnapshot snapshot = Snap();
   std::vector<std::int32_t> seen;
