@@ -1,8 +1,8 @@
-// A backup file written from a staged snapshot of the tables on a worker thread of its own
-// (zlib and plain file I/O only, nothing of the engine, so the GUI thread goes on with the live
-// tables meanwhile). The object owns the staging folder and the thread: destroying it stops the
-// write, waits for the thread and removes the staging folder, and a stopped write leaves no
-// backup file. The reports are called on the worker thread and must only hand their news on
+// A backup file written from a snapshot of the tables on a worker thread of its own (zlib and
+// plain file I/O only, nothing of the engine, so the GUI thread goes on with the live tables
+// meanwhile). The object owns the snapshot, its staging folder and the thread: destroying it
+// stops the write, waits for the thread, detaches the snapshot from the tables' writes and
+// removes the staging folder, and a stopped write leaves no backup file. The reports are called on the worker thread and must only hand their news on
 // (post it to the GUI thread); no exception leaves the thread.
 #pragma once
 
@@ -60,7 +60,7 @@ class BackgroundBackup {
  private:
   void Run(std::stop_token stop) noexcept;
 
-  // Removed after the worker has ended.
+  // Removed after the worker has ended and the snapshot (whose side file it holds) has gone.
   std::unique_ptr<BackupStagingFolder> staging_;
   dbe::TBackupSnapshot snapshot_;
   std::string backup_file_name_;

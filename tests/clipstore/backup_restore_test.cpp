@@ -417,6 +417,9 @@ TEST_F(BackgroundBackupTest, ItRestoresAsTheSynchronousOneWhileACaptureMeanwhile
   ASSERT_TRUE(Store().StartBackupMove(loop_));
   EXPECT_TRUE(Store().BackupMoveRunning());
   EXPECT_EQ(host_.last_run[3], 46000.5);
+  // The table files are kept where they lie, not copied: the staging folder holds the file
+  // of the blocks that writes meanwhile replace.
+  EXPECT_EQ(FilesIn(Staging()), (std::set<std::string>{dbe::kSnapshotSideFileName}));
   // A capture while the backup is written goes into the live table.
   AddClip({.title = "captured meanwhile"});
   WaitForBackup();

@@ -133,9 +133,11 @@ class TDataDirectory : public TSafeObject {
               const std::vector<std::string>& table_names, std::uint8_t compression_level,
               bool progress_wanted, bool log_wanted);
   // The first half of a backup written later off this thread (backup_snapshot.h): the tables'
-  // files copied plainly into staging_folder (ends with a delimiter; the files must be new)
-  // while no session writes to the directory, with the backup's header. Raises on failure;
-  // local directories only.
+  // files kept as they are while no session writes to the directory (their bytes that this
+  // process overwrites while the snapshot lives preserved into a side file in staging_folder;
+  // a file that is no operating-system file copied there), with the backup's header.
+  // staging_folder ends with a delimiter; the files made there must be new. Raises on failure,
+  // keeping nothing; local directories only.
   void SnapshotForBackup(const std::string& staging_folder, const std::string& description,
                          const std::vector<std::string>& table_names, TBackupSnapshot& snapshot);
   // Describes a backup file without restoring it; any failure gives false.

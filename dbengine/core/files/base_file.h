@@ -13,12 +13,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "dbengine/core/base/critical_section.h"
 #include "platform/os/descriptor_io.h"
+#include "platform/os/range_lock.h"
 #include "platform/os/read_ring.h"
 
 namespace dbe {
@@ -77,6 +79,9 @@ class TBaseFile {
   // False once the file behind the open handles has lost every name it had in its folder
   // (removed, or replaced by a new file of the name); a file kept in memory always has its own.
   virtual bool StillNamed() { return true; }
+  // The operating-system file this one is while open (device and inode); nothing for a file
+  // that is none, or closed.
+  virtual std::optional<os::FileIdentity> OSFileIdentity() { return std::nullopt; }
 
   void LockIO() { io_lock_.lock(); }
   void UnlockIO() { io_lock_.unlock(); }

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "dbengine/core/base/locale_text.h"
+#include "dbengine/core/files/copy_before_write.h"
 #include "dbengine/core/files/engine_paths.h"
 #include "dbengine/core/files/process_region_locks.h"
 #include "platform/os/descriptor_io.h"
@@ -86,6 +87,18 @@ bool WithExclusiveClaim(const std::string& name, Operation operation) {
   return operation();
 }
 
+// Every write, cut and emptying of a file goes through here first, so that a snapshot of the
+// file keeps the bytes it is about to lose. end: TCopyBeforeWrite::kToTheEnd for a cut.
+void BeforeWriting(const OSFileHandle& handle, std::int64_t offset, std::int64_t end) {
+  TCopyBeforeWrite::Instance().BeforeWrite(handle.Identity(), offset, end);
+}
+
+// The handle's position, asked only while some snapshot is kept (-1 on failure: a write that
+// fails to seek fails too).
+std::int64_t PositionForSnapshots(const OSFileHandle& handle) {
+  return os::SeekDescriptor(handle.Descriptor(), os::SeekOrigin::kCurrent, 0);
+}
+
 // Keeps errno across the clean-up of a failed step.
 template <typename CleanUp>
 bool FailWith(CleanUp clean_up) {
@@ -152,6 +165,7 @@ OSFileHandle OpenFileHandle(const std::string& name, bool read_only, bool exclus
 OSFileHandle CreateFileHandle(const std::string& name, bool /*temporary*/, bool /*hidden*/) {
   // Empty the file only once the exclusive claim holds, so that a file in use stays intact.
   OSFileHandle handle = Share(os::OpenOrCreateFile(OSPath(name)), false, true);
+  if (handle.IsOpen()) BeforeWriting(handle, 0, TCopyBeforeWrite::kToTheEnd);
   if (handle.IsOpen() && !os::TruncateTo(handle.Descriptor(), 0)) {
     const int error = errno;
     handle.Close();
@@ -205,6 +219,11 @@ std::int32_t ReadFileHandle(OSFileHandle& handle, void* buffer, std::int32_t cou
 }
 
 std::int32_t WriteFileHandle(OSFileHandle& handle, const void* buffer, std::int32_t count) {
+  if (TCopyBeforeWrite::Instance().Active() && count > 0) {
+    const std::int64_t position = PositionForSnapshots(handle);
+    if (position < 0) return -1;
+    BeforeWriting(handle, position, position + count);
+  }
   return static_cast<std::int32_t>(os::WriteFully(handle.Descriptor(), buffer, count));
 }
 
@@ -215,15 +234,26 @@ std::int32_t ReadFileHandleAt(OSFileHandle& handle, void* buffer, std::int32_t c
 
 std::int32_t WriteFileHandleAt(OSFileHandle& handle, const void* buffer, std::int32_t count,
                                std::int64_t offset) {
+  if (count > 0) BeforeWriting(handle, offset, offset + count);
   return static_cast<std::int32_t>(os::WriteFullyAt(handle.Descriptor(), buffer, count, offset));
 }
 
 std::int32_t WriteFileHandleGatheredAt(OSFileHandle& handle, std::span<const os::WritePiece> pieces,
                                        std::int64_t offset) {
+  if (TCopyBeforeWrite::Instance().Active()) {
+    std::int64_t count = 0;
+    for (const os::WritePiece& piece : pieces) count += piece.count;
+    BeforeWriting(handle, offset, offset + count);
+  }
   return static_cast<std::int32_t>(os::WriteGatheredAt(handle.Descriptor(), pieces, offset));
 }
 
 bool TruncateFileHandle(OSFileHandle& handle) {
+  if (TCopyBeforeWrite::Instance().Active()) {
+    const std::int64_t position = PositionForSnapshots(handle);
+    if (position < 0) return false;
+    BeforeWriting(handle, position, TCopyBeforeWrite::kToTheEnd);
+  }
   return os::TruncateAtPosition(handle.Descriptor());
 }
 

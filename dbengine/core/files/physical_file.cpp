@@ -190,6 +190,12 @@ bool TPhysicalFile::StillNamed() {
   return FileHandleStillNamed(*handle_);
 }
 
+std::optional<os::FileIdentity> TPhysicalFile::OSFileIdentity() {
+  std::lock_guard guard(io_lock_);
+  if (!handle_->IsOpen()) return std::nullopt;
+  return handle_->Identity();
+}
+
 bool TPhysicalFile::ReadScattered(std::int32_t /*handle_id*/, std::span<TPositionedRead> reads) {
   std::lock_guard guard(io_lock_);
   if (!handle_->IsOpen() || OnNetworkFileSystem || scattered_refused_) return false;

@@ -61,6 +61,7 @@ class TPhysicalFile : public TBaseFile {
   bool LoadHeadWord(std::uint32_t& word) override;
   // Asks the open handle; false while no handle is open.
   bool StillNamed() override;
+  std::optional<os::FileIdentity> OSFileIdentity() override;
 
  private:
   // The handle of a file just made, or the failure to make it. Requires: the I/O lock is held.

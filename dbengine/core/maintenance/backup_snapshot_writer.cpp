@@ -1,4 +1,4 @@
-// Writing a backup file from a staged snapshot with plain file I/O and zlib, on any thread.
+// Writing a backup file from a snapshot with plain file I/O and zlib, on any thread.
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -90,12 +90,41 @@ class TWriteProgress {
   std::int32_t last_ = -1;
 };
 
+// The snapshot's bytes of one file, chunk by chunk: from the kept file (its preserved blocks
+// where this process has written since), else from the staged copy.
+class TSnapshotFileReader {
+ public:
+  explicit TSnapshotFileReader(const TBackupSnapshotFile& file) : file_(file) {
+    if (file_.Kept != nullptr) return;
+    staged_ = os::OpenExistingFile(file_.StagedPath, os::FileAccess::kRead);
+    if (!staged_.IsOpen()) RaiseFileError("Cannot read the staged table file", file_.StagedPath);
+  }
+
+  // The next count bytes.
+  void Read(std::uint8_t* bytes, std::int64_t count) {
+    if (file_.Kept != nullptr) {
+      file_.Kept->ReadAt(bytes, count, offset_);
+    } else {
+      const std::int64_t got = os::ReadFully(staged_.Get(), bytes, count);
+      if (got != count) {
+        if (got >= 0) os::SetLastErrorCode(EIO);  // cut short since the snapshot
+        RaiseFileError("Cannot read the staged table file", file_.StagedPath);
+      }
+    }
+    offset_ += count;
+  }
+
+ private:
+  const TBackupSnapshotFile& file_;
+  os::FileDescriptor staged_;
+  std::int64_t offset_ = 0;
+};
+
 // One file's copy as file_copy.h lays it out: plain, or the marker, the level and a zlib
 // stream per chunk. False when stopped.
 bool WriteCopy(TPartFile& backup, const TBackupSnapshotFile& file, std::uint8_t level,
                TWriteProgress& progress) {
-  const os::FileDescriptor source = os::OpenExistingFile(file.StagedPath, os::FileAccess::kRead);
-  if (!source.IsOpen()) RaiseFileError("Cannot read the staged table file", file.StagedPath);
+  TSnapshotFileReader source(file);
   if (level != 0) {
     const auto header = CompressedCopyHeader(level);
     backup.Write(header.data(), header.size());
@@ -104,11 +133,7 @@ bool WriteCopy(TPartFile& backup, const TBackupSnapshotFile& file, std::uint8_t 
   std::int64_t left = file.Entry.Size;
   while (left > 0) {
     const std::int64_t want = std::min<std::int64_t>(left, kCopyChunkBytes);
-    const std::int64_t got = os::ReadFully(source.Get(), chunk.data(), want);
-    if (got != want) {
-      if (got >= 0) os::SetLastErrorCode(EIO);  // cut short since the snapshot
-      RaiseFileError("Cannot read the staged table file", file.StagedPath);
-    }
+    source.Read(chunk.data(), want);
     const std::span<const std::uint8_t> bytes(chunk.data(), static_cast<std::size_t>(want));
     if (level == 0) {
       backup.Write(bytes.data(), bytes.size());

@@ -36,9 +36,10 @@ class MaintenanceTest : public DiskDirectoryTest {
   static constexpr const char* kGroups = "GroupTable";
 
   // The table with its fields optional (the rows set only a title), a primary index on
-  // "Index", user version 3.4 and the description.
+  // "Index", user version 3.4 and the description; replace_existing creates it over a table of
+  // that name.
   void CreateTable(const std::string& name, std::vector<TFieldDescriptor> fields,
-                   const std::string& description = "Clips") {
+                   const std::string& description = "Clips", bool replace_existing = false) {
     TTableDefinition definition;
     definition.Description = description;
     definition.UserMajorVersion = 3;
@@ -54,7 +55,7 @@ class MaintenanceTest : public DiskDirectoryTest {
     TDataCursor creator(directory_);
     creator.SetTableName(name);
     creator.Exclusive = true;
-    creator.CreateTable(definition, false, false);
+    creator.CreateTable(definition, replace_existing, false);
   }
 
   // Rows whose title (field "Title") is "<prefix> <n>".
