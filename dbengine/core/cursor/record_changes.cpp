@@ -327,7 +327,9 @@ TErrorCode TDataCursor::GetCurrentRecord(std::span<std::uint8_t> record, bool fo
   BeginRead();
   try {
     const std::int32_t slot = GetPhysicalRecordNumber();
-    if (for_edit && slot != 0) {
+    // Before the first or after the last record the slot is still that of the record at the
+    // end, which the caller was not given (its buffer is cleared): there is nothing to edit.
+    if (for_edit && slot != 0 && !Bof() && !Eof()) {
       before_image_ = CurrentRecord();
       before_slot_ = slot;
       const bool pessimistic = GetSession().LockProtocol() == lpPessimistic;
