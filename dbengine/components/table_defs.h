@@ -42,19 +42,11 @@ class TLEDRAFieldDef : public classlib::TCollectionItem {
   std::int32_t size_ = 0;
 };
 
-class TLEDRAFieldDefs : public classlib::TCollection<TLEDRAFieldDef> {
+// A table's field or index definitions: whether they still describe the table, and who hears
+// of a change.
+template <typename Item>
+class TLEDRATableDefs : public classlib::TCollection<Item> {
  public:
-  // "Field name missing" for an empty name; a failed step adds nothing.
-  TLEDRAFieldDef& Add(const std::string& name, classlib::TFieldType type, std::int32_t size = 0,
-                      bool required = false, const std::string& default_value = {},
-                      const std::string& min_value = {}, const std::string& max_value = {},
-                      const std::string& description = {},
-                      TFieldCharCase char_case = dbe::fcNoChange, std::uint8_t compression = 0,
-                      std::int32_t field_no = 0);
-  TLEDRAFieldDef* FindDef(const std::string& name) const;
-  // "Field '%s' not found".
-  TLEDRAFieldDef& Find(const std::string& name) const;
-
   // Whether the definitions still describe the table (they are read again when not).
   bool Updated() const { return updated_; }
   void SetUpdated(bool on) { updated_ = on; }
@@ -68,6 +60,20 @@ class TLEDRAFieldDefs : public classlib::TCollection<TLEDRAFieldDef> {
 
  private:
   bool updated_ = false;
+};
+
+class TLEDRAFieldDefs : public TLEDRATableDefs<TLEDRAFieldDef> {
+ public:
+  // "Field name missing" for an empty name; a failed step adds nothing.
+  TLEDRAFieldDef& Add(const std::string& name, classlib::TFieldType type, std::int32_t size = 0,
+                      bool required = false, const std::string& default_value = {},
+                      const std::string& min_value = {}, const std::string& max_value = {},
+                      const std::string& description = {},
+                      TFieldCharCase char_case = dbe::fcNoChange, std::uint8_t compression = 0,
+                      std::int32_t field_no = 0);
+  TLEDRAFieldDef* FindDef(const std::string& name) const;
+  // "Field '%s' not found".
+  TLEDRAFieldDef& Find(const std::string& name) const;
 };
 
 using classlib::TIndexOption;
@@ -97,7 +103,7 @@ class TLEDRAIndexDef : public classlib::TCollectionItem {
   TIndexOptions options_ = 0;
 };
 
-class TLEDRAIndexDefs : public classlib::TCollection<TLEDRAIndexDef> {
+class TLEDRAIndexDefs : public TLEDRATableDefs<TLEDRAIndexDef> {
  public:
   // "Duplicate index name '%s'".
   TLEDRAIndexDef& Add(const std::string& name, const std::string& fields, TIndexOptions options,
@@ -111,20 +117,6 @@ class TLEDRAIndexDefs : public classlib::TCollection<TLEDRAIndexDef> {
   TLEDRAIndexDef* GetIndexForFields(const std::string& fields, bool case_insensitive) const;
   // GetIndexForFields heeding letter case: "No index for fields '%s'" when none serves.
   TLEDRAIndexDef& FindIndexForFields(const std::string& fields) const;
-
-  // Whether the definitions still describe the table (they are read again when not).
-  bool Updated() const { return updated_; }
-  void SetUpdated(bool on) { updated_ = on; }
-  // Runs after each change outside an update bracket (the table's DefChanged).
-  std::function<void()> OnChange;
-
- protected:
-  void Update(classlib::TCollectionItem* /*item*/) override {
-    if (OnChange) OnChange();
-  }
-
- private:
-  bool updated_ = false;
 };
 
 }  // namespace dbc
