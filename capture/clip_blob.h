@@ -32,6 +32,7 @@
 
 #include "capture/blob_rule_set.h"
 #include "capture/clip_format_chunk.h"
+#include "platform/desktop/clipboard_formats.h"
 
 namespace desktop {
 class Clipboard;
@@ -56,7 +57,7 @@ inline constexpr std::size_t kShortHashBytes = 80;
 // No single format, and no sum of the formats read from one clipboard, may pass this size.
 inline constexpr std::uint64_t kMaxClipboardBytes = 2000000000;
 
-inline constexpr const char* kViewerIgnoreFormatName = "Clipboard Viewer Ignore";
+inline constexpr const char* kViewerIgnoreFormatName = desktop::kViewerIgnoreFormatName;
 inline constexpr const char* kPlacedFormatName = "QVN Placed Clipboard";
 
 inline constexpr const char* kSentinelErrorText = "ERROR did not find expected sentinel value";

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config mold ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev nettle-dev libpng-dev libjpeg-dev libopenjp2-7-dev libpcre2-dev
-  xvfb libx11-dev libxtst-dev libxrandr-dev libxfixes-dev xclip xdotool
+  xvfb libx11-dev libxtst-dev libxrandr-dev libxfixes-dev libxres-dev xclip xdotool
   wamerican hunspell libhunspell-dev hunspell-en-us
   libsqlite3-dev
   libcurl4-openssl-dev

@@ -20,4 +20,8 @@ inline constexpr ClipboardFormat kCfHdrop = 15;  // a list of files, as DROPFILE
 inline constexpr ClipboardFormat kCfLocale = 16;
 inline constexpr ClipboardFormat kCfDibV5 = 17;
 
+// The private format with which a program marks a copy that clipboard viewers are to ignore
+// (a password, say).
+inline constexpr const char* kViewerIgnoreFormatName = "Clipboard Viewer Ignore";
+
 }  // namespace desktop

@@ -374,7 +374,7 @@ void X11Clipboard::State::Snapshot() {
         add(registry.RegisterFormat(kRichTextFormatName), target, true);
         break;
       case TargetKind::kOther:
-        add(registry.RegisterFormat(name), target, true);
+        add(registry.RegisterFormat(FormatNameOfTarget(name)), target, true);
         break;
     }
   }
@@ -463,7 +463,7 @@ std::vector<Atom> X11Clipboard::State::ServedTargets() const {
       } else if (*name == kRichTextFormatName) {
         add("text/rtf");
       } else if (KindOfTarget(*name) == TargetKind::kOther) {
-        add(*name);
+        add(TargetOfFormatName(*name));
       }
     }
   }
@@ -522,7 +522,9 @@ std::optional<std::pair<Atom, std::shared_ptr<const Bytes>>> X11Clipboard::State
       if (const Bytes* rtf = Owned(registry.RegisterFormat(kRichTextFormatName))) bytes = *rtf;
       break;
     case TargetKind::kOther:
-      if (const Bytes* other = Owned(registry.RegisterFormat(name))) bytes = *other;
+      if (const Bytes* other = Owned(registry.RegisterFormat(FormatNameOfTarget(name)))) {
+        bytes = *other;
+      }
       break;
     case TargetKind::kSkipped:
       break;

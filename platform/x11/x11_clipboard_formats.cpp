@@ -202,6 +202,32 @@ TargetKind KindOfTarget(std::string_view target) {
   return TargetKind::kOther;
 }
 
+namespace {
+
+struct SpelledTarget {
+  std::string_view target;
+  std::string_view format_name;
+};
+constexpr std::array<SpelledTarget, 1> kSpelledTargets = {{
+    {kPasswordManagerHintTarget, desktop::kViewerIgnoreFormatName},
+}};
+
+}  // namespace
+
+std::string FormatNameOfTarget(std::string_view target) {
+  for (const SpelledTarget& spelled : kSpelledTargets) {
+    if (spelled.target == target) return std::string(spelled.format_name);
+  }
+  return std::string(target);
+}
+
+std::string TargetOfFormatName(std::string_view format_name) {
+  for (const SpelledTarget& spelled : kSpelledTargets) {
+    if (spelled.format_name == format_name) return std::string(spelled.target);
+  }
+  return std::string(format_name);
+}
+
 Bytes AnsiTextFromUtf8(std::string_view utf8) {
   // Lossless, so the program's 8-bit text shows and finds what the code page lacks.
   const std::string text = os::Utf8ToCp1252Lossless(CutAtNul(utf8));

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/desktop/clipboard_formats.h"
+
 namespace x11 {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -28,6 +30,13 @@ TargetKind KindOfTarget(std::string_view target);
 // The registered names the HTML and rich-text formats have on the clipboard.
 inline constexpr const char* kHtmlFormatName = "HTML Format";
 inline constexpr const char* kRichTextFormatName = "Rich Text Format";
+
+// A few formats X11 programs spell as a target of another name: password managers mark the
+// copies clipboard viewers are to leave alone with KDE's hint, where the desktop's programs
+// put "Clipboard Viewer Ignore". Every other target names its format itself.
+inline constexpr const char* kPasswordManagerHintTarget = "x-kde-passwordManagerHint";
+std::string FormatNameOfTarget(std::string_view target);
+std::string TargetOfFormatName(std::string_view format_name);
 
 // Text: CF_TEXT holds Windows-1252 with a NUL, CF_UNICODETEXT UTF-16LE with a 16-bit NUL.
 // Reading stops at the first NUL; invalid UTF-8 becomes U+FFFD in CF_UNICODETEXT. CF_TEXT

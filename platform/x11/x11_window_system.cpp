@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/os/code_page.h"
+#include "platform/x11/x11_client_process.h"
 #include "platform/x11/x11_free.h"
 
 namespace x11 {
@@ -177,8 +178,12 @@ desktop::IconPicture X11WindowSystem::WindowIcon(desktop::WindowHandle window,
 std::optional<std::int32_t> X11WindowSystem::WindowProcessId(desktop::WindowHandle window) const {
   const auto pid =
       connection_.ReadLongs(window, connection_.Intern("_NET_WM_PID"), XA_CARDINAL);
-  if (!pid || pid->empty() || pid->front() == 0 || pid->front() > 0x7FFFFFFF) return std::nullopt;
-  return static_cast<std::int32_t>(pid->front());
+  if (pid && !pid->empty() && pid->front() != 0 && pid->front() <= 0x7FFFFFFF) {
+    return static_cast<std::int32_t>(pid->front());
+  }
+  // Many programs (Tk, plain Xlib ones) never name their process: the server knows it.
+  if (window == desktop::kNoWindow) return std::nullopt;
+  return ClientProcessIdOfWindow(connection_.display(), static_cast<Window>(window));
 }
 
 desktop::WindowHandle X11WindowSystem::FindChildWindow(desktop::WindowHandle parent,

@@ -1,7 +1,8 @@
 // The windows of an X display. With a window manager that follows the EWMH conventions the
 // front window is _NET_ACTIVE_WINDOW and activation is asked of the manager; without one the
 // backend falls back on the input focus, raising and focusing the window itself. Titles come
-// from _NET_WM_NAME or WM_NAME, process ids from _NET_WM_PID, class names from WM_CLASS, icons
+// from _NET_WM_NAME or WM_NAME, process ids from _NET_WM_PID
+// (else from the server's X-Resource client ids), class names from WM_CLASS, icons
 // from _NET_WM_ICON. The top-level windows are the manager's stacking list, or else the
 // client windows in the root's children.
 // Internal to the backend.

@@ -180,6 +180,26 @@ TEST_F(X11ClipboardTest, AFileListBecomesADropList) {
   EXPECT_EQ(drop->getData().substr(20), expected_names);
 }
 
+// Password managers mark their copies with KDE's hint: the capture drops such a copy while it
+// obeys the viewers' ignore mark, and keeps the mark as that format otherwise, served back
+// under the hint's own name.
+TEST_F(X11ClipboardTest, APasswordManagersHintIsTheViewersIgnoreMark) {
+  CopyWithXclip(x11::kPasswordManagerHintTarget, "secret");
+  blob->storeClipboardContents(false);
+  EXPECT_TRUE(blob->getDropAll());
+  EXPECT_EQ(blob->countChunksToSave(), 0);
+
+  blob->setObeySecurityIgnore(false);
+  blob->storeClipboardContents(false);
+  EXPECT_FALSE(blob->getDropAll());
+  const capture::KvClipFormatChunk* mark = Chunk(blob->getViewerIgnoreFormatId());
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(mark->getData(), "secret");
+  ASSERT_TRUE(blob->restoreClipboardContents(nullptr, "", -1)) << blob->getLastError();
+  EXPECT_NE(PasteWithXclip("TARGETS").find(x11::kPasswordManagerHintTarget), std::string::npos);
+  EXPECT_EQ(PasteWithXclip(x11::kPasswordManagerHintTarget), "secret");
+}
+
 TEST_F(X11ClipboardTest, ARestoredBlobIsServedByteForByteForEveryTarget) {
   const std::uint32_t custom = registry.RegisterFormat("application/x-qvn-test");
   std::string big(3 * 1000 * 1000, '\0');

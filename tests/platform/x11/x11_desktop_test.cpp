@@ -221,7 +221,8 @@ TEST_F(X11Desktop, TitleProcessAndChildWindows) {
   desktop::WindowSystem& windows = desk.windows();
   EXPECT_EQ(windows.WindowText(top), "Caf\xE9 \x80");
   EXPECT_EQ(windows.WindowProcessId(top), getpid());
-  EXPECT_EQ(windows.WindowProcessId(upper), std::nullopt);
+  // Without _NET_WM_PID the server names the process of the client that made the window.
+  EXPECT_EQ(windows.WindowProcessId(upper), getpid());
   EXPECT_EQ(windows.FindChildWindow(top, "Chrome_OmniboxView"), lower);
   EXPECT_EQ(windows.FindChildWindow(top, "Other"), desktop::kNoWindow);
   EXPECT_EQ(windows.FirstChildWindow(top), upper);
