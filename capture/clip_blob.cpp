@@ -1,8 +1,13 @@
 #include "capture/clip_blob.h"
 
+#include <string>
+#include <utility>
+
 #include "capture/clip_blob_error.h"
 #include "capture/format_names.h"
 #include "platform/desktop/clipboard_format_registry.h"
+#include "platform/desktop/clipboard_formats.h"
+#include "platform/os/code_page.h"
 #include "util/kv_convert.h"
 #include "util/kv_error_text.h"
 #include "util/kv_text.h"
@@ -39,6 +44,21 @@ std::int32_t KvClipBlob::findChunkIndex(std::uint32_t format_id) const {
     if (chunks_[i].getFormatId() == format_id) return static_cast<std::int32_t>(i);
   }
   return -1;
+}
+
+bool KvClipBlob::replaceUnicodeText(std::string_view ansi_text) {
+  const std::int32_t index = findChunkIndex(desktop::kCfUnicodeText);
+  if (index < 0) return false;
+  KvClipFormatChunk& old_chunk = chunks_[static_cast<std::size_t>(index)];
+  const std::string unicode = os::Cp1252ToUtf16Le(ansi_text) + std::string(2, '\0');
+  KvClipFormatChunk chunk(desktop::kCfUnicodeText, unicode.data(),
+                          static_cast<std::int32_t>(unicode.size()), "");
+  chunk.setPosition(old_chunk.getPosition());
+  chunk.setRetrievalTime(old_chunk.getRetrievalTime());
+  chunk.setSaveFlag(old_chunk.getSaveFlag());
+  chunk.setHashFlag(old_chunk.getHashFlag());
+  old_chunk = std::move(chunk);
+  return true;
 }
 
 const KvClipFormatChunk* KvClipBlob::findChunk(std::uint32_t format_id) const {

@@ -133,6 +133,10 @@ class KvClipBlob {
   KvClipFormatChunk& getChunkAt(std::size_t index) { return chunks_.at(index); }
   const KvClipFormatChunk& getChunkAt(std::size_t index) const { return chunks_.at(index); }
   std::int32_t getChunkLengthAt(std::size_t index) const { return getChunkAt(index).getLength(); }
+  // After the user edited the clip's 8-bit text: the first CF_UNICODETEXT chunk takes that
+  // text's characters (escapes restored, a 16-bit NUL after them), so both copies paste alike.
+  // The cached hash stays: it names the clip as captured. False when there is no such chunk.
+  bool replaceUnicodeText(std::string_view ansi_text);
   const std::string& getChunkDataAt(std::size_t index) const { return getChunkAt(index).getData(); }
 
   // Format names. A name asked of the desktop is remembered, "unknown format" included, so

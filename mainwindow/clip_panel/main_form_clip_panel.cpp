@@ -3,7 +3,12 @@
 // each change at once) and posting it, and the defaults of a new row.
 #include "mainwindow/form/main_form.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "capture/clip_blob.h"
 #include "clipstore/clip_store.h"
+#include "dbengine/components/blob_stream.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/classlib/database_error.h"
 #include "platform/classlib/exception.h"
@@ -56,6 +61,7 @@ void TMainForm::TableAfterInsert() {
 
 void TMainForm::TableClipsAfterPost() {
   ClipIsDirtyFlag = false;
+  ClipTextEditedFlag = false;
   ModificationStampedFlag = false;
 }
 
@@ -91,6 +97,7 @@ void TMainForm::PostTableClips() {
   }
   SavingClipFlag = true;
   try {
+    if (ClipTextEditedFlag) MatchUnicodeCopyToEditedText(*clips);
     clips->Post();
   } catch (const classlib::EDatabaseError& error) {
     ShowStatusMessageError("Error EX62: " + std::string(error.what()), true, false, false);
@@ -118,6 +125,7 @@ void TMainForm::ClipFocusChanged() {
     return;
   }
   ClipFocusChangePending = false;
+  ClipTextEditedFlag = false;
   CurrentClipBlob.clear();
   // The grid's own filter may list none of the table's rows.
   const bool empty = clips == nullptr || !clips->Active() || clips->IsEmpty() ||
@@ -263,6 +271,7 @@ void TMainForm::MemoRichEditChange() {
     dbc::TLEDRATable* clips = ClipTable();
     if (!AddingClipFlag && clips != nullptr && Editing(*clips)) {
       clips->FieldByName("ClipText").SetAsString(text);
+      ClipTextEditedFlag = true;
       UpdateExcerptText(text);
       if (clips->FieldByName("ClipFormatNum").AsInteger() == 0) {
         clips->FieldByName("DataSize").SetAsInteger(static_cast<std::int32_t>(text.size()));
@@ -275,6 +284,34 @@ void TMainForm::MemoRichEditChange() {
   } catch (const std::exception&) {
     ShowStatusMessageError("Exception in MemoRichEditChange.", false, false, false);
   }
+}
+
+void TMainForm::MatchUnicodeCopyToEditedText(dbc::TLEDRATable& clips) {
+  classlib::TField& blob_field = clips.FieldByName("ClipBlob");
+  std::vector<std::uint8_t> bytes;
+  {
+    dbc::TLEDRABlobStream stream(blob_field, classlib::bmRead);
+    bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(stream.Size(), 0)));
+    if (bytes.empty() || stream.Read(bytes.data(), static_cast<std::int64_t>(bytes.size())) !=
+                             static_cast<std::int64_t>(bytes.size())) {
+      return;
+    }
+  }
+  capture::KvClipBlob blob(platform_.Formats());
+  try {
+    if (!blob.loadInternalClipboardDataFromBinaryBlob(bytes) ||
+        !blob.replaceUnicodeText(clips.FieldByName("ClipText").AsString())) {
+      return;
+    }
+  } catch (const std::exception&) {
+    return;  // a damaged blob stays as it is; the edited text is written all the same
+  }
+  const std::vector<std::uint8_t> updated = blob.saveInternalClipboardDataAsBinaryBlob();
+  if (updated.empty()) return;
+  dbc::TLEDRABlobStream stream(blob_field, classlib::bmWrite);
+  stream.Write(updated.data(), static_cast<std::int64_t>(updated.size()));
+  // The panel's copy of the blob is read again when next shown.
+  CurrentClipBlob.clear();
 }
 
 void TMainForm::GoToClipByIndex(std::int32_t index) {

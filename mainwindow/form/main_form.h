@@ -662,6 +662,9 @@ class TMainForm : public classlib::TForm,
   void TableClipsAfterPost();
   void TitleEditChange();
   void MemoRichEditChange();
+  // Before the edited row is written: its blob's Unicode copy takes the edited text, so a
+  // paste gives what the panel shows.
+  void MatchUnicodeCopyToEditedText(dbc::TLEDRATable& clips);
   // The clip grid's update bracket: the grid redraws once, at the end of the outermost one.
   void BeginClipGridUpdate() { tvClips.BeginUpdate(); }
   void EndClipGridUpdate() { tvClips.EndUpdate(); }
@@ -1385,6 +1388,8 @@ class TMainForm : public classlib::TForm,
   // --- The clip panel's state ----------------------------------------------------------------
   bool ClipIsLoadingFlag = false;
   bool ClipIsDirtyFlag = false;
+  // The memo changed the row's text since it was loaded or last written.
+  bool ClipTextEditedFlag = false;
   bool ModificationStampedFlag = false;
   bool SavingClipFlag = false;
   bool ClipFocusChangePending = false;

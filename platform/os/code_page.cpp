@@ -274,6 +274,31 @@ std::string Utf16LeToCp1252Lossless(std::string_view bytes) {
   return Utf8ToCp1252Lossless(utf8);
 }
 
+std::string Cp1252ToUtf16Le(std::string_view text) {
+  const std::string utf8 = Cp1252ToUtf8(text);
+  std::string bytes;
+  bytes.reserve(utf8.size() * 2);
+  const auto append_unit = [&](char32_t unit) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  };
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    char32_t cp = 0xFFFD;
+    if (const auto decoded = DecodeUtf8(utf8, pos)) {
+      cp = *decoded;
+    } else {
+      ++pos;
+    }
+    if (cp >= 0x10000) {
+      append_unit(0xD800 + ((cp - 0x10000) >> 10));
+      append_unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      append_unit(cp);
+    }
+  }
+  return bytes;
+}
+
 std::string Utf8ToCp1252(std::string_view text) { return ToCp1252(text, Unmappable::kQuestionMark); }
 
 unsigned char Cp1252ToUpper(unsigned char byte) {

@@ -66,6 +66,10 @@ std::string Utf8ToCp1252Lossless(std::string_view text);
 // form; a lone surrogate, which no character is, becomes '?'.
 std::string Utf16LeToCp1252Lossless(std::string_view bytes);
 
+// 8-bit text as UTF-16LE (no terminator), escapes restored to their characters; a carried
+// byte that is no character becomes U+FFFD.
+std::string Cp1252ToUtf16Le(std::string_view text);
+
 // For text whose own form carries the real text elsewhere (the clipboard's Unicode chunk) or
 // is only shown (system messages): invalid UTF-8 sequences and characters outside the code
 // page become '?'.

@@ -11,6 +11,7 @@
 #include "mainwindow/settings/options_form.h"
 #include "paste_fixture.h"
 #include "platform/classlib/image_encoders.h"
+#include "platform/os/code_page.h"
 
 namespace mainwindow {
 namespace {
@@ -224,6 +225,36 @@ TEST_F(PasteTest, UpdateDateOnPasteMovesTheClipToTheTop) {
   EXPECT_EQ(main().GetLastClipIndex(), new_index);
   // The list holds the two clips and no row of the Index reservation.
   EXPECT_EQ(main().tvClips.RowCount(), 2);
+}
+
+// A clip with a character Windows-1252 lacks keeps a Unicode copy beside its text: an edit in
+// the panel reaches both, so the paste gives what the user sees, the ☺ the edit kept included.
+TEST_F(PasteTest, AnEditedNonLatinClipPastesItsEditedTextInBothTextFormats) {
+  const auto utf16 = [](const std::u16string& text) {
+    Bytes bytes;
+    for (const char16_t unit : text) {
+      bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+      bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    bytes.insert(bytes.end(), {0, 0});
+    return bytes;
+  };
+  const std::string smile = os::Utf8ToCp1252Lossless("\xE2\x98\xBA");
+  Copy({{desktop::kCfUnicodeText, utf16(u"Smile \u263A original")},
+        {desktop::kCfText, B("Smile ? original" + std::string(1, '\0'))}});
+  RunFor(400);
+  const std::int32_t index = main().NewestClipIndex();
+  main().Show();
+  ASSERT_EQ(main().GetCurrentClipIndex(), index);
+  ASSERT_EQ(main().ClipPanel.MemoRichEdit.Text(), "Smile " + smile + " original");
+  main().ClipPanel.MemoRichEdit.SetText("Smile " + smile + " EDITED");
+
+  ASSERT_TRUE(main().PasteClipByIndex(index, false, false, false, "", false));
+  EXPECT_EQ(ClipboardAnsiText(), "Smile " + smile + " EDITED");
+  const auto* unicode = desk().clipboard().Find(desktop::kCfUnicodeText);
+  ASSERT_NE(unicode, nullptr);
+  EXPECT_EQ(*unicode, utf16(u"Smile \u263A EDITED"));
+  EXPECT_EQ(Field(index, "ClipText"), "Smile " + smile + " EDITED");
 }
 
 TEST_F(PasteTest, AClipboardWriteFlashesTheCopiedImageUntil400MsAfterIt) {

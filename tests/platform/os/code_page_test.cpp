@@ -151,7 +151,10 @@ TEST(CodePageText, ClipboardTextRoundTripsThroughTheEscapedForm) {
     EXPECT_EQ(os::Utf16LeToCp1252Lossless(Utf16Le(row.utf16)), row.cp1252);
     EXPECT_EQ(os::Utf8ToCp1252Lossless(row.utf8), row.cp1252);
     EXPECT_EQ(os::Cp1252ToUtf8(row.cp1252), row.utf8);
+    EXPECT_EQ(os::Cp1252ToUtf16Le(row.cp1252) + std::string(2, '\0'), Utf16Le(row.utf16));
   }
+  // A carried byte that is no character has no UTF-16 form but the replacement character.
+  EXPECT_EQ(os::Cp1252ToUtf16Le(os::Utf8ToCp1252Lossless("a\xFF")), Utf16Le(u"a\uFFFD").substr(0, 4));
   // An invalid byte of UTF-8 comes back as itself; a lone surrogate is no character.
   EXPECT_EQ(os::Cp1252ToUtf8(os::Utf8ToCp1252Lossless("a\xFF" "b")), "a\xFF" "b");
   EXPECT_EQ(os::Utf16LeToCp1252Lossless(Utf16Le(u"a\xD800" "b")), "a?b");
