@@ -25,6 +25,9 @@ void TzqClipboardMonitor::AddToCbChain() {
   ++join_count_;
   membership_ = std::make_shared<int>(join_count_);
   watch_.SetChangeHandler([this] { DrawClipboard(); });
+  watch_.SetHolderGoneHandler([this] {
+    if (OnHolderGone) OnHolderGone(*this);
+  });
   // A viewer that joins is told of the clipboard at once.
   std::weak_ptr<int> joined = membership_;
   loop_.Post([this, joined] {
@@ -35,6 +38,7 @@ void TzqClipboardMonitor::AddToCbChain() {
 void TzqClipboardMonitor::RemoveFromCbChain() {
   membership_.reset();
   watch_.SetChangeHandler({});
+  watch_.SetHolderGoneHandler({});
 }
 
 void TzqClipboardMonitor::DrawClipboard() {

@@ -29,6 +29,9 @@ class TzqClipboardMonitor : public classlib::TComponent {
   void SetEnabled(bool enabled);
   // Called with the monitor for every change while it is joined.
   std::function<void(TzqClipboardMonitor& sender)> OnChange;
+  // Called while it is joined when the clipboard lost its content with the program that held
+  // it (the desktop's holder-gone word).
+  std::function<void(TzqClipboardMonitor& sender)> OnHolderGone;
 
   // How many times it joined; tests see that an unchanged Enabled joins nothing.
   int JoinCount() const { return join_count_; }

@@ -17,6 +17,9 @@ void TMainForm::SetupCapture() {
   zqClipboardMonitor->OnChange = [this](capture::TzqClipboardMonitor&) {
     zqClipboardMonitorChange();
   };
+  zqClipboardMonitor->OnHolderGone = [this](capture::TzqClipboardMonitor&) {
+    ClipboardHolderGone();
+  };
   TimerDelayedClipboardEvent.SetEnabled(false);
   TimerDelayedClipboardEvent.SetInterval(200);
   TimerDelayedClipboardEvent.SetOnTimer([this] { TimerDelayedClipboardEventTimer(); });

@@ -719,6 +719,15 @@ class TMainForm : public classlib::TForm,
   bool PasteClipByIndexAsPlaintext(std::int32_t index, bool forceKeys);
   void PasteCurrentClip(bool plainText, bool pasteIntoWindow);
   bool FetchClipInfo(capture::KvClipBlob& blob, std::int32_t index, PasteClipFields& fields);
+  // How a clip fetched into PasteBlob went onto the clipboard with its own formats.
+  enum class PlacedFormats { kNone, kBlob, kImageFile };
+  // Its blob when use_blob and it holds any, else its image file; kNone when neither went
+  // (the caller puts text instead).
+  PlacedFormats PlaceStoredFormats(const PasteClipFields& fields, bool use_blob);
+  // The clipboard lost its content with the program that held it, as only X11 does: while
+  // capture is on, the newest clip goes back on it with all its formats, marked as the
+  // program's own so it is not stored again.
+  void ClipboardHolderGone();
   bool CopySoloBlobToClipboard(capture::KvClipBlob& blob, const std::string& clipText,
                                const std::string& fileList);
   void CopySoloPlainTextToClipboard(const std::string& text);

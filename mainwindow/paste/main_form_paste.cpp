@@ -75,21 +75,11 @@ bool TMainForm::PasteClipByIndex(std::int32_t index, bool plainText, bool forceK
   if (!FetchClipInfo(PasteBlob, index, fields)) return false;
   if (useQuickTemplate || !templateName.empty()) plainText = true;
 
-  bool placed = false;
-  bool blob_placed = false;
-  if (!plainText && !options_->CheckBoxPastePlaintextOveride.Checked() &&
-      PasteBlob.countChunksToSave() > 0) {
-    Trace("paste mode blob");
-    placed = CopySoloBlobToClipboard(PasteBlob, fields.ClipText, fields.FileList);
-    blob_placed = placed;
-  }
-  if (!placed && fields.ClipFormatNum == kImageClipFormat) {
-    Trace("paste mode image file");
-    CopySoloImageFileToClipboard(SplitFileListEntry(fields.FileList));
-    forceKeys = false;
-    placed = true;
-    blob_placed = true;
-  }
+  const PlacedFormats formats = PlaceStoredFormats(
+      fields, !plainText && !options_->CheckBoxPastePlaintextOveride.Checked());
+  bool placed = formats != PlacedFormats::kNone;
+  const bool blob_placed = placed;
+  if (formats == PlacedFormats::kImageFile) forceKeys = false;
   std::string clip_text = fields.ClipText;
   if (!placed) {
     if (!templateName.empty() || useQuickTemplate ||
@@ -178,6 +168,37 @@ bool TMainForm::RunPasteWriteFrame(const std::string& tag, const std::string& ot
   RestartTrayIconUpdater();
   RefreshBlobFormFromClipboard();
   return written;
+}
+
+TMainForm::PlacedFormats TMainForm::PlaceStoredFormats(const PasteClipFields& fields,
+                                                       bool use_blob) {
+  if (use_blob && PasteBlob.countChunksToSave() > 0) {
+    Trace("paste mode blob");
+    if (CopySoloBlobToClipboard(PasteBlob, fields.ClipText, fields.FileList)) {
+      return PlacedFormats::kBlob;
+    }
+  }
+  if (fields.ClipFormatNum != kImageClipFormat) return PlacedFormats::kNone;
+  Trace("paste mode image file");
+  CopySoloImageFileToClipboard(SplitFileListEntry(fields.FileList));
+  return PlacedFormats::kImageFile;
+}
+
+void TMainForm::ClipboardHolderGone() {
+  if (!MonitoringOn || !Initialised || WantsQuit || SessionEnding || PasteRunning ||
+      CaptureBusy) {
+    return;
+  }
+  const std::int32_t newest = NewestClipIndex();
+  if (newest <= 0) return;
+  PasteInProgress running(PasteRunning);
+  Trace("TMainForm::ClipboardHolderGone puts back clip " + std::to_string(newest));
+  PasteClipFields fields;
+  if (!FetchClipInfo(PasteBlob, newest, fields)) return;
+  if (PlaceStoredFormats(fields, true) == PlacedFormats::kNone) {
+    CopySoloPlainTextToClipboard(fields.ClipText);
+  }
+  PasteBlob.clear();
 }
 
 bool TMainForm::CopySoloBlobToClipboard(capture::KvClipBlob& blob, const std::string& clipText,

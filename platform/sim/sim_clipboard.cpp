@@ -117,6 +117,20 @@ bool SimClipboard::Close() {
 
 void SimClipboard::SetChangeHandler(std::function<void()> handler) { on_change_ = std::move(handler); }
 
+void SimClipboard::SetHolderGoneHandler(std::function<void()> handler) {
+  on_holder_gone_ = std::move(handler);
+}
+
+void SimClipboard::HolderEnds() {
+  Record("holder ended");
+  formats_.clear();
+  held_by_program_ = false;
+  AfterNotifyDelay([this] {
+    // Only while still held by no one: a copy meanwhile has a holder again.
+    if (formats_.empty() && on_holder_gone_) on_holder_gone_();
+  });
+}
+
 const SimClipboard::Bytes* SimClipboard::Find(desktop::ClipboardFormat format) const {
   for (const Entry& entry : formats_) {
     if (entry.first == format) return &entry.second;
@@ -140,13 +154,19 @@ void SimClipboard::PutFromThisProgram(std::vector<Entry> formats) {
 
 void SimClipboard::ScheduleNotification() {
   ++change_count_;
-  // A one-shot timer: the loop's timers repeat, so the first call kills it.
-  auto id = std::make_shared<classlib::MessageLoop::TimerId>(0);
-  *id = loop_.SetTimer(notify_delay_ms_, [this, id] {
-    loop_.KillTimer(*id);
-    pending_notifications_.erase(*id);
+  AfterNotifyDelay([this] {
     Record("change notified");
     if (on_change_) on_change_();
+  });
+}
+
+void SimClipboard::AfterNotifyDelay(std::function<void()> action) {
+  // A one-shot timer: the loop's timers repeat, so the first call kills it.
+  auto id = std::make_shared<classlib::MessageLoop::TimerId>(0);
+  *id = loop_.SetTimer(notify_delay_ms_, [this, id, action = std::move(action)] {
+    loop_.KillTimer(*id);
+    pending_notifications_.erase(*id);
+    action();
   });
   pending_notifications_.insert(*id);
 }

@@ -40,6 +40,7 @@ class SimClipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   bool Close() override;
   bool HeldByThisProgram() override { return held_by_program_; }
   void SetChangeHandler(std::function<void()> handler) override;
+  void SetHolderGoneHandler(std::function<void()> handler) override;
 
   // The test's side.
   void SetTrace(SimTrace* trace) { trace_ = trace; }
@@ -56,6 +57,9 @@ class SimClipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   void RefuseClose(bool refuse) { refuse_close_ = refuse; }
   // Another program copies: the clipboard holds exactly these formats, in this order.
   void PutFromOtherProgram(std::vector<Entry> formats);
+  // The program that copied ends and takes what it copied with it, as on X11: the clipboard
+  // is empty and the holder-gone word follows (no change notice).
+  void HolderEnds();
   // One of the program's own windows copies on its own (a text box's copy command).
   void PutFromThisProgram(std::vector<Entry> formats);
   // GetData of the format gives nothing, as when the holder fails to render it.
@@ -72,6 +76,8 @@ class SimClipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   void Record(const std::string& event);
   void RequireOpen(const char* what) const;
   void ScheduleNotification();
+  // Runs the action from the loop after the notice delay.
+  void AfterNotifyDelay(std::function<void()> action);
 
   classlib::MessageLoop& loop_;
   SimTrace* trace_ = nullptr;
@@ -79,6 +85,7 @@ class SimClipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   std::set<desktop::ClipboardFormat> failing_;
   std::map<desktop::ClipboardFormat, std::uint64_t> announced_sizes_;
   std::function<void()> on_change_;
+  std::function<void()> on_holder_gone_;
   std::set<classlib::MessageLoop::TimerId> pending_notifications_;
   std::uint32_t notify_delay_ms_ = kDefaultNotifyDelayMs;
   bool open_ = false;

@@ -60,6 +60,7 @@ struct X11Clipboard::State {
   // Requests for what this client serves arrive while the program idles.
   std::unique_ptr<ConnectionWatch> watch;
   std::function<void()> on_change;
+  std::function<void()> on_holder_gone;
   std::function<bool()> views_own;
   std::size_t chunk_bytes = 0;
 
@@ -138,7 +139,10 @@ X11Clipboard::X11Clipboard(const std::string& display_name,
   s.utf8 = s.Intern("UTF8_STRING");
   s.property = s.Intern("_QVN_SELECTION");
   s.time_property = s.Intern("_QVN_TIME");
-  XFixesSelectSelectionInput(display, s.window, s.clipboard, XFixesSetSelectionOwnerNotifyMask);
+  XFixesSelectSelectionInput(display, s.window, s.clipboard,
+                             XFixesSetSelectionOwnerNotifyMask |
+                                 XFixesSelectionWindowDestroyNotifyMask |
+                                 XFixesSelectionClientCloseNotifyMask);
   const long max_request = std::max(XExtendedMaxRequestSize(display), XMaxRequestSize(display));
   s.chunk_bytes = std::min<std::size_t>(kMaxIncrChunkBytes,
                                         static_cast<std::size_t>(max_request) * 4 - 1024);
@@ -153,6 +157,10 @@ X11Clipboard::~X11Clipboard() {
 
 void X11Clipboard::SetChangeHandler(std::function<void()> handler) {
   state_->on_change = std::move(handler);
+}
+
+void X11Clipboard::SetHolderGoneHandler(std::function<void()> handler) {
+  state_->on_holder_gone = std::move(handler);
 }
 
 void X11Clipboard::ProcessEvents() {
@@ -180,10 +188,17 @@ void X11Clipboard::SetViewsOwnSelectionTest(std::function<bool()> views_own) {
 void X11Clipboard::State::HandleEvent(XEvent& event) {
   if (event.type == xfixes_event_base + XFixesSelectionNotify) {
     const auto& notify = reinterpret_cast<const XFixesSelectionNotifyEvent&>(event);
-    if (notify.selection == clipboard && on_change) {
-      // Later, from the loop: the change may arrive in the middle of a read.
+    if (notify.selection != clipboard) return;
+    // Later, from the loop: the notice may arrive in the middle of a read.
+    if (notify.subtype == XFixesSetSelectionOwnerNotify && on_change) {
       loop.Post([this] {
         if (on_change) on_change();
+      });
+    }
+    if (notify.subtype != XFixesSetSelectionOwnerNotify || notify.owner == None) {
+      loop.Post([this] {
+        // Asked of the server then: someone may have copied meanwhile.
+        if (on_holder_gone && XGetSelectionOwner(display(), clipboard) == None) on_holder_gone();
       });
     }
     return;

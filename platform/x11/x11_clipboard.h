@@ -2,7 +2,7 @@
 // for TARGETS and converts each target, large ones through INCR, after checking the announced
 // size; putting data back makes this client the owner, which serves every format it holds
 // (INCR for large ones) until another client takes the selection. XFixes reports every change
-// of owner. Its own connection; events are handled from the message loop as they arrive and
+// of owner, and an owner that ends or lets go to no one. Its own connection; events are handled from the message loop as they arrive and
 // while a read waits. GUI thread; this header keeps Xlib to the backend.
 #pragma once
 
@@ -36,6 +36,7 @@ class X11Clipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   desktop::ClipboardData GetData(desktop::ClipboardFormat format, std::uint64_t max_bytes) override;
   bool Close() override;
   void SetChangeHandler(std::function<void()> handler) override;
+  void SetHolderGoneHandler(std::function<void()> handler) override;
 
   // Handles the events that wait: requests for what this client serves, and owner changes.
   void ProcessEvents();

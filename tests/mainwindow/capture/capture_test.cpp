@@ -92,6 +92,47 @@ TEST_F(CaptureTest, TheReestablishCommandSkipsChangesForASecond) {
   EXPECT_EQ(CaptureTimes().size(), 1u);
 }
 
+// On X11 the clipboard empties when the program that copied ends: while capture is on, the
+// newest clip goes back on it with all its formats and is not stored again.
+TEST_F(CaptureTest, AClipboardWhoseHolderEndsGetsTheNewestClipBackWhileCaptureIsOn) {
+  const desktop::ClipboardFormat html = program_->platform.Formats().RegisterFormat("HTML Format");
+  const struct {
+    const char* name;
+    bool monitoring;
+    bool copied_again;  // another program copies before the word arrives
+    bool put_back;
+  } cases[] = {
+      {"capture on", true, false, true},
+      {"capture off", false, false, false},
+      {"copied again meanwhile", true, true, false},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    main().SetClipboardMonitoring(true);
+    RunFor(1100);
+    FrontWindowOf("/usr/bin/firefox");
+    Copy(WithHtml(std::string("kept ") + row.name));
+    RunFor(400);
+    ASSERT_EQ(Newest("ClipText"), std::string("kept ") + row.name);
+    const int rows = RowCount();
+    if (!row.monitoring) main().SetClipboardMonitoring(false);
+    desk().clipboard().HolderEnds();
+    if (row.copied_again) CopyText("newer copy");
+    RunFor(2000);
+    if (row.put_back) {
+      ASSERT_NE(desk().clipboard().Find(html), nullptr);
+      EXPECT_EQ(*desk().clipboard().Find(html), B(std::string("<b>kept ") + row.name + "</b>"));
+      EXPECT_EQ(*desk().clipboard().Find(desktop::kCfText),
+                B(std::string("kept ") + row.name + std::string(1, '\0')));
+    } else if (!row.copied_again) {
+      EXPECT_TRUE(desk().clipboard().Formats().empty());
+    } else {
+      EXPECT_EQ(*desk().clipboard().Find(desktop::kCfText), B(std::string("newer copy\0", 11)));
+    }
+    EXPECT_EQ(RowCount(), rows + (row.copied_again ? 1 : 0)) << "nothing stored again";
+  }
+}
+
 TEST_F(CaptureTest, ProgramsOwnWriteCountsAsIgnored) {
   FrontWindowOf("/usr/bin/gedit");
   const auto counts = main().CaptureCounters();

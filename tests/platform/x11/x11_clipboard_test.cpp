@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,32 @@ TEST_F(X11ClipboardTest, AnotherOwnerEndsOursAndEveryChangeIsNotified) {
   EXPECT_EQ(changes, 2);
   EXPECT_TRUE(blob->storeClipboardContents(false));
   EXPECT_EQ(Chunk(desktop::kCfText)->getData(), std::string("two\0", 4));
+}
+
+// The clipboard empties with the program that held it: the word comes once the owner's
+// connection closed, and not when another program takes the clipboard over.
+TEST_F(X11ClipboardTest, AnOwnerThatEndsLeavesTheClipboardToNoOneAndSaysSo) {
+  int gone = 0;
+  clipboard->SetHolderGoneHandler([&] { ++gone; });
+  const auto pump_until = [&](const std::function<bool()>& done, int give_up_ms) {
+    for (int i = 0; i < give_up_ms / 10 && !done(); ++i) {
+      clipboard->ProcessEvents();
+      loop.ProcessMessages();
+      usleep(10000);
+    }
+  };
+  {
+    testing_support::SelectionOwner owner(display_name(), "short-lived");
+    CopyWithXclip("UTF8_STRING", "takes over");
+    pump_until([] { return false; }, 500);
+    EXPECT_EQ(gone, 0) << "a new owner is no lost clipboard";
+  }
+  {
+    testing_support::SelectionOwner owner(display_name(), "short-lived");
+  }
+  pump_until([&] { return gone > 0; }, 10000);
+  EXPECT_EQ(gone, 1);
+  EXPECT_EQ(XGetSelectionOwner(display(), XInternAtom(display(), "CLIPBOARD", False)), None);
 }
 
 // A text with no Unicode form beside it (a clip typed or edited in the program) is served with
