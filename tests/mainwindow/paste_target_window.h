@@ -37,14 +37,19 @@ inline bool MapAndWaitShown(Display* display, Window window) {
 
 class PasteTargetWindow {
  public:
-  explicit PasteTargetWindow(const std::string& display_name)
+  // kUnnamedProcess: the window leaves _NET_WM_PID out, as Tk and many Xlib programs do.
+  static constexpr bool kUnnamedProcess = false;
+  explicit PasteTargetWindow(const std::string& display_name, bool names_its_process = true)
       : display_(XOpenDisplay(display_name.c_str())) {
     if (display_ == nullptr) return;
     window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 900, 10, 300, 150, 0, 0,
                                   0xFFFFFF);
     const long pid = getpid();
-    XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL,
-                    32, PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+    if (names_its_process) {
+      XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False),
+                      XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&pid), 1);
+    }
     XStoreName(display_, window_, "Paste target");
     XSelectInput(display_, window_, KeyPressMask | PropertyChangeMask);
     shown_ = MapAndWaitShown(display_, window_);
