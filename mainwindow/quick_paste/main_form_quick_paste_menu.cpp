@@ -299,6 +299,8 @@ void TMainForm::AddClipGroupToPopupMenu(const std::string& prefix, classlib::TMe
       } else if (clips.excerpts[k].empty()) {
         title = clips.titles[k] + " *multi-format blob data*";
       }
+      // A clip with neither title nor text (an HTML-only copy, say) still needs a caption.
+      if (title.empty() && clips.excerpts[k].empty()) title = "*multi-format blob data*";
       std::string hint = CutWithDots(clips.excerpts[k], kHintLimit);
       std::string excerpt = CutWithDots(clips.excerpts[k], static_cast<std::size_t>(excerpt_limit));
       title = DoubleAmpersands(title);

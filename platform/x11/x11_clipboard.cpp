@@ -381,6 +381,9 @@ void X11Clipboard::State::Snapshot() {
         break;
       case TargetKind::kFileList:
         add(desktop::kCfHdrop, target, name == "text/uri-list");
+        // Its paths are its text, after any text the owner offers itself.
+        add(desktop::kCfText, target, false);
+        add(desktop::kCfUnicodeText, target, false);
         break;
       case TargetKind::kHtml:
         add(registry.RegisterFormat(kHtmlFormatName), target, true);
@@ -425,7 +428,13 @@ desktop::ClipboardData X11Clipboard::State::ReadFormat(desktop::ClipboardFormat 
         std::string_view list = text;
         // GNOME's form starts with the verb on a line of its own.
         if (name != "text/uri-list") list = list.substr(std::min(list.find('\n'), list.size()));
-        bytes = DropFilesFromUriList(list);
+        if (IsTextFormat(format)) {
+          const std::string paths = PathsTextFromUriList(list);
+          if (paths.empty()) break;
+          bytes = format == desktop::kCfText ? AnsiTextFromUtf8(paths) : UnicodeTextFromUtf8(paths);
+        } else {
+          bytes = DropFilesFromUriList(list);
+        }
         break;
       }
       case TargetKind::kHtml:

@@ -330,10 +330,8 @@ std::optional<Bytes> PngFromDib(const Bytes& dib) {
   return out;
 }
 
-Bytes DropFilesFromUriList(std::string_view uri_list) {
-  Bytes bytes(kDropFilesHeaderBytes, 0);
-  PutLe(bytes, 0, kDropFilesHeaderBytes, 4);
-  PutLe(bytes, 16, 1, 4);  // wide names
+std::vector<std::string> PathsOfUriList(std::string_view uri_list) {
+  std::vector<std::string> paths;
   std::size_t start = 0;
   while (start < uri_list.size()) {
     std::size_t end = uri_list.find('\n', start);
@@ -346,13 +344,30 @@ Bytes DropFilesFromUriList(std::string_view uri_list) {
     line.remove_prefix(kFileScheme.size());
     const std::size_t slash = line.find('/');  // past an authority such as "localhost"
     if (slash == std::string_view::npos) continue;
-    for (const char32_t point : DecodeUtf8(PercentDecoded(line.substr(slash)))) {
-      AppendUtf16(bytes, point);
-    }
+    paths.push_back(PercentDecoded(line.substr(slash)));
+  }
+  return paths;
+}
+
+Bytes DropFilesFromUriList(std::string_view uri_list) {
+  Bytes bytes(kDropFilesHeaderBytes, 0);
+  PutLe(bytes, 0, kDropFilesHeaderBytes, 4);
+  PutLe(bytes, 16, 1, 4);  // wide names
+  for (const std::string& path : PathsOfUriList(uri_list)) {
+    for (const char32_t point : DecodeUtf8(path)) AppendUtf16(bytes, point);
     AppendUtf16(bytes, 0);
   }
   AppendUtf16(bytes, 0);
   return bytes;
+}
+
+std::string PathsTextFromUriList(std::string_view uri_list) {
+  std::string text;
+  for (const std::string& path : PathsOfUriList(uri_list)) {
+    if (!text.empty()) text += '\n';
+    text += path;
+  }
+  return text;
 }
 
 std::string UriListFromDropFiles(const Bytes& drop_files) {

@@ -60,6 +60,10 @@ std::optional<Bytes> PngFromDib(const Bytes& dib);
 // File lists: CF_HDROP holds a DROPFILES header and the paths as UTF-16LE, each ended by a
 // NUL and the list by one more. file:// addresses only; percent escapes are undone.
 Bytes DropFilesFromUriList(std::string_view uri_list);
+// The file paths of a uri-list (file:// addresses only, escapes undone), one a line: a file
+// list's text.
+std::vector<std::string> PathsOfUriList(std::string_view uri_list);
+std::string PathsTextFromUriList(std::string_view uri_list);
 std::string UriListFromDropFiles(const Bytes& drop_files);
 // "copy" and a line per address.
 std::string GnomeCopiedFilesFromDropFiles(const Bytes& drop_files);

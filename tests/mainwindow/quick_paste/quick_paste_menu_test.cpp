@@ -146,6 +146,14 @@ TEST_F(QuickPasteMenuTest, AmpersandsShowLiterally) {
   EXPECT_EQ(menu.Items().front()->Hint, "fish && chips");
 }
 
+// A clip with neither title nor text (an HTML-only copy) is no bare number in the menu.
+TEST_F(QuickPasteMenuTest, AClipWithoutTitleOrTextHasAReadableCaption) {
+  AddClip({.text = "", .title = "", .excerpt = ""});
+  classlib::TMenu menu{"menu", ""};
+  main().FillQuickPaste_GroupString(menu, "4");
+  EXPECT_EQ(menu.Items().front()->Caption(), "&1 - *multi-format blob data*");
+}
+
 TEST_F(QuickPasteMenuTest, TitleCleaning) {
   struct Case {
     const char* name;

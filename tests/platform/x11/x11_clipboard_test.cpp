@@ -179,6 +179,9 @@ TEST_F(X11ClipboardTest, AFileListBecomesADropList) {
   const std::string expected_names =
       std::string("/\0t\0m\0p\0/\0a\0 \0b\0.\0t\0x\0t\0\0\0/\0t\0m\0p\0/\0c\0\xE9\0\0\0\0\0", 44);
   EXPECT_EQ(drop->getData().substr(20), expected_names);
+  // Its paths, one a line, are its text.
+  ASSERT_NE(Chunk(desktop::kCfText), nullptr);
+  EXPECT_EQ(Chunk(desktop::kCfText)->getData(), std::string("/tmp/a b.txt\n/tmp/c\xE9\0", 21));
 }
 
 // Password managers mark their copies with KDE's hint: the capture drops such a copy while it
