@@ -970,6 +970,11 @@ class TMainForm : public classlib::TForm,
   std::optional<std::string> GrabWindowText(desktop::WindowHandle window);
   // The corrected text pasted back over what GrabWindowText copied, which is still selected.
   void PasteBackWindowText(desktop::WindowHandle window, const std::string& text);
+  // What the clipboard held before the spelling hotkey copied from another window goes back
+  // on it; after a paste, once the window has read the pasted text (or the send-key delay
+  // passed without a read since reads_before).
+  void PutBackSavedClipboard(capture::KvClipBlob& saved, bool after_paste,
+                             std::uint64_t reads_before);
   // --- Quick-paste menus: filling them, the popup loop and item actions, the hotkey actions
   // and paste-stack commands, quick actions (main_form_quick_paste*.cpp,
   // main_form_quick_actions.cpp, main_form_hotkey_actions.cpp) --------------------------------

@@ -1,7 +1,12 @@
 // The spelling hotkey over another program's window: the window under the mouse gives up its
 // text through the clipboard (its selection, else all of it), the spelling dialog runs over a
-// copy, and what the check changed is pasted back over the same selection.
+// copy, and what the check changed is pasted back over the same selection. The clipboard then
+// gets back what the user had on it.
+#include <cstdint>
 #include <string>
+
+#include "capture/clip_blob.h"
+#include "platform/os/clock.h"
 
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/spelling/modal_spell_check_flag.h"
@@ -12,6 +17,7 @@ namespace mainwindow {
 namespace {
 
 constexpr desktop::VirtualKey kVkSelectAll = 0x41;  // A: with Ctrl, select all
+constexpr std::uint32_t kReadWaitStepMs = 20;
 
 }  // namespace
 
@@ -24,12 +30,16 @@ void TMainForm::DoSpellWindowsObject() {
   // come back to this very loop.
   if (IsOwnFormWindow(window)) return;
   // Another program's text is reached through its own copy and paste keys, so its window is
-  // in front for the copy before the spelling dialog comes up.
+  // in front for the copy before the spelling dialog comes up. The user's clipboard is kept
+  // aside meanwhile.
+  capture::KvClipBlob saved_clipboard(platform_.Formats(), platform_.ClipboardAccess());
+  saved_clipboard.storeClipboardContents(true);
   const std::optional<std::string> text = GrabWindowText(window);
   Trace("TMainForm::BringToFront");
   ShowStatusMessage("Trying to spell windows object with Handle '" + std::to_string(window) +
                     "'");
   if (!text) {
+    PutBackSavedClipboard(saved_clipboard, false, 0);
     platform_.Beep();
     SleepTillActiveWindow(window, SendkeyDelayOptionMs());
     return;
@@ -46,12 +56,40 @@ void TMainForm::DoSpellWindowsObject() {
   }
   // A quit ended the check as Cancel: nothing goes back into the window, and no wait for it
   // holds the end off.
-  if (quit_requested_) return;
+  if (quit_requested_) {
+    PutBackSavedClipboard(saved_clipboard, false, 0);
+    return;
+  }
   if (SpellCheckEdit.Text() != *text) {
+    const std::uint64_t reads_before = platform_.ClipboardAccess().ReadsByOtherPrograms();
     PasteBackWindowText(window, SpellCheckEdit.Text());
+    PutBackSavedClipboard(saved_clipboard, true, reads_before);
   } else {
+    PutBackSavedClipboard(saved_clipboard, false, 0);
     SleepTillActiveWindow(window, SendkeyDelayOptionMs());
   }
+}
+
+void TMainForm::PutBackSavedClipboard(capture::KvClipBlob& saved, bool after_paste,
+                                      std::uint64_t reads_before) {
+  desktop::Clipboard& clipboard = platform_.ClipboardAccess();
+  // The window reads the pasted text when it gets to the keys, through the message loop:
+  // the clipboard must hold it until then.
+  std::int64_t budget_ms = after_paste ? SendkeyDelayOptionMs() : 0;
+  while (budget_ms > 0 && clipboard.ReadsByOtherPrograms() == reads_before && !quit_requested_) {
+    AppProcessMessages("PutBackSavedClipboard");
+    os::SleepMs(kReadWaitStepMs);
+    budget_ms -= kReadWaitStepMs;
+  }
+  BeginIgnoreCapture();
+  if (saved.getChunkCount() > 0) {
+    saved.restoreClipboardContents(nullptr, "", -1);
+  } else {
+    desktop::ClipboardSession session(clipboard, desktop::kNoWindow);
+    if (session.IsOpen()) clipboard.Empty();
+  }
+  EndIgnoreCaptureDelayed();
+  saved.clear();
 }
 
 std::optional<std::string> TMainForm::GrabWindowText(desktop::WindowHandle window) {

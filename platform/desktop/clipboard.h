@@ -41,6 +41,10 @@ class Clipboard {
   // Whether this program put the clipboard's content there: its own writes or a copy command
   // of one of its windows. Need not be open.
   virtual bool HeldByThisProgram() { return false; }
+  // How many times another program has read data this program put on the clipboard, so a
+  // paste can wait for the target to take its data before the clipboard changes again. A
+  // desktop that cannot tell always answers 0.
+  virtual std::uint64_t ReadsByOtherPrograms() const { return 0; }
 };
 
 // Keeps the clipboard open for one scope: closed again on every path out.

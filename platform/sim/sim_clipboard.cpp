@@ -138,6 +138,12 @@ const SimClipboard::Bytes* SimClipboard::Find(desktop::ClipboardFormat format) c
   return nullptr;
 }
 
+const SimClipboard::Bytes* SimClipboard::ReadFromOtherProgram(desktop::ClipboardFormat format) {
+  const Bytes* bytes = Find(format);
+  if (bytes != nullptr) ++reads_by_others_;
+  return bytes;
+}
+
 void SimClipboard::PutFromOtherProgram(std::vector<Entry> formats) {
   Record("copied by another program");
   formats_ = std::move(formats);

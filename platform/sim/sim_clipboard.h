@@ -39,6 +39,7 @@ class SimClipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   desktop::ClipboardData GetData(desktop::ClipboardFormat format, std::uint64_t max_bytes) override;
   bool Close() override;
   bool HeldByThisProgram() override { return held_by_program_; }
+  std::uint64_t ReadsByOtherPrograms() const override { return reads_by_others_; }
   void SetChangeHandler(std::function<void()> handler) override;
   void SetHolderGoneHandler(std::function<void()> handler) override;
 
@@ -51,6 +52,8 @@ class SimClipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   const std::vector<Entry>& Formats() const { return formats_; }
   // The data of one format; null when the clipboard lacks it.
   const Bytes* Find(desktop::ClipboardFormat format) const;
+  // Another program pastes: Find, counted as a read when there is data.
+  const Bytes* ReadFromOtherProgram(desktop::ClipboardFormat format);
   // Another program holds the clipboard open: every Open fails while this is set.
   void RefuseOpen(bool refuse) { refuse_open_ = refuse; }
   void RefuseData(bool refuse) { refuse_data_ = refuse; }
@@ -93,6 +96,7 @@ class SimClipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   int open_count_ = 0;
   int open_attempts_ = 0;
   int change_count_ = 0;
+  std::uint64_t reads_by_others_ = 0;
   bool refuse_open_ = false;
   bool refuse_data_ = false;
   bool refuse_close_ = false;

@@ -63,6 +63,7 @@ struct X11Clipboard::State {
   std::function<void()> on_holder_gone;
   std::function<bool()> views_own;
   std::size_t chunk_bytes = 0;
+  std::uint64_t reads_served = 0;
 
   bool open = false;
   bool emptied = false;
@@ -173,6 +174,8 @@ void X11Clipboard::ProcessEvents() {
 }
 
 bool X11Clipboard::OwnsSelection() const { return state_->owner; }
+
+std::uint64_t X11Clipboard::ReadsByOtherPrograms() const { return state_->reads_served; }
 
 bool X11Clipboard::HeldByThisProgram() {
   State& s = *state_;
@@ -609,6 +612,7 @@ void X11Clipboard::State::Serve(const XSelectionRequestEvent& request) {
        request.time >= owned_since) &&
       ServeTarget(request.requestor, reply_property, request.target)) {
     reply.property = reply_property;
+    if (request.target != targets && request.target != timestamp) ++reads_served;
   }
   XSendEvent(display(), request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
   // A requestor that vanished meanwhile leaves only an error, caught here.

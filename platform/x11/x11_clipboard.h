@@ -45,6 +45,9 @@ class X11Clipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   // (the test is theirs to give: a copy in one of the program's text boxes).
   bool HeldByThisProgram() override;
   void SetViewsOwnSelectionTest(std::function<bool()> views_own);
+  // Conversions of a format's data this client has answered (TARGETS and TIMESTAMP not
+  // counted).
+  std::uint64_t ReadsByOtherPrograms() const override;
 
  private:
   struct State;

@@ -57,7 +57,7 @@ class ForeignTextBox {
         bytes.push_back(0);
         desk.clipboard().PutFromOtherProgram({{desktop::kCfText, bytes}});
       } else if (event.key == 'V') {
-        const auto* bytes = desk.clipboard().Find(desktop::kCfText);
+        const auto* bytes = desk.clipboard().ReadFromOtherProgram(desktop::kCfText);
         if (bytes == nullptr) continue;
         std::string pasted(bytes->begin(), bytes->end());
         pasted = pasted.substr(0, pasted.find('\0'));
@@ -116,6 +116,34 @@ TEST_F(SpellWindowTest, TheWholeTextIsCheckedAndTheCorrectionPastedBackIntoTheWi
   EXPECT_EQ(desk().windows().ForegroundWindow(), target_);
   // Nothing the program copied or pasted became a clip.
   EXPECT_EQ(RowCount(), rows);
+}
+
+// The copy and the paste-back go through the clipboard; afterwards it holds again what the
+// user had there, every format of it, once the window has taken the corrected text.
+TEST_F(SpellWindowTest, TheClipboardGetsBackWhatItHeldBefore) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"corrected and pasted back", "the qick fox"},
+      {"nothing to correct", "the quick fox"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    Copy(WithHtml("the user's own copy"));
+    RunFor(400);
+    const std::vector<sim::SimClipboard::Entry> before = desk().clipboard().Formats();
+    box_->text = row.text;
+    box_->sel_start = box_->sel_length = 0;
+    SpellWindowChangingEachWord();
+    EXPECT_EQ(box_->text, "the quick fox");
+    std::vector<sim::SimClipboard::Entry> after = desk().clipboard().Formats();
+    // The program marks what it puts back as its own, so it is not captured.
+    const desktop::ClipboardFormat marker =
+        program_->platform.Formats().RegisterFormat("QVN Placed Clipboard");
+    std::erase_if(after, [&](const auto& entry) { return entry.first == marker; });
+    EXPECT_EQ(after, before);
+  }
 }
 
 TEST_F(SpellWindowTest, OnlyTheSelectionIsCheckedWhenTheWindowHasOne) {
