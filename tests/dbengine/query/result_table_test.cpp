@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "dbengine/core/base/error_codes.h"
 #include "dbengine/core/format/record_prefix.h"
 
+#include "dbengine/core/error_code_of.h"
 #include "query_fixture.h"
 
 namespace dbe::testing {
@@ -321,6 +323,50 @@ TEST(AutoIncTablesTest, CallsReadTheNamedTablesLastIncrementAtEachRun) {
   EXPECT_EQ(ReadRows(*result), Rows({{"1", "3"}}));
   EXPECT_EQ(db.Change("UPDATE a SET x = LASTAUTOINC('a') + 10 WHERE x = 1"), 1);
   EXPECT_EQ(db.Select("SELECT x FROM a WHERE id = 1"), Rows({{"13"}}));
+}
+
+// Every clause reads the named table's last increment: the values of an INSERT, the WHERE of
+// each statement kind, a join condition and HAVING; a table that does not exist is refused as
+// it is in the select list.
+TEST(AutoIncTablesTest, EveryClauseReadsTheNamedTablesLastIncrement) {
+  QueryDatabase db;
+  db.Change("CREATE TABLE a (id AUTOINC, x INTEGER, PRIMARY KEY (id))");
+  db.Change("CREATE TABLE b (id INTEGER, ref INTEGER, PRIMARY KEY (id))");
+  db.Change("INSERT INTO a (x) VALUES (1)");
+  db.Change("INSERT INTO a (x) VALUES (2)");
+  EXPECT_EQ(db.Change("INSERT INTO b (id, ref) VALUES (1, LASTAUTOINC('a'))"), 1);
+  EXPECT_EQ(db.Change("INSERT INTO b (id, ref) VALUES (2, IDENT_CURRENT('a') - 2)"), 1);
+  EXPECT_EQ(db.Change("INSERT INTO b (id, ref) VALUES (3, 1)"), 1);
+  EXPECT_EQ(db.Select("SELECT id, ref FROM b"), Rows({{"1", "2"}, {"2", "0"}, {"3", "1"}}));
+  for (const bool live : {true, false}) {
+    SCOPED_TRACE(live ? "live" : "canned");
+    db.request_live = live;
+    EXPECT_EQ(db.Select("SELECT id FROM b WHERE ref = LASTAUTOINC('a')"), Rows({{"1"}}));
+    EXPECT_EQ(db.Select("SELECT id FROM b WHERE ref + 1 IN "
+                        "(SELECT ref FROM b WHERE ref <> LASTAUTOINC('a'))"),
+              Rows({{"2"}}));
+    EXPECT_EQ(db.Select("SELECT b.id, a.x FROM b INNER JOIN a ON a.id = b.ref "
+                        "AND a.id = IDENT_CURRENT('a')"),
+              Rows({{"1", "2"}}));
+    EXPECT_EQ(db.Select("SELECT b.id, a.x FROM b LEFT OUTER JOIN a ON a.id = b.ref "
+                        "AND a.id < LASTAUTOINC('a') ORDER BY b.id"),
+              Rows({{"1", std::nullopt}, {"2", std::nullopt}, {"3", "1"}}));
+    EXPECT_EQ(db.Select("SELECT ref, COUNT(*) FROM b GROUP BY ref "
+                        "HAVING ref = LASTAUTOINC('a') - 1"),
+              Rows({{"1", "1"}}));
+  }
+  EXPECT_EQ(db.Change("UPDATE b SET ref = 50 WHERE ref = LASTAUTOINC('a')"), 1);
+  EXPECT_EQ(db.Change("UPDATE b SET ref = ref WHERE id IN "
+                      "(SELECT id FROM b WHERE ref = IDENT_CURRENT('a') - 1)"),
+            1);
+  EXPECT_EQ(db.Change("DELETE FROM b WHERE ref = IDENT_CURRENT('a') - 1"), 1);
+  EXPECT_EQ(db.Select("SELECT id, ref FROM b"), Rows({{"1", "50"}, {"2", "0"}}));
+  const auto code_of = [&db](const std::string& sql) {
+    return CodeOf([&] { db.Select(sql); });
+  };
+  EXPECT_EQ(code_of("SELECT LASTAUTOINC('nosuch') FROM b"), LEDRA_OSENOENT);
+  EXPECT_EQ(code_of("INSERT INTO b (id, ref) VALUES (3, LASTAUTOINC('nosuch'))"), LEDRA_OSENOENT);
+  EXPECT_EQ(db.Select("SELECT COUNT(*) FROM b"), Rows({{"2"}}));
 }
 
 }  // namespace
