@@ -3,12 +3,14 @@
 // block size of its source tables, and where its files lie: in memory while small, on disk in
 // the private folder once they outgrow the engine's threshold, gone with the statement.
 #include <algorithm>
+#include <array>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "dbengine/core/base/error_codes.h"
 #include "dbengine/core/format/record_prefix.h"
+#include "dbengine/core/values/value_bytes.h"
 
 #include "dbengine/core/error_code_of.h"
 #include "query_fixture.h"
@@ -53,6 +55,39 @@ TEST_F(ResultTableTest, AggregatesAndIntersectKeepTheirPartsInHiddenFields) {
   EXPECT_EQ(HiddenFields(), (std::vector<std::string>{"Sys__Intersect__Mark2 4"}));
   EXPECT_EQ(db_.Select("SELECT id FROM t UNION SELECT id FROM t"), Rows({{"1"}, {"2"}, {"3"}}));
   EXPECT_TRUE(HiddenFields().empty());
+}
+
+// The hidden fields hold each group's parts: AVG's count of values, STDDEV's count and sum
+// (NULLs are not values).
+TEST_F(ResultTableTest, HiddenAggregatePartsHoldEachGroupsCountAndSum) {
+  db_.Change("INSERT INTO t (id, grp) VALUES (4, 1)");
+  EXPECT_EQ(db_.Select("SELECT grp, AVG(amount), STDDEV(amount) FROM t GROUP BY grp"),
+            Rows({{"1", "15", "7.07106781186548"}, {"2", "30", "0"}}));
+  Rows hidden;
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(db_.result->GetRecordSize()));
+  db_.result->SetToBegin();
+  while (db_.result->GetNextRecord(record) == 0) {
+    std::vector<Cell> row;
+    for (std::int32_t i = 1; i <= db_.result->GetFieldCount(); ++i) {
+      if (db_.result->GetFieldDescByIndex(i).Hidden) {
+        row.push_back(FieldText(*db_.result, i, record));
+      }
+    }
+    hidden.push_back(std::move(row));
+  }
+  EXPECT_EQ(hidden, Rows({{"2", "2", "30"}, {"1", "1", "30"}}));
+}
+
+// A canned result's plain columns name the table and field they come from, as a live result's
+// do, never the result table's own temporary name; computed columns name none.
+TEST_F(ResultTableTest, PlainColumnsNameTheirRealOrigin) {
+  EXPECT_EQ(db_.Select("SELECT x.amount AS a, id * 2 FROM t x WHERE id = 1 ORDER BY a"),
+            Rows({{"10", "2"}}));
+  const TFieldDescriptor& plain = db_.result->GetFieldDescByIndex(1);
+  EXPECT_EQ(plain.Origin, "x.amount");
+  EXPECT_EQ(plain.OriginDatabase, db_.directory.GetPath());
+  EXPECT_EQ(plain.SourceFieldNumber, 1);
+  EXPECT_EQ(db_.result->GetFieldDescByIndex(2).Origin, "");
 }
 
 TEST_F(ResultTableTest, GroupingHasItsOwnIndex) {
@@ -291,6 +326,51 @@ TEST(LiveColumnsTest, PlainColumnsCarryTheirOriginAndRecordIDItsOwnNumber) {
   EXPECT_EQ(db.result->GetFieldDescByIndex(1).Origin, "x.id");
   EXPECT_EQ(db.result->GetFieldDescByIndex(2).OriginDatabase, db.directory.GetPath());
 }
+
+// The system fields' names are taken from the first result column on: an alias RecordID or
+// RecordHash in any letter case, or the RecordID column itself, is numbered, live or canned,
+// grouped or not; RecordID read later in the list gives each row's own number.
+TEST(LiveColumnsTest, ColumnsNamedAfterTheSystemFieldsAreNumbered) {
+  QueryDatabase db;
+  db.CreateTable("t", {{"x", classlib::ftInteger}, {"s", classlib::ftString, 10}},
+                 {{"", {1}, true}}, {{"10", "a"}, {"20", "b"}});
+  struct Row {
+    const char* sql;
+    std::vector<std::string> names;
+    Rows rows;
+  } const rows[] = {
+      {"SELECT x AS RecordID, s FROM t", {"RecordID_1", "s"}, Rows({{"10", "a"}, {"20", "b"}})},
+      {"SELECT x AS recordhash FROM t", {"recordhash_1"}, Rows({{"10"}, {"20"}})},
+      {"SELECT RecordID FROM t", {"RecordID_1"}, Rows({{"1"}, {"2"}})},
+      {"SELECT x AS RecordID, s FROM t GROUP BY x, s", {"RecordID_1", "s"},
+       Rows({{"10", "a"}, {"20", "b"}})},
+      {"SELECT s, RecordID, x AS RecordID FROM t", {"s", "RecordID_1", "RecordID_2"},
+       Rows({{"a", "1", "10"}, {"b", "2", "20"}})},
+  };
+  for (const bool live : {true, false}) {
+    db.request_live = live;
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(live ? "live: " : "canned: ") + row.sql);
+      EXPECT_EQ(db.Select(row.sql), row.rows);
+      EXPECT_EQ(db.ColumnNames(), row.names);
+    }
+  }
+}
+
+// A live result's RecordID column, read by its field number, gives the row's RecordID.
+TEST(LiveColumnsTest, RecordIDReadByItsFieldNumberGivesTheRowsNumber) {
+  QueryDatabase db;
+  db.CreateTable("t", {{"x", classlib::ftInteger}}, {{"", {1}, true}}, {{"10"}, {"20"}});
+  db.Select("SELECT x, RecordID FROM t");
+  ASSERT_TRUE(db.statement->LiveResult);
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(db.result->GetRecordSize()));
+  db.result->SetToBegin();
+  ASSERT_EQ(db.result->GetNextRecord(record), 0);
+  std::array<std::uint8_t, 4> value{};
+  EXPECT_FALSE(db.result->GetField(kRecordIDFieldNumber, record, value));
+  EXPECT_EQ(ReadInt32LE(value), 1);
+}
+
 
 }  // namespace
 }  // namespace dbe::testing
