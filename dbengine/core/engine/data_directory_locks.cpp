@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "dbengine/core/base/list_comparisons.h"
 #include "dbengine/core/base/locale_text.h"
 #include "dbengine/core/engine/data_directory.h"
 #include "dbengine/core/engine/data_engine.h"
@@ -218,7 +219,8 @@ TDataTableLocks& TDataDirectoryLocks::GetTableLocks(const std::string& table_nam
   try {
     ReadLockFile();
     for (const auto& entry : tables_) {
-      if (CompareIgnoreCase(entry->TableName(), table_name) == 0) {
+      // One entry per table file: the folder's file system tells the names apart.
+      if (CompareDiskEntryName(entry->TableName(), table_name) == 0) {
         found = entry.get();
         break;
       }
