@@ -4,7 +4,6 @@
 #include <chrono>
 #include <thread>
 
-#include "dbengine/core/base/list_comparisons.h"
 #include "dbengine/core/base/locale_text.h"
 #include "dbengine/core/engine/data_directory.h"
 #include "dbengine/core/engine/data_engine.h"
@@ -219,8 +218,7 @@ TDataTableLocks& TDataDirectoryLocks::GetTableLocks(const std::string& table_nam
   try {
     ReadLockFile();
     for (const auto& entry : tables_) {
-      // One entry per table file: the folder's file system tells the names apart.
-      if (CompareDiskEntryName(entry->TableName(), table_name) == 0) {
+      if (CompareIgnoreCase(entry->TableName(), table_name) == 0) {
         found = entry.get();
         break;
       }
