@@ -1,7 +1,9 @@
 #include "dbengine/components/query_params.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
 
 #include "dbengine/core/base/locale_text.h"
 #include "dbengine/core/values/bcd_currency.h"
@@ -21,6 +23,9 @@ constexpr std::size_t kLongParamTextLimit = 512;
 constexpr std::size_t kMaxParamNameLength = 60;
 constexpr std::uint16_t kBlobParamSlotSize = 8;
 constexpr std::uint8_t kParamBcdScale = 4;
+constexpr std::size_t kMaxEngineParams = 1024;
+// Slot offsets and the block's size are 16-bit numbers in the engine.
+constexpr std::size_t kMaxEngineParamBytes = 65535;
 
 bool IsNameChar(unsigned char c) {
   return std::isalnum(c) != 0 || c == '_' || c == '!' || c == '$' || c == '@' ||
@@ -110,9 +115,15 @@ bool TLEDRAParams::IsEqual(const TLEDRAParams& other) const {
 }
 
 TEngineParams TLEDRAParams::ParamsToEngine() const {
+  if (items_.size() > kMaxEngineParams) {
+    classlib::DatabaseError("Too many parameters: %s given, at most 1024 allowed",
+                            {std::to_string(items_.size())});
+  }
   TEngineParams engine;
   std::vector<bool> as_blob;
-  std::uint16_t total = 0;
+  // Counted wide: the engine's block addresses its slots with 16-bit offsets, so a set past
+  // that is refused below rather than wrapped.
+  std::size_t total = 0;
   for (std::size_t i = 0; i < items_.size(); ++i) {
     const TLEDRAParam& param = items_[i]->ParamRef();
     const classlib::TFieldType type = param.DataType();
@@ -135,10 +146,17 @@ TEngineParams TLEDRAParams::ParamsToEngine() const {
       descriptor.DataType = dbe::kDataTypeBlob;
     }
     const bool blob = descriptor.DataType == dbe::kDataTypeBlob;
-    descriptor.Size = blob ? kBlobParamSlotSize : static_cast<std::uint16_t>(param.GetDataSize());
+    const std::size_t size =
+        blob ? kBlobParamSlotSize : static_cast<std::size_t>(std::max(param.GetDataSize(), 0));
+    if (total + size + 1 > kMaxEngineParamBytes) {
+      classlib::DatabaseError(
+          "Parameter values too large: '%s' ends past the 65535 bytes a statement takes",
+          {items_[i]->Name});
+    }
+    descriptor.Size = static_cast<std::uint16_t>(size);
     if (type == classlib::ftBCD) descriptor.Scale = kParamBcdScale;
-    descriptor.Offset = total;
-    total = static_cast<std::uint16_t>(total + descriptor.Size + 1);
+    descriptor.Offset = static_cast<std::uint16_t>(total);
+    total += size + 1;
     engine.Descriptors.push_back(std::move(descriptor));
     as_blob.push_back(blob);
   }

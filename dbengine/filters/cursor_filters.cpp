@@ -51,7 +51,7 @@ TFilter& TCursorFilters::AddFilter(void* user_data, std::string_view text,
   std::unique_ptr<TFilter> filter;
   if (!text.empty() || tree != nullptr) {
     std::unique_ptr<TExpToken> reduced = PrepareFilterExpression(
-        cursor_, columns_, text, std::move(tree), case_insensitive, no_partial_compare);
+        cursor_, columns_, Host, text, std::move(tree), case_insensitive, no_partial_compare);
     if (cursor_.IsRemote()) {
       // The server's copy is the one that is optimized and evaluated.
       filter = std::make_unique<TFilter>(*this, std::move(reduced), std::string(text), estimate,

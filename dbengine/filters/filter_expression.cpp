@@ -63,7 +63,7 @@ void NormalizeFilterComparison(TExpToken& tree) {
 
 std::unique_ptr<TExpToken> PrepareFilterExpression(TDataCursor& cursor,
                                                    TCursorColumnReader& columns,
-                                                   std::string_view text,
+                                                   TExpressionHost* host, std::string_view text,
                                                    std::unique_ptr<TExpToken> tree,
                                                    bool case_insensitive,
                                                    bool no_partial_compare) {
@@ -81,7 +81,7 @@ std::unique_ptr<TExpToken> PrepareFilterExpression(TDataCursor& cursor,
   }
   NormalizeFilterComparison(*tree);
   const std::span<const std::uint8_t> no_record;
-  TEvaluationContext context = columns.Context(no_record, nullptr);
+  TEvaluationContext context = columns.Context(no_record, host);
   context.Record = nullptr;
   std::unique_ptr<TExpToken> reduced =
       ReduceExpression(tree.get(), context, case_insensitive, no_partial_compare);

@@ -13,11 +13,13 @@ namespace dbe {
 
 class TDataCursor;
 class TCursorColumnReader;
+class TExpressionHost;
 
-// Every failure raises 10051 ("filter expression" as the context).
+// Every failure raises 10051 ("filter expression" as the context). The parts without a column
+// are folded into constants with host answering what the evaluator asks of it.
 std::unique_ptr<TExpToken> PrepareFilterExpression(TDataCursor& cursor,
                                                    TCursorColumnReader& columns,
-                                                   std::string_view text,
+                                                   TExpressionHost* host, std::string_view text,
                                                    std::unique_ptr<TExpToken> tree,
                                                    bool case_insensitive,
                                                    bool no_partial_compare);

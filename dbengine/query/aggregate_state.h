@@ -23,6 +23,10 @@ class TAggregateState {
   // RUNSUM: the running total so far becomes the group's value.
   TExpToken& Value() { return *value_; }
   bool HasValue() const { return has_value_; }
+  // The parts a result keeps in its hidden fields: AVG's and STDDEV's count of values, and
+  // STDDEV's sum of them.
+  std::int64_t Count() const { return count_; }
+  double Sum() const { return sum_; }
 
  private:
   const TResultField* column_;

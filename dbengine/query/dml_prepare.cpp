@@ -121,7 +121,8 @@ void TDataQuery::VerifyUpdateValues() {
         if (TExpToken* name = FindFirstColumn(&value)) {
           verifier.ErrorExpectedKind(*name, {kKindConstant});
         }
-        verifier.SetColumnCallback(nullptr, nullptr);
+        // Still this query's: a LASTAUTOINC call among the values binds to its table here.
+        verifier.SetColumnCallback(this, nullptr);
       } else {
         verifier.SetColumnCallback(this, &ResolveSourceColumn);
       }

@@ -1,6 +1,7 @@
 // SELECT execution: the live result's filters, or the canned result's rows in plain, DISTINCT
 // or grouped mode, the set operations and TOP.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <functional>
 #include <limits>
@@ -16,6 +17,7 @@
 #include "dbengine/core/format/index_file_header.h"
 #include "dbengine/core/format/record_prefix.h"
 #include "dbengine/core/records/field_access.h"
+#include "dbengine/core/values/value_bytes.h"
 #include "dbengine/filters/cursor_column_reader.h"
 #include "dbengine/filters/cursor_filters.h"
 #include "dbengine/filters/expression_field_evaluator.h"
@@ -53,6 +55,24 @@ class TKeepRecordIDsScope {
   TDataCursor& cursor_;
   bool old_;
 };
+
+// An AVG or STDDEV column's parts go to the hidden fields made for them: the count of values
+// and, for STDDEV, their sum.
+void PutAggregateParts(TDataCursor& cursor, const TResultField& column,
+                       const TAggregateState& state, std::span<std::uint8_t> record) {
+  if (column.AuxFieldNo1 != 0) {
+    std::array<std::uint8_t, 4> count{};
+    WriteInt32LE(static_cast<std::int32_t>(std::min<std::int64_t>(
+                     state.Count(), std::numeric_limits<std::int32_t>::max())),
+                 count);
+    cursor.PutTableField(column.AuxFieldNo1, record, count);
+  }
+  if (column.AuxFieldNo2 != 0) {
+    std::array<std::uint8_t, 8> sum{};
+    WriteDoubleLE(state.Sum(), sum);
+    cursor.PutTableField(column.AuxFieldNo2, record, sum);
+  }
+}
 
 }  // namespace
 
@@ -605,6 +625,7 @@ void TSelectExecution::FinishGroups(const std::vector<TResultField*>& aggregates
   for (GroupRow& group : groups) {
     for (std::size_t i = 0; i < aggregates.size(); ++i) {
       PutNodeValue(cursor_, aggregates[i]->ResultFieldNo, group.record, group.states[i].Finish());
+      PutAggregateParts(cursor_, *aggregates[i], group.states[i], group.record);
     }
     // Running sums need every group in the result's order first.
     if (query_.HasRunSum) {

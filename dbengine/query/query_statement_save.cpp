@@ -4,6 +4,7 @@
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/remote_call.h"
 #include "dbengine/query/data_query.h"
+#include "dbengine/query/forward_progress.h"
 #include "dbengine/query/query_statement.h"
 #include "dbengine/query/source_table.h"
 
@@ -27,6 +28,8 @@ void TQueryStatement::SaveResult(const std::string& destination, const std::stri
                             ? query.SourceTables.front()->Cursor.get()
                             : query.ResultCursor.get();
   if (result == nullptr || !result->Active()) RaiseExecutionError("No SELECT result to save");
+  // The copy reports its progress to the statement's own listener.
+  const TForwardProgress forward(*result, *this);
   result->CopyTable(destination, table_name, false);
 }
 

@@ -209,18 +209,23 @@ std::string TDataQuery::MakeColumnName(const TResultField& field, std::size_t po
       base = ExpressionName(field.AggregateKind);
     }
   }
-  std::string name = base;
-  std::int32_t counter = 1;
-  for (std::size_t i = 0; i < position; ++i) {
-    const std::string& other = ResultFields[i]->ResultName;
-    if (CompareIgnoreCase(name, other) == 0 || CompareIgnoreCase(name, "RecordID") == 0 ||
-        CompareIgnoreCase(name, "RecordHash") == 0) {
-      const std::string suffix = "_" + std::to_string(counter++);
-      std::string cut = base;
-      if (cut.size() + suffix.size() > 60) cut = cut.substr(cut.size() + suffix.size() - 60);
-      name = cut + suffix;
-      i = static_cast<std::size_t>(-1);  // walk again from the first column
+  // The system fields' names are taken whatever precedes the column, the first one included.
+  const auto taken = [&](const std::string& candidate) {
+    if (CompareIgnoreCase(candidate, "RecordID") == 0 ||
+        CompareIgnoreCase(candidate, "RecordHash") == 0) {
+      return true;
     }
+    return std::any_of(ResultFields.begin(), ResultFields.begin() + static_cast<std::ptrdiff_t>(position),
+                       [&](const auto& other) {
+                         return CompareIgnoreCase(candidate, other->ResultName) == 0;
+                       });
+  };
+  std::string name = base;
+  for (std::int32_t counter = 1; taken(name); ++counter) {
+    const std::string suffix = "_" + std::to_string(counter);
+    std::string cut = base;
+    if (cut.size() + suffix.size() > 60) cut = cut.substr(cut.size() + suffix.size() - 60);
+    name = cut + suffix;
   }
   return name;
 }

@@ -9,6 +9,7 @@
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/engine/data_table.h"
+#include "dbengine/core/engine/temporary_password.h"
 #include "dbengine/core/format/index_descriptor.h"
 #include "dbengine/query/data_query.h"
 #include "dbengine/query/join_plan.h"
@@ -229,7 +230,10 @@ void TResultTable::Create() {
   cursor->ResultSetRecords = true;
   cursor->KeepRecordIDs = false;
   cursor->NoTriggers = true;
-  cursor->CreateTable(definition, true, true);
+  // An INTO table never replaces a table that is there already: that one may hold data.
+  const bool replace_existing = query_.TargetTableName.empty();
+  const TTemporaryPassword password(session, definition.Password, definition.Encrypted);
+  cursor->CreateTable(definition, replace_existing, true);
   if (cursor->Table() != nullptr) cursor->Table()->NoWriteRollback = true;
   query_.ResultCursor = std::move(cursor);
   query_.result_reader_ = std::make_unique<TCursorColumnReader>(*query_.ResultCursor);

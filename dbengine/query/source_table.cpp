@@ -24,7 +24,7 @@
 
 namespace dbe {
 
-TSourceTable::TSourceTable(TDataQuery& query) : Query(&query) {}
+TSourceTable::TSourceTable(TDataQuery& query) : Query(&query), filter_host_(query) {}
 
 TSourceTable::~TSourceTable() {
   if (Cursor != nullptr) {
@@ -106,6 +106,10 @@ void TSourceTable::ReadColumn(TExpToken& column) {
 TFilter& TSourceTable::AddTableFilter(std::unique_ptr<TExpToken> condition) {
   TCursorFilters& filters = TCursorFilters::Of(*Cursor);
   filters.ReadsEveryRecord = ReadsInViewOrder;
+  if (filters.Host != &filter_host_) {
+    filter_host_.SetTextHost(filters.Host);
+    filters.Host = &filter_host_;
+  }
   TFilter& filter = filters.AddFilter(nullptr, "", std::move(condition), nullptr, false, true,
                                       false, false);
   filters.ActivateFilter(&filter);

@@ -15,6 +15,7 @@
 #include "dbengine/filters/cursor_column_reader.h"
 #include "dbengine/filters/cursor_filters.h"
 #include "dbengine/filters/record_run_reader.h"
+#include "dbengine/query/source_filter_host.h"
 #include "dbengine/query/statement_model.h"
 
 namespace dbe {
@@ -117,6 +118,7 @@ class TSourceTable {
   bool NextStoredRow();
 
   std::unique_ptr<TCursorColumnReader> columns_;
+  TSourceFilterHost filter_host_;
   bool owned_directory_ = false;
   // The filters the last SetTableFilters made, in the cursor's order, the filter list's change
   // count once they were in, and the table's state their estimates saw (none when it moved

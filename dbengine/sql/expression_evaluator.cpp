@@ -168,6 +168,15 @@ bool IsShortCircuit(const TExpToken& node) {
   return node.Kind == kKindBinary && (node.Code == kCodeAnd || node.Code == kCodeOr);
 }
 
+// A + whose left operand is another +: a link of a chain of joins, whose left value is made
+// for this node alone and may be taken over.
+bool JoinsOntoItsLeft(const TExpToken& node) {
+  const auto is_add = [](const TExpToken& candidate) {
+    return candidate.Kind == kKindBinary && (candidate.Code & 0x7F) == kCodeAdd;
+  };
+  return is_add(node) && is_add(*node.Left);
+}
+
 // The node's value once its operands hold theirs.
 void ApplyOperator(TExpToken& node, const TEvaluationContext& context) {
   if (node.Kind == kKindUnary) {
@@ -178,7 +187,7 @@ void ApplyOperator(TExpToken& node, const TEvaluationContext& context) {
   if (node.Kind == kKindCompare && IsTextual(*node.Left)) {
     ApplyStringComparison(node.Code, node.PartialLength, node.CaseInsensitive != 0, *node.Left,
                           *node.Right, node, context.Locale);
-  } else {
+  } else if (!JoinsOntoItsLeft(node) || !ConcatenateOnto(*node.Left, *node.Right, node)) {
     ApplyBinaryOperator(node.Code, *node.Left, *node.Right, node, context.Locale);
   }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "dbengine/core/base/byte_functions.h"
 #include "dbengine/core/base/locale_text.h"
@@ -455,6 +456,28 @@ void ApplyBinaryOperator(TExpCode op, const TExpToken& left, const TExpToken& ri
     Arithmetic(op, left, right, result);
   }
   NormalizeBooleanResult(result);
+}
+
+bool ConcatenateOnto(TExpToken& left, const TExpToken& right, TExpToken& result) {
+  if (&left == &result || !IsTextual(left) ||
+      !(IsTextual(right) || right.DataType == kDataTypeUnknown)) {
+    return false;
+  }
+  const std::size_t kept = NodeText(left).size();
+  result.Value.Swap(left.Value);
+  // The left operand's next value is made afresh. A large storage it was handed in return is let
+  // go, so the chain's storage does not pile up from one evaluation to the next.
+  if (left.Value.Capacity() > static_cast<std::size_t>(TExpToken::kSmallBufferSize)) {
+    left.Value.Release();
+  }
+  left.DataSize = 0;
+  const std::string_view added =
+      right.DataType == kDataTypeUnknown ? std::string_view{} : NodeText(right);
+  ReserveValue(result, static_cast<std::int32_t>(kept + added.size() + 1));
+  if (!added.empty()) std::memcpy(result.Value.data() + kept, added.data(), added.size());
+  result.Value[kept + added.size()] = 0;
+  result.Scale = 0;
+  return true;
 }
 
 void ApplyStringComparison(TExpCode op, std::int32_t partial_length, bool case_insensitive,

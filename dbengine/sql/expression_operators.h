@@ -20,6 +20,12 @@ void ApplyUnaryOperator(TExpCode op, const TExpToken& operand, TExpToken& result
 void ApplyBinaryOperator(TExpCode op, const TExpToken& left, const TExpToken& right,
                          TExpToken& result, std::uint32_t locale);
 
+// + joining a text onto the left operand's text, when left holds a value made for this join
+// alone (an operator's, remade at every evaluation): the result takes over the left's storage
+// and appends, so that a chain of n joins copies each byte a few times instead of n times. The
+// left operand keeps no value. False, with nothing changed, for operands + does not join this way.
+bool ConcatenateOnto(TExpToken& left, const TExpToken& right, TExpToken& result);
+
 // = and <> of two texts over the first partial_length characters (0 = whole texts), ignoring
 // case on request, with the NULL rules of = and <>.
 void ApplyStringComparison(TExpCode op, std::int32_t partial_length, bool case_insensitive,

@@ -1,6 +1,7 @@
 #include "dbengine/sql/value_buffer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace dbe {
 
@@ -24,6 +25,15 @@ void TValueBuffer::Release() {
   data_ = inline_.data();
   capacity_ = kInlineBytes;
   size_ = 0;
+}
+
+void TValueBuffer::Swap(TValueBuffer& other) noexcept {
+  std::swap(inline_, other.inline_);
+  std::swap(heap_, other.heap_);
+  std::swap(capacity_, other.capacity_);
+  std::swap(size_, other.size_);
+  data_ = heap_ ? heap_.get() : inline_.data();
+  other.data_ = other.heap_ ? other.heap_.get() : other.inline_.data();
 }
 
 }  // namespace dbe

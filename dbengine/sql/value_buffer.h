@@ -40,6 +40,8 @@ class TValueBuffer {
   void Resize(std::size_t size);
   // Size 0, back to the inline bytes; frees the heap storage.
   void Release();
+  // Exchanges the values and storages of two buffers without copying heap bytes.
+  void Swap(TValueBuffer& other) noexcept;
 
  private:
   std::array<std::uint8_t, kInlineBytes> inline_{};

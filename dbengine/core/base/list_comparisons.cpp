@@ -17,6 +17,10 @@ int CompareFileEntryName(std::string_view entry_name, std::string_view name) {
   return CompareIgnoreCase(TrimmedBlanks(entry_name), TrimmedBlanks(name));
 }
 
+int CompareDiskEntryName(std::string_view entry_name, std::string_view name) {
+  return Order(TrimmedBlanks(entry_name), TrimmedBlanks(name));
+}
+
 int CompareRegionStart(std::int64_t region_start, std::int64_t offset) {
   return Order(region_start, offset);
 }

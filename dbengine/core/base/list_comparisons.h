@@ -8,14 +8,19 @@
 
 namespace dbe {
 
-// Registered files (memory and disk): names trimmed of blanks, ASCII letter case ignored.
+// Names in the engine's own name spaces (in-memory files, database names): trimmed of blanks,
+// ASCII letter case ignored.
 int CompareFileEntryName(std::string_view entry_name, std::string_view name);
+// Names of the file system's entries (disk files, folder paths, the tables a folder holds):
+// trimmed of blanks, then byte for byte, as the case-sensitive file system tells them apart.
+int CompareDiskEntryName(std::string_view entry_name, std::string_view name);
 // A locked region's start offset against an offset.
 int CompareRegionStart(std::int64_t region_start, std::int64_t offset);
 // A cached buffer's number against a number.
 int CompareBufferNumber(std::int32_t buffer_number, std::int32_t number);
 int CompareIntegers(std::int32_t a, std::int32_t b);
-// A directory's open tables: names trimmed of blanks, ASCII letter case ignored.
+// The open tables of the in-memory database: names trimmed of blanks, ASCII letter case
+// ignored. A folder's tables are its files' names (CompareDiskEntryName).
 int CompareTableEntryName(std::string_view entry_name, std::string_view name);
 // Tables by the number of their lock entry; a table without one sorts first.
 int CompareTableLockOrder(std::optional<std::int32_t> lock_number1,

@@ -81,7 +81,7 @@ void TDataCursor::OpenOnTable() {
     const TDataFileHeader& state = table_->DataFile().State();
     locale_ = state.Header().LocaleId;
     StoreChangeCounts();
-    fields_.BuildFieldList(state.Fields(), state.Header().RecordSize, true, table_name_,
+    fields_.BuildFieldList(state.Fields(), state.Header().RecordSize, !ResultSetRecords, table_name_,
                   directory_->GetPath());
     current_record_.assign(static_cast<std::size_t>(fields_.RecordSize()), 0);
     // A repair finds the remade index file empty and rebuilds it itself.

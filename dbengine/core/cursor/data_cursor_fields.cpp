@@ -90,10 +90,6 @@ void TDataCursor::PutTableField(const TFieldDescriptor& field, std::span<std::ui
 
 // --- Lookups ----------------------------------------------------------------------------------
 
-const TFieldDescriptor& TDataCursor::GetFieldDesc(std::int32_t field_number) const {
-  if (FieldNumbersArePositions()) return GetFieldDescByIndex(field_number);
-  return FindFieldDescByNumber(field_number);
-}
 
 const TFieldDescriptor& TDataCursor::GetFieldDescByIndex(std::int32_t position) const {
   const TFieldDescriptor* field = fields_.ByPosition(position);
@@ -119,11 +115,24 @@ const TFieldDescriptor& RecordHashField() {
   return field;
 }
 
+// RecordID and RecordHash by their numbers, which a signed 16-bit field number holds as -1 and
+// -2; null for every other number.
+const TFieldDescriptor* SystemField(std::int32_t field_number) {
+  if (field_number == kRecordIDFieldNumber || field_number == -1) return &RecordIDField();
+  if (field_number == kRecordHashFieldNumber || field_number == -2) return &RecordHashField();
+  return nullptr;
+}
+
 }  // namespace
 
+const TFieldDescriptor& TDataCursor::GetFieldDesc(std::int32_t field_number) const {
+  if (const TFieldDescriptor* system = SystemField(field_number)) return *system;
+  if (FieldNumbersArePositions()) return GetFieldDescByIndex(field_number);
+  return FindFieldDescByNumber(field_number);
+}
+
 const TFieldDescriptor& TDataCursor::GetTableFieldDesc(std::int32_t field_number) const {
-  if (field_number == kRecordIDFieldNumber) return RecordIDField();
-  if (field_number == kRecordHashFieldNumber) return RecordHashField();
+  if (const TFieldDescriptor* system = SystemField(field_number)) return *system;
   if (Active()) {
     const std::vector<TFieldDescriptor>& table_fields = table_->DataFile().State().Fields();
     if (FieldNumbersArePositions()) {

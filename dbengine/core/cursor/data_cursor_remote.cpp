@@ -196,7 +196,7 @@ void TDataCursor::OpenRemoteCursor() {
           if (table_->ReadOnly) ReadOnly = true;
           const TDataFileHeader& state = table_->DataFile().State();
           locale_ = state.Header().LocaleId;
-          fields_.BuildFieldList(state.Fields(), state.Header().RecordSize, true, table_name_,
+          fields_.BuildFieldList(state.Fields(), state.Header().RecordSize, !ResultSetRecords, table_name_,
                                  directory_->GetPath());
           current_record_.assign(static_cast<std::size_t>(fields_.RecordSize()), 0);
           // The position comes before the index it belongs to: its key is checked once the

@@ -81,7 +81,7 @@ void TDataCursor::RenumberFields() {
     renumbered.FieldNumber = position;
     state.UpdateFieldDescriptor(position, renumbered);
   }
-  fields_.BuildFieldList(state.Fields(), state.Header().RecordSize, true, table_name_,
+  fields_.BuildFieldList(state.Fields(), state.Header().RecordSize, !ResultSetRecords, table_name_,
                 directory_->GetPath());
   LoadDeferredRecord();
   current_record_.resize(static_cast<std::size_t>(fields_.RecordSize()), 0);

@@ -128,19 +128,24 @@ void TDataDirectory::RemoveStatement(TDirectoryClient* statement) {
   if (!freeing_) Unregister(statements_, statement);
 }
 
+int TDataDirectory::CompareTableNames(std::string_view a, std::string_view b) const {
+  // A folder's table is a file of that name: the file system tells the names apart.
+  return IsMemory() ? CompareTableEntryName(a, b) : CompareDiskEntryName(a, b);
+}
+
 std::size_t TDataDirectory::LowerBound(const std::string& name) const {
   const std::string key = CutName(name);
   const auto found =
       std::lower_bound(tables_.begin(), tables_.end(), key,
-                       [](const std::unique_ptr<TDataTable>& table, const std::string& wanted) {
-                         return CompareTableEntryName(table->Name(), wanted) < 0;
+                       [this](const std::unique_ptr<TDataTable>& table, const std::string& wanted) {
+                         return CompareTableNames(table->Name(), wanted) < 0;
                        });
   return static_cast<std::size_t>(found - tables_.begin());
 }
 
 TDataTable* TDataDirectory::FindTable(const std::string& name) const {
   const std::size_t at = LowerBound(name);
-  if (at < tables_.size() && CompareTableEntryName(tables_[at]->Name(), CutName(name)) == 0) {
+  if (at < tables_.size() && CompareTableNames(tables_[at]->Name(), CutName(name)) == 0) {
     return tables_[at].get();
   }
   return nullptr;

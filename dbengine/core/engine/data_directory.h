@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dbengine/core/base/safe_object.h"
@@ -172,6 +173,8 @@ class TDataDirectory : public TSafeObject {
   // the cursor's requests, never here: 11280.
   [[noreturn]] void RefuseTableFiles() const;
   // Index in tables_ of the name, or where it would go.
+  // The order of the open tables' names: as the in-memory database or the file system has it.
+  int CompareTableNames(std::string_view a, std::string_view b) const;
   std::size_t LowerBound(const std::string& name) const;
   std::size_t PositionOf(const TDataTable& table) const;
   void Insert(std::unique_ptr<TDataTable> table);

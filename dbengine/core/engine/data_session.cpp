@@ -92,7 +92,7 @@ TDataDirectory* TDataSession::OpenDirectory(const std::string& database_name,
   }
   for (const auto& directory : directories_) {
     const bool path_matches =
-        by_name_only || CompareFileEntryName(directory->Path(), directory_path) == 0;
+        by_name_only || CompareDiskEntryName(directory->Path(), directory_path) == 0;
     const bool name_matches = !(match_by_name || by_name_only) ||
                               CompareFileEntryName(directory->Name(), database_name) == 0;
     if (path_matches && name_matches) {
@@ -151,13 +151,13 @@ bool TDataSession::MayPark(const TDataDirectory& directory) const {
   const TDataDirectoryLocks* locks = directory.Locks();
   return locks != nullptr && locks->LockFile.Opened && !locks->NoLocking && directory.Unused() &&
          directory.Name().empty() &&
-         CompareFileEntryName(directory.Path(), AddTrailingBackslash(private_dir_)) == 0;
+         CompareDiskEntryName(directory.Path(), AddTrailingBackslash(private_dir_)) == 0;
 }
 
 std::unique_ptr<TDataDirectory> TDataSession::TakeParkedDirectory(
     const std::string& path, const std::string& database_name) {
   if (parked_directory_ == nullptr ||
-      CompareFileEntryName(parked_directory_->Path(), path) != 0 ||
+      CompareDiskEntryName(parked_directory_->Path(), path) != 0 ||
       CompareFileEntryName(parked_directory_->Name(), database_name) != 0) {
     return nullptr;
   }

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "dbengine/core/base/list_comparisons.h"
 #include "dbengine/core/base/wildcard.h"
@@ -17,15 +19,28 @@
 namespace dbe {
 namespace {
 
+// Disk files are told apart as the file system does, letter case included, so that "U.dat" and
+// "u.dat" stay two files; in-memory files are the engine's own names, which fold case.
+template <typename Registry>
+int CompareRegisteredName(const Registry& registry, std::string_view entry_name,
+                          std::string_view name) {
+  using File = typename std::remove_cvref_t<decltype(registry.files)>::value_type::element_type;
+  if constexpr (std::is_same_v<File, TMemoryFile>) {
+    return CompareFileEntryName(entry_name, name);
+  } else {
+    return CompareDiskEntryName(entry_name, name);
+  }
+}
+
 template <typename Registry>
 bool FindIn(const Registry& registry, const std::string& name, std::int32_t& index) {
   const auto& files = registry.files;
   const auto at = std::lower_bound(files.begin(), files.end(), name,
-                                   [](const auto& file, const std::string& key) {
-                                     return CompareFileEntryName(file->FileName, key) < 0;
+                                   [&registry](const auto& file, const std::string& key) {
+                                     return CompareRegisteredName(registry, file->FileName, key) < 0;
                                    });
   index = static_cast<std::int32_t>(at - files.begin());
-  return at != files.end() && CompareFileEntryName((*at)->FileName, name) == 0;
+  return at != files.end() && CompareRegisteredName(registry, (*at)->FileName, name) == 0;
 }
 
 // The position of this very object in the registry, or -1.

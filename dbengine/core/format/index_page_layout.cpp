@@ -258,6 +258,8 @@ bool ExpandPageEntries(const TPageFormat& format, std::span<const std::uint8_t> 
   }
   const auto stored = static_cast<std::size_t>(StoredEntryBytes(format, header.Type, 0, 0));
   const auto slot = static_cast<std::size_t>(ExpandedEntryBytes(format, header.Type));
+  // An empty page may come with no data buffer at all: memcpy must not see its null pointer.
+  if (header.EntryCount == 0) return true;
   // A leaf's and a counting inner page's slots are their stored entries.
   if (stored == slot) {
     std::memcpy(data.data(), image.data() + kPageHeaderBytes, header.EntryCount * slot);
@@ -302,7 +304,7 @@ bool PackPageImage(const TPageFormat& format, const TPageHeader& header,
     if (stored == slot) {
       // A leaf's and a counting inner page's slots are their stored entries.
       const auto bytes = static_cast<std::size_t>(stored * header.EntryCount);
-      std::memcpy(target, data.data(), bytes);
+      if (bytes > 0) std::memcpy(target, data.data(), bytes);
       target += bytes;
     } else {
       target = PackUncompressedEntries(target, data.data(), header.EntryCount,

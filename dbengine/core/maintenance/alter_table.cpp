@@ -17,6 +17,7 @@
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/engine/engine_error.h"
+#include "dbengine/core/engine/temporary_password.h"
 #include "dbengine/core/format/blob_file.h"
 #include "dbengine/core/values/field_data_type.h"
 #include "dbengine/core/format/data_file.h"
@@ -233,25 +234,20 @@ class TAlterRun {
     TDataDirectory& directory = *cursor_.Directory();
     const std::string temp_name = FreshTableName(directory, "_alter");
     TDataSession& session = cursor_.GetSession();
-    const std::string& password = next_.Definition.Password;
-    const bool add_password = next_.Definition.Encrypted && !session.PasswordExists(password);
-    if (add_password) session.AddPassword(password);
     try {
-      {
-        TDataCursor target(directory);
-        target.SetTableName(temp_name);
-        target.SetDisplayName(cursor_.TableName());
-        target.Exclusive = true;
-        target.CreateTable(next_.Definition, true, true, next_.TextParams);
-        CopyRecords(target);
-        target.Close();
-      }
+      const TTemporaryPassword password(session, next_.Definition.Password,
+                                        next_.Definition.Encrypted);
+      TDataCursor target(directory);
+      target.SetTableName(temp_name);
+      target.SetDisplayName(cursor_.TableName());
+      target.Exclusive = true;
+      target.CreateTable(next_.Definition, true, true, next_.TextParams);
+      CopyRecords(target);
+      target.Close();
     } catch (...) {
       DeleteTableQuietly(directory, temp_name);
-      if (add_password) session.RemovePassword(password);
       throw;
     }
-    if (add_password) session.RemovePassword(password);
     if (!questions_.KeepGoing()) {
       DeleteTableQuietly(directory, temp_name);
       return;

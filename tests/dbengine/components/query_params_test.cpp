@@ -166,6 +166,43 @@ TEST(QueryParamTest, ParamsToEngineAndBack) {
   EXPECT_EQ(back[5].DataType(), classlib::ftFloat);
 }
 
+// The engine's block addresses its slots with 16-bit offsets: a set that fills it exactly is
+// sent whole, one byte more is refused by name, and so is a 1,025th parameter.
+TEST(QueryParamTest, SetsPastTheEngineBlockAreRefused) {
+  struct Row {
+    const char* name;
+    std::size_t count;
+    std::size_t text_length;  // each value takes its text, a NUL and the indicator byte
+    std::size_t last_text_length;
+    std::string error;
+  } const rows[] = {
+      {"127 texts of 512 and one filling the block", 128, 512, 255, "no error"},
+      {"one byte past the block", 128, 512, 256,
+       "Parameter values too large: 'p128' ends past the 65535 bytes a statement takes"},
+      {"128 texts of 512", 128, 512, 512,
+       "Parameter values too large: 'p128' ends past the 65535 bytes a statement takes"},
+      {"1,024 parameters", 1024, 1, 1, "no error"},
+      {"1,025 parameters", 1025, 1, 1, "Too many parameters: 1025 given, at most 1024 allowed"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TLEDRAParams params;
+    for (std::size_t i = 1; i <= row.count; ++i) {
+      const std::size_t length = i == row.count ? row.last_text_length : row.text_length;
+      params.Add("p" + std::to_string(i)).SetAsString(std::string(length, 'v'));
+    }
+    TEngineParams engine;
+    EXPECT_EQ(ParamErrorOf([&] { engine = params.ParamsToEngine(); }), row.error);
+    if (row.error != "no error") continue;
+    ASSERT_EQ(engine.Descriptors.size(), row.count);
+    const dbe::TFieldDescriptor& last = engine.Descriptors.back();
+    EXPECT_EQ(engine.Buffer.size(), std::size_t{last.Offset} + last.Size + 1);
+    TLEDRAParams back;
+    back.EngineToParams(engine);
+    EXPECT_EQ(back[row.count - 1].AsString(), std::string(row.last_text_length, 'v'));
+  }
+}
+
 TEST(QueryParamTest, OlderDataStreamForm) {
   classlib::TMemoryStream stream;
   auto put32 = [&](std::int32_t value) {
@@ -258,6 +295,27 @@ TEST_F(QueryParamRunTest, LongTextTravelsAsAMemoAndEmptyTextAsNull) {
   Run("UPDATE Notes SET Title = :t WHERE Id = 3", [](TLEDRAParams& p) { p.ParamByName("t").SetAsString(""); });
   Run("SELECT COUNT(*) AS N FROM Notes WHERE Title IS NULL", [](TLEDRAParams&) {});
   EXPECT_EQ(query_.FieldByName("N").AsInteger(), 2);
+  query_.Close();
+}
+
+// A statement whose parameters do not fit the engine's block fails with the reason and
+// leaves the table as it was.
+TEST_F(QueryParamRunTest, OversizedParameterSetIsRefusedBeforeItRuns) {
+  TLEDRATable notes;
+  notes.SetDatabaseName("Clips");
+  notes.SetTableName("Notes");
+  notes.TableFieldDefs().Add("Id", classlib::ftInteger);
+  notes.CreateTable();
+  std::string sql = "INSERT INTO Notes (Id) SELECT 1 FROM Notes WHERE 1 = 0";
+  for (int i = 1; i <= 128; ++i) sql += " OR :p" + std::to_string(i) + " = ''";
+  EXPECT_EQ(ParamErrorOf([&] {
+              Run(sql, [](TLEDRAParams& p) {
+                for (std::size_t i = 0; i < p.Count(); ++i) p[i].SetAsString(std::string(512, 'v'));
+              });
+            }),
+            "Parameter values too large: 'p128' ends past the 65535 bytes a statement takes");
+  Run("SELECT COUNT(*) AS N FROM Notes", [](TLEDRAParams&) {});
+  EXPECT_EQ(query_.FieldByName("N").AsInteger(), 0);
   query_.Close();
 }
 

@@ -3,12 +3,16 @@
 // block size of its source tables, and where its files lie: in memory while small, on disk in
 // the private folder once they outgrow the engine's threshold, gone with the statement.
 #include <algorithm>
+#include <array>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "dbengine/core/base/error_codes.h"
 #include "dbengine/core/format/record_prefix.h"
+#include "dbengine/core/values/value_bytes.h"
 
+#include "dbengine/core/error_code_of.h"
 #include "query_fixture.h"
 
 namespace dbe::testing {
@@ -51,6 +55,39 @@ TEST_F(ResultTableTest, AggregatesAndIntersectKeepTheirPartsInHiddenFields) {
   EXPECT_EQ(HiddenFields(), (std::vector<std::string>{"Sys__Intersect__Mark2 4"}));
   EXPECT_EQ(db_.Select("SELECT id FROM t UNION SELECT id FROM t"), Rows({{"1"}, {"2"}, {"3"}}));
   EXPECT_TRUE(HiddenFields().empty());
+}
+
+// The hidden fields hold each group's parts: AVG's count of values, STDDEV's count and sum
+// (NULLs are not values).
+TEST_F(ResultTableTest, HiddenAggregatePartsHoldEachGroupsCountAndSum) {
+  db_.Change("INSERT INTO t (id, grp) VALUES (4, 1)");
+  EXPECT_EQ(db_.Select("SELECT grp, AVG(amount), STDDEV(amount) FROM t GROUP BY grp"),
+            Rows({{"1", "15", "7.07106781186548"}, {"2", "30", "0"}}));
+  Rows hidden;
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(db_.result->GetRecordSize()));
+  db_.result->SetToBegin();
+  while (db_.result->GetNextRecord(record) == 0) {
+    std::vector<Cell> row;
+    for (std::int32_t i = 1; i <= db_.result->GetFieldCount(); ++i) {
+      if (db_.result->GetFieldDescByIndex(i).Hidden) {
+        row.push_back(FieldText(*db_.result, i, record));
+      }
+    }
+    hidden.push_back(std::move(row));
+  }
+  EXPECT_EQ(hidden, Rows({{"2", "2", "30"}, {"1", "1", "30"}}));
+}
+
+// A canned result's plain columns name the table and field they come from, as a live result's
+// do, never the result table's own temporary name; computed columns name none.
+TEST_F(ResultTableTest, PlainColumnsNameTheirRealOrigin) {
+  EXPECT_EQ(db_.Select("SELECT x.amount AS a, id * 2 FROM t x WHERE id = 1 ORDER BY a"),
+            Rows({{"10", "2"}}));
+  const TFieldDescriptor& plain = db_.result->GetFieldDescByIndex(1);
+  EXPECT_EQ(plain.Origin, "x.amount");
+  EXPECT_EQ(plain.OriginDatabase, db_.directory.GetPath());
+  EXPECT_EQ(plain.SourceFieldNumber, 1);
+  EXPECT_EQ(db_.result->GetFieldDescByIndex(2).Origin, "");
 }
 
 TEST_F(ResultTableTest, GroupingHasItsOwnIndex) {
@@ -290,6 +327,51 @@ TEST(LiveColumnsTest, PlainColumnsCarryTheirOriginAndRecordIDItsOwnNumber) {
   EXPECT_EQ(db.result->GetFieldDescByIndex(2).OriginDatabase, db.directory.GetPath());
 }
 
+// The system fields' names are taken from the first result column on: an alias RecordID or
+// RecordHash in any letter case, or the RecordID column itself, is numbered, live or canned,
+// grouped or not; RecordID read later in the list gives each row's own number.
+TEST(LiveColumnsTest, ColumnsNamedAfterTheSystemFieldsAreNumbered) {
+  QueryDatabase db;
+  db.CreateTable("t", {{"x", classlib::ftInteger}, {"s", classlib::ftString, 10}},
+                 {{"", {1}, true}}, {{"10", "a"}, {"20", "b"}});
+  struct Row {
+    const char* sql;
+    std::vector<std::string> names;
+    Rows rows;
+  } const rows[] = {
+      {"SELECT x AS RecordID, s FROM t", {"RecordID_1", "s"}, Rows({{"10", "a"}, {"20", "b"}})},
+      {"SELECT x AS recordhash FROM t", {"recordhash_1"}, Rows({{"10"}, {"20"}})},
+      {"SELECT RecordID FROM t", {"RecordID_1"}, Rows({{"1"}, {"2"}})},
+      {"SELECT x AS RecordID, s FROM t GROUP BY x, s", {"RecordID_1", "s"},
+       Rows({{"10", "a"}, {"20", "b"}})},
+      {"SELECT s, RecordID, x AS RecordID FROM t", {"s", "RecordID_1", "RecordID_2"},
+       Rows({{"a", "1", "10"}, {"b", "2", "20"}})},
+  };
+  for (const bool live : {true, false}) {
+    db.request_live = live;
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(live ? "live: " : "canned: ") + row.sql);
+      EXPECT_EQ(db.Select(row.sql), row.rows);
+      EXPECT_EQ(db.ColumnNames(), row.names);
+    }
+  }
+}
+
+// A live result's RecordID column, read by its field number, gives the row's RecordID.
+TEST(LiveColumnsTest, RecordIDReadByItsFieldNumberGivesTheRowsNumber) {
+  QueryDatabase db;
+  db.CreateTable("t", {{"x", classlib::ftInteger}}, {{"", {1}, true}}, {{"10"}, {"20"}});
+  db.Select("SELECT x, RecordID FROM t");
+  ASSERT_TRUE(db.statement->LiveResult);
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(db.result->GetRecordSize()));
+  db.result->SetToBegin();
+  ASSERT_EQ(db.result->GetNextRecord(record), 0);
+  std::array<std::uint8_t, 4> value{};
+  EXPECT_FALSE(db.result->GetField(kRecordIDFieldNumber, record, value));
+  EXPECT_EQ(ReadInt32LE(value), 1);
+}
+
+
 }  // namespace
 }  // namespace dbe::testing
 
@@ -321,6 +403,50 @@ TEST(AutoIncTablesTest, CallsReadTheNamedTablesLastIncrementAtEachRun) {
   EXPECT_EQ(ReadRows(*result), Rows({{"1", "3"}}));
   EXPECT_EQ(db.Change("UPDATE a SET x = LASTAUTOINC('a') + 10 WHERE x = 1"), 1);
   EXPECT_EQ(db.Select("SELECT x FROM a WHERE id = 1"), Rows({{"13"}}));
+}
+
+// Every clause reads the named table's last increment: the values of an INSERT, the WHERE of
+// each statement kind, a join condition and HAVING; a table that does not exist is refused as
+// it is in the select list.
+TEST(AutoIncTablesTest, EveryClauseReadsTheNamedTablesLastIncrement) {
+  QueryDatabase db;
+  db.Change("CREATE TABLE a (id AUTOINC, x INTEGER, PRIMARY KEY (id))");
+  db.Change("CREATE TABLE b (id INTEGER, ref INTEGER, PRIMARY KEY (id))");
+  db.Change("INSERT INTO a (x) VALUES (1)");
+  db.Change("INSERT INTO a (x) VALUES (2)");
+  EXPECT_EQ(db.Change("INSERT INTO b (id, ref) VALUES (1, LASTAUTOINC('a'))"), 1);
+  EXPECT_EQ(db.Change("INSERT INTO b (id, ref) VALUES (2, IDENT_CURRENT('a') - 2)"), 1);
+  EXPECT_EQ(db.Change("INSERT INTO b (id, ref) VALUES (3, 1)"), 1);
+  EXPECT_EQ(db.Select("SELECT id, ref FROM b"), Rows({{"1", "2"}, {"2", "0"}, {"3", "1"}}));
+  for (const bool live : {true, false}) {
+    SCOPED_TRACE(live ? "live" : "canned");
+    db.request_live = live;
+    EXPECT_EQ(db.Select("SELECT id FROM b WHERE ref = LASTAUTOINC('a')"), Rows({{"1"}}));
+    EXPECT_EQ(db.Select("SELECT id FROM b WHERE ref + 1 IN "
+                        "(SELECT ref FROM b WHERE ref <> LASTAUTOINC('a'))"),
+              Rows({{"2"}}));
+    EXPECT_EQ(db.Select("SELECT b.id, a.x FROM b INNER JOIN a ON a.id = b.ref "
+                        "AND a.id = IDENT_CURRENT('a')"),
+              Rows({{"1", "2"}}));
+    EXPECT_EQ(db.Select("SELECT b.id, a.x FROM b LEFT OUTER JOIN a ON a.id = b.ref "
+                        "AND a.id < LASTAUTOINC('a') ORDER BY b.id"),
+              Rows({{"1", std::nullopt}, {"2", std::nullopt}, {"3", "1"}}));
+    EXPECT_EQ(db.Select("SELECT ref, COUNT(*) FROM b GROUP BY ref "
+                        "HAVING ref = LASTAUTOINC('a') - 1"),
+              Rows({{"1", "1"}}));
+  }
+  EXPECT_EQ(db.Change("UPDATE b SET ref = 50 WHERE ref = LASTAUTOINC('a')"), 1);
+  EXPECT_EQ(db.Change("UPDATE b SET ref = ref WHERE id IN "
+                      "(SELECT id FROM b WHERE ref = IDENT_CURRENT('a') - 1)"),
+            1);
+  EXPECT_EQ(db.Change("DELETE FROM b WHERE ref = IDENT_CURRENT('a') - 1"), 1);
+  EXPECT_EQ(db.Select("SELECT id, ref FROM b"), Rows({{"1", "50"}, {"2", "0"}}));
+  const auto code_of = [&db](const std::string& sql) {
+    return CodeOf([&] { db.Select(sql); });
+  };
+  EXPECT_EQ(code_of("SELECT LASTAUTOINC('nosuch') FROM b"), LEDRA_OSENOENT);
+  EXPECT_EQ(code_of("INSERT INTO b (id, ref) VALUES (3, LASTAUTOINC('nosuch'))"), LEDRA_OSENOENT);
+  EXPECT_EQ(db.Select("SELECT COUNT(*) FROM b"), Rows({{"2"}}));
 }
 
 }  // namespace

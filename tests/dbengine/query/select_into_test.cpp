@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "dbengine/core/base/error_codes.h"
+#include "dbengine/core/error_code_of.h"
 #include "query_fixture.h"
 
 namespace dbe::testing {
@@ -37,6 +39,39 @@ TEST_F(SelectIntoTest, NameWithAFolderPutsTheTableThere) {
   EXPECT_FALSE(std::filesystem::exists(db_.dir.path() / "copy.dat"));
   EXPECT_EQ(db_.Select("SELECT id FROM " + name), (Rows{{"1"}, {"3"}}));
   db_.statement.reset();
+}
+
+// An INTO table that is there already stays as it was: the statement fails with the engine's
+// table-exists error.
+TEST_F(SelectIntoTest, ExistingTableIsNeitherReplacedNorChanged) {
+  db_.CreateTable("keep", {{"note", classlib::ftString, 20}}, {}, {{"precious"}});
+  const QueryDatabase::Files before = db_.TableFiles("keep");
+  EXPECT_EQ(CodeOf([&] { db_.Select("SELECT id INTO keep FROM t"); }), LEDRA_TABLEEXISTS);
+  db_.statement.reset();
+  EXPECT_EQ(db_.TableFiles("keep"), before);
+  EXPECT_EQ(db_.Select("SELECT note FROM keep"), (Rows{{"precious"}}));
+}
+
+// An encrypted result needs no password in the session beforehand: the statement's own is in
+// force while the table is made, and the session is as it was afterwards. The INTO table then
+// opens only with that password.
+TEST_F(SelectIntoTest, EncryptedResultsTakeTheStatementsPassword) {
+  for (const bool live : {true, false}) {
+    SCOPED_TRACE(live ? "asked live" : "canned");
+    db_.request_live = live;
+    EXPECT_EQ(db_.Select("SELECT id FROM t WHERE sm > 5 ENCRYPTED WITH 'pw'"),
+              (Rows{{"2"}, {"3"}}));
+    EXPECT_FALSE(db_.session.PasswordExists("pw"));
+  }
+  EXPECT_EQ(db_.Select("SELECT id, sm INTO secret FROM t WHERE sm < 9 ENCRYPTED WITH 'pw'"),
+            (Rows{{"1", "5"}, {"2", "7"}}));
+  EXPECT_FALSE(db_.session.PasswordExists("pw"));
+  db_.statement.reset();
+  EXPECT_NE(CodeOf([&] { db_.Select("SELECT id FROM secret"); }), 0);
+  db_.session.AddPassword("pw");
+  EXPECT_EQ(db_.Select("SELECT id FROM secret"), (Rows{{"1"}, {"2"}}));
+  db_.statement.reset();
+  db_.session.RemovePassword("pw");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A SELECT reports its progress through QueryProgress as the driving table's rows go by, and a
 // cancel there stops the rows: Execute returns false, the rows made so far stay in the result
 // and no 100 follows.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,32 @@ TEST_F(SelectProgressTest, NoHandlerNoReportAndTheWholeResult) {
   TDataCursor* result = nullptr;
   EXPECT_TRUE(db_->statement->Execute(result));
   EXPECT_EQ(result->GetRecordCount(), kProgressRows);
+}
+
+// Saving a result copies it with the same reports, live or canned: the copy's share of the
+// rows by the session's step, ending at 100.
+TEST_F(SelectProgressTest, SavingAResultReportsTheCopysProgress) {
+  for (const bool live : {true, false}) {
+    SCOPED_TRACE(live ? "live" : "canned");
+    db_->statement = std::make_unique<TQueryStatement>(db_->directory);
+    db_->statement->RequestLive = live;
+    db_->statement->Prepare("SELECT id FROM t WHERE grp = 3");
+    TDataCursor* result = nullptr;
+    ASSERT_TRUE(db_->statement->Execute(result));
+    std::vector<std::int32_t> percents;
+    db_->statement->QueryProgress = [&](std::int32_t percent, bool&) {
+      percents.push_back(percent);
+    };
+    const std::string name = live ? "saved_live" : "saved_canned";
+    db_->statement->SaveResult("", name, false);
+    ASSERT_FALSE(percents.empty());
+    EXPECT_EQ(percents.back(), 100);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_GT(percents.size(), 2U);
+    db_->statement.reset();
+    EXPECT_EQ(db_->Select("SELECT COUNT(*) FROM " + name), Rows({{"14286"}}));
+    db_->statement.reset();
+  }
 }
 
 }  // namespace

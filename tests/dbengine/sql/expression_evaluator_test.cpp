@@ -123,6 +123,25 @@ TEST_F(EvaluatorWalkTest, ConcatenationBuffersFollowTheData) {
   EXPECT_LT(BufferBytes(*tree_), std::int64_t{64} << 20);
 }
 
+// Each join of a long chain takes over the text its left link made: the chain's buffers hold
+// about the text once, not once per link, and stay so evaluation after evaluation.
+TEST_F(EvaluatorWalkTest, AChainOfJoinsHoldsItsTextOnce) {
+  constexpr int kLinks = 20000;
+  tree_ = Verified(Chain("Notes", " || ", kLinks) + " = 'x'");
+  const std::int64_t verified = BufferBytes(*tree_);
+  for (const char* text : {"ab", "c", "de"}) {
+    SCOPED_TRACE(text);
+    record_.SetText(Field("Notes"), text);
+    EvaluateExpression(*tree_, &record_, nullptr, &TColumnRecord::FillColumn, 0);
+    EXPECT_EQ(ValueText(*tree_), "FALSE");
+    std::string expected;
+    for (int i = 0; i < kLinks; ++i) expected += text;
+    EXPECT_EQ(NodeText(*tree_->Left), expected);
+    // The links' own buffers, and room for the whole text twice over.
+    EXPECT_LT(BufferBytes(*tree_), verified + 4 * static_cast<std::int64_t>(expected.size()));
+  }
+}
+
 TEST_F(EvaluatorWalkTest, HugeConstantSizesGiveTheVerifiersMessages) {
   // The count reads as its low 32 bits at evaluation (-1: nothing repeated).
   EXPECT_EQ(Value("REPEAT('a' FOR 9223372036854775807) IS NULL"), "TRUE");

@@ -35,8 +35,10 @@ TEST_F(DataDirectoryTest, TablesOpenAndCloseThroughTheDirectory) {
   EXPECT_FALSE(directory_.TableExists("Clips", true, false));
 
   TDataTable& first = Open("Clips");
-  TDataTable& second = Open("CLIPS");
+  TDataTable& second = Open(" Clips ");
   EXPECT_EQ(&first, &second);
+  // The file system has no table of the name in other letters.
+  EXPECT_EQ(CodeOf([&] { Open("CLIPS"); }), LEDRA_OSENOENT);
   EXPECT_EQ(first.OpenCount, 2);
   EXPECT_EQ(first.UseCount, 2);
   EXPECT_EQ(CodeOf([&] { Open("Clips", true); }), LEDRA_OSEACCES);

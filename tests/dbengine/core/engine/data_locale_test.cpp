@@ -18,6 +18,9 @@ TEST(DataLocale, AnsiSortTableIsByteOrder) {
 
 TEST(ListComparisons, NamesAndNumbers) {
   EXPECT_EQ(CompareFileEntryName(" /db/Clips.dat ", "/db/clips.DAT"), 0);
+  EXPECT_EQ(CompareDiskEntryName(" /db/Clips.dat ", "/db/Clips.dat"), 0);
+  EXPECT_EQ(CompareDiskEntryName("/db/Clips.dat", "/db/clips.dat"), -1);
+  EXPECT_EQ(CompareDiskEntryName("/Db/", "/DB/"), 1);
   EXPECT_EQ(CompareTableEntryName("Alpha", "beta"), -1);
   EXPECT_EQ(CompareRegionStart(std::int64_t{1} << 40, 5), 1);
   EXPECT_EQ(CompareBufferNumber(3, 3), 0);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -163,20 +162,28 @@ TEST_F(DataSessionTest, CopyBorrowsTheContext) {
   EXPECT_TRUE(copy.MatchesDigest(CheckValueOf(engine(), "beta")));
 }
 
+// Folders whose names differ only in letter case are two folders to the file system, and so
+// two directories; the same folder, however its path is padded, is one.
 TEST_F(DataSessionTest, OpensOfOnePathShareADirectoryUntilTheLastClose) {
-  testing_support::TempDir folder;
-  std::string upper = folder.str();
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  dbe::TDataDirectory* first = session().OpenDirectory("Clips", folder.str(), 1, false, false);
-  dbe::TDataDirectory* second = session().OpenDirectory("Clips", upper + "/ ", 0, false, false);
+  testing_support::TempDir parent;
+  const std::string folder = parent.str() + "/Db";
+  const std::string lower = parent.str() + "/db";
+  std::filesystem::create_directory(folder);
+  std::filesystem::create_directory(lower);
+  dbe::TDataDirectory* first = session().OpenDirectory("Clips", folder, 1, false, false);
+  dbe::TDataDirectory* second = session().OpenDirectory("Clips", folder + "/ ", 0, false, false);
   EXPECT_EQ(first, second);
-  EXPECT_EQ(first->Path(), folder.str() + "/");
-  EXPECT_EQ(first->GetPath(), folder.str());
+  EXPECT_EQ(first->Path(), folder + "/");
+  EXPECT_EQ(first->GetPath(), folder);
   EXPECT_TRUE(first->KeepTablesOpen);
   EXPECT_EQ(first->UseCount, 2);
   EXPECT_TRUE(dbe::IsValid(first));
+  dbe::TDataDirectory* other_case = session().OpenDirectory("Clips", lower, 0, false, false);
+  EXPECT_NE(other_case, first);
+  EXPECT_EQ(other_case->Path(), lower + "/");
+  session().CloseDirectory(other_case, false);
 
-  EXPECT_NE(session().OpenDirectory("Other", folder.str(), 0, false, true), first)
+  EXPECT_NE(session().OpenDirectory("Other", folder, 0, false, true), first)
       << "matching by name tells them apart";
   session().CloseDirectory(first, false);
   EXPECT_TRUE(dbe::IsValid(first));

@@ -65,22 +65,35 @@ TEST_P(FileRegistryTest, ExclusiveUseRefusesEveryOtherOpen) {
   EXPECT_EQ(engine_.CloseFile(first, InMemory(), exclusive), -dbe::LEDRA_OSENOENT);
 }
 
-TEST_P(FileRegistryTest, NamesDifferingInCaseOrBlanksAreOneFile) {
+// Blanks around a name never matter. Letter case matters as the file system sees it: two disk
+// files whose names differ only in case are two files; the in-memory database folds case.
+TEST_P(FileRegistryTest, NamesDifferingInBlanksAreOneFileAndInCaseAsTheFileSystemHasIt) {
   MakeFile(Name("Clips.DAT"));
   TBaseFile* first = nullptr;
   TBaseFile* second = nullptr;
   const std::int32_t id = Open(Name("Clips.DAT"), false, first);  // registered while open
   ASSERT_GT(id, 0);
-  const std::int32_t other = Open("  " + Name("clips.dat") + " ", false, second);
+  const std::int32_t other = Open("  " + Name("Clips.DAT") + " ", false, second);
   ASSERT_GT(other, 0);
   EXPECT_EQ(second, first);
   EXPECT_EQ(second->FileName, Name("Clips.DAT"));
   std::int32_t index = -1;
-  EXPECT_TRUE(engine_.FindFile(Name("CLIPS.dat"), InMemory(), index));
+  EXPECT_TRUE(engine_.FindFile(Name("Clips.DAT"), InMemory(), index));
   EXPECT_EQ(index, 0);
-  EXPECT_TRUE(engine_.FileExists(Name("clips.dat"), InMemory()));
-  EXPECT_EQ(engine_.CreateFile(Name("CLIPS.DAT"), InMemory(), false, false, second),
+  EXPECT_EQ(engine_.FindFile(Name("CLIPS.dat"), InMemory(), index), InMemory());
+  EXPECT_EQ(engine_.FileExists(Name("clips.dat"), InMemory()), InMemory());
+  EXPECT_EQ(engine_.CreateFile(Name("Clips.DAT"), InMemory(), false, false, second),
             -dbe::LEDRA_OSEACCES);
+  if (!InMemory()) {
+    // The other file of the folder is a file of its own, made and opened beside the first.
+    MakeFile(Name("clips.dat"));
+    TBaseFile* lower = nullptr;
+    const std::int32_t lower_id = Open(Name("clips.dat"), false, lower);
+    ASSERT_GT(lower_id, 0);
+    EXPECT_NE(lower, first);
+    EXPECT_EQ(lower->FileName, Name("clips.dat"));
+    engine_.CloseFile(lower, InMemory(), lower_id);
+  }
   engine_.CloseFile(first, InMemory(), other);
   engine_.CloseFile(first, InMemory(), id);
 }

@@ -39,6 +39,8 @@ TBlobChainFuzzResult TBlobChainFuzzer::RunOnce(const std::uint8_t* data, std::si
   const std::int32_t first_block = data[1] % 20;
   const std::int32_t tag = static_cast<std::int32_t>(
       data[2] | (data[3] << 8) | (data[4] << 16) | (static_cast<std::uint32_t>(data[5]) << 24));
+  // The rewritten chain takes the next tag, wrapping as the stored 32-bit tag does.
+  const auto next_tag = static_cast<std::int32_t>(static_cast<std::uint32_t>(tag) + 1U);
   const std::size_t write_size = data[6] | (data[7] << 8);
   const std::size_t blocks =
       std::min<std::size_t>((size - kPrefixBytes) / static_cast<std::size_t>(block_size), 16);
@@ -65,10 +67,10 @@ TBlobChainFuzzResult TBlobChainFuzzer::RunOnce(const std::uint8_t* data, std::si
       result.Sound = value.size() <= blocks * static_cast<std::size_t>(block_size - kBlockHeaderSize);
     }
     const std::vector<std::uint8_t> written(write_size, 0x5A);
-    const std::int32_t first = WriteBlobChain(file, nullptr, first_block, tag + 1, written);
+    const std::int32_t first = WriteBlobChain(file, nullptr, first_block, next_tag, written);
     file.FlushBuffers();
     value.clear();
-    if (ReadBlobChain(file, nullptr, first, tag + 1, value) != TChainRead::kDone ||
+    if (ReadBlobChain(file, nullptr, first, next_tag, value) != TChainRead::kDone ||
         value != written) {
       result.Sound = false;
     }

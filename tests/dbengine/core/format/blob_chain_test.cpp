@@ -363,5 +363,18 @@ TEST(BlobChainFuzzTest, ReadersAndWritersSurviveArbitraryBlocks) {
   EXPECT_GT(read_whole, 10) << "inputs must also reach whole chains";
 }
 
+// The chain rewritten by the fuzz step takes the tag after the read one, also past the
+// largest tag.
+TEST(BlobChainFuzzTest, LargestTagIsFollowedByTheSmallest) {
+  testing::TBlobChainFuzzer fuzzer;
+  std::vector<std::uint8_t> input(8 + 512, 0);
+  input[0] = 1;
+  input[1] = 1;
+  input[2] = input[3] = input[4] = 0xFF;
+  input[5] = 0x7F;
+  input[6] = 100;
+  EXPECT_TRUE(fuzzer.RunOnce(input.data(), input.size()).Sound);
+}
+
 }  // namespace blob_chain_test
 }  // namespace dbe

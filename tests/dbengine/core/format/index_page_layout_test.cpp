@@ -268,11 +268,25 @@ TEST(IndexPageLayoutTest, ParameterAndEmptyPages) {
   EXPECT_EQ(read_header.NextPage, 9);
   EXPECT_EQ(data, raw);
 
-  header = TPageHeader{kLeafPage, 0, 0, 3, 0};  // a freed page: no entries, the next free one
-  ASSERT_TRUE(PackPageImage({kSmallPage, 5, true, kFullCompression, false}, header, {}, image));
-  ASSERT_TRUE(Expand({kSmallPage, 5, true, kFullCompression, false}, image, read_header, data));
-  EXPECT_TRUE(data.empty());
-  EXPECT_EQ(read_header.NextPage, 3);
+  // A freed page: no entries, the next free one; its data buffer has never been allocated.
+  struct Empty {
+    const char* name;
+    TPageFormat format;
+    std::uint8_t type;
+  } const empties[] = {
+      {"compressed leaf", {kSmallPage, 5, true, kFullCompression, false}, kLeafPage},
+      {"uncompressed leaf", {kSmallPage, 5, true, kNoCompression, false}, kLeafPage},
+      {"inner page without counts", {kSmallPage, 5, true, kNoCompression, true}, kRootPage},
+  };
+  for (const Empty& empty : empties) {
+    SCOPED_TRACE(empty.name);
+    header = TPageHeader{empty.type, 0, 0, 3, 0};
+    ASSERT_TRUE(PackPageImage(empty.format, header, {}, image));
+    Bytes empty_data;
+    ASSERT_TRUE(Expand(empty.format, image, read_header, empty_data));
+    EXPECT_TRUE(empty_data.empty());
+    EXPECT_EQ(read_header.NextPage, 3);
+  }
 }
 
 TEST(IndexPageLayoutTest, CountsFollowTheirLimits) {

@@ -143,8 +143,8 @@ TEST_F(RemoteFilterTest, DamagedFilterRepliesGiveTheirErrorsAndLeaveNoHalfFilter
 TEST_F(RemoteFilterTest, AReceivedTreeIsBoundToTheServersOwnTable) {
   TCursorColumnReader columns(*local_cursor_);
   const auto prepared = [&] {
-    return PrepareFilterExpression(*local_cursor_, columns, "Number > 3 AND Name <> 'x'", nullptr,
-                                   false, false);
+    return PrepareFilterExpression(*local_cursor_, columns, nullptr,
+                                   "Number > 3 AND Name <> 'x'", nullptr, false, false);
   };
   // The column the damage is done to: the first one found from the root.
   const auto first_column = [](TExpToken& root) {
