@@ -45,7 +45,10 @@ int CompareText(std::uint32_t locale, const std::uint8_t* a, const std::uint8_t*
   const auto text = [n](const std::uint8_t* p) {
     return std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
   };
-  return CompareLocaleText(locale, text(a), text(b), false, n);
+  const int order = CompareLocaleText(locale, text(a), text(b), false, n);
+  // Stored texts are zero after their end; a range bound stepped past a text keeps the text
+  // and differs only there, so it falls between that text and the next.
+  return order != 0 ? order : CompareBytes(a, b, n, false);
 }
 
 // What of a field's definition makes its key image: its place, type and widths. Texts (name,
