@@ -78,12 +78,30 @@ TEST_F(LocaleOrderTest, TablesSortByTheirLocale) {
 
 TEST_F(LocaleOrderTest, ComparisonsAndRangesFollowTheLocale) {
   CreateNamed("g", " LOCALE \"German (Germany)\"");
-  EXPECT_EQ(NamesBySelect("SELECT name FROM g WHERE name < 'b' ORDER BY name"),
-            (std::vector<std::string>{"a", "\xC4"}));
-  EXPECT_EQ(NamesBySelect("SELECT name FROM g WHERE name > 'a' ORDER BY name"),
-            (std::vector<std::string>{"\xC4", "B", "z"}));
-  EXPECT_EQ(NamesBySelect("SELECT name FROM g WHERE name = '\xC4'"),
-            (std::vector<std::string>{"\xC4"}));
+  db_.Change("INSERT INTO g (id, name) VALUES (5, 'az')");
+  db_.Change("INSERT INTO g (id, name) VALUES (6, 'b')");
+  db_.Change("INSERT INTO g (id, name) VALUES (7, 'A')");
+  using Names = std::vector<std::string>;
+  struct Case {
+    const char* where;
+    Names names;
+  } cases[] = {
+      {"name < 'b'", {"a", "A", "\xC4", "az"}},
+      {"name <= 'b'", {"a", "A", "\xC4", "az", "b"}},
+      {"name > 'a'", {"A", "\xC4", "az", "b", "B", "z"}},
+      {"name >= 'b'", {"b", "B", "z"}},
+      {"name > 'b' AND name < 'z'", {"B"}},
+      {"name BETWEEN 'a' AND 'az'", {"a", "A", "\xC4", "az"}},
+      {"name NOT BETWEEN 'A' AND 'b'", {"a", "B", "z"}},
+      {"name <> 'az'", {"a", "A", "\xC4", "b", "B", "z"}},
+      {"name = '\xC4'", {"\xC4"}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.where);
+    EXPECT_EQ(NamesBySelect(std::string("SELECT name FROM g WHERE ") + row.where +
+                            " ORDER BY name"),
+              row.names);
+  }
 }
 
 TEST_F(LocaleOrderTest, TheTableStaysReadableAfterReopening) {
