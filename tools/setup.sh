@@ -10,6 +10,7 @@ packages=(
   xvfb libx11-dev libxtst-dev libxrandr-dev libxfixes-dev libxres-dev xclip xdotool
   wamerican hunspell libhunspell-dev hunspell-en-us
   libsqlite3-dev
+  libicu-dev
   libcurl4-openssl-dev
   qt6-base-dev libxcb1-dev fonts-dejavu-core
   qt6-multimedia-dev

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dbengine/components/query_params.h"
+#include "dbengine/components/query_component.h"
 #include "dbengine/components/table_component.h"
 #include "dbengine/core/values/bcd_currency.h"
 #include "dbengine/core/values/stored_date_time.h"
@@ -12,6 +13,7 @@
 #include "platform/classlib/field.h"
 #include "platform/classlib/message_text.h"
 #include "platform/classlib/stream.h"
+#include "platform/classlib/stream_persist.h"
 
 namespace dbc {
 namespace {
@@ -321,19 +323,33 @@ void TLEDRAParam::AssignStrings(const std::vector<std::string>& lines) {
   SetAsMemo(text);
 }
 
-void TLEDRAParam::AssignDataSet(TLEDRATable& table) {
+void TLEDRAParam::LoadRowsOf(TLEDRADataSet& data_set) {
   classlib::TMemoryStream stream;
-  table.SaveToStream(stream);
+  data_set.SaveToStream(stream);
   LoadFromStream(stream, classlib::ftBlob);
+}
+
+void TLEDRAParam::SaveRowsInto(TLEDRADataSet& data_set) const {
+  classlib::TMemoryStream stream;
+  SaveToStream(stream);
+  data_set.LoadFromStream(stream);
+}
+
+void TLEDRAParam::AssignDataSet(TLEDRATable& table) { LoadRowsOf(table); }
+
+void TLEDRAParam::AssignDataSet(TLEDRAQuery& query) { LoadRowsOf(query); }
+
+void TLEDRAParam::AssignPersistent(classlib::IStreamPersist& source) {
+  classlib::TMemoryStream stream;
+  source.SaveToStream(stream);
+  LoadFromStream(stream, classlib::ftGraphic);
 }
 
 void TLEDRAParam::AssignTo(classlib::TField& field) const { field.SetValue(Value()); }
 
-void TLEDRAParam::AssignTo(TLEDRATable& table) const {
-  classlib::TMemoryStream stream;
-  SaveToStream(stream);
-  table.LoadFromStream(stream);
-}
+void TLEDRAParam::AssignTo(TLEDRATable& table) const { SaveRowsInto(table); }
+
+void TLEDRAParam::AssignTo(TLEDRAQuery& query) const { SaveRowsInto(query); }
 
 bool TLEDRAParam::IsEqual(const TLEDRAParam& other) const {
   const TVariant& mine = Value();

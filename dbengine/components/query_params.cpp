@@ -1,4 +1,5 @@
 #include "dbengine/components/query_params.h"
+#include "dbengine/components/stream_values.h"
 
 #include <algorithm>
 #include <cctype>
@@ -34,26 +35,6 @@ bool IsNameChar(unsigned char c) {
 
 bool IsBlobParamType(classlib::TFieldType type) {
   return type >= classlib::ftBlob && type <= classlib::ftTypedBinary;
-}
-
-std::string ReadStreamString(classlib::TStream& stream, std::int32_t length) {
-  if (length < 0 || length > stream.Size() - stream.Position()) {
-    classlib::DatabaseError("Stream read error");
-  }
-  std::string text(static_cast<std::size_t>(length), '\0');
-  stream.ReadBuffer(text.data(), length);
-  return text;
-}
-
-template <typename T>
-T ReadStreamValue(classlib::TStream& stream) {
-  std::uint8_t bytes[sizeof(T)];
-  stream.ReadBuffer(bytes, sizeof(T));
-  if constexpr (sizeof(T) == 1) {
-    return static_cast<T>(bytes[0]);
-  } else {
-    return static_cast<T>(dbe::ReadInt32LE(bytes));
-  }
 }
 
 }  // namespace
@@ -255,19 +236,19 @@ void TLEDRAParams::ReadData(classlib::TStream& stream) {
 }
 
 void TLEDRAParams::AppendData(classlib::TStream& stream) {
-  const auto count = ReadStreamValue<std::int32_t>(stream);
+  const auto count = ReadStreamInt32(stream);
   // Every parameter takes at least its name length, type, null and bound bytes.
   constexpr std::int64_t kLeastDataParamBytes = 4 + 1 + 1 + 1;
   if (count < 0 || count > (stream.Size() - stream.Position()) / kLeastDataParamBytes) {
     classlib::DatabaseError("Stream read error");
   }
   for (std::int32_t i = 0; i < count; ++i) {
-    TLEDRAParam& param = Add(ReadStreamString(stream, ReadStreamValue<std::int32_t>(stream)));
-    const auto type = ReadStreamValue<std::uint8_t>(stream);
+    TLEDRAParam& param = Add(ReadStreamText(stream));
+    const auto type = ReadStreamByte(stream);
     if (type >= classlib::kFieldTypeCount) classlib::DatabaseError("Stream read error");
     param.SetDataType(static_cast<classlib::TFieldType>(type));
     if (type != classlib::ftUnknown) {
-      const std::string bytes = ReadStreamString(stream, ReadStreamValue<std::int32_t>(stream));
+      const std::string bytes = ReadStreamText(stream);
       if (IsBlobParamType(param.DataType())) {
         param.SetValue(classlib::TVariant(bytes));
       } else if (!bytes.empty()) {
@@ -278,8 +259,8 @@ void TLEDRAParams::AppendData(classlib::TStream& stream) {
         param.SetData(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
       }
     }
-    if (ReadStreamValue<std::uint8_t>(stream) != 0) param.SetValue(classlib::TVariant::Null());
-    param.SetBound(ReadStreamValue<std::uint8_t>(stream) != 0);
+    if (ReadStreamByte(stream) != 0) param.SetValue(classlib::TVariant::Null());
+    param.SetBound(ReadStreamByte(stream) != 0);
   }
 }
 
@@ -288,28 +269,12 @@ void TLEDRAParams::DefineProperties(classlib::TFiler& filer) {
       "Data", [this](classlib::TStream& stream) { ReadData(stream); }, nullptr, false);
 }
 
-namespace {
-
-void WriteStreamInt32(classlib::TStream& stream, std::int32_t value) {
-  std::uint8_t bytes[4];
-  dbe::WriteInt32LE(value, bytes);
-  stream.WriteBuffer(bytes, 4);
-}
-
-void WriteStreamByte(classlib::TStream& stream, std::uint8_t value) {
-  stream.WriteBuffer(&value, 1);
-}
-
-}  // namespace
 
 void TLEDRAParams::WriteCollection(classlib::TStream& stream) const {
   WriteStreamInt32(stream, static_cast<std::int32_t>(items_.size()));
   for (const auto& item : items_) {
     const TLEDRAParam& param = *item;
-    WriteStreamInt32(stream, static_cast<std::int32_t>(param.Name.size()));
-    if (!param.Name.empty()) {
-      stream.WriteBuffer(param.Name.data(), static_cast<std::int64_t>(param.Name.size()));
-    }
+    WriteStreamText(stream, param.Name);
     WriteStreamByte(stream, static_cast<std::uint8_t>(param.DataType()));
     WriteStreamByte(stream, param.Bound() ? 1 : 0);
     // The value goes with its parameter only once it was given.
@@ -323,8 +288,7 @@ void TLEDRAParams::WriteCollection(classlib::TStream& stream) const {
       bytes.resize(static_cast<std::size_t>(param.GetDataSize()));
       param.GetData(std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
     }
-    WriteStreamInt32(stream, static_cast<std::int32_t>(bytes.size()));
-    if (!bytes.empty()) stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    WriteStreamText(stream, bytes);
   }
 }
 
@@ -335,18 +299,18 @@ void TLEDRAParams::ReadCollection(classlib::TStream& stream) {
 }
 
 void TLEDRAParams::AppendCollection(classlib::TStream& stream) {
-  const auto count = ReadStreamValue<std::int32_t>(stream);
+  const auto count = ReadStreamInt32(stream);
   if (count < 0) classlib::DatabaseError("Stream read error");
   for (std::int32_t i = 0; i < count; ++i) {
-    TLEDRAParam& param = Add(ReadStreamString(stream, ReadStreamValue<std::int32_t>(stream)));
-    const auto type = ReadStreamValue<std::uint8_t>(stream);
+    TLEDRAParam& param = Add(ReadStreamText(stream));
+    const auto type = ReadStreamByte(stream);
     if (type >= classlib::kFieldTypeCount) classlib::DatabaseError("Stream read error");
     param.SetDataType(static_cast<classlib::TFieldType>(type));
-    if (ReadStreamValue<std::uint8_t>(stream) == 0) continue;
-    if (ReadStreamValue<std::uint8_t>(stream) != 0) {
+    if (ReadStreamByte(stream) == 0) continue;
+    if (ReadStreamByte(stream) != 0) {
       param.SetValue(classlib::TVariant::Null());
     } else if (type != classlib::ftUnknown) {
-      const std::string bytes = ReadStreamString(stream, ReadStreamValue<std::int32_t>(stream));
+      const std::string bytes = ReadStreamText(stream);
       if (IsBlobParamType(param.DataType())) {
         param.SetValue(classlib::TVariant(bytes));
       } else {

@@ -19,6 +19,7 @@
 #include "platform/classlib/variant.h"
 
 namespace classlib {
+class IStreamPersist;
 class TField;
 class TFiler;
 class TStream;
@@ -30,7 +31,9 @@ class TExpToken;
 
 namespace dbc {
 
+class TLEDRADataSet;
 class TLEDRAParams;
+class TLEDRAQuery;
 class TLEDRATable;
 
 class TLEDRAParam {
@@ -102,16 +105,23 @@ class TLEDRAParam {
   void AssignFieldValue(const classlib::TField& field, const classlib::TVariant& value);
   // The lines joined by CR LF, as a memo.
   void AssignStrings(const std::vector<std::string>& lines);
-  // The table's rows in the engine's stream format, as a BLOB.
+  // The table's or the open query's rows in the engine's stream format, as a BLOB.
   void AssignDataSet(TLEDRATable& table);
-  // A field gets the value; a table loads its rows from the value.
+  void AssignDataSet(TLEDRAQuery& query);
+  // What the object saves of itself, as a graphic.
+  void AssignPersistent(classlib::IStreamPersist& source);
+  // A field gets the value; a table or an open query loads its rows from the value as text.
   void AssignTo(classlib::TField& field) const;
   void AssignTo(TLEDRATable& table) const;
+  void AssignTo(TLEDRAQuery& query) const;
   // Same variant type and value, name (letter case heeded), type, null state and bound flag.
   bool IsEqual(const TLEDRAParam& other) const;
 
  private:
   friend class TLEDRAParams;
+  void LoadRowsOf(TLEDRADataSet& data_set);
+  void SaveRowsInto(TLEDRADataSet& data_set) const;
+
   TLEDRAParams* collection_;
   classlib::TVariant value_;
   bool null_ = true;

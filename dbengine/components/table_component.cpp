@@ -7,7 +7,9 @@
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_directory.h"
 #include "platform/classlib/data_source.h"
+#include "platform/classlib/filer.h"
 #include "platform/classlib/message_text.h"
+#include "platform/classlib/stream.h"
 
 namespace dbc {
 
@@ -129,6 +131,18 @@ void TLEDRATable::SetupIndexAndRange() {
     GetIndexInfo();
   }
   CheckMasterRange();
+}
+
+void TLEDRATable::DefineProperties(classlib::TFiler& filer) {
+  TLEDRADBDataSet::DefineProperties(filer);
+  filer.DefineBinaryProperty(
+      "FieldDefs", [this](classlib::TStream& stream) { field_defs_.ReadDefinitions(stream); },
+      [this](classlib::TStream& stream) { field_defs_.WriteDefinitions(stream); },
+      store_defs_ && field_defs_.Count() > 0);
+  filer.DefineBinaryProperty(
+      "IndexDefs", [this](classlib::TStream& stream) { index_defs_.ReadDefinitions(stream); },
+      [this](classlib::TStream& stream) { index_defs_.WriteDefinitions(stream); },
+      store_defs_ && index_defs_.Count() > 0);
 }
 
 void TLEDRATable::DefChanged() {

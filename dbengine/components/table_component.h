@@ -115,6 +115,12 @@ class TLEDRATable : public TLEDRADBDataSet {
   // The definitions a create or alter uses; UpdateDefinitions reads them from the table.
   TLEDRAFieldDefs& TableFieldDefs() { return field_defs_; }
   TLEDRAIndexDefs& IndexDefs() { return index_defs_; }
+  // Assigning copies the items; as a change by hand it turns StoreDefs on.
+  void SetTableFieldDefs(const TLEDRAFieldDefs& defs) { field_defs_.Assign(defs); }
+  void SetIndexDefs(const TLEDRAIndexDefs& defs) { index_defs_.Assign(defs); }
+  // Stores "FieldDefs" and "IndexDefs", each while StoreDefs is on and it is not empty;
+  // definitions read back belong to the component (StoreDefs on).
+  void DefineProperties(classlib::TFiler& filer) override;
   // Reads both collections from the table again, whether or not they are up to date.
   void UpdateDefinitions();
   // Reads the index definitions (and the field definitions they name) unless they are up to

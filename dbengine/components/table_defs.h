@@ -6,12 +6,20 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "dbengine/core/format/field_def_conversion.h"
 #include "platform/classlib/collection.h"
 #include "platform/classlib/field_type.h"
+#include "platform/classlib/filer.h"
 #include "platform/classlib/provider_support.h"
+#include "platform/classlib/stream.h"
+
+namespace classlib {
+class TFieldDef;
+}  // namespace classlib
 
 namespace dbc {
 
@@ -37,10 +45,32 @@ class TLEDRAFieldDef : public classlib::TCollectionItem {
   TFieldCharCase CharCase = dbe::fcNoChange;
   std::uint8_t Compression = 0;
 
+  // From the class library's definition: field number, name, type, size and required flag,
+  // inside one update of this collection.
+  void Assign(const classlib::TFieldDef& source);
+  // Every field of the other definition.
+  void Assign(const TLEDRAFieldDef& source);
+  // Into the class library's definition, inside one update of its collection: field number,
+  // name, type, size, precision 0 and required flag.
+  void AssignTo(classlib::TFieldDef& destination) const;
+  // The stored properties, each only where it differs from its default, and the older
+  // "Required", which is read (true sets Required, false clears it) but never written.
+  void DefineProperties(classlib::TFiler& filer);
+
  private:
   classlib::TFieldType data_type_ = classlib::ftUnknown;
   std::int32_t size_ = 0;
 };
+
+// The stored form of definitions, little-endian: a 32-bit count of items, then per item a
+// 32-bit count of properties and per property its name and its bytes, each a 32-bit length
+// and that many bytes. An item stores what its DefineProperties writes.
+using TStoredProperties = std::map<std::string, std::vector<std::uint8_t>>;
+void WriteStoredProperties(classlib::TStream& stream, const TStoredProperties& properties);
+// "Stream read error" for a stream cut short or holding impossible counts.
+TStoredProperties ReadStoredProperties(classlib::TStream& stream);
+std::int32_t ReadStoredItemCount(classlib::TStream& stream);
+void WriteStoredItemCount(classlib::TStream& stream, std::int32_t count);
 
 // A table's field or index definitions: whether they still describe the table, and who hears
 // of a change.
@@ -52,6 +82,41 @@ class TLEDRATableDefs : public classlib::TCollection<Item> {
   void SetUpdated(bool on) { updated_ = on; }
   // Runs after each change outside an update bracket (the table's DefChanged).
   std::function<void()> OnChange;
+
+  // Replaces the items by copies of the other collection's, with one change notice.
+  void Assign(const TLEDRATableDefs& source) {
+    if (&source == this) return;
+    this->BeginUpdate();
+    try {
+      this->Clear();
+      for (int i = 0; i < source.Count(); ++i) this->Add().Assign(source[i]);
+    } catch (...) {
+      this->EndUpdate();
+      throw;
+    }
+    this->EndUpdate();
+  }
+
+  // Requires: the items are not changed while they are written (their DefineProperties is
+  // shared with reading).
+  void WriteDefinitions(classlib::TStream& stream) {
+    WriteStoredItemCount(stream, this->Count());
+    for (int i = 0; i < this->Count(); ++i) {
+      classlib::TPropertyWriter writer;
+      (*this)[i].DefineProperties(writer);
+      WriteStoredProperties(stream, writer.Properties());
+    }
+  }
+  // Replaces the items by those stored; a stream that cannot be read changes nothing.
+  void ReadDefinitions(classlib::TStream& stream) {
+    TLEDRATableDefs read;
+    const std::int32_t count = ReadStoredItemCount(stream);
+    for (std::int32_t i = 0; i < count; ++i) {
+      classlib::TPropertyReader reader(ReadStoredProperties(stream));
+      read.Add().DefineProperties(reader);
+    }
+    Assign(read);
+  }
 
  protected:
   void Update(classlib::TCollectionItem* /*item*/) override {
@@ -86,7 +151,9 @@ class TLEDRAIndexDef : public classlib::TCollectionItem {
   // "<Primary>" for an unnamed primary index.
   std::string DisplayName() const override;
   std::string Name;
-  const std::string& Fields() const { return fields_; }
+  // Empty for an expression index, whose stored text is no list of fields.
+  std::string Fields() const;
+  // A new text, or any text on an expression index, makes the index one over fields.
   void SetFields(const std::string& fields);
   const std::string& DescFields() const { return desc_fields_; }
   // A non-empty text makes the index descending.
@@ -96,6 +163,16 @@ class TLEDRAIndexDef : public classlib::TCollectionItem {
   void SetOptions(TIndexOptions options);
   TIndexCompression Compression = icNone;
   bool NoKeyStatistics = false;
+
+  // From the class library's definition: name, fields, descending fields and options, with no
+  // compression and key statistics kept.
+  void Assign(const classlib::TIndexDef& source);
+  // Every field of the other definition.
+  void Assign(const TLEDRAIndexDef& source);
+  // Into the class library's definition: name, fields, descending fields and options.
+  void AssignTo(classlib::TIndexDef& destination) const;
+  // The stored properties, each only where it differs from its default.
+  void DefineProperties(classlib::TFiler& filer);
 
  private:
   std::string fields_;

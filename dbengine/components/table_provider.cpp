@@ -10,7 +10,9 @@ namespace dbc {
 namespace {
 
 classlib::TIndexDef ToProviderIndexDef(const TLEDRAIndexDef& def) {
-  return {def.Name, def.Fields(), def.DescFields(), def.Options()};
+  classlib::TIndexDef copy;
+  def.AssignTo(copy);
+  return copy;
 }
 
 }  // namespace

@@ -124,6 +124,16 @@ bool TIndexRange::Step(TKey& key, std::int32_t length, bool up) const {
   const bool increment = up != field.Descending;
   const TKey original = key;
   const bool collated = cursor_.Locale() != 0 && field.IsString && length > 1;
+  if (collated) {
+    // Past the text's terminator a byte marks a bound just after (or before) the text itself,
+    // which byte steps inside the text could not give under a locale's order.
+    const auto text_begin = key.begin() + 1;
+    const auto compared_end = key.begin() + length;
+    if (std::find(text_begin, compared_end, std::uint8_t{0}) != compared_end) {
+      key[static_cast<std::size_t>(length - 1)] = increment ? 0x01 : 0xFF;
+      return true;
+    }
+  }
   // Under a locale some bytes sort equal: step until the order really moves.
   for (int attempt = 0; attempt < 256; ++attempt) {
     std::int32_t at = length - 1;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "dbengine/core/base/locale_case_maps.h"
+#include "dbengine/core/base/locale_collation.h"
 #include "platform/os/code_page.h"
 
 namespace dbe {
@@ -52,10 +53,21 @@ const TByteMap& LocaleLowerMap() {
   return table;
 }
 
-int CompareLocaleText(std::uint32_t, std::string_view s1, std::string_view s2, bool ignore_case,
-                      std::int32_t n) {
+int CompareLocaleText(std::uint32_t locale, std::string_view s1, std::string_view s2,
+                      bool ignore_case, std::int32_t n) {
   s1 = UpToTerminator(s1);
   s2 = UpToTerminator(s2);
+  if (locale != 0 && HasLocaleCollation(locale)) {
+    if (n > 0) {
+      s1 = s1.substr(0, static_cast<std::size_t>(n));
+      s2 = s2.substr(0, static_cast<std::size_t>(n));
+    }
+    if (!ignore_case) return CollateText(locale, s1, s2);
+    std::string upper1(s1), upper2(s2);
+    MapCaseOfText(LocaleUpperMap(), upper1);
+    MapCaseOfText(LocaleUpperMap(), upper2);
+    return CollateText(locale, upper1, upper2);
+  }
   const std::size_t limit = n > 0 ? static_cast<std::size_t>(n) : s1.size() + 1;
   if (ignore_case) {
     return CompareMapped(s1, s2, limit,
@@ -64,7 +76,10 @@ int CompareLocaleText(std::uint32_t, std::string_view s1, std::string_view s2, b
   return CompareMapped(s1, s2, limit, [](unsigned char c) { return c; });
 }
 
-int CompareLocaleChar(std::uint32_t, char c1, char c2) {
+int CompareLocaleChar(std::uint32_t locale, char c1, char c2) {
+  if (locale != 0 && HasLocaleCollation(locale)) {
+    return CollateText(locale, std::string_view(&c1, 1), std::string_view(&c2, 1));
+  }
   return Sign(static_cast<unsigned char>(c1) - static_cast<unsigned char>(c2));
 }
 
@@ -92,6 +107,6 @@ int CompareIgnoreCase(std::string_view s1, std::string_view s2) {
   return Sign(static_cast<int>(s1.size() > s2.size()) - static_cast<int>(s1.size() < s2.size()));
 }
 
-bool IsInstalledLocale(std::uint32_t) { return false; }
+bool IsInstalledLocale(std::uint32_t locale) { return HasLocaleCollation(locale); }
 
 }  // namespace dbe

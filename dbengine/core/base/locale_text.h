@@ -1,8 +1,9 @@
 // Comparison and case mapping of Windows-1252 text under a locale.
-// This platform provides one locale, 0 ("ANSI Standard"): byte order, and the code page's own
-// case mapping. Any other locale id reports as not installed, and a text compared or mapped
-// under one is treated as under locale 0. Texts are read as null-terminated: comparison stops
-// at the first zero byte. The code page has no double-byte characters.
+// Locale 0 ("ANSI Standard") is byte order. Any other locale compares by the system's collation
+// for it (texts it holds equal fall back to byte order); a locale the system does not have
+// compares as locale 0. Case mapping is the code page's own under every locale. Texts are read
+// as null-terminated: comparison stops at the first zero byte. The code page has no double-byte
+// characters.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,8 @@
 
 namespace dbe {
 
-// -1, 0 or 1. Byte order over the whole texts, or over at most n bytes of each when n > 0;
-// ignoring case compares the texts upper-cased with UpperCaseLocale.
+// -1, 0 or 1. The locale's order over the whole texts, or over at most n bytes of each when
+// n > 0; ignoring case compares the texts upper-cased with UpperCaseLocale.
 int CompareLocaleText(std::uint32_t locale, std::string_view s1, std::string_view s2,
                       bool ignore_case, std::int32_t n);
 
@@ -44,8 +45,8 @@ constexpr std::uint16_t MakeLangID(std::uint16_t primary, std::uint16_t sub) {
 constexpr std::uint16_t PrimaryLangID(std::uint16_t language) { return language & 0x3FF; }
 constexpr std::uint16_t SubLangID(std::uint16_t language) { return language >> 10; }
 
-// Whether the operating system has the locale installed. No locale is (0 is the engine's own
-// ordering, not an operating-system locale).
+// Whether the operating system has the locale installed: its collation serves the id (sort
+// order included). 0 is the engine's own ordering, not an operating-system locale.
 bool IsInstalledLocale(std::uint32_t locale);
 
 }  // namespace dbe

@@ -45,7 +45,17 @@ int CompareText(std::uint32_t locale, const std::uint8_t* a, const std::uint8_t*
   const auto text = [n](const std::uint8_t* p) {
     return std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
   };
-  return CompareLocaleText(locale, text(a), text(b), false, n);
+  const int order = CompareLocaleText(locale, text(a), text(b), false, n);
+  if (order != 0) return order;
+  // The texts are the same bytes; what follows them is zero in every stored key. A range
+  // bound marks "just after this text" with a byte below 0x80 there and "just before it" with
+  // one from 0x80 on: read as signed, they sort on either side of the text's keys.
+  for (std::int32_t i = 0; i < n; ++i) {
+    const auto x = static_cast<std::int8_t>(a[i]);
+    const auto y = static_cast<std::int8_t>(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
 }
 
 // What of a field's definition makes its key image: its place, type and widths. Texts (name,

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "dbengine/core/base/locale_text.h"
+#include "dbengine/core/base/system_locales.h"
 #include "platform/classlib/format_settings.h"
 
 namespace dbe {
@@ -62,10 +63,26 @@ TEngineLocales::TEngineLocales(TDataEngine* engine)
   unloaded_ansi_standard_.SetAbbreviation(kAnsiStandardAbbreviation);
 }
 
-// The operating system enumerates no locales here, so nothing follows locale 0 and no sort by
-// name is needed.
 void TEngineLocales::LoadLocales() {
   FreeLocales();
+  const auto add = [this](std::uint32_t locale_id, std::string name, std::string abbreviation) {
+    auto locale = std::make_unique<TDataLocale>(engine_);
+    locale->SetLocaleId(locale_id);
+    locale->SetName(std::move(name));
+    locale->SetAbbreviation(std::move(abbreviation));
+    locales_.push_back(std::move(locale));
+  };
+  for (TSystemLocale& system : EnumerateSystemLocales()) {
+    if (system.Abbreviation.empty()) continue;
+    const auto language = static_cast<std::uint16_t>(system.LocaleId);
+    add(system.LocaleId, std::move(system.Name), std::move(system.Abbreviation));
+    if (PrimaryLangID(language) == 7 && SubLangID(language) == 1) {
+      add(MakeLCID(language, 1), "German (German Phone Book)", "DEP");
+    }
+  }
+  std::stable_sort(locales_.begin(), locales_.end(), [](const auto& a, const auto& b) {
+    return CompareLocaleNames(*a, *b) < 0;
+  });
   auto ansi_standard = std::make_unique<TDataLocale>(engine_);
   ansi_standard->SetLocaleId(0);
   ansi_standard->SetName(kAnsiStandardName);

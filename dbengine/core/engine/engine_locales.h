@@ -1,7 +1,8 @@
 // TEngineLocales: the engine's list of the locales that tables may carry, and the format
 // settings of a locale. The engine object owns one; it is filled at start-up, emptied at
 // shutdown and read without a lock in between (sort tables are built under its own lock).
-// This platform provides one locale, 0 ("ANSI Standard"): the engine's byte order.
+// Locale 0 ("ANSI Standard") is the engine's byte order; the others are the system's locales,
+// sorted by its collation.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +26,8 @@ class TEngineLocales {
   TEngineLocales(const TEngineLocales&) = delete;
   TEngineLocales& operator=(const TEngineLocales&) = delete;
 
-  // Fills the list: "ANSI Standard" (id 0, "ANSI") first, then the operating system's locales,
-  // of which this platform has none.
+  // Fills the list: "ANSI Standard" (id 0, "ANSI") first, then the operating system's locales
+  // by name.
   void LoadLocales();
   void FreeLocales();
 

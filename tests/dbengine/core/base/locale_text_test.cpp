@@ -103,11 +103,36 @@ TEST(LocaleText, CompareLocaleTextCases) {
   }
 }
 
-TEST(LocaleText, OnlyLocaleZeroExists) {
+TEST(LocaleText, SystemLocalesCollate) {
   EXPECT_FALSE(IsInstalledLocale(0));
-  EXPECT_FALSE(IsInstalledLocale(0x0409));
-  // A table's foreign locale still compares in byte order.
-  EXPECT_EQ(CompareLocaleText(0x0407, "a", "B", true, 0), -1);
+  EXPECT_TRUE(IsInstalledLocale(0x0409));
+  EXPECT_FALSE(IsInstalledLocale(0x00020407));
+  struct Case {
+    const char* name;
+    std::uint32_t locale;
+    const char* s1;
+    const char* s2;
+    bool ignore_case;
+    std::int32_t n;
+    int expected;
+  } cases[] = {
+      {"letters before case", 0x0407, "a", "B", false, 0, -1},
+      {"umlaut beside its letter", 0x0407, "\xC4", "B", false, 0, -1},
+      {"Swedish umlaut after z", 0x041D, "\xC4", "z", false, 0, 1},
+      {"phone book reads ae", 0x00010407, "\xE4", "ad", false, 0, 1},
+      {"dictionary reads a", 0x0407, "\xE4", "ad", false, 0, -1},
+      {"collation ties order by bytes", 0x0407, "a", "A", false, 0, -1},
+      {"ignoring case", 0x0407, "\xE4x", "\xC4X", true, 0, 0},
+      {"n cuts both", 0x0407, "abc", "abd", false, 2, 0},
+      {"a locale the system lacks is byte order", 0x00020407, "a", "B", false, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CompareLocaleText(c.locale, c.s1, c.s2, c.ignore_case, c.n), c.expected);
+    EXPECT_EQ(CompareLocaleText(c.locale, c.s2, c.s1, c.ignore_case, c.n), -c.expected);
+  }
+  EXPECT_EQ(CompareLocaleChar(0x0407, '\xC4', 'b'), -1);
+  EXPECT_EQ(CompareLocaleChar(0, '\xC4', 'b'), 1);
 }
 
 TEST(LocaleText, CharactersAndStepping) {

@@ -67,7 +67,7 @@ TEST(HeaderCheckTest, NotInstalledLocaleIsReportedFirst) {
   auto fields = SoundFields();
   fields[0].Name.clear();
   TDataHeader header = SoundHeader(0);
-  header.LocaleId = 0x0409;
+  header.LocaleId = 0x00020407;  // German with a sort order the system lacks
   EXPECT_EQ(VerifyDataHeader(header, fields, kDataOffset), LEDRA_CANNOTLOADLDDRV);
 }
 
