@@ -543,6 +543,8 @@ class TMainForm : public classlib::TForm,
 
   void SetMemoHighlightText(const std::string& text);
   void TBXEditItemMemoHighlightChange();
+  // Escape empties the box with a beep; Tab or Enter go on to the memo.
+  void TBXEditItemMemoHighlightKeyPress(char& key);
   void DelayDoUpdateHighlightMemo();
   void StartHighlightTimer();
   void TimerHighlightMemoTimer();
