@@ -369,8 +369,8 @@ class TMainForm : public classlib::TForm,
   void TimerTrayIconUpdaterTimer();
   void acTrayIconMouseUp(classlib::TTrayButton button, std::int32_t x, std::int32_t y);
   // A press on the icon while its menu shows: within the double-click window of the click that
-  // opened the menu it is that click's second; later it only closes the menu.
-  void acTrayIconPressWhileMenuShows(classlib::TTrayButton button, std::int32_t x, std::int32_t y);
+  // opened the menu it is that click's second (true); later it only closes the menu.
+  bool acTrayIconPressWhileMenuShows(classlib::TTrayButton button, std::int32_t x, std::int32_t y);
   void TimerDelayedTrayClickTimer();
   void TrayPopupMenuPopup();
   void FormActivate();

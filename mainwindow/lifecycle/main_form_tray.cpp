@@ -27,7 +27,7 @@ void TMainForm::SetupTrayIcon() {
   };
   acTrayIcon.OnPressWhileMenuShows = [this](classlib::TTrayButton button, std::int32_t x,
                                             std::int32_t y) {
-    acTrayIconPressWhileMenuShows(button, x, y);
+    return acTrayIconPressWhileMenuShows(button, x, y);
   };
   classlib::TMenu& tray = acTrayIcon.PopupMenu;
   tray.Add("ShowFormItem", "&Show Quillvane Main Window", [this] { ShowFormItemClick(); });
@@ -173,10 +173,13 @@ void TMainForm::acTrayIconMouseUp(classlib::TTrayButton button, std::int32_t x, 
   TrayClickTick = 0;
 }
 
-void TMainForm::acTrayIconPressWhileMenuShows(classlib::TTrayButton button, std::int32_t x,
+bool TMainForm::acTrayIconPressWhileMenuShows(classlib::TTrayButton button, std::int32_t x,
                                               std::int32_t y) {
-  if (os::TickCountMs() - TrayClickTick >= static_cast<std::uint32_t>(TrayDoubleClickWindow)) return;
+  if (os::TickCountMs() - TrayClickTick >= static_cast<std::uint32_t>(TrayDoubleClickWindow)) {
+    return false;
+  }
   acTrayIconMouseUp(button, x, y);
+  return true;
 }
 
 void TMainForm::TimerDelayedTrayClickTimer() {

@@ -204,7 +204,8 @@ class TrayIconView final : public classlib::TView {
         if (model_.OnMouseUp) model_.OnMouseUp(button, at.x(), at.y());
       },
       [this](classlib::TTrayButton button, const QPoint& at) {
-        if (model_.OnPressWhileMenuShows) model_.OnPressWhileMenuShows(button, at.x(), at.y());
+        return model_.OnPressWhileMenuShows &&
+               model_.OnPressWhileMenuShows(button, at.x(), at.y());
       }};
   std::int32_t shown_image_ = -2;
   std::uint32_t balloons_shown_ = 0;

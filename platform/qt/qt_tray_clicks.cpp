@@ -22,8 +22,8 @@ std::optional<classlib::TTrayButton> TrayButtonOf(Qt::MouseButton button) {
 
 }  // namespace
 
-TrayClickWatch::TrayClickWatch(const QSystemTrayIcon& icon, const QMenu& menu, Report second_press,
-                               Report press_while_menu_shows)
+TrayClickWatch::TrayClickWatch(const QSystemTrayIcon& icon, QMenu& menu, Report second_press,
+                               MenuPress press_while_menu_shows)
     : icon_(icon),
       menu_(menu),
       second_press_(std::move(second_press)),
@@ -50,8 +50,9 @@ bool TrayClickWatch::eventFilter(QObject* watched, QEvent* event) {
         qobject_cast<const QMenu*>(&widget) == nullptr) {
       second_press_(*button, at);
     }
-  } else if (&widget == &menu_ && menu_.isVisible() && !menu_.geometry().contains(at)) {
-    press_while_menu_shows_(*button, at);
+  } else if (&widget == &menu_ && menu_.isVisible() && press_while_menu_shows_(*button, at)) {
+    menu_.hide();
+    return true;
   }
   return false;
 }

@@ -1,7 +1,8 @@
 // The tray icon's clicks that Qt's X11 tray reports no activation for: the second press of a
 // right or middle double click (Qt turns it into a double-click event and only the left one
 // becomes an activation), and a press on the icon while the icon's own menu shows (the menu
-// takes it and closes). Watched application-wide, since the icon's window is Qt's own.
+// would take it: as a press outside it, or on the item the menu put over the icon). Watched
+// application-wide, since the icon's window is Qt's own.
 #pragma once
 
 #include <QObject>
@@ -20,9 +21,11 @@ namespace qtview {
 class TrayClickWatch final : public QObject {
  public:
   using Report = std::function<void(classlib::TTrayButton, const QPoint&)>;
+  // True when the press counted as a click: the menu then closes and the press goes no further.
+  using MenuPress = std::function<bool(classlib::TTrayButton, const QPoint&)>;
   // The icon and the menu must outlive the watch.
-  TrayClickWatch(const QSystemTrayIcon& icon, const QMenu& menu, Report second_press,
-                 Report press_while_menu_shows);
+  TrayClickWatch(const QSystemTrayIcon& icon, QMenu& menu, Report second_press,
+                 MenuPress press_while_menu_shows);
   ~TrayClickWatch() override;
   TrayClickWatch(const TrayClickWatch&) = delete;
   TrayClickWatch& operator=(const TrayClickWatch&) = delete;
@@ -32,9 +35,9 @@ class TrayClickWatch final : public QObject {
 
  private:
   const QSystemTrayIcon& icon_;
-  const QMenu& menu_;
+  QMenu& menu_;
   Report second_press_;
-  Report press_while_menu_shows_;
+  MenuPress press_while_menu_shows_;
 };
 
 }  // namespace qtview

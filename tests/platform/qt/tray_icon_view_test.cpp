@@ -1,5 +1,6 @@
 // The tray icon through Qt on a virtual display of the test's own: the program's own clipboard
-// write shows the copied image at once, and the monitoring image returns after it.
+// write shows the copied image at once, and the monitoring image returns after it; docked in a
+// notification area, a double right-click switches capture off and on.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,7 +8,16 @@
 #include <QImage>
 #include <QSystemTrayIcon>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../x11/xembed_tray.h"
 
 #include "qt_on_xvfb.h"
 #include "qt_program.h"
@@ -30,6 +40,23 @@ QSystemTrayIcon* FindTrayIcon() {
 
 using TrayIconOnXvfb = testing_support::QtOnXvfb;
 
+// Two clicks of the button at the screen point, the given time apart, through xdotool (on the
+// test's display, which DISPLAY names); the exit status.
+int DoubleClickAt(const QPoint& at, int button, std::chrono::milliseconds apart) {
+  std::vector<std::string> words = {"xdotool", "mousemove", std::to_string(at.x()),
+                                    std::to_string(at.y()), "click", "--repeat", "2",
+                                    "--delay", std::to_string(apart.count()),
+                                    std::to_string(button)};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST_F(TrayIconOnXvfb, AClipboardWriteFlashesTheIconUntilTheStateReturns) {
   const QColor monitoring(0x2E, 0x9E, 0x44);
   const QColor copied(0x2A, 0x6F, 0xD6);
@@ -49,6 +76,43 @@ TEST_F(TrayIconOnXvfb, AClipboardWriteFlashesTheIconUntilTheStateReturns) {
   Pump(std::chrono::seconds(10), [&] { return TrayIconFill(*icon) == monitoring; });
   EXPECT_EQ(TrayIconFill(*icon), monitoring);
   EXPECT_EQ(main.TrayIconImage(), mainwindow::TMainForm::kTrayImageMonitoring);
+}
+
+TEST_F(TrayIconOnXvfb, ADoubleRightClickOnTheDockedIconSwitchesCaptureOffAndOn) {
+  testing_support::XEmbedTray tray(server_->display_name());
+  testing_support::QtProgram program("tray_double_right_test", app_dir_, loop_);
+  mainwindow::TMainForm& main = *program.main;
+  main.Show();
+  Pump(std::chrono::seconds(10), [&] { return testing_support::StartUpSettled(main); });
+  ASSERT_TRUE(main.GetInitialized());
+  QSystemTrayIcon* icon = FindTrayIcon();
+  ASSERT_NE(icon, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return tray.DockedIcons() > 0 && icon->geometry().width() > 0; }))
+      << "the icon docks in the notification area";
+  ASSERT_TRUE(main.MonitoringEngaged());
+
+  // Clicks 200 ms apart: before the single click's menu would open. Clicks 450 ms apart: the
+  // first click's menu is open when the second comes, and the second still counts.
+  for (const int apart_ms : {200, 450}) {
+    SCOPED_TRACE(apart_ms);
+    const bool was_on = main.MonitoringEngaged();
+    int clicked = -2;
+    const QPoint centre = icon->geometry().center();
+    std::thread clicks([&] {
+      clicked = DoubleClickAt(centre, 3, std::chrono::milliseconds(apart_ms));
+    });
+    const bool switched = PumpUntil([&] { return main.MonitoringEngaged() != was_on; });
+    clicks.join();
+    ASSERT_EQ(clicked, 0) << "xdotool";
+    EXPECT_TRUE(switched);
+    EXPECT_FALSE(main.TimerDelayedTrayClick.Enabled()) << "no single click's menu is due";
+    EXPECT_EQ(main.TrayIconImage(), main.MonitoringEngaged()
+                                        ? mainwindow::TMainForm::kTrayImageMonitoring
+                                        : mainwindow::TMainForm::kTrayImageNotMonitoring);
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    Pump(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(main.MonitoringEngaged()) << "off and on again";
 }
 
 }  // namespace
