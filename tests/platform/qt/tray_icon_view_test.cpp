@@ -8,10 +8,6 @@
 #include <QImage>
 #include <QSystemTrayIcon>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <string>
 #include <thread>
@@ -21,6 +17,7 @@
 
 #include "qt_on_xvfb.h"
 #include "qt_program.h"
+#include "xdotool_clicks.h"
 #include "mainwindow/form/main_form.h"
 
 namespace {
@@ -40,22 +37,6 @@ QSystemTrayIcon* FindTrayIcon() {
 
 using TrayIconOnXvfb = testing_support::QtOnXvfb;
 
-// Two clicks of the button at the screen point, the given time apart, through xdotool (on the
-// test's display, which DISPLAY names); the exit status.
-int DoubleClickAt(const QPoint& at, int button, std::chrono::milliseconds apart) {
-  std::vector<std::string> words = {"xdotool", "mousemove", std::to_string(at.x()),
-                                    std::to_string(at.y()), "click", "--repeat", "2",
-                                    "--delay", std::to_string(apart.count()),
-                                    std::to_string(button)};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST_F(TrayIconOnXvfb, AClipboardWriteFlashesTheIconUntilTheStateReturns) {
   const QColor monitoring(0x2E, 0x9E, 0x44);
@@ -99,7 +80,7 @@ TEST_F(TrayIconOnXvfb, ADoubleRightClickOnTheDockedIconSwitchesCaptureOffAndOn) 
     int clicked = -2;
     const QPoint centre = icon->geometry().center();
     std::thread clicks([&] {
-      clicked = DoubleClickAt(centre, 3, std::chrono::milliseconds(apart_ms));
+      clicked = testing_support::ClickAt(centre, 3, 2, std::chrono::milliseconds(apart_ms));
     });
     const bool switched = PumpUntil([&] { return main.MonitoringEngaged() != was_on; });
     clicks.join();
