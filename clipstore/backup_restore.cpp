@@ -71,6 +71,11 @@ std::string BackupFileName(const std::string& moment) {
 
 std::string BackupDescription(const std::string& moment) { return "Daily Backup for " + moment; }
 
+void ShowEngineLogLine(ClipStoreHost& host, const std::string& line) {
+  host.ShowStatusMessage(line);
+  host.WriteLogLine(line);
+}
+
 }  // namespace
 
 std::string ClipStore::GetBackupFolder() {
@@ -237,6 +242,19 @@ bool ClipStore::BackupDatabaseNow(bool show_message) {
   }
   return done;
 }
+
+// The percentage is not shown: the step names the work.
+void ClipStore::LEDRADatabaseBackupProgress(const std::string& step) {
+  host_.ShowStatusMessage("Performing Backup Maintenance.. " + step);
+}
+
+void ClipStore::LEDRADatabaseRestoreProgress(const std::string& step) {
+  host_.ShowStatusMessage("Performing Database Restore.. " + step);
+}
+
+void ClipStore::LEDRADatabaseBackupLog(const std::string& line) { ShowEngineLogLine(host_, line); }
+
+void ClipStore::LEDRADatabaseRestoreLog(const std::string& line) { ShowEngineLogLine(host_, line); }
 
 bool ClipStore::DoRestore() {
   host_.ShowStatusMessage("Performing DB Restore..");

@@ -1,6 +1,9 @@
 // Opening and closing the clip database, and the components' settings.
 #include "clipstore/clip_store.h"
 
+#include <cstdint>
+#include <string>
+
 #include "clipstore/background_backup.h"
 #include "clipstore/connection_failed.h"
 #include "platform/classlib/database_error.h"
@@ -27,6 +30,16 @@ void ClipStore::SetUpComponents(const std::string& private_dir) {
   LEDRASession.SetPrivateDir(private_dir);
   LEDRADatabase.SetSessionName(kDatabaseName);
   LEDRADatabase.SetDatabaseName(kDatabaseName);
+  LEDRADatabase.OnBackupProgress = [this](classlib::TComponent&, const std::string& step,
+                                          std::uint16_t) { LEDRADatabaseBackupProgress(step); };
+  LEDRADatabase.OnBackupLog = [this](classlib::TComponent&, const std::string& line) {
+    LEDRADatabaseBackupLog(line);
+  };
+  LEDRADatabase.OnRestoreProgress = [this](classlib::TComponent&, const std::string& step,
+                                           std::uint16_t) { LEDRADatabaseRestoreProgress(step); };
+  LEDRADatabase.OnRestoreLog = [this](classlib::TComponent&, const std::string& line) {
+    LEDRADatabaseRestoreLog(line);
+  };
   for (dbc::TLEDRATable* table : {&TableClips, &TableGroups}) {
     table->SetDatabaseName(kDatabaseName);
     table->SetSessionName(kDatabaseName);

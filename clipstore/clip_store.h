@@ -166,6 +166,12 @@ class ClipStore {
   bool RestoreDatabaseBackupAsked();
   // A backup, its box when show is set, and the rotation after a success.
   bool BackupDatabaseNow(bool show_message);
+  // The database's backup and restore events: each step on the status line, each line of the
+  // engine's log on the status line and in the operations log.
+  void LEDRADatabaseBackupProgress(const std::string& step);
+  void LEDRADatabaseBackupLog(const std::string& line);
+  void LEDRADatabaseRestoreProgress(const std::string& step);
+  void LEDRADatabaseRestoreLog(const std::string& line);
 
   // --- The backup in the background (background_backup_move.cpp) -----------------------------
   // DoBackupMove with the slow half on a worker thread: both tables are copied into a staging

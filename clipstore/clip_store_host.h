@@ -33,6 +33,8 @@ class ClipStoreHost {
   // --- Maintenance, backup and restore: dialogs and the main window's records -----------------
   // A line in the status bar.
   virtual void ShowStatusMessage(const std::string&) {}
+  // A line in the operations log.
+  virtual void WriteLogLine(const std::string&) {}
   // A Yes/No box with its own caption; true for Yes. Nothing that asks goes ahead unanswered.
   virtual bool AskYesNo(const std::string&, const std::string&, BoxIcon) { return false; }
   // The open dialog for a backup to restore, starting in the folder; nothing when cancelled.

@@ -51,6 +51,9 @@ void TMainForm::SetupClipList() {
   TBXEditItemMemoHighlight.OnChange = [this](classlib::TComponent&) {
     TBXEditItemMemoHighlightChange();
   };
+  TBXEditItemMemoHighlight.OnKeyPress = [this](classlib::TEdit&, char& key) {
+    TBXEditItemMemoHighlightKeyPress(key);
+  };
   TimerFilterUpdate.SetEnabled(false);
   TimerFilterUpdate.SetInterval(500);
   TimerFilterUpdate.SetOnTimer([this] { TimerFilterUpdateTimer(); });
@@ -155,7 +158,10 @@ void TMainForm::Item_QuickSearchEditChange() {
 }
 
 void TMainForm::Item_QuickSearchEditKeyPress(char& key) {
-  if (key == '\t') {
+  if (key == '\r') {
+    // Enter keeps the search: it becomes the first favourite search.
+    AddFavoriteSearch(QuickFilterText);
+  } else if (key == '\t') {
     key = 0;
     Trace("TMainForm::FocusClipGrid");
   } else if (key == '\x1b') {

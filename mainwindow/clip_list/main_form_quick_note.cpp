@@ -1,7 +1,9 @@
 // Adding a note clip from the quick-note window: its title and text into the group it names.
 #include "mainwindow/form/main_form.h"
+#include "mainwindow/clip_list/quick_note_form.h"
 #include "mainwindow/form/pointer_place.h"
 #include "mainwindow/settings/options_form.h"
+#include "spell/orto_spell.h"
 
 namespace mainwindow {
 
@@ -9,6 +11,8 @@ TQuickNoteForm& TMainForm::QuickNoteForm() {
   if (!quick_note_form_) {
     quick_note_form_ = std::make_unique<TQuickNoteForm>(Views(), Loop());
     AdoptQuickNoteSettings(*quick_note_form_);
+    // The note is spelled as it is typed, like the clip memo.
+    if (OrtoSpell) OrtoSpell->RegisterControl(quick_note_form_->RichEditNote);
   }
   return *quick_note_form_;
 }
@@ -18,7 +22,7 @@ void TMainForm::DoAddNoteClip() {
   if (note_form.Visible()) return;
   FillGroupPicker(note_form.cxImageComboBoxGroup, LastNoteGroupId);
   note_form.acEditTitle.SetText("");
-  note_form.RichEditNote.SetLines({});
+  note_form.RichEditNote.SetText("");
   const TPointerPlace place = PointerPlace(platform_.ScreenInfo());
   if (note_form.ShowNote(place.pointer.x, place.pointer.y, place.work_area) != classlib::mrOk) {
     return;
@@ -26,9 +30,8 @@ void TMainForm::DoAddNoteClip() {
   const bool favorite = note_form.CheckBoxMarkQuickAddAsFave.Checked();
   LastNoteGroupId = note_form.cxImageComboBoxGroup.Value();
   std::string title = note_form.acEditTitle.Text();
-  std::string note;
-  const classlib::TStringLines& lines = note_form.RichEditNote.Lines();
-  for (std::size_t i = 0; i < lines.size(); ++i) note += (i ? "\r\n" : "") + lines[i];
+  // The memo's lines end with CR LF, as a clip's do.
+  std::string note = note_form.RichEditNote.Text();
   if (note.empty() && !title.empty()) std::swap(note, title);
   if (LastNoteGroupId == -1 || note.empty()) return;
   if (title.empty()) title = BuildClipTitle(true, "", note, "");

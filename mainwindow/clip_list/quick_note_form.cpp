@@ -17,6 +17,7 @@ TQuickNoteForm::TQuickNoteForm(classlib::TViewFactory* views, classlib::MessageL
   CheckBoxMarkQuickAddAsFave.SetCaption("Mark as Favorite");
   acEditTitle.SetCaption("Title:");
   cxImageComboBoxGroup.SetCaption("Group:");
+  RichEditNote.DialogLines = 6;
   for (classlib::TComponent* part : std::initializer_list<classlib::TComponent*>{
            &CheckBoxMarkQuickAddAsFave, &acEditTitle, &RichEditNote, &cxImageComboBoxGroup}) {
     components_.Add(*part);

@@ -11,6 +11,7 @@
 #include "platform/classlib/component.h"
 #include "platform/classlib/edit.h"
 #include "platform/classlib/form.h"
+#include "platform/classlib/rich_memo.h"
 #include "platform/desktop/screen.h"
 
 namespace mainwindow {
@@ -22,7 +23,8 @@ class TQuickNoteForm : public classlib::TForm {
 
   classlib::TCheckBox CheckBoxMarkQuickAddAsFave{"CheckBoxMarkQuickAddAsFave", true};
   classlib::TEdit acEditTitle{"acEditTitle", ""};
-  classlib::TMemo RichEditNote{"RichEditNote", {}};
+  // Watched by the spelling component as the user types.
+  classlib::TRichMemo RichEditNote{"RichEditNote"};
   TGroupPicker cxImageComboBoxGroup{"cxImageComboBoxGroup"};
 
   // Shows the window modally by the pointer; 1 (OK) when submitted by OK or Ctrl+Enter,

@@ -34,13 +34,8 @@ void TMainForm::SetupFormatViews() {
   };
   ClipPanel.RichEditUnicode.FontName = "Arial Unicode MS";
   ClipPanel.RichEditHtmlSource.ReadOnly = true;
-  classlib::TMenuItem* tools = MainMenuToolbar.Find("ToolsMenu");
-  if (tools == nullptr) {
-    const std::size_t before_help = MainMenuToolbar.IndexOf("HelpMenu");
-    tools = &MainMenuToolbar.Insert(before_help, "ToolsMenu", "&Tools");
-  }
-  tools->Add("ItemLaunchBlobInterrogator", "&Launch clipboard multi-format blob interrogator..",
-             [this] { ItemLaunchBlobInterrogatorClick(); });
+  ToolsMenu().Add("ItemLaunchBlobInterrogator", "&Launch clipboard multi-format blob interrogator..",
+                  [this] { ItemLaunchBlobInterrogatorClick(); });
 }
 
 void TMainForm::ItemLaunchBlobInterrogatorClick() { ClipboardBlobForm->ShowAndRefresh(); }

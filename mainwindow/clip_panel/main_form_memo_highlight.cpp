@@ -43,6 +43,18 @@ void TMainForm::RunMemoHighlight() {
 
 void TMainForm::TBXItemClearMemoHighlightClick() { SetMemoHighlightText(""); }
 
+void TMainForm::TBXEditItemMemoHighlightKeyPress(char& key) {
+  if (key == '\x1b') {
+    key = 0;
+    SetMemoHighlightText("");
+    platform_.Beep();
+    FocusMemoHighlightBox();
+  } else if (key == '\t' || key == '\r') {
+    key = 0;
+    if (ClipPanel.MemoRichEdit.Visible()) FocusControl(ClipPanel.MemoRichEdit);
+  }
+}
+
 void TMainForm::SetOriginalMemoText(const std::string& text) {
   if (IgnoreMemoChange) return;
   CurrentMemoText = text;

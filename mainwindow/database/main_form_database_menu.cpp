@@ -1,16 +1,31 @@
-// TMainForm's database commands in the menu bar: "Backup Database Now" and the test submenu
-// that fills the database with generated clips and groups (Tools), and "&Statistics" (View).
+// TMainForm's database commands in the menu bar: "Backup Database Now", the backup page of the
+// options, re-joining the clipboard, the clip image folder and the test submenu that fills the
+// database with generated clips and groups (Tools), and "&Statistics" (View).
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
 
 namespace mainwindow {
 
+classlib::TMenuItem& TMainForm::ToolsMenu() {
+  if (classlib::TMenuItem* tools = MainMenuToolbar.Find("ToolsMenu")) return *tools;
+  return MainMenuToolbar.Insert(MainMenuToolbar.IndexOf("HelpMenu"), "ToolsMenu", "&Tools");
+}
+
+void TMainForm::TBXItemRestoreBackupClick() {
+  if (options_ == nullptr) return;
+  options_->FhOptionsTree_Connector1.OptionTree_PageControlChangeForce(options_->TabSheetBackups);
+  if (!OptionsDialogVisible()) OptionsItemClick();
+}
+
 void TMainForm::BuildDatabaseMenuItems() {
-  classlib::TMenuItem* tools = MainMenuToolbar.Find("ToolsMenu");
-  if (tools == nullptr) {
-    tools = &MainMenuToolbar.Insert(MainMenuToolbar.IndexOf("HelpMenu"), "ToolsMenu", "&Tools");
-  }
+  classlib::TMenuItem* tools = &ToolsMenu();
   tools->Add("ItemBackupAll", "Backup Database Now", [this] { ItemBackupAllClick(); });
+  tools->Add("TBXItemRestoreBackup", "More Database operations (export, restore, etc.)...",
+             [this] { TBXItemRestoreBackupClick(); });
+  tools->Add("ItemReestablishClipboardChain", "&Re-establish Clipboard Chain",
+             [this] { ReestablishClipboardChainClick(); });
+  tools->Add("TBXItemBrowseClipImages", "Browse Clip Image Directory",
+             [this] { OpenClipImageFolder(); });
   // The items' names and captions do not match their counts; the handlers' counts are the
   // behaviour.
   classlib::TMenuItem& test = tools->Add("ItemStressTestMenu", "&Test");

@@ -95,6 +95,7 @@ TMainForm::TMainForm(desktop::Platform& platform, std::string app_dir,
   MonitoringOn = true;
   SetupTrayIcon();
   BuildClipOperationMenus();
+  BuildClipListPopup();
   BuildDatabaseMenuItems();
   BuildStackMarkerMenuItems();
   SetupWindowState();

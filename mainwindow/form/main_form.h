@@ -246,6 +246,10 @@ class TMainForm : public classlib::TForm,
   // (mainwindow/database/main_form_database_menu.cpp).
   void BuildDatabaseMenuItems();
   void ItemStatisticsClick();
+  // "More Database operations (export, restore, etc.)...": the options at their backup page.
+  void TBXItemRestoreBackupClick();
+  // The menu bar's "&Tools", made before Help when no item has made it yet.
+  classlib::TMenuItem& ToolsMenu();
   // Database details and small utilities (mainwindow/database/main_form_db_utilities.cpp).
   // The favourites combo's entries: an empty one, then the favourite searches.
   classlib::TComboBox SearchComboBoxFaveItem{"SearchComboBoxFaveItem", {}, -1};
@@ -364,6 +368,9 @@ class TMainForm : public classlib::TForm,
   void SetTrayIconImage(std::int32_t image);
   void TimerTrayIconUpdaterTimer();
   void acTrayIconMouseUp(classlib::TTrayButton button, std::int32_t x, std::int32_t y);
+  // A press on the icon while its menu shows: within the double-click window of the click that
+  // opened the menu it is that click's second (true); later it only closes the menu.
+  bool acTrayIconPressWhileMenuShows(classlib::TTrayButton button, std::int32_t x, std::int32_t y);
   void TimerDelayedTrayClickTimer();
   void TrayPopupMenuPopup();
   void FormActivate();
@@ -543,6 +550,8 @@ class TMainForm : public classlib::TForm,
 
   void SetMemoHighlightText(const std::string& text);
   void TBXEditItemMemoHighlightChange();
+  // Escape empties the box with a beep; Tab or Enter go on to the memo.
+  void TBXEditItemMemoHighlightKeyPress(char& key);
   void DelayDoUpdateHighlightMemo();
   void StartHighlightTimer();
   void TimerHighlightMemoTimer();
@@ -943,6 +952,12 @@ class TMainForm : public classlib::TForm,
   // The text print buffer: what the next text job prints.
   std::string RichEditTemp;
   void BuildClipOperationMenus();
+  // The clip grid's right-click menu and the Edit menu's copy and delete commands
+  // (main_form_clip_list_popup.cpp).
+  classlib::TMenu PopupMenuClipList{"PopupMenuClipList", ""};
+  void BuildClipListPopup();
+  void PopupMenuClipListPopup();
+  void DeleteItemClick();
   static bool HasPrinters(desktop::Printing* printer);
   void UpdatePrinterCaption(bool remember);
   void TBXItemConfigurePrinterClick();

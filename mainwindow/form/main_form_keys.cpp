@@ -125,7 +125,7 @@ void TMainForm::tvClipsKeyDown(std::uint16_t& key, classlib::TShiftState shift) 
       return;
     case classlib::kVkDelete:
       key = 0;
-      Store()->DeleteItemClick();
+      DeleteItemClick();
       return;
     case classlib::kVkInsert:
       key = 0;

@@ -25,6 +25,10 @@ void TMainForm::SetupTrayIcon() {
   acTrayIcon.OnMouseUp = [this](classlib::TTrayButton button, std::int32_t x, std::int32_t y) {
     acTrayIconMouseUp(button, x, y);
   };
+  acTrayIcon.OnPressWhileMenuShows = [this](classlib::TTrayButton button, std::int32_t x,
+                                            std::int32_t y) {
+    return acTrayIconPressWhileMenuShows(button, x, y);
+  };
   classlib::TMenu& tray = acTrayIcon.PopupMenu;
   tray.Add("ShowFormItem", "&Show Quillvane Main Window", [this] { ShowFormItemClick(); });
   tray.Add("MenuItemAddanoteclip", "&Add a note clip..", [this] { MenuItemAddanoteclipClick(); });
@@ -167,6 +171,15 @@ void TMainForm::acTrayIconMouseUp(classlib::TTrayButton button, std::int32_t x, 
     MinimizeToTray();
   }
   TrayClickTick = 0;
+}
+
+bool TMainForm::acTrayIconPressWhileMenuShows(classlib::TTrayButton button, std::int32_t x,
+                                              std::int32_t y) {
+  if (os::TickCountMs() - TrayClickTick >= static_cast<std::uint32_t>(TrayDoubleClickWindow)) {
+    return false;
+  }
+  acTrayIconMouseUp(button, x, y);
+  return true;
 }
 
 void TMainForm::TimerDelayedTrayClickTimer() {

@@ -111,9 +111,8 @@ std::uint32_t TMainForm::GetClipEventDelay() const {
   return static_cast<std::uint32_t>(std::min(delay_ms, kMaxClipEventDelayMs));
 }
 
-// The duplicate test's scope (DoHandleDupeCheck), the source-application icons, the
-// thumbnail cache, the rule list's check marks, the favourite searches and the quick actions
-// are read where they are used, so they need no copy here.
+// The duplicate test's scope (DoHandleDupeCheck) is read where it is used, so it needs no copy
+// here.
 void TMainForm::ApplyOptions() {
   Trace("TMainForm::ApplyOptions");
   ApplyColorsAndFonts();
@@ -148,6 +147,7 @@ void TMainForm::ApplyOptions() {
   EmbeddedWBHtmlPreview.Offline = !allow_load;
 
   FixupClipViewActiveTab();
+  FillFavoriteSearchesCombo();
   SetupSystemImageList();
   // The thumbnails are square, as wide as the option says; its height option is kept only.
   const auto thumb_pixels = static_cast<std::int32_t>(options_->acNumberEdit_QuickThumbX.Value());

@@ -75,6 +75,7 @@ void TMainForm::ShutdownSpelling() {
   if (!OrtoSpell) return;
   // A watched memo must outlive its registration.
   OrtoSpell->UnregisterControl(ClipPanel.MemoRichEdit);
+  if (quick_note_form_) OrtoSpell->UnregisterControl(quick_note_form_->RichEditNote);
   OrtoSpell.reset();
 }
 

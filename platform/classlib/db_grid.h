@@ -29,6 +29,7 @@
 #include "platform/classlib/grid_filter.h"
 #include "platform/classlib/grid_group_rows.h"
 #include "platform/classlib/grid_row_order.h"
+#include "platform/classlib/menu.h"
 #include "platform/classlib/view.h"
 
 namespace classlib {
@@ -182,6 +183,9 @@ class TDBGrid : public TControl, private TDataLink {
   void BeginUpdate() { view_.BeginUpdate(); }
   void EndUpdate() { view_.EndUpdate(); }
   int OpenUpdates() const { return view_.OpenUpdates(); }
+
+  // The menu a right click on the rows opens; its OnPopup runs as it opens. None: no menu.
+  TMenu* PopupMenu = nullptr;
 
   // Raised for a change of the selection, by the program or the user.
   std::function<void(TDBGrid&)> OnSelectionChanged;

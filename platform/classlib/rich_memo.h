@@ -66,6 +66,10 @@ class TRichMemo : public TControl {
   // A new text drops the marks and puts the caret at the start; runs OnChange.
   void SetText(std::string text);
 
+  // How many lines high a dialog that lays the memo out shows it: one for a live sample, more
+  // for a text the user writes (which then scrolls).
+  int DialogLines = 1;
+
   // The memo's own font colour and background: a range formatted with these and no style
   // carries no mark.
   TColor FontColor = clWindowText;

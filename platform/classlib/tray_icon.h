@@ -51,6 +51,9 @@ class TTrayIcon {
   TMenu PopupMenu{"TrayPopupMenu", ""};
   // Every button release over the icon, at the pointer's screen point, as the view reports it.
   std::function<void(TTrayButton, std::int32_t x, std::int32_t y)> OnMouseUp;
+  // A press on the icon while a menu it popped up shows: true when the owner counts it as a
+  // click, and the menu then closes without acting on the press.
+  std::function<bool(TTrayButton, std::int32_t x, std::int32_t y)> OnPressWhileMenuShows;
 
   void SetView(std::unique_ptr<TView> view) { view_ = std::move(view); }
 

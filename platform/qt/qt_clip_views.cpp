@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QLayout>
 #include <QTableView>
 #include <QFont>
@@ -20,6 +21,7 @@
 #include "platform/qt/qt_form_views.h"
 #include "platform/qt/qt_grid_header.h"
 #include "platform/qt/qt_keys.h"
+#include "platform/qt/qt_menu.h"
 #include "platform/qt/qt_text.h"
 
 namespace qtview {
@@ -234,6 +236,10 @@ class GridView final : public classlib::TView {
                          grid_.FocusGroupRow(static_cast<std::size_t>(shown.Group));
                        }
                      });
+    // The rows' menu, on the row the click selected.
+    table_->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(table_, &QWidget::customContextMenuRequested,
+                     [this](const QPoint& at) { RowsMenu(at); });
     key_reporter_ = ReportFocusAndKeys(*table_, grid_);
     // Installed last, so it hears the keys first.
     group_keys_ = std::make_unique<GroupRowKeys>(grid_);
@@ -407,6 +413,16 @@ class GridView final : public classlib::TView {
     if (chosen != nullptr) grid_.SetColumnFilter(column, *chosen);
   }
 
+  // Popped up without a nested loop: a choice clicks its item when the menu closes.
+  void RowsMenu(const QPoint& at) {
+    if (grid_.PopupMenu == nullptr) return;
+    delete rows_menu_.data();
+    rows_menu_ = new QMenu(table_);
+    rows_menu_->setObjectName(ToQt(grid_.PopupMenu->Name()));
+    FillQtMenu(*rows_menu_, *grid_.PopupMenu, *grid_.PopupMenu);
+    rows_menu_->popup(table_->viewport()->mapToGlobal(at));
+  }
+
   void SelectionFromView() {
     if (syncing_) return;
     std::set<int> rows;
@@ -429,6 +445,7 @@ class GridView final : public classlib::TView {
   std::optional<classlib::TDBGrid::TLook> applied_look_;
   std::unique_ptr<QObject> key_reporter_;
   std::unique_ptr<QObject> group_keys_;
+  QPointer<QMenu> rows_menu_;
 };
 
 }  // namespace

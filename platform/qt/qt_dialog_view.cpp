@@ -659,12 +659,17 @@ class DialogView final : public WindowView {
     } else if (auto* list_view = dynamic_cast<classlib::TListView*>(&control)) {
       widget = AddListView(*list_view, layout, parent);
     } else if (auto* rich = dynamic_cast<classlib::TRichMemo*>(&control)) {
-      // A one-line memo (a live sample) stays one line high.
+      // A one-line memo (a live sample) stays one line high; a longer one scrolls.
       auto* text = new QPlainTextEdit(&parent);
-      text->setFrameShape(QFrame::NoFrame);
-      text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-      text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-      text->setFixedHeight(text->fontMetrics().lineSpacing() + 10);
+      const int lines = std::max(1, rich->DialogLines);
+      if (lines == 1) {
+        text->setFrameShape(QFrame::NoFrame);
+        text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        text->setFixedHeight(text->fontMetrics().lineSpacing() + 10);
+      } else {
+        text->setMinimumHeight(text->fontMetrics().lineSpacing() * lines + 10);
+      }
       text->setObjectName(ToQt(control.Name()));
       rich->SetView(MakeRichMemoView(*rich, *text));
       memos_.push_back(rich);

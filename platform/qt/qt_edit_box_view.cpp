@@ -1,8 +1,8 @@
 // A one-line edit model shown as a labelled line edit in a row of its own, with texts to choose
 // from after it where the caller gives them: the search box of the clip list with the favourite
-// searches, and the highlight box of the clip panel. Tab and Escape go to the model's key-press
-// handler first, the focus moves to the box on the model's request, and the box reports its
-// focus changes and keys.
+// searches, and the highlight box of the clip panel. Tab, Escape and Enter go to the model's
+// key-press handler first, the focus moves to the box on the model's request, and the box reports
+// its focus changes and keys.
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
@@ -31,7 +31,14 @@ class EditBoxKeyFilter final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(event)->key();
-      char character = key == Qt::Key_Tab ? '\t' : key == Qt::Key_Escape ? '\x1b' : 0;
+      char character = 0;
+      switch (key) {
+        case Qt::Key_Tab: character = '\t'; break;
+        case Qt::Key_Escape: character = '\x1b'; break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: character = '\r'; break;
+        default: break;
+      }
       if (character != 0 && !edit_.KeyPress(character)) return true;
     }
     return QObject::eventFilter(watched, event);

@@ -30,6 +30,7 @@
 #include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_menu.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/qt_tray_clicks.h"
 #include "platform/qt/qt_window_owner.h"
 
 namespace qtview {
@@ -197,6 +198,15 @@ class TrayIconView final : public classlib::TView {
   classlib::TTrayIcon& model_;
   QSystemTrayIcon icon_;
   QMenu menu_;
+  TrayClickWatch click_watch_{
+      icon_, menu_,
+      [this](classlib::TTrayButton button, const QPoint& at) {
+        if (model_.OnMouseUp) model_.OnMouseUp(button, at.x(), at.y());
+      },
+      [this](classlib::TTrayButton button, const QPoint& at) {
+        return model_.OnPressWhileMenuShows &&
+               model_.OnPressWhileMenuShows(button, at.x(), at.y());
+      }};
   std::int32_t shown_image_ = -2;
   std::uint32_t balloons_shown_ = 0;
   std::uint32_t popups_shown_ = 0;

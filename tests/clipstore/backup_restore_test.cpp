@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -21,6 +22,10 @@ namespace clipstore {
 namespace {
 
 namespace fs = std::filesystem;
+
+bool Shows(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
 using testing_support::AgedFiles;
 using testing_support::ReadFileBytes;
 using testing_support::WriteFileBytes;
@@ -99,9 +104,15 @@ TEST_F(BackupRestoreTest, ABackupIsNamedByTheMomentAndStampsTheTime) {
   ASSERT_TRUE(Store().DoBackupMove(path));
   EXPECT_EQ(path, config_dir_ + "Backups/QvnDbBackup_12_9_2025_12_00_00_PM.bkp");
   EXPECT_TRUE(fs::is_regular_file(path));
-  // The status line says the backup is under way, then that it is done.
-  EXPECT_EQ(host_.status, (std::vector<std::string>{"Performing Backup Maintenance..",
-                                                    "Completed Backup Maintenance."}));
+  // The status line says the backup is under way, each of its steps, then that it is done; the
+  // engine's own lines also go to the log.
+  ASSERT_GE(host_.status.size(), 3u);
+  EXPECT_EQ(host_.status.front(), "Performing Backup Maintenance..");
+  EXPECT_EQ(host_.status.back(), "Completed Backup Maintenance.");
+  EXPECT_TRUE(Shows(host_.status, "Performing Backup Maintenance.. ClipTable (data)"));
+  EXPECT_TRUE(Shows(host_.status, "Performing Backup Maintenance.. GroupTable (BLOBs)"));
+  EXPECT_TRUE(Shows(host_.log, "Backup of table GroupTable completed"));
+  EXPECT_TRUE(Shows(host_.status, "Backup of table GroupTable completed"));
   EXPECT_EQ(host_.last_run[3], 46000.5);
   EXPECT_TRUE(host_.boxes.empty());
 }
@@ -189,8 +200,14 @@ TEST_F(BackupRestoreTest, RestoreBringsBackEveryRowAndBlob) {
   ASSERT_NE(Snapshot(Store().TableClips), clips);
 
   host_.chosen_backup = path;
+  host_.status.clear();
+  host_.log.clear();
   EXPECT_TRUE(Store().DoRestore());
   EXPECT_EQ(host_.dialog_folders, (std::vector<std::string>{config_dir_ + "Backups/"}));
+  EXPECT_TRUE(std::any_of(host_.status.begin(), host_.status.end(), [](const std::string& text) {
+    return text.starts_with("Performing Database Restore.. ClipTable");
+  }));
+  EXPECT_FALSE(host_.log.empty()) << "the restore's own lines are logged";
   EXPECT_TRUE(host_.errors.empty()) << host_.errors.front();
   EXPECT_TRUE(host_.boxes.empty());
   EXPECT_TRUE(Store().LEDRADatabase.Connected());

@@ -60,6 +60,7 @@ class RecordingHost : public ClipStoreHost {
   void RequestFilterUpdate(int, bool) override { ++filter_updates; }
   std::string ExternalImageRoot() const override { return image_root; }
   void ShowStatusMessage(const std::string& text) override { status.push_back(text); }
+  void WriteLogLine(const std::string& text) override { log.push_back(text); }
   bool AskYesNo(const std::string& text, const std::string& caption, BoxIcon) override {
     questions.push_back(caption + "|" + text);
     return answer_yes;
@@ -95,7 +96,7 @@ class RecordingHost : public ClipStoreHost {
   }
 
   std::vector<std::string> messages, information, errors, boxes, questions, status,
-      dialog_folders;
+      dialog_folders, log;
   std::map<std::string, std::string> texts;
   std::optional<std::string> chosen_backup;
   classlib::TDateTime last_run[4] = {};

@@ -29,12 +29,21 @@ class ScheduledMaintenanceTest : public ClipStoreTest {
                      {"acNumberEditMoveOldHours", 120},      {"acNumberEditBackupDays", 5},
                      {"acNumberEditKeepXBackups", 5}};
   }
+  // The pass's own status lines, in order: without the backup's steps and the engine's lines.
+  std::vector<std::string> PassStatus() const {
+    std::vector<std::string> lines;
+    for (const std::string& line : host_.status) {
+      if (line.starts_with("Performing") || line.starts_with("Completed")) lines.push_back(line);
+    }
+    std::erase_if(lines, [](const std::string& line) {
+      return line.starts_with(std::string(kBackup) + " ");
+    });
+    return lines;
+  }
   // The "Performing" lines of the pass, in order.
   std::vector<std::string> StepsRun() const {
-    std::vector<std::string> steps;
-    for (const std::string& line : host_.status) {
-      if (line.starts_with("Performing")) steps.push_back(line);
-    }
+    std::vector<std::string> steps = PassStatus();
+    std::erase_if(steps, [](const std::string& line) { return !line.starts_with("Performing"); });
     return steps;
   }
 };
@@ -97,7 +106,7 @@ TEST_F(ScheduledMaintenanceTest, AStepStampsItsTimeAndTheBackupItsOwn) {
   EXPECT_EQ(std::distance(fs::directory_iterator(config_dir_ + "Backups"),
                           fs::directory_iterator()),
             1);
-  EXPECT_EQ(host_.status,
+  EXPECT_EQ(PassStatus(),
             (std::vector<std::string>{
                 kOldToRecycle, "Completed Clipboard Group Maintenance (moved old->recycle).",
                 kNewToOld, "Completed Clipboard Group Maintenance (moved new->old).", kBackup,

@@ -247,14 +247,14 @@ TEST_F(ClipOperationsTest, QuickNoteAddsANoteClipToThePickedGroup) {
   const struct {
     const char* name;
     std::string title;
-    classlib::TStringLines note;
+    std::string note;  // as the memo holds it: CR LF between lines
     bool pick_group;
     std::string stored_title, stored_text;
   } cases[] = {
-      {"no group", "t", {"n"}, false, "", ""},
-      {"title and note", "Call", {"Alice", "today"}, true, "Call", "Alice\r\ntoday"},
-      {"title only becomes the note", "just this", {}, true, "", "just this"},
-      {"nothing typed", "", {}, true, "", ""},
+      {"no group", "t", "n", false, "", ""},
+      {"title and note", "Call", "Alice\r\ntoday", true, "Call", "Alice\r\ntoday"},
+      {"title only becomes the note", "just this", "", true, "", "just this"},
+      {"nothing typed", "", "", true, "", ""},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
@@ -262,7 +262,7 @@ TEST_F(ClipOperationsTest, QuickNoteAddsANoteClipToThePickedGroup) {
     program_->platform.Modal().Script = [&](classlib::TForm& form) {
       auto& note = dynamic_cast<mainwindow::TQuickNoteForm&>(form);
       note.acEditTitle.SetText(row.title);
-      note.RichEditNote.SetLines(row.note);
+      note.RichEditNote.SetText(row.note);
       note.CheckBoxMarkQuickAddAsFave.SetChecked(false);
       if (row.pick_group) {
         EXPECT_TRUE(note.cxImageComboBoxGroup.SelectValue(store.GroupIdClipboardOld));

@@ -184,6 +184,54 @@ TEST_F(ClipListTest, AFavouriteSearchGoesIntoTheSearchBoxAndRefilters) {
   EXPECT_EQ(main.Item_QuickSearchEdit.Text(), "cd");
 }
 
+TEST_F(ClipListTest, EnterInTheSearchBoxMakesTheSearchTheFirstFavourite) {
+  auto program = StartWithClips(TwoClips());
+  mainwindow::TMainForm& main = *program->main;
+  classlib::TComboBox& favourites = main.SearchComboBoxFaveItem;
+  const std::size_t before = favourites.Items().size();
+  main.Item_QuickSearchEdit.SetText("cd");
+  char enter = '\r';
+  EXPECT_TRUE(main.Item_QuickSearchEdit.KeyPress(enter)) << "Enter still reaches the box";
+  ASSERT_EQ(favourites.Items().size(), before + 1);
+  EXPECT_EQ(favourites.Items()[1], "cd");
+  EXPECT_EQ(program->options->MemoFavoriteSearches.Lines().front(), "cd");
+
+  enter = '\r';
+  main.Item_QuickSearchEdit.KeyPress(enter);
+  EXPECT_EQ(favourites.Items().size(), before + 1) << "already first: nothing changes";
+
+  // Options > Accept refills the list from the memo.
+  program->options->MemoFavoriteSearches.SetLines({"xy"});
+  main.ApplyOptions();
+  EXPECT_EQ(favourites.Items(), (std::vector<std::string>{"", "xy"}));
+}
+
+TEST_F(ClipListTest, TheHighlightBoxClearsOnEscapeAndHandsTabOrEnterToTheMemo) {
+  auto program = StartWithClips(TwoClips());
+  mainwindow::TMainForm& main = *program->main;
+  main.Show();
+  RunFor(*program, 50);
+  ClickRow(*program, 0);
+  classlib::TEdit& box = main.TBXEditItemMemoHighlight;
+  for (const char typed : {'\t', '\r'}) {
+    SCOPED_TRACE(static_cast<int>(typed));
+    main.SetMemoHighlightText("ab");
+    box.Enter();
+    char key = typed;
+    EXPECT_FALSE(box.KeyPress(key)) << "swallowed";
+    EXPECT_EQ(main.ActiveControl(), &main.ClipPanel.MemoRichEdit);
+    EXPECT_EQ(box.Text(), "ab");
+  }
+
+  box.Enter();
+  const auto beeps = program->platform.Count("beep");
+  char escape = '\x1b';
+  EXPECT_FALSE(box.KeyPress(escape));
+  EXPECT_EQ(box.Text(), "");
+  EXPECT_EQ(program->platform.Count("beep"), beeps + 1);
+  EXPECT_EQ(main.ActiveControl(), &box) << "the focus stays in the box";
+}
+
 TEST_F(ClipListTest, TheClipSubmenuEnablesItsGroupCommandsBySelectionAndSearch) {
   auto program = StartWithClips(TwoClips());
   mainwindow::TMainForm& main = *program->main;

@@ -170,5 +170,25 @@ TEST_F(RestartTest, ADamagedTableIsReportedAndTheProgramKeepsRunning) {
   }
 }
 
+TEST_F(RestartTest, AFavouriteSearchKeptWithEnterIsOfferedAgainAfterARestart) {
+  auto program = StartWithGroupedClips();
+  classlib::TComboBox& favourites = program->main->SearchComboBoxFaveItem;
+  const std::vector<std::string> at_start = favourites.Items();
+  ASSERT_GE(at_start.size(), 2u) << "the option's default line is offered from the start";
+  EXPECT_EQ(at_start.front(), "");
+
+  program->main->Item_QuickSearchEdit.SetText("  old clip ");
+  char enter = '\r';
+  program->main->Item_QuickSearchEdit.KeyPress(enter);
+  ASSERT_EQ(favourites.Items().size(), at_start.size() + 1);
+  EXPECT_EQ(favourites.Items()[1], "old clip");
+
+  program = Restart(std::move(program));
+  const std::vector<std::string>& offered = program->main->SearchComboBoxFaveItem.Items();
+  ASSERT_EQ(offered.size(), at_start.size() + 1);
+  EXPECT_EQ(offered[1], "old clip");
+  EXPECT_EQ(offered[2], at_start[1]);
+}
+
 }  // namespace
 }  // namespace testing_support

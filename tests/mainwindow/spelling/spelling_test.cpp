@@ -108,6 +108,23 @@ TEST_F(SpellingTest, TheClipMemoIsWatchedAndAWindowWithLiveSpellingOnGoesCleanly
   program.reset();
 }
 
+TEST_F(SpellingTest, TheQuickNoteIsSpelledAsItIsTyped) {
+  auto program = Start();
+  TMainForm& main = *program->main;
+  UseSmallDictionary(main);
+  classlib::TRichMemo& note = main.QuickNoteForm().RichEditNote;
+  ASSERT_TRUE(main.OrtoSpell->IsControlRegistered(note));
+  note.SetText("the qick fox");
+  spell::TOrtoLiveRichEdit* live = main.OrtoSpell->LiveEdit(note);
+  ASSERT_NE(live, nullptr);
+  live->CheckLines(0, 0, false);
+  EXPECT_EQ(live->Errors(0, 0), (std::vector<spell::TLiveError>{{4, 4}}));
+  ASSERT_TRUE(note.OnGetUnderlines);
+  EXPECT_EQ(note.OnGetUnderlines(0, 0, false).size(), 1u);
+  // The note form goes after the component has let go of it.
+  program.reset();
+}
+
 // The live checker of the clip memo checks with the program's own dictionaries: the built
 // American.adm in the program folder's "Dictionaries" marks the one misspelled word only.
 TEST_F(SpellingTest, TheClipMemoIsCheckedWithTheProgramsDictionaries) {

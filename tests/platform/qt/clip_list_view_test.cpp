@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTableView>
@@ -25,6 +26,7 @@
 
 #include "qt_on_xvfb.h"
 #include "qt_program.h"
+#include "xdotool_clicks.h"
 #include "clip_table_maker.h"
 #include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
@@ -226,4 +228,43 @@ TEST_F(ClipListOnXvfb, AClipMovedToTheTopLeavesNoEmptyRow) {
   ASSERT_FALSE(panels.isEmpty());
   Pump(std::chrono::seconds(5), [&] { return panels.front()->text().contains("  |  2 rows"); });
   EXPECT_TRUE(panels.front()->text().contains("  |  2 rows")) << panels.front()->text().toStdString();
+}
+
+TEST_F(ClipListOnXvfb, ARightClickOnARowOpensTheClipMenuOnThatClip) {
+  testing_support::QtProgram program("clip_list_menu_test", app_dir_, loop_, /*dialog_views=*/false);
+  std::unique_ptr<mainwindow::TMainForm>& main = program.main;
+  main->Show();
+  Pump(std::chrono::seconds(10), [&] { return testing_support::StartUpSettled(*main); });
+  ASSERT_TRUE(main->GetInitialized());
+  dbc::TLEDRATable& clip_table = main->Store()->TableClips;
+  clip_table.DisableControls();
+  testing_support::AppendClip(clip_table, {2, "first", "the first clip", "Editor"});
+  testing_support::AppendClip(clip_table, {2, "second", "the second clip", "Shell"});
+  clip_table.EnableControls();
+  ASSERT_TRUE(main->UpdateFilteredView(false));
+  QTableView* table = FindWidget<QTableView>("tvClips");
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return table->model()->rowCount() == 2 && testing_support::ShownOnScreen(*table); }));
+
+  const QRect row = table->visualRect(table->model()->index(1, 0));
+  const QPoint at = table->viewport()->mapToGlobal(row.center());
+  ASSERT_EQ(testing_support::ClickAt(at, 3), 0) << "xdotool";
+  QMenu* menu = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu != nullptr && menu->objectName() == QLatin1String("PopupMenuClipList");
+  }));
+  QStringList shown;
+  for (QAction* action : menu->actions()) {
+    if (!action->isSeparator()) shown << action->text();
+  }
+  EXPECT_EQ(shown.front().toStdString(), "Copy Selected Clip to Clipboard");
+  EXPECT_EQ(shown.size(), 10);
+  EXPECT_EQ(main->GetCurrentClipIndex(), 2) << "the right-clicked row is the clip acted on";
+  for (QAction* action : menu->actions()) {
+    if (action->text() == QLatin1String("Delete Selected Clip")) EXPECT_TRUE(action->isEnabled());
+  }
+  const QRect shot = table->window()->frameGeometry().united(menu->frameGeometry());
+  EXPECT_TRUE(ShootAreaWhenStill(shot, "quillvane_clip_list_menu.png"));
+  menu->close();
 }

@@ -1,5 +1,6 @@
 // The tray icon through Qt on a virtual display of the test's own: the program's own clipboard
-// write shows the copied image at once, and the monitoring image returns after it.
+// write shows the copied image at once, and the monitoring image returns after it; docked in a
+// notification area, a double right-click switches capture off and on.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,9 +9,15 @@
 #include <QSystemTrayIcon>
 
 #include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../x11/xembed_tray.h"
 
 #include "qt_on_xvfb.h"
 #include "qt_program.h"
+#include "xdotool_clicks.h"
 #include "mainwindow/form/main_form.h"
 
 namespace {
@@ -29,6 +36,7 @@ QSystemTrayIcon* FindTrayIcon() {
 }
 
 using TrayIconOnXvfb = testing_support::QtOnXvfb;
+
 
 TEST_F(TrayIconOnXvfb, AClipboardWriteFlashesTheIconUntilTheStateReturns) {
   const QColor monitoring(0x2E, 0x9E, 0x44);
@@ -49,6 +57,43 @@ TEST_F(TrayIconOnXvfb, AClipboardWriteFlashesTheIconUntilTheStateReturns) {
   Pump(std::chrono::seconds(10), [&] { return TrayIconFill(*icon) == monitoring; });
   EXPECT_EQ(TrayIconFill(*icon), monitoring);
   EXPECT_EQ(main.TrayIconImage(), mainwindow::TMainForm::kTrayImageMonitoring);
+}
+
+TEST_F(TrayIconOnXvfb, ADoubleRightClickOnTheDockedIconSwitchesCaptureOffAndOn) {
+  testing_support::XEmbedTray tray(server_->display_name());
+  testing_support::QtProgram program("tray_double_right_test", app_dir_, loop_);
+  mainwindow::TMainForm& main = *program.main;
+  main.Show();
+  Pump(std::chrono::seconds(10), [&] { return testing_support::StartUpSettled(main); });
+  ASSERT_TRUE(main.GetInitialized());
+  QSystemTrayIcon* icon = FindTrayIcon();
+  ASSERT_NE(icon, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return tray.DockedIcons() > 0 && icon->geometry().width() > 0; }))
+      << "the icon docks in the notification area";
+  ASSERT_TRUE(main.MonitoringEngaged());
+
+  // Clicks 200 ms apart: before the single click's menu would open. Clicks 450 ms apart: the
+  // first click's menu is open when the second comes, and the second still counts.
+  for (const int apart_ms : {200, 450}) {
+    SCOPED_TRACE(apart_ms);
+    const bool was_on = main.MonitoringEngaged();
+    int clicked = -2;
+    const QPoint centre = icon->geometry().center();
+    std::thread clicks([&] {
+      clicked = testing_support::ClickAt(centre, 3, 2, std::chrono::milliseconds(apart_ms));
+    });
+    const bool switched = PumpUntil([&] { return main.MonitoringEngaged() != was_on; });
+    clicks.join();
+    ASSERT_EQ(clicked, 0) << "xdotool";
+    EXPECT_TRUE(switched);
+    EXPECT_FALSE(main.TimerDelayedTrayClick.Enabled()) << "no single click's menu is due";
+    EXPECT_EQ(main.TrayIconImage(), main.MonitoringEngaged()
+                                        ? mainwindow::TMainForm::kTrayImageMonitoring
+                                        : mainwindow::TMainForm::kTrayImageNotMonitoring);
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    Pump(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(main.MonitoringEngaged()) << "off and on again";
 }
 
 }  // namespace
