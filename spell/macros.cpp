@@ -1,10 +1,12 @@
 #include "macros.h"
 
 #include <initializer_list>
+#include <optional>
 
 #include "platform/os/environment.h"
 #include "platform/os/environment_expansion.h"
 #include "platform/os/program.h"
+#include "platform/os/user_account.h"
 #include "util/kv_paths.h"
 #include "util/kv_shell_folders.h"
 
@@ -25,7 +27,13 @@ std::string FolderOr(const MacroValues& values, int folder_id, const std::string
   return folder.empty() ? fallback : folder;
 }
 
+// The account's own name first: USER and LOGNAME are often unset (service managers, cron) or
+// stale after a user switch, and the configuration's section is named after the user.
 std::string SystemUserName() {
+  if (const std::optional<os::UserAccount> account = os::CurrentUserAccount();
+      account && !account->name.empty()) {
+    return account->name;
+  }
   for (const char* name : {"USER", "LOGNAME"}) {
     if (auto value = os::GetEnvironmentVariable(name); value && !value->empty()) return *value;
   }

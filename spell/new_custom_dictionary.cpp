@@ -3,6 +3,8 @@
 
 #include "spell_files.h"
 
+#include <initializer_list>
+
 namespace spell {
 
 TNewCustomDictionary::TNewCustomDictionary(classlib::TViewFactory* views,
@@ -10,6 +12,14 @@ TNewCustomDictionary::TNewCustomDictionary(classlib::TViewFactory* views,
     : TForm("TNewCustomDictionary", views, loop) {
   Placement.Width = 231;
   Placement.Height = 102;
+  // The label introduces the edit; the buttons close the prompt.
+  for (classlib::TControl* control : {static_cast<classlib::TControl*>(&EditLabel),
+                                      static_cast<classlib::TControl*>(&NameEdit),
+                                      static_cast<classlib::TControl*>(&OKButton),
+                                      static_cast<classlib::TControl*>(&CancelButton)}) {
+    components_.Add(*control);
+  }
+  EditLabel.FocusControl = &NameEdit;
   OKButton.Default = true;
   CancelButton.Cancel = true;
   OKButton.OnClick = [this](classlib::TComponent&) {

@@ -7,6 +7,7 @@
 
 #include "configuration_dialog_ctrl.h"
 #include "platform/classlib/button.h"
+#include "platform/classlib/component.h"
 #include "platform/classlib/edit.h"
 #include "platform/classlib/form.h"
 
@@ -23,8 +24,14 @@ class TNewCustomDictionary : public classlib::TForm {
   classlib::TButton OKButton{"OKButton"};
   classlib::TButton CancelButton{"CancelButton"};
 
+  // The label, the edit and the two buttons, for a view that lays the prompt out from them.
+  const classlib::TComponents* ContentPart() override { return &components_; }
+
   // The typed name's file-name part with the extension ".adu".
   std::string DictionaryName() const;
+
+ private:
+  classlib::TComponents components_;
 };
 
 }  // namespace spell

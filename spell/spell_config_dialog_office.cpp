@@ -56,11 +56,13 @@ TSpellCheckConfigDialogV4::TSpellCheckConfigDialogV4(classlib::TViewFactory* vie
   };
   components_.Add(OptionsTabs);
   for (classlib::TButton* button : {&OK, &CancelButton, &HelpButton}) components_.Add(*button);
-  place(SpellingOptionsPage,
+  place(SpellingOptionsPage, {&GeneralOptionsGroupBox, &IgnoreOptionsGroupBox});
+  place(GeneralOptionsGroupBox,
         {&LiveSpellCheckbox, &AutoCorrectCheckbox, &DUalCapsCheckbox, &RepeatedWordsCheckbox,
-         &UserCheckBox1, &UserCheckBox2, &UserCheckBox3, &UserCheckBox4, &UPPERCASECheckbox,
-         &NumbersCheckbox, &HTMLCheckbox, &InternetAddressCheckbox, &AbbreviationsCheckbox,
-         &QuotedLineCheckbox, &QuotedLineEdit, &SpellingErrorsEdit});
+         &UserCheckBox1, &UserCheckBox2, &UserCheckBox3, &UserCheckBox4, &SpellingErrorsEdit});
+  place(IgnoreOptionsGroupBox,
+        {&UPPERCASECheckbox, &NumbersCheckbox, &HTMLCheckbox, &InternetAddressCheckbox,
+         &AbbreviationsCheckbox, &QuotedLineCheckbox, &QuotedLineEdit});
   place(LanguageOptionsPage,
         {&LanguageSettingsGroupBox, &AdditionalDictionariesGroupBox, &LearningLabel, &DownloadLabel});
   place(LanguageSettingsGroupBox, {&LanguageSelectLabel, &LanguageSelectCombo});
@@ -77,7 +79,8 @@ TSpellCheckConfigDialogV4::TSpellCheckConfigDialogV4(classlib::TViewFactory* vie
   SpellingErrorsEdit.SetVisible(false);
   LearningLabel.OnClick = [this](classlib::TComponent&) { OpenLink(true); };
   DownloadLabel.OnClick = [this](classlib::TComponent&) { OpenLink(false); };
-  place(CustomDictionaryOptionsPage,
+  place(CustomDictionaryOptionsPage, {&EditCustomGroupBox});
+  place(EditCustomGroupBox,
         {&ChooseCustomLabel, &ChooseCustomCombo, &NewCustomButton, &ModifyCustomLabel,
          &EditCustomTabs});
   ChooseCustomCombo.SetBeside(&ChooseCustomLabel);
@@ -205,6 +208,7 @@ void TSpellCheckConfigDialogV4::ConfigurationAvailable() {
   LearningLabel.SetVisible(HasCommand(visible, sdcConfigLearningLink));
   DownloadLabel.SetCaption(text(lsConfigDownloadAdditional));
   DownloadLabel.SetVisible(HasCommand(visible, sdcConfigDownloadLink));
+  EditCustomGroupBox.SetCaption(text(lsEditCustomDictionaryLabel));
   NewCustomButton.SetCaption(text(lsConfigNewCustomDictionary));
   ModifyCustomLabel.SetCaption(text(lsConfigModifyCustomDictionaryLabel));
   ChooseCustomLabel.SetCaption(text(lsConfigChooseCustomDictionary));
@@ -220,6 +224,8 @@ void TSpellCheckConfigDialogV4::ConfigurationAvailable() {
 }
 
 void TSpellCheckConfigDialogV4::SetUpOptions() {
+  GeneralOptionsGroupBox.SetCaption(DialogControl.GetString(lsConfigGeneralOptions));
+  IgnoreOptionsGroupBox.SetCaption(DialogControl.GetString(lsConfigIgnoreOptions));
   const TSpellOptions options = DialogControl.SpellConfig()->GetOptions();
   const TSpellOptions shown = DialogControl.ShownOptions();
   for (auto [box, option] : OptionBoxes()) {

@@ -44,7 +44,9 @@ class TSpellCheckConfigDialogV4 : public classlib::TForm {
   classlib::TButton CancelButton{"CancelButton"};
   classlib::TButton HelpButton{"HelpButton"};
 
-  // Spelling page.
+  // Spelling page: the spelling options in one frame, what a check passes over in another.
+  classlib::TGroupBox GeneralOptionsGroupBox{"GeneralOptionsGroupBox"};
+  classlib::TGroupBox IgnoreOptionsGroupBox{"IgnoreOptionsGroupBox"};
   classlib::TCheckBox LiveSpellCheckbox{"LiveSpellCheckbox", false};
   classlib::TCheckBox AutoCorrectCheckbox{"AutoCorrectCheckbox", false};
   classlib::TCheckBox DUalCapsCheckbox{"DUalCapsCheckbox", false};
@@ -81,7 +83,8 @@ class TSpellCheckConfigDialogV4 : public classlib::TForm {
   classlib::TLinkLabel LearningLabel{"LearningLabel"};
   classlib::TLinkLabel DownloadLabel{"DownloadLabel"};
 
-  // Custom Dictionary page.
+  // Custom Dictionary page, all in one frame.
+  classlib::TGroupBox EditCustomGroupBox{"EditCustomGroupBox"};
   classlib::TLabel ChooseCustomLabel{"ChooseCustomLabel"};
   classlib::TComboBox ChooseCustomCombo{"ChooseCustomCombo", {}, -1};
   classlib::TButton NewCustomButton{"NewCustomButton"};

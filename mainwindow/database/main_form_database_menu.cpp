@@ -46,7 +46,8 @@ void TMainForm::BuildDatabaseMenuItems() {
 
 void TMainForm::ItemStatisticsClick() {
   if (options_ == nullptr) return;
-  options_->OptionTreePageControl.SetActivePage(&options_->TabSheetStats);
+  // The tree follows, so its Statistics entry is selected and a click on another entry switches.
+  options_->FhOptionsTree_Connector1.OptionTree_PageControlChangeForce(options_->TabSheetStats);
   OptionsItemClick();
 }
 

@@ -119,6 +119,7 @@ TMainForm::~TMainForm() {
     watch->SetForegroundChangeHandler({});
   }
   platform_.SetSessionHandler(nullptr);
+  if (options_ != nullptr && !options_destroyed_) options_->OnDestroy = nullptr;
   if (doorbell_) Loop().UnwatchDescriptor(doorbell_->ReadFd());
   ShutdownSpelling();
   // The log goes last, writing its closing banner.

@@ -1294,6 +1294,7 @@ class TMainForm : public classlib::TForm,
 
   desktop::Platform& platform_;
   TOptionsForm* options_ = nullptr;  // the options dialog, made after the main window
+  bool options_destroyed_ = false;   // it may go first: the log then stops echoing into it
   // The components the main window's saver names, and the quick-note form's saver until
   // that form exists.
   classlib::TComponents main_components_;

@@ -115,6 +115,9 @@ void TMainForm::UpdateStatusBar() {
 }
 
 void TMainForm::CreateOperationsLog() {
+  // Before the file opens, so the log page shows the whole file; the dialog tells the window
+  // when it goes (Notification).
+  if (options_ != nullptr) OperationsLog.SetEchoControl(&options_->RichEditLogEcho);
   OperationsLog.SetSizeLimit(kLogSizeLimitBytes);
   OperationsLog.SetTruncationMode(kLogTruncationMode);
   const std::string log_path = ConfigDir + "OperationsLog.txt";

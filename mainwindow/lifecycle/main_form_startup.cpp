@@ -49,6 +49,10 @@ void TMainForm::SetIniFileLocation() { rsStorage.SetFileName(SettingsFilePath(Co
 
 void TMainForm::NoteOptionsFormCreated(TOptionsForm& options) {
   options_ = &options;
+  options.OnDestroy = [this] {
+    OperationsLog.SetEchoControl(nullptr);
+    options_destroyed_ = true;
+  };
   options.OnShow = [this] { OptionsFormShow(); };
   BindHotkeyControls();
   BindOptionsButtons();

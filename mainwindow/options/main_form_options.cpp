@@ -70,13 +70,8 @@ void TMainForm::OptionsFormShow() {
 }
 
 void TMainForm::OptionsUpdateTempDirLabel() {
-  // A blank after each delimiter lets the label wrap a long path.
-  std::string wrapped;
-  for (char c : GetDatabaseTempDir()) {
-    wrapped += c;
-    if (c == '/' || c == '\\') wrapped += ' ';
-  }
-  options_->LabelTempDir.SetCaption("Resolves to: " + wrapped);
+  // The path as it is: a view breaks a long one after its delimiters.
+  options_->LabelTempDir.SetCaption("Resolves to: " + GetDatabaseTempDir());
   options_->GroupBoxExtendedFormats.SetVisible(options_->CheckBoxCaptureExtended.Checked());
 }
 

@@ -45,8 +45,10 @@ void TMainForm::BindOptionsButtons() {
   // Capture is a privacy switch: the box engages or leaves the watch as it changes (and as
   // Cancel reloads it), not at the next start.
   o.CheckBoxMonitorClipboard.OnClick = [this](classlib::TComponent&) {
+    if (!Initialised) return;
+    options_->CheckBoxMonitorClipboardClick();
     const bool on = options_->CheckBoxMonitorClipboard.Checked();
-    if (Initialised && on != MonitoringOn) SetClipboardMonitoring(on);
+    if (on != MonitoringOn) SetClipboardMonitoring(on);
   };
 
   // A font chosen for the window's texts shows at once; the printing font waits for a print.

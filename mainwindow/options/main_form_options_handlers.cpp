@@ -29,6 +29,7 @@ void TMainForm::BindOptionsHandlers() {
 
 void TMainForm::RerunOptionHandlers() {
   options_->CheckBoxAutoCopyClick();
+  options_->CheckBoxMonitorClipboardClick();
   CheckboxColorRowBasedOnOwnerClick();
 }
 

@@ -46,6 +46,10 @@ TOptionsForm::TOptionsForm(classlib::TrsStorage& storage, capture::KvClipBlob& c
   FhOptionsTree_Connector1.SetExtPageControl(&OptionTreePageControl);
 }
 
+TOptionsForm::~TOptionsForm() {
+  if (OnDestroy) OnDestroy();
+}
+
 void TOptionsForm::ButtonOkClick() {
   ModalResult = classlib::mrOk;
   Hide();
@@ -86,16 +90,22 @@ void TOptionsForm::PlaceDisplayControls() {
       {&MemoLastAppInfo, &TabSheetApplications},
       {&GroupBoxExtendedFormats, &TabSheetCaptureGeneral},
       {&EditDefaultFont, &TabSheetInternal},
+      {&RichEditLog, &TabSheetLog},
+      {&LabelBlankParentPage, &TabSheetDefaultMissingNodePage},
   };
   for (const auto& [control, sheet] : places) {
     control->SetParent(sheet);
     components_.Add(*control);
   }
   LabelTempDir.SetCaption("Set at runtime");
+  LabelBlankParentPage.SetCaption("Choose one of the sub-pages on the left for specific options..");
   EditDefaultFont.SetVisible(false);
   // Written by the program for the user to read.
   MemoStats.ReadOnly = true;
   MemoLastAppInfo.ReadOnly = true;
+  RichEditLog.ReadOnly = true;
+  RichEditLog.WordWrap = false;
+  RichEditLog.FollowEnd = true;
 }
 
 void TOptionsForm::BuildPageTree() {

@@ -18,6 +18,7 @@
 #include "platform/classlib/form.h"
 #include "platform/classlib/form_placement.h"
 #include "platform/classlib/list_view.h"
+#include "platform/classlib/memo_line_sink.h"
 #include "platform/classlib/menu.h"
 #include "platform/classlib/options_tree_connector.h"
 #include "platform/classlib/rs_prop_saver.h"
@@ -47,6 +48,13 @@ class TOptionsForm : public TOptionsFormControls, public classlib::TForm {
   TOptionsForm(classlib::TrsStorage& storage, capture::KvClipBlob& capture_blob,
                classlib::TViewFactory* views = nullptr,
                classlib::MessageLoop& loop = classlib::MainLoop());
+  // Runs OnDestroy before any control goes.
+  ~TOptionsForm() override;
+  // Those that point at the dialog's controls (the main window's log echoes into its log
+  // page) let go here.
+  std::function<void()> OnDestroy;
+  TOptionsForm(const TOptionsForm&) = delete;
+  TOptionsForm& operator=(const TOptionsForm&) = delete;
 
   // The buttons at the bottom: "Accept" and "Cancel" (also Escape) end the modal show.
   void ButtonOkClick();
@@ -58,14 +66,19 @@ class TOptionsForm : public TOptionsFormControls, public classlib::TForm {
   classlib::TFhOptionsTree_Connector FhOptionsTree_Connector1;
   classlib::TrsPropSaver rsPropSaver1;
   // Shown, not saved: the statistics, the database and temporary folders, the front window's
-  // facts, the box around the extended formats, and the default font of the main window's
-  // texts (internal).
+  // facts, the box around the extended formats, the default font of the main window's texts
+  // (internal) and the operations log.
   classlib::TMemo MemoStats{"MemoStats", {}};
   classlib::TControl LabelDatabaseLocation{"LabelDatabaseLocation"};
   classlib::TControl LabelTempDir{"LabelTempDir"};
   classlib::TMemo MemoLastAppInfo{"MemoLastAppInfo", {}};
   classlib::TControl GroupBoxExtendedFormats{"GroupBoxExtendedFormats"};
   classlib::TFontButton EditDefaultFont{"EditDefaultFont", TFont{}};
+  // The hint of the page a tree entry without a page of its own shows.
+  classlib::TLabel LabelBlankParentPage{"LabelBlankParentPage"};
+  // The operations log as it is written, read-only; the log writes through RichEditLogEcho.
+  classlib::TMemo RichEditLog{"RichEditLog", {}};
+  classlib::TMemoLineSink RichEditLogEcho{RichEditLog};
 
   // --- The format rules list and its commands (options_form_rules.cpp) ---------------------
   // The capture blob's rules, one row each, checked when enabled.
@@ -118,6 +131,8 @@ class TOptionsForm : public TOptionsFormControls, public classlib::TForm {
   // --- Controls that only make sense with another option (options_form_dependents.cpp) -------
   // The send-key delay and replacing the clipboard's text apply only to an automatic copy.
   void CheckBoxAutoCopyClick();
+  // The capture sound and its file apply only while the clipboard is monitored.
+  void CheckBoxMonitorClipboardClick();
 
   // "CustomAdvancedRules": the rule set's text; nothing for any other name.
   std::optional<classlib::TPropertyValue> rsPropSaver1GetUserProperty(const std::string& name);

@@ -9,4 +9,11 @@ void TOptionsForm::CheckBoxAutoCopyClick() {
   CheckBoxAutoReplaceClipboard.SetEnabled(auto_copy);
 }
 
+void TOptionsForm::CheckBoxMonitorClipboardClick() {
+  // The capture sound plays only on a capture.
+  const bool monitoring = CheckBoxMonitorClipboard.Checked();
+  CheckBoxPlaySound.SetEnabled(monitoring);
+  EditSoundFile.SetEnabled(monitoring);
+}
+
 }  // namespace mainwindow

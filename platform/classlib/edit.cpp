@@ -1,5 +1,8 @@
 #include "edit.h"
 
+#include <iterator>
+#include <utility>
+
 namespace classlib {
 
 void TEdit::SetText(std::string text) {
@@ -24,6 +27,12 @@ bool TEdit::SetPropertyValue(std::string_view path, const TPropertyValue& value)
 void TMemo::SetLines(TStringLines lines) {
   if (lines == lines_) return;
   lines_ = std::move(lines);
+  if (OnChange) OnChange(*this);
+}
+
+void TMemo::AppendLines(TStringLines more) {
+  if (more.empty()) return;
+  lines_.insert(lines_.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
   if (OnChange) OnChange(*this);
 }
 

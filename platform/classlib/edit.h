@@ -54,6 +54,8 @@ class TMemo : public TControl {
 
   const TStringLines& Lines() const { return lines_; }
   void SetLines(TStringLines lines);
+  // Adds the lines after the last one (nothing for none), without copying those before.
+  void AppendLines(TStringLines more);
   // Long lines wrap at the memo's width (with a vertical scroll bar only); without, both
   // scroll bars show.
   bool WordWrap = true;
@@ -62,6 +64,8 @@ class TMemo : public TControl {
 
   // Shown for reading and copying only: the user cannot change the lines.
   bool ReadOnly = false;
+  // Shows its newest lines, as a log does: a view keeps the last line in sight.
+  bool FollowEnd = false;
 
   TNotifyEvent OnChange;
 

@@ -1,26 +1,20 @@
 #include "user_folders.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <sstream>
 #include <string_view>
-#include <vector>
 
 #include "c_file.h"
 #include "environment.h"
 #include "files.h"
+#include "user_account.h"
 
 namespace os {
 namespace {
 
 // user-dirs.dirs is a few lines; anything longer is not that file.
 constexpr std::size_t kMaxUserDirsBytes = 64 * 1024;
-// A user database entry is a few hundred bytes; the buffer stops growing here.
-constexpr std::size_t kMaxUserDatabaseEntryBytes = 1024 * 1024;
 
 std::string WithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -43,18 +37,8 @@ std::string Below(const std::string& folder, std::string_view rest) {
 
 // The home folder of the user database's entry for this user; empty when there is none.
 std::string UserDatabaseHome() {
-  long room = sysconf(_SC_GETPW_R_SIZE_MAX);
-  if (room <= 0) room = 16384;
-  std::vector<char> buffer(static_cast<std::size_t>(room));
-  passwd entry {};
-  passwd* found = nullptr;
-  int error = 0;
-  while ((error = getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
-         buffer.size() < kMaxUserDatabaseEntryBytes) {
-    buffer.resize(buffer.size() * 2);
-  }
-  if (error != 0 || found == nullptr || entry.pw_dir == nullptr) return {};
-  return FromNativePath(entry.pw_dir);
+  const std::optional<UserAccount> account = CurrentUserAccount();
+  return account ? account->home : std::string();
 }
 
 // HOME, or the user database's home when HOME is unset or empty (as under some service

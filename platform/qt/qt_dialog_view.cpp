@@ -14,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -34,6 +35,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -77,6 +79,8 @@
 #include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_menu.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/qt_wheel_guard.h"
+#include "platform/qt/qt_wrapping_combo_box.h"
 #include "platform/qt/qt_window_owner.h"
 
 namespace qtview {
@@ -228,6 +232,7 @@ class DialogView final : public WindowView {
     });
     refresh_timer_.start(1000);
     key_preview_.Watch(dialog_);
+    LeaveWheelToPageUnlessFocused(dialog_);
   }
 
   void Refresh() override {
@@ -363,6 +368,19 @@ class DialogView final : public WindowView {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   }
 
+  // A row of a label and its field. The label breaks into lines rather than widening the page,
+  // and its accelerator moves the focus to the field.
+  static void AddLabeledRow(QFormLayout& layout, const QString& text, QWidget* field) {
+    if (text.isEmpty()) {
+      layout.addRow(text, field);
+      return;
+    }
+    auto* label = new QLabel(text, layout.parentWidget());
+    label->setWordWrap(true);
+    label->setBuddy(field);
+    layout.addRow(label, field);
+  }
+
   static bool IntroducedByLabel(const classlib::TControl& control, const classlib::TComponents& parts) {
     for (classlib::TComponent* part : parts.All()) {
       const auto* label = dynamic_cast<const classlib::TLabel*>(part);
@@ -411,8 +429,11 @@ class DialogView final : public WindowView {
     if (auto* inner = dynamic_cast<classlib::TPageControl*>(&control); inner && inner != pages_) {
       widget = AddInnerPages(*inner, parts, layout, parent);
     } else if (dynamic_cast<classlib::TGroupBox*>(&control) != nullptr) {
-      auto* box = new QGroupBox(PlainCaption(control.Caption()).trimmed(), &parent);
+      auto* box = new QGroupBox(&parent);
+      // Forms caption their frames once they are bound, which may be after the view was made.
+      readers_.push_back([box, &control] { box->setTitle(PlainCaption(control.Caption()).trimmed()); });
       auto* inner = new QFormLayout(box);
+      inner->setRowWrapPolicy(QFormLayout::WrapLongRows);
       AddControls(&control, parts, *inner, *box);
       layout.addRow(box);
       widget = box;
@@ -446,7 +467,7 @@ class DialogView final : public WindowView {
       readers_.push_back([spin, number] {
         if (spin->value() != number->Value()) spin->setValue(static_cast<int>(number->Value()));
       });
-      layout.addRow(LabelOf(control), spin);
+      AddLabeledRow(layout, LabelOf(control), spin);
       widget = spin;
     } else if (auto* edit = dynamic_cast<classlib::TEdit*>(&control); edit && edit->MultiLine) {
       widget = AddMultiLineEdit(*edit, layout, parent);
@@ -458,35 +479,10 @@ class DialogView final : public WindowView {
       readers_.push_back([line, edit] {
         if (line->text() != ToQt(edit->Text())) line->setText(ToQt(edit->Text()));
       });
-      layout.addRow(LabelOf(control), line);
+      AddLabeledRow(layout, LabelOf(control), line);
       widget = line;
     } else if (auto* memo = dynamic_cast<classlib::TMemo*>(&control)) {
-      auto* text = new QPlainTextEdit(&parent);
-      text->setMinimumHeight(90);
-      text->setReadOnly(memo->ReadOnly);
-      QObject::connect(text, &QPlainTextEdit::textChanged, [this, text, memo] {
-        Changed([=] { memo->SetLines(classlib::SplitLines(FromQt(text->toPlainText()))); });
-      });
-      readers_.push_back([text, memo] {
-        QStringList lines;
-        for (const std::string& line : memo->Lines()) lines << ToQt(line);
-        if (text->toPlainText() != lines.join('\n')) text->setPlainText(lines.join('\n'));
-      });
-      readers_.push_back([text, memo] {
-        const auto wrap = memo->WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap;
-        if (text->lineWrapMode() != wrap) text->setLineWrapMode(wrap);
-        // Wrapped lines never need the horizontal bar; the vertical one shows when needed.
-        text->setHorizontalScrollBarPolicy(memo->WordWrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-        const QFont face = memo->FontName.empty() ? QFont() : ToQtFace(memo->FontName);
-        if (text->font() != face) text->setFont(face);
-      });
-      // A memo without a caption of its own spans the row: its name is no text for the user.
-      if (memo->Caption().empty()) {
-        layout.addRow(text);
-      } else {
-        layout.addRow(LabelOf(control), text);
-      }
-      widget = text;
+      widget = AddMemo(*memo, layout, parent);
     } else if (auto* radios = dynamic_cast<classlib::TRadioGroup*>(&control)) {
       auto* box = new QGroupBox(LabelOf(control), &parent);
       auto* inner = new QVBoxLayout(box);
@@ -508,7 +504,10 @@ class DialogView final : public WindowView {
       layout.addRow(box);
       widget = box;
     } else if (auto* list = dynamic_cast<classlib::TItemListControl*>(&control)) {
-      auto* combo = new QComboBox(&parent);
+      // A long item breaks into lines; a picture list keeps one line beside its pictures.
+      QComboBox* combo = dynamic_cast<classlib::TImageComboBox*>(list) != nullptr
+                             ? new QComboBox(&parent)
+                             : new WrappingComboBox(&parent);
       QObject::connect(combo, &QComboBox::activated, [this, list](int index) { Changed([=] { list->SetItemIndex(index); }); });
       // Forms fill some lists again before each show: the items follow the model.
       auto shown = std::make_shared<classlib::TStringLines>();
@@ -517,6 +516,7 @@ class DialogView final : public WindowView {
           *shown = list->Items();
           combo->clear();
           FillComboItems(*combo, *list);
+          combo->updateGeometry();
         }
         combo->setCurrentIndex(list->ItemIndex());
       });
@@ -524,7 +524,7 @@ class DialogView final : public WindowView {
       if (IntroducedByLabel(control, parts)) {
         layout.addRow(combo);
       } else {
-        layout.addRow(LabelOf(control), combo);
+        AddLabeledRow(layout, LabelOf(control), combo);
       }
       widget = combo;
     } else if (auto* hot_key = dynamic_cast<classlib::THotKey*>(&control)) {
@@ -532,12 +532,14 @@ class DialogView final : public WindowView {
         Changed([=] { hot_key->SetHotKey(shortcut); });
       });
       readers_.push_back([keys, hot_key] { keys->Show(hot_key->HotKey()); });
-      layout.addRow(LabelOf(control), keys);
+      AddLabeledRow(layout, LabelOf(control), keys);
       widget = keys;
     } else if (auto* color = dynamic_cast<classlib::TColorPickCombo*>(&control)) {
       // A swatch of the colour; a click drops the shared palette down under it.
       auto* swatch = new QPushButton(&parent);
-      swatch->setFixedSize(39, 22);
+      // Wide enough for the word "default" with the button's margins.
+      swatch->setFixedSize(std::max(39, swatch->fontMetrics().horizontalAdvance(QStringLiteral("default")) + 16),
+                           std::max(22, swatch->fontMetrics().height() + 8));
       QObject::connect(swatch, &QPushButton::clicked, [this, color, swatch] {
         if (!color->IsUsable()) return;
         DropDownColorPicker(color_palette_, *color, *swatch, [this] { Changed([] {}); });
@@ -550,7 +552,7 @@ class DialogView final : public WindowView {
                                   .arg(is_default ? QStringLiteral("white")
                                                   : ToQtColor(color->ActiveColor()).name()));
       });
-      layout.addRow(LabelOf(control), swatch);
+      AddLabeledRow(layout, LabelOf(control), swatch);
       widget = swatch;
     } else if (auto* font = dynamic_cast<classlib::TFontButton*>(&control)) {
       auto* button = new QPushButton(&parent);
@@ -563,10 +565,12 @@ class DialogView final : public WindowView {
         };
       }
       QObject::connect(button, &QPushButton::clicked, [this, font] { Changed([=] { font->Click(); }); });
+      // The face the desktop really draws (a Windows face it lacks is drawn in another).
       readers_.push_back([button, font] {
-        button->setText(ToQt(font->Font().Name) + QStringLiteral(", %1 pt").arg(font->Font().Size));
+        const QFontInfo drawn(ToQtFont(font->Font()));
+        button->setText(drawn.family() + QStringLiteral(", %1 pt").arg(drawn.pointSize()));
       });
-      layout.addRow(LabelOf(control), button);
+      AddLabeledRow(layout, LabelOf(control), button);
       widget = button;
     } else if (auto* list_box = dynamic_cast<classlib::TListBox*>(&control)) {
       auto* items = new QListWidget(&parent);
@@ -627,7 +631,7 @@ class DialogView final : public WindowView {
       if (control.Caption().empty()) {
         layout.addRow(items);
       } else {
-        layout.addRow(LabelOf(control), items);
+        AddLabeledRow(layout, LabelOf(control), items);
       }
       widget = items;
     } else if (auto* panel = dynamic_cast<classlib::TPanel*>(&control)) {
@@ -692,7 +696,10 @@ class DialogView final : public WindowView {
       auto* label = new QLabel(&parent);
       label->setWordWrap(true);
       label->setTextFormat(Qt::PlainText);
-      readers_.push_back([label, &control] { label->setText(PlainCaption(control.Caption())); });
+      // A long path breaks after a delimiter rather than widening the page.
+      readers_.push_back([label, &control] {
+        label->setText(PlainCaption(control.Caption()).replace(QLatin1Char('/'), QStringLiteral("/\u200B")));
+      });
       layout.addRow(label);
       widget = label;
     }
@@ -743,7 +750,7 @@ class DialogView final : public WindowView {
         combo->setEditText(ToQt(edit.Text()));
       }
     });
-    layout.addRow(LabelOf(edit), combo);
+    AddLabeledRow(layout, LabelOf(edit), combo);
     return combo;
   }
 
@@ -776,6 +783,53 @@ class DialogView final : public WindowView {
     return tabs;
   }
 
+  // A memo's lines, one per line of the box. The box keeps what the user typed: a line break
+  // typed at the end (no line yet) stays in the box and adds no line to the memo, and the box
+  // is written anew only when the memo's lines differ from what it shows. A memo that follows
+  // its end (a log) takes new lines at the end and keeps them in sight.
+  QWidget* AddMemo(classlib::TMemo& memo, QFormLayout& layout, QWidget& parent) {
+    auto* text = new QPlainTextEdit(&parent);
+    text->setMinimumHeight(90);
+    text->setReadOnly(memo.ReadOnly);
+    auto shown = std::make_shared<classlib::TStringLines>();
+    QObject::connect(text, &QPlainTextEdit::textChanged, [this, text, &memo, shown] {
+      if (syncing_) return;
+      classlib::TStringLines typed = classlib::SplitLines(FromQt(text->toPlainText()));
+      *shown = typed;
+      Changed([&memo, typed = std::move(typed)] { memo.SetLines(typed); });
+    });
+    readers_.push_back([text, &memo, shown] {
+      const classlib::TStringLines& lines = memo.Lines();
+      if (lines == *shown) return;
+      const bool grew = memo.FollowEnd && !shown->empty() && lines.size() > shown->size() &&
+                        std::equal(shown->begin(), shown->end(), lines.begin());
+      QStringList added;
+      for (std::size_t i = grew ? shown->size() : 0; i < lines.size(); ++i) added << ToQt(lines[i]);
+      if (grew) {
+        text->appendPlainText(added.join('\n'));
+      } else {
+        text->setPlainText(added.join('\n'));
+      }
+      if (memo.FollowEnd) text->moveCursor(QTextCursor::End);
+      *shown = lines;
+    });
+    readers_.push_back([text, &memo] {
+      const auto wrap = memo.WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap;
+      if (text->lineWrapMode() != wrap) text->setLineWrapMode(wrap);
+      // Wrapped lines never need the horizontal bar; the vertical one shows when needed.
+      text->setHorizontalScrollBarPolicy(memo.WordWrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+      const QFont face = memo.FontName.empty() ? QFont() : ToQtFace(memo.FontName);
+      if (text->font() != face) text->setFont(face);
+    });
+    // A memo without a caption of its own spans the row: its name is no text for the user.
+    if (memo.Caption().empty()) {
+      layout.addRow(text);
+    } else {
+      AddLabeledRow(layout, LabelOf(memo), text);
+    }
+    return text;
+  }
+
   // A text of several lines: shown with LF line ends, typed text goes back with CR LF.
   QWidget* AddMultiLineEdit(classlib::TEdit& edit, QFormLayout& layout, QWidget& parent) {
     auto* text = new QPlainTextEdit(&parent);
@@ -797,7 +851,7 @@ class DialogView final : public WindowView {
     if (edit.Caption().empty()) {
       layout.addRow(text);
     } else {
-      layout.addRow(LabelOf(edit), text);
+      AddLabeledRow(layout, LabelOf(edit), text);
     }
     return text;
   }

@@ -10,7 +10,8 @@ namespace x11 {
 
 class X11Pointer {
  public:
-  enum class Button { kLeft = 1, kMiddle = 2, kRight = 3 };
+  // X numbers the wheel's steps as buttons: a press and release of 4 or 5 is one notch.
+  enum class Button { kLeft = 1, kMiddle = 2, kRight = 3, kWheelUp = 4, kWheelDown = 5 };
 
   // An empty name means $DISPLAY. Throws std::runtime_error when the display cannot be opened
   // or lacks the XTest extension.

@@ -1,6 +1,8 @@
 // The new-dictionary prompt: its captions and the name it gives for what the user typed.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "spell/new_custom_dictionary.h"
 #include "spell/orto_spell_dialogs.h"
 
@@ -40,6 +42,20 @@ TEST(NewCustomDictionaryTest, CaptionsComeWithTheBoundComponent) {
   prompt.NameEdit.SetText("Work");
   prompt.OKButton.Click();
   EXPECT_EQ(prompt.ModalResult, classlib::mrOk);
+}
+
+// A view lays the prompt out from its parts: the label over the name's edit, then OK (the
+// default) and Cancel (Escape).
+TEST(NewCustomDictionaryTest, ThePromptsPartsAreTheLabelTheEditAndTheButtons) {
+  TNewCustomDictionary prompt(nullptr);
+  const classlib::TComponents* parts = prompt.ContentPart();
+  ASSERT_NE(parts, nullptr);
+  const std::vector<classlib::TComponent*> expected = {&prompt.EditLabel, &prompt.NameEdit,
+                                                       &prompt.OKButton, &prompt.CancelButton};
+  EXPECT_EQ(parts->All(), expected);
+  EXPECT_EQ(prompt.EditLabel.FocusControl, &prompt.NameEdit);
+  EXPECT_TRUE(prompt.OKButton.Default);
+  EXPECT_TRUE(prompt.CancelButton.Cancel);
 }
 
 }  // namespace

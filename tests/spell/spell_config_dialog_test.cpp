@@ -158,6 +158,43 @@ TEST_F(SpellConfigDialogTest, ANewDictionaryGetsAPlainAduNameAndReceivesTheWords
   EXPECT_EQ(dialog_.PendingActiveCustom(), "Medical.adu");
 }
 
+// The pages' frames: the spelling options and the ignore rules each in a captioned group box
+// (so "Words in UPPERCASE" reads as a word to pass over), the custom page's controls in one.
+TEST_F(SpellConfigDialogTest, ThePagesControlsStandInTheirCaptionedFrames) {
+  EXPECT_EQ(dialog_.GeneralOptionsGroupBox.Caption(), " General options ");
+  EXPECT_EQ(dialog_.IgnoreOptionsGroupBox.Caption(), " When checking spelling ignore: ");
+  EXPECT_EQ(dialog_.EditCustomGroupBox.Caption(), " Edit custom dictionary ");
+  const struct {
+    const char* name;
+    classlib::TControl* control;
+    classlib::TControl* frame;
+  } rows[] = {
+      {"general frame", &dialog_.GeneralOptionsGroupBox, &dialog_.SpellingOptionsPage},
+      {"ignore frame", &dialog_.IgnoreOptionsGroupBox, &dialog_.SpellingOptionsPage},
+      {"live spelling", &dialog_.LiveSpellCheckbox, &dialog_.GeneralOptionsGroupBox},
+      {"user option 4", &dialog_.UserCheckBox4, &dialog_.GeneralOptionsGroupBox},
+      {"live sample", &dialog_.SpellingErrorsEdit, &dialog_.GeneralOptionsGroupBox},
+      {"uppercase", &dialog_.UPPERCASECheckbox, &dialog_.IgnoreOptionsGroupBox},
+      {"quoted lines", &dialog_.QuotedLineCheckbox, &dialog_.IgnoreOptionsGroupBox},
+      {"quote characters", &dialog_.QuotedLineEdit, &dialog_.IgnoreOptionsGroupBox},
+      {"custom frame", &dialog_.EditCustomGroupBox, &dialog_.CustomDictionaryOptionsPage},
+      {"custom combo", &dialog_.ChooseCustomCombo, &dialog_.EditCustomGroupBox},
+      {"new button", &dialog_.NewCustomButton, &dialog_.EditCustomGroupBox},
+  };
+  const auto& parts = dialog_.ContentPart()->All();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.control->Parent(), row.frame);
+    // A frame comes before what it holds, so a view lays the frame out first.
+    const auto control_at = std::find(parts.begin(), parts.end(), row.control);
+    ASSERT_NE(control_at, parts.end());
+    const auto frame_at = std::find(parts.begin(), parts.end(), row.frame);
+    if (dynamic_cast<classlib::TGroupBox*>(row.frame) != nullptr) {
+      EXPECT_LT(frame_at, control_at);
+    }
+  }
+}
+
 // Words added on the Custom Dictionary page reach the file even when the dialog is canceled.
 TEST_F(SpellConfigDialogTest, WordsAddedOnTheCustomPageStayAfterCancel) {
   {
@@ -184,7 +221,8 @@ TEST_F(SpellConfigDialogTest, TheCustomPageHoldsEveryWordSheetBehindItsTab) {
     TSpellCheckConfigDialogV4 dialog(&views_);
     dialog.DialogControl.BindSpell(&spell_);
     dialog.OptionsTabs.ClickTab(dialog.CustomDictionaryOptionsPage);
-    EXPECT_EQ(dialog.EditCustomTabs.Parent(), &dialog.CustomDictionaryOptionsPage);
+    EXPECT_EQ(dialog.EditCustomTabs.Parent(), &dialog.EditCustomGroupBox);
+    EXPECT_EQ(dialog.EditCustomGroupBox.Parent(), &dialog.CustomDictionaryOptionsPage);
     const struct {
       const char* name;
       classlib::TControl* control;

@@ -1,5 +1,7 @@
 // The spelling utilities: hash and table sizes, edit distance, macros, listeners, code pages.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -10,6 +12,7 @@
 #include "spell/event_list.h"
 #include "spell/hash_table_math.h"
 #include "spell/macros.h"
+#include "support/scoped_environment.h"
 
 namespace spell {
 namespace {
@@ -131,6 +134,29 @@ TEST(MacrosTest, ExpandNamesFoldersAndEnvironment) {
   nameless.user_name.clear();
   EXPECT_EQ(ExpandMacros("%UserName%.adu", nameless), "default.adu");
   EXPECT_EQ(ReplaceMacro("%A%", "x", "%A%%A%"), "x%A%");
+}
+
+// The user's name comes from the account, so the configuration's section names the user even
+// where the environment does not (no USER or LOGNAME) or names someone else.
+TEST(MacrosTest, TheUserNameIsTheAccountsWhateverTheEnvironmentSays) {
+  const passwd* entry = getpwuid(getuid());
+  ASSERT_NE(entry, nullptr);
+  ASSERT_NE(entry->pw_name, nullptr);
+  const std::string account = entry->pw_name;
+  ASSERT_FALSE(account.empty());
+  testing_support::ScopedEnvironment environment;
+  for (const char* user : {"", "someone-else"}) {
+    SCOPED_TRACE(*user == '\0' ? "no USER or LOGNAME" : user);
+    if (*user == '\0') {
+      environment.Unset("USER");
+      environment.Unset("LOGNAME");
+    } else {
+      environment.Set("USER", user);
+      environment.Set("LOGNAME", user);
+    }
+    EXPECT_EQ(SystemMacroValues().user_name, account);
+    EXPECT_EQ(ExpandMacros("[%UserName%]", SystemMacroValues()), "[" + account + "]");
+  }
 }
 
 TEST(EventListTest, FiresInOrderOfAddingOnce) {

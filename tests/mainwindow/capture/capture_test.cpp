@@ -388,7 +388,7 @@ TEST_F(CaptureTest, SoundsPlayOnCaptureAndOnADuplicateOnlyWhenSpacedOut) {
   RunFor(300);
   EXPECT_EQ(program_->platform.Count("sound play " + capture_sound), 1);
   // The relative name was found under the program's folder and kept as the full name.
-  EXPECT_EQ(options().EditSoundFile.Text(), app_dir_ + "Sounds\\BLURBSND.WAV");
+  EXPECT_EQ(options().EditSoundFile.Text(), app_dir_ + "Sounds/BLURBSND.WAV");
   RunFor(2000);
   CopyText("sound");
   RunFor(300);

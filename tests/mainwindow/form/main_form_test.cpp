@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -268,6 +269,29 @@ TEST_F(MainFormTest, AnErrorShownInABoxMakesTheExitSkipSavingTheLastLayout) {
     EXPECT_TRUE(program->Traced("TMainForm::SaveGroupTreeState"));  // settings saved either way
     EXPECT_EQ(program->Traced("TMainForm::SaveLastViewPreset"), !error_shown);
   }
+}
+
+// The options dialog's log page shows the log: the file's earlier runs as it opens, and each
+// line as it is written. Once the dialog is gone the log goes on without its page.
+TEST_F(MainFormTest, TheLogPageShowsTheLogAsItIsWritten) {
+  std::ofstream(app_dir_ + "OperationsLog.txt", std::ios::binary) << "an earlier run\r\n";
+  auto program = Start();
+  const classlib::TStringLines& shown = program->options->RichEditLog.Lines();
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown[0], "an earlier run");
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& line) {
+    return line.starts_with("::: [ Starting Quillvane v.");
+  }));
+  program->main->WriteLogLine("a step worth noting");
+  EXPECT_TRUE(shown.back().ends_with("] a step worth noting")) << shown.back();
+  EXPECT_TRUE(program->options->RichEditLog.ReadOnly);
+
+  program->options.reset();
+  program->main->WriteLogLine("after the dialog");
+  program.reset();
+  std::ifstream log(app_dir_ + "OperationsLog.txt", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("after the dialog"), std::string::npos);
 }
 
 TEST_F(MainFormTest, ErrorReportFlagsDecideBeepBoxAndCount) {

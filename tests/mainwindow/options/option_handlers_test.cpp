@@ -1,7 +1,7 @@
 // The options that act on the window as they change: row colours by owner, the current group's
 // recycled and recursive contents, hiding the recycle bin (box and View menu item alike), the
-// automatic copy's dependent controls, the temporary folder's label and restart note, and the
-// image folder button.
+// automatic copy's and the clipboard monitor's dependent controls, the temporary folder's label
+// and restart note, and the image folder button.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -114,19 +114,43 @@ TEST_F(OptionHandlersTest, AutoCopyEnablesItsDependentControls) {
   EXPECT_TRUE(program->options->CheckBoxAutoReplaceClipboard.Enabled());
 }
 
+TEST_F(OptionHandlersTest, MonitoringEnablesTheCaptureSoundControls) {
+  auto program = Start();
+  mainwindow::TOptionsForm& options = *program->options;
+  ASSERT_TRUE(options.CheckBoxMonitorClipboard.Checked());
+  EXPECT_TRUE(options.CheckBoxPlaySound.Enabled());
+  EXPECT_TRUE(options.EditSoundFile.Enabled());
+  options.CheckBoxMonitorClipboard.SetChecked(false);
+  EXPECT_FALSE(options.CheckBoxPlaySound.Enabled());
+  EXPECT_FALSE(options.EditSoundFile.Enabled());
+  EXPECT_FALSE(program->main->MonitoringEngaged());
+  program->main->SaveSettings();
+  program.reset();
+
+  program = Start();
+  EXPECT_FALSE(program->options->CheckBoxPlaySound.Enabled()) << "start-up applies the loaded box";
+  EXPECT_FALSE(program->options->EditSoundFile.Enabled());
+  program->options->CheckBoxMonitorClipboard.SetChecked(true);
+  EXPECT_TRUE(program->options->CheckBoxPlaySound.Enabled());
+  EXPECT_TRUE(program->options->EditSoundFile.Enabled());
+  EXPECT_TRUE(program->main->MonitoringEngaged());
+}
+
 TEST_F(OptionHandlersTest, TempFolderChoiceUpdatesTheLabelAndAsksForARestart) {
   auto program = Start();
   mainwindow::TOptionsForm& options = *program->options;
   ASSERT_EQ(options.ComboBoxWhereTempFiles.ItemIndex(), 0);
   options.ComboBoxWhereTempFiles.ChooseItem(2);
   EXPECT_EQ(options.LabelTempDir.Caption().rfind("Resolves to: ", 0), 0u);
-  EXPECT_EQ(options.LabelTempDir.Caption().find("Database/ Temp"), std::string::npos)
+  EXPECT_EQ(options.LabelTempDir.Caption().find("Database/Temp"), std::string::npos)
       << options.LabelTempDir.Caption();
+  EXPECT_EQ(options.LabelTempDir.Caption().find("/ "), std::string::npos) << "the path as it is";
   ASSERT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_EQ(boxes_.boxes[0].text,
             "ATTN: Note you must restart Quillvane to use this new temp directory.");
   options.ComboBoxWhereTempFiles.ChooseItem(0);
-  EXPECT_NE(options.LabelTempDir.Caption().find("Database/ Temp"), std::string::npos)
+  EXPECT_EQ(options.LabelTempDir.Caption(), "Resolves to: " + program->main->GetDatabaseTempDir());
+  EXPECT_NE(options.LabelTempDir.Caption().find("Database/Temp"), std::string::npos)
       << options.LabelTempDir.Caption();
 }
 

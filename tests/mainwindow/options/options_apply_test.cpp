@@ -213,6 +213,33 @@ TEST_F(OptionsApplyTest, CancelBringsEveryControlBackFromTheFile) {
   EXPECT_TRUE(program_->Traced("modal OptionsForm"));
 }
 
+// View > Statistics opens the dialog on the Statistics page with its tree entry selected, so
+// a click on the entry chosen before switches back.
+TEST_F(OptionsApplyTest, StatisticsOpensOnItsPageWithTheTreeFollowing) {
+  mainwindow::TOptionsForm& o = options();
+  classlib::TTreeNode* before = nullptr;
+  for (std::size_t i = 0; i < o.OptionTreeTreeView.RootCount(); ++i) {
+    if (o.OptionTreeTreeView.Root(i).Text() == "Startup and Tray") before = &o.OptionTreeTreeView.Root(i);
+  }
+  ASSERT_NE(before, nullptr);
+  o.OptionTreeTreeView.SetSelected(before);
+  ASSERT_EQ(o.OptionTreePageControl.ActivePage(), &o.TabSheetMain);
+  classlib::TTabSheet* shown = nullptr;
+  std::string selected;
+  classlib::TTabSheet* after_click = nullptr;
+  program_->platform.Modal().Script = [&](classlib::TForm&) {
+    shown = o.OptionTreePageControl.ActivePage();
+    if (o.OptionTreeTreeView.Selected() != nullptr) selected = o.OptionTreeTreeView.Selected()->Text();
+    o.OptionTreeTreeView.SetSelected(before);
+    after_click = o.OptionTreePageControl.ActivePage();
+    return classlib::mrCancel;
+  };
+  main().MainMenuToolbar.Find("ItemStatistics")->Click();
+  EXPECT_EQ(shown, &o.TabSheetStats);
+  EXPECT_EQ(selected, "Statistics");
+  EXPECT_EQ(after_click, &o.TabSheetMain);
+}
+
 TEST_F(OptionsApplyTest, ADialogBeyondTheDesktopComesBackOntoIt) {
   options().Placement = classlib::TFormPlacement{5000, 4000, 682, 541, classlib::wsNormal};
   classlib::TFormPlacement shown_at;

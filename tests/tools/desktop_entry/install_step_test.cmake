@@ -1,6 +1,7 @@
 # The install step into a temporary staging folder (DESTDIR) under the prefix /usr: the program
 # in its own folder with its dictionary and sounds, reached from bin/ through a link; the console
-# tool in bin/, and running; the desktop entry valid and naming the installed program and icon.
+# tool in bin/, and running; the desktop entry valid and naming the installed program and icon;
+# the install manifest listing every file, the link included.
 # Run as: cmake -DQVN_BUILD_DIR=<build tree> [-DQVN_DESKTOP_FILE_VALIDATE=<program>]
 #               [-DQVN_WITH_DICTIONARY=ON] -P install_step_test.cmake
 
@@ -52,6 +53,19 @@ expect_text("the link bin/quillvane" "${link_target}" "../lib/quillvane/quillvan
 file(REAL_PATH "${root}/bin/quillvane" resolved)
 file(REAL_PATH "${program_dir}/quillvane" program_real)
 expect_text("bin/quillvane resolved" "${resolved}" "${program_real}")
+
+# The manifest cmake writes into the build tree names every file put down, the link included.
+set(manifest "${QVN_BUILD_DIR}/install_manifest.txt")
+expect(EXISTS "${manifest}")
+if(EXISTS "${manifest}")
+  file(STRINGS "${manifest}" manifest_lines)
+  foreach(wanted IN ITEMS "${root}/bin/quillvane" "${program_dir}/quillvane" "${root}/bin/qvn_sampletool")
+    list(FIND manifest_lines "${wanted}" at)
+    if(at EQUAL -1)
+      string(APPEND failures "\n  the install manifest does not list '${wanted}'")
+    endif()
+  endforeach()
+endif()
 
 # The console tool runs from where it is installed (execute_process reads its CR LF as LF).
 execute_process(COMMAND "${root}/bin/qvn_sampletool" RESULT_VARIABLE tool_result
