@@ -38,6 +38,8 @@ constexpr char kSnapshotFolder[] = "BackupSnapshot";
 constexpr char kMissingFolderFailure[] =
     "Database Backup failed - the .Backups directory does not exist; please fix on options page "
     "or reinstall.";
+constexpr char kDamagedNoBackup[] =
+    "The database needs repair: no backup was made, and no older one was removed.";
 constexpr char kBackupFailure[] = "Ledra Backup failed - your database was *NOT* backed up.";
 
 const std::vector<std::string>& BackupTables() {
@@ -129,6 +131,8 @@ bool ClipStore::DoBackupMove(std::string& file_path) {
 }
 
 void ClipStore::RotateBackups() {
+  // The oldest backups may be the only good ones left.
+  if (damage_found_) return;
   const std::string folder = GetBackupFolder();
   if (!FolderExists(folder)) return;
   if (host_.OptionChecked("CheckBoxKeepXBackups")) {
@@ -139,6 +143,10 @@ void ClipStore::RotateBackups() {
 
 bool ClipStore::StartBackupMove(classlib::MessageLoop& loop) {
   StopBackupMove();
+  if (damage_found_) {
+    host_.ShowStatusMessage(kDamagedNoBackup);
+    return false;
+  }
   host_.ShowStatusMessage("Performing Backup Maintenance..");
   std::string failure;
   Reported(host_, "EX40", "EX41", "DoBackupMove", [&] {

@@ -2,6 +2,7 @@
 #include "clipstore/clip_store.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "clipstore/background_backup.h"
@@ -86,7 +87,7 @@ void ClipStore::ApplyEngineSettings() {
   engine.SetMaxTableBlobBufferSize(kClipStoreBufferBytes);
 }
 
-void ClipStore::DatabaseInitialize(const std::string& config_dir) {
+std::optional<ClipStore::OpenFailure> ClipStore::OpenDatabase(const std::string& config_dir) {
   config_dir_ = config_dir;
   const std::string folder = config_dir + "Database";
   try {
@@ -96,19 +97,37 @@ void ClipStore::DatabaseInitialize(const std::string& config_dir) {
     LEDRADatabase.SetDatabaseName(kDatabaseName);
     TableClips.SetActive(false);
     TableGroups.SetActive(false);
-    if (!CreateOrUpgradeTables()) return;
+    if (!CreateOrUpgradeTables()) return std::nullopt;
     LEDRADatabase.SetConnected(true);
   } catch (const ConnectionFailed&) {
     // Reported, and the process is ending.
   } catch (const classlib::EDatabaseError& error) {
-    host_.ShowStatusMessageError("Error EX4 for db file " + folder + "/" + kDatabaseName +
-                                     " : " + error.Message(),
-                                 true);
+    return OpenFailure{"Error EX4 for db file " + folder + "/" + kDatabaseName + " : " +
+                           error.Message(),
+                       true, true};
   } catch (const classlib::Exception& error) {
-    host_.ShowStatusMessageError("Error EX5: " + error.Message(), true);
+    return OpenFailure{"Error EX5: " + error.Message(), true, false};
   } catch (const std::exception&) {
-    host_.ShowStatusMessageError("Exception in DatabaseInitialize.", false);
+    return OpenFailure{"Exception in DatabaseInitialize.", false, false};
   }
+  return std::nullopt;
+}
+
+void ClipStore::DatabaseInitialize(const std::string& config_dir) {
+  if (const std::optional<OpenFailure> failure = OpenDatabase(config_dir)) {
+    host_.ShowStatusMessageError(failure->text, failure->show);
+  }
+}
+
+void ClipStore::OpenAtStart(const std::string& config_dir) {
+  const std::optional<OpenFailure> failure = OpenDatabase(config_dir);
+  // Only a database that is there can be checked: anything else is reported as it is.
+  if (failure && (!failure->from_database || !LEDRADatabase.Connected())) {
+    host_.ShowStatusMessageError(failure->text, failure->show);
+    return;
+  }
+  if (!LEDRADatabase.Connected()) return;
+  CheckTablesAtStart(failure ? failure->text : std::string());
 }
 
 void ClipStore::DatabaseShutdown() {

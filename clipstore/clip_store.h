@@ -55,6 +55,11 @@ class ClipStore {
   // tables and leaves both open. Never raises: a failed connection shows its box and ends the
   // process through the host; other failures are reported and leave the store as far as it got.
   void DatabaseInitialize(const std::string& config_dir);
+  // DatabaseInitialize as the program's start runs it: both tables are verified once open, and
+  // a table that is damaged, or that the engine could not open, gives one question whether to
+  // back up and repair (the open failure goes to the status line and the log); the program goes
+  // on either way. DamageFound() tells the outcome.
+  void OpenAtStart(const std::string& config_dir);
   // Posts a pending clip edit and stops the engine; nothing when the engine is not active.
   void DatabaseShutdown();
   bool DatabaseEngineActive() const { return LEDRAEngine.Active(); }
@@ -141,6 +146,10 @@ class ClipStore {
   bool MoveAgedOldClipsToRecycleBin(std::int32_t hours);
 
   // --- Verification and repair (database_repair.cpp) ----------------------------------------
+  // Whether the last check (the start's, a repair's) found a damaged table: while it did, no
+  // backup is written but those the user asks for, and no backup is rotated away, so the good
+  // ones stay.
+  bool DamageFound() const { return damage_found_; }
   // Verifies both tables; on the user's word backs up and repairs the damaged ones, else
   // optimises both. The tables are open again afterwards whatever happened.
   void DoVerifyAndRepairDatabase();
@@ -307,6 +316,30 @@ class ClipStore {
   const std::shared_ptr<ClipStore*> self_ = std::make_shared<ClipStore*>(this);
   // Repair, upgrade and optimise of one table, closed.
   static void RepairOneTable(dbc::TLEDRATable& table);
+  // How opening the database failed: the report's text, its show flag, and whether the engine
+  // raised it (a table it could not read) rather than anything else.
+  struct OpenFailure {
+    std::string text;
+    bool show = true;
+    bool from_database = false;
+  };
+  // DatabaseInitialize's steps; the failure instead of its report.
+  std::optional<OpenFailure> OpenDatabase(const std::string& config_dir);
+  // Which tables verify; a table the engine cannot even verify is damaged too.
+  struct TableSoundness {
+    bool groups = false;
+    bool clips = false;
+    bool Both() const { return groups && clips; }
+  };
+  // Requires: both tables closed.
+  TableSoundness VerifyTables();
+  // The start's check after the open; open_failure is the open's report, empty when it opened.
+  void CheckTablesAtStart(const std::string& open_failure);
+  // The damaged tables' report, the question, and on Yes the backup (kept beside the others,
+  // never rotating one away) and the repair of the damaged tables; true when they were
+  // repaired and verify now. Requires: both closed.
+  bool OfferRepair(TableSoundness sound);
+  bool damage_found_ = false;
   void ApplyEngineSettings();
   // The clip table's and the group table's steps of CreateOrUpgradeTables.
   void CreateOrUpgradeClipTable();

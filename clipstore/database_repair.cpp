@@ -3,6 +3,9 @@
 #include "platform/os/clock.h"
 
 #include "clipstore/clip_store.h"
+
+#include <optional>
+#include <string>
 #include "platform/classlib/exception.h"
 
 namespace clipstore {
@@ -74,13 +77,83 @@ void ClipStore::OptimizeTables() {
   }
 }
 
+ClipStore::TableSoundness ClipStore::VerifyTables() {
+  // A table whose files the engine cannot read says no more than a failed check.
+  const auto verify = [](dbc::TLEDRATable& table) {
+    try {
+      return table.VerifyTable();
+    } catch (const std::exception&) {
+      return false;
+    }
+  };
+  TableSoundness sound;
+  sound.groups = verify(TableGroups);
+  sound.clips = verify(TableClips);
+  damage_found_ = !sound.Both();
+  return sound;
+}
+
+bool ClipStore::OfferRepair(TableSoundness sound) {
+  const std::string report =
+      "Integrity problems found in QVN database (" + DamagedPart(sound.groups, sound.clips) +
+      ").";
+  host_.ShowInformationMessage(kCaption, report);
+  if (!host_.AskYesNo(report +
+                          "\r\n\r\nThe database is in need of repair.\r\n\r\nBack up data and "
+                          "then repair it (RECOMMENDED)?",
+                      "Quillvane Database Needs Repair", Icon::kQuestion)) {
+    return false;
+  }
+  // The backup reads the tables through the database; a failed one has shown its own box and
+  // the repair goes on. It keeps the damaged data beside the good backups, which it must not
+  // rotate away.
+  std::string path;
+  if (DoBackupMove(path)) {
+    host_.ShowBox("Your current database has been successfully backed up to:\r\n " + path + ".",
+                  "Information", Icon::kInformation);
+  }
+  if (!sound.groups) RepairOneTable(TableGroups);
+  if (!sound.clips) RepairOneTable(TableClips);
+  // The repairs' own results say only whether something was mended.
+  const TableSoundness after = VerifyTables();
+  if (!after.Both()) {
+    host_.ShowStatusMessageError("The repair could not mend the database (" +
+                                     DamagedPart(after.groups, after.clips) + ").",
+                                 true);
+    return false;
+  }
+  host_.ShowInformationMessage(kCaption, "QVN database table(s) repaired and optimized.");
+  return true;
+}
+
+void ClipStore::CheckTablesAtStart(const std::string& open_failure) {
+  TablesClosedFor closed(*this);
+  const TableSoundness sound = VerifyTables();
+  if (sound.Both()) {
+    // Not the tables' damage: the engine's own report stands.
+    if (!open_failure.empty()) host_.ShowStatusMessageError(open_failure, true);
+    closed.Reopen();
+    return;
+  }
+  // One box: the question whether to repair says what the open's failure meant.
+  if (!open_failure.empty()) host_.ShowStatusMessageError(open_failure, false);
+  const bool repaired = OfferRepair(sound);
+  // The open stopped part-way: its remaining steps run on the repaired tables.
+  if (repaired && !open_failure.empty()) {
+    if (const std::optional<OpenFailure> failure = OpenDatabase(config_dir_)) {
+      host_.ShowStatusMessageError(failure->text, failure->show);
+      return;
+    }
+  }
+  closed.Reopen();
+}
+
 void ClipStore::DoVerifyAndRepairDatabase() {
   try {
     TablesClosedFor closed(*this);
     host_.ShowInformationMessage(kCaption, "Verifying database integrity, please wait..");
-    const bool groups_sound = TableGroups.VerifyTable();
-    const bool clips_sound = TableClips.VerifyTable();
-    if (groups_sound && clips_sound) {
+    const TableSoundness sound = VerifyTables();
+    if (sound.Both()) {
       TableClips.UpgradeTable();
       TableGroups.UpgradeTable();
       TableGroups.OptimizeTable("", false);
@@ -90,21 +163,7 @@ void ClipStore::DoVerifyAndRepairDatabase() {
       StampLastOptimizationDate();
       host_.ShowBox(done, "Quillvane Database is OK", Icon::kNone);
     } else {
-      const std::string report =
-          "Integrity problems found in QVN database (" + DamagedPart(groups_sound, clips_sound) +
-          ").";
-      host_.ShowInformationMessage(kCaption, report);
-      if (host_.AskYesNo(report +
-                             "\r\n\r\nThe database is in need of repair.\r\n\r\nBack up data and "
-                             "then repair it (RECOMMENDED)?",
-                         "Quillvane Database Needs Repair", Icon::kQuestion)) {
-        // The backup reads the tables through the database; a failed one has shown its own
-        // box and the repair goes on.
-        BackupDatabaseNow(true);
-        if (!groups_sound) RepairOneTable(TableGroups);
-        if (!clips_sound) RepairOneTable(TableClips);
-        host_.ShowInformationMessage(kCaption, "QVN database table(s) repaired and optimized.");
-      }
+      OfferRepair(sound);
     }
     host_.UpdateStatisticsText();
     closed.Reopen();

@@ -35,6 +35,8 @@ void ClipStore::DoScheduledMaintenance(bool skip_backup, bool force) {
                           static_cast<double>(period_days) <=
                               now - host_.LastRunTime(Step::kBackup);
   if (skip_backup || !(backup_due || force)) return;
+  // A backup of a damaged database would only push the good ones out.
+  if (DamageFound()) return;
   std::string path;
   DoBackupMove(path);
   RotateBackups();

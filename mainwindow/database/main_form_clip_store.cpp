@@ -128,7 +128,7 @@ void TMainForm::DatabaseInitialize() {
       return;
     }
   }
-  clip_store_->DatabaseInitialize(ConfigDir);
+  clip_store_->OpenAtStart(ConfigDir);
 }
 
 bool TMainForm::CreateOrUpgradeTables() {

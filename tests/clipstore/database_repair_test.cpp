@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "clip_store_fixture.h"
+#include "platform/classlib/message_loop.h"
 #include "platform/classlib/exception.h"
 #include "support/fixed_clock.h"
 
@@ -174,6 +175,59 @@ TEST_F(DatabaseRepairTest, AFailingBackupStillLetsTheRepairRun) {
   EXPECT_TRUE(Optimized("ClipTable"));
   EXPECT_EQ(host_.information.back(), "Quillvane|QVN database table(s) repaired and optimized.");
   ExpectTablesOpen();
+}
+
+// The start finds a damaged table: one question, no error box; while it is not repaired no
+// backup is written in the background and none is rotated away, so the good ones stay. Yes
+// repairs it, and the next backup rotates again.
+TEST_F(DatabaseRepairTest, ADamagedTableAtStartAsksOnceAndLosesNoGoodBackup) {
+  FillAndClose();
+  PatchRecordCount(TableFile("ClipTable"), 2);
+  for (int i = 0; i < 7; ++i) {
+    std::ofstream(config_dir_ + "Backups/QvnDbBackup_good_" + std::to_string(i) + ".bkp")
+        << "good";
+  }
+  host_.answer_yes = false;
+  Store().OpenAtStart(config_dir_);
+  EXPECT_EQ(host_.questions.size(), 1u);
+  EXPECT_TRUE(host_.boxes.empty()) << host_.boxes.front();
+  EXPECT_TRUE(Store().DamageFound());
+  ExpectTablesOpen();
+  classlib::MessageLoop loop;
+  EXPECT_FALSE(Store().StartBackupMove(loop));
+  Store().RotateBackups();
+  EXPECT_EQ(BackupCount(), 7u);
+
+  host_.answer_yes = true;
+  Store().DoVerifyAndRepairDatabase();
+  EXPECT_FALSE(Store().DamageFound());
+  // The backup before the repair is kept beside the others.
+  EXPECT_EQ(BackupCount(), 8u);
+  Store().RotateBackups();
+  EXPECT_EQ(BackupCount(), 5u);
+}
+
+// A table the engine cannot open at start (its BLOB file's signature garbled) is asked about
+// once, without the engine's error box, and a repair leaves both tables open and sound.
+TEST_F(DatabaseRepairTest, ATableThatWillNotOpenAtStartIsAskedAboutAndRepaired) {
+  FillAndClose();
+  {
+    std::fstream blobs(DatabaseFolder() + "/ClipTable.blb",
+                       std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(blobs.is_open());
+    blobs.seekp(9);
+    blobs.write("garbled signature", 16);
+  }
+  host_.answer_yes = true;
+  Store().OpenAtStart(config_dir_);
+  EXPECT_EQ(host_.questions.size(), 1u);
+  for (const std::string& error : host_.errors) {
+    EXPECT_FALSE(error.ends_with("[shown]")) << error;
+  }
+  EXPECT_FALSE(Store().DamageFound());
+  ExpectTablesOpen();
+  EXPECT_EQ(Column(Store().TableClips, "Title"),
+            (std::vector<std::string>{"one", "two", "three"}));
 }
 
 TEST(DatabaseRepairFaultTest, AnExceptionLeavesBothTablesOpenAndIsShown) {

@@ -289,12 +289,14 @@ bool ProgramOnDisplay::WaitForDatabaseQuiet(int quiet_ms, int timeout_ms) {
   const auto files_state = [this] {
     std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> state;
     std::error_code error;
-    for (const auto& entry : fs::recursive_directory_iterator(config_ / "Database", error)) {
-      // A file that goes away meanwhile counts as a change: it is simply not listed.
+    // A file or folder that goes away meanwhile counts as a change: it is simply not listed
+    // (the walk's step reports it through the error, never as an exception).
+    for (fs::recursive_directory_iterator entry(config_ / "Database", error), end;
+         !error && entry != end; entry.increment(error)) {
       std::error_code gone;
-      const auto size = entry.file_size(gone);
-      const auto time = entry.last_write_time(gone);
-      if (!gone && entry.is_regular_file(gone)) state[entry.path().string()] = {size, time};
+      const auto size = entry->file_size(gone);
+      const auto time = entry->last_write_time(gone);
+      if (!gone && entry->is_regular_file(gone)) state[entry->path().string()] = {size, time};
     }
     return state;
   };

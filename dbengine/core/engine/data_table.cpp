@@ -117,6 +117,7 @@ void TDataTable::Open(bool not_counted, bool check_headers) {
     blob_file_->BlockSize = header.BlobBlockSize;
     blob_file_->Encrypted = header.Encrypted;
     OpenIndexFile();
+    blob_file_->AcceptDamagedHeader = !check_headers;
     if (HasBlobFields()) blob_file_->Open();
     ReadOnlyByAttribute = data_file_->ReadOnlyByAttribute || index_file_->ReadOnlyByAttribute ||
                           (HasBlobFields() && blob_file_->ReadOnlyByAttribute);
@@ -158,7 +159,13 @@ void TDataTable::OpenIndexFile() {
   try {
     index_file_->Open();
   } catch (const ELEDRAEngineError& error) {
-    if (error.ErrorCode() != LEDRA_OSENOENT && error.ErrorCode() != LEDRA_READERR) throw;
+    // The index holds nothing the records do not: a file that is gone, cut or whose header is
+    // unreadable is made anew and rebuilt from them. An older format is the upgrade's.
+    const TErrorCode code = error.ErrorCode();
+    if (code != LEDRA_OSENOENT && code != LEDRA_READERR && code != LEDRA_BADSIGNATURE &&
+        code != LEDRA_HEADERCORRUPT) {
+      throw;
+    }
     MakeIndexFileAnew();
   }
 }

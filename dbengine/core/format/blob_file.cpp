@@ -30,10 +30,16 @@ void TBlobFile::Open() {
   CheckBlockSize();
   TBufferedFile::Open();
   header_ = TBlobHeader{};
+  header_damaged_ = false;
   ReadHeader();
   const TErrorCode fault = CheckCommonHeader(header_.Common, Engine().SignatureDigest(),
                                              MD5DigestString(kDefaultEngineSignature));
-  if (fault != LEDRA_NONE) RaiseError(fault);
+  // An older format is the upgrade's, never damage.
+  if (fault == LEDRA_BADSIGNATURE && AcceptDamagedHeader) {
+    header_damaged_ = true;
+  } else if (fault != LEDRA_NONE) {
+    RaiseError(fault);
+  }
   ResetBuffers();
 }
 
@@ -166,10 +172,22 @@ bool TBlobFile::RepairHeader(TDataCursor*) { return RepairHeader(true, nullptr);
 
 bool TBlobFile::RepairHeader(bool verify_only, const THeaderLog& log) {
   CheckBlockSize();
+  const bool damaged = header_damaged_;
+  if (damaged) {
+    const std::string text = "Invalid signature or format in BLOB file header";
+    if (log) log(verify_only ? text : text + ", error fixed");
+    if (!verify_only) {
+      header_.Common = NewCommonHeader(Engine().SignatureDigest());
+      // A free-block head read from a damaged header could name a block in use.
+      header_.FirstFreeBlock = 0;
+      header_.HeaderChanged = true;
+      header_damaged_ = false;
+    }
+  }
   const THeaderRepairResult result =
       RepairBlobHeader(header_, BlockSize, GetSize(), verify_only, log);
   if (result.SurplusBytes > 0) CutSurplus(result.SurplusBytes);
-  return result.Sound;
+  return result.Sound && !damaged;
 }
 
 void TBlobFile::CutSurplus(std::int64_t surplus_bytes) {

@@ -28,8 +28,12 @@ class TBlobFile : public TBufferedFile {
   // The table's name, as every message about it.
   std::string GetFileName() const override;
   // Raises 8961 for a block size a table cannot have, 9217 for a short header, 12035 or 12036
-  // for another format or a foreign signature.
+  // for another format or a foreign signature; with AcceptDamagedHeader a newer format or a
+  // foreign signature is taken for a damaged header instead, which RepairHeader reports and
+  // mends.
   void Open() override;
+  // Set by a table opened for verify or repair: the blocks behind a damaged header are read.
+  bool AcceptDamagedHeader = false;
   // A new file: format 6, the engine's signature, no blocks; nothing is written yet. Raises
   // 8961 for a block size a table cannot have.
   void CreateFile() override;
@@ -126,6 +130,8 @@ class TBlobFile : public TBufferedFile {
   void CutSurplus(std::int64_t surplus_bytes);
 
   TBlobHeader header_;
+  // Open found a signature or format it took for damage (AcceptDamagedHeader).
+  bool header_damaged_ = false;
   TBlobReadPattern reads_;
 };
 

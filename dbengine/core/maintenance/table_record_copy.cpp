@@ -84,7 +84,9 @@ void CopyRecordsInto(TDataCursor& source, TDataCursor& target, const TOpenTableD
                            is_null ? std::nullopt
                                    : std::optional<std::span<const std::uint8_t>>(value));
     }
-    target.AppendRecord(target_record, false, false, false, true, false);
+    // The hash is that of the copy: a value the field copy normalised (damaged bytes a repair
+    // kept) would no longer match the source's.
+    target.AppendRecord(target_record, false, true, false, true, false);
     source.FreeAllBlobs(false);
     progress.Report(++done);
   }

@@ -93,7 +93,20 @@ bool TBlobChainVerifier::Verify(bool verify_only, std::int32_t& first_block, boo
       current = std::move(following);
     }
   }
-  if (counted < total) counted += (*current)->Used();
+  if (counted < total) {
+    // The chain's last block: a used count past its room or past the value's end (a damaged
+    // block header) would have the value read beyond the block.
+    TBlock& last = **current;
+    const std::int64_t most = std::min(room, total - counted);
+    if (last.Used() > most) {
+      Report(repair_text::kBlobBlockSize, owner, verify_only);
+      if (!verify_only) last.SetUsed(static_cast<std::uint16_t>(std::max<std::int64_t>(most, 0)));
+      sound = false;
+      counted += most;
+    } else {
+      counted += last.Used();
+    }
+  }
   current.reset();
 
   if (counted != total) {
