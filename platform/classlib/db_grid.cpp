@@ -347,6 +347,13 @@ void TDBGrid::FocusRow(int row) {
   Changed();
 }
 
+void TDBGrid::FocusRowByUser(int row) {
+  if (row < 0 || row >= RowCount()) return;
+  const int before = FocusedRow();
+  FocusRow(row);
+  if (FocusedRow() != before && OnSelectionChanged) OnSelectionChanged(*this);
+}
+
 void TDBGrid::SelectRow(int row, bool selected) {
   const bool changed = selected ? selected_.insert(row).second : selected_.erase(row) != 0;
   if (!changed) return;

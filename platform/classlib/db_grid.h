@@ -146,6 +146,10 @@ class TDBGrid : public TControl, private TDataLink {
   int FocusedRow();
   // Moves the dataset to the row's record; an out-of-range row changes nothing.
   void FocusRow(int row);
+  // The view's report of the user moving its cursor (a click, the arrow, Page, Home or End
+  // keys): the dataset follows, and OnSelectionChanged runs when the row changed, so the owner
+  // shows the record under the cursor whichever order the view reports cursor and selection in.
+  void FocusRowByUser(int row);
   bool IsSelected(int row) const { return selected_.count(row) != 0; }
   const std::set<int>& SelectedRows() const { return selected_; }
   int SelectedRowCount() const { return static_cast<int>(selected_.size()); }

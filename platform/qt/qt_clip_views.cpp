@@ -231,7 +231,9 @@ class GridView final : public classlib::TView {
                        const classlib::TGridGroupRows::TShown shown =
                            grid_.ShownRow(current.row());
                        if (shown.DataRow >= 0) {
-                         grid_.FocusRow(shown.DataRow);
+                         // Qt reports a key's new selection before its new cursor: the
+                         // cursor's report is what makes the owner show the row.
+                         grid_.FocusRowByUser(shown.DataRow);
                        } else if (shown.Group >= 0) {
                          grid_.FocusGroupRow(static_cast<std::size_t>(shown.Group));
                        }

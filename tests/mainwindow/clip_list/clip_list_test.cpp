@@ -204,6 +204,26 @@ TEST_F(ClipListTest, GroupChangeFocusesTheLastRowAndClearsTheSelectionOnce) {
   EXPECT_EQ(FocusedIndex(*program), 3);
 }
 
+// A key reports the view's new selection before its new cursor (Qt's order): the clip under the
+// cursor is still the one the panel shows and the one a double-click copies.
+TEST_F(ClipListTest, TheClipUnderAMovedCursorIsTheCurrentOne) {
+  auto program = StartWithClips(SmallSet());
+  mainwindow::TMainForm& main = *program->main;
+  ASSERT_TRUE(main.UpdateFilteredView(false));
+  ClickRow(*program, 0);
+  ASSERT_EQ(main.GetCurrentClipIndex(), ListedIndexes(*program)[0]);
+  classlib::TDBGrid& grid = main.tvClips;
+  grid.SetSelection({1});
+  grid.FocusRowByUser(1);
+  const std::int32_t second = ListedIndexes(*program)[1];
+  EXPECT_EQ(main.GetCurrentClipIndex(), second);
+  EXPECT_EQ(main.ClipPanel.MemoRichEdit.Text(), SmallSet()[1].text);
+  main.tvClipsDblClick();
+  const auto* copied = program->platform.desktop().clipboard().Find(desktop::kCfText);
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(std::string(copied->begin(), copied->end()).c_str(), SmallSet()[1].text);
+}
+
 TEST_F(ClipListTest, AnEmptyResultClearsTheSelectionAndTheClipPanel) {
   auto program = StartWithClips(SmallSet());
   mainwindow::TMainForm& main = *program->main;
