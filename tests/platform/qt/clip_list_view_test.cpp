@@ -262,7 +262,9 @@ TEST_F(ClipListOnXvfb, ARightClickOnARowOpensTheClipMenuOnThatClip) {
   EXPECT_EQ(shown.size(), 10);
   EXPECT_EQ(main->GetCurrentClipIndex(), 2) << "the right-clicked row is the clip acted on";
   for (QAction* action : menu->actions()) {
-    if (action->text() == QLatin1String("Delete Selected Clip")) EXPECT_TRUE(action->isEnabled());
+    if (action->text() == QLatin1String("Delete Selected Clip")) {
+      EXPECT_TRUE(action->isEnabled());
+    }
   }
   const QRect shot = table->window()->frameGeometry().united(menu->frameGeometry());
   EXPECT_TRUE(ShootAreaWhenStill(shot, "quillvane_clip_list_menu.png"));
