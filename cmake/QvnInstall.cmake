@@ -18,8 +18,9 @@ install(CODE "
   message(STATUS \"Installing: \${qvn_bin}/quillvane\")
   file(CREATE_LINK \"../${QVN_INSTALL_PROGRAM_DIR}/quillvane\" \"\${qvn_bin}/quillvane\" SYMBOLIC)
   # A link made here is no install rule's file: listed by hand, so the manifest names every
-  # file the install put down (and an uninstall from it removes the link too).
-  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${qvn_bin}/quillvane\")
+  # file the install put down (and an uninstall from it removes the link too). Like the rules'
+  # files it is listed where it is installed, without the staging folder.
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${CMAKE_INSTALL_PREFIX}/bin/quillvane\")
 ")
 install(FILES "${CMAKE_SOURCE_DIR}/tools/desktop_entry/Quillvane.desktop"
         DESTINATION share/applications)

@@ -12,7 +12,7 @@ TNewCustomDictionary::TNewCustomDictionary(classlib::TViewFactory* views,
     : TForm("TNewCustomDictionary", views, loop) {
   Placement.Width = 231;
   Placement.Height = 102;
-  // The label introduces the edit; the buttons close the prompt.
+  // The label introduces the edit; OK and Cancel, side by side, close the prompt.
   for (classlib::TControl* control : {static_cast<classlib::TControl*>(&EditLabel),
                                       static_cast<classlib::TControl*>(&NameEdit),
                                       static_cast<classlib::TControl*>(&OKButton),
@@ -20,6 +20,7 @@ TNewCustomDictionary::TNewCustomDictionary(classlib::TViewFactory* views,
     components_.Add(*control);
   }
   EditLabel.FocusControl = &NameEdit;
+  CancelButton.SetBeside(&OKButton);
   OKButton.Default = true;
   CancelButton.Cancel = true;
   OKButton.OnClick = [this](classlib::TComponent&) {

@@ -111,6 +111,8 @@ void FillComboItems(QComboBox& combo, const classlib::TItemListControl& list) {
 // Check box and radio button captions break into lines of at most this width, so a page's
 // long captions fit beside the options tree at the dialog's default size.
 constexpr int kCaptionLineWidth = 360;
+// A field's label breaks into lines of at most this width, leaving the field room beside it.
+constexpr int kLabelLineWidth = 200;
 
 // The text broken at blanks into lines no wider than the width (a longer word stays whole).
 QString WrappedToWidth(const QString& text, const QFontMetrics& metrics, int width) {
@@ -238,8 +240,10 @@ class DialogView final : public WindowView {
   void Refresh() override {
     dialog_.setWindowTitle(ToQt(form_.Caption()));
     if (form_.Visible()) {
-      if (!dialog_.isVisible()) KeepAboveForm(dialog_, form_.PopupParent);
+      const bool showing = !dialog_.isVisible();
+      if (showing) KeepAboveForm(dialog_, form_.PopupParent);
       ShowModels();
+      if (showing) TallEnoughForItsLines();
     } else if (dialog_.isVisible()) {
       dialog_.done(form_.ModalResult == classlib::mrOk ? QDialog::Accepted : QDialog::Rejected);
     }
@@ -256,6 +260,14 @@ class DialogView final : public WindowView {
   QWidget& Window() override { return dialog_; }
 
  private:
+  // A small dialog without pages keeps its form's width and grows to the height its wrapped
+  // captions need there (this desktop's font is larger than the one the form was sized for).
+  void TallEnoughForItsLines() {
+    if (pages_ != nullptr || dialog_.layout() == nullptr || !dialog_.layout()->hasHeightForWidth()) return;
+    const int needed = dialog_.layout()->totalHeightForWidth(dialog_.width());
+    if (needed > dialog_.height()) dialog_.resize(dialog_.width(), needed);
+  }
+
   void End(classlib::TModalResult result) {
     if (!form_.Visible()) return;
     form_.ModalResult = result;
@@ -369,14 +381,16 @@ class DialogView final : public WindowView {
   }
 
   // A row of a label and its field. The label breaks into lines rather than widening the page,
-  // and its accelerator moves the focus to the field.
+  // and its accelerator moves the focus to the field. The breaks are made here: a form layout
+  // gives a word-wrapping label its hinted width but the height of the column's width, which
+  // cuts off lines.
   static void AddLabeledRow(QFormLayout& layout, const QString& text, QWidget* field) {
     if (text.isEmpty()) {
       layout.addRow(text, field);
       return;
     }
-    auto* label = new QLabel(text, layout.parentWidget());
-    label->setWordWrap(true);
+    auto* label = new QLabel(layout.parentWidget());
+    label->setText(WrappedToWidth(text, label->fontMetrics(), kLabelLineWidth));
     label->setBuddy(field);
     layout.addRow(label, field);
   }
@@ -412,7 +426,14 @@ class DialogView final : public WindowView {
     layout.removeWidget(&widget);
     layout.setWidget(row, role, line);
     widget.setParent(line);
-    line_layout->addWidget(&widget, 1);
+    // The default button and those beside it (OK, Cancel) close the dialog: a row at the right.
+    const auto* button = dynamic_cast<const classlib::TButton*>(&control);
+    if (button != nullptr && button->Default) {
+      line_layout->addStretch(1);
+      line_layout->addWidget(&widget);
+    } else {
+      line_layout->addWidget(&widget, 1);
+    }
     for (classlib::TControl* other : beside) {
       auto* cell = new QWidget(line);
       auto* cell_layout = new QFormLayout(cell);
@@ -479,7 +500,12 @@ class DialogView final : public WindowView {
       readers_.push_back([line, edit] {
         if (line->text() != ToQt(edit->Text())) line->setText(ToQt(edit->Text()));
       });
-      AddLabeledRow(layout, LabelOf(control), line);
+      // An edit that a label introduces spans its own line below the label.
+      if (IntroducedByLabel(control, parts)) {
+        layout.addRow(line);
+      } else {
+        AddLabeledRow(layout, LabelOf(control), line);
+      }
       widget = line;
     } else if (auto* memo = dynamic_cast<classlib::TMemo*>(&control)) {
       widget = AddMemo(*memo, layout, parent);
@@ -810,7 +836,11 @@ class DialogView final : public WindowView {
       } else {
         text->setPlainText(added.join('\n'));
       }
-      if (memo.FollowEnd) text->moveCursor(QTextCursor::End);
+      if (memo.FollowEnd) {
+        // The newest line shows from its start, not scrolled sideways to its end.
+        text->moveCursor(QTextCursor::End);
+        text->moveCursor(QTextCursor::StartOfBlock);
+      }
       *shown = lines;
     });
     readers_.push_back([text, &memo] {

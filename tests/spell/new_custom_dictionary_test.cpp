@@ -45,7 +45,7 @@ TEST(NewCustomDictionaryTest, CaptionsComeWithTheBoundComponent) {
 }
 
 // A view lays the prompt out from its parts: the label over the name's edit, then OK (the
-// default) and Cancel (Escape).
+// default) with Cancel (Escape) beside it.
 TEST(NewCustomDictionaryTest, ThePromptsPartsAreTheLabelTheEditAndTheButtons) {
   TNewCustomDictionary prompt(nullptr);
   const classlib::TComponents* parts = prompt.ContentPart();
@@ -56,6 +56,7 @@ TEST(NewCustomDictionaryTest, ThePromptsPartsAreTheLabelTheEditAndTheButtons) {
   EXPECT_EQ(prompt.EditLabel.FocusControl, &prompt.NameEdit);
   EXPECT_TRUE(prompt.OKButton.Default);
   EXPECT_TRUE(prompt.CancelButton.Cancel);
+  EXPECT_EQ(prompt.CancelButton.Beside(), &prompt.OKButton);
 }
 
 }  // namespace

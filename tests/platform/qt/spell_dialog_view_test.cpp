@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QFontInfo>
@@ -24,6 +26,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <functional>
 #include <map>
 #include <string>
@@ -37,6 +41,7 @@
 #include "platform/x11/x11_pointer.h"
 #include "memo_pixels.h"
 #include "spell_on_xvfb.h"
+#include "spell/custom_dictionary.h"
 #include "spell/orto_spell.h"
 
 namespace {
@@ -284,6 +289,96 @@ TEST_F(SpellDialogOnXvfb, TheCustomDictionaryPageShowsEveryWordSheet) {
   EXPECT_EQ(sheet_tabs[1], QStringLiteral("Auto-Corrections"));
   EXPECT_TRUE(pair_edit_shown);
   EXPECT_EQ(VisibleTopLevel("TSpellCheckConfigDialogV4"), nullptr);
+}
+
+// "New..." on the Custom Dictionary page asks for a name in a prompt of its own: its whole label
+// over the name's field, OK and Cancel side by side below. A name typed there through XTest and taken with Return (OK is
+// the default) makes the dictionary's file, and the page's list shows it chosen. Screenshots of
+// the prompt and of the page after go to the artifacts folder.
+TEST_F(SpellDialogOnXvfb, NewMakesACustomDictionaryFromTheNameTyped) {
+  spell::TOrtoSpell& spell = StartSpell();
+
+  QString label_text;
+  bool label_whole = false;
+  QStringList prompt_labels;
+  QStringList prompt_buttons;
+  bool buttons_side_by_side = false;
+  bool prompt_shot = false;
+  bool page_shot = false;
+  QStringList listed;
+  QString chosen;
+  testing_support::WhenTopLevelShows("TSpellCheckConfigDialogV4", [&](QWidget& shown) {
+    QWidget* dialog = &shown;
+    auto* tabs = dialog->findChild<QTabBar*>("OptionsTabs");
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(2);
+    const auto new_button = [dialog] { return dialog->findChild<QPushButton*>("NewCustomButton"); };
+    testing_support::WhenHolds([new_button] {
+      return new_button() != nullptr && testing_support::ShownOnScreen(*new_button());
+    }, [&, dialog, new_button] {
+      testing_support::WhenTopLevelShows("TNewCustomDictionary", [&](QWidget& prompt_widget) {
+        QWidget* prompt = &prompt_widget;
+        const auto name_edit = [prompt] { return prompt->findChild<QLineEdit*>("NameEdit"); };
+        testing_support::WhenHolds([prompt, name_edit] {
+          return testing_support::ShownOnScreen(*prompt) && name_edit() != nullptr &&
+                 testing_support::ShownOnScreen(*name_edit());
+        }, [&, prompt, name_edit] {
+          if (auto* label = prompt->findChild<QLabel*>("EditLabel"); label && label->isVisible()) {
+            label_text = label->text();
+            label_whole = label->height() >= label->heightForWidth(label->width());
+          }
+          for (QLabel* label : prompt->findChildren<QLabel*>()) {
+            if (label->isVisible()) prompt_labels << label->text();
+          }
+          auto* ok = prompt->findChild<QPushButton*>("OKButton");
+          auto* cancel = prompt->findChild<QPushButton*>("CancelButton");
+          for (QPushButton* button : {ok, cancel}) {
+            if (button != nullptr && button->isVisible()) prompt_buttons << button->text();
+          }
+          if (ok != nullptr && cancel != nullptr) {
+            const QRect ok_at(ok->mapTo(prompt, QPoint()), ok->size());
+            const QRect cancel_at(cancel->mapTo(prompt, QPoint()), cancel->size());
+            buttons_side_by_side = ok_at.top() == cancel_at.top() && ok_at.right() < cancel_at.left() &&
+                                   cancel_at.right() > prompt->width() * 3 / 4 &&
+                                   ok_at.top() > name_edit()->mapTo(prompt, QPoint()).y();
+          }
+          prompt_shot = ShootFrame(*prompt, "quillvane_new_custom_dictionary.png");
+          prompt->activateWindow();
+          name_edit()->setFocus(Qt::MouseFocusReason);
+          for (char c : std::string("MEDICAL")) TypeKey(static_cast<desktop::VirtualKey>(c));
+          testing_support::WhenHolds([name_edit] { return name_edit()->text() == QStringLiteral("medical"); },
+                                     [this] { TypeKey(classlib::kVkReturn); }, "the typed name did not show");
+        }, "the prompt's name field did not show");
+      });
+      new_button()->click();
+      const auto combo = [dialog] { return dialog->findChild<QComboBox*>("ChooseCustomCombo"); };
+      testing_support::WhenHolds([combo] {
+        return VisibleTopLevel("TNewCustomDictionary") == nullptr && combo() != nullptr &&
+               combo()->findText(QStringLiteral("medical.adu")) >= 0;
+      }, [&, dialog, combo] {
+        for (int i = 0; i < combo()->count(); ++i) listed << combo()->itemText(i);
+        chosen = combo()->currentText();
+        page_shot = ShootFrameWhenStill(*dialog, "quillvane_spelling_options_new_custom.png");
+        Press(*dialog, "OK");
+      }, "the new dictionary was not listed");
+    }, "the Custom Dictionary page did not show");
+  });
+  spell.DoShowConfigDialog();
+
+  EXPECT_EQ(label_text, QStringLiteral("Enter the new custom dictionary name:"));
+  EXPECT_TRUE(label_whole) << "the label's lines are cut";
+  EXPECT_EQ(prompt_labels, QStringList{label_text}) << "the name field has no label of its own";
+  EXPECT_EQ(prompt_buttons, (QStringList{"OK", "Cancel"}));
+  EXPECT_TRUE(buttons_side_by_side) << "OK and Cancel sit side by side at the right, below the field";
+  EXPECT_TRUE(prompt_shot);
+  EXPECT_TRUE(page_shot);
+  EXPECT_TRUE(listed.contains(QStringLiteral("medical.adu"))) << listed.join(QLatin1Char(',')).toStdString();
+  EXPECT_EQ(chosen, QStringLiteral("medical.adu"));
+  std::unique_ptr<spell::TCustomDictionary> made = spell.OpenCustomDictionary("medical.adu");
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(std::filesystem::is_regular_file(made->FileName())) << made->FileName();
+  EXPECT_EQ(VisibleTopLevel("TSpellCheckConfigDialogV4"), nullptr);
+  EXPECT_EQ(VisibleTopLevel("TNewCustomDictionary"), nullptr);
 }
 
 // A flagged word's suggestion popup is a Qt menu at the word's point: the suggestions first,

@@ -1,7 +1,7 @@
 # The install step into a temporary staging folder (DESTDIR) under the prefix /usr: the program
 # in its own folder with its dictionary and sounds, reached from bin/ through a link; the console
 # tool in bin/, and running; the desktop entry valid and naming the installed program and icon;
-# the install manifest listing every file, the link included.
+# the install manifest listing every file, the link included, with a staging folder and without.
 # Run as: cmake -DQVN_BUILD_DIR=<build tree> [-DQVN_DESKTOP_FILE_VALIDATE=<program>]
 #               [-DQVN_WITH_DICTIONARY=ON] -P install_step_test.cmake
 
@@ -54,18 +54,37 @@ file(REAL_PATH "${root}/bin/quillvane" resolved)
 file(REAL_PATH "${program_dir}/quillvane" program_real)
 expect_text("bin/quillvane resolved" "${resolved}" "${program_real}")
 
-# The manifest cmake writes into the build tree names every file put down, the link included.
+# The manifest cmake writes into the build tree names every file put down, the link included,
+# each where it is installed (without the staging folder).
 set(manifest "${QVN_BUILD_DIR}/install_manifest.txt")
 expect(EXISTS "${manifest}")
 if(EXISTS "${manifest}")
   file(STRINGS "${manifest}" manifest_lines)
-  foreach(wanted IN ITEMS "${root}/bin/quillvane" "${program_dir}/quillvane" "${root}/bin/qvn_sampletool")
+  foreach(wanted IN ITEMS "${prefix}/bin/quillvane" "${prefix}/lib/quillvane/quillvane" "${prefix}/bin/qvn_sampletool")
     list(FIND manifest_lines "${wanted}" at)
     if(at EQUAL -1)
       string(APPEND failures "\n  the install manifest does not list '${wanted}'")
     endif()
   endforeach()
 endif()
+
+# Into a prefix of its own (no staging folder), the manifest names the link there too.
+set(own_prefix "${tmp}/qvn_install_prefix_${suffix}")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=DESTDIR
+                        "${CMAKE_COMMAND}" --install "${QVN_BUILD_DIR}" --prefix "${own_prefix}"
+                RESULT_VARIABLE own_result OUTPUT_QUIET ERROR_VARIABLE own_output)
+expect_text("cmake --install --prefix ${own_prefix}" "${own_result}" "0")
+expect(IS_SYMLINK "${own_prefix}/bin/quillvane")
+if(EXISTS "${manifest}")
+  file(STRINGS "${manifest}" manifest_lines)
+  foreach(wanted IN ITEMS "${own_prefix}/bin/quillvane" "${own_prefix}/lib/quillvane/quillvane")
+    list(FIND manifest_lines "${wanted}" at)
+    if(at EQUAL -1)
+      string(APPEND failures "\n  the install manifest does not list '${wanted}'")
+    endif()
+  endforeach()
+endif()
+file(REMOVE_RECURSE "${own_prefix}")
 
 # The console tool runs from where it is installed (execute_process reads its CR LF as LF).
 execute_process(COMMAND "${root}/bin/qvn_sampletool" RESULT_VARIABLE tool_result
