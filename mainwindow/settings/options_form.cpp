@@ -104,7 +104,8 @@ void TOptionsForm::PlaceDisplayControls() {
   MemoStats.ReadOnly = true;
   MemoLastAppInfo.ReadOnly = true;
   RichEditLog.ReadOnly = true;
-  RichEditLog.WordWrap = false;
+  // A rich edit wraps its lines, so a log line reads whole without scrolling sideways.
+  RichEditLog.WordWrap = true;
   RichEditLog.FollowEnd = true;
 }
 

@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRect>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSpinBox>
@@ -227,6 +228,7 @@ class DialogView final : public WindowView {
     }
     // Escape and the window's close box reject the dialog, as Cancel does.
     QObject::connect(&dialog_, &QDialog::rejected, [this] { End(classlib::mrCancel); });
+    QObject::connect(&dialog_, &QDialog::finished, [this] { closed_at_ = dialog_.geometry(); });
     // The program changes some controls while the dialog is open (the statistics): they are
     // shown anew every second.
     QObject::connect(&refresh_timer_, &QTimer::timeout, [this] {
@@ -242,6 +244,8 @@ class DialogView final : public WindowView {
     if (form_.Visible()) {
       const bool showing = !dialog_.isVisible();
       if (showing) KeepAboveForm(dialog_, form_.PopupParent);
+      // Shown again where it was: placed anew, a framed window comes back lower by its title bar.
+      if (showing && closed_at_) dialog_.setGeometry(*closed_at_);
       ShowModels();
       if (showing) TallEnoughForItsLines();
     } else if (dialog_.isVisible()) {
@@ -1036,6 +1040,8 @@ class DialogView final : public WindowView {
   std::vector<classlib::TTabSheet*> sheets_;
   std::vector<std::function<void()>> readers_;
   bool syncing_ = false;
+  // Where the dialog was (without its frame) when it last closed.
+  std::optional<QRect> closed_at_;
 };
 
 }  // namespace

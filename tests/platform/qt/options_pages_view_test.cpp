@@ -1,9 +1,9 @@
 // Every page of the options dialog through Qt at the dialog's default size, as a user meets it:
-// each page fits (no sideways scrolling, no control narrower than its text, no control showing
-// its internal name, no Windows font), with a screenshot of each in the artifacts folder; the
-// blank parent page shows its hint; a line typed at the end of every multi-line option is kept
-// line for line through Accept; the wheel over a page scrolls it without changing a value; the
-// log page shows the log as it is written.
+// each page fits (no sideways scrolling, no control narrower than its text, no label with lines
+// cut off, no control showing its internal name, no Windows font), with a screenshot of each in
+// the artifacts folder; the blank parent page shows its hint; a line typed at the end of every
+// multi-line option is kept line for line through Accept; the wheel over a page scrolls it
+// without changing a value; the log page shows the log as it is written.
 #include <gtest/gtest.h>
 
 #include <QAbstractSpinBox>
@@ -129,6 +129,13 @@ QStringList ProblemsOf(QScrollArea& page) {
     }
     const auto* label = qobject_cast<QLabel*>(widget);
     const bool wraps = label != nullptr && label->wordWrap();
+    if (label != nullptr &&
+        label->height() < (wraps ? label->heightForWidth(label->width()) : label->minimumSizeHint().height())) {
+      problems << (name.isEmpty() ? text : name) +
+                      QStringLiteral(": lines cut off (%1 of %2 px high)")
+                          .arg(label->height())
+                          .arg(wraps ? label->heightForWidth(label->width()) : label->minimumSizeHint().height());
+    }
     if ((qobject_cast<QAbstractButton*>(widget) != nullptr || label != nullptr) && !wraps &&
         widget->width() < widget->minimumSizeHint().width()) {
       problems << name + QStringLiteral(": narrower than its text");
@@ -184,6 +191,58 @@ TEST_F(OptionsPagesOnXvfb, EveryPageFitsTheDefaultSizeAndShowsNoRawNames) {
   }
   EXPECT_TRUE(unshot.empty());
   EXPECT_EQ(blank_hint.toStdString(), "Choose one of the sub-pages on the left for specific options..");
+  program_.reset();
+}
+
+// View > Statistics opens the dialog on the Statistics page with its tree entry selected; a click
+// on another entry, and one on Statistics again, each switch the page.
+TEST_F(OptionsPagesOnXvfb, StatisticsSelectsItsTreeEntryAndClicksStillSwitch) {
+  testing_support::QtProgram& program = StartProgram("options_pages_view_test");
+  ASSERT_TRUE(program.main->GetInitialized());
+  x11::X11Pointer pointer(server_->display_name());
+  const auto click = [&pointer](QTreeWidget& tree, const char* entry) {
+    const QList<QTreeWidgetItem*> found = tree.findItems(QString::fromLatin1(entry), Qt::MatchRecursive);
+    if (found.isEmpty()) return;
+    const QPoint at = tree.viewport()->mapToGlobal(tree.visualItemRect(found.front()).center());
+    pointer.MoveTo(at.x(), at.y());
+    pointer.Press(x11::X11Pointer::Button::kLeft);
+    pointer.Release(x11::X11Pointer::Button::kLeft);
+  };
+  QString selected_first;
+  bool stats_first = false;
+  bool main_after_click = false;
+  bool stats_after_click = false;
+  WhenDialogShows([&](QWidget& dialog) {
+    auto* tree = dialog.findChild<QTreeWidget*>("OptionTreeTreeView");
+    auto steps = std::make_shared<std::vector<Step>>();
+    steps->push_back({[&dialog] { return ShownPage(dialog) != nullptr && ShownOnScreen(*ShownPage(dialog)); },
+                      [&, tree] {
+                        selected_first = tree->currentItem() != nullptr ? tree->currentItem()->text(0) : QString();
+                        stats_first = PageShown(dialog, QStringLiteral("TabSheetStats"));
+                        click(*tree, "Startup and Tray");
+                      },
+                      "the dialog did not show a page"});
+    steps->push_back({[&dialog] { return PageShown(dialog, QStringLiteral("TabSheetMain")); },
+                      [&, tree] {
+                        main_after_click = true;
+                        click(*tree, "Statistics");
+                      },
+                      "a click on another entry did not switch the page"});
+    steps->push_back({[&dialog] { return PageShown(dialog, QStringLiteral("TabSheetStats")); },
+                      [&] {
+                        stats_after_click = true;
+                        dialog.findChild<QPushButton*>("ButtonCancel")->click();
+                      },
+                      "a click on Statistics did not switch back"});
+    RunSteps(steps);
+  });
+  // The tree shows another entry before, as a user left it.
+  program.options->FhOptionsTree_Connector1.OptionTree_PageControlChangeForce(program.options->TabSheetMain);
+  program.main->MainMenuToolbar.Find("ItemStatistics")->Click();
+  EXPECT_EQ(selected_first.toStdString(), "Statistics");
+  EXPECT_TRUE(stats_first);
+  EXPECT_TRUE(main_after_click);
+  EXPECT_TRUE(stats_after_click);
   program_.reset();
 }
 
@@ -335,12 +394,14 @@ TEST_F(OptionsPagesOnXvfb, TheWheelOverAPageNeverChangesAValueWithoutFocus) {
   program_.reset();
 }
 
-// The log page shows the log's lines: the start banner, and a line written while it shows.
+// The log page shows the log's lines: the start banner, and a line written while it shows, the
+// newest line in view from its start.
 TEST_F(OptionsPagesOnXvfb, TheLogPageShowsTheLogAsItIsWritten) {
   testing_support::QtProgram& program = StartProgram("options_pages_view_test");
   ASSERT_TRUE(program.main->GetInitialized());
   QString before;
   QString after;
+  bool from_line_start = false;
   bool shot = false;
   WhenDialogShows([&](QWidget& dialog) {
     const auto log = [&dialog] { return dialog.findChild<QPlainTextEdit*>("RichEditLog"); };
@@ -352,18 +413,26 @@ TEST_F(OptionsPagesOnXvfb, TheLogPageShowsTheLogAsItIsWritten) {
                         program.main->WriteLogLine("written while the page shows");
                       },
                       "the log page did not show"});
-    steps->push_back({[log] { return log()->toPlainText().contains(QStringLiteral("written while the page shows")); },
+    // The newest line in view: the memo is at its end.
+    steps->push_back({[log] {
+                        QScrollBar* down = log()->verticalScrollBar();
+                        return log()->toPlainText().contains(QStringLiteral("written while the page shows")) &&
+                               down->value() == down->maximum();
+                      },
                       [&, log] {
                         after = log()->toPlainText();
                         shot = ShootFrameWhenStill(dialog, "quillvane_options_log.png");
+                        QScrollBar* sideways = log()->horizontalScrollBar();
+                        from_line_start = sideways->value() == sideways->minimum();
                         dialog.findChild<QPushButton*>("ButtonCancel")->click();
                       },
-                      "the new log line did not show"});
+                      "the new log line did not show at the memo's end"});
     RunSteps(steps);
   });
   program.main->OptionsItemClick();
   EXPECT_TRUE(before.contains(QStringLiteral("::: [ Starting Quillvane v."))) << before.toStdString();
   EXPECT_TRUE(after.endsWith(QStringLiteral("] written while the page shows"))) << after.toStdString();
+  EXPECT_TRUE(from_line_start) << "the log shows its lines from their start";
   EXPECT_TRUE(shot);
   program_.reset();
 }
