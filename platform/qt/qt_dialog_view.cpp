@@ -502,7 +502,10 @@ class DialogView final : public WindowView {
       auto* line = new QLineEdit(&parent);
       QObject::connect(line, &QLineEdit::textEdited, [this, edit](const QString& text) { Changed([=] { edit->SetText(FromQt(text)); }); });
       readers_.push_back([line, edit] {
-        if (line->text() != ToQt(edit->Text())) line->setText(ToQt(edit->Text()));
+        if (line->text() == ToQt(edit->Text())) return;
+        line->setText(ToQt(edit->Text()));
+        // A text longer than the field shows from its start, as a path reads.
+        if (!line->hasFocus()) line->setCursorPosition(0);
       });
       // An edit that a label introduces spans its own line below the label.
       if (IntroducedByLabel(control, parts)) {
@@ -538,6 +541,8 @@ class DialogView final : public WindowView {
       QComboBox* combo = dynamic_cast<classlib::TImageComboBox*>(list) != nullptr
                              ? new QComboBox(&parent)
                              : new WrappingComboBox(&parent);
+      // Its width follows the items, which forms fill after the view was made.
+      combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
       QObject::connect(combo, &QComboBox::activated, [this, list](int index) { Changed([=] { list->SetItemIndex(index); }); });
       // Forms fill some lists again before each show: the items follow the model.
       auto shown = std::make_shared<classlib::TStringLines>();

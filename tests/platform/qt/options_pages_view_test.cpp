@@ -101,7 +101,13 @@ QStringList ProblemsOf(QScrollArea& page) {
     QString text;
     if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) text = button->text();
-    if (auto* line = qobject_cast<QLineEdit*>(widget)) text = line->text();
+    if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+      text = line->text();
+      if (!line->hasFocus() && line->cursorPosition() != 0 &&
+          line->fontMetrics().horizontalAdvance(text) > line->width()) {
+        problems << name + QStringLiteral(": shows the end of its text");
+      }
+    }
     if (auto* combo = qobject_cast<QComboBox*>(widget)) {
       int widest = 0;
       for (int i = 0; i < combo->count(); ++i) {

@@ -31,6 +31,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/classlib/clip_panel.h"
@@ -195,6 +196,7 @@ TEST_F(SpellDialogOnXvfb, TheOptionsDialogShowsItsPagesAndItsOwnOKWritesThem) {
   bool spelling_shot = false;
   bool language_shot = false;
   QString live_caption;
+  QStringList frames;
   QStringList tab_texts;
   QString sample_text;
   int sample_red = 0;
@@ -206,6 +208,14 @@ TEST_F(SpellDialogOnXvfb, TheOptionsDialogShowsItsPagesAndItsOwnOKWritesThem) {
     for (int i = 0; i < tabs->count(); ++i) tab_texts << tabs->tabText(i);
     if (auto* live = dialog->findChild<QCheckBox*>("LiveSpellCheckbox")) {
       live_caption = live->text();
+    }
+    // The spelling page's two frames, each around its own boxes.
+    for (const auto& [frame, inside] : {std::pair{"GeneralOptionsGroupBox", "LiveSpellCheckbox"},
+                                        std::pair{"IgnoreOptionsGroupBox", "UPPERCASECheckbox"}}) {
+      auto* box = dialog->findChild<QGroupBox*>(QString::fromLatin1(frame));
+      if (box == nullptr || !box->isVisibleTo(dialog)) continue;
+      auto* held = box->findChild<QCheckBox*>(QString::fromLatin1(inside));
+      frames << box->title() + (held != nullptr && held->isVisibleTo(box) ? QString() : QStringLiteral(" (empty)"));
     }
     if (auto* box = dialog->findChild<QCheckBox*>("RepeatedWordsCheckbox")) box->click();
     const auto sample_red_pixels = [dialog] {
@@ -239,6 +249,7 @@ TEST_F(SpellDialogOnXvfb, TheOptionsDialogShowsItsPagesAndItsOwnOKWritesThem) {
   EXPECT_TRUE(language_shot);
   EXPECT_EQ(tab_texts, (QStringList{"Spelling", "Language", "Custom Dictionary"}));
   EXPECT_EQ(live_caption, QStringLiteral("&Show spelling errors as you type"));
+  EXPECT_EQ(frames, (QStringList{"General options", "When checking spelling ignore:"}));
   EXPECT_EQ(sample_text, QStringLiteral("(spelling errorss)"));
   EXPECT_GT(sample_red, 10);
   EXPECT_EQ(page_after_ctrl_tab, 1);
@@ -254,6 +265,8 @@ TEST_F(SpellDialogOnXvfb, TheCustomDictionaryPageShowsEveryWordSheet) {
 
   QStringList sheet_tabs;
   bool pair_edit_shown = false;
+  QString custom_frame;
+  bool custom_frame_holds_list = false;
   bool shot = false;
   testing_support::WhenTopLevelShows("TSpellCheckConfigDialogV4", [&](QWidget& shown) {
     QWidget* dialog = &shown;
@@ -276,6 +289,10 @@ TEST_F(SpellDialogOnXvfb, TheCustomDictionaryPageShowsEveryWordSheet) {
         return with != nullptr && with->isVisible();
       }, [&, dialog] {
         if (auto* with = dialog->findChild<QWidget*>("WithEdit")) pair_edit_shown = with->isVisible();
+        if (auto* frame = dialog->findChild<QGroupBox*>("EditCustomGroupBox"); frame && frame->isVisible()) {
+          custom_frame = frame->title();
+          custom_frame_holds_list = frame->findChild<QWidget*>("ChooseCustomCombo") != nullptr;
+        }
         shot = ShootFrame(*dialog, "quillvane_spelling_options_custom.png");
         Press(*dialog, "OK");
       }, "the pair sheet's edits did not show");
@@ -288,6 +305,8 @@ TEST_F(SpellDialogOnXvfb, TheCustomDictionaryPageShowsEveryWordSheet) {
   EXPECT_EQ(sheet_tabs[0], QStringLiteral("Adds"));
   EXPECT_EQ(sheet_tabs[1], QStringLiteral("Auto-Corrections"));
   EXPECT_TRUE(pair_edit_shown);
+  EXPECT_EQ(custom_frame, QStringLiteral("Edit custom dictionary"));
+  EXPECT_TRUE(custom_frame_holds_list);
   EXPECT_EQ(VisibleTopLevel("TSpellCheckConfigDialogV4"), nullptr);
 }
 
@@ -307,6 +326,7 @@ TEST_F(SpellDialogOnXvfb, NewMakesACustomDictionaryFromTheNameTyped) {
   bool page_shot = false;
   QStringList listed;
   QString chosen;
+  bool chosen_whole = false;
   testing_support::WhenTopLevelShows("TSpellCheckConfigDialogV4", [&](QWidget& shown) {
     QWidget* dialog = &shown;
     auto* tabs = dialog->findChild<QTabBar*>("OptionsTabs");
@@ -358,6 +378,7 @@ TEST_F(SpellDialogOnXvfb, NewMakesACustomDictionaryFromTheNameTyped) {
       }, [&, dialog, combo] {
         for (int i = 0; i < combo()->count(); ++i) listed << combo()->itemText(i);
         chosen = combo()->currentText();
+        chosen_whole = combo()->width() >= combo()->fontMetrics().horizontalAdvance(chosen) + 24;
         page_shot = ShootFrameWhenStill(*dialog, "quillvane_spelling_options_new_custom.png");
         Press(*dialog, "OK");
       }, "the new dictionary was not listed");
@@ -374,6 +395,7 @@ TEST_F(SpellDialogOnXvfb, NewMakesACustomDictionaryFromTheNameTyped) {
   EXPECT_TRUE(page_shot);
   EXPECT_TRUE(listed.contains(QStringLiteral("medical.adu"))) << listed.join(QLatin1Char(',')).toStdString();
   EXPECT_EQ(chosen, QStringLiteral("medical.adu"));
+  EXPECT_TRUE(chosen_whole) << "the list's box shows the new name whole";
   std::unique_ptr<spell::TCustomDictionary> made = spell.OpenCustomDictionary("medical.adu");
   ASSERT_NE(made, nullptr);
   EXPECT_TRUE(std::filesystem::is_regular_file(made->FileName())) << made->FileName();
