@@ -113,7 +113,7 @@ void FillComboItems(QComboBox& combo, const classlib::TItemListControl& list) {
 // long captions fit beside the options tree at the dialog's default size.
 constexpr int kCaptionLineWidth = 360;
 // A field's label breaks into lines of at most this width, leaving the field room beside it.
-constexpr int kLabelLineWidth = 200;
+constexpr int kLabelLineWidth = 150;
 
 // The text broken at blanks into lines no wider than the width (a longer word stays whole).
 QString WrappedToWidth(const QString& text, const QFontMetrics& metrics, int width) {
