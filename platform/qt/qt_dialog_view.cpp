@@ -133,6 +133,17 @@ QString WrappedToWidth(const QString& text, const QFontMetrics& metrics, int wid
   return lines.join(QLatin1Char('\n'));
 }
 
+// A word too long for a line (a path) may break after each of its delimiters; other words, and
+// the text the user reads, stay as they are.
+QString BreakableAfterDelimiters(const QString& text) {
+  constexpr int kLongWord = 24;
+  QStringList words = text.split(QLatin1Char(' '));
+  for (QString& word : words) {
+    if (word.size() > kLongWord) word.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+  }
+  return words.join(QLatin1Char(' '));
+}
+
 class DialogView final : public WindowView {
  public:
   explicit DialogView(classlib::TForm& form) : form_(form) {
@@ -733,7 +744,7 @@ class DialogView final : public WindowView {
       label->setTextFormat(Qt::PlainText);
       // A long path breaks after a delimiter rather than widening the page.
       readers_.push_back([label, &control] {
-        label->setText(PlainCaption(control.Caption()).replace(QLatin1Char('/'), QStringLiteral("/\u200B")));
+        label->setText(BreakableAfterDelimiters(PlainCaption(control.Caption())));
       });
       layout.addRow(label);
       widget = label;
