@@ -7,7 +7,8 @@
 // clip list's group switch, through the ParentId index), both timed warm. Every phase
 // checks its counts and bytes; each side reports its wall and CPU time, their ratios to SQLite's
 // and its peak resident size. A second benchmark prints appends and lookups as a series over the
-// table size.
+// table size: 10,000 and 20,000 rows, and 100,000 and 1,000,000 too when QVN_CLIP_SERIES_LARGE
+// is set.
 // CPU time is taken twice: over the phase's own span in the child (its thread), and over the
 // whole child from exec to exit (its rusage), which is what a person's fresh start meets:
 // loading, the engine's start-up and shutdown, and the time the kernel spends reading files on
@@ -365,12 +366,6 @@ void BM_ClipSeries(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ClipWorkload)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClipSeries)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (argc >= 8 && std::string(argv[1]) == "--child") return RunChild(argv);
@@ -385,6 +380,11 @@ int main(int argc, char** argv) {
     }
   }
   argc = kept;
+  // The series runs to 1,000,000 rows only when asked: that takes a long while.
+  auto* series = benchmark::RegisterBenchmark("BM_ClipSeries", BM_ClipSeries);
+  series->Arg(10000)->Arg(20000);
+  if (std::getenv("QVN_CLIP_SERIES_LARGE") != nullptr) series->Arg(100000)->Arg(1000000);
+  series->Iterations(1)->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
