@@ -1,6 +1,6 @@
 // Runs this benchmark program again as a child process for one side and phase of a workload, so
 // that each is measured alone: the child's one output line comes back with its peak resident
-// size. Failures throw std::runtime_error.
+// size and its CPU time. Failures throw std::runtime_error.
 #pragma once
 
 #include <fcntl.h>
@@ -22,6 +22,8 @@ namespace bench_support {
 struct ChildResult {
   std::string output;  // what the child wrote to its standard output
   double peak_mb = 0;  // its peak resident size
+  double cpu_ms = 0;   // its CPU time (user and system) from exec to exit
+  double user_ms = 0;  // the user part of cpu_ms
 };
 
 // args: the child's arguments after the program name.
@@ -62,6 +64,11 @@ inline ChildResult RunSelf(const std::vector<std::string>& args) {
     throw std::runtime_error("child failed: " + args.front() + " " + args.at(1));
   }
   result.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+  const auto ms = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3;
+  };
+  result.user_ms = ms(usage.ru_utime);
+  result.cpu_ms = result.user_ms + ms(usage.ru_stime);
   return result;
 }
 

@@ -7,12 +7,19 @@
 // clip list's group switch, through the ParentId index), both timed warm. Every phase
 // checks its counts and bytes; each side reports its wall and CPU time, their ratios to SQLite's
 // and its peak resident size. A second benchmark prints appends and lookups as a series over the
-// table size.
-// QVN_CLIP_ROWS sets the first benchmark's row count (100,000 unless given). For quicker rounds
-// on one phase, QVN_CLIP_PHASES names the first benchmark's phases (comma-separated; all five
+// table size: 10,000 and 20,000 rows, and 100,000 and 1,000,000 too when QVN_CLIP_SERIES_LARGE
+// is set.
+// CPU time is taken twice: over the phase's own span in the child (its thread), and over the
+// whole child from exec to exit (its rusage), which is what a person's fresh start meets:
+// loading, the engine's start-up and shutdown, and the time the kernel spends reading files on
+// the process's behalf. Each figure is the median of QVN_CLIP_ROUNDS runs (3 unless given), the
+// sides taking turns at going first; the first benchmark prints its figures as a table.
+// --rows=N or QVN_CLIP_ROWS sets the first benchmark's row count (20,000 unless given; 100,000
+// takes some minutes). For quicker rounds on one phase, QVN_CLIP_PHASES names the first benchmark's phases (comma-separated; all five
 // unless given) and QVN_CLIP_FOLDER keeps each side's table in <folder>/<side> across runs, so
 // that "scan,like" reads the rows an earlier run with "append" left there.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +28,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <type_traits>
@@ -122,6 +130,8 @@ int RunChild(char** argv) {
 
 struct Measured {
   PhaseOutcome outcome;
+  double process_cpu_ms = 0;  // the child's whole CPU time: start-up, the phase and the exit
+  double process_user_ms = 0;  // its user part; the rest is the kernel's work for it
   double peak_mb = 0;
 };
 
@@ -134,6 +144,8 @@ Measured RunChildPhase(const std::string& side, const std::string& phase,
   std::istringstream line(child.output);
   line >> measured.outcome.ms >> measured.outcome.count >> measured.outcome.bytes >>
       measured.outcome.cpu_ms;
+  measured.process_cpu_ms = child.cpu_ms;
+  measured.process_user_ms = child.user_ms;
   measured.peak_mb = child.peak_mb;
   return measured;
 }
@@ -167,58 +179,140 @@ class SideFolder {
     }
   }
   const std::string& str() const { return path_; }
+  // An append starts from an empty folder, whichever round it is.
+  void Empty() const {
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+      std::filesystem::remove_all(entry.path());
+    }
+  }
 
  private:
   std::optional<testing_support::TempDir> temporary_;
   std::string path_;
 };
 
-// Runs the phases on each side, in order, on a folder per side (fresh unless kept); sets the
-// counters <phase>_<side>_ms and _cpu_ms, <phase>_<side>_ratio and _cpu_ratio (against SQLite
-// with its BLOBs inline) and peak_<side>_MB. False when a phase reported other counts or bytes
-// than expected.
-bool RunSides(benchmark::State& state, const std::vector<std::string>& sides,
-              const std::vector<std::string>& phases, const wr::Shape& shape,
-              const std::string& kept_folder = {}) {
-  std::map<std::string, double> ms;
-  std::map<std::string, double> cpu_ms;
-  bool sound = true;
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// One side's figures of one phase, a value per round.
+struct Rounds {
+  std::vector<double> ms, cpu_ms, process_cpu_ms, process_user_ms;
+};
+
+// Prints each phase's medians side by side, and each other side's over SQLite's.
+void PrintTable(const std::vector<std::string>& sides, const std::vector<std::string>& phases,
+                const std::map<std::string, Rounds>& figures,
+                const std::map<std::string, double>& peaks, const wr::Shape& shape, int rounds) {
+  std::printf("\nclip workload, %d rows: CPU ms, medians of %d fresh processes a side and phase, "
+              "the sides taking turns\n  phase: the phase's own span; process: exec to exit; "
+              "user: the process's user part (the rest is the kernel's)\n",
+              shape.rows, rounds);
+  std::printf("%-8s", "phase");
   for (const std::string& side : sides) {
-    const SideFolder folder(kept_folder, side);
-    double peak = 0;
-    for (const std::string& phase : phases) {
-      const Measured measured = RunChildPhase(side, phase, folder.str(), shape);
-      const PhaseOutcome expected = Expected(phase, shape);
-      if (measured.outcome.count != expected.count || measured.outcome.bytes != expected.bytes) {
-        std::cerr << side << ' ' << phase << ": " << measured.outcome.count << " rows, "
-                  << measured.outcome.bytes << " bytes; expected " << expected.count << ", "
-                  << expected.bytes << std::endl;
-        sound = false;
-      }
-      ms[phase + "_" + side] = measured.outcome.ms;
-      cpu_ms[phase + "_" + side] = measured.outcome.cpu_ms;
-      peak = std::max(peak, measured.peak_mb);
-    }
-    state.counters["peak_" + side + "_MB"] = peak;
+    std::printf(" | %-6s %9s %9s %9s", side.c_str(), "phase", "process", "user");
   }
+  for (const std::string& side : sides) {
+    if (side != "sqlite") std::printf(" | %-6s/sqlite %7s %7s %7s", side.c_str(), "phase", "process", "user");
+  }
+  std::printf("\n");
   for (const std::string& phase : phases) {
+    std::printf("%-8s", phase.c_str());
     for (const std::string& side : sides) {
-      state.counters[phase + "_" + side + "_ms"] = ms[phase + "_" + side];
-      state.counters[phase + "_" + side + "_cpu_ms"] = cpu_ms[phase + "_" + side];
-      if (side != "sqlite") {
-        state.counters[phase + "_" + side + "_ratio"] =
-            ms[phase + "_" + side] / ms[phase + "_sqlite"];
-        state.counters[phase + "_" + side + "_cpu_ratio"] =
-            cpu_ms[phase + "_" + side] / cpu_ms[phase + "_sqlite"];
+      const Rounds& of = figures.at(phase + "_" + side);
+      std::printf(" | %-6s %9.2f %9.2f %9.2f", "", Median(of.cpu_ms), Median(of.process_cpu_ms),
+                  Median(of.process_user_ms));
+    }
+    const Rounds& sqlite = figures.at(phase + "_sqlite");
+    for (const std::string& side : sides) {
+      if (side == "sqlite") continue;
+      const Rounds& of = figures.at(phase + "_" + side);
+      std::printf(" | %-13s %7.2f %7.2f %7.2f", "", Median(of.cpu_ms) / Median(sqlite.cpu_ms),
+                  Median(of.process_cpu_ms) / Median(sqlite.process_cpu_ms),
+                  Median(of.process_user_ms) / Median(sqlite.process_user_ms));
+    }
+    std::printf("\n");
+  }
+  std::printf("%-8s", "peak MB");
+  for (const std::string& side : sides) std::printf(" | %-6s %29.1f", side.c_str(), peaks.at(side));
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
+// Runs the phases in order, each phase on every side before the next phase, the sides taking
+// turns at going first round by round; each run is a fresh process on the side's folder (fresh
+// unless kept). Sets the counters <phase>_<side>_ms, _cpu_ms and _process_cpu_ms, the ratios
+// _ratio, _cpu_ratio and _process_cpu_ratio (against SQLite with its BLOBs inline), all medians
+// of the rounds, and peak_<side>_MB; prints them as a table. False when a phase reported other
+// counts or bytes than expected.
+bool RunSides(benchmark::State& state, const std::vector<std::string>& sides,
+              const std::vector<std::string>& phases, const wr::Shape& shape, int rounds,
+              const std::string& kept_folder = {}) {
+  std::map<std::string, Rounds> figures;
+  std::map<std::string, double> peaks;
+  std::map<std::string, std::unique_ptr<SideFolder>> folders;
+  for (const std::string& side : sides) {
+    folders[side] = std::make_unique<SideFolder>(kept_folder, side);
+  }
+  bool sound = true;
+  for (const std::string& phase : phases) {
+    for (int round = 0; round < rounds; ++round) {
+      for (std::size_t turn = 0; turn < sides.size(); ++turn) {
+        const std::string& side = sides[(turn + static_cast<std::size_t>(round)) % sides.size()];
+        const SideFolder& folder = *folders[side];
+        if (phase == "append") folder.Empty();
+        const Measured measured = RunChildPhase(side, phase, folder.str(), shape);
+        const PhaseOutcome expected = Expected(phase, shape);
+        if (measured.outcome.count != expected.count || measured.outcome.bytes != expected.bytes) {
+          std::cerr << side << ' ' << phase << ": " << measured.outcome.count << " rows, "
+                    << measured.outcome.bytes << " bytes; expected " << expected.count << ", "
+                    << expected.bytes << std::endl;
+          sound = false;
+        }
+        Rounds& of = figures[phase + "_" + side];
+        of.ms.push_back(measured.outcome.ms);
+        of.cpu_ms.push_back(measured.outcome.cpu_ms);
+        of.process_cpu_ms.push_back(measured.process_cpu_ms);
+        of.process_user_ms.push_back(measured.process_user_ms);
+        peaks[side] = std::max(peaks[side], measured.peak_mb);
       }
     }
   }
+  for (const std::string& side : sides) state.counters["peak_" + side + "_MB"] = peaks[side];
+  for (const std::string& phase : phases) {
+    const Rounds& sqlite = figures[phase + "_sqlite"];
+    for (const std::string& side : sides) {
+      const Rounds& of = figures[phase + "_" + side];
+      const std::string name = phase + "_" + side;
+      state.counters[name + "_ms"] = Median(of.ms);
+      state.counters[name + "_cpu_ms"] = Median(of.cpu_ms);
+      state.counters[name + "_process_cpu_ms"] = Median(of.process_cpu_ms);
+      state.counters[name + "_process_user_ms"] = Median(of.process_user_ms);
+      if (side != "sqlite") {
+        state.counters[name + "_ratio"] = Median(of.ms) / Median(sqlite.ms);
+        state.counters[name + "_cpu_ratio"] = Median(of.cpu_ms) / Median(sqlite.cpu_ms);
+        state.counters[name + "_process_cpu_ratio"] =
+            Median(of.process_cpu_ms) / Median(sqlite.process_cpu_ms);
+      }
+    }
+  }
+  PrintTable(sides, phases, figures, peaks, shape, rounds);
   return sound;
 }
 
+// QVN_CLIP_ROWS (which --rows=N sets), else 20,000.
 std::int32_t WorkloadRows() {
   const char* rows = std::getenv("QVN_CLIP_ROWS");
-  return rows != nullptr ? std::max(100, std::atoi(rows)) : 100000;
+  return rows != nullptr ? std::max(100, std::atoi(rows)) : 20000;
+}
+
+// QVN_CLIP_ROUNDS, else 3: each figure is the median of this many runs.
+int WorkloadRounds() {
+  const char* rounds = std::getenv("QVN_CLIP_ROUNDS");
+  return rounds != nullptr ? std::max(1, std::atoi(rounds)) : 3;
 }
 
 // The phases QVN_CLIP_PHASES lists, in its order; empty when it names another phase.
@@ -249,7 +343,8 @@ void BM_ClipWorkload(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    if (!RunSides(state, {"engine", "sqlite", "split"}, phases, shape, KeptFolder())) {
+    if (!RunSides(state, {"engine", "sqlite", "split"}, phases, shape, WorkloadRounds(),
+                  KeptFolder())) {
       state.SkipWithError("a phase read other counts or bytes than it wrote");
     }
   }
@@ -261,7 +356,7 @@ void BM_ClipSeries(benchmark::State& state) {
   const auto rows = static_cast<std::int32_t>(state.range(0));
   const wr::Shape shape{rows, 2048, rows >= 1000000 ? 512u : 20u * 1024u};
   for (auto _ : state) {
-    if (!RunSides(state, {"engine", "sqlite"}, {"append", "lookup"}, shape)) {
+    if (!RunSides(state, {"engine", "sqlite"}, {"append", "lookup"}, shape, 1)) {
       state.SkipWithError("a phase read other counts or bytes than it wrote");
     }
   }
@@ -271,15 +366,25 @@ void BM_ClipSeries(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ClipWorkload)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClipSeries)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (argc >= 8 && std::string(argv[1]) == "--child") return RunChild(argv);
+  // --rows=N is ours; the rest go to the benchmark library.
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--rows=", 0) == 0) {
+      ::setenv("QVN_CLIP_ROWS", arg.c_str() + 7, 1);
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  // The series runs to 1,000,000 rows only when asked: that takes a long while.
+  auto* series = benchmark::RegisterBenchmark("BM_ClipSeries", BM_ClipSeries);
+  series->Arg(10000)->Arg(20000);
+  if (std::getenv("QVN_CLIP_SERIES_LARGE") != nullptr) series->Arg(100000)->Arg(1000000);
+  series->Iterations(1)->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

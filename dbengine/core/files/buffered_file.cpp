@@ -404,7 +404,10 @@ void TBufferedFile::PrefetchImages(std::span<const TImageRun> runs) {
     planned += count;
   }
   if (prefetch_reads_.empty()) return;
-  prefetch_area_.resize(static_cast<std::size_t>(planned * size));
+  // Grown only: the reads fill what they use, and sizing it down and up again would clear
+  // bytes the next batch overwrites.
+  const auto area_bytes = static_cast<std::size_t>(planned * size);
+  if (prefetch_area_.size() < area_bytes) prefetch_area_.resize(area_bytes);
   std::size_t at = 0;
   for (os::PositionedRead& read : prefetch_reads_) {
     read.buffer = prefetch_area_.data() + at;

@@ -94,6 +94,14 @@ std::int32_t TBlock::ReadData(std::int32_t offset, std::int32_t count, void* des
   return count;
 }
 
+std::span<const std::uint8_t> TBlock::UsedData(std::int32_t count) const {
+  const std::int32_t room = Room();
+  if (count < 0 || count > room) File().RaiseError(LEDRA_INVALIDBLOBLEN);
+  count = std::max<std::int32_t>(0, std::min<std::int32_t>(count, header_.Used));
+  if (count > room || Allocated() < room) File().RaiseError(LEDRA_INVALIDBLOBLEN);
+  return {Data(), static_cast<std::size_t>(count)};
+}
+
 std::int32_t TBlock::WriteData(std::int32_t offset, std::int32_t count, const void* source) {
   const std::int32_t room = Room();
   if (count < 0 || count > room || offset < 0 || offset > room - count) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "dbengine/core/files/buffer.h"
 #include "dbengine/core/format/blob_file_header.h"
@@ -42,6 +43,8 @@ class TBlock final : public TBuffer {
   // Copies from the data at offset; count is cut to the bytes used. Raises 10029 for a count
   // above the block's room or a range outside it. Returns the bytes copied.
   std::int32_t ReadData(std::int32_t offset, std::int32_t count, void* destination) const;
+  // The first count bytes of the data, count cut to the bytes used; raises as ReadData does.
+  std::span<const std::uint8_t> UsedData(std::int32_t count) const;
   // Copies to the data at offset; used := offset + count; marks the block modified. Raises 10029
   // for a count above the block's room or a range outside it. Returns count.
   std::int32_t WriteData(std::int32_t offset, std::int32_t count, const void* source);

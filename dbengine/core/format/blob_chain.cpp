@@ -4,7 +4,9 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <unordered_set>
+#include <vector>
 
 #include "dbengine/core/base/error_codes.h"
 #include "dbengine/core/format/blob_block.h"
@@ -87,15 +89,20 @@ class TChainReadBlock {
 
   const TBlockHeader& Header() const { return header_; }
 
-  // Copies the block's data, count cut to the bytes used; returns the bytes copied. Raises
-  // 10029 for a count above the block's room or a used count past it.
-  std::int32_t ReadData(std::int32_t count, std::uint8_t* destination) const {
-    if (data_ == nullptr) return cached_->ReadData(0, count, destination);
-    const std::int32_t room = file_.GetBufferDataSize();
-    if (count < 0 || count > room) file_.RaiseError(LEDRA_INVALIDBLOBLEN);
-    count = std::min<std::int32_t>(count, header_.Used);
-    if (count > 0) std::memcpy(destination, data_, static_cast<std::size_t>(count));
-    return count;
+  // Appends the block's data to data, count cut to the bytes used; returns the bytes appended.
+  // Raises 10029 for a count above the block's room or a used count past it. Appended, not
+  // copied into a sized value: sizing it first would clear every byte the copy then overwrites.
+  std::int32_t AppendData(std::int32_t count, std::vector<std::uint8_t>& data) const {
+    std::span<const std::uint8_t> used;
+    if (data_ == nullptr) {
+      used = cached_->UsedData(count);
+    } else {
+      const std::int32_t room = file_.GetBufferDataSize();
+      if (count < 0 || count > room) file_.RaiseError(LEDRA_INVALIDBLOBLEN);
+      used = {data_, static_cast<std::size_t>(std::min<std::int32_t>(count, header_.Used))};
+    }
+    data.insert(data.end(), used.begin(), used.end());
+    return static_cast<std::int32_t>(used.size());
   }
 
  private:
@@ -188,11 +195,11 @@ TChainRead ReadBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t firs
     file.RaiseError(LEDRA_ENDOFBLOB);
   }
   file.NoteValueRead(field_number, first_block, BlobBlocksNeeded(total, 0, room));
-  data.resize(static_cast<std::size_t>(total));
+  data.reserve(static_cast<std::size_t>(total));
   std::int32_t read = 0;
   while (read < total) {
     const std::int32_t wanted = std::min(room, total - read);
-    const std::int32_t got = current.ReadData(wanted, data.data() + read);
+    const std::int32_t got = current.AppendData(wanted, data);
     read += got;
     if (got < wanted || read >= total) break;
     const std::int32_t next = current.Header().Next;
