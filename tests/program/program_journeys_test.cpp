@@ -48,10 +48,10 @@ constexpr int kRestoreButtonX = 430;
 constexpr int kRestoreButtonY = 416;
 // Where the spelling options show "Words in UPPERCASE" (its caption) at their default size.
 constexpr int kUppercaseOptionX = 120;
-constexpr int kUppercaseOptionY = 270;
+constexpr int kUppercaseOptionY = 261;
 // And "Words containing numbers", the next line down.
 constexpr int kNumbersOptionX = 120;
-constexpr int kNumbersOptionY = 296;
+constexpr int kNumbersOptionY = 287;
 constexpr char kNonLatinText[] =
     "\xCE\xA9mega \xE2\x9C\x93 caf\xC3\xA9 \xD0\x94\xD0\xB0 \xE4\xB8\xAD\xE6\x96\x87";
 
