@@ -98,6 +98,19 @@ TEST_F(ResultTableTest, GroupingHasItsOwnIndex) {
   EXPECT_FALSE(group_by.Unique);
   EXPECT_EQ(group_by.FieldCount, 1);
   EXPECT_EQ(group_by.FieldNumbers[0], 1);
+  // Without ORDER BY the primary index is the grouping's, made unique by RecordID; it keeps no
+  // name, as no table's primary index does.
+  const TIndexDescriptor& primary = db_.result->GetIndexDesc(0);
+  EXPECT_EQ(primary.Name, "");
+  EXPECT_TRUE(primary.Unique);
+  ASSERT_EQ(primary.FieldCount, 2);
+  EXPECT_EQ(primary.FieldNumbers[0], 1);
+  EXPECT_EQ(primary.FieldNumbers[1], kRecordIDFieldNumber);
+  // With ORDER BY the primary index is the order's.
+  EXPECT_EQ(db_.Select("SELECT grp, COUNT(*) FROM t GROUP BY grp ORDER BY grp DESC"),
+            Rows({{"2", "1"}, {"1", "2"}}));
+  EXPECT_TRUE(db_.result->GetIndexDesc(0).DescendingFields[0]);
+  EXPECT_EQ(db_.result->GetIndexDesc(1).Name, "GroupBy");
 }
 
 TEST_F(ResultTableTest, BlobBlockSizeIsTheLargestOfItsSources) {
@@ -342,6 +355,7 @@ TEST(LiveColumnsTest, ColumnsNamedAfterTheSystemFieldsAreNumbered) {
       {"SELECT x AS RecordID, s FROM t", {"RecordID_1", "s"}, Rows({{"10", "a"}, {"20", "b"}})},
       {"SELECT x AS recordhash FROM t", {"recordhash_1"}, Rows({{"10"}, {"20"}})},
       {"SELECT RecordID FROM t", {"RecordID_1"}, Rows({{"1"}, {"2"}})},
+      {"SELECT RecordID, x FROM t", {"RecordID_1", "x"}, Rows({{"1", "10"}, {"2", "20"}})},
       {"SELECT x AS RecordID, s FROM t GROUP BY x, s", {"RecordID_1", "s"},
        Rows({{"10", "a"}, {"20", "b"}})},
       {"SELECT s, RecordID, x AS RecordID FROM t", {"s", "RecordID_1", "RecordID_2"},
