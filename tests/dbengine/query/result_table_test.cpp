@@ -242,6 +242,20 @@ TEST_F(ResultKeyTest, AnUnorderedResultIsKeyedByTheDriversPrimaryKeyColumnsItHol
   }
 }
 
+// A key holds the first 127 ORDER BY items and RecordID, however many items there are.
+TEST_F(ResultKeyTest, ALongOrderByKeysOnItsFirstItemsAndRecordID) {
+  std::string order_by;
+  std::vector<std::string> key;
+  for (int i = 0; i < 130; ++i) {
+    order_by += std::string(i == 0 ? "" : ", ") + (i % 2 == 0 ? "b" : "a DESC");
+    if (i < 127) key.push_back(i % 2 == 0 ? "2" : "1 DESC");
+  }
+  key.push_back("RecordID");
+  EXPECT_EQ(db_.Select("SELECT a, b FROM d ORDER BY " + order_by),
+            Rows({{"2", "1"}, {"1", "1"}, {"1", "2"}}));
+  EXPECT_EQ(PrimaryKey(), key);
+}
+
 TEST_F(ResultKeyTest, ADistinctResultFindsItsRowsByTheirHashes) {
   // Each value keeps the RecordID of its first row in the driver's key order: "y" 2, "x" 3.
   EXPECT_EQ(db_.Select("SELECT DISTINCT c FROM d"), Rows({{"y"}, {"x"}}));
