@@ -58,7 +58,7 @@ TEST_F(TableDefinitionsTest, InitFieldDefsReadsTheTableWithoutOpeningIt) {
   EXPECT_EQ(title.FieldNo, 2);
   EXPECT_EQ(title.DataType(), classlib::ftString);
   EXPECT_EQ(title.Size(), 40);
-  EXPECT_TRUE(title.Required);
+  EXPECT_TRUE(title.Required());
   EXPECT_EQ(title.DefaultValue, "untitled");
   EXPECT_EQ(title.Description, "The note's title");
   EXPECT_EQ(title.CharCase, dbe::fcUpperCase);
