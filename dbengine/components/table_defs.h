@@ -100,6 +100,13 @@ class TLEDRATableDefs : public classlib::TCollection<Item> {
   void SetUpdated(bool on) { updated_ = on; }
   // Runs after each change outside an update bracket (the table's DefChanged).
   std::function<void()> OnChange;
+  // Set by the table the definitions belong to: reads them from the table while they are not
+  // up to date.
+  std::function<void()> OnUpdate;
+  // Brings the definitions up to date from their table; nothing without a table.
+  void Update() {
+    if (OnUpdate) OnUpdate();
+  }
 
   // Replaces the items by copies of the other collection's, with one change notice.
   void Assign(const TLEDRATableDefs& source) {
@@ -154,6 +161,8 @@ class TLEDRAFieldDefs : public TLEDRATableDefs<TLEDRAFieldDef> {
                       const std::string& description = {},
                       TFieldCharCase char_case = dbe::fcNoChange, std::uint8_t compression = 0,
                       std::int32_t field_no = 0);
+  // A new, empty definition.
+  TLEDRAFieldDef& AddFieldDef() { return TCollection::Add(); }
   TLEDRAFieldDef* FindDef(const std::string& name) const;
   // "Field '%s' not found".
   TLEDRAFieldDef& Find(const std::string& name) const;
@@ -204,6 +213,8 @@ class TLEDRAIndexDefs : public TLEDRATableDefs<TLEDRAIndexDef> {
   TLEDRAIndexDef& Add(const std::string& name, const std::string& fields, TIndexOptions options,
                       const std::string& desc_fields = {}, TIndexCompression compression = icNone,
                       bool no_key_statistics = false);
+  // A new, empty definition.
+  TLEDRAIndexDef& AddIndexDef() { return TCollection::Add(); }
   TLEDRAIndexDef* FindDef(const std::string& name) const;
   // "Index '%s' not found".
   TLEDRAIndexDef& Find(const std::string& name) const;
