@@ -126,6 +126,7 @@ void TResultTable::Create() {
   definition.LastAutoInc = 0;
   if (query_.IdentityQuery) {
     TFieldDescriptor field;
+    field.FieldNumber = 1;
     field.Name = "Identity";
     field.DataType = kDataTypeInteger;
     definition.Fields.push_back(field);

@@ -113,6 +113,26 @@ TEST_F(ResultTableTest, GroupingHasItsOwnIndex) {
   EXPECT_EQ(db_.result->GetIndexDesc(1).Name, "GroupBy");
 }
 
+// A canned result's table is a temporary one named without extension, which messages call
+// "query (" + its name + ")"; SELECT @@IDENTITY's result has the one integer field Identity.
+TEST_F(ResultTableTest, TheResultTablesNameAndTheIdentityField) {
+  db_.request_live = false;
+  db_.Select("SELECT id, amount FROM t ORDER BY amount");
+  const std::string name = db_.result->TableName();
+  ASSERT_FALSE(name.empty());
+  EXPECT_EQ(name.find('.'), std::string::npos);
+  EXPECT_EQ(db_.result->GetTableName(), "query (" + name + ")");
+  db_.Change("CREATE TABLE a (id AUTOINC, x INTEGER, PRIMARY KEY (id))");
+  db_.Change("INSERT INTO a (x) VALUES (1)");
+  db_.Change("INSERT INTO a (x) VALUES (2)");
+  EXPECT_EQ(db_.Select("SELECT @@IDENTITY"), Rows({{"2"}}));
+  ASSERT_EQ(db_.result->GetFieldCount(), 1);
+  const TFieldDescriptor& identity = db_.result->GetFieldDescByIndex(1);
+  EXPECT_EQ(identity.Name, "Identity");
+  EXPECT_EQ(identity.FieldNumber, 1);
+  EXPECT_EQ(identity.DataType, kDataTypeInteger);
+}
+
 TEST_F(ResultTableTest, BlobBlockSizeIsTheLargestOfItsSources) {
   db_.Change("CREATE TABLE notes (id INTEGER, memo MEMO, PRIMARY KEY (id) BLOB BLOCK SIZE 2048)");
   db_.Change("INSERT INTO notes (id, memo) VALUES (1, 'text')");
