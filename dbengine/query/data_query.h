@@ -93,6 +93,9 @@ class TDataQuery final : public TExpressionHost {
   // or index), 5 alter, 6 drop (table or index), 7 rename, 8 maintain (OPTIMIZE, VERIFY,
   // REPAIR, UPGRADE), 9 backup, 10 restore.
   std::uint8_t RightKind() const;
+  // The right a SELECT ... INTO needs on the database it makes its table in: a user who may
+  // only read there makes no tables.
+  static constexpr std::uint8_t kIntoRightKind = 4;
 
   // --- Result (result_table.cpp) --------------------------------------------------------------
   // A canned SELECT's result table: defined, created and opened as the query's result cursor.

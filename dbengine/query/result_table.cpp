@@ -257,7 +257,7 @@ TDataDirectory& TResultTable::OpenResultDirectory() {
   into_table_name_ = names.TableName;
   bool owned = false;
   TDataDirectory& directory =
-      OpenNamedDatabase(query_, names.DatabaseName, query_.RightKind(), owned);
+      OpenNamedDatabase(query_, names.DatabaseName, TDataQuery::kIntoRightKind, owned);
   if (owned) query_.result_directory_ = &directory;
   return directory;
 }

@@ -1,7 +1,7 @@
 // In a database server's session a statement names databases, never folders: the server says
 // where each database lives and what its user may do there, and each statement kind is checked
-// for the right it needs on the database it reads or writes; a refusal leaves nothing made or
-// changed.
+// for the right it needs on the database it reads or writes (SELECT ... INTO the right to create
+// a table there); a refusal leaves nothing made or changed.
 #include <filesystem>
 #include <map>
 #include <string>
@@ -15,7 +15,8 @@ namespace dbe::testing {
 namespace {
 
 constexpr std::uint32_t kAllRights = 0x7FF;
-constexpr std::uint32_t kReadAndInsert = 0x3;
+constexpr std::uint32_t kReadInsertCreate = 0x13;
+constexpr std::uint32_t kReadOnly = 0x1;
 
 class ServerRightsTest : public ::testing::Test {
  protected:
@@ -23,6 +24,7 @@ class ServerRightsTest : public ::testing::Test {
     db_.CreateTable("t", {{"id", classlib::ftInteger}}, {{"", {1}, true}}, {{"1"}, {"2"}});
     folders_["db"] = db_.dir.str() + "/";
     folders_["Archive"] = archive_.str() + "/";
+    folders_["Vault"] = vault_.str() + "/";
     db_.engine.IsServer = true;
     db_.session.SetDatabaseDirectoryCallback(this, &Folder);
     db_.session.SetDatabaseRightsCallback(this, &Rights);
@@ -37,9 +39,10 @@ class ServerRightsTest : public ::testing::Test {
     const auto& folders = static_cast<ServerRightsTest*>(self)->folders_;
     if (const auto it = folders.find(name); it != folders.end()) folder = it->second;
   }
-  // The user may do anything in its own database, only read and insert in the archive.
+  // The user may do anything in its own database, read, insert and create in the archive, and
+  // only read in the vault.
   static void Rights(void*, const std::string& name, std::uint32_t& rights) {
-    rights = name == "Archive" ? kReadAndInsert : kAllRights;
+    rights = name == "Archive" ? kReadInsertCreate : name == "Vault" ? kReadOnly : kAllRights;
   }
   static void Check(void* self, TDataDirectory& directory, std::uint8_t kind) {
     auto& test = *static_cast<ServerRightsTest*>(self);
@@ -51,6 +54,7 @@ class ServerRightsTest : public ::testing::Test {
 
   QueryDatabase db_;
   testing_support::TempDir archive_;
+  testing_support::TempDir vault_;
   std::map<std::string, std::string> folders_;
   std::vector<std::string> checks_;
 };
@@ -60,7 +64,7 @@ TEST_F(ServerRightsTest, EachStatementKindIsCheckedForItsRightOnTheNamedDatabase
   db_.statement.reset();
   EXPECT_TRUE(std::filesystem::exists(archive_.path() / "copy.dat"));
   EXPECT_FALSE(std::filesystem::exists(db_.dir.path() / "copy.dat"));
-  EXPECT_EQ(checks_, (std::vector<std::string>{"db 0", "Archive 0"}));
+  EXPECT_EQ(checks_, (std::vector<std::string>{"db 0", "Archive 4"}));
   struct Case {
     const char* sql;
     const char* check;  // the last right asked for
@@ -71,8 +75,9 @@ TEST_F(ServerRightsTest, EachStatementKindIsCheckedForItsRightOnTheNamedDatabase
       {"UPDATE \"Archive/copy\" SET id = 4 WHERE id = 3", "Archive 2", false},
       {"DELETE FROM \"Archive/copy\"", "Archive 3", false},
       {"EMPTY TABLE \"Archive/copy\"", "Archive 3", false},
-      {"CREATE TABLE \"Archive/made\" (id INTEGER)", "Archive 4", false},
-      {"CREATE INDEX ById ON \"Archive/copy\" (id)", "Archive 4", false},
+      {"CREATE TABLE \"Vault/made\" (id INTEGER)", "Vault 4", false},
+      {"SELECT id INTO \"Vault/copy\" FROM t", "Vault 4", false},
+      {"CREATE INDEX ById ON \"Archive/copy\" (id)", "Archive 4", true},
       {"ALTER TABLE \"Archive/copy\" ADD COLUMN x INTEGER", "Archive 5", false},
       {"DROP TABLE \"Archive/copy\"", "Archive 6", false},
       {"RENAME TABLE \"Archive/copy\" TO other", "Archive 7", false},
@@ -93,7 +98,8 @@ TEST_F(ServerRightsTest, EachStatementKindIsCheckedForItsRightOnTheNamedDatabase
   EXPECT_EQ(db_.Select("SELECT id FROM \"Archive/copy\""), (Rows{{"1"}, {"2"}, {"3"}}));
   EXPECT_EQ(db_.Select("SELECT id FROM t"), (Rows{{"1"}, {"12"}}));
   db_.statement.reset();
-  EXPECT_FALSE(std::filesystem::exists(archive_.path() / "made.dat"));
+  EXPECT_FALSE(std::filesystem::exists(vault_.path() / "made.dat"));
+  EXPECT_FALSE(std::filesystem::exists(vault_.path() / "copy.dat"));
   EXPECT_TRUE(std::filesystem::exists(db_.dir.path() / "made.dat"));
 }
 
@@ -104,7 +110,7 @@ TEST_F(ServerRightsTest, TheDirectoryKeepsTheUsersRights) {
   const auto archive = std::ranges::find_if(
       directories, [](const auto& directory) { return directory->Name() == "Archive"; });
   ASSERT_NE(archive, directories.end());
-  EXPECT_EQ((*archive)->Rights, kReadAndInsert);
+  EXPECT_EQ((*archive)->Rights, kReadInsertCreate);
 }
 
 }  // namespace
