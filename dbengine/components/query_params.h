@@ -42,6 +42,8 @@ class TLEDRAParam {
   explicit TLEDRAParam(TLEDRAParams* collection = nullptr) : collection_(collection) {}
 
   std::string Name;
+  // The name; a parameter without one shows as the class library's items do (empty).
+  std::string DisplayName() const { return Name; }
   TLEDRAParam& ParamRef();
   const TLEDRAParam& ParamRef() const;
 

@@ -18,6 +18,10 @@ TLEDRATable::TLEDRATable(classlib::TComponent* owner) : TLEDRADBDataSet(owner) {
   master_link_.OnMasterDisable = [this] { MasterDisabled(); };
   field_defs_.OnChange = [this] { DefChanged(); };
   index_defs_.OnChange = [this] { DefChanged(); };
+  field_defs_.OnUpdate = [this] {
+    if (!field_defs_.Updated()) UpdateDefinitions();
+  };
+  index_defs_.OnUpdate = [this] { UpdateIndexDefs(); };
 }
 
 TLEDRATable::~TLEDRATable() {

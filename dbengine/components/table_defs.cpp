@@ -30,9 +30,8 @@ class TCollectionUpdate {
 
 constexpr std::uint8_t kMaxFieldCompression = 9;
 
-// The bit of the required flag in a stored field's attribute set (hidden, read-only,
-// required, link, unnamed, fixed).
-constexpr std::uint8_t kRequiredAttribute = 1u << 2;
+constexpr TFieldAttributes kAllAttributes =
+    faHiddenCol | faReadonly | faRequired | faLink | faUnNamed | faFixed;
 
 void DefineText(classlib::TFiler& filer, const std::string& name, std::string& value) {
   filer.DefineBinaryProperty(
@@ -96,13 +95,22 @@ void TLEDRAFieldDef::SetSize(std::int32_t size) {
   if (data_type_ != classlib::ftUnknown && size != 0) dbe::CheckFieldSize(data_type_, size);
 }
 
+void TLEDRAFieldDef::SetAttributes(TFieldAttributes attributes) {
+  attributes_ = attributes;
+  Changed();
+}
+
+void TLEDRAFieldDef::SetRequired(bool on) {
+  SetAttributes(on ? attributes_ | faRequired : attributes_ & ~faRequired);
+}
+
 void TLEDRAFieldDef::Assign(const classlib::TFieldDef& source) {
   TCollectionUpdate update(Collection());
   FieldNo = source.FieldNo();
   Name = source.Name();
   SetDataType(source.DataType());
   SetSize(source.Size());
-  Required = source.Required();
+  SetAttributes(source.Required() ? faRequired : 0);
 }
 
 void TLEDRAFieldDef::Assign(const TLEDRAFieldDef& source) {
@@ -112,7 +120,7 @@ void TLEDRAFieldDef::Assign(const TLEDRAFieldDef& source) {
   Name = source.Name;
   data_type_ = source.data_type_;
   size_ = source.size_;
-  Required = source.Required;
+  attributes_ = source.attributes_;
   DefaultValue = source.DefaultValue;
   MinValue = source.MinValue;
   MaxValue = source.MaxValue;
@@ -129,7 +137,7 @@ void TLEDRAFieldDef::AssignTo(classlib::TFieldDef& destination) const {
   destination.SetDataType(data_type_);
   destination.SetSize(size_);
   destination.SetPrecision(0);
-  destination.SetRequired(Required);
+  destination.SetRequired(Required());
 }
 
 void TLEDRAFieldDef::DefineProperties(classlib::TFiler& filer) {
@@ -147,11 +155,14 @@ void TLEDRAFieldDef::DefineProperties(classlib::TFiler& filer) {
       [this](classlib::TStream& stream) { WriteStreamInt32(stream, size_); },
       size_ != dbe::DefaultFieldSize(data_type_));
   DefineByte(
-      filer, "Attributes", Required ? kRequiredAttribute : 0,
-      [this](std::uint8_t attributes) { Required = (attributes & kRequiredAttribute) != 0; },
-      Required);
+      filer, "Attributes", attributes_,
+      [this](std::uint8_t attributes) {
+        if ((attributes & ~kAllAttributes) != 0) RefuseStoredValue();
+        attributes_ = attributes;
+      },
+      attributes_ != 0);
   DefineByte(
-      filer, "Required", 0, [this](std::uint8_t on) { Required = on != 0; }, false);
+      filer, "Required", 0, [this](std::uint8_t on) { SetRequired(on != 0); }, false);
   DefineText(filer, "DefaultValue", DefaultValue);
   DefineText(filer, "MinValue", MinValue);
   DefineText(filer, "MaxValue", MaxValue);
@@ -186,7 +197,7 @@ TLEDRAFieldDef& TLEDRAFieldDefs::Add(const std::string& name, classlib::TFieldTy
     def.Name = name;
     def.SetDataType(type);
     def.SetSize(size);
-    def.Required = required;
+    def.SetRequired(required);
     def.DefaultValue = default_value;
     def.MinValue = min_value;
     def.MaxValue = max_value;

@@ -25,6 +25,18 @@ namespace dbc {
 
 using dbe::TFieldCharCase;
 
+// What a field definition says of its field besides type and size; the bits are the stored
+// attribute set's.
+enum TFieldAttribute : std::uint8_t {
+  faHiddenCol = 1u << 0,
+  faReadonly = 1u << 1,
+  faRequired = 1u << 2,
+  faLink = 1u << 3,
+  faUnNamed = 1u << 4,
+  faFixed = 1u << 5,
+};
+using TFieldAttributes = std::uint8_t;
+
 class TLEDRAFieldDef : public classlib::TCollectionItem {
  public:
   std::string DisplayName() const override { return Name; }
@@ -37,7 +49,12 @@ class TLEDRAFieldDef : public classlib::TCollectionItem {
   std::int32_t Size() const { return size_; }
   // Stored, then checked ("Invalid field size") unless the type is unknown or the size 0.
   void SetSize(std::int32_t size);
-  bool Required = false;
+  TFieldAttributes Attributes() const { return attributes_; }
+  // Stored, then the collection is told.
+  void SetAttributes(TFieldAttributes attributes);
+  // faRequired in Attributes.
+  bool Required() const { return (attributes_ & faRequired) != 0; }
+  void SetRequired(bool on);
   std::string DefaultValue;
   std::string MinValue;
   std::string MaxValue;
@@ -45,8 +62,8 @@ class TLEDRAFieldDef : public classlib::TCollectionItem {
   TFieldCharCase CharCase = dbe::fcNoChange;
   std::uint8_t Compression = 0;
 
-  // From the class library's definition: field number, name, type, size and required flag,
-  // inside one update of this collection.
+  // From the class library's definition: field number, name, type, size and its attributes
+  // (the class library's know only required), inside one update of this collection.
   void Assign(const classlib::TFieldDef& source);
   // Every field of the other definition.
   void Assign(const TLEDRAFieldDef& source);
@@ -54,12 +71,13 @@ class TLEDRAFieldDef : public classlib::TCollectionItem {
   // name, type, size, precision 0 and required flag.
   void AssignTo(classlib::TFieldDef& destination) const;
   // The stored properties, each only where it differs from its default, and the older
-  // "Required", which is read (true sets Required, false clears it) but never written.
+  // "Required", which is read (true adds faRequired, false removes it) but never written.
   void DefineProperties(classlib::TFiler& filer);
 
  private:
   classlib::TFieldType data_type_ = classlib::ftUnknown;
   std::int32_t size_ = 0;
+  TFieldAttributes attributes_ = 0;
 };
 
 // The stored form of definitions, little-endian: a 32-bit count of items, then per item a
@@ -82,6 +100,13 @@ class TLEDRATableDefs : public classlib::TCollection<Item> {
   void SetUpdated(bool on) { updated_ = on; }
   // Runs after each change outside an update bracket (the table's DefChanged).
   std::function<void()> OnChange;
+  // Set by the table the definitions belong to: reads them from the table while they are not
+  // up to date.
+  std::function<void()> OnUpdate;
+  // Brings the definitions up to date from their table; nothing without a table.
+  void Update() {
+    if (OnUpdate) OnUpdate();
+  }
 
   // Replaces the items by copies of the other collection's, with one change notice.
   void Assign(const TLEDRATableDefs& source) {
@@ -136,6 +161,8 @@ class TLEDRAFieldDefs : public TLEDRATableDefs<TLEDRAFieldDef> {
                       const std::string& description = {},
                       TFieldCharCase char_case = dbe::fcNoChange, std::uint8_t compression = 0,
                       std::int32_t field_no = 0);
+  // A new, empty definition.
+  TLEDRAFieldDef& AddFieldDef() { return TCollection::Add(); }
   TLEDRAFieldDef* FindDef(const std::string& name) const;
   // "Field '%s' not found".
   TLEDRAFieldDef& Find(const std::string& name) const;
@@ -186,6 +213,8 @@ class TLEDRAIndexDefs : public TLEDRATableDefs<TLEDRAIndexDef> {
   TLEDRAIndexDef& Add(const std::string& name, const std::string& fields, TIndexOptions options,
                       const std::string& desc_fields = {}, TIndexCompression compression = icNone,
                       bool no_key_statistics = false);
+  // A new, empty definition.
+  TLEDRAIndexDef& AddIndexDef() { return TCollection::Add(); }
   TLEDRAIndexDef* FindDef(const std::string& name) const;
   // "Index '%s' not found".
   TLEDRAIndexDef& Find(const std::string& name) const;

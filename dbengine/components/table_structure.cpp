@@ -34,7 +34,7 @@ dbe::TFieldDescriptor DescriptorOf(const TLEDRAFieldDef& def, std::uint16_t numb
     case ftBCD: field.Scale = static_cast<std::uint8_t>(def.Size()); break;
     default: break;
   }
-  field.Required = def.Required;
+  field.Required = def.Required();
   field.CharCase = def.CharCase;
   field.MinValue = def.MinValue;
   field.MaxValue = def.MaxValue;

@@ -88,6 +88,26 @@ class TDataQuery final : public TExpressionHost {
   // Prepares the sub-queries, the set-operation members, then this query.
   void Prepare();
 
+  // The right a database server's user needs on a database for this statement kind: 0 read
+  // (SELECT, EXPORT), 1 insert (and IMPORT), 2 update, 3 delete (and EMPTY), 4 create (table
+  // or index), 5 alter, 6 drop (table or index), 7 rename, 8 maintain (OPTIMIZE, VERIFY,
+  // REPAIR, UPGRADE), 9 backup, 10 restore.
+  std::uint8_t RightKind() const;
+  // The right a SELECT ... INTO needs on the database it makes its table in: a user who may
+  // only read there makes no tables.
+  static constexpr std::uint8_t kIntoRightKind = 4;
+
+  // --- Result (result_table.cpp) --------------------------------------------------------------
+  // A canned SELECT's result table: defined, created and opened as the query's result cursor.
+  void CreateResultTable();
+  // A live SELECT's columns as the field definitions of its source cursor.
+  void DefineLiveColumns();
+  // Copies the executed result (the source cursor of a live one) into a table of the database
+  // (empty: the result's own; else a folder, or "Memory"); the copy reports its progress to
+  // the statement. copy_indexes: only a server makes more than the RecordID index.
+  void SaveResultToTable(const std::string& database, const std::string& table_name,
+                         bool copy_indexes);
+
   // --- Execution (query_execute.cpp) --------------------------------------------------------
   // Produces the result; result is the result cursor (owned by the query; null for the data
   // changes). False when cancelled.

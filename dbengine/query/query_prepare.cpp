@@ -210,7 +210,7 @@ void TDataQuery::FindOrderByIndex() {
 
 void TDataQuery::PrepareSelect() {
   if (IdentityQuery) {
-    TResultTable(*this).Create();
+    CreateResultTable();
     return;
   }
   if (Distinct && HasGroupBy) Distinct = false;
@@ -268,7 +268,7 @@ void TDataQuery::PrepareSelect() {
   if (TopCount < 0) OrderByIndexed = false;
   join_plan_ = std::make_unique<TJoinPlan>(*this);
   join_plan_->Prepare();
-  TResultTable(*this).Create();
+  CreateResultTable();
   OpenAutoIncTables();
 }
 
@@ -278,7 +278,7 @@ void TDataQuery::PrepareLive() {
   join_plan_ = std::make_unique<TJoinPlan>(*this);
   join_plan_->Prepare();
   OpenAutoIncTables();
-  TResultTable(*this).DefineLiveColumns();
+  DefineLiveColumns();
   live_evaluator_ = std::make_unique<TExpressionFieldEvaluator>(*table.Cursor, this);
   table.Cursor->ComputedFieldEvaluator = live_evaluator_.get();
 }

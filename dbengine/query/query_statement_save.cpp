@@ -1,12 +1,9 @@
 // Saving a statement's SELECT result as a table: locally a copy of the result's cursor (the
 // table's own for a live result); remotely the server copies its result.
 // Remote request: the statement handle, the destination, the table name, copy indexes (1).
-#include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/remote_call.h"
 #include "dbengine/query/data_query.h"
-#include "dbengine/query/forward_progress.h"
 #include "dbengine/query/query_statement.h"
-#include "dbengine/query/source_table.h"
 
 namespace dbe {
 
@@ -23,14 +20,7 @@ void TQueryStatement::SaveResult(const std::string& destination, const std::stri
     });
     return;
   }
-  TDataQuery& query = *query_;
-  TDataCursor* result = query.LiveResult && !query.SourceTables.empty()
-                            ? query.SourceTables.front()->Cursor.get()
-                            : query.ResultCursor.get();
-  if (result == nullptr || !result->Active()) RaiseExecutionError("No SELECT result to save");
-  // The copy reports its progress to the statement's own listener.
-  const TForwardProgress forward(*result, *this);
-  result->CopyTable(destination, table_name, false);
+  query_->SaveResultToTable(destination, table_name, copy_indexes);
 }
 
 }  // namespace dbe

@@ -12,6 +12,7 @@
 #include "dbengine/core/engine/temporary_password.h"
 #include "dbengine/core/format/index_descriptor.h"
 #include "dbengine/query/data_query.h"
+#include "dbengine/query/forward_progress.h"
 #include "dbengine/query/join_plan.h"
 #include "dbengine/query/query_statement.h"
 #include "dbengine/query/source_table.h"
@@ -125,6 +126,7 @@ void TResultTable::Create() {
   definition.LastAutoInc = 0;
   if (query_.IdentityQuery) {
     TFieldDescriptor field;
+    field.FieldNumber = 1;
     field.Name = "Identity";
     field.DataType = kDataTypeInteger;
     definition.Fields.push_back(field);
@@ -201,7 +203,8 @@ void TResultTable::Create() {
       group_by.FieldNumbers[group_by.FieldCount++] = query_.GroupByFields[i]->ColumnNumber;
     }
     definition.SecondaryIndexes.push_back(group_by);
-    if (!query_.HasOrderBy) primary.Name = group_by.Name;
+    // The primary index above is the grouping's already; its name is not kept, as no table's
+    // primary index keeps one.
   } else if (query_.Distinct && !query_.IdentityQuery) {
     // Each distinct row's hash: a row equal to one stored has the same key.
     TIndexDescriptor distinct;
@@ -248,19 +251,15 @@ TDataDirectory& TResultTable::OpenResultDirectory() {
     return *query_.result_directory_;
   }
   // The INTO name resolves as a table statement's target does: a folder of its own, the
-  // in-memory database, or the statement's database.
+  // in-memory database, or the statement's database (a server's user: a database by name).
   TSourceTable names(query_);
   names.SetTableName(query_.TargetTableName);
   into_table_name_ = names.TableName;
-  if (names.DatabaseName.empty()) return statement.Directory();
-  if (CompareIgnoreCase(names.DatabaseName, "Memory") == 0) {
-    query_.result_directory_ = session.OpenDirectory("Memory", "", 0, false, true);
-  } else {
-    std::string folder = names.DatabaseName;
-    std::ranges::replace(folder, '\\', '/');
-    query_.result_directory_ = session.OpenDirectory("", folder + "/", 0, false, false);
-  }
-  return *query_.result_directory_;
+  bool owned = false;
+  TDataDirectory& directory =
+      OpenNamedDatabase(query_, names.DatabaseName, TDataQuery::kIntoRightKind, owned);
+  if (owned) query_.result_directory_ = &directory;
+  return directory;
 }
 
 void TResultTable::Fill(const std::function<void()>& generate) {
@@ -306,6 +305,22 @@ void TResultTable::DefineLiveColumns() {
     fields.push_back(field);
   }
   cursor.SetFieldDefs(std::move(fields));
+}
+
+void TDataQuery::CreateResultTable() { TResultTable(*this).Create(); }
+
+void TDataQuery::DefineLiveColumns() { TResultTable(*this).DefineLiveColumns(); }
+
+void TDataQuery::SaveResultToTable(const std::string& database, const std::string& table_name,
+                                   bool /*copy_indexes*/) {
+  TDataCursor* result = LiveResult && !SourceTables.empty() ? SourceTables.front()->Cursor.get()
+                                                            : ResultCursor.get();
+  if (result == nullptr || !result->Active()) {
+    Statement->RaiseExecutionError("No SELECT result to save");
+  }
+  // The copy reports its progress to the statement's own listener.
+  const TForwardProgress forward(*result, *Statement);
+  result->CopyTable(database, table_name, false);
 }
 
 }  // namespace dbe

@@ -64,26 +64,50 @@ void TSourceTable::SetCorrelationName(const std::string& name) {
   if (Cursor == nullptr) CorrelationName = name;
 }
 
-TDataDirectory& TSourceTable::OpenDirectory() {
-  if (Directory != nullptr) return *Directory;
-  TQueryStatement& statement = *Query->Statement;
-  if (DatabaseName.empty()) {
-    Directory = &statement.Directory();
-  } else if (CompareIgnoreCase(DatabaseName, "Memory") == 0) {
-    Directory = statement.Session().OpenDirectory("Memory", "", 0, false, true);
-    owned_directory_ = true;
-  } else {
-    std::string folder = DatabaseName;
-    std::ranges::replace(folder, '\\', '/');
-    Directory = statement.Session().OpenDirectory("", folder + "/", 0, false, false);
-    owned_directory_ = true;
+TDataDirectory& OpenNamedDatabase(TDataQuery& query, const std::string& database_name,
+                                  std::uint8_t right_kind, bool& owned) {
+  TQueryStatement& statement = *query.Statement;
+  TDataSession& session = statement.Session();
+  owned = false;
+  if (session.IsServerSession()) {
+    // A server's user names databases, never folders: the server says where each one lives
+    // and what its user may do there.
+    const std::string name = database_name.empty() ? statement.Directory().Name() : database_name;
+    std::string folder;
+    session.GetDatabaseDirectory(name, folder);
+    TDataDirectory* directory = session.OpenDirectory(name, folder, 0, false, true);
+    try {
+      session.GetDatabaseRights(name, directory->Rights);
+      session.CheckDatabaseRight(*directory, right_kind);
+    } catch (...) {
+      session.CloseDirectory(directory, false);
+      throw;
+    }
+    owned = true;
+    return *directory;
   }
+  if (database_name.empty()) return statement.Directory();
+  TDataDirectory* directory = nullptr;
+  if (CompareIgnoreCase(database_name, "Memory") == 0) {
+    directory = session.OpenDirectory("Memory", "", 0, false, true);
+  } else {
+    std::string folder = database_name;
+    std::ranges::replace(folder, '\\', '/');
+    directory = session.OpenDirectory("", folder + "/", 0, false, false);
+  }
+  owned = true;
+  return *directory;
+}
+
+TDataDirectory& TSourceTable::OpenDirectory(std::uint8_t right_kind) {
+  if (Directory != nullptr) return *Directory;
+  Directory = &OpenNamedDatabase(*Query, DatabaseName, right_kind, owned_directory_);
   return *Directory;
 }
 
 void TSourceTable::Open(bool writable) {
   if (Cursor != nullptr) return;
-  auto cursor = std::make_unique<TDataCursor>(OpenDirectory());
+  auto cursor = std::make_unique<TDataCursor>(OpenDirectory(writable ? Query->RightKind() : 0));
   cursor->SetTableName(TableName);
   cursor->ReadOnly = !writable;
   cursor->Exclusive = Exclusive;

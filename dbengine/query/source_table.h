@@ -24,6 +24,13 @@ class TDataCursor;
 class TDataDirectory;
 class TFilter;
 
+// The database a table name's folder part names (empty: the statement's own), opened through
+// the statement's session: a folder, the in-memory database, or, in a database server's
+// session, the database of that name, whose rights the server gives and checks for
+// right_kind. owned: the caller closes the directory through the session.
+TDataDirectory& OpenNamedDatabase(TDataQuery& query, const std::string& database_name,
+                                  std::uint8_t right_kind, bool& owned);
+
 class TSourceTable {
  public:
   explicit TSourceTable(TDataQuery& query);
@@ -37,9 +44,13 @@ class TSourceTable {
   void SetTableName(const std::string& name);
   void SetCorrelationName(const std::string& name);
 
-  // The table's database, opened on first use (a folder's or the in-memory one is owned).
-  TDataDirectory& OpenDirectory();
-  // Opens the table's cursor read-only (or writable) in its database and sizes the buffer.
+  // The table's database, opened on first use (a folder's or the in-memory one is owned). In a
+  // database server's session the server checks its user's right_kind on it (TDataQuery::
+  // RightKind).
+  TDataDirectory& OpenDirectory(std::uint8_t right_kind = 0);
+  // Opens the table's cursor read-only (or writable) in its database and sizes the buffer. A
+  // writable table is the one a data change writes: a server checks the statement's right on
+  // it, the read right on the others.
   void Open(bool writable);
   bool IsOpen() const { return Cursor != nullptr; }
   // Reads a column bound to this table from the current record; NULL while the table stands

@@ -2,12 +2,13 @@
 
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_directory.h"
+#include "dbengine/query/data_query.h"
 
 namespace dbe {
 
 TTargetTable::TTargetTable(TDataQuery& query, const std::string& name) : names_(query) {
   names_.SetTableName(name);
-  cursor_ = std::make_unique<TDataCursor>(names_.OpenDirectory());
+  cursor_ = std::make_unique<TDataCursor>(names_.OpenDirectory(query.RightKind()));
   cursor_->SetTableName(names_.TableName);
 }
 

@@ -22,7 +22,7 @@ std::vector<std::string> Described(dbc::TLEDRATable& table) {
   const dbc::TLEDRAFieldDefs& defs = table.TableFieldDefs();
   for (int i = 0; i < defs.Count(); ++i) {
     described.push_back(defs[i].Name + " " + std::to_string(defs[i].DataType()) + " " +
-                        std::to_string(defs[i].Size()) + (defs[i].Required ? " required" : ""));
+                        std::to_string(defs[i].Size()) + (defs[i].Required() ? " required" : ""));
   }
   return described;
 }

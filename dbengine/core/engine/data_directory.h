@@ -153,6 +153,8 @@ class TDataDirectory : public TSafeObject {
 
   // The directory's handle on the server (remote sessions).
   std::uint32_t RemoteHandle = 0;
+  // In a database server's session: the user's rights on this database, as the server gave them.
+  std::uint32_t Rights = 0;
   // Tables can be read but not created, renamed or deleted: locking is impossible (the lock
   // file could not be created or opened, or is read-only).
   bool ReadOnly = false;

@@ -237,6 +237,35 @@ bool TDataSession::CallPasswordCallback() {
   return password_callback_.Function(password_callback_.UserData);
 }
 
+void TDataSession::SetDatabaseDirectoryCallback(void* user_data,
+                                                TDatabaseDirectoryCallback* callback) {
+  database_directory_callback_ = {user_data, callback};
+}
+
+void TDataSession::SetDatabaseRightsCallback(void* user_data, TDatabaseRightsCallback* callback) {
+  database_rights_callback_ = {user_data, callback};
+}
+
+void TDataSession::SetRightCheckCallback(void* user_data, TRightCheckCallback* callback) {
+  right_check_callback_ = {user_data, callback};
+}
+
+void TDataSession::GetDatabaseDirectory(const std::string& database_name, std::string& folder) {
+  if (!database_directory_callback_.Installed()) return;
+  database_directory_callback_.Function(database_directory_callback_.UserData, database_name,
+                                        folder);
+}
+
+void TDataSession::GetDatabaseRights(const std::string& database_name, std::uint32_t& rights) {
+  if (!database_rights_callback_.Installed()) return;
+  database_rights_callback_.Function(database_rights_callback_.UserData, database_name, rights);
+}
+
+void TDataSession::CheckDatabaseRight(TDataDirectory& directory, std::uint8_t right_kind) {
+  if (!right_check_callback_.Installed()) return;
+  right_check_callback_.Function(right_check_callback_.UserData, directory, right_kind);
+}
+
 void TDataSession::SetLocalCall(bool on) {
   if (on == local_call_) return;
   local_call_ = on;

@@ -41,6 +41,15 @@ enum TLockProtocol : std::uint8_t { lpPessimistic = 0, lpOptimistic = 1 };
 // Asked when an encrypted table has no matching password; true when the caller should look
 // again (the callback may have added passwords).
 using TPasswordCallback = bool(void* user_data);
+// A database server's answers for its sessions: the folder of a database name (left unchanged
+// when the name is unknown), the user's rights on a database, and whether those rights allow a
+// kind of statement (the callback raises the refusal itself).
+using TDatabaseDirectoryCallback = void(void* user_data, const std::string& database_name,
+                                        std::string& folder);
+using TDatabaseRightsCallback = void(void* user_data, const std::string& database_name,
+                                     std::uint32_t& rights);
+using TRightCheckCallback = void(void* user_data, TDataDirectory& directory,
+                                 std::uint8_t right_kind);
 
 class TDataSession {
  public:
@@ -119,6 +128,14 @@ class TDataSession {
   void SetPasswordCallback(void* user_data, TPasswordCallback* callback);
   // The callback's result; false without a callback.
   bool CallPasswordCallback();
+  // Installed by a database server; each Get or Check does nothing without its callback.
+  void SetDatabaseDirectoryCallback(void* user_data, TDatabaseDirectoryCallback* callback);
+  void SetDatabaseRightsCallback(void* user_data, TDatabaseRightsCallback* callback);
+  void SetRightCheckCallback(void* user_data, TRightCheckCallback* callback);
+  void GetDatabaseDirectory(const std::string& database_name, std::string& folder);
+  void GetDatabaseRights(const std::string& database_name, std::uint32_t& rights);
+  // right_kind: 0 read (SELECT, EXPORT) up to 10 restore; a refused right raises.
+  void CheckDatabaseRight(TDataDirectory& directory, std::uint8_t right_kind);
 
   // --- Local-call mark -----------------------------------------------------------------------
   bool LocalCall() const { return local_call_; }
@@ -345,6 +362,9 @@ class TDataSession {
   THook<TProcedureProgressCallback> procedure_progress_callback_;
 
   THook<TPasswordCallback> password_callback_;
+  THook<TDatabaseDirectoryCallback> database_directory_callback_;
+  THook<TDatabaseRightsCallback> database_rights_callback_;
+  THook<TRightCheckCallback> right_check_callback_;
   THook<TPasswordCallback> saved_password_callback_;
 };
 

@@ -6,6 +6,7 @@
 
 #include "dbengine/core/base/locale_text.h"
 #include "dbengine/core/base/system_locales.h"
+#include "dbengine/core/values/system_locale_formats.h"
 #include "platform/classlib/format_settings.h"
 
 namespace dbe {
@@ -124,7 +125,8 @@ TSortTable TEngineLocales::GetLocaleSortTable(std::uint32_t locale_id) {
 }
 
 TLocaleFormats TEngineLocales::GetLocaleFormats(std::uint32_t locale_id) const {
-  return locale_id == 0 ? AnsiStandardFormats() : DefaultLocaleFormats();
+  return locale_id == 0 ? AnsiStandardFormats()
+                        : SystemLocaleFormats(locale_id, DefaultLocaleFormats());
 }
 
 TLocaleFormats TEngineLocales::SaveFormatSettings() {

@@ -87,6 +87,7 @@ TEST(QueryParamTest, ValuesSharedByNameAndTypedGetters) {
   TLEDRAParam alone;
   EXPECT_EQ(&alone.ParamRef(), &alone);  // without a collection: its own reference
   EXPECT_EQ(&second.ParamRef(), &first);
+  EXPECT_EQ(second.DisplayName(), "A");  // its own name, though its value is the first's
   second.SetValue(TVariant(std::int32_t{5}));  // the type follows the variant
   EXPECT_EQ(first.DataType(), classlib::ftInteger);
   EXPECT_EQ(first.AsInteger(), 5);

@@ -58,7 +58,7 @@ TEST_F(TableDefinitionsTest, InitFieldDefsReadsTheTableWithoutOpeningIt) {
   EXPECT_EQ(title.FieldNo, 2);
   EXPECT_EQ(title.DataType(), classlib::ftString);
   EXPECT_EQ(title.Size(), 40);
-  EXPECT_TRUE(title.Required);
+  EXPECT_TRUE(title.Required());
   EXPECT_EQ(title.DefaultValue, "untitled");
   EXPECT_EQ(title.Description, "The note's title");
   EXPECT_EQ(title.CharCase, dbe::fcUpperCase);
@@ -134,6 +134,28 @@ TEST_F(TableDefinitionsTest, StoreDefsTurnsOnOnlyForChangesByHand) {
     row.action(table);
     EXPECT_EQ(table.StoreDefs(), row.store_defs);
   }
+}
+
+// The collections bring themselves up to date through their table: read while stale, left
+// alone while up to date; a collection of no table has nothing to read.
+TEST_F(TableDefinitionsTest, DefinitionsUpdateThroughTheirTable) {
+  table_.TableFieldDefs().Update();
+  EXPECT_TRUE(table_.TableFieldDefs().Updated());
+  ASSERT_EQ(table_.TableFieldDefs().Count(), 3);
+  EXPECT_EQ(table_.TableFieldDefs()[1].Name, "Title");
+  table_.TableFieldDefs().AddFieldDef().Name = "Extra";
+  table_.TableFieldDefs().Update();
+  EXPECT_EQ(table_.TableFieldDefs().Count(), 4);  // up to date: not read again
+  table_.IndexDefs().Update();
+  ASSERT_EQ(table_.IndexDefs().Count(), 2);
+  EXPECT_EQ(table_.IndexDefs()[1].Name, "ByTitle");
+
+  TLEDRAIndexDefs alone;
+  alone.AddIndexDef().Name = "Mine";
+  alone.Update();
+  ASSERT_EQ(alone.Count(), 1);
+  EXPECT_EQ(alone[0].Name, "Mine");
+  EXPECT_EQ(alone[0].Options(), 0);
 }
 
 TEST_F(TableDefinitionsTest, IndexDefinitionsAreReadOnceUntilTheyGoStale) {

@@ -32,13 +32,13 @@ TEST(TableDefsAssignTest, FieldDefinitionsBothWays) {
   EXPECT_EQ(def.Name, "Title");
   EXPECT_EQ(def.DataType(), classlib::ftString);
   EXPECT_EQ(def.Size(), 60);
-  EXPECT_TRUE(def.Required);
+  EXPECT_TRUE(def.Required());
   EXPECT_EQ(def.DefaultValue, "5");  // the class library's definition has none to give
 
   def.Description = "the title";
   def.CharCase = dbe::fcUpperCase;
   def.Compression = 4;
-  def.Required = false;
+  def.SetRequired(false);
   TLEDRAFieldDef& copy = defs.Add("Copy", classlib::ftInteger);
   copy.Assign(def);
   EXPECT_EQ(copy.Name, "Title");
@@ -47,7 +47,7 @@ TEST(TableDefsAssignTest, FieldDefinitionsBothWays) {
   EXPECT_EQ(copy.Description, "the title");
   EXPECT_EQ(copy.CharCase, dbe::fcUpperCase);
   EXPECT_EQ(copy.Compression, 4);
-  EXPECT_FALSE(copy.Required);
+  EXPECT_FALSE(copy.Required());
 
   classlib::TFieldDef& target = library.AddFieldDef("Other", classlib::ftInteger);
   target.SetPrecision(3);
@@ -106,6 +106,43 @@ TEST(TableDefsAssignTest, AnExpressionIndexHasNoFieldList) {
   EXPECT_EQ(changes, 1);
 }
 
+// Attributes is a set of which Required is one member; every member is kept by a copy and by
+// the stored form, and a stored set with a bit no attribute has is refused.
+TEST(TableDefsAssignTest, AttributesAreASetWithRequiredInIt) {
+  TLEDRAFieldDefs defs;
+  TLEDRAFieldDef& def = defs.Add("Title", classlib::ftString, 20, true);
+  EXPECT_EQ(def.Attributes(), faRequired);
+  int changes = 0;
+  defs.OnChange = [&changes] { ++changes; };
+  def.SetAttributes(faHiddenCol | faReadonly | faFixed);
+  EXPECT_EQ(changes, 1);
+  EXPECT_FALSE(def.Required());
+  def.SetRequired(true);
+  EXPECT_EQ(def.Attributes(), faHiddenCol | faReadonly | faFixed | faRequired);
+  TLEDRAFieldDef& copy = defs.Add("Copy", classlib::ftInteger);
+  copy.Assign(def);
+  EXPECT_EQ(copy.Attributes(), def.Attributes());
+
+  classlib::TPropertyWriter writer;
+  def.DefineProperties(writer);
+  TLEDRAFieldDef& read = defs.Add("Read", classlib::ftInteger);
+  classlib::TPropertyReader reader(writer.Properties());
+  read.DefineProperties(reader);
+  EXPECT_EQ(read.Attributes(), def.Attributes());
+  TStored stored = writer.Properties();
+  stored["Attributes"] = {0x40};
+  classlib::TPropertyReader unknown(stored);
+  EXPECT_THROW(read.DefineProperties(unknown), classlib::EDatabaseError);
+
+  // The class library's definitions know only the required attribute.
+  classlib::TFieldDefs library;
+  classlib::TFieldDef& target = library.AddFieldDef("Other", classlib::ftInteger);
+  def.AssignTo(target);
+  EXPECT_TRUE(target.Required());
+  copy.Assign(target);
+  EXPECT_EQ(copy.Attributes(), faRequired);
+}
+
 // What the older stream form of a field definition holds: its name and "Required".
 TStored LegacyField(const std::string& name, bool required) {
   classlib::TMemoryStream name_bytes;
@@ -118,12 +155,12 @@ TEST(TableDefsAssignTest, TheOlderRequiredIsReadButNeverWritten) {
   TLEDRAFieldDef& def = defs.Add("Title", classlib::ftString, 20);
   classlib::TPropertyReader on(LegacyField("Title", true));
   def.DefineProperties(on);
-  EXPECT_TRUE(def.Required);
+  EXPECT_TRUE(def.Required());
   classlib::TPropertyReader off(LegacyField("Title", false));
   def.DefineProperties(off);
-  EXPECT_FALSE(def.Required);
+  EXPECT_FALSE(def.Required());
 
-  def.Required = true;
+  def.SetRequired(true);
   classlib::TPropertyWriter writer;
   def.DefineProperties(writer);
   EXPECT_EQ(writer.Properties().count("Required"), 0u);
@@ -166,7 +203,7 @@ TEST_F(TableStoreDefsTest, DefinitionsMadeByHandAreStoredAndReadBack) {
   EXPECT_EQ(title.Name, "Title");
   EXPECT_EQ(title.DataType(), classlib::ftString);
   EXPECT_EQ(title.Size(), 0);  // not the type's default 20
-  EXPECT_TRUE(title.Required);
+  EXPECT_TRUE(title.Required());
   EXPECT_EQ(title.DefaultValue, "untitled");
   EXPECT_EQ(title.MinValue, "a");
   EXPECT_EQ(title.MaxValue, "z");
@@ -174,7 +211,7 @@ TEST_F(TableStoreDefsTest, DefinitionsMadeByHandAreStoredAndReadBack) {
   EXPECT_EQ(title.CharCase, dbe::fcLowerCase);
   EXPECT_EQ(title.Compression, 3);
   EXPECT_EQ(copy.TableFieldDefs()[0].DataType(), classlib::ftAutoInc);
-  EXPECT_FALSE(copy.TableFieldDefs()[2].Required);
+  EXPECT_FALSE(copy.TableFieldDefs()[2].Required());
   ASSERT_EQ(copy.IndexDefs().Count(), 2);
   EXPECT_EQ(copy.IndexDefs()[0].DisplayName(), "<Primary>");
   EXPECT_EQ(copy.IndexDefs()[0].Options(), ixPrimary | ixUnique);
@@ -222,7 +259,7 @@ TEST_F(TableStoreDefsTest, AssigningCollectionsCopiesThem) {
   EXPECT_TRUE(table.StoreDefs());
   ASSERT_EQ(table.TableFieldDefs().Count(), 1);
   EXPECT_EQ(table.TableFieldDefs()[0].Size(), 30);
-  EXPECT_TRUE(table.TableFieldDefs()[0].Required);
+  EXPECT_TRUE(table.TableFieldDefs()[0].Required());
   ASSERT_EQ(table.IndexDefs().Count(), 1);
   EXPECT_EQ(table.IndexDefs()[0].Options(), ixUnique);
   source.TableFieldDefs()[0].Name = "Changed";

@@ -98,6 +98,39 @@ TEST_F(ResultTableTest, GroupingHasItsOwnIndex) {
   EXPECT_FALSE(group_by.Unique);
   EXPECT_EQ(group_by.FieldCount, 1);
   EXPECT_EQ(group_by.FieldNumbers[0], 1);
+  // Without ORDER BY the primary index is the grouping's, made unique by RecordID; it keeps no
+  // name, as no table's primary index does.
+  const TIndexDescriptor& primary = db_.result->GetIndexDesc(0);
+  EXPECT_EQ(primary.Name, "");
+  EXPECT_TRUE(primary.Unique);
+  ASSERT_EQ(primary.FieldCount, 2);
+  EXPECT_EQ(primary.FieldNumbers[0], 1);
+  EXPECT_EQ(primary.FieldNumbers[1], kRecordIDFieldNumber);
+  // With ORDER BY the primary index is the order's.
+  EXPECT_EQ(db_.Select("SELECT grp, COUNT(*) FROM t GROUP BY grp ORDER BY grp DESC"),
+            Rows({{"2", "1"}, {"1", "2"}}));
+  EXPECT_TRUE(db_.result->GetIndexDesc(0).DescendingFields[0]);
+  EXPECT_EQ(db_.result->GetIndexDesc(1).Name, "GroupBy");
+}
+
+// A canned result's table is a temporary one named without extension, which messages call
+// "query (" + its name + ")"; SELECT @@IDENTITY's result has the one integer field Identity.
+TEST_F(ResultTableTest, TheResultTablesNameAndTheIdentityField) {
+  db_.request_live = false;
+  db_.Select("SELECT id, amount FROM t ORDER BY amount");
+  const std::string name = db_.result->TableName();
+  ASSERT_FALSE(name.empty());
+  EXPECT_EQ(name.find('.'), std::string::npos);
+  EXPECT_EQ(db_.result->GetTableName(), "query (" + name + ")");
+  db_.Change("CREATE TABLE a (id AUTOINC, x INTEGER, PRIMARY KEY (id))");
+  db_.Change("INSERT INTO a (x) VALUES (1)");
+  db_.Change("INSERT INTO a (x) VALUES (2)");
+  EXPECT_EQ(db_.Select("SELECT @@IDENTITY"), Rows({{"2"}}));
+  ASSERT_EQ(db_.result->GetFieldCount(), 1);
+  const TFieldDescriptor& identity = db_.result->GetFieldDescByIndex(1);
+  EXPECT_EQ(identity.Name, "Identity");
+  EXPECT_EQ(identity.FieldNumber, 1);
+  EXPECT_EQ(identity.DataType, kDataTypeInteger);
 }
 
 TEST_F(ResultTableTest, BlobBlockSizeIsTheLargestOfItsSources) {
@@ -229,6 +262,20 @@ TEST_F(ResultKeyTest, AnUnorderedResultIsKeyedByTheDriversPrimaryKeyColumnsItHol
   }
 }
 
+// A key holds the first 127 ORDER BY items and RecordID, however many items there are.
+TEST_F(ResultKeyTest, ALongOrderByKeysOnItsFirstItemsAndRecordID) {
+  std::string order_by;
+  std::vector<std::string> key;
+  for (int i = 0; i < 130; ++i) {
+    order_by += std::string(i == 0 ? "" : ", ") + (i % 2 == 0 ? "b" : "a DESC");
+    if (i < 127) key.push_back(i % 2 == 0 ? "2" : "1 DESC");
+  }
+  key.push_back("RecordID");
+  EXPECT_EQ(db_.Select("SELECT a, b FROM d ORDER BY " + order_by),
+            Rows({{"2", "1"}, {"1", "1"}, {"1", "2"}}));
+  EXPECT_EQ(PrimaryKey(), key);
+}
+
 TEST_F(ResultKeyTest, ADistinctResultFindsItsRowsByTheirHashes) {
   // Each value keeps the RecordID of its first row in the driver's key order: "y" 2, "x" 3.
   EXPECT_EQ(db_.Select("SELECT DISTINCT c FROM d"), Rows({{"y"}, {"x"}}));
@@ -342,6 +389,7 @@ TEST(LiveColumnsTest, ColumnsNamedAfterTheSystemFieldsAreNumbered) {
       {"SELECT x AS RecordID, s FROM t", {"RecordID_1", "s"}, Rows({{"10", "a"}, {"20", "b"}})},
       {"SELECT x AS recordhash FROM t", {"recordhash_1"}, Rows({{"10"}, {"20"}})},
       {"SELECT RecordID FROM t", {"RecordID_1"}, Rows({{"1"}, {"2"}})},
+      {"SELECT RecordID, x FROM t", {"RecordID_1", "x"}, Rows({{"1", "10"}, {"2", "20"}})},
       {"SELECT x AS RecordID, s FROM t GROUP BY x, s", {"RecordID_1", "s"},
        Rows({{"10", "a"}, {"20", "b"}})},
       {"SELECT s, RecordID, x AS RecordID FROM t", {"s", "RecordID_1", "RecordID_2"},

@@ -304,6 +304,55 @@ TEST_F(DataSessionTest, LocalCallSavesAndRestoresThePasswordCallback) {
   EXPECT_EQ(asked, 1);
 }
 
+// What a database server answers its sessions, recorded by the test's callbacks.
+struct ServerAnswers {
+  std::string folder = "/srv/db/";
+  std::uint32_t rights = 0x7FF;
+  std::vector<std::string> asked;
+};
+
+void AnswerFolder(void* user_data, const std::string& name, std::string& folder) {
+  auto& answers = *static_cast<ServerAnswers*>(user_data);
+  answers.asked.push_back("folder " + name);
+  folder = answers.folder;
+}
+
+void AnswerRights(void* user_data, const std::string& name, std::uint32_t& rights) {
+  auto& answers = *static_cast<ServerAnswers*>(user_data);
+  answers.asked.push_back("rights " + name);
+  rights = answers.rights;
+}
+
+void CheckRight(void* user_data, dbe::TDataDirectory& directory, std::uint8_t kind) {
+  auto& answers = *static_cast<ServerAnswers*>(user_data);
+  answers.asked.push_back("check " + directory.Name() + " " + std::to_string(kind));
+}
+
+// Without a server's callbacks the answers stay as they were and no right is refused; with
+// them, each call passes its arguments on.
+TEST_F(DataSessionTest, DatabaseCallbacksPassTheirArgumentsAndDoNothingWithoutACallback) {
+  dbe::TDataDirectory* directory = session().OpenDirectory("Sales", "/tmp/", 0, false, true);
+  std::string folder = "unchanged";
+  std::uint32_t rights = 5;
+  session().GetDatabaseDirectory("Sales", folder);
+  session().GetDatabaseRights("Sales", rights);
+  session().CheckDatabaseRight(*directory, 3);
+  EXPECT_EQ(folder, "unchanged");
+  EXPECT_EQ(rights, 5u);
+  ServerAnswers answers;
+  session().SetDatabaseDirectoryCallback(&answers, &AnswerFolder);
+  session().SetDatabaseRightsCallback(&answers, &AnswerRights);
+  session().SetRightCheckCallback(&answers, &CheckRight);
+  session().GetDatabaseDirectory("Sales", folder);
+  session().GetDatabaseRights("Sales", rights);
+  session().CheckDatabaseRight(*directory, 3);
+  EXPECT_EQ(folder, "/srv/db/");
+  EXPECT_EQ(rights, 0x7FFu);
+  EXPECT_EQ(answers.asked,
+            (std::vector<std::string>{"folder Sales", "rights Sales", "check Sales 3"}));
+  session().CloseDirectory(directory, false);
+}
+
 // No server listens on the port: the refusal names the host.
 TEST_F(DataSessionTest, RemoteSessionWithoutAServerCannotConnectAndNamesTheHost) {
   struct Case {

@@ -39,7 +39,7 @@ TEST(OldValueTextsTest, KeywordsAndLocaleTextsBecomeSqlForms) {
     field.MinValue = row.text;
   }
   const TLocaleFormats before = TEngineLocales::SaveFormatSettings();
-  // A locale the system knows nothing of: the class library's starting formats.
+  // US English: the locale's dates and 12-hour clock.
   RewriteOldValueTexts(instance.DataEngine(), MakeLCID(0x0409, 0), fields);
   EXPECT_EQ(TEngineLocales::SaveFormatSettings(), before);
   for (std::size_t i = 0; i < std::size(cases); ++i) {

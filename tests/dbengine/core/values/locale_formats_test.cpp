@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "dbengine/core/engine/engine_locales.h"
 #include "platform/classlib/format_settings.h"
 
@@ -61,8 +64,9 @@ TEST_F(FormatSettingsTest, AnsiStandardFormatsIgnoreTheProcessSettings) {
 }
 
 TEST_F(FormatSettingsTest, ALocaleTheSystemTellsNothingAboutGetsTheDefaults) {
-  const dbe::TLocaleFormats formats = locales_.GetLocaleFormats(0x0407);
+  const dbe::TLocaleFormats formats = locales_.GetLocaleFormats(0x7F7F);
   EXPECT_EQ(formats.CurrencyString, "$");
+  EXPECT_EQ(formats.DecimalSeparator, '.');
   EXPECT_EQ(formats.DateSeparator, '/');
   EXPECT_EQ(formats.ShortDateFormat, "M/d/yyyy");
   EXPECT_EQ(formats.LongDateFormat, "dddd, MMMM dd, yyyy");
@@ -70,6 +74,42 @@ TEST_F(FormatSettingsTest, ALocaleTheSystemTellsNothingAboutGetsTheDefaults) {
   EXPECT_EQ(formats.LongTimeFormat, "h:mm:ss AMPM");
   EXPECT_EQ(formats.LongMonthNames[0], "January");
   EXPECT_EQ(formats.ShortDayNames[1], "Mon");
+}
+
+// A locale the system knows gives its own separators, names, clock and currency sign (texts in
+// Windows-1252: the euro sign is 0x80, a-umlaut 0xE4).
+TEST_F(FormatSettingsTest, ASystemLocaleGivesItsOwnFormats) {
+  struct Case {
+    std::uint32_t locale_id;
+    std::string currency;
+    int currency_format;
+    char decimal, thousand, date_separator;
+    std::string short_date, long_date, short_time, long_time;
+    std::string march, sunday, short_sunday;
+  } const cases[] = {
+      {0x0407, "\x80", 3, ',', '.', '.', "dd.MM.yyyy", "dddd, d. MMMM yyyy", "hh:mm",
+       "hh:mm:ss", "M\xE4rz", "Sonntag", "So."},
+      {0x0409, "$", 0, '.', ',', '/', "M/d/yyyy", "dddd, MMMM d, yyyy", "h:mm AMPM",
+       "h:mm:ss AMPM", "March", "Sunday", "Sun"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.locale_id);
+    const dbe::TLocaleFormats formats = locales_.GetLocaleFormats(row.locale_id);
+    EXPECT_EQ(formats.CurrencyString, row.currency);
+    EXPECT_EQ(formats.CurrencyFormat, row.currency_format);
+    EXPECT_EQ(formats.CurrencyDecimals, 2);
+    EXPECT_EQ(formats.DecimalSeparator, row.decimal);
+    EXPECT_EQ(formats.ThousandSeparator, row.thousand);
+    EXPECT_EQ(formats.DateSeparator, row.date_separator);
+    EXPECT_EQ(formats.ShortDateFormat, row.short_date);
+    EXPECT_EQ(formats.LongDateFormat, row.long_date);
+    EXPECT_EQ(formats.TimeSeparator, ':');
+    EXPECT_EQ(formats.ShortTimeFormat, row.short_time);
+    EXPECT_EQ(formats.LongTimeFormat, row.long_time);
+    EXPECT_EQ(formats.LongMonthNames[2], row.march);
+    EXPECT_EQ(formats.LongDayNames[0], row.sunday);
+    EXPECT_EQ(formats.ShortDayNames[0], row.short_sunday);
+  }
 }
 
 TEST_F(FormatSettingsTest, SaveCopiesEveryProcessSetting) {
