@@ -165,6 +165,9 @@ class ClipStore {
   // True and the backup file's path on success; false and an empty path after a reported
   // failure. The last backup time moves on either way.
   bool DoBackupMove(std::string& file_path);
+  // The backup a repair makes first, with its box: a backup file when the tables can be read,
+  // else a copy of their files as they are in a dated folder beside the backups.
+  void BackupBeforeRepair();
   // Keeps the newest backups of this program; other files in the folder are never touched.
   void RotateBackups();
   // Restores a backup the user chooses over both tables; the database is connected and the
@@ -333,6 +336,9 @@ class ClipStore {
   };
   // Requires: both tables closed.
   TableSoundness VerifyTables();
+  // Deletes the clip records a repair kept that hold nothing to show or paste. Requires: both
+  // tables closed.
+  void RemoveEmptiedClips();
   // The start's check after the open; open_failure is the open's report, empty when it opened.
   void CheckTablesAtStart(const std::string& open_failure);
   // The damaged tables' report, the question, and on Yes the backup (kept beside the others,
@@ -340,6 +346,12 @@ class ClipStore {
   // repaired and verify now. Requires: both closed.
   bool OfferRepair(TableSoundness sound);
   bool damage_found_ = false;
+  // Whether the backup file restores whole with both tables verifying (a staging folder of its
+  // own); never raises.
+  bool BackupVerifies(const std::string& backup_path);
+  // Writes the backup file of the moment into the backup folder; its path, or false when the
+  // engine reports the backup incomplete. Engine errors pass.
+  bool WriteBackupFile(const std::string& moment, std::string& file_path);
   void ApplyEngineSettings();
   // The clip table's and the group table's steps of CreateOrUpgradeTables.
   void CreateOrUpgradeClipTable();
