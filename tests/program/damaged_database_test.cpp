@@ -269,6 +269,8 @@ const DamageCase kDamageCases[] = {
     {"blb_header", "ClipTable.blb", Damage::kGarbledHeader, 2, true},
     {"blb_middle", "ClipTable.blb", Damage::kGarbledMiddle, 2, true},
     {"group_idx_header", "GroupTable.idx", Damage::kGarbledHeader, 0, false},
+    // The middle of the data file is its field definitions: they come back whole.
+    {"dat_middle", "ClipTable.dat", Damage::kGarbledMiddle, 0, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(EachFileAndDamage, DamagedDatabase, ::testing::ValuesIn(kDamageCases),
