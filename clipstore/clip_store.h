@@ -353,6 +353,17 @@ class ClipStore {
   // engine reports the backup incomplete. Engine errors pass.
   bool WriteBackupFile(const std::string& moment, std::string& file_path);
   void ApplyEngineSettings();
+  // Before a table is made anew: the index and BLOB files a table whose data file is gone left
+  // behind are moved to a dated folder beside the tables, and one box says so.
+  void MoveAsideFilesOfMissingTable(const std::string& table_name,
+                                    const std::string& description);
+  // Moves every file of the tables to a new dated folder beside them; its path. Throws
+  // std::filesystem::filesystem_error. Requires: the tables closed.
+  std::string MoveTablesAside(const std::vector<std::string>& table_names);
+  // A repair that left a table damaged: its files go aside whole and the open's steps make it
+  // anew, so the program runs on; one box says where the files went. False when that failed
+  // too (reported). Requires: both tables closed; they are closed again afterwards.
+  bool MakeUnmendedTablesAnew(TableSoundness after);
   // The clip table's and the group table's steps of CreateOrUpgradeTables.
   void CreateOrUpgradeClipTable();
   void CreateOrUpgradeGroupTable();

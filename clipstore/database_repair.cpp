@@ -8,6 +8,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 #include "platform/classlib/exception.h"
 
 namespace clipstore {
@@ -136,13 +137,40 @@ bool ClipStore::OfferRepair(TableSoundness sound) {
   }
   // The repairs' own results say only whether something was mended.
   const TableSoundness after = VerifyTables();
-  if (!after.Both()) {
-    host_.ShowStatusMessageError("The repair could not mend the database (" +
-                                     DamagedPart(after.groups, after.clips) + ").",
-                                 true);
+  if (!after.Both()) return MakeUnmendedTablesAnew(after);
+  host_.ShowInformationMessage(kCaption, "QVN database table(s) repaired and optimized.");
+  return true;
+}
+
+bool ClipStore::MakeUnmendedTablesAnew(TableSoundness after) {
+  const std::string part = DamagedPart(after.groups, after.clips);
+  std::vector<std::string> tables;
+  if (!after.clips) tables.push_back(kClipTableName);
+  if (!after.groups) tables.push_back(kGroupTableName);
+  std::string folder;
+  try {
+    folder = MoveTablesAside(tables);
+    // The open's own steps make the tables with their indexes and built-in groups.
+    if (const std::optional<OpenFailure> failure = OpenDatabase(config_dir_)) {
+      throw classlib::Exception(failure->text);
+    }
+    TableClips.SetActive(false);
+    TableGroups.SetActive(false);
+  } catch (const std::exception& error) {
+    host_.ShowStatusMessageError(
+        "The repair could not mend the database (" + part + "): " + error.what(), true);
     return false;
   }
-  host_.ShowInformationMessage(kCaption, "QVN database table(s) repaired and optimized.");
+  if (!VerifyTables().Both()) {
+    host_.ShowStatusMessageError("The repair could not mend the database (" + part + ").", true);
+    return false;
+  }
+  host_.ShowStatusMessageError(
+      "The repair could not mend the database (" + part + "). Its files were moved to:\r\n " +
+          folder +
+          "\r\n\r\nA new, empty table was made in their place; Restore Database Backup "
+          "brings back the clips of a backup.",
+      true);
   return true;
 }
 

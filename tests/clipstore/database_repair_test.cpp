@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ namespace fs = std::filesystem;
 
 // The record count in a table's data file header (little-endian, 4 bytes).
 constexpr std::streamoff kRecordCountAt = 41;
+
+std::string ReadFileBytesOf(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
 
 void PatchRecordCount(const std::string& data_file, std::int32_t count) {
   std::fstream file(data_file, std::ios::in | std::ios::out | std::ios::binary);
@@ -247,6 +253,9 @@ TEST_F(DatabaseRepairTest, ADamagedDataFileIsRepairedKeepingItsDefinitionAndRead
       {"garbled middle", 0.5, 512, false, 2},
       {"garbled late in the file", 0.8, 512, false, 2},
       {"last KiB zeroed", -1.0, 1024, true, 3},
+      // The table's header: the table cannot be read at all, and is made anew with its files
+      // set aside.
+      {"garbled header", 0.0, 2048, false, 8},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
@@ -299,6 +308,33 @@ TEST_F(DatabaseRepairTest, ADamagedDataFileIsRepairedKeepingItsDefinitionAndRead
     store_->DatabaseShutdown();
     store_.reset();
   }
+}
+
+// A data file deleted from outside: the table is made anew and says so in one box; its old
+// index and BLOB files are moved aside, not overwritten by the new table's.
+TEST_F(DatabaseRepairTest, AMissingDataFileIsToldAndItsOtherFilesAreKept) {
+  FillAndClose();
+  const std::string blobs = ReadFileBytesOf(DatabaseFolder() + "/ClipTable.blb");
+  fs::remove(TableFile("ClipTable"));
+  Start();
+  ASSERT_EQ(host_.errors.size(), 1u);
+  EXPECT_TRUE(host_.errors[0].starts_with("The clip table's data file (ClipTable.dat) is missing"))
+      << host_.errors[0];
+  EXPECT_TRUE(host_.errors[0].ends_with("[shown]"));
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(DatabaseFolder())) {
+    if (entry.is_directory() && entry.path().filename().string().starts_with("Orphaned_")) {
+      for (const auto& file : fs::directory_iterator(entry.path())) kept.push_back(file.path());
+    }
+  }
+  ASSERT_EQ(kept.size(), 2u);
+  for (const fs::path& file : kept) {
+    if (file.extension() == ".blb") {
+      EXPECT_TRUE(ReadFileBytesOf(file.string()) == blobs);
+    }
+  }
+  ExpectTablesOpen();
+  EXPECT_TRUE(Column(Store().TableClips, "Title").empty());
 }
 
 TEST(DatabaseRepairFaultTest, AnExceptionLeavesBothTablesOpenAndIsShown) {
