@@ -105,14 +105,9 @@ bool ClipStore::DoBackupMove(std::string& file_path) {
   bool done = false;
   Reported(host_, "EX40", "EX41", "DoBackupMove", [&] {
     const std::string moment = classlib::FormatDateTime("c", host_.GetCurrentDateTime());
-    const std::string name = BackupFileName(moment);
-    const std::string description = BackupDescription(moment);
-    const std::string folder = GetBackupFolder();
-    if (!FolderExists(folder)) {
+    if (!FolderExists(GetBackupFolder())) {
       failure = kMissingFolderFailure;
-    } else if (LEDRADatabase.Backup(folder + name, description, kBackupCompression,
-                                    BackupTables())) {
-      file_path = folder + name;
+    } else if (WriteBackupFile(moment, file_path)) {
       done = true;
     } else {
       failure = kBackupFailure;
@@ -130,14 +125,41 @@ bool ClipStore::DoBackupMove(std::string& file_path) {
   return done;
 }
 
+bool ClipStore::WriteBackupFile(const std::string& moment, std::string& file_path) {
+  const std::string path = GetBackupFolder() + BackupFileName(moment);
+  if (!LEDRADatabase.Backup(path, BackupDescription(moment), kBackupCompression,
+                            BackupTables())) {
+    return false;
+  }
+  file_path = path;
+  return true;
+}
+
 void ClipStore::RotateBackups() {
   // The oldest backups may be the only good ones left.
   if (damage_found_) return;
   const std::string folder = GetBackupFolder();
   if (!FolderExists(folder)) return;
-  if (host_.OptionChecked("CheckBoxKeepXBackups")) {
-    const std::int64_t keep = host_.OptionNumber("acNumberEditKeepXBackups");
-    Kvb_DeleteOldestFiles(folder, kOwnBackupMask, static_cast<int>(std::max<std::int64_t>(keep, 0)));
+  if (!host_.OptionChecked("CheckBoxKeepXBackups")) return;
+  const auto keep = static_cast<std::size_t>(
+      std::max<std::int64_t>(host_.OptionNumber("acNumberEditKeepXBackups"), 0));
+  const std::vector<std::string> oldest_first =
+      Kvb_MatchingFilesOldestFirst(folder, kOwnBackupMask);
+  if (oldest_first.size() <= keep) return;
+  // The newest backup that would restore stays whatever its age: the newer ones may all be of
+  // a database damaged meanwhile, or cut short.
+  std::string spared;
+  for (auto name = oldest_first.rbegin(); name != oldest_first.rend(); ++name) {
+    if (BackupVerifies(folder + *name)) {
+      spared = *name;
+      break;
+    }
+  }
+  for (std::size_t i = 0; i + keep < oldest_first.size(); ++i) {
+    if (oldest_first[i] == spared) continue;
+    if (!os::DeleteFile(folder + oldest_first[i])) {
+      host_.WriteLogLine("Cannot remove the old backup " + folder + oldest_first[i]);
+    }
   }
 }
 
@@ -271,9 +293,11 @@ bool ClipStore::DoRestore() {
   bool taken_down = false;
   // Outlives the reconnection below, which takes the database off the staged copy.
   std::optional<RestoreStaging> staging;
+  std::string chosen;
   Reported(host_, "EX42", "EX43", "DoRestore", [&] {
     const std::optional<std::string> source = host_.ChooseBackupFile(GetBackupFolder());
     if (!source) return;
+    chosen = *source;
     PostPending(TableClips);
     PostPending(TableGroups);
     host_.SetGroupTreeEnabled(false);
@@ -309,7 +333,11 @@ bool ClipStore::DoRestore() {
   if (taken_down) {
     Reported(host_, "EX42", "EX43", "DoRestore", [&] { ReconnectAfterRestore(); });
   }
-  if (!restored && !failure.empty()) host_.ShowBox(failure, "Error..", Icon::kError);
+  if (!restored && !failure.empty()) {
+    // The log keeps which file failed, after the engine's own lines on why.
+    host_.WriteLogLine(failure + " (" + chosen + ")");
+    host_.ShowBox(failure, "Error..", Icon::kError);
+  }
   return restored;
 }
 

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "clipstore/background_backup.h"
+#include "clipstore/clip_schema.h"
 #include "clipstore/connection_failed.h"
 #include "platform/classlib/database_error.h"
 
@@ -50,6 +52,13 @@ void ClipStore::SetUpComponents(const std::string& private_dir) {
   }
   TableClips.SetTableName(kClipTableName);
   TableGroups.SetTableName(kGroupTableName);
+  // Verify finds a definition the disk damaged, and repair puts it back, by these.
+  for (const auto& [table, fields] : {std::pair{&TableClips, ClipTableFields()},
+                                      std::pair{&TableGroups, GroupTableFields()}}) {
+    dbc::TLEDRAFieldDefs known;
+    DefineFields(known, fields);
+    table->SetKnownFieldDefs(known);
+  }
   for (dbc::TLEDRAQuery* query : {&LEDRAQueryClips, &LEDRAQueryGroups, &LEDRAQueryClipHelper}) {
     query->SetDatabaseName(kDatabaseName);
     query->SetSessionName(kDatabaseName);

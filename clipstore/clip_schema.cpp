@@ -177,6 +177,7 @@ void ClipStore::CreateOrUpgradeClipTable() {
   TableClips.SetActive(false);
   dbc::TLEDRAFieldDefs& defs = TableClips.TableFieldDefs();
   if (!TableClips.Exists()) {
+    MoveAsideFilesOfMissingTable(kClipTableName, "clip table");
     DefineFields(defs, kClipFields);
     TableClips.CreateTable(TableOptions(0));
     return;
@@ -241,6 +242,7 @@ void ClipStore::CreateOrUpgradeGroupTable() {
   TableGroups.SetActive(false);
   dbc::TLEDRAFieldDefs& defs = TableGroups.TableFieldDefs();
   if (!TableGroups.Exists()) {
+    MoveAsideFilesOfMissingTable(kGroupTableName, "group table");
     DefineFields(defs, kGroupFields);
     TableGroups.CreateTable(TableOptions(0));
     return;

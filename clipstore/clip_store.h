@@ -165,6 +165,9 @@ class ClipStore {
   // True and the backup file's path on success; false and an empty path after a reported
   // failure. The last backup time moves on either way.
   bool DoBackupMove(std::string& file_path);
+  // The backup a repair makes first, with its box: a backup file when the tables can be read,
+  // else a copy of their files as they are in a dated folder beside the backups.
+  void BackupBeforeRepair();
   // Keeps the newest backups of this program; other files in the folder are never touched.
   void RotateBackups();
   // Restores a backup the user chooses over both tables; the database is connected and the
@@ -333,6 +336,9 @@ class ClipStore {
   };
   // Requires: both tables closed.
   TableSoundness VerifyTables();
+  // Deletes the clip records a repair kept that hold nothing to show or paste. Requires: both
+  // tables closed.
+  void RemoveEmptiedClips();
   // The start's check after the open; open_failure is the open's report, empty when it opened.
   void CheckTablesAtStart(const std::string& open_failure);
   // The damaged tables' report, the question, and on Yes the backup (kept beside the others,
@@ -340,7 +346,24 @@ class ClipStore {
   // repaired and verify now. Requires: both closed.
   bool OfferRepair(TableSoundness sound);
   bool damage_found_ = false;
+  // Whether the backup file restores whole with both tables verifying (a staging folder of its
+  // own); never raises.
+  bool BackupVerifies(const std::string& backup_path);
+  // Writes the backup file of the moment into the backup folder; its path, or false when the
+  // engine reports the backup incomplete. Engine errors pass.
+  bool WriteBackupFile(const std::string& moment, std::string& file_path);
   void ApplyEngineSettings();
+  // Before a table is made anew: the index and BLOB files a table whose data file is gone left
+  // behind are moved to a dated folder beside the tables, and one box says so.
+  void MoveAsideFilesOfMissingTable(const std::string& table_name,
+                                    const std::string& description);
+  // Moves every file of the tables to a new dated folder beside them; its path. Throws
+  // std::filesystem::filesystem_error. Requires: the tables closed.
+  std::string MoveTablesAside(const std::vector<std::string>& table_names);
+  // A repair that left a table damaged: its files go aside whole and the open's steps make it
+  // anew, so the program runs on; one box says where the files went. False when that failed
+  // too (reported). Requires: both tables closed; they are closed again afterwards.
+  bool MakeUnmendedTablesAnew(TableSoundness after);
   // The clip table's and the group table's steps of CreateOrUpgradeTables.
   void CreateOrUpgradeClipTable();
   void CreateOrUpgradeGroupTable();

@@ -4,8 +4,11 @@
 
 #include "clipstore/clip_store.h"
 
+#include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 #include "platform/classlib/exception.h"
 
 namespace clipstore {
@@ -77,6 +80,21 @@ void ClipStore::OptimizeTables() {
   }
 }
 
+void ClipStore::RemoveEmptiedClips() {
+  // Every clip has a title, a text or a blob: a record without any is one the damage emptied.
+  LEDRAQueryClipHelper.Close();
+  LEDRAQueryClipHelper.SQL().SetText("DELETE FROM " + TableClips.TableName() +
+                                     " WHERE Title IS NULL AND ClipText IS NULL AND ClipBlob "
+                                     "IS NULL AND FileList IS NULL");
+  LEDRAQueryClipHelper.ExecSQL();
+  const std::int32_t removed = LEDRAQueryClipHelper.RowsAffected();
+  LEDRAQueryClipHelper.Close();
+  if (removed > 0) {
+    host_.WriteLogLine("Repair removed " + std::to_string(removed) +
+                       " clip record(s) the damage had emptied.");
+  }
+}
+
 ClipStore::TableSoundness ClipStore::VerifyTables() {
   // A table whose files the engine cannot read says no more than a failed check.
   const auto verify = [](dbc::TLEDRATable& table) {
@@ -104,25 +122,55 @@ bool ClipStore::OfferRepair(TableSoundness sound) {
                       "Quillvane Database Needs Repair", Icon::kQuestion)) {
     return false;
   }
-  // The backup reads the tables through the database; a failed one has shown its own box and
-  // the repair goes on. It keeps the damaged data beside the good backups, which it must not
-  // rotate away.
-  std::string path;
-  if (DoBackupMove(path)) {
-    host_.ShowBox("Your current database has been successfully backed up to:\r\n " + path + ".",
-                  "Information", Icon::kInformation);
+  // The backup keeps the damaged data beside the good backups, which it must not rotate away;
+  // a failed one has shown its own box and the repair goes on.
+  BackupBeforeRepair();
+  try {
+    if (!sound.groups) RepairOneTable(TableGroups);
+    if (!sound.clips) {
+      RepairOneTable(TableClips);
+      RemoveEmptiedClips();
+    }
+  } catch (const std::exception& error) {
+    // The check below tells what is left to mend; the log keeps why.
+    host_.WriteLogLine(std::string("Repair of the database stopped: ") + error.what());
   }
-  if (!sound.groups) RepairOneTable(TableGroups);
-  if (!sound.clips) RepairOneTable(TableClips);
   // The repairs' own results say only whether something was mended.
   const TableSoundness after = VerifyTables();
-  if (!after.Both()) {
-    host_.ShowStatusMessageError("The repair could not mend the database (" +
-                                     DamagedPart(after.groups, after.clips) + ").",
-                                 true);
+  if (!after.Both()) return MakeUnmendedTablesAnew(after);
+  host_.ShowInformationMessage(kCaption, "QVN database table(s) repaired and optimized.");
+  return true;
+}
+
+bool ClipStore::MakeUnmendedTablesAnew(TableSoundness after) {
+  const std::string part = DamagedPart(after.groups, after.clips);
+  std::vector<std::string> tables;
+  if (!after.clips) tables.push_back(kClipTableName);
+  if (!after.groups) tables.push_back(kGroupTableName);
+  std::string folder;
+  try {
+    folder = MoveTablesAside(tables);
+    // The open's own steps make the tables with their indexes and built-in groups.
+    if (const std::optional<OpenFailure> failure = OpenDatabase(config_dir_)) {
+      throw classlib::Exception(failure->text);
+    }
+    TableClips.SetActive(false);
+    TableGroups.SetActive(false);
+  } catch (const std::exception& error) {
+    host_.ShowStatusMessageError(
+        "The repair could not mend the database (" + part + "): " + error.what(), true);
     return false;
   }
-  host_.ShowInformationMessage(kCaption, "QVN database table(s) repaired and optimized.");
+  if (!VerifyTables().Both()) {
+    host_.ShowStatusMessageError("The repair could not mend the database (" + part + ").", true);
+    return false;
+  }
+  host_.ShowStatusMessageError(
+      "The repair could not mend the database (" + part + "). Its files were moved to:\r\n " +
+          folder +
+          "\r\n\r\nA new, empty table was made in their place; Restore Database Backup "
+          "brings back the clips of a backup.",
+      true);
   return true;
 }
 

@@ -1,6 +1,8 @@
 #include "kv_file_rotation.h"
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "platform/os/file_mask.h"
 #include "platform/os/files.h"
@@ -46,4 +48,25 @@ void Kvb_DeleteOldestFiles(const std::string& folder, const std::string& mask, i
     if (!files || files->count == 0 || files->count <= keep) return;
     if (!os::DeleteFile(prefix + files->oldest)) return;
   }
+}
+
+std::vector<std::string> Kvb_MatchingFilesOldestFirst(const std::string& folder,
+                                                      const std::string& mask) {
+  if (folder.empty()) return {};
+  std::string prefix = folder;
+  KV_AddTrailingBackslash(prefix);
+  const auto entries = os::ListDirectory(prefix);
+  if (!entries) return {};
+  std::vector<std::pair<os::FileTime, std::string>> files;
+  for (const auto& entry : *entries) {
+    if (entry.is_directory || !os::MatchesFileMask(entry.name, mask)) continue;
+    const auto status = os::QueryFile(prefix + entry.name);
+    if (!status || status->is_directory) continue;
+    files.emplace_back(status->created, entry.name);
+  }
+  std::stable_sort(files.begin(), files.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> names;
+  for (auto& file : files) names.push_back(std::move(file.second));
+  return names;
 }

@@ -148,6 +148,10 @@ class TLEDRATable : public TLEDRADBDataSet {
                 bool no_key_statistics = false);
   void DeleteTable();
   void OptimizeTable(const std::string& index_name = {}, bool suppress_backups = false);
+  // The definitions the table was made with: VerifyTable finds a stored definition that does not
+  // match them (one the disk damaged, a field gone) and RepairTable puts them back where the
+  // table's header still holds their record layout. None until set.
+  void SetKnownFieldDefs(const TLEDRAFieldDefs& defs) { known_field_defs_.Assign(defs); }
   // True when the table is sound.
   bool VerifyTable();
   bool RepairTable(bool force_index_rebuild = false);
@@ -224,6 +228,7 @@ class TLEDRATable : public TLEDRADBDataSet {
   bool exclusive_ = false;
   bool read_only_ = false;
   TLEDRAFieldDefs field_defs_;
+  TLEDRAFieldDefs known_field_defs_;
   TLEDRAIndexDefs index_defs_;
   classlib::TMasterDataLink master_link_{*this};
   bool store_defs_ = false;

@@ -73,6 +73,15 @@ std::optional<dbe::TTextIndexParams> TextParams(const TCreateTableOptions& optio
   return params;
 }
 
+// The stored form of the known definitions, numbered in their order.
+std::vector<dbe::TFieldDescriptor> KnownDescriptors(TLEDRAFieldDefs& defs) {
+  std::vector<dbe::TFieldDescriptor> fields;
+  for (int i = 0; i < defs.Count(); ++i) {
+    fields.push_back(DescriptorOf(defs[i], static_cast<std::uint16_t>(i + 1)));
+  }
+  return fields;
+}
+
 }  // namespace
 
 void TLEDRATable::UpdateDefinitions() {
@@ -359,6 +368,7 @@ bool TLEDRATable::VerifyTable() {
   cursor.Exclusive = true;
   TCursorEventScope events(cursor, *this,
                            {.StepProgress = &OnVerifyProgress, .Log = &OnVerifyLog});
+  cursor.KnownFields = KnownDescriptors(known_field_defs_);
   return cursor.RepairTable(true, false, events.HasStepProgress(), events.HasLog(), false, false);
 }
 
@@ -370,6 +380,7 @@ bool TLEDRATable::RepairTable(bool force_index_rebuild) {
   cursor.Exclusive = true;
   TCursorEventScope events(cursor, *this,
                            {.StepProgress = &OnRepairProgress, .Log = &OnRepairLog});
+  cursor.KnownFields = KnownDescriptors(known_field_defs_);
   return cursor.RepairTable(false, false, events.HasStepProgress(), events.HasLog(),
                             force_index_rebuild, false);
 }

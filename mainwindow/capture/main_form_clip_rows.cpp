@@ -8,6 +8,7 @@
 #include "capture/fast_crc.h"
 #include "clipstore/clip_hash_lookup.h"
 #include "clipstore/clip_store.h"
+#include "clipstore/disk_full.h"
 #include "dbengine/components/engine_component.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/classlib/database_error.h"
@@ -131,7 +132,11 @@ void TMainForm::AddClipAdvanced(std::string clip_text, bool append_to_last, std:
                                             title, file_count, file_list, blob, blob_stored);
       if (!keep) ClearGridSelection();
     } catch (const classlib::EDatabaseError& error) {
-      ShowStatusMessageError("Error EX11: " + std::string(error.what()), true, false, false);
+      if (clipstore::IsDiskFull(error)) {
+        ReportClipNotStoredForRoom();
+      } else {
+        ShowStatusMessageError("Error EX11: " + std::string(error.what()), true, false, false);
+      }
     } catch (const classlib::Exception& error) {
       ShowStatusMessageError("Error EX12: " + std::string(error.what()), true, false, false);
     } catch (const std::exception&) {

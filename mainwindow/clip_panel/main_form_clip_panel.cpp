@@ -8,6 +8,7 @@
 
 #include "capture/clip_blob.h"
 #include "clipstore/clip_store.h"
+#include "clipstore/disk_full.h"
 #include "dbengine/components/blob_stream.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/classlib/database_error.h"
@@ -100,7 +101,11 @@ void TMainForm::PostTableClips() {
     if (ClipTextEditedFlag) MatchUnicodeCopyToEditedText(*clips);
     clips->Post();
   } catch (const classlib::EDatabaseError& error) {
-    ShowStatusMessageError("Error EX62: " + std::string(error.what()), true, false, false);
+    if (clipstore::IsDiskFull(error)) {
+      ReportClipNotStoredForRoom();
+    } else {
+      ShowStatusMessageError("Error EX62: " + std::string(error.what()), true, false, false);
+    }
   } catch (const classlib::Exception& error) {
     ShowStatusMessageError("Error EX63: " + std::string(error.what()), true, false, false);
   } catch (const std::exception&) {
@@ -109,6 +114,20 @@ void TMainForm::PostTableClips() {
   RestartFlushTimer();
   SavingClipFlag = false;
   RunPendingClipFocusChange();
+}
+
+void TMainForm::ReportClipNotStoredForRoom() {
+  // A new clip that found no room is dropped, so the report holds and the list shows the clips
+  // that are stored; an edit of a stored clip stays pending for the next save.
+  dbc::TLEDRATable* clips = ClipTable();
+  if (clips != nullptr && clips->Active() && clips->State() == classlib::dsInsert) {
+    try {
+      clips->Cancel();
+    } catch (const std::exception&) {
+      // The table keeps the row in insert; the next post tries again.
+    }
+  }
+  ShowStatusMessageError(clipstore::DiskFullClipText(ConfigDir + "Database"), true, false, false);
 }
 
 void TMainForm::DeferClipFocusChange() { ClipFocusChangePending = true; }
@@ -262,7 +281,8 @@ void TMainForm::MemoRichEditChange() {
     return;
   }
   const std::string text = ClipPanel.MemoRichEdit.Text();
-  if (text == classlib::TClipPanel::kInitialMemoText) return;
+  // No clip loaded yet.
+  if (!ClipPanel.MemoRichEdit.Enabled()) return;
   try {
     CurrentMemoText = text;
     if (!AddingClipFlag) MakeClipDirty(true);

@@ -712,6 +712,8 @@ class TMainForm : public classlib::TForm,
   const std::string& ClipViewModeText() const { return ClipViewMode; }
   // Writes a pending edit of the clip row; the clip panel's edits wait for it.
   void PostTableClips();
+  // The one box for a write that found the disk full; a new clip's row is dropped.
+  void ReportClipNotStoredForRoom();
 
   // --- Pasting: a stored clip back on the clipboard and into the window the user came from,
   // templates, paste as file, the paste stack, appending to a clip and the guarded clipboard

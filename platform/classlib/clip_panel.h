@@ -22,10 +22,12 @@ namespace classlib {
 
 class TClipPanel {
  public:
-  // The memo's text until a clip is first loaded, which no edit of the user may store.
-  static constexpr char kInitialMemoText[] = "__INITALSTATE__\r\n";
-
-  TClipPanel() { MemoRichEdit.SetText(kInitialMemoText); }
+  // Until a clip is first loaded the memo is empty and takes no edit: there is nothing to show,
+  // and nothing of the user's to store.
+  TClipPanel() {
+    MemoRichEdit.SetEnabled(false);
+    TitleEdit.SetEnabled(false);
+  }
   TClipPanel(const TClipPanel&) = delete;
   TClipPanel& operator=(const TClipPanel&) = delete;
 

@@ -164,6 +164,40 @@ TEST_F(BackupRestoreTest, RotationKeepsTheNewestOwnBackupsAndNeverAForeignFile) 
   }
 }
 
+// Newer backups that would not restore (cut short, of a database damaged meanwhile) never push
+// the newest one that would out of the folder; a newer good one lets it go.
+TEST_F(BackupRestoreTest, RotationNeverRemovesTheLastBackupThatRestores) {
+  Start();
+  AddClipWithBlob("kept", std::string(5000, 'k'));
+  const std::string folder = config_dir_ + "Backups/";
+  ASSERT_TRUE(Store().BackupDatabaseNow(false));
+  const std::set<std::string> good = FilesIn(folder);
+  ASSERT_EQ(good.size(), 1u);
+  const std::string good_bytes = ReadFileBytes(folder + *good.begin());
+  AgedFiles aged(config_dir_ + "probe");
+  aged.Make(config_dir_ + "probe_tick");  // every backup made next is a tick newer
+  std::set<std::string> newer;
+  for (int i = 0; i < 5; ++i) {
+    const std::string name = "QvnDbBackup_bad_" + std::to_string(i) + ".bkp";
+    aged.Make(folder + name);
+    // Cut short, or not a backup at all.
+    WriteFileBytes(folder + name, i % 2 ? good_bytes.substr(0, good_bytes.size() / 2) : "x");
+    newer.insert(name);
+  }
+  Store().RotateBackups();
+  std::set<std::string> expected = newer;
+  expected.insert(*good.begin());
+  EXPECT_EQ(FilesIn(folder), expected) << "the only good backup was removed";
+
+  aged.Make(config_dir_ + "probe_tick2");
+  host_.now = classlib::TDateTime(46001.5);
+  ASSERT_TRUE(Store().BackupDatabaseNow(false));
+  const std::set<std::string> after = FilesIn(folder);
+  EXPECT_EQ(after.size(), 5u);
+  EXPECT_FALSE(after.contains(*good.begin())) << "a newer good backup keeps the old one";
+  EXPECT_FALSE(after.contains("QvnDbBackup_bad_0.bkp"));
+}
+
 TEST_F(BackupRestoreTest, BackupNowShowsThePathAndRotates) {
   Start();
   host_.numbers["acNumberEditKeepXBackups"] = 1;
@@ -288,6 +322,7 @@ TEST_F(BackupRestoreTest, AFailedRestoreReconnectsAndReopensOnEveryPath) {
     SCOPED_TRACE(row.name);
     host_.errors.clear();
     host_.boxes.clear();
+    host_.log.clear();
     host_.chosen_backup = row.file;
     EXPECT_FALSE(Store().DoRestore());
     // Told one way or the other.
@@ -295,6 +330,11 @@ TEST_F(BackupRestoreTest, AFailedRestoreReconnectsAndReopensOnEveryPath) {
     if (!row.report_start.empty()) {
       ASSERT_EQ(host_.errors.size(), 1u);
       EXPECT_TRUE(host_.errors[0].starts_with(row.report_start)) << host_.errors[0];
+    } else {
+      // The box's failure is in the log too, with the file.
+      ASSERT_FALSE(host_.log.empty());
+      EXPECT_EQ(host_.log.back(),
+                "Ledra Restore failed - your database was *NOT* restored. (" + row.file + ")");
     }
     EXPECT_TRUE(Store().LEDRADatabase.Connected());
     EXPECT_TRUE(Store().TableClips.Active());
@@ -365,6 +405,7 @@ TEST_F(BackupRestoreTest, AFailedRestoreLeavesEveryLiveTableFileAsItWas) {
     }
     host_.errors.clear();
     host_.boxes.clear();
+    host_.log.clear();
     host_.chosen_backup = row.file;
     EXPECT_FALSE(Store().DoRestore());
     EXPECT_EQ(host_.boxes, (std::vector<std::string>{

@@ -3,9 +3,13 @@
 // No leaves it; the tables are open again on every path, an exception's too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "clip_store_fixture.h"
 #include "platform/classlib/message_loop.h"
@@ -19,6 +23,11 @@ namespace fs = std::filesystem;
 
 // The record count in a table's data file header (little-endian, 4 bytes).
 constexpr std::streamoff kRecordCountAt = 41;
+
+std::string ReadFileBytesOf(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
 
 void PatchRecordCount(const std::string& data_file, std::int32_t count) {
   std::fstream file(data_file, std::ios::in | std::ios::out | std::ios::binary);
@@ -228,6 +237,104 @@ TEST_F(DatabaseRepairTest, ATableThatWillNotOpenAtStartIsAskedAboutAndRepaired) 
   ExpectTablesOpen();
   EXPECT_EQ(Column(Store().TableClips, "Title"),
             (std::vector<std::string>{"one", "two", "three"}));
+}
+
+// Damage to the clip table's data file, as a disk fault leaves it: the start asks, the repair
+// keeps every clip whose record the damage left readable and the table's whole definition, and
+// the repaired table verifies and opens with every field.
+TEST_F(DatabaseRepairTest, ADamagedDataFileIsRepairedKeepingItsDefinitionAndReadableClips) {
+  const struct {
+    const char* name;
+    double from;  // where the damage starts, as a share of the file's size
+    std::size_t bytes;
+    bool zeroed;  // else garbled
+    std::size_t lost_at_most;
+  } cases[] = {
+      {"garbled middle", 0.5, 512, false, 2},
+      {"garbled late in the file", 0.8, 512, false, 2},
+      {"last KiB zeroed", -1.0, 1024, true, 3},
+      // The table's header: the table cannot be read at all, and is made anew with its files
+      // set aside.
+      {"garbled header", 0.0, 2048, false, 8},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(DatabaseFolder());
+    fs::create_directories(DatabaseFolder());
+    host_.answer_yes = true;
+    host_.questions.clear();
+    host_.boxes.clear();
+    Start();
+    std::vector<std::string> titles;
+    for (int i = 0; i < 8; ++i) {
+      titles.push_back("clip " + std::to_string(i));
+      AddClip({.title = titles.back(), .file_list = "/tmp/file" + std::to_string(i)});
+    }
+    store_->DatabaseShutdown();
+    store_.reset();
+    const std::string path = TableFile("ClipTable");
+    const std::size_t size = fs::file_size(path);
+    std::size_t from = static_cast<std::size_t>(static_cast<double>(size) * row.from);
+    if (row.from < 0) from = size - row.bytes;
+    {
+      std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+      file.seekp(static_cast<std::streamoff>(from));
+      std::uint32_t seed = 4242u;
+      for (std::size_t i = 0; i < row.bytes; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        file.put(row.zeroed ? '\0' : static_cast<char>(seed >> 16));
+      }
+    }
+    Store().OpenAtStart(config_dir_);
+    EXPECT_EQ(host_.questions.size(), 1u) << "the damage was not noticed";
+    // The backup before the repair keeps the damaged data, in a backup file or as the files.
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_TRUE(host_.boxes[0].starts_with("Information|")) << host_.boxes[0];
+    EXPECT_FALSE(Store().DamageFound());
+    ExpectTablesOpen();
+    for (const FieldSpec& field : ClipTableFields()) {
+      EXPECT_NE(Store().TableClips.FindField(field.name), nullptr) << field.name;
+    }
+    std::size_t kept = 0;
+    for (const std::string& title : Column(Store().TableClips, "Title")) {
+      EXPECT_FALSE(title.empty()) << "a blank row";
+      kept += std::find(titles.begin(), titles.end(), title) != titles.end();
+    }
+    EXPECT_GE(kept + row.lost_at_most, titles.size());
+    store_->DatabaseShutdown();
+    store_.reset();
+    Start();
+    EXPECT_TRUE(Store().TableClips.Active()) << "the repaired table does not open";
+    store_->DatabaseShutdown();
+    store_.reset();
+  }
+}
+
+// A data file deleted from outside: the table is made anew and says so in one box; its old
+// index and BLOB files are moved aside, not overwritten by the new table's.
+TEST_F(DatabaseRepairTest, AMissingDataFileIsToldAndItsOtherFilesAreKept) {
+  FillAndClose();
+  const std::string blobs = ReadFileBytesOf(DatabaseFolder() + "/ClipTable.blb");
+  fs::remove(TableFile("ClipTable"));
+  Start();
+  ASSERT_EQ(host_.errors.size(), 1u);
+  EXPECT_TRUE(host_.errors[0].starts_with("The clip table's data file (ClipTable.dat) is missing"))
+      << host_.errors[0];
+  EXPECT_TRUE(host_.errors[0].ends_with("[shown]"));
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(DatabaseFolder())) {
+    if (entry.is_directory() && entry.path().filename().string().starts_with("Orphaned_")) {
+      for (const auto& file : fs::directory_iterator(entry.path())) kept.push_back(file.path());
+    }
+  }
+  ASSERT_EQ(kept.size(), 2u);
+  for (const fs::path& file : kept) {
+    if (file.extension() == ".blb") {
+      EXPECT_TRUE(ReadFileBytesOf(file.string()) == blobs);
+    }
+  }
+  ExpectTablesOpen();
+  EXPECT_TRUE(Column(Store().TableClips, "Title").empty());
 }
 
 TEST(DatabaseRepairFaultTest, AnExceptionLeavesBothTablesOpenAndIsShown) {

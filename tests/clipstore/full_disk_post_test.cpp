@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "clip_store_fixture.h"
+#include "clipstore/disk_full.h"
 #include "support/scoped_file_size_limit.h"
 
 namespace clipstore {
@@ -86,8 +87,10 @@ TEST_F(FullDiskPostTest, AClipPostedWithoutRoomLeavesTablesThatVerifyClean) {
         testing_support::ScopedFileSizeLimit limit(LargestTableFile() + row.room);
         try {
           PostClip(title, blob);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
           failed = true;
+          // What the program says: the disk is full, not that the table needs repair.
+          EXPECT_TRUE(IsDiskFull(error)) << error.what();
         }
       }
       EXPECT_TRUE(failed);

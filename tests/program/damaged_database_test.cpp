@@ -269,6 +269,12 @@ const DamageCase kDamageCases[] = {
     {"blb_header", "ClipTable.blb", Damage::kGarbledHeader, 2, true},
     {"blb_middle", "ClipTable.blb", Damage::kGarbledMiddle, 2, true},
     {"group_idx_header", "GroupTable.idx", Damage::kGarbledHeader, 0, false},
+    // The middle of the data file is its field definitions: they come back whole.
+    {"dat_middle", "ClipTable.dat", Damage::kGarbledMiddle, 0, true},
+    // A data file cut short or with its header garbled cannot be read: the repair sets its
+    // files aside and makes the table anew, and the backups keep the clips.
+    {"dat_cut", "ClipTable.dat", Damage::kCut, 6, true},
+    {"dat_header", "ClipTable.dat", Damage::kGarbledHeader, 6, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(EachFileAndDamage, DamagedDatabase, ::testing::ValuesIn(kDamageCases),

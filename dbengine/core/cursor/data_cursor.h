@@ -36,6 +36,7 @@
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/engine/directory_client.h"
 #include "dbengine/core/format/blob_read_ahead.h"
+#include "dbengine/core/format/field_descriptor.h"
 #include "dbengine/core/format/index_descriptor.h"
 
 namespace dbe {
@@ -101,6 +102,10 @@ class TDataCursor final : public TDirectoryClient {
   // field against the record size.
   bool OpeningForRepair = false;
   bool OpeningForAlter = false;
+  // Verify and repair: the definitions the table was made with, in any order (empty: not
+  // known). Stored definitions that differ from them are damaged, and a repair puts them back
+  // where the header still tells the record layout (TRepairOptions::KnownFields). Local only.
+  std::vector<TFieldDescriptor> KnownFields;
   // Set by query statements: CheckForChanges skips its test.
   bool ChangeChecksOff = false;
 
@@ -576,6 +581,9 @@ class TDataCursor final : public TDirectoryClient {
   bool ResultSetRecords = false;
   // The engine's trigger and trigger-error hooks are not called.
   bool NoTriggers = false;
+  // Required fields and value limits are not checked: a copy of the stored records (an
+  // optimise) keeps each record a repair left, whatever the damage took from it.
+  bool NoConstraints = false;
   // Fills the record size with zeros.
   void ClearRecordBuffer(std::span<std::uint8_t> record) const;
   // A new record: every field NULL, then each field's default text converted by its type.

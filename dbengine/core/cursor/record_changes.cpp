@@ -540,7 +540,7 @@ void TDataCursor::DoAppend(std::span<std::uint8_t> record, bool reposition, bool
         last_auto_inc = std::max(last_auto_inc, ReadInt32LE(value));
       }
     }
-    if (fields_.HasConstraints) CheckConstraints(after);
+    if (fields_.HasConstraints && !NoConstraints) CheckConstraints(after);
     const std::int32_t record_id =
         KeepRecordIDs ? RecordIDOf(after) : NextCounter(state.LastRecordID());
     WriteInt32LE(record_id, std::span(after).subspan(kRecordIDAt, 4));
@@ -642,7 +642,7 @@ void TDataCursor::DoModify(std::span<std::uint8_t> record, bool unlock_after, bo
     // spans keep their bytes when the vectors exchange them below.
     const std::span<std::uint8_t> after(after_image_);
     const std::span<const std::uint8_t> old = std::span(current_record_).first(size);
-    if (fields_.HasConstraints) CheckConstraints(after);
+    if (fields_.HasConstraints && !NoConstraints) CheckConstraints(after);
     if (!KeepRecordIDs) {
       std::copy_n(old.begin() + kRecordIDAt, 4, after.begin() + kRecordIDAt);
     }

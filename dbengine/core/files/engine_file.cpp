@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dbengine/core/files/base_file.h"
+#include "platform/os/last_error.h"
 
 namespace dbe {
 
@@ -127,27 +128,35 @@ std::string TEngineFile::ReadString(bool no_raise) {
 
 void TEngineFile::WriteBuffer(const void* buffer, std::int32_t count) {
   known_end_ = -1;  // a failed write may have written part of it
-  if (File == nullptr || engine_.WriteFails(FileName) ||
-      File->Write(Handle, buffer, count) != count) {
-    RaiseFileError(LEDRA_WRITEERR);
-  }
+  if (File == nullptr || engine_.WriteFails(FileName)) RaiseFileError(LEDRA_WRITEERR);
+  os::SetLastErrorCode(0);
+  if (File->Write(Handle, buffer, count) != count) RaiseWriteError();
+}
+
+void TEngineFile::RaiseWriteError() {
+  // The operating system's reason tells a full disk from a failing one.
+  engine_.LastOSError = static_cast<std::uint32_t>(os::LastErrorCode());
+  RaiseFileError(LEDRA_WRITEERR);
 }
 
 void TEngineFile::WriteGathered(std::span<const os::WritePiece> pieces) {
   known_end_ = -1;  // a failed write may have written part of it
   std::int64_t total = 0;
   for (const TWritePiece& piece : pieces) total += piece.count;
-  if (File == nullptr || total > INT32_MAX || engine_.WriteFails(FileName) ||
-      File->WriteGathered(Handle, pieces) != total) {
+  if (File == nullptr || total > INT32_MAX || engine_.WriteFails(FileName)) {
     RaiseFileError(LEDRA_WRITEERR);
   }
+  os::SetLastErrorCode(0);
+  if (File->WriteGathered(Handle, pieces) != total) RaiseWriteError();
 }
 
 bool TEngineFile::WritesGathered() const { return File != nullptr && File->WritesGathered(); }
 
 void TEngineFile::FlushOS() {
   // Bytes that did not reach the disk are not written, whatever the earlier writes reported.
-  if (File != nullptr && !File->Flush(Handle)) RaiseFileError(LEDRA_WRITEERR);
+  if (File == nullptr) return;
+  os::SetLastErrorCode(0);
+  if (!File->Flush(Handle)) RaiseWriteError();
 }
 
 bool TEngineFile::CutAt(std::int64_t offset) {

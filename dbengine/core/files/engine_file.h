@@ -99,6 +99,9 @@ class TEngineFile {
  protected:
   // Raises the code about this file; descendants add the names of their table.
   [[noreturn]] virtual void RaiseFileError(TErrorCode code);
+  // 9218 with the operating system's error number of the failed write as the error's OS code
+  // (ENOSPC for a full disk).
+  void RaiseWriteError();
   // Raises the absolute value of a registry or copy result when it is negative.
   void CheckResult(std::int32_t result);
 

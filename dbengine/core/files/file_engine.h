@@ -60,8 +60,9 @@ class TFileEngine {
   // Highest semaphore number of a table.
   std::int32_t MaxSemaphores = 1024;
 
-  // Engine code of the last operating-system failure (unsigned 16-bit held in 32 bits) and the
-  // last socket error of a remote session; the next RaiseError takes both over and clears them.
+  // Engine code of the last operating-system failure (unsigned 16-bit held in 32 bits; for a
+  // failed write, 9218, the operating system's error number) and the last socket error of a
+  // remote session; the next RaiseError takes both over and clears them.
   std::atomic<std::uint32_t> LastOSError{0};
   std::atomic<std::int32_t> LastSocketError{0};
 

@@ -54,6 +54,7 @@ void CopyBlobValue(TDataCursor& source, std::int32_t source_field,
 void CopyRecordsInto(TDataCursor& source, TDataCursor& target, const TOpenTableDefinition& from) {
   target.KeepRecordIDs = true;
   target.NoTriggers = true;
+  target.NoConstraints = true;
   // Source and target field numbers of each target field.
   std::vector<std::tuple<std::int32_t, std::int32_t, bool>> field_pairs;  // and whether a BLOB
   std::size_t widest = 0;

@@ -54,7 +54,8 @@ bool TDataCursor::RepairTable(bool verify_only, bool adopt_revision_tags,
     TTableRepair run(*this, {.VerifyOnly = verify_only,
                              .AdoptRevisionTags = adopt_revision_tags,
                              .ForceIndexRebuild = force_index_rebuild,
-                             .UndeleteRecords = undelete_records});
+                             .UndeleteRecords = undelete_records,
+                             .KnownFields = KnownFields});
     result = run.Run();
   } catch (...) {
     // The run's failure is the one to report; the close releases the table in any case.

@@ -16,6 +16,7 @@
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/header_check.h"
 #include "dbengine/core/format/index_file.h"
+#include "dbengine/core/format/known_field_definitions.h"
 #include "dbengine/core/format/record_prefix.h"
 #include "dbengine/core/values/value_bytes.h"
 #include "dbengine/core/verify/repair_messages.h"
@@ -72,9 +73,31 @@ bool TTableRepair::Run() {
   return result_;
 }
 
+void TTableRepair::CheckKnownFields() {
+  if (options_.KnownFields.empty()) return;
+  TDataFileHeader& state = data_file_.State();
+  const std::vector<std::string> unmatched = UnmatchedFields(state.Fields(), options_.KnownFields);
+  if (unmatched.empty()) return;
+  result_ = false;
+  std::string names;
+  for (const std::string& name : unmatched) names += (names.empty() ? "" : ", ") + name;
+  Log("Field definitions do not match the table's known definitions (" + names + ")");
+  if (options_.VerifyOnly) return;
+  const std::optional<std::vector<TFieldDescriptor>> rebuilt =
+      RebuildFromKnownFields(state.Fields(), options_.KnownFields, state.Header().RecordSize);
+  if (!rebuilt || state.SetFieldDescriptors(*rebuilt) != LEDRA_NONE) {
+    Log("Field definitions cannot be restored: the header does not hold their record layout");
+    return;
+  }
+  Log("Field definitions restored from the table's known definitions");
+}
+
 void TTableRepair::CheckHeaders() {
   cursor_.DoStepProgress(repair_text::HeadersStep(options_.VerifyOnly), 0);
   TDataTable& table = *cursor_.Table();
+  // Before the header check, which would otherwise mend a damaged definition into a field of
+  // another name or type.
+  CheckKnownFields();
   const TTableHeaderCheck check =
       table.RepairHeaders(options_.VerifyOnly, [this](const std::string& line) { Log(line); });
   if (!check.Data || !check.Index || !check.Blob) result_ = false;

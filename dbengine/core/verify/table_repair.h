@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dbengine/core/btree/key_layout.h"
+#include "dbengine/core/format/field_descriptor.h"
 #include "dbengine/core/verify/blob_chain_verifier.h"
 
 namespace dbe {
@@ -22,13 +23,14 @@ class TDataFile;
 class TIndexFile;
 class TRecord;
 class TStepProgress;
-struct TFieldDescriptor;
 
 struct TRepairOptions {
   bool VerifyOnly = true;
   bool AdoptRevisionTags = false;
   bool ForceIndexRebuild = false;
   bool UndeleteRecords = false;
+  // The definitions the table was made with, in any order; empty when not known.
+  std::vector<TFieldDescriptor> KnownFields;
 };
 
 class TTableRepair {
@@ -40,6 +42,10 @@ class TTableRepair {
  private:
   void Log(const std::string& line) const;
   void CheckHeaders();
+  // Compares the stored definitions with the known ones; a repair rebuilds them from the
+  // intact ones and the known ones in the places of the damaged, when that gives the record
+  // size the header holds.
+  void CheckKnownFields();
   void OpenBlobFileOfMendedHeader();
   void CheckTextIndexParams();
   void RecordPass();

@@ -1,0 +1,17 @@
+// Telling a full disk from other write failures of the clip database, and the words the
+// program says for it in place of the engine's write error.
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace clipstore {
+
+// Whether the error is the engine's write error of a disk (or a quota, or a file-size limit)
+// that has no room left.
+bool IsDiskFull(const std::exception& error);
+
+// The one box for a clip that could not be stored for want of room.
+std::string DiskFullClipText(const std::string& database_folder);
+
+}  // namespace clipstore
