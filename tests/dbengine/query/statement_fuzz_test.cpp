@@ -92,7 +92,7 @@ TEST(StatementFuzzTest, TablesAreMadeAgainAfterAStatementChangesThem) {
 TEST(StatementFuzzTest, ExportIsNotRun) {
   testing_support::TempDir outside;
   std::unique_ptr<QueryDatabase> database = MakeFuzzDatabase();
-  const std::string statement = "EXPORT TABLE t TO '" + (outside / "t.txt") + "'";
+  const std::string statement = "EXPORT TABLE t TO \"" + (outside / "t.txt") + "\"";
   ASSERT_TRUE(FuzzStatementOnce(database, reinterpret_cast<const std::uint8_t*>(statement.data()),
                                 statement.size()));
   EXPECT_TRUE(std::filesystem::is_empty(outside.path()));
