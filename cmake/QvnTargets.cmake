@@ -3,6 +3,7 @@
 # that points up the layers fails to compile.
 
 set(QVN_INCLUDE_STAGE "${CMAKE_BINARY_DIR}/qvn_include")
+file(WRITE "${CMAKE_BINARY_DIR}/qvn_libraries.txt" "${CMAKE_SOURCE_DIR}\n")
 
 # qvn_add_library(<target> <folder relative to the source root>
 #                 [PUBLIC_DEPS targets...]   lower layers whose types appear in this library's headers
@@ -30,6 +31,9 @@ function(qvn_add_library target folder)
     file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${folder}" "${stage}/${folder}" SYMBOLIC)
   endif()
   target_include_directories(${target} ${scope} "${stage}")
+  # For tools/header_reach.py: a library's headers may include only what it links PUBLIC.
+  list(JOIN ARG_PUBLIC_DEPS " " public_deps)
+  file(APPEND "${CMAKE_BINARY_DIR}/qvn_libraries.txt" "${target} ${folder} ${public_deps}\n")
   if(sources)
     target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   else()

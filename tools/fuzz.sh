@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the libFuzzer programs by hand, longer than the test suites do.
 # Usage: bash tools/fuzz.sh [seconds per fuzzer, default 60] [fuzzer names...]
-# Without names every fuzzer the build defines runs. QVN_FUZZ_JOBS caps the build's jobs;
+# Without names every fuzzer the build defines runs, from its seeds (tests/fuzz/seeds/<fuzzer>/)
+# with its dictionary (tests/fuzz/dicts/<fuzzer>.dict). QVN_FUZZ_JOBS caps the build's jobs;
 # QVN_FUZZ_RSS_MB (default 2048) and QVN_FUZZ_TIMEOUT (seconds an input may take, default 10)
 # are the limits past which an input counts as a finding. Findings are saved under
 # build/fuzz/artifacts/<fuzzer>/; the script runs every fuzzer and fails at the end if any found one.
@@ -12,8 +13,10 @@ source "$QVN_ROOT/tools/common.sh"
 seconds=${1:-60}
 shift || true
 build_dir="$QVN_ROOT/build/fuzz"
+# Unity batches as in the test build: a cold build of the engine fits 2 cores.
 fuzz_options=(-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DQVN_BUILD_FUZZERS=ON
-              -DQVN_BUILD_TESTS=OFF -DQVN_BUILD_BENCH=OFF)
+              -DQVN_BUILD_TESTS=OFF -DQVN_BUILD_BENCH=OFF
+              -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=32)
 
 bash "$QVN_ROOT/tools/setup.sh" clang libclang-rt-14-dev
 qvn_configure "$build_dir" RelWithDebInfo "${fuzz_options[@]}"
@@ -34,10 +37,15 @@ for fuzzer in "${fuzzers[@]}"; do
   mkdir -p "$corpus" "$artifacts"
   seeds=()
   if [[ -d "$QVN_ROOT/tests/fuzz/seeds/$fuzzer" ]]; then seeds=("$QVN_ROOT/tests/fuzz/seeds/$fuzzer"); fi
+  # The words of an input language, for libFuzzer to insert whole.
+  dictionary=()
+  if [[ -f "$QVN_ROOT/tests/fuzz/dicts/$fuzzer.dict" ]]; then
+    dictionary=(-dict="$QVN_ROOT/tests/fuzz/dicts/$fuzzer.dict")
+  fi
   echo "== $fuzzer for ${seconds}s"
   if ! "$build_dir/tests/fuzz/$fuzzer" -max_total_time="$seconds" \
          -rss_limit_mb="${QVN_FUZZ_RSS_MB:-2048}" -timeout="${QVN_FUZZ_TIMEOUT:-10}" \
-         -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "${seeds[@]}"; then
+         -print_final_stats=1 -artifact_prefix="$artifacts/" "${dictionary[@]}" "$corpus" "${seeds[@]}"; then
     failed+=("$fuzzer")
   fi
 done

@@ -8,6 +8,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static std::unique_ptr<dbe::testing::QueryDatabase> database =
       dbe::testing::MakeFuzzDatabase();
-  if (!dbe::testing::FuzzStatementOnce(*database, data, size)) __builtin_trap();
+  if (!dbe::testing::FuzzStatementOnce(database, data, size)) __builtin_trap();
   return 0;
 }

@@ -55,9 +55,14 @@ void TPreImageLog::Reset() {
 
 void TPreImageLog::Add(std::int32_t number, std::unique_ptr<TBuffer> image, bool queued,
                        std::int32_t from, std::int32_t to) {
-  // Built in place: a temporary would be moved in and destroyed at every buffer an operation
-  // takes.
-  const TPreImage& entry = Entries.emplace_back(number, std::move(image), queued, false, from, to);
+  // Built in place, field by field as AddBytes does: a temporary would be moved in and
+  // destroyed at every buffer an operation takes.
+  TPreImage& entry = Entries.emplace_back();
+  entry.Number = number;
+  entry.Image = std::move(image);
+  entry.Queued = queued;
+  entry.From = from;
+  entry.To = to;
   // Only once the entry is in: Reset clears the marks of the entries.
   MarkHeld(number, entry.Whole() ? kHeldEntry : kHeldPart);
 }
@@ -78,7 +83,12 @@ void TPreImageLog::ForgetBytes(std::int32_t number) {
 
 void TPreImageLog::AddInsert(std::int32_t number, std::int32_t entry, std::uint64_t saved,
                              bool modified, bool queued) {
-  InsertedEntries.emplace_back(number, entry, saved, modified, queued);
+  TInsertedEntry& inserted = InsertedEntries.emplace_back();
+  inserted.Number = number;
+  inserted.Entry = entry;
+  inserted.Saved = saved;
+  inserted.Modified = modified;
+  inserted.Queued = queued;
   MarkHeld(number, kHeldInsert);
 }
 

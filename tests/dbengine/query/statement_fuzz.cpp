@@ -1,9 +1,14 @@
 #include "statement_fuzz.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/engine_error.h"
+#include "dbengine/query/data_query.h"
+#include "dbengine/query/query_statement.h"
 #include "query_fixture.h"
 
 namespace dbe::testing {
@@ -11,6 +16,40 @@ namespace {
 
 // Statements past this length say nothing new and slow the run.
 constexpr std::size_t kMaxStatementText = 2048;
+
+// Their file names come from the text: a fuzzer would write and read anywhere.
+bool TouchesOutsideFiles(std::uint8_t kind) {
+  return kind == kStatementExportTable || kind == kStatementImportTable ||
+         kind == kStatementBackup || kind == kStatementRestore;
+}
+
+// Every kind past the row changes alters a table as a whole or its transaction.
+bool ChangesTables(std::uint8_t kind) { return kind > kStatementDelete; }
+
+// t and u are there with rows to read: a DELETE without a match condition empties them.
+bool TablesHoldRows(QueryDatabase& database) {
+  for (const char* name : {"t", "u"}) {
+    if (!database.directory.TableExists(name, false, false)) return false;
+    TDataCursor cursor(database.directory);
+    cursor.Open(name, false);
+    const bool rows = cursor.GetRecordCount() > 0;
+    cursor.Close();
+    if (!rows) return false;
+  }
+  return true;
+}
+
+// As QueryDatabase::Select, with the kind Prepare found; one that touches outside files stops
+// there.
+void RunStatement(QueryDatabase& database, const std::string& text, std::uint8_t& kind) {
+  database.statement = std::make_unique<TQueryStatement>(database.directory);
+  database.statement->RequestLive = database.request_live;
+  database.statement->Prepare(text);
+  kind = database.statement->StatementType;
+  if (TouchesOutsideFiles(kind)) return;
+  database.statement->Execute(database.result);
+  if (database.result != nullptr) ReadRows(*database.result);
+}
 
 }  // namespace
 
@@ -26,18 +65,26 @@ std::unique_ptr<QueryDatabase> MakeFuzzDatabase() {
     return made;
 }
 
-bool FuzzStatementOnce(QueryDatabase& database, const std::uint8_t* data, std::size_t size) {
+bool FuzzStatementOnce(std::unique_ptr<QueryDatabase>& database, const std::uint8_t* data,
+                       std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), std::min(size, kMaxStatementText));
+  std::uint8_t kind = kStatementNone;
   try {
-    database.Select(text);
+    RunStatement(*database, text, kind);
   } catch (const ELEDRAEngineError&) {
     // Refused statements are expected.
   } catch (const classlib::EDatabaseError&) {
   } catch (const std::exception&) {
-    database.statement.reset();
+    database->statement.reset();
     return false;
   }
-  database.statement.reset();
+  database->statement.reset();
+  if (database->directory.InTransaction) database->directory.RollbackTransaction(false);
+  if (ChangesTables(kind) || !TablesHoldRows(*database)) {
+    // One engine instance at a time: the old database goes first.
+    database.reset();
+    database = MakeFuzzDatabase();
+  }
   return true;
 }
 

@@ -16,8 +16,12 @@ class QueryDatabase;
 std::unique_ptr<QueryDatabase> MakeFuzzDatabase();
 
 // Any outcome but a crash, a hang or an exception other than the engine's is fine. Returns
-// false when a foreign exception escapes.
-bool FuzzStatementOnce(QueryDatabase& database, const std::uint8_t* data, std::size_t size);
+// false when a foreign exception escapes. A statement that changes what a table is (its
+// definition, indexes, name or existence, or all its rows at once) has the database made
+// again, so that every input meets the same two tables; statements that read or write files
+// outside the database (export, import, backup, restore) are prepared but not run.
+bool FuzzStatementOnce(std::unique_ptr<QueryDatabase>& database, const std::uint8_t* data,
+                       std::size_t size);
 
 // One to max_edits insertions, deletions or replacements from the alphabet; the first keep
 // characters stay as they are.

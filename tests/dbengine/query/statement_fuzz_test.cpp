@@ -1,12 +1,14 @@
 // The statement fuzz step with fixed seeds: mutated statements must fail cleanly or run.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "query_fixture.h"
 #include "statement_fuzz.h"
+#include "support/temp_dir.h"
 
 namespace dbe::testing {
 namespace {
@@ -26,7 +28,7 @@ TEST(StatementFuzzTest, MutatedStatementsFailCleanly) {
   for (int round = 0; round < 300; ++round) {
     const std::string text = MutateStatement(seeds[random() % seeds.size()], random, alphabet, 4);
     SCOPED_TRACE(text);
-    EXPECT_TRUE(FuzzStatementOnce(*database, reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    EXPECT_TRUE(FuzzStatementOnce(database, reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   }
 }
 
@@ -35,7 +37,7 @@ TEST(StatementFuzzTest, MutatedStatementsFailCleanly) {
 TEST(StatementFuzzTest, DataChangesRunAndMutatedOnesFailCleanly) {
   std::unique_ptr<QueryDatabase> database = MakeFuzzDatabase();
   const auto step = [&database](const std::string& text) {
-    return FuzzStatementOnce(*database, reinterpret_cast<const std::uint8_t*>(text.data()),
+    return FuzzStatementOnce(database, reinterpret_cast<const std::uint8_t*>(text.data()),
                              text.size());
   };
   const std::vector<std::string> seeds = {
@@ -56,6 +58,44 @@ TEST(StatementFuzzTest, DataChangesRunAndMutatedOnesFailCleanly) {
     SCOPED_TRACE(text);
     EXPECT_TRUE(step(text));
   }
+}
+
+// A statement that drops, alters, empties or renames a table has the database made again: the
+// next input meets t and u as they were made.
+TEST(StatementFuzzTest, TablesAreMadeAgainAfterAStatementChangesThem) {
+  const std::vector<std::string> changes = {
+      "DROP TABLE t",
+      "ALTER TABLE t DROP b",
+      "ALTER TABLE t ADD extra INTEGER",
+      "EMPTY TABLE t",
+      "EMPTY TABLE u",
+      "RENAME TABLE t TO moved",
+      "DROP INDEX t.ByA",
+      "CREATE INDEX i ON t (b)",
+      "DELETE FROM t",
+      "START TRANSACTION",
+  };
+  std::unique_ptr<QueryDatabase> database = MakeFuzzDatabase();
+  for (const std::string& change : changes) {
+    SCOPED_TRACE(change);
+    ASSERT_TRUE(FuzzStatementOnce(database, reinterpret_cast<const std::uint8_t*>(change.data()),
+                                  change.size()));
+    EXPECT_EQ(database->Select("SELECT a, b, c FROM t ORDER BY a"),
+              (Rows{{std::nullopt, "y", "3"}, {"1", "x", "1.5"}, {"2", std::nullopt, "2"}}));
+    EXPECT_EQ(database->Select("SELECT COUNT(*) FROM u"), (Rows{{"2"}}));
+    EXPECT_FALSE(database->directory.InTransaction);
+  }
+}
+
+// Statements whose file names come from the text are prepared only: a fuzzer run writes no
+// file outside its database.
+TEST(StatementFuzzTest, ExportIsNotRun) {
+  testing_support::TempDir outside;
+  std::unique_ptr<QueryDatabase> database = MakeFuzzDatabase();
+  const std::string statement = "EXPORT TABLE t TO \"" + (outside / "t.txt") + "\"";
+  ASSERT_TRUE(FuzzStatementOnce(database, reinterpret_cast<const std::uint8_t*>(statement.data()),
+                                statement.size()));
+  EXPECT_TRUE(std::filesystem::is_empty(outside.path()));
 }
 
 }  // namespace

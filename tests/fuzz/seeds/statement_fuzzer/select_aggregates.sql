@@ -1,0 +1,1 @@
+SELECT SUM(c) * 2, LIST(b, ';'), AVG(a), MIN(b) FROM t

@@ -1,0 +1,1 @@
+SELECT CASE WHEN a IS NULL THEN 0 ELSE a END AS k, IF(c > 2 THEN 'big' ELSE 'small') FROM t ORDER BY k

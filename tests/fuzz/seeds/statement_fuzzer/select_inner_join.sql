@@ -1,0 +1,1 @@
+SELECT t.b, u.d FROM t INNER JOIN u ON t.a = u.a WHERE u.d IS NOT NULL

@@ -1,0 +1,1 @@
+SELECT a, c INTO r FROM t WHERE c > 1

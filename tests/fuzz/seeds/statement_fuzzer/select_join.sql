@@ -1,0 +1,1 @@
+SELECT DISTINCT t.a, u.d FROM t LEFT JOIN u ON t.a = u.a
