@@ -120,6 +120,14 @@ TEST_F(ClipListTest, TheMenuBarAndThePanelToolbarsHoldEveryClipCommand) {
     EXPECT_EQ(MenuItem(edit, name).Parent(), &edit);
   }
 
+  // The grid toolbar's "Clear Filter" after the search box empties the search.
+  main.Item_QuickSearchEdit.SetText("cd");
+  classlib::TMenuItem* clear_search = main.SearchCommandPart();
+  ASSERT_NE(clear_search, nullptr);
+  EXPECT_EQ(clear_search->Caption(), "Clear Filter");
+  clear_search->Click();
+  EXPECT_EQ(main.Item_QuickSearchEdit.Text(), "");
+
   classlib::TMenu& memo_bar = main.TBXToolbarClipMemo;
   EXPECT_EQ(memo_bar.Find("TbxSubmenuItemQuickAction"), &main.TbxSubmenuItemQuickAction);
   EXPECT_TRUE(main.TbxSubmenuItemQuickAction.Submenu);

@@ -97,6 +97,14 @@ TEST_F(ClipPanelSheetsOnXvfb, DbDetailsSpellToggleAndTreeCommands) {
     dropped->close();
   }
 
+  // The grid toolbar's "Clear Filter" beside the search box empties the search.
+  main.Item_QuickSearchEdit.SetText("details");
+  auto* clear_search = Find<QToolButton>("ItemFIlterClear");
+  ASSERT_NE(clear_search, nullptr);
+  EXPECT_EQ(clear_search->text().toStdString(), "Clear Filter");
+  clear_search->click();
+  EXPECT_EQ(main.Item_QuickSearchEdit.Text(), "");
+
   // The DB Details sheet.
   classlib::TClipPanel& panel = main.ClipPanel;
   panel.PageControlClipView.ClickTab(panel.TabSheetDetails);
