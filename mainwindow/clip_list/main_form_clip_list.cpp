@@ -48,7 +48,6 @@ void TMainForm::SetupClipList() {
   Item_QuickSearchEdit.OnKeyPress = [this](classlib::TEdit&, char& key) {
     Item_QuickSearchEditKeyPress(key);
   };
-  ItemFIlterClear.OnClick = [this] { ItemFilterClearClick(); };
   TBXEditItemMemoHighlight.OnChange = [this](classlib::TComponent&) {
     TBXEditItemMemoHighlightChange();
   };

@@ -42,9 +42,9 @@ void TMainForm::SetupClipPanelCommands() {
                          [this] { ModifyFormatCaseItem2Click(); });
   // A submenu from the start, so a view shows it as one before the options fill it.
   TbxSubmenuItemQuickAction.Submenu = true;
-  classlib::TMenuItem& clear_highlight = TBXToolbarClipMemo.Add(
-      "TBXItemClearMemoHighlight", "Clear Filter", [this] { TBXItemClearMemoHighlightClick(); });
-  clear_highlight.Hint = "clear the filter";
+  TBXItemClearMemoHighlight.OnClick = [this] { TBXItemClearMemoHighlightClick(); };
+  TBXItemClearMemoHighlight.Hint = "clear the filter";
+  ClipPanel.HighlightClearItem = &TBXItemClearMemoHighlight;
   ClipPanel.ImageToolbar = &TBXToolbarClipImage;
   ClipPanel.MemoToolbar = &TBXToolbarClipMemo;
   // Stay On Top's check is kept with the window's other saved links.

@@ -253,8 +253,6 @@ class TMainForm : public classlib::TForm,
   // Database details and small utilities (mainwindow/database/main_form_db_utilities.cpp).
   // The favourites combo's entries: an empty one, then the favourite searches.
   classlib::TComboBox SearchComboBoxFaveItem{"SearchComboBoxFaveItem", {}, -1};
-  // The grid toolbar's button after the favourites: empties the quick search.
-  classlib::TMenuItem ItemFIlterClear{"ItemFIlterClear", "Clear Filter"};
   void AddFavoriteSearch(const std::string& search_text);
   void FillFavoriteSearchesCombo();
   std::string DatabaseFileSizeText(const std::string& file_name) const;
@@ -548,6 +546,8 @@ class TMainForm : public classlib::TForm,
 
   // --- Memo highlighting (main_form_memo_highlight.cpp): marks in the clip panel's memo ---
   classlib::TEdit TBXEditItemMemoHighlight{"TBXEditItemMemoHighlight", ""};
+  // The button beside the highlight box that empties it.
+  classlib::TMenuItem TBXItemClearMemoHighlight{"TBXItemClearMemoHighlight", "Clear Filter"};
   classlib::TTimer TimerHighlightMemo{Loop()};
 
   void SetMemoHighlightText(const std::string& text);
@@ -1265,7 +1265,6 @@ class TMainForm : public classlib::TForm,
   classlib::TDBGrid* GridPart() override { return &tvClips; }
   classlib::TEdit* SearchBoxPart() override { return &Item_QuickSearchEdit; }
   classlib::TComboBox* SearchChoicesPart() override { return &SearchComboBoxFaveItem; }
-  classlib::TMenuItem* SearchCommandPart() override { return &ItemFIlterClear; }
 
  private:
   void SetupConfigFolders();

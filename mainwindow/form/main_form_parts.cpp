@@ -51,6 +51,7 @@ void TMainForm::BuildMenus() {
   edit.Add("TBXItemCreateGroupMoveSearchedClips",
            "Create new (virtual) group matching current search filter term",
            [this] { TBXItemCreateGroupMoveSearchedClipsClick(); });
+  edit.Add("ItemFIlterClear", "Clear Filter", [this] { ItemFilterClearClick(); });
 }
 
 void TMainForm::SetupToast() {

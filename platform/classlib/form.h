@@ -101,8 +101,6 @@ class TForm {
   virtual TEdit* SearchBoxPart() { return nullptr; }
   // Searches to choose from beside the search box.
   virtual TComboBox* SearchChoicesPart() { return nullptr; }
-  // A command button after the search box and its choices (emptying the search).
-  virtual TMenuItem* SearchCommandPart() { return nullptr; }
   virtual TClipPanel* ClipPanelPart() { return nullptr; }
   // Where the tree, list and clip panels sit; without one they stand side by side.
   virtual TDockingManager* DockingPart() { return nullptr; }

@@ -62,7 +62,8 @@ class ClipPanelView final : public classlib::TView {
   ClipPanelView(classlib::TClipPanel& model, QWidget& parent) : model_(model) {
     auto* layout = new QVBoxLayout(&parent);
     if (model.HighlightBox != nullptr) {
-      const EditBoxLook look{QStringLiteral(" Highlight: "), QStringLiteral("Highlight terms")};
+      EditBoxLook look{QStringLiteral(" Highlight: "), QStringLiteral("Highlight terms")};
+      look.command = model.HighlightClearItem;
       model.HighlightBox->SetView(MakeEditBoxView(*model.HighlightBox, parent, look));
     }
     title_ = new QLineEdit(&parent);

@@ -457,7 +457,6 @@ void AddClipListViews(classlib::TForm& form, QWidget& list_panel) {
     EditBoxLook look{QStringLiteral(" Quick Search Filter (Ctrl+F):"),
                      QStringLiteral("filter clips using these strings"), true};
     look.choices = form.SearchChoicesPart();
-    look.command = form.SearchCommandPart();
     search->SetView(MakeEditBoxView(*search, list_panel, look));
   }
   if (classlib::TDBGrid* grid = form.GridPart()) {

@@ -84,7 +84,7 @@ class ChoicesView final : public classlib::TView {
   QMetaObject::Connection pick_link_;
 };
 
-constexpr int kMinimumBoxWidth = 100;
+constexpr int kMinimumBoxWidth = 60;
 
 class EditBoxView final : public classlib::TView {
  public:
@@ -96,7 +96,7 @@ class EditBoxView final : public classlib::TView {
     line_ = new QLineEdit(row);
     line_->setObjectName(ToQt(edit.Name()));
     line_->setToolTip(look.hint);
-    // The box keeps room for a few words however narrow its panel gets.
+    // The box keeps room for a word or two however narrow its panel gets.
     line_->setMinimumWidth(kMinimumBoxWidth);
     if (look.bold_red) {
       QFont font = line_->font();

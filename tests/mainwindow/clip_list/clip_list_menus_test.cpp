@@ -120,12 +120,11 @@ TEST_F(ClipListTest, TheMenuBarAndThePanelToolbarsHoldEveryClipCommand) {
     EXPECT_EQ(MenuItem(edit, name).Parent(), &edit);
   }
 
-  // The grid toolbar's "Clear Filter" after the search box empties the search.
+  // Edit's "Clear Filter" empties the search.
   main.Item_QuickSearchEdit.SetText("cd");
-  classlib::TMenuItem* clear_search = main.SearchCommandPart();
-  ASSERT_NE(clear_search, nullptr);
-  EXPECT_EQ(clear_search->Caption(), "Clear Filter");
-  clear_search->Click();
+  classlib::TMenuItem& clear_search = MenuItem(edit, "ItemFIlterClear");
+  EXPECT_EQ(clear_search.Caption(), "Clear Filter");
+  clear_search.Click();
   EXPECT_EQ(main.Item_QuickSearchEdit.Text(), "");
 
   classlib::TMenu& memo_bar = main.TBXToolbarClipMemo;
@@ -134,7 +133,8 @@ TEST_F(ClipListTest, TheMenuBarAndThePanelToolbarsHoldEveryClipCommand) {
   EXPECT_FALSE(main.TbxSubmenuItemQuickAction.Items().empty()) << "the options' actions";
   main.SetMemoHighlightText("ab");
   EXPECT_EQ(main.TBXEditItemMemoHighlight.Text(), "ab");
-  classlib::TMenuItem& clear = MenuItem(memo_bar, "TBXItemClearMemoHighlight");
+  ASSERT_EQ(main.ClipPanel.HighlightClearItem, &main.TBXItemClearMemoHighlight);
+  classlib::TMenuItem& clear = main.TBXItemClearMemoHighlight;
   EXPECT_EQ(clear.Caption(), "Clear Filter");
   clear.Click();
   EXPECT_EQ(main.TBXEditItemMemoHighlight.Text(), "");

@@ -1,7 +1,7 @@
 // The main window through Qt on a virtual display of the test's own: the clip panel's "DB
 // Details" sheet lists the current clip's fields in its two columns, the memo toolbar's "Inline
 // Spelling Toggle" shows the live-spelling state and switches it, its "Actions" drops the quick
-// actions down, and the group tree has its
+// actions down, the Clear Filter button empties the highlight box, and the group tree has its
 // toolbar and its menu's Expand All and CollapseAll. Screenshots go to the artifacts folder.
 #include <gtest/gtest.h>
 
@@ -97,13 +97,13 @@ TEST_F(ClipPanelSheetsOnXvfb, DbDetailsSpellToggleAndTreeCommands) {
     dropped->close();
   }
 
-  // The grid toolbar's "Clear Filter" beside the search box empties the search.
-  main.Item_QuickSearchEdit.SetText("details");
-  auto* clear_search = Find<QToolButton>("ItemFIlterClear");
-  ASSERT_NE(clear_search, nullptr);
-  EXPECT_EQ(clear_search->text().toStdString(), "Clear Filter");
-  clear_search->click();
-  EXPECT_EQ(main.Item_QuickSearchEdit.Text(), "");
+  // The Clear Filter button beside the highlight box empties it.
+  main.SetMemoHighlightText("clip");
+  auto* clear_highlight = Find<QToolButton>("TBXItemClearMemoHighlight");
+  ASSERT_NE(clear_highlight, nullptr);
+  EXPECT_EQ(clear_highlight->text().toStdString(), "Clear Filter");
+  clear_highlight->click();
+  EXPECT_EQ(main.TBXEditItemMemoHighlight.Text(), "");
 
   // The DB Details sheet.
   classlib::TClipPanel& panel = main.ClipPanel;
