@@ -1,6 +1,6 @@
 // The clip grid's right-click menu and the Edit menu's copy commands: the selected clip onto the
 // clipboard (whole or as plain text) or into the window the user came from, and the commands on
-// the selected clips that the menu bar spreads over File, Edit and Clip.
+// the selected clips that the menu bar spreads over File and Edit.
 #include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
 

@@ -1,5 +1,5 @@
 // The menu items of the clip operations and of printing: File's import, export and print
-// items, the "&Clip" menu's merge, split and "Visit URL", and the tray's "&Print Last Clip".
+// items, the Edit menu's merge, split and "Visit URL", and the tray's "&Print Last Clip".
 #include "mainwindow/form/main_form.h"
 
 namespace mainwindow {
@@ -21,12 +21,14 @@ void TMainForm::BuildClipOperationMenus() {
                [this] { TBXItemConfigurePrinterClick(); });
   file->Insert(at, "ItemFileSeparator2", "-");
 
-  classlib::TMenuItem& clip =
-      MainMenuToolbar.Insert(MainMenuToolbar.IndexOf("HelpMenu"), "ClipMenu", "&Clip");
-  clip.Add("ItemMergeClips", "&Merge Selected Clips..", [this] { ItemMergeClipsClick(); });
-  clip.Add("TBXItemSplitClip", "Split This Clip (into multiple clips)",
-           [this] { TBXItemSplitClipClick(); });
-  clip.Add("ItemClipVisitUrl2", "&Visit URL of clip", [this] { ItemClipVisitUrl2Click(); });
+  // The clip commands belong to the Edit menu, the menu bar's menu of the clip.
+  if (classlib::TMenuItem* edit = MainMenuToolbar.Find("TBXSubmenuItemEditClip")) {
+    edit->Add("ItemEditClipOpsSeparator", "-");
+    edit->Add("ItemMergeClips", "&Merge Selected Clips..", [this] { ItemMergeClipsClick(); });
+    edit->Add("TBXItemSplitClip", "Split This Clip (into multiple clips)",
+              [this] { TBXItemSplitClipClick(); });
+    edit->Add("ItemClipVisitUrl2", "&Visit URL of clip", [this] { ItemClipVisitUrl2Click(); });
+  }
 
   classlib::TMenu& tray = acTrayIcon.PopupMenu;
   tray.Insert(tray.IndexOf("TraySeparator2"), "ItemTrayPrintLastClip", "&Print Last Clip",

@@ -30,6 +30,9 @@ void TMainForm::SetupClipPanelCommands() {
                           [this] { OnCopyFilePathClick(); });
   TBXToolbarClipImage.Add("TBXItem_ExploreAtExternalFile", "Explore Files",
                           [this] { TBXItem_ExploreAtExternalFileClick(); });
+  TBXToolbarClipImage.Add("TBXItem7", "C&opy Image to Clipboard", [this] { CopyClipboardItemClick(); });
+  TBXToolbarClipImage.Add("TBXItem8", "Copy to &Active Window", [this] { CopyActiveWindowItemClick(); });
+  TBXToolbarClipImage.Add("TBXItem6", "Delete Clip and Image File", [this] { DeleteItemClick(); });
   // Checked: long lines wrap until the user says otherwise (laying out a long clip without
   // wrapping is slow, too).
   classlib::TMenuItem& wrap = TBXToolbarClipMemo.Add(kWordWrapItem, "WordWrap", [this] { WordWrapToggleItemClick(); });
@@ -37,6 +40,11 @@ void TMainForm::SetupClipPanelCommands() {
   wrap.Checked = true;
   TBXToolbarClipMemo.Add("ModifyFormatCaseItem", "&Modify Format/Case ",
                          [this] { ModifyFormatCaseItem2Click(); });
+  // A submenu from the start, so a view shows it as one before the options fill it.
+  TbxSubmenuItemQuickAction.Submenu = true;
+  TBXItemClearMemoHighlight.OnClick = [this] { TBXItemClearMemoHighlightClick(); };
+  TBXItemClearMemoHighlight.Hint = "clear the filter";
+  ClipPanel.HighlightClearItem = &TBXItemClearMemoHighlight;
   ClipPanel.ImageToolbar = &TBXToolbarClipImage;
   ClipPanel.MemoToolbar = &TBXToolbarClipMemo;
   // Stay On Top's check is kept with the window's other saved links.

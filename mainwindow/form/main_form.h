@@ -546,6 +546,8 @@ class TMainForm : public classlib::TForm,
 
   // --- Memo highlighting (main_form_memo_highlight.cpp): marks in the clip panel's memo ---
   classlib::TEdit TBXEditItemMemoHighlight{"TBXEditItemMemoHighlight", ""};
+  // The button beside the highlight box that empties it.
+  classlib::TMenuItem TBXItemClearMemoHighlight{"TBXItemClearMemoHighlight", "Clear Filter"};
   classlib::TTimer TimerHighlightMemo{Loop()};
 
   void SetMemoHighlightText(const std::string& text);
@@ -1105,11 +1107,11 @@ class TMainForm : public classlib::TForm,
   void OnStackMarkerPasteAllWithTabs();
   void StackPasteAllAsBlock();
   void StackPasteAllWithTabs();
-  // The "&Clip" menu's stack marker items (main_form_stack_menus.cpp).
+  // The Edit menu's stack marker items (main_form_stack_menus.cpp).
   void BuildStackMarkerMenuItems();
 
-  // Quick actions.
-  classlib::TMenuItem TbxSubmenuItemQuickAction{"TbxSubmenuItemQuickAction", "Actions"};
+  // Quick actions: TbxSubmenuItemQuickAction, the memo toolbar's "Actions", is declared with
+  // that toolbar.
   void BuildQuickActionsMenu();
   void AddQuickActionsToPopupMenu(classlib::TMenu& menu, int& counter, const std::string& prefix,
                                   int mode, const std::string& caption,
@@ -1174,6 +1176,9 @@ class TMainForm : public classlib::TForm,
   // The image sheet's toolbar and the memo's toolbar.
   classlib::TMenu TBXToolbarClipImage{"TBXToolbarClipImage", ""};
   classlib::TMenu TBXToolbarClipMemo{"TBXToolbarClipMemo", ""};
+  // The memo toolbar's submenu of quick actions on the memo's text (filled with the options).
+  classlib::TMenuItem& TbxSubmenuItemQuickAction =
+      TBXToolbarClipMemo.Add("TbxSubmenuItemQuickAction", "Actions");
   // --- The memo toolbar's live spelling switch (main_form_inline_spell_toggle.cpp) ----------
   // The switch is the configuration's live-spelling option, saved with it in Spell.cfg.
   void TBXItemInlineSpellToggleClick();

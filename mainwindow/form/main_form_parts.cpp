@@ -2,7 +2,9 @@
 // and forum commands.
 #include "mainwindow/form/main_form.h"
 
+#include "platform/desktop/message_box.h"
 #include "platform/desktop/screen.h"
+#include "util/kv_existence.h"
 #include "util/kv_launch.h"
 
 namespace mainwindow {
@@ -49,6 +51,7 @@ void TMainForm::BuildMenus() {
   edit.Add("TBXItemCreateGroupMoveSearchedClips",
            "Create new (virtual) group matching current search filter term",
            [this] { TBXItemCreateGroupMoveSearchedClipsClick(); });
+  edit.Add("ItemFIlterClear", "Clear Filter", [this] { ItemFilterClearClick(); });
 }
 
 void TMainForm::SetupToast() {
@@ -83,7 +86,16 @@ void TMainForm::SetupToast() {
   };
 }
 
-void TMainForm::HelpItemClick() { Kvb_ShellOpen(AppDir + "Quillvane.chm"); }
+void TMainForm::HelpItemClick() {
+  const std::string help_file = AppDir + "Quillvane.chm";
+  if (Kvb_ShellOpen(help_file)) return;
+  // Without a box the command would do nothing visible: no shell reports the failure here.
+  const std::string reason = KV_FileExists(help_file.c_str())
+                                 ? "No program to show the help file was found:\r\n "
+                                 : "The help file is missing:\r\n ";
+  desktop::ShowMessageBox(reason + help_file, "Quillvane", desktop::MessageBoxButtons::kOk,
+                          desktop::MessageBoxIcon::kWarning);
+}
 
 void TMainForm::TBXItemVisitForumClick() { Kvb_ShellOpen(kForumAddress); }
 

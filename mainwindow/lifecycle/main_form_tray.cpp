@@ -43,6 +43,9 @@ void TMainForm::SetupTrayIcon() {
   tray.Add("ItemTrayMenu_SetStackMarker", "Set stack start &marker",
            [this] { ItemTrayMenu_SetStackMarkerClick(); });
   tray.Add("TraySeparator2", "-");
+  tray.Add("TrayItemVisitForum", "Visit the Forum to discuss this program",
+           [this] { TBXItemVisitForumClick(); });
+  tray.Add("TrayItemCheckUpdates", "Check for Updates", [this] { TBXItemCheckUpdatesClick(); });
   tray.Add("TrayHelpItem", "&Help", [this] { HelpItemClick(); });
   tray.Add("TrayExitItem", "E&xit", [this] { ExitItemClick(); });
 

@@ -60,6 +60,8 @@ class TClipPanel {
   TMenuItem* MemoToolbar = nullptr;
   // The highlight box on the panel's toolbar, which the main window owns; null for none.
   TEdit* HighlightBox = nullptr;
+  // The button after it that empties it; null for none.
+  TMenuItem* HighlightClearItem = nullptr;
 
   void SetView(std::unique_ptr<TView> view) { view_ = std::move(view); }
   // Tells the view to show the panel anew.

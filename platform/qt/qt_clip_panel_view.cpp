@@ -10,12 +10,15 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPoint>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QHeaderView>
 #include <QVBoxLayout>
@@ -31,6 +34,7 @@
 #include "platform/qt/qt_format_widgets.h"
 #include "platform/qt/qt_form_views.h"
 #include "platform/qt/qt_keys.h"
+#include "platform/qt/qt_menu.h"
 #include "platform/qt/qt_picture_mouse.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_wrapping_toolbar.h"
@@ -58,7 +62,8 @@ class ClipPanelView final : public classlib::TView {
   ClipPanelView(classlib::TClipPanel& model, QWidget& parent) : model_(model) {
     auto* layout = new QVBoxLayout(&parent);
     if (model.HighlightBox != nullptr) {
-      const EditBoxLook look{QStringLiteral(" Highlight: "), QStringLiteral("Highlight terms")};
+      EditBoxLook look{QStringLiteral(" Highlight: "), QStringLiteral("Highlight terms")};
+      look.command = model.HighlightClearItem;
       model.HighlightBox->SetView(MakeEditBoxView(*model.HighlightBox, parent, look));
     }
     title_ = new QLineEdit(&parent);
@@ -159,7 +164,8 @@ class ClipPanelView final : public classlib::TView {
 
  private:
   // A toolbar over a menu model's items: a click clicks the item, auto-check items are
-  // checkable, captions and checks follow the model at each refresh.
+  // checkable, a submenu item's button drops its menu down, captions and checks follow the
+  // model at each refresh.
   void AddToolbar(classlib::TMenuItem* model, QVBoxLayout& layout, QWidget& page) {
     if (model == nullptr) return;
     auto* bar = new WrappingToolBar(&page);
@@ -168,13 +174,32 @@ class ClipPanelView final : public classlib::TView {
       QAction* action = bar->AddTextAction(ToQt(item->Caption()));
       action->setObjectName(ToQt(item->Name()));
       action->setCheckable(item->AutoCheck);
+      if (!item->Hint.empty()) action->setToolTip(ToQt(item->Hint));
       classlib::TMenuItem* target = item.get();
+      if (item->Submenu || !item->Items().empty()) AddDropDown(*bar, *action, *target);
       QObject::connect(action, &QAction::triggered, [this, target] {
         if (!refreshing_) target->Click();
       });
       actions_.push_back({target, action});
     }
     layout.addWidget(bar);
+  }
+
+  // The item's sub-items drop down under its button at a click; the menu follows the model,
+  // which the program may fill anew between showings. It pops up without a loop of its own
+  // (a tool button's menu would run one), so the program's loop goes on while it shows.
+  static void AddDropDown(WrappingToolBar& bar, QAction& action, classlib::TMenuItem& item) {
+    auto* menu = new QMenu(&bar);
+    menu->setObjectName(ToQt(item.Name() + "Menu"));
+    FillQtMenu(*menu, item, item);
+    QToolButton* button = nullptr;
+    for (auto* candidate : bar.findChildren<QToolButton*>()) {
+      if (candidate->defaultAction() == &action) button = candidate;
+    }
+    if (button == nullptr) return;
+    QObject::connect(&action, &QAction::triggered, menu, [menu, button] {
+      menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    });
   }
 
   void ShowToolbars() {

@@ -13,8 +13,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalBlocker>
+#include <QToolButton>
 
 #include "platform/classlib/edit.h"
+#include "platform/classlib/menu.h"
 #include "platform/qt/qt_form_views.h"
 #include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_text.h"
@@ -82,6 +84,8 @@ class ChoicesView final : public classlib::TView {
   QMetaObject::Connection pick_link_;
 };
 
+constexpr int kMinimumBoxWidth = 60;
+
 class EditBoxView final : public classlib::TView {
  public:
   EditBoxView(classlib::TEdit& edit, QWidget& panel, const EditBoxLook& look) : edit_(edit) {
@@ -92,6 +96,8 @@ class EditBoxView final : public classlib::TView {
     line_ = new QLineEdit(row);
     line_->setObjectName(ToQt(edit.Name()));
     line_->setToolTip(look.hint);
+    // The box keeps room for a word or two however narrow its panel gets.
+    line_->setMinimumWidth(kMinimumBoxWidth);
     if (look.bold_red) {
       QFont font = line_->font();
       font.setBold(true);
@@ -103,6 +109,16 @@ class EditBoxView final : public classlib::TView {
     layout->addWidget(line_, 1);
     if (look.choices != nullptr) {
       look.choices->SetView(std::make_unique<ChoicesView>(*look.choices, *row));
+    }
+    if (classlib::TMenuItem* command = look.command) {
+      auto* button = new QToolButton(row);
+      button->setObjectName(ToQt(command->Name()));
+      button->setText(ToQt(command->Caption()));
+      button->setToolTip(ToQt(command->Hint));
+      button->setAutoRaise(true);
+      button->setFocusPolicy(Qt::NoFocus);
+      QObject::connect(button, &QToolButton::clicked, [command] { command->Click(); });
+      layout->addWidget(button);
     }
     if (look.position < 0) {
       panel.layout()->addWidget(row);

@@ -82,6 +82,8 @@ struct EditBoxLook {
   // Texts to choose from in a narrow combo box after the edit; null for none. The box's view
   // goes with the combo model.
   classlib::TComboBox* choices = nullptr;
+  // A text button after them that clicks the item; null for none.
+  classlib::TMenuItem* command = nullptr;
 };
 // The edit model as a labelled line edit in a row of its own in the panel (which has a layout).
 std::unique_ptr<classlib::TView> MakeEditBoxView(classlib::TEdit& edit, QWidget& panel,

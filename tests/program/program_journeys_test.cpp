@@ -19,6 +19,7 @@
 
 #include "mainwindow/wait_until.h"
 #include "platform/x11/x11_program_window.h"
+#include "platform/x11/xembed_tray.h"
 #include "platform/x11/xclip_runner.h"
 #include "support/program_on_display.h"
 
@@ -52,6 +53,17 @@ constexpr int kUppercaseOptionY = 261;
 // And "Words containing numbers", the next line down.
 constexpr int kNumbersOptionX = 120;
 constexpr int kNumbersOptionY = 287;
+// Where the "Troubleshooting Log" page shows its memo in the options dialog.
+constexpr int kLogMemoX = 450;
+constexpr int kLogMemoY = 250;
+// Where the main window at its first size shows the favourite searches' drop-down button.
+constexpr int kFavouritesX = 452;
+constexpr int kFavouritesY = 58;
+// Where its list, dropped down, shows its first line.
+constexpr int kFavouriteLineY = 81;
+// The centre of the first icon the test's notification area docks (at the screen's top left).
+constexpr int kTrayIconX = 16;
+constexpr int kTrayIconY = 16;
 constexpr char kNonLatinText[] =
     "\xCE\xA9mega \xE2\x9C\x93 caf\xC3\xA9 \xD0\x94\xD0\xB0 \xE4\xB8\xAD\xE6\x96\x87";
 
@@ -162,6 +174,12 @@ class ProgramJourney : public testing_support::ProgramOnDisplay {
       RunXdotool(display_name(), {"key", "Escape", "Escape"});
     }
     return desktop::kNoWindow;
+  }
+
+  // The clipboard's text as another program reads it.
+  std::string ClipboardText() {
+    return testing_support::RunXclip(display_name(), {"-o", "-selection", "clipboard"}, "", [] {})
+        .output;
   }
 
   // Types the keys into the window (focused first).
@@ -303,6 +321,116 @@ TEST_F(ProgramJourney, ASecondStartShowsTheLastExitsClipsAndGroupWithoutAnError)
   ASSERT_NE(shown, clips.rows.end());
   EXPECT_EQ(shown->at("ClipText").find('?'), std::string::npos)
       << "the non-Latin clip is stored as " << shown->at("ClipText");
+}
+
+// The options' "Troubleshooting Log" page shows the log's lines as the program writes them.
+TEST_F(ProgramJourney, TheTroubleshootingLogPageShowsTheLogsLines) {
+  const desktop::WindowHandle window = StartAndWait();
+  ASSERT_FALSE(HasFailure());
+  const desktop::WindowHandle options = OpenOptionsPage(window, "Troubleshooting Log");
+  ASSERT_NE(options, desktop::kNoWindow) << "no options dialog";
+  // The banner of this start is a line of the page: its whole text is copied from the memo.
+  const std::string banner = LastSessionLog().substr(0, LastSessionLog().find_first_of("\r\n"));
+  ASSERT_FALSE(banner.empty());
+  Click(options, kLogMemoX, kLogMemoY);
+  ScreenshotOf(options, "program_options_log_page.png");
+  std::string copied;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        Keys(options, {"ctrl+a", "ctrl+c"});
+        copied = ClipboardText();
+        return copied.find(banner) != std::string::npos;
+      },
+      20000, 500))
+      << "the page shows: " << copied.substr(0, 200);
+  Keys(options, {"Escape"});
+  ASSERT_TRUE(WaitForNoWindow("Options", 20000));
+  QuitOrShow(window, "program_log_page_quit.png");
+}
+
+// A search kept as a favourite with Enter in the quick search box is in the favourites'
+// drop-down after a restart, and choosing it there searches for it again.
+TEST_F(ProgramJourney, AFavouriteSearchIsInTheDropDownAfterARestart) {
+  desktop::WindowHandle window = StartAndWait();
+  ASSERT_FALSE(HasFailure());
+  Keys(window, {"ctrl+f"});
+  ASSERT_EQ(RunXdotool(display_name(), {"type", "--delay", "100", "zebra7q"}), 0);
+  Keys(window, {"Return"});
+  QuitOrShow(window, "program_favourite_quit.png");
+  ASSERT_NE(ReadAll(config_ / "Quillvane.ini").find("zebra7q"), std::string::npos)
+      << "the favourite was not saved";
+
+  window = StartAndWait();
+  ASSERT_FALSE(HasFailure());
+  // A click before the window has laid itself out misses the button: it is clicked again.
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        Click(window, kFavouritesX, kFavouritesY);
+        return WaitUntil([&] { return AnyMappedPopup(display_name()); }, 3000, 100);
+      },
+      30000, 100))
+      << "the drop-down did not open";
+  ScreenshotOf(window, "program_favourites_drop_down.png");
+  // The favourite is the list's first line.
+  Click(window, kFavouritesX, kFavouriteLineY);
+  std::string copied;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        Keys(window, {"ctrl+f"});
+        Keys(window, {"ctrl+a", "ctrl+c"});
+        copied = ClipboardText();
+        return copied == "zebra7q";
+      },
+      20000, 500))
+      << "the search box holds: " << copied;
+  QuitOrShow(window, "program_favourite_restart_quit.png");
+}
+
+// With a notification area the first start shows only the tray icon; a double right-click on
+// it switches capture off (the icon changes) and a second one on again (capture resumes).
+TEST_F(ProgramJourney, ADoubleRightClickOnTheTrayIconSwitchesCaptureOffAndOn) {
+  testing_support::XEmbedTray tray(display_name());
+  ASSERT_TRUE(WaitUntil([&] { return tray.Ready(); }, 10000, 50)) << "no notification area";
+  StartProgram();
+  ASSERT_TRUE(WaitForStartupDone());
+  ASSERT_TRUE(WaitUntil([&] { return tray.DockedIcons() > 0; }, 30000, 100)) << "no tray icon";
+  EXPECT_TRUE(WaitForNoWindow(kMainTitle, 20000)) << "the window stays at the first start";
+  const desktop::Rect icon{kTrayIconX - 12, kTrayIconY - 12, kTrayIconX + 12, kTrayIconY + 12};
+  ScreenshotWhenStill(icon, "program_tray_icon_on.png");
+  const std::string on = AreaPixels(icon);
+  ASSERT_FALSE(on.empty());
+  // A program stalled past the single click's 300 ms (a sanitized build on a busy machine) may
+  // open the tray menu as well, before it reads the second click: that menu is closed unused.
+  // The notification area is itself such a window; the pointer leaves the icon before its hint
+  // could show.
+  std::vector<unsigned long> shown_before = testing_support::MappedPopups(display_name());
+  std::ranges::sort(shown_before);
+  const auto menu_shows = [&] {
+    std::vector<unsigned long> shown = testing_support::MappedPopups(display_name());
+    std::ranges::sort(shown);
+    return !std::ranges::includes(shown_before, shown);
+  };
+  const auto double_right_click = [&] {
+    const int status = RunXdotool(
+        display_name(), {"mousemove", "--sync", std::to_string(kTrayIconX),
+                         std::to_string(kTrayIconY), "click", "--repeat", "2", "--delay", "200",
+                         "3", "mousemove", "400", "400"});
+    if (WaitUntil(menu_shows, 1000, 100)) {
+      RunXdotool(display_name(), {"key", "Escape"});
+      EXPECT_TRUE(WaitUntil([&] { return !menu_shows(); }, 10000, 100));
+    }
+    return status;
+  };
+  ASSERT_EQ(double_right_click(), 0);
+  EXPECT_TRUE(WaitUntil([&] { return AreaPixels(icon) != on; }, 10000, 100))
+      << "the icon does not show capture off";
+  ScreenshotWhenStill(icon, "program_tray_icon_off.png");
+  ASSERT_EQ(double_right_click(), 0);
+  EXPECT_TRUE(WaitUntil([&] { return AreaPixels(icon) == on; }, 10000, 100))
+      << "the icon does not show capture on again";
+  EXPECT_TRUE(CopyTextUntilStored("Captured after the tray switch 6h2w"));
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(kExitTimeoutMs), 0);
 }
 
 // Capture switched off in the options stops at Accept and stays off after a restart: a copy

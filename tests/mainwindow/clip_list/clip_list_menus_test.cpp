@@ -102,5 +102,51 @@ TEST_F(ClipListTest, TheEditMenuCopiesTheClipAndToolsHoldsTheChainImageAndDataba
   EXPECT_GT(program->platform.Count("TMainForm::DoReestablishClipChain DoReestablishClipChain"), rejoins);
 }
 
+// The menu bar holds the menus of the window's design, the clip's commands under Edit; the clip
+// panel's toolbars hold the copy, delete, highlight and quick-action commands.
+TEST_F(ClipListTest, TheMenuBarAndThePanelToolbarsHoldEveryClipCommand) {
+  auto program = StartWithClips(MenuClips());
+  mainwindow::TMainForm& main = *program->main;
+  main.Show();
+  RunFor(*program, 50);
+  std::vector<std::string> menus;
+  for (const auto& item : main.MainMenuToolbar.Items()) menus.push_back(item->Caption());
+  EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&Edit", "&View", "&Layouts", "&Tools",
+                                             "&Help"}));
+  classlib::TMenuItem& edit = MenuItem(main.MainMenuToolbar, "TBXSubmenuItemEditClip");
+  for (const char* name : {"ItemMergeClips", "TBXItemSplitClip", "ItemClipVisitUrl2",
+                           "ItemClipStackMarkerStart", "ItemStackMarkerClear"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(MenuItem(edit, name).Parent(), &edit);
+  }
+
+  // Edit's "Clear Filter" empties the search.
+  main.Item_QuickSearchEdit.SetText("cd");
+  classlib::TMenuItem& clear_search = MenuItem(edit, "ItemFIlterClear");
+  EXPECT_EQ(clear_search.Caption(), "Clear Filter");
+  clear_search.Click();
+  EXPECT_EQ(main.Item_QuickSearchEdit.Text(), "");
+
+  classlib::TMenu& memo_bar = main.TBXToolbarClipMemo;
+  EXPECT_EQ(memo_bar.Find("TbxSubmenuItemQuickAction"), &main.TbxSubmenuItemQuickAction);
+  EXPECT_TRUE(main.TbxSubmenuItemQuickAction.Submenu);
+  EXPECT_FALSE(main.TbxSubmenuItemQuickAction.Items().empty()) << "the options' actions";
+  main.SetMemoHighlightText("ab");
+  EXPECT_EQ(main.TBXEditItemMemoHighlight.Text(), "ab");
+  ASSERT_EQ(main.ClipPanel.HighlightClearItem, &main.TBXItemClearMemoHighlight);
+  classlib::TMenuItem& clear = main.TBXItemClearMemoHighlight;
+  EXPECT_EQ(clear.Caption(), "Clear Filter");
+  clear.Click();
+  EXPECT_EQ(main.TBXEditItemMemoHighlight.Text(), "");
+
+  classlib::TMenu& image_bar = main.TBXToolbarClipImage;
+  EXPECT_EQ(MenuItem(image_bar, "TBXItem8").Caption(), "Copy to &Active Window");
+  EXPECT_EQ(MenuItem(image_bar, "TBXItem6").Caption(), "Delete Clip and Image File");
+  ClickRow(*program, 1);
+  MenuItem(image_bar, "TBXItem7").Click();
+  RunFor(*program, 50);
+  EXPECT_EQ(ClipboardTextOf(*program), "cd");
+}
+
 }  // namespace
 }  // namespace testing_support

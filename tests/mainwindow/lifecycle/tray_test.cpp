@@ -3,6 +3,7 @@
 // the memory option, and the options dialog that freezes both.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,31 @@ TEST_F(TrayTest, MenuOpensTheNoteWindowAndSetsTheStackMarkerAtTheNextClip) {
             "Stack marker has been set; next stack paste will start from next clip.");
   main().MainMenuToolbar.Find("ItemStackMarkerClear")->Click();
   EXPECT_EQ(main().GetStackMarker(), -1);
+}
+
+// The tray menu offers what the Help menu offers; Help from either without its file says so.
+TEST_F(TrayTest, TheTrayMenuHoldsTheHelpMenusCommandsAndAMissingHelpFileIsReported) {
+  classlib::TMenuItem* help = main().MainMenuToolbar.Find("HelpMenu");
+  ASSERT_NE(help, nullptr);
+  std::vector<std::string> help_captions;
+  for (const auto& item : help->Items()) help_captions.push_back(item->Caption());
+  std::vector<std::string> tray_captions;
+  for (const auto& item : tray().PopupMenu.Items()) tray_captions.push_back(item->Caption());
+  for (const char* caption : {"Visit the Forum to discuss this program", "Check for Updates"}) {
+    SCOPED_TRACE(caption);
+    EXPECT_NE(std::find(help_captions.begin(), help_captions.end(), caption), help_captions.end());
+    EXPECT_NE(std::find(tray_captions.begin(), tray_captions.end(), caption), tray_captions.end());
+  }
+
+  boxes_.boxes.clear();
+  tray().PopupMenu.Find("TrayHelpItem")->Click();
+  help->Find("HelpItem")->Click();
+  ASSERT_EQ(boxes_.boxes.size(), 2u) << "one box for each command";
+  for (const RecordedBox& box : boxes_.boxes) {
+    EXPECT_EQ(box.text, "The help file is missing:\r\n " + app_dir_ + "Quillvane.chm");
+    EXPECT_EQ(box.caption, "Quillvane");
+    EXPECT_EQ(box.icon, desktop::MessageBoxIcon::kWarning);
+  }
 }
 
 TEST_F(MainFormTest, SwitchingCaptureBeforeStartUpChangesNothing) {

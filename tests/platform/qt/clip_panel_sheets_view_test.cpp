@@ -1,6 +1,7 @@
 // The main window through Qt on a virtual display of the test's own: the clip panel's "DB
 // Details" sheet lists the current clip's fields in its two columns, the memo toolbar's "Inline
-// Spelling Toggle" shows the live-spelling state and switches it, and the group tree has its
+// Spelling Toggle" shows the live-spelling state and switches it, its "Actions" drops the quick
+// actions down, the Clear Filter button empties the highlight box, and the group tree has its
 // toolbar and its menu's Expand All and CollapseAll. Screenshots go to the artifacts folder.
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QWidget>
 #include <QTreeWidget>
 
@@ -66,6 +68,42 @@ TEST_F(ClipPanelSheetsOnXvfb, DbDetailsSpellToggleAndTreeCommands) {
   EXPECT_TRUE(PumpUntil([&] { return !main.IsLiveSpellingOn() && !toggle->isChecked(); }));
   toggle->trigger();
   EXPECT_TRUE(PumpUntil([&] { return main.IsLiveSpellingOn() && toggle->isChecked(); }));
+
+  // The memo toolbar's "Actions" drops the quick actions down at a click.
+  QAction* actions = memo_bar->findChild<QAction*>(QStringLiteral("TbxSubmenuItemQuickAction"));
+  ASSERT_NE(actions, nullptr);
+  QToolButton* actions_button = nullptr;
+  for (auto* button : memo_bar->findChildren<QToolButton*>()) {
+    if (button->defaultAction() == actions) actions_button = button;
+  }
+  ASSERT_NE(actions_button, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return actions_button->isVisible(); }));
+  {
+    const QPoint at = actions_button->mapToGlobal(actions_button->rect().center());
+    x11::X11Pointer pointer(server_->display_name());
+    pointer.MoveTo(at.x(), at.y());
+    pointer.Press(x11::X11Pointer::Button::kLeft);
+    pointer.Release(x11::X11Pointer::Button::kLeft);
+    QMenu* dropped = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+      dropped = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      return dropped != nullptr && dropped->objectName() == QLatin1String("TbxSubmenuItemQuickActionMenu");
+    }));
+    std::vector<std::string> shown;
+    for (QAction* action : dropped->actions()) shown.push_back(action->text().toStdString());
+    EXPECT_EQ(shown, (std::vector<std::string>{"&1 - google", "&2 - define term"}));
+    EXPECT_TRUE(ShootAreaWhenStill(dropped->geometry().united(memo_bar->window()->frameGeometry()),
+                                   "quillvane_memo_actions_menu.png"));
+    dropped->close();
+  }
+
+  // The Clear Filter button beside the highlight box empties it.
+  main.SetMemoHighlightText("clip");
+  auto* clear_highlight = Find<QToolButton>("TBXItemClearMemoHighlight");
+  ASSERT_NE(clear_highlight, nullptr);
+  EXPECT_EQ(clear_highlight->text().toStdString(), "Clear Filter");
+  clear_highlight->click();
+  EXPECT_EQ(main.TBXEditItemMemoHighlight.Text(), "");
 
   // The DB Details sheet.
   classlib::TClipPanel& panel = main.ClipPanel;
