@@ -1,0 +1,234 @@
+// The quick-paste hotkey while the program sits hidden in the tray and another program's window
+// is in front, under a window manager with a notification area: the menu takes the keyboard
+// and the pointer as it shows, a digit picks its clip and pastes it into the window in front,
+// and Escape or a click outside closes it without pasting and leaves the keyboard free. Each
+// way is taken many times over, as a user would.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mainwindow/wait_until.h"
+#include "platform/x11/window_manager.h"
+#include "platform/x11/x11_program_window.h"
+#include "platform/x11/xclip_runner.h"
+#include "platform/x11/xembed_tray.h"
+#include "support/program_on_display.h"
+
+// Xlib after GoogleTest, whose headers its macros would break.
+#include "mainwindow/paste_target_window.h"
+#include <X11/Xutil.h>
+
+namespace {
+
+using testing_support::MappedPopups;
+using testing_support::RunXdotool;
+using testing_support::WaitUntil;
+
+constexpr int kRounds = 20;
+
+// The window in front: it notes every key that reaches it.
+class WatchedTarget : public testing_support::PasteTargetWindow {
+ public:
+  using PasteTargetWindow::PasteTargetWindow;
+
+  // The keys that reached the window since the last call, as "2", "Escape" or "ctrl+v";
+  // modifiers pressed alone are left out.
+  std::vector<std::string> TakeKeys() {
+    std::vector<std::string> keys;
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type != KeyPress) continue;
+      const KeySym key = XLookupKeysym(&event.xkey, 0);
+      if (IsModifierKey(key)) continue;
+      const char* name = XKeysymToString(key);
+      keys.push_back(std::string((event.xkey.state & ControlMask) != 0 ? "ctrl+" : "") +
+                     (name != nullptr ? name : "?"));
+    }
+    return keys;
+  }
+};
+
+struct Grabs {
+  bool keyboard = false;
+  bool pointer = false;
+};
+
+// What another client is refused: the keyboard and the pointer that some client holds.
+Grabs HeldGrabs(const std::string& display_name) {
+  Grabs held;
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (display == nullptr) return held;
+  const Window root = DefaultRootWindow(display);
+  const int keyboard = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync,
+                                     CurrentTime);
+  if (keyboard == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
+  const int pointer = XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync,
+                                   GrabModeAsync, None, None, CurrentTime);
+  if (pointer == GrabSuccess) XUngrabPointer(display, CurrentTime);
+  XSync(display, False);
+  XCloseDisplay(display);
+  held.keyboard = keyboard == AlreadyGrabbed;
+  held.pointer = pointer == AlreadyGrabbed;
+  return held;
+}
+
+// Keys held down repeat no more: a hotkey held while a busy program opens its menu is one
+// press, as a person's quick press is.
+bool SwitchAutoRepeatOff(const std::string& display_name) {
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (display == nullptr) return false;
+  XAutoRepeatOff(display);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return true;
+}
+
+class QuickPasteFromTray : public testing_support::ProgramOnDisplay {
+ protected:
+  void SetUp() override {
+    ProgramOnDisplay::SetUp();
+    if (IsSkipped()) return;
+    if (RunXdotool(display_name(), {"version"}) != 0) GTEST_SKIP() << "no xdotool";
+    ASSERT_TRUE(SwitchAutoRepeatOff(display_name()));
+    if (!testing_support::FindXclip()) GTEST_SKIP() << "xclip is not installed";
+    const auto window_manager_program = testing_support::WindowManager::FindProgram();
+    if (!window_manager_program) GTEST_SKIP() << "openbox is not installed";
+    window_manager_ = std::make_unique<testing_support::WindowManager>(*window_manager_program,
+                                                                       display_name());
+    tray_ = std::make_unique<testing_support::XEmbedTray>(display_name());
+    ASSERT_TRUE(WaitUntil([&] { return tray_->Ready(); }, 10000)) << "the tray did not start";
+    std::ofstream(folder_ / "Quillvane.ini")
+        << "[OptionsForm.rsPropSaver1]\r\nCheckBoxUpdateDateOnPaste.Checked=\"False\"\r\n";
+    StartProgram();
+    ASSERT_TRUE(WaitForStartupDone()) << "the start-up did not register the hotkeys";
+    ASSERT_TRUE(WaitUntil([&] { return tray_->DockedIcons() > 0; }, 30000))
+        << "no icon docked in the tray";
+    EXPECT_TRUE(WindowsTitled("Quillvane").empty()) << "the program did not start in the tray";
+    for (const char* text : {"First of the clips qh7z", "Second of the clips qh7z",
+                             "Third of the clips qh7z"}) {
+      ASSERT_TRUE(CopyTextUntilStored(text)) << text << " was not captured";
+    }
+    target_ = std::make_unique<WatchedTarget>(display_name());
+    ASSERT_TRUE(target_->Open());
+    ASSERT_EQ(RunXdotool(display_name(),
+                         {"windowactivate", "--sync", std::to_string(target_->Handle())}),
+              0);
+    target_->Focus();
+    popups_before_ = MappedPopups(display_name());
+  }
+
+  void TearDown() override {
+    if (pid_ > 0 && !HasFailure()) {
+      EXPECT_EQ(kill(pid_, SIGTERM), 0);
+      EXPECT_EQ(WaitForExit(kExitTimeoutMs), 0);
+    }
+    ProgramOnDisplay::TearDown();
+  }
+
+  bool MenuShown() { return MappedPopups(display_name()) != popups_before_; }
+
+  // Presses the hotkey until the menu shows (a press the busy program has not taken yet only
+  // beeps), letting go of the keys only once it shows, as a person's slower fingers do, and
+  // waits until it holds the keyboard and the pointer. The keys that reached the window in
+  // front meanwhile, which end every earlier round's. The pointer rests in the screen's top
+  // left corner, so the menu shows there, away from the window in front.
+  std::vector<std::string> OpenMenu(const std::string& round) {
+    // Without --sync: it would wait for a move that does not come when the pointer is there.
+    EXPECT_EQ(RunXdotool(display_name(), {"mousemove", "40", "60"}), 0);
+    bool shown = false;
+    for (int press = 0; press < 3 && !shown; ++press) {
+      EXPECT_EQ(RunXdotool(display_name(), {"keydown", "ctrl+alt+q"}), 0);
+      shown = WaitUntil([&] { return MenuShown(); }, 10000, 20);
+      EXPECT_EQ(RunXdotool(display_name(), {"keyup", "ctrl+alt+q"}), 0);
+    }
+    EXPECT_TRUE(shown) << round << ": no quick-paste menu showed";
+    Grabs held;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          held = HeldGrabs(display_name());
+          return held.keyboard && held.pointer;
+        },
+        2000, 20))
+        << round << ": the menu holds the keyboard " << held.keyboard << ", the pointer "
+        << held.pointer;
+    return target_->TakeKeys();
+  }
+
+  std::unique_ptr<testing_support::WindowManager> window_manager_;
+  std::unique_ptr<testing_support::XEmbedTray> tray_;
+  std::unique_ptr<WatchedTarget> target_;
+  std::vector<unsigned long> popups_before_;
+};
+
+TEST_F(QuickPasteFromTray, TwoPicksTheSecondClipAndPastesItIntoTheWindowInFront) {
+  for (int round = 1; round <= kRounds && !HasFailure(); ++round) {
+    const std::string name = "round " + std::to_string(round);
+    const std::vector<std::string> before = OpenMenu(name);
+    EXPECT_EQ(before, std::vector<std::string>{}) << name;
+    if (round == 1) Screenshot(desktop::Rect{0, 0, 1280, 1024}, "quillvane_tray_quick_paste.png");
+    ASSERT_EQ(RunXdotool(display_name(), {"key", "2"}), 0);
+    std::vector<std::string> keys;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          for (const std::string& key : target_->TakeKeys()) keys.push_back(key);
+          return !keys.empty();
+        },
+        20000, 20))
+        << name << ": no paste reached the window in front";
+    EXPECT_EQ(keys, std::vector<std::string>{"ctrl+v"}) << name;
+    EXPECT_EQ(target_->ReadClipboard("UTF8_STRING", 10000), "Second of the clips qh7z") << name;
+    EXPECT_FALSE(MenuShown()) << name;
+  }
+}
+
+TEST_F(QuickPasteFromTray, EscapeOrAClickOutsideClosesTheMenuWithoutPastingAndFreesTheKeyboard) {
+  const auto target_rect = x11::WindowRect(display_name(), target_->Handle());
+  ASSERT_TRUE(target_rect.has_value());
+  // Every fifth round the user clicks into the window in front instead of pressing Escape.
+  const int rounds = kRounds + kRounds / 4;
+  for (int round = 1; round <= rounds && !HasFailure(); ++round) {
+    const bool click = round % 5 == 0;
+    const std::string name =
+        "round " + std::to_string(round) + (click ? " (click outside)" : " (Escape)");
+    const std::vector<std::string> before = OpenMenu(name);
+    // A paste after the last round's Escape would have reached the window by now: the program
+    // takes the hotkey only once it is done with the last one.
+    EXPECT_EQ(before, std::vector<std::string>{}) << name;
+    if (click) {
+      ASSERT_EQ(RunXdotool(display_name(),
+                           {"mousemove", "--sync", std::to_string(target_rect->left + 150),
+                            std::to_string(target_rect->top + 100), "click", "1"}),
+                0);
+    } else {
+      ASSERT_EQ(RunXdotool(display_name(), {"key", "Escape"}), 0);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return !MenuShown(); }, 10000, 20)) << name << ": still open";
+    Grabs held;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          held = HeldGrabs(display_name());
+          return !held.keyboard && !held.pointer;
+        },
+        10000, 20))
+        << name << ": the keyboard " << held.keyboard << " or the pointer " << held.pointer
+        << " stayed held";
+  }
+  // The keyboard goes to the window in front again, and nothing was pasted.
+  ASSERT_EQ(RunXdotool(display_name(), {"key", "x"}), 0);
+  std::vector<std::string> keys;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        for (const std::string& key : target_->TakeKeys()) keys.push_back(key);
+        return !keys.empty();
+      },
+      10000, 20));
+  EXPECT_EQ(keys, std::vector<std::string>{"x"});
+}
+
+}  // namespace
