@@ -742,9 +742,17 @@ class TMainForm : public classlib::TForm,
   void CopySoloPlainTextToClipboard(const std::string& text);
   void CopySoloImageFileToClipboard(const std::string& path);
   void MarkClipboardAsPlaced();
-  void CopyClipBoardToActiveWindow(const std::string& text, bool allowKeyScript, bool forceKeys,
+  // Whether the paste keystroke went out, so the window will read the clipboard (not when the
+  // text was typed as keys, or no window came to the front).
+  bool CopyClipBoardToActiveWindow(const std::string& text, bool allowKeyScript, bool forceKeys,
                                    bool blobPlaced);
   bool SleepTillActiveWindow(desktop::WindowHandle window, std::int64_t allowed_ms);
+  // Runs the message loop until another program has read what this one put on the clipboard
+  // since reads_before (true), or budget_ms passed or a quit came (false). A paste that puts
+  // something else on the clipboard next waits first, so its target is served its own data.
+  bool WaitTillClipboardRead(std::uint64_t reads_before, std::int64_t budget_ms);
+  // How long a paste waits for its target to read: the send-key delay, at least two seconds.
+  std::int64_t ClipboardReadWaitMs() const;
   void SendPasteKeystroke();
   void SendControlChar(desktop::VirtualKey key);
   bool WaitTillKeysReleased();

@@ -2,7 +2,8 @@
 // is in front, under a window manager with a notification area: the menu takes the keyboard
 // and the pointer as it shows, a digit picks its clip and pastes it into the window in front,
 // and Escape or a click outside closes it without pasting and leaves the keyboard free. Each
-// way is taken many times over, as a user would.
+// way is taken many times over, as a user would. The stack's commands in the same menu paste
+// every clip of the stack once, in order, into a window that reads each paste as it comes.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -52,6 +53,38 @@ class WatchedTarget : public testing_support::PasteTargetWindow {
     }
     return keys;
   }
+
+  // Acts as an editor until its text holds size bytes or timeout_ms passed: a paste reads the
+  // clipboard's text at once, a Tab types a tab. Whether it got there.
+  bool TypeUntil(std::size_t size, int timeout_ms) {
+    return WaitUntil(
+        [&] {
+          TypePending();
+          return text_.size() >= size;
+        },
+        timeout_ms, 5);
+  }
+  // The keys that have arrived so far, acted on.
+  void TypePending() {
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type != KeyPress) continue;
+      const KeySym key = XLookupKeysym(&event.xkey, 0);
+      if (key == XK_Tab) {
+        text_ += '\t';
+      } else if (key == XK_v && (event.xkey.state & ControlMask) != 0) {
+        ++pastes_;
+        text_ += ReadClipboard("UTF8_STRING", 10000).value_or("<nothing served>");
+      }
+    }
+  }
+  const std::string& Text() const { return text_; }
+  int Pastes() const { return pastes_; }
+
+ private:
+  std::string text_;
+  int pastes_ = 0;
 };
 
 struct Grabs {
@@ -110,10 +143,6 @@ class QuickPasteFromTray : public testing_support::ProgramOnDisplay {
     ASSERT_TRUE(WaitUntil([&] { return tray_->DockedIcons() > 0; }, 30000))
         << "no icon docked in the tray";
     EXPECT_TRUE(WindowsTitled("Quillvane").empty()) << "the program did not start in the tray";
-    for (const char* text : {"First of the clips qh7z", "Second of the clips qh7z",
-                             "Third of the clips qh7z"}) {
-      ASSERT_TRUE(CopyTextUntilStored(text)) << text << " was not captured";
-    }
     target_ = std::make_unique<WatchedTarget>(display_name());
     ASSERT_TRUE(target_->Open());
     ASSERT_EQ(RunXdotool(display_name(),
@@ -121,6 +150,32 @@ class QuickPasteFromTray : public testing_support::ProgramOnDisplay {
               0);
     target_->Focus();
     popups_before_ = MappedPopups(display_name());
+  }
+
+  // The menu's first three clips, newest first: "Third", "Second", "First".
+  void CopyThreeClips() {
+    for (const char* text : {"First of the clips qh7z", "Second of the clips qh7z",
+                             "Third of the clips qh7z"}) {
+      ASSERT_TRUE(CopyTextUntilStored(text)) << text << " was not captured";
+    }
+  }
+
+  // Copies each text with xclip until the program has stored it; a text is found in the
+  // database by its first 16 characters.
+  void CopyStackClips(const std::vector<std::string>& texts) {
+    for (const std::string& text : texts) {
+      ASSERT_TRUE(CopyUntilStored([&] { CopyText(text); }, text.substr(0, 16), 20000))
+          << text.substr(0, 16) << " was not captured";
+    }
+  }
+
+  // Opens the menu, types the keys one by one (a submenu's letter, then its item's) and waits
+  // until the menus have closed.
+  void PickFromMenu(const std::vector<std::string>& keys, const std::string& what) {
+    const std::vector<std::string> before = OpenMenu(what);
+    EXPECT_EQ(before, std::vector<std::string>{}) << what;
+    for (const std::string& key : keys) ASSERT_EQ(RunXdotool(display_name(), {"key", key}), 0);
+    EXPECT_TRUE(WaitUntil([&] { return !MenuShown(); }, 20000, 20)) << what << ": still open";
   }
 
   void TearDown() override {
@@ -167,6 +222,8 @@ class QuickPasteFromTray : public testing_support::ProgramOnDisplay {
 };
 
 TEST_F(QuickPasteFromTray, TwoPicksTheSecondClipAndPastesItIntoTheWindowInFront) {
+  CopyThreeClips();
+  if (HasFatalFailure()) return;
   for (int round = 1; round <= kRounds && !HasFailure(); ++round) {
     const std::string name = "round " + std::to_string(round);
     const std::vector<std::string> before = OpenMenu(name);
@@ -188,6 +245,8 @@ TEST_F(QuickPasteFromTray, TwoPicksTheSecondClipAndPastesItIntoTheWindowInFront)
 }
 
 TEST_F(QuickPasteFromTray, EscapeOrAClickOutsideClosesTheMenuWithoutPastingAndFreesTheKeyboard) {
+  CopyThreeClips();
+  if (HasFatalFailure()) return;
   const auto target_rect = x11::WindowRect(display_name(), target_->Handle());
   ASSERT_TRUE(target_rect.has_value());
   // Every fifth round the user clicks into the window in front instead of pressing Escape.
@@ -230,5 +289,55 @@ TEST_F(QuickPasteFromTray, EscapeOrAClickOutsideClosesTheMenuWithoutPastingAndFr
       10000, 20));
   EXPECT_EQ(keys, std::vector<std::string>{"x"});
 }
+
+// The stack's clips, pasted into the window in front from the menu's "Stack operations": the
+// marker set first from the menu ("S", "S": the clips copied next form the stack), then
+// "Paste entire stack using Tabs" ("S", "T") or "as one text Block" ("S", "B"). The window
+// reads each paste when it gets to the keystroke; it must be served that paste's own clip.
+struct StackCase {
+  const char* name;
+  std::vector<std::string> clips;
+  const char* item_key;
+  const char* separator;
+  int pastes;  // how many times the window reads the clipboard
+};
+
+class StackPasteFromTray : public QuickPasteFromTray,
+                           public ::testing::WithParamInterface<StackCase> {};
+
+TEST_P(StackPasteFromTray, EachClipOfTheStackReachesTheWindowOnceInOrder) {
+  const StackCase& row = GetParam();
+  PickFromMenu({"s", "s"}, "set the stack marker");
+  CopyStackClips(row.clips);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(RunXdotool(display_name(),
+                       {"windowactivate", "--sync", std::to_string(target_->Handle())}),
+            0);
+  target_->Focus();
+  PickFromMenu({"s", row.item_key}, row.name);
+  std::string expected;
+  for (const std::string& clip : row.clips) {
+    expected += (expected.empty() ? "" : row.separator) + clip;
+  }
+  EXPECT_TRUE(target_->TypeUntil(expected.size(), 60000))
+      << target_->Text().size() << " of " << expected.size() << " bytes arrived";
+  // The program takes the hotkey again only once the stack paste is done: a paste too many
+  // would have reached the window by then.
+  PickFromMenu({"Escape"}, "after the stack paste");
+  target_->TypePending();
+  EXPECT_EQ(target_->Pastes(), row.pastes);
+  EXPECT_EQ(target_->Text().size(), expected.size());
+  EXPECT_TRUE(target_->Text() == expected) << target_->Text().substr(0, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stacks, StackPasteFromTray,
+    ::testing::Values(
+        StackCase{"UsingTabs", {"blockA", "blockB"}, "t", "\t", 2},
+        StackCase{"AsBlocksOver20000Characters",
+                  {"blockA", "blockB", "Clip A " + std::string(9000, 'A'),
+                   "Clip B " + std::string(9000, 'B'), "Clip C " + std::string(9000, 'C')},
+                  "b", "\r\n", 2}),
+    [](const ::testing::TestParamInfo<StackCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
