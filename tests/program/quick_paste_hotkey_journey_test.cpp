@@ -170,12 +170,19 @@ class QuickPasteFromTray : public testing_support::ProgramOnDisplay {
   }
 
   // Opens the menu, types the keys one by one (a submenu's letter, then its item's) and waits
-  // until the menus have closed.
+  // until the menus have closed, the window in front acting on what reaches it meanwhile (a
+  // picked paste may reach it at once).
   void PickFromMenu(const std::vector<std::string>& keys, const std::string& what) {
     const std::vector<std::string> before = OpenMenu(what);
     EXPECT_EQ(before, std::vector<std::string>{}) << what;
     for (const std::string& key : keys) ASSERT_EQ(RunXdotool(display_name(), {"key", key}), 0);
-    EXPECT_TRUE(WaitUntil([&] { return !MenuShown(); }, 20000, 20)) << what << ": still open";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          target_->TypePending();
+          return !MenuShown();
+        },
+        20000, 5))
+        << what << ": still open";
   }
 
   void TearDown() override {
