@@ -671,9 +671,9 @@ class TMainForm : public classlib::TForm,
   void TableClipsAfterPost();
   void TitleEditChange();
   void MemoRichEditChange();
-  // Before the edited row is written: its blob's Unicode copy takes the edited text, so a
-  // paste gives what the panel shows.
-  void MatchUnicodeCopyToEditedText(dbc::TLEDRATable& clips);
+  // Before the edited row is written: its blob's Unicode copy takes the edited text and its
+  // HTML and RTF copies go, so a paste gives what the panel shows in every format.
+  void MatchClipCopiesToEditedText(dbc::TLEDRATable& clips);
   // The clip grid's update bracket: the grid redraws once, at the end of the outermost one.
   void BeginClipGridUpdate() { tvClips.BeginUpdate(); }
   void EndClipGridUpdate() { tvClips.EndUpdate(); }
