@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -149,7 +150,6 @@ class QuickPasteFromTray : public testing_support::ProgramOnDisplay {
                          {"windowactivate", "--sync", std::to_string(target_->Handle())}),
               0);
     target_->Focus();
-    popups_before_ = MappedPopups(display_name());
   }
 
   // The menu's first three clips, newest first: "Third", "Second", "First".
@@ -193,7 +193,14 @@ class QuickPasteFromTray : public testing_support::ProgramOnDisplay {
     ProgramOnDisplay::TearDown();
   }
 
-  bool MenuShown() { return MappedPopups(display_name()) != popups_before_; }
+  bool MenuShown() {
+    for (const unsigned long popup : MappedPopups(display_name())) {
+      if (std::find(popups_before_.begin(), popups_before_.end(), popup) == popups_before_.end()) {
+        return true;
+      }
+    }
+    return false;
+  }
 
   // Presses the hotkey until the menu shows (a press the busy program has not taken yet only
   // beeps), letting go of the keys only once it shows, as a person's slower fingers do, and
@@ -201,6 +208,9 @@ class QuickPasteFromTray : public testing_support::ProgramOnDisplay {
   // front meanwhile, which end every earlier round's. The pointer rests in the screen's top
   // left corner, so the menu shows there, away from the window in front.
   std::vector<std::string> OpenMenu(const std::string& round) {
+    // The popups up before the hotkey (the window manager's own, the program's messages)
+    // stay; a new one is the menu.
+    popups_before_ = MappedPopups(display_name());
     // Without --sync: it would wait for a move that does not come when the pointer is there.
     EXPECT_EQ(RunXdotool(display_name(), {"mousemove", "40", "60"}), 0);
     bool shown = false;
@@ -225,6 +235,7 @@ class QuickPasteFromTray : public testing_support::ProgramOnDisplay {
   std::unique_ptr<testing_support::WindowManager> window_manager_;
   std::unique_ptr<testing_support::XEmbedTray> tray_;
   std::unique_ptr<WatchedTarget> target_;
+  // The popups up before the last hotkey press.
   std::vector<unsigned long> popups_before_;
 };
 
