@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "capture/clip_blob_error.h"
 #include "capture/format_names.h"
@@ -59,6 +60,14 @@ bool KvClipBlob::replaceUnicodeText(std::string_view ansi_text) {
   chunk.setHashFlag(old_chunk.getHashFlag());
   old_chunk = std::move(chunk);
   return true;
+}
+
+std::size_t KvClipBlob::dropRichTextCopies() {
+  const std::size_t before = chunks_.size();
+  std::erase_if(chunks_, [this](const KvClipFormatChunk& chunk) {
+    return chunk.isRichTextFormat(*this) || chunk.isHtmlFormat(*this);
+  });
+  return before - chunks_.size();
 }
 
 const KvClipFormatChunk* KvClipBlob::findChunk(std::uint32_t format_id) const {

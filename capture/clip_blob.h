@@ -137,6 +137,10 @@ class KvClipBlob {
   // text's characters (escapes restored, a 16-bit NUL after them), so both copies paste alike.
   // The cached hash stays: it names the clip as captured. False when there is no such chunk.
   bool replaceUnicodeText(std::string_view ansi_text);
+  // After the user edited the clip's text: the HTML and RTF copies still hold the text as
+  // captured, and a program that pastes them would get it back; they go, and such a program
+  // takes the edited text instead. How many chunks went.
+  std::size_t dropRichTextCopies();
   const std::string& getChunkDataAt(std::size_t index) const { return getChunkAt(index).getData(); }
 
   // Format names. A name asked of the desktop is remembered, "unknown format" included, so

@@ -98,7 +98,7 @@ void TMainForm::PostTableClips() {
   }
   SavingClipFlag = true;
   try {
-    if (ClipTextEditedFlag) MatchUnicodeCopyToEditedText(*clips);
+    if (ClipTextEditedFlag) MatchClipCopiesToEditedText(*clips);
     clips->Post();
   } catch (const classlib::EDatabaseError& error) {
     if (clipstore::IsDiskFull(error)) {
@@ -306,7 +306,7 @@ void TMainForm::MemoRichEditChange() {
   }
 }
 
-void TMainForm::MatchUnicodeCopyToEditedText(dbc::TLEDRATable& clips) {
+void TMainForm::MatchClipCopiesToEditedText(dbc::TLEDRATable& clips) {
   classlib::TField& blob_field = clips.FieldByName("ClipBlob");
   std::vector<std::uint8_t> bytes;
   {
@@ -319,10 +319,12 @@ void TMainForm::MatchUnicodeCopyToEditedText(dbc::TLEDRATable& clips) {
   }
   capture::KvClipBlob blob(platform_.Formats());
   try {
-    if (!blob.loadInternalClipboardDataFromBinaryBlob(bytes) ||
-        !blob.replaceUnicodeText(clips.FieldByName("ClipText").AsString())) {
-      return;
-    }
+    if (!blob.loadInternalClipboardDataFromBinaryBlob(bytes)) return;
+    // Every copy pastes the edited text: the Unicode one takes it, the rich ones would need
+    // the user's edit laid into their markup and go instead.
+    const bool unicode = blob.replaceUnicodeText(clips.FieldByName("ClipText").AsString());
+    const bool rich = blob.dropRichTextCopies() > 0;
+    if (!unicode && !rich) return;
   } catch (const std::exception&) {
     return;  // a damaged blob stays as it is; the edited text is written all the same
   }

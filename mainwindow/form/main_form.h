@@ -673,9 +673,9 @@ class TMainForm : public classlib::TForm,
   void TableClipsAfterPost();
   void TitleEditChange();
   void MemoRichEditChange();
-  // Before the edited row is written: its blob's Unicode copy takes the edited text, so a
-  // paste gives what the panel shows.
-  void MatchUnicodeCopyToEditedText(dbc::TLEDRATable& clips);
+  // Before the edited row is written: its blob's Unicode copy takes the edited text and its
+  // HTML and RTF copies go, so a paste gives what the panel shows in every format.
+  void MatchClipCopiesToEditedText(dbc::TLEDRATable& clips);
   // The clip grid's update bracket: the grid redraws once, at the end of the outermost one.
   void BeginClipGridUpdate() { tvClips.BeginUpdate(); }
   void EndClipGridUpdate() { tvClips.EndUpdate(); }
@@ -746,9 +746,17 @@ class TMainForm : public classlib::TForm,
   void CopySoloPlainTextToClipboard(const std::string& text);
   void CopySoloImageFileToClipboard(const std::string& path);
   void MarkClipboardAsPlaced();
-  void CopyClipBoardToActiveWindow(const std::string& text, bool allowKeyScript, bool forceKeys,
+  // Whether the paste keystroke went out, so the window will read the clipboard (not when the
+  // text was typed as keys, or no window came to the front).
+  bool CopyClipBoardToActiveWindow(const std::string& text, bool allowKeyScript, bool forceKeys,
                                    bool blobPlaced);
   bool SleepTillActiveWindow(desktop::WindowHandle window, std::int64_t allowed_ms);
+  // Runs the message loop until another program has read what this one put on the clipboard
+  // since reads_before (true), or budget_ms passed or a quit came (false). A paste that puts
+  // something else on the clipboard next waits first, so its target is served its own data.
+  bool WaitTillClipboardRead(std::uint64_t reads_before, std::int64_t budget_ms);
+  // How long a paste waits for its target to read: the send-key delay, at least two seconds.
+  std::int64_t ClipboardReadWaitMs() const;
   void SendPasteKeystroke();
   void SendControlChar(desktop::VirtualKey key);
   bool WaitTillKeysReleased();

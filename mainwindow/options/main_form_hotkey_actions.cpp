@@ -5,6 +5,7 @@
 
 #include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
+#include "mainwindow/paste/paste_in_progress.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/os/clock.h"
 #include "util/kv_text.h"
@@ -12,10 +13,8 @@
 namespace mainwindow {
 namespace {
 
-// A block longer than this is pasted in parts, the pause between them letting the target
-// program take each in.
+// A block longer than this is pasted in parts.
 constexpr std::size_t kStackBlockChars = 20000;
-constexpr std::uint32_t kStackBlockPauseMs = 500;
 constexpr std::uint32_t kStackSeparatorPauseMs = 100;
 constexpr int kStackBlockMaxClips = 999;
 constexpr int kStackTabsMaxClips = 99;
@@ -104,10 +103,12 @@ std::string TMainForm::GetClipExternalFileName(std::int32_t clip_index) {
 int TMainForm::PasteClipsFromStackMarker(const std::string& condition,
                                          const std::string& separator, int count, bool as_block) {
   if (StackMarker == -1) return 0;
-  if (LastActiveWindow == desktop::kNoWindow) {
+  if (LastActiveWindow == desktop::kNoWindow || PasteRunning) {
     platform_.Beep();
     return 0;
   }
+  // The waits for the target run the message loop: a pop or pick meanwhile is refused.
+  PasteInProgress running(PasteRunning);
   PostTableClips();
   clipstore::ClipStore& store = *Store();
   dbc::TLEDRAQuery& query = store.LEDRAQueryClipHelper;
@@ -124,9 +125,14 @@ int TMainForm::PasteClipsFromStackMarker(const std::string& condition,
   }
   query.Close();
 
+  // The target asks for the clipboard's data when it gets to the paste keystroke, and is
+  // answered from the message loop: the next part replaces the clipboard only once it has.
   const auto paste_text = [this](const std::string& text) {
+    const std::uint64_t reads_before = platform_.ClipboardAccess().ReadsByOtherPrograms();
     CopySoloPlainTextToClipboard(text);
-    CopyClipBoardToActiveWindow(text, true, false, false);
+    if (CopyClipBoardToActiveWindow(text, true, false, false)) {
+      WaitTillClipboardRead(reads_before, ClipboardReadWaitMs());
+    }
   };
   int pasted = 0;
   std::string block;
@@ -134,7 +140,6 @@ int TMainForm::PasteClipsFromStackMarker(const std::string& condition,
     if (as_block) {
       if (!block.empty() && block.size() + text.size() > kStackBlockChars) {
         paste_text(block);
-        os::SleepMs(kStackBlockPauseMs);
         block.clear();
       }
       // The separator stays between the clips, so it may begin the next block.

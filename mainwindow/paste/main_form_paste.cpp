@@ -5,6 +5,7 @@
 
 #include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
+#include "mainwindow/paste/paste_in_progress.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/os/clock.h"
 #include "util/file_list_entry.h"
@@ -15,18 +16,6 @@ namespace mainwindow {
 namespace {
 
 constexpr std::int32_t kImageClipFormat = 1;
-
-// Marks a paste as running for its whole length, exceptions included.
-class PasteInProgress {
- public:
-  explicit PasteInProgress(bool& running) : running_(running) { running_ = true; }
-  ~PasteInProgress() { running_ = false; }
-  PasteInProgress(const PasteInProgress&) = delete;
-  PasteInProgress& operator=(const PasteInProgress&) = delete;
-
- private:
-  bool& running_;
-};
 
 }  // namespace
 

@@ -28,6 +28,8 @@ constexpr int kKeyReleaseChecks = 30;
 constexpr std::uint32_t kWindowWaitFailurePauseMs = 250;
 constexpr std::uint32_t kKeyScriptStartPauseMs = 250;
 constexpr char kKeyScriptPrefix[] = "{sendkeys}";
+constexpr std::int64_t kMinClipboardReadWaitMs = 2000;
+constexpr std::uint32_t kClipboardReadStepMs = 20;
 
 }  // namespace
 
@@ -35,11 +37,11 @@ std::int64_t TMainForm::SendkeyDelayOptionMs() const {
   return std::strtoll(options_->SendkeyDelayEdit.Text().c_str(), nullptr, 10);
 }
 
-void TMainForm::CopyClipBoardToActiveWindow(const std::string& text, bool allowKeyScript,
+bool TMainForm::CopyClipBoardToActiveWindow(const std::string& text, bool allowKeyScript,
                                             bool forceKeys, bool blobPlaced) {
   if (LastActiveWindow == desktop::kNoWindow) {
     platform_.Beep();
-    return;
+    return false;
   }
   desktop::WindowSystem& windows = platform_.Windows();
   const std::int64_t allowed_ms = SendkeyDelayOptionMs();
@@ -50,7 +52,7 @@ void TMainForm::CopyClipBoardToActiveWindow(const std::string& text, bool allowK
   }
   if (windows.ForegroundWindow() != LastActiveWindow) {
     platform_.Beep();
-    return;
+    return false;
   }
   os::SleepMs(kForegroundRecheckMs);
   if (windows.ForegroundWindow() != LastActiveWindow) {
@@ -60,14 +62,31 @@ void TMainForm::CopyClipBoardToActiveWindow(const std::string& text, bool allowK
   if (allowKeyScript || forceKeys || always_keys) {
     if (text.starts_with(kKeyScriptPrefix)) {
       PushKeyScript(text.substr(sizeof kKeyScriptPrefix - 1));
-      return;
+      return false;
     }
     if (forceKeys || (!blobPlaced && always_keys)) {
       SendTextAsKeystrokes(text);
-      return;
+      return false;
     }
   }
   SendPasteKeystroke();
+  return true;
+}
+
+bool TMainForm::WaitTillClipboardRead(std::uint64_t reads_before, std::int64_t budget_ms) {
+  const desktop::Clipboard& clipboard = platform_.ClipboardAccess();
+  // Other programs' requests are answered from the message loop: it runs while waiting.
+  while (true) {
+    AppProcessMessages("WaitTillClipboardRead");
+    if (clipboard.ReadsByOtherPrograms() != reads_before) return true;
+    if (budget_ms <= 0 || quit_requested_) return false;
+    os::SleepMs(kClipboardReadStepMs);
+    budget_ms -= kClipboardReadStepMs;
+  }
+}
+
+std::int64_t TMainForm::ClipboardReadWaitMs() const {
+  return std::max(SendkeyDelayOptionMs(), kMinClipboardReadWaitMs);
 }
 
 bool TMainForm::SleepTillActiveWindow(desktop::WindowHandle window, std::int64_t allowed_ms) {

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "capture/clip_blob.h"
-#include "platform/os/clock.h"
 
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/spelling/modal_spell_check_flag.h"
@@ -17,7 +16,6 @@ namespace mainwindow {
 namespace {
 
 constexpr desktop::VirtualKey kVkSelectAll = 0x41;  // A: with Ctrl, select all
-constexpr std::uint32_t kReadWaitStepMs = 20;
 
 }  // namespace
 
@@ -75,12 +73,7 @@ void TMainForm::PutBackSavedClipboard(capture::KvClipBlob& saved, bool after_pas
   desktop::Clipboard& clipboard = platform_.ClipboardAccess();
   // The window reads the pasted text when it gets to the keys, through the message loop:
   // the clipboard must hold it until then.
-  std::int64_t budget_ms = after_paste ? SendkeyDelayOptionMs() : 0;
-  while (budget_ms > 0 && clipboard.ReadsByOtherPrograms() == reads_before && !quit_requested_) {
-    AppProcessMessages("PutBackSavedClipboard");
-    os::SleepMs(kReadWaitStepMs);
-    budget_ms -= kReadWaitStepMs;
-  }
+  if (after_paste && !quit_requested_) WaitTillClipboardRead(reads_before, SendkeyDelayOptionMs());
   BeginIgnoreCapture();
   if (saved.getChunkCount() > 0) {
     saved.restoreClipboardContents(nullptr, "", -1);

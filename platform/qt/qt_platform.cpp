@@ -26,6 +26,7 @@
 #include "platform/qt/qt_start_arguments.h"
 #include "platform/qt/qt_program_icons.h"
 #include "platform/qt/qt_menu.h"
+#include "platform/qt/qt_popup_grab.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_wait_cursor.h"
 #include "platform/qt/qt_sound_player.h"
@@ -120,6 +121,8 @@ class QtViews final : public classlib::TViewFactory, public desktop::MessageBoxP
   classlib::TModalResult RunPopupMenu(classlib::TForm& form, classlib::TMenuItem& model) {
     QMenu menu;
     menu.setObjectName(ToQt(model.Name()));
+    // Shown by a hotkey over another program's window, with none of ours to hold the input.
+    new PopupGrab(menu);
     std::vector<classlib::TMenuItem*> opened;
     FillQtMenu(menu, model, model, &opened);
     if (form.PopupAtMouse()) {

@@ -583,6 +583,7 @@ bool X11Clipboard::State::ServeTarget(Window requestor, Atom reply_property, Ato
   if (data->size() <= chunk_bytes) {
     XChangeProperty(display(), requestor, reply_property, type, 8, PropModeReplace, data->data(),
                     static_cast<int>(data->size()));
+    ++reads_served;
     return true;
   }
   // Too large for one request: announce INCR and send a piece each time the requestor has
@@ -612,7 +613,6 @@ void X11Clipboard::State::Serve(const XSelectionRequestEvent& request) {
        request.time >= owned_since) &&
       ServeTarget(request.requestor, reply_property, request.target)) {
     reply.property = reply_property;
-    if (request.target != targets && request.target != timestamp) ++reads_served;
   }
   XSendEvent(display(), request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
   // A requestor that vanished meanwhile leaves only an error, caught here.
@@ -633,7 +633,8 @@ void X11Clipboard::State::ContinueTransfer(const XPropertyEvent& event) {
                   static_cast<int>(piece));
   transfer.offset += piece;
   const bool failed = trap.Failed();
-  // The empty piece (left == 0) ends the transfer.
+  // The empty piece (left == 0) ends the transfer: only then has the data been read.
+  if (piece == 0 && !failed) ++reads_served;
   if (piece == 0 || failed) transfers.erase(found);
 }
 

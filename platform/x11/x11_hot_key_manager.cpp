@@ -142,6 +142,10 @@ void X11HotKeyManager::ProcessEvents() {
     const unsigned modifiers = event.xkey.state & kHotKeyModifierMasks;
     for (const auto& [id, grab] : s.grabs) {
       if (grab.key_code != event.xkey.keycode || grab.modifiers != modifiers) continue;
+      // The press made the grab an active one, held until the key goes up: let go at once,
+      // so what the hotkey opens (a menu) can take the keyboard while the key is still down.
+      XUngrabKeyboard(display, event.xkey.time);
+      XSync(display, False);
       const desktop::HotKeyValue value = s.ids.Values().at(id);
       s.loop.Post([this, value, id = id, alive = std::weak_ptr<char>(s.alive)] {
         // Cleared meanwhile: the press died with its registration.

@@ -95,13 +95,19 @@ class PasteTargetWindow {
     const auto deadline = Now() + std::chrono::milliseconds(timeout_ms);
     bool incr = false;
     std::string data;
+    // Only the transfer's events are taken: keys that arrive meanwhile wait their turn.
+    const auto of_transfer = [](Display*, XEvent* event, XPointer watched) -> Bool {
+      return event->type == SelectionNotify ||
+             (event->type == PropertyNotify &&
+              event->xproperty.atom == *reinterpret_cast<const Atom*>(watched));
+    };
     while (Now() < deadline) {
-      if (XPending(display_) == 0) {
+      XEvent event;
+      if (!XCheckIfEvent(display_, &event, of_transfer,
+                         reinterpret_cast<XPointer>(const_cast<Atom*>(&property)))) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         continue;
       }
-      XEvent event;
-      XNextEvent(display_, &event);
       if (event.type == SelectionNotify) {
         if (event.xselection.property == None) return std::nullopt;
         Atom type = None;

@@ -1,6 +1,6 @@
 // The hotkey actions and the paste stack's commands: the stack pasted as blocks of at most
-// 20,000 characters 500 ms apart on the virtual clock, or clip by clip with typed separators;
-// the character count; capture switched off and on.
+// 20,000 characters, or clip by clip with typed separators, each read by the window in front
+// before the next replaces the clipboard; the character count; capture switched off and on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,11 +9,13 @@
 
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
+#include "foreign_text_box.h"
 #include "quick_paste_fixture.h"
 
 namespace mainwindow {
 namespace {
 
+using testing_support::ForeignTextBox;
 using testing_support::QuickPasteTest;
 
 class HotkeyActionsTest : public QuickPasteTest {
@@ -28,35 +30,41 @@ class HotkeyActionsTest : public QuickPasteTest {
   }
 };
 
+// The window in front reads each paste when its loop gets to the keystroke: every part
+// reaches it once, in order, however late it reads.
 TEST_F(HotkeyActionsTest, StackAsOneBlockIsPastedInPartsOfAtMost20000Characters) {
   struct Case {
     const char* name;
     std::vector<std::size_t> sizes;
     std::string last_block_start;  // the text the last paste begins with
-    std::size_t pastes;
+    int pastes;
   } const cases[] = {
       {"three of 8000", {8000, 8000, 8000}, "\r\nc", 2},
       {"a long clip first", {25000, 10}, "\r\nb", 2},
       {"all in one", {100, 100}, "a", 1},
+      {"two short and three of 9000", {6, 6, 9000, 9000, 9000}, "\r\ne", 2},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     std::int32_t first = -1;
     char letter = 'a';
+    std::string expected;
     for (std::size_t size : row.sizes) {
-      const std::int32_t index = AddClip({.text = std::string(size, letter++), .excerpt = "x"});
+      const std::string text(size, letter++);
+      expected += (expected.empty() ? "" : "\r\n") + text;
+      const std::int32_t index = AddClip({.text = text, .excerpt = "x"});
       if (first == -1) first = index;
     }
     main().SetStackMarker(first, false);
     desk().windows().SetForegroundWindow(target_);
     main().TrackActiveWindow(false);
+    ForeignTextBox box(*program_, target_);
     const std::size_t mark = TraceSize();
-    const std::uint32_t start = Now();
     EXPECT_EQ(main().PasteClipsFromStackMarker(main().GetStackFilter(), "\r\n", 999, true),
               static_cast<int>(row.sizes.size()));
-    const std::vector<std::uint32_t> times = PasteTimes(mark, start);
-    ASSERT_EQ(times.size(), row.pastes);
-    for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 500u);
+    EXPECT_EQ(PasteTimes(mark, 0).size(), static_cast<std::size_t>(row.pastes));
+    EXPECT_EQ(box.pastes, row.pastes);
+    EXPECT_TRUE(box.text == expected) << box.text.size() << " characters pasted";
     EXPECT_TRUE(ClipboardAnsiText().starts_with(row.last_block_start));
     main().ClearStackMarker();
     main().Store()->DeleteUnprotectedClipsOfGroup(4);
@@ -67,6 +75,7 @@ TEST_F(HotkeyActionsTest, StackWithTabsTypesATabBetweenClips) {
   const std::int32_t first = AddClip({.text = "one"});
   AddClip({.text = "two"});
   main().SetStackMarker(first, false);
+  ForeignTextBox box(*program_, target_);
   const std::size_t mark = TraceSize();
   EXPECT_EQ(main().PasteClipsFromStackMarker(main().GetStackFilter(), "\t", 99, false), 2);
   // Ctrl+V, the Tab typed, Ctrl+V.
@@ -75,7 +84,44 @@ TEST_F(HotkeyActionsTest, StackWithTabsTypesATabBetweenClips) {
     if (key.find(" down ") != std::string::npos) presses.push_back(key.substr(key.find(" down ") + 6));
   }
   EXPECT_EQ(presses, (std::vector<std::string>{"A2", "56", "09", "A2", "56"}));
+  EXPECT_EQ(box.text, "one\ttwo");
   EXPECT_EQ(ClipboardAnsiText(), "two");
+}
+
+// Paste by paste, the stack waits only as long as the window takes to read: one that never
+// reads holds each part up for the send-key delay at most.
+TEST_F(HotkeyActionsTest, AStackPasteIntoAWindowThatNeverReadsGoesOnAfterTheWait) {
+  const std::int32_t first = AddClip({.text = "one"});
+  AddClip({.text = "two"});
+  main().SetStackMarker(first, false);
+  desk().windows().SetForegroundWindow(target_);
+  main().TrackActiveWindow(false);
+  const std::size_t mark = TraceSize();
+  const std::uint32_t start = Now();
+  EXPECT_EQ(main().PasteClipsFromStackMarker(main().GetStackFilter(), "\t", 99, false), 2);
+  const std::vector<std::uint32_t> times = PasteTimes(mark, start);
+  ASSERT_EQ(times.size(), 2u);
+  EXPECT_GE(times[1] - times[0], static_cast<std::uint32_t>(main().ClipboardReadWaitMs()));
+  EXPECT_LT(times[1] - times[0], static_cast<std::uint32_t>(main().ClipboardReadWaitMs()) + 2000);
+}
+
+// A pop that arrives while the stack paste waits for its window is refused: it would move the
+// marker past a clip the paste is about to paste.
+TEST_F(HotkeyActionsTest, APopWhileTheStackIsPastedIsRefused) {
+  const std::int32_t first = AddClip({.text = "one"});
+  AddClip({.text = "two"});
+  main().SetStackMarker(first, false);
+  desk().windows().SetForegroundWindow(target_);
+  main().TrackActiveWindow(false);
+  ForeignTextBox box(*program_, target_);
+  bool popped = false;
+  program_->loop.Post([&] {
+    popped = true;
+    main().StackPopAndPaste();
+  });
+  EXPECT_EQ(main().PasteClipsFromStackMarker(main().GetStackFilter(), "\t", 99, false), 2);
+  EXPECT_TRUE(popped);
+  EXPECT_EQ(box.text, "one\ttwo");
 }
 
 TEST_F(HotkeyActionsTest, StackSubmenuItemsPasteTheWholeStack) {

@@ -257,6 +257,32 @@ TEST_F(PasteTest, AnEditedNonLatinClipPastesItsEditedTextInBothTextFormats) {
   EXPECT_EQ(Field(index, "ClipText"), "Smile " + smile + " EDITED");
 }
 
+// A browser's copy keeps HTML and RTF forms beside its text; after an edit in the panel they
+// would paste the text as captured into a program that takes rich text, so they go, and every
+// program gets the edited text. An unedited clip keeps them.
+TEST_F(PasteTest, AnEditedClipLosesItsRichCopiesSoEveryProgramPastesTheEdit) {
+  const desktop::ClipboardFormat rtf =
+      program_->platform.Formats().RegisterFormat("Rich Text Format");
+  std::vector<std::pair<desktop::ClipboardFormat, Bytes>> formats = WithHtml("bold original");
+  formats.emplace_back(rtf, B("{\\rtf1 \\b bold original}"));
+  const desktop::ClipboardFormat html = formats[1].first;
+  Copy(formats);
+  RunFor(400);
+  const std::int32_t index = main().NewestClipIndex();
+  main().Show();
+  ASSERT_EQ(main().GetCurrentClipIndex(), index);
+  ASSERT_TRUE(main().PasteClipByIndex(index, false, false, false, "", false));
+  EXPECT_NE(desk().clipboard().Find(html), nullptr) << "an unedited clip keeps its HTML";
+  EXPECT_NE(desk().clipboard().Find(rtf), nullptr) << "an unedited clip keeps its RTF";
+
+  main().ClipPanel.MemoRichEdit.SetText("bold EDITED");
+  ASSERT_TRUE(main().PasteClipByIndex(index, false, false, false, "", false));
+  EXPECT_EQ(ClipboardAnsiText(), "bold EDITED");
+  EXPECT_EQ(desk().clipboard().Find(html), nullptr);
+  EXPECT_EQ(desk().clipboard().Find(rtf), nullptr);
+  EXPECT_EQ(Field(index, "ClipText"), "bold EDITED");
+}
+
 TEST_F(PasteTest, AClipboardWriteFlashesTheCopiedImageUntil400MsAfterIt) {
   const std::int32_t index = AddRow({.text = "flash"});
   RunFor(500);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../../spell/small_engine.h"
+#include "foreign_text_box.h"
 #include "paste_fixture.h"
 #include "spell/orto_spell.h"
 #include "spell/spell_dialog_office.h"
@@ -14,66 +15,7 @@
 namespace mainwindow {
 namespace {
 
-// A text box in another program's window: it reads the keys the program injects while its
-// window is in front (every 10 ms of virtual time), as a real one reads them from the server.
-class ForeignTextBox {
- public:
-  ForeignTextBox(testing_support::ProgramInstance& program, desktop::WindowHandle window)
-      : program_(program), window_(window) {
-    timer_ = program_.loop.SetTimer(10, [this] { ReadKeys(); });
-  }
-  ~ForeignTextBox() { program_.loop.KillTimer(timer_); }
-  ForeignTextBox(const ForeignTextBox&) = delete;
-  ForeignTextBox& operator=(const ForeignTextBox&) = delete;
-
-  std::string text;
-  std::size_t sel_start = 0;
-  std::size_t sel_length = 0;
-  int copies = 0;
-
- private:
-  static bool IsControl(desktop::VirtualKey key) {
-    return key == desktop::kVkControl || key == desktop::kVkLeftControl ||
-           key == desktop::kVkRightControl;
-  }
-  void ReadKeys() {
-    sim::SimDesktop& desk = program_.platform.desktop();
-    const auto& events = desk.keyboard().InjectedEvents();
-    for (; read_ < events.size(); ++read_) {
-      const sim::KeyEvent& event = events[read_];
-      const bool down = event.direction == desktop::KeyDirection::kDown;
-      if (IsControl(event.key)) {
-        control_down_ = down;
-        continue;
-      }
-      if (!down || !control_down_ || desk.windows().ForegroundWindow() != window_) continue;
-      if (event.key == 'A') {
-        sel_start = 0;
-        sel_length = text.size();
-      } else if (event.key == 'C' && sel_length > 0) {
-        ++copies;
-        std::vector<std::uint8_t> bytes(text.begin() + sel_start,
-                                        text.begin() + sel_start + sel_length);
-        bytes.push_back(0);
-        desk.clipboard().PutFromOtherProgram({{desktop::kCfText, bytes}});
-      } else if (event.key == 'V') {
-        const auto* bytes = desk.clipboard().ReadFromOtherProgram(desktop::kCfText);
-        if (bytes == nullptr) continue;
-        std::string pasted(bytes->begin(), bytes->end());
-        pasted = pasted.substr(0, pasted.find('\0'));
-        text.replace(sel_start, sel_length, pasted);
-        sel_start += pasted.size();
-        sel_length = 0;
-      }
-    }
-  }
-
-  testing_support::ProgramInstance& program_;
-  desktop::WindowHandle window_;
-  classlib::MessageLoop::TimerId timer_{};
-  std::size_t read_ = 0;
-  bool control_down_ = false;
-};
+using testing_support::ForeignTextBox;
 
 class SpellWindowTest : public testing_support::PasteTest {
  protected:

@@ -1,0 +1,361 @@
+// The quick-paste hotkey while the program sits hidden in the tray and another program's window
+// is in front, under a window manager with a notification area: the menu takes the keyboard
+// and the pointer as it shows, a digit picks its clip and pastes it into the window in front,
+// and Escape or a click outside closes it without pasting and leaves the keyboard free. Each
+// way is taken many times over, as a user would. The stack's commands in the same menu paste
+// every clip of the stack once, in order, into a window that reads each paste as it comes.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mainwindow/wait_until.h"
+#include "platform/x11/window_manager.h"
+#include "platform/x11/x11_program_window.h"
+#include "platform/x11/xclip_runner.h"
+#include "platform/x11/xembed_tray.h"
+#include "support/program_on_display.h"
+
+// Xlib after GoogleTest, whose headers its macros would break.
+#include "mainwindow/paste_target_window.h"
+#include <X11/Xutil.h>
+
+namespace {
+
+using testing_support::MappedPopups;
+using testing_support::RunXdotool;
+using testing_support::WaitUntil;
+
+constexpr int kRounds = 20;
+
+// The window in front: it notes every key that reaches it.
+class WatchedTarget : public testing_support::PasteTargetWindow {
+ public:
+  using PasteTargetWindow::PasteTargetWindow;
+
+  // The keys that reached the window since the last call, as "2", "Escape" or "ctrl+v";
+  // modifiers pressed alone are left out.
+  std::vector<std::string> TakeKeys() {
+    std::vector<std::string> keys;
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type != KeyPress) continue;
+      const KeySym key = XLookupKeysym(&event.xkey, 0);
+      if (IsModifierKey(key)) continue;
+      const char* name = XKeysymToString(key);
+      keys.push_back(std::string((event.xkey.state & ControlMask) != 0 ? "ctrl+" : "") +
+                     (name != nullptr ? name : "?"));
+    }
+    return keys;
+  }
+
+  // Acts as an editor until its text holds size bytes or timeout_ms passed: a paste reads the
+  // clipboard's text at once, a Tab types a tab. Whether it got there.
+  bool TypeUntil(std::size_t size, int timeout_ms) {
+    return WaitUntil(
+        [&] {
+          TypePending();
+          return text_.size() >= size;
+        },
+        timeout_ms, 5);
+  }
+  // The keys that have arrived so far, acted on.
+  void TypePending() {
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type != KeyPress) continue;
+      const KeySym key = XLookupKeysym(&event.xkey, 0);
+      if (key == XK_Tab) {
+        text_ += '\t';
+      } else if (key == XK_v && (event.xkey.state & ControlMask) != 0) {
+        ++pastes_;
+        text_ += ReadClipboard("UTF8_STRING", 10000).value_or("<nothing served>");
+      }
+    }
+  }
+  const std::string& Text() const { return text_; }
+  int Pastes() const { return pastes_; }
+
+ private:
+  std::string text_;
+  int pastes_ = 0;
+};
+
+struct Grabs {
+  bool keyboard = false;
+  bool pointer = false;
+};
+
+// What another client is refused: the keyboard and the pointer that some client holds.
+Grabs HeldGrabs(const std::string& display_name) {
+  Grabs held;
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (display == nullptr) return held;
+  const Window root = DefaultRootWindow(display);
+  const int keyboard = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync,
+                                     CurrentTime);
+  if (keyboard == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
+  const int pointer = XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync,
+                                   GrabModeAsync, None, None, CurrentTime);
+  if (pointer == GrabSuccess) XUngrabPointer(display, CurrentTime);
+  XSync(display, False);
+  XCloseDisplay(display);
+  held.keyboard = keyboard == AlreadyGrabbed;
+  held.pointer = pointer == AlreadyGrabbed;
+  return held;
+}
+
+// Keys held down repeat no more: a hotkey held while a busy program opens its menu is one
+// press, as a person's quick press is.
+bool SwitchAutoRepeatOff(const std::string& display_name) {
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (display == nullptr) return false;
+  XAutoRepeatOff(display);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return true;
+}
+
+class QuickPasteFromTray : public testing_support::ProgramOnDisplay {
+ protected:
+  void SetUp() override {
+    ProgramOnDisplay::SetUp();
+    if (IsSkipped()) return;
+    if (RunXdotool(display_name(), {"version"}) != 0) GTEST_SKIP() << "no xdotool";
+    ASSERT_TRUE(SwitchAutoRepeatOff(display_name()));
+    if (!testing_support::FindXclip()) GTEST_SKIP() << "xclip is not installed";
+    const auto window_manager_program = testing_support::WindowManager::FindProgram();
+    if (!window_manager_program) GTEST_SKIP() << "openbox is not installed";
+    window_manager_ = std::make_unique<testing_support::WindowManager>(*window_manager_program,
+                                                                       display_name());
+    tray_ = std::make_unique<testing_support::XEmbedTray>(display_name());
+    ASSERT_TRUE(WaitUntil([&] { return tray_->Ready(); }, 10000)) << "the tray did not start";
+    std::ofstream(folder_ / "Quillvane.ini")
+        << "[OptionsForm.rsPropSaver1]\r\nCheckBoxUpdateDateOnPaste.Checked=\"False\"\r\n";
+    StartProgram();
+    ASSERT_TRUE(WaitForStartupDone()) << "the start-up did not register the hotkeys";
+    ASSERT_TRUE(WaitUntil([&] { return tray_->DockedIcons() > 0; }, 30000))
+        << "no icon docked in the tray";
+    EXPECT_TRUE(WindowsTitled("Quillvane").empty()) << "the program did not start in the tray";
+    target_ = std::make_unique<WatchedTarget>(display_name());
+    ASSERT_TRUE(target_->Open());
+    ASSERT_EQ(RunXdotool(display_name(),
+                         {"windowactivate", "--sync", std::to_string(target_->Handle())}),
+              0);
+    target_->Focus();
+  }
+
+  // The menu's first three clips, newest first: "Third", "Second", "First".
+  void CopyThreeClips() {
+    for (const char* text : {"First of the clips qh7z", "Second of the clips qh7z",
+                             "Third of the clips qh7z"}) {
+      ASSERT_TRUE(CopyTextUntilStored(text)) << text << " was not captured";
+    }
+  }
+
+  // Copies each text with xclip until the program has stored it; a text is found in the
+  // database by its first 16 characters.
+  void CopyStackClips(const std::vector<std::string>& texts) {
+    for (const std::string& text : texts) {
+      ASSERT_TRUE(CopyUntilStored([&] { CopyText(text); }, text.substr(0, 16), 20000))
+          << text.substr(0, 16) << " was not captured";
+    }
+  }
+
+  // Opens the menu, types the keys one by one (a submenu's letter, then its item's) and waits
+  // until the menus have closed, the window in front acting on what reaches it meanwhile (a
+  // picked paste may reach it at once).
+  void PickFromMenu(const std::vector<std::string>& keys, const std::string& what) {
+    const std::vector<std::string> before = OpenMenu(what);
+    EXPECT_EQ(before, std::vector<std::string>{}) << what;
+    for (const std::string& key : keys) ASSERT_EQ(RunXdotool(display_name(), {"key", key}), 0);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          target_->TypePending();
+          return !MenuShown();
+        },
+        20000, 5))
+        << what << ": still open";
+  }
+
+  void TearDown() override {
+    if (pid_ > 0 && !HasFailure()) {
+      EXPECT_EQ(kill(pid_, SIGTERM), 0);
+      EXPECT_EQ(WaitForExit(kExitTimeoutMs), 0);
+    }
+    ProgramOnDisplay::TearDown();
+  }
+
+  bool MenuShown() {
+    for (const unsigned long popup : MappedPopups(display_name())) {
+      if (std::find(popups_before_.begin(), popups_before_.end(), popup) == popups_before_.end()) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Presses the hotkey until the menu shows (a press the busy program has not taken yet only
+  // beeps), letting go of the keys only once it shows, as a person's slower fingers do, and
+  // waits until it holds the keyboard and the pointer. The keys that reached the window in
+  // front meanwhile, which end every earlier round's. The pointer rests in the screen's top
+  // left corner, so the menu shows there, away from the window in front.
+  std::vector<std::string> OpenMenu(const std::string& round) {
+    // The popups up before the hotkey (the window manager's own, the program's messages)
+    // stay; a new one is the menu.
+    popups_before_ = MappedPopups(display_name());
+    // Without --sync: it would wait for a move that does not come when the pointer is there.
+    EXPECT_EQ(RunXdotool(display_name(), {"mousemove", "40", "60"}), 0);
+    bool shown = false;
+    for (int press = 0; press < 3 && !shown; ++press) {
+      EXPECT_EQ(RunXdotool(display_name(), {"keydown", "ctrl+alt+q"}), 0);
+      shown = WaitUntil([&] { return MenuShown(); }, 10000, 20);
+      EXPECT_EQ(RunXdotool(display_name(), {"keyup", "ctrl+alt+q"}), 0);
+    }
+    EXPECT_TRUE(shown) << round << ": no quick-paste menu showed";
+    Grabs held;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          held = HeldGrabs(display_name());
+          return held.keyboard && held.pointer;
+        },
+        2000, 20))
+        << round << ": the menu holds the keyboard " << held.keyboard << ", the pointer "
+        << held.pointer;
+    return target_->TakeKeys();
+  }
+
+  std::unique_ptr<testing_support::WindowManager> window_manager_;
+  std::unique_ptr<testing_support::XEmbedTray> tray_;
+  std::unique_ptr<WatchedTarget> target_;
+  // The popups up before the last hotkey press.
+  std::vector<unsigned long> popups_before_;
+};
+
+TEST_F(QuickPasteFromTray, TwoPicksTheSecondClipAndPastesItIntoTheWindowInFront) {
+  CopyThreeClips();
+  if (HasFatalFailure()) return;
+  for (int round = 1; round <= kRounds && !HasFailure(); ++round) {
+    const std::string name = "round " + std::to_string(round);
+    const std::vector<std::string> before = OpenMenu(name);
+    EXPECT_EQ(before, std::vector<std::string>{}) << name;
+    if (round == 1) Screenshot(desktop::Rect{0, 0, 1280, 1024}, "quillvane_tray_quick_paste.png");
+    ASSERT_EQ(RunXdotool(display_name(), {"key", "2"}), 0);
+    std::vector<std::string> keys;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          for (const std::string& key : target_->TakeKeys()) keys.push_back(key);
+          return !keys.empty();
+        },
+        20000, 20))
+        << name << ": no paste reached the window in front";
+    EXPECT_EQ(keys, std::vector<std::string>{"ctrl+v"}) << name;
+    EXPECT_EQ(target_->ReadClipboard("UTF8_STRING", 10000), "Second of the clips qh7z") << name;
+    EXPECT_FALSE(MenuShown()) << name;
+  }
+}
+
+TEST_F(QuickPasteFromTray, EscapeOrAClickOutsideClosesTheMenuWithoutPastingAndFreesTheKeyboard) {
+  CopyThreeClips();
+  if (HasFatalFailure()) return;
+  const auto target_rect = x11::WindowRect(display_name(), target_->Handle());
+  ASSERT_TRUE(target_rect.has_value());
+  // Every fifth round the user clicks into the window in front instead of pressing Escape.
+  const int rounds = kRounds + kRounds / 4;
+  for (int round = 1; round <= rounds && !HasFailure(); ++round) {
+    const bool click = round % 5 == 0;
+    const std::string name =
+        "round " + std::to_string(round) + (click ? " (click outside)" : " (Escape)");
+    const std::vector<std::string> before = OpenMenu(name);
+    // A paste after the last round's Escape would have reached the window by now: the program
+    // takes the hotkey only once it is done with the last one.
+    EXPECT_EQ(before, std::vector<std::string>{}) << name;
+    if (click) {
+      ASSERT_EQ(RunXdotool(display_name(),
+                           {"mousemove", "--sync", std::to_string(target_rect->left + 150),
+                            std::to_string(target_rect->top + 100), "click", "1"}),
+                0);
+    } else {
+      ASSERT_EQ(RunXdotool(display_name(), {"key", "Escape"}), 0);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return !MenuShown(); }, 10000, 20)) << name << ": still open";
+    Grabs held;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          held = HeldGrabs(display_name());
+          return !held.keyboard && !held.pointer;
+        },
+        10000, 20))
+        << name << ": the keyboard " << held.keyboard << " or the pointer " << held.pointer
+        << " stayed held";
+  }
+  // The keyboard goes to the window in front again, and nothing was pasted.
+  ASSERT_EQ(RunXdotool(display_name(), {"key", "x"}), 0);
+  std::vector<std::string> keys;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        for (const std::string& key : target_->TakeKeys()) keys.push_back(key);
+        return !keys.empty();
+      },
+      10000, 20));
+  EXPECT_EQ(keys, std::vector<std::string>{"x"});
+}
+
+// The stack's clips, pasted into the window in front from the menu's "Stack operations": the
+// marker set first from the menu ("S", "S": the clips copied next form the stack), then
+// "Paste entire stack using Tabs" ("S", "T") or "as one text Block" ("S", "B"). The window
+// reads each paste when it gets to the keystroke; it must be served that paste's own clip.
+struct StackCase {
+  const char* name;
+  std::vector<std::string> clips;
+  const char* item_key;
+  const char* separator;
+  int pastes;  // how many times the window reads the clipboard
+};
+
+class StackPasteFromTray : public QuickPasteFromTray,
+                           public ::testing::WithParamInterface<StackCase> {};
+
+TEST_P(StackPasteFromTray, EachClipOfTheStackReachesTheWindowOnceInOrder) {
+  const StackCase& row = GetParam();
+  PickFromMenu({"s", "s"}, "set the stack marker");
+  CopyStackClips(row.clips);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(RunXdotool(display_name(),
+                       {"windowactivate", "--sync", std::to_string(target_->Handle())}),
+            0);
+  target_->Focus();
+  PickFromMenu({"s", row.item_key}, row.name);
+  std::string expected;
+  for (const std::string& clip : row.clips) {
+    expected += (expected.empty() ? "" : row.separator) + clip;
+  }
+  EXPECT_TRUE(target_->TypeUntil(expected.size(), 60000))
+      << target_->Text().size() << " of " << expected.size() << " bytes arrived";
+  // The program takes the hotkey again only once the stack paste is done: a paste too many
+  // would have reached the window by then.
+  PickFromMenu({"Escape"}, "after the stack paste");
+  target_->TypePending();
+  EXPECT_EQ(target_->Pastes(), row.pastes);
+  EXPECT_EQ(target_->Text().size(), expected.size());
+  EXPECT_TRUE(target_->Text() == expected) << target_->Text().substr(0, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stacks, StackPasteFromTray,
+    ::testing::Values(
+        StackCase{"UsingTabs", {"blockA", "blockB"}, "t", "\t", 2},
+        StackCase{"AsBlocksOver20000Characters",
+                  {"blockA", "blockB", "Clip A " + std::string(9000, 'A'),
+                   "Clip B " + std::string(9000, 'B'), "Clip C " + std::string(9000, 'C')},
+                  "b", "\r\n", 2}),
+    [](const ::testing::TestParamInfo<StackCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
