@@ -20,6 +20,7 @@
 #include "mainwindow/wait_until.h"
 #include "platform/x11/x11_program_window.h"
 #include "platform/x11/xclip_runner.h"
+#include "../platform/x11/xvfb_server.h"
 #include "support/program_on_display.h"
 
 // Xlib after GoogleTest, whose headers its macros would break.
