@@ -2,8 +2,9 @@
 # Compiles sources and headers each on its own, syntax only (no code, no link), with the flags
 # of a build without unity batches: in a unity batch an earlier source can lend a later one an
 # include it lacks, so a batched build stays green while an ordinary build fails.
-# Usage: tools/check_standalone.sh [--all | <git revision>]
+# Usage: tools/check_standalone.sh [--all | --files <file>... | <git revision>]
 #   --all (the default)  every source and header of the repository
+#   --files              the files named, relative to the source root
 #   <git revision>       the sources and headers changed since the revision, and every source
 #                        or header that includes a changed header by name
 # QVN_CHECK_JOBS sets the compiler runs at a time (default 2), QVN_CHECK_BUILD_DIR the build
@@ -33,7 +34,9 @@ sed -n -e 's/^  "command": "\(.*\)",$/C\1/p' -e 's/^  "file": "\(.*\)",\{0,1\}$/
 
 # The files to check, relative to the source root.
 cd "$QVN_ROOT"
-if [[ $since == --all ]]; then
+if [[ $since == --files ]]; then
+  files=("${@:2}")
+elif [[ $since == --all ]]; then
   # The tests' sources first, where unity batches mix the most files, then the others, then
   # the headers.
   mapfile -t files < <(git ls-files 'tests/*.cpp'; git ls-files '*.cpp' ':!tests/*'; git ls-files '*.h')
