@@ -193,6 +193,28 @@ class ProgramJourney : public testing_support::ProgramOnDisplay {
               0);
   }
 
+  // Clicks a check box's label at the point (relative to the window's top-left corner) and
+  // waits until its row, box included, shows the change: a click that comes before a loaded
+  // machine's dialog takes input would otherwise be lost without a word.
+  void ClickCheckBox(desktop::WindowHandle window, int x, int y) {
+    const auto rect = x11::WindowRect(display_name(), window);
+    ASSERT_TRUE(rect.has_value());
+    const std::string at_x = std::to_string(rect->left + x);
+    const std::string at_y = std::to_string(rect->top + y);
+    ASSERT_EQ(RunXdotool(display_name(), {"mousemove", "--sync", at_x, at_y}), 0);
+    const desktop::Rect row{rect->left + 8, rect->top + y - 8, rect->left + x + 24, rect->top + y + 9};
+    std::string before;
+    ASSERT_TRUE(WaitUntil([&] {
+      std::string now = AreaPixels(row);
+      const bool still = !now.empty() && now == before;
+      before = std::move(now);
+      return still;
+    }, 30000, 300)) << "the row under the pointer kept changing";
+    ASSERT_EQ(RunXdotool(display_name(), {"click", "1"}), 0);
+    EXPECT_TRUE(WaitUntil([&] { return AreaPixels(row) != before; }, 30000, 100))
+        << "the click at " << x << "," << y << " changed nothing";
+  }
+
   // Quits through the quit message; on failure the screen shows why.
   void QuitOrShow(desktop::WindowHandle window, const std::string& screenshot) {
     const int status = Quit(window);
@@ -317,7 +339,7 @@ TEST_F(ProgramJourney, CaptureSwitchedOffInTheOptionsStaysOffAfterAcceptAndARest
   // The capture page's first control is the switch.
   const desktop::WindowHandle options = OpenOptionsPage(window, "Main Capture");
   ASSERT_NE(options, desktop::kNoWindow) << "no options dialog";
-  Click(options, kCaptureSwitchX, kCaptureSwitchY);
+  ClickCheckBox(options, kCaptureSwitchX, kCaptureSwitchY);
   ScreenshotOf(options, "program_options_capture_off.png");
   Click(options, kAcceptX, kAcceptY);
   ASSERT_TRUE(WaitForNoWindow("Options", 20000)) << "Accept did not close the options";
@@ -351,7 +373,7 @@ TEST_F(ProgramJourney, AChangedSpellingOptionAndAnAddedWordSurviveARestart) {
   ASSERT_NE(spelling_options, desktop::kNoWindow) << "no spelling options";
   // Laid out and still before the click lands on it.
   ScreenshotOf(spelling_options, "program_spelling_options.png");
-  Click(spelling_options, kUppercaseOptionX, kUppercaseOptionY);
+  ClickCheckBox(spelling_options, kUppercaseOptionX, kUppercaseOptionY);
   ScreenshotOf(spelling_options, "program_spelling_options_changed.png");
   Keys(spelling_options, {"Return"});
   ASSERT_TRUE(WaitForNoWindow("Spelling Options", 15000));
@@ -406,10 +428,14 @@ TEST_F(ProgramJourney, EachSpellingIgnoreBoxTogglesOnlyItself) {
     const desktop::WindowHandle options = FindWindow("Spelling Options", 15000);
     ASSERT_NE(options, desktop::kNoWindow) << "no spelling options";
     ScreenshotOf(options, "program_spelling_ignore_before.png");
-    for (const auto& [x, y] : round.clicks) Click(options, x, y);
+    for (const auto& [x, y] : round.clicks) ClickCheckBox(options, x, y);
     ScreenshotOf(options, "program_spelling_ignore_after.png");
     Keys(options, {"Return"});
     ASSERT_TRUE(WaitForNoWindow("Spelling Options", 15000));
+    // The file may be written after the dialog has gone.
+    WaitUntil([&] {
+      return saved_option("_soUpcase") == round.upcase && saved_option("_soNumbers") == round.numbers;
+    }, 30000, 100);
     EXPECT_EQ(saved_option("_soUpcase"), round.upcase);
     EXPECT_EQ(saved_option("_soNumbers"), round.numbers);
   }
