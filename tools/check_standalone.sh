@@ -5,10 +5,10 @@
 # Usage: tools/check_standalone.sh [--all | --files <file>... | <git revision>]
 #   --all (the default)  every source and header of the repository
 #   --files              the files named, relative to the source root
-#   <git revision>       the sources and headers changed since the revision, and every source
-#                        or header that includes a changed header by name
-# QVN_CHECK_JOBS sets the compiler runs at a time (default 2), QVN_CHECK_BUILD_DIR the build
-# folder (default build/standalone).
+#   <git revision>       the sources and headers changed since the revision
+# A file costs 1 to 25 CPU-seconds (a test source with GoogleTest the most), so CI checks only
+# what a change touched. QVN_CHECK_JOBS sets the compiler runs at a time (default 2),
+# QVN_CHECK_BUILD_DIR the build folder (default build/standalone).
 set -euo pipefail
 QVN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$QVN_ROOT/tools/common.sh"
@@ -41,13 +41,7 @@ elif [[ $since == --all ]]; then
   # the headers.
   mapfile -t files < <(git ls-files 'tests/*.cpp'; git ls-files '*.cpp' ':!tests/*'; git ls-files '*.h')
 else
-  mapfile -t changed < <(git diff --name-only --diff-filter=AMR "$since" -- '*.cpp' '*.h')
-  files=("${changed[@]}")
-  for header in "${changed[@]}"; do
-    [[ $header == *.h ]] || continue
-    mapfile -t -O "${#files[@]}" files < <(git grep -l -F "$(basename "$header")\"" -- '*.cpp' '*.h' || true)
-  done
-  mapfile -t files < <(printf '%s\n' "${files[@]}" | sort -u | sed '/^$/d')
+  mapfile -t files < <(git diff --name-only --diff-filter=AMR "$since" -- '*.cpp' '*.h')
 fi
 
 # One "<file>\t<syntax-only command>" line per file that a build compiles. A header takes the
