@@ -47,12 +47,13 @@ constexpr int kAcceptY = 517;
 // dialog at its default size, once the page is scrolled to its end.
 constexpr int kRestoreButtonX = 430;
 constexpr int kRestoreButtonY = 416;
-// Where the spelling options show "Words in UPPERCASE" (its caption) at their default size.
+// Where the spelling options show "Words in UPPERCASE" (the middle of its caption) at their
+// default size.
 constexpr int kUppercaseOptionX = 120;
-constexpr int kUppercaseOptionY = 270;
+constexpr int kUppercaseOptionY = 260;
 // And "Words containing numbers", the next line down.
 constexpr int kNumbersOptionX = 120;
-constexpr int kNumbersOptionY = 296;
+constexpr int kNumbersOptionY = 286;
 constexpr char kNonLatinText[] =
     "\xCE\xA9mega \xE2\x9C\x93 caf\xC3\xA9 \xD0\x94\xD0\xB0 \xE4\xB8\xAD\xE6\x96\x87";
 
@@ -89,7 +90,7 @@ class ProgramJourney : public testing_support::ProgramOnDisplay {
   // Starts the program and waits until its window is up and its delayed start-up ran.
   desktop::WindowHandle StartAndWait() {
     StartProgram();
-    const desktop::WindowHandle window = FindWindow(kMainTitle, 30000);
+    const desktop::WindowHandle window = FindWindow(kMainTitle, kStartTimeoutMs);
     EXPECT_NE(window, desktop::kNoWindow) << "no window titled Quillvane";
     EXPECT_TRUE(WaitForStartupDone()) << "the start-up did not register the hotkeys";
     return window;
@@ -540,7 +541,7 @@ TEST_F(ProgramJourney, ADamagedTableAtStartGivesTheBoxAndARunningProgram) {
     Screenshot(desktop::Rect{0, 0, 1280, 1024},
                std::string("program_damaged_") + table + "_screen.png");
     CloseErrorBoxes(30000);
-    const desktop::WindowHandle window = FindWindow(kMainTitle, 30000);
+    const desktop::WindowHandle window = FindWindow(kMainTitle, kStartTimeoutMs);
     ASSERT_NE(window, desktop::kNoWindow) << "the program did not keep running";
     EXPECT_EQ(WaitForExit(0), -1) << "the program ended";
     ASSERT_EQ(Quit(window), 0);
