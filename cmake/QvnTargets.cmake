@@ -54,7 +54,8 @@ function(qvn_add_test target folder)
   if(NOT sources)
     return()
   endif()
-  add_executable(${target} ${sources})
+  # Each test program runs in a temporary folder of its own (tests/support says why).
+  add_executable(${target} ${sources} "${CMAKE_SOURCE_DIR}/tests/support/current_folder_in_temp.cpp")
   # The code under test carries UndefinedBehaviorSanitizer's checks; the test files themselves
   # only AddressSanitizer's, which costs their compile a quarter less. (A precompiled
   # GoogleTest header saved no compile time: reading the 130 MB file cost what parsing saved.)

@@ -110,7 +110,7 @@ class DamagedDatabase : public testing_support::ProgramOnDisplay,
 
   desktop::WindowHandle StartAndWait() {
     StartProgram();
-    const desktop::WindowHandle window = FindWindow(kProgramTitle, 30000);
+    const desktop::WindowHandle window = FindWindow(kProgramTitle, kStartTimeoutMs);
     EXPECT_NE(window, desktop::kNoWindow) << "no window titled Quillvane";
     EXPECT_TRUE(WaitForStartupDone()) << "the start-up did not register the hotkeys";
     return window;

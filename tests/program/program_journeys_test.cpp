@@ -21,6 +21,7 @@
 #include "platform/x11/x11_program_window.h"
 #include "platform/x11/xembed_tray.h"
 #include "platform/x11/xclip_runner.h"
+#include "../platform/x11/xvfb_server.h"
 #include "support/program_on_display.h"
 
 // Xlib after GoogleTest, whose headers its macros would break.
@@ -47,12 +48,13 @@ constexpr int kAcceptY = 517;
 // dialog at its default size, once the page is scrolled to its end.
 constexpr int kRestoreButtonX = 430;
 constexpr int kRestoreButtonY = 416;
-// Where the spelling options show "Words in UPPERCASE" (its caption) at their default size.
+// Where the spelling options show "Words in UPPERCASE" (the middle of its caption) at their
+// default size.
 constexpr int kUppercaseOptionX = 120;
-constexpr int kUppercaseOptionY = 261;
+constexpr int kUppercaseOptionY = 260;
 // And "Words containing numbers", the next line down.
 constexpr int kNumbersOptionX = 120;
-constexpr int kNumbersOptionY = 287;
+constexpr int kNumbersOptionY = 286;
 // Where the "Troubleshooting Log" page shows its memo in the options dialog.
 constexpr int kLogMemoX = 450;
 constexpr int kLogMemoY = 250;
@@ -100,7 +102,7 @@ class ProgramJourney : public testing_support::ProgramOnDisplay {
   // Starts the program and waits until its window is up and its delayed start-up ran.
   desktop::WindowHandle StartAndWait() {
     StartProgram();
-    const desktop::WindowHandle window = FindWindow(kMainTitle, 30000);
+    const desktop::WindowHandle window = FindWindow(kMainTitle, kStartTimeoutMs);
     EXPECT_NE(window, desktop::kNoWindow) << "no window titled Quillvane";
     EXPECT_TRUE(WaitForStartupDone()) << "the start-up did not register the hotkeys";
     return window;
@@ -208,6 +210,28 @@ class ProgramJourney : public testing_support::ProgramOnDisplay {
     ASSERT_EQ(RunXdotool(display_name(), {"mousemove", "--sync", std::to_string(rect->left + x),
                                           std::to_string(rect->top + y), "click", "1"}),
               0);
+  }
+
+  // Clicks a check box's label at the point (relative to the window's top-left corner) and
+  // waits until its row, box included, shows the change: a click that comes before a loaded
+  // machine's dialog takes input would otherwise be lost without a word.
+  void ClickCheckBox(desktop::WindowHandle window, int x, int y) {
+    const auto rect = x11::WindowRect(display_name(), window);
+    ASSERT_TRUE(rect.has_value());
+    const std::string at_x = std::to_string(rect->left + x);
+    const std::string at_y = std::to_string(rect->top + y);
+    ASSERT_EQ(RunXdotool(display_name(), {"mousemove", "--sync", at_x, at_y}), 0);
+    const desktop::Rect row{rect->left + 8, rect->top + y - 8, rect->left + x + 24, rect->top + y + 9};
+    std::string before;
+    ASSERT_TRUE(WaitUntil([&] {
+      std::string now = AreaPixels(row);
+      const bool still = !now.empty() && now == before;
+      before = std::move(now);
+      return still;
+    }, 30000, 300)) << "the row under the pointer kept changing";
+    ASSERT_EQ(RunXdotool(display_name(), {"click", "1"}), 0);
+    EXPECT_TRUE(WaitUntil([&] { return AreaPixels(row) != before; }, 30000, 100))
+        << "the click at " << x << "," << y << " changed nothing";
   }
 
   // Quits through the quit message; on failure the screen shows why.
@@ -444,7 +468,7 @@ TEST_F(ProgramJourney, CaptureSwitchedOffInTheOptionsStaysOffAfterAcceptAndARest
   // The capture page's first control is the switch.
   const desktop::WindowHandle options = OpenOptionsPage(window, "Main Capture");
   ASSERT_NE(options, desktop::kNoWindow) << "no options dialog";
-  Click(options, kCaptureSwitchX, kCaptureSwitchY);
+  ClickCheckBox(options, kCaptureSwitchX, kCaptureSwitchY);
   ScreenshotOf(options, "program_options_capture_off.png");
   Click(options, kAcceptX, kAcceptY);
   ASSERT_TRUE(WaitForNoWindow("Options", 20000)) << "Accept did not close the options";
@@ -478,7 +502,7 @@ TEST_F(ProgramJourney, AChangedSpellingOptionAndAnAddedWordSurviveARestart) {
   ASSERT_NE(spelling_options, desktop::kNoWindow) << "no spelling options";
   // Laid out and still before the click lands on it.
   ScreenshotOf(spelling_options, "program_spelling_options.png");
-  Click(spelling_options, kUppercaseOptionX, kUppercaseOptionY);
+  ClickCheckBox(spelling_options, kUppercaseOptionX, kUppercaseOptionY);
   ScreenshotOf(spelling_options, "program_spelling_options_changed.png");
   Keys(spelling_options, {"Return"});
   ASSERT_TRUE(WaitForNoWindow("Spelling Options", 15000));
@@ -533,10 +557,14 @@ TEST_F(ProgramJourney, EachSpellingIgnoreBoxTogglesOnlyItself) {
     const desktop::WindowHandle options = FindWindow("Spelling Options", 15000);
     ASSERT_NE(options, desktop::kNoWindow) << "no spelling options";
     ScreenshotOf(options, "program_spelling_ignore_before.png");
-    for (const auto& [x, y] : round.clicks) Click(options, x, y);
+    for (const auto& [x, y] : round.clicks) ClickCheckBox(options, x, y);
     ScreenshotOf(options, "program_spelling_ignore_after.png");
     Keys(options, {"Return"});
     ASSERT_TRUE(WaitForNoWindow("Spelling Options", 15000));
+    // The file may be written after the dialog has gone.
+    WaitUntil([&] {
+      return saved_option("_soUpcase") == round.upcase && saved_option("_soNumbers") == round.numbers;
+    }, 30000, 100);
     EXPECT_EQ(saved_option("_soUpcase"), round.upcase);
     EXPECT_EQ(saved_option("_soNumbers"), round.numbers);
   }
@@ -641,7 +669,7 @@ TEST_F(ProgramJourney, ADamagedTableAtStartGivesTheBoxAndARunningProgram) {
     Screenshot(desktop::Rect{0, 0, 1280, 1024},
                std::string("program_damaged_") + table + "_screen.png");
     CloseErrorBoxes(30000);
-    const desktop::WindowHandle window = FindWindow(kMainTitle, 30000);
+    const desktop::WindowHandle window = FindWindow(kMainTitle, kStartTimeoutMs);
     ASSERT_NE(window, desktop::kNoWindow) << "the program did not keep running";
     EXPECT_EQ(WaitForExit(0), -1) << "the program ended";
     ASSERT_EQ(Quit(window), 0);

@@ -86,6 +86,9 @@ class ProgramOnDisplay : public ::testing::Test {
   // How long a program asked to quit may take to save and end: a sanitized build on a busy
   // machine takes many seconds after a large paste.
   static constexpr int kExitTimeoutMs = 60000;
+  // How long a started program may take to show its window: a sanitized build on two loaded
+  // cores takes more than half a minute.
+  static constexpr int kStartTimeoutMs = 120000;
   // The program's exit status once it ended within timeout_ms; -1 otherwise (also when a
   // signal ended it).
   int WaitForExit(int timeout_ms);

@@ -35,7 +35,7 @@ TEST_F(ClipCursorOnXvfb, TheClipUnderTheCursorIsCurrentAndTheOneADoubleClickCopi
                                      /*dialog_views=*/false);
   mainwindow::TMainForm& main = *program.main;
   main.Show();
-  Pump(std::chrono::seconds(10), [&] { return testing_support::StartUpSettled(main); });
+  PumpUntil([&] { return testing_support::StartUpSettled(main); });
   ASSERT_TRUE(main.GetInitialized());
   main.Show();
   dbc::TLEDRATable& clip_table = main.Store()->TableClips;

@@ -83,7 +83,7 @@ TEST_F(ClipListOnXvfb, TypingNarrowsTheListAndTheSelectedClipShowsItsMarks) {
   std::unique_ptr<mainwindow::TMainForm>& main = program.main;
   std::unique_ptr<mainwindow::TOptionsForm>& options = program.options;
   main->Show();
-  Pump(std::chrono::seconds(10), [&] { return testing_support::StartUpSettled(*main); });
+  PumpUntil([&] { return testing_support::StartUpSettled(*main); });
   ASSERT_TRUE(main->GetInitialized());
   main->Show();
 
@@ -105,7 +105,7 @@ TEST_F(ClipListOnXvfb, TypingNarrowsTheListAndTheSelectedClipShowsItsMarks) {
   ASSERT_NE(memo, nullptr);
   box->window()->activateWindow();
   box->setFocus();
-  Pump(std::chrono::milliseconds(300), [&] { return box->hasFocus(); });
+  PumpUntil([&] { return box->hasFocus(); });
 
   x11::X11Desktop desktop(server_->display_name());
   const std::string typed = "AMBER";
@@ -116,7 +116,7 @@ TEST_F(ClipListOnXvfb, TypingNarrowsTheListAndTheSelectedClipShowsItsMarks) {
     ASSERT_TRUE(PumpUntil([&] { return box->text().size() == static_cast<qsizetype>(at + 1); }))
         << "the box did not take " << typed[at];
   }
-  Pump(std::chrono::seconds(3), [&] {
+  PumpUntil([&] {
     return main->GetQuickFilterText() == "amber" && !main->IsFilterUpdatePending();
   });
   ASSERT_EQ(box->text().toStdString(), "amber");
@@ -163,20 +163,20 @@ TEST_F(ClipListOnXvfb, TypingNarrowsTheListAndTheSelectedClipShowsItsMarks) {
   ASSERT_NE(highlight, nullptr);
   EXPECT_EQ(highlight->text().toStdString(), "amber");
   memo->setFocus();
-  Pump(std::chrono::milliseconds(300), [&] { return memo->hasFocus(); });
+  PumpUntil([&] { return memo->hasFocus(); });
   press_ctrl_f();
-  Pump(std::chrono::seconds(2), [&] { return highlight->hasFocus(); });
+  PumpUntil([&] { return highlight->hasFocus(); });
   EXPECT_TRUE(highlight->hasFocus());
   table->setFocus();
-  Pump(std::chrono::milliseconds(300), [&] { return table->hasFocus(); });
+  PumpUntil([&] { return table->hasFocus(); });
   press_ctrl_f();
-  Pump(std::chrono::seconds(2), [&] { return box->hasFocus(); });
+  PumpUntil([&] { return box->hasFocus(); });
   EXPECT_TRUE(box->hasFocus());
 
   // Escape in the box empties it and lists every clip again.
   desktop.keyboard().SendKey(0x1B, desktop::KeyDirection::kDown);
   desktop.keyboard().SendKey(0x1B, desktop::KeyDirection::kUp);
-  Pump(std::chrono::seconds(3), [&] {
+  PumpUntil([&] {
     return box->text().isEmpty() && !main->IsFilterUpdatePending() &&
            main->tvClips.RowCount() == kClips;
   });
@@ -195,7 +195,7 @@ TEST_F(ClipListOnXvfb, AClipMovedToTheTopLeavesNoEmptyRow) {
   testing_support::QtProgram program("clip_list_view_test", app_dir_, loop_, /*dialog_views=*/false);
   std::unique_ptr<mainwindow::TMainForm>& main = program.main;
   main->Show();
-  Pump(std::chrono::seconds(10), [&] { return testing_support::StartUpSettled(*main); });
+  PumpUntil([&] { return testing_support::StartUpSettled(*main); });
   ASSERT_TRUE(main->GetInitialized());
   main->Show();
   dbc::TLEDRATable& clip_table = main->Store()->TableClips;
@@ -226,7 +226,7 @@ TEST_F(ClipListOnXvfb, AClipMovedToTheTopLeavesNoEmptyRow) {
   ASSERT_NE(status, nullptr);
   const QList<QLabel*> panels = status->findChildren<QLabel*>();
   ASSERT_FALSE(panels.isEmpty());
-  Pump(std::chrono::seconds(5), [&] { return panels.front()->text().contains("  |  2 rows"); });
+  PumpUntil([&] { return panels.front()->text().contains("  |  2 rows"); });
   EXPECT_TRUE(panels.front()->text().contains("  |  2 rows")) << panels.front()->text().toStdString();
 }
 
@@ -234,7 +234,7 @@ TEST_F(ClipListOnXvfb, ARightClickOnARowOpensTheClipMenuOnThatClip) {
   testing_support::QtProgram program("clip_list_menu_test", app_dir_, loop_, /*dialog_views=*/false);
   std::unique_ptr<mainwindow::TMainForm>& main = program.main;
   main->Show();
-  Pump(std::chrono::seconds(10), [&] { return testing_support::StartUpSettled(*main); });
+  PumpUntil([&] { return testing_support::StartUpSettled(*main); });
   ASSERT_TRUE(main->GetInitialized());
   dbc::TLEDRATable& clip_table = main->Store()->TableClips;
   clip_table.DisableControls();

@@ -26,7 +26,6 @@
 
 namespace {
 
-using std::chrono::seconds;
 
 class ClipPanelSheetsOnXvfb : public testing_support::QtOnXvfb {
  protected:
@@ -44,14 +43,14 @@ TEST_F(ClipPanelSheetsOnXvfb, DbDetailsSpellToggleAndTreeCommands) {
                                      /*dialog_views=*/false);
   mainwindow::TMainForm& main = *program.main;
   main.Show();
-  Pump(seconds(10), [&] { return testing_support::StartUpSettled(main); });
+  PumpUntil([&] { return testing_support::StartUpSettled(main); });
   ASSERT_TRUE(main.GetInitialized());
   main.Show();
   clipstore::ClipStore& store = *main.Store();
   testing_support::AppendClip(store.TableClips,
                               {store.GroupIdClipboard, "A clip with details", "Some speling here", "Editor"});
   main.cxDBTreeListGroups.FocusNode(store.GroupIdClipboard);
-  Pump(seconds(5), [&] { return !main.IsFilterUpdatePending(); });
+  PumpUntil([&] { return !main.IsFilterUpdatePending(); });
   ASSERT_TRUE(main.UpdateFilteredView(false));
   main.tvClips.FocusRow(0);
   main.tvClips.SelectRow(0, true);

@@ -19,7 +19,6 @@
 
 namespace {
 
-using std::chrono::seconds;
 
 QGroupBox* FindDockPanel(const char* name) {
   for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -43,13 +42,13 @@ TEST_F(DockCaptionMenuOnXvfb, CaptionMenuOffersOnlyAlignAndMovesThePanel) {
                                      /*dialog_views=*/false);
   mainwindow::TMainForm& main = *program.main;
   main.Show();
-  Pump(seconds(20), [&] { return testing_support::StartUpSettled(main); });
+  PumpUntil([&] { return testing_support::StartUpSettled(main); });
   ASSERT_TRUE(main.GetInitialized());
   main.Show();
   QGroupBox* tree = FindDockPanel(classlib::kDockGroupTree);
   QGroupBox* grid = FindDockPanel(classlib::kDockClipGrid);
   ASSERT_TRUE(tree && grid);
-  Pump(seconds(10), [&] { return tree->isVisible() && grid->isVisible(); });
+  PumpUntil([&] { return tree->isVisible() && grid->isVisible(); });
   ASSERT_LT(WindowLeftOf(*tree), WindowLeftOf(*grid));
 
   QStringList shown, sides;
@@ -84,7 +83,7 @@ TEST_F(DockCaptionMenuOnXvfb, CaptionMenuOffersOnlyAlignAndMovesThePanel) {
   EXPECT_EQ(shown, QStringList{"&Align"});
   EXPECT_EQ(sides, (QStringList{"&Left", "&Top", "&Right", "&Bottom", "&Client"}));
   EXPECT_TRUE(shot);
-  Pump(seconds(10), [&] { return WindowLeftOf(*tree) > WindowLeftOf(*grid); });
+  PumpUntil([&] { return WindowLeftOf(*tree) > WindowLeftOf(*grid); });
   EXPECT_GT(WindowLeftOf(*tree), WindowLeftOf(*grid));
   EXPECT_EQ(main.aqDockingManager.Panels()[0].Side, classlib::dsRight);
   main.Hide();

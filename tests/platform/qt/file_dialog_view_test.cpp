@@ -56,7 +56,7 @@ using FileDialogOnXvfb = testing_support::QtOnXvfb;
 TEST_F(FileDialogOnXvfb, ATypedNameIsSavedAndReplacingAsksFirst) {
   testing_support::QtProgram program("file_dialog_view_test", app_dir_, loop_, /*dialog_views=*/false);
   std::unique_ptr<mainwindow::TMainForm>& main = program.main;
-  Pump(std::chrono::seconds(10), [&] { return testing_support::StartUpSettled(*main); });
+  PumpUntil([&] { return testing_support::StartUpSettled(*main); });
   ASSERT_TRUE(main->GetInitialized());
   testing_support::AppendClip(main->Store()->TableClips, {2, "", "exported text", "Editor"});
 

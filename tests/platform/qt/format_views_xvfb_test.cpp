@@ -101,7 +101,7 @@ class FormatViewsOnXvfb : public testing_support::QtOnXvfb {
                                                           platform_->Views(), loop_);
     main_->NoteOptionsFormCreated(*options_);
     main_->Show();
-    Pump(std::chrono::seconds(10), [&] { return testing_support::StartUpSettled(*main_); });
+    PumpUntil([&] { return testing_support::StartUpSettled(*main_); });
     main_->RestoreFromTray();
   }
 
@@ -316,11 +316,11 @@ TEST_F(FormatViewsOnXvfb, InterrogatorsCloseBoxHidesItsForm) {
   StartProgram();
   ASSERT_TRUE(main_->GetInitialized());
   main_->MainMenuToolbar.Find("ItemLaunchBlobInterrogator")->Click();
-  Pump(std::chrono::seconds(5), [] { return VisibleTopLevel("ClipboardBlobForm") != nullptr; });
+  PumpUntil([] { return VisibleTopLevel("ClipboardBlobForm") != nullptr; });
   QWidget* window = VisibleTopLevel("ClipboardBlobForm");
   ASSERT_NE(window, nullptr);
   window->close();
-  Pump(std::chrono::seconds(5), [&] { return !main_->ClipboardBlobForm->Visible(); });
+  PumpUntil([&] { return !main_->ClipboardBlobForm->Visible(); });
   EXPECT_FALSE(main_->ClipboardBlobForm->Visible());
   // A later capture or selection refreshes nothing and shows no window again.
   main_->RefreshBlobFormFromClipboard();
@@ -343,7 +343,7 @@ TEST_F(FormatViewsOnXvfb, ClipImageZoomCaptionAndMemoWordWrap) {
   ASSERT_TRUE(main_->LoadAnsSwitchViewClipExternalFile(picture));
   classlib::TMenuItem& fit = *main_->TBXToolbarClipImage.Find("TBXItemFit100ClipImage");
   // The page is smaller than the picture: it is shrunk, and the view's zoom reaches the caption.
-  Pump(std::chrono::seconds(5), [&] { return main_->ClipPanel.ImageEnView.Zoom < 100; });
+  PumpUntil([&] { return main_->ClipPanel.ImageEnView.Zoom < 100; });
   const int zoom = static_cast<int>(main_->ClipPanel.ImageEnView.Zoom);
   ASSERT_LT(zoom, 100);
   EXPECT_EQ(fit.Caption(), std::to_string(zoom) + "% (fit)");
@@ -353,7 +353,7 @@ TEST_F(FormatViewsOnXvfb, ClipImageZoomCaptionAndMemoWordWrap) {
   ASSERT_NE(toolbar, nullptr);
   QAction* fit_action = toolbar->findChild<QAction*>("TBXItemFit100ClipImage");
   ASSERT_NE(fit_action, nullptr);
-  Pump(std::chrono::seconds(2), [&] { return fit_action->text().toStdString() == fit.Caption(); });
+  PumpUntil([&] { return fit_action->text().toStdString() == fit.Caption(); });
   EXPECT_EQ(fit_action->text().toStdString(), fit.Caption());
   auto* label = window->findChild<QScrollArea*>("ImageEnView")->widget();
   auto* picture_label = qobject_cast<QLabel*>(label);
@@ -362,7 +362,7 @@ TEST_F(FormatViewsOnXvfb, ClipImageZoomCaptionAndMemoWordWrap) {
   EXPECT_TRUE(SaveShot(server_->display_name(), *window, "quillvane_clip_image_fit.png"));
 
   fit_action->trigger();
-  Pump(std::chrono::seconds(2), [&] { return fit_action->text() == QLatin1String("100%"); });
+  PumpUntil([&] { return fit_action->text() == QLatin1String("100%"); });
   EXPECT_EQ(fit.Caption(), "100%");
   EXPECT_TRUE(fit_action->isChecked());
   EXPECT_EQ(picture_label->pixmap().width(), 1600);
@@ -387,7 +387,7 @@ TEST_F(FormatViewsOnXvfb, ClipImageZoomCaptionAndMemoWordWrap) {
   for (const auto& row : cases) {
     SCOPED_TRACE(row.shot);
     wrap->trigger();
-    Pump(std::chrono::seconds(2), [&] { return memo->lineWrapMode() == row.mode; });
+    PumpUntil([&] { return memo->lineWrapMode() == row.mode; });
     EXPECT_EQ(main_->WordWrapOn, row.on);
     EXPECT_EQ(memo->lineWrapMode(), row.mode);
     EXPECT_EQ(memo->horizontalScrollBarPolicy(), row.horizontal);
@@ -422,7 +422,7 @@ TEST_F(FormatViewsOnXvfb, ClipImageZoomsWithCtrlWheelAndScrollsByDragging) {
   StartProgram();
   ASSERT_TRUE(main_->GetInitialized());
   // The list's first refilter shows the current clip in the panel: let it pass first.
-  Pump(std::chrono::seconds(10), [&] { return !main_->IsFilterUpdatePending(); });
+  PumpUntil([&] { return !main_->IsFilterUpdatePending(); });
   const std::string picture = app_dir_ + "wide_picture.bmp";
   testing_support::WriteBmp(picture, 1200, 900, [](int x, int y) {
     return testing_support::Rgb{static_cast<std::uint8_t>(x / 5), static_cast<std::uint8_t>(y / 4),
@@ -430,7 +430,7 @@ TEST_F(FormatViewsOnXvfb, ClipImageZoomsWithCtrlWheelAndScrollsByDragging) {
   });
   ASSERT_TRUE(main_->LoadAnsSwitchViewClipExternalFile(picture));
   classlib::TImageEnView& view = main_->ClipPanel.ImageEnView;
-  Pump(std::chrono::seconds(5), [&] { return view.Zoom < 100; });
+  PumpUntil([&] { return view.Zoom < 100; });
   const double fitted = view.Zoom;
   ASSERT_LT(fitted, 100);
   QWidget* window = VisibleTopLevel("MainForm");
@@ -443,7 +443,7 @@ TEST_F(FormatViewsOnXvfb, ClipImageZoomsWithCtrlWheelAndScrollsByDragging) {
   TurnWheel(viewport, middle, 1, Qt::NoModifier);
   EXPECT_DOUBLE_EQ(view.Zoom, fitted) << "the plain wheel does not zoom";
   TurnWheel(viewport, middle, 3, Qt::ControlModifier);
-  Pump(std::chrono::seconds(2), [&] { return scroll->horizontalScrollBar()->maximum() > 0; });
+  PumpUntil([&] { return scroll->horizontalScrollBar()->maximum() > 0; });
   EXPECT_DOUBLE_EQ(view.Zoom, fitted * 1.953125);
   EXPECT_EQ(main_->TBXToolbarClipImage.Find("TBXItemFit100ClipImage")->Caption(),
             std::to_string(static_cast<int>(view.Zoom)) + "% (fit)");

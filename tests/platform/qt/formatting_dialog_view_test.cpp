@@ -63,7 +63,7 @@ TEST_F(FormattingDialogOnXvfb, OpensFromTheMainWindowPreviewsLiveAndAccepts) {
   std::unique_ptr<mainwindow::TMainForm>& main = program.main;
   std::unique_ptr<mainwindow::TOptionsForm>& options = program.options;
   main->Show();
-  Pump(std::chrono::seconds(10), [&] { return testing_support::StartUpSettled(*main); });
+  PumpUntil([&] { return testing_support::StartUpSettled(*main); });
   ASSERT_TRUE(main->GetInitialized());
 
   QString preview_text;
@@ -106,7 +106,7 @@ TEST_F(FormattingDialogOnXvfb, OpensFromTheMainWindowPreviewsLiveAndAccepts) {
 TEST_F(FormattingDialogOnXvfb, ThePreviewWrapsAndTakesTheFixedFontAsItsBoxesSay) {
   testing_support::QtProgram program("formatting_dialog_view_test", app_dir_, loop_);
   program.main->Show();
-  Pump(std::chrono::seconds(10), [&] { return testing_support::StartUpSettled(*program.main); });
+  PumpUntil([&] { return testing_support::StartUpSettled(*program.main); });
   ASSERT_TRUE(program.main->GetInitialized());
   QPlainTextEdit::LineWrapMode wrap_before = QPlainTextEdit::WidgetWidth;
   QPlainTextEdit::LineWrapMode wrap_after = QPlainTextEdit::NoWrap;
@@ -155,7 +155,7 @@ TEST_F(FormattingDialogOnXvfb, UserToolsMenuListsTheToolsFileAndOpensToolOptions
   testing_support::QtProgram program("formatting_user_tools_view_test", app_dir_, loop_);
   std::unique_ptr<mainwindow::TMainForm>& main = program.main;
   main->Show();
-  Pump(std::chrono::seconds(10), [&] { return testing_support::StartUpSettled(*main); });
+  PumpUntil([&] { return testing_support::StartUpSettled(*main); });
   ASSERT_TRUE(main->GetInitialized());
 
   QStringList items;

@@ -30,7 +30,6 @@
 
 namespace {
 
-using std::chrono::seconds;
 
 template <typename Widget>
 Widget* FindGridWidget(const char* name) {

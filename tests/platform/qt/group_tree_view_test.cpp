@@ -29,7 +29,6 @@
 
 namespace {
 
-using std::chrono::seconds;
 using Button = x11::X11Pointer::Button;
 
 class GroupTreeOnXvfb : public testing_support::QtOnXvfb {
@@ -71,10 +70,10 @@ class GroupTreeOnXvfb : public testing_support::QtOnXvfb {
   void StartDrag(x11::X11Pointer& pointer, QPoint from, QWidget& source) {
     pointer.MoveTo(from.x(), from.y());
     pointer.Press(Button::kLeft);
-    Pump(seconds(5), [] { return (QApplication::mouseButtons() & Qt::LeftButton) != 0; });
+    PumpUntil([] { return (QApplication::mouseButtons() & Qt::LeftButton) != 0; });
     const QPoint past = from + QPoint(QApplication::startDragDistance() + 4, 0);
     pointer.MoveTo(past.x(), past.y());
-    Pump(seconds(5), [&] { return QWidget::mouseGrabber() == &source; });
+    PumpUntil([&] { return QWidget::mouseGrabber() == &source; });
     last_ = past;
   }
 
@@ -90,7 +89,7 @@ class GroupTreeOnXvfb : public testing_support::QtOnXvfb {
 
   void Drop(x11::X11Pointer& pointer) {
     pointer.Release(Button::kLeft);
-    Pump(seconds(5), [] {
+    PumpUntil([] {
       return QWidget::mouseGrabber() == nullptr &&
              (QApplication::mouseButtons() & Qt::LeftButton) == 0;
     });
@@ -104,7 +103,7 @@ TEST_F(GroupTreeOnXvfb, TheTreeShowsTheOptionsFont) {
                                      /*dialog_views=*/false);
   mainwindow::TMainForm& main = *program.main;
   main.Show();
-  Pump(seconds(10), [&] { return testing_support::StartUpSettled(main); });
+  PumpUntil([&] { return testing_support::StartUpSettled(main); });
   ASSERT_TRUE(main.GetInitialized());
   auto* tree = Find<QTreeWidget>("cxDBTreeListGroups");
   ASSERT_NE(tree, nullptr);
@@ -128,7 +127,7 @@ TEST_F(GroupTreeOnXvfb, DragsClipsAndGroupsOntoTheTreeAndPopsUpItsMenu) {
                                      /*dialog_views=*/false);
   mainwindow::TMainForm& main = *program.main;
   main.Show();
-  Pump(seconds(10), [&] { return testing_support::StartUpSettled(main); });
+  PumpUntil([&] { return testing_support::StartUpSettled(main); });
   ASSERT_TRUE(main.GetInitialized());
   main.Show();
   clipstore::ClipStore& store = *main.Store();
@@ -137,7 +136,7 @@ TEST_F(GroupTreeOnXvfb, DragsClipsAndGroupsOntoTheTreeAndPopsUpItsMenu) {
   }
   main.cxDBTreeListGroups.FullExpand();
   main.cxDBTreeListGroups.FocusNode(store.GroupIdClipboard);
-  Pump(seconds(5), [&] { return !main.IsFilterUpdatePending(); });
+  PumpUntil([&] { return !main.IsFilterUpdatePending(); });
   ASSERT_TRUE(main.UpdateFilteredView(false));
   ASSERT_EQ(main.tvClips.RowCount(), 3);
 
@@ -173,7 +172,7 @@ TEST_F(GroupTreeOnXvfb, DragsClipsAndGroupsOntoTheTreeAndPopsUpItsMenu) {
   // The clips a group lists once its refilter has run.
   const auto listed_in = [&](std::int64_t group) {
     main.cxDBTreeListGroups.FocusNode(group);
-    Pump(seconds(5), [&] { return !main.IsFilterUpdatePending(); });
+    PumpUntil([&] { return !main.IsFilterUpdatePending(); });
     std::vector<std::int32_t> listed;
     for (int row = 0; row < main.tvClips.RowCount(); ++row) {
       listed.push_back(std::stoi(main.tvClips.CellText(row, 0)));

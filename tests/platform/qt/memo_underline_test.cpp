@@ -150,7 +150,7 @@ TEST_F(MemoUnderlineOnXvfb, TheMainWindowsClipMemoUnderlinesOnlyTheMisspelledWor
   std::unique_ptr<mainwindow::TMainForm>& main = program.main;
   std::unique_ptr<mainwindow::TOptionsForm>& options = program.options;
   main->Show();
-  Pump(std::chrono::seconds(10), [&] { return testing_support::StartUpSettled(*main); });
+  PumpUntil([&] { return testing_support::StartUpSettled(*main); });
   ASSERT_TRUE(main->GetInitialized());
   main->RestoreFromTray();
   classlib::TRichMemo& memo = main->ClipPanel.MemoRichEdit;

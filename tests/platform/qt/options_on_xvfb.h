@@ -21,7 +21,7 @@ class OptionsOnXvfb : public QtOnXvfb {
   QtProgram& StartProgram(const char* program_name) {
     program_.emplace(program_name, app_dir_, loop_);
     program_->main->Show();
-    Pump(std::chrono::seconds(10), [this] { return testing_support::StartUpSettled(*program_->main); });
+    PumpUntil([this] { return testing_support::StartUpSettled(*program_->main); });
     return *program_;
   }
 

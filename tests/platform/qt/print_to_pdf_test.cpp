@@ -77,7 +77,7 @@ TEST_F(PrintToPdfOnXvfb, ThreeSelectedClipsPrintAsOneTitledJob) {
   qtview::QtPlatform& platform = program.platform;
   std::unique_ptr<mainwindow::TMainForm>& main = program.main;
   std::unique_ptr<mainwindow::TOptionsForm>& options = program.options;
-  Pump(std::chrono::seconds(10), [&] { return testing_support::StartUpSettled(*main); });
+  PumpUntil([&] { return testing_support::StartUpSettled(*main); });
   ASSERT_TRUE(main->GetInitialized());
 
   dbc::TLEDRATable& clips = main->Store()->TableClips;
@@ -125,7 +125,7 @@ TEST_F(PrintToPdfOnXvfb, AFailedJobIsReportedAndTheNextPrintsToPdf) {
   testing_support::QtProgram program("print_to_pdf_test", app_dir_, loop_, /*dialog_views=*/false);
   qtview::QtPrinting& printing = program.platform.QtPrinters();
   std::unique_ptr<mainwindow::TMainForm>& main = program.main;
-  Pump(std::chrono::seconds(10), [&] { return testing_support::StartUpSettled(*main); });
+  PumpUntil([&] { return testing_support::StartUpSettled(*main); });
   ASSERT_TRUE(main->GetInitialized());
   testing_support::AppendClip(main->Store()->TableClips, {2, "", "Printed at last", "Editor"});
   ASSERT_TRUE(main->UpdateFilteredView(false));

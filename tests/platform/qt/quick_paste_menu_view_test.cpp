@@ -97,7 +97,7 @@ class QuickPasteOnXvfb : public testing_support::QtOnXvfb {
     main_->SetMainForm(true);
     options_ = std::make_unique<mainwindow::TOptionsForm>(main_->rsStorage, main_->CaptureBlob);
     main_->NoteOptionsFormCreated(*options_);
-    Pump(std::chrono::seconds(10), [&] { return testing_support::StartUpSettled(*main_); });
+    PumpUntil([&] { return testing_support::StartUpSettled(*main_); });
     ASSERT_TRUE(main_->GetInitialized());
     options_->MemoTimePastes.SetLines({"Today"});
     AddRecentClip(*main_, "older clip", 20);
@@ -156,7 +156,7 @@ class QuickPasteOnXvfb : public testing_support::QtOnXvfb {
       read = target_->ReadClipboard("UTF8_STRING", 10000);
       done = true;
     });
-    Pump(std::chrono::seconds(12), [&] { return done.load(); });
+    PumpUntil([&] { return done.load(); });
     reader.join();
     return read;
   }
@@ -175,7 +175,7 @@ TEST_F(QuickPasteOnXvfb, TrayClickOpensTheMenuAndAPickPastesIntoTheLastWindow) {
   options_->CheckBoxPasteFromTrayToLastActiveWindow.SetChecked(true);
   main_->acTrayIconMouseUp(classlib::TTrayButton::kLeft, 120, 80);
   QMenu* menu = nullptr;
-  Pump(std::chrono::seconds(5), [&] {
+  PumpUntil([&] {
     menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     return menu != nullptr && menu->isVisible();
   });
@@ -251,7 +251,7 @@ QAction* FirstClipAction(QMenu& menu) {
 TEST_F(QuickPasteOnXvfb, RightClickInTheTrayMenuOpensTheClipsChoices) {
   main_->acTrayIconMouseUp(classlib::TTrayButton::kLeft, 120, 80);
   QMenu* menu = nullptr;
-  Pump(std::chrono::seconds(5), [&] {
+  PumpUntil([&] {
     menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     return menu != nullptr && menu->isVisible();
   });
@@ -337,7 +337,7 @@ TEST_F(QuickPasteOnXvfb, ClipItemsShowProgramIconsAndThumbnails) {
 
   main_->acTrayIconMouseUp(classlib::TTrayButton::kLeft, 120, 80);
   QMenu* menu = nullptr;
-  Pump(std::chrono::seconds(5), [&] {
+  PumpUntil([&] {
     menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     return menu != nullptr && menu->isVisible();
   });

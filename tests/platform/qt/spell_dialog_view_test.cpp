@@ -94,7 +94,7 @@ class SpellDialogOnXvfb : public testing_support::SpellOnXvfb {
     panel.MemoRichEdit.SetText(text);
     window.show();
     auto* edit = window.findChild<QPlainTextEdit*>(QStringLiteral("MemoRichEdit"));
-    if (edit != nullptr) Pump(std::chrono::seconds(5), [&] { return edit->isVisible(); });
+    if (edit != nullptr) PumpUntil([&] { return edit->isVisible(); });
     return edit;
   }
 
@@ -585,7 +585,7 @@ TEST_F(SpellDialogOnXvfb, EscapeCancelsAndAnUnplacedDialogOpensOverTheActiveWind
   owner.setGeometry(300, 200, 600, 500);
   owner.show();
   owner.activateWindow();
-  Pump(std::chrono::seconds(5), [&] { return QApplication::activeWindow() == &owner; });
+  PumpUntil([&] { return QApplication::activeWindow() == &owner; });
   classlib::TEditControl edit;
   edit.SetText("The qick fox");
 

@@ -53,11 +53,11 @@ TEST_F(StayOnTopUnderAWindowManager, TheToggleSetsAndClearsTheAboveState) {
   testing_support::QtProgram program("stay_on_top_wm_test", app_dir_, loop_);
   mainwindow::TMainForm& main = *program.main;
   main.Show();
-  Pump(std::chrono::seconds(10), [&] { return testing_support::StartUpSettled(main); });
+  PumpUntil([&] { return testing_support::StartUpSettled(main); });
   ASSERT_TRUE(main.GetInitialized());
   main.RestoreFromTray();
   QWidget* window = testing_support::VisibleTopLevel("MainForm");
-  Pump(std::chrono::seconds(10), [&] {
+  PumpUntil([&] {
     window = testing_support::VisibleTopLevel("MainForm");
     return window != nullptr;
   });
@@ -68,7 +68,7 @@ TEST_F(StayOnTopUnderAWindowManager, TheToggleSetsAndClearsTheAboveState) {
   main.MainMenuToolbar.Find("Item_OnTopToggle")->Click();
   ASSERT_TRUE(main.StayOnTop());
   // Setting the flag maps the window anew; the manager then records the state.
-  Pump(std::chrono::seconds(10), [&] {
+  PumpUntil([&] {
     window = testing_support::VisibleTopLevel("MainForm");
     return window != nullptr && KeptAbove(*window);
   });
@@ -82,7 +82,7 @@ TEST_F(StayOnTopUnderAWindowManager, TheToggleSetsAndClearsTheAboveState) {
 
   main.MainMenuToolbar.Find("Item_OnTopToggle")->Click();
   ASSERT_FALSE(main.StayOnTop());
-  Pump(std::chrono::seconds(10), [&] {
+  PumpUntil([&] {
     window = testing_support::VisibleTopLevel("MainForm");
     return window != nullptr && !KeptAbove(*window);
   });

@@ -19,7 +19,6 @@
 
 namespace {
 
-using std::chrono::seconds;
 
 class ToolbarsOnXvfb : public testing_support::QtOnXvfb {
  protected:
@@ -56,12 +55,12 @@ TEST_F(ToolbarsOnXvfb, EveryCommandShowsAtTheDefaultWindowSize) {
                                      /*dialog_views=*/false);
   mainwindow::TMainForm& main = *program.main;
   main.Show();
-  Pump(seconds(10), [&] { return main.GetInitialized(); });
+  PumpUntil([&] { return main.GetInitialized(); });
   ASSERT_TRUE(main.GetInitialized());
   clipstore::ClipStore& store = *main.Store();
   testing_support::AppendClip(store.TableClips, {store.GroupIdClipboard, "A clip", "Its text", "Editor"});
   main.cxDBTreeListGroups.FocusNode(store.GroupIdClipboard);
-  Pump(seconds(5), [&] { return !main.IsFilterUpdatePending(); });
+  PumpUntil([&] { return !main.IsFilterUpdatePending(); });
   ASSERT_TRUE(main.UpdateFilteredView(false));
   main.tvClips.FocusRow(0);
   main.tvClips.SelectRow(0, true);

@@ -44,17 +44,17 @@ TEST_F(TrayIconOnXvfb, AClipboardWriteFlashesTheIconUntilTheStateReturns) {
   testing_support::QtProgram program("tray_icon_view_test", app_dir_, loop_);
   mainwindow::TMainForm& main = *program.main;
   main.Show();
-  Pump(std::chrono::seconds(10), [&] { return testing_support::StartUpSettled(main); });
+  PumpUntil([&] { return testing_support::StartUpSettled(main); });
   ASSERT_TRUE(main.GetInitialized());
   QSystemTrayIcon* icon = FindTrayIcon();
   ASSERT_NE(icon, nullptr);
-  Pump(std::chrono::seconds(10), [&] { return TrayIconFill(*icon) == monitoring; });
+  PumpUntil([&] { return TrayIconFill(*icon) == monitoring; });
   ASSERT_EQ(TrayIconFill(*icon), monitoring);
 
   main.CopySoloPlainTextToClipboard("flashed");
   EXPECT_EQ(main.TrayIconImage(), mainwindow::TMainForm::kTrayImageCopied);
   EXPECT_EQ(TrayIconFill(*icon), copied);
-  Pump(std::chrono::seconds(10), [&] { return TrayIconFill(*icon) == monitoring; });
+  PumpUntil([&] { return TrayIconFill(*icon) == monitoring; });
   EXPECT_EQ(TrayIconFill(*icon), monitoring);
   EXPECT_EQ(main.TrayIconImage(), mainwindow::TMainForm::kTrayImageMonitoring);
 }
@@ -64,7 +64,7 @@ TEST_F(TrayIconOnXvfb, ADoubleRightClickOnTheDockedIconSwitchesCaptureOffAndOn) 
   testing_support::QtProgram program("tray_double_right_test", app_dir_, loop_);
   mainwindow::TMainForm& main = *program.main;
   main.Show();
-  Pump(std::chrono::seconds(10), [&] { return testing_support::StartUpSettled(main); });
+  PumpUntil([&] { return testing_support::StartUpSettled(main); });
   ASSERT_TRUE(main.GetInitialized());
   QSystemTrayIcon* icon = FindTrayIcon();
   ASSERT_NE(icon, nullptr);
@@ -91,7 +91,7 @@ TEST_F(TrayIconOnXvfb, ADoubleRightClickOnTheDockedIconSwitchesCaptureOffAndOn) 
                                         ? mainwindow::TMainForm::kTrayImageMonitoring
                                         : mainwindow::TMainForm::kTrayImageNotMonitoring);
     if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-    Pump(std::chrono::milliseconds(100));
+    PumpUntil([] { return QApplication::activePopupWidget() == nullptr; });
   }
   EXPECT_TRUE(main.MonitoringEngaged()) << "off and on again";
 }

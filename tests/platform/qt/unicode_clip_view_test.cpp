@@ -41,7 +41,7 @@ TEST_F(UnicodeClipOnXvfb, TheListAndTheTextPanelShowAndKeepTheRealCharacters) {
                                      /*dialog_views=*/false);
   std::unique_ptr<mainwindow::TMainForm>& main = program.main;
   main->Show();
-  Pump(std::chrono::seconds(10), [&] { return testing_support::StartUpSettled(*main); });
+  PumpUntil([&] { return testing_support::StartUpSettled(*main); });
   ASSERT_TRUE(main->GetInitialized());
   main->Show();
   dbc::TLEDRATable& clips = main->Store()->TableClips;
@@ -77,10 +77,13 @@ TEST_F(UnicodeClipOnXvfb, TheListAndTheTextPanelShowAndKeepTheRealCharacters) {
   cursor.setPosition(static_cast<int>(kShown.indexOf(QString::fromUtf8("\xE4\xB8\xAD"))),
                      QTextCursor::KeepAnchor);
   memo->setTextCursor(cursor);
-  Pump(std::chrono::milliseconds(100));
-  EXPECT_EQ(kCarried.substr(static_cast<std::size_t>(memo_model.SelStart()),
-                            static_cast<std::size_t>(memo_model.SelLength())),
-            os::Utf8ToCp1252Lossless("\xD0\x94\xD0\xB0 "));
+  const auto model_selection = [&] {
+    return kCarried.substr(static_cast<std::size_t>(memo_model.SelStart()),
+                           static_cast<std::size_t>(memo_model.SelLength()));
+  };
+  const std::string selected_words = os::Utf8ToCp1252Lossless("\xD0\x94\xD0\xB0 ");
+  PumpUntil([&] { return model_selection() == selected_words; });
+  EXPECT_EQ(model_selection(), selected_words);
 
   EXPECT_TRUE(ShootFrameWhenStill(*table->window(), "quillvane_unicode_clip.png"));
 

@@ -114,7 +114,7 @@ TEST_F(ViewLayoutOnXvfb, PresetPlacesPanelsAndColumnsAndSavesWhatTheUserDragged)
                                      /*dialog_views=*/false);
   mainwindow::TMainForm& main = *program.main;
   main.Show();
-  Pump(std::chrono::seconds(20), [&] { return testing_support::StartUpSettled(main); });
+  PumpUntil([&] { return testing_support::StartUpSettled(main); });
   ASSERT_TRUE(main.GetInitialized());
   main.Show();
   QGroupBox* tree = FindLayoutWidget<QGroupBox>(classlib::kDockGroupTree);
@@ -123,7 +123,7 @@ TEST_F(ViewLayoutOnXvfb, PresetPlacesPanelsAndColumnsAndSavesWhatTheUserDragged)
   QTableView* table = FindLayoutWidget<QTableView>("tvClips");
   QLabel* group_box = FindLayoutWidget<QLabel>("tvClipsGroupByBox");
   ASSERT_TRUE(tree && grid && clip && table && group_box);
-  Pump(std::chrono::seconds(10), [&] { return tree->isVisible() && clip->isVisible(); });
+  PumpUntil([&] { return tree->isVisible() && clip->isVisible(); });
   EXPECT_LT(LeftOf(*tree), LeftOf(*grid));
   EXPECT_LT(LeftOf(*grid), LeftOf(*clip));
   EXPECT_FALSE(group_box->isVisible());
@@ -153,7 +153,7 @@ TEST_F(ViewLayoutOnXvfb, PresetPlacesPanelsAndColumnsAndSavesWhatTheUserDragged)
   for (QAction* action : layouts->actions()) listed << action->text();
   EXPECT_EQ(listed, (QStringList{"Right", "", "Save As.."}));
   layouts->actions().first()->trigger();
-  Pump(std::chrono::seconds(10), [&] {
+  PumpUntil([&] {
     return !clip->isVisible() && group_box->isVisible() && LeftOf(*tree) > LeftOf(*grid);
   });
   EXPECT_FALSE(clip->isVisible());
@@ -201,7 +201,7 @@ TEST_F(ViewLayoutOnXvfb, HeaderClicksSortTheRowsAndTheNextSaveKeepsTheSort) {
                                      /*dialog_views=*/false);
   mainwindow::TMainForm& main = *program.main;
   main.Show();
-  Pump(std::chrono::seconds(20), [&] { return testing_support::StartUpSettled(main); });
+  PumpUntil([&] { return testing_support::StartUpSettled(main); });
   ASSERT_TRUE(main.GetInitialized());
   main.Show();
   dbc::TLEDRATable& clips = main.Store()->TableClips;
@@ -212,7 +212,7 @@ TEST_F(ViewLayoutOnXvfb, HeaderClicksSortTheRowsAndTheNextSaveKeepsTheSort) {
   ASSERT_TRUE(main.UpdateFilteredView(false));
   QTableView* table = FindLayoutWidget<QTableView>("tvClips");
   ASSERT_NE(table, nullptr);
-  Pump(std::chrono::seconds(10), [&] { return table->isVisible() && table->model()->rowCount() == 3; });
+  PumpUntil([&] { return table->isVisible() && table->model()->rowCount() == 3; });
   ASSERT_EQ(ShownTitles(*table), (QStringList{"pear", "apple", "fig"}));
 
   QHeaderView& header = *table->horizontalHeader();
@@ -227,7 +227,7 @@ TEST_F(ViewLayoutOnXvfb, HeaderClicksSortTheRowsAndTheNextSaveKeepsTheSort) {
   for (const auto& click : clicks) {
     SCOPED_TRACE(click.name);
     ClickHeader(header, 0);
-    Pump(std::chrono::seconds(5), [&] { return ShownTitles(*table) == click.shown; });
+    PumpUntil([&] { return ShownTitles(*table) == click.shown; });
     EXPECT_EQ(ShownTitles(*table), click.shown);
     EXPECT_TRUE(header.isSortIndicatorShown());
     EXPECT_EQ(header.sortIndicatorSection(), 0);
@@ -251,17 +251,17 @@ TEST_F(ViewLayoutOnXvfb, HeaderClicksSortTheRowsAndTheNextSaveKeepsTheSort) {
   for (const auto& choice : choices) {
     SCOPED_TRACE(choice.item);
     EXPECT_TRUE(ChooseHeaderMenuItem(header, 0, QString::fromLatin1(choice.item)));
-    Pump(std::chrono::seconds(5), [&] { return ShownTitles(*table) == choice.shown; });
+    PumpUntil([&] { return ShownTitles(*table) == choice.shown; });
     EXPECT_EQ(ShownTitles(*table), choice.shown);
   }
   EXPECT_FALSE(header.isSortIndicatorShown());
   ClickHeader(header, 0);
   ClickHeader(header, 0);
-  Pump(std::chrono::seconds(5), [&] { return ShownTitles(*table) == QStringList{"pear", "fig", "apple"}; });
+  PumpUntil([&] { return ShownTitles(*table) == QStringList{"pear", "fig", "apple"}; });
 
   // The shown row is the clip the program works on.
   table->selectRow(0);
-  Pump(std::chrono::seconds(5), [&] { return main.GetCurrentClipIndex() == 1; });
+  PumpUntil([&] { return main.GetCurrentClipIndex() == 1; });
   EXPECT_EQ(main.GetCurrentClipIndex(), 1);
 
   const QRect frame = table->window()->frameGeometry();

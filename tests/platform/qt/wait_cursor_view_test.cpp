@@ -49,7 +49,7 @@ TEST_F(WaitCursorOnXvfb, AScopeShowsQtsBusyCursorAndPutsThePreviousOneBack) {
   QWidget window;
   window.resize(200, 100);
   window.show();
-  Pump(std::chrono::seconds(5), [&] { return window.isVisible(); });
+  PumpUntil([&] { return window.isVisible(); });
 
   EXPECT_EQ(OverrideShape(), std::nullopt);
   {
