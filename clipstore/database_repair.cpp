@@ -27,6 +27,7 @@ class TablesClosedFor {
     store_.TableGroups.SetActive(false);
   }
   ~TablesClosedFor() {
+    if (!pending_) return;
     try {
       Reopen();
     } catch (const std::exception& error) {
@@ -38,13 +39,16 @@ class TablesClosedFor {
   TablesClosedFor(const TablesClosedFor&) = delete;
   TablesClosedFor& operator=(const TablesClosedFor&) = delete;
 
+  // Tried once: a failure is the caller's to report, not the destructor's to repeat.
   void Reopen() {
+    pending_ = false;
     store_.TableClips.SetActive(true);
     store_.TableGroups.SetActive(true);
   }
 
  private:
   ClipStore& store_;
+  bool pending_ = true;
 };
 
 std::string DamagedPart(bool groups_sound, bool clips_sound) {
@@ -186,8 +190,18 @@ void ClipStore::CheckTablesAtStart(const std::string& open_failure) {
   // One box: the question whether to repair says what the open's failure meant.
   if (!open_failure.empty()) host_.ShowStatusMessageError(open_failure, false);
   const bool repaired = OfferRepair(sound);
+  if (!repaired) {
+    // Declined: the program runs on without the tables it cannot open, as the user chose.
+    try {
+      closed.Reopen();
+    } catch (const std::exception& error) {
+      host_.ShowStatusMessageError(
+          std::string("The database tables could not be opened again: ") + error.what(), false);
+    }
+    return;
+  }
   // The open stopped part-way: its remaining steps run on the repaired tables.
-  if (repaired && !open_failure.empty()) {
+  if (!open_failure.empty()) {
     if (const std::optional<OpenFailure> failure = OpenDatabase(config_dir_)) {
       host_.ShowStatusMessageError(failure->text, failure->show);
       return;

@@ -167,7 +167,10 @@ void TMainForm::Initialize() {
 }
 
 void TMainForm::RunStartupStep(const std::function<void()>& step) {
-  const bool quiet = ErrorBoxCount > StartupErrorBoxMark;
+  // One box a start: after an earlier one, or after the question whether to repair a damaged
+  // table was declined, a step's failure goes to the status line and the log only.
+  const bool quiet =
+      ErrorBoxCount > StartupErrorBoxMark || (Store() != nullptr && Store()->DamageFound());
   try {
     step();
   } catch (const classlib::EDatabaseError& error) {

@@ -648,8 +648,8 @@ TEST_F(ProgramJourney, ALostDisplaySavesTheSettingsAndEndsWithAFailingStatus) {
   EXPECT_NE(log.find("::: [ Program ends on "), std::string::npos) << "no end banner";
 }
 
-// A damaged table at start gives the error box, and the program keeps running: its window is
-// up after the box and the quit message ends it.
+// A damaged table at start gives the question whether to repair, and the program keeps running
+// when it is declined: its window is up after the box and the quit message ends it.
 TEST_F(ProgramJourney, ADamagedTableAtStartGivesTheBoxAndARunningProgram) {
   const desktop::WindowHandle first = StartAndWait();
   ASSERT_FALSE(HasFailure());
@@ -665,10 +665,14 @@ TEST_F(ProgramJourney, ADamagedTableAtStartGivesTheBoxAndARunningProgram) {
               '\xA5');
     std::ofstream(database / table, std::ios::binary | std::ios::trunc) << damaged;
     StartProgram();
-    EXPECT_NE(FindWindow(kErrorBoxTitle, 60000), desktop::kNoWindow) << "no error box";
+    const desktop::WindowHandle question = FindWindow("Quillvane Database Needs Repair", 60000);
+    ASSERT_NE(question, desktop::kNoWindow) << "no question whether to repair";
     Screenshot(desktop::Rect{0, 0, 1280, 1024},
                std::string("program_damaged_") + table + "_screen.png");
-    CloseErrorBoxes(30000);
+    // Declined: the program runs on with what it could open.
+    RunXdotool(display_name(), {"windowfocus", "--sync", std::to_string(question), "key", "alt+n"});
+    ASSERT_TRUE(WaitForNoWindow("Quillvane Database Needs Repair", 30000));
+    CloseErrorBoxes(5000);
     const desktop::WindowHandle window = FindWindow(kMainTitle, kStartTimeoutMs);
     ASSERT_NE(window, desktop::kNoWindow) << "the program did not keep running";
     EXPECT_EQ(WaitForExit(0), -1) << "the program ended";

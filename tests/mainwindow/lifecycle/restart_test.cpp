@@ -123,24 +123,26 @@ TEST_F(RestartTest, NumberOptionsOutOfBoundsLoadTheirDefaults) {
   }
 }
 
-// A table file damaged between two runs: the start-up reports the damage with the repair hint
-// and goes on, so that the user can repair or restore from the options dialog.
+// A table file damaged between two runs: the start-up asks once whether to repair, and when the
+// user declines it goes on, so that the user can repair or restore from the options dialog.
 TEST_F(RestartTest, ADamagedTableIsReportedAndTheProgramKeepsRunning) {
   const struct {
     const char* name;
     const char* table;
-    bool junk;  // else cut to half its length
+    const char* part;  // as the question names it
+    bool junk;         // else cut to half its length
   } cases[] = {
-      {"junk group table", "GroupTable", true},
-      {"junk clip table", "ClipTable", true},
-      {"group table cut short", "GroupTable", false},
-      {"clip table cut short", "ClipTable", false},
+      {"junk group table", "GroupTable", "Group Table", true},
+      {"junk clip table", "ClipTable", "Clip Table", true},
+      {"group table cut short", "GroupTable", "Group Table", false},
+      {"clip table cut short", "ClipTable", "Clip Table", false},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     std::filesystem::remove_all(app_dir_ + "Database");
     std::filesystem::remove(app_dir_ + "Quillvane.ini");
     boxes_.boxes.clear();
+    boxes_.questions.clear();
     auto program = StartWithGroupedClips();
     program->main->ExitItemClick();
     program.reset();
@@ -156,14 +158,15 @@ TEST_F(RestartTest, ADamagedTableIsReportedAndTheProgramKeepsRunning) {
     EXPECT_TRUE(program->main->IsStartupComplete());
     EXPECT_FALSE(program->loop.Terminated());
     EXPECT_EQ(program->exit_status, 0);
-    ASSERT_FALSE(boxes_.boxes.empty());
-    const std::string& box = boxes_.boxes.front().text;
-    EXPECT_EQ(box.rfind("Error EX4 for db file " + app_dir_ + "Database/Quillvane : ", 0), 0u)
-        << box;
-    EXPECT_NE(box.find("try repairing database; see Options dialog, Backup/Maintenance tab."),
-              std::string::npos)
-        << box;
-    EXPECT_EQ(boxes_.boxes.size(), 1u) << BoxTexts();
+    EXPECT_TRUE(boxes_.boxes.empty()) << BoxTexts();
+    ASSERT_EQ(boxes_.questions.size(), 1u);
+    EXPECT_EQ(boxes_.questions.front().caption, "Quillvane Database Needs Repair");
+    const std::string& question = boxes_.questions.front().text;
+    EXPECT_EQ(question.rfind(std::string("Integrity problems found in QVN database (") + row.part +
+                                 ").",
+                             0),
+              0u)
+        << question;
     // Still answering: the quit message ends it as ever.
     program->main->ExitItemClick();
     EXPECT_TRUE(program->loop.Terminated());
