@@ -60,9 +60,9 @@ TEST_F(MemoUnderlineOnXvfb, AMisspelledWordIsUnderlinedInRed) {
   char* argv[] = {name, nullptr};
   QApplication app(argc, argv);
 
+  classlib::TClipPanel panel;  // outlives the speller, which lets go of its memo as it ends
   spell::TOrtoSpell spell{nullptr, nullptr};
   spell::testing::ConfigureSmallEngine(spell, dictionaries_.str());
-  classlib::TClipPanel panel;
   QWidget window;
   window.resize(420, 240);
   auto view = qtview::MakeClipPanelView(panel, window);
@@ -109,9 +109,9 @@ TEST_F(MemoUnderlineOnXvfb, AWrappedMisspelledWordIsUnderlinedOnEveryLine) {
   char* argv[] = {name, nullptr};
   QApplication app(argc, argv);
 
+  classlib::TClipPanel panel;  // outlives the speller, which lets go of its memo as it ends
   spell::TOrtoSpell spell{nullptr, nullptr};
   spell::testing::ConfigureSmallEngine(spell, dictionaries_.str());
-  classlib::TClipPanel panel;
   QWidget window;
   window.resize(420, 240);
   panel.SetView(qtview::MakeClipPanelView(panel, window));
@@ -199,10 +199,10 @@ TEST_F(MemoUnderlineOnXvfb, TheClipMemoCorrectsAWordWhenTheSeparatorsKeyIsReleas
   char* argv[] = {name, nullptr};
   QApplication app(argc, argv);
 
+  classlib::TClipPanel panel;  // outlives the speller, which lets go of its memo as it ends
   spell::TOrtoSpell spell{nullptr, nullptr};
   spell::testing::ConfigureSmallEngine(spell, dictionaries_.str());
   ASSERT_TRUE(spell.InternalDictionary().AddAutoCorrect("teh", "the"));
-  classlib::TClipPanel panel;
   QWidget window;
   window.resize(420, 240);
   panel.SetView(qtview::MakeClipPanelView(panel, window));
