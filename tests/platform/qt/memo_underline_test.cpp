@@ -60,10 +60,12 @@ TEST_F(MemoUnderlineOnXvfb, AMisspelledWordIsUnderlinedInRed) {
   char* argv[] = {name, nullptr};
   QApplication app(argc, argv);
 
-  classlib::TClipPanel panel;  // outlives the speller, which lets go of its memo as it ends
+  // Made in this order so that the speller lets go of the memo while the memo and its widget
+  // are still there, also when a check fails early.
+  QWidget window;
+  classlib::TClipPanel panel;
   spell::TOrtoSpell spell{nullptr, nullptr};
   spell::testing::ConfigureSmallEngine(spell, dictionaries_.str());
-  QWidget window;
   window.resize(420, 240);
   auto view = qtview::MakeClipPanelView(panel, window);
   panel.SetView(std::move(view));
@@ -109,10 +111,12 @@ TEST_F(MemoUnderlineOnXvfb, AWrappedMisspelledWordIsUnderlinedOnEveryLine) {
   char* argv[] = {name, nullptr};
   QApplication app(argc, argv);
 
-  classlib::TClipPanel panel;  // outlives the speller, which lets go of its memo as it ends
+  // Made in this order so that the speller lets go of the memo while the memo and its widget
+  // are still there, also when a check fails early.
+  QWidget window;
+  classlib::TClipPanel panel;
   spell::TOrtoSpell spell{nullptr, nullptr};
   spell::testing::ConfigureSmallEngine(spell, dictionaries_.str());
-  QWidget window;
   window.resize(420, 240);
   panel.SetView(qtview::MakeClipPanelView(panel, window));
   spell.RegisterControl(panel.MemoRichEdit);
@@ -199,15 +203,18 @@ TEST_F(MemoUnderlineOnXvfb, TheClipMemoCorrectsAWordWhenTheSeparatorsKeyIsReleas
   char* argv[] = {name, nullptr};
   QApplication app(argc, argv);
 
-  classlib::TClipPanel panel;  // outlives the speller, which lets go of its memo as it ends
+  // Made in this order so that the speller lets go of the memo while the memo and its widget
+  // are still there, also when a check fails early.
+  QWidget window;
+  classlib::TClipPanel panel;
   spell::TOrtoSpell spell{nullptr, nullptr};
   spell::testing::ConfigureSmallEngine(spell, dictionaries_.str());
   ASSERT_TRUE(spell.InternalDictionary().AddAutoCorrect("teh", "the"));
-  QWidget window;
   window.resize(420, 240);
   panel.SetView(qtview::MakeClipPanelView(panel, window));
   spell.RegisterControl(panel.MemoRichEdit);
   classlib::TRichMemo& memo = panel.MemoRichEdit;
+  memo.SetEnabled(true);  // as a loaded clip leaves it
   memo.SetText("I saw");
   window.show();
   auto* edit = window.findChild<QPlainTextEdit*>(QStringLiteral("MemoRichEdit"));
