@@ -127,7 +127,7 @@ void TMainForm::ReportClipNotStoredForRoom() {
       // The table keeps the row in insert; the next post tries again.
     }
   }
-  ShowStatusMessageError(clipstore::DiskFullClipText(ConfigDir + "Database"), true, false, false);
+  ShowStatusMessageErrorNoRepair(clipstore::DiskFullClipText(ConfigDir + "Database"));
 }
 
 void TMainForm::DeferClipFocusChange() { ClipFocusChangePending = true; }

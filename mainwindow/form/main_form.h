@@ -178,6 +178,9 @@ class TMainForm : public classlib::TForm,
   void SetStatusPanelText(std::size_t panel, const std::string& text);
   void ShowStatusMessage(const std::string& text);
   void ShowStatusMessageError(std::string text, bool showBox, bool fatal, bool quiet);
+  // An error the tables are not at fault for (a full disk): the same report and box, without
+  // the advice to repair the database.
+  void ShowStatusMessageErrorNoRepair(const std::string& text);
   // An error that escaped a message, timer or event of the loop: logged and shown in a box,
   // as the application object shows it, and the program goes on.
   void ApplicationException(const std::exception& error);

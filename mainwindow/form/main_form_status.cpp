@@ -64,6 +64,15 @@ void TMainForm::ShowStatusMessageError(std::string text, bool showBox, bool fata
   }
 }
 
+void TMainForm::ShowStatusMessageErrorNoRepair(const std::string& text) {
+  SetStatusPanelTextColor(0, text, clRed);
+  WriteLogLine(text);
+  platform_.Beep();
+  desktop::ShowMessageBox(text, "Error..", desktop::MessageBoxButtons::kOk,
+                          desktop::MessageBoxIcon::kError);
+  ++ErrorBoxCount;
+}
+
 void TMainForm::WriteLogLine(const std::string& text) {
   OperationsLog.WriteLine(text, /*flush=*/true, /*date_prefix=*/true);
 }

@@ -235,6 +235,15 @@ TEST_F(MainFormTest, SessionEndSetsBothExitFlagsAndAnswersYes) {
   EXPECT_TRUE(program->main->IsSessionEnding());
 }
 
+TEST_F(MainFormTest, AClipNotStoredForRoomGivesOneBoxThatDoesNotSendTheUserToRepair) {
+  auto program = Start();
+  program->main->ReportClipNotStoredForRoom();
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  const std::string& text = boxes_.boxes[0].text;
+  EXPECT_EQ(text.rfind("The disk is full: the new clip was not stored.", 0), 0u) << text;
+  EXPECT_EQ(text.find("repairing"), std::string::npos) << text;
+}
+
 TEST_F(MainFormTest, The499thDatabaseErrorOfABurstIsRetriedAndThe500thReported) {
   auto program = Start();
   TMainForm& main = *program->main;
