@@ -45,16 +45,19 @@ else
 fi
 
 # One "<file>\t<syntax-only command>" line per file that a build compiles. A header takes the
-# flags of a source in its folder (or the nearest folder above) and is included into an empty
-# source, so "#pragma once" does not warn.
-printf '%s\n' "${files[@]}" | awk -F '\t' -v root="$QVN_ROOT" '
+# flags of the source in its folder (or the nearest folder above) with the most flags, and is
+# included into an empty source, so "#pragma once" does not warn.
+printf '%s\n' "${files[@]}" | awk -F '\t' -v root="$QVN_ROOT" -v generated="$build_dir/generated" '
   FNR == NR {
     command = $2
     sub(/ -o [^ ]*/, "", command)
     commands[$1] = command
     folder = $1
     sub(/\/[^\/]*$/, "", folder)
-    if (!(folder in folder_commands)) folder_commands[folder] = command
+    # The source of the folder with the most flags: its target reaches the most headers.
+    if (!(folder in folder_commands) || length(command) > length(folder_commands[folder])) {
+      folder_commands[folder] = command
+    }
     next
   }
   /\.cpp$/ {
@@ -70,7 +73,9 @@ printf '%s\n' "${files[@]}" | awk -F '\t' -v root="$QVN_ROOT" '
     do sub(/\/[^\/]*$/, "", folder); while (!(folder in folder_commands) && length(folder) > length(root))
     if (!(folder in folder_commands)) { skipped++; next }
     command = folder_commands[folder]
-    sub(/ -c [^ ]*$/, " -fsyntax-only -include " root "/" $0 " -x c++ /dev/null", command)
+    # A neighbour source may belong to a target without the generated headers a header uses.
+    sub(/ -c [^ ]*$/, " -I" generated " -fsyntax-only -include " root "/" $0 " -x c++ /dev/null",
+        command)
     print $0 "\t" command
   }
   END { print skipped + 0 > "/dev/stderr" }' "$commands" - >"$job_list" 2>"$commands.skipped"
