@@ -1,22 +1,11 @@
 #include "capture/push_keys.h"
 
 #include "platform/os/clock.h"
+#include "util/flag_scope.h"
 #include "util/kv_text.h"
 
 namespace capture {
 namespace {
-
-// Marks a push busy for its whole run, on every path out.
-class BusyScope {
- public:
-  explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
-  ~BusyScope() { busy_ = false; }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-
- private:
-  bool& busy_;
-};
 
 // Releases every script modifier when the push ends, an exception included.
 class ReleaseAllScope {
@@ -92,7 +81,7 @@ void TPushKeys::DoKeyDelay() {
 }
 
 desktop::WindowHandle TPushKeys::PushMethod(const std::string& script) {
-  BusyScope busy(busy_);
+  util::FlagScope busy(busy_);
   key_delay_ms_ = EffectiveKeyDelayMs();
   if (WindowTitle.empty()) {
     target_ = windows_.ForegroundWindow();

@@ -5,7 +5,7 @@
 
 #include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
-#include "mainwindow/paste/paste_in_progress.h"
+#include "util/flag_scope.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/os/clock.h"
 #include "util/kv_text.h"
@@ -108,7 +108,7 @@ int TMainForm::PasteClipsFromStackMarker(const std::string& condition,
     return 0;
   }
   // The waits for the target run the message loop: a pop or pick meanwhile is refused.
-  PasteInProgress running(PasteRunning);
+  util::FlagScope running(PasteRunning);
   PostTableClips();
   clipstore::ClipStore& store = *Store();
   dbc::TLEDRAQuery& query = store.LEDRAQueryClipHelper;

@@ -11,6 +11,7 @@
 #include "util/kv_convert.h"
 #include "util/kv_existence.h"
 #include "util/kv_text.h"
+#include "util/flag_scope.h"
 
 namespace mainwindow {
 namespace {
@@ -25,18 +26,6 @@ std::string TakeHotkeyEntryField(std::string& text) {
   return field;
 }
 
-// Clears the busy flag on every way out of an action.
-class HotkeyBusyScope {
- public:
-  explicit HotkeyBusyScope(bool& busy) : busy_(busy) { busy_ = true; }
-  ~HotkeyBusyScope() { busy_ = false; }
-  HotkeyBusyScope(const HotkeyBusyScope&) = delete;
-  HotkeyBusyScope& operator=(const HotkeyBusyScope&) = delete;
-
- private:
-  bool& busy_;
-};
-
 }  // namespace
 
 void TMainForm::HotKeyManagerHotKeyPressed(std::uint32_t value, std::uint16_t index) {
@@ -47,7 +36,7 @@ void TMainForm::HotKeyManagerHotKeyPressed(std::uint32_t value, std::uint16_t in
     platform_.Beep();
     return;
   }
-  HotkeyBusyScope busy(HotkeyBusy);
+  util::FlagScope busy(HotkeyBusy);
   Trace("hotkey " + std::to_string(value));
   try {
     TrackActiveWindow(true);

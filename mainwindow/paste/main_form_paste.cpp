@@ -5,7 +5,7 @@
 
 #include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
-#include "mainwindow/paste/paste_in_progress.h"
+#include "util/flag_scope.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/os/clock.h"
 #include "util/file_list_entry.h"
@@ -54,7 +54,7 @@ bool TMainForm::PasteClipByIndex(std::int32_t index, bool plainText, bool forceK
     platform_.Beep();
     return false;
   }
-  PasteInProgress running(PasteRunning);
+  util::FlagScope running(PasteRunning);
   Trace("TMainForm::PasteClipByIndex " + std::to_string(index));
   if (index == -1) {
     platform_.Beep();
@@ -180,7 +180,7 @@ void TMainForm::ClipboardHolderGone() {
   }
   const std::int32_t newest = NewestClipIndex();
   if (newest <= 0) return;
-  PasteInProgress running(PasteRunning);
+  util::FlagScope running(PasteRunning);
   Trace("TMainForm::ClipboardHolderGone puts back clip " + std::to_string(newest));
   PasteClipFields fields;
   if (!FetchClipInfo(PasteBlob, newest, fields)) return;

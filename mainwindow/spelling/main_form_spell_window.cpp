@@ -8,7 +8,7 @@
 #include "capture/clip_blob.h"
 
 #include "mainwindow/form/main_form.h"
-#include "mainwindow/spelling/modal_spell_check_flag.h"
+#include "util/flag_scope.h"
 #include "platform/desktop/clipboard_formats.h"
 #include "spell/orto_spell.h"
 
@@ -45,7 +45,7 @@ void TMainForm::DoSpellWindowsObject() {
   SpellCheckEdit.SetText(*text);
   SpellCheckEdit.SetSel(0, 0);
   {
-    ModalSpellCheckFlag modal(InModalSpellCheck);
+    util::FlagScope modal(InModalSpellCheck);
     // Another program's text: the dialog belongs to no window of this one (which may be
     // hidden).
     OrtoSpell->SpellDialogOwner = nullptr;

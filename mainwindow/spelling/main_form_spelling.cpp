@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "mainwindow/form/main_form.h"
-#include "mainwindow/spelling/modal_spell_check_flag.h"
+#include "util/flag_scope.h"
 #include "spell/memo_check_copy.h"
 #include "spell/orto_spell.h"
 #include "util/kv_key_value_file.h"
@@ -81,7 +81,7 @@ void TMainForm::ShutdownSpelling() {
 
 void TMainForm::SpellCheckItemClick() {
   if (!OrtoSpell || OrtoSpell->CheckRunning()) return;
-  ModalSpellCheckFlag modal(InModalSpellCheck);
+  util::FlagScope modal(InModalSpellCheck);
   // The memo is this window's: the dialog stays above it.
   OrtoSpell->SpellDialogOwner = this;
   // The memo follows the checked copy as the check goes; what the check changed comes back
