@@ -156,6 +156,11 @@ class TLEDRATable : public TLEDRADBDataSet {
   bool VerifyTable();
   bool RepairTable(bool force_index_rebuild = false);
   void UpgradeTable();
+  // A data file damaged past reading in its header or definitions gets them again from the
+  // known definitions, the settings the table was made with and the block sizes its other
+  // files tell; its records stay for RepairTable to check. Returns the records found sound.
+  // The caller keeps a copy of the damaged file: it is rewritten in place.
+  std::int32_t RebuildDataHeader(const TCreateTableOptions& options);
 
   // --- Provider support (table_provider.cpp) ---------------------------------------------------
   std::string PSGetTableName() override { return table_name_; }

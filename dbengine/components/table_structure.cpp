@@ -9,6 +9,7 @@
 #include "dbengine/core/base/engine_strings.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_table.h"
+#include "dbengine/core/format/data_header_rebuild.h"
 #include "dbengine/core/format/field_descriptor.h"
 #include "dbengine/core/format/index_descriptor.h"
 #include "dbengine/core/values/field_data_type.h"
@@ -383,6 +384,21 @@ bool TLEDRATable::RepairTable(bool force_index_rebuild) {
   cursor.KnownFields = KnownDescriptors(known_field_defs_);
   return cursor.RepairTable(false, false, events.HasStepProgress(), events.HasLog(),
                             force_index_rebuild, false);
+}
+
+std::int32_t TLEDRATable::RebuildDataHeader(const TCreateTableOptions& options) {
+  CheckInactive();
+  ScopedConnectionFlag flag(*this, kFlagTableOperation);
+  dbe::TDataCursor cursor(*Database()->Handle());
+  cursor.SetTableName(table_name_);
+  cursor.Exclusive = true;
+  TCursorEventScope events(cursor, *this, {.Log = &OnRepairLog});
+  cursor.KnownFields = KnownDescriptors(known_field_defs_);
+  return cursor.RebuildDataHeader({.BlobBlockSize = options.BlobBlockSize,
+                                   .IndexPageSize = options.IndexPageSize,
+                                   .LocaleId = options.LocaleID,
+                                   .UserMajorVersion = options.UserMajorVersion,
+                                   .UserMinorVersion = options.UserMinorVersion});
 }
 
 void TLEDRATable::UpgradeTable() {

@@ -47,6 +47,7 @@ class TDataTable;
 class TLinkedResult;
 class TRemoteCall;
 class TTextWordRules;
+struct TDataHeaderSettings;
 struct TDefinitionFault;
 struct TDelimitedTextFormats;
 struct TTableDefinition;
@@ -123,6 +124,13 @@ class TDataCursor final : public TDirectoryClient {
   // Converts a table of an older format (0 to 5) to the current one; a current table only gets
   // its log line. Same preconditions as CreateTable; 10498 for an old encrypted table.
   void UpgradeTable();
+  // A data file whose header or definitions the disk damaged past reading is given them again
+  // from KnownFields (in the table's order), the settings, and the block sizes the table's
+  // BLOB and index files still tell; its whole record slots stay as they are, for a repair to
+  // check next. Returns the records found sound. Same preconditions as UpgradeTable; 8961 when
+  // the known fields do not lay out the file's records, or for a remote table. Requires: the
+  // caller keeps a copy of the damaged file, which is rewritten in place.
+  std::int32_t RebuildDataHeader(const TDataHeaderSettings& settings);
   bool IndexExists(const std::string& name) const;
   void CheckClosed() const;
   void CheckExclusive() const;

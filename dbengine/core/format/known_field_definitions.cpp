@@ -47,6 +47,13 @@ std::vector<std::string> UnmatchedFields(std::span<const TFieldDescriptor> store
 std::optional<std::vector<TFieldDescriptor>> RebuildFromKnownFields(
     std::span<const TFieldDescriptor> stored, std::span<const TFieldDescriptor> known,
     std::int32_t record_size) {
+  std::optional<std::vector<TFieldDescriptor>> rebuilt = LayOutFromKnownFields(stored, known);
+  if (!rebuilt || RecordSizeOf(*rebuilt) != record_size) return std::nullopt;
+  return rebuilt;
+}
+
+std::optional<std::vector<TFieldDescriptor>> LayOutFromKnownFields(
+    std::span<const TFieldDescriptor> stored, std::span<const TFieldDescriptor> known) {
   if (stored.size() != known.size()) return std::nullopt;
   std::vector<bool> known_used;
   const std::vector<std::size_t> places = MatchPlaces(stored, known, known_used);
@@ -75,7 +82,6 @@ std::optional<std::vector<TFieldDescriptor>> RebuildFromKnownFields(
     field.Offset = static_cast<std::uint16_t>(offset);
     offset += field.PhysicalSize + 1;
   }
-  if (RecordSizeOf(rebuilt) != record_size) return std::nullopt;
   return rebuilt;
 }
 

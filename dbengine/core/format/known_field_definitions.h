@@ -31,4 +31,9 @@ std::optional<std::vector<TFieldDescriptor>> RebuildFromKnownFields(
     std::span<const TFieldDescriptor> stored, std::span<const TFieldDescriptor> known,
     std::int32_t record_size);
 
+// The same rebuild when no stored header tells the record size: the layout is whatever the
+// known fields give. Nothing when the counts differ.
+std::optional<std::vector<TFieldDescriptor>> LayOutFromKnownFields(
+    std::span<const TFieldDescriptor> stored, std::span<const TFieldDescriptor> known);
+
 }  // namespace dbe

@@ -60,6 +60,12 @@ std::optional<std::vector<std::uint8_t>> TUpgradeFiles::ReadWhole(const std::str
   return bytes;
 }
 
+std::int64_t TUpgradeFiles::Size(const std::string& name) const {
+  if (!Exists(name)) return 0;
+  const TOpenHandle handle(engine_, name, in_memory_, true);
+  return std::max<std::int64_t>(0, handle.File().GetSize());
+}
+
 std::vector<std::uint8_t> TUpgradeFiles::ReadHead(const std::string& name,
                                                   std::int32_t count) const {
   const TOpenHandle handle(engine_, name, in_memory_, true);

@@ -19,6 +19,8 @@ class TUpgradeFiles {
   bool Exists(const std::string& name) const;
   // The file's bytes; nothing when it does not exist.
   std::optional<std::vector<std::uint8_t>> ReadWhole(const std::string& name) const;
+  // The file's size in bytes; 0 when it does not exist.
+  std::int64_t Size(const std::string& name) const;
   // The first count bytes of an existing file (fewer when it is shorter).
   std::vector<std::uint8_t> ReadHead(const std::string& name, std::int32_t count) const;
   // Writes the bytes at the start of an existing file; with truncate the file ends after them.

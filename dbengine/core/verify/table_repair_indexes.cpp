@@ -31,7 +31,11 @@ void TTableRepair::CheckIndexPages() {
   TStepProgress progress(cursor_, repair_text::IndexDataStep(options_.VerifyOnly),
                          cursor_.GetProgressStep());
   for (std::int32_t index = 0; index <= secondary && index < static_cast<std::int32_t>(layouts_->size()); ++index) {
-    if (indexes_valid_ && active_records_ > 0) {
+    if (indexes_valid_ && active_records_ == 0) {
+      // No record to key: a root page left holds keys of slots that are gone (a data file cut
+      // back, or one whose records were lost), and the open would follow them.
+      if (index_file_.GetRootPage(index) != 0) indexes_valid_ = false;
+    } else if (indexes_valid_) {
       try {
         TIndexTree tree(index_file_, (*layouts_)[static_cast<std::size_t>(index)]);
         if (!tree.VerifyIndexPage(index_file_.GetRootPage(index), nullptr, active_records_,
