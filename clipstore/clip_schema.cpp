@@ -102,13 +102,6 @@ constexpr struct {
   int count;
 } kIndexAttempts[] = {{0, 2}, {2, 2}, {4, 1}, {5, 2}, {7, 1}, {8, 1}};
 
-// The table header's settings for creating and restructuring both tables.
-dbc::TCreateTableOptions TableOptions(std::uint32_t locale_id) {
-  dbc::TCreateTableOptions options;
-  options.LocaleID = locale_id;
-  return options;
-}
-
 // Runs one upgrade step; an exception ends only that step.
 template <typename Step>
 void Guarded(Step step) {
@@ -128,6 +121,12 @@ void GuardedClasslib(Step step) {
 }
 
 }  // namespace
+
+dbc::TCreateTableOptions TableOptions(std::uint32_t locale_id) {
+  dbc::TCreateTableOptions options;
+  options.LocaleID = locale_id;
+  return options;
+}
 
 std::span<const FieldSpec> ClipTableFields() { return kClipFields; }
 std::span<const FieldSpec> GroupTableFields() { return kGroupFields; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "dbengine/components/table_component.h"
 #include "dbengine/components/table_defs.h"
 #include "platform/classlib/field_type.h"
 
@@ -23,6 +24,10 @@ struct IndexSpec {
   const char* field;
   dbc::TIndexOptions options;
 };
+
+// The table header's settings for creating and restructuring both tables, and for rebuilding
+// a data header the disk damaged.
+dbc::TCreateTableOptions TableOptions(std::uint32_t locale_id);
 
 std::span<const FieldSpec> ClipTableFields();
 std::span<const FieldSpec> GroupTableFields();

@@ -360,10 +360,16 @@ class ClipStore {
   // Moves every file of the tables to a new dated folder beside them; its path. Throws
   // std::filesystem::filesystem_error. Requires: the tables closed.
   std::string MoveTablesAside(const std::vector<std::string>& table_names);
-  // A repair that left a table damaged: its files go aside whole and the open's steps make it
-  // anew, so the program runs on; one box says where the files went. False when that failed
-  // too (reported). Requires: both tables closed; they are closed again afterwards.
+  // A repair that left a table damaged: its files go aside whole; a table whose data file
+  // still holds records is rebuilt from copies of them, else the open's steps make it anew, so
+  // the program runs on; one box says what was done and where the files went. False when that
+  // failed too (reported). Requires: both tables closed; they are closed again afterwards.
   bool MakeUnmendedTablesAnew(TableSoundness after);
+  // The table's files copied back from the folder they were moved to, its data header rebuilt
+  // from the known definitions, repaired and optimised; true when it verifies. Otherwise the
+  // copies go again (the folder keeps the originals) and the log says why. Requires: both
+  // tables closed.
+  bool RebuildUnreadableTable(dbc::TLEDRATable& table, const std::string& folder);
   // The clip table's and the group table's steps of CreateOrUpgradeTables.
   void CreateOrUpgradeClipTable();
   void CreateOrUpgradeGroupTable();

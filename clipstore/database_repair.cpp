@@ -2,14 +2,18 @@
 // optimising them, and the optimisation date the start-up reads.
 #include "platform/os/clock.h"
 
+#include "clipstore/clip_schema.h"
 #include "clipstore/clip_store.h"
 
 #include <cstdint>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <optional>
 #include <string>
 #include <vector>
 #include "platform/classlib/exception.h"
+#include "platform/os/files.h"
 
 namespace clipstore {
 namespace {
@@ -146,15 +150,57 @@ bool ClipStore::OfferRepair(TableSoundness sound) {
   return true;
 }
 
+bool ClipStore::RebuildUnreadableTable(dbc::TLEDRATable& table, const std::string& folder) {
+  namespace fs = std::filesystem;
+  const fs::path database = os::ToNativePath(DatabaseFolder());
+  const fs::path aside = os::ToNativePath(folder);
+  const std::string& name = table.TableName();
+  try {
+    if (!fs::exists(aside / (name + ".dat"))) return false;
+    for (const char* extension : {".dat", ".idx", ".blb"}) {
+      const fs::path original = aside / (name + extension);
+      if (fs::exists(original)) {
+        fs::copy_file(original, database / original.filename(),
+                      fs::copy_options::overwrite_existing);
+      }
+    }
+    const std::int32_t sound = table.RebuildDataHeader(TableOptions(0));
+    // The index keys point at slots as the damaged header laid them out: built anew.
+    table.RepairTable(true);
+    table.UpgradeTable();
+    table.OptimizeTable("", false);
+    if (&table == &TableClips) RemoveEmptiedClips();
+    if (table.VerifyTable()) {
+      host_.WriteLogLine("The " + name + " data header was rebuilt from its known fields; " +
+                         std::to_string(sound) + " record(s) read. The damaged files are in " +
+                         folder);
+      return true;
+    }
+    host_.WriteLogLine("The " + name + " rebuilt from its records does not verify.");
+  } catch (const std::exception& error) {
+    host_.WriteLogLine("The " + name + " could not be rebuilt from its records: " + error.what());
+  }
+  std::error_code ignored;
+  for (const char* extension : {".dat", ".idx", ".blb"}) {
+    fs::remove(database / (name + extension), ignored);
+  }
+  return false;
+}
+
 bool ClipStore::MakeUnmendedTablesAnew(TableSoundness after) {
   const std::string part = DamagedPart(after.groups, after.clips);
   std::vector<std::string> tables;
   if (!after.clips) tables.push_back(kClipTableName);
   if (!after.groups) tables.push_back(kGroupTableName);
   std::string folder;
+  // Per table: sound, or rebuilt from its records.
+  TableSoundness kept = after;
   try {
     folder = MoveTablesAside(tables);
-    // The open's own steps make the tables with their indexes and built-in groups.
+    if (!after.clips) kept.clips = RebuildUnreadableTable(TableClips, folder);
+    if (!after.groups) kept.groups = RebuildUnreadableTable(TableGroups, folder);
+    // The open's own steps make the tables not rebuilt with their indexes and built-in groups,
+    // and bring the rebuilt ones up to date.
     if (const std::optional<OpenFailure> failure = OpenDatabase(config_dir_)) {
       throw classlib::Exception(failure->text);
     }
@@ -169,9 +215,16 @@ bool ClipStore::MakeUnmendedTablesAnew(TableSoundness after) {
     host_.ShowStatusMessageError("The repair could not mend the database (" + part + ").", true);
     return false;
   }
+  if (kept.Both()) {
+    host_.ShowBox("QVN database table(s) repaired: the damaged table (" + part +
+                      ") was rebuilt from the records it still held. Its damaged files were "
+                      "kept in:\r\n " + folder,
+                  "Information", Icon::kInformation);
+    return true;
+  }
   host_.ShowStatusMessageError(
-      "The repair could not mend the database (" + part + "). Its files were moved to:\r\n " +
-          folder +
+      "The repair could not mend the database (" + DamagedPart(kept.groups, kept.clips) +
+          "). Its files were moved to:\r\n " + folder +
           "\r\n\r\nA new, empty table was made in their place; Restore Database Backup "
           "brings back the clips of a backup.",
       true);

@@ -249,13 +249,15 @@ TEST_F(DatabaseRepairTest, ADamagedDataFileIsRepairedKeepingItsDefinitionAndRead
     std::size_t bytes;
     bool zeroed;  // else garbled
     std::size_t lost_at_most;
+    // Whether the table cannot be read and is rebuilt from copies of its files set aside, which
+    // a second box says.
+    bool rebuilt;
   } cases[] = {
-      {"garbled middle", 0.5, 512, false, 2},
-      {"garbled late in the file", 0.8, 512, false, 2},
-      {"last KiB zeroed", -1.0, 1024, true, 3},
-      // The table's header: the table cannot be read at all, and is made anew with its files
-      // set aside.
-      {"garbled header", 0.0, 2048, false, 8},
+      {"garbled middle", 0.5, 512, false, 2, false},
+      {"garbled late in the file", 0.8, 512, false, 2, false},
+      {"last KiB zeroed", -1.0, 1024, true, 3, false},
+      // The table's header: its records are all still there to read.
+      {"garbled header", 0.0, 2048, false, 0, true},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
@@ -288,8 +290,16 @@ TEST_F(DatabaseRepairTest, ADamagedDataFileIsRepairedKeepingItsDefinitionAndRead
     Store().OpenAtStart(config_dir_);
     EXPECT_EQ(host_.questions.size(), 1u) << "the damage was not noticed";
     // The backup before the repair keeps the damaged data, in a backup file or as the files.
-    ASSERT_EQ(host_.boxes.size(), 1u);
+    ASSERT_EQ(host_.boxes.size(), row.rebuilt ? 2u : 1u);
     EXPECT_TRUE(host_.boxes[0].starts_with("Information|")) << host_.boxes[0];
+    if (row.rebuilt) {
+      EXPECT_TRUE(host_.boxes[1].starts_with("Information|QVN database table(s) repaired: the "
+                                             "damaged table (Clip Table) was rebuilt"))
+          << host_.boxes[1];
+      for (const std::string& error : host_.errors) {
+        EXPECT_EQ(error.find("could not mend"), std::string::npos) << error;
+      }
+    }
     EXPECT_FALSE(Store().DamageFound());
     ExpectTablesOpen();
     for (const FieldSpec& field : ClipTableFields()) {

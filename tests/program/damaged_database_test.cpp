@@ -33,7 +33,7 @@ constexpr char kProgramTitle[] = "Quillvane";
 constexpr char kRepairTitle[] = "Quillvane Database Needs Repair";
 constexpr char kBackupDoneTitle[] = "Information";
 
-enum class Damage { kCut, kGarbledHeader, kGarbledMiddle };
+enum class Damage { kCut, kCutTail, kGarbledHeader, kGarbledMiddle };
 
 struct DamageCase {
   const char* name;
@@ -75,6 +75,10 @@ std::string Damaged(std::string bytes, Damage damage) {
     case Damage::kCut:
       // Past the header, short of the end: a cut a crashed copy leaves.
       bytes.resize(std::min<std::size_t>(bytes.size() - 1, std::max<std::size_t>(3328, bytes.size() / 2)));
+      break;
+    case Damage::kCutTail:
+      // Inside the last record: every record before it is whole.
+      bytes.resize(bytes.size() - 100);
       break;
     case Damage::kGarbledHeader:
       garble(0, 2048);
@@ -167,14 +171,16 @@ class DamagedDatabase : public testing_support::ProgramOnDisplay,
     ASSERT_TRUE(Answer(kRepairTitle, "alt+y", 30000));
     // The backup before the repair says where it went (or that it failed); every box is closed
     // until the window is back.
-    bool screenshot_taken = false;
+    // One screenshot of each of the first boxes, as they come one after another.
+    int screenshots = 0;
     const bool back = WaitUntil(
         [&] {
           const std::vector<std::string> shown = ShownBoxes();
-          if (!shown.empty() && !screenshot_taken) {
+          if (!shown.empty() && screenshots < 3) {
+            ++screenshots;
             Screenshot(desktop::Rect{0, 0, 1280, 1024},
-                       std::string("program_damaged_") + name + "_repair.png");
-            screenshot_taken = true;
+                       std::string("program_damaged_") + name + "_repair" +
+                           (screenshots == 1 ? "" : std::to_string(screenshots)) + ".png");
           }
           for (const std::string& title : shown) Answer(title, "Return", 10000);
           return shown.empty() && !WindowsTitled(kProgramTitle).empty();
@@ -240,15 +246,19 @@ TEST_P(DamagedDatabase, OneBoxOffersRepairAndTheRepairedDatabaseStartsClean) {
     EXPECT_TRUE(fs::exists(config_ / "Backups" / name)) << "the good backup " << name << " went";
   }
 
-  const StoredRows clips = ReadStoredClips({"ClipText"});
-  EXPECT_TRUE(clips.verified) << "the repaired clip table does not verify";
-  EXPECT_TRUE(ReadStoredRows("GroupTable", {}).verified)
-      << "the repaired group table does not verify";
-  std::set<std::string> kept;
-  for (const auto& stored : clips.rows) kept.insert(stored.at("ClipText"));
-  std::size_t lost = 0;
-  for (const std::string& text : texts) lost += kept.contains(text) ? 0 : 1;
-  EXPECT_LE(lost, row.clips_lost_at_most) << "the repair lost readable clips";
+  // How many of the texts the live tables lost; both must verify.
+  const auto clips_lost = [&] {
+    const StoredRows clips = ReadStoredClips({"ClipText"});
+    EXPECT_TRUE(clips.verified) << "the repaired clip table does not verify";
+    EXPECT_TRUE(ReadStoredRows("GroupTable", {}).verified)
+        << "the repaired group table does not verify";
+    std::set<std::string> kept;
+    for (const auto& stored : clips.rows) kept.insert(stored.at("ClipText"));
+    std::size_t lost = 0;
+    for (const std::string& text : texts) lost += kept.contains(text) ? 0 : 1;
+    return lost;
+  };
+  EXPECT_LE(clips_lost(), row.clips_lost_at_most) << "the repair lost readable clips";
 
   window = StartAndWait();
   ASSERT_NE(window, desktop::kNoWindow);
@@ -259,6 +269,7 @@ TEST_P(DamagedDatabase, OneBoxOffersRepairAndTheRepairedDatabaseStartsClean) {
   ASSERT_TRUE(WaitForDatabaseQuiet(1500, 30000));
   ASSERT_EQ(Quit(window), 0);
   EXPECT_EQ(LastSessionLog().find("] Error"), std::string::npos) << LastSessionLog();
+  EXPECT_LE(clips_lost(), row.clips_lost_at_most) << "the clips kept went at the next start";
 }
 
 const DamageCase kDamageCases[] = {
@@ -271,10 +282,14 @@ const DamageCase kDamageCases[] = {
     {"group_idx_header", "GroupTable.idx", Damage::kGarbledHeader, 0, false},
     // The middle of the data file is its field definitions: they come back whole.
     {"dat_middle", "ClipTable.dat", Damage::kGarbledMiddle, 0, true},
-    // A data file cut short or with its header garbled cannot be read: the repair sets its
-    // files aside and makes the table anew, and the backups keep the clips.
-    {"dat_cut", "ClipTable.dat", Damage::kCut, 6, true},
-    {"dat_header", "ClipTable.dat", Damage::kGarbledHeader, 6, true},
+    // A data file cut inside its last record, or with its header garbled: the repair sets its
+    // files aside and rebuilds the table from copies, keeping every whole record.
+    {"dat_cut", "ClipTable.dat", Damage::kCutTail, 1, true},
+    {"dat_header", "ClipTable.dat", Damage::kGarbledHeader, 0, true},
+    {"group_dat_header", "GroupTable.dat", Damage::kGarbledHeader, 0, true},
+    // Cut inside the field definitions: no record is left to read, and the table is made
+    // again from the known fields.
+    {"dat_cut_in_definitions", "ClipTable.dat", Damage::kCut, 6, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(EachFileAndDamage, DamagedDatabase, ::testing::ValuesIn(kDamageCases),
