@@ -20,4 +20,10 @@ std::string DiskFullClipText(const std::string& database_folder) {
          database_folder + " and copy it again; the clips stored before are kept.";
 }
 
+std::string DiskFullEditText(const std::string& database_folder) {
+  return "The disk is full: the change to the clip could not be saved.\r\n\r\nFree some space "
+         "on the disk that holds " +
+         database_folder + "; the clips stored before are kept.";
+}
+
 }  // namespace clipstore

@@ -13,5 +13,7 @@ bool IsDiskFull(const std::exception& error);
 
 // The one box for a clip that could not be stored for want of room.
 std::string DiskFullClipText(const std::string& database_folder);
+// The one box for an edit of a stored clip that could not be written for want of room.
+std::string DiskFullEditText(const std::string& database_folder);
 
 }  // namespace clipstore

@@ -1,12 +1,14 @@
 // How the clip store's operations report what their statements raise: a database error as
 // "Error <code>: " + its message with the show flag, another class-library exception with the
-// second code, anything else as "Exception in <name>." on the status line only.
+// second code, anything else as "Exception in <name>." on the status line only. A failed write
+// leaves no pending edit behind, so that one failure gives one box.
 #pragma once
 
 #include <exception>
 #include <string>
 
 #include "clipstore/clip_store_host.h"
+#include "platform/classlib/data_set.h"
 #include "platform/classlib/database_error.h"
 
 namespace clipstore {
@@ -27,6 +29,22 @@ bool Reported(ClipStoreHost& host, const char* database_code, const char* other_
     host.ShowStatusMessageError(std::string("Exception in ") + name + ".", false);
   }
   return false;
+}
+
+// Writes the table's pending edit. When the write fails the edit is cancelled before the error
+// goes on to its report: left pending, the table's next move would write it again outside any
+// handler, and the engine's raw text would follow the program's box.
+inline void PostOrCancel(classlib::TDataSet& table) {
+  try {
+    table.Post();
+  } catch (...) {
+    try {
+      table.Cancel();
+    } catch (const std::exception&) {
+      // The failure of the write is the one to report.
+    }
+    throw;
+  }
 }
 
 }  // namespace clipstore

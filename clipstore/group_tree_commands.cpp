@@ -63,7 +63,7 @@ void ClipStore::ItemEditGroupClick() {
     values.group_id = groups.FieldByName("Index").AsInteger();
     const bool editing =
         groups.State() == classlib::dsEdit || groups.State() == classlib::dsInsert;
-    if (editing) groups.Post();
+    if (editing) PostOrCancel(groups);
     if (!host_.EditGroup(values)) return;
     const bool started = groups.State() != classlib::dsEdit && groups.State() != classlib::dsInsert;
     if (started) groups.Edit();
@@ -75,7 +75,7 @@ void ClipStore::ItemEditGroupClick() {
     groups.FieldByName("VirtualOrderString").SetAsString(values.custom_sort);
     groups.FieldByName("Ordering").SetAsFloat(static_cast<double>(values.order_weight));
     groups.FieldByName("HotkeyId").SetAsInteger(values.hotkey);
-    if (started) groups.Post();
+    if (started) PostOrCancel(groups);
   });
   // Also after Cancel or a failure: the hotkeys come back with the tree.
   RefreshGroupTree();
@@ -88,6 +88,9 @@ void ClipStore::GroupDraggedInTree() {
       TableGroups.Edit();
     }
     TableGroups.FieldByName("ModificationDateTime").SetAsDateTime(host_.GetCurrentDateTime());
+    // Written here, where a failure is reported in the program's words: the tree's own write
+    // after the drop would show only the engine's.
+    PostOrCancel(TableGroups);
   });
 }
 

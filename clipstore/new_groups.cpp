@@ -1,6 +1,7 @@
 // New groups made from what the clip view shows: one holding the selected clips, and a virtual
 // one matching the current filter; each opens in the edit-group dialog.
 #include "clipstore/clip_store.h"
+#include "clipstore/error_reports.h"
 #include "platform/classlib/variant.h"
 
 namespace clipstore {
@@ -40,12 +41,17 @@ void ClipStore::CreateVirtualGroupFromSearch() {
   const std::string filter = host_.CurrentClipViewFilter();
   TableGroups.Locate("Index", classlib::TVariant(std::to_string(group)), 0);
   if (TableGroups.FieldByName("Index").AsInteger() == group) {
-    const bool started =
-        TableGroups.State() != classlib::dsEdit && TableGroups.State() != classlib::dsInsert;
-    if (started) TableGroups.Edit();
-    TableGroups.FieldByName("IsVirtual").SetAsBoolean(true);
-    TableGroups.FieldByName("VirtualFilterStringM").SetAsString(filter);
-    if (started) TableGroups.Post();
+    // The new group's own report: a failure here would otherwise reach the person only as the
+    // engine's text.
+    const bool written = Reported(host_, "EX20", "EX21", "CreateVirtualGroupFromSearch", [&] {
+      const bool started =
+          TableGroups.State() != classlib::dsEdit && TableGroups.State() != classlib::dsInsert;
+      if (started) TableGroups.Edit();
+      TableGroups.FieldByName("IsVirtual").SetAsBoolean(true);
+      TableGroups.FieldByName("VirtualFilterStringM").SetAsString(filter);
+      if (started) PostOrCancel(TableGroups);
+    });
+    if (!written) return;
   }
   SelectAndEditGroup(group, true);
 }

@@ -84,7 +84,7 @@ void ClipStore::ItemDeleteGroupClick() {
       if (!clear_protection) return;
       TableGroups.Edit();
       TableGroups.FieldByName("Protected").SetAsBoolean(false);
-      TableGroups.Post();
+      PostOrCancel(TableGroups);
     };
     const bool confirm = host_.OptionChecked("CheckBoxConfirmDeleteItems");
     host_.BeginGroupTreeUpdate();
@@ -111,7 +111,7 @@ void ClipStore::ItemDeleteGroupClick() {
     TableGroups.FieldByName("ParentId").SetAsInteger(GroupIdRecycleBin);
     TableGroups.FieldByName("ParentGroup").SetAsString("Recycle Bin");
     TableGroups.FieldByName("ModificationDateTime").SetAsDateTime(host_.GetCurrentDateTime());
-    TableGroups.Post();
+    PostOrCancel(TableGroups);
     if (holds_recycle_bin) {
       // The recycle bin would now lie inside itself: it goes back under "All".
       MoveUsingSqlFilter("(Index=" + std::to_string(GroupIdRecycleBin) + ")", TableGroups,

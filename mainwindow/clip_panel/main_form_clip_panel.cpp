@@ -120,6 +120,8 @@ void TMainForm::ReportClipNotStoredForRoom() {
   // A new clip that found no room is dropped, so the report holds and the list shows the clips
   // that are stored; an edit of a stored clip stays pending for the next save.
   dbc::TLEDRATable* clips = ClipTable();
+  const bool new_clip =
+      clips == nullptr || !clips->Active() || clips->State() != classlib::dsEdit;
   if (clips != nullptr && clips->Active() && clips->State() == classlib::dsInsert) {
     try {
       clips->Cancel();
@@ -127,7 +129,9 @@ void TMainForm::ReportClipNotStoredForRoom() {
       // The table keeps the row in insert; the next post tries again.
     }
   }
-  ShowStatusMessageErrorNoRepair(clipstore::DiskFullClipText(ConfigDir + "Database"));
+  // An edit is not a new clip: the box says what was not written.
+  ShowStatusMessageErrorNoRepair(new_clip ? clipstore::DiskFullClipText(ConfigDir + "Database")
+                                          : clipstore::DiskFullEditText(ConfigDir + "Database"));
 }
 
 void TMainForm::DeferClipFocusChange() { ClipFocusChangePending = true; }
