@@ -1,8 +1,12 @@
 // TMainForm's append to a stored clip (the copy-and-append hotkey's database step): the stored
 // text, the separator and the new text joined and written back with one UPDATE that renews
 // the clip's dates; and the move of a pasted clip to the top with a new Index.
+#include <exception>
+#include <string>
+
 #include "capture/fast_crc.h"
 #include "clipstore/clip_store.h"
+#include "clipstore/disk_full.h"
 #include "mainwindow/clip_list/clip_grid_update.h"
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
@@ -112,7 +116,7 @@ void TMainForm::UpdateDateOfClipOnPaste(std::int32_t index) {
   const bool was_current = index == currentClipIndex;
   clipstore::ClipStore& store = *Store();
   dbc::TLEDRATable& clips = store.TableClips;
-  {
+  try {
     // The clip grid redraws once, after the moved clip has its new Index.
     ClipGridUpdate update(*this);
     PostTableClips();
@@ -135,6 +139,26 @@ void TMainForm::UpdateDateOfClipOnPaste(std::int32_t index) {
     // list shows neither the reserved row nor the clip at its old place.
     clips.Refresh();
     if (was_current) currentClipIndex = new_index;
+  } catch (const std::exception& error) {
+    // The paste itself is done. A reserved row left in insert would be written again by the
+    // table's next move, outside any handler, with only the engine's text.
+    if (clips.Active() && clips.State() == classlib::dsInsert) {
+      try {
+        clips.Cancel();
+      } catch (const std::exception&) {
+        // The failure being reported is the one the person needs.
+      }
+    }
+    if (clipstore::IsDiskFull(error)) {
+      ShowStatusMessageErrorNoRepair(
+          "The disk is full: the pasted clip could not be moved to the top of the list.\r\n\r\n"
+          "Free some space on the disk that holds " + ConfigDir +
+          "Database; the clips stored before are kept.");
+    } else {
+      ShowStatusMessageError("The pasted clip could not be moved to the top of the list: " +
+                                 std::string(error.what()),
+                             true, false, false);
+    }
   }
   RequestGridRefresh();
   PostTableClips();

@@ -99,6 +99,11 @@ TEST_F(WriteFailureBoxesTest, AFailedWriteGivesOneBoxWithTheProgramsText) {
          clips.FieldByName("Title").SetAsString("Edited title");
          program.main->PostTableClips();
        }},
+      {"move a pasted clip to the top", "The disk is full: the pasted clip could not be moved",
+       [](ProgramInstance& program) { FocusGroup(program, "Clipboard"); },
+       [](ProgramInstance& program) {
+         program.main->UpdateDateOfClipOnPaste(FocusedIndex(program));
+       }},
   };
   for (const FailureCase& row : cases) {
     SCOPED_TRACE(row.name);
