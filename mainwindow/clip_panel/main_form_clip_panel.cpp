@@ -4,6 +4,8 @@
 #include "mainwindow/form/main_form.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 #include <vector>
 
 #include "capture/clip_blob.h"
@@ -23,6 +25,17 @@ namespace {
 
 bool Editing(const classlib::TDataSet& table) {
   return table.State() == classlib::dsEdit || table.State() == classlib::dsInsert;
+}
+
+// A write that failed, and was reported, leaves no pending row: the grid's next move would
+// write it again outside any handler, and the engine's raw text would follow the program's box.
+void CancelFailedWrite(dbc::TLEDRATable& clips) {
+  if (!clips.Active() || !Editing(clips)) return;
+  try {
+    clips.Cancel();
+  } catch (const std::exception&) {
+    // The failure already reported is the one the person needs.
+  }
 }
 
 }  // namespace
@@ -105,12 +118,16 @@ void TMainForm::PostTableClips() {
       ReportClipNotStoredForRoom();
     } else {
       ShowStatusMessageError("Error EX62: " + std::string(error.what()), true, false, false);
+      CancelFailedWrite(*clips);
     }
   } catch (const classlib::Exception& error) {
     ShowStatusMessageError("Error EX63: " + std::string(error.what()), true, false, false);
+    CancelFailedWrite(*clips);
   } catch (const std::exception&) {
     ShowStatusMessageError("Exception in PostTableClips.", false, false, false);
   }
+  // A row given up after its failure leaves the next edit to start afresh, as a written one.
+  if (!Editing(*clips)) TableClipsAfterPost();
   RestartFlushTimer();
   SavingClipFlag = false;
   RunPendingClipFocusChange();
@@ -118,17 +135,11 @@ void TMainForm::PostTableClips() {
 
 void TMainForm::ReportClipNotStoredForRoom() {
   // A new clip that found no room is dropped, so the report holds and the list shows the clips
-  // that are stored; an edit of a stored clip stays pending for the next save.
+  // that are stored; so is an edit of a stored clip, which the box says was not saved.
   dbc::TLEDRATable* clips = ClipTable();
   const bool new_clip =
       clips == nullptr || !clips->Active() || clips->State() != classlib::dsEdit;
-  if (clips != nullptr && clips->Active() && clips->State() == classlib::dsInsert) {
-    try {
-      clips->Cancel();
-    } catch (const std::exception&) {
-      // The table keeps the row in insert; the next post tries again.
-    }
-  }
+  if (clips != nullptr) CancelFailedWrite(*clips);
   // An edit is not a new clip: the box says what was not written.
   ShowStatusMessageErrorNoRepair(new_clip ? clipstore::DiskFullClipText(ConfigDir + "Database")
                                           : clipstore::DiskFullEditText(ConfigDir + "Database"));

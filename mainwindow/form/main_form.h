@@ -717,8 +717,8 @@ class TMainForm : public classlib::TForm,
   const std::string& ClipViewModeText() const { return ClipViewMode; }
   // Writes a pending edit of the clip row; the clip panel's edits wait for it.
   void PostTableClips();
-  // The one box for a write that found the disk full; a new clip's row is dropped, an edit of
-  // a stored clip stays pending.
+  // The one box for a write that found the disk full; the new clip's row or the edit that was
+  // not written is dropped.
   void ReportClipNotStoredForRoom();
 
   // --- Pasting: a stored clip back on the clipboard and into the window the user came from,

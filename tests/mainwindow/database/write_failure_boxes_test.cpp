@@ -99,6 +99,15 @@ TEST_F(WriteFailureBoxesTest, AFailedWriteGivesOneBoxWithTheProgramsText) {
          clips.FieldByName("Title").SetAsString("Edited title");
          program.main->PostTableClips();
        }},
+      {"edit a clip, save and go to the next", "The disk is full: the change to the clip could not be saved.",
+       [](ProgramInstance& program) { FocusGroup(program, "Clipboard"); },
+       [](ProgramInstance& program) {
+         dbc::TLEDRATable& clips = Table(program);
+         clips.Edit();
+         clips.FieldByName("Title").SetAsString("Edited title");
+         program.main->PostTableClips();
+         program.main->tvClips.FocusRowByUser(1);
+       }},
       {"move a pasted clip to the top", "The disk is full: the pasted clip could not be moved",
        [](ProgramInstance& program) { FocusGroup(program, "Clipboard"); },
        [](ProgramInstance& program) {
