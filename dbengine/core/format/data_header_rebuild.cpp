@@ -6,8 +6,10 @@
 #include <string>
 
 #include "dbengine/core/base/error_codes.h"
+#include "dbengine/core/format/blob_file_header.h"
 #include "dbengine/core/format/data_header.h"
 #include "dbengine/core/format/header_check.h"
+#include "dbengine/core/format/index_file.h"
 #include "dbengine/core/format/known_field_definitions.h"
 #include "dbengine/core/format/record_prefix.h"
 #include "dbengine/core/values/value_bytes.h"
@@ -41,7 +43,8 @@ bool IsTrustedHeader(const TDataHeader& stored, const TDataFileHeader& rebuilt,
          !stored.Encrypted && stored.FieldCount == header.FieldCount &&
          stored.BlobFieldCount == header.BlobFieldCount &&
          stored.RecordSize == header.RecordSize && IsValidBlobBlockSize(stored.BlobBlockSize) &&
-         stored.IndexPageSize > 0;
+         stored.IndexPageSize >= TIndexFile::kMinPageSize &&
+         stored.IndexPageSize <= TIndexFile::kMaxPageSize && stored.IndexPageSize % 8 == 0;
 }
 
 // The record without its BLOB references, as its RecordHash covers it.
