@@ -258,6 +258,8 @@ TEST_F(DatabaseRepairTest, ADamagedDataFileIsRepairedKeepingItsDefinitionAndRead
       {"last KiB zeroed", -1.0, 1024, true, 3, false},
       // The table's header: its records are all still there to read.
       {"garbled header", 0.0, 2048, false, 0, true},
+      // Nothing left to read: the rebuilt table is empty, and opens.
+      {"garbled from header to end", 0.0, std::size_t{1} << 30, false, 8, true},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
@@ -282,7 +284,7 @@ TEST_F(DatabaseRepairTest, ADamagedDataFileIsRepairedKeepingItsDefinitionAndRead
       std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
       file.seekp(static_cast<std::streamoff>(from));
       std::uint32_t seed = 4242u;
-      for (std::size_t i = 0; i < row.bytes; ++i) {
+      for (std::size_t i = 0; i < std::min(row.bytes, size - from); ++i) {
         seed = seed * 1103515245u + 12345u;
         file.put(row.zeroed ? '\0' : static_cast<char>(seed >> 16));
       }
