@@ -322,6 +322,41 @@ TEST_F(DatabaseRepairTest, ADamagedDataFileIsRepairedKeepingItsDefinitionAndRead
   }
 }
 
+// A data file the rebuild cannot read either (the fields it knows do not lay out its records):
+// the table's files stay set aside, a new empty table is made, and the box says where they went.
+TEST_F(DatabaseRepairTest, ATableTheRebuildCannotReadIsMadeAnewWithItsFilesSetAside) {
+  Start();
+  for (int i = 0; i < 4; ++i) AddClip({.title = "clip " + std::to_string(i)});
+  store_->DatabaseShutdown();
+  store_.reset();
+  {
+    std::fstream file(TableFile("ClipTable"), std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(0);
+    for (int i = 0; i < 2048; ++i) file.put(static_cast<char>(i * 37 + 11));
+  }
+  // Known fields one short of the table's: no record of the file is sound under their layout.
+  dbc::TLEDRAFieldDefs known;
+  DefineFields(known, ClipTableFields().first(ClipTableFields().size() - 1));
+  Store().TableClips.SetKnownFieldDefs(known);
+  host_.answer_yes = true;
+  Store().OpenAtStart(config_dir_);
+  const bool told = std::any_of(host_.errors.begin(), host_.errors.end(), [](const auto& error) {
+    return error.find("could not mend the database (Clip Table). Its files were moved to:") !=
+               std::string::npos &&
+           error.find("A new, empty table was made") != std::string::npos;
+  });
+  EXPECT_TRUE(told) << "no box says the table was made anew";
+  ExpectTablesOpen();
+  EXPECT_TRUE(Column(Store().TableClips, "Title").empty());
+  bool set_aside = false;
+  for (const auto& entry : fs::directory_iterator(DatabaseFolder())) {
+    if (entry.path().filename().string().starts_with("Unmended_")) {
+      set_aside = fs::exists(entry.path() / "ClipTable.dat");
+    }
+  }
+  EXPECT_TRUE(set_aside) << "the damaged data file is not kept";
+}
+
 // A data file deleted from outside: the table is made anew and says so in one box; its old
 // index and BLOB files are moved aside, not overwritten by the new table's.
 TEST_F(DatabaseRepairTest, AMissingDataFileIsToldAndItsOtherFilesAreKept) {
