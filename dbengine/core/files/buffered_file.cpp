@@ -346,9 +346,10 @@ std::int32_t TBufferedFile::ReadIntoArea(std::int32_t first, std::int32_t count)
   return static_cast<std::int32_t>(got / size);
 }
 
-bool TBufferedFile::PeekImage(TDataCursor* cursor, std::int32_t number, std::int32_t count,
-                              const std::uint8_t*& image) {
+bool TBufferedFile::PeekImageRun(TDataCursor* cursor, std::int32_t number, std::int32_t count,
+                                 const std::uint8_t*& image, std::int32_t& following) {
   image = nullptr;
+  following = 0;
   const std::int32_t last = GetLastBufferNumber();
   if (number <= 0 || number > last) RaiseCorrupt();
   if (FindCached(number) != nullptr) return true;
@@ -361,6 +362,7 @@ bool TBufferedFile::PeekImage(TDataCursor* cursor, std::int32_t number, std::int
   if (size <= 0) RaiseCorrupt();
   if (const std::int32_t at = prefetched_.Position(number); at >= 0) {
     image = prefetch_area_.data() + static_cast<std::size_t>(at) * static_cast<std::size_t>(size);
+    following = ServedFromArea(prefetched_, number, count - 1, false);
     return true;
   }
   if (!window_.Holds(number)) {
@@ -383,7 +385,20 @@ bool TBufferedFile::PeekImage(TDataCursor* cursor, std::int32_t number, std::int
   }
   image = read_area_.data() + static_cast<std::size_t>(window_.Position(number)) *
                                   static_cast<std::size_t>(size);
+  following = ServedFromArea(window_, number, count - 1, true);
   return true;
+}
+
+std::int32_t TBufferedFile::ServedFromArea(const TReadWindow& area, std::int32_t number,
+                                           std::int32_t most, bool unloaded_only) const {
+  const std::int32_t held = area.Following(number, most, unloaded_only);
+  const bool appended = AppendedPending();
+  if (buffers_.Size() == 0 && !appended) return held;
+  for (std::int32_t i = 1; i <= held; ++i) {
+    const std::int32_t behind = number + i;
+    if (buffers_.Find(behind) != nullptr || (appended && appended_.Holds(behind))) return i - 1;
+  }
+  return held;
 }
 
 void TBufferedFile::PrefetchImages(std::span<const TImageRun> runs) {

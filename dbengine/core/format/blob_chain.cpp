@@ -64,17 +64,28 @@ class TChainBlock {
 // (it may be newer than the file's), else the file's image straight from the read area. Reads
 // load nothing into the cache: a value read is mostly read once (a scan, a search, a lookup),
 // and loading it would evict as many blocks as it loads, at a copy and a lookup per block.
+// The images of a run of consecutive blocks lie one after another in the area: the reader asks
+// the file once for the run and steps from block to block within it.
 class TChainReadBlock {
  public:
-  explicit TChainReadBlock(TBlobFile& file) : file_(file), cached_(file) {}
+  explicit TChainReadBlock(TBlobFile& file)
+      : file_(file),
+        cached_(file),
+        size_(static_cast<std::size_t>(file.GetBufferSize())),
+        room_(file.GetBufferDataSize()) {}
 
   // False when the cache found the table changed.
   bool Fetch(TDataCursor* cursor, std::int32_t number, std::int32_t blocks_needed) {
     cached_.Release();
     data_ = nullptr;
+    following_ = 0;
     const std::uint8_t* image = nullptr;
-    if (!file_.PeekImage(cursor, number, blocks_needed, image)) return false;
+    std::int32_t following = 0;
+    if (!file_.PeekImageRun(cursor, number, blocks_needed, image, following)) return false;
     if (image != nullptr) {
+      number_ = number;
+      // An encrypted image is decrypted into a copy of its own, one at a time.
+      if (!file_.Encrypted) following_ = following;
       TakeImage(image);
       return true;
     }
@@ -84,6 +95,16 @@ class TChainReadBlock {
     const TBlock& block = *cached_.Get();
     header_ = {block.Previous(), block.Next(), block.Used(), block.RevisionTag(),
                block.TotalLength()};
+    return true;
+  }
+
+  // The block right behind the held one, when the file served the two from one run; false,
+  // holding the same block, otherwise.
+  bool StepTo(std::int32_t number) {
+    if (following_ <= 0 || number != number_ + 1) return false;
+    --following_;
+    number_ = number;
+    TakeImage(data_ - kBlockHeaderSize + size_);
     return true;
   }
 
@@ -97,8 +118,7 @@ class TChainReadBlock {
     if (data_ == nullptr) {
       used = cached_->UsedData(count);
     } else {
-      const std::int32_t room = file_.GetBufferDataSize();
-      if (count < 0 || count > room) file_.RaiseError(LEDRA_INVALIDBLOBLEN);
+      if (count < 0 || count > room_) file_.RaiseError(LEDRA_INVALIDBLOBLEN);
       used = {data_, static_cast<std::size_t>(std::min<std::int32_t>(count, header_.Used))};
     }
     data.insert(data.end(), used.begin(), used.end());
@@ -107,29 +127,34 @@ class TChainReadBlock {
 
  private:
   void TakeImage(const std::uint8_t* image) {
-    const auto size = static_cast<std::size_t>(file_.GetBufferSize());
     if (file_.Encrypted) {
       // The read area keeps the file's bytes: the copy is decrypted.
-      scratch_.assign(image, image + size);
+      scratch_.assign(image, image + size_);
       file_.Table.Decrypt(scratch_);
       image = scratch_.data();
     }
-    header_ = DecodeBlockHeader(std::span(image, size));
+    header_ = DecodeBlockHeader(std::span(image, size_));
     data_ = image + kBlockHeaderSize;
   }
 
   TBlobFile& file_;
   TChainBlock cached_;
+  const std::size_t size_;   // of a block's image
+  const std::int32_t room_;  // its data bytes
   const std::uint8_t* data_ = nullptr;  // the image's data when the cache does not hold it
+  std::int32_t number_ = 0;             // the block of data_
+  std::int32_t following_ = 0;          // images right behind data_'s that the file served
   TBlockHeader header_;
   std::vector<std::uint8_t> scratch_;
 };
 
 std::int32_t BlockCount(TBlobFile& file) { return file.GetLastBufferNumber(); }
 
-// The blocks a chain has passed. Chains mostly run to ever higher numbers, which cannot repeat
-// one: only once a link goes back are the numbers hashed. The numbers of a short chain are kept
-// in place, so that reading a typical value allocates nothing for the check.
+// The blocks a chain has passed, as runs of consecutive numbers: chains mostly run to ever
+// higher numbers, block after block, which cannot repeat one and extend the last run in place.
+// A number at or below the highest passed is looked for among the runs; past kKeptRuns runs
+// every number passed is hashed instead. Reading a typical value allocates nothing for the
+// check.
 class TVisitedBlocks {
  public:
   // False when the number was passed already.
@@ -137,31 +162,54 @@ class TVisitedBlocks {
     if (hashed_.empty()) {
       if (number > highest_) {
         highest_ = number;
-        if (kept_ < first_.size()) {
-          first_[kept_++] = number;
-        } else {
-          more_.push_back(number);
+        if (kept_ > 0 && runs_[kept_ - 1].Last + 1 == number) {
+          runs_[kept_ - 1].Last = number;
+          return true;
         }
-        return true;
+        if (kept_ < runs_.size()) {
+          runs_[kept_++] = {number, number};
+          return true;
+        }
+      } else {
+        for (std::size_t i = 0; i < kept_; ++i) {
+          if (number >= runs_[i].First && number <= runs_[i].Last) return false;
+        }
+        if (kept_ < runs_.size()) {
+          runs_[kept_++] = {number, number};
+          return true;
+        }
       }
-      hashed_.insert(first_.begin(), first_.begin() + kept_);
-      hashed_.insert(more_.begin(), more_.end());
+      for (std::size_t i = 0; i < kept_; ++i) {
+        for (std::int32_t passed = runs_[i].First; passed <= runs_[i].Last; ++passed) {
+          hashed_.insert(passed);
+        }
+      }
     }
+    highest_ = std::max(highest_, number);
     return hashed_.insert(number).second;
   }
 
  private:
+  struct TRun {
+    std::int32_t First = 0;
+    std::int32_t Last = 0;
+  };
+  static constexpr std::size_t kKeptRuns = 32;
   std::int32_t highest_ = 0;
-  // In rising order while nothing is hashed: the first ones here, the rest in more_.
-  std::array<std::int32_t, 64> first_{};
+  std::array<TRun, kKeptRuns> runs_{};
   std::size_t kept_ = 0;
-  std::vector<std::int32_t> more_;
   std::unordered_set<std::int32_t> hashed_;
 };
 
 // A link read from the file: a block of the file, and not one this chain passed already.
+void CheckLink(TBlobFile& file, std::int32_t number, std::int32_t block_count,
+               TVisitedBlocks& seen) {
+  if (number < 1 || number > block_count || !seen.Add(number)) file.RaiseCorrupt();
+}
+
+// The same for a writer, whose chain may add blocks as it goes.
 void CheckLink(TBlobFile& file, std::int32_t number, TVisitedBlocks& seen) {
-  if (number < 1 || number > BlockCount(file) || !seen.Add(number)) file.RaiseCorrupt();
+  CheckLink(file, number, BlockCount(file), seen);
 }
 
 }  // namespace
@@ -179,8 +227,10 @@ TChainRead ReadBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t firs
   if (first_block == 0) return TChainRead::kDone;
   const std::int32_t room = file.GetBufferDataSize();
   if (room <= 0) file.RaiseCorrupt();
+  // A reader adds no blocks.
+  const std::int32_t block_count = BlockCount(file);
   TVisitedBlocks seen;
-  CheckLink(file, first_block, seen);
+  CheckLink(file, first_block, block_count, seen);
   TChainReadBlock current(file);
   // The length is not known before the first block: a few blocks come with it, which is
   // the whole of most values.
@@ -191,7 +241,7 @@ TChainRead ReadBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t firs
   const std::int32_t total = current.Header().TotalLength;
   // No chain of this file can hold more than all of its blocks.
   if (total < 0) file.RaiseCorrupt();
-  if (total > static_cast<std::int64_t>(BlockCount(file)) * room) {
+  if (total > static_cast<std::int64_t>(block_count) * room) {
     file.RaiseError(LEDRA_ENDOFBLOB);
   }
   file.NoteValueRead(field_number, first_block, BlobBlocksNeeded(total, 0, room));
@@ -204,8 +254,9 @@ TChainRead ReadBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t firs
     if (got < wanted || read >= total) break;
     const std::int32_t next = current.Header().Next;
     if (next == 0) break;
-    CheckLink(file, next, seen);
-    if (!current.Fetch(cursor, next, BlobBlocksNeeded(total, read, room))) {
+    CheckLink(file, next, block_count, seen);
+    if (!current.StepTo(next) &&
+        !current.Fetch(cursor, next, BlobBlocksNeeded(total, read, room))) {
       return TChainRead::kStale;
     }
   }
