@@ -324,6 +324,7 @@ std::int32_t TBufferedFile::ReadIntoArea(std::int32_t first, std::int32_t count)
   read_bytes_ = static_cast<std::int32_t>(count * size);
   read_pos_ = GetDataOffset() + (first - 1) * size;
   ForgetReadAreaBytes();  // the area is about to hold other bytes
+  ++area_generation_;
   if (read_area_.size() < static_cast<std::size_t>(read_bytes_)) {
     read_area_.resize(static_cast<std::size_t>(read_bytes_));
   }
@@ -422,6 +423,7 @@ void TBufferedFile::PrefetchImages(std::span<const TImageRun> runs) {
   // Grown only: the reads fill what they use, and sizing it down and up again would clear
   // bytes the next batch overwrites.
   const auto area_bytes = static_cast<std::size_t>(planned * size);
+  ++area_generation_;
   if (prefetch_area_.size() < area_bytes) prefetch_area_.resize(area_bytes);
   std::size_t at = 0;
   for (os::PositionedRead& read : prefetch_reads_) {
@@ -469,6 +471,7 @@ void TBufferedFile::ReadAhead(std::uint8_t init_arg, std::int32_t number, std::i
     }
     keeps_marked_ = false;
     if (read_area_.size() > kKeptReadAreaBytes) {
+      ++area_generation_;
       read_area_.clear();
       read_area_.shrink_to_fit();
       ForgetReadAreaBytes();

@@ -104,6 +104,9 @@ class TBufferedFile : public TEngineFile {
   // file. Runs past the file's end are cut; runs past kPrefetchBytes in all are left out; a
   // failed read leaves its run out. Images the cache holds are still served from the cache.
   void PrefetchImages(std::span<const TImageRun> runs);
+  // Rises whenever the bytes of the read areas may change or move (a read into them, a batch,
+  // the area given back): an image PeekImage gave stays as it was while this stays the same.
+  std::uint64_t AreaGeneration() const { return area_generation_; }
   // True when the last batch holds the number's image.
   bool Prefetched(std::int32_t number) const { return prefetched_.Position(number) >= 0; }
   static constexpr std::size_t kPrefetchBytes = 256 * 1024;
@@ -603,6 +606,7 @@ class TBufferedFile : public TEngineFile {
 
   TBufferArena arena_;  // first: it outlives every buffer the members below hold
   std::vector<std::uint8_t> read_area_;  // kept between reads up to a bound
+  std::uint64_t area_generation_ = 0;     // AreaGeneration
   TReadWindow window_;                    // what of read_area_ waits unloaded
   std::vector<std::uint8_t> prefetch_area_;  // the last PrefetchImages batch
   TReadWindow prefetched_;                   // what prefetch_area_ holds

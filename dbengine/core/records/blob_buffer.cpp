@@ -16,6 +16,10 @@ void TBlobBuffer::Reuse(const TFieldDescriptor& field, std::int32_t handle) {
   FirstBlock = 0;
   RecordNumber = 0;
   Data.clear();
+  Views.clear();
+  ViewedSize = 0;
+  ViewGeneration = 0;
+  RecordID = 0;
   BeforeImage.clear();
   Mode = kBlobRead;
   OpenCount = 0;
