@@ -23,7 +23,7 @@ class TReadWindow {
     if (first <= 0 || count <= 0 || at < 0) return;
     runs_.push_back({first, count, at});
     const auto end = static_cast<std::size_t>(at) + static_cast<std::size_t>(count);
-    if (taken_.size() < end) taken_.resize(end, false);
+    if (taken_.size() < end) taken_.resize(end, 0);
   }
   // The area no longer holds the file's bytes (a write, a cut, a cleared cache).
   void Drop() {
@@ -37,7 +37,7 @@ class TReadWindow {
   std::int32_t Take(std::int32_t number) {
     const std::int32_t at = Position(number);
     if (at < 0 || taken_[static_cast<std::size_t>(at)]) return -1;
-    taken_[static_cast<std::size_t>(at)] = true;
+    taken_[static_cast<std::size_t>(at)] = 1;
     ++taken_count_;
     return at;
   }
@@ -83,7 +83,9 @@ class TReadWindow {
     std::int32_t At = 0;  // its first buffer's position in the area
   };
   std::vector<TRun> runs_;
-  std::vector<bool> taken_;  // by position
+  // By position, a byte each: a batch adds many runs, and growing a vector<bool> run by run
+  // costs more than the bytes.
+  std::vector<std::uint8_t> taken_;
   std::int32_t taken_count_ = 0;
   mutable std::size_t hint_ = 0;
 };
