@@ -1035,7 +1035,17 @@ class TDataCursor final : public TDirectoryClient {
   // The buffer whose handle the field holds; 10030 otherwise.
   TBlobBuffer& ResolveBlobHandle(const TFieldDescriptor& field,
                                  std::span<const std::uint8_t> record) const;
-  void LoadBlobChain(TBlobBuffer& buffer, std::span<std::uint8_t> record);
+  // The buffer's value from its chain; with view, left in the BLOB file's read areas where they
+  // hold it (TBlobBuffer::Views). A stale chain is read from the record's current reference,
+  // which the record then gets.
+  void LoadBlobChain(TBlobBuffer& buffer, std::span<std::uint8_t> record, bool view = false);
+  // The same for the buffer alone, the record being the one of the buffer's RecordID in its
+  // slot. True when the chain was stale: the buffer then holds the record's current reference,
+  // whose block stored_block gets as stored.
+  bool ReadBufferChain(TBlobBuffer& buffer, bool view, std::int32_t& stored_block);
+  // A viewed value into the buffer's Data: copied from the read areas while they still hold
+  // it, else read again (as an open now would read it).
+  void MaterializeBlob(TBlobBuffer& buffer);
   // Before a value of the field is read from its chain: lets the read-ahead see the read.
   void NoteBlobRead(const TFieldDescriptor& field, std::int32_t slot, std::int32_t first_block);
   // The stored record of the slot where the scan's records or the cache hold it; else empty.

@@ -123,6 +123,7 @@ void TDataCursor::DiscardBlobBuffer(TBlobBuffer& buffer) {
   if (open == blob_buffers_.end()) return;
   std::unique_ptr<TBlobBuffer> freed = std::move(*open);
   blob_buffers_.erase(open);
+  freed->Views.clear();
   if (freed->Data.capacity() > kSpareBytes) freed->Data = {};
   if (freed->BeforeImage.capacity() > kSpareBytes) freed->BeforeImage = {};
   if (spare_blob_buffer_ == nullptr ||
@@ -171,7 +172,8 @@ std::int32_t TDataCursor::OpenBlob(std::int32_t field_number, std::span<std::uin
       if (remote_ && !skip_server) {
         OpenServerBlob(*buffer, field_number, record, table_numbering);
       } else {
-        LoadBlobChain(*buffer, record);
+        // A value only read stays where the chain's reader found it until it is read out.
+        LoadBlobChain(*buffer, record, mode == kBlobRead && !table_->BlobFile().Encrypted);
       }
       buffer->OpenCount = 1;
       const TIndexDescriptor& text_index =
@@ -179,6 +181,7 @@ std::int32_t TDataCursor::OpenBlob(std::int32_t field_number, std::span<std::uin
       const auto text_fields = std::span(text_index.FieldNumbers).first(
           std::min<std::size_t>(text_index.FieldCount, text_index.FieldNumbers.size()));
       if (std::ranges::find(text_fields, field.FieldNumber) != text_fields.end()) {
+        MaterializeBlob(*buffer);
         buffer->SaveBeforeImage();
       }
       size = buffer->Size();
@@ -193,34 +196,79 @@ std::int32_t TDataCursor::OpenBlob(std::int32_t field_number, std::span<std::uin
   }
 }
 
+void TDataCursor::LoadBlobChain(TBlobBuffer& buffer, std::span<std::uint8_t> record, bool view) {
+  buffer.RecordID = RecordIDOf(record);
+  std::int32_t stored_block = 0;
+  if (ReadBufferChain(buffer, view, stored_block)) {
+    WriteReference(buffer.Field, record, {stored_block, buffer.RevisionTag});
+    record[buffer.Field.Offset] = 1;
+  }
+}
+
 // A stale chain (another writer rewrote the value) is read once more from the record's current
-// reference, when the record in the slot is still the caller's.
-void TDataCursor::LoadBlobChain(TBlobBuffer& buffer, std::span<std::uint8_t> record) {
+// reference, when the record in the slot is still the buffer's.
+bool TDataCursor::ReadBufferChain(TBlobBuffer& buffer, bool view, std::int32_t& stored_block) {
   TBlobFile& blob_file = table_->BlobFile();
   NoteBlobRead(buffer.Field, buffer.RecordNumber, buffer.FirstBlock);
+  // A compressed value is turned into the value in Data.
+  view = view && buffer.Field.Compression == 0;
+  bool changed = false;
   for (int attempt = 0;; ++attempt) {
-    if (ReadBlobChain(blob_file, this, buffer.FirstBlock, buffer.RevisionTag, buffer.Data,
-                      buffer.Field.FieldNumber) == TChainRead::kDone) {
-      break;
-    }
+    const TChainRead outcome =
+        view ? ViewBlobChain(blob_file, this, buffer.FirstBlock, buffer.RevisionTag, buffer.Views,
+                             buffer.Data, buffer.Field.FieldNumber)
+             : ReadBlobChain(blob_file, this, buffer.FirstBlock, buffer.RevisionTag, buffer.Data,
+                             buffer.Field.FieldNumber);
+    if (outcome == TChainRead::kDone) break;
     if (attempt > 0) RaiseError(LEDRA_MEMOCORRUPT);
     TDataFile& data_file = table_->DataFile();
     const std::int32_t slot = buffer.RecordNumber;
     if (slot < 1 || slot > data_file.GetLastBufferNumber()) RaiseError(LEDRA_KEYORRECDELETED);
     const TRecordHandle stored(data_file, slot);
     const std::span<const std::uint8_t> bytes = stored.Bytes();
-    if (stored->GetRecordStatus() == kRecordDeleted || bytes.size() < record.size() ||
-        RecordIDOf(bytes) != RecordIDOf(record)) {
+    if (stored->GetRecordStatus() == kRecordDeleted ||
+        bytes.size() < buffer.Field.Offset + 1 + kBlobReferenceBytes ||
+        RecordIDOf(bytes) != buffer.RecordID) {
       RaiseError(LEDRA_KEYORRECDELETED);
     }
     const TBlobReference current = ReadReference(buffer.Field, bytes);
-    WriteReference(buffer.Field, record, current);
-    record[buffer.Field.Offset] = 1;
+    stored_block = current.Block;
     buffer.FirstBlock = std::max(0, current.Block);
     buffer.RevisionTag = current.Tag;
+    changed = true;
   }
+  buffer.ViewedSize = 0;
+  for (const std::span<const std::uint8_t> part : buffer.Views) {
+    buffer.ViewedSize += static_cast<std::int32_t>(part.size());
+  }
+  buffer.ViewGeneration = blob_file.AreaGeneration();
   buffer.Modified = false;
   buffer.Decompress(GetSession().DataEngine());
+  return changed;
+}
+
+void TDataCursor::MaterializeBlob(TBlobBuffer& buffer) {
+  if (!buffer.Viewed()) return;
+  if (buffer.ViewGeneration == table_->BlobFile().AreaGeneration()) {
+    buffer.Data.clear();
+    buffer.Data.reserve(static_cast<std::size_t>(buffer.ViewedSize));
+    for (const std::span<const std::uint8_t> part : buffer.Views) {
+      buffer.Data.insert(buffer.Data.end(), part.begin(), part.end());
+    }
+    buffer.Views.clear();
+    return;
+  }
+  // The areas hold other bytes by now: the chain is read again.
+  buffer.Views.clear();
+  BeginRead();
+  try {
+    std::int32_t stored_block = 0;
+    ReadBufferChain(buffer, false, stored_block);
+    ReadUnlockTable();
+  } catch (...) {
+    ReadUnlockTable();
+    throw;
+  }
 }
 
 void TDataCursor::NoteBlobRead(const TFieldDescriptor& field, std::int32_t slot,
@@ -251,8 +299,9 @@ void TDataCursor::ReadBlobValueInto(std::int32_t field_number,
   const TFieldDescriptor& field = BlobField(field_number, true, record.size());
   const TBlobReference reference = ReadReference(field, record);
   if (reference.Block < 0) {
-    const std::vector<std::uint8_t>& open = ResolveBlobHandle(field, record).Data;
-    value.assign(open.begin(), open.end());
+    TBlobBuffer& buffer = ResolveBlobHandle(field, record);
+    MaterializeBlob(buffer);
+    value.assign(buffer.Data.begin(), buffer.Data.end());
     return;
   }
   if (record[field.Offset] == 0 || reference.Block == 0) {
@@ -484,8 +533,11 @@ std::int32_t TDataCursor::GetBlob(std::int32_t field_number,
                                   std::span<const std::uint8_t> record, std::int32_t offset,
                                   void* destination, std::int32_t length, bool table_numbering) {
   const TFieldDescriptor& field = BlobField(field_number, table_numbering, record.size());
-  const TBlobBuffer& buffer = ResolveBlobHandle(field, record);
+  TBlobBuffer& buffer = ResolveBlobHandle(field, record);
   CheckTransfer(*this, offset, length);
+  if (buffer.Viewed() && buffer.ViewGeneration != table_->BlobFile().AreaGeneration()) {
+    MaterializeBlob(buffer);
+  }
   const std::int32_t size = buffer.Size();
   std::int32_t count = 0;
   if (offset + length <= size) {
@@ -493,7 +545,28 @@ std::int32_t TDataCursor::GetBlob(std::int32_t field_number,
   } else if (size > offset) {
     count = size - offset;
   }
-  if (count > 0) std::memcpy(destination, buffer.Data.data() + offset, static_cast<std::size_t>(count));
+  if (count <= 0) return std::max(0, count);
+  if (!buffer.Viewed()) {
+    std::memcpy(destination, buffer.Data.data() + offset, static_cast<std::size_t>(count));
+    return count;
+  }
+  // Straight from the read areas: the value is copied once.
+  auto* out = static_cast<std::uint8_t*>(destination);
+  std::int32_t skip = offset;
+  std::int32_t left = count;
+  for (const std::span<const std::uint8_t> part : buffer.Views) {
+    const auto part_size = static_cast<std::int32_t>(part.size());
+    if (skip >= part_size) {
+      skip -= part_size;
+      continue;
+    }
+    const std::int32_t take = std::min(left, part_size - skip);
+    std::memcpy(out, part.data() + skip, static_cast<std::size_t>(take));
+    out += take;
+    left -= take;
+    skip = 0;
+    if (left == 0) break;
+  }
   return count;
 }
 

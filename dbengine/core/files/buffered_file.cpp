@@ -324,6 +324,7 @@ std::int32_t TBufferedFile::ReadIntoArea(std::int32_t first, std::int32_t count)
   read_bytes_ = static_cast<std::int32_t>(count * size);
   read_pos_ = GetDataOffset() + (first - 1) * size;
   ForgetReadAreaBytes();  // the area is about to hold other bytes
+  ++area_generation_;
   if (read_area_.size() < static_cast<std::size_t>(read_bytes_)) {
     read_area_.resize(static_cast<std::size_t>(read_bytes_));
   }
@@ -346,9 +347,10 @@ std::int32_t TBufferedFile::ReadIntoArea(std::int32_t first, std::int32_t count)
   return static_cast<std::int32_t>(got / size);
 }
 
-bool TBufferedFile::PeekImage(TDataCursor* cursor, std::int32_t number, std::int32_t count,
-                              const std::uint8_t*& image) {
+bool TBufferedFile::PeekImageRun(TDataCursor* cursor, std::int32_t number, std::int32_t count,
+                                 const std::uint8_t*& image, std::int32_t& following) {
   image = nullptr;
+  following = 0;
   const std::int32_t last = GetLastBufferNumber();
   if (number <= 0 || number > last) RaiseCorrupt();
   if (FindCached(number) != nullptr) return true;
@@ -361,6 +363,7 @@ bool TBufferedFile::PeekImage(TDataCursor* cursor, std::int32_t number, std::int
   if (size <= 0) RaiseCorrupt();
   if (const std::int32_t at = prefetched_.Position(number); at >= 0) {
     image = prefetch_area_.data() + static_cast<std::size_t>(at) * static_cast<std::size_t>(size);
+    following = ServedFromArea(prefetched_, number, count - 1, false);
     return true;
   }
   if (!window_.Holds(number)) {
@@ -383,7 +386,20 @@ bool TBufferedFile::PeekImage(TDataCursor* cursor, std::int32_t number, std::int
   }
   image = read_area_.data() + static_cast<std::size_t>(window_.Position(number)) *
                                   static_cast<std::size_t>(size);
+  following = ServedFromArea(window_, number, count - 1, true);
   return true;
+}
+
+std::int32_t TBufferedFile::ServedFromArea(const TReadWindow& area, std::int32_t number,
+                                           std::int32_t most, bool unloaded_only) const {
+  const std::int32_t held = area.Following(number, most, unloaded_only);
+  const bool appended = AppendedPending();
+  if (buffers_.Size() == 0 && !appended) return held;
+  for (std::int32_t i = 1; i <= held; ++i) {
+    const std::int32_t behind = number + i;
+    if (buffers_.Find(behind) != nullptr || (appended && appended_.Holds(behind))) return i - 1;
+  }
+  return held;
 }
 
 void TBufferedFile::PrefetchImages(std::span<const TImageRun> runs) {
@@ -407,6 +423,7 @@ void TBufferedFile::PrefetchImages(std::span<const TImageRun> runs) {
   // Grown only: the reads fill what they use, and sizing it down and up again would clear
   // bytes the next batch overwrites.
   const auto area_bytes = static_cast<std::size_t>(planned * size);
+  ++area_generation_;
   if (prefetch_area_.size() < area_bytes) prefetch_area_.resize(area_bytes);
   std::size_t at = 0;
   for (os::PositionedRead& read : prefetch_reads_) {
@@ -454,6 +471,7 @@ void TBufferedFile::ReadAhead(std::uint8_t init_arg, std::int32_t number, std::i
     }
     keeps_marked_ = false;
     if (read_area_.size() > kKeptReadAreaBytes) {
+      ++area_generation_;
       read_area_.clear();
       read_area_.shrink_to_fit();
       ForgetReadAreaBytes();

@@ -83,7 +83,16 @@ class TBufferedFile : public TEngineFile {
   // valid until the next read or write of the file. False (image nullptr) when, as on a miss
   // of GetBuffer, the cursor's change test finds the table changed.
   bool PeekImage(TDataCursor* cursor, std::int32_t number, std::int32_t count,
-                 const std::uint8_t*& image);
+                 const std::uint8_t*& image) {
+    std::int32_t following = 0;
+    return PeekImageRun(cursor, number, count, image, following);
+  }
+  // As PeekImage, and following: how many of the count - 1 buffers right behind the number
+  // PeekImage would now serve from the same area, their images lying right behind the number's
+  // in order (0 when the cache holds the number), so that a reader of consecutive buffers asks
+  // once per run. Valid as the image is.
+  bool PeekImageRun(TDataCursor* cursor, std::int32_t number, std::int32_t count,
+                    const std::uint8_t*& image, std::int32_t& following);
   // A run of buffers a reader is about to ask PeekImage for.
   struct TImageRun {
     std::int32_t First = 0;
@@ -95,6 +104,9 @@ class TBufferedFile : public TEngineFile {
   // file. Runs past the file's end are cut; runs past kPrefetchBytes in all are left out; a
   // failed read leaves its run out. Images the cache holds are still served from the cache.
   void PrefetchImages(std::span<const TImageRun> runs);
+  // Rises whenever the bytes of the read areas may change or move (a read into them, a batch,
+  // the area given back): an image PeekImage gave stays as it was while this stays the same.
+  std::uint64_t AreaGeneration() const { return area_generation_; }
   // True when the last batch holds the number's image.
   bool Prefetched(std::int32_t number) const { return prefetched_.Position(number) >= 0; }
   static constexpr std::size_t kPrefetchBytes = 256 * 1024;
@@ -392,6 +404,10 @@ class TBufferedFile : public TEngineFile {
   }
 
  private:
+  // Of the most buffers right behind the number in the area's run, how many PeekImage would
+  // serve from there: up to the first the cache or the appended images hold.
+  std::int32_t ServedFromArea(const TReadWindow& area, std::int32_t number, std::int32_t most,
+                              bool unloaded_only) const;
   // The buffer after the last, number, added and pinned: GetBuffer's way past CheckGrowth.
   TBuffer* AddBufferAfterLast(std::uint8_t init_arg, std::int32_t number);
   // GetBuffer, keeping the pre-image or not.
@@ -590,6 +606,7 @@ class TBufferedFile : public TEngineFile {
 
   TBufferArena arena_;  // first: it outlives every buffer the members below hold
   std::vector<std::uint8_t> read_area_;  // kept between reads up to a bound
+  std::uint64_t area_generation_ = 0;     // AreaGeneration
   TReadWindow window_;                    // what of read_area_ waits unloaded
   std::vector<std::uint8_t> prefetch_area_;  // the last PrefetchImages batch
   TReadWindow prefetched_;                   // what prefetch_area_ holds

@@ -4,6 +4,7 @@
 // again. A loaded image may have been decrypted where it lies, so each one is handed out once.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -22,12 +23,13 @@ class TReadWindow {
     if (first <= 0 || count <= 0 || at < 0) return;
     runs_.push_back({first, count, at});
     const auto end = static_cast<std::size_t>(at) + static_cast<std::size_t>(count);
-    if (taken_.size() < end) taken_.resize(end, false);
+    if (taken_.size() < end) taken_.resize(end, 0);
   }
   // The area no longer holds the file's bytes (a write, a cut, a cleared cache).
   void Drop() {
     runs_.clear();
     taken_.clear();
+    taken_count_ = 0;
     hint_ = 0;
   }
   // The position of the number's image in the area, counted in buffers, which it hands out;
@@ -35,7 +37,8 @@ class TReadWindow {
   std::int32_t Take(std::int32_t number) {
     const std::int32_t at = Position(number);
     if (at < 0 || taken_[static_cast<std::size_t>(at)]) return -1;
-    taken_[static_cast<std::size_t>(at)] = true;
+    taken_[static_cast<std::size_t>(at)] = 1;
+    ++taken_count_;
     return at;
   }
   // True when the area holds the number's image, not handed out yet.
@@ -57,6 +60,20 @@ class TReadWindow {
     }
     return -1;
   }
+  // How many buffers right behind the number's image, in the number's run, the area holds, up to
+  // most: with unloaded_only, only up to the first one handed out already; 0 when the area does
+  // not hold the number.
+  std::int32_t Following(std::int32_t number, std::int32_t most, bool unloaded_only) const {
+    const std::int32_t at = Position(number);
+    if (at < 0 || most <= 0) return 0;
+    const TRun& run = runs_[hint_];
+    const std::int32_t held = std::min(most, run.First + run.Count - 1 - number);
+    if (!unloaded_only || taken_count_ == 0) return held;
+    for (std::int32_t i = 1; i <= held; ++i) {
+      if (taken_[static_cast<std::size_t>(at + i)]) return i - 1;
+    }
+    return held;
+  }
   bool Empty() const { return runs_.empty(); }
 
  private:
@@ -66,7 +83,10 @@ class TReadWindow {
     std::int32_t At = 0;  // its first buffer's position in the area
   };
   std::vector<TRun> runs_;
-  std::vector<bool> taken_;  // by position
+  // By position, a byte each: a batch adds many runs, and growing a vector<bool> run by run
+  // costs more than the bytes.
+  std::vector<std::uint8_t> taken_;
+  std::int32_t taken_count_ = 0;
   mutable std::size_t hint_ = 0;
 };
 

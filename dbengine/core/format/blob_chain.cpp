@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <span>
 #include <unordered_set>
 #include <vector>
@@ -64,17 +65,28 @@ class TChainBlock {
 // (it may be newer than the file's), else the file's image straight from the read area. Reads
 // load nothing into the cache: a value read is mostly read once (a scan, a search, a lookup),
 // and loading it would evict as many blocks as it loads, at a copy and a lookup per block.
+// The images of a run of consecutive blocks lie one after another in the area: the reader asks
+// the file once for the run and steps from block to block within it.
 class TChainReadBlock {
  public:
-  explicit TChainReadBlock(TBlobFile& file) : file_(file), cached_(file) {}
+  explicit TChainReadBlock(TBlobFile& file)
+      : file_(file),
+        cached_(file),
+        size_(static_cast<std::size_t>(file.GetBufferSize())),
+        room_(file.GetBufferDataSize()) {}
 
   // False when the cache found the table changed.
   bool Fetch(TDataCursor* cursor, std::int32_t number, std::int32_t blocks_needed) {
     cached_.Release();
     data_ = nullptr;
+    following_ = 0;
     const std::uint8_t* image = nullptr;
-    if (!file_.PeekImage(cursor, number, blocks_needed, image)) return false;
+    std::int32_t following = 0;
+    if (!file_.PeekImageRun(cursor, number, blocks_needed, image, following)) return false;
     if (image != nullptr) {
+      number_ = number;
+      // An encrypted image is decrypted into a copy of its own, one at a time.
+      if (!file_.Encrypted) following_ = following;
       TakeImage(image);
       return true;
     }
@@ -87,81 +99,163 @@ class TChainReadBlock {
     return true;
   }
 
+  // The block right behind the held one, when the file served the two from one run; false,
+  // holding the same block, otherwise.
+  bool StepTo(std::int32_t number) {
+    if (following_ <= 0 || number != number_ + 1) return false;
+    --following_;
+    number_ = number;
+    TakeImage(data_ - kBlockHeaderSize + size_);
+    return true;
+  }
+
   const TBlockHeader& Header() const { return header_; }
 
-  // Appends the block's data to data, count cut to the bytes used; returns the bytes appended.
-  // Raises 10029 for a count above the block's room or a used count past it. Appended, not
-  // copied into a sized value: sizing it first would clear every byte the copy then overwrites.
-  std::int32_t AppendData(std::int32_t count, std::vector<std::uint8_t>& data) const {
-    std::span<const std::uint8_t> used;
-    if (data_ == nullptr) {
-      used = cached_->UsedData(count);
-    } else {
-      const std::int32_t room = file_.GetBufferDataSize();
-      if (count < 0 || count > room) file_.RaiseError(LEDRA_INVALIDBLOBLEN);
-      used = {data_, static_cast<std::size_t>(std::min<std::int32_t>(count, header_.Used))};
-    }
-    data.insert(data.end(), used.begin(), used.end());
-    return static_cast<std::int32_t>(used.size());
+  // The block's data, count cut to the bytes used. Raises 10029 for a count above the block's
+  // room or a used count past it.
+  std::span<const std::uint8_t> UsedData(std::int32_t count) const {
+    if (data_ == nullptr) return cached_->UsedData(count);
+    if (count < 0 || count > room_) file_.RaiseError(LEDRA_INVALIDBLOBLEN);
+    return {data_, static_cast<std::size_t>(std::min<std::int32_t>(count, header_.Used))};
   }
+  // True when the data lies in the file's read areas (not in the cache, not decrypted).
+  bool InArea() const { return data_ != nullptr && !file_.Encrypted; }
 
  private:
   void TakeImage(const std::uint8_t* image) {
-    const auto size = static_cast<std::size_t>(file_.GetBufferSize());
     if (file_.Encrypted) {
       // The read area keeps the file's bytes: the copy is decrypted.
-      scratch_.assign(image, image + size);
+      scratch_.assign(image, image + size_);
       file_.Table.Decrypt(scratch_);
       image = scratch_.data();
     }
-    header_ = DecodeBlockHeader(std::span(image, size));
+    header_ = DecodeBlockHeader(std::span(image, size_));
     data_ = image + kBlockHeaderSize;
   }
 
   TBlobFile& file_;
   TChainBlock cached_;
+  const std::size_t size_;   // of a block's image
+  const std::int32_t room_;  // its data bytes
   const std::uint8_t* data_ = nullptr;  // the image's data when the cache does not hold it
+  std::int32_t number_ = 0;             // the block of data_
+  std::int32_t following_ = 0;          // images right behind data_'s that the file served
   TBlockHeader header_;
   std::vector<std::uint8_t> scratch_;
 };
 
 std::int32_t BlockCount(TBlobFile& file) { return file.GetLastBufferNumber(); }
 
-// The blocks a chain has passed. Chains mostly run to ever higher numbers, which cannot repeat
-// one: only once a link goes back are the numbers hashed. The numbers of a short chain are kept
-// in place, so that reading a typical value allocates nothing for the check.
+// Where a chain's reader puts the value: appended to data, or, while views is given, as views
+// of the blocks' data where it lies in the read areas. Appended, not copied into a sized value:
+// sizing it first would clear every byte the copy then overwrites.
+class TChainValue {
+ public:
+  TChainValue(TBlobFile& file, std::vector<std::uint8_t>& data,
+              std::vector<std::span<const std::uint8_t>>* views)
+      : file_(file), data_(data), views_(views) {
+    data_.clear();
+  }
+  // The part's bytes as they lie: a view while the part lies in a read area and every part
+  // before did, else copied. False when the areas took other bytes since the first view (a
+  // value longer than one read, or a link out of the area): those views are lost.
+  bool Add(std::span<const std::uint8_t> part, bool in_area) {
+    if (views_ != nullptr && !views_->empty() && file_.AreaGeneration() != generation_) {
+      views_->clear();
+      lost_ = true;
+      return false;
+    }
+    if (views_ != nullptr && in_area) {
+      if (views_->empty()) generation_ = file_.AreaGeneration();
+      views_->push_back(part);
+      return true;
+    }
+    if (views_ != nullptr) {
+      // The cache's copy of a block stays put only while pinned: from here on all is copied.
+      for (const std::span<const std::uint8_t> viewed : *views_) {
+        data_.insert(data_.end(), viewed.begin(), viewed.end());
+      }
+      views_->clear();
+      views_ = nullptr;
+    }
+    data_.insert(data_.end(), part.begin(), part.end());
+    return true;
+  }
+  void Reserve(std::size_t total) {
+    if (views_ == nullptr) data_.reserve(total);
+  }
+  bool Lost() const { return lost_; }
+
+ private:
+  TBlobFile& file_;
+  std::vector<std::uint8_t>& data_;
+  std::vector<std::span<const std::uint8_t>>* views_;
+  std::uint64_t generation_ = 0;  // of the areas when the first view was taken
+  bool lost_ = false;
+};
+
+// The blocks a chain has passed, as runs of consecutive numbers: chains mostly run to ever
+// higher numbers, block after block, which cannot repeat one and extend the last run in place.
+// A number at or below the highest passed is looked for among the runs; past kKeptRuns runs
+// every number passed is hashed instead. Reading a typical value allocates nothing for the
+// check.
 class TVisitedBlocks {
  public:
   // False when the number was passed already.
   bool Add(std::int32_t number) {
-    if (hashed_.empty()) {
+    if (hashed_ == nullptr) {
       if (number > highest_) {
         highest_ = number;
-        if (kept_ < first_.size()) {
-          first_[kept_++] = number;
-        } else {
-          more_.push_back(number);
+        if (kept_ > 0 && runs_[kept_ - 1].Last + 1 == number) {
+          runs_[kept_ - 1].Last = number;
+          return true;
         }
-        return true;
+        if (kept_ < runs_.size()) {
+          runs_[kept_++] = {number, number};
+          return true;
+        }
+      } else {
+        for (std::size_t i = 0; i < kept_; ++i) {
+          if (number >= runs_[i].First && number <= runs_[i].Last) return false;
+        }
+        if (kept_ < runs_.size()) {
+          runs_[kept_++] = {number, number};
+          return true;
+        }
       }
-      hashed_.insert(first_.begin(), first_.begin() + kept_);
-      hashed_.insert(more_.begin(), more_.end());
+      hashed_ = std::make_unique<std::unordered_set<std::int32_t>>();
+      for (std::size_t i = 0; i < kept_; ++i) {
+        for (std::int32_t passed = runs_[i].First; passed <= runs_[i].Last; ++passed) {
+          hashed_->insert(passed);
+        }
+      }
     }
-    return hashed_.insert(number).second;
+    highest_ = std::max(highest_, number);
+    return hashed_->insert(number).second;
   }
 
  private:
+  struct TRun {
+    std::int32_t First;
+    std::int32_t Last;
+  };
+  static constexpr std::size_t kKeptRuns = 32;
   std::int32_t highest_ = 0;
-  // In rising order while nothing is hashed: the first ones here, the rest in more_.
-  std::array<std::int32_t, 64> first_{};
+  // The first kept_ are in use; left unset, so that a value's read clears nothing for them.
+  std::array<TRun, kKeptRuns> runs_;
   std::size_t kept_ = 0;
-  std::vector<std::int32_t> more_;
-  std::unordered_set<std::int32_t> hashed_;
+  std::unique_ptr<std::unordered_set<std::int32_t>> hashed_;  // past kKeptRuns runs
 };
 
 // A link read from the file: a block of the file, and not one this chain passed already.
+void CheckLink(TBlobFile& file, std::int32_t number, std::int32_t block_count,
+               TVisitedBlocks& seen) {
+  if (number < 1 || number > block_count || !seen.Add(number)) file.RaiseCorrupt();
+}
+
+// The same for a writer, whose chain may add blocks as it goes.
 void CheckLink(TBlobFile& file, std::int32_t number, TVisitedBlocks& seen) {
-  if (number < 1 || number > BlockCount(file) || !seen.Add(number)) file.RaiseCorrupt();
+  CheckLink(file, number, BlockCount(file), seen);
 }
 
 }  // namespace
@@ -172,15 +266,17 @@ std::int32_t BlobBlocksNeeded(std::int64_t length, std::int64_t bytes_done, std:
       (length - bytes_done + room - 1) / room, std::numeric_limits<std::int32_t>::max()));
 }
 
-TChainRead ReadBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t first_block,
-                         std::int32_t revision_tag, std::vector<std::uint8_t>& data,
-                         std::int32_t field_number) {
-  data.clear();
+namespace {
+
+TChainRead ReadChain(TBlobFile& file, TDataCursor* cursor, std::int32_t first_block,
+                     std::int32_t revision_tag, TChainValue& value, std::int32_t field_number) {
   if (first_block == 0) return TChainRead::kDone;
   const std::int32_t room = file.GetBufferDataSize();
   if (room <= 0) file.RaiseCorrupt();
+  // A reader adds no blocks.
+  const std::int32_t block_count = BlockCount(file);
   TVisitedBlocks seen;
-  CheckLink(file, first_block, seen);
+  CheckLink(file, first_block, block_count, seen);
   TChainReadBlock current(file);
   // The length is not known before the first block: a few blocks come with it, which is
   // the whole of most values.
@@ -191,26 +287,53 @@ TChainRead ReadBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t firs
   const std::int32_t total = current.Header().TotalLength;
   // No chain of this file can hold more than all of its blocks.
   if (total < 0) file.RaiseCorrupt();
-  if (total > static_cast<std::int64_t>(BlockCount(file)) * room) {
+  if (total > static_cast<std::int64_t>(block_count) * room) {
     file.RaiseError(LEDRA_ENDOFBLOB);
   }
   file.NoteValueRead(field_number, first_block, BlobBlocksNeeded(total, 0, room));
-  data.reserve(static_cast<std::size_t>(total));
+  value.Reserve(static_cast<std::size_t>(total));
   std::int32_t read = 0;
   while (read < total) {
     const std::int32_t wanted = std::min(room, total - read);
-    const std::int32_t got = current.AppendData(wanted, data);
+    const std::span<const std::uint8_t> part = current.UsedData(wanted);
+    if (!value.Add(part, current.InArea())) return TChainRead::kDone;
+    const auto got = static_cast<std::int32_t>(part.size());
     read += got;
     if (got < wanted || read >= total) break;
     const std::int32_t next = current.Header().Next;
     if (next == 0) break;
-    CheckLink(file, next, seen);
-    if (!current.Fetch(cursor, next, BlobBlocksNeeded(total, read, room))) {
+    CheckLink(file, next, block_count, seen);
+    if (!current.StepTo(next) &&
+        !current.Fetch(cursor, next, BlobBlocksNeeded(total, read, room))) {
       return TChainRead::kStale;
     }
   }
   if (read < total) file.RaiseError(LEDRA_ENDOFBLOB);
   return TChainRead::kDone;
+}
+
+}  // namespace
+
+TChainRead ReadBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t first_block,
+                         std::int32_t revision_tag, std::vector<std::uint8_t>& data,
+                         std::int32_t field_number) {
+  TChainValue value(file, data, nullptr);
+  return ReadChain(file, cursor, first_block, revision_tag, value, field_number);
+}
+
+TChainRead ViewBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t first_block,
+                         std::int32_t revision_tag,
+                         std::vector<std::span<const std::uint8_t>>& views,
+                         std::vector<std::uint8_t>& data, std::int32_t field_number) {
+  views.clear();
+  TChainValue value(file, data, file.Encrypted ? nullptr : &views);
+  const TChainRead outcome = ReadChain(file, cursor, first_block, revision_tag, value,
+                                       field_number);
+  // Read again, copied as it goes.
+  if (value.Lost()) {
+    return ReadBlobChain(file, cursor, first_block, revision_tag, data, field_number);
+  }
+  return outcome;
 }
 
 std::int32_t WriteBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t first_block,

@@ -34,6 +34,15 @@ TChainRead ReadBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t firs
                          std::int32_t revision_tag, std::vector<std::uint8_t>& data,
                          std::int32_t field_number = 0);
 
+// As ReadBlobChain, but the value is not copied where its blocks lie in the file's read areas:
+// views receives its parts there, in order, valid while the file's AreaGeneration() stays as
+// it is on return. A block the cache holds, or an encrypted file, turns the read into
+// ReadBlobChain's: data then holds the value and views is empty.
+TChainRead ViewBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t first_block,
+                         std::int32_t revision_tag,
+                         std::vector<std::span<const std::uint8_t>>& views,
+                         std::vector<std::uint8_t>& data, std::int32_t field_number = 0);
+
 // Writes data into the chain at first_block, or a new chain when it is 0, stamping the tag and
 // the total length into the first block. Returns the first block (0 for an empty value without
 // a chain).

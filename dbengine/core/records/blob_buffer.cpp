@@ -12,10 +12,15 @@ TBlobBuffer::TBlobBuffer(const TFieldDescriptor& field, std::int32_t handle)
 void TBlobBuffer::Reuse(const TFieldDescriptor& field, std::int32_t handle) {
   Modified = false;
   RevisionTag = 0;
-  Field = field;
+  // Mostly the field the buffer served last: comparing costs less than copying its texts.
+  if (!(Field == field)) Field = field;
   FirstBlock = 0;
   RecordNumber = 0;
   Data.clear();
+  Views.clear();
+  ViewedSize = 0;
+  ViewGeneration = 0;
+  RecordID = 0;
   BeforeImage.clear();
   Mode = kBlobRead;
   OpenCount = 0;

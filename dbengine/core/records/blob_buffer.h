@@ -1,6 +1,8 @@
 // One open BLOB value of a cursor: the whole value held in memory, read from its chain of blocks
-// when opened and written back only with the record that holds it. The cursor's list of open
-// buffers owns it; several opens of one field value share it through the open count.
+// when opened and written back only with the record that holds it. A value opened only to be
+// read may stay where the chain's reader found it (Views) until it is read out, so that it is
+// copied once. The cursor's list of open buffers owns it; several opens of one field value
+// share it through the open count.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +30,12 @@ class TBlobBuffer final : public TSafeObject {
   void Reuse(const TFieldDescriptor& field, std::int32_t handle);
 
   std::int32_t Handle() const { return handle_; }
-  std::int32_t Size() const { return static_cast<std::int32_t>(Data.size()); }
+  std::int32_t Size() const {
+    return Viewed() ? ViewedSize : static_cast<std::int32_t>(Data.size());
+  }
+  // The value lies in Views, not in Data (a read open whose chain the BLOB file's read areas
+  // held): the cursor copies it out from there while the areas still hold it.
+  bool Viewed() const { return !Views.empty(); }
   // A different size marks the buffer modified; new bytes are zero.
   void SetSize(std::int32_t size);
   void AddOpen() { ++OpenCount; }
@@ -48,7 +55,14 @@ class TBlobBuffer final : public TSafeObject {
   TFieldDescriptor Field;        // placed as in the record buffers the buffer was opened on
   std::int32_t FirstBlock = 0;   // 0: no chain yet
   std::int32_t RecordNumber = 0;
+  // Empty while Viewed().
   std::vector<std::uint8_t> Data;
+  // The value's parts in the BLOB file's read areas, in order, valid while the file's
+  // AreaGeneration() is ViewGeneration; ViewedSize bytes in all.
+  std::vector<std::span<const std::uint8_t>> Views;
+  std::int32_t ViewedSize = 0;
+  std::uint64_t ViewGeneration = 0;
+  std::int32_t RecordID = 0;  // of the record the value was opened on
   std::vector<std::uint8_t> BeforeImage;
   TBlobOpenMode Mode = kBlobRead;
   std::int16_t OpenCount = 0;

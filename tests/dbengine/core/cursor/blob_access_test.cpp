@@ -353,6 +353,68 @@ TEST_F(BlobAccessTest, ValuesReadIntoReusedStorageAreEachExactlyTheirOwn) {
   EXPECT_EQ(cursor_.OpenBlobCount(), 0);
 }
 
+// A value opened only to be read is copied out once, straight from where its chain's reader
+// found it: every offset and length gives the value's bytes, across the blocks' boundaries,
+// whether or not reads of other values came in between.
+TEST_F(BlobAccessTest, AReadOpenGivesItsBytesFromAnyOffset) {
+  const Bytes notes = Text(3000);
+  Append("a", notes, {});
+  Append("b", Text(200000, 'b'), {});
+  cursor_.Close();  // nothing cached: the values are read from the file
+  cursor_.Open("Clips", false);
+  struct Read {
+    const char* name;
+    std::int32_t offset, length, count;
+    bool other_read_before;  // a long value of another record read between open and read
+  };
+  const Read reads[] = {
+      {"whole", 0, 3000, 3000, false},
+      {"across a block's end", 490, 10, 10, false},
+      {"from a block's start", 494, 494, 494, false},
+      {"past the end", 2990, 50, 10, false},
+      {"at the end", 3000, 5, 0, false},
+      {"whole after another read", 0, 3000, 3000, true},
+      {"a part after another read", 1000, 700, 700, true},
+  };
+  for (const Read& read : reads) {
+    SCOPED_TRACE(read.name);
+    Bytes record = Find(cursor_, "a");
+    ASSERT_EQ(cursor_.OpenBlob(kNotes, record, kBlobRead, false, false), 3000);
+    if (read.other_read_before) {
+      EXPECT_EQ(cursor_.ReadBlobValue(kNotes, Find(cursor_, "b")), Text(200000, 'b'));
+    }
+    Bytes out(static_cast<std::size_t>(read.length), 0);
+    ASSERT_EQ(cursor_.GetBlob(kNotes, record, read.offset, out.data(), read.length, false),
+              read.count);
+    const auto from = notes.begin() + read.offset;
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + read.count), Bytes(from, from + read.count));
+    EXPECT_EQ(cursor_.GetBlobSize(kNotes, record, false), 3000);
+    cursor_.FreeBlob(kNotes, record, false);
+  }
+  EXPECT_EQ(cursor_.OpenBlobCount(), 0);
+}
+
+// An open value whose bytes the read areas gave up before it was read out is read again; when
+// another cursor rewrote it meanwhile, that reads the record's value as an open would now.
+TEST_F(BlobAccessTest, AReadOpenRewrittenBeforeItIsReadOutGivesTheNewValue) {
+  Append("a", Text(3000), {});
+  Append("b", Text(200000, 'b'), {});
+  cursor_.Close();  // nothing cached: the value is read from the file
+  cursor_.Open("Clips", false);
+  TDataCursor other(directory_);
+  other.Open("Clips", false);
+  Bytes record = Find(cursor_, "a");
+  ASSERT_EQ(cursor_.OpenBlob(kNotes, record, kBlobRead, false, false), 3000);
+  Bytes edited = Edit(other, "a");
+  SetBlob(other, edited, kNotes, Text(300, 'z'));
+  other.ModifyRecord(edited, true, true, false);
+  EXPECT_EQ(cursor_.ReadBlobValue(kNotes, Find(cursor_, "b")), Text(200000, 'b'));
+  Bytes out(3000, 0);
+  EXPECT_EQ(cursor_.GetBlob(kNotes, record, 0, out.data(), 3000, false), 300);
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 300), Text(300, 'z'));
+  cursor_.FreeBlob(kNotes, record, false);
+}
+
 TEST_F(BlobAccessTest, ADamagedChainGivesTheCorruptionCode) {
   Append("a", Text(2000), {});
   TBlobFile& blobs = cursor_.Table()->BlobFile();

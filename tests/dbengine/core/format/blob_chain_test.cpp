@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "dbengine/core/format/blob_block.h"
 #include "dbengine/core/format/blob_file.h"
+#include "dbengine/core/values/value_bytes.h"
 #include "blob_chain_fuzz_entry.h"
 #include "table_file_harness.h"
 
@@ -21,6 +23,14 @@ namespace dbe {
 namespace blob_chain_test {
 
 using namespace table_fixtures;
+
+Bytes Joined(const std::vector<std::span<const std::uint8_t>>& views) {
+  Bytes all;
+  for (const std::span<const std::uint8_t> view : views) {
+    all.insert(all.end(), view.begin(), view.end());
+  }
+  return all;
+}
 
 Bytes Pattern(std::size_t size, std::uint8_t seed) {
   Bytes bytes(size);
@@ -319,6 +329,113 @@ TEST_F(BlobChainTest, ValuesReadInTheOrderWrittenComeInGrowingRuns) {
   }
   EXPECT_LE(file_.bytes_read, (blocks + run + 1) * 512);  // each block once
   EXPECT_LE(file_.reads, blocks / run + 8);  // the runs double up to their length
+}
+
+// Links rewritten on the disk and read with nothing cached: the reader steps through runs of
+// consecutive blocks where the read area holds them and asks the file again wherever a link
+// leaves the run. Each value is read whole and as views of the area; both give the blocks'
+// data in link order.
+TEST_F(BlobChainTest, ChainsOnDiskAreFollowedWhereverTheirLinksLead) {
+  constexpr std::int32_t kRoom = 494;
+  const auto odd_then_even = [](std::int32_t blocks, std::vector<std::int32_t> tail) {
+    std::vector<std::int32_t> links;
+    for (std::int32_t n = 1; n <= blocks; n += 2) links.push_back(n);
+    for (std::int32_t n = 2; n <= blocks; n += 2) links.push_back(n);
+    links.insert(links.end(), tail.begin(), tail.end());
+    return links;
+  };
+  struct Case {
+    const char* name;
+    std::int32_t blocks;               // written as one value filling that many blocks
+    std::vector<std::int32_t> links;   // the chain's blocks in link order, from block 1
+    std::int32_t total;                // the length the first block states
+    TErrorCode code;                   // 0: read as the blocks' data in link order
+  };
+  const Case cases[] = {
+      {"consecutive", 5, {1, 2, 3, 4, 5}, 5 * kRoom, 0},
+      {"ends on a block boundary, more blocks linked", 6, {1, 2, 3, 4, 5, 6}, 5 * kRoom, 0},
+      {"ends one byte into a block", 5, {1, 2, 3, 4, 5}, 4 * kRoom + 1, 0},
+      {"jumps forward and back", 5, {1, 3, 5, 2, 4}, 5 * kRoom, 0},
+      {"runs backwards", 5, {1, 5, 4, 3, 2}, 5 * kRoom, 0},
+      {"more runs than kept in place", 80, odd_then_even(80, {}), 80 * kRoom, 0},
+      {"loops back into its run", 5, {1, 2, 3, 4, 2}, 5 * kRoom, LEDRA_MEMOCORRUPT},
+      {"links to itself", 5, {1, 2, 3, 3}, 5 * kRoom, LEDRA_MEMOCORRUPT},
+      {"loops back after many runs", 80, odd_then_even(78, {41}), 80 * kRoom,
+       LEDRA_MEMOCORRUPT},
+      {"cut short", 5, {1, 2, 3}, 5 * kRoom, LEDRA_ENDOFBLOB},
+      {"links past the file", 5, {1, 2, 99}, 5 * kRoom, LEDRA_MEMOCORRUPT},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    file_.ClearBuffers();
+    file_.Empty();
+    file_.WriteHeader(true);
+    const Bytes written = Pattern(static_cast<std::size_t>(row.blocks * kRoom), 6);
+    ASSERT_EQ(Write(0, 1, written), 1);
+    file_.Close();
+    Bytes disk = DiskBytes(PathOf(".blb"));
+    const auto put = [&](std::int32_t block, std::size_t at, std::int32_t value) {
+      const auto offset = static_cast<std::size_t>(512 + (block - 1) * 512) + at;
+      WriteInt32LE(value, std::span(disk).subspan(offset, 4));
+    };
+    Bytes expected;
+    for (std::size_t i = 0; i < row.links.size(); ++i) {
+      const std::int32_t block = row.links[i];
+      const bool repeated = std::find(row.links.begin(), row.links.begin() + i, block) !=
+                            row.links.begin() + i;
+      if (block > row.blocks || repeated) break;
+      const auto data = written.begin() + (block - 1) * kRoom;
+      expected.insert(expected.end(), data, data + kRoom);
+      const bool last = i + 1 == row.links.size();
+      put(block, 4, last ? 0 : row.links[i + 1]);  // next
+    }
+    put(1, 14, row.total);  // the total length
+    expected.resize(std::min(expected.size(), static_cast<std::size_t>(row.total)));
+    WriteDisk(PathOf(".blb"), disk);
+    file_.Open();
+
+    Bytes value;
+    std::vector<std::span<const std::uint8_t>> views;
+    if (row.code != 0) {
+      EXPECT_EQ(CodeOf([&] { ReadBlobChain(file_, nullptr, 1, 1, value); }), row.code);
+      EXPECT_EQ(CodeOf([&] { ViewBlobChain(file_, nullptr, 1, 1, views, value); }), row.code);
+      continue;
+    }
+    EXPECT_EQ(Read(1, 1), expected);
+    ASSERT_EQ(ViewBlobChain(file_, nullptr, 1, 1, views, value), TChainRead::kDone);
+    // Nothing cached: a chain within one read of the area is all views; one whose links leave
+    // it is read again as a copy.
+    const bool one_read = row.blocks <= 8;
+    EXPECT_EQ(value.empty(), one_read);
+    EXPECT_EQ(views.empty(), !one_read);
+    EXPECT_EQ(one_read ? Joined(views) : value, expected);
+  }
+}
+
+// A view holds the file's bytes until the read areas take others; a block the cache holds (its
+// bytes may be newer than the file's) makes the whole value a copy.
+TEST_F(BlobChainTest, ViewsLastUntilTheAreasTakeOtherBytes) {
+  const Bytes first = Pattern(1200, 7);
+  const Bytes far = Pattern(40000, 8);
+  ASSERT_EQ(Write(0, 1, first), 1);
+  const std::int32_t far_block = Write(0, 2, far);
+  file_.Close();
+  file_.Open();
+  std::vector<std::span<const std::uint8_t>> views;
+  Bytes value;
+  ASSERT_EQ(ViewBlobChain(file_, nullptr, 1, 1, views, value), TChainRead::kDone);
+  const std::uint64_t generation = file_.AreaGeneration();
+  EXPECT_EQ(views.size(), 3u);
+  EXPECT_EQ(Joined(views), first);
+  EXPECT_EQ(Read(far_block, 2), far);  // beyond what the area held
+  EXPECT_NE(file_.AreaGeneration(), generation);
+
+  Bytes changed = first;
+  std::fill(changed.begin() + 494, changed.begin() + 988, std::uint8_t{0x5A});
+  Damage(2, [&](TBlock& block) { block.WriteData(0, 494, changed.data() + 494); });
+  ASSERT_EQ(ViewBlobChain(file_, nullptr, 1, 1, views, value), TChainRead::kDone);
+  EXPECT_TRUE(views.empty());
+  EXPECT_EQ(value, changed);
 }
 
 TEST(BlobBlocksNeededTest, CountsTheBlocksOfWhatIsLeft) {
