@@ -1,0 +1,68 @@
+// Marks by buffer number: read back as set, zero elsewhere and once cleared, for numbers near
+// and far apart.
+#include "dbengine/core/files/held_marks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+namespace dbe {
+namespace {
+
+struct MarkCase {
+  const char* name;
+  std::vector<std::int32_t> numbers;
+};
+
+const MarkCase kCases[] = {
+    {"one number", {1}},
+    {"neighbours", {7, 8, 9}},
+    {"either side of a page's end", {4095, 4096}},
+    {"a file of millions of buffers", {2, 6999999, 7000000, 123456}},
+};
+
+TEST(HeldMarksTest, MarksReadBackAsSetAndZeroOnceCleared) {
+  for (const MarkCase& row : kCases) {
+    SCOPED_TRACE(row.name);
+    THeldMarks marks;
+    std::uint8_t mark = 1;
+    for (std::int32_t number : row.numbers) marks.Set(number, mark++);
+    mark = 1;
+    for (std::int32_t number : row.numbers) {
+      EXPECT_EQ(marks.Get(number), mark++);
+      if (std::ranges::find(row.numbers, number + 1) == row.numbers.end()) {
+        EXPECT_EQ(marks.Get(number + 1), 0);
+      }
+    }
+    EXPECT_EQ(marks.Get(0), 0);
+    EXPECT_EQ(marks.Get(-1), 0);
+    EXPECT_EQ(marks.Get(INT32_MAX), 0);
+    for (std::int32_t number : row.numbers) marks.Clear(number);
+    for (std::int32_t number : row.numbers) EXPECT_EQ(marks.Get(number), 0);
+    // Set again after the pages went to the spares: they come back all zero.
+    marks.Set(row.numbers.front(), 3);
+    EXPECT_EQ(marks.Get(row.numbers.front()), 3);
+    for (std::size_t i = 1; i < row.numbers.size(); ++i) {
+      EXPECT_EQ(marks.Get(row.numbers[i]), 0);
+    }
+  }
+}
+
+TEST(HeldMarksTest, ASecondMarkOfANumberReplacesTheFirstAndOneClearRemovesIt) {
+  THeldMarks marks;
+  marks.Set(5000, 1);
+  marks.Set(5000, 4);
+  marks.Set(5001, 2);
+  EXPECT_EQ(marks.Get(5000), 4);
+  marks.Clear(5000);
+  EXPECT_EQ(marks.Get(5000), 0);
+  EXPECT_EQ(marks.Get(5001), 2);  // its page still holds a mark
+  marks.Clear(5000);              // clearing a zero mark changes nothing
+  EXPECT_EQ(marks.Get(5001), 2);
+}
+
+}  // namespace
+}  // namespace dbe
