@@ -42,7 +42,7 @@ TEST(HeldMarksTest, MarksReadBackAsSetAndZeroOnceCleared) {
     EXPECT_EQ(marks.Get(INT32_MAX), 0);
     for (std::int32_t number : row.numbers) marks.Clear(number);
     for (std::int32_t number : row.numbers) EXPECT_EQ(marks.Get(number), 0);
-    // Set again after the pages went to the spares: they come back all zero.
+    // Set again after its marks were all cleared: the rest of its page reads zero.
     marks.Set(row.numbers.front(), 3);
     EXPECT_EQ(marks.Get(row.numbers.front()), 3);
     for (std::size_t i = 1; i < row.numbers.size(); ++i) {
@@ -62,6 +62,19 @@ TEST(HeldMarksTest, ASecondMarkOfANumberReplacesTheFirstAndOneClearRemovesIt) {
   EXPECT_EQ(marks.Get(5001), 2);  // its page still holds a mark
   marks.Clear(5000);              // clearing a zero mark changes nothing
   EXPECT_EQ(marks.Get(5001), 2);
+}
+
+TEST(HeldMarksTest, MarksThatWalkOnThroughAGrowingFileKeepAFewPages) {
+  // As a row write's new BLOB blocks: a few of the highest numbers marked, then cleared, over
+  // and over, to millions of numbers.
+  THeldMarks marks;
+  const std::int32_t per_page = 1 << THeldMarks::kPageBits;
+  for (std::int32_t number = 1; number < 2000 * per_page; number += 1000) {
+    for (std::int32_t k = 0; k < 8; ++k) marks.Set(number + k, 1);
+    for (std::int32_t k = 0; k < 8; ++k) EXPECT_EQ(marks.Get(number + k), 1);
+    for (std::int32_t k = 0; k < 8; ++k) marks.Clear(number + k);
+    ASSERT_LE(marks.PagesMade(), THeldMarks::kKeptPages + 1);
+  }
 }
 
 }  // namespace
