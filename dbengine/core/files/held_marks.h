@@ -1,14 +1,12 @@
 // A byte per buffer number, zero unless set, for the few numbers one write operation touches.
-// Marks live in pages of kPageMarks numbers, made when a number in them is first marked; once
-// more than kKeptPages are made, those whose marks were all cleared again are freed. So the
-// memory follows the numbers in use, not the file's size: a BLOB file of millions of blocks,
-// whose new blocks are always the highest numbers, costs a few pages, not a byte per block.
+// The marks cover a window of numbers that moves to where the next mark falls whenever none is
+// set, and widens only while marks are set on both sides: so the memory follows the span of
+// numbers one operation touches, not the file's size. A BLOB file of millions of blocks, whose
+// new blocks are always the highest numbers, costs a few thousand bytes, not a byte per block.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace dbe {
@@ -18,54 +16,42 @@ class THeldMarks {
   // Inline, as Set and Clear: every buffer a write operation gets asks, and every buffer it
   // keeps is marked and cleared again.
   std::uint8_t Get(std::int32_t number) const {
-    const TMarkPage* page = PageOf(number);
-    return page != nullptr ? page->Marks[SlotOf(number)] : std::uint8_t{0};
+    const std::size_t at = IndexOf(number) - base_;  // wraps past the end below the window
+    return at < marks_.size() ? marks_[at] : std::uint8_t{0};
   }
   // Requires: number >= 0 and mark != 0.
   void Set(std::int32_t number, std::uint8_t mark) {
-    TMarkPage* page = PageOf(number);
-    if (page == nullptr) page = &MakePage(number);
-    std::uint8_t& slot = page->Marks[SlotOf(number)];
-    if (slot == 0) ++page->Set;
-    slot = mark;
+    std::size_t at = IndexOf(number) - base_;
+    if (at >= marks_.size()) at = Cover(number);
+    if (marks_[at] == 0) ++set_;
+    marks_[at] = mark;
   }
   // The number's mark becomes zero.
   void Clear(std::int32_t number) {
-    TMarkPage* page = PageOf(number);
-    if (page == nullptr) return;
-    std::uint8_t& slot = page->Marks[SlotOf(number)];
-    if (slot == 0) return;
-    slot = 0;
-    --page->Set;
+    const std::size_t at = IndexOf(number) - base_;
+    if (at >= marks_.size() || marks_[at] == 0) return;
+    marks_[at] = 0;
+    --set_;
   }
-  // Pages of marks held now, for tests.
-  std::size_t PagesMade() const { return made_; }
-  static constexpr std::size_t kPageBits = 12;
-  // Pages made before a new one frees those left without marks: a sweep of the page list once
-  // per kPageMarks new numbers at most, when an operation walks on through a growing file.
-  static constexpr std::size_t kKeptPages = 8;
+  // Bytes the marks take, for tests.
+  std::size_t RoomBytes() const { return marks_.capacity(); }
+  // A window moved with none set is cut back to kStep numbers when its room passed this, so
+  // that one wide operation does not leave its room behind.
+  static constexpr std::size_t kKeptMarks = 64 * 1024;
 
  private:
-  static constexpr std::size_t kPageMarks = std::size_t{1} << kPageBits;
-
-  struct TMarkPage {
-    std::array<std::uint8_t, kPageMarks> Marks{};
-    std::size_t Set = 0;  // marks that are not zero
-  };
+  // Windows start at and grow by whole steps of this many numbers.
+  static constexpr std::size_t kStep = 4096;
 
   static std::size_t IndexOf(std::int32_t number) {
     return static_cast<std::size_t>(static_cast<std::uint32_t>(number));
   }
-  static std::size_t SlotOf(std::int32_t number) { return IndexOf(number) & (kPageMarks - 1); }
-  TMarkPage* PageOf(std::int32_t number) const {
-    const std::size_t page = IndexOf(number) >> kPageBits;
-    return page < pages_.size() ? pages_[page].get() : nullptr;
-  }
-  // The number's page, all zero. Requires: it has none.
-  TMarkPage& MakePage(std::int32_t number);
+  // The window moved or widened to hold the number; where the number lies in it.
+  std::size_t Cover(std::int32_t number);
 
-  std::vector<std::unique_ptr<TMarkPage>> pages_;  // by number >> kPageBits; nullptr: all zero
-  std::size_t made_ = 0;                            // pages that are not nullptr
+  std::size_t base_ = 0;              // the number of marks_[0]
+  std::vector<std::uint8_t> marks_;   // all zero but set_ of them
+  std::size_t set_ = 0;
 };
 
 }  // namespace dbe

@@ -64,17 +64,30 @@ TEST(HeldMarksTest, ASecondMarkOfANumberReplacesTheFirstAndOneClearRemovesIt) {
   EXPECT_EQ(marks.Get(5001), 2);
 }
 
-TEST(HeldMarksTest, MarksThatWalkOnThroughAGrowingFileKeepAFewPages) {
+TEST(HeldMarksTest, MarksThatWalkOnThroughAGrowingFileTakeTheRoomOfTheirSpan) {
   // As a row write's new BLOB blocks: a few of the highest numbers marked, then cleared, over
   // and over, to millions of numbers.
   THeldMarks marks;
-  const std::int32_t per_page = 1 << THeldMarks::kPageBits;
-  for (std::int32_t number = 1; number < 2000 * per_page; number += 1000) {
+  for (std::int32_t number = 1; number < 8000000; number += 1000) {
     for (std::int32_t k = 0; k < 8; ++k) marks.Set(number + k, 1);
     for (std::int32_t k = 0; k < 8; ++k) EXPECT_EQ(marks.Get(number + k), 1);
     for (std::int32_t k = 0; k < 8; ++k) marks.Clear(number + k);
-    ASSERT_LE(marks.PagesMade(), THeldMarks::kKeptPages + 1);
+    ASSERT_LE(marks.RoomBytes(), 2 * THeldMarks::kKeptMarks);
   }
+}
+
+TEST(HeldMarksTest, AWideOperationsRoomIsGivenBackOnceItsMarksAreCleared) {
+  THeldMarks marks;
+  marks.Set(3, 1);
+  marks.Set(5000000, 2);  // a root page and a leaf far apart: the window spans both
+  EXPECT_EQ(marks.Get(3), 1);
+  EXPECT_EQ(marks.Get(5000000), 2);
+  marks.Clear(3);
+  marks.Clear(5000000);
+  marks.Set(6000000, 1);
+  EXPECT_EQ(marks.Get(6000000), 1);
+  EXPECT_EQ(marks.Get(5000000), 0);
+  EXPECT_LE(marks.RoomBytes(), THeldMarks::kKeptMarks);
 }
 
 }  // namespace
