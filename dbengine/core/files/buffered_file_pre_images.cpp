@@ -39,6 +39,7 @@ void TPreImageLog::Reset() {
   for (const TPreImage& entry : Entries) Held.Clear(entry.Number);
   for (const TBytesImage& bytes : KeptBytes) Held.Clear(bytes.Number);
   for (const TInsertedEntry& inserted : InsertedEntries) Held.Clear(inserted.Number);
+  Held.AllCleared();
   Entries.clear();
   KeptBytes.clear();
   InsertedEntries.clear();

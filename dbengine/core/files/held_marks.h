@@ -1,8 +1,9 @@
 // A byte per buffer number, zero unless set, for the few numbers one write operation touches.
-// The marks cover a window of numbers that moves to where the next mark falls whenever none is
-// set, and widens only while marks are set on both sides: so the memory follows the span of
-// numbers one operation touches, not the file's size. A BLOB file of millions of blocks, whose
-// new blocks are always the highest numbers, costs a few thousand bytes, not a byte per block.
+// The marks cover a window of numbers that moves to where the next mark falls once the owner
+// has cleared every mark (AllCleared), and widens only while marks are set: so the memory
+// follows the span of numbers one operation touches, not the file's size. A BLOB file of
+// millions of blocks, whose new blocks are always the highest numbers, costs a few thousand
+// bytes, not a byte per block.
 #pragma once
 
 #include <cstddef>
@@ -22,17 +23,16 @@ class THeldMarks {
   // Requires: number >= 0 and mark != 0.
   void Set(std::int32_t number, std::uint8_t mark) {
     std::size_t at = IndexOf(number) - base_;
-    if (at >= marks_.size()) at = Cover(number);
-    if (marks_[at] == 0) ++set_;
+    if (at >= marks_.size() || movable_) at = Cover(number);
     marks_[at] = mark;
   }
   // The number's mark becomes zero.
   void Clear(std::int32_t number) {
     const std::size_t at = IndexOf(number) - base_;
-    if (at >= marks_.size() || marks_[at] == 0) return;
-    marks_[at] = 0;
-    --set_;
+    if (at < marks_.size()) marks_[at] = 0;
   }
+  // Every mark set was cleared again (the operation ended): the next Set may move the window.
+  void AllCleared();
   // Bytes the marks take, for tests.
   std::size_t RoomBytes() const { return marks_.capacity(); }
   // A window moved with none set is cut back to kStep numbers when its room passed this, so
@@ -46,12 +46,13 @@ class THeldMarks {
   static std::size_t IndexOf(std::int32_t number) {
     return static_cast<std::size_t>(static_cast<std::uint32_t>(number));
   }
-  // The window moved or widened to hold the number; where the number lies in it.
+  // The window moved or widened to hold the number; where the number lies in it. Clears
+  // movable_.
   std::size_t Cover(std::int32_t number);
 
-  std::size_t base_ = 0;              // the number of marks_[0]
-  std::vector<std::uint8_t> marks_;   // all zero but set_ of them
-  std::size_t set_ = 0;
+  std::size_t base_ = 0;             // the number of marks_[0]
+  std::vector<std::uint8_t> marks_;
+  bool movable_ = false;             // every mark is zero: the window may move
 };
 
 }  // namespace dbe

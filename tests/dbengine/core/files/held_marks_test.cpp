@@ -42,7 +42,8 @@ TEST(HeldMarksTest, MarksReadBackAsSetAndZeroOnceCleared) {
     EXPECT_EQ(marks.Get(INT32_MAX), 0);
     for (std::int32_t number : row.numbers) marks.Clear(number);
     for (std::int32_t number : row.numbers) EXPECT_EQ(marks.Get(number), 0);
-    // Set again after its marks were all cleared: the rest of its page reads zero.
+    marks.AllCleared();
+    // Set again once every mark was cleared: the window may move, and the rest reads zero.
     marks.Set(row.numbers.front(), 3);
     EXPECT_EQ(marks.Get(row.numbers.front()), 3);
     for (std::size_t i = 1; i < row.numbers.size(); ++i) {
@@ -59,7 +60,7 @@ TEST(HeldMarksTest, ASecondMarkOfANumberReplacesTheFirstAndOneClearRemovesIt) {
   EXPECT_EQ(marks.Get(5000), 4);
   marks.Clear(5000);
   EXPECT_EQ(marks.Get(5000), 0);
-  EXPECT_EQ(marks.Get(5001), 2);  // its page still holds a mark
+  EXPECT_EQ(marks.Get(5001), 2);  // its neighbour keeps its mark
   marks.Clear(5000);              // clearing a zero mark changes nothing
   EXPECT_EQ(marks.Get(5001), 2);
 }
@@ -72,6 +73,7 @@ TEST(HeldMarksTest, MarksThatWalkOnThroughAGrowingFileTakeTheRoomOfTheirSpan) {
     for (std::int32_t k = 0; k < 8; ++k) marks.Set(number + k, 1);
     for (std::int32_t k = 0; k < 8; ++k) EXPECT_EQ(marks.Get(number + k), 1);
     for (std::int32_t k = 0; k < 8; ++k) marks.Clear(number + k);
+    marks.AllCleared();
     ASSERT_LE(marks.RoomBytes(), 2 * THeldMarks::kKeptMarks);
   }
 }
@@ -84,6 +86,7 @@ TEST(HeldMarksTest, AWideOperationsRoomIsGivenBackOnceItsMarksAreCleared) {
   EXPECT_EQ(marks.Get(5000000), 2);
   marks.Clear(3);
   marks.Clear(5000000);
+  marks.AllCleared();
   marks.Set(6000000, 1);
   EXPECT_EQ(marks.Get(6000000), 1);
   EXPECT_EQ(marks.Get(5000000), 0);
