@@ -7,7 +7,7 @@
 namespace bench {
 
 // The clip store's own figure; the SELECT benchmark, which links the clip store, checks they agree.
-inline constexpr std::int32_t kClipStoreBufferBytes = 16 << 20;
+inline constexpr std::int32_t kClipStoreBufferBytes = 4 << 20;
 
 inline void ApplyClipStoreBuffers(dbe::TDataEngine& engine) {
   engine.MaxDataBufferSize = kClipStoreBufferBytes;

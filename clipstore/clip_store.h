@@ -37,9 +37,10 @@ inline constexpr char kDatabaseName[] = "Quillvane";
 inline constexpr char kLockFileName[] = "KPUVcixmkwqAgbpIwul.keg";
 inline constexpr char kClipTableName[] = "ClipTable";
 inline constexpr char kGroupTableName[] = "GroupTable";
-// The engine's buffer cache per table file: the clip table's pages, keys and blobs of a day's
-// work stay in memory.
-inline constexpr std::int32_t kClipStoreBufferBytes = 16 << 20;
+// The engine's buffer cache per table file, in bytes of memory held: the keys, records and
+// blobs a person's lookups and newest clips meet stay in memory, while the program stays small
+// beside the desktop's other programs however many clips the table holds.
+inline constexpr std::int32_t kClipStoreBufferBytes = 4 << 20;
 
 class ClipStore {
  public:

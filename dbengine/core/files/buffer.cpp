@@ -12,6 +12,11 @@ TBuffer::TBuffer(TBufferedFile& owner) : Owner(owner) {
   SetDataSize(owner.GetBufferDataSize());
 }
 
+TBuffer::TBuffer(TBufferedFile& owner, std::int32_t room) : Owner(owner) {
+  SetDataSize(std::max(room, owner.GetBufferDataSize()));
+  DataSize = owner.GetBufferDataSize();
+}
+
 TBuffer::TBuffer(TBufferedFile& owner, std::uint8_t* bytes, std::int32_t size) noexcept
     : Owner(owner), DataSize(size), data_(bytes), allocated_(size), zero_pending_(size > 0) {}
 
@@ -47,12 +52,14 @@ void TBuffer::CopyDataFrom(const TBuffer& other, std::int32_t offset, std::int32
 
 void TBuffer::Grow(std::int32_t size) {
   const auto bytes = static_cast<std::size_t>(size);
+  const std::int32_t before = allocated_;
   if (allocated_ == 0) {
     if (std::uint8_t* piece = Owner.BufferBytes().TakeUnzeroed(bytes)) {
       data_ = piece;
       from_arena_ = true;
       allocated_ = size;
       zero_pending_ = true;
+      Owner.NoteRoomGrowth(*this, allocated_ - before);
       return;
     }
   }
@@ -74,6 +81,7 @@ void TBuffer::Grow(std::int32_t size) {
   own_ = std::move(grown);
   data_ = own_.get();
   allocated_ = static_cast<std::int32_t>(room);
+  Owner.NoteRoomGrowth(*this, allocated_ - before);
 }
 
 void TBuffer::AssignState(const TBuffer& other) {

@@ -119,6 +119,10 @@ class TBuffer {
     }
     return data_;
   }
+  // Room for room bytes (at least the owner's GetBufferDataSize), DataSize := the owner's
+  // GetBufferDataSize: for a descendant whose data may outgrow the file's buffer size, so that
+  // the common growth takes no second allocation.
+  TBuffer(TBufferedFile& owner, std::int32_t room);
   // For a descendant that holds its bytes itself (size of them, right after its own fields):
   // DataSize := size, the bytes read as zeros until written, and nothing is allocated.
   TBuffer(TBufferedFile& owner, std::uint8_t* bytes, std::int32_t size) noexcept;

@@ -103,6 +103,7 @@ std::unique_ptr<TBuffer> TBufferedFile::Remove(TBuffer* buffer) {
   if (buffers_.Find(buffer->Number) != buffer) RaiseCorrupt();
   ++generation_;
   Unlink(buffer);
+  cached_room_bytes_ -= buffer->Allocated();
   return buffers_.Extract(buffer->Number);
 }
 
@@ -170,6 +171,7 @@ TBuffer* TBufferedFile::FreshBuffer(std::uint8_t init_arg, std::int32_t number) 
   TBuffer* added = buffer.get();
   if (!buffers_.Insert(number, std::move(buffer))) RaiseCorrupt();
   LinkAtHead(added);
+  cached_room_bytes_ += added->Allocated();
   return added;
 }
 
@@ -729,6 +731,7 @@ void TBufferedFile::ForgetBuffers() {
   dirty_.clear();
   stale_queued_ = 0;
   head_ = tail_ = scan_from_ = nullptr;
+  cached_room_bytes_ = 0;
 }
 
 void TBufferedFile::ClearBuffers() {

@@ -359,6 +359,13 @@ class TBufferedFile : public TEngineFile {
   // State, for the table and the descendants.
   std::int32_t BufferCount() const { return static_cast<std::int32_t>(buffers_.Size()); }
   std::int32_t BufferCapacity() const { return capacity_; }
+  // Bytes of data room the cached buffers hold (their Allocated()), kept as buffers come, go
+  // and grow: a file whose buffers may outgrow its buffer size bounds its cache by this.
+  std::int64_t CachedRoomBytes() const { return cached_room_bytes_; }
+  // A buffer's room grew by delta bytes; counted while the buffer is in the cache's chain.
+  void NoteRoomGrowth(const TBuffer& buffer, std::int32_t delta) {
+    if (buffer.Recency != 0) cached_room_bytes_ += delta;
+  }
   // Buffers waiting to be written, the appended images among them.
   std::int32_t DirtyCount() const {
     return static_cast<std::int32_t>(QueuedCount()) + (AppendedPending() ? appended_.Count() : 0);
@@ -637,6 +644,7 @@ class TBufferedFile : public TEngineFile {
   // A flush wrote the appended images and its undo may still need them as they were.
   bool appended_written_ = false;
   std::int32_t capacity_ = 0;                       // buffers before eviction or growth
+  std::int64_t cached_room_bytes_ = 0;              // CachedRoomBytes
   std::int32_t flush_for_room_holds_ = 0;           // holds minus releases
   std::int32_t sequential_first_ = 0;  // the number the last forward read-ahead started at
   std::int32_t sequential_next_ = 0;   // the number after the last forward read-ahead

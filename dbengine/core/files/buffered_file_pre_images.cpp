@@ -35,14 +35,11 @@ std::unique_ptr<TPreImageLog> TakeIdleLog(std::unique_ptr<TPreImageLog>& idle) {
 
 }  // namespace
 
-void TPreImageLog::GrowHeld(std::size_t at) { Held.resize(std::max(at + 1, Held.size() * 2)); }
-
 void TPreImageLog::Reset() {
-  for (const TPreImage& entry : Entries) Held[static_cast<std::size_t>(entry.Number)] = 0;
-  for (const TBytesImage& bytes : KeptBytes) Held[static_cast<std::size_t>(bytes.Number)] = 0;
-  for (const TInsertedEntry& inserted : InsertedEntries) {
-    Held[static_cast<std::size_t>(inserted.Number)] = 0;
-  }
+  for (const TPreImage& entry : Entries) Held.Clear(entry.Number);
+  for (const TBytesImage& bytes : KeptBytes) Held.Clear(bytes.Number);
+  for (const TInsertedEntry& inserted : InsertedEntries) Held.Clear(inserted.Number);
+  Held.AllCleared();
   Entries.clear();
   KeptBytes.clear();
   InsertedEntries.clear();
@@ -209,8 +206,7 @@ void TBufferedFile::ImageInsertedEntry(const TBuffer& buffer) {
 bool TBufferedFile::KeepEntryInsert(const TBuffer& buffer, std::int32_t entry,
                                     std::uint64_t saved) {
   if (pre_images_ == nullptr || pre_images_->HoldsWhole(buffer.Number)) return true;
-  const auto at = static_cast<std::size_t>(buffer.Number);
-  if (at < pre_images_->Held.size() && pre_images_->Held[at] != 0) return false;
+  if (pre_images_->HeldMark(buffer.Number) != 0) return false;
   pre_images_->AddInsert(buffer.Number, entry, saved, buffer.Modified, buffer.Queued);
   return true;
 }
@@ -264,7 +260,7 @@ void TBufferedFile::ImageBuffersWithKeptBytes() {
       ImageInsertedEntry(*buffer);
     } else {
       pre_images_->ForgetInsert(number);  // gone unwritten: the disk holds it as it was
-      pre_images_->Held[static_cast<std::size_t>(number)] = 0;
+      pre_images_->Held.Clear(number);
     }
   }
   while (!pre_images_->KeptBytes.empty()) {
@@ -273,7 +269,7 @@ void TBufferedFile::ImageBuffersWithKeptBytes() {
       KeepPreImage(*buffer);
     } else {
       pre_images_->ForgetBytes(number);  // gone unwritten: the disk holds it as it was
-      pre_images_->Held[static_cast<std::size_t>(number)] = 0;
+      pre_images_->Held.Clear(number);
     }
   }
 }
@@ -345,6 +341,7 @@ void TBufferedFile::RestoreBuffer(std::int32_t number, TPreImage& pre_image) {
     buffer = fresh.get();
     buffers_.Insert(number, std::move(fresh));  // not cached: nothing is refused
     LinkAtHead(buffer);
+    cached_room_bytes_ += buffer->Allocated();
   } else {
     CopyBuffer(*buffer, *pre_image.Image, pre_image.From, pre_image.To);
   }

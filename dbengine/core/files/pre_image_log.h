@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dbengine/core/files/buffer.h"
+#include "dbengine/core/files/held_marks.h"
 
 namespace dbe {
 
@@ -68,34 +69,29 @@ struct TPreImageLog {
   // True when the number has an entry (a copy, a part copy or the note that it is new), or
   // when the operation keeps nothing.
   bool Holds(std::int32_t number) const {
-    const auto at = static_cast<std::size_t>(number);
-    return KeepsNothing || (at < Held.size() && (Held[at] == kHeldEntry || Held[at] == kHeldPart));
+    const std::uint8_t mark = Held.Get(number);
+    return KeepsNothing || mark == kHeldEntry || mark == kHeldPart;
   }
   // True when the entry holds all the operation can need (not a part copy), or when the
   // operation keeps nothing: every ask to keep a buffer then ends here.
   bool HoldsWhole(std::int32_t number) const {
-    const auto at = static_cast<std::size_t>(number);
-    return KeepsNothing || (at < Held.size() && Held[at] == kHeldEntry);
+    return KeepsNothing || Held.Get(number) == kHeldEntry;
   }
   bool HoldsPart(std::int32_t number) const {
-    const auto at = static_cast<std::size_t>(number);
-    return at < Held.size() && Held[at] == kHeldPart;
+    return Held.Get(number) == kHeldPart;
   }
   // True when the number has bytes kept (TBytesImage) and no entry.
   bool HoldsBytes(std::int32_t number) const {
-    const auto at = static_cast<std::size_t>(number);
-    return at < Held.size() && Held[at] == kHeldBytes;
+    return Held.Get(number) == kHeldBytes;
   }
   // True when the number has an inserted entry noted (TInsertedEntry) and nothing else.
   bool HoldsInsert(std::int32_t number) const {
-    const auto at = static_cast<std::size_t>(number);
-    return at < Held.size() && Held[at] == kHeldInsert;
+    return Held.Get(number) == kHeldInsert;
   }
   // The number's mark (kHeldEntry ... kHeldInsert), 0 when it holds nothing: one read answers
   // what the Holds* calls ask one by one.
   std::uint8_t HeldMark(std::int32_t number) const {
-    const auto at = static_cast<std::size_t>(number);
-    return at < Held.size() ? Held[at] : std::uint8_t{0};
+    return Held.Get(number);
   }
   // A new entry of the size bytes at from, as they are now, with the buffer's flags, held from
   // now on. Filled where it stays: a row write's descent keeps a few bytes at every level, and
@@ -126,13 +122,8 @@ struct TPreImageLog {
   const TInsertedEntry& FindInsert(std::int32_t number) const;
   // Drops the number's noted insert once an entry (Add) stands for it.
   void ForgetInsert(std::int32_t number);
-  // Marks the number's slot, growing the list for it. Inline: every entry and kept bytes of
-  // an operation pass here.
-  void MarkHeld(std::int32_t number, std::uint8_t mark) {
-    const auto at = static_cast<std::size_t>(number);
-    if (at >= Held.size()) GrowHeld(at);
-    Held[at] = mark;
-  }
+  // Marks the number's slot. Inline: every entry and kept bytes of an operation pass here.
+  void MarkHeld(std::int32_t number, std::uint8_t mark) { Held.Set(number, mark); }
   // The number's kept bytes. Requires: HoldsBytes(number).
   const TBytesImage& FindBytes(std::int32_t number) const;
   // Drops the number's kept bytes once an entry (Add) stands for them.
@@ -157,15 +148,13 @@ struct TPreImageLog {
   // keeps no entry, and its own rollback puts nothing back.
   bool KeepsNothing = false;
   // By buffer number: kHeldEntry, kHeldPart, kHeldBytes or kHeldInsert. A byte, not a bit: it
-  // is read at every get.
+  // is read at every get. Kept for the numbers in use only: a file of millions of buffers
+  // costs no byte for each.
   static constexpr std::uint8_t kHeldEntry = 1;
   static constexpr std::uint8_t kHeldBytes = 2;
   static constexpr std::uint8_t kHeldPart = 3;
   static constexpr std::uint8_t kHeldInsert = 4;
-  std::vector<std::uint8_t> Held;
-
- private:
-  void GrowHeld(std::size_t at);
+  THeldMarks Held;
 };
 
 }  // namespace dbe

@@ -76,7 +76,10 @@ void TIndexFile::CountNewBuffer() {
 }
 
 std::int32_t TIndexFile::GetMaxBuffers() {
-  const std::int64_t per_buffer = GetBufferDataSize() + static_cast<std::int64_t>(sizeof(TPage));
+  const std::int64_t cached = BufferCount();
+  const std::int64_t room = cached > 0 ? CachedRoomBytes() / cached : GetPageRoomBytes();
+  const std::int64_t per_buffer = std::max<std::int64_t>(room, GetPageRoomBytes()) +
+                                  static_cast<std::int64_t>(sizeof(TPage));
   const std::int64_t count = Engine().MaxIndexBufferSize / per_buffer;
   return static_cast<std::int32_t>(
       std::clamp<std::int64_t>(count, 1, std::max(1, Engine().MaxIndexBufferCount)));

@@ -45,7 +45,13 @@ class TIndexFile : public TBufferedFile {
   // 9479 when one more page would pass the engine's largest table file.
   void CheckGrowth() override;
   void CountNewBuffer() override;
+  // The bound counts each cached page at the room it holds (CachedRoomBytes), which its
+  // expanded entries and the room an overfull page takes before it splits make larger than
+  // the page's data size.
   std::int32_t GetMaxBuffers() override;
+  // The data room a page is made with: the page's data and an eighth of the page more, so that
+  // an overfull page (one entry past its capacity, before the split) needs no second allocation.
+  std::int32_t GetPageRoomBytes() { return GetBufferDataSize() + PageSize / 8; }
   std::int32_t GetReserveCount() override { return 1; }
   std::int32_t GetBufferSize() override { return PageSize; }
   std::int32_t GetBufferDataSize() override { return PageSize - 13; }

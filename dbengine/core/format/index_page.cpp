@@ -13,7 +13,7 @@
 
 namespace dbe {
 
-TPage::TPage(TIndexFile& owner) : TBuffer(owner) {
+TPage::TPage(TIndexFile& owner) : TBuffer(owner, owner.GetPageRoomBytes()) {
   format_.PageSize = owner.GetBufferSize();
   NoteLayout();
 }
