@@ -1,8 +1,10 @@
 // Text between the program (Windows-1252) and Qt (UTF-16). Internal to platform/qt.
 #pragma once
 
+#include <QColor>
 #include <QString>
 
+#include <cstdint>
 #include <string>
 
 #include "platform/os/code_page.h"
