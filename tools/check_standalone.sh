@@ -44,10 +44,26 @@ else
   mapfile -t files < <(git diff --name-only --diff-filter=AMR "$since" -- '*.cpp' '*.h')
 fi
 
+# "<header>\t<source>" for each source that includes a header to check: a header takes the flags
+# of a target that uses it, where there is one.
+includers="$build_dir/standalone_includers.txt"
+: >"$includers"
+for file in "${files[@]}"; do
+  [[ $file == *.h ]] || continue
+  name=$(basename "$file")
+  git -C "$QVN_ROOT" grep -l -E "#include \"([^\"]*/)?${name//./\\.}\"" -- '*.cpp' |
+    sed "s|^|$file\t$QVN_ROOT/|" >>"$includers" || true
+done
+
 # One "<file>\t<syntax-only command>" line per file that a build compiles. A header takes the
-# flags of the source in its folder (or the nearest folder above) with the most flags, and is
-# included into an empty source, so "#pragma once" does not warn.
+# flags of a source that includes it, else of the source in its folder (or the nearest folder
+# above) with the most flags, and is included into an empty source, so "#pragma once" does not
+# warn.
 printf '%s\n' "${files[@]}" | awk -F '\t' -v root="$QVN_ROOT" -v generated="$build_dir/generated" '
+  FILENAME == ARGV[2] {
+    if (!($1 in includer) && ($2 in commands)) includer[$1] = commands[$2]
+    next
+  }
   FNR == NR {
     command = $2
     sub(/ -o [^ ]*/, "", command)
@@ -71,14 +87,15 @@ printf '%s\n' "${files[@]}" | awk -F '\t' -v root="$QVN_ROOT" -v generated="$bui
   {
     folder = root "/" $0
     do sub(/\/[^\/]*$/, "", folder); while (!(folder in folder_commands) && length(folder) > length(root))
-    if (!(folder in folder_commands)) { skipped++; next }
-    command = folder_commands[folder]
+    if ($0 in includer) command = includer[$0]
+    else if (folder in folder_commands) command = folder_commands[folder]
+    else { skipped++; next }
     # A neighbour source may belong to a target without the generated headers a header uses.
     sub(/ -c [^ ]*$/, " -I" generated " -fsyntax-only -include " root "/" $0 " -x c++ /dev/null",
         command)
     print $0 "\t" command
   }
-  END { print skipped + 0 > "/dev/stderr" }' "$commands" - >"$job_list" 2>"$commands.skipped"
+  END { print skipped + 0 > "/dev/stderr" }' "$commands" "$includers" - >"$job_list" 2>"$commands.skipped"
 skipped=$(cat "$commands.skipped")
 rm -f "$commands.skipped"
 count=$(wc -l <"$job_list")
