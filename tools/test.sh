@@ -6,9 +6,10 @@ set -euo pipefail
 QVN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$QVN_ROOT/tools/common.sh"
 
-# Unity builds (a batch of 32 sources per compiler run): a cold build fits 2 cores. (Line
-# tables alone, -g1, saved nothing measurable, so the debug information stays full.)
-fast_build=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=32)
+# Unity builds (a batch of 64 sources per compiler run: a test batch of 32 paid a quarter more
+# for the headers and templates each batch compiles again) and line tables only (-g1), which
+# keep file and line in a sanitizer's report and cost a seventh less than full debug data.
+fast_build=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=64 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 
 bash "$QVN_ROOT/tools/setup.sh"
 qvn_build "$QVN_ROOT/build/test" Debug all -DQVN_SANITIZE=ON -DQVN_BUILD_TESTS=ON -DQVN_BUILD_BENCH=ON \

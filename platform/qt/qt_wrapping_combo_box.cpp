@@ -15,7 +15,7 @@ namespace {
 // The narrowest the box gets: room for a few words beside the arrow.
 constexpr int kMinimumWidth = 160;
 // The text keeps this much room from the field's edges, as the style's own label does.
-constexpr int kTextMargin = 2;
+constexpr int kItemTextMargin = 2;
 constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
 
 }  // namespace
@@ -44,7 +44,7 @@ QRect WrappingComboBox::TextArea(int width) const {
   option.rect = QRect(0, 0, width, QComboBox::sizeHint().height());
   return style()
       ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this)
-      .adjusted(kTextMargin, 0, -kTextMargin, 0);
+      .adjusted(kItemTextMargin, 0, -kItemTextMargin, 0);
 }
 
 int WrappingComboBox::heightForWidth(int width) const {
@@ -77,7 +77,7 @@ void WrappingComboBox::paintEvent(QPaintEvent*) {
   painter.drawComplexControl(QStyle::CC_ComboBox, option);
   const QRect area =
       style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this)
-          .adjusted(kTextMargin, 0, -kTextMargin, 0);
+          .adjusted(kItemTextMargin, 0, -kItemTextMargin, 0);
   painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
   painter.drawText(area, kTextFlags, text);
 }
