@@ -22,7 +22,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::int32_t kKey = 1;
-constexpr std::int32_t kRows = 3000;
+constexpr std::int32_t kSplittingRows = 3000;
 constexpr std::int32_t kRowsPerCommit = 50;
 // The bound, in pages of the table's size: far fewer than the index grows to.
 constexpr std::int32_t kBoundPages = 24;
@@ -34,7 +34,7 @@ struct PageSizeCase {
   std::int32_t page_size;
 };
 
-constexpr PageSizeCase kCases[] = {
+constexpr PageSizeCase kPageSizeCases[] = {
     {"4096-byte pages", 200, 4096},
     {"8192-byte pages", 400, 8192},
     {"16384-byte pages", 500, 16384},
@@ -84,7 +84,7 @@ class IndexCacheBoundTest : public DiskDirectoryTest {
 };
 
 TEST_F(IndexCacheBoundTest, CachedPagesStayWithinTheBoundInBytesAsTheyFillAndSplit) {
-  for (const PageSizeCase& row : kCases) {
+  for (const PageSizeCase& row : kPageSizeCases) {
     SCOPED_TRACE(row.name);
     const std::string table = "Keys" + std::to_string(row.page_size);
     Create(table, row.key_width, row.page_size);
@@ -95,7 +95,7 @@ TEST_F(IndexCacheBoundTest, CachedPagesStayWithinTheBoundInBytesAsTheyFillAndSpl
     ASSERT_EQ(index.PageSize, row.page_size);
     Bytes record(static_cast<std::size_t>(cursor.GetRecordSize()));
     std::int64_t most_held = 0;
-    for (std::int32_t n = 1; n <= kRows; ++n) {
+    for (std::int32_t n = 1; n <= kSplittingRows; ++n) {
       if (n % kRowsPerCommit == 1) directory_.StartTransaction(false, {table});
       PutKey(cursor, record, n, row.key_width);
       cursor.AppendRecord(record, false, true, false, false, false);
