@@ -370,10 +370,16 @@ class TMainForm : public classlib::TForm,
   void FlashTrayIconOnCopy(std::int32_t image);
   void SetTrayIconImage(std::int32_t image);
   void TimerTrayIconUpdaterTimer();
-  void acTrayIconMouseUp(classlib::TTrayButton button, std::int32_t x, std::int32_t y);
+  // event_ms: when the desktop saw the click; single and double clicks are told apart by
+  // these moments, not by when the program gets to read the clicks.
+  void acTrayIconMouseUp(classlib::TTrayButton button, std::int32_t x, std::int32_t y,
+                         std::uint32_t event_ms);
   // A press on the icon while its menu shows: within the double-click window of the click that
   // opened the menu it is that click's second (true); later it only closes the menu.
-  bool acTrayIconPressWhileMenuShows(classlib::TTrayButton button, std::int32_t x, std::int32_t y);
+  bool acTrayIconPressWhileMenuShows(classlib::TTrayButton button, std::int32_t x, std::int32_t y,
+                                     std::uint32_t event_ms);
+  // Whether a click at event_ms is the second of the one stored in TrayClickTick.
+  bool WithinTrayDoubleClick(std::uint32_t event_ms) const;
   void TimerDelayedTrayClickTimer();
   void TrayPopupMenuPopup();
   void FormActivate();
@@ -1409,7 +1415,8 @@ class TMainForm : public classlib::TForm,
   bool ShellHookActive = false;
   bool OwnWindowInFront = false;
   std::uint32_t WorkingSetTrimCount = 0;
-  std::uint32_t TrayClickTick = 0;
+  // The desktop's moment of the click that may become a double click's first; none when idle.
+  std::optional<std::uint32_t> TrayClickTick;
   std::int32_t TrayClickDelay = 300;
   std::int32_t TrayDoubleClickWindow = 500;
   std::int32_t StackMarker = -1;

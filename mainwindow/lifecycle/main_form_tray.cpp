@@ -1,11 +1,10 @@
 // TMainForm in the notification area: hiding to the tray and showing again, the tray icon's
 // images (capture on or off, and brief flashes after a capture or a copy), the tray menu, and
-// the click timing that tells single from double clicks of either button on the virtual or
-// real clock.
+// the click timing that tells single from double clicks of either button by the moments the
+// desktop gave the clicks.
 #include "mainwindow/form/main_form.h"
 
 #include "mainwindow/settings/options_form.h"
-#include "platform/os/clock.h"
 
 namespace mainwindow {
 namespace {
@@ -22,12 +21,13 @@ void TMainForm::SetupTrayIcon() {
   acTrayIcon.SetHint(
       "Quillvane\r\n  Left-click for Clips\r\n  Right-click for Menu\r\n  Double-left for Main "
       "Window\r\n  Double-right to Toggle");
-  acTrayIcon.OnMouseUp = [this](classlib::TTrayButton button, std::int32_t x, std::int32_t y) {
-    acTrayIconMouseUp(button, x, y);
+  acTrayIcon.OnMouseUp = [this](classlib::TTrayButton button, std::int32_t x, std::int32_t y,
+                                 std::uint32_t event_ms) {
+    acTrayIconMouseUp(button, x, y, event_ms);
   };
   acTrayIcon.OnPressWhileMenuShows = [this](classlib::TTrayButton button, std::int32_t x,
-                                            std::int32_t y) {
-    return acTrayIconPressWhileMenuShows(button, x, y);
+                                            std::int32_t y, std::uint32_t event_ms) {
+    return acTrayIconPressWhileMenuShows(button, x, y, event_ms);
   };
   classlib::TMenu& tray = acTrayIcon.PopupMenu;
   tray.Add("ShowFormItem", "&Show Quillvane Main Window", [this] { ShowFormItemClick(); });
@@ -147,19 +147,26 @@ void TMainForm::TimerTrayIconUpdaterTimer() {
   UpdateTrayIconState();
 }
 
-// States: idle (TrayClickTick 0 or older than the double-click window) -> first click stored
-// with the delay timer running -> either the timer fires (a menu; TrayClickTick keeps its
-// value, so a click within the window of the first still counts as its second) or a second
-// click comes within the window (double click; back to idle).
-void TMainForm::acTrayIconMouseUp(classlib::TTrayButton button, std::int32_t x, std::int32_t y) {
+bool TMainForm::WithinTrayDoubleClick(std::uint32_t event_ms) const {
+  // Compared by unsigned difference: the desktop's clock wraps, and an earlier moment is no
+  // second click.
+  return TrayClickTick.has_value() &&
+         event_ms - *TrayClickTick < static_cast<std::uint32_t>(TrayDoubleClickWindow);
+}
+
+// States: idle (no TrayClickTick, or one older than the double-click window) -> first click
+// stored with the delay timer running -> either the timer fires (a menu; TrayClickTick keeps
+// its value, so a click within the window of the first still counts as its second) or a
+// second click comes within the window (double click; back to idle).
+void TMainForm::acTrayIconMouseUp(classlib::TTrayButton button, std::int32_t x, std::int32_t y,
+                                  std::uint32_t event_ms) {
   acTrayIconMouseDown(button);
-  const std::uint32_t now = os::TickCountMs();
-  if (now - TrayClickTick >= static_cast<std::uint32_t>(TrayDoubleClickWindow)) {
+  if (!WithinTrayDoubleClick(event_ms)) {
     TrayClickButton = button;
     TrayClickX = x;
     TrayClickY = y;
     if (TimerDelayedTrayClick.Enabled()) return;
-    TrayClickTick = now;
+    TrayClickTick = event_ms;
     TimerDelayedTrayClick.SetInterval(static_cast<std::uint32_t>(TrayClickDelay));
     TimerDelayedTrayClick.SetEnabled(true);
     return;
@@ -173,15 +180,13 @@ void TMainForm::acTrayIconMouseUp(classlib::TTrayButton button, std::int32_t x, 
   } else {
     MinimizeToTray();
   }
-  TrayClickTick = 0;
+  TrayClickTick.reset();
 }
 
 bool TMainForm::acTrayIconPressWhileMenuShows(classlib::TTrayButton button, std::int32_t x,
-                                              std::int32_t y) {
-  if (os::TickCountMs() - TrayClickTick >= static_cast<std::uint32_t>(TrayDoubleClickWindow)) {
-    return false;
-  }
-  acTrayIconMouseUp(button, x, y);
+                                              std::int32_t y, std::uint32_t event_ms) {
+  if (!WithinTrayDoubleClick(event_ms)) return false;
+  acTrayIconMouseUp(button, x, y, event_ms);
   return true;
 }
 

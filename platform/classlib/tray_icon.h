@@ -49,11 +49,15 @@ class TTrayIcon {
   std::uint32_t PopupCount() const { return popup_count_; }
 
   TMenu PopupMenu{"TrayPopupMenu", ""};
-  // Every button release over the icon, at the pointer's screen point, as the view reports it.
-  std::function<void(TTrayButton, std::int32_t x, std::int32_t y)> OnMouseUp;
-  // A press on the icon while a menu it popped up shows: true when the owner counts it as a
-  // click, and the menu then closes without acting on the press.
-  std::function<bool(TTrayButton, std::int32_t x, std::int32_t y)> OnPressWhileMenuShows;
+  // Every button release over the icon, at the pointer's screen point, as the view reports it,
+  // with the moment the desktop gave the button event (milliseconds on the desktop's own
+  // clock): a busy program may read two clicks far apart that the user made close together.
+  std::function<void(TTrayButton, std::int32_t x, std::int32_t y, std::uint32_t event_ms)>
+      OnMouseUp;
+  // A press on the icon while a menu it popped up shows, with its moment as above: true when
+  // the owner counts it as a click, and the menu then closes without acting on the press.
+  std::function<bool(TTrayButton, std::int32_t x, std::int32_t y, std::uint32_t event_ms)>
+      OnPressWhileMenuShows;
 
   void SetView(std::unique_ptr<TView> view) { view_ = std::move(view); }
 

@@ -19,6 +19,7 @@
 #include <QWindow>
 #include <QVBoxLayout>
 
+#include <cstdint>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -130,16 +131,17 @@ class TrayIconView final : public classlib::TView {
                      [this](QSystemTrayIcon::ActivationReason reason) {
                        if (!model_.OnMouseUp) return;
                        const QPoint at = QCursor::pos();
+                       const std::uint32_t event_ms = click_watch_.LastButtonEventMs();
                        switch (reason) {
                          case QSystemTrayIcon::Trigger:
                          case QSystemTrayIcon::DoubleClick:  // the second release of the pair
-                           model_.OnMouseUp(classlib::TTrayButton::kLeft, at.x(), at.y());
+                           model_.OnMouseUp(classlib::TTrayButton::kLeft, at.x(), at.y(), event_ms);
                            break;
                          case QSystemTrayIcon::Context:
-                           model_.OnMouseUp(classlib::TTrayButton::kRight, at.x(), at.y());
+                           model_.OnMouseUp(classlib::TTrayButton::kRight, at.x(), at.y(), event_ms);
                            break;
                          case QSystemTrayIcon::MiddleClick:
-                           model_.OnMouseUp(classlib::TTrayButton::kMiddle, at.x(), at.y());
+                           model_.OnMouseUp(classlib::TTrayButton::kMiddle, at.x(), at.y(), event_ms);
                            break;
                          default:
                            break;
@@ -200,12 +202,12 @@ class TrayIconView final : public classlib::TView {
   QMenu menu_;
   TrayClickWatch click_watch_{
       icon_, menu_,
-      [this](classlib::TTrayButton button, const QPoint& at) {
-        if (model_.OnMouseUp) model_.OnMouseUp(button, at.x(), at.y());
+      [this](classlib::TTrayButton button, const QPoint& at, std::uint32_t event_ms) {
+        if (model_.OnMouseUp) model_.OnMouseUp(button, at.x(), at.y(), event_ms);
       },
-      [this](classlib::TTrayButton button, const QPoint& at) {
+      [this](classlib::TTrayButton button, const QPoint& at, std::uint32_t event_ms) {
         return model_.OnPressWhileMenuShows &&
-               model_.OnPressWhileMenuShows(button, at.x(), at.y());
+               model_.OnPressWhileMenuShows(button, at.x(), at.y(), event_ms);
       }};
   std::int32_t shown_image_ = -2;
   std::uint32_t balloons_shown_ = 0;

@@ -37,20 +37,28 @@ TrayClickWatch::~TrayClickWatch() {
 
 bool TrayClickWatch::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonPress) return false;
+  if (type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonPress &&
+      type != QEvent::MouseButtonRelease) {
+    return false;
+  }
   if (!watched->isWidgetType() || !icon_.isVisible()) return false;
   const auto& mouse = *static_cast<QMouseEvent*>(event);
   const QPoint at = mouse.globalPosition().toPoint();
   const std::optional<classlib::TTrayButton> button = TrayButtonOf(mouse.button());
   if (!button || !icon_.geometry().contains(at)) return false;
+  // Qt's X11 events carry the server's timestamp, in milliseconds.
+  const auto event_ms = static_cast<std::uint32_t>(mouse.timestamp());
+  last_button_event_ms_ = event_ms;
+  if (type == QEvent::MouseButtonRelease) return false;
   const auto& widget = *static_cast<QWidget*>(watched);
   if (type == QEvent::MouseButtonDblClick) {
     // The left one is the icon's DoubleClick activation already.
     if (*button != classlib::TTrayButton::kLeft && widget.isWindow() &&
         qobject_cast<const QMenu*>(&widget) == nullptr) {
-      second_press_(*button, at);
+      second_press_(*button, at, event_ms);
     }
-  } else if (&widget == &menu_ && menu_.isVisible() && press_while_menu_shows_(*button, at)) {
+  } else if (&widget == &menu_ && menu_.isVisible() &&
+             press_while_menu_shows_(*button, at, event_ms)) {
     menu_.hide();
     return true;
   }

@@ -137,8 +137,12 @@ class QuickPasteFromTray : public testing_support::ProgramOnDisplay {
                                                                        display_name());
     tray_ = std::make_unique<testing_support::XEmbedTray>(display_name());
     ASSERT_TRUE(WaitUntil([&] { return tray_->Ready(); }, 10000)) << "the tray did not start";
+    // No start-up balloon: a busy program shows it late, after the popups already up were
+    // noted, and it stays while the pointer rests on it, where the menu shows: it would count
+    // as a menu that never closes.
     std::ofstream(folder_ / "Quillvane.ini")
-        << "[OptionsForm.rsPropSaver1]\r\nCheckBoxUpdateDateOnPaste.Checked=\"False\"\r\n";
+        << "[OptionsForm.rsPropSaver1]\r\nCheckBoxUpdateDateOnPaste.Checked=\"False\"\r\n"
+           "CheckBoxShowStartupMessages.Checked=\"False\"\r\n";
     StartProgram();
     ASSERT_TRUE(WaitForStartupDone()) << "the start-up did not register the hotkeys";
     ASSERT_TRUE(WaitUntil([&] { return tray_->DockedIcons() > 0; }, 30000))
@@ -176,13 +180,14 @@ class QuickPasteFromTray : public testing_support::ProgramOnDisplay {
     const std::vector<std::string> before = OpenMenu(what);
     EXPECT_EQ(before, std::vector<std::string>{}) << what;
     for (const std::string& key : keys) ASSERT_EQ(RunXdotool(display_name(), {"key", key}), 0);
-    EXPECT_TRUE(WaitUntil(
+    const bool closed = WaitUntil(
         [&] {
           target_->TypePending();
           return !MenuShown();
         },
-        20000, 5))
-        << what << ": still open";
+        20000, 5);
+    EXPECT_TRUE(closed) << what << ": still open, " << NewPopups() << " popups showing";
+    if (!closed) Screenshot(desktop::Rect{0, 0, 1280, 1024}, "quillvane_tray_pick_still_open.png");
   }
 
   void TearDown() override {
@@ -193,13 +198,17 @@ class QuickPasteFromTray : public testing_support::ProgramOnDisplay {
     ProgramOnDisplay::TearDown();
   }
 
-  bool MenuShown() {
+  bool MenuShown() { return NewPopups() > 0; }
+
+  // How many popups show that did not before the last hotkey press: the menu and its submenus.
+  int NewPopups() {
+    int shown = 0;
     for (const unsigned long popup : MappedPopups(display_name())) {
       if (std::find(popups_before_.begin(), popups_before_.end(), popup) == popups_before_.end()) {
-        return true;
+        ++shown;
       }
     }
-    return false;
+    return shown;
   }
 
   // Presses the hotkey until the menu shows (a press the busy program has not taken yet only

@@ -9,6 +9,7 @@
 
 #include "clipstore/clip_store.h"
 #include "main_form_fixture.h"
+#include "platform/os/clock.h"
 
 namespace testing_support {
 namespace {
@@ -28,8 +29,9 @@ class TrayTest : public MainFormTest {
   mainwindow::TOptionsForm& options() { return *program_->options; }
   classlib::TTrayIcon& tray() { return main().acTrayIcon; }
   void RunFor(std::uint32_t ms) { program_->RunFor(ms); }
+  // A click the program reads the moment it is made.
   void Click(TTrayButton button, std::int32_t x = 700, std::int32_t y = 580) {
-    main().acTrayIconMouseUp(button, x, y);
+    main().acTrayIconMouseUp(button, x, y, os::TickCountMs());
   }
 
   std::unique_ptr<ProgramInstance> program_;
@@ -110,6 +112,32 @@ TEST_F(TrayTest, AClick450MsAfterAnOpenedSingleClickIsItsSecond) {
   EXPECT_TRUE(main().Visible());
   RunFor(1000);
   EXPECT_EQ(tray().PopupCount(), 1u);
+}
+
+// A busy program reads the clicks late and far apart: what counts is when the desktop saw
+// them, not when the program read them.
+TEST_F(TrayTest, SingleOrDoubleFollowsTheMomentsTheClicksWereMadeNotWhenTheyAreRead) {
+  struct Row {
+    const char* name;
+    std::uint32_t apart_ms;  // between the two clicks, as the desktop saw them
+    std::uint32_t read_apart_ms;  // between the program's reading them
+    bool double_click;
+  };
+  const Row rows[] = {{"made 200 ms apart, read 700 ms apart", 200, 700, true},
+                      {"made 700 ms apart, read together", 700, 0, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const bool monitoring = main().MonitoringEngaged();
+    const std::uint32_t popups = tray().PopupCount();
+    const std::uint32_t first_ms = os::TickCountMs();
+    main().acTrayIconMouseUp(TTrayButton::kRight, 700, 580, first_ms);
+    // Busy elsewhere: time passes and nothing is dispatched.
+    os::SleepMs(row.read_apart_ms);
+    main().acTrayIconMouseUp(TTrayButton::kRight, 700, 580, first_ms + row.apart_ms);
+    RunFor(1000);
+    EXPECT_EQ(main().MonitoringEngaged(), row.double_click ? !monitoring : monitoring);
+    EXPECT_EQ(tray().PopupCount(), row.double_click ? popups : popups + 1);
+  }
 }
 
 TEST_F(TrayTest, FlashesShowTheirImageAndTheStateReturns400MsAfterTheLast) {

@@ -27,6 +27,7 @@
 #include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
+#include "platform/os/clock.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_program_window.h"
@@ -173,7 +174,7 @@ class QuickPasteOnXvfb : public testing_support::QtOnXvfb {
 
 TEST_F(QuickPasteOnXvfb, TrayClickOpensTheMenuAndAPickPastesIntoTheLastWindow) {
   options_->CheckBoxPasteFromTrayToLastActiveWindow.SetChecked(true);
-  main_->acTrayIconMouseUp(classlib::TTrayButton::kLeft, 120, 80);
+  main_->acTrayIconMouseUp(classlib::TTrayButton::kLeft, 120, 80, os::TickCountMs());
   QMenu* menu = nullptr;
   PumpUntil([&] {
     menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -249,7 +250,7 @@ QAction* FirstClipAction(QMenu& menu) {
 
 // The tray's menu is not modal: a right click on its clip opens the clip's choices at once.
 TEST_F(QuickPasteOnXvfb, RightClickInTheTrayMenuOpensTheClipsChoices) {
-  main_->acTrayIconMouseUp(classlib::TTrayButton::kLeft, 120, 80);
+  main_->acTrayIconMouseUp(classlib::TTrayButton::kLeft, 120, 80, os::TickCountMs());
   QMenu* menu = nullptr;
   PumpUntil([&] {
     menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -335,7 +336,7 @@ TEST_F(QuickPasteOnXvfb, ClipItemsShowProgramIconsAndThumbnails) {
   options_->ComboBoxApplicationIcons.SetItemIndex(2);  // 32 x 32
   main_->ApplyOptions();
 
-  main_->acTrayIconMouseUp(classlib::TTrayButton::kLeft, 120, 80);
+  main_->acTrayIconMouseUp(classlib::TTrayButton::kLeft, 120, 80, os::TickCountMs());
   QMenu* menu = nullptr;
   PumpUntil([&] {
     menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());

@@ -72,9 +72,11 @@ TEST_F(TrayIconOnXvfb, ADoubleRightClickOnTheDockedIconSwitchesCaptureOffAndOn) 
       << "the icon docks in the notification area";
   ASSERT_TRUE(main.MonitoringEngaged());
 
-  // Clicks 200 ms apart: before the single click's menu would open. Clicks 450 ms apart: the
-  // first click's menu is open when the second comes, and the second still counts.
-  for (const int apart_ms : {200, 450}) {
+  // Clicks 200 ms apart: before the single click's menu would open. Clicks 400 ms apart: the
+  // first click's menu may be open when the second comes, and the second still counts. The
+  // program goes by when the display saw the clicks, and xdotool's pause runs long on a busy
+  // machine: 400 leaves it 100 ms before the clicks are too far apart for a double click.
+  for (const int apart_ms : {200, 400}) {
     SCOPED_TRACE(apart_ms);
     const bool was_on = main.MonitoringEngaged();
     int clicked = -2;
