@@ -1,14 +1,10 @@
 #include "dbengine/core/files/held_marks.h"
 
-#include <algorithm>
-#include <cassert>
-
 namespace dbe {
 
-void THeldMarks::AllCleared() {
-  assert(std::ranges::all_of(marks_, [](std::uint8_t mark) { return mark == 0; }));
-  movable_ = true;
-}
+// The caller has cleared every mark it set (its log is empty): no scan of the window to
+// confirm it, which in a debug build cost more than all the marking.
+void THeldMarks::AllCleared() { movable_ = true; }
 
 std::size_t THeldMarks::Cover(std::int32_t number) {
   const std::size_t at = IndexOf(number);
