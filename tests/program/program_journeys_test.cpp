@@ -184,12 +184,14 @@ class ProgramJourney : public testing_support::ProgramOnDisplay {
         .output;
   }
 
-  // Types the keys into the window (focused first).
+  // Types the keys into the window (focused first). A window the window manager has not yet
+  // made viewable refuses the focus (xdotool fails before typing): it is tried again.
   void Keys(desktop::WindowHandle window, const std::vector<std::string>& keys) {
     std::vector<std::string> arguments = {"windowfocus", "--sync", std::to_string(window), "key",
                                           "--delay", "150"};
     arguments.insert(arguments.end(), keys.begin(), keys.end());
-    ASSERT_EQ(RunXdotool(display_name(), arguments), 0);
+    ASSERT_TRUE(WaitUntil([&] { return RunXdotool(display_name(), arguments) == 0; }, 20000, 200))
+        << "the window did not take the focus for the keys";
   }
 
   // Opens the options dialog on the page the tree's entry names (its first letters are typed
