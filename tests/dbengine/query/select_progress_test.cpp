@@ -10,7 +10,8 @@
 namespace dbe::testing {
 namespace {
 
-constexpr int kProgressRows = 100000;
+// Enough rows for every 5 % step to cover many of them; the reports do not depend on the count.
+constexpr int kProgressRows = 20000;
 
 class SelectProgressTest : public ::testing::Test {
  protected:
@@ -69,7 +70,7 @@ const Statement kStatements[] = {
     {"SELECT id, grp FROM t WHERE grp <> 3", 20},
     {"SELECT DISTINCT id FROM t", 20},
     {"SELECT id, COUNT(*) FROM t GROUP BY id", 20},
-    {"SELECT id FROM t ORDER BY id TOP 99999", 20},
+    {"SELECT id FROM t ORDER BY id TOP 19999", 20},
     {"SELECT t.id, g.gid FROM t INNER JOIN g ON t.grp = g.gid", 7},
 };
 
@@ -129,7 +130,9 @@ TEST_F(SelectProgressTest, SavingAResultReportsTheCopysProgress) {
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
     EXPECT_GT(percents.size(), 2U);
     db_->statement.reset();
-    EXPECT_EQ(db_->Select("SELECT COUNT(*) FROM " + name), Rows({{"14286"}}));
+    // The ids 3, 10, 17 ... up to the last row.
+    const std::string saved_rows = std::to_string((kProgressRows - 3) / 7 + 1);
+    EXPECT_EQ(db_->Select("SELECT COUNT(*) FROM " + name), Rows({{saved_rows}}));
     db_->statement.reset();
   }
 }
