@@ -16,11 +16,19 @@ jobs=${QVN_CHECK_JOBS:-2}
 since=${1:---all}
 build_dir=${QVN_CHECK_BUILD_DIR:-"$QVN_ROOT/build/standalone"}
 
-# Configuring writes compile_commands.json; only the generated sources need building.
+# Configuring writes compile_commands.json; only the generated sources need building. Asked
+# for by name, ninja would first build every library of the targets they belong to (a cold
+# cache: some 300 CPU-seconds), so only their generator programs are built and the commands
+# that write them run here.
 qvn_configure "$build_dir" Debug -DQVN_BUILD_TESTS=ON -DQVN_BUILD_BENCH=ON -DCMAKE_UNITY_BUILD=OFF >/dev/null
 mapfile -t generated < <(ninja -C "$build_dir" -t targets all | sed -n 's#^\(generated/[^:]*\.\(h\|cpp\)\): .*#\1#p')
 if ((${#generated[@]})); then
-  ninja -C "$build_dir" "${generated[@]}" >/dev/null
+  # A generator is an input built in the tree (a relative path), not an order-only one (||).
+  mapfile -t generators < <(for file in "${generated[@]}"; do
+    ninja -C "$build_dir" -t query "$file" | sed -n '/^  input:/,/^  outputs:/{/^    [^/|]/p}'
+  done | sed 's/^ *//' | sort -u)
+  ninja -C "$build_dir" "${generators[@]}" >/dev/null
+  ninja -C "$build_dir" -t commands -s "${generated[@]}" | bash -e
 fi
 
 # One "<file>\t<command>" line per source, the command unescaped from its JSON string.
