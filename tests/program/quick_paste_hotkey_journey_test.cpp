@@ -229,13 +229,15 @@ class QuickPasteFromTray : public testing_support::ProgramOnDisplay {
       EXPECT_EQ(RunXdotool(display_name(), {"keyup", "ctrl+alt+q"}), 0);
     }
     EXPECT_TRUE(shown) << round << ": no quick-paste menu showed";
+    // The menu asks for the grabs until it has them; a program starved of the CPU by a busy
+    // machine may take some seconds to ask again once the hotkey's keys are up.
     Grabs held;
     EXPECT_TRUE(WaitUntil(
         [&] {
           held = HeldGrabs(display_name());
           return held.keyboard && held.pointer;
         },
-        2000, 20))
+        10000, 20))
         << round << ": the menu holds the keyboard " << held.keyboard << ", the pointer "
         << held.pointer;
     return target_->TakeKeys();
