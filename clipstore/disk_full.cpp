@@ -26,4 +26,10 @@ std::string DiskFullEditText(const std::string& database_folder) {
          database_folder + "; the clips stored before are kept.";
 }
 
+std::string DiskFullPasteMoveText(const std::string& database_folder) {
+  return "The disk is full: the pasted clip could not be moved to the top of the list.\r\n\r\n"
+         "Free some space on the disk that holds " +
+         database_folder + "; the clips stored before are kept.";
+}
+
 }  // namespace clipstore

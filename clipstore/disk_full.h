@@ -15,5 +15,7 @@ bool IsDiskFull(const std::exception& error);
 std::string DiskFullClipText(const std::string& database_folder);
 // The one box for an edit of a stored clip that could not be written for want of room.
 std::string DiskFullEditText(const std::string& database_folder);
+// The one box for a pasted clip that could not be moved to the top for want of room.
+std::string DiskFullPasteMoveText(const std::string& database_folder);
 
 }  // namespace clipstore

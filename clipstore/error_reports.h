@@ -31,18 +31,28 @@ bool Reported(ClipStoreHost& host, const char* database_code, const char* other_
   return false;
 }
 
-// Writes the table's pending edit. When the write fails the edit is cancelled before the error
-// goes on to its report: left pending, the table's next move would write it again outside any
-// handler, and the engine's raw text would follow the program's box.
+// Gives up the table's pending edit or insert after a write failed: left pending, the table's
+// next move would write it again outside any handler, and the engine's raw text would follow
+// the program's box.
+inline void CancelPendingEdit(classlib::TDataSet& table) {
+  if (!table.Active() ||
+      (table.State() != classlib::dsEdit && table.State() != classlib::dsInsert)) {
+    return;
+  }
+  try {
+    table.Cancel();
+  } catch (const std::exception&) {
+    // The failure of the write is the one to report.
+  }
+}
+
+// Writes the table's pending edit; when the write fails the edit is given up before the error
+// goes on to its report.
 inline void PostOrCancel(classlib::TDataSet& table) {
   try {
     table.Post();
   } catch (...) {
-    try {
-      table.Cancel();
-    } catch (const std::exception&) {
-      // The failure of the write is the one to report.
-    }
+    CancelPendingEdit(table);
     throw;
   }
 }

@@ -7,6 +7,7 @@
 #include "capture/fast_crc.h"
 #include "clipstore/clip_store.h"
 #include "clipstore/disk_full.h"
+#include "clipstore/error_reports.h"
 #include "mainwindow/clip_list/clip_grid_update.h"
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
@@ -140,20 +141,10 @@ void TMainForm::UpdateDateOfClipOnPaste(std::int32_t index) {
     clips.Refresh();
     if (was_current) currentClipIndex = new_index;
   } catch (const std::exception& error) {
-    // The paste itself is done. A reserved row left in insert would be written again by the
-    // table's next move, outside any handler, with only the engine's text.
-    if (clips.Active() && clips.State() == classlib::dsInsert) {
-      try {
-        clips.Cancel();
-      } catch (const std::exception&) {
-        // The failure being reported is the one the person needs.
-      }
-    }
+    // The paste itself is done; the reserved row goes.
+    clipstore::CancelPendingEdit(clips);
     if (clipstore::IsDiskFull(error)) {
-      ShowStatusMessageErrorNoRepair(
-          "The disk is full: the pasted clip could not be moved to the top of the list.\r\n\r\n"
-          "Free some space on the disk that holds " + ConfigDir +
-          "Database; the clips stored before are kept.");
+      ShowStatusMessageErrorNoRepair(clipstore::DiskFullPasteMoveText(ConfigDir + "Database"));
     } else {
       ShowStatusMessageError("The pasted clip could not be moved to the top of the list: " +
                                  std::string(error.what()),

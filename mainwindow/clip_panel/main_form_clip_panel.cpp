@@ -11,6 +11,7 @@
 #include "capture/clip_blob.h"
 #include "clipstore/clip_store.h"
 #include "clipstore/disk_full.h"
+#include "clipstore/error_reports.h"
 #include "dbengine/components/blob_stream.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/classlib/database_error.h"
@@ -25,17 +26,6 @@ namespace {
 
 bool Editing(const classlib::TDataSet& table) {
   return table.State() == classlib::dsEdit || table.State() == classlib::dsInsert;
-}
-
-// A write that failed, and was reported, leaves no pending row: the grid's next move would
-// write it again outside any handler, and the engine's raw text would follow the program's box.
-void CancelFailedWrite(dbc::TLEDRATable& clips) {
-  if (!clips.Active() || !Editing(clips)) return;
-  try {
-    clips.Cancel();
-  } catch (const std::exception&) {
-    // The failure already reported is the one the person needs.
-  }
 }
 
 }  // namespace
@@ -118,11 +108,11 @@ void TMainForm::PostTableClips() {
       ReportClipNotStoredForRoom();
     } else {
       ShowStatusMessageError("Error EX62: " + std::string(error.what()), true, false, false);
-      CancelFailedWrite(*clips);
+      clipstore::CancelPendingEdit(*clips);
     }
   } catch (const classlib::Exception& error) {
     ShowStatusMessageError("Error EX63: " + std::string(error.what()), true, false, false);
-    CancelFailedWrite(*clips);
+    clipstore::CancelPendingEdit(*clips);
   } catch (const std::exception&) {
     ShowStatusMessageError("Exception in PostTableClips.", false, false, false);
   }
@@ -139,7 +129,7 @@ void TMainForm::ReportClipNotStoredForRoom() {
   dbc::TLEDRATable* clips = ClipTable();
   const bool new_clip =
       clips == nullptr || !clips->Active() || clips->State() != classlib::dsEdit;
-  if (clips != nullptr) CancelFailedWrite(*clips);
+  if (clips != nullptr) clipstore::CancelPendingEdit(*clips);
   // An edit is not a new clip: the box says what was not written.
   ShowStatusMessageErrorNoRepair(new_clip ? clipstore::DiskFullClipText(ConfigDir + "Database")
                                           : clipstore::DiskFullEditText(ConfigDir + "Database"));

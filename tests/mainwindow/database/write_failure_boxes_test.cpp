@@ -39,6 +39,12 @@ struct FailureCase {
 };
 
 TEST_F(WriteFailureBoxesTest, AFailedWriteGivesOneBoxWithTheProgramsText) {
+  const auto edit_and_save = [](ProgramInstance& program) {
+    dbc::TLEDRATable& clips = Table(program);
+    clips.Edit();
+    clips.FieldByName("Title").SetAsString("Edited title");
+    program.main->PostTableClips();
+  };
   const auto rename_dialog = [](ProgramInstance& program) {
     program.platform.Modal().Script = [](classlib::TForm& form) {
       auto* dialog = dynamic_cast<mainwindow::TEditGroupForm*>(&form);
@@ -93,19 +99,11 @@ TEST_F(WriteFailureBoxesTest, AFailedWriteGivesOneBoxWithTheProgramsText) {
        [](ProgramInstance& program) { Store(program).DeleteSelectedClips(); }},
       {"edit a clip and save", "The disk is full: the change to the clip could not be saved.",
        [](ProgramInstance& program) { FocusGroup(program, "Clipboard"); },
-       [](ProgramInstance& program) {
-         dbc::TLEDRATable& clips = Table(program);
-         clips.Edit();
-         clips.FieldByName("Title").SetAsString("Edited title");
-         program.main->PostTableClips();
-       }},
+       [&](ProgramInstance& program) { edit_and_save(program); }},
       {"edit a clip, save and go to the next", "The disk is full: the change to the clip could not be saved.",
        [](ProgramInstance& program) { FocusGroup(program, "Clipboard"); },
-       [](ProgramInstance& program) {
-         dbc::TLEDRATable& clips = Table(program);
-         clips.Edit();
-         clips.FieldByName("Title").SetAsString("Edited title");
-         program.main->PostTableClips();
+       [&](ProgramInstance& program) {
+         edit_and_save(program);
          program.main->tvClips.FocusRowByUser(1);
        }},
       {"move a pasted clip to the top", "The disk is full: the pasted clip could not be moved",
