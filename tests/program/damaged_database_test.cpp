@@ -263,8 +263,9 @@ TEST_P(DamagedDatabase, OneBoxOffersRepairAndTheRepairedDatabaseStartsClean) {
   window = StartAndWait();
   ASSERT_NE(window, desktop::kNoWindow);
   EXPECT_TRUE(ShownBoxes().empty()) << "a box shows at the start after the repair";
-  Screenshot(desktop::Rect{0, 0, 1280, 1024},
-             std::string("program_damaged_") + row.name + "_after.png");
+  // Once the window has painted: a shot taken at once can show the screen before it.
+  ScreenshotWhenStill(desktop::Rect{0, 0, 1280, 1024},
+                      std::string("program_damaged_") + row.name + "_after.png");
   EXPECT_TRUE(WaitForBackups(good_backups.size() + 1)) << "the clean start wrote no backup";
   ASSERT_TRUE(WaitForDatabaseQuiet(1500, 30000));
   ASSERT_EQ(Quit(window), 0);
