@@ -149,7 +149,6 @@ class TSpellCheckConfigDialogV4 : public classlib::TForm {
   std::string pending_active_custom_;
   std::unique_ptr<TCustomDictionary> opened_dictionary_;
   std::string opened_dictionary_name_;
-  bool opened_once_ = false;
   // Beside the rows of the additional list and the items of the language combo.
   std::vector<ListEntry> entries_;
   std::vector<std::string> language_names_;

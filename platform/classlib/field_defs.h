@@ -60,6 +60,10 @@ class TFieldDefs : public TCollection<TFieldDef> {
   // Reads the definitions when not up to date.
   void Update();
 
+ protected:
+  // The change notice of the collection, which the reading above would otherwise hide.
+  using TCollection<TFieldDef>::Update;
+
  private:
   bool updated_ = false;
 };

@@ -172,7 +172,7 @@ std::optional<TIndexDef> GetIndexForOrderBy(const std::string& sql, const TDataS
       if (IsKeyword(tokens[++i], "DESC")) append(order.DescFields, field->FieldName());
     }
     if (i + 1 >= tokens.size() || tokens[i + 1].Text != ",") break;
-    ++i;
+    i += 1;  // past the comma; the loop steps onto the next name
   }
   if (order.Fields.empty()) return std::nullopt;
   return order;

@@ -202,10 +202,15 @@ bool TDataCursor::NoteMovedKeys(const std::vector<TKeyLayout>& layouts,
     // unread, and one with some has its keys built and compared at once.
     if (!movable_layouts_known_) FindMovableKeyLayouts(layouts);
     for (const std::size_t index : movable_layouts_) note(index);
-    assert(std::ranges::all_of(std::views::iota(std::size_t{0}, layouts.size()), [&](auto index) {
-      return std::ranges::find(movable_layouts_, index) != movable_layouts_.end() ||
-             layouts[index].SameKeyBytes(old, after);
-    }));
+    assert([&] {
+      for (std::size_t index = 0; index < layouts.size(); ++index) {
+        if (std::ranges::find(movable_layouts_, index) == movable_layouts_.end() &&
+            !layouts[index].SameKeyBytes(old, after)) {
+          return false;
+        }
+      }
+      return true;
+    }());
     return refusing;
   }
   for (std::size_t index = 0; index < layouts.size(); ++index) {

@@ -121,7 +121,7 @@ TEST_F(QuickActionsTest, PopupPickActsOnTheClipboardText) {
   options().RadioGroupShowQuickActions.SetItemIndex(1);  // a submenu: numbered from 1
   CopyText("on clipboard");
   RunFor(500);
-  program_->platform.Modal().Script = [this](classlib::TForm& form) {
+  program_->platform.Modal().Script = [](classlib::TForm& form) {
     auto& host = dynamic_cast<TFormQuickPaste&>(form);
     FindCaption(host.QuickPopupMenu, "&1 - Quick Action: look")->Click();
     return classlib::mrOk;

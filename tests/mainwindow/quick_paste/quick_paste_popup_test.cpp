@@ -188,7 +188,7 @@ TEST_F(QuickPastePopupTest, FormattingDialogFromTheMenuPastesOnlyWhenAccepted) {
   for (const bool accept : {false, true}) {
     SCOPED_TRACE(accept ? "accepted" : "cancelled");
     const std::size_t mark = TraceSize();
-    program_->platform.Modal().Script = [this, accept, picked = false](classlib::TForm& form) mutable {
+    program_->platform.Modal().Script = [accept, picked = false](classlib::TForm& form) mutable {
       if (auto* host = dynamic_cast<TFormQuickPaste*>(&form)) {
         if (picked) return classlib::mrCancel;
         picked = true;

@@ -132,7 +132,7 @@ TEST_F(IndexTreeReplaceTest, LeavesThePagesAsARemovalAndAnInsertDo) {
   for (const auto& [setting_name, setting] : kSettings) {
     for (const Row& row : rows) {
       SCOPED_TRACE(std::string(row.name) + ", " + setting_name);
-      const auto run = [&](bool replace) {
+      const auto run = [&, &setting = setting](bool replace) {
         Build(setting);
         const std::vector<std::int32_t> firsts = LeafFirstValues();
         EXPECT_GE(Depth(), 3);
@@ -214,7 +214,7 @@ TEST_F(IndexTreeReplaceTest, AKeptHintLeavesThePagesAsRemovalsAndInsertsDo) {
       // The pages, the free list, and the entries each old key's descent took: the kept hint
       // holds those of a removal's descent without a hint.
       using Ways = std::vector<std::vector<std::int32_t>>;
-      const auto run = [&](bool replace) {
+      const auto run = [&, &setting = setting](bool replace) {
         Build(setting);
         const std::vector<std::int32_t> firsts = LeafFirstValues();
         EXPECT_GT(firsts.size(), 40u);

@@ -147,7 +147,7 @@ TEST_F(DataCursorNavigationTest, ARangeOverTheFirstFieldHoldsExactlyThatGroup) {
   cursor_.SetRange(false, bound, 1, bound, 1);
   std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>> wanted;
   std::copy_if(expected_.begin(), expected_.end(), std::back_inserter(wanted),
-               [&](const auto& row) { return std::get<0>(row) == group; });
+               [&group = group](const auto& row) { return std::get<0>(row) == group; });
   ASSERT_EQ(cursor_.GetRecordCount(), static_cast<std::int32_t>(wanted.size()));
   cursor_.SetToBegin();
   for (const auto& row : wanted) {
@@ -180,7 +180,7 @@ TEST_F(DataCursorNavigationTest, SearchesFindExactPartialAndNearestKeys) {
   // The first field alone finds the group's first record.
   EXPECT_TRUE(cursor_.FindKey(false, Values(group, 0), 1, false, 0));
   const auto first = std::find_if(expected_.begin(), expected_.end(),
-                                  [&](const auto& row) { return std::get<0>(row) == group; });
+                                  [&group = group](const auto& row) { return std::get<0>(row) == group; });
   EXPECT_EQ(Current(), *first);
   // A rank nobody has is not found; nearest lands on the next one.
   EXPECT_FALSE(cursor_.FindKey(false, Values(group, -7), 0, false, 0));

@@ -258,7 +258,8 @@ TEST_F(FileCopyTest, DamagedCompressedCopiesAreRejected) {
     SCOPED_TRACE(row.name);
     TBaseFile* file = nullptr;
     const std::string name = std::string("damaged-") + row.name;
-    engine_.CloseFile(file, true, MakeFile(name, row.stored, file));
+    const std::int32_t made = MakeFile(name, row.stored, file);
+    engine_.CloseFile(file, true, made);
     EXPECT_EQ(CopyBack(name, nullptr), -dbe::LEDRA_UNCOMPRESS);
     // The source was closed again: it opens exclusively once more.
     bool read_only = false, by_attribute = false;

@@ -198,7 +198,9 @@ TEST_F(DiskRegistryTest, AClosedDiskFileLeavesTheRegistry) {
 TEST_F(DiskRegistryTest, AReadOnlyFileIsReportedToTheOpener) {
   const std::string name = dir_ / "ro.dat";
   TBaseFile* file = nullptr;
-  engine_.CloseFile(file, false, engine_.CreateFile(name, false, false, false, file));
+  // Created first: the file pointer it sets is the one to close.
+  const std::int32_t created = engine_.CreateFile(name, false, false, false, file);
+  engine_.CloseFile(file, false, created);
   ASSERT_TRUE(os::SetReadOnly(name, true));
   bool read_only = false;
   bool by_attribute = false;
@@ -220,7 +222,9 @@ TEST_F(DiskRegistryTest, AFileAnotherProcessHoldsOpenIsNeitherDeletedNorRenamed)
   const std::string name = dir_ / "held.dat";
   const std::string new_name = dir_ / "moved.dat";
   TBaseFile* file = nullptr;
-  engine_.CloseFile(file, false, engine_.CreateFile(name, false, false, false, file));
+  // Created first: the file pointer it sets is the one to close.
+  const std::int32_t created = engine_.CreateFile(name, false, false, false, file);
+  engine_.CloseFile(file, false, created);
   for (const char* read_only : {"0", "1"}) {
     SCOPED_TRACE(std::string("held read-only: ") + read_only);
     testing_support::HelperProcess helper;
@@ -238,7 +242,9 @@ TEST_F(DiskRegistryTest, AFileAnotherProcessHoldsOpenIsNeitherDeletedNorRenamed)
 TEST_F(DiskRegistryTest, AnExclusiveOpenInAnotherProcessIsRefused) {
   const std::string name = dir_ / "shared.dat";
   TBaseFile* file = nullptr;
-  engine_.CloseFile(file, false, engine_.CreateFile(name, false, false, false, file));
+  // Created first: the file pointer it sets is the one to close.
+  const std::int32_t created = engine_.CreateFile(name, false, false, false, file);
+  engine_.CloseFile(file, false, created);
   testing_support::HelperProcess helper;
   ASSERT_EQ(helper.Ask("open 1 0 " + name), "ok");
   bool read_only = false;

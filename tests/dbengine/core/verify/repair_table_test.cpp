@@ -117,7 +117,7 @@ TEST_F(RepairTableTest, EachDamageGivesItsLinesAndRepairKeepsTheRows) {
         "Indexes do not match record data and are invalid, starting to fix indexes",
         "Invalid indexes fixed"}},
       {"RecordID 0",
-       [no_record_id](RepairTableTest& t) {
+       [](RepairTableTest& t) {
          t.PatchInt32("Copy.dat", t.RecordOffset(4) + kRecordIDAt, no_record_id);
        },
        {"Record ID 0 for physical record # 4 is invalid",
