@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/index_file.h"
@@ -13,6 +12,7 @@
 #include "dbengine/sql/node_values.h"
 #include "dbengine/sql/value_conversion.h"
 #include "platform/classlib/field_type.h"
+#include "support/file_bytes.h"
 #include "dbengine/core/values/value_text.h"
 
 namespace dbe::testing {
@@ -182,8 +182,8 @@ QueryDatabase::Files QueryDatabase::TableFiles(const std::string& table) const {
   for (const auto& entry : std::filesystem::directory_iterator(dir.str())) {
     const std::string name = entry.path().filename().string();
     if (!name.starts_with(table)) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    files[name] = std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    const std::string bytes = testing_support::ReadFileBytes(entry.path().string());
+    files[name] = std::vector<char>(bytes.begin(), bytes.end());
   }
   return files;
 }
