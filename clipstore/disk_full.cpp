@@ -14,22 +14,28 @@ bool IsDiskFull(const std::exception& error) {
   return reason == ENOSPC || reason == EDQUOT || reason == EFBIG;
 }
 
+namespace {
+
+// What could not be done, then the same advice for every case; `then` goes after the folder.
+std::string DiskFullText(const std::string& not_done, const std::string& database_folder,
+                         const std::string& then = "") {
+  return "The disk is full: " + not_done + ".\r\n\r\nFree some space on the disk that holds " +
+         database_folder + then + "; the clips stored before are kept.";
+}
+
+}  // namespace
+
 std::string DiskFullClipText(const std::string& database_folder) {
-  return "The disk is full: the new clip was not stored.\r\n\r\nFree some space on the disk "
-         "that holds " +
-         database_folder + " and copy it again; the clips stored before are kept.";
+  return DiskFullText("the new clip was not stored", database_folder, " and copy it again");
 }
 
 std::string DiskFullEditText(const std::string& database_folder) {
-  return "The disk is full: the change to the clip could not be saved.\r\n\r\nFree some space "
-         "on the disk that holds " +
-         database_folder + "; the clips stored before are kept.";
+  return DiskFullText("the change to the clip could not be saved", database_folder);
 }
 
 std::string DiskFullPasteMoveText(const std::string& database_folder) {
-  return "The disk is full: the pasted clip could not be moved to the top of the list.\r\n\r\n"
-         "Free some space on the disk that holds " +
-         database_folder + "; the clips stored before are kept.";
+  return DiskFullText("the pasted clip could not be moved to the top of the list",
+                      database_folder);
 }
 
 }  // namespace clipstore

@@ -178,6 +178,14 @@ INSTANTIATE_TEST_SUITE_P(DiskAndMemory, FileRegistryTest, ::testing::Bool(),
 
 class DiskRegistryTest : public ::testing::Test {
  protected:
+  // A file on disk that the engine no longer holds open.
+  void CreateClosedFile(const std::string& name) {
+    TBaseFile* file = nullptr;
+    // Created first: the file pointer it sets is the one to close.
+    const std::int32_t created = engine_.CreateFile(name, false, false, false, file);
+    engine_.CloseFile(file, false, created);
+  }
+
   TempDir dir_;
   dbe::TEngineInstance instance_;
   dbe::TDataEngine& engine_ = instance_.DataEngine();
@@ -197,10 +205,8 @@ TEST_F(DiskRegistryTest, AClosedDiskFileLeavesTheRegistry) {
 
 TEST_F(DiskRegistryTest, AReadOnlyFileIsReportedToTheOpener) {
   const std::string name = dir_ / "ro.dat";
+  CreateClosedFile(name);
   TBaseFile* file = nullptr;
-  // Created first: the file pointer it sets is the one to close.
-  const std::int32_t created = engine_.CreateFile(name, false, false, false, file);
-  engine_.CloseFile(file, false, created);
   ASSERT_TRUE(os::SetReadOnly(name, true));
   bool read_only = false;
   bool by_attribute = false;
@@ -221,10 +227,7 @@ TEST_F(DiskRegistryTest, AReadOnlyFileIsReportedToTheOpener) {
 TEST_F(DiskRegistryTest, AFileAnotherProcessHoldsOpenIsNeitherDeletedNorRenamed) {
   const std::string name = dir_ / "held.dat";
   const std::string new_name = dir_ / "moved.dat";
-  TBaseFile* file = nullptr;
-  // Created first: the file pointer it sets is the one to close.
-  const std::int32_t created = engine_.CreateFile(name, false, false, false, file);
-  engine_.CloseFile(file, false, created);
+  CreateClosedFile(name);
   for (const char* read_only : {"0", "1"}) {
     SCOPED_TRACE(std::string("held read-only: ") + read_only);
     testing_support::HelperProcess helper;
@@ -241,10 +244,8 @@ TEST_F(DiskRegistryTest, AFileAnotherProcessHoldsOpenIsNeitherDeletedNorRenamed)
 
 TEST_F(DiskRegistryTest, AnExclusiveOpenInAnotherProcessIsRefused) {
   const std::string name = dir_ / "shared.dat";
+  CreateClosedFile(name);
   TBaseFile* file = nullptr;
-  // Created first: the file pointer it sets is the one to close.
-  const std::int32_t created = engine_.CreateFile(name, false, false, false, file);
-  engine_.CloseFile(file, false, created);
   testing_support::HelperProcess helper;
   ASSERT_EQ(helper.Ask("open 1 0 " + name), "ok");
   bool read_only = false;
