@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "mainwindow/wait_until.h"
+#include "support/end_child.h"
 
 extern char** environ;
 
@@ -62,12 +63,6 @@ std::optional<int> ExitStatusIfEnded(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void EndAndReap(pid_t pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
-}
-
 }  // namespace
 
 std::optional<std::string> WestonNest::MissingProgram() {
@@ -103,7 +98,7 @@ WestonNest::WestonNest(const std::string& host_display)
       kNestStartTimeoutMs);
   if (listening.empty()) {
     if (ended) pid_ = -1;
-    EndAndReap(pid_);
+    EndChild(pid_);
     throw std::runtime_error(std::string("Weston ") +
                              (ended ? "ended at its start" : "named no XWayland display") +
                              "; its log ends:\n" + LogTail());
@@ -112,8 +107,8 @@ WestonNest::WestonNest(const std::string& host_display)
 }
 
 WestonNest::~WestonNest() {
-  for (const pid_t copy : copies_) EndAndReap(copy);
-  EndAndReap(pid_);
+  for (const pid_t copy : copies_) EndChild(copy);
+  EndChild(pid_);
 }
 
 void WestonNest::CopyText(const std::string& text) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/x11/x11_connection.h"
+#include "support/end_child.h"
 #include "platform/x11/x11_free.h"
 
 extern char** environ;
@@ -71,8 +72,7 @@ WindowManager::WindowManager(const std::string& program, const std::string& disp
   const auto give_up = std::chrono::steady_clock::now() + kWindowManagerStartLimit;
   while (!ManagerAnnounced(connection)) {
     if (std::chrono::steady_clock::now() > give_up || waitpid(pid_, nullptr, WNOHANG) == pid_) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
+      EndChild(pid_);
       pid_ = -1;
       throw std::runtime_error("the window manager did not take the screen");
     }
@@ -81,9 +81,7 @@ WindowManager::WindowManager(const std::string& program, const std::string& disp
 }
 
 WindowManager::~WindowManager() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  waitpid(pid_, nullptr, 0);
+  EndChild(pid_);
 }
 
 std::vector<std::string> NetWmStateNames(const std::string& display_name, unsigned long window) {

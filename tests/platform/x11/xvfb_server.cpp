@@ -12,6 +12,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/end_child.h"
+
 extern char** environ;
 
 namespace testing_support {
@@ -88,10 +90,7 @@ XvfbServer::XvfbServer(const std::string& program) {
 }
 
 XvfbServer::~XvfbServer() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  int status = 0;
-  waitpid(pid_, &status, 0);
+  EndChild(pid_);
 }
 
 }  // namespace testing_support
