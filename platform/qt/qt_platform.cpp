@@ -18,6 +18,7 @@
 #include "platform/classlib/view_factory.h"
 #include "platform/desktop/message_box.h"
 #include "platform/os/user_folders.h"
+#include "platform/qt/qt_dbus_start.h"
 #include "platform/qt/qt_display_loss.h"
 #include "platform/qt/qt_file_dialogs.h"
 #include "platform/qt/qt_form_views.h"
@@ -235,6 +236,7 @@ QtPlatform::QtPlatform(int& argc, char** argv, classlib::MessageLoop& loop)
   parts_->display_loss.TakeXlibErrors();
   QApplication::setApplicationName("Quillvane");
   QApplication::setQuitOnLastWindowClosed(false);
+  StartDBusThreadOutsideLeakCheck();
   QApplication::instance()->installEventFilter(&parts_->session_filter);
   // A checkpoint of the session (and the first step of its end) saves what the program holds.
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, &parts_->session_filter,
