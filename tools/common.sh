@@ -17,3 +17,15 @@ qvn_build() {
   qvn_configure "$build_dir" "$build_type" "$@"
   cmake --build "$build_dir" --parallel "$(nproc)" --target "$target"
 }
+
+# A tree configured by another compiler starts over: on a change of compiler CMake drops its cache,
+# and with it the options given with the change.
+# Usage: qvn_forget_other_compiler <build dir> <C++ compiler command>
+qvn_forget_other_compiler() {
+  local cache="$1/CMakeCache.txt" wanted
+  [[ -f $cache ]] || return 0
+  wanted=$(readlink -f "$(command -v "$2")")
+  if [[ $(readlink -f "$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$cache")") != "$wanted" ]]; then
+    rm -rf "$cache" "$1/CMakeFiles"
+  fi
+}

@@ -18,7 +18,7 @@ fuzz_options=(-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DQVN_BUILD_
               -DQVN_BUILD_TESTS=OFF -DQVN_BUILD_BENCH=OFF
               -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=32)
 
-bash "$QVN_ROOT/tools/setup.sh" clang libclang-rt-14-dev
+bash "$QVN_ROOT/tools/setup.sh"
 qvn_configure "$build_dir" RelWithDebInfo "${fuzz_options[@]}"
 
 fuzzers=("$@")

@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config mold ccache
+  # The sanitized test tree and the fuzzers are compiled by clang, with its sanitizer runtimes.
+  clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev nettle-dev libpng-dev libjpeg-dev libopenjp2-7-dev libpcre2-dev
   xvfb libx11-dev libxtst-dev libxrandr-dev libxfixes-dev libxres-dev xclip xdotool
