@@ -5,6 +5,11 @@
 set(QVN_INCLUDE_STAGE "${CMAKE_BINARY_DIR}/qvn_include")
 file(WRITE "${CMAKE_BINARY_DIR}/qvn_libraries.txt" "${CMAKE_SOURCE_DIR}\n")
 
+# Libraries compiled with -O1 in a Debug build too: the sanitized suites spend most of their time
+# in the engine's loops, which then run several times faster for a compile about twice as dear.
+# The tests' own sources stay unoptimised (they are most of the compile and little of the run).
+set(QVN_OPTIMIZED_LIBRARIES "" CACHE STRING "Libraries compiled with -O1 whatever the build type")
+
 # qvn_add_library(<target> <folder relative to the source root>
 #                 [PUBLIC_DEPS targets...]   lower layers whose types appear in this library's headers
 #                 [PRIVATE_DEPS targets...]  lower layers used only inside
@@ -19,6 +24,9 @@ function(qvn_add_library target folder)
   if(sources)
     add_library(${target} STATIC ${sources})
     set(scope PUBLIC)
+    if(target IN_LIST QVN_OPTIMIZED_LIBRARIES)
+      target_compile_options(${target} PRIVATE -O1)
+    endif()
   else()
     add_library(${target} INTERFACE)  # a layer of headers only, so far
     set(scope INTERFACE)

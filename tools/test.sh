@@ -16,10 +16,15 @@ fast_build=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=64 -DCMAKE_CXX
 # changed file in CI's standalone check.
 clang_build=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 
+# The database engine and the clip store are compiled with -O1: the suites spend most of their
+# time in the engine's loops, and the engine's two largest suites then take about a fifth of the
+# CPU for a fifth more compile of those libraries.
+optimized=(-DQVN_OPTIMIZED_LIBRARIES="dbengine_core;dbengine_sql;dbengine_core_maintenance;dbengine_filters;dbengine_query;dbengine_components;clipstore")
+
 bash "$QVN_ROOT/tools/setup.sh"
 qvn_forget_other_compiler "$QVN_ROOT/build/test" clang++
 qvn_build "$QVN_ROOT/build/test" Debug all -DQVN_SANITIZE=ON -DQVN_BUILD_TESTS=ON -DQVN_BUILD_BENCH=ON \
-  "${fast_build[@]}" "${clang_build[@]}"
+  "${fast_build[@]}" "${clang_build[@]}" "${optimized[@]}"
 ctest --test-dir "$QVN_ROOT/build/test" --output-on-failure --parallel "$(nproc)"
 # The process runner's tests once more under ThreadSanitizer, in a build tree of their own.
 qvn_build "$QVN_ROOT/build/tsan" Debug actions_tests -DQVN_TSAN=ON -DQVN_BUILD_TESTS=ON -DQVN_BUILD_BENCH=OFF \
