@@ -6,7 +6,7 @@ set(QVN_INCLUDE_STAGE "${CMAKE_BINARY_DIR}/qvn_include")
 file(WRITE "${CMAKE_BINARY_DIR}/qvn_libraries.txt" "${CMAKE_SOURCE_DIR}\n")
 
 # Libraries compiled with -O1 in a Debug build too: the sanitized suites spend most of their time
-# in the engine's loops, which then run several times faster for a compile about twice as dear.
+# in the engine's loops, which then run several times faster for a compile half again as dear.
 # The tests' own sources stay unoptimised (they are most of the compile and little of the run).
 set(QVN_OPTIMIZED_LIBRARIES "" CACHE STRING "Libraries compiled with -O1 whatever the build type")
 
