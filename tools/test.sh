@@ -17,8 +17,8 @@ fast_build=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=64 -DCMAKE_CXX
 clang_build=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 
 # The database engine and the clip store are compiled with -O1: the suites spend most of their
-# time in the engine's loops, and the engine's two largest suites then take about a fifth of the
-# CPU for a fifth more compile of those libraries.
+# time in the engine's loops, and the engine's two largest suites then take a quarter of their
+# CPU while building them costs a quarter more.
 optimized=(-DQVN_OPTIMIZED_LIBRARIES="dbengine_core;dbengine_sql;dbengine_core_maintenance;dbengine_filters;dbengine_query;dbengine_components;clipstore")
 
 bash "$QVN_ROOT/tools/setup.sh"

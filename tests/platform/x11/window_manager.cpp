@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/x11/x11_connection.h"
-#include "support/end_child.h"
 #include "platform/x11/x11_free.h"
+#include "support/end_child.h"
 
 extern char** environ;
 
