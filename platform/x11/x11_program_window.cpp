@@ -98,13 +98,17 @@ bool SaveScreenPng(const std::string& display_name, desktop::Rect rect, const st
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
+  // Plain pointers in the per-pixel loop: a sanitized unoptimised build pays for every accessor
+  // call, and a screen holds a million pixels.
+  XImage* const pixels = image.get();
   std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
   for (int y = 0; y < height; ++y) {
+    png_byte* out = row.data();
     for (int x = 0; x < width; ++x) {
-      const unsigned long pixel = XGetPixel(image.get(), x, y);
-      row[x * 3] = static_cast<png_byte>((pixel & image->red_mask) >> 16);
-      row[x * 3 + 1] = static_cast<png_byte>((pixel & image->green_mask) >> 8);
-      row[x * 3 + 2] = static_cast<png_byte>(pixel & image->blue_mask);
+      const unsigned long pixel = XGetPixel(pixels, x, y);
+      *out++ = static_cast<png_byte>((pixel & pixels->red_mask) >> 16);
+      *out++ = static_cast<png_byte>((pixel & pixels->green_mask) >> 8);
+      *out++ = static_cast<png_byte>(pixel & pixels->blue_mask);
     }
     png_write_row(png, row.data());
   }

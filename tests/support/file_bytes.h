@@ -16,6 +16,13 @@ inline std::string ReadFileBytes(const std::string& path) {
   return std::move(bytes).str();
 }
 
+// The same bytes in another container of bytes (std::vector<std::uint8_t>, std::vector<char>).
+template <typename Bytes>
+Bytes ReadFileBytesAs(const std::string& path) {
+  const std::string bytes = ReadFileBytes(path);
+  return Bytes(bytes.begin(), bytes.end());
+}
+
 inline void WriteFileBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }

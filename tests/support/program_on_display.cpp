@@ -19,6 +19,7 @@
 #include "dbengine/components/table_component.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_program_window.h"
+#include "support/file_bytes.h"
 
 // Xlib after GoogleTest, whose headers its macros would break.
 #include <X11/Xlib.h>
@@ -67,10 +68,7 @@ int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
+std::string ReadAll(const fs::path& path) { return ReadFileBytes(path.string()); }
 
 int RunXdotool(const std::string& display, const std::vector<std::string>& arguments) {
   std::vector<std::string> words = {"xdotool"};

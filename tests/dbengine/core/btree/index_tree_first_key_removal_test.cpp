@@ -8,13 +8,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "dbengine/core/btree/index_page_handle.h"
 #include "dbengine/core/btree/index_tree.h"
 #include "index_tree_fixture.h"
+#include "support/file_bytes.h"
 
 namespace dbe {
 namespace {
@@ -78,8 +77,7 @@ class IndexTreeFirstKeyRemovalTest : public IndexTreeTest {
   }
 
   std::vector<char> FileBytes() const {
-    std::ifstream in(file_.FileName, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return testing_support::ReadFileBytesAs<std::vector<char>>(file_.FileName);
   }
 
   std::vector<TTestKey> model_;

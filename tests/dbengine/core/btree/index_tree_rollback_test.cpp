@@ -6,15 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "dbengine/core/btree/index_page_handle.h"
 #include "dbengine/core/btree/index_tree.h"
 #include "index_tree_fixture.h"
+#include "support/file_bytes.h"
 
 namespace dbe {
 namespace {
@@ -24,8 +23,7 @@ enum class TMidway { kNothing, kFlush, kClearCache };
 class IndexTreeRollbackTest : public IndexTreeTest {
  protected:
   std::vector<char> FileBytes() const {
-    std::ifstream in(file_.FileName, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return testing_support::ReadFileBytesAs<std::vector<char>>(file_.FileName);
   }
 };
 

@@ -26,6 +26,7 @@
 #include "error_code_of.h"
 #include "helper_process.h"
 #include "platform/os/files.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
 namespace dbe {
@@ -65,8 +66,7 @@ class DataDirectoryLocksTest : public ::testing::Test {
     return std::make_unique<TDataDirectory>(*engine_.CreateSession(), folder_, "db");
   }
   Bytes LockFileBytes() const {
-    std::ifstream in(lock_path_, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
+    return testing_support::ReadFileBytesAs<Bytes>(lock_path_);
   }
   void Touch(const std::string& name) const { std::ofstream(dir_ / name).put('x'); }
 
@@ -301,8 +301,8 @@ TEST_F(DataDirectoryLocksTest, OpenersRacingToCreateTheLockFileAllFindItWhole) {
     const std::string start = "at " + std::to_string(MonotonicNs() + 1'000'000) + " ";
     for (auto& helper : helpers) helper->Send(start + "dir " + folder + "/");
     for (auto& helper : helpers) unlocked_opens += helper->Receive() != "ok 0";
-    std::ifstream in(folder + "/ledra.lck", std::ios::binary);
-    ASSERT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), (Bytes{1, 0, 0, 0, 4, 0, 0, 0}))
+    ASSERT_EQ(testing_support::ReadFileBytesAs<Bytes>(folder + "/ledra.lck"),
+              (Bytes{1, 0, 0, 0, 4, 0, 0, 0}))
         << "round " << round;
     ASSERT_EQ(FileCount(folder), 1u) << "round " << round;
   }

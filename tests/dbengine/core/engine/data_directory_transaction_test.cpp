@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "dbengine/core/format/index_file.h"
 #include "disk_directory_fixture.h"
 #include "error_code_of.h"
+#include "support/file_bytes.h"
 
 namespace dbe {
 namespace data_directory_transaction_test {
@@ -39,8 +38,7 @@ class DataDirectoryTransactionTest : public DiskDirectoryTest {
   }
 
   Bytes FileBytes(const std::string& file_name) const {
-    std::ifstream in(PathOf(file_name), std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testing_support::ReadFileBytesAs<Bytes>(PathOf(file_name));
   }
 
   std::vector<Bytes> TableBytes() const {

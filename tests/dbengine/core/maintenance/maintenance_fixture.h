@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,14 +14,14 @@
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/format/index_descriptor.h"
 #include "disk_directory_fixture.h"
+#include "support/file_bytes.h"
 
 namespace dbe {
 
 using Bytes = std::vector<std::uint8_t>;
 
 inline Bytes ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return testing_support::ReadFileBytesAs<Bytes>(path);
 }
 
 inline void WriteWholeFile(const std::string& path, const Bytes& bytes) {

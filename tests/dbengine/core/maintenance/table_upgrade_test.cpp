@@ -16,6 +16,7 @@
 #include "error_code_of.h"
 #include "old_table_builder.h"
 #include "platform/classlib/bcd.h"
+#include "support/file_bytes.h"
 
 namespace dbe {
 namespace {
@@ -54,8 +55,7 @@ class TableUpgradeTest : public DiskDirectoryTest {
     return lines;
   }
   Bytes ReadFile(const std::string& name) {
-    std::ifstream in(PathOf(name), std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
+    return testing_support::ReadFileBytesAs<Bytes>(PathOf(name));
   }
 };
 

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -17,6 +15,7 @@
 #include "dbengine/core/error_code_of.h"
 #include "dbengine/core/format/data_header_rebuild.h"
 #include "dbengine/core/table_fixtures.h"
+#include "support/file_bytes.h"
 #include "verify_table_fixture.h"
 
 namespace dbe::verify_test {
@@ -27,8 +26,7 @@ constexpr std::int32_t kRows = 40;
 const std::set<std::int32_t> kRowsWithBlobs = {1, 10, 20, 30, 40};
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return testing_support::ReadFileBytesAs<std::vector<std::uint8_t>>(path);
 }
 
 class DataHeaderRebuildTest : public VerifyTableTest {

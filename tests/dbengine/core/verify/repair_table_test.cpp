@@ -5,14 +5,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "dbengine/core/error_code_of.h"
+#include "support/file_bytes.h"
 #include "verify_table_fixture.h"
 
 namespace dbe::verify_test {
@@ -60,8 +59,8 @@ class RepairTableTest : public VerifyTableTest {
   std::vector<std::vector<std::uint8_t>> CopyFiles() const {
     std::vector<std::vector<std::uint8_t>> files;
     for (const char* extension : {".dat", ".idx", ".blb"}) {
-      std::ifstream in(PathOf(std::string("Copy") + extension), std::ios::binary);
-      files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      files.push_back(testing_support::ReadFileBytesAs<std::vector<std::uint8_t>>(
+          PathOf(std::string("Copy") + extension)));
     }
     return files;
   }
