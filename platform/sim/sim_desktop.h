@@ -32,6 +32,8 @@ class SimDesktop {
 
   // Lets ms of virtual time pass with the message loop running.
   void RunFor(std::uint32_t ms) { clock_.RunFor(loop_, ms); }
+  // The same for long spans in which only the loop's timers act (VirtualClock says how).
+  void RunTimersFor(std::uint32_t ms) { clock_.RunTimersFor(loop_, ms); }
 
  private:
   classlib::MessageLoop& loop_;

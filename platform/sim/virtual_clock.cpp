@@ -1,5 +1,7 @@
 #include "platform/sim/virtual_clock.h"
 
+#include <algorithm>
+
 #include "platform/classlib/message_loop.h"
 
 namespace sim {
@@ -25,6 +27,19 @@ void VirtualClock::RunFor(classlib::MessageLoop& loop, std::uint32_t ms) {
   loop.ProcessMessages();
   for (std::uint32_t step = 0; step < ms; ++step) {
     Advance(1);
+    loop.ProcessMessages();
+  }
+}
+
+void VirtualClock::RunTimersFor(classlib::MessageLoop& loop, std::uint32_t ms) {
+  loop.ProcessMessages();
+  std::uint32_t left = ms;
+  while (left > 0) {
+    // A posted message is served a millisecond on, as RunFor serves it.
+    const std::uint32_t step =
+        loop.HasPendingMessages() ? 1 : std::max<std::uint32_t>(loop.MsUntilNextTimer(left), 1);
+    Advance(step);
+    left -= step;
     loop.ProcessMessages();
   }
 }

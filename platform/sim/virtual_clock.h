@@ -30,6 +30,10 @@ class VirtualClock : public os::ClockSource {
   // Moves time on by ms one millisecond at a time, dispatching the loop's messages and the
   // timers that fall due at each step, as a running loop would.
   void RunFor(classlib::MessageLoop& loop, std::uint32_t ms);
+  // As RunFor, but an idle loop moves straight on to its next timer: for scenarios of hours,
+  // which a step every millisecond makes minutes long. Only what is in the loop acts on time:
+  // a worker thread or another process gets no real time to answer in.
+  void RunTimersFor(classlib::MessageLoop& loop, std::uint32_t ms);
 
  private:
   const std::uint32_t start_tick_ms_;

@@ -33,14 +33,14 @@ TEST_F(MainFormTest, TheFirstMaintenancePassComesAtTheSixtiethTick) {
   const std::size_t backups_at_start = BackupFiles(app_dir_ + "Backups");
   program->platform.desktop().trace().Clear();
 
-  RunFor(*program, 59 * kMinuteMs);
+  program->platform.desktop().RunTimersFor(59 * kMinuteMs);
   EXPECT_EQ(main.MaintenanceTickCount, 59);
   EXPECT_EQ(program->platform.Count("TMainForm::DoScheduledMaintenance"), 0);
   // Re-joined at the 15th, 30th and 45th tick.
   EXPECT_EQ(program->platform.Count("TMainForm::DoReestablishClipChain DoReestablishClipChain"),
             3);
 
-  RunFor(*program, kMinuteMs);
+  program->platform.desktop().RunTimersFor(kMinuteMs);
   EXPECT_EQ(program->platform.Count("TMainForm::DoScheduledMaintenance"), 1);
   EXPECT_EQ(main.MaintenanceTickCount, 0);
   EXPECT_EQ(main.ChainMinuteCount, 60);

@@ -29,6 +29,34 @@ TEST(SimDesktop, TheVirtualClockIsTheProcessClockAndDrivesTimers) {
             "620 timer 3\n");
 }
 
+TEST(SimDesktop, RunningFromTimerToTimerKeepsEveryTimeThatSteppingKeeps) {
+  const auto run = [](bool timer_to_timer) {
+    classlib::MessageLoop loop;
+    sim::SimDesktop desktop(loop);
+    classlib::TTimer slow(loop);
+    classlib::TTimer fast(loop);
+    slow.SetInterval(60000);
+    slow.SetOnTimer([&] { desktop.trace().Add("slow"); });
+    fast.SetInterval(7000);
+    fast.SetOnTimer([&] {
+      desktop.trace().Add("fast");
+      loop.Post([&] { desktop.trace().Add("posted by fast"); });
+    });
+    slow.SetEnabled(true);
+    fast.SetEnabled(true);
+    if (timer_to_timer) {
+      desktop.RunTimersFor(130000);
+    } else {
+      desktop.RunFor(130000);
+    }
+    return desktop.trace().Text();
+  };
+  const std::string stepped = run(false);
+  EXPECT_EQ(run(true), stepped);
+  EXPECT_NE(stepped.find("7000 fast\n7001 posted by fast\n"), std::string::npos) << stepped;
+  EXPECT_NE(stepped.find("120000 slow\n"), std::string::npos) << stepped;
+}
+
 TEST(SimDesktop, EachClipboardChangeIsNotifiedOnceAfterTheDelay) {
   classlib::MessageLoop loop;
   sim::SimDesktop desktop(loop);
