@@ -10,6 +10,36 @@ file(WRITE "${CMAKE_BINARY_DIR}/qvn_libraries.txt" "${CMAKE_SOURCE_DIR}\n")
 # The tests' own sources stay unoptimised (they are most of the compile and little of the run).
 set(QVN_OPTIMIZED_LIBRARIES "" CACHE STRING "Libraries compiled with -O1 whatever the build type")
 
+# The headers every test program (or every benchmark) includes, parsed once by clang into one
+# precompiled header that all of them read: clang reads only what a source uses, about 2.5 s
+# less per test source. GCC reads its precompiled header whole and saved nothing, so only the
+# clang-built sanitized tree asks for it; a tree without it still checks each source's includes.
+option(QVN_SHARED_PRECOMPILED_HEADERS "Test programs and benchmarks share a precompiled header" OFF)
+set(QVN_COMMON_STD_HEADERS <algorithm> <chrono> <cstdint> <filesystem> <functional> <map>
+    <memory> <optional> <string> <vector>)
+
+# qvn_add_shared_headers(<target> OPTIONS compile options... LIBS targets... HEADERS headers...)
+# A target that only builds the precompiled header for others to reuse (qvn_reuse_shared_headers).
+# Its compile options must be those of the targets that reuse it.
+function(qvn_add_shared_headers target)
+  cmake_parse_arguments(ARG "" "" "OPTIONS;LIBS;HEADERS" ${ARGN})
+  set(source "${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp")
+  if(NOT EXISTS "${source}")
+    file(WRITE "${source}" "// Carries the precompiled header that other targets reuse.\n")
+  endif()
+  add_library(${target} OBJECT "${source}")
+  target_compile_options(${target} PRIVATE ${ARG_OPTIONS})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+  target_precompile_headers(${target} PRIVATE ${ARG_HEADERS})
+endfunction()
+
+# qvn_reuse_shared_headers(<target> <shared headers target>)
+function(qvn_reuse_shared_headers target shared)
+  if(QVN_SHARED_PRECOMPILED_HEADERS)
+    target_precompile_headers(${target} REUSE_FROM ${shared})
+  endif()
+endfunction()
+
 # qvn_add_library(<target> <folder relative to the source root>
 #                 [PUBLIC_DEPS targets...]   lower layers whose types appear in this library's headers
 #                 [PRIVATE_DEPS targets...]  lower layers used only inside
@@ -64,11 +94,12 @@ function(qvn_add_test target folder)
   endif()
   # Each test program runs in a temporary folder of its own (tests/support says why).
   add_executable(${target} ${sources} "${CMAKE_SOURCE_DIR}/tests/support/current_folder_in_temp.cpp")
-  # The code under test carries UndefinedBehaviorSanitizer's checks; the test files themselves
-  # only AddressSanitizer's, which costs their compile a quarter less. (A precompiled
-  # GoogleTest header saved no compile time: reading the 130 MB file cost what parsing saved.)
-  if(QVN_SANITIZE)
-    target_compile_options(${target} PRIVATE -fno-sanitize=undefined,float-cast-overflow)
+  # QVN_TEST_COMPILE_OPTIONS: tests/CMakeLists.txt says which and why.
+  target_compile_options(${target} PRIVATE ${QVN_TEST_COMPILE_OPTIONS})
+  # Qt makes the programs that link it position-independent, which a precompiled header must
+  # match: those parse their headers themselves.
+  if(NOT platform_qt IN_LIST ARG_LIBS)
+    qvn_reuse_shared_headers(${target} qvn_test_headers)
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}/${folder}" "${CMAKE_SOURCE_DIR}/tests")

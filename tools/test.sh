@@ -21,10 +21,13 @@ clang_build=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 # CPU while building them costs a quarter more.
 optimized=(-DQVN_OPTIMIZED_LIBRARIES="dbengine_core;dbengine_sql;dbengine_core_maintenance;dbengine_filters;dbengine_query;dbengine_components;clipstore")
 
+# The test programs share one precompiled header, the benchmarks another (cmake/QvnTargets.cmake).
+shared_headers=(-DQVN_SHARED_PRECOMPILED_HEADERS=ON)
+
 bash "$QVN_ROOT/tools/setup.sh"
 qvn_forget_other_compiler "$QVN_ROOT/build/test" clang++
 qvn_build "$QVN_ROOT/build/test" Debug all -DQVN_SANITIZE=ON -DQVN_BUILD_TESTS=ON -DQVN_BUILD_BENCH=ON \
-  "${fast_build[@]}" "${clang_build[@]}" "${optimized[@]}"
+  "${fast_build[@]}" "${clang_build[@]}" "${optimized[@]}" "${shared_headers[@]}"
 ctest --test-dir "$QVN_ROOT/build/test" --output-on-failure --parallel "$(nproc)"
 # The process runner's tests once more under ThreadSanitizer, in a build tree of their own.
 qvn_build "$QVN_ROOT/build/tsan" Debug actions_tests -DQVN_TSAN=ON -DQVN_BUILD_TESTS=ON -DQVN_BUILD_BENCH=OFF \

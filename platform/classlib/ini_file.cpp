@@ -112,7 +112,9 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
 
 void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
-  std::vector<TLine> previous = lines_;
+  // Kept only to undo a failed write to the file: a batch in memory writes nothing.
+  std::vector<TLine> previous;
+  if (write_through_) previous = lines_;
   TLine line{key + "=" + value, TLineKind::kKey, std::string(TrimIniBlanks(key))};
   const int header = FindSection(section);
   if (header < 0) {
