@@ -11,9 +11,9 @@ source "$QVN_ROOT/tools/common.sh"
 # keep file and line in a sanitizer's report and cost a seventh less than full debug data.
 fast_build=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=64 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 
-# The sanitized tree is compiled by clang: on two cores it takes about 45% less CPU than GCC for
-# the same sources. GCC still compiles the ThreadSanitizer tree below, the release build and each
-# changed file in CI's standalone check.
+# The sanitized trees are compiled by clang: on two cores it takes about 45% less CPU than GCC for
+# the same sources. GCC still compiles the release build and each changed file in CI's standalone
+# check, so both compilers keep accepting every source.
 clang_build=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 
 # The database engine and the clip store are compiled with -O1: the suites spend most of their
@@ -30,6 +30,7 @@ qvn_build "$QVN_ROOT/build/test" Debug all -DQVN_SANITIZE=ON -DQVN_BUILD_TESTS=O
   "${fast_build[@]}" "${clang_build[@]}" "${optimized[@]}" "${shared_headers[@]}"
 ctest --test-dir "$QVN_ROOT/build/test" --output-on-failure --parallel "$(nproc)"
 # The process runner's tests once more under ThreadSanitizer, in a build tree of their own.
+qvn_forget_other_compiler "$QVN_ROOT/build/tsan" clang++
 qvn_build "$QVN_ROOT/build/tsan" Debug actions_tests -DQVN_TSAN=ON -DQVN_BUILD_TESTS=ON -DQVN_BUILD_BENCH=OFF \
-  "${fast_build[@]}"
+  "${fast_build[@]}" "${clang_build[@]}"
 TSAN_OPTIONS=halt_on_error=1 "$QVN_ROOT/build/tsan/tests/actions_tests" --gtest_brief=1
