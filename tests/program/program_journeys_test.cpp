@@ -422,6 +422,9 @@ TEST_F(ProgramJourney, ADoubleRightClickOnTheTrayIconSwitchesCaptureOffAndOn) {
   ASSERT_TRUE(WaitUntil([&] { return tray.DockedIcons() > 0; }, 30000, 100)) << "no tray icon";
   EXPECT_TRUE(WaitForNoWindow(kMainTitle, 20000)) << "the window stays at the first start";
   const desktop::Rect icon{kTrayIconX - 12, kTrayIconY - 12, kTrayIconX + 12, kTrayIconY + 12};
+  // The display draws the pointer into its pixels: every look at the icon is taken with the
+  // pointer where each double click leaves it.
+  ASSERT_EQ(RunXdotool(display_name(), {"mousemove", "--sync", "400", "400"}), 0);
   ScreenshotWhenStill(icon, "program_tray_icon_on.png");
   const std::string on = AreaPixels(icon);
   ASSERT_FALSE(on.empty());
