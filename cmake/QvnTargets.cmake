@@ -13,7 +13,8 @@ set(QVN_OPTIMIZED_LIBRARIES "" CACHE STRING "Libraries compiled with -O1 whateve
 # The headers every test program (or every benchmark) includes, parsed once by clang into one
 # precompiled header that all of them read: clang reads only what a source uses, about 2.5 s
 # less per test source. GCC reads its precompiled header whole and saved nothing, so only the
-# clang-built sanitized tree asks for it; a tree without it still checks each source's includes.
+# clang-built sanitized tree asks for it. A source that leans on these headers without including
+# them is still caught by the standalone check (tools/check_standalone.sh), which builds without.
 option(QVN_SHARED_PRECOMPILED_HEADERS "Test programs and benchmarks share a precompiled header" OFF)
 set(QVN_COMMON_STD_HEADERS <algorithm> <chrono> <cstdint> <filesystem> <functional> <map>
     <memory> <optional> <string> <vector>)

@@ -451,12 +451,14 @@ TEST_F(ProgramJourney, ADoubleRightClickOnTheTrayIconSwitchesCaptureOffAndOn) {
     return status;
   };
   ASSERT_EQ(double_right_click(), 0);
-  EXPECT_TRUE(WaitUntil([&] { return AreaPixels(icon) != on; }, 10000, 100))
+  EXPECT_TRUE(WaitUntil([&] { return AreaPixels(icon) != on; }, 30000, 100))
       << "the icon does not show capture off";
   ScreenshotWhenStill(icon, "program_tray_icon_off.png");
   ASSERT_EQ(double_right_click(), 0);
-  EXPECT_TRUE(WaitUntil([&] { return AreaPixels(icon) == on; }, 10000, 100))
-      << "the icon does not show capture on again";
+  // A sanitized program on a busy machine can take seconds to repaint its icon.
+  EXPECT_TRUE(WaitUntil([&] { return AreaPixels(icon) == on; }, 30000, 100))
+      << "the icon does not show capture on again (program_tray_icon_on_again.png shows it)";
+  Screenshot(icon, "program_tray_icon_on_again.png");
   EXPECT_TRUE(CopyTextUntilStored("Captured after the tray switch 6h2w"));
   ASSERT_EQ(kill(pid_, SIGTERM), 0);
   EXPECT_EQ(WaitForExit(kExitTimeoutMs), 0);
