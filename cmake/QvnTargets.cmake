@@ -32,6 +32,11 @@ function(qvn_add_shared_headers target)
   target_compile_options(${target} PRIVATE ${ARG_OPTIONS})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
   target_precompile_headers(${target} PRIVATE ${ARG_HEADERS})
+  # Without a timestamp in it, ccache can cache the header and every compile that reads it (it
+  # also needs the pch_defines and time_macros sloppiness, which tools/test.sh sets).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
 endfunction()
 
 # qvn_reuse_shared_headers(<target> <shared headers target>)

@@ -22,7 +22,10 @@ clang_build=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 optimized=(-DQVN_OPTIMIZED_LIBRARIES="dbengine_core;dbengine_sql;dbengine_core_maintenance;dbengine_filters;dbengine_query;dbengine_components;clipstore")
 
 # The test programs share one precompiled header, the benchmarks another (cmake/QvnTargets.cmake).
+# ccache caches the compiles that read one only when told that the header's macros and times
+# may differ from the source's own; otherwise it runs them every time.
 shared_headers=(-DQVN_SHARED_PRECOMPILED_HEADERS=ON)
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros"
 
 bash "$QVN_ROOT/tools/setup.sh"
 qvn_forget_other_compiler "$QVN_ROOT/build/test" clang++
