@@ -1,5 +1,6 @@
 #include "capture/key_script_interpreter.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "util/kv_text.h"
@@ -18,6 +19,10 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 }
 
 bool IsSleepToken(std::string_view text) { return StartsWith(UpperAscii(text), "SLEEP"); }
+
+std::uint32_t RepeatTimes(std::uint32_t count) {
+  return std::min(count, KeyScriptInterpreter::kMaxRepeatCount);
+}
 
 // The position just past the bracket that closes the one before `from`, counting nested pairs
 // of the same kind; the script's end when none closes it. body_end is where the body stops.
@@ -127,7 +132,7 @@ void KeyScriptInterpreter::BraceToken(std::string_view token) {
 bool KeyScriptInterpreter::SendRepeatedKey(std::string_view token) {
   const CountedToken counted = CutRepeatCount(token);
   if (!IsKeyName(counted.text) && !StartsWith(counted.text, "\\")) return false;
-  for (std::uint32_t n = 0; n < counted.count; ++n) KeyEvent(counted.text, true);
+  for (std::uint32_t n = 0; n < RepeatTimes(counted.count); ++n) KeyEvent(counted.text, true);
   return true;
 }
 
@@ -201,13 +206,13 @@ void KeyScriptInterpreter::Send(const std::string& text, std::uint32_t count) {
   const std::string_view inner = std::string_view(text).substr(1, text.size() - 2);
   const std::string upper = UpperAscii(inner);
   if (upper == "NEWLINE" || upper == "NL") {
-    for (std::uint32_t n = 0; n < count; ++n) SendLineBreak();
+    for (std::uint32_t n = 0; n < RepeatTimes(count); ++n) SendLineBreak();
   } else if (FindKeyName(inner)) {
     SendNamedKey(inner);
   } else if (StartsWith(inner, "\\")) {
     SendAltKeypadCode(inner.substr(1));
   } else if (StartsWith(upper, "SLEEP")) {
-    if (hooks_.sleep) hooks_.sleep(count);
+    if (hooks_.sleep) hooks_.sleep(std::min(count, kMaxSleepMs));
   } else {
     TypeText(text);
   }
@@ -224,7 +229,7 @@ void KeyScriptInterpreter::SendNamedKey(std::string_view text) {
   if (!key) {
     const std::string upper = UpperAscii(counted.text);
     if (upper == "SLEEP" || upper == "NEWLINE" || upper == "NL") return;
-    for (std::uint32_t n = 0; n < counted.count; ++n) {
+    for (std::uint32_t n = 0; n < RepeatTimes(counted.count); ++n) {
       if (counted.text == "~") {
         KeyEvent("~", false);
         continue;
@@ -240,7 +245,7 @@ void KeyScriptInterpreter::SendNamedKey(std::string_view text) {
     return;
   }
   const std::optional<char> console = ConsoleControlCharacter(*key);
-  for (std::uint32_t n = 0; n < counted.count; ++n) {
+  for (std::uint32_t n = 0; n < RepeatTimes(counted.count); ++n) {
     if (console_mode_ && console) {
       SendConsoleControl(*console);
     } else if (*key == kVkPrintScreen && !injector_.IsHeld(ScriptModifier::kAlt)) {

@@ -44,6 +44,10 @@ class KeyScriptInterpreter {
   // "(" groups nested deeper than this are typed as their characters, so no script can run
   // the stack out.
   static constexpr int kMaxGroupDepth = 32;
+  // A repeat count above this types the token this many times, and a longer SLEEP waits this
+  // long: a script cannot hold the paste, and the window in front, for days.
+  static constexpr std::uint32_t kMaxRepeatCount = 1000;
+  static constexpr std::uint32_t kMaxSleepMs = 10000;
 
   KeyScriptInterpreter(KeyInjector& injector, bool console_mode, KeyScriptHooks hooks);
 

@@ -95,6 +95,8 @@ bool TMainForm::DoAppendTextToClip(std::int32_t index, std::string& text) {
                 ", HashText=" + std::to_string(static_cast<std::int32_t>(hash));
       }
       extra += ", ExcerptText = " + dbc::TLEDRAEngine::QuoteSQLString(MakeExcerpt(joined));
+      // A clip that had no text now holds only the copied one, which the person did not write.
+      if (old.empty()) extra += ", ClipType = ''";
     }
     query.SQL().SetText("UPDATE " + table + " SET CreationDateTime=" + now +
                         ",ModificationDateTime=" + now + extra + ", " + field + "=" +

@@ -6,6 +6,7 @@
 #include "clipstore/clip_store.h"
 #include "mainwindow/clip_list/clip_grid_update.h"
 #include "mainwindow/form/main_form.h"
+#include "mainwindow/paste/key_script_source.h"
 #include "mainwindow/settings/options_form.h"
 #include "util/kv_line_ends.h"
 #include "util/kvb_split.h"
@@ -46,7 +47,8 @@ bool TMainForm::ImportClipLines(std::string text, const std::string& separator,
     std::string piece;
     Kvb_SplitAtFirst(text, piece, separator, true);
     if (piece.empty()) continue;
-    AddClipTextRow(piece, BuildClipTitle(false, "", piece, pattern), group, group_title, false);
+    AddClipTextRow(piece, BuildClipTitle(false, "", piece, pattern), group, group_title, false,
+                   /*written_here=*/false);
     ++added;
   }
   ShowStatusMessage(std::to_string(added) + " clips successfully added.");
@@ -55,12 +57,12 @@ bool TMainForm::ImportClipLines(std::string text, const std::string& separator,
 
 void TMainForm::ManuallyAddNewClipText(const std::string& text, const std::string& title,
                                        std::int32_t group, bool favorite) {
-  AddClipTextRow(text, title, group, GetGroupTitle(group), favorite);
+  AddClipTextRow(text, title, group, GetGroupTitle(group), favorite, /*written_here=*/false);
 }
 
 void TMainForm::AddClipTextRow(const std::string& text, const std::string& title,
                                std::int32_t group, const std::string& group_title,
-                               bool favorite) {
+                               bool favorite, bool written_here) {
   dbc::TLEDRATable* clips = ClipTable();
   if (clips == nullptr || !clips->Active()) return;
   AddingClipFlag = true;
@@ -71,6 +73,7 @@ void TMainForm::AddClipTextRow(const std::string& text, const std::string& title
     clips->FieldByName("ParentGroup").SetAsString(group_title);
     clips->FieldByName("IsFavorite").SetAsBoolean(favorite);
     clips->FieldByName("ClipText").SetAsString(text);
+    if (written_here) clips->FieldByName("ClipType").SetAsString(kClipTypeWrittenHere);
     const auto size = static_cast<std::int32_t>(text.size());
     clips->FieldByName("DataSize").SetAsInteger(size);
     clips->FieldByName("BlobSize").SetAsInteger(size);

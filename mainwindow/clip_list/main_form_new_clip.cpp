@@ -4,6 +4,7 @@
 
 #include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
+#include "mainwindow/paste/key_script_source.h"
 #include "mainwindow/settings/options_form.h"
 
 namespace mainwindow {
@@ -23,6 +24,9 @@ void TMainForm::NewClipItemClick() {
     ClipPanel.TitleEdit.SetText(options_->acEditManualNoteTitle.Text());
     ClipPanel.MemoRichEdit.SetText("");
     SetClipTitle(ClipTable(), /*note=*/true, "", "");
+    if (dbc::TLEDRATable* clips = ClipTable()) {
+      clips->FieldByName("ClipType").SetAsString(kClipTypeWrittenHere);
+    }
     PostTableClips();
     DoClearFilter();
     UpdateFilteredView(false);

@@ -35,7 +35,8 @@ void TMainForm::DoAddNoteClip() {
   if (note.empty() && !title.empty()) std::swap(note, title);
   if (LastNoteGroupId == -1 || note.empty()) return;
   if (title.empty()) title = BuildClipTitle(true, "", note, "");
-  ManuallyAddNewClipText(note, title, LastNoteGroupId, favorite);
+  AddClipTextRow(note, title, LastNoteGroupId, GetGroupTitle(LastNoteGroupId), favorite,
+                 /*written_here=*/true);
   if (options_ != nullptr && options_->CheckBoxPlaySoundOnMiscOperations.Checked()) {
     PlayCaptureSound();
   }

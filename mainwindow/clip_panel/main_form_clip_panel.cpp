@@ -2,6 +2,7 @@
 // "current clip" members, editing it (the row goes into edit mode, is stamped once and takes
 // each change at once) and posting it, and the defaults of a new row.
 #include "mainwindow/form/main_form.h"
+#include "mainwindow/paste/key_script_source.h"
 
 #include <algorithm>
 #include <exception>
@@ -296,6 +297,8 @@ void TMainForm::MemoRichEditChange() {
     dbc::TLEDRATable* clips = ClipTable();
     if (!AddingClipFlag && clips != nullptr && Editing(*clips)) {
       clips->FieldByName("ClipText").SetAsString(text);
+      // The person's own text now: a keystroke script in it is theirs.
+      clips->FieldByName("ClipType").SetAsString(kClipTypeWrittenHere);
       ClipTextEditedFlag = true;
       UpdateExcerptText(text);
       if (clips->FieldByName("ClipFormatNum").AsInteger() == 0) {

@@ -25,6 +25,7 @@
 #include "mainwindow/formatting/main_form_formatting_host.h"
 #include "mainwindow/group_tree/edit_group_form.h"
 #include "mainwindow/paste/get_filename_form.h"
+#include "mainwindow/paste/key_script_source.h"
 #include "mainwindow/group_tree/group_picker.h"
 #include "mainwindow/clip_list/import_form.h"
 #include "mainwindow/clip_list/merge_clips_form.h"
@@ -733,7 +734,7 @@ class TMainForm : public classlib::TForm,
   // The fields of a clip row that a paste reads.
   struct PasteClipFields {
     std::string ClipText, FileList, UserKeywords, Application, Title, Description, ExcerptText,
-        WindowTitle;
+        WindowTitle, ClipType;
     std::int32_t ClipFormatNum = 0;
     classlib::TDateTime CreationDateTime = 0;
   };
@@ -757,9 +758,13 @@ class TMainForm : public classlib::TForm,
   void CopySoloImageFileToClipboard(const std::string& path);
   void MarkClipboardAsPlaced();
   // Whether the paste keystroke went out, so the window will read the clipboard (not when the
-  // text was typed as keys, or no window came to the front).
+  // text was typed as keys, or no window came to the front). A text beginning with the script
+  // prefix is typed as its script only when source wrote it here or the person agrees.
   bool CopyClipBoardToActiveWindow(const std::string& text, bool allowKeyScript, bool forceKeys,
-                                   bool blobPlaced);
+                                   bool blobPlaced, const KeyScriptSource& source);
+  // Asks whether the script of a text from another program may be typed; true at once for a
+  // script written here.
+  bool MayTypeKeyScript(const std::string& script, const KeyScriptSource& source);
   bool SleepTillActiveWindow(desktop::WindowHandle window, std::int64_t allowed_ms);
   // Runs the message loop until another program has read what this one put on the clipboard
   // since reads_before (true), or budget_ms passed or a quit came (false). A paste that puts
@@ -1551,9 +1556,10 @@ class TMainForm : public classlib::TForm,
   std::unique_ptr<TEditGroupForm> edit_group_form_;
   // The file-name question of paste as file (main_form_file_dialogs.cpp).
   std::unique_ptr<TGetFilenameForm> get_filename_form_;
-  // ManuallyAddNewClipText with the group's title already known.
+  // ManuallyAddNewClipText with the group's title already known; written_here marks a text the
+  // person wrote in this program (a note), whose keystroke script may then be typed.
   void AddClipTextRow(const std::string& text, const std::string& title, std::int32_t group,
-                      const std::string& group_title, bool favorite);
+                      const std::string& group_title, bool favorite, bool written_here);
   void AddGroupPickerChildren(std::vector<TGroupPickerItem>& items, std::int32_t parent,
                               const std::string& prefix, std::set<std::int32_t>& visited);
   // The update check's record.

@@ -5,6 +5,7 @@
 
 #include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
+#include "mainwindow/paste/key_script_source.h"
 #include "util/flag_scope.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/os/clock.h"
@@ -113,49 +114,60 @@ int TMainForm::PasteClipsFromStackMarker(const std::string& condition,
   clipstore::ClipStore& store = *Store();
   dbc::TLEDRAQuery& query = store.LEDRAQueryClipHelper;
   query.Close();
-  query.SQL().SetText("select Index,ClipText from " + store.TableClips.TableName() + " where " +
-                      condition + " ORDER BY INDEX ASC TOP " + std::to_string(count));
+  query.SQL().SetText("select Index,ClipText,ClipType,Application from " +
+                      store.TableClips.TableName() + " where " + condition +
+                      " ORDER BY INDEX ASC TOP " + std::to_string(count));
   query.ExecSQL();
   // The texts are read before pasting: a paste may need the clip query itself.
-  std::vector<std::string> texts;
+  struct StackClip {
+    std::string text;
+    KeyScriptSource source;
+  };
+  std::vector<StackClip> clips;
   if (query.Active() && !query.IsEmpty()) {
     for (query.First(); !query.Eof(); query.Next()) {
-      texts.push_back(query.FieldByName("ClipText").AsString());
+      clips.push_back({query.FieldByName("ClipText").AsString(),
+                       KeyScriptSource::FromClip(query.FieldByName("ClipType").AsString(),
+                                                 query.FieldByName("Application").AsString())});
     }
   }
   query.Close();
 
   // The target asks for the clipboard's data when it gets to the paste keystroke, and is
   // answered from the message loop: the next part replaces the clipboard only once it has.
-  const auto paste_text = [this](const std::string& text) {
+  const auto paste_text = [this](const std::string& text, const KeyScriptSource& source) {
     const std::uint64_t reads_before = platform_.ClipboardAccess().ReadsByOtherPrograms();
     CopySoloPlainTextToClipboard(text);
-    if (CopyClipBoardToActiveWindow(text, true, false, false)) {
+    if (CopyClipBoardToActiveWindow(text, true, false, false, source)) {
       WaitTillClipboardRead(reads_before, ClipboardReadWaitMs());
     }
   };
   int pasted = 0;
   std::string block;
-  for (const std::string& text : texts) {
+  // A block is the person's own script only when every clip in it is.
+  KeyScriptSource block_source = KeyScriptSource::WrittenHere();
+  for (const StackClip& clip : clips) {
     if (as_block) {
-      if (!block.empty() && block.size() + text.size() > kStackBlockChars) {
-        paste_text(block);
+      if (!block.empty() && block.size() + clip.text.size() > kStackBlockChars) {
+        paste_text(block, block_source);
         block.clear();
+        block_source = KeyScriptSource::WrittenHere();
       }
       // The separator stays between the clips, so it may begin the next block.
       if (pasted > 0) block += separator;
-      block += text;
+      block += clip.text;
+      if (block_source.written_here && !clip.source.written_here) block_source = clip.source;
     } else {
       if (pasted > 0) {
         os::SleepMs(kStackSeparatorPauseMs);
         SendTextAsKeystrokes(separator);
         os::SleepMs(kStackSeparatorPauseMs);
       }
-      paste_text(text);
+      paste_text(clip.text, clip.source);
     }
     ++pasted;
   }
-  if (as_block && !block.empty()) paste_text(block);
+  if (as_block && !block.empty()) paste_text(block, block_source);
   return pasted;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "mainwindow/form/main_form.h"
+#include "mainwindow/paste/key_script_source.h"
 #include "mainwindow/options/program_hotkeys.h"
 #include "platform/desktop/message_box.h"
 #include "util/kv_convert.h"
@@ -85,7 +86,7 @@ void TMainForm::RunFormatterHotkey(const std::string& path) {
   if (!ApplyFormattingPreset(path, &text)) return;
   if (!text.empty()) {
     CopySoloPlainTextToClipboard(text);
-    CopyClipBoardToActiveWindow(text, true, false, false);
+    CopyClipBoardToActiveWindow(text, true, false, false, KeyScriptSource::FromClipboard());
   }
   platform_.Beep();
 }

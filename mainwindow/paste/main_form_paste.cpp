@@ -5,6 +5,7 @@
 
 #include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
+#include "mainwindow/paste/key_script_source.h"
 #include "util/flag_scope.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/os/clock.h"
@@ -90,7 +91,8 @@ bool TMainForm::PasteClipByIndex(std::int32_t index, bool plainText, bool forceK
     placed = true;
   }
   if (pasteIntoWindow && placed && LastActiveWindow != desktop::kNoWindow) {
-    CopyClipBoardToActiveWindow(clip_text, true, forceKeys, blob_placed);
+    CopyClipBoardToActiveWindow(clip_text, true, forceKeys, blob_placed,
+                                KeyScriptSource::FromClip(fields.ClipType, fields.Application));
   }
   if (placed && options_->CheckBoxUpdateDateOnPaste.Checked()) UpdateDateOfClipOnPaste(index);
   PasteBlob.clear();
@@ -105,7 +107,7 @@ bool TMainForm::FetchClipInfo(capture::KvClipBlob& blob, std::int32_t index,
   query.Close();
   query.SQL().SetText(
       "select ClipText,FileList,ClipFormatNum,UserKeywords,Application,Title,Description,"
-      "ExcerptText,CreationDateTime,WindowTitle, ClipBlobInfo, ClipBlob from " +
+      "ExcerptText,CreationDateTime,WindowTitle,ClipType, ClipBlobInfo, ClipBlob from " +
       store.TableClips.TableName() + " where Index = " + std::to_string(index));
   query.ExecSQL();
   blob.reset();
@@ -120,6 +122,7 @@ bool TMainForm::FetchClipInfo(capture::KvClipBlob& blob, std::int32_t index,
   fields.UserKeywords = query.FieldByName("UserKeywords").AsString();
   fields.Application = query.FieldByName("Application").AsString();
   fields.WindowTitle = query.FieldByName("WindowTitle").AsString();
+  fields.ClipType = query.FieldByName("ClipType").AsString();
   fields.Title = query.FieldByName("Title").AsString();
   fields.Description = query.FieldByName("Description").AsString();
   fields.ExcerptText = query.FieldByName("ExcerptText").AsString();

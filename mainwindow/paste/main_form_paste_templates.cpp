@@ -173,7 +173,7 @@ bool TMainForm::PasteClipAsFile(std::int32_t index) {
   }
   if (!path.empty()) {
     Kvb_SetClipboardFile(platform_.ClipboardAccess(), path);
-    CopyClipBoardToActiveWindow("", false, false, false);
+    CopyClipBoardToActiveWindow("", false, false, false, {});
     if (temporary) pasted_temp_files_.Add(path);
   }
   PasteBlob.clear();

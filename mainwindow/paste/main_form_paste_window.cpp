@@ -7,8 +7,10 @@
 #include <stdexcept>
 
 #include "mainwindow/form/main_form.h"
+#include "mainwindow/paste/key_script_source.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/os/clock.h"
+#include "platform/desktop/message_box.h"
 #include "platform/os/code_page.h"
 #include "util/kv_modifier_keys.h"
 
@@ -28,6 +30,8 @@ constexpr int kKeyReleaseChecks = 30;
 constexpr std::uint32_t kWindowWaitFailurePauseMs = 250;
 constexpr std::uint32_t kKeyScriptStartPauseMs = 250;
 constexpr char kKeyScriptPrefix[] = "{sendkeys}";
+// How much of a script the question shows; a longer one is cut with "...".
+constexpr std::size_t kKeyScriptShownChars = 600;
 constexpr std::int64_t kMinClipboardReadWaitMs = 2000;
 constexpr std::uint32_t kClipboardReadStepMs = 20;
 
@@ -38,11 +42,17 @@ std::int64_t TMainForm::SendkeyDelayOptionMs() const {
 }
 
 bool TMainForm::CopyClipBoardToActiveWindow(const std::string& text, bool allowKeyScript,
-                                            bool forceKeys, bool blobPlaced) {
+                                            bool forceKeys, bool blobPlaced,
+                                            const KeyScriptSource& source) {
   if (LastActiveWindow == desktop::kNoWindow) {
     platform_.Beep();
     return false;
   }
+  const bool always_keys = options_->CheckboxAlwaysSendKeys.Checked();
+  const bool keys_wanted = allowKeyScript || forceKeys || always_keys;
+  // Asked before the target comes forward: the question takes the focus while it shows.
+  const bool type_script = keys_wanted && text.starts_with(kKeyScriptPrefix) &&
+                           MayTypeKeyScript(text.substr(sizeof kKeyScriptPrefix - 1), source);
   desktop::WindowSystem& windows = platform_.Windows();
   const std::int64_t allowed_ms = SendkeyDelayOptionMs();
   try {
@@ -58,9 +68,8 @@ bool TMainForm::CopyClipBoardToActiveWindow(const std::string& text, bool allowK
   if (windows.ForegroundWindow() != LastActiveWindow) {
     SleepTillActiveWindow(LastActiveWindow, allowed_ms);
   }
-  const bool always_keys = options_->CheckboxAlwaysSendKeys.Checked();
-  if (allowKeyScript || forceKeys || always_keys) {
-    if (text.starts_with(kKeyScriptPrefix)) {
+  if (keys_wanted) {
+    if (type_script) {
       PushKeyScript(text.substr(sizeof kKeyScriptPrefix - 1));
       return false;
     }
@@ -71,6 +80,22 @@ bool TMainForm::CopyClipBoardToActiveWindow(const std::string& text, bool allowK
   }
   SendPasteKeystroke();
   return true;
+}
+
+bool TMainForm::MayTypeKeyScript(const std::string& script, const KeyScriptSource& source) {
+  if (source.written_here) return true;
+  const std::string program = source.program.empty() ? "another program" : source.program;
+  std::string shown = script.substr(0, kKeyScriptShownChars);
+  if (script.size() > shown.size()) shown += "...";
+  SuspendStayOnTop();
+  const bool yes = desktop::AskYesNo(
+      "This clip was copied from " + program +
+          " and holds keystrokes to type into the window you paste into:\r\n\r\n" + shown +
+          "\r\n\r\nType these keystrokes? No pastes the clip as text.",
+      "Quillvane: Keystrokes From Another Program", desktop::MessageBoxIcon::kQuestion);
+  ResumeStayOnTop();
+  Trace(std::string("TMainForm::MayTypeKeyScript ") + (yes ? "yes" : "no"));
+  return yes;
 }
 
 bool TMainForm::WaitTillClipboardRead(std::uint64_t reads_before, std::int64_t budget_ms) {

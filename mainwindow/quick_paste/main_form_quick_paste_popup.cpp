@@ -5,6 +5,7 @@
 #include "actions/strftime_date.h"
 #include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
+#include "mainwindow/paste/key_script_source.h"
 #include "mainwindow/quick_paste/quick_paste_tags.h"
 #include "mainwindow/settings/options_form.h"
 #include "util/kv_existence.h"
@@ -169,7 +170,7 @@ void TMainForm::QuickPopupClickFormatter(classlib::TMenuItem* sender) {
   }
   if (!text.empty()) {
     CopySoloPlainTextToClipboard(text);
-    CopyClipBoardToActiveWindow(text, true, false, false);
+    CopyClipBoardToActiveWindow(text, true, false, false, KeyScriptSource::FromClipboard());
   }
   ShowQuickPopupAgain = ctrl;
 }
@@ -180,7 +181,7 @@ void TMainForm::QuickPopupClickFormatterCustom() {
   std::string text = ClipboardText;
   if (QuickPasteFormatting == nullptr || QuickPasteFormatting->ExecuteOnText(text) != 1) return;
   CopySoloPlainTextToClipboard(text);
-  CopyClipBoardToActiveWindow(text, true, false, false);
+  CopyClipBoardToActiveWindow(text, true, false, false, KeyScriptSource::FromClipboard());
 }
 
 void TMainForm::QuickPopupClickTimeDatePaste(classlib::TMenuItem* sender) {
@@ -193,7 +194,7 @@ void TMainForm::QuickPopupClickTimeDatePaste(classlib::TMenuItem* sender) {
   const std::string text = line < lines.size() ? actions::FormatCurrentTime(lines[line]) : "";
   if (!text.empty()) {
     CopySoloPlainTextToClipboard(text);
-    CopyClipBoardToActiveWindow(text, true, false, false);
+    CopyClipBoardToActiveWindow(text, true, false, false, KeyScriptSource::WrittenHere());
   }
   ShowQuickPopupAgain = ctrl;
 }

@@ -172,6 +172,31 @@ TEST_F(PushKeysTest, SleepWaitsWithoutAKeyDelayAfterIt) {
   EXPECT_EQ(desktop.clock().ElapsedMs() - start, 1010u);
 }
 
+// A script from a clip cannot hold the paste for days: counts and pauses stop at their caps.
+TEST_F(PushKeysTest, RepeatCountsAndPausesStopAtTheirCaps) {
+  struct Case {
+    const char* script;
+    std::size_t key_downs;
+  };
+  const Case cases[] = {{"{ENTER 2147483647}", 1000},
+                        {"{NEWLINE 5000}", 2000},
+                        {"{ab 100000}", 2000},
+                        {"{ENTER 1000}", 1000}};
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.script);
+    desktop.keyboard().ClearEvents();
+    push_keys.Push(row.script);
+    std::size_t downs = 0;
+    for (const sim::KeyEvent& event : desktop.keyboard().InjectedEvents()) {
+      if (event.direction == desktop::KeyDirection::kDown) ++downs;
+    }
+    EXPECT_EQ(downs, row.key_downs);
+  }
+  const std::uint64_t start = desktop.clock().ElapsedMs();
+  EXPECT_EQ(Push("{SLEEP 2147483647}"), "");
+  EXPECT_EQ(desktop.clock().ElapsedMs() - start, 10000u);
+}
+
 TEST_F(PushKeysTest, ANegativeKeyDelayComesFromTheRepeatSpeed) {
   push_keys.KeyDelay = -1;
   const struct {

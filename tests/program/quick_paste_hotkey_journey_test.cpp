@@ -32,6 +32,8 @@ using testing_support::RunXdotool;
 using testing_support::WaitUntil;
 
 constexpr int kRounds = 20;
+// Ctrl+Alt+N (the class library's Ctrl and Alt bits with the key) opens the quick note.
+constexpr int kQuickNoteHotKey = 0x4000 | 0x8000 | 'N';
 
 // The window in front: it notes every key that reaches it.
 class WatchedTarget : public testing_support::PasteTargetWindow {
@@ -142,7 +144,8 @@ class QuickPasteFromTray : public testing_support::ProgramOnDisplay {
     // as a menu that never closes.
     std::ofstream(folder_ / "Quillvane.ini")
         << "[OptionsForm.rsPropSaver1]\r\nCheckBoxUpdateDateOnPaste.Checked=\"False\"\r\n"
-           "CheckBoxShowStartupMessages.Checked=\"False\"\r\n";
+           "CheckBoxShowStartupMessages.Checked=\"False\"\r\n"
+        << "HotKeyQuickNote.HotKey=" << kQuickNoteHotKey << "\r\n";
     StartProgram();
     ASSERT_TRUE(WaitForStartupDone()) << "the start-up did not register the hotkeys";
     ASSERT_TRUE(WaitUntil([&] { return tray_->DockedIcons() > 0; }, 30000))
@@ -368,5 +371,54 @@ INSTANTIATE_TEST_SUITE_P(
                    "Clip B " + std::string(9000, 'B'), "Clip C " + std::string(9000, 'C')},
                   "b", "\r\n", 2}),
     [](const ::testing::TestParamInfo<StackCase>& info) { return std::string(info.param.name); });
+
+// A copied text that begins with the script prefix is pasted as its text unless the person
+// agrees to type it: the question names where it came from, and its default, No, pastes.
+// A note written in the program types its script into the window in front.
+TEST_F(QuickPasteFromTray, ACopiedKeyScriptAsksAndPastesAsTextWhileANoteScriptTypes) {
+  const std::string copied = "{sendkeys}typed by script{ENTER}second line";
+  ASSERT_TRUE(CopyTextUntilStored(copied));
+  ASSERT_EQ(OpenMenu("the copied script"), std::vector<std::string>{});
+  ASSERT_EQ(RunXdotool(display_name(), {"key", "1"}), 0);
+  const std::string question = "Quillvane: Keystrokes From Another Program";
+  ASSERT_TRUE(WaitUntil([&] { return !WindowsTitled(question).empty(); }, 20000))
+      << "no question before typing a copied script";
+  ScreenshotWhenStill(desktop::Rect{0, 0, 1280, 1024}, "quillvane_key_script_question.png");
+  // Enter takes the default: No.
+  ASSERT_EQ(RunXdotool(display_name(), {"key", "Return"}), 0);
+  std::vector<std::string> keys;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        for (const std::string& key : target_->TakeKeys()) keys.push_back(key);
+        return !keys.empty();
+      },
+      20000, 20));
+  EXPECT_EQ(keys, std::vector<std::string>{"ctrl+v"}) << "the copied script was typed";
+  EXPECT_EQ(target_->ReadClipboard("UTF8_STRING", 10000), copied);
+
+  // The quick note: the person's own script.
+  ASSERT_EQ(RunXdotool(display_name(), {"key", "ctrl+alt+n"}), 0);
+  ASSERT_TRUE(WaitUntil([&] { return !WindowsTitled("Add a Quick Note").empty(); }, 20000))
+      << "the quick note did not open";
+  ASSERT_EQ(RunXdotool(display_name(), {"type", "--delay", "20", "{sendkeys}note{TAB}"}), 0);
+  ASSERT_EQ(RunXdotool(display_name(), {"key", "ctrl+Return"}), 0);
+  ASSERT_TRUE(WaitForDatabaseText("{sendkeys}note{TAB}", 20000)) << "the note was not stored";
+  ASSERT_EQ(RunXdotool(display_name(),
+                       {"windowactivate", "--sync", std::to_string(target_->Handle())}),
+            0);
+  target_->Focus();
+  (void)target_->TakeKeys();
+  ASSERT_EQ(OpenMenu("the note's script"), std::vector<std::string>{});
+  ASSERT_EQ(RunXdotool(display_name(), {"key", "1"}), 0);
+  keys.clear();
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        for (const std::string& key : target_->TakeKeys()) keys.push_back(key);
+        return keys.size() >= 5;
+      },
+      20000, 20));
+  EXPECT_EQ(keys, (std::vector<std::string>{"n", "o", "t", "e", "Tab"}));
+  EXPECT_TRUE(WindowsTitled(question).empty()) << "a note's script was questioned";
+}
 
 }  // namespace

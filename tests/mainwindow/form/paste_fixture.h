@@ -31,6 +31,7 @@ class PasteTest : public CaptureTest {
     std::string description{};
     std::string application = "Gedit";
     std::int32_t parent = 2;
+    std::string clip_type{};
   };
   // The new row's Index.
   std::int32_t AddRow(const PasteRow& row) {
@@ -44,6 +45,7 @@ class PasteTest : public CaptureTest {
     clips.FieldByName("Description").SetAsString(row.description);
     clips.FieldByName("ClipFormatNum").SetAsInteger(row.format_num);
     clips.FieldByName("FileList").SetAsString(row.file_list);
+    clips.FieldByName("ClipType").SetAsString(row.clip_type);
     for (const char* date : {"CreationDateTime", "ModificationDateTime"}) {
       clips.FieldByName(date).SetAsDateTime(46368.5);
     }

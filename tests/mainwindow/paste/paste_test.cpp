@@ -143,15 +143,61 @@ TEST_F(PasteTest, AnUnknownIndexBeepsOnceAndLeavesTheClipboard) {
   EXPECT_EQ(ClipboardAnsiText(), "before");
 }
 
-TEST_F(PasteTest, AKeyScriptClipIsTypedNotPasted) {
-  const std::int32_t index = AddRow({.text = "{sendkeys}ab"});
-  desk().keyboard().ClearEvents();
-  main().PasteClipByIndex(index, false, false, false, "", true);
-  std::string typed;
-  for (const sim::KeyEvent& event : desk().keyboard().InjectedEvents()) {
-    if (event.direction == desktop::KeyDirection::kDown) typed += static_cast<char>(event.key);
+// A clip beginning with the script prefix types its script when the person wrote it here; one
+// copied from another program is typed only when the person says yes to a question naming that
+// program and showing the script, and otherwise pasted as its text.
+TEST_F(PasteTest, AKeyScriptIsTypedOnlyWhenWrittenHereOrAllowed) {
+  struct Row {
+    const char* name;
+    std::string clip_type;
+    std::deque<bool> answers;
+    bool asked;
+    bool typed;
+  };
+  const Row rows[] = {{"written here", mainwindow::kClipTypeWrittenHere, {}, false, true},
+                      {"copied, person says no", "", {false}, true, false},
+                      {"copied, person says yes", "", {true}, true, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::int32_t index =
+        AddRow({.text = "{sendkeys}ab{ENTER}", .application = "Web Browser",
+                .clip_type = row.clip_type});
+    boxes_.questions.clear();
+    boxes_.answers = row.answers;
+    desk().keyboard().ClearEvents();
+    main().PasteClipByIndex(index, false, false, false, "", true);
+    ASSERT_EQ(boxes_.questions.size(), row.asked ? 1u : 0u);
+    if (row.asked) {
+      EXPECT_NE(boxes_.questions[0].text.find("Web Browser"), std::string::npos);
+      EXPECT_NE(boxes_.questions[0].text.find("ab{ENTER}"), std::string::npos);
+    }
+    std::string typed;
+    for (const sim::KeyEvent& event : desk().keyboard().InjectedEvents()) {
+      if (event.direction == desktop::KeyDirection::kDown) typed += static_cast<char>(event.key);
+    }
+    // Virtual keys: A, B and Enter typed; or left Ctrl and V with the text on the clipboard.
+    EXPECT_EQ(typed, row.typed ? "AB\r" : "\xA2" "V");
+    EXPECT_EQ(ClipboardAnsiText(), "{sendkeys}ab{ENTER}");
   }
-  EXPECT_EQ(typed, "AB");  // virtual keys of a and b; no Ctrl, no V
+}
+
+// What the person writes in this program is theirs: a new clip and an edited text are marked so;
+// an appended copy into an empty clip is not.
+TEST_F(PasteTest, NewAndEditedClipTextsCountAsWrittenHere) {
+  CopyText("{sendkeys}copied text");
+  RunFor(1500);
+  const std::int32_t copied = main().NewestClipIndex();
+  EXPECT_EQ(Field(copied, "ClipType"), "");
+  main().RestoreFromTray();  // the memo writes into the row only while the window shows
+  main().GoToClipByIndex(copied);
+  main().ClipPanel.MemoRichEdit.SetText("{sendkeys}edited");
+  main().PostTableClips();
+  EXPECT_EQ(Field(copied, "ClipText"), "{sendkeys}edited");
+  EXPECT_EQ(Field(copied, "ClipType"), mainwindow::kClipTypeWrittenHere);
+
+  main().NewClipItemClick();
+  main().PostTableClips();
+  EXPECT_EQ(Field(main().NewestClipIndex(), "ClipType"), mainwindow::kClipTypeWrittenHere);
 }
 
 TEST_F(PasteTest, TypedKeysGiveAQuestionMarkForACharacterTheCodePageLacks) {
