@@ -23,6 +23,8 @@ TQuickNoteForm::TQuickNoteForm(classlib::TViewFactory* views, classlib::MessageL
     components_.Add(*part);
   }
   OnKeyDown = [this](std::uint16_t key, bool ctrl) { return FormKeyDown(key, ctrl); };
+  // Opened by a hotkey over another program, the note is typed at once: its text takes the keys.
+  OnShow = [this] { FocusControl(RichEditNote); };
 }
 
 int TQuickNoteForm::ShowNote(std::int32_t pointer_x, std::int32_t pointer_y,

@@ -20,6 +20,10 @@ class TQuickNoteForm : public classlib::TForm {
  public:
   explicit TQuickNoteForm(classlib::TViewFactory* views,
                           classlib::MessageLoop& loop = classlib::MainLoop());
+  // The view lets go of the note's memo as it goes: it must go while the memo still exists.
+  ~TQuickNoteForm() override { SetView(nullptr); }
+  TQuickNoteForm(const TQuickNoteForm&) = delete;
+  TQuickNoteForm& operator=(const TQuickNoteForm&) = delete;
 
   classlib::TCheckBox CheckBoxMarkQuickAddAsFave{"CheckBoxMarkQuickAddAsFave", true};
   classlib::TEdit acEditTitle{"acEditTitle", ""};

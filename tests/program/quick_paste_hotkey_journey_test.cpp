@@ -401,6 +401,7 @@ TEST_F(QuickPasteFromTray, ACopiedKeyScriptAsksAndPastesAsTextWhileANoteScriptTy
   ASSERT_TRUE(WaitUntil([&] { return !WindowsTitled("Add a Quick Note").empty(); }, 20000))
       << "the quick note did not open";
   ASSERT_EQ(RunXdotool(display_name(), {"type", "--delay", "20", "{sendkeys}note{TAB}"}), 0);
+  ScreenshotWhenStill(desktop::Rect{0, 0, 1280, 1024}, "quillvane_key_script_note.png");
   ASSERT_EQ(RunXdotool(display_name(), {"key", "ctrl+Return"}), 0);
   ASSERT_TRUE(WaitForDatabaseText("{sendkeys}note{TAB}", 20000)) << "the note was not stored";
   ASSERT_EQ(RunXdotool(display_name(),
