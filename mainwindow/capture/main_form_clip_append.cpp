@@ -64,6 +64,23 @@ void TMainForm::RecallNewestClip() {
   query.Close();
 }
 
+void TMainForm::RecallNewestClipText() {
+  if (LastClipIndex == -1) return;
+  PostTableClips();
+  clipstore::ClipStore& store = *Store();
+  dbc::TLEDRATable& clips = store.TableClips;
+  dbc::TLEDRAQuery& query = store.LEDRAQueryClipHelper;
+  query.Close();
+  query.SQL().SetText("select ClipText from " + clips.TableName() +
+                      " where Index = " + std::to_string(LastClipIndex));
+  query.ExecSQL();
+  if (query.Active() && !query.IsEmpty()) {
+    query.First();
+    LastAddedClipText = query.FieldByName("ClipText").AsString();
+  }
+  query.Close();
+}
+
 bool TMainForm::DoAppendTextToClip(std::int32_t index, std::string& text) {
   const std::string field = options_->CheckBoxAppendToNotes.Checked() ? "Description" : "ClipText";
   try {

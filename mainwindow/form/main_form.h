@@ -824,6 +824,9 @@ class TMainForm : public classlib::TForm,
   // The newest stored clip as the last clip of this run (its Index, text and kind), so the
   // commands on the last clip work after a restart; none when the table is empty.
   void RecallNewestClip();
+  // The last clip's text read again from its row, which the clip panel may have edited since
+  // the capture; kept as it was when the row is gone.
+  void RecallNewestClipText();
 
   // Guarded clipboard access: retries with growing pauses, a second pass on a fresh object.
   classlib::TClipboard* SafeGetClipboardObject(int passes);

@@ -182,6 +182,8 @@ void TMainForm::SelectNewestClipOfGroupNew() {
   clipstore::ClipStore* store = Store();
   if (store == nullptr || !store->TableGroups.Active()) return;
   if (!store->TableGroups.Locate("Title", classlib::TVariant(std::string("New")), 0)) return;
+  // The group's refilter runs first: run later, it would leave the grid on another group's row.
+  TimerFilterUpdateTimer();
   dbc::TLEDRATable* clips = ClipTable();
   if (clips != nullptr && clips->Active()) clips->Last();
 }

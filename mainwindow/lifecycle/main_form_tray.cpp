@@ -209,6 +209,7 @@ void TMainForm::TrayPopupMenuPopup() {
   Trace("TMainForm::TrayPopupMenuPopup");
   // The newest clip may have changed since the menu last opened.
   if (classlib::TMenuItem* print = acTrayIcon.PopupMenu.Find("ItemTrayPrintLastClip")) {
+    RecallNewestClipText();
     print->SetCaption("&Print Last Clip" + BuildLastClipMenuExcerpt());
   }
 }

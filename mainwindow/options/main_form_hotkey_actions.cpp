@@ -58,7 +58,13 @@ void TMainForm::CountClipboardCharacters() {
 }
 
 void TMainForm::EnsureNewestClipIndex() {
-  if (LastClipIndex == -1) LastClipIndex = GetLastClipIndex();
+  if (LastClipIndex != -1) return;
+  // The grid's newest clip of "New": the highest Index of the table may lie in the recycle bin.
+  SelectNewestClipOfGroupNew();
+  dbc::TLEDRATable* clips = ClipTable();
+  if (clips != nullptr && clips->Active() && !clips->IsEmpty()) {
+    LastClipIndex = clips->FieldByName("Index").AsInteger();
+  }
 }
 
 void TMainForm::PasteNewestClipAsPlainText() {

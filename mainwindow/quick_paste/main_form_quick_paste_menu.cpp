@@ -111,6 +111,8 @@ bool TMainForm::FillQuickPaste(classlib::TMenu& menu) {
                              [this](classlib::TMenuItem* item) { QuickPopupClickQuickAction(item); },
                              39);
 
+  // The last clip's two items show its text as stored now: the panel may have edited it.
+  RecallNewestClipText();
   const std::size_t last_limit =
       static_cast<std::size_t>(std::max<std::int32_t>(GetMaxQuickPasteExcerptSize() - 30, 10));
   classlib::TMenuItem& other = AddMenuItem(

@@ -27,6 +27,7 @@
 #include "platform/qt/qt_start_arguments.h"
 #include "platform/qt/qt_program_icons.h"
 #include "platform/qt/qt_menu.h"
+#include "platform/qt/qt_popup_ctrl_pick.h"
 #include "platform/qt/qt_popup_grab.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_wait_cursor.h"
@@ -131,6 +132,8 @@ class QtViews final : public classlib::TViewFactory, public desktop::MessageBoxP
       form.Placement.Left = at.x();
       form.Placement.Top = at.y();
     }
+    // Ctrl held while picking asks for the menu again after the pick.
+    const PopupCtrlPick ctrl_pick;
     host_.BeginModal();
     QAction* chosen = menu.exec(QPoint(form.Placement.Left, form.Placement.Top));
     host_.EndModal();

@@ -276,6 +276,57 @@ TEST_F(QuickPasteFromTray, TwoPicksTheSecondClipAndPastesItIntoTheWindowInFront)
   }
 }
 
+// Ctrl held while picking: the clip is pasted into the window in front all the same, and the
+// menu comes back for the next pick, which without Ctrl pastes its own clip and ends the menu.
+TEST_F(QuickPasteFromTray, ACtrlPickPastesItsClipAndBringsTheMenuBackForAnother) {
+  CopyThreeClips();
+  if (HasFatalFailure()) return;
+  for (int round = 1; round <= kRounds / 4 && !HasFailure(); ++round) {
+    const std::string name = "round " + std::to_string(round);
+    const std::vector<std::string> before = OpenMenu(name);
+    EXPECT_EQ(before, std::vector<std::string>{}) << name;
+    ASSERT_EQ(RunXdotool(display_name(), {"keydown", "ctrl"}), 0);
+    ASSERT_EQ(RunXdotool(display_name(), {"key", "2"}), 0);
+    std::vector<std::string> keys;
+    const bool pasted = WaitUntil(
+        [&] {
+          for (const std::string& key : target_->TakeKeys()) keys.push_back(key);
+          return !keys.empty();
+        },
+        20000, 20);
+    // The person lets go of Ctrl once the paste has come.
+    ASSERT_EQ(RunXdotool(display_name(), {"keyup", "ctrl"}), 0);
+    if (round == 1 && !pasted) {
+      Screenshot(desktop::Rect{0, 0, 1280, 1024}, "quillvane_tray_ctrl_pick.png");
+    }
+    ASSERT_TRUE(pasted) << name << ": the Ctrl pick pasted nothing into the window in front";
+    EXPECT_EQ(keys, std::vector<std::string>{"ctrl+v"}) << name;
+    EXPECT_EQ(target_->ReadClipboard("UTF8_STRING", 10000), "Second of the clips qh7z") << name;
+    Grabs held;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          held = HeldGrabs(display_name());
+          return MenuShown() && held.keyboard && held.pointer;
+        },
+        20000, 20))
+        << name << ": the menu did not come back for another pick";
+    if (round == 1) Screenshot(desktop::Rect{0, 0, 1280, 1024}, "quillvane_tray_ctrl_pick_again.png");
+
+    ASSERT_EQ(RunXdotool(display_name(), {"key", "3"}), 0);
+    keys.clear();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          for (const std::string& key : target_->TakeKeys()) keys.push_back(key);
+          return !keys.empty();
+        },
+        20000, 20))
+        << name << ": the pick after the Ctrl pick pasted nothing";
+    EXPECT_EQ(keys, std::vector<std::string>{"ctrl+v"}) << name;
+    EXPECT_EQ(target_->ReadClipboard("UTF8_STRING", 10000), "First of the clips qh7z") << name;
+    EXPECT_TRUE(WaitUntil([&] { return !MenuShown(); }, 10000, 20)) << name << ": still open";
+  }
+}
+
 TEST_F(QuickPasteFromTray, EscapeOrAClickOutsideClosesTheMenuWithoutPastingAndFreesTheKeyboard) {
   CopyThreeClips();
   if (HasFatalFailure()) return;

@@ -86,6 +86,44 @@ TEST_F(QuickPastePopupTest, CtrlPickPastesAndShowsTheMenuAgainAtItsPlace) {
   EXPECT_EQ(desk().windows().ForegroundWindow(), target_);
 }
 
+// What the window in front has when the menu comes back after a Ctrl pick: the picked clip on
+// the clipboard and one Ctrl+V, the Ctrl the user holds used as it is (not pressed again) and
+// let go (the left Ctrl key) after the V, so the next keys the window gets are plain again.
+TEST_F(QuickPastePopupTest, CtrlPickHasPastedItsClipBeforeTheMenuComesBack) {
+  std::vector<std::string> keys_at_return;
+  std::string clipboard_at_return;
+  bool ctrl_at_return = true;
+  std::size_t mark = 0;
+  program_->platform.Modal().Script = [&, shows = 0](classlib::TForm& form) mutable {
+    auto* host = dynamic_cast<TFormQuickPaste*>(&form);
+    if (host == nullptr) return classlib::mrCancel;
+    if (++shows > 1) {
+      keys_at_return = KeyTrace(mark, 0);
+      clipboard_at_return = ClipboardAnsiText();
+      ctrl_at_return = desk().keyboard().IsKeyDown(desktop::kVkControl);
+      return classlib::mrCancel;
+    }
+    classlib::TMenuItem* item = FindCaption(*host->PopupMenuPart(), "&2 - first");
+    if (item == nullptr) {
+      ADD_FAILURE() << "no item &2 - first";
+      return classlib::mrCancel;
+    }
+    Hold(true, false);
+    mark = TraceSize();
+    item->Click();
+    return classlib::mrOk;
+  };
+  main().DoQuickPasteHotkey();
+  EXPECT_EQ(clipboard_at_return, "first");
+  EXPECT_EQ(Pastes(first_), 1);
+  ASSERT_EQ(keys_at_return.size(), 3u) << ::testing::PrintToString(keys_at_return);
+  EXPECT_TRUE(keys_at_return[0].ends_with(" down 56")) << keys_at_return[0];
+  EXPECT_TRUE(keys_at_return[1].ends_with(" up 56")) << keys_at_return[1];
+  EXPECT_TRUE(keys_at_return[2].ends_with(" up A2")) << keys_at_return[2];
+  EXPECT_FALSE(ctrl_at_return);
+  EXPECT_EQ(desk().windows().ForegroundWindow(), target_);
+}
+
 TEST_F(QuickPastePopupTest, ShiftPickOpensTheClipChoicesAtTheMouse) {
   ScriptPicks({{.caption = "&1 - second", .shift = true}, {.caption = "&Set stack start marker here"}});
   main().DoQuickPasteHotkey();

@@ -229,6 +229,34 @@ TEST_F(QuickPasteOnXvfb, HotkeyMenuShowsGroupSubmenusAndPastesThePick) {
   EXPECT_EQ(PastedText(), std::string(kNewest));
 }
 
+// An accelerator key pressed with Ctrl held picks its item all the same: the clip is pasted and
+// the menu comes back for another pick.
+TEST_F(QuickPasteOnXvfb, HotkeyMenuPickWithCtrlHeldPastesAndShowsTheMenuAgain) {
+  bool first_hidden = false;
+  bool came_back = false;
+  WhenMenuPops([&](QMenu& menu) {
+    QObject::connect(&menu, &QMenu::aboutToHide, [&first_hidden] { first_hidden = true; });
+    x11::X11Desktop desktop(server_->display_name());
+    desktop.keyboard().SendKey(desktop::kVkControl, desktop::KeyDirection::kDown);
+    PressKey('2');
+    WhenMenuPops([&](QMenu& again) {
+      if (!first_hidden) return false;
+      came_back = true;
+      SaveMenuScreenshot(again, "quillvane_quick_paste_after_ctrl_pick.png");
+      PressKey(0x1B);
+      return true;
+    });
+    return true;
+  });
+  main_->DoQuickPasteHotkey();
+  // The paste lets go of Ctrl; a held key would disturb the tests that follow.
+  x11::X11Desktop(server_->display_name())
+      .keyboard()
+      .SendKey(desktop::kVkControl, desktop::KeyDirection::kUp);
+  EXPECT_TRUE(came_back) << "the menu did not come back after the Ctrl pick";
+  EXPECT_EQ(PastedText(), std::string("older clip"));
+}
+
 // A right click as the user's: pressed and released over the action's middle.
 void RightClickAction(QMenu& menu, QAction& action) {
   const QPointF at = menu.actionGeometry(&action).center();
