@@ -1118,6 +1118,8 @@ class TMainForm : public classlib::TForm,
   // Hotkey actions and the paste stack's commands.
   void EditViewSpellClipboard();
   void CountClipboardCharacters();
+  // Whether the clip row exists and lies outside the recycle bin.
+  bool IsClipOutsideRecycleBin(std::int32_t index);
   void EnsureNewestClipIndex();
   void PasteNewestClipAsPlainText();
   void PasteNewestClipWithTemplate();

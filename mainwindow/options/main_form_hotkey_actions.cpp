@@ -58,6 +58,9 @@ void TMainForm::CountClipboardCharacters() {
 }
 
 void TMainForm::EnsureNewestClipIndex() {
+  // The remembered clip may have been deleted since (or, after a restart, be the recycle bin's
+  // newest): a deleted clip is never pasted, so the newest of "New" stands in for it.
+  if (LastClipIndex != -1 && !IsClipOutsideRecycleBin(LastClipIndex)) LastClipIndex = -1;
   if (LastClipIndex != -1) return;
   // The grid's newest clip of "New": the highest Index of the table may lie in the recycle bin.
   SelectNewestClipOfGroupNew();
@@ -65,6 +68,20 @@ void TMainForm::EnsureNewestClipIndex() {
   if (clips != nullptr && clips->Active() && !clips->IsEmpty()) {
     LastClipIndex = clips->FieldByName("Index").AsInteger();
   }
+}
+
+bool TMainForm::IsClipOutsideRecycleBin(std::int32_t index) {
+  PostTableClips();
+  clipstore::ClipStore& store = *Store();
+  dbc::TLEDRAQuery& query = store.LEDRAQueryClipHelper;
+  query.Close();
+  query.SQL().SetText("select Index from " + store.TableClips.TableName() +
+                      " where Index = " + std::to_string(index) + " AND NOT (" +
+                      store.RecycleBinCondition() + ")");
+  query.ExecSQL();
+  const bool live = query.Active() && !query.IsEmpty();
+  query.Close();
+  return live;
 }
 
 void TMainForm::PasteNewestClipAsPlainText() {

@@ -65,5 +65,21 @@ INSTANTIATE_TEST_SUITE_P(
                       NewestCase{"TemplateGridOnAllClips", false, 1}),
     [](const ::testing::TestParamInfo<NewestCase>& info) { return std::string(info.param.name); });
 
+// The clip the program remembers as the newest (the last one stored, or after a restart the
+// highest Index of the table) may have been deleted since: the newest of "New" is pasted instead.
+TEST_F(PasteNewestClipTest, ARememberedNewestClipDeletedSinceIsNotPasted) {
+  const std::int32_t kept = AddClip({.text = "the newest clip left", .minutes_ago = 20});
+  CopyText("copied and then deleted");
+  RunFor(1500);
+  const std::int32_t deleted = main().NewestClipIndex();
+  ASSERT_NE(deleted, kept);
+  ASSERT_TRUE(main().Store()->MoveSelectedClipsToGroupId(deleted, -1, ""));
+  main().TimerFilterUpdateTimer();
+  main().PasteNewestClipAsPlainText();
+  EXPECT_EQ(Pastes(deleted), 0);
+  EXPECT_EQ(Pastes(kept), 1);
+  EXPECT_EQ(main().NewestClipIndex(), kept);
+}
+
 }  // namespace
 }  // namespace mainwindow
