@@ -317,7 +317,11 @@ bool ClipStore::DoRestore() {
   std::string chosen;
   Reported(host_, "EX42", "EX43", "DoRestore", [&] {
     const std::optional<std::string> source = host_.ChooseBackupFile(GetBackupFolder());
-    if (!source) return;
+    if (!source) {
+      // Nothing is under way any more: the status line shows the clip view again.
+      host_.UpdateStatusBar();
+      return;
+    }
     chosen = *source;
     PostPending(TableClips);
     PostPending(TableGroups);

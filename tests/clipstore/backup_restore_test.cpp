@@ -301,6 +301,9 @@ TEST_F(BackupRestoreTest, CancellingTheDialogRestoresNothingAndSaysNothing) {
   EXPECT_FALSE(Store().DoRestore());
   EXPECT_TRUE(host_.boxes.empty());
   EXPECT_TRUE(host_.errors.empty());
+  // The status line no longer says a restore is under way.
+  ASSERT_FALSE(host_.status.empty());
+  EXPECT_EQ(host_.status.back(), "<summary>");
   EXPECT_TRUE(Store().TableClips.Active());
   EXPECT_EQ(Column(Store().TableClips, "Title"), (std::vector<std::string>{"kept"}));
 }
