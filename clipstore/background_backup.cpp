@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "clipstore/disk_full.h"
 #include "platform/os/files.h"
 
 namespace clipstore {
@@ -34,6 +35,7 @@ BackgroundBackup::BackgroundBackup(std::unique_ptr<BackupStagingFolder> staging,
 
 void BackgroundBackup::Run(std::stop_token stop) noexcept {
   std::string error;
+  bool disk_full = false;
   try {
     const auto progress = [&](std::int32_t percent) {
       if (stop.stop_requested()) return false;
@@ -47,11 +49,12 @@ void BackgroundBackup::Run(std::stop_token stop) noexcept {
   } catch (const std::exception& failure) {
     error = failure.what();
     if (error.empty()) error = "unknown error";
+    disk_full = IsDiskFull(failure);
   } catch (...) {
     error = "unknown error";
   }
   try {
-    if (reports_.finished) reports_.finished(error);
+    if (reports_.finished) reports_.finished(error, disk_full);
   } catch (...) {
     // Nothing crosses the thread; the owner learns no more than that the worker ended.
   }

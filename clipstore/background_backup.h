@@ -41,8 +41,8 @@ class BackgroundBackup {
     // The whole percentage written so far, as it grows.
     std::function<void(std::int32_t percent)> progress;
     // Once, when the write has ended other than by a stop: an empty text when the backup file
-    // is whole, else the reason it failed.
-    std::function<void(const std::string& error)> finished;
+    // is whole, else the reason it failed, and whether that was a disk with no room left.
+    std::function<void(const std::string& error, bool disk_full)> finished;
   };
 
   // Starts the worker at once.

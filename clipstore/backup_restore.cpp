@@ -7,6 +7,7 @@
 
 #include "clipstore/background_backup.h"
 #include "clipstore/clip_store.h"
+#include "clipstore/disk_full.h"
 #include "clipstore/error_reports.h"
 #include "clipstore/restore_staging.h"
 #include "platform/classlib/date_time_format.h"
@@ -72,6 +73,19 @@ std::string BackupFileName(const std::string& moment) {
 }
 
 std::string BackupDescription(const std::string& moment) { return "Daily Backup for " + moment; }
+
+// A backup that could not be written: the status line and the log keep the error, and the one
+// box says why in the user's words where the disk had no room for it.
+void ReportBackupFailure(ClipStoreHost& host, const std::string& backup_folder,
+                         const std::string& error, bool disk_full) {
+  const std::string line =
+      std::string(kBackupFailure) + " " + (disk_full ? "The disk is full: " : "") + error;
+  host.ShowStatusMessage(line);
+  host.WriteLogLine(line);
+  host.ShowBox(std::string(kBackupFailure) + "\r\n\r\n" +
+                   (disk_full ? DiskFullBackupText(backup_folder) : error),
+               "Error..", Icon::kError);
+}
 
 void ShowEngineLogLine(ClipStoreHost& host, const std::string& line) {
   host.ShowStatusMessage(line);
@@ -171,9 +185,12 @@ bool ClipStore::StartBackupMove(classlib::MessageLoop& loop) {
   }
   host_.ShowStatusMessage("Performing Backup Maintenance..");
   std::string failure;
+  std::string snapshot_error;
+  bool snapshot_disk_full = false;
+  std::string folder;
   Reported(host_, "EX40", "EX41", "DoBackupMove", [&] {
     const std::string moment = classlib::FormatDateTime("c", host_.GetCurrentDateTime());
-    const std::string folder = GetBackupFolder();
+    folder = GetBackupFolder();
     if (!FolderExists(folder)) {
       failure = kMissingFolderFailure;
       return;
@@ -185,7 +202,8 @@ bool ClipStore::StartBackupMove(classlib::MessageLoop& loop) {
       LEDRADatabase.SnapshotForBackup(staging->Folder(), BackupDescription(moment),
                                       BackupTables(), snapshot);
     } catch (const std::exception& error) {
-      failure = std::string(kBackupFailure) + " " + error.what();
+      snapshot_error = error.what();
+      snapshot_disk_full = IsDiskFull(error);
       return;
     }
     const std::uint64_t generation = ++backup_generation_;
@@ -196,9 +214,11 @@ bool ClipStore::StartBackupMove(classlib::MessageLoop& loop) {
         if (const auto store = self.lock()) (*store)->ShowBackupMoveProgress(generation, percent);
       });
     };
-    reports.finished = [&loop, self, generation](const std::string& error) {
-      loop.Post([self, generation, error] {
-        if (const auto store = self.lock()) (*store)->FinishBackupMove(generation, error);
+    reports.finished = [&loop, self, generation](const std::string& error, bool disk_full) {
+      loop.Post([self, generation, error, disk_full] {
+        if (const auto store = self.lock()) {
+          (*store)->FinishBackupMove(generation, error, disk_full);
+        }
       });
     };
     background_backup_ =
@@ -210,8 +230,9 @@ bool ClipStore::StartBackupMove(classlib::MessageLoop& loop) {
   host_.SetLastRunTime(Step::kBackup, host_.GetCurrentDateTime());
   if (!failure.empty()) {
     host_.ShowStatusMessage(failure);
-    host_.ShowBox(failure.starts_with(kBackupFailure) ? kBackupFailure : failure, "Error..",
-                  Icon::kError);
+    host_.ShowBox(failure, "Error..", Icon::kError);
+  } else if (!snapshot_error.empty()) {
+    ReportBackupFailure(host_, folder, snapshot_error, snapshot_disk_full);
   }
   return background_backup_ != nullptr;
 }
@@ -247,7 +268,8 @@ void ClipStore::ShowBackupMoveProgress(std::uint64_t generation, std::int32_t pe
   host_.ShowStatusMessage("Performing Backup Maintenance.. " + std::to_string(percent) + "%");
 }
 
-void ClipStore::FinishBackupMove(std::uint64_t generation, const std::string& error) {
+void ClipStore::FinishBackupMove(std::uint64_t generation, const std::string& error,
+                                 bool disk_full) {
   if (generation != backup_generation_ || background_backup_ == nullptr) return;
   // The worker has posted its last message: joining it does not wait.
   background_backup_.reset();
@@ -256,8 +278,7 @@ void ClipStore::FinishBackupMove(std::uint64_t generation, const std::string& er
     Reported(host_, "EX40", "EX41", "RotateBackups", [&] { RotateBackups(); });
     return;
   }
-  host_.ShowStatusMessage(std::string(kBackupFailure) + " " + error);
-  host_.ShowBox(kBackupFailure, "Error..", Icon::kError);
+  ReportBackupFailure(host_, GetBackupFolder(), error, disk_full);
 }
 
 bool ClipStore::BackupDatabaseNow(bool show_message) {
@@ -296,7 +317,11 @@ bool ClipStore::DoRestore() {
   std::string chosen;
   Reported(host_, "EX42", "EX43", "DoRestore", [&] {
     const std::optional<std::string> source = host_.ChooseBackupFile(GetBackupFolder());
-    if (!source) return;
+    if (!source) {
+      // Nothing is under way any more: the status line shows the clip view again.
+      host_.UpdateStatusBar();
+      return;
+    }
     chosen = *source;
     PostPending(TableClips);
     PostPending(TableGroups);

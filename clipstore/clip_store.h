@@ -311,7 +311,7 @@ class ClipStore {
   // The database folder, ending with a delimiter.
   std::string DatabaseFolder() const { return config_dir_ + "Database/"; }
   // The end of a background backup, on the GUI thread; generation tells a stale report.
-  void FinishBackupMove(std::uint64_t generation, const std::string& error);
+  void FinishBackupMove(std::uint64_t generation, const std::string& error, bool disk_full);
   void ShowBackupMoveProgress(std::uint64_t generation, std::int32_t percent);
   // The background backup under way; the messages its worker posts reach the store only
   // through a weak reference to self_, so none outlives it.

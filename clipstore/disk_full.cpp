@@ -1,17 +1,29 @@
 #include "clipstore/disk_full.h"
 
 #include <cerrno>
+#include <system_error>
 
 #include "dbengine/core/base/error_codes.h"
 #include "dbengine/core/engine/engine_error.h"
 
 namespace clipstore {
 
+namespace {
+
+bool IsNoRoom(int reason) { return reason == ENOSPC || reason == EDQUOT || reason == EFBIG; }
+
+}  // namespace
+
 bool IsDiskFull(const std::exception& error) {
+  if (const auto* system_error = dynamic_cast<const std::system_error*>(&error)) {
+    const std::error_code code = system_error->code();
+    return (code.category() == std::generic_category() ||
+            code.category() == std::system_category()) &&
+           IsNoRoom(code.value());
+  }
   const auto* engine_error = dynamic_cast<const dbe::ELEDRAEngineError*>(&error);
   if (engine_error == nullptr || engine_error->ErrorCode() != dbe::LEDRA_WRITEERR) return false;
-  const std::int32_t reason = engine_error->ErrorOSCode();
-  return reason == ENOSPC || reason == EDQUOT || reason == EFBIG;
+  return IsNoRoom(engine_error->ErrorOSCode());
 }
 
 namespace {
@@ -36,6 +48,10 @@ std::string DiskFullEditText(const std::string& database_folder) {
 std::string DiskFullPasteMoveText(const std::string& database_folder) {
   return DiskFullText("the pasted clip could not be moved to the top of the list",
                       database_folder);
+}
+
+std::string DiskFullBackupText(const std::string& backup_folder) {
+  return DiskFullText("the database was not backed up", backup_folder);
 }
 
 }  // namespace clipstore

@@ -7,8 +7,8 @@
 
 namespace clipstore {
 
-// Whether the error is the engine's write error of a disk (or a quota, or a file-size limit)
-// that has no room left.
+// Whether the error is the engine's write error, or a system error of a plain file write, of a
+// disk (or a quota, or a file-size limit) that has no room left.
 bool IsDiskFull(const std::exception& error);
 
 // The one box for a clip that could not be stored for want of room.
@@ -17,5 +17,7 @@ std::string DiskFullClipText(const std::string& database_folder);
 std::string DiskFullEditText(const std::string& database_folder);
 // The one box for a pasted clip that could not be moved to the top for want of room.
 std::string DiskFullPasteMoveText(const std::string& database_folder);
+// Why a backup failed when the disk of its folder had no room for it.
+std::string DiskFullBackupText(const std::string& backup_folder);
 
 }  // namespace clipstore

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "clipstore/clip_store.h"
+#include "mainwindow/clip_list/unreadable_clip_text.h"
 #include "dbengine/components/table_component.h"
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
@@ -40,6 +41,11 @@ void TMainForm::SetupClipList() {
   tvClips.OnSelectionChanged = [this](classlib::TDBGrid&) { tvClipsSelectionChanged(); };
   tvClips.OnCellDblClick = [this](classlib::TDBGrid&, int, int) { tvClipsDblClick(); };
   tvClips.OnViewRowsChanged = [this](classlib::TDBGrid&) { tvClipsViewRowsChanged(); };
+  // Raised while the list paints: the status line and the log only, never a box.
+  tvClips.OnReadError = [this](classlib::TDBGrid&, int row, const std::string& field,
+                               const std::string& message) {
+    ShowStatusMessageError(UnreadableClipText(row, field, message), false, false, false);
+  };
   tvClips.OnGetContentStyle = [this](classlib::TDBGrid&, int row,
                                      classlib::TGridContentStyle& style) {
     tvClipsStylesGetContentStyle(row, style);

@@ -177,6 +177,15 @@ void TMainForm::ClipFocusChanged() {
     return;
   }
   std::string missing_file_message;
+  // A clip the damaged table cannot give back shows no text, not the clip shown before, and
+  // takes no edits.
+  const auto show_unreadable_clip = [&] {
+    CurrentMemoText.clear();
+    CurrentClipText.clear();
+    ClipBlobNeedsLoad = false;
+    panel.MemoRichEdit.SetText("");
+    panel.MemoRichEdit.SetEnabled(false);
+  };
   try {
     panel.MemoRichEdit.SetEnabled(true);
     panel.TitleEdit.SetEnabled(true);
@@ -217,7 +226,9 @@ void TMainForm::ClipFocusChanged() {
   } catch (const classlib::Exception& error) {
     ShowStatusMessageError(error.what(), false, false, true);
     platform_.Beep();
+    show_unreadable_clip();
   } catch (const std::exception&) {
+    show_unreadable_clip();
   }
   ClipIsLoadingFlag = false;
   panel.Changed();

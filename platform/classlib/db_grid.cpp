@@ -1,6 +1,8 @@
 #include "platform/classlib/db_grid.h"
 
 #include <algorithm>
+#include <exception>
+#include <utility>
 
 #include "platform/classlib/data_set.h"
 #include "platform/classlib/data_set_reader_guard.h"
@@ -253,15 +255,33 @@ std::vector<TField*> TDBGrid::ColumnFields(TDataSet& data_set) const {
   return fields;
 }
 
-std::vector<std::optional<std::string>> TDBGrid::ReadCells(const std::vector<TField*>& fields) {
+void TDBGrid::ReportReadError(int row, const std::string& field, const std::string& message) {
+  int record = -1;
+  if (row >= 0 && (!ordered_ || static_cast<std::size_t>(row) < order_.size())) {
+    record = ordered_ ? order_[static_cast<std::size_t>(row)] : row + 1;
+  }
+  if (!reported_read_errors_.emplace(record, field).second) return;
+  if (OnReadError) OnReadError(*this, row, field, message);
+}
+
+std::vector<std::optional<std::string>> TDBGrid::ReadCells(int row,
+                                                           const std::vector<TField*>& fields) {
   std::vector<std::optional<std::string>> cells;
   cells.reserve(fields.size());
   for (TField* field : fields) {
-    if (field == nullptr || field->IsNull()) {
-      cells.emplace_back();
+    std::string text;
+    try {
+      if (field == nullptr || field->IsNull()) {
+        cells.emplace_back();
+        continue;
+      }
+      text = field->AsString();
+    } catch (const std::exception& error) {
+      // One damaged value (a BLOB cut short) leaves the rest of the row and the page readable.
+      ReportReadError(row, field->FieldName(), error.what());
+      cells.emplace_back(kUnreadableCell);
       continue;
     }
-    std::string text = field->AsString();
     // Cut at a character boundary: half an escape would show as stray digits.
     if (text.size() > kMaxCellChars) text.resize(os::Cp1252HeadBytes(text, kMaxCellChars).size());
     cells.emplace_back(std::move(text));
@@ -280,7 +300,7 @@ void TDBGrid::RereadStaleRows(int page_no, Page& page) {
     const int edited = FocusedRow();
     const std::size_t in_page = static_cast<std::size_t>(edited - first_row);
     if (stale_rows_.count(edited) != 0 && edited >= first_row && in_page < page.rows.size()) {
-      page.rows[in_page] = ReadCells(ColumnFields(data_set));
+      page.rows[in_page] = ReadCells(edited, ColumnFields(data_set));
     }
     return;
   }
@@ -291,8 +311,14 @@ void TDBGrid::RereadStaleRows(int page_no, Page& page) {
     const std::size_t row = static_cast<std::size_t>(*stale);
     const std::size_t in_page = row - static_cast<std::size_t>(first_row);
     if ((!ordered_ || row < order_.size()) && in_page < page.rows.size()) {
-      data_set.SetRecNo(ordered_ ? order_[row] : static_cast<int>(row) + 1);
-      page.rows[in_page] = ReadCells(fields);
+      try {
+        data_set.SetRecNo(ordered_ ? order_[row] : static_cast<int>(row) + 1);
+      } catch (const std::exception& error) {
+        ReportReadError(static_cast<int>(row), "", error.what());
+        stale = stale_rows_.erase(stale);
+        continue;
+      }
+      page.rows[in_page] = ReadCells(static_cast<int>(row), fields);
       ++rows_reread_;
     }
     stale = stale_rows_.erase(stale);
@@ -312,17 +338,22 @@ std::unique_ptr<TDBGrid::Page> TDBGrid::ReadPage(int page_no) {
   const int first_row = page_no * kPageRows;
   // In the view's own order each row is a move to its record; else the rows follow each other.
   const bool sorted = ordered_;
-  if (!sorted) data_set.SetRecNo(first_row + 1);
-  for (int i = 0; i < kPageRows && !data_set.IsEmpty(); ++i) {
-    if (sorted) {
-      const std::size_t row = static_cast<std::size_t>(first_row + i);
-      if (row >= order_.size()) break;
-      data_set.SetRecNo(order_[row]);
-    } else if (data_set.Eof()) {
-      break;
+  try {
+    if (!sorted) data_set.SetRecNo(first_row + 1);
+    for (int i = 0; i < kPageRows && !data_set.IsEmpty(); ++i) {
+      if (sorted) {
+        const std::size_t row = static_cast<std::size_t>(first_row + i);
+        if (row >= order_.size()) break;
+        data_set.SetRecNo(order_[row]);
+      } else if (data_set.Eof()) {
+        break;
+      }
+      page->rows.push_back(ReadCells(first_row + i, fields));
+      data_set.Next();
     }
-    page->rows.push_back(ReadCells(fields));
-    data_set.Next();
+  } catch (const std::exception& error) {
+    // A record that cannot be reached ends the page: the rows read so far still show.
+    ReportReadError(first_row + static_cast<int>(page->rows.size()), "", error.what());
   }
   ++pages_read_;
   return page;

@@ -92,7 +92,10 @@ class TDBGrid : public TControl, private TDataLink {
   // while it is closed.
   int RowCount();
   // The display text of a cell ("" for NULL or a column without a field); reads the row's page.
+  // A value the dataset cannot read (a damaged table) shows as kUnreadableCell and is reported
+  // through OnReadError: a view asks while it paints, where nothing may throw.
   std::string CellText(int row, int column);
+  static constexpr char kUnreadableCell[] = "(unreadable)";
   // Nothing for NULL.
   std::optional<std::string> CellValue(int row, int column);
   // Pages read from the dataset since the grid was made.
@@ -198,6 +201,12 @@ class TDBGrid : public TControl, private TDataLink {
   // Raised after the view's own filter, sort or grouping changed the rows it lists (a header's
   // filter list or menu, a restored layout): the owner counts and focuses anew.
   std::function<void(TDBGrid&)> OnViewRowsChanged;
+  // Raised once per record and field (field "" for the record itself) that could not be read,
+  // with the row and the dataset's error message; it must not throw.
+  std::function<void(TDBGrid&, int row, const std::string& field, const std::string& message)>
+      OnReadError;
+  // A view's report of a read that failed outside the grid's own (row -1 when not a row's).
+  void ReportReadError(int row, const std::string& field, const std::string& message);
 
   void SetView(std::unique_ptr<TView> view) { view_.Set(std::move(view)); }
 
@@ -240,7 +249,7 @@ class TDBGrid : public TControl, private TDataLink {
   void DropOrder();
   // Reads the page's rows marked stale again, one record each.
   void RereadStaleRows(int page_no, Page& page);
-  static std::vector<std::optional<std::string>> ReadCells(const std::vector<TField*>& fields);
+  std::vector<std::optional<std::string>> ReadCells(int row, const std::vector<TField*>& fields);
   std::vector<TField*> ColumnFields(TDataSet& data_set) const;
 
   void SetFilter(const std::string& text);
@@ -282,6 +291,9 @@ class TDBGrid : public TControl, private TDataLink {
   std::map<int, std::unique_ptr<Page>> pages_;
   std::list<int> page_use_;
   bool reading_ = false;  // the grid itself moves the dataset
+  // The record numbers and fields whose read failure was reported: a page read again reports
+  // it no more.
+  std::set<std::pair<int, std::string>> reported_read_errors_;
   std::uint64_t pages_read_ = 0;
   std::uint64_t rows_generation_ = 0;
   std::set<int> selected_;

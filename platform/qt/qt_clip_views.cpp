@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QFont>
 
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -53,7 +54,8 @@ class GridTableModel final : public QAbstractTableModel {
 
   // The model's rows are the grid's shown rows: a group's header row, or a grid row.
   int rowCount(const QModelIndex& parent) const override {
-    return parent.isValid() ? 0 : grid_.ShownRowCount();
+    if (parent.isValid()) return 0;
+    return Guarded([&] { return grid_.ShownRowCount(); }, 0);
   }
   int columnCount(const QModelIndex& parent) const override {
     return parent.isValid() ? 0 : static_cast<int>(shown_.size());
@@ -61,6 +63,40 @@ class GridTableModel final : public QAbstractTableModel {
 
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid()) return {};
+    return Guarded([&] { return CellData(index, role); }, QVariant());
+  }
+
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    const int column = shown_[static_cast<std::size_t>(section)];
+    return ToQt(grid_.Columns()[static_cast<std::size_t>(column)].Caption);
+  }
+
+  // The grid's column shown in the view's section.
+  std::size_t GridColumn(int section) const { return static_cast<std::size_t>(shown_[static_cast<std::size_t>(section)]); }
+  // The grid row of a model row, -1 for a group's header row.
+  int DataRow(int model_row) const { return grid_.ShownRow(model_row).DataRow; }
+
+  void Reload() {
+    beginResetModel();
+    MapColumns();
+    endResetModel();
+  }
+
+ private:
+  // Qt asks while it paints, and an exception must not unwind through its painting: a read the
+  // grid could not answer (a damaged table) is reported and shows as nothing.
+  template <typename Read, typename Value>
+  Value Guarded(const Read& read, Value nothing) const {
+    try {
+      return read();
+    } catch (const std::exception& error) {
+      grid_.ReportReadError(-1, "", error.what());
+      return nothing;
+    }
+  }
+
+  QVariant CellData(const QModelIndex& index, int role) const {
     const classlib::TGridGroupRows::TShown shown = grid_.ShownRow(index.row());
     if (shown.DataRow < 0) return GroupHeaderData(shown.Group, index.column(), role);
     const int column = shown_[static_cast<std::size_t>(index.column())];
@@ -82,24 +118,6 @@ class GridTableModel final : public QAbstractTableModel {
     }
   }
 
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    const int column = shown_[static_cast<std::size_t>(section)];
-    return ToQt(grid_.Columns()[static_cast<std::size_t>(column)].Caption);
-  }
-
-  // The grid's column shown in the view's section.
-  std::size_t GridColumn(int section) const { return static_cast<std::size_t>(shown_[static_cast<std::size_t>(section)]); }
-  // The grid row of a model row, -1 for a group's header row.
-  int DataRow(int model_row) const { return grid_.ShownRow(model_row).DataRow; }
-
-  void Reload() {
-    beginResetModel();
-    MapColumns();
-    endResetModel();
-  }
-
- private:
   // "Application: Mail (3)" with an arrow that says whether the group is open.
   QVariant GroupHeaderData(int group, int view_column, int role) const {
     if (group < 0) return {};

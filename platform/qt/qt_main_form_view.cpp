@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSplitter>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QWindow>
@@ -91,6 +92,9 @@ class StatusBarView final : public classlib::TView {
       auto* label = new QLabel(&bar);
       if (panel.AutoSize) {
         label->setMinimumWidth(panel.MinWidth);
+        // A long report is cut at the bar's end (its tooltip has it whole) rather than making
+        // the window wider than the screen.
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         bar.addWidget(label, 1);
       } else {
         label->setFixedWidth(panel.Width);
@@ -107,7 +111,19 @@ class StatusBarView final : public classlib::TView {
   void Refresh() override {
     for (std::size_t i = 0; i < labels_.size(); ++i) {
       const classlib::TStatusPanel& panel = model_.Panel(i);
-      labels_[i]->setText(ToQt(panel.Text));
+      // The bar is one line high: a report of several lines (an error and its advice) shows
+      // all of them in that line, and its tooltip shows it as written.
+      const QString text = ToQt(panel.Text);
+      QStringList lines = text.split(QRegularExpression(QStringLiteral("[\r\n]+")),
+                                     Qt::SkipEmptyParts);
+      for (QString& line : lines) line = line.trimmed();
+      lines.removeAll(QString());
+      const QString shown = lines.join(QStringLiteral(" \u2014 "));
+      labels_[i]->setText(shown);
+      const bool cut = labels_[i]->fontMetrics().horizontalAdvance(shown) > labels_[i]->width();
+      QString whole = text;
+      whole.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+      labels_[i]->setToolTip(lines.size() > 1 || cut ? whole.trimmed() : QString());
       QPalette palette = labels_[i]->palette();
       palette.setColor(QPalette::WindowText, ToQtColor(panel.TextColor));
       labels_[i]->setPalette(palette);

@@ -17,6 +17,7 @@
 #include "platform/classlib/message_loop.h"
 #include "support/aged_files.h"
 #include "support/file_bytes.h"
+#include "support/scoped_file_size_limit.h"
 
 namespace clipstore {
 namespace {
@@ -300,6 +301,9 @@ TEST_F(BackupRestoreTest, CancellingTheDialogRestoresNothingAndSaysNothing) {
   EXPECT_FALSE(Store().DoRestore());
   EXPECT_TRUE(host_.boxes.empty());
   EXPECT_TRUE(host_.errors.empty());
+  // The status line no longer says a restore is under way.
+  ASSERT_FALSE(host_.status.empty());
+  EXPECT_EQ(host_.status.back(), "<summary>");
   EXPECT_TRUE(Store().TableClips.Active());
   EXPECT_EQ(Column(Store().TableClips, "Title"), (std::vector<std::string>{"kept"}));
 }
@@ -542,10 +546,13 @@ TEST_F(BackgroundBackupTest, AFailedWriteIsReportedOnTheStatusLineAndLeavesNoBac
   ASSERT_TRUE(Store().StartBackupMove(loop_));
   WaitForBackup();
   const std::string failure = "Ledra Backup failed - your database was *NOT* backed up.";
-  EXPECT_TRUE(host_.status.back().starts_with(failure + " Cannot create the backup file " +
-                                              NewBackup() + ".part"))
-      << host_.status.back();
-  EXPECT_EQ(host_.boxes, (std::vector<std::string>{"Error..|" + failure}));
+  const std::string reason = "Cannot create the backup file " + NewBackup() + ".part";
+  EXPECT_TRUE(host_.status.back().starts_with(failure + " " + reason)) << host_.status.back();
+  // The box and the log say why.
+  ASSERT_EQ(host_.boxes.size(), 1u);
+  EXPECT_TRUE(host_.boxes.front().starts_with("Error..|" + failure + "\r\n\r\n" + reason))
+      << host_.boxes.front();
+  EXPECT_TRUE(Shows(host_.log, host_.status.back())) << host_.status.back();
   EXPECT_FALSE(fs::exists(NewBackup()));
   EXPECT_EQ(ReadFileBytes(NewBackup() + ".part"), "someone else's");
   EXPECT_FALSE(fs::exists(Staging()));
@@ -583,7 +590,7 @@ TEST_F(BackgroundBackupTest, AStopInTheMiddleOfTheFileLeavesNothing) {
     writing = true;
     while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   };
-  reports.finished = [&](const std::string&) { finished = true; };
+  reports.finished = [&](const std::string&, bool) { finished = true; };
   const std::string path = folder_ / "stopped.bkp";
   auto backup = std::make_unique<BackgroundBackup>(std::move(staging), std::move(snapshot), path,
                                                    6, std::move(reports));
@@ -596,6 +603,36 @@ TEST_F(BackgroundBackupTest, AStopInTheMiddleOfTheFileLeavesNothing) {
   EXPECT_FALSE(fs::exists(path));
   EXPECT_FALSE(fs::exists(path + ".part"));
   EXPECT_FALSE(fs::exists(Staging()));
+}
+
+// A disk with no room for the start-up's backup (a file-size limit stands in for it): the one
+// box says that the disk is full and where to free room, the log keeps the error, and no backup
+// or part of one is left.
+TEST_F(BackgroundBackupTest, ADiskWithoutRoomForTheBackupIsSaidInOneBoxAndLogged) {
+  std::string incompressible;
+  for (std::uint32_t seed = 11; incompressible.size() < 300000;) {
+    seed = seed * 1103515245u + 12345u;
+    incompressible += static_cast<char>(seed >> 16);
+  }
+  Start();
+  AddClipWithBlob("big", incompressible);
+  {
+    const testing_support::ScopedFileSizeLimit limit(64 * 1024);
+    ASSERT_TRUE(Store().StartBackupMove(loop_));
+    WaitForBackup();
+  }
+  const std::string failure = "Ledra Backup failed - your database was *NOT* backed up.";
+  EXPECT_EQ(host_.boxes,
+            (std::vector<std::string>{
+                "Error..|" + failure + "\r\n\r\nThe disk is full: the database was not "
+                "backed up.\r\n\r\nFree some space on the disk that holds " +
+                config_dir_ + "Backups/; the clips stored before are kept."}));
+  ASSERT_FALSE(host_.log.empty());
+  EXPECT_TRUE(host_.log.back().starts_with(failure + " The disk is full: "))
+      << host_.log.back();
+  EXPECT_EQ(host_.status.back(), host_.log.back());
+  EXPECT_FALSE(fs::exists(NewBackup()));
+  EXPECT_FALSE(fs::exists(NewBackup() + ".part"));
 }
 
 }  // namespace

@@ -60,6 +60,8 @@ class RecordingHost : public ClipStoreHost {
   void RequestFilterUpdate(int, bool) override { ++filter_updates; }
   std::string ExternalImageRoot() const override { return image_root; }
   void ShowStatusMessage(const std::string& text) override { status.push_back(text); }
+  // The grid summary stands for the status line's normal text.
+  void UpdateStatusBar() override { status.push_back("<summary>"); }
   void WriteLogLine(const std::string& text) override { log.push_back(text); }
   bool AskYesNo(const std::string& text, const std::string& caption, BoxIcon) override {
     questions.push_back(caption + "|" + text);

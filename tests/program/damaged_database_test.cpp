@@ -34,6 +34,9 @@ constexpr char kRepairTitle[] = "Quillvane Database Needs Repair";
 constexpr char kBackupDoneTitle[] = "Information";
 
 enum class Damage { kCut, kCutTail, kGarbledHeader, kGarbledMiddle };
+// What the user answers to the question whether to repair: a No first runs the program over the
+// damaged tables once, and the next start asks again.
+enum class FirstAnswer { kYes, kNo };
 
 struct DamageCase {
   const char* name;
@@ -45,6 +48,7 @@ struct DamageCase {
   // Whether the start asks to repair; else the open mends the damage itself (an index is made
   // anew from the records) and the start is clean.
   bool asks;
+  FirstAnswer first_answer = FirstAnswer::kYes;
 };
 
 // Six texts of different lengths, so the BLOB file holds chains of one block and of several.
@@ -192,6 +196,30 @@ class DamagedDatabase : public testing_support::ProgramOnDisplay,
     ASSERT_EQ(Quit(window), 0);
   }
 
+  // The damaged start declined: the program runs on over the damaged tables with its window, no
+  // box after the question and no backup, reports what it cannot read of a clip on its status
+  // line (and log), and quits normally.
+  void DeclineAtStart(const std::string& name,
+                      const std::map<std::string, std::string>& good_backups) {
+    StartProgram();
+    ASSERT_NE(FindWindow(kRepairTitle, 60000), desktop::kNoWindow)
+        << "no question whether to repair";
+    ASSERT_TRUE(Answer(kRepairTitle, "alt+n", 30000));
+    const desktop::WindowHandle window = FindWindow(kProgramTitle, 60000);
+    ASSERT_NE(window, desktop::kNoWindow) << "no window after the No: " << LastSessionLog();
+    EXPECT_TRUE(WaitForStartupDone()) << LastSessionLog();
+    EXPECT_TRUE(WaitForLogText("Error EX70: ", 30000))
+        << "the unreadable clip was not reported: " << LastSessionLog();
+    ScreenshotWhenStill(desktop::Rect{0, 0, 1280, 1024},
+                        std::string("program_damaged_") + name + "_declined.png");
+    EXPECT_TRUE(ShownBoxes().empty()) << "a box after the No: " << ShownBoxes().front();
+    ASSERT_EQ(WaitForExit(0), -1) << "the program ended after the No: " << LastSessionLog();
+    EXPECT_TRUE(Backups(config_ / "Backups") == good_backups)
+        << "the declined start wrote or removed a backup";
+    ASSERT_TRUE(WaitForDatabaseQuiet(1500, 60000));
+    ASSERT_EQ(Quit(window), 0);
+  }
+
   // The titles of the boxes the program shows now (error, question and information boxes).
   std::vector<std::string> ShownBoxes() {
     std::vector<std::string> shown;
@@ -231,6 +259,10 @@ TEST_P(DamagedDatabase, OneBoxOffersRepairAndTheRepairedDatabaseStartsClean) {
   const std::string intact = ReadAll(file);
   std::ofstream(file, std::ios::binary | std::ios::trunc) << Damaged(intact, row.damage);
 
+  if (row.first_answer == FirstAnswer::kNo) {
+    DeclineAtStart(row.name, good_backups);
+    if (HasFatalFailure()) return;
+  }
   if (row.asks) {
     RepairAtStart(row.name, good_backups);
   } else {
@@ -278,6 +310,8 @@ const DamageCase kDamageCases[] = {
     {"idx_header", "ClipTable.idx", Damage::kGarbledHeader, 0, false},
     {"idx_middle", "ClipTable.idx", Damage::kGarbledMiddle, 0, true},
     {"blb_cut", "ClipTable.blb", Damage::kCut, 4, true},
+    // Declined: the clips whose texts the cut took are reported, the others stay usable.
+    {"blb_cut_declined", "ClipTable.blb", Damage::kCut, 4, true, FirstAnswer::kNo},
     {"blb_header", "ClipTable.blb", Damage::kGarbledHeader, 2, true},
     {"blb_middle", "ClipTable.blb", Damage::kGarbledMiddle, 2, true},
     {"group_idx_header", "GroupTable.idx", Damage::kGarbledHeader, 0, false},
