@@ -208,8 +208,11 @@ class DamagedDatabase : public testing_support::ProgramOnDisplay,
     const desktop::WindowHandle window = FindWindow(kProgramTitle, 60000);
     ASSERT_NE(window, desktop::kNoWindow) << "no window after the No: " << LastSessionLog();
     EXPECT_TRUE(WaitForStartupDone()) << LastSessionLog();
-    EXPECT_TRUE(WaitForLogText("Error EX70: ", 30000))
-        << "the unreadable clip was not reported: " << LastSessionLog();
+    // A cut BLOB file leaves clips whose text cannot be read; other damage leaves the tables shut.
+    if (name.starts_with("blb")) {
+      EXPECT_TRUE(WaitForLogText("Error EX70: ", 30000))
+          << "the unreadable clip was not reported: " << LastSessionLog();
+    }
     ScreenshotWhenStill(desktop::Rect{0, 0, 1280, 1024},
                         std::string("program_damaged_") + name + "_declined.png");
     EXPECT_TRUE(ShownBoxes().empty()) << "a box after the No: " << ShownBoxes().front();
@@ -325,6 +328,11 @@ const DamageCase kDamageCases[] = {
     // Cut inside the field definitions: no record is left to read, and the table is made
     // again from the known fields.
     {"dat_cut_in_definitions", "ClipTable.dat", Damage::kCut, 6, true},
+    // Declined over tables that do not open at all: the program runs on without them.
+    {"idx_cut_declined", "ClipTable.idx", Damage::kCut, 0, true, FirstAnswer::kNo},
+    {"dat_header_declined", "ClipTable.dat", Damage::kGarbledHeader, 0, true, FirstAnswer::kNo},
+    {"group_dat_header_declined", "GroupTable.dat", Damage::kGarbledHeader, 0, true,
+     FirstAnswer::kNo},
 };
 
 INSTANTIATE_TEST_SUITE_P(EachFileAndDamage, DamagedDatabase, ::testing::ValuesIn(kDamageCases),
