@@ -45,6 +45,11 @@ class Clipboard {
   // paste can wait for the target to take its data before the clipboard changes again. A
   // desktop that cannot tell always answers 0.
   virtual std::uint64_t ReadsByOtherPrograms() const { return 0; }
+  // How many requests other programs have made of what this program put on the clipboard:
+  // the reads, and asks for the list of formats and refused asks too. A program may ask for
+  // the list first or read twice for one paste: the paste is over once they have gone quiet.
+  // A desktop that cannot tell always answers 0.
+  virtual std::uint64_t RequestsByOtherPrograms() const { return 0; }
 };
 
 // Keeps the clipboard open for one scope: closed again on every path out.

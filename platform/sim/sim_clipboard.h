@@ -40,6 +40,7 @@ class SimClipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   bool Close() override;
   bool HeldByThisProgram() override { return held_by_program_; }
   std::uint64_t ReadsByOtherPrograms() const override { return reads_by_others_; }
+  std::uint64_t RequestsByOtherPrograms() const override { return requests_by_others_; }
   void SetChangeHandler(std::function<void()> handler) override;
   void SetHolderGoneHandler(std::function<void()> handler) override;
 
@@ -52,8 +53,11 @@ class SimClipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   const std::vector<Entry>& Formats() const { return formats_; }
   // The data of one format; null when the clipboard lacks it.
   const Bytes* Find(desktop::ClipboardFormat format) const;
-  // Another program pastes: Find, counted as a read when there is data.
+  // Another program pastes: Find, counted as a request, and as a read when there is data.
   const Bytes* ReadFromOtherProgram(desktop::ClipboardFormat format);
+  // Another program asks which formats the clipboard holds (a request, no read), as a rich
+  // text editor does before it reads.
+  std::vector<desktop::ClipboardFormat> ListFormatsForOtherProgram();
   // Another program holds the clipboard open: every Open fails while this is set.
   void RefuseOpen(bool refuse) { refuse_open_ = refuse; }
   void RefuseData(bool refuse) { refuse_data_ = refuse; }
@@ -97,6 +101,7 @@ class SimClipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   int open_attempts_ = 0;
   int change_count_ = 0;
   std::uint64_t reads_by_others_ = 0;
+  std::uint64_t requests_by_others_ = 0;
   bool refuse_open_ = false;
   bool refuse_data_ = false;
   bool refuse_close_ = false;

@@ -71,6 +71,49 @@ TEST_F(HotkeyActionsTest, StackAsOneBlockIsPastedInPartsOfAtMost20000Characters)
   }
 }
 
+// A window that reads each paste twice (the list of formats, the text, the text again a little
+// later) is served that paste's own text every time: the next clip goes on the clipboard only
+// once the window has asked nothing more for a while.
+TEST_F(HotkeyActionsTest, AWindowThatReadsEachPasteTwiceGetsEachClipOnceInOrder) {
+  struct Case {
+    const char* name;
+    bool as_block;
+    const char* separator;
+    std::vector<std::size_t> sizes;
+    int pastes;
+  } const cases[] = {
+      {"clip by clip", false, "\t", {8, 8, 8}, 3},
+      {"as blocks", true, "\r\n", {15000, 15000, 15000}, 3},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    std::int32_t first = -1;
+    char letter = 'a';
+    std::string expected;
+    for (std::size_t size : row.sizes) {
+      const std::string text(size, letter++);
+      expected += (expected.empty() ? "" : row.separator) + text;
+      const std::int32_t index = AddClip({.text = text, .excerpt = "x"});
+      if (first == -1) first = index;
+    }
+    main().SetStackMarker(first, false);
+    desk().windows().SetForegroundWindow(target_);
+    main().TrackActiveWindow(false);
+    ForeignTextBox box(*program_, target_);
+    box.reads_per_paste = 2;
+    EXPECT_EQ(main().PasteClipsFromStackMarker(main().GetStackFilter(), row.separator, 99,
+                                               row.as_block),
+              static_cast<int>(row.sizes.size()));
+    RunFor(500);
+    EXPECT_EQ(box.pastes, row.pastes);
+    EXPECT_EQ(box.differing_reads, 0);
+    EXPECT_TRUE(box.text == expected) << box.text.size() << " characters pasted, "
+                                      << box.text.substr(0, 40);
+    main().ClearStackMarker();
+    main().Store()->DeleteUnprotectedClipsOfGroup(4);
+  }
+}
+
 TEST_F(HotkeyActionsTest, StackWithTabsTypesATabBetweenClips) {
   const std::int32_t first = AddClip({.text = "one"});
   AddClip({.text = "two"});
