@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/desktop/clipboard_formats.h"
@@ -50,6 +51,9 @@ class Clipboard {
   // the list first or read twice for one paste: the paste is over once they have gone quiet.
   // A desktop that cannot tell always answers 0.
   virtual std::uint64_t RequestsByOtherPrograms() const { return 0; }
+  // The line break of the desktop's text, as other programs take it from the clipboard: CR LF
+  // where the clipboard follows Windows, LF on X11 (a CR shows there as a box).
+  virtual std::string TextLineBreak() const { return "\r\n"; }
 };
 
 // Keeps the clipboard open for one scope: closed again on every path out.

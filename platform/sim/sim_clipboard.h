@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,7 @@ class SimClipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   bool HeldByThisProgram() override { return held_by_program_; }
   std::uint64_t ReadsByOtherPrograms() const override { return reads_by_others_; }
   std::uint64_t RequestsByOtherPrograms() const override { return requests_by_others_; }
+  std::string TextLineBreak() const override { return line_break_; }
   void SetChangeHandler(std::function<void()> handler) override;
   void SetHolderGoneHandler(std::function<void()> handler) override;
 
@@ -77,6 +79,8 @@ class SimClipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
     announced_sizes_[format] = size_bytes;
   }
   void SetNotifyDelay(std::uint32_t delay_ms) { notify_delay_ms_ = delay_ms; }
+  // The desktop's line break: CR LF, as on Windows, until a test plays X11's LF.
+  void SetTextLineBreak(std::string line_break) { line_break_ = std::move(line_break); }
   int ChangeCount() const { return change_count_; }
 
  private:
@@ -102,6 +106,7 @@ class SimClipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   int change_count_ = 0;
   std::uint64_t reads_by_others_ = 0;
   std::uint64_t requests_by_others_ = 0;
+  std::string line_break_ = "\r\n";
   bool refuse_open_ = false;
   bool refuse_data_ = false;
   bool refuse_close_ = false;

@@ -51,6 +51,7 @@ class X11Clipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   // Every request of another client for the selection (TARGETS, refused ones and each INCR
   // piece taken included).
   std::uint64_t RequestsByOtherPrograms() const override;
+  std::string TextLineBreak() const override { return "\n"; }
 
  private:
   struct State;

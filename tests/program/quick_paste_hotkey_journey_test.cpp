@@ -343,9 +343,9 @@ TEST_F(QuickPasteFromTray, EscapeOrAClickOutsideClosesTheMenuWithoutPastingAndFr
 
 // The stack's clips, pasted into the window in front from the menu's "Stack operations": the
 // marker set first from the menu ("S", "S": the clips copied next form the stack), then
-// "Paste entire stack using Tabs" ("S", "T") or "as one text Block" ("S", "B"). The window
-// reads each paste when it gets to the keystroke, once or twice; it must be served that
-// paste's own clip every time.
+// "Paste entire stack using Tabs" ("S", "T") or "as one text Block" ("S", "B"), whose clips
+// are joined by X11's line break, LF. The window reads each paste when it gets to the
+// keystroke, once or twice; it must be served that paste's own clip every time.
 struct StackCase {
   const char* name;
   std::vector<std::string> clips;
@@ -392,12 +392,12 @@ INSTANTIATE_TEST_SUITE_P(
         StackCase{"AsBlocksOver20000Characters",
                   {"blockA", "blockB", "Clip A " + std::string(9000, 'A'),
                    "Clip B " + std::string(9000, 'B'), "Clip C " + std::string(9000, 'C')},
-                  "b", "\r\n", 2, 1},
+                  "b", "\n", 2, 1},
         StackCase{"UsingTabsReadTwice", {"stackA-1", "stackB-2", "stackC-3"}, "t", "\t", 3, 2},
         StackCase{"AsBlocksReadTwice",
                   {"Clip A " + std::string(12000, 'A'), "Clip B " + std::string(12000, 'B'),
                    "Clip C " + std::string(12000, 'C')},
-                  "b", "\r\n", 3, 2}),
+                  "b", "\n", 3, 2}),
     [](const ::testing::TestParamInfo<StackCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -200,6 +200,45 @@ TEST_F(HotkeyActionsTest, StackSubmenuItemsPasteTheWholeStack) {
   }
 }
 
+// The block joins its clips with the desktop's line break (LF on X11, where a CR shows as a
+// box); the merge separator, when the option says so, with its escapes: backslash-n is that
+// line break, a typed backslash-r-backslash-n stays CR LF, backslash-t is a tab.
+TEST_F(HotkeyActionsTest, TheBlockJoinsItsClipsWithTheDesktopsLineBreak) {
+  struct Case {
+    const char* name;
+    const char* line_break;
+    const char* merge_separator;  // null: the option is off
+    const char* pasted;
+  } const cases[] = {
+      {"Windows", "\r\n", nullptr, "one\r\ntwo"},
+      {"X11", "\n", nullptr, "one\ntwo"},
+      {"X11, merge separator", "\n", "\\n--\\n", "one\n--\ntwo"},
+      {"X11, a typed CR LF", "\n", "\\r\\n", "one\r\ntwo"},
+      {"X11, a typed tab", "\n", " |\\t", "one |\ttwo"},
+      {"Windows, merge separator", "\r\n", "\\n--\\n", "one\r\n--\r\ntwo"},
+  };
+  const std::int32_t first = AddClip({.text = "one"});
+  AddClip({.text = "two"});
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    desk().clipboard().SetTextLineBreak(row.line_break);
+    options().CheckBoxUseMergeSeparatorForStackPaste.SetChecked(row.merge_separator != nullptr);
+    if (row.merge_separator != nullptr) {
+      options().MemoMergeChoices.SetLines({row.merge_separator, ", "});
+    }
+    main().SetStackMarker(first, false);
+    desk().windows().SetForegroundWindow(target_);
+    main().TrackActiveWindow(false);
+    ForeignTextBox box(*program_, target_);
+    main().StackPasteAllAsBlock();
+    EXPECT_EQ(box.text, row.pasted);
+    // The option keeps what the user typed.
+    if (row.merge_separator != nullptr) {
+      EXPECT_EQ(options().MemoMergeChoices.Lines().front(), row.merge_separator);
+    }
+  }
+}
+
 TEST_F(HotkeyActionsTest, TrayMenuNamesTheNewestCaptureInItsPrintItem) {
   CopyText("captured\r\nwords");
   RunFor(500);
