@@ -767,8 +767,9 @@ class TMainForm : public classlib::TForm,
   bool MayTypeKeyScript(const std::string& script, const KeyScriptSource& source);
   bool SleepTillActiveWindow(desktop::WindowHandle window, std::int64_t allowed_ms);
   // Runs the message loop until another program has read what this one put on the clipboard
-  // since reads_before (true), or budget_ms passed or a quit came (false). A paste that puts
-  // something else on the clipboard next waits first, so its target is served its own data.
+  // since reads_before and has then asked nothing more for a while (true), or budget_ms passed
+  // or a quit came (whether it read). A paste that puts something else on the clipboard next
+  // waits first, so its target is served its own data however many times it reads.
   bool WaitTillClipboardRead(std::uint64_t reads_before, std::int64_t budget_ms);
   // How long a paste waits for its target to read: the send-key delay, at least two seconds.
   std::int64_t ClipboardReadWaitMs() const;

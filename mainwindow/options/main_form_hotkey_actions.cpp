@@ -2,6 +2,7 @@
 // toggle capture) and the paste stack's menu commands, with the stack paste that strings the
 // stack's clips together into the last active window, as one block or clip by clip.
 #include <exception>
+#include <string>
 
 #include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
@@ -34,13 +35,12 @@ void RunReportingFailure(TMainForm& form, const std::string& code, const std::st
   }
 }
 
-// The merge separator with its escapes expanded (backslash-n as CR LF). The merge dialog that
-// keeps the user's own separator is not built yet: its first offered choice stands in.
-std::string MergeSeparatorText(const TOptionsForm& options) {
-  const classlib::TStringLines& choices = options.MemoMergeChoices.Lines();
-  std::string separator = choices.empty() ? "" : choices.front();
+// The merge separator with its escapes expanded: a typed backslash-r-backslash-n stays CR LF,
+// backslash-n is the desktop's line break and backslash-t a tab.
+std::string MergeSeparatorText(std::string separator, const std::string& line_break) {
   Kvb_ReplaceAll(separator, "\\r\\n", "\r\n");
-  Kvb_ReplaceAll(separator, "\\n", "\r\n");
+  Kvb_ReplaceAll(separator, "\\n", line_break);
+  Kvb_ReplaceAll(separator, "\\t", "\t");
   return separator;
 }
 
@@ -195,9 +195,11 @@ int TMainForm::PasteClipsFromStackMarker(const std::string& condition,
 }
 
 void TMainForm::StackPasteAllAsBlock() {
-  std::string separator = "\r\n";
+  // The block goes to another program: the desktop's line break joins its clips.
+  const std::string line_break = platform_.ClipboardAccess().TextLineBreak();
+  std::string separator = line_break;
   if (options_->CheckBoxUseMergeSeparatorForStackPaste.Checked()) {
-    separator = MergeSeparatorText(*options_);
+    separator = MergeSeparatorText(GetMergeSeparator(), line_break);
   }
   PasteClipsFromStackMarker(GetStackFilter(), separator, kStackBlockMaxClips, true);
   if (options_->CheckBoxPlaySoundOnMiscOperations.Checked()) PlayUtilitySound();

@@ -34,6 +34,9 @@ constexpr char kKeyScriptPrefix[] = "{sendkeys}";
 constexpr std::size_t kKeyScriptShownChars = 600;
 constexpr std::int64_t kMinClipboardReadWaitMs = 2000;
 constexpr std::uint32_t kClipboardReadStepMs = 20;
+// A paste counts as read once the target has asked nothing more for this long: a program
+// may ask for the list of formats first, or read twice for one paste.
+constexpr std::int64_t kClipboardQuietMs = 200;
 
 }  // namespace
 
@@ -100,13 +103,21 @@ bool TMainForm::MayTypeKeyScript(const std::string& script, const KeyScriptSourc
 
 bool TMainForm::WaitTillClipboardRead(std::uint64_t reads_before, std::int64_t budget_ms) {
   const desktop::Clipboard& clipboard = platform_.ClipboardAccess();
+  std::uint64_t requests = clipboard.RequestsByOtherPrograms();
+  std::int64_t quiet_ms = 0;
   // Other programs' requests are answered from the message loop: it runs while waiting.
   while (true) {
     AppProcessMessages("WaitTillClipboardRead");
-    if (clipboard.ReadsByOtherPrograms() != reads_before) return true;
-    if (budget_ms <= 0 || quit_requested_) return false;
+    if (clipboard.RequestsByOtherPrograms() != requests) {
+      requests = clipboard.RequestsByOtherPrograms();
+      quiet_ms = 0;
+    }
+    const bool read = clipboard.ReadsByOtherPrograms() != reads_before;
+    if (read && quiet_ms >= kClipboardQuietMs) return true;
+    if (budget_ms <= 0 || quit_requested_) return read;
     os::SleepMs(kClipboardReadStepMs);
     budget_ms -= kClipboardReadStepMs;
+    quiet_ms += kClipboardReadStepMs;
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/desktop/clipboard_formats.h"
@@ -45,6 +46,14 @@ class Clipboard {
   // paste can wait for the target to take its data before the clipboard changes again. A
   // desktop that cannot tell always answers 0.
   virtual std::uint64_t ReadsByOtherPrograms() const { return 0; }
+  // How many requests other programs have made of what this program put on the clipboard:
+  // the reads, and asks for the list of formats and refused asks too. A program may ask for
+  // the list first or read twice for one paste: the paste is over once they have gone quiet.
+  // A desktop that cannot tell always answers 0.
+  virtual std::uint64_t RequestsByOtherPrograms() const { return 0; }
+  // The line break of the desktop's text, as other programs take it from the clipboard: CR LF
+  // where the clipboard follows Windows, LF on X11 (a CR shows there as a box).
+  virtual std::string TextLineBreak() const { return "\r\n"; }
 };
 
 // Keeps the clipboard open for one scope: closed again on every path out.

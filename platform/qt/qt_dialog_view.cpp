@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFont>
 #include <QFontMetrics>
 #include <QFontDialog>
 #include <QFontInfo>
@@ -29,8 +30,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRect>
+#include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QSizePolicy>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -258,7 +261,11 @@ class DialogView final : public WindowView {
       // Shown again where it was: placed anew, a framed window comes back lower by its title bar.
       if (showing && closed_at_) dialog_.setGeometry(*closed_at_);
       ShowModels();
-      if (showing) TallEnoughForItsLines();
+      if (showing) {
+        WideEnoughForItsTitle();
+        TallEnoughForItsLines();
+        TallEnoughForItsPages();
+      }
     } else if (dialog_.isVisible()) {
       dialog_.done(form_.ModalResult == classlib::mrOk ? QDialog::Accepted : QDialog::Rejected);
     }
@@ -281,6 +288,50 @@ class DialogView final : public WindowView {
     if (pages_ != nullptr || dialog_.layout() == nullptr || !dialog_.layout()->hasHeightForWidth()) return;
     const int needed = dialog_.layout()->totalHeightForWidth(dialog_.width());
     if (needed > dialog_.height()) dialog_.resize(dialog_.width(), needed);
+  }
+
+  // The window manager cuts a title longer than the window's bar: the dialog is at least as
+  // wide as its title in the bar's bold face with the bar's icon and buttons beside it.
+  void WideEnoughForItsTitle() {
+    constexpr int kTitleBarButtons = 120;
+    QFont bold = dialog_.font();
+    bold.setBold(true);
+    const int needed = QFontMetrics(bold).horizontalAdvance(dialog_.windowTitle()) + kTitleBarButtons;
+    if (needed <= dialog_.minimumWidth()) return;
+    dialog_.setMinimumWidth(needed);
+    if (needed > dialog_.width()) dialog_.resize(needed, dialog_.height());
+  }
+
+  // A dialog with tabs grows to show its tallest page whole, as far as the screen allows: a
+  // page that scrolls cuts its lists off at the bottom (this desktop's font is larger than the
+  // one the form was sized for).
+  void TallEnoughForItsPages() {
+    if (pages_ == nullptr || tree_ != nullptr) return;
+    // Laid out now: a dialog not shown yet has not placed its pages.
+    dialog_.layout()->setGeometry(dialog_.rect());
+    int shortfall = 0;
+    for (int i = 0; i < stack_->count(); ++i) {
+      auto* scroll = qobject_cast<QScrollArea*>(stack_->widget(i));
+      if (scroll == nullptr || scroll->widget() == nullptr) continue;
+      // The scroll area's own rule: a page shorter than its size hint, or than the height its
+      // wrapped lines take at the hint's width, scrolls.
+      const QWidget& page = *scroll->widget();
+      const QSize hint = page.sizeHint();
+      int needed = std::max(hint.height(), page.minimumSizeHint().height());
+      if (page.layout() != nullptr && page.layout()->hasHeightForWidth()) {
+        needed = std::max(needed, page.heightForWidth(hint.width()));
+      }
+      const int shown = stack_->height() - 2 * scroll->frameWidth();
+      shortfall = std::max(shortfall, needed - shown);
+    }
+    if (shortfall <= 0) return;
+    int height = dialog_.height() + shortfall;
+    // The window manager's title bar and a margin stay on the screen too.
+    constexpr int kFrameAndMargin = 60;
+    if (const QScreen* screen = dialog_.screen()) {
+      height = std::min(height, screen->availableGeometry().height() - kFrameAndMargin);
+    }
+    if (height > dialog_.height()) dialog_.resize(dialog_.width(), height);
   }
 
   void End(classlib::TModalResult result) {
@@ -717,6 +768,8 @@ class DialogView final : public WindowView {
         text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         text->setFixedHeight(text->fontMetrics().lineSpacing() + 10);
+        // Nor does its row take the room a taller dialog gives its page.
+        text->setSizePolicy(text->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
       } else {
         text->setMinimumHeight(text->fontMetrics().lineSpacing() * lines + 10);
       }
@@ -928,7 +981,9 @@ class DialogView final : public WindowView {
     for (const classlib::TListColumn& column : model.Columns()) headers << ToQt(column.Caption);
     tree->setHeaderLabels(headers);
     tree->setHeaderHidden(!model.ShowColumnHeaders);
-    for (std::size_t i = 0; i < model.Columns().size(); ++i) {
+    // The last column takes the room left: its own width, with this desktop's check boxes and
+    // margins, would push the list sideways past its box.
+    for (std::size_t i = 0; i + 1 < model.Columns().size(); ++i) {
       if (model.Columns()[i].Width > 0) tree->setColumnWidth(static_cast<int>(i), model.Columns()[i].Width);
     }
     tree->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -139,9 +139,17 @@ const SimClipboard::Bytes* SimClipboard::Find(desktop::ClipboardFormat format) c
 }
 
 const SimClipboard::Bytes* SimClipboard::ReadFromOtherProgram(desktop::ClipboardFormat format) {
+  ++requests_by_others_;
   const Bytes* bytes = Find(format);
   if (bytes != nullptr) ++reads_by_others_;
   return bytes;
+}
+
+std::vector<desktop::ClipboardFormat> SimClipboard::ListFormatsForOtherProgram() {
+  ++requests_by_others_;
+  std::vector<desktop::ClipboardFormat> formats;
+  for (const Entry& entry : formats_) formats.push_back(entry.first);
+  return formats;
 }
 
 void SimClipboard::PutFromOtherProgram(std::vector<Entry> formats) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,8 @@ class SimClipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   bool Close() override;
   bool HeldByThisProgram() override { return held_by_program_; }
   std::uint64_t ReadsByOtherPrograms() const override { return reads_by_others_; }
+  std::uint64_t RequestsByOtherPrograms() const override { return requests_by_others_; }
+  std::string TextLineBreak() const override { return line_break_; }
   void SetChangeHandler(std::function<void()> handler) override;
   void SetHolderGoneHandler(std::function<void()> handler) override;
 
@@ -52,8 +55,11 @@ class SimClipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   const std::vector<Entry>& Formats() const { return formats_; }
   // The data of one format; null when the clipboard lacks it.
   const Bytes* Find(desktop::ClipboardFormat format) const;
-  // Another program pastes: Find, counted as a read when there is data.
+  // Another program pastes: Find, counted as a request, and as a read when there is data.
   const Bytes* ReadFromOtherProgram(desktop::ClipboardFormat format);
+  // Another program asks which formats the clipboard holds (a request, no read), as a rich
+  // text editor does before it reads.
+  std::vector<desktop::ClipboardFormat> ListFormatsForOtherProgram();
   // Another program holds the clipboard open: every Open fails while this is set.
   void RefuseOpen(bool refuse) { refuse_open_ = refuse; }
   void RefuseData(bool refuse) { refuse_data_ = refuse; }
@@ -73,6 +79,8 @@ class SimClipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
     announced_sizes_[format] = size_bytes;
   }
   void SetNotifyDelay(std::uint32_t delay_ms) { notify_delay_ms_ = delay_ms; }
+  // The desktop's line break: CR LF, as on Windows, until a test plays X11's LF.
+  void SetTextLineBreak(std::string line_break) { line_break_ = std::move(line_break); }
   int ChangeCount() const { return change_count_; }
 
  private:
@@ -97,6 +105,8 @@ class SimClipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   int open_attempts_ = 0;
   int change_count_ = 0;
   std::uint64_t reads_by_others_ = 0;
+  std::uint64_t requests_by_others_ = 0;
+  std::string line_break_ = "\r\n";
   bool refuse_open_ = false;
   bool refuse_data_ = false;
   bool refuse_close_ = false;

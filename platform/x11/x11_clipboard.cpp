@@ -64,6 +64,7 @@ struct X11Clipboard::State {
   std::function<bool()> views_own;
   std::size_t chunk_bytes = 0;
   std::uint64_t reads_served = 0;
+  std::uint64_t requests_seen = 0;
 
   bool open = false;
   bool emptied = false;
@@ -177,6 +178,8 @@ bool X11Clipboard::OwnsSelection() const { return state_->owner; }
 
 std::uint64_t X11Clipboard::ReadsByOtherPrograms() const { return state_->reads_served; }
 
+std::uint64_t X11Clipboard::RequestsByOtherPrograms() const { return state_->requests_seen; }
+
 bool X11Clipboard::HeldByThisProgram() {
   State& s = *state_;
   // Asked of the server: a SelectionClear may still wait in the queue.
@@ -208,6 +211,7 @@ void X11Clipboard::State::HandleEvent(XEvent& event) {
   }
   switch (event.type) {
     case SelectionRequest:
+      if (event.xselectionrequest.selection == clipboard) ++requests_seen;
       Serve(event.xselectionrequest);
       break;
     case SelectionClear:
@@ -624,6 +628,7 @@ void X11Clipboard::State::ContinueTransfer(const XPropertyEvent& event) {
     return t.requestor == event.window && t.property == event.atom;
   });
   if (found == transfers.end()) return;
+  ++requests_seen;
   Transfer& transfer = *found;
   const std::size_t left = transfer.data->size() - transfer.offset;
   const std::size_t piece = std::min(left, chunk_bytes);

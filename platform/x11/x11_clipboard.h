@@ -48,6 +48,10 @@ class X11Clipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   // Conversions of a format's data this client has answered (TARGETS and TIMESTAMP not
   // counted).
   std::uint64_t ReadsByOtherPrograms() const override;
+  // Every request of another client for the selection (TARGETS, refused ones and each INCR
+  // piece taken included).
+  std::uint64_t RequestsByOtherPrograms() const override;
+  std::string TextLineBreak() const override { return "\n"; }
 
  private:
   struct State;

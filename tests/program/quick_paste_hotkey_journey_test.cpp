@@ -3,15 +3,18 @@
 // and the pointer as it shows, a digit picks its clip and pastes it into the window in front,
 // and Escape or a click outside closes it without pasting and leaves the keyboard free. Each
 // way is taken many times over, as a user would. The stack's commands in the same menu paste
-// every clip of the stack once, in order, into a window that reads each paste as it comes.
+// every clip of the stack once, in order, into a window that reads each paste as it comes,
+// once or, as a rich text editor does, twice.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mainwindow/wait_until.h"
@@ -78,16 +81,35 @@ class WatchedTarget : public testing_support::PasteTargetWindow {
         text_ += '\t';
       } else if (key == XK_v && (event.xkey.state & ControlMask) != 0) {
         ++pastes_;
-        text_ += ReadClipboard("UTF8_STRING", 10000).value_or("<nothing served>");
+        text_ += Paste();
       }
     }
   }
   const std::string& Text() const { return text_; }
   int Pastes() const { return pastes_; }
+  // Reads of the text per paste; more than one reads as a rich text editor does: the list of
+  // targets first, then the text that many times, 50 ms apart, keeping the last read's.
+  void SetReadsPerPaste(int reads) { reads_per_paste_ = reads; }
+  // Pastes whose reads gave different texts.
+  int DifferingReads() const { return differing_reads_; }
 
  private:
+  std::string Paste() {
+    if (reads_per_paste_ > 1) ReadClipboard("TARGETS", 10000);
+    std::string pasted = ReadClipboard("UTF8_STRING", 10000).value_or("<nothing served>");
+    for (int read = 1; read < reads_per_paste_; ++read) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::string again = ReadClipboard("UTF8_STRING", 10000).value_or("<nothing served>");
+      if (again != pasted) ++differing_reads_;
+      pasted = std::move(again);
+    }
+    return pasted;
+  }
+
   std::string text_;
   int pastes_ = 0;
+  int reads_per_paste_ = 1;
+  int differing_reads_ = 0;
 };
 
 struct Grabs {
@@ -375,14 +397,16 @@ TEST_F(QuickPasteFromTray, EscapeOrAClickOutsideClosesTheMenuWithoutPastingAndFr
 
 // The stack's clips, pasted into the window in front from the menu's "Stack operations": the
 // marker set first from the menu ("S", "S": the clips copied next form the stack), then
-// "Paste entire stack using Tabs" ("S", "T") or "as one text Block" ("S", "B"). The window
-// reads each paste when it gets to the keystroke; it must be served that paste's own clip.
+// "Paste entire stack using Tabs" ("S", "T") or "as one text Block" ("S", "B"), whose clips
+// are joined by X11's line break, LF. The window reads each paste when it gets to the
+// keystroke, once or twice; it must be served that paste's own clip every time.
 struct StackCase {
   const char* name;
   std::vector<std::string> clips;
   const char* item_key;
   const char* separator;
-  int pastes;  // how many times the window reads the clipboard
+  int pastes;  // how many times the window pastes
+  int reads_per_paste;
 };
 
 class StackPasteFromTray : public QuickPasteFromTray,
@@ -390,6 +414,7 @@ class StackPasteFromTray : public QuickPasteFromTray,
 
 TEST_P(StackPasteFromTray, EachClipOfTheStackReachesTheWindowOnceInOrder) {
   const StackCase& row = GetParam();
+  target_->SetReadsPerPaste(row.reads_per_paste);
   PickFromMenu({"s", "s"}, "set the stack marker");
   CopyStackClips(row.clips);
   if (HasFatalFailure()) return;
@@ -409,6 +434,7 @@ TEST_P(StackPasteFromTray, EachClipOfTheStackReachesTheWindowOnceInOrder) {
   PickFromMenu({"Escape"}, "after the stack paste");
   target_->TypePending();
   EXPECT_EQ(target_->Pastes(), row.pastes);
+  EXPECT_EQ(target_->DifferingReads(), 0);
   EXPECT_EQ(target_->Text().size(), expected.size());
   EXPECT_TRUE(target_->Text() == expected) << target_->Text().substr(0, 200);
 }
@@ -416,11 +442,16 @@ TEST_P(StackPasteFromTray, EachClipOfTheStackReachesTheWindowOnceInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Stacks, StackPasteFromTray,
     ::testing::Values(
-        StackCase{"UsingTabs", {"blockA", "blockB"}, "t", "\t", 2},
+        StackCase{"UsingTabs", {"blockA", "blockB"}, "t", "\t", 2, 1},
         StackCase{"AsBlocksOver20000Characters",
                   {"blockA", "blockB", "Clip A " + std::string(9000, 'A'),
                    "Clip B " + std::string(9000, 'B'), "Clip C " + std::string(9000, 'C')},
-                  "b", "\r\n", 2}),
+                  "b", "\n", 2, 1},
+        StackCase{"UsingTabsReadTwice", {"stackA-1", "stackB-2", "stackC-3"}, "t", "\t", 3, 2},
+        StackCase{"AsBlocksReadTwice",
+                  {"Clip A " + std::string(12000, 'A'), "Clip B " + std::string(12000, 'B'),
+                   "Clip C " + std::string(12000, 'C')},
+                  "b", "\n", 3, 2}),
     [](const ::testing::TestParamInfo<StackCase>& info) { return std::string(info.param.name); });
 
 // A copied text that begins with the script prefix is pasted as its text unless the person

@@ -2,14 +2,18 @@
 // program injects while its window is in front, every 10 ms of virtual time from the program's
 // message loop, as a real one reads them from the server. Ctrl+A selects everything, Ctrl+C
 // copies the selection, Ctrl+V reads the clipboard's text then, and Tab types a tab. Keys
-// injected before it was made are not its.
+// injected before it was made are not its. Set to read more than once per paste, it pastes as
+// a rich text editor does: it asks for the list of formats, reads the text, and reads it again
+// a little later, typing what the last read gave; the keys after Ctrl+V wait meanwhile.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "main_form_fixture.h"
+#include "platform/os/clock.h"
 
 namespace testing_support {
 
@@ -30,6 +34,12 @@ class ForeignTextBox {
   std::size_t sel_length = 0;
   int copies = 0;
   int pastes = 0;
+  // Reads of the clipboard per Ctrl+V, each but the first kRereadMs after the one before.
+  int reads_per_paste = 1;
+  // Pastes whose reads gave different texts.
+  int differing_reads = 0;
+
+  static constexpr std::uint32_t kRereadMs = 50;
 
  private:
   static constexpr desktop::VirtualKey kVkTab = 0x09;
@@ -43,7 +53,27 @@ class ForeignTextBox {
     sel_start += typed.size();
     sel_length = 0;
   }
+  std::optional<std::string> ReadText() {
+    const auto* bytes = program_.platform.desktop().clipboard().ReadFromOtherProgram(desktop::kCfText);
+    if (bytes == nullptr) return std::nullopt;
+    const std::string read(bytes->begin(), bytes->end());
+    return read.substr(0, read.find('\0'));
+  }
+  // The paste's reads after the first, when they are due; whether the paste is over.
+  bool ReadAgain() {
+    while (reads_left_ > 0) {
+      if (static_cast<std::int32_t>(os::TickCountMs() - next_read_ms_) < 0) return false;
+      const std::optional<std::string> again = ReadText();
+      if (again != pasting_) ++differing_reads;
+      if (again) pasting_ = again;
+      --reads_left_;
+      next_read_ms_ = os::TickCountMs() + kRereadMs;
+    }
+    Type(*pasting_);
+    return true;
+  }
   void ReadKeys() {
+    if (reads_left_ > 0 && !ReadAgain()) return;
     sim::SimDesktop& desk = program_.platform.desktop();
     const auto& events = desk.keyboard().InjectedEvents();
     for (; read_ < events.size(); ++read_) {
@@ -68,11 +98,18 @@ class ForeignTextBox {
         bytes.push_back(0);
         desk.clipboard().PutFromOtherProgram({{desktop::kCfText, bytes}});
       } else if (event.key == 'V') {
-        const auto* bytes = desk.clipboard().ReadFromOtherProgram(desktop::kCfText);
-        if (bytes == nullptr) continue;
+        if (reads_per_paste > 1) desk.clipboard().ListFormatsForOtherProgram();
+        pasting_ = ReadText();
+        if (!pasting_) continue;
         ++pastes;
-        std::string pasted(bytes->begin(), bytes->end());
-        Type(pasted.substr(0, pasted.find('\0')));
+        reads_left_ = reads_per_paste - 1;
+        next_read_ms_ = os::TickCountMs() + kRereadMs;
+        if (reads_left_ == 0) {
+          Type(*pasting_);
+        } else {
+          ++read_;
+          return;
+        }
       }
     }
   }
@@ -82,6 +119,10 @@ class ForeignTextBox {
   classlib::MessageLoop::TimerId timer_{};
   std::size_t read_ = 0;
   bool control_down_ = false;
+  // The paste under way: what it read last, the reads still to come and when the next is due.
+  std::optional<std::string> pasting_;
+  int reads_left_ = 0;
+  std::uint32_t next_read_ms_ = 0;
 };
 
 }  // namespace testing_support

@@ -71,6 +71,49 @@ TEST_F(HotkeyActionsTest, StackAsOneBlockIsPastedInPartsOfAtMost20000Characters)
   }
 }
 
+// A window that reads each paste twice (the list of formats, the text, the text again a little
+// later) is served that paste's own text every time: the next clip goes on the clipboard only
+// once the window has asked nothing more for a while.
+TEST_F(HotkeyActionsTest, AWindowThatReadsEachPasteTwiceGetsEachClipOnceInOrder) {
+  struct Case {
+    const char* name;
+    bool as_block;
+    const char* separator;
+    std::vector<std::size_t> sizes;
+    int pastes;
+  } const cases[] = {
+      {"clip by clip", false, "\t", {8, 8, 8}, 3},
+      {"as blocks", true, "\r\n", {15000, 15000, 15000}, 3},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    std::int32_t first = -1;
+    char letter = 'a';
+    std::string expected;
+    for (std::size_t size : row.sizes) {
+      const std::string text(size, letter++);
+      expected += (expected.empty() ? "" : row.separator) + text;
+      const std::int32_t index = AddClip({.text = text, .excerpt = "x"});
+      if (first == -1) first = index;
+    }
+    main().SetStackMarker(first, false);
+    desk().windows().SetForegroundWindow(target_);
+    main().TrackActiveWindow(false);
+    ForeignTextBox box(*program_, target_);
+    box.reads_per_paste = 2;
+    EXPECT_EQ(main().PasteClipsFromStackMarker(main().GetStackFilter(), row.separator, 99,
+                                               row.as_block),
+              static_cast<int>(row.sizes.size()));
+    RunFor(500);
+    EXPECT_EQ(box.pastes, row.pastes);
+    EXPECT_EQ(box.differing_reads, 0);
+    EXPECT_TRUE(box.text == expected) << box.text.size() << " characters pasted, "
+                                      << box.text.substr(0, 40);
+    main().ClearStackMarker();
+    main().Store()->DeleteUnprotectedClipsOfGroup(4);
+  }
+}
+
 TEST_F(HotkeyActionsTest, StackWithTabsTypesATabBetweenClips) {
   const std::int32_t first = AddClip({.text = "one"});
   AddClip({.text = "two"});
@@ -154,6 +197,45 @@ TEST_F(HotkeyActionsTest, StackSubmenuItemsPasteTheWholeStack) {
     }
     EXPECT_EQ(presses, row.presses);
     EXPECT_EQ(ClipboardAnsiText(), row.clipboard);
+  }
+}
+
+// The block joins its clips with the desktop's line break (LF on X11, where a CR shows as a
+// box); the merge separator, when the option says so, with its escapes: backslash-n is that
+// line break, a typed backslash-r-backslash-n stays CR LF, backslash-t is a tab.
+TEST_F(HotkeyActionsTest, TheBlockJoinsItsClipsWithTheDesktopsLineBreak) {
+  struct Case {
+    const char* name;
+    const char* line_break;
+    const char* merge_separator;  // null: the option is off
+    const char* pasted;
+  } const cases[] = {
+      {"Windows", "\r\n", nullptr, "one\r\ntwo"},
+      {"X11", "\n", nullptr, "one\ntwo"},
+      {"X11, merge separator", "\n", "\\n--\\n", "one\n--\ntwo"},
+      {"X11, a typed CR LF", "\n", "\\r\\n", "one\r\ntwo"},
+      {"X11, a typed tab", "\n", " |\\t", "one |\ttwo"},
+      {"Windows, merge separator", "\r\n", "\\n--\\n", "one\r\n--\r\ntwo"},
+  };
+  const std::int32_t first = AddClip({.text = "one"});
+  AddClip({.text = "two"});
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    desk().clipboard().SetTextLineBreak(row.line_break);
+    options().CheckBoxUseMergeSeparatorForStackPaste.SetChecked(row.merge_separator != nullptr);
+    if (row.merge_separator != nullptr) {
+      options().MemoMergeChoices.SetLines({row.merge_separator, ", "});
+    }
+    main().SetStackMarker(first, false);
+    desk().windows().SetForegroundWindow(target_);
+    main().TrackActiveWindow(false);
+    ForeignTextBox box(*program_, target_);
+    main().StackPasteAllAsBlock();
+    EXPECT_EQ(box.text, row.pasted);
+    // The option keeps what the user typed.
+    if (row.merge_separator != nullptr) {
+      EXPECT_EQ(options().MemoMergeChoices.Lines().front(), row.merge_separator);
+    }
   }
 }
 

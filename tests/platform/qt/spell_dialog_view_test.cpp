@@ -6,6 +6,7 @@
 // options dialog shows its pages, and its OK writes what the user ticked.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -19,6 +20,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -29,6 +32,7 @@
 #include <filesystem>
 #include <memory>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -307,6 +311,76 @@ TEST_F(SpellDialogOnXvfb, TheCustomDictionaryPageShowsEveryWordSheet) {
   EXPECT_TRUE(pair_edit_shown);
   EXPECT_EQ(custom_frame, QStringLiteral("Edit custom dictionary"));
   EXPECT_TRUE(custom_frame_holds_list);
+  EXPECT_EQ(VisibleTopLevel("TSpellCheckConfigDialogV4"), nullptr);
+}
+
+// At its default size the options dialog shows the Language page's dictionary list and the
+// word lists of the Custom Dictionary page whole: the page does not scroll, the list lies inside
+// the page's visible part and needs no sideways bar. Screenshots of the pages go to the
+// artifacts folder.
+TEST_F(SpellDialogOnXvfb, AtItsDefaultSizeThePagesShowTheirListsWhole) {
+  spell::TOrtoSpell& spell = StartSpell();
+  struct Look {
+    int page;
+    const char* sheet;  // the word sheet's tab on the Custom Dictionary page, or null
+    const char* list;
+    const char* shot;
+  };
+  static const Look looks[] = {
+      {1, nullptr, "AdditionalDictionariesList", "quillvane_spelling_options_language_whole.png"},
+      {2, "Adds", "IgnoreList", "quillvane_spelling_options_custom_adds_whole.png"},
+      {2, "Auto-Corrections", "AutoCorrectList", "quillvane_spelling_options_custom_pairs_whole.png"},
+  };
+  QStringList problems;
+  int shots = 0;
+  QSize shown_size;
+  // Looks at one page after the other, then closes the dialog.
+  std::function<void(QWidget*, std::size_t)> look_at = [&](QWidget* dialog, std::size_t at) {
+    if (at == std::size(looks)) {
+      Press(*dialog, "OK");
+      return;
+    }
+    const Look& look = looks[at];
+    if (auto* tabs = dialog->findChild<QTabBar*>("OptionsTabs")) tabs->setCurrentIndex(look.page);
+    if (auto* sheets = dialog->findChild<QTabWidget*>("EditCustomTabs"); sheets && look.sheet) {
+      for (int i = 0; i < sheets->count(); ++i) {
+        if (sheets->tabText(i) == QLatin1String(look.sheet)) sheets->setCurrentIndex(i);
+      }
+    }
+    const auto list = [dialog, &look] {
+      return dialog->findChild<QAbstractScrollArea*>(QString::fromLatin1(look.list));
+    };
+    testing_support::WhenHolds([list] {
+      return list() != nullptr && testing_support::ShownOnScreen(*list());
+    }, [&, dialog, list, at] {
+      const QString name = QString::fromLatin1(looks[at].list);
+      QWidget* up = list()->parentWidget();
+      while (up != nullptr && qobject_cast<QScrollArea*>(up) == nullptr) up = up->parentWidget();
+      auto* page = qobject_cast<QScrollArea*>(up);
+      if (page == nullptr) {
+        problems << name + QStringLiteral(": on no page");
+      } else {
+        const QRect in_view(list()->mapTo(page->viewport(), QPoint()), list()->size());
+        if (!page->viewport()->rect().contains(in_view)) {
+          problems << name + QStringLiteral(": cut at the page's edge");
+        }
+        if (page->verticalScrollBar()->isVisible()) problems << name + QStringLiteral(": the page scrolls");
+      }
+      if (list()->horizontalScrollBar()->isVisible()) problems << name + QStringLiteral(": a sideways bar");
+      if (ShootFrameWhenStill(*dialog, looks[at].shot)) ++shots;
+      look_at(dialog, at + 1);
+    }, "the list did not show");
+  };
+  testing_support::WhenTopLevelShows("TSpellCheckConfigDialogV4", [&](QWidget& dialog) {
+    shown_size = dialog.size();
+    look_at(&dialog, 0);
+  });
+  spell.DoShowConfigDialog();
+
+  EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("; ")).toStdString();
+  EXPECT_EQ(shots, static_cast<int>(std::size(looks)));
+  // Grown to show its pages, it still fits the screen.
+  EXPECT_LE(shown_size.height(), 1024);
   EXPECT_EQ(VisibleTopLevel("TSpellCheckConfigDialogV4"), nullptr);
 }
 

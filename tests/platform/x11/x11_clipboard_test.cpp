@@ -239,6 +239,35 @@ TEST_F(X11ClipboardTest, ARestoredBlobIsServedByteForByteForEveryTarget) {
   EXPECT_TRUE(again.getDropAll());
 }
 
+// A paste waits until its target has asked nothing more for a while: every request counts,
+// the list of targets and a refused one too, and each read of the data is a read, however
+// often one reader reads.
+TEST_F(X11ClipboardTest, EveryRequestOfAnotherProgramIsCountedAndEachReadOfTheData) {
+  blob->appendChunk(capture::KvClipFormatChunk(desktop::kCfText, "twice\0", 6, ""));
+  ASSERT_TRUE(blob->restoreClipboardContents(nullptr, "", -1)) << blob->getLastError();
+  struct Step {
+    const char* target;
+    const char* served;  // null: refused
+    std::uint64_t reads;
+    std::uint64_t requests;
+  } const steps[] = {
+      {"TARGETS", nullptr, 0, 1},
+      {"UTF8_STRING", "twice", 1, 2},
+      {"UTF8_STRING", "twice", 2, 3},
+      {"image/png", nullptr, 2, 4},
+  };
+  const std::uint64_t reads = clipboard->ReadsByOtherPrograms();
+  const std::uint64_t requests = clipboard->RequestsByOtherPrograms();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.target);
+    const auto pasted = RunXclip(display_name(), {"-selection", "clipboard", "-t", step.target, "-o"},
+                                 "", [this] { clipboard->ProcessEvents(); });
+    if (step.served != nullptr) EXPECT_EQ(pasted.output, step.served);
+    EXPECT_EQ(clipboard->ReadsByOtherPrograms() - reads, step.reads);
+    EXPECT_EQ(clipboard->RequestsByOtherPrograms() - requests, step.requests);
+  }
+}
+
 TEST_F(X11ClipboardTest, AnotherOwnerEndsOursAndEveryChangeIsNotified) {
   int changes = 0;
   clipboard->SetChangeHandler([&] { ++changes; });
