@@ -113,7 +113,7 @@ bool ClipStore::DoBackupMove(std::string& file_path) {
   // This backup is the newer one: a background backup still under way would replace it when
   // it ends in the same second, with older rows.
   StopBackupMove();
-  host_.ShowStatusMessage("Performing Backup Maintenance..");
+  host_.ShowProgressMessage("Performing Backup Maintenance..");
   file_path.clear();
   std::string failure;
   bool done = false;
@@ -296,11 +296,11 @@ bool ClipStore::BackupDatabaseNow(bool show_message) {
 
 // The percentage is not shown: the step names the work.
 void ClipStore::LEDRADatabaseBackupProgress(const std::string& step) {
-  host_.ShowStatusMessage("Performing Backup Maintenance.. " + step);
+  host_.ShowProgressMessage("Performing Backup Maintenance.. " + step);
 }
 
 void ClipStore::LEDRADatabaseRestoreProgress(const std::string& step) {
-  host_.ShowStatusMessage("Performing Database Restore.. " + step);
+  host_.ShowProgressMessage("Performing Database Restore.. " + step);
 }
 
 void ClipStore::LEDRADatabaseBackupLog(const std::string& line) { ShowEngineLogLine(host_, line); }
@@ -308,7 +308,7 @@ void ClipStore::LEDRADatabaseBackupLog(const std::string& line) { ShowEngineLogL
 void ClipStore::LEDRADatabaseRestoreLog(const std::string& line) { ShowEngineLogLine(host_, line); }
 
 bool ClipStore::DoRestore() {
-  host_.ShowStatusMessage("Performing DB Restore..");
+  host_.ShowProgressMessage("Performing DB Restore..");
   std::string failure;
   bool restored = false;
   bool taken_down = false;

@@ -33,6 +33,8 @@ class ClipStoreHost {
   // --- Maintenance, backup and restore: dialogs and the main window's records -----------------
   // A line in the status bar.
   virtual void ShowStatusMessage(const std::string&) {}
+  // A step of a backup or restore that holds the GUI thread: shown at once.
+  virtual void ShowProgressMessage(const std::string& text) { ShowStatusMessage(text); }
   // A line in the operations log.
   virtual void WriteLogLine(const std::string&) {}
   // A Yes/No box with its own caption; true for Yes. Nothing that asks goes ahead unanswered.

@@ -35,6 +35,7 @@ class TMainForm::ClipStoreHostImpl final : public clipstore::ClipStoreHost {
   std::string ExternalImageRoot() const override;
   // Maintenance, backup and restore (main_form_maintenance_host.cpp).
   void ShowStatusMessage(const std::string& text) override;
+  void ShowProgressMessage(const std::string& text) override;
   void WriteLogLine(const std::string& text) override { form_.WriteLogLine(text); }
   bool AskYesNo(const std::string& text, const std::string& caption, BoxIcon icon) override;
   std::optional<std::string> ChooseBackupFile(const std::string& folder) override;

@@ -11,6 +11,11 @@ void TMainForm::ClipStoreHostImpl::ShowStatusMessage(const std::string& text) {
   form_.ShowStatusMessage(text);
 }
 
+void TMainForm::ClipStoreHostImpl::ShowProgressMessage(const std::string& text) {
+  form_.ShowStatusMessage(text);
+  form_.StatusBar.PaintNow();
+}
+
 std::optional<std::string> TMainForm::ClipStoreHostImpl::ChooseBackupFile(const std::string& folder) {
   form_.OpenDialogBackups.initial_dir = folder;
   return form_.RunFileDialog(form_.OpenDialogBackups);

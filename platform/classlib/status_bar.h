@@ -36,6 +36,10 @@ class TStatusBar {
   void SetPanelTextAndColor(std::size_t index, std::string text, TColor color);
 
   void SetView(std::unique_ptr<TView> view) { view_ = std::move(view); }
+  // Shows the panels' texts at once: the steps of a long operation on the GUI thread.
+  void PaintNow() {
+    if (view_) view_->RefreshNow();
+  }
 
  private:
   void Changed() {

@@ -10,6 +10,8 @@ class TView {
   virtual ~TView() = default;
   // Reads the model's state again and shows it.
   virtual void Refresh() = 0;
+  // Shows it at once, also while the GUI thread is busy and its loop does not run.
+  virtual void RefreshNow() { Refresh(); }
   // Gives the shown control the keyboard focus; views of controls that take none ignore it.
   virtual void Focus() {}
 };

@@ -130,6 +130,13 @@ class StatusBarView final : public classlib::TView {
     }
   }
 
+  void RefreshNow() override {
+    Refresh();
+    for (QLabel* label : labels_) {
+      if (label->isVisible()) label->repaint();
+    }
+  }
+
  private:
   classlib::TStatusBar& model_;
   std::vector<QLabel*> labels_;  // owned by the bar

@@ -112,6 +112,8 @@ TEST_F(BackupRestoreTest, ABackupIsNamedByTheMomentAndStampsTheTime) {
   EXPECT_EQ(host_.status.back(), "Completed Backup Maintenance.");
   EXPECT_TRUE(Shows(host_.status, "Performing Backup Maintenance.. ClipTable (data)"));
   EXPECT_TRUE(Shows(host_.status, "Performing Backup Maintenance.. GroupTable (BLOBs)"));
+  // The steps hold the GUI thread: they are shown at once.
+  EXPECT_TRUE(Shows(host_.progress, "Performing Backup Maintenance.. ClipTable (data)"));
   EXPECT_TRUE(Shows(host_.log, "Backup of table GroupTable completed"));
   EXPECT_TRUE(Shows(host_.status, "Backup of table GroupTable completed"));
   EXPECT_EQ(host_.last_run[3], 46000.5);

@@ -60,6 +60,10 @@ class RecordingHost : public ClipStoreHost {
   void RequestFilterUpdate(int, bool) override { ++filter_updates; }
   std::string ExternalImageRoot() const override { return image_root; }
   void ShowStatusMessage(const std::string& text) override { status.push_back(text); }
+  void ShowProgressMessage(const std::string& text) override {
+    status.push_back(text);
+    progress.push_back(text);
+  }
   // The grid summary stands for the status line's normal text.
   void UpdateStatusBar() override { status.push_back("<summary>"); }
   void WriteLogLine(const std::string& text) override { log.push_back(text); }
@@ -97,7 +101,7 @@ class RecordingHost : public ClipStoreHost {
     return it == texts.end() ? std::string() : it->second;
   }
 
-  std::vector<std::string> messages, information, errors, boxes, questions, status,
+  std::vector<std::string> messages, information, errors, boxes, questions, status, progress,
       dialog_folders, log;
   std::map<std::string, std::string> texts;
   std::optional<std::string> chosen_backup;
