@@ -380,6 +380,9 @@ class TMainForm : public classlib::TForm,
                                      std::uint32_t event_ms);
   // Whether a click at event_ms is the second of the one stored in TrayClickTick.
   bool WithinTrayDoubleClick(std::uint32_t event_ms) const;
+  // TrayClickDelay and TrayDoubleClickWindow both become the desktop's double-click interval,
+  // where the desktop gives one.
+  void FollowDesktopDoubleClickInterval();
   void TimerDelayedTrayClickTimer();
   void TrayPopupMenuPopup();
   void FormActivate();
@@ -1417,6 +1420,8 @@ class TMainForm : public classlib::TForm,
   std::uint32_t WorkingSetTrimCount = 0;
   // The desktop's moment of the click that may become a double click's first; none when idle.
   std::optional<std::uint32_t> TrayClickTick;
+  // Stand-ins for a desktop without a double-click interval; otherwise both are that interval,
+  // so a second click within it always comes before the single click's menu.
   std::int32_t TrayClickDelay = 300;
   std::int32_t TrayDoubleClickWindow = 500;
   std::int32_t StackMarker = -1;
