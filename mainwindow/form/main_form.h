@@ -62,6 +62,7 @@
 #include "platform/classlib/timer.h"
 #include "platform/classlib/toast_popup.h"
 #include "platform/classlib/tray_icon.h"
+#include "platform/desktop/clipboard_watch.h"
 #include "platform/desktop/platform.h"
 #include "platform/os/instance_lock.h"
 #include "platform/os/instance_doorbell.h"
@@ -600,8 +601,9 @@ class TMainForm : public classlib::TForm,
   bool HandleSpecialReestablishApps(bool during_capture);
   static bool IsSpecialReestablishApp(const std::string& lower_file_name);
   static bool IsChainBreakingApp(const std::string& lower_file_name);
-  void zqClipboardMonitorChange();
-  void ScheduleDelayedClipboardEvent();
+  void zqClipboardMonitorChange(const desktop::ClipboardChange& change);
+  // set_before_join: the notice shows the clipboard as it was before the monitor joined.
+  void ScheduleDelayedClipboardEvent(bool set_before_join);
   void TimerDelayedClipboardEventTimer();
   void HandleDelayedClipboardEvent();
   void HandleClipboardEvent(bool forced);
@@ -1392,10 +1394,10 @@ class TMainForm : public classlib::TForm,
   // ErrorBoxCount as the database began to open: a start-up step's failure after a box of
   // this start-up is logged without another box.
   std::int32_t StartupErrorBoxMark = 0;
-  std::uint32_t CaptureResetClock = 0;
   std::uint32_t LastClipEventClock = 0;
   std::uint32_t LastClipboardEventClock = 0;
   std::uint32_t LastChainReestablishClock = 0;
+  // Set by a clock reset (each join); cleared by the first notice of a copy made since.
   bool CaptureResetPending = false;
   std::int32_t MaxExcerptSize = 100;
   std::int32_t ReestablishPeriodMinutes = 1;

@@ -7,7 +7,6 @@
 #include "mainwindow/form/main_form.h"
 #include "util/flag_scope.h"
 #include "mainwindow/settings/options_form.h"
-#include "platform/os/clock.h"
 #include "util/file_list_entry.h"
 #include "util/kv_existence.h"
 
@@ -141,7 +140,6 @@ bool TMainForm::RunPasteWriteFrame(const std::string& tag, const std::string& ot
     written = write();
     if (written) {
       PlayPasteSound();
-      CaptureResetClock = os::TickCountMs();
       ++PasteCount;
       ++PasteCountTotal;
     }

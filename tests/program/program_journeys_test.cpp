@@ -11,10 +11,12 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mainwindow/wait_until.h"
@@ -477,6 +479,20 @@ TEST_F(ProgramJourney, ADoubleRightClickOnTheTrayIconSwitchesCaptureOffAndOn) {
   EXPECT_EQ(AreaPixels(icon) == on, false) << "the single right-click switched capture";
   ASSERT_EQ(kill(pid_, SIGTERM), 0);
   EXPECT_EQ(WaitForExit(kExitTimeoutMs), 0);
+}
+
+// A copy made half a second after the window shows at start-up is stored; what the clipboard
+// held before the program started is not.
+TEST_F(ProgramJourney, ACopyHalfASecondAfterTheWindowShowsIsStored) {
+  CopyText("Held before the start 3q8d");
+  StartProgram();
+  const desktop::WindowHandle window = FindWindow(kMainTitle, kStartTimeoutMs);
+  ASSERT_NE(window, desktop::kNoWindow) << "no window titled Quillvane";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  CopyText("Copied half a second after the window showed 7m4v");
+  EXPECT_TRUE(WaitForDatabaseText("7m4v", 30000)) << "the copy was not stored";
+  EXPECT_FALSE(WaitForDatabaseText("3q8d", 0)) << "what the clipboard held before was stored";
+  QuitOrShow(window, "program_first_copy_quit.png");
 }
 
 // Capture switched off in the options stops at Accept and stays off after a restart: a copy
