@@ -24,14 +24,15 @@ void TzqClipboardMonitor::SetEnabled(bool enabled) {
 void TzqClipboardMonitor::AddToCbChain() {
   ++join_count_;
   membership_ = std::make_shared<int>(join_count_);
-  watch_.SetChangeHandler([this] { DrawClipboard(); });
+  watch_.SetChangeHandler(
+      [this](const desktop::ClipboardChange& change) { DrawClipboard(change); });
   watch_.SetHolderGoneHandler([this] {
     if (OnHolderGone) OnHolderGone(*this);
   });
-  // A viewer that joins is told of the clipboard at once.
+  // A viewer that joins is told at once of what the clipboard holds.
   std::weak_ptr<int> joined = membership_;
   loop_.Post([this, joined] {
-    if (!joined.expired()) DrawClipboard();
+    if (!joined.expired()) DrawClipboard(desktop::ClipboardChange{.SetBeforeWatching = true});
   });
 }
 
@@ -41,8 +42,8 @@ void TzqClipboardMonitor::RemoveFromCbChain() {
   watch_.SetHolderGoneHandler({});
 }
 
-void TzqClipboardMonitor::DrawClipboard() {
-  if (OnChange) OnChange(*this);
+void TzqClipboardMonitor::DrawClipboard(const desktop::ClipboardChange& change) {
+  if (OnChange) OnChange(*this, change);
 }
 
 }  // namespace capture

@@ -1,7 +1,8 @@
 // TzqClipboardMonitor: the component that tells the main window of every clipboard change. It
 // stands in for a member of the clipboard viewer chain over the desktop's change watch:
 // joining (Enabled true) starts the watch and, as joining the chain does, brings one change
-// notice at once (posted); leaving stops it. Its notices never outlive it. GUI thread.
+// notice at once (posted), which shows the clipboard as it was; leaving stops it. Its notices
+// never outlive it. GUI thread.
 #pragma once
 
 #include <functional>
@@ -27,8 +28,10 @@ class TzqClipboardMonitor : public classlib::TComponent {
   bool Enabled() const { return enabled_; }
   // Nothing for the current value; otherwise joins (true) or leaves (false).
   void SetEnabled(bool enabled);
-  // Called with the monitor for every change while it is joined.
-  std::function<void(TzqClipboardMonitor& sender)> OnChange;
+  // Called with the monitor for every change while it is joined; the change tells whether it
+  // shows the clipboard as it was before this join (the join's own notice always does).
+  std::function<void(TzqClipboardMonitor& sender, const desktop::ClipboardChange& change)>
+      OnChange;
   // Called while it is joined when the clipboard lost its content with the program that held
   // it (the desktop's holder-gone word).
   std::function<void(TzqClipboardMonitor& sender)> OnHolderGone;
@@ -39,7 +42,7 @@ class TzqClipboardMonitor : public classlib::TComponent {
  private:
   void AddToCbChain();
   void RemoveFromCbChain();
-  void DrawClipboard();
+  void DrawClipboard(const desktop::ClipboardChange& change);
 
   desktop::ClipboardWatch& watch_;
   classlib::MessageLoop& loop_;

@@ -14,8 +14,9 @@ void TMainForm::SetupCapture() {
       std::make_unique<capture::TzqClipboardMonitor>(platform_.ClipboardChanges(), Loop());
   // Stored disabled: start-up engages it once the database is open.
   zqClipboardMonitor->SetEnabled(false);
-  zqClipboardMonitor->OnChange = [this](capture::TzqClipboardMonitor&) {
-    zqClipboardMonitorChange();
+  zqClipboardMonitor->OnChange = [this](capture::TzqClipboardMonitor&,
+                                        const desktop::ClipboardChange& change) {
+    zqClipboardMonitorChange(change);
   };
   zqClipboardMonitor->OnHolderGone = [this](capture::TzqClipboardMonitor&) {
     ClipboardHolderGone();

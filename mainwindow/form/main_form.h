@@ -63,6 +63,7 @@
 #include "platform/classlib/timer.h"
 #include "platform/classlib/toast_popup.h"
 #include "platform/classlib/tray_icon.h"
+#include "platform/desktop/clipboard_watch.h"
 #include "platform/desktop/platform.h"
 #include "platform/os/instance_lock.h"
 #include "platform/os/instance_doorbell.h"
@@ -381,6 +382,9 @@ class TMainForm : public classlib::TForm,
                                      std::uint32_t event_ms);
   // Whether a click at event_ms is the second of the one stored in TrayClickTick.
   bool WithinTrayDoubleClick(std::uint32_t event_ms) const;
+  // TrayClickDelay and TrayDoubleClickWindow both become the desktop's double-click interval,
+  // where the desktop gives one.
+  void FollowDesktopDoubleClickInterval();
   void TimerDelayedTrayClickTimer();
   void TrayPopupMenuPopup();
   void FormActivate();
@@ -598,8 +602,9 @@ class TMainForm : public classlib::TForm,
   bool HandleSpecialReestablishApps(bool during_capture);
   static bool IsSpecialReestablishApp(const std::string& lower_file_name);
   static bool IsChainBreakingApp(const std::string& lower_file_name);
-  void zqClipboardMonitorChange();
-  void ScheduleDelayedClipboardEvent();
+  void zqClipboardMonitorChange(const desktop::ClipboardChange& change);
+  // set_before_join: the notice shows the clipboard as it was before the monitor joined.
+  void ScheduleDelayedClipboardEvent(bool set_before_join);
   void TimerDelayedClipboardEventTimer();
   void HandleDelayedClipboardEvent();
   void HandleClipboardEvent(bool forced);
@@ -1400,10 +1405,10 @@ class TMainForm : public classlib::TForm,
   // ErrorBoxCount as the database began to open: a start-up step's failure after a box of
   // this start-up is logged without another box.
   std::int32_t StartupErrorBoxMark = 0;
-  std::uint32_t CaptureResetClock = 0;
   std::uint32_t LastClipEventClock = 0;
   std::uint32_t LastClipboardEventClock = 0;
   std::uint32_t LastChainReestablishClock = 0;
+  // Set by a clock reset (each join); cleared by the first notice of a copy made since.
   bool CaptureResetPending = false;
   std::int32_t MaxExcerptSize = 100;
   std::int32_t ReestablishPeriodMinutes = 1;
@@ -1428,6 +1433,8 @@ class TMainForm : public classlib::TForm,
   std::uint32_t WorkingSetTrimCount = 0;
   // The desktop's moment of the click that may become a double click's first; none when idle.
   std::optional<std::uint32_t> TrayClickTick;
+  // Stand-ins for a desktop without a double-click interval; otherwise both are that interval,
+  // so a second click within it always comes before the single click's menu.
   std::int32_t TrayClickDelay = 300;
   std::int32_t TrayDoubleClickWindow = 500;
   std::int32_t StackMarker = -1;

@@ -4,6 +4,9 @@
 // desktop gave the clicks.
 #include "mainwindow/form/main_form.h"
 
+#include <cstdint>
+#include <optional>
+
 #include "mainwindow/settings/options_form.h"
 
 namespace mainwindow {
@@ -11,6 +14,9 @@ namespace {
 
 constexpr std::uint32_t kTrayIconUpdaterMs = 400;
 constexpr std::uint32_t kTrayBalloonTimeoutMs = 3000;
+// The single click's delay and the double click's window where the desktop gives no interval.
+constexpr std::int32_t kStandInClickDelayMs = 300;
+constexpr std::int32_t kStandInDoubleClickWindowMs = 500;
 // ComboBoxInactiveMemUse's items.
 constexpr int kMinimalMemoryUse = 1;
 constexpr int kStayInMemoryLonger = 2;
@@ -52,6 +58,7 @@ void TMainForm::SetupTrayIcon() {
   TimerTrayIconUpdater.SetEnabled(false);
   TimerTrayIconUpdater.SetInterval(kTrayIconUpdaterMs);
   TimerTrayIconUpdater.SetOnTimer([this] { TimerTrayIconUpdaterTimer(); });
+  FollowDesktopDoubleClickInterval();
   TimerDelayedTrayClick.SetEnabled(false);
   TimerDelayedTrayClick.SetInterval(static_cast<std::uint32_t>(TrayClickDelay));
   TimerDelayedTrayClick.SetOnTimer([this] { TimerDelayedTrayClickTimer(); });
@@ -147,6 +154,18 @@ void TMainForm::TimerTrayIconUpdaterTimer() {
   UpdateTrayIconState();
 }
 
+void TMainForm::FollowDesktopDoubleClickInterval() {
+  // One interval for both: with a delay shorter than the window, the menu would open before a
+  // second click still within the window, and that click would land on the menu.
+  const std::optional<std::uint32_t> interval_ms = platform_.DoubleClickIntervalMs();
+  if (interval_ms) {
+    TrayClickDelay = TrayDoubleClickWindow = static_cast<std::int32_t>(*interval_ms);
+  } else {
+    TrayClickDelay = kStandInClickDelayMs;
+    TrayDoubleClickWindow = kStandInDoubleClickWindowMs;
+  }
+}
+
 bool TMainForm::WithinTrayDoubleClick(std::uint32_t event_ms) const {
   // Compared by unsigned difference: the desktop's clock wraps, and an earlier moment is no
   // second click.
@@ -156,11 +175,13 @@ bool TMainForm::WithinTrayDoubleClick(std::uint32_t event_ms) const {
 
 // States: idle (no TrayClickTick, or one older than the double-click window) -> first click
 // stored with the delay timer running -> either the timer fires (a menu; TrayClickTick keeps
-// its value, so a click within the window of the first still counts as its second) or a
-// second click comes within the window (double click; back to idle).
+// its value, so a click within the window of the first, read late by a busy program, still
+// counts as its second) or a second click comes within the window (double click; back to
+// idle). Delay and window are the same interval.
 void TMainForm::acTrayIconMouseUp(classlib::TTrayButton button, std::int32_t x, std::int32_t y,
                                   std::uint32_t event_ms) {
   acTrayIconMouseDown(button);
+  FollowDesktopDoubleClickInterval();
   if (!WithinTrayDoubleClick(event_ms)) {
     TrayClickButton = button;
     TrayClickX = x;
@@ -185,6 +206,7 @@ void TMainForm::acTrayIconMouseUp(classlib::TTrayButton button, std::int32_t x, 
 
 bool TMainForm::acTrayIconPressWhileMenuShows(classlib::TTrayButton button, std::int32_t x,
                                               std::int32_t y, std::uint32_t event_ms) {
+  FollowDesktopDoubleClickInterval();
   if (!WithinTrayDoubleClick(event_ms)) return false;
   acTrayIconMouseUp(button, x, y, event_ms);
   return true;

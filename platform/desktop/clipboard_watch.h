@@ -8,11 +8,21 @@
 
 namespace desktop {
 
+// What a change notice tells of the change.
+struct ClipboardChange {
+  // The content was put on the clipboard before the current change handler was given: the
+  // notice shows the clipboard as it was before watching began, not a copy made since.
+  bool SetBeforeWatching = false;
+};
+
 class ClipboardWatch {
  public:
+  using ChangeHandler = std::function<void(const ClipboardChange&)>;
+
   virtual ~ClipboardWatch() = default;
-  // Replaces the handler; an empty one stops the calls.
-  virtual void SetChangeHandler(std::function<void()> handler) = 0;
+  // Replaces the handler; an empty one stops the calls. Watching begins anew with each
+  // handler given.
+  virtual void SetChangeHandler(ChangeHandler handler) = 0;
   // Replaces the handler of an emptied clipboard, called from the loop while the clipboard is
   // still held by no one; an empty one stops the calls.
   virtual void SetHolderGoneHandler(std::function<void()> handler) = 0;

@@ -2,8 +2,10 @@
 // real one (X11 with Qt views) or the simulated one of the tests. GUI thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/desktop/clipboard.h"
@@ -58,6 +60,9 @@ class Platform {
   virtual classlib::TViewFactory* Views() = 0;
   // Whether the desktop has a notification area for tray icons.
   virtual bool HasTray() const = 0;
+  // The desktop's double-click interval: a second click closer than this to the first makes
+  // them one double click. None where the desktop gives none.
+  virtual std::optional<std::uint32_t> DoubleClickIntervalMs() const { return std::nullopt; }
   // The folder of the entries that start programs when the user logs in; empty where the
   // desktop has none.
   virtual std::string LoginStartFolder() const { return {}; }

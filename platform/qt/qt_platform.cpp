@@ -6,7 +6,9 @@
 #include <QMenu>
 #include <QDialog>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QSessionManager>
+#include <QStyleHints>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
 
@@ -281,6 +283,13 @@ desktop::Printing* QtPlatform::Printers() { return &parts_->printing; }
 desktop::ProgramIcons* QtPlatform::Icons() { return &parts_->icons; }
 QtPrinting& QtPlatform::QtPrinters() { return parts_->printing; }
 bool QtPlatform::HasTray() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+std::optional<std::uint32_t> QtPlatform::DoubleClickIntervalMs() const {
+  // Read each time: the desktop's settings service may change it while the program runs.
+  const int interval_ms = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+  if (interval_ms <= 0) return std::nullopt;
+  return static_cast<std::uint32_t>(interval_ms);
+}
 std::string QtPlatform::LoginStartFolder() const {
   return os::UserFolderPath(os::UserFolder::kApplicationData) + "/autostart";
 }

@@ -4,7 +4,9 @@
 // Xlib out of the program. GUI thread.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -46,6 +48,7 @@ class QtPlatform final : public desktop::Platform {
   // The printers as Qt gives them (tests send the jobs to a PDF file).
   QtPrinting& QtPrinters();
   bool HasTray() const override;
+  std::optional<std::uint32_t> DoubleClickIntervalMs() const override;
   // The freedesktop autostart folder of the user's configuration home.
   std::string LoginStartFolder() const override;
   void SetSessionHandler(std::function<void(SessionEvent)> handler) override;

@@ -115,7 +115,10 @@ bool SimClipboard::Close() {
   return true;
 }
 
-void SimClipboard::SetChangeHandler(std::function<void()> handler) { on_change_ = std::move(handler); }
+void SimClipboard::SetChangeHandler(ChangeHandler handler) {
+  on_change_ = std::move(handler);
+  watching_after_change_ = change_count_;
+}
 
 void SimClipboard::SetHolderGoneHandler(std::function<void()> handler) {
   on_holder_gone_ = std::move(handler);
@@ -167,10 +170,12 @@ void SimClipboard::PutFromThisProgram(std::vector<Entry> formats) {
 }
 
 void SimClipboard::ScheduleNotification() {
-  ++change_count_;
-  AfterNotifyDelay([this] {
+  const int change = ++change_count_;
+  AfterNotifyDelay([this, change] {
     Record("change notified");
-    if (on_change_) on_change_();
+    if (on_change_) {
+      on_change_(desktop::ClipboardChange{.SetBeforeWatching = change <= watching_after_change_});
+    }
   });
 }
 

@@ -43,7 +43,7 @@ class SimClipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   std::uint64_t ReadsByOtherPrograms() const override { return reads_by_others_; }
   std::uint64_t RequestsByOtherPrograms() const override { return requests_by_others_; }
   std::string TextLineBreak() const override { return line_break_; }
-  void SetChangeHandler(std::function<void()> handler) override;
+  void SetChangeHandler(ChangeHandler handler) override;
   void SetHolderGoneHandler(std::function<void()> handler) override;
 
   // The test's side.
@@ -95,7 +95,7 @@ class SimClipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   std::vector<Entry> formats_;
   std::set<desktop::ClipboardFormat> failing_;
   std::map<desktop::ClipboardFormat, std::uint64_t> announced_sizes_;
-  std::function<void()> on_change_;
+  ChangeHandler on_change_;
   std::function<void()> on_holder_gone_;
   std::set<classlib::MessageLoop::TimerId> pending_notifications_;
   std::uint32_t notify_delay_ms_ = kDefaultNotifyDelayMs;
@@ -104,6 +104,8 @@ class SimClipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   int open_count_ = 0;
   int open_attempts_ = 0;
   int change_count_ = 0;
+  // Changes are numbered from 1: those up to this one were made before the handler was given.
+  int watching_after_change_ = 0;
   std::uint64_t reads_by_others_ = 0;
   std::uint64_t requests_by_others_ = 0;
   std::string line_break_ = "\r\n";

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/desktop/platform.h"
@@ -20,6 +22,8 @@ namespace sim {
 
 class SimPlatform : public desktop::Platform {
  public:
+  static constexpr std::uint32_t kDefaultDoubleClickIntervalMs = 400;
+
   explicit SimPlatform(classlib::MessageLoop& loop)
       : desktop_(loop), modal_(desktop_.trace()), hotkeys_(loop, desktop_.trace()),
         file_dialogs_(desktop_.trace()) {}
@@ -47,6 +51,13 @@ class SimPlatform : public desktop::Platform {
   SimModalDriver& Modal() { return modal_; }
   bool HasTray() const override { return has_tray_; }
   void SetHasTray(bool has_tray) { has_tray_ = has_tray; }
+  // A desktop's usual 400 ms until a test sets another; none for a desktop that gives none.
+  std::optional<std::uint32_t> DoubleClickIntervalMs() const override {
+    return double_click_interval_ms_;
+  }
+  void SetDoubleClickIntervalMs(std::optional<std::uint32_t> interval_ms) {
+    double_click_interval_ms_ = interval_ms;
+  }
   // None until a test names one: a test run must never start programs at the user's login.
   std::string LoginStartFolder() const override { return login_start_folder_; }
   void SetLoginStartFolder(std::string folder) { login_start_folder_ = std::move(folder); }
@@ -74,6 +85,7 @@ class SimPlatform : public desktop::Platform {
   SimProgramIcons icons_;
   SimFileDialogs file_dialogs_;
   bool has_tray_ = true;
+  std::optional<std::uint32_t> double_click_interval_ms_ = kDefaultDoubleClickIntervalMs;
   std::string login_start_folder_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -25,6 +26,14 @@ using Clock = std::chrono::steady_clock;
 // How long an owner may take to answer one conversion or one INCR piece.
 constexpr std::chrono::milliseconds kAnswerTimeout{3000};
 constexpr std::size_t kMaxIncrChunkBytes = 1 << 20;
+
+// Whether the server time is not later than since, on the server's 32-bit millisecond clock,
+// which wraps; CurrentTime for either is no time, and then nothing counts as earlier.
+bool NotLater(Time time, Time since) {
+  if (time == CurrentTime || since == CurrentTime) return false;
+  const auto ahead = static_cast<std::uint32_t>(time) - static_cast<std::uint32_t>(since);
+  return ahead == 0 || ahead >= 0x80000000u;
+}
 
 bool IsTextFormat(desktop::ClipboardFormat format) {
   return format == desktop::kCfText || format == desktop::kCfUnicodeText;
@@ -59,7 +68,9 @@ struct X11Clipboard::State {
   Atom utf8 = None, property = None, time_property = None;
   // Requests for what this client serves arrive while the program idles.
   std::unique_ptr<ConnectionWatch> watch;
-  std::function<void()> on_change;
+  ChangeHandler on_change;
+  // The server's time when the change handler was given; CurrentTime when unknown.
+  Time watching_since = CurrentTime;
   std::function<void()> on_holder_gone;
   std::function<bool()> views_own;
   std::size_t chunk_bytes = 0;
@@ -157,8 +168,10 @@ X11Clipboard::~X11Clipboard() {
   XFlush(state_->display());
 }
 
-void X11Clipboard::SetChangeHandler(std::function<void()> handler) {
-  state_->on_change = std::move(handler);
+void X11Clipboard::SetChangeHandler(ChangeHandler handler) {
+  State& s = *state_;
+  s.on_change = std::move(handler);
+  s.watching_since = s.on_change ? s.ServerTime() : CurrentTime;
 }
 
 void X11Clipboard::SetHolderGoneHandler(std::function<void()> handler) {
@@ -195,10 +208,14 @@ void X11Clipboard::State::HandleEvent(XEvent& event) {
   if (event.type == xfixes_event_base + XFixesSelectionNotify) {
     const auto& notify = reinterpret_cast<const XFixesSelectionNotifyEvent&>(event);
     if (notify.selection != clipboard) return;
-    // Later, from the loop: the notice may arrive in the middle of a read.
+    // Later, from the loop: the notice may arrive in the middle of a read. The server dated
+    // the owner's taking of the selection, however late the notice comes; the date is set
+    // against the watch's start when the notice is delivered (the watch may begin meanwhile).
     if (notify.subtype == XFixesSetSelectionOwnerNotify && on_change) {
-      loop.Post([this] {
-        if (on_change) on_change();
+      const Time set_at = notify.selection_timestamp;
+      loop.Post([this, set_at] {
+        if (!on_change) return;
+        on_change(desktop::ClipboardChange{.SetBeforeWatching = NotLater(set_at, watching_since)});
       });
     }
     if (notify.subtype != XFixesSetSelectionOwnerNotify || notify.owner == None) {

@@ -35,7 +35,9 @@ class X11Clipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   std::vector<desktop::ClipboardFormat> EnumFormats() override;
   desktop::ClipboardData GetData(desktop::ClipboardFormat format, std::uint64_t max_bytes) override;
   bool Close() override;
-  void SetChangeHandler(std::function<void()> handler) override;
+  // Notes the server's time: a change whose selection time is not later shows the clipboard
+  // as it was before watching began.
+  void SetChangeHandler(ChangeHandler handler) override;
   void SetHolderGoneHandler(std::function<void()> handler) override;
 
   // Handles the events that wait: requests for what this client serves, and owner changes.

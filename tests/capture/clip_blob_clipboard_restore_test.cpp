@@ -57,7 +57,7 @@ TEST_F(ClipboardRestoreTest, AnEmptyBlobLeavesTheClipboardAlone) {
 
 TEST_F(ClipboardRestoreTest, EveryChunkGoesBackWithThePlacedMarker) {
   int changes = 0;
-  desktop.clipboard().SetChangeHandler([&] { ++changes; });
+  desktop.clipboard().SetChangeHandler([&](const desktop::ClipboardChange&) { ++changes; });
   desktop.clipboard().PutFromOtherProgram({{desktop::kCfOemText, B("old")}});
   desktop.RunFor(sim::SimClipboard::kDefaultNotifyDelayMs);
   ASSERT_EQ(changes, 1);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/desktop/clipboard_formats.h"
 #include "platform/sim/sim_desktop.h"
 
@@ -21,7 +24,9 @@ class ClipboardMonitorTest : public ::testing::Test {
 
 TEST_F(ClipboardMonitorTest, JoiningBringsOneNoticeAndEveryChangeOneMore) {
   TzqClipboardMonitor monitor(desktop.clipboard(), loop);
-  monitor.OnChange = [this](TzqClipboardMonitor&) { ++changes; };
+  monitor.OnChange = [this](TzqClipboardMonitor&, const desktop::ClipboardChange&) {
+    ++changes;
+  };
   desktop.RunFor(5);
   EXPECT_EQ(changes, 1);
   Copy("a");
@@ -33,7 +38,9 @@ TEST_F(ClipboardMonitorTest, JoiningBringsOneNoticeAndEveryChangeOneMore) {
 
 TEST_F(ClipboardMonitorTest, EnabledUnchangedJoinsNothingAndLeavingStopsTheNotices) {
   TzqClipboardMonitor monitor(desktop.clipboard(), loop);
-  monitor.OnChange = [this](TzqClipboardMonitor&) { ++changes; };
+  monitor.OnChange = [this](TzqClipboardMonitor&, const desktop::ClipboardChange&) {
+    ++changes;
+  };
   monitor.SetEnabled(true);
   EXPECT_EQ(monitor.JoinCount(), 1);
   monitor.SetEnabled(false);
@@ -49,10 +56,29 @@ TEST_F(ClipboardMonitorTest, EnabledUnchangedJoinsNothingAndLeavingStopsTheNotic
   EXPECT_EQ(changes, 1);
 }
 
+// The join's own notice and that of a change made while out of the watch, which comes after
+// the join, show the clipboard as it was before the join; a copy made since does not.
+TEST_F(ClipboardMonitorTest, NoticesTellWhetherTheyShowTheClipboardAsItWasBeforeTheJoin) {
+  TzqClipboardMonitor monitor(desktop.clipboard(), loop);
+  monitor.SetEnabled(false);
+  std::vector<bool> before_join;
+  monitor.OnChange = [&](TzqClipboardMonitor&, const desktop::ClipboardChange& change) {
+    before_join.push_back(change.SetBeforeWatching);
+  };
+  Copy("made while out");
+  monitor.SetEnabled(true);
+  desktop.RunFor(50);
+  Copy("made since");
+  desktop.RunFor(50);
+  EXPECT_EQ(before_join, (std::vector<bool>{true, true, false}));
+}
+
 TEST_F(ClipboardMonitorTest, ADestroyedMonitorHearsNothing) {
   {
     TzqClipboardMonitor monitor(desktop.clipboard(), loop);
-    monitor.OnChange = [this](TzqClipboardMonitor&) { ++changes; };
+    monitor.OnChange = [this](TzqClipboardMonitor&, const desktop::ClipboardChange&) {
+    ++changes;
+  };
     Copy("a");
   }
   desktop.RunFor(50);

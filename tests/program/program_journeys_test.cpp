@@ -11,10 +11,12 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mainwindow/wait_until.h"
@@ -412,8 +414,10 @@ TEST_F(ProgramJourney, AFavouriteSearchIsInTheDropDownAfterARestart) {
   QuitOrShow(window, "program_favourite_restart_quit.png");
 }
 
-// With a notification area the first start shows only the tray icon; a double right-click on
-// it switches capture off (the icon changes) and a second one on again (capture resumes).
+// With a notification area the first start shows only the tray icon. Double right-clicks on
+// it, their clicks 150, 250 and 350 ms apart (all within the desktop's 400 ms double-click
+// interval), switch capture off, on and off again; the icon shows which, and no menu opens.
+// A single right-click still opens the tray menu.
 TEST_F(ProgramJourney, ADoubleRightClickOnTheTrayIconSwitchesCaptureOffAndOn) {
   testing_support::XEmbedTray tray(display_name());
   ASSERT_TRUE(WaitUntil([&] { return tray.Ready(); }, 10000, 50)) << "no notification area";
@@ -422,16 +426,15 @@ TEST_F(ProgramJourney, ADoubleRightClickOnTheTrayIconSwitchesCaptureOffAndOn) {
   ASSERT_TRUE(WaitUntil([&] { return tray.DockedIcons() > 0; }, 30000, 100)) << "no tray icon";
   EXPECT_TRUE(WaitForNoWindow(kMainTitle, 20000)) << "the window stays at the first start";
   const desktop::Rect icon{kTrayIconX - 12, kTrayIconY - 12, kTrayIconX + 12, kTrayIconY + 12};
+  const std::string at_x = std::to_string(kTrayIconX);
+  const std::string at_y = std::to_string(kTrayIconY);
   // The display draws the pointer into its pixels: every look at the icon is taken with the
-  // pointer where each double click leaves it.
+  // pointer where each click leaves it, off the icon before its hint could show.
   ASSERT_EQ(RunXdotool(display_name(), {"mousemove", "--sync", "400", "400"}), 0);
   ScreenshotWhenStill(icon, "program_tray_icon_on.png");
   const std::string on = AreaPixels(icon);
   ASSERT_FALSE(on.empty());
-  // A program stalled past the single click's 300 ms (a sanitized build on a busy machine) may
-  // open the tray menu as well, before it reads the second click: that menu is closed unused.
-  // The notification area is itself such a window; the pointer leaves the icon before its hint
-  // could show.
+  // The notification area is itself such a window: a menu is a popup it did not show.
   std::vector<unsigned long> shown_before = testing_support::MappedPopups(display_name());
   std::ranges::sort(shown_before);
   const auto menu_shows = [&] {
@@ -439,29 +442,57 @@ TEST_F(ProgramJourney, ADoubleRightClickOnTheTrayIconSwitchesCaptureOffAndOn) {
     std::ranges::sort(shown);
     return !std::ranges::includes(shown_before, shown);
   };
-  const auto double_right_click = [&] {
-    const int status = RunXdotool(
-        display_name(), {"mousemove", "--sync", std::to_string(kTrayIconX),
-                         std::to_string(kTrayIconY), "click", "--repeat", "2", "--delay", "200",
-                         "3", "mousemove", "400", "400"});
-    if (WaitUntil(menu_shows, 1000, 100)) {
-      RunXdotool(display_name(), {"key", "Escape"});
-      EXPECT_TRUE(WaitUntil([&] { return !menu_shows(); }, 10000, 100));
-    }
-    return status;
+  const auto close_menu = [&] {
+    RunXdotool(display_name(), {"key", "Escape"});
+    EXPECT_TRUE(WaitUntil([&] { return !menu_shows(); }, 10000, 100)) << "the menu stays";
   };
-  ASSERT_EQ(double_right_click(), 0);
-  EXPECT_TRUE(WaitUntil([&] { return AreaPixels(icon) != on; }, 30000, 100))
-      << "the icon does not show capture off";
-  ScreenshotWhenStill(icon, "program_tray_icon_off.png");
-  ASSERT_EQ(double_right_click(), 0);
-  // A sanitized program on a busy machine can take seconds to repaint its icon.
-  EXPECT_TRUE(WaitUntil([&] { return AreaPixels(icon) == on; }, 30000, 100))
-      << "the icon does not show capture on again (program_tray_icon_on_again.png shows it)";
-  Screenshot(icon, "program_tray_icon_on_again.png");
-  EXPECT_TRUE(CopyTextUntilStored("Captured after the tray switch 6h2w"));
+  const struct {
+    int apart_ms;
+    bool capture_on;  // after the double click
+    const char* screenshot;
+  } rows[] = {{150, false, "program_tray_icon_off_150ms.png"},
+              {250, true, "program_tray_icon_on_250ms.png"},
+              {350, false, "program_tray_icon_off_350ms.png"}};
+  std::string before = on;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.apart_ms) + " ms apart");
+    ASSERT_EQ(RunXdotool(display_name(),
+                         {"mousemove", "--sync", at_x, at_y, "click", "--repeat", "2", "--delay",
+                          std::to_string(row.apart_ms), "3", "mousemove", "400", "400"}),
+              0);
+    // A sanitized program on a busy machine can take seconds to repaint its icon.
+    EXPECT_TRUE(WaitUntil([&] { return AreaPixels(icon) != before; }, 30000, 100))
+        << "the icon does not change (" << row.screenshot << " shows it)";
+    ScreenshotWhenStill(icon, row.screenshot);
+    before = AreaPixels(icon);
+    EXPECT_EQ(before == on, row.capture_on) << "the icon shows the wrong state";
+    // The single click's menu would follow the interval.
+    if (WaitUntil(menu_shows, 2000, 100)) {
+      ADD_FAILURE() << "a menu opened as well";
+      close_menu();
+    }
+  }
+  ASSERT_EQ(RunXdotool(display_name(), {"mousemove", "--sync", at_x, at_y, "click", "3"}), 0);
+  EXPECT_TRUE(WaitUntil(menu_shows, 30000, 100)) << "a single right-click opens no menu";
+  ScreenshotWhenStill(desktop::Rect{0, 0, 640, 480}, "program_tray_menu.png");
+  close_menu();
+  EXPECT_EQ(AreaPixels(icon) == on, false) << "the single right-click switched capture";
   ASSERT_EQ(kill(pid_, SIGTERM), 0);
   EXPECT_EQ(WaitForExit(kExitTimeoutMs), 0);
+}
+
+// A copy made half a second after the window shows at start-up is stored; what the clipboard
+// held before the program started is not.
+TEST_F(ProgramJourney, ACopyHalfASecondAfterTheWindowShowsIsStored) {
+  CopyText("Held before the start 3q8d");
+  StartProgram();
+  const desktop::WindowHandle window = FindWindow(kMainTitle, kStartTimeoutMs);
+  ASSERT_NE(window, desktop::kNoWindow) << "no window titled Quillvane";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  CopyText("Copied half a second after the window showed 7m4v");
+  EXPECT_TRUE(WaitForDatabaseText("7m4v", 30000)) << "the copy was not stored";
+  EXPECT_FALSE(WaitForDatabaseText("3q8d", 0)) << "what the clipboard held before was stored";
+  QuitOrShow(window, "program_first_copy_quit.png");
 }
 
 // Capture switched off in the options stops at Accept and stays off after a restart: a copy

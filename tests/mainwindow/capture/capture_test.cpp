@@ -58,38 +58,84 @@ TEST_F(CaptureTest, TheDelayOptionIsClampedAndZeroMeans100) {
   }
 }
 
-TEST_F(CaptureTest, AChangeSoonAfterARejoinIsIgnoredALaterOneScheduled) {
+// A notice that shows the clipboard as it was before the join and comes within 100 ms of it
+// (the join's own, or one of a copy made just before) schedules nothing; a later one is
+// scheduled but files nothing. A copy made since the join is captured however soon it comes.
+TEST_F(CaptureTest, OnlyACopyMadeSinceARejoinIsCapturedHoweverSoon) {
   FrontWindowOf("/usr/bin/gedit");
-  main().ReestablishClipboardChainClick();
-  // The join brings its own notice at once: counted as ignored.
-  auto counts = main().CaptureCounters();
-  RunFor(1);
-  EXPECT_EQ(main().CaptureCounters().ignore, counts.ignore + 1);
-  counts = main().CaptureCounters();
-  desk().clipboard().SetNotifyDelay(79);
-  CopyText("at 80 ms");
-  RunFor(100);
-  EXPECT_EQ(main().CaptureCounters().ignore, counts.ignore + 1);
-  EXPECT_EQ(main().CaptureCounters().triggered, counts.triggered);
-  desk().clipboard().SetNotifyDelay(19);
-  CopyText("at 120 ms");
-  RunFor(20);
-  EXPECT_EQ(main().CaptureCounters().triggered, counts.triggered + 1);
+  CopyText("captured before");
+  RunFor(300);
+  ASSERT_EQ(Newest("ClipText"), "captured before");
+  const struct {
+    const char* name;
+    bool made_since_join;
+    std::uint32_t notice_after_join_ms;
+    bool scheduled;
+    bool stored;
+  } rows[] = {{"made before, told at 80 ms", false, 80, false, false},
+              {"made before, told at 120 ms", false, 120, true, false},
+              {"made since, told at 80 ms", true, 80, true, true}};
+  int copy = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    RunFor(2000);
+    const std::string text = "copy " + std::to_string(++copy);
+    const int rows_before = RowCount();
+    if (!row.made_since_join) {
+      desk().clipboard().SetNotifyDelay(row.notice_after_join_ms);
+      CopyText(text);
+    }
+    main().ReestablishClipboardChainClick();
+    // The join's own notice comes at once: counted as ignored.
+    auto counts = main().CaptureCounters();
+    RunFor(1);
+    EXPECT_EQ(main().CaptureCounters().ignore, counts.ignore + 1);
+    counts = main().CaptureCounters();
+    if (row.made_since_join) {
+      desk().clipboard().SetNotifyDelay(row.notice_after_join_ms - 1);
+      CopyText(text);
+    }
+    RunFor(row.notice_after_join_ms);
+    EXPECT_EQ(main().CaptureCounters().triggered - counts.triggered, row.scheduled ? 1u : 0u);
+    EXPECT_EQ(main().CaptureCounters().ignore - counts.ignore, row.scheduled ? 0u : 1u);
+    RunFor(2000);
+    EXPECT_EQ(RowCount() - rows_before, row.stored ? 1 : 0);
+    if (row.stored) EXPECT_EQ(Newest("ClipText"), text);
+    desk().clipboard().SetNotifyDelay(sim::SimClipboard::kDefaultNotifyDelayMs);
+  }
 }
 
-TEST_F(CaptureTest, TheReestablishCommandSkipsChangesForASecond) {
+// Joining, whether capture is switched on (as the start-up does) or the chain re-established,
+// files nothing the clipboard already held, however long after; a copy made half a second
+// after the join is stored.
+TEST_F(CaptureTest, AJoinFilesWhatTheClipboardHeldNeverButACopyHalfASecondLater) {
   FrontWindowOf("/usr/bin/gedit");
-  main().ReestablishClipboardChainClick();
-  desk().clipboard().SetNotifyDelay(120);
-  const auto counts = main().CaptureCounters();
-  CopyText("within the second");
-  RunFor(600);
-  EXPECT_EQ(main().CaptureCounters().triggered, counts.triggered + 1);
-  EXPECT_TRUE(CaptureTimes().empty()) << "scheduled, then refused by the reset window";
-  RunFor(500);
-  CopyText("after the second");
-  RunFor(600);
-  EXPECT_EQ(CaptureTimes().size(), 1u);
+  const struct {
+    const char* name;
+    bool reestablish;  // else capture switched off and on
+  } rows[] = {{"capture switched on", false}, {"chain re-established", true}};
+  int copy = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    main().SetClipboardMonitoring(false);
+    const std::string held = "held while capture was off " + std::to_string(++copy);
+    CopyText(held);
+    RunFor(300);
+    main().SetClipboardMonitoring(true);
+    if (row.reestablish) {
+      RunFor(2000);
+      main().ReestablishClipboardChainClick();
+    }
+    const int rows_before = RowCount();
+    RunFor(500);
+    const std::string copied = "copied half a second later " + std::to_string(copy);
+    CopyText(copied);
+    RunFor(400);
+    EXPECT_EQ(RowCount() - rows_before, 1);
+    EXPECT_EQ(Newest("ClipText"), copied);
+    RunFor(3000);
+    EXPECT_EQ(RowCount() - rows_before, 1) << "what the clipboard held was filed";
+  }
 }
 
 // On X11 the clipboard empties when the program that copied ends: while capture is on, the

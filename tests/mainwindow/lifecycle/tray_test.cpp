@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,36 +81,89 @@ TEST_F(TrayTest, TwoRightClicksSwitchCaptureAndItsIcon) {
   EXPECT_EQ(tray().PopupCount(), 0u);
 }
 
-TEST_F(TrayTest, OneClickOpensItsMenuAfter300Ms) {
+// The desktop's double-click interval is both the wait before a single click's menu and the
+// span of a double click: a second click anywhere within it is read before the menu opens.
+TEST_F(TrayTest, TwoRightClicksWithinTheDesktopsIntervalSwitchCaptureAndOpenNoMenu) {
+  struct Row {
+    const char* name;
+    std::uint32_t interval_ms;  // the desktop's double-click interval
+    std::uint32_t apart_ms;
+  };
+  const Row rows[] = {{"150 ms apart", 400, 150},
+                      {"250 ms apart", 400, 250},
+                      {"350 ms apart", 400, 350},
+                      {"550 ms apart with a 600 ms interval", 600, 550}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    program_->platform.SetDoubleClickIntervalMs(row.interval_ms);
+    const bool monitoring = main().MonitoringEngaged();
+    const std::uint32_t popups = tray().PopupCount();
+    Click(TTrayButton::kRight);
+    RunFor(row.apart_ms);
+    Click(TTrayButton::kRight);
+    EXPECT_EQ(main().MonitoringEngaged(), !monitoring);
+    EXPECT_EQ(main().TrayIconImage(), monitoring ? TMainForm::kTrayImageNotMonitoring
+                                                 : TMainForm::kTrayImageMonitoring);
+    RunFor(2000);
+    EXPECT_EQ(tray().PopupCount(), popups) << "a menu opened as well";
+  }
+}
+
+TEST_F(TrayTest, OneClickOpensItsMenuOnceTheDesktopsIntervalHasPassed) {
   struct Row {
     const char* name;
     TTrayButton button;
     const classlib::TMenu* menu;
+    std::optional<std::uint32_t> interval_ms;  // none: the desktop gives none
+    std::uint32_t delay_ms;
   };
-  const Row rows[] = {{"right: the tray menu", TTrayButton::kRight, &tray().PopupMenu},
-                      {"left: the quick-paste menu", TTrayButton::kLeft,
-                       &main().TBPopupMenuTrayQuickPaste}};
+  const Row rows[] = {
+      {"right: the tray menu", TTrayButton::kRight, &tray().PopupMenu, 400, 400},
+      {"left: the quick-paste menu", TTrayButton::kLeft, &main().TBPopupMenuTrayQuickPaste, 400,
+       400},
+      {"right, a 250 ms interval", TTrayButton::kRight, &tray().PopupMenu, 250, 250},
+      {"right, no interval from the desktop", TTrayButton::kRight, &tray().PopupMenu,
+       std::nullopt, 300}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
+    program_->platform.SetDoubleClickIntervalMs(row.interval_ms);
+    const bool monitoring = main().MonitoringEngaged();
     const std::uint32_t before = tray().PopupCount();
     Click(row.button, 640, 590);
-    RunFor(299);
+    RunFor(row.delay_ms - 1);
     EXPECT_EQ(tray().PopupCount(), before);
     RunFor(1);
     ASSERT_EQ(tray().PopupCount(), before + 1);
     EXPECT_EQ(tray().LastPopup().Menu, row.menu);
     EXPECT_EQ(tray().LastPopup().X, 640);
     EXPECT_EQ(tray().LastPopup().Y, 590);
+    EXPECT_EQ(main().MonitoringEngaged(), monitoring);
     RunFor(1000);
   }
 }
 
-TEST_F(TrayTest, AClick450MsAfterAnOpenedSingleClickIsItsSecond) {
-  Click(TTrayButton::kLeft);
+// A click made past the desktop's interval is a click of its own, whose menu follows.
+TEST_F(TrayTest, AClickPastTheDesktopsIntervalIsASecondSingleClick) {
+  Click(TTrayButton::kRight);
   RunFor(450);
   ASSERT_EQ(tray().PopupCount(), 1u);
-  Click(TTrayButton::kLeft);
-  EXPECT_TRUE(main().Visible());
+  Click(TTrayButton::kRight);
+  EXPECT_TRUE(main().MonitoringEngaged());
+  RunFor(1000);
+  EXPECT_EQ(tray().PopupCount(), 2u);
+}
+
+// A press on the icon while the single click's menu shows, made within the interval of the
+// first click (a busy program opened the menu late), is that click's second.
+TEST_F(TrayTest, APressOnTheOpenMenuWithinTheIntervalIsTheSecondClick) {
+  const std::uint32_t first_ms = os::TickCountMs();
+  Click(TTrayButton::kRight);
+  RunFor(400);
+  ASSERT_EQ(tray().PopupCount(), 1u);
+  EXPECT_TRUE(tray().OnPressWhileMenuShows(TTrayButton::kRight, 700, 580, first_ms + 390));
+  EXPECT_FALSE(main().MonitoringEngaged());
+  EXPECT_FALSE(tray().OnPressWhileMenuShows(TTrayButton::kRight, 700, 580, first_ms + 800))
+      << "a press after the double click is no part of it";
   RunFor(1000);
   EXPECT_EQ(tray().PopupCount(), 1u);
 }

@@ -60,7 +60,8 @@ TEST(SimDesktop, RunningFromTimerToTimerKeepsEveryTimeThatSteppingKeeps) {
 TEST(SimDesktop, EachClipboardChangeIsNotifiedOnceAfterTheDelay) {
   classlib::MessageLoop loop;
   sim::SimDesktop desktop(loop);
-  desktop.clipboard().SetChangeHandler([&] { desktop.trace().Add("handler"); });
+  desktop.clipboard().SetChangeHandler(
+      [&](const desktop::ClipboardChange&) { desktop.trace().Add("handler"); });
   desktop.clipboard().SetNotifyDelay(30);
   desktop.clipboard().PutFromOtherProgram({{1, {'a', 0}}});
   desktop.RunFor(10);

@@ -4,6 +4,9 @@
 
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "capture/clip_blob.h"
 #include "capture/clipboard_monitor.h"
 #include "platform/classlib/message_loop.h"
@@ -42,7 +45,9 @@ class X11ClipboardMonitorTest : public testing_support::X11TestDisplay {
 TEST_F(X11ClipboardMonitorTest, JoiningBringsOneNoticeAndACopyByXclipAnother) {
   int changes = 0;
   capture::TzqClipboardMonitor monitor(*clipboard, loop);
-  monitor.OnChange = [&](capture::TzqClipboardMonitor&) { ++changes; };
+  monitor.OnChange = [&](capture::TzqClipboardMonitor&, const desktop::ClipboardChange&) {
+    ++changes;
+  };
   PumpUntil(changes, 1);
   EXPECT_EQ(changes, 1);
   const auto result = testing_support::RunXclip(
@@ -59,6 +64,50 @@ TEST_F(X11ClipboardMonitorTest, JoiningBringsOneNoticeAndACopyByXclipAnother) {
   // A notice that should not come is looked for during one second.
   PumpUntil(changes, 3, 1000);
   EXPECT_EQ(changes, 2) << "out of the watch, no notice";
+}
+
+// A copy whose notice waits until after a re-join shows, by the time the server gave the
+// copy, the clipboard as it was before the join, as the join's own notices do; a copy made
+// since does not.
+TEST_F(X11ClipboardMonitorTest, NoticesTellByTheServersTimeWhetherACopyCameBeforeTheJoin) {
+  std::vector<bool> before_join;
+  capture::TzqClipboardMonitor monitor(*clipboard, loop);
+  monitor.OnChange = [&](capture::TzqClipboardMonitor&, const desktop::ClipboardChange& change) {
+    before_join.push_back(change.SetBeforeWatching);
+  };
+  // Up to 10 s for each: a loaded machine may deliver late.
+  const auto pump_until = [&](std::size_t wanted) {
+    for (int i = 0; i < 1000 && before_join.size() < wanted; ++i) {
+      clipboard->ProcessEvents();
+      loop.ProcessMessages();
+      usleep(10000);
+    }
+  };
+  pump_until(1);
+  const auto copy = [&](const std::string& text) {
+    ASSERT_EQ(testing_support::RunXclip(display_name(),
+                                        {"-selection", "clipboard", "-t", "UTF8_STRING", "-i"},
+                                        text, [] {})
+                  .exit_code,
+              0);
+    // Read by another client: xclip holds the selection now. Its notice waits in this
+    // client's queue, unread.
+    for (int i = 0; i < 100; ++i) {
+      if (testing_support::RunXclip(display_name(), {"-o", "-selection", "clipboard"}, "", [] {})
+              .output == text) {
+        return;
+      }
+      usleep(100000);
+    }
+    FAIL() << "xclip did not take the clipboard";
+  };
+  copy("made before the re-join");
+  monitor.SetEnabled(false);
+  monitor.SetEnabled(true);
+  pump_until(3);
+  copy("made since");
+  pump_until(4);
+  EXPECT_EQ(before_join, (std::vector<bool>{true, true, true, false}));
 }
 
 }  // namespace

@@ -270,7 +270,7 @@ TEST_F(X11ClipboardTest, EveryRequestOfAnotherProgramIsCountedAndEachReadOfTheDa
 
 TEST_F(X11ClipboardTest, AnotherOwnerEndsOursAndEveryChangeIsNotified) {
   int changes = 0;
-  clipboard->SetChangeHandler([&] { ++changes; });
+  clipboard->SetChangeHandler([&](const desktop::ClipboardChange&) { ++changes; });
   blob->appendChunk(capture::KvClipFormatChunk(desktop::kCfText, "one\0", 4, ""));
   ASSERT_TRUE(blob->restoreClipboardContents(nullptr, "", -1));
   CopyWithXclip("UTF8_STRING", "two");
