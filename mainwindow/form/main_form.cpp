@@ -164,7 +164,7 @@ void TMainForm::TakeSingleInstanceLock() {
 void TMainForm::ResetCaptureClocks() {
   CaptureResetPending = true;
   const std::uint32_t now = os::TickCountMs();
-  LastClipEventClock = LastClipboardEventClock = LastChainReestablishClock = now;
+  CaptureResetClock = LastClipEventClock = LastClipboardEventClock = LastChainReestablishClock = now;
 }
 
 classlib::TDateTime TMainForm::GetCurrentDateTime() const { return classlib::Now(); }

@@ -1405,6 +1405,9 @@ class TMainForm : public classlib::TForm,
   // ErrorBoxCount as the database began to open: a start-up step's failure after a box of
   // this start-up is logged without another box.
   std::int32_t StartupErrorBoxMark = 0;
+  // When the capture clocks were last reset or the program last wrote the clipboard. The capture
+  // tells a join's notice by the clipboard's own time instead, so only the record is kept.
+  std::uint32_t CaptureResetClock = 0;
   std::uint32_t LastClipEventClock = 0;
   std::uint32_t LastClipboardEventClock = 0;
   std::uint32_t LastChainReestablishClock = 0;
