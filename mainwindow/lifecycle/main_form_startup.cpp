@@ -10,6 +10,7 @@
 #include "mainwindow/settings/options_form.h"
 #include "mainwindow/settings/settings_file.h"
 #include "platform/classlib/database_error.h"
+#include "platform/desktop/clipboard_watch.h"
 #include "platform/os/user_folders.h"
 #include "update/redirect_file.h"
 #include "util/kv_app_folder.h"
@@ -148,6 +149,11 @@ void TMainForm::Initialize() {
   RunStartupStep([this] { BuildFormattingPresetMenus(); });
   if (options_->CheckBoxRestoreLast.Checked()) RunStartupStep([this] { ItemPreset_LastClick(); });
   SetClipboardMonitoring(options_->CheckBoxMonitorClipboard.Checked());
+  // The window showed while the program started: a copy made since then, before the watch
+  // began, is the user's and is captured, as a copy made after the join is.
+  if (MonitoringOn && platform_.ClipboardChanges().ChangedSinceCreated()) {
+    zqClipboardMonitorChange(desktop::ClipboardChange{.SetBeforeWatching = false});
+  }
   // Without a notification area a window started minimised could never be reached again.
   if (options_->CheckBoxStartMinimized.Checked() && platform_.HasTray()) {
     MinimizeToTray();

@@ -26,6 +26,9 @@ class ClipboardWatch {
   // Replaces the handler of an emptied clipboard, called from the loop while the clipboard is
   // still held by no one; an empty one stops the calls.
   virtual void SetHolderGoneHandler(std::function<void()> handler) = 0;
+  // Whether another program has put something on the clipboard since this watch was made, as
+  // the program started; a desktop that cannot tell answers no.
+  virtual bool ChangedSinceCreated() { return false; }
 };
 
 }  // namespace desktop

@@ -159,6 +159,7 @@ void SimClipboard::PutFromOtherProgram(std::vector<Entry> formats) {
   Record("copied by another program");
   formats_ = std::move(formats);
   held_by_program_ = false;
+  ++copies_by_others_;
   ScheduleNotification();
 }
 

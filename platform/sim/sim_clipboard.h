@@ -45,6 +45,7 @@ class SimClipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   std::string TextLineBreak() const override { return line_break_; }
   void SetChangeHandler(ChangeHandler handler) override;
   void SetHolderGoneHandler(std::function<void()> handler) override;
+  bool ChangedSinceCreated() override { return copies_by_others_ > 0; }
 
   // The test's side.
   void SetTrace(SimTrace* trace) { trace_ = trace; }
@@ -104,6 +105,8 @@ class SimClipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   int open_count_ = 0;
   int open_attempts_ = 0;
   int change_count_ = 0;
+  // Content put by other programs since this clipboard was made.
+  int copies_by_others_ = 0;
   // Changes are numbered from 1: those up to this one were made before the handler was given.
   int watching_after_change_ = 0;
   std::uint64_t reads_by_others_ = 0;

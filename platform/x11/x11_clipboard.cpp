@@ -71,6 +71,9 @@ struct X11Clipboard::State {
   ChangeHandler on_change;
   // The server's time when the change handler was given; CurrentTime when unknown.
   Time watching_since = CurrentTime;
+  // The server's time as this client began, and when another client last took the selection.
+  Time created_at = CurrentTime;
+  Time taken_by_other_at = CurrentTime;
   std::function<void()> on_holder_gone;
   std::function<bool()> views_own;
   std::size_t chunk_bytes = 0;
@@ -160,6 +163,7 @@ X11Clipboard::X11Clipboard(const std::string& display_name,
   s.chunk_bytes = std::min<std::size_t>(kMaxIncrChunkBytes,
                                         static_cast<std::size_t>(max_request) * 4 - 1024);
   s.watch = std::make_unique<ConnectionWatch>(display, loop, [this] { ProcessEvents(); });
+  s.created_at = s.ServerTime();
 }
 
 X11Clipboard::~X11Clipboard() {
@@ -189,6 +193,13 @@ void X11Clipboard::ProcessEvents() {
 
 bool X11Clipboard::OwnsSelection() const { return state_->owner; }
 
+bool X11Clipboard::ChangedSinceCreated() {
+  // A notice may still wait on the connection while the program is busy starting.
+  ProcessEvents();
+  const State& s = *state_;
+  return s.taken_by_other_at != CurrentTime && !NotLater(s.taken_by_other_at, s.created_at);
+}
+
 std::uint64_t X11Clipboard::ReadsByOtherPrograms() const { return state_->reads_served; }
 
 std::uint64_t X11Clipboard::RequestsByOtherPrograms() const { return state_->requests_seen; }
@@ -208,6 +219,10 @@ void X11Clipboard::State::HandleEvent(XEvent& event) {
   if (event.type == xfixes_event_base + XFixesSelectionNotify) {
     const auto& notify = reinterpret_cast<const XFixesSelectionNotifyEvent&>(event);
     if (notify.selection != clipboard) return;
+    if (notify.subtype == XFixesSetSelectionOwnerNotify && notify.owner != None &&
+        notify.owner != window) {
+      taken_by_other_at = notify.selection_timestamp;
+    }
     // Later, from the loop: the notice may arrive in the middle of a read. The server dated
     // the owner's taking of the selection, however late the notice comes; the date is set
     // against the watch's start when the notice is delivered (the watch may begin meanwhile).

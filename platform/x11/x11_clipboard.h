@@ -39,6 +39,9 @@ class X11Clipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   // as it was before watching began.
   void SetChangeHandler(ChangeHandler handler) override;
   void SetHolderGoneHandler(std::function<void()> handler) override;
+  // By the server's time of the last owner change another client made, against this client's
+  // start.
+  bool ChangedSinceCreated() override;
 
   // Handles the events that wait: requests for what this client serves, and owner changes.
   void ProcessEvents();

@@ -621,5 +621,26 @@ TEST_F(CaptureTest, QuickSearchFindsTheNonLatinWordsOfACapturedClip) {
   EXPECT_EQ(main().tvClips.RowCount(), 0);
 }
 
+// The window shows while the program starts, before it watches the clipboard: a copy the user
+// makes then is filed once the watch begins.
+using StartingCaptureTest = testing_support::MainFormTest;
+
+TEST_F(StartingCaptureTest, ACopyMadeWhileTheProgramStartsIsFiledOnceItWatches) {
+  testing_support::ProgramInstance program(app_dir_);
+  ASSERT_FALSE(program.main->GetInitialized());
+  std::vector<std::uint8_t> text{'s', 't', 'a', 'r', 't', 'i', 'n', 'g', 0};
+  program.platform.desktop().clipboard().PutFromOtherProgram({{desktop::kCfText, text}});
+  RunFor(program, 20);
+  WaitForBackup(program);
+  program.RunFor(1500);
+  program.main->PostTableClips();
+  dbc::TLEDRATable& clips = program.main->Store()->TableClips;
+  std::vector<std::string> texts;
+  for (clips.First(); !clips.Eof(); clips.Next()) {
+    texts.push_back(clips.FieldByName("ClipText").AsString());
+  }
+  EXPECT_EQ(texts, std::vector<std::string>{"starting"});
+}
+
 }  // namespace
 }  // namespace mainwindow

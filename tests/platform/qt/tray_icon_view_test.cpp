@@ -72,11 +72,10 @@ TEST_F(TrayIconOnXvfb, ADoubleRightClickOnTheDockedIconSwitchesCaptureOffAndOn) 
       << "the icon docks in the notification area";
   ASSERT_TRUE(main.MonitoringEngaged());
 
-  // Clicks 200 ms apart: before the single click's menu would open. Clicks 400 ms apart: the
-  // first click's menu may be open when the second comes, and the second still counts. The
-  // program goes by when the display saw the clicks, and xdotool's pause runs long on a busy
-  // machine: 400 leaves it 100 ms before the clicks are too far apart for a double click.
-  for (const int apart_ms : {200, 400}) {
+  // Two clicks within the desktop's double-click interval (Qt's, 400 ms by default) are a double
+  // click however far apart inside it: off at 150 ms, on again at 350 ms. The program goes by
+  // when the display saw the clicks, and xdotool's pause runs long on a busy machine.
+  for (const int apart_ms : {150, 350}) {
     SCOPED_TRACE(apart_ms);
     const bool was_on = main.MonitoringEngaged();
     int clicked = -2;
