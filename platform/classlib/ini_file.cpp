@@ -148,6 +148,11 @@ void TIniFile::UpdateFile() const {
 
 std::string TIniFile::Contents() const {
   std::string text;
+  // Reading skips a mark at the start: a first line that begins with one (a second mark in the
+  // file read) keeps it only behind another.
+  if (!lines_.empty() && lines_.front().text.starts_with(kUtf8ByteOrderMark)) {
+    text = kUtf8ByteOrderMark;
+  }
   for (const TLine& line : lines_) text += line.text + "\r\n";
   return text;
 }

@@ -23,7 +23,8 @@
 // property as it was.
 //
 // Reading a damaged or hand-edited file keeps what it can:
-// - lines end at LF, a CR before it is dropped; a UTF-8 byte-order mark at the start is skipped;
+// - lines end at LF, a CR before it is dropped; a UTF-8 byte-order mark at the start is skipped
+//   (and written only ahead of a first line that itself begins with one);
 // - the first section of a name and the first key of a name within it win, as profile reads do;
 // - a line that is neither a section header, a "key=value" line (key not empty), a comment
 //   (";" or "#") nor blank is dropped, so the next write leaves it out; a header without its

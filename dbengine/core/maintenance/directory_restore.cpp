@@ -157,16 +157,18 @@ class TSectionRestorer {
 
   void RestoreTable(const std::string& table_name, const TBackupFileEntry& data) {
     directory_.ReportLog("Starting restore of table " + table_name);
-    // A state of this directory would keep serving its cached buffers over the new files.
-    if (directory_.FindTable(table_name) != nullptr) {
-      engine_.RaiseError(LEDRA_OSEACCES,
-                         {.DatabaseName = directory_.GetPath(), .TableName = table_name});
-    }
-    TRestoredFiles& files = *restored_.emplace_back(
-        std::make_unique<TRestoredFiles>(engine_, directory_.IsMemory(), table_name));
     // The files keep the stored table name's letter case: it is the one the files had.
     const std::string data_name = CheckedFileName(data.FileName, {}, engine_.DataExtension);
     const std::string base = TableNameOfFile(data_name, engine_.DataExtension);
+    // A state of this directory would keep serving its cached buffers over the new files. The
+    // requested name matched the stored one ignoring case, but a folder tells its tables apart
+    // by case: the state to look for is the one of the files the restore writes.
+    if (directory_.FindTable(base) != nullptr) {
+      engine_.RaiseError(LEDRA_OSEACCES,
+                         {.DatabaseName = directory_.GetPath(), .TableName = base});
+    }
+    TRestoredFiles& files = *restored_.emplace_back(
+        std::make_unique<TRestoredFiles>(engine_, directory_.IsMemory(), table_name));
     RestoreFile(files, table_name, data, data_name, "data");
     const TBackupFileEntry index = ReadEntry(false);
     RestoreFile(files, table_name, index,

@@ -1,8 +1,11 @@
 #include "definition_fuzz.h"
 
+#include <cstdint>
 #include <string>
 
 #include "dbengine/core/engine/engine_error.h"
+#include "dbengine/query/data_query.h"
+#include "fuzz_confinement.h"
 #include "query_fixture.h"
 
 namespace dbe::testing {
@@ -45,7 +48,8 @@ bool FuzzDefinitionOnce(std::unique_ptr<QueryDatabase>& database, const std::uin
                         std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), std::min(size, kMaxDefinitionText));
   try {
-    database->Change(text);
+    std::uint8_t kind = kStatementNone;
+    RunConfined(*database, text, kind);
   } catch (const ELEDRAEngineError&) {
     // Refused statements are expected.
   } catch (const classlib::EDatabaseError&) {

@@ -1,6 +1,7 @@
 // One fuzz step over table definition statements (CREATE TABLE, CREATE INDEX, ALTER TABLE) run
 // against a small table: whatever the text, the table afterwards opens, verifies clean and
-// keeps its rows. Shared by the libFuzzer entry point and the fixed-seed GoogleTest run.
+// keeps its rows. Statements run as RunConfined runs them: nothing outside the database's
+// folder is touched. Shared by the libFuzzer entry point and the fixed-seed GoogleTest run.
 #pragma once
 
 #include <cstddef>

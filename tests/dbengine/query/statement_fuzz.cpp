@@ -8,7 +8,7 @@
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/engine_error.h"
 #include "dbengine/query/data_query.h"
-#include "dbengine/query/query_statement.h"
+#include "fuzz_confinement.h"
 #include "query_fixture.h"
 
 namespace dbe::testing {
@@ -16,12 +16,6 @@ namespace {
 
 // Statements past this length say nothing new and slow the run.
 constexpr std::size_t kMaxStatementText = 2048;
-
-// Their file names come from the text: a fuzzer would write and read anywhere.
-bool TouchesOutsideFiles(std::uint8_t kind) {
-  return kind == kStatementExportTable || kind == kStatementImportTable ||
-         kind == kStatementBackup || kind == kStatementRestore;
-}
 
 // Every kind past the row changes alters a table as a whole or its transaction.
 bool ChangesTables(std::uint8_t kind) { return kind > kStatementDelete; }
@@ -37,18 +31,6 @@ bool TablesHoldRows(QueryDatabase& database) {
     if (!rows) return false;
   }
   return true;
-}
-
-// As QueryDatabase::Select, with the kind Prepare found; one that touches outside files stops
-// there.
-void RunStatement(QueryDatabase& database, const std::string& text, std::uint8_t& kind) {
-  database.statement = std::make_unique<TQueryStatement>(database.directory);
-  database.statement->RequestLive = database.request_live;
-  database.statement->Prepare(text);
-  kind = database.statement->StatementType;
-  if (TouchesOutsideFiles(kind)) return;
-  database.statement->Execute(database.result);
-  if (database.result != nullptr) ReadRows(*database.result);
 }
 
 }  // namespace
@@ -70,7 +52,7 @@ bool FuzzStatementOnce(std::unique_ptr<QueryDatabase>& database, const std::uint
   const std::string text(reinterpret_cast<const char*>(data), std::min(size, kMaxStatementText));
   std::uint8_t kind = kStatementNone;
   try {
-    RunStatement(*database, text, kind);
+    RunConfined(*database, text, kind);
   } catch (const ELEDRAEngineError&) {
     // Refused statements are expected.
   } catch (const classlib::EDatabaseError&) {

@@ -18,8 +18,9 @@ std::unique_ptr<QueryDatabase> MakeFuzzDatabase();
 // Any outcome but a crash, a hang or an exception other than the engine's is fine. Returns
 // false when a foreign exception escapes. A statement that changes what a table is (its
 // definition, indexes, name or existence, or all its rows at once) has the database made
-// again, so that every input meets the same two tables; statements that read or write files
-// outside the database (export, import, backup, restore) are prepared but not run.
+// again, so that every input meets the same two tables. Nothing outside the database's folder
+// is touched (RunConfined): a statement that could name a table elsewhere is not run, one that
+// reads or writes files named by its text (export, import, backup, restore) is prepared only.
 bool FuzzStatementOnce(std::unique_ptr<QueryDatabase>& database, const std::uint8_t* data,
                        std::size_t size);
 

@@ -8,7 +8,6 @@
 
 #include "query_fixture.h"
 #include "statement_fuzz.h"
-#include "support/temp_dir.h"
 
 namespace dbe::testing {
 namespace {
@@ -87,15 +86,14 @@ TEST(StatementFuzzTest, TablesAreMadeAgainAfterAStatementChangesThem) {
   }
 }
 
-// Statements whose file names come from the text are prepared only: a fuzzer run writes no
-// file outside its database.
+// Statements whose file names come from the text are prepared only: a name without a folder,
+// which the engine takes from the current folder, is not written either.
 TEST(StatementFuzzTest, ExportIsNotRun) {
-  testing_support::TempDir outside;
   std::unique_ptr<QueryDatabase> database = MakeFuzzDatabase();
-  const std::string statement = "EXPORT TABLE t TO \"" + (outside / "t.txt") + "\"";
+  const std::string statement = "EXPORT TABLE t TO 'qvn-exported.txt'";
   ASSERT_TRUE(FuzzStatementOnce(database, reinterpret_cast<const std::uint8_t*>(statement.data()),
                                 statement.size()));
-  EXPECT_TRUE(std::filesystem::is_empty(outside.path()));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "qvn-exported.txt"));
 }
 
 }  // namespace

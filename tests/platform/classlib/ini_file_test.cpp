@@ -88,6 +88,42 @@ TEST(IniFileTest, ADamagedFileKeepsWhatItCanAndIsRewrittenSound) {
             "[S]\r\n; kept\r\nk=3\r\nk=second\r\nodd=\x81\x8D\x8F\x90\x9D\r\n[Open]\r\nx = 2 \r\n");
 }
 
+// Only a mark at the very start is skipped: a line that begins with a second one (or one that
+// becomes the first line when a damaged line before it is dropped) keeps it through rewrites,
+// so the file reads the same lines before a write and after any number of them.
+TEST(IniFileTest, AByteOrderMarkOnTheFirstLineSurvivesRewrites) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const struct {
+    const char* name;
+    std::string file;
+    std::string written;
+  } cases[] = {
+      {"two marks", mark + mark + "k=v\r\n[S]\r\na=1\r\n", mark + mark + "k=v\r\n[S]\r\na=2\r\n"},
+      {"a dropped line before a marked one", mark + "damaged\r\n" + mark + "n=1\n[S]\na=1\n",
+       mark + mark + "n=1\r\n[S]\r\na=2\r\n"},
+      {"no mark first, one on the next line", "damaged\r\n" + mark + "k=v\r\n[S]\r\na=1\r\n",
+       mark + mark + "k=v\r\n[S]\r\na=2\r\n"},
+      {"one mark: dropped", mark + "[S]\r\na=1\r\n", "[S]\r\na=2\r\n"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    testing_support::TempDir dir;
+    {
+      std::ofstream out(dir / "m.ini", std::ios::binary);
+      out << row.file;
+    }
+    TIniFile(dir / "m.ini").WriteString("S", "a", "2");
+    EXPECT_EQ(ReadBytes(dir / "m.ini"), row.written);
+    for (int rewrite = 0; rewrite < 2; ++rewrite) {
+      TIniFile again(dir / "m.ini");
+      EXPECT_EQ(again.Contents(), row.written);
+      EXPECT_EQ(again.ReadString("S", "a", "-"), "2");
+      again.WriteString("S", "a", "2");
+    }
+    EXPECT_EQ(ReadBytes(dir / "m.ini"), row.written);
+  }
+}
+
 TEST(IniFileTest, TheStorageLayoutClosesEachSectionWithAnEmptyLine) {
   testing_support::TempDir dir;
   TIniFile ini(dir / "f.ini", TIniFile::TSectionLayout::kBlankLineAfter);

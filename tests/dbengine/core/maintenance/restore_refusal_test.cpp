@@ -145,6 +145,30 @@ TEST_F(RestoreRefusalTest, ATableThisDirectoryHoldsOpenIsRefused) {
   EXPECT_EQ(TableFiles(kGroups), groups);
 }
 
+// The request matches the stored table ignoring letter case, and the files written are the
+// stored table's: that table open under its own name is refused before any file is written.
+TEST_F(RestoreRefusalTest, AnOpenTableAskedForInAnotherLetterCaseIsRefusedFirst) {
+  CreateClipAndGroupTables();
+  ASSERT_TRUE(directory_.Backup(BackupPath(), "", {kGroups}, 6, false, false));
+  AppendRows(kGroups, "later", 2);
+  const std::vector<Bytes> groups = TableFiles(kGroups);
+  TDataCursor cursor(directory_);
+  cursor.Open(kGroups, false);
+  for (const char* requested : {"GROUPTABLE", "grouptable", "GroupTable.DAT"}) {
+    SCOPED_TRACE(requested);
+    log_.clear();
+    EXPECT_FALSE(directory_.Restore(BackupPath(), {requested}, false, false));
+    ExpectLoggedError(LEDRA_OSEACCES);
+    EXPECT_EQ(std::count_if(log_.begin(), log_.end(),
+                            [](const std::string& line) {
+                              return line.starts_with("Restoring table");
+                            }),
+              0);
+    EXPECT_EQ(TableFiles(kGroups), groups);
+  }
+  EXPECT_EQ(cursor.GetTableRecordCount(), 7);
+}
+
 TEST_F(RestoreRefusalTest, DamagedAndCutShortBackupsFailCleanly) {
   CreateClipAndGroupTables();
   for (const std::uint8_t level : {std::uint8_t{6}, std::uint8_t{0}}) {
