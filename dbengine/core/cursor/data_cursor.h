@@ -184,6 +184,11 @@ class TDataCursor final : public TDirectoryClient {
   std::string GetDescription();
   // The last update as a date-time value (days since 1899-12-30).
   double GetLastUpdated();
+  // The data header's encryption flag.
+  bool IsEncrypted();
+  // Open: the password the table was opened under (empty for a plain table); closed: the one
+  // reading its header needed. Never logged or shown.
+  std::string GetPassword();
   // The open table's index / BLOB file header (512 bytes); false when closed or, for the BLOB
   // header, without BLOB fields.
   bool GetIndexHeader(std::span<std::uint8_t, 512> header) const;
