@@ -122,6 +122,25 @@ TEST_F(SelectTest, PreparationErrors) {
   }
 }
 
+// A repeat count that only the row knows, or one past the guard, gives a column of the length
+// no one knows before evaluation (512 characters): the value is never cut to the length of the
+// repeated text.
+TEST_F(SelectTest, RepeatedTextsAreNotCutToTheRepeatedText) {
+  std::string twenty;
+  for (int i = 0; i < 10; ++i) twenty += "ab";
+  std::string longest;
+  for (int i = 0; i < 256; ++i) longest += "ab";
+  for (const bool live : {true, false}) {
+    SCOPED_TRACE(live ? "live" : "canned");
+    db_.request_live = live;
+    EXPECT_EQ(db_.Select("SELECT REPEAT('ab', amount), LENGTH(REPEAT('ab', amount)), "
+                         "REPEAT('ab', amount) || 'Z' FROM t WHERE id = 1"),
+              (Rows{{twenty, "20", twenty + "Z"}}));
+    EXPECT_EQ(db_.Select("SELECT REPEAT('ab', 600000) FROM t WHERE id = 1"), (Rows{{longest}}));
+    EXPECT_EQ(db_.Select("SELECT REPEAT('ab', 3) FROM t WHERE id = 1"), Column({"ababab"}));
+  }
+}
+
 TEST_F(SelectTest, SetOperations) {
   EXPECT_EQ(db_.Select("SELECT grp FROM t UNION SELECT id FROM t WHERE id < 3 ORDER BY 1"),
             Column({"1", "2", "3"}));
