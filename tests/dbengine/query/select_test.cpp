@@ -115,6 +115,16 @@ TEST_F(SelectTest, PreparationErrors) {
        "Invalid use of non-aggregated column in expression in SELECT SQL statement"},
       {"SELECT id FROM t HAVING id > 1",
        "A GROUP BY clause must exist in order to use the HAVING clause in SELECT SQL statement"},
+      {"SELECT id, name FROM t ORDER BY 3",
+       "Expected column number but instead found 3 in SELECT SQL statement"},
+      {"SELECT id, name FROM t ORDER BY 0",
+       "Expected column number but instead found 0 in SELECT SQL statement"},
+      {"SELECT grp, COUNT(*) FROM t GROUP BY 3",
+       "Expected column number but instead found 3 in SELECT SQL statement"},
+      {"SELECT id FROM t ORDER BY nosuch",
+       "Expected column name but instead found nosuch in SELECT SQL statement"},
+      {"SELECT grp, COUNT(*) FROM t GROUP BY nosuch",
+       "Expected column name but instead found nosuch in SELECT SQL statement"},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.sql);
